@@ -1,0 +1,80 @@
+#pragma once
+// Dispatch queues: the main queue, named serial queues and the global concurrent
+// queue. On a real clock the work queues run on threads of their own; on a virtual
+// clock they only collect work until a test drains them, so every run is repeatable.
+#include "kit/core/RunLoop.h"
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kit {
+
+class DispatchQueue {
+public:
+  using Task = std::function<void()>;
+  virtual ~DispatchQueue() = default;
+
+  const std::string& label() const { return label_; }
+  virtual void async(Task task) = 0;
+  // Runs the task and returns when it has run; inline when called on this queue.
+  void sync(Task task);
+  // Virtual clock: runs what the queue holds until it is empty. Returns the count run.
+  virtual size_t drain() = 0;
+
+  // The queue whose task is running on this thread, if any.
+  static DispatchQueue* current();
+
+protected:
+  explicit DispatchQueue(std::string label) : label_(std::move(label)) {}
+  virtual void syncOther(Task task) = 0;
+  // Marks this queue as current while a task runs.
+  void runMarked(const Task& task);
+
+private:
+  std::string label_;
+};
+
+// The main queue: tasks run on the main thread's run loop.
+class MainQueue final : public DispatchQueue {
+public:
+  explicit MainQueue(RunLoop& loop) : DispatchQueue("main"), loop_(loop) {}
+  void async(Task task) override;
+  size_t drain() override { return loop_.runPending(); }
+
+private:
+  void syncOther(Task task) override;
+  RunLoop& loop_;
+};
+
+// A serial (one worker) or concurrent (several workers) queue.
+class WorkQueue final : public DispatchQueue {
+public:
+  WorkQueue(std::string label, RunLoop::Mode mode, unsigned workers);
+  ~WorkQueue() override;
+  void async(Task task) override;
+  size_t drain() override;
+  bool idle() const;
+  // Stops the workers; tasks not yet started are dropped.
+  void shutdown();
+
+private:
+  void syncOther(Task task) override;
+  void work();
+
+  const RunLoop::Mode mode_;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable settled_;
+  std::deque<Task> tasks_;
+  unsigned running_ = 0;
+  bool stop_ = false;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace kit

@@ -1,0 +1,152 @@
+#include "kit/core/Runtime.h"
+#include "kit/core/Timer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace kit {
+namespace {
+
+class Clocked : public ::testing::Test {
+protected:
+  Runtime runtime;
+  std::vector<std::string> log;
+  int64_t elapsedMs() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(runtime.now() - RunLoop::defaultStart()).count();
+  }
+  void note(const std::string& what) { log.push_back(what + "@" + std::to_string(elapsedMs())); }
+};
+
+TEST_F(Clocked, TimersFireInTimeOrderAtTheirOwnTimes) {
+  auto c = Timer::singleShot(300ms, [&] { note("c"); });
+  auto a = Timer::singleShot(100ms, [&] { note("a"); });
+  auto b1 = Timer::singleShot(200ms, [&] { note("b1"); });
+  auto b2 = Timer::singleShot(200ms, [&] { note("b2"); });
+  runtime.advance(250ms);
+  EXPECT_EQ(log, (std::vector<std::string>{"a@100", "b1@200", "b2@200"}));
+  EXPECT_EQ(elapsedMs(), 250);
+  runtime.advance(1s);
+  EXPECT_EQ(log.back(), "c@300");
+  EXPECT_FALSE(c->isValid());
+}
+
+TEST_F(Clocked, RepeatingTimerKeepsItsPeriodAndStopsWhenInvalidated) {
+  auto t = Timer::repeating(1s, [&] { note("tick"); });
+  runtime.advance(3500ms);
+  EXPECT_EQ(log, (std::vector<std::string>{"tick@1000", "tick@2000", "tick@3000"}));
+  t->invalidate();
+  runtime.advance(5s);
+  EXPECT_EQ(log.size(), 3u);
+}
+
+TEST_F(Clocked, TimerInvalidatedFromItsOwnActionFiresOnce) {
+  std::shared_ptr<Timer> t;
+  int count = 0;
+  t = Timer::repeating(1s, [&] {
+    ++count;
+    t->invalidate();
+  });
+  runtime.advance(10s);
+  EXPECT_EQ(count, 1);
+}
+
+TEST_F(Clocked, InvalidatedTimerNeverFires) {
+  auto t = Timer::singleShot(1s, [&] { note("x"); });
+  t->invalidate();
+  runtime.advance(2s);
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(Clocked, TimerWhoseTargetIsGoneDoesNothingAndStops) {
+  struct Target {
+    int fired = 0;
+  };
+  auto target = std::make_shared<Target>();
+  auto t = Timer::repeating<Target>(1s, target, [](Target& x) { ++x.fired; });
+  runtime.advance(1s);
+  EXPECT_EQ(target->fired, 1);
+  std::weak_ptr<Target> gone = target;
+  target.reset();
+  runtime.advance(3s);
+  EXPECT_TRUE(gone.expired());
+  EXPECT_FALSE(t->isValid());
+}
+
+TEST_F(Clocked, MovedFireDateFiresThenKeepsPeriod) {
+  auto t = Timer::repeating(1s, [&] { note("t"); });
+  t->setFireDate(runtime.now() + 2500ms);
+  runtime.advance(4s);
+  EXPECT_EQ(log, (std::vector<std::string>{"t@2500", "t@3500"}));
+}
+
+TEST_F(Clocked, TimerScheduledByATimerFiresWithinTheSameAdvance) {
+  std::shared_ptr<Timer> inner;
+  auto outer = Timer::singleShot(1s, [&] { inner = Timer::singleShot(1s, [&] { note("inner"); }); });
+  runtime.advance(3s);
+  EXPECT_EQ(log, (std::vector<std::string>{"inner@2000"}));
+}
+
+TEST_F(Clocked, DroppedHandleStillFiresLikeAScheduledTimer) {
+  Timer::singleShot(1s, [&] { note("fire-and-forget"); });
+  runtime.advance(1s);
+  EXPECT_EQ(log, (std::vector<std::string>{"fire-and-forget@1000"}));
+}
+
+TEST_F(Clocked, QueuesRunOnlyWhenDrainedAndInOrder) {
+  auto serial = runtime.serialQueue("work");
+  for (int i = 0; i < 3; ++i) serial->async([&, i] {
+    log.push_back("s" + std::to_string(i));
+    dispatchToMain([&, i] { log.push_back("m" + std::to_string(i)); });
+  });
+  bool global = false;
+  runtime.globalQueue().async([&] { global = true; });
+  EXPECT_TRUE(log.empty());
+  EXPECT_FALSE(global);
+  runtime.drain();
+  EXPECT_EQ(log, (std::vector<std::string>{"s0", "s1", "s2", "m0", "m1", "m2"}));
+  EXPECT_TRUE(global);
+}
+
+TEST_F(Clocked, SyncOnTheCurrentQueueRunsInline) {
+  auto serial = runtime.serialQueue("work");
+  serial->async([&] {
+    log.push_back("outer");
+    serial->sync([&] { log.push_back("inner"); });
+    log.push_back("after");
+  });
+  serial->sync([&] { log.push_back("from-test"); });
+  EXPECT_EQ(log, (std::vector<std::string>{"outer", "inner", "after", "from-test"}));
+}
+
+TEST(RealClock, WorkQueueResultReachesMainThread) {
+  Runtime runtime({.mode = RunLoop::Mode::Real});
+  std::thread::id workerThread, resultThread;
+  bool done = false;
+  runtime.globalQueue().async([&] {
+    workerThread = std::this_thread::get_id();
+    dispatchToMain([&] {
+      resultThread = std::this_thread::get_id();
+      done = true;
+    });
+  });
+  ASSERT_TRUE(runtime.runLoop().runUntil([&] { return done; }, 5s));
+  EXPECT_NE(workerThread, resultThread);
+  EXPECT_EQ(resultThread, std::this_thread::get_id());
+}
+
+TEST(RealClock, TimerFiresOnRealTime) {
+  Runtime runtime({.mode = RunLoop::Mode::Real});
+  bool fired = false;
+  auto start = std::chrono::steady_clock::now();
+  auto t = Timer::singleShot(30ms, [&] { fired = true; });
+  ASSERT_TRUE(runtime.runLoop().runUntil([&] { return fired; }, 5s));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 29ms);
+}
+
+}  // namespace
+}  // namespace kit
