@@ -119,7 +119,7 @@ void deliverTo(const std::weak_ptr<void>& alive, HttpClient::Completion completi
 HttpClient::HttpClient(Options options) : options_(std::move(options)), state_(std::make_shared<State>()) {
   initCurlOnce();
   state_->multi = curl_multi_init();
-  worker_ = std::thread([this] { work(); });
+  if (state_->multi) worker_ = std::thread([this] { work(); });
 }
 
 HttpClient::~HttpClient() {
@@ -127,6 +127,7 @@ HttpClient::~HttpClient() {
     std::lock_guard lock(state_->mutex);
     state_->stop = true;
   }
+  if (!state_->multi) return;
   curl_multi_wakeup(state_->multi);
   worker_.join();
   curl_multi_cleanup(state_->multi);
@@ -138,8 +139,14 @@ HttpClient::RequestId HttpClient::send(HttpRequest request, Completion completio
   {
     std::lock_guard lock(state_->mutex);
     id = state_->nextId++;
-    state_->completions.emplace(id, std::move(completion));
-    state_->incoming.emplace_back(id, std::move(request));
+    if (state_->multi) {
+      state_->completions.emplace(id, std::move(completion));
+      state_->incoming.emplace_back(id, std::move(request));
+    }
+  }
+  if (!state_->multi) {
+    deliverTo(state_, std::move(completion), HttpResponse::failure(HttpError::Other, "HTTP engine unavailable"));
+    return id;
   }
   curl_multi_wakeup(state_->multi);
   return id;
@@ -277,9 +284,8 @@ void HttpClient::work() {
       char* type = nullptr;
       if (curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) response.contentType = type;
     } else {
-      response.error = errorFor(code);
-      response.message = t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code);
-      response.body.clear();
+      // Whatever arrived before the failure is not a response.
+      response = HttpResponse::failure(errorFor(code), t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code));
     }
     RequestId id = t->id;
     drop(id);

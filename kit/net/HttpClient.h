@@ -53,8 +53,6 @@ public:
   void cancel(RequestId id);
   void cancelAll();
 
-  const Options& options() const { return options_; }
-
 private:
   struct State;
   struct Transfer;

@@ -57,7 +57,8 @@ protected:
     auto& http = server.http();
     http.Get("/hello", [](const httplib::Request& req, httplib::Response& res) {
       res.set_header("X-Reply", "yes");
-      res.set_content("hello " + req.get_header_value("X-Token"), "text/plain; charset=utf-8");
+      res.set_content("hello " + req.get_header_value("X-Token") + " " + req.get_header_value("User-Agent"),
+                      "text/plain; charset=utf-8");
     });
     http.Post("/form", [](const httplib::Request& req, httplib::Response& res) {
       // The raw body, then the fields as the server decoded them, one per line.
@@ -109,6 +110,7 @@ protected:
   static HttpClient::Options trusting(std::filesystem::path caBundle) {
     HttpClient::Options options;
     options.caBundle = std::move(caBundle);
+    options.userAgent = "kit-test/1";
     return options;
   }
 
@@ -123,7 +125,7 @@ TEST_F(HttpClientTest, GetDeliversStatusHeadersAndBody) {
   const auto& r = outcome.response();
   EXPECT_EQ(r.error, HttpError::None) << r.message;
   EXPECT_EQ(r.status, 200);
-  EXPECT_EQ(r.body, "hello t-42");
+  EXPECT_EQ(r.body, "hello t-42 kit-test/1");
   EXPECT_EQ(r.contentType, "text/plain; charset=utf-8");
   EXPECT_EQ(r.headerValue("x-reply"), "yes");
   EXPECT_TRUE(outcome.onMainThread);
