@@ -1,0 +1,320 @@
+#include "kit/net/HttpClient.h"
+
+#include "kit/core/Runtime.h"
+
+#include <curl/curl.h>
+
+#include <deque>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace kit {
+
+namespace {
+
+// The worker wakes at least this often even when curl has nothing due.
+constexpr int kPollLimitMs = 1000;
+
+void initCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+HttpError errorFor(CURLcode code) {
+  switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+      return HttpError::TimedOut;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return HttpError::CouldNotConnect;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_USE_SSL_FAILED:
+      return HttpError::TlsFailure;
+    default:
+      return HttpError::Other;
+  }
+}
+
+// A header line must not be able to start another header or end the block.
+bool safeHeaderText(const std::string& s) { return s.find_first_of(std::string("\r\n\0", 3)) == std::string::npos; }
+
+std::string trim(std::string_view s) {
+  auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+  return std::string(s);
+}
+
+}  // namespace
+
+// What the client shares with the worker and with deliveries waiting on the main
+// queue. Deliveries hold it weakly: once the client has gone, they find nothing.
+struct HttpClient::State {
+  std::mutex mutex;
+  std::map<RequestId, Completion> completions;  // requests not yet completed
+  std::deque<std::pair<RequestId, HttpRequest>> incoming;
+  std::vector<RequestId> cancels;
+  RequestId nextId = 1;
+  bool stop = false;
+  CURLM* multi = nullptr;
+};
+
+// One transfer, owned by the worker.
+struct HttpClient::Transfer {
+  RequestId id = 0;
+  HttpRequest request;
+  CURL* easy = nullptr;
+  curl_slist* headerList = nullptr;
+  HttpResponse response;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+
+  ~Transfer() {
+    if (easy) curl_easy_cleanup(easy);
+    if (headerList) curl_slist_free_all(headerList);
+  }
+
+  static size_t onBody(char* data, size_t size, size_t count, void* self) {
+    static_cast<Transfer*>(self)->response.body.append(data, size * count);
+    return size * count;
+  }
+
+  static size_t onHeader(char* data, size_t size, size_t count, void* self) {
+    auto& response = static_cast<Transfer*>(self)->response;
+    std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/")) {
+      // A new status line (after an interim 100 Continue, say): its headers replace any before.
+      response.headers.clear();
+    } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+      response.headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+    }
+    return size * count;
+  }
+};
+
+namespace {
+
+void deliverTo(const std::weak_ptr<void>& alive, HttpClient::Completion completion, HttpResponse response) {
+  dispatchToMain([alive, completion = std::move(completion), response = std::move(response)]() mutable {
+    if (alive.expired() || !completion) return;
+    completion(std::move(response));
+  });
+}
+
+}  // namespace
+
+HttpClient::HttpClient(Options options) : options_(std::move(options)), state_(std::make_shared<State>()) {
+  initCurlOnce();
+  state_->multi = curl_multi_init();
+  if (state_->multi) worker_ = std::thread([this] { work(); });
+}
+
+HttpClient::~HttpClient() {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->stop = true;
+  }
+  if (!state_->multi) return;
+  curl_multi_wakeup(state_->multi);
+  worker_.join();
+  curl_multi_cleanup(state_->multi);
+  state_->multi = nullptr;
+}
+
+HttpClient::RequestId HttpClient::send(HttpRequest request, Completion completion) {
+  RequestId id;
+  {
+    std::lock_guard lock(state_->mutex);
+    id = state_->nextId++;
+    if (state_->multi) {
+      state_->completions.emplace(id, std::move(completion));
+      state_->incoming.emplace_back(id, std::move(request));
+    }
+  }
+  if (!state_->multi) {
+    deliverTo(state_, std::move(completion), HttpResponse::failure(HttpError::Other, "HTTP engine unavailable"));
+    return id;
+  }
+  curl_multi_wakeup(state_->multi);
+  return id;
+}
+
+void HttpClient::cancel(RequestId id) {
+  Completion completion;
+  {
+    std::lock_guard lock(state_->mutex);
+    auto it = state_->completions.find(id);
+    if (it == state_->completions.end()) return;
+    completion = std::move(it->second);
+    state_->completions.erase(it);
+    state_->cancels.push_back(id);
+  }
+  curl_multi_wakeup(state_->multi);
+  deliverTo(state_, std::move(completion), HttpResponse::failure(HttpError::Cancelled, "cancelled"));
+}
+
+void HttpClient::cancelAll() {
+  std::map<RequestId, Completion> cancelled;
+  {
+    std::lock_guard lock(state_->mutex);
+    cancelled.swap(state_->completions);
+    for (const auto& entry : cancelled) state_->cancels.push_back(entry.first);
+  }
+  if (cancelled.empty()) return;
+  curl_multi_wakeup(state_->multi);
+  for (auto& [id, completion] : cancelled)
+    deliverTo(state_, std::move(completion), HttpResponse::failure(HttpError::Cancelled, "cancelled"));
+}
+
+void HttpClient::work() {
+  State& state = *state_;
+  std::weak_ptr<State> alive = state_;
+  std::unordered_map<RequestId, std::unique_ptr<Transfer>> active;
+
+  // Hands a finished request's response to the main thread, where it is delivered
+  // unless the request was cancelled (or the client destroyed) in the meantime.
+  auto finish = [&](RequestId id, HttpResponse response) {
+    dispatchToMain([alive, id, response = std::move(response)]() mutable {
+      auto s = alive.lock();
+      if (!s) return;
+      Completion completion;
+      {
+        std::lock_guard lock(s->mutex);
+        auto it = s->completions.find(id);
+        if (it == s->completions.end()) return;
+        completion = std::move(it->second);
+        s->completions.erase(it);
+      }
+      if (completion) completion(std::move(response));
+    });
+  };
+
+  auto start = [&](RequestId id, HttpRequest request) {
+    auto t = std::make_unique<Transfer>();
+    t->id = id;
+    t->request = std::move(request);
+    const HttpRequest& r = t->request;
+    for (const auto& [name, value] : r.headers) {
+      if (name.empty() || name.find(':') != std::string::npos || !safeHeaderText(name) || !safeHeaderText(value)) {
+        finish(id, HttpResponse::failure(HttpError::Other, "invalid header: " + trim(name.substr(0, 64))));
+        return;
+      }
+      t->headerList = curl_slist_append(t->headerList, (name + ": " + value).c_str());
+    }
+    // No 100-continue round trip before sending a body.
+    t->headerList = curl_slist_append(t->headerList, "Expect:");
+    bool sendsBody = r.method == HttpMethod::Post || r.method == HttpMethod::Put ||
+                     (r.method == HttpMethod::Delete && !r.body.empty());
+    // Without a type of its own a body goes untyped, not as a form.
+    if (sendsBody && !r.headerValue("Content-Type")) t->headerList = curl_slist_append(t->headerList, "Content-Type:");
+
+    CURL* e = t->easy = curl_easy_init();
+    if (!e) {
+      finish(id, HttpResponse::failure(HttpError::Other, "could not create a transfer"));
+      return;
+    }
+    long timeoutMs = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(r.timeout.value_or(options_.defaultTimeout)).count());
+    if (timeoutMs < 1) timeoutMs = 1;
+    curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!options_.caBundle.empty()) {
+      curl_easy_setopt(e, CURLOPT_CAINFO, options_.caBundle.c_str());
+      curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
+    }
+    if (!options_.userAgent.empty()) curl_easy_setopt(e, CURLOPT_USERAGENT, options_.userAgent.c_str());
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+    switch (r.method) {
+      case HttpMethod::Get: curl_easy_setopt(e, CURLOPT_HTTPGET, 1L); break;
+      case HttpMethod::Post: break;
+      case HttpMethod::Put:
+      case HttpMethod::Delete: curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, toString(r.method)); break;
+    }
+    if (sendsBody) {
+      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+      curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
+    }
+    if (CURLMcode rc = curl_multi_add_handle(state.multi, e); rc != CURLM_OK) {
+      finish(id, HttpResponse::failure(HttpError::Other, curl_multi_strerror(rc)));
+      return;
+    }
+    active.emplace(id, std::move(t));
+  };
+
+  auto drop = [&](RequestId id) {
+    auto it = active.find(id);
+    if (it == active.end()) return;
+    curl_multi_remove_handle(state.multi, it->second->easy);
+    active.erase(it);
+  };
+
+  auto complete = [&](CURL* easy, CURLcode code) {
+    Transfer* t = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_PRIVATE, &t);
+    if (!t) return;
+    HttpResponse response = std::move(t->response);
+    if (code == CURLE_OK) {
+      long status = 0;
+      curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+      response.status = static_cast<int>(status);
+      char* type = nullptr;
+      if (curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) response.contentType = type;
+    } else {
+      // Whatever arrived before the failure is not a response.
+      response = HttpResponse::failure(errorFor(code), t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code));
+    }
+    RequestId id = t->id;
+    drop(id);
+    finish(id, std::move(response));
+  };
+
+  for (;;) {
+    std::deque<std::pair<RequestId, HttpRequest>> added;
+    std::vector<RequestId> cancelled;
+    {
+      std::lock_guard lock(state.mutex);
+      if (state.stop) break;
+      added.swap(state.incoming);
+      cancelled.swap(state.cancels);
+    }
+    // Start before cancelling, so a request cancelled right after it was sent is dropped too.
+    for (auto& [id, request] : added) start(id, std::move(request));
+    for (RequestId id : cancelled) drop(id);
+
+    int running = 0;
+    curl_multi_perform(state.multi, &running);
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(state.multi, &queued))
+      if (msg->msg == CURLMSG_DONE) complete(msg->easy_handle, msg->data.result);
+    curl_multi_poll(state.multi, nullptr, 0, kPollLimitMs, nullptr);
+  }
+
+  for (auto& [id, t] : active) curl_multi_remove_handle(state.multi, t->easy);
+  active.clear();
+}
+
+}  // namespace kit

@@ -1,0 +1,344 @@
+#include "kit/net/HttpClient.h"
+
+#include "TestServer.h"
+#include "kit/core/Runtime.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <map>
+#include <optional>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace kit {
+namespace {
+
+using test::TestServer;
+using test::testKeys;
+
+// Everything a completion saw.
+struct Outcome {
+  std::vector<HttpResponse> calls;
+  bool onMainThread = true;
+  bool done() const { return !calls.empty(); }
+  const HttpResponse& response() const { return calls.front(); }
+};
+
+// A port that refuses connections: bound, never listening, held for the test.
+class RefusingPort final {
+public:
+  RefusingPort() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t length = sizeof a;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &length);
+    port_ = ntohs(a.sin_port);
+  }
+  ~RefusingPort() { ::close(fd_); }
+  int port() const { return port_; }
+
+private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+class HttpClientTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.valid());
+    auto& http = server.http();
+    http.Get("/hello", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_header("X-Reply", "yes");
+      res.set_content("hello " + req.get_header_value("X-Token") + " " + req.get_header_value("User-Agent"),
+                      "text/plain; charset=utf-8");
+    });
+    http.Post("/form", [](const httplib::Request& req, httplib::Response& res) {
+      // The raw body, then the fields as the server decoded them, one per line.
+      std::string out = req.body;
+      for (const auto& [key, value] : req.params) out += "\n" + key + "=" + value;
+      res.set_content(out, "text/plain");
+    });
+    auto echoMethod = [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(req.method + " [" + req.get_header_value("Content-Type") + "] " + req.body, "text/plain");
+    };
+    http.Post("/method", echoMethod);
+    http.Put("/method", echoMethod);
+    http.Delete("/method", echoMethod);
+    http.Get("/fail", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 500;
+      res.set_content("broken", "text/plain");
+    });
+    http.Get("/hold", [this](const httplib::Request&, httplib::Response& res) {
+      server.hold();
+      res.set_content("held", "text/plain");
+    });
+    http.Get(R"(/gather/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+      bool together = server.gather(3);
+      res.set_content(std::string(together ? "together " : "alone ") + req.matches[1].str(), "text/plain");
+    });
+  }
+
+  HttpClient::Completion record(Outcome& outcome) {
+    return [&outcome, main = std::this_thread::get_id()](HttpResponse r) {
+      if (std::this_thread::get_id() != main) outcome.onMainThread = false;
+      outcome.calls.push_back(std::move(r));
+    };
+  }
+  bool waitFor(const std::function<bool()>& done) { return runtime.runLoop().runUntil(done, 10s); }
+  // Runs everything already posted to the main loop.
+  void settle() {
+    bool marker = false;
+    runtime.runLoop().post([&] { marker = true; });
+    waitFor([&] { return marker; });
+  }
+  Outcome fetch(HttpClient& c, HttpRequest request) {
+    Outcome outcome;
+    c.send(std::move(request), record(outcome));
+    EXPECT_TRUE(waitFor([&] { return outcome.done(); }));
+    return outcome;
+  }
+  Outcome fetch(HttpRequest request) { return fetch(client, std::move(request)); }
+
+  static HttpClient::Options trusting(std::filesystem::path caBundle) {
+    HttpClient::Options options;
+    options.caBundle = std::move(caBundle);
+    options.userAgent = "kit-test/1";
+    return options;
+  }
+
+  Runtime runtime;
+  TestServer server{"server.pem", "server.key"};
+  HttpClient client{trusting(testKeys() / "ca.pem")};
+};
+
+TEST_F(HttpClientTest, GetDeliversStatusHeadersAndBody) {
+  auto outcome = fetch(HttpRequest::get(server.url("/hello")).header("X-Token", "t-42"));
+  ASSERT_EQ(outcome.calls.size(), 1u);
+  const auto& r = outcome.response();
+  EXPECT_EQ(r.error, HttpError::None) << r.message;
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(r.body, "hello t-42 kit-test/1");
+  EXPECT_EQ(r.contentType, "text/plain; charset=utf-8");
+  EXPECT_EQ(r.headerValue("x-reply"), "yes");
+  EXPECT_TRUE(outcome.onMainThread);
+}
+
+TEST_F(HttpClientTest, FormPostReachesTheServerFieldByField) {
+  HttpFields fields = {{"amount", "100"},       {"memo", "a+b&c=d e%"}, {"name", "张三"},
+                       {"empty", ""},           {"sign", "ab/+=="},     {"k y", "~-._"}};
+  auto outcome = fetch(HttpRequest::form(server.url("/form"), fields));
+  ASSERT_TRUE(outcome.response().ok()) << outcome.response().message;
+  std::string body = outcome.response().body;
+  auto firstLine = body.substr(0, body.find('\n'));
+  EXPECT_EQ(firstLine, formEncode(fields));
+  std::map<std::string, std::string> decoded;
+  for (size_t at = body.find('\n'); at != std::string::npos;) {
+    size_t next = body.find('\n', at + 1);
+    auto line = body.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+    decoded[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+    at = next;
+  }
+  EXPECT_EQ(decoded, (std::map<std::string, std::string>(fields.begin(), fields.end())));
+}
+
+TEST(FormEncoding, EncodesAllButUnreservedBytes) {
+  struct Case {
+    HttpFields fields;
+    std::string encoded;
+  } cases[] = {
+      {{}, ""},
+      {{{"a", "1"}, {"b", "2"}}, "a=1&b=2"},
+      {{{"q", "a b+c&d=e"}}, "q=a%20b%2Bc%26d%3De"},
+      {{{"k", "~-._AZaz09"}}, "k=~-._AZaz09"},
+      {{{"名", "值/?#%"}}, "%E5%90%8D=%E5%80%BC%2F%3F%23%25"},
+      {{{"", ""}, {"x", ""}}, "=&x="},
+      {{{"nul", std::string("a\0b\n", 4)}}, "nul=a%00b%0A"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(formEncode(c.fields), c.encoded);
+}
+
+TEST_F(HttpClientTest, MethodsSendTheirBodiesAndTypes) {
+  struct Case {
+    HttpMethod method;
+    std::string body;
+    std::optional<std::string> type;
+    std::string echoed;
+  } cases[] = {
+      {HttpMethod::Post, "{\"a\":1}", "application/json", "POST [application/json] {\"a\":1}"},
+      {HttpMethod::Post, "raw", std::nullopt, "POST [] raw"},
+      {HttpMethod::Put, "data", "text/plain", "PUT [text/plain] data"},
+      {HttpMethod::Put, "", std::nullopt, "PUT [] "},
+      {HttpMethod::Delete, "", std::nullopt, "DELETE [] "},
+  };
+  for (const auto& c : cases) {
+    HttpRequest request;
+    request.method = c.method;
+    request.url = server.url("/method");
+    request.body = c.body;
+    if (c.type) request.header("Content-Type", *c.type);
+    auto outcome = fetch(request);
+    EXPECT_EQ(outcome.response().status, 200) << toString(c.method) << " " << outcome.response().message;
+    EXPECT_EQ(outcome.response().body, c.echoed);
+  }
+}
+
+TEST_F(HttpClientTest, ErrorStatusIsAResponseNotATransportFailure) {
+  auto outcome = fetch(HttpRequest::get(server.url("/fail")));
+  const auto& r = outcome.response();
+  EXPECT_EQ(r.error, HttpError::None);
+  EXPECT_EQ(r.status, 500);
+  EXPECT_EQ(r.body, "broken");
+}
+
+TEST_F(HttpClientTest, SlowServerTimesOut) {
+  auto request = HttpRequest::get(server.url("/hold"));
+  request.timeout = 300ms;
+  auto outcome = fetch(request);
+  EXPECT_EQ(outcome.response().error, HttpError::TimedOut);
+  EXPECT_EQ(outcome.response().status, 0);
+  EXPECT_FALSE(outcome.response().message.empty());
+}
+
+TEST_F(HttpClientTest, RefusedConnectionCouldNotConnect) {
+  RefusingPort port;
+  auto outcome = fetch(HttpRequest::get("https://127.0.0.1:" + std::to_string(port.port()) + "/"));
+  EXPECT_EQ(outcome.response().error, HttpError::CouldNotConnect) << outcome.response().message;
+  EXPECT_TRUE(outcome.onMainThread);
+}
+
+TEST_F(HttpClientTest, UntrustedServersFailWithTls) {
+  TestServer rogue{"rogue.pem", "rogue.key"};
+  rogue.http().Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
+  // The good certificate names 127.0.0.1 and localhost, not 127.0.0.2.
+  TestServer misnamed{"server.pem", "server.key", "127.0.0.2"};
+  ASSERT_TRUE(rogue.valid());
+  ASSERT_TRUE(misnamed.valid());
+  HttpClient noBundle{trusting(testKeys() / "absent.pem")};
+  HttpClient systemStore;
+  struct Case {
+    const char* what;
+    HttpClient& client;
+    std::string url;
+  } cases[] = {
+      {"certificate the CA did not sign", client, rogue.url("/hello")},
+      {"certificate for another host", client, misnamed.url("/hello")},
+      {"CA bundle missing", noBundle, server.url("/hello")},
+      {"system store, test CA unknown", systemStore, server.url("/hello")},
+  };
+  for (auto& c : cases) {
+    auto outcome = fetch(c.client, HttpRequest::get(c.url));
+    EXPECT_EQ(outcome.response().error, HttpError::TlsFailure) << c.what << ": " << outcome.response().message;
+    EXPECT_TRUE(outcome.response().body.empty());
+  }
+}
+
+TEST_F(HttpClientTest, CompletionRunsOnTheMainThreadOnlyWhenTheLoopTurns) {
+  Outcome outcome;
+  client.send(HttpRequest::get(server.url("/hello")), record(outcome));
+  EXPECT_FALSE(outcome.done());
+  // The exchange is over on the server side, but the main loop has not turned.
+  ASSERT_TRUE(server.waitServed(1));
+  EXPECT_FALSE(outcome.done());
+  ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
+  EXPECT_TRUE(outcome.onMainThread);
+  EXPECT_EQ(outcome.response().status, 200);
+}
+
+TEST_F(HttpClientTest, InvalidHeaderFailsLaterWithoutReachingTheServer) {
+  Outcome outcome;
+  client.send(HttpRequest::get(server.url("/hello")).header("X-Token", "a\r\nX-Admin: 1"), record(outcome));
+  EXPECT_FALSE(outcome.done());
+  ASSERT_TRUE(waitFor([&] { return outcome.done(); }));
+  // A request that went out would have come back 200 from this handler.
+  EXPECT_EQ(outcome.response().error, HttpError::Other);
+  EXPECT_EQ(outcome.response().status, 0);
+  EXPECT_NE(outcome.response().message.find("header"), std::string::npos);
+}
+
+TEST_F(HttpClientTest, SeveralRequestsRunAtOnceAndCompleteIndependently) {
+  // Each handler answers "together" only once all three are inside the server at once.
+  Outcome outcomes[3];
+  std::vector<HttpClient::RequestId> ids;
+  for (int i = 0; i < 3; ++i) ids.push_back(client.send(HttpRequest::get(server.url("/gather/" + std::to_string(i))), record(outcomes[i])));
+  ASSERT_TRUE(waitFor([&] { return outcomes[0].done() && outcomes[1].done() && outcomes[2].done(); }));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(outcomes[i].calls.size(), 1u);
+    EXPECT_EQ(outcomes[i].response().body, "together " + std::to_string(i));
+  }
+  EXPECT_NE(ids[0], ids[1]);
+  EXPECT_NE(ids[1], ids[2]);
+}
+
+TEST_F(HttpClientTest, CancelInFlightDeliversCancelledOnceWhileOthersComplete) {
+  Outcome held, quick;
+  auto id = client.send(HttpRequest::get(server.url("/hold")), record(held));
+  ASSERT_TRUE(waitFor([&] { return server.entered == 1; }));
+  client.send(HttpRequest::get(server.url("/hello")), record(quick));
+  ASSERT_TRUE(waitFor([&] { return quick.done(); }));
+  EXPECT_FALSE(held.done());
+
+  client.cancel(id);
+  EXPECT_FALSE(held.done());  // delivered when the loop turns, not inside cancel()
+  ASSERT_TRUE(waitFor([&] { return held.done(); }));
+  EXPECT_EQ(held.response().error, HttpError::Cancelled);
+  EXPECT_TRUE(held.onMainThread);
+
+  server.release();
+  client.cancel(id);  // already completed: nothing more
+  EXPECT_EQ(fetch(HttpRequest::get(server.url("/hello"))).response().status, 200);
+  settle();
+  EXPECT_EQ(held.calls.size(), 1u);
+}
+
+TEST_F(HttpClientTest, CancelRacingTheReplyStillDeliversOnlyCancelled) {
+  Outcome outcome;
+  auto id = client.send(HttpRequest::get(server.url("/hello")), record(outcome));
+  ASSERT_TRUE(server.waitServed(1));  // the reply is on its way, perhaps already posted
+  client.cancel(id);
+  EXPECT_EQ(fetch(HttpRequest::get(server.url("/hello"))).response().status, 200);
+  settle();
+  ASSERT_EQ(outcome.calls.size(), 1u);
+  EXPECT_EQ(outcome.response().error, HttpError::Cancelled);
+}
+
+TEST_F(HttpClientTest, CancelAllCancelsEachPendingRequestAndLeavesTheClientUsable) {
+  Outcome first, second;
+  client.send(HttpRequest::get(server.url("/hold")), record(first));
+  client.send(HttpRequest::get(server.url("/hold")), record(second));
+  ASSERT_TRUE(waitFor([&] { return server.entered == 2; }));
+  client.cancelAll();
+  ASSERT_TRUE(waitFor([&] { return first.done() && second.done(); }));
+  EXPECT_EQ(first.response().error, HttpError::Cancelled);
+  EXPECT_EQ(second.response().error, HttpError::Cancelled);
+  EXPECT_EQ(fetch(HttpRequest::get(server.url("/hello"))).response().status, 200);
+  server.release();
+  settle();
+  EXPECT_EQ(first.calls.size() + second.calls.size(), 2u);
+}
+
+TEST_F(HttpClientTest, DestroyedClientDeliversNothingMore) {
+  Outcome held, quick, cancelled;
+  {
+    HttpClient local{trusting(testKeys() / "ca.pem")};
+    local.send(HttpRequest::get(server.url("/hold")), record(held));
+    local.send(HttpRequest::get(server.url("/hello")), record(quick));
+    auto id = local.send(HttpRequest::get(server.url("/hold")), record(cancelled));
+    ASSERT_TRUE(server.waitServed(1));  // the quick reply is written, perhaps already posted
+    local.cancel(id);                   // its cancellation is posted, not yet run
+  }
+  settle();
+  EXPECT_FALSE(held.done());
+  EXPECT_FALSE(quick.done());
+  EXPECT_FALSE(cancelled.done());
+}
+
+}  // namespace
+}  // namespace kit
