@@ -1,13 +1,38 @@
 #include "kit/core/Runtime.h"
 
+#include "kit/core/Bundle.h"
+#include "kit/core/Config.h"
+#include "kit/core/Defaults.h"
+#include "kit/core/Directories.h"
+#include "kit/core/Log.h"
+#include "kit/core/NotificationCenter.h"
+#include "kit/core/Random.h"
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 
 namespace kit {
 
 namespace {
 std::atomic<Runtime*> gCurrent{nullptr};
+
+// A new, empty folder of our own under the system's temporary folder.
+std::filesystem::path makeTemporaryRoot() {
+  std::error_code ec;
+  std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+  if (ec) base = "/tmp";
+  std::string pattern = (base / "tarnwel-XXXXXX").string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  if (!::mkdtemp(name.data())) {
+    logError("runtime", "cannot create a folder under " + base.string() + ": " + std::strerror(errno));
+    return {};
+  }
+  return name.data();
 }
+}  // namespace
 
 Runtime::Runtime(RuntimeOptions options)
     : loop_(options.mode, options.start),
@@ -18,6 +43,22 @@ Runtime::Runtime(RuntimeOptions options)
     std::abort();
   }
   queues_.push_back(global_);
+
+  std::filesystem::path root = options.root;
+  if (root.empty()) root = temporaryRoot_ = makeTemporaryRoot();
+  directories_ = std::make_unique<Directories>(root);
+  defaults_ = std::make_unique<Defaults>(directories_->library() / "Preferences" / "defaults.json");
+  notifications_ = std::make_unique<NotificationCenter>();
+  bundle_ = std::make_unique<Bundle>(options.resources);
+  if (options.seed) {
+    random_ = std::make_unique<Random>(*options.seed);
+  } else if (options.mode == RunLoop::Mode::Virtual) {
+    random_ = std::make_unique<Random>(0);
+  } else {
+    random_ = std::make_unique<Random>();
+  }
+  config_ = std::make_unique<Config>(options.configFile.empty() ? Config::parse({})
+                                                                : Config::load(options.configFile));
 }
 
 Runtime::~Runtime() {
@@ -28,6 +69,12 @@ Runtime::~Runtime() {
       if (auto s = q.lock()) live.push_back(s);
   }
   for (auto& q : live) q->shutdown();
+  // Queued work has stopped, so nothing writes the defaults after this last flush.
+  defaults_.reset();
+  if (!temporaryRoot_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(temporaryRoot_, ec);
+  }
   gCurrent.store(nullptr);
 }
 

@@ -1,0 +1,66 @@
+#pragma once
+// Text in its encodings. Strings are UTF-8 throughout the kit; text fields count
+// positions in UTF-16 units (an emoji outside the basic plane is two units, a Chinese
+// character one), so edits arrive as UTF-16 ranges and are mapped onto the UTF-8 bytes.
+// Bytes that are not valid UTF-8 count as one unit each, wherever lengths are measured.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kit {
+
+struct Utf16Range {
+  size_t location = 0;
+  size_t length = 0;
+  bool operator==(const Utf16Range&) const = default;
+};
+
+struct ByteRange {
+  size_t offset = 0;
+  size_t length = 0;
+  bool operator==(const ByteRange&) const = default;
+};
+
+bool isValidUtf8(std::string_view text);
+size_t utf16Length(std::string_view utf8);
+// The bytes a UTF-16 range covers, or nothing when the range reaches past the text or
+// either end falls inside a surrogate pair.
+std::optional<ByteRange> utf8Range(std::string_view utf8, Utf16Range range);
+// The text with the range replaced, or nothing when the range is rejected as above.
+std::optional<std::string> replaceUtf16Range(std::string_view utf8, Utf16Range range, std::string_view replacement);
+
+// Conversions give nothing for input that is not valid in its encoding.
+std::optional<std::u16string> utf8ToUtf16(std::string_view utf8);
+std::optional<std::string> utf16ToUtf8(std::u16string_view utf16);
+std::optional<std::string> gb18030ToUtf8(std::string_view gb18030);
+std::optional<std::string> utf8ToGb18030(std::string_view utf8);
+
+// Percent-encoding of UTF-8 bytes: bytes found in `unescaped` (ASCII characters) stay
+// as they are; every other byte becomes "%" and two upper-case hexadecimal digits.
+std::string percentEncode(std::string_view text, std::string_view unescaped);
+// Letters, digits and "-._~": what a URL component may hold unescaped.
+inline constexpr std::string_view kUrlUnreserved =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
+// What may stand unescaped in a URL query and in a URL path.
+inline constexpr std::string_view kUrlQueryAllowed =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~!$&'()*+,;=:@/?";
+inline constexpr std::string_view kUrlPathAllowed =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~!$&'()*+,;=:@/";
+// Encodes everything but the unreserved characters.
+inline std::string percentEncodeComponent(std::string_view text) { return percentEncode(text, kUrlUnreserved); }
+// Replaces every "%XX" escape ("+" stays "+"). Nothing when an escape is malformed
+// or the decoded bytes are not valid UTF-8.
+std::optional<std::string> percentDecode(std::string_view text);
+
+// CJK unified and compatibility ideographs (the Han characters of Chinese text).
+bool isCjkIdeograph(char32_t codepoint);
+bool containsCjkIdeograph(std::string_view utf8);
+// True for a non-empty text made of CJK ideographs only.
+bool isAllCjkIdeographs(std::string_view utf8);
+
+// The text without leading and trailing white space and line breaks (Unicode spaces
+// such as the ideographic space included).
+std::string trimWhitespace(std::string_view utf8);
+
+}  // namespace kit

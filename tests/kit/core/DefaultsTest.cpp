@@ -1,0 +1,174 @@
+#include "kit/core/Defaults.h"
+
+#include "tests/kit/core/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace kit {
+namespace {
+
+using nlohmann::json;
+
+class DefaultsFile : public ::testing::Test {
+protected:
+  testing::TempFolder folder;
+  std::filesystem::path file = folder / "Preferences/defaults.json";
+
+  std::vector<std::string> strayTemporaries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+      std::string name = entry.path().filename().string();
+      if (name.find(".tmp-") != std::string::npos) names.push_back(name);
+    }
+    return names;
+  }
+};
+
+TEST_F(DefaultsFile, EveryKindOfValueSurvivesAReload) {
+  const json cards = json::array({"6222", 42, 1.5, true, json::array({"x"}), json{{"k", "v"}}});
+  const json help = json{{"101", "https://help/101"}, {"depth", json{{"n", 2}}}};
+  {
+    Defaults defaults(file);
+    defaults.setString("name", "张三 😀");
+    defaults.setInteger("DEVICE_TYPE_KEY", 12);
+    defaults.setInteger("big", INT64_MIN);
+    defaults.setBool("guide", true);
+    defaults.setDouble("latitude", 31.2304);
+    defaults.setDouble("whole", 2.0);
+    defaults.setArray("cards", cards);
+    defaults.setDictionary("help", help);
+    // No synchronize: destruction flushes.
+  }
+  Defaults reloaded(file);
+  EXPECT_EQ(reloaded.string("name"), "张三 😀");
+  EXPECT_EQ(reloaded.integer("DEVICE_TYPE_KEY"), 12);
+  EXPECT_EQ(reloaded.integer("big"), INT64_MIN);
+  EXPECT_TRUE(reloaded.boolean("guide"));
+  EXPECT_DOUBLE_EQ(reloaded.doubleValue("latitude"), 31.2304);
+  EXPECT_TRUE(reloaded.object("whole").is_number_float());
+  EXPECT_EQ(reloaded.array("cards"), cards);
+  EXPECT_EQ(reloaded.dictionary("help"), help);
+}
+
+TEST_F(DefaultsFile, AbsentValuesReadEmptyAndHasTellsThemApart) {
+  Defaults defaults(file);
+  defaults.setString("empty", "");
+  defaults.setInteger("zero", 0);
+  EXPECT_EQ(defaults.integer("missing"), 0);
+  EXPECT_EQ(defaults.string("missing"), "");
+  EXPECT_FALSE(defaults.boolean("missing"));
+  EXPECT_EQ(defaults.array("missing"), json::array());
+  EXPECT_EQ(defaults.dictionary("missing"), json::object());
+  EXPECT_TRUE(defaults.object("missing").is_null());
+  EXPECT_FALSE(defaults.has("missing"));
+  EXPECT_TRUE(defaults.has("empty"));
+  EXPECT_TRUE(defaults.has("zero"));
+  defaults.remove("zero");
+  EXPECT_FALSE(defaults.has("zero"));
+}
+
+TEST_F(DefaultsFile, ScalarsConvertTheWayStoredSettingsAreReadBack) {
+  struct Case {
+    json stored;
+    std::string text;
+    int64_t integer;
+    bool boolean;
+    double number;
+  };
+  const Case cases[] = {
+      {"41", "41", 41, true, 41},  // a counter kept as decimal text
+      {"", "", 0, false, 0},
+      {"abc", "abc", 0, false, 0},
+      {" -7x", " -7x", -7, true, -7},
+      {"YES", "YES", 0, true, 0},
+      {"121.47", "121.47", 121, true, 121.47},
+      {7, "7", 7, true, 7},
+      {2.5, "2.5", 2, true, 2.5},
+      {true, "1", 1, true, 1},
+      {json::array({1}), "", 0, false, 0},
+  };
+  Defaults defaults(file);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored.dump());
+    if (c.stored.is_array()) defaults.setArray("k", c.stored);
+    else if (c.stored.is_string()) defaults.setString("k", c.stored.get<std::string>());
+    else if (c.stored.is_boolean()) defaults.setBool("k", c.stored.get<bool>());
+    else if (c.stored.is_number_integer()) defaults.setInteger("k", c.stored.get<int64_t>());
+    else defaults.setDouble("k", c.stored.get<double>());
+    EXPECT_EQ(defaults.string("k"), c.text);
+    EXPECT_EQ(defaults.integer("k"), c.integer);
+    EXPECT_EQ(defaults.boolean("k"), c.boolean);
+    EXPECT_DOUBLE_EQ(defaults.doubleValue("k"), c.number);
+  }
+}
+
+TEST_F(DefaultsFile, ValuesThatCannotBeStoredAreRefusedAndTheOldValueKept) {
+  Defaults defaults(file);
+  defaults.setArray("list", json::array({"a"}));
+  defaults.setDouble("x", 1.5);
+  ::testing::internal::CaptureStderr();
+  defaults.setArray("list", json::array({"a", nullptr}));
+  defaults.setArray("list", json{{"not", "an array"}});
+  defaults.setDictionary("list", json::array());
+  defaults.setDouble("x", std::nan(""));
+  defaults.setDouble("x", INFINITY);
+  std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("refused"), std::string::npos);
+  EXPECT_EQ(defaults.array("list"), json::array({"a"}));
+  EXPECT_DOUBLE_EQ(defaults.doubleValue("x"), 1.5);
+}
+
+TEST_F(DefaultsFile, AnInterruptedWriteLeavesThePreviousStateReadable) {
+  {
+    Defaults defaults(file);
+    defaults.setString("transLogNo", "17");
+    ASSERT_TRUE(defaults.synchronize());
+  }
+  // What a crash mid-write leaves: temporaries beside the file, one cut off half way,
+  // one complete but never renamed into place.
+  folder.write("Preferences/.defaults.json.tmp-a1B2c3", R"({"transLogNo": "1)");
+  folder.write("Preferences/.defaults.json.tmp-Zz9yX8", R"({"transLogNo": "18"})");
+  Defaults reloaded(file);
+  EXPECT_EQ(reloaded.string("transLogNo"), "17");
+  EXPECT_TRUE(strayTemporaries().empty());
+  reloaded.setString("transLogNo", "18");
+  ASSERT_TRUE(reloaded.synchronize());
+  EXPECT_TRUE(strayTemporaries().empty());
+  EXPECT_EQ(Defaults(file).string("transLogNo"), "18");
+}
+
+TEST_F(DefaultsFile, ACorruptFileGivesEmptyDefaultsAndIsKeptAside) {
+  const std::string corrupt[] = {"{\"transLogNo\": \"1", "[1, 2]", "", "\xff\xfe{}", "null"};
+  for (const auto& bytes : corrupt) {
+    SCOPED_TRACE(bytes);
+    folder.write("Preferences/defaults.json", bytes);
+    ::testing::internal::CaptureStderr();
+    {
+      Defaults defaults(file);
+      EXPECT_FALSE(defaults.has("transLogNo"));
+      defaults.setInteger("fresh", 1);
+    }
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("defaults"), std::string::npos);
+    EXPECT_EQ(testing::TempFolder::read(folder / "Preferences/defaults.json.corrupt"), bytes);
+    EXPECT_EQ(Defaults(file).integer("fresh"), 1);
+  }
+}
+
+TEST_F(DefaultsFile, AFailedWriteIsReportedAndTheChangesStayPending) {
+  folder.write("blocked", "a file where the folder should be");
+  ::testing::internal::CaptureStderr();
+  Defaults defaults(folder / "blocked/defaults.json");
+  defaults.setInteger("k", 5);
+  EXPECT_FALSE(defaults.synchronize());
+  EXPECT_EQ(defaults.integer("k"), 5);
+  std::filesystem::remove(folder / "blocked");
+  EXPECT_TRUE(defaults.synchronize());
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Defaults(folder / "blocked/defaults.json").integer("k"), 5);
+}
+
+}  // namespace
+}  // namespace kit
