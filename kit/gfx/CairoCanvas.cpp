@@ -12,6 +12,12 @@
 // restore without save or text that is not UTF-8; the canvas filters all of these out so
 // one bad call cannot blank the rest of a drawing.
 
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps the font configuration cairo asked it for until the process ends; the
+// leak checker is told that this is not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 namespace kit {
 namespace {
 

@@ -67,8 +67,8 @@ public:
   virtual void clipToPath() = 0;
   virtual void clipToRect(const Rect& rect) = 0;
 
-  // One line of text (newlines included) whose line box has its top at origin.y and its
-  // left edge, centre or right edge at origin.x, by alignment.
+  // Text broken only at its newlines: the first line's box has its top at origin.y, and
+  // each line has its left edge, centre or right edge at origin.x, by alignment.
   virtual void drawText(std::string_view text, Point origin, const Font& font, const Color& color,
                         TextAlignment alignment = TextAlignment::left) = 0;
   // Text wrapped to the width of rect by TextMetrics, lines from the top, each aligned
