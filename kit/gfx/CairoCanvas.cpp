@@ -1,0 +1,319 @@
+#include "kit/gfx/CairoCanvas.h"
+
+#include "kit/gfx/TextMetrics.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+// cairo puts a context into a permanent error state on a singular matrix, a bad dash, a
+// restore without save or text that is not UTF-8; the canvas filters all of these out so
+// one bad call cannot blank the rest of a drawing.
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps the font configuration cairo asked it for until the process ends; the
+// leak checker is told that this is not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
+namespace kit {
+namespace {
+
+bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool finite(const Rect& r) { return finite(r.origin) && std::isfinite(r.width()) && std::isfinite(r.height()); }
+
+double alignedX(double left, double width, double lineWidth, TextAlignment alignment) {
+  switch (alignment) {
+    case TextAlignment::left: return left;
+    case TextAlignment::center: return left + (width - lineWidth) / 2;
+    case TextAlignment::right: return left + width - lineWidth;
+  }
+  return left;
+}
+
+bool drawsGlyph(char32_t c) { return c > 0x20 && !(c >= 0x7F && c <= 0x9F); }
+
+}  // namespace
+
+CairoCanvas::CairoCanvas(int pixelWidth, int pixelHeight, int scale) : scale_(std::clamp(scale, 1, 3)) {
+  if (pixelWidth > 0 && pixelHeight > 0 && pixelWidth <= 32767 && pixelHeight <= 32767 &&
+      int64_t{pixelWidth} * pixelHeight <= Image::kMaxPixels) {
+    width_ = pixelWidth;
+    height_ = pixelHeight;
+  }
+  surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+  cairo_surface_set_device_scale(surface_, scale_, scale_);
+  cr_ = cairo_create(surface_);
+  cairo_set_line_width(cr_, 1);
+}
+
+CairoCanvas::~CairoCanvas() {
+  cairo_destroy(cr_);
+  cairo_surface_destroy(surface_);
+}
+
+Image CairoCanvas::image() const {
+  Image out(width_, height_, scale_);
+  if (out.isEmpty()) return out;
+  cairo_surface_flush(surface_);
+  const unsigned char* data = cairo_image_surface_get_data(surface_);
+  const int stride = cairo_image_surface_get_stride(surface_);
+  if (!data) return out;
+  std::vector<Pixel> pixels(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+  for (int y = 0; y < height_; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+    for (int x = 0; x < width_; ++x) {
+      // Native-endian premultiplied ARGB.
+      const uint32_t v = row[x];
+      const unsigned a = v >> 24;
+      if (a == 0) continue;
+      auto straight = [a](unsigned c) { return static_cast<uint8_t>(std::min(255u, (c * 255 + a / 2) / a)); };
+      pixels[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)] = {
+          straight((v >> 16) & 0xff), straight((v >> 8) & 0xff), straight(v & 0xff), static_cast<uint8_t>(a)};
+    }
+  }
+  return Image::fromPixels(width_, height_, std::move(pixels), scale_);
+}
+
+void CairoCanvas::save() {
+  cairo_save(cr_);
+  saved_.push_back(paint_);
+}
+
+void CairoCanvas::restore() {
+  if (saved_.empty()) return;
+  cairo_restore(cr_);
+  paint_ = saved_.back();
+  saved_.pop_back();
+}
+
+void CairoCanvas::concat(const Transform& t) {
+  if (!isUsable(t)) return;
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+  cairo_transform(cr_, &m);
+}
+
+void CairoCanvas::setLineWidth(double width) {
+  cairo_set_line_width(cr_, std::isfinite(width) && width > 0 ? width : 0);
+}
+
+void CairoCanvas::setLineCap(LineCap cap) {
+  switch (cap) {
+    case LineCap::butt: cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT); break;
+    case LineCap::round: cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND); break;
+    case LineCap::square: cairo_set_line_cap(cr_, CAIRO_LINE_CAP_SQUARE); break;
+  }
+}
+
+void CairoCanvas::setLineJoin(LineJoin join) {
+  switch (join) {
+    case LineJoin::miter: cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER); break;
+    case LineJoin::round: cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND); break;
+    case LineJoin::bevel: cairo_set_line_join(cr_, CAIRO_LINE_JOIN_BEVEL); break;
+  }
+}
+
+void CairoCanvas::setLineDash(std::vector<double> pattern, double phase) {
+  auto dash = usableDash(std::move(pattern));
+  cairo_set_dash(cr_, dash.data(), static_cast<int>(dash.size()), dash.empty() || !std::isfinite(phase) ? 0 : phase);
+}
+
+void CairoCanvas::moveTo(Point p) {
+  if (finite(p)) cairo_move_to(cr_, p.x, p.y);
+}
+
+void CairoCanvas::lineTo(Point p) {
+  if (finite(p)) cairo_line_to(cr_, p.x, p.y);
+}
+
+void CairoCanvas::curveTo(Point c1, Point c2, Point end) {
+  if (finite(c1) && finite(c2) && finite(end)) cairo_curve_to(cr_, c1.x, c1.y, c2.x, c2.y, end.x, end.y);
+}
+
+void CairoCanvas::quadTo(Point control, Point end) {
+  if (!finite(control) || !finite(end)) return;
+  Point start = control;
+  if (cairo_has_current_point(cr_)) cairo_get_current_point(cr_, &start.x, &start.y);
+  else cairo_move_to(cr_, control.x, control.y);
+  // The cubic with the same curve: control points two thirds of the way to the quadratic's.
+  cairo_curve_to(cr_, start.x + 2.0 / 3 * (control.x - start.x), start.y + 2.0 / 3 * (control.y - start.y),
+                 end.x + 2.0 / 3 * (control.x - end.x), end.y + 2.0 / 3 * (control.y - end.y), end.x, end.y);
+}
+
+void CairoCanvas::arc(Point center, double radius, double startAngle, double endAngle, bool clockwise) {
+  if (!finite(center) || !std::isfinite(radius) || !std::isfinite(startAngle) || !std::isfinite(endAngle)) return;
+  radius = std::max(radius, 0.0);
+  if (clockwise) cairo_arc(cr_, center.x, center.y, radius, startAngle, endAngle);
+  else cairo_arc_negative(cr_, center.x, center.y, radius, startAngle, endAngle);
+}
+
+void CairoCanvas::addRect(const Rect& rect) {
+  if (finite(rect)) cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());
+}
+
+void CairoCanvas::addRoundedRect(const Rect& rect, double radius) {
+  if (!finite(rect)) return;
+  const double r = usableRadius(rect, radius);
+  if (r <= 0) return addRect(rect);
+  const double x0 = rect.minX(), y0 = rect.minY(), x1 = rect.maxX(), y1 = rect.maxY();
+  cairo_new_sub_path(cr_);
+  cairo_arc(cr_, x1 - r, y0 + r, r, -M_PI / 2, 0);
+  cairo_arc(cr_, x1 - r, y1 - r, r, 0, M_PI / 2);
+  cairo_arc(cr_, x0 + r, y1 - r, r, M_PI / 2, M_PI);
+  cairo_arc(cr_, x0 + r, y0 + r, r, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr_);
+}
+
+void CairoCanvas::closePath() { cairo_close_path(cr_); }
+
+void CairoCanvas::setSource(const Color& c) {
+  auto unit = [](double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; };
+  cairo_set_source_rgba(cr_, unit(c.red), unit(c.green), unit(c.blue), unit(c.alpha));
+}
+
+void CairoCanvas::fillPath() {
+  setSource(paint_.fill);
+  cairo_fill(cr_);
+}
+
+void CairoCanvas::strokePath() {
+  setSource(paint_.stroke);
+  cairo_stroke(cr_);
+}
+
+template <class F>
+void CairoCanvas::withOwnPath(F draw) {
+  cairo_path_t* building = cairo_has_current_point(cr_) ? cairo_copy_path(cr_) : nullptr;
+  cairo_new_path(cr_);
+  draw();
+  cairo_new_path(cr_);
+  if (building) {
+    cairo_append_path(cr_, building);
+    cairo_path_destroy(building);
+  }
+}
+
+void CairoCanvas::fillRect(const Rect& rect) {
+  if (!finite(rect)) return;
+  withOwnPath([&] {
+    cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());
+    fillPath();
+  });
+}
+
+void CairoCanvas::strokeRect(const Rect& rect) {
+  if (!finite(rect)) return;
+  withOwnPath([&] {
+    cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());
+    strokePath();
+  });
+}
+
+void CairoCanvas::clipToPath() { cairo_clip(cr_); }
+
+void CairoCanvas::clipToRect(const Rect& rect) {
+  if (!finite(rect)) return;
+  withOwnPath([&] {
+    cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());
+    cairo_clip(cr_);
+  });
+}
+
+void CairoCanvas::drawLine(std::string_view line, double x, double top, const Font& font) {
+  const double baseline = top + TextMetrics::baseline(font);
+  std::string glyph;
+  for (char32_t c : TextMetrics::decodeUtf8(line)) {
+    const double cell = TextMetrics::advance(c, font);
+    if (drawsGlyph(c)) {
+      glyph.clear();
+      TextMetrics::appendUtf8(glyph, c);
+      // Each glyph fits its cell: centred when narrower, squeezed when wider.
+      cairo_text_extents_t extents;
+      cairo_text_extents(cr_, glyph.c_str(), &extents);
+      const double own = extents.x_advance;
+      cairo_save(cr_);
+      cairo_translate(cr_, x, baseline);
+      if (own > cell && cell > 0) cairo_scale(cr_, cell / own, 1);
+      cairo_move_to(cr_, own > 0 && own < cell ? (cell - own) / 2 : 0, 0);
+      cairo_show_text(cr_, glyph.c_str());
+      cairo_restore(cr_);
+    }
+    x += cell;
+  }
+}
+
+void CairoCanvas::drawText(std::string_view text, Point origin, const Font& font, const Color& color,
+                           TextAlignment alignment) {
+  if (!finite(origin) || !std::isfinite(font.size) || font.size <= 0) return;
+  const auto lines = TextMetrics::lines(text, font, 0);
+  withOwnPath([&] {
+    cairo_select_font_face(cr_, kFontFamily, CAIRO_FONT_SLANT_NORMAL,
+                           font.isBold() ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr_, font.size);
+    setSource(color);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const double w = TextMetrics::width(lines[i], font);
+      drawLine(lines[i], alignedX(origin.x, 0, w, alignment), origin.y + static_cast<double>(i) * font.lineHeight(),
+               font);
+    }
+  });
+}
+
+void CairoCanvas::drawText(std::string_view text, const Rect& rect, const Font& font, const Color& color,
+                           TextAlignment alignment) {
+  if (!finite(rect) || !std::isfinite(font.size) || font.size <= 0) return;
+  const double fitting = std::floor(std::abs(rect.height()) / font.lineHeight() + 1e-9);
+  const int limit = static_cast<int>(std::clamp(fitting, 1.0, 1e6));
+  const auto lines = TextMetrics::lines(text, font, std::abs(rect.width()), limit);
+  withOwnPath([&] {
+    cairo_select_font_face(cr_, kFontFamily, CAIRO_FONT_SLANT_NORMAL,
+                           font.isBold() ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr_, font.size);
+    setSource(color);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const double w = TextMetrics::width(lines[i], font);
+      drawLine(lines[i], alignedX(rect.minX(), std::abs(rect.width()), w, alignment),
+               rect.minY() + static_cast<double>(i) * font.lineHeight(), font);
+    }
+  });
+}
+
+void CairoCanvas::drawImage(const Image& image, const Rect& rect) {
+  if (image.isEmpty() || !finite(rect) || rect.width() == 0 || rect.height() == 0) return;
+  cairo_surface_t* source = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width(), image.height());
+  unsigned char* data = cairo_image_surface_get_data(source);
+  if (!data) {
+    cairo_surface_destroy(source);
+    return;
+  }
+  cairo_surface_flush(source);
+  const int stride = cairo_image_surface_get_stride(source);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+    for (int x = 0; x < image.width(); ++x) {
+      const Pixel p = image.pixel(x, y);
+      auto pre = [&p](unsigned c) { return (c * p.alpha + 127) / 255; };
+      row[x] = (uint32_t{p.alpha} << 24) | (pre(p.red) << 16) | (pre(p.green) << 8) | pre(p.blue);
+    }
+  }
+  cairo_surface_mark_dirty(source);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
+  cairo_matrix_t m;
+  cairo_matrix_init_scale(&m, image.width() / rect.width(), image.height() / rect.height());
+  cairo_matrix_translate(&m, -rect.x(), -rect.y());
+  cairo_pattern_set_matrix(pattern, &m);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+  withOwnPath([&] {
+    cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());
+    cairo_set_source(cr_, pattern);
+    cairo_fill(cr_);
+  });
+  cairo_pattern_destroy(pattern);
+  cairo_surface_destroy(source);
+}
+
+}  // namespace kit

@@ -1,0 +1,81 @@
+#pragma once
+// A canvas that draws pixels with cairo into an image of a given pixel size, in points of
+// `scale` pixels each. Text is drawn with the CJK face "WenQuanYi Zen Hei" (bold by weight),
+// one character at a time at the positions TextMetrics gives it, so text takes exactly the
+// room layout measured for it whatever the font file's own metrics.
+#include "kit/gfx/Canvas.h"
+
+#include <vector>
+
+struct _cairo;
+struct _cairo_surface;
+
+namespace kit {
+
+class CairoCanvas final : public Canvas {
+public:
+  static constexpr const char* kFontFamily = "WenQuanYi Zen Hei";
+
+  // A transparent image of pixelWidth x pixelHeight; no pixels when the size is not
+  // positive or larger than Image::kMaxPixels.
+  CairoCanvas(int pixelWidth, int pixelHeight, int scale = 1);
+  ~CairoCanvas() override;
+  CairoCanvas(const CairoCanvas&) = delete;
+  CairoCanvas& operator=(const CairoCanvas&) = delete;
+
+  // What has been drawn so far, with straight alpha.
+  Image image() const;
+
+  void save() override;
+  void restore() override;
+  void concat(const Transform& t) override;
+  void setFillColor(const Color& color) override { paint_.fill = color; }
+  void setStrokeColor(const Color& color) override { paint_.stroke = color; }
+  void setLineWidth(double width) override;
+  void setLineCap(LineCap cap) override;
+  void setLineJoin(LineJoin join) override;
+  void setLineDash(std::vector<double> pattern, double phase = 0) override;
+
+  void moveTo(Point p) override;
+  void lineTo(Point p) override;
+  void curveTo(Point control1, Point control2, Point end) override;
+  void quadTo(Point control, Point end) override;
+  void arc(Point center, double radius, double startAngle, double endAngle, bool clockwise = true) override;
+  void addRect(const Rect& rect) override;
+  void addRoundedRect(const Rect& rect, double radius) override;
+  void closePath() override;
+
+  void fillPath() override;
+  void strokePath() override;
+  void fillRect(const Rect& rect) override;
+  void strokeRect(const Rect& rect) override;
+  void clipToPath() override;
+  void clipToRect(const Rect& rect) override;
+
+  void drawText(std::string_view text, Point origin, const Font& font, const Color& color,
+                TextAlignment alignment = TextAlignment::left) override;
+  void drawText(std::string_view text, const Rect& rect, const Font& font, const Color& color,
+                TextAlignment alignment = TextAlignment::left) override;
+  void drawImage(const Image& image, const Rect& rect) override;
+
+private:
+  struct Paint {
+    Color fill = Color::black();
+    Color stroke = Color::black();
+  };
+  void setSource(const Color& color);
+  // Runs draw on a path of its own, then puts back the path being built.
+  template <class F>
+  void withOwnPath(F draw);
+  void drawLine(std::string_view line, double x, double top, const Font& font);
+
+  int width_ = 0;
+  int height_ = 0;
+  int scale_ = 1;
+  _cairo_surface* surface_ = nullptr;
+  _cairo* cr_ = nullptr;
+  Paint paint_;
+  std::vector<Paint> saved_;
+};
+
+}  // namespace kit

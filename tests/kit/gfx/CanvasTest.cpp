@@ -1,0 +1,175 @@
+#include "kit/gfx/CairoCanvas.h"
+#include "kit/gfx/RecordingCanvas.h"
+#include "kit/gfx/TextMetrics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace kit {
+namespace {
+
+const Pixel kRed{255, 0, 0, 255};
+const Pixel kWhite{255, 255, 255, 255};
+
+std::vector<std::string> lines(const RecordingCanvas& canvas) {
+  std::vector<std::string> out;
+  for (const auto& c : canvas.commands()) out.push_back(c.describe());
+  return out;
+}
+
+TEST(RecordingCanvas, RecordsDrawingInOrderWithTheStateAtTheTime) {
+  RecordingCanvas canvas;
+  canvas.save();
+  canvas.translate(10, 20);
+  canvas.setFillColor(Color::hex(0xff0000));
+  canvas.fillRect({0, 0, 5, 5});
+  canvas.scale(2, 2);
+  canvas.setStrokeColor(Color::hex(0x0000ff, 0.5));
+  canvas.setLineWidth(3);
+  canvas.setLineCap(LineCap::round);
+  canvas.setLineDash({4, 2}, 1);
+  canvas.moveTo({0, 0});
+  canvas.lineTo({4, 0});
+  canvas.quadTo({4, 4}, {0, 4});
+  canvas.closePath();
+  canvas.fillRect({1, 1, 1, 1});  // leaves the path being built alone
+  canvas.strokePath();
+  canvas.restore();
+  canvas.addRoundedRect({0, 0, 10, 4}, 5);
+  canvas.clipToPath();
+  canvas.drawText("支付 \"ok\"", Rect{0, 0, 100, 20}, Font::boldSystem(14), Color::white(), TextAlignment::center);
+  canvas.drawImage(Image(4, 2, 2), {1, 2, 2, 1});
+
+  EXPECT_EQ(lines(canvas), (std::vector<std::string>{
+                               "fillRect {0, 0, 5, 5} fill #ff0000ff transform [1 0 0 1 10 20]",
+                               "fillRect {1, 1, 1, 1} fill #ff0000ff transform [2 0 0 2 10 20]",
+                               "strokePath [M 0 0, L 4 0, Q 4 4 0 4, Z] stroke #0000ff80 width 3 cap round join "
+                               "miter dash [4 2] phase 1 transform [2 0 0 2 10 20]",
+                               "clipPath [RR {0, 0, 10, 4} r 2]",
+                               "drawText \"支付 \\\"ok\\\"\" in {0, 0, 100, 20} font System-Bold 14 color #ffffffff "
+                               "center",
+                               "drawImage 4x2@2x in {1, 2, 2, 1}",
+                           }));
+  EXPECT_TRUE(canvas.currentPath().empty());
+  EXPECT_EQ(canvas.state(), CanvasState{});
+  ASSERT_EQ(canvas.all<draw::DrawText>().size(), 1u);
+  EXPECT_EQ(canvas.all<draw::DrawText>()[0].font, Font::boldSystem(14));
+}
+
+TEST(RecordingCanvas, IgnoresCallsThatCannotBeDrawn) {
+  RecordingCanvas canvas;
+  canvas.restore();              // no save
+  canvas.scale(0, 1);            // not invertible
+  canvas.setLineDash({-1, 2});   // negative length
+  canvas.setLineWidth(-4);
+  canvas.strokeRect({0, 0, 1, 1});
+  EXPECT_EQ(lines(canvas), std::vector<std::string>{"strokeRect {0, 0, 1, 1} stroke #000000ff width 0 cap butt join miter"});
+}
+
+class Cairo : public ::testing::Test {
+protected:
+  // 40 x 30 points at 2 pixels a point, white.
+  CairoCanvas canvas{80, 60, 2};
+  void SetUp() override {
+    canvas.setFillColor(Color::white());
+    canvas.fillRect({0, 0, 40, 30});
+  }
+  // The pixels that are no longer white, as a bounding box in points.
+  Rect inked(const Image& image) {
+    int x0 = image.width(), y0 = image.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixel(x, y) != kWhite) {
+          x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        }
+    if (x1 < 0) return {};
+    return {x0 / 2.0, y0 / 2.0, (x1 + 1 - x0) / 2.0, (y1 + 1 - y0) / 2.0};
+  }
+};
+
+TEST_F(Cairo, FilledRectIsExactlyItsPixelsInTheFillColour) {
+  canvas.save();
+  canvas.translate(5, 5);
+  canvas.setFillColor(Color::hex(0xff0000));
+  canvas.fillRect({2, 3, 10, 4});
+  canvas.restore();
+  Image image = canvas.image();
+  ASSERT_EQ(image.width(), 80);
+  ASSERT_EQ(image.scale(), 2);
+  EXPECT_EQ(image.size(), (Size{40, 30}));
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 80; ++x) {
+      bool inside = x >= 14 && x < 34 && y >= 16 && y < 24;
+      ASSERT_EQ(image.pixel(x, y), inside ? kRed : kWhite) << x << "," << y;
+    }
+}
+
+TEST_F(Cairo, ClipAndRoundedPathLimitWhatIsFilled) {
+  canvas.setFillColor(Color::hex(0xff0000));
+  canvas.save();
+  canvas.clipToRect({0, 0, 20, 30});
+  canvas.addRoundedRect({10, 10, 20, 10}, 5);
+  canvas.fillPath();
+  canvas.restore();
+  Image image = canvas.image();
+  EXPECT_EQ(inked(image), (Rect{10, 10, 10, 10}));
+  EXPECT_EQ(image.pixel(2 * 15, 2 * 15), kRed);
+  EXPECT_EQ(image.pixel(2 * 10, 2 * 10), kWhite);  // the rounded corner
+}
+
+TEST_F(Cairo, ChineseTextInksWithinTheBoxTheMetricsGiveIt) {
+  const Font font = Font::system(12);
+  canvas.drawText("支付成功", Point{2, 1}, font, Color::black());
+  Image image = canvas.image();
+  Rect ink = inked(image);
+  ASSERT_FALSE(ink.isEmpty());
+  Rect box{2, 1, TextMetrics::width("支付成功", font), font.lineHeight()};
+  EXPECT_EQ(box.width(), 48);  // wider than the canvas: the last character is cut off
+  EXPECT_GE(ink.minX(), box.minX());
+  EXPECT_GE(ink.minY(), box.minY());
+  EXPECT_LE(ink.maxY(), box.maxY());
+  EXPECT_GT(ink.width(), 30);
+}
+
+TEST_F(Cairo, TextInARectWrapsAndAligns) {
+  const Font font = Font::system(10);
+  // Two lines of two characters, right aligned in a 25-point box: ink from x = 5 to 25.
+  canvas.drawText("支付成功", Rect{0, 0, 25, 24}, font, Color::black(), TextAlignment::right);
+  Rect ink = inked(canvas.image());
+  EXPECT_GE(ink.minX(), 5);
+  EXPECT_LE(ink.maxX(), 25);
+  EXPECT_GT(ink.maxY(), 12);  // the second line
+  EXPECT_LE(ink.maxY(), 24);
+}
+
+TEST_F(Cairo, DrawsImagesStretchedOverTheirRect) {
+  canvas.drawImage(Image::solid({1, 1}, Color::hex(0xff0000), 1), {10, 10, 8, 4});
+  Image image = canvas.image();
+  EXPECT_EQ(inked(image), (Rect{10, 10, 8, 4}));
+  EXPECT_EQ(image.pixel(2 * 14, 2 * 12), kRed);
+}
+
+TEST_F(Cairo, BadCallsDoNotSpoilTheRestOfTheDrawing) {
+  canvas.restore();
+  canvas.scale(0, 0);
+  canvas.setLineDash({0, 0});
+  canvas.drawText("\xff\xfe bad \xc0", Point{0, 0}, Font::system(10), Color::black());
+  canvas.drawText("x", Point{0, 0}, Font::system(0), Color::black());
+  canvas.moveTo({NAN, 1});
+  canvas.setFillColor(Color::hex(0xff0000));
+  canvas.fillRect({30, 20, 10, 10});
+  EXPECT_EQ(canvas.image().pixel(70, 50), kRed);
+}
+
+TEST(CairoCanvas, EmptyOrHugeSizesGiveAnEmptyImage) {
+  CairoCanvas none(0, 10);
+  none.fillRect({0, 0, 10, 10});
+  EXPECT_TRUE(none.image().isEmpty());
+  EXPECT_TRUE(CairoCanvas(100000, 100000).image().isEmpty());
+}
+
+}  // namespace
+}  // namespace kit
