@@ -122,9 +122,9 @@ std::string PaymentService::handleForm(std::string_view body) {
   std::optional<std::string> xml = formValue(body, "requestXml");
   if (!xml || xml->empty()) {
     Effects effects;
-    effects.log.push_back("refused: no requestXml field in the form body");
+    std::string reply = refuse(ReceivedRequest{}, kMalformed, "no requestXml field in the form body", effects);
     deliver(effects);
-    return writeReply("", kMalformed);
+    return reply;
   }
   return handleEnvelope(*xml);
 }
@@ -156,7 +156,8 @@ void PaymentService::deliver(Effects& effects) {
 
 std::string PaymentService::refuse(const ReceivedRequest& request, ReplyCode reply, const std::string& why,
                                    Effects& effects) {
-  effects.log.push_back(request.code + " " + reply.code + " " + reply.desc + ": " + why);
+  effects.log.push_back((request.code.empty() ? std::string("-") : request.code) + " " + reply.code + " " +
+                        reply.desc + ": " + why);
   return writeReply(request.code, reply);
 }
 
