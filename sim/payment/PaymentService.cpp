@@ -94,12 +94,12 @@ std::unique_ptr<PaymentService> PaymentService::create(const PaymentSimulatorOpt
   if (!cardKey) return nullptr;
   PaymentSimulatorOptions settings = options;
   if (!settings.clock) settings.clock = [] { return Clock::now(); };
-  auto probe = std::unique_ptr<PaymentService>(
+  auto service = std::unique_ptr<PaymentService>(
       new PaymentService(settings, nullptr, std::move(loginKey), std::move(cardKey)));
-  std::unique_ptr<PaymentStore> store = PaymentStore::open(options.databasePath, probe->stamp(), error);
+  std::unique_ptr<PaymentStore> store = PaymentStore::open(options.databasePath, service->stamp(), error);
   if (!store) return nullptr;
-  probe->store_ = std::move(store);
-  return probe;
+  service->store_ = std::move(store);
+  return service;
 }
 
 PaymentService::PaymentService(const PaymentSimulatorOptions& options, std::unique_ptr<PaymentStore> store,

@@ -86,7 +86,7 @@ private:
   PaymentSimulatorOptions options_;
   std::unique_ptr<PaymentStore> store_;
   std::unique_ptr<PrivateKey> loginKey_;
-  std::unique_ptr<PrivateKey> cardKey_;
+  std::unique_ptr<PrivateKey> cardKey_;  // loaded at start so a missing key shows at once; for the card requests
   mutable std::mutex mutex_;
   std::map<std::string, Session> sessions_;
   std::map<std::pair<std::string, std::string>, IssuedCode> codes_;
