@@ -1,0 +1,98 @@
+// The payment-service simulator in the foreground: serves HTTPS on 127.0.0.1 until
+// Ctrl-C. Issued SMS codes and refusals are printed on the console.
+//   payment-sim [--port N] [--db FILE] [--keys DIR] [--sign-key KEY] [--token-lifetime SECONDS]
+#include "sim/payment/PaymentSimulator.h"
+
+#include <pthread.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <string>
+
+namespace {
+
+void usage() {
+  std::cerr << "usage: payment-sim [--port N] [--db FILE] [--keys DIR] [--sign-key KEY] "
+               "[--token-lifetime SECONDS]\n"
+               "  defaults: --port 7023 --db build/paysim.sqlite --keys build/testkeys\n";
+}
+
+bool parseNumber(const std::string& text, long min, long max, long& value) {
+  char* end = nullptr;
+  long parsed = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || parsed < min || parsed > max) return false;
+  value = parsed;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  long port = 7023;
+  sim::PaymentSimulatorOptions options;
+  options.keyFolder = "build/testkeys";
+  options.databasePath = "build/paysim.sqlite";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      usage();
+      return 0;
+    }
+    if (i + 1 >= argc) {
+      usage();
+      return 2;
+    }
+    const std::string value = argv[++i];
+    long number = 0;
+    if (arg == "--port" && parseNumber(value, 1, 65535, number)) {
+      port = number;
+    } else if (arg == "--db") {
+      options.databasePath = value;
+    } else if (arg == "--keys") {
+      options.keyFolder = value;
+    } else if (arg == "--sign-key") {
+      options.signKey = value;
+    } else if (arg == "--token-lifetime" && parseNumber(value, 1, 7 * 24 * 3600, number)) {
+      options.tokenLifetime = std::chrono::seconds(number);
+    } else {
+      std::cerr << "payment-sim: bad option " << arg << " " << value << "\n";
+      usage();
+      return 2;
+    }
+  }
+
+  // Ctrl-C and termination are taken synchronously below, not by a handler.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);  // inherited by the server threads
+
+  std::mutex console;
+  sim::PaymentSimulator simulator(options);
+  simulator.onSmsSent = [&](const std::string& mobileNo, const std::string& appType, const std::string& code) {
+    std::lock_guard lock(console);
+    std::cout << "SMS to " << mobileNo << " for " << appType << ": " << code << std::endl;
+  };
+  simulator.onLog = [&](const std::string& line) {
+    std::lock_guard lock(console);
+    std::cout << line << std::endl;
+  };
+  if (!simulator.start(static_cast<int>(port))) {
+    std::cerr << "payment-sim: " << simulator.lastError() << "\n";
+    return 1;
+  }
+  {
+    std::lock_guard lock(console);
+    std::cout << "payment-sim: serving https://127.0.0.1:" << simulator.port() << "/unifiedAction.do (database "
+              << options.databasePath << "); Ctrl-C stops" << std::endl;
+  }
+  int received = 0;
+  sigwait(&stopSignals, &received);
+  simulator.stop();
+  std::cout << "payment-sim: stopped" << std::endl;
+  return 0;
+}

@@ -1,0 +1,380 @@
+#include "sim/payment/PaymentService.h"
+
+#include <nlohmann/json.hpp>
+#include <openssl/rand.h>
+
+#include <cstdio>
+#include <ctime>
+
+namespace sim::payment {
+namespace {
+
+using Clock = std::chrono::system_clock;
+
+// SMS codes are valid for five minutes and for one use.
+constexpr std::chrono::minutes kSmsCodeLifetime{5};
+// Order amounts must fit the client's 32-bit fen fields.
+constexpr int64_t kMaxOrderFen = 2147483647;
+
+bool allDigits(const std::string& text, size_t minLength, size_t maxLength) {
+  if (text.size() < minLength || text.size() > maxLength) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+bool validMobile(const std::string& text) { return text.size() == 11 && text[0] == '1' && allDigits(text, 11, 11); }
+
+// 6 to 16 characters, each a letter, a digit or one of the allowed signs.
+bool validPassword(const std::string& text) {
+  static const std::string signs = "`~!@#$%^&*_[]<>,";
+  if (text.size() < 6 || text.size() > 16) return false;
+  for (char c : text) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              signs.find(c) != std::string::npos;
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::optional<std::string> randomText(size_t bytes, bool digitsOnly) {
+  std::vector<unsigned char> buffer(bytes);
+  if (RAND_bytes(buffer.data(), static_cast<int>(bytes)) != 1) return std::nullopt;
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : buffer) {
+    if (digitsOnly) {
+      out += static_cast<char>('0' + b % 10);
+    } else {
+      out += hex[b >> 4];
+      out += hex[b & 0x0F];
+    }
+  }
+  return out;
+}
+
+std::string tagDescription(const std::string& authenFlag) {
+  if (authenFlag == "0") return "未认证";
+  if (authenFlag == "1") return "资料已完善";
+  if (authenFlag == "2") return "审核中";
+  if (authenFlag == "3") return "审核通过";
+  if (authenFlag == "4") return "审核未通过";
+  if (authenFlag == "5") return "照片上传中";
+  return "";
+}
+
+std::string merchantName(const std::string& merchantId) {
+  static const std::map<std::string, std::string> names = {
+      {"0002000011", "世纪天成点券充值"},
+      {"0003000001", "商品收款"},
+      {"0004000002", "彩票订单"},
+  };
+  auto it = names.find(merchantId);
+  return it == names.end() ? "特约商户" : it->second;
+}
+
+std::string jsonText(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::unique_ptr<PaymentService> PaymentService::create(const PaymentSimulatorOptions& options, std::string& error) {
+  const std::string& key = options.signKey;
+  bool keyOk = key.size() == 32;
+  for (char c : key) keyOk = keyOk && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'));
+  if (!keyOk) {
+    error = "the sign key must be 32 lower-case ASCII letters and digits";
+    return nullptr;
+  }
+  std::unique_ptr<PrivateKey> loginKey = PrivateKey::fromFile(options.keyFolder / "login-private.pem", error);
+  if (!loginKey) return nullptr;
+  std::unique_ptr<PrivateKey> cardKey = PrivateKey::fromFile(options.keyFolder / "card-private.pem", error);
+  if (!cardKey) return nullptr;
+  PaymentSimulatorOptions settings = options;
+  if (!settings.clock) settings.clock = [] { return Clock::now(); };
+  auto service = std::unique_ptr<PaymentService>(
+      new PaymentService(settings, nullptr, std::move(loginKey), std::move(cardKey)));
+  std::unique_ptr<PaymentStore> store = PaymentStore::open(options.databasePath, service->stamp(), error);
+  if (!store) return nullptr;
+  service->store_ = std::move(store);
+  return service;
+}
+
+PaymentService::PaymentService(const PaymentSimulatorOptions& options, std::unique_ptr<PaymentStore> store,
+                               std::unique_ptr<PrivateKey> loginKey, std::unique_ptr<PrivateKey> cardKey)
+    : options_(options), store_(std::move(store)), loginKey_(std::move(loginKey)), cardKey_(std::move(cardKey)) {}
+
+Clock::time_point PaymentService::now() const { return options_.clock(); }
+
+std::string PaymentService::stamp() const {
+  // The service keeps China Standard Time (UTC+8, no daylight saving) whatever the host's zone.
+  std::time_t seconds = Clock::to_time_t(now() + std::chrono::hours(8));
+  std::tm parts{};
+  gmtime_r(&seconds, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &parts);
+  return text;
+}
+
+std::string PaymentService::handleForm(std::string_view body) {
+  std::optional<std::string> xml = formValue(body, "requestXml");
+  if (!xml || xml->empty()) {
+    Effects effects;
+    std::string reply = refuse(ReceivedRequest{}, kMalformed, "no requestXml field in the form body", effects);
+    deliver(effects);
+    return reply;
+  }
+  return handleEnvelope(*xml);
+}
+
+std::string PaymentService::handleEnvelope(std::string_view xml) {
+  Effects effects;
+  std::string reply;
+  ReadResult read = readRequest(xml);
+  if (!read.ok) {
+    reply = refuse(read.request, kMalformed, read.problem, effects);
+  } else if (!signMatches(xml, read.request.sign, options_.signKey)) {
+    reply = refuse(read.request, kBadSign, "the sign does not match", effects);
+  } else {
+    std::lock_guard lock(mutex_);
+    reply = answer(read.request, effects);
+  }
+  deliver(effects);
+  return reply;
+}
+
+void PaymentService::deliver(Effects& effects) {
+  if (onLog) {
+    for (const std::string& line : effects.log) onLog(line);
+  }
+  if (onSmsSent) {
+    for (const SmsMessage& sms : effects.sms) onSmsSent(sms);
+  }
+}
+
+std::string PaymentService::refuse(const ReceivedRequest& request, ReplyCode reply, const std::string& why,
+                                   Effects& effects) {
+  effects.log.push_back((request.code.empty() ? std::string("-") : request.code) + " " + reply.code + " " +
+                        reply.desc + ": " + why);
+  return writeReply(request.code, reply);
+}
+
+std::string PaymentService::answer(const ReceivedRequest& request, Effects& effects) {
+  for (const char* name : {"mobileNo", "transLogNo"}) {
+    if (!request.hasField(name)) return refuse(request, kMalformed, std::string("no body field ") + name, effects);
+  }
+  if (!allDigits(request.field("transDate"), 8, 8) || !allDigits(request.field("transTime"), 6, 6)) {
+    return refuse(request, kMalformed, "transDate or transTime missing or malformed", effects);
+  }
+  const std::string& code = request.code;
+  if (code == "UserLogin") return login(request, effects);
+  if (code == "UserRegister") return registerUser(request, effects);
+  if (code == "GetMobileMac") return mobileMac(request, effects);
+
+  using Handler = std::string (PaymentService::*)(const ReceivedRequest&, const UserRecord&, Effects&);
+  static const std::map<std::string, Handler> withSession = {
+      {"UserInfoQuery", &PaymentService::userInfo},
+      {"KalvoAcctEnquiry", &PaymentService::accountEnquiry},
+      {"RequestOrder", &PaymentService::requestOrder},
+  };
+  auto handler = withSession.find(code);
+  if (handler == withSession.end()) return refuse(request, kUnknownRequest, "no such request", effects);
+  std::optional<UserRecord> user = sessionUser(request);
+  if (!user) return refuse(request, kSessionTimedOut, "unknown or expired token", effects);
+  return (this->*handler->second)(request, *user, effects);
+}
+
+std::optional<UserRecord> PaymentService::sessionUser(const ReceivedRequest& request) {
+  auto it = sessions_.find(request.attribute("token"));
+  if (it == sessions_.end()) return std::nullopt;
+  const auto moment = now();
+  if (moment >= it->second.expiry) {
+    sessions_.erase(it);
+    return std::nullopt;
+  }
+  std::optional<UserRecord> user = store_->userByCustomerId(it->second.customerId);
+  if (!user) {
+    sessions_.erase(it);
+    return std::nullopt;
+  }
+  it->second.expiry = moment + options_.tokenLifetime;
+  return user;
+}
+
+std::optional<std::string> PaymentService::password(const ReceivedRequest& request, const std::string& field) {
+  std::optional<std::string> plain = loginKey_->decipherHex(request.field(field));
+  if (!plain) return std::nullopt;
+  return readPasswordBlock(*plain, request.field("transDate"), request.field("transTime"),
+                           request.attribute("phone"));
+}
+
+void PaymentService::expireAllSessions() {
+  std::lock_guard lock(mutex_);
+  sessions_.clear();
+}
+
+std::optional<std::string> PaymentService::smsCode(const std::string& mobileNo, const std::string& appType) const {
+  std::lock_guard lock(mutex_);
+  auto it = codes_.find({mobileNo, appType});
+  if (it == codes_.end() || now() >= it->second.expiry) return std::nullopt;
+  return it->second.code;
+}
+
+std::string PaymentService::login(const ReceivedRequest& request, Effects& effects) {
+  const std::string userName = request.field("userName");
+  if (userName.empty()) return refuse(request, kBadField, "no userName", effects);
+  std::optional<std::string> given = password(request, "password");
+  if (!given) return refuse(request, kBadSecretBlock, "password block unreadable or of the wrong layout", effects);
+  std::optional<UserRecord> user = store_->userByMobile(userName);
+  if (!user || !store_->passwordMatches(userName, *given)) {
+    return refuse(request, kWrongLogin, user ? "wrong password" : "no such user", effects);
+  }
+  std::optional<std::string> token = randomText(16, false);
+  if (!token) return refuse(request, kSystemError, "no random bytes", effects);
+  sessions_[*token] = Session{user->customerId, now() + options_.tokenLifetime};
+  effects.log.push_back("UserLogin 0000 " + user->mobileNo);
+  return writeReply(request.code, kOk,
+                    {{"mobileNo", user->mobileNo},
+                     {"userName", user->userName},
+                     {"realName", user->realName},
+                     {"customerId", user->customerId},
+                     {"token", *token},
+                     {"userType", user->userType},
+                     {"authenFlag", user->authenFlag},
+                     {"tagDesc", tagDescription(user->authenFlag)},
+                     {"certPid", user->certPid},
+                     {"businessLicence", user->businessLicence},
+                     {"AuthKey", user->authKey}});
+}
+
+std::string PaymentService::mobileMac(const ReceivedRequest& request, Effects& effects) {
+  const std::string mobileNo = request.field("mobileNo");
+  const std::string appType = request.field("appType");
+  if (!validMobile(mobileNo)) return refuse(request, kBadMobile, "mobileNo " + mobileNo, effects);
+  if (appType.empty()) return refuse(request, kBadField, "no appType", effects);
+  if (appType == "UserRegister") {
+    if (store_->userByMobile(mobileNo)) return refuse(request, kMobileRegistered, mobileNo, effects);
+  } else if (appType == "RetrievePassword") {
+    if (!store_->userByMobile(mobileNo)) return refuse(request, kMobileUnknown, mobileNo, effects);
+  } else {
+    // Codes that confirm a payment or a change go to the signed-in user's own phone.
+    std::optional<UserRecord> user = sessionUser(request);
+    if (!user) return refuse(request, kSessionTimedOut, "unknown or expired token", effects);
+    if (user->mobileNo != mobileNo) return refuse(request, kBadField, "mobileNo is not the user's", effects);
+  }
+  std::optional<std::string> code = randomText(6, true);
+  if (!code) return refuse(request, kSystemError, "no random bytes", effects);
+  codes_[{mobileNo, appType}] = IssuedCode{*code, now() + kSmsCodeLifetime};
+  effects.sms.push_back(SmsMessage{mobileNo, appType, *code});
+  effects.log.push_back("GetMobileMac 0000 " + mobileNo + " " + appType);
+  return writeReply(request.code, "0000", "短信验证码已发送");
+}
+
+std::string PaymentService::registerUser(const ReceivedRequest& request, Effects& effects) {
+  const std::string mobileNo = request.field("mobileNo");
+  std::string userName = request.field("userName");
+  if (userName.empty()) userName = mobileNo;
+  if (!validMobile(mobileNo)) return refuse(request, kBadMobile, "mobileNo " + mobileNo, effects);
+  if (store_->userByMobile(mobileNo)) return refuse(request, kMobileRegistered, mobileNo, effects);
+  auto issued = codes_.find({mobileNo, "UserRegister"});
+  if (issued == codes_.end() || now() >= issued->second.expiry || issued->second.code != request.field("mobileMac")) {
+    return refuse(request, kWrongSmsCode, "mobileMac does not match an issued code", effects);
+  }
+  std::optional<std::string> given = password(request, "password");
+  if (!given) return refuse(request, kBadSecretBlock, "password block unreadable or of the wrong layout", effects);
+  if (!validPassword(*given)) return refuse(request, kBadPassword, "password length or characters", effects);
+  std::optional<UserRecord> user = store_->createUser(mobileNo, userName, *given, stamp());
+  if (!user) return refuse(request, kSystemError, "cannot store the user: " + store_->lastError(), effects);
+  codes_.erase(issued);
+  effects.log.push_back("UserRegister 0000 " + mobileNo);
+  return writeReply(request.code, "0000", "注册成功", {{"mobileNo", user->mobileNo}, {"customerId", user->customerId}});
+}
+
+std::string PaymentService::userInfo(const ReceivedRequest& request, const UserRecord& user, Effects& effects) {
+  std::string target = request.field("mobileNo");
+  if (target.empty()) target = user.mobileNo;
+  nlohmann::json data;
+  if (target == user.mobileNo) {
+    data["result"] = {{"resultCode", "0000"}, {"resultDesc", "查询成功"}};
+    data["resultBean"] = {{"mobileNo", user.mobileNo},
+                          {"userName", user.userName},
+                          {"realName", user.realName},
+                          {"customerName", user.customerName},
+                          {"userType", user.userType},
+                          {"authenFlag", user.authenFlag},
+                          {"tagDesc", tagDescription(user.authenFlag)},
+                          {"statusDesc", ""},
+                          {"checkrange", user.checkRange},
+                          {"remark", user.remark},
+                          {"vipLevelDescription", user.vipLevel},
+                          {"certPid", user.certPid},
+                          {"customerAddr", user.customerAddr},
+                          {"businessLicence", user.businessLicence},
+                          {"accountday", std::to_string(user.dailyCashLimitFen)}};
+  } else if (std::optional<UserRecord> payee = store_->userByMobile(target)) {
+    // Another user's number (a payee check): only the registered name is disclosed.
+    data["result"] = {{"resultCode", "0000"}, {"resultDesc", "查询成功"}};
+    data["resultBean"] = {{"mobileNo", payee->mobileNo}, {"realName", payee->realName}};
+  } else {
+    data["result"] = {{"resultCode", kMobileUnknown.code}, {"resultDesc", kMobileUnknown.desc}};
+    data["resultBean"] = nlohmann::json::object();
+  }
+  effects.log.push_back("UserInfoQuery 0000 " + target);
+  return writeReply(request.code, kOk, {{"data", jsonText(data)}});
+}
+
+std::string PaymentService::accountEnquiry(const ReceivedRequest& request, const UserRecord& user,
+                                           Effects& effects) {
+  const std::string acctType = request.field("acctType");
+  if (acctType != "00") return refuse(request, kBadField, "acctType " + acctType, effects);
+  std::optional<Balance> balance = store_->balance(user.customerId);
+  if (!balance) return refuse(request, kSystemError, "no account: " + store_->lastError(), effects);
+  effects.log.push_back("KalvoAcctEnquiry 0000 " + user.mobileNo);
+  return writeReply(request.code, kOk,
+                    {{"acctType", acctType},
+                     {"availableAmt", std::to_string(balance->availableFen)},
+                     {"cashAvailableAmt", std::to_string(balance->cashAvailableFen)}});
+}
+
+std::string PaymentService::requestOrder(const ReceivedRequest& request, const UserRecord& user, Effects& effects) {
+  OrderRecord order;
+  order.customerId = user.customerId;
+  order.merchantId = request.field("merchantId");
+  order.productId = request.field("productId");
+  if (order.productId.empty()) order.productId = "0000000000";
+  const std::string amount = request.field("orderAmt");
+  order.payTool = request.field("payTool");
+  if (!allDigits(order.merchantId, 10, 10)) return refuse(request, kBadField, "merchantId", effects);
+  if (!allDigits(order.productId, 10, 10)) return refuse(request, kBadField, "productId", effects);
+  if (!allDigits(amount, 1, 10) || std::stoll(amount) <= 0 || std::stoll(amount) > kMaxOrderFen) {
+    return refuse(request, ReplyCode{kBadField.code, "订单金额无效"}, "orderAmt " + amount, effects);
+  }
+  if (order.payTool != "01" && order.payTool != "02") return refuse(request, kBadField, "payTool", effects);
+  order.merchantName = merchantName(order.merchantId);
+  order.orderAmtFen = std::stoll(amount);
+  order.realAmtFen = order.orderAmtFen;  // the simulator charges no fee
+  order.orderDesc = request.field("orderDesc");
+  order.orderRemark = request.field("orderRemark");
+  order.mobileNo = request.field("mobileNo");
+  order.status = "0";
+  order.createdAt = stamp();
+  std::optional<OrderRecord> made = store_->createOrder(order);
+  if (!made) return refuse(request, kSystemError, "cannot store the order: " + store_->lastError(), effects);
+  effects.log.push_back("RequestOrder 0000 " + made->orderId);
+  return writeReply(request.code, kOk,
+                    {{"orderId", made->orderId},
+                     {"orderAmt", std::to_string(made->orderAmtFen)},
+                     {"realAmt", std::to_string(made->realAmtFen)},
+                     {"merchantId", made->merchantId},
+                     {"merchantName", made->merchantName},
+                     {"productId", made->productId},
+                     {"orderDesc", made->orderDesc},
+                     {"orderRemark", made->orderRemark},
+                     {"mobileNo", made->mobileNo},
+                     {"payTool", made->payTool},
+                     {"partnerId", made->partnerId}});
+}
+
+}  // namespace sim::payment

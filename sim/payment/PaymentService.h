@@ -1,0 +1,95 @@
+#pragma once
+// The simulated payment service without its transport: reads one posted form body,
+// checks the envelope and its sign, answers the request from its store and writes
+// the reply document. Thread-safe: requests from several threads are served one at
+// a time.
+#include "sim/payment/Envelope.h"
+#include "sim/payment/PaymentOptions.h"
+#include "sim/payment/PaymentStore.h"
+#include "sim/payment/SecretBlocks.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace sim::payment {
+
+struct SmsMessage {
+  std::string mobileNo;
+  std::string appType;
+  std::string code;
+};
+
+class PaymentService final {
+public:
+  // Loads the keys and opens the store; nothing, with the reason in error, when any
+  // of them fails or the sign key is not 32 lower-case letters and digits.
+  static std::unique_ptr<PaymentService> create(const PaymentSimulatorOptions& options, std::string& error);
+  PaymentService(const PaymentService&) = delete;
+  PaymentService& operator=(const PaymentService&) = delete;
+
+  // Answers the body of one POST (the form field requestXml) with a reply document.
+  std::string handleForm(std::string_view body);
+  // Answers one request document.
+  std::string handleEnvelope(std::string_view xml);
+
+  // Ends every session: the next request with any token gets "0001".
+  void expireAllSessions();
+  // The last SMS code issued for the number and purpose, while it is valid.
+  std::optional<std::string> smsCode(const std::string& mobileNo, const std::string& appType) const;
+
+  // An SMS code was issued (the simulator's stand-in for the text message).
+  // Called on the serving thread, after the request has been answered.
+  std::function<void(const SmsMessage&)> onSmsSent;
+  // One line per request and per refusal reason, for the console. No secrets.
+  std::function<void(const std::string&)> onLog;
+
+private:
+  struct Session {
+    std::string customerId;
+    std::chrono::system_clock::time_point expiry;
+  };
+  struct IssuedCode {
+    std::string code;
+    std::chrono::system_clock::time_point expiry;
+  };
+  // What one request produced besides its reply, delivered after the lock is released.
+  struct Effects {
+    std::vector<SmsMessage> sms;
+    std::vector<std::string> log;
+  };
+
+  PaymentService(const PaymentSimulatorOptions& options, std::unique_ptr<PaymentStore> store,
+                 std::unique_ptr<PrivateKey> loginKey, std::unique_ptr<PrivateKey> cardKey);
+  std::chrono::system_clock::time_point now() const;
+  std::string stamp() const;  // yyyyMMddHHmmss, China time
+  std::string answer(const ReceivedRequest& request, Effects& effects);
+  std::optional<UserRecord> sessionUser(const ReceivedRequest& request);
+  std::optional<std::string> password(const ReceivedRequest& request, const std::string& field);
+  std::string refuse(const ReceivedRequest& request, ReplyCode reply, const std::string& why, Effects& effects);
+
+  std::string login(const ReceivedRequest& request, Effects& effects);
+  std::string registerUser(const ReceivedRequest& request, Effects& effects);
+  std::string mobileMac(const ReceivedRequest& request, Effects& effects);
+  std::string userInfo(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string accountEnquiry(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string requestOrder(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+
+  void deliver(Effects& effects);
+
+  PaymentSimulatorOptions options_;
+  std::unique_ptr<PaymentStore> store_;
+  std::unique_ptr<PrivateKey> loginKey_;
+  std::unique_ptr<PrivateKey> cardKey_;  // loaded at start so a missing key shows at once; for the card requests
+  mutable std::mutex mutex_;
+  std::map<std::string, Session> sessions_;
+  std::map<std::pair<std::string, std::string>, IssuedCode> codes_;
+};
+
+}  // namespace sim::payment

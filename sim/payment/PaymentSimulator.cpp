@@ -1,0 +1,95 @@
+#include "sim/payment/PaymentSimulator.h"
+
+#include "sim/payment/PaymentService.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <csignal>
+
+namespace sim {
+namespace {
+
+constexpr const char* kHost = "127.0.0.1";
+constexpr const char* kPath = R"(/unifiedAction\.do)";
+// Room for the largest requests: picture uploads travel as hex text.
+constexpr size_t kMaxBody = 16 * 1024 * 1024;
+
+}  // namespace
+
+PaymentSimulator::PaymentSimulator(PaymentSimulatorOptions options) : options_(std::move(options)) {}
+
+PaymentSimulator::~PaymentSimulator() { stop(); }
+
+bool PaymentSimulator::start(int port) {
+  if (server_) {
+    lastError_ = "already running";
+    return false;
+  }
+  lastError_.clear();
+  // A client that hangs up mid-reply must not end the process.
+  std::signal(SIGPIPE, SIG_IGN);
+  service_ = payment::PaymentService::create(options_, lastError_);
+  if (!service_) return false;
+  service_->onSmsSent = [this](const payment::SmsMessage& sms) {
+    if (onSmsSent) onSmsSent(sms.mobileNo, sms.appType, sms.code);
+  };
+  service_->onLog = [this](const std::string& line) {
+    if (onLog) onLog(line);
+  };
+
+  const std::string cert = (options_.keyFolder / "server.pem").string();
+  const std::string key = (options_.keyFolder / "server.key").string();
+  auto server = std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str());
+  if (!server->is_valid()) {
+    lastError_ = "cannot load the server certificate " + cert + " or key " + key;
+    service_.reset();
+    return false;
+  }
+  payment::PaymentService* service = service_.get();
+  server->Post(kPath, [service](const httplib::Request& request, httplib::Response& response) {
+    // Every envelope, also a refused one, is answered with status 200 and a reply
+    // document, so that the client shows the reply's description.
+    response.set_content(service->handleForm(request.body), "text/xml; charset=UTF-8");
+  });
+  server->set_payload_max_length(kMaxBody);
+  // A short keep-alive lets stop() return soon even while a client keeps its connection.
+  server->set_keep_alive_timeout(1);
+
+  int bound = port == 0 ? server->bind_to_any_port(kHost) : (server->bind_to_port(kHost, port) ? port : -1);
+  if (bound <= 0) {
+    lastError_ = "cannot listen on " + std::string(kHost) + ":" + std::to_string(port);
+    service_.reset();
+    return false;
+  }
+  server_ = std::move(server);
+  port_ = bound;
+  auto finished = std::make_shared<std::atomic<bool>>(false);
+  thread_ = std::thread([server = server_.get(), finished] {
+    server->listen_after_bind();
+    *finished = true;
+  });
+  // stop() only takes effect once the server loop runs.
+  while (!server_->is_running() && !*finished) std::this_thread::yield();
+  return true;
+}
+
+void PaymentSimulator::stop() {
+  if (!server_) return;
+  server_->stop();
+  if (thread_.joinable()) thread_.join();
+  server_.reset();
+  service_.reset();
+  port_ = 0;
+}
+
+void PaymentSimulator::expireAllSessions() {
+  if (service_) service_->expireAllSessions();
+}
+
+std::optional<std::string> PaymentSimulator::smsCode(const std::string& mobileNo, const std::string& appType) const {
+  if (!service_) return std::nullopt;
+  return service_->smsCode(mobileNo, appType);
+}
+
+}  // namespace sim

@@ -1,0 +1,373 @@
+#include "sim/payment/PaymentStore.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace sim::payment {
+namespace {
+
+constexpr int kSchemaVersion = 1;
+
+const char* kSchema = R"sql(
+CREATE TABLE users(
+  id INTEGER PRIMARY KEY,
+  customer_id TEXT UNIQUE,
+  mobile_no TEXT NOT NULL UNIQUE,
+  user_name TEXT NOT NULL,
+  real_name TEXT NOT NULL DEFAULT '',
+  customer_name TEXT NOT NULL DEFAULT '',
+  user_type TEXT NOT NULL DEFAULT '00',
+  authen_flag TEXT NOT NULL DEFAULT '0',
+  check_range TEXT NOT NULL DEFAULT '0',
+  remark TEXT NOT NULL DEFAULT '',
+  vip_level TEXT NOT NULL DEFAULT '',
+  cert_pid TEXT NOT NULL DEFAULT '',
+  customer_addr TEXT NOT NULL DEFAULT '',
+  business_licence TEXT NOT NULL DEFAULT '',
+  auth_key TEXT NOT NULL,
+  password_salt TEXT NOT NULL,
+  password_hash TEXT NOT NULL,
+  daily_cash_limit_fen INTEGER NOT NULL DEFAULT 5000000 CHECK (daily_cash_limit_fen >= 0),
+  created_at TEXT NOT NULL);
+CREATE TABLE accounts(
+  customer_id TEXT PRIMARY KEY REFERENCES users(customer_id),
+  available_fen INTEGER NOT NULL DEFAULT 0 CHECK (available_fen >= 0),
+  cash_available_fen INTEGER NOT NULL DEFAULT 0
+    CHECK (cash_available_fen >= 0 AND cash_available_fen <= available_fen));
+CREATE TABLE bank_cards(
+  id INTEGER PRIMARY KEY,
+  customer_id TEXT NOT NULL REFERENCES users(customer_id),
+  card_idx TEXT NOT NULL,
+  bank_name TEXT NOT NULL,
+  account_no TEXT NOT NULL,
+  card_type TEXT NOT NULL,
+  bind_type TEXT NOT NULL,
+  created_at TEXT NOT NULL,
+  UNIQUE (customer_id, card_idx));
+CREATE TABLE orders(
+  id INTEGER PRIMARY KEY,
+  order_id TEXT UNIQUE,
+  customer_id TEXT NOT NULL REFERENCES users(customer_id),
+  merchant_id TEXT NOT NULL,
+  merchant_name TEXT NOT NULL,
+  product_id TEXT NOT NULL,
+  order_amt_fen INTEGER NOT NULL CHECK (order_amt_fen > 0),
+  real_amt_fen INTEGER NOT NULL CHECK (real_amt_fen >= order_amt_fen),
+  order_desc TEXT NOT NULL,
+  order_remark TEXT NOT NULL,
+  mobile_no TEXT NOT NULL,
+  pay_tool TEXT NOT NULL,
+  partner_id TEXT NOT NULL,
+  status TEXT NOT NULL,
+  created_at TEXT NOT NULL);
+)sql";
+
+const char* kUserColumns =
+    "customer_id, mobile_no, user_name, real_name, customer_name, user_type, authen_flag, check_range, "
+    "remark, vip_level, cert_pid, customer_addr, business_licence, auth_key, daily_cash_limit_fen";
+
+std::string hexOf(const unsigned char* data, size_t size) {
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < size; ++i) {
+    out += hex[data[i] >> 4];
+    out += hex[data[i] & 0x0F];
+  }
+  return out;
+}
+
+std::optional<std::string> randomHex(size_t bytes) {
+  std::vector<unsigned char> buffer(bytes);
+  if (RAND_bytes(buffer.data(), static_cast<int>(bytes)) != 1) return std::nullopt;
+  return hexOf(buffer.data(), bytes);
+}
+
+std::string passwordHash(const std::string& salt, const std::string& password) {
+  std::string input = salt + password;
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_Digest(input.data(), input.size(), md, &length, EVP_sha256(), nullptr) != 1) return {};
+  return hexOf(md, length);
+}
+
+// One prepared statement, finalised when it goes.
+class Statement final {
+public:
+  Statement(sqlite3* db, const std::string& sql) { sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr); }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  bool valid() const { return stmt_ != nullptr; }
+  Statement& bind(int index, const std::string& value) {
+    if (stmt_) sqlite3_bind_text(stmt_, index, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  Statement& bind(int index, int64_t value) {
+    if (stmt_) sqlite3_bind_int64(stmt_, index, value);
+    return *this;
+  }
+  // SQLITE_ROW, SQLITE_DONE or an error code.
+  int step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
+  std::string text(int column) const {
+    const unsigned char* value = sqlite3_column_text(stmt_, column);
+    return value ? reinterpret_cast<const char*>(value) : "";
+  }
+  int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+UserRecord readUser(const Statement& row) {
+  UserRecord user;
+  user.customerId = row.text(0);
+  user.mobileNo = row.text(1);
+  user.userName = row.text(2);
+  user.realName = row.text(3);
+  user.customerName = row.text(4);
+  user.userType = row.text(5);
+  user.authenFlag = row.text(6);
+  user.checkRange = row.text(7);
+  user.remark = row.text(8);
+  user.vipLevel = row.text(9);
+  user.certPid = row.text(10);
+  user.customerAddr = row.text(11);
+  user.businessLicence = row.text(12);
+  user.authKey = row.text(13);
+  user.dailyCashLimitFen = row.integer(14);
+  return user;
+}
+
+}  // namespace
+
+std::unique_ptr<PaymentStore> PaymentStore::open(const std::string& path, const std::string& createdAt,
+                                                 std::string& error) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                           nullptr);
+  if (rc != SQLITE_OK) {
+    error = "cannot open database " + path + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    sqlite3_close(db);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db, 5000);
+  std::unique_ptr<PaymentStore> store(new PaymentStore(db));
+  if (!store->exec("PRAGMA foreign_keys = ON")) {
+    error = store->lastError_;
+    return nullptr;
+  }
+  Statement version(db, "PRAGMA user_version");
+  if (version.step() != SQLITE_ROW) {
+    error = "cannot read database " + path + ": " + sqlite3_errmsg(db);
+    return nullptr;
+  }
+  int64_t found = version.integer(0);
+  if (found == 0) {
+    if (!store->createSchema(createdAt)) {
+      error = "cannot create the schema in " + path + ": " + store->lastError_;
+      return nullptr;
+    }
+  } else if (found != kSchemaVersion) {
+    error = "database " + path + " has unknown schema version " + std::to_string(found);
+    return nullptr;
+  }
+  return store;
+}
+
+PaymentStore::~PaymentStore() { sqlite3_close(db_); }
+
+bool PaymentStore::exec(const char* sql) {
+  char* message = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    lastError_ = message ? message : sqlite3_errmsg(db_);
+    sqlite3_free(message);
+    return false;
+  }
+  return true;
+}
+
+bool PaymentStore::createSchema(const std::string& createdAt) {
+  if (!exec("BEGIN IMMEDIATE")) return false;
+  // Another process may have made the schema while this one waited for the lock.
+  Statement version(db_, "PRAGMA user_version");
+  if (version.step() == SQLITE_ROW && version.integer(0) == kSchemaVersion) return exec("COMMIT");
+
+  UserRecord demo;
+  demo.mobileNo = kDemoMobileNo;
+  demo.userName = kDemoMobileNo;
+  demo.realName = "演示用户";
+  demo.userType = "00";
+  demo.authenFlag = "3";
+  demo.checkRange = "5";
+  demo.vipLevel = "普通会员";
+  demo.certPid = "110101199003070011";
+  std::optional<UserRecord> made;
+  bool ok = exec(kSchema) && (made = insertUser(demo, kDemoPassword, createdAt)).has_value();
+  if (ok) {
+    Statement money(db_, "UPDATE accounts SET available_fen = 100000, cash_available_fen = 80000 WHERE customer_id = ?");
+    ok = money.bind(1, made->customerId).step() == SQLITE_DONE;
+  }
+  if (ok) {
+    Statement card(db_,
+                   "INSERT INTO bank_cards(customer_id, card_idx, bank_name, account_no, card_type, bind_type, "
+                   "created_at) VALUES (?, '1', '中国工商银行', '6222020200000000018', '01', 'L', ?)");
+    ok = card.bind(1, made->customerId).bind(2, createdAt).step() == SQLITE_DONE;
+  }
+  if (ok) ok = exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
+  if (ok) ok = exec("COMMIT");
+  if (!ok) {
+    std::string reason = lastError_.empty() ? sqlite3_errmsg(db_) : lastError_;
+    exec("ROLLBACK");
+    lastError_ = reason;
+  }
+  return ok;
+}
+
+std::optional<UserRecord> PaymentStore::insertUser(const UserRecord& user, const std::string& password,
+                                                   const std::string& createdAt) {
+  std::optional<std::string> salt = randomHex(16);
+  std::optional<std::string> authKey = randomHex(16);
+  if (!salt || !authKey) {
+    lastError_ = "no random bytes";
+    return std::nullopt;
+  }
+  Statement insert(db_,
+                   "INSERT INTO users(mobile_no, user_name, real_name, customer_name, user_type, authen_flag, "
+                   "check_range, vip_level, cert_pid, auth_key, password_salt, password_hash, created_at) "
+                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  insert.bind(1, user.mobileNo).bind(2, user.userName).bind(3, user.realName).bind(4, user.customerName);
+  insert.bind(5, user.userType).bind(6, user.authenFlag).bind(7, user.checkRange).bind(8, user.vipLevel);
+  insert.bind(9, user.certPid).bind(10, *authKey).bind(11, *salt).bind(12, passwordHash(*salt, password));
+  insert.bind(13, createdAt);
+  if (insert.step() != SQLITE_DONE) {
+    lastError_ = sqlite3_errmsg(db_);
+    return std::nullopt;
+  }
+  // Customer numbers are ten digits: 1000000000 plus the row number.
+  const int64_t row = sqlite3_last_insert_rowid(db_);
+  const std::string customerId = std::to_string(1000000000 + row);
+  Statement number(db_, "UPDATE users SET customer_id = ? WHERE id = ?");
+  Statement account(db_, "INSERT INTO accounts(customer_id) VALUES (?)");
+  if (number.bind(1, customerId).bind(2, row).step() != SQLITE_DONE ||
+      account.bind(1, customerId).step() != SQLITE_DONE) {
+    lastError_ = sqlite3_errmsg(db_);
+    return std::nullopt;
+  }
+  return userWhere("customer_id", customerId);
+}
+
+std::optional<UserRecord> PaymentStore::userWhere(const char* column, const std::string& value) {
+  Statement query(db_, std::string("SELECT ") + kUserColumns + " FROM users WHERE " + column + " = ?");
+  query.bind(1, value);
+  int rc = query.step();
+  if (rc == SQLITE_ROW) return readUser(query);
+  if (rc != SQLITE_DONE) lastError_ = sqlite3_errmsg(db_);
+  return std::nullopt;
+}
+
+std::optional<UserRecord> PaymentStore::userByMobile(const std::string& mobileNo) {
+  return userWhere("mobile_no", mobileNo);
+}
+
+std::optional<UserRecord> PaymentStore::userByCustomerId(const std::string& customerId) {
+  return userWhere("customer_id", customerId);
+}
+
+bool PaymentStore::passwordMatches(const std::string& mobileNo, const std::string& password) {
+  Statement query(db_, "SELECT password_salt, password_hash FROM users WHERE mobile_no = ?");
+  if (query.bind(1, mobileNo).step() != SQLITE_ROW) return false;
+  const std::string stored = query.text(1);
+  const std::string given = passwordHash(query.text(0), password);
+  return !given.empty() && given.size() == stored.size() &&
+         CRYPTO_memcmp(given.data(), stored.data(), given.size()) == 0;
+}
+
+std::optional<UserRecord> PaymentStore::createUser(const std::string& mobileNo, const std::string& userName,
+                                                   const std::string& password, const std::string& createdAt) {
+  if (!exec("BEGIN IMMEDIATE")) return std::nullopt;
+  UserRecord user;
+  user.mobileNo = mobileNo;
+  user.userName = userName;
+  user.userType = "00";
+  user.authenFlag = "0";
+  user.checkRange = "0";
+  std::optional<UserRecord> made = insertUser(user, password, createdAt);
+  if (!made || !exec("COMMIT")) {
+    std::string reason = lastError_;
+    exec("ROLLBACK");
+    lastError_ = reason;
+    return std::nullopt;
+  }
+  return made;
+}
+
+std::optional<Balance> PaymentStore::balance(const std::string& customerId) {
+  Statement query(db_, "SELECT available_fen, cash_available_fen FROM accounts WHERE customer_id = ?");
+  int rc = query.bind(1, customerId).step();
+  if (rc != SQLITE_ROW) {
+    if (rc != SQLITE_DONE) lastError_ = sqlite3_errmsg(db_);
+    return std::nullopt;
+  }
+  return Balance{query.integer(0), query.integer(1)};
+}
+
+std::optional<OrderRecord> PaymentStore::createOrder(OrderRecord order) {
+  if (order.createdAt.size() < 8 || !exec("BEGIN IMMEDIATE")) return std::nullopt;
+  Statement insert(db_,
+                   "INSERT INTO orders(customer_id, merchant_id, merchant_name, product_id, order_amt_fen, "
+                   "real_amt_fen, order_desc, order_remark, mobile_no, pay_tool, partner_id, status, created_at) "
+                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  insert.bind(1, order.customerId).bind(2, order.merchantId).bind(3, order.merchantName).bind(4, order.productId);
+  insert.bind(5, order.orderAmtFen).bind(6, order.realAmtFen).bind(7, order.orderDesc).bind(8, order.orderRemark);
+  insert.bind(9, order.mobileNo).bind(10, order.payTool).bind(11, order.partnerId).bind(12, order.status);
+  insert.bind(13, order.createdAt);
+  bool ok = insert.step() == SQLITE_DONE;
+  if (ok) {
+    const int64_t row = sqlite3_last_insert_rowid(db_);
+    char number[32];
+    std::snprintf(number, sizeof number, "%s%012lld", order.createdAt.substr(0, 8).c_str(),
+                  static_cast<long long>(row));
+    order.orderId = number;
+    Statement update(db_, "UPDATE orders SET order_id = ? WHERE id = ?");
+    ok = update.bind(1, order.orderId).bind(2, row).step() == SQLITE_DONE;
+  }
+  if (!ok || !exec("COMMIT")) {
+    std::string reason = sqlite3_errmsg(db_);
+    exec("ROLLBACK");
+    lastError_ = reason;
+    return std::nullopt;
+  }
+  return order;
+}
+
+std::optional<OrderRecord> PaymentStore::order(const std::string& orderId) {
+  Statement query(db_,
+                  "SELECT order_id, customer_id, merchant_id, merchant_name, product_id, order_amt_fen, "
+                  "real_amt_fen, order_desc, order_remark, mobile_no, pay_tool, partner_id, status, created_at "
+                  "FROM orders WHERE order_id = ?");
+  if (query.bind(1, orderId).step() != SQLITE_ROW) return std::nullopt;
+  OrderRecord order;
+  order.orderId = query.text(0);
+  order.customerId = query.text(1);
+  order.merchantId = query.text(2);
+  order.merchantName = query.text(3);
+  order.productId = query.text(4);
+  order.orderAmtFen = query.integer(5);
+  order.realAmtFen = query.integer(6);
+  order.orderDesc = query.text(7);
+  order.orderRemark = query.text(8);
+  order.mobileNo = query.text(9);
+  order.payTool = query.text(10);
+  order.partnerId = query.text(11);
+  order.status = query.text(12);
+  order.createdAt = query.text(13);
+  return order;
+}
+
+}  // namespace sim::payment

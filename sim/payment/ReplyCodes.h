@@ -1,0 +1,28 @@
+#pragma once
+// The reply codes and descriptions the simulated payment service answers with.
+// "0000" is success; "0001" tells the client that its session has timed out.
+// The others are the simulator's own choice of refusal codes.
+
+namespace sim::payment {
+
+struct ReplyCode {
+  const char* code;
+  const char* desc;
+};
+
+inline constexpr ReplyCode kOk{"0000", "交易成功"};
+inline constexpr ReplyCode kSessionTimedOut{"0001", "会话超时，请重新登录"};
+inline constexpr ReplyCode kWrongLogin{"1001", "用户名或密码错误"};
+inline constexpr ReplyCode kMobileRegistered{"1002", "该手机号已注册"};
+inline constexpr ReplyCode kWrongSmsCode{"1003", "短信验证码错误或已过期"};
+inline constexpr ReplyCode kBadMobile{"1004", "手机号码格式错误"};
+inline constexpr ReplyCode kBadField{"1005", "请求参数错误"};
+inline constexpr ReplyCode kMobileUnknown{"1006", "该手机号未注册"};
+inline constexpr ReplyCode kBadPassword{"1007", "密码须为6到16位字符"};
+inline constexpr ReplyCode kSystemError{"9990", "系统繁忙，请稍后再试"};
+inline constexpr ReplyCode kBadSecretBlock{"9995", "密码密文错误"};
+inline constexpr ReplyCode kUnknownRequest{"9996", "暂不支持该交易"};
+inline constexpr ReplyCode kMalformed{"9997", "请求报文格式错误"};
+inline constexpr ReplyCode kBadSign{"9998", "签名错误"};
+
+}  // namespace sim::payment

@@ -1,0 +1,410 @@
+// The payment simulator end to end: signed envelopes over real HTTPS on loopback.
+#include "sim/payment/PaymentSimulator.h"
+
+#include "tests/sim/payment/TestEnvelope.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using testenv::Reply;
+using testenv::Request;
+
+constexpr const char* kKey = "tarnwelsimsignkey000000000000000";
+constexpr const char* kDemo = "13800138000";
+
+class PaymentSimulatorTest : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(startSimulator(":memory:")) << simulator->lastError(); }
+
+  bool startSimulator(const std::string& database) {
+    sim::PaymentSimulatorOptions options;
+    options.keyFolder = testenv::keyFolder();
+    options.databasePath = database;
+    options.tokenLifetime = std::chrono::minutes(10);
+    options.clock = [this] { return std::chrono::system_clock::time_point(std::chrono::seconds(clockSeconds.load())); };
+    simulator = std::make_unique<sim::PaymentSimulator>(options);
+    simulator->onSmsSent = [this](const std::string& mobileNo, const std::string& appType, const std::string& code) {
+      std::lock_guard lock(smsMutex);
+      sms.push_back(mobileNo + "/" + appType + "/" + code);
+    };
+    if (!simulator->start()) return false;
+    client = std::make_unique<testenv::Client>(simulator->port());
+    return true;
+  }
+
+  void advance(std::chrono::seconds d) { clockSeconds += d.count(); }
+
+  Reply send(const Request& request) { return client->postXml(testenv::signedEnvelope(request, kKey)); }
+
+  Request loginRequest(const std::string& mobile, const std::string& password) {
+    Request r{.code = "UserLogin", .phone = mobile, .mobileNo = mobile};
+    r.field("userName", mobile).field("password", r.passwordBlock(password));
+    return r;
+  }
+
+  // A request of a signed-in user, carrying its session as the client does.
+  Request asUser(const Reply& login, std::string code) {
+    return Request{.code = std::move(code),
+                   .phone = login.at("mobileNo"),
+                   .token = login.at("token"),
+                   .customerId = login.at("customerId"),
+                   .mobileNo = login.at("mobileNo")};
+  }
+
+  Reply loginDemo() {
+    Reply reply = send(loginRequest(kDemo, "123456"));
+    EXPECT_EQ(reply["respCode"], "0000") << reply["respDesc"];
+    return reply;
+  }
+
+  std::atomic<int64_t> clockSeconds{1768442400};  // 2026-01-15 10:00:00 in China
+  std::unique_ptr<sim::PaymentSimulator> simulator;
+  std::unique_ptr<testenv::Client> client;
+  std::mutex smsMutex;
+  std::vector<std::string> sms;
+};
+
+TEST_F(PaymentSimulatorTest, LoginWithEncipheredPasswordReturnsTheUserInformation) {
+  Reply reply = loginDemo();
+  EXPECT_EQ(reply["<root>"], "VxPay");
+  EXPECT_EQ(reply["application"], "UserLogin.Rsp");
+  EXPECT_EQ(reply["mobileNo"], kDemo);
+  EXPECT_EQ(reply["userName"], kDemo);
+  EXPECT_EQ(reply["customerId"].size(), 10u);
+  EXPECT_EQ(reply["token"].size(), 32u);
+  EXPECT_EQ(reply["AuthKey"].size(), 32u);
+  EXPECT_EQ(reply["userType"], "00");
+  EXPECT_EQ(reply["authenFlag"], "3");
+  EXPECT_EQ(reply["tagDesc"], "审核通过");
+  for (const char* key : {"realName", "certPid", "businessLicence"}) EXPECT_TRUE(reply.count(key)) << key;
+
+  // Each login opens its own session.
+  EXPECT_NE(loginDemo()["token"], reply["token"]);
+}
+
+TEST_F(PaymentSimulatorTest, BadLoginsAreRefused) {
+  struct Case {
+    const char* what;
+    std::function<void(Request&)> change;
+    const char* respCode;
+  };
+  const Case cases[] = {
+      {"wrong password", [](Request& r) { r.fields[1].second = r.passwordBlock("654321"); }, "1001"},
+      {"unknown user",
+       [](Request& r) {
+         r.phone = r.mobileNo = r.fields[0].second = "13900000000";
+         r.fields[1].second = r.passwordBlock("123456");
+       },
+       "1001"},
+      {"block bound to another phone",
+       [](Request& r) {
+         Request other = r;
+         other.phone = "13900000000";
+         r.fields[1].second = other.passwordBlock("123456");
+       },
+       "9995"},
+      {"block of another second",
+       [](Request& r) {
+         Request other = r;
+         other.transTime = "100001";
+         r.fields[1].second = other.passwordBlock("123456");
+       },
+       "9995"},
+      {"password in clear", [](Request& r) { r.fields[1].second = "123456"; }, "9995"},
+      {"block under the card key",
+       [](Request& r) {
+         r.fields[1].second = testenv::encipher("card-public.pem", "0000000006123456" + r.transDate + r.transTime + r.phone);
+       },
+       "9995"},
+  };
+  for (const Case& c : cases) {
+    Request request = loginRequest(kDemo, "123456");
+    c.change(request);
+    Reply reply = send(request);
+    EXPECT_EQ(reply["respCode"], c.respCode) << c.what;
+    EXPECT_FALSE(reply["respDesc"].empty()) << c.what;
+    EXPECT_EQ(reply.count("token"), 0u) << c.what;
+  }
+}
+
+TEST_F(PaymentSimulatorTest, EnvelopesWithABadSignAreRefused) {
+  const std::string good = testenv::signedEnvelope(loginRequest(kDemo, "123456"), kKey);
+  struct Case {
+    const char* what;
+    std::string xml;
+  };
+  std::string tampered = good;
+  tampered.replace(tampered.find("<transLogNo>000001"), 18, "<transLogNo>000002");
+  std::string lowerSign = good;
+  size_t at = lowerSign.find("<sign>") + 6;
+  for (size_t i = at; i < at + 32; ++i) lowerSign[i] = static_cast<char>(std::tolower(lowerSign[i]));
+  const Case cases[] = {
+      {"a body field changed after signing", tampered},
+      {"the sign in lower case", lowerSign},
+      {"signed with another key", testenv::signedEnvelope(loginRequest(kDemo, "123456"), std::string(32, 'x'))},
+      {"the key itself as sign", testenv::unsignedEnvelope(loginRequest(kDemo, "123456"), kKey)},
+  };
+  for (const Case& c : cases) {
+    Reply reply = client->postXml(c.xml);
+    EXPECT_EQ(reply["respCode"], "9998") << c.what;
+    EXPECT_EQ(reply["respDesc"], "签名错误") << c.what;
+    EXPECT_EQ(reply["application"], "UserLogin.Rsp") << c.what;
+  }
+  EXPECT_EQ(client->postXml(good)["respCode"], "0000");
+}
+
+TEST_F(PaymentSimulatorTest, MalformedRequestsGetAnErrorReply) {
+  const std::string login = testenv::signedEnvelope(loginRequest(kDemo, "123456"), kKey);
+  auto withToken = loginRequest(kDemo, "123456");
+  withToken.field("token", "abc");
+  auto twice = loginRequest(kDemo, "123456");
+  twice.field("userName", kDemo);
+  auto mismatch = loginRequest(kDemo, "123456");
+  mismatch.code = "UserInfoQuery";
+  std::string mismatched = testenv::signedEnvelope(mismatch, kKey);
+  mismatched.replace(mismatched.find("<application>UserInfoQuery"), 26, "<application>UserLogin");
+  const std::pair<const char*, std::string> bodies[] = {
+      {"empty body", ""},
+      {"no requestXml", "requestXmx=" + testenv::formEncode(login)},
+      {"bad escape", "requestXml=%G1"},
+      {"not XML", "requestXml=" + testenv::formEncode("<html><body>hello")},
+      {"wrong root", "requestXml=" + testenv::formEncode("<Other application=\"UserLogin.Req\"><sign>A</sign></Other>")},
+      {"no application", "requestXml=" + testenv::formEncode("<VxPay><sign>A</sign></VxPay>")},
+      {"sign not last", "requestXml=" + testenv::formEncode(login.substr(0, login.size() - 8) + "<x>1</x></VxPay>")},
+      {"token in the body", "requestXml=" + testenv::formEncode(testenv::signedEnvelope(withToken, kKey))},
+      {"field twice", "requestXml=" + testenv::formEncode(testenv::signedEnvelope(twice, kKey))},
+      {"body code differs", "requestXml=" + testenv::formEncode(mismatched)},
+      {"entity declaration",
+       "requestXml=" + testenv::formEncode("<!DOCTYPE VxPay [<!ENTITY e \"x\">]><VxPay application=\"UserLogin.Req\">"
+                                           "<a>&e;</a><sign>A</sign></VxPay>")},
+  };
+  for (const auto& [what, body] : bodies) {
+    Reply reply = client->postBody(body);
+    EXPECT_EQ(reply.count("error"), 0u) << what << ": " << reply["error"];
+    EXPECT_EQ(reply["respCode"], "9997") << what;
+    EXPECT_EQ(reply["respDesc"], "请求报文格式错误") << what;
+  }
+  // The service goes on serving.
+  EXPECT_EQ(client->postXml(login)["respCode"], "0000");
+}
+
+TEST_F(PaymentSimulatorTest, UnknownRequestCodeIsRefused) {
+  Reply reply = send(asUser(loginDemo(), "UserLoginExit"));
+  EXPECT_EQ(reply["application"], "UserLoginExit.Rsp");
+  EXPECT_EQ(reply["respCode"], "9996");
+}
+
+TEST_F(PaymentSimulatorTest, RegistrationWithTheIssuedSmsCode) {
+  const std::string mobile = "13912345678";
+  auto codeRequest = [&] {
+    Request r{.code = "GetMobileMac", .phone = mobile, .token = "0002", .mobileNo = mobile};
+    r.field("appType", "UserRegister");
+    return r;
+  };
+  auto registration = [&](const std::string& code, const std::string& password) {
+    Request r{.code = "UserRegister", .phone = mobile, .token = "0001", .mobileNo = mobile};
+    r.field("userName", mobile).field("password", r.passwordBlock(password)).field("certType", "01");
+    r.field("mobileMac", code).field("referrerMobileNo", "");
+    return r;
+  };
+
+  ASSERT_EQ(send(codeRequest())["respCode"], "0000");
+  std::optional<std::string> code = simulator->smsCode(mobile, "UserRegister");
+  ASSERT_TRUE(code.has_value());
+  EXPECT_EQ(code->size(), 6u);
+  {
+    std::lock_guard lock(smsMutex);
+    EXPECT_EQ(sms, std::vector<std::string>{mobile + "/UserRegister/" + *code});
+  }
+  const std::string wrongCode = (*code == "000000") ? "111111" : "000000";
+  EXPECT_EQ(send(registration(wrongCode, "abc123"))["respCode"], "1003");
+  EXPECT_EQ(send(registration(*code, "abc"))["respCode"], "1007");
+
+  Reply made = send(registration(*code, "abc123"));
+  ASSERT_EQ(made["respCode"], "0000") << made["respDesc"];
+  EXPECT_EQ(made["mobileNo"], mobile);
+
+  Reply login = send(loginRequest(mobile, "abc123"));
+  EXPECT_EQ(login["respCode"], "0000");
+  EXPECT_EQ(login["authenFlag"], "0");
+  EXPECT_EQ(login["realName"], "");
+  EXPECT_EQ(login["customerId"], made["customerId"]);
+
+  // The number is taken now, both for a new code and for a second registration.
+  EXPECT_EQ(send(registration(*code, "abc123"))["respCode"], "1002");
+  EXPECT_EQ(send(codeRequest())["respCode"], "1002");
+}
+
+TEST_F(PaymentSimulatorTest, SmsCodeExpires) {
+  const std::string mobile = "13912345679";
+  Request r{.code = "GetMobileMac", .phone = mobile, .token = "0002", .mobileNo = mobile};
+  r.field("appType", "UserRegister");
+  ASSERT_EQ(send(r)["respCode"], "0000");
+  std::string code = simulator->smsCode(mobile, "UserRegister").value_or("");
+  advance(std::chrono::minutes(6));
+  EXPECT_FALSE(simulator->smsCode(mobile, "UserRegister").has_value());
+  Request reg{.code = "UserRegister", .phone = mobile, .token = "0001", .mobileNo = mobile};
+  reg.field("userName", mobile).field("password", reg.passwordBlock("abc123")).field("mobileMac", code);
+  EXPECT_EQ(send(reg)["respCode"], "1003");
+}
+
+TEST_F(PaymentSimulatorTest, RequestOrderReturnsTheOrder) {
+  Reply login = loginDemo();
+  auto order = [&](const std::string& amount) {
+    Request r = asUser(login, "RequestOrder");
+    r.field("merchantId", "0002000011").field("productId", "0000000000").field("orderAmt", amount);
+    r.field("orderDesc", "点券 <100> & more").field("orderRemark", "game account 42").field("payTool", "01");
+    return r;
+  };
+  Reply first = send(order("1050"));
+  ASSERT_EQ(first["respCode"], "0000") << first["respDesc"];
+  EXPECT_EQ(first["application"], "RequestOrder.Rsp");
+  EXPECT_EQ(first["orderId"].size(), 20u);
+  EXPECT_EQ(first["orderId"].substr(0, 8), "20260115");
+  EXPECT_EQ(first["orderAmt"], "1050");
+  EXPECT_EQ(first["realAmt"], "1050");
+  EXPECT_EQ(first["merchantId"], "0002000011");
+  EXPECT_EQ(first["merchantName"], "世纪天成点券充值");
+  EXPECT_EQ(first["productId"], "0000000000");
+  EXPECT_EQ(first["orderDesc"], "点券 <100> & more");
+  EXPECT_EQ(first["orderRemark"], "game account 42");
+  EXPECT_EQ(first["mobileNo"], kDemo);
+  EXPECT_EQ(first["payTool"], "01");
+  EXPECT_EQ(first["partnerId"], "");
+  EXPECT_NE(send(order("1"))["orderId"], first["orderId"]);
+
+  for (const char* amount : {"0", "12.5", "-5", "", "abc", "2147483648"}) {
+    EXPECT_EQ(send(order(amount))["respCode"], "1005") << amount;
+  }
+  Request noMerchant = order("100");
+  noMerchant.fields[0].second = "12";
+  EXPECT_EQ(send(noMerchant)["respCode"], "1005");
+}
+
+TEST_F(PaymentSimulatorTest, BalanceAndUserInformation) {
+  Reply login = loginDemo();
+  Request balance = asUser(login, "KalvoAcctEnquiry");
+  balance.field("acctType", "00");
+  Reply amounts = send(balance);
+  EXPECT_EQ(amounts["respCode"], "0000");
+  EXPECT_EQ(amounts["availableAmt"], "100000");
+  EXPECT_EQ(amounts["cashAvailableAmt"], "80000");
+
+  Reply own = send(asUser(login, "UserInfoQuery"));
+  ASSERT_EQ(own["respCode"], "0000");
+  auto data = nlohmann::json::parse(own["data"]);
+  EXPECT_EQ(data["result"]["resultCode"], "0000");
+  EXPECT_EQ(data["resultBean"]["authenFlag"], "3");
+  EXPECT_EQ(data["resultBean"]["checkrange"], "5");
+  EXPECT_EQ(data["resultBean"]["accountday"], "5000000");
+  EXPECT_EQ(data["resultBean"]["realName"], login["realName"]);
+
+  Request payee = asUser(login, "UserInfoQuery");
+  payee.mobileNo = "13700000000";
+  auto unknown = nlohmann::json::parse(send(payee)["data"]);
+  EXPECT_NE(unknown["result"]["resultCode"], "0000");
+}
+
+TEST_F(PaymentSimulatorTest, RequestsWithoutAValidSessionGetSessionTimedOut) {
+  Reply login = loginDemo();
+  auto all = [&](const std::string& token) {
+    std::vector<std::string> codes;
+    for (const char* code : {"UserInfoQuery", "KalvoAcctEnquiry", "RequestOrder"}) {
+      Request r = asUser(login, code);
+      r.token = token;
+      r.field("acctType", "00").field("merchantId", "0002000011").field("orderAmt", "100").field("payTool", "01");
+      codes.push_back(send(r)["respCode"]);
+    }
+    return codes;
+  };
+  const std::vector<std::string> ok(3, "0000"), timedOut(3, "0001");
+  EXPECT_EQ(all(login["token"]), ok);
+  EXPECT_EQ(all("0000"), timedOut);
+  EXPECT_EQ(all(std::string(32, 'f')), timedOut);
+
+  // Idle time ends a session; use keeps it alive.
+  advance(std::chrono::minutes(9));
+  EXPECT_EQ(all(login["token"]), ok);
+  advance(std::chrono::minutes(9));
+  EXPECT_EQ(all(login["token"]), ok);
+  advance(std::chrono::minutes(10));
+  EXPECT_EQ(all(login["token"]), timedOut);
+
+  Reply again = loginDemo();
+  EXPECT_EQ(all(again["token"]), ok);
+  simulator->expireAllSessions();
+  EXPECT_EQ(all(again["token"]), timedOut);
+}
+
+TEST_F(PaymentSimulatorTest, ConcurrentClientsAreAllServed) {
+  std::atomic<int> succeeded{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      testenv::Client own(simulator->port());
+      for (int i = 0; i < 5; ++i) {
+        Reply login = own.postXml(testenv::signedEnvelope(loginRequest(kDemo, "123456"), kKey));
+        Request order = asUser(login, "RequestOrder");
+        order.field("merchantId", "0004000002").field("orderAmt", "200").field("payTool", "02");
+        if (own.postXml(testenv::signedEnvelope(order, kKey))["respCode"] == "0000") ++succeeded;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(succeeded.load(), 20);
+}
+
+TEST_F(PaymentSimulatorTest, UsersSurviveARestartWithAFile) {
+  const auto file = std::filesystem::temp_directory_path() /
+                    ("paysim-" + std::to_string(::getpid()) + "-" + std::to_string(clockSeconds.load()) + ".sqlite");
+  std::filesystem::remove(file);
+  simulator->stop();
+  ASSERT_TRUE(startSimulator(file.string())) << simulator->lastError();
+  const std::string mobile = "13512345678";
+  Request codeRequest{.code = "GetMobileMac", .phone = mobile, .token = "0002", .mobileNo = mobile};
+  codeRequest.field("appType", "UserRegister");
+  ASSERT_EQ(send(codeRequest)["respCode"], "0000");
+  Request reg{.code = "UserRegister", .phone = mobile, .token = "0001", .mobileNo = mobile};
+  reg.field("userName", mobile).field("password", reg.passwordBlock("secret88"));
+  reg.field("mobileMac", simulator->smsCode(mobile, "UserRegister").value_or(""));
+  ASSERT_EQ(send(reg)["respCode"], "0000");
+  const std::string demoCustomer = loginDemo()["customerId"];
+
+  simulator->stop();
+  ASSERT_TRUE(startSimulator(file.string())) << simulator->lastError();
+  EXPECT_EQ(send(loginRequest(mobile, "secret88"))["respCode"], "0000");
+  EXPECT_EQ(loginDemo()["customerId"], demoCustomer);  // the demo user is made once
+  simulator->stop();
+  std::filesystem::remove(file);
+}
+
+TEST(PaymentSimulatorStart, ReportsWhatIsMissing) {
+  struct Case {
+    const char* what;
+    std::function<void(sim::PaymentSimulatorOptions&)> change;
+  };
+  const Case cases[] = {
+      {"no key folder", [](auto& o) { o.keyFolder = "/nonexistent"; }},
+      {"short sign key", [](auto& o) { o.signKey = "short"; }},
+      {"upper-case sign key", [](auto& o) { o.signKey = "TARNWELSIMSIGNKEY000000000000000"; }},
+      {"database in a missing folder", [](auto& o) { o.databasePath = "/nonexistent/dir/x.sqlite"; }},
+  };
+  for (const Case& c : cases) {
+    sim::PaymentSimulatorOptions options;
+    options.keyFolder = testenv::keyFolder();
+    c.change(options);
+    sim::PaymentSimulator simulator(options);
+    EXPECT_FALSE(simulator.start()) << c.what;
+    EXPECT_FALSE(simulator.lastError().empty()) << c.what;
+    EXPECT_FALSE(simulator.isRunning()) << c.what;
+  }
+}
+
+}  // namespace
