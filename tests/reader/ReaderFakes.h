@@ -5,6 +5,7 @@
 #include "reader/audio/CSwiperStateChangedListener.h"
 #include "reader/commands/CommandSink.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,17 @@ struct DecodeCall {
   std::string randomNumber, cardNumber, pan, expiryDate, cardHolderName, mac, readBuf;
   int cardType = 0;
   std::string cardserial, emvDataInfo, cvmData;
+
+  bool operator==(const DecodeCall&) const = default;
 };
+
+inline void PrintTo(const DecodeCall& d, std::ostream* os) {
+  *os << "{" << d.formatId << " ksn=" << d.ksn << " enc=" << d.encTracks << " tracks=" << d.track1Length << ","
+      << d.track2Length << "," << d.track3Length << " rand=" << d.randomNumber << " card=" << d.cardNumber
+      << " pan=" << d.pan << " exp=" << d.expiryDate << " name=" << d.cardHolderName << " mac=" << d.mac
+      << " buf=" << d.readBuf << " type=" << d.cardType << " serial=" << d.cardserial << " emv=" << d.emvDataInfo
+      << " cvm=" << d.cvmData << "}";
+}
 
 class RecordingListener final : public CSwiperStateChangedListener {
 public:
