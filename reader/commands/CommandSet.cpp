@@ -1,0 +1,242 @@
+#include "reader/commands/CommandSet.h"
+
+#include "reader/ReaderResult.h"
+#include "reader/audio/CSwiperStateChangedListener.h"
+#include "reader/commands/Gb18030.h"
+
+#include <algorithm>
+
+namespace reader {
+
+namespace {
+
+constexpr std::size_t kMaxPrintLineBytes = 200;
+constexpr std::size_t kPrintBlockBytes = 200;
+constexpr std::size_t kMaxSlipTextBytes = 1500;
+// A print packet carries its number and the packet count in four bits each.
+constexpr std::size_t kMaxPrintPackets = 15;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+CommandSet::CommandSet(CommandSink& sink) : sink_(sink) {}
+
+int CommandSet::send(const layout::Record& record) {
+  if (!record) return -1;
+  return sink_.send(*record);
+}
+
+int CommandSet::request_GetKsn() {
+  state_.pendingKsn = true;
+  state_.returnedDataLength = 0;
+  return send(layout::plain(0x02, 0x00, 3));
+}
+
+int CommandSet::f2f_getksn() { return send(layout::plain(0x02, 0x00, 0)); }
+int CommandSet::request_GetExtKsn() { return send(layout::plain(0x02, 0x80, 4)); }
+int CommandSet::request_GetRandom(int count) { return send(layout::byteList(0x02, 0x02, 4, {count})); }
+int CommandSet::request_VT() { return send(layout::plain(0x02, 0x12, 4)); }
+int CommandSet::request_InitApp() { return send(layout::plain(0x02, 0x21, 8)); }
+int CommandSet::request_GetCardNo(int timeout) { return send(layout::plain(0x03, 0x00, timeout)); }
+int CommandSet::request_cardNo() { return send(layout::plain(0x03, 0x00, 64)); }
+int CommandSet::request_GetTrackPlaintext(int timeout) { return send(layout::plain(0x03, 0x01, timeout)); }
+int CommandSet::request_TrackExpress() { return send(layout::plain(0x03, 0x01, 4)); }
+int CommandSet::request_Exit() { return send(layout::plain(0x09, 0x07, 4)); }
+int CommandSet::request_BatLevel() { return send(layout::plain(0x09, 0x08, 4)); }
+int CommandSet::request_ReTrans() { return send(layout::plain(0x09, 0x09, 4)); }
+int CommandSet::getTerminalType() { return send(layout::plain(0x09, 0x1B, 3)); }
+int CommandSet::request_GetDateTime() { return send(layout::plain(0x09, 0x32, 5)); }
+int CommandSet::request_GetDataFromDevice(int index) { return send(layout::byteList(0x09, 0x34, 16, {index})); }
+int CommandSet::request_GetDataFromDevice1(const std::vector<int>& indexes) {
+  return send(layout::byteList(0x09, 0x34, 16, indexes));
+}
+int CommandSet::request_FlowNumber() { return send(layout::plain(0x09, 0x35, 5)); }
+int CommandSet::request_PrtState() { return send(layout::plain(0x0B, 0x00, 4)); }
+
+int CommandSet::display(std::string_view text, int seconds) { return send(layout::display(text, seconds)); }
+
+int CommandSet::request_GetDes(int mode, int keyIndex, Bytes random, int time) {
+  return send(layout::getDes(mode, keyIndex, random, time));
+}
+
+int CommandSet::request_GetPin(int mode, int keyIndex, Bytes cash, Bytes random, Bytes panData, int time) {
+  return send(layout::getPin(mode, keyIndex, cash, random, panData, time));
+}
+
+int CommandSet::request_GetMac(int mode, int keyIndex, Bytes random, Bytes data) {
+  state_.expectedMac = {};
+  return send(layout::getMac(mode, keyIndex, random, data));
+}
+
+int CommandSet::request_GetMac1(int mode, int keyIndex, Bytes random, Bytes otherData, Bytes data) {
+  state_.expectedMac = {};
+  return send(layout::getMac1(mode, keyIndex, random, otherData, data, 6));
+}
+
+int CommandSet::request_GetMac2(bool raw, int mode, int keyIndex, Bytes random, Bytes otherData, Bytes data) {
+  state_.expectedMac = {};
+  return send(layout::getMac2(raw, mode, keyIndex, random, otherData, data));
+}
+
+int CommandSet::request_CheckMac(int mode, int keyIndex, Bytes random, Bytes data) {
+  layout::ExpectedMac expected;
+  auto record = layout::checkMac(mode, keyIndex, random, data, expected);
+  if (expected) {
+    state_.expectedMac = {};
+    std::copy(expected->begin(), expected->end(), state_.expectedMac.begin());
+  }
+  return send(record);
+}
+
+int CommandSet::request_CheckMac2(int mode, int keyIndex, Bytes random, Bytes data, Bytes mac) {
+  state_.expectedMac = {};
+  return send(layout::checkMac2(mode, keyIndex, random, data, mac));
+}
+
+int CommandSet::request_CheckMacEx(int mode, int keyIndex, Bytes random, Bytes data, Bytes mac) {
+  return send(layout::checkMacEx(mode, keyIndex, random, data, mac));
+}
+
+int CommandSet::get_Userinput(int mode, int timeout, int min, int max, int keyindex, Bytes random, Bytes title) {
+  return send(layout::userInput(mode, timeout, min, max, keyindex, random, title));
+}
+
+int CommandSet::request_ExtCtrlConOper(int mode, int pinKeyIndex, int desKeyIndex, int macKeyIndex, int ctrlMode,
+                                       Bytes random, Bytes cash, Bytes appendData, int time) {
+  auto record = layout::extCtrlConOper(mode, pinKeyIndex, desKeyIndex, macKeyIndex, ctrlMode, random, cash,
+                                       appendData, time);
+  if (record) state_.extCtrlMode = mode & 0xFF;
+  return send(record);
+}
+
+int CommandSet::request_ConOper(int mode, Bytes random, Bytes cash, Bytes appendData, int time) {
+  return send(layout::conOper(0x08, mode, random, cash, appendData, time));
+}
+
+int CommandSet::request_ExtConOper(int mode, Bytes random, Bytes cash, Bytes appendData, int time) {
+  return send(layout::conOper(0x88, mode, random, cash, appendData, time));
+}
+
+int CommandSet::startDetector(int mode, Bytes random, Bytes data, int time) {
+  return send(layout::swipe(mode, random, data, time));
+}
+
+int CommandSet::f2f_getMiWenCiKa(int mode, int timeout, Bytes rand, Bytes fjData) {
+  return send(layout::swipe(mode, rand, fjData, timeout));
+}
+
+int CommandSet::stat_EmvSwiper(int mode, int pinKeyIndex, int desKeyIndex, int macKeyIndex, Bytes ctrlMode,
+                               Bytes random, Bytes cash, Bytes appendData, int time, const Transactioninfo& info) {
+  bool fromInfo = ctrlMode.size() == 4 && (ctrlMode[3] & 0x02) != 0 && !info.dateTimeString().empty();
+  std::string dateTime = fromInfo ? info.dateTimeString() : localDateTimeDigits();
+  auto record = layout::emvSwiper(mode, pinKeyIndex, desKeyIndex, macKeyIndex, ctrlMode, random, cash, appendData,
+                                  time, info, dateTime);
+  if (record) {
+    state_.emvMode = mode & 0xFF;
+    std::copy(ctrlMode.begin(), ctrlMode.end(), state_.emvCtrlMode.begin());
+    state_.emvRandomLength = static_cast<int>(random.size());
+  }
+  return send(record);
+}
+
+int CommandSet::transPinEnc(Bytes pin, Bytes random, int timeout) {
+  return send(layout::transPinEnc(pin, random, timeout));
+}
+
+int CommandSet::request_DataEnc(int keyIndex, int timeout, int mode, Bytes random, Bytes data) {
+  return send(layout::dataEnc(keyIndex, timeout, mode, random, data));
+}
+
+int CommandSet::request_DESEnc(int mode, int pinIndex, Bytes random, Bytes data, int timeout) {
+  return send(layout::desCipher(0x04, mode, pinIndex, random, data, timeout));
+}
+
+int CommandSet::request_DESDec(int mode, int pinIndex, Bytes random, Bytes data, int timeout) {
+  return send(layout::desCipher(0x22, mode, pinIndex, random, data, timeout));
+}
+
+int CommandSet::request_ReNewKey(int mode, Bytes pinKey, Bytes macKey, Bytes desKey) {
+  return send(layout::reNewKey(mode, pinKey, macKey, desKey));
+}
+
+int CommandSet::request_ReNewVT(Bytes vendor, Bytes terid) { return send(layout::reNewVT(vendor, terid)); }
+
+int CommandSet::request_ThroughOrders(int mode, int ordersIndex, Bytes ordersData, int timeout) {
+  return send(layout::throughOrders(mode, ordersIndex, ordersData, timeout));
+}
+
+int CommandSet::updateTerminalParameters(int type, int pageNum, Bytes data, int time) {
+  return send(layout::updateTerminalParameters(type, pageNum, data, time));
+}
+
+int CommandSet::secondIssuance(Bytes responseCode, Bytes issuerData, int time) {
+  return send(layout::secondIssuance(responseCode, issuerData, time));
+}
+
+int CommandSet::request_ReNewTMK(Bytes key, int time) { return send(layout::reNewTMK(key, time)); }
+
+int CommandSet::request_SetDateTime(Bytes dateTime, int timeout) {
+  return send(layout::withData(0x09, 0x31, timeout, dateTime));
+}
+
+int CommandSet::request_SaveDataToDevice(Bytes data, int timeout) {
+  return send(layout::withData(0x09, 0x33, timeout, data));
+}
+
+int CommandSet::saveData(Bytes data, int timeout) { return send(layout::withData(0x09, 0x36, timeout, data)); }
+
+int CommandSet::request_PrtData(int packet, int totalPackage, int count, Bytes block) {
+  return send(layout::prtData(packet, totalPackage, count, block));
+}
+
+int CommandSet::rmPrint2(const std::vector<std::string>& lines, int copies) {
+  state_.printCopies = copies;
+  state_.printPackets.clear();
+
+  std::vector<std::vector<std::uint8_t>> packets;
+  std::vector<std::uint8_t> block{0};  // the line count, then the lines
+  std::size_t textBytes = 0;
+  for (const std::string& line : lines) {
+    // Every line starts with its two-digit line code; anything else is not a slip line
+    // (for instance the tail of a value that held a comma).
+    if (line.size() < 2 || !isDigit(line[0]) || !isDigit(line[1])) return -1;
+    auto encoded = gb18030FromUtf8(line);
+    if (!encoded || encoded->size() > kMaxPrintLineBytes) return -1;
+    std::size_t textLength = encoded->size() - 2;
+    block.push_back(static_cast<std::uint8_t>((*encoded)[0] << 4 | ((*encoded)[1] & 0x0F)));
+    block.push_back(static_cast<std::uint8_t>(textLength));
+    block.insert(block.end(), encoded->begin() + 2, encoded->end());
+    ++block[0];
+    textBytes += textLength;
+    if (block.size() > kPrintBlockBytes) {
+      packets.push_back(std::move(block));
+      block.assign(1, 0);
+    }
+  }
+  packets.push_back(std::move(block));
+  if (textBytes > kMaxSlipTextBytes || packets.size() > kMaxPrintPackets) {
+    if (auto* listener = eventListener()) listener->dataArrive(nullptr, kArriveSlipRefused);
+    return -1;
+  }
+  state_.printPackets = std::move(packets);
+  int total = static_cast<int>(state_.printPackets.size());
+  return request_PrtData(1, total, copies, state_.printPackets.front());
+}
+
+int CommandSet::rmPrint3(const std::vector<std::string>& lines, int copies, int /*pakLen*/) {
+  return rmPrint2(lines, copies);
+}
+
+int CommandSet::publickeyRepair() {
+  state_.icUpdate = true;
+  if (state_.caKeyPage > 1) return 0;
+  int page = state_.caKeyPage;
+  if (static_cast<std::size_t>(page) >= caKeys_.size()) return -1;
+  auto record = caPublicKeyPage(caKeys_[page]);
+  if (!record) return -1;
+  ++state_.caKeyPage;
+  return updateTerminalParameters(0, page, *record, 10);
+}
+
+}  // namespace reader

@@ -1,0 +1,45 @@
+#pragma once
+// The Bluetooth LE session's command builder: the keyed and transaction commands laid
+// out as the audio command set lays them out, returned as lower-case hexadecimal text
+// for the session to send. It keeps its own expected MAC for the session's parser.
+// A builder returns the empty text when its arguments cannot make a valid record.
+#include "reader/commands/CommandLayouts.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace reader {
+
+class HandleData final {
+public:
+  std::string request_ReNewKey(int mode, Bytes pinKey, Bytes macKey, Bytes desKey);
+  std::string request_ReNewVT(Bytes vendor, Bytes terid);
+  std::string request_GetDes(int mode, int keyIndex, Bytes random, int time);
+  std::string request_GetPin(int mode, int keyIndex, Bytes cash, Bytes random, Bytes panData, int time);
+  std::string request_GetMac(int mode, int keyIndex, Bytes random, Bytes data);
+  std::string request_GetMac1(int mode, int keyIndex, Bytes random, Bytes otherData, Bytes data);
+  std::string request_CheckMac(int mode, int keyIndex, Bytes random, Bytes data);
+  std::string request_CheckMac2(int mode, int keyIndex, Bytes random, Bytes data, Bytes mac);
+  std::string request_CheckMacEx(int mode, int keyIndex, Bytes random, Bytes data, Bytes mac);
+  std::string get_Userinput(int mode, int timeout, int min, int max, int keyindex, Bytes random, Bytes title);
+  std::string request_ExtCtrlConOper(int mode, int pinKeyIndex, int desKeyIndex, int macKeyIndex, int ctrlMode,
+                                     Bytes random, Bytes cash, Bytes appendData, int time);
+  std::string request_ConOper(int mode, Bytes random, Bytes cash, Bytes appendData, int time);
+  std::string request_ExtConOper(int mode, Bytes random, Bytes cash, Bytes appendData, int time);
+  std::string request_DataEnc(int keyIndex, int timeout, int mode, Bytes random, Bytes data);
+  std::string request_PrtData(int packet, int totalPackage, int count, Bytes block);
+  std::string display(std::string_view text, int seconds);
+
+  // The reply's data into pin; see reader/replies/ReplyHelpers.h.
+  int getEnPinData(Bytes reply, std::vector<std::uint8_t>& pin) const;
+
+  // 4 MAC bytes and 4 zero bytes; all zero when no MAC is expected.
+  const std::array<std::uint8_t, 8>& expectedMac() const { return expectedMac_; }
+
+private:
+  std::array<std::uint8_t, 8> expectedMac_{};
+};
+
+}  // namespace reader

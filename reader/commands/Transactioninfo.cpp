@@ -1,0 +1,62 @@
+#include "reader/commands/Transactioninfo.h"
+
+#include "kit/core/Runtime.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+namespace reader {
+
+namespace {
+
+std::string lengthDigits(std::size_t byteCount) {
+  char digits[24];
+  std::snprintf(digits, sizeof digits, "%02zx", byteCount);
+  return digits;
+}
+
+}  // namespace
+
+std::string localDateTimeDigits() {
+  auto now = kit::Runtime::exists() ? kit::Runtime::current().now()
+                                    : std::chrono::time_point_cast<kit::Duration>(std::chrono::system_clock::now());
+  std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%04d%02d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  return digits;
+}
+
+Transactioninfo::Transactioninfo() { inits(); }
+
+void Transactioninfo::inits() {
+  std::string now = localDateTimeDigits();
+  setDate(now.substr(0, 8));
+  setTime(now.substr(8, 6));
+  setType("00");
+  setCurrencyCode("0156");
+}
+
+void Transactioninfo::setDate(const std::string& digits) { date_ = "9A04" + digits; }
+void Transactioninfo::setTime(const std::string& digits) { time_ = "9F2103" + digits; }
+void Transactioninfo::setType(const std::string& digits) { type_ = "9C01" + digits; }
+
+void Transactioninfo::setCurrencyCode(const std::string& digits) {
+  currencyCode_ = "5F2A" + lengthDigits(digits.size() / 2) + digits;
+}
+
+void Transactioninfo::setTransactionNum(const std::string& digits) {
+  transactionNum_ = digits.size() / 2 == 0 ? std::string() : "9F41" + lengthDigits(digits.size() / 2) + digits;
+}
+
+void Transactioninfo::setDateTimeString(const std::string& text) { dateTimeString_ = text; }
+
+std::string Transactioninfo::getString() const {
+  std::string joined = date_ + time_ + type_ + currencyCode_;
+  return lengthDigits(joined.size() / 2) + joined;
+}
+
+}  // namespace reader

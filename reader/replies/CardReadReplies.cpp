@@ -1,0 +1,218 @@
+// The card-read replies: the swipe answer (02 03) and the two layouts of the card-read
+// answer (02 A0) of communication modes 2 and 1.
+#include "reader/ReaderResult.h"
+#include "reader/replies/ReplyFields.h"
+#include "reader/replies/ReplyParser.h"
+
+#include <cstdio>
+
+namespace reader {
+
+namespace {
+
+std::string decimal(int value) { return std::to_string(value); }
+
+// The first four characters of the expiry date.
+std::string expiryText(const ResultRecord& res) { return asText(valid(res.carddate, res.carddateLen)).substr(0, 4); }
+
+}  // namespace
+
+int ReplyParser::swipeCardRead(const Reply& r, ResultRecord& res) {
+  switch (r.status) {
+    case kReplyOk: break;
+    case kReplyWaitingForCard: return kParseWaitingForCard;
+    case kReplyTrackUnreadable: return kParseTrackUnreadable;
+    case kReplyUnknownSubCode: stopRecording(); return kParseUnknownSubCode;
+    default: return kParseDone;
+  }
+  const std::uint8_t control = commands_.state().emvCtrlMode[0];
+  FieldReader in(r.data);
+  ByteCursor& c = in.cursor;
+  // Lengths: three track parts (their sum is the enciphered data), random, KSN, card
+  // number; with control bit 0x08 three separate track lengths follow.
+  Bytes lengths = c.take(6);
+  Bytes trackLengths = (control & 0x08) ? c.take(3) : lengths.first(std::min<std::size_t>(3, lengths.size()));
+  if (!c.ok()) return kParseMalformed;
+  res.track1Length = trackLengths[0];
+  res.track2Length = trackLengths[1];
+  res.track3Length = trackLengths[2];
+  const std::size_t cardNumberLength = lengths[5];
+  in.put(res.cdmw, res.cdmwLen, c.take(std::size_t{lengths[0]} + lengths[1] + lengths[2]));
+  in.put(res.rand, res.randLen, c.take(lengths[3]));
+  in.put(res.ksn, res.ksnLen, c.take(lengths[4]));
+  in.put(res.cardPlaintext, res.cardPlaintextLen, c.take(cardNumberLength));
+  // Four bytes follow the card number's place: its expiry date when there is a number.
+  if (cardNumberLength > 0)
+    in.put(res.carddate, res.carddateLen, c.take(4));
+  else if (control & 0x02)
+    c.skip(4);
+  if (control & 0x02) in.put(res.mac, res.macLen, c.take(8));
+  if (!in.ok()) return kParseMalformed;
+
+  CardDataList list{
+      hexLower(valid(res.ksn, res.ksnLen)),
+      hexLower(valid(res.cdmw, res.cdmwLen)),
+      decimal(res.track1Length),
+      decimal(res.track2Length),
+      decimal(res.track3Length),
+      hexLower(valid(res.rand, res.randLen)),
+      asText(valid(res.cardPlaintext, res.cardPlaintextLen)),
+      "",
+      expiryText(res),
+      "",
+      hexLower(valid(res.mac, res.macLen)),
+      "-1",
+      "",
+      "",
+      "",
+      hexLower(r.all),
+  };
+  calldelegateICCompleted(list);
+  stopRecording();
+  return kParseReported;
+}
+
+int ReplyParser::cardReadModeTwo(const Reply& r, ResultRecord& res) {
+  switch (r.status) {
+    case kReplyOk: break;
+    case kReplyWaitingForCard: return kParseWaitingForCard;
+    case kReplyIcWaiting: calldelegateUser(); return kParseReported;
+    case kReplyIcFailed: return kParseIcFailed;
+    case kReplyTrackUnreadable: return kParseTrackUnreadable;
+    case kReplyUnknownSubCode: stopRecording(); return kParseUnknownSubCode;
+    default: return kParseDone;
+  }
+  res.status = 0;
+  const CommandState& state = commands_.state();
+  FieldReader in(r.data);
+  ByteCursor& c = in.cursor;
+  const std::uint8_t flagsA = c.u8();
+  c.skip(1);
+  const std::uint8_t flagsC = c.u8();
+  const std::uint8_t flagsD = c.u8();
+  const std::uint8_t cardType = c.u8();
+  Bytes block = c.take(c.u8());
+  Bytes cdmw = block;
+  Bytes rand;
+  if (!(flagsA & 0x10)) {
+    if (flagsD & 0x02) {
+      rand = c.lv();
+    } else {
+      // The random number closes the block: 8 bytes, or what is left of 7 after the
+      // caller's random when flag 0x01 says it is short.
+      std::size_t embedded = 8;
+      if (flagsA & 0x01) embedded = state.emvRandomLength < 7 ? static_cast<std::size_t>(7 - state.emvRandomLength) : 0;
+      if (modes_.customer == 36) embedded = 0;
+      if (embedded > block.size()) in.refuse();
+      else {
+        rand = block.last(embedded);
+        cdmw = block.first(block.size() - embedded);
+      }
+    }
+  }
+  in.put(res.cdmw, res.cdmwLen, cdmw);
+  in.put(res.rand, res.randLen, rand);
+  if (flagsA & 0x80) {
+    res.track1Length = c.u8();
+    res.track2Length = c.u8();
+    res.track3Length = c.u8();
+  }
+  if (flagsA & 0x08) {
+    res.track1Length = c.u8();
+    res.track2Length = c.u8();
+    res.track3Length = c.u8();
+  }
+  in.put(res.carddate, res.carddateLen, c.take(4));
+  if (flagsC & 0x40) {
+    c.skip(1);
+    in.put(res.cardEncryption, res.cardEncryptionLen, c.lv());
+  }
+  in.put(res.cardPlaintext, res.cardPlaintextLen, c.lv());
+  if (!(flagsA & 0x20)) in.put(res.pan, res.panLen, c.take(8));
+  res.cardType[0] = cardType;
+  res.cardTypeLen = 1;
+  if (cardType == 0x01) {
+    c.skip(1);
+    in.put(res.xulieData, res.xulieDataLen, c.take(1));
+    in.put(res.cvmData, res.cvmDataLen, c.take(3));
+    in.put(res.data55, res.data55Len, c.take(c.u16be()));
+  }
+  in.put(res.ksn, res.ksnLen, c.lv());
+  if (flagsA & 0x02) in.put(res.mac, res.macLen, c.take(8));
+  if (!in.ok()) return kParseMalformed;
+
+  char cardTypeText[3];
+  std::snprintf(cardTypeText, sizeof cardTypeText, "%02x", cardType);
+  CardDataList list{
+      hexLower(valid(res.ksn, res.ksnLen)),
+      hexLower(valid(res.cdmw, res.cdmwLen)),
+      decimal(res.track1Length),
+      decimal(res.track2Length),
+      decimal(res.track3Length),
+      hexLower(valid(res.rand, res.randLen)),
+      asText(valid(res.cardPlaintext, res.cardPlaintextLen)),
+      hexLower(valid(res.pan, res.panLen)),
+      expiryText(res),
+      "",
+      hexLower(valid(res.mac, res.macLen)),
+      cardTypeText,
+      hexLower(valid(res.xulieData, res.xulieDataLen)),
+      hexLower(valid(res.data55, res.data55Len)),
+      hexLower(res.cvmData),
+      hexLower(r.all),
+  };
+  calldelegateICCompleted(list);
+  stopRecording();
+  return kParseCardDataDelivered;
+}
+
+int ReplyParser::cardReadModeOne(const Reply& r, ResultRecord& res) {
+  switch (r.status) {
+    case kReplyOk: break;
+    case kReplyWaitingForCard: return kParseWaitingForCard;
+    case kReplyIcWaiting: return kParseIcWaiting;
+    case kReplyIcFailed: return kParseIcStepHandled;
+    default: return kParseDone;
+  }
+  res.status = 0;
+  const int recordedMode = commands_.state().emvMode;
+  FieldReader in(r.data);
+  ByteCursor& c = in.cursor;
+  const std::uint8_t flagsA = c.u8();
+  const std::uint8_t flagsB = c.u8();
+  const std::uint8_t flagsC = c.u8();
+  c.skip(1);
+  const std::uint8_t cardType = c.u8();
+  res.cardType[0] = cardType;
+  res.cardTypeLen = 1;
+  if (recordedMode == 2 || recordedMode == 3) in.put(res.cardno, res.cardnoLen, c.lv());
+  if (flagsB & 0x08) in.put(res.cardPlaintext, res.cardPlaintextLen, c.lv());
+  // The track block holds the track data, then the PAN and the expiry date if present.
+  const std::size_t blockLength = c.u8();
+  const std::size_t dateLength = (flagsC & 0x04) ? 4 : 0;
+  const std::size_t panLength = (flagsA & 0x20) ? 0 : 8;
+  if (blockLength < dateLength + panLength) in.refuse();
+  Bytes track = c.take(blockLength >= dateLength + panLength ? blockLength - dateLength - panLength : 0);
+  if (flagsA & 0x10)
+    in.put(res.trackPlaintext, res.trackPlaintextLen, track);
+  else
+    in.put(res.trackEncryption, res.trackEncryptionLen, track);
+  if (panLength) in.put(res.pan, res.panLen, c.take(panLength));
+  if (dateLength) in.put(res.carddate, res.carddateLen, c.take(dateLength));
+  if (recordedMode == 1) in.put(res.pinEncryption, res.pinEncryptionLen, c.lv());
+  if (cardType == 0x01) {
+    c.skip(2);  // the sequence number's tag
+    in.put(res.xulieData, res.xulieDataLen, c.lv());
+    in.put(res.cvmData, res.cvmDataLen, c.take(3));
+    in.put(res.data55, res.data55Len, c.take(c.u16be()));
+  }
+  if (flagsB & 0x10) in.put(res.psamno, res.psamnoLen, c.lv());
+  if (flagsB & 0x20) in.put(res.hardSerialNo, res.hardSerialNoLen, c.lv());
+  if (flagsA & 0x02) {
+    c.skip(1);
+    in.put(res.mac, res.macLen, c.take(8));
+  }
+  return in.ok() ? kParseDone : kParseMalformed;
+}
+
+}  // namespace reader

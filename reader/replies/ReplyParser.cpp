@@ -1,0 +1,494 @@
+#include "reader/replies/ReplyParser.h"
+
+#include "kit/core/Runtime.h"
+#include "reader/ReaderResult.h"
+#include "reader/audio/CSwiperStateChangedListener.h"
+#include "reader/replies/ReplyFields.h"
+
+#include <cstring>
+
+namespace reader {
+
+namespace {
+
+// 'm', frame length, 00, main, sub, status, data length.
+constexpr std::size_t kHeaderBytes = 9;
+
+bool knownStatus(std::uint8_t status) {
+  switch (status) {
+    case kReplyOk:
+    case kReplyWaitingForCard:
+    case kReplyTimeout:
+    case kReplyIcWaiting:
+    case kReplyIcFailed:
+    case kReplyTrackUnreadable:
+    case kReplyAccepted:
+    case kReplyUnknownSubCode:
+    case kReplyCommandFailed:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Keeps what a rejected reply still tells: its bytes, its codes and its status.
+void keepOnlyHeader(ResultRecord& res) {
+  auto raw = res.raw;
+  int rawLen = res.rawLen;
+  int status = res.status;
+  auto cmd = res.cmd;
+  res = ResultRecord{};
+  res.raw = raw;
+  res.rawLen = rawLen;
+  res.status = status;
+  res.cmd = cmd;
+}
+
+}  // namespace
+
+ReplyParser::ReplyParser(CommandSet& commands, const LinkModes& modes) : commands_(commands), modes_(modes) {}
+
+int ReplyParser::parseResult(Bytes reply, ResultRecord& res) {
+  std::memset(static_cast<void*>(&res), 0, sizeof res);
+  std::size_t copied = std::min(reply.size(), res.raw.size());
+  std::copy_n(reply.begin(), copied, res.raw.begin());
+  res.rawLen = static_cast<int>(copied);
+  if (reply.size() < kHeaderBytes || reply.size() > res.raw.size()) return kParseMalformed;
+
+  Reply r;
+  r.all = reply;
+  r.mainCode = reply[4];
+  r.subCode = reply[5];
+  r.status = reply[6];
+  res.cmd = {r.mainCode, r.subCode};
+  res.status = r.status;
+  std::size_t dataLength = static_cast<std::size_t>(reply[7] << 8 | reply[8]);
+  if (reply.size() - kHeaderBytes < dataLength) return kParseMalformed;
+  r.data = reply.subspan(kHeaderBytes, dataLength);
+
+  if (!knownStatus(r.status)) return kParseDone;
+  if (r.status == kReplyTimeout) return kParseReaderTimeout;
+  int result = dispatch(r, res);
+  if (result == kParseMalformed) keepOnlyHeader(res);
+  return result;
+}
+
+int ReplyParser::dispatch(const Reply& r, ResultRecord& res) {
+  const bool ok = r.status == kReplyOk;
+  // Layouts of fields are read from a reply that carries data; an error reply without
+  // data leaves the record empty.
+  const bool bare = !ok && r.data.empty();
+  FieldReader in(r.data);
+  auto code = [&](int mainCode, int subCode) { return r.mainCode == mainCode && r.subCode == subCode; };
+
+  if (code(0x02, 0x00)) {
+    if (modes_.sendMode == 0) return identification(r, res);
+    if ((modes_.sendMode == 1 || modes_.fourK) && ok) {
+      in.put(res.ksn, res.ksnLen, in.cursor.take(8));
+      in.put(res.hardSerialNo, res.hardSerialNoLen, in.cursor.take(10));
+      if (!in.ok()) return kParseMalformed;
+      stopRecording();
+    }
+    return kParseDone;
+  }
+  if (code(0x02, 0x03) && modes_.sendMode == 0) return swipeCardRead(r, res);
+  if (code(0x02, 0x21)) {
+    if (ok) calldeInitComplete();
+    stopRecording();
+    return kParseReported;
+  }
+  if (code(0x02, 0x04)) {
+    in.put(res.encDecData, res.encDecDataLen, r.data);
+    if (!in.ok()) return kParseMalformed;
+    calledEncComplete(hexLower(r.data));
+    stopRecording();
+    return kParseReported;
+  }
+  if (code(0x02, 0x22)) {
+    if (ok) {
+      in.put(res.encDecData, res.encDecDataLen, r.data);
+      if (!in.ok()) return kParseMalformed;
+      calledDecComplete(hexLower(r.data));
+    }
+    return kParseDone;
+  }
+  if (code(0x03, 0x00)) {
+    if (ok) {
+      in.put(res.cardno, res.cardnoLen, r.data);
+      if (!in.ok()) return kParseMalformed;
+      stopRecording();
+      return kParseDone;
+    }
+    return r.status == kReplyWaitingForCard ? kParseReported : kParseDone;
+  }
+  if (code(0x03, 0x01)) return bare ? kParseDone : trackPlaintext(r, res);
+  if (code(0x02, 0x87)) {
+    in.put(res.input, res.inputLen, r.data);
+    return in.ok() ? kParseDone : kParseMalformed;
+  }
+  if (code(0x02, 0x07)) {
+    if (bare) return kParseDone;
+    if (r.data.size() < 8) return kParseMalformed;
+    in.put(res.trackEncryption, res.trackEncryptionLen, r.data.first(r.data.size() - 8));
+    in.put(res.pan, res.panLen, r.data.last(8));
+    return in.ok() ? kParseDone : kParseMalformed;
+  }
+  if (code(0x0D, 0x00)) return kParseDone;
+  if (code(0x0B, 0x01)) return ok ? printAcknowledgement(r) : kParseDone;
+  if (code(0x02, 0x12)) {
+    if (bare) return kParseDone;
+    in.put(res.vendor, res.vendorLen, in.cursor.lv());
+    in.put(res.terid, res.teridLen, in.cursor.lv());
+    return in.ok() ? kParseDone : kParseMalformed;
+  }
+  if (code(0x02, 0x06)) return macAnswer(r, res);
+  if (code(0x02, 0x20)) {
+    if (!ok) return kParseDone;
+    in.put(res.enPin, res.enPinLen, r.data);
+    if (!in.ok()) return kParseMalformed;
+    calledTranPinComplete(hexLower(r.data));
+    stopRecording();
+    return kParseReported;
+  }
+  if (code(0x02, 0x80)) {
+    if (bare) return kParseDone;
+    in.put(res.psamno, res.psamnoLen, in.cursor.take(8));
+    in.put(res.hardSerialNo, res.hardSerialNoLen, in.cursor.take(10));
+    return in.ok() ? kParseDone : kParseMalformed;
+  }
+  if (code(0x02, 0x05)) {
+    in.put(res.pinEncryption, res.pinEncryptionLen, r.data);
+    return in.ok() ? kParseDone : kParseMalformed;
+  }
+  if (code(0x02, 0x93)) return controlOperation(r, res);
+  if (code(0x02, 0xFF)) {
+    if (!ok) return kParseDone;
+    res.throughLen = static_cast<int>(r.data.size());
+    res.throughIndex = in.cursor.u8();
+    int throughDataLen = 0;
+    in.put(res.throughData, throughDataLen, in.cursor.take(in.cursor.remaining()));
+    return in.ok() ? kParseDone : kParseMalformed;
+  }
+  if (code(0x0B, 0x02) || code(0x09, 0x31) || code(0x09, 0x33)) return kParseDone;
+  if (code(0x09, 0x32)) {
+    if (ok) in.put(res.dateTime, res.dateTimeLen, r.data);
+    return in.ok() ? kParseDone : kParseMalformed;
+  }
+  if (code(0x09, 0x34)) {
+    if (ok) in.put(res.savedData, res.savedDataLen, r.data);
+    return in.ok() ? kParseDone : kParseMalformed;
+  }
+  if (code(0x09, 0x35)) {
+    if (ok) in.put(res.flowNumber, res.flowNumberLen, r.data);
+    return in.ok() ? kParseDone : kParseMalformed;
+  }
+  if (code(0x09, 0x36)) {
+    if (!ok) return kParseDone;
+    // Eight bytes of header precede the stored data.
+    in.cursor.skip(8);
+    in.put(res.storedData, res.storedDataLen, in.cursor.take(in.cursor.remaining()));
+    return in.ok() ? kParseDone : kParseMalformed;
+  }
+  if (code(0x09, 0x1B)) return terminalIdentification(r, res);
+  if (code(0x09, 0x22)) return parameterLoad(r, res);
+  if (code(0x09, 0x23)) return issuerData(r, res);
+  if (code(0x02, 0xA0)) {
+    if (modes_.communicationMode == 2) return cardReadModeTwo(r, res);
+    if (modes_.communicationMode == 1) return cardReadModeOne(r, res);
+  }
+  return kParseDone;
+}
+
+int ReplyParser::identification(const Reply& r, ResultRecord& res) {
+  if (r.status != kReplyOk) return kParseDone;
+  // The KSN, then a 7-byte version.
+  if (r.data.size() < 7) return kParseMalformed;
+  FieldReader in(r.data);
+  Bytes ksn = in.cursor.take(r.data.size() - 7);
+  Bytes version = in.cursor.take(7);
+  in.put(res.ksn, res.ksnLen, ksn);
+  in.put(res.ver, res.verLen, version);
+  if (!in.ok()) return kParseMalformed;
+  std::string ksnText = hexLower(ksn);
+  calldelegateksn(ksnText);
+  calldelegateksnAndVersion({ksnText, asText(version)});
+  commands_.state().pendingKsn = false;
+  stopRecording();
+  return kParseIdentified;
+}
+
+int ReplyParser::trackPlaintext(const Reply& r, ResultRecord& res) {
+  FieldReader in(r.data);
+  in.put(res.trackPlaintext, res.trackPlaintextLen, r.data);
+  // Track A, a run of FF, track B, a run of FF, one byte, then the 8-byte PAN.
+  in.put(res.trackA, res.trackALen, in.cursor.takeUntil(0xFF));
+  in.cursor.skipWhile(0xFF);
+  in.put(res.trackB, res.trackBLen, in.cursor.takeUntil(0xFF));
+  in.cursor.skipWhile(0xFF);
+  in.cursor.skip(1);
+  in.put(res.pan, res.panLen, in.cursor.take(8));
+  return in.ok() ? kParseDone : kParseMalformed;
+}
+
+int ReplyParser::printAcknowledgement(const Reply& r) {
+  ByteCursor in(r.data);
+  std::uint8_t asked = in.u8();
+  if (!in.ok()) return kParseMalformed;
+  int packet = asked >> 4;
+  int total = asked & 0x0F;
+  // Asking for a packet past the total means the reader has them all.
+  if (packet > total) return kParseDone;
+  CommandState& state = commands_.state();
+  if (packet < 1 || static_cast<std::size_t>(packet) > state.printPackets.size()) {
+    // The reader asks for a packet this job does not have: the job ends here.
+    state.printPackets.clear();
+    stopRecording();
+    return kParseCommandFailed;
+  }
+  const auto& block = state.printPackets[static_cast<std::size_t>(packet - 1)];
+  commands_.request_PrtData(packet, total, state.printCopies, block);
+  return packet < total ? kParsePrintMore : kParseDone;
+}
+
+int ReplyParser::macAnswer(const Reply& r, ResultRecord& res) {
+  FieldReader in(r.data);
+  res.macOk = r.status == kReplyOk;
+  in.put(res.mac, res.macLen, r.data);
+  if (!in.ok()) return kParseMalformed;
+  const auto& expected = commands_.state().expectedMac;
+  bool expecting = std::any_of(expected.begin(), expected.end(), [](std::uint8_t b) { return b != 0; });
+  if (expecting) res.macOk = std::equal(expected.begin(), expected.end(), res.mac.begin());
+  return kParseDone;
+}
+
+int ReplyParser::controlOperation(const Reply& r, ResultRecord& res) {
+  if (r.status == kReplyWaitingForCard) {
+    res.status = 0;
+    return kParseWaitingForCard;
+  }
+  if (r.status == kReplyTrackUnreadable) return kParseReaderTimeout;
+  if (r.status != kReplyOk && r.data.empty()) return kParseDone;
+  const int mode = commands_.state().extCtrlMode;
+  if (mode != 1 && mode != 2 && mode != 3) return kParseDone;
+  FieldReader in(r.data);
+  ByteCursor& c = in.cursor;
+  std::uint8_t flags = c.u8();
+  if (mode == 3) {
+    if (flags & 0x08) in.put(res.cardno, res.cardnoLen, c.lv());
+    in.put(res.trackPlaintext, res.trackPlaintextLen, c.lv());
+  } else {
+    if (flags & 0x08) in.put(res.cardEncryption, res.cardEncryptionLen, c.lv());
+    if (flags & 0x20)
+      in.put(res.trackPlaintext, res.trackPlaintextLen, c.lv());
+    else
+      in.put(res.trackEncryption, res.trackEncryptionLen, c.lv());
+    in.put(res.pinEncryption, res.pinEncryptionLen, c.lv());
+    in.put(res.psamno, res.psamnoLen, c.lv());
+    // The serial number and the MAC follow when the data goes on: one LV field each.
+    if (c.remaining() >= 2) {
+      in.put(res.hardSerialNo, res.hardSerialNoLen, c.lv());
+      in.put(res.mac, res.macLen, c.lv());
+    }
+  }
+  return in.ok() ? kParseDone : kParseMalformed;
+}
+
+int ReplyParser::terminalIdentification(const Reply& r, ResultRecord& res) {
+  const bool modeTwo = modes_.communicationMode == 2;
+  if (r.status == kReplyUnknownSubCode) {
+    if (modeTwo) calldelegateKind("-1");
+    return kParseDone;
+  }
+  if (r.status != kReplyOk) {
+    if (!modeTwo) return kParseDone;
+    stopRecording();
+    return kParseCommandFailed;
+  }
+  FieldReader in(r.data);
+  ByteCursor& c = in.cursor;
+  std::uint8_t kind = c.u8();
+  c.skip(1);
+  std::uint8_t flags = c.u8();
+  c.skip(1);
+  res.deviceKind[0] = kind;
+  res.deviceKindLen = 1;
+  if (flags & 0x01) {
+    Bytes serial = c.lv();
+    in.put(res.hardSerialNo, res.hardSerialNoLen, serial);
+    in.put(res.ksn, res.ksnLen, serial);
+  }
+  if (flags & 0x02) in.put(res.ver, res.verLen, c.lv());
+  if (flags & 0x04) in.put(res.bleName, res.bleNameLen, c.lv());
+  if (flags & 0x08) in.put(res.bleVer, res.bleVerLen, c.lv());
+  if (flags & 0x10) in.put(res.bleMac, res.bleMacLen, c.lv());
+  if (flags & 0x20) in.put(res.verDate, res.verDateLen, c.lv());
+  if (flags & 0x40) {
+    // Length N, a two-byte status word, then N bytes: the number counts only after 90 00.
+    std::size_t length = c.u8();
+    std::uint16_t statusWord = c.u16be();
+    Bytes number = c.take(length);
+    if (statusWord == 0x9000) in.put(res.psamno, res.psamnoLen, number);
+  }
+  std::uint8_t features = c.u8();
+  if (!in.ok()) return kParseMalformed;
+  res.feature0 = features & 0x01 ? 1 : 0;
+  res.feature1 = features & 0x02 ? 1 : 0;
+  res.feature2 = features & 0x04 ? 1 : 0;
+  res.feature3 = features & 0x08 ? 1 : 0;
+  calldelegateKind(hexLower(Bytes(&res.deviceKind[0], 1)));
+  return kParseDone;
+}
+
+int ReplyParser::parameterLoad(const Reply& r, ResultRecord& res) {
+  CommandState& state = commands_.state();
+  const bool modeTwo = modes_.communicationMode == 2;
+  FieldReader in(r.data);
+  if (state.icUpdate) {
+    if (r.status != kReplyOk) return kParseIcStepHandled;
+    in.put(res.paramData, res.paramDataLen, r.data);
+    if (!in.ok()) return kParseMalformed;
+    if (intValue(hexLower(r.data)) == 2) {
+      calldelegateParam("");
+      stopRecording();
+      state.caKeyPage = 0;
+      state.icUpdate = false;
+      return kParseIcStepHandled;
+    }
+    // The next page goes out from a background queue, as the reader's reply thread
+    // must not wait for the link.
+    if (!kit::Runtime::exists()) {
+      commands_.publickeyRepair();
+    } else {
+      CommandSet* commands = &commands_;
+      kit::Runtime::current().globalQueue().async([commands, alive = commands_.lifetime()] {
+        if (alive.lock()) commands->publickeyRepair();
+      });
+    }
+    return kParseIcStepHandled;
+  }
+  if (r.status == kReplyUnknownSubCode || r.status != kReplyOk) {
+    if (!modeTwo) return kParseDone;
+    stopRecording();
+    return r.status == kReplyUnknownSubCode ? kParseUnknownSubCode : kParseCommandFailed;
+  }
+  in.put(res.paramData, res.paramDataLen, r.data);
+  if (!in.ok()) return kParseMalformed;
+  calldelegateParam(hexLower(r.data));
+  stopRecording();
+  return kParseReported;
+}
+
+int ReplyParser::issuerData(const Reply& r, ResultRecord& res) {
+  if (r.status == kReplyUnknownSubCode) {
+    stopRecording();
+    return kParseUnknownSubCode;
+  }
+  if (r.status == kReplyIcFailed) {
+    calldelegateIcReturnData({"-1", "", ""}, true);
+    stopRecording();
+    return kParseIcStepHandled;
+  }
+  if (r.status != kReplyOk) {
+    if (modes_.communicationMode != 2) return kParseDone;
+    stopRecording();
+    return kParseCommandFailed;
+  }
+  FieldReader in(r.data);
+  ByteCursor& c = in.cursor;
+  if (!r.data.empty()) {
+    // The chip's result, the script results as one LV field, then the chip's data.
+    res.icResult = c.u8();
+    Bytes script = c.lv();
+    in.put(res.scriptResult, res.scriptResultLen, script);
+    in.put(res.icData, res.icDataLen, c.take(c.remaining()));
+  }
+  if (!in.ok()) return kParseMalformed;
+  calldelegateIcReturnData({std::to_string(res.icResult), hexLower(valid(res.scriptResult, res.scriptResultLen)),
+                            hexLower(valid(res.icData, res.icDataLen))},
+                           false);
+  stopRecording();
+  return kParseIcStepHandled;
+}
+
+void ReplyParser::stopRecording() {
+  if (onStopRecording) onStopRecording();
+}
+
+void ReplyParser::report(bool wait, std::function<void(CSwiperStateChangedListener&)> call) {
+  auto slot = commands_.listenerSlot();
+  if (!kit::Runtime::exists()) {
+    if (auto* listener = commands_.eventListener()) call(*listener);
+    return;
+  }
+  auto deliver = [slot, call = std::move(call)] {
+    auto held = slot.lock();
+    if (held && *held) call(**held);
+  };
+  kit::DispatchQueue& main = kit::Runtime::current().mainQueue();
+  if (wait)
+    main.sync(deliver);
+  else
+    main.async(deliver);
+}
+
+void ReplyParser::calldeInitComplete() {
+  report(true, [](CSwiperStateChangedListener& l) { l.initComplete(); });
+}
+
+void ReplyParser::calledEncComplete(const std::string& hex) {
+  report(true, [hex](CSwiperStateChangedListener& l) { l.desEncComplete(hex); });
+}
+
+void ReplyParser::calledDecComplete(const std::string& hex) {
+  report(true, [hex](CSwiperStateChangedListener& l) { l.desDecComplete(hex); });
+}
+
+void ReplyParser::calledTranPinComplete(const std::string& hex) {
+  report(false, [hex](CSwiperStateChangedListener& l) { l.tranPinComplete(hex); });
+}
+
+void ReplyParser::calldelegateksn(const std::string& ksn) {
+  report(false, [ksn](CSwiperStateChangedListener& l) { l.onGetKsnCompleted(ksn); });
+}
+
+void ReplyParser::calldelegateksnAndVersion(const std::vector<std::string>& list) {
+  report(false, [list](CSwiperStateChangedListener& l) { l.onGetKsnAndVersionCompleted(list); });
+}
+
+void ReplyParser::calldelegateKind(const std::string& hex) {
+  report(true, [kind = intValue(hex)](CSwiperStateChangedListener& l) { l.onDeviceKind(kind); });
+}
+
+void ReplyParser::calldelegateParam(const std::string& hex) {
+  const bool icUpdate = commands_.state().icUpdate;
+  report(true, [hex, icUpdate](CSwiperStateChangedListener& l) {
+    if (icUpdate)
+      l.didfinishICUpdate();
+    else
+      l.onLoadParam(hex);
+  });
+}
+
+void ReplyParser::calldelegateIcReturnData(const std::array<std::string, 3>& list, bool wait) {
+  report(wait, [list](CSwiperStateChangedListener& l) { l.onICResponse(intValue(list[0]), list[1], list[2]); });
+}
+
+void ReplyParser::calldelegateUser() {
+  report(true, [](CSwiperStateChangedListener& l) { l.emvOperationWaitiing(); });
+}
+
+void ReplyParser::calldelegateICCompleted(const CardDataList& list) {
+  report(true, [&list](CSwiperStateChangedListener& l) {
+    auto upper = [](const std::string& hex) {
+      std::string text = hex;
+      for (char& ch : text)
+        if (ch >= 'a' && ch <= 'f') ch = static_cast<char>(ch - 'a' + 'A');
+      return text;
+    };
+    l.onDecodeCompleted("d", upper(list[0]), upper(list[1]), intValue(list[2]), intValue(list[3]),
+                        intValue(list[4]), upper(list[5]), list[6], upper(list[7]), list[8], list[9], list[10],
+                        list[15], intValue(list[11]), list[12], list[13], list[14]);
+  });
+}
+
+}  // namespace reader
