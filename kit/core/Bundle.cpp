@@ -39,37 +39,32 @@ std::optional<fs::path> Bundle::path(std::string_view name, std::string_view ext
   return full;
 }
 
-std::optional<nlohmann::json> Bundle::plist(std::string_view name) const {
-  auto file = path(name, "plist");
+std::optional<std::string> Bundle::readResource(std::string_view name, std::string_view ext) const {
+  auto file = path(name, ext);
   if (!file) {
-    logBundle("no resource " + std::string(name) + ".plist");
+    logBundle("no resource " + std::string(name) + "." + std::string(ext));
     return std::nullopt;
   }
   std::string error;
   auto text = readFile(*file, &error);
-  if (!text) {
-    logBundle(error);
-    return std::nullopt;
-  }
+  if (!text) logBundle(error);
+  return text;
+}
+
+std::optional<nlohmann::json> Bundle::plist(std::string_view name) const {
+  auto text = readResource(name, "plist");
+  if (!text) return std::nullopt;
+  std::string error;
   auto value = parsePropertyList(*text, &error);
-  if (!value) logBundle(file->string() + ": " + error);
+  if (!value) logBundle(std::string(name) + ".plist: " + error);
   return value;
 }
 
 std::optional<nlohmann::json> Bundle::json(std::string_view name) const {
-  auto file = path(name, "json");
-  if (!file) {
-    logBundle("no resource " + std::string(name) + ".json");
-    return std::nullopt;
-  }
-  std::string error;
-  auto text = readFile(*file, &error);
-  if (!text) {
-    logBundle(error);
-    return std::nullopt;
-  }
+  auto text = readResource(name, "json");
+  if (!text) return std::nullopt;
   auto value = parseJson(*text);
-  if (!value) logBundle(file->string() + ": not valid JSON");
+  if (!value) logBundle(std::string(name) + ".json: not valid JSON");
   return value;
 }
 

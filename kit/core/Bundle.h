@@ -35,6 +35,8 @@ public:
   nlohmann::json info(const std::string& key) const;
 
 private:
+  // The text of a resource file; nothing (and a logged error) when it is absent or unreadable.
+  std::optional<std::string> readResource(std::string_view name, std::string_view ext) const;
   std::string infoText(const std::string& key) const;
 
   std::filesystem::path folder_;
