@@ -1,0 +1,93 @@
+#pragma once
+// An input queue: the application lends it buffers, the queue fills each one with
+// what the session's route hears and hands it back through `onBufferRecorded`, to
+// be read and queued again.
+//
+// Time: while running, a repeating timer on the main run loop ticks at the buffer
+// period; each tick fills every queued buffer whose stretch of time has passed, in
+// order. Time that passes while no buffer is queued is lost, as on a phone.
+// `onBufferRecorded` runs on the queue's own serial dispatch queue, so on the virtual
+// clock Runtime::advance runs it right after the tick.
+#include "kit/core/DispatchQueue.h"
+#include "kit/core/RunLoop.h"
+#include "kit/core/Time.h"
+#include "kit/core/Timer.h"
+#include "kit/media/AudioFormat.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace kit {
+
+class AudioSession;
+
+class AudioInputQueue final : public std::enable_shared_from_this<AudioInputQueue> {
+public:
+  // Needs a current audio session and a supported format; nothing otherwise, with
+  // the reason in `status`.
+  static std::shared_ptr<AudioInputQueue> create(const AudioFormat& format, AudioStatus* status = nullptr);
+  ~AudioInputQueue();
+  AudioInputQueue(const AudioInputQueue&) = delete;
+  AudioInputQueue& operator=(const AudioInputQueue&) = delete;
+
+  const AudioFormat& format() const { return format_; }
+  // A buffer of `frames` frames owned by the queue; nothing for 0 frames, more than
+  // a minute of sound, or a disposed queue.
+  AudioBuffer* allocateBuffer(size_t frames);
+  AudioStatus enqueue(AudioBuffer& buffer);
+  // Starts a new recording; fails when the session's category cannot record.
+  AudioStatus start();
+  // Immediate: every queued buffer comes back with 0 packets. Deferred: the first
+  // comes back with what has been recorded into it so far, the others with 0.
+  AudioStatus stop(AudioStop mode = AudioStop::Immediate);
+  // Stops at once and frees the buffers; the queue does nothing afterwards.
+  void dispose();
+
+  bool isRunning() const;
+  bool isDisposed() const;
+  // The timer's period: the longest buffer's duration.
+  Duration bufferPeriod() const;
+
+  // A buffer has been recorded: `packets` frames (one sample each) from `start` on.
+  // Set before start().
+  std::function<void(AudioInputQueue&, AudioBuffer&, TimePoint start, size_t packets)> onBufferRecorded;
+
+private:
+  enum class Phase { Idle, Running, Disposed };
+  struct Fill {
+    std::shared_ptr<AudioBuffer> buffer;  // none: frames lost while nothing was queued
+    TimePoint at;
+    uint64_t recordedBefore;
+    size_t frames;
+  };
+
+  AudioInputQueue(const AudioFormat& format, std::weak_ptr<AudioSession> session);
+  void onMain(std::function<void()> task);
+  void begin(uint64_t generation);
+  void tick(uint64_t generation);
+  void dropTimer();
+  TimePoint timeOfLocked(uint64_t frame) const;
+  uint64_t framesDueLocked(TimePoint now) const;
+  Duration periodLocked() const;
+  // Fills and hands back, outside the lock.
+  void record(std::vector<Fill> fills);
+
+  const AudioFormat format_;
+  const std::weak_ptr<AudioSession> session_;
+  RunLoop& loop_;
+  std::shared_ptr<DispatchQueue> callbacks_;
+
+  mutable std::mutex mutex_;
+  Phase phase_ = Phase::Idle;
+  uint64_t generation_ = 0;
+  std::vector<std::shared_ptr<AudioBuffer>> buffers_;
+  std::deque<std::shared_ptr<AudioBuffer>> queued_;
+  TimePoint recordStart_;
+  uint64_t recorded_ = 0;  // frames since start()
+  std::shared_ptr<Timer> timer_;  // main thread only
+};
+
+}  // namespace kit

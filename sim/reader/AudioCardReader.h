@@ -1,0 +1,149 @@
+#pragma once
+// A card reader on the far end of the virtual audio jack. It listens on one link:
+// 4000 bit/s square-wave commands answered at 4000 bit/s, or 1200-baud FSK commands
+// (each with a MAC, which it checks) answered at 1000 bit/s. Anything else it hears
+// it ignores, as a reader of the other kind would. It answers each command from a
+// script of (main code, sub code) -> replies, each reply a status and data sent a
+// while after the command or after the reply before it. It can misbehave on purpose:
+// stay silent, spoil the check byte, send noise before the frame or cut the frame.
+#include "kit/core/Time.h"
+#include "kit/media/AudioPeer.h"
+#include "sim/reader/ReaderCrypto.h"
+#include "sim/reader/ReaderFrame.h"
+#include "sim/reader/ReaderModem.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sim {
+
+enum class ReaderLink {
+  FourK,  // 4000 bit/s both ways, at 32000 Hz
+  Fsk,    // 1200-baud FSK commands with a MAC; replies at 1000 bit/s
+};
+
+enum class ReplyFault {
+  None,
+  NoAnswer,          // the reply is not sent
+  BadCheckByte,      // the check byte is wrong
+  NoiseBeforeFrame,  // bytes of noise (with an 'm' among them) run straight into the reply
+  ShortFrame,        // the last reply byte before the check byte is missing; the check byte fits what is sent
+};
+
+struct ReaderReply {
+  uint8_t status = 0x00;
+  std::vector<uint8_t> data{};
+  // Waited after the command (first reply) or after the reply before, on top of the
+  // reader's turnaround.
+  kit::Duration delay{};
+  ReplyFault fault = ReplyFault::None;
+};
+
+// A command the reader took.
+struct ReaderCommand {
+  kit::TimePoint at;  // when its signal ended
+  CommandRecord record;
+};
+
+// A reply the reader sent (or meant to: NoAnswer replies are listed too).
+struct ReaderSent {
+  kit::TimePoint at;  // when its signal starts
+  std::vector<uint8_t> frame;  // the frame bytes as sent, faults included
+  ReplyFault fault = ReplyFault::None;
+};
+
+class AudioCardReader final : public kit::AudioPeer {
+public:
+  // The MAC key unless another is set: "TWLMACK1".
+  static constexpr DesBlock kDefaultMacKey{0x54, 0x57, 0x4C, 0x4D, 0x41, 0x43, 0x4B, 0x31};
+
+  explicit AudioCardReader(ReaderLink link) : link_(link) {}
+
+  ReaderLink link() const { return link_; }
+
+  // The replies to every (main, sub) command from now on.
+  void answer(uint8_t main, uint8_t sub, std::vector<ReaderReply> replies);
+  // The replies to the next such command only; later ones fall back to answer().
+  void answerOnce(uint8_t main, uint8_t sub, std::vector<ReaderReply> replies);
+  // The reply to a command without a script: status F2 (sub code not recognised).
+  void setUnscriptedReply(ReaderReply reply) { unscripted_ = std::move(reply); }
+
+  // Spoils every reply from now on (None behaves again); a reply's own fault wins.
+  void misbehave(ReplyFault fault) { fault_ = fault; }
+  void setNoise(std::vector<uint8_t> bytes) { noise_ = std::move(bytes); }
+  void setMacKey(const DesBlock& key) { macKey_ = key; }
+  // The pause between hearing the end of a command and answering (at least 5 ms).
+  void setTurnaround(kit::Duration d) { turnaround_ = std::max(d, kMinTurnaround); }
+  void setSignalLevel(int level) { shape_.level = level; }
+
+  const std::vector<ReaderCommand>& commands() const { return commands_; }
+  // Why each burst heard was not taken as a command.
+  const std::vector<std::string>& rejections() const { return rejections_; }
+  const std::vector<ReaderSent>& sent() const { return sent_; }
+
+  // A command was taken (before its replies are scheduled).
+  std::function<void(const ReaderCommand&)> onCommand;
+
+  void consume(kit::TimePoint at, std::span<const int16_t> samples, int sampleRate) override;
+  void produce(kit::TimePoint at, std::span<int16_t> out, int sampleRate) override;
+
+private:
+  static constexpr kit::Duration kMinTurnaround{5000};
+  // A burst ends after this much quiet; shorter than any turnaround.
+  static constexpr kit::Duration kEndOfBurst{3000};
+  static constexpr int kQuietLevel = 1000;
+  // Noise that decodes as bytes, beginning with a reply frame marker.
+  static constexpr std::array<uint8_t, 4> kDefaultNoise{0x6D, 0x4E, 0x01, 0xA5};
+  // Longer bursts are not commands (the longest command frame takes under 4 s).
+  static constexpr size_t kMaxBurstSeconds = 8;
+
+  struct Utterance {
+    kit::TimePoint start;
+    kit::Duration length;
+    std::vector<uint8_t> junk;
+    std::vector<uint8_t> frame;
+    std::map<int, std::vector<int16_t>> signal;  // by sample rate
+    // Where the next window of each rate continues: its time and sample index, so
+    // that windows whose times were rounded to microseconds join without a seam.
+    std::map<int, std::pair<kit::TimePoint, int64_t>> cursor;
+  };
+
+  void endBurst();
+  void take(const CommandRecord& record, kit::TimePoint end);
+  std::vector<ReaderReply> repliesFor(uint8_t main, uint8_t sub);
+  kit::Duration lengthOf(size_t junkBytes, size_t frameBytes) const;
+  const LinkTones& replyTones() const { return link_ == ReaderLink::FourK ? kFourKTones : kThousandTones; }
+  const LinkTones& commandTones() const { return link_ == ReaderLink::FourK ? kFourKTones : kFskTones; }
+
+  const ReaderLink link_;
+  DesBlock macKey_ = kDefaultMacKey;
+  kit::Duration turnaround_{20000};
+  SquareWaveShape shape_{.leadingSilence = link_ == ReaderLink::FourK ? kit::Duration(2000) : kit::Duration(4000)};
+  ReplyFault fault_ = ReplyFault::None;
+  std::vector<uint8_t> noise_{kDefaultNoise.begin(), kDefaultNoise.end()};
+  ReaderReply unscripted_{.status = 0xF2};
+  std::map<std::pair<uint8_t, uint8_t>, std::vector<ReaderReply>> standing_;
+  std::map<std::pair<uint8_t, uint8_t>, std::deque<std::vector<ReaderReply>>> once_;
+
+  // The burst being heard.
+  bool hearing_ = false;
+  std::vector<int16_t> burst_;
+  int burstRate_ = 0;
+  kit::TimePoint burstStart_;
+  size_t loudEnd_ = 0;          // samples of the burst up to its last loud one
+  kit::TimePoint heardUntil_;   // end of the last samples heard
+
+  std::vector<Utterance> speaking_;
+  std::vector<ReaderCommand> commands_;
+  std::vector<std::string> rejections_;
+  std::vector<ReaderSent> sent_;
+};
+
+}  // namespace sim
