@@ -1,0 +1,274 @@
+// Every modem carries every frame length in the direction(s) it is used, loud or quiet,
+// clean or noisy, however the recording is cut into buffers, and refuses a corrupted
+// frame. The reader's half of each link is the independent one in LinkSignals.
+#include "LinkSignals.h"
+
+#include "reader/link/CommandFrame.h"
+#include "reader/link/CommandMac.h"
+#include "reader/link/FskDecode.h"
+#include "reader/link/FskEncode.h"
+#include "reader/link/Hex.h"
+#include "reader/link/Modem1000.h"
+#include "reader/link/Zidiz4k.h"
+
+#include <openssl/evp.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace reader {
+namespace {
+
+using namespace linktest;
+
+enum class Link { Fsk, Square1000, Square4000 };
+enum class Direction { Command, Reply };
+enum class Split { Whole, Odd };
+enum class Damage { None, FlippedBit, BadCheck };
+
+struct LoopCase {
+  Link link;
+  Direction direction;
+  std::size_t length;  // payload or reply content
+  bool quiet;
+  bool noisy;
+  Split split;
+};
+
+constexpr double kQuiet = 0.1;          // -20 dB
+constexpr double kNoiseDeviation = 330;  // -40 dBFS: 20 dB under a quiet signal
+
+const char* linkName(Link link) {
+  switch (link) {
+  case Link::Fsk: return "Fsk1200";
+  case Link::Square1000: return "Square1000";
+  case Link::Square4000: return "Square4000";
+  }
+  return "?";
+}
+
+// The longest payload (commands) or reply content (replies) each link takes.
+std::size_t longest(Link link, Direction direction) {
+  if (direction == Direction::Command) {
+    switch (link) {
+    case Link::Fsk: return fskencode::kMaxFrame - 8;
+    case Link::Square1000: return Modem1000::kMaxFrame - 4;
+    case Link::Square4000: return zidiz_4k::kMaxFrame - 4;
+    }
+  }
+  switch (link) {
+  // The FSK receiver keeps 5000 bits of a burst; behind the command's own preamble
+  // (some 370 bits of it remain once the slicer is calibrated) that is a 462-byte frame.
+  case Link::Fsk: return 458;
+  case Link::Square1000: return Modem1000::kResultCapacity - 4;
+  case Link::Square4000: return zidiz_4k::kResultCapacity - 4;
+  }
+  return 0;
+}
+
+std::vector<LoopCase> allCases() {
+  const std::pair<Link, Direction> used[] = {
+      {Link::Fsk, Direction::Command},        {Link::Fsk, Direction::Reply},
+      {Link::Square1000, Direction::Command}, {Link::Square1000, Direction::Reply},
+      {Link::Square4000, Direction::Command}, {Link::Square4000, Direction::Reply},
+  };
+  std::vector<LoopCase> cases;
+  for (auto [link, direction] : used) {
+    for (std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{247}, std::size_t{248}, std::size_t{251},
+                               std::size_t{252}, longest(link, direction)}) {
+      for (bool quiet : {false, true}) {
+        for (bool noisy : {false, true}) {
+          for (Split split : {Split::Whole, Split::Odd}) {
+            // Only receivers take the recording in buffers.
+            if (direction == Direction::Command && split == Split::Odd) continue;
+            cases.push_back({link, direction, length, quiet, noisy, split});
+          }
+        }
+      }
+    }
+  }
+  return cases;
+}
+
+std::string caseName(const ::testing::TestParamInfo<LoopCase>& info) {
+  const LoopCase& c = info.param;
+  return std::string(linkName(c.link)) + (c.direction == Direction::Command ? "Command" : "Reply") + "_" +
+         std::to_string(c.length) + (c.quiet ? "_quiet" : "_full") + (c.noisy ? "_noisy" : "_clean") +
+         (c.split == Split::Whole ? "_whole" : "_odd");
+}
+
+std::uint8_t xorOf(std::span<const std::uint8_t> bytes) {
+  std::uint8_t x = 0;
+  for (auto b : bytes) x ^= b;
+  return x;
+}
+
+// The reader's own check of a command: header, payload (with its padding), MAC under
+// an independent DES, check byte.
+bool readerAccepts(Link link, std::span<const std::uint8_t> frame, std::span<const std::uint8_t> payload) {
+  std::size_t n = payload.size();
+  if (link != Link::Square4000 && n >= 248 && n <= 251) n += 4;
+  std::size_t mac = link == Link::Fsk ? 4 : 0;
+  if (frame.size() != n + mac + 4 || frame[0] != 0x4D) return false;
+  if ((std::size_t(frame[1]) << 8 | frame[2]) != n + mac) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (frame[3 + i] != (i < payload.size() ? payload[i] : 0)) return false;
+  }
+  if (mac != 0) {
+    std::uint8_t block[8] = {};
+    for (std::size_t i = 0; i < n; ++i) block[i % 8] ^= frame[3 + i];
+    std::uint8_t key[24];
+    for (int i = 0; i < 24; ++i) key[i] = f2f_mackey8[static_cast<std::size_t>(i % 8)];
+    std::uint8_t out[16];
+    int len = 0;
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    EVP_EncryptInit_ex(ctx, EVP_des_ede3_ecb(), nullptr, key, nullptr);
+    EVP_CIPHER_CTX_set_padding(ctx, 0);
+    EVP_EncryptUpdate(ctx, out, &len, block, 8);
+    EVP_CIPHER_CTX_free(ctx);
+    if (!std::equal(out, out + 4, frame.begin() + static_cast<std::ptrdiff_t>(3 + n))) return false;
+  }
+  return xorOf(frame.first(frame.size() - 1)) == frame.back();
+}
+
+void damage(ByteList& frame, Damage how, std::size_t headerSize) {
+  if (how == Damage::BadCheck) frame.back() ^= 0x5A;
+  if (how == Damage::FlippedBit) {
+    // Inside the payload when there is one, else the low bit of the length field.
+    std::size_t at = frame.size() > headerSize + 1 ? headerSize + (frame.size() - headerSize - 1) / 2 : 2;
+    frame[at] ^= 0x08;
+    if (at == 2) frame[at] ^= 0x09;
+  }
+}
+
+Samples prepare(Samples signal, const LoopCase& c, unsigned seed) {
+  if (c.quiet) scale(signal, kQuiet);
+  if (c.noisy) addNoise(signal, kNoiseDeviation, seed);
+  return signal;
+}
+
+// Cuts a recording into the buffers a recorder would hand over.
+std::vector<std::span<const std::int16_t>> buffers(const Samples& signal, Split split, std::size_t largest) {
+  static const std::size_t kOdd8k[] = {1601, 1, 997, 7, 2047, 331};
+  static const std::size_t kOdd32k[] = {6401, 1, 4093, 7, 8191, 331};
+  std::vector<std::span<const std::int16_t>> out;
+  std::size_t at = 0;
+  for (std::size_t k = 0; at < signal.size(); ++k) {
+    std::size_t size = split == Split::Whole ? largest : (largest > 2048 ? kOdd32k[k % 6] : kOdd8k[k % 6]);
+    size = std::min(size, signal.size() - at);
+    out.emplace_back(signal.data() + at, size);
+    at += size;
+  }
+  return out;
+}
+
+struct Received {
+  std::vector<ByteList> frames;  // handed up as sound
+  int failures = 0;              // bursts reported as failed
+};
+
+Received receive(Link link, const Samples& signal, Split split) {
+  Received got;
+  if (link == Link::Fsk) {
+    auto rx = std::make_unique<fskdecode>();
+    for (auto buffer : buffers(signal, split, fskdecode::kInputCapacity)) {
+      EXPECT_EQ(rx->inputsample(buffer), 1);
+      int flag = rx->getsamples();
+      if (flag == fskdecode::kFrameReady) {
+        auto frame = rx->GetFskData();
+        EXPECT_EQ(rx->GetFskDataLen(), int(frame.size()));
+        got.frames.emplace_back(frame.begin(), frame.end());
+      } else if (flag == fskdecode::kFrameFailed) {
+        ++got.failures;
+        rx->GetFskData();
+      }
+    }
+  } else if (link == Link::Square1000) {
+    auto rx = std::make_unique<Modem1000>();
+    for (auto buffer : buffers(signal, split, Modem1000::kInputCapacity)) {
+      EXPECT_EQ(rx->inputsample(buffer), 1);
+      int flag = rx->getsamples();
+      if (flag == Modem1000::DECODEOK) got.frames.emplace_back(rx->f2f_res().begin(), rx->f2f_res().end());
+      if (flag == Modem1000::DECODEERR) ++got.failures;
+    }
+  } else {
+    auto rx = std::make_unique<zidiz_4k>();
+    auto take = [&] {
+      int state = rx->GetFskData();
+      if (state == zidiz_4k::DECODEOK) got.frames.emplace_back(rx->f2f_res().begin(), rx->f2f_res().end());
+      if (state == zidiz_4k::DECODEERR) ++got.failures;
+      return state;
+    };
+    for (auto buffer : buffers(signal, split, zidiz_4k::kInputCapacity)) {
+      EXPECT_EQ(rx->inputsample(buffer), 1);
+      rx->getsamples();
+      take();
+    }
+    while (take() != -1) {
+    }
+  }
+  return got;
+}
+
+class ModemLoopback : public ::testing::TestWithParam<LoopCase> {};
+
+TEST_P(ModemLoopback, CarriesTheFrameAndRejectsItDamaged) {
+  const LoopCase& c = GetParam();
+  const unsigned seed = static_cast<unsigned>(c.length * 31 + 7);
+  const ByteList bytes = patternBytes(c.length, seed);
+
+  for (Damage how : {Damage::None, Damage::FlippedBit, Damage::BadCheck}) {
+    SCOPED_TRACE(how == Damage::None ? "sound" : how == Damage::FlippedBit ? "flipped bit" : "bad check byte");
+    if (c.direction == Direction::Command) {
+      // The phone's transmitter builds and plays; the reader demodulates and checks.
+      const std::string hex = BinToHex(bytes, 0, bytes.size());
+      ByteList frame;
+      Samples signal;
+      Tones tones = c.link == Link::Fsk ? kFskCommand : c.link == Link::Square1000 ? k1000Command : k4000Link;
+      auto play = [&](auto& tx) {
+        ASSERT_GT(tx.MakeCmd(hex), 0);
+        frame.assign(tx.cmd().begin(), tx.cmd().end());
+        damage(frame, how, 3);
+        ASSERT_GT(tx.GetPlayData(frame), 0);
+        signal.assign(tx.playbuffer().begin(), tx.playbuffer().end());
+      };
+      if (c.link == Link::Fsk) play(*std::make_unique<fskencode>());
+      if (c.link == Link::Square1000) play(*std::make_unique<Modem1000>());
+      if (c.link == Link::Square4000) play(*std::make_unique<zidiz_4k>());
+      signal.insert(signal.end(), 400, 0);
+      ByteList heard = demodulateCommand(tones, prepare(std::move(signal), c, seed));
+      // A frame whose damaged length announces more than was sent is not even heard whole.
+      if (how == Damage::None || !heard.empty()) {
+        ASSERT_EQ(heard, frame);
+      }
+      EXPECT_EQ(!heard.empty() && readerAccepts(c.link, heard, bytes), how == Damage::None);
+    } else {
+      // The reader modulates its reply; the phone's receiver finds and checks it.
+      ByteList frame = replyFrame(bytes);
+      damage(frame, how, 3);
+      Samples signal;
+      if (c.link == Link::Fsk) signal = modulate(kFskReply, frame, {160, 80}, 32767, 300, 600);
+      if (c.link == Link::Square1000) signal = modulate(k1000Reply, frame, {0, 100}, 32767, 300, 600);
+      if (c.link == Link::Square4000) signal = modulate(k4000Link, frame, {0, 100}, 32767, 1200, 2400);
+      Received got = receive(c.link, prepare(std::move(signal), c, seed), c.split);
+      // The 4000 bit/s receiver hands up nothing from a burst under 10 bytes.
+      bool tooShort = c.link == Link::Square4000 && frame.size() < 10;
+      if (how == Damage::None && !tooShort) {
+        ASSERT_EQ(got.frames.size(), 1u);
+        EXPECT_EQ(got.frames[0], frame);
+        EXPECT_EQ(got.failures, 0);
+      } else {
+        EXPECT_TRUE(got.frames.empty());
+        EXPECT_EQ(got.failures, tooShort ? 0 : 1);
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLink, ModemLoopback, ::testing::ValuesIn(allCases()), caseName);
+
+}  // namespace
+}  // namespace reader
