@@ -20,8 +20,7 @@ ByteList replyFrame(std::span<const std::uint8_t> content) {
   return frame;
 }
 
-Samples modulate(const Tones& tones, std::span<const std::uint8_t> bytes, Preamble preamble, double amplitude,
-                 int leadingSilence, int trailingSilence) {
+std::vector<int> frameBits(Preamble preamble, std::span<const std::uint8_t> bytes) {
   std::vector<int> bits;
   for (int i = 0; i < preamble.pairs; ++i) bits.insert(bits.end(), {0, 1});
   bits.insert(bits.end(), static_cast<std::size_t>(preamble.ones), 1);
@@ -31,7 +30,16 @@ Samples modulate(const Tones& tones, std::span<const std::uint8_t> bytes, Preamb
     bits.push_back(1);
   }
   bits.insert(bits.end(), 3, 1);
+  return bits;
+}
 
+Samples modulate(const Tones& tones, std::span<const std::uint8_t> bytes, Preamble preamble, double amplitude,
+                 int leadingSilence, int trailingSilence) {
+  return modulateBits(tones, frameBits(preamble, bytes), amplitude, leadingSilence, trailingSilence);
+}
+
+Samples modulateBits(const Tones& tones, const std::vector<int>& bits, double amplitude, int leadingSilence,
+                     int trailingSilence) {
   Samples out(static_cast<std::size_t>(leadingSilence), 0);
   const auto total = static_cast<long>(std::floor(double(bits.size()) * tones.sampleRate / tones.bitRate));
   // A phase of pi/8 keeps a square wave's samples off zero whichever tone plays.

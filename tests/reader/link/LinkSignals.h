@@ -14,10 +14,13 @@ using ByteList = std::vector<std::uint8_t>;
 // A binary FSK signal: one tone per bit value.
 struct Tones {
   int sampleRate;
-  int bitRate;
+  double bitRate;
   double mark;   // Hz, a 1 bit
   double space;  // Hz, a 0 bit
   bool square;   // a square wave instead of a sine
+
+  // The same signal from a transmitter whose clock runs `factor` times fast.
+  Tones clockedAt(double factor) const { return {sampleRate, bitRate * factor, mark * factor, space * factor, square}; }
 };
 
 inline constexpr Tones kFskReply{8000, 1200, 1200, 2200, false};
@@ -34,9 +37,15 @@ struct Preamble {
 // 'm', the content length (big-endian), the content, the XOR of all before.
 ByteList replyFrame(std::span<const std::uint8_t> content);
 
-// The signal of `bytes` as a reader sends it: silence, the preamble, each byte as a 0
-// start bit, eight data bits from the least significant and a 1 stop bit, three 1
-// bits, silence. Peak `amplitude`, continuous phase.
+// The bits of `bytes` as a reader sends them: the preamble, each byte as a 0 start bit,
+// eight data bits from the least significant and a 1 stop bit, then three 1 bits.
+std::vector<int> frameBits(Preamble preamble, std::span<const std::uint8_t> bytes);
+
+// The signal of bits between two silences: peak `amplitude`, continuous phase.
+Samples modulateBits(const Tones& tones, const std::vector<int>& bits, double amplitude, int leadingSilence,
+                     int trailingSilence);
+
+// Both steps.
 Samples modulate(const Tones& tones, std::span<const std::uint8_t> bytes, Preamble preamble, double amplitude,
                  int leadingSilence, int trailingSilence);
 

@@ -40,6 +40,9 @@ struct LoopCase {
 
 constexpr double kQuiet = 0.1;          // -20 dB
 constexpr double kNoiseDeviation = 330;  // -40 dBFS: 20 dB under a quiet signal
+// The reader's clock runs 1% fast, so its half-periods drift across the phone's
+// samples and the receivers meet the ambiguous lengths between the two tones.
+constexpr double kReaderClock = 1.01;
 
 const char* linkName(Link link) {
   switch (link) {
@@ -250,9 +253,9 @@ TEST_P(ModemLoopback, CarriesTheFrameAndRejectsItDamaged) {
       ByteList frame = replyFrame(bytes);
       damage(frame, how, 3);
       Samples signal;
-      if (c.link == Link::Fsk) signal = modulate(kFskReply, frame, {160, 80}, 32767, 300, 600);
-      if (c.link == Link::Square1000) signal = modulate(k1000Reply, frame, {0, 100}, 32767, 300, 600);
-      if (c.link == Link::Square4000) signal = modulate(k4000Link, frame, {0, 100}, 32767, 1200, 2400);
+      if (c.link == Link::Fsk) signal = modulate(kFskReply.clockedAt(kReaderClock), frame, {160, 80}, 32767, 300, 600);
+      if (c.link == Link::Square1000) signal = modulate(k1000Reply.clockedAt(kReaderClock), frame, {0, 100}, 32767, 300, 600);
+      if (c.link == Link::Square4000) signal = modulate(k4000Link.clockedAt(kReaderClock), frame, {0, 100}, 32767, 1200, 2400);
       Received got = receive(c.link, prepare(std::move(signal), c, seed), c.split);
       // The 4000 bit/s receiver hands up nothing from a burst under 10 bytes.
       bool tooShort = c.link == Link::Square4000 && frame.size() < 10;
