@@ -37,7 +37,8 @@ int Modem1000::inputsample(std::span<const std::int16_t> samples) {
 }
 
 int Modem1000::getsamples() {
-  if (!ready_) return DecodeFlag_;
+  // Without a new buffer there is nothing new to report (a result is reported once).
+  if (!ready_) return WAIT;
   ready_ = false;
   std::size_t previous = previousCount_;
   previousCount_ = inputCount_;

@@ -55,7 +55,8 @@ public:
   // Takes one recorded buffer: 1, or 0 when it holds more than kInputCapacity samples
   // (then it is ignored and the next getsamples has nothing to process).
   int inputsample(std::span<const std::int16_t> samples);
-  // Processes the buffer taken last (once) and returns the decode flag.
+  // Processes the buffer taken last (once) and returns the decode flag; WAIT when no
+  // buffer has been taken since the last call.
   int getsamples();
   // The last checked reply frame.
   std::span<const std::uint8_t> f2f_res() const { return std::span<const std::uint8_t>(f2f_res_.data(), f2f_res_len_); }
