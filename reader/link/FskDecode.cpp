@@ -140,7 +140,7 @@ void fskdecode::endBurst() {
   frameStart_ = 0;
   frameLength_ = 0;
   if (!Decodebit_.overflowed()) decodebyte();
-  if (!outbyte_.overflowed()) modem::assembleBytes(outbyte_.items(), fskData_);
+  if (!outbyte_.overflowed()) modem::getrecdata(outbyte_.items(), fskData_);
   bool tooLong = Decodebit_.overflowed() || outbyte_.overflowed() || fskData_.overflowed();
   average_ = 0;
   startPoint_ = 0;

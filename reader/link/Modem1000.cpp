@@ -182,7 +182,7 @@ int Modem1000::endBurst() {
   outbit_.clear();
   Decodebuffer_.clear();
   if (!Decodebit_.overflowed()) decodebyte();
-  if (!outbit_.overflowed()) modem::assembleBytes(outbit_.items(), Decodebuffer_);
+  if (!outbit_.overflowed()) modem::getrecdata(outbit_.items(), Decodebuffer_);
   bool tooLong = Decodebit_.overflowed() || outbit_.overflowed() || Decodebuffer_.overflowed();
   ITflag_ = SINGLENONE;
   startPoint_ = 0;

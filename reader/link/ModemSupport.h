@@ -126,7 +126,7 @@ void emitRun(BoundedList<std::uint8_t, Capacity>& bits, int run, double samplesP
 // byte from the least significant bit, the bit after them (the stop bit) is passed
 // over whatever it is. A byte cut off by the end of the bits is dropped.
 template <std::size_t Capacity>
-void assembleBytes(std::span<const std::uint8_t> bits, BoundedList<std::uint8_t, Capacity>& bytes) {
+void getrecdata(std::span<const std::uint8_t> bits, BoundedList<std::uint8_t, Capacity>& bytes) {
   std::size_t i = 0;
   while (i < bits.size()) {
     if (bits[i] != 0) {

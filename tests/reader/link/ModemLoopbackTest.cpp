@@ -137,10 +137,13 @@ bool readerAccepts(Link link, std::span<const std::uint8_t> frame, std::span<con
 void damage(ByteList& frame, Damage how, std::size_t headerSize) {
   if (how == Damage::BadCheck) frame.back() ^= 0x5A;
   if (how == Damage::FlippedBit) {
-    // Inside the payload when there is one, else the low bit of the length field.
-    std::size_t at = frame.size() > headerSize + 1 ? headerSize + (frame.size() - headerSize - 1) / 2 : 2;
-    frame[at] ^= 0x08;
-    if (at == 2) frame[at] ^= 0x09;
+    // A bit in the middle of the payload; without a payload, the length field's lowest
+    // bit, so the frame announces a byte it does not carry.
+    if (frame.size() > headerSize + 1) {
+      frame[headerSize + (frame.size() - headerSize - 1) / 2] ^= 0x08;
+    } else {
+      frame[2] ^= 0x01;
+    }
   }
 }
 
@@ -186,10 +189,16 @@ TEST_P(ModemLoopback, CarriesTheFrameAndRejectsItDamaged) {
       // The reader modulates its reply; the phone's receiver finds and checks it.
       ByteList frame = replyFrame(bytes);
       damage(frame, how, 3);
+      // A reader on the FSK link sends the phone's own preamble; the square-wave readers
+      // a hundred 1 bits.
       Samples signal;
-      if (c.link == Link::Fsk) signal = modulate(kFskReply.clockedAt(kReaderClock), frame, {160, 80}, 32767, 300, 600);
-      if (c.link == Link::Square1000) signal = modulate(k1000Reply.clockedAt(kReaderClock), frame, {0, 100}, 32767, 300, 600);
-      if (c.link == Link::Square4000) signal = modulate(k4000Link.clockedAt(kReaderClock), frame, {0, 100}, 32767, 1200, 2400);
+      if (c.link == Link::Fsk) {
+        signal = modulate(kFskReply.clockedAt(kReaderClock), frame, {160, 80}, 32767, 300, 600);
+      } else if (c.link == Link::Square1000) {
+        signal = modulate(k1000Reply.clockedAt(kReaderClock), frame, {0, 100}, 32767, 300, 600);
+      } else {
+        signal = modulate(k4000Link.clockedAt(kReaderClock), frame, {0, 100}, 32767, 1200, 2400);
+      }
       Received got = receive(c.link, prepare(std::move(signal), c, seed), c.split);
       // The 4000 bit/s receiver hands up nothing from a burst under 10 bytes.
       bool tooShort = c.link == Link::Square4000 && frame.size() < 10;
