@@ -61,8 +61,8 @@ struct ReaderSent {
 
 class AudioCardReader final : public kit::AudioPeer {
 public:
-  // The MAC key unless another is set: "TWLMACK1".
-  static constexpr DesBlock kDefaultMacKey{0x54, 0x57, 0x4C, 0x4D, 0x41, 0x43, 0x4B, 0x31};
+  // The MAC key every reader shares with the phone unless another is set.
+  static constexpr DesBlock kDefaultMacKey{0x5A, 0x3C, 0x96, 0xE1, 0x27, 0xB4, 0x4B, 0xD8};
 
   explicit AudioCardReader(ReaderLink link) : link_(link) {}
 

@@ -1,0 +1,133 @@
+#pragma once
+// The 4000 bit/s square-wave modem of the reader link, used both ways at 32000 Hz:
+// 4000 Hz for a 1 bit, 8000 Hz for a 0 bit. The transmitter is the 1000 bit/s one
+// scaled up and sends plain (unpadded, MAC-less) frames. The receiver starts a burst
+// only on a loud signal that keeps crossing zero, classifies each half-period as it
+// arrives, throws away what came before a preamble, and queues one result record per
+// burst, so several replies in one buffer are all kept.
+//
+// Receiving, for every recorded buffer: inputsample, getsamples, then GetFskData once;
+// a result of 2 leaves the bytes of the burst in f2f_res().
+#include "reader/link/CommandFrame.h"
+#include "reader/link/ModemSupport.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace reader {
+
+class zidiz_4k final {
+public:
+  static constexpr int SampleFrequency = 32000;
+  static constexpr int Commrate = 4000;
+  static constexpr int Frequency1 = 4000;
+  static constexpr int Frequency0 = 8000;
+  // The longest frame whose signal fits the 64000-sample play buffer.
+  static constexpr std::size_t kMaxFrame = 788;
+
+  static constexpr int DSampleFrequency = 32000;
+  static constexpr int DataFrequency = 4000;
+  static constexpr int kScale = DSampleFrequency / (DataFrequency / 1000 * 8000);
+  // Half-period lengths in samples: below CriticalPoint a 0 bit, above it a 1 bit;
+  // HighFPoint of an ambiguous one goes to the 1 run; End_CriticalPoint ends a signal.
+  static constexpr int CriticalPoint = 3 * kScale;
+  static constexpr int HighFPoint = DSampleFrequency / 8000 / 2;
+  static constexpr int End_CriticalPoint = 50 * kScale;
+  static constexpr double ThredShouldint = 500.0;
+  static constexpr std::size_t kInputCapacity = 8192;
+  static constexpr std::size_t kQueueCapacity = 1024;
+  static constexpr std::size_t kResultCapacity = 500;
+
+  enum Status { IDLE = 0, START = 1, SINGLE = 2, DELAY1 = 3 };
+  enum BurstMarker { SINGLENONE = 0, SINGLESTART = 1, SINGLEEND = 2 };
+  enum Decoding { WAIT = 0, DECODING = 1, DECODEOK = 2, DECODEERR = 3 };
+
+  // Builds the plain frame of the payload text and its signal. Returns the sample count,
+  // or kLinkTooLong when the frame is longer than kMaxFrame; then nothing is built and
+  // nothing is to be played.
+  int GetCmdData(std::string_view payloadHex);
+  // Builds only the frame: its length (also cmdlen1()) or kLinkTooLong.
+  int MakeCmd(std::string_view payloadHex);
+  // Writes the signal of any frame bytes: the sample count or kLinkTooLong.
+  int GetPlayData(std::span<const std::uint8_t> frame);
+
+  std::span<const std::uint8_t> cmd() const { return std::span<const std::uint8_t>(cmd_.data(), cmdlen1_); }
+  int cmdlen1() const { return static_cast<int>(cmdlen1_); }
+  std::span<const std::int16_t> playbuffer() const { return signal_.samples(); }
+
+  // Takes one recorded buffer: 1, or 0 when it holds more than kInputCapacity samples
+  // (then it is ignored and the next getsamples has nothing to process).
+  int inputsample(std::span<const std::int16_t> samples);
+  // Processes the buffer taken last (once), queueing a record for every burst that
+  // ends in it.
+  void getsamples();
+  // Takes the oldest queued record: returns its state, DECODEOK (the burst's bytes are
+  // in f2f_res()) or DECODEERR. With nothing queued returns -1 and resets the
+  // threshold.
+  int GetFskData();
+  std::span<const std::uint8_t> f2f_res() const { return std::span<const std::uint8_t>(f2f_res_.data(), f2f_res_len_); }
+  int f2f_res_len() const { return static_cast<int>(f2f_res_len_); }
+  int f2f_res_state() const { return f2f_res_state_; }
+  // The frame check: the burst begins with a sound reply frame.
+  static bool CheckMAC(std::span<const std::uint8_t> bytes) { return !CheckReplyFrame(bytes).empty(); }
+
+private:
+  static constexpr std::size_t kWindow = modem::kHistory + kInputCapacity;
+
+  std::int8_t decode(int n);
+  void toIdle();
+  void endSignal();
+  void decodebyte(std::size_t k);
+  void emitZeros(int run);
+  void emitOnes(int run);
+  void getrecdata();
+  void endBurst();
+  void resetBurst();
+  void queueRecord(int state, std::span<const std::uint8_t> bytes);
+
+  std::array<std::uint8_t, kFrameBufferSize> cmd_{};
+  std::size_t cmdlen1_ = 0;
+  modem::BitSignalWriter signal_{{.sampleFrequency = SampleFrequency,
+                                  .bitRate = Commrate,
+                                  .frequency1 = Frequency1,
+                                  .frequency0 = Frequency0,
+                                  .twoPi = 6.2831853,
+                                  .difference = 0.01,
+                                  .square = true,
+                                  .leadingSilence = 64,
+                                  .preamblePairs = 0,
+                                  .preambleOnes = 100}};
+
+  std::array<std::int16_t, kInputCapacity> input_{};
+  std::size_t inputCount_ = 0;
+  std::size_t previousCount_ = 0;
+  bool ready_ = false;
+  std::array<std::int16_t, kWindow> sv_{};
+
+  double ThredShould_ = ThredShouldint;
+  int STATUS_ = IDLE;
+  int flag_ = SINGLENONE;
+  int DecodeFlag_ = WAIT;
+  int startPoint_ = 0;
+  double ZeroPositon_ = 0;
+  int delaycount_ = 0;  // loud samples seen while idle
+  int pzc_ = 0;         // of them, in a row without a sign change
+  int count0_ = 0;      // the open runs, in samples
+  int count1_ = 0;
+  modem::BoundedList<std::int8_t, 4 * 16000> Decodebit_;
+  modem::BoundedList<std::uint8_t, 16000> bits_;
+  modem::BoundedList<std::uint8_t, 1024> Decodebuffer_;
+
+  // Records of 2 bytes L + 1 (big-endian), 1 byte state, L bytes.
+  std::array<std::uint8_t, kQueueCapacity> DecodeList_{};
+  std::size_t DecodeList_len_ = 0;
+  std::size_t DecodeListpos_ = 0;
+
+  std::array<std::uint8_t, kResultCapacity> f2f_res_{};
+  std::size_t f2f_res_len_ = 0;
+  int f2f_res_state_ = 0;
+};
+
+}  // namespace reader
