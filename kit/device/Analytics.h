@@ -11,17 +11,17 @@
 namespace kit {
 
 struct AnalyticsStart {
-  std::string appKey;
+  std::string appKey{};
   int reportPolicy = 0;
-  std::string channel;
+  std::string channel{};
   bool operator==(const AnalyticsStart&) const = default;
 };
 
 struct AnalyticsEntry {
   enum class Kind { PageBegin, PageEnd, Event };
   Kind kind = Kind::Event;
-  std::string name;   // the page, or the event's identifier
-  std::string label;  // events only
+  std::string name{};   // the page, or the event's identifier
+  std::string label{};  // events only
   TimePoint at{};
   bool operator==(const AnalyticsEntry&) const = default;
 };

@@ -15,27 +15,27 @@
 namespace kit {
 
 struct LabelledValue {
-  std::string label;  // "mobile", "home", "work", ...
-  std::string value;
+  std::string label{};  // "mobile", "home", "work", ...
+  std::string value{};
   bool operator==(const LabelledValue&) const = default;
 };
 
 struct Person {
-  std::string firstName;
-  std::string lastName;
-  std::string organisation;
-  std::vector<LabelledValue> phones;
-  std::vector<LabelledValue> emails;
+  std::string firstName{};
+  std::string lastName{};
+  std::string organisation{};
+  std::vector<LabelledValue> phones{};
+  std::vector<LabelledValue> emails{};
   bool operator==(const Person&) const = default;
 };
 
 enum class ContactProperty { Phone, Email };
 
 struct ContactSelection {
-  Person person;
+  Person person{};
   ContactProperty property = ContactProperty::Phone;
   size_t index = 0;   // which of the person's values of that property
-  std::string value;  // that value, as stored in the contact
+  std::string value{};  // that value, as stored in the contact
 };
 
 class ContactsPicker final {

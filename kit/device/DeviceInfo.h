@@ -16,8 +16,8 @@
 namespace kit {
 
 struct InterfaceAddress {
-  std::string interface;  // "en0", "pdp_ip0", "lo0", ...
-  std::string ipv4;       // dotted decimal
+  std::string interface{};  // "en0", "pdp_ip0", "lo0", ...
+  std::string ipv4{};       // dotted decimal
   bool operator==(const InterfaceAddress&) const = default;
 };
 

@@ -38,9 +38,9 @@ struct ImagePickerOptions {
 
 struct PickedMedia {
   MediaKind kind = MediaKind::Image;
-  Image original;  // empty for a movie
-  Image edited;    // editing on: the cropped picture; otherwise empty
-  Rect cropRect;   // editing on: the region of the original kept, in pixels
+  Image original{};  // empty for a movie
+  Image edited{};    // editing on: the cropped picture; otherwise empty
+  Rect cropRect{};   // editing on: the region of the original kept, in pixels
 };
 
 class ImagePicker final {
@@ -86,14 +86,14 @@ private:
 enum class CropOutcome { Cropped, Retake, Cancelled };
 
 struct CropRequest {
-  Image picture;
+  Image picture{};
   Size cropSize{300, 300};  // the shape wanted, in points
   bool framed = false;      // show the framing guide
 };
 
 struct CropResult {
   CropOutcome outcome = CropOutcome::Cancelled;
-  Image picture;  // Cropped only
+  Image picture{};  // Cropped only
 };
 
 class ImageCropper final {

@@ -14,19 +14,19 @@
 namespace kit {
 
 struct MailAttachment {
-  std::vector<uint8_t> data;
-  std::string mimeType;  // "image/jpeg", ...
-  std::string fileName;
+  std::vector<uint8_t> data{};
+  std::string mimeType{};  // "image/jpeg", ...
+  std::string fileName{};
 };
 
 struct MailDraft {
-  std::string subject;
-  std::vector<std::string> to;
-  std::vector<std::string> cc;
-  std::vector<std::string> bcc;
-  std::string body;
+  std::string subject{};
+  std::vector<std::string> to{};
+  std::vector<std::string> cc{};
+  std::vector<std::string> bcc{};
+  std::string body{};
   bool bodyIsHtml = false;
-  std::vector<MailAttachment> attachments;
+  std::vector<MailAttachment> attachments{};
 };
 
 enum class MailResult { Cancelled, Saved, Sent, Failed };

@@ -32,7 +32,7 @@ const char* toString(PresentationKind kind);
 struct PendingPresentation {
   PresentationKind kind;
   PresentationId id = 0;
-  std::string summary;  // a short line for people: what is asked
+  std::string summary{};  // a short line for people: what is asked
 };
 
 namespace detail {

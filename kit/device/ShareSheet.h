@@ -30,8 +30,8 @@ const std::vector<std::string>& systemShareKinds();
 struct ShareItem {
   enum class Kind { Text, Url, Image };
   Kind kind = Kind::Text;
-  std::string text;  // Text and Url
-  kit::Image image;  // Image
+  std::string text{};  // Text and Url
+  kit::Image image{};  // Image
 
   static ShareItem ofText(std::string text) { return {Kind::Text, std::move(text), {}}; }
   static ShareItem ofUrl(std::string url) { return {Kind::Url, std::move(url), {}}; }
@@ -40,19 +40,19 @@ struct ShareItem {
 
 // An activity of the application's own, offered after the system's.
 struct ShareActivity {
-  std::string kind;
-  std::string title;
-  std::function<void(const std::vector<ShareItem>&)> onPerform;
+  std::string kind{};
+  std::string title{};
+  std::function<void(const std::vector<ShareItem>&)> onPerform{};
 };
 
 struct ShareRequest {
-  std::vector<ShareItem> items;
-  std::vector<ShareActivity> activities;
-  std::vector<std::string> excluded;  // system kinds not to offer
+  std::vector<ShareItem> items{};
+  std::vector<ShareActivity> activities{};
+  std::vector<std::string> excluded{};  // system kinds not to offer
 };
 
 struct ShareResult {
-  std::string activity;  // the kind chosen; empty when cancelled
+  std::string activity{};  // the kind chosen; empty when cancelled
   bool completed = false;
 };
 

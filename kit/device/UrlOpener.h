@@ -10,7 +10,7 @@
 namespace kit {
 
 struct UrlOpening {
-  std::string url;
+  std::string url{};
   bool opened = false;
   bool operator==(const UrlOpening&) const = default;
 };
