@@ -120,6 +120,8 @@ bool ImagePicker::answer(PresentationId id, Image picture, std::optional<Rect> c
   return pending_.answer(alive_, id, std::move(media));
 }
 
+bool ImagePicker::cancel() { return pending_.answer(alive_, std::nullopt); }
+
 bool ImagePicker::supplyMovie() { return pending_.answer(alive_, PickedMedia{MediaKind::Movie, {}, {}, {}}); }
 
 PresentationId ImageCropper::present(CropRequest request, Completion completion) {

@@ -71,7 +71,7 @@ public:
   // False when no picker waits, the picture is empty, or the crop keeps nothing of it.
   bool supply(Image picture, std::optional<Rect> crop = {});
   bool supplyMovie();
-  bool cancel() { return pending_.answer(alive_, std::nullopt); }
+  bool cancel();
 
 private:
   bool answer(PresentationId id, Image picture, std::optional<Rect> crop);

@@ -75,25 +75,30 @@ public:
 
   // Takes the top request off and hands its completion the result later.
   bool answer(const AliveToken& alive, Result result) {
-    return !entries_.empty() && answer(alive, entries_.back().id, std::move(result));
+    if (entries_.empty()) return false;
+    deliver(alive, entries_.end() - 1, std::move(result));
+    return true;
   }
   // The same for the request with this id.
   bool answer(const AliveToken& alive, PresentationId id, Result result) {
     auto it = std::find_if(entries_.begin(), entries_.end(), [id](const Entry& e) { return e.id == id; });
     if (it == entries_.end()) return false;
-    Completion completion = std::move(it->completion);
-    entries_.erase(it);
-    if (completion)
-      deliverLater(alive, [completion = std::move(completion), result = std::move(result)] { completion(result); });
+    deliver(alive, it, std::move(result));
     return true;
   }
   // Dismissed by the application: gone without an answer.
   bool remove(PresentationId id) {
     return std::erase_if(entries_, [id](const Entry& e) { return e.id == id; }) > 0;
   }
-  void clear() { entries_.clear(); }
 
 private:
+  void deliver(const AliveToken& alive, typename std::vector<Entry>::iterator it, Result&& result) {
+    Completion completion = std::move(it->completion);
+    entries_.erase(it);
+    if (completion)
+      deliverLater(alive, [completion = std::move(completion), result = std::move(result)] { completion(result); });
+  }
+
   std::vector<Entry> entries_;
   PresentationId nextId_ = 1;
 };
