@@ -32,7 +32,7 @@ Image cut(const Image& picture, const Rect& r) {
 
 Rect centredRegion(const Image& picture, double aspect) {
   double w = picture.width(), h = picture.height();
-  if (!std::isfinite(aspect) || aspect <= 0) return {0, 0, w, h};
+  if (picture.isEmpty() || !std::isfinite(aspect) || aspect <= 0) return {0, 0, w, h};
   double rw = w, rh = h;
   if (w / h > aspect) {
     rw = std::max(1.0, std::round(h * aspect));
