@@ -33,8 +33,9 @@ ControlState Control::state() const {
 
 bool Control::inside(const Touch& t) const { return pointInside(convertFrom(t.location, nullptr)); }
 
-void Control::touchBegan(const Touch&) {
+void Control::touchBegan(const Touch& t) {
   if (!enabled_) return;
+  touchLocation_ = convertFrom(t.location, nullptr);
   tracking_ = true;
   setHighlighted(true);
   touchDown();
@@ -42,11 +43,13 @@ void Control::touchBegan(const Touch&) {
 
 void Control::touchMoved(const Touch& t) {
   if (!tracking_) return;
+  touchLocation_ = convertFrom(t.location, nullptr);
   setHighlighted(inside(t));
 }
 
 void Control::touchEnded(const Touch& t) {
   if (!tracking_) return;
+  touchLocation_ = convertFrom(t.location, nullptr);
   tracking_ = false;
   setHighlighted(false);
   auto keep = shared_from_this();

@@ -41,10 +41,13 @@ protected:
   virtual void touchUpInside() {}
   virtual void touchUpOutside() {}
   virtual void stateChanged() {}
+  // Where the tracked touch is (or lifted), in the control's coordinates.
+  Point touchLocation() const { return touchLocation_; }
 
 private:
   bool inside(const Touch& touch) const;
 
+  Point touchLocation_;
   bool enabled_ = true;
   bool selected_ = false;
   bool highlighted_ = false;

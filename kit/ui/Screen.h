@@ -92,6 +92,13 @@ public:
   // (and whatever it presents). The completion runs when the screens have gone.
   void dismiss(bool animated, std::function<void()> completion = {});
 
+  // This screen as one of the interfaces it implements, for setDelegate (held weakly):
+  // field->setDelegate(weakAs<TextFieldDelegate>()).
+  template <class Interface>
+  std::weak_ptr<Interface> weakAs() {
+    return std::dynamic_pointer_cast<Interface>(weak_from_this().lock());
+  }
+
   Appearance appearance() const { return appearance_; }
   bool isShown() const { return appearance_ == Appearance::Shown; }
 

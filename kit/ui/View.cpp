@@ -163,6 +163,7 @@ void View::notifyWindowChange(Window* oldWindow, Window* newWindow, bool before)
   }
   auto subs = subviews_;
   for (auto& v : subs) v->notifyWindowChange(oldWindow, newWindow, before);
+  if (!before && newWindow && wantsFirstResponder_) becomeFirstResponder();
 }
 
 bool View::isDescendantOf(const View& ancestor) const {
@@ -308,7 +309,11 @@ bool View::isFirstResponder() const {
 bool View::becomeFirstResponder() {
   if (!canBecomeFirstResponder()) return false;
   auto w = window();
-  if (!w) return false;
+  if (!w) {
+    wantsFirstResponder_ = true;
+    return false;
+  }
+  wantsFirstResponder_ = false;
   if (isFirstResponder()) return true;
   if (!shouldBecomeFirstResponder()) return false;
   if (auto current = w->firstResponder_.lock())

@@ -121,16 +121,27 @@ public:
   const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return gestures_; }
 
   // The first responder (the view the keyboard types into): one per window.
-  // A view that cannot become one (or is not in a window) answers false; so does one
-  // whose hooks refuse, or when the current first responder will not resign.
+  // A view that cannot become one answers false; so does one whose hooks refuse, or
+  // when the current first responder will not resign. A view not yet in a window
+  // answers false and becomes first responder when it enters one (unless it resigns
+  // before).
   virtual bool canBecomeFirstResponder() const { return false; }
   bool becomeFirstResponder();
-  bool resignFirstResponder() { return resign(false); }
+  bool resignFirstResponder() {
+    wantsFirstResponder_ = false;
+    return resign(false);
+  }
   bool isFirstResponder() const;
   // Makes the first responder in this view (or below it) resign; force does not ask it.
   bool endEditing(bool force);
   // The device was shaken while this view was the first responder.
   std::function<void(View&)> onShake;
+
+  // This view as one of the interfaces it implements, for setDelegate (held weakly).
+  template <class Interface>
+  std::weak_ptr<Interface> weakAs() {
+    return std::dynamic_pointer_cast<Interface>(weak_from_this().lock());
+  }
 
   // Animations on the run loop's clock: the changes are applied when the delay and the
   // duration have passed, then completion(true) runs. Animations of zero length and
@@ -181,6 +192,7 @@ private:
   int tag_ = 0;
   bool interaction_ = true;
   bool needsLayout_ = true;
+  bool wantsFirstResponder_ = false;
   View* superview_ = nullptr;  // cleared by the superview's destructor
   std::vector<std::shared_ptr<View>> subviews_;
   std::vector<std::shared_ptr<GestureRecognizer>> gestures_;

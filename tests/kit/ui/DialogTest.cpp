@@ -125,3 +125,32 @@ TEST_F(DialogTest, WaitViewCoversUntilHidden) {
 
 }  // namespace
 }  // namespace kit::testing
+
+#include "kit/ui/TipBubble.h"
+
+namespace kit::testing {
+namespace {
+
+TEST_F(DialogTest, TipBubblePointsAtItsViewAndGoesOnTapOrTime) {
+  auto anchor = View::make({100, 200, 40, 40});
+  content->addSubview(anchor);
+  auto tip = TipBubble::make("点击这里添加银行卡");
+  int dismissed = 0;
+  tip->onDismiss = [&](TipBubble&) { ++dismissed; };
+  tip->showFrom(*anchor, TipBubble::Arrow::Up);
+  ASSERT_EQ(TipBubble::shown(), tip);
+  EXPECT_GE(tip->frame().minY(), 240);
+  EXPECT_NEAR(tip->frame().midX(), 120, 0.5);
+  window->tap(*tip);
+  EXPECT_FALSE(tip->isShowing());
+  EXPECT_EQ(dismissed, 1);
+
+  tip->showFrom(*anchor, TipBubble::Arrow::Down, 3s);
+  EXPECT_LE(tip->frame().maxY(), 200);
+  runtime.advance(3s);
+  EXPECT_EQ(TipBubble::shown(), nullptr);
+  EXPECT_EQ(dismissed, 2);
+}
+
+}  // namespace
+}  // namespace kit::testing

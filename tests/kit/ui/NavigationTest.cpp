@@ -4,6 +4,7 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/TextField.h"
 
 #include <chrono>
 
@@ -219,6 +220,42 @@ TEST_F(NavigationTest, PresentedScreenDismissesItself) {
   EXPECT_EQ(take(), (Log{"M.willDisappear", "A.willAppear", "M.didDisappear", "A.didAppear"}));
   m->dismiss(false, [&] { ++done; });  // nothing left to dismiss
   EXPECT_EQ(done, 1);
+}
+
+// A form screen: its field asks for the keyboard while the view loads, and it is the
+// field's delegate.
+class FormScreen : public Screen, public TextFieldDelegate {
+public:
+  std::shared_ptr<TextField> field = TextField::make({0, 100, 200, 30});
+  int layouts = 0;
+  bool returned = false;
+
+protected:
+  void viewDidLoad() override {
+    view()->addSubview(field);
+    field->setDelegate(weakAs<TextFieldDelegate>());
+    field->becomeFirstResponder();
+  }
+  void viewDidLayoutSubviews() override { ++layouts; }
+  bool textFieldShouldReturn(TextField&) override { return returned = true; }
+};
+
+TEST_F(NavigationTest, FieldAskingForTheKeyboardBeforeItsScreenShowsGetsItWhenShown) {
+  auto form = std::make_shared<FormScreen>();
+  form->view();
+  EXPECT_FALSE(form->field->isFirstResponder());
+  nav->push(form, false);
+  EXPECT_TRUE(form->field->isFirstResponder());
+  form->field->pressReturn();
+  EXPECT_TRUE(form->returned);
+  runtime.drain();
+  EXPECT_EQ(form->layouts, 1);
+  form->view()->setNeedsLayout();
+  runtime.drain();
+  EXPECT_EQ(form->layouts, 2);
+  // Leaving the window takes the keyboard away.
+  nav->pop(false);
+  EXPECT_EQ(ui.firstResponder(), nullptr);
 }
 
 TEST_F(NavigationTest, ScreensFollowTheProfile) {
