@@ -45,15 +45,43 @@ Rect View::frame() const {
 void View::setFrame(const Rect& frame) {
   center_ = {frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2};
   if (bounds_.size != frame.size) {
+    Size old = bounds_.size;
     bounds_.size = frame.size;
-    setNeedsLayout();
+    resized(old);
   }
 }
 
 void View::setBounds(const Rect& bounds) {
-  bool resized = bounds.size != bounds_.size;
+  Size old = bounds_.size;
   bounds_ = bounds;
-  if (resized) setNeedsLayout();
+  if (old != bounds.size) resized(old);
+}
+
+void View::resized(Size old) {
+  setNeedsLayout();
+  auto subs = subviews_;
+  for (auto& v : subs)
+    if (v->autoresizing_ != AutoresizeNone) v->followSuperview(old, bounds_.size);
+}
+
+void View::followSuperview(Size oldSize, Size newSize) {
+  // Along one axis: the margin before, the length and the margin after share the
+  // change among those that give, in proportion to their sizes.
+  auto share = [](double before, double length, double after, unsigned m, unsigned fBefore, unsigned fLength,
+                  unsigned fAfter, double delta) {
+    bool a = m & fBefore, b = m & fLength, c = m & fAfter;
+    int n = a + b + c;
+    if (n == 0 || delta == 0) return std::pair{before, length};
+    double total = (a ? before : 0) + (b ? length : 0) + (c ? after : 0);
+    auto part = [&](bool flex, double size) { return !flex ? 0.0 : total > 0 ? delta * size / total : delta / n; };
+    return std::pair{before + part(a, before), std::max(0.0, length + part(b, length))};
+  };
+  Rect f = frame();
+  auto [x, w] = share(f.x(), f.width(), oldSize.width - f.maxX(), autoresizing_, FlexibleLeftMargin, FlexibleWidth,
+                      FlexibleRightMargin, newSize.width - oldSize.width);
+  auto [y, h] = share(f.y(), f.height(), oldSize.height - f.maxY(), autoresizing_, FlexibleTopMargin, FlexibleHeight,
+                      FlexibleBottomMargin, newSize.height - oldSize.height);
+  setFrame({x, y, w, h});
 }
 
 void View::setAlpha(double alpha) { alpha_ = std::clamp(alpha, 0.0, 1.0); }

@@ -23,6 +23,19 @@ class Window;
 
 enum class AnimationCurve { EaseInOut, EaseIn, EaseOut, Linear };
 
+// Which parts of a view's frame give when its superview's size changes; several
+// flexible parts share the change in proportion to their sizes.
+enum Autoresizing : unsigned {
+  AutoresizeNone = 0,
+  FlexibleLeftMargin = 1 << 0,
+  FlexibleWidth = 1 << 1,
+  FlexibleRightMargin = 1 << 2,
+  FlexibleTopMargin = 1 << 3,
+  FlexibleHeight = 1 << 4,
+  FlexibleBottomMargin = 1 << 5,
+  FlexibleSize = FlexibleWidth | FlexibleHeight,
+};
+
 class View : public std::enable_shared_from_this<View> {
 public:
   explicit View(Rect frame = {});
@@ -85,6 +98,9 @@ public:
   std::shared_ptr<Window> window() const;
   // The screen whose root view this is, if any.
   std::shared_ptr<Screen> owningScreen() const { return screen_.lock(); }
+
+  unsigned autoresizingMask() const { return autoresizing_; }
+  void setAutoresizingMask(unsigned mask) { autoresizing_ = mask; }
 
   // Layout. layoutSubviews runs in the display pass (or at layoutIfNeeded) after
   // setNeedsLayout, a change of the bounds' size, or a new superview.
@@ -177,6 +193,8 @@ private:
   Point toSuperview(Point p) const;
   Point fromSuperview(Point p) const;
   bool takesTouches() const { return !hidden_ && alpha_ >= 0.01 && interaction_; }
+  void resized(Size old);
+  void followSuperview(Size oldSize, Size newSize);
 
   Point center_;
   Rect bounds_;
@@ -193,6 +211,7 @@ private:
   bool interaction_ = true;
   bool needsLayout_ = true;
   bool wantsFirstResponder_ = false;
+  unsigned autoresizing_ = AutoresizeNone;
   View* superview_ = nullptr;  // cleared by the superview's destructor
   std::vector<std::shared_ptr<View>> subviews_;
   std::vector<std::shared_ptr<GestureRecognizer>> gestures_;

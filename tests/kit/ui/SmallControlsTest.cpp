@@ -1,13 +1,6 @@
 #include "UiFixture.h"
 
-#include "kit/ui/Button.h"
-#include "kit/ui/PageControl.h"
-#include "kit/ui/ProgressView.h"
-#include "kit/ui/SearchBar.h"
-#include "kit/ui/SegmentedControl.h"
-#include "kit/ui/Switch.h"
-#include "kit/ui/TextField.h"
-#include "kit/ui/TextView.h"
+#include "kit/ui/Ui.h"
 
 namespace kit::testing {
 namespace {

@@ -141,6 +141,12 @@ TEST_F(TableViewTest, SectionsHeadersAndPerRowHeights) {
   EXPECT_EQ(title->text(), "第二组");
   EXPECT_EQ(table->headerView(0), nullptr);  // no title, no height
   EXPECT_EQ(visibleRows(), (std::vector<int>{0, 1, 2, 0, 1, 2, 3}));
+
+  // A table header view pushes everything down by its height.
+  table->setTableHeaderView(View::make({0, 0, 0, 50}));
+  EXPECT_EQ(table->rectForRow({0, 0}), (Rect{0, 50, 320, 100}));
+  EXPECT_EQ(table->tableHeaderView()->frame(), (Rect{0, 0, 320, 50}));
+  EXPECT_EQ(table->contentSize().height, 50 + 300 + 22 + 120);
 }
 
 TEST_F(TableViewTest, SwipeToDeleteCommitsThroughTheDataSource) {

@@ -9,6 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+namespace kit {
+// Readable values in test failures.
+inline void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
+inline void PrintTo(const Size& s, std::ostream* os) { *os << s.width << " x " << s.height; }
+inline void PrintTo(const Rect& r, std::ostream* os) {
+  *os << "(" << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height() << ")";
+}
+}  // namespace kit
+
 namespace kit::testing {
 
 class UiTest : public ::testing::Test {

@@ -202,3 +202,50 @@ TEST_F(ViewTest, ZeroLengthAndNestedAnimationsApplyAtOnce) {
 
 }  // namespace
 }  // namespace kit::testing
+
+namespace kit::testing {
+namespace {
+
+TEST_F(ViewTest, AutoresizingSharesTheChangeAmongFlexibleParts) {
+  auto parent = View::make({0, 0, 300, 200});
+  struct Case {
+    unsigned mask;
+    Rect expected;
+  };
+  const Case cases[] = {
+      {AutoresizeNone, {50, 50, 100, 100}},
+      {FlexibleSize, {50, 50, 200, 200}},  // pinned to all edges
+      {FlexibleLeftMargin | FlexibleTopMargin, {150, 150, 100, 100}},
+      {FlexibleLeftMargin | FlexibleRightMargin, {75, 50, 100, 100}},  // margins 50 and 150 share 100
+      {FlexibleWidth | FlexibleRightMargin, {50, 50, 140, 100}},  // width 100 to margin 150: 40 of 100
+  };
+  for (const auto& c : cases) {
+    parent->setFrame({0, 0, 300, 200});
+    auto child = View::make({50, 50, 100, 100});
+    child->setAutoresizingMask(c.mask);
+    parent->addSubview(child);
+    parent->setFrame({0, 0, 400, 300});
+    EXPECT_EQ(child->frame(), c.expected) << c.mask;
+    child->removeFromSuperview();
+  }
+}
+
+TEST_F(ViewTest, AttributedTextMeasuresEachRunInItsFont) {
+  auto label = Label::make();
+  label->setFont(Font::system(10));
+  AttributedText text;
+  text.append("共").append("12", Color::rgb(255, 0, 0), Font::boldSystem(20)).append("笔");
+  label->setAttributedText(text);
+  EXPECT_EQ(label->text(), "共12笔");
+  EXPECT_EQ(label->sizeThatFits({}), (Size{42, 24}));
+  text.lineSpacing = 6;
+  text.append("\n第二行");
+  label->setAttributedText(text);
+  label->setNumberOfLines(0);
+  EXPECT_EQ(label->sizeThatFits({}).height, 24 + 6 + 24);
+  label->setText("plain");
+  EXPECT_FALSE(label->attributedText());
+}
+
+}  // namespace
+}  // namespace kit::testing
