@@ -14,7 +14,7 @@ std::vector<std::shared_ptr<View>> keyWindowOverlayViews() {
   return w->overlay()->subviews();
 }
 
-Dialog::Dialog(Rect frame) : View(frame) {}
+Dialog::Dialog(Rect frame) : View(frame) { setAutoresizingMask(FlexibleSize); }
 
 int Dialog::addButton(std::string title, DialogButtonStyle style, std::function<void()> onPress) {
   int index = static_cast<int>(entries_.size());

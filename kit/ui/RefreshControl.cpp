@@ -8,6 +8,7 @@ namespace kit {
 namespace {
 std::shared_ptr<Label> makeStatusLabel(View& parent) {
   auto label = std::make_shared<Label>(parent.bounds());
+  label->setAutoresizingMask(FlexibleWidth);
   label->setFont(Font::boldSystem(13));
   label->setTextColor(Color::rgb(90, 90, 90));
   label->setTextAlignment(TextAlignment::Center);
@@ -19,6 +20,7 @@ std::shared_ptr<Label> makeStatusLabel(View& parent) {
 // ---- Header
 
 RefreshHeader::RefreshHeader(Rect frame) : View(frame) {
+  setAutoresizingMask(FlexibleWidth);
   label_ = makeStatusLabel(*this);
   setState(State::Idle);
 }
@@ -93,6 +95,7 @@ void RefreshHeader::endRefreshing() {
 // ---- Footer
 
 LoadMoreFooter::LoadMoreFooter(Rect frame) : View(frame) {
+  setAutoresizingMask(FlexibleWidth);
   label_ = makeStatusLabel(*this);
   setState(State::Idle);
 }

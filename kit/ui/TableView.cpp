@@ -122,7 +122,7 @@ void TableView::reshape() {
 }
 
 void TableView::reloadSections(const std::vector<int>& sections) {
-  if (!loaded_) return reloadData();
+  if (!loaded_ || tiling_) return reloadData();
   std::set<int> wanted(sections.begin(), sections.end());
   hideDeleteConfirmation();
   for (auto it = visible_.begin(); it != visible_.end();) {
@@ -141,7 +141,7 @@ void TableView::reloadSections(const std::vector<int>& sections) {
 }
 
 void TableView::reloadRows(const std::vector<IndexPath>& rows) {
-  if (!loaded_) return reloadData();
+  if (!loaded_ || tiling_) return reloadData();
   hideDeleteConfirmation();
   for (const auto& path : rows) {
     auto it = visible_.find(path);

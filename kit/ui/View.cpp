@@ -97,7 +97,7 @@ void View::insertSubviewAbove(std::shared_ptr<View> view, const View& sibling) {
     if (subviews_[i].get() == &sibling) {
       size_t at = i + 1;
       // Moving a view that sits below the sibling shifts the sibling down by one.
-      if (view && view->superview().get() == this) {
+      if (view && view->superview_ == this) {
         auto it = std::find(subviews_.begin(), subviews_.end(), view);
         if (it - subviews_.begin() < static_cast<long>(i)) --at;
       }
@@ -111,7 +111,7 @@ void View::insertSubviewBelow(std::shared_ptr<View> view, const View& sibling) {
   for (size_t i = 0; i < subviews_.size(); ++i)
     if (subviews_[i].get() == &sibling) {
       size_t at = i;
-      if (view && view->superview().get() == this) {
+      if (view && view->superview_ == this) {
         auto it = std::find(subviews_.begin(), subviews_.end(), view);
         if (it - subviews_.begin() < static_cast<long>(i)) --at;
       }

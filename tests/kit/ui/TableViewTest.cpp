@@ -169,6 +169,23 @@ TEST_F(TableViewTest, SwipeToDeleteCommitsThroughTheDataSource) {
   EXPECT_TRUE(rows->selected.empty());
 }
 
+TEST_F(TableViewTest, MissingCellsAndRowsThatAreNotThereBreakNothing) {
+  struct Sparse : Rows {
+    std::shared_ptr<TableCell> cellForRow(TableView& t, IndexPath p) override {
+      return p.row % 2 ? nullptr : Rows::cellForRow(t, p);
+    }
+  };
+  auto sparse = std::make_shared<Sparse>();
+  table->setDataSource(sparse);
+  EXPECT_EQ(table->visibleCells().size(), 10u);  // a blank cell stands in for a missing one
+  EXPECT_EQ(table->rectForRow({0, 20}), Rect{});
+  EXPECT_EQ(table->rectForRow({3, 0}), Rect{});
+  table->selectRow({0, 99}, false);
+  EXPECT_EQ(table->indexPathForSelectedRow(), std::nullopt);
+  table->scrollToRow({-1, 0}, ScrollPosition::Top, false);
+  EXPECT_EQ(table->contentOffset().y, 0);
+}
+
 TEST_F(TableViewTest, ScrollToRowAndReloadDuringCellBuilding) {
   table->scrollToRow({0, 5}, ScrollPosition::Top, false);
   EXPECT_EQ(table->contentOffset().y, 5 * 44);
