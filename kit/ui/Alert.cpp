@@ -1,0 +1,119 @@
+#include "kit/ui/Alert.h"
+
+#include "kit/ui/ActionSheet.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+
+#include <algorithm>
+
+namespace kit {
+
+namespace {
+constexpr double kAlertWidth = 270;
+constexpr double kButtonHeight = 44;
+}  // namespace
+
+Alert::Alert(std::string title, std::string message) : title_(std::move(title)), message_(std::move(message)) {
+  setBackgroundColor(Color::black().withAlpha(0.4));
+  box_ = View::make();
+  box_->setBackgroundColor(Color::white(0.97));
+  box_->setCornerRadius(7);
+  box_->setClipsToBounds(true);
+  addSubview(box_);
+  titleLabel_ = Label::make({}, title_);
+  titleLabel_->setFont(Font::boldSystem(17));
+  titleLabel_->setTextAlignment(TextAlignment::Center);
+  titleLabel_->setNumberOfLines(0);
+  box_->addSubview(titleLabel_);
+  messageLabel_ = Label::make({}, message_);
+  messageLabel_->setFont(Font::system(13));
+  messageLabel_->setTextAlignment(TextAlignment::Center);
+  messageLabel_->setNumberOfLines(0);
+  box_->addSubview(messageLabel_);
+}
+
+std::shared_ptr<Alert> Alert::shown() {
+  auto all = allShown();
+  return all.empty() ? nullptr : all.back();
+}
+
+void Alert::layoutSubviews() {
+  double textWidth = kAlertWidth - 32;
+  double y = 20;
+  Size t = title_.empty() ? Size{} : titleLabel_->sizeThatFits({textWidth, 0});
+  titleLabel_->setFrame({16, y, textWidth, t.height});
+  y += t.height + (title_.empty() ? 0 : 4);
+  Size m = message_.empty() ? Size{} : messageLabel_->sizeThatFits({textWidth, 0});
+  messageLabel_->setFrame({16, y, textWidth, m.height});
+  y += m.height + 20;
+  const auto& bs = buttons();
+  for (auto& b : bs)
+    if (b->superview() != box_) box_->addSubview(b);
+  if (bs.size() == 2) {
+    bs[0]->setFrame({0, y, kAlertWidth / 2, kButtonHeight});
+    bs[1]->setFrame({kAlertWidth / 2, y, kAlertWidth / 2, kButtonHeight});
+    y += kButtonHeight;
+  } else {
+    for (auto& b : bs) {
+      b->setFrame({0, y, kAlertWidth, kButtonHeight});
+      y += kButtonHeight;
+    }
+  }
+  Rect b = bounds();
+  box_->setFrame({(b.width() - kAlertWidth) / 2, (b.height() - y) / 2, kAlertWidth, y});
+}
+
+// ---- Action sheet
+
+ActionSheet::ActionSheet(std::string title) : title_(std::move(title)) {
+  setBackgroundColor(Color::black().withAlpha(0.4));
+  sheet_ = View::make();
+  addSubview(sheet_);
+  titleLabel_ = Label::make({}, title_);
+  titleLabel_->setFont(Font::system(13));
+  titleLabel_->setTextColor(Color::rgb(143, 143, 143));
+  titleLabel_->setTextAlignment(TextAlignment::Center);
+  titleLabel_->setNumberOfLines(0);
+  titleLabel_->setBackgroundColor(Color::white(0.97));
+  sheet_->addSubview(titleLabel_);
+}
+
+std::shared_ptr<ActionSheet> ActionSheet::shown() {
+  auto all = shownOnKeyWindow<ActionSheet>();
+  return all.empty() ? nullptr : all.back();
+}
+
+int ActionSheet::destructiveButtonIndex() const {
+  for (int i = 0; i < buttonCount(); ++i)
+    if (buttonStyle(i) == DialogButtonStyle::Destructive) return i;
+  return -1;
+}
+
+void ActionSheet::layoutSubviews() {
+  Rect b = bounds();
+  double width = b.width() - 16;
+  double y = 0;
+  if (!title_.empty()) {
+    Size t = titleLabel_->sizeThatFits({width - 32, 0});
+    titleLabel_->setFrame({0, 0, width, t.height + 28});
+    y = t.height + 28;
+  }
+  titleLabel_->setHidden(title_.empty());
+  int cancel = cancelButtonIndex();
+  const auto& bs = buttons();
+  for (int i = 0; i < static_cast<int>(bs.size()); ++i) {
+    if (bs[i]->superview() != sheet_) sheet_->addSubview(bs[i]);
+    if (i == cancel) continue;
+    bs[i]->setFrame({0, y, width, kButtonHeight + 13});
+    y += kButtonHeight + 13;
+  }
+  if (cancel >= 0) {
+    y += 8;
+    bs[cancel]->setFrame({0, y, width, kButtonHeight + 13});
+    y += kButtonHeight + 13;
+  }
+  y += 8;
+  sheet_->setFrame({8, b.height() - y, width, y});
+}
+
+}  // namespace kit

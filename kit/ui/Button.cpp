@@ -1,0 +1,154 @@
+#include "kit/ui/Button.h"
+
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/TextSize.h"
+
+namespace kit {
+
+namespace {
+size_t slot(ControlState s) { return static_cast<size_t>(s); }
+}  // namespace
+
+Button::Button(Rect frame) : Control(frame) {}
+
+std::shared_ptr<Button> Button::withTitle(std::string title, Rect frame) {
+  auto b = make(frame);
+  b->setTitle(std::move(title));
+  return b;
+}
+
+template <class T>
+std::optional<T> Button::current(const PerState<T>& values) const {
+  ControlState s = state();
+  if (values[slot(s)]) return values[slot(s)];
+  // A selected button pressed again shows its selected look before the normal one.
+  if (s == ControlState::Highlighted && isSelected() && values[slot(ControlState::Selected)])
+    return values[slot(ControlState::Selected)];
+  return values[slot(ControlState::Normal)];
+}
+
+void Button::setTitle(std::string title, ControlState state) {
+  titles_[slot(state)] = std::move(title);
+  refresh();
+}
+
+std::string Button::title(ControlState state) const { return titles_[slot(state)].value_or(""); }
+
+std::string Button::currentTitle() const { return current(titles_).value_or(""); }
+
+void Button::setTitleColor(Color color, ControlState state) {
+  titleColors_[slot(state)] = color;
+  refresh();
+}
+
+Color Button::currentTitleColor() const { return current(titleColors_).value_or(Color::white()); }
+
+void Button::setImage(ImageRef image, ControlState state) {
+  images_[slot(state)] = std::move(image);
+  refresh();
+}
+
+ImageRef Button::image(ControlState state) const { return images_[slot(state)].value_or(ImageRef{}); }
+
+ImageRef Button::currentImage() const { return current(images_).value_or(ImageRef{}); }
+
+void Button::setBackgroundImage(ImageRef image, ControlState state) {
+  backgrounds_[slot(state)] = std::move(image);
+  refresh();
+}
+
+ImageRef Button::backgroundImage(ControlState state) const { return backgrounds_[slot(state)].value_or(ImageRef{}); }
+
+ImageRef Button::currentBackgroundImage() const { return current(backgrounds_).value_or(ImageRef{}); }
+
+const std::shared_ptr<Label>& Button::titleLabel() {
+  if (!titleLabel_) {
+    titleLabel_ = std::make_shared<Label>();
+    titleLabel_->setFont(Font::system(15));
+    titleLabel_->setTextAlignment(TextAlignment::Center);
+    addSubview(titleLabel_);
+    refresh();
+  }
+  return titleLabel_;
+}
+
+const std::shared_ptr<ImageView>& Button::imageView() {
+  if (!imageView_) {
+    imageView_ = std::make_shared<ImageView>();
+    imageView_->setContentMode(ContentMode::Center);
+    addSubview(imageView_);
+    refresh();
+  }
+  return imageView_;
+}
+
+void Button::refresh() {
+  std::string t = currentTitle();
+  ImageRef img = currentImage();
+  if (!titleLabel_ && !t.empty()) titleLabel();
+  if (!imageView_ && !img.empty()) imageView();
+  if (titleLabel_) {
+    titleLabel_->setText(t);
+    titleLabel_->setTextColor(currentTitleColor());
+    titleLabel_->setHidden(t.empty());
+  }
+  if (imageView_) {
+    imageView_->setImage(img);
+    imageView_->setHidden(img.empty());
+  }
+  setNeedsLayout();
+}
+
+Size Button::sizeThatFits(Size) const {
+  std::string t = currentTitle();
+  Font f = titleLabel_ ? titleLabel_->font() : Font::system(15);
+  Size text = measureText(t, f).size;
+  double imageSide = currentImage().empty() ? 0 : f.lineHeight();
+  double w = text.width + imageSide + contentInsets_.left + contentInsets_.right;
+  double h = std::max(text.height, imageSide) + contentInsets_.top + contentInsets_.bottom;
+  return {w, h};
+}
+
+void Button::layoutSubviews() {
+  Rect content = bounds().inset(contentInsets_);
+  content.origin = {contentInsets_.left, contentInsets_.top};
+  bool hasTitle = titleLabel_ && !titleLabel_->text().empty();
+  bool hasImage = imageView_ && !imageView_->image().empty();
+  Size text = hasTitle ? titleLabel_->sizeThatFits({content.width(), 0}) : Size{};
+  text.width = std::min(text.width, content.width());
+  // Images are as tall as the content; their artwork decides what is drawn inside.
+  double imageSide = hasImage ? (hasTitle ? std::min(content.height(), text.height) : content.height()) : 0;
+  if (hasImage && !hasTitle) imageSide = std::min(content.width(), content.height());
+  double group = text.width + imageSide;
+  double x = content.minX();
+  switch (contentHorizontalAlignment()) {
+    case HorizontalAlignment::Left: break;
+    case HorizontalAlignment::Right: x = content.maxX() - group; break;
+    case HorizontalAlignment::Center:
+    case HorizontalAlignment::Fill: x = content.midX() - group / 2; break;
+  }
+  auto yFor = [&](double h) {
+    switch (contentVerticalAlignment()) {
+      case VerticalAlignment::Top: return content.minY();
+      case VerticalAlignment::Bottom: return content.maxY() - h;
+      default: return content.midY() - h / 2;
+    }
+  };
+  if (hasImage) imageView_->setFrame(Rect{x, yFor(imageSide), imageSide, imageSide}.inset(imageInsets_));
+  if (hasTitle) titleLabel_->setFrame(Rect{x + imageSide, yFor(text.height), text.width, text.height}.inset(titleInsets_));
+}
+
+void Button::touchDown() {
+  if (onTouchDown) onTouchDown(*this);
+}
+
+void Button::touchUpInside() {
+  if (onTap) onTap(*this);
+}
+
+void Button::touchUpOutside() {
+  if (onTouchUpOutside) onTouchUpOutside(*this);
+}
+
+}  // namespace kit

@@ -1,0 +1,50 @@
+#pragma once
+// A label: plain or attributed text in a font and colour, aligned, on one line or on
+// several. A label takes no touches unless told to.
+#include "kit/ui/TextStyle.h"
+#include "kit/ui/View.h"
+
+#include <optional>
+
+namespace kit {
+
+class Label : public View {
+public:
+  explicit Label(Rect frame = {});
+  static std::shared_ptr<Label> make(Rect frame = {}, std::string text = {});
+  std::string_view kind() const override { return "Label"; }
+
+  // The text shown; for attributed text, its runs joined.
+  const std::string& text() const { return text_; }
+  void setText(std::string text);
+  const std::optional<AttributedText>& attributedText() const { return attributed_; }
+  void setAttributedText(AttributedText text);
+
+  const Font& font() const { return font_; }
+  void setFont(Font font) { font_ = std::move(font); }
+  Color textColor() const { return textColor_; }
+  void setTextColor(Color color) { textColor_ = color; }
+  TextAlignment textAlignment() const { return alignment_; }
+  void setTextAlignment(TextAlignment alignment) { alignment_ = alignment; }
+  // 0: as many lines as the text needs.
+  int numberOfLines() const { return lines_; }
+  void setNumberOfLines(int lines) { lines_ = lines < 0 ? 0 : lines; }
+  LineBreakMode lineBreakMode() const { return lineBreak_; }
+  void setLineBreakMode(LineBreakMode mode) { lineBreak_ = mode; }
+
+  // The size the text needs within the width (one line: any width).
+  Size sizeThatFits(Size available) const override;
+  // Lines the text takes at the label's width, up to numberOfLines.
+  int lineCount() const;
+
+private:
+  std::string text_;
+  std::optional<AttributedText> attributed_;
+  Font font_ = Font::system(17);
+  Color textColor_ = Color::black();
+  TextAlignment alignment_ = TextAlignment::Left;
+  int lines_ = 1;
+  LineBreakMode lineBreak_ = LineBreakMode::TruncateTail;
+};
+
+}  // namespace kit

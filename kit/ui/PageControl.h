@@ -1,0 +1,45 @@
+#pragma once
+// Page dots: how many pages and which one shows. A tap on the right half moves one
+// page on, on the left half one back, and sends onChange; setting from code does not.
+#include "kit/ui/Control.h"
+
+namespace kit {
+
+class PageControl final : public Control {
+public:
+  explicit PageControl(Rect frame = {});
+  static std::shared_ptr<PageControl> make(Rect frame = {}) { return std::make_shared<PageControl>(frame); }
+  std::string_view kind() const override { return "PageControl"; }
+
+  int numberOfPages() const { return pages_; }
+  void setNumberOfPages(int pages);
+  // Kept within the pages.
+  int currentPage() const { return current_; }
+  void setCurrentPage(int page);
+  bool hidesForSinglePage() const { return hidesForSingle_; }
+  void setHidesForSinglePage(bool hides) { hidesForSingle_ = hides; }
+  // Whether the dots show: not for a single page when hidesForSinglePage.
+  bool showsDots() const { return pages_ > 1 || (pages_ == 1 && !hidesForSingle_); }
+  Color pageIndicatorTintColor() const { return dotTint_; }
+  void setPageIndicatorTintColor(Color color) { dotTint_ = color; }
+  Color currentPageIndicatorTintColor() const { return currentTint_; }
+  void setCurrentPageIndicatorTintColor(Color color) { currentTint_ = color; }
+
+  // The size the dots of that many pages take.
+  static Size sizeForPages(int pages) { return {pages > 0 ? pages * 16.0 - 9 + 16 : 0, 37}; }
+  Size sizeThatFits(Size) const override { return sizeForPages(pages_); }
+
+  std::function<void(PageControl&)> onChange;
+
+protected:
+  void touchUpInside() override;
+
+private:
+  int pages_ = 0;
+  int current_ = 0;
+  bool hidesForSingle_ = false;
+  Color dotTint_ = Color::white(1, 0.3);
+  Color currentTint_ = Color::white();
+};
+
+}  // namespace kit

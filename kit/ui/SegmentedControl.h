@@ -1,0 +1,50 @@
+#pragma once
+// Segments side by side, one selected (or none: -1). A tap on an enabled segment
+// other than the selected one selects it and sends onChange; a momentary control
+// sends onChange and keeps nothing selected. Selecting from code sends nothing.
+#include "kit/ui/Control.h"
+
+#include <string>
+#include <vector>
+
+namespace kit {
+
+class SegmentedControl final : public Control {
+public:
+  explicit SegmentedControl(std::vector<std::string> titles = {}, Rect frame = {});
+  static std::shared_ptr<SegmentedControl> make(std::vector<std::string> titles, Rect frame = {}) {
+    return std::make_shared<SegmentedControl>(std::move(titles), frame);
+  }
+  std::string_view kind() const override { return "SegmentedControl"; }
+
+  int segmentCount() const { return static_cast<int>(segments_.size()); }
+  std::string titleAt(int index) const;
+  void setTitle(std::string title, int index);
+  void insertSegment(std::string title, int index);
+  void removeSegment(int index);
+  void setSegmentEnabled(int index, bool enabled);
+  bool isSegmentEnabled(int index) const;
+  int selectedIndex() const { return selected_; }
+  void setSelectedIndex(int index);
+  bool isMomentary() const { return momentary_; }
+  void setMomentary(bool momentary) { momentary_ = momentary; }
+  Color tintColor() const { return tint_; }
+  void setTintColor(Color color) { tint_ = color; }
+
+  std::function<void(SegmentedControl&)> onChange;
+
+protected:
+  void touchUpInside() override;
+
+private:
+  struct Segment {
+    std::string title;
+    bool enabled = true;
+  };
+  std::vector<Segment> segments_;
+  int selected_ = -1;
+  bool momentary_ = false;
+  Color tint_ = Color::rgb(0, 122, 255);
+};
+
+}  // namespace kit

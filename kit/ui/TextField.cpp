@@ -1,0 +1,164 @@
+#include "kit/ui/TextField.h"
+
+#include "kit/ui/TextSize.h"
+
+namespace kit {
+
+TextField::TextField(Rect frame) : Control(frame) {
+  setContentHorizontalAlignment(HorizontalAlignment::Left);
+}
+
+void TextField::setText(std::string text) {
+  text_ = std::move(text);
+  selection_ = {utf16Length(text_), 0};
+}
+
+std::string TextField::displayText() const {
+  if (text_.empty()) return placeholder_;
+  if (!secure_) return text_;
+  std::string out;
+  for (size_t i = 0, n = toCodepoints(text_).size(); i < n; ++i) out += "\u2022";
+  return out;
+}
+
+void TextField::setSelection(TextRange range) {
+  size_t n = utf16Length(text_);
+  if (range.location > n) range.location = n;
+  if (range.length > n - range.location) range.length = n - range.location;
+  selection_ = range;
+}
+
+bool TextField::shows(ViewMode mode) const {
+  switch (mode) {
+    case ViewMode::Never: return false;
+    case ViewMode::Always: return true;
+    case ViewMode::WhileEditing: return isEditing();
+    case ViewMode::UnlessEditing: return !isEditing();
+  }
+  return false;
+}
+
+bool TextField::isClearButtonShown() const { return !text_.empty() && shows(clearMode_); }
+
+void TextField::setLeftView(std::shared_ptr<View> view) {
+  if (leftView_) leftView_->removeFromSuperview();
+  leftView_ = std::move(view);
+  if (leftView_) addSubview(leftView_);
+}
+
+void TextField::setRightView(std::shared_ptr<View> view) {
+  if (rightView_) rightView_->removeFromSuperview();
+  rightView_ = std::move(view);
+  if (rightView_) addSubview(rightView_);
+}
+
+void TextField::layoutSubviews() {
+  // Side views keep their size, centred vertically at the edges, while their mode shows them.
+  double h = bounds().height();
+  if (leftView_) {
+    Rect f = leftView_->frame();
+    leftView_->setFrame({0, (h - f.height()) / 2, f.width(), f.height()});
+    leftView_->setHidden(!shows(leftMode_));
+  }
+  if (rightView_) {
+    Rect f = rightView_->frame();
+    rightView_->setFrame({bounds().width() - f.width(), (h - f.height()) / 2, f.width(), f.height()});
+    rightView_->setHidden(!shows(rightMode_));
+  }
+}
+
+Size TextField::sizeThatFits(Size) const {
+  Size s = measureText(text_.empty() ? placeholder_ : text_, font_).size;
+  return {s.width, font_.lineHeight()};
+}
+
+// ---- Editing
+
+bool TextField::shouldBecomeFirstResponder() {
+  auto d = delegate_.lock();
+  return !d || d->textFieldShouldBeginEditing(*this);
+}
+
+void TextField::didBecomeFirstResponder() {
+  selection_ = {utf16Length(text_), 0};
+  setNeedsLayout();
+  if (auto d = delegate_.lock()) d->textFieldDidBeginEditing(*this);
+  if (onEditingBegan) onEditingBegan(*this);
+}
+
+bool TextField::shouldResignFirstResponder() {
+  auto d = delegate_.lock();
+  return !d || d->textFieldShouldEndEditing(*this);
+}
+
+void TextField::didResignFirstResponder() {
+  setNeedsLayout();
+  if (auto d = delegate_.lock()) d->textFieldDidEndEditing(*this);
+  if (onEditingEnded) onEditingEnded(*this);
+}
+
+bool TextField::replace(TextRange range, std::string_view replacement) {
+  if (!isEnabled() || !isEditing()) return false;
+  auto keep = shared_from_this();
+  auto changed = replaceUtf16(text_, range, replacement);
+  if (!changed) return false;
+  if (auto d = delegate_.lock(); d && !d->textFieldShouldChange(*this, range, std::string(replacement))) return false;
+  // The delegate may have changed the text itself: apply the edit to what is there now.
+  if (auto now = replaceUtf16(text_, range, replacement))
+    text_ = std::move(*now);
+  else
+    return false;
+  selection_ = {range.location + utf16Length(replacement), 0};
+  if (onEditingChanged) onEditingChanged(*this);
+  return true;
+}
+
+bool TextField::type(std::string_view text) {
+  if (!isEditing() && !becomeFirstResponder()) return false;
+  bool any = false;
+  std::u32string cps = toCodepoints(text);
+  for (char32_t c : cps) {
+    std::string one = fromCodepoints(std::u32string(1, c));
+    if (replace(selection_, one)) any = true;
+  }
+  return any;
+}
+
+bool TextField::paste(std::string_view text) {
+  if (!isEditing() && !becomeFirstResponder()) return false;
+  return replace(selection_, text);
+}
+
+bool TextField::deleteBackward() {
+  if (!isEditing()) return false;
+  TextRange range = selection_;
+  if (range.length == 0) {
+    if (range.location == 0) return false;
+    // One character back: two units when it is the low half of a surrogate pair.
+    std::u16string units = toUtf16(text_);
+    size_t at = range.location;
+    size_t len = (at >= 2 && units[at - 1] >= 0xDC00 && units[at - 1] <= 0xDFFF) ? 2 : 1;
+    range = {at - len, len};
+  }
+  return replace(range, "");
+}
+
+bool TextField::pressClear() {
+  if (!isEnabled() || !isClearButtonShown()) return false;
+  auto keep = shared_from_this();
+  if (auto d = delegate_.lock(); d && !d->textFieldShouldClear(*this)) return false;
+  text_.clear();
+  selection_ = {};
+  if (onEditingChanged) onEditingChanged(*this);
+  return true;
+}
+
+bool TextField::pressReturn() {
+  if (!isEditing()) return false;
+  auto keep = shared_from_this();
+  if (auto d = delegate_.lock(); d && !d->textFieldShouldReturn(*this)) return false;
+  if (onReturn) onReturn(*this);
+  return true;
+}
+
+}  // namespace kit

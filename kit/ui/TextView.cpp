@@ -1,0 +1,81 @@
+#include "kit/ui/TextView.h"
+
+namespace kit {
+
+TextView::TextView(Rect frame) : View(frame) { setBackgroundColor(Color::white()); }
+
+void TextView::setText(std::string text) {
+  text_ = std::move(text);
+  selection_ = {utf16Length(text_), 0};
+}
+
+void TextView::setEditable(bool editable) {
+  editable_ = editable;
+  if (!editable) resignFirstResponder();
+}
+
+void TextView::touchEnded(const Touch&) { becomeFirstResponder(); }
+
+bool TextView::shouldBecomeFirstResponder() {
+  auto d = delegate_.lock();
+  return !d || d->textViewShouldBeginEditing(*this);
+}
+
+void TextView::didBecomeFirstResponder() {
+  selection_ = {utf16Length(text_), 0};
+  if (auto d = delegate_.lock()) d->textViewDidBeginEditing(*this);
+  if (onEditingBegan) onEditingBegan(*this);
+}
+
+bool TextView::shouldResignFirstResponder() {
+  auto d = delegate_.lock();
+  return !d || d->textViewShouldEndEditing(*this);
+}
+
+void TextView::didResignFirstResponder() {
+  if (auto d = delegate_.lock()) d->textViewDidEndEditing(*this);
+  if (onEditingEnded) onEditingEnded(*this);
+}
+
+bool TextView::replace(TextRange range, std::string_view replacement) {
+  if (!editable_ || !isEditing()) return false;
+  auto keep = shared_from_this();
+  if (!replaceUtf16(text_, range, replacement)) return false;
+  auto d = delegate_.lock();
+  if (d && !d->textViewShouldChange(*this, range, std::string(replacement))) return false;
+  auto changed = replaceUtf16(text_, range, replacement);
+  if (!changed) return false;
+  text_ = std::move(*changed);
+  selection_ = {range.location + utf16Length(replacement), 0};
+  if (d) d->textViewDidChange(*this);
+  if (onChange) onChange(*this);
+  return true;
+}
+
+bool TextView::type(std::string_view text) {
+  if (!isEditing() && !becomeFirstResponder()) return false;
+  bool any = false;
+  for (char32_t c : toCodepoints(text))
+    if (replace(selection_, fromCodepoints(std::u32string(1, c)))) any = true;
+  return any;
+}
+
+bool TextView::paste(std::string_view text) {
+  if (!isEditing() && !becomeFirstResponder()) return false;
+  return replace(selection_, text);
+}
+
+bool TextView::deleteBackward() {
+  if (!isEditing()) return false;
+  TextRange range = selection_;
+  if (range.length == 0) {
+    if (range.location == 0) return false;
+    std::u16string units = toUtf16(text_);
+    size_t at = range.location;
+    size_t len = (at >= 2 && units[at - 1] >= 0xDC00 && units[at - 1] <= 0xDFFF) ? 2 : 1;
+    range = {at - len, len};
+  }
+  return replace(range, "");
+}
+
+}  // namespace kit

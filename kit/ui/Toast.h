@@ -1,0 +1,41 @@
+#pragma once
+// A toast: a short text in a dark rounded box over the key window, gone after its
+// duration on the clock. One shows at a time: a new toast replaces the old one.
+// Touches pass through it.
+#include "kit/core/Time.h"
+#include "kit/ui/View.h"
+
+namespace kit {
+
+class Label;
+class Timer;
+
+class Toast final : public View {
+public:
+  enum class Position { Top, Center, Bottom };
+
+  Toast(std::string text, Duration duration, Position position);
+  ~Toast() override;
+  static std::shared_ptr<Toast> show(std::string text, Duration duration = seconds(2),
+                                     Position position = Position::Center);
+  // The toast on the key window, if any.
+  static std::shared_ptr<Toast> shown();
+  std::string_view kind() const override { return "Toast"; }
+
+  const std::string& text() const { return text_; }
+  Duration duration() const { return duration_; }
+  Position position() const { return position_; }
+  bool isShowing() const { return superview() != nullptr; }
+  void hide();
+
+  void layoutSubviews() override;
+
+private:
+  std::string text_;
+  Duration duration_;
+  Position position_;
+  std::shared_ptr<Label> label_;
+  std::shared_ptr<Timer> timer_;
+};
+
+}  // namespace kit

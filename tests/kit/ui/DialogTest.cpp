@@ -1,0 +1,156 @@
+#include "UiFixture.h"
+
+#include "kit/ui/ActionSheet.h"
+#include "kit/ui/Alert.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/Toast.h"
+#include "kit/ui/WaitView.h"
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace kit::testing {
+namespace {
+
+class DialogTest : public UiTest {};
+
+TEST_F(DialogTest, AlertButtonsRunTheirCallbackThenTheDismissal) {
+  std::vector<std::string> log;
+  auto alert = Alert::make("提示", "网络连接失败");
+  alert->setTag(7);
+  alert->addButton("取消", DialogButtonStyle::Cancel, [&] { log.push_back("cancel"); });
+  alert->addButton("重试", DialogButtonStyle::Default, [&] { log.push_back("retry"); });
+  alert->onDismiss = [&](int index) { log.push_back("dismiss " + std::to_string(index)); };
+  alert->show();
+  ASSERT_EQ(Alert::shown(), alert);
+  EXPECT_EQ(Alert::shown()->tag(), 7);
+  EXPECT_EQ(alert->cancelButtonIndex(), 0);
+  EXPECT_TRUE(alert->isDescendantOf(*window));
+
+  // The alert covers the window: the screen below takes no touch.
+  int below = 0;
+  auto button = Button::withTitle("x", {0, 0, 320, 568});
+  button->onTap = [&](Button&) { ++below; };
+  content->addSubview(button);
+  window->tap({10, 10});
+  EXPECT_EQ(below, 0);
+
+  // The user taps "重试".
+  EXPECT_TRUE(window->tap(*alert->button(1)));
+  EXPECT_EQ(log, (std::vector<std::string>{"retry", "dismiss 1"}));
+  EXPECT_EQ(Alert::shown(), nullptr);
+  EXPECT_FALSE(alert->press(0));
+
+  window->tap({10, 10});
+  EXPECT_EQ(below, 1);
+}
+
+TEST_F(DialogTest, PressByTitleAndDismissFromCode) {
+  int pressed = 0, dismissedWith = -2;
+  auto alert = Alert::make("", "确定删除?");
+  alert->addButton("确定", DialogButtonStyle::Destructive, [&] { ++pressed; });
+  alert->onDismiss = [&](int i) { dismissedWith = i; };
+  alert->show();
+  EXPECT_FALSE(alert->press("没有"));
+  alert->dismiss(0);
+  EXPECT_EQ(pressed, 0);
+  EXPECT_EQ(dismissedWith, 0);
+
+  auto sheet = ActionSheet::make("选择");
+  sheet->addButton("拍照");
+  sheet->addButton("取消", DialogButtonStyle::Cancel);
+  int chose = -1;
+  sheet->onDismiss = [&](int i) { chose = i; };
+  sheet->show();
+  ASSERT_EQ(ActionSheet::shown(), sheet);
+  EXPECT_TRUE(ActionSheet::shown()->press("取消"));
+  EXPECT_EQ(chose, 1);
+}
+
+TEST_F(DialogTest, AlertTakesTheKeyboardAway) {
+  auto field = TextField::make({0, 100, 100, 30});
+  content->addSubview(field);
+  field->becomeFirstResponder();
+  Alert::make("t", "m")->show();
+  EXPECT_FALSE(field->isFirstResponder());
+}
+
+TEST_F(DialogTest, ToastShowsForItsDurationAndIsReplacedByTheNext) {
+  auto first = Toast::show("请输入有效的11位手机号！");
+  ASSERT_EQ(Toast::shown(), first);
+  EXPECT_EQ(first->text(), "请输入有效的11位手机号！");
+  runtime.advance(1s);
+  auto second = Toast::show("密码不能为空！", 3s, Toast::Position::Bottom);
+  EXPECT_FALSE(first->isShowing());
+  EXPECT_EQ(Toast::shown(), second);
+  runtime.advance(2999ms);
+  EXPECT_TRUE(second->isShowing());
+  runtime.advance(1ms);
+  EXPECT_EQ(Toast::shown(), nullptr);
+
+  // Touches pass through a toast.
+  int taps = 0;
+  auto button = Button::withTitle("x", {0, 0, 320, 568});
+  button->onTap = [&](Button&) { ++taps; };
+  content->addSubview(button);
+  Toast::show("hello");
+  window->tap({160, 284});
+  EXPECT_EQ(taps, 1);
+}
+
+TEST_F(DialogTest, WaitViewCoversUntilHidden) {
+  int taps = 0;
+  auto button = Button::withTitle("x", {0, 0, 320, 568});
+  button->onTap = [&](Button&) { ++taps; };
+  content->addSubview(button);
+  auto wait = WaitView::make("登录中...");
+  wait->show();
+  EXPECT_EQ(WaitView::shown(), wait);
+  EXPECT_EQ(WaitView::shown()->text(), "登录中...");
+  window->tap({160, 284});
+  EXPECT_EQ(taps, 0);
+  wait->hide();
+  EXPECT_EQ(WaitView::shown(), nullptr);
+  window->tap({160, 284});
+  EXPECT_EQ(taps, 1);
+  // Over one screen's view only.
+  auto inScreen = WaitView::make("请求中,请稍等...");
+  inScreen->showIn(*content);
+  EXPECT_EQ(WaitView::shown(), inScreen);
+  EXPECT_EQ(inScreen->frame(), content->bounds());
+}
+
+}  // namespace
+}  // namespace kit::testing
+
+#include "kit/ui/TipBubble.h"
+
+namespace kit::testing {
+namespace {
+
+TEST_F(DialogTest, TipBubblePointsAtItsViewAndGoesOnTapOrTime) {
+  auto anchor = View::make({100, 200, 40, 40});
+  content->addSubview(anchor);
+  auto tip = TipBubble::make("点击这里添加银行卡");
+  int dismissed = 0;
+  tip->onDismiss = [&](TipBubble&) { ++dismissed; };
+  tip->showFrom(*anchor, TipBubble::Arrow::Up);
+  ASSERT_EQ(TipBubble::shown(), tip);
+  EXPECT_GE(tip->frame().minY(), 240);
+  EXPECT_NEAR(tip->frame().midX(), 120, 0.5);
+  window->tap(*tip);
+  EXPECT_FALSE(tip->isShowing());
+  EXPECT_EQ(dismissed, 1);
+
+  tip->showFrom(*anchor, TipBubble::Arrow::Down, 3s);
+  EXPECT_LE(tip->frame().maxY(), 200);
+  runtime.advance(3s);
+  EXPECT_EQ(TipBubble::shown(), nullptr);
+  EXPECT_EQ(dismissed, 2);
+}
+
+}  // namespace
+}  // namespace kit::testing

@@ -1,0 +1,113 @@
+#include "UiFixture.h"
+
+#include "kit/ui/Ui.h"
+
+namespace kit::testing {
+namespace {
+
+class SmallControlsTest : public UiTest {};
+
+TEST_F(SmallControlsTest, SwitchFlipsOnTapOnly) {
+  auto s = Switch::make({10, 10, 0, 0});
+  content->addSubview(s);
+  int changes = 0;
+  s->onChange = [&](Switch&) { ++changes; };
+  s->setOn(true);
+  EXPECT_EQ(changes, 0);
+  window->tap(*s);
+  EXPECT_FALSE(s->isOn());
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(s->frame().size, (Size{51, 31}));
+}
+
+TEST_F(SmallControlsTest, SegmentedControlSelectsTheTappedSegment) {
+  auto seg = SegmentedControl::make({"全部", "收入", "支出"}, {0, 100, 300, 30});
+  content->addSubview(seg);
+  std::vector<int> seen;
+  seg->onChange = [&](SegmentedControl& c) { seen.push_back(c.selectedIndex()); };
+  EXPECT_EQ(seg->selectedIndex(), -1);
+  window->tap({250, 110});
+  window->tap({250, 110});  // already selected: nothing
+  seg->setSegmentEnabled(0, false);
+  window->tap({10, 110});
+  window->tap({150, 110});
+  EXPECT_EQ(seen, (std::vector<int>{2, 1}));
+  seg->setSelectedIndex(0);
+  EXPECT_EQ(seen.size(), 2u);
+  seg->insertSegment("转账", 0);
+  EXPECT_EQ(seg->selectedIndex(), 1);
+  EXPECT_EQ(seg->titleAt(0), "转账");
+}
+
+TEST_F(SmallControlsTest, PageControlKeepsItsPageInRange) {
+  auto dots = PageControl::make({0, 0, 100, 37});
+  content->addSubview(dots);
+  dots->setNumberOfPages(3);
+  dots->setCurrentPage(7);
+  EXPECT_EQ(dots->currentPage(), 2);
+  int changes = 0;
+  dots->onChange = [&](PageControl&) { ++changes; };
+  window->tap({90, 10});  // right half at the last page: nothing
+  window->tap({10, 10});
+  EXPECT_EQ(dots->currentPage(), 1);
+  EXPECT_EQ(changes, 1);
+  dots->setNumberOfPages(1);
+  EXPECT_EQ(dots->currentPage(), 0);
+  dots->setHidesForSinglePage(true);
+  EXPECT_FALSE(dots->showsDots());
+
+  auto bar = ProgressView::make({0, 0, 100, 10});
+  bar->setProgress(1.5);
+  EXPECT_EQ(bar->progress(), 1);
+  bar->setProgress(-1);
+  EXPECT_EQ(bar->progress(), 0);
+}
+
+TEST_F(SmallControlsTest, TextViewShowsItsPlaceholderAndAsksBeforeChanges) {
+  auto tv = TextView::make({0, 100, 300, 100});
+  content->addSubview(tv);
+  tv->setPlaceholder("请输入备注");
+  EXPECT_TRUE(tv->isPlaceholderShown());
+  struct OnlyShort : TextViewDelegate {
+    bool textViewShouldChange(TextView& v, TextRange r, const std::string& s) override {
+      return utf16Length(v.text()) - r.length + utf16Length(s) <= 4;
+    }
+  };
+  auto d = std::make_shared<OnlyShort>();
+  tv->setDelegate(d);
+  int changes = 0;
+  tv->onChange = [&](TextView&) { ++changes; };
+  window->tap(*tv);
+  EXPECT_TRUE(tv->isEditing());
+  tv->type("第一行\n第二行");
+  EXPECT_EQ(tv->text(), "第一行\n");
+  EXPECT_EQ(changes, 4);
+  EXPECT_FALSE(tv->isPlaceholderShown());
+  tv->setText("");
+  EXPECT_EQ(changes, 4);
+  EXPECT_TRUE(tv->isPlaceholderShown());
+}
+
+TEST_F(SmallControlsTest, SearchBarPassesTheFieldOnToItsDelegate) {
+  struct Recorder : SearchBarDelegate {
+    std::vector<std::string> log;
+    void searchBarTextDidChange(SearchBar&, const std::string& t) override { log.push_back("change " + t); }
+    void searchBarSearchButtonClicked(SearchBar& b) override { log.push_back("search " + b.text()); }
+    void searchBarCancelButtonClicked(SearchBar&) override { log.push_back("cancel"); }
+  };
+  auto bar = SearchBar::make({0, 64, 320, 44});
+  content->addSubview(bar);
+  auto rec = std::make_shared<Recorder>();
+  bar->setDelegate(rec);
+  bar->setShowsCancelButton(true);
+  runtime.drain();
+  bar->textField()->type("平安");
+  bar->textField()->pressReturn();
+  window->tap(*bar->cancelButton());
+  bar->setText("code");
+  EXPECT_EQ(rec->log, (std::vector<std::string>{"change 平", "change 平安", "search 平安", "cancel"}));
+  EXPECT_EQ(bar->text(), "code");
+}
+
+}  // namespace
+}  // namespace kit::testing
