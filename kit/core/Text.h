@@ -13,6 +13,7 @@ namespace kit {
 struct Utf16Range {
   size_t location = 0;
   size_t length = 0;
+  size_t end() const { return location + length; }
   bool operator==(const Utf16Range&) const = default;
 };
 

@@ -102,19 +102,8 @@ std::string fromUtf16(std::u16string_view s) {
   return out;
 }
 
-size_t utf16Length(std::string_view utf8) {
-  size_t n = 0;
-  for (char32_t c : toCodepoints(utf8)) n += c >= 0x10000 ? 2 : 1;
-  return n;
-}
-
 std::optional<std::string> replaceUtf16(std::string_view text, TextRange range, std::string_view replacement) {
-  std::u16string units = toUtf16(text);
-  if (range.location > units.size() || range.length > units.size() - range.location) return std::nullopt;
-  auto isLow = [&](size_t at) { return at < units.size() && units[at] >= 0xDC00 && units[at] <= 0xDFFF; };
-  if (isLow(range.location) || isLow(range.end())) return std::nullopt;
-  units.replace(range.location, range.length, toUtf16(replacement));
-  return fromUtf16(units);
+  return replaceUtf16Range(text, range, replacement);
 }
 
 }  // namespace kit

@@ -7,21 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "kit/core/Text.h"
+
 namespace kit {
 
-struct TextRange {
-  size_t location = 0;
-  size_t length = 0;
-  size_t end() const { return location + length; }
-  bool operator==(const TextRange&) const = default;
-};
+using TextRange = Utf16Range;
 
 // Code points of UTF-8 text; a malformed byte becomes U+FFFD.
 std::u32string toCodepoints(std::string_view utf8);
 std::string fromCodepoints(std::u32string_view codepoints);
 std::u16string toUtf16(std::string_view utf8);
 std::string fromUtf16(std::u16string_view utf16);
-size_t utf16Length(std::string_view utf8);
 
 // The text with the UTF-16 range replaced; nothing when the range runs past the end
 // of the text or cuts a character in two.
