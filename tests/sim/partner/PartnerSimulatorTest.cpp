@@ -8,7 +8,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <set>
 
 namespace {
@@ -20,6 +19,12 @@ constexpr int64_t kThursday10am = 1768442400;  // 2026-01-15 10:00 in China
 constexpr int64_t kThursday9am = 1768438800;   // before the opening
 constexpr int64_t kSaturday10am = 1768615200;
 constexpr int kMember = 880001;
+
+// Whether every character of the text is in the set, and there are count of them.
+bool madeOf(const std::string& text, size_t count, std::string_view set) {
+  return text.size() == count && text.find_first_not_of(set) == std::string::npos;
+}
+constexpr std::string_view kDigits = "0123456789";
 
 class PartnerSimulatorTest : public ::testing::Test {
 protected:
@@ -81,7 +86,7 @@ TEST_F(PartnerSimulatorTest, SignedLoginIssuesASessionTokenThatActsForTheMember)
   ASSERT_TRUE(reply.succeeded()) << reply.body.dump();
   EXPECT_EQ(reply.body["message"], "操作成功");
   const std::string token = reply.response().at("token");
-  EXPECT_TRUE(std::regex_match(token, std::regex("[0-9a-f]{32}")));
+  EXPECT_TRUE(madeOf(token, 32, "0123456789abcdef")) << token;
   const json& user = reply.response().at("user");
   EXPECT_EQ(user["memberId"], kMember);
   EXPECT_TRUE(user["availableBalance"].is_string());
@@ -256,12 +261,12 @@ TEST_F(PartnerSimulatorTest, StocksListBothMarketsAndPageThroughTheSameList) {
     const std::string code = stock.at("stockCode");
     if (market == 0) {
       ++shanghai;
-      EXPECT_TRUE(std::regex_match(code, std::regex("6[0-9]{5}"))) << code;
+      EXPECT_TRUE(madeOf(code, 6, kDigits) && code.starts_with("6")) << code;
     } else {
       EXPECT_EQ(market, 1);
-      EXPECT_TRUE(std::regex_match(code, std::regex("(00|30)[0-9]{4}"))) << code;
+      EXPECT_TRUE(madeOf(code, 6, kDigits) && (code.starts_with("00") || code.starts_with("30"))) << code;
     }
-    EXPECT_TRUE(std::regex_match(stock.at("pinyin").get<std::string>(), std::regex("[A-Z]{4}")));
+    EXPECT_TRUE(madeOf(stock.at("pinyin"), 4, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
     EXPECT_EQ(stock.at("stockName").get<std::string>().size(), 12u);  // four Chinese characters
     EXPECT_TRUE(seen.emplace(market, code).second) << code;
   }
