@@ -75,7 +75,8 @@ Quote MarketPrices::quote(const ListedStock& stock, const ChinaTime& time, bool 
   const int64_t target = elapsed / tickSeconds_;
 
   double gap = 0.02 * signedUnit(draw(seed_, stock.id, time.day, kOpening));
-  quote.openFen = std::clamp<int64_t>(std::llround(static_cast<double>(quote.initPriceFen) * (1.0 + gap)), lower, upper);
+  quote.openFen =
+      std::clamp<int64_t>(std::llround(static_cast<double>(quote.initPriceFen) * (1.0 + gap)), lower, upper);
 
   Walk& walk = walks_.at(stock.id);
   if (walk.day != time.day || walk.step > target) walk = Walk{time.day, 0, quote.openFen};

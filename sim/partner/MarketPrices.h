@@ -15,9 +15,9 @@ namespace sim::partner {
 
 // Calendar of the exchange: China time, eight hours ahead of UTC all year.
 struct ChinaTime {
-  int64_t day = 0;        // days since 1970-01-01 in China
-  int secondOfDay = 0;    // 0 .. 86399
-  int weekday = 0;        // 0 Sunday .. 6 Saturday
+  int64_t day = 0;      // days since 1970-01-01 in China
+  int secondOfDay = 0;  // 0 .. 86399
+  int weekday = 0;      // 0 Sunday .. 6 Saturday
 
   static ChinaTime of(std::chrono::system_clock::time_point time);
   bool isWeekday() const { return weekday >= 1 && weekday <= 5; }

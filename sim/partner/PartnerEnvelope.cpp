@@ -12,8 +12,8 @@ namespace {
 
 using nlohmann::json;
 
-const std::set<std::string, std::less<>> kEnvKeys = {"os",       "osVersion", "ip",          "token",     "clientVersion",
-                                                     "serverVersion", "hardware", "transaction", "distribute"};
+const std::set<std::string, std::less<>> kEnvKeys = {
+    "os", "osVersion", "ip", "token", "clientVersion", "serverVersion", "hardware", "transaction", "distribute"};
 constexpr std::array<const char*, 3> kRequiredEnvKeys = {"os", "osVersion", "hardware"};
 
 EnvelopeResult refuse(AnswerCode code, std::string problem, int status = 400) {
@@ -52,9 +52,13 @@ bool nestingWithin(std::string_view text, int maxDepth) {
   bool escaped = false;
   for (char c : text) {
     if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
       continue;
     }
     if (c == '"') {
@@ -75,10 +79,9 @@ bool Answer::succeeded() const {
 }
 
 Answer successAnswer(json response) {
-  return Answer{200, json{{"code", kSuccess.code},
-                          {"message", kSuccess.message},
-                          {"success", 1},
-                          {"response", std::move(response)}}};
+  return Answer{
+      200,
+      json{{"code", kSuccess.code}, {"message", kSuccess.message}, {"success", 1}, {"response", std::move(response)}}};
 }
 
 Answer failureAnswer(AnswerCode code, int status) {
@@ -197,8 +200,8 @@ std::optional<std::string> decodeBase64(std::string_view text) {
       values[k] = base64Value(c);
       if (values[k] < 0) return std::nullopt;
     }
-    uint32_t group = (uint32_t(values[0]) << 18) | (uint32_t(values[1]) << 12) | (uint32_t(values[2]) << 6) |
-                     uint32_t(values[3]);
+    uint32_t group =
+        (uint32_t(values[0]) << 18) | (uint32_t(values[1]) << 12) | (uint32_t(values[2]) << 6) | uint32_t(values[3]);
     // Bits below the last whole byte must be zero, so each text has one spelling.
     if ((padding == 1 && (group & 0xFF) != 0) || (padding == 2 && (group & 0xFFFF) != 0)) return std::nullopt;
     out += static_cast<char>(group >> 16);

@@ -37,7 +37,8 @@ std::optional<int64_t> integerField(const json& object, const char* key, int64_t
   return value;
 }
 
-std::optional<int32_t> int32Field(const json& object, const char* key, int32_t min = std::numeric_limits<int32_t>::min(),
+std::optional<int32_t> int32Field(const json& object, const char* key,
+                                  int32_t min = std::numeric_limits<int32_t>::min(),
                                   int32_t max = std::numeric_limits<int32_t>::max()) {
   auto value = integerField(object, key, min, max);
   if (!value) return std::nullopt;
@@ -100,9 +101,9 @@ json pagedAnswer(const std::vector<Row>& rows, const Paging& paging, Write write
   int totalPage = pageSize > 0 ? (total + pageSize - 1) / pageSize : 0;
   json items = json::array();
   for (size_t i = first; i < first + count; ++i) items.push_back(write(rows[i]));
-  return json{{"items", std::move(items)},
-              {"pager",
-               {{"pageIndex", pageIndex}, {"pageSize", pageSize}, {"totalPage", totalPage}, {"totalCount", total}}}};
+  return json{
+      {"items", std::move(items)},
+      {"pager", {{"pageIndex", pageIndex}, {"pageSize", pageSize}, {"totalPage", totalPage}, {"totalCount", total}}}};
 }
 
 }  // namespace
@@ -292,9 +293,8 @@ std::string PartnerService::issueToken(int32_t memberId) {
   const auto time = now();
   std::erase_if(sessions_, [&](const auto& entry) { return time - entry.second.lastUsed >= options_.tokenLifetime; });
   if (sessions_.size() >= kMaxSessions) {
-    auto oldest = std::min_element(sessions_.begin(), sessions_.end(), [](const auto& a, const auto& b) {
-      return a.second.lastUsed < b.second.lastUsed;
-    });
+    auto oldest = std::min_element(sessions_.begin(), sessions_.end(),
+                                   [](const auto& a, const auto& b) { return a.second.lastUsed < b.second.lastUsed; });
     sessions_.erase(oldest);
   }
   sessions_[token] = Session{memberId, time};
@@ -444,7 +444,8 @@ Answer PartnerService::changeFavourites(const Call& call, bool add, std::string&
     if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(std::move(key));
   }
   std::vector<StockKey>& favourites = call.member->favourites;
-  std::erase_if(favourites, [&](const StockKey& key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); });
+  std::erase_if(favourites,
+                [&](const StockKey& key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); });
   // Added stocks come first, in the order given.
   if (add) favourites.insert(favourites.begin(), keys.begin(), keys.end());
   return successAnswer();
@@ -459,8 +460,9 @@ Answer PartnerService::buy(const Call& call, std::string& problem) {
   auto price = numberField(data, "priceOfIntent");
   auto quantity = int32Field(data, "quantityOfIntent", 1);
   if (!scheme || !market || !code || !name || !price || !quantity) {
-    return paramError(problem, "wfdSchemeId, stockMarket, stockCode, stockName, priceOfIntent and quantityOfIntent "
-                               "are needed");
+    return paramError(problem,
+                      "wfdSchemeId, stockMarket, stockCode, stockName, priceOfIntent and quantityOfIntent "
+                      "are needed");
   }
   if (*quantity % 100 != 0) return paramError(problem, "quantityOfIntent is not whole lots of 100");
   if (*price <= 0 || *price > 1e7) return paramError(problem, "priceOfIntent out of range");

@@ -57,16 +57,16 @@ bool PartnerSimulator::start(int port) {
   server->Options(".*", serve);
   // Refusals of the HTTP layer itself (an unreadable request, a body too large) get an
   // answer object too.
-  server->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&,
-                                                                    httplib::Response& response) {
-    if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    partner::AnswerCode code = response.status == 404   ? partner::kNotFound
-                               : response.status == 405 ? partner::kMethodNotAllowed
-                                                        : partner::kBadEnvelope;
-    partner::Answer answer = partner::failureAnswer(code, response.status);
-    writeAnswer(answer, response);
-    return httplib::Server::HandlerResponse::Handled;
-  }));
+  server->set_error_handler(
+      httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& response) {
+        if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        partner::AnswerCode code = response.status == 404   ? partner::kNotFound
+                                   : response.status == 405 ? partner::kMethodNotAllowed
+                                                            : partner::kBadEnvelope;
+        partner::Answer answer = partner::failureAnswer(code, response.status);
+        writeAnswer(answer, response);
+        return httplib::Server::HandlerResponse::Handled;
+      }));
   server->set_payload_max_length(kMaxBody);
   // A short keep-alive lets stop() return soon even while a client keeps its connection.
   server->set_keep_alive_timeout(1);

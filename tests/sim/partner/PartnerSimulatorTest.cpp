@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -97,8 +100,8 @@ TEST_F(PartnerSimulatorTest, SignedLoginIssuesASessionTokenThatActsForTheMember)
   EXPECT_EQ(profile.response()["user"], user);
 
   // Chinese text in the data is signed over its UTF-8 bytes.
-  Reply chinese = client->send("POST", "/refresh/session",
-                               json{{"memberId", kMember}, {"token", "令牌"}, {"channel", "渠道"}});
+  Reply chinese =
+      client->send("POST", "/refresh/session", json{{"memberId", kMember}, {"token", "令牌"}, {"channel", "渠道"}});
   EXPECT_TRUE(chinese.succeeded()) << chinese.body.dump();
 }
 
@@ -155,7 +158,9 @@ TEST_F(PartnerSimulatorTest, SpoiledEnvelopesGetTheSharedRefusals) {
          return get(c, e);
        }},
       {"data of an array", 400, "BAD_ENVELOPE",
-       [&](Client& c) { return get(c, partnertest::envelopeOf(json::array({1, 2}), "", salt)); }},
+       [&](Client& c) {
+         return get(c, partnertest::envelopeOf(json::array({1, 2}), "", salt));
+       }},
       {"unknown env key", 400, "BAD_ENVELOPE",
        [&](Client& c) {
          json e = envelope();
@@ -295,7 +300,8 @@ TEST_F(PartnerSimulatorTest, StocksListBothMarketsAndPageThroughTheSameList) {
 
 TEST_F(PartnerSimulatorTest, LatestPricesWalkWithTradingTimeAndStayWithinTheLimits) {
   std::vector<json> all = allStocks();
-  json items = json::array({{{"stockMarket", 0}, {"stockCode", "000001"}}, {{"stockMarket", 1}, {"stockCode", "399001"}}});
+  json items =
+      json::array({{{"stockMarket", 0}, {"stockCode", "000001"}}, {{"stockMarket", 1}, {"stockCode", "399001"}}});
   for (size_t i = 0; i < all.size(); i += 100) {
     items.push_back({{"stockMarket", all[i]["stockMarket"]}, {"stockCode", all[i]["stockCode"]}});
   }
@@ -423,10 +429,10 @@ TEST_F(PartnerSimulatorTest, SchemeOrderIsBoughtThenSoldOnce) {
   EXPECT_EQ(client->send("PUT", sellPath, json{{"quantityOfIntent", 800}, {"priceOfIntent", 12.5}}, login(kMember + 1))
                 .code(),
             "ORDER_NOT_FOUND");
-  EXPECT_EQ(client->send("PUT", "/mainOrder/999999/sell", json{{"quantityOfIntent", 800}, {"priceOfIntent", 12.5}},
-                         token)
-                .code(),
-            "ORDER_NOT_FOUND");
+  EXPECT_EQ(
+      client->send("PUT", "/mainOrder/999999/sell", json{{"quantityOfIntent", 800}, {"priceOfIntent", 12.5}}, token)
+          .code(),
+      "ORDER_NOT_FOUND");
   EXPECT_EQ(client->send("PUT", sellPath, json{{"quantityOfIntent", 700}, {"priceOfIntent", 12.5}}, token).code(),
             "PARAM_ERROR");
   Reply sold = client->send("PUT", sellPath, json{{"quantityOfIntent", 800}, {"priceOfIntent", 12.5}}, token);
@@ -434,6 +440,31 @@ TEST_F(PartnerSimulatorTest, SchemeOrderIsBoughtThenSoldOnce) {
   EXPECT_EQ(sold.response()["orderId"], orderId);
   EXPECT_EQ(client->send("PUT", sellPath, json{{"quantityOfIntent", 800}, {"priceOfIntent", 12.5}}, token).code(),
             "ORDER_NOT_SELLABLE");
+}
+
+TEST_F(PartnerSimulatorTest, StoppingReleasesAnswersHeldBackByTheDelay) {
+  std::mutex mutex;
+  std::condition_variable handled;
+  bool seen = false;
+  simulator->stop();
+  simulator->onLog = [&](const std::string&) {
+    std::lock_guard lock(mutex);
+    seen = true;
+    handled.notify_all();
+  };
+  ASSERT_TRUE(simulator->start());
+  client = std::make_unique<partnertest::Client>(simulator->port(), client->salt());
+  simulator->setAnswerDelay(std::chrono::hours(1));
+
+  Reply held;
+  std::thread request([&] { held = client->send("GET", "/trading/day"); });
+  {
+    std::unique_lock lock(mutex);
+    handled.wait(lock, [&] { return seen; });
+  }
+  simulator->stop();
+  request.join();
+  EXPECT_TRUE(held.succeeded());
 }
 
 TEST_F(PartnerSimulatorTest, MalformedInputIsRefusedAndTheServerKeepsServing) {
@@ -458,9 +489,7 @@ TEST_F(PartnerSimulatorTest, MalformedInputIsRefusedAndTheServerKeepsServing) {
   for (const auto& [path, data] : badData) {
     SCOPED_TRACE(path + " " + data.dump());
     const bool posted = path == "/refresh/session" || path == "/stock/buy" || path == "/stock/favourite";
-    const char* method = posted                            ? "POST"
-                         : path.starts_with("/mainOrder")                   ? "PUT"
-                                                                            : "GET";
+    const char* method = posted ? "POST" : path.starts_with("/mainOrder") ? "PUT" : "GET";
     EXPECT_EQ(client->send(method, path, data, token).code(), "PARAM_ERROR");
   }
 

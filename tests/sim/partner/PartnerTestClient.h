@@ -55,7 +55,7 @@ inline std::string percentEncode(const std::string& text) {
 }
 
 inline json defaultEnv(const std::string& token = "") {
-  json env = {{"os", "Linux"},         {"osVersion", "6.1"},       {"clientVersion", "1.0.0"},
+  json env = {{"os", "Linux"},        {"osVersion", "6.1"},      {"clientVersion", "1.0.0"},
               {"hardware", "x86_64"}, {"transaction", "sdk_vx"}, {"distribute", "sdk_vx"}};
   if (!token.empty()) env["token"] = token;
   return env;
