@@ -27,6 +27,7 @@ inline constexpr AnswerCode kNotFound{"NOT_FOUND", "接口不存在"};
 inline constexpr AnswerCode kMethodNotAllowed{"METHOD_NOT_ALLOWED", "请求方法不支持"};
 // Refusals of a request's data.
 inline constexpr AnswerCode kParamError{"PARAM_ERROR", "请求参数错误"};
+inline constexpr AnswerCode kNickNameInvalid{"NICKNAME_INVALID", "昵称须为1到16个字"};
 inline constexpr AnswerCode kMemberAuthFailed{"MEMBER_AUTH_FAILED", "会员身份验证失败"};
 inline constexpr AnswerCode kStockNotFound{"STOCK_NOT_FOUND", "股票不存在"};
 inline constexpr AnswerCode kOrderNotFound{"ORDER_NOT_FOUND", "订单不存在"};

@@ -134,10 +134,15 @@ void PartnerService::failNextTradingDayAnswers(int count, int httpStatus) {
 
 std::optional<PartnerService::RouteMatch> PartnerService::matchPath(std::string_view path) {
   static const std::pair<std::string_view, Route> kFixed[] = {
-      {"/refresh/session", Route::RefreshSession}, {"/user/profile", Route::UserProfile},
-      {"/trading/day", Route::TradingDay},         {"/stocks", Route::Stocks},
-      {"/stock/latest/price", Route::LatestPrice}, {"/favourite/stock/list", Route::FavouriteList},
-      {"/stock/favourite", Route::Favourite},      {"/stock/buy", Route::Buy},
+      {"/refresh/session", Route::RefreshSession},
+      {"/user/profile", Route::UserProfile},
+      {"/member/nickName/modification", Route::NickName},
+      {"/trading/day", Route::TradingDay},
+      {"/stocks", Route::Stocks},
+      {"/stock/latest/price", Route::LatestPrice},
+      {"/favourite/stock/list", Route::FavouriteList},
+      {"/stock/favourite", Route::Favourite},
+      {"/stock/buy", Route::Buy},
   };
   for (const auto& [fixed, route] : kFixed) {
     if (path == fixed) return RouteMatch{route};
@@ -163,6 +168,7 @@ bool PartnerService::allows(Route route, std::string_view method) {
     case Route::Buy:
       return method == "POST";
     case Route::Sell:
+    case Route::NickName:
       return method == "PUT";
     case Route::Favourite:
       return method == "POST" || method == "DELETE";
@@ -179,6 +185,7 @@ bool PartnerService::allows(Route route, std::string_view method) {
 bool PartnerService::needsToken(Route route) {
   switch (route) {
     case Route::UserProfile:
+    case Route::NickName:
     case Route::FavouriteList:
     case Route::Favourite:
     case Route::Sell:
@@ -249,6 +256,8 @@ Answer PartnerService::answer(std::string_view method, const RouteMatch& match, 
       return refreshSession(call, problem);
     case Route::UserProfile:
       return userProfile(call);
+    case Route::NickName:
+      return setNickName(call, problem);
     case Route::TradingDay:
       return tradingDay();
     case Route::Stocks:
@@ -302,10 +311,9 @@ std::string PartnerService::issueToken(int32_t memberId) {
 }
 
 json PartnerService::profileOf(const Member& member) const {
-  std::string id = std::to_string(member.memberId);
   return json{
       {"userId", member.userId},
-      {"nickName", "股友" + id},
+      {"nickName", member.nickName},
       {"memberId", member.memberId},
       {"mobile", "138****8000"},
       {"avatar", ""},
@@ -362,6 +370,19 @@ Answer PartnerService::refreshSession(const Call& call, std::string& problem) {
 }
 
 Answer PartnerService::userProfile(const Call& call) { return successAnswer(json{{"user", profileOf(*call.member)}}); }
+
+Answer PartnerService::setNickName(const Call& call, std::string& problem) {
+  auto name = textField(call.envelope.data, "newNickName");
+  if (!name) return paramError(problem, "newNickName (text) is needed");
+  // Characters, not bytes: every byte but a UTF-8 continuation byte starts one.
+  size_t characters = std::count_if(name->begin(), name->end(), [](char c) { return (c & 0xC0) != 0x80; });
+  if (characters < 1 || characters > 16) {
+    problem = "nickname of " + std::to_string(characters) + " characters";
+    return failureAnswer(kNickNameInvalid);
+  }
+  call.member->nickName = *name;
+  return successAnswer();
+}
 
 Answer PartnerService::tradingDay() {
   if (failingTradingDays_ > 0) {

@@ -48,6 +48,7 @@ private:
   enum class Route {
     RefreshSession,
     UserProfile,
+    NickName,
     TradingDay,
     Stocks,
     LatestPrice,
@@ -68,6 +69,7 @@ private:
   struct Member {
     int32_t memberId = 0;
     int32_t userId = 0;
+    std::string nickName;              // empty until the member chooses one
     std::vector<StockKey> favourites;  // newest first
   };
   struct Session {
@@ -108,6 +110,7 @@ private:
 
   Answer refreshSession(const Call& call, std::string& problem);
   Answer userProfile(const Call& call);
+  Answer setNickName(const Call& call, std::string& problem);
   Answer tradingDay();
   Answer stocks(const Call& call, std::string& problem);
   Answer latestPrice(const Call& call, std::string& problem);

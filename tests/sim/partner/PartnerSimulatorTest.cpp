@@ -12,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -98,6 +99,17 @@ TEST_F(PartnerSimulatorTest, SignedLoginIssuesASessionTokenThatActsForTheMember)
   Reply profile = client->send("GET", "/user/profile", std::nullopt, token);
   ASSERT_TRUE(profile.succeeded()) << profile.body.dump();
   EXPECT_EQ(profile.response()["user"], user);
+
+  // A new member has no nickname until one is set: one to sixteen characters.
+  EXPECT_EQ(user["nickName"], "");
+  auto rename = [&](const std::string& name) {
+    return client->send("PUT", "/member/nickName/modification", json{{"newNickName", name}}, token);
+  };
+  EXPECT_EQ(rename("").code(), "NICKNAME_INVALID");
+  EXPECT_EQ(rename("一二三四五六七八九十一二三四五六七").code(), "NICKNAME_INVALID");
+  ASSERT_TRUE(rename("一二三四五六七八九十一二三四五六").succeeded());
+  ASSERT_TRUE(rename("股海小舟").succeeded());
+  EXPECT_EQ(client->send("GET", "/user/profile", std::nullopt, token).response()["user"]["nickName"], "股海小舟");
 
   // Chinese text in the data is signed over its UTF-8 bytes.
   Reply chinese =
@@ -471,25 +483,26 @@ TEST_F(PartnerSimulatorTest, MalformedInputIsRefusedAndTheServerKeepsServing) {
   const std::string token = login();
   const std::string salt = client->salt();
   // Wrong types and ranges in the data of every path.
-  const std::vector<std::pair<std::string, json>> badData = {
-      {"/refresh/session", {{"memberId", "880001"}, {"token", "t"}, {"channel", "c"}}},
-      {"/refresh/session", {{"memberId", 1.5}, {"token", "t"}, {"channel", "c"}}},
-      {"/refresh/session", {{"memberId", 4294967296LL}, {"token", "t"}, {"channel", "c"}}},
-      {"/refresh/session", {{"memberId", kMember}, {"token", ""}, {"channel", "c"}}},
-      {"/stock/latest/price", {{"items", "600000"}}},
-      {"/stock/latest/price", {{"items", json::array({1, 2})}}},
-      {"/stock/latest/price", {{"items", json::array({{{"stockMarket", nullptr}, {"stockCode", "600000"}}})}}},
-      {"/stock/favourite", {{"items", json(std::vector<json>(201, {{"stockMarket", 0}, {"stockCode", "600000"}}))}}},
-      {"/stocks", {{"pageIndex", 0}, {"pageSize", 10}}},
-      {"/stocks", {{"pageIndex", 1}}},
-      {"/stocks", {{"pageIndex", 1}, {"pageSize", 1e300}}},
-      {"/stock/buy", {{"wfdSchemeId", 1}, {"stockMarket", 0}, {"stockCode", 600000}}},
-      {"/mainOrder/1/sell", {{"quantityOfIntent", -100}, {"priceOfIntent", 1}}},
+  const std::vector<std::tuple<const char*, std::string, json>> badData = {
+      {"POST", "/refresh/session", {{"memberId", "880001"}, {"token", "t"}, {"channel", "c"}}},
+      {"POST", "/refresh/session", {{"memberId", 1.5}, {"token", "t"}, {"channel", "c"}}},
+      {"POST", "/refresh/session", {{"memberId", 4294967296LL}, {"token", "t"}, {"channel", "c"}}},
+      {"POST", "/refresh/session", {{"memberId", kMember}, {"token", ""}, {"channel", "c"}}},
+      {"GET", "/stock/latest/price", {{"items", "600000"}}},
+      {"GET", "/stock/latest/price", {{"items", json::array({1, 2})}}},
+      {"GET", "/stock/latest/price", {{"items", json::array({{{"stockMarket", nullptr}, {"stockCode", "600000"}}})}}},
+      {"POST",
+       "/stock/favourite",
+       {{"items", json(std::vector<json>(201, {{"stockMarket", 0}, {"stockCode", "600000"}}))}}},
+      {"GET", "/stocks", {{"pageIndex", 0}, {"pageSize", 10}}},
+      {"GET", "/stocks", {{"pageIndex", 1}}},
+      {"GET", "/stocks", {{"pageIndex", 1}, {"pageSize", 1e300}}},
+      {"POST", "/stock/buy", {{"wfdSchemeId", 1}, {"stockMarket", 0}, {"stockCode", 600000}}},
+      {"PUT", "/mainOrder/1/sell", {{"quantityOfIntent", -100}, {"priceOfIntent", 1}}},
+      {"PUT", "/member/nickName/modification", {{"newNickName", 5}}},
   };
-  for (const auto& [path, data] : badData) {
+  for (const auto& [method, path, data] : badData) {
     SCOPED_TRACE(path + " " + data.dump());
-    const bool posted = path == "/refresh/session" || path == "/stock/buy" || path == "/stock/favourite";
-    const char* method = posted ? "POST" : path.starts_with("/mainOrder") ? "PUT" : "GET";
     EXPECT_EQ(client->send(method, path, data, token).code(), "PARAM_ERROR");
   }
 
