@@ -13,7 +13,12 @@ constexpr int kAfternoonClose = 15 * 3600;
 constexpr int kSession = (kMorningClose - kMorningOpen) + (kAfternoonClose - kAfternoonOpen);
 
 // Tags that keep the draws of one stock and day apart.
-enum Draw : uint64_t { kReference = 1, kOpening = 2, kStep = 3 };
+enum Draw : uint64_t { kReference = 1, kOpening = 2, kStep = 3, kTrend = 4 };
+
+// How hard a price is pulled back towards the day's trend line: the chance of a step
+// up falls by this much per unit of relative distance above the line. It keeps a day's
+// range to a few per cent, as on a real exchange, though every step moves the price.
+constexpr double kPull = 30.0;
 
 uint64_t splitmix(uint64_t x) {
   x += 0x9E3779B97F4A7C15ull;
@@ -62,7 +67,7 @@ Quote MarketPrices::quote(const ListedStock& stock, const ChinaTime& time, bool 
   quote.initPriceFen = std::max<int64_t>(100, std::llround(static_cast<double>(stock.basePriceFen) * (1.0 + drift)));
   const int64_t upper = std::llround(static_cast<double>(quote.initPriceFen) * 1.1);
   const int64_t lower = std::llround(static_cast<double>(quote.initPriceFen) * 0.9);
-  const int64_t largestStep = std::max<int64_t>(1, std::llround(static_cast<double>(quote.initPriceFen) * 0.002));
+  const int64_t largestStep = std::max<int64_t>(1, std::llround(static_cast<double>(quote.initPriceFen) * 0.001));
 
   // A day without trading shows the closing state; a trading day stands still before
   // the opening.
@@ -78,15 +83,23 @@ Quote MarketPrices::quote(const ListedStock& stock, const ChinaTime& time, bool 
   quote.openFen =
       std::clamp<int64_t>(std::llround(static_cast<double>(quote.initPriceFen) * (1.0 + gap)), lower, upper);
 
+  // The day drifts from the opening by up to three per cent by the close.
+  const double trend = 0.03 * signedUnit(draw(seed_, stock.id, time.day, kTrend));
+  const double sessionSteps = static_cast<double>(kSession / tickSeconds_ + 1);
+
   Walk& walk = walks_.at(stock.id);
   if (walk.day != time.day || walk.step > target) walk = Walk{time.day, 0, quote.openFen};
   while (walk.step < target) {
     ++walk.step;
     uint64_t bits = draw(seed_, stock.id, time.day, kStep, walk.step);
-    int64_t size = 1 + static_cast<int64_t>((bits >> 1) % static_cast<uint64_t>(largestStep));
-    int64_t next = walk.priceFen + ((bits & 1) ? size : -size);
+    double line = static_cast<double>(quote.openFen) * (1.0 + trend * static_cast<double>(walk.step) / sessionSteps);
+    double distance = (static_cast<double>(walk.priceFen) - line) / line;
+    double upChance = std::clamp(0.5 - kPull * distance, 0.05, 0.95);
+    bool up = static_cast<double>(bits >> 32) / 4294967296.0 < upChance;
+    int64_t size = 1 + static_cast<int64_t>((bits & 0xFFFFFFFFu) % static_cast<uint64_t>(largestStep));
+    int64_t next = walk.priceFen + (up ? size : -size);
     // At a limit the step turns back, so the price still moves.
-    if (next > upper || next < lower) next = walk.priceFen + ((bits & 1) ? -size : size);
+    if (next > upper || next < lower) next = walk.priceFen + (up ? -size : size);
     walk.priceFen = std::clamp(next, lower, upper);
   }
   quote.priceFen = walk.priceFen;

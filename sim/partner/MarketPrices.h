@@ -2,7 +2,8 @@
 // Prices of the made-up market. Each stock's day starts from a reference price (the
 // previous close), opens near it at 09:30 China time and then takes one step of a
 // seeded random walk per tick of trading time (09:30 to 11:30, 13:00 to 15:00), every
-// step moving it by at least one fen and never beyond ten per cent of the reference.
+// step moving it by at least one fen, pulled towards a gentle trend of the day and never
+// beyond ten per cent of the reference.
 // A quote is a pure function of the seed, the stock, the day and the trading time, so
 // the same clock gives the same prices however often or seldom anyone asks.
 #include "sim/partner/StockCatalogue.h"
