@@ -133,7 +133,18 @@ bool JQStockDBManager::openLocked() {
   }
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
   db_ = db;
+  ensureTable();
   return true;
+}
+
+void JQStockDBManager::ensureTable() {
+  Statement exists(db_, "select count(1) from sqlite_master where type = 'table' and name = 'stock_index'");
+  if (exists.ok() && exists.step() == SQLITE_ROW && sqlite3_column_int(exists.get(), 0) > 0) return;
+  if (exec(db_, kCreateTable)) {
+    exec(db_, kCreateIndex);
+  } else {
+    JQ_LOG(std::string("创建表错误:") + sqlite3_errmsg(db_));
+  }
 }
 
 int64_t JQStockDBManager::stampNow() const {
@@ -150,11 +161,6 @@ void JQStockDBManager::syncStockDatabase() {
     if (!openLocked()) {
       JQ_LOG("无法打开数据库:" + file_.string());
       return;
-    }
-    if (exec(db_, kCreateTable)) {
-      exec(db_, kCreateIndex);
-    } else {
-      JQ_LOG(std::string("创建表错误，或许已经存在:") + sqlite3_errmsg(db_));
     }
     Statement count(db_, kCountOfDay);
     if (!count.ok()) return;

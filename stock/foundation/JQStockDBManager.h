@@ -37,8 +37,8 @@ public:
   static JQStockDBManager& sharedInstance();
   const std::filesystem::path& file() const { return file_; }
 
-  // The daily refill: creates the table and its index when missing and, unless today's
-  // list is stored already, downloads it and writes it on the background queue.
+  // The daily refill: unless today's list is stored already, downloads it and writes it
+  // on the background queue.
   void syncStockDatabase();
 
   // Stocks whose code, pinyin or name contains the keyword ("%" and "_" act as SQL
@@ -64,7 +64,9 @@ public:
   bool refillWithItems(const nlohmann::json& items, const std::string& today);
 
 private:
+  // Opens the file once, creating the table and its index when they are missing.
   bool openLocked();
+  void ensureTable();
   std::optional<std::vector<JQStock>> selectStocks(const char* sql, const std::vector<nlohmann::json>& arguments);
   void execute(const char* sql, const std::vector<nlohmann::json>& arguments);
   int64_t stampNow() const;
