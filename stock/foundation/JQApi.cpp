@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace stock {
 namespace {
@@ -94,13 +95,15 @@ void complete(const std::weak_ptr<JQApiShared>& weak, const std::string& key, co
     paths = pathCallbacks(*shared, key);
   }
   if (auto body = acceptedBody(http)) {
+    // Each group gets an answer of its own; the last one made takes the parsed body.
+    int groups = !globals.empty() + !paths.empty() + static_cast<bool>(callback);
     auto fresh = [&] {
-      JQApiResponse response = JQApiResponse::fromApiResponse(*body);
+      JQApiResponse response = JQApiResponse::fromApiResponse(--groups ? *body : std::move(*body));
       response.statusCode = http.status;
       return response;
     };
-    callAll(globals, fresh());
-    callAll(paths, fresh());
+    if (!globals.empty()) callAll(globals, fresh());
+    if (!paths.empty()) callAll(paths, fresh());
     if (callback) callback(fresh());
     return;
   }
@@ -143,7 +146,12 @@ JQApi::JQApi() {
   transport_ = context.transport();
   baseUrl_ = context.partner().baseUrl();
   salt_ = context.partner().salt;
-  JQ_LOG(context.partner().product ? "当前处于<生产环境>" : "当前处于<测试环境>");
+  bool first = false;
+  {
+    std::lock_guard lock(context.apiShared()->mutex);
+    first = !std::exchange(context.apiShared()->environmentLogged, true);
+  }
+  if (first) JQ_LOG(context.partner().product ? "当前处于<生产环境>" : "当前处于<测试环境>");
 }
 
 void JQApi::start() {

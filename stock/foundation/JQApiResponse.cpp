@@ -4,12 +4,15 @@
 
 namespace stock {
 
-JQApiResponse JQApiResponse::fromApiResponse(const nlohmann::json& reply) {
+JQApiResponse JQApiResponse::fromApiResponse(nlohmann::json reply) {
   JQApiResponse r;
   r.code = jqvalue::text(jqvalue::field(reply, "code")).value_or("");
   r.message = jqvalue::text(jqvalue::field(reply, "message")).value_or("");
   r.success = jqvalue::intValue(jqvalue::field(reply, "success"));
-  r.response = jqvalue::field(reply, "response");
+  if (reply.is_object()) {
+    auto it = reply.find("response");
+    if (it != reply.end()) r.response = std::move(*it);
+  }
   return r;
 }
 

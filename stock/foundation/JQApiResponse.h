@@ -22,7 +22,7 @@ struct JQApiResponse {
 
   // Reads "code", "message", "success" (a number, a boolean or numeric text) and
   // "response" of a parsed reply; a reply that is no object reads as empty.
-  static JQApiResponse fromApiResponse(const nlohmann::json& reply);
+  static JQApiResponse fromApiResponse(nlohmann::json reply);
 
   // "CLIENT_ERROR" / "网络连接不稳定，请重试": no HTTP response arrived.
   static const JQApiResponse& clientError();

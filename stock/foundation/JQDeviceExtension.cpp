@@ -7,9 +7,13 @@
 namespace stock {
 namespace {
 
-utsname systemFacts() {
-  utsname facts{};
-  if (::uname(&facts) != 0) facts = utsname{};
+// What the system says about itself does not change while the process runs.
+const utsname& systemFacts() {
+  static const utsname facts = [] {
+    utsname f{};
+    if (::uname(&f) != 0) f = utsname{};
+    return f;
+  }();
   return facts;
 }
 
@@ -64,7 +68,10 @@ constexpr std::pair<std::string_view, std::string_view> kModels[] = {
 
 std::string JQDeviceExtension::jq_platform() { return systemFacts().machine; }
 
-std::string JQDeviceExtension::jq_platformString() { return platformString(jq_platform()); }
+std::string JQDeviceExtension::jq_platformString() {
+  static const std::string name = platformString(jq_platform());
+  return name;
+}
 
 std::string JQDeviceExtension::platformString(std::string_view platform) {
   for (const auto& [identifier, name] : kModels)

@@ -140,11 +140,15 @@ bool JQStockDBManager::openLocked() {
 void JQStockDBManager::ensureTable() {
   Statement exists(db_, "select count(1) from sqlite_master where type = 'table' and name = 'stock_index'");
   if (exists.ok() && exists.step() == SQLITE_ROW && sqlite3_column_int(exists.get(), 0) > 0) return;
-  if (exec(db_, kCreateTable)) {
+  // Table and index together, in one write to the file.
+  inTransaction(db_, [&] {
+    if (!exec(db_, kCreateTable)) {
+      JQ_LOG(std::string("创建表错误:") + sqlite3_errmsg(db_));
+      return false;
+    }
     exec(db_, kCreateIndex);
-  } else {
-    JQ_LOG(std::string("创建表错误:") + sqlite3_errmsg(db_));
-  }
+    return true;
+  });
 }
 
 int64_t JQStockDBManager::stampNow() const {

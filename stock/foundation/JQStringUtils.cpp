@@ -48,7 +48,9 @@ std::string JQStringUtils::hex(std::string_view bytes) {
 std::string JQStringUtils::jq_md5(std::string_view text) {
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
   unsigned int length = 0;
-  EVP_Digest(text.data(), text.size(), digest.data(), &length, EVP_md5(), nullptr);
+  // Fetched once: looking the algorithm up again for every digest costs more than the digest.
+  static EVP_MD* const md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
+  EVP_Digest(text.data(), text.size(), digest.data(), &length, md5 ? md5 : EVP_md5(), nullptr);
   return hex(std::string_view(reinterpret_cast<const char*>(digest.data()), length));
 }
 
