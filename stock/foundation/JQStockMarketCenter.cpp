@@ -71,6 +71,16 @@ bool JQRealtimeStocksPrice::notEmpty() const {
   return !prices_.empty();
 }
 
+nlohmann::json JQRealtimeStocksPrice::asJson() const {
+  std::lock_guard lock(mutex_);
+  nlohmann::json out = nlohmann::json::object();
+  for (const auto& [key, s] : prices_)
+    out[key] = {{"stockMarket", s.stockMarket}, {"stockCode", s.stockCode}, {"price", s.price},
+                {"initPrice", s.initPrice},     {"offerPx", s.offerPx},     {"openPx", s.openPx},
+                {"updated", pricesUpdatedTime_.at(key)}};
+  return out;
+}
+
 void JQStockMarketManager::queryIsTradeDay(JQApiCallback completion) {
   jqApi_.get("/trading/day", JQApiRequest::newBuilder().defaultEnv().build(), std::move(completion));
 }
@@ -237,7 +247,9 @@ void JQStockMarketCenter::poll(uint64_t generation) {
                                  doubleValue(field(item, "offerPx")), doubleValue(field(item, "openPx")), now);
         }
       }
-      if (self->prices_.notEmpty()) kit::Runtime::current().notifications().post(NotificationOfStockPriceUpdated);
+      if (self->prices_.notEmpty())
+        kit::Runtime::current().notifications().post(
+            NotificationOfStockPriceUpdated, nullptr, {{NotificationKeyOfRealtimeStocksPrice, self->prices_.asJson()}});
     }
     self->asyncReUpdate(generation);
   });

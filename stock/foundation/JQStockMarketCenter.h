@@ -27,6 +27,8 @@
 namespace stock {
 
 inline constexpr char NotificationOfStockPriceUpdated[] = "StockMarketCenter.StockPriceUpdated";
+// The user information's key of the price cache as it stood when posted (see asJson()).
+inline constexpr char NotificationKeyOfRealtimeStocksPrice[] = "StockMarketCenter.RealtimeStocksPrice";
 
 // The latest prices of one stock, copied for the reader.
 struct JQRTSP {
@@ -37,7 +39,9 @@ struct JQRTSP {
 };
 
 // The price cache: the latest prices of each stock and the China-time HHmm of their
-// update, keyed by market and code ("0600000").
+// update, keyed by market and code ("0600000"). Observers of the price notification may
+// read its snapshot from the user information; the module's screens ask the centre for
+// the stocks they show instead.
 class JQRealtimeStocksPrice final {
 public:
   static std::string makeKey(int32_t market, const std::string& code);
@@ -48,6 +52,9 @@ public:
   std::optional<JQRTSP> currentPriceOfStockWithMarket(int32_t market, const std::string& code) const;
   std::optional<int> latestUpdatedTimeOfStockWithMarket(int32_t market, const std::string& code) const;
   bool notEmpty() const;
+  // Every cached stock under its key: stockMarket, stockCode, price, initPrice, offerPx,
+  // openPx and updated (HHmm).
+  nlohmann::json asJson() const;
 
 private:
   mutable std::mutex mutex_;

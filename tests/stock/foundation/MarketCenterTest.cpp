@@ -107,7 +107,11 @@ TEST_F(MarketCenter, KeepsTheTwentyFourMostRecentStocksNewestFirst) {
 
 TEST_F(MarketCenter, PollsEveryThreeSecondsPlusTheRequestAndAnnouncesPrices) {
   int announced = 0;
-  JQStockMarketCenter::subscribe([&](const kit::Notification&) { ++announced; });
+  nlohmann::json lastPrices;
+  JQStockMarketCenter::subscribe([&](const kit::Notification& n) {
+    ++announced;
+    lastPrices = n.userInfo[NotificationKeyOfRealtimeStocksPrice];
+  });
   centre().addStockWithMarket(1, "000001");
   advanceToChinaTime(1000);
   centre().start();
@@ -120,6 +124,8 @@ TEST_F(MarketCenter, PollsEveryThreeSecondsPlusTheRequestAndAnnouncesPrices) {
   ASSERT_TRUE(latest);
   EXPECT_DOUBLE_EQ(latest->price, 10.03);
   EXPECT_DOUBLE_EQ(latest->openPx, 9.98);
+  EXPECT_DOUBLE_EQ(lastPrices["1000001"]["price"].get<double>(), 10.03);
+  EXPECT_EQ(lastPrices["1000001"]["updated"], 1000);
 
   // A slow answer holds the loop: the next poll is 3 seconds after it arrives.
   transport->on("GET", "/stock/latest/price", [](const RecordedRequest&) { return std::nullopt; });

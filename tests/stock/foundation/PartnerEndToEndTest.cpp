@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <mutex>
 #include <unistd.h>
 #include <set>
 
@@ -115,7 +116,14 @@ TEST(PartnerEndToEnd, DISABLED_LoginSurvivesARelaunchAndPricesMove) {
   // 3. The market centre polls the Shanghai index from 10:00 on; each announcement carries
   // the simulator's price, which walks as trading time passes.
   std::atomic<int> announced{0};
-  JQStockMarketCenter::subscribe([&](const kit::Notification&) { ++announced; });
+  std::mutex mutex;
+  std::set<double> announcedPrices;
+  JQStockMarketCenter::subscribe([&](const kit::Notification& n) {
+    std::lock_guard lock(mutex);
+    const auto& index = n.userInfo[NotificationKeyOfRealtimeStocksPrice]["0000001"];
+    if (index.contains("price")) announcedPrices.insert(index["price"].get<double>());
+    ++announced;
+  });
   auto& centre = JQStockMarketCenter::shareInstance();
   centre.addStockWithMarket(0, "000001");
   app.runtime.advance(10s);
@@ -133,6 +141,10 @@ TEST(PartnerEndToEnd, DISABLED_LoginSurvivesARelaunchAndPricesMove) {
     ASSERT_TRUE(app.waitFor([&] { return announced > before; })) << "tick " << tick;
   }
   EXPECT_GT(seen.size(), 1u) << "the price never moved";
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_GT(announcedPrices.size(), 1u) << "the announcements never carried a new price";
+  }
   centre.stop();
   JQApi::shutdown();
   app.runtime.drain();
