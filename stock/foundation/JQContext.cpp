@@ -48,7 +48,7 @@ JQContext::JQContext(JQContextOptions options)
   // The services below reach the context (and each other) through current().
   database_ = std::make_shared<JQStockDBManager>(kit::Runtime::current().directories().documents() / "stock.sqlite");
   session_ = std::make_shared<JQSession>();
-  session_->start();
+  session_->startObserving();
   sessionManager_ = std::make_shared<JQSessionManager>();
   marketCenter_ = std::make_shared<JQStockMarketCenter>();
 }

@@ -42,7 +42,7 @@ JQSession::~JQSession() {
 
 JQSession& JQSession::sharedInstance() { return JQContext::current().session(); }
 
-void JQSession::start() {
+void JQSession::startObserving() {
   std::weak_ptr<JQSession> weak = weak_from_this();
   observer_ = kit::Runtime::current().notifications().addObserver(
       JQNoti_User_Should_Be_Updated, nullptr, [weak](const kit::Notification&) {

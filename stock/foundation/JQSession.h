@@ -21,7 +21,8 @@ struct JQUser;
 
 class JQSession final : public std::enable_shared_from_this<JQSession> {
 public:
-  // Observes JQNoti_User_Should_Be_Updated once start() is called by the context.
+  // Refreshes the profile on JQNoti_User_Should_Be_Updated once the context has called
+  // startObserving().
   JQSession();
   ~JQSession();
   JQSession(const JQSession&) = delete;
@@ -29,7 +30,7 @@ public:
 
   static JQSession& sharedInstance();
 
-  void start();
+  void startObserving();
 
   // Stores the token (and "logined") and the profile that are given; with both, posts
   // JQNoti_User_Login with "token" and "user". A new profile drops the cached user.

@@ -139,6 +139,24 @@ TEST_F(StockDatabase, FavouriteMarksLocalBeforeServerOrder) {
   sqlite3_close(raw);
 }
 
+// The server's list replaces the marks all at once: a write failing halfway (here a
+// trigger refuses the second mark) leaves the earlier favourites as they were.
+TEST_F(StockDatabase, TheServersFavouritesApplyAllOrNothing) {
+  refill();
+  db().updateFavFromRemote({JQStock::instanceWithMarket(0, "600000"), JQStock::instanceWithMarket(0, "600036")});
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(db().file().c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw,
+                         "create trigger refuse before update of fav on stock_index when new.fav = 49999 "
+                         "begin select raise(abort, 'refused'); end",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+  db().updateFavFromRemote({JQStock::instanceWithMarket(1, "000001"), JQStock::instanceWithMarket(1, "000002"),
+                            JQStock::instanceWithMarket(0, "601318")});
+  EXPECT_EQ(codes(db().findLocalFavedStockListWithPageIndex(0, 10)), (std::vector<std::string>{"600000", "600036"}));
+}
+
 // The refill writes in one long transaction on a background queue while screens mark
 // favourites: no mark may be lost to the busy file.
 TEST_F(StockDatabase, FavouritesMarkedDuringARefillAreKept) {
