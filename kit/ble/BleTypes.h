@@ -45,7 +45,8 @@ enum class CharacteristicProperty : uint8_t {
 class CharacteristicProperties final {
 public:
   constexpr CharacteristicProperties() = default;
-  constexpr CharacteristicProperties(CharacteristicProperty p) : bits_(uint8_t(p)) {}  // NOLINT: one property reads well
+  // Implicit: a single property reads as a set of one.
+  constexpr CharacteristicProperties(CharacteristicProperty p) : bits_(uint8_t(p)) {}  // NOLINT
   constexpr bool has(CharacteristicProperty p) const { return (bits_ & uint8_t(p)) != 0; }
   constexpr uint8_t bits() const { return bits_; }
   constexpr CharacteristicProperties operator|(CharacteristicProperties o) const { return fromBits(bits_ | o.bits_); }
