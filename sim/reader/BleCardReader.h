@@ -88,6 +88,9 @@ public:
   static constexpr size_t kMaxPiece = 45;
 
   explicit BleCardReader(BleReaderOptions options = {}) : options_(std::move(options)) {}
+  ~BleCardReader() override { silence(); }
+  BleCardReader(const BleCardReader&) = delete;
+  BleCardReader& operator=(const BleCardReader&) = delete;
 
   // The script (see ReplyScript).
   void answer(uint8_t main, uint8_t sub, std::vector<ReaderReply> replies) {
