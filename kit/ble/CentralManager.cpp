@@ -295,18 +295,18 @@ void CentralManager::deliverCharacteristics(uint64_t hostedId, uint64_t link, Bl
     if (!s) return;
     {
       std::lock_guard lock(s->mutex_);
-      for (const auto& spec : characteristics) {
+      for (const auto& declared : characteristics) {
         auto it = std::find_if(s->characteristics_.begin(), s->characteristics_.end(),
-                               [&](auto& ch) { return ch->uuid() == spec.uuid; });
+                               [&](auto& ch) { return ch->uuid() == declared.uuid; });
         std::shared_ptr<GattCharacteristic> ch;
         if (it != s->characteristics_.end()) {
           ch = *it;
         } else {
-          ch.reset(new GattCharacteristic(spec.uuid, s));
+          ch.reset(new GattCharacteristic(declared.uuid, s));
           s->characteristics_.push_back(ch);
         }
         std::lock_guard chLock(ch->mutex_);
-        ch->properties_ = spec.properties;
+        ch->properties_ = declared.properties;
       }
     }
     if (p->onCharacteristicsDiscovered) p->onCharacteristicsDiscovered(*p, s, std::nullopt);
@@ -429,9 +429,9 @@ bool RemotePeripheral::readValue(const std::shared_ptr<GattCharacteristic>& char
   if (!link || !central || !service || service->peripheral().get() != this) return false;
   central->toAir([host = hostedId_, link = *link, s = service->uuid(), ch = characteristic->uuid()](VirtualRadio& r) {
     r.onLink(host, link, [=](HostedPeripheral& hp, const std::shared_ptr<CentralManager>& c) {
-      const auto* spec = hp.find(s, ch);
-      if (!spec) return c->deliverValue(host, link, s, ch, {}, BleError::of(BleErrorCode::InvalidParameters));
-      if (!spec->properties.has(CharacteristicProperty::Read))
+      const auto* declared = hp.find(s, ch);
+      if (!declared) return c->deliverValue(host, link, s, ch, {}, BleError::of(BleErrorCode::InvalidParameters));
+      if (!declared->properties.has(CharacteristicProperty::Read))
         return c->deliverValue(host, link, s, ch, {}, BleError::of(BleErrorCode::ReadNotPermitted));
       auto answer = hp.device().read(s, ch);
       c->deliverValue(host, link, s, ch, std::move(answer.value), errorOf(answer.error));
@@ -452,16 +452,16 @@ bool RemotePeripheral::writeValue(const BleBytes& value, const std::shared_ptr<G
   central->toAir([host = hostedId_, link = *link, s = service->uuid(), ch = characteristic->uuid(), value,
                   type](VirtualRadio& r) {
     r.onLink(host, link, [=](HostedPeripheral& hp, const std::shared_ptr<CentralManager>& c) {
-      const auto* spec = hp.find(s, ch);
+      const auto* declared = hp.find(s, ch);
       if (type == WriteType::WithoutResponse) {
-        if (spec && spec->properties.has(CharacteristicProperty::WriteWithoutResponse))
+        if (declared && declared->properties.has(CharacteristicProperty::WriteWithoutResponse))
           hp.device().write(s, ch, value, type);
         return;
       }
       std::optional<BleErrorCode> error;
-      if (!spec)
+      if (!declared)
         error = BleErrorCode::InvalidParameters;
-      else if (!spec->properties.has(CharacteristicProperty::Write))
+      else if (!declared->properties.has(CharacteristicProperty::Write))
         error = BleErrorCode::WriteNotPermitted;
       else
         error = hp.device().write(s, ch, value, type);
@@ -479,9 +479,9 @@ bool RemotePeripheral::setNotify(bool enabled, const std::shared_ptr<GattCharact
   central->toAir([host = hostedId_, link = *link, s = service->uuid(), ch = characteristic->uuid(),
                   enabled](VirtualRadio& r) {
     r.onLink(host, link, [=](HostedPeripheral& hp, const std::shared_ptr<CentralManager>& c) {
-      const auto* spec = hp.find(s, ch);
-      if (!spec || !(spec->properties.has(CharacteristicProperty::Notify) ||
-                     spec->properties.has(CharacteristicProperty::Indicate)))
+      const auto* declared = hp.find(s, ch);
+      if (!declared || !(declared->properties.has(CharacteristicProperty::Notify) ||
+                     declared->properties.has(CharacteristicProperty::Indicate)))
         return c->deliverNotifyState(host, link, s, ch, enabled, BleError::of(BleErrorCode::RequestNotSupported));
       if (enabled)
         hp.link_->subscriptions.insert({s, ch});
