@@ -1,7 +1,8 @@
 #pragma once
 // The audio-jack reader family's context: it holds the one audio reader session, made
 // on first use over the application's audio session. The application keeps one; a
-// test makes a fresh one, so nothing survives from one test to the next.
+// test makes a fresh one, so nothing survives from one test to the next. It needs the
+// kit's Runtime for its whole life.
 #include "reader/audio/Vcom.h"
 
 #include <memory>

@@ -23,9 +23,6 @@ using icAqRecorder::Receiver;
 constexpr const char* kNoHeadset = "耳机未插入";
 constexpr const char* kCommandFailed = "命令获取失败";
 
-// Results of the parser that only the receive path's tables name.
-constexpr int kParseIcCardInput = -7;
-constexpr int kParseDataArrived = -6;
 // A 1000 bit/s reply with this status is handed up as a record carrying only it.
 constexpr std::uint8_t kReplyStatusOnly = 0x0A;
 
@@ -200,7 +197,7 @@ void vcom::setF2F4k(bool on) {
 // --- Commands ----------------------------------------------------------------------
 
 int vcom::playCmd(std::string_view recordHex) {
-  if (zidizLog_ != 0) trace("Excute cmd start.\n" + std::string(recordHex));
+  trace("Excute cmd start.\n" + std::string(recordHex));
   if (!micIn()) {
     if (auto* listener = eventListener()) {
       if (modes_.communicationMode != 2) listener->dataArrive(nullptr, kArriveNoReader);
@@ -273,7 +270,7 @@ void vcom::pausePlayQueue() { player_->PauseQueue(); }
 
 void vcom::StartRec() {
   if (!micIn()) {
-    kit::logError("reader.audio", "Mic Not In,Recording Not Start");
+    trace("Mic Not In,Recording Not Start");
     if (auto* listener = eventListener()) listener->onError(kArriveNoReader, kNoHeadset);
     return;
   }
@@ -393,7 +390,6 @@ void vcom::fourKReply(Bytes frame) {
     case kParseMalformed: listener->dataArrive(res.get(), kArriveMalformed); break;
     case kParseWaitingForCard: listener->onWaitingForCardSwipe(); break;
     case kParseReaderTimeout: listener->onTimeout(); break;
-    case kParseIcCardInput: listener->onICcardInput(); break;
     case kParseIcWaiting: listener->emvOperationWaitiing(); break;
     default:
       if (auto error = parseResultError(result)) listener->onError(error->code, error->message);
@@ -433,8 +429,7 @@ void vcom::thousandReply(Bytes frame) {
   listener = eventListener();
   if (!listener) return;
   switch (result) {
-    case kParseDone:
-    case kParseDataArrived: listener->dataArrive(res.get(), kArriveOk); break;
+    case kParseDone: listener->dataArrive(res.get(), kArriveOk); break;
     case kParseMalformed: listener->dataArrive(res.get(), kArriveMalformed); break;
     case kParseIcFailed:
     case kParseTrackUnreadable:

@@ -110,8 +110,7 @@ public:
   static std::string HexValue(Bytes bytes);
   int ParseResult(Bytes reply, ResultRecord& res) { return parser_.parseResult(reply, res); }
 
-  // The player and recorder of the link, for inspection.
-  const icAQPlayer::AQPlayer& player() const { return *player_; }
+  // The recorder of the link, for inspection.
   const icAqRecorder::AQRecorder& recorder() const { return *recorder_; }
 
 private:

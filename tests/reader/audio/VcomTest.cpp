@@ -148,6 +148,7 @@ TEST(Vcom, ReaderPulledOutMidCommandIsReported) {
     phone.runtime.advance(5s);
     EXPECT_EQ(phone.listener.calls, (Calls{"onDeviceUnPlugged", "onError -3 命令获取失败"}));
     EXPECT_FALSE(phone.session.micIn());
+    EXPECT_EQ(phone.session.hasHeadset(), 0);
 
     // Without a reader nothing is sent.
     phone.listener.calls.clear();
@@ -161,6 +162,7 @@ TEST(Vcom, ReaderPulledOutMidCommandIsReported) {
     phone.runtime.drain();
     EXPECT_EQ(phone.listener.calls, Calls{"onDevicePlugged"});
     EXPECT_TRUE(phone.session.micIn());
+    EXPECT_EQ(phone.session.hasHeadset(), 1);
   }
 }
 
