@@ -27,8 +27,8 @@ XRURLResponse failure(const Fields& request) {
 }  // namespace
 
 bool TWLNetwork::isNetworkConnected() {
-  kit::Reachability& reachability = AppContext::current().reachability();
-  return reachability.status() == kit::ReachabilityStatus::Wifi || reachability.isReachable();
+  // Wi-Fi or a mobile connection.
+  return AppContext::current().reachability().isReachable();
 }
 
 void TWLNetwork::showNetworkError() {
