@@ -59,6 +59,10 @@ public:
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // stop() is lost on a server that has not started listening yet, so the
+    // constructor returns only once it listens (bounded, should the thread never run).
+    auto limit = std::chrono::steady_clock::now() + 10s;
+    while (!server_.is_running() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
   }
   ~FixedReplyServer() {
     server_.stop();
