@@ -34,6 +34,8 @@ namespace stock {
 
 inline constexpr char kMarketStocksResources[] = "Market_Stocks_Resources";
 inline constexpr char kUserAccountResources[] = "JQUserAccountResources";
+inline constexpr char kChargeWithdrawResources[] = "JQChargeWithdrawResources";
+inline constexpr char kBankCardResources[] = "bankCard";
 
 class BundleResourceLoader final {
 public:

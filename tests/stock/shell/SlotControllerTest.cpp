@@ -49,6 +49,7 @@ TEST_F(SlotControllerTest, OpensOnStockSelectionAndBuildsEachTabOnce) {
 
   // Back on a visited tab: the same screen, and whatever was pushed above is dropped.
   slot->push(std::make_shared<kit::Screen>(), false);
+  EXPECT_TRUE(slot->navigationShouldBeginSwipeBack(*slot)) << "a pushed screen can be swiped back";
   EXPECT_TRUE(slot->showTradeControllerFrom(*slot->settlementController()));
   EXPECT_EQ(top(), trade);
   EXPECT_EQ(slot->screens().size(), 1u);

@@ -142,6 +142,12 @@ TEST_F(TabScreenTest, BarButtonsSearchAndAccount) {
   tap(*selection->accountButton());
   auto profile = std::dynamic_pointer_cast<JQUserProfileController>(slot->topScreen());
   ASSERT_TRUE(profile);
+  int closeCalls = 0;
+  profile->setCloseBlock([&closeCalls] { ++closeCalls; });
+  tap(*profile->button());
+  EXPECT_EQ(closeCalls, 1);
+  EXPECT_EQ(slot->topScreen(), profile) << "a close block decides alone";
+  profile->setCloseBlock({});
   tap(*profile->button());
   EXPECT_EQ(top(), selection);
 
