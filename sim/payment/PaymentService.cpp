@@ -13,6 +13,8 @@ using Clock = std::chrono::system_clock;
 
 // SMS codes are valid for five minutes and for one use.
 constexpr std::chrono::minutes kSmsCodeLifetime{5};
+// The first member id handed to the stock partner; each customer gets the next.
+constexpr int32_t kFirstPartnerMember = 1001;
 // Order amounts must fit the client's 32-bit fen fields.
 constexpr int64_t kMaxOrderFen = 2147483647;
 
@@ -178,6 +180,7 @@ std::string PaymentService::answer(const ReceivedRequest& request, Effects& effe
       {"UserInfoQuery", &PaymentService::userInfo},
       {"KalvoAcctEnquiry", &PaymentService::accountEnquiry},
       {"RequestOrder", &PaymentService::requestOrder},
+      {"AuthorizeOpenAccount", &PaymentService::authorizeOpenAccount},
   };
   auto handler = withSession.find(code);
   if (handler == withSession.end()) return refuse(request, kUnknownRequest, "no such request", effects);
@@ -375,6 +378,23 @@ std::string PaymentService::requestOrder(const ReceivedRequest& request, const U
                      {"mobileNo", made->mobileNo},
                      {"payTool", made->payTool},
                      {"partnerId", made->partnerId}});
+}
+
+}  // namespace sim::payment
+
+namespace sim::payment {
+
+// Opens the stock partner's service for the signed-in user: the customer keeps one
+// member id for as long as the service runs, and each call issues a fresh partner token.
+std::string PaymentService::authorizeOpenAccount(const ReceivedRequest& request, const UserRecord& user,
+                                                 Effects& effects) {
+  auto member =
+      partnerMembers_.try_emplace(user.customerId, kFirstPartnerMember + static_cast<int32_t>(partnerMembers_.size()))
+          .first;
+  std::optional<std::string> token = randomText(16, false);
+  if (!token) return refuse(request, kSystemError, "no random bytes", effects);
+  effects.log.push_back("AuthorizeOpenAccount 0000 " + user.mobileNo + " member " + std::to_string(member->second));
+  return writeReply(request.code, kOk, {{"memberId", std::to_string(member->second)}, {"token", *token}});
 }
 
 }  // namespace sim::payment

@@ -80,6 +80,7 @@ private:
   std::string userInfo(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::string accountEnquiry(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::string requestOrder(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string authorizeOpenAccount(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
 
   void deliver(Effects& effects);
 
@@ -90,6 +91,8 @@ private:
   mutable std::mutex mutex_;
   std::map<std::string, Session> sessions_;
   std::map<std::pair<std::string, std::string>, IssuedCode> codes_;
+  // The stock partner's member id of each customer that opened the partner service.
+  std::map<std::string, int32_t> partnerMembers_;
 };
 
 }  // namespace sim::payment

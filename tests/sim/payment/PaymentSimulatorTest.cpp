@@ -408,3 +408,24 @@ TEST(PaymentSimulatorStart, ReportsWhatIsMissing) {
 }
 
 }  // namespace
+
+TEST_F(PaymentSimulatorTest, AuthorizeOpenAccountGivesTheStockPartnerMemberAndAFreshToken) {
+  Reply login = loginDemo();
+  Reply first = send(asUser(login, "AuthorizeOpenAccount"));
+  ASSERT_EQ(first["respCode"], "0000") << first["respDesc"];
+  EXPECT_EQ(first["application"], "AuthorizeOpenAccount.Rsp");
+  EXPECT_EQ(first["memberId"], "1001");
+  EXPECT_EQ(first["token"].size(), 32u);
+
+  // The same customer keeps its member id; each opening issues a new token.
+  Reply again = send(asUser(login, "AuthorizeOpenAccount"));
+  EXPECT_EQ(again["memberId"], "1001");
+  EXPECT_NE(again["token"], first["token"]);
+
+  // Without a valid session the service is not opened.
+  Request stranger = asUser(login, "AuthorizeOpenAccount");
+  stranger.token = "0000";
+  Reply refused = send(stranger);
+  EXPECT_EQ(refused["respCode"], "0001");
+  EXPECT_EQ(refused.count("memberId"), 0u);
+}

@@ -25,6 +25,7 @@ protected:
   static kit::RuntimeOptions runtimeOptions() {
     kit::RuntimeOptions options;
     options.start = chinaMidnight() + std::chrono::hours(8);
+    options.resources = TARNWEL_SOURCE_DIR "/resources";
     return options;
   }
 

@@ -1,0 +1,155 @@
+#include "stock/facade/JQSdkFacade.h"
+
+#include "kit/core/NotificationCenter.h"
+#include "kit/core/Runtime.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/Toast.h"
+#include "stock/foundation/JQApi.h"
+#include "stock/foundation/JQApiRequest.h"
+#include "stock/foundation/JQContext.h"
+#include "stock/foundation/JQSession.h"
+#include "stock/foundation/JQSessionManager.h"
+#include "stock/foundation/JQStockDBManager.h"
+#include "stock/foundation/JQStockMarketCenter.h"
+#include "stock/shell/JQMainSlotController.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace stock {
+namespace {
+
+std::atomic<JQSdkFacade*> gFacade{nullptr};
+
+constexpr char kNetworkUnstable[] = "网络连接不稳定，请重试";
+constexpr char kNetworkChanged[] = "jqsdk.networkChanged";
+
+}  // namespace
+
+// The module's one toast: 1.5 seconds near the bottom of the screen, text only. Its text
+// is kept apart from the toast on screen, which shows the text it was shown with. Only
+// touched on the main thread.
+struct JQSdkFacade::Toast {
+  std::string text;
+  std::weak_ptr<kit::Toast> shown;
+  int count = 0;
+
+  bool isShowing() const {
+    auto toast = shown.lock();
+    return toast && toast->isShowing();
+  }
+  void show() {
+    shown = kit::Toast::show(text, kit::seconds(1.5), kit::Toast::Position::Bottom);
+    ++count;
+  }
+};
+
+JQSdkFacade::JQSdkFacade() : globalToast_(std::make_shared<Toast>()) {
+  JQSdkFacade* expected = nullptr;
+  if (!gFacade.compare_exchange_strong(expected, this)) {
+    std::fprintf(stderr, "stock: a second JQSdkFacade was created while one exists\n");
+    std::abort();
+  }
+}
+
+JQSdkFacade::~JQSdkFacade() {
+  if (kit::Runtime::exists()) kit::Runtime::current().notifications().removeObservers(this);
+  gFacade.store(nullptr);
+}
+
+JQSdkFacade& JQSdkFacade::sharedInstance() {
+  JQSdkFacade* facade = gFacade.load();
+  if (!facade) {
+    std::fprintf(stderr, "stock: no JQSdkFacade exists\n");
+    std::abort();
+  }
+  return *facade;
+}
+
+bool JQSdkFacade::exists() { return gFacade.load() != nullptr; }
+
+std::string JQSdkFacade::toastText() const { return globalToast_->text; }
+
+int JQSdkFacade::toastsShown() const { return globalToast_->count; }
+
+void JQSdkFacade::observeOnce() {
+  // However often the host configures the module, each notification is handled once.
+  if (observing_) return;
+  observing_ = true;
+  kit::NotificationCenter& notifications = kit::Runtime::current().notifications();
+  notifications.addObserver(JQNoti_SdkWillClose, nullptr, [this](const kit::Notification& n) { sdkWillClose(n); }, this);
+  notifications.addObserver(JQNoti_SdkDidClose, nullptr, [this](const kit::Notification& n) { sdkDidClose(n); }, this);
+  notifications.addObserver(kNetworkChanged, nullptr, [this](const kit::Notification& n) { networkChanged(n); }, this);
+}
+
+void JQSdkFacade::configSdkWithMemberId(int32_t memberId, const std::string& token, bool tradableAnyTime,
+                                        Processing processing, Completion completion) {
+  JQContext& context = JQContext::current();
+  JQApi::start();
+  observeOnce();
+
+  // Every failed answer passes here, on the thread that delivers it; the toast is only
+  // touched on the main queue. Whether the network counts as reachable is read as the
+  // answer arrives (a failed login shuts the client down right after). A transport
+  // failure (the network then counts as unreachable) still shows the client-error
+  // text, so a time-out is not silent.
+  if (globalCallback_) JQApi::unRegisterGlobalApiCallback(globalCallback_);
+  std::weak_ptr<Toast> weakToast = globalToast_;
+  globalCallback_ = JQApi::registerGlobalApiCallback([weakToast](const JQApiResponse& response) {
+    if (response.succeeded() || !kit::Runtime::exists()) return;
+    const bool worthShowing = response.isClientError() || JQApi::networkReachable();
+    kit::dispatchToMain([weakToast, message = response.message, worthShowing] {
+      auto toast = weakToast.lock();
+      if (!toast) return;
+      toast->text = message;
+      if (!toast->isShowing() && worthShowing) toast->show();
+    });
+  });
+
+  if (tradableAnyTime) context.marketCenter().forceInTradingTime();
+  context.marketCenter().start();
+  context.database().syncStockDatabase();
+  context.session().setKey(kJQSessionKey);
+  JQApiRequestBuilder::setDistributeChannel(kJQSdkChannel);
+  JQApiRequestBuilder::setTransactionChannel(kJQSdkChannel);
+  if (processing) processing();
+
+  context.sessionManager().loginMember(memberId, token, kJQSdkChannel,
+                                       [completion = std::move(completion)](const JQApiResponse& response) {
+                                         if (!response.succeeded()) JQApi::shutdown();
+                                         if (completion) completion(response.succeeded(), response.code, response.message);
+                                       });
+}
+
+void JQSdkFacade::presentInViewController(const std::shared_ptr<kit::Screen>& host, bool animated,
+                                          std::function<void()> completion) {
+  std::weak_ptr<kit::Screen> weakHost = host;
+  kit::dispatchToMain([weakHost, animated, completion = std::move(completion)]() mutable {
+    auto screen = weakHost.lock();
+    if (!screen) return;
+    screen->present(std::make_shared<JQMainSlotController>(), animated, std::move(completion));
+  });
+}
+
+void JQSdkFacade::sdkWillClose(const kit::Notification&) {
+  JQApi::shutdown();
+  if (JQContext::exists()) JQContext::current().marketCenter().stop();
+}
+
+void JQSdkFacade::sdkDidClose(const kit::Notification&) {}
+
+void JQSdkFacade::networkChanged(const kit::Notification& notification) {
+  auto reached = notification.userInfo.find("networkReached");
+  if (reached != notification.userInfo.end() && reached->is_boolean() && reached->get<bool>()) return;
+  std::weak_ptr<Toast> weakToast = globalToast_;
+  kit::dispatchToMain([weakToast] {
+    auto toast = weakToast.lock();
+    if (!toast) return;
+    toast->text = kNetworkUnstable;
+    toast->show();
+  });
+}
+
+}  // namespace stock

@@ -1,0 +1,59 @@
+#include "stock/shell/JQInterfaceCatalogue.h"
+
+#include "stock/shell/JQSetNickNameView.h"
+#include "stock/standins/JQSearchWireframe.h"
+#include "stock/standins/JQTabStandIns.h"
+#include "stock/standins/JQUserAccountDependencies.h"
+#include "stock/views/JQStockSummaryCell.h"
+#include "stock/views/JQStockSummaryView.h"
+
+#include <map>
+#include <string>
+
+namespace stock {
+namespace {
+
+template <class T>
+JQInterfaceCatalogue::ScreenFactory screen() {
+  return [](const nlohmann::json& attributes) -> std::shared_ptr<kit::Screen> {
+    return std::make_shared<T>(attributes);
+  };
+}
+
+const std::map<std::string, JQInterfaceCatalogue::ScreenFactory, std::less<>>& screens() {
+  static const std::map<std::string, JQInterfaceCatalogue::ScreenFactory, std::less<>> table = {
+      {"JQSelectStockViewController", screen<JQSelectStockViewController>()},
+      {"JQTradeViewController", screen<JQTradeViewController>()},
+      {"JQSettlementViewController", screen<JQSettlementViewController>()},
+      {"JQInformationViewController", screen<JQInformationViewController>()},
+      {"JQStockSearchViewController", screen<JQStockSearchViewController>()},
+      {"JQUserProfileController", screen<JQUserProfileController>()},
+  };
+  return table;
+}
+
+const std::map<std::string, JQInterfaceCatalogue::ViewFactory, std::less<>>& views() {
+  static const std::map<std::string, JQInterfaceCatalogue::ViewFactory, std::less<>> table = {
+      {"JQSetNickNameView",
+       [](const nlohmann::json& a) -> std::shared_ptr<kit::View> { return JQSetNickNameView::make(a); }},
+      {"JQStockSummaryView",
+       [](const nlohmann::json& a) -> std::shared_ptr<kit::View> { return JQStockSummaryView::make(a); }},
+      {"JQStockSummaryCell",
+       [](const nlohmann::json& a) -> std::shared_ptr<kit::View> { return JQStockSummaryCell::make(a); }},
+  };
+  return table;
+}
+
+}  // namespace
+
+const JQInterfaceCatalogue::ScreenFactory* JQInterfaceCatalogue::screen(std::string_view className) {
+  auto it = screens().find(className);
+  return it == screens().end() ? nullptr : &it->second;
+}
+
+const JQInterfaceCatalogue::ViewFactory* JQInterfaceCatalogue::view(std::string_view className) {
+  auto it = views().find(className);
+  return it == views().end() ? nullptr : &it->second;
+}
+
+}  // namespace stock

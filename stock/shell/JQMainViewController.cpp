@@ -1,0 +1,217 @@
+#include "stock/shell/JQMainViewController.h"
+
+#include "kit/core/Defaults.h"
+#include "kit/core/Runtime.h"
+#include "kit/ui/NavigationStack.h"
+#include "stock/foundation/JQApi.h"
+#include "stock/foundation/JQSession.h"
+#include "stock/foundation/JQSessionManager.h"
+#include "stock/foundation/JQUser.h"
+#include "stock/shell/BundleResourceLoader.h"
+#include "stock/standins/JQSearchWireframe.h"
+#include "stock/standins/JQUserAccountDependencies.h"
+#include "stock/views/JQBorderView.h"
+#include "stock/views/JQTabButton.h"
+#include "stock/views/JQViewUtils.h"
+#include "stock/views/JQWaitView.h"
+
+namespace stock {
+namespace {
+
+constexpr double kTabBarHeight = 49;
+
+kit::ImageRef marketImage(const std::string& name) {
+  return BundleResourceLoader::shareInstance().imageRefNamed(name, "png", kMarketStocksResources);
+}
+
+template <class Self>
+std::function<void(kit::Button&)> action(Self& self, void (Self::*method)()) {
+  std::weak_ptr<kit::Screen> weak = self.weak_from_this();
+  return [weak, method](kit::Button&) {
+    if (auto screen = std::dynamic_pointer_cast<Self>(weak.lock())) ((*screen).*method)();
+  };
+}
+
+}  // namespace
+
+JQMainViewController::JQMainViewController(nlohmann::json interface) : interface_(std::move(interface)) {}
+
+JQMainViewController::~JQMainViewController() {
+  if (settlementObserver_ && kit::Runtime::exists()) kit::Runtime::current().notifications().removeObserver(settlementObserver_);
+}
+
+void JQMainViewController::loadView() {
+  kit::Screen::loadView();
+  auto root = view();
+  root->setBackgroundColor(kit::Color::white(0.96));
+  const kit::Rect bounds = root->bounds();
+  tabBar_ = kit::View::make({0, bounds.height() - kTabBarHeight, bounds.width(), kTabBarHeight});
+  tabBar_->setBackgroundColor(kit::Color::white(0.98));
+  tabBar_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleTopMargin);
+  root->addSubview(tabBar_);
+  const nlohmann::json tabs = interface_.value("tabs", nlohmann::json::array());
+  const int selected = interface_.value("selectedTab", -1);
+  for (int i = 0; i < 4; ++i) {
+    nlohmann::json tab = i < static_cast<int>(tabs.size()) && tabs[i].is_object() ? tabs[i] : nlohmann::json::object();
+    auto button = JQTabButton::make({tab.value("x", i * 80.0), 0, 80, kTabBarHeight});
+    button->setTitle(tab.value("title", ""));
+    button->titleLabel()->setFont(kit::Font::system(11));
+    button->setTitleColor(kit::Color::white(0.4));
+    button->setTitleColor({0.918, 0, 0.078, 1}, kit::ControlState::Selected);
+    if (tab.contains("image")) button->setImage(marketImage(tab["image"].get<std::string>()));
+    if (tab.contains("selectedImage"))
+      button->setImage(marketImage(tab["selectedImage"].get<std::string>()), kit::ControlState::Selected);
+    button->setSelected(i == selected);
+    tabBar_->addSubview(button);
+    tabButtons_[i] = button;
+  }
+}
+
+void JQMainViewController::viewDidLoad() {
+  setupOperationButtons();
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  for (auto& button : tabButtons_) {
+    button->onTap = [weak](kit::Button& sender) {
+      if (auto screen = std::dynamic_pointer_cast<JQMainViewController>(weak.lock())) screen->tabBarButtonAction(sender);
+    };
+  }
+  if (kit::Runtime::current().defaults().boolean(kJQSettlementHasUnReaded)) settlementBtn()->setNotifing(true);
+  settlementObserver_ = kit::Runtime::current().notifications().addObserver(
+      JQNoti_SettlementChanged, nullptr, [weak](const kit::Notification& notification) {
+        if (auto screen = std::dynamic_pointer_cast<JQMainViewController>(weak.lock()))
+          screen->settlementChanged(notification);
+      });
+}
+
+void JQMainViewController::setupOperationButtons() {
+  searchButton_ = kit::Button::make({0, 0, 44, 44});
+  searchButton_->setContentHorizontalAlignment(kit::HorizontalAlignment::Left);
+  searchButton_->setImage(marketImage("sousuo"));
+  searchButton_->onTap = action(*this, &JQMainViewController::searchAction);
+  navigationItem().leftItems = {kit::BarItem::custom(searchButton_)};
+
+  accountButton_ = kit::Button::make({0, 0, 25, 44});
+  accountButton_->setImage(marketImage("zhuanghu"));
+  accountButton_->onTap = action(*this, &JQMainViewController::viewAccountAction);
+  if (withCloseButton_) {
+    closeButton_ = kit::Button::make({0, 0, 20, 44});
+    closeButton_->setContentHorizontalAlignment(kit::HorizontalAlignment::Right);
+    closeButton_->setImage(marketImage("delete"));
+    closeButton_->onTap = action(*this, &JQMainViewController::closeAction);
+    separator_ = JQStrongerBorderView::make({0, 0, 1, 18});
+    separator_->setLeftBorderColor(kit::Color::white(0.867));
+    separator_->setLeftBorderWidth(1);
+    accountButton_->setContentHorizontalAlignment(kit::HorizontalAlignment::Left);
+    navigationItem().rightItems = {kit::BarItem::custom(closeButton_), kit::BarItem::custom(separator_),
+                                   kit::BarItem::custom(accountButton_)};
+  } else {
+    accountButton_->setContentHorizontalAlignment(kit::HorizontalAlignment::Right);
+    navigationItem().rightItems = {kit::BarItem::custom(accountButton_)};
+  }
+}
+
+void JQMainViewController::viewDidLayoutSubviews() {
+  if (!tabBar_) return;
+  const double width = tabBar_->bounds().width() / 4, height = tabBar_->bounds().height();
+  for (auto& button : tabButtons_) {
+    kit::Rect frame = button->frame();
+    button->setFrame({frame.x(), frame.y(), width, height});
+  }
+}
+
+void JQMainViewController::tabBarButtonAction(kit::Button& sender) {
+  auto target = delegate();
+  if (&sender == selectStockBtn().get()) {
+    if (target) target->showSelectStockControllerFrom(*this);
+  } else if (&sender == tradeBtn().get()) {
+    if (target) target->showTradeControllerFrom(*this);
+  } else if (&sender == settlementBtn().get()) {
+    if (!target || !target->showSettlementControllerFrom(*this)) return;
+    // The unread records are folded into the seen ones once: a second tap before the
+    // next count adds nothing, and the next count compares with what was really shown.
+    kit::Defaults& defaults = kit::Runtime::current().defaults();
+    const int64_t unread = defaults.integer(kJQSettlementUnReadedCount);
+    defaults.setInteger(kJQSettlementCount, defaults.integer(kJQSettlementCount) + unread);
+    defaults.setInteger(kJQSettlementUnReadedCount, 0);
+    defaults.setBool(kJQSettlementHasUnReaded, false);
+    kit::Runtime::current().notifications().post(JQNoti_SettlementChanged, nullptr, {{"unReadCount", 0}});
+  } else if (&sender == informationBtn().get()) {
+    if (target) target->showInformationControllerFrom(*this);
+  }
+}
+
+void JQMainViewController::settlementChanged(const kit::Notification& notification) {
+  const auto& count = notification.userInfo.contains("unReadCount") ? notification.userInfo["unReadCount"]
+                                                                     : nlohmann::json();
+  const bool unread = count.is_number() && count.get<double>() >= 1;
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  kit::dispatchToMain([weak, unread] {
+    auto screen = std::dynamic_pointer_cast<JQMainViewController>(weak.lock());
+    if (screen && screen->settlementBtn()) screen->settlementBtn()->setNotifing(unread);
+  });
+}
+
+void JQMainViewController::viewDidAppear(bool) {
+  auto user = JQUser::currentUser();
+  if ((user && !user->nickName.empty()) || setNickNameView_) return;
+  auto prompt = std::dynamic_pointer_cast<JQSetNickNameView>(
+      BundleResourceLoader::shareInstance().loadViewWithIndex(0, "JQSetNickNameView", kMarketStocksResources));
+  if (!prompt) return;
+  setNickNameView_ = prompt;
+  prompt->setDelegate(weakAs<JQSetNickNameViewDelegate>());
+  JQViewUtils::installView(prompt, *view());
+}
+
+void JQMainViewController::setNickNameView(JQSetNickNameView&, const std::string& nickName) {
+  showWait();
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  JQSessionManager::sharedInstance().setNickName(nickName, [weak, nickName](const JQApiResponse& response) {
+    if (!kit::Runtime::exists()) return;
+    JQApiResponse answer = response;
+    kit::dispatchToMain([weak, nickName, answer] {
+      auto screen = std::dynamic_pointer_cast<JQMainViewController>(weak.lock());
+      if (!screen) return;
+      if (answer.succeeded()) {
+        if (screen->setNickNameView_) screen->setNickNameView_->removeFromSuperview();
+        if (auto user = JQUser::currentUser()) {
+          JQUser renamed = *user;
+          renamed.nickName = nickName;
+          JQSession::sharedInstance().setCurrentUser(std::make_shared<const JQUser>(std::move(renamed)));
+        }
+        screen->setNickNameView_.reset();
+      } else if (screen->setNickNameView_) {
+        screen->setNickNameView_->showErrorCode(answer.code, answer.message);
+      }
+      screen->hideWait();
+    });
+  });
+}
+
+void JQMainViewController::showWait() {
+  if (wait_) hideWait();
+  wait_ = JQWaitView::showInView(*view(), true);
+}
+
+void JQMainViewController::hideWait() {
+  if (wait_) wait_->close();
+  wait_.reset();
+}
+
+void JQMainViewController::closeAction() {
+  if (auto target = delegate(); target && target->closeMainViewController(*this)) return;
+  if (showMode_ != 0) return;
+  if (auto stack = navigationStack()) stack->pop(true);
+}
+
+void JQMainViewController::searchAction() {
+  if (!searchWireframe_) searchWireframe_ = std::make_shared<JQSearchWireframe>();
+  searchWireframe_->presentInViewController(*this, weakAs<JQStockSearchViewControllerDelegate>());
+}
+
+void JQMainViewController::closeStockSearchViewController(JQStockSearchViewController& search) {
+  if (auto presenting = search.presentingScreen()) presenting->dismiss(true);
+}
+
+void JQMainViewController::viewAccountAction() { JQUserAccountDependencies().installUserAccountControlerFormView(*this); }
+
+}  // namespace stock

@@ -1,0 +1,120 @@
+#pragma once
+// The frame every tab screen of the module shares: a bottom bar of four tab buttons
+// (stock selection, trades, settlement, information), the search button at the left
+// of the navigation bar, the account button and (by default) the close button at the
+// right, the red dot of unread settlements on the settlement tab, the nickname prompt
+// for members without a nickname, and the wait overlay. Tab taps and the close button
+// go to the delegate (the module root).
+//
+// Unread settlements live in the user defaults, shared with the settlement counter of
+// the trade module: "jq.settlementCount" (records the member has been shown),
+// "jq.settlementUnReadedCount" (records counted but not yet seen) and
+// "jq.settlementHasUnReaded" (the dot shows), announced by "jq.settlementChanged" with
+// "unReadCount" in the user information. A tap on the settlement tab folds the unread
+// records into the seen ones once and clears them.
+#include "kit/core/NotificationCenter.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Screen.h"
+#include "stock/shell/JQSetNickNameView.h"
+#include "stock/views/JQTabButton.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+namespace stock {
+
+class JQMainViewController;
+class JQSearchWireframe;
+class JQStockSearchViewController;
+class JQStrongerBorderView;
+class JQWaitView;
+
+inline constexpr char kJQSettlementCount[] = "jq.settlementCount";
+inline constexpr char kJQSettlementUnReadedCount[] = "jq.settlementUnReadedCount";
+inline constexpr char kJQSettlementHasUnReaded[] = "jq.settlementHasUnReaded";
+inline constexpr char JQNoti_SettlementChanged[] = "jq.settlementChanged";
+
+// What a tab screen asks of the module root. Each operation answers whether the
+// delegate handles it; the defaults do not.
+class JQMainViewControllerDelegate {
+public:
+  virtual ~JQMainViewControllerDelegate() = default;
+  virtual bool closeMainViewController(JQMainViewController&) { return false; }
+  virtual bool showSelectStockControllerFrom(JQMainViewController&) { return false; }
+  virtual bool showTradeControllerFrom(JQMainViewController&) { return false; }
+  virtual bool showSettlementControllerFrom(JQMainViewController&) { return false; }
+  virtual bool showInformationControllerFrom(JQMainViewController&) { return false; }
+};
+
+// The search screen's way back to the screen that opened it.
+class JQStockSearchViewControllerDelegate {
+public:
+  virtual ~JQStockSearchViewControllerDelegate() = default;
+  virtual void closeStockSearchViewController(JQStockSearchViewController& search) = 0;
+};
+
+class JQMainViewController : public kit::Screen,
+                             public JQStockSearchViewControllerDelegate,
+                             public JQSetNickNameViewDelegate {
+public:
+  enum Tab { SelectStockTab, TradeTab, SettlementTab, InformationTab };
+
+  // The interface: "tabs" (four of {"title", "image", "x"}) and "selectedTab".
+  explicit JQMainViewController(nlohmann::json interface = nlohmann::json::object());
+  ~JQMainViewController() override;
+
+  bool withCloseButton() const { return withCloseButton_; }
+  void setWithCloseButton(bool with) { withCloseButton_ = with; }
+  unsigned showMode() const { return showMode_; }
+  void setShowMode(unsigned mode) { showMode_ = mode; }
+  std::shared_ptr<JQMainViewControllerDelegate> delegate() const { return delegate_.lock(); }
+  void setDelegate(std::weak_ptr<JQMainViewControllerDelegate> delegate) { delegate_ = std::move(delegate); }
+
+  // Made with the view.
+  const std::shared_ptr<kit::View>& tabBar() const { return tabBar_; }
+  const std::shared_ptr<JQTabButton>& tabButton(Tab tab) const { return tabButtons_[tab]; }
+  const std::shared_ptr<JQTabButton>& selectStockBtn() const { return tabButtons_[SelectStockTab]; }
+  const std::shared_ptr<JQTabButton>& tradeBtn() const { return tabButtons_[TradeTab]; }
+  const std::shared_ptr<JQTabButton>& settlementBtn() const { return tabButtons_[SettlementTab]; }
+  const std::shared_ptr<JQTabButton>& informationBtn() const { return tabButtons_[InformationTab]; }
+  const std::shared_ptr<kit::Button>& searchButton() const { return searchButton_; }
+  const std::shared_ptr<kit::Button>& accountButton() const { return accountButton_; }
+  const std::shared_ptr<kit::Button>& closeButton() const { return closeButton_; }
+  const std::shared_ptr<JQSetNickNameView>& setNickNameView() const { return setNickNameView_; }
+  const std::shared_ptr<JQWaitView>& wait() const { return wait_; }
+
+  void setupOperationButtons();
+  void tabBarButtonAction(kit::Button& sender);
+  void settlementChanged(const kit::Notification& notification);
+  void showWait();
+  void hideWait();
+  void closeAction();
+  void searchAction();
+  void viewAccountAction();
+
+  void closeStockSearchViewController(JQStockSearchViewController& search) override;
+  void setNickNameView(JQSetNickNameView& view, const std::string& nickName) override;
+
+protected:
+  void loadView() override;
+  void viewDidLoad() override;
+  void viewDidLayoutSubviews() override;
+  void viewDidAppear(bool animated) override;
+
+private:
+  nlohmann::json interface_;
+  bool withCloseButton_ = true;
+  unsigned showMode_ = 0;
+  std::weak_ptr<JQMainViewControllerDelegate> delegate_;
+  std::shared_ptr<kit::View> tabBar_;
+  std::shared_ptr<JQTabButton> tabButtons_[4];
+  std::shared_ptr<kit::Button> searchButton_, accountButton_, closeButton_;
+  std::shared_ptr<JQStrongerBorderView> separator_;
+  std::shared_ptr<JQSetNickNameView> setNickNameView_;
+  std::shared_ptr<JQSearchWireframe> searchWireframe_;
+  std::shared_ptr<JQWaitView> wait_;
+  kit::ObserverId settlementObserver_ = 0;
+};
+
+}  // namespace stock

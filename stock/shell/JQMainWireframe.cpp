@@ -1,0 +1,22 @@
+#include "stock/shell/JQMainWireframe.h"
+
+#include "kit/ui/NavigationStack.h"
+#include "stock/shell/BundleResourceLoader.h"
+#include "stock/shell/JQMainViewController.h"
+
+namespace stock {
+
+std::shared_ptr<JQMainViewController> JQMainWireframe::installAsRootViewControllerOfNavigationController(
+    kit::NavigationStack& navigation, std::weak_ptr<JQMainViewControllerDelegate> delegate, const std::string& title) {
+  auto screen = std::dynamic_pointer_cast<JQMainViewController>(
+      BundleResourceLoader::shareInstance().loadViewControllerWithId(viewControllerId(), storyboardName(),
+                                                                     resourceBundleName()));
+  if (!screen) return nullptr;
+  screen->setDelegate(std::move(delegate));
+  screen->setTitle(title);
+  configureDependenciesForViewController(screen);
+  navigation.setScreens({screen}, false);
+  return screen;
+}
+
+}  // namespace stock

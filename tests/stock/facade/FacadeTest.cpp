@@ -1,0 +1,172 @@
+// The facade against the scripted partner API: configuration, the module-wide toast,
+// the close and network notifications.
+#include "stock/facade/JQSdkFacade.h"
+
+#include "kit/ui/Toast.h"
+#include "kit/ui/Window.h"
+#include "stock/foundation/JQApi.h"
+#include "stock/foundation/JQSession.h"
+#include "stock/foundation/JQStockMarketCenter.h"
+#include "stock/shell/JQMainSlotController.h"
+
+#include "../support/StockUiFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace stock {
+namespace {
+
+using testing::ScriptedTransport;
+
+struct Outcome {
+  bool succeeded = false;
+  std::string code, message;
+};
+
+class FacadeTest : public testing::StockUiTest {
+protected:
+  FacadeTest() {
+    transport->answer("GET", "/trading/day", ScriptedTransport::ok({{"isTradingDay", true}}));
+    transport->answer("GET", "/stocks", ScriptedTransport::ok({{"items", nlohmann::json::array()}}));
+    transport->answer("GET", "/favourite/stock/list", ScriptedTransport::ok({{"items", nlohmann::json::array()}}));
+  }
+  ~FacadeTest() override { JQApi::shutdown(); }
+
+  std::optional<Outcome> configure(int32_t member = 1001, JQSdkFacade::Processing processing = {}) {
+    std::optional<Outcome> outcome;
+    facade.configSdkWithMemberId(member, "host-token", std::move(processing),
+                                 [&outcome](bool ok, const std::string& code, const std::string& message) {
+                                   outcome = Outcome{ok, code, message};
+                                 });
+    runtime.drain();
+    return outcome;
+  }
+  void loginAnswers(kit::HttpResponse reply) { transport->answer("POST", "/refresh/session", std::move(reply)); }
+  static kit::HttpResponse welcome() {
+    return ScriptedTransport::ok({{"token", "partner-token"}, {"user", {{"memberId", 1001}, {"nickName", "老王"}}}},
+                                 "登录成功");
+  }
+
+  JQSdkFacade facade;
+};
+
+TEST_F(FacadeTest, ConfigurationStartsTheModuleAndLogsTheMemberIn) {
+  loginAnswers(welcome());
+  size_t loginsBeforeProcessing = 99;
+  auto outcome = configure(1001, [&] { loginsBeforeProcessing = transport->count("POST", "/refresh/session"); });
+  ASSERT_TRUE(outcome);
+  EXPECT_TRUE(outcome->succeeded);
+  EXPECT_EQ(outcome->code, "success");
+  EXPECT_EQ(outcome->message, "登录成功");
+  EXPECT_EQ(loginsBeforeProcessing, 0u) << "processing runs before the login goes out";
+
+  auto login = transport->requests("POST", "/refresh/session");
+  ASSERT_EQ(login.size(), 1u);
+  EXPECT_EQ(login[0].data["memberId"], 1001);
+  EXPECT_EQ(login[0].data["token"], "host-token");
+  EXPECT_EQ(login[0].data["channel"], "sdk_vx");
+  EXPECT_EQ(JQSession::sharedInstance().currentToken(), "partner-token");
+  EXPECT_EQ(JQSession::sharedInstance().key(), kJQSessionKey);
+  EXPECT_EQ(transport->count("GET", "/favourite/stock/list"), 1u);
+  EXPECT_EQ(transport->count("GET", "/stocks"), 1u) << "the daily refill of the stock index";
+  EXPECT_EQ(transport->count("GET", "/trading/day"), 1u) << "the market centre started";
+  EXPECT_FALSE(JQStockMarketCenter::shareInstance().forcedInTradingTime()) << "the short form keeps real hours";
+  EXPECT_EQ(facade.toastsShown(), 0);
+}
+
+TEST_F(FacadeTest, FailuresShowTheirMessageAndShutTheClientDown) {
+  struct Case {
+    kit::HttpResponse reply;
+    const char* code;
+    const char* toast;
+  };
+  const Case cases[] = {
+      {ScriptedTransport::failure("MEMBER_INVALID", "会员不存在"), "MEMBER_INVALID", "会员不存在"},
+      {ScriptedTransport::reply(500, "oops", "text/plain"), "SERVER_ERROR", "服务暂时不可用"},
+      // A time-out makes the network count as unreachable; its text is still shown.
+      {ScriptedTransport::timedOut(), "CLIENT_ERROR", "网络连接不稳定，请重试"},
+  };
+  for (const Case& c : cases) {
+    loginAnswers(c.reply);
+    int shownBefore = facade.toastsShown();
+    auto outcome = configure();
+    ASSERT_TRUE(outcome);
+    EXPECT_FALSE(outcome->succeeded);
+    EXPECT_EQ(outcome->code, c.code);
+    EXPECT_EQ(facade.toastText(), c.toast);
+    EXPECT_EQ(facade.toastsShown(), shownBefore + 1) << c.code;
+    ASSERT_TRUE(kit::Toast::shown());
+    EXPECT_EQ(kit::Toast::shown()->text(), c.toast);
+    EXPECT_EQ(kit::Toast::shown()->position(), kit::Toast::Position::Bottom);
+    EXPECT_EQ(kit::Toast::shown()->duration(), kit::seconds(1.5));
+
+    // The client is off: a later request goes nowhere.
+    size_t sent = transport->requests().size();
+    JQApi().get("/user/profile", JQApiRequest::newBuilder().defaultEnv().build(), {});
+    EXPECT_EQ(transport->requests().size(), sent);
+    runtime.advance(kit::seconds(2));
+  }
+}
+
+TEST_F(FacadeTest, ToastIsOnlyTouchedOnTheMainQueueAndNotShownTwice) {
+  loginAnswers(welcome());
+  ASSERT_TRUE(configure());
+  transport->answer("GET", "/user/profile", ScriptedTransport::failure("TOKEN_INVALID", "登录已过期"));
+  JQApi().get("/user/profile", JQApiRequest::newBuilder().defaultEnv().build(), {});
+  runtime.globalQueue().drain();
+  EXPECT_EQ(facade.toastText(), "") << "the delivering queue leaves the toast alone";
+  runtime.drain();
+  EXPECT_EQ(facade.toastText(), "登录已过期");
+  EXPECT_EQ(facade.toastsShown(), 1);
+
+  // A second failure while the toast shows replaces the text without showing again.
+  transport->answer("GET", "/user/profile", ScriptedTransport::failure("SYSTEM_BUSY", "系统繁忙"));
+  JQApi().get("/user/profile", JQApiRequest::newBuilder().defaultEnv().build(), {});
+  runtime.drain();
+  EXPECT_EQ(facade.toastText(), "系统繁忙");
+  EXPECT_EQ(facade.toastsShown(), 1);
+}
+
+TEST_F(FacadeTest, RepeatedConfigurationHandlesEachNotificationOnce) {
+  loginAnswers(welcome());
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(configure()->succeeded);
+
+  // A network loss shows its text at once, also over a toast already showing; a gain
+  // shows nothing.
+  runtime.notifications().post("jqsdk.networkChanged", nullptr, {{"networkReached", false}});
+  runtime.drain();
+  EXPECT_EQ(facade.toastsShown(), 1);
+  EXPECT_EQ(facade.toastText(), "网络连接不稳定，请重试");
+  runtime.notifications().post("jqsdk.networkChanged", nullptr, {{"networkReached", false}});
+  runtime.notifications().post("jqsdk.networkChanged", nullptr, {{"networkReached", true}});
+  runtime.drain();
+  EXPECT_EQ(facade.toastsShown(), 2);
+
+  // One failure, one toast, however often the module was configured.
+  runtime.advance(kit::seconds(2));
+  transport->answer("GET", "/user/profile", ScriptedTransport::failure("SYSTEM_BUSY", "系统繁忙"));
+  JQApi().get("/user/profile", JQApiRequest::newBuilder().defaultEnv().build(), {});
+  runtime.drain();
+  EXPECT_EQ(facade.toastsShown(), 3);
+
+  // Closing stops the client and the market centre.
+  runtime.notifications().post(JQNoti_SdkWillClose);
+  size_t sent = transport->requests().size();
+  JQApi().get("/user/profile", JQApiRequest::newBuilder().defaultEnv().build(), {});
+  runtime.advance(kit::seconds(10));
+  EXPECT_EQ(transport->requests().size(), sent) << "no request, no poll after closing";
+}
+
+TEST_F(FacadeTest, PresentationGoesThroughTheMainQueue) {
+  auto host = std::make_shared<kit::Screen>();
+  ui.window()->setRootScreen(host);
+  bool presented = false;
+  facade.presentInViewController(host, false, [&] { presented = true; });
+  EXPECT_FALSE(host->presentedScreen());
+  runtime.advance(kit::seconds(1));
+  EXPECT_TRUE(std::dynamic_pointer_cast<JQMainSlotController>(host->presentedScreen()));
+  EXPECT_TRUE(presented);
+}
+
+}  // namespace
+}  // namespace stock
