@@ -114,8 +114,7 @@ std::string details(const View& v) {
     if (!s.empty()) parts.push_back(std::move(s));
   };
   if (auto s = v.owningScreen()) {
-    std::string name = ownTypeName(*s);
-    add("screen" + (name.empty() ? std::string{} : "=" + name) + (s->title().empty() ? "" : " " + inQuotes(s->title())));
+    add("screen=" + screenTypeName(*s) + (s->title().empty() ? "" : " " + inQuotes(s->title())));
   }
   if (auto f = dynamic_cast<const TextField*>(&v)) {
     if (f->text().empty())
@@ -196,7 +195,7 @@ void dumpTree(const View& v, int depth, const std::map<const View*, std::vector<
       childDepth = depth + 1;
     }
   }
-  for (auto& s : v.subviews()) {
+  for (auto& s : orderedSubviews(v)) {
     // Parts of a button are on the button's line already.
     if (auto b = dynamic_cast<const Button*>(&v); b && b->isOwnPart(*s)) continue;
     dumpTree(*s, childDepth, numbers, out);
@@ -341,8 +340,7 @@ std::string dumpText(const Window& window) {
     if (auto v = a.view.lock()) numbers[v.get()].push_back(a.number);
   std::ostringstream out;
   if (auto top = window.topScreen()) {
-    std::string name = ownTypeName(*top);
-    out << "Top screen: " << (name.empty() ? "Screen" : name);
+    out << "Top screen: " << screenTypeName(*top);
     if (!top->title().empty()) out << " " << inQuotes(top->title());
     out << "\n";
   }

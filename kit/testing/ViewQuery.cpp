@@ -9,12 +9,14 @@
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/SegmentedControl.h"
 #include "kit/ui/TableCell.h"
+#include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
 #include "kit/ui/Toast.h"
 #include "kit/ui/WaitView.h"
 #include "kit/ui/Window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cxxabi.h>
@@ -36,16 +38,30 @@ std::string demangled(const std::type_info& type) {
   return out;
 }
 
-std::string ownName(const std::type_info& type) {
+// The class's name without its namespaces and enclosing classes, and whether it is one
+// of the kit's own: a type of namespace kit, an unnamed namespace in it or a class
+// nested in one of its classes. Types of namespaces below kit (tests) and of the
+// application are not.
+struct TypeName {
+  std::string name;
+  bool kits = false;
+};
+
+TypeName typeNameOf(const std::type_info& type) {
   std::string full = demangled(type);
-  // The kit's own types live in namespace kit (some in an unnamed namespace inside it).
-  if (full.starts_with("kit::")) {
-    std::string rest = full.substr(5);
-    if (rest.starts_with("(anonymous namespace)::")) rest = rest.substr(23);
-    if (rest.find("::") == std::string::npos) return {};
-  }
   size_t cut = full.rfind("::");
-  return cut == std::string::npos ? full : full.substr(cut + 2);
+  TypeName out{cut == std::string::npos ? full : full.substr(cut + 2)};
+  if (!full.starts_with("kit::")) return out;
+  std::string rest = full.substr(5);
+  const std::string unnamed = "(anonymous namespace)::";
+  if (rest.starts_with(unnamed)) rest = rest.substr(unnamed.size());
+  out.kits = !rest.empty() && (rest.find("::") == std::string::npos || (rest[0] >= 'A' && rest[0] <= 'Z'));
+  return out;
+}
+
+std::string ownName(const std::type_info& type) {
+  TypeName t = typeNameOf(type);
+  return t.kits ? std::string{} : t.name;
 }
 
 std::string shortened(const std::string& text, size_t limit = 24) {
@@ -136,6 +152,25 @@ std::string ownTypeName(const View& view) { return ownName(typeid(view)); }
 
 std::string ownTypeName(const Screen& screen) { return ownName(typeid(screen)); }
 
+std::string screenTypeName(const Screen& screen) { return typeNameOf(typeid(screen)).name; }
+
+std::vector<std::shared_ptr<View>> orderedSubviews(const View& view) {
+  std::vector<std::shared_ptr<View>> subs = view.subviews();
+  auto table = dynamic_cast<const TableView*>(&view);
+  if (!table) return subs;
+  // Cells in row order, in the places cells take among the table's subviews.
+  std::vector<size_t> places;
+  std::vector<std::pair<IndexPath, std::shared_ptr<View>>> cells;
+  for (size_t i = 0; i < subs.size(); ++i)
+    if (auto cell = std::dynamic_pointer_cast<TableCell>(subs[i])) {
+      places.push_back(i);
+      cells.push_back({table->indexPathForCell(*cell).value_or(IndexPath{}), subs[i]});
+    }
+  std::stable_sort(cells.begin(), cells.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  for (size_t k = 0; k < places.size(); ++k) subs[places[k]] = cells[k].second;
+  return subs;
+}
+
 std::string describe(const View& view) {
   std::string kind = ownTypeName(view);
   if (kind.empty()) kind = std::string(view.kind());
@@ -171,7 +206,7 @@ std::vector<std::shared_ptr<View>> visibleViews(const View& root, const std::fun
     if (seeThrough(*v)) return;
     if (v.get() == &root || !isPartOfParent(*v))
       if (test(*v) && isVisible(*v)) out.push_back(v);
-    for (auto& s : v->subviews()) visit(s);
+    for (auto& s : orderedSubviews(*v)) visit(s);
   };
   visit(std::const_pointer_cast<View>(root.shared_from_this()));
   return out;

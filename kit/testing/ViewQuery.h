@@ -41,6 +41,8 @@ bool isPartOfParent(const View& view);
 // the kit's own types, whose kind() names them.
 std::string ownTypeName(const View& view);
 std::string ownTypeName(const Screen& screen);
+// The screen's class name, the kit's own ones included ("NavigationStack").
+std::string screenTypeName(const Screen& screen);
 
 // A few words naming the view for a person: its kind and text ("Button \"确定\""), else
 // its image ("ImageView \"icon_bank\""), its tag ("View #12") or its frame.
@@ -49,6 +51,10 @@ std::string describe(const View& view);
 // The view a touch landed on, named for a person told it is in the way: a plain view
 // inside one of the kit's composites is named by the composite ("WaitView \"加载中...\"").
 std::string describeCover(const View& hit);
+
+// The subviews in drawing order, except that a table's cells come in row order (they
+// never overlap, so only reading order changes).
+std::vector<std::shared_ptr<View>> orderedSubviews(const View& view);
 
 // The views below root (root included) in drawing order, the front-most last, that
 // are visible and pass the test; parts of buttons and cells are left out.

@@ -136,10 +136,39 @@ TEST_F(DriverTest, SelectingARowScrollsItIntoViewAndTapsItsCell) {
   EXPECT_EQ(table->contentOffset().y, 2 * 44);
   EXPECT_EQ(driver.selectRow(*table, {0, 50}).reason, "section 0 of TableView at (0,64 320x440) has no row 50 (it has 50)");
 
+  EXPECT_TRUE(driver.scrollToEnd(*table));
+  EXPECT_EQ(table->contentOffset().y, 50 * 44 - 440);
+  EXPECT_EQ(driver.visibleCells(*table).back()->textLabel()->text(), "第49行");
+
   table->setScrollEnabled(false);
-  r = driver.selectRow(*table, {0, 40});
-  EXPECT_EQ(r.reason, "row 0.40 is out of view and cannot be scrolled to: TableView at (0,64 320x440) does not scroll");
+  r = driver.selectRow(*table, {0, 5});
+  EXPECT_EQ(r.reason, "row 0.5 is out of view and cannot be scrolled to: TableView at (0,64 320x440) does not scroll");
   EXPECT_EQ(rows->selected.size(), 2u);
+}
+
+struct Cities : PickerDataSource, PickerDelegate {
+  std::vector<std::string> names{"北京", "上海", "广州"};
+  std::vector<int> picked;
+  int pickerNumberOfComponents(PickerView&) override { return 1; }
+  int pickerNumberOfRows(PickerView&, int) override { return static_cast<int>(names.size()); }
+  std::string pickerTitleForRow(PickerView&, int row, int) override { return names[row]; }
+  void pickerDidSelectRow(PickerView&, int row, int) override { picked.push_back(row); }
+};
+
+TEST_F(DriverTest, PickerRowsArePickedByIndexOrTitle) {
+  auto picker = PickerView::make({0, 352, 320, 216});
+  auto cities = std::make_shared<Cities>();
+  picker->setDataSource(cities);
+  picker->setDelegate(cities);
+  content->addSubview(picker);
+  EXPECT_TRUE(driver.pick(*picker, "广州"));
+  EXPECT_TRUE(driver.pick(*picker, 1));
+  EXPECT_EQ(cities->picked, (std::vector<int>{2, 1}));
+  EXPECT_EQ(driver.pick(*picker, "深圳").reason,
+            "PickerView at (0,352 320x216) has no row \"深圳\" (its rows: \"北京\", \"上海\", \"广州\")");
+  EXPECT_FALSE(driver.pick(*picker, 3));
+  picker->setHidden(true);
+  EXPECT_EQ(driver.pick(*picker, 0).reason, "PickerView at (0,352 320x216) is hidden");
 }
 
 TEST_F(DriverTest, AlertButtonsArePressedByTitleThroughTheirButtons) {
