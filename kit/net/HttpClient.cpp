@@ -4,9 +4,12 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -51,6 +54,12 @@ HttpError errorFor(CURLcode code) {
 
 // A header line must not be able to start another header or end the block.
 bool safeHeaderText(const std::string& s) { return s.find_first_of(std::string("\r\n\0", 3)) == std::string::npos; }
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
 
 std::string trim(std::string_view s) {
   auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -207,10 +216,16 @@ void HttpClient::work() {
     t->id = id;
     t->request = std::move(request);
     const HttpRequest& r = t->request;
+    std::optional<std::string> acceptEncoding;
     for (const auto& [name, value] : r.headers) {
       if (name.empty() || name.find(':') != std::string::npos || !safeHeaderText(name) || !safeHeaderText(value)) {
         finish(id, HttpResponse::failure(HttpError::Other, "invalid header: " + trim(name.substr(0, 64))));
         return;
+      }
+      // The encodings a request accepts are curl's to send, so that it also decodes the reply.
+      if (equalsIgnoringCase(name, "Accept-Encoding")) {
+        acceptEncoding = value;
+        continue;
       }
       t->headerList = curl_slist_append(t->headerList, (name + ": " + value).c_str());
     }
@@ -243,6 +258,7 @@ void HttpClient::work() {
       curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
     }
     if (!options_.userAgent.empty()) curl_easy_setopt(e, CURLOPT_USERAGENT, options_.userAgent.c_str());
+    if (acceptEncoding) curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, acceptEncoding->c_str());
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());

@@ -14,6 +14,8 @@
 //  - Destroying the client stops the worker, aborts what is in flight and drops
 //    every completion not yet run, cancelled ones included.
 // TLS peer and host name verification are always on.
+// A request's "Accept-Encoding" header is sent as given, and a reply in one of those
+// encodings that curl can decode (gzip, deflate) arrives decoded.
 #include "kit/net/HttpResponse.h"
 
 #include <chrono>

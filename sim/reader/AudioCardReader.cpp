@@ -10,26 +10,6 @@ namespace {
 kit::Duration durationOf(int64_t samples, int rate) { return kit::Duration(samples * 1'000'000 / rate); }
 }  // namespace
 
-void AudioCardReader::answer(uint8_t main, uint8_t sub, std::vector<ReaderReply> replies) {
-  standing_[{main, sub}] = std::move(replies);
-}
-
-void AudioCardReader::answerOnce(uint8_t main, uint8_t sub, std::vector<ReaderReply> replies) {
-  once_[{main, sub}].push_back(std::move(replies));
-}
-
-std::vector<ReaderReply> AudioCardReader::repliesFor(uint8_t main, uint8_t sub) {
-  auto once = once_.find({main, sub});
-  if (once != once_.end() && !once->second.empty()) {
-    auto replies = std::move(once->second.front());
-    once->second.pop_front();
-    return replies;
-  }
-  auto standing = standing_.find({main, sub});
-  if (standing != standing_.end()) return standing->second;
-  return {unscripted_};
-}
-
 void AudioCardReader::consume(kit::TimePoint at, std::span<const int16_t> samples, int sampleRate) {
   if (samples.empty() || sampleRate <= 0) return;
   if (hearing_ && sampleRate != burstRate_) endBurst();
@@ -92,7 +72,7 @@ void AudioCardReader::take(const CommandRecord& record, kit::TimePoint end) {
   std::erase_if(speaking_, [&](const Utterance& u) { return u.start >= end; });
 
   kit::TimePoint next = end;
-  for (const auto& reply : repliesFor(record.main, record.sub)) {
+  for (const auto& reply : script_.repliesFor(record.main, record.sub)) {
     ReplyFault fault = reply.fault != ReplyFault::None ? reply.fault : fault_;
     kit::TimePoint start = next + turnaround_ + reply.delay;
     auto frame = replyFrame(record.main, record.sub, reply.status, reply.data);

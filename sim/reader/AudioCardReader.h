@@ -11,10 +11,10 @@
 #include "sim/reader/ReaderCrypto.h"
 #include "sim/reader/ReaderFrame.h"
 #include "sim/reader/ReaderModem.h"
+#include "sim/reader/ReplyScript.h"
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -29,36 +29,6 @@ enum class ReaderLink {
   Fsk,    // 1200-baud FSK commands with a MAC; replies at 1000 bit/s
 };
 
-enum class ReplyFault {
-  None,
-  NoAnswer,          // the reply is not sent
-  BadCheckByte,      // the check byte is wrong
-  NoiseBeforeFrame,  // bytes of noise (with an 'm' among them) run straight into the reply
-  ShortFrame,        // the last reply byte before the check byte is missing; the check byte fits what is sent
-};
-
-struct ReaderReply {
-  uint8_t status = 0x00;
-  std::vector<uint8_t> data{};
-  // Waited after the command (first reply) or after the reply before, on top of the
-  // reader's turnaround.
-  kit::Duration delay{};
-  ReplyFault fault = ReplyFault::None;
-};
-
-// A command the reader took.
-struct ReaderCommand {
-  kit::TimePoint at;  // when its signal ended
-  CommandRecord record;
-};
-
-// A reply the reader sent (or meant to: NoAnswer replies are listed too).
-struct ReaderSent {
-  kit::TimePoint at;  // when its signal starts
-  std::vector<uint8_t> frame;  // the frame bytes as sent, faults included
-  ReplyFault fault = ReplyFault::None;
-};
-
 class AudioCardReader final : public kit::AudioPeer {
 public:
   // The MAC key every reader shares with the phone unless another is set.
@@ -69,11 +39,15 @@ public:
   ReaderLink link() const { return link_; }
 
   // The replies to every (main, sub) command from now on.
-  void answer(uint8_t main, uint8_t sub, std::vector<ReaderReply> replies);
+  void answer(uint8_t main, uint8_t sub, std::vector<ReaderReply> replies) {
+    script_.answer(main, sub, std::move(replies));
+  }
   // The replies to the next such command only; later ones fall back to answer().
-  void answerOnce(uint8_t main, uint8_t sub, std::vector<ReaderReply> replies);
+  void answerOnce(uint8_t main, uint8_t sub, std::vector<ReaderReply> replies) {
+    script_.answerOnce(main, sub, std::move(replies));
+  }
   // The reply to a command without a script: status F2 (sub code not recognised).
-  void setUnscriptedReply(ReaderReply reply) { unscripted_ = std::move(reply); }
+  void setUnscriptedReply(ReaderReply reply) { script_.setUnscriptedReply(std::move(reply)); }
 
   // Spoils every reply from now on (None behaves again); a reply's own fault wins.
   void misbehave(ReplyFault fault) { fault_ = fault; }
@@ -117,7 +91,6 @@ private:
 
   void endBurst();
   void take(const CommandRecord& record, kit::TimePoint end);
-  std::vector<ReaderReply> repliesFor(uint8_t main, uint8_t sub);
   kit::Duration lengthOf(size_t junkBytes, size_t frameBytes) const;
   const LinkTones& replyTones() const { return link_ == ReaderLink::FourK ? kFourKTones : kThousandTones; }
   const LinkTones& commandTones() const { return link_ == ReaderLink::FourK ? kFourKTones : kFskTones; }
@@ -128,9 +101,7 @@ private:
   SquareWaveShape shape_{.leadingSilence = link_ == ReaderLink::FourK ? kit::Duration(2000) : kit::Duration(4000)};
   ReplyFault fault_ = ReplyFault::None;
   std::vector<uint8_t> noise_{kDefaultNoise.begin(), kDefaultNoise.end()};
-  ReaderReply unscripted_{.status = 0xF2};
-  std::map<std::pair<uint8_t, uint8_t>, std::vector<ReaderReply>> standing_;
-  std::map<std::pair<uint8_t, uint8_t>, std::deque<std::vector<ReaderReply>>> once_;
+  ReplyScript script_;
 
   // The burst being heard.
   bool hearing_ = false;

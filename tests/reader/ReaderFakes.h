@@ -89,6 +89,7 @@ public:
   void onDecodeDrror() override { calls.push_back("onDecodeDrror"); }
   void dataArrive(const ResultRecord* record, int status) override {
     calls.push_back(std::string("dataArrive ") + (record ? "record " : "none ") + std::to_string(status));
+    if (record) records.push_back(*record);
   }
   void onMicInOut() override { calls.push_back("onMicInOut"); }
   void emvOperationWaitiing() override { calls.push_back("EmvOperationWaitiing"); }
@@ -101,6 +102,7 @@ public:
 
   std::vector<std::string> calls;
   std::vector<DecodeCall> decoded;
+  std::vector<ResultRecord> records;  // copies of the records dataArrive was given
 };
 
 }  // namespace reader::testing

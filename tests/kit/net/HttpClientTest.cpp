@@ -72,6 +72,12 @@ protected:
     http.Post("/method", echoMethod);
     http.Put("/method", echoMethod);
     http.Delete("/method", echoMethod);
+    http.Get("/json", [](const httplib::Request& req, httplib::Response& res) {
+      // Long enough for the server to compress it when the request allows.
+      res.set_content("{\"accepted\":\"" + req.get_header_value("Accept-Encoding") + "\",\"pad\":\"" +
+                          std::string(2000, 'x') + "\"}",
+                      "application/json");
+    });
     http.Get("/fail", [](const httplib::Request&, httplib::Response& res) {
       res.status = 500;
       res.set_content("broken", "text/plain");
@@ -188,6 +194,14 @@ TEST_F(HttpClientTest, MethodsSendTheirBodiesAndTypes) {
     EXPECT_EQ(outcome.response().status, 200) << toString(c.method) << " " << outcome.response().message;
     EXPECT_EQ(outcome.response().body, c.echoed);
   }
+}
+
+TEST_F(HttpClientTest, AcceptedEncodingIsSentAsGivenAndTheReplyArrivesDecoded) {
+  auto outcome = fetch(HttpRequest::get(server.url("/json")).header("Accept-Encoding", "gzip;q=1.0,compress;q=0.5"));
+  const auto& r = outcome.response();
+  ASSERT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(r.headerValue("Content-Encoding"), "gzip");
+  EXPECT_EQ(r.body, "{\"accepted\":\"gzip;q=1.0,compress;q=0.5\",\"pad\":\"" + std::string(2000, 'x') + "\"}");
 }
 
 TEST_F(HttpClientTest, ErrorStatusIsAResponseNotATransportFailure) {

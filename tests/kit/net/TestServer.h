@@ -33,6 +33,10 @@ public:
     port_ = server_.bind_to_any_port(host);
     host_ = host;
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // stop() is lost on a server that has not started listening yet, so the
+    // constructor returns only once it listens (bounded, should the thread never run).
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (port_ > 0 && !server_.is_running() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
   }
 
   ~TestServer() {

@@ -1,0 +1,42 @@
+#pragma once
+// Settings of the simulated stock partner API.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace sim {
+
+// The port and signing salt the stock module's client uses unless its configuration
+// names others.
+inline constexpr int kDefaultPartnerPort = 7030;
+inline constexpr const char* kDefaultPartnerSalt = "tarnwelpartnersalt";
+
+struct PartnerSimulatorOptions {
+  // The salt appended to the data text before it is digested into the sign.
+  std::string salt = kDefaultPartnerSalt;
+  // Which of the partner's two environments the simulator plays: the production one
+  // when true, the test one when false. Only the log lines show it.
+  bool product = false;
+  // How many stocks "/stocks" lists (the two indices come on top). At least 1.
+  int stockCount = 3000;
+  // Seeds the made-up stock list and the price walks: the same seed gives the same
+  // stocks and, at the same clock times, the same prices.
+  uint64_t seed = 20240607;
+  // The service's clock; the system clock when empty. Tests pass their own.
+  std::function<std::chrono::system_clock::time_point()> clock;
+  // A session token ends when it has not been used for this long.
+  std::chrono::seconds tokenLifetime{2 * 60 * 60};
+  // The answer of "/trading/day"; when unset, Monday to Friday in China are trading
+  // days. Prices move only in the trading hours of a trading day.
+  std::optional<bool> tradingDay;
+  // Prices take one step of their walk per this many seconds of trading time.
+  std::chrono::seconds priceTick{3};
+  // When not empty, "/refresh/session" accepts only these member ids, each with its
+  // host token; when empty, any positive member id with a non-empty token.
+  std::map<int32_t, std::string> members;
+};
+
+}  // namespace sim

@@ -1,0 +1,135 @@
+#pragma once
+// The simulated stock partner API without its transport: routes one request by method
+// and path, checks its media type, its envelope and (where the path acts for the
+// member) its session token, and answers from the made-up market and the members'
+// sessions, favourites and scheme orders, all kept in memory. Thread-safe: requests
+// from several threads are served one at a time.
+#include "sim/partner/MarketPrices.h"
+#include "sim/partner/PartnerEnvelope.h"
+#include "sim/partner/PartnerOptions.h"
+#include "sim/partner/StockCatalogue.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sim::partner {
+
+class PartnerService final {
+public:
+  explicit PartnerService(PartnerSimulatorOptions options);
+  PartnerService(const PartnerService&) = delete;
+  PartnerService& operator=(const PartnerService&) = delete;
+
+  // Answers one request. query holds the fields of the URL query, body the request
+  // body, contentType the Content-Type header ("" when absent).
+  Answer handle(std::string_view method, std::string_view path, const QueryFields& query, std::string_view body,
+                std::string_view contentType);
+
+  // Ends every session token: the next request with any of them gets "TOKEN_INVALID".
+  void expireAllTokens();
+  // The next count answers of "/trading/day" fail with "SYSTEM_BUSY" under the HTTP
+  // status given (200 for a business failure, or an error status).
+  void failNextTradingDayAnswers(int count, int httpStatus = 200);
+
+  const StockCatalogue& catalogue() const { return catalogue_; }
+
+  // One line per request: method, path, status, code and the reason of a refusal.
+  // Never a token or the salt. Called on the serving thread.
+  std::function<void(const std::string&)> onLog;
+
+private:
+  enum class Route {
+    RefreshSession,
+    UserProfile,
+    NickName,
+    TradingDay,
+    Stocks,
+    LatestPrice,
+    FavouriteList,
+    Favourite,
+    Sell,
+    Buy,
+  };
+  struct RouteMatch {
+    Route route;
+    int64_t orderId = 0;  // of "/mainOrder/%ld/sell"
+  };
+  struct StockKey {
+    int market = 0;
+    std::string code;
+    bool operator==(const StockKey&) const = default;
+  };
+  struct Member {
+    int32_t memberId = 0;
+    int32_t userId = 0;
+    std::string nickName;              // empty until the member chooses one
+    std::vector<StockKey> favourites;  // newest first
+  };
+  struct Session {
+    int32_t memberId = 0;
+    std::chrono::system_clock::time_point lastUsed;
+  };
+  struct Order {
+    int64_t orderId = 0;
+    int32_t memberId = 0;
+    int32_t wfdSchemeId = 0;
+    const ListedStock* stock = nullptr;
+    int32_t quantityOfBuy = 0;
+    int64_t priceOfBuyFen = 0;
+    int32_t quantityOfHold = 0;
+    int32_t quantityOfSell = 0;
+    int64_t priceOfSellFen = 0;
+    int status = 0;
+    bool sellable = false;
+  };
+  // What a handler is given: the checked envelope and, for member paths, the member.
+  struct Call {
+    const ReceivedEnvelope& envelope;
+    Member* member = nullptr;
+    int64_t orderId = 0;
+  };
+
+  static std::optional<RouteMatch> matchPath(std::string_view path);
+  static bool allows(Route route, std::string_view method);
+  static bool needsToken(Route route);
+
+  Answer answer(std::string_view method, const RouteMatch& match, const QueryFields& query, std::string_view body,
+                std::string_view contentType, std::string& problem);
+  std::chrono::system_clock::time_point now() const;
+  bool isTradingDay(const ChinaTime& time) const;
+  Member* memberOfToken(const std::string& token);
+  std::string issueToken(int32_t memberId);
+  nlohmann::json profileOf(const Member& member) const;
+
+  Answer refreshSession(const Call& call, std::string& problem);
+  Answer userProfile(const Call& call);
+  Answer setNickName(const Call& call, std::string& problem);
+  Answer tradingDay();
+  Answer stocks(const Call& call, std::string& problem);
+  Answer latestPrice(const Call& call, std::string& problem);
+  Answer favouriteList(const Call& call, std::string& problem);
+  Answer changeFavourites(const Call& call, bool add, std::string& problem);
+  Answer buy(const Call& call, std::string& problem);
+  Answer sell(const Call& call, std::string& problem);
+
+  PartnerSimulatorOptions options_;
+  StockCatalogue catalogue_;
+  std::mutex mutex_;
+  MarketPrices prices_;
+  std::map<int32_t, Member> members_;
+  std::map<std::string, Session> sessions_;
+  std::map<int64_t, Order> orders_;
+  int32_t nextUserId_ = 10001;
+  int64_t nextOrderId_ = 1001;
+  int failingTradingDays_ = 0;
+  int failingTradingDayStatus_ = 200;
+};
+
+}  // namespace sim::partner

@@ -1,0 +1,130 @@
+#include "sim/partner/PartnerSimulator.h"
+
+#include "sim/partner/PartnerService.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <csignal>
+
+namespace sim {
+namespace {
+
+constexpr const char* kHost = "127.0.0.1";
+// Envelopes are small; this leaves room for the largest favourites upload.
+constexpr size_t kMaxBody = 1024 * 1024;
+
+void writeAnswer(const partner::Answer& answer, httplib::Response& response) {
+  response.status = answer.status;
+  response.set_content(answer.body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                       partner::kAnswerContentType);
+}
+
+}  // namespace
+
+PartnerSimulator::PartnerSimulator(PartnerSimulatorOptions options)
+    : options_(std::move(options)), service_(std::make_unique<partner::PartnerService>(options_)) {
+  service_->onLog = [this](const std::string& line) {
+    if (onLog) onLog(line);
+  };
+}
+
+PartnerSimulator::~PartnerSimulator() { stop(); }
+
+bool PartnerSimulator::start(int port) {
+  if (server_) {
+    lastError_ = "already running";
+    return false;
+  }
+  lastError_.clear();
+  // A client that hangs up mid-answer must not end the process.
+  std::signal(SIGPIPE, SIG_IGN);
+
+  auto server = std::make_unique<httplib::Server>();
+  partner::PartnerService* service = service_.get();
+  auto serve = [this, service](const httplib::Request& request, httplib::Response& response) {
+    partner::Answer answer = service->handle(request.method, request.path, request.params, request.body,
+                                             request.get_header_value("Content-Type"));
+    waitDelay();
+    writeAnswer(answer, response);
+  };
+  // Every path goes through the service, which knows the paths and their methods.
+  server->Get(".*", serve);
+  server->Post(".*", serve);
+  server->Put(".*", serve);
+  server->Delete(".*", serve);
+  server->Patch(".*", serve);
+  server->Options(".*", serve);
+  // Refusals of the HTTP layer itself (an unreadable request, a body too large) get an
+  // answer object too.
+  server->set_error_handler(
+      httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& response) {
+        if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        partner::AnswerCode code = response.status == 404   ? partner::kNotFound
+                                   : response.status == 405 ? partner::kMethodNotAllowed
+                                                            : partner::kBadEnvelope;
+        partner::Answer answer = partner::failureAnswer(code, response.status);
+        writeAnswer(answer, response);
+        return httplib::Server::HandlerResponse::Handled;
+      }));
+  server->set_payload_max_length(kMaxBody);
+  // A short keep-alive lets stop() return soon even while a client keeps its connection.
+  server->set_keep_alive_timeout(1);
+
+  int bound = port == 0 ? server->bind_to_any_port(kHost) : (server->bind_to_port(kHost, port) ? port : -1);
+  if (bound <= 0) {
+    lastError_ = "cannot listen on " + std::string(kHost) + ":" + std::to_string(port);
+    return false;
+  }
+  {
+    std::lock_guard lock(delayMutex_);
+    stopping_ = false;
+  }
+  server_ = std::move(server);
+  port_ = bound;
+  auto finished = std::make_shared<std::atomic<bool>>(false);
+  thread_ = std::thread([server = server_.get(), finished] {
+    server->listen_after_bind();
+    *finished = true;
+  });
+  // stop() only takes effect once the server loop runs.
+  while (!server_->is_running() && !*finished) std::this_thread::yield();
+  return true;
+}
+
+void PartnerSimulator::stop() {
+  if (!server_) return;
+  {
+    std::lock_guard lock(delayMutex_);
+    stopping_ = true;
+  }
+  delayChanged_.notify_all();
+  server_->stop();
+  if (thread_.joinable()) thread_.join();
+  server_.reset();
+  port_ = 0;
+}
+
+void PartnerSimulator::failNextTradingDayAnswers(int count, int httpStatus) {
+  service_->failNextTradingDayAnswers(count, httpStatus);
+}
+
+void PartnerSimulator::setAnswerDelay(std::chrono::milliseconds delay) {
+  {
+    std::lock_guard lock(delayMutex_);
+    delay_ = std::max(std::chrono::milliseconds(0), delay);
+  }
+  delayChanged_.notify_all();
+}
+
+void PartnerSimulator::expireAllTokens() { service_->expireAllTokens(); }
+
+void PartnerSimulator::waitDelay() {
+  std::unique_lock lock(delayMutex_);
+  if (delay_.count() == 0 || stopping_) return;
+  const auto until = std::chrono::steady_clock::now() + delay_;
+  // Stopping, or taking the delay away, lets held answers go at once.
+  delayChanged_.wait_until(lock, until, [&] { return stopping_ || delay_.count() == 0; });
+}
+
+}  // namespace sim

@@ -1,0 +1,71 @@
+#pragma once
+// The stock partner's API on loopback: a plain HTTP server on 127.0.0.1 that takes the
+// signed envelopes of the stock module and answers them. Requests are served on the
+// server's own threads. Sessions, favourites and orders live as long as the simulator,
+// across stop() and start().
+#include "sim/partner/PartnerOptions.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+namespace sim {
+namespace partner {
+class PartnerService;
+}
+
+class PartnerSimulator final {
+public:
+  explicit PartnerSimulator(PartnerSimulatorOptions options = {});
+  ~PartnerSimulator();
+  PartnerSimulator(const PartnerSimulator&) = delete;
+  PartnerSimulator& operator=(const PartnerSimulator&) = delete;
+
+  // Starts serving on 127.0.0.1; port 0 takes any free port. False, with the reason in
+  // lastError(), when the port cannot be had.
+  bool start(int port = 0);
+  // Stops serving; answers held back by a delay are cut short. Can be started again.
+  void stop();
+  bool isRunning() const { return server_ != nullptr; }
+  // The port being served, 0 when stopped.
+  int port() const { return port_; }
+  const std::string& lastError() const { return lastError_; }
+  const PartnerSimulatorOptions& options() const { return options_; }
+
+  // Test injections; safe to call from any thread, also while serving.
+  // The next count answers of "/trading/day" fail ("SYSTEM_BUSY") with the HTTP status.
+  void failNextTradingDayAnswers(int count, int httpStatus = 200);
+  // Every answer waits this long before it is sent (zero: none).
+  void setAnswerDelay(std::chrono::milliseconds delay);
+  // Ends every session token issued so far.
+  void expireAllTokens();
+
+  // One line per request, for the console. Set before start; called on a server thread.
+  std::function<void(const std::string& line)> onLog;
+
+private:
+  // Holds an answer back for the delay, or until stop().
+  void waitDelay();
+
+  PartnerSimulatorOptions options_;
+  std::unique_ptr<partner::PartnerService> service_;
+  std::unique_ptr<httplib::Server> server_;
+  std::thread thread_;
+  int port_ = 0;
+  std::string lastError_;
+
+  std::mutex delayMutex_;
+  std::condition_variable delayChanged_;
+  std::chrono::milliseconds delay_{0};
+  bool stopping_ = false;
+};
+
+}  // namespace sim

@@ -1,0 +1,108 @@
+#pragma once
+// The partner API client. Each request goes out through one of the four verbs with a
+// path and an envelope; its answer, a JQApiResponse, reaches the module-wide callbacks,
+// the callbacks registered for the method and path, and the caller's own callback, on
+// the background (global) queue. The client as a whole is switched on by start() and
+// off by shutdown(): while off, every request is dropped without any answer. While the
+// reachability monitor reports the API host unreachable, requests are answered at once,
+// on the caller's thread, with the shared client error; so are requests whose parameters
+// could not be written, which never go out.
+//
+// Instances are light: they share the module-wide state of the current JQContext and
+// may be made on any thread. The class operations run on the main thread.
+#include "kit/core/Time.h"
+#include "kit/net/HttpRequest.h"
+#include "kit/net/Reachability.h"
+#include "stock/foundation/JQApiRequest.h"
+#include "stock/foundation/JQApiResponse.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace stock {
+
+class JQTransport;
+
+using JQApiCallback = std::function<void(const JQApiResponse&)>;
+
+// Method codes of buildRequest().
+enum JQHttpMethodCode : unsigned { JQHttpGet = 0, JQHttpPost = 1, JQHttpPut = 2, JQHttpDelete = 3 };
+
+// The client's module-wide state, kept by the JQContext. Every field is guarded by the
+// mutex; deliveries walk copies of the callback lists taken under it.
+class JQApiShared final {
+public:
+  using CallbackId = uint64_t;
+  using Callbacks = std::vector<std::pair<CallbackId, JQApiCallback>>;
+
+  std::mutex mutex;
+  bool working = false;           // between start() and shutdown()
+  bool networkStatusGot = false;  // the monitor has reported since start()
+  int networkStatus = -1;         // -1 none yet, 0 unreachable, 1 mobile, 2 Wi-Fi
+  bool connectedButNoResponse = false;  // the last request ended without an HTTP response
+  std::shared_ptr<kit::Reachability> monitor;
+  Callbacks globalCallbacks;
+  std::map<std::string, Callbacks> callbackCache;
+  CallbackId nextCallbackId = 1;
+  bool environmentLogged = false;  // the production or test line goes to the console once
+};
+
+class JQApi final {
+public:
+  using CallbackId = JQApiShared::CallbackId;
+
+  // The current JQContext's partner host, salt and transport.
+  JQApi();
+
+  // Main thread. Switches the client on and starts watching reachability.
+  static void start();
+  // Switches the client off: requests are dropped, callbacks forgotten, the monitor
+  // dropped. Requests in flight still deliver to whatever is registered then.
+  static void shutdown();
+  // The monitor reports the host reachable and the last request got an HTTP response.
+  static bool networkReachable();
+  // The monitor of the API host, made on first use after each shutdown.
+  static std::shared_ptr<kit::Reachability> networkReachabilityManger();
+  static CallbackId registerGlobalApiCallback(JQApiCallback callback);
+  static void unRegisterGlobalApiCallback(CallbackId id);
+  static CallbackId registerApiBlock(JQApiCallback callback, std::string_view path, std::string_view method);
+  static void unRegisterApiBlock(CallbackId id, std::string_view path, std::string_view method);
+  // The method text immediately followed by the path: "GET/user/profile".
+  static std::string callbackKeyForURLString(std::string_view path, std::string_view method);
+
+  const std::string& baseUrl() const { return baseUrl_; }
+  const std::string& salt() const { return salt_; }
+  kit::Duration timeout() const { return timeout_; }
+
+  void get(std::string_view path, const JQApiRequest& request, JQApiCallback callback = {});
+  void post(std::string_view path, const JQApiRequest& request, JQApiCallback callback = {});
+  void put(std::string_view path, const JQApiRequest& request, JQApiCallback callback = {});
+  void del(std::string_view path, const JQApiRequest& request, JQApiCallback callback = {});
+
+  // The HTTP request for the path and method code (0 GET, 1 POST, 2 PUT, 3 DELETE),
+  // with the client's time-out; nothing for another code or an envelope that cannot
+  // be written.
+  std::optional<kit::HttpRequest> buildRequest(std::string_view path, const JQApiRequest& request,
+                                               unsigned method) const;
+  // Sends a built request (see the class comment for when it is not sent).
+  void request(kit::HttpRequest request, JQApiCallback callback);
+
+private:
+  void send(std::string_view path, const JQApiRequest& request, unsigned method, JQApiCallback callback);
+
+  std::weak_ptr<JQApiShared> shared_;
+  std::weak_ptr<JQTransport> transport_;
+  std::string baseUrl_;
+  std::string salt_;
+  kit::Duration timeout_ = std::chrono::seconds(10);
+};
+
+}  // namespace stock

@@ -1,0 +1,85 @@
+#pragma once
+// The stock module's login across launches: the partner token and the member's profile,
+// each enciphered with the session key (DES-CBC, lower-case hexadecimal) in the user
+// defaults under "token" and "user", with "logined" once a token was stored.
+//
+// A login that fails, or one that starts for another member than the stored profile's,
+// clears what is stored, so no request goes out with an earlier member's token.
+#include "kit/core/NotificationCenter.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace stock {
+
+struct JQUser;
+
+class JQSession final : public std::enable_shared_from_this<JQSession> {
+public:
+  // Refreshes the profile on JQNoti_User_Should_Be_Updated once the context has called
+  // startObserving().
+  JQSession();
+  ~JQSession();
+  JQSession(const JQSession&) = delete;
+  JQSession& operator=(const JQSession&) = delete;
+
+  static JQSession& sharedInstance();
+
+  void startObserving();
+
+  // Stores the token (and "logined") and the profile that are given; with both, posts
+  // JQNoti_User_Login with "token" and "user". A new profile drops the cached user.
+  void loginWithToken(const std::optional<std::string>& token, const std::optional<nlohmann::json>& profile);
+  bool hasUserLogined() const;
+  // The stored token deciphered, or nothing.
+  std::optional<std::string> currentToken() const;
+  // The stored profile deciphered and parsed, or nothing.
+  std::optional<nlohmann::json> storedProfile() const;
+  // The block's user of the stored profile, kept as the cached user; nothing when no
+  // profile is stored or it does not decipher or parse as an object.
+  std::shared_ptr<const JQUser> getUserWithBlock(const std::function<JQUser(const nlohmann::json&)>& block);
+  std::shared_ptr<const JQUser> currentUser() const;
+  void setCurrentUser(std::shared_ptr<const JQUser> user);
+
+  std::string key() const;
+  void setKey(std::string key);
+  double clientExpiredSeconds() const;
+  void setClientExpiredSeconds(double seconds);
+
+  // Asks for the profile (GET /user/profile) and stores it on success, then posts
+  // JQNoti_User_Updated. A failed answer changes nothing.
+  void updateUserInfo();
+  // Forgets the login: cached user, "token", "logined", "user" and "gesture_password";
+  // posts JQNoti_User_Logout.
+  void logout();
+  // Before a login for a member: clears the stored login when it belongs to another
+  // member (or to one that cannot be told).
+  void prepareLoginForMember(int32_t memberId);
+
+  void saveGesturePassword(const std::string& password);
+  bool gesturePasswordMatched(const std::string& password) const;
+  bool hasGesturePassword() const;
+  void clearGesturePassword();
+
+  // "lastEnterBackground" keeps the time; coming back after clientExpiredSeconds with a
+  // login posts JQNoti_User_Should_ReLogin.
+  void enterBackground();
+  void enterForeground();
+
+private:
+  std::optional<std::string> decipher(const std::string& key) const;
+  void storeEnciphered(const std::string& defaultsKey, const std::string& plain);
+
+  mutable std::mutex mutex_;
+  std::shared_ptr<const JQUser> currentUser_;
+  std::string key_;
+  double clientExpiredSeconds_ = 900;
+  kit::ObserverId observer_ = 0;
+};
+
+}  // namespace stock

@@ -1,0 +1,72 @@
+#pragma once
+// The member's profile and balances as the screens read them, rebuilt from the stored
+// profile, and the bank card bound to the account. Fields missing from the profile keep
+// 0, false or the empty text; a profile without "bankCard" has no card.
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace stock {
+
+class JQApi;
+
+inline constexpr char JQNoti_User_Login[] = "JQSimpleSession.User_Login";
+inline constexpr char JQNoti_User_Logout[] = "JQSimpleSession.User_Logout";
+inline constexpr char JQNoti_User_Updated[] = "JQUser.USER_UPDATED";
+inline constexpr char JQNoti_User_Should_ReLogin[] = "JQUser.USER_SHOULD_RELOGIN";
+inline constexpr char JQNoti_User_Should_Be_Updated[] = "JQUser.SHOULD_BE_UPDATED";
+
+struct JQBankCard {
+  std::string cardNo;
+  std::string bankName;
+  std::string bankCode;
+  std::string mobile;
+  int32_t cardId = 0;
+};
+
+struct JQUser {
+  int32_t userId = 0;
+  std::string nickName;
+  int32_t memberId = 0;
+  std::string mobile;
+  std::string avatar;
+  int32_t level = 0;
+  std::string realName;
+  std::string idNo;
+  std::string idType;
+  std::string availableBalance;
+  std::string freezeBalance;
+  std::string totalAssets;
+  std::string stockIncome;
+  std::string yesterdayIncome;
+  std::string totalIncome;
+  std::string sevenDayIncome;
+  bool realNameAuthed = false;
+  bool bankCardBinded = false;
+  bool mobileBinded = false;
+  bool hostedAccountCreated = false;
+  std::optional<JQBankCard> bankCard;
+
+  // A user read from a profile object (texts unconverted, numbers as text).
+  static JQUser fromProfile(const nlohmann::json& profile);
+
+  // The session's cached user, or one read from the stored profile; nothing when no
+  // profile is stored or it cannot be read.
+  static std::shared_ptr<const JQUser> currentUser();
+
+  static void notifyShouldBeUpdated();
+  static void notifyUpdated();
+  static void notifyShouldReLogin();
+
+  // GET /favourite/stock/list for the member; on success the server's list replaces
+  // the local favourite marks. A failed answer changes nothing.
+  static void downloadFavedStockListWithJQApi(JQApi& api);
+  // POST /stock/favourite with the local favourites, when there are a token and a list.
+  // The answer is not awaited.
+  static void uploadFavedStockListWithJQApi(JQApi& api);
+};
+
+}  // namespace stock

@@ -1,0 +1,106 @@
+#pragma once
+// The application's process-wide state in one object: the payment settings and keys,
+// the device facts sent with each request, the login state and user information, the
+// request front's session-expiry state, the network status, the transport to the
+// payment service and the alert presenter. A test creates a fresh one after its
+// kit::Runtime; the running application creates one at start-up. Exactly one exists
+// at a time; AppContext::current() reaches it.
+#include "kit/core/Dates.h"
+#include "tarnwel/service/Fields.h"
+#include "tarnwel/service/PaymentSettings.h"
+#include "tarnwel/service/SessionExpiry.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kit {
+class Reachability;
+}
+
+namespace tarnwel {
+
+class PaymentKeys;
+class PaymentTransport;
+class TWLAlertPresenter;
+
+// What the device tells about itself in every request.
+struct DeviceFacts {
+  std::string model = "iPhone";
+  std::string systemVersion = "7.1";
+  // Empty: the bundle's identifier.
+  std::string bundleIdentifier;
+  // The per-vendor device identifier, when the platform offers one.
+  std::optional<std::string> vendorIdentifier;
+  // The device's IPv4 address text; empty: TWLConnectionTool::getIPAddress.
+  std::function<std::string()> ipAddress;
+};
+
+// The signed-in flag and the user information (memory only).
+struct LoginState {
+  bool hasLogin = false;
+  // None after a sign-out; an empty dictionary before the first login.
+  std::optional<Dictionary> userInfo = Dictionary{};
+  bool firstStart = false;
+};
+
+struct AppContextOptions {
+  // Empty: read from the Runtime's configuration.
+  std::optional<PaymentSettings> payment;
+  DeviceFacts device;
+  kit::TimeZone timeZone = kit::TimeZone::device();
+  // Empty: probes the payment service's host and port.
+  std::unique_ptr<kit::Reachability> reachability;
+  // Empty: HTTPS to the payment service, made on first use.
+  std::shared_ptr<PaymentTransport> transport;
+  std::shared_ptr<TWLAlertPresenter> alertPresenter;
+};
+
+class AppContext final {
+public:
+  // The kit Runtime must exist and outlive the context.
+  explicit AppContext(AppContextOptions options = {});
+  ~AppContext();
+  AppContext(const AppContext&) = delete;
+  AppContext& operator=(const AppContext&) = delete;
+
+  static AppContext& current();
+  static bool exists();
+
+  const PaymentSettings& payment() const { return payment_; }
+  const DeviceFacts& device() const { return device_; }
+  const kit::TimeZone& timeZone() const { return timeZone_; }
+
+  PaymentKeys& paymentKeys() { return *keys_; }
+  kit::Reachability& reachability() { return *reachability_; }
+  PaymentTransport& transport();
+  void setTransport(std::shared_ptr<PaymentTransport> transport) { transport_ = std::move(transport); }
+  // Nothing when no presenter is set.
+  TWLAlertPresenter* alertPresenter() const { return alertPresenter_.get(); }
+  void setAlertPresenter(std::shared_ptr<TWLAlertPresenter> presenter) { alertPresenter_ = std::move(presenter); }
+
+  LoginState& login() { return login_; }
+  SessionExpiry& sessionExpiry() { return expiry_; }
+
+  // Request-layer log lines go here; none are kept when unset. No line holds a
+  // password, a PIN or a key.
+  std::function<void(std::string_view line)> onLog;
+  void log(std::string_view line) const {
+    if (onLog) onLog(line);
+  }
+
+private:
+  PaymentSettings payment_;
+  DeviceFacts device_;
+  kit::TimeZone timeZone_;
+  std::unique_ptr<PaymentKeys> keys_;
+  std::unique_ptr<kit::Reachability> reachability_;
+  std::shared_ptr<PaymentTransport> transport_;
+  std::shared_ptr<TWLAlertPresenter> alertPresenter_;
+  LoginState login_;
+  SessionExpiry expiry_;
+};
+
+}  // namespace tarnwel

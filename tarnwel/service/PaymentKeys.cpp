@@ -1,0 +1,70 @@
+#include "tarnwel/service/PaymentKeys.h"
+
+#include "kit/core/Log.h"
+#include "tarnwel/service/Digest.h"
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+
+#include <cstdio>
+
+namespace tarnwel {
+
+struct PaymentKeys::Key {
+  std::filesystem::path path;
+  EVP_PKEY* key = nullptr;
+  bool tried = false;
+
+  ~Key() { EVP_PKEY_free(key); }
+
+  EVP_PKEY* get() {
+    if (tried) return key;
+    tried = true;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+      kit::logError("payment", "cannot open the public key " + path.string());
+      return nullptr;
+    }
+    EVP_PKEY* loaded = PEM_read_PUBKEY(file, nullptr, nullptr, nullptr);
+    std::fclose(file);
+    if (!loaded || EVP_PKEY_get_base_id(loaded) != EVP_PKEY_RSA || EVP_PKEY_get_bits(loaded) != 1024) {
+      kit::logError("payment", "the public key " + path.string() + " is not a 1024-bit RSA key in PEM");
+      EVP_PKEY_free(loaded);
+      return nullptr;
+    }
+    key = loaded;
+    return key;
+  }
+};
+
+PaymentKeys::PaymentKeys(std::filesystem::path loginKey, std::filesystem::path cardKey)
+    : login_(std::make_unique<Key>()), card_(std::make_unique<Key>()) {
+  login_->path = std::move(loginKey);
+  card_->path = std::move(cardKey);
+}
+
+PaymentKeys::~PaymentKeys() = default;
+
+PaymentKeys::Key& PaymentKeys::slot(PaymentKey key) { return key == PaymentKey::Login ? *login_ : *card_; }
+
+std::optional<std::string> PaymentKeys::encipher(PaymentKey which, std::string_view plain) {
+  if (plain.size() > kMaxPlainBlock) return std::nullopt;
+  for (unsigned char c : plain)
+    if (c >= 0x80) return std::nullopt;
+  EVP_PKEY* key = slot(which).get();
+  if (!key) return std::nullopt;
+
+  EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new(key, nullptr);
+  if (!ctx) return std::nullopt;
+  unsigned char out[512];
+  size_t outLength = sizeof out;
+  bool ok = EVP_PKEY_encrypt_init(ctx) == 1 && EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) == 1 &&
+            EVP_PKEY_encrypt(ctx, out, &outLength, reinterpret_cast<const unsigned char*>(plain.data()),
+                             plain.size()) == 1;
+  EVP_PKEY_CTX_free(ctx);
+  if (!ok || outLength != 128) return std::nullopt;
+  return hexLower(std::string_view(reinterpret_cast<const char*>(out), outLength));
+}
+
+}  // namespace tarnwel

@@ -1,0 +1,33 @@
+#pragma once
+// The seam between the request layer and the wire. The real transport posts the
+// envelope as the form field "requestXml" over HTTPS to the payment service; tests put
+// a scripted service in its place.
+//
+// Delivery rule for every transport: each post gets exactly one completion, on the
+// main thread, never inside post() itself.
+#include <functional>
+#include <string>
+
+namespace tarnwel {
+
+struct TransportReply {
+  // True when the server answered with a success status (2xx).
+  bool ok = false;
+  int status = 0;  // the HTTP status, 0 when no reply arrived
+  std::string body;
+  std::string error;  // what went wrong, empty when ok
+
+  static TransportReply success(std::string body, int status = 200) { return {true, status, std::move(body), {}}; }
+  static TransportReply failure(std::string error, int status = 0) { return {false, status, {}, std::move(error)}; }
+};
+
+class PaymentTransport {
+public:
+  using Completion = std::function<void(TransportReply)>;
+  virtual ~PaymentTransport() = default;
+
+  // Sends one request envelope.
+  virtual void post(std::string requestXml, Completion completion) = 0;
+};
+
+}  // namespace tarnwel

@@ -1,0 +1,51 @@
+#pragma once
+// The session-expiry state of the request front, one per application context.
+// A request refused with "0001" or "0002" (session timed out) is kept together with
+// the interface that sent it; the login screen that the expiry brings up is adopted
+// as the one login that may end the state; when that login succeeds the state ends
+// and every kept request is sent again through its own interface, so each reply
+// reaches the screen that sent the request (a request whose screen has gone is
+// dropped). Replies to other requests, and logins from other login screens, leave the
+// state as it is.
+#include "tarnwel/service/Fields.h"
+#include "tarnwel/tools/WeakRef.h"
+
+#include <string>
+#include <vector>
+
+namespace tarnwel {
+
+class TWLBaseInterface;
+
+class SessionExpiry final {
+public:
+  struct Pending {
+    Fields request;
+    std::string purpose;
+    WeakRef<TWLBaseInterface> origin;
+  };
+
+  // Set from the first expired reply until the adopted login succeeds.
+  bool timeoutLogin() const { return active_; }
+
+  // A request sent through `origin` was refused for an expired session. The first
+  // refusal, or one that follows an abandoned login screen, starts a new expiry and
+  // forgets requests kept before it.
+  void requestExpired(Fields request, std::string purpose, TWLBaseInterface& origin);
+  // The login screen on top after an expiry sends its login through `login`.
+  void adoptLogin(TWLBaseInterface& login);
+  bool isExpiryLogin(const TWLBaseInterface& interface) const;
+  // The adopted login succeeded: the state ends; the kept requests wait for replay.
+  void loginSucceeded();
+  // Hands over the kept requests, leaving none.
+  std::vector<Pending> takePending();
+  size_t pendingCount() const { return pending_.size(); }
+
+private:
+  bool active_ = false;
+  bool loginAdopted_ = false;
+  WeakRef<TWLBaseInterface> login_;
+  std::vector<Pending> pending_;
+};
+
+}  // namespace tarnwel

@@ -1,0 +1,68 @@
+#include "tarnwel/service/TWLBaseInterface.h"
+
+#include "tarnwel/AppContext.h"
+#include "tarnwel/service/TWLReplyHandling.h"
+#include "tarnwel/tools/TWLTool.h"
+
+namespace tarnwel {
+
+namespace {
+
+bool isSessionTimeout(const std::optional<std::string>& code) { return code && (*code == "0001" || *code == "0002"); }
+
+std::optional<std::string> replyValue(const XRURLResponse& reply, const char* key) {
+  auto it = reply.response.find(key);
+  if (it == reply.response.end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace
+
+TWLBaseInterface::TWLBaseInterface() { network_.setDelegate(this); }
+
+TWLBaseInterface::TWLBaseInterface(TWLInterfaceDelegate* delegate) : TWLBaseInterface() { setDelegate(delegate); }
+
+void TWLBaseInterface::startPostRequest(Fields request, const std::string& purpose) {
+  if (!TWLNetwork::isNetworkConnected()) {
+    if (alertNetworkError_) {
+      if (auto* screen = dynamic_cast<TWLReplyHandling*>(delegate())) screen->hideWaitView();
+      TWLNetwork::showNetworkError();
+    }
+    return;
+  }
+  network_.startPostRequest(request, purpose);
+}
+
+void TWLBaseInterface::replayExpiredRequests() {
+  for (SessionExpiry::Pending& pending : AppContext::current().sessionExpiry().takePending())
+    if (TWLBaseInterface* origin = pending.origin.get())
+      origin->httpClient().startPostRequest(pending.request, pending.purpose);
+}
+
+void TWLBaseInterface::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
+  TWLInterfaceDelegate* target = delegate();
+  if (!target) return;
+  SessionExpiry& expiry = AppContext::current().sessionExpiry();
+  std::optional<std::string> code = replyValue(reply, "respCode");
+  std::optional<std::string> desc = replyValue(reply, "respDesc");
+
+  if (isSessionTimeout(code) && purpose != "UserLogin") {
+    expiry.requestExpired(reply.request, purpose, *this);
+    target->willReceivedData(code, desc, purpose);
+    return;
+  }
+  if (code == "0000" && purpose == "UserLogin" && expiry.isExpiryLogin(*this)) {
+    expiry.loginSucceeded();
+    TWLTool::hasLogin(true);
+    TWLTool::userInfo(reply.response);
+    target->willReceivedData(std::string(kTWLReloginCode), std::string(kTWLReloginDesc), "UserLogin");
+    return;
+  }
+  std::weak_ptr<const int> self = anchor();
+  target->willReceivedData(code, desc, purpose);
+  // The first call may have closed the screen, and this interface with it.
+  if (self.expired()) return;
+  if (TWLInterfaceDelegate* still = delegate()) still->twlNetworkResponse(reply, purpose);
+}
+
+}  // namespace tarnwel

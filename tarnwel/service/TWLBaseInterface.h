@@ -1,0 +1,67 @@
+#pragma once
+// The request front between the screens and the transport. It refuses to send
+// without a network (alert, no callback), sorts each reply, and runs the
+// session-expiry cycle: a request refused with "0001"/"0002" is kept with the
+// interface that sent it and only reported to the screen (which brings up the login
+// screen); the login sent from that login screen, when it succeeds, signs the user in
+// and is reported as "9999"; the login screen then calls restartPostRequest, which
+// sends every kept request again through its own interface.
+#include "tarnwel/service/Fields.h"
+#include "tarnwel/service/TWLNetwork.h"
+#include "tarnwel/service/XRURLResponse.h"
+#include "tarnwel/tools/WeakRef.h"
+
+#include <optional>
+#include <string>
+
+namespace tarnwel {
+
+// What a screen receives from its interface. Both calls are optional to implement.
+class TWLInterfaceDelegate : public Anchored {
+public:
+  virtual ~TWLInterfaceDelegate() = default;
+  // Every reply's code and description, before twlNetworkResponse; both are absent
+  // after a transport failure.
+  virtual void willReceivedData(const std::optional<std::string>& /*respCode*/,
+                                const std::optional<std::string>& /*respDesc*/, const std::string& /*purpose*/) {}
+  virtual void twlNetworkResponse(const XRURLResponse& /*reply*/, const std::string& /*purpose*/) {}
+};
+
+// The code and description of a successful login that renewed an expired session.
+inline constexpr const char* kTWLReloginCode = "9999";
+inline constexpr const char* kTWLReloginDesc = "login success after session timeout";
+
+class TWLBaseInterface : public TWLNetWorkDelegate {
+public:
+  TWLBaseInterface();
+  explicit TWLBaseInterface(TWLInterfaceDelegate* delegate);
+  ~TWLBaseInterface() override = default;
+  TWLBaseInterface(const TWLBaseInterface&) = delete;
+  TWLBaseInterface& operator=(const TWLBaseInterface&) = delete;
+
+  // Held weakly: replies for a delegate that has gone are dropped.
+  TWLInterfaceDelegate* delegate() const { return delegate_.get(); }
+  void setDelegate(TWLInterfaceDelegate* delegate) { delegate_ = WeakRef<TWLInterfaceDelegate>(delegate); }
+  TWLNetwork& httpClient() { return network_; }
+  bool alertNetworkError() const { return alertNetworkError_; }
+  void setAlertNetworkError(bool alert) { alertNetworkError_ = alert; }
+
+  // Without a network: hides the delegate's wait view and shows the no-network alert
+  // (when alertNetworkError), and the delegate gets no callback. Otherwise sends.
+  void startPostRequest(Fields request, const std::string& purpose);
+  // Sends every request kept by the session expiry again, each through the interface
+  // that first sent it (dropped when that one has gone), with no network check.
+  void restartPostRequest() { replayExpiredRequests(); }
+  // The same, for callers without an interface at hand.
+  static void replayExpiredRequests();
+
+  // The reply sorter.
+  void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+
+private:
+  WeakRef<TWLInterfaceDelegate> delegate_;
+  TWLNetwork network_;
+  bool alertNetworkError_ = true;
+};
+
+}  // namespace tarnwel

@@ -1,0 +1,326 @@
+#include "tarnwel/service/TWLConnectionTool.h"
+
+#include "kit/core/Dates.h"
+#include "kit/core/Defaults.h"
+#include "kit/core/Json.h"
+#include "kit/core/Random.h"
+#include "kit/core/Runtime.h"
+#include "kit/core/Text.h"
+#include "tarnwel/AppContext.h"
+#include "tarnwel/service/Digest.h"
+#include "tarnwel/service/PaymentKeys.h"
+#include "tarnwel/service/XmlText.h"
+#include "tarnwel/tools/TextNumbers.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <netinet/in.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace tarnwel {
+
+namespace {
+
+TWLConnectionTool::Envelope failed(std::string why) { return {{}, std::move(why)}; }
+
+std::string zeroPadded(int64_t value, int width) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%0*lld", width, static_cast<long long>(value));
+  return buffer;
+}
+
+// The caller identity for one attribute: the request's own value when it has the key
+// (even empty), else the user information's; "0000" when that leaves nothing.
+std::string identity(const Fields& request, const Dictionary* userInfo, const char* key, const char* userKey) {
+  std::string value;
+  if (const std::string* own = request.find(key)) {
+    value = *own;
+  } else if (userInfo) {
+    auto it = userInfo->find(userKey);
+    if (it != userInfo->end()) value = it->second;
+  }
+  return value.empty() ? "0000" : value;
+}
+
+// Percent-encodes the text as the sign requires, a space becoming "+", and takes the
+// upper-case MD5 of the result.
+std::string signDigest(std::string_view text) {
+  std::string encoded = urlEncodedString(text);
+  std::string hashed;
+  hashed.reserve(encoded.size());
+  for (size_t i = 0; i < encoded.size(); ++i) {
+    if (encoded.compare(i, 3, "%20") == 0) {
+      hashed += '+';
+      i += 2;
+    } else {
+      hashed += encoded[i];
+    }
+  }
+  return md5HexUpper(hashed);
+}
+
+std::string randomUuid() {
+  std::vector<uint8_t> b = kit::Runtime::current().random().bytes(16);
+  b[6] = static_cast<uint8_t>((b[6] & 0x0F) | 0x40);
+  b[8] = static_cast<uint8_t>((b[8] & 0x3F) | 0x80);
+  char text[40];
+  std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", b[0],
+                b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+  return text;
+}
+
+// The plain-block length field: the password's length in characters, two digits at least.
+std::string lengthField(const std::string& password) {
+  return zeroPadded(static_cast<int64_t>(kit::utf16Length(password)), 2);
+}
+
+// The account part of a card-PIN block: the last 16 characters of the card data, or
+// the card data padded on the left with "0" to 16.
+std::string accountText(const Fields& request) {
+  std::string account = request.has("cardNo") ? request.value("cardInfo") : std::string();
+  if (account.size() > 16) return account.substr(account.size() - 16);
+  return std::string(16 - account.size(), '0') + account;
+}
+
+bool isEncodeType(const Fields& request, std::string_view type) {
+  const std::string* value = request.find("encodetype");
+  return value && *value == type;
+}
+
+// The text of an XML node's content (all text below it), as UTF-8.
+std::string nodeText(xmlNode* node) {
+  xmlChar* content = xmlNodeGetContent(node);
+  std::string text = content ? reinterpret_cast<const char*>(content) : "";
+  xmlFree(content);
+  return text;
+}
+
+// True when the document's prolog (before the root element) holds a document type
+// declaration: replies never carry one, and entity definitions have no place in them.
+bool hasDocumentType(std::string_view text) {
+  size_t i = 0;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
+  for (;;) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
+    std::string_view rest = text.substr(i);
+    size_t end;
+    if (rest.substr(0, 4) == "<!--") {
+      end = rest.find("-->");
+      if (end == std::string_view::npos) return false;
+      i += end + 3;
+    } else if (rest.substr(0, 2) == "<?") {
+      end = rest.find("?>");
+      if (end == std::string_view::npos) return false;
+      i += end + 2;
+    } else {
+      return rest.substr(0, 2) == "<!";
+    }
+  }
+}
+
+}  // namespace
+
+TWLConnectionTool::Envelope TWLConnectionTool::parseRequestString(Fields& request, const Dictionary* userInfo) {
+  AppContext& context = AppContext::current();
+  kit::Runtime& runtime = kit::Runtime::current();
+  kit::Defaults& defaults = runtime.defaults();
+
+  const std::string* code = request.find("application");
+  if (!code || code->empty()) return failed("the request has no application code");
+  for (const auto& [key, value] : request)
+    if (!isXmlName(key)) return failed("the request field \"" + key + "\" is not an element name");
+  const std::string application = *code;
+
+  // Address and identity of the device.
+  const DeviceFacts& device = context.device();
+  defaults.setString(kTWLIPAddressKey, device.ipAddress ? device.ipAddress() : getIPAddress());
+  setMACAdrress();
+
+  bool internalBuild = device.bundleIdentifier.find(kTWLInternalBuildIdentifier) != std::string::npos;
+  bool iPad = device.model == "iPad";
+  const char* clientType = internalBuild ? (iPad ? "05" : "04") : (iPad ? "06" : "01");
+
+  // The caller: from the request where it names one, else the signed-in user.
+  std::string token = identity(request, userInfo, "token", "token");
+  std::string phone = identity(request, userInfo, "phone", "mobileNo");
+  std::string customerId = identity(request, userInfo, "customerId", "customerId");
+
+  std::string mobileNo = request.value("mobileNo");
+  if (mobileNo.empty() && userInfo) {
+    auto it = userInfo->find("mobileNo");
+    if (it != userInfo->end()) mobileNo = it->second;
+  }
+  if (mobileNo.empty()) mobileNo = phone;
+  request.set("mobileNo", mobileNo);
+  request.remove("token");
+  request.remove("phone");
+  request.remove("customerId");
+
+  // One clock reading for both, so the two never straddle a second or midnight.
+  kit::TimePoint now = runtime.now();
+  request.set("transDate", kit::formatDate(now, "yyyyMMdd", context.timeZone()));
+  request.set("transTime", kit::formatDate(now, "HHmmss", context.timeZone()));
+  if (!request.has("transLogNo")) request.set("transLogNo", getTransLogNo());
+
+  if (!encodePassword(request, phone)) return failed("a password or PIN block could not be built");
+
+  auto position = [&](const char* key) { return defaults.has(key) ? defaults.string(key) : std::string("0"); };
+
+  XmlWriter xml;
+  xml.reserve(1024);
+  xml.open(kTWLXmlRoot)
+      .attribute("application", application + ".Req")
+      .attribute("version", kTWLClientVersion)
+      .attribute("osType", "iOS" + device.systemVersion)
+      .attribute("clientType", clientType)
+      .attribute("appUser", kTWLAppUser)
+      .attribute("userIP", defaults.string(kTWLIPAddressKey))
+      .attribute("mobileSerialNum", defaults.string(kTWLMacAddressKey))
+      .attribute("phone", phone)
+      .attribute("token", token)
+      .attribute("customerId", customerId)
+      .attribute("longitude", position(kTWLCurrentLocationLongitude))
+      .attribute("latitude", position(kTWLCurrentLocationLatitude));
+  for (const auto& [key, value] : request) xml.element(key, value);
+  const std::string& signKey = context.payment().signKey;
+  xml.element("sign", signKey).close();
+  std::string text = xml.take();
+
+  // The sign is the digest of the whole text with the key in its place; then the
+  // digest takes the key's place.
+  std::string keyElement = "<sign>";
+  appendEscapedText(keyElement, signKey);
+  keyElement += "</sign></";
+  keyElement += kTWLXmlRoot;
+  keyElement += '>';
+  std::string digest = signDigest(text);
+  text.resize(text.size() - keyElement.size());
+  text += "<sign>" + digest + "</sign></" + kTWLXmlRoot + ">";
+  return {std::move(text), {}};
+}
+
+bool TWLConnectionTool::encodePassword(Fields& request, const std::string& phone) {
+  const std::string date = request.value("transDate");
+  const std::string time = request.value("transTime");
+
+  if (isEncodeType(request, "userpassword")) {
+    for (const char* field : {"password", "newPassword"}) {
+      const std::string* password = request.find(field);
+      if (!password) continue;
+      std::string plain = "00000000" + lengthField(*password) + *password + date + time + phone;
+      std::optional<std::string> block = enCodeRegistPassword(plain);
+      if (!block) return false;
+      request.set(field, std::move(*block));
+    }
+    request.remove("encodetype");
+  }
+
+  if (const std::string* pin = request.find("cardPassword")) {
+    std::string plain;
+    if (isEncodeType(request, "cardpassword")) {
+      plain = "FFFFFFFF" + accountText(request) + *pin + date + time;
+    } else if (isEncodeType(request, "bankpassword")) {
+      plain = "FFFFFFFF" + request.value("orderId") + *pin + date + time;
+    }
+    if (!plain.empty()) {
+      std::optional<std::string> block = enCodeCardPassword(plain);
+      if (!block) return false;
+      request.set("cardPassword", std::move(*block));
+      request.remove("encodetype");
+    }
+  }
+  return true;
+}
+
+std::optional<std::string> TWLConnectionTool::enCodeRegistPassword(std::string_view plain) {
+  return AppContext::current().paymentKeys().encipher(PaymentKey::Login, plain);
+}
+
+std::optional<std::string> TWLConnectionTool::enCodeCardPassword(std::string_view plain) {
+  return AppContext::current().paymentKeys().encipher(PaymentKey::Card, plain);
+}
+
+std::optional<Dictionary> TWLConnectionTool::parseResponseStringToDic(std::string_view reply) {
+  static std::once_flag initialised;
+  std::call_once(initialised, [] { xmlInitParser(); });
+
+  if (reply.empty() || reply.size() > static_cast<size_t>(INT_MAX) || hasDocumentType(reply)) return std::nullopt;
+  xmlDoc* doc = xmlReadMemory(reply.data(), static_cast<int>(reply.size()), nullptr, "UTF-8",
+                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  if (!doc) return std::nullopt;
+  std::optional<Dictionary> result;
+  xmlNode* root = xmlDocGetRootElement(doc);
+  if (root && !doc->intSubset) {
+    Dictionary dictionary;
+    for (xmlAttr* attribute = root->properties; attribute; attribute = attribute->next) {
+      xmlChar* value = xmlNodeListGetString(doc, attribute->children, 1);
+      dictionary[reinterpret_cast<const char*>(attribute->name)] = value ? reinterpret_cast<const char*>(value) : "";
+      xmlFree(value);
+    }
+    auto application = dictionary.find("application");
+    if (application != dictionary.end()) {
+      std::string& code = application->second;
+      for (size_t at = code.find(".Rsp"); at != std::string::npos; at = code.find(".Rsp", at)) code.erase(at, 4);
+      for (xmlNode* child = root->children; child; child = child->next)
+        if (child->type == XML_ELEMENT_NODE) dictionary[reinterpret_cast<const char*>(child->name)] = nodeText(child);
+      result = std::move(dictionary);
+    }
+  }
+  xmlFreeDoc(doc);
+  return result;
+}
+
+std::optional<std::string> TWLConnectionTool::parseResponseString(std::string_view reply) {
+  std::optional<Dictionary> dictionary = parseResponseStringToDic(reply);
+  if (!dictionary) return std::nullopt;
+  nlohmann::json json = nlohmann::json::object();
+  for (const auto& [key, value] : *dictionary) json[key] = value;
+  return kit::dumpJson(json);
+}
+
+std::string TWLConnectionTool::getIPAddress() {
+  std::string address = "error";
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) return address;
+  for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+    if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET || !entry->ifa_name) continue;
+    if (std::strcmp(entry->ifa_name, "en0") != 0 && std::strcmp(entry->ifa_name, "en1") != 0) continue;
+    char text[INET_ADDRSTRLEN];
+    const auto* in = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+    if (::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text)) address = text;
+  }
+  ::freeifaddrs(list);
+  return address;
+}
+
+void TWLConnectionTool::setMACAdrress() {
+  kit::Defaults& defaults = kit::Runtime::current().defaults();
+  if (defaults.has(kTWLMacAddressKey)) return;
+  std::string identifier = uniqueDeviceIdentifier();
+  std::string mac(40, '0');
+  mac.replace(0, std::min<size_t>(identifier.size(), 40), identifier, 0, 40);
+  defaults.setString(kTWLMacAddressKey, mac);
+  defaults.setString(kTWLMacOrderIndexKey, "000000");
+}
+
+std::string TWLConnectionTool::getTransLogNo() {
+  kit::Defaults& defaults = kit::Runtime::current().defaults();
+  int64_t next = leadingInteger(defaults.string(kTWLTransLogNoKey));
+  if (next < INT64_MAX) ++next;
+  defaults.setString(kTWLTransLogNoKey, std::to_string(next));
+  return zeroPadded(next, 6);
+}
+
+std::string TWLConnectionTool::uniqueDeviceIdentifier() {
+  const DeviceFacts& device = AppContext::current().device();
+  std::string identifier = device.vendorIdentifier ? *device.vendorIdentifier : randomUuid();
+  return md5HexUpper(identifier + device.bundleIdentifier);
+}
+
+}  // namespace tarnwel

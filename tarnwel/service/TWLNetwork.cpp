@@ -1,0 +1,104 @@
+#include "tarnwel/service/TWLNetwork.h"
+
+#include "kit/core/Runtime.h"
+#include "kit/net/Reachability.h"
+#include "tarnwel/AppContext.h"
+#include "tarnwel/service/PaymentTransport.h"
+#include "tarnwel/service/TWLAlertPresenter.h"
+#include "tarnwel/service/TWLConnectionTool.h"
+#include "tarnwel/tools/TWLTool.h"
+
+namespace tarnwel {
+
+namespace {
+
+std::string describe(const kit::HttpFields& fields) {
+  std::string out = "{";
+  for (const auto& [key, value] : fields) out += (out.size() > 1 ? ", " : " ") + key + " = " + value;
+  return out + " }";
+}
+
+XRURLResponse failure(const Fields& request) {
+  XRURLResponse reply;
+  reply.request = request;
+  return reply;
+}
+
+}  // namespace
+
+bool TWLNetwork::isNetworkConnected() {
+  // Wi-Fi or a mobile connection.
+  return AppContext::current().reachability().isReachable();
+}
+
+void TWLNetwork::showNetworkError() {
+  AppContext& context = AppContext::current();
+  if (TWLAlertPresenter* presenter = context.alertPresenter()) {
+    presenter->showAlert("提示", "请检查您的网络是否可用，然后重试！", "确定");
+  } else {
+    context.log("no alert presenter for the no-network alert");
+  }
+}
+
+std::optional<kit::HttpFields> TWLNetwork::handleRequestParameters(const Fields& request, std::string* failure) {
+  Fields copy = request;
+  TWLConnectionTool::Envelope envelope = TWLConnectionTool::parseRequestString(copy, TWLTool::fetchUserInfo());
+  if (!envelope.ok()) {
+    if (failure) *failure = envelope.failure;
+    return std::nullopt;
+  }
+  AppContext::current().log("delegate: " + std::string(delegate_ ? "set" : "none") + " POST: " +
+                            AppContext::current().payment().endpoint() + ", " + request.value("application") +
+                            " data: " + envelope.text);
+  return kit::HttpFields{{"requestXml", std::move(envelope.text)}};
+}
+
+void TWLNetwork::startPostRequest(const Fields& request, const std::string& purpose) {
+  if (!delegate_) return;
+  AppContext& context = AppContext::current();
+  std::weak_ptr<const int> alive = alive_;
+
+  std::string why;
+  std::optional<kit::HttpFields> parameters = handleRequestParameters(request, &why);
+  if (!parameters) {
+    // Fails here, alone; nothing else in flight is touched.
+    context.log("error:" + why);
+    kit::dispatchToMain([this, alive, request, purpose] {
+      if (!alive.expired()) deliver(failure(request), purpose);
+    });
+    return;
+  }
+  context.log("post requestXMLDic:" + describe(*parameters));
+  context.log("real url:" + context.payment().endpoint());
+
+  context.transport().post(std::move(parameters->front().second),
+                           [this, alive, request, purpose](TransportReply transportReply) {
+                             if (alive.expired() || !delegate_) return;
+                             AppContext& context = AppContext::current();
+                             if (!transportReply.ok) {
+                               context.log("error:" + transportReply.error);
+                               deliver(failure(request), purpose);
+                               return;
+                             }
+                             context.log("response:" + transportReply.body);
+                             std::optional<Dictionary> dictionary =
+                                 TWLConnectionTool::parseResponseStringToDic(transportReply.body);
+                             if (!dictionary) {
+                               context.log("error:the reply is not a reply document");
+                               deliver(failure(request), purpose);
+                               return;
+                             }
+                             XRURLResponse reply;
+                             reply.status = true;
+                             reply.response = std::move(*dictionary);
+                             reply.text = std::move(transportReply.body);
+                             reply.request = request;
+                             deliver(std::move(reply), purpose);
+                           });
+}
+
+void TWLNetwork::deliver(XRURLResponse reply, const std::string& purpose) {
+  if (TWLNetWorkDelegate* delegate = delegate_.get()) delegate->twlNetworkResponse(reply, purpose);
+}
+
+}  // namespace tarnwel

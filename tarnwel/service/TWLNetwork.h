@@ -1,0 +1,55 @@
+#pragma once
+// Carries one request to the payment service and one result back: has the envelope
+// written with the current user information, posts it through the application's
+// transport, reads the reply and hands an XRURLResponse to its delegate on the main
+// thread. Also the network test and the no-network alert used before requests.
+#include "kit/net/HttpRequest.h"
+#include "tarnwel/service/Fields.h"
+#include "tarnwel/service/XRURLResponse.h"
+#include "tarnwel/tools/WeakRef.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tarnwel {
+
+class TWLNetWorkDelegate : public Anchored {
+public:
+  virtual ~TWLNetWorkDelegate() = default;
+  virtual void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) = 0;
+};
+
+class TWLNetwork final {
+public:
+  TWLNetwork() = default;
+  TWLNetwork(const TWLNetwork&) = delete;
+  TWLNetwork& operator=(const TWLNetwork&) = delete;
+
+  // Held weakly: a request whose delegate has gone completes silently.
+  TWLNetWorkDelegate* delegate() const { return delegate_.get(); }
+  void setDelegate(TWLNetWorkDelegate* delegate) { delegate_ = WeakRef<TWLNetWorkDelegate>(delegate); }
+
+  // True when Wi-Fi or any other connection is reachable.
+  static bool isNetworkConnected();
+  // "提示" / "请检查您的网络是否可用，然后重试！" / "确定", no callback.
+  static void showNetworkError();
+
+  // Posts one request. The delegate gets exactly one twlNetworkResponse for it, on
+  // the main thread and never inside this call, unless the delegate or this object
+  // has gone by then. A request that cannot be written (no application code, a cipher
+  // block that cannot be built) is not sent and fails like a transport failure.
+  void startPostRequest(const Fields& request, const std::string& purpose);
+  // The form fields of the request, { requestXml: envelope }, written from a copy with
+  // the current user information; nothing (and the reason in `failure`) when it
+  // cannot be written.
+  std::optional<kit::HttpFields> handleRequestParameters(const Fields& request, std::string* failure = nullptr);
+
+private:
+  void deliver(XRURLResponse reply, const std::string& purpose);
+
+  WeakRef<TWLNetWorkDelegate> delegate_;
+  std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);  // completions hold it weakly
+};
+
+}  // namespace tarnwel

@@ -1,0 +1,35 @@
+#include "tarnwel/service/TWLReplyHandling.h"
+
+#include "tarnwel/AppContext.h"
+
+namespace tarnwel {
+
+void TWLReplyHandling::willReceivedData(const std::optional<std::string>& respCode,
+                                        const std::optional<std::string>& respDesc, const std::string& purpose) {
+  respCode_ = respCode.value_or("");
+  respDesc_ = respDesc && *respDesc != "null" && *respDesc != "(null)" ? *respDesc : "";
+  respOK_ = respCode == "0000";
+  hideWaitView();
+
+  bool timedOut = respCode == "0001" || respCode == "0002";
+  if (timedOut && purpose != "UserLogin") {
+    SessionExpiry& expiry = AppContext::current().sessionExpiry();
+    if (TWLBaseInterface* login = topLoginInterface()) {
+      expiry.adoptLogin(*login);
+    } else if (TWLBaseInterface* pushed = pushLoginScreen()) {
+      expiry.adoptLogin(*pushed);
+    }
+  } else if (respCode == kTWLReloginCode && purpose == "UserLogin") {
+    // This is the login screen: close it, then send the refused requests again. The
+    // pop may end this screen, so nothing of it is touched afterwards.
+    WeakRef<TWLBaseInterface> replayVia(delegateInterface());
+    popTopScreen();
+    if (TWLBaseInterface* via = replayVia.get()) {
+      via->restartPostRequest();
+    } else {
+      TWLBaseInterface::replayExpiredRequests();
+    }
+  }
+}
+
+}  // namespace tarnwel

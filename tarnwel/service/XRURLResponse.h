@@ -1,0 +1,30 @@
+#pragma once
+// The result of one request to the payment service.
+#include "tarnwel/service/Fields.h"
+
+#include <string>
+#include <string_view>
+
+namespace tarnwel {
+
+struct XRURLResponse {
+  // True when a reply arrived and was read; false on any failure (no connection, an
+  // HTTP error status, a reply that is not a reply document, a request that could not
+  // be written).
+  bool status = false;
+  // The reply dictionary; empty on failure.
+  Dictionary response;
+  // The raw reply; "" on failure.
+  std::string text;
+  // The request as its sender made it (before the envelope added to it), so that a
+  // request refused for an expired session can be sent again.
+  Fields request;
+
+  // The reply's value under the key, "" when absent.
+  std::string value(std::string_view key) const {
+    auto it = response.find(key);
+    return it == response.end() ? std::string() : it->second;
+  }
+};
+
+}  // namespace tarnwel

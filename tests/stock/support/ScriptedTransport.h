@@ -1,0 +1,170 @@
+#pragma once
+// A partner API at the transport seam for tests: records every request with its envelope
+// decoded (query or body, Base64 data parsed) and answers from a script of handlers by
+// method and path. A request without a handler, or whose handler gives no reply, stays
+// pending until the test replies to it. Answers are handed over inside send(); the API
+// client then delivers them on its background queue.
+#include "kit/core/Json.h"
+#include "kit/core/Text.h"
+#include "stock/foundation/JQTransport.h"
+
+#include <openssl/evp.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace stock::testing {
+
+struct RecordedRequest {
+  kit::HttpRequest http;
+  std::string method;                        // "GET", "POST", ...
+  std::string path;                          // without the query
+  std::map<std::string, std::string> query;  // decoded
+  nlohmann::json envelope;                   // the args or the body, parsed (null if neither parses)
+  nlohmann::json data;                       // the Base64 data decoded and parsed (null when absent)
+  std::string dataText;                      // the same as text
+
+  const nlohmann::json& env() const {
+    static const nlohmann::json none = nlohmann::json::object();
+    auto it = envelope.find("env");
+    return it == envelope.end() ? none : *it;
+  }
+  bool hasSign() const { return envelope.contains("sign"); }
+};
+
+inline std::string base64Decode(const std::string& text) {
+  if (text.empty() || text.size() % 4 != 0) return {};
+  std::string out(text.size() / 4 * 3, '\0');
+  int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                          reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+  if (n < 0) return {};
+  size_t padding = text.ends_with("==") ? 2 : text.ends_with("=") ? 1 : 0;
+  out.resize(static_cast<size_t>(n) - padding);
+  return out;
+}
+
+class ScriptedTransport final : public JQTransport {
+public:
+  using Handler = std::function<std::optional<kit::HttpResponse>(const RecordedRequest&)>;
+
+  // Answers every request of the method and path with the handler's reply.
+  void on(const std::string& method, const std::string& path, Handler handler) {
+    std::lock_guard lock(mutex_);
+    handlers_[method + " " + path] = std::move(handler);
+  }
+  void answer(const std::string& method, const std::string& path, kit::HttpResponse reply) {
+    on(method, path, [reply](const RecordedRequest&) { return reply; });
+  }
+
+  void send(kit::HttpRequest request, Completion completion) override {
+    RecordedRequest recorded = record(std::move(request));
+    std::optional<kit::HttpResponse> reply;
+    {
+      std::unique_lock lock(mutex_);
+      requests_.push_back(recorded);
+      auto it = handlers_.find(recorded.method + " " + recorded.path);
+      Handler handler = it == handlers_.end() ? Handler{} : it->second;
+      lock.unlock();
+      if (handler) reply = handler(recorded);
+      lock.lock();
+      if (!reply) {
+        pending_.push_back({recorded.method + " " + recorded.path, std::move(completion)});
+        return;
+      }
+    }
+    completion(std::move(*reply));
+  }
+
+  std::vector<RecordedRequest> requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+  }
+  std::vector<RecordedRequest> requests(const std::string& method, const std::string& path) const {
+    std::vector<RecordedRequest> out;
+    for (auto& r : requests())
+      if (r.method == method && r.path == path) out.push_back(r);
+    return out;
+  }
+  size_t count(const std::string& method, const std::string& path) const { return requests(method, path).size(); }
+  size_t pendingCount() const {
+    std::lock_guard lock(mutex_);
+    return pending_.size();
+  }
+  // Replies to the oldest pending request of the method and path; false if there is none.
+  bool replyPending(const std::string& method, const std::string& path, kit::HttpResponse reply) {
+    Completion completion;
+    {
+      std::lock_guard lock(mutex_);
+      auto it = std::find_if(pending_.begin(), pending_.end(), [&](auto& p) { return p.first == method + " " + path; });
+      if (it == pending_.end()) return false;
+      completion = std::move(it->second);
+      pending_.erase(it);
+    }
+    completion(std::move(reply));
+    return true;
+  }
+
+  static kit::HttpResponse reply(int status, std::string body, std::string contentType = "application/json") {
+    kit::HttpResponse r;
+    r.status = status;
+    r.body = std::move(body);
+    r.contentType = std::move(contentType);
+    return r;
+  }
+  // A successful answer with the payload.
+  static kit::HttpResponse ok(nlohmann::json response = nlohmann::json::object(), std::string message = "成功") {
+    nlohmann::json body = {{"code", "success"}, {"message", message}, {"success", 1}, {"response", response}};
+    return reply(200, body.dump(), "application/vnd.korvanel.api;charset=UTF-8");
+  }
+  // A business failure.
+  static kit::HttpResponse failure(std::string code, std::string message) {
+    nlohmann::json body = {{"code", code}, {"message", message}, {"success", 0}};
+    return reply(200, body.dump());
+  }
+  static kit::HttpResponse timedOut() { return kit::HttpResponse::failure(kit::HttpError::TimedOut, "timed out"); }
+
+private:
+  static RecordedRequest record(kit::HttpRequest request) {
+    RecordedRequest r;
+    r.method = kit::toString(request.method);
+    std::string url = request.url;
+    size_t start = url.find("://");
+    size_t slash = url.find('/', start == std::string::npos ? 0 : start + 3);
+    std::string rest = slash == std::string::npos ? "" : url.substr(slash);
+    size_t question = rest.find('?');
+    r.path = rest.substr(0, question);
+    if (question != std::string::npos) {
+      std::string query = rest.substr(question + 1);
+      size_t at = 0;
+      while (at <= query.size()) {
+        size_t amp = query.find('&', at);
+        std::string pair = query.substr(at, amp == std::string::npos ? std::string::npos : amp - at);
+        size_t eq = pair.find('=');
+        r.query[pair.substr(0, eq)] =
+            eq == std::string::npos ? "" : kit::percentDecode(pair.substr(eq + 1)).value_or("<bad escape>");
+        if (amp == std::string::npos) break;
+        at = amp + 1;
+      }
+    }
+    std::string envelopeText = r.query.count("args") ? r.query["args"] : request.body;
+    r.envelope = kit::parseJson(envelopeText).value_or(nlohmann::json());
+    if (r.envelope.is_object() && r.envelope.contains("data") && r.envelope["data"].is_string()) {
+      r.dataText = base64Decode(r.envelope["data"].get<std::string>());
+      r.data = kit::parseJson(r.dataText).value_or(nlohmann::json());
+    }
+    r.http = std::move(request);
+    return r;
+  }
+
+  mutable std::mutex mutex_;
+  std::map<std::string, Handler> handlers_;
+  std::vector<RecordedRequest> requests_;
+  std::deque<std::pair<std::string, Completion>> pending_;
+};
+
+}  // namespace stock::testing

@@ -1,0 +1,255 @@
+#include "tarnwel/service/TWLConnectionTool.h"
+
+#include "../support/TestApp.h"
+#include "kit/core/Defaults.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+
+namespace tarnwel {
+namespace {
+
+using testing::ReceivedRequest;
+using testing::TestApp;
+using testing::TestAppOptions;
+
+// The device identifier of the test device: MD5 of its vendor identifier and bundle
+// identifier, upper case, followed by eight zeros.
+constexpr const char* kMac = "11BD50BAA49355EAA4D3E4ACD06734C800000000";
+
+kit::Defaults& defaults() { return kit::Runtime::current().defaults(); }
+
+// Envelopes checked by hand: the expected texts were written out and signed outside
+// this code base (percent-encoding with "-._~" kept, "%20" as "+", MD5 upper case).
+struct KnownEnvelope {
+  const char* name;
+  Fields request;
+  std::optional<Dictionary> user;
+  const char* expected;
+};
+
+TEST(EnvelopeTest, KnownEnvelopes) {
+  const KnownEnvelope cases[] = {
+      {"signed out: every identity is 0000",
+       {{"application", "GetUserNote"}, {"instrVersion", "0.0.0"}},
+       Dictionary{},
+       "<VxPay application=\"GetUserNote.Req\" version=\"2.9.9\" osType=\"iOS7.1\" clientType=\"01\" "
+       "appUser=\"dorvatelkimu\" userIP=\"192.168.1.20\" mobileSerialNum=\"11BD50BAA49355EAA4D3E4ACD06734C800000000\" "
+       "phone=\"0000\" token=\"0000\" customerId=\"0000\" longitude=\"0\" latitude=\"0\">"
+       "<application>GetUserNote</application><instrVersion>0.0.0</instrVersion><mobileNo>0000</mobileNo>"
+       "<transDate>20260101</transDate><transTime>080000</transTime><transLogNo>000001</transLogNo>"
+       "<sign>B7ECD8A56D37CE9A5DCBBBC73E5451A5</sign></VxPay>"},
+      {"signed in: the user's phone, token and customer id",
+       {{"application", "UserInfoQuery"}},
+       Dictionary{{"mobileNo", "13800138000"}, {"token", "T0K3N"}, {"customerId", "C100"}},
+       "<VxPay application=\"UserInfoQuery.Req\" version=\"2.9.9\" osType=\"iOS7.1\" clientType=\"01\" "
+       "appUser=\"dorvatelkimu\" userIP=\"192.168.1.20\" mobileSerialNum=\"11BD50BAA49355EAA4D3E4ACD06734C800000000\" "
+       "phone=\"13800138000\" token=\"T0K3N\" customerId=\"C100\" longitude=\"0\" latitude=\"0\">"
+       "<application>UserInfoQuery</application><mobileNo>13800138000</mobileNo>"
+       "<transDate>20260101</transDate><transTime>080000</transTime><transLogNo>000001</transLogNo>"
+       "<sign>BF1EFACB329BADFDA8A64C7345AD0DD4</sign></VxPay>"},
+      {"the request's own token and phone, its mobileNo where it stands",
+       {{"application", "GetMobileMac"}, {"mobileNo", "13900000000"}, {"appType", "UserRegister"}, {"token", "0002"},
+        {"phone", "13900000000"}},
+       std::nullopt,
+       "<VxPay application=\"GetMobileMac.Req\" version=\"2.9.9\" osType=\"iOS7.1\" clientType=\"01\" "
+       "appUser=\"dorvatelkimu\" userIP=\"192.168.1.20\" mobileSerialNum=\"11BD50BAA49355EAA4D3E4ACD06734C800000000\" "
+       "phone=\"13900000000\" token=\"0002\" customerId=\"0000\" longitude=\"0\" latitude=\"0\">"
+       "<application>GetMobileMac</application><mobileNo>13900000000</mobileNo><appType>UserRegister</appType>"
+       "<transDate>20260101</transDate><transTime>080000</transTime><transLogNo>000001</transLogNo>"
+       "<sign>D2D66F157DA5D2408DE5BA93E2FFEFD0</sign></VxPay>"},
+      {"escaped text, spaces hashed as +, a + hashed as %2B, UTF-8 text",
+       {{"application", "SaveReceivAddress"}, {"contactName", "张 三"}, {"address", "A<B>&C \"q\" 1+1"}},
+       Dictionary{},
+       "<VxPay application=\"SaveReceivAddress.Req\" version=\"2.9.9\" osType=\"iOS7.1\" clientType=\"01\" "
+       "appUser=\"dorvatelkimu\" userIP=\"192.168.1.20\" mobileSerialNum=\"11BD50BAA49355EAA4D3E4ACD06734C800000000\" "
+       "phone=\"0000\" token=\"0000\" customerId=\"0000\" longitude=\"0\" latitude=\"0\">"
+       "<application>SaveReceivAddress</application><contactName>张 三</contactName>"
+       "<address>A&lt;B&gt;&amp;C \"q\" 1+1</address><mobileNo>0000</mobileNo>"
+       "<transDate>20260101</transDate><transTime>080000</transTime><transLogNo>000001</transLogNo>"
+       "<sign>B3E6839A7AEE3BBFDFB8C0A7EF4F4279</sign></VxPay>"},
+  };
+  for (const KnownEnvelope& c : cases) {
+    TestApp app;
+    Fields request = c.request;
+    auto envelope = TWLConnectionTool::parseRequestString(request, c.user ? &*c.user : nullptr);
+    ASSERT_TRUE(envelope.ok()) << c.name << ": " << envelope.failure;
+    EXPECT_EQ(envelope.text, c.expected) << c.name;
+  }
+}
+
+struct Identity {
+  const char* name;
+  Fields request;
+  std::optional<Dictionary> user;
+  const char* phone;
+  const char* token;
+  const char* customerId;
+  const char* mobileNo;  // the body's
+};
+
+TEST(EnvelopeTest, CallerIdentityAndMobileNumber) {
+  const Dictionary user{{"mobileNo", "13800138000"}, {"token", "T0K3N"}, {"customerId", "C100"}};
+  const Identity cases[] = {
+      {"signed out", {{"application", "A"}}, Dictionary{}, "0000", "0000", "0000", "0000"},
+      {"signed out, no dictionary at all", {{"application", "A"}}, std::nullopt, "0000", "0000", "0000", "0000"},
+      {"signed in", {{"application", "A"}}, user, "13800138000", "T0K3N", "C100", "13800138000"},
+      {"an empty token in the request beats the user's", {{"application", "A"}, {"token", ""}}, user, "13800138000",
+       "0000", "C100", "13800138000"},
+      {"the request's customer id", {{"application", "A"}, {"customerId", "C9"}}, user, "13800138000", "T0K3N", "C9",
+       "13800138000"},
+      {"mobileNo kept", {{"application", "A"}, {"mobileNo", "13700000000"}}, user, "13800138000", "T0K3N", "C100",
+       "13700000000"},
+      {"an empty mobileNo takes the user's", {{"application", "A"}, {"mobileNo", ""}}, user, "13800138000", "T0K3N",
+       "C100", "13800138000"},
+      {"no user mobileNo: the phone", {{"application", "A"}, {"phone", "13711112222"}}, Dictionary{{"token", "T"}},
+       "13711112222", "T", "0000", "13711112222"},
+      {"the user's empty mobileNo: the phone", {{"application", "A"}}, Dictionary{{"mobileNo", ""}}, "0000", "0000",
+       "0000", "0000"},
+  };
+  for (const Identity& c : cases) {
+    TestApp app;
+    Fields request = c.request;
+    auto envelope = TWLConnectionTool::parseRequestString(request, c.user ? &*c.user : nullptr);
+    ASSERT_TRUE(envelope.ok()) << c.name;
+    auto sent = ReceivedRequest::read(envelope.text);
+    ASSERT_TRUE(sent) << c.name;
+    EXPECT_EQ(sent->attribute("phone"), c.phone) << c.name;
+    EXPECT_EQ(sent->attribute("token"), c.token) << c.name;
+    EXPECT_EQ(sent->attribute("customerId"), c.customerId) << c.name;
+    EXPECT_EQ(sent->field("mobileNo"), c.mobileNo) << c.name;
+    for (const char* key : {"token", "phone", "customerId"}) EXPECT_FALSE(sent->has(key)) << c.name << " " << key;
+    for (const char* key : {"application", "mobileNo", "transDate", "transTime", "transLogNo"})
+      EXPECT_TRUE(sent->has(key)) << c.name << " " << key;
+    EXPECT_EQ(sent->body.keys().back(), "sign") << c.name;
+    EXPECT_EQ(sent->attributes.keys(),
+              (std::vector<std::string>{"application", "version", "osType", "clientType", "appUser", "userIP",
+                                        "mobileSerialNum", "phone", "token", "customerId", "longitude", "latitude"}))
+        << c.name;
+  }
+}
+
+TEST(EnvelopeTest, ClientTypeFromModelAndBuild) {
+  struct Case {
+    const char* bundle;
+    const char* model;
+    const char* clientType;
+  };
+  const Case cases[] = {{"net.tarnwel.app", "iPhone", "01"},
+                        {"net.tarnwel.app", "iPad", "06"},
+                        {"net.tarnwel.app", "iPad mini", "01"},
+                        {"net.tarnwel.inhouse.pay", "iPhone", "04"},
+                        {"net.tarnwel.inhouse.pay", "iPad", "05"}};
+  for (const Case& c : cases) {
+    TestAppOptions options;
+    options.device.bundleIdentifier = c.bundle;
+    options.device.model = c.model;
+    TestApp app(options);
+    Fields request{{"application", "A"}};
+    auto sent = ReceivedRequest::read(TWLConnectionTool::parseRequestString(request, nullptr).text);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->attribute("clientType"), c.clientType) << c.bundle << " " << c.model;
+  }
+}
+
+TEST(EnvelopeTest, TraceCounter) {
+  struct Case {
+    std::optional<std::string> stored;
+    const char* number;
+    const char* storedAfter;
+  };
+  const Case cases[] = {{std::nullopt, "000001", "1"},  {"", "000001", "1"},           {"41", "000042", "42"},
+                        {"999999", "1000000", "1000000"}, {"abc", "000001", "1"}};
+  for (const Case& c : cases) {
+    TestApp app;
+    if (c.stored) defaults().setString(kTWLTransLogNoKey, *c.stored);
+    Fields request{{"application", "A"}};
+    auto sent = ReceivedRequest::read(TWLConnectionTool::parseRequestString(request, nullptr).text);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->field("transLogNo"), c.number) << c.stored.value_or("(absent)");
+    EXPECT_EQ(defaults().string(kTWLTransLogNoKey), c.storedAfter);
+  }
+
+  // A request that brings its own number keeps it and leaves the counter alone; the
+  // card-payment counter and the request counter are one.
+  TestApp app;
+  defaults().setString(kTWLTransLogNoKey, "7");
+  Fields own{{"application", "KalvoCardPay"}, {"transLogNo", "000123"}};
+  auto sent = ReceivedRequest::read(TWLConnectionTool::parseRequestString(own, nullptr).text);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->field("transLogNo"), "000123");
+  EXPECT_EQ(defaults().string(kTWLTransLogNoKey), "7");
+  EXPECT_EQ(TWLConnectionTool::getTransLogNo(), "000008");
+}
+
+TEST(EnvelopeTest, DateAndTimeComeFromOneClockReading) {
+  // The last microsecond of 1 January in China: both fields name that same second.
+  TestAppOptions options;
+  options.start = kit::RunLoop::defaultStart() + std::chrono::hours(16) - std::chrono::microseconds(1);
+  TestApp app(options);
+  Fields request{{"application", "A"}};
+  auto sent = ReceivedRequest::read(TWLConnectionTool::parseRequestString(request, nullptr).text);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->field("transDate"), "20260101");
+  EXPECT_EQ(sent->field("transTime"), "235959");
+  app.runtime.advance(std::chrono::microseconds(1));
+  Fields next{{"application", "A"}};
+  sent = ReceivedRequest::read(TWLConnectionTool::parseRequestString(next, nullptr).text);
+  EXPECT_EQ(sent->field("transDate") + sent->field("transTime"), "20260102000000");
+}
+
+TEST(EnvelopeTest, DeviceAddressPositionAndIdentifier) {
+  TestApp app;
+  defaults().setString(kTWLCurrentLocationLongitude, "121.4737");
+  defaults().setString(kTWLCurrentLocationLatitude, "31.2304");
+  Fields request{{"application", "A"}};
+  auto sent = ReceivedRequest::read(TWLConnectionTool::parseRequestString(request, nullptr).text);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->attribute("longitude"), "121.4737");
+  EXPECT_EQ(sent->attribute("latitude"), "31.2304");
+  EXPECT_EQ(defaults().string(kTWLIPAddressKey), "192.168.1.20");
+  EXPECT_EQ(defaults().string(kTWLMacAddressKey), kMac);
+  EXPECT_EQ(defaults().string(kTWLMacOrderIndexKey), "000000");
+
+  // Once stored, the identifier stays whatever the device says later.
+  defaults().setString(kTWLMacAddressKey, "A1");
+  Fields again{{"application", "A"}};
+  sent = ReceivedRequest::read(TWLConnectionTool::parseRequestString(again, nullptr).text);
+  EXPECT_EQ(sent->attribute("mobileSerialNum"), "A1");
+}
+
+TEST(EnvelopeTest, WithoutVendorIdentifierARandomOneIsMadeOnce) {
+  TestAppOptions options;
+  options.device.vendorIdentifier.reset();
+  TestApp app(options);
+  TWLConnectionTool::setMACAdrress();
+  std::string mac = defaults().string(kTWLMacAddressKey);
+  ASSERT_EQ(mac.size(), 40u);
+  EXPECT_EQ(mac.substr(32), "00000000");
+  EXPECT_EQ(mac.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+  EXPECT_NE(mac, kMac);
+  TWLConnectionTool::setMACAdrress();
+  EXPECT_EQ(defaults().string(kTWLMacAddressKey), mac);
+}
+
+TEST(EnvelopeTest, RequestsThatCannotBeWrittenFailWithoutSideEffects) {
+  TestApp app;
+  const Fields cases[] = {
+      {{"mobileNo", "13800138000"}},
+      {{"application", ""}},
+      {{"application", "A"}, {"bad key", "x"}},
+      {{"application", "A"}, {"<x>", "x"}},
+  };
+  for (const Fields& c : cases) {
+    Fields request = c;
+    auto envelope = TWLConnectionTool::parseRequestString(request, nullptr);
+    EXPECT_FALSE(envelope.ok());
+    EXPECT_TRUE(envelope.text.empty());
+  }
+  EXPECT_FALSE(defaults().has(kTWLTransLogNoKey));
+}
+
+}  // namespace
+}  // namespace tarnwel

@@ -1,0 +1,100 @@
+#pragma once
+// Screens without a screen layer: each takes replies through TWLReplyHandling and
+// records what reached it; a small stack stands in for the navigation stack, so the
+// session-expiry steps (push the login screen, pop it, replay) run for real.
+#include "tarnwel/service/TWLReplyHandling.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarnwel::testing {
+
+class FakeStack;
+
+class FakeScreen final : public TWLReplyHandling {
+public:
+  FakeScreen(FakeStack& stack, std::string name, bool isLogin = false)
+      : stack_(stack), name_(std::move(name)), isLogin_(isLogin) {}
+
+  const std::string& name() const { return name_; }
+  bool isLogin() const { return isLogin_; }
+  // For a login screen: the screen that pushed it.
+  FakeScreen* pusher() const { return pusher_.get(); }
+
+  void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override {
+    replies.push_back(reply);
+    events.push_back("reply " + purpose + (reply.status ? " ok " + reply.value("respCode") : " failed"));
+  }
+  void willReceivedData(const std::optional<std::string>& code, const std::optional<std::string>& desc,
+                        const std::string& purpose) override {
+    events.push_back("will " + purpose + " " + code.value_or("-"));
+    TWLReplyHandling::willReceivedData(code, desc, purpose);
+  }
+  void hideWaitView() override { ++waitViewHidden; }
+
+  std::vector<std::string> events;
+  std::vector<XRURLResponse> replies;
+  int waitViewHidden = 0;
+
+protected:
+  TWLBaseInterface* topLoginInterface() override;
+  TWLBaseInterface* pushLoginScreen() override;
+  void popTopScreen() override;
+  TWLBaseInterface* delegateInterface() override {
+    FakeScreen* p = pusher_.get();
+    return p ? &p->interface() : nullptr;
+  }
+
+private:
+  FakeStack& stack_;
+  std::string name_;
+  bool isLogin_ = false;
+  WeakRef<FakeScreen> pusher_;
+};
+
+class FakeStack final {
+public:
+  FakeScreen& push(std::string name, bool isLogin = false) {
+    screens.push_back(std::make_unique<FakeScreen>(*this, std::move(name), isLogin));
+    return *screens.back();
+  }
+  FakeScreen* top() const { return screens.empty() ? nullptr : screens.back().get(); }
+  FakeScreen* find(const std::string& name) const {
+    for (const auto& s : screens)
+      if (s->name() == name) return s.get();
+    return nullptr;
+  }
+  // Removes a screen wherever it stands (the user went back past it).
+  void remove(FakeScreen& screen) {
+    std::erase_if(screens, [&](const auto& s) { return s.get() == &screen; });
+  }
+
+  std::vector<std::unique_ptr<FakeScreen>> screens;
+  // Keeps popped screens here instead of ending them, so a test can read them.
+  bool keepPopped = false;
+  std::vector<std::unique_ptr<FakeScreen>> popped;
+  int loginScreensPushed = 0;
+};
+
+inline TWLBaseInterface* FakeScreen::topLoginInterface() {
+  FakeScreen* top = stack_.top();
+  return top && top->isLogin() ? &top->interface() : nullptr;
+}
+
+inline TWLBaseInterface* FakeScreen::pushLoginScreen() {
+  FakeScreen& login = stack_.push("login", true);
+  login.pusher_ = WeakRef<FakeScreen>(this);
+  ++stack_.loginScreensPushed;
+  return &login.interface();
+}
+
+inline void FakeScreen::popTopScreen() {
+  if (stack_.screens.empty()) return;
+  std::unique_ptr<FakeScreen> top = std::move(stack_.screens.back());
+  stack_.screens.pop_back();
+  if (stack_.keepPopped) stack_.popped.push_back(std::move(top));
+  // Otherwise the screen ends here, while its own reply handler is still running.
+}
+
+}  // namespace tarnwel::testing
