@@ -26,9 +26,10 @@ bool finite(const Rect& r) { return finite(r.origin) && std::isfinite(r.width())
 
 double alignedX(double left, double width, double lineWidth, TextAlignment alignment) {
   switch (alignment) {
-    case TextAlignment::left: return left;
-    case TextAlignment::center: return left + (width - lineWidth) / 2;
-    case TextAlignment::right: return left + width - lineWidth;
+    case TextAlignment::Left:
+    case TextAlignment::Justified: return left;
+    case TextAlignment::Center: return left + (width - lineWidth) / 2;
+    case TextAlignment::Right: return left + width - lineWidth;
   }
   return left;
 }

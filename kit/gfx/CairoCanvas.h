@@ -53,9 +53,9 @@ public:
   void clipToRect(const Rect& rect) override;
 
   void drawText(std::string_view text, Point origin, const Font& font, const Color& color,
-                TextAlignment alignment = TextAlignment::left) override;
+                TextAlignment alignment = TextAlignment::Left) override;
   void drawText(std::string_view text, const Rect& rect, const Font& font, const Color& color,
-                TextAlignment alignment = TextAlignment::left) override;
+                TextAlignment alignment = TextAlignment::Left) override;
   void drawImage(const Image& image, const Rect& rect) override;
 
 private:

@@ -25,9 +25,10 @@ const char* toString(LineJoin join) {
 
 const char* toString(TextAlignment alignment) {
   switch (alignment) {
-    case TextAlignment::left: return "left";
-    case TextAlignment::center: return "center";
-    case TextAlignment::right: return "right";
+    case TextAlignment::Left: return "left";
+    case TextAlignment::Center: return "center";
+    case TextAlignment::Right: return "right";
+    case TextAlignment::Justified: return "justified";
   }
   return "?";
 }

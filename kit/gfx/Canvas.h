@@ -7,6 +7,7 @@
 #include "kit/gfx/Font.h"
 #include "kit/gfx/Geometry.h"
 #include "kit/gfx/Image.h"
+#include "kit/gfx/TextAlignment.h"
 
 #include <string_view>
 #include <vector>
@@ -15,7 +16,6 @@ namespace kit {
 
 enum class LineCap { butt, round, square };
 enum class LineJoin { miter, round, bevel };
-enum class TextAlignment { left, center, right };
 
 const char* toString(LineCap cap);
 const char* toString(LineJoin join);
@@ -70,11 +70,11 @@ public:
   // Text broken only at its newlines: the first line's box has its top at origin.y, and
   // each line has its left edge, centre or right edge at origin.x, by alignment.
   virtual void drawText(std::string_view text, Point origin, const Font& font, const Color& color,
-                        TextAlignment alignment = TextAlignment::left) = 0;
+                        TextAlignment alignment = TextAlignment::Left) = 0;
   // Text wrapped to the width of rect by TextMetrics, lines from the top, each aligned
   // within the rect; only the lines that fit the rect's height are drawn (at least one).
   virtual void drawText(std::string_view text, const Rect& rect, const Font& font, const Color& color,
-                        TextAlignment alignment = TextAlignment::left) = 0;
+                        TextAlignment alignment = TextAlignment::Left) = 0;
   // The whole image stretched over rect.
   virtual void drawImage(const Image& image, const Rect& rect) = 0;
 

@@ -91,7 +91,7 @@ struct DrawText {
   std::optional<Rect> rect;
   Font font;
   Color color;
-  TextAlignment alignment = TextAlignment::left;
+  TextAlignment alignment = TextAlignment::Left;
 };
 struct DrawImage {
   Image image;
@@ -163,9 +163,9 @@ public:
   void clipToRect(const Rect& rect) override { record(draw::ClipRect{rect}); }
 
   void drawText(std::string_view text, Point origin, const Font& font, const Color& color,
-                TextAlignment alignment = TextAlignment::left) override;
+                TextAlignment alignment = TextAlignment::Left) override;
   void drawText(std::string_view text, const Rect& rect, const Font& font, const Color& color,
-                TextAlignment alignment = TextAlignment::left) override;
+                TextAlignment alignment = TextAlignment::Left) override;
   void drawImage(const Image& image, const Rect& rect) override { record(draw::DrawImage{image, rect}); }
 
 private:

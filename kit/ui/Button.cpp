@@ -83,6 +83,10 @@ const std::shared_ptr<ImageView>& Button::imageView() {
   return imageView_;
 }
 
+bool Button::isOwnPart(const View& view) const {
+  return &view == titleLabel_.get() || &view == imageView_.get();
+}
+
 void Button::refresh() {
   std::string t = currentTitle();
   ImageRef img = currentImage();

@@ -38,6 +38,8 @@ public:
   // title's font).
   const std::shared_ptr<Label>& titleLabel();
   const std::shared_ptr<ImageView>& imageView();
+  // True for that label and image view: parts of the button rather than views of their own.
+  bool isOwnPart(const View& view) const;
 
   // Placement of the content, as plain data: insets around it, around the title and
   // around the image.

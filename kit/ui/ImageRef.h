@@ -1,21 +1,21 @@
 #pragma once
-// An image as views keep it: the name it was asked for by, and the image itself when
-// one was given (kit::Image comes from kit/gfx).
-#include <memory>
+// An image as views keep it: the name it was asked for by (an asset of the bundle),
+// and the picture itself when one was given (a photo taken, a decoded reply).
+#include "kit/gfx/Image.h"
+
+#include <optional>
 #include <string>
 
 namespace kit {
 
-class Image;
-
 struct ImageRef {
   std::string name;
-  std::shared_ptr<const Image> image;
+  std::optional<Image> image;
 
   ImageRef() = default;
   ImageRef(std::string n) : name(std::move(n)) {}  // NOLINT: a name is an image reference
   ImageRef(const char* n) : name(n ? n : "") {}    // NOLINT
-  ImageRef(std::shared_ptr<const Image> i, std::string n = {}) : name(std::move(n)), image(std::move(i)) {}
+  ImageRef(Image i, std::string n = {}) : name(std::move(n)), image(std::move(i)) {}  // NOLINT: so is a picture
   bool empty() const { return name.empty() && !image; }
   bool operator==(const ImageRef& o) const { return name == o.name && image == o.image; }
 };

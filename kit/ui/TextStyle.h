@@ -3,14 +3,13 @@
 // each may carry their own colour and font.
 #include "kit/gfx/Color.h"
 #include "kit/gfx/Font.h"
+#include "kit/gfx/TextAlignment.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace kit {
-
-enum class TextAlignment { Left, Center, Right, Justified };
 
 enum class LineBreakMode { WordWrap, CharWrap, Clip, TruncateHead, TruncateTail, TruncateMiddle };
 

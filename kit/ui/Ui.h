@@ -31,4 +31,5 @@
 #include "kit/ui/UiContext.h"
 #include "kit/ui/View.h"
 #include "kit/ui/WaitView.h"
+#include "kit/ui/WebView.h"
 #include "kit/ui/Window.h"

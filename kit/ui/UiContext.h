@@ -1,6 +1,7 @@
 #pragma once
 // Where the user interface's state lives: the screen profile, the windows (the main
-// one, the key one) and the display pass that lays out views marked as needing it.
+// one, the key one), the display pass that lays out views marked as needing it, and
+// what all web views share (the page-dialog handler, the URL response cache).
 // A test creates one after its kit::Runtime; the application creates one at start.
 // Exactly one exists at a time; UiContext::current() reaches it.
 #include "kit/ui/ScreenProfile.h"
@@ -11,6 +12,7 @@
 namespace kit {
 
 class View;
+class WebPageDialogs;
 class Window;
 
 class UiContext final {
@@ -38,6 +40,15 @@ public:
   // The device was shaken: the key window's first responder, or else its top screen, hears of it.
   void shake();
 
+  // Answers the JavaScript dialogs of every web view that has no handler of its own
+  // (the application sets one at start).
+  void setWebPageDialogs(std::shared_ptr<WebPageDialogs> dialogs) { webDialogs_ = std::move(dialogs); }
+  const std::shared_ptr<WebPageDialogs>& webPageDialogs() const { return webDialogs_; }
+  // The URL response cache web views share: nothing is cached here, so emptying it is
+  // only counted, for tests.
+  void clearUrlCache() { ++urlCacheClears_; }
+  int urlCacheClears() const { return urlCacheClears_; }
+
 private:
   friend class View;
   friend class Window;
@@ -52,6 +63,8 @@ private:
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::shared_ptr<int> animations_ = std::make_shared<int>(0);
   bool layoutScheduled_ = false;
+  std::shared_ptr<WebPageDialogs> webDialogs_;
+  int urlCacheClears_ = 0;
 };
 
 }  // namespace kit

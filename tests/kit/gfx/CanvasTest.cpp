@@ -40,7 +40,7 @@ TEST(RecordingCanvas, RecordsDrawingInOrderWithTheStateAtTheTime) {
   canvas.restore();
   canvas.addRoundedRect({0, 0, 10, 4}, 5);
   canvas.clipToPath();
-  canvas.drawText("支付 \"ok\"", Rect{0, 0, 100, 20}, Font::boldSystem(14), Color::white(), TextAlignment::center);
+  canvas.drawText("支付 \"ok\"", Rect{0, 0, 100, 20}, Font::boldSystem(14), Color::white(), TextAlignment::Center);
   canvas.drawImage(Image(4, 2, 2), {1, 2, 2, 1});
 
   EXPECT_EQ(lines(canvas), (std::vector<std::string>{
@@ -137,7 +137,7 @@ TEST_F(Cairo, ChineseTextInksWithinTheBoxTheMetricsGiveIt) {
 TEST_F(Cairo, TextInARectWrapsAndAligns) {
   const Font font = Font::system(10);
   // Two lines of two characters, right aligned in a 25-point box: ink from x = 5 to 25.
-  canvas.drawText("支付成功", Rect{0, 0, 25, 24}, font, Color::black(), TextAlignment::right);
+  canvas.drawText("支付成功", Rect{0, 0, 25, 24}, font, Color::black(), TextAlignment::Right);
   Rect ink = inked(canvas.image());
   EXPECT_GE(ink.minX(), 5);
   EXPECT_LE(ink.maxX(), 25);

@@ -152,11 +152,11 @@ TEST_F(ViewTest, LayoutRunsInTheDisplayPassOrWhenAskedAndOnlyWhenMarked) {
   EXPECT_EQ(v->layouts, 3);
 }
 
-TEST_F(ViewTest, SizeToFitUsesTheTextEstimate) {
+TEST_F(ViewTest, SizeToFitUsesTheTextMetrics) {
   auto label = Label::make({5, 5, 0, 0}, "余额12ab");
   label->setFont(Font::system(10));
   label->sizeToFit();
-  // 2 CJK at 10, 2 digits at 5.5, 2 letters at 5.
+  // 2 CJK at 10, 2 digits at 5.5, 2 letters at 5 (the kit's text metrics).
   EXPECT_EQ(label->frame(), (Rect{5, 5, 41, 12}));
   label->setNumberOfLines(0);
   EXPECT_EQ(label->sizeThatFits({20, 0}), (Size{20, 36}));
@@ -237,7 +237,8 @@ TEST_F(ViewTest, AttributedTextMeasuresEachRunInItsFont) {
   text.append("共").append("12", Color::rgb(255, 0, 0), Font::boldSystem(20)).append("笔");
   label->setAttributedText(text);
   EXPECT_EQ(label->text(), "共12笔");
-  EXPECT_EQ(label->sizeThatFits({}), (Size{42, 24}));
+  // The bold run is 5 % wider: 10 + 2 x 11 x 1.05 + 10.
+  EXPECT_EQ(label->sizeThatFits({}), (Size{44, 24}));
   text.lineSpacing = 6;
   text.append("\n第二行");
   label->setAttributedText(text);

@@ -1,0 +1,358 @@
+#include "kit/testing/ScreenDump.h"
+
+#include "kit/testing/ViewQuery.h"
+#include "kit/ui/ActionSheet.h"
+#include "kit/ui/ActivityIndicator.h"
+#include "kit/ui/Alert.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Gesture.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/PageControl.h"
+#include "kit/ui/PickerView.h"
+#include "kit/ui/ProgressView.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/ScrollView.h"
+#include "kit/ui/SegmentedControl.h"
+#include "kit/ui/Switch.h"
+#include "kit/ui/TableCell.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/TextView.h"
+#include "kit/ui/WebView.h"
+#include "kit/ui/Window.h"
+
+#include <cmath>
+#include <map>
+#include <sstream>
+
+namespace kit {
+
+namespace {
+
+std::string num(double v) { return std::to_string(std::lround(v)); }
+
+std::string frameText(const Rect& r) {
+  return "(" + num(r.x()) + "," + num(r.y()) + " " + num(r.width()) + "x" + num(r.height()) + ")";
+}
+
+std::string inQuotes(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '\n') out += "\\n";
+    else if (c == '"') out += "\\\"";
+    else out += c;
+  }
+  return out + "\"";
+}
+
+bool hasTapGesture(const View& v) {
+  for (auto& g : v.gestureRecognizers())
+    if (g->isEnabled() && dynamic_cast<const TapGesture*>(g.get())) return true;
+  return false;
+}
+
+template <class T>
+std::shared_ptr<T> ancestorOf(const View& v) {
+  for (auto a = v.superview(); a; a = a->superview())
+    if (auto t = std::dynamic_pointer_cast<T>(a)) return t;
+  return nullptr;
+}
+
+// The texts of the visible labels below a view, the first few, joined.
+std::string innerText(const View& v, size_t count = 2) {
+  std::string out;
+  size_t n = 0;
+  for (auto& s : visibleViews(v, [&](const View& x) { return &x != &v && !shownText(x).empty(); })) {
+    if (n++ == count) break;
+    out += (out.empty() ? "" : " ") + shownText(*s);
+  }
+  return out;
+}
+
+std::string innerImage(const View& v) {
+  for (auto& s : visibleViews(v, [](const View& x) { return dynamic_cast<const ImageView*>(&x) != nullptr; }))
+    if (auto name = static_cast<const ImageView&>(*s).currentImage().name; !name.empty()) return name;
+  return {};
+}
+
+// The label to the left of a control on its row, in the same superview: what a form
+// calls the field or switch.
+std::string rowLabel(const View& v) {
+  auto parent = v.superview();
+  if (!parent) return {};
+  Rect f = v.frame();
+  std::string best;
+  double bestX = -1e300;
+  for (auto& s : parent->subviews()) {
+    auto l = dynamic_cast<const Label*>(s.get());
+    if (!l || l->text().empty() || !isVisible(*l)) continue;
+    Rect lf = l->frame();
+    bool sameRow = lf.minY() < f.maxY() && f.minY() < lf.maxY();
+    if (sameRow && lf.maxX() <= f.minX() + 1 && lf.x() > bestX) {
+      best = l->text();
+      bestX = lf.x();
+    }
+  }
+  return best;
+}
+
+std::string pickerText(PickerView& p) {
+  std::string out;
+  for (int c = 0; c < p.numberOfComponents(); ++c) {
+    int row = p.selectedRow(c);
+    out += (c ? "|" : "") + (row >= 0 ? p.titleForRow(row, c) : std::string{});
+  }
+  return out;
+}
+
+std::string pathText(IndexPath p) { return std::to_string(p.section) + "." + std::to_string(p.row); }
+
+// What one view's line says after its kind and frame.
+std::string details(const View& v) {
+  std::vector<std::string> parts;
+  auto add = [&](std::string s) {
+    if (!s.empty()) parts.push_back(std::move(s));
+  };
+  if (auto s = v.owningScreen()) {
+    add("screen=" + screenTypeName(*s) + (s->title().empty() ? "" : " " + inQuotes(s->title())));
+  }
+  if (auto f = dynamic_cast<const TextField*>(&v)) {
+    if (f->text().empty())
+      add(f->placeholder().empty() ? "" : "placeholder " + inQuotes(f->placeholder()));
+    else
+      add(inQuotes(f->displayText()));
+    if (f->isSecureTextEntry()) add("secure");
+  } else if (auto t = dynamic_cast<const TextView*>(&v)) {
+    add(t->text().empty() ? (t->placeholder().empty() ? "" : "placeholder " + inQuotes(t->placeholder()))
+                          : inQuotes(t->text()));
+  } else if (auto sc = dynamic_cast<const SegmentedControl*>(&v)) {
+    add(inQuotes(shownText(v)));
+    if (sc->selectedIndex() >= 0) add("segment " + std::to_string(sc->selectedIndex()));
+  } else {
+    add(shownText(v).empty() ? "" : inQuotes(shownText(v)));
+  }
+  if (auto iv = dynamic_cast<const ImageView*>(&v)) {
+    const ImageRef& img = iv->currentImage();
+    if (!img.name.empty()) add("image " + inQuotes(img.name));
+    else if (img.image) add("picture " + std::to_string(img.image->width()) + "x" + std::to_string(img.image->height()));
+  }
+  if (auto b = dynamic_cast<const Button*>(&v)) {
+    if (auto name = b->currentImage().name; !name.empty()) add("image " + inQuotes(name));
+    if (auto name = b->currentBackgroundImage().name; !name.empty()) add("background " + inQuotes(name));
+  }
+  if (!v.backgroundPattern().empty()) add("pattern " + inQuotes(v.backgroundPattern()));
+  if (auto sw = dynamic_cast<const Switch*>(&v)) add(sw->isOn() ? "on" : "off");
+  if (auto pc = dynamic_cast<const PageControl*>(&v))
+    add("page " + std::to_string(pc->currentPage() + 1) + "/" + std::to_string(pc->numberOfPages()));
+  if (auto pv = dynamic_cast<const ProgressView*>(&v)) add("progress " + num(pv->progress() * 100) + "%");
+  if (auto ai = dynamic_cast<const ActivityIndicator*>(&v); ai && ai->isAnimating()) add("spinning");
+  if (auto pk = dynamic_cast<const PickerView*>(&v)) add("picked " + inQuotes(pickerText(const_cast<PickerView&>(*pk))));
+  if (auto wv = dynamic_cast<const WebView*>(&v)) {
+    add(wv->request().url.empty() ? "" : "page " + inQuotes(wv->request().url));
+    if (wv->isLoading()) add("loading");
+  }
+  if (auto sv = dynamic_cast<const ScrollView*>(&v)) {
+    Point o = sv->contentOffset();
+    Size c = sv->contentSize();
+    add("offset (" + num(o.x) + "," + num(o.y) + ") content " + num(c.width) + "x" + num(c.height));
+  }
+  if (auto cell = dynamic_cast<const TableCell*>(&v)) {
+    if (auto table = cell->tableView())
+      if (auto path = table->indexPathForCell(*cell)) add("row " + pathText(*path));
+    if (cell->isSelected()) add("selected");
+    if (cell->accessoryKind() == AccessoryKind::DisclosureIndicator) add(">");
+    if (cell->accessoryKind() == AccessoryKind::Checkmark) add("checked");
+  }
+  if (auto c = dynamic_cast<const Control*>(&v)) {
+    if (c->isSelected() && !dynamic_cast<const Switch*>(&v)) add("selected");
+    if (!c->isEnabled()) add("disabled");
+  }
+  if (v.isFirstResponder()) add("focused");
+  if (hasTapGesture(v)) add("tappable");
+  if (v.tag() != 0) add("#" + std::to_string(v.tag()));
+  std::string out;
+  for (auto& p : parts) out += " " + p;
+  return out;
+}
+
+void dumpTree(const View& v, int depth, const std::map<const View*, std::vector<int>>& numbers,
+              std::ostringstream& out) {
+  if (v.isHidden() || v.alpha() <= 0.01) return;
+  int childDepth = depth;
+  if (!isPartOfParent(v)) {
+    Rect r = visibleRect(v);
+    if (!r.isEmpty()) {
+      std::string kind(v.kind());
+      std::string own = ownTypeName(v);
+      if (!own.empty() && own != kind) kind = own + ":" + kind;
+      out << std::string(static_cast<size_t>(depth) * 2, ' ') << kind << " " << frameText(r) << details(v);
+      if (auto it = numbers.find(&v); it != numbers.end()) {
+        out << " [";
+        for (size_t i = 0; i < it->second.size(); ++i) out << (i ? "," : "") << it->second[i];
+        out << "]";
+      }
+      out << "\n";
+      childDepth = depth + 1;
+    }
+  }
+  for (auto& s : orderedSubviews(v)) {
+    // Parts of a button are on the button's line already.
+    if (auto b = dynamic_cast<const Button*>(&v); b && b->isOwnPart(*s)) continue;
+    dumpTree(*s, childDepth, numbers, out);
+  }
+}
+
+bool reaches(const Window& window, const View& target, Point p) {
+  auto hit = const_cast<Window&>(window).hitTest(p);
+  return hit && hit->isDescendantOf(target);
+}
+
+Point centre(const Rect& r) { return {r.midX(), r.midY()}; }
+
+}  // namespace
+
+const char* toString(Actionable::Kind kind) {
+  switch (kind) {
+    case Actionable::Kind::Button: return "button";
+    case Actionable::Kind::Field: return "field";
+    case Actionable::Kind::Row: return "row";
+    case Actionable::Kind::Switch: return "switch";
+    case Actionable::Kind::Segment: return "segment";
+    case Actionable::Kind::Tile: return "tile";
+    case Actionable::Kind::Picker: return "picker";
+    case Actionable::Kind::AlertButton: return "alert button";
+    case Actionable::Kind::SheetButton: return "sheet button";
+  }
+  return "?";
+}
+
+const char* toString(Actionable::Action action) {
+  switch (action) {
+    case Actionable::Action::Tap: return "tap";
+    case Actionable::Action::Type: return "type";
+    case Actionable::Action::Select: return "select";
+    case Actionable::Action::Pick: return "pick";
+    case Actionable::Action::Press: return "press";
+  }
+  return "?";
+}
+
+std::vector<Actionable> listActionables(const Window& window) {
+  std::vector<Actionable> out;
+  auto push = [&](Actionable a, const std::shared_ptr<View>& v) {
+    a.view = v;
+    a.number = static_cast<int>(out.size()) + 1;
+    out.push_back(std::move(a));
+  };
+  for (auto& v : visibleViews(window, [](const View&) { return true; })) {
+    Rect r = visibleRect(*v);
+    Actionable a;
+    a.frame = r;
+    if (auto b = std::dynamic_pointer_cast<Button>(v)) {
+      a.enabled = b->isEnabled();
+      auto dialog = ancestorOf<Dialog>(*b);
+      int index = -1;
+      for (int i = 0; dialog && i < dialog->buttonCount(); ++i)
+        if (dialog->button(i) == b) index = i;
+      if (index >= 0) {
+        a.kind = dynamic_cast<ActionSheet*>(dialog.get()) ? Actionable::Kind::SheetButton : Actionable::Kind::AlertButton;
+        a.action = Actionable::Action::Press;
+        a.index = index;
+        a.label = dialog->buttonTitle(index);
+      } else {
+        a.label = b->currentTitle();
+        if (a.label.empty()) a.label = b->currentImage().name;
+        if (a.label.empty()) a.label = innerText(*b);
+        if (a.label.empty()) a.label = b->tag() ? "#" + std::to_string(b->tag()) : "button";
+      }
+      if (reaches(window, *b, centre(r))) push(a, v);
+    } else if (auto f = std::dynamic_pointer_cast<TextField>(v)) {
+      a.kind = Actionable::Kind::Field;
+      a.action = Actionable::Action::Type;
+      a.enabled = f->isEnabled();
+      a.label = !f->placeholder().empty() ? f->placeholder() : rowLabel(*f);
+      if (a.label.empty()) a.label = f->displayText().empty() ? "field" : f->displayText();
+      if (reaches(window, *f, centre(r))) push(a, v);
+    } else if (auto t = std::dynamic_pointer_cast<TextView>(v); t && t->isEditable()) {
+      a.kind = Actionable::Kind::Field;
+      a.action = Actionable::Action::Type;
+      a.label = !t->placeholder().empty() ? t->placeholder() : rowLabel(*t);
+      if (a.label.empty()) a.label = "text";
+      if (reaches(window, *t, centre(r))) push(a, v);
+    } else if (auto sw = std::dynamic_pointer_cast<Switch>(v)) {
+      a.kind = Actionable::Kind::Switch;
+      a.enabled = sw->isEnabled();
+      a.label = rowLabel(*sw);
+      if (a.label.empty()) a.label = sw->tag() ? "#" + std::to_string(sw->tag()) : "switch";
+      if (reaches(window, *sw, centre(r))) push(a, v);
+    } else if (auto sc = std::dynamic_pointer_cast<SegmentedControl>(v)) {
+      int n = sc->segmentCount();
+      Rect b = sc->bounds();
+      for (int i = 0; i < n; ++i) {
+        Rect seg = sc->convertTo(Rect{b.x() + b.width() * i / n, b.y(), b.width() / n, b.height()}, nullptr)
+                       .intersection(r);
+        if (seg.isEmpty() || !reaches(window, *sc, centre(seg))) continue;
+        Actionable s = a;
+        s.kind = Actionable::Kind::Segment;
+        s.frame = seg;
+        s.index = i;
+        s.label = sc->titleAt(i);
+        s.enabled = sc->isEnabled() && sc->isSegmentEnabled(i);
+        push(s, v);
+      }
+    } else if (auto cell = std::dynamic_pointer_cast<TableCell>(v)) {
+      auto table = cell->tableView();
+      auto path = table ? table->indexPathForCell(*cell) : std::nullopt;
+      if (!path || !reaches(window, *cell, centre(r))) continue;
+      a.kind = Actionable::Kind::Row;
+      a.action = Actionable::Action::Select;
+      a.row = *path;
+      a.enabled = table->allowsSelection();
+      a.label = innerText(*cell);
+      if (a.label.empty()) a.label = "row " + pathText(*path);
+      push(a, v);
+    } else if (auto pk = std::dynamic_pointer_cast<PickerView>(v)) {
+      a.kind = Actionable::Kind::Picker;
+      a.action = Actionable::Action::Pick;
+      a.label = pickerText(*pk);
+      if (reaches(window, *pk, centre(r))) push(a, v);
+    } else if (!dynamic_cast<Control*>(v.get()) && hasTapGesture(*v)) {
+      a.kind = Actionable::Kind::Tile;
+      a.label = innerText(*v);
+      if (a.label.empty()) a.label = innerImage(*v);
+      if (a.label.empty()) a.label = describe(*v);
+      if (reaches(window, *v, centre(r))) push(a, v);
+    }
+  }
+  return out;
+}
+
+std::string dumpViewText(const View& view) {
+  std::ostringstream out;
+  dumpTree(view, 0, {}, out);
+  return out.str();
+}
+
+std::string dumpText(const Window& window) {
+  auto actions = listActionables(window);
+  std::map<const View*, std::vector<int>> numbers;
+  for (auto& a : actions)
+    if (auto v = a.view.lock()) numbers[v.get()].push_back(a.number);
+  std::ostringstream out;
+  if (auto top = window.topScreen()) {
+    out << "Top screen: " << screenTypeName(*top);
+    if (!top->title().empty()) out << " " << inQuotes(top->title());
+    out << "\n";
+  }
+  dumpTree(window, 0, numbers, out);
+  out << "Actions:\n";
+  if (actions.empty()) out << "  (none)\n";
+  for (auto& a : actions) {
+    out << "  [" << a.number << "] " << toString(a.kind) << " " << inQuotes(a.label);
+    if (a.kind == Actionable::Kind::Row) out << " at " << pathText(a.row);
+    out << " (" << toString(a.action) << ")" << (a.enabled ? "" : " disabled") << "\n";
+  }
+  return out.str();
+}
+
+}  // namespace kit

@@ -1,0 +1,62 @@
+#pragma once
+// Screen dumps, for people: a window as indented text and as a picture, and the
+// numbered list of controls a person can act on (the terminal front end shows it and
+// acts on the number chosen).
+//
+// The text has one line per visible view (kit/testing/ViewQuery.h), indented under its
+// superview: its kind (and its own class name for the application's types), its frame
+// in window coordinates rounded to points, its text, image name and state, and the
+// numbers of its entries in the action list, which follows under "Actions:".
+#include "kit/gfx/Geometry.h"
+#include "kit/gfx/Image.h"
+#include "kit/ui/TableView.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+class Canvas;
+class View;
+class Window;
+
+struct Actionable {
+  enum class Kind { Button, Field, Row, Switch, Segment, Tile, Picker, AlertButton, SheetButton };
+  // What the entry supports: a tap, typing into it, selecting a row, picking a picker
+  // row, pressing a dialog button.
+  enum class Action { Tap, Type, Select, Pick, Press };
+
+  int number = 0;  // from 1, in drawing order
+  Kind kind = Kind::Button;
+  Action action = Action::Tap;
+  std::string label{};  // what a person would call it
+  bool enabled = true;
+  Rect frame{};                // the visible part, in window coordinates
+  std::weak_ptr<View> view{};  // the control, field, cell, tile or picker
+  IndexPath row{};             // rows: the row's index path
+  int index = -1;              // segments: the segment; dialog buttons: the button
+};
+
+const char* toString(Actionable::Kind kind);
+const char* toString(Actionable::Action action);
+
+// What a person can act on now: visible controls that a touch at their centre would
+// reach (not behind a dialog's dim or a wait view's cover). Disabled controls are
+// listed, marked as such.
+std::vector<Actionable> listActionables(const Window& window);
+
+// The window as text, its top screen first and the action list last.
+std::string dumpText(const Window& window);
+// One view and what is visible below it, without the action list.
+std::string dumpViewText(const View& view);
+
+// Draws the view and what is visible below it through the canvas, in the view's own
+// coordinates (points): backgrounds, borders, corners, alpha, clipping, text in its
+// fonts, images (an asset missing from the bundle as a labelled grey box) and the
+// kit's controls.
+void drawView(const View& view, Canvas& canvas);
+// The window's picture at scale pixels per point.
+Image renderWindow(const Window& window, int scale);
+
+}  // namespace kit

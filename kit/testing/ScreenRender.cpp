@@ -1,0 +1,540 @@
+// The picture half of the screen dump: views drawn through a kit::Canvas.
+#include "kit/testing/ScreenDump.h"
+
+#include "kit/core/Bundle.h"
+#include "kit/core/Runtime.h"
+#include "kit/gfx/CairoCanvas.h"
+#include "kit/gfx/ImageCodec.h"
+#include "kit/gfx/TextMetrics.h"
+#include "kit/ui/ActivityIndicator.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationBar.h"
+#include "kit/ui/PageControl.h"
+#include "kit/ui/PickerView.h"
+#include "kit/ui/ProgressView.h"
+#include "kit/ui/SegmentedControl.h"
+#include "kit/ui/Switch.h"
+#include "kit/ui/TableCell.h"
+#include "kit/ui/TableView.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/TextSize.h"
+#include "kit/ui/TextView.h"
+#include "kit/ui/WebView.h"
+#include "kit/ui/Window.h"
+
+#include <cmath>
+#include <map>
+#include <numbers>
+
+namespace kit {
+
+namespace {
+
+constexpr Color kPlaceholderText = Color::rgb(199, 199, 205);
+constexpr Color kHairline = Color::rgb(200, 199, 204);
+constexpr Color kMissingFill = Color::rgb(232, 232, 232);
+constexpr Color kMissingBorder = Color::rgb(176, 176, 176);
+constexpr Color kMissingText = Color::rgb(112, 112, 112);
+constexpr Color kCellSelected = Color::rgb(217, 217, 217);
+constexpr Color kBlue = Color::rgb(0, 122, 255);
+
+Color faded(Color c, double alpha) { return c.withAlpha(c.alpha * alpha); }
+
+// The text cut at the tail with an ellipsis so that it fits the width.
+std::string fitted(const std::string& text, const Font& font, double width) {
+  if (TextMetrics::width(text, font) <= width + 1e-9) return text;
+  const std::string ellipsis = "\u2026";
+  double room = width - TextMetrics::width(ellipsis, font);
+  std::string out;
+  double used = 0;
+  for (char32_t c : TextMetrics::decodeUtf8(text)) {
+    double w = TextMetrics::advance(c, font);
+    if (used + w > room + 1e-9) break;
+    used += w;
+    TextMetrics::appendUtf8(out, c);
+  }
+  return out + ellipsis;
+}
+
+double alignedX(TextAlignment a, double left, double width, double lineWidth) {
+  switch (a) {
+    case TextAlignment::Center: return left + (width - lineWidth) / 2;
+    case TextAlignment::Right: return left + width - lineWidth;
+    default: return left;
+  }
+}
+
+class Renderer {
+public:
+  explicit Renderer(Canvas& canvas) : c_(canvas) {}
+
+  void view(const View& v, double alpha, bool root) {
+    if (v.isHidden() || v.alpha() <= 0.01) return;
+    alpha *= v.alpha();
+    const Rect b = v.bounds();
+    c_.save();
+    if (root) {
+      c_.translate(-b.x(), -b.y());
+    } else {
+      Point center = v.center();
+      c_.translate(center.x, center.y);
+      c_.concat(v.transform());
+      c_.translate(-(b.x() + b.width() / 2), -(b.y() + b.height() / 2));
+    }
+    if (!v.backgroundColor().isClear()) {
+      c_.setFillColor(faded(v.backgroundColor(), alpha));
+      fillShape(b, v.cornerRadius());
+    }
+    if (!v.backgroundPattern().empty())
+      if (auto img = asset(v.backgroundPattern())) tile(*img, b);
+    content(v, alpha);
+    if (v.clipsToBounds()) {
+      if (v.cornerRadius() > 0) {
+        c_.addRoundedRect(b, v.cornerRadius());
+        c_.clipToPath();
+      } else {
+        c_.clipToRect(b);
+      }
+    }
+    for (auto& s : v.subviews()) view(*s, alpha, false);
+    if (v.borderWidth() > 0 && !v.borderColor().isClear()) {
+      double w = v.borderWidth();
+      c_.setStrokeColor(faded(v.borderColor(), alpha));
+      c_.setLineWidth(w);
+      Rect r = b.insetBy(w / 2, w / 2);
+      if (v.cornerRadius() > 0) {
+        c_.addRoundedRect(r, std::max(0.0, v.cornerRadius() - w / 2));
+        c_.strokePath();
+      } else {
+        c_.strokeRect(r);
+      }
+    }
+    c_.restore();
+  }
+
+private:
+  void fillShape(const Rect& r, double radius) {
+    if (radius > 0) {
+      c_.addRoundedRect(r, radius);
+      c_.fillPath();
+    } else {
+      c_.fillRect(r);
+    }
+  }
+
+  void line(Point a, Point b, Color color, double width) {
+    c_.setStrokeColor(color);
+    c_.setLineWidth(width);
+    c_.moveTo(a);
+    c_.lineTo(b);
+    c_.strokePath();
+  }
+
+  // ---- Images: a picture given, else the bundle's asset (the scale's variant first).
+
+  std::optional<Image> asset(const std::string& name) {
+    if (auto it = assets_.find(name); it != assets_.end()) return it->second;
+    std::optional<Image> found;
+    if (Runtime::exists()) {
+      const Bundle& bundle = Runtime::current().bundle();
+      bool hasExtension = name.ends_with(".png") || name.ends_with(".jpg") || name.ends_with(".jpeg");
+      std::vector<std::pair<std::string, std::string>> tries;
+      if (hasExtension) tries.push_back({name, ""});
+      for (const char* suffix : {"@2x", "", "@3x"}) {
+        tries.push_back({name + suffix, "png"});
+        tries.push_back({name + suffix, "jpg"});
+      }
+      for (auto& [n, ext] : tries)
+        if (auto path = bundle.path(n, ext))
+          if ((found = imageFromFile(path->string()))) break;
+    }
+    assets_[name] = found;
+    return found;
+  }
+
+  std::optional<Image> picture(const ImageRef& ref) {
+    if (ref.image && !ref.image->isEmpty()) return ref.image;
+    if (!ref.name.empty()) return asset(ref.name);
+    return std::nullopt;
+  }
+
+  void tile(const Image& img, const Rect& r) {
+    Size s = img.size();
+    if (s.width <= 0 || s.height <= 0) return;
+    c_.save();
+    c_.clipToRect(r);
+    for (double y = r.minY(); y < r.maxY(); y += s.height)
+      for (double x = r.minX(); x < r.maxX(); x += s.width) c_.drawImage(img, {x, y, s.width, s.height});
+    c_.restore();
+  }
+
+  // An asset we do not have: a light grey box with a thin border and its name.
+  void missing(const std::string& name, const Rect& r) {
+    c_.save();
+    c_.clipToRect(r);
+    c_.setFillColor(kMissingFill);
+    c_.fillRect(r);
+    c_.setStrokeColor(kMissingBorder);
+    c_.setLineWidth(0.5);
+    c_.strokeRect(r.insetBy(0.25, 0.25));
+    Font f = Font::system(std::clamp(std::min(r.width(), r.height()) / 4, 6.0, 9.0));
+    auto lines = TextMetrics::lines(name, f, std::max(1.0, r.width() - 4));
+    double h = static_cast<double>(lines.size()) * f.lineHeight();
+    double y = r.midY() - h / 2;
+    for (auto& l : lines) {
+      c_.drawText(l, Point{r.midX(), y}, f, kMissingText, TextAlignment::Center);
+      y += f.lineHeight();
+    }
+    c_.restore();
+  }
+
+  void image(const ImageRef& ref, const Rect& box, ContentMode mode, double alpha) {
+    if (ref.empty() || box.isEmpty()) return;
+    auto img = picture(ref);
+    if (!img) return missing(ref.name.empty() ? "picture" : ref.name, box);
+    Size s = img->size();
+    if (s.width <= 0 || s.height <= 0) return;
+    Rect r = box;
+    double fit = std::min(box.width() / s.width, box.height() / s.height);
+    double fill = std::max(box.width() / s.width, box.height() / s.height);
+    auto centred = [&](double k) {
+      return Rect{box.midX() - s.width * k / 2, box.midY() - s.height * k / 2, s.width * k, s.height * k};
+    };
+    switch (mode) {
+      case ContentMode::ScaleToFill: break;
+      case ContentMode::AspectFit: r = centred(fit); break;
+      case ContentMode::AspectFill: r = centred(fill); break;
+      case ContentMode::Center: r = centred(1); break;
+      case ContentMode::Top: r = {box.midX() - s.width / 2, box.minY(), s.width, s.height}; break;
+      case ContentMode::Bottom: r = {box.midX() - s.width / 2, box.maxY() - s.height, s.width, s.height}; break;
+      case ContentMode::Left: r = {box.minX(), box.midY() - s.height / 2, s.width, s.height}; break;
+      case ContentMode::Right: r = {box.maxX() - s.width, box.midY() - s.height / 2, s.width, s.height}; break;
+      case ContentMode::TopLeft: r = {box.minX(), box.minY(), s.width, s.height}; break;
+      case ContentMode::TopRight: r = {box.maxX() - s.width, box.minY(), s.width, s.height}; break;
+      case ContentMode::BottomLeft: r = {box.minX(), box.maxY() - s.height, s.width, s.height}; break;
+      case ContentMode::BottomRight: r = {box.maxX() - s.width, box.maxY() - s.height, s.width, s.height}; break;
+    }
+    if (alpha < 1) {
+      // Translucency on the pixels themselves: the canvas has no layer opacity.
+      Image faded = *img;
+      for (int y = 0; y < faded.height(); ++y)
+        for (int x = 0; x < faded.width(); ++x) {
+          Pixel p = faded.pixel(x, y);
+          p.alpha = static_cast<uint8_t>(std::lround(p.alpha * alpha));
+          faded.setPixel(x, y, p);
+        }
+      c_.drawImage(faded, r);
+    } else {
+      c_.drawImage(*img, r);
+    }
+  }
+
+  // ---- Text
+
+  // Plain lines centred vertically in the box (or from its top), aligned across it.
+  void textLines(const std::vector<std::string>& lines, const Font& font, Color color, TextAlignment align,
+                 const Rect& box, bool fromTop, double spacing = 0) {
+    double lh = font.lineHeight();
+    double h = static_cast<double>(lines.size()) * lh + std::max(0.0, lines.size() - 1.0) * spacing;
+    double y = fromTop ? box.minY() : box.midY() - h / 2;
+    for (auto& l : lines) {
+      c_.drawText(l, Point{alignedX(align, box.minX(), box.width(), TextMetrics::width(l, font)), y}, font, color);
+      y += lh + spacing;
+    }
+  }
+
+  void label(const Label& l, double alpha) {
+    const Rect b = l.bounds();
+    int limit = l.numberOfLines();
+    Color color = faded(l.textColor(), alpha);
+    if (const auto& attributed = l.attributedText()) {
+      auto lines = layoutText(*attributed, l.font(), limit == 1 ? 0 : b.width(), limit);
+      double lh = lineHeightOf(*attributed, l.font());
+      double spacing = attributed->lineSpacing;
+      double h = static_cast<double>(lines.size()) * lh + std::max(0.0, lines.size() - 1.0) * spacing;
+      double y = b.midY() - h / 2;
+      for (auto& line : lines) {
+        double x = alignedX(l.textAlignment(), b.minX(), b.width(), line.width);
+        const Font* tallest = &l.font();
+        for (auto& p : line.pieces)
+          if (p.font.lineHeight() > tallest->lineHeight()) tallest = &p.font;
+        double baseline = y + (lh - tallest->lineHeight()) / 2 + TextMetrics::baseline(*tallest);
+        for (auto& p : line.pieces)
+          c_.drawText(p.text, Point{x + p.x, baseline - TextMetrics::baseline(p.font)}, p.font,
+                      p.color ? faded(*p.color, alpha) : color);
+        y += lh + spacing;
+      }
+      return;
+    }
+    if (l.text().empty()) return;
+    std::vector<std::string> lines;
+    if (limit == 1) {
+      for (auto& line : TextMetrics::lines(l.text(), l.font(), 0, 1))
+        lines.push_back(l.lineBreakMode() == LineBreakMode::Clip ? line : fitted(line, l.font(), b.width()));
+    } else {
+      lines = TextMetrics::lines(l.text(), l.font(), b.width(), limit);
+    }
+    textLines(lines, l.font(), color, l.textAlignment(), b, false);
+  }
+
+  void textField(const TextField& f, double alpha) {
+    Rect b = f.bounds();
+    switch (f.borderStyle()) {
+      case BorderStyle::RoundedRect:
+        if (f.backgroundColor().isClear()) {
+          c_.setFillColor(faded(Color::white(), alpha));
+          fillShape(b, 5);
+        }
+        c_.setStrokeColor(faded(kHairline, alpha));
+        c_.setLineWidth(1);
+        c_.addRoundedRect(b.insetBy(0.5, 0.5), 5);
+        c_.strokePath();
+        break;
+      case BorderStyle::Line:
+      case BorderStyle::Bezel:
+        c_.setStrokeColor(faded(f.borderStyle() == BorderStyle::Line ? Color::black() : kHairline, alpha));
+        c_.setLineWidth(1);
+        c_.strokeRect(b.insetBy(0.5, 0.5));
+        break;
+      case BorderStyle::None: break;
+    }
+    double left = f.borderStyle() == BorderStyle::None ? 0 : 7;
+    double right = left;
+    if (auto lv = f.leftView(); lv && !lv->isHidden()) left = std::max(left, lv->frame().maxX());
+    if (auto rv = f.rightView(); rv && !rv->isHidden()) right = std::max(right, b.width() - rv->frame().minX());
+    if (f.isClearButtonShown()) right += 22;
+    Rect box{b.minX() + left, b.minY(), std::max(0.0, b.width() - left - right), b.height()};
+    bool empty = f.text().empty();
+    Color color = faded(empty ? kPlaceholderText : f.textColor(), alpha);
+    std::string shown = fitted(f.displayText(), f.font(), box.width());
+    if (!shown.empty()) textLines({shown}, f.font(), color, f.textAlignment(), box, false);
+    if (f.isFirstResponder()) {
+      double w = empty ? 0 : TextMetrics::width(shown, f.font());
+      double x = alignedX(f.textAlignment(), box.minX(), box.width(), w) + w + 1;
+      if (empty && f.textAlignment() != TextAlignment::Left) x = alignedX(f.textAlignment(), box.minX(), box.width(), 0);
+      double h = f.font().lineHeight();
+      line({x, box.midY() - h / 2}, {x, box.midY() + h / 2}, faded(kBlue, alpha), 2);
+    }
+    if (f.isClearButtonShown()) {
+      Point c{b.maxX() - right + 11, b.midY()};
+      c_.setFillColor(faded(Color::rgb(178, 178, 178), alpha));
+      c_.addRoundedRect({c.x - 7, c.y - 7, 14, 14}, 7);
+      c_.fillPath();
+      line({c.x - 3, c.y - 3}, {c.x + 3, c.y + 3}, faded(Color::white(), alpha), 1.5);
+      line({c.x - 3, c.y + 3}, {c.x + 3, c.y - 3}, faded(Color::white(), alpha), 1.5);
+    }
+  }
+
+  void textView(const TextView& t, double alpha) {
+    Rect box = t.bounds().insetBy(5, 8);
+    if (box.width() <= 0) return;
+    bool empty = t.text().empty();
+    const std::string& text = empty ? t.placeholder() : t.text();
+    if (text.empty()) return;
+    Color color = faded(empty ? t.placeholderColor() : t.textColor(), alpha);
+    textLines(TextMetrics::lines(text, t.font(), box.width()), t.font(), color, t.textAlignment(), box, true);
+  }
+
+  void toggle(const Switch& s, double alpha) {
+    Rect b = s.bounds();
+    Rect track{b.minX(), b.minY(), 51, 31};
+    double r = track.height() / 2;
+    if (s.isOn()) {
+      c_.setFillColor(faded(s.onTintColor(), alpha));
+      fillShape(track, r);
+    } else {
+      c_.setFillColor(faded(Color::white(), alpha));
+      fillShape(track, r);
+      c_.setStrokeColor(faded(Color::rgb(229, 229, 229), alpha));
+      c_.setLineWidth(1.5);
+      c_.addRoundedRect(track.insetBy(0.75, 0.75), r - 0.75);
+      c_.strokePath();
+    }
+    double d = track.height() - 3;
+    double x = s.isOn() ? track.maxX() - d - 1.5 : track.minX() + 1.5;
+    Rect thumb{x, track.minY() + 1.5, d, d};
+    c_.setFillColor(faded(s.thumbTintColor(), alpha));
+    fillShape(thumb, d / 2);
+    c_.setStrokeColor(faded(Color::rgb(210, 210, 210), alpha));
+    c_.setLineWidth(0.5);
+    c_.addRoundedRect(thumb, d / 2);
+    c_.strokePath();
+  }
+
+  void segments(const SegmentedControl& s, double alpha) {
+    Rect b = s.bounds().insetBy(0.5, 0.5);
+    int n = s.segmentCount();
+    if (n == 0 || b.width() <= 0) return;
+    Color tint = faded(s.isEnabled() ? s.tintColor() : kHairline, alpha);
+    double w = b.width() / n;
+    Font f = Font::system(13);
+    for (int i = 0; i < n; ++i) {
+      Rect seg{b.minX() + w * i, b.minY(), w, b.height()};
+      bool selected = i == s.selectedIndex();
+      if (selected) {
+        c_.save();
+        c_.addRoundedRect(b, 4);
+        c_.clipToPath();
+        c_.setFillColor(tint);
+        c_.fillRect(seg);
+        c_.restore();
+      }
+      if (i > 0) line({seg.minX(), seg.minY()}, {seg.minX(), seg.maxY()}, tint, 1);
+      Color text = selected ? faded(Color::white(), alpha) : s.isSegmentEnabled(i) ? tint : faded(kHairline, alpha);
+      textLines({fitted(s.titleAt(i), f, seg.width() - 4)}, f, text, TextAlignment::Center, seg, false);
+    }
+    c_.setStrokeColor(tint);
+    c_.setLineWidth(1);
+    c_.addRoundedRect(b, 4);
+    c_.strokePath();
+  }
+
+  void dots(const PageControl& p, double alpha) {
+    if (!p.showsDots()) return;
+    Rect b = p.bounds();
+    int n = p.numberOfPages();
+    double first = b.midX() - (n - 1) * 16 / 2.0;
+    for (int i = 0; i < n; ++i) {
+      c_.setFillColor(faded(i == p.currentPage() ? p.currentPageIndicatorTintColor() : p.pageIndicatorTintColor(), alpha));
+      fillShape({first + i * 16 - 3.5, b.midY() - 3.5, 7, 7}, 3.5);
+    }
+  }
+
+  void progress(const ProgressView& p, double alpha) {
+    Rect b = p.bounds();
+    c_.setFillColor(faded(p.trackTintColor(), alpha));
+    c_.fillRect(b);
+    c_.setFillColor(faded(p.progressTintColor(), alpha));
+    c_.fillRect({b.minX(), b.minY(), b.width() * p.progress(), b.height()});
+  }
+
+  void spinner(const ActivityIndicator& a, double alpha) {
+    Rect b = a.bounds();
+    double r = std::min(b.width(), b.height()) / 2;
+    Point c{b.midX(), b.midY()};
+    for (int i = 0; i < 12; ++i) {
+      double angle = i * std::numbers::pi / 6;
+      Point dir{std::cos(angle), std::sin(angle)};
+      line({c.x + dir.x * r * 0.45, c.y + dir.y * r * 0.45}, {c.x + dir.x * r * 0.9, c.y + dir.y * r * 0.9},
+           faded(a.color(), alpha * (0.25 + 0.75 * i / 11.0)), std::max(1.5, r / 6));
+    }
+  }
+
+  void cell(const TableCell& cell, double alpha) {
+    Rect b = cell.bounds();
+    bool showsSelection = (cell.isSelected() || cell.isHighlighted()) && cell.selectionStyle() != SelectionStyle::None &&
+                          !cell.selectedBackgroundView();
+    if (showsSelection) {
+      c_.setFillColor(faded(kCellSelected, alpha));
+      c_.fillRect(b);
+    }
+    if (!cell.accessoryView()) {
+      Point c{b.maxX() - 15 - 5, b.midY()};
+      switch (cell.accessoryKind()) {
+        case AccessoryKind::DisclosureIndicator:
+          c_.setStrokeColor(faded(kHairline, alpha));
+          c_.setLineWidth(2);
+          c_.moveTo({c.x - 3, c.y - 6});
+          c_.lineTo({c.x + 3, c.y});
+          c_.lineTo({c.x - 3, c.y + 6});
+          c_.strokePath();
+          break;
+        case AccessoryKind::Checkmark:
+          c_.setStrokeColor(faded(kBlue, alpha));
+          c_.setLineWidth(2);
+          c_.moveTo({c.x - 7, c.y});
+          c_.lineTo({c.x - 2, c.y + 5});
+          c_.lineTo({c.x + 6, c.y - 6});
+          c_.strokePath();
+          break;
+        case AccessoryKind::DetailButton:
+        case AccessoryKind::DetailDisclosureButton:
+          c_.setStrokeColor(faded(kBlue, alpha));
+          c_.setLineWidth(1);
+          c_.addRoundedRect({c.x - 9, c.y - 9, 18, 18}, 9);
+          c_.strokePath();
+          c_.drawText("i", Point{c.x, c.y - 7}, Font::boldSystem(12), faded(kBlue, alpha), TextAlignment::Center);
+          break;
+        case AccessoryKind::None: break;
+      }
+    }
+    if (auto table = cell.tableView(); table && table->separatorStyle() == SeparatorStyle::SingleLine)
+      line({b.minX() + 15, b.maxY() - 0.25}, {b.maxX(), b.maxY() - 0.25}, faded(table->separatorColor(), alpha), 0.5);
+  }
+
+  void picker(PickerView& p, double alpha) {
+    Rect b = p.bounds();
+    int n = p.numberOfComponents();
+    double x = b.minX();
+    Font f = Font::system(18);
+    for (int c = 0; c < n; ++c) {
+      double w = p.widthForComponent(c), h = p.rowHeight(c);
+      int selected = p.selectedRow(c);
+      for (int d = -3; d <= 3 && selected >= 0; ++d) {
+        int row = selected + d;
+        if (row < 0 || row >= p.numberOfRows(c)) continue;
+        Rect r{x, b.midY() - h / 2 + d * h, w, h};
+        if (r.maxY() <= b.minY() || r.minY() >= b.maxY()) continue;
+        Color color = faded(d == 0 ? Color::black() : Color::rgb(160, 160, 160), alpha);
+        textLines({fitted(p.titleForRow(row, c), f, w - 8)}, f, color, TextAlignment::Center, r, false);
+      }
+      x += w;
+    }
+    double h = n > 0 ? p.rowHeight(0) : 32;
+    line({b.minX(), b.midY() - h / 2}, {b.maxX(), b.midY() - h / 2}, faded(kHairline, alpha), 0.5);
+    line({b.minX(), b.midY() + h / 2}, {b.maxX(), b.midY() + h / 2}, faded(kHairline, alpha), 0.5);
+  }
+
+  void page(const WebView& w, double alpha) {
+    std::string url = w.request().url;
+    if (url.empty()) return;
+    Rect box = w.bounds().insetBy(8, 8);
+    if (box.width() <= 0) return;
+    Font f = Font::system(11);
+    auto lines = TextMetrics::lines((w.isLoading() ? "loading " : "page ") + url, f, box.width(), 3);
+    textLines(lines, f, faded(Color::rgb(142, 142, 147), alpha), TextAlignment::Left, box, true);
+  }
+
+  void content(const View& v, double alpha) {
+    if (auto l = dynamic_cast<const Label*>(&v)) return label(*l, alpha);
+    if (auto b = dynamic_cast<const Button*>(&v)) {
+      // Title and image are the button's own subviews, drawn as views.
+      return image(b->currentBackgroundImage(), b->bounds(), ContentMode::ScaleToFill, alpha);
+    }
+    if (auto i = dynamic_cast<const ImageView*>(&v)) return image(i->currentImage(), i->bounds(), i->contentMode(), alpha);
+    if (auto f = dynamic_cast<const TextField*>(&v)) return textField(*f, alpha);
+    if (auto t = dynamic_cast<const TextView*>(&v)) return textView(*t, alpha);
+    if (auto s = dynamic_cast<const Switch*>(&v)) return toggle(*s, alpha);
+    if (auto s = dynamic_cast<const SegmentedControl*>(&v)) return segments(*s, alpha);
+    if (auto p = dynamic_cast<const PageControl*>(&v)) return dots(*p, alpha);
+    if (auto p = dynamic_cast<const ProgressView*>(&v)) return progress(*p, alpha);
+    if (auto a = dynamic_cast<const ActivityIndicator*>(&v)) return spinner(*a, alpha);
+    if (auto c = dynamic_cast<const TableCell*>(&v)) return cell(*c, alpha);
+    if (auto p = dynamic_cast<const PickerView*>(&v)) return picker(const_cast<PickerView&>(*p), alpha);
+    if (auto w = dynamic_cast<const WebView*>(&v)) return page(*w, alpha);
+    if (auto n = dynamic_cast<const NavigationBar*>(&v)) {
+      Rect b = n->bounds();
+      line({b.minX(), b.maxY() - 0.25}, {b.maxX(), b.maxY() - 0.25}, faded(Color::rgb(178, 178, 178), alpha), 0.5);
+    }
+  }
+
+  Canvas& c_;
+  std::map<std::string, std::optional<Image>> assets_;
+};
+
+}  // namespace
+
+void drawView(const View& view, Canvas& canvas) { Renderer(canvas).view(view, 1, true); }
+
+Image renderWindow(const Window& window, int scale) {
+  scale = std::clamp(scale, 1, 3);
+  Size s = window.bounds().size;
+  CairoCanvas canvas(static_cast<int>(std::lround(s.width * scale)), static_cast<int>(std::lround(s.height * scale)),
+                     scale);
+  drawView(window, canvas);
+  return canvas.image();
+}
+
+}  // namespace kit
