@@ -178,7 +178,8 @@ int ZidizCommunicationManagerBase::terminalType(std::uint8_t status, Bytes data,
   res.feature1 = features & 0x02 ? 1 : 0;
   res.feature2 = features & 0x04 ? 1 : 0;
   res.feature3 = features & 0x08 ? 1 : 0;
-  if (auto c2 = client()) c2->onDeviceKind(kind);
+  // The kind byte is read as the decimal number its hexadecimal digits spell (0x12 is 12).
+  if (auto c2 = client()) c2->onDeviceKind(intValue(hexLower(Bytes(&kind, 1))));
   return kParseDone;
 }
 

@@ -85,7 +85,10 @@ public:
   kit::ReadAnswer read(const kit::BleUuid& s, const kit::BleUuid& c) override { return reader->read(s, c); }
   std::optional<kit::BleErrorCode> write(const kit::BleUuid& s, const kit::BleUuid& c, const kit::BleBytes& value,
                                          kit::WriteType type) override {
-    if (c == sim::BleCardReader::kTransmit) pieces.push_back({value.size(), type});
+    if (c == sim::BleCardReader::kTransmit) {
+      pieces.push_back({value.size(), type});
+      written.insert(written.end(), value.begin(), value.end());
+    }
     return reader->write(s, c, value, type);
   }
   void subscriptionChanged(const kit::BleUuid& s, const kit::BleUuid& c, bool on) override {
@@ -96,6 +99,7 @@ public:
 
   std::shared_ptr<sim::BleCardReader> reader;
   std::vector<std::pair<std::size_t, kit::WriteType>> pieces;
+  std::vector<std::uint8_t> written;  // every byte written, frames back to back
 };
 
 class BleFixture : public ::testing::Test {
