@@ -118,8 +118,6 @@ ZidizCommunicationManagerBase::~ZidizCommunicationManagerBase() {
   commands_.setEventListener(nullptr);
   if (ttimer_) ttimer_->invalidate();
   if (itTimer_) itTimer_->invalidate();
-  transport_->parseResult = nullptr;
-  transport_->onLinkLost = nullptr;
 }
 
 void ZidizCommunicationManagerBase::init() {
