@@ -1,6 +1,9 @@
 #include "reader/adapters/ReaderContext.h"
 
 #include "kit/media/AudioSession.h"
+#include "reader/adapters/CZidizBluetoothFSKSwiper.h"
+#include "reader/adapters/CZidizFSKSwiper.h"
+#include "reader/adapters/CZidizSwiper.h"
 
 #include <utility>
 
@@ -15,7 +18,13 @@ std::shared_ptr<kit::AudioSession> audioSessionFor(std::shared_ptr<kit::AudioSes
 }  // namespace
 
 ReaderContext::ReaderContext(std::shared_ptr<kit::AudioSession> audio)
-    : audio_(audioSessionFor(std::move(audio))), audioReaders_(audio_) {}
+    : audio_(audioSessionFor(std::move(audio))), audioReaders_(audio_) {
+  registry_.add(kCZidizSwiper, [](ReaderContext& c) { return std::make_shared<CZidizSwiper>(c.audio().getInstance()); });
+  registry_.add(kCZidizFSKSwiper,
+                [](ReaderContext& c) { return std::make_shared<CZidizFSKSwiper>(c.audio().getInstance()); });
+  registry_.add(kCZidizBluetoothFSKSwiper,
+                [](ReaderContext& c) { return std::make_shared<CZidizBluetoothFSKSwiper>(c.audio().getInstance()); });
+}
 
 ReaderContext::~ReaderContext() { setCurrentSwiper(nullptr); }
 
