@@ -6,6 +6,7 @@
 #include "reader/HexText.h"
 #include "reader/ReaderResult.h"
 #include "reader/adapters/ReaderContext.h"
+#include "reader/adapters/SwiperSupport.h"
 #include "reader/ble/BleReaderContext.h"
 #include "reader/commands/Transactioninfo.h"
 #include "reader/replies/ReplyFields.h"
@@ -40,16 +41,6 @@ std::string hex2(std::size_t value) {
   return text;
 }
 
-std::string upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
-std::string leftPad(std::string text, std::size_t width) {
-  if (text.size() < width) text.insert(0, width - text.size(), '0');
-  return text;
-}
-
 kit::Defaults& defaults() { return kit::Runtime::current().defaults(); }
 
 std::vector<std::string> stringList(const std::string& key) {
@@ -57,16 +48,6 @@ std::vector<std::string> stringList(const std::string& key) {
   for (const auto& v : defaults().array(key))
     if (v.is_string()) out.push_back(v.get<std::string>());
   return out;
-}
-
-// The order id as the reader takes it: sixteen digits, each as its character code.
-std::vector<std::uint8_t> orderBytes(const std::string& orderNo) {
-  std::string digits;
-  for (char c : orderNo)
-    if (c >= '0' && c <= '9') digits.push_back(c);
-  if (digits.size() > 16) digits = digits.substr(digits.size() - 16);
-  digits = leftPad(digits, 16);
-  return {digits.begin(), digits.end()};
 }
 
 }  // namespace
@@ -82,22 +63,6 @@ CZidizBlueToothSwiper::CZidizBlueToothSwiper(std::shared_ptr<ZidizCommunicationM
     : cmManager_(std::move(session)) {}
 
 CZidizBlueToothSwiper::~CZidizBlueToothSwiper() = default;
-
-std::string CZidizBlueToothSwiper::traceDigits(const std::string& transLogNo) {
-  std::string digits;
-  for (char c : transLogNo)
-    if (c >= '0' && c <= '9') digits.push_back(c);
-  if (digits.size() > 6) digits = digits.substr(digits.size() - 6);
-  return leftPad(digits, 6);
-}
-
-std::string CZidizBlueToothSwiper::cutAfter9F41(const std::string& emvHex) {
-  auto at = emvHex.find("9f41");
-  if (at == std::string::npos || at + 6 > emvHex.size()) return emvHex;
-  int n = intValue(emvHex.substr(at + 4, 2));
-  std::size_t end = at + 4 + 2 + std::size_t(2 * n);
-  return emvHex.substr(0, std::min(end, emvHex.size()));
-}
 
 std::vector<std::string> CZidizBlueToothSwiper::deviceNames() const {
   std::lock_guard lock(mutex_);
@@ -256,9 +221,10 @@ void CZidizBlueToothSwiper::waitForSwipe(const std::string& orderNo, const std::
   setTarnWelSwipeMethod(kReadModePayment);
   requestSent();
   const std::string cash = cashText.empty() ? "0" : cashText;
-  const std::string traceText = traceDigits(transLogNo);
-  const std::vector<std::uint8_t> trace = *bytesFromHex(traceText);
-  const std::vector<std::uint8_t> order = orderBytes(orderNo.empty() ? "0000000000000000" : orderNo);
+  // Six digits whatever the counter has reached: three BCD bytes for the reader.
+  const std::string traceText = readerTraceNumber(transLogNo);
+  const std::vector<std::uint8_t> trace = traceNumberBytes(traceText);
+  const std::vector<std::uint8_t> order = orderNumberBytes(orderNo.empty() ? "0000000000000000" : orderNo, 16);
   if (isICSwiper()) {
     waitForICSwipe(trace, traceText, order, cash);
     return;
@@ -271,12 +237,7 @@ void CZidizBlueToothSwiper::waitForICSwipe(const std::vector<std::uint8_t>& trac
                                            const std::vector<std::uint8_t>& order, const std::string& cash) {
   const bool mini = storedReaderKind() == 12;
   // Date and time of the transaction on the 24-hour clock.
-  const std::string now = localDateTimeDigits();
-  Transactioninfo info;
-  info.setDate(now.substr(0, 8));
-  info.setTime(now.substr(8, 6));
-  info.setTransactionNum(traceText);
-  info.setType(intValue(cash) == 0 ? "31" : "00");
+  const Transactioninfo info = chipTransactionInfo(traceText, cash);
   const std::uint8_t miniCtrl[] = {0x83, 0x01, 0x00, 0x00};
   const std::uint8_t ctrl[] = {0x22, 0x3B, 0x00, 0x00};
   const std::vector<std::uint8_t> amount(cash.begin(), cash.end());
@@ -291,15 +252,12 @@ void CZidizBlueToothSwiper::secondIssuance(const std::string& issuerData, const 
     return;
   }
   auto issuer = bytesFromHex(issuerData);
-  // The authorisation response code: two characters, from the third of the reply code on.
-  std::string code = responseCode.size() >= 4 ? responseCode.substr(2, 2)
-                     : responseCode.size() >= 2 ? responseCode.substr(responseCode.size() - 2)
-                                                : leftPad(responseCode, 2);
   if (!issuer) {
     finish([](CSwiperDelegate& d) { d.onError(kErrorIcRefused, kOperationFailed); });
     return;
   }
-  const std::uint8_t codeBytes[] = {std::uint8_t(code[0]), std::uint8_t(code[1])};
+  // Both bytes of the authorisation response code, from the payment service's reply code.
+  const auto codeBytes = responseCodeBytes(responseCode);
   requestSent();
   if (cmManager_->secondIssuance(codeBytes, *issuer, kIssuanceSeconds) != 0)
     finish([](CSwiperDelegate& d) { d.onError(kErrorIcRefused, kOperationFailed); });
@@ -480,11 +438,11 @@ void CZidizBlueToothSwiper::cardData(const ResultRecord& res) {
   const bool chipReader = isICSwiper();
   std::string cardType = "0", icData, serialNum;
   if (mode == kReadModePayment && res.cardTypeLen > 0) cardType = hexLower(valid(res.cardType, 1));
-  if (res.xulieDataLen > 0) serialNum = leftPad(hexLower(valid(res.xulieData, res.xulieDataLen)), 3);
+  if (res.xulieDataLen > 0) serialNum = zeroPadded(hexLower(valid(res.xulieData, res.xulieDataLen)), 3);
   if (res.data55Len > 0) {
     icData = hexLower(valid(res.data55, res.data55Len));
     if (chipReader && intValue(cardType) == 1) {
-      icData = cutAfter9F41(icData);
+      icData = cutAfterTransactionCounter(icData);
       setIsICType(true);
     } else {
       icData.clear();
@@ -510,7 +468,7 @@ void CZidizBlueToothSwiper::cardData(const ResultRecord& res) {
                      hexLower(valid(res.rand, res.randLen)) + field(valid(res.pinEncryption, res.pinEncryptionLen)) +
                      field(valid(res.psamno, res.psamnoLen)) + field(valid(res.hardSerialNo, res.hardSerialNoLen)) +
                      field(valid(res.mac, res.macLen));
-  body = upper(body);
+  body = upperCase(body);
   std::string cardInfo = "FE0000" + hex2(body.size() / 2) + body;
   std::string typeText = "1" + std::to_string(intValue(cardType));
   finish([&](CSwiperDelegate& d) { d.onSwipeCardCompleted(cardInfo, icData, typeText, serialNum); });
@@ -533,10 +491,10 @@ void CZidizBlueToothSwiper::onDecodeCompleted(const std::string&, const std::str
   const std::string expiryHex =
       hexLower(Bytes(reinterpret_cast<const std::uint8_t*>(expiryDate.data()), expiryDate.size()));
   std::string typeText = std::string(isICSwiper() ? "1" : "0") + std::to_string(cardType);
-  std::string serial = leftPad(cardserial, 3);
+  std::string serial = zeroPadded(cardserial, 3);
   std::string emv = emvDataInfo;
   if (mini && cardType == 1) {
-    emv = cutAfter9F41(emv);
+    emv = cutAfterTransactionCounter(emv);
     setIsICType(true);
   } else {
     emv.clear();
@@ -544,7 +502,7 @@ void CZidizBlueToothSwiper::onDecodeCompleted(const std::string&, const std::str
   }
   std::string tracks = hex2(std::size_t(track1Length)) + hex2(std::size_t(track2Length)) +
                        hex2(std::size_t(track3Length)) + hex2(randomNumber.size() / 2) + hex2(ksn.size() / 2) +
-                       hex2(cardHex.size() / 2) + encTracks + randomNumber + ksn + cardHex + expiryHex + upper(mac);
+                       hex2(cardHex.size() / 2) + encTracks + randomNumber + ksn + cardHex + expiryHex + upperCase(mac);
   std::string cardInfo = "FF0000" + hex2(tracks.size() / 2) + tracks;
   if (mode == kReadModePayment) {
     if (mini) {

@@ -91,12 +91,6 @@ public:
   void discoverOneDevice(const std::shared_ptr<kit::RemotePeripheral>& peripheral) override;
   void discoverComplete() override;
 
-  // The trace number as the reader takes it: six digits (the last six, zero-padded).
-  static std::string traceDigits(const std::string& transLogNo);
-  // The EMV data cut after the card sequence counter (tag 9F41): the two characters
-  // after the tag give its length in bytes. Unchanged when the tag is not there.
-  static std::string cutAfter9F41(const std::string& emvHex);
-
 private:
   explicit CZidizBlueToothSwiper(std::shared_ptr<ZidizCommunicationManagerBase> session);
 

@@ -181,9 +181,6 @@ TEST_F(BleAdapterTest, TheRememberedReaderIsReopenedWithoutAsking) {
 }
 
 TEST_F(BleAdapterTest, ATraceNumberIsSixDigitsAndTheOrderIdSixteen) {
-  EXPECT_EQ(CZidizBlueToothSwiper::traceDigits("12"), "000012");
-  EXPECT_EQ(CZidizBlueToothSwiper::traceDigits("999999"), "999999");
-  EXPECT_EQ(CZidizBlueToothSwiper::traceDigits("1234567"), "234567");
   identify(3);
   reader().answer(0x02, 0x93, {{.status = 0x00, .data = {0x00, 0x02, 0xAA, 0xBB, 0x00, 0x01, 0x11}}});
   swiper->waitForSwipe("2025010200000042", "1000001", "1234");
@@ -317,12 +314,6 @@ TEST_F(BleAdapterTest, TheAdapterIsRegisteredByItsClassName) {
   auto made = readers.registry().create(kCZidizBlueToothSwiper, readers);
   ASSERT_TRUE(made);
   EXPECT_TRUE(std::dynamic_pointer_cast<CZidizBlueToothSwiper>(made));
-}
-
-TEST(BleAdapterEmvData, IsCutAfterTheSequenceCounter) {
-  EXPECT_EQ(CZidizBlueToothSwiper::cutAfter9F41("9f2608aabbccddeeff00119f4103000042df3102abcd"),
-            "9f2608aabbccddeeff00119f4103000042");
-  EXPECT_EQ(CZidizBlueToothSwiper::cutAfter9F41("9f2608aabbccddeeff0011"), "9f2608aabbccddeeff0011");
 }
 
 }  // namespace
