@@ -94,8 +94,9 @@ TEST_P(BleKindsTest, ReadsAMagneticStripeCardForAPayment) {
   }
 }
 
-TEST_P(BleKindsTest, ReadsAChipCardWithItsEmvDataAndTakesTheIssuersAnswer) {
-  if (!kind->readsChips()) GTEST_SKIP() << "a stripe reader";
+using BleChipKindsTest = BleKindsTest;
+
+TEST_P(BleChipKindsTest, ReadsAChipCardWithItsEmvDataAndTakesTheIssuersAnswer) {
   auto data = pay(sim::chipTestCard(), "");
   EXPECT_EQ(data.cardType, "11");
   EXPECT_FALSE(data.icData.empty());
@@ -134,8 +135,9 @@ TEST_P(BleKindsTest, PrintsASlipOnPrinterKinds) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BluetoothKinds, BleKindsTest, ::testing::Values(3, 4, 8, 9, 12),
-                         [](const auto& info) { return "kind" + std::to_string(info.param); });
+auto kindName = [](const ::testing::TestParamInfo<int>& info) { return "kind" + std::to_string(info.param); };
+INSTANTIATE_TEST_SUITE_P(BluetoothKinds, BleKindsTest, ::testing::Values(3, 4, 8, 9, 12), kindName);
+INSTANTIATE_TEST_SUITE_P(BluetoothChipKinds, BleChipKindsTest, ::testing::Values(8, 9, 12), kindName);
 
 }  // namespace
 }  // namespace reader::testing
