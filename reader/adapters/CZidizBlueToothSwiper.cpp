@@ -454,6 +454,11 @@ void CZidizBlueToothSwiper::cardData(const ResultRecord& res) {
     finish([&number](CSwiperDelegate& d) { d.onSwipeCardCompleted(number); });
     return;
   }
+  if (mode == kReadModeKsn) {
+    // The KSN answer of getKSN: the reader has answered.
+    finish([](CSwiperDelegate& d) { d.onGetKsnCompleted(); });
+    return;
+  }
   if (mode != kReadModePayment) return;
   if (icData.empty()) setIsICType(false);
   if (!chipReader) {
@@ -550,7 +555,11 @@ void CZidizBlueToothSwiper::onError(int code, const std::string& message) {
 }
 
 void CZidizBlueToothSwiper::closeOk() { trace("BlueTooth CloseOK"); }
-void CZidizBlueToothSwiper::onGetKsnCompleted(const std::string& ksn) { trace("ksn is " + ksn); }
+void CZidizBlueToothSwiper::onGetKsnCompleted(const std::string& ksn) {
+  trace("ksn is " + ksn);
+  // The kind-12 reader's KSN answer reaches the adapter only this way.
+  if (tarnWelSwipeMethod() == kReadModeKsn && pending_) finish([](CSwiperDelegate& d) { d.onGetKsnCompleted(); });
+}
 void CZidizBlueToothSwiper::onGetKsnAndVersionCompleted(const std::vector<std::string>& list) {
   if (list.size() > 1) trace("version is " + list[1]);
 }

@@ -23,6 +23,7 @@ public:
     lines.push_back("read " + cardType);
   }
   void onPrintFinished() override { lines.push_back("printed"); }
+  void onGetKsnCompleted() override { lines.push_back("ksn"); }
   void onBlueToothSearchCompleted(const std::vector<std::string>&) override { lines.push_back("offered"); }
   void onBlueToothDiscoverCompleted() override { lines.push_back("identified"); }
   void onICResponse() override { lines.push_back("issuer data taken"); }
@@ -70,6 +71,12 @@ TEST_P(BleKindsTest, IsIdentifiedAsItsKind) {
   EXPECT_EQ(swiper->hasKeyboard(), kind->hasKeypad());
   EXPECT_EQ(swiper->isICSwiper(), kind->readsChips());
   EXPECT_EQ(swiper->hasPrinter(), kind->hasPrinter());
+}
+
+TEST_P(BleKindsTest, AnswersTheKsnRequest) {
+  swiper->getKSN();
+  runtime.advance(5s);
+  EXPECT_EQ(events->take(), std::vector<std::string>{"ksn"});
 }
 
 TEST_P(BleKindsTest, ReadsTheCardNumber) {
