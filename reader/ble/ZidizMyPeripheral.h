@@ -11,6 +11,7 @@
 #include "reader/ble/ReliableBurstData.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -203,7 +204,7 @@ private:
   ConnectionParameters connectionParameter_;
   ConnectionParameters backupConnectionParameter_;
   bool isNotifying_ = false;
-  bool debug_ = false;
+  std::atomic<bool> debug_ = false;
   std::shared_ptr<kit::Timer> statusTimer_;
 };
 
