@@ -1,0 +1,168 @@
+// Every audio reader kind through the real stack (front end, adapter, audio session,
+// modems, the virtual jack) against the simulated reader of that kind: identification,
+// a stripe read, a chip read with its EMV data, the PIN typed on the reader's keypad,
+// the issuer's answer written back, and a printed slip.
+#include "ReaderStack.h"
+#include "reader/HexText.h"
+
+#include <gtest/gtest.h>
+
+namespace reader {
+namespace {
+
+using namespace std::chrono_literals;
+
+using testing::Phone;
+using Events = std::vector<std::string>;
+
+const std::string kOrder = "0000000000001234";
+const std::vector<std::uint8_t> kOrderBytes(kOrder.begin(), kOrder.end());
+
+struct KindCase {
+  int kind;
+  // The card record's layout marker after a stripe read, and whether the adapter hands
+  // up the record alone (the front end fills in empty chip data, card type and serial).
+  const char* stripeMarker;
+  bool recordOnly;
+  const char* stripeCardType;
+};
+
+const KindCase kKinds[] = {
+    {0, "FF", false, "00"}, {1, "FE", true, ""},     {2, "FD", true, ""},     {5, "FE", false, "00"},
+    {6, "FE", false, "00"}, {7, "FF0000", false, "10"}, {10, "FE0000", false, "10"}, {11, "FE0000", false, "10"},
+};
+
+std::string upperHex(const std::vector<std::uint8_t>& bytes) { return hexUpper(bytes); }
+
+class AudioKind : public ::testing::TestWithParam<KindCase> {
+protected:
+  void SetUp() override {
+    phone.plugReader(GetParam().kind);
+    phone.front->checkDevice();
+    phone.runFor();
+    ASSERT_EQ(phone.screen->events, Events{"identified"});
+    phone.screen->events.clear();
+  }
+
+  void pay(const char* transLogNo = "1234567", const char* cash = "1500") {
+    phone.front->waitForSwipe(kOrder, transLogNo, cash);
+    phone.runFor();
+  }
+
+  Phone phone;
+};
+
+TEST_P(AudioKind, IsIdentifiedAsItsKind) {
+  const int kind = GetParam().kind;
+  EXPECT_EQ(phone.storedKind(), kind);
+  EXPECT_EQ(phone.front->hasKeyboard(), phone.model->hasKeypad());
+  EXPECT_EQ(phone.front->isICSwiper(), phone.model->readsChips());
+  EXPECT_EQ(phone.front->hasPrinter(), phone.model->hasPrinter());
+  // Chip readers leave their PSAM number for the key download.
+  std::string psam = phone.defaults().string(kTWLCurrentPsamID);
+  if (kind == 7) {
+    EXPECT_EQ(psam, hexLower(phone.model->ksn()).substr(4));
+  } else if (kind >= 5) {
+    EXPECT_EQ(psam, hexLower(phone.model->psamNumber()));
+  }
+}
+
+TEST_P(AudioKind, ReadsAStripeCardWithTheKeypadPin) {
+  const KindCase& c = GetParam();
+  phone.model->present(sim::magneticTestCard());
+  pay();
+  ASSERT_EQ(phone.screen->events, Events{"card"});
+  const CardData& card = phone.screen->card;
+  EXPECT_EQ(card.cardInfo.substr(0, std::string(c.stripeMarker).size()), c.stripeMarker);
+  EXPECT_EQ(card.icData, "");
+  EXPECT_EQ(card.cardType, c.stripeCardType);
+  EXPECT_EQ(card.serialNum, "");
+  EXPECT_FALSE(phone.front->isICType());
+  // The PIN typed on the reader travels enciphered inside the card record.
+  auto pin = phone.model->encipheredPinBlock();
+  EXPECT_EQ(pin.empty(), !phone.model->hasKeypad());
+  if (!pin.empty()) {
+    EXPECT_NE(card.cardInfo.find(upperHex(pin)), std::string::npos);
+  }
+
+  // The reader got the last six digits of the trace number and the order number.
+  ASSERT_EQ(phone.model->cardReads().size(), 1u);
+  const sim::SimCardRead& read = phone.model->cardReads()[0];
+  ASSERT_GE(read.random.size(), 3u);
+  EXPECT_EQ(hexLower(Bytes(read.random).last(3)), "234567");
+  EXPECT_EQ(read.appendData, kOrderBytes);
+}
+
+using ChipReaderKind = AudioKind;
+
+TEST_P(ChipReaderKind, ReadsAChipCardWithItsEmvDataAndWritesTheIssuersAnswerBack) {
+  const KindCase& c = GetParam();
+  pay();
+  ASSERT_EQ(phone.screen->events, Events{"card"});
+  const CardData& card = phone.screen->card;
+  EXPECT_EQ(card.cardInfo.substr(0, 6), c.stripeMarker);
+  EXPECT_EQ(card.cardType, "11");
+  EXPECT_EQ(card.serialNum, "001");
+  EXPECT_TRUE(phone.front->isICType());
+  // The EMV data runs from the cryptogram to the transaction counter; what follows the
+  // counter is cut off.
+  EXPECT_EQ(card.icData.substr(0, 6), "9f2608");
+  ASSERT_GE(card.icData.size(), 14u);
+  EXPECT_EQ(card.icData.substr(card.icData.size() - 14), "9f410400000001");
+  EXPECT_NE(card.icData.find("9f0206000000001500"), std::string::npos);
+  auto pin = phone.model->encipheredPinBlock();
+  if (!pin.empty()) {
+    EXPECT_NE(card.cardInfo.find(upperHex(pin)), std::string::npos);
+  }
+
+  // The transaction the reader was given: the time on the 24-hour clock.
+  const sim::SimCardRead& read = phone.model->cardReads().at(0);
+  EXPECT_EQ(read.date, "20260314");
+  EXPECT_EQ(read.time, "130509");
+  EXPECT_EQ(read.type, "00");
+  EXPECT_EQ(read.cash, "1500");
+  EXPECT_EQ(hexLower(read.random), "234567");
+
+  phone.screen->events.clear();
+  phone.front->secondIssuance("910a1122334455667788", "0000");
+  phone.runFor();
+  EXPECT_EQ(phone.screen->events, Events{"icResponse"});
+  ASSERT_EQ(phone.model->issuerData().size(), 1u);
+  const sim::SimIssuerData& issuer = phone.model->issuerData()[0];
+  EXPECT_EQ(issuer.responseCode, (std::vector<std::uint8_t>{'0', '0'}));
+  EXPECT_EQ(hexLower(issuer.data), "910a1122334455667788");
+  EXPECT_TRUE(issuer.accepted);
+}
+
+TEST_P(AudioKind, ReadsACardNumber) {
+  phone.front->getCardNo();
+  phone.runFor();
+  ASSERT_EQ(phone.screen->events, Events{"card"});
+  EXPECT_EQ(phone.screen->card, (CardData{phone.model->card().pan, "", "", ""}));
+}
+
+using PrinterKind = AudioKind;
+
+TEST_P(PrinterKind, PrintsASlip) {
+  std::vector<std::string> slip;
+  for (int i = 1; i <= 25; ++i)
+    slip.push_back((i < 10 ? "0" : "") + std::to_string(i) + "商户名称：模拟商户 No." + std::to_string(i));
+  phone.front->print(slip);
+  phone.runFor();
+  EXPECT_EQ(phone.screen->events, Events{"printed"});
+  // Printing is reported done once the reader has asked for the last packet; the
+  // packet itself is still on its way.
+  phone.advance(3s);
+  phone.front->closeDevice();
+  ASSERT_EQ(phone.model->slips().size(), 1u);
+  EXPECT_EQ(phone.model->slips()[0], slip);
+}
+
+std::string kindName(const ::testing::TestParamInfo<KindCase>& info) { return "kind" + std::to_string(info.param.kind); }
+
+INSTANTIATE_TEST_SUITE_P(, AudioKind, ::testing::ValuesIn(kKinds), kindName);
+INSTANTIATE_TEST_SUITE_P(, ChipReaderKind, ::testing::Values(kKinds[5], kKinds[6], kKinds[7]), kindName);
+INSTANTIATE_TEST_SUITE_P(, PrinterKind, ::testing::Values(kKinds[2], kKinds[7]), kindName);
+
+}  // namespace
+}  // namespace reader
