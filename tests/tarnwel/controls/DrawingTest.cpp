@@ -88,6 +88,12 @@ TEST_F(SignatureViewTest, NoStrokeIsNoSignature) {
   stroke({30, 50}, {60, 50}, 3);  // too short to make a curve
   EXPECT_FALSE(pad->hasSignature());
 
+  auto& window = world.window();  // a finger that never moves: curves of no length
+  window.touchDown({100, 150});
+  for (int i = 0; i < 8; ++i) window.touchMove({100, 150});
+  window.touchUp({100, 150});
+  EXPECT_FALSE(pad->hasSignature());
+
   pad->setStopDrawing(true);
   stroke({30, 50}, {250, 70}, 40);
   EXPECT_FALSE(pad->hasSignature());
