@@ -22,8 +22,7 @@ kit::ScreenProfile profile() {
 
 }  // namespace
 
-int TWLCommon::getLabelNumberlinesByString(std::optional<std::string_view> text, double labelWidth,
-                                           double fontSize) {
+int TWLCommon::getLabelNumberlinesByString(std::optional<std::string_view> text, double labelWidth, double fontSize) {
   return getLabelNumberlinesByString(text, labelWidth, kit::Font::system(fontSize));
 }
 
@@ -47,8 +46,8 @@ double TWLCommon::getLabelHeightByString(std::optional<std::string_view> text, d
   return std::max(height, kMinimumHeight);
 }
 
-int TWLCommon::getLabelHeightByString(std::optional<std::string_view> text, double labelWidth,
-                                      const kit::Font& font, double lineSpacing) {
+int TWLCommon::getLabelHeightByString(std::optional<std::string_view> text, double labelWidth, const kit::Font& font,
+                                      double lineSpacing) {
   const double height = getLabelHeightByString(text, labelWidth, font);
   const int lines = getLabelNumberlinesByString(text, labelWidth, font);
   return static_cast<int>(std::ceil(height) + (lines - 1) * lineSpacing);

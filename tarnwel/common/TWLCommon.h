@@ -35,8 +35,7 @@ public:
                                          const kit::Font& font);
   // The wrapped height at the width (within 20000), at least 10. No text: 10.
   static double getLabelHeightByString(std::optional<std::string_view> text, double labelWidth, double fontSize);
-  static double getLabelHeightByString(std::optional<std::string_view> text, double labelWidth,
-                                       const kit::Font& font);
+  static double getLabelHeightByString(std::optional<std::string_view> text, double labelWidth, const kit::Font& font);
   // The height with `lineSpacing` between lines: ceil(height) + (lines - 1) x spacing.
   static int getLabelHeightByString(std::optional<std::string_view> text, double labelWidth, const kit::Font& font,
                                     double lineSpacing);

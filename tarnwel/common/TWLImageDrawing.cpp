@@ -10,9 +10,7 @@
 namespace tarnwel {
 
 namespace {
-int screenScale() {
-  return kit::UiContext::exists() ? static_cast<int>(kit::UiContext::current().profile().scale) : 2;
-}
+int screenScale() { return kit::UiContext::exists() ? static_cast<int>(kit::UiContext::current().profile().scale) : 2; }
 }  // namespace
 
 kit::Image imageWithColor(const kit::Image& picture, const kit::Color& color) {
@@ -37,8 +35,7 @@ kit::Image imageFromImage(const kit::Image& picture, std::string_view text, cons
   kit::CairoCanvas canvas(width * scale, height * scale, scale);
   canvas.drawText(text, {imageSz.width + 5, static_cast<double>(static_cast<int>((height - textSize.height) / 2))},
                   font, color);
-  if (!picture.isEmpty())
-    canvas.drawImage(picture, {0, (height - imageSz.height) / 2, imageSz.width, imageSz.height});
+  if (!picture.isEmpty()) canvas.drawImage(picture, {0, (height - imageSz.height) / 2, imageSz.width, imageSz.height});
   return canvas.image();
 }
 

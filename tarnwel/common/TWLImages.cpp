@@ -38,8 +38,7 @@ std::shared_ptr<kit::Button> buttonWithImage(kit::ImageRef image, std::string ti
   const kit::Size imageSz = imageSize(image);
   const double titleWidth = kit::TextMetrics::width(title, font);
   const double titleHeight = kit::TextMetrics::height(title, font, 0);
-  auto button = kit::Button::make(
-      {0, 0, titleWidth + imageSz.width + 35, std::max(titleHeight, imageSz.height)});
+  auto button = kit::Button::make({0, 0, titleWidth + imageSz.width + 35, std::max(titleHeight, imageSz.height)});
   button->setImage(image, kit::ControlState::Normal);
   button->setImage(image, kit::ControlState::Highlighted);
   button->setTitle(title, kit::ControlState::Normal);

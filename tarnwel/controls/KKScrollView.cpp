@@ -24,8 +24,7 @@ std::shared_ptr<KKScrollView> KKScrollView::make(kit::Rect frame, std::optional<
   return banner;
 }
 
-void KKScrollView::setUp(std::optional<std::vector<std::string>> images, bool autoCycle,
-                         std::string defaultImageName) {
+void KKScrollView::setUp(std::optional<std::vector<std::string>> images, bool autoCycle, std::string defaultImageName) {
   const double w = frame().width(), h = frame().height();
   setBackgroundColor(kit::Color::clear());
   imagesArray_ = images ? std::move(*images) : std::vector<std::string>{""};
@@ -96,16 +95,16 @@ unsigned KKScrollView::getPreviousIndexOfArray(const std::vector<std::string>& l
 void KKScrollView::initTimer() {
   if (!needAutoCycle_) return;
   if (timer_) timer_->invalidate();
-  timer_ = kit::Timer::repeating<KKScrollView>(
-      kit::seconds(timeInterval_), std::static_pointer_cast<KKScrollView>(shared_from_this()),
-      [](KKScrollView& banner) { banner.autoCycleScrollView(); });
+  timer_ = kit::Timer::repeating<KKScrollView>(kit::seconds(timeInterval_),
+                                               std::static_pointer_cast<KKScrollView>(shared_from_this()),
+                                               [](KKScrollView& banner) { banner.autoCycleScrollView(); });
 }
 
 void KKScrollView::autoCycleScrollView() {
   if (imagesArray_.size() < 2 || !pageScrollView_) return;
   const kit::Point offset = pageScrollView_->contentOffset();
-  pageScrollView_->setContentOffset(
-      {pageScrollView_->contentSize().width - pageScrollView_->frame().width(), offset.y}, true);
+  pageScrollView_->setContentOffset({pageScrollView_->contentSize().width - pageScrollView_->frame().width(), offset.y},
+                                    true);
 }
 
 void KKScrollView::scrollViewDidScroll(kit::ScrollView& scrollView) {

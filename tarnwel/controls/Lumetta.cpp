@@ -75,12 +75,13 @@ void Lumetta::presentImageCropperWithImage(kit::Image picture) {
   request.picture = std::move(picture);
   request.framed = needframe_;
   std::weak_ptr<Lumetta> weak = weak_from_this();
-  cropperShown_ = kit::DeviceServices::current().imageCropper().present(std::move(request), [weak](kit::CropResult result) {
-    if (auto self = weak.lock()) {
-      self->cropperShown_ = 0;
-      self->cropperAnswered(result);
-    }
-  });
+  cropperShown_ =
+      kit::DeviceServices::current().imageCropper().present(std::move(request), [weak](kit::CropResult result) {
+        if (auto self = weak.lock()) {
+          self->cropperShown_ = 0;
+          self->cropperAnswered(result);
+        }
+      });
 }
 
 void Lumetta::cropperAnswered(const kit::CropResult& result) {

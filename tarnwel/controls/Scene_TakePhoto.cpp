@@ -129,8 +129,8 @@ void Scene_TakePhoto::caremaChange() {
   auto& pickers = kit::DeviceServices::current().imagePicker();
   auto options = pickers.options(camera_);
   if (!options) return;
-  pickers.setCameraDevice(camera_,
-                          options->camera == kit::CameraDevice::Front ? kit::CameraDevice::Rear : kit::CameraDevice::Front);
+  pickers.setCameraDevice(
+      camera_, options->camera == kit::CameraDevice::Front ? kit::CameraDevice::Rear : kit::CameraDevice::Front);
 }
 
 }  // namespace tarnwel

@@ -13,9 +13,7 @@ namespace {
 
 constexpr double kStrokeWidth = 2;
 
-int screenScale() {
-  return kit::UiContext::exists() ? static_cast<int>(kit::UiContext::current().profile().scale) : 2;
-}
+int screenScale() { return kit::UiContext::exists() ? static_cast<int>(kit::UiContext::current().profile().scale) : 2; }
 
 bool hasInk(const kit::Image& image) {
   auto pixels = image.pixels();
@@ -99,9 +97,7 @@ TWLLinearInterpView::TWLLinearInterpView(kit::Rect frame) : kit::View(frame) {
 
 void TWLLinearInterpView::touchBegan(const kit::Touch& touch) { path_.moveTo(convertFrom(touch.location, nullptr)); }
 
-void TWLLinearInterpView::touchMoved(const kit::Touch& touch) {
-  path_.addLineTo(convertFrom(touch.location, nullptr));
-}
+void TWLLinearInterpView::touchMoved(const kit::Touch& touch) { path_.addLineTo(convertFrom(touch.location, nullptr)); }
 
 void TWLLinearInterpView::draw(kit::Canvas& canvas) const {
   canvas.setStrokeColor(kit::Color::black());

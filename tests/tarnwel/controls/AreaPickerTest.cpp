@@ -22,9 +22,7 @@ private:
 
 class AreaPickerTest : public ::testing::Test {
 protected:
-  std::shared_ptr<WQArea2PickerView> picker(int style) {
-    return WQArea2PickerView::make(style, screen, screen);
-  }
+  std::shared_ptr<WQArea2PickerView> picker(int style) { return WQArea2PickerView::make(style, screen, screen); }
   // Turns the wheel to the row titled so, as a user does.
   static void turn(WQArea2PickerView& p, int component, const std::string& title) {
     kit::PickerView& wheels = *p.locatePicker();

@@ -133,7 +133,7 @@ TEST(CircleViewTest, FillsTheInscribedEllipseWhiteUnlessColoured) {
   ASSERT_EQ(fills.size(), 1u);
   const kit::CanvasState& state = canvas.commands()[0].state;
   EXPECT_EQ(state.fillColor, kit::Color::white());
-  EXPECT_EQ(state.transform.apply({1, 0}), (kit::Point{20, 5}));  // the right edge
+  EXPECT_EQ(state.transform.apply({1, 0}), (kit::Point{20, 5}));   // the right edge
   EXPECT_EQ(state.transform.apply({0, -1}), (kit::Point{10, 0}));  // the top
 
   circle->setFillColor(kit::Color::rgb(255, 0, 0));

@@ -46,7 +46,12 @@ TEST_F(MoneyFieldTest, KeystrokeRules) {
       {"a minus sign", "", Key::Type, "-", false, ""},
       {"the ninth character", "1234.567", Key::Type, "8", true, "1234.5678"},
       {"a tenth character", "1234.5678", Key::Type, "9", false, "1234.5678"},
-      {"the yen sign is not counted", "\xEF\xBF\xA5" "1234.567", Key::Type, "8", true, "\xEF\xBF\xA5" "1234.5678"},
+      {"the yen sign is not counted",
+       "\xEF\xBF\xA5"
+       "1234.567",
+       Key::Type, "8", true,
+       "\xEF\xBF\xA5"
+       "1234.5678"},
       {"pasting two characters", "", Key::Paste, "12", false, ""},
       {"pasting one character", "1", Key::Paste, "5", true, "15"},
       {"deleting at the length limit", "1234.5678", Key::Delete, "", true, "1234.567"},
@@ -75,9 +80,8 @@ TEST_F(MoneyFieldTest, TypingSevenDigitsThenPointFiveShowsTwoDecimalsWhenEditing
 
 TEST_F(MoneyFieldTest, EndOfEditingCutsToTwoDecimals) {
   const std::pair<const char*, const char*> cases[] = {
-      {"12.345", "￥12.34"}, {"12.3.4", "￥12.30"},    {"1.2.345", "￥1.20"}, {"", "￥0.00"},
-      {"005", "￥5.00"},     {".5", "￥0.50"},         {".", "￥0.00"},       {"￥8", "￥8.00"},
-      {"12.3￥45", "￥12.30"}, {"0.999", "￥0.99"},
+      {"12.345", "￥12.34"}, {"12.3.4", "￥12.30"}, {"1.2.345", "￥1.20"}, {"", "￥0.00"},          {"005", "￥5.00"},
+      {".5", "￥0.50"},      {".", "￥0.00"},       {"￥8", "￥8.00"},     {"12.3￥45", "￥12.30"}, {"0.999", "￥0.99"},
   };
   for (auto [typed, shown] : cases) {
     SCOPED_TRACE(typed);

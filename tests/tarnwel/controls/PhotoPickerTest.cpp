@@ -22,7 +22,8 @@ kit::Image quarters() {
   kit::Image picture(40, 30);
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 40; ++x)
-      picture.setPixel(x, y, {static_cast<uint8_t>(x < 20 ? 200 : 10), static_cast<uint8_t>(y < 15 ? 200 : 10), 0, 255});
+      picture.setPixel(x, y,
+                       {static_cast<uint8_t>(x < 20 ? 200 : 10), static_cast<uint8_t>(y < 15 ? 200 : 10), 0, 255});
   return picture;
 }
 
@@ -34,7 +35,9 @@ protected:
   }
   kit::ImagePicker& pickers() { return world.device.imagePicker(); }
   kit::ImageCropper& cropper() { return world.device.imageCropper(); }
-  std::shared_ptr<Scene_TakePhoto> scene() { return std::dynamic_pointer_cast<Scene_TakePhoto>(screen->presentedScreen()); }
+  std::shared_ptr<Scene_TakePhoto> scene() {
+    return std::dynamic_pointer_cast<Scene_TakePhoto>(screen->presentedScreen());
+  }
 
   ControlsWorld world;
   std::shared_ptr<AvatarScreen> screen = std::make_shared<AvatarScreen>();
@@ -65,7 +68,7 @@ TEST_F(PhotoPickerTest, TheFramedCameraReturnsTheCroppedShotToTheScreen) {
   EXPECT_EQ(request->picture, quarters());
 
   ASSERT_TRUE(cropper().crop(kit::Rect{20, 0, 20, 15}));  // the top right quarter
-  EXPECT_TRUE(screen->pictures.empty());  // answers arrive at a later turn
+  EXPECT_TRUE(screen->pictures.empty());                  // answers arrive at a later turn
   world.runtime.drain();
   ASSERT_EQ(screen->pictures.size(), 1u);
   EXPECT_EQ(screen->pictures[0].width(), 20);
