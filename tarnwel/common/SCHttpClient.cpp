@@ -1,0 +1,91 @@
+#include "tarnwel/common/SCHttpClient.h"
+
+#include "kit/core/Config.h"
+#include "kit/core/Runtime.h"
+#include "kit/core/Text.h"
+#include "tarnwel/AppContext.h"
+
+namespace tarnwel {
+
+namespace {
+
+void log(std::string_view line) {
+  if (AppContext::exists()) AppContext::current().log(line);
+}
+
+std::string escapeXml(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+SCMobileCodeService SCMobileCodeService::fromConfig(const kit::Config& config) {
+  SCMobileCodeService service;
+  service.host = config.string("mobileCode.host", service.host);
+  service.port = static_cast<int>(config.integer("mobileCode.port", service.port));
+  return service;
+}
+
+SCMobileCodeService SCMobileCodeService::configured() {
+  return kit::Runtime::exists() ? fromConfig(kit::Runtime::current().config()) : SCMobileCodeService{};
+}
+
+std::string SCMobileCodeService::url() const {
+  return "http://" + host + ":" + std::to_string(port) + "/WebServices/MobileCodeWS.asmx";
+}
+
+SCHttpClient::SCHttpClient(SCMobileCodeService service) : service_(std::move(service)) {}
+
+std::string SCHttpClient::soapMessage(const std::string& phoneNumber, const std::string& namespaceUri) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+         "<soap12:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+         "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+         "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">"
+         "<soap12:Body>"
+         "<getMobileCodeInfo xmlns=\"" +
+         escapeXml(namespaceUri) +
+         "\">"
+         "<mobileCode>" +
+         escapeXml(phoneNumber) +
+         "</mobileCode>"
+         "<userID></userID>"
+         "</getMobileCodeInfo>"
+         "</soap12:Body>"
+         "</soap12:Envelope>";
+}
+
+void SCHttpClient::postRequestWithPhoneNumber(const std::string& phoneNumber) {
+  std::string body = soapMessage(phoneNumber, service_.namespaceUri());
+  log("SOAPMsg==" + body);
+  kit::HttpRequest request;
+  request.method = kit::HttpMethod::Post;
+  request.url = service_.url();
+  request.header("Content-Type", "application/soap+xml; charset=utf-8");
+  request.header("Content-Length", std::to_string(body.size()));
+  request.body = std::move(body);
+  soapData_.clear();
+  http_.send(std::move(request), [this](kit::HttpResponse response) {
+    if (!response.ok()) return;
+    connectionDidReceiveResponse();
+    if (!response.body.empty()) connectionDidReceiveData(response.body);
+  });
+}
+
+void SCHttpClient::connectionDidReceiveData(const std::string& bytes) {
+  soapData_ += bytes;
+  log("得到的XML=" + (kit::isValidUtf8(bytes) ? bytes : std::string("(null)")));
+  reader_.parserSoapXML(soapData_, [](const std::string& result) { log("parserXML==" + result); });
+}
+
+}  // namespace tarnwel

@@ -1,0 +1,107 @@
+#include "tarnwel/controls/TWLSignatureView.h"
+
+#include "kit/gfx/CairoCanvas.h"
+#include "kit/gfx/ImageCodec.h"
+#include "kit/ui/UiContext.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarnwel {
+
+namespace {
+
+constexpr double kStrokeWidth = 2;
+
+int screenScale() { return kit::UiContext::exists() ? static_cast<int>(kit::UiContext::current().profile().scale) : 2; }
+
+bool hasInk(const kit::Image& image) {
+  auto pixels = image.pixels();
+  return std::any_of(pixels.begin(), pixels.end(), [](const kit::Pixel& p) { return p.alpha != 0; });
+}
+
+kit::Point midpoint(kit::Point a, kit::Point b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
+
+}  // namespace
+
+// ---- Signature pad
+
+TWLSignatureView::TWLSignatureView(kit::Rect frame) : kit::View(frame) {
+  setBackgroundColor(kit::Color::clear());
+  path_.setLineWidth(kStrokeWidth);
+}
+
+void TWLSignatureView::touchBegan(const kit::Touch& touch) {
+  if (stopDrawing_) return;
+  ctr_ = 0;
+  pts_[0] = convertFrom(touch.location, nullptr);
+}
+
+void TWLSignatureView::touchMoved(const kit::Touch& touch) {
+  if (stopDrawing_) return;
+  ++ctr_;
+  pts_[ctr_] = convertFrom(touch.location, nullptr);
+  if (ctr_ == 4) {
+    // End the curve halfway between its second control point and the next point, so
+    // that the next curve leaves in the same direction.
+    pts_[3] = midpoint(pts_[2], pts_[4]);
+    path_.moveTo(pts_[0]);
+    path_.addCurveTo(pts_[3], pts_[1], pts_[2]);
+    pts_[0] = pts_[3];
+    pts_[1] = pts_[4];
+    ctr_ = 1;
+  }
+}
+
+void TWLSignatureView::touchEnded(const kit::Touch&) {
+  drawBitmap();
+  path_.removeAllPoints();
+  ctr_ = 0;
+}
+
+void TWLSignatureView::drawBitmap() {
+  if (path_.isEmpty()) return;
+  const int scale = screenScale();
+  const kit::Size size = bounds().size;
+  kit::CairoCanvas canvas(static_cast<int>(std::lround(size.width * scale)),
+                          static_cast<int>(std::lround(size.height * scale)), scale);
+  if (incrementalImage_) {
+    const kit::Size old = incrementalImage_->size();
+    canvas.drawImage(*incrementalImage_, {0, 0, old.width, old.height});
+  }
+  canvas.setStrokeColor(kit::Color::black());
+  path_.stroke(canvas);
+  kit::Image baked = canvas.image();
+  if (incrementalImage_ || hasInk(baked)) incrementalImage_ = std::move(baked);
+}
+
+std::vector<uint8_t> TWLSignatureView::pngData() const {
+  return incrementalImage_ ? kit::encodePng(*incrementalImage_) : std::vector<uint8_t>{};
+}
+
+void TWLSignatureView::draw(kit::Canvas& canvas) const {
+  if (incrementalImage_) {
+    const kit::Size size = incrementalImage_->size();
+    canvas.drawImage(*incrementalImage_, {0, 0, size.width, size.height});
+  }
+  canvas.setStrokeColor(kit::Color::black());
+  path_.stroke(canvas);
+}
+
+// ---- Straight-line pad
+
+TWLLinearInterpView::TWLLinearInterpView(kit::Rect frame) : kit::View(frame) {
+  setBackgroundColor(kit::Color::white());
+  path_.setLineWidth(kStrokeWidth);
+}
+
+void TWLLinearInterpView::touchBegan(const kit::Touch& touch) { path_.moveTo(convertFrom(touch.location, nullptr)); }
+
+void TWLLinearInterpView::touchMoved(const kit::Touch& touch) { path_.addLineTo(convertFrom(touch.location, nullptr)); }
+
+void TWLLinearInterpView::draw(kit::Canvas& canvas) const {
+  canvas.setStrokeColor(kit::Color::black());
+  path_.stroke(canvas);
+}
+
+}  // namespace tarnwel

@@ -1,0 +1,90 @@
+#pragma once
+// The hand-signature pad. One finger signs; the touch points are smoothed into
+// cubic curves (each curve ends halfway between its second control point and the
+// next point) and each finished stroke is baked into one picture, incrementalImage:
+// the size of the pad at the screen's scale, black strokes 2 points wide,
+// transparent elsewhere. The signature screens read it (or pngData()) and upload it.
+//
+// incrementalImage stays empty until a stroke leaves ink: a tap, a stroke too short
+// to make a curve, or a touch while drawing is stopped is no signature.
+//
+// TWLLinearInterpView is the plain drawing pad: touch points joined by straight lines.
+#include "kit/gfx/Image.h"
+#include "kit/ui/View.h"
+#include "tarnwel/controls/TWLBezierPath.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kit {
+class Canvas;
+}
+
+namespace tarnwel {
+
+class TWLSignatureView final : public kit::View {
+public:
+  explicit TWLSignatureView(kit::Rect frame = {});
+  static std::shared_ptr<TWLSignatureView> make(kit::Rect frame = {}) {
+    return std::make_shared<TWLSignatureView>(frame);
+  }
+
+  // While set, touches that begin or move draw nothing (their end still bakes).
+  bool stopDrawing() const { return stopDrawing_; }
+  void setStopDrawing(bool stop) { stopDrawing_ = stop; }
+
+  // Everything finished strokes drew; nothing until a stroke leaves ink. Setting
+  // nothing forgets the drawing.
+  const std::optional<kit::Image>& incrementalImage() const { return incrementalImage_; }
+  void setIncrementalImage(std::optional<kit::Image> image) { incrementalImage_ = std::move(image); }
+  // Whether anything has been drawn: a signature to upload.
+  bool hasSignature() const { return incrementalImage_.has_value(); }
+  // incrementalImage as PNG; empty when nothing has been drawn.
+  std::vector<uint8_t> pngData() const;
+
+  // The curves of the stroke in progress (line width 2).
+  const TWLBezierPath& path() const { return path_; }
+  void setPath(TWLBezierPath path) { path_ = std::move(path); }
+
+  // Bakes the stroke in progress into incrementalImage.
+  void drawBitmap();
+  // The pad as shown: incrementalImage, then the stroke in progress in black.
+  void draw(kit::Canvas& canvas) const;
+
+  void touchBegan(const kit::Touch& touch) override;
+  void touchMoved(const kit::Touch& touch) override;
+  void touchEnded(const kit::Touch& touch) override;
+  void touchCancelled(const kit::Touch& touch) override { touchEnded(touch); }
+
+private:
+  std::array<kit::Point, 5> pts_{};
+  unsigned ctr_ = 0;
+  bool stopDrawing_ = false;
+  std::optional<kit::Image> incrementalImage_;
+  TWLBezierPath path_;
+};
+
+class TWLLinearInterpView final : public kit::View {
+public:
+  explicit TWLLinearInterpView(kit::Rect frame = {});
+  static std::shared_ptr<TWLLinearInterpView> make(kit::Rect frame = {}) {
+    return std::make_shared<TWLLinearInterpView>(frame);
+  }
+
+  const TWLBezierPath& path() const { return path_; }
+  // Strokes every line drawn so far in black.
+  void draw(kit::Canvas& canvas) const;
+
+  void touchBegan(const kit::Touch& touch) override;
+  void touchMoved(const kit::Touch& touch) override;
+  void touchEnded(const kit::Touch& touch) override { touchMoved(touch); }
+  void touchCancelled(const kit::Touch& touch) override { touchEnded(touch); }
+
+private:
+  TWLBezierPath path_;
+};
+
+}  // namespace tarnwel

@@ -1,0 +1,145 @@
+#include "../support/TestApp.h"
+#include "kit/ui/Alert.h"
+#include "kit/ui/UiContext.h"
+#include "kit/ui/Window.h"
+#include "tarnwel/common/SCViewController.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace tarnwel {
+namespace {
+
+// The number-location service on loopback: answers every query with the reply set.
+class MobileCodeServer final {
+public:
+  MobileCodeServer() {
+    server_.Post("/WebServices/MobileCodeWS.asmx", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard lock(mutex_);
+      contentType_ = req.get_header_value("Content-Type");
+      contentLength_ = req.get_header_value("Content-Length");
+      body_ = req.body;
+      res.set_content(reply_, "application/soap+xml; charset=utf-8");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (port_ > 0 && !server_.is_running() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+  }
+  ~MobileCodeServer() {
+    server_.stop();
+    thread_.join();
+  }
+
+  int port() const { return port_; }
+  void setReply(std::string reply) {
+    std::lock_guard lock(mutex_);
+    reply_ = std::move(reply);
+  }
+  std::string body() {
+    std::lock_guard lock(mutex_);
+    return body_;
+  }
+  std::string contentType() {
+    std::lock_guard lock(mutex_);
+    return contentType_;
+  }
+  std::string contentLength() {
+    std::lock_guard lock(mutex_);
+    return contentLength_;
+  }
+
+private:
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+  std::mutex mutex_;
+  std::string reply_, body_, contentType_, contentLength_;
+};
+
+std::string reply(const std::string& inner) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+         "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
+         "<getMobileCodeInfoResponse xmlns=\"http://127.0.0.1/\">" +
+         inner + "</getMobileCodeInfoResponse></soap:Body></soap:Envelope>";
+}
+
+class MobileCodeDemoTest : public ::testing::Test {
+protected:
+  MobileCodeDemoTest() { ui.window()->setRootScreen(screen); }
+  // The client's connection closes before the server stops (which would otherwise wait it out).
+  ~MobileCodeDemoTest() override {
+    ui.window()->setRootScreen(nullptr);
+    screen.reset();
+  }
+
+  // Types the number, presses the button and waits for the reply to be read.
+  void ask(const std::string& number) {
+    ASSERT_TRUE(screen->phoneNumber()->type(number));
+    ASSERT_TRUE(ui.window()->tap(*screen->queryButton()));
+    ASSERT_TRUE(app.runtime.runLoop().runUntil([&] { return !screen->client()->soapData().empty(); },
+                                               std::chrono::seconds(10)));
+  }
+  bool logged(const std::string& line) { return std::find(app.log.begin(), app.log.end(), line) != app.log.end(); }
+
+  testing::TestApp app;
+  kit::UiContext ui;
+  MobileCodeServer server;
+  std::shared_ptr<SCViewController> screen =
+      std::make_shared<SCViewController>(SCMobileCodeService{"127.0.0.1", server.port()});
+};
+
+TEST_F(MobileCodeDemoTest, ShowsTheServicesAnswerInAnAlert) {
+  const std::string result = "13800138000：北京 北京 北京移动全球通卡";
+  server.setReply(reply("<getMobileCodeInfoResult>" + result + "</getMobileCodeInfoResult>"));
+  ask("13800138000");
+
+  auto alert = kit::Alert::shown();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->title(), "手机号码信息");
+  EXPECT_EQ(alert->message(), result);
+  ASSERT_EQ(alert->buttonCount(), 1);
+  EXPECT_EQ(alert->buttonTitle(0), "确定");
+
+  const std::string sent = SCHttpClient::soapMessage("13800138000", "http://127.0.0.1/");
+  EXPECT_EQ(server.body(), sent);
+  EXPECT_NE(sent.find("<mobileCode>13800138000</mobileCode><userID></userID>"), std::string::npos);
+  EXPECT_EQ(server.contentType(), "application/soap+xml; charset=utf-8");
+  EXPECT_EQ(server.contentLength(), std::to_string(sent.size()));
+  EXPECT_TRUE(logged("SOAPMsg==" + sent));
+  EXPECT_TRUE(logged("parserXML==" + result));
+  EXPECT_TRUE(logged("得到的XML=" + reply("<getMobileCodeInfoResult>" + result + "</getMobileCodeInfoResult>")));
+}
+
+TEST_F(MobileCodeDemoTest, RepliesWithoutAWholeResultShowNothing) {
+  const std::string whole = reply("<getMobileCodeInfoResult>北京 北京</getMobileCodeInfoResult>");
+  const std::pair<const char*, std::string> cases[] = {
+      {"no result element", reply("<other>x</other>")},
+      {"cut off inside the result", whole.substr(0, whole.find("北京") + 6)},
+      {"not XML at all", "<<<"},
+  };
+  for (const auto& [name, body] : cases) {
+    SCOPED_TRACE(name);
+    app.log.clear();
+    server.setReply(body);
+    screen->phoneNumber()->setText("");
+    ask("13800138000");
+    EXPECT_FALSE(kit::Alert::shown());
+    EXPECT_TRUE(logged("得到的XML=" + body));
+    EXPECT_EQ(app.log.size(), 2u);  // the message sent and the reply: nothing read from it
+  }
+}
+
+TEST_F(MobileCodeDemoTest, TheTypedNumberIsEscapedInTheEnvelope) {
+  server.setReply(reply("<getMobileCodeInfoResult>无</getMobileCodeInfoResult>"));
+  ask("138</mobileCode><x>&");
+  EXPECT_NE(server.body().find("<mobileCode>138&lt;/mobileCode&gt;&lt;x&gt;&amp;</mobileCode>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tarnwel
