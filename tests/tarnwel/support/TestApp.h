@@ -61,6 +61,8 @@ struct TestAppOptions {
   PaymentSettings payment = testPayment();
   // False: the real HTTPS transport instead of the scripted service.
   bool scripted = true;
+  // False: alerts go to the application's own presenter (kit alerts on the key window).
+  bool recordAlerts = true;
 };
 
 class TestApp {
@@ -74,7 +76,7 @@ public:
     network = reachability.get();
     app.reachability = std::move(reachability);
     if (options.scripted) app.transport = service;
-    app.alertPresenter = alerts;
+    if (options.recordAlerts) app.alertPresenter = alerts;
     context = std::make_unique<AppContext>(std::move(app));
     context->onLog = [this](std::string_view line) { log.emplace_back(line); };
   }
