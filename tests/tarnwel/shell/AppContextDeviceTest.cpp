@@ -28,6 +28,7 @@ TEST(AppContextDeviceTest, FactsComeFromTheDeviceServicesAtEachUse) {
   EXPECT_EQ(bare.systemVersion, "7.1");
   EXPECT_FALSE(bare.vendorIdentifier);
   EXPECT_FALSE(bare.ipAddress);
+  EXPECT_EQ(bare.bundleIdentifier, "net.tarnwel.app");  // the bundle's own
 
   kit::DeviceServices device;
   kit::DeviceInfo& info = device.info();

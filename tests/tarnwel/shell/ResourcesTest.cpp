@@ -1,5 +1,6 @@
-// The resources the application ships: the city table of the bank-branch picker.
+// The resources the application ships.
 #include "kit/core/Bundle.h"
+#include "tarnwel/service/TWLConnectionTool.h"
 
 #include "../support/TestApp.h"
 
@@ -42,6 +43,12 @@ TEST(ResourcesTest, CityTableHasEveryProvinceWithItsCities) {
   EXPECT_EQ(provinces[0]["provinceName"], "北京市");
   EXPECT_TRUE(provinceNames.count("广东省"));
   EXPECT_TRUE(codes.count("440300"));  // 深圳市
+}
+
+TEST(ResourcesTest, TheBundleNamesTheApplicationAndItsVersion) {
+  kit::Bundle bundle(testing::sourceResources());
+  EXPECT_EQ(bundle.identifier(), "net.tarnwel.app");
+  EXPECT_EQ(bundle.version(), kTWLClientVersion);
 }
 
 }  // namespace
