@@ -130,8 +130,9 @@ public:
   static std::string stringFenToYuanFormater(std::string_view fen);
   // Yuan text in the same form ("1234.5" gives "1,234.50").
   static std::string stringRangeFormater(std::string_view yuan);
-  // Typed yuan (with or without "￥") to fen, exactly; extra decimals are cut off;
-  // text without a number gives 0.
+  // Typed yuan (with or without "￥") to fen, exactly: the text's leading number, extra
+  // decimals cut off, the sign kept; text without a number gives 0. For a checked
+  // reading of the whole text use parseYuanToFen (TextNumbers.h).
   static int64_t convertMoney(std::string_view yuan);
   // "****" in place of characters 4 to 7 of a text longer than 7 characters.
   static std::string fetchFormattedMobileNo(std::string_view mobile);

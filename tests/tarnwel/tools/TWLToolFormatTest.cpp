@@ -92,7 +92,7 @@ TEST(TWLToolFormatters, FenAndYuanDisplay) {
 TEST(TWLToolFormatters, TypedYuanToFen) {
   const std::pair<const char*, int64_t> cases[] = {
       {"￥0.29", 29}, {"12.34", 1234}, {"0.1", 10}, {"1.005", 100}, {"", 0}, {"￥", 0}, {"8", 800},
-      {"19.99", 1999}, {"￥1￥2.5", 1250}, {"3.", 300}, {".5", 50},
+      {"19.99", 1999}, {"￥1￥2.5", 1250}, {"3.", 300}, {".5", 50}, {"-1.5", -150}, {"12.3abc", 1230},
   };
   for (const auto& [text, fen] : cases) EXPECT_EQ(TWLTool::convertMoney(text), fen) << text;
 }
