@@ -117,7 +117,7 @@ public:
   // A Chinese name of 2 to 16 characters: Chinese characters only, or Chinese parts
   // joined by middle dots "·" (a transliterated foreign name).
   static bool isValidateUserName(std::string_view text);
-  // True when the regular expression (ECMAScript) is found anywhere in the text;
+  // True when the regular expression (POSIX extended) is found anywhere in the text;
   // false for a pattern that does not compile.
   static bool validateString(std::string_view text, const std::string& pattern, bool caseSensitive);
   // 0 weak, 1 medium, 2 strong, by how many of letters, digits and the signs

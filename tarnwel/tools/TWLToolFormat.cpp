@@ -3,7 +3,7 @@
 #include "tarnwel/tools/TWLTool.h"
 #include "tarnwel/tools/TextNumbers.h"
 
-#include <regex>
+#include <regex.h>
 
 namespace tarnwel {
 
@@ -76,14 +76,13 @@ bool TWLTool::isValidateUserName(std::string_view text) {
 }
 
 bool TWLTool::validateString(std::string_view text, const std::string& pattern, bool caseSensitive) {
-  try {
-    auto flags = std::regex::ECMAScript;
-    if (!caseSensitive) flags |= std::regex::icase;
-    std::regex expression(pattern, flags);
-    return std::regex_search(text.begin(), text.end(), expression);
-  } catch (const std::regex_error&) {
-    return false;
-  }
+  regex_t expression;
+  int flags = REG_EXTENDED | REG_NOSUB | (caseSensitive ? 0 : REG_ICASE);
+  if (regcomp(&expression, pattern.c_str(), flags) != 0) return false;
+  std::string subject(text);
+  bool found = regexec(&expression, subject.c_str(), 0, nullptr, 0) == 0;
+  regfree(&expression);
+  return found;
 }
 
 int TWLTool::checkPasswordStrength(std::string_view text) {
