@@ -20,9 +20,11 @@ struct App {
   App() {
     AppContextOptions options;
     options.payment = PaymentSettings::defaults();
-    options.device.bundleIdentifier = "net.tarnwel.app";
-    options.device.vendorIdentifier = "2B6F0C1E-8D4A-4F7E-9C3B-5A1D2E3F4A5B";
-    options.device.ipAddress = [] { return std::string("192.168.1.20"); };
+    DeviceFacts device;
+    device.bundleIdentifier = "net.tarnwel.app";
+    device.vendorIdentifier = "2B6F0C1E-8D4A-4F7E-9C3B-5A1D2E3F4A5B";
+    device.ipAddress = [] { return std::string("192.168.1.20"); };
+    options.device = std::move(device);
     options.timeZone = kit::TimeZone::china();
     options.reachability = std::make_unique<kit::FixedReachability>(kit::ReachabilityStatus::Wifi);
     context = std::make_unique<AppContext>(std::move(options));

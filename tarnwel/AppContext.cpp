@@ -2,10 +2,15 @@
 
 #include "kit/core/Bundle.h"
 #include "kit/core/Runtime.h"
+#include "kit/device/DeviceServices.h"
 #include "kit/net/Reachability.h"
+#include "kit/ui/Screen.h"
 #include "tarnwel/service/HttpPaymentTransport.h"
 #include "tarnwel/service/PaymentKeys.h"
 #include "tarnwel/service/TWLAlertPresenter.h"
+#include "tarnwel/shell/TWLAppDelegate.h"
+#include "tarnwel/shell/TWLWindowAlertPresenter.h"
+#include "tarnwel/tools/ToolState.h"
 
 #include <atomic>
 #include <cstdio>
@@ -25,13 +30,17 @@ AppContext::AppContext(AppContextOptions options)
       keys_(std::make_unique<PaymentKeys>(payment_.loginKey, payment_.cardKey)),
       reachability_(std::move(options.reachability)),
       transport_(std::move(options.transport)),
-      alertPresenter_(std::move(options.alertPresenter)) {
+      alertPresenter_(std::move(options.alertPresenter)),
+      tool_(std::make_unique<ToolState>()),
+      appDelegate_(std::make_unique<TWLAppDelegate>()) {
   AppContext* expected = nullptr;
   if (!gCurrent.compare_exchange_strong(expected, this)) {
     std::fprintf(stderr, "tarnwel: a second AppContext was created while one exists\n");
     std::abort();
   }
-  if (device_.bundleIdentifier.empty()) device_.bundleIdentifier = kit::Runtime::current().bundle().identifier();
+  if (device_ && device_->bundleIdentifier.empty())
+    device_->bundleIdentifier = kit::Runtime::current().bundle().identifier();
+  if (!alertPresenter_) alertPresenter_ = std::make_shared<TWLWindowAlertPresenter>();
   if (!reachability_) {
     kit::ProbeReachability::Options probe;
     probe.host = payment_.host;
@@ -43,6 +52,8 @@ AppContext::AppContext(AppContextOptions options)
 }
 
 AppContext::~AppContext() {
+  // Screens go before the services they may reach.
+  appDelegate_.reset();
   // The transport's client delivers nothing once it is gone.
   transport_.reset();
   reachability_.reset();
@@ -59,6 +70,35 @@ AppContext& AppContext::current() {
 }
 
 bool AppContext::exists() { return gCurrent.load() != nullptr; }
+
+namespace {
+// The last IPv4 address of the first wireless or wired interface ("en0", "en1"), as
+// the request envelope reports it; "error" when there is none.
+std::string interfaceAddress(const std::vector<kit::InterfaceAddress>& interfaces) {
+  std::string address = "error";
+  for (const auto& entry : interfaces)
+    if (entry.interface == "en0" || entry.interface == "en1") address = entry.ipv4;
+  return address;
+}
+}  // namespace
+
+DeviceFacts AppContext::device() const {
+  if (device_) return *device_;
+  DeviceFacts facts;
+  if (kit::DeviceServices::exists()) {
+    kit::DeviceInfo& info = kit::DeviceServices::current().info();
+    facts.model = info.model();
+    facts.systemVersion = info.systemVersion();
+    facts.vendorIdentifier = info.vendorIdentifier();
+    facts.bundleIdentifier = info.bundleIdentifier();
+    facts.ipAddress = [] {
+      if (!kit::DeviceServices::exists()) return std::string("error");
+      return interfaceAddress(kit::DeviceServices::current().info().interfaceAddresses());
+    };
+  }
+  if (facts.bundleIdentifier.empty()) facts.bundleIdentifier = kit::Runtime::current().bundle().identifier();
+  return facts;
+}
 
 PaymentTransport& AppContext::transport() {
   if (!transport_) transport_ = std::make_shared<HttpPaymentTransport>(payment_.endpoint(), payment_.caBundle);

@@ -18,6 +18,7 @@
 
 namespace kit {
 class Reachability;
+class Screen;
 }
 
 namespace tarnwel {
@@ -25,6 +26,8 @@ namespace tarnwel {
 class PaymentKeys;
 class PaymentTransport;
 class TWLAlertPresenter;
+class TWLAppDelegate;
+struct ToolState;
 
 // What the device tells about itself in every request.
 struct DeviceFacts {
@@ -49,12 +52,16 @@ struct LoginState {
 struct AppContextOptions {
   // Empty: read from the Runtime's configuration.
   std::optional<PaymentSettings> payment;
-  DeviceFacts device;
+  // Empty: what the kit's device services tell at each use (model, system version,
+  // vendor and bundle identifiers, the address of the first wireless or wired
+  // interface), or the defaults of DeviceFacts while no device services exist.
+  std::optional<DeviceFacts> device;
   kit::TimeZone timeZone = kit::TimeZone::device();
   // Empty: probes the payment service's host and port.
   std::unique_ptr<kit::Reachability> reachability;
   // Empty: HTTPS to the payment service, made on first use.
   std::shared_ptr<PaymentTransport> transport;
+  // Empty: alerts on the key window of the kit's user interface.
   std::shared_ptr<TWLAlertPresenter> alertPresenter;
 };
 
@@ -70,7 +77,7 @@ public:
   static bool exists();
 
   const PaymentSettings& payment() const { return payment_; }
-  const DeviceFacts& device() const { return device_; }
+  DeviceFacts device() const;
   const kit::TimeZone& timeZone() const { return timeZone_; }
 
   PaymentKeys& paymentKeys() { return *keys_; }
@@ -83,6 +90,16 @@ public:
 
   LoginState& login() { return login_; }
   SessionExpiry& sessionExpiry() { return expiry_; }
+  // TWLTool's menu tables and flags.
+  ToolState& toolState() { return *tool_; }
+
+  // The application delegate: start-up, the window, the navigation stack and the
+  // per-tab screen stacks.
+  TWLAppDelegate& appDelegate() { return *appDelegate_; }
+  // Makes the home screen, the root of the navigation stack, at start-up.
+  using ScreenFactory = std::function<std::shared_ptr<kit::Screen>()>;
+  void registerHomeScreen(ScreenFactory factory) { homeScreenFactory_ = std::move(factory); }
+  const ScreenFactory& homeScreenFactory() const { return homeScreenFactory_; }
 
   // Request-layer log lines go here; none are kept when unset. No line holds a
   // password, a PIN or a key.
@@ -93,7 +110,7 @@ public:
 
 private:
   PaymentSettings payment_;
-  DeviceFacts device_;
+  std::optional<DeviceFacts> device_;
   kit::TimeZone timeZone_;
   std::unique_ptr<PaymentKeys> keys_;
   std::unique_ptr<kit::Reachability> reachability_;
@@ -101,6 +118,9 @@ private:
   std::shared_ptr<TWLAlertPresenter> alertPresenter_;
   LoginState login_;
   SessionExpiry expiry_;
+  std::unique_ptr<ToolState> tool_;
+  ScreenFactory homeScreenFactory_;
+  std::unique_ptr<TWLAppDelegate> appDelegate_;
 };
 
 }  // namespace tarnwel

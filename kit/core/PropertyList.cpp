@@ -1,5 +1,7 @@
 #include "kit/core/PropertyList.h"
 
+#include "kit/core/Text.h"
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -167,6 +169,85 @@ std::optional<json> parsePropertyList(std::string_view xml, std::string* error) 
     setError(error, failure.reason);
     return std::nullopt;
   }
+}
+
+namespace {
+
+bool appendEscaped(std::string& out, std::string_view text) {
+  for (unsigned char c : text) {
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += static_cast<char>(c);
+    }
+  }
+  return true;
+}
+
+void writeValue(std::string& out, const json& value, int depth) {
+  if (depth > kMaxDepth) throw Failure{"nested too deeply"};
+  std::string indent(static_cast<size_t>(depth), '\t');
+  switch (value.type()) {
+    case json::value_t::object:
+      out += indent + "<dict>\n";
+      for (const auto& [key, element] : value.items()) {
+        out += indent + "\t<key>";
+        if (!isValidUtf8(key) || !appendEscaped(out, key)) throw Failure{"a key is not plain text"};
+        out += "</key>\n";
+        writeValue(out, element, depth + 1);
+      }
+      out += indent + "</dict>\n";
+      return;
+    case json::value_t::array:
+      out += indent + "<array>\n";
+      for (const auto& element : value) writeValue(out, element, depth + 1);
+      out += indent + "</array>\n";
+      return;
+    case json::value_t::string: {
+      const auto& text = value.get_ref<const std::string&>();
+      out += indent + "<string>";
+      if (!isValidUtf8(text) || !appendEscaped(out, text)) throw Failure{"a text is not plain text"};
+      out += "</string>\n";
+      return;
+    }
+    case json::value_t::number_integer:
+      out += indent + "<integer>" + std::to_string(value.get<int64_t>()) + "</integer>\n";
+      return;
+    case json::value_t::number_unsigned:
+      out += indent + "<integer>" + std::to_string(value.get<uint64_t>()) + "</integer>\n";
+      return;
+    case json::value_t::number_float: {
+      double number = value.get<double>();
+      if (!std::isfinite(number)) throw Failure{"a number is not finite"};
+      char buffer[64];
+      auto r = std::to_chars(buffer, buffer + sizeof buffer, number);
+      out += indent + "<real>" + std::string(buffer, r.ptr) + "</real>\n";
+      return;
+    }
+    case json::value_t::boolean:
+      out += indent + (value.get<bool>() ? "<true/>\n" : "<false/>\n");
+      return;
+    default:
+      throw Failure{"a value has no property-list form"};
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> writePropertyList(const json& value, std::string* error) {
+  std::string out =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<plist version=\"1.0\">\n";
+  try {
+    writeValue(out, value, 0);
+  } catch (const Failure& failure) {
+    setError(error, failure.reason);
+    return std::nullopt;
+  }
+  out += "</plist>\n";
+  return out;
 }
 
 }  // namespace kit

@@ -1,6 +1,8 @@
 #include "tarnwel/tools/TWLTool.h"
 
 #include "tarnwel/AppContext.h"
+#include "tarnwel/service/TWLConnectionTool.h"
+#include "tarnwel/tools/ToolState.h"
 
 namespace tarnwel {
 
@@ -38,5 +40,14 @@ std::string TWLTool::fetchUserTypeName() {
 }
 
 std::string TWLTool::fetchCurrentAuthenStepName() { return userValue("tagDesc"); }
+
+std::string TWLTool::getTransLogNo() { return TWLConnectionTool::getTransLogNo(); }
+
+bool TWLTool::productListChanged() { return AppContext::current().toolState().productListChanged; }
+void TWLTool::saveProductListChanged(bool changed) { AppContext::current().toolState().productListChanged = changed; }
+bool TWLTool::productEditListChanged() { return AppContext::current().toolState().productEditListChanged; }
+void TWLTool::saveProductEditListChanged(bool changed) {
+  AppContext::current().toolState().productEditListChanged = changed;
+}
 
 }  // namespace tarnwel

@@ -1,6 +1,10 @@
 #pragma once
-// Numbers read out of text the way stored settings and replies are read.
+// Numbers read out of text the way stored settings and replies are read, and money
+// read exactly: decimal text becomes integer fen digit by digit, never through binary
+// floating point.
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace tarnwel {
@@ -21,5 +25,35 @@ inline int64_t leadingInteger(std::string_view text) {
   }
   return negative ? -value : value;
 }
+
+// What to do with digits beyond the kept decimals.
+enum class ExtraDigits { Truncate, RoundHalfAway, Refuse };
+
+struct DecimalReading {
+  int64_t value = 0;    // the number times 10^decimals
+  size_t consumed = 0;  // bytes read, leading blanks included; 0 when no number was found
+  bool overflow = false;
+};
+
+// The leading decimal number of the text ("  -12.345abc"): blanks, an optional sign,
+// digits, an optional "." and digits; at least one digit. `decimals` digits after the
+// point are kept exactly; the rest are handled as `extra` says (Refuse: a non-zero
+// extra digit makes the reading fail, consumed 0). Values beyond the 64-bit range set
+// overflow.
+DecimalReading readDecimal(std::string_view text, int decimals, ExtraDigits extra);
+
+// Yuan text as typed or sent ("12", "12.3", "12.34", "-0.5", " 8.00 ") to fen. The
+// whole text must be the number, blanks aside; more than two decimals are accepted
+// only when the extra digits are zeros. Nothing for anything else.
+std::optional<int64_t> parseYuanToFen(std::string_view text);
+// Fen text ("1050", "-3") to fen, the whole text the number; nothing otherwise.
+std::optional<int64_t> parseFen(std::string_view text);
+
+// Fen as yuan with two decimals, the sign kept: -50 gives "-0.50". With grouping,
+// the integer part is grouped by three with commas ("1,000,000.00").
+std::string formatFenAsYuan(int64_t fen, bool grouping = false);
+// A value counted in units of 10^-decimals as decimal text: (1234, 2) gives "12.34",
+// (-5, 3) gives "-0.005".
+std::string formatScaled(int64_t value, int decimals);
 
 }  // namespace tarnwel

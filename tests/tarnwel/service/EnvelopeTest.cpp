@@ -144,8 +144,8 @@ TEST(EnvelopeTest, ClientTypeFromModelAndBuild) {
                         {"net.tarnwel.inhouse.pay", "iPad", "05"}};
   for (const Case& c : cases) {
     TestAppOptions options;
-    options.device.bundleIdentifier = c.bundle;
-    options.device.model = c.model;
+    options.device->bundleIdentifier = c.bundle;
+    options.device->model = c.model;
     TestApp app(options);
     Fields request{{"application", "A"}};
     auto sent = ReceivedRequest::read(TWLConnectionTool::parseRequestString(request, nullptr).text);
@@ -222,7 +222,7 @@ TEST(EnvelopeTest, DeviceAddressPositionAndIdentifier) {
 
 TEST(EnvelopeTest, WithoutVendorIdentifierARandomOneIsMadeOnce) {
   TestAppOptions options;
-  options.device.vendorIdentifier.reset();
+  options.device->vendorIdentifier.reset();
   TestApp app(options);
   TWLConnectionTool::setMACAdrress();
   std::string mac = defaults().string(kTWLMacAddressKey);

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,12 +49,20 @@ inline PaymentSettings testPayment() {
   return payment;
 }
 
+inline std::filesystem::path sourceResources() { return std::filesystem::path(TARNWEL_SOURCE_DIR) / "resources"; }
+
 struct TestAppOptions {
   kit::TimePoint start = kit::RunLoop::defaultStart();
-  DeviceFacts device = testDevice();
+  // Empty: a fresh folder for the application's files, removed afterwards.
+  std::filesystem::path root{};
+  std::filesystem::path resources = sourceResources();
+  // Empty: the facts of the kit's device services (or their defaults without any).
+  std::optional<DeviceFacts> device = testDevice();
   PaymentSettings payment = testPayment();
   // False: the real HTTPS transport instead of the scripted service.
   bool scripted = true;
+  // False: alerts go to the application's own presenter (kit alerts on the key window).
+  bool recordAlerts = true;
 };
 
 class TestApp {
@@ -67,7 +76,7 @@ public:
     network = reachability.get();
     app.reachability = std::move(reachability);
     if (options.scripted) app.transport = service;
-    app.alertPresenter = alerts;
+    if (options.recordAlerts) app.alertPresenter = alerts;
     context = std::make_unique<AppContext>(std::move(app));
     context->onLog = [this](std::string_view line) { log.emplace_back(line); };
   }
@@ -86,6 +95,8 @@ private:
   static kit::RuntimeOptions runtimeOptions(const TestAppOptions& options) {
     kit::RuntimeOptions r;
     r.start = options.start;
+    r.root = options.root;
+    r.resources = options.resources;
     return r;
   }
 };

@@ -1,0 +1,114 @@
+#include "tarnwel/shell/TWLAppDelegate.h"
+
+#include "kit/core/Defaults.h"
+#include "kit/core/Runtime.h"
+#include "kit/core/Timer.h"
+#include "kit/device/DeviceServices.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/NavigationStack.h"
+#include "kit/ui/UiContext.h"
+#include "kit/ui/Window.h"
+#include "tarnwel/AppContext.h"
+
+namespace tarnwel {
+
+TWLAppDelegate::TWLAppDelegate() = default;
+
+TWLAppDelegate::~TWLAppDelegate() {
+  if (launchTimer_) launchTimer_->invalidate();
+}
+
+void TWLAppDelegate::recordLaunch() {
+  kit::Defaults& defaults = kit::Runtime::current().defaults();
+  if (defaults.boolean(kTWLEverLaunched)) {
+    defaults.setBool(kTWLFirstLaunch, false);
+  } else {
+    defaults.setBool(kTWLEverLaunched, true);
+    defaults.setBool(kTWLFirstLaunch, true);
+  }
+  defaults.synchronize();
+}
+
+bool TWLAppDelegate::didFinishLaunchingWithOptions() {
+  AppContext& context = AppContext::current();
+  recordLaunch();
+  if (!kit::UiContext::exists()) {
+    context.log("start-up without a user interface");
+    return false;
+  }
+  kit::UiContext& ui = kit::UiContext::current();
+
+  // The one window, with the status bar shown.
+  window_ = ui.window();
+  window_->setStatusBarHidden(false);
+  window_->setFrame(ui.profile().bounds());
+  window_->setBackgroundColor(kit::Color::white());
+
+  // The home screen as root of the one navigation stack.
+  if (const auto& factory = context.homeScreenFactory()) mainViewController_ = factory();
+  if (!mainViewController_) mainViewController_ = std::make_shared<kit::Screen>();
+  mainNavigationController_ = kit::NavigationStack::make(mainViewController_);
+  window_->setRootScreen(mainNavigationController_);
+  window_->makeKeyAndVisible();
+
+  resetBottomMenuNavigationControllers();
+  window_->setStatusBarStyle(kit::StatusBarStyle::LightContent);
+  chatApp_.registerApp(kTWLChatAppId);
+  if (kit::DeviceServices::exists())
+    kit::DeviceServices::current().analytics().start(kTWLAnalyticsAppKey, kTWLAnalyticsReportPolicy,
+                                                     kTWLAnalyticsChannel);
+
+  // The launch picture stays over everything, taking every touch, for the hold.
+  launchCover_ = kit::ImageView::make(ui.profile().bounds(), "launch_picture");
+  launchCover_->setUserInteractionEnabled(true);
+  window_->overlay()->addSubview(launchCover_);
+  std::weak_ptr<bool> alive = alive_;
+  launchTimer_ = kit::Timer::singleShot(kit::seconds(kTWLLaunchHoldSeconds), [this, alive] {
+    if (alive.lock()) endLaunchHold();
+  });
+  return true;
+}
+
+void TWLAppDelegate::endLaunchHold() {
+  if (launchCover_) launchCover_->removeFromSuperview();
+  launchCover_.reset();
+  launchTimer_.reset();
+}
+
+void TWLAppDelegate::resetBottomMenuNavigationControllers() {
+  for (ScreenStack* stack : {&mainViewControllers_, &sellViewControllers_, &accountViewControllers_,
+                             &settingViewControllers_, &financiaManagement_, &goodframViewControllers_})
+    *stack = ScreenStack{mainViewController_};
+}
+
+bool TWLAppDelegate::handleOpenURL(std::string_view url) {
+  return chatApp_.handleOpenUrl(url, [this](const ChatAppResponse& response) { onResp(response); });
+}
+
+void TWLAppDelegate::returnTo(TWLShareReturnScreen::Place place) {
+  if (!mainNavigationController_) return;
+  for (const auto& screen : mainNavigationController_->screens()) {
+    auto* candidate = dynamic_cast<const TWLShareReturnScreen*>(screen.get());
+    if (candidate && candidate->shareReturnPlace() == place) {
+      mainNavigationController_->popTo(*screen, true);
+      return;
+    }
+  }
+}
+
+void TWLAppDelegate::onResp(const ChatAppResponse& response) {
+  AppContext& context = AppContext::current();
+  kit::Defaults& defaults = kit::Runtime::current().defaults();
+  std::string share = defaults.string(kTWLShareKey);
+  if (share == "Setting") {
+    context.log("share from the settings returned");
+  } else if (share == "FinancialRedEnvelope" && (response.errCode == 0 || response.errCode == -2)) {
+    returnTo(response.errCode == 0 ? TWLShareReturnScreen::Place::FinancialList
+                                   : TWLShareReturnScreen::Place::InvestmentSuccess);
+    defaults.remove(kTWLShareKey);
+    defaults.synchronize();
+  }
+  context.log("resp123==" + std::to_string(response.type));
+}
+
+}  // namespace tarnwel

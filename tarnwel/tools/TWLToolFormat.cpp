@@ -1,0 +1,218 @@
+// TWLTool's validators and formatters.
+#include "kit/core/Text.h"
+#include "tarnwel/tools/TWLTool.h"
+#include "tarnwel/tools/TextNumbers.h"
+
+#include <regex.h>
+
+namespace tarnwel {
+
+namespace {
+
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Chinese characters as the name check counts them: U+4E00 to U+9FA5.
+bool isChineseNameCharacter(char16_t c) { return c >= 0x4E00 && c <= 0x9FA5; }
+
+// The text in UTF-16 units (how lengths and positions are counted), or nothing for
+// bytes that are not UTF-8.
+std::optional<std::u16string> units(std::string_view text) { return kit::utf8ToUtf16(text); }
+
+// Units back to UTF-8; `fallback` when a cut split a surrogate pair.
+std::string toUtf8(const std::u16string& text, std::string_view fallback) {
+  std::optional<std::string> out = kit::utf16ToUtf8(text);
+  return out ? *out : std::string(fallback);
+}
+
+void removeAll(std::string& text, std::string_view piece) {
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at)) text.erase(at, piece.size());
+}
+
+}  // namespace
+
+bool TWLTool::isValidateMobile(std::string_view text) {
+  if (text.size() != 11 || text[0] != '1') return false;
+  for (char c : text)
+    if (!isAsciiDigit(c)) return false;
+  return true;
+}
+
+bool TWLTool::isValidateIdentityCard(std::string_view text) {
+  if (text.size() != 18) return false;
+  for (size_t i = 0; i < 17; ++i)
+    if (!isAsciiDigit(text[i])) return false;
+  char last = text[17];
+  return isAsciiDigit(last) || last == 'x' || last == 'X';
+}
+
+bool TWLTool::isValidatePassword(std::string_view text) {
+  static constexpr std::string_view kSigns = "`~!@#$%^&*_[]<>,";
+  if (text.size() < static_cast<size_t>(kTWLMinPasswordLength) ||
+      text.size() > static_cast<size_t>(kTWLMaxPasswordLength))
+    return false;
+  for (char c : text)
+    if (!isAsciiLetter(c) && !isAsciiDigit(c) && kSigns.find(c) == std::string_view::npos) return false;
+  return true;
+}
+
+bool TWLTool::isValidateUserName(std::string_view text) {
+  std::optional<std::u16string> name = units(text);
+  if (!name || name->size() < 2 || name->size() > 16) return false;
+  // Chinese parts, joined by middle dots where the name is a transliterated one.
+  constexpr char16_t kMiddleDot = 0x00B7;
+  size_t partLength = 0;
+  for (char16_t c : *name) {
+    if (c == kMiddleDot) {
+      if (partLength == 0) return false;
+      partLength = 0;
+    } else if (isChineseNameCharacter(c)) {
+      ++partLength;
+    } else {
+      return false;
+    }
+  }
+  return partLength > 0;
+}
+
+bool TWLTool::validateString(std::string_view text, const std::string& pattern, bool caseSensitive) {
+  regex_t expression;
+  int flags = REG_EXTENDED | REG_NOSUB | (caseSensitive ? 0 : REG_ICASE);
+  if (regcomp(&expression, pattern.c_str(), flags) != 0) return false;
+  std::string subject(text);
+  bool found = regexec(&expression, subject.c_str(), 0, nullptr, 0) == 0;
+  regfree(&expression);
+  return found;
+}
+
+int TWLTool::checkPasswordStrength(std::string_view text) {
+  if (text.empty()) return 0;
+  static constexpr std::string_view kCountedSigns = "!@#$%&_";
+  bool letters = false, digits = false, signs = false;
+  for (char c : text) {
+    letters = letters || isAsciiLetter(c);
+    digits = digits || isAsciiDigit(c);
+    signs = signs || kCountedSigns.find(c) != std::string_view::npos;
+  }
+  int classes = int(letters) + int(digits) + int(signs);
+  // A text made only of signs that are not counted is weak, not strong.
+  return classes <= 1 ? 0 : classes - 1;
+}
+
+std::string TWLTool::stringFenToYuanFormater(std::string_view fen) {
+  DecimalReading reading = readDecimal(fen, 0, ExtraDigits::RoundHalfAway);
+  int64_t value = reading.overflow ? 0 : reading.value;
+  return formatFenAsYuan(value, true);
+}
+
+std::string TWLTool::stringRangeFormater(std::string_view yuan) {
+  DecimalReading reading = readDecimal(yuan, 2, ExtraDigits::RoundHalfAway);
+  int64_t value = reading.overflow ? 0 : reading.value;
+  return formatFenAsYuan(value, true);
+}
+
+int64_t TWLTool::convertMoney(std::string_view yuan) {
+  std::string text(yuan);
+  removeAll(text, "\xEF\xBF\xA5");  // "￥"
+  DecimalReading reading = readDecimal(text, 2, ExtraDigits::Truncate);
+  return reading.overflow ? 0 : reading.value;
+}
+
+std::string TWLTool::fetchFormattedMobileNo(std::string_view mobile) {
+  std::optional<std::u16string> text = units(mobile);
+  if (!text || text->size() <= 7) return std::string(mobile);
+  text->replace(3, 4, u"****");
+  return toUtf8(*text, mobile);
+}
+
+std::string TWLTool::fetchFormattedUserName(std::string_view name) {
+  std::optional<std::u16string> text = units(name);
+  if (!text || text->empty()) return std::string(name);
+  text->replace(0, 1, u"*");
+  return toUtf8(*text, name);
+}
+
+std::string TWLTool::fetchFormattedCardNo(std::string_view cardNo) {
+  std::optional<std::u16string> text = units(cardNo);
+  if (!text || text->size() < 11) return std::string(cardNo);
+  for (size_t i = 6; i + 4 < text->size(); ++i) (*text)[i] = u'*';
+  return toUtf8(*text, cardNo);
+}
+
+std::optional<std::string> TWLTool::nameStringPassword(std::string_view name) {
+  std::optional<std::u16string> text = units(name);
+  if (!text || text->size() < 2) return std::nullopt;
+  std::optional<std::string> first = kit::utf16ToUtf8(text->substr(0, 1));
+  if (!first) first = kit::utf16ToUtf8(text->substr(0, 2));
+  if (!first) return std::nullopt;
+  return *first + "**";
+}
+
+std::string TWLTool::stringByReplaceMobilePhone(std::string_view phone) {
+  std::string text(phone);
+  for (std::string_view separator : {"(", ")", " ", "-", "\xC2\xA0"}) removeAll(text, separator);
+  // Prefixes only: the same digits inside a number are part of it.
+  if (text.starts_with("+86")) text.erase(0, 3);
+  if (text.starts_with("17951")) text.erase(0, 5);
+  return text;
+}
+
+std::string TWLTool::switchDate(std::string_view date) {
+  if (date.size() < 8) return std::string(date);
+  for (size_t i = 0; i < 8; ++i)
+    if (static_cast<unsigned char>(date[i]) >= 0x80) return std::string(date);
+  std::string out;
+  out.append(date.substr(0, 4)).append("-").append(date.substr(4, 2)).append("-").append(date.substr(6));
+  return out;
+}
+
+std::string TWLTool::fetchBankIconName(std::string_view code) {
+  if (code.empty()) return "common_bank_default";
+  int64_t value = leadingInteger(code);
+  if ((value >= 102 && value <= 105) || (value >= 301 && value <= 310) || value == 403)
+    return "common_bank_" + std::to_string(value);
+  return "common_bank_default";
+}
+
+std::string TWLTool::fetchBankAbbreviationName(std::string_view code) {
+  if (code.empty()) return "";
+  switch (leadingInteger(code)) {
+    case 102: return "工商银行";
+    case 103: return "农业银行";
+    case 104: return "中国银行";
+    case 105: return "建设银行";
+    case 301: return "交通银行";
+    case 302: return "中信银行";
+    case 303: return "光大银行";
+    case 304: return "华夏银行";
+    case 305: return "民生银行";
+    case 306: return "广发银行";
+    case 307: return "平安银行";
+    case 308: return "招商银行";
+    case 309: return "兴业银行";
+    case 310: return "上海浦东发展银行";
+    case 313: return "城市商业银行";
+    case 322: return "农村商业银行";
+    case 402: return "信用社";
+    case 403: return "中国邮政储蓄银行";
+    case 501: return "汇丰银行";
+    case 502: return "东亚银行";
+    case 531: return "花旗银行";
+    case 671: return "渣打银行";
+    default: return "";
+  }
+}
+
+std::string TWLTool::fetchUserVipLevel(int level) {
+  switch (level) {
+    case 2: return "一星级用户";
+    case 3: return "二星级用户";
+    case 4: return "三星级用户";
+    case 5: return "四星级用户";
+    case 6: return "五星级用户";
+    case 8: return "商户";
+    default: return "普通用户";
+  }
+}
+
+}  // namespace tarnwel

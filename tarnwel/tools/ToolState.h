@@ -1,0 +1,26 @@
+#pragma once
+// What TWLTool keeps for the process besides the login state: the menu tables (built
+// on their first use) and the shop's reload flags. The application context owns it.
+#include "tarnwel/tools/TWLMenuTables.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace tarnwel {
+
+struct ToolState {
+  bool menusBuilt = false;
+  std::vector<TWLHomeMenuItem> menuList;
+  std::vector<TWLHomeMenuItem> menuListSelected;
+  std::vector<TWLHomeMenuItem> menuListUnSelected;
+  size_t countListSelected = 0;
+  std::vector<TWLMenuEntry> userMenuList;
+  std::vector<TWLCardReaderType> cardReaderTypeList;
+  std::vector<TWLBottomMenuEntry> bottomMenuList;
+  std::vector<TWLMenuEntry> serviceMenuList;
+
+  bool productListChanged = false;
+  bool productEditListChanged = false;
+};
+
+}  // namespace tarnwel
