@@ -1,3 +1,4 @@
+#include "kit/core/Bundle.h"
 #include "kit/core/Json.h"
 #include "stock/foundation/JQApi.h"
 #include "stock/foundation/JQApiRequestSerializer.h"
@@ -108,8 +109,11 @@ TEST_F(ApiEnvelope, DefaultEnvNamesTheDeviceAndTheChannelsInOrder) {
   auto env = JQApiRequest::newBuilder().defaultEnv().tokenEnv("t").build().env.asMap();
   std::vector<std::string> keys;
   for (auto& [key, value] : env.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"os", "osVersion", "token", "hardware", "transaction", "distribute"}));
+  // The fixture's bundle carries a version, so the client version is named too.
+  EXPECT_EQ(keys, (std::vector<std::string>{"os", "osVersion", "token", "clientVersion", "hardware", "transaction",
+                                            "distribute"}));
   EXPECT_EQ(env["os"], "Linux");
+  EXPECT_EQ(env["clientVersion"], kit::Runtime::current().bundle().version());
 }
 
 TEST(JQApiResponse, SucceededNeedsSuccessOneAndCodeSuccess) {

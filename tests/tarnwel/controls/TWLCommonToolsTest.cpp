@@ -1,4 +1,4 @@
-#include "tarnwel/tools/TWLCommon.h"
+#include "tarnwel/common/TWLCommon.h"
 
 #include "kit/core/Runtime.h"
 #include "kit/ui/Ui.h"
