@@ -3,6 +3,7 @@
 // a stripe read, a chip read with its EMV data, the PIN typed on the reader's keypad,
 // the issuer's answer written back, and a printed slip.
 #include "ReaderStack.h"
+#include "kit/core/NotificationCenter.h"
 #include "reader/HexText.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,19 @@ TEST_P(AudioKind, ReadsAStripeCardWithTheKeypadPin) {
   ASSERT_GE(read.random.size(), 3u);
   EXPECT_EQ(hexLower(Bytes(read.random).last(3)), "234567");
   EXPECT_EQ(read.appendData, kOrderBytes);
+}
+
+TEST(AudioReader, PullingTheReaderOutIsPostedWithTheAdapter) {
+  Phone phone;
+  phone.plugReader(0);
+  phone.front->checkDevice();
+  phone.runFor();
+  std::vector<const void*> senders;
+  kit::Runtime::current().notifications().addObserver(
+      kDeviceUnPluggedNotification, nullptr, [&](const kit::Notification& n) { senders.push_back(n.object); });
+  phone.audio->jack().unplug();
+  phone.advance(1s);
+  EXPECT_EQ(senders, std::vector<const void*>{phone.context.currentSwiper().get()});
 }
 
 using ChipReaderKind = AudioKind;
