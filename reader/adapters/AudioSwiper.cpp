@@ -92,6 +92,7 @@ void AudioSwiper::startParameterLoad() {
 void AudioSwiper::parameterStep() {
   int type = 0;
   int page = 0;
+  bool finished = false;
   std::vector<std::uint8_t> bytes;
   {
     std::lock_guard lock(loadMutex_);
@@ -118,10 +119,11 @@ void AudioSwiper::parameterStep() {
       bytes = std::move(*entry);
       break;
     }
-    if (!loading_) {
-      if (auto receiver = delegate()) receiver->onUploadParamFinished();
-      return;
-    }
+    finished = !loading_;
+  }
+  if (finished) {
+    if (auto receiver = delegate()) receiver->onUploadParamFinished();
+    return;
   }
   exchange([&](CommandSet& c) { return c.updateTerminalParameters(type, page, bytes, 6); });
 }

@@ -28,6 +28,7 @@ void VexraSwipe::trace(const std::string& line) const {
 
 void VexraSwipe::letGo(std::shared_ptr<CSwiper> swiper) {
   if (!swiper) return;
+  swiper->setDelegate({});
   kit::dispatchToMain([swiper = std::move(swiper)] {});
 }
 

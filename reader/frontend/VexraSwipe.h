@@ -132,8 +132,8 @@ private:
   void audioDetection();
   void blueToothDetection();
   void readidnext();
-  // Releases an adapter once the current event has run its course: it may be the
-  // adapter whose event is being handled.
+  // Silences an adapter and releases it once the current event has run its course:
+  // it may be the adapter whose event is being handled.
   static void letGo(std::shared_ptr<CSwiper> swiper);
   void trace(const std::string& line) const;
 

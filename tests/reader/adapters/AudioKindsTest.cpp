@@ -3,9 +3,12 @@
 // a stripe read, a chip read with its EMV data, the PIN typed on the reader's keypad,
 // the issuer's answer written back, and a printed slip.
 #include "ReaderStack.h"
+#include "kit/core/NotificationCenter.h"
 #include "reader/HexText.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace reader {
 namespace {
@@ -93,6 +96,19 @@ TEST_P(AudioKind, ReadsAStripeCardWithTheKeypadPin) {
   EXPECT_EQ(read.appendData, kOrderBytes);
 }
 
+TEST(AudioReader, PullingTheReaderOutIsPostedWithTheAdapter) {
+  Phone phone;
+  phone.plugReader(0);
+  phone.front->checkDevice();
+  phone.runFor();
+  std::vector<const void*> senders;
+  kit::Runtime::current().notifications().addObserver(
+      kDeviceUnPluggedNotification, nullptr, [&](const kit::Notification& n) { senders.push_back(n.object); });
+  phone.audio->jack().unplug();
+  phone.advance(1s);
+  EXPECT_EQ(senders, std::vector<const void*>{phone.context.currentSwiper().get()});
+}
+
 using ChipReaderKind = AudioKind;
 
 TEST_P(ChipReaderKind, ReadsAChipCardWithItsEmvDataAndWritesTheIssuersAnswerBack) {
@@ -141,6 +157,43 @@ TEST_P(AudioKind, ReadsACardNumber) {
   EXPECT_EQ(phone.screen->card, (CardData{phone.model->card().pan, "", "", ""}));
 }
 
+TEST_P(ChipReaderKind, ChipCardRefusingTheIssuersAnswerIsReportedAsAFailure) {
+  pay();
+  phone.model->refuseIssuerData();
+  phone.screen->events.clear();
+  phone.front->secondIssuance("910a1122334455667788", "0000");
+  phone.runFor();
+  EXPECT_EQ(phone.screen->events, Events{"showMessage IC卡写回失败"});
+  ASSERT_EQ(phone.model->issuerData().size(), 1u);
+  EXPECT_FALSE(phone.model->issuerData()[0].accepted);
+}
+
+TEST_P(ChipReaderKind, StripeCardNeedsNoWriteBack) {
+  phone.model->present(sim::magneticTestCard());
+  pay();
+  phone.screen->events.clear();
+  phone.front->secondIssuance("910a1122334455667788", "0000");
+  EXPECT_EQ(phone.screen->events, Events{"icResponse"});
+  phone.runFor(0);
+  EXPECT_TRUE(phone.model->issuerData().empty());
+}
+
+TEST_P(ChipReaderKind, LoadsKeysThenApplicationsOnePageAtATime) {
+  phone.defaults().setArray(kTWLSwiperParameterList, {"9f0605a000000333", "9f0605a000000334"});
+  phone.defaults().setArray(kTWLSwiperAidList, {"9f0608a000000333010101", "not hex", "9f0608a000000333010102"});
+  phone.front->startUpdateTerminalParameters();
+  phone.runFor(6);
+  EXPECT_EQ(phone.screen->events,
+            (Events{"loadStarted", "progress 0.2", "progress 0.4", "progress 0.6", "progress 1", "loadFinished"}));
+  // The entry that is not hexadecimal text is passed over; the others go in order.
+  std::vector<std::tuple<int, int, std::string>> pages;
+  for (const auto& p : phone.model->parameterPages()) pages.emplace_back(p.type, p.page, hexLower(p.data));
+  EXPECT_EQ(pages, (std::vector<std::tuple<int, int, std::string>>{{0, 0, "9f0605a000000333"},
+                                                                   {0, 1, "9f0605a000000334"},
+                                                                   {1, 0, "9f0608a000000333010101"},
+                                                                   {1, 2, "9f0608a000000333010102"}}));
+}
+
 using PrinterKind = AudioKind;
 
 TEST_P(PrinterKind, PrintsASlip) {
@@ -159,6 +212,28 @@ TEST_P(PrinterKind, PrintsASlip) {
 }
 
 std::string kindName(const ::testing::TestParamInfo<KindCase>& info) { return "kind" + std::to_string(info.param.kind); }
+
+TEST_P(PrinterKind, SlipTheSessionRefusesEndsInAFailure) {
+  const std::vector<std::vector<std::string>> refused = {
+      std::vector<std::string>(40, "01" + std::string(60, 'x')),  // over 1500 bytes
+      {"01商户名称", "金额"},                                      // a line without its code
+  };
+  for (const auto& slip : refused) {
+    phone.screen->events.clear();
+    phone.front->print(slip);
+    phone.runFor();
+    EXPECT_EQ(phone.screen->events, Events{"showMessage 打印失败"});
+  }
+  EXPECT_TRUE(phone.model->slips().empty());
+}
+
+TEST_P(PrinterKind, PrinterReportingAFailedCommandEndsThePrint) {
+  phone.reader->answerOnce(0x0B, 0x01, {{.status = 0xFC}});
+  phone.front->print({"01商户名称：模拟商户"});
+  phone.runFor();
+  // The audio mode-1 reader says it failed; the FSK reader's own table has no text for it.
+  EXPECT_EQ(phone.screen->events, Events{GetParam().kind == 11 ? "showMessage 命令失败" : "showMessage "});
+}
 
 INSTANTIATE_TEST_SUITE_P(, AudioKind, ::testing::ValuesIn(kKinds), kindName);
 INSTANTIATE_TEST_SUITE_P(, ChipReaderKind, ::testing::Values(kKinds[5], kKinds[6], kKinds[7]), kindName);

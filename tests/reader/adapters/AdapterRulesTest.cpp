@@ -1,0 +1,234 @@
+// The adapters' own decisions, fed the session's reports directly: identification by
+// KSN, extended KSN and terminal type, the reader's status texts, the result codes
+// that end a read, and the conversions they share.
+#include "ReaderStack.h"
+#include "reader/HexText.h"
+#include "reader/adapters/CZidizBluetoothFSKSwiper.h"
+#include "reader/adapters/CZidizFSKSwiper.h"
+#include "reader/adapters/CZidizSwiper.h"
+#include "reader/adapters/SwiperSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace reader {
+namespace {
+
+using testing::Phone;
+using Events = std::vector<std::string>;
+
+struct RecordingFrontEnd final : CSwiperDelegate {
+  void showMessage(const std::string& text) override { events.push_back("showMessage " + text); }
+  void onError(int code, const std::string& message) override {
+    events.push_back("onError " + std::to_string(code) + " " + message);
+  }
+  void onGetKsnCompleted() override { events.push_back("identified"); }
+  void readid(int kind, const std::string& className) override {
+    events.push_back("readid " + std::to_string(kind) + " " + className);
+  }
+  void onSwipeCardCompleted(const std::string& card) override { events.push_back("card " + card); }
+  void onBlueToothDiscoverCompleted() override { events.push_back("discovered"); }
+  Events events;
+};
+
+template <class Adapter>
+struct AdapterUnderTest {
+  Phone phone;
+  std::shared_ptr<RecordingFrontEnd> front = std::make_shared<RecordingFrontEnd>();
+  std::shared_ptr<Adapter> adapter;
+  AdapterUnderTest() {
+    phone.plugSilentHeadset();
+    adapter = std::make_shared<Adapter>(phone.context.audio().getInstance());
+    adapter->setDelegate(front);
+  }
+  void drain() { phone.advance(kit::Duration(0)); }
+};
+
+// A reply record as the parser leaves it: the frame in raw, codes and status.
+ResultRecord record(std::uint8_t main, std::uint8_t sub, std::uint8_t status, const std::vector<std::uint8_t>& data) {
+  ResultRecord r;
+  std::vector<std::uint8_t> frame{'m', 0, std::uint8_t(data.size() + 6), 0, main, sub, status, 0,
+                                  std::uint8_t(data.size())};
+  frame.insert(frame.end(), data.begin(), data.end());
+  frame.push_back(0);
+  std::copy(frame.begin(), frame.end(), r.raw.begin());
+  r.rawLen = int(frame.size());
+  r.cmd = {main, sub};
+  r.status = status;
+  return r;
+}
+
+// The extended-KSN answer: PSAM number, then a serial number whose third byte is the marker.
+ResultRecord extendedKsn(std::uint8_t marker) {
+  std::vector<std::uint8_t> psam{0x88, 0x60, 0, 0, 0, 0x10, 0, 0x05};
+  std::vector<std::uint8_t> data = psam;
+  data.insert(data.end(), {'S', 'N', marker, '0', '0', '0', '0', '0', '0', '5'});
+  ResultRecord r = record(0x02, 0x80, 0, data);
+  std::copy(psam.begin(), psam.end(), r.psamno.begin());
+  r.psamnoLen = 8;
+  return r;
+}
+
+TEST(FourKAdapter, IdentifiesTheReaderFromItsKsn) {
+  const struct {
+    const char* ksn;
+    const char* event;
+    int kind;  // -1: unchanged
+    bool psam;
+  } cases[] = {
+      {"d000010000000001", "identified", 0, false},
+      {"ac01620000000000000701", "identified", 7, true},  // the prefix test is on the upper-case form
+      {"AC12", "identified", 7, true},                     // shorter than a PSAM id: kept whole
+      {"f19278230700", "identified", 7, true},
+      {"a0031500070000", "identified", 7, true},
+      {"1234887000015678", "identified", 0, false},
+      {"1234887000025678", "identified", 7, true},
+      {"1234567890abcdef", "readid 5 CZidizBluetoothFSKSwiper", -1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ksn);
+    AdapterUnderTest<CZidizSwiper> t;
+    storeReaderKind(3);
+    t.adapter->onGetKsnCompleted(c.ksn);
+    EXPECT_EQ(t.front->events, Events{c.event});
+    EXPECT_EQ(storedReaderKind(), c.kind < 0 ? 3 : c.kind);
+    std::string ksn = c.ksn;
+    EXPECT_EQ(t.phone.defaults().string(kTWLCurrentPsamID),
+              c.psam ? (ksn.size() > 16 ? ksn.substr(ksn.size() - 16) : ksn) : "");
+  }
+}
+
+TEST(FskAdapter, ExtendedKsnByteNineteenNamesThePrinterReader) {
+  const struct {
+    std::uint8_t marker;
+    int kind;
+  } cases[] = {{0x11, 1}, {0x17, 2}, {0x41, 2}, {'Y', 0}};
+  for (const auto& c : cases) {
+    AdapterUnderTest<CZidizFSKSwiper> t;
+    storeReaderKind(0);
+    ResultRecord r = extendedKsn(c.marker);
+    t.adapter->dataArrive(&r, 0);
+    EXPECT_EQ(t.front->events, Events{"identified"});
+    EXPECT_EQ(storedReaderKind(), c.kind);
+  }
+}
+
+TEST(FskAdapter, ReaderStatusShowsItsTextAndEndsNothingElse) {
+  const struct {
+    std::uint8_t status;
+    const char* shown;
+  } cases[] = {{10, "用户退出"}, {14, "用户按了取消健"}, {4, ""}, {252, ""}, {99, "cmd exec error:99\n"}};
+  for (const auto& c : cases) {
+    AdapterUnderTest<CZidizFSKSwiper> t;
+    t.adapter->setTarnWelSwipeMethod(kReadModePayment);
+    ResultRecord r = record(0x02, 0x93, c.status, {});
+    t.adapter->dataArrive(&r, 0);
+    EXPECT_EQ(t.front->events, Events{});  // shown through the main queue
+    t.drain();
+    EXPECT_EQ(t.front->events, Events{std::string("showMessage ") + c.shown});
+  }
+}
+
+TEST(ModeOneAdapter, TerminalTypeTurnsTheInterimKindIntoTheChipKindOnce) {
+  const struct {
+    std::uint8_t marker;
+    int interim, final;
+  } cases[] = {{'Y', 5, 10}, {')', 6, 11}, {'0', 6, 11}};
+  for (const auto& c : cases) {
+    AdapterUnderTest<CZidizBluetoothFSKSwiper> t;
+    t.adapter->setTarnWelSwipeMethod(kReadModeKsn);
+    ResultRecord ksn = extendedKsn(c.marker);
+    t.adapter->dataArrive(&ksn, 0);
+    EXPECT_EQ(storedReaderKind(), c.interim);
+    EXPECT_EQ(t.phone.defaults().string(kTWLCurrentPsamID), "8860000000100005");
+    // The answer comes as the kind report and as a record: one identification.
+    t.adapter->onDeviceKind(3);
+    ResultRecord type = record(0x09, 0x1B, 0, {0x03, 0, 0, 0, 0});
+    type.deviceKind[0] = 0x03;
+    type.deviceKindLen = 1;
+    t.adapter->dataArrive(&type, 0);
+    EXPECT_EQ(storedReaderKind(), c.final);
+    EXPECT_EQ(t.front->events, Events{"identified"});
+  }
+}
+
+TEST(ModeOneAdapter, TerminalTypeOutsideIdentificationChangesNoKind) {
+  AdapterUnderTest<CZidizBluetoothFSKSwiper> t;
+  storeReaderKind(5);
+  t.adapter->setTarnWelSwipeMethod(kReadModePayment);
+  t.adapter->onDeviceKind(0);
+  EXPECT_EQ(storedReaderKind(), 5);
+  EXPECT_EQ(t.front->events, Events{});
+}
+
+TEST(ModeOneAdapter, ResultCodesEndTheOperation) {
+  const struct {
+    int mode;
+    std::uint8_t code;
+    const char* event;
+  } cases[] = {
+      {kReadModeKsn, 0xF2, "discovered"},  // a reader without the terminal-type question
+      {kReadModePayment, 0xF2, "onError -3 通信超时"},
+      {kReadModePayment, 0xFC, "onError 252 命令失败"},
+      {kReadModePayment, 0x42, "showMessage 没有打印机"},
+      {kReadModePayment, 0x99, "showMessage cmd exec error:153\n"},
+  };
+  for (const auto& c : cases) {
+    AdapterUnderTest<CZidizBluetoothFSKSwiper> t;
+    storeReaderKind(5);
+    t.adapter->setTarnWelSwipeMethod(c.mode);
+    ResultRecord r = record(0x09, 0x1B, c.code, {});
+    t.adapter->dataArrive(&r, 0);
+    t.drain();
+    EXPECT_EQ(t.front->events, Events{c.event});
+    EXPECT_EQ(storedReaderKind(), 5);
+  }
+}
+
+TEST(ModeOneAdapter, CardNumberReadFallsBackToTheCardNumberText) {
+  AdapterUnderTest<CZidizBluetoothFSKSwiper> t;
+  t.adapter->setTarnWelSwipeMethod(kReadModeCardNo);
+  ResultRecord r = record(0x03, 0x00, 0, {});
+  const std::string number = "6225880123456789012";
+  std::copy(number.begin(), number.end(), r.cardno.begin());
+  r.cardnoLen = int(number.size());
+  t.adapter->dataArrive(&r, 0);
+  EXPECT_EQ(t.front->events, Events{"card " + number});
+}
+
+TEST(SwiperSupport, TraceNumberReachesTheReaderAsSixDigits) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"123456", "123456"}, {"1234567", "234567"}, {"1000000", "000000"}, {"42", "000042"}, {"12a34", "001234"}};
+  for (const auto& [given, sent] : cases) EXPECT_EQ(readerTraceNumber(given), sent) << given;
+  EXPECT_EQ(hexLower(traceNumberBytes("234567")), "234567");
+  EXPECT_TRUE(traceNumberBytes("12345").empty());
+}
+
+TEST(SwiperSupport, Conversions) {
+  EXPECT_EQ(orderNumberBytes("09A", 5), (std::vector<std::uint8_t>{0x30, 0x39, 0x47, 0, 0}));
+  EXPECT_EQ(orderNumberBytes("\x05z"), (std::vector<std::uint8_t>{0, 0}));
+  EXPECT_TRUE(isZeroAmount("") && isZeroAmount("0") && isZeroAmount("000") && !isZeroAmount("1"));
+  EXPECT_EQ(cutAfterTransactionCounter("9f2701809f4104000000019f6310aa"), "9f2701809f410400000001");
+  EXPECT_EQ(cutAfterTransactionCounter("9f41990000"), "9f41990000");  // claims more than there is
+  EXPECT_EQ(cutAfterTransactionCounter("9f27018095050000000000"), "9f27018095050000000000");
+  EXPECT_EQ(cutAfterTransactionCounter("9f41xx00"), "9f41xx00");
+  const std::pair<const char*, const char*> codes[] = {{"0000", "00"}, {"0051", "51"}, {"00", "00"}, {"", "00"}};
+  for (const auto& [reply, sent] : codes) {
+    auto bytes = responseCodeBytes(reply);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), sent) << reply;
+  }
+}
+
+TEST(CSwiperHelpers, HexAndCardRecords) {
+  kit::Runtime runtime;
+  EXPECT_EQ(CSwiper::hexValue(10), "0a");
+  EXPECT_EQ(CSwiper::hexValue(std::vector<std::uint8_t>{0x1F, 0xA0}), "1fa0");
+  const std::pair<int, const char*> markers[] = {{2, "FD"}, {4, "FD"}, {0, "FF"}, {1, "FE"}, {3, "FE"}, {11, "FE"}};
+  for (const auto& [kind, marker] : markers) {
+    storeReaderKind(kind);
+    EXPECT_EQ(CSwiper::handleDataAfterSwipe("6d000e000280abcdef0102"), std::string(marker) + "ABCDEF01");
+  }
+  EXPECT_EQ(CSwiper::handleDataAfterSwipe("6d000e0002800"), "");
+}
+
+}  // namespace
+}  // namespace reader
