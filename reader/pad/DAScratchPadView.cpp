@@ -13,8 +13,9 @@ namespace {
 constexpr kit::Duration kAirBrushTick{16'667};  // a sixtieth of a second
 constexpr kit::Point kNoPoint{-5000, -5000};
 
-std::shared_ptr<const kit::Image> shared(const kit::Image& image) {
-  return image.isEmpty() ? nullptr : std::make_shared<const kit::Image>(image);
+// What an image view shows for a layer: nothing while the layer is empty.
+kit::ImageRef layerImage(const kit::Image& image) {
+  return image.isEmpty() ? kit::ImageRef() : kit::ImageRef(image);
 }
 
 // The image with every pixel's alpha scaled.
@@ -68,8 +69,8 @@ void DAScratchPadView::layoutSubviews() {
   drawLayer_->setFrame(bounds());
 }
 
-void DAScratchPadView::showStroke() { drawLayer_->setImage(kit::ImageRef(shared(drawImage_))); }
-void DAScratchPadView::showSketch() { sketchLayer_->setImage(kit::ImageRef(shared(mainImage_))); }
+void DAScratchPadView::showStroke() { drawLayer_->setImage(layerImage(drawImage_)); }
+void DAScratchPadView::showSketch() { sketchLayer_->setImage(layerImage(mainImage_)); }
 
 // --- Touches -------------------------------------------------------------------------
 
