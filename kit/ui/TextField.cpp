@@ -131,16 +131,8 @@ bool TextField::paste(std::string_view text) {
 
 bool TextField::deleteBackward() {
   if (!isEditing()) return false;
-  TextRange range = selection_;
-  if (range.length == 0) {
-    if (range.location == 0) return false;
-    // One character back: two units when it is the low half of a surrogate pair.
-    std::u16string units = toUtf16(text_);
-    size_t at = range.location;
-    size_t len = (at >= 2 && units[at - 1] >= 0xDC00 && units[at - 1] <= 0xDFFF) ? 2 : 1;
-    range = {at - len, len};
-  }
-  return replace(range, "");
+  auto range = backspaceRange(text_, selection_);
+  return range && replace(*range, "");
 }
 
 bool TextField::pressClear() {

@@ -106,4 +106,13 @@ std::optional<std::string> replaceUtf16(std::string_view text, TextRange range, 
   return replaceUtf16Range(text, range, replacement);
 }
 
+std::optional<TextRange> backspaceRange(std::string_view text, TextRange selection) {
+  if (selection.length > 0) return selection;
+  if (selection.location == 0) return std::nullopt;
+  std::u16string units = toUtf16(text);
+  size_t at = selection.location;
+  size_t len = (at >= 2 && at <= units.size() && units[at - 1] >= 0xDC00 && units[at - 1] <= 0xDFFF) ? 2 : 1;
+  return TextRange{at - len, len};
+}
+
 }  // namespace kit

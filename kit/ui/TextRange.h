@@ -23,4 +23,8 @@ std::string fromUtf16(std::u16string_view utf16);
 // of the text or cuts a character in two.
 std::optional<std::string> replaceUtf16(std::string_view text, TextRange range, std::string_view replacement);
 
+// What a backspace removes: the selection, or else the one character before the caret
+// (two units for a surrogate pair); nothing at the start of the text.
+std::optional<TextRange> backspaceRange(std::string_view text, TextRange selection);
+
 }  // namespace kit
