@@ -1,0 +1,9 @@
+#include "tarnwel/TWLScreens.h"
+
+#include "tarnwel/AppContext.h"
+
+namespace tarnwel {
+
+void installScreens(AppContext& /*context*/) {}
+
+}  // namespace tarnwel
