@@ -27,6 +27,7 @@ class PaymentKeys;
 class PaymentTransport;
 class TWLAlertPresenter;
 class TWLAppDelegate;
+class TWLInterfaceViewController;
 struct ToolState;
 
 // What the device tells about itself in every request.
@@ -100,6 +101,10 @@ public:
   using ScreenFactory = std::function<std::shared_ptr<kit::Screen>()>;
   void registerHomeScreen(ScreenFactory factory) { homeScreenFactory_ = std::move(factory); }
   const ScreenFactory& homeScreenFactory() const { return homeScreenFactory_; }
+  // Makes a login screen, for the request front to bring up after a session expiry.
+  using LoginScreenFactory = std::function<std::shared_ptr<TWLInterfaceViewController>()>;
+  void registerLoginScreen(LoginScreenFactory factory) { loginScreenFactory_ = std::move(factory); }
+  const LoginScreenFactory& loginScreenFactory() const { return loginScreenFactory_; }
 
   // Request-layer log lines go here; none are kept when unset. No line holds a
   // password, a PIN or a key.
@@ -120,6 +125,7 @@ private:
   SessionExpiry expiry_;
   std::unique_ptr<ToolState> tool_;
   ScreenFactory homeScreenFactory_;
+  LoginScreenFactory loginScreenFactory_;
   std::unique_ptr<TWLAppDelegate> appDelegate_;
 };
 

@@ -1,0 +1,65 @@
+#pragma once
+// The base of every screen that talks to the payment service: it owns the screen's
+// request catalogue (`interface`), shows and hides the screen's wait view, keeps the
+// last reply's code, description and outcome, and performs the navigation steps of the
+// session-expiry cycle on the screen's navigation stack (bring up the login screen over
+// a screen whose session expired; close the login screen once the re-login succeeded).
+#include "kit/ui/Screen.h"
+#include "tarnwel/service/TWLReplyHandling.h"
+
+#include <memory>
+#include <string>
+
+namespace kit {
+class WaitView;
+}
+
+namespace tarnwel {
+
+class TWLInterfaceViewController;
+
+// What the request front needs of the login screen: who opened it. The login screen
+// hands the opener its page id back after a successful login and, after a session
+// expiry, sends the refused requests again through the opener's interface.
+class TWLLoginScreenRole {
+public:
+  virtual ~TWLLoginScreenRole() = default;
+  virtual void setDelegate(std::weak_ptr<TWLInterfaceViewController> delegate) = 0;
+  virtual std::shared_ptr<TWLInterfaceViewController> delegate() const = 0;
+};
+
+// A screen that dispatches page tags: tapped tiles, rows and menus, and the page id the
+// login screen hands back after a login the screen asked for.
+class TWLPageNavigation {
+public:
+  virtual ~TWLPageNavigation() = default;
+  virtual void navigateToPage(int page) = 0;
+};
+
+class TWLInterfaceViewController : public kit::Screen, public TWLReplyHandling {
+public:
+  TWLInterfaceViewController() = default;
+
+  // Shows the wait view with "请稍候...".
+  void showWaitView();
+  // Shows the wait view centred on the screen's view and brings it to the front; a
+  // second call while it is shown keeps the first title.
+  void showWaitView(const std::string& title);
+  void hideWaitView() override;
+  bool isShowWaitView() const { return isShowWaitView_; }
+  const std::shared_ptr<kit::WaitView>& tkloading() const { return tkloading_; }
+
+protected:
+  void viewDidDisappear(bool animated) override;
+
+  TWLBaseInterface* topLoginInterface() override;
+  TWLBaseInterface* pushLoginScreen() override;
+  void popTopScreen() override;
+  TWLBaseInterface* delegateInterface() override;
+
+private:
+  std::shared_ptr<kit::WaitView> tkloading_;
+  bool isShowWaitView_ = false;
+};
+
+}  // namespace tarnwel

@@ -1,0 +1,61 @@
+#pragma once
+// One application with its screens for a screen test: the TestApp (virtual clock,
+// scripted payment service, recorded alerts), the device services, the user interface
+// on a phone profile, the application's screens installed, and a driver over the key
+// window. launch() starts the shell and lets the launch picture go.
+#include "kit/device/DeviceServices.h"
+#include "kit/testing/Driver.h"
+#include "kit/ui/NavigationStack.h"
+#include "kit/ui/UiContext.h"
+#include "tarnwel/TWLScreens.h"
+#include "tarnwel/shell/TWLAppDelegate.h"
+
+#include "TestApp.h"
+
+#include <memory>
+
+namespace tarnwel::testing {
+
+struct ScreenAppOptions {
+  TestAppOptions app{};
+  kit::ScreenProfile profile = kit::ScreenProfile::phone568();
+  // False: no screens are installed (the test registers its own).
+  bool installScreens = true;
+};
+
+class ScreenApp {
+public:
+  explicit ScreenApp(ScreenAppOptions options = {}) : app(options.app), ui(options.profile) {
+    if (options.installScreens) tarnwel::installScreens(*app.context);
+  }
+
+  // Starts the shell and waits out the launch picture.
+  bool launch() {
+    if (!delegate().didFinishLaunchingWithOptions()) return false;
+    advance(kTWLLaunchHoldSeconds + 0.1);
+    return true;
+  }
+
+  TWLAppDelegate& delegate() { return app.context->appDelegate(); }
+  kit::NavigationStack& stack() { return *delegate().mainNavigationController(); }
+  std::shared_ptr<kit::Screen> top() { return stack().topScreen(); }
+  template <class T>
+  std::shared_ptr<T> topAs() {
+    return std::dynamic_pointer_cast<T>(top());
+  }
+
+  // Moves the virtual clock (timers, animations) and runs what is due.
+  void advance(double seconds) {
+    app.runtime.advance(kit::seconds(seconds));
+    app.drain();
+  }
+  // Lets replies arrive and pushes and pops end.
+  void settle() { advance(1); }
+
+  TestApp app;
+  kit::DeviceServices device;
+  kit::UiContext ui;
+  kit::Driver driver;
+};
+
+}  // namespace tarnwel::testing
