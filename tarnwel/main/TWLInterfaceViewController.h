@@ -26,6 +26,8 @@ public:
   virtual ~TWLLoginScreenRole() = default;
   virtual void setDelegate(std::weak_ptr<TWLInterfaceViewController> delegate) = 0;
   virtual std::shared_ptr<TWLInterfaceViewController> delegate() const = 0;
+  // The page id handed back to the opener after a successful login.
+  virtual void setLoginPageId(int pageId) = 0;
 };
 
 // A screen that dispatches page tags: tapped tiles, rows and menus, and the page id the

@@ -35,6 +35,7 @@ public:
   FakeLogin() : PlainScreen("login", "登录") {}
   void setDelegate(std::weak_ptr<TWLInterfaceViewController> d) override { delegate_ = std::move(d); }
   std::shared_ptr<TWLInterfaceViewController> delegate() const override { return delegate_.lock(); }
+  void setLoginPageId(int) override {}
 
 private:
   std::weak_ptr<TWLInterfaceViewController> delegate_;

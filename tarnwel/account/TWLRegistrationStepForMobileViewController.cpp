@@ -1,0 +1,7 @@
+#include "tarnwel/account/TWLRegistrationStepForMobileViewController.h"
+
+namespace tarnwel {
+
+TWLRegistrationStepForMobileViewController::TWLRegistrationStepForMobileViewController() { setModuleName("Registration"); }
+
+}  // namespace tarnwel
