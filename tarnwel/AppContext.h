@@ -11,6 +11,7 @@
 #include "tarnwel/service/SessionExpiry.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -101,6 +102,13 @@ public:
   using ScreenFactory = std::function<std::shared_ptr<kit::Screen>()>;
   void registerHomeScreen(ScreenFactory factory) { homeScreenFactory_ = std::move(factory); }
   const ScreenFactory& homeScreenFactory() const { return homeScreenFactory_; }
+  // Makes the root screen of a bottom-menu tab (farm shop, wealth, shop, settings),
+  // put on top of the home screen when the tab is first visited.
+  void registerTabScreen(int tab, ScreenFactory factory) { tabScreenFactories_[tab] = std::move(factory); }
+  ScreenFactory tabScreenFactory(int tab) const {
+    auto it = tabScreenFactories_.find(tab);
+    return it == tabScreenFactories_.end() ? ScreenFactory{} : it->second;
+  }
   // Makes a login screen, for the request front to bring up after a session expiry.
   using LoginScreenFactory = std::function<std::shared_ptr<TWLInterfaceViewController>()>;
   void registerLoginScreen(LoginScreenFactory factory) { loginScreenFactory_ = std::move(factory); }
@@ -126,6 +134,7 @@ private:
   std::unique_ptr<ToolState> tool_;
   ScreenFactory homeScreenFactory_;
   LoginScreenFactory loginScreenFactory_;
+  std::map<int, ScreenFactory> tabScreenFactories_;
   std::unique_ptr<TWLAppDelegate> appDelegate_;
 };
 

@@ -1,0 +1,121 @@
+#include "tarnwel/main/TWLBottomMenuBaseViewController.h"
+
+#include "kit/ui/Gesture.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/NavigationStack.h"
+#include "kit/ui/UiContext.h"
+#include "tarnwel/AppContext.h"
+#include "tarnwel/common/TWLCommon.h"
+#include "tarnwel/shell/TWLAppDelegate.h"
+#include "tarnwel/tools/TWLMenuTables.h"
+#include "tarnwel/tools/TWLTool.h"
+
+#include <string>
+
+namespace tarnwel {
+
+void TWLBottomMenuBaseViewController::viewDidLoad() {
+  TWLBaseViewController::viewDidLoad();
+  const kit::Size screen = kit::UiContext::current().profile().size;
+  const double w = screen.width, h = screen.height;
+  const double barY = TWLCommon::OSVersionIsAtLeastIOS7() ? h - 49.5 : h - 20 - 49.5;
+  bottomMenuView_ = kit::View::make({0, barY, w, 49.5});
+  bottomMenuView_->setBackgroundPattern("bottomMenuBG");
+  view()->addSubview(bottomMenuView_);
+
+  auto line = kit::View::make({0, 0, w, 0.5});
+  line->setBackgroundColor(kit::Color::rgb(128, 128, 137));
+  bottomMenuView_->addSubview(line);
+
+  const auto& entries = TWLTool::fetchBottomMenuList();
+  const double n = static_cast<double>(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const TWLBottomMenuEntry& entry = entries[i];
+    const bool selected = static_cast<int>(i) == selectedBottomMenuIndex_;
+    auto icon = kit::ImageView::make({0, 0.5, w / n, 34}, selected ? entry.selectedImage : entry.image);
+    icon->setContentMode(kit::ContentMode::Center);
+    icon->setTag(entry.index);
+    icon->setCenter({w * (2.0 * static_cast<double>(i) + 1) / (2 * n), 23.5});
+    icon->setUserInteractionEnabled(true);
+    icon->addGestureRecognizer(getTapGesture());
+    bottomMenuView_->addSubview(icon);
+  }
+}
+
+std::shared_ptr<kit::TapGesture> TWLBottomMenuBaseViewController::getTapGesture() {
+  auto weak = weakAs<TWLBottomMenuBaseViewController>();
+  return kit::TapGesture::make([weak](kit::TapGesture& tap) {
+    auto screen = weak.lock();
+    auto icon = tap.view();
+    if (screen && icon) screen->navigateToSelect(icon->tag());
+  });
+}
+
+void TWLBottomMenuBaseViewController::navigateToSelect(int tag) {
+  AppContext::current().log("tagId==" + std::to_string(tag));
+  if (!TWLTool::hasLogin()) {
+    login(tag);
+    return;
+  }
+  if (tag == selectedBottomMenuIndex_) return;
+
+  TWLAppDelegate& app = AppContext::current().appDelegate();
+  auto stack = app.mainNavigationController();
+  if (!stack) return;
+  // The farm shop and the user centre keep no stack of their own.
+  const auto& current = stack->screens();
+  switch (selectedBottomMenuIndex_) {
+    case kTWLBottomMenuMain: app.mainViewControllers() = current; break;
+    case kTWLBottomMenuSell: app.sellViewControllers() = current; break;
+    case kTWLBottomMenuFinancial: app.financiaManagement() = current; break;
+    case kTWLBottomMenuSetting: app.settingViewControllers() = current; break;
+    default: break;
+  }
+  install(tag);
+}
+
+void TWLBottomMenuBaseViewController::install(int tab) {
+  AppContext& context = AppContext::current();
+  TWLAppDelegate& app = context.appDelegate();
+  TWLAppDelegate::ScreenStack* screens = nullptr;
+  switch (tab) {
+    case kTWLBottomMenuMain: screens = &app.mainViewControllers(); break;
+    case kTWLBottomMenuGoodFarm: screens = &app.goodframViewControllers(); break;
+    case kTWLBottomMenuFinancial: screens = &app.financiaManagement(); break;
+    case kTWLBottomMenuSell: screens = &app.sellViewControllers(); break;
+    case kTWLBottomMenuSetting: screens = &app.settingViewControllers(); break;
+    default: return;
+  }
+  if (tab == kTWLBottomMenuMain) {
+    if (screens->empty())
+      if (const auto& home = context.homeScreenFactory()) screens->push_back(home());
+  } else if (screens->size() == 1) {
+    // The tab's root goes on top of the home screen on its first visit only, so the
+    // shop does not gain another shop screen on every visit.
+    if (auto root = context.tabScreenFactory(tab)) screens->push_back(root());
+  }
+  if (auto stack = app.mainNavigationController()) stack->setScreens(*screens, false);
+}
+
+void TWLBottomMenuBaseViewController::login(int tab) {
+  auto stack = navigationStack();
+  const auto& factory = AppContext::current().loginScreenFactory();
+  if (!stack || !factory) return;
+  auto screen = factory();
+  auto* role = dynamic_cast<TWLLoginScreenRole*>(screen.get());
+  if (!role) return;
+  role->setLoginPageId(loginPageForTab(tab));
+  role->setDelegate(std::static_pointer_cast<TWLInterfaceViewController>(shared_from_this()));
+  stack->push(screen, false);
+}
+
+void TWLBottomMenuBaseViewController::navigateToPage(int page) {
+  const int tab = page - kTWLLoginPageTab;
+  if (tab >= kTWLBottomMenuMain && tab <= kTWLBottomMenuAccount) {
+    navigateToSelect(tab);
+    return;
+  }
+  navigateToPageTag(page);
+}
+
+}  // namespace tarnwel
