@@ -1,9 +1,13 @@
 #include "tarnwel/TWLScreens.h"
 
 #include "tarnwel/AppContext.h"
+#include "tarnwel/settings/TWLSettingViewController.h"
+#include "tarnwel/tools/TWLMenuTables.h"
 
 namespace tarnwel {
 
-void installScreens(AppContext& /*context*/) {}
+void installScreens(AppContext& context) {
+  context.registerTabScreen(kTWLBottomMenuSetting, [] { return std::make_shared<TWLSettingViewController>(); });
+}
 
 }  // namespace tarnwel
