@@ -18,6 +18,13 @@ namespace tarnwel {
 
 class TWLInterfaceViewController;
 
+// Page ids a login screen is opened with that are nobody's page tags: after a logout
+// (no delegate), for closing only, after a registration and after a password change.
+inline constexpr int kTWLLoginPageLogout = 1018;
+inline constexpr int kTWLLoginPageReturnOnly = 1019;
+inline constexpr int kTWLLoginPageRegistered = 1025;
+inline constexpr int kTWLLoginPagePasswordChanged = 1026;
+
 // What the request front needs of the login screen: who opened it. The login screen
 // hands the opener its page id back after a successful login and, after a session
 // expiry, sends the refused requests again through the opener's interface.

@@ -19,6 +19,9 @@ struct ToolState {
   std::vector<TWLBottomMenuEntry> bottomMenuList;
   std::vector<TWLMenuEntry> serviceMenuList;
 
+  // Credit-card authentication is offered (the older home screen clears it for merchants).
+  bool seniorAuthenticationFlag = true;
+
   bool productListChanged = false;
   bool productEditListChanged = false;
 };

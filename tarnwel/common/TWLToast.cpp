@@ -1,0 +1,14 @@
+#include "tarnwel/common/TWLToast.h"
+
+#include "kit/ui/UiContext.h"
+
+namespace tarnwel {
+
+std::shared_ptr<kit::Toast> showToast(std::string text, double seconds, kit::Toast::Position position) {
+  static constexpr std::string_view kNull = "(null)";
+  for (size_t at = text.find(kNull); at != std::string::npos; at = text.find(kNull, at)) text.erase(at, kNull.size());
+  if (text.empty() || !kit::UiContext::exists()) return nullptr;
+  return kit::Toast::show(std::move(text), kit::seconds(seconds), position);
+}
+
+}  // namespace tarnwel

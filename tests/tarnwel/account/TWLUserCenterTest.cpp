@@ -1,0 +1,127 @@
+// The user centre: its header from the user information, the amounts, the
+// authentication icon, logout and the picture change.
+#include "kit/core/Defaults.h"
+#include "kit/ui/Ui.h"
+#include "tarnwel/account/TWLUserCenterViewController.h"
+#include "tarnwel/tools/TWLTool.h"
+
+#include "../support/ScreenApp.h"
+
+#include <gtest/gtest.h>
+
+namespace tarnwel {
+namespace {
+
+using testing::Answer;
+using testing::ScreenApp;
+using testing::ScreenAppOptions;
+
+class FakeLogin final : public TWLBaseViewController, public TWLLoginScreenRole {
+public:
+  FakeLogin() { setModuleName("login"); }
+  void setDelegate(std::weak_ptr<TWLInterfaceViewController> d) override { delegate_ = std::move(d); }
+  std::shared_ptr<TWLInterfaceViewController> delegate() const override { return delegate_.lock(); }
+  void setLoginPageId(int page) override { pageId = page; }
+  int pageId = -1;
+
+private:
+  std::weak_ptr<TWLInterfaceViewController> delegate_;
+};
+
+struct CentreApp : ScreenApp {
+  static ScreenAppOptions options() {
+    ScreenAppOptions o;
+    o.installScreens = false;
+    return o;
+  }
+  explicit CentreApp(Dictionary user) : ScreenApp(options()) {
+    app.context->registerLoginScreen([] { return std::make_shared<FakeLogin>(); });
+    TWLTool::hasLogin(true);
+    TWLTool::userInfo(std::move(user));
+  }
+  void open(Answer balance, Answer power = Answer::ok({{"data", R"({"FLAG":"1"})"}})) {
+    app.service->answer("KalvoAcctEnquiry", std::move(balance));
+    app.service->answer("GetPowerMessage", std::move(power));
+    ui.window()->setRootScreen(kit::NavigationStack::make(screen));
+    settle();
+  }
+  std::shared_ptr<TWLUserCenterViewController> screen = std::make_shared<TWLUserCenterViewController>();
+};
+
+Dictionary user(const std::string& realName, const std::string& authenFlag) {
+  return {{"realName", realName}, {"mobileNo", "13800138000"}, {"authenFlag", authenFlag},
+          {"userType", "00"},     {"tagDesc", "已认证"},        {"customerId", "C0001"}};
+}
+
+TEST(TWLUserCenterTest, HeaderAndAmountsComeFromTheUserAndTheBalanceReply) {
+  CentreApp app(user("", "3"));
+  app.open(Answer::ok({{"availableAmt", "12345"}, {"cashAvailableAmt", "5"}}));
+  auto& s = *app.screen;
+  EXPECT_EQ(s.userName()->text(), TWLTool::whiteLabelText(kTWLIPAppName) + "用户");
+  EXPECT_EQ(s.userPhone()->text(), "13800138000");
+  EXPECT_FALSE(s.userAuthenticationVImageView()->isHidden());
+  EXPECT_EQ(s.accountCertificationStatus()->text(), "已认证");
+  EXPECT_EQ(s.accountBalance()->attributedText().value_or(kit::AttributedText{}).plainText(), "123.45\r\n我的资产");
+  // One format for the withdrawable amount, as for the balance.
+  EXPECT_EQ(s.accountCash()->attributedText().value_or(kit::AttributedText{}).plainText(), "0.05\r\n可提现余额");
+  const auto enquiry = app.app.service->requestsFor("KalvoAcctEnquiry");
+  ASSERT_EQ(enquiry.size(), 1u);
+  EXPECT_EQ(enquiry[0].field("acctType"), "00");
+  EXPECT_EQ(s.accountCertificationImage()->image().name, "account_certification.png");
+  EXPECT_EQ(s.powerFlag(), "1");
+}
+
+TEST(TWLUserCenterTest, FailedRepliesKeepWhatIsShownAndPowerFailureToasts) {
+  CentreApp app(user("李四", "0"));
+  app.open(Answer::code("9001", "余额查询失败"), Answer::code("9002", "权限(null)查询失败"));
+  auto& s = *app.screen;
+  EXPECT_EQ(s.userName()->text(), "李四");
+  EXPECT_TRUE(s.userAuthenticationVImageView()->isHidden());
+  EXPECT_EQ(s.accountBalance()->attributedText().value_or(kit::AttributedText{}).plainText(), "");
+  auto toast = app.driver.toast();
+  ASSERT_TRUE(toast);
+  EXPECT_EQ(toast->text(), "权限查询失败");
+  EXPECT_FALSE(s.powerFlag());
+  EXPECT_EQ(s.accountCertificationImage()->image().name, "account_certification_a.png");
+}
+
+TEST(TWLUserCenterTest, LogoutSignsOutOnlyOnConfirmAndOpensTheLogin) {
+  for (const char* answer : {"取消", "确定"}) {
+    SCOPED_TRACE(answer);
+    CentreApp app(user("李四", "3"));
+    app.open(Answer::ok({{"availableAmt", "100"}, {"cashAvailableAmt", "100"}}));
+    ASSERT_TRUE(app.driver.tapText("退出"));
+    ASSERT_TRUE(app.driver.actionSheet());
+    EXPECT_EQ(app.driver.actionSheet()->title(), "安全退出");
+    EXPECT_TRUE(app.app.runtime.defaults().boolean("FirstImage"));
+    ASSERT_TRUE(app.driver.pressSheetButton(answer));
+    app.settle();
+    const bool out = std::string(answer) == "确定";
+    EXPECT_EQ(TWLTool::hasLogin(), !out);
+    auto login = std::dynamic_pointer_cast<FakeLogin>(app.screen->navigationStack()->topScreen());
+    ASSERT_EQ(login != nullptr, out);
+    if (out) {
+      EXPECT_EQ(login->pageId, kTWLLoginPageLogout);
+      EXPECT_FALSE(login->delegate());
+      EXPECT_EQ(app.app.service->requestsFor("UserLoginExit").size(), 0u);
+    }
+  }
+}
+
+TEST(TWLUserCenterTest, PictureFromTheLibraryIsScaledShownAndKeptForTheCustomer) {
+  CentreApp app(user("李四", "3"));
+  app.open(Answer::ok({{"availableAmt", "100"}, {"cashAvailableAmt", "100"}}));
+  ASSERT_TRUE(app.driver.tap(*app.screen->userHeadImage()));
+  ASSERT_TRUE(app.driver.actionSheet());
+  ASSERT_TRUE(app.driver.pressSheetButton("从手机相册选择"));
+  app.settle();
+  ASSERT_TRUE(app.screen->imagePicker());
+  app.screen->handleUserPicture(kit::Image::solid({400, 400}, kit::Color::rgb(200, 10, 10)));
+  EXPECT_EQ(app.screen->userHeadImage()->image().image->width(), 200);
+  auto saved = TWLTool::getImageFromTempDirectory("userPictureC0001.png");
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->width(), 200);
+}
+
+}  // namespace
+}  // namespace tarnwel
