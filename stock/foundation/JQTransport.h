@@ -4,6 +4,7 @@
 // transport in its place.
 #include "kit/net/HttpClient.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace stock {
@@ -11,12 +12,23 @@ namespace stock {
 class JQTransport {
 public:
   using Completion = std::function<void(kit::HttpResponse)>;
+  // The body as it arrives: bytes in the last chunk, bytes so far, bytes expected (-1
+  // when the server gives no length).
+  using Progress = std::function<void(int64_t bytesWritten, int64_t totalBytesWritten, int64_t totalBytesExpected)>;
   virtual ~JQTransport() = default;
 
   // Any thread. Calls the completion once with what came back, on any thread, later
   // or at once.
   virtual void send(kit::HttpRequest request, Completion completion) = 0;
+  // Any thread. As send(), reporting the body's arrival before the completion, on any
+  // thread. This one reports a body that came as one chunk, expecting the length the
+  // server announced.
+  virtual void receive(kit::HttpRequest request, Progress progress, Completion completion);
 };
+
+// The length a response announces in its "Content-Length" header, or -1 when it gives
+// none that reads as a length.
+int64_t jqAnnouncedLength(const kit::HttpResponse& response);
 
 // Requests over HTTP through kit's client; completions arrive on the main thread. Make
 // and destroy it on the main thread.

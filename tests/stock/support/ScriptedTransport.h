@@ -2,7 +2,7 @@
 // A partner API at the transport seam for tests: records every request with its envelope
 // decoded (query or body, Base64 data parsed) and answers from a script of handlers by
 // method and path. A request without a handler, or whose handler gives no reply, stays
-// pending until the test replies to it. Answers are handed over inside send(); the API
+// pending until the test replies to it (after sending its body in chunks, if it likes). Answers are handed over inside send(); the API
 // client then delivers them on its background queue.
 #include "kit/core/Json.h"
 #include "kit/core/Text.h"
@@ -62,6 +62,11 @@ public:
   }
 
   void send(kit::HttpRequest request, Completion completion) override {
+    receive(std::move(request), {}, std::move(completion));
+  }
+  // A scripted reply arrives as one chunk; a pending request's body arrives in the chunks
+  // the test sends with progressPending().
+  void receive(kit::HttpRequest request, Progress progress, Completion completion) override {
     RecordedRequest recorded = record(std::move(request));
     std::optional<kit::HttpResponse> reply;
     {
@@ -73,9 +78,13 @@ public:
       if (handler) reply = handler(recorded);
       lock.lock();
       if (!reply) {
-        pending_.push_back({recorded.method + " " + recorded.path, std::move(completion)});
+        pending_.push_back({recorded.method + " " + recorded.path, std::move(completion), std::move(progress)});
         return;
       }
+    }
+    if (progress && reply->ok() && !reply->body.empty()) {
+      const auto size = static_cast<int64_t>(reply->body.size());
+      progress(size, size, jqAnnouncedLength(*reply));
     }
     completion(std::move(*reply));
   }
@@ -100,12 +109,28 @@ public:
     Completion completion;
     {
       std::lock_guard lock(mutex_);
-      auto it = std::find_if(pending_.begin(), pending_.end(), [&](auto& p) { return p.first == method + " " + path; });
+      auto it = std::find_if(pending_.begin(), pending_.end(), [&](auto& p) { return p.key == method + " " + path; });
       if (it == pending_.end()) return false;
-      completion = std::move(it->second);
+      completion = std::move(it->completion);
       pending_.erase(it);
     }
     completion(std::move(reply));
+    return true;
+  }
+  // Another chunk of the body of the oldest pending request of the method and path
+  // arrives, of the bytes expected (-1: the server gave no length); false if there is
+  // none. Any thread.
+  bool progressPending(const std::string& method, const std::string& path, int64_t bytes, int64_t expected) {
+    Progress progress;
+    int64_t soFar = 0;
+    {
+      std::lock_guard lock(mutex_);
+      auto it = std::find_if(pending_.begin(), pending_.end(), [&](auto& p) { return p.key == method + " " + path; });
+      if (it == pending_.end()) return false;
+      soFar = it->received += bytes;
+      progress = it->progress;
+    }
+    if (progress) progress(bytes, soFar, expected);
     return true;
   }
 
@@ -164,7 +189,13 @@ private:
   mutable std::mutex mutex_;
   std::map<std::string, Handler> handlers_;
   std::vector<RecordedRequest> requests_;
-  std::deque<std::pair<std::string, Completion>> pending_;
+  struct Pending {
+    std::string key;  // method and path
+    Completion completion;
+    Progress progress;
+    int64_t received = 0;
+  };
+  std::deque<Pending> pending_;
 };
 
 }  // namespace stock::testing
