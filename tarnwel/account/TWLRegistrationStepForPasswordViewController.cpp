@@ -1,0 +1,112 @@
+#include "tarnwel/account/TWLRegistrationStepForPasswordViewController.h"
+
+#include "kit/ui/NavigationStack.h"
+#include "tarnwel/account/TWLAccountSupport.h"
+#include "tarnwel/account/TWLPasswordForm.h"
+#include "tarnwel/account/TWLRegistrationCompletionViewController.h"
+#include "tarnwel/common/TWLCommon.h"
+#include "tarnwel/controls/TWLCompletionButton.h"
+
+namespace tarnwel {
+
+TWLRegistrationStepForPasswordViewController::TWLRegistrationStepForPasswordViewController() {
+  setModuleName("Registration");
+  setTitleText("设置密码");
+}
+
+TWLRegistrationStepForPasswordViewController::~TWLRegistrationStepForPasswordViewController() = default;
+
+void TWLRegistrationStepForPasswordViewController::viewDidLoad() {
+  TWLBaseViewController::viewDidLoad();
+  const double w = screenWidth();
+  const bool small = TWLCommon::screenIsIphone4();
+  auto root = view();
+  std::weak_ptr<TWLRegistrationStepForPasswordViewController> weak =
+      weakAs<TWLRegistrationStepForPasswordViewController>();
+
+  loginView_ = kit::View::make({0, small ? 79.0 : 99.0, w, 93});
+  loginView_->setBackgroundColor(kit::Color::white());
+  root->addSubview(loginView_);
+  loginView_->addSubview(account::makeLine({0, 0, w, 1}));
+  form_ = TWLPasswordForm::make("请输入账户密码", "再次输入密码");
+  form_->placeFields(*loginView_, 1);
+  loginView_->addSubview(account::makeLine({0, 92, w, 1}));
+  form_->onChange = [weak] {
+    if (auto self = weak.lock()) self->changeRegistrationButtonBackground();
+  };
+  auto confirm = form_->userPasswordConfirmTextField();
+  confirm->setReturnKeyKind(kit::ReturnKeyKind::Go);
+  confirm->setDelegate(weakAs<kit::TextFieldDelegate>());
+
+  const double barY = loginView_->frame().maxY() + (small ? 10 : 26);
+  form_->placeMeter(*root, barY);
+
+  auto button = TWLCompletionButton::make();
+  kit::Rect frame = button->frame();
+  frame.origin = {(w - frame.size.width) / 2, barY + TWLPasswordForm::kBarHeight + 27};
+  button->setFrame(frame);
+  button->setTitle("完成注册", kit::ControlState::Normal);
+  button->onTap = [weak](kit::Button&) {
+    if (auto self = weak.lock()) self->doRegister();
+  };
+  registrationButton_ = button;
+  root->addSubview(registrationButton_);
+
+  changeRegistrationButtonBackground();
+  form_->userPasswordTextField()->becomeFirstResponder();
+  form_->showEmptyMeter();
+}
+
+void TWLRegistrationStepForPasswordViewController::changeRegistrationButtonBackground() {
+  account::colourMainButton(*registrationButton_, form_->isFilled());
+}
+
+bool TWLRegistrationStepForPasswordViewController::textFieldShouldReturn(kit::TextField& field) {
+  field.resignFirstResponder();
+  doRegister();
+  return true;
+}
+
+void TWLRegistrationStepForPasswordViewController::doRegister() {
+  if (!TWLNetwork::isNetworkConnected()) {
+    TWLNetwork::showNetworkError();
+    return;
+  }
+  switch (form_->check()) {
+    case TWLPasswordCheck::Empty:
+      return;
+    case TWLPasswordCheck::Invalid:
+      account::showToast(account::invalidPasswordText());
+      return;
+    case TWLPasswordCheck::Different:
+      account::showToast(account::kPasswordsDifferText);
+      return;
+    case TWLPasswordCheck::Valid:
+      break;
+  }
+  showWaitView("注册中");
+  interface().userRegister({{"application", "UserRegister"},
+                            {"userName", mobileNo_},
+                            {"mobileNo", mobileNo_},
+                            {"password", form_->password()},
+                            {"certType", "01"},
+                            {"mobileMac", mobileMac_},
+                            {"token", "0001"},
+                            {"phone", mobileNo_},
+                            {"encodetype", "userpassword"},
+                            {"referrerMobileNo", ""}});
+}
+
+void TWLRegistrationStepForPasswordViewController::twlNetworkResponse(const XRURLResponse& reply,
+                                                                      const std::string& purpose) {
+  hideWaitView();
+  account::logReply("UserRegister", reply);
+  if (purpose != "UserRegister") return;
+  if (reply.value("respCode") == "0000") {
+    if (auto stack = navigationStack()) stack->push(std::make_shared<TWLRegistrationCompletionViewController>(), false);
+    return;
+  }
+  account::showAlert("提示", "注册失败！" + respDesc());
+}
+
+}  // namespace tarnwel

@@ -1,0 +1,174 @@
+#include "tarnwel/account/TWLUserPasswordModifyViewController.h"
+
+#include "kit/core/Timer.h"
+#include "kit/ui/Gesture.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationStack.h"
+#include "kit/ui/TextField.h"
+#include "tarnwel/account/TWLAccountSupport.h"
+#include "tarnwel/account/TWLPasswordForm.h"
+#include "tarnwel/account/TWLVerificationCodeCountdown.h"
+#include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/tools/TWLTool.h"
+
+namespace tarnwel {
+
+namespace {
+
+// The signed-in user's number, "" when there is none.
+std::string userMobileNo() {
+  const Dictionary* info = TWLTool::fetchUserInfo();
+  if (!info) return {};
+  auto it = info->find("mobileNo");
+  return it == info->end() ? std::string() : it->second;
+}
+
+}  // namespace
+
+TWLUserPasswordModifyViewController::TWLUserPasswordModifyViewController() {
+  setModuleName("Registration");
+  setTitleText("设置密码");
+}
+
+TWLUserPasswordModifyViewController::~TWLUserPasswordModifyViewController() = default;
+
+uint32_t TWLUserPasswordModifyViewController::secondsCountDown() const {
+  return countdown_ ? countdown_->secondsCountDown() : 0;
+}
+
+void TWLUserPasswordModifyViewController::viewDidLoad() {
+  TWLBaseViewController::viewDidLoad();
+  showViews();
+}
+
+void TWLUserPasswordModifyViewController::showViews() {
+  const double w = screenWidth();
+  std::weak_ptr<TWLUserPasswordModifyViewController> weak = weakAs<TWLUserPasswordModifyViewController>();
+  auto changed = [weak](kit::TextField&) {
+    if (auto self = weak.lock()) self->changeSaveButtonBackground();
+  };
+
+  loginView_ = kit::View::make({0, 99, w, 283});
+  loginView_->setBackgroundColor(kit::Color::white());
+  view()->addSubview(loginView_);
+  auto& panel = *loginView_;
+
+  panel.addSubview(account::makeLine({0, 0, w, 1}));
+  userOldPasswordTextField_ = account::makeInputField({25, 1, w - 25, 45}, "请输入原密码", 5);
+  userOldPasswordTextField_->setSecureTextEntry(true);
+  userOldPasswordTextField_->onEditingChanged = changed;
+  panel.addSubview(userOldPasswordTextField_);
+  panel.addSubview(account::makeLine({0, 46, w, 1}));
+  panel.addSubview(account::makeBand({0, 47, w, 20}));
+  panel.addSubview(account::makeLine({0, 67, w, 1}));
+
+  form_ = TWLPasswordForm::make("请设置新密码", "请再次输入新密码");
+  form_->placeFields(panel, 68);
+  form_->onChange = [weak] {
+    if (auto self = weak.lock()) self->changeSaveButtonBackground();
+  };
+  panel.addSubview(account::makeLine({0, 159, w, 1}));
+  auto band = account::makeBand({0, 160, w, 73});
+  panel.addSubview(band);
+  form_->placeMeter(*band, 26);
+  panel.addSubview(account::makeLine({0, 233, w, 1}));
+
+  mobileMacTextField_ = account::makeInputField({0, 234, 159.5, 48}, "请输入短信验证码", 8);
+  mobileMacTextField_->setBackgroundColor(kit::Color::white());
+  mobileMacTextField_->setKeyboardKind(kit::KeyboardKind::NumberPad);
+  mobileMacTextField_->onEditingChanged = changed;
+  panel.addSubview(mobileMacTextField_);
+  panel.addSubview(account::makeLine({159.5, 234, 1, 48}));
+  refetchVerificationCodeLabel_ = kit::Label::make({160.5, 234, w - 160.5, 48}, account::kSendCodeText);
+  refetchVerificationCodeLabel_->setTextColor(account::kBlue);
+  refetchVerificationCodeLabel_->setBackgroundColor(kit::Color::white());
+  refetchVerificationCodeLabel_->setUserInteractionEnabled(true);
+  refetchVerificationCodeLabel_->addGestureRecognizer(kit::TapGesture::make([weak](kit::TapGesture&) {
+    if (auto self = weak.lock()) self->refetchVerificationCode();
+  }));
+  panel.addSubview(refetchVerificationCodeLabel_);
+  panel.addSubview(account::makeLine({0, 282, w, 1}));
+  countdown_ = TWLVerificationCodeCountdown::make(refetchVerificationCodeLabel_);
+
+  auto button = TWLCompletionButton::make();
+  kit::Rect frame = button->frame();
+  frame.origin = {(w - frame.size.width) / 2, loginView_->frame().maxY() + 21};
+  button->setFrame(frame);
+  button->setTitle("保存密码", kit::ControlState::Normal);
+  button->onTap = [weak](kit::Button&) {
+    if (auto self = weak.lock()) self->updatePassword();
+  };
+  modifyPasswordButton_ = button;
+  view()->addSubview(modifyPasswordButton_);
+
+  changeSaveButtonBackground();
+  userOldPasswordTextField_->becomeFirstResponder();
+  form_->showEmptyMeter();
+}
+
+void TWLUserPasswordModifyViewController::changeSaveButtonBackground() {
+  infomationCompleted_ =
+      !userOldPasswordTextField_->text().empty() && form_->isFilled() && !mobileMacTextField_->text().empty();
+  account::colourMainButton(*modifyPasswordButton_, infomationCompleted_);
+}
+
+void TWLUserPasswordModifyViewController::refetchVerificationCode() {
+  if (countdown_->isCounting()) return;
+  refetchVerificationCodeLabel_->setText("     重新发送");
+  countdown_->startVerificationCodeTimer();
+  showWaitView("发送中");
+  interface().getMobileMacWithType("UserUpdatePwd", userMobileNo());
+}
+
+void TWLUserPasswordModifyViewController::updatePassword() {
+  if (!infomationCompleted_) return;
+  switch (form_->check()) {
+    case TWLPasswordCheck::Empty:
+      return;
+    case TWLPasswordCheck::Invalid:
+      account::showToast(account::invalidPasswordText());
+      return;
+    case TWLPasswordCheck::Different:
+      account::showToast(account::kPasswordsDifferText);
+      return;
+    case TWLPasswordCheck::Valid:
+      break;
+  }
+  showWaitView("保存中");
+  interface().updateUserPassword({{"application", "UserUpdatePwd"},
+                                  {"password", userOldPasswordTextField_->text()},
+                                  {"newPassword", form_->password()},
+                                  {"mobileMac", mobileMacTextField_->text()},
+                                  {"encodetype", "userpassword"}});
+}
+
+void TWLUserPasswordModifyViewController::doneUserUpdatePwd() {
+  account::signOutAndOpenLogin(navigationStack(), kTWLLoginPagePasswordChanged);
+}
+
+void TWLUserPasswordModifyViewController::twlNetworkResponse(const XRURLResponse& reply,
+                                                            const std::string& purpose) {
+  hideWaitView();
+  account::logReply("GetMobileMac", reply);
+  const bool ok = reply.value("respCode") == "0000";
+  if (purpose == "GetMobileMac") {
+    if (ok)
+      account::showToast(account::codeSentText(reply.request.value("mobileNo")));
+    else
+      account::showToast(account::kCodeFailedPrefix + respDesc());
+  } else if (purpose == "UserUpdatePwd") {
+    if (!ok) {
+      account::showToast("修改密码失败！" + respDesc());
+      return;
+    }
+    account::showToast("密码修改成功,\r\n请重新登录！");
+    // The stack, not this screen, is held: the old password's session ends even if
+    // the user leaves this screen within the second.
+    std::weak_ptr<kit::NavigationStack> stack = navigationStack();
+    kit::after(kit::seconds(1.0), [stack] {
+      account::signOutAndOpenLogin(stack.lock(), kTWLLoginPagePasswordChanged);
+    });
+  }
+}
+
+}  // namespace tarnwel

@@ -1,0 +1,95 @@
+// The password menu and the password change: the code for the signed-in user's
+// number, the save button's colour, "UserUpdatePwd" with its refusal and its success,
+// after which the user is signed out and the login screen opens a second later.
+#include "tarnwel/account/TWLPasswordForm.h"
+#include "tarnwel/account/TWLUserPasswordModifyViewController.h"
+#include "tarnwel/account/TWLUserPasswordTypeViewController.h"
+
+#include "AccountTestSupport.h"
+
+namespace tarnwel::accounttest {
+namespace {
+
+constexpr const char* kNumber = "13800138000";
+
+TEST(PasswordChangeTest, ChangesThePasswordThenOpensTheLoginScreen) {
+  AccountApp a;
+  a.signIn(kNumber);
+  auto& d = a.driver();
+  auto menu = a.open<TWLUserPasswordTypeViewController>();
+  EXPECT_EQ(menu->titleText(), "修改密码");
+  ASSERT_TRUE(d.tapText("登录密码"));
+  a.flush();
+  auto screen = a.top<TWLUserPasswordModifyViewController>();
+  ASSERT_TRUE(screen);
+  EXPECT_FALSE(a.stack->lastOperation().animated);
+  EXPECT_EQ(screen->titleText(), "设置密码");
+  EXPECT_EQ(d.firstResponder(), screen->userOldPasswordTextField());
+  auto form = screen->passwordForm();
+  EXPECT_EQ(form->barLeftView()->backgroundColor(), kit::Color::white(0.5));
+
+  // The button turns purple with the last of the four fields, in any order.
+  auto button = screen->modifyPasswordButton();
+  ASSERT_TRUE(d.type(*screen->userOldPasswordTextField(), "old_pw1"));
+  EXPECT_EQ(backgroundOf(*button), kGreyPixel);
+  ASSERT_TRUE(d.type(*screen->mobileMacTextField(), "8642"));
+  ASSERT_TRUE(d.type(*form->userPasswordConfirmTextField(), "new@pw12"));
+  EXPECT_EQ(backgroundOf(*button), kGreyPixel);
+  EXPECT_FALSE(screen->infomationCompleted());
+  ASSERT_TRUE(d.type(*form->userPasswordTextField(), "new@pw12"));
+  EXPECT_EQ(backgroundOf(*button), kPurple);
+  EXPECT_TRUE(screen->infomationCompleted());
+  EXPECT_EQ(form->strongPasswordStrengthLabel()->textColor(), kit::Color::black());
+  EXPECT_EQ(form->barRightView()->backgroundColor(), TWLPasswordForm::kStrongColor);
+
+  // The code goes to the signed-in user's number; a second tap while counting sends
+  // nothing.
+  a.service().answer("GetMobileMac", Answer::ok());
+  auto link = screen->refetchVerificationCodeLabel();
+  EXPECT_EQ(link->text(), "   发送手机验证码");
+  ASSERT_TRUE(d.tap(*link));
+  EXPECT_EQ(screen->tkloading()->text(), "发送中");
+  a.flush();
+  ASSERT_TRUE(d.tap(*link));
+  a.flush();
+  auto codes = a.service().requestsFor("GetMobileMac");
+  ASSERT_EQ(codes.size(), 1u);
+  EXPECT_EQ(codes[0].field("appType"), "UserUpdatePwd");
+  EXPECT_EQ(codes[0].field("mobileNo"), kNumber);
+  EXPECT_EQ(d.toastText(), std::string("短信验证码已下发到至") + kNumber + "，\r\n请注意查收");
+  a.advance(1);
+  EXPECT_EQ(link->text(), "     重新发送(59)");
+
+  a.service().answer("UserUpdatePwd", Answer::code("0007", "原密码错误"));
+  ASSERT_TRUE(d.tapText("保存密码"));
+  EXPECT_EQ(screen->tkloading()->text(), "保存中");
+  a.flush();
+  EXPECT_EQ(d.toastText(), "修改密码失败！原密码错误");
+  EXPECT_EQ(screen->userOldPasswordTextField()->text(), "old_pw1");
+  EXPECT_TRUE(TWLTool::hasLogin());
+
+  a.service().answer("UserUpdatePwd", Answer::ok());
+  ASSERT_TRUE(d.tapText("保存密码"));
+  a.flush();
+  auto changes = a.service().requestsFor("UserUpdatePwd");
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_TRUE(isCipherBlock(changes[1].field("password")));
+  EXPECT_TRUE(isCipherBlock(changes[1].field("newPassword")));
+  EXPECT_NE(changes[1].field("password"), changes[1].field("newPassword"));
+  EXPECT_EQ(changes[1].field("mobileMac"), "8642");
+  EXPECT_FALSE(changes[1].has("encodetype"));
+  EXPECT_EQ(d.toastText(), "密码修改成功,\r\n请重新登录！");
+
+  // A second later: signed out, and the login screen with the page id of a change.
+  EXPECT_EQ(a.top<TWLUserPasswordModifyViewController>(), screen);
+  a.advance(1);
+  auto login = a.top<FakeLogin>();
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->pageId, kTWLLoginPagePasswordChanged);
+  EXPECT_FALSE(login->delegateSet);
+  EXPECT_FALSE(TWLTool::hasLogin());
+  EXPECT_EQ(TWLTool::fetchUserInfo(), nullptr);
+}
+
+}  // namespace
+}  // namespace tarnwel::accounttest
