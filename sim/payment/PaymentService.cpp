@@ -1,7 +1,8 @@
 #include "sim/payment/PaymentService.h"
 
+#include "sim/payment/RequestFields.h"
+
 #include <nlohmann/json.hpp>
-#include <openssl/rand.h>
 
 #include <cstdio>
 #include <ctime>
@@ -17,44 +18,6 @@ constexpr std::chrono::minutes kSmsCodeLifetime{5};
 constexpr int32_t kFirstPartnerMember = 1001;
 // Order amounts must fit the client's 32-bit fen fields.
 constexpr int64_t kMaxOrderFen = 2147483647;
-
-bool allDigits(const std::string& text, size_t minLength, size_t maxLength) {
-  if (text.size() < minLength || text.size() > maxLength) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
-bool validMobile(const std::string& text) { return text.size() == 11 && text[0] == '1' && allDigits(text, 11, 11); }
-
-// 6 to 16 characters, each a letter, a digit or one of the allowed signs.
-bool validPassword(const std::string& text) {
-  static const std::string signs = "`~!@#$%^&*_[]<>,";
-  if (text.size() < 6 || text.size() > 16) return false;
-  for (char c : text) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              signs.find(c) != std::string::npos;
-    if (!ok) return false;
-  }
-  return true;
-}
-
-std::optional<std::string> randomText(size_t bytes, bool digitsOnly) {
-  std::vector<unsigned char> buffer(bytes);
-  if (RAND_bytes(buffer.data(), static_cast<int>(bytes)) != 1) return std::nullopt;
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (unsigned char b : buffer) {
-    if (digitsOnly) {
-      out += static_cast<char>('0' + b % 10);
-    } else {
-      out += hex[b >> 4];
-      out += hex[b & 0x0F];
-    }
-  }
-  return out;
-}
 
 std::string tagDescription(const std::string& authenFlag) {
   if (authenFlag == "0") return "未认证";
@@ -74,10 +37,6 @@ std::string merchantName(const std::string& merchantId) {
   };
   auto it = names.find(merchantId);
   return it == names.end() ? "特约商户" : it->second;
-}
-
-std::string jsonText(const nlohmann::json& value) {
-  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace
@@ -171,9 +130,21 @@ std::string PaymentService::answer(const ReceivedRequest& request, Effects& effe
     return refuse(request, kMalformed, "transDate or transTime missing or malformed", effects);
   }
   const std::string& code = request.code;
-  if (code == "UserLogin") return login(request, effects);
-  if (code == "UserRegister") return registerUser(request, effects);
-  if (code == "GetMobileMac") return mobileMac(request, effects);
+  using Open = std::string (PaymentService::*)(const ReceivedRequest&, Effects&);
+  static const std::map<std::string, Open> withoutSession = {
+      {"UserLogin", &PaymentService::login},
+      {"UserRegister", &PaymentService::registerUser},
+      {"GetMobileMac", &PaymentService::mobileMac},
+      {"RetrievePassword", &PaymentService::retrievePassword},
+      {"ClientUpdate2", &PaymentService::clientUpdate},
+      {"GetUserNote", &PaymentService::userNote},
+      {"GetPublicNotice", &PaymentService::publicNotices},
+      {"GetActivePictures", &PaymentService::activePictures},
+      {"SelectPublicPic", &PaymentService::publicPictures},
+  };
+  if (auto open = withoutSession.find(code); open != withoutSession.end()) {
+    return (this->*open->second)(request, effects);
+  }
 
   using Handler = std::string (PaymentService::*)(const ReceivedRequest&, const UserRecord&, Effects&);
   static const std::map<std::string, Handler> withSession = {
@@ -181,6 +152,14 @@ std::string PaymentService::answer(const ReceivedRequest& request, Effects& effe
       {"KalvoAcctEnquiry", &PaymentService::accountEnquiry},
       {"RequestOrder", &PaymentService::requestOrder},
       {"AuthorizeOpenAccount", &PaymentService::authorizeOpenAccount},
+      {"UserUpdatePwd", &PaymentService::updatePassword},
+      {"GetPowerMessage", &PaymentService::powerMessage},
+      {"WhetherCertification", &PaymentService::whetherCertification},
+      {"QueryBindTerminalAndCard", &PaymentService::paymentDevices},
+      {"GetReceivAddress", &PaymentService::listAddresses},
+      {"SaveReceivAddress", &PaymentService::saveAddress},
+      {"UpdateReceivAddress", &PaymentService::saveAddress},
+      {"DeleteReceivAddress", &PaymentService::deleteAddress},
   };
   auto handler = withSession.find(code);
   if (handler == withSession.end()) return refuse(request, kUnknownRequest, "no such request", effects);
@@ -281,8 +260,7 @@ std::string PaymentService::registerUser(const ReceivedRequest& request, Effects
   if (userName.empty()) userName = mobileNo;
   if (!validMobile(mobileNo)) return refuse(request, kBadMobile, "mobileNo " + mobileNo, effects);
   if (store_->userByMobile(mobileNo)) return refuse(request, kMobileRegistered, mobileNo, effects);
-  auto issued = codes_.find({mobileNo, "UserRegister"});
-  if (issued == codes_.end() || now() >= issued->second.expiry || issued->second.code != request.field("mobileMac")) {
+  if (!smsCodeMatches(mobileNo, "UserRegister", request.field("mobileMac"))) {
     return refuse(request, kWrongSmsCode, "mobileMac does not match an issued code", effects);
   }
   std::optional<std::string> given = password(request, "password");
@@ -290,7 +268,7 @@ std::string PaymentService::registerUser(const ReceivedRequest& request, Effects
   if (!validPassword(*given)) return refuse(request, kBadPassword, "password length or characters", effects);
   std::optional<UserRecord> user = store_->createUser(mobileNo, userName, *given, stamp());
   if (!user) return refuse(request, kSystemError, "cannot store the user: " + store_->lastError(), effects);
-  codes_.erase(issued);
+  spendSmsCode(mobileNo, "UserRegister");
   effects.log.push_back("UserRegister 0000 " + mobileNo);
   return writeReply(request.code, "0000", "注册成功", {{"mobileNo", user->mobileNo}, {"customerId", user->customerId}});
 }

@@ -8,6 +8,7 @@
 #include "sim/payment/PaymentStore.h"
 #include "sim/payment/SecretBlocks.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -44,6 +45,14 @@ public:
   // The last SMS code issued for the number and purpose, while it is valid.
   std::optional<std::string> smsCode(const std::string& mobileNo, const std::string& appType) const;
 
+  // The service's own pages. Picture, help-page and download addresses in replies
+  // begin with the base address, such as "https://127.0.0.1:7023".
+  void setBaseUrl(std::string baseUrl);
+  // The PNG of a picture named in a picture reply; nothing for an unknown name.
+  std::optional<std::vector<uint8_t>> picturePng(const std::string& name);
+  // The HTML page of a help-page id of the "GetUserNote" reply; nothing for an unknown id.
+  std::optional<std::string> helpPageHtml(const std::string& paramId);
+
   // An SMS code was issued (the simulator's stand-in for the text message).
   // Called on the serving thread, after the request has been answered.
   std::function<void(const SmsMessage&)> onSmsSent;
@@ -58,6 +67,7 @@ private:
   struct IssuedCode {
     std::string code;
     std::chrono::system_clock::time_point expiry;
+    int wrongTries = 0;
   };
   // What one request produced besides its reply, delivered after the lock is released.
   struct Effects {
@@ -82,6 +92,28 @@ private:
   std::string requestOrder(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::string authorizeOpenAccount(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
 
+  // Application content, devices, addresses and passwords (ContentCodes.cpp, AccountCodes.cpp).
+  std::string clientUpdate(const ReceivedRequest& request, Effects& effects);
+  std::string userNote(const ReceivedRequest& request, Effects& effects);
+  std::string publicNotices(const ReceivedRequest& request, Effects& effects);
+  std::string activePictures(const ReceivedRequest& request, Effects& effects);
+  std::string publicPictures(const ReceivedRequest& request, Effects& effects);
+  std::string retrievePassword(const ReceivedRequest& request, Effects& effects);
+  std::string updatePassword(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string powerMessage(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string whetherCertification(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string paymentDevices(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string listAddresses(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string saveAddress(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string deleteAddress(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  // Whether the code is the live one issued for the number and purpose; the code stays
+  // until spent, and five wrong tries void it.
+  bool smsCodeMatches(const std::string& mobileNo, const std::string& appType, const std::string& given);
+  void spendSmsCode(const std::string& mobileNo, const std::string& appType);
+  // Ends every session of the customer (after a password change).
+  void endSessionsOf(const std::string& customerId);
+  std::string pictureUrl(const PictureRecord& picture) const;
+
   void deliver(Effects& effects);
 
   PaymentSimulatorOptions options_;
@@ -93,6 +125,7 @@ private:
   std::map<std::pair<std::string, std::string>, IssuedCode> codes_;
   // The stock partner's member id of each customer that opened the partner service.
   std::map<std::string, int32_t> partnerMembers_;
+  std::string baseUrl_ = "https://127.0.0.1";
 };
 
 }  // namespace sim::payment

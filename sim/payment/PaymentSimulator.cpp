@@ -52,6 +52,25 @@ bool PaymentSimulator::start(int port) {
     // document, so that the client shows the reply's description.
     response.set_content(service->handleForm(request.body), "text/xml; charset=UTF-8");
   });
+  // The activity and banner pictures and the help pages that replies point at.
+  server->Get(R"(/pictures/([A-Za-z0-9_-]{1,64})\.png)", [service](const httplib::Request& request,
+                                                                 httplib::Response& response) {
+    std::optional<std::vector<uint8_t>> png = service->picturePng(request.matches[1].str());
+    if (!png) {
+      response.status = 404;
+      return;
+    }
+    response.set_content(std::string(png->begin(), png->end()), "image/png");
+  });
+  server->Get(R"(/help/([A-Za-z0-9._-]{1,64}))", [service](const httplib::Request& request,
+                                                          httplib::Response& response) {
+    std::optional<std::string> page = service->helpPageHtml(request.matches[1].str());
+    if (!page) {
+      response.status = 404;
+      return;
+    }
+    response.set_content(*page, "text/html; charset=UTF-8");
+  });
   server->set_payload_max_length(kMaxBody);
   // A short keep-alive lets stop() return soon even while a client keeps its connection.
   server->set_keep_alive_timeout(1);
@@ -62,6 +81,7 @@ bool PaymentSimulator::start(int port) {
     service_.reset();
     return false;
   }
+  service_->setBaseUrl("https://" + std::string(kHost) + ":" + std::to_string(bound));
   server_ = std::move(server);
   port_ = bound;
   auto finished = std::make_shared<std::atomic<bool>>(false);

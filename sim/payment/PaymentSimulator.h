@@ -1,7 +1,9 @@
 #pragma once
 // The payment service on loopback: an HTTPS server on 127.0.0.1 that takes
 // POST /unifiedAction.do with the form field requestXml and answers with the reply
-// document, backed by a SQLite store. Requests are served on the server's own threads.
+// document, backed by a SQLite store; GET /pictures/<name>.png and /help/<id> serve the
+// pictures and help pages its replies point at. Requests are served on the server's
+// own threads.
 #include "sim/payment/PaymentOptions.h"
 
 #include <functional>

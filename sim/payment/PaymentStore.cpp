@@ -1,5 +1,7 @@
 #include "sim/payment/PaymentStore.h"
 
+#include "sim/payment/SqlStatement.h"
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -11,7 +13,9 @@
 namespace sim::payment {
 namespace {
 
-constexpr int kSchemaVersion = 1;
+// Version 1 holds users, accounts, bank cards and orders; version 2 adds the content,
+// device, address and password-change tables.
+constexpr int kSchemaVersion = 2;
 
 const char* kSchema = R"sql(
 CREATE TABLE users(
@@ -95,35 +99,6 @@ std::string passwordHash(const std::string& salt, const std::string& password) {
   return hexOf(md, length);
 }
 
-// One prepared statement, finalised when it goes.
-class Statement final {
-public:
-  Statement(sqlite3* db, const std::string& sql) { sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr); }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  bool valid() const { return stmt_ != nullptr; }
-  Statement& bind(int index, const std::string& value) {
-    if (stmt_) sqlite3_bind_text(stmt_, index, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-    return *this;
-  }
-  Statement& bind(int index, int64_t value) {
-    if (stmt_) sqlite3_bind_int64(stmt_, index, value);
-    return *this;
-  }
-  // SQLITE_ROW, SQLITE_DONE or an error code.
-  int step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
-  std::string text(int column) const {
-    const unsigned char* value = sqlite3_column_text(stmt_, column);
-    return value ? reinterpret_cast<const char*>(value) : "";
-  }
-  int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
-
-private:
-  sqlite3_stmt* stmt_ = nullptr;
-};
-
 UserRecord readUser(const Statement& row) {
   UserRecord user;
   user.customerId = row.text(0);
@@ -162,19 +137,21 @@ std::unique_ptr<PaymentStore> PaymentStore::open(const std::string& path, const 
     error = store->lastError_;
     return nullptr;
   }
-  Statement version(db, "PRAGMA user_version");
-  if (version.step() != SQLITE_ROW) {
-    error = "cannot read database " + path + ": " + sqlite3_errmsg(db);
-    return nullptr;
-  }
-  int64_t found = version.integer(0);
-  if (found == 0) {
-    if (!store->createSchema(createdAt)) {
-      error = "cannot create the schema in " + path + ": " + store->lastError_;
+  int64_t found = 0;
+  {
+    Statement version(db, "PRAGMA user_version");
+    if (version.step() != SQLITE_ROW) {
+      error = "cannot read database " + path + ": " + sqlite3_errmsg(db);
       return nullptr;
     }
-  } else if (found != kSchemaVersion) {
+    found = version.integer(0);
+  }
+  if (found < 0 || found > kSchemaVersion) {
     error = "database " + path + " has unknown schema version " + std::to_string(found);
+    return nullptr;
+  }
+  if (found < kSchemaVersion && !store->upgradeSchema(createdAt)) {
+    error = "cannot create the schema in " + path + ": " + store->lastError_;
     return nullptr;
   }
   return store;
@@ -192,12 +169,30 @@ bool PaymentStore::exec(const char* sql) {
   return true;
 }
 
-bool PaymentStore::createSchema(const std::string& createdAt) {
+bool PaymentStore::upgradeSchema(const std::string& createdAt) {
   if (!exec("BEGIN IMMEDIATE")) return false;
-  // Another process may have made the schema while this one waited for the lock.
-  Statement version(db_, "PRAGMA user_version");
-  if (version.step() == SQLITE_ROW && version.integer(0) == kSchemaVersion) return exec("COMMIT");
+  // Another process may have upgraded the file while this one waited for the lock.
+  int64_t from = -1;
+  {
+    Statement version(db_, "PRAGMA user_version");
+    if (version.step() == SQLITE_ROW) from = version.integer(0);
+  }
+  if (from == kSchemaVersion) return exec("COMMIT");
+  bool ok = from >= 0 && from < kSchemaVersion;
+  if (ok && from < 1) ok = createUserSchema(createdAt);
+  if (ok && from < 2) ok = createContentSchema(createdAt);
+  if (ok) ok = exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
+  if (ok) ok = exec("COMMIT");
+  if (!ok) {
+    std::string reason = lastError_.empty() ? sqlite3_errmsg(db_) : lastError_;
+    exec("ROLLBACK");
+    lastError_ = reason;
+  }
+  return ok;
+}
 
+// The users, accounts, bank cards and orders, with the demo user and its card.
+bool PaymentStore::createUserSchema(const std::string& createdAt) {
   UserRecord demo;
   demo.mobileNo = kDemoMobileNo;
   demo.userName = kDemoMobileNo;
@@ -218,13 +213,6 @@ bool PaymentStore::createSchema(const std::string& createdAt) {
                    "INSERT INTO bank_cards(customer_id, card_idx, bank_name, account_no, card_type, bind_type, "
                    "created_at) VALUES (?, '1', '中国工商银行', '6222020200000000018', '01', 'L', ?)");
     ok = card.bind(1, made->customerId).bind(2, createdAt).step() == SQLITE_DONE;
-  }
-  if (ok) ok = exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
-  if (ok) ok = exec("COMMIT");
-  if (!ok) {
-    std::string reason = lastError_.empty() ? sqlite3_errmsg(db_) : lastError_;
-    exec("ROLLBACK");
-    lastError_ = reason;
   }
   return ok;
 }
@@ -263,7 +251,9 @@ std::optional<UserRecord> PaymentStore::insertUser(const UserRecord& user, const
 }
 
 std::optional<UserRecord> PaymentStore::userWhere(const char* column, const std::string& value) {
-  Statement query(db_, std::string("SELECT ") + kUserColumns + " FROM users WHERE " + column + " = ?");
+  std::string sql = "SELECT ";
+  sql.append(kUserColumns).append(" FROM users WHERE ").append(column).append(" = ?");
+  Statement query(db_, sql);
   query.bind(1, value);
   int rc = query.step();
   if (rc == SQLITE_ROW) return readUser(query);
@@ -305,6 +295,30 @@ std::optional<UserRecord> PaymentStore::createUser(const std::string& mobileNo, 
     return std::nullopt;
   }
   return made;
+}
+
+bool PaymentStore::setPassword(const std::string& customerId, const std::string& password, const std::string& kind,
+                               const std::string& at) {
+  std::optional<std::string> salt = randomHex(16);
+  if (!salt) {
+    lastError_ = "no random bytes";
+    return false;
+  }
+  if (!exec("BEGIN IMMEDIATE")) return false;
+  Statement update(db_, "UPDATE users SET password_salt = ?, password_hash = ? WHERE customer_id = ?");
+  update.bind(1, *salt).bind(2, passwordHash(*salt, password)).bind(3, customerId);
+  bool ok = update.step() == SQLITE_DONE && sqlite3_changes(db_) == 1;
+  if (ok) {
+    Statement record(db_, "INSERT INTO password_changes(customer_id, kind, changed_at) VALUES (?, ?, ?)");
+    ok = record.bind(1, customerId).bind(2, kind).bind(3, at).step() == SQLITE_DONE;
+  }
+  if (!ok || !exec("COMMIT")) {
+    std::string reason = sqlite3_errmsg(db_);
+    exec("ROLLBACK");
+    lastError_ = reason;
+    return false;
+  }
+  return true;
 }
 
 std::optional<Balance> PaymentStore::balance(const std::string& customerId) {

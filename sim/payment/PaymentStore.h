@@ -1,12 +1,17 @@
 #pragma once
 // The simulated payment service's records in one SQLite file: users with their login
-// password (salted SHA-256), account balances in fen, bound bank cards and orders.
-// A fresh file gets the schema and the demo user. Not thread-safe by itself: the
-// service serialises every call.
+// password (salted SHA-256), account balances in fen, bound bank cards and orders;
+// the application content (client release, help pages, notices, pictures), payment
+// devices, delivery addresses and password changes. A fresh file gets the schema, the
+// demo user and the content; a file of an older schema is upgraded. Not thread-safe by
+// itself: the service serialises every call.
+#include "sim/payment/AccountRecords.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -83,13 +88,44 @@ public:
   std::optional<OrderRecord> createOrder(OrderRecord order);
   std::optional<OrderRecord> order(const std::string& orderId);
 
+  // Application content, payment devices, delivery addresses and password changes. A
+  // list is nothing when the store cannot be read and empty when there is nothing in it.
+  std::optional<ClientRelease> latestClientRelease();
+  // A service setting ("helpVersion", "appPhone"); "" when it is not set.
+  std::optional<std::string> setting(const std::string& name);
+  std::optional<std::vector<HelpPage>> helpPages();
+  std::optional<HelpPage> helpPage(const std::string& paramId);
+  // The notices with a code above `after` that are in effect at `now`, oldest first.
+  std::optional<std::vector<NoticeRecord>> noticesAfter(int64_t after, const std::string& now);
+  std::optional<std::vector<PictureRecord>> pictures(const std::string& flag);
+  std::optional<PictureRecord> picture(const std::string& name);
+  std::optional<std::vector<DeviceRecord>> devices(const std::string& customerId);
+  std::optional<std::vector<AddressRecord>> addresses(const std::string& customerId);
+  // The customer's own address with that id; nothing for an unknown id or another's.
+  std::optional<AddressRecord> address(int64_t id, const std::string& customerId);
+  // Stores a new address (id 0) or changes the customer's own one. The customer has at
+  // most one default: a new default clears the old one, and a customer's first address
+  // is the default whatever its status. Nothing when the address is not the
+  // customer's or the write fails.
+  std::optional<AddressRecord> saveAddress(AddressRecord address, const std::string& at);
+  // Deletes the customer's own address; when it was the default the oldest remaining
+  // one becomes the default. False when there is no such address of the customer.
+  bool deleteAddress(int64_t id, const std::string& customerId);
+  // Replaces the login password and records the change ("change" by the user,
+  // "retrieve" after a forgotten password).
+  bool setPassword(const std::string& customerId, const std::string& password, const std::string& kind,
+                   const std::string& at);
+
   // Text of the last SQLite failure, for the log.
   const std::string& lastError() const { return lastError_; }
 
 private:
   explicit PaymentStore(sqlite3* db) : db_(db) {}
   bool exec(const char* sql);
-  bool createSchema(const std::string& createdAt);
+  // Brings a file of an older schema version (0 for a new file) to the current one.
+  bool upgradeSchema(const std::string& createdAt);
+  bool createUserSchema(const std::string& createdAt);
+  bool createContentSchema(const std::string& createdAt);
   std::optional<UserRecord> userWhere(const char* column, const std::string& value);
   std::optional<UserRecord> insertUser(const UserRecord& user, const std::string& password,
                                        const std::string& createdAt);

@@ -19,6 +19,15 @@ inline constexpr ReplyCode kBadMobile{"1004", "手机号码格式错误"};
 inline constexpr ReplyCode kBadField{"1005", "请求参数错误"};
 inline constexpr ReplyCode kMobileUnknown{"1006", "该手机号未注册"};
 inline constexpr ReplyCode kBadPassword{"1007", "密码须为6到16位字符"};
+// Password change and retrieval, delivery addresses.
+inline constexpr ReplyCode kWrongOldPassword{"1008", "原密码错误"};
+inline constexpr ReplyCode kIdentityMismatch{"1009", "姓名或身份证号码与账户信息不符"};
+inline constexpr ReplyCode kBadContact{"1010", "收货人姓名或手机号码无效"};
+inline constexpr ReplyCode kBadPostalCode{"1011", "邮政编码须为6位数字"};
+inline constexpr ReplyCode kBadAddress{"1012", "收货地址须含省、市和5到50个字的详细地址"};
+inline constexpr ReplyCode kAddressUnknown{"1013", "收货地址不存在"};
+// The client empties its address list on this code.
+inline constexpr ReplyCode kNoAddress{"8895", "您还没有添加收货地址"};
 inline constexpr ReplyCode kSystemError{"9990", "系统繁忙，请稍后再试"};
 inline constexpr ReplyCode kBadSecretBlock{"9995", "密码密文错误"};
 inline constexpr ReplyCode kUnknownRequest{"9996", "暂不支持该交易"};
