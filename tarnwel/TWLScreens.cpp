@@ -1,9 +1,21 @@
 #include "tarnwel/TWLScreens.h"
 
 #include "tarnwel/AppContext.h"
+#include "tarnwel/main/TWLConvenienceMainViewController.h"
+#include "tarnwel/partners/TWLGoodFarmingShopViewController.h"
+#include "tarnwel/shop/TWLSellMainViewController.h"
+#include "tarnwel/tools/TWLMenuTables.h"
+#include "tarnwel/wealth/TWLFinancialManagementViewController.h"
 
 namespace tarnwel {
 
-void installScreens(AppContext& /*context*/) {}
+void installScreens(AppContext& context) {
+  context.registerHomeScreen([] { return std::make_shared<TWLConvenienceMainViewController>(); });
+  context.registerTabScreen(kTWLBottomMenuGoodFarm,
+                            [] { return std::make_shared<TWLGoodFarmingShopViewController>(); });
+  context.registerTabScreen(kTWLBottomMenuFinancial,
+                            [] { return std::make_shared<TWLFinancialManagementViewController>(); });
+  context.registerTabScreen(kTWLBottomMenuSell, [] { return std::make_shared<TWLSellMainViewController>(); });
+}
 
 }  // namespace tarnwel
