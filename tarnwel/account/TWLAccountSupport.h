@@ -19,11 +19,6 @@ class View;
 
 namespace tarnwel {
 
-// The page ids the login screen is given after a registration and a password change:
-// after the login it returns to the root of the stack.
-inline constexpr int kTWLLoginPageRegistered = 1025;
-inline constexpr int kTWLLoginPagePasswordChanged = 1026;
-
 namespace account {
 
 inline constexpr kit::Color kLineColor = kit::Color::rgb(170, 170, 170);

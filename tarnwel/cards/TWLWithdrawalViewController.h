@@ -1,0 +1,23 @@
+#pragma once
+// The withdrawal account list.
+// Stands in until the real screen is built.
+#include "tarnwel/main/TWLStandInScreen.h"
+
+namespace tarnwel {
+
+// Normal settlement, and real-time settlement preselected.
+inline constexpr int kTWLWithdrawalTypeNormal = 100000;
+inline constexpr int kTWLWithdrawalTypeRealTime = 100001;
+
+class TWLWithdrawalViewController final : public TWLStandInScreen<> {
+public:
+  TWLWithdrawalViewController() : TWLStandInScreen<>("Withdrawal", "提款账户列表") {}
+  // kTWLWithdrawalTypeNormal, or kTWLWithdrawalTypeRealTime to preselect real-time settlement.
+  int withdrawalType() const { return withdrawalType_; }
+  void setWithdrawalType(int type) { withdrawalType_ = type; }
+
+private:
+  int withdrawalType_ = kTWLWithdrawalTypeNormal;
+};
+
+}  // namespace tarnwel

@@ -1,0 +1,13 @@
+#pragma once
+// The bank-card balance enquiry.
+// Stands in until the real screen is built.
+#include "tarnwel/main/TWLStandInScreen.h"
+
+namespace tarnwel {
+
+class TWLServiceAccountBalanceViewController final : public TWLStandInScreen<> {
+public:
+  TWLServiceAccountBalanceViewController() : TWLStandInScreen<>("Service", "余额查询") {}
+};
+
+}  // namespace tarnwel

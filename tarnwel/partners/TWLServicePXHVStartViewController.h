@@ -1,0 +1,13 @@
+#pragma once
+// The consent page before the partner stock-trading module.
+// Stands in until the real screen is built.
+#include "tarnwel/main/TWLStandInScreen.h"
+
+namespace tarnwel {
+
+class TWLServicePXHVStartViewController final : public TWLStandInScreen<> {
+public:
+  TWLServicePXHVStartViewController() : TWLStandInScreen<>("Service", "沛立炒股") {}
+};
+
+}  // namespace tarnwel

@@ -1,0 +1,13 @@
+#pragma once
+// The utility-bill home.
+// Stands in until the real screen is built.
+#include "tarnwel/main/TWLStandInScreen.h"
+
+namespace tarnwel {
+
+class TWLServicePublicPaymentChooseViewController final : public TWLStandInScreen<> {
+public:
+  TWLServicePublicPaymentChooseViewController() : TWLStandInScreen<>("Service", "公共缴费") {}
+};
+
+}  // namespace tarnwel

@@ -1,0 +1,13 @@
+#pragma once
+// Top-up of an Alipay account.
+// Stands in until the real screen is built.
+#include "tarnwel/main/TWLStandInScreen.h"
+
+namespace tarnwel {
+
+class TWLServiceAlipayRechargeViewController final : public TWLStandInScreen<> {
+public:
+  TWLServiceAlipayRechargeViewController() : TWLStandInScreen<>("Service", "支付宝充值") {}
+};
+
+}  // namespace tarnwel

@@ -1,0 +1,13 @@
+#pragma once
+// Prepaid shopping-card top-up.
+// Stands in until the real screen is built.
+#include "tarnwel/main/TWLStandInScreen.h"
+
+namespace tarnwel {
+
+class TWLServiceJDRechargeViewController final : public TWLStandInScreen<> {
+public:
+  TWLServiceJDRechargeViewController() : TWLStandInScreen<>("Service", "预付卡充值") {}
+};
+
+}  // namespace tarnwel

@@ -1,0 +1,13 @@
+#pragma once
+// Phone credit top-up.
+// Stands in until the real screen is built.
+#include "tarnwel/main/TWLStandInScreen.h"
+
+namespace tarnwel {
+
+class TWLServiceMobileRechargeViewController final : public TWLStandInScreen<> {
+public:
+  TWLServiceMobileRechargeViewController() : TWLStandInScreen<>("Service", "手机充值") {}
+};
+
+}  // namespace tarnwel

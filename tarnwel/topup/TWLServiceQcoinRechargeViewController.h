@@ -1,0 +1,13 @@
+#pragma once
+// Q-coin top-up.
+// Stands in until the real screen is built.
+#include "tarnwel/main/TWLStandInScreen.h"
+
+namespace tarnwel {
+
+class TWLServiceQcoinRechargeViewController final : public TWLStandInScreen<> {
+public:
+  TWLServiceQcoinRechargeViewController() : TWLStandInScreen<>("Service", "Q币充值") {}
+};
+
+}  // namespace tarnwel

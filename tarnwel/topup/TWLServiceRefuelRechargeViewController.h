@@ -1,0 +1,13 @@
+#pragma once
+// Fuel-card top-up.
+// Stands in until the real screen is built.
+#include "tarnwel/main/TWLStandInScreen.h"
+
+namespace tarnwel {
+
+class TWLServiceRefuelRechargeViewController final : public TWLStandInScreen<> {
+public:
+  TWLServiceRefuelRechargeViewController() : TWLStandInScreen<>("Service", "加油卡充值") {}
+};
+
+}  // namespace tarnwel

@@ -1,0 +1,13 @@
+#pragma once
+// Shopping-card top-up.
+// Stands in until the real screen is built.
+#include "tarnwel/main/TWLStandInScreen.h"
+
+namespace tarnwel {
+
+class TWLServiceShoppingCardRechargeViewController final : public TWLStandInScreen<> {
+public:
+  TWLServiceShoppingCardRechargeViewController() : TWLStandInScreen<>("Service", "购物卡充值") {}
+};
+
+}  // namespace tarnwel

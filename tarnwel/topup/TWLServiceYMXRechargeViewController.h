@@ -1,0 +1,13 @@
+#pragma once
+// Gift-card top-up.
+// Stands in until the real screen is built.
+#include "tarnwel/main/TWLStandInScreen.h"
+
+namespace tarnwel {
+
+class TWLServiceYMXRechargeViewController final : public TWLStandInScreen<> {
+public:
+  TWLServiceYMXRechargeViewController() : TWLStandInScreen<>("Service", "礼品卡充值") {}
+};
+
+}  // namespace tarnwel
