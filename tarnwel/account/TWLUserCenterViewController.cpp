@@ -1,5 +1,16 @@
 #include "tarnwel/account/TWLUserCenterViewController.h"
 
+#include "tarnwel/account/TWLUserMesasgeViewController.h"
+#include "tarnwel/account/TWLUserPasswordTypeViewController.h"
+#include "tarnwel/auth/TWLUserAuthenticationTypeViewController.h"
+#include "tarnwel/auth/TWLUserIndividualAuthenticationDetailViewController.h"
+#include "tarnwel/auth/TWLUserIndividualRegisterViewController.h"
+#include "tarnwel/auth/TWLUserMerchantAuthenticationDetailViewController.h"
+#include "tarnwel/auth/TWLUserMerchantRegisterViewController.h"
+#include "tarnwel/cards/TWLWithdrawalViewController.h"
+#include "tarnwel/payment/TWLTransactionViewController.h"
+#include "tarnwel/wealth/TWLMyManageFinancialViewController.h"
+
 #include "kit/core/Defaults.h"
 #include "kit/core/Json.h"
 #include "kit/core/Runtime.h"
@@ -302,16 +313,45 @@ std::string TWLUserCenterViewController::getUserPictureStringName() {
 void TWLUserCenterViewController::navigateToWithdrawalViewController() { navigateToPage(70); }
 
 void TWLUserCenterViewController::navigateToPageTag(int tag) {
-  if (tag == 60) {
-    changeUserPicture();
-    return;
-  }
-  if (tag == 30) {
-    openAuthentication();
-    return;
+  auto stack = navigationStack();
+  if (!stack) return;
+  switch (tag) {
+    case 10: stack->push(std::make_shared<TWLTransactionViewController>(), false); break;
+    case 20: stack->push(std::make_shared<TWLUserPasswordTypeViewController>(), false); break;
+    case 30: openAuthentication(); break;
+    case 50: stack->push(std::make_shared<TWLUserMesasgeViewController>(), false); break;
+    case 60: changeUserPicture(); break;
+    case 70: {
+      auto withdrawal = std::make_shared<TWLWithdrawalViewController>();
+      withdrawal->setWithdrawalType(kTWLWithdrawalTypeNormal);
+      stack->push(withdrawal, false);
+      break;
+    }
+    case 100: stack->push(std::make_shared<TWLMyManageFinancialViewController>(), true); break;
+    default: break;
   }
 }
 
-void TWLUserCenterViewController::openAuthentication() {}
+void TWLUserCenterViewController::openAuthentication() {
+  auto stack = navigationStack();
+  if (!stack) return;
+  const std::string flag = userValue("authenFlag");
+  const std::string type = userValue("userType");
+  const bool individual = type == kTWLUserTypeIndividual, merchant = type == kTWLUserTypeMerchant;
+  if (flag == kTWLAuthenticateStatusUnapproved) {
+    stack->push(std::make_shared<TWLUserAuthenticationTypeViewController>(), false);
+  } else if (flag == kTWLAuthenticateStatusProfileCompleted || flag == kTWLAuthenticateStatusPhotoUploading) {
+    if (individual) stack->push(std::make_shared<TWLUserIndividualRegisterViewController>(), true);
+    if (merchant) stack->push(std::make_shared<TWLUserMerchantRegisterViewController>(), true);
+  } else if (individual) {
+    auto detail = std::make_shared<TWLUserIndividualAuthenticationDetailViewController>();
+    detail->setPowerFlag(powerFlag_.value_or(""));
+    stack->push(detail, false);
+  } else if (merchant) {
+    auto detail = std::make_shared<TWLUserMerchantAuthenticationDetailViewController>();
+    detail->setPowerFlag(powerFlag_.value_or(""));
+    stack->push(detail, false);
+  }
+}
 
 }  // namespace tarnwel

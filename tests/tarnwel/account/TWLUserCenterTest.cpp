@@ -3,6 +3,16 @@
 #include "kit/core/Defaults.h"
 #include "kit/ui/Ui.h"
 #include "tarnwel/account/TWLUserCenterViewController.h"
+#include "tarnwel/account/TWLUserMesasgeViewController.h"
+#include "tarnwel/account/TWLUserPasswordTypeViewController.h"
+#include "tarnwel/auth/TWLUserAuthenticationTypeViewController.h"
+#include "tarnwel/auth/TWLUserIndividualAuthenticationDetailViewController.h"
+#include "tarnwel/auth/TWLUserIndividualRegisterViewController.h"
+#include "tarnwel/auth/TWLUserMerchantAuthenticationDetailViewController.h"
+#include "tarnwel/auth/TWLUserMerchantRegisterViewController.h"
+#include "tarnwel/cards/TWLWithdrawalViewController.h"
+#include "tarnwel/payment/TWLTransactionViewController.h"
+#include "tarnwel/wealth/TWLMyManageFinancialViewController.h"
 #include "tarnwel/tools/TWLTool.h"
 
 #include "../support/ScreenApp.h"
@@ -121,6 +131,60 @@ TEST(TWLUserCenterTest, PictureFromTheLibraryIsScaledShownAndKeptForTheCustomer)
   auto saved = TWLTool::getImageFromTempDirectory("userPictureC0001.png");
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->width(), 200);
+}
+
+template <class T>
+bool isA(const std::shared_ptr<kit::Screen>& screen) {
+  return std::dynamic_pointer_cast<T>(screen) != nullptr;
+}
+
+struct Destination {
+  int tag;
+  std::string authenFlag, userType;
+  std::function<bool(const std::shared_ptr<kit::Screen>&)> opened;  // empty: nothing opens
+  bool animated = false;
+};
+
+TEST(TWLUserCenterTest, EachRowTagOpensItsScreen) {
+  auto detailWithFlag = [](const std::shared_ptr<kit::Screen>& s) {
+    auto d = std::dynamic_pointer_cast<TWLUserIndividualAuthenticationDetailViewController>(s);
+    return d && d->powerFlag() == "1";
+  };
+  const Destination table[] = {
+      {10, "3", "00", isA<TWLTransactionViewController>},
+      {20, "3", "00", isA<TWLUserPasswordTypeViewController>},
+      {50, "3", "00", isA<TWLUserMesasgeViewController>},
+      {70, "3", "00",
+       [](const auto& s) {
+         auto w = std::dynamic_pointer_cast<TWLWithdrawalViewController>(s);
+         return w && w->withdrawalType() == kTWLWithdrawalTypeNormal;
+       }},
+      {100, "3", "00", isA<TWLMyManageFinancialViewController>, true},
+      {30, "0", "01", isA<TWLUserAuthenticationTypeViewController>},
+      {30, "1", "00", isA<TWLUserIndividualRegisterViewController>, true},
+      {30, "5", "01", isA<TWLUserMerchantRegisterViewController>, true},
+      {30, "1", "02", {}},
+      {30, "3", "00", detailWithFlag},
+      {30, "4", "01", isA<TWLUserMerchantAuthenticationDetailViewController>},
+      {30, "2", "02", {}},
+      {4711, "3", "00", {}},
+  };
+  for (const Destination& d : table) {
+    SCOPED_TRACE(std::to_string(d.tag) + " " + d.authenFlag + " " + d.userType);
+    Dictionary info = user("李四", d.authenFlag);
+    info["userType"] = d.userType;
+    CentreApp app(info);
+    app.open(Answer::ok({{"availableAmt", "100"}, {"cashAvailableAmt", "100"}}));
+    auto stack = app.screen->navigationStack();
+    app.screen->navigateToPage(d.tag);
+    app.settle();
+    if (!d.opened) {
+      EXPECT_EQ(stack->topScreen(), app.screen);
+      continue;
+    }
+    EXPECT_TRUE(d.opened(stack->topScreen()));
+    EXPECT_EQ(stack->lastOperation().animated, d.animated);
+  }
 }
 
 }  // namespace
