@@ -1,6 +1,8 @@
 #include "tarnwel/account/TWLUserCenterViewController.h"
 
+#include "tarnwel/account/TWLAddressListViewController.h"
 #include "tarnwel/account/TWLUserMesasgeViewController.h"
+#include "tarnwel/account/TWLUserSwiperViewController.h"
 #include "tarnwel/account/TWLUserPasswordTypeViewController.h"
 #include "tarnwel/auth/TWLUserAuthenticationTypeViewController.h"
 #include "tarnwel/auth/TWLUserIndividualAuthenticationDetailViewController.h"
@@ -319,6 +321,7 @@ void TWLUserCenterViewController::navigateToPageTag(int tag) {
     case 10: stack->push(std::make_shared<TWLTransactionViewController>(), false); break;
     case 20: stack->push(std::make_shared<TWLUserPasswordTypeViewController>(), false); break;
     case 30: openAuthentication(); break;
+    case 40: stack->push(std::make_shared<TWLUserSwiperViewController>(), false); break;
     case 50: stack->push(std::make_shared<TWLUserMesasgeViewController>(), false); break;
     case 60: changeUserPicture(); break;
     case 70: {
@@ -327,6 +330,7 @@ void TWLUserCenterViewController::navigateToPageTag(int tag) {
       stack->push(withdrawal, false);
       break;
     }
+    case 80: stack->push(std::make_shared<TWLAddressListViewController>(), true); break;
     case 100: stack->push(std::make_shared<TWLMyManageFinancialViewController>(), true); break;
     default: break;
   }

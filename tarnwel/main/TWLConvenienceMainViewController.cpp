@@ -1,5 +1,7 @@
 #include "tarnwel/main/TWLConvenienceMainViewController.h"
 
+#include "tarnwel/common/TWLToast.h"
+
 #include "kit/core/Defaults.h"
 #include "kit/core/Directories.h"
 #include "kit/core/Files.h"
@@ -20,7 +22,7 @@
 #include "tarnwel/service/TWLConnectionTool.h"
 #include "tarnwel/service/TWLNetwork.h"
 #include "tarnwel/shell/TWLAppDelegate.h"
-#include "tarnwel/tools/TWLNumericText.h"
+#include "tarnwel/tools/TWLClientUpdate.h"
 #include "tarnwel/tools/TWLTool.h"
 
 // The screens the dispatcher opens.
@@ -121,21 +123,15 @@ int leadingInteger(const std::string& value) {
   return error == std::errc() ? number : 0;
 }
 
-// A notice as user defaults keep it: a dictionary of texts (nulls dropped, numbers
-// and nested values written out as text).
-nlohmann::json storableNotice(const nlohmann::json& notice) {
-  nlohmann::json out = nlohmann::json::object();
+// A notice of a reply as the notice store keeps it: texts (nulls dropped, numbers and
+// nested values written out as text).
+TWLNotice storableNotice(const nlohmann::json& notice) {
+  TWLNotice out;
   for (auto it = notice.begin(); it != notice.end(); ++it) {
     if (it->is_null()) continue;
     out[it.key()] = it->is_string() ? it->get<std::string>() : kit::dumpJson(*it);
   }
   return out;
-}
-
-// Whether code a orders before code b: as numbers when both are, else as text.
-bool codeOrdersBefore(const std::string& a, const std::string& b) {
-  if (auto order = compareDecimalTexts(a, b)) return *order < 0;
-  return a < b;
 }
 
 // A name the server gave a picture, usable as one file name in the cache folder.
@@ -148,8 +144,6 @@ std::optional<kit::Image> decodePicture(const std::string& bytes) {
   return kit::decodeImage(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
-void showToast(const std::string& message) { kit::Toast::show(message); }
-
 // Every label inside the view.
 void forEachLabel(kit::View& view, const std::function<void(kit::Label&)>& action) {
   for (const auto& subview : view.subviews()) {
@@ -159,43 +153,6 @@ void forEachLabel(kit::View& view, const std::function<void(kit::Label&)>& actio
 }
 
 }  // namespace
-
-// ---- Notices.
-
-std::vector<nlohmann::json> storePublicNotices(const nlohmann::json& notices) {
-  kit::Defaults& store = defaults();
-  nlohmann::json kept = store.array(kTWLPublicNoticeNew);
-  std::set<std::string> codes;
-  for (const auto& notice : kept)
-    if (has(notice, "noticeCode")) codes.insert(text(notice, "noticeCode"));
-
-  std::vector<nlohmann::json> fresh;
-  if (!notices.is_array()) return fresh;
-  for (const auto& received : notices) {
-    if (!received.is_object()) continue;
-    nlohmann::json notice = storableNotice(received);
-    const bool coded = notice.contains("noticeCode");
-    const std::string code = coded ? notice["noticeCode"].get<std::string>() : "";
-    if (coded && !codes.insert(code).second) continue;  // kept already
-    notice["hasRead"] = "0";
-    kept.insert(kept.begin(), notice);
-    fresh.push_back(notice);
-    if (coded && codeOrdersBefore(store.string(kTWLPublicMaxNoticeCodeNew), code)) {
-      store.setString(kTWLPublicMaxNoticeCodeNew, code);
-      store.synchronize();
-    }
-  }
-  store.setArray(kTWLPublicNoticeNew, kept);
-  store.synchronize();
-  return fresh;
-}
-
-int countUnreadPublicNotices() {
-  int unread = 0;
-  for (const auto& notice : defaults().array(kTWLPublicNoticeNew))
-    if (notice.is_object() && text(notice, "hasRead") == "0") ++unread;
-  return unread;
-}
 
 // ---- The screen.
 
@@ -501,8 +458,7 @@ void TWLConvenienceMainViewController::handleClientUpdate(const XRURLResponse& r
   if (!data) return;
   const nlohmann::json summary = data->value("summary", nlohmann::json::object());
   // Versions compare number by number: "2.10.0" is newer than "2.9.9".
-  auto order = compareVersionTexts(text(summary, "version"), kTWLClientVersion);
-  if (!order || *order <= 0) return;
+  if (!isNewerVersion(text(summary, "version"), kTWLClientVersion)) return;
 
   if (text(summary, "must") == "y") isMustUpdateApp_ = true;
   defaults().setString(kTWLUpdateUrl, text(summary, "updateUrl"));
@@ -565,19 +521,24 @@ void TWLConvenienceMainViewController::handlePublicNotice(const XRURLResponse& r
     return;
   }
   auto data = replyData(reply);
-  std::vector<nlohmann::json> fresh = storePublicNotices(data ? arrayMember(*data, "resultBean") : nlohmann::json());
+  std::vector<TWLNotice> received;
+  if (data)
+    for (const auto& notice : arrayMember(*data, "resultBean"))
+      if (notice.is_object()) received.push_back(storableNotice(notice));
+  // Each new notice goes to the front; one copy is kept per code.
+  std::vector<TWLNotice> fresh = TWLNoticeStore::addNotices(received, TWLNoticeStore::Placement::Front);
   refreshNoticeUI();
   showNoticeActionSheet(fresh);
 }
 
 void TWLConvenienceMainViewController::refreshNoticeUI() {
   if (!message_ || !messagecount_) return;
-  const int unread = countUnreadPublicNotices();
+  const int unread = TWLNoticeStore::unreadCount();
   message_->setImage(unread == 0 ? "account_message" : "account_message_a");
   messagecount_->setText(unread == 0 ? "" : std::to_string(unread));
 }
 
-void TWLConvenienceMainViewController::showNoticeActionSheet(const std::vector<nlohmann::json>& notices) {
+void TWLConvenienceMainViewController::showNoticeActionSheet(const std::vector<TWLNotice>& notices) {
   TWLAppDelegate& app = AppContext::current().appDelegate();
   if (systemVersionNumber() < 7 || notices.empty() || app.msgShowed()) return;
   app.setMsgShowed(true);
@@ -587,11 +548,15 @@ void TWLConvenienceMainViewController::showNoticeActionSheet(const std::vector<n
   });
 }
 
-void TWLConvenienceMainViewController::buildNoticeActionSheet(const std::vector<nlohmann::json>& notices) {
+void TWLConvenienceMainViewController::buildNoticeActionSheet(const std::vector<TWLNotice>& notices) {
   auto sheet = kit::ActionSheet::make("您当前的系统消息");
   for (const auto& notice : notices) {
-    const std::string description = text(notice, "noticeContent");
-    sheet->addButton("●    " + text(notice, "title"), kit::DialogButtonStyle::Default, [description] {
+    auto value = [&notice](const char* key) {
+      auto it = notice.find(key);
+      return it == notice.end() ? std::string() : it->second;
+    };
+    const std::string description = value("noticeContent");
+    sheet->addButton("●    " + value("title"), kit::DialogButtonStyle::Default, [description] {
       if (description.empty()) return;
       auto alert = kit::Alert::make("", description);
       alert->addButton("确定");

@@ -9,6 +9,7 @@
 // other screens, and keeps the device position current for the request envelope.
 #include "kit/gfx/Image.h"
 #include "tarnwel/main/TWLBottomMenuBaseViewController.h"
+#include "tarnwel/models/TWLNoticeStore.h"
 #include "tarnwel/tools/TWLMenuTables.h"
 
 #include <nlohmann/json.hpp>
@@ -39,7 +40,6 @@ namespace tarnwel {
 class KKScrollView;
 
 // User-defaults keys of the home screen.
-inline constexpr const char* kTWLPublicNoticeNew = "kTWLPublicNoticeNew";
 inline constexpr const char* kTWLFirstImageKey = "FirstImage";
 inline constexpr const char* kTWLHasEnteredPXHVKey = "hasEnteredPXHV";
 inline constexpr const char* kTWLPellixCoverFirstKey = "pellix_cover_first";
@@ -56,17 +56,6 @@ inline constexpr int kTWLPagePartnerStock = 1052;
 // The red-envelope service is not part of this build: its tile shows the notice.
 inline constexpr bool KTWLRedPacketsFlag = false;
 
-// ---- The operator's notices, kept under kTWLPublicNoticeNew (newest first, each a
-// dictionary of texts with "hasRead" "0" until the messages screen opens it), and the
-// highest notice code seen, kept under kTWLPublicMaxNoticeCodeNew.
-
-// Keeps the notices of a "GetPublicNotice" reply: a notice whose "noticeCode" is kept
-// already stays as it is (read flag included); every other one goes to the front,
-// unread. The highest code is compared as a number (as text when a code is not
-// one). Answers the notices that were new, in the reply's order.
-std::vector<nlohmann::json> storePublicNotices(const nlohmann::json& notices);
-// The kept notices whose "hasRead" is "0".
-int countUnreadPublicNotices();
 
 class TWLConvenienceMainViewController final : public TWLBottomMenuBaseViewController {
 public:
@@ -127,8 +116,8 @@ private:
   void isMicrophoneAvailable();
   void updateLocationInfo();
   void startUpdatingLocation();
-  void showNoticeActionSheet(const std::vector<nlohmann::json>& notices);
-  void buildNoticeActionSheet(const std::vector<nlohmann::json>& notices);
+  void showNoticeActionSheet(const std::vector<TWLNotice>& notices);
+  void buildNoticeActionSheet(const std::vector<TWLNotice>& notices);
   void checkLocalActivePic(const std::string& address, const std::string& name);
   void showActivePic(std::optional<kit::Image> picture);
   void alertViewCreate(const std::string& title, const std::string& doString, int tag);

@@ -1,8 +1,9 @@
 #pragma once
-// The "ClientUpdate2" reply as the home and settings screens read it, and the version
-// comparison they share. Versions compare numerically part by part ("2.10.0" is newer
-// than "2.9.9"); a part that is not a number compares as text ignoring case.
+// The "ClientUpdate2" reply as the settings screen reads it, and the version test the
+// home and settings screens share: versions compare number by number ("2.10.0" is
+// newer than "2.9.9"); a text that is not a version is never newer.
 #include "tarnwel/service/XRURLResponse.h"
+#include "tarnwel/tools/TWLNumericText.h"
 
 #include <optional>
 #include <string>
@@ -21,10 +22,9 @@ struct TWLClientUpdate {
 // The summary and contents of the reply's `data` JSON; nothing when it has none.
 std::optional<TWLClientUpdate> parseClientUpdate(const XRURLResponse& reply);
 
-// Negative, zero or positive as a is older than, the same as or newer than b.
-int compareVersions(std::string_view a, std::string_view b);
 inline bool isNewerVersion(std::string_view server, std::string_view client) {
-  return compareVersions(server, client) > 0;
+  auto order = compareVersionTexts(server, client);
+  return order && *order > 0;
 }
 
 }  // namespace tarnwel

@@ -3,7 +3,9 @@
 #include "kit/core/Defaults.h"
 #include "kit/ui/Ui.h"
 #include "tarnwel/account/TWLUserCenterViewController.h"
+#include "tarnwel/account/TWLAddressListViewController.h"
 #include "tarnwel/account/TWLUserMesasgeViewController.h"
+#include "tarnwel/account/TWLUserSwiperViewController.h"
 #include "tarnwel/account/TWLUserPasswordTypeViewController.h"
 #include "tarnwel/auth/TWLUserAuthenticationTypeViewController.h"
 #include "tarnwel/auth/TWLUserIndividualAuthenticationDetailViewController.h"
@@ -153,7 +155,9 @@ TEST(TWLUserCenterTest, EachRowTagOpensItsScreen) {
   const Destination table[] = {
       {10, "3", "00", isA<TWLTransactionViewController>},
       {20, "3", "00", isA<TWLUserPasswordTypeViewController>},
+      {40, "3", "00", isA<TWLUserSwiperViewController>},
       {50, "3", "00", isA<TWLUserMesasgeViewController>},
+      {80, "3", "00", isA<TWLAddressListViewController>, true},
       {70, "3", "00",
        [](const auto& s) {
          auto w = std::dynamic_pointer_cast<TWLWithdrawalViewController>(s);

@@ -456,7 +456,7 @@ TEST(TWLConvenienceMainViewControllerTest, NoticesAreKeptOnceByCodeOverTwoFetche
   kept = app.defaults().array(kTWLPublicNoticeNew);
   ASSERT_EQ(kept.size(), 2u) << "the same notices are not kept again";
   EXPECT_EQ(kept[1]["hasRead"], "1");
-  EXPECT_EQ(countUnreadPublicNotices(), 1);
+  EXPECT_EQ(TWLNoticeStore::unreadCount(), 1);
   EXPECT_EQ(home->messagecount()->text(), "1");
 
   // Every notice read: the plain icon and no count.

@@ -178,17 +178,7 @@ TEST(TWLSettingTest, VersionScreenOffersTheUpdateOnlyWithAStoredAddress) {
   }
 }
 
-TEST(TWLClientUpdateTest, ComparesVersionsPartByPartAsNumbers) {
-  struct Case {
-    const char *a, *b;
-    int sign;
-  };
-  for (Case c : {Case{"2.10.0", "2.9.9", 1}, Case{"2.9.9", "2.9.9", 0}, Case{"2.9", "2.9.0", 0},
-                 Case{"2.9.9", "3", -1}, Case{"2.9.9b", "2.9.9A", 1}, Case{"10", "9", 1}, Case{"", "2.9.9", -1}}) {
-    SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
-    int r = compareVersions(c.a, c.b);
-    EXPECT_EQ((r > 0) - (r < 0), c.sign);
-  }
+TEST(TWLClientUpdateTest, ReadsTheSummaryAndContentsOfTheReply) {
   XRURLResponse reply;
   reply.response["data"] = R"({"summary":{"version":"3.0","must":"y","updateUrl":"u"},"resultBean":[{"updateContent":"新"}]})";
   auto update = parseClientUpdate(reply);

@@ -1,0 +1,85 @@
+#include "tarnwel/account/TWLAddressInfoViewController.h"
+
+#include "kit/core/Timer.h"
+#include "kit/ui/NavigationStack.h"
+#include "kit/ui/ScrollView.h"
+#include "tarnwel/account/TWLAddressModifyViewController.h"
+#include "tarnwel/account/TWLUserSideSupport.h"
+#include "tarnwel/controls/TWLCompletionButton.h"
+
+namespace tarnwel {
+
+using namespace userside;
+
+TWLAddressInfoViewController::TWLAddressInfoViewController() {
+  setTitleText("收货地址");
+  setRightMenuText("修改");
+}
+
+void TWLAddressInfoViewController::viewDidLoad() {
+  TWLBaseViewController::viewDidLoad();
+  const kit::Size screen = mainScreenSize();
+  const double top = barBottom();
+  view()->setBackgroundColor(panelGrey());
+  scrollView_ = kit::ScrollView::make({0, top, screen.width, screen.height - top});
+  scrollView_->setContentSize({screen.width, 550});
+  view()->addSubview(scrollView_);
+
+  form_ = TWLAddressForm::make(screen.width, 70, addressInfo_);
+  form_.addressInfoLabel->setText(addressInfo_.province + " " + addressInfo_.city + " " + addressInfo_.area);
+  for (const auto& field : {form_.nameTextField, form_.phoneTextField, form_.postalCodeTextField})
+    field->setEnabled(false);
+  form_.addressDetailTextView->setEditable(false);
+  scrollView_->addSubview(form_.panel);
+
+  nextStepButton_ = TWLCompletionButton::make();
+  nextStepButton_->setTitle("设置为默认收货地址");
+  kit::Rect frame = nextStepButton_->frame();
+  frame.origin = {(screen.width - frame.width()) / 2, form_.bottom + 30};
+  nextStepButton_->setFrame(frame);
+  std::weak_ptr<TWLAddressInfoViewController> weak = weakAs<TWLAddressInfoViewController>();
+  nextStepButton_->onTap = [weak](kit::Button&) {
+    if (auto screen = weak.lock()) screen->next();
+  };
+  nextStepButton_->setHidden(addressInfo_.status == "1");
+  scrollView_->addSubview(nextStepButton_);
+}
+
+void TWLAddressInfoViewController::rightMenuClicked() {
+  auto editor = std::make_shared<TWLAddressModifyViewController>();
+  editor->setAddressInfo(addressInfo_);
+  if (auto stack = navigationStack()) stack->push(editor, true);
+}
+
+void TWLAddressInfoViewController::next() {
+  form_.nameTextField->setText(removing(form_.nameTextField->text(), " "));
+  form_.phoneTextField->setText(removing(form_.phoneTextField->text(), " "));
+  showWaitView("请求中,请稍等...");
+  interface().updateReceivAddress({{"application", "UpdateReceivAddress"},
+                                   {"contactPhone", addressInfo_.contactPhone},
+                                   {"contactName", addressInfo_.contactName},
+                                   {"address", addressInfo_.address},
+                                   {"postalCode", addressInfo_.postalCode},
+                                   {"id", addressInfo_.addressId},
+                                   {"status", "1"}});
+}
+
+void TWLAddressInfoViewController::goBack() {
+  // Only this screen: the user may have left it before the delayed return.
+  auto stack = navigationStack();
+  if (stack && stack->topScreen().get() == this) stack->pop(true);
+}
+
+void TWLAddressInfoViewController::twlNetworkResponse(const XRURLResponse&, const std::string& purpose) {
+  if (purpose != "UpdateReceivAddress") return;
+  hideWaitView();
+  if (!respOK()) {
+    toast(respDesc());
+    return;
+  }
+  toast("设置默认收货地址成功");
+  kit::Timer::singleShot<TWLAddressInfoViewController>(kit::seconds(1.0), weakAs<TWLAddressInfoViewController>(),
+                                                       [](TWLAddressInfoViewController& screen) { screen.goBack(); });
+}
+
+}  // namespace tarnwel

@@ -1,0 +1,52 @@
+#pragma once
+// "收货地址": one delivery address, read-only, with "修改" (the editor) and, unless it is
+// already the default, a button that makes it the default address.
+#include "tarnwel/account/TWLAddressForm.h"
+#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/models/TWLModelAddress.h"
+
+#include <memory>
+
+namespace kit {
+class ScrollView;
+}
+
+namespace tarnwel {
+
+class TWLCompletionButton;
+
+class TWLAddressInfoViewController final : public TWLBaseViewController {
+public:
+  TWLAddressInfoViewController();
+
+  // Set by the opener before the screen is pushed.
+  const TWLModelAddress& addressInfo() const { return addressInfo_; }
+  void setAddressInfo(TWLModelAddress address) { addressInfo_ = std::move(address); }
+
+  // "修改": the editor with this address.
+  void rightMenuClicked() override;
+  // The set-as-default button.
+  void next();
+  void goBack();
+
+  void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+
+  const std::shared_ptr<kit::ScrollView>& scrollView() const { return scrollView_; }
+  const std::shared_ptr<TWLCompletionButton>& nextStepButton() const { return nextStepButton_; }
+  const std::shared_ptr<kit::TextField>& nameTextField() const { return form_.nameTextField; }
+  const std::shared_ptr<kit::TextField>& phoneTextField() const { return form_.phoneTextField; }
+  const std::shared_ptr<kit::TextField>& postalCodeTextField() const { return form_.postalCodeTextField; }
+  const std::shared_ptr<kit::Label>& addressInfoLabel() const { return form_.addressInfoLabel; }
+  const std::shared_ptr<UIPlaceHolderTextView>& addressDetailTextView() const { return form_.addressDetailTextView; }
+
+protected:
+  void viewDidLoad() override;
+
+private:
+  TWLModelAddress addressInfo_;
+  std::shared_ptr<kit::ScrollView> scrollView_;
+  TWLAddressForm form_;
+  std::shared_ptr<TWLCompletionButton> nextStepButton_;
+};
+
+}  // namespace tarnwel

@@ -1,0 +1,155 @@
+#include "tarnwel/account/TWLAddressModifyViewController.h"
+
+#include "kit/core/Timer.h"
+#include "kit/ui/Gesture.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/NavigationStack.h"
+#include "kit/ui/ScrollView.h"
+#include "tarnwel/account/TWLAddressListViewController.h"
+#include "tarnwel/account/TWLUserSideSupport.h"
+#include "tarnwel/tools/TWLTool.h"
+
+namespace tarnwel {
+
+using namespace userside;
+
+namespace {
+
+bool isSixDigits(std::string_view text) {
+  if (text.size() != 6) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+}  // namespace
+
+TWLAddressModifyViewController::TWLAddressModifyViewController() { setRightMenuText("保存"); }
+
+void TWLAddressModifyViewController::viewDidLoad() {
+  setTitleText(addressInfo_ ? "修改收货地址" : "新建收货地址");
+  TWLBaseViewController::viewDidLoad();
+  if (addressInfo_) {
+    address_ = addressInfo_->province + "|" + addressInfo_->city + "|" + addressInfo_->area;
+  } else {
+    addressInfo_ = TWLModelAddress{};
+    addressInfo_->status = "0";
+  }
+
+  const kit::Size screen = mainScreenSize();
+  const double top = barBottom();
+  view()->setBackgroundColor(panelGrey());
+  scrollView_ = kit::ScrollView::make({0, top, screen.width, screen.height - top});
+  scrollView_->setContentSize({screen.width, 550});
+  view()->addSubview(scrollView_);
+
+  form_ = TWLAddressForm::make(screen.width, 100, *addressInfo_);
+  auto& region = *form_.addressInfoLabel;
+  region.setText("省、市、区（县）");
+  if (!addressInfo_->province.empty()) {
+    cityInfo_ = addressInfo_->province + " " + addressInfo_->city + " " + addressInfo_->area;
+    region.setText(cityInfo_);
+  }
+  region.setUserInteractionEnabled(true);
+  std::weak_ptr<TWLAddressModifyViewController> weak = weakAs<TWLAddressModifyViewController>();
+  region.addGestureRecognizer(kit::TapGesture::make([weak](kit::TapGesture&) {
+    if (auto screen = weak.lock()) screen->selectProvince();
+  }));
+  form_.panel->addSubview(kit::ImageView::make({screen.width - 23, region.frame().minY() + 16, 13, 13}, "list_arrow"));
+  scrollView_->addSubview(form_.panel);
+}
+
+void TWLAddressModifyViewController::selectProvince() {
+  auto picker = std::make_shared<TWLAddressCitySelectViewController>();
+  picker->setDelegate(weakAs<TWLAgencyCitySelectDelegate>());
+  if (auto stack = navigationStack()) stack->push(picker, true);
+}
+
+void TWLAddressModifyViewController::didSelectCity(const WQLocation& locate) {
+  const std::string province = locate.provinceName.value_or("");
+  const std::string city = locate.cityName.value_or("");
+  const std::string area = locate.areaName.value_or("");
+  address_ = province + "|" + city + "|" + area;
+  cityInfo_ = province + city + area;
+  if (form_.addressInfoLabel) form_.addressInfoLabel->setText(cityInfo_);
+}
+
+std::optional<std::string> TWLAddressModifyViewController::check() {
+  kit::TextField& name = *form_.nameTextField;
+  kit::TextField& phone = *form_.phoneTextField;
+  name.setText(removing(name.text(), " "));
+  phone.setText(removing(phone.text(), " "));
+  if (name.text().empty()) return "请输入姓名!";
+  if (!TWLTool::isValidateUserName(name.text())) return "姓名字数应为2~16个!";
+  if (phone.text().empty()) return "请填写电话号码!";
+  if (!TWLTool::isValidateMobile(phone.text())) return "请输入正确的手机号码!";
+  if (cityInfo_.empty()) return "请选择省市区!";
+  const std::string& postalCode = form_.postalCodeTextField->text();
+  if (postalCode.empty()) return "请输入邮政编码";
+  if (!isSixDigits(postalCode)) return "请输入正确的邮政编码!";
+  // The street may not hold the separator of the address text's parts.
+  UIPlaceHolderTextView& street = *form_.addressDetailTextView;
+  street.setText(removing(street.text(), "|"));
+  const size_t length = characterCount(street.text());
+  if (length < 5 || length > 50) return "联系地址字数应为5~50个!";
+  return std::nullopt;
+}
+
+void TWLAddressModifyViewController::next() {
+  if (!form_.nameTextField || !addressInfo_) return;
+  if (auto problem = check()) {
+    toast(*problem);
+    return;
+  }
+  showWaitView("请求中,请稍等...");
+  const bool isNew = addressInfo_->addressId.empty();
+  Fields request{{"application", isNew ? "SaveReceivAddress" : "UpdateReceivAddress"},
+                 {"contactPhone", form_.phoneTextField->text()},
+                 {"contactName", form_.nameTextField->text()},
+                 {"postalCode", form_.postalCodeTextField->text()},
+                 {"address", address_ + "|" + form_.addressDetailTextView->text()},
+                 {"status", addressInfo_->status}};
+  if (isNew) {
+    interface().saveReceivAddress(request);
+  } else {
+    request.set("id", addressInfo_->addressId);
+    interface().updateReceivAddress(request);
+  }
+}
+
+void TWLAddressModifyViewController::goBack() {
+  // Only this screen: the user may have left it before the delayed return.
+  auto stack = navigationStack();
+  if (stack && stack->topScreen().get() == this) stack->pop(true);
+}
+
+void TWLAddressModifyViewController::navigateToListViewController() {
+  auto stack = navigationStack();
+  if (!stack || stack->topScreen().get() != this) return;
+  if (auto list = stack->firstOfType<TWLAddressListViewController>()) {
+    stack->popTo(*list, true);
+  } else {
+    stack->pop(true);
+  }
+}
+
+void TWLAddressModifyViewController::twlNetworkResponse(const XRURLResponse&, const std::string& purpose) {
+  const bool saved = purpose == "SaveReceivAddress";
+  if (!saved && purpose != "UpdateReceivAddress") return;
+  hideWaitView();
+  if (!respOK()) {
+    toast(respDesc());
+    return;
+  }
+  toast(saved ? "新增收货地址成功" : "修改收货地址成功");
+  auto weak = weakAs<TWLAddressModifyViewController>();
+  if (saved) {
+    kit::Timer::singleShot<TWLAddressModifyViewController>(kit::seconds(1.0), weak,
+                                                           [](TWLAddressModifyViewController& s) { s.goBack(); });
+  } else {
+    kit::Timer::singleShot<TWLAddressModifyViewController>(
+        kit::seconds(1.0), weak, [](TWLAddressModifyViewController& s) { s.navigateToListViewController(); });
+  }
+}
+
+}  // namespace tarnwel

@@ -1,0 +1,35 @@
+#include "tarnwel/models/TWLReplyRows.h"
+
+#include "kit/core/Json.h"
+
+namespace tarnwel {
+
+Dictionary textDictionary(const nlohmann::json& object) {
+  Dictionary out;
+  if (!object.is_object()) return out;
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    const nlohmann::json& value = it.value();
+    if (value.is_null()) continue;
+    out[it.key()] = value.is_string() ? value.get<std::string>() : kit::dumpJson(value);
+  }
+  return out;
+}
+
+nlohmann::json jsonObject(const Dictionary& dictionary) {
+  nlohmann::json out = nlohmann::json::object();
+  for (const auto& [key, value] : dictionary) out[key] = value;
+  return out;
+}
+
+std::optional<std::vector<Dictionary>> resultBeanRows(std::string_view data) {
+  auto parsed = kit::parseJson(data);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  std::vector<Dictionary> rows;
+  auto bean = parsed->find("resultBean");
+  if (bean == parsed->end() || !bean->is_array()) return rows;
+  for (const nlohmann::json& entry : *bean)
+    if (entry.is_object()) rows.push_back(textDictionary(entry));
+  return rows;
+}
+
+}  // namespace tarnwel

@@ -1,0 +1,348 @@
+// The delivery addresses: the list, the detail screen, the editor with its checks and
+// the region picker, driven as a user does against the scripted service.
+#include "kit/ui/Ui.h"
+#include "tarnwel/account/TWLAddressCitySelectViewController.h"
+#include "tarnwel/account/TWLAddressInfoViewController.h"
+#include "tarnwel/account/TWLAddressListViewController.h"
+#include "tarnwel/account/TWLAddressModifyViewController.h"
+#include "tarnwel/controls/TWLCompletionButton.h"
+
+#include "../support/ScreenApp.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace tarnwel {
+namespace {
+
+using testing::Answer;
+using testing::ReceivedRequest;
+using testing::ScreenApp;
+
+Dictionary row(std::string id, std::string name, std::string status, std::string street = "科技园南区十二号") {
+  return {{"id", std::move(id)},         {"contactName", std::move(name)}, {"contactPhone", "13800138000"},
+          {"postalCode", "518000"},      {"status", std::move(status)},
+          {"address", "广东省|深圳市|南山区|" + street}};
+}
+
+Answer listReply(const std::vector<Dictionary>& rows) {
+  nlohmann::json bean = nlohmann::json::array();
+  for (const auto& r : rows) {
+    nlohmann::json entry;
+    for (const auto& [key, value] : r) entry[key] = value;
+    bean.push_back(entry);
+  }
+  return Answer::ok({{"data", nlohmann::json{{"resultBean", bean}}.dump()}});
+}
+
+std::string repeat(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+class AddressScreensTest : public ::testing::Test {
+protected:
+  void showRoot() {
+    app.ui.window()->setRootScreen(stack);
+    app.settle();
+  }
+  void openList(Answer firstReply) {
+    showRoot();
+    app.app.service->answer("GetReceivAddress", std::move(firstReply));
+    list = std::make_shared<TWLAddressListViewController>();
+    stack->push(list, true);
+    app.settle();
+  }
+  std::shared_ptr<TWLAddressModifyViewController> openEditor(std::optional<TWLModelAddress> address = {}) {
+    auto editor = std::make_shared<TWLAddressModifyViewController>();
+    if (address) editor->setAddressInfo(*address);
+    stack->push(editor, true);
+    app.settle();
+    return editor;
+  }
+  // What each row shows: name, phone, address, and "✓" for the tick.
+  std::vector<std::string> rows() {
+    std::vector<std::string> out;
+    for (auto& cell : app.driver.visibleCells(*list->tableView())) {
+      std::string shown;
+      for (auto& view : cell->contentView()->subviews()) {
+        if (auto label = std::dynamic_pointer_cast<kit::Label>(view)) shown += (shown.empty() ? "" : " / ") + label->text();
+        if (auto image = std::dynamic_pointer_cast<kit::ImageView>(view))
+          if (image->imageName() == "user_address_tick.png") shown += " ✓";
+      }
+      out.push_back(shown);
+    }
+    return out;
+  }
+  // Taps the region row, turns the wheels to the names and presses "确定".
+  void pickRegion(const std::vector<std::string>& names) {
+    auto editor = app.driver.topScreenAs<TWLAddressModifyViewController>();
+    ASSERT_TRUE(app.driver.tap(*editor->addressInfoLabel()));
+    app.settle();
+    auto picker = app.driver.topScreenAs<TWLAddressCitySelectViewController>();
+    ASSERT_TRUE(picker);
+    for (size_t column = 0; column < names.size(); ++column)
+      ASSERT_TRUE(app.driver.pick(*picker->locatePicker()->locatePicker(), names[column], static_cast<int>(column)));
+    ASSERT_TRUE(app.driver.tapText("确定"));
+    app.settle();
+  }
+  void type(kit::View& field, const std::string& text) { ASSERT_TRUE(app.driver.type(field, text)) << text; }
+  ReceivedRequest lastOf(const std::string& code) {
+    auto sent = app.app.service->requestsFor(code);
+    return sent.empty() ? ReceivedRequest{} : sent.back();
+  }
+  size_t sentCount(const std::string& code) { return app.app.service->requestsFor(code).size(); }
+
+  ScreenApp app;
+  std::shared_ptr<kit::NavigationStack> stack = kit::NavigationStack::make(std::make_shared<TWLBaseViewController>());
+  std::shared_ptr<TWLAddressListViewController> list;
+};
+
+TEST_F(AddressScreensTest, AnAddressIsAddedMadeDefaultEditedAndDeleted) {
+  openList(Answer::code("8895", "您还没有收货地址"));
+  EXPECT_EQ(app.driver.toastText(), "您还没有收货地址");
+  EXPECT_TRUE(rows().empty());
+  EXPECT_EQ(list->rightMenuImageView()->imageName(), "service_nav_add");
+
+  // Add.
+  ASSERT_TRUE(app.driver.tap(*list->rightMenuImageView()));
+  app.settle();
+  auto editor = app.driver.topScreenAs<TWLAddressModifyViewController>();
+  ASSERT_TRUE(editor);
+  EXPECT_TRUE(app.driver.find<kit::Label>("新建收货地址"));
+  type(*editor->nameTextField(), "张三");
+  type(*editor->phoneTextField(), "13800138000");
+  pickRegion({"广东省", "深圳市", "南山区"});
+  ASSERT_EQ(app.driver.topScreen(), editor);
+  EXPECT_EQ(editor->addressInfoLabel()->text(), "广东省深圳市南山区");
+  type(*editor->postalCodeTextField(), "518000");
+  type(*editor->addressDetailTextView(), "科技园南区十二号");
+  app.app.service->answer("SaveReceivAddress", Answer::ok());
+  app.app.service->answer("GetReceivAddress", listReply({row("30", "李四", "1", "深南大道一号"), row("31", "张三", "0")}));
+  ASSERT_TRUE(app.driver.tapText("保存"));
+  app.app.drain();
+  ReceivedRequest saved = lastOf("SaveReceivAddress");
+  EXPECT_EQ(saved.field("contactName"), "张三");
+  EXPECT_EQ(saved.field("contactPhone"), "13800138000");
+  EXPECT_EQ(saved.field("postalCode"), "518000");
+  EXPECT_EQ(saved.field("address"), "广东省|深圳市|南山区|科技园南区十二号");
+  EXPECT_EQ(saved.field("status"), "0");
+  EXPECT_FALSE(saved.has("id"));
+  EXPECT_EQ(app.driver.toastText(), "新增收货地址成功");
+  EXPECT_EQ(app.driver.topScreen(), editor);  // a second later, back to the list
+  app.advance(1.5);
+  ASSERT_EQ(app.driver.topScreen(), list);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"李四 / 13800138000 / 广东省 深圳市 南山区 深南大道一号 ✓",
+                                              "张三 / 13800138000 / 广东省 深圳市 南山区 科技园南区十二号"}));
+
+  // The default address offers no set-as-default button.
+  app.app.service->answer("GetReceivAddress", listReply({row("30", "李四", "1", "深南大道一号"), row("31", "张三", "0")}));
+  ASSERT_TRUE(app.driver.selectRow(*list->tableView(), {0, 0}));
+  app.settle();
+  auto info = app.driver.topScreenAs<TWLAddressInfoViewController>();
+  ASSERT_TRUE(info);
+  EXPECT_TRUE(info->nextStepButton()->isHidden());
+  ASSERT_TRUE(app.driver.tap(*info->backButton()));
+  app.settle();
+
+  // Make the new one the default.
+  ASSERT_TRUE(app.driver.selectRow(*list->tableView(), {1, 0}));
+  app.settle();
+  info = app.driver.topScreenAs<TWLAddressInfoViewController>();
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->addressInfoLabel()->text(), "广东省 深圳市 南山区");
+  EXPECT_EQ(info->addressDetailTextView()->text(), "科技园南区十二号");
+  EXPECT_FALSE(info->nameTextField()->isEnabled());
+  EXPECT_FALSE(info->addressDetailTextView()->isEditable());
+  app.app.service->answer("UpdateReceivAddress", Answer::ok());
+  app.app.service->answer("GetReceivAddress", listReply({row("30", "李四", "0", "深南大道一号"), row("31", "张三", "1")}));
+  ASSERT_TRUE(app.driver.tapText("设置为默认收货地址"));
+  app.app.drain();
+  ReceivedRequest made = lastOf("UpdateReceivAddress");
+  EXPECT_EQ(made.field("id"), "31");
+  EXPECT_EQ(made.field("status"), "1");
+  EXPECT_EQ(made.field("address"), "广东省|深圳市|南山区|科技园南区十二号");
+  EXPECT_EQ(made.field("contactName"), "张三");
+  EXPECT_EQ(app.driver.toastText(), "设置默认收货地址成功");
+  app.advance(1.5);
+  ASSERT_EQ(app.driver.topScreen(), list);
+  EXPECT_EQ(rows().at(1), "张三 / 13800138000 / 广东省 深圳市 南山区 科技园南区十二号 ✓");
+
+  // Edit the (now default) address: the change keeps it the default and returns
+  // straight to the list.
+  ASSERT_TRUE(app.driver.selectRow(*list->tableView(), {1, 0}));
+  app.settle();
+  ASSERT_TRUE(app.driver.tapText("修改"));
+  app.settle();
+  editor = app.driver.topScreenAs<TWLAddressModifyViewController>();
+  ASSERT_TRUE(editor);
+  EXPECT_TRUE(app.driver.find<kit::Label>("修改收货地址"));
+  EXPECT_EQ(editor->nameTextField()->text(), "张三");
+  EXPECT_EQ(editor->addressInfoLabel()->text(), "广东省 深圳市 南山区");
+  ASSERT_TRUE(app.driver.clear(*editor->addressDetailTextView()));
+  type(*editor->addressDetailTextView(), "高新南一道九号");
+  app.app.service->answer("UpdateReceivAddress", Answer::ok());
+  app.app.service->answer("GetReceivAddress", listReply({row("30", "李四", "0", "深南大道一号"),
+                                                          row("31", "张三", "1", "高新南一道九号")}));
+  ASSERT_TRUE(app.driver.tapText("保存"));
+  app.app.drain();
+  ReceivedRequest changed = lastOf("UpdateReceivAddress");
+  EXPECT_EQ(changed.field("id"), "31");
+  EXPECT_EQ(changed.field("status"), "1");
+  EXPECT_EQ(changed.field("address"), "广东省|深圳市|南山区|高新南一道九号");
+  EXPECT_EQ(app.driver.toastText(), "修改收货地址成功");
+  app.advance(1.5);
+  ASSERT_EQ(app.driver.topScreen(), list);
+  EXPECT_EQ(stack->screens().size(), 2u);
+  EXPECT_EQ(rows().at(1), "张三 / 13800138000 / 广东省 深圳市 南山区 高新南一道九号 ✓");
+
+  // Delete: "取消" keeps the row; "确认" deletes the address chosen even when a list
+  // reply has moved the rows meanwhile, then the list is asked for again.
+  ASSERT_TRUE(list->tableView()->showDeleteConfirmation({1, 0}));
+  ASSERT_TRUE(app.driver.tap(*list->tableView()->cellForRow({1, 0})->deleteConfirmationButton()));
+  ASSERT_TRUE(app.driver.alert());
+  EXPECT_EQ(app.driver.alert()->title(), "提示");
+  EXPECT_EQ(app.driver.alert()->message(), "确认删除该地址，此操作不可逆!");
+  ASSERT_TRUE(app.driver.pressAlertButton("取消"));
+  EXPECT_EQ(sentCount("DeleteReceivAddress"), 0u);
+
+  ASSERT_TRUE(list->tableView()->showDeleteConfirmation({1, 0}));
+  ASSERT_TRUE(app.driver.tap(*list->tableView()->cellForRow({1, 0})->deleteConfirmationButton()));
+  EXPECT_EQ(list->deletedIndex(), 1u);
+  app.app.service->answer("GetReceivAddress", listReply({row("31", "张三", "1"), row("30", "李四", "0")}));
+  list->queryAddress();
+  app.app.drain();
+  app.app.service->answer("DeleteReceivAddress", Answer::ok());
+  app.app.service->answer("GetReceivAddress", Answer::code("8895", "您还没有收货地址"));
+  const size_t queries = sentCount("GetReceivAddress");
+  ASSERT_TRUE(app.driver.pressAlertButton("确认"));
+  app.settle();
+  EXPECT_EQ(lastOf("DeleteReceivAddress").field("id"), "31");
+  EXPECT_EQ(sentCount("GetReceivAddress"), queries + 1);
+  EXPECT_EQ(app.driver.toastText(), "您还没有收货地址");
+  EXPECT_TRUE(rows().empty());
+}
+
+TEST_F(AddressScreensTest, EditorChecksTheInputInOrder) {
+  struct Case {
+    std::string name, phone;
+    bool region;
+    std::string postalCode, street;
+    std::string toast;  // "": sent
+    std::string sentName = "张三", sentPhone = "13800138000", sentStreet = "科技园南区十二号";
+  };
+  const std::string ok = "";
+  const std::vector<Case> cases = {
+      {"张三", "13800138000", true, "518000", "科技园南区十二号", ok},
+      {"", "13800138000", true, "518000", "科技园南区十二号", "请输入姓名!"},
+      {"   ", "13800138000", true, "518000", "科技园南区十二号", "请输入姓名!"},
+      {"Anna", "13800138000", true, "518000", "科技园南区十二号", "姓名字数应为2~16个!"},
+      {"张", "13800138000", true, "518000", "科技园南区十二号", "姓名字数应为2~16个!"},
+      {repeat("张", 17), "13800138000", true, "518000", "科技园南区十二号", "姓名字数应为2~16个!"},
+      {repeat("张", 16), "13800138000", true, "518000", "科技园南区十二号", ok, repeat("张", 16)},
+      {"阿卜杜·热合曼", "13800138000", true, "518000", "科技园南区十二号", ok, "阿卜杜·热合曼"},
+      {"张 三", "138 0013 8000", true, "518000", "科技园南区十二号", ok},
+      {"张三", "", true, "518000", "科技园南区十二号", "请填写电话号码!"},
+      {"张三", "1380013800", true, "518000", "科技园南区十二号", "请输入正确的手机号码!"},
+      {"张三", "138001380001", true, "518000", "科技园南区十二号", "请输入正确的手机号码!"},
+      {"张三", "23800138000", true, "518000", "科技园南区十二号", "请输入正确的手机号码!"},
+      {"张三", "1380013800a", true, "518000", "科技园南区十二号", "请输入正确的手机号码!"},
+      {"张三", "13800138000", false, "518000", "科技园南区十二号", "请选择省市区!"},
+      {"张三", "13800138000", true, "", "科技园南区十二号", "请输入邮政编码"},
+      {"张三", "13800138000", true, "51800", "科技园南区十二号", "请输入正确的邮政编码!"},
+      {"张三", "13800138000", true, "5180000", "科技园南区十二号", "请输入正确的邮政编码!"},
+      {"张三", "13800138000", true, "51800a", "科技园南区十二号", "请输入正确的邮政编码!"},
+      {"张三", "13800138000", true, "518000", "科技园南", "联系地址字数应为5~50个!"},
+      {"张三", "13800138000", true, "518000", "科|技|园|南", "联系地址字数应为5~50个!"},
+      {"张三", "13800138000", true, "518000", "科技|园南区", ok, "张三", "13800138000", "科技园南区"},
+      {"张三", "13800138000", true, "518000", "科技园南区", ok, "张三", "13800138000", "科技园南区"},
+      {"张三", "13800138000", true, "518000", repeat("路", 50), ok, "张三", "13800138000", repeat("路", 50)},
+      {"张三", "13800138000", true, "518000", repeat("路", 51), "联系地址字数应为5~50个!"},
+  };
+  showRoot();
+  app.app.service->answerAlways("SaveReceivAddress", Answer::code("9001", "保存失败"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " | " + c.phone + " | " + c.postalCode + " | " + c.street);
+    auto editor = openEditor();
+    editor->nameTextField()->setText(c.name);
+    editor->phoneTextField()->setText(c.phone);
+    if (c.region) editor->didSelectCity({"广东省", std::nullopt, "深圳市", std::nullopt, "南山区", std::nullopt});
+    editor->postalCodeTextField()->setText(c.postalCode);
+    editor->addressDetailTextView()->setText(c.street);
+    const size_t before = sentCount("SaveReceivAddress");
+
+    ASSERT_TRUE(app.driver.tapText("保存"));
+    EXPECT_EQ(app.driver.toastText(), c.toast);
+    EXPECT_EQ(sentCount("SaveReceivAddress"), before + (c.toast.empty() ? 1 : 0));
+    if (c.toast.empty()) {
+      ReceivedRequest sent = lastOf("SaveReceivAddress");
+      EXPECT_EQ(sent.field("contactName"), c.sentName);
+      EXPECT_EQ(sent.field("contactPhone"), c.sentPhone);
+      EXPECT_EQ(sent.field("address"), "广东省|深圳市|南山区|" + c.sentStreet);
+      EXPECT_EQ(editor->addressDetailTextView()->text(), c.sentStreet);
+      // A refused save leaves the editor with its input.
+      app.app.drain();
+      EXPECT_EQ(app.driver.toastText(), "保存失败");
+      EXPECT_EQ(app.driver.topScreen(), editor);
+    }
+    stack->popToRoot(false);
+    app.advance(3);  // the toast goes
+  }
+}
+
+TEST_F(AddressScreensTest, RegionPickerReportsTheWheelsOnlyWithItsConfirmation) {
+  showRoot();
+  auto editor = openEditor();
+  EXPECT_EQ(editor->addressInfoLabel()->text(), "省、市、区（县）");
+
+  // Back leaves without a choice.
+  ASSERT_TRUE(app.driver.tap(*editor->addressInfoLabel()));
+  app.settle();
+  auto picker = app.driver.topScreenAs<TWLAddressCitySelectViewController>();
+  ASSERT_TRUE(picker);
+  EXPECT_TRUE(app.driver.find<kit::Label>("选择省市"));
+  EXPECT_EQ(picker->locatePicker()->frame(), (kit::Rect{0, 64, 320, 216}));
+  EXPECT_EQ(picker->locatePicker()->locatePicker()->numberOfComponents(), 3);
+  ASSERT_TRUE(app.driver.tap(*picker->backButton()));
+  app.settle();
+  ASSERT_EQ(app.driver.topScreen(), editor);
+  EXPECT_EQ(editor->addressInfoLabel()->text(), "省、市、区（县）");
+  EXPECT_TRUE(editor->cityInfo().empty());
+
+  // "确定" without turning a wheel: the first province, city and district.
+  pickRegion({});
+  EXPECT_EQ(editor->addressInfoLabel()->text(), "北京市北京市东城区");
+  EXPECT_EQ(editor->address(), "北京市|北京市|东城区");
+
+  pickRegion({"浙江省", "杭州市", "西湖区"});
+  EXPECT_EQ(editor->addressInfoLabel()->text(), "浙江省杭州市西湖区");
+  EXPECT_EQ(editor->address(), "浙江省|杭州市|西湖区");
+  EXPECT_EQ(stack->screens().size(), 2u);
+}
+
+TEST_F(AddressScreensTest, ExistingAddressWithoutIdIsSavedAsNewAndShownInTheEditor) {
+  showRoot();
+  TWLModelAddress address =
+      TWLModelAddress::addressWithDictonary(row("", "王五", "1", "中山路八号"));
+  auto editor = openEditor(address);
+  EXPECT_TRUE(app.driver.find<kit::Label>("修改收货地址"));
+  EXPECT_EQ(editor->cityInfo(), "广东省 深圳市 南山区");
+  EXPECT_EQ(editor->postalCodeTextField()->text(), "518000");
+
+  std::filesystem::create_directories(TARNWEL_BUILD_DIR "/screenshots");
+  EXPECT_TRUE(app.driver.saveScreenshot(TARNWEL_BUILD_DIR "/screenshots/address_editor.png"));
+
+  app.app.service->answer("SaveReceivAddress", Answer::ok());
+  ASSERT_TRUE(app.driver.tapText("保存"));
+  app.app.drain();
+  EXPECT_EQ(sentCount("UpdateReceivAddress"), 0u);
+  EXPECT_EQ(lastOf("SaveReceivAddress").field("status"), "1");
+  EXPECT_EQ(lastOf("SaveReceivAddress").field("address"), "广东省|深圳市|南山区|中山路八号");
+  app.advance(1.5);
+  EXPECT_EQ(stack->screens().size(), 1u);
+}
+
+}  // namespace
+}  // namespace tarnwel
