@@ -17,7 +17,8 @@ namespace {
 void usage() {
   std::cerr << "usage: payment-sim [--port N] [--db FILE] [--keys DIR] [--sign-key KEY] "
                "[--token-lifetime SECONDS]\n"
-               "  defaults: --port 7023 --db build/paysim.sqlite --keys build/testkeys\n";
+               "  defaults: --port 7023 --db build/paysim.sqlite --keys build/testkeys\n"
+               "  --port 0 takes a free port; the line \"serving https://127.0.0.1:PORT/...\" tells which\n";
 }
 
 bool parseNumber(const std::string& text, long min, long max, long& value) {
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
     }
     const std::string value = argv[++i];
     long number = 0;
-    if (arg == "--port" && parseNumber(value, 1, 65535, number)) {
+    if (arg == "--port" && parseNumber(value, 0, 65535, number)) {
       port = number;
     } else if (arg == "--db") {
       options.databasePath = value;

@@ -306,6 +306,22 @@ ActionResult Driver::drag(ScrollView& sv, Point by) {
     Point s{std::clamp(remaining.x, -maxX, maxX), std::clamp(remaining.y, -maxY, maxY)};
     Point start{s.x > 0 ? vis.maxX() - 12 : s.x < 0 ? vis.minX() + 12 : vis.midX(),
                 s.y > 0 ? vis.maxY() - 12 : s.y < 0 ? vis.minY() + 12 : vis.midY()};
+    // A finger starts past what covers the edge (a bar over a list), further on the
+    // stroke's way but not beyond the middle, and the stroke ends inside the visible part.
+    Point way{s.x > 0 ? -1.0 : s.x < 0 ? 1.0 : 0.0, s.y > 0 ? -1.0 : s.y < 0 ? 1.0 : 0.0};
+    auto reaches = [&](Point p) {
+      auto h = w->hitTest(p);
+      return h && h->isDescendantOf(sv);
+    };
+    while (!reaches(start)) {
+      Point next{start.x + way.x * 12, start.y + way.y * 12};
+      if ((next.x - vis.midX()) * way.x > 0 || (next.y - vis.midY()) * way.y > 0 || (way.x == 0 && way.y == 0)) break;
+      start = next;
+    }
+    if (s.y < 0) s.y = std::max(s.y, start.y + 12 - vis.maxY());
+    if (s.y > 0) s.y = std::min(s.y, start.y - vis.minY() - 12);
+    if (s.x < 0) s.x = std::max(s.x, start.x + 12 - vis.maxX());
+    if (s.x > 0) s.x = std::min(s.x, start.x - vis.minX() - 12);
     Point end{start.x - s.x, start.y - s.y};
     auto hit = w->hitTest(start);
     if (!hit) return ActionResult::failed(describe(sv) + " takes no touches");

@@ -146,6 +146,29 @@ TEST_F(DriverTest, SelectingARowScrollsItIntoViewAndTapsItsCell) {
   EXPECT_EQ(rows->selected.size(), 2u);
 }
 
+TEST_F(DriverTest, AFingerScrollsAListPastTheBarThatCoversItsTop) {
+  // A list under a bar, as screens lay out from system 7 on: its top edge cannot be touched.
+  auto table = TableView::make({0, 0, 320, 568});
+  auto rows = std::make_shared<Rows>();
+  table->setDataSource(rows);
+  table->setDelegate(rows);
+  content->addSubview(table);
+  auto bar = View::make({0, 0, 320, 64});
+  content->addSubview(bar);
+  ASSERT_TRUE(driver.scrollToEnd(*table));
+  auto r = driver.scrollToTop(*table);
+  ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_EQ(table->contentOffset().y, 0);
+  ASSERT_TRUE(driver.scroll(*table, {0, 300}));
+  ASSERT_TRUE(driver.scroll(*table, {0, -200}));
+  EXPECT_EQ(table->contentOffset().y, 100);
+
+  // Covered all over, it cannot be dragged.
+  auto cover = View::make({0, 0, 320, 568});
+  content->addSubview(cover);
+  EXPECT_EQ(driver.scrollToEnd(*table).reason, "TableView at (0,0 320x568) is covered by View at (0,0 320x568)");
+}
+
 struct Cities : PickerDataSource, PickerDelegate {
   std::vector<std::string> names{"北京", "上海", "广州"};
   std::vector<int> picked;

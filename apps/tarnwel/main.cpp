@@ -1,0 +1,121 @@
+// The application in a terminal: each screen printed with its controls numbered, and
+// the person's commands read from the keyboard or from a script.
+//   tarnwel [--script FILE] [--shots DIR] [--config FILE] [--payment HOST:PORT]
+//           [--home DIR] [--resources DIR]
+#include "kit/core/Config.h"
+#include "tarnwel/service/PaymentSettings.h"
+#include "tarnwel/shell/TerminalApp.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#ifndef TARNWEL_SOURCE_DIR
+#define TARNWEL_SOURCE_DIR "."
+#endif
+
+namespace {
+
+void usage(std::ostream& out) {
+  out << "usage: tarnwel [options]\n"
+         "  --script FILE        carry out the commands in FILE (one a line, '#' starts a comment) and stop\n"
+         "                       with status 1 at the first that cannot be carried out\n"
+         "  --shots DIR          write a PNG of every screen shown: DIR/001.png, DIR/002.png...\n"
+         "  --config FILE        the configuration file (key = value; TARNWEL_<KEY> variables override it)\n"
+         "  --payment HOST:PORT  the payment service (default: payment.host and payment.port of the\n"
+         "                       configuration, else 127.0.0.1:7023)\n"
+         "  --home DIR           keep the application's files (user defaults...) in DIR between runs\n"
+         "                       (default: a fresh folder each run)\n"
+         "  --resources DIR      the bundle's resources (default: the source tree's resources/)\n"
+         "  --help               this text\n\n"
+      << kit::Console::help();
+}
+
+// "host:port" with a port from 1 to 65535.
+bool parseEndpoint(const std::string& text, std::string& host, int& port) {
+  auto colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  std::string digits = text.substr(colon + 1);
+  char* end = nullptr;
+  long value = std::strtol(digits.c_str(), &end, 10);
+  if (digits.empty() || *end != '\0' || value < 1 || value > 65535) return false;
+  host = text.substr(0, colon);
+  port = static_cast<int>(value);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tarnwel::TerminalAppOptions options;
+  options.resources = std::filesystem::path(TARNWEL_SOURCE_DIR) / "resources";
+  std::string script, payment;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      usage(std::cout);
+      return 0;
+    }
+    if (i + 1 >= argc) {
+      std::cerr << "tarnwel: " << arg << (arg.starts_with("--") ? " needs a value\n" : ": unknown option\n");
+      usage(std::cerr);
+      return 2;
+    }
+    const std::string value = argv[++i];
+    if (arg == "--script") {
+      script = value;
+    } else if (arg == "--shots") {
+      options.console.shots = value;
+    } else if (arg == "--config") {
+      options.configFile = value;
+    } else if (arg == "--payment") {
+      payment = value;
+    } else if (arg == "--home") {
+      options.home = value;
+    } else if (arg == "--resources") {
+      options.resources = value;
+    } else {
+      std::cerr << "tarnwel: unknown option " << arg << "\n";
+      usage(std::cerr);
+      return 2;
+    }
+  }
+
+  if (!payment.empty()) {
+    tarnwel::PaymentSettings settings = tarnwel::PaymentSettings::fromConfig(
+        options.configFile.empty() ? kit::Config::parse({}) : kit::Config::load(options.configFile));
+    if (!parseEndpoint(payment, settings.host, settings.port)) {
+      std::cerr << "tarnwel: --payment takes HOST:PORT, not " << payment << "\n";
+      return 2;
+    }
+    options.payment = settings;
+  }
+  if (!options.home.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(options.home, ec);
+    if (ec) {
+      std::cerr << "tarnwel: cannot make " << options.home.string() << ": " << ec.message() << "\n";
+      return 2;
+    }
+  }
+
+  if (script.empty()) {
+    std::cout << "Tarnwel in the terminal. help lists the commands; quit (or Ctrl-D) leaves.\n";
+    auto outcome = tarnwel::runTerminalApp(options, std::cin, std::cout);
+    return outcome.ok ? 0 : 1;
+  }
+  std::ifstream file(script);
+  if (!file) {
+    std::cerr << "tarnwel: cannot read the script " << script << "\n";
+    return 2;
+  }
+  options.console.script = true;
+  options.console.source = script;
+  auto outcome = tarnwel::runTerminalApp(options, file, std::cout);
+  if (!outcome.ok) {
+    std::cerr << "tarnwel: " << outcome.reason << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,550 @@
+#include "kit/testing/Console.h"
+
+#include "kit/core/Runtime.h"
+#include "kit/device/DeviceServices.h"
+#include "kit/gfx/ImageCodec.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/NavigationBar.h"
+#include "kit/ui/NavigationStack.h"
+#include "kit/ui/RefreshControl.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/ScrollView.h"
+#include "kit/ui/View.h"
+#include "kit/ui/Window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <istream>
+#include <ostream>
+
+namespace kit {
+
+namespace {
+
+constexpr const char* kHelp =
+    "Commands (N: a number from the list under \"Actions:\", or the control's text in quotes, tap \"登录\"):\n"
+    "  tap N                 tap a button, row, tab, tile, switch, field or dialog button\n"
+    "  type N TEXT           type into field N (quotes keep spaces: type 2 \"a b\")\n"
+    "  clear N               empty field N\n"
+    "  pick N [ROW]          select row N of a list; in picker N, choose ROW (its title or number)\n"
+    "  scroll [N] [WHERE]    scroll the list (or the one holding N): down, up, left, right, top, end\n"
+    "  back                  tap the back button of the navigation bar\n"
+    "  wait SECONDS          let time pass\n"
+    "  shot [FILE]           save a picture of the screen (PNG)\n"
+    "  photo FILE            give the waiting image picker the picture in FILE (PNG or JPEG)\n"
+    "  contact NAME NUMBER   give the waiting contacts picker a person with that phone number\n"
+    "  cancel                close the waiting image or contacts picker without an answer\n"
+    "  expect TEXT           check that TEXT is on the screen (in a script, stops it when not)\n"
+    "  help                  this list\n"
+    "  quit                  leave\n";
+
+std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+std::string trim(std::string_view s) {
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!s.empty() && space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && space(s.back())) s.remove_suffix(1);
+  return std::string(s);
+}
+
+std::string lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// "[3] button "登录"", as a person finds it in the list.
+std::string named(const Actionable& a) {
+  return "[" + std::to_string(a.number) + "] " + toString(a.kind) + " " + inQuotes(a.label);
+}
+
+// A whole number, written plainly or as in the list ("[3]").
+std::optional<int> numberIn(std::string_view s) {
+  if (s.size() > 2 && s.front() == '[' && s.back() == ']') s = s.substr(1, s.size() - 2);
+  if (s.empty() || s.size() > 6 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  return std::atoi(std::string(s).c_str());
+}
+
+bool sameControls(const std::vector<Actionable>& a, const std::vector<Actionable>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto va = a[i].view.lock(), vb = b[i].view.lock();
+    if (!va || va != vb || a[i].kind != b[i].kind || a[i].index != b[i].index || !(a[i].row == b[i].row)) return false;
+  }
+  return true;
+}
+
+bool inTransition(const std::shared_ptr<Screen>& screen) {
+  if (!screen) return false;
+  auto a = screen->appearance();
+  if (a == Screen::Appearance::Appearing || a == Screen::Appearance::Disappearing) return true;
+  if (auto stack = std::dynamic_pointer_cast<NavigationStack>(screen)) {
+    if (stack->isTransitioning()) return true;
+    if (inTransition(stack->topScreen())) return true;
+  }
+  return inTransition(screen->presentedScreen());
+}
+
+const char* hintFor(PresentationKind kind) {
+  switch (kind) {
+    case PresentationKind::ImagePicker: return " (answer: photo FILE, or cancel)";
+    case PresentationKind::ContactsPicker: return " (answer: contact NAME NUMBER, or cancel)";
+    case PresentationKind::ImageCropper: return " (answer: cancel)";
+    default: return "";
+  }
+}
+
+std::string secondsText(Duration d) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g s", toSeconds(d));
+  return text;
+}
+
+}  // namespace
+
+Console::Console(std::ostream& out, ConsoleOptions options, Driver driver)
+    : out_(out), options_(std::move(options)), driver_(std::move(driver)) {}
+
+std::string Console::help() { return kHelp; }
+
+// ---- The loop
+
+ConsoleOutcome Console::run(std::istream& in) {
+  auto settled = settle();
+  auto shown = show();
+  if (!settled || !shown) {
+    std::string why = !settled ? settled.reason : shown.reason;
+    if (options_.script) return {false, 0, options_.source + ": at the start: " + why};
+    out_ << why << "\n";
+  }
+  std::string line;
+  int number = 0;
+  while (!quit_) {
+    if (!options_.script) out_ << "> " << std::flush;
+    if (!std::getline(in, line)) {
+      if (!options_.script) out_ << "\n";
+      break;
+    }
+    ++number;
+    std::string command = trim(line);
+    if (options_.script && !command.empty() && command[0] != '#') out_ << "> " << command << "\n";
+    ActionResult r = execute(command);
+    if (!r) {
+      if (options_.script) {
+        out_ << "stopped: " << r.reason << "\n" << std::flush;
+        return {false, number, options_.source + ":" + std::to_string(number) + ": " + command + ": " + r.reason};
+      }
+      out_ << r.reason << "\n";
+    } else if (!r.reason.empty()) {
+      out_ << "(" << r.reason << ")\n";
+    }
+  }
+  out_ << std::flush;
+  return {true, number, {}};
+}
+
+ActionResult Console::execute(std::string_view line) {
+  std::string text = trim(line);
+  if (text.empty() || text[0] == '#') return ActionResult::done();
+
+  // Words split at spaces; "..." (or “...”) keeps spaces, with \" and \\ inside.
+  std::vector<Token> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == ' ' || text[i] == '\t') {
+      ++i;
+      continue;
+    }
+    Token t;
+    if (text[i] == '"' || text.compare(i, 3, "\xE2\x80\x9C") == 0) {
+      bool curly = text[i] != '"';
+      std::string close = curly ? "\xE2\x80\x9D" : "\"";
+      i += curly ? 3 : 1;
+      t.quoted = true;
+      bool closed = false;
+      while (i < text.size()) {
+        if (text.compare(i, close.size(), close) == 0) {
+          i += close.size();
+          closed = true;
+          break;
+        }
+        if (!curly && text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == '"' || text[i + 1] == '\\')) ++i;
+        t.text += text[i++];
+      }
+      if (!closed) return ActionResult::failed("a quote is not closed");
+    } else {
+      while (i < text.size() && text[i] != ' ' && text[i] != '\t') t.text += text[i++];
+    }
+    words.push_back(std::move(t));
+  }
+  return dispatch(words);
+}
+
+ActionResult Console::dispatch(const std::vector<Token>& words) {
+  std::string command = lower(words[0].text);
+  if (command == "tap") return tap(words);
+  if (command == "type") return type(words);
+  if (command == "clear") return clear(words);
+  if (command == "pick") return pick(words);
+  if (command == "scroll") return scroll(words);
+  if (command == "back") return back();
+  if (command == "wait") return wait(words);
+  if (command == "shot") return shot(words);
+  if (command == "photo") return photo(words);
+  if (command == "contact") return contact(words);
+  if (command == "cancel") return cancel();
+  if (command == "expect") return expect(words);
+  if (command == "help" || command == "?") {
+    out_ << kHelp;
+    return ActionResult::done();
+  }
+  if (command == "quit" || command == "exit") {
+    quit_ = true;
+    return ActionResult::done();
+  }
+  return ActionResult::failed("unknown command " + inQuotes(words[0].text) + " (help lists the commands)");
+}
+
+// After an action: settle, show the new screen; the action's remark is kept.
+ActionResult Console::changed(ActionResult result) {
+  if (!result) return result;
+  auto settled = settle();
+  auto shown = show();
+  if (!settled) return ActionResult::failed("done, but " + settled.reason);
+  if (!shown) return shown;
+  return result;
+}
+
+// ---- Settling
+
+bool Console::awaitingReplies() const { return options_.awaitingReplies && options_.awaitingReplies(); }
+
+bool Console::clockBusy() const {
+  if (View::animationsInFlight() > 0) return true;
+  if (options_.holding && options_.holding()) return true;
+  auto window = driver_.window();
+  if (!window) return false;
+  if (inTransition(window->rootScreen())) return true;
+  for (auto& sv : driver_.findAll<ScrollView>())
+    if (sv->isDecelerating()) return true;
+  return false;
+}
+
+ActionResult Console::settle() {
+  Runtime& runtime = Runtime::current();
+  RunLoop& loop = runtime.runLoop();
+  auto limit = std::chrono::steady_clock::now() + options_.settleLimit;
+  TimePoint clockLimit = runtime.now() + options_.settleLimit;
+  for (;;) {
+    runtime.drain();
+    driver_.layout();
+    bool replies = awaitingReplies();
+    if (!replies && !clockBusy()) return ActionResult::done();
+    auto now = std::chrono::steady_clock::now();
+    if (now >= limit || (runtime.isVirtual() && runtime.now() >= clockLimit))
+      return ActionResult::failed(replies ? "a reply has not come within " + secondsText(options_.settleLimit)
+                                          : "the screen is still changing after " + secondsText(options_.settleLimit));
+    auto left = std::chrono::duration_cast<Duration>(limit - now);
+    if (replies) {
+      // Replies come from other threads whatever the clock; the clock stands still meanwhile.
+      loop.runUntil([this] { return !awaitingReplies(); }, std::min<Duration>(left, std::chrono::milliseconds(50)));
+    } else if (runtime.isVirtual()) {
+      auto next = loop.nextTimer();
+      if (!next) return ActionResult::failed("the screen is still changing, but nothing is due on the clock");
+      runtime.advance(std::max(Duration::zero(), *next - runtime.now()));
+    } else {
+      loop.runUntil([this] { return !awaitingReplies() && !clockBusy(); },
+                    std::min<Duration>(left, std::chrono::milliseconds(20)));
+    }
+  }
+}
+
+// Runs what fell due while the console waited for its line. True when the numbered
+// controls are still the ones shown.
+bool Console::catchUp() {
+  Runtime::current().runLoop().runPending();
+  driver_.layout();
+  if (awaitingReplies() || clockBusy()) settle();
+  return sameControls(controls_, driver_.actionables());
+}
+
+// ---- Showing
+
+ActionResult Console::show() {
+  ++screens_;
+  controls_ = driver_.actionables();
+  out_ << "\n=== Screen " << screens_ << " ===\n" << driver_.dumpText();
+  if (DeviceServices::exists()) {
+    auto pending = DeviceServices::current().pending();
+    if (!pending.empty()) out_ << "Waiting for an answer:\n";
+    for (auto& p : pending) out_ << "  " << toString(p.kind) << ": " << p.summary << hintFor(p.kind) << "\n";
+  }
+  out_ << std::flush;
+  if (options_.shots.empty()) return ActionResult::done();
+  std::error_code ec;
+  std::filesystem::create_directories(options_.shots, ec);
+  char name[32];
+  std::snprintf(name, sizeof name, "%03d.png", screens_);
+  auto path = options_.shots / name;
+  if (!driver_.saveScreenshot(path.string()))
+    return ActionResult::failed("cannot write the picture of the screen to " + path.string());
+  return ActionResult::done();
+}
+
+// ---- Controls
+
+Console::Resolved Console::resolve(const Token& target) const {
+  if (!target.quoted)
+    if (auto n = numberIn(target.text)) {
+      for (auto& a : controls_)
+        if (a.number == *n) return {&a, {}};
+      if (controls_.empty()) return {nullptr, "there is no [" + std::to_string(*n) + "]: nothing on this screen is numbered"};
+      return {nullptr, "there is no [" + std::to_string(*n) + "] on this screen (the numbers go from 1 to " +
+                           std::to_string(controls_.size()) + ")"};
+    }
+  const std::string& text = target.text;
+  // By the name in the list, else by a text the control shows (a row's title).
+  std::vector<const Actionable*> found;
+  for (auto& a : controls_)
+    if (a.label == text) found.push_back(&a);
+  if (found.empty())
+    for (auto& a : controls_) {
+      auto v = a.view.lock();
+      if (!v || a.kind == Actionable::Kind::Segment) continue;
+      if (!visibleViews(*v, [&](const View& x) { return showsText(x, text, false); }).empty()) found.push_back(&a);
+    }
+  if (found.size() == 1) return {found[0], {}};
+  if (found.size() > 1) {
+    std::string numbers;
+    for (auto* a : found) numbers += (numbers.empty() ? "[" : ", [") + std::to_string(a->number) + "]";
+    return {nullptr, inQuotes(text) + " names " + numbers + "; use the number"};
+  }
+  if (driver_.findText(text, TextMatch::Containing))
+    return {nullptr, inQuotes(text) + " is on the screen, but on nothing a person can act on"};
+  return {nullptr, "nothing on the screen shows " + inQuotes(text)};
+}
+
+// Nothing when the numbered controls are the ones shown. Otherwise the new screen is
+// shown, and an interactive command is not carried out (the person looks again).
+std::optional<ActionResult> Console::screenMoved() {
+  if (catchUp()) return std::nullopt;
+  show();
+  if (options_.script) return std::nullopt;
+  return ActionResult::failed("the screen changed before the command; nothing was done (look again above)");
+}
+
+ActionResult Console::tap(const std::vector<Token>& words) {
+  if (words.size() != 2) return ActionResult::failed("tap takes one control: tap 3, or tap \"登录\"");
+  if (auto moved = screenMoved()) return *moved;
+  auto target = resolve(words[1]);
+  if (!target.entry) return ActionResult::failed(target.error);
+  const Actionable& a = *target.entry;
+  if (a.action == Actionable::Action::Pick)
+    return ActionResult::failed(named(a) + " is a picker: pick " + std::to_string(a.number) + " ROW chooses its row");
+  return changed(driver_.perform(a));
+}
+
+ActionResult Console::type(const std::vector<Token>& words) {
+  if (words.size() < 3) return ActionResult::failed("type needs a field and the text: type 2 13800138000");
+  if (auto moved = screenMoved()) return *moved;
+  auto target = resolve(words[1]);
+  if (!target.entry) return ActionResult::failed(target.error);
+  const Actionable& a = *target.entry;
+  if (a.action != Actionable::Action::Type) return ActionResult::failed(named(a) + " is no field; only a field takes typing");
+  std::string text;
+  for (size_t i = 2; i < words.size(); ++i) text += (i > 2 ? " " : "") + words[i].text;
+  auto view = a.view.lock();
+  if (!view) return ActionResult::failed("that control is gone (the screen has changed)");
+  if (text.empty()) return changed(driver_.perform(a));
+  return changed(driver_.type(*view, text));
+}
+
+ActionResult Console::clear(const std::vector<Token>& words) {
+  if (words.size() != 2) return ActionResult::failed("clear takes one field: clear 2");
+  if (auto moved = screenMoved()) return *moved;
+  auto target = resolve(words[1]);
+  if (!target.entry) return ActionResult::failed(target.error);
+  const Actionable& a = *target.entry;
+  if (a.action != Actionable::Action::Type) return ActionResult::failed(named(a) + " is no field; only a field is cleared");
+  auto view = a.view.lock();
+  if (!view) return ActionResult::failed("that control is gone (the screen has changed)");
+  return changed(driver_.clear(*view));
+}
+
+ActionResult Console::pick(const std::vector<Token>& words) {
+  if (words.size() < 2 || words.size() > 3)
+    return ActionResult::failed("pick takes a row, or a picker and its row: pick 5, pick 4 北京");
+  if (auto moved = screenMoved()) return *moved;
+  auto target = resolve(words[1]);
+  if (!target.entry) return ActionResult::failed(target.error);
+  const Actionable& a = *target.entry;
+  std::string n = std::to_string(a.number);
+  if (a.action == Actionable::Action::Select) {
+    if (words.size() == 3) return ActionResult::failed(named(a) + " is a row; pick " + n + " selects it");
+    return changed(driver_.perform(a));
+  }
+  if (a.action == Actionable::Action::Pick) {
+    if (words.size() == 2) return ActionResult::failed("which row? pick " + n + " ROW, by its title or number");
+    return changed(driver_.perform(a, words[2].text));
+  }
+  return ActionResult::failed(named(a) + " is neither a row nor a picker; tap " + n + " acts on it");
+}
+
+ActionResult Console::scroll(const std::vector<Token>& words) {
+  static const std::vector<std::string> kWhere{"down", "up", "left", "right", "top", "end"};
+  auto isWhere = [](const Token& t) {
+    return !t.quoted && std::find(kWhere.begin(), kWhere.end(), lower(t.text)) != kWhere.end();
+  };
+  size_t i = 1;
+  std::shared_ptr<ScrollView> sv;
+  if (i < words.size() && !isWhere(words[i])) {
+    if (auto moved = screenMoved()) return *moved;
+    auto target = resolve(words[i]);
+    if (!target.entry) return ActionResult::failed(target.error);
+    for (auto v = target.entry->view.lock(); v && !sv; v = v->superview()) sv = std::dynamic_pointer_cast<ScrollView>(v);
+    if (!sv) return ActionResult::failed(named(*target.entry) + " is in nothing that scrolls");
+    ++i;
+  }
+  std::string where = "down";
+  if (i < words.size()) {
+    if (!isWhere(words[i]))
+      return ActionResult::failed("scroll goes down, up, left, right, top or end, not " + inQuotes(words[i].text));
+    where = lower(words[i++].text);
+  }
+  if (i < words.size()) return ActionResult::failed("scroll takes a control and where: scroll 3 down");
+
+  bool sideways = where == "left" || where == "right";
+  auto range = [&](const ScrollView& s) {
+    Point min = s.minimumOffset(), max = s.maximumOffset();
+    return sideways ? max.x - min.x : max.y - min.y;
+  };
+  if (!sv) {
+    // The biggest list on the screen that scrolls that way, the front-most of equals.
+    double best = 0;
+    for (auto& s : driver_.findAll<ScrollView>()) {
+      if (!s->isScrollEnabled()) continue;
+      bool pullable = !sideways && s->refreshHeader() != nullptr;
+      if (range(*s) < 0.5 && !pullable) continue;
+      Rect r = visibleRect(*s);
+      double area = r.width() * r.height();
+      if (area >= best && area > 0) best = area, sv = s;
+    }
+    if (!sv) return ActionResult::failed("nothing on this screen scrolls " + where);
+  }
+  if ((where == "top" || where == "end") && range(*sv) < 0.5) sideways = true;
+
+  Rect vis = visibleRect(*sv);
+  double step = std::round((sideways ? vis.width() : vis.height()) * 0.8);
+  Point o = sv->contentOffset(), min = sv->minimumOffset(), max = sv->maximumOffset();
+  double at = sideways ? o.x : o.y, lo = sideways ? min.x : min.y, hi = sideways ? max.x : max.y;
+  double by = 0;
+  if (where == "down" || where == "right") by = std::min(step, hi - at);
+  else if (where == "up" || where == "left") by = -std::min(step, at - lo);
+  else if (where == "top") by = lo - at;
+  else by = hi - at;
+  if (std::abs(by) < 0.5) {
+    // At the top already: a pull, as a finger does to refresh.
+    if ((where == "up" || where == "top") && sv->refreshHeader() && !sv->refreshHeader()->isRefreshing())
+      return changed(driver_.scroll(*sv, {0, -(RefreshHeader::kHeight + 16)}));
+    const char* edge = where == "down" || where == "end" ? (sideways ? "right end" : "bottom")
+                       : where == "right"                ? "right end"
+                       : where == "left"                 ? "left end"
+                                                         : "top";
+    return ActionResult::failed(describe(*sv) + " is at its " + edge + " already");
+  }
+  return changed(driver_.scroll(*sv, sideways ? Point{by, 0} : Point{0, by}));
+}
+
+ActionResult Console::back() {
+  auto bars = driver_.findAll<NavigationBar>();
+  if (bars.empty()) return ActionResult::failed("there is no navigation bar on this screen");
+  auto& bar = bars.back();
+  if (auto& b = bar->backButton(); b && isVisible(*b)) return changed(driver_.tap(*b));
+  // Screens that draw their own back button put it first among the left items.
+  for (auto& v : bar->leftItemViews())
+    if (auto b = std::dynamic_pointer_cast<Button>(v); b && isVisible(*b)) {
+      auto r = driver_.tap(*b);
+      if (r) r.reason = "tapped the bar's left button, " + describe(*b);
+      return changed(r);
+    }
+  return ActionResult::failed("there is no back button on this screen");
+}
+
+// ---- Time and pictures
+
+ActionResult Console::wait(const std::vector<Token>& words) {
+  char* end = nullptr;
+  double s = words.size() == 2 ? std::strtod(words[1].text.c_str(), &end) : -1;
+  if (words.size() != 2 || end == words[1].text.c_str() || *end != '\0' || !std::isfinite(s) || s < 0 || s > 3600)
+    return ActionResult::failed("wait takes the seconds, up to 3600: wait 2");
+  Runtime& runtime = Runtime::current();
+  if (runtime.isVirtual()) runtime.advance(seconds(s));
+  else runtime.runLoop().runUntil([] { return false; }, seconds(s));
+  return changed(ActionResult::done());
+}
+
+ActionResult Console::shot(const std::vector<Token>& words) {
+  if (words.size() > 2) return ActionResult::failed("shot takes one file name: shot login.png");
+  std::filesystem::path path;
+  if (words.size() == 2) {
+    path = words[1].text;
+  } else {
+    char name[32];
+    std::snprintf(name, sizeof name, "shot-%03d.png", ++shotCount_);
+    path = options_.shots.empty() ? std::filesystem::path(name) : options_.shots / name;
+  }
+  if (path.has_parent_path()) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+  }
+  if (!driver_.saveScreenshot(path.string())) return ActionResult::failed("cannot write " + path.string());
+  return ActionResult::done("saved " + path.string());
+}
+
+ActionResult Console::photo(const std::vector<Token>& words) {
+  if (words.size() != 2) return ActionResult::failed("photo takes a picture file: photo card.jpg");
+  if (!DeviceServices::exists() || DeviceServices::current().imagePicker().pending().empty())
+    return ActionResult::failed("no image picker is waiting for a picture");
+  auto picture = imageFromFile(words[1].text);
+  if (!picture) return ActionResult::failed("cannot read a PNG or JPEG picture from " + words[1].text);
+  if (!DeviceServices::current().imagePicker().supply(std::move(*picture)))
+    return ActionResult::failed("the image picker did not take the picture");
+  return changed(ActionResult::done());
+}
+
+ActionResult Console::contact(const std::vector<Token>& words) {
+  if (words.size() != 3) return ActionResult::failed("contact takes a name and a number: contact 张三 13800138000");
+  if (!DeviceServices::exists() || DeviceServices::current().contactsPicker().pending().empty())
+    return ActionResult::failed("no contacts picker is waiting for a person");
+  Person person;
+  person.firstName = words[1].text;
+  person.phones.push_back({"mobile", words[2].text});
+  if (!DeviceServices::current().contactsPicker().choose(person, ContactProperty::Phone))
+    return ActionResult::failed("the contacts picker did not take the person");
+  return changed(ActionResult::done());
+}
+
+ActionResult Console::cancel() {
+  if (DeviceServices::exists()) {
+    auto& device = DeviceServices::current();
+    if (!device.imagePicker().pending().empty() && device.imagePicker().cancel()) return changed(ActionResult::done());
+    if (!device.contactsPicker().pending().empty() && device.contactsPicker().cancel())
+      return changed(ActionResult::done());
+    if (!device.imageCropper().pending().empty() && device.imageCropper().cancel())
+      return changed(ActionResult::done());
+  }
+  return ActionResult::failed("nothing is waiting to be cancelled (cancel closes an image or contacts picker)");
+}
+
+ActionResult Console::expect(const std::vector<Token>& words) {
+  if (words.size() < 2) return ActionResult::failed("expect takes the text to find: expect 登录");
+  std::string text;
+  for (size_t i = 1; i < words.size(); ++i) text += (i > 1 ? " " : "") + words[i].text;
+  if (driver_.findText(text, TextMatch::Containing)) return ActionResult::done();
+  return ActionResult::failed(inQuotes(text) + " is not on the screen");
+}
+
+}  // namespace kit

@@ -1,0 +1,120 @@
+#pragma once
+// The console: the phone in a terminal. It shows the screen as the text dump, with
+// every control a person can act on numbered, and reads what the person does, one
+// command a line:
+//
+//   tap N, type N TEXT, clear N, pick N [ROW], scroll [N] [down|up|left|right|top|end],
+//   back, wait SECONDS, shot [FILE], photo FILE, contact NAME NUMBER, cancel,
+//   expect TEXT, help, quit
+//
+// N is a number of the list shown last, or the control's text in quotes (tap "登录"),
+// which keeps scripts working when the numbering changes. After each change the run
+// loop runs until the screen has settled (no animation, no screen change in progress,
+// no reply on its way, nothing the host says a person waits out), then the new screen
+// is shown. Interactively, a command that cannot be carried out is explained and the
+// console goes on; a script stops there, with the reason.
+//
+// While the console waits for a line, the application stands still; when the line
+// comes, what fell due meanwhile runs first. Should that have changed the numbered
+// controls, the new screen is shown and an interactive command is not carried out.
+#include "kit/core/Time.h"
+#include "kit/testing/Driver.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kit {
+
+struct ConsoleOptions {
+  // Script mode: each command is echoed, and the first one that cannot be carried out
+  // (a failed expect among them) ends the run.
+  bool script = false;
+  // Names the input in the reason a script stopped ("examples/login.tw:4: ...").
+  std::string source = "input";
+  // A PNG of every screen shown is written here as 001.png, 002.png...; empty: none.
+  std::filesystem::path shots{};
+  // Work the screen waits for that ends off the clock: replies on their way.
+  std::function<bool()> awaitingReplies{};
+  // Something on the clock a person waits out before acting: a launch picture.
+  std::function<bool()> holding{};
+  // How long settling may take (real time; on a virtual clock, also clock time).
+  Duration settleLimit = std::chrono::seconds(30);
+};
+
+struct ConsoleOutcome {
+  bool ok = true;
+  int line = 0;          // the line the run ended at
+  std::string reason{};  // why a script stopped: "<source>:<line>: <command>: <reason>"
+};
+
+class Console final {
+public:
+  // Over the key window of the current ui context; a Runtime must exist.
+  explicit Console(std::ostream& out, ConsoleOptions options = {}, Driver driver = {});
+
+  // Settles and shows the screen, then carries out the input's lines until quit, its
+  // end or, in script mode, the first line that cannot be carried out.
+  ConsoleOutcome run(std::istream& in);
+
+  // One line: a command, a comment ('#' first) or nothing. A command that changes
+  // something is followed by settling and the new screen.
+  ActionResult execute(std::string_view line);
+  // Runs the loop until the screen has settled, within the limit.
+  ActionResult settle();
+  // Prints the screen, numbers its controls anew and writes the shot, if any.
+  ActionResult show();
+
+  bool hasQuit() const { return quit_; }
+  // The controls as numbered on the screen shown last.
+  const std::vector<Actionable>& controls() const { return controls_; }
+  int screensShown() const { return screens_; }
+
+  static std::string help();
+
+private:
+  struct Token {
+    std::string text;
+    bool quoted = false;
+  };
+  struct Resolved {
+    const Actionable* entry = nullptr;
+    std::string error;
+  };
+
+  ActionResult dispatch(const std::vector<Token>& words);
+  ActionResult changed(ActionResult result);
+  Resolved resolve(const Token& target) const;
+  bool catchUp();
+  std::optional<ActionResult> screenMoved();
+  bool clockBusy() const;
+  bool awaitingReplies() const;
+
+  ActionResult tap(const std::vector<Token>& words);
+  ActionResult type(const std::vector<Token>& words);
+  ActionResult clear(const std::vector<Token>& words);
+  ActionResult pick(const std::vector<Token>& words);
+  ActionResult scroll(const std::vector<Token>& words);
+  ActionResult back();
+  ActionResult wait(const std::vector<Token>& words);
+  ActionResult shot(const std::vector<Token>& words);
+  ActionResult photo(const std::vector<Token>& words);
+  ActionResult contact(const std::vector<Token>& words);
+  ActionResult cancel();
+  ActionResult expect(const std::vector<Token>& words);
+
+  std::ostream& out_;
+  ConsoleOptions options_;
+  Driver driver_;
+  std::vector<Actionable> controls_;
+  int screens_ = 0;
+  int shotCount_ = 0;
+  bool quit_ = false;
+};
+
+}  // namespace kit

@@ -1,0 +1,67 @@
+#include "tarnwel/shell/TerminalApp.h"
+
+#include "kit/core/Runtime.h"
+#include "kit/device/DeviceServices.h"
+#include "kit/net/Reachability.h"
+#include "kit/ui/UiContext.h"
+#include "tarnwel/AppContext.h"
+#include "tarnwel/TWLScreens.h"
+#include "tarnwel/service/HttpPaymentTransport.h"
+#include "tarnwel/shell/TWLAppDelegate.h"
+
+#include <memory>
+
+namespace tarnwel {
+
+namespace {
+
+// The transport to the payment service, counting the requests whose reply has not
+// come yet: the console waits for them before it shows the screen.
+class CountingTransport final : public PaymentTransport {
+public:
+  explicit CountingTransport(std::shared_ptr<PaymentTransport> inner) : inner_(std::move(inner)) {}
+
+  void post(std::string requestXml, Completion completion) override {
+    ++*pending_;
+    inner_->post(std::move(requestXml),
+                 [pending = pending_, completion = std::move(completion)](TransportReply reply) {
+                   --*pending;
+                   if (completion) completion(std::move(reply));
+                 });
+  }
+  int pending() const { return *pending_; }
+
+private:
+  std::shared_ptr<PaymentTransport> inner_;
+  std::shared_ptr<int> pending_ = std::make_shared<int>(0);
+};
+
+}  // namespace
+
+kit::ConsoleOutcome runTerminalApp(const TerminalAppOptions& options, std::istream& in, std::ostream& out) {
+  kit::RuntimeOptions runtimeOptions;
+  runtimeOptions.mode = options.clock;
+  runtimeOptions.root = options.home;
+  runtimeOptions.resources = options.resources;
+  runtimeOptions.configFile = options.configFile;
+  kit::Runtime runtime(runtimeOptions);
+  kit::UiContext ui;
+  kit::DeviceServices device;
+
+  AppContextOptions appOptions;
+  appOptions.payment = options.payment ? *options.payment : PaymentSettings::fromConfig(runtime.config());
+  auto transport = std::make_shared<CountingTransport>(
+      std::make_shared<HttpPaymentTransport>(appOptions.payment->endpoint(), appOptions.payment->caBundle));
+  appOptions.transport = transport;
+  AppContext context(std::move(appOptions));
+  installScreens(context);
+  context.appDelegate().didFinishLaunchingWithOptions();
+
+  kit::ConsoleOptions consoleOptions = options.console;
+  consoleOptions.awaitingReplies = [transport] { return transport->pending() > 0; };
+  consoleOptions.holding = [&context] { return context.appDelegate().isHoldingLaunch(); };
+  kit::Console console(out, std::move(consoleOptions));
+  return console.run(in);
+}
+
+}  // namespace tarnwel

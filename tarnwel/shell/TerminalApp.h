@@ -1,0 +1,37 @@
+#pragma once
+// The application in a terminal, the way a person uses the phone: a kit Runtime (real
+// time and threads; a virtual clock for tests and benchmarks), the user interface and
+// device services, the application context with its screens, the shell started, then
+// the console showing each screen and taking the person's commands
+// (kit/testing/Console.h). The console settles after each command until no request
+// to the payment service is on its way and the launch picture has gone.
+#include "kit/core/RunLoop.h"
+#include "kit/testing/Console.h"
+#include "tarnwel/service/PaymentSettings.h"
+
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+
+namespace tarnwel {
+
+struct TerminalAppOptions {
+  kit::RunLoop::Mode clock = kit::RunLoop::Mode::Real;
+  // The application's own folders (documents, user defaults); empty: a fresh folder,
+  // removed at the end.
+  std::filesystem::path home{};
+  // The bundle's resources.
+  std::filesystem::path resources{};
+  // The configuration file; empty: defaults and environment overrides only.
+  std::filesystem::path configFile{};
+  // Where the payment service is and its keys; empty: from the configuration.
+  std::optional<PaymentSettings> payment{};
+  // Script mode, shots... (the settling hooks are the application's own).
+  kit::ConsoleOptions console{};
+};
+
+// Runs the application until the console ends: quit, the end of the input, or the
+// first command of a script that cannot be carried out.
+kit::ConsoleOutcome runTerminalApp(const TerminalAppOptions& options, std::istream& in, std::ostream& out);
+
+}  // namespace tarnwel

@@ -1,0 +1,358 @@
+// The console over a small screen set: a form (buttons, a field, a tile, a picker, an
+// alert, the device pickers) that pushes a list.
+#include "kit/testing/Console.h"
+
+#include "kit/core/Directories.h"
+#include "kit/core/Runtime.h"
+#include "kit/core/Timer.h"
+#include "kit/device/DeviceServices.h"
+#include "kit/gfx/ImageCodec.h"
+#include "kit/ui/Ui.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace kit::testing {
+namespace {
+
+struct Record {
+  int tiles = 0;
+  std::vector<std::string> pressed;  // alert buttons
+  std::vector<int> picked;           // picker rows
+  std::vector<int> selected;         // list rows
+  std::optional<Size> photo;
+  std::optional<std::string> phone;
+  int cancels = 0;
+};
+
+class ListScreen final : public Screen, public TableDataSource, public TableDelegate {
+public:
+  explicit ListScreen(Record& record) : record_(record) { setTitle("列表"); }
+  int numberOfRows(TableView&, int) override { return 40; }
+  std::shared_ptr<TableCell> cellForRow(TableView& t, IndexPath p) override {
+    auto cell = t.dequeueCell("row");
+    if (!cell) cell = TableCell::make(CellStyle::Default, "row");
+    cell->textLabel()->setText("第" + std::to_string(p.row) + "行");
+    return cell;
+  }
+  void didSelectRow(TableView&, IndexPath p) override { record_.selected.push_back(p.row); }
+  std::shared_ptr<TableView> table;
+
+protected:
+  void viewDidLoad() override {
+    table = TableView::make(view()->bounds());
+    table->setDataSource(weakAs<TableDataSource>());
+    table->setDelegate(weakAs<TableDelegate>());
+    view()->addSubview(table);
+  }
+
+private:
+  Record& record_;
+};
+
+class FormScreen final : public Screen, public PickerDataSource, public PickerDelegate {
+public:
+  explicit FormScreen(Record& record) : record_(record) { setTitle("表单"); }
+  int pickerNumberOfComponents(PickerView&) override { return 1; }
+  int pickerNumberOfRows(PickerView&, int) override { return 3; }
+  std::string pickerTitleForRow(PickerView&, int row, int) override { return cities_[row]; }
+  void pickerDidSelectRow(PickerView&, int row, int) override { record_.picked.push_back(row); }
+
+  std::shared_ptr<TextField> field;
+  std::shared_ptr<Button> submit;
+
+protected:
+  void viewDidLoad() override {
+    auto button = [&](std::string title, Rect frame, std::function<void()> onTap) {
+      auto b = Button::withTitle(title, frame);
+      b->onTap = [onTap = std::move(onTap)](Button&) { onTap(); };
+      view()->addSubview(b);
+      return b;
+    };
+    button("下一步", {20, 70, 280, 40}, [this] {
+      navigationStack()->push(std::make_shared<ListScreen>(record_), true);
+    });
+    submit = button("提交", {20, 115, 280, 40}, [] {});
+    submit->setEnabled(false);
+    field = TextField::make({20, 160, 280, 40});
+    field->setPlaceholder("手机号");
+    view()->addSubview(field);
+    auto tile = View::make({20, 205, 130, 40});
+    auto label = Label::make({0, 0, 130, 40});
+    label->setText("理财");
+    tile->addSubview(label);
+    tile->addGestureRecognizer(TapGesture::make([this](TapGesture&) { ++record_.tiles; }));
+    view()->addSubview(tile);
+    button("提醒", {170, 205, 130, 40}, [this] {
+      auto alert = Alert::make("提示", "已保存");
+      alert->addButton("取消", DialogButtonStyle::Cancel, [this] { record_.pressed.push_back("取消"); });
+      alert->addButton("确定", DialogButtonStyle::Default, [this] { record_.pressed.push_back("确定"); });
+      alert->show();
+    });
+    button("照片", {20, 250, 130, 40}, [this] {
+      DeviceServices::current().imagePicker().present({}, [this](std::optional<PickedMedia> media) {
+        if (media) record_.photo = media->original.size();
+        else ++record_.cancels;
+      });
+    });
+    button("联系人", {170, 250, 130, 40}, [this] {
+      DeviceServices::current().contactsPicker().present([this](std::optional<ContactSelection> s) {
+        if (s) record_.phone = s->person.firstName + " " + s->value;
+        else ++record_.cancels;
+      });
+    });
+    auto picker = PickerView::make({0, 300, 320, 200});
+    picker->setDataSource(weakAs<PickerDataSource>());
+    picker->setDelegate(weakAs<PickerDelegate>());
+    view()->addSubview(picker);
+  }
+
+private:
+  Record& record_;
+  std::vector<std::string> cities_{"北京", "上海", "广州"};
+};
+
+class ConsoleTest : public ::testing::Test {
+protected:
+  ConsoleTest() {
+    stack = NavigationStack::make(form);
+    ui.window()->setRootScreen(stack);
+    runtime.drain();
+  }
+
+  Console& console(ConsoleOptions options = {}) {
+    console_ = std::make_unique<Console>(out, std::move(options));
+    console_->show();
+    return *console_;
+  }
+  ConsoleOutcome run(const std::string& lines, ConsoleOptions options = {}) {
+    std::istringstream in(lines);
+    console_ = std::make_unique<Console>(out, std::move(options));
+    return console_->run(in);
+  }
+  // The number the console gave the control named so.
+  int numberOf(const std::string& label) const {
+    for (auto& a : console_->controls())
+      if (a.label == label) return a.number;
+    return 0;
+  }
+
+  Runtime runtime;
+  UiContext ui;
+  DeviceServices device;
+  Record record;
+  std::shared_ptr<FormScreen> form = std::make_shared<FormScreen>(record);
+  std::shared_ptr<NavigationStack> stack;
+  std::ostringstream out;
+  std::unique_ptr<Console> console_;
+};
+
+TEST_F(ConsoleTest, ShowsTheScreenWithEveryControlNumbered) {
+  auto outcome = run("quit\n");
+  EXPECT_TRUE(outcome.ok);
+  std::string text = out.str();
+  EXPECT_NE(text.find("=== Screen 1 ==="), std::string::npos) << text;
+  EXPECT_NE(text.find("Top screen: FormScreen \"表单\""), std::string::npos) << text;
+  std::vector<std::string> listed;
+  for (auto& a : console_->controls()) listed.push_back(toString(a.kind) + (" " + a.label) + (a.enabled ? "" : " (off)"));
+  EXPECT_EQ(listed, (std::vector<std::string>{"button 下一步", "button 提交 (off)", "field 手机号", "tile 理财",
+                                              "button 提醒", "button 照片", "button 联系人", "picker 北京"}));
+  EXPECT_NE(text.find("[3] field \"手机号\" (type)"), std::string::npos) << text;
+  EXPECT_EQ(console_->screensShown(), 1) << "help, expect and quit change nothing";
+}
+
+TEST_F(ConsoleTest, CarriesOutWhatAPersonDoes) {
+  console();
+  auto list = [&] { return std::dynamic_pointer_cast<ListScreen>(stack->topScreen()); };
+  struct Step {
+    std::string command;
+    std::function<bool()> done;
+  };
+  const Step steps[] = {
+      {"type 3 13800138000", [&] { return form->field->text() == "13800138000"; }},
+      {"clear \"手机号\"", [&] { return form->field->text().empty(); }},
+      {"type “手机号” 139 0000", [&] { return form->field->text() == "139 0000"; }},
+      {"tap 理财", [&] { return record.tiles == 1; }},
+      {"tap [4]", [&] { return record.tiles == 2; }},
+      {"pick 8 广州", [&] { return record.picked == std::vector<int>{2}; }},
+      {"pick 8 0", [&] { return record.picked == std::vector<int>{2, 0}; }},
+      {"tap 提醒", [&] { return Alert::shown() != nullptr; }},
+      {"tap \"确定\"", [&] { return record.pressed == std::vector<std::string>{"确定"} && !Alert::shown(); }},
+      {"tap \"下一步\"", [&] { return list() && list()->isShown() && !stack->isTransitioning(); }},
+      {"scroll", [&] { return list()->table->contentOffset().y > 300; }},
+      {"scroll end", [&] { return list()->table->contentOffset().y == list()->table->maximumOffset().y; }},
+      {"pick \"第39行\"", [&] { return record.selected == std::vector<int>{39}; }},
+      {"scroll top", [&] { return list()->table->contentOffset().y == 0; }},
+      {"tap 第2行", [&] { return record.selected == std::vector<int>{39, 2}; }},
+      {"back", [&] { return stack->topScreen() == form && form->isShown(); }},
+  };
+  for (const auto& step : steps) {
+    auto r = console_->execute(step.command);
+    EXPECT_TRUE(r.ok) << step.command << ": " << r.reason;
+    EXPECT_TRUE(step.done()) << step.command;
+  }
+  EXPECT_EQ(numberOf("下一步"), 1) << "the form is shown again with its numbers";
+}
+
+TEST_F(ConsoleTest, ExplainsACommandThatCannotBeCarriedOut) {
+  console();
+  struct Case {
+    std::string command, reason;
+  };
+  const Case cases[] = {
+      {"tap 99", "there is no [99] on this screen (the numbers go from 1 to 8)"},
+      {"tap \"没有\"", "nothing on the screen shows \"没有\""},
+      {"tap \"表单\"", "\"表单\" is on the screen, but on nothing a person can act on"},
+      {"tap 提交", "Button \"提交\" is disabled"},
+      {"tap 8", "[8] picker \"北京\" is a picker: pick 8 ROW chooses its row"},
+      {"type 1 abc", "[1] button \"下一步\" is no field; only a field takes typing"},
+      {"type 3", "type needs a field and the text: type 2 13800138000"},
+      {"clear 理财", "[4] tile \"理财\" is no field; only a field is cleared"},
+      {"pick 1", "[1] button \"下一步\" is neither a row nor a picker; tap 1 acts on it"},
+      {"pick 8", "which row? pick 8 ROW, by its title or number"},
+      {"pick 8 深圳", "PickerView at (0,300 320x200) has no row \"深圳\" (its rows: \"北京\", \"上海\", \"广州\")"},
+      {"scroll left", "nothing on this screen scrolls left"},
+      {"back", "there is no back button on this screen"},
+      {"photo x.png", "no image picker is waiting for a picture"},
+      {"contact 张三 13900000000", "no contacts picker is waiting for a person"},
+      {"cancel", "nothing is waiting to be cancelled (cancel closes an image or contacts picker)"},
+      {"wait soon", "wait takes the seconds, up to 3600: wait 2"},
+      {"expect 已保存", "\"已保存\" is not on the screen"},
+      {"tap \"下一步", "a quote is not closed"},
+      {"jump 3", "unknown command \"jump\" (help lists the commands)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(console_->execute(c.command).reason, c.reason) << c.command;
+  EXPECT_EQ(console_->screensShown(), 1) << "nothing changed";
+  EXPECT_EQ(record.tiles, 0);
+  EXPECT_TRUE(console_->execute("expect 手机"));
+
+  // Controls the screen changed under (from code, while the person was reading) are
+  // shown anew and the command waits for a second look.
+  form->submit->removeFromSuperview();
+  auto r = console_->execute("tap 4");
+  EXPECT_EQ(r.reason, "the screen changed before the command; nothing was done (look again above)");
+  EXPECT_EQ(console_->screensShown(), 2);
+  EXPECT_EQ(record.tiles, 0);
+  EXPECT_TRUE(console_->execute("tap 3"));
+  EXPECT_EQ(record.tiles, 1) << "the tile is [3] now";
+}
+
+TEST_F(ConsoleTest, AScriptStopsAtTheFirstCommandThatCannotBeCarriedOut) {
+  const std::string script = "# taps the tile\ntap 理财\n\ntap 99\ntap 理财\n";
+  ConsoleOptions options;
+  options.script = true;
+  options.source = "form.tw";
+  auto outcome = run(script, options);
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.line, 4);
+  EXPECT_EQ(outcome.reason, "form.tw:4: tap 99: there is no [99] on this screen (the numbers go from 1 to 8)");
+  EXPECT_EQ(record.tiles, 1);
+  EXPECT_NE(out.str().find("> tap 理财\n"), std::string::npos) << "commands are echoed";
+
+  // Interactively the person is told and goes on.
+  out.str({});
+  outcome = run(script + "quit\ntap 理财\n");
+  EXPECT_TRUE(outcome.ok);
+  EXPECT_EQ(outcome.line, 6) << "quit ends the run";
+  EXPECT_EQ(record.tiles, 3);
+  EXPECT_NE(out.str().find("there is no [99]"), std::string::npos);
+
+  ConsoleOptions expecting = options;
+  outcome = run("expect 手机号\nexpect 首页\n", expecting);
+  EXPECT_EQ(outcome.reason, "form.tw:2: expect 首页: \"首页\" is not on the screen");
+}
+
+TEST_F(ConsoleTest, SettlesBeforeShowingTheScreen) {
+  // A launch picture held for two seconds on the clock, and a reply that comes from
+  // another thread while the clock stands still.
+  bool holding = true;
+  auto hold = Timer::singleShot(2s, [&] { holding = false; });
+  int replies = 0;
+  std::thread server;
+  auto query = Button::withTitle("查询", {20, 505, 130, 40});
+  auto answer = Label::make({170, 505, 130, 40});
+  query->onTap = [&](Button&) {
+    ++replies;
+    server = std::thread([&] {
+      runtime.runLoop().post([&] {
+        answer->setText("余额 12.00");
+        --replies;
+      });
+    });
+  };
+  form->view()->addSubview(query);
+  form->view()->addSubview(answer);
+
+  ConsoleOptions options;
+  options.holding = [&] { return holding; };
+  options.awaitingReplies = [&] { return replies > 0; };
+  TimePoint start = runtime.now();
+  console(options);
+  ASSERT_TRUE(console_->settle());
+  EXPECT_FALSE(holding);
+  EXPECT_EQ(runtime.now() - start, 2s) << "the clock moved to the end of the hold, no further";
+
+  TimePoint before = runtime.now();
+  auto r = console_->execute("tap 查询");
+  server.join();
+  ASSERT_TRUE(r.ok) << r.reason;
+  EXPECT_EQ(answer->text(), "余额 12.00");
+  EXPECT_EQ(runtime.now(), before) << "waiting for a reply does not move the clock";
+
+  // An animated push ends on the clock before the new screen is shown.
+  ASSERT_TRUE(console_->execute("tap 下一步"));
+  EXPECT_TRUE(stack->topScreen()->isShown());
+  EXPECT_NE(out.str().rfind("Top screen: ListScreen \"列表\""), std::string::npos);
+
+  // A wait moves the clock by as much.
+  before = runtime.now();
+  ASSERT_TRUE(console_->execute("wait 1.5"));
+  EXPECT_EQ(runtime.now() - before, 1500ms);
+}
+
+TEST_F(ConsoleTest, WritesAPictureOfEveryScreenShown) {
+  auto shots = runtime.directories().temporary() / "shots";
+  ConsoleOptions options;
+  options.shots = shots;
+  auto extra = runtime.directories().temporary() / "more" / "form.png";
+  auto outcome = run("tap 理财\nshot " + extra.string() + "\nexpect 手机号\ntap 下一步\nquit\n", options);
+  ASSERT_TRUE(outcome.ok) << outcome.reason;
+  for (const char* name : {"001.png", "002.png", "003.png"}) {
+    auto picture = imageFromFile((shots / name).string());
+    ASSERT_TRUE(picture) << name;
+    Size screen = ui.profile().bounds().size;
+    EXPECT_EQ(picture->width() * screen.height, picture->height() * screen.width) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(shots / "004.png"));
+  EXPECT_TRUE(imageFromFile(extra.string()));
+}
+
+TEST_F(ConsoleTest, AnswersTheDevicePickers) {
+  auto file = runtime.directories().temporary() / "card.png";
+  ASSERT_TRUE(writePng(Image::solid({8, 6}, Color::white()), file.string()));
+  console();
+  ASSERT_TRUE(console_->execute("tap 照片"));
+  EXPECT_NE(out.str().find("Waiting for an answer:"), std::string::npos);
+  EXPECT_EQ(console_->execute("photo /nonexistent/card.png").reason,
+            "cannot read a PNG or JPEG picture from /nonexistent/card.png");
+  ASSERT_TRUE(console_->execute("photo " + file.string()));
+  EXPECT_EQ(record.photo, (Size{8, 6}));
+
+  ASSERT_TRUE(console_->execute("tap 联系人"));
+  ASSERT_TRUE(console_->execute("contact \"张 三\" 13900000000"));
+  EXPECT_EQ(record.phone, "张 三 13900000000");
+
+  ASSERT_TRUE(console_->execute("tap 照片"));
+  ASSERT_TRUE(console_->execute("cancel"));
+  EXPECT_EQ(record.cancels, 1);
+  EXPECT_TRUE(device.pending().empty());
+}
+
+}  // namespace
+}  // namespace kit::testing
