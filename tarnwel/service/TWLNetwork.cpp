@@ -27,8 +27,10 @@ XRURLResponse failure(const Fields& request) {
 }  // namespace
 
 bool TWLNetwork::isNetworkConnected() {
-  // Wi-Fi or a mobile connection.
-  return AppContext::current().reachability().isReachable();
+  // Wi-Fi or a mobile connection. Before the first probe has answered (just after
+  // start-up) the request is tried: a missing connection then fails it as a transport
+  // failure, instead of refusing every request of the first screen.
+  return AppContext::current().reachability().status() != kit::ReachabilityStatus::None;
 }
 
 void TWLNetwork::showNetworkError() {
