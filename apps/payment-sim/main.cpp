@@ -1,6 +1,6 @@
 // The payment-service simulator in the foreground: serves HTTPS on 127.0.0.1 until
 // Ctrl-C. Issued SMS codes and refusals are printed on the console.
-//   payment-sim [--port N] [--db FILE] [--keys DIR] [--sign-key KEY] [--token-lifetime SECONDS]
+//   payment-sim [--port N] [--db FILE] [--keys DIR] [--sign-key KEY] [--token-lifetime SECONDS] [--sms-code CODE]
 #include "sim/payment/PaymentSimulator.h"
 
 #include <pthread.h>
@@ -16,7 +16,7 @@ namespace {
 
 void usage() {
   std::cerr << "usage: payment-sim [--port N] [--db FILE] [--keys DIR] [--sign-key KEY] "
-               "[--token-lifetime SECONDS]\n"
+               "[--token-lifetime SECONDS] [--sms-code CODE]\n"
                "  defaults: --port 7023 --db build/paysim.sqlite --keys build/testkeys\n"
                "  --port 0 takes a free port; the line \"serving https://127.0.0.1:PORT/...\" tells which\n";
 }
@@ -58,6 +58,9 @@ int main(int argc, char** argv) {
       options.signKey = value;
     } else if (arg == "--token-lifetime" && parseNumber(value, 1, 7 * 24 * 3600, number)) {
       options.tokenLifetime = std::chrono::seconds(number);
+    } else if (arg == "--sms-code" && value.size() == 6 &&
+               value.find_first_not_of("0123456789") == std::string::npos) {
+      options.fixedSmsCode = value;
     } else {
       std::cerr << "payment-sim: bad option " << arg << " " << value << "\n";
       usage();

@@ -20,6 +20,9 @@ struct PaymentSimulatorOptions {
   std::string signKey = kDefaultPaymentSignKey;
   // A session ends when it has not been used for this long.
   std::chrono::seconds tokenLifetime{30 * 60};
+  // For demonstrations and scripted runs: every SMS code issued is this one; empty: a
+  // fresh random code each time.
+  std::string fixedSmsCode;
   // The service's clock; the system clock when empty. Tests pass their own.
   std::function<std::chrono::system_clock::time_point()> clock;
 };

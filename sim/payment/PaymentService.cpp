@@ -246,7 +246,8 @@ std::string PaymentService::mobileMac(const ReceivedRequest& request, Effects& e
     if (!user) return refuse(request, kSessionTimedOut, "unknown or expired token", effects);
     if (user->mobileNo != mobileNo) return refuse(request, kBadField, "mobileNo is not the user's", effects);
   }
-  std::optional<std::string> code = randomText(6, true);
+  std::optional<std::string> code =
+      options_.fixedSmsCode.empty() ? randomText(6, true) : std::optional<std::string>(options_.fixedSmsCode);
   if (!code) return refuse(request, kSystemError, "no random bytes", effects);
   codes_[{mobileNo, appType}] = IssuedCode{*code, now() + kSmsCodeLifetime};
   effects.sms.push_back(SmsMessage{mobileNo, appType, *code});

@@ -34,6 +34,7 @@ class ExampleScriptTest : public ::testing::TestWithParam<std::filesystem::path>
 TEST_P(ExampleScriptTest, RunsToItsEnd) {
   sim::PaymentSimulatorOptions simOptions;
   simOptions.keyFolder = testKeys();
+  simOptions.fixedSmsCode = "246810";  // as scripts/run starts it
   // The service keeps the application's clock, so the dates in the envelopes agree.
   simOptions.clock = [] {
     return std::chrono::system_clock::time_point(
