@@ -657,6 +657,33 @@ TEST(TWLConvenienceMainViewControllerTest, FirstLaunchShowsTheGuideUntilATap) {
   EXPECT_EQ(app.stack().screens().size(), 1u) << "the tap only removed the guide";
 }
 
+// ---- Position.
+
+TEST(TWLConvenienceMainViewControllerTest, EnvelopesCarryTheLastPositionOrZerosWhenDenied) {
+  {
+    HomeApp app;
+    app.device.location().setAuthorisation(kit::LocationAuthorisation::Denied);
+    app.start();
+    app.home()->initRequest();
+    app.settle();
+    const auto& last = app.app.service->last();
+    EXPECT_EQ(last.attribute("latitude"), "0");
+    EXPECT_EQ(last.attribute("longitude"), "0");
+  }
+  {
+    HomeApp app;
+    app.device.location().setAuthorisation(kit::LocationAuthorisation::Authorised);
+    app.start();
+    ASSERT_TRUE(app.device.location().supply({31.2304, 121.4737, 10}));
+    app.settle();
+    app.home()->initRequest();
+    app.settle();
+    const auto& last = app.app.service->last();
+    EXPECT_EQ(last.attribute("latitude"), "31.230400");
+    EXPECT_EQ(last.attribute("longitude"), "121.473700");
+  }
+}
+
 // ---- The partner stock entry.
 
 TEST(TWLConvenienceMainViewControllerTest, PartnerStockEntryFollowsTheCertification) {
