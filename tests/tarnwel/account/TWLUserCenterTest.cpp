@@ -17,6 +17,7 @@
 #include "tarnwel/wealth/TWLMyManageFinancialViewController.h"
 #include "tarnwel/tools/TWLTool.h"
 
+#include "../support/FakeLogin.h"
 #include "../support/ScreenApp.h"
 
 #include <gtest/gtest.h>
@@ -25,20 +26,9 @@ namespace tarnwel {
 namespace {
 
 using testing::Answer;
+using testing::FakeLogin;
 using testing::ScreenApp;
 using testing::ScreenAppOptions;
-
-class FakeLogin final : public TWLBaseViewController, public TWLLoginScreenRole {
-public:
-  FakeLogin() { setModuleName("login"); }
-  void setDelegate(std::weak_ptr<TWLInterfaceViewController> d) override { delegate_ = std::move(d); }
-  std::shared_ptr<TWLInterfaceViewController> delegate() const override { return delegate_.lock(); }
-  void setLoginPageId(int page) override { pageId = page; }
-  int pageId = -1;
-
-private:
-  std::weak_ptr<TWLInterfaceViewController> delegate_;
-};
 
 struct CentreApp : ScreenApp {
   static ScreenAppOptions options() {

@@ -5,6 +5,7 @@
 #include "tarnwel/AppContext.h"
 #include "tarnwel/main/TWLBaseViewController.h"
 
+#include "../support/FakeLogin.h"
 #include "../support/ScreenApp.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@ namespace tarnwel {
 namespace {
 
 using testing::Answer;
+using testing::FakeLogin;
 using testing::ScreenApp;
 using testing::ScreenAppOptions;
 
@@ -28,17 +30,6 @@ public:
   }
   int menuTaps = 0;
   std::vector<std::string> replies;
-};
-
-class FakeLogin final : public PlainScreen, public TWLLoginScreenRole {
-public:
-  FakeLogin() : PlainScreen("login", "登录") {}
-  void setDelegate(std::weak_ptr<TWLInterfaceViewController> d) override { delegate_ = std::move(d); }
-  std::shared_ptr<TWLInterfaceViewController> delegate() const override { return delegate_.lock(); }
-  void setLoginPageId(int) override {}
-
-private:
-  std::weak_ptr<TWLInterfaceViewController> delegate_;
 };
 
 ScreenAppOptions bare(kit::ScreenProfile profile = kit::ScreenProfile::phone568()) {

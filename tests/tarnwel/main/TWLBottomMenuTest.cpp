@@ -6,6 +6,7 @@
 #include "tarnwel/tools/TWLMenuTables.h"
 #include "tarnwel/tools/TWLTool.h"
 
+#include "../support/FakeLogin.h"
 #include "../support/ScreenApp.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 namespace tarnwel {
 namespace {
 
+using testing::FakeLogin;
 using testing::ScreenApp;
 using testing::ScreenAppOptions;
 
@@ -21,25 +23,6 @@ public:
   explicit TabScreen(int tab) { setSelectedBottomMenuIndex(tab); }
   void navigateToPageTag(int tag) override { pages.push_back(tag); }
   std::vector<int> pages;
-};
-
-class FakeLogin final : public TWLBaseViewController, public TWLLoginScreenRole {
-public:
-  FakeLogin() { setModuleName("login"); }
-  void setDelegate(std::weak_ptr<TWLInterfaceViewController> d) override { delegate_ = std::move(d); }
-  std::shared_ptr<TWLInterfaceViewController> delegate() const override { return delegate_.lock(); }
-  void setLoginPageId(int page) override { pageId = page; }
-  // What the login screen does after a successful login it handled itself.
-  void succeed() {
-    TWLTool::hasLogin(true);
-    auto opener = delegate();
-    navigationStack()->pop(false);
-    if (auto* pages = dynamic_cast<TWLPageNavigation*>(opener.get())) pages->navigateToPage(pageId);
-  }
-  int pageId = -1;
-
-private:
-  std::weak_ptr<TWLInterfaceViewController> delegate_;
 };
 
 struct MenuApp : ScreenApp {

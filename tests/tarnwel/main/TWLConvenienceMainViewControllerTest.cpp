@@ -49,6 +49,7 @@
 #include "tarnwel/wealth/TWLFinancialManagementViewController.h"
 
 #include "../../stock/support/ScriptedTransport.h"
+#include "../support/FakeLogin.h"
 #include "../support/ScreenApp.h"
 
 #include <gtest/gtest.h>
@@ -68,27 +69,9 @@ namespace tarnwel {
 namespace {
 
 using testing::Answer;
+using testing::FakeLogin;
 using testing::ScreenApp;
 using testing::ScreenAppOptions;
-
-class FakeLogin final : public TWLBaseViewController, public TWLLoginScreenRole {
-public:
-  FakeLogin() { setModuleName("login"); }
-  void setDelegate(std::weak_ptr<TWLInterfaceViewController> d) override { delegate_ = std::move(d); }
-  std::shared_ptr<TWLInterfaceViewController> delegate() const override { return delegate_.lock(); }
-  void setLoginPageId(int page) override { pageId = page; }
-  // What the login screen does after a successful login it handled itself.
-  void succeed() {
-    TWLTool::hasLogin(true);
-    auto opener = delegate();
-    navigationStack()->pop(false);
-    if (auto* pages = dynamic_cast<TWLPageNavigation*>(opener.get())) pages->navigateToPage(pageId);
-  }
-  int pageId = -1;
-
-private:
-  std::weak_ptr<TWLInterfaceViewController> delegate_;
-};
 
 // The application with its screens, a fake login screen, and the first-run guide
 // already seen unless a test wants it.
