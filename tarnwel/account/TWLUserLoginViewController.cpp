@@ -16,6 +16,7 @@
 #include "tarnwel/tools/TWLTool.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace tarnwel {
 
@@ -367,9 +368,9 @@ void TWLUserLoginViewController::createMobileView() {
 }
 
 void TWLUserLoginViewController::moveLowerParts(double dy) {
-  for (kit::View* view : {static_cast<kit::View*>(blowView_.get()), static_cast<kit::View*>(loginButton_.get()),
-                          static_cast<kit::View*>(registrationLabel_.get()),
-                          static_cast<kit::View*>(forgetpasswordLable_.get())})
+  const std::initializer_list<kit::View*> parts{blowView_.get(), loginButton_.get(), registrationLabel_.get(),
+                                                forgetpasswordLable_.get()};
+  for (kit::View* view : parts)
     if (view) moveBy(*view, dy);
 }
 
