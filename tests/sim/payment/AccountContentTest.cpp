@@ -226,7 +226,9 @@ TEST_F(AccountContentTest, EachRequestOfTheHomeSettingsAndAccountScreensIsAnswer
 TEST_F(AccountContentTest, PicturesAndHelpPagesAreServedWhereTheRepliesPoint) {
   Request pictures{.code = "GetActivePictures"};
   pictures.field("flag", "activePic");
-  for (const json& picture : data(send(pictures))["resultBean"]) {
+  const json pictureList = data(send(pictures))["resultBean"];
+  ASSERT_EQ(pictureList.size(), 2u);
+  for (const json& picture : pictureList) {
     auto [status, body] = get(picture["goodpic"]);
     ASSERT_EQ(status, 200) << body;
     std::optional<kit::Image> image = kit::decodePng({reinterpret_cast<const uint8_t*>(body.data()), body.size()});
@@ -236,7 +238,9 @@ TEST_F(AccountContentTest, PicturesAndHelpPagesAreServedWhereTheRepliesPoint) {
   }
   Request note{.code = "GetUserNote"};
   note.field("instrVersion", "0.0.0");
-  for (const json& page : data(send(note))["resultBean"]) {
+  const json pages = data(send(note))["resultBean"];
+  ASSERT_FALSE(pages.empty());
+  for (const json& page : pages) {
     auto [status, body] = get(page["insUrl"]);
     EXPECT_EQ(status, 200) << page["paramId"];
     EXPECT_NE(body.find("<title>"), std::string::npos);
