@@ -1,6 +1,8 @@
 #include "tarnwel/account/TWLPasswordForm.h"
 
 #include "kit/ui/Label.h"
+#include "tarnwel/common/TWLCommon.h"
+#include "tarnwel/controls/TWLCompletionButton.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/UiContext.h"
 #include "tarnwel/account/TWLAccountSupport.h"
@@ -143,6 +145,32 @@ TWLPasswordCheck TWLPasswordForm::check() const {
   if (!TWLTool::isValidatePassword(password)) return TWLPasswordCheck::Invalid;
   if (password != userPasswordConfirmTextField_->text()) return TWLPasswordCheck::Different;
   return TWLPasswordCheck::Valid;
+}
+
+TWLPasswordForm::StepPage TWLPasswordForm::placeStepPage(kit::View& root, const std::string& buttonTitle,
+                                                         std::weak_ptr<kit::TextFieldDelegate> confirmDelegate) {
+  const double w = kit::UiContext::current().profile().size.width;
+  const bool small = TWLCommon::screenIsIphone4();
+  StepPage page;
+  page.panel = kit::View::make({0, small ? 79.0 : 99.0, w, 93});
+  page.panel->setBackgroundColor(kit::Color::white());
+  root.addSubview(page.panel);
+  page.panel->addSubview(account::makeLine({0, 0, w, 1}));
+  placeFields(*page.panel, 1);
+  page.panel->addSubview(account::makeLine({0, 92, w, 1}));
+  userPasswordConfirmTextField_->setReturnKeyKind(kit::ReturnKeyKind::Go);
+  userPasswordConfirmTextField_->setDelegate(std::move(confirmDelegate));
+
+  const double barY = page.panel->frame().maxY() + (small ? 10 : 26);
+  placeMeter(root, barY);
+
+  page.button = TWLCompletionButton::make();
+  kit::Rect frame = page.button->frame();
+  frame.origin = {(w - frame.size.width) / 2, barY + kBarHeight + 27};
+  page.button->setFrame(frame);
+  page.button->setTitle(buttonTitle, kit::ControlState::Normal);
+  root.addSubview(page.button);
+  return page;
 }
 
 }  // namespace tarnwel

@@ -11,8 +11,10 @@
 #include <string>
 
 namespace kit {
+class Button;
 class Label;
 class TextField;
+class TextFieldDelegate;
 class View;
 }  // namespace kit
 
@@ -53,6 +55,18 @@ public:
   // Adds the three bars side by side at y, centred across the screen, the outer ends
   // rounded, and each caption under its bar. The bars show red, amber and green.
   void placeMeter(kit::View& parent, double y);
+
+  // The page the registration and retrieval password steps share, built on root: a
+  // white panel (the fields between two lines) near the top, the meter under it and a
+  // completion button titled buttonTitle centred under the meter. The confirmation
+  // field's return key is "Go" and its delegate the given one. Answers the panel and
+  // the button.
+  struct StepPage {
+    std::shared_ptr<kit::View> panel;
+    std::shared_ptr<kit::Button> button;
+  };
+  StepPage placeStepPage(kit::View& root, const std::string& buttonTitle,
+                         std::weak_ptr<kit::TextFieldDelegate> confirmDelegate);
 
   // Rates the password and shows the level: the level's caption black, the others
   // grey; weak one red bar, moderate two amber bars, strong three green bars.

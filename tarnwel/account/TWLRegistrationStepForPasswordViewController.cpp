@@ -4,8 +4,7 @@
 #include "tarnwel/account/TWLAccountSupport.h"
 #include "tarnwel/account/TWLPasswordForm.h"
 #include "tarnwel/account/TWLRegistrationCompletionViewController.h"
-#include "tarnwel/common/TWLCommon.h"
-#include "tarnwel/controls/TWLCompletionButton.h"
+#include "kit/ui/Button.h"
 
 namespace tarnwel {
 
@@ -18,39 +17,18 @@ TWLRegistrationStepForPasswordViewController::~TWLRegistrationStepForPasswordVie
 
 void TWLRegistrationStepForPasswordViewController::viewDidLoad() {
   TWLBaseViewController::viewDidLoad();
-  const double w = screenWidth();
-  const bool small = TWLCommon::screenIsIphone4();
-  auto root = view();
   std::weak_ptr<TWLRegistrationStepForPasswordViewController> weak =
       weakAs<TWLRegistrationStepForPasswordViewController>();
-
-  loginView_ = kit::View::make({0, small ? 79.0 : 99.0, w, 93});
-  loginView_->setBackgroundColor(kit::Color::white());
-  root->addSubview(loginView_);
-  loginView_->addSubview(account::makeLine({0, 0, w, 1}));
   form_ = TWLPasswordForm::make("请输入账户密码", "再次输入密码");
-  form_->placeFields(*loginView_, 1);
-  loginView_->addSubview(account::makeLine({0, 92, w, 1}));
   form_->onChange = [weak] {
     if (auto self = weak.lock()) self->changeRegistrationButtonBackground();
   };
-  auto confirm = form_->userPasswordConfirmTextField();
-  confirm->setReturnKeyKind(kit::ReturnKeyKind::Go);
-  confirm->setDelegate(weakAs<kit::TextFieldDelegate>());
-
-  const double barY = loginView_->frame().maxY() + (small ? 10 : 26);
-  form_->placeMeter(*root, barY);
-
-  auto button = TWLCompletionButton::make();
-  kit::Rect frame = button->frame();
-  frame.origin = {(w - frame.size.width) / 2, barY + TWLPasswordForm::kBarHeight + 27};
-  button->setFrame(frame);
-  button->setTitle("完成注册", kit::ControlState::Normal);
-  button->onTap = [weak](kit::Button&) {
+  auto page = form_->placeStepPage(*view(), "完成注册", weakAs<kit::TextFieldDelegate>());
+  loginView_ = page.panel;
+  registrationButton_ = page.button;
+  registrationButton_->onTap = [weak](kit::Button&) {
     if (auto self = weak.lock()) self->doRegister();
   };
-  registrationButton_ = button;
-  root->addSubview(registrationButton_);
 
   changeRegistrationButtonBackground();
   form_->userPasswordTextField()->becomeFirstResponder();

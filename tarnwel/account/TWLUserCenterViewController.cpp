@@ -72,14 +72,7 @@ TWLUserCenterViewController::TWLUserCenterViewController() {
   setSelectedBottomMenuIndex(kTWLBottomMenuAccount);
 }
 
-std::shared_ptr<kit::TapGesture> TWLUserCenterViewController::getTapGestures() {
-  auto weak = weakAs<TWLUserCenterViewController>();
-  return kit::TapGesture::make([weak](kit::TapGesture& tap) {
-    auto screen = weak.lock();
-    auto view = tap.view();
-    if (screen && view) screen->navigateToPage(view->tag());
-  });
-}
+std::shared_ptr<kit::TapGesture> TWLUserCenterViewController::getTapGestures() { return pageTapGesture(); }
 
 void TWLUserCenterViewController::viewDidLoad() {
   TWLBottomMenuBaseViewController::viewDidLoad();

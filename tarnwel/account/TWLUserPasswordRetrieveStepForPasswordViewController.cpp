@@ -5,8 +5,7 @@
 #include "tarnwel/AppContext.h"
 #include "tarnwel/account/TWLAccountSupport.h"
 #include "tarnwel/account/TWLPasswordForm.h"
-#include "tarnwel/common/TWLCommon.h"
-#include "tarnwel/controls/TWLCompletionButton.h"
+#include "kit/ui/Button.h"
 #include "tarnwel/tools/TWLTool.h"
 
 namespace tarnwel {
@@ -25,40 +24,19 @@ void TWLUserPasswordRetrieveStepForPasswordViewController::viewDidLoad() {
 }
 
 void TWLUserPasswordRetrieveStepForPasswordViewController::showMainView() {
-  const double w = screenWidth();
-  const bool small = TWLCommon::screenIsIphone4();
-  auto root = view();
   std::weak_ptr<TWLUserPasswordRetrieveStepForPasswordViewController> weak =
       weakAs<TWLUserPasswordRetrieveStepForPasswordViewController>();
-
-  loginView_ = kit::View::make({0, small ? 79.0 : 99.0, w, 93});
-  loginView_->setBackgroundColor(kit::Color::white());
-  root->addSubview(loginView_);
-  loginView_->addSubview(account::makeLine({0, 0, w, 1}));
   form_ = TWLPasswordForm::make("请输入账户密码", "再次输入密码");
-  form_->placeFields(*loginView_, 1);
-  loginView_->addSubview(account::makeLine({0, 92, w, 1}));
   form_->onChange = [weak] {
     if (auto self = weak.lock()) self->changeRetrievePasswordButtonBackground();
   };
-  auto confirm = form_->userPasswordConfirmTextField();
-  confirm->setReturnKeyKind(kit::ReturnKeyKind::Go);
-  confirm->setDelegate(weakAs<kit::TextFieldDelegate>());
-
-  const double barY = loginView_->frame().maxY() + (small ? 10 : 26);
   // Until the password is first edited the meter shows its three colours.
-  form_->placeMeter(*root, barY);
-
-  auto button = TWLCompletionButton::make();
-  kit::Rect frame = button->frame();
-  frame.origin = {(w - frame.size.width) / 2, barY + TWLPasswordForm::kBarHeight + 27};
-  button->setFrame(frame);
-  button->setTitle("保存密码", kit::ControlState::Normal);
-  button->onTap = [weak](kit::Button&) {
+  auto page = form_->placeStepPage(*view(), "保存密码", weakAs<kit::TextFieldDelegate>());
+  loginView_ = page.panel;
+  retrievePasswordButton_ = page.button;
+  retrievePasswordButton_->onTap = [weak](kit::Button&) {
     if (auto self = weak.lock()) self->updatePassword();
   };
-  retrievePasswordButton_ = button;
-  root->addSubview(retrievePasswordButton_);
 
   changeRetrievePasswordButtonBackground();
   form_->userPasswordTextField()->becomeFirstResponder();

@@ -51,6 +51,15 @@ std::shared_ptr<kit::TapGesture> TWLBottomMenuBaseViewController::getTapGesture(
   });
 }
 
+std::shared_ptr<kit::TapGesture> TWLBottomMenuBaseViewController::pageTapGesture() {
+  auto weak = weakAs<TWLBottomMenuBaseViewController>();
+  return kit::TapGesture::make([weak](kit::TapGesture& tap) {
+    auto screen = weak.lock();
+    auto view = tap.view();
+    if (screen && view) screen->navigateToPage(view->tag());
+  });
+}
+
 void TWLBottomMenuBaseViewController::navigateToSelect(int tag) {
   AppContext::current().log("tagId==" + std::to_string(tag));
   if (!TWLTool::hasLogin()) {

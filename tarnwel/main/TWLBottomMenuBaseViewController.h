@@ -32,6 +32,8 @@ public:
 
   // A new one-tap recogniser that switches to the tab of the icon it is attached to.
   std::shared_ptr<kit::TapGesture> getTapGesture();
+  // A new one-tap recogniser that hands the tapped view's tag to navigateToPage.
+  std::shared_ptr<kit::TapGesture> pageTapGesture();
   // The tab switch for the icon tagged tag.
   void navigateToSelect(int tag);
   // Opens the login screen for the tab; after the login the tab is installed.

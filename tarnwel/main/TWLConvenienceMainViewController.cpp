@@ -215,12 +215,7 @@ void TWLConvenienceMainViewController::initBannerView() {
 }
 
 std::shared_ptr<kit::TapGesture> TWLConvenienceMainViewController::getMainMenuTapGesture() {
-  auto weak = weakAs<TWLConvenienceMainViewController>();
-  return kit::TapGesture::make([weak](kit::TapGesture& tap) {
-    auto screen = weak.lock();
-    auto tapped = tap.view();
-    if (screen && tapped) screen->navigateToPage(tapped->tag());
-  });
+  return pageTapGesture();
 }
 
 void TWLConvenienceMainViewController::initMenuPageControl() {
