@@ -44,6 +44,12 @@ public:
   // The last SMS code issued for the number and purpose, while it is valid.
   std::optional<std::string> smsCode(const std::string& mobileNo, const std::string& appType) const;
 
+  // The cardholder's signature of an order as PNG bytes; nothing when there is none.
+  std::optional<std::string> signaturePicture(const std::string& orderId);
+  // Where the signatures are served ("https://127.0.0.1:7023"): records point their
+  // signature at it + "/signature/<orderId>.png"; without it they carry no address.
+  void setPictureAddress(std::string address);
+
   // An SMS code was issued (the simulator's stand-in for the text message).
   // Called on the serving thread, after the request has been answered.
   std::function<void(const SmsMessage&)> onSmsSent;
@@ -82,6 +88,26 @@ private:
   std::string requestOrder(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::string authorizeOpenAccount(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
 
+  // Money: card and balance payments, chip-reader parameters, signatures and slips
+  // (PaymentCodes.cpp); face-to-face collection (CollectionCodes.cpp); transaction
+  // records (RecordCodes.cpp).
+  std::string cardPay(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string cardBalance(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string accountPay(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string publicKeys(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string updatePsam(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string uploadSignature(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string salesSlip(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string merchantTypes(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string merchantInfo(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string collectionReason(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string tradeRecords(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  // The user's unpaid order that a payment names, checked against the request's
+  // merchantId, productId and orderAmt; or the refusal reply.
+  std::optional<OrderRecord> orderToPay(const ReceivedRequest& request, const UserRecord& user, Effects& effects,
+                                        std::string& refusal);
+  std::string signatureAddress(const std::string& orderId) const;
+
   void deliver(Effects& effects);
 
   PaymentSimulatorOptions options_;
@@ -93,6 +119,7 @@ private:
   std::map<std::pair<std::string, std::string>, IssuedCode> codes_;
   // The stock partner's member id of each customer that opened the partner service.
   std::map<std::string, int32_t> partnerMembers_;
+  std::string pictureAddress_;
 };
 
 }  // namespace sim::payment

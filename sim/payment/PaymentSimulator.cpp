@@ -52,6 +52,15 @@ bool PaymentSimulator::start(int port) {
     // document, so that the client shows the reply's description.
     response.set_content(service->handleForm(request.body), "text/xml; charset=UTF-8");
   });
+  // The cardholder signatures the records point at.
+  server->Get(R"(/signature/(\d{1,32})\.png)", [service](const httplib::Request& request, httplib::Response& response) {
+    std::optional<std::string> png = service->signaturePicture(request.matches[1].str());
+    if (!png) {
+      response.status = 404;
+      return;
+    }
+    response.set_content(*png, "image/png");
+  });
   server->set_payload_max_length(kMaxBody);
   // A short keep-alive lets stop() return soon even while a client keeps its connection.
   server->set_keep_alive_timeout(1);
@@ -64,6 +73,7 @@ bool PaymentSimulator::start(int port) {
   }
   server_ = std::move(server);
   port_ = bound;
+  service_->setPictureAddress("https://" + std::string(kHost) + ":" + std::to_string(bound));
   auto finished = std::make_shared<std::atomic<bool>>(false);
   thread_ = std::thread([server = server_.get(), finished] {
     server->listen_after_bind();

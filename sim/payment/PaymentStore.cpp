@@ -1,5 +1,7 @@
 #include "sim/payment/PaymentStore.h"
 
+#include "sim/payment/SqlStatement.h"
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -95,35 +97,6 @@ std::string passwordHash(const std::string& salt, const std::string& password) {
   return hexOf(md, length);
 }
 
-// One prepared statement, finalised when it goes.
-class Statement final {
-public:
-  Statement(sqlite3* db, const std::string& sql) { sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr); }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  bool valid() const { return stmt_ != nullptr; }
-  Statement& bind(int index, const std::string& value) {
-    if (stmt_) sqlite3_bind_text(stmt_, index, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-    return *this;
-  }
-  Statement& bind(int index, int64_t value) {
-    if (stmt_) sqlite3_bind_int64(stmt_, index, value);
-    return *this;
-  }
-  // SQLITE_ROW, SQLITE_DONE or an error code.
-  int step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
-  std::string text(int column) const {
-    const unsigned char* value = sqlite3_column_text(stmt_, column);
-    return value ? reinterpret_cast<const char*>(value) : "";
-  }
-  int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
-
-private:
-  sqlite3_stmt* stmt_ = nullptr;
-};
-
 UserRecord readUser(const Statement& row) {
   UserRecord user;
   user.customerId = row.text(0);
@@ -175,6 +148,10 @@ std::unique_ptr<PaymentStore> PaymentStore::open(const std::string& path, const 
     }
   } else if (found != kSchemaVersion) {
     error = "database " + path + " has unknown schema version " + std::to_string(found);
+    return nullptr;
+  }
+  if (!store->createMoneyTables()) {
+    error = "cannot create the money tables in " + path + ": " + store->lastError_;
     return nullptr;
   }
   return store;
@@ -263,7 +240,9 @@ std::optional<UserRecord> PaymentStore::insertUser(const UserRecord& user, const
 }
 
 std::optional<UserRecord> PaymentStore::userWhere(const char* column, const std::string& value) {
-  Statement query(db_, std::string("SELECT ") + kUserColumns + " FROM users WHERE " + column + " = ?");
+  std::string sql = "SELECT ";
+  sql.append(kUserColumns).append(" FROM users WHERE ").append(column).append(" = ?");
+  Statement query(db_, sql);
   query.bind(1, value);
   int rc = query.step();
   if (rc == SQLITE_ROW) return readUser(query);
