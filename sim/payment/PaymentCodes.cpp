@@ -77,7 +77,7 @@ std::string digest(std::string_view bytes, const EVP_MD* type) {
 nlohmann::json caKey(uint8_t index) {
   const std::string rid("\xA0\x00\x00\x03\x33", 5);
   std::string modulus;
-  for (int block = 0; modulus.size() < 128; ++block) {
+  for (int block = 0; modulus.size() < 128 && block < 8; ++block) {
     modulus += digest("tarnwel test CA " + std::to_string(index) + "/" + std::to_string(block), EVP_sha256());
   }
   modulus.resize(128);

@@ -119,6 +119,7 @@ private:
   std::map<std::pair<std::string, std::string>, IssuedCode> codes_;
   // The stock partner's member id of each customer that opened the partner service.
   std::map<std::string, int32_t> partnerMembers_;
+  // Where the signature pictures are served; empty until the server knows its port.
   std::string pictureAddress_;
 };
 

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <set>
@@ -434,6 +437,27 @@ TEST_F(PaymentMoneyTest, RecordsListPaidOrdersNewestFirstPageByPage) {
     bad.field("tradeRecordDate", date2).field("tradeRecordTime", time2).field("flag", flag);
     EXPECT_EQ(send(bad)["respCode"], "1005") << date2 << " " << time2 << " " << flag;
   }
+}
+
+TEST_F(PaymentMoneyTest, MoneyAndRecordsSurviveARestartWithAFile) {
+  const auto file = std::filesystem::temp_directory_path() /
+                    ("paysim-money-" + std::to_string(::getpid()) + "-" + std::to_string(clockSeconds.load()) + ".sqlite");
+  std::filesystem::remove(file);
+  simulator->stop();
+  ASSERT_TRUE(startSimulator(file.string())) << simulator->lastError();
+  login = loginDemo();
+  Reply made = serviceOrder("1050");
+  ASSERT_EQ(send(cardPay(made, readCard(stripeCard(), stripeCard().pin, false)))["respCode"], "0000");
+  const std::vector<std::string> paid = money();
+
+  simulator->stop();
+  ASSERT_TRUE(startSimulator(file.string())) << simulator->lastError();
+  login = loginDemo();
+  EXPECT_EQ(money(), paid);
+  EXPECT_EQ(paid[0], std::to_string(stripeCard().bankBalanceFen - 1050));
+  EXPECT_EQ(send(cardPay(made, readCard(stripeCard(), stripeCard().pin, false)))["respCode"], "2002");
+  simulator->stop();
+  std::filesystem::remove(file);
 }
 
 TEST_F(PaymentMoneyTest, SignatureIsCheckedStoredAndServedWithTheSlip) {
