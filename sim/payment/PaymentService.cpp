@@ -1,6 +1,7 @@
 #include "sim/payment/PaymentService.h"
 
 #include "sim/payment/RequestFields.h"
+#include "sim/payment/MoneyRules.h"
 
 #include <nlohmann/json.hpp>
 
@@ -160,6 +161,26 @@ std::string PaymentService::answer(const ReceivedRequest& request, Effects& effe
       {"SaveReceivAddress", &PaymentService::saveAddress},
       {"UpdateReceivAddress", &PaymentService::saveAddress},
       {"DeleteReceivAddress", &PaymentService::deleteAddress},
+      {"KalvoCardPay", &PaymentService::cardPay},
+      {"BankCardBalance", &PaymentService::cardBalance},
+      {"KalvoAcctPay", &PaymentService::accountPay},
+      {"GetPublicKey", &PaymentService::publicKeys},
+      {"UpdatePsamid", &PaymentService::updatePsam},
+      {"UserSignatureUpload", &PaymentService::uploadSignature},
+      {"GetSignSalesSlipInfo", &PaymentService::salesSlip},
+      {"GetMerchantType", &PaymentService::merchantTypes},
+      {"GetMerchantInfo", &PaymentService::merchantInfo},
+      {"VxCollecReasonAdd", &PaymentService::collectionReason},
+      {"VxCollecReasonUpd", &PaymentService::collectionReason},
+      {"GetTradeRecordIn2", &PaymentService::tradeRecords},
+      {"GetTradeRecordOut2", &PaymentService::tradeRecords},
+      {"GetTradeRecordDeaw2", &PaymentService::tradeRecords},
+      {"GetTradeRecordDetail2", &PaymentService::tradeRecords},
+      {"GetTradeRecord", &PaymentService::tradeRecords},
+      {"GetTradeRecordIn", &PaymentService::tradeRecords},
+      {"GetTradeRecordOut", &PaymentService::tradeRecords},
+      {"GetTradeRecordDeaw", &PaymentService::tradeRecords},
+      {"GetTradeRecordDetail", &PaymentService::tradeRecords},
   };
   auto handler = withSession.find(code);
   if (handler == withSession.end()) return refuse(request, kUnknownRequest, "no such request", effects);
@@ -336,7 +357,10 @@ std::string PaymentService::requestOrder(const ReceivedRequest& request, const U
   if (order.payTool != "01" && order.payTool != "02") return refuse(request, kBadField, "payTool", effects);
   order.merchantName = merchantName(order.merchantId);
   order.orderAmtFen = std::stoll(amount);
-  order.realAmtFen = order.orderAmtFen;  // the simulator charges no fee
+  order.realAmtFen = order.orderAmtFen + orderFeeFen(order.merchantId, order.orderAmtFen);
+  if (order.realAmtFen > kMaxOrderFen) {
+    return refuse(request, ReplyCode{kBadField.code, "订单金额无效"}, "orderAmt and fee " + amount, effects);
+  }
   order.orderDesc = request.field("orderDesc");
   order.orderRemark = request.field("orderRemark");
   order.mobileNo = request.field("mobileNo");

@@ -45,13 +45,15 @@ public:
   // The last SMS code issued for the number and purpose, while it is valid.
   std::optional<std::string> smsCode(const std::string& mobileNo, const std::string& appType) const;
 
-  // The service's own pages. Picture, help-page and download addresses in replies
-  // begin with the base address, such as "https://127.0.0.1:7023".
+  // The service's own pages. Picture, signature, help-page and download addresses in
+  // replies begin with the base address, such as "https://127.0.0.1:7023".
   void setBaseUrl(std::string baseUrl);
   // The PNG of a picture named in a picture reply; nothing for an unknown name.
   std::optional<std::vector<uint8_t>> picturePng(const std::string& name);
   // The HTML page of a help-page id of the "GetUserNote" reply; nothing for an unknown id.
   std::optional<std::string> helpPageHtml(const std::string& paramId);
+  // The cardholder's signature of an order as PNG bytes; nothing when there is none.
+  std::optional<std::string> signaturePicture(const std::string& orderId);
 
   // An SMS code was issued (the simulator's stand-in for the text message).
   // Called on the serving thread, after the request has been answered.
@@ -113,6 +115,25 @@ private:
   // Ends every session of the customer (after a password change).
   void endSessionsOf(const std::string& customerId);
   std::string pictureUrl(const PictureRecord& picture) const;
+  // Money: card and balance payments, chip-reader parameters, signatures and slips
+  // (PaymentCodes.cpp); face-to-face collection (CollectionCodes.cpp); transaction
+  // records (RecordCodes.cpp).
+  std::string cardPay(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string cardBalance(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string accountPay(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string publicKeys(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string updatePsam(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string uploadSignature(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string salesSlip(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string merchantTypes(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string merchantInfo(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string collectionReason(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string tradeRecords(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  // The user's unpaid order that a payment names, checked against the request's
+  // merchantId, productId and orderAmt; or the refusal reply.
+  std::optional<OrderRecord> orderToPay(const ReceivedRequest& request, const UserRecord& user, Effects& effects,
+                                        std::string& refusal);
+  std::string signatureAddress(const std::string& orderId) const;
 
   void deliver(Effects& effects);
 

@@ -62,6 +62,15 @@ bool PaymentSimulator::start(int port) {
     }
     response.set_content(std::string(png->begin(), png->end()), "image/png");
   });
+  // The cardholder signatures the records point at.
+  server->Get(R"(/signature/(\d{1,32})\.png)", [service](const httplib::Request& request, httplib::Response& response) {
+    std::optional<std::string> png = service->signaturePicture(request.matches[1].str());
+    if (!png) {
+      response.status = 404;
+      return;
+    }
+    response.set_content(*png, "image/png");
+  });
   server->Get(R"(/help/([A-Za-z0-9._-]{1,64}))", [service](const httplib::Request& request,
                                                           httplib::Response& response) {
     std::optional<std::string> page = service->helpPageHtml(request.matches[1].str());

@@ -154,6 +154,10 @@ std::unique_ptr<PaymentStore> PaymentStore::open(const std::string& path, const 
     error = "cannot create the schema in " + path + ": " + store->lastError_;
     return nullptr;
   }
+  if (!store->createMoneyTables()) {
+    error = "cannot create the money tables in " + path + ": " + store->lastError_;
+    return nullptr;
+  }
   return store;
 }
 

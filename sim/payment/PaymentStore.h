@@ -57,8 +57,49 @@ struct OrderRecord {
   std::string mobileNo;
   std::string payTool;
   std::string partnerId;
-  std::string status;  // "0" created
+  std::string status;  // "0" created, "1" paid
   std::string createdAt;  // yyyyMMddHHmmss
+};
+
+// --- Money (PaymentLedger.cpp) ---------------------------------------------------
+
+// The record kinds of paid orders: money collected by the user, paid from the user's
+// balance, withdrawn, and services paid by card.
+inline constexpr const char* kRecordIncome = "IN";
+inline constexpr const char* kRecordExpense = "OUT";
+inline constexpr const char* kRecordWithdrawal = "DEAW";
+inline constexpr const char* kRecordService = "DETAIL";
+
+// One paid order as the records and the sales slip show it.
+struct PaymentRecord {
+  OrderRecord order;
+  int64_t serial = 0;      // the payment's number, from 1
+  std::string kind;        // one of the record kinds
+  std::string payType;     // "01" card, "02" account balance
+  std::string account;     // the card number, or the payer's mobile number
+  std::string cardExpiry;  // YYMM of a card payment
+  std::string bankName;    // the card's bank
+  int64_t amountFen = 0;   // what was charged: the order amount and its fee
+  std::string transLogNo;
+  std::string paidAt;  // yyyyMMddHHmmss
+  bool hasSignature = false;
+};
+
+// What paying one order moves: the charge comes from a card's bank account or from
+// the customer's balance; a collection credits the customer's balance.
+struct Settlement {
+  PaymentRecord payment;  // the order's id and customer, and how it is paid
+  std::string cardPan;    // debited at the bank when not empty
+  bool debitBalance = false;
+  int64_t creditFen = 0;  // credited to the customer's balance
+};
+enum class SettleResult { Settled, AlreadyPaid, NoFunds, Failed };
+
+// One page of records, newest first.
+struct RecordPage {
+  std::vector<PaymentRecord> rows;
+  bool last = true;       // no older record of the kind
+  int64_t totalFen = 0;   // the amount of every record of the kind
 };
 
 class PaymentStore final {
@@ -115,6 +156,33 @@ public:
   // "retrieve" after a forgotten password).
   bool setPassword(const std::string& customerId, const std::string& password, const std::string& kind,
                    const std::string& at);
+  // --- Money (PaymentLedger.cpp). Each write is one transaction: a refusal or a
+  // failure leaves the file as it was.
+  // A test card's balance at its bank; nothing for an unknown card.
+  std::optional<int64_t> cardBalance(const std::string& pan);
+  // Marks the order paid, debits the charge (never below zero), credits any
+  // collection and keeps the payment record.
+  SettleResult settle(const Settlement& settlement);
+  std::optional<PaymentRecord> payment(const std::string& orderId);
+  // The customer's records of the kind paid before the moment (yyyyMMddHHmmss), newest
+  // first: `pageSize` of them, and the rest of the last one's second, so that a page
+  // never ends inside a second the next cursor would skip. Nothing when reading fails.
+  std::optional<RecordPage> records(const std::string& customerId, const std::string& kind,
+                                    const std::string& before, int pageSize);
+  // The cardholder's signature (PNG bytes) of an order; a new upload replaces it.
+  bool saveSignature(const std::string& orderId, const std::string& png, const std::string& longitude,
+                     const std::string& latitude, const std::string& at);
+  std::optional<std::string> signature(const std::string& orderId);
+  // Chip readers (by PSAM number) that have loaded the keys and applications.
+  std::optional<bool> terminalLoaded(const std::string& psamId);
+  bool markTerminalLoaded(const std::string& psamId, const std::string& at);
+  // Collection reasons of a customer: the new one's id; whether the customer's reason
+  // was found and changed.
+  std::optional<int64_t> addCollectionReason(const std::string& customerId, const std::string& reason,
+                                             const std::string& status, const std::string& at);
+  std::optional<bool> updateCollectionReason(const std::string& customerId, int64_t reasonId,
+                                             const std::string& reason, const std::string& status,
+                                             const std::string& at);
 
   // Text of the last SQLite failure, for the log.
   const std::string& lastError() const { return lastError_; }
@@ -129,6 +197,8 @@ private:
   std::optional<UserRecord> userWhere(const char* column, const std::string& value);
   std::optional<UserRecord> insertUser(const UserRecord& user, const std::string& password,
                                        const std::string& createdAt);
+  // The money tables, made in files of every schema version, and the test cards' banks.
+  bool createMoneyTables();
 
   sqlite3* db_ = nullptr;
   std::string lastError_;

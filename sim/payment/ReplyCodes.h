@@ -34,4 +34,20 @@ inline constexpr ReplyCode kUnknownRequest{"9996", "暂不支持该交易"};
 inline constexpr ReplyCode kMalformed{"9997", "请求报文格式错误"};
 inline constexpr ReplyCode kBadSign{"9998", "签名错误"};
 
+// Orders, payments, records and collection.
+inline constexpr ReplyCode kOrderUnknown{"2001", "订单不存在"};
+inline constexpr ReplyCode kOrderPaid{"2002", "订单已支付，请勿重复支付"};
+inline constexpr ReplyCode kOrderMismatch{"2003", "交易信息与订单不符"};
+inline constexpr ReplyCode kAmountMismatch{"2004", "交易金额与订单金额不符"};
+inline constexpr ReplyCode kUnknownCard{"2005", "无法识别的银行卡"};
+inline constexpr ReplyCode kWrongPin{"2006", "银行卡密码错误"};
+inline constexpr ReplyCode kCardNoFunds{"2007", "银行卡余额不足"};
+inline constexpr ReplyCode kBalanceNoFunds{"2008", "账户余额不足"};
+inline constexpr ReplyCode kWrongPayPassword{"2009", "账户登录密码错误"};
+inline constexpr ReplyCode kBadSignaturePicture{"2010", "签名图片校验失败"};
+inline constexpr ReplyCode kOrderUnpaid{"2011", "订单尚未支付"};
+inline constexpr ReplyCode kUnknownMerchantType{"2012", "商户类型不存在"};
+inline constexpr ReplyCode kReasonUnknown{"2013", "收款说明不存在"};
+inline constexpr ReplyCode kBadCardData{"2014", "卡片数据错误"};
+
 }  // namespace sim::payment

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace sim::payment {
 
@@ -24,11 +25,20 @@ public:
     if (stmt_) sqlite3_bind_int64(stmt_, index, value);
     return *this;
   }
+  Statement& bindBlob(int index, std::string_view bytes) {
+    if (stmt_) sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+    return *this;
+  }
   // SQLITE_ROW, SQLITE_DONE or an error code.
   int step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
   std::string text(int column) const {
     const unsigned char* value = sqlite3_column_text(stmt_, column);
     return value ? reinterpret_cast<const char*>(value) : "";
+  }
+  std::string blob(int column) const {
+    const void* value = sqlite3_column_blob(stmt_, column);
+    const int size = sqlite3_column_bytes(stmt_, column);
+    return value && size > 0 ? std::string(static_cast<const char*>(value), static_cast<size_t>(size)) : std::string();
   }
   int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
 

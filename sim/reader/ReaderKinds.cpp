@@ -12,9 +12,8 @@ namespace {
 
 using ByteList = std::vector<uint8_t>;
 
-// The reader's own keys (made up; the phone never needs them).
-constexpr DesBlock kTrackKey{0x13, 0x57, 0x9B, 0xDF, 0x02, 0x46, 0x8A, 0xCE};
-constexpr DesBlock kPinKey{0x31, 0x75, 0xB9, 0xFD, 0x20, 0x64, 0xA8, 0xEC};
+// The reader's own keys (made up; the phone never needs them). Its track and PIN keys
+// are the test terminals' (sim/TestCards.h), which the payment service knows too.
 constexpr DesBlock kMacKey{0x0F, 0x1E, 0x2D, 0x3C, 0x4B, 0x5A, 0x69, 0x78};
 constexpr DesBlock kCardKey{0x7A, 0x6B, 0x5C, 0x4D, 0x3E, 0x2F, 0x10, 0x01};
 
@@ -100,29 +99,6 @@ ByteList panBlock(const std::string& pan) {
 
 }  // namespace
 
-const TestCard& magneticTestCard() {
-  static const TestCard card{
-      .pan = "6225880123456789012",
-      .expiry = "2812",
-      .track2 = "6225880123456789012=28121010000012300000",
-      .track3 = "996225880123456789012=1561560500050001000000000000000000000=000000000000=000000000000000000",
-      .chip = false,
-  };
-  return card;
-}
-
-const TestCard& chipTestCard() {
-  static const TestCard card{
-      .pan = "6217000987654321098",
-      .expiry = "3006",
-      .track2 = "6217000987654321098=30062200000045600000",
-      .track3 = "",
-      .chip = true,
-      .sequenceNumber = 1,
-  };
-  return card;
-}
-
 std::shared_ptr<ReaderKind> ReaderKind::make(int kind) {
   if (kind < 0 || kind > 12) return nullptr;
   return std::shared_ptr<ReaderKind>(new ReaderKind(kind));
@@ -184,17 +160,7 @@ std::optional<uint8_t> ReaderKind::terminalType() const {
 
 std::vector<uint8_t> ReaderKind::encipheredPinBlock() const {
   if (!hasKeypad()) return {};
-  // Format 0: 0, the PIN length, the PIN, F padding; XOR the PAN block.
-  std::string field = "0" + std::to_string(pin_.size()) + pin_;
-  field.resize(16, 'F');
-  ByteList block;
-  for (size_t i = 0; i < 16; i += 2) {
-    auto nibble = [](char c) { return uint8_t(c >= 'A' ? c - 'A' + 10 : c - '0'); };
-    block.push_back(uint8_t(nibble(field[i]) << 4 | nibble(field[i + 1])));
-  }
-  ByteList pan = panBlock(card_.pan);
-  for (size_t i = 0; i < 8; ++i) block[i] ^= pan[i];
-  return encipher(block, kPinKey);
+  return readerPinBlock(card_.pan, pin_);
 }
 
 // --- Scripting ---------------------------------------------------------------------
@@ -266,9 +232,7 @@ bool ReaderKind::attach(BleCardReader& reader) {
 
 // --- Card reads --------------------------------------------------------------------
 
-std::vector<uint8_t> ReaderKind::encipheredTracks() const {
-  return encipher(bytesOf(card_.track2), kTrackKey);
-}
+std::vector<uint8_t> ReaderKind::encipheredTracks() const { return encipheredTrack2(card_); }
 
 std::vector<uint8_t> ReaderKind::mac(const std::vector<uint8_t>& data) const {
   DesBlock folded{};
@@ -292,8 +256,8 @@ std::vector<ReaderReply> ReaderKind::swipeAnswer(const CommandRecord& command) {
   if (!in.ok) return {{.status = 0xF0}};
   cardReads_.push_back(read);
 
-  ByteList track2 = encipher(bytesOf(card_.track2), kTrackKey);
-  ByteList track3 = card_.track3.empty() ? ByteList{} : encipher(bytesOf(card_.track3), kTrackKey);
+  ByteList track2 = encipheredTrack2(card_);
+  ByteList track3 = card_.track3.empty() ? ByteList{} : encipher(bytesOf(card_.track3), kTestTrackKey);
   ByteList random = read.random.empty() ? ByteList{0x11, 0x22, 0x33, 0x44} : read.random;
   ByteList k = ksn();
   ByteList data{0x00, uint8_t(track2.size()), uint8_t(track3.size()), uint8_t(random.size()), uint8_t(k.size()),

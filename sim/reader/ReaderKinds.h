@@ -29,6 +29,7 @@
 // Byte 19 of a reply frame is the third byte of the hardware serial number in the
 // extended-KSN answer ('m', length, 00, main, sub, status, data length, 8 bytes of
 // PSAM number, 10 of serial number).
+#include "sim/TestCards.h"
 #include "sim/reader/AudioCardReader.h"
 #include "sim/reader/BleCardReader.h"
 #include "sim/reader/ReplyScript.h"
@@ -40,20 +41,6 @@
 #include <vector>
 
 namespace sim {
-
-// A made-up test card.
-struct TestCard {
-  std::string pan;     // the card number
-  std::string expiry;  // YYMM
-  std::string track2;
-  std::string track3;  // may be empty
-  bool chip = false;
-  uint8_t sequenceNumber = 0;  // chip cards only
-};
-
-// A magnetic-stripe card and a chip card with their own numbers.
-const TestCard& magneticTestCard();
-const TestCard& chipTestCard();
 
 // A card read the reader took.
 struct SimCardRead {

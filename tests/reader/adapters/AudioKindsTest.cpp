@@ -5,6 +5,7 @@
 #include "ReaderStack.h"
 #include "kit/core/NotificationCenter.h"
 #include "reader/HexText.h"
+#include "sim/payment/CardRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,17 @@ TEST_P(ChipReaderKind, ReadsAChipCardWithItsEmvDataAndWritesTheIssuersAnswerBack
   EXPECT_TRUE(issuer.accepted);
 }
 
+TEST_P(AudioKind, ThePaymentServiceFindsTheCardAndTheKeypadPinInTheRecord) {
+  const sim::TestCard& card = sim::testCards()[2];
+  phone.model->present(card);
+  phone.model->setTypedPin(card.pin);
+  pay();
+  const std::string& record = phone.screen->card.cardInfo;
+  EXPECT_EQ(sim::payment::cardInRecord(record), &card) << record;
+  EXPECT_EQ(sim::payment::recordCarriesPin(record, card, card.pin), phone.model->hasKeypad());
+  EXPECT_FALSE(sim::payment::recordCarriesPin(record, card, "123456"));
+}
+
 TEST_P(AudioKind, ReadsACardNumber) {
   phone.front->getCardNo();
   phone.runFor();
@@ -166,6 +178,12 @@ TEST_P(ChipReaderKind, ChipCardRefusingTheIssuersAnswerIsReportedAsAFailure) {
   EXPECT_EQ(phone.screen->events, Events{"showMessage IC卡写回失败"});
   ASSERT_EQ(phone.model->issuerData().size(), 1u);
   EXPECT_FALSE(phone.model->issuerData()[0].accepted);
+}
+
+TEST_P(ChipReaderKind, ThePaymentServiceFindsTheChipCardInTheRecord) {
+  phone.model->present(sim::testCards()[3]);
+  pay();
+  EXPECT_EQ(sim::payment::cardInRecord(phone.screen->card.cardInfo), &sim::testCards()[3]);
 }
 
 TEST_P(ChipReaderKind, StripeCardNeedsNoWriteBack) {

@@ -5,6 +5,7 @@
 
 #include "kit/core/Defaults.h"
 #include "reader/adapters/CZidizBlueToothSwiper.h"
+#include "sim/payment/CardRecords.h"
 #include "sim/reader/ReaderKinds.h"
 
 namespace reader::testing {
@@ -98,6 +99,19 @@ TEST_P(BleKindsTest, ReadsAMagneticStripeCardForAPayment) {
   if (kind->hasKeypad()) {
     // The PIN typed on the reader's keypad travels in the card record.
     EXPECT_NE(data.cardInfo.find(hexUpper(kind->encipheredPinBlock())), std::string::npos) << data.cardInfo;
+  }
+}
+
+TEST_P(BleKindsTest, ThePaymentServiceFindsTheCardAndTheKeypadPinInTheRecord) {
+  const sim::TestCard& card = sim::testCards()[2];
+  kind->setTypedPin(card.pin);
+  auto data = pay(card);
+  EXPECT_EQ(sim::payment::cardInRecord(data.cardInfo), &card) << data.cardInfo;
+  EXPECT_EQ(sim::payment::recordCarriesPin(data.cardInfo, card, card.pin), kind->hasKeypad());
+  EXPECT_FALSE(sim::payment::recordCarriesPin(data.cardInfo, card, "123456"));
+  if (kind->readsChips()) {
+    auto chip = pay(sim::testCards()[3], "1000");
+    EXPECT_EQ(sim::payment::cardInRecord(chip.cardInfo), &sim::testCards()[3]) << chip.cardInfo;
   }
 }
 

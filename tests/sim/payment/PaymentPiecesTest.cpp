@@ -1,5 +1,6 @@
 // The simulator's envelope sign, form reading and secret-block layouts.
 #include "sim/payment/Envelope.h"
+#include "sim/payment/MoneyRules.h"
 #include "sim/payment/SecretBlocks.h"
 
 #include "tests/sim/payment/TestEnvelope.h"
@@ -75,6 +76,35 @@ TEST(PaymentSecretBlocks, PinBlockRoundTripUnderTheCardKey) {
   EXPECT_EQ(key->decipherHex(upper), std::nullopt);
   EXPECT_EQ(key->decipherHex(cipher.substr(2)), std::nullopt);
   EXPECT_EQ(key->decipherHex(cipher), "FFFFFFFF1234");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PaymentMoneyRules, FeesAmountsMasksAndFields) {
+  using namespace sim::payment;
+  struct Fee {
+    const char* merchantId;
+    int64_t amount;
+    int64_t fee;
+  };
+  for (const Fee& c : {Fee{"0003000001", 1250, 7}, Fee{"0003000001", 1000, 5}, Fee{"0003000001", 1, 1},
+                       Fee{"0003000001", 2147483647, 10737419}, Fee{"0002000011", 1250, 0}}) {
+    EXPECT_EQ(orderFeeFen(c.merchantId, c.amount), c.fee) << c.merchantId << " " << c.amount;
+  }
+  EXPECT_EQ(parseFen("0"), 0);
+  EXPECT_EQ(parseFen("999999999999"), 999999999999);
+  for (const char* bad : {"", "12.50", "-1", "+1", " 1", "1e3", "1000000000000", "１２"}) {
+    EXPECT_EQ(parseFen(bad), std::nullopt) << bad;
+  }
+  EXPECT_EQ(yuanText(1257), "12.57");
+  EXPECT_EQ(yuanText(5), "0.05");
+  EXPECT_EQ(maskedCardNo("6217000987654321098"), "621700*********1098");
+  EXPECT_EQ(maskedMobileNo("13800138000"), "138****8000");
+  // A bar or comma inside a caption or value cannot split it.
+  EXPECT_EQ(captioned("订单|号", "a,b|c"), "订单｜号|a，b｜c|");
+  EXPECT_EQ(captioned("金额", ""), "金额||");
 }
 
 }  // namespace

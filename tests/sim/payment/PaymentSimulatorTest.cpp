@@ -1,7 +1,7 @@
 // The payment simulator end to end: signed envelopes over real HTTPS on loopback.
 #include "sim/payment/PaymentSimulator.h"
 
-#include "tests/sim/payment/TestEnvelope.h"
+#include "tests/sim/payment/SimulatorFixture.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -16,60 +16,9 @@ namespace {
 using testenv::Reply;
 using testenv::Request;
 
-constexpr const char* kKey = "tarnwelsimsignkey000000000000000";
-constexpr const char* kDemo = "13800138000";
-
-class PaymentSimulatorTest : public ::testing::Test {
-protected:
-  void SetUp() override { ASSERT_TRUE(startSimulator(":memory:")) << simulator->lastError(); }
-
-  bool startSimulator(const std::string& database) {
-    sim::PaymentSimulatorOptions options;
-    options.keyFolder = testenv::keyFolder();
-    options.databasePath = database;
-    options.tokenLifetime = std::chrono::minutes(10);
-    options.clock = [this] { return std::chrono::system_clock::time_point(std::chrono::seconds(clockSeconds.load())); };
-    simulator = std::make_unique<sim::PaymentSimulator>(options);
-    simulator->onSmsSent = [this](const std::string& mobileNo, const std::string& appType, const std::string& code) {
-      std::lock_guard lock(smsMutex);
-      sms.push_back(mobileNo + "/" + appType + "/" + code);
-    };
-    if (!simulator->start()) return false;
-    client = std::make_unique<testenv::Client>(simulator->port());
-    return true;
-  }
-
-  void advance(std::chrono::seconds d) { clockSeconds += d.count(); }
-
-  Reply send(const Request& request) { return client->postXml(testenv::signedEnvelope(request, kKey)); }
-
-  Request loginRequest(const std::string& mobile, const std::string& password) {
-    Request r{.code = "UserLogin", .phone = mobile, .mobileNo = mobile};
-    r.field("userName", mobile).field("password", r.passwordBlock(password));
-    return r;
-  }
-
-  // A request of a signed-in user, carrying its session as the client does.
-  Request asUser(const Reply& login, std::string code) {
-    return Request{.code = std::move(code),
-                   .phone = login.at("mobileNo"),
-                   .token = login.at("token"),
-                   .customerId = login.at("customerId"),
-                   .mobileNo = login.at("mobileNo")};
-  }
-
-  Reply loginDemo() {
-    Reply reply = send(loginRequest(kDemo, "123456"));
-    EXPECT_EQ(reply["respCode"], "0000") << reply["respDesc"];
-    return reply;
-  }
-
-  std::atomic<int64_t> clockSeconds{1768442400};  // 2026-01-15 10:00:00 in China
-  std::unique_ptr<sim::PaymentSimulator> simulator;
-  std::unique_ptr<testenv::Client> client;
-  std::mutex smsMutex;
-  std::vector<std::string> sms;
-};
+using testenv::kDemo;
+using testenv::kKey;
+using PaymentSimulatorTest = testenv::SimulatorFixture;
 
 TEST_F(PaymentSimulatorTest, LoginWithEncipheredPasswordReturnsTheUserInformation) {
   Reply reply = loginDemo();

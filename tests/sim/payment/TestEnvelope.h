@@ -119,6 +119,10 @@ struct Request {
     std::snprintf(length, sizeof length, "%02d", static_cast<int>(password.size()));
     return encipher("login-public.pem", "00000000" + std::string(length) + password + transDate + transTime + phone);
   }
+  // The card-PIN block of a PIN bound to an order, as the card payment sends it.
+  std::string pinBlock(const std::string& orderId, const std::string& pin) const {
+    return encipher("card-public.pem", "FFFFFFFF" + orderId + pin + transDate + transTime);
+  }
 };
 
 // The serialised envelope with the sign element still holding the key.
@@ -130,7 +134,11 @@ inline std::string unsignedEnvelope(const Request& r, const std::string& key) {
   xml += "<application>" + r.code + "</application>";
   for (const auto& [name, value] : r.fields) xml += "<" + name + ">" + xmlEscape(value) + "</" + name + ">";
   xml += "<mobileNo>" + r.mobileNo + "</mobileNo><transDate>" + r.transDate + "</transDate><transTime>" +
-         r.transTime + "</transTime><transLogNo>000001</transLogNo>";
+         r.transTime + "</transTime>";
+  // A request that reserved its own trace number keeps it.
+  bool ownLogNo = false;
+  for (const auto& field : r.fields) ownLogNo = ownLogNo || field.first == "transLogNo";
+  if (!ownLogNo) xml += "<transLogNo>000001</transLogNo>";
   xml += "<sign>" + key + "</sign></VxPay>";
   return xml;
 }

@@ -1,0 +1,92 @@
+// Transaction records: the user's paid orders of one kind, newest first, a page at a
+// time before a date-and-time cursor ("GetTradeRecordIn2", "GetTradeRecordOut2",
+// "GetTradeRecordDeaw2", "GetTradeRecordDetail2"; "GetTradeRecord" names the kind in
+// its flag; the older codes without "2" answer the same). Every field of a record is
+// a caption, "|", the value and "|".
+#include "sim/payment/MoneyRules.h"
+#include "sim/payment/PaymentService.h"
+
+namespace sim::payment {
+namespace {
+
+constexpr int kRecordsPerPage = 10;
+
+bool digits(const std::string& text, size_t length) {
+  if (text.size() != length) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// The record kind a code asks for; "" when the code leaves it to the flag.
+std::string kindOfCode(const std::string& code) {
+  if (code == "GetTradeRecordIn2" || code == "GetTradeRecordIn") return kRecordIncome;
+  if (code == "GetTradeRecordOut2" || code == "GetTradeRecordOut") return kRecordExpense;
+  if (code == "GetTradeRecordDeaw2" || code == "GetTradeRecordDeaw") return kRecordWithdrawal;
+  if (code == "GetTradeRecordDetail2" || code == "GetTradeRecordDetail") return kRecordService;
+  return "";
+}
+
+bool isKind(const std::string& flag) {
+  return flag == kRecordIncome || flag == kRecordExpense || flag == kRecordWithdrawal || flag == kRecordService;
+}
+
+nlohmann::json recordRow(const PaymentRecord& paid, const std::string& signatureAddress) {
+  const OrderRecord& order = paid.order;
+  const bool byCard = paid.payType == "01";
+  const bool collection = paid.kind == kRecordIncome;
+  std::string note = order.orderRemark.empty() ? order.orderDesc : order.orderRemark;
+  if (note.empty()) note = byCard ? "刷卡支付" : "账户支付";
+  return {
+      {"orderId", captioned("订单号", order.orderId)},
+      {"transName", captioned("交易名称", order.merchantName)},
+      {"merchantId", captioned("商户编号", order.merchantId)},
+      {"localDate", captioned("交易日期", paid.paidAt.substr(0, 8))},
+      {"localTime", captioned("交易时间", paid.paidAt.size() == 14 ? paid.paidAt.substr(8) : "")},
+      {"amount", captioned("交易金额", std::to_string(paid.amountFen))},
+      {"bizAmount", captioned("订单金额", std::to_string(order.orderAmtFen))},
+      {"fee", captioned("手续费", std::to_string(paid.amountFen - order.orderAmtFen))},
+      {"realityAmount", captioned(collection ? "到账金额" : "实付金额",
+                                  std::to_string(collection ? order.orderAmtFen : paid.amountFen))},
+      {"payType", captioned("支付方式", paid.payType)},
+      {"account", captioned("付款账户", byCard ? maskedCardNo(paid.account) : maskedMobileNo(paid.account))},
+      {"account2", captioned(collection ? "收款账户" : "充值账号", order.mobileNo)},
+      {"mobileno", captioned("手机号码", order.mobileNo)},
+      {"status", captioned("交易状态", "交易成功")},
+      {"payTag", captioned("交易说明", note)},
+      {"localLogNo", captioned("流水号", paid.transLogNo)},
+      {"termId", captioned("终端编号", byCard ? kAcquirerTerminalId : "")},
+      {"branchId", captioned("商户号", byCard ? kAcquirerMerchantId : "")},
+      {"signPic", captioned("签名", paid.hasSignature ? signatureAddress : "")},
+  };
+}
+
+}  // namespace
+
+std::string PaymentService::tradeRecords(const ReceivedRequest& request, const UserRecord& user, Effects& effects) {
+  std::string kind = kindOfCode(request.code);
+  const std::string flag = request.field("flag");
+  if (kind.empty()) {
+    if (!isKind(flag)) return refuse(request, kBadField, "flag " + flag, effects);
+    kind = flag;
+  } else if (request.hasField("flag") && flag != kind) {
+    return refuse(request, kBadField, "flag " + flag + " for " + request.code, effects);
+  }
+  const std::string date = request.field("tradeRecordDate");
+  const std::string time = request.field("tradeRecordTime");
+  if (!digits(date, 8) || !digits(time, 6)) {
+    return refuse(request, kBadField, "tradeRecordDate or tradeRecordTime malformed", effects);
+  }
+  std::optional<RecordPage> page = store_->records(user.customerId, kind, date + time, kRecordsPerPage);
+  if (!page) return refuse(request, kSystemError, "cannot read the records: " + store_->lastError(), effects);
+  nlohmann::json rows = nlohmann::json::array();
+  for (const PaymentRecord& paid : page->rows) rows.push_back(recordRow(paid, signatureAddress(paid.order.orderId)));
+  nlohmann::json data = {{"summary", {{"isLast", page->last ? "1" : "0"}}},
+                         {"sumAmount", std::to_string(page->totalFen)},
+                         {"resultBean", rows}};
+  effects.log.push_back(request.code + " 0000 " + user.mobileNo + " " + std::to_string(page->rows.size()) +
+                        " before " + date + time);
+  return writeReply(request.code, kOk, {{"data", dataText(data)}});
+}
+
+}  // namespace sim::payment
