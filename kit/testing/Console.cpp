@@ -110,6 +110,17 @@ Console::Console(std::ostream& out, ConsoleOptions options, Driver driver)
 
 std::string Console::help() { return kHelp; }
 
+std::string Console::help(const ConsoleOptions& options) {
+  std::string text = kHelp;
+  for (const auto& command : options.commands) {
+    std::string usage = "  " + command.usage;
+    if (usage.size() < 24) usage.resize(24, ' ');
+    else usage += "  ";
+    text += usage + command.description + "\n";
+  }
+  return text;
+}
+
 // ---- The loop
 
 ConsoleOutcome Console::run(std::istream& in) {
@@ -197,8 +208,14 @@ ActionResult Console::dispatch(const std::vector<Token>& words) {
   if (command == "contact") return contact(words);
   if (command == "cancel") return cancel();
   if (command == "expect") return expect(words);
+  for (const auto& extra : options_.commands) {
+    if (lower(extra.name) != command || !extra.run) continue;
+    std::vector<std::string> arguments;
+    for (size_t i = 1; i < words.size(); ++i) arguments.push_back(words[i].text);
+    return changed(extra.run(arguments));
+  }
   if (command == "help" || command == "?") {
-    out_ << kHelp;
+    out_ << help(options_);
     return ActionResult::done();
   }
   if (command == "quit" || command == "exit") {

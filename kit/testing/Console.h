@@ -7,6 +7,8 @@
 //   back, wait SECONDS, shot [FILE], photo FILE, contact NAME NUMBER, cancel,
 //   expect TEXT, help, quit
 //
+// and the commands the host adds (ConsoleOptions::commands).
+//
 // N is a number of the list shown last, or the control's text in quotes (tap "登录"),
 // which keeps scripts working when the numbering changes. After each change the run
 // loop runs until the screen has settled (no animation, no screen change in progress,
@@ -31,6 +33,16 @@
 
 namespace kit {
 
+// A command the host adds to the console's own: "reader 3" plugs a simulated reader in
+// the demo run. The handler gets the words after the name; what it changes is settled
+// and shown like any other command.
+struct ConsoleCommand {
+  std::string name;
+  std::string usage;        // "reader KIND" as the help list shows it
+  std::string description;  // one line
+  std::function<ActionResult(const std::vector<std::string>& arguments)> run;
+};
+
 struct ConsoleOptions {
   // Script mode: each command is echoed, and the first one that cannot be carried out
   // (a failed expect among them) ends the run.
@@ -43,6 +55,8 @@ struct ConsoleOptions {
   std::function<bool()> awaitingReplies{};
   // Something on the clock a person waits out before acting: a launch picture.
   std::function<bool()> holding{};
+  // The host's commands, after the console's own in the help list.
+  std::vector<ConsoleCommand> commands{};
   // How long settling may take (real time; on a virtual clock, also clock time).
   Duration settleLimit = std::chrono::seconds(30);
 };
@@ -75,7 +89,9 @@ public:
   const std::vector<Actionable>& controls() const { return controls_; }
   int screensShown() const { return screens_; }
 
+  // The console's commands; with the options, the host's as well.
   static std::string help();
+  static std::string help(const ConsoleOptions& options);
 
 private:
   struct Token {

@@ -268,6 +268,31 @@ TEST_F(ConsoleTest, AScriptStopsAtTheFirstCommandThatCannotBeCarriedOut) {
   EXPECT_EQ(outcome.reason, "form.tw:2: expect 首页: \"首页\" is not on the screen");
 }
 
+TEST_F(ConsoleTest, CarriesOutTheHostsOwnCommands) {
+  std::vector<std::vector<std::string>> heard;
+  ConsoleOptions options;
+  options.script = true;
+  options.source = "host.tw";
+  options.commands.push_back({"plug", "plug KIND", "plugs a device", [&](const std::vector<std::string>& arguments) {
+                                heard.push_back(arguments);
+                                if (arguments.empty()) return ActionResult::failed("which kind?");
+                                // What the command changes is shown before the next one.
+                                form->navigationStack()->push(std::make_shared<ListScreen>(record), true);
+                                return ActionResult::done();
+                              }});
+  auto outcome = run("PLUG 3 \"a b\"\nexpect 第0行\nplug\n", options);
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.reason, "host.tw:3: plug: which kind?");
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[0], (std::vector<std::string>{"3", "a b"}));
+
+  EXPECT_NE(Console::help(options).find("  plug KIND             plugs a device\n"), std::string::npos)
+      << Console::help(options);
+  out.str({});
+  run("help\n", options);
+  EXPECT_NE(out.str().find("plugs a device"), std::string::npos);
+}
+
 TEST_F(ConsoleTest, SettlesBeforeShowingTheScreen) {
   // A launch picture held for two seconds on the clock, and a reply that comes from
   // another thread while the clock stands still.
