@@ -1,0 +1,228 @@
+#include "tarnwel/payment/TWLTransactionListViewController.h"
+
+#include "kit/core/Dates.h"
+#include "kit/core/Json.h"
+#include "kit/core/Runtime.h"
+#include "kit/core/Timer.h"
+#include "kit/device/DeviceServices.h"
+#include "kit/ui/NavigationStack.h"
+#include "kit/ui/RefreshControl.h"
+#include "kit/ui/UiContext.h"
+#include "tarnwel/AppContext.h"
+#include "tarnwel/common/TWLToast.h"
+#include "tarnwel/models/TWLReplyRows.h"
+#include "tarnwel/payment/TWLTransactionDetailViewController.h"
+#include "tarnwel/payment/TWLTransactionViewCell.h"
+#include "tarnwel/service/TWLNetwork.h"
+
+namespace tarnwel {
+
+namespace {
+
+constexpr const char* kDatePattern = "yyyyMMdd|HHmmss";
+
+void log(std::string_view line) {
+  if (AppContext::exists()) AppContext::current().log(line);
+}
+
+// A record's "yyyyMMdd" and "HHmmss" as "yyyy-MM-dd HH:mm:ss"; "" when they are no date.
+std::string shownDate(const TWLModelTransaction& record) {
+  auto at = kit::parseDate(record.date + record.localTime, "yyyyMMddHHmmss", kit::TimeZone::utc());
+  return at ? kit::formatDate(*at, "yyyy-MM-dd HH:mm:ss", kit::TimeZone::utc()) : std::string();
+}
+
+}  // namespace
+
+TWLTransactionListViewController::TWLTransactionListViewController() {
+  setModuleName("Transaction");
+  setHasNoneNavigationBar(true);
+}
+
+std::string TWLTransactionListViewController::requestCode(int transactionType) {
+  switch (transactionType) {
+    case 0: return "GetTradeRecordIn2";
+    case 1: return "GetTradeRecordOut2";
+    case 2: return "GetTradeRecordDeaw2";
+    case 3: return "GetTradeRecordDetail2";
+    default: return "";
+  }
+}
+
+void TWLTransactionListViewController::viewDidLoad() {
+  TWLBaseViewController::viewDidLoad();
+  auto root = view();
+  root->setBackgroundColor(kit::Color::white());
+  setAutomaticallyAdjustsScrollViewInsets(false);
+  if (auto stack = navigationStack()) stack->setAutomaticallyAdjustsScrollViewInsets(false);
+
+  const kit::Size screen = kit::UiContext::current().profile().size;
+  tableView_ = kit::TableView::make({0, 0, screen.width, screen.height});
+  tableView_->setDataSource(weakAs<kit::TableDataSource>());
+  tableView_->setDelegate(weakAs<kit::TableDelegate>());
+  tableView_->setSeparatorStyle(kit::SeparatorStyle::None);
+  auto footer = kit::View::make();
+  footer->setBackgroundColor(kit::Color::clear());
+  tableView_->setTableFooterView(footer);
+  tableView_->setBackgroundColor(kit::Color::rgb(240, 240, 240));
+  root->addSubview(tableView_);
+
+  cellData_.clear();
+  detailCellData_.clear();
+
+  std::weak_ptr<TWLTransactionListViewController> weak = weakAs<TWLTransactionListViewController>();
+  refreshHeaderView_ = kit::RefreshHeader::make([weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->reloadTableViewDataSource();
+    kit::Timer::singleShot<TWLTransactionListViewController>(
+        kit::seconds(0.1), weak, [](TWLTransactionListViewController& s) { s.doneLoadingTableViewData(); });
+  });
+  tableView_->setRefreshHeader(refreshHeaderView_);
+
+  fetchTransactionList();
+}
+
+void TWLTransactionListViewController::viewWillAppear(bool animated) {
+  TWLBaseViewController::viewWillAppear(animated);
+  if (tableView_) tableView_->reloadData();
+}
+
+std::pair<std::string, std::string> TWLTransactionListViewController::cursor() const {
+  if (!cellData_.empty()) return {cellData_.back().date, cellData_.back().localTime};
+  // The service answers records strictly before the cursor: the first page asks
+  // before the next second, so that a record of the current second is on it.
+  const kit::TimePoint next = kit::Runtime::current().now() + kit::seconds(1);
+  const std::string moment = kit::formatDate(next, kDatePattern, AppContext::current().timeZone());
+  const size_t bar = moment.find('|');
+  return {moment.substr(0, bar), moment.substr(bar + 1)};
+}
+
+void TWLTransactionListViewController::fetchTransactionList() {
+  const std::string code = requestCode(transactionType_);
+  if (code.empty()) return;
+  auto [date, time] = cursor();
+  const std::string joined = date + time;
+  // That page is on its way already.
+  if (requestInFlight_ && requestedCursor_ == joined) return;
+  showWaitView();
+  requestedCursor_ = joined;
+  // Without a network the request layer alerts and sends nothing.
+  requestInFlight_ = TWLNetwork::isNetworkConnected();
+  TWLInterface& requests = interface();
+  switch (transactionType_) {
+    case 0: requests.fetchTransactionInWithFlag("IN", date, time); break;
+    case 1: requests.fetchTransactionOutWithFlag("OUT", date, time); break;
+    case 2: requests.fetchTransactionDrawalWithFlag("DEAW", date, time); break;
+    case 3: requests.fetchTransactionServiceWithFlag("DETAIL", date, time); break;
+    default: break;
+  }
+}
+
+void TWLTransactionListViewController::reloadTableViewDataSource() {
+  reloading_ = true;
+  cellData_.clear();
+  detailCellData_.clear();
+  isLast_ = false;
+  fetchTransactionList();
+}
+
+void TWLTransactionListViewController::doneLoadingTableViewData() {
+  reloading_ = false;
+  if (refreshHeaderView_) refreshHeaderView_->endRefreshing();
+}
+
+void TWLTransactionListViewController::setNetworkActivity(bool visible) {
+  if (kit::DeviceServices::exists()) kit::DeviceServices::current().flags().setNetworkActivityVisible(visible);
+}
+
+void TWLTransactionListViewController::willReceivedData(const std::optional<std::string>& respCode,
+                                                        const std::optional<std::string>& respDesc,
+                                                        const std::string& purpose) {
+  TWLBaseViewController::willReceivedData(respCode, respDesc, purpose);
+  // A page refused for an expired session is sent again after the login, if there is
+  // one; until then the list may ask for it itself.
+  if (purpose == requestCode(transactionType_) && (respCode == "0001" || respCode == "0002"))
+    requestInFlight_ = false;
+}
+
+void TWLTransactionListViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
+  if (purpose != requestCode(transactionType_)) return;
+  const std::string replied = reply.request.value("tradeRecordDate") + reply.request.value("tradeRecordTime");
+  if (replied != requestedCursor_) {
+    log(purpose + ": a reply for a page no longer asked for (" + replied + ") is dropped");
+    if (requestInFlight_) showWaitView();
+    return;
+  }
+  requestInFlight_ = false;
+  setNetworkActivity(false);
+  log("respCode :" + respCode() + ",respDesc:" + respDesc());
+  if (!respOK()) {
+    showToast(respDesc());
+    return;
+  }
+  auto data = kit::parseJson(reply.value("data"));
+  if (!data || !data->is_object()) {
+    log(purpose + ": the reply's data is not a JSON object");
+    return;
+  }
+  requestedCursor_.reset();
+  auto summary = data->find("summary");
+  if (summary != data->end()) {
+    Dictionary fields = textDictionary(*summary);
+    isLast_ = fields["isLast"] == "1";
+  } else {
+    isLast_ = false;
+  }
+  std::vector<Dictionary> rows;
+  if (auto bean = data->find("resultBean"); bean != data->end() && bean->is_array())
+    for (const nlohmann::json& entry : *bean)
+      if (entry.is_object()) rows.push_back(textDictionary(entry));
+  if (!rows.empty()) {
+    for (Dictionary& row : rows) {
+      cellData_.push_back(TWLModelTransaction::transactionWithString(row));
+      detailCellData_.push_back(std::move(row));
+    }
+    if (tableView_) tableView_->reloadData();
+  }
+}
+
+int TWLTransactionListViewController::numberOfRows(kit::TableView&, int) { return static_cast<int>(cellData_.size()); }
+
+std::shared_ptr<kit::TableCell> TWLTransactionListViewController::cellForRow(kit::TableView&, kit::IndexPath path) {
+  auto cell = std::make_shared<TWLTransactionViewCell>();
+  cell->setSelectionStyle(kit::SelectionStyle::None);
+  cell->setAccessoryKind(kit::AccessoryKind::None);
+  // Rows the table still shows after a pull to refresh emptied the list.
+  if (path.row < 0 || static_cast<size_t>(path.row) >= cellData_.size()) return cell;
+  const TWLModelTransaction& record = cellData_[static_cast<size_t>(path.row)];
+  cell->setTransactionType(transactionType_);
+  cell->setTransactionTitle(record.apply);
+  cell->setPrice(record.totalMoney);
+  cell->setDescription(record.payTag);
+  cell->setGoodFarmFlag(record.merchantId);
+  cell->setDate(shownDate(record));
+
+  if (static_cast<size_t>(path.row) + 1 == cellData_.size() && !isLast_) {
+    setNetworkActivity(true);
+    kit::Timer::singleShot<TWLTransactionListViewController>(
+        kit::seconds(0.2), weakAs<TWLTransactionListViewController>(),
+        [](TWLTransactionListViewController& s) { s.addMore(); });
+  }
+  return cell;
+}
+
+void TWLTransactionListViewController::willDisplayCell(kit::TableView&, kit::TableCell& cell, kit::IndexPath) {
+  cell.contentView()->setBackgroundColor(kit::Color::clear());
+}
+
+void TWLTransactionListViewController::didSelectRow(kit::TableView&, kit::IndexPath path) {
+  // A row still shown after a pull to refresh emptied the list opens nothing.
+  if (path.row < 0 || static_cast<size_t>(path.row) >= cellData_.size()) return;
+  auto detail = std::make_shared<TWLTransactionDetailViewController>();
+  detail->setTransactionType(transactionType_);
+  detail->setTransactionData(cellData_[static_cast<size_t>(path.row)]);
+  detail->setCellData(detailCellData_[static_cast<size_t>(path.row)]);
+  if (auto stack = navigationStack()) stack->push(detail, true);
+}
+
+}  // namespace tarnwel
