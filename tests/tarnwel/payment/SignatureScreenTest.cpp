@@ -102,6 +102,20 @@ TEST_F(SignatureScreenTest, AmountIsTheTotalInYuan) {
     EXPECT_EQ(TWLBaseSignatureViewController::amountText(total), shown) << total;
 }
 
+TEST(SignatureBaseTest, HiddenAmountLeavesTheRestInPlaceAndConfirmDoesNothing) {
+  PaymentApp a;
+  auto base = a.open<TWLBaseSignatureViewController>();
+  EXPECT_FALSE(base->amountLabel());
+  EXPECT_FALSE(a.driver().findText("RMB"));
+  EXPECT_EQ(base->signatureCanvasView()->frame(), (kit::Rect{12.5, 55.5, 543, 170}));
+  strokeAcross(a.window(), *base->signatureCanvasView(), {60, 60}, {400, 120}, 40);
+  ASSERT_TRUE(a.driver().tap(*base->signatureConfirmButton()));
+  a.flush();
+  EXPECT_EQ(a.driver().toastText(), "");
+  EXPECT_TRUE(a.service().requests().empty());
+  EXPECT_EQ(a.top<TWLBaseSignatureViewController>(), base);
+}
+
 TEST_F(SignatureScreenTest, NoInkNoUpload) {
   const std::pair<const char*, std::function<void()>> gestures[] = {
       {"nothing drawn", [] {}},
