@@ -47,10 +47,18 @@ bool PaymentSimulator::start(int port) {
     return false;
   }
   payment::PaymentService* service = service_.get();
-  server->Post(kPath, [service](const httplib::Request& request, httplib::Response& response) {
+  server->Post(kPath, [service](const httplib::Request&, httplib::Response& response,
+                                const httplib::ContentReader& content) {
+    // The body is read here, not parsed by the server: the server turns form bodies
+    // over 8 KB away, and picture uploads are larger (the body limit below applies).
+    std::string body;
+    content([&body](const char* data, size_t length) {
+      body.append(data, length);
+      return true;
+    });
     // Every envelope, also a refused one, is answered with status 200 and a reply
     // document, so that the client shows the reply's description.
-    response.set_content(service->handleForm(request.body), "text/xml; charset=UTF-8");
+    response.set_content(service->handleForm(body), "text/xml; charset=UTF-8");
   });
   // The activity and banner pictures and the help pages that replies point at.
   server->Get(R"(/pictures/([A-Za-z0-9_-]{1,64})\.png)", [service](const httplib::Request& request,

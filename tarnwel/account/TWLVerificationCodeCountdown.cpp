@@ -51,6 +51,16 @@ void TWLVerificationCodeCountdown::timeFireMethod() {
   }
 }
 
+void TWLVerificationCodeCountdown::cancel() {
+  if (secondsCountDown_ == 0) return;
+  secondsCountDown_ = 0;
+  stop();
+  if (label_) {
+    label_->setText(kResendText);
+    label_->setTextColor(account::kBlue);
+  }
+}
+
 void TWLVerificationCodeCountdown::stop() {
   if (countDownTimer_) countDownTimer_->invalidate();
   countDownTimer_.reset();

@@ -44,6 +44,9 @@ public:
   void startVerificationCodeTimer();
   // One tick: shows the count, counts down, and at 0 stops and shows the resend text.
   void timeFireMethod();
+  // Ends a running countdown at once, as its last tick does: the resend text in blue,
+  // and a code may be asked for again (the request for the last one failed).
+  void cancel();
 
 private:
   void stop();

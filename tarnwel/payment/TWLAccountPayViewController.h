@@ -1,34 +1,97 @@
 #pragma once
-// Balance payment: pays an order from the account balance with the login password
-// and an SMS code.
-// Stands in until the real screen is built.
-#include "tarnwel/main/TWLStandInScreen.h"
+// Balance payment: pays an order from the account balance. The user proves it with the
+// account's login password and an SMS code ("GetMobileMac" for "KalvoCash", then the
+// 59-second resend countdown); confirm sends "KalvoAcctPay" and, once it succeeded,
+// opens the success screen the caller chose: the farm-shop finish screen for strFlag
+// "BuyVossanGoods", the transaction-success screen otherwise. One payment is sent at a
+// time, and none after the order has been paid.
+#include "tarnwel/main/TWLBaseViewController.h"
 #include "tarnwel/models/TWLModelOrder.h"
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
+namespace kit {
+class Button;
+class Label;
+class TextField;
+class View;
+}  // namespace kit
+
 namespace tarnwel {
 
-class TWLAccountPayViewController final : public TWLStandInScreen<> {
+class TWLVerificationCodeCountdown;
+
+class TWLAccountPayViewController final : public TWLBaseViewController {
 public:
-  TWLAccountPayViewController() : TWLStandInScreen<>("AccountPay", "输入密码") {}
+  TWLAccountPayViewController();
+  ~TWLAccountPayViewController() override;
 
   const std::optional<TWLModelOrder>& requestOrder() const { return requestOrder_; }
   void setRequestOrder(std::optional<TWLModelOrder> order) { requestOrder_ = std::move(order); }
   // "BuyVossanGoods" ends on the partner-shop payment-finished screen.
   const std::string& strFlag() const { return strFlag_; }
   void setStrFlag(std::string value) { strFlag_ = std::move(value); }
+  // Handed to the transaction-success screen.
   int paySuccessfulType() const { return paySuccessfulType_; }
   void setPaySuccessfulType(int value) { paySuccessfulType_ = value; }
   // Stored only.
+  const std::string& toNextPageMarkStr() const { return toNextPageMarkStr_; }
   void setToNextPageMarkStr(std::string value) { toNextPageMarkStr_ = std::move(value); }
 
+  // Whether the screen came on screen animated the first time; nothing before that.
+  std::optional<bool> openedAnimated() const { return openedAnimated_; }
+
+  // Made when the view loads.
+  const std::shared_ptr<kit::View>& loginView() const { return loginView_; }
+  const std::shared_ptr<kit::TextField>& userPasswordTextField() const { return userPasswordTextField_; }
+  const std::shared_ptr<kit::TextField>& mobileMacTextField() const { return mobileMacTextField_; }
+  const std::shared_ptr<kit::Label>& refetchVerificationCodeLabel() const { return refetchVerificationCodeLabel_; }
+  const std::shared_ptr<kit::Button>& modifyPasswordButton() const { return modifyPasswordButton_; }
+  const std::shared_ptr<TWLVerificationCodeCountdown>& countdown() const { return countdown_; }
+  uint32_t secondsCountDown() const;
+  // Both fields hold text.
+  bool infomationCompleted() const { return infomationCompleted_; }
+  // A payment is on its way.
+  bool isPaying() const { return paying_; }
+  // The order has been paid here.
+  bool isPaid() const { return paid_; }
+
+  void changeSaveButtonBackground();
+  // The code label's tap: ignored while counting; else counts and asks for a code.
+  void refetchVerificationCode();
+  // The confirm button: sends the payment when both fields hold text.
+  void confirmPay();
+
+  void willReceivedData(const std::optional<std::string>& respCode, const std::optional<std::string>& respDesc,
+                        const std::string& purpose) override;
+  void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+
+protected:
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+
 private:
+  void showViews();
+  void paymentSucceeded(const XRURLResponse& reply);
+
   std::optional<TWLModelOrder> requestOrder_;
   std::string strFlag_;
   int paySuccessfulType_ = 0;
   std::string toNextPageMarkStr_;
+  std::optional<bool> openedAnimated_;
+
+  std::shared_ptr<kit::View> loginView_;
+  std::shared_ptr<kit::TextField> userPasswordTextField_;
+  std::shared_ptr<kit::TextField> mobileMacTextField_;
+  std::shared_ptr<kit::Label> refetchVerificationCodeLabel_;
+  std::shared_ptr<kit::Button> modifyPasswordButton_;
+  std::shared_ptr<TWLVerificationCodeCountdown> countdown_;
+  bool infomationCompleted_ = false;
+  bool paying_ = false;
+  bool paid_ = false;
 };
 
 }  // namespace tarnwel

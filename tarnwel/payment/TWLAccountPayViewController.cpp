@@ -1,0 +1,196 @@
+#include "tarnwel/payment/TWLAccountPayViewController.h"
+
+#include "kit/ui/Gesture.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationStack.h"
+#include "kit/ui/TextField.h"
+#include "tarnwel/account/TWLAccountSupport.h"
+#include "tarnwel/account/TWLVerificationCodeCountdown.h"
+#include "tarnwel/common/TWLToast.h"
+#include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/partners/TWLPayFinishViewController.h"
+#include "tarnwel/partners/TWLServicePaymentCompletionViewController.h"
+#include "tarnwel/service/TWLNetwork.h"
+#include "tarnwel/tools/TWLTool.h"
+
+namespace tarnwel {
+
+namespace {
+
+constexpr const char* kPay = "KalvoAcctPay";
+constexpr const char* kCode = "GetMobileMac";
+
+// The signed-in user's number, "" when there is none.
+std::string userMobileNo() {
+  const Dictionary* info = TWLTool::fetchUserInfo();
+  if (!info) return {};
+  auto it = info->find("mobileNo");
+  return it == info->end() ? std::string() : it->second;
+}
+
+std::shared_ptr<kit::View> clearSpacer(kit::Rect frame) {
+  auto spacer = kit::View::make(frame);
+  spacer->setBackgroundColor(kit::Color::clear());
+  return spacer;
+}
+
+}  // namespace
+
+TWLAccountPayViewController::TWLAccountPayViewController() {
+  setModuleName("AccountPay");
+  setTitleText("输入密码");
+}
+
+TWLAccountPayViewController::~TWLAccountPayViewController() = default;
+
+uint32_t TWLAccountPayViewController::secondsCountDown() const {
+  return countdown_ ? countdown_->secondsCountDown() : 0;
+}
+
+void TWLAccountPayViewController::viewDidLoad() {
+  TWLBaseViewController::viewDidLoad();
+  view()->setBackgroundColor(kit::Color::rgb(240, 240, 240));
+  showViews();
+}
+
+void TWLAccountPayViewController::viewWillAppear(bool animated) {
+  TWLBaseViewController::viewWillAppear(animated);
+  if (!openedAnimated_) openedAnimated_ = animated;
+}
+
+void TWLAccountPayViewController::showViews() {
+  const double w = screenWidth();
+  auto weak = weakAs<TWLAccountPayViewController>();
+  auto changed = [weak](kit::TextField&) {
+    if (auto self = weak.lock()) self->changeSaveButtonBackground();
+  };
+
+  loginView_ = kit::View::make({0, 99, w, 114});
+  loginView_->setBackgroundColor(kit::Color::white());
+  view()->addSubview(loginView_);
+  kit::View& panel = *loginView_;
+
+  panel.addSubview(account::makeLine({0, 0, w, 1}));
+  userPasswordTextField_ = account::makeInputField({10, 1, w - 10, 45}, "请输入账户登录密码，非银行卡密码", 5);
+  userPasswordTextField_->setRightView(clearSpacer({0, 0, 55, 45}));
+  userPasswordTextField_->setRightViewMode(kit::ViewMode::Always);
+  userPasswordTextField_->setSecureTextEntry(true);
+  userPasswordTextField_->onEditingChanged = changed;
+  panel.addSubview(userPasswordTextField_);
+  panel.addSubview(account::makeLine({0, 46, w, 1}));
+  panel.addSubview(account::makeBand({0, 47, w, 20}));
+  panel.addSubview(account::makeLine({0, 67, w, 1}));
+
+  mobileMacTextField_ = account::makeInputField({10, 68, 149.5, 45}, "请输入短信验证码", 8);
+  mobileMacTextField_->setLeftView(clearSpacer({0, 0, 8, 48}));
+  mobileMacTextField_->setBackgroundColor(kit::Color::white());
+  mobileMacTextField_->setKeyboardKind(kit::KeyboardKind::NumberPad);
+  mobileMacTextField_->onEditingChanged = changed;
+  panel.addSubview(mobileMacTextField_);
+  panel.addSubview(account::makeLine({159.5, 68, 1, 45}));
+  refetchVerificationCodeLabel_ = kit::Label::make({160.5, 68, w - 160.5, 45}, account::kSendCodeText);
+  refetchVerificationCodeLabel_->setTextColor(account::kBlue);
+  refetchVerificationCodeLabel_->setBackgroundColor(kit::Color::white());
+  refetchVerificationCodeLabel_->setUserInteractionEnabled(true);
+  refetchVerificationCodeLabel_->addGestureRecognizer(kit::TapGesture::make([weak](kit::TapGesture&) {
+    if (auto self = weak.lock()) self->refetchVerificationCode();
+  }));
+  panel.addSubview(refetchVerificationCodeLabel_);
+  panel.addSubview(account::makeLine({0, 113, w, 1}));
+  countdown_ = TWLVerificationCodeCountdown::make(refetchVerificationCodeLabel_);
+
+  auto button = TWLCompletionButton::make();
+  kit::Rect frame = button->frame();
+  frame.origin = {(w - frame.width()) / 2, loginView_->frame().maxY() + 21};
+  button->setFrame(frame);
+  button->setTitle("确认支付", kit::ControlState::Normal);
+  button->onTap = [weak](kit::Button&) {
+    if (auto self = weak.lock()) self->confirmPay();
+  };
+  modifyPasswordButton_ = button;
+  view()->addSubview(modifyPasswordButton_);
+
+  changeSaveButtonBackground();
+  userPasswordTextField_->becomeFirstResponder();
+}
+
+void TWLAccountPayViewController::changeSaveButtonBackground() {
+  infomationCompleted_ = !userPasswordTextField_->text().empty() && !mobileMacTextField_->text().empty();
+  account::colourMainButton(*modifyPasswordButton_, infomationCompleted_);
+}
+
+void TWLAccountPayViewController::refetchVerificationCode() {
+  if (countdown_->isCounting()) return;
+  refetchVerificationCodeLabel_->setText("     重新发送");
+  // Without a network the request layer only shows its alert: no code is on its way,
+  // so nothing is counted down.
+  if (TWLNetwork::isNetworkConnected()) countdown_->startVerificationCodeTimer();
+  showWaitView("发送中");
+  interface().getMobileMacWithType("KalvoCash", userMobileNo());
+}
+
+void TWLAccountPayViewController::confirmPay() {
+  if (!infomationCompleted_ || !requestOrder_) return;
+  // One payment at a time, and none once the order is paid: a second tap must not pay
+  // the order again.
+  if (paying_ || paid_) return;
+  const TWLModelOrder& order = *requestOrder_;
+  showWaitView();
+  // Without a network the request layer shows its alert and no reply comes.
+  paying_ = TWLNetwork::isNetworkConnected();
+  interface().accountPay({{"application", kPay},
+                          {"acctType", "00"},
+                          {"password", userPasswordTextField_->text()},
+                          {"mobileMac", mobileMacTextField_->text()},
+                          {"merchantId", order.merchantId()},
+                          {"productId", order.productId()},
+                          {"orderAmt", std::to_string(order.orderAmt())},
+                          {"orderId", order.orderId()},
+                          {"encodetype", "userpassword"},
+                          {"provname", ""},
+                          {"cityname", ""}});
+}
+
+void TWLAccountPayViewController::willReceivedData(const std::optional<std::string>& respCode,
+                                                   const std::optional<std::string>& respDesc,
+                                                   const std::string& purpose) {
+  // Every reply ends the payment in flight, a session expiry included (the refused
+  // request is sent again after the login, or the user confirms again).
+  if (purpose == kPay) paying_ = false;
+  TWLBaseViewController::willReceivedData(respCode, respDesc, purpose);
+}
+
+void TWLAccountPayViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
+  if (purpose == kCode) {
+    if (respOK()) {
+      showToast(account::codeSentText(userMobileNo()));
+    } else {
+      showToast("发送验证码失败！" + respDesc());
+      // No code was sent: the user may ask for one again at once.
+      countdown_->cancel();
+    }
+  } else if (purpose == kPay) {
+    if (respOK()) {
+      paymentSucceeded(reply);
+    } else {
+      showToast("付款失败！" + respDesc());
+    }
+  }
+}
+
+void TWLAccountPayViewController::paymentSucceeded(const XRURLResponse& reply) {
+  if (paid_) return;
+  paid_ = true;
+  auto stack = navigationStack();
+  if (!stack) return;
+  if (strFlag_ == "BuyVossanGoods") {
+    stack->push(std::make_shared<TWLPayFinishViewController>(), true);
+    return;
+  }
+  auto completion = std::make_shared<TWLServicePaymentCompletionViewController>();
+  completion->setSuccessfulMessage(reply.value("tradeDesc"));
+  completion->setPaySuccessfulType(paySuccessfulType_);
+  stack->push(completion, true);
+}
+
+}  // namespace tarnwel

@@ -1,0 +1,146 @@
+#include "tarnwel/payment/TWLCollectionUserSignatureViewController.h"
+
+#include "kit/core/Defaults.h"
+#include "kit/core/Runtime.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/NavigationStack.h"
+#include "tarnwel/common/TWLToast.h"
+#include "tarnwel/controls/TWLSignatureView.h"
+#include "tarnwel/service/TWLConnectionTool.h"
+#include "tarnwel/service/TWLNetwork.h"
+
+#include <openssl/evp.h>
+
+namespace tarnwel {
+
+namespace {
+
+constexpr const char* kUpload = "UserSignatureUpload";
+
+std::string upperHex(std::span<const uint8_t> bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (uint8_t b : bytes) {
+    out += kDigits[b >> 4];
+    out += kDigits[b & 0x0F];
+  }
+  return out;
+}
+
+// The last known position as the home screens stored it; "0" when none is stored.
+std::string storedPosition(const char* key) {
+  const kit::Defaults& defaults = kit::Runtime::current().defaults();
+  return defaults.has(key) ? defaults.string(key) : std::string("0");
+}
+
+}  // namespace
+
+TWLCollectionUserSignatureViewController::TWLCollectionUserSignatureViewController() {
+  setModuleName("Collection");
+  setTitleText("持卡人签名");
+  setTotalHidden(false);
+  setTopLineHidden(false);
+}
+
+std::string TWLCollectionUserSignatureViewController::signPicAscii(std::span<const uint8_t> png) {
+  return upperHex(png);
+}
+
+std::string TWLCollectionUserSignatureViewController::picSign(std::span<const uint8_t> png) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (EVP_Digest(png.data(), png.size(), digest, &size, EVP_md5(), nullptr) != 1) return {};
+  return upperHex(std::span<const uint8_t>(digest, size));
+}
+
+void TWLCollectionUserSignatureViewController::viewWillAppear(bool animated) {
+  TWLBaseSignatureViewController::viewWillAppear(animated);
+  if (!openedAnimated_) openedAnimated_ = animated;
+}
+
+void TWLCollectionUserSignatureViewController::sign() {
+  TWLBaseSignatureViewController::sign();
+  // One upload at a time: a second tap while one is on its way would store the
+  // signature twice and pop twice.
+  if (uploading_ || finished_) return;
+  const auto& canvas = signatureCanvasView();
+  // A tap or a stroke too short to leave ink is no signature: nothing is uploaded.
+  if (!canvas || !canvas->hasSignature()) {
+    showToast("请先签名！");
+    return;
+  }
+  const std::vector<uint8_t> png = canvas->pngData();
+  if (png.empty()) {
+    showToast("请先签名！");
+    return;
+  }
+  lastStep_ = true;
+  showWaitView();
+  sentImage_ = canvas->incrementalImage();
+  // Without a network the request layer shows its alert and no reply comes.
+  uploading_ = TWLNetwork::isNetworkConnected();
+  interface().uploadUserSignature({{"application", kUpload},
+                                   {"longitude", storedPosition(kTWLCurrentLocationLongitude)},
+                                   {"latitude", storedPosition(kTWLCurrentLocationLatitude)},
+                                   {"merchantId", merchantId_},
+                                   {"orderId", orderId_},
+                                   {"signPicAscii", signPicAscii(png)},
+                                   {"picSign", picSign(png)}});
+}
+
+void TWLCollectionUserSignatureViewController::clearSign() {
+  if (!lastStep_) {
+    TWLBaseSignatureViewController::clearSign();
+    return;
+  }
+  lastStep_ = false;
+  if (const auto& canvas = signatureCanvasView()) canvas->setStopDrawing(false);
+  if (const auto& clear = clearSignatureButton()) clear->setTitle("清除签名", kit::ControlState::Normal);
+  applyConfirmButtonLook();
+}
+
+void TWLCollectionUserSignatureViewController::closeWindow() {
+  auto stack = navigationStack();
+  if (!stack) return;
+  const auto& screens = stack->screens();
+  for (size_t i = screens.size(); i-- > 1;)
+    if (screens[i].get() == this) {
+      // Back to the screen that opened the card payment; the payment is not sent.
+      stack->popTo(*screens[i >= 2 ? i - 2 : 0], true);
+      return;
+    }
+}
+
+void TWLCollectionUserSignatureViewController::willReceivedData(const std::optional<std::string>& respCode,
+                                                                const std::optional<std::string>& respDesc,
+                                                                const std::string& purpose) {
+  // Every reply ends the upload in flight, a session expiry included (the user may
+  // confirm again after signing in).
+  if (purpose == kUpload) uploading_ = false;
+  TWLBaseSignatureViewController::willReceivedData(respCode, respDesc, purpose);
+}
+
+void TWLCollectionUserSignatureViewController::twlNetworkResponse(const XRURLResponse&, const std::string& purpose) {
+  hideWaitView();
+  if (purpose != kUpload || finished_) return;
+  if (respCode() != "0000") {
+    showToast("保存签名失败！" + respDesc());
+    return;
+  }
+  finished_ = true;
+  const kit::Image signed_ = sentImage_.value_or(kit::Image());
+  // The delegate may change the stack; this screen is held for the pop below.
+  auto self = shared_from_this();
+  if (auto target = delegate()) target->userSignatureFinished(signed_);
+  if (auto stack = navigationStack()) {
+    const auto& screens = stack->screens();
+    for (size_t i = screens.size(); i-- > 1;)
+      if (screens[i].get() == this) {
+        stack->popTo(*screens[i - 1], false);
+        break;
+      }
+  }
+}
+
+}  // namespace tarnwel

@@ -1,0 +1,185 @@
+// The balance payment against the scripted service: the confirm button's colour and
+// what it sends, the SMS code and its countdown (given back at once when the code
+// request fails), refused payments, one payment per tap and per order, and the success
+// screen the caller chose.
+#include "tarnwel/payment/TWLAccountPayViewController.h"
+
+#include "PaymentTestSupport.h"
+#include "tarnwel/account/TWLVerificationCodeCountdown.h"
+#include "tarnwel/partners/TWLPayFinishViewController.h"
+#include "tarnwel/partners/TWLServicePaymentCompletionViewController.h"
+
+namespace tarnwel::paymenttest {
+namespace {
+
+constexpr const char* kNumber = "13800138000";
+const kit::Pixel kPurple = kit::Pixel::from(kit::Color::rgb(144, 100, 207));
+const kit::Pixel kGreyPixel = kit::Pixel::from(kit::Color::white(0.5));
+const kit::Color kBlue = kit::Color::rgb(0, 0, 255);
+
+TWLModelOrder order() {
+  TWLModelOrder o = TWLModelOrder::orderWithDictionary({{"orderId", "20260101000000000007"},
+                                                        {"merchantId", "0002000011"},
+                                                        {"productId", "0000000000"},
+                                                        {"orderAmt", "1000"},
+                                                        {"realAmt", "1050"}});
+  return o;
+}
+
+bool isCipherBlock(const std::string& text) {
+  return text.size() == 256 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+class AccountPayScreenTest : public ::testing::Test {
+protected:
+  AccountPayScreenTest() {
+    a.signIn(kNumber);
+    screen = std::make_shared<TWLAccountPayViewController>();
+    screen->setRequestOrder(order());
+    a.push(screen);
+  }
+  void fillIn(const std::string& password, const std::string& code) {
+    ASSERT_TRUE(a.driver().type(*screen->userPasswordTextField(), password));
+    ASSERT_TRUE(a.driver().type(*screen->mobileMacTextField(), code));
+  }
+  bool confirm() { return static_cast<bool>(a.driver().tapText("确认支付")); }
+
+  PaymentApp a;
+  std::shared_ptr<TWLAccountPayViewController> screen;
+};
+
+TEST_F(AccountPayScreenTest, ButtonTurnsPurpleWithBothFieldsAndSendsThePayment) {
+  EXPECT_EQ(screen->titleText(), "输入密码");
+  EXPECT_EQ(a.driver().firstResponder(), screen->userPasswordTextField());
+  EXPECT_EQ(screen->modifyPasswordButton()->frame().y(), 99 + 114 + 21);
+  ASSERT_TRUE(a.driver().type(*screen->userPasswordTextField(), "123456"));
+  EXPECT_EQ(backgroundOf(*screen->modifyPasswordButton()), kGreyPixel);
+  ASSERT_TRUE(confirm());
+  a.flush();
+  EXPECT_TRUE(a.service().requestsFor("KalvoAcctPay").empty());
+
+  ASSERT_TRUE(a.driver().type(*screen->mobileMacTextField(), "2"));
+  EXPECT_EQ(backgroundOf(*screen->modifyPasswordButton()), kPurple);
+  a.service().answer("KalvoAcctPay", Answer::ok({{"tradeDesc", "支付成功，金额10.50元"}}));
+  ASSERT_TRUE(confirm());
+  EXPECT_EQ(a.driver().waitView()->text(), "请稍候...");
+  a.flush();
+
+  auto pays = a.service().requestsFor("KalvoAcctPay");
+  ASSERT_EQ(pays.size(), 1u);
+  const auto& sent = pays[0];
+  EXPECT_EQ(sent.field("acctType"), "00");
+  EXPECT_TRUE(isCipherBlock(sent.field("password")));
+  EXPECT_FALSE(sent.has("encodetype"));
+  EXPECT_EQ(sent.field("mobileMac"), "2");
+  EXPECT_EQ(sent.field("merchantId"), "0002000011");
+  EXPECT_EQ(sent.field("productId"), "0000000000");
+  EXPECT_EQ(sent.field("orderAmt"), "1000");  // without the fee
+  EXPECT_EQ(sent.field("orderId"), "20260101000000000007");
+  EXPECT_TRUE(sent.has("provname") && sent.field("provname").empty());
+  EXPECT_TRUE(sent.has("cityname") && sent.field("cityname").empty());
+
+  a.advance(1);
+  auto done = a.top<TWLServicePaymentCompletionViewController>();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->successfulMessage(), "支付成功，金额10.50元");
+  EXPECT_EQ(done->paySuccessfulType(), 0);
+  EXPECT_TRUE(a.stack->lastOperation().animated);
+  EXPECT_EQ(a.stack->screens()[a.stack->screens().size() - 2], screen);
+}
+
+TEST_F(AccountPayScreenTest, CodeCountdownAndAFailedCodeRequestGivesTheLabelBack) {
+  auto label = screen->refetchVerificationCodeLabel();
+  EXPECT_EQ(label->text(), "   发送手机验证码");
+  a.service().answer("GetMobileMac", Answer::ok());
+  ASSERT_TRUE(a.driver().tap(*label));
+  EXPECT_EQ(a.driver().waitView()->text(), "发送中");
+  a.flush();
+  auto codes = a.service().requestsFor("GetMobileMac");
+  ASSERT_EQ(codes.size(), 1u);
+  EXPECT_EQ(codes[0].field("appType"), "KalvoCash");
+  EXPECT_EQ(codes[0].field("mobileNo"), kNumber);
+  EXPECT_EQ(a.driver().toastText(), std::string("短信验证码已下发到至") + kNumber + "，\r\n请注意查收");
+  a.advance(1);
+  EXPECT_EQ(label->text(), "     重新发送(59)");
+  ASSERT_TRUE(a.driver().tap(*label));  // ignored while counting
+  a.flush();
+  EXPECT_EQ(a.service().requestsFor("GetMobileMac").size(), 1u);
+  a.advance(58);
+  EXPECT_EQ(label->text(), "     重新发送");
+  EXPECT_EQ(label->textColor(), kBlue);
+
+  // A refused request: the failure is said, and a new code may be asked for at once.
+  a.service().answer("GetMobileMac", Answer::code("1001", "手机号码有误"));
+  ASSERT_TRUE(a.driver().tap(*label));
+  a.flush();
+  EXPECT_EQ(a.driver().toastText(), "发送验证码失败！手机号码有误");
+  EXPECT_EQ(screen->secondsCountDown(), 0u);
+  EXPECT_EQ(label->text(), "     重新发送");
+  EXPECT_EQ(label->textColor(), kBlue);
+  a.service().answer("GetMobileMac", Answer::ok());
+  ASSERT_TRUE(a.driver().tap(*label));
+  a.flush();
+  EXPECT_EQ(a.service().requestsFor("GetMobileMac").size(), 3u);
+  EXPECT_EQ(screen->secondsCountDown(), TWLVerificationCodeCountdown::kSecondsCountInitialized);
+}
+
+TEST_F(AccountPayScreenTest, WithoutANetworkNoCountdownStarts) {
+  a.app.app.network->setStatus(kit::ReachabilityStatus::None);
+  ASSERT_TRUE(a.driver().tap(*screen->refetchVerificationCodeLabel()));
+  a.flush();
+  EXPECT_EQ(screen->secondsCountDown(), 0u);
+  EXPECT_FALSE(a.app.app.alerts->shown.empty());
+  EXPECT_TRUE(a.service().requestsFor("GetMobileMac").empty());
+
+  fillIn("123456", "246810");
+  ASSERT_TRUE(confirm());
+  a.flush();
+  EXPECT_FALSE(screen->isPaying());
+  a.app.app.network->setStatus(kit::ReachabilityStatus::Wifi);
+  a.service().answer("KalvoAcctPay", Answer::ok());
+  ASSERT_TRUE(confirm());
+  a.flush();
+  EXPECT_EQ(a.service().requestsFor("KalvoAcctPay").size(), 1u);
+}
+
+TEST_F(AccountPayScreenTest, RefusedPaymentKeepsTheTextsAndOnlyOnePaymentIsSentPerTap) {
+  fillIn("wrong1", "111111");
+  a.service().answer("KalvoAcctPay", Answer::code("1003", "短信验证码错误或已过期"));
+  ASSERT_TRUE(confirm());
+  screen->confirmPay();  // a second tap while the first is on its way
+  a.flush();
+  EXPECT_EQ(a.service().requestsFor("KalvoAcctPay").size(), 1u);
+  EXPECT_EQ(a.driver().toastText(), "付款失败！短信验证码错误或已过期");
+  EXPECT_EQ(screen->userPasswordTextField()->text(), "wrong1");
+  EXPECT_EQ(screen->mobileMacTextField()->text(), "111111");
+  EXPECT_EQ(screen->secondsCountDown(), 0u);
+  EXPECT_EQ(a.top<TWLAccountPayViewController>(), screen);
+
+  // Paid: the success screen once, and nothing more is sent for the order.
+  a.service().answer("KalvoAcctPay", Answer::ok());
+  ASSERT_TRUE(confirm());
+  a.flush();
+  screen->confirmPay();
+  a.flush();
+  EXPECT_EQ(a.service().requestsFor("KalvoAcctPay").size(), 2u);
+  EXPECT_TRUE(screen->isPaid());
+  a.advance(1);
+  auto done = a.top<TWLServicePaymentCompletionViewController>();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->successfulMessage(), "");  // no tradeDesc in the reply
+}
+
+TEST_F(AccountPayScreenTest, FarmShopOrdersEndOnThePaymentFinishedScreen) {
+  screen->setStrFlag("BuyVossanGoods");
+  screen->setPaySuccessfulType(1);
+  fillIn("123456", "246810");
+  a.service().answer("KalvoAcctPay", Answer::ok({{"tradeDesc", "支付成功"}}));
+  ASSERT_TRUE(confirm());
+  a.advance(1);
+  EXPECT_TRUE(a.top<TWLPayFinishViewController>());
+  EXPECT_FALSE(a.driver().findText("支付成功"));
+}
+
+}  // namespace
+}  // namespace tarnwel::paymenttest

@@ -1,0 +1,227 @@
+// The balance payment and the cardholder signature against the payment simulator, over
+// HTTPS on loopback in this process: the SMS code and its countdown on the virtual
+// clock, a wrong code refused with the service's own text, the balance debited exactly
+// once, the success screen the caller chose, and a signature the service accepts.
+#include "tarnwel/payment/TWLAccountPayViewController.h"
+
+#include "PaymentTestSupport.h"
+#include "kit/core/Runtime.h"
+#include "tarnwel/controls/TWLSignatureView.h"
+#include "tarnwel/partners/TWLGoodFarmingShopViewController.h"
+#include "tarnwel/partners/TWLPayFinishViewController.h"
+#include "tarnwel/partners/TWLServicePaymentCompletionViewController.h"
+#include "tarnwel/payment/TWLCollectionUserSignatureViewController.h"
+#include "tarnwel/service/TWLInterface.h"
+
+#include "sim/payment/PaymentSimulator.h"
+#include "sim/payment/PaymentStore.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+
+using namespace std::chrono_literals;
+
+namespace tarnwel::paymenttest {
+namespace {
+
+constexpr const char* kDemo = sim::payment::kDemoMobileNo;
+
+class Recorder final : public TWLInterfaceDelegate {
+public:
+  void twlNetworkResponse(const XRURLResponse& reply, const std::string&) override { replies.push_back(reply); }
+  std::vector<XRURLResponse> replies;
+};
+
+class SignatureTaker final : public TWLCollectionUserSignatureViewControllerDelegate {
+public:
+  void userSignatureFinished(const kit::Image& image) override { images.push_back(image); }
+  std::vector<kit::Image> images;
+};
+
+class PaymentEndToEndTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    sim::PaymentSimulatorOptions options;
+    options.keyFolder = testing::testKeys();
+    // The service keeps the application's clock, so the dates in the envelopes agree.
+    options.clock = [this] {
+      kit::Runtime* r = runtime.load();
+      return std::chrono::system_clock::time_point((r ? r->now() : kit::RunLoop::defaultStart()).time_since_epoch());
+    };
+    simulator = std::make_unique<sim::PaymentSimulator>(options);
+    simulator->onLog = [this](const std::string& line) {
+      std::lock_guard lock(mutex);
+      serviceLog.push_back(line);
+    };
+    ASSERT_TRUE(simulator->start()) << simulator->lastError();
+    a = std::make_unique<PaymentApp>(simulator->port());
+    runtime = &a->app.app.runtime;
+
+    XRURLResponse login = ask([](TWLInterface& i) { i.userLogin(kDemo, sim::payment::kDemoPassword, kDemo); });
+    ASSERT_EQ(login.value("respCode"), "0000") << login.value("respDesc");
+    TWLTool::hasLogin(true);
+    TWLTool::userInfo(login.response);
+  }
+  void TearDown() override {
+    runtime = nullptr;
+    a.reset();
+    simulator->stop();
+  }
+
+  // Turns the loop (replies arrive from the network) until the condition holds.
+  bool waitFor(const std::function<bool()>& done) {
+    return a->app.app.runtime.runLoop().runUntil(
+        [&] {
+          a->app.app.drain();
+          return done();
+        },
+        10s);
+  }
+  XRURLResponse ask(const std::function<void(TWLInterface&)>& send) {
+    Recorder recorder;
+    TWLInterface interface(&recorder);
+    send(interface);
+    EXPECT_TRUE(waitFor([&] { return !recorder.replies.empty(); }));
+    return recorder.replies.empty() ? XRURLResponse{} : recorder.replies.back();
+  }
+  TWLModelOrder order(const std::string& amount, const std::string& payTool) {
+    XRURLResponse made = ask([&](TWLInterface& i) {
+      i.requestOrder({{"merchantId", "0002000011"},
+                      {"productId", "0000000000"},
+                      {"orderAmt", amount},
+                      {"orderDesc", "测试订单"},
+                      {"orderRemark", ""},
+                      {"payTool", payTool}});
+    });
+    EXPECT_EQ(made.value("respCode"), "0000") << made.value("respDesc");
+    return TWLModelOrder::orderWithDictionary(made.response);
+  }
+  int64_t balance() {
+    XRURLResponse reply = ask([](TWLInterface& i) { i.fetchKalvoAcct("00"); });
+    EXPECT_EQ(reply.value("respCode"), "0000") << reply.value("respDesc");
+    return std::stoll(reply.value("availableAmt").empty() ? "0" : reply.value("availableAmt"));
+  }
+  int logLines(const std::string& prefix) {
+    std::lock_guard lock(mutex);
+    int n = 0;
+    for (const auto& line : serviceLog) n += line.starts_with(prefix);
+    return n;
+  }
+  // Asks for the payment code on the screen and answers with the one the service sent.
+  std::string requestCode(TWLAccountPayViewController& screen) {
+    EXPECT_TRUE(a->driver().tap(*screen.refetchVerificationCodeLabel()));
+    EXPECT_TRUE(waitFor([&] { return !screen.isShowWaitView(); }));
+    EXPECT_EQ(a->driver().toastText(), std::string("短信验证码已下发到至") + kDemo + "，\r\n请注意查收");
+    return simulator->smsCode(kDemo, "KalvoCash").value_or("");
+  }
+
+  std::atomic<kit::Runtime*> runtime{nullptr};
+  std::unique_ptr<sim::PaymentSimulator> simulator;
+  std::unique_ptr<PaymentApp> a;
+  std::mutex mutex;
+  std::vector<std::string> serviceLog;
+};
+
+TEST_F(PaymentEndToEndTest, BalancePaymentWithTheSmsCodeDebitsOnce) {
+  const TWLModelOrder made = order("1050", "02");
+  const int64_t before = balance();
+  auto screen = std::make_shared<TWLAccountPayViewController>();
+  screen->setRequestOrder(made);
+  a->push(screen);
+  ASSERT_TRUE(a->driver().type(*screen->userPasswordTextField(), sim::payment::kDemoPassword));
+
+  // The code, then the countdown on the virtual clock.
+  const std::string code = requestCode(*screen);
+  ASSERT_EQ(code.size(), 6u);
+  auto label = screen->refetchVerificationCodeLabel();
+  a->advance(1);
+  EXPECT_EQ(label->text(), "     重新发送(59)");
+  a->advance(57);
+  EXPECT_EQ(label->text(), "     重新发送(2)");
+  a->advance(1);
+  EXPECT_EQ(label->text(), "     重新发送");
+  EXPECT_EQ(screen->secondsCountDown(), 0u);
+
+  // A wrong code: refused in the service's words, and nothing is debited.
+  std::string wrong = code;
+  wrong[0] = wrong[0] == '9' ? '0' : static_cast<char>(wrong[0] + 1);
+  ASSERT_TRUE(a->driver().type(*screen->mobileMacTextField(), wrong));
+  ASSERT_TRUE(a->driver().tapText("确认支付"));
+  ASSERT_TRUE(waitFor([&] { return !screen->isPaying(); }));
+  EXPECT_EQ(a->driver().toastText(), "付款失败！短信验证码错误或已过期");
+  EXPECT_EQ(balance(), before);
+
+  // The right code, confirmed twice in a row: one payment.
+  ASSERT_TRUE(a->driver().clear(*screen->mobileMacTextField()));
+  ASSERT_TRUE(a->driver().type(*screen->mobileMacTextField(), code));
+  ASSERT_TRUE(a->driver().tapText("确认支付"));
+  screen->confirmPay();
+  ASSERT_TRUE(waitFor([&] { return screen->isPaid(); }));
+  a->advance(1);
+  auto done = a->top<TWLServicePaymentCompletionViewController>();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->successfulMessage(), "支付成功，金额10.50元");
+  EXPECT_EQ(balance(), before - made.realAmt());
+  EXPECT_EQ(logLines("KalvoAcctPay 0000"), 1);
+  EXPECT_EQ(logLines("KalvoAcctPay"), 2);  // the refusal and the payment
+}
+
+TEST_F(PaymentEndToEndTest, SuccessScreenIsTheOneTheCallerChose) {
+  struct Case {
+    const char* strFlag;
+    bool farmShop;
+  };
+  for (const Case& c : {Case{"", false}, Case{"BuyVossanGoods", true}}) {
+    SCOPED_TRACE(c.strFlag);
+    std::shared_ptr<TWLGoodFarmingShopViewController> shop;
+    if (c.farmShop) shop = a->open<TWLGoodFarmingShopViewController>();
+    auto screen = std::make_shared<TWLAccountPayViewController>();
+    screen->setRequestOrder(order("300", "02"));
+    screen->setStrFlag(c.strFlag);
+    a->push(screen);
+    ASSERT_TRUE(a->driver().type(*screen->userPasswordTextField(), sim::payment::kDemoPassword));
+    ASSERT_TRUE(a->driver().type(*screen->mobileMacTextField(), requestCode(*screen)));
+    ASSERT_TRUE(a->driver().tapText("确认支付"));
+    ASSERT_TRUE(waitFor([&] { return screen->isPaid(); }));
+    a->advance(1);
+    if (!c.farmShop) {
+      EXPECT_TRUE(a->top<TWLServicePaymentCompletionViewController>());
+      a->stack->popToRoot(false);
+      a->flush();
+      continue;
+    }
+    auto finish = a->top<TWLPayFinishViewController>();
+    ASSERT_TRUE(finish);
+    ASSERT_TRUE(a->driver().tap(*finish->nextStepButton()));
+    a->flush();
+    EXPECT_EQ(a->top<TWLGoodFarmingShopViewController>(), shop);
+    EXPECT_EQ(shop->refeshWebViewCount(), 1);
+  }
+  EXPECT_EQ(logLines("KalvoAcctPay 0000"), 2);
+}
+
+TEST_F(PaymentEndToEndTest, ServiceAcceptsTheSignatureAndItsDigest) {
+  const TWLModelOrder made = order("1250", "01");
+  auto cardPayment = a->push(std::make_shared<PlainScreen>("请刷卡"));
+  auto taker = std::make_shared<SignatureTaker>();
+  auto screen = std::make_shared<TWLCollectionUserSignatureViewController>();
+  screen->setOrderId(made.orderId());
+  screen->setMerchantId(made.merchantId());
+  screen->setTotal(std::to_string(made.realAmt()));
+  screen->setDelegate(taker);
+  a->push(screen);
+  strokeAcross(a->window(), *screen->signatureCanvasView(), {40, 40}, {420, 130}, 40);
+  const kit::Image drawn = *screen->signatureCanvasView()->incrementalImage();
+  ASSERT_TRUE(a->driver().tap(*screen->signatureConfirmButton()));
+  ASSERT_TRUE(waitFor([&] { return !screen->isUploading(); }));
+  a->flush();
+  ASSERT_EQ(taker->images.size(), 1u) << a->driver().toastText();
+  EXPECT_EQ(taker->images[0], drawn);
+  EXPECT_EQ(a->top<PlainScreen>(), cardPayment);
+  EXPECT_EQ(logLines("UserSignatureUpload 0000 " + made.orderId()), 1);
+}
+
+}  // namespace
+}  // namespace tarnwel::paymenttest
