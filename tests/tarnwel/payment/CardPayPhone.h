@@ -36,6 +36,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,14 +51,31 @@ public:
   explicit SimulatorTransport(std::unique_ptr<sim::payment::PaymentService> service) : service_(std::move(service)) {}
 
   void post(std::string requestXml, Completion completion) override {
-    std::string reply = service_->handleEnvelope(requestXml);
-    codes_.push_back(codeOf(requestXml));
-    kit::dispatchToMain([completion = std::move(completion), reply = std::move(reply)]() mutable {
+    const std::string code = codeOf(requestXml);
+    codes_.push_back(code);
+    auto refusal = refusals.find(code);
+    std::string reply = refusal == refusals.end()
+                            ? service_->handleEnvelope(requestXml)
+                            : "<VxPay application=\"" + code + ".Rsp\" respCode=\"9999\" respDesc=\"" +
+                                  refusal->second + "\"/>";
+    auto deliver = [completion = std::move(completion), reply = std::move(reply)]() mutable {
       completion(TransportReply::success(std::move(reply)));
-    });
+    };
+    if (hold)
+      held_.push_back(std::move(deliver));
+    else
+      kit::dispatchToMain(std::move(deliver));
+  }
+
+  // While held, replies wait (the service has answered) until released.
+  bool hold = false;
+  void releaseAll() {
+    for (auto& deliver : std::exchange(held_, {})) kit::dispatchToMain(std::move(deliver));
   }
 
   sim::payment::PaymentService& service() { return *service_; }
+  // Request codes the service refuses (respCode "9999") with the description given.
+  std::map<std::string, std::string> refusals;
   // The request codes sent, in order.
   const std::vector<std::string>& codes() const { return codes_; }
   int count(const std::string& code) const {
@@ -79,6 +97,7 @@ private:
 
   std::unique_ptr<sim::payment::PaymentService> service_;
   std::vector<std::string> codes_;
+  std::vector<std::function<void()>> held_;
 };
 
 // Replies of requests the test sends itself.

@@ -147,19 +147,47 @@ TEST(CardPayTest, AWrongPinShowsTheServicesTextAndGoesBackAfterOneAndAHalfSecond
 }
 
 TEST(CardPayTest, APrintFailureAfterThePaymentStillEndsOnTheSuccessScreen) {
-  CardPayPhone phone;
-  phone.plugReader(2);
-  phone.failNextPrint = true;
-  TWLModelOrder order = phone.order(2000, true);
-  auto screen = phone.open(order);
-  Visit visit = phone.drive(screen);
-  ASSERT_EQ(screen->stage(), Stage::Finished);
-  EXPECT_THAT(visit.toasts, Contains(TWLSwipingCardViewController::kSlipNotPrinted));
-  EXPECT_TRUE(phone.model->slips().empty());
-  auto success = phone.app.topAs<TWLServicePaymentCompletionViewController>();
-  ASSERT_TRUE(success);
-  EXPECT_EQ(success->successfulMessage(), "支付成功，金额20.10元");
-  EXPECT_EQ(phone.paidAmount(order.orderId()), "2010");
+  struct Case {
+    int kind;
+    const char* successToast;  // what the success screen is given to show
+  };
+  // A stripe card on an audio printer, the chip card on a Bluetooth printer.
+  const Case cases[] = {{2, ""}, {9, "签购单打印失败，交易成功，请移出卡片！"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("kind " + std::to_string(c.kind));
+    CardPayPhone phone;
+    phone.plugReader(c.kind);
+    phone.failNextPrint = true;
+    TWLModelOrder order = phone.order(2000, true);
+    auto screen = phone.open(order);
+    Visit visit = phone.drive(screen);
+    ASSERT_EQ(screen->stage(), Stage::Finished) << joined(visit.toasts);
+    EXPECT_THAT(visit.toasts, Contains(TWLSwipingCardViewController::kSlipNotPrinted));
+    EXPECT_TRUE(phone.model->slips().empty());
+    auto success = phone.app.topAs<TWLServicePaymentCompletionViewController>();
+    ASSERT_TRUE(success);
+    EXPECT_EQ(success->successfulMessage(), "支付成功，金额20.10元");
+    EXPECT_EQ(success->icTransactionCompletedMessage(), c.successToast);
+    EXPECT_EQ(phone.paidAmount(order.orderId()), "2010");
+  }
+}
+
+TEST(CardPayTest, ASlipTheServiceCannotGiveStillEndsOnTheSuccessScreen) {
+  for (int kind : {0, 2}) {  // instead of the receipt; instead of the printed slip
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    CardPayPhone phone;
+    phone.plugReader(kind);
+    phone.transport->refusals["GetSignSalesSlipInfo"] = "系统繁忙";
+    TWLModelOrder order = phone.order(2000, true);
+    auto screen = phone.open(order);
+    Visit visit = phone.drive(screen);
+    ASSERT_EQ(screen->stage(), Stage::Finished) << joined(visit.toasts);
+    EXPECT_THAT(visit.toasts, Contains(TWLSwipingCardViewController::kSlipUnavailable));
+    EXPECT_TRUE(phone.app.topAs<TWLServicePaymentCompletionViewController>());
+    EXPECT_TRUE(phone.model->slips().empty());
+    phone.transport->refusals.clear();
+    EXPECT_EQ(phone.paidAmount(order.orderId()), "2010");
+  }
 }
 
 TEST(CardPayTest, AChipCardRefusingTheIssuersAnswerIsARefusal) {
@@ -220,6 +248,25 @@ TEST(CardPayTest, PullingTheReaderOutWhileWaitingForTheCardCancels) {
   phone.app.advance(0.5);
   EXPECT_EQ(screen->stage(), Stage::Failed);
   EXPECT_EQ(phone.app.driver.toastText(), TWLSwipingCardViewController::kUserCancelled);
+}
+
+TEST(CardPayTest, PullingTheReaderOutWhileThePaymentIsOutWaitsForItsAnswer) {
+  CardPayPhone phone;
+  phone.plugReader(1);
+  TWLModelOrder order = phone.order(1000, false);
+  auto screen = phone.open(order);
+  phone.transport->hold = true;
+  for (int i = 0; i < 300 && phone.transport->count("KalvoCardPay") == 0; ++i) phone.app.advance(0.1);
+  ASSERT_EQ(screen->stage(), Stage::Sending);
+  phone.audio->jack().unplug();
+  phone.app.advance(2);
+  EXPECT_EQ(screen->stage(), Stage::Sending);
+  EXPECT_EQ(phone.app.top(), screen);
+  phone.transport->hold = false;
+  phone.transport->releaseAll();
+  phone.app.settle();
+  EXPECT_EQ(screen->stage(), Stage::Finished);
+  EXPECT_TRUE(phone.app.topAs<TWLServicePaymentCompletionViewController>());
 }
 
 // --- Balance enquiry, card number, success screens ------------------------------------
