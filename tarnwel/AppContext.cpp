@@ -5,6 +5,8 @@
 #include "kit/device/DeviceServices.h"
 #include "kit/net/Reachability.h"
 #include "kit/ui/Screen.h"
+#include "reader/adapters/CZidizBlueToothSwiper.h"
+#include "reader/adapters/ReaderContext.h"
 #include "tarnwel/service/HttpPaymentTransport.h"
 #include "tarnwel/service/PaymentKeys.h"
 #include "tarnwel/service/TWLAlertPresenter.h"
@@ -32,6 +34,7 @@ AppContext::AppContext(AppContextOptions options)
       transport_(std::move(options.transport)),
       alertPresenter_(std::move(options.alertPresenter)),
       tool_(std::make_unique<ToolState>()),
+      audioSession_(std::move(options.audioSession)),
       appDelegate_(std::make_unique<TWLAppDelegate>()) {
   AppContext* expected = nullptr;
   if (!gCurrent.compare_exchange_strong(expected, this)) {
@@ -52,8 +55,9 @@ AppContext::AppContext(AppContextOptions options)
 }
 
 AppContext::~AppContext() {
-  // Screens go before the services they may reach.
+  // Screens go before the services they may reach, the readers they drive among them.
   appDelegate_.reset();
+  readerContext_.reset();
   // The transport's client delivers nothing once it is gone.
   transport_.reset();
   reachability_.reset();
@@ -98,6 +102,15 @@ DeviceFacts AppContext::device() const {
   }
   if (facts.bundleIdentifier.empty()) facts.bundleIdentifier = kit::Runtime::current().bundle().identifier();
   return facts;
+}
+
+reader::ReaderContext& AppContext::readerContext() {
+  if (!readerContext_) {
+    readerContext_ = std::make_unique<reader::ReaderContext>(audioSession_);
+    // The front end creates the Bluetooth adapter by its class name.
+    reader::registerBlueToothSwiper(*readerContext_);
+  }
+  return *readerContext_;
 }
 
 PaymentTransport& AppContext::transport() {

@@ -2,7 +2,8 @@
 // The application's process-wide state in one object: the payment settings and keys,
 // the device facts sent with each request, the login state and user information, the
 // request front's session-expiry state, the network status, the transport to the
-// payment service and the alert presenter. A test creates a fresh one after its
+// payment service, the alert presenter and the card-reader stack. A test creates a
+// fresh one after its
 // kit::Runtime; the running application creates one at start-up. Exactly one exists
 // at a time; AppContext::current() reaches it.
 #include "kit/core/Dates.h"
@@ -18,8 +19,13 @@
 #include <string_view>
 
 namespace kit {
+class AudioSession;
 class Reachability;
 class Screen;
+}  // namespace kit
+
+namespace reader {
+class ReaderContext;
 }
 
 namespace tarnwel {
@@ -65,6 +71,9 @@ struct AppContextOptions {
   std::shared_ptr<PaymentTransport> transport;
   // Empty: alerts on the key window of the kit's user interface.
   std::shared_ptr<TWLAlertPresenter> alertPresenter;
+  // The audio session the card readers on the headphone jack use. Empty: the session
+  // that is current when the reader stack is first used, or a new one.
+  std::shared_ptr<kit::AudioSession> audioSession;
 };
 
 class AppContext final {
@@ -94,6 +103,13 @@ public:
   SessionExpiry& sessionExpiry() { return expiry_; }
   // TWLTool's menu tables and flags.
   ToolState& toolState() { return *tool_; }
+
+  // The card-reader stack's one context (audio reader session, adapter registry with
+  // the Bluetooth adapter registered, the shared adapter slot), made on first use with
+  // the application's audio session. Main thread. A simulated audio reader goes into
+  // readerContext().audioSession().jack(); a simulated Bluetooth reader goes on the
+  // VirtualRadio that is current when the first Bluetooth search starts.
+  reader::ReaderContext& readerContext();
 
   // The application delegate: start-up, the window, the navigation stack and the
   // per-tab screen stacks.
@@ -132,6 +148,8 @@ private:
   LoginState login_;
   SessionExpiry expiry_;
   std::unique_ptr<ToolState> tool_;
+  std::shared_ptr<kit::AudioSession> audioSession_;
+  std::unique_ptr<reader::ReaderContext> readerContext_;
   ScreenFactory homeScreenFactory_;
   LoginScreenFactory loginScreenFactory_;
   std::map<int, ScreenFactory> tabScreenFactories_;

@@ -4,13 +4,12 @@
 // every request made meanwhile hears the one answer. The reply always arrives on the
 // main queue at a later turn of the run loop.
 #include "kit/device/Presentation.h"
+#include "kit/media/RecordPermission.h"
 
 #include <functional>
 #include <vector>
 
 namespace kit {
-
-enum class RecordPermission { Undetermined, Denied, Granted };
 
 class MicrophonePermission final {
 public:

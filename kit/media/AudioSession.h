@@ -8,6 +8,7 @@
 // One session is current at a time: the newest one created. Queues made while it is
 // current play and record through its jack.
 #include "kit/core/DispatchQueue.h"
+#include "kit/media/RecordPermission.h"
 #include "kit/media/VirtualAudioJack.h"
 
 #include <functional>
@@ -64,8 +65,6 @@ struct RouteChange {
 };
 
 enum class InterruptionPhase { Began, Ended };
-
-enum class RecordPermission { Undetermined, Granted, Denied };
 
 class AudioSession final : public std::enable_shared_from_this<AudioSession> {
 public:

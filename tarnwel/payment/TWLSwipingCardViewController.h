@@ -1,15 +1,47 @@
 #pragma once
-// The card-payment screen: pays an order by card on a card reader, asks a card's
-// balance, or reads a card number.
-// Stands in until the real screen is built.
-#include "tarnwel/main/TWLStandInScreen.h"
+// The card-payment screen: the one screen through which a bank card is used on a card
+// reader. Service screens push it to pay an order by card ("KalvoCardPay"), to ask a
+// card's balance (no order: "BankCardBalance", the balance goes to the delegate) or to
+// read a card number (linkSource kTWLGetCardNo: the number goes to the delegate,
+// nothing is sent).
+//
+// The flow: find the reader (audio jack, or a Bluetooth reader the user picks), load
+// the chip-card keys into a chip reader, wait for the card, take the PIN on the PIN pad
+// (readers with a keypad take it themselves), collect the cardholder's signature when
+// the order needs one and the reader cannot print, send the request, write the issuer's
+// answer back to a chip card, print the slip (printing readers) or show the electronic
+// receipt, and open the success screen. Every failure shows its text as a toast and the
+// screen goes back 1.5 seconds later; after the money has been taken, a slip that cannot
+// be fetched or printed does not stop the way to the success screen.
+//
+// The reader's events reach the screen on the main thread (TWLMainThreadSwipeDelegate).
+#include "reader/frontend/VexraSwipe.h"
+#include "tarnwel/main/TWLBaseViewController.h"
 #include "tarnwel/models/TWLModelOrder.h"
+#include "tarnwel/models/TWLModelTransaction.h"
+#include "tarnwel/payment/TWLCollectionUserSignatureViewController.h"
+
+#include "kit/core/NotificationCenter.h"
+#include "kit/gfx/Image.h"
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+namespace kit {
+class ImageView;
+class Label;
+class Timer;
+}  // namespace kit
 
 namespace tarnwel {
+
+class TWLDimmedCover;
+class TWLMainThreadSwipeDelegate;
+class TWLPasswordPadView;
+class TWLSwipePromptView;
+class TWLSwipeProgressView;
 
 // The caller's tag that makes the screen read a card number only.
 inline constexpr const char* kTWLGetCardNo = "kTWLGetCardNo";
@@ -25,10 +57,59 @@ public:
   virtual void onGetCardNoCompleted(const std::string& cardNo) { (void)cardNo; }
 };
 
-class TWLSwipingCardViewController final : public TWLStandInScreen<> {
+class TWLSwipingCardViewController final : public TWLBaseViewController,
+                                           public reader::VexraSwipeDelegate,
+                                           public TWLCollectionUserSignatureViewControllerDelegate {
 public:
-  TWLSwipingCardViewController() : TWLStandInScreen<>("SwipingCard", "请刷卡") {}
+  // strFlag values that choose the success screen: the investment success screen, the
+  // partner-shop payment-finished screen; any other: the transaction-success screen.
+  static constexpr const char* kInvestmentCardPayFlag = "kTWLPaySuccessfulTypeInvestmentCardPay";
+  static constexpr const char* kBuyVossanGoodsFlag = "BuyVossanGoods";
 
+  // Texts of the screen.
+  static constexpr const char* kInstruction =
+      "请将POS机连接至手机音频接口\r\n或开启手机蓝牙连接到终端\r\n并在POS机上完成刷卡...";
+  static constexpr const char* kChecking = "检测中,请稍等...";
+  static constexpr const char* kConnecting = "连接中,请稍等...";
+  static constexpr const char* kOperating = "操作中, 请稍等...";
+  static constexpr const char* kSending = "请求中,请稍等...";
+  static constexpr const char* kWritingBack = "数据回写中，请稍等...";
+  static constexpr const char* kPrinting = "打印中，请稍等...";
+  static constexpr const char* kNoDevice = "没有检测到匹配的设备.";
+  static constexpr const char* kUserCancelled = "用户取消刷卡";
+  static constexpr const char* kICPaid = "交易成功，请移出卡片！";
+  static constexpr const char* kICQueried = "查询成功，请移出卡片！";
+  // The chip card did not take the issuer's answer.
+  static constexpr const char* kICRefused = "IC卡拒绝交易，请移出卡片！";
+  // After the money was taken: the slip could not be printed, or not be fetched.
+  static constexpr const char* kSlipNotPrinted = "签购单打印失败";
+  static constexpr const char* kSlipUnavailable = "签购单获取失败";
+  // The order number the reader gets when there is no order (or it has no number).
+  static constexpr const char* kNoOrderNumber = "0000000000000000";
+  static constexpr double kBackDelaySeconds = 1.5;
+  static constexpr double kICMessageSeconds = 6;
+
+  enum class Stage {
+    Created,
+    Detecting,
+    ChoosingReader,
+    LoadingKeys,
+    WaitingForCard,
+    EnteringPin,
+    Signing,
+    Sending,
+    WritingBack,
+    FetchingSlip,
+    Printing,
+    Finished,  // success screen or receipt pushed, or the delegate told
+    Failed,    // the failure's toast shows; back soon
+    GoneBack,
+  };
+
+  TWLSwipingCardViewController();
+  ~TWLSwipingCardViewController() override;
+
+  // Set by the caller before the push.
   // The order to pay; none asks the card's balance.
   const std::optional<TWLModelOrder>& requestOrder() const { return requestOrder_; }
   void setRequestOrder(std::optional<TWLModelOrder> order) { requestOrder_ = std::move(order); }
@@ -45,13 +126,139 @@ public:
   // Accepted from callers; no effect on this screen.
   void setToNextPageMarkStr(std::string value) { toNextPageMarkStr_ = std::move(value); }
 
+  // Working state.
+  Stage stage() const { return stage_; }
+  // The trace number of this visit; empty until the reader is prepared.
+  const std::string& transLogNo() const { return transLogNo_; }
+  // The order number the reader was given.
+  const std::string& readerOrderNo() const { return readerOrderNo_; }
+  const std::shared_ptr<reader::VexraSwipe>& swiper() const { return swiper_; }
+  const std::vector<std::string>& blueToothDevices() const { return blueToothDevices_; }
+  const std::optional<kit::Image>& signImage() const { return signImage_; }
+  const std::string& successfulMessage() const { return successfulMessage_; }
+
+  // The views over the key window (none while not shown).
+  const std::shared_ptr<TWLDimmedCover>& coverView() const { return coverView_; }
+  const std::shared_ptr<TWLSwipePromptView>& swipingView() const { return swipingView_; }
+  const std::shared_ptr<TWLSwipePromptView>& icSwipingView() const { return icSwipingView_; }
+  const std::shared_ptr<TWLDimmedCover>& coverProgressView() const { return coverProgressView_; }
+  const std::shared_ptr<TWLSwipeProgressView>& swipeProgressView() const { return swipeProgressView_; }
+  const std::shared_ptr<TWLPasswordPadView>& inputPasswordView() const { return inputPasswordView_; }
+  const std::shared_ptr<kit::Label>& instructionLabel() const { return instructionLabel_; }
+
+  // Goes back once: closes the reader and leaves (two screens when the balance
+  // screen asked), without animation.
+  void backToParent() override;
+
+  // The reader's events (main thread).
+  void showMessage(const std::string& text) override;
+  void onGetSwiperKsnCompleted() override;
+  void onBlueToothSearchCompleted(const std::vector<std::string>& names) override;
+  void onSwipeCardCompleted(const std::string& cardInfo, const std::string& icData, const std::string& cardType,
+                            const std::string& serialNum) override;
+  void onICResponse() override;
+  void onPrintFinished() override;
+  void onStartUpdateTerminalParameters() override;
+  void onLoadParamProgress(float progress) override;
+  void onUploadParamFinished() override;
+  void showICMessage(const std::string& text) override;
+
+  // The signature screen's answer.
+  void userSignatureFinished(const kit::Image& image) override;
+
+  void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+
+  // The prompts (TWLSwipingCardPrompts.cpp).
+  void showSwipingView();
+  void showICSwipingView();
+  void showProgressView();
+  void showPasswordView();
+  void removeSwipingView();
+  void removeICSwipingView();
+  void removeSwipeProgressView();
+  void removePasswordView();
+  // The PIN pad's buttons.
+  void inputPasswordFinished(const std::string& pin);
+  void cancelInputPassword();
+  // A tap on the cover around a prompt.
+  void cancelSwipe();
+
+protected:
+  void viewDidLoad() override;
+  void viewDidAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+
 private:
+  bool isCardNoMode() const { return linkSource_ == kTWLGetCardNo; }
+  // Leaves through the failure path: toast, back 1.5 seconds later.
+  void fail(const std::string& text);
+  bool isOver() const { return stage_ == Stage::Finished || stage_ == Stage::Failed || stage_ == Stage::GoneBack; }
+  // The reader is idle while the request is out or the slip is fetched: its failures
+  // (a dropped link, the reader pulled out) cannot undo the payment then, and the
+  // request's answer decides how the visit ends.
+  bool readerIdle() const { return stage_ == Stage::Sending || stage_ == Stage::FetchingSlip; }
+  void readerUnplugged();
+
+  // The flow.
+  void prepareReader();
+  void checkDevice();
+  void chooseBlueToothDevice(int index);
+  void startRead();
+  void swipeCardFinished();
+  void sendRequest();
+  void paymentReplied();
+  void slipReplied(const XRURLResponse& reply);
+  void printSlip(const TWLModelTransaction& slip);
+  // The payment is done: close the reader and open the success screen; a slip notice,
+  // when given, is shown as a toast over it.
+  void paymentSuccessed(const std::string& slipNotice = {});
+  void showReceipt(const TWLModelTransaction& slip);
+  void balanceSuccessed();
+  void closeReader();
+  // Pops this screen (and, with `below`, that many screens under it).
+  void leave(bool animated, int below = 0);
+  bool chipCard() const;
+
+  // The chip-key download (TWLSwipingCardKeyDownload.cpp).
+  void requestSwiperParameters();
+  void swiperParametersReplied(const XRURLResponse& reply);
+  void swiperParametersUpdated();
+
+  void removeAllPromptViews();
+
   std::optional<TWLModelOrder> requestOrder_;
   std::string linkSource_;
   std::string strFlag_;
   int paySuccessfulType_ = 0;
   std::weak_ptr<TWLSwipingCardViewControllerDelegate> delegate_;
   std::string toNextPageMarkStr_;
+
+  Stage stage_ = Stage::Created;
+  std::shared_ptr<reader::VexraSwipe> swiper_;
+  std::shared_ptr<TWLMainThreadSwipeDelegate> swiperEvents_;
+  std::string readerOrderNo_;
+  std::string transLogNo_;
+  std::string cardInfo_, icData_, cardType_, serialNum_;
+  std::string password_;
+  std::optional<kit::Image> signImage_;
+  Dictionary responseData_;
+  std::string successfulMessage_;
+  std::vector<std::string> blueToothDevices_;
+  bool isCheckingDevice_ = false;
+  bool isNeedCheckDevice_ = false;
+  bool hasBacked_ = false;
+  bool readerClosed_ = false;
+  kit::ObserverId unplugObserver_ = 0;
+  std::shared_ptr<kit::Timer> backTimer_;
+
+  std::shared_ptr<kit::Label> instructionLabel_;
+  std::shared_ptr<kit::ImageView> instructionImageView_;
+  std::shared_ptr<TWLDimmedCover> coverView_;
+  std::shared_ptr<TWLSwipePromptView> swipingView_;
+  std::shared_ptr<TWLSwipePromptView> icSwipingView_;
+  std::shared_ptr<TWLDimmedCover> coverProgressView_;
+  std::shared_ptr<TWLSwipeProgressView> swipeProgressView_;
+  std::shared_ptr<TWLPasswordPadView> inputPasswordView_;
 };
 
 }  // namespace tarnwel

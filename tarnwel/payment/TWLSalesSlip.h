@@ -1,0 +1,23 @@
+#pragma once
+// The paper sales slip a card reader with a printer prints after a signed card
+// payment: a merchant copy and a cardholder copy of the same rows. Each line begins
+// with its two-digit line code (11 merchant-copy heading, 12 cardholder-copy heading,
+// 00 caption and value rows, 21 signature lines, 22 closing line), then its text.
+// The reader prints the lines as they come; it refuses a line without its code.
+#include "tarnwel/models/TWLModelTransaction.h"
+
+#include <string>
+#include <vector>
+
+namespace tarnwel {
+
+// The whole slip as one text: the 25 lines joined by ",". Captions and values come
+// from the slip record the payment service sent (TWLModelTransaction::transactionWithInfo).
+std::string salesSlipText(const TWLModelTransaction& slip);
+
+// The lines handed to the printer: the text split at every ",". A caption or value
+// that itself holds a "," therefore makes more than 25 lines, and the piece after
+// its comma has no line code.
+std::vector<std::string> salesSlipLines(const TWLModelTransaction& slip);
+
+}  // namespace tarnwel

@@ -1,0 +1,390 @@
+// The card-payment screen end to end: the real reader stack against the simulated
+// reader of every kind, the payment simulator in this process. Orders are paid by
+// stripe and chip cards with the PIN on the phone or on the reader, signed on the
+// phone or on the printed slip; refusals, cancellations, balance enquiries, card-number
+// reads and the chip-key download.
+#include "CardPayPhone.h"
+
+#include "kit/core/Defaults.h"
+#include "reader/HexText.h"
+#include "reader/adapters/CSwiper.h"
+#include "tarnwel/partners/TWLPayFinishViewController.h"
+#include "tarnwel/partners/TWLServicePaymentCompletionViewController.h"
+#include "tarnwel/payment/TWLCardPromptViews.h"
+#include "tarnwel/payment/TWLCollectionSignedPurchaseViewController.h"
+#include "tarnwel/wealth/TWLInvestmentSuccessViewController.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace tarnwel {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using testing::CardPayPhone;
+using testing::Visit;
+using Stage = TWLSwipingCardViewController::Stage;
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + " | ";
+  return out;
+}
+
+// --- Every reader kind ---------------------------------------------------------------
+
+struct KindCase {
+  int kind;
+  bool bluetooth;
+  bool keypad;
+  bool chip;
+  bool printer;
+};
+
+const KindCase kKinds[] = {
+    {0, false, false, false, false}, {1, false, true, false, false}, {2, false, true, false, true},
+    {3, true, true, false, false},   {4, true, true, false, true},   {5, false, true, false, false},
+    {6, false, true, false, false},  {7, false, false, true, false}, {8, true, true, true, false},
+    {9, true, true, true, true},     {10, false, true, true, false}, {11, false, true, true, true},
+    {12, true, false, true, false},
+};
+
+class CardPayByKind : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(CardPayByKind, PaysASignedOrderAndThenAnUnsignedOne) {
+  const KindCase& c = GetParam();
+  CardPayPhone phone;
+  phone.plugReader(c.kind);
+
+  // A stripe card for an order the cardholder signs: on the phone when the reader cannot
+  // print, on the printed slip when it can.
+  phone.model->present(sim::magneticTestCard());
+  TWLModelOrder first = phone.order(2000, true);
+  ASSERT_EQ(first.realAmt(), 2010);  // the collection fee on top
+  auto screen = phone.open(first);
+  Visit visit = phone.drive(screen);
+  ASSERT_EQ(screen->stage(), Stage::Finished) << joined(visit.toasts);
+  EXPECT_EQ(visit.offeredReaders, c.bluetooth);
+  EXPECT_EQ(visit.pinPad, !c.keypad);
+  EXPECT_EQ(visit.keysLoaded, c.chip);
+  EXPECT_EQ(visit.signature, !c.printer);
+  EXPECT_EQ(reader::storedReaderKind(), c.kind);
+  // The reader got the visit's trace number, the order number and (readers that show
+  // it) the amount with the fee.
+  ASSERT_FALSE(phone.model->cardReads().empty());
+  const sim::SimCardRead& read = phone.model->cardReads().back();
+  if (c.keypad || c.chip) {
+    EXPECT_EQ(read.cash, "2010");
+  }
+  EXPECT_EQ(reader::hexLower(read.random).substr(read.random.size() * 2 - 6), screen->transLogNo());
+  EXPECT_EQ(screen->readerOrderNo(), first.orderId());
+  if (c.printer) {
+    ASSERT_EQ(phone.model->slips().size(), 1u);
+    const auto& slip = phone.model->slips().front();
+    EXPECT_EQ(slip.front(), "11       中国银联POS签购单");
+    EXPECT_THAT(slip, Contains("00金额 RMB:20.10"));
+    EXPECT_THAT(slip, Contains("00订单号 " + first.orderId()));
+    EXPECT_TRUE(phone.app.topAs<TWLServicePaymentCompletionViewController>());
+  } else {
+    auto receipt = phone.app.topAs<TWLCollectionSignedPurchaseViewController>();
+    ASSERT_TRUE(receipt);
+    EXPECT_EQ(receipt->transaction().amount, "20.10");
+    EXPECT_EQ(receipt->transaction().orderId, first.orderId());
+    EXPECT_EQ(receipt->signedPurchaseType(), "0");
+    EXPECT_TRUE(receipt->signImage().has_value());
+    EXPECT_EQ(receipt->icTransactionCompletedMessage(), "");
+  }
+  EXPECT_EQ(phone.paidAmount(first.orderId()), "2010");
+  phone.home();
+
+  // The chip card (a stripe card on readers without chips) for an order without a
+  // signature: the reader is found again without a choice and without a key load.
+  phone.model->present(c.chip ? sim::chipTestCard() : sim::magneticTestCard());
+  TWLModelOrder second = phone.order(3000, false);
+  screen = phone.open(second);
+  visit = phone.drive(screen);
+  ASSERT_EQ(screen->stage(), Stage::Finished) << joined(visit.toasts);
+  EXPECT_FALSE(visit.offeredReaders);
+  EXPECT_FALSE(visit.keysLoaded);
+  EXPECT_FALSE(visit.signature);
+  EXPECT_EQ(visit.pinPad, !c.keypad);
+  auto success = phone.app.topAs<TWLServicePaymentCompletionViewController>();
+  ASSERT_TRUE(success);
+  EXPECT_EQ(success->successfulMessage(), "支付成功，金额30.15元");
+  EXPECT_EQ(success->icTransactionCompletedMessage(), c.chip ? "交易成功，请移出卡片！" : "");
+  if (c.chip) {
+    // The issuer's answer went back to the card, which took it.
+    ASSERT_EQ(phone.model->issuerData().size(), 1u);
+    EXPECT_TRUE(phone.model->issuerData()[0].accepted);
+  }
+  EXPECT_EQ(phone.paidAmount(second.orderId()), "3015");
+  EXPECT_EQ(phone.transport->count("KalvoCardPay"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReaderKinds, CardPayByKind, ::testing::ValuesIn(kKinds),
+                         [](const ::testing::TestParamInfo<KindCase>& info) {
+                           return "kind" + std::to_string(info.param.kind);
+                         });
+
+// --- Refusals and failures -------------------------------------------------------------
+
+TEST(CardPayTest, AWrongPinShowsTheServicesTextAndGoesBackAfterOneAndAHalfSeconds) {
+  CardPayPhone phone;
+  phone.plugReader(0);
+  TWLModelOrder order = phone.order(1000, false);
+  auto screen = phone.open(order);
+  Visit visit = phone.drive(screen, "111111");
+  ASSERT_EQ(screen->stage(), Stage::Failed);
+  EXPECT_EQ(phone.app.driver.toastText(), "银行卡密码错误");
+  EXPECT_EQ(phone.app.top(), screen);
+  // The refusal came within the last tenth of a second the cardholder waited.
+  phone.app.advance(1.35);
+  EXPECT_EQ(phone.app.top(), screen);
+  phone.app.advance(0.25);
+  EXPECT_TRUE(phone.app.topAs<testing::PlainHome>());
+  EXPECT_EQ(phone.paidAmount(order.orderId()), "");
+}
+
+TEST(CardPayTest, APrintFailureAfterThePaymentStillEndsOnTheSuccessScreen) {
+  struct Case {
+    int kind;
+    const char* successToast;  // what the success screen is given to show
+  };
+  // A stripe card on an audio printer, the chip card on a Bluetooth printer.
+  const Case cases[] = {{2, ""}, {9, "签购单打印失败，交易成功，请移出卡片！"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("kind " + std::to_string(c.kind));
+    CardPayPhone phone;
+    phone.plugReader(c.kind);
+    phone.failNextPrint = true;
+    TWLModelOrder order = phone.order(2000, true);
+    auto screen = phone.open(order);
+    Visit visit = phone.drive(screen);
+    ASSERT_EQ(screen->stage(), Stage::Finished) << joined(visit.toasts);
+    EXPECT_THAT(visit.toasts, Contains(TWLSwipingCardViewController::kSlipNotPrinted));
+    EXPECT_TRUE(phone.model->slips().empty());
+    auto success = phone.app.topAs<TWLServicePaymentCompletionViewController>();
+    ASSERT_TRUE(success);
+    EXPECT_EQ(success->successfulMessage(), "支付成功，金额20.10元");
+    EXPECT_EQ(success->icTransactionCompletedMessage(), c.successToast);
+    EXPECT_EQ(phone.paidAmount(order.orderId()), "2010");
+  }
+}
+
+TEST(CardPayTest, ASlipTheServiceCannotGiveStillEndsOnTheSuccessScreen) {
+  for (int kind : {0, 2}) {  // instead of the receipt; instead of the printed slip
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    CardPayPhone phone;
+    phone.plugReader(kind);
+    phone.transport->refusals["GetSignSalesSlipInfo"] = "系统繁忙";
+    TWLModelOrder order = phone.order(2000, true);
+    auto screen = phone.open(order);
+    Visit visit = phone.drive(screen);
+    ASSERT_EQ(screen->stage(), Stage::Finished) << joined(visit.toasts);
+    EXPECT_THAT(visit.toasts, Contains(TWLSwipingCardViewController::kSlipUnavailable));
+    EXPECT_TRUE(phone.app.topAs<TWLServicePaymentCompletionViewController>());
+    EXPECT_TRUE(phone.model->slips().empty());
+    phone.transport->refusals.clear();
+    EXPECT_EQ(phone.paidAmount(order.orderId()), "2010");
+  }
+}
+
+TEST(CardPayTest, AChipCardRefusingTheIssuersAnswerIsARefusal) {
+  for (int kind : {7, 8}) {  // an audio and a Bluetooth chip reader
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    CardPayPhone phone;
+    phone.plugReader(kind);
+    phone.model->refuseIssuerData();
+    auto screen = phone.open(phone.order(1000, false));
+    Visit visit = phone.drive(screen);
+    ASSERT_EQ(screen->stage(), Stage::Failed);
+    EXPECT_THAT(visit.toasts, Contains(TWLSwipingCardViewController::kICRefused));
+    EXPECT_THAT(visit.toasts, ::testing::Not(Contains(TWLSwipingCardViewController::kICPaid)));
+    ASSERT_EQ(phone.model->issuerData().size(), 1u);
+    EXPECT_FALSE(phone.model->issuerData()[0].accepted);
+    phone.app.advance(1.6);
+    EXPECT_TRUE(phone.app.topAs<testing::PlainHome>());
+  }
+}
+
+TEST(CardPayTest, TheCardholderCancelsOnTheCoverOrThePinPad) {
+  CardPayPhone phone;
+  phone.plugReader(0);
+  TWLModelOrder order = phone.order(1000, false);
+
+  // A tap on the dimmed cover around the swipe prompt.
+  auto screen = phone.open(order);
+  for (int i = 0; i < 300 && !screen->swipingView(); ++i) phone.app.advance(0.1);
+  ASSERT_TRUE(screen->coverView());
+  ASSERT_TRUE(phone.app.driver.tap(*screen->coverView(), {10, 10}));
+  EXPECT_EQ(screen->stage(), Stage::Failed);
+  EXPECT_EQ(phone.app.driver.toastText(), TWLSwipingCardViewController::kUserCancelled);
+  EXPECT_FALSE(screen->coverView());
+  phone.app.advance(1.6);
+  EXPECT_TRUE(phone.app.topAs<testing::PlainHome>());
+
+  // "取消" on the PIN pad goes back at once, without a word.
+  screen = phone.open(order);
+  for (int i = 0; i < 300 && !screen->inputPasswordView(); ++i) phone.app.advance(0.1);
+  ASSERT_TRUE(screen->inputPasswordView());
+  phone.app.advance(3.1);  // the earlier toast has gone
+  ASSERT_TRUE(phone.app.driver.tap(*screen->inputPasswordView()->cancelButton()));
+  EXPECT_EQ(screen->stage(), Stage::GoneBack);
+  EXPECT_EQ(phone.app.driver.toastText(), "");
+  EXPECT_TRUE(phone.app.driver.findAll<TWLDimmedCover>().empty());
+  phone.app.settle();
+  EXPECT_TRUE(phone.app.topAs<testing::PlainHome>());
+  EXPECT_EQ(phone.transport->count("KalvoCardPay"), 0);
+}
+
+TEST(CardPayTest, PullingTheReaderOutWhileWaitingForTheCardCancels) {
+  CardPayPhone phone;
+  phone.plugReader(0);
+  auto screen = phone.open(phone.order(1000, false));
+  for (int i = 0; i < 300 && !screen->swipingView(); ++i) phone.app.advance(0.1);
+  ASSERT_EQ(screen->stage(), Stage::WaitingForCard);
+  phone.audio->jack().unplug();
+  phone.app.advance(0.5);
+  EXPECT_EQ(screen->stage(), Stage::Failed);
+  EXPECT_EQ(phone.app.driver.toastText(), TWLSwipingCardViewController::kUserCancelled);
+}
+
+TEST(CardPayTest, PullingTheReaderOutWhileThePaymentIsOutWaitsForItsAnswer) {
+  CardPayPhone phone;
+  phone.plugReader(1);
+  TWLModelOrder order = phone.order(1000, false);
+  auto screen = phone.open(order);
+  phone.transport->hold = true;
+  for (int i = 0; i < 300 && phone.transport->count("KalvoCardPay") == 0; ++i) phone.app.advance(0.1);
+  ASSERT_EQ(screen->stage(), Stage::Sending);
+  phone.audio->jack().unplug();
+  phone.app.advance(2);
+  EXPECT_EQ(screen->stage(), Stage::Sending);
+  EXPECT_EQ(phone.app.top(), screen);
+  phone.transport->hold = false;
+  phone.transport->releaseAll();
+  phone.app.settle();
+  EXPECT_EQ(screen->stage(), Stage::Finished);
+  EXPECT_TRUE(phone.app.topAs<TWLServicePaymentCompletionViewController>());
+}
+
+// --- Balance enquiry, card number, success screens ------------------------------------
+
+class RecordingCaller final : public TWLSwipingCardViewControllerDelegate {
+public:
+  void paymentSuccessed(const std::string& balance, const std::string& message) override {
+    events.push_back("balance " + balance + " " + message);
+  }
+  void onGetCardNoCompleted(const std::string& cardNo) override { events.push_back("cardNo " + cardNo); }
+  std::vector<std::string> events;
+};
+
+TEST(CardPayTest, ABalanceEnquiryHandsTheBalanceToTheCaller) {
+  struct Case {
+    int kind;
+    const sim::TestCard& card;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0, sim::magneticTestCard(), "balance 500000 "},
+      {7, sim::chipTestCard(), "balance 1000000 查询成功，请移出卡片！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("kind " + std::to_string(c.kind));
+    CardPayPhone phone;
+    phone.plugReader(c.kind);
+    phone.model->present(c.card);
+    auto caller = std::make_shared<RecordingCaller>();
+    auto screen = phone.open(std::nullopt, [&](TWLSwipingCardViewController& s) { s.setDelegate(caller); });
+    phone.drive(screen);
+    EXPECT_EQ(screen->stage(), Stage::Finished);
+    EXPECT_THAT(caller->events, ElementsAre(c.expected));
+    EXPECT_TRUE(phone.app.topAs<testing::PlainHome>());
+    // No order: the reader was given sixteen zeros and no amount.
+    EXPECT_EQ(screen->readerOrderNo(), "0000000000000000");
+    if (c.kind == 7) {
+      EXPECT_EQ(phone.model->cardReads().back().type, "31");  // a chip read for an enquiry
+    }
+    EXPECT_EQ(phone.transport->count("BankCardBalance"), 1);
+  }
+}
+
+TEST(CardPayTest, ACardNumberReadHandsTheNumberToTheCallerAndSendsNothing) {
+  CardPayPhone phone;
+  phone.plugReader(1);
+  auto caller = std::make_shared<RecordingCaller>();
+  auto screen = phone.open(std::nullopt, [&](TWLSwipingCardViewController& s) {
+    s.setLinkSource(kTWLGetCardNo);
+    s.setDelegate(caller);
+  });
+  Visit visit = phone.drive(screen);
+  EXPECT_FALSE(visit.pinPad);
+  EXPECT_THAT(caller->events, ElementsAre("cardNo " + sim::magneticTestCard().pan));
+  EXPECT_TRUE(phone.app.topAs<testing::PlainHome>());
+  EXPECT_EQ(phone.transport->count("KalvoCardPay") + phone.transport->count("BankCardBalance"), 0);
+}
+
+TEST(CardPayTest, TheFlagChoosesTheSuccessScreen) {
+  CardPayPhone phone;
+  phone.plugReader(1);
+  auto screen = phone.open(phone.order(1000, false), [](TWLSwipingCardViewController& s) {
+    s.setStrFlag(TWLSwipingCardViewController::kInvestmentCardPayFlag);
+  });
+  phone.drive(screen);
+  auto investment = phone.app.topAs<TWLInvestmentSuccessViewController>();
+  ASSERT_TRUE(investment);
+  EXPECT_EQ(investment->redPacketFlag(), "0");
+  phone.home();
+
+  screen = phone.open(phone.order(1000, false), [](TWLSwipingCardViewController& s) {
+    s.setStrFlag(TWLSwipingCardViewController::kBuyVossanGoodsFlag);
+  });
+  phone.drive(screen);
+  EXPECT_TRUE(phone.app.topAs<TWLPayFinishViewController>());
+  phone.home();
+
+  screen = phone.open(phone.order(1000, false), [](TWLSwipingCardViewController& s) { s.setPaySuccessfulType(2); });
+  phone.drive(screen);
+  auto success = phone.app.topAs<TWLServicePaymentCompletionViewController>();
+  ASSERT_TRUE(success);
+  EXPECT_EQ(success->paySuccessfulType(), 2);
+}
+
+// --- The chip-key download --------------------------------------------------------------
+
+TEST(CardPayTest, ANewChipReaderLoadsTheServicesKeysOnce) {
+  CardPayPhone phone;
+  phone.plugReader(8);
+  kit::Defaults& defaults = kit::Runtime::current().defaults();
+
+  auto screen = phone.open(phone.order(1000, false));
+  Visit visit = phone.drive(screen);
+  ASSERT_EQ(screen->stage(), Stage::Finished) << joined(visit.toasts);
+  EXPECT_TRUE(visit.keysLoaded);
+  ASSERT_FALSE(visit.progress.empty());
+  EXPECT_EQ(visit.progress.front(), "已完成 0%");
+  // Three scheme keys and three card applications, loaded one page each.
+  nlohmann::json keys = defaults.array(reader::kTWLSwiperParameterList);
+  ASSERT_EQ(keys.size(), 3u);
+  EXPECT_EQ(keys[0].get<std::string>().substr(0, 26), "319F0605A0000003339F220101");
+  EXPECT_EQ(defaults.array(reader::kTWLSwiperAidList).size(), 3u);
+  EXPECT_EQ(phone.model->parameterPages().size(), 6u);
+  EXPECT_EQ(phone.transport->count("GetPublicKey"), 1);
+  EXPECT_EQ(phone.transport->count("UpdatePsamid"), 1);
+  phone.home();
+
+  // The service knows this PSAM now: no keys, straight to the card.
+  defaults.setArray(reader::kTWLSwiperParameterList, nlohmann::json::array({"31AB"}));
+  screen = phone.open(phone.order(1000, false));
+  visit = phone.drive(screen);
+  ASSERT_EQ(screen->stage(), Stage::Finished) << joined(visit.toasts);
+  EXPECT_FALSE(visit.keysLoaded);
+  EXPECT_EQ(phone.transport->count("GetPublicKey"), 2);
+  EXPECT_EQ(phone.transport->count("UpdatePsamid"), 1);
+  EXPECT_EQ(defaults.array(reader::kTWLSwiperParameterList), nlohmann::json::array({"31AB"}));
+  EXPECT_EQ(phone.model->parameterPages().size(), 6u);
+}
+
+}  // namespace
+}  // namespace tarnwel
