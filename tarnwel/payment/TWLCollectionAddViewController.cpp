@@ -1,0 +1,293 @@
+#include "tarnwel/payment/TWLCollectionAddViewController.h"
+
+#include "kit/ui/Gesture.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationStack.h"
+#include "kit/ui/UiContext.h"
+#include "tarnwel/AppContext.h"
+#include "tarnwel/common/TWLCommon.h"
+#include "tarnwel/common/TWLToast.h"
+#include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/models/TWLReplyRows.h"
+#include "tarnwel/payment/TWLCollectionOrderViewController.h"
+
+namespace tarnwel {
+
+namespace {
+
+constexpr kit::Color kLightGrey = kit::Color::white(2.0 / 3);
+constexpr kit::Color kDarkGrey = kit::Color::white(1.0 / 3);
+constexpr double kBarHeight = 35;
+constexpr double kPickerHeight = 216;
+constexpr int kModeRowTag = 2;
+constexpr int kCancelTag = 2;
+constexpr int kConfirmTag = 3;
+
+// "确认" while a column has nothing to choose: the mode needs a kind and a merchant.
+constexpr const char* kNoTypesMessage = "暂无可选的交易方式";
+constexpr const char* kNoMerchantsMessage = "该交易方式暂无可选商户";
+constexpr const char* kBadAmountMessage = "收款金额无效";
+
+std::shared_ptr<kit::Label> pickerLabel(double width, std::string text) {
+  auto label = kit::Label::make({0, 0, width, 30}, std::move(text));
+  label->setFont(kit::Font::named("ArialMT", 14));
+  label->setTextColor(kit::Color::black());
+  label->setTextAlignment(kit::TextAlignment::Left);
+  label->setBackgroundColor(kit::Color::clear());
+  return label;
+}
+
+void log(std::string_view line) {
+  if (AppContext::exists()) AppContext::current().log(line);
+}
+
+}  // namespace
+
+TWLCollectionAddViewController::TWLCollectionAddViewController() {
+  setModuleName("Collection");
+  setTitleText("添加收款详情");
+}
+
+void TWLCollectionAddViewController::viewWillAppear(bool animated) {
+  TWLInterfaceViewController::viewWillAppear(animated);
+}
+
+void TWLCollectionAddViewController::viewDidLoad() {
+  TWLBaseViewController::viewDidLoad();
+  view()->setBackgroundColor(kit::Color::rgb(240, 240, 240));
+  buildModeRow();
+
+  const kit::Size screen = kit::UiContext::current().profile().size;
+  const double w = screen.width, h = screen.height;
+  nextStepButton_ = TWLCompletionButton::make();
+  nextStepButton_->setFrame({(w - 291) / 2, h == 480 ? h - 370 : h - 415, 291, 43});
+  nextStepButton_->setTitle("下一步");
+  auto weak = weakAs<TWLCollectionAddViewController>();
+  nextStepButton_->onTap = [weak](kit::Button&) {
+    if (auto self = weak.lock()) self->nextStep();
+  };
+  view()->addSubview(nextStepButton_);
+
+  buildPicker();
+
+  // One request for the kinds; the merchants of each kind follow their reply.
+  showWaitView(kWaitTitle);
+  interface().fetchCollecMerchantTypeList();
+}
+
+void TWLCollectionAddViewController::buildModeRow() {
+  const double w = kit::UiContext::current().profile().size.width;
+  const kit::Rect frame = TWLCommon::screenIsIphone4() ? kit::Rect{0, 64, w, 35} : kit::Rect{0, 82.5, w, 50};
+  const double height = frame.size.height;
+  auto weak = weakAs<TWLCollectionAddViewController>();
+  auto openPicker = [weak] {
+    return kit::TapGesture::make([weak](kit::TapGesture&) {
+      if (auto self = weak.lock()) self->showPicker(true);
+    });
+  };
+
+  auto row = kit::View::make(frame);
+  row->setBackgroundColor(kit::Color::white());
+  row->setTag(kModeRowTag);
+  row->addGestureRecognizer(openPicker());
+  view()->addSubview(row);
+
+  auto caption = kit::Label::make({13, 0, w - 135, height}, "交易方式");
+  caption->setFont(kit::Font::named("ArialMT", 15));
+  caption->setTextColor(kit::Color::black());
+  caption->setTag(kModeRowTag);
+  caption->setUserInteractionEnabled(true);
+  caption->addGestureRecognizer(openPicker());
+  row->addSubview(caption);
+
+  valueLabel_ = kit::Label::make({w - 160, 0, 160, height}, kPlaceholder);
+  valueLabel_->setFont(kit::Font::named("ArialMT", 15));
+  valueLabel_->setTextColor(kLightGrey);
+  valueLabel_->setTag(kModeRowTag);
+  valueLabel_->setUserInteractionEnabled(true);
+  valueLabel_->addGestureRecognizer(openPicker());
+  row->addSubview(valueLabel_);
+
+  auto arrow = kit::ImageView::make({w - 35, 0, 35, height}, "common_arrow_more");
+  arrow->setContentMode(kit::ContentMode::Center);
+  row->addSubview(arrow);
+
+  auto top = kit::View::make({0, 0, w, 0.5});
+  top->setBackgroundColor(kLightGrey);
+  row->addSubview(top);
+  auto bottom = kit::View::make({0, frame.maxY(), w, 0.5});
+  bottom->setBackgroundColor(kLightGrey);
+  view()->addSubview(bottom);
+}
+
+void TWLCollectionAddViewController::buildPicker() {
+  const kit::Size screen = kit::UiContext::current().profile().size;
+  const double w = screen.width, h = screen.height;
+  rechargePricePicker_ = kit::PickerView::make({0, h - kPickerHeight + kBarHeight, w, kPickerHeight});
+  rechargePricePicker_->setBackgroundColor(kit::Color::white());
+  rechargePricePicker_->setDataSource(weakAs<kit::PickerDataSource>());
+  rechargePricePicker_->setDelegate(weakAs<kit::PickerDelegate>());
+  rechargePricePicker_->setHidden(true);
+  view()->addSubview(rechargePricePicker_);
+
+  // Added after the picker, so it lies above it.
+  const double barWidth = rechargePricePicker_->frame().width();
+  pickerMenuLabel_ = kit::View::make({0, rechargePricePicker_->frame().y(), barWidth, kBarHeight});
+  pickerMenuLabel_->setBackgroundColor(kDarkGrey);
+  pickerMenuLabel_->setUserInteractionEnabled(true);
+  pickerMenuLabel_->setHidden(true);
+  view()->addSubview(pickerMenuLabel_);
+
+  auto weak = weakAs<TWLCollectionAddViewController>();
+  auto barLabel = [&](kit::Rect frame, const char* text, int tag, kit::TextAlignment alignment,
+                      std::function<void(TWLCollectionAddViewController&)> action) {
+    auto label = kit::Label::make(frame, text);
+    label->setTag(tag);
+    label->setTextAlignment(alignment);
+    label->setTextColor(kit::Color::white());
+    label->setBackgroundColor(kit::Color::clear());
+    label->setUserInteractionEnabled(true);
+    label->addGestureRecognizer(kit::TapGesture::make([weak, action](kit::TapGesture&) {
+      if (auto self = weak.lock()) action(*self);
+    }));
+    pickerMenuLabel_->addSubview(label);
+  };
+  barLabel({5, 0, 80, kBarHeight}, "取消", kCancelTag, kit::TextAlignment::Left,
+           [](TWLCollectionAddViewController& self) { self.showPicker(false); });
+  barLabel({barWidth - 85, 0, 80, kBarHeight}, "确认", kConfirmTag, kit::TextAlignment::Right,
+           [](TWLCollectionAddViewController& self) { self.confirmPicker(); });
+}
+
+void TWLCollectionAddViewController::showPicker(bool shown) {
+  if (rechargePricePicker_) rechargePricePicker_->setHidden(!shown);
+  if (pickerMenuLabel_) pickerMenuLabel_->setHidden(!shown);
+}
+
+const TWLCollectionMerchantType* TWLCollectionAddViewController::selectedType() {
+  if (!rechargePricePicker_) return nullptr;
+  const int row = rechargePricePicker_->selectedRow(0);
+  if (row < 0 || static_cast<size_t>(row) >= merchantTypeList_.size()) return nullptr;
+  return &merchantTypeList_[static_cast<size_t>(row)];
+}
+
+void TWLCollectionAddViewController::confirmPicker() {
+  const TWLCollectionMerchantType* type = selectedType();
+  if (!type) {
+    showToast(kNoTypesMessage);
+    return;
+  }
+  const int row = rechargePricePicker_->selectedRow(1);
+  if (row < 0 || static_cast<size_t>(row) >= type->infoList.size()) {
+    showToast(kNoMerchantsMessage);
+    return;
+  }
+  merchantInfo_ = *type;
+  valueLabel_->setText(type->value("merchantValue") + "-" +
+                       collectionMerchantName(type->infoList[static_cast<size_t>(row)]));
+  showPicker(false);
+}
+
+int TWLCollectionAddViewController::pickerNumberOfRows(kit::PickerView&, int component) {
+  if (component == 0) return static_cast<int>(merchantTypeList_.size());
+  const TWLCollectionMerchantType* type = selectedType();
+  return type ? static_cast<int>(type->infoList.size()) : 0;
+}
+
+std::string TWLCollectionAddViewController::pickerTitleForRow(kit::PickerView&, int row, int component) {
+  if (row < 0) return {};
+  const size_t index = static_cast<size_t>(row);
+  if (component == 0)
+    return index < merchantTypeList_.size() ? merchantTypeList_[index].value("merchantValue") : std::string();
+  const TWLCollectionMerchantType* type = selectedType();
+  return type && index < type->infoList.size() ? collectionMerchantName(type->infoList[index]) : std::string();
+}
+
+std::shared_ptr<kit::View> TWLCollectionAddViewController::pickerViewForRow(kit::PickerView& picker, int row,
+                                                                            int component, std::shared_ptr<kit::View>) {
+  return pickerLabel(component == 0 ? 120 + 28 : 160, pickerTitleForRow(picker, row, component));
+}
+
+void TWLCollectionAddViewController::pickerDidSelectRow(kit::PickerView& picker, int, int component) {
+  if (component == 0) picker.reloadComponent(1);
+}
+
+void TWLCollectionAddViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
+  if (purpose == "GetMerchantType") {
+    handleMerchantTypes(reply);
+  } else if (purpose == "GetMerchantInfo") {
+    handleMerchants(reply);
+  } else if (purpose == "RequestOrder") {
+    handleOrder(reply);
+  }
+}
+
+void TWLCollectionAddViewController::handleMerchantTypes(const XRURLResponse& reply) {
+  // A refusal leaves the picker as it was, without a message.
+  if (!respOK()) return;
+  auto rows = resultBeanRows(reply.value("data"));
+  if (!rows) {
+    log("GetMerchantType: the reply's data is not a JSON object");
+    return;
+  }
+  merchantTypeList_.clear();
+  for (Dictionary& row : *rows) merchantTypeList_.push_back({std::move(row), {}});
+  for (const TWLCollectionMerchantType& type : merchantTypeList_) {
+    showWaitView(kWaitTitle);
+    interface().fetchCollecMerchantInfoList(type.value("merchantType"));
+  }
+  if (rechargePricePicker_) rechargePricePicker_->reloadComponent(0);
+}
+
+void TWLCollectionAddViewController::handleMerchants(const XRURLResponse& reply) {
+  if (!respOK()) return;
+  auto rows = resultBeanRows(reply.value("data"));
+  if (!rows || rows->empty()) return;
+  auto typeId = rows->front().find("merchantTypeId");
+  const std::string id = typeId == rows->front().end() ? std::string() : typeId->second;
+  for (size_t i = 0; i < merchantTypeList_.size(); ++i) {
+    if (merchantTypeList_[i].value("merchantType") != id) continue;
+    merchantTypeList_[i].infoList = std::move(*rows);
+    auto& picker = *rechargePricePicker_;
+    if (i == 0) {
+      // The first kind's merchants preselect the first row of both columns.
+      picker.selectRow(0, 0);
+      pickerDidSelectRow(picker, 0, 0);
+      picker.selectRow(0, 1);
+      pickerDidSelectRow(picker, 0, 1);
+    } else if (picker.selectedRow(0) == static_cast<int>(i)) {
+      // The kind on show: its column fills now rather than at the next turn.
+      picker.reloadComponent(1);
+    }
+    break;
+  }
+  showPicker(true);
+}
+
+void TWLCollectionAddViewController::nextStep() {
+  if (!merchantInfo_ || valueLabel_->text().empty() || valueLabel_->text() == kPlaceholder) {
+    showToast("请选择交易方式!");
+    return;
+  }
+  std::optional<int64_t> fen = collectionAmountFen(orderAmount_);
+  if (!fen) {
+    showToast(kBadAmountMessage);
+    return;
+  }
+  showWaitView(kWaitTitle);
+  order_ = collectionOrder(merchantInfo_->record, *fen, valueLabel_->text());
+  interface().requestOrder(collectionOrderFields(*order_));
+}
+
+void TWLCollectionAddViewController::handleOrder(const XRURLResponse& reply) {
+  if (!respOK() || !order_) {
+    showToast("生成订单失败！" + respDesc());
+    return;
+  }
+  auto confirmation = std::make_shared<TWLCollectionOrderViewController>();
+  confirmation->setRequestOrder(collectionOrderFromReply(reply.response, *order_));
+  confirmation->setPaySuccessfulType(paySuccessfulType_);
+  if (auto stack = navigationStack()) stack->push(confirmation, false);
+}
+
+}  // namespace tarnwel
