@@ -18,6 +18,16 @@
 
 namespace tarnwel::testing {
 
+// The under-development notice covers the window.
+inline bool developingShown(const kit::Driver& driver) {
+  return !driver
+              .findAll([](const kit::View& v) {
+                auto* image = dynamic_cast<const kit::ImageView*>(&v);
+                return image && image->imageName() == "common_tip_developing";
+              })
+              .empty();
+}
+
 template <class Home>
 struct HomeScreenApp : ScreenApp {
   static ScreenAppOptions options(kit::ScreenProfile profile) {
@@ -40,15 +50,7 @@ struct HomeScreenApp : ScreenApp {
     app.service->answer(code, Answer::ok({{"data", data.dump()}}));
   }
   size_t sent(const std::string& code) { return app.service->requestsFor(code).size(); }
-  // The under-development notice covers the window.
-  bool developingShown() {
-    return !driver
-                .findAll([](const kit::View& v) {
-                  auto* image = dynamic_cast<const kit::ImageView*>(&v);
-                  return image && image->imageName() == "common_tip_developing";
-                })
-                .empty();
-  }
+  bool developingShown() { return testing::developingShown(driver); }
 };
 
 // What a page tag is expected to open: the screen on top passes the check.
