@@ -148,10 +148,11 @@ void TWLMainViewController::buildPicturePanel() {
   userImageView_->setCornerRadius(36);
   userImageView_->setClipsToBounds(true);
   userImageView_->setBorderWidth(0);
-  // A white ring over the picture's edge.
-  auto ring = kit::View::make({1, 1, 70, 70});
+  // A white ring over the picture's edge: its bounds inset by one point.
+  const kit::Rect inset{1, 1, userImageView_->bounds().width() - 2, userImageView_->bounds().height() - 2};
+  auto ring = kit::View::make(inset);
   ring->setBackgroundColor(kit::Color::clear());
-  ring->setCornerRadius(std::min(70.0, 70.0) / 2 - 1);
+  ring->setCornerRadius(std::min(inset.width(), inset.height()) / 2 - 1);
   ring->setBorderColor(kit::Color::white());
   ring->setBorderWidth(8);
   userImageView_->addSubview(ring);
