@@ -1,22 +1,10 @@
 #include "tarnwel/account/TWLUserCenterViewController.h"
 
-#include "tarnwel/account/TWLAddressListViewController.h"
-#include "tarnwel/account/TWLUserMesasgeViewController.h"
-#include "tarnwel/account/TWLUserSwiperViewController.h"
-#include "tarnwel/account/TWLUserPasswordTypeViewController.h"
-#include "tarnwel/auth/TWLUserAuthenticationTypeViewController.h"
-#include "tarnwel/auth/TWLUserIndividualAuthenticationDetailViewController.h"
-#include "tarnwel/auth/TWLUserIndividualRegisterViewController.h"
-#include "tarnwel/auth/TWLUserMerchantAuthenticationDetailViewController.h"
-#include "tarnwel/auth/TWLUserMerchantRegisterViewController.h"
-#include "tarnwel/cards/TWLWithdrawalViewController.h"
-#include "tarnwel/payment/TWLTransactionViewController.h"
-#include "tarnwel/wealth/TWLMyManageFinancialViewController.h"
+#include "tarnwel/account/TWLAccountSupport.h"
+#include "tarnwel/account/TWLUserPages.h"
 
 #include "kit/core/Defaults.h"
-#include "kit/core/Json.h"
 #include "kit/core/Runtime.h"
-#include "kit/ui/ActionSheet.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Gesture.h"
 #include "kit/ui/ImageView.h"
@@ -29,7 +17,6 @@
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/tools/TWLMenuTables.h"
 #include "tarnwel/tools/TWLTool.h"
-#include "tarnwel/tools/TextNumbers.h"
 #include "tarnwel/tools/ToolState.h"
 
 namespace tarnwel {
@@ -40,23 +27,6 @@ const kit::Color kGrey = kit::Color::rgb(240, 240, 240);
 const kit::Color kLine = kit::Color::rgb(191, 195, 204);
 const kit::Color kLightGrey = kit::Color::white(2.0 / 3);
 const kit::Color kRowLabel = kit::Color::white(0.5);
-
-std::string userValue(const char* key) {
-  const Dictionary* info = TWLTool::fetchUserInfo();
-  if (!info) return {};
-  auto it = info->find(key);
-  return it == info->end() ? std::string() : it->second;
-}
-
-// Fen text as yuan with two decimals; a missing or unreadable amount reads as 0.00.
-std::string yuan(const std::string& fen) { return formatFenAsYuan(parseFen(fen).value_or(0)); }
-
-kit::AttributedText twoLines(const std::string& text) {
-  kit::AttributedText out;
-  out.append(text);
-  out.lineSpacing = 3;
-  return out;
-}
 
 std::shared_ptr<kit::ImageView> line(kit::Rect frame) {
   auto view = kit::ImageView::make(frame);
@@ -219,12 +189,11 @@ void TWLUserCenterViewController::viewDidAppear(bool animated) {
 
 void TWLUserCenterViewController::initview() {
   if (!user_name_) return;
-  const std::string realName = userValue("realName");
-  user_name_->setText(realName.empty() ? TWLTool::whiteLabelText(kTWLIPAppName) + "用户" : realName);
-  user_phone_->setText(userValue("mobileNo"));
-  const bool approved = userValue("authenFlag") == kTWLAuthenticateStatusApproved;
+  user_name_->setText(userDisplayName());
+  user_phone_->setText(userInfoValue("mobileNo"));
+  const bool approved = userInfoValue("authenFlag") == kTWLAuthenticateStatusApproved;
   userAuthenticationVImageView_->setHidden(!approved);
-  account_certification_status_->setText(userValue("tagDesc"));
+  account_certification_status_->setText(userInfoValue("tagDesc"));
   if (approved) account_certification_image_->setImage("account_certification.png");
 }
 
@@ -234,120 +203,55 @@ void TWLUserCenterViewController::twlNetworkResponse(const XRURLResponse& reply,
   if (purpose == "KalvoAcctEnquiry") {
     if (!respOK()) return;
     AppContext::current().log("KalvoAcctEnquiry dic:" + reply.text);
-    account_balance_->setAttributedText(twoLines(yuan(reply.value("availableAmt")) + "\r\n我的资产"));
-    account_cash_->setAttributedText(twoLines(yuan(reply.value("cashAvailableAmt")) + "\r\n可提现余额"));
+    account_balance_->setAttributedText(balanceText(reply.value("availableAmt"), "我的资产"));
+    account_cash_->setAttributedText(balanceText(reply.value("cashAvailableAmt"), "可提现余额"));
   } else if (purpose == "GetPowerMessage") {
-    if (reply.value("respCode") != "0000") {
-      showToast(reply.value("respDesc"));
-      return;
-    }
-    auto data = kit::parseJson(reply.value("data"));
-    if (!data || !data->is_object() || !data->contains("FLAG")) return;
-    const auto& flag = (*data)["FLAG"];
-    powerFlag_ = flag.is_string() ? flag.get<std::string>() : flag.dump();
+    auto flag = readPowerFlag(reply);
+    if (!flag) return;
+    powerFlag_ = *flag;
     account_certification_image_->setImage(*powerFlag_ == "0" ? "account_certification_a.png"
                                                               : "account_certification.png");
   }
 }
 
 void TWLUserCenterViewController::logOut() {
-  auto sheet = kit::ActionSheet::make("安全退出");
-  sheet->setTag(1000000);
   auto weak = weakAs<TWLUserCenterViewController>();
-  sheet->addButton("确定", kit::DialogButtonStyle::Destructive, [weak] {
-    auto screen = weak.lock();
-    if (!screen) return;
-    TWLTool::userInfo(std::nullopt);
-    TWLTool::hasLogin(false);
-    auto stack = screen->navigationStack();
-    const auto& factory = AppContext::current().loginScreenFactory();
-    if (!stack || !factory) return;
-    auto login = factory();
-    if (auto* role = dynamic_cast<TWLLoginScreenRole*>(login.get())) role->setLoginPageId(kTWLLoginPageLogout);
-    stack->push(login, false);
+  showLogoutSheet(kit::DialogButtonStyle::Destructive, [weak] {
+    if (auto screen = weak.lock()) account::signOutAndOpenLogin(screen->navigationStack(), kTWLLoginPageLogout);
   });
-  sheet->addButton("取消", kit::DialogButtonStyle::Cancel);
-  sheet->show();
   // The home screen's first-run overlay counts as shown, whatever the answer.
   kit::Runtime::current().defaults().setBool("FirstImage", true);
 }
 
 void TWLUserCenterViewController::changeUserPicture() {
-  auto sheet = kit::ActionSheet::make("选取照片来源");
-  sheet->setTag(1000001);
-  auto weak = weakAs<TWLUserCenterViewController>();
-  auto pick = [weak](bool camera) {
-    auto screen = weak.lock();
-    if (!screen) return;
-    screen->imagePicker_ = Lumetta::make();
-    screen->imagePicker_->setDelegate(screen->weakAs<LumettaDelegate>());
-    screen->imagePicker_->cropper().cropSize = {300, 300};
-    if (camera)
-      screen->imagePicker_->showCameraImagePicker();
-    else
-      screen->imagePicker_->showGalleryImagePicker();
-  };
-  sheet->addButton("拍照", kit::DialogButtonStyle::Default, [pick] { pick(true); });
-  sheet->addButton("从手机相册选择", kit::DialogButtonStyle::Default, [pick] { pick(false); });
-  sheet->addButton("取消", kit::DialogButtonStyle::Cancel);
-  sheet->show();
+  pictureChooser_.changeUserPicture(weakAs<LumettaDelegate>());
 }
 
 void TWLUserCenterViewController::imagePickerDidFinish(Lumetta&, const kit::Image& image) { handleUserPicture(image); }
 
 void TWLUserCenterViewController::handleUserPicture(const kit::Image& image) {
-  kit::Image scaled = TWLTool::resizeImage(image, 200);
-  user_head_image_->setImage(kit::ImageRef(scaled, getUserPictureStringName()));
-  TWLTool::saveImageToTempDirectory(scaled, getUserPictureStringName());
+  user_head_image_->setImage(kit::ImageRef(TWLUserPictureChooser::keepUserPicture(image), getUserPictureStringName()));
 }
 
-std::string TWLUserCenterViewController::getUserPictureStringName() {
-  return "userPicture" + userValue("customerId") + ".png";
-}
+std::string TWLUserCenterViewController::getUserPictureStringName() { return userPictureFileName(); }
 
 void TWLUserCenterViewController::navigateToWithdrawalViewController() { navigateToPage(70); }
 
 void TWLUserCenterViewController::navigateToPageTag(int tag) {
   auto stack = navigationStack();
   if (!stack) return;
+  auto open = [&](TWLUserPage page) { openUserPage(*stack, page, powerFlag_.value_or("")); };
   switch (tag) {
-    case 10: stack->push(std::make_shared<TWLTransactionViewController>(), false); break;
-    case 20: stack->push(std::make_shared<TWLUserPasswordTypeViewController>(), false); break;
-    case 30: openAuthentication(); break;
-    case 40: stack->push(std::make_shared<TWLUserSwiperViewController>(), false); break;
-    case 50: stack->push(std::make_shared<TWLUserMesasgeViewController>(), false); break;
+    case 10: open(TWLUserPage::Transactions); break;
+    case 20: open(TWLUserPage::PasswordType); break;
+    case 30: open(TWLUserPage::Authentication); break;
+    case 40: open(TWLUserPage::PaymentDevices); break;
+    case 50: open(TWLUserPage::Messages); break;
     case 60: changeUserPicture(); break;
-    case 70: {
-      auto withdrawal = std::make_shared<TWLWithdrawalViewController>();
-      withdrawal->setWithdrawalType(kTWLWithdrawalTypeNormal);
-      stack->push(withdrawal, false);
-      break;
-    }
-    case 80: stack->push(std::make_shared<TWLAddressListViewController>(), true); break;
-    case 100: stack->push(std::make_shared<TWLMyManageFinancialViewController>(), true); break;
+    case 70: open(TWLUserPage::Withdrawal); break;
+    case 80: open(TWLUserPage::Addresses); break;
+    case 100: open(TWLUserPage::MyWealth); break;
     default: break;
-  }
-}
-
-void TWLUserCenterViewController::openAuthentication() {
-  auto stack = navigationStack();
-  if (!stack) return;
-  const std::string flag = userValue("authenFlag");
-  const std::string type = userValue("userType");
-  const bool individual = type == kTWLUserTypeIndividual, merchant = type == kTWLUserTypeMerchant;
-  if (flag == kTWLAuthenticateStatusUnapproved) {
-    stack->push(std::make_shared<TWLUserAuthenticationTypeViewController>(), false);
-  } else if (flag == kTWLAuthenticateStatusProfileCompleted || flag == kTWLAuthenticateStatusPhotoUploading) {
-    if (individual) stack->push(std::make_shared<TWLUserIndividualRegisterViewController>(), true);
-    if (merchant) stack->push(std::make_shared<TWLUserMerchantRegisterViewController>(), true);
-  } else if (individual) {
-    auto detail = std::make_shared<TWLUserIndividualAuthenticationDetailViewController>();
-    detail->setPowerFlag(powerFlag_.value_or(""));
-    stack->push(detail, false);
-  } else if (merchant) {
-    auto detail = std::make_shared<TWLUserMerchantAuthenticationDetailViewController>();
-    detail->setPowerFlag(powerFlag_.value_or(""));
-    stack->push(detail, false);
   }
 }
 

@@ -4,6 +4,7 @@
 // and one row each for wealth, records, password change, authentication, delivery
 // addresses and payment devices. Each row carries a page tag that one dispatcher turns
 // into a screen. The user changes the picture and logs out here.
+#include "tarnwel/account/TWLUserPages.h"
 #include "tarnwel/controls/Lumetta.h"
 #include "tarnwel/main/TWLBottomMenuBaseViewController.h"
 
@@ -34,7 +35,7 @@ public:
   const std::shared_ptr<kit::Label>& accountCash() const { return account_cash_; }
   const std::shared_ptr<kit::ImageView>& accountCertificationImage() const { return account_certification_image_; }
   const std::shared_ptr<kit::Label>& accountCertificationStatus() const { return account_certification_status_; }
-  const std::shared_ptr<Lumetta>& imagePicker() const { return imagePicker_; }
+  std::shared_ptr<Lumetta> imagePicker() const { return pictureChooser_.imagePicker(); }
   const std::optional<std::string>& powerFlag() const { return powerFlag_; }
 
   // A new one-tap recogniser that dispatches the tapped view's tag.
@@ -59,7 +60,6 @@ protected:
 
 private:
   void buildRows(double w);
-  void openAuthentication();
 
   std::shared_ptr<kit::ImageView> user_bg_;
   std::shared_ptr<kit::ImageView> user_head_image_;
@@ -72,7 +72,7 @@ private:
   std::shared_ptr<kit::ImageView> financial_image_;
   std::shared_ptr<kit::ImageView> account_certification_image_;
   std::shared_ptr<kit::Label> account_certification_status_;
-  std::shared_ptr<Lumetta> imagePicker_;
+  TWLUserPictureChooser pictureChooser_;
   std::optional<std::string> powerFlag_;
 };
 

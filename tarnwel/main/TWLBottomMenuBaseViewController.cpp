@@ -43,21 +43,11 @@ void TWLBottomMenuBaseViewController::viewDidLoad() {
 }
 
 std::shared_ptr<kit::TapGesture> TWLBottomMenuBaseViewController::getTapGesture() {
-  auto weak = weakAs<TWLBottomMenuBaseViewController>();
-  return kit::TapGesture::make([weak](kit::TapGesture& tap) {
-    auto screen = weak.lock();
-    auto icon = tap.view();
-    if (screen && icon) screen->navigateToSelect(icon->tag());
-  });
+  return tagTapGesture(weakAs<TWLBottomMenuBaseViewController>(), &TWLBottomMenuBaseViewController::navigateToSelect);
 }
 
 std::shared_ptr<kit::TapGesture> TWLBottomMenuBaseViewController::pageTapGesture() {
-  auto weak = weakAs<TWLBottomMenuBaseViewController>();
-  return kit::TapGesture::make([weak](kit::TapGesture& tap) {
-    auto screen = weak.lock();
-    auto view = tap.view();
-    if (screen && view) screen->navigateToPage(view->tag());
-  });
+  return tagTapGesture(weakAs<TWLBottomMenuBaseViewController>(), &TWLBottomMenuBaseViewController::navigateToPage);
 }
 
 void TWLBottomMenuBaseViewController::navigateToSelect(int tag) {
@@ -106,17 +96,7 @@ void TWLBottomMenuBaseViewController::install(int tab) {
   if (auto stack = app.mainNavigationController()) stack->setScreens(*screens, false);
 }
 
-void TWLBottomMenuBaseViewController::login(int tab) {
-  auto stack = navigationStack();
-  const auto& factory = AppContext::current().loginScreenFactory();
-  if (!stack || !factory) return;
-  auto screen = factory();
-  auto* role = dynamic_cast<TWLLoginScreenRole*>(screen.get());
-  if (!role) return;
-  role->setLoginPageId(loginPageForTab(tab));
-  role->setDelegate(std::static_pointer_cast<TWLInterfaceViewController>(shared_from_this()));
-  stack->push(screen, false);
-}
+void TWLBottomMenuBaseViewController::login(int tab) { openLoginScreen(loginPageForTab(tab)); }
 
 void TWLBottomMenuBaseViewController::navigateToPage(int page) {
   const int tab = page - kTWLLoginPageTab;

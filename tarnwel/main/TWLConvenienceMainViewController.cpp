@@ -3,74 +3,35 @@
 #include "tarnwel/common/TWLToast.h"
 
 #include "kit/core/Defaults.h"
-#include "kit/core/Directories.h"
-#include "kit/core/Files.h"
-#include "kit/core/Json.h"
 #include "kit/core/Runtime.h"
 #include "kit/core/Timer.h"
-#include "kit/device/DeviceServices.h"
-#include "kit/gfx/ImageCodec.h"
-#include "kit/net/HttpClient.h"
 #include "kit/ui/Ui.h"
-#include "stock/facade/JQSdkFacade.h"
-#include "stock/foundation/JQContext.h"
-#include "stock/views/JQWaitView.h"
 #include "tarnwel/AppContext.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/controls/KKScrollView.h"
+#include "tarnwel/main/TWLServicePages.h"
 #include "tarnwel/service/RequestCatalogue.h"
-#include "tarnwel/service/TWLConnectionTool.h"
 #include "tarnwel/service/TWLNetwork.h"
 #include "tarnwel/shell/TWLAppDelegate.h"
-#include "tarnwel/tools/TWLClientUpdate.h"
 #include "tarnwel/tools/TWLTool.h"
 
-// The screens the dispatcher opens.
+#include <cstdlib>
+
+// The screens the dispatcher opens besides the shared service pages.
 #include "tarnwel/account/TWLUserCenterViewController.h"
 #include "tarnwel/account/TWLUserMesasgeViewController.h"
-#include "tarnwel/auth/TWLUserAuthenticationTypeViewController.h"
-#include "tarnwel/cards/TWLCreditCardRepayment_Scene_Home.h"
-#include "tarnwel/cards/TWLTransfer_Scene_Home.h"
 #include "tarnwel/cards/TWLWithdrawalViewController.h"
-#include "tarnwel/partners/TWLServiceAccountBalanceViewController.h"
-#include "tarnwel/partners/TWLServiceBuyMovieTicketsViewController.h"
 #include "tarnwel/partners/TWLServiceMobilePaymentViewController.h"
-#include "tarnwel/partners/TWLServicePXHVStartViewController.h"
 #include "tarnwel/partners/TWLServicePaymentViewController.h"
 #include "tarnwel/partners/TWLServicePersonPaymentViewController.h"
-#include "tarnwel/partners/TWLServicePublicPaymentChooseViewController.h"
-#include "tarnwel/payment/TWLTransactionViewController.h"
 #include "tarnwel/redenvelope/TWLRedEnvelope_Scene_HomePage.h"
-#include "tarnwel/topup/TWLServiceAlipayRechargeViewController.h"
-#include "tarnwel/topup/TWLServiceBoKeBiRechargeViewController.h"
-#include "tarnwel/topup/TWLServiceFlowCardViewController.h"
-#include "tarnwel/topup/TWLServiceGameCoinsRechargeViewController.h"
-#include "tarnwel/topup/TWLServiceGuangYuBiRechargeViewController.h"
 #include "tarnwel/topup/TWLServiceJDRechargeViewController.h"
-#include "tarnwel/topup/TWLServiceMobileRechargeViewController.h"
-#include "tarnwel/topup/TWLServiceNO1RechargeViewController.h"
 #include "tarnwel/topup/TWLServiceQcoinRechargeViewController.h"
-#include "tarnwel/topup/TWLServiceRefuelRechargeViewController.h"
-#include "tarnwel/topup/TWLServiceShengDaDianQuanRechargeViewController.h"
-#include "tarnwel/topup/TWLServiceShiJiTianChengRechargeViewController.h"
-#include "tarnwel/topup/TWLServiceShoppingCardRechargeViewController.h"
-#include "tarnwel/topup/TWLServiceSuningRechargeViewController.h"
-#include "tarnwel/topup/TWLServiceWanMeiDianQuanRechargeViewController.h"
-#include "tarnwel/topup/TWLServiceYMXRechargeViewController.h"
-#include "tarnwel/wealth/TWLFinancialManagementViewController.h"
-
-#include <charconv>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <span>
-#include <system_error>
 
 namespace tarnwel {
 
 namespace {
 
-constexpr const char* kActivePicFolder = "ActivePic";
 // Banner pictures kept in memory at most; the banner shows a handful.
 constexpr size_t kBannerPictureLimit = 32;
 
@@ -80,77 +41,6 @@ kit::Size screenSize() { return kit::UiContext::current().profile().size; }
 
 // The system version read as a number ("6.1.3" reads 6.1).
 double systemVersionNumber() { return std::strtod(kit::UiContext::current().profile().systemVersion.c_str(), nullptr); }
-
-// A reply's "data" element parsed; nothing when it is not a JSON object.
-std::optional<nlohmann::json> replyData(const XRURLResponse& reply) {
-  auto data = kit::parseJson(reply.value("data"));
-  if (!data || !data->is_object()) return std::nullopt;
-  return data;
-}
-
-// The member of an object as text: texts as they are, numbers and booleans written
-// out; "" when absent or of any other kind.
-std::string text(const nlohmann::json& object, const char* key) {
-  if (!object.is_object()) return "";
-  auto it = object.find(key);
-  if (it == object.end()) return "";
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number() || it->is_boolean()) return kit::dumpJson(*it);
-  return "";
-}
-
-bool has(const nlohmann::json& object, const char* key) {
-  return object.is_object() && object.contains(key) && !object.at(key).is_null();
-}
-
-// An array member, or an empty array.
-nlohmann::json arrayMember(const nlohmann::json& object, const char* key) {
-  if (object.is_object()) {
-    auto it = object.find(key);
-    if (it != object.end() && it->is_array()) return *it;
-  }
-  return nlohmann::json::array();
-}
-
-// The leading integer of a text, as a number; 0 when there is none or it does not fit.
-int leadingInteger(const std::string& value) {
-  size_t start = value.find_first_not_of(" \t");
-  if (start == std::string::npos) return 0;
-  if (value[start] == '+') ++start;
-  int number = 0;
-  auto [end, error] = std::from_chars(value.data() + start, value.data() + value.size(), number);
-  (void)end;
-  return error == std::errc() ? number : 0;
-}
-
-// A notice of a reply as the notice store keeps it: texts (nulls dropped, numbers and
-// nested values written out as text).
-TWLNotice storableNotice(const nlohmann::json& notice) {
-  TWLNotice out;
-  for (auto it = notice.begin(); it != notice.end(); ++it) {
-    if (it->is_null()) continue;
-    out[it.key()] = it->is_string() ? it->get<std::string>() : kit::dumpJson(*it);
-  }
-  return out;
-}
-
-// A name the server gave a picture, usable as one file name in the cache folder.
-bool isPlainFileName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
-         name.find('\0') == std::string::npos;
-}
-
-std::optional<kit::Image> decodePicture(const std::string& bytes) {
-  return kit::decodeImage(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-}
-
-// Every label inside the view.
-void forEachLabel(kit::View& view, const std::function<void(kit::Label&)>& action) {
-  for (const auto& subview : view.subviews()) {
-    if (auto* label = dynamic_cast<kit::Label*>(subview.get())) action(*label);
-    forEachLabel(*subview, action);
-  }
-}
 
 }  // namespace
 
@@ -166,11 +56,11 @@ TWLConvenienceMainViewController::~TWLConvenienceMainViewController() = default;
 void TWLConvenienceMainViewController::viewDidLoad() {
   TWLBottomMenuBaseViewController::viewDidLoad();
   if (backButton()) backButton()->setHidden(true);
-  isMustUpdateApp_ = false;
+  partnerEntry_.onAlertDismissed = [this] { updateOffer_.showAgainIfForced(); };
   initBannerView();
   initMenuPageControl();
   initRequest();
-  isMicrophoneAvailable();
+  home::isMicrophoneAvailable();
   initRequest();
 }
 
@@ -181,8 +71,9 @@ void TWLConvenienceMainViewController::viewWillAppear(bool animated) {
     interface().fetchKalvoAcct("00");
   }
   refreshNoticeUI();
-  updateLocationInfo();
-  showFirstRunGuide();
+  home::updateLocationInfo();
+  if (firstRunGuide_.showIfDue(view(), KTWLGoodFarmingShopFlag ? "financial_bm_bg_goodfarm" : "financial_bm_bg"))
+    refreshNoticeUI();
 }
 
 // ---- Banner, message icon and grid.
@@ -265,13 +156,7 @@ void TWLConvenienceMainViewController::addTile(size_t index, const TWLMenuEntry&
   auto tile = kit::Button::make({c * 48 + g * (2 * c + 1) + p * w, r * 73 + v * (2 * r + 1), 48, 48});
   tile->setTag(entry.tag);
   tile->setBackgroundImage(entry.image, kit::ControlState::Normal);
-  auto weak = weakAs<TWLConvenienceMainViewController>();
-  tile->onTouchDown = [](kit::Button& button) { button.setAlpha(0.5); };
-  tile->onTouchUpOutside = [](kit::Button& button) { button.setAlpha(1.0); };
-  tile->onTap = [weak](kit::Button& button) {
-    button.setAlpha(1.0);
-    if (auto screen = weak.lock()) screen->navigateToPage(button.tag());
-  };
+  home::setTilePressActions(*tile, 0.5, weakAs<TWLPageNavigation>());
   mainMenuView_->addSubview(tile);
   const kit::Point centre = tile->center();
 
@@ -332,42 +217,7 @@ void TWLConvenienceMainViewController::showPellixCover() {
       });
 }
 
-void TWLConvenienceMainViewController::showFirstRunGuide() {
-  kit::Defaults& store = defaults();
-  if (store.has(kTWLFirstImageKey)) {
-    cleanBg();
-    return;
-  }
-  if (!kTWLFinancialManagementFlag || !store.boolean(kTWLFirstLaunch)) return;
-  store.setBool(kTWLFirstImageKey, true);
-  store.synchronize();
-  refreshNoticeUI();
-  if (!store.boolean(kTWLFirstLaunch)) return;
-  store.setBool(kTWLFirstImageKey, true);
-  store.synchronize();
-
-  const kit::Size screen = screenSize();
-  imageViewBG_ = kit::ImageView::make({0, 0, screen.width, screen.height},
-                                      KTWLGoodFarmingShopFlag ? "financial_bm_bg_goodfarm" : "financial_bm_bg");
-  view()->addSubview(imageViewBG_);
-  view()->setAlpha(0.9);
-  fristImageView_ = kit::View::make({0, 0, screen.width, screen.height});
-  fristImageView_->setAlpha(0.9);
-  fristImageView_->setUserInteractionEnabled(true);
-  auto weak = weakAs<TWLConvenienceMainViewController>();
-  fristImageView_->addGestureRecognizer(kit::TapGesture::make([weak](kit::TapGesture&) {
-    if (auto screen = weak.lock()) screen->cleanBg();
-  }));
-  view()->addSubview(fristImageView_);
-}
-
-void TWLConvenienceMainViewController::cleanBg() {
-  if (imageViewBG_) imageViewBG_->removeFromSuperview();
-  if (fristImageView_) fristImageView_->removeFromSuperview();
-  imageViewBG_.reset();
-  fristImageView_.reset();
-  view()->setAlpha(1.0);
-}
+void TWLConvenienceMainViewController::cleanBg() { firstRunGuide_.clean(); }
 
 // ---- Requests and device state.
 
@@ -382,49 +232,9 @@ void TWLConvenienceMainViewController::initRequest() {
   interface().selectPublicPic("1");
 }
 
-void TWLConvenienceMainViewController::GetActivePictures() {
-  showWaitView("请稍等...");
-  interface().getActivePictures(Fields{{"application", "GetActivePictures"}, {"flag", "activePic"}});
-}
+void TWLConvenienceMainViewController::GetActivePictures() { home::requestActivePictures(*this); }
 
-void TWLConvenienceMainViewController::requestClientUpdateAndHelpInfo() {
-  showWaitView("请稍等");
-  interface().clientUpdate();
-  interface().getUserNote();
-}
-
-void TWLConvenienceMainViewController::isMicrophoneAvailable() {
-  // The audio-jack card reader records; the answer itself is not needed here.
-  if (kit::DeviceServices::exists()) kit::DeviceServices::current().microphone().request([](bool) {});
-}
-
-void TWLConvenienceMainViewController::updateLocationInfo() {
-  if (!kit::DeviceServices::exists()) return;
-  if (kit::DeviceServices::current().location().authorisation() == kit::LocationAuthorisation::Denied) {
-    defaults().setString(kTWLCurrentLocationLatitude, "0");
-    defaults().setString(kTWLCurrentLocationLongitude, "0");
-    defaults().synchronize();
-    return;
-  }
-  startUpdatingLocation();
-}
-
-void TWLConvenienceMainViewController::startUpdatingLocation() {
-  kit::LocationService& location = kit::DeviceServices::current().location();
-  if (!locationStarted_) {
-    locationStarted_ = true;
-    location.onUpdate = [](const std::vector<kit::LocationFix>& fixes) {
-      if (fixes.empty()) return;
-      char latitude[32], longitude[32];
-      std::snprintf(latitude, sizeof latitude, "%f", fixes.back().latitude);
-      std::snprintf(longitude, sizeof longitude, "%f", fixes.back().longitude);
-      defaults().setString(kTWLCurrentLocationLatitude, latitude);
-      defaults().setString(kTWLCurrentLocationLongitude, longitude);
-      defaults().synchronize();
-    };
-  }
-  location.startUpdates();
-}
+void TWLConvenienceMainViewController::requestClientUpdateAndHelpInfo() { home::requestClientUpdateAndHelpInfo(*this); }
 
 // ---- Replies.
 
@@ -432,9 +242,9 @@ void TWLConvenienceMainViewController::twlNetworkResponse(const XRURLResponse& r
   if (purpose == "KalvoAcctEnquiry") {
     if (!respOK()) showToast("获取我的资产信息失败！" + respDesc());
   } else if (purpose == "ClientUpdate2") {
-    if (respOK()) handleClientUpdate(reply);
+    if (respOK()) updateOffer_.offer(reply);
   } else if (purpose == "GetUserNote") {
-    handleUserNote(reply);
+    home::storeHelpList(reply);
   } else if (purpose == "GetPublicNotice") {
     handlePublicNotice(reply);
   } else if (purpose == "SelectPublicPic") {
@@ -444,84 +254,12 @@ void TWLConvenienceMainViewController::twlNetworkResponse(const XRURLResponse& r
   } else if (purpose == "WhetherAccessToFunction") {
     handleAccessToFunction(reply);
   } else if (purpose == "WhetherCertification") {
-    handleCertification(reply);
+    partnerEntry_.handleCertification(*this, reply);
   }
-}
-
-void TWLConvenienceMainViewController::handleClientUpdate(const XRURLResponse& reply) {
-  auto data = replyData(reply);
-  if (!data) return;
-  const nlohmann::json summary = data->value("summary", nlohmann::json::object());
-  // Versions compare number by number: "2.10.0" is newer than "2.9.9".
-  if (!isNewerVersion(text(summary, "version"), kTWLClientVersion)) return;
-
-  if (text(summary, "must") == "y") isMustUpdateApp_ = true;
-  defaults().setString(kTWLUpdateUrl, text(summary, "updateUrl"));
-  defaults().synchronize();
-
-  std::string message = "更新说明";
-  for (const auto& item : arrayMember(*data, "resultBean")) message += "\n" + text(item, "updateContent");
-
-  // A newer offer replaces one still on screen.
-  if (updateAlertView_) {
-    updateAlertView_->onDismiss = nullptr;
-    if (updateAlertView_->isShowing()) updateAlertView_->dismiss(0);
-  }
-  const std::string title = "已发现新版本，请更新";
-  auto alert = kit::Alert::make(title, message);
-  alert->addButton("确定", kit::DialogButtonStyle::Default, [] {
-    if (kit::DeviceServices::exists())
-      kit::DeviceServices::current().urlOpener().openUrl(defaults().string(kTWLUpdateUrl));
-  });
-  if (!isMustUpdateApp_) alert->addButton("以后再说");
-  forEachLabel(*alert, [&title](kit::Label& label) {
-    if (label.text() != title) label.setTextAlignment(kit::TextAlignment::Left);
-  });
-  alert->setTag(kTWLUpdateAlertTag);
-  auto weak = weakAs<TWLConvenienceMainViewController>();
-  alert->onDismiss = [weak](int) {
-    if (auto screen = weak.lock()) screen->alertDismissed();
-  };
-  updateAlertView_ = alert;
-  alert->show();
-}
-
-void TWLConvenienceMainViewController::alertDismissed() {
-  if (isMustUpdateApp_ && updateAlertView_ && !updateAlertView_->isShowing()) updateAlertView_->show();
-}
-
-void TWLConvenienceMainViewController::handleUserNote(const XRURLResponse& reply) {
-  auto data = replyData(reply);
-  if (!data) return;  // the kept help pages, phone and version stay
-  kit::Defaults& store = defaults();
-  nlohmann::json help = store.dictionary(kTWLHelpInfoList);
-  for (const auto& page : arrayMember(*data, "resultBean"))
-    if (has(page, "paramId")) help[text(page, "paramId")] = text(page, "insUrl");
-  store.setDictionary(kTWLHelpInfoList, help);
-
-  const nlohmann::json summary = data->value("summary", nlohmann::json::object());
-  const std::string version = text(summary, "version");
-  if (version != store.string(kTWLHelpInfoVersion)) {
-    std::string phone = text(summary, "appPhone");
-    if (phone.empty()) phone = TWLTool::whiteLabelText(kTWLDefaultServicePhone);
-    store.setString(kTWLServicePhone, phone);
-  }
-  store.setString(kTWLHelpInfoVersion, version);
-  store.synchronize();
 }
 
 void TWLConvenienceMainViewController::handlePublicNotice(const XRURLResponse& reply) {
-  if (respCode() != "0000") {
-    showToast("获取消息列表失败！" + respDesc());
-    return;
-  }
-  auto data = replyData(reply);
-  std::vector<TWLNotice> received;
-  if (data)
-    for (const auto& notice : arrayMember(*data, "resultBean"))
-      if (notice.is_object()) received.push_back(storableNotice(notice));
-  // Each new notice goes to the front; one copy is kept per code.
-  std::vector<TWLNotice> fresh = TWLNoticeStore::addNotices(received, TWLNoticeStore::Placement::Front);
+  std::vector<TWLNotice> fresh = home::receiveNotices(*this, reply);
   refreshNoticeUI();
   showNoticeActionSheet(fresh);
 }
@@ -569,112 +307,33 @@ void TWLConvenienceMainViewController::handlePublicPictures(const XRURLResponse&
     if (!respDesc().empty()) showToast(respDesc());
     return;
   }
-  auto data = replyData(reply);
+  auto data = home::replyData(reply);
   std::vector<std::string> pictures;
   if (data)
-    for (const auto& good : arrayMember(*data, "listGoods")) pictures.push_back(text(good, "goodpic"));
+    for (const auto& good : home::arrayMember(*data, "listGoods")) pictures.push_back(home::text(good, "goodpic"));
   if (!bannerScrollView_) return;
   bannerScrollView_->setImagesArray(std::move(pictures));
   bannerScrollView_->refreshScrollView();
 }
 
 void TWLConvenienceMainViewController::handleActivePictures(const XRURLResponse& reply) {
-  auto data = replyData(reply);
-  if (!data) return;
-  const nlohmann::json pictures = arrayMember(*data, "resultBean");
-  if (pictures.empty()) return;
-  const nlohmann::json& first = pictures.front();
-  if (!has(first, "goodpic") || !has(first, "goodname")) return;
-  checkLocalActivePic(text(first, "goodpic"), text(first, "goodname"));
-}
-
-void TWLConvenienceMainViewController::handleAccessToFunction(const XRURLResponse& reply) {
-  if (respCode() != "0000") {
-    showToast(respDesc());
-    return;
-  }
-  auto data = replyData(reply);
-  const std::string flag = data ? text(data->value("resultBean", nlohmann::json::object()), "gpFlag") : "";
-  if (flag.empty() || flag == "0") hasPXHVAuthority_ = false;
-  if (flag == "1") hasPXHVAuthority_ = true;
-  initMenuPageControl();
-}
-
-// ---- The activity picture.
-
-void TWLConvenienceMainViewController::checkLocalActivePic(const std::string& address, const std::string& name) {
-  AppContext& context = AppContext::current();
-  // The name becomes a file name: one that reaches out of the folder is refused.
-  if (!isPlainFileName(name)) {
-    context.log("activity picture with an unusable name: " + name);
-    return;
-  }
-  const std::filesystem::path folder = kit::Runtime::current().directories().library() / kActivePicFolder;
-  const std::filesystem::path file = folder / (name + ".png");
-  std::error_code error;
-  if (std::filesystem::exists(file, error)) {
-    auto bytes = kit::readFile(file);
-    if (bytes) showActivePic(decodePicture(*bytes));
-    return;
-  }
-  // Only the current picture is kept.
-  std::filesystem::remove_all(folder, error);
-  if (!std::filesystem::create_directories(folder, error) && error)
-    context.log("activity picture folder: " + error.message());
+  auto picture = home::namedActivePicture(reply);
+  if (!picture || picture->address.empty() || picture->name.empty()) return;
   auto weak = weakAs<TWLConvenienceMainViewController>();
-  fetchPicture(address, [weak, file](std::optional<std::string> bytes) {
+  home::showActivePicture(pictureClient_, view(), *picture, [weak] {
     auto screen = weak.lock();
     if (!screen) return;
-    std::optional<kit::Image> picture;
-    if (bytes) {
-      std::string failure;
-      if (!kit::writeFileAtomically(file, *bytes, &failure))
-        AppContext::current().log("activity picture not kept: " + failure);
-      picture = decodePicture(*bytes);
-    }
-    screen->showActivePic(std::move(picture));
+    screen->requestClientUpdateAndHelpInfo();
+    screen->interface().fetchPublicNoticeWithCode();
+    screen->interface().selectPublicPic("1");
   });
 }
 
-void TWLConvenienceMainViewController::showActivePic(std::optional<kit::Image> picture) {
-  auto root = view();
-  const kit::Size screen = screenSize();
-  auto layer = kit::ImageView::make(root->frame());
-  if (picture) layer->setImage(kit::ImageRef(std::move(*picture)));
-  root->addSubview(layer);
-  root->setUserInteractionEnabled(false);
-  std::weak_ptr<kit::ImageView> weakLayer = layer;
-  auto weak = weakAs<TWLConvenienceMainViewController>();
-  kit::View::animate(
-      kit::seconds(0.4), kit::seconds(3.0), kit::AnimationCurve::EaseIn,
-      [weakLayer, screen] {
-        if (auto v = weakLayer.lock()) v->setCenter({-screen.width / 2, screen.height / 2});
-      },
-      [weak, weakLayer](bool) {
-        if (auto v = weakLayer.lock()) {
-          v->setHidden(true);
-          v->removeFromSuperview();
-        }
-        auto home = weak.lock();
-        if (!home) return;
-        home->view()->setUserInteractionEnabled(true);
-        home->requestClientUpdateAndHelpInfo();
-        home->interface().fetchPublicNoticeWithCode();
-        home->interface().selectPublicPic("1");
-      });
+void TWLConvenienceMainViewController::handleAccessToFunction(const XRURLResponse& reply) {
+  if (home::readStockEntryAuthority(*this, reply, hasPXHVAuthority_)) initMenuPageControl();
 }
 
-// ---- Pictures over the network.
-
-void TWLConvenienceMainViewController::fetchPicture(const std::string& address,
-                                                    std::function<void(std::optional<std::string>)> completion) {
-  if (!pictureClient_) pictureClient_ = std::make_unique<kit::HttpClient>();
-  pictureClient_->send(
-      kit::HttpRequest::get(address), [completion = std::move(completion)](kit::HttpResponse response) {
-        const bool ok = response.ok() && response.status >= 200 && response.status < 300 && !response.body.empty();
-        completion(ok ? std::optional<std::string>(std::move(response.body)) : std::nullopt);
-      });
-}
+// ---- Banner pictures.
 
 void TWLConvenienceMainViewController::loadBannerPicture(kit::ImageView& page, const std::string& address) {
   bannerPages_[&page] = address;
@@ -685,11 +344,11 @@ void TWLConvenienceMainViewController::loadBannerPicture(kit::ImageView& page, c
   }
   if (!bannerFetching_.insert(address).second) return;
   auto weak = weakAs<TWLConvenienceMainViewController>();
-  fetchPicture(address, [weak, address](std::optional<std::string> bytes) {
+  pictureClient_.fetch(address, [weak, address](std::optional<std::string> bytes) {
     auto screen = weak.lock();
     if (!screen) return;
     screen->bannerFetching_.erase(address);
-    std::optional<kit::Image> picture = bytes ? decodePicture(*bytes) : std::nullopt;
+    std::optional<kit::Image> picture = bytes ? home::decodePicture(*bytes) : std::nullopt;
     if (!picture || !screen->bannerScrollView_) return;
     if (screen->bannerPictures_.size() >= kBannerPictureLimit) screen->bannerPictures_.clear();
     screen->bannerPictures_[address] = *picture;
@@ -717,17 +376,7 @@ void TWLConvenienceMainViewController::navigateToPageTag(int tag) {
   openPage(tag);
 }
 
-void TWLConvenienceMainViewController::loginToPage(int tag) {
-  auto stack = navigationStack();
-  const auto& factory = AppContext::current().loginScreenFactory();
-  if (!stack || !factory) return;
-  auto screen = factory();
-  auto* role = dynamic_cast<TWLLoginScreenRole*>(screen.get());
-  if (!role) return;
-  role->setLoginPageId(tag);
-  role->setDelegate(weakAs<TWLInterfaceViewController>());
-  stack->push(screen, false);
-}
+void TWLConvenienceMainViewController::loginToPage(int tag) { openLoginScreen(tag); }
 
 void TWLConvenienceMainViewController::push(std::shared_ptr<kit::Screen> screen, bool animated) {
   if (auto stack = navigationStack()) stack->push(std::move(screen), animated);
@@ -740,6 +389,8 @@ void TWLConvenienceMainViewController::navigateToWithdrawalViewController() {
 }
 
 void TWLConvenienceMainViewController::openPage(int tag) {
+  auto stack = navigationStack();
+  if (!stack || openSharedServicePage(*stack, tag)) return;
   switch (tag) {
     case 0: {
       auto withdrawal = std::make_shared<TWLWithdrawalViewController>();
@@ -749,14 +400,7 @@ void TWLConvenienceMainViewController::openPage(int tag) {
     }
     case 5: push(std::make_shared<TWLUserCenterViewController>(), false); break;
     case 1000: push(std::make_shared<TWLUserMesasgeViewController>(), false); break;
-    case 1003: push(std::make_shared<TWLTransactionViewController>(), false); break;
-    case 1005: push(std::make_shared<TWLServiceAccountBalanceViewController>(), false); break;
-    case 1006: push(std::make_shared<TWLCreditCardRepayment_Scene_Home>(), false); break;
-    case 1007: push(std::make_shared<TWLTransfer_Scene_Home>(), false); break;
-    case 1008: push(std::make_shared<TWLServiceAlipayRechargeViewController>(), false); break;
-    case 1009: push(std::make_shared<TWLServiceFlowCardViewController>(), false); break;
     case 1010: push(std::make_shared<TWLServiceQcoinRechargeViewController>(), false); break;
-    case 1012: push(std::make_shared<TWLServiceMobileRechargeViewController>(), false); break;
     case 1013:
     case 1028: TWLTool::showTipDevelopingView(); break;
     case 1023:
@@ -774,26 +418,12 @@ void TWLConvenienceMainViewController::openPage(int tag) {
     case 1033: push(std::make_shared<TWLServiceMobilePaymentViewController>(), true); break;
     case 1034: navigateToWithdrawalViewController(); break;
     case 1035: push(std::make_shared<TWLServicePersonPaymentViewController>(), false); break;
-    case 1036: push(std::make_shared<TWLServiceYMXRechargeViewController>(), false); break;
-    case 1037: push(std::make_shared<TWLServiceNO1RechargeViewController>(), false); break;
-    case 1038: push(std::make_shared<TWLServiceSuningRechargeViewController>(), false); break;
-    case 1039: push(std::make_shared<TWLServiceWanMeiDianQuanRechargeViewController>(), false); break;
-    case 1040: push(std::make_shared<TWLServiceShiJiTianChengRechargeViewController>(), false); break;
-    case 1041: push(std::make_shared<TWLServiceShengDaDianQuanRechargeViewController>(), false); break;
-    case 1042: push(std::make_shared<TWLServiceGuangYuBiRechargeViewController>(), false); break;
-    case 1043: push(std::make_shared<TWLServiceBoKeBiRechargeViewController>(), false); break;
-    case 1044: push(std::make_shared<TWLServiceRefuelRechargeViewController>(), false); break;
     case 1045:
       if constexpr (KTWLRedPacketsFlag)
         push(std::make_shared<TWLRedEnvelope_Scene_HomePage>(), false);
       else
         TWLTool::showTipDevelopingView();
       break;
-    case 1046: push(std::make_shared<TWLServicePublicPaymentChooseViewController>(), true); break;
-    case 1047: push(std::make_shared<TWLServiceShoppingCardRechargeViewController>(), true); break;
-    case 1048: push(std::make_shared<TWLServiceGameCoinsRechargeViewController>(), true); break;
-    case 1049: push(std::make_shared<TWLFinancialManagementViewController>(), true); break;
-    case 1051: push(std::make_shared<TWLServiceBuyMovieTicketsViewController>(), true); break;
     case kTWLPagePartnerStock:
       defaults().setString(kTWLHasEnteredPXHVKey, "Y");
       defaults().synchronize();
@@ -807,74 +437,10 @@ void TWLConvenienceMainViewController::openPage(int tag) {
 
 // ---- The partner stock entry.
 
-void TWLConvenienceMainViewController::whetherCertification() {
-  showWaitView();
-  interface().whetherCertification();
-}
-
-void TWLConvenienceMainViewController::handleCertification(const XRURLResponse& reply) {
-  if (respCode() != "0000") {
-    showToast(respDesc());
-    return;
-  }
-  auto data = replyData(reply);
-  if (!data) return;
-  const nlohmann::json bean = data->value("resultBean", nlohmann::json::object());
-  const std::string flag = text(bean, "certificationFlag");
-  if (flag == "1") {
-    alertViewCreate("抱歉，您尚未实名认证，请认证后再操作。", "去认证", kTWLAuthenticationAlertTag);
-  } else if (flag == "2") {
-    push(std::make_shared<TWLServicePXHVStartViewController>(), true);
-  } else if (flag == "3") {
-    showPXHVPageWithToken(text(bean, "token"), leadingInteger(text(bean, "memberId")));
-  }
-}
-
-void TWLConvenienceMainViewController::alertViewCreate(const std::string& title, const std::string& doString, int tag) {
-  auto alert = kit::Alert::make(title, "");
-  alert->addButton("算了，下次在说");
-  auto weak = weakAs<TWLConvenienceMainViewController>();
-  alert->addButton(doString, kit::DialogButtonStyle::Default, [weak] {
-    if (auto screen = weak.lock()) screen->push(std::make_shared<TWLUserAuthenticationTypeViewController>(), false);
-  });
-  forEachLabel(*alert, [&alert](kit::Label& label) {
-    if (label.text() != alert->message()) return;
-    label.setFont(kit::Font::named("ArialMT", 14));
-    label.setTextAlignment(kit::TextAlignment::Left);
-  });
-  alert->setTag(tag);
-  alert->onDismiss = [weak](int) {
-    if (auto screen = weak.lock()) screen->alertDismissed();
-  };
-  alert->show();
-}
+void TWLConvenienceMainViewController::whetherCertification() { partnerEntry_.whetherCertification(*this); }
 
 void TWLConvenienceMainViewController::showPXHVPageWithToken(const std::string& token, int memberId) {
-  if (wait_) wait_->close();
-  wait_.reset();
-  if (auto window = view()->window()) wait_ = stock::JQWaitView::showInView(*window, true);
-  if (!stock::JQContext::exists() || !stock::JQSdkFacade::exists()) {
-    AppContext::current().log("the stock module is not available");
-    if (wait_) wait_->close();
-    wait_.reset();
-    return;
-  }
-  auto weak = weakAs<TWLConvenienceMainViewController>();
-  stock::JQSdkFacade::sharedInstance().configSdkWithMemberId(
-      memberId, token, [] { AppContext::current().log("正在配置SDK"); },
-      // The module answers on a queue of its own; the screen is touched on the main one.
-      [weak](bool succeeded, const std::string& code, const std::string& message) {
-        kit::dispatchToMain([weak, succeeded, code, message] {
-          auto screen = weak.lock();
-          if (!screen) return;
-          AppContext::current().log("配置完成,succeeded=" + std::to_string(succeeded ? 1 : 0) + ", code=" + code +
-                                    ", message=" + message);
-          if (screen->wait_) screen->wait_->close();
-          screen->wait_.reset();
-          if (succeeded && stock::JQSdkFacade::exists())
-            stock::JQSdkFacade::sharedInstance().presentInViewController(screen, true);
-        });
-      });
+  partnerEntry_.showPXHVPageWithToken(*this, token, memberId);
 }
 
 }  // namespace tarnwel

@@ -9,6 +9,9 @@
 // other screens, and keeps the device position current for the request envelope.
 #include "kit/gfx/Image.h"
 #include "tarnwel/main/TWLBottomMenuBaseViewController.h"
+#include "tarnwel/main/TWLFirstRunGuide.h"
+#include "tarnwel/main/TWLHomeServerData.h"
+#include "tarnwel/main/TWLPartnerStockEntry.h"
 #include "tarnwel/models/TWLNoticeStore.h"
 #include "tarnwel/tools/TWLMenuTables.h"
 
@@ -24,7 +27,6 @@
 
 namespace kit {
 class Alert;
-class HttpClient;
 class ImageView;
 class Label;
 class ScrollView;
@@ -40,13 +42,8 @@ namespace tarnwel {
 class KKScrollView;
 
 // User-defaults keys of the home screen.
-inline constexpr const char* kTWLFirstImageKey = "FirstImage";
 inline constexpr const char* kTWLHasEnteredPXHVKey = "hasEnteredPXHV";
 inline constexpr const char* kTWLPellixCoverFirstKey = "pellix_cover_first";
-
-// Alert tags.
-inline constexpr int kTWLUpdateAlertTag = 2000000;
-inline constexpr int kTWLAuthenticationAlertTag = 2000001;
 
 // Page tags the home dispatches besides its tiles: the message icon, the "developing"
 // notices, the account panel, and the partner stock entry.
@@ -66,7 +63,7 @@ public:
   bool mainPage() const { return mainPage_; }
   void setMainPage(bool mainPage) { mainPage_ = mainPage; }
   // A forced update is pending: the update alert comes back after every dismissal.
-  bool isMustUpdateApp() const { return isMustUpdateApp_; }
+  bool isMustUpdateApp() const { return updateOffer_.isMustUpdateApp(); }
   // The partner stock tile may be shown.
   bool hasPXHVAuthority() const { return hasPXHVAuthority_; }
   void setHasPXHVAuthority(bool authority) { hasPXHVAuthority_ = authority; }
@@ -78,8 +75,8 @@ public:
   const std::vector<TWLMenuEntry>& serviceMenuList() const { return serviceMenuList_; }
   const std::shared_ptr<kit::ImageView>& message() const { return message_; }
   const std::shared_ptr<kit::Label>& messagecount() const { return messagecount_; }
-  const std::shared_ptr<kit::Alert>& updateAlertView() const { return updateAlertView_; }
-  const std::shared_ptr<stock::JQWaitView>& wait() const { return wait_; }
+  const std::shared_ptr<kit::Alert>& updateAlertView() const { return updateOffer_.alert(); }
+  const std::shared_ptr<stock::JQWaitView>& wait() const { return partnerEntry_.wait(); }
 
   // The banner and the message icon; the grid of tiles (built anew on each call).
   void initBannerView();
@@ -112,36 +109,20 @@ private:
   std::shared_ptr<kit::TapGesture> getMainMenuTapGesture();
   void addTile(size_t index, const TWLMenuEntry& entry);
   void showPellixCover();
-  void showFirstRunGuide();
-  void isMicrophoneAvailable();
-  void updateLocationInfo();
-  void startUpdatingLocation();
   void showNoticeActionSheet(const std::vector<TWLNotice>& notices);
   void buildNoticeActionSheet(const std::vector<TWLNotice>& notices);
-  void checkLocalActivePic(const std::string& address, const std::string& name);
-  void showActivePic(std::optional<kit::Image> picture);
-  void alertViewCreate(const std::string& title, const std::string& doString, int tag);
-  // What every dismissed alert of this screen does: a forced update comes back.
-  void alertDismissed();
   void push(std::shared_ptr<kit::Screen> screen, bool animated);
   void openPage(int tag);
 
-  void handleClientUpdate(const XRURLResponse& reply);
-  void handleUserNote(const XRURLResponse& reply);
   void handlePublicNotice(const XRURLResponse& reply);
   void handlePublicPictures(const XRURLResponse& reply);
   void handleActivePictures(const XRURLResponse& reply);
   void handleAccessToFunction(const XRURLResponse& reply);
-  void handleCertification(const XRURLResponse& reply);
 
-  // Pictures by address, over HTTP(S); the completion runs on the main thread with the
-  // bytes, or nothing when none came.
-  void fetchPicture(const std::string& address, std::function<void(std::optional<std::string>)> completion);
   void loadBannerPicture(kit::ImageView& page, const std::string& address);
 
   bool firstRequest_ = true;
   bool mainPage_ = true;
-  bool isMustUpdateApp_ = false;
   bool hasPXHVAuthority_ = false;
   std::shared_ptr<KKScrollView> bannerScrollView_;
   std::shared_ptr<kit::ScrollView> menuScrollView_;
@@ -149,14 +130,12 @@ private:
   std::vector<TWLMenuEntry> serviceMenuList_;
   std::shared_ptr<kit::ImageView> message_;
   std::shared_ptr<kit::Label> messagecount_;
-  std::shared_ptr<kit::ImageView> imageViewBG_;
-  std::shared_ptr<kit::View> fristImageView_;
   std::shared_ptr<kit::ImageView> jqNewImageView_;
-  std::shared_ptr<kit::Alert> updateAlertView_;
-  std::shared_ptr<stock::JQWaitView> wait_;
-  bool locationStarted_ = false;
+  TWLFirstRunGuide firstRunGuide_;
+  home::TWLUpdateOffer updateOffer_;
+  TWLPartnerStockEntry partnerEntry_;
 
-  std::unique_ptr<kit::HttpClient> pictureClient_;
+  home::TWLPictureClient pictureClient_;
   // The banner's pictures once fetched, and the address each page last asked for.
   std::map<std::string, kit::Image> bannerPictures_;
   std::map<const kit::ImageView*, std::string> bannerPages_;

@@ -41,16 +41,22 @@ TWLBaseInterface* TWLInterfaceViewController::topLoginInterface() {
   return top && dynamic_cast<TWLLoginScreenRole*>(top.get()) ? &top->interface() : nullptr;
 }
 
-TWLBaseInterface* TWLInterfaceViewController::pushLoginScreen() {
+std::shared_ptr<TWLInterfaceViewController> TWLInterfaceViewController::openLoginScreen(std::optional<int> pageId) {
   auto stack = navigationStack();
   const auto& factory = AppContext::current().loginScreenFactory();
   if (!stack || !factory) return nullptr;
   std::shared_ptr<TWLInterfaceViewController> login = factory();
   auto* role = dynamic_cast<TWLLoginScreenRole*>(login.get());
   if (!role) return nullptr;
+  if (pageId) role->setLoginPageId(*pageId);
   role->setDelegate(std::static_pointer_cast<TWLInterfaceViewController>(shared_from_this()));
   stack->push(login, false);
-  return &login->interface();
+  return login;
+}
+
+TWLBaseInterface* TWLInterfaceViewController::pushLoginScreen() {
+  auto login = openLoginScreen();
+  return login ? &login->interface() : nullptr;
 }
 
 void TWLInterfaceViewController::popTopScreen() {

@@ -4,10 +4,13 @@
 // last reply's code, description and outcome, and performs the navigation steps of the
 // session-expiry cycle on the screen's navigation stack (bring up the login screen over
 // a screen whose session expired; close the login screen once the re-login succeeded).
+#include "kit/ui/Gesture.h"
 #include "kit/ui/Screen.h"
+#include "kit/ui/View.h"
 #include "tarnwel/service/TWLReplyHandling.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kit {
@@ -45,6 +48,17 @@ public:
   virtual void navigateToPage(int page) = 0;
 };
 
+// A new one-tap recogniser that hands the tag of the view it is attached to to the
+// screen's method; nothing once the screen has gone.
+template <class S>
+std::shared_ptr<kit::TapGesture> tagTapGesture(std::weak_ptr<S> screen, void (S::*method)(int)) {
+  return kit::TapGesture::make([screen, method](kit::TapGesture& tap) {
+    auto owner = screen.lock();
+    auto view = tap.view();
+    if (owner && view) ((*owner).*method)(view->tag());
+  });
+}
+
 class TWLInterfaceViewController : public kit::Screen, public TWLReplyHandling {
 public:
   TWLInterfaceViewController() = default;
@@ -60,6 +74,11 @@ public:
 
 protected:
   void viewDidDisappear(bool animated) override;
+
+  // Pushes a new login screen, without animation, with this screen as its delegate and,
+  // when given, the page id it hands back after the login; nothing when no login screen
+  // could be pushed.
+  std::shared_ptr<TWLInterfaceViewController> openLoginScreen(std::optional<int> pageId = std::nullopt);
 
   TWLBaseInterface* topLoginInterface() override;
   TWLBaseInterface* pushLoginScreen() override;

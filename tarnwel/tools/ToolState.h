@@ -8,6 +8,10 @@
 
 namespace tarnwel {
 
+// The build's setting for credit-card authentication; the older home screen turns it
+// off for merchants.
+inline constexpr bool kTWLSeniorAuthenticationOriginalFlag = true;
+
 struct ToolState {
   bool menusBuilt = false;
   std::vector<TWLHomeMenuItem> menuList;
@@ -20,7 +24,7 @@ struct ToolState {
   std::vector<TWLMenuEntry> serviceMenuList;
 
   // Credit-card authentication is offered (the older home screen clears it for merchants).
-  bool seniorAuthenticationFlag = true;
+  bool seniorAuthenticationFlag = kTWLSeniorAuthenticationOriginalFlag;
 
   bool productListChanged = false;
   bool productEditListChanged = false;

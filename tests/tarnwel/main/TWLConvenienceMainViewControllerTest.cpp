@@ -49,8 +49,7 @@
 #include "tarnwel/wealth/TWLFinancialManagementViewController.h"
 
 #include "../../stock/support/ScriptedTransport.h"
-#include "../support/FakeLogin.h"
-#include "../support/ScreenApp.h"
+#include "../support/HomeScreenApp.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -70,32 +69,14 @@ namespace {
 
 using testing::Answer;
 using testing::FakeLogin;
-using testing::ScreenApp;
-using testing::ScreenAppOptions;
+using testing::Opened;
+using testing::opens;
+using testing::Page;
 
-// The application with its screens, a fake login screen, and the first-run guide
-// already seen unless a test wants it.
-struct HomeApp : ScreenApp {
-  static ScreenAppOptions options(kit::ScreenProfile profile) {
-    ScreenAppOptions o;
-    o.profile = std::move(profile);
-    return o;
-  }
-  explicit HomeApp(kit::ScreenProfile profile = kit::ScreenProfile::phone568(), bool guideSeen = true)
-      : ScreenApp(options(std::move(profile))) {
-    app.context->registerLoginScreen([] { return std::make_shared<FakeLogin>(); });
-    if (guideSeen) defaults().setBool(kTWLFirstImageKey, true);
-  }
-
-  kit::Defaults& defaults() { return app.runtime.defaults(); }
-  void start() { ASSERT_TRUE(launch()); }
-  std::shared_ptr<TWLConvenienceMainViewController> home() {
-    return std::dynamic_pointer_cast<TWLConvenienceMainViewController>(stack().rootScreen());
-  }
-  // The reply with the JSON text in its "data" element.
-  void answerData(const std::string& code, const json& data) {
-    app.service->answer(code, Answer::ok({{"data", data.dump()}}));
-  }
+// The application with the live home screen, a fake login screen, and the first-run
+// guide already seen unless a test wants it.
+struct HomeApp : testing::HomeScreenApp<TWLConvenienceMainViewController> {
+  using HomeScreenApp::HomeScreenApp;
   std::shared_ptr<kit::Button> tile(int tag) {
     for (const auto& view : home()->mainMenuView()->subviews())
       if (auto button = std::dynamic_pointer_cast<kit::Button>(view); button && button->tag() == tag) return button;
@@ -110,14 +91,6 @@ struct HomeApp : ScreenApp {
     if (settleAfter) settle();
     return tapped;
   }
-  bool developingShown() {
-    for (const auto& view : ui.window()->overlay()->subviews())
-      if (auto image = std::dynamic_pointer_cast<kit::ImageView>(view);
-          image && image->imageName() == "common_tip_developing")
-        return true;
-    return false;
-  }
-  size_t sent(const std::string& code) { return app.service->requestsFor(code).size(); }
   // Turns the run loop (network replies arrive) until done, for at most ten seconds.
   bool waitFor(const std::function<bool()>& done) { return app.runtime.runLoop().runUntil(done, 10s); }
 };
@@ -183,17 +156,6 @@ TEST(TWLConvenienceMainViewControllerTest, GridHoldsTheSeventeenServiceTilesThre
 
 // ---- Dispatch.
 
-using Opened = std::function<bool(const std::shared_ptr<kit::Screen>&)>;
-
-// The screen on top is a T (that passes the check).
-template <class T>
-Opened opens(std::function<bool(T&)> check = {}) {
-  return [check](const std::shared_ptr<kit::Screen>& top) {
-    auto screen = std::dynamic_pointer_cast<T>(top);
-    return screen && (!check || check(*screen));
-  };
-}
-
 Opened withdrawal(int type) {
   return opens<TWLWithdrawalViewController>([type](auto& s) { return s.withdrawalType() == type; });
 }
@@ -201,13 +163,6 @@ Opened withdrawal(int type) {
 Opened payment(int type) {
   return opens<TWLServicePaymentViewController>([type](auto& s) { return s.paymentType() == type; });
 }
-
-struct Page {
-  int tag;
-  Opened opened;  // none: nothing is pushed
-  bool animated = false;
-  bool developing = false;
-};
 
 TEST(TWLConvenienceMainViewControllerTest, EachPageTagOpensItsScreen) {
   const Page pages[] = {
@@ -265,18 +220,7 @@ TEST(TWLConvenienceMainViewControllerTest, EachPageTagOpensItsScreen) {
     } else {
       home->navigateToPage(page.tag);
     }
-    EXPECT_EQ(app.developingShown(), page.developing);
-    app.settle();  // a notice has gone by now
-    if (!page.opened) {
-      EXPECT_EQ(app.top(), home);
-      continue;
-    }
-    ASSERT_EQ(app.stack().screens().size(), 2u);
-    EXPECT_TRUE(page.opened(app.top()));
-    EXPECT_EQ(app.stack().lastOperation().animated, page.animated);
-    EXPECT_EQ(app.stack().lastOperation().kind, kit::NavigationStack::Operation::Kind::Push);
-    app.stack().popToRoot(false);
-    app.settle();
+    testing::expectPageOpened(app, home, page, app.developingShown());
   }
 }
 

@@ -1,0 +1,13 @@
+#pragma once
+// The partner's credit-card manager web application.
+// Stands in until the real screen is built.
+#include "tarnwel/main/TWLStandInScreen.h"
+
+namespace tarnwel {
+
+class TWLServiceCreditCardManagementViewController final : public TWLStandInScreen<> {
+public:
+  TWLServiceCreditCardManagementViewController() : TWLStandInScreen<>("Service", "信用卡管家") {}
+};
+
+}  // namespace tarnwel
