@@ -3,6 +3,7 @@
 //   tarnwel [--script FILE] [--shots DIR] [--config FILE] [--payment HOST:PORT]
 //           [--home DIR] [--resources DIR]
 #include "kit/core/Config.h"
+#include "sim/reader/ReaderCommands.h"
 #include "tarnwel/service/PaymentSettings.h"
 #include "tarnwel/shell/TerminalApp.h"
 
@@ -29,7 +30,7 @@ void usage(std::ostream& out) {
          "                       (default: a fresh folder each run)\n"
          "  --resources DIR      the bundle's resources (default: the source tree's resources/)\n"
          "  --help               this text\n\n"
-      << kit::Console::help();
+      << kit::Console::help(kit::ConsoleOptions{.commands = sim::readerConsoleCommands()});
 }
 
 // "host:port" with a port from 1 to 65535.
@@ -50,6 +51,8 @@ bool parseEndpoint(const std::string& text, std::string& host, int& port) {
 int main(int argc, char** argv) {
   tarnwel::TerminalAppOptions options;
   options.resources = std::filesystem::path(TARNWEL_SOURCE_DIR) / "resources";
+  // The person's hands at the card reader: a simulated reader and the test cards.
+  options.hostCommands = sim::readerConsoleCommands;
   std::string script, payment;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];

@@ -1,6 +1,8 @@
 #include "tarnwel/shell/TerminalApp.h"
 
+#include "kit/ble/VirtualRadio.h"
 #include "kit/core/Runtime.h"
+#include "kit/media/AudioSession.h"
 #include "kit/device/DeviceServices.h"
 #include "kit/net/Reachability.h"
 #include "kit/ui/UiContext.h"
@@ -47,8 +49,12 @@ kit::ConsoleOutcome runTerminalApp(const TerminalAppOptions& options, std::istre
   kit::Runtime runtime(runtimeOptions);
   kit::UiContext ui;
   kit::DeviceServices device;
+  // The card readers' ways in: the headphone jack and the radio.
+  auto radio = kit::VirtualRadio::create();
+  auto audio = kit::AudioSession::create();
 
   AppContextOptions appOptions;
+  appOptions.audioSession = audio;
   appOptions.payment = options.payment ? *options.payment : PaymentSettings::fromConfig(runtime.config());
   auto transport = std::make_shared<CountingTransport>(
       std::make_shared<HttpPaymentTransport>(appOptions.payment->endpoint(), appOptions.payment->caBundle));
@@ -60,6 +66,10 @@ kit::ConsoleOutcome runTerminalApp(const TerminalAppOptions& options, std::istre
   kit::ConsoleOptions consoleOptions = options.console;
   consoleOptions.awaitingReplies = [transport] { return transport->pending() > 0; };
   consoleOptions.holding = [&context] { return context.appDelegate().isHoldingLaunch(); };
+  if (options.hostCommands) {
+    auto commands = options.hostCommands();
+    consoleOptions.commands.insert(consoleOptions.commands.end(), commands.begin(), commands.end());
+  }
   kit::Console console(out, std::move(consoleOptions));
   return console.run(in);
 }

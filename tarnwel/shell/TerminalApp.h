@@ -4,14 +4,17 @@
 // device services, the application context with its screens, the shell started, then
 // the console showing each screen and taking the person's commands
 // (kit/testing/Console.h). The console settles after each command until no request
-// to the payment service is on its way and the launch picture has gone.
+// to the payment service is on its way and the launch picture has gone. The phone has
+// a headphone jack and a Bluetooth radio, both empty until the host plugs something in.
 #include "kit/core/RunLoop.h"
 #include "kit/testing/Console.h"
 #include "tarnwel/service/PaymentSettings.h"
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
+#include <vector>
 
 namespace tarnwel {
 
@@ -28,6 +31,9 @@ struct TerminalAppOptions {
   std::optional<PaymentSettings> payment{};
   // Script mode, shots... (the settling hooks are the application's own).
   kit::ConsoleOptions console{};
+  // Commands of the host beside the console's own (the simulated card reader of the
+  // demo run), made once the phone exists and let go before it.
+  std::function<std::vector<kit::ConsoleCommand>()> hostCommands{};
 };
 
 // Runs the application until the console ends: quit, the end of the input, or the

@@ -6,6 +6,7 @@
 #include "../support/TestApp.h"
 #include "kit/core/Runtime.h"
 #include "sim/payment/PaymentSimulator.h"
+#include "sim/reader/ReaderCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,7 @@ TEST_P(ExampleScriptTest, RunsToItsEnd) {
   options.payment->port = simulator.port();
   options.console.script = true;
   options.console.source = "examples/" + GetParam().filename().string();
+  options.hostCommands = sim::readerConsoleCommands;
   std::ifstream in(GetParam());
   ASSERT_TRUE(in) << GetParam();
   std::ostringstream out;

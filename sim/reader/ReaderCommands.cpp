@@ -1,0 +1,40 @@
+#include "sim/reader/ReaderCommands.h"
+
+#include "sim/reader/ReaderPlug.h"
+
+#include <cstdlib>
+#include <memory>
+
+namespace sim {
+
+std::vector<kit::ConsoleCommand> readerConsoleCommands() {
+  auto plug = std::make_shared<ReaderPlug>();
+  kit::ConsoleCommand reader{
+      "reader", "reader KIND|off", "plug a simulated card reader of kind 0 to 12 in, or take it away",
+      [plug](const std::vector<std::string>& arguments) {
+        if (arguments.size() != 1) return kit::ActionResult::failed("reader needs a kind from 0 to 12, or off");
+        if (arguments[0] == "off") {
+          plug->unplug();
+          return kit::ActionResult::done();
+        }
+        const std::string& text = arguments[0];
+        if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos)
+          return kit::ActionResult::failed("\"" + text + "\" is not a reader kind (0 to 12, or off)");
+        std::string error;
+        if (!plug->plug(std::atoi(text.c_str()), error)) return kit::ActionResult::failed(error);
+        return kit::ActionResult::done();
+      }};
+  kit::ConsoleCommand card{
+      "card", "card CARD [PIN]", "the test card the reader reads next: stripe, chip or its number",
+      [plug](const std::vector<std::string>& arguments) {
+        if (arguments.empty() || arguments.size() > 2)
+          return kit::ActionResult::failed("card needs stripe, chip or a test card's number, and may take a PIN");
+        std::string error;
+        if (!plug->present(arguments[0], arguments.size() == 2 ? arguments[1] : std::string(), error))
+          return kit::ActionResult::failed(error);
+        return kit::ActionResult::done();
+      }};
+  return {std::move(reader), std::move(card)};
+}
+
+}  // namespace sim

@@ -1,0 +1,20 @@
+#pragma once
+// The console commands of the demo run that stand for the person's hands at the card
+// reader: plug a simulated reader of a kind in, and choose the test card it reads.
+//
+//   reader KIND|off        plug a reader of kind 0 to 12 (audio kinds into the jack,
+//                          Bluetooth kinds within reach), or take it away
+//   card stripe|chip|NUMBER [PIN]
+//                          the test card the reader reads next and, on readers with a
+//                          keypad, the PIN typed there (default: the card's own)
+#include "kit/testing/Console.h"
+
+#include <vector>
+
+namespace sim {
+
+// Commands sharing one plugged reader, which goes with the last of them. Made after
+// the phone's audio session and radio exist and let go before them.
+std::vector<kit::ConsoleCommand> readerConsoleCommands();
+
+}  // namespace sim
