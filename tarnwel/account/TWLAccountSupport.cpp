@@ -1,6 +1,8 @@
 #include "tarnwel/account/TWLAccountSupport.h"
 
 #include "kit/ui/Button.h"
+#include "kit/ui/Gesture.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/Toast.h"
@@ -44,6 +46,24 @@ std::shared_ptr<kit::TextField> makeInputField(kit::Rect frame, std::string plac
   field->setLeftViewMode(kit::ViewMode::Always);
   field->setClearButtonMode(kit::ViewMode::WhileEditing);
   return field;
+}
+
+CodeRow makeCodeRow(kit::View& panel, double x, double y, double height, double width, std::function<void()> onTap) {
+  CodeRow row;
+  row.field = makeInputField({x, y, 159.5 - x, height}, "请输入短信验证码", 8);
+  row.field->setBackgroundColor(kit::Color::white());
+  row.field->setKeyboardKind(kit::KeyboardKind::NumberPad);
+  panel.addSubview(row.field);
+  panel.addSubview(makeLine({159.5, y, 1, height}));
+  row.label = kit::Label::make({160.5, y, width - 160.5, height}, kSendCodeText);
+  row.label->setTextColor(kBlue);
+  row.label->setBackgroundColor(kit::Color::white());
+  row.label->setUserInteractionEnabled(true);
+  row.label->addGestureRecognizer(
+      kit::TapGesture::make([onTap = std::move(onTap)](kit::TapGesture&) { if (onTap) onTap(); }));
+  panel.addSubview(row.label);
+  panel.addSubview(makeLine({0, y + height, width, 1}));
+  return row;
 }
 
 std::string codeSentText(const std::string& mobileNo) { return "短信验证码已下发到至" + mobileNo + "，\r\n请注意查收"; }

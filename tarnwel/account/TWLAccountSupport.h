@@ -7,11 +7,13 @@
 #include "kit/gfx/Geometry.h"
 #include "tarnwel/service/XRURLResponse.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace kit {
 class Button;
+class Label;
 class NavigationStack;
 class TextField;
 class View;
@@ -46,6 +48,15 @@ void colourMainButton(kit::Button& button, bool filled);
 // An input field of the forms: "ArialMT" 17, text vertically centred, a clear left
 // spacer of the width that is always shown, a clear button while editing.
 std::shared_ptr<kit::TextField> makeInputField(kit::Rect frame, std::string placeholder, double spacerWidth);
+
+// The SMS-code row of a form, `height` high at y across `width`: the code field from x
+// to 159.5 (number pad), a vertical line, the tappable blue "发送手机验证码" label and the
+// line under the row, added to the panel.
+struct CodeRow {
+  std::shared_ptr<kit::TextField> field;
+  std::shared_ptr<kit::Label> label;
+};
+CodeRow makeCodeRow(kit::View& panel, double x, double y, double height, double width, std::function<void()> onTap);
 
 // "短信验证码已下发到至<number>，\r\n请注意查收".
 std::string codeSentText(const std::string& mobileNo);

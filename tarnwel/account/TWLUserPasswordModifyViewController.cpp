@@ -73,21 +73,12 @@ void TWLUserPasswordModifyViewController::showViews() {
   form_->placeMeter(*band, 26);
   panel.addSubview(account::makeLine({0, 233, w, 1}));
 
-  mobileMacTextField_ = account::makeInputField({0, 234, 159.5, 48}, "请输入短信验证码", 8);
-  mobileMacTextField_->setBackgroundColor(kit::Color::white());
-  mobileMacTextField_->setKeyboardKind(kit::KeyboardKind::NumberPad);
-  mobileMacTextField_->onEditingChanged = changed;
-  panel.addSubview(mobileMacTextField_);
-  panel.addSubview(account::makeLine({159.5, 234, 1, 48}));
-  refetchVerificationCodeLabel_ = kit::Label::make({160.5, 234, w - 160.5, 48}, account::kSendCodeText);
-  refetchVerificationCodeLabel_->setTextColor(account::kBlue);
-  refetchVerificationCodeLabel_->setBackgroundColor(kit::Color::white());
-  refetchVerificationCodeLabel_->setUserInteractionEnabled(true);
-  refetchVerificationCodeLabel_->addGestureRecognizer(kit::TapGesture::make([weak](kit::TapGesture&) {
+  auto codeRow = account::makeCodeRow(panel, 0, 234, 48, w, [weak] {
     if (auto self = weak.lock()) self->refetchVerificationCode();
-  }));
-  panel.addSubview(refetchVerificationCodeLabel_);
-  panel.addSubview(account::makeLine({0, 282, w, 1}));
+  });
+  mobileMacTextField_ = codeRow.field;
+  mobileMacTextField_->onEditingChanged = changed;
+  refetchVerificationCodeLabel_ = codeRow.label;
   countdown_ = TWLVerificationCodeCountdown::make(refetchVerificationCodeLabel_);
 
   auto button = TWLCompletionButton::make();

@@ -81,22 +81,12 @@ void TWLAccountPayViewController::showViews() {
   panel.addSubview(account::makeBand({0, 47, w, 20}));
   panel.addSubview(account::makeLine({0, 67, w, 1}));
 
-  mobileMacTextField_ = account::makeInputField({10, 68, 149.5, 45}, "请输入短信验证码", 8);
-  mobileMacTextField_->setLeftView(clearSpacer({0, 0, 8, 48}));
-  mobileMacTextField_->setBackgroundColor(kit::Color::white());
-  mobileMacTextField_->setKeyboardKind(kit::KeyboardKind::NumberPad);
-  mobileMacTextField_->onEditingChanged = changed;
-  panel.addSubview(mobileMacTextField_);
-  panel.addSubview(account::makeLine({159.5, 68, 1, 45}));
-  refetchVerificationCodeLabel_ = kit::Label::make({160.5, 68, w - 160.5, 45}, account::kSendCodeText);
-  refetchVerificationCodeLabel_->setTextColor(account::kBlue);
-  refetchVerificationCodeLabel_->setBackgroundColor(kit::Color::white());
-  refetchVerificationCodeLabel_->setUserInteractionEnabled(true);
-  refetchVerificationCodeLabel_->addGestureRecognizer(kit::TapGesture::make([weak](kit::TapGesture&) {
+  auto codeRow = account::makeCodeRow(panel, 10, 68, 45, w, [weak] {
     if (auto self = weak.lock()) self->refetchVerificationCode();
-  }));
-  panel.addSubview(refetchVerificationCodeLabel_);
-  panel.addSubview(account::makeLine({0, 113, w, 1}));
+  });
+  mobileMacTextField_ = codeRow.field;
+  mobileMacTextField_->onEditingChanged = changed;
+  refetchVerificationCodeLabel_ = codeRow.label;
   countdown_ = TWLVerificationCodeCountdown::make(refetchVerificationCodeLabel_);
 
   auto button = TWLCompletionButton::make();
