@@ -139,6 +139,22 @@ bool TWLPasswordForm::isFilled() const {
 
 const std::string& TWLPasswordForm::password() const { return userPasswordTextField_->text(); }
 
+bool TWLPasswordForm::checkAndExplain() const {
+  switch (check()) {
+    case TWLPasswordCheck::Empty:
+      return false;
+    case TWLPasswordCheck::Invalid:
+      account::showToast(account::invalidPasswordText());
+      return false;
+    case TWLPasswordCheck::Different:
+      account::showToast(account::kPasswordsDifferText);
+      return false;
+    case TWLPasswordCheck::Valid:
+      break;
+  }
+  return true;
+}
+
 TWLPasswordCheck TWLPasswordForm::check() const {
   const std::string& password = userPasswordTextField_->text();
   if (password.empty()) return TWLPasswordCheck::Empty;

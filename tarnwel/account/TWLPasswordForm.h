@@ -77,6 +77,9 @@ public:
   // Both fields hold text.
   bool isFilled() const;
   TWLPasswordCheck check() const;
+  // check(), telling the user what is wrong (an empty field says nothing): true when
+  // the passwords may be sent.
+  bool checkAndExplain() const;
   const std::string& password() const;
 
   // After every edit of either field (after the meter for the password field).

@@ -50,18 +50,7 @@ void TWLRegistrationStepForPasswordViewController::doRegister() {
     TWLNetwork::showNetworkError();
     return;
   }
-  switch (form_->check()) {
-    case TWLPasswordCheck::Empty:
-      return;
-    case TWLPasswordCheck::Invalid:
-      account::showToast(account::invalidPasswordText());
-      return;
-    case TWLPasswordCheck::Different:
-      account::showToast(account::kPasswordsDifferText);
-      return;
-    case TWLPasswordCheck::Valid:
-      break;
-  }
+  if (!form_->checkAndExplain()) return;
   showWaitView("注册中");
   interface().userRegister({{"application", "UserRegister"},
                             {"userName", mobileNo_},

@@ -9,19 +9,12 @@
 #include "tarnwel/account/TWLPasswordForm.h"
 #include "tarnwel/account/TWLVerificationCodeCountdown.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/account/TWLUserPages.h"
 #include "tarnwel/tools/TWLTool.h"
 
 namespace tarnwel {
 
 namespace {
-
-// The signed-in user's number, "" when there is none.
-std::string userMobileNo() {
-  const Dictionary* info = TWLTool::fetchUserInfo();
-  if (!info) return {};
-  auto it = info->find("mobileNo");
-  return it == info->end() ? std::string() : it->second;
-}
 
 }  // namespace
 
@@ -108,23 +101,12 @@ void TWLUserPasswordModifyViewController::refetchVerificationCode() {
   refetchVerificationCodeLabel_->setText("     重新发送");
   countdown_->startVerificationCodeTimer();
   showWaitView("发送中");
-  interface().getMobileMacWithType("UserUpdatePwd", userMobileNo());
+  interface().getMobileMacWithType("UserUpdatePwd", userInfoValue("mobileNo"));
 }
 
 void TWLUserPasswordModifyViewController::updatePassword() {
   if (!infomationCompleted_) return;
-  switch (form_->check()) {
-    case TWLPasswordCheck::Empty:
-      return;
-    case TWLPasswordCheck::Invalid:
-      account::showToast(account::invalidPasswordText());
-      return;
-    case TWLPasswordCheck::Different:
-      account::showToast(account::kPasswordsDifferText);
-      return;
-    case TWLPasswordCheck::Valid:
-      break;
-  }
+  if (!form_->checkAndExplain()) return;
   showWaitView("保存中");
   interface().updateUserPassword({{"application", "UserUpdatePwd"},
                                   {"password", userOldPasswordTextField_->text()},

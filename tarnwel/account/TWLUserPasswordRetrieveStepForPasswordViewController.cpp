@@ -57,18 +57,7 @@ void TWLUserPasswordRetrieveStepForPasswordViewController::updatePassword() {
     TWLNetwork::showNetworkError();
     return;
   }
-  switch (form_->check()) {
-    case TWLPasswordCheck::Empty:
-      return;
-    case TWLPasswordCheck::Invalid:
-      account::showToast(account::invalidPasswordText());
-      return;
-    case TWLPasswordCheck::Different:
-      account::showToast(account::kPasswordsDifferText);
-      return;
-    case TWLPasswordCheck::Valid:
-      break;
-  }
+  if (!form_->checkAndExplain()) return;
   AppContext::current().log("realName:" + realName_);
   showWaitView();
   interface().retrievePassword({{"application", "RetrievePassword"},

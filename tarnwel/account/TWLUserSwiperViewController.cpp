@@ -1,5 +1,7 @@
 #include "tarnwel/account/TWLUserSwiperViewController.h"
 
+#include "tarnwel/account/TWLUserPages.h"
+
 #include "kit/ui/Label.h"
 #include "kit/ui/TableCell.h"
 #include "tarnwel/account/TWLUserSideSupport.h"
@@ -41,10 +43,7 @@ void TWLUserSwiperViewController::viewDidLoad() {
   setExtraCellLineHidden(*tableView_);
 
   // Asked for once the list that takes the reply exists. No wait view.
-  std::string mobileNo;
-  if (const Dictionary* user = TWLTool::fetchUserInfo())
-    if (auto it = user->find("mobileNo"); it != user->end()) mobileNo = it->second;
-  interface().querySwiper({{"application", "QueryBindTerminalAndCard"}, {"mobileNo", mobileNo}});
+  interface().querySwiper({{"application", "QueryBindTerminalAndCard"}, {"mobileNo", userInfoValue("mobileNo")}});
 }
 
 void TWLUserSwiperViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {

@@ -11,6 +11,7 @@
 #include "tarnwel/partners/TWLPayFinishViewController.h"
 #include "tarnwel/partners/TWLServicePaymentCompletionViewController.h"
 #include "tarnwel/service/TWLNetwork.h"
+#include "tarnwel/account/TWLUserPages.h"
 #include "tarnwel/tools/TWLTool.h"
 
 namespace tarnwel {
@@ -19,14 +20,6 @@ namespace {
 
 constexpr const char* kPay = "KalvoAcctPay";
 constexpr const char* kCode = "GetMobileMac";
-
-// The signed-in user's number, "" when there is none.
-std::string userMobileNo() {
-  const Dictionary* info = TWLTool::fetchUserInfo();
-  if (!info) return {};
-  auto it = info->find("mobileNo");
-  return it == info->end() ? std::string() : it->second;
-}
 
 std::shared_ptr<kit::View> clearSpacer(kit::Rect frame) {
   auto spacer = kit::View::make(frame);
@@ -116,7 +109,7 @@ void TWLAccountPayViewController::refetchVerificationCode() {
   // so nothing is counted down.
   if (TWLNetwork::isNetworkConnected()) countdown_->startVerificationCodeTimer();
   showWaitView("发送中");
-  interface().getMobileMacWithType("KalvoCash", userMobileNo());
+  interface().getMobileMacWithType("KalvoCash", userInfoValue("mobileNo"));
 }
 
 void TWLAccountPayViewController::confirmPay() {
@@ -153,7 +146,7 @@ void TWLAccountPayViewController::willReceivedData(const std::optional<std::stri
 void TWLAccountPayViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   if (purpose == kCode) {
     if (respOK()) {
-      showToast(account::codeSentText(userMobileNo()));
+      showToast(account::codeSentText(userInfoValue("mobileNo")));
     } else {
       showToast("发送验证码失败！" + respDesc());
       // No code was sent: the user may ask for one again at once.

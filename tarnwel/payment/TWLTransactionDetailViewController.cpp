@@ -15,6 +15,7 @@
 #include "tarnwel/models/TWLReplyRows.h"
 #include "tarnwel/payment/TWLCollectionSignedPurchaseViewController.h"
 #include "tarnwel/payment/TWLTransactionWithdrawalProgressViewController.h"
+#include "tarnwel/account/TWLUserPages.h"
 #include "tarnwel/tools/TWLTool.h"
 #include "tarnwel/tools/TextNumbers.h"
 
@@ -78,12 +79,7 @@ const Keys* fieldsOf(std::string_view merchantId) {
   return nullptr;
 }
 
-std::string signedInMobileNo() {
-  const Dictionary* info = TWLTool::fetchUserInfo();
-  if (!info) return {};
-  auto it = info->find("mobileNo");
-  return TWLTool::fetchFormattedMobileNo(it == info->end() ? std::string() : it->second);
-}
+std::string signedInMobileNo() { return TWLTool::fetchFormattedMobileNo(userInfoValue("mobileNo")); }
 
 // The text of the field split at "|"; nothing when the field is missing or has no "|".
 std::optional<std::pair<std::string, std::string>> captionAndValue(const Dictionary& record, std::string_view key) {
