@@ -23,7 +23,6 @@ namespace tarnwel {
 namespace {
 
 constexpr kit::Color kTextColour = kit::Color::rgb(43, 50, 58);
-constexpr kit::Color kPanelGrey = kit::Color::rgb(128, 128, 128);
 constexpr kit::Color kPurple = kit::Color::rgb(144, 100, 207);
 constexpr kit::Color kPurplePressed = kit::Color::rgb(131, 88, 193);
 // The platform's grey.
@@ -32,7 +31,6 @@ constexpr kit::Color kGrey = kit::Color::white(0.5);
 constexpr double kKeyWidth = 80;
 constexpr double kKeyHeight = 51;
 constexpr double kKeyPitch = 95;
-constexpr double kPanelCoverHeight = 400;
 
 // The keys in reading order, with their tags and pictures.
 struct Key {
@@ -105,7 +103,7 @@ void TWLCollectionViewController::viewDidLoad() {
   root->addSubview(nextStepButton_);
 
   updateNextStepBackground();
-  buildNoticePanel();
+  helpPanel_.build(view(), kHelpPageId);
 }
 
 void TWLCollectionViewController::buildKeypad(double amountBottom) {
@@ -180,58 +178,9 @@ void TWLCollectionViewController::nextStep() {
   if (auto stack = navigationStack()) stack->push(details, false);
 }
 
-void TWLCollectionViewController::buildNoticePanel() {
-  const kit::Size screen = kit::UiContext::current().profile().size;
-  const double w = screen.width, h = screen.height;
-  const double panelWidth = std::floor(w * (1 / kTransformScale - 1 + kXOffset));
-  auto root = view();
-  const kit::Rect frames[] = {
-      {0, -kPanelCoverHeight, w + panelWidth, kPanelCoverHeight},
-      {0, h, w + panelWidth, kPanelCoverHeight},
-      {w, 0, panelWidth, h},
-  };
-  std::shared_ptr<kit::View> panel;
-  for (const kit::Rect& frame : frames) {
-    panel = kit::View::make(frame);
-    panel->setBackgroundColor(kPanelGrey);
-    root->addSubview(panel);
-  }
-  webView_ = kit::WebView::make({0, 0, panelWidth, h});
-  webView_->setBackgroundColor(kPanelGrey);
-  panel->addSubview(webView_);
-  if (auto address = TWLTool::fetchUserInstruction(kHelpPageId)) webView_->loadRequest({*address});
-}
+void TWLCollectionViewController::rightMenuClicked() { helpPanel_.toggle(); }
 
-void TWLCollectionViewController::rightMenuClicked() {
-  const kit::Size screen = kit::UiContext::current().profile().size;
-  const double w = screen.width, h = screen.height;
-  auto root = view();
-  if (!moved_) {
-    if (!coverView_) {
-      coverView_ = kit::View::make(root->bounds());
-      coverView_->setBackgroundColor(kit::Color::clear());
-      auto weak = weakAs<TWLCollectionViewController>();
-      coverView_->addGestureRecognizer(kit::TapGesture::make([weak](kit::TapGesture&) {
-        if (auto self = weak.lock()) self->coverViewClicked();
-      }));
-    }
-    root->addSubview(coverView_);
-    root->setTransform(kit::Transform::scale(kTransformScale, kTransformScale));
-    root->setBounds({w * kXOffset, -(h * kYOffset), w / kTransformScale, h / kTransformScale});
-    moved_ = true;
-  } else {
-    // Closing by any path takes the cover away with the panel.
-    if (coverView_) coverView_->removeFromSuperview();
-    root->setTransform(kit::Transform::identity());
-    root->setBounds(TWLCommon::OSVersionIsAtLeastIOS7() ? kit::Rect{0, 0, w, h} : kit::Rect{0, 0, w, h - 20});
-    moved_ = false;
-  }
-}
-
-void TWLCollectionViewController::coverViewClicked() {
-  if (coverView_) coverView_->removeFromSuperview();
-  rightMenuClicked();
-}
+void TWLCollectionViewController::coverViewClicked() { helpPanel_.coverTapped(); }
 
 void TWLCollectionViewController::viewDidAppear(bool animated) {
   TWLBottomMenuBaseViewController::viewDidAppear(animated);

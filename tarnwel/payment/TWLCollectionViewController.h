@@ -3,6 +3,7 @@
 // keypad (digits enter at the right, two decimals always shown) and goes on to the
 // collection details. The top bar's right icon slides a help page in from the right:
 // the screen shrinks and moves aside, and a tap on it slides it back.
+#include "tarnwel/controls/TWLHelpSidePanel.h"
 #include "tarnwel/main/TWLBottomMenuBaseViewController.h"
 
 #include <array>
@@ -31,9 +32,6 @@ public:
   static constexpr int kKeyDelete = 12;
   // The longest amount text that still takes a digit is one shorter than this.
   static constexpr size_t kAmountMaxLength = 9;
-  static constexpr double kTransformScale = 0.8;
-  static constexpr double kXOffset = 0.82;
-  static constexpr double kYOffset = 0.1;
   // The help page's id among the server's help pages.
   static constexpr const char* kHelpPageId = "shouKuan.info";
 
@@ -55,14 +53,14 @@ public:
   void rightMenuClicked() override;
   // The cover over the shrunken screen was tapped: the help page closes.
   void coverViewClicked();
-  bool isNoticeOpen() const { return moved_; }
+  bool isNoticeOpen() const { return helpPanel_.isOpen(); }
 
   const std::shared_ptr<kit::Label>& amountLabel() const { return amountLabel_; }
   const std::shared_ptr<TWLCompletionButton>& nextStepButton() const { return nextStepButton_; }
   // The twelve keys, in reading order (1 2 3 / 4 5 6 / 7 8 9 / C 0 delete).
   const std::array<std::shared_ptr<kit::Button>, 12>& keys() const { return keys_; }
-  const std::shared_ptr<kit::WebView>& webView() const { return webView_; }
-  const std::shared_ptr<kit::View>& coverView() const { return coverView_; }
+  const std::shared_ptr<kit::WebView>& webView() const { return helpPanel_.webView(); }
+  const std::shared_ptr<kit::View>& coverView() const { return helpPanel_.coverView(); }
 
 protected:
   void viewDidLoad() override;
@@ -70,19 +68,16 @@ protected:
 
 private:
   void buildKeypad(double amountBottom);
-  void buildNoticePanel();
   void showAmount();
   // Grey while the amount is zero, purple otherwise.
   void updateNextStepBackground();
 
   int paySuccessfulType_ = 0;
   int64_t amountFen_ = 0;
-  bool moved_ = false;
   std::shared_ptr<kit::Label> amountLabel_;
   std::shared_ptr<TWLCompletionButton> nextStepButton_;
   std::array<std::shared_ptr<kit::Button>, 12> keys_{};
-  std::shared_ptr<kit::WebView> webView_;
-  std::shared_ptr<kit::View> coverView_;
+  TWLHelpSidePanel helpPanel_;
 };
 
 }  // namespace tarnwel

@@ -1,0 +1,66 @@
+#pragma once
+// The help page beside a service screen. The top bar's right icon shrinks the screen's
+// own view and moves it aside, and a web view with the screen's help page comes into
+// sight at the right; grey fillers cover what the shrunk view leaves open above and
+// below. A transparent cover over the shrunk view catches taps: by screen, a tap on it
+// either closes the panel or only takes the cover away (the shrunk screen then answers
+// taps again until the right icon closes the panel).
+//
+// Each screen owns one panel; it starts closed.
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kit {
+class View;
+class WebView;
+}  // namespace kit
+
+namespace tarnwel {
+
+class TWLHelpSidePanel {
+public:
+  enum class CoverTap { Closes, RemovesCoverOnly };
+
+  static constexpr double kTransformScale = 0.8;
+  // How far the shrunk view moves left and down, as shares of the screen's size.
+  static constexpr double kXOffset = 0.82;
+  static constexpr double kYOffset = 0.1;
+
+  explicit TWLHelpSidePanel(CoverTap coverTap = CoverTap::Closes) : coverTap_(coverTap) {}
+
+  // The panel's width for a screen W points wide: W x 1.07, whole points.
+  static double panelWidth(double screenWidth);
+
+  // Adds the fillers and the panel with its web view around `root` (the screen's own
+  // view) and starts loading the help page of `helpPageId`; an id the stored help list
+  // does not know leaves the page empty. Once, after the view has loaded.
+  void build(const std::shared_ptr<kit::View>& root, const std::string& helpPageId);
+
+  // The right icon: opens the closed panel, closes the open one.
+  void toggle();
+  void open();
+  void close();
+  bool isOpen() const { return open_; }
+
+  // Runs after every opening and closing (a screen hides its add button, ends editing).
+  void setOnChange(std::function<void(bool open)> onChange) { onChange_ = std::move(onChange); }
+
+  const std::shared_ptr<kit::WebView>& webView() const { return webView_; }
+  // Made on the first opening and kept.
+  const std::shared_ptr<kit::View>& coverView() const { return coverView_; }
+  // What a tap on the cover does (also what the cover's own tap recogniser calls).
+  void coverTapped();
+
+private:
+  CoverTap coverTap_;
+  bool open_ = false;
+  std::weak_ptr<kit::View> root_;
+  std::shared_ptr<kit::WebView> webView_;
+  std::shared_ptr<kit::View> coverView_;
+  std::function<void(bool)> onChange_;
+  // Lets the cover's tap recogniser, which may outlive the panel, see that it is gone.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace tarnwel
