@@ -28,6 +28,7 @@ constexpr const char* kHelp =
     "  tap N                 tap a button, row, tab, tile, switch, field or dialog button\n"
     "  type N TEXT           type into field N (quotes keep spaces: type 2 \"a b\")\n"
     "  clear N               empty field N\n"
+    "  draw N                sign on pad N: one stroke across it\n"
     "  pick N [ROW]          select row N of a list; in picker N, choose ROW (its title or number)\n"
     "  scroll [N] [WHERE]    scroll the list (or the one holding N): down, up, left, right, top, end\n"
     "  back                  tap the back button of the navigation bar\n"
@@ -199,6 +200,7 @@ ActionResult Console::dispatch(const std::vector<Token>& words) {
   if (command == "tap") return tap(words);
   if (command == "type") return type(words);
   if (command == "clear") return clear(words);
+  if (command == "draw") return draw(words);
   if (command == "pick") return pick(words);
   if (command == "scroll") return scroll(words);
   if (command == "back") return back();
@@ -389,6 +391,16 @@ ActionResult Console::clear(const std::vector<Token>& words) {
   auto view = a.view.lock();
   if (!view) return ActionResult::failed("that control is gone (the screen has changed)");
   return changed(driver_.clear(*view));
+}
+
+ActionResult Console::draw(const std::vector<Token>& words) {
+  if (words.size() != 2) return ActionResult::failed("draw takes one pad: draw 4");
+  if (auto moved = screenMoved()) return *moved;
+  auto target = resolve(words[1]);
+  if (!target.entry) return ActionResult::failed(target.error);
+  const Actionable& a = *target.entry;
+  if (a.action != Actionable::Action::Draw) return ActionResult::failed(named(a) + " is no pad; only a pad is drawn on");
+  return changed(driver_.perform(a));
 }
 
 ActionResult Console::pick(const std::vector<Token>& words) {

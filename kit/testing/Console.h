@@ -114,6 +114,7 @@ private:
   ActionResult tap(const std::vector<Token>& words);
   ActionResult type(const std::vector<Token>& words);
   ActionResult clear(const std::vector<Token>& words);
+  ActionResult draw(const std::vector<Token>& words);
   ActionResult pick(const std::vector<Token>& words);
   ActionResult scroll(const std::vector<Token>& words);
   ActionResult back();

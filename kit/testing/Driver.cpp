@@ -147,6 +147,30 @@ ActionResult Driver::tap(const View& view) {
   return touchAt(view, centre(visibleRect(view)));
 }
 
+ActionResult Driver::drawSignature(const View& view) {
+  auto w = window();
+  if (!w) return ActionResult::failed(kNoWindow);
+  layout();
+  if (view.window() != w) return ActionResult::failed(describe(view) + " is not on the screen");
+  if (auto why = whyInvisible(view); !why.empty()) return ActionResult::failed(describe(view) + " " + why);
+  const Rect r = visibleRect(view);
+  // Corners of the zigzag, as shares of the visible part's width and height.
+  constexpr Point kCorners[] = {{0.1, 0.6}, {0.25, 0.3}, {0.4, 0.7}, {0.55, 0.35}, {0.7, 0.65}, {0.9, 0.4}};
+  constexpr int kMovesPerLeg = 8;
+  auto at = [&](Point share) { return Point{r.x() + r.width() * share.x, r.y() + r.height() * share.y}; };
+  Point from = at(kCorners[0]);
+  if (w->touchDown(from).get() != &view)
+    return (w->touchCancel(), ActionResult::failed("another view is in front of " + describe(view)));
+  for (size_t leg = 1; leg < std::size(kCorners); ++leg) {
+    Point to = at(kCorners[leg]);
+    for (int i = 1; i <= kMovesPerLeg; ++i)
+      w->touchMove({from.x + (to.x - from.x) * i / kMovesPerLeg, from.y + (to.y - from.y) * i / kMovesPerLeg});
+    from = to;
+  }
+  w->touchUp(from);
+  return ActionResult::done();
+}
+
 ActionResult Driver::tap(const View& view, Point point) {
   auto w = window();
   if (!w) return ActionResult::failed(kNoWindow);
@@ -520,6 +544,7 @@ ActionResult Driver::perform(const Actionable& entry, std::string_view text) {
         }
       return tap(*v);
     case Actionable::Action::Type: return text.empty() ? focus(*v) : type(*v, text);
+    case Actionable::Action::Draw: return drawSignature(*v);
     case Actionable::Action::Select: {
       auto cell = std::dynamic_pointer_cast<TableCell>(v);
       auto table = cell ? cell->tableView() : nullptr;

@@ -97,6 +97,9 @@ public:
   // At a point in window coordinates; fails only when nothing takes the touch.
   ActionResult tapAt(Point point);
   ActionResult tapText(std::string_view text, TextMatch match = TextMatch::Exact);
+  // One finger stroke across the view's visible part, a zigzag from its left to its
+  // right like a hand signature. Fails like tap when the view cannot be touched.
+  ActionResult drawSignature(const View& view);
 
   // ---- Keys, into a text field, text view or search bar. The field is tapped first
   // when it is not being edited; every character goes through its delegate.

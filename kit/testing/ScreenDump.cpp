@@ -222,6 +222,7 @@ const char* toString(Actionable::Kind kind) {
     case Actionable::Kind::Picker: return "picker";
     case Actionable::Kind::AlertButton: return "alert button";
     case Actionable::Kind::SheetButton: return "sheet button";
+    case Actionable::Kind::Pad: return "pad";
   }
   return "?";
 }
@@ -233,6 +234,7 @@ const char* toString(Actionable::Action action) {
     case Actionable::Action::Select: return "select";
     case Actionable::Action::Pick: return "pick";
     case Actionable::Action::Press: return "press";
+    case Actionable::Action::Draw: return "draw";
   }
   return "?";
 }
@@ -316,6 +318,11 @@ std::vector<Actionable> listActionables(const Window& window) {
       a.action = Actionable::Action::Pick;
       a.label = pickerText(*pk);
       if (reaches(window, *pk, centre(r))) push(a, v);
+    } else if (v->tracesStrokes()) {
+      a.kind = Actionable::Kind::Pad;
+      a.action = Actionable::Action::Draw;
+      a.label = describe(*v);
+      if (reaches(window, *v, centre(r))) push(a, v);
     } else if (!dynamic_cast<Control*>(v.get()) && hasTapGesture(*v)) {
       a.kind = Actionable::Kind::Tile;
       a.label = innerText(*v);

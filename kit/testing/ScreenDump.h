@@ -22,10 +22,10 @@ class View;
 class Window;
 
 struct Actionable {
-  enum class Kind { Button, Field, Row, Switch, Segment, Tile, Picker, AlertButton, SheetButton };
+  enum class Kind { Button, Field, Row, Switch, Segment, Tile, Picker, AlertButton, SheetButton, Pad };
   // What the entry supports: a tap, typing into it, selecting a row, picking a picker
-  // row, pressing a dialog button.
-  enum class Action { Tap, Type, Select, Pick, Press };
+  // row, pressing a dialog button, drawing on a pad.
+  enum class Action { Tap, Type, Select, Pick, Press, Draw };
 
   int number = 0;  // from 1, in drawing order
   Kind kind = Kind::Button;

@@ -131,6 +131,9 @@ public:
   virtual void touchMoved(const Touch& touch);
   virtual void touchEnded(const Touch& touch);
   virtual void touchCancelled(const Touch& touch);
+  // Whether the view draws what a finger traces on it (a signature pad); the screen
+  // dumps list such a view as a pad a person can draw on.
+  virtual bool tracesStrokes() const { return false; }
 
   void addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer);
   void removeGestureRecognizer(const GestureRecognizer& recognizer);

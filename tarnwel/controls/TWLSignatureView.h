@@ -58,6 +58,7 @@ public:
   void touchMoved(const kit::Touch& touch) override;
   void touchEnded(const kit::Touch& touch) override;
   void touchCancelled(const kit::Touch& touch) override { touchEnded(touch); }
+  bool tracesStrokes() const override { return true; }
 
 private:
   std::array<kit::Point, 5> pts_{};
@@ -82,6 +83,7 @@ public:
   void touchMoved(const kit::Touch& touch) override;
   void touchEnded(const kit::Touch& touch) override { touchMoved(touch); }
   void touchCancelled(const kit::Touch& touch) override { touchEnded(touch); }
+  bool tracesStrokes() const override { return true; }
 
 private:
   TWLBezierPath path_;

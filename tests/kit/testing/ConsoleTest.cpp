@@ -29,6 +29,21 @@ struct Record {
   std::optional<Size> photo;
   std::optional<std::string> phone;
   int cancels = 0;
+  std::vector<Point> traced;  // pad: where the finger went
+  int strokes = 0;
+};
+
+// A signature pad: records the finger's way over it.
+class Pad final : public View {
+public:
+  Pad(Rect frame, Record& record) : View(frame), record_(record) {}
+  void touchBegan(const Touch& t) override { record_.traced.push_back(convertFrom(t.location, nullptr)); }
+  void touchMoved(const Touch& t) override { record_.traced.push_back(convertFrom(t.location, nullptr)); }
+  void touchEnded(const Touch&) override { ++record_.strokes; }
+  bool tracesStrokes() const override { return true; }
+
+private:
+  Record& record_;
 };
 
 class ListScreen final : public Screen, public TableDataSource, public TableDelegate {
@@ -111,6 +126,7 @@ protected:
     picker->setDataSource(weakAs<PickerDataSource>());
     picker->setDelegate(weakAs<PickerDelegate>());
     view()->addSubview(picker);
+    view()->addSubview(std::make_shared<Pad>(Rect{20, 505, 280, 50}, record_));
   }
 
 private:
@@ -162,7 +178,8 @@ TEST_F(ConsoleTest, ShowsTheScreenWithEveryControlNumbered) {
   std::vector<std::string> listed;
   for (auto& a : console_->controls()) listed.push_back(toString(a.kind) + (" " + a.label) + (a.enabled ? "" : " (off)"));
   EXPECT_EQ(listed, (std::vector<std::string>{"button 下一步", "button 提交 (off)", "field 手机号", "tile 理财",
-                                              "button 提醒", "button 照片", "button 联系人", "picker 北京"}));
+                                              "button 提醒", "button 照片", "button 联系人", "picker 北京",
+                                              "pad Pad at (20,505 280x50)"}));
   EXPECT_NE(text.find("[3] field \"手机号\" (type)"), std::string::npos) << text;
   EXPECT_EQ(console_->screensShown(), 1) << "help, expect and quit change nothing";
 }
@@ -191,6 +208,14 @@ TEST_F(ConsoleTest, CarriesOutWhatAPersonDoes) {
       {"scroll top", [&] { return list()->table->contentOffset().y == 0; }},
       {"tap 第2行", [&] { return record.selected == std::vector<int>{39, 2}; }},
       {"back", [&] { return stack->topScreen() == form && form->isShown(); }},
+      // One stroke that goes back and forth across the pad, inside it.
+      {"draw 9", [&] {
+         auto [minX, maxX] = std::minmax_element(record.traced.begin(), record.traced.end(),
+                                                 [](Point a, Point b) { return a.x < b.x; });
+         bool inside = std::all_of(record.traced.begin(), record.traced.end(),
+                                   [](Point p) { return Rect{0, 0, 280, 50}.contains(p); });
+         return record.strokes == 1 && record.traced.size() > 20 && inside && maxX->x - minX->x > 200;
+       }},
   };
   for (const auto& step : steps) {
     auto r = console_->execute(step.command);
@@ -206,7 +231,7 @@ TEST_F(ConsoleTest, ExplainsACommandThatCannotBeCarriedOut) {
     std::string command, reason;
   };
   const Case cases[] = {
-      {"tap 99", "there is no [99] on this screen (the numbers go from 1 to 8)"},
+      {"tap 99", "there is no [99] on this screen (the numbers go from 1 to 9)"},
       {"tap \"没有\"", "nothing on the screen shows \"没有\""},
       {"tap \"表单\"", "\"表单\" is on the screen, but on nothing a person can act on"},
       {"tap 提交", "Button \"提交\" is disabled"},
@@ -214,6 +239,7 @@ TEST_F(ConsoleTest, ExplainsACommandThatCannotBeCarriedOut) {
       {"type 1 abc", "[1] button \"下一步\" is no field; only a field takes typing"},
       {"type 3", "type needs a field and the text: type 2 13800138000"},
       {"clear 理财", "[4] tile \"理财\" is no field; only a field is cleared"},
+      {"draw 3", "[3] field \"手机号\" is no pad; only a pad is drawn on"},
       {"pick 1", "[1] button \"下一步\" is neither a row nor a picker; tap 1 acts on it"},
       {"pick 8", "which row? pick 8 ROW, by its title or number"},
       {"pick 8 深圳", "PickerView at (0,300 320x200) has no row \"深圳\" (its rows: \"北京\", \"上海\", \"广州\")"},
@@ -251,7 +277,7 @@ TEST_F(ConsoleTest, AScriptStopsAtTheFirstCommandThatCannotBeCarriedOut) {
   auto outcome = run(script, options);
   EXPECT_FALSE(outcome.ok);
   EXPECT_EQ(outcome.line, 4);
-  EXPECT_EQ(outcome.reason, "form.tw:4: tap 99: there is no [99] on this screen (the numbers go from 1 to 8)");
+  EXPECT_EQ(outcome.reason, "form.tw:4: tap 99: there is no [99] on this screen (the numbers go from 1 to 9)");
   EXPECT_EQ(record.tiles, 1);
   EXPECT_NE(out.str().find("> tap 理财\n"), std::string::npos) << "commands are echoed";
 

@@ -61,7 +61,8 @@ protected:
 
   kit::Window& window() { return a.window(); }
   std::shared_ptr<TWLSignatureView> pad() const { return screen->signatureCanvasView(); }
-  void sign() { strokeAcross(window(), *pad(), {60, 60}, {400, 120}, 40); }
+  // Signs the way the terminal's "draw" does, so that its stroke is known to leave ink.
+  void sign() { ASSERT_TRUE(a.driver().drawSignature(*pad())); }
   bool confirm() { return static_cast<bool>(a.driver().tap(*screen->signatureConfirmButton())); }
 
   PaymentApp a;
