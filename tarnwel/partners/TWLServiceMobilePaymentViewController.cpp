@@ -69,10 +69,7 @@ TWLServicePaymentFormViewController::OrderIdentity TWLServiceMobilePaymentViewCo
 }
 
 void TWLServiceMobilePaymentViewController::openOrder(TWLModelOrder order) {
-  auto screen = std::make_shared<TWLServiceMobilePaymentOrderViewController>();
-  screen->setRequestOrder(std::move(order));
-  screen->setReceivePersonName(payeeNameOrNumber());
-  if (auto stack = navigationStack()) stack->push(screen, false);
+  pushOrderScreen(std::make_shared<TWLServiceMobilePaymentOrderViewController>(), std::move(order));
 }
 
 void TWLServiceMobilePaymentOrderViewController::confirmPay() {

@@ -13,7 +13,9 @@
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/controls/TWLMoneyTextField.h"
+#include "kit/ui/NavigationStack.h"
 #include "tarnwel/models/TWLReplyRows.h"
+#include "tarnwel/partners/TWLServicePaymentOrderViewController.h"
 #include "tarnwel/payment/TWLCollectionMerchants.h"
 #include "tarnwel/tools/TWLTool.h"
 
@@ -276,17 +278,21 @@ void TWLServicePaymentFormViewController::useLocalMobileNo() {
 void TWLServicePaymentFormViewController::userInfoQuery() {
   payeeNameLabel_->setText("");
   const std::string number = mobileNoTextField_->text();
-  if (number.empty()) return;
+  if (number.empty() || !numberAccepted(number)) return;
+  showWaitView(kWaitTitle);
+  interface().userInfoQuery(number);
+}
+
+bool TWLServicePaymentFormViewController::numberAccepted(const std::string& number) {
   if (!TWLTool::isValidateMobile(number)) {
     tell(form_.invalidNumber, kInvalidNumber);
-    return;
+    return false;
   }
   if (form_.refusesOwnNumber && number == ownMobileNo()) {
     tell(Notice::Alert, kOwnNumber);
-    return;
+    return false;
   }
-  showWaitView(kWaitTitle);
-  interface().userInfoQuery(number);
+  return true;
 }
 
 void TWLServicePaymentFormViewController::handlePayee(const XRURLResponse& reply) {
@@ -381,16 +387,7 @@ bool TWLServicePaymentFormViewController::payeeAccepted() {
 
 void TWLServicePaymentFormViewController::nextStep() {
   const std::string number = mobileNoTextField_->text();
-  if (number.empty()) return;
-  if (!TWLTool::isValidateMobile(number)) {
-    tell(form_.invalidNumber, kInvalidNumber);
-    return;
-  }
-  if (form_.refusesOwnNumber && number == ownMobileNo()) {
-    tell(Notice::Alert, kOwnNumber);
-    return;
-  }
-  if (!payeeAccepted()) return;
+  if (number.empty() || !numberAccepted(number) || !payeeAccepted()) return;
   const int64_t fen = paymentAmountTextField_->text().empty() ? 0 : paymentAmountTextField_->money();
   if (fen <= 0) {
     tarnwel::showToast(kNoAmount);
@@ -415,9 +412,13 @@ void TWLServicePaymentFormViewController::nextStep() {
   interface().requestOrder(collectionOrderFields(*requestOrder_));
 }
 
-std::string TWLServicePaymentFormViewController::payeeNameOrNumber() const {
+void TWLServicePaymentFormViewController::pushOrderScreen(std::shared_ptr<TWLServicePaymentOrderViewController> screen,
+                                                          TWLModelOrder order) {
+  // The payee is the name shown, else the number ordered.
   const std::string& name = payeeNameLabel_->text();
-  return name.empty() && requestOrder_ ? requestOrder_->orderDesc() : name;
+  screen->setReceivePersonName(name.empty() && requestOrder_ ? requestOrder_->orderDesc() : name);
+  screen->setRequestOrder(std::move(order));
+  if (auto stack = navigationStack()) stack->push(screen, false);
 }
 
 void TWLServicePaymentFormViewController::handleOrder(const XRURLResponse& reply) {

@@ -27,6 +27,7 @@ namespace tarnwel {
 
 class TWLCompletionButton;
 class TWLMoneyTextField;
+class TWLServicePaymentOrderViewController;
 
 class TWLServicePaymentFormViewController : public TWLBaseViewController,
                                             public kit::PickerDataSource,
@@ -147,14 +148,16 @@ protected:
   // Other replies of the screen.
   virtual void handleReply(const XRURLResponse&, const std::string&) {}
 
-  // The payee to show on the order screen: the name shown, else the number ordered.
-  std::string payeeNameOrNumber() const;
+  // Gives the order screen the order and the payee, and pushes it without animation.
+  void pushOrderScreen(std::shared_ptr<TWLServicePaymentOrderViewController> screen, TWLModelOrder order);
   void setReasonText(const std::string& text, kit::Color color);
 
 private:
   void buildPanel();
   void buildPicker();
   void contactPicked(const std::string& number);
+  // A valid number, and not the own one where that is refused; tells what fails.
+  bool numberAccepted(const std::string& number);
   void handlePayee(const XRURLResponse& reply);
   void handleOrder(const XRURLResponse& reply);
 

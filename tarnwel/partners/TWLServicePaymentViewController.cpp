@@ -51,10 +51,7 @@ TWLServicePaymentFormViewController::OrderIdentity TWLServicePaymentViewControll
 }
 
 void TWLServicePaymentViewController::openOrder(TWLModelOrder order) {
-  auto screen = std::make_shared<TWLServicePaymentOrderViewController>();
-  screen->setRequestOrder(std::move(order));
-  screen->setReceivePersonName(payeeNameOrNumber());
-  if (auto stack = navigationStack()) stack->push(screen, false);
+  pushOrderScreen(std::make_shared<TWLServicePaymentOrderViewController>(), std::move(order));
 }
 
 }  // namespace tarnwel
