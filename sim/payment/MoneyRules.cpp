@@ -31,6 +31,20 @@ constexpr std::array<CollectionMerchant, 8> kMerchants{{
 // Collections pay this many thousandths of the order amount.
 constexpr int64_t kCollectionFeePerMille = 5;
 
+// The payments to a mobile number by card: each product charges its share of the
+// amount, in ten-thousandths, up to its cap (0: none).
+struct FeeProduct {
+  std::string_view merchantId;
+  int64_t perTenThousand;
+  int64_t capFen;
+};
+constexpr std::array<FeeProduct, 4> kFeeProducts{{
+    {"0001000003", 49, 0},
+    {"0001000004", 100, 3500},
+    {"0001000005", 78, 0},
+    {"0001000006", 125, 0},
+}};
+
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -74,8 +88,14 @@ std::vector<CollectionMerchant> collectionMerchants(std::string_view merchantTyp
 bool isCollectionMerchant(std::string_view merchantId) { return merchantId == kCollectionMerchantId; }
 
 int64_t orderFeeFen(std::string_view merchantId, int64_t orderAmtFen) {
-  if (!isCollectionMerchant(merchantId) || orderAmtFen <= 0) return 0;
-  return (orderAmtFen * kCollectionFeePerMille + 999) / 1000;
+  if (orderAmtFen <= 0) return 0;
+  if (isCollectionMerchant(merchantId)) return (orderAmtFen * kCollectionFeePerMille + 999) / 1000;
+  for (const FeeProduct& product : kFeeProducts) {
+    if (product.merchantId != merchantId) continue;
+    const int64_t fee = (orderAmtFen * product.perTenThousand + 9999) / 10000;
+    return product.capFen > 0 && fee > product.capFen ? product.capFen : fee;
+  }
+  return 0;
 }
 
 std::optional<int64_t> parseFen(std::string_view text) {

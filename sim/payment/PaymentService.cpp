@@ -32,6 +32,11 @@ std::string tagDescription(const std::string& authenFlag) {
 
 std::string merchantName(const std::string& merchantId) {
   static const std::map<std::string, std::string> names = {
+      {"0001000003", "小额付款"},
+      {"0001000004", "大额付款"},
+      {"0001000005", "超级付款"},
+      {"0001000006", "自由付"},
+      {"0002000002", "手机号付款"},
       {"0002000011", "世纪天成点券充值"},
       {"0003000001", "商品收款"},
       {"0004000002", "彩票订单"},

@@ -1,13 +1,42 @@
 #pragma once
-// Payment from the account balance to a registered mobile number.
-// Stands in until the real screen is built.
-#include "tarnwel/main/TWLStandInScreen.h"
+// "手机号付款": payment from the account balance to another registered user named by a
+// mobile number, with a reason from a fixed list. The screen shows the available
+// balance, refuses the user's own number and an amount above the balance, and confirms
+// the order on TWLServiceMobilePaymentOrderViewController, which pays from the balance.
+#include "tarnwel/partners/TWLServicePaymentFormViewController.h"
+#include "tarnwel/partners/TWLServicePaymentOrderViewController.h"
+
+#include <cstdint>
 
 namespace tarnwel {
 
-class TWLServiceMobilePaymentViewController final : public TWLStandInScreen<> {
+class TWLServiceMobilePaymentViewController final : public TWLServicePaymentFormViewController {
 public:
-  TWLServiceMobilePaymentViewController() : TWLStandInScreen<>("Service", "余额付款") {}
+  static constexpr const char* kMerchantId = "0002000002";
+  static constexpr const char* kProductId = "0000000004";
+  static constexpr const char* kNoBalance = "账户余额不足!";
+
+  TWLServiceMobilePaymentViewController();
+
+  // The signed-in user's available balance in fen as last read (by any such screen of
+  // this run), 0 before the first reading.
+  static int64_t availableAmtFen();
+
+protected:
+  void viewDidLoad() override;
+  bool formLooksComplete() override;
+  bool orderAccepted() override;
+  OrderIdentity orderIdentity() override;
+  void openOrder(TWLModelOrder order) override;
+  void handleReply(const XRURLResponse& reply, const std::string& purpose) override;
+};
+
+// Its order confirmation: the rows of the payment order screen; confirm pays from the
+// balance.
+class TWLServiceMobilePaymentOrderViewController final : public TWLServicePaymentOrderViewController {
+public:
+  // Pushes the balance-payment screen for the order, animated.
+  void confirmPay() override;
 };
 
 }  // namespace tarnwel

@@ -165,10 +165,7 @@ void TWLCollectionAddViewController::showPicker(bool shown) {
 }
 
 const TWLCollectionMerchantType* TWLCollectionAddViewController::selectedType() {
-  if (!rechargePricePicker_) return nullptr;
-  const int row = rechargePricePicker_->selectedRow(0);
-  if (row < 0 || static_cast<size_t>(row) >= merchantTypeList_.size()) return nullptr;
-  return &merchantTypeList_[static_cast<size_t>(row)];
+  return rechargePricePicker_ ? collectionTypeAt(merchantTypeList_, rechargePricePicker_->selectedRow(0)) : nullptr;
 }
 
 void TWLCollectionAddViewController::confirmPicker() {
@@ -177,30 +174,22 @@ void TWLCollectionAddViewController::confirmPicker() {
     showToast(kNoTypesMessage);
     return;
   }
-  const int row = rechargePricePicker_->selectedRow(1);
-  if (row < 0 || static_cast<size_t>(row) >= type->infoList.size()) {
+  const Dictionary* merchant = collectionMerchantAt(*type, rechargePricePicker_->selectedRow(1));
+  if (!merchant) {
     showToast(kNoMerchantsMessage);
     return;
   }
   merchantInfo_ = *type;
-  valueLabel_->setText(type->value("merchantValue") + "-" +
-                       collectionMerchantName(type->infoList[static_cast<size_t>(row)]));
+  valueLabel_->setText(type->value("merchantValue") + "-" + collectionMerchantName(*merchant));
   showPicker(false);
 }
 
-int TWLCollectionAddViewController::pickerNumberOfRows(kit::PickerView&, int component) {
-  if (component == 0) return static_cast<int>(merchantTypeList_.size());
-  const TWLCollectionMerchantType* type = selectedType();
-  return type ? static_cast<int>(type->infoList.size()) : 0;
+int TWLCollectionAddViewController::pickerNumberOfRows(kit::PickerView& picker, int component) {
+  return collectionPickerRows(merchantTypeList_, picker.selectedRow(0), component);
 }
 
-std::string TWLCollectionAddViewController::pickerTitleForRow(kit::PickerView&, int row, int component) {
-  if (row < 0) return {};
-  const size_t index = static_cast<size_t>(row);
-  if (component == 0)
-    return index < merchantTypeList_.size() ? merchantTypeList_[index].value("merchantValue") : std::string();
-  const TWLCollectionMerchantType* type = selectedType();
-  return type && index < type->infoList.size() ? collectionMerchantName(type->infoList[index]) : std::string();
+std::string TWLCollectionAddViewController::pickerTitleForRow(kit::PickerView& picker, int row, int component) {
+  return collectionPickerTitle(merchantTypeList_, picker.selectedRow(0), row, component);
 }
 
 std::shared_ptr<kit::View> TWLCollectionAddViewController::pickerViewForRow(kit::PickerView& picker, int row,
@@ -225,13 +214,12 @@ void TWLCollectionAddViewController::twlNetworkResponse(const XRURLResponse& rep
 void TWLCollectionAddViewController::handleMerchantTypes(const XRURLResponse& reply) {
   // A refusal leaves the picker as it was, without a message.
   if (!respOK()) return;
-  auto rows = resultBeanRows(reply.value("data"));
-  if (!rows) {
+  auto types = collectionMerchantTypes(reply.value("data"));
+  if (!types) {
     log("GetMerchantType: the reply's data is not a JSON object");
     return;
   }
-  merchantTypeList_.clear();
-  for (Dictionary& row : *rows) merchantTypeList_.push_back({std::move(row), {}});
+  merchantTypeList_ = std::move(*types);
   for (const TWLCollectionMerchantType& type : merchantTypeList_) {
     showWaitView(kWaitTitle);
     interface().fetchCollecMerchantInfoList(type.value("merchantType"));
@@ -241,25 +229,18 @@ void TWLCollectionAddViewController::handleMerchantTypes(const XRURLResponse& re
 
 void TWLCollectionAddViewController::handleMerchants(const XRURLResponse& reply) {
   if (!respOK()) return;
-  auto rows = resultBeanRows(reply.value("data"));
-  if (!rows || rows->empty()) return;
-  auto typeId = rows->front().find("merchantTypeId");
-  const std::string id = typeId == rows->front().end() ? std::string() : typeId->second;
-  for (size_t i = 0; i < merchantTypeList_.size(); ++i) {
-    if (merchantTypeList_[i].value("merchantType") != id) continue;
-    merchantTypeList_[i].infoList = std::move(*rows);
-    auto& picker = *rechargePricePicker_;
-    if (i == 0) {
-      // The first kind's merchants preselect the first row of both columns.
-      picker.selectRow(0, 0);
-      pickerDidSelectRow(picker, 0, 0);
-      picker.selectRow(0, 1);
-      pickerDidSelectRow(picker, 0, 1);
-    } else if (picker.selectedRow(0) == static_cast<int>(i)) {
-      // The kind on show: its column fills now rather than at the next turn.
-      picker.reloadComponent(1);
-    }
-    break;
+  std::optional<size_t> filled = collectionFillMerchants(merchantTypeList_, reply.value("data"));
+  if (!filled) return;
+  auto& picker = *rechargePricePicker_;
+  if (*filled == 0) {
+    // The first kind's merchants preselect the first row of both columns.
+    picker.selectRow(0, 0);
+    pickerDidSelectRow(picker, 0, 0);
+    picker.selectRow(0, 1);
+    pickerDidSelectRow(picker, 0, 1);
+  } else if (picker.selectedRow(0) == static_cast<int>(*filled)) {
+    // The kind on show: its column fills now rather than at the next turn.
+    picker.reloadComponent(1);
   }
   showPicker(true);
 }

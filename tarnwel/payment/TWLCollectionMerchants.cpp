@@ -1,5 +1,6 @@
 #include "tarnwel/payment/TWLCollectionMerchants.h"
 
+#include "tarnwel/models/TWLReplyRows.h"
 #include "tarnwel/tools/TWLTool.h"
 #include "tarnwel/tools/TextNumbers.h"
 
@@ -8,6 +9,54 @@ namespace tarnwel {
 std::string collectionMerchantName(const Dictionary& merchant) {
   auto it = merchant.find("merchantName");
   return it == merchant.end() ? std::string() : it->second;
+}
+
+std::optional<std::vector<TWLCollectionMerchantType>> collectionMerchantTypes(std::string_view data) {
+  auto rows = resultBeanRows(data);
+  if (!rows) return std::nullopt;
+  std::vector<TWLCollectionMerchantType> types;
+  for (Dictionary& row : *rows) types.push_back({std::move(row), {}});
+  return types;
+}
+
+std::optional<size_t> collectionFillMerchants(std::vector<TWLCollectionMerchantType>& types, std::string_view data) {
+  auto rows = resultBeanRows(data);
+  if (!rows || rows->empty()) return std::nullopt;
+  auto typeId = rows->front().find("merchantTypeId");
+  const std::string id = typeId == rows->front().end() ? std::string() : typeId->second;
+  for (size_t i = 0; i < types.size(); ++i) {
+    if (types[i].value("merchantType") != id) continue;
+    types[i].infoList = std::move(*rows);
+    return i;
+  }
+  return std::nullopt;
+}
+
+const TWLCollectionMerchantType* collectionTypeAt(const std::vector<TWLCollectionMerchantType>& types, int typeRow) {
+  if (typeRow < 0 || static_cast<size_t>(typeRow) >= types.size()) return nullptr;
+  return &types[static_cast<size_t>(typeRow)];
+}
+
+const Dictionary* collectionMerchantAt(const TWLCollectionMerchantType& type, int row) {
+  if (row < 0 || static_cast<size_t>(row) >= type.infoList.size()) return nullptr;
+  return &type.infoList[static_cast<size_t>(row)];
+}
+
+int collectionPickerRows(const std::vector<TWLCollectionMerchantType>& types, int typeRow, int component) {
+  if (component == 0) return static_cast<int>(types.size());
+  const TWLCollectionMerchantType* type = collectionTypeAt(types, typeRow);
+  return type ? static_cast<int>(type->infoList.size()) : 0;
+}
+
+std::string collectionPickerTitle(const std::vector<TWLCollectionMerchantType>& types, int typeRow, int row,
+                                  int component) {
+  if (component == 0) {
+    const TWLCollectionMerchantType* type = collectionTypeAt(types, row);
+    return type ? type->value("merchantValue") : std::string();
+  }
+  const TWLCollectionMerchantType* type = collectionTypeAt(types, typeRow);
+  const Dictionary* merchant = type ? collectionMerchantAt(*type, row) : nullptr;
+  return merchant ? collectionMerchantName(*merchant) : std::string();
 }
 
 std::optional<int64_t> collectionAmountFen(std::string_view yuan) {

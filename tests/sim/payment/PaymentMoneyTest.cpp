@@ -550,6 +550,36 @@ TEST_F(PaymentMoneyTest, ChipReaderGetsItsKeysUntilItHasLoadedThem) {
   }
 }
 
+TEST_F(PaymentMoneyTest, PaymentsToAMobileNumberHaveTheirNameAndFee) {
+  struct Case {
+    const char* merchantId;
+    const char* productId;
+    const char* amount;
+    const char* payTool;
+    const char* merchantName;
+    const char* realAmt;
+  };
+  const Case cases[] = {
+      {"0001000003", "0000000000", "10000", "01", "小额付款", "10049"},
+      {"0001000003", "0000000000", "1", "01", "小额付款", "2"},  // a part of a fen is a whole fen
+      {"0001000004", "0000000000", "10000", "01", "大额付款", "10100"},
+      {"0001000004", "0000000000", "500000", "01", "大额付款", "503500"},  // at the cap
+      {"0001000004", "0000000000", "900000", "01", "大额付款", "903500"},  // above it
+      {"0001000005", "0000000000", "10000", "01", "超级付款", "10078"},
+      {"0001000006", "0000000000", "10000", "01", "自由付", "10125"},
+      {"0002000002", "0000000004", "10000", "02", "手机号付款", "10000"},
+      {"0003000001", "0000000002", "1250", "01", "商品收款", "1257"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.merchantId) + " " + c.amount);
+    Reply made = order(c.merchantId, c.productId, c.amount, c.payTool);
+    EXPECT_EQ(made["merchantName"], c.merchantName);
+    EXPECT_EQ(made["orderAmt"], c.amount);
+    EXPECT_EQ(made["realAmt"], c.realAmt);
+    EXPECT_EQ(made["productId"], c.productId);
+  }
+}
+
 TEST_F(PaymentMoneyTest, CollectionTypesMerchantsAndReasons) {
   Reply types = send(asUser(login, "GetMerchantType"));
   ASSERT_EQ(types["respCode"], "0000");

@@ -127,6 +127,11 @@ struct Visit {
 
 struct PhoneOptions {
   kit::ScreenProfile profile = kit::ScreenProfile::phone568();
+  // The root of the stack; empty: a plain screen. With a home of the application, the
+  // application's screens are installed too.
+  AppContext::ScreenFactory home;
+  // Runs before the launch (a home screen's first-run flags).
+  std::function<void(ScreenApp&)> beforeLaunch;
 };
 
 class CardPayPhone {
@@ -137,7 +142,10 @@ public:
   explicit CardPayPhone(PhoneOptions options = {}) : app(screenOptions(options)) {
     audio->setRecordPermissionAnswer(true);
     audio->jack().setInputLine({.gain = 0.6, .leadingSilence = 5ms});
-    app.app.context->registerHomeScreen([] { return std::make_shared<PlainHome>(); });
+    if (options.home)
+      app.app.context->registerHomeScreen(options.home);
+    else
+      app.app.context->registerHomeScreen([] { return std::make_shared<PlainHome>(); });
     sim::PaymentSimulatorOptions simulator;
     simulator.keyFolder = testKeys();
     // The service keeps the application's clock, so the dates in the envelopes agree.
@@ -149,6 +157,7 @@ public:
     app.app.context->setTransport(transport);
     // The reader stack uses this phone's audio session.
     EXPECT_EQ(&app.app.context->readerContext().audioSession(), audio.get());
+    if (options.beforeLaunch) options.beforeLaunch(app);
     EXPECT_TRUE(app.launch());
     signIn();
   }
@@ -297,7 +306,7 @@ private:
   static ScreenAppOptions screenOptions(const PhoneOptions& options) {
     ScreenAppOptions o;
     o.profile = options.profile;
-    o.installScreens = false;
+    o.installScreens = static_cast<bool>(options.home);
     return o;
   }
 };

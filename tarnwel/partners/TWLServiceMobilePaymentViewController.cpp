@@ -1,0 +1,81 @@
+#include "tarnwel/partners/TWLServiceMobilePaymentViewController.h"
+
+#include "kit/ui/NavigationStack.h"
+#include "kit/ui/TextField.h"
+#include "tarnwel/AppContext.h"
+#include "tarnwel/common/TWLToast.h"
+#include "tarnwel/controls/TWLMoneyTextField.h"
+#include "tarnwel/payment/TWLAccountPayViewController.h"
+#include "tarnwel/tools/TextNumbers.h"
+#include "tarnwel/tools/ToolState.h"
+
+namespace tarnwel {
+
+namespace {
+
+TWLServicePaymentFormViewController::Form balanceForm() {
+  TWLServicePaymentFormViewController::Form form;
+  form.helpPageId = "MobileAccPay.info";
+  form.ownNumberIcon = false;
+  form.invalidNumber = TWLServicePaymentFormViewController::Notice::Alert;
+  form.refusesOwnNumber = true;
+  return form;
+}
+
+}  // namespace
+
+TWLServiceMobilePaymentViewController::TWLServiceMobilePaymentViewController()
+    : TWLServicePaymentFormViewController(balanceForm()) {
+  setTitleText("手机号付款");
+}
+
+int64_t TWLServiceMobilePaymentViewController::availableAmtFen() {
+  return AppContext::current().toolState().availableAmtFen;
+}
+
+void TWLServiceMobilePaymentViewController::viewDidLoad() {
+  TWLServicePaymentFormViewController::viewDidLoad();
+  mobileNoTextField()->becomeFirstResponder();
+  showWaitView();
+  interface().fetchKalvoAcct("00");
+}
+
+void TWLServiceMobilePaymentViewController::handleReply(const XRURLResponse& reply, const std::string& purpose) {
+  if (purpose != "KalvoAcctEnquiry") return;
+  AppContext::current().log("KalvoAcctEnquiry dic:" + reply.text);
+  std::optional<int64_t> fen = respOK() ? parseFen(reply.value("availableAmt")) : std::nullopt;
+  if (!fen) {
+    // The balance of the last reading stays.
+    showToast("获取我的资产信息失败！" + respDesc());
+    return;
+  }
+  AppContext::current().toolState().availableAmtFen = *fen;
+  addStripLine({"您的账户余额为", formatFenAsYuan(*fen), "元"}, 14);
+}
+
+bool TWLServiceMobilePaymentViewController::formLooksComplete() {
+  return TWLServicePaymentFormViewController::formLooksComplete() &&
+         paymentAmountTextField()->money() <= availableAmtFen();
+}
+
+bool TWLServiceMobilePaymentViewController::orderAccepted() {
+  if (paymentAmountTextField()->money() <= availableAmtFen()) return true;
+  showToast(kNoBalance);
+  return false;
+}
+
+TWLServicePaymentFormViewController::OrderIdentity TWLServiceMobilePaymentViewController::orderIdentity() {
+  return {kMerchantId, kProductId, kTWLOrderPayToolAccount, "手机号付款"};
+}
+
+void TWLServiceMobilePaymentViewController::openOrder(TWLModelOrder order) {
+  pushOrderScreen(std::make_shared<TWLServiceMobilePaymentOrderViewController>(), std::move(order));
+}
+
+void TWLServiceMobilePaymentOrderViewController::confirmPay() {
+  auto pay = std::make_shared<TWLAccountPayViewController>();
+  pay->setRequestOrder(requestOrder());
+  if (auto stack = navigationStack()) stack->push(pay, true);
+}
+
+}  // namespace tarnwel

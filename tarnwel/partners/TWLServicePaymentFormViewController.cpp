@@ -1,0 +1,442 @@
+#include "tarnwel/partners/TWLServicePaymentFormViewController.h"
+
+#include "kit/device/DeviceServices.h"
+#include "kit/ui/Gesture.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/UiContext.h"
+#include "tarnwel/account/TWLAccountSupport.h"
+#include "tarnwel/account/TWLUserPages.h"
+#include "tarnwel/common/TWLCommon.h"
+#include "tarnwel/common/TWLImages.h"
+#include "tarnwel/common/TWLToast.h"
+#include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/controls/TWLMoneyTextField.h"
+#include "kit/ui/NavigationStack.h"
+#include "tarnwel/models/TWLReplyRows.h"
+#include "tarnwel/partners/TWLServicePaymentOrderViewController.h"
+#include "tarnwel/payment/TWLCollectionMerchants.h"
+#include "tarnwel/tools/TWLTool.h"
+
+#include <nlohmann/json.hpp>
+
+namespace tarnwel {
+
+namespace {
+
+constexpr kit::Color kBackground = kit::Color::rgb(240, 240, 240);
+constexpr kit::Color kLightGrey = kit::Color::white(2.0 / 3);
+constexpr kit::Color kDarkGrey = kit::Color::white(1.0 / 3);
+constexpr kit::Color kGrey = kit::Color::white(0.5);
+constexpr kit::Color kBlue = kit::Color::rgb(34, 174, 246);
+constexpr double kPanelY = 99;
+constexpr double kRowHeight = 45;
+constexpr double kStripHeight = 15;
+constexpr double kPickerHeight = 190;
+constexpr double kPickerTopAboveBottom = 155;
+constexpr double kBarHeight = 35;
+constexpr int kContactsTag = 0;
+constexpr int kOwnNumberTag = 1;
+constexpr int kReasonTag = 2;
+constexpr int kCancelTag = 2;
+constexpr int kConfirmTag = 3;
+
+kit::Size screenSize() { return kit::UiContext::current().profile().size; }
+
+void addHairline(kit::View& panel, double x, double y, double width) {
+  auto line = kit::View::make({x, y, width, 0.5});
+  line->setBackgroundColor(kLightGrey);
+  panel.addSubview(line);
+}
+
+void addStrip(kit::View& panel, double y, double height, double width) {
+  addHairline(panel, 0, y, width);
+  auto strip = kit::View::make({0, y + 0.5, width, height});
+  strip->setBackgroundColor(kBackground);
+  panel.addSubview(strip);
+  addHairline(panel, 0, y + 0.5 + height, width);
+}
+
+std::shared_ptr<kit::Label> formLabel(kit::Rect frame, std::string text) {
+  auto label = kit::Label::make(frame, std::move(text));
+  label->setFont(kit::Font::named("ArialMT", 15));
+  label->setTextColor(kDarkGrey);
+  return label;
+}
+
+void formField(kit::Rect frame, kit::TextField& field, const char* placeholder) {
+  field.setFrame(frame);
+  field.setPlaceholder(placeholder);
+  field.setFont(kit::Font::named("ArialMT", 15));
+  field.setTextColor(kDarkGrey);
+  field.setClearButtonMode(kit::ViewMode::WhileEditing);
+}
+
+}  // namespace
+
+const std::vector<std::string>& TWLServicePaymentFormViewController::paymentReasonList() {
+  static const std::vector<std::string> reasons = {"货款", "餐费", "房租", "运费", "代购", "水电费"};
+  return reasons;
+}
+
+TWLServicePaymentFormViewController::TWLServicePaymentFormViewController(Form form) : form_(std::move(form)) {
+  setModuleName("Service");
+  setRightMenuImageName("setting_user_instructions_right");
+}
+
+std::string TWLServicePaymentFormViewController::ownMobileNo() { return userInfoValue("mobileNo"); }
+
+void TWLServicePaymentFormViewController::viewDidLoad() {
+  TWLBaseViewController::viewDidLoad();
+  view()->setBackgroundColor(kBackground);
+  buildPanel();
+  buildPicker();
+  changeNextButtonBackground();
+  helpPanel_.build(view(), form_.helpPageId);
+}
+
+void TWLServicePaymentFormViewController::buildPanel() {
+  const double w = screenSize().width;
+  auto weak = weakAs<TWLServicePaymentFormViewController>();
+  topView_ = kit::View::make({0, kPanelY, w, form_.panelHeight});
+  topView_->setBackgroundColor(kit::Color::white());
+  view()->addSubview(topView_);
+  kit::View& panel = *topView_;
+  addHairline(panel, 0, 0, w);
+
+  double y = 0;
+  mobileNoTextField_ = kit::TextField::make();
+  formField({13, y, 200, kRowHeight}, *mobileNoTextField_, "输入手机号码");
+  mobileNoTextField_->setKeyboardKind(kit::KeyboardKind::NumberPad);
+  mobileNoTextField_->onEditingChanged = [weak](kit::TextField&) {
+    if (auto self = weak.lock()) self->changeNextButtonBackground();
+  };
+  mobileNoTextField_->onEditingEnded = [weak](kit::TextField&) {
+    if (auto self = weak.lock()) self->userInfoQuery();
+  };
+  panel.addSubview(mobileNoTextField_);
+  auto icon = [&](double x, const char* image, int tag) {
+    auto view = kit::ImageView::make({x, y, 50, kRowHeight}, image);
+    view->setContentMode(kit::ContentMode::Center);
+    view->setTag(tag);
+    view->setUserInteractionEnabled(true);
+    view->addGestureRecognizer(tagTapGesture(weak, &TWLServicePaymentFormViewController::navigateToSelectPage));
+    panel.addSubview(view);
+  };
+  if (form_.ownNumberIcon) icon(w - 85, "service_currentaccount", kOwnNumberTag);
+  icon(w - 50, "service_addresslist", kContactsTag);
+  y += kRowHeight;
+
+  addHairline(panel, 10, y, w - 10);
+  panel.addSubview(formLabel({13, y, 200, kRowHeight}, "收款人"));
+  payeeNameLabel_ = formLabel({w - 210, y, 200, kRowHeight}, "");
+  payeeNameLabel_->setTextAlignment(kit::TextAlignment::Right);
+  panel.addSubview(payeeNameLabel_);
+  y += kRowHeight;
+
+  addStrip(panel, y, kStripHeight, w);
+  y += kStripHeight + 1;
+
+  paymentAmountTextField_ = TWLMoneyTextField::make();
+  formField({13, y, 200, kRowHeight}, *paymentAmountTextField_, "请输入付款金额");
+  paymentAmountTextField_->onEditingChanged = [weak](kit::TextField&) {
+    if (auto self = weak.lock()) self->changeNextButtonBackground();
+  };
+  panel.addSubview(paymentAmountTextField_);
+  y += kRowHeight;
+
+  addStrip(panel, y, form_.stripHeight, w);
+  y += form_.stripHeight + 1;
+
+  auto reasonTap = [&](kit::View& view) {
+    view.setTag(kReasonTag);
+    view.setUserInteractionEnabled(true);
+    view.addGestureRecognizer(kit::TapGesture::make([weak](kit::TapGesture&) {
+      if (auto self = weak.lock()) self->selectPaymentReason();
+    }));
+  };
+  paymentReasonLabel_ = formLabel({13, y, w - 48, kRowHeight}, paymentReasonList()[paymentReasonIndex_]);
+  reasonTap(*paymentReasonLabel_);
+  panel.addSubview(paymentReasonLabel_);
+  auto arrow = kit::ImageView::make({w - 35, y, 35, kRowHeight}, "common_arrow_more");
+  arrow->setContentMode(kit::ContentMode::Center);
+  reasonTap(*arrow);
+  panel.addSubview(arrow);
+  addHairline(panel, 0, y + kRowHeight, w);
+
+  nextStepButton_ = TWLCompletionButton::make();
+  kit::Rect frame = nextStepButton_->frame();
+  frame.origin = {(w - frame.width()) / 2, topView_->frame().maxY() + 26.5};
+  nextStepButton_->setFrame(frame);
+  nextStepButton_->setTitle("下一步");
+  nextStepButton_->onTap = [weak](kit::Button&) {
+    if (auto self = weak.lock()) self->nextStep();
+  };
+  view()->addSubview(nextStepButton_);
+}
+
+void TWLServicePaymentFormViewController::buildPicker() {
+  const kit::Size screen = screenSize();
+  const double w = screen.width;
+  paymentReasonPicker_ = kit::PickerView::make({0, screen.height - kPickerTopAboveBottom, w, kPickerHeight});
+  paymentReasonPicker_->setBackgroundColor(kit::Color::white());
+  paymentReasonPicker_->setDataSource(weakAs<kit::PickerDataSource>());
+  paymentReasonPicker_->setDelegate(weakAs<kit::PickerDelegate>());
+  paymentReasonPicker_->setHidden(true);
+  view()->addSubview(paymentReasonPicker_);
+
+  // Added after the picker, so it lies over the picker's top edge.
+  pickerMenuLabel_ = kit::View::make({0, paymentReasonPicker_->frame().y(), w, kBarHeight});
+  pickerMenuLabel_->setBackgroundColor(kDarkGrey);
+  pickerMenuLabel_->setUserInteractionEnabled(true);
+  pickerMenuLabel_->setHidden(true);
+  view()->addSubview(pickerMenuLabel_);
+  auto weak = weakAs<TWLServicePaymentFormViewController>();
+  auto barLabel = [&](kit::Rect frame, const char* text, int tag, kit::TextAlignment alignment) {
+    auto label = kit::Label::make(frame, text);
+    label->setTag(tag);
+    label->setTextAlignment(alignment);
+    label->setTextColor(kit::Color::white());
+    label->setBackgroundColor(kit::Color::clear());
+    label->setUserInteractionEnabled(true);
+    label->addGestureRecognizer(kit::TapGesture::make([weak, tag](kit::TapGesture&) {
+      auto self = weak.lock();
+      if (!self) return;
+      if (tag == kConfirmTag)
+        self->confirmPaymentReason();
+      else
+        self->cancelPaymentReason();
+    }));
+    pickerMenuLabel_->addSubview(label);
+  };
+  barLabel({5, 0, 80, kBarHeight}, "取消", kCancelTag, kit::TextAlignment::Left);
+  barLabel({w - 85, 0, 80, kBarHeight}, "确认", kConfirmTag, kit::TextAlignment::Right);
+}
+
+void TWLServicePaymentFormViewController::addStripLine(const std::vector<std::string>& texts, double middleFontSize) {
+  double x = 13;
+  const double y = paymentAmountTextField_->frame().maxY();
+  for (size_t i = 0; i < texts.size(); ++i) {
+    auto label = kit::Label::make({x, y, 0, 20}, texts[i]);
+    label->setFont(kit::Font::named("ArialMT", i == 1 ? middleFontSize : 11));
+    label->setTextColor(i == 1 ? kBlue : kDarkGrey);
+    label->setFrame({x, y, label->sizeThatFits({1000, 20}).width, 20});
+    topView_->addSubview(label);
+    x = label->frame().maxX() + 5;
+  }
+}
+
+std::shared_ptr<kit::View> TWLServicePaymentFormViewController::pickerRowLabel(double width, std::string text,
+                                                                               double fontSize) {
+  auto label = kit::Label::make({0, 0, width, 30}, std::move(text));
+  label->setFont(kit::Font::named("ArialMT", fontSize));
+  label->setTextColor(kit::Color::black());
+  label->setTextAlignment(kit::TextAlignment::Left);
+  label->setBackgroundColor(kit::Color::clear());
+  return label;
+}
+
+void TWLServicePaymentFormViewController::tell(Notice notice, const std::string& text) {
+  if (notice == Notice::Alert)
+    account::showAlert("温馨提示", text, "确定");
+  else
+    tarnwel::showToast(text);
+}
+
+// ---- Number, contacts, payee check.
+
+void TWLServicePaymentFormViewController::navigateToSelectPage(int tag) {
+  if (tag == kOwnNumberTag) {
+    useLocalMobileNo();
+    return;
+  }
+  if (tag != kContactsTag || !kit::DeviceServices::exists()) return;
+  kit::ContactsPicker& picker = kit::DeviceServices::current().contactsPicker();
+  picker.dismiss(contactsPresentation_);
+  auto weak = weakAs<TWLServicePaymentFormViewController>();
+  contactsPresentation_ = picker.present([weak](std::optional<kit::ContactSelection> selection) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (selection && selection->property == kit::ContactProperty::Phone) self->contactPicked(selection->value);
+    if (kit::DeviceServices::exists()) kit::DeviceServices::current().contactsPicker().dismiss(self->contactsPresentation_);
+    self->contactsPresentation_ = 0;
+  });
+}
+
+void TWLServicePaymentFormViewController::contactPicked(const std::string& number) {
+  mobileNoTextField_->setText(TWLTool::stringByReplaceMobilePhone(number));
+  changeNextButtonBackground();
+  userInfoQuery();
+}
+
+void TWLServicePaymentFormViewController::useLocalMobileNo() {
+  mobileNoTextField_->setText(ownMobileNo());
+  userInfoQuery();
+}
+
+void TWLServicePaymentFormViewController::userInfoQuery() {
+  payeeNameLabel_->setText("");
+  const std::string number = mobileNoTextField_->text();
+  if (number.empty() || !numberAccepted(number)) return;
+  showWaitView(kWaitTitle);
+  interface().userInfoQuery(number);
+}
+
+bool TWLServicePaymentFormViewController::numberAccepted(const std::string& number) {
+  if (!TWLTool::isValidateMobile(number)) {
+    tell(form_.invalidNumber, kInvalidNumber);
+    return false;
+  }
+  if (form_.refusesOwnNumber && number == ownMobileNo()) {
+    tell(Notice::Alert, kOwnNumber);
+    return false;
+  }
+  return true;
+}
+
+void TWLServicePaymentFormViewController::handlePayee(const XRURLResponse& reply) {
+  if (!respOK()) {
+    tarnwel::showToast(respDesc());
+    return;
+  }
+  const nlohmann::json data = nlohmann::json::parse(reply.value("data"), nullptr, false);
+  auto text = [](const nlohmann::json& object, const char* outer, const char* key) -> std::string {
+    if (!object.is_object() || !object.contains(outer) || !object[outer].is_object()) return {};
+    const nlohmann::json& inner = object[outer];
+    return inner.contains(key) && inner[key].is_string() ? inner[key].get<std::string>() : std::string();
+  };
+  if (text(data, "result", "resultCode") == "0000") {
+    registered_ = true;
+    refused_ = false;
+    const std::string realName = text(data, "resultBean", "realName");
+    payeeNameLabel_->setText(realName.empty() ? TWLTool::whiteLabelText(kTWLIPAppName) + "用户" : realName);
+  } else {
+    registered_ = false;
+    refused_ = true;
+    tell(form_.unregistered, form_.unregisteredText);
+  }
+  changeNextButtonBackground();
+}
+
+// ---- Reason picker.
+
+void TWLServicePaymentFormViewController::selectPaymentReason() {
+  mobileNoTextField_->resignFirstResponder();
+  showPicker(true);
+}
+
+void TWLServicePaymentFormViewController::cancelPaymentReason() { showPicker(false); }
+
+void TWLServicePaymentFormViewController::confirmPaymentReason() {
+  const int row = paymentReasonPicker_->selectedRow(1);
+  if (row >= 0 && static_cast<size_t>(row) < paymentReasonList().size()) {
+    paymentReasonIndex_ = static_cast<size_t>(row);
+    setReasonText(paymentReasonList()[paymentReasonIndex_], kDarkGrey);
+  }
+  showPicker(false);
+}
+
+void TWLServicePaymentFormViewController::setReasonText(const std::string& text, kit::Color color) {
+  paymentReasonLabel_->setText(text);
+  paymentReasonLabel_->setTextColor(color);
+}
+
+void TWLServicePaymentFormViewController::showPicker(bool shown) {
+  paymentReasonPicker_->setHidden(!shown);
+  pickerMenuLabel_->setHidden(!shown);
+}
+
+int TWLServicePaymentFormViewController::pickerNumberOfRows(kit::PickerView&, int component) {
+  return component == 0 ? 1 : static_cast<int>(paymentReasonList().size());
+}
+
+std::string TWLServicePaymentFormViewController::pickerTitleForRow(kit::PickerView&, int row, int component) {
+  if (component == 0) return row == 0 ? "付款理由" : "";
+  return row >= 0 && static_cast<size_t>(row) < paymentReasonList().size() ? paymentReasonList()[row] : "";
+}
+
+std::shared_ptr<kit::View> TWLServicePaymentFormViewController::pickerViewForRow(kit::PickerView& picker, int row,
+                                                                                 int component,
+                                                                                 std::shared_ptr<kit::View>) {
+  return pickerRowLabel(pickerWidthForComponent(picker, component), pickerTitleForRow(picker, row, component), 18);
+}
+
+// ---- Next step and the order.
+
+bool TWLServicePaymentFormViewController::formLooksComplete() {
+  return !mobileNoTextField_->text().empty() && !paymentAmountTextField_->text().empty() &&
+         paymentAmountTextField_->money() != 0;
+}
+
+void TWLServicePaymentFormViewController::changeNextButtonBackground() {
+  if (!nextStepButton_ || keepsNextButtonLook()) return;
+  looksEnabled_ = formLooksComplete();
+  const kit::Color normal = looksEnabled_ ? kit::Color::rgb(144, 100, 207) : kGrey;
+  const kit::Color pressed = looksEnabled_ ? kit::Color::rgb(131, 88, 193) : kGrey;
+  nextStepButton_->setBackgroundImage(toImageRef(TWLCommon::imageWithColor(normal)), kit::ControlState::Normal);
+  nextStepButton_->setBackgroundImage(toImageRef(TWLCommon::imageWithColor(pressed)),
+                                      kit::ControlState::Highlighted);
+}
+
+bool TWLServicePaymentFormViewController::payeeAccepted() {
+  if (registered_) return true;
+  tell(form_.unregistered, form_.unregisteredText);
+  return false;
+}
+
+void TWLServicePaymentFormViewController::nextStep() {
+  const std::string number = mobileNoTextField_->text();
+  if (number.empty() || !numberAccepted(number) || !payeeAccepted()) return;
+  const int64_t fen = paymentAmountTextField_->text().empty() ? 0 : paymentAmountTextField_->money();
+  if (fen <= 0) {
+    tarnwel::showToast(kNoAmount);
+    return;
+  }
+  if (!orderAccepted()) return;
+
+  const OrderIdentity identity = orderIdentity();
+  TWLModelOrder order;
+  order.setAllowPayTools({kTWLOrderPayToolCard});
+  order.setPayTool(identity.payTool);
+  order.setMerchantId(identity.merchantId);
+  order.setMerchantName(identity.merchantName);
+  order.setProductId(identity.productId);
+  order.setOrderAmt(fen);
+  order.setOrderRemark(paymentReasonLabel_->text());
+  order.setOrderDesc(number);
+  order.setMobileNo(ownMobileNo());
+  order.setNeedHandsign(true);
+  requestOrder_ = std::move(order);
+  showWaitView(kWaitTitle);
+  interface().requestOrder(collectionOrderFields(*requestOrder_));
+}
+
+void TWLServicePaymentFormViewController::pushOrderScreen(std::shared_ptr<TWLServicePaymentOrderViewController> screen,
+                                                          TWLModelOrder order) {
+  // The payee is the name shown, else the number ordered.
+  const std::string& name = payeeNameLabel_->text();
+  screen->setReceivePersonName(name.empty() && requestOrder_ ? requestOrder_->orderDesc() : name);
+  screen->setRequestOrder(std::move(order));
+  if (auto stack = navigationStack()) stack->push(screen, false);
+}
+
+void TWLServicePaymentFormViewController::handleOrder(const XRURLResponse& reply) {
+  if (!respOK()) {
+    tarnwel::showToast(respDesc());
+    return;
+  }
+  if (!requestOrder_) return;
+  openOrder(collectionOrderFromReply(reply.response, *requestOrder_));
+}
+
+void TWLServicePaymentFormViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
+  if (purpose == "UserInfoQuery")
+    handlePayee(reply);
+  else if (purpose == "RequestOrder")
+    handleOrder(reply);
+  else
+    handleReply(reply, purpose);
+}
+
+}  // namespace tarnwel
