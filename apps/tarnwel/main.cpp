@@ -1,7 +1,7 @@
 // The application in a terminal: each screen printed with its controls numbered, and
 // the person's commands read from the keyboard or from a script.
 //   tarnwel [--script FILE] [--shots DIR] [--config FILE] [--payment HOST:PORT]
-//           [--home DIR] [--resources DIR]
+//           [--home DIR] [--resources DIR] [--older-home]
 #include "kit/core/Config.h"
 #include "sim/reader/ReaderCommands.h"
 #include "tarnwel/service/PaymentSettings.h"
@@ -29,6 +29,9 @@ void usage(std::ostream& out) {
          "  --home DIR           keep the application's files (user defaults...) in DIR between runs\n"
          "                       (default: a fresh folder each run)\n"
          "  --resources DIR      the bundle's resources (default: the source tree's resources/)\n"
+         "  --older-home         start on the older home screen, whose grid has face-to-face collection\n"
+         "                       and the balance payment to a mobile number (a script can ask for it on\n"
+         "                       its first line: #!tarnwel --older-home)\n"
          "  --help               this text\n\n"
       << kit::Console::help(kit::ConsoleOptions{.commands = sim::readerConsoleCommands()});
 }
@@ -59,6 +62,10 @@ int main(int argc, char** argv) {
     if (arg == "--help" || arg == "-h") {
       usage(std::cout);
       return 0;
+    }
+    if (arg == "--older-home") {
+      options.olderHome = true;
+      continue;
     }
     if (i + 1 >= argc) {
       std::cerr << "tarnwel: " << arg << (arg.starts_with("--") ? " needs a value\n" : ": unknown option\n");
@@ -113,6 +120,14 @@ int main(int argc, char** argv) {
     std::cerr << "tarnwel: cannot read the script " << script << "\n";
     return 2;
   }
+  std::string firstLine, error;
+  std::getline(file, firstLine);
+  if (!tarnwel::applyScriptStartLine(firstLine, options, error)) {
+    std::cerr << "tarnwel: " << script << ": " << error << "\n";
+    return 2;
+  }
+  file.clear();
+  file.seekg(0);
   options.console.script = true;
   options.console.source = script;
   auto outcome = tarnwel::runTerminalApp(options, file, std::cout);

@@ -9,6 +9,8 @@
 #include "kit/ui/RefreshControl.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/ScrollView.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/TextView.h"
 #include "kit/ui/View.h"
 #include "kit/ui/Window.h"
 
@@ -28,15 +30,19 @@ constexpr const char* kHelp =
     "  tap N                 tap a button, row, tab, tile, switch, field or dialog button\n"
     "  type N TEXT           type into field N (quotes keep spaces: type 2 \"a b\")\n"
     "  clear N               empty field N\n"
+    "  keys TEXT             type on the keyboard that is up, into the field that has it\n"
     "  draw N                sign on pad N: one stroke across it\n"
     "  pick N [ROW]          select row N of a list; in picker N, choose ROW (its title or number)\n"
     "  scroll [N] [WHERE]    scroll the list (or the one holding N): down, up, left, right, top, end\n"
     "  back                  tap the back button of the navigation bar\n"
-    "  wait SECONDS          let time pass\n"
+    "  wait SECONDS [TEXT]   let time pass; with TEXT, only until TEXT is on the screen (fails when it\n"
+    "                        has not come by then)\n"
     "  shot [FILE]           save a picture of the screen (PNG)\n"
     "  photo FILE            give the waiting image picker the picture in FILE (PNG or JPEG)\n"
     "  contact NAME NUMBER   give the waiting contacts picker a person with that phone number\n"
     "  cancel                close the waiting image or contacts picker without an answer\n"
+    "  allow [WHAT]          grant the waiting permission question (location or microphone)\n"
+    "  deny [WHAT]           refuse it\n"
     "  expect TEXT           check that TEXT is on the screen (in a script, stops it when not)\n"
     "  help                  this list\n"
     "  quit                  leave\n";
@@ -89,11 +95,21 @@ bool inTransition(const std::shared_ptr<Screen>& screen) {
   return inTransition(screen->presentedScreen());
 }
 
+// The field or text view the keyboard types into, if the keyboard is up.
+std::shared_ptr<View> keyboardField(const Driver& driver) {
+  auto window = driver.window();
+  auto field = window ? window->firstResponder() : nullptr;
+  if (field && (dynamic_cast<TextField*>(field.get()) || dynamic_cast<TextView*>(field.get()))) return field;
+  return nullptr;
+}
+
 const char* hintFor(PresentationKind kind) {
   switch (kind) {
     case PresentationKind::ImagePicker: return " (answer: photo FILE, or cancel)";
     case PresentationKind::ContactsPicker: return " (answer: contact NAME NUMBER, or cancel)";
     case PresentationKind::ImageCropper: return " (answer: cancel)";
+    case PresentationKind::LocationPermission: return " (answer: allow location, or deny location)";
+    case PresentationKind::MicrophonePermission: return " (answer: allow microphone, or deny microphone)";
     default: return "";
   }
 }
@@ -200,6 +216,7 @@ ActionResult Console::dispatch(const std::vector<Token>& words) {
   if (command == "tap") return tap(words);
   if (command == "type") return type(words);
   if (command == "clear") return clear(words);
+  if (command == "keys") return keys(words);
   if (command == "draw") return draw(words);
   if (command == "pick") return pick(words);
   if (command == "scroll") return scroll(words);
@@ -209,6 +226,7 @@ ActionResult Console::dispatch(const std::vector<Token>& words) {
   if (command == "photo") return photo(words);
   if (command == "contact") return contact(words);
   if (command == "cancel") return cancel();
+  if (command == "allow" || command == "deny") return answerPermission(words, command == "allow");
   if (command == "expect") return expect(words);
   for (const auto& extra : options_.commands) {
     if (lower(extra.name) != command || !extra.run) continue;
@@ -296,6 +314,9 @@ ActionResult Console::show() {
   ++screens_;
   controls_ = driver_.actionables();
   out_ << "\n=== Screen " << screens_ << " ===\n" << driver_.dumpText();
+  // A field can have the keyboard without being listed (one kept out of sight behind
+  // a drawn PIN box): say where typing goes.
+  if (auto field = keyboardField(driver_)) out_ << "Keyboard up: keys TEXT types into " << describe(*field) << "\n";
   if (DeviceServices::exists()) {
     auto pending = DeviceServices::current().pending();
     if (!pending.empty()) out_ << "Waiting for an answer:\n";
@@ -379,6 +400,15 @@ ActionResult Console::type(const std::vector<Token>& words) {
   if (!view) return ActionResult::failed("that control is gone (the screen has changed)");
   if (text.empty()) return changed(driver_.perform(a));
   return changed(driver_.type(*view, text));
+}
+
+ActionResult Console::keys(const std::vector<Token>& words) {
+  if (words.size() < 2) return ActionResult::failed("keys needs the text: keys 123456");
+  auto field = keyboardField(driver_);
+  if (!field) return ActionResult::failed("no keyboard is up (tap a field first, or type N TEXT)");
+  std::string text;
+  for (size_t i = 1; i < words.size(); ++i) text += (i > 1 ? " " : "") + words[i].text;
+  return changed(driver_.type(*field, text));
 }
 
 ActionResult Console::clear(const std::vector<Token>& words) {
@@ -506,13 +536,40 @@ ActionResult Console::back() {
 
 ActionResult Console::wait(const std::vector<Token>& words) {
   char* end = nullptr;
-  double s = words.size() == 2 ? std::strtod(words[1].text.c_str(), &end) : -1;
-  if (words.size() != 2 || end == words[1].text.c_str() || *end != '\0' || !std::isfinite(s) || s < 0 || s > 3600)
-    return ActionResult::failed("wait takes the seconds, up to 3600: wait 2");
+  double s = words.size() >= 2 ? std::strtod(words[1].text.c_str(), &end) : -1;
+  if (words.size() < 2 || end == words[1].text.c_str() || *end != '\0' || !std::isfinite(s) || s < 0 || s > 3600)
+    return ActionResult::failed("wait takes the seconds, up to 3600, and may take a text to wait for: wait 2");
+  std::string text;
+  for (size_t i = 2; i < words.size(); ++i) text += (i > 2 ? " " : "") + words[i].text;
   Runtime& runtime = Runtime::current();
-  if (runtime.isVirtual()) runtime.advance(seconds(s));
-  else runtime.runLoop().runUntil([] { return false; }, seconds(s));
-  return changed(ActionResult::done());
+  if (text.empty()) {
+    if (runtime.isVirtual()) runtime.advance(seconds(s));
+    else runtime.runLoop().runUntil([] { return false; }, seconds(s));
+    return changed(ActionResult::done());
+  }
+  // Waiting for a text: a reader found, a card read, a reply shown. On the real clock
+  // the run loop looks after every event; on the virtual one time moves in small steps.
+  auto shows = [&] { return driver_.findText(text, TextMatch::Containing) != nullptr; };
+  bool found = shows();
+  if (!found && runtime.isVirtual()) {
+    const auto step = std::chrono::milliseconds(100);
+    const auto limit = runtime.now() + seconds(s);
+    while (!found && runtime.now() < limit) {
+      runtime.advance(std::min<Duration>(step, limit - runtime.now()));
+      // Replies come from other threads whatever the clock: let them in before time
+      // moves on, or the screen's own timeouts would overtake them.
+      const auto replyLimit = std::chrono::steady_clock::now() + options_.settleLimit;
+      while (awaitingReplies() && std::chrono::steady_clock::now() < replyLimit)
+        runtime.runLoop().runUntil([this] { return !awaitingReplies(); }, std::chrono::milliseconds(50));
+      runtime.drain();
+      found = shows();
+    }
+  } else if (!found) {
+    found = runtime.runLoop().runUntil(shows, seconds(s));
+  }
+  auto result = changed(ActionResult::done());
+  if (!found) return ActionResult::failed(inQuotes(text) + " did not come on the screen within " + words[1].text + " s");
+  return result;
 }
 
 ActionResult Console::shot(const std::vector<Token>& words) {
@@ -566,6 +623,24 @@ ActionResult Console::cancel() {
       return changed(ActionResult::done());
   }
   return ActionResult::failed("nothing is waiting to be cancelled (cancel closes an image or contacts picker)");
+}
+
+ActionResult Console::answerPermission(const std::vector<Token>& words, bool grant) {
+  const std::string verb = grant ? "allow" : "deny";
+  if (words.size() > 2) return ActionResult::failed(verb + " takes what is asked, or nothing: " + verb + " microphone");
+  const std::string what = words.size() == 2 ? lower(words[1].text) : "";
+  if (!what.empty() && what != "location" && what != "microphone")
+    return ActionResult::failed(verb + " answers location or microphone, not " + inQuotes(words[1].text));
+  if (DeviceServices::exists()) {
+    auto& device = DeviceServices::current();
+    // Unnamed: the question asked last (the microphone's, when both wait).
+    if (what != "location" && device.microphone().isAsking() && device.microphone().answer(grant))
+      return changed(ActionResult::done());
+    if (what != "microphone" && device.location().isAsking() && device.location().answerAuthorisation(grant))
+      return changed(ActionResult::done());
+  }
+  return ActionResult::failed(what.empty() ? "no permission question is waiting"
+                                           : "no " + what + " permission question is waiting");
 }
 
 ActionResult Console::expect(const std::vector<Token>& words) {

@@ -114,6 +114,7 @@ private:
   ActionResult tap(const std::vector<Token>& words);
   ActionResult type(const std::vector<Token>& words);
   ActionResult clear(const std::vector<Token>& words);
+  ActionResult keys(const std::vector<Token>& words);
   ActionResult draw(const std::vector<Token>& words);
   ActionResult pick(const std::vector<Token>& words);
   ActionResult scroll(const std::vector<Token>& words);
@@ -123,6 +124,7 @@ private:
   ActionResult photo(const std::vector<Token>& words);
   ActionResult contact(const std::vector<Token>& words);
   ActionResult cancel();
+  ActionResult answerPermission(const std::vector<Token>& words, bool grant);
   ActionResult expect(const std::vector<Token>& words);
 
   std::ostream& out_;

@@ -154,6 +154,14 @@ std::string PaymentService::powerMessage(const ReceivedRequest& request, const U
 
 // Whether the user may enter the stock partner: "1" not authenticated, "2" authenticated
 // but the partner service not yet opened, "3" opened, with a fresh partner token.
+// The partner's stock trading is open to every user of the service: the home screens
+// and the service menu show its entry.
+std::string PaymentService::accessToFunction(const ReceivedRequest& request, const UserRecord& user,
+                                             Effects& effects) {
+  effects.log.push_back("WhetherAccessToFunction 0000 " + user.mobileNo + " granted");
+  return writeReply(request.code, kOk, {{"data", jsonText(nlohmann::json{{"resultBean", {{"gpFlag", "1"}}}})}});
+}
+
 std::string PaymentService::whetherCertification(const ReceivedRequest& request, const UserRecord& user,
                                                  Effects& effects) {
   nlohmann::json bean{{"certificationFlag", "1"}, {"token", ""}, {"memberId", ""}};

@@ -161,6 +161,7 @@ std::string PaymentService::answer(const ReceivedRequest& request, Effects& effe
       {"UserUpdatePwd", &PaymentService::updatePassword},
       {"GetPowerMessage", &PaymentService::powerMessage},
       {"WhetherCertification", &PaymentService::whetherCertification},
+      {"WhetherAccessToFunction", &PaymentService::accessToFunction},
       {"QueryBindTerminalAndCard", &PaymentService::paymentDevices},
       {"GetReceivAddress", &PaymentService::listAddresses},
       {"SaveReceivAddress", &PaymentService::saveAddress},

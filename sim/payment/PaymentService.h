@@ -103,6 +103,7 @@ private:
   std::string retrievePassword(const ReceivedRequest& request, Effects& effects);
   std::string updatePassword(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::string powerMessage(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string accessToFunction(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::string whetherCertification(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::string paymentDevices(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::string listAddresses(const ReceivedRequest& request, const UserRecord& user, Effects& effects);

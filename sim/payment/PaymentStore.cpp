@@ -15,7 +15,7 @@ namespace {
 
 // Version 1 holds users, accounts, bank cards and orders; version 2 adds the content,
 // device, address and password-change tables.
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 const char* kSchema = R"sql(
 CREATE TABLE users(
@@ -185,6 +185,7 @@ bool PaymentStore::upgradeSchema(const std::string& createdAt) {
   bool ok = from >= 0 && from < kSchemaVersion;
   if (ok && from < 1) ok = createUserSchema(createdAt);
   if (ok && from < 2) ok = createContentSchema(createdAt);
+  if (ok && from < 3) ok = createPayee(createdAt);
   if (ok) ok = exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
   if (ok) ok = exec("COMMIT");
   if (!ok) {
@@ -219,6 +220,21 @@ bool PaymentStore::createUserSchema(const std::string& createdAt) {
     ok = card.bind(1, made->customerId).bind(2, createdAt).step() == SQLITE_DONE;
   }
   return ok;
+}
+
+// The payee user, with the demo user's password and an empty balance.
+bool PaymentStore::createPayee(const std::string& createdAt) {
+  if (userByMobile(kPayeeMobileNo)) return true;  // registered by hand before this version
+  UserRecord payee;
+  payee.mobileNo = kPayeeMobileNo;
+  payee.userName = kPayeeMobileNo;
+  payee.realName = kPayeeRealName;
+  payee.userType = "00";
+  payee.authenFlag = "3";
+  payee.checkRange = "5";
+  payee.vipLevel = "普通会员";
+  payee.certPid = "110101198805120023";
+  return insertUser(payee, kDemoPassword, createdAt).has_value();
 }
 
 std::optional<UserRecord> PaymentStore::insertUser(const UserRecord& user, const std::string& password,

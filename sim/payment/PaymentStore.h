@@ -20,6 +20,9 @@ namespace sim::payment {
 // The demo user made with a fresh file.
 inline constexpr const char* kDemoMobileNo = "13800138000";
 inline constexpr const char* kDemoPassword = "123456";
+// A second user made with a fresh file: someone the demo user can pay by mobile number.
+inline constexpr const char* kPayeeMobileNo = "13900139000";
+inline constexpr const char* kPayeeRealName = "收款演示";
 
 struct UserRecord {
   std::string customerId;
@@ -194,6 +197,7 @@ private:
   bool upgradeSchema(const std::string& createdAt);
   bool createUserSchema(const std::string& createdAt);
   bool createContentSchema(const std::string& createdAt);
+  bool createPayee(const std::string& createdAt);
   std::optional<UserRecord> userWhere(const char* column, const std::string& value);
   std::optional<UserRecord> insertUser(const UserRecord& user, const std::string& password,
                                        const std::string& createdAt);

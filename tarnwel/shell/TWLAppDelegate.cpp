@@ -16,6 +16,10 @@ TWLAppDelegate::TWLAppDelegate() = default;
 
 TWLAppDelegate::~TWLAppDelegate() {
   if (launchTimer_) launchTimer_->invalidate();
+  // The window may outlive the application: its screens go now, while the services they
+  // reach on their way out (the card reader a payment screen lets go) still exist.
+  if (window_ && mainNavigationController_ && window_->rootScreen() == mainNavigationController_)
+    window_->setRootScreen(nullptr);
 }
 
 void TWLAppDelegate::recordLaunch() {

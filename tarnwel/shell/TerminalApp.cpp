@@ -7,11 +7,13 @@
 #include "kit/net/Reachability.h"
 #include "kit/ui/UiContext.h"
 #include "tarnwel/AppContext.h"
+#include "tarnwel/main/TWLMainViewController.h"
 #include "tarnwel/TWLScreens.h"
 #include "tarnwel/service/HttpPaymentTransport.h"
 #include "tarnwel/shell/TWLAppDelegate.h"
 
 #include <memory>
+#include <sstream>
 
 namespace tarnwel {
 
@@ -40,6 +42,21 @@ private:
 
 }  // namespace
 
+bool applyScriptStartLine(const std::string& firstLine, TerminalAppOptions& options, std::string& error) {
+  static const std::string kMark = "#!tarnwel";
+  if (!firstLine.starts_with(kMark)) return true;
+  std::istringstream words(firstLine.substr(kMark.size()));
+  for (std::string word; words >> word;) {
+    if (word == "--older-home") {
+      options.olderHome = true;
+    } else {
+      error = "the script's first line names " + word + ", which is not a start option (--older-home)";
+      return false;
+    }
+  }
+  return true;
+}
+
 kit::ConsoleOutcome runTerminalApp(const TerminalAppOptions& options, std::istream& in, std::ostream& out) {
   kit::RuntimeOptions runtimeOptions;
   runtimeOptions.mode = options.clock;
@@ -55,12 +72,16 @@ kit::ConsoleOutcome runTerminalApp(const TerminalAppOptions& options, std::istre
 
   AppContextOptions appOptions;
   appOptions.audioSession = audio;
+  // The phone is one in mainland China: its clock shows China time whatever the host's
+  // zone, as the payment service's does (record cursors and the dates on screen agree).
+  appOptions.timeZone = kit::TimeZone::china();
   appOptions.payment = options.payment ? *options.payment : PaymentSettings::fromConfig(runtime.config());
   auto transport = std::make_shared<CountingTransport>(
       std::make_shared<HttpPaymentTransport>(appOptions.payment->endpoint(), appOptions.payment->caBundle));
   appOptions.transport = transport;
   AppContext context(std::move(appOptions));
   installScreens(context);
+  if (options.olderHome) context.registerHomeScreen([] { return std::make_shared<TWLMainViewController>(); });
   context.appDelegate().didFinishLaunchingWithOptions();
 
   kit::ConsoleOptions consoleOptions = options.console;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <iosfwd>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tarnwel {
@@ -31,10 +32,19 @@ struct TerminalAppOptions {
   std::optional<PaymentSettings> payment{};
   // Script mode, shots... (the settling hooks are the application's own).
   kit::ConsoleOptions console{};
+  // Start on the older home screen instead of the live one: its grid opens the
+  // face-to-face collection and the balance payment to a mobile number, which the live
+  // home screen's grid does not offer.
+  bool olderHome = false;
   // Commands of the host beside the console's own (the simulated card reader of the
   // demo run), made once the phone exists and let go before it.
   std::function<std::vector<kit::ConsoleCommand>()> hostCommands{};
 };
+
+// A script may name the start options it needs on its first line, "#!tarnwel" and
+// the options: "#!tarnwel --older-home". Applies them; false with the reason for an
+// option that is not a start option. Any other first line changes nothing.
+bool applyScriptStartLine(const std::string& firstLine, TerminalAppOptions& options, std::string& error);
 
 // Runs the application until the console ends: quit, the end of the input, or the
 // first command of a script that cannot be carried out.

@@ -248,7 +248,7 @@ TEST_F(ConsoleTest, ExplainsACommandThatCannotBeCarriedOut) {
       {"photo x.png", "no image picker is waiting for a picture"},
       {"contact 张三 13900000000", "no contacts picker is waiting for a person"},
       {"cancel", "nothing is waiting to be cancelled (cancel closes an image or contacts picker)"},
-      {"wait soon", "wait takes the seconds, up to 3600: wait 2"},
+      {"wait soon", "wait takes the seconds, up to 3600, and may take a text to wait for: wait 2"},
       {"expect 已保存", "\"已保存\" is not on the screen"},
       {"tap \"下一步", "a quote is not closed"},
       {"jump 3", "unknown command \"jump\" (help lists the commands)"},
@@ -367,6 +367,23 @@ TEST_F(ConsoleTest, SettlesBeforeShowingTheScreen) {
   EXPECT_EQ(runtime.now() - before, 1500ms);
 }
 
+TEST_F(ConsoleTest, WaitsForATextOnlyUntilItShows) {
+  auto note = Label::make({20, 10, 280, 40});
+  form->view()->addSubview(note);
+  auto later = Timer::singleShot(1200ms, [&] { note->setText("读卡成功"); });
+  console();
+  TimePoint before = runtime.now();
+  ASSERT_TRUE(console_->execute("wait 30 读卡成功"));
+  EXPECT_GE(runtime.now() - before, 1200ms);
+  EXPECT_LE(runtime.now() - before, 1300ms) << "the wait ends once the text shows";
+  // Already there: no time passes. Never there: the whole wait, then a failure.
+  before = runtime.now();
+  ASSERT_TRUE(console_->execute("wait 5 读卡"));
+  EXPECT_EQ(runtime.now(), before);
+  EXPECT_EQ(console_->execute("wait 2 交易成功").reason, "\"交易成功\" did not come on the screen within 2 s");
+  EXPECT_EQ(runtime.now() - before, 2s);
+}
+
 TEST_F(ConsoleTest, WritesAPictureOfEveryScreenShown) {
   auto shots = runtime.directories().temporary() / "shots";
   ConsoleOptions options;
@@ -402,6 +419,40 @@ TEST_F(ConsoleTest, AnswersTheDevicePickers) {
   ASSERT_TRUE(console_->execute("tap 照片"));
   ASSERT_TRUE(console_->execute("cancel"));
   EXPECT_EQ(record.cancels, 1);
+  EXPECT_TRUE(device.pending().empty());
+}
+
+TEST_F(ConsoleTest, TypesOnTheKeyboardIntoAFieldKeptOutOfSight) {
+  console();
+  EXPECT_EQ(console_->execute("keys 1234").reason, "no keyboard is up (tap a field first, or type N TEXT)");
+  // A PIN box: the field that takes the digits is invisible, the box draws them.
+  auto pin = TextField::make({20, 90, 0, 0});
+  pin->setAlpha(0);
+  form->view()->addSubview(pin);
+  ASSERT_TRUE(pin->becomeFirstResponder());
+  console_->show();
+  EXPECT_NE(out.str().find("Keyboard up: keys TEXT types into"), std::string::npos) << out.str();
+  ASSERT_TRUE(console_->execute("keys 1234"));
+  EXPECT_EQ(pin->text(), "1234");
+}
+
+TEST_F(ConsoleTest, AnswersThePermissionQuestions) {
+  std::vector<std::string> heard;
+  device.microphone().request([&](bool granted) { heard.push_back(granted ? "mic yes" : "mic no"); });
+  device.location().onAuthorisationChange = [&](LocationAuthorisation status) {
+    heard.push_back(status == LocationAuthorisation::Authorised ? "where yes" : "where no");
+  };
+  device.location().requestAuthorisation();
+  console();
+  EXPECT_NE(out.str().find("(answer: allow microphone, or deny microphone)"), std::string::npos) << out.str();
+  EXPECT_EQ(console_->execute("allow camera").reason, "allow answers location or microphone, not \"camera\"");
+  // Unnamed: the microphone's question, then the one left.
+  ASSERT_TRUE(console_->execute("allow"));
+  EXPECT_EQ(heard, (std::vector<std::string>{"mic yes"}));
+  EXPECT_EQ(console_->execute("deny microphone").reason, "no microphone permission question is waiting");
+  ASSERT_TRUE(console_->execute("deny"));
+  EXPECT_EQ(heard, (std::vector<std::string>{"mic yes", "where no"}));
+  EXPECT_EQ(console_->execute("allow").reason, "no permission question is waiting");
   EXPECT_TRUE(device.pending().empty());
 }
 

@@ -1,6 +1,7 @@
 // The payment simulator's content and user-account requests end to end: signed
 // envelopes over real HTTPS on loopback, and the pictures and help pages it serves.
 #include "sim/payment/PaymentSimulator.h"
+#include "sim/payment/PaymentStore.h"
 
 #include "kit/gfx/ImageCodec.h"
 #include "tests/sim/payment/TestEnvelope.h"
@@ -183,6 +184,8 @@ TEST_F(AccountContentTest, EachRequestOfTheHomeSettingsAndAccountScreensIsAnswer
        [&](const Reply&, const json& d) { EXPECT_EQ(d["FLAG"], "0"); }},
       {"WhetherCertification", true, [](Request&) {},
        [&](const Reply&, const json& d) { EXPECT_EQ(d["resultBean"]["certificationFlag"], "2"); }},
+      {"WhetherAccessToFunction", true, [](Request&) {},
+       [&](const Reply&, const json& d) { EXPECT_EQ(d["resultBean"]["gpFlag"], "1"); }},
       {"QueryBindTerminalAndCard", true, [](Request&) {},
        [&](const Reply&, const json& d) {
          ASSERT_EQ(d["resultBean"].size(), 1u);
@@ -252,7 +255,8 @@ TEST_F(AccountContentTest, PicturesAndHelpPagesAreServedWhereTheRepliesPoint) {
 
 TEST_F(AccountContentTest, RequestsOfTheSignedInUserNeedASession) {
   const Reply demo = loginDemo();
-  for (const char* code : {"UserUpdatePwd", "GetPowerMessage", "WhetherCertification", "QueryBindTerminalAndCard",
+  for (const char* code : {"UserUpdatePwd", "GetPowerMessage", "WhetherCertification", "WhetherAccessToFunction",
+                           "QueryBindTerminalAndCard",
                            "GetReceivAddress", "SaveReceivAddress", "UpdateReceivAddress", "DeleteReceivAddress"}) {
     Request request = addressRequest(demo, code, "1");
     request.token = "0000";
@@ -455,6 +459,8 @@ TEST(AccountContentStore, AFileOfTheEarlierSchemaGetsTheNewTablesAndKeepsItsUser
   const char* downgrade =
       "DROP TABLE client_releases; DROP TABLE service_settings; DROP TABLE help_pages; DROP TABLE public_notices; "
       "DROP TABLE public_pictures; DROP TABLE devices; DROP TABLE addresses; DROP TABLE password_changes; "
+      "DELETE FROM accounts WHERE customer_id = (SELECT customer_id FROM users WHERE mobile_no = '13900139000'); "
+      "DELETE FROM users WHERE mobile_no = '13900139000'; "
       "UPDATE accounts SET available_fen = 142424; PRAGMA user_version = 1;";
   ASSERT_EQ(sqlite3_exec(db, downgrade, nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
@@ -478,6 +484,15 @@ TEST(AccountContentStore, AFileOfTheEarlierSchemaGetsTheNewTablesAndKeepsItsUser
   notices.field("noticeCode", "0");
   auto noticeData = json::parse(client.postXml(testenv::signedEnvelope(notices, kKey))["data"]);
   EXPECT_EQ(noticeData["resultBean"].size(), 3u);
+  // The payee the demo user pays by mobile number came with the upgrade.
+  Request payee = balance;
+  payee.code = "UserInfoQuery";
+  payee.fields.clear();
+  payee.mobileNo = sim::payment::kPayeeMobileNo;
+  Reply payeeReply = client.postXml(testenv::signedEnvelope(payee, kKey));
+  ASSERT_EQ(payeeReply["respCode"], "0000") << payeeReply["respDesc"];
+  auto payeeData = json::parse(payeeReply["data"]);
+  EXPECT_EQ(payeeData["resultBean"]["realName"], sim::payment::kPayeeRealName);
   simulator.stop();
   std::filesystem::remove(file);
 }

@@ -54,6 +54,10 @@ TEST_P(ExampleScriptTest, RunsToItsEnd) {
   options.hostCommands = sim::readerConsoleCommands;
   std::ifstream in(GetParam());
   ASSERT_TRUE(in) << GetParam();
+  std::string firstLine, error;
+  std::getline(in, firstLine);
+  ASSERT_TRUE(applyScriptStartLine(firstLine, options, error)) << error;
+  in.seekg(0);
   std::ostringstream out;
   auto outcome = runTerminalApp(options, in, out);
   simulator.stop();
