@@ -394,20 +394,24 @@ ActionResult Console::type(const std::vector<Token>& words) {
   if (!target.entry) return ActionResult::failed(target.error);
   const Actionable& a = *target.entry;
   if (a.action != Actionable::Action::Type) return ActionResult::failed(named(a) + " is no field; only a field takes typing");
-  std::string text;
-  for (size_t i = 2; i < words.size(); ++i) text += (i > 2 ? " " : "") + words[i].text;
+  const std::string text = wordsFrom(words, 2);
   auto view = a.view.lock();
   if (!view) return ActionResult::failed("that control is gone (the screen has changed)");
   if (text.empty()) return changed(driver_.perform(a));
   return changed(driver_.type(*view, text));
 }
 
+std::string Console::wordsFrom(const std::vector<Token>& words, size_t first) {
+  std::string text;
+  for (size_t i = first; i < words.size(); ++i) text += (i > first ? " " : "") + words[i].text;
+  return text;
+}
+
 ActionResult Console::keys(const std::vector<Token>& words) {
   if (words.size() < 2) return ActionResult::failed("keys needs the text: keys 123456");
   auto field = keyboardField(driver_);
   if (!field) return ActionResult::failed("no keyboard is up (tap a field first, or type N TEXT)");
-  std::string text;
-  for (size_t i = 1; i < words.size(); ++i) text += (i > 1 ? " " : "") + words[i].text;
+  const std::string text = wordsFrom(words, 1);
   return changed(driver_.type(*field, text));
 }
 
@@ -539,8 +543,7 @@ ActionResult Console::wait(const std::vector<Token>& words) {
   double s = words.size() >= 2 ? std::strtod(words[1].text.c_str(), &end) : -1;
   if (words.size() < 2 || end == words[1].text.c_str() || *end != '\0' || !std::isfinite(s) || s < 0 || s > 3600)
     return ActionResult::failed("wait takes the seconds, up to 3600, and may take a text to wait for: wait 2");
-  std::string text;
-  for (size_t i = 2; i < words.size(); ++i) text += (i > 2 ? " " : "") + words[i].text;
+  const std::string text = wordsFrom(words, 2);
   Runtime& runtime = Runtime::current();
   if (text.empty()) {
     if (runtime.isVirtual()) runtime.advance(seconds(s));
@@ -645,8 +648,7 @@ ActionResult Console::answerPermission(const std::vector<Token>& words, bool gra
 
 ActionResult Console::expect(const std::vector<Token>& words) {
   if (words.size() < 2) return ActionResult::failed("expect takes the text to find: expect 登录");
-  std::string text;
-  for (size_t i = 1; i < words.size(); ++i) text += (i > 1 ? " " : "") + words[i].text;
+  const std::string text = wordsFrom(words, 1);
   if (driver_.findText(text, TextMatch::Containing)) return ActionResult::done();
   return ActionResult::failed(inQuotes(text) + " is not on the screen");
 }

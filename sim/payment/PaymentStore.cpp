@@ -196,17 +196,27 @@ bool PaymentStore::upgradeSchema(const std::string& createdAt) {
   return ok;
 }
 
+namespace {
+
+// A user the simulator makes itself: an individual, authenticated by real name.
+UserRecord seededUser(const char* mobileNo, const char* realName, const char* certPid) {
+  UserRecord user;
+  user.mobileNo = mobileNo;
+  user.userName = mobileNo;
+  user.realName = realName;
+  user.userType = "00";
+  user.authenFlag = "3";
+  user.checkRange = "5";
+  user.vipLevel = "普通会员";
+  user.certPid = certPid;
+  return user;
+}
+
+}  // namespace
+
 // The users, accounts, bank cards and orders, with the demo user and its card.
 bool PaymentStore::createUserSchema(const std::string& createdAt) {
-  UserRecord demo;
-  demo.mobileNo = kDemoMobileNo;
-  demo.userName = kDemoMobileNo;
-  demo.realName = "演示用户";
-  demo.userType = "00";
-  demo.authenFlag = "3";
-  demo.checkRange = "5";
-  demo.vipLevel = "普通会员";
-  demo.certPid = "110101199003070011";
+  const UserRecord demo = seededUser(kDemoMobileNo, "演示用户", "110101199003070011");
   std::optional<UserRecord> made;
   bool ok = exec(kSchema) && (made = insertUser(demo, kDemoPassword, createdAt)).has_value();
   if (ok) {
@@ -225,16 +235,8 @@ bool PaymentStore::createUserSchema(const std::string& createdAt) {
 // The payee user, with the demo user's password and an empty balance.
 bool PaymentStore::createPayee(const std::string& createdAt) {
   if (userByMobile(kPayeeMobileNo)) return true;  // registered by hand before this version
-  UserRecord payee;
-  payee.mobileNo = kPayeeMobileNo;
-  payee.userName = kPayeeMobileNo;
-  payee.realName = kPayeeRealName;
-  payee.userType = "00";
-  payee.authenFlag = "3";
-  payee.checkRange = "5";
-  payee.vipLevel = "普通会员";
-  payee.certPid = "110101198805120023";
-  return insertUser(payee, kDemoPassword, createdAt).has_value();
+  return insertUser(seededUser(kPayeeMobileNo, kPayeeRealName, "110101198805120023"), kDemoPassword, createdAt)
+      .has_value();
 }
 
 std::optional<UserRecord> PaymentStore::insertUser(const UserRecord& user, const std::string& password,

@@ -12,6 +12,7 @@
 #include "tarnwel/common/TWLImages.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/controls/TWLPickerBar.h"
 #include "tarnwel/controls/TWLMoneyTextField.h"
 #include "kit/ui/NavigationStack.h"
 #include "tarnwel/models/TWLReplyRows.h"
@@ -35,12 +36,9 @@ constexpr double kRowHeight = 45;
 constexpr double kStripHeight = 15;
 constexpr double kPickerHeight = 190;
 constexpr double kPickerTopAboveBottom = 155;
-constexpr double kBarHeight = 35;
 constexpr int kContactsTag = 0;
 constexpr int kOwnNumberTag = 1;
 constexpr int kReasonTag = 2;
-constexpr int kCancelTag = 2;
-constexpr int kConfirmTag = 3;
 
 kit::Size screenSize() { return kit::UiContext::current().profile().size; }
 
@@ -187,31 +185,16 @@ void TWLServicePaymentFormViewController::buildPicker() {
   view()->addSubview(paymentReasonPicker_);
 
   // Added after the picker, so it lies over the picker's top edge.
-  pickerMenuLabel_ = kit::View::make({0, paymentReasonPicker_->frame().y(), w, kBarHeight});
-  pickerMenuLabel_->setBackgroundColor(kDarkGrey);
-  pickerMenuLabel_->setUserInteractionEnabled(true);
-  pickerMenuLabel_->setHidden(true);
-  view()->addSubview(pickerMenuLabel_);
   auto weak = weakAs<TWLServicePaymentFormViewController>();
-  auto barLabel = [&](kit::Rect frame, const char* text, int tag, kit::TextAlignment alignment) {
-    auto label = kit::Label::make(frame, text);
-    label->setTag(tag);
-    label->setTextAlignment(alignment);
-    label->setTextColor(kit::Color::white());
-    label->setBackgroundColor(kit::Color::clear());
-    label->setUserInteractionEnabled(true);
-    label->addGestureRecognizer(kit::TapGesture::make([weak, tag](kit::TapGesture&) {
-      auto self = weak.lock();
-      if (!self) return;
-      if (tag == kConfirmTag)
-        self->confirmPaymentReason();
-      else
-        self->cancelPaymentReason();
-    }));
-    pickerMenuLabel_->addSubview(label);
-  };
-  barLabel({5, 0, 80, kBarHeight}, "取消", kCancelTag, kit::TextAlignment::Left);
-  barLabel({w - 85, 0, 80, kBarHeight}, "确认", kConfirmTag, kit::TextAlignment::Right);
+  pickerMenuLabel_ = makePickerBar(
+      paymentReasonPicker_->frame().y(), w,
+      [weak] {
+        if (auto self = weak.lock()) self->cancelPaymentReason();
+      },
+      [weak] {
+        if (auto self = weak.lock()) self->confirmPaymentReason();
+      });
+  view()->addSubview(pickerMenuLabel_);
 }
 
 void TWLServicePaymentFormViewController::addStripLine(const std::vector<std::string>& texts, double middleFontSize) {

@@ -9,6 +9,7 @@
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/controls/TWLPickerBar.h"
 #include "tarnwel/models/TWLReplyRows.h"
 #include "tarnwel/payment/TWLCollectionOrderViewController.h"
 
@@ -17,12 +18,8 @@ namespace tarnwel {
 namespace {
 
 constexpr kit::Color kLightGrey = kit::Color::white(2.0 / 3);
-constexpr kit::Color kDarkGrey = kit::Color::white(1.0 / 3);
-constexpr double kBarHeight = 35;
 constexpr double kPickerHeight = 216;
 constexpr int kModeRowTag = 2;
-constexpr int kCancelTag = 2;
-constexpr int kConfirmTag = 3;
 
 // "确认" while a column has nothing to choose: the mode needs a kind and a merchant.
 constexpr const char* kNoTypesMessage = "暂无可选的交易方式";
@@ -124,7 +121,7 @@ void TWLCollectionAddViewController::buildModeRow() {
 void TWLCollectionAddViewController::buildPicker() {
   const kit::Size screen = kit::UiContext::current().profile().size;
   const double w = screen.width, h = screen.height;
-  rechargePricePicker_ = kit::PickerView::make({0, h - kPickerHeight + kBarHeight, w, kPickerHeight});
+  rechargePricePicker_ = kit::PickerView::make({0, h - kPickerHeight + kTWLPickerBarHeight, w, kPickerHeight});
   rechargePricePicker_->setBackgroundColor(kit::Color::white());
   rechargePricePicker_->setDataSource(weakAs<kit::PickerDataSource>());
   rechargePricePicker_->setDelegate(weakAs<kit::PickerDelegate>());
@@ -132,31 +129,16 @@ void TWLCollectionAddViewController::buildPicker() {
   view()->addSubview(rechargePricePicker_);
 
   // Added after the picker, so it lies above it.
-  const double barWidth = rechargePricePicker_->frame().width();
-  pickerMenuLabel_ = kit::View::make({0, rechargePricePicker_->frame().y(), barWidth, kBarHeight});
-  pickerMenuLabel_->setBackgroundColor(kDarkGrey);
-  pickerMenuLabel_->setUserInteractionEnabled(true);
-  pickerMenuLabel_->setHidden(true);
-  view()->addSubview(pickerMenuLabel_);
-
   auto weak = weakAs<TWLCollectionAddViewController>();
-  auto barLabel = [&](kit::Rect frame, const char* text, int tag, kit::TextAlignment alignment,
-                      std::function<void(TWLCollectionAddViewController&)> action) {
-    auto label = kit::Label::make(frame, text);
-    label->setTag(tag);
-    label->setTextAlignment(alignment);
-    label->setTextColor(kit::Color::white());
-    label->setBackgroundColor(kit::Color::clear());
-    label->setUserInteractionEnabled(true);
-    label->addGestureRecognizer(kit::TapGesture::make([weak, action](kit::TapGesture&) {
-      if (auto self = weak.lock()) action(*self);
-    }));
-    pickerMenuLabel_->addSubview(label);
-  };
-  barLabel({5, 0, 80, kBarHeight}, "取消", kCancelTag, kit::TextAlignment::Left,
-           [](TWLCollectionAddViewController& self) { self.showPicker(false); });
-  barLabel({barWidth - 85, 0, 80, kBarHeight}, "确认", kConfirmTag, kit::TextAlignment::Right,
-           [](TWLCollectionAddViewController& self) { self.confirmPicker(); });
+  pickerMenuLabel_ = makePickerBar(
+      rechargePricePicker_->frame().y(), rechargePricePicker_->frame().width(),
+      [weak] {
+        if (auto self = weak.lock()) self->showPicker(false);
+      },
+      [weak] {
+        if (auto self = weak.lock()) self->confirmPicker();
+      });
+  view()->addSubview(pickerMenuLabel_);
 }
 
 void TWLCollectionAddViewController::showPicker(bool shown) {
