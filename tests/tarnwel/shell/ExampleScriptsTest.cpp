@@ -71,6 +71,23 @@ std::string scriptName(const ::testing::TestParamInfo<std::filesystem::path>& in
   return name;
 }
 
+TEST(ScriptStartLine, NamesOnlyStartOptions) {
+  struct Case {
+    const char* line;
+    bool ok;
+    bool olderHome;
+  };
+  for (const Case& c : {Case{"# a comment", true, false}, Case{"#!tarnwel", true, false},
+                        Case{"#!tarnwel --older-home", true, true}, Case{"#!tarnwel --older-home --fast", false, true},
+                        Case{"#!tarnwel older-home", false, false}}) {
+    TerminalAppOptions options;
+    std::string error;
+    EXPECT_EQ(applyScriptStartLine(c.line, options, error), c.ok) << c.line;
+    EXPECT_EQ(options.olderHome, c.olderHome) << c.line;
+    EXPECT_EQ(error.empty(), c.ok) << c.line << ": " << error;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleScriptTest, ::testing::ValuesIn(exampleScripts()), scriptName);
 
 }  // namespace
