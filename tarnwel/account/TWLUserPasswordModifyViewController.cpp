@@ -8,15 +8,11 @@
 #include "tarnwel/account/TWLAccountSupport.h"
 #include "tarnwel/account/TWLPasswordForm.h"
 #include "tarnwel/account/TWLVerificationCodeCountdown.h"
-#include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/account/TWLUserPages.h"
+#include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/tools/TWLTool.h"
 
 namespace tarnwel {
-
-namespace {
-
-}  // namespace
 
 TWLUserPasswordModifyViewController::TWLUserPasswordModifyViewController() {
   setModuleName("Registration");

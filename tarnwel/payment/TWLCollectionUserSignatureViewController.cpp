@@ -4,6 +4,7 @@
 #include "kit/core/Runtime.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationStack.h"
+#include "reader/HexText.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/controls/TWLSignatureView.h"
 #include "tarnwel/service/TWLConnectionTool.h"
@@ -16,17 +17,6 @@ namespace tarnwel {
 namespace {
 
 constexpr const char* kUpload = "UserSignatureUpload";
-
-std::string upperHex(std::span<const uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (uint8_t b : bytes) {
-    out += kDigits[b >> 4];
-    out += kDigits[b & 0x0F];
-  }
-  return out;
-}
 
 // The last known position as the home screens stored it; "0" when none is stored.
 std::string storedPosition(const char* key) {
@@ -44,14 +34,14 @@ TWLCollectionUserSignatureViewController::TWLCollectionUserSignatureViewControll
 }
 
 std::string TWLCollectionUserSignatureViewController::signPicAscii(std::span<const uint8_t> png) {
-  return upperHex(png);
+  return reader::hexUpper(png);
 }
 
 std::string TWLCollectionUserSignatureViewController::picSign(std::span<const uint8_t> png) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
   if (EVP_Digest(png.data(), png.size(), digest, &size, EVP_md5(), nullptr) != 1) return {};
-  return upperHex(std::span<const uint8_t>(digest, size));
+  return reader::hexUpper(reader::Bytes(digest, size));
 }
 
 void TWLCollectionUserSignatureViewController::viewWillAppear(bool animated) {

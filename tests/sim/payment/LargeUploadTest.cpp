@@ -1,6 +1,7 @@
 // Picture uploads travel as hexadecimal text inside the form body: a signature of a
 // real pad's size (tens of kilobytes) reaches the service and is checked like any
 // other, rather than being turned away for the size of the form.
+#include "sim/payment/MoneyRules.h"
 #include "tests/sim/payment/SimulatorFixture.h"
 
 #include <gtest/gtest.h>
@@ -9,16 +10,6 @@ namespace {
 
 using testenv::Reply;
 using testenv::Request;
-
-std::string upperHex(const std::string& bytes) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char b : bytes) {
-    out += digits[b >> 4];
-    out += digits[b & 0x0F];
-  }
-  return out;
-}
 
 class LargeUploadTest : public testenv::SimulatorFixture {};
 
@@ -34,7 +25,7 @@ TEST_F(LargeUploadTest, SignatureOfARealPadsSizeIsAccepted) {
   for (int i = 0; png.size() < 30000; ++i) png += static_cast<char>((i * 131 + 7) & 0xFF);
   Request upload = asUser(login, "UserSignatureUpload");
   upload.field("longitude", "0").field("latitude", "0").field("merchantId", made["merchantId"]);
-  upload.field("orderId", made["orderId"]).field("signPicAscii", upperHex(png));
+  upload.field("orderId", made["orderId"]).field("signPicAscii", sim::payment::hexUpper(png));
   upload.field("picSign", testenv::md5Upper(png));
   Reply stored = send(upload);
   EXPECT_EQ(stored["respCode"], "0000") << stored["respDesc"];

@@ -3,6 +3,7 @@
 // records of paid orders page by page, signatures and slips, the chip readers' keys,
 // and face-to-face collection.
 #include "sim/TestCards.h"
+#include "sim/payment/MoneyRules.h"
 #include "tests/sim/payment/SimulatorFixture.h"
 
 #include <gtest/gtest.h>
@@ -28,15 +29,7 @@ const sim::TestCard& poorChip() { return sim::testCards()[3]; }    // PIN 888888
 
 constexpr const char* kNoOrder = "0000000000000000";
 
-std::string hex(const std::string& bytes) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char b : bytes) {
-    out += digits[b >> 4];
-    out += digits[b & 0x0F];
-  }
-  return out;
-}
+std::string hex(std::string_view bytes) { return sim::payment::hexUpper(bytes); }
 std::string hex(const std::vector<uint8_t>& bytes) { return hex(std::string(bytes.begin(), bytes.end())); }
 std::string byteHex(size_t value) { return hex(std::string(1, static_cast<char>(value))); }
 std::string lv(const std::string& hexText) { return byteHex(hexText.size() / 2) + hexText; }

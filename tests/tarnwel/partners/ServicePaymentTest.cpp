@@ -33,7 +33,7 @@ std::string payeeData(const std::string& resultCode, const std::string& realName
 std::string bean(const std::string& rows) { return R"({"resultBean":[)" + rows + "]}"; }
 
 struct FormApp : PaymentApp {
-  FormApp() { signInLocally(kOwn); }
+  FormApp() { signIn(kOwn); }
   void answerPayee(const std::string& resultCode, const std::string& realName = "李四") {
     app.app.service->answer("UserInfoQuery", Answer::ok({{"data", payeeData(resultCode, realName)}}));
   }

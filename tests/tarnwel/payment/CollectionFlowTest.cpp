@@ -103,7 +103,7 @@ TEST(CollectionDetailsTest, ConfirmNeedsAKindAndAMerchantAndNextNeedsAModeAndAnA
   {
     // The kinds were refused: the picker opens empty and confirming it is refused.
     PaymentApp app;
-    app.signInLocally("13800138000");
+    app.signIn("13800138000");
     app.app.app.service->hold(true);
     auto details = app.open<TWLCollectionAddViewController>();
     ASSERT_TRUE(app.driver().waitView());
@@ -123,7 +123,7 @@ TEST(CollectionDetailsTest, ConfirmNeedsAKindAndAMerchantAndNextNeedsAModeAndAnA
   }
 
   PaymentApp app;
-  app.signInLocally("13800138000");
+  app.signIn("13800138000");
   auto& service = *app.app.app.service;
   service.answer("GetMerchantType",
                  Answer::ok({{"data", bean(R"({"merchantType":"01","merchantValue":"商品收款","merchantId":"0003000001",)"
@@ -285,7 +285,7 @@ TEST(CollectionReasonEditorTest, AddsAndUpdatesWithInnerSpacesKept) {
   EXPECT_EQ(added[0].field("status"), "01");
   EXPECT_FALSE(added[0].has("reasonId"));
   EXPECT_EQ(listener->reloads, 1);
-  EXPECT_EQ(app.stack->topScreen(), app.root);
+  EXPECT_EQ(app.stack->topScreen(), app.home);
   const std::string reasonId = elementText(app.simulatorReplies.back(), "reasonId");
   ASSERT_FALSE(reasonId.empty());
 
@@ -299,7 +299,7 @@ TEST(CollectionReasonEditorTest, AddsAndUpdatesWithInnerSpacesKept) {
   EXPECT_EQ(updated[0].field("reason"), "午餐 两份 加 饮料");
   EXPECT_EQ(updated[0].field("reasonId"), reasonId);
   EXPECT_EQ(listener->reloads, 2);
-  EXPECT_EQ(app.stack->topScreen(), app.root);
+  EXPECT_EQ(app.stack->topScreen(), app.home);
 
   // A reason the service does not know: its message, the screen and the text stay.
   editor = open(" 旧的 说明 ", "999999");

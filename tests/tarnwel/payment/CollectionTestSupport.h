@@ -9,7 +9,7 @@
 #include "tarnwel/main/TWLBaseViewController.h"
 #include "tarnwel/tools/TWLTool.h"
 
-#include "../support/ScreenApp.h"
+#include "../support/StackApp.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,7 @@ using testing::Answer;
 using testing::ReceivedRequest;
 using testing::ScreenApp;
 using testing::ScreenAppOptions;
+using testing::screenshotPath;
 
 class RootScreen final : public TWLBaseViewController {
 public:
@@ -46,41 +47,10 @@ inline ScreenAppOptions paymentAppOptions(kit::ScreenProfile profile) {
   return o;
 }
 
-class PaymentApp {
+class PaymentApp : public testing::StackApp<RootScreen> {
 public:
   explicit PaymentApp(kit::ScreenProfile profile = kit::ScreenProfile::phone568())
-      : app(paymentAppOptions(std::move(profile))) {
-    stack = kit::NavigationStack::make(root);
-    app.ui.window()->setRootScreen(stack);
-    flush();
-  }
-
-  // Pushes the screen without animation, after `configure` has set it up, and shows it.
-  template <class T, class Configure>
-  std::shared_ptr<T> open(Configure configure) {
-    auto screen = std::make_shared<T>();
-    configure(*screen);
-    stack->push(screen, false);
-    flush();
-    return screen;
-  }
-  template <class T>
-  std::shared_ptr<T> open() {
-    return open<T>([](T&) {});
-  }
-  template <class T>
-  std::shared_ptr<T> top() const {
-    return std::dynamic_pointer_cast<T>(stack->topScreen());
-  }
-
-  // Runs what is due now (replies, pushes) without moving the clock.
-  void flush() { app.advance(0); }
-
-  // A signed-in user the scripted service does not check.
-  void signInLocally(const std::string& mobileNo) {
-    TWLTool::userInfo(Dictionary{{"mobileNo", mobileNo}, {"userName", mobileNo}, {"customerId", "C1"}, {"token", "T7"}});
-    TWLTool::hasLogin(true);
-  }
+      : StackApp(paymentAppOptions(std::move(profile))) {}
 
   // Every request without a scripted answer goes to the simulated payment service,
   // which keeps the application's clock.
@@ -113,11 +83,7 @@ public:
   }
 
   std::vector<ReceivedRequest> sent(const std::string& code) const { return app.app.service->requestsFor(code); }
-  kit::Driver& driver() { return app.driver; }
 
-  ScreenApp app;
-  std::shared_ptr<RootScreen> root = std::make_shared<RootScreen>();
-  std::shared_ptr<kit::NavigationStack> stack;
   std::unique_ptr<sim::payment::PaymentService> simulator;
   // The simulator's reply documents, in order.
   std::vector<std::string> simulatorReplies;
@@ -139,12 +105,6 @@ std::vector<std::string> textsOf(const Labels& labels) {
   std::vector<std::string> out;
   for (const auto& label : labels) out.push_back(label->text());
   return out;
-}
-
-inline std::string screenshotPath(const std::string& name) {
-  std::filesystem::path folder = std::filesystem::path(TARNWEL_BUILD_DIR) / "screenshots";
-  std::filesystem::create_directories(folder);
-  return (folder / (name + ".png")).string();
 }
 
 }  // namespace tarnwel::collectiontest

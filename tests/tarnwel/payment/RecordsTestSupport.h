@@ -6,6 +6,7 @@
 // win, for what the simulator never sends.
 #include "kit/ui/Ui.h"
 #include "sim/TestCards.h"
+#include "sim/payment/MoneyRules.h"
 #include "sim/payment/PaymentService.h"
 #include "sim/payment/PaymentStore.h"
 #include "tarnwel/main/TWLBaseViewController.h"
@@ -94,7 +95,7 @@ public:
                                {"merchantId", merchantId},
                                {"longitude", "121.47"},
                                {"latitude", "31.23"},
-                               {"signPicAscii", hexUpper(png)},
+                               {"signPicAscii", sim::payment::hexUpper(png)},
                                {"picSign", md5HexUpper(png)}});
       });
     }
@@ -172,24 +173,15 @@ private:
     return made;
   }
 
-  static std::string hexUpper(const std::string& bytes) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char b : bytes) {
-      out += digits[b >> 4];
-      out += digits[b & 0x0F];
-    }
-    return out;
-  }
-  static std::string byteHex(size_t value) { return hexUpper(std::string(1, static_cast<char>(value))); }
+  static std::string byteHex(size_t value) { return sim::payment::hexUpper(std::string(1, static_cast<char>(value))); }
 
   // The card record a stripe reader without a keypad hands up for the card.
   static std::string stripeCardInfo(const sim::TestCard& card) {
     const std::vector<uint8_t> enciphered = sim::encipheredTrack2(card);
-    const std::string track = hexUpper(std::string(enciphered.begin(), enciphered.end()));
+    const std::string track = sim::payment::hexUpper(std::string(enciphered.begin(), enciphered.end()));
     const std::string body = "00" + byteHex(track.size() / 2) + "00" + "08" + "0A" + byteHex(card.pan.size()) +
-                             track + "5AA53CC369960FF0" + "AC016200000000000701" + hexUpper(card.pan) +
-                             hexUpper(card.expiry) + "A1B2C3D4";
+                             track + "5AA53CC369960FF0" + "AC016200000000000701" + sim::payment::hexUpper(card.pan) +
+                             sim::payment::hexUpper(card.expiry) + "A1B2C3D4";
     return "FF0000" + byteHex(body.size() / 2) + body;
   }
 };
