@@ -12,12 +12,12 @@ void SessionExpiry::requestExpired(Fields request, std::string purpose, TWLBaseI
     login_ = {};
   }
   active_ = true;
-  pending_.push_back({std::move(request), std::move(purpose), WeakRef<TWLBaseInterface>(&origin)});
+  pending_.push_back({std::move(request), std::move(purpose), kit::WeakRef<TWLBaseInterface>(&origin)});
 }
 
 void SessionExpiry::adoptLogin(TWLBaseInterface& login) {
   if (!active_) return;
-  login_ = WeakRef<TWLBaseInterface>(&login);
+  login_ = kit::WeakRef<TWLBaseInterface>(&login);
   loginAdopted_ = true;
 }
 

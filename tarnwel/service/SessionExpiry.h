@@ -7,8 +7,8 @@
 // reaches the screen that sent the request (a request whose screen has gone is
 // dropped). Replies to other requests, and logins from other login screens, leave the
 // state as it is.
+#include "kit/core/WeakRef.h"
 #include "tarnwel/service/Fields.h"
-#include "tarnwel/tools/WeakRef.h"
 
 #include <string>
 #include <vector>
@@ -22,7 +22,7 @@ public:
   struct Pending {
     Fields request;
     std::string purpose;
-    WeakRef<TWLBaseInterface> origin;
+    kit::WeakRef<TWLBaseInterface> origin;
   };
 
   // Set from the first expired reply until the adopted login succeeds.
@@ -44,7 +44,7 @@ public:
 private:
   bool active_ = false;
   bool loginAdopted_ = false;
-  WeakRef<TWLBaseInterface> login_;
+  kit::WeakRef<TWLBaseInterface> login_;
   std::vector<Pending> pending_;
 };
 

@@ -6,10 +6,10 @@
 // screen); the login sent from that login screen, when it succeeds, signs the user in
 // and is reported as "9999"; the login screen then calls restartPostRequest, which
 // sends every kept request again through its own interface.
+#include "kit/core/WeakRef.h"
 #include "tarnwel/service/Fields.h"
 #include "tarnwel/service/TWLNetwork.h"
 #include "tarnwel/service/XRURLResponse.h"
-#include "tarnwel/tools/WeakRef.h"
 
 #include <optional>
 #include <string>
@@ -17,7 +17,7 @@
 namespace tarnwel {
 
 // What a screen receives from its interface. Both calls are optional to implement.
-class TWLInterfaceDelegate : public Anchored {
+class TWLInterfaceDelegate : public kit::Anchored {
 public:
   virtual ~TWLInterfaceDelegate() = default;
   // Every reply's code and description, before twlNetworkResponse; both are absent
@@ -41,7 +41,7 @@ public:
 
   // Held weakly: replies for a delegate that has gone are dropped.
   TWLInterfaceDelegate* delegate() const { return delegate_.get(); }
-  void setDelegate(TWLInterfaceDelegate* delegate) { delegate_ = WeakRef<TWLInterfaceDelegate>(delegate); }
+  void setDelegate(TWLInterfaceDelegate* delegate) { delegate_ = kit::WeakRef<TWLInterfaceDelegate>(delegate); }
   TWLNetwork& httpClient() { return network_; }
   bool alertNetworkError() const { return alertNetworkError_; }
   void setAlertNetworkError(bool alert) { alertNetworkError_ = alert; }
@@ -59,7 +59,7 @@ public:
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
 
 private:
-  WeakRef<TWLInterfaceDelegate> delegate_;
+  kit::WeakRef<TWLInterfaceDelegate> delegate_;
   TWLNetwork network_;
   bool alertNetworkError_ = true;
 };

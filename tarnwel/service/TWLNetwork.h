@@ -3,10 +3,10 @@
 // written with the current user information, posts it through the application's
 // transport, reads the reply and hands an XRURLResponse to its delegate on the main
 // thread. Also the network test and the no-network alert used before requests.
+#include "kit/core/WeakRef.h"
 #include "kit/net/HttpRequest.h"
 #include "tarnwel/service/Fields.h"
 #include "tarnwel/service/XRURLResponse.h"
-#include "tarnwel/tools/WeakRef.h"
 
 #include <memory>
 #include <optional>
@@ -14,7 +14,7 @@
 
 namespace tarnwel {
 
-class TWLNetWorkDelegate : public Anchored {
+class TWLNetWorkDelegate : public kit::Anchored {
 public:
   virtual ~TWLNetWorkDelegate() = default;
   virtual void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) = 0;
@@ -28,7 +28,7 @@ public:
 
   // Held weakly: a request whose delegate has gone completes silently.
   TWLNetWorkDelegate* delegate() const { return delegate_.get(); }
-  void setDelegate(TWLNetWorkDelegate* delegate) { delegate_ = WeakRef<TWLNetWorkDelegate>(delegate); }
+  void setDelegate(TWLNetWorkDelegate* delegate) { delegate_ = kit::WeakRef<TWLNetWorkDelegate>(delegate); }
 
   // True when Wi-Fi or any other connection is reachable.
   static bool isNetworkConnected();
@@ -48,7 +48,7 @@ public:
 private:
   void deliver(XRURLResponse reply, const std::string& purpose);
 
-  WeakRef<TWLNetWorkDelegate> delegate_;
+  kit::WeakRef<TWLNetWorkDelegate> delegate_;
   std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);  // completions hold it weakly
 };
 

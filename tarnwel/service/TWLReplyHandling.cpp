@@ -22,7 +22,7 @@ void TWLReplyHandling::willReceivedData(const std::optional<std::string>& respCo
   } else if (respCode == kTWLReloginCode && purpose == "UserLogin") {
     // This is the login screen: close it, then send the refused requests again. The
     // pop may end this screen, so nothing of it is touched afterwards.
-    WeakRef<TWLBaseInterface> replayVia(delegateInterface());
+    kit::WeakRef<TWLBaseInterface> replayVia(delegateInterface());
     popTopScreen();
     if (TWLBaseInterface* via = replayVia.get()) {
       via->restartPostRequest();

@@ -50,7 +50,7 @@ private:
   FakeStack& stack_;
   std::string name_;
   bool isLogin_ = false;
-  WeakRef<FakeScreen> pusher_;
+  kit::WeakRef<FakeScreen> pusher_;
 };
 
 class FakeStack final {
@@ -84,7 +84,7 @@ inline TWLBaseInterface* FakeScreen::topLoginInterface() {
 
 inline TWLBaseInterface* FakeScreen::pushLoginScreen() {
   FakeScreen& login = stack_.push("login", true);
-  login.pusher_ = WeakRef<FakeScreen>(this);
+  login.pusher_ = kit::WeakRef<FakeScreen>(this);
   ++stack_.loginScreensPushed;
   return &login.interface();
 }

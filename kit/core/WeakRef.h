@@ -5,7 +5,7 @@
 // has gone receives nothing.
 #include <memory>
 
-namespace tarnwel {
+namespace kit {
 
 class Anchored {
 public:
@@ -42,4 +42,4 @@ private:
   std::weak_ptr<const int> anchor_;
 };
 
-}  // namespace tarnwel
+}  // namespace kit
