@@ -58,24 +58,21 @@ std::optional<kit::HttpFields> TWLNetwork::handleRequestParameters(const Fields&
 void TWLNetwork::startPostRequest(const Fields& request, const std::string& purpose) {
   if (!delegate_) return;
   AppContext& context = AppContext::current();
-  std::weak_ptr<const int> alive = alive_;
 
   std::string why;
   std::optional<kit::HttpFields> parameters = handleRequestParameters(request, &why);
   if (!parameters) {
     // Fails here, alone; nothing else in flight is touched.
     context.log("error:" + why);
-    kit::dispatchToMain([this, alive, request, purpose] {
-      if (!alive.expired()) deliver(failure(request), purpose);
-    });
+    kit::dispatchToMain(whileAlive([this, request, purpose] { deliver(failure(request), purpose); }));
     return;
   }
   context.log("post requestXMLDic:" + describe(*parameters));
   context.log("real url:" + context.payment().endpoint());
 
   context.transport().post(std::move(parameters->front().second),
-                           [this, alive, request, purpose](TransportReply transportReply) {
-                             if (alive.expired() || !delegate_) return;
+                           whileAlive([this, request, purpose](TransportReply transportReply) {
+                             if (!delegate_) return;
                              AppContext& context = AppContext::current();
                              if (!transportReply.ok) {
                                context.log("error:" + transportReply.error);
@@ -96,7 +93,7 @@ void TWLNetwork::startPostRequest(const Fields& request, const std::string& purp
                              reply.text = std::move(transportReply.body);
                              reply.request = request;
                              deliver(std::move(reply), purpose);
-                           });
+                           }));
 }
 
 void TWLNetwork::deliver(XRURLResponse reply, const std::string& purpose) {

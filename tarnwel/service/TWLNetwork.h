@@ -20,7 +20,7 @@ public:
   virtual void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) = 0;
 };
 
-class TWLNetwork final {
+class TWLNetwork final : public kit::Anchored {
 public:
   TWLNetwork() = default;
   TWLNetwork(const TWLNetwork&) = delete;
@@ -49,7 +49,6 @@ private:
   void deliver(XRURLResponse reply, const std::string& purpose);
 
   kit::WeakRef<TWLNetWorkDelegate> delegate_;
-  std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);  // completions hold it weakly
 };
 
 }  // namespace tarnwel
