@@ -19,7 +19,7 @@ bool ContactsPicker::choose(const Person& person, ContactProperty property, size
     logError("contacts", "the person has no value at the chosen index");
     return false;
   }
-  return pending_.answer(alive_, ContactSelection{person, property, index, values[index].value});
+  return pending_.answer(*this, ContactSelection{person, property, index, values[index].value});
 }
 
 }  // namespace kit

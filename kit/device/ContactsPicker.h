@@ -38,7 +38,7 @@ struct ContactSelection {
   std::string value{};  // that value, as stored in the contact
 };
 
-class ContactsPicker final {
+class ContactsPicker final : public Anchored {
 public:
   using Completion = std::function<void(std::optional<ContactSelection>)>;  // nothing: cancelled
 
@@ -54,11 +54,10 @@ public:
   std::vector<PendingPresentation> pending() const;
   // False when no picker waits, or the person has no value at that index.
   bool choose(const Person& person, ContactProperty property, size_t index = 0);
-  bool cancel() { return pending_.answer(alive_, std::nullopt); }
+  bool cancel() { return pending_.answer(*this, std::nullopt); }
 
 private:
   detail::PendingList<int, std::optional<ContactSelection>> pending_;
-  detail::AliveToken alive_ = detail::makeAliveToken();
 };
 
 }  // namespace kit

@@ -117,12 +117,12 @@ bool ImagePicker::answer(PresentationId id, Image picture, std::optional<Rect> c
     media.cropRect = *region;
     media.edited = cut(picture, *region);
   }
-  return pending_.answer(alive_, id, std::move(media));
+  return pending_.answer(*this, id, std::move(media));
 }
 
-bool ImagePicker::cancel() { return pending_.answer(alive_, std::nullopt); }
+bool ImagePicker::cancel() { return pending_.answer(*this, std::nullopt); }
 
-bool ImagePicker::supplyMovie() { return pending_.answer(alive_, PickedMedia{MediaKind::Movie, {}, {}, {}}); }
+bool ImagePicker::supplyMovie() { return pending_.answer(*this, PickedMedia{MediaKind::Movie, {}, {}, {}}); }
 
 PresentationId ImageCropper::present(CropRequest request, Completion completion) {
   const Size& s = request.cropSize;
@@ -161,7 +161,7 @@ bool ImageCropper::crop(std::optional<Rect> region) {
     logError("image cropper", "refused a region that keeps nothing of the picture");
     return false;
   }
-  return pending_.answer(alive_, {CropOutcome::Cropped, cut(picture, *kept)});
+  return pending_.answer(*this, {CropOutcome::Cropped, cut(picture, *kept)});
 }
 
 }  // namespace kit

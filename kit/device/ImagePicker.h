@@ -43,7 +43,7 @@ struct PickedMedia {
   Rect cropRect{};   // editing on: the region of the original kept, in pixels
 };
 
-class ImagePicker final {
+class ImagePicker final : public Anchored {
 public:
   using Completion = std::function<void(std::optional<PickedMedia>)>;  // nothing: cancelled
 
@@ -80,7 +80,6 @@ private:
   bool libraryAvailable_ = true;
   Image scene_;
   detail::PendingList<ImagePickerOptions, std::optional<PickedMedia>> pending_;
-  detail::AliveToken alive_ = detail::makeAliveToken();
 };
 
 enum class CropOutcome { Cropped, Retake, Cancelled };
@@ -96,7 +95,7 @@ struct CropResult {
   Image picture{};  // Cropped only
 };
 
-class ImageCropper final {
+class ImageCropper final : public Anchored {
 public:
   using Completion = std::function<void(CropResult)>;
 
@@ -114,12 +113,11 @@ public:
   const CropRequest* top() const;
   // False when no cropper waits or the region keeps nothing of the picture.
   bool crop(std::optional<Rect> region = {});
-  bool retake() { return pending_.answer(alive_, {CropOutcome::Retake, {}}); }
-  bool cancel() { return pending_.answer(alive_, {CropOutcome::Cancelled, {}}); }
+  bool retake() { return pending_.answer(*this, {CropOutcome::Retake, {}}); }
+  bool cancel() { return pending_.answer(*this, {CropOutcome::Cancelled, {}}); }
 
 private:
   detail::PendingList<CropRequest, CropResult> pending_;
-  detail::AliveToken alive_ = detail::makeAliveToken();
 };
 
 // The largest region of the given shape (width / height) centred on the picture, in

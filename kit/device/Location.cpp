@@ -30,7 +30,7 @@ void LocationService::startUpdates() {
   if (status_ == LocationAuthorisation::NotDetermined) {
     ask();
   } else if (!allowed()) {
-    detail::deliverLater(alive_, [this] {
+    detail::deliverLater(*this, [this] {
       if (updating_ && !allowed() && onError) onError(LocationError::Denied);
     });
   }
@@ -57,11 +57,11 @@ void LocationService::setAuthorisation(LocationAuthorisation status) {
 void LocationService::changeStatus(LocationAuthorisation status) {
   if (status == status_) return;
   status_ = status;
-  detail::deliverLater(alive_, [this, status] {
+  detail::deliverLater(*this, [this, status] {
     if (onAuthorisationChange) onAuthorisationChange(status);
   });
   if (updating_ && (status == LocationAuthorisation::Denied || status == LocationAuthorisation::Restricted)) {
-    detail::deliverLater(alive_, [this] {
+    detail::deliverLater(*this, [this] {
       if (updating_ && !allowed() && onError) onError(LocationError::Denied);
     });
   }
@@ -79,7 +79,7 @@ bool LocationService::supply(std::vector<LocationFix> fixes) {
     if (fix.timestamp == TimePoint{}) fix.timestamp = Runtime::current().now();
   }
   if (!updating_ || !allowed()) return false;
-  detail::deliverLater(alive_, [this, fixes = std::move(fixes)] {
+  detail::deliverLater(*this, [this, fixes = std::move(fixes)] {
     // Updating may have stopped, or permission gone, since the fixes were supplied.
     if (!updating_ || !allowed()) return;
     lastFix_ = fixes.back();
@@ -90,7 +90,7 @@ bool LocationService::supply(std::vector<LocationFix> fixes) {
 
 bool LocationService::fail(LocationError error) {
   if (!updating_) return false;
-  detail::deliverLater(alive_, [this, error] {
+  detail::deliverLater(*this, [this, error] {
     if (updating_ && onError) onError(error);
   });
   return true;

@@ -28,7 +28,7 @@ struct LocationFix {
   TimePoint timestamp{};  // left at its zero value, the clock's time when supplied
 };
 
-class LocationService final {
+class LocationService final : public Anchored {
 public:
   LocationService() = default;
   LocationService(const LocationService&) = delete;
@@ -74,7 +74,6 @@ private:
   PresentationId asking_ = 0;
   PresentationId nextQuestion_ = 1;
   std::optional<LocationFix> lastFix_;
-  detail::AliveToken alive_ = detail::makeAliveToken();
 };
 
 }  // namespace kit

@@ -31,7 +31,7 @@ struct MailDraft {
 
 enum class MailResult { Cancelled, Saved, Sent, Failed };
 
-class MailComposer final {
+class MailComposer final : public Anchored {
 public:
   using Completion = std::function<void(MailResult)>;
 
@@ -49,12 +49,11 @@ public:
   void setCanSend(bool can) { canSend_ = can; }
   std::vector<PendingPresentation> pending() const;
   const MailDraft* top() const;
-  bool finish(MailResult result) { return pending_.answer(alive_, result); }
+  bool finish(MailResult result) { return pending_.answer(*this, result); }
 
 private:
   bool canSend_ = true;
   detail::PendingList<MailDraft, MailResult> pending_;
-  detail::AliveToken alive_ = detail::makeAliveToken();
 };
 
 }  // namespace kit

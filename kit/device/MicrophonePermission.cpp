@@ -10,7 +10,7 @@ void MicrophonePermission::request(Reply reply) {
   }
   if (!reply) return;
   bool granted = permission_ == RecordPermission::Granted;
-  detail::deliverLater(alive_, [reply = std::move(reply), granted] { reply(granted); });
+  detail::deliverLater(*this, [reply = std::move(reply), granted] { reply(granted); });
 }
 
 std::vector<PendingPresentation> MicrophonePermission::pending() const {
@@ -34,7 +34,7 @@ void MicrophonePermission::replyAll() {
   asking_ = 0;
   bool granted = permission_ == RecordPermission::Granted;
   for (auto& reply : std::exchange(waiting_, {}))
-    if (reply) detail::deliverLater(alive_, [reply = std::move(reply), granted] { reply(granted); });
+    if (reply) detail::deliverLater(*this, [reply = std::move(reply), granted] { reply(granted); });
 }
 
 }  // namespace kit

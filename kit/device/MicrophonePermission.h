@@ -11,7 +11,7 @@
 
 namespace kit {
 
-class MicrophonePermission final {
+class MicrophonePermission final : public Anchored {
 public:
   using Reply = std::function<void(bool granted)>;
 
@@ -39,7 +39,6 @@ private:
   PresentationId asking_ = 0;
   PresentationId nextQuestion_ = 1;
   std::vector<Reply> waiting_;
-  detail::AliveToken alive_ = detail::makeAliveToken();
 };
 
 }  // namespace kit

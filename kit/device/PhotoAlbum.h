@@ -13,7 +13,7 @@ namespace kit {
 
 enum class PhotoAlbumError { Denied, WriteFailed };
 
-class PhotoAlbum final {
+class PhotoAlbum final : public Anchored {
 public:
   using Completion = std::function<void(std::optional<PhotoAlbumError>)>;  // nothing: saved
 
@@ -31,7 +31,6 @@ public:
 private:
   std::optional<PhotoAlbumError> failure_;
   std::vector<Image> saved_;
-  detail::AliveToken alive_ = detail::makeAliveToken();
 };
 
 }  // namespace kit

@@ -19,10 +19,8 @@ const char* toString(PresentationKind kind) {
 
 namespace detail {
 
-void deliverLater(const AliveToken& alive, std::function<void()> call) {
-  Runtime::current().mainQueue().async([weak = std::weak_ptr<int>(alive), call = std::move(call)] {
-    if (weak.lock()) call();
-  });
+void deliverLater(const Anchored& service, std::function<void()> call) {
+  Runtime::current().mainQueue().async(service.whileAlive(std::move(call)));
 }
 
 }  // namespace detail

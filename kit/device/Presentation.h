@@ -4,6 +4,8 @@
 // a test or the terminal front end answers. An answer reaches the application on the
 // main queue at a later turn of the run loop, never inside the call that gave it, and
 // never once the service that took the request has gone. Main thread only.
+#include "kit/core/WeakRef.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -37,13 +39,9 @@ struct PendingPresentation {
 
 namespace detail {
 
-// Held by a service; queued deliveries keep a weak copy and run only while it lives.
-using AliveToken = std::shared_ptr<int>;
-inline AliveToken makeAliveToken() { return std::make_shared<int>(0); }
-
 // Queues the call on the main queue of the current Runtime; it runs at a later turn,
-// and only if the token's owner still exists then.
-void deliverLater(const AliveToken& alive, std::function<void()> call);
+// and only if `service` (the one that delivers) still exists then.
+void deliverLater(const Anchored& service, std::function<void()> call);
 
 // The requests a service has presented, oldest first. Answers go to the newest (the
 // one on top, as modal screens stack); the application may dismiss any of them, which
@@ -74,16 +72,16 @@ public:
   const Entry* find(PresentationId id) const { return const_cast<PendingList*>(this)->find(id); }
 
   // Takes the top request off and hands its completion the result later.
-  bool answer(const AliveToken& alive, Result result) {
+  bool answer(const Anchored& service, Result result) {
     if (entries_.empty()) return false;
-    deliver(alive, entries_.end() - 1, std::move(result));
+    deliver(service, entries_.end() - 1, std::move(result));
     return true;
   }
   // The same for the request with this id.
-  bool answer(const AliveToken& alive, PresentationId id, Result result) {
+  bool answer(const Anchored& service, PresentationId id, Result result) {
     auto it = std::find_if(entries_.begin(), entries_.end(), [id](const Entry& e) { return e.id == id; });
     if (it == entries_.end()) return false;
-    deliver(alive, it, std::move(result));
+    deliver(service, it, std::move(result));
     return true;
   }
   // Dismissed by the application: gone without an answer.
@@ -92,11 +90,11 @@ public:
   }
 
 private:
-  void deliver(const AliveToken& alive, typename std::vector<Entry>::iterator it, Result&& result) {
+  void deliver(const Anchored& service, typename std::vector<Entry>::iterator it, Result&& result) {
     Completion completion = std::move(it->completion);
     entries_.erase(it);
     if (completion)
-      deliverLater(alive, [completion = std::move(completion), result = std::move(result)] { completion(result); });
+      deliverLater(service, [completion = std::move(completion), result = std::move(result)] { completion(result); });
   }
 
   std::vector<Entry> entries_;

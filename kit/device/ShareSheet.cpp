@@ -68,10 +68,10 @@ bool ShareSheet::choose(std::string_view kind, bool completed) {
     if (activity.kind != kind) continue;
     // The application's activity does its work before the sheet reports back.
     if (activity.onPerform)
-      detail::deliverLater(alive_, [perform = activity.onPerform, items = request->items] { perform(items); });
+      detail::deliverLater(*this, [perform = activity.onPerform, items = request->items] { perform(items); });
     break;
   }
-  return pending_.answer(alive_, ShareResult{std::string(kind), completed});
+  return pending_.answer(*this, ShareResult{std::string(kind), completed});
 }
 
 }  // namespace kit

@@ -56,7 +56,7 @@ struct ShareResult {
   bool completed = false;
 };
 
-class ShareSheet final {
+class ShareSheet final : public Anchored {
 public:
   using Completion = std::function<void(ShareResult)>;
 
@@ -75,11 +75,10 @@ public:
   std::vector<std::string> offered() const;
   // False when no sheet waits or the kind is not offered.
   bool choose(std::string_view kind, bool completed = true);
-  bool cancel() { return pending_.answer(alive_, ShareResult{}); }
+  bool cancel() { return pending_.answer(*this, ShareResult{}); }
 
 private:
   detail::PendingList<ShareRequest, ShareResult> pending_;
-  detail::AliveToken alive_ = detail::makeAliveToken();
 };
 
 }  // namespace kit

@@ -43,15 +43,16 @@ ProbeReachability::~ProbeReachability() {
 void ProbeReachability::check() {
   if (probing_) return;
   probing_ = true;
-  std::weak_ptr<int> alive = alive_;
+  // The report is wrapped here, on the main thread, and runs there: whether this
+  // object still lives is read on the thread that destroys it.
+  auto report = whileAlive([this](bool reached) {
+    probing_ = false;
+    update(reached ? ReachabilityStatus::Wifi : ReachabilityStatus::None);
+  });
   Runtime::current().globalQueue().async(
-      [this, alive, host = options_.host, port = options_.port, timeout = options_.connectTimeout] {
+      [report, host = options_.host, port = options_.port, timeout = options_.connectTimeout] {
         bool reached = canConnect(host, port, timeout);
-        dispatchToMain([this, alive, reached] {
-          if (alive.expired()) return;
-          probing_ = false;
-          update(reached ? ReachabilityStatus::Wifi : ReachabilityStatus::None);
-        });
+        dispatchToMain([report, reached] { report(reached); });
       });
 }
 

@@ -6,6 +6,7 @@
 //    connection to a known host and port on a background queue; success reports
 //    wifi, failure none.
 #include "kit/core/Time.h"
+#include "kit/core/WeakRef.h"
 
 #include <chrono>
 #include <cstdint>
@@ -57,7 +58,8 @@ struct ProbeReachabilityOptions {
   Duration connectTimeout = std::chrono::seconds(3);
 };
 
-class ProbeReachability final : public Reachability {
+// Probes in flight report back only while it lives.
+class ProbeReachability final : public Reachability, public Anchored {
 public:
   using Options = ProbeReachabilityOptions;
 
@@ -76,7 +78,6 @@ public:
 
 private:
   const Options options_;
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // probes in flight hold it weakly
   std::shared_ptr<Timer> timer_;
   bool probing_ = false;
 };

@@ -33,7 +33,7 @@ UiContext::UiContext(ScreenProfile profile) : profile_(std::move(profile)) {
 }
 
 UiContext::~UiContext() {
-  alive_.reset();
+  layoutScheduled_ = true;  // views going below queue no layout
   // Screens and views go quietly (no life-cycle calls), while the context still answers.
   window_.reset();
   windows_.clear();
@@ -79,13 +79,9 @@ void UiContext::addWindow(const std::shared_ptr<Window>& window) {
 }
 
 void UiContext::scheduleLayout() {
-  if (layoutScheduled_ || !alive_ || !Runtime::exists()) return;
+  if (layoutScheduled_ || !Runtime::exists()) return;
   layoutScheduled_ = true;
-  std::weak_ptr<bool> alive = alive_;
-  Runtime::current().mainQueue().async([this, alive] {
-    if (!alive.lock()) return;
-    layoutNow();
-  });
+  Runtime::current().mainQueue().async(whileAlive([this] { layoutNow(); }));
 }
 
 void UiContext::layoutNow() {

@@ -4,6 +4,7 @@
 // what all web views share (the page-dialog handler, the URL response cache).
 // A test creates one after its kit::Runtime; the application creates one at start.
 // Exactly one exists at a time; UiContext::current() reaches it.
+#include "kit/core/WeakRef.h"
 #include "kit/ui/ScreenProfile.h"
 
 #include <memory>
@@ -15,7 +16,7 @@ class View;
 class WebPageDialogs;
 class Window;
 
-class UiContext final {
+class UiContext final : public Anchored {
 public:
   explicit UiContext(ScreenProfile profile = ScreenProfile::phone568());
   ~UiContext();
@@ -60,7 +61,6 @@ private:
   std::shared_ptr<Window> window_;
   std::weak_ptr<Window> keyWindow_;
   std::vector<std::weak_ptr<Window>> windows_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::shared_ptr<int> animations_ = std::make_shared<int>(0);
   bool layoutScheduled_ = false;
   std::shared_ptr<WebPageDialogs> webDialogs_;
