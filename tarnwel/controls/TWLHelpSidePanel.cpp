@@ -60,10 +60,8 @@ void TWLHelpSidePanel::open() {
   if (!coverView_) {
     coverView_ = kit::View::make(root->bounds());
     coverView_->setBackgroundColor(kit::Color::clear());
-    std::weak_ptr<int> alive = alive_;
-    coverView_->addGestureRecognizer(kit::TapGesture::make([this, alive](kit::TapGesture&) {
-      if (alive.lock()) coverTapped();
-    }));
+    coverView_->addGestureRecognizer(
+        kit::TapGesture::make(whileAlive([this](kit::TapGesture&) { coverTapped(); })));
   }
   root->addSubview(coverView_);
   root->setTransform(kit::Transform::scale(kTransformScale, kTransformScale));

@@ -7,6 +7,8 @@
 // taps again until the right icon closes the panel).
 //
 // Each screen owns one panel; it starts closed.
+#include "kit/core/WeakRef.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,7 +20,8 @@ class WebView;
 
 namespace tarnwel {
 
-class TWLHelpSidePanel {
+// The cover's tap recogniser may outlive the panel: it acts only while the panel lives.
+class TWLHelpSidePanel : public kit::Anchored {
 public:
   enum class CoverTap { Closes, RemovesCoverOnly };
 
@@ -59,8 +62,6 @@ private:
   std::shared_ptr<kit::WebView> webView_;
   std::shared_ptr<kit::View> coverView_;
   std::function<void(bool)> onChange_;
-  // Lets the cover's tap recogniser, which may outlive the panel, see that it is gone.
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace tarnwel

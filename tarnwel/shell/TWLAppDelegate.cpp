@@ -66,10 +66,7 @@ bool TWLAppDelegate::didFinishLaunchingWithOptions() {
   launchCover_ = kit::ImageView::make(ui.profile().bounds(), "launch_picture");
   launchCover_->setUserInteractionEnabled(true);
   window_->overlay()->addSubview(launchCover_);
-  std::weak_ptr<bool> alive = alive_;
-  launchTimer_ = kit::Timer::singleShot(kit::seconds(kTWLLaunchHoldSeconds), [this, alive] {
-    if (alive.lock()) endLaunchHold();
-  });
+  launchTimer_ = kit::Timer::singleShot(kit::seconds(kTWLLaunchHoldSeconds), whileAlive([this] { endLaunchHold(); }));
   return true;
 }
 

@@ -2,6 +2,7 @@
 // The application delegate: start-up, the one window and its one navigation stack with
 // the home screen as root, the per-tab screen stacks the bottom menu swaps, the chat
 // app's hand-back after a share, and usage analytics. One per application context.
+#include "kit/core/WeakRef.h"
 #include "tarnwel/shell/TWLChatAppLink.h"
 
 #include <functional>
@@ -45,7 +46,7 @@ public:
   virtual Place shareReturnPlace() const = 0;
 };
 
-class TWLAppDelegate final {
+class TWLAppDelegate final : public kit::Anchored {
 public:
   using ScreenStack = std::vector<std::shared_ptr<kit::Screen>>;
 
@@ -104,7 +105,6 @@ private:
   TWLChatAppLink chatApp_;
   std::shared_ptr<kit::View> launchCover_;
   std::shared_ptr<kit::Timer> launchTimer_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace tarnwel
