@@ -304,8 +304,8 @@ void JQApi::request(kit::HttpRequest http, JQApiCallback callback) {
   auto transport = transport_.lock();
   if (!transport) return;
   std::weak_ptr<JQApiShared> weak = shared;
+  // The answer comes on the main thread; the client delivers on the background queue.
   transport->send(std::move(http), [weak, key, callback = std::move(callback)](kit::HttpResponse response) mutable {
-    if (!kit::Runtime::exists()) return;
     kit::Runtime::current().globalQueue().async(
         [weak, key = std::move(key), callback = std::move(callback), response = std::move(response)] {
           complete(weak, key, callback, response);

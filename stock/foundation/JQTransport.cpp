@@ -13,12 +13,15 @@ int64_t jqAnnouncedLength(const kit::HttpResponse& response) {
   return length;
 }
 
+void jqReportWholeBody(const JQTransport::Progress& progress, const kit::HttpResponse& response) {
+  if (!progress || !response.ok() || response.body.empty()) return;
+  const auto size = static_cast<int64_t>(response.body.size());
+  progress(size, size, jqAnnouncedLength(response));
+}
+
 void JQTransport::receive(kit::HttpRequest request, Progress progress, Completion completion) {
   send(std::move(request), [progress = std::move(progress), completion = std::move(completion)](kit::HttpResponse response) {
-    if (response.ok() && !response.body.empty() && progress) {
-      const auto size = static_cast<int64_t>(response.body.size());
-      progress(size, size, jqAnnouncedLength(response));
-    }
+    jqReportWholeBody(progress, response);
     if (completion) completion(std::move(response));
   });
 }

@@ -51,11 +51,11 @@ std::string jqDescribeWebError(const kit::WebError& error) {
 
 void JQWebPageLoader::loadRequest(const kit::UrlRequest& request, Progress progress, Success success, Failure failure) {
   const unsigned serial = ++*latest_;
-  std::weak_ptr<std::atomic<unsigned>> weakLatest = latest_;
+  std::weak_ptr<unsigned> weakLatest = latest_;
   // Whether this load is still the loader's latest (and the loader still exists).
   auto current = [weakLatest, serial] {
     auto latest = weakLatest.lock();
-    return latest && latest->load() == serial;
+    return latest && *latest == serial;
   };
 
   std::optional<kit::WebError> problem = addressProblem(request.url);
@@ -73,9 +73,11 @@ void JQWebPageLoader::loadRequest(const kit::UrlRequest& request, Progress progr
   auto reportProgress = [current, progress = std::move(progress)](int64_t chunk, int64_t soFar, int64_t expected) {
     if (progress && current()) progress(chunk, soFar, expected);
   };
+  // The transport completes on the main thread, right after the last progress report;
+  // the answer is taken a turn later, after whatever that report handed to the main
+  // queue (the bar it moves), so the page or the failure comes last.
   auto finish = [current, view = webView_, url = request.url, success = std::move(success),
                  failure = std::move(failure)](kit::HttpResponse response) mutable {
-    if (!kit::Runtime::exists()) return;
     kit::dispatchToMain([current, view, url, success, failure, response = std::move(response)] {
       if (!current()) return;
       if (auto error = answerProblem(response)) {

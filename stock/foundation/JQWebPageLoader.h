@@ -12,7 +12,6 @@
 #include "kit/net/HttpResponse.h"
 #include "kit/ui/WebView.h"
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,14 +41,14 @@ public:
   JQWebPageLoader(const JQWebPageLoader&) = delete;
   JQWebPageLoader& operator=(const JQWebPageLoader&) = delete;
 
-  // Main thread. Progress comes on any thread; success and failure on the main thread,
-  // never inside this call.
+  // Main thread. Progress, success and failure come on the main thread, never inside
+  // this call.
   void loadRequest(const kit::UrlRequest& request, Progress progress, Success success, Failure failure);
 
 private:
   std::weak_ptr<kit::WebView> webView_;
   // The number of the latest load; shared with the loads' callbacks, which hold it weakly.
-  std::shared_ptr<std::atomic<unsigned>> latest_ = std::make_shared<std::atomic<unsigned>>(0);
+  std::shared_ptr<unsigned> latest_ = std::make_shared<unsigned>(0);
 };
 
 // An error as one line: Error Domain=<domain> Code=<code> "<description>".

@@ -113,6 +113,7 @@ TEST_F(FacadeTest, ToastIsOnlyTouchedOnTheMainQueueAndNotShownTwice) {
   ASSERT_TRUE(configure());
   transport->answer("GET", "/user/profile", ScriptedTransport::failure("TOKEN_INVALID", "登录已过期"));
   JQApi().get("/user/profile", JQApiRequest::newBuilder().defaultEnv().build(), {});
+  runtime.mainQueue().drain();  // the transport's answer, handed to the delivering queue
   runtime.globalQueue().drain();
   EXPECT_EQ(facade.toastText(), "") << "the delivering queue leaves the toast alone";
   runtime.drain();

@@ -191,6 +191,7 @@ TEST_F(ApiClient, DeliveryRacesRegistrationAndShutdownSafely) {
   transport->answer("GET", "/stocks", ScriptedTransport::ok());
   std::atomic<int> delivered{0};
   for (int i = 0; i < 300; ++i) JQApi().get("/stocks", request(), [&](const JQApiResponse&) { ++delivered; });
+  runtime.mainQueue().drain();  // the transport's answers, handed to the delivering queue
   std::thread worker([&] { runtime.globalQueue().drain(); });
   for (int i = 0; i < 300; ++i) {
     JQApi::registerGlobalApiCallback([](const JQApiResponse&) {});

@@ -165,7 +165,8 @@ TEST_F(StockDatabase, FavouritesMarkedDuringARefillAreKept) {
   transport->answer("GET", "/stocks", ScriptedTransport::ok({{"items", many}}));
   refill();
   runtime.advance(24h);
-  db().syncStockDatabase();  // answered at once; the writing waits on the background queue
+  db().syncStockDatabase();
+  runtime.mainQueue().drain();  // answered; the writing waits on the background queue
 
   std::atomic<bool> done{false};
   std::thread refiller([&] {

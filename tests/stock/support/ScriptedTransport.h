@@ -2,9 +2,12 @@
 // A partner API at the transport seam for tests: records every request with its envelope
 // decoded (query or body, Base64 data parsed) and answers from a script of handlers by
 // method and path. A request without a handler, or whose handler gives no reply, stays
-// pending until the test replies to it (after sending its body in chunks, if it likes). Answers are handed over inside send(); the API
-// client then delivers them on its background queue.
+// pending until the test replies to it (after sending its body in chunks, if it likes).
+// Scripted answers arrive on the main queue, never inside send() or receive() (run them
+// with runtime.drain()); a pending request's chunks and answer arrive inside
+// progressPending() and replyPending(), which the test calls on the main thread.
 #include "kit/core/Json.h"
+#include "kit/core/Runtime.h"
 #include "kit/core/Text.h"
 #include "stock/foundation/JQTransport.h"
 
@@ -82,11 +85,11 @@ public:
         return;
       }
     }
-    if (progress && reply->ok() && !reply->body.empty()) {
-      const auto size = static_cast<int64_t>(reply->body.size());
-      progress(size, size, jqAnnouncedLength(*reply));
-    }
-    completion(std::move(*reply));
+    kit::dispatchToMain([progress = std::move(progress), completion = std::move(completion),
+                         reply = std::move(*reply)]() mutable {
+      jqReportWholeBody(progress, reply);
+      completion(std::move(reply));
+    });
   }
 
   std::vector<RecordedRequest> requests() const {
@@ -119,7 +122,7 @@ public:
   }
   // Another chunk of the body of the oldest pending request of the method and path
   // arrives, of the bytes expected (-1: the server gave no length); false if there is
-  // none. Any thread.
+  // none.
   bool progressPending(const std::string& method, const std::string& path, int64_t bytes, int64_t expected) {
     Progress progress;
     int64_t soFar = 0;
