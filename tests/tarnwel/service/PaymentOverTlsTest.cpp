@@ -3,6 +3,7 @@
 
 #include "../support/TestApp.h"
 #include "FakeScreens.h"
+#include "tarnwel/service/HttpPaymentTransport.h"
 #include "tarnwel/tools/TWLTool.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@ using testing::ReceivedRequest;
 using testing::TestApp;
 using testing::TestAppOptions;
 using testing::testKeys;
+using testing::testPayment;
 
 constexpr const char* kReply =
     "<VxPay application=\"UserInfoQuery.Rsp\" respCode=\"0000\" respDesc=\"查询成功\">"
@@ -144,6 +146,28 @@ TEST(PaymentOverTlsTest, FailuresOfTheWireReachTheScreenAsFailures) {
     EXPECT_FALSE(screen.replies[0].status);
     EXPECT_EQ(server.code(), "");  // nothing was read by the server
   }
+}
+
+// The delivery rule of every payment transport, kept by the HTTPS one: exactly one
+// completion, on the main thread, never inside post().
+TEST(PaymentOverTlsTest, TheTransportCompletesOnceOnTheMainThreadNeverInsidePost) {
+  FixedReplyServer server("server.pem", "server.key");
+  TestApp app(overHttps(server.port()));
+  PaymentSettings settings = testPayment();
+  settings.port = server.port();
+  HttpPaymentTransport transport(settings.endpoint(), settings.caBundle);
+  std::vector<TransportReply> replies;
+  bool offMain = false;
+  transport.post("not an envelope", [&](TransportReply reply) {
+    offMain = offMain || !app.runtime.runLoop().isMainThread();
+    replies.push_back(std::move(reply));
+  });
+  EXPECT_TRUE(replies.empty()) << "nothing inside post()";
+  ASSERT_TRUE(waitFor(app, [&] { return !replies.empty(); }));
+  app.drain();
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0].status, 400) << "the server's answer to what is no envelope";
+  EXPECT_FALSE(offMain);
 }
 
 // Against the payment simulator: login, a query with the new session, then a session
