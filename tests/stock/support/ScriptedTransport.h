@@ -5,7 +5,7 @@
 // pending until the test replies to it (after sending its body in chunks, if it likes). Answers are handed over inside send(); the API
 // client then delivers them on its background queue.
 #include "kit/core/Json.h"
-#include "kit/core/Text.h"
+#include "kit/core/Encoding.h"
 #include "stock/foundation/JQTransport.h"
 
 #include <openssl/evp.h>
