@@ -1,7 +1,8 @@
 #include "kit/ble/BleTypes.h"
 
+#include "kit/core/Encoding.h"
+
 #include <algorithm>
-#include <cstdio>
 
 namespace kit {
 
@@ -9,13 +10,6 @@ namespace {
 // 00000000-0000-1000-8000-00805F9B34FB
 constexpr std::array<uint8_t, 16> kBase{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
                                         0x80, 0x00, 0x00, 0x80, 0x5F, 0x9B, 0x34, 0xFB};
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 }  // namespace
 
 BleUuid::BleUuid(std::string_view text) {
@@ -33,7 +27,7 @@ std::optional<BleUuid> BleUuid::parse(std::string_view text) {
   if (text.size() == 4 || text.size() == 8) {
     uint32_t value = 0;
     for (char c : text) {
-      int v = hexValue(c);
+      int v = hexDigitValue(c);
       if (v < 0) return std::nullopt;
       value = value << 4 | uint32_t(v);
     }
@@ -48,7 +42,7 @@ std::optional<BleUuid> BleUuid::parse(std::string_view text) {
       ++i;
       continue;
     }
-    int hi = hexValue(text[i]), lo = hexValue(text[i + 1]);
+    int hi = hexDigitValue(text[i]), lo = hexDigitValue(text[i + 1]);
     if (hi < 0 || lo < 0) return std::nullopt;
     u.bytes_[out++] = uint8_t(hi << 4 | lo);
     i += 2;
@@ -57,16 +51,9 @@ std::optional<BleUuid> BleUuid::parse(std::string_view text) {
 }
 
 std::string BleUuid::text() const {
-  char buffer[40];
   bool onBase = std::equal(bytes_.begin() + 4, bytes_.end(), kBase.begin() + 4) && bytes_[0] == 0 && bytes_[1] == 0;
-  if (onBase) {
-    std::snprintf(buffer, sizeof buffer, "%02X%02X", bytes_[2], bytes_[3]);
-    return buffer;
-  }
-  const auto& b = bytes_;
-  std::snprintf(buffer, sizeof buffer, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", b[0],
-                b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
-  return buffer;
+  if (onBase) return hexUpper(std::span<const uint8_t>(bytes_).subspan(2, 2));
+  return uuidHex(bytes_);
 }
 
 const char* toText(CentralState state) {

@@ -108,13 +108,6 @@ std::optional<std::string> convert(std::string_view input, const char* to, const
   return out;
 }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 bool isWhitespace(char32_t cp) {
   switch (cp) {
     case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
@@ -210,42 +203,6 @@ std::optional<std::string> gb18030ToUtf8(std::string_view gb18030) { return conv
 std::optional<std::string> utf8ToGb18030(std::string_view utf8) {
   if (!isValidUtf8(utf8)) return std::nullopt;
   return convert(utf8, "GB18030", "UTF-8");
-}
-
-std::string percentEncode(std::string_view text, std::string_view unescaped) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size() * 3);
-  for (char c : text) {
-    auto b = static_cast<unsigned char>(c);
-    if (b < 0x80 && unescaped.find(c) != std::string_view::npos) {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[b >> 4];
-      out += kHex[b & 0x0F];
-    }
-  }
-  return out;
-}
-
-std::optional<std::string> percentDecode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      out += text[i];
-      continue;
-    }
-    if (i + 2 >= text.size()) return std::nullopt;
-    int high = hexValue(text[i + 1]);
-    int low = hexValue(text[i + 2]);
-    if (high < 0 || low < 0) return std::nullopt;
-    out += static_cast<char>(high * 16 + low);
-    i += 2;
-  }
-  if (!isValidUtf8(out)) return std::nullopt;
-  return out;
 }
 
 bool isCjkIdeograph(char32_t cp) {

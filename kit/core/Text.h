@@ -37,23 +37,6 @@ std::optional<std::string> utf16ToUtf8(std::u16string_view utf16);
 std::optional<std::string> gb18030ToUtf8(std::string_view gb18030);
 std::optional<std::string> utf8ToGb18030(std::string_view utf8);
 
-// Percent-encoding of UTF-8 bytes: bytes found in `unescaped` (ASCII characters) stay
-// as they are; every other byte becomes "%" and two upper-case hexadecimal digits.
-std::string percentEncode(std::string_view text, std::string_view unescaped);
-// Letters, digits and "-._~": what a URL component may hold unescaped.
-inline constexpr std::string_view kUrlUnreserved =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
-// What may stand unescaped in a URL query and in a URL path.
-inline constexpr std::string_view kUrlQueryAllowed =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~!$&'()*+,;=:@/?";
-inline constexpr std::string_view kUrlPathAllowed =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~!$&'()*+,;=:@/";
-// Encodes everything but the unreserved characters.
-inline std::string percentEncodeComponent(std::string_view text) { return percentEncode(text, kUrlUnreserved); }
-// Replaces every "%XX" escape ("+" stays "+"). Nothing when an escape is malformed
-// or the decoded bytes are not valid UTF-8.
-std::optional<std::string> percentDecode(std::string_view text);
-
 // CJK unified and compatibility ideographs (the Han characters of Chinese text).
 bool isCjkIdeograph(char32_t codepoint);
 bool containsCjkIdeograph(std::string_view utf8);

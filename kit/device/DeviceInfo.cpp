@@ -2,6 +2,7 @@
 
 #include "kit/core/Bundle.h"
 #include "kit/core/Defaults.h"
+#include "kit/core/Encoding.h"
 #include "kit/core/Log.h"
 #include "kit/core/Runtime.h"
 
@@ -13,14 +14,7 @@ std::string uuidText(Random& random) {
   auto bytes = random.bytes(16);
   bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0f) | 0x40);  // version 4
   bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3f) | 0x80);  // the standard variant
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string text;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
-    text += kHex[bytes[i] >> 4];
-    text += kHex[bytes[i] & 0x0f];
-  }
-  return text;
+  return uuidHex(std::span<const uint8_t, 16>(bytes.data(), 16));
 }
 
 bool isUuidText(const std::string& text) {
@@ -29,7 +23,7 @@ bool isUuidText(const std::string& text) {
     char c = text[i];
     if (i == 8 || i == 13 || i == 18 || i == 23) {
       if (c != '-') return false;
-    } else if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'))) {
+    } else if (hexDigitValue(c) < 0) {
       return false;
     }
   }

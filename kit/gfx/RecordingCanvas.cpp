@@ -1,5 +1,7 @@
 #include "kit/gfx/RecordingCanvas.h"
 
+#include "kit/core/Encoding.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -28,9 +30,8 @@ std::string rect(const Rect& r) {
 
 std::string color(const Color& c) {
   Pixel p = Pixel::from(c);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "#%02x%02x%02x%02x", p.red, p.green, p.blue, p.alpha);
-  return buf;
+  const uint8_t channels[] = {p.red, p.green, p.blue, p.alpha};
+  return "#" + hexLower(std::span<const uint8_t>(channels));
 }
 
 std::string element(const PathElement& e) {

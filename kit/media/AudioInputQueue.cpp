@@ -7,71 +7,45 @@
 
 namespace kit {
 
-namespace {
-constexpr size_t kMaxBufferSeconds = 60;
-constexpr size_t kDefaultPeriodFrames = 1024;
-}  // namespace
-
 std::shared_ptr<AudioInputQueue> AudioInputQueue::create(const AudioFormat& format, AudioStatus* status) {
-  auto session = AudioSession::current();
-  AudioStatus result = !session ? AudioStatus::NoSession
-                       : !format.isSupported() ? AudioStatus::UnsupportedFormat
-                                               : AudioStatus::Ok;
-  if (status) *status = result;
-  if (result != AudioStatus::Ok) return nullptr;
+  auto session = AudioBufferPump::sessionFor(format, status);
+  if (!session) return nullptr;
   return std::shared_ptr<AudioInputQueue>(new AudioInputQueue(format, session));
 }
 
 AudioInputQueue::AudioInputQueue(const AudioFormat& format, std::weak_ptr<AudioSession> session)
-    : format_(format),
-      session_(std::move(session)),
-      loop_(Runtime::current().runLoop()),
-      callbacks_(Runtime::current().serialQueue("kit.audio.input")) {}
+    : pump_(format, std::move(session), "kit.audio.input") {}
 
 AudioInputQueue::~AudioInputQueue() { dispose(); }
 
-void AudioInputQueue::onMain(std::function<void()> task) {
-  if (loop_.isMainThread())
-    task();
-  else
-    loop_.post(std::move(task));
-}
-
 AudioBuffer* AudioInputQueue::allocateBuffer(size_t frames) {
-  if (frames == 0 || frames > kMaxBufferSeconds * size_t(format_.sampleRate)) return nullptr;
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(pump_.mutex());
   if (phase_ == Phase::Disposed) return nullptr;
-  buffers_.push_back(std::make_shared<AudioBuffer>(frames));
-  return buffers_.back().get();
+  return pump_.allocateLocked(frames);
 }
 
 AudioStatus AudioInputQueue::enqueue(AudioBuffer& buffer) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(pump_.mutex());
   if (phase_ == Phase::Disposed) return AudioStatus::Disposed;
-  auto owned = std::find_if(buffers_.begin(), buffers_.end(), [&](auto& b) { return b.get() == &buffer; });
-  if (owned == buffers_.end()) return AudioStatus::BadBuffer;
-  if (std::any_of(queued_.begin(), queued_.end(), [&](auto& b) { return b.get() == &buffer; }))
-    return AudioStatus::BufferBusy;
-  queued_.push_back(*owned);
-  return AudioStatus::Ok;
+  return pump_.enqueueLocked(buffer);
 }
 
 AudioStatus AudioInputQueue::start() {
-  auto session = session_.lock();
+  auto session = pump_.session();
   if (!session) return AudioStatus::NoSession;
   auto category = session->category();
   if (category != AudioCategory::Record && category != AudioCategory::PlayAndRecord) return AudioStatus::CategoryForbids;
   uint64_t generation;
   {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(pump_.mutex());
     if (phase_ == Phase::Disposed) return AudioStatus::Disposed;
     if (phase_ == Phase::Running) return AudioStatus::Ok;
     phase_ = Phase::Running;
-    recordStart_ = loop_.now();
+    recordStart_ = pump_.loop().now();
     recorded_ = 0;
     generation = ++generation_;
   }
-  onMain([weak = weak_from_this(), generation] {
+  pump_.onMain([weak = weak_from_this(), generation] {
     if (auto self = weak.lock()) self->begin(generation);
   });
   return AudioStatus::Ok;
@@ -80,46 +54,39 @@ AudioStatus AudioInputQueue::start() {
 void AudioInputQueue::begin(uint64_t generation) {
   Duration period;
   {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(pump_.mutex());
     if (generation != generation_ || phase_ != Phase::Running) return;
-    period = periodLocked();
+    period = pump_.periodLocked();
   }
-  dropTimer();
-  timer_ = Timer::repeating<AudioInputQueue>(period, weak_from_this(),
-                                             [generation](AudioInputQueue& q) { q.tick(generation); });
+  pump_.startTimer<AudioInputQueue>(period, weak_from_this(),
+                                    [generation](AudioInputQueue& q) { q.tick(generation); });
 }
 
 TimePoint AudioInputQueue::timeOfLocked(uint64_t frame) const {
-  return recordStart_ + Duration(int64_t((frame * 1'000'000 + uint64_t(format_.sampleRate) / 2) / uint64_t(format_.sampleRate)));
+  const auto rate = uint64_t(pump_.format().sampleRate);
+  return recordStart_ + Duration(int64_t((frame * 1'000'000 + rate / 2) / rate));
 }
 
 uint64_t AudioInputQueue::framesDueLocked(TimePoint now) const {
   if (now <= recordStart_) return 0;
   auto us = uint64_t((now - recordStart_).count());
-  return us * uint64_t(format_.sampleRate) / 1'000'000;
-}
-
-Duration AudioInputQueue::periodLocked() const {
-  size_t longest = 0;
-  for (auto& b : buffers_) longest = std::max(longest, b->capacity());
-  if (longest == 0) longest = kDefaultPeriodFrames;
-  // Rounded up, so every tick finds at least one buffer's time passed.
-  return Duration(int64_t((longest * 1'000'000 + uint64_t(format_.sampleRate) - 1) / uint64_t(format_.sampleRate)));
+  return us * uint64_t(pump_.format().sampleRate) / 1'000'000;
 }
 
 void AudioInputQueue::tick(uint64_t generation) {
   std::vector<Fill> fills;
   {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(pump_.mutex());
     if (generation != generation_ || phase_ != Phase::Running) return;
-    uint64_t due = framesDueLocked(loop_.now());
-    while (!queued_.empty() && due >= recorded_ + queued_.front()->capacity()) {
-      size_t frames = queued_.front()->capacity();
-      fills.push_back({std::move(queued_.front()), timeOfLocked(recorded_), recorded_, frames});
-      queued_.pop_front();
+    auto& queued = pump_.queuedLocked();
+    uint64_t due = framesDueLocked(pump_.loop().now());
+    while (!queued.empty() && due >= recorded_ + queued.front()->capacity()) {
+      size_t frames = queued.front()->capacity();
+      fills.push_back({std::move(queued.front()), timeOfLocked(recorded_), recorded_, frames});
+      queued.pop_front();
       recorded_ += frames;
     }
-    if (queued_.empty() && due > recorded_) {
+    if (queued.empty() && due > recorded_) {
       // Nothing to record into: this stretch is lost, but it still passes.
       fills.push_back({nullptr, timeOfLocked(recorded_), recorded_, size_t(due - recorded_)});
       recorded_ = due;
@@ -129,7 +96,7 @@ void AudioInputQueue::tick(uint64_t generation) {
 }
 
 void AudioInputQueue::record(std::vector<Fill> fills) {
-  auto session = session_.lock();
+  auto session = pump_.session();
   std::vector<int16_t> lost;
   for (auto& fill : fills) {
     std::span<int16_t> out;
@@ -140,50 +107,45 @@ void AudioInputQueue::record(std::vector<Fill> fills) {
       out = lost;
     }
     if (session && fill.frames > 0)
-      session->jack().fillRecorded(fill.at, out, format_.sampleRate, fill.recordedBefore);
+      session->jack().fillRecorded(fill.at, out, pump_.format().sampleRate, fill.recordedBefore);
     else
       std::fill(out.begin(), out.end(), int16_t(0));
     if (!fill.buffer) continue;
     fill.buffer->setFrameCount(fill.frames);
-    callbacks_->async([weak = weak_from_this(), buffer = fill.buffer, at = fill.at, frames = fill.frames] {
-      auto self = weak.lock();
-      if (!self || self->isDisposed() || !self->onBufferRecorded) return;
-      self->onBufferRecorded(*self, *buffer, at, frames);
-    });
+    pump_.handBack<AudioInputQueue>(weak_from_this(),
+                                    [buffer = fill.buffer, at = fill.at, frames = fill.frames](AudioInputQueue& q) {
+                                      if (q.onBufferRecorded) q.onBufferRecorded(q, *buffer, at, frames);
+                                    });
   }
-}
-
-void AudioInputQueue::dropTimer() {
-  if (timer_) timer_->invalidate();
-  timer_.reset();
 }
 
 AudioStatus AudioInputQueue::stop(AudioStop mode) {
   std::vector<Fill> fills;
   {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(pump_.mutex());
     if (phase_ == Phase::Disposed) return AudioStatus::Disposed;
     if (phase_ == Phase::Running) {
+      auto& queued = pump_.queuedLocked();
       TimePoint at = timeOfLocked(recorded_);
-      if (mode == AudioStop::Deferred && !queued_.empty()) {
-        uint64_t due = framesDueLocked(loop_.now());
-        size_t frames = size_t(std::min<uint64_t>(due - std::min(due, recorded_), queued_.front()->capacity()));
-        fills.push_back({std::move(queued_.front()), at, recorded_, frames});
-        queued_.pop_front();
+      if (mode == AudioStop::Deferred && !queued.empty()) {
+        uint64_t due = framesDueLocked(pump_.loop().now());
+        size_t frames = size_t(std::min<uint64_t>(due - std::min(due, recorded_), queued.front()->capacity()));
+        fills.push_back({std::move(queued.front()), at, recorded_, frames});
+        queued.pop_front();
         recorded_ += frames;
         at = timeOfLocked(recorded_);
       }
-      for (auto& buffer : queued_) fills.push_back({std::move(buffer), at, recorded_, 0});
-      queued_.clear();
+      for (auto& buffer : queued) fills.push_back({std::move(buffer), at, recorded_, 0});
+      queued.clear();
     }
     phase_ = Phase::Idle;
     ++generation_;
   }
   // The device is heard on the main thread only.
-  onMain([weak = weak_from_this(), fills = std::move(fills)]() mutable {
+  pump_.onMain([weak = weak_from_this(), fills = std::move(fills)]() mutable {
     auto self = weak.lock();
     if (!self) return;
-    self->dropTimer();
+    self->pump_.stopTimer();
     self->record(std::move(fills));
   });
   return AudioStatus::Ok;
@@ -191,31 +153,23 @@ AudioStatus AudioInputQueue::stop(AudioStop mode) {
 
 void AudioInputQueue::dispose() {
   {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(pump_.mutex());
     if (phase_ == Phase::Disposed) return;
     phase_ = Phase::Disposed;
     ++generation_;
-    queued_.clear();
-    buffers_.clear();
+    pump_.releaseLocked();
   }
-  onMain([weak = weak_from_this()] {
-    if (auto self = weak.lock()) self->dropTimer();
-  });
+  pump_.stopTimerOnMain(weak_from_this());
 }
 
 bool AudioInputQueue::isRunning() const {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(pump_.mutex());
   return phase_ == Phase::Running;
 }
 
 bool AudioInputQueue::isDisposed() const {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(pump_.mutex());
   return phase_ == Phase::Disposed;
-}
-
-Duration AudioInputQueue::bufferPeriod() const {
-  std::lock_guard lock(mutex_);
-  return periodLocked();
 }
 
 }  // namespace kit

@@ -8,21 +8,13 @@
 // order. Time that passes while no buffer is queued is lost, as on a phone.
 // `onBufferRecorded` runs on the queue's own serial dispatch queue, so on the virtual
 // clock Runtime::advance runs it right after the tick.
-#include "kit/core/DispatchQueue.h"
-#include "kit/core/RunLoop.h"
-#include "kit/core/Time.h"
-#include "kit/core/Timer.h"
-#include "kit/media/AudioFormat.h"
+#include "kit/media/AudioBufferPump.h"
 
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace kit {
-
-class AudioSession;
 
 class AudioInputQueue final : public std::enable_shared_from_this<AudioInputQueue> {
 public:
@@ -33,7 +25,7 @@ public:
   AudioInputQueue(const AudioInputQueue&) = delete;
   AudioInputQueue& operator=(const AudioInputQueue&) = delete;
 
-  const AudioFormat& format() const { return format_; }
+  const AudioFormat& format() const { return pump_.format(); }
   // A buffer of `frames` frames owned by the queue; nothing for 0 frames, more than
   // a minute of sound, or a disposed queue.
   AudioBuffer* allocateBuffer(size_t frames);
@@ -49,7 +41,7 @@ public:
   bool isRunning() const;
   bool isDisposed() const;
   // The timer's period: the longest buffer's duration.
-  Duration bufferPeriod() const;
+  Duration bufferPeriod() const { return pump_.period(); }
 
   // A buffer has been recorded: `packets` frames (one sample each) from `start` on.
   // Set before start().
@@ -65,29 +57,19 @@ private:
   };
 
   AudioInputQueue(const AudioFormat& format, std::weak_ptr<AudioSession> session);
-  void onMain(std::function<void()> task);
   void begin(uint64_t generation);
   void tick(uint64_t generation);
-  void dropTimer();
   TimePoint timeOfLocked(uint64_t frame) const;
   uint64_t framesDueLocked(TimePoint now) const;
-  Duration periodLocked() const;
   // Fills and hands back, outside the lock.
   void record(std::vector<Fill> fills);
 
-  const AudioFormat format_;
-  const std::weak_ptr<AudioSession> session_;
-  RunLoop& loop_;
-  std::shared_ptr<DispatchQueue> callbacks_;
-
-  mutable std::mutex mutex_;
+  AudioBufferPump pump_;
+  // Under the pump's mutex.
   Phase phase_ = Phase::Idle;
   uint64_t generation_ = 0;
-  std::vector<std::shared_ptr<AudioBuffer>> buffers_;
-  std::deque<std::shared_ptr<AudioBuffer>> queued_;
   TimePoint recordStart_;
   uint64_t recorded_ = 0;  // frames since start()
-  std::shared_ptr<Timer> timer_;  // main thread only
 };
 
 }  // namespace kit

@@ -8,21 +8,13 @@
 // A buffer lasts its frame count at the queue's rate and reaches the device when it
 // starts. `onBufferPlayed` runs on the queue's own serial dispatch queue, so on the
 // virtual clock Runtime::advance runs it right after the tick.
-#include "kit/core/DispatchQueue.h"
-#include "kit/core/RunLoop.h"
-#include "kit/core/Time.h"
-#include "kit/core/Timer.h"
-#include "kit/media/AudioFormat.h"
+#include "kit/media/AudioBufferPump.h"
 
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace kit {
-
-class AudioSession;
 
 class AudioOutputQueue final : public std::enable_shared_from_this<AudioOutputQueue> {
 public:
@@ -33,7 +25,7 @@ public:
   AudioOutputQueue(const AudioOutputQueue&) = delete;
   AudioOutputQueue& operator=(const AudioOutputQueue&) = delete;
 
-  const AudioFormat& format() const { return format_; }
+  const AudioFormat& format() const { return pump_.format(); }
   // A buffer of `frames` frames owned by the queue; nothing for 0 frames, more than
   // a minute of sound, or a disposed queue.
   AudioBuffer* allocateBuffer(size_t frames);
@@ -56,7 +48,7 @@ public:
   void setVolume(float volume);
   float volume() const;
   // The timer's period: the longest buffer's duration.
-  Duration bufferPeriod() const;
+  Duration bufferPeriod() const { return pump_.period(); }
 
   // A buffer has been played and is the application's again. Set before start().
   std::function<void(AudioOutputQueue&, AudioBuffer&)> onBufferPlayed;
@@ -70,27 +62,18 @@ private:
   };
 
   AudioOutputQueue(const AudioFormat& format, std::weak_ptr<AudioSession> session);
-  void onMain(std::function<void()> task);
   void begin(uint64_t generation);
   void tick(uint64_t generation);
-  void dropTimer();
   // Under the lock: takes the next queued buffer as the one playing, from `at` on.
   bool startNextLocked(TimePoint at, std::vector<Started>& started);
   void deliver(const std::vector<Started>& started);
   void handBack(std::vector<std::shared_ptr<AudioBuffer>> buffers);
   TimePoint playEndLocked() const;
-  Duration periodLocked() const;
 
-  const AudioFormat format_;
-  const std::weak_ptr<AudioSession> session_;
-  RunLoop& loop_;
-  std::shared_ptr<DispatchQueue> callbacks_;
-
-  mutable std::mutex mutex_;
+  AudioBufferPump pump_;
+  // Under the pump's mutex.
   Phase phase_ = Phase::Idle;
   uint64_t generation_ = 0;
-  std::vector<std::shared_ptr<AudioBuffer>> buffers_;
-  std::deque<std::shared_ptr<AudioBuffer>> queued_;
   std::shared_ptr<AudioBuffer> playing_;
   // Playback runs in segments of back-to-back buffers; a segment starts at start()
   // or after the queue ran dry.
@@ -99,7 +82,6 @@ private:
   size_t playBeforeStop_ = 0;   // buffers still to start before a deferred stop ends
   TimePoint pausedAt_;
   float volume_ = 1.0f;
-  std::shared_ptr<Timer> timer_;  // main thread only
 };
 
 }  // namespace kit

@@ -3,6 +3,7 @@
 // Form posts are built from ordered key/value pairs with every byte outside the
 // unreserved set percent-encoded, so '+', '&', '=' and non-ASCII text in a value
 // reach the server as they were given.
+#include "kit/core/Encoding.h"
 #include "kit/core/Time.h"
 
 #include <optional>
@@ -36,8 +37,6 @@ struct HttpRequest {
   std::optional<std::string> headerValue(std::string_view name) const;
 };
 
-// Percent-encodes every byte except A-Z a-z 0-9 - . _ ~ (a space becomes %20).
-std::string percentEncode(std::string_view text);
 // application/x-www-form-urlencoded: key=value pairs joined by '&', both sides encoded.
 std::string formEncode(const HttpFields& fields);
 

@@ -7,7 +7,6 @@
 #include "reader/HexText.h"
 
 #include <cctype>
-#include <cstdio>
 
 namespace reader {
 
@@ -32,11 +31,7 @@ std::shared_ptr<CSwiperDelegate> CSwiper::delegate() const {
   return delegate_.lock();
 }
 
-std::string CSwiper::hexValue(int value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02x", value & 0xFF);
-  return text;
-}
+std::string CSwiper::hexValue(int value) { return hexNumber(static_cast<std::uint64_t>(value & 0xFF)); }
 
 std::string CSwiper::hexValue(Bytes bytes) { return hexLower(bytes); }
 

@@ -35,12 +35,6 @@ constexpr int kPageSeconds = 6;
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-std::string hex2(std::size_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%02zx", value);
-  return text;
-}
-
 kit::Defaults& defaults() { return kit::Runtime::current().defaults(); }
 
 std::vector<std::string> stringList(const std::string& key) {
@@ -466,15 +460,15 @@ void CZidizBlueToothSwiper::cardData(const ResultRecord& res) {
     finish([&record](CSwiperDelegate& d) { d.onSwipeCardCompleted(record, "", "00", ""); });
     return;
   }
-  auto field = [](Bytes b) { return hex2(b.size()) + hexLower(b); };
+  auto field = [](Bytes b) { return hexNumber(b.size()) + hexLower(b); };
   std::string body = "1F" + field(valid(res.cardPlaintext, res.cardPlaintextLen)) +
-                     hex2(std::size_t(std::max(0, res.trackEncryptionLen) + std::max(0, res.randLen))) +
+                     hexNumber(std::size_t(std::max(0, res.trackEncryptionLen) + std::max(0, res.randLen))) +
                      hexLower(valid(res.trackEncryption, res.trackEncryptionLen)) +
                      hexLower(valid(res.rand, res.randLen)) + field(valid(res.pinEncryption, res.pinEncryptionLen)) +
                      field(valid(res.psamno, res.psamnoLen)) + field(valid(res.hardSerialNo, res.hardSerialNoLen)) +
                      field(valid(res.mac, res.macLen));
   body = upperCase(body);
-  std::string cardInfo = "FE0000" + hex2(body.size() / 2) + body;
+  std::string cardInfo = "FE0000" + hexNumber(body.size() / 2) + body;
   std::string typeText = "1" + std::to_string(intValue(cardType));
   finish([&](CSwiperDelegate& d) { d.onSwipeCardCompleted(cardInfo, icData, typeText, serialNum); });
 }
@@ -492,9 +486,8 @@ void CZidizBlueToothSwiper::onDecodeCompleted(const std::string&, const std::str
     return;
   }
   const bool mini = storedReaderKind() == 12;
-  const std::string cardHex = hexLower(Bytes(reinterpret_cast<const std::uint8_t*>(cardNumber.data()), cardNumber.size()));
-  const std::string expiryHex =
-      hexLower(Bytes(reinterpret_cast<const std::uint8_t*>(expiryDate.data()), expiryDate.size()));
+  const std::string cardHex = hexLower(cardNumber);
+  const std::string expiryHex = hexLower(expiryDate);
   std::string typeText = std::string(isICSwiper() ? "1" : "0") + std::to_string(cardType);
   std::string serial = zeroPadded(cardserial, 3);
   std::string emv = emvDataInfo;
@@ -505,10 +498,11 @@ void CZidizBlueToothSwiper::onDecodeCompleted(const std::string&, const std::str
     emv.clear();
     serial.clear();
   }
-  std::string tracks = hex2(std::size_t(track1Length)) + hex2(std::size_t(track2Length)) +
-                       hex2(std::size_t(track3Length)) + hex2(randomNumber.size() / 2) + hex2(ksn.size() / 2) +
-                       hex2(cardHex.size() / 2) + encTracks + randomNumber + ksn + cardHex + expiryHex + upperCase(mac);
-  std::string cardInfo = "FF0000" + hex2(tracks.size() / 2) + tracks;
+  std::string tracks = hexNumber(std::size_t(track1Length)) + hexNumber(std::size_t(track2Length)) +
+                       hexNumber(std::size_t(track3Length)) + hexNumber(randomNumber.size() / 2) +
+                       hexNumber(ksn.size() / 2) + hexNumber(cardHex.size() / 2) + encTracks + randomNumber + ksn +
+                       cardHex + expiryHex + upperCase(mac);
+  std::string cardInfo = "FF0000" + hexNumber(tracks.size() / 2) + tracks;
   if (mode == kReadModePayment) {
     if (mini) {
       finish([&](CSwiperDelegate& d) { d.onSwipeCardCompleted(cardInfo, emv, typeText, serial); });

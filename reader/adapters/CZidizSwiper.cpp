@@ -123,9 +123,8 @@ void CZidizSwiper::onDecodeCompleted(const std::string&, const std::string& ksn,
     if (receiver) receiver->onSwipeCardCompleted(cardNumber);
     return;
   }
-  const std::string cardHex = hexLower(Bytes(reinterpret_cast<const std::uint8_t*>(cardNumber.data()), cardNumber.size()));
-  const std::string expiryHex =
-      hexLower(Bytes(reinterpret_cast<const std::uint8_t*>(expiryDate.data()), expiryDate.size()));
+  const std::string cardHex = hexLower(cardNumber);
+  const std::string expiryHex = hexLower(expiryDate);
   const std::string cardTypeText = (isICSwiper() ? "1" : "0") + std::to_string(cardType);
   std::string serial = zeroPadded(cardserial, 3);
   std::string emv = emvDataInfo;

@@ -6,34 +6,9 @@
 #include "reader/ReaderResult.h"
 #include "reader/ble/ZidizCommunicationManagerBase.h"
 #include "reader/replies/ReplyFields.h"
-
-#include <cstring>
+#include "reader/replies/ReplyFrame.h"
 
 namespace reader {
-
-namespace {
-
-// 'm', frame length, 00, main, sub, status, data length.
-constexpr std::size_t kHeaderBytes = 9;
-
-bool knownStatus(std::uint8_t status) {
-  switch (status) {
-    case kReplyOk:
-    case kReplyWaitingForCard:
-    case kReplyTimeout:
-    case kReplyIcWaiting:
-    case kReplyIcFailed:
-    case kReplyTrackUnreadable:
-    case kReplyAccepted:
-    case kReplyUnknownSubCode:
-    case kReplyCommandFailed:
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
 
 int ZidizCommunicationManagerBase::ParseResult(Bytes reply, ResultRecord& res) {
   // The reply ends the command in flight when it arrived, unless it cannot be read:
@@ -45,20 +20,13 @@ int ZidizCommunicationManagerBase::ParseResult(Bytes reply, ResultRecord& res) {
 }
 
 int ZidizCommunicationManagerBase::parse(Bytes reply, ResultRecord& res) {
-  std::memset(static_cast<void*>(&res), 0, sizeof res);
-  std::size_t copied = std::min(reply.size(), res.raw.size());
-  std::copy_n(reply.begin(), copied, res.raw.begin());
-  res.rawLen = static_cast<int>(copied);
-  if (reply.size() < kHeaderBytes || reply.size() > res.raw.size()) return kParseMalformed;
-  const std::uint8_t mainCode = reply[4], subCode = reply[5], status = reply[6];
-  res.cmd = {mainCode, subCode};
-  res.status = status;
-  std::size_t dataLength = static_cast<std::size_t>(reply[7] << 8 | reply[8]);
-  if (reply.size() - kHeaderBytes < dataLength) return kParseMalformed;
-  Bytes data = reply.subspan(kHeaderBytes, dataLength);
+  std::optional<ReplyFrame> frame = readReplyFrame(reply, res);
+  if (!frame) return kParseMalformed;
+  const std::uint8_t mainCode = frame->mainCode, subCode = frame->subCode, status = frame->status;
+  Bytes data = frame->data;
   if (zidizLog1_) log("reply " + hexLower(reply));
 
-  if (!knownStatus(status)) return kParseDone;
+  if (!knownReplyStatus(status)) return kParseDone;
   if (status == kReplyTimeout) return kParseReaderTimeout;
   const bool ok = status == kReplyOk;
   const bool kindSix = deviceTag_ == 6;
@@ -135,49 +103,15 @@ int ZidizCommunicationManagerBase::delegated(Bytes reply, ResultRecord& res, int
 int ZidizCommunicationManagerBase::terminalType(std::uint8_t status, Bytes data, ResultRecord& res) {
   // An older reader answers F2 with no data: the status alone goes to the client.
   if (status != kReplyOk && data.empty()) return kParseDone;
-  FieldReader in(data);
-  ByteCursor& c = in.cursor;
-  std::uint8_t kind = c.u8();
-  c.skip(1);
-  std::uint8_t flags = c.u8();
-  c.skip(1);
-  res.deviceKind[0] = kind;
-  res.deviceKindLen = 1;
-  if (flags & 0x01) {
-    Bytes serial = c.lv();
-    in.put(res.hardSerialNo, res.hardSerialNoLen, serial);
-    in.put(res.ksn, res.ksnLen, serial);
-  }
-  if (flags & 0x02) in.put(res.ver, res.verLen, c.lv());
-  if (flags & 0x04) in.put(res.bleName, res.bleNameLen, c.lv());
-  if (flags & 0x08) in.put(res.bleVer, res.bleVerLen, c.lv());
-  if (flags & 0x10) in.put(res.bleMac, res.bleMacLen, c.lv());
-  if (flags & 0x20) in.put(res.verDate, res.verDateLen, c.lv());
-  if (flags & 0x40) {
-    // Length N, a two-byte status word, then N bytes: the number counts only after 90 00.
-    std::size_t length = c.u8();
-    std::uint16_t statusWord = c.u16be();
-    Bytes number = c.take(length);
-    if (statusWord == 0x9000) in.put(res.psamno, res.psamnoLen, number);
-  }
-  std::uint8_t features = c.u8();
-  if (!in.ok()) {
+  if (!readTerminalType(data, res)) {
     if (status != kReplyOk) {
       // The status still counts; the fields do not.
-      std::uint8_t keep = res.status;
-      auto cmd = res.cmd;
-      auto raw = res.raw;
-      int rawLen = res.rawLen;
-      res = ResultRecord{};
-      res.status = keep, res.cmd = cmd, res.raw = raw, res.rawLen = rawLen;
+      keepOnlyHeader(res);
       return kParseDone;
     }
     return kParseMalformed;
   }
-  res.feature0 = features & 0x01 ? 1 : 0;
-  res.feature1 = features & 0x02 ? 1 : 0;
-  res.feature2 = features & 0x04 ? 1 : 0;
-  res.feature3 = features & 0x08 ? 1 : 0;
+  const std::uint8_t kind = res.deviceKind[0];
   // The kind byte is read as the decimal number its hexadecimal digits spell (0x12 is 12).
   if (auto c2 = client()) c2->onDeviceKind(intValue(hexLower(Bytes(&kind, 1))));
   return kParseDone;

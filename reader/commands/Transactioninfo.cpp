@@ -1,22 +1,13 @@
 #include "reader/commands/Transactioninfo.h"
 
 #include "kit/core/Runtime.h"
+#include "reader/HexText.h"
 
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 
 namespace reader {
-
-namespace {
-
-std::string lengthDigits(std::size_t byteCount) {
-  char digits[24];
-  std::snprintf(digits, sizeof digits, "%02zx", byteCount);
-  return digits;
-}
-
-}  // namespace
 
 std::string localDateTimeDigits() {
   auto now = kit::Runtime::exists() ? kit::Runtime::current().now()
@@ -45,18 +36,18 @@ void Transactioninfo::setTime(const std::string& digits) { time_ = "9F2103" + di
 void Transactioninfo::setType(const std::string& digits) { type_ = "9C01" + digits; }
 
 void Transactioninfo::setCurrencyCode(const std::string& digits) {
-  currencyCode_ = "5F2A" + lengthDigits(digits.size() / 2) + digits;
+  currencyCode_ = "5F2A" + hexNumber(digits.size() / 2) + digits;
 }
 
 void Transactioninfo::setTransactionNum(const std::string& digits) {
-  transactionNum_ = digits.size() / 2 == 0 ? std::string() : "9F41" + lengthDigits(digits.size() / 2) + digits;
+  transactionNum_ = digits.size() / 2 == 0 ? std::string() : "9F41" + hexNumber(digits.size() / 2) + digits;
 }
 
 void Transactioninfo::setDateTimeString(const std::string& text) { dateTimeString_ = text; }
 
 std::string Transactioninfo::getString() const {
   std::string joined = date_ + time_ + type_ + currencyCode_;
-  return lengthDigits(joined.size() / 2) + joined;
+  return hexNumber(joined.size() / 2) + joined;
 }
 
 }  // namespace reader

@@ -7,26 +7,15 @@
 
 namespace reader {
 
-int fskdecode::inputsample(std::span<const std::int16_t> samples) {
-  if (samples.size() > kInputCapacity) return 0;
-  std::copy(samples.begin(), samples.end(), input_.begin());
-  inputCount_ = samples.size();
-  ready_ = true;
-  return 1;
-}
-
 int fskdecode::getsamples() {
-  if (!ready_) return DecodeFlag_;
-  ready_ = false;
-  std::size_t previous = previousCount_;
-  previousCount_ = inputCount_;
-  modem::shiftHistory(sv_, previous);
+  std::optional<std::size_t> moved = input_.advance();
+  if (!moved) return DecodeFlag_;
+  const std::size_t previous = *moved;
   modem::shiftHistory(MMult_, previous);
   modem::shiftHistory(filter_, previous);
-  std::copy_n(input_.begin(), inputCount_, sv_.begin() + modem::kHistory);
   if (startPoint_ > static_cast<int>(previous)) startPoint_ -= static_cast<int>(previous);
 
-  const int end = modem::kHistory + static_cast<int>(inputCount_);
+  const int end = input_.end();
   for (int i = modem::kHistory; i < end && DecodeFlag_ != kFrameReady; ++i) {
     int decision = decode(i);
     if (flag_ == 1) {
@@ -53,7 +42,7 @@ double fskdecode::meanLevel(int n, int k) const {
 
 int fskdecode::decode(int n) {
   auto at = static_cast<std::size_t>(n);
-  MMult_[at] = static_cast<std::int32_t>(sv_[at]) * sv_[at - SampleDelay];
+  MMult_[at] = static_cast<std::int32_t>(input_[at]) * input_[at - SampleDelay];
   // The filter's last tap is a constant, not a product: the level is built from the
   // four products before this one.
   filter_[at] = static_cast<std::int32_t>(0.0255299887121979 * MMult_[at - 4] + 0.172189820939763 * MMult_[at - 3] +

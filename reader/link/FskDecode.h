@@ -8,7 +8,7 @@
 // For every recorded buffer: inputsample, then getsamples; when that returns
 // kFrameReady, GetFskData hands up the frame. A checked frame holds back further
 // samples until it is taken.
-#include "reader/link/ModemSupport.h"
+#include "reader/link/ModemFrontEnd.h"
 
 #include <array>
 #include <cstdint>
@@ -31,7 +31,7 @@ public:
 
   // Takes one recorded buffer: 1, or 0 when it holds more than kInputCapacity samples
   // (then it is ignored and the next getsamples has nothing to process).
-  int inputsample(std::span<const std::int16_t> samples);
+  int inputsample(std::span<const std::int16_t> samples) { return input_.take(samples); }
   // Processes the buffer taken last (once) and returns DecodeFlag().
   int getsamples();
   // The checked reply frame from its 'm', when one is ready; empty otherwise. Either
@@ -42,7 +42,7 @@ public:
   int DecodeFlag() const { return DecodeFlag_; }
 
 private:
-  static constexpr std::size_t kWindow = modem::kHistory + kInputCapacity;
+  static constexpr std::size_t kWindow = modem::SampleWindow<kInputCapacity>::kCapacity;
 
   int decode(int n);
   void calibrate(int n);
@@ -50,12 +50,7 @@ private:
   void decodebyte();
   void endBurst();
 
-  std::array<std::int16_t, kInputCapacity> input_{};
-  std::size_t inputCount_ = 0;
-  std::size_t previousCount_ = 0;
-  bool ready_ = false;
-
-  std::array<std::int16_t, kWindow> sv_{};
+  modem::SampleWindow<kInputCapacity> input_;
   std::array<std::int32_t, kWindow> MMult_{};
   std::array<std::int32_t, kWindow> filter_{};
 

@@ -11,43 +11,15 @@ constexpr double kSamplesPerBit = 8.0;
 
 }  // namespace
 
-int Modem1000::GetCmdData(std::string_view payloadHex) {
-  int length = MakeCmd(payloadHex);
-  if (length < 0) {
-    signal_.clear();  // leave no stale signal to be played
-    return length;
-  }
-  return GetPlayData(cmd());
-}
-
-int Modem1000::MakeCmd(std::string_view payloadHex) {
-  int length = BuildCommandFrame(CommandFrameKind::Padded, payloadHex, std::span(cmd_).first(kMaxFrame));
-  cmdlen1_ = length < 0 ? 0 : static_cast<std::size_t>(length);
-  return length;
-}
-
-int Modem1000::GetPlayData(std::span<const std::uint8_t> frame) { return signal_.write(frame, kMaxFrame); }
-
-int Modem1000::inputsample(std::span<const std::int16_t> samples) {
-  if (samples.size() > kInputCapacity) return 0;
-  std::copy(samples.begin(), samples.end(), input_.begin());
-  inputCount_ = samples.size();
-  ready_ = true;
-  return 1;
-}
-
 int Modem1000::getsamples() {
   // Without a new buffer there is nothing new to report (a result is reported once).
-  if (!ready_) return WAIT;
-  ready_ = false;
-  std::size_t previous = previousCount_;
-  previousCount_ = inputCount_;
-  modem::shiftHistory(sv_, previous);
-  std::copy_n(input_.begin(), inputCount_, sv_.begin() + modem::kHistory);
+  std::optional<std::size_t> moved = input_.advance();
+  if (!moved) return WAIT;
+  const std::size_t previous = *moved;
   if (startPoint_ > static_cast<int>(previous)) startPoint_ -= static_cast<int>(previous);
   if (ZeroPositon_ > static_cast<double>(previous)) ZeroPositon_ -= static_cast<double>(previous);
 
-  const int end = modem::kHistory + static_cast<int>(inputCount_);
+  const int end = input_.end();
   for (int i = modem::kHistory; i < end; ++i) {
     if (DecodeFlag_ == DECODEOK || DecodeFlag_ == DECODEERR) {
       DecodeFlag_ = WAIT;
@@ -74,7 +46,7 @@ int Modem1000::getsamples() {
 }
 
 std::int8_t Modem1000::decode(int n) {
-  std::span<const std::int16_t> x(sv_);
+  std::span<const std::int16_t> x = input_.samples();
   const double T = ThredShould_;
   if (modem::meanMagnitude(x, n, 3) < T) {
     if (STATUS_ == SINGLE && modem::meanMagnitude(x, n, 21) < T) {

@@ -9,8 +9,7 @@
 // Receiving, for every recorded buffer: inputsample, then getsamples; when it returns
 // DECODEOK the frame is in f2f_res(). A burst's result ends that call (the rest of
 // the buffer is not looked at) and the next call skips one sample.
-#include "reader/link/CommandFrame.h"
-#include "reader/link/ModemSupport.h"
+#include "reader/link/ModemFrontEnd.h"
 
 #include <array>
 #include <cstdint>
@@ -19,7 +18,7 @@
 
 namespace reader {
 
-class Modem1000 final {
+class Modem1000 final : public modem::CommandTransmitter {
 public:
   // Transmitter.
   static constexpr int SampleFrequency = 16000;
@@ -38,23 +37,16 @@ public:
   enum BurstMarker { SINGLENONE = 0, SINGLESTART = 1, SINGLEEND = 2 };
   enum Decoding { WAIT = 0, DECODING = 1, DECODEOK = 2, DECODEERR = 3 };
 
-  // Builds the padded frame of the payload text and its signal. Returns the sample
-  // count (also playbuffer_pos()), or kLinkTooLong when the frame is longer than
-  // kMaxFrame; then nothing is built and nothing is to be played.
-  int GetCmdData(std::string_view payloadHex);
-  // Builds only the frame: its length (also cmdlen1()) or kLinkTooLong.
-  int MakeCmd(std::string_view payloadHex);
-  // Writes the signal of any frame bytes: the sample count or kLinkTooLong.
-  int GetPlayData(std::span<const std::uint8_t> frame);
-
-  std::span<const std::uint8_t> cmd() const { return std::span<const std::uint8_t>(cmd_.data(), cmdlen1_); }
-  int cmdlen1() const { return static_cast<int>(cmdlen1_); }
-  std::span<const std::int16_t> playbuffer() const { return signal_.samples(); }
-  int playbuffer_pos() const { return static_cast<int>(signal_.samples().size()); }
+  // The transmitter sends padded frames (GetCmdData, MakeCmd, GetPlayData).
+  Modem1000()
+      : CommandTransmitter(CommandFrameKind::Padded, kMaxFrame,
+                           modem::squareWaveShape(SampleFrequency, Commrate, Frequency1, Frequency0)) {}
+  // The sample count of the last signal (GetCmdData and GetPlayData return it too).
+  int playbuffer_pos() const { return static_cast<int>(playbuffer().size()); }
 
   // Takes one recorded buffer: 1, or 0 when it holds more than kInputCapacity samples
   // (then it is ignored and the next getsamples has nothing to process).
-  int inputsample(std::span<const std::int16_t> samples);
+  int inputsample(std::span<const std::int16_t> samples) { return input_.take(samples); }
   // Processes the buffer taken last (once) and returns the decode flag; WAIT when no
   // buffer has been taken since the last call.
   int getsamples();
@@ -64,30 +56,11 @@ public:
   int DecodeFlag() const { return DecodeFlag_; }
 
 private:
-  static constexpr std::size_t kWindow = modem::kHistory + kInputCapacity;
-
   std::int8_t decode(int n);
   void decodebyte();
   int endBurst();
 
-  std::array<std::uint8_t, kFrameBufferSize> cmd_{};
-  std::size_t cmdlen1_ = 0;
-  modem::BitSignalWriter signal_{{.sampleFrequency = SampleFrequency,
-                                  .bitRate = Commrate,
-                                  .frequency1 = Frequency1,
-                                  .frequency0 = Frequency0,
-                                  .twoPi = 6.2831853,
-                                  .difference = 0.01,
-                                  .square = true,
-                                  .leadingSilence = 64,
-                                  .preamblePairs = 0,
-                                  .preambleOnes = 100}};
-
-  std::array<std::int16_t, kInputCapacity> input_{};
-  std::size_t inputCount_ = 0;
-  std::size_t previousCount_ = 0;
-  bool ready_ = false;
-  std::array<std::int16_t, kWindow> sv_{};
+  modem::SampleWindow<kInputCapacity> input_;
 
   double ThredShould_ = ThredShouldint;
   int STATUS_ = IDLE;

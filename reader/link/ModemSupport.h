@@ -56,6 +56,21 @@ struct BitSignalShape {
   int preambleOnes;     // 1 bits after the pairs
 };
 
+// The shape of the square-wave transmitters (the 1000 and 4000 bit/s links): 64 samples
+// of silence and 100 1 bits before the frame.
+constexpr BitSignalShape squareWaveShape(int sampleFrequency, int bitRate, int frequency1, int frequency0) {
+  return {.sampleFrequency = sampleFrequency,
+          .bitRate = bitRate,
+          .frequency1 = frequency1,
+          .frequency0 = frequency0,
+          .twoPi = 6.2831853,
+          .difference = 0.01,
+          .square = true,
+          .leadingSilence = 64,
+          .preamblePairs = 0,
+          .preambleOnes = 100};
+}
+
 // The transmit side of a modem: frames become bit signals in one play buffer of 64000
 // samples. Phase and fractional carry run on from bit to bit and from frame to frame.
 class BitSignalWriter final {

@@ -12,42 +12,14 @@ constexpr int kPreambleOnes = 19;
 
 }  // namespace
 
-int zidiz_4k::GetCmdData(std::string_view payloadHex) {
-  int length = MakeCmd(payloadHex);
-  if (length < 0) {
-    signal_.clear();  // leave no stale signal to be played
-    return length;
-  }
-  return GetPlayData(cmd());
-}
-
-int zidiz_4k::MakeCmd(std::string_view payloadHex) {
-  int length = BuildCommandFrame(CommandFrameKind::Plain, payloadHex, std::span(cmd_).first(kMaxFrame));
-  cmdlen1_ = length < 0 ? 0 : static_cast<std::size_t>(length);
-  return length;
-}
-
-int zidiz_4k::GetPlayData(std::span<const std::uint8_t> frame) { return signal_.write(frame, kMaxFrame); }
-
-int zidiz_4k::inputsample(std::span<const std::int16_t> samples) {
-  if (samples.size() > kInputCapacity) return 0;
-  std::copy(samples.begin(), samples.end(), input_.begin());
-  inputCount_ = samples.size();
-  ready_ = true;
-  return 1;
-}
-
 void zidiz_4k::getsamples() {
-  if (!ready_) return;
-  ready_ = false;
-  std::size_t previous = previousCount_;
-  previousCount_ = inputCount_;
-  modem::shiftHistory(sv_, previous);
-  std::copy_n(input_.begin(), inputCount_, sv_.begin() + modem::kHistory);
+  std::optional<std::size_t> moved = input_.advance();
+  if (!moved) return;
+  const std::size_t previous = *moved;
   if (startPoint_ > static_cast<int>(previous)) startPoint_ -= static_cast<int>(previous);
   if (ZeroPositon_ > static_cast<double>(previous)) ZeroPositon_ -= static_cast<double>(previous);
 
-  const int end = modem::kHistory + static_cast<int>(inputCount_);
+  const int end = input_.end();
   for (int i = modem::kHistory; i < end; ++i) {
     std::int8_t halfPeriod = decode(i);
     if (flag_ == SINGLESTART) {
@@ -80,7 +52,7 @@ int zidiz_4k::GetFskData() {
 }
 
 std::int8_t zidiz_4k::decode(int n) {
-  std::span<const std::int16_t> x(sv_);
+  std::span<const std::int16_t> x = input_.samples();
   const double T = ThredShould_;
   // One state a sample: a change of state takes effect at the next one.
   switch (STATUS_) {

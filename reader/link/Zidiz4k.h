@@ -8,8 +8,7 @@
 //
 // Receiving, for every recorded buffer: inputsample, getsamples, then GetFskData once;
 // a result of 2 leaves the bytes of the burst in f2f_res().
-#include "reader/link/CommandFrame.h"
-#include "reader/link/ModemSupport.h"
+#include "reader/link/ModemFrontEnd.h"
 
 #include <array>
 #include <cstdint>
@@ -18,7 +17,7 @@
 
 namespace reader {
 
-class zidiz_4k final {
+class zidiz_4k final : public modem::CommandTransmitter {
 public:
   static constexpr int SampleFrequency = 32000;
   static constexpr int Commrate = 4000;
@@ -44,22 +43,14 @@ public:
   enum BurstMarker { SINGLENONE = 0, SINGLESTART = 1, SINGLEEND = 2 };
   enum Decoding { WAIT = 0, DECODING = 1, DECODEOK = 2, DECODEERR = 3 };
 
-  // Builds the plain frame of the payload text and its signal. Returns the sample count,
-  // or kLinkTooLong when the frame is longer than kMaxFrame; then nothing is built and
-  // nothing is to be played.
-  int GetCmdData(std::string_view payloadHex);
-  // Builds only the frame: its length (also cmdlen1()) or kLinkTooLong.
-  int MakeCmd(std::string_view payloadHex);
-  // Writes the signal of any frame bytes: the sample count or kLinkTooLong.
-  int GetPlayData(std::span<const std::uint8_t> frame);
-
-  std::span<const std::uint8_t> cmd() const { return std::span<const std::uint8_t>(cmd_.data(), cmdlen1_); }
-  int cmdlen1() const { return static_cast<int>(cmdlen1_); }
-  std::span<const std::int16_t> playbuffer() const { return signal_.samples(); }
+  // The transmitter sends plain frames (GetCmdData, MakeCmd, GetPlayData).
+  zidiz_4k()
+      : CommandTransmitter(CommandFrameKind::Plain, kMaxFrame,
+                           modem::squareWaveShape(SampleFrequency, Commrate, Frequency1, Frequency0)) {}
 
   // Takes one recorded buffer: 1, or 0 when it holds more than kInputCapacity samples
   // (then it is ignored and the next getsamples has nothing to process).
-  int inputsample(std::span<const std::int16_t> samples);
+  int inputsample(std::span<const std::int16_t> samples) { return input_.take(samples); }
   // Processes the buffer taken last (once), queueing a record for every burst that
   // ends in it.
   void getsamples();
@@ -74,8 +65,6 @@ public:
   static bool CheckMAC(std::span<const std::uint8_t> bytes) { return !CheckReplyFrame(bytes).empty(); }
 
 private:
-  static constexpr std::size_t kWindow = modem::kHistory + kInputCapacity;
-
   std::int8_t decode(int n);
   void toIdle();
   void endSignal();
@@ -87,24 +76,7 @@ private:
   void resetBurst();
   void queueRecord(int state, std::span<const std::uint8_t> bytes);
 
-  std::array<std::uint8_t, kFrameBufferSize> cmd_{};
-  std::size_t cmdlen1_ = 0;
-  modem::BitSignalWriter signal_{{.sampleFrequency = SampleFrequency,
-                                  .bitRate = Commrate,
-                                  .frequency1 = Frequency1,
-                                  .frequency0 = Frequency0,
-                                  .twoPi = 6.2831853,
-                                  .difference = 0.01,
-                                  .square = true,
-                                  .leadingSilence = 64,
-                                  .preamblePairs = 0,
-                                  .preambleOnes = 100}};
-
-  std::array<std::int16_t, kInputCapacity> input_{};
-  std::size_t inputCount_ = 0;
-  std::size_t previousCount_ = 0;
-  bool ready_ = false;
-  std::array<std::int16_t, kWindow> sv_{};
+  modem::SampleWindow<kInputCapacity> input_;
 
   double ThredShould_ = ThredShouldint;
   int STATUS_ = IDLE;

@@ -4,8 +4,6 @@
 #include "reader/replies/ReplyFields.h"
 #include "reader/replies/ReplyParser.h"
 
-#include <cstdio>
-
 namespace reader {
 
 namespace {
@@ -141,8 +139,6 @@ int ReplyParser::cardReadModeTwo(const Reply& r, ResultRecord& res) {
   if (flagsA & 0x02) in.put(res.mac, res.macLen, c.take(8));
   if (!in.ok()) return kParseMalformed;
 
-  char cardTypeText[3];
-  std::snprintf(cardTypeText, sizeof cardTypeText, "%02x", cardType);
   CardDataList list{
       hexLower(valid(res.ksn, res.ksnLen)),
       hexLower(valid(res.cdmw, res.cdmwLen)),
@@ -155,7 +151,7 @@ int ReplyParser::cardReadModeTwo(const Reply& r, ResultRecord& res) {
       expiryText(res),
       "",
       hexLower(valid(res.mac, res.macLen)),
-      cardTypeText,
+      hexLower(Bytes(&cardType, 1)),
       hexLower(valid(res.xulieData, res.xulieDataLen)),
       hexLower(valid(res.data55, res.data55Len)),
       hexLower(res.cvmData),

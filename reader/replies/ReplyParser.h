@@ -10,6 +10,7 @@
 // and nothing is reported.
 #include "reader/ByteCursor.h"
 #include "reader/commands/CommandSet.h"
+#include "reader/replies/ReplyFrame.h"
 #include "reader/replies/ResultRecord.h"
 
 #include <array>
@@ -43,13 +44,7 @@ public:
   std::function<void()> onStopRecording;
 
 private:
-  struct Reply {
-    Bytes all;
-    std::uint8_t mainCode = 0;
-    std::uint8_t subCode = 0;
-    std::uint8_t status = 0;
-    Bytes data;
-  };
+  using Reply = ReplyFrame;
 
   int dispatch(const Reply& reply, ResultRecord& res);
   int identification(const Reply& reply, ResultRecord& res);

@@ -35,6 +35,7 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
+// The simulator's own Base64, on purpose: sharing the application's would let a fault in it hide.
 int base64Value(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
   if (c >= 'a' && c <= 'z') return c - 'a' + 26;
@@ -181,6 +182,7 @@ bool isRequestContentType(std::string_view header) {
   return envelope;
 }
 
+// The simulator's own Base64, on purpose: sharing the application's would let a fault in it hide.
 std::optional<std::string> decodeBase64(std::string_view text) {
   if (text.size() % 4 != 0) return std::nullopt;
   std::string out;
@@ -211,6 +213,7 @@ std::optional<std::string> decodeBase64(std::string_view text) {
   return out;
 }
 
+// The simulator's own Base64, on purpose: sharing the application's would let a fault in it hide.
 std::string encodeBase64(std::string_view bytes) {
   static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
@@ -228,6 +231,7 @@ std::string encodeBase64(std::string_view bytes) {
   return out;
 }
 
+// The simulator's own MD5, on purpose: sharing the application's would let a fault in it hide.
 std::string md5Hex(std::string_view bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;

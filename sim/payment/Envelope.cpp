@@ -25,6 +25,7 @@ std::string contentOf(xmlNode* node) {
   return result;
 }
 
+// The simulator's own hexadecimal, on purpose: sharing the application's would let a fault in it hide.
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -32,6 +33,7 @@ int hexValue(char c) {
   return -1;
 }
 
+// The simulator's own percent-decoding, on purpose: sharing the application's would let a fault in it hide.
 std::optional<std::string> formDecode(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -165,6 +167,7 @@ std::optional<std::string> formValue(std::string_view body, std::string_view nam
   return std::nullopt;
 }
 
+// The simulator's own percent-encoding, on purpose: sharing the application's would let a fault in it hide.
 std::string signEncode(std::string_view text) {
   static const char* hex = "0123456789ABCDEF";
   std::string out;
@@ -185,6 +188,7 @@ std::string signEncode(std::string_view text) {
   return out;
 }
 
+// The simulator's own MD5 in hexadecimal, on purpose: sharing the application's would let a fault in it hide.
 std::string envelopeDigest(std::string_view serialised) {
   std::string encoded = signEncode(serialised);
   unsigned char md[EVP_MAX_MD_SIZE];

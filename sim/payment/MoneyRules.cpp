@@ -45,6 +45,7 @@ constexpr std::array<FeeProduct, 4> kFeeProducts{{
     {"0001000006", 125, 0},
 }};
 
+// The simulator's own hexadecimal, on purpose: sharing the application's would let a fault in it hide.
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -136,6 +137,7 @@ std::string captioned(std::string_view caption, std::string_view value) {
   return out;
 }
 
+// The simulator's own hexadecimal, on purpose: sharing the application's would let a fault in it hide.
 std::string hexLower(std::string_view bytes) { return hexOf(bytes, "0123456789abcdef"); }
 std::string hexUpper(std::string_view bytes) { return hexOf(bytes, "0123456789ABCDEF"); }
 
@@ -152,6 +154,7 @@ std::optional<std::string> bytesOfHex(std::string_view hex) {
   return out;
 }
 
+// The simulator's own MD5, on purpose: sharing the application's would let a fault in it hide.
 std::string md5Upper(std::string_view bytes) {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int length = 0;

@@ -65,6 +65,7 @@ std::string issuerData(const std::string& icData) {
   return "910a" + lowerText(md5Upper(upperText(icData) + "3030").substr(0, 16)) + "3030";
 }
 
+// The simulator's own digest, on purpose: sharing the application's would let a fault in it hide.
 std::string digest(std::string_view bytes, const EVP_MD* type) {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int length = 0;

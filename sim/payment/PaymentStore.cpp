@@ -75,6 +75,7 @@ const char* kUserColumns =
     "customer_id, mobile_no, user_name, real_name, customer_name, user_type, authen_flag, check_range, "
     "remark, vip_level, cert_pid, customer_addr, business_licence, auth_key, daily_cash_limit_fen";
 
+// The simulator's own hexadecimal, on purpose: sharing the application's would let a fault in it hide.
 std::string hexOf(const unsigned char* data, size_t size) {
   static const char* hex = "0123456789abcdef";
   std::string out;

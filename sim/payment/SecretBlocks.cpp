@@ -10,6 +10,7 @@
 namespace sim::payment {
 namespace {
 
+// The simulator's own hexadecimal, on purpose: sharing the application's would let a fault in it hide.
 int lowerHexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;

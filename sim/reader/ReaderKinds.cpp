@@ -56,6 +56,7 @@ ByteList bcd(std::string digits, size_t bytes) {
   return out;
 }
 
+// The simulator's own hexadecimal, on purpose: sharing the application's would let a fault in it hide.
 std::string hexOf(const ByteList& bytes) {
   std::string text;
   char two[3];

@@ -2,8 +2,7 @@
 
 #include "kit/core/Runtime.h"
 #include "kit/core/Bundle.h"
-
-#include <openssl/evp.h>
+#include "kit/core/Encoding.h"
 
 #include <algorithm>
 #include <cctype>
@@ -45,13 +44,7 @@ std::optional<kit::HttpMethod> methodNamed(std::string_view method) {
 
 }  // namespace
 
-std::string JQApiRequestSerializer::base64(std::string_view bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-  int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-  out.resize(written < 0 ? 0 : static_cast<size_t>(written));
-  return out;
-}
+std::string JQApiRequestSerializer::base64(std::string_view bytes) { return kit::base64Encode(bytes); }
 
 std::optional<kit::HttpRequest> JQApiRequestSerializer::requestWithMethod(std::string_view method,
                                                                           std::string_view url,

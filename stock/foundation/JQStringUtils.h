@@ -26,8 +26,6 @@ public:
   // second digit gives its first digit's value, one starting with a bad digit gives 0.
   // A last single character is ignored.
   static std::string fromHexString(std::string_view hex);
-  // Lower-case hexadecimal of bytes.
-  static std::string hex(std::string_view bytes);
 };
 
 }  // namespace stock

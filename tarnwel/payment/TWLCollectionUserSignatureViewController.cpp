@@ -1,16 +1,14 @@
 #include "tarnwel/payment/TWLCollectionUserSignatureViewController.h"
 
 #include "kit/core/Defaults.h"
+#include "kit/core/Encoding.h"
 #include "kit/core/Runtime.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationStack.h"
-#include "reader/HexText.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/controls/TWLSignatureView.h"
 #include "tarnwel/service/TWLConnectionTool.h"
 #include "tarnwel/service/TWLNetwork.h"
-
-#include <openssl/evp.h>
 
 namespace tarnwel {
 
@@ -34,14 +32,11 @@ TWLCollectionUserSignatureViewController::TWLCollectionUserSignatureViewControll
 }
 
 std::string TWLCollectionUserSignatureViewController::signPicAscii(std::span<const uint8_t> png) {
-  return reader::hexUpper(png);
+  return kit::hexUpper(png);
 }
 
 std::string TWLCollectionUserSignatureViewController::picSign(std::span<const uint8_t> png) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  if (EVP_Digest(png.data(), png.size(), digest, &size, EVP_md5(), nullptr) != 1) return {};
-  return reader::hexUpper(reader::Bytes(digest, size));
+  return kit::md5HexUpper(kit::asChars(png));
 }
 
 void TWLCollectionUserSignatureViewController::viewWillAppear(bool animated) {

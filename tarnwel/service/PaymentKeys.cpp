@@ -1,7 +1,7 @@
 #include "tarnwel/service/PaymentKeys.h"
 
+#include "kit/core/Encoding.h"
 #include "kit/core/Log.h"
-#include "tarnwel/service/Digest.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -64,7 +64,7 @@ std::optional<std::string> PaymentKeys::encipher(PaymentKey which, std::string_v
                              plain.size()) == 1;
   EVP_PKEY_CTX_free(ctx);
   if (!ok || outLength != 128) return std::nullopt;
-  return hexLower(std::string_view(reinterpret_cast<const char*>(out), outLength));
+  return kit::hexLower(std::span<const uint8_t>(out, outLength));
 }
 
 }  // namespace tarnwel

@@ -2,12 +2,13 @@
 
 #include "kit/core/Dates.h"
 #include "kit/core/Defaults.h"
+#include "kit/core/Encoding.h"
 #include "kit/core/Json.h"
 #include "kit/core/Random.h"
 #include "kit/core/Runtime.h"
 #include "kit/core/Text.h"
+#include "kit/device/DeviceInfo.h"
 #include "tarnwel/AppContext.h"
-#include "tarnwel/service/Digest.h"
 #include "tarnwel/service/PaymentKeys.h"
 #include "tarnwel/service/XmlText.h"
 #include "tarnwel/tools/TextNumbers.h"
@@ -51,29 +52,10 @@ std::string identity(const Fields& request, const Dictionary* userInfo, const ch
 // Percent-encodes the text as the sign requires, a space becoming "+", and takes the
 // upper-case MD5 of the result.
 std::string signDigest(std::string_view text) {
-  std::string encoded = urlEncodedString(text);
-  std::string hashed;
-  hashed.reserve(encoded.size());
-  for (size_t i = 0; i < encoded.size(); ++i) {
-    if (encoded.compare(i, 3, "%20") == 0) {
-      hashed += '+';
-      i += 2;
-    } else {
-      hashed += encoded[i];
-    }
-  }
-  return md5HexUpper(hashed);
+  return kit::md5HexUpper(kit::percentEncode(text, kit::kUrlUnreserved, kit::PercentSpace::Plus));
 }
 
-std::string randomUuid() {
-  std::vector<uint8_t> b = kit::Runtime::current().random().bytes(16);
-  b[6] = static_cast<uint8_t>((b[6] & 0x0F) | 0x40);
-  b[8] = static_cast<uint8_t>((b[8] & 0x3F) | 0x80);
-  char text[40];
-  std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", b[0],
-                b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
-  return text;
-}
+std::string randomUuid() { return kit::uuidText(kit::Runtime::current().random()); }
 
 // The plain-block length field: the password's length in characters, two digits at least.
 std::string lengthField(const std::string& password) {
@@ -320,7 +302,7 @@ std::string TWLConnectionTool::getTransLogNo() {
 std::string TWLConnectionTool::uniqueDeviceIdentifier() {
   const DeviceFacts& device = AppContext::current().device();
   std::string identifier = device.vendorIdentifier ? *device.vendorIdentifier : randomUuid();
-  return md5HexUpper(identifier + device.bundleIdentifier);
+  return kit::md5HexUpper(identifier + device.bundleIdentifier);
 }
 
 }  // namespace tarnwel

@@ -1,5 +1,7 @@
 #include "tarnwel/tools/TWLMenuTables.h"
 
+#include "kit/core/Encoding.h"
+
 namespace tarnwel {
 
 std::vector<TWLHomeMenuItem> builtInHomeMenu(bool goodFarmingShop, bool financialManagement) {
@@ -103,14 +105,10 @@ unsigned parseMenuColor(const std::string& text) {
   if (i == text.size()) return 0;
   unsigned value = 0;
   for (; i < text.size(); ++i) {
-    char c = text[i];
-    unsigned digit;
-    if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
-    else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
-    else return 0;
+    int digit = kit::hexDigitValue(text[i]);
+    if (digit < 0) return 0;
     if (value > 0x0FFFFFFFu) return 0;
-    value = value * 16 + digit;
+    value = value * 16 + static_cast<unsigned>(digit);
   }
   return value;
 }

@@ -1,12 +1,11 @@
 #include "tarnwel/tools/ThreeDes.h"
 
+#include "kit/core/Encoding.h"
 #include "kit/core/Json.h"
 #include "kit/core/Text.h"
-#include "tarnwel/service/Digest.h"
 
 #include <openssl/evp.h>
 
-#include <array>
 #include <memory>
 
 namespace tarnwel {
@@ -16,16 +15,6 @@ namespace {
 constexpr std::string_view kFixedKey = "pulonpulanpulonpulan5678";
 constexpr std::string_view kFixedVector = "90817263";
 constexpr std::string_view kDerivedKeyVector = "59203846";
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-int base64Value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
 
 // One Triple DES pass over the bytes; nothing when the cipher refuses (a wrong key or
 // padding when deciphering).
@@ -55,12 +44,12 @@ std::optional<std::string> encipherToBase64(const EVP_CIPHER* cipher, std::strin
                                             std::string_view plain) {
   auto bytes = tripleDes(cipher, true, key, vector, plain);
   if (!bytes) return std::nullopt;
-  return base64Encode(*bytes);
+  return kit::base64Encode(*bytes);
 }
 
 std::optional<std::string> decipherFromBase64(const EVP_CIPHER* cipher, std::string_view key,
                                               std::string_view vector, std::string_view base64) {
-  auto data = base64Decode(base64);
+  auto data = kit::base64Decode(base64);
   if (!data) return std::nullopt;
   auto plain = tripleDes(cipher, false, key, vector, *data);
   if (!plain || !kit::isValidUtf8(*plain)) return std::nullopt;
@@ -68,12 +57,8 @@ std::optional<std::string> decipherFromBase64(const EVP_CIPHER* cipher, std::str
 }
 
 std::string derivedKey(std::string_view keyText) {
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int size = 0;
-  EVP_Digest(keyText.data(), keyText.size(), digest.data(), &size, EVP_sha1(), nullptr);
-  std::string key(reinterpret_cast<const char*>(digest.data()), 16);
-  key.append(reinterpret_cast<const char*>(digest.data()), 8);
-  return key;
+  const std::string digest = kit::sha1(keyText);
+  return digest.substr(0, 16) + digest.substr(0, 8);
 }
 
 // Texts, lists and dictionaries as they are written; anything else left out.
@@ -101,52 +86,6 @@ std::string dump(const nlohmann::ordered_json& value) {
 
 }  // namespace
 
-std::string base64Encode(std::string_view bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    uint32_t v = (uint32_t(uint8_t(bytes[i])) << 16) | (uint32_t(uint8_t(bytes[i + 1])) << 8) | uint8_t(bytes[i + 2]);
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += kAlphabet[(v >> 6) & 63];
-    out += kAlphabet[v & 63];
-  }
-  size_t rest = bytes.size() - i;
-  if (rest > 0) {
-    uint32_t v = uint32_t(uint8_t(bytes[i])) << 16;
-    if (rest == 2) v |= uint32_t(uint8_t(bytes[i + 1])) << 8;
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
-
-std::optional<std::string> base64Decode(std::string_view text) {
-  if (text.size() % 4 != 0) return std::nullopt;
-  std::string out;
-  out.reserve(text.size() / 4 * 3);
-  for (size_t i = 0; i < text.size(); i += 4) {
-    bool last = i + 4 == text.size();
-    int pad = 0;
-    if (last && text[i + 3] == '=') pad = text[i + 2] == '=' ? 2 : 1;
-    uint32_t v = 0;
-    for (int k = 0; k < 4; ++k) {
-      int d = k >= 4 - pad ? 0 : base64Value(text[i + k]);
-      if (d < 0) return std::nullopt;
-      v = (v << 6) | static_cast<uint32_t>(d);
-    }
-    out += static_cast<char>((v >> 16) & 0xFF);
-    if (pad < 2) out += static_cast<char>((v >> 8) & 0xFF);
-    if (pad < 1) out += static_cast<char>(v & 0xFF);
-    // The bits under the padding must be zero in the canonical form.
-    if ((pad == 1 && (v & 0xFF) != 0) || (pad == 2 && (v & 0xFFFF) != 0)) return std::nullopt;
-  }
-  return out;
-}
-
 std::optional<std::string> DES3Util::encrypt(std::string_view plain) {
   return encipherToBase64(EVP_des_ede3_cbc(), kFixedKey, kFixedVector, plain);
 }
@@ -170,16 +109,12 @@ std::optional<std::string> ThreeDes::tripleDES(std::string_view text, Operation 
   return encipherToBase64(EVP_des_ede3_ecb(), key, {}, text);
 }
 
-std::string ThreeDes::sha1(std::string_view text) {
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int size = 0;
-  if (EVP_Digest(text.data(), text.size(), digest.data(), &size, EVP_sha1(), nullptr) != 1) return {};
-  return hexLower(std::string_view(reinterpret_cast<const char*>(digest.data()), size));
-}
+std::string ThreeDes::sha1(std::string_view text) { return kit::sha1Hex(text); }
 
-std::string ThreeDes::md5(std::string_view text) { return md5Hex(text); }
+// The digest of a text, which ends at its first NUL as a C string does.
+std::string ThreeDes::md5(std::string_view text) { return kit::md5Hex(text.substr(0, text.find('\0'))); }
 
-std::string ThreeDes::hexStringForData(std::string_view bytes) { return hexLower(bytes); }
+std::string ThreeDes::hexStringForData(std::string_view bytes) { return kit::hexLower(bytes); }
 
 std::string ThreeDes::jsonStringWithString(std::string_view text) {
   return dump(nlohmann::ordered_json(std::string(text)));

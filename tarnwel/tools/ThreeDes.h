@@ -1,6 +1,7 @@
 #pragma once
 // Cipher helpers: Triple DES under a fixed key (DES3Util) or a caller's key (ThreeDes),
-// SHA-1 and MD5 in lower-case hexadecimal, Base64 and JSON text. Texts are UTF-8.
+// SHA-1 and MD5 in lower-case hexadecimal and JSON text. Cipher texts travel as the
+// kit's Base64 (kit/core/Encoding.h). Texts are UTF-8.
 // Every operation that can fail answers nothing instead of a result: a bad Base64
 // text, a wrong key or padding, deciphered bytes that are not UTF-8, a cipher error.
 #include <nlohmann/json.hpp>
@@ -10,11 +11,6 @@
 #include <string_view>
 
 namespace tarnwel {
-
-// Base64 in the standard alphabet with "=" padding and no line breaks.
-std::string base64Encode(std::string_view bytes);
-// Nothing for anything but that exact form (no blanks, no missing padding).
-std::optional<std::string> base64Decode(std::string_view text);
 
 class DES3Util final {
 public:

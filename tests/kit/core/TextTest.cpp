@@ -76,34 +76,6 @@ TEST(Gb18030, InvalidInputGivesNothing) {
   EXPECT_EQ(utf8ToGb18030("\xff"), std::nullopt);
 }
 
-TEST(Percent, EncodesEveryByteOutsideTheGivenSet) {
-  struct Case {
-    std::string_view text;
-    std::string_view unescaped;
-    std::string_view encoded;
-  };
-  const Case cases[] = {
-      {"Az09-._~", kUrlUnreserved, "Az09-._~"},
-      {"a b", kUrlUnreserved, "a%20b"},
-      {"中", kUrlUnreserved, "%E4%B8%AD"},
-      {"!*'();:@&=+$,/?%#[]", kUrlUnreserved, "%21%2A%27%28%29%3B%3A%40%26%3D%2B%24%2C%2F%3F%25%23%5B%5D"},
-      {"a=1&b=x y", kUrlQueryAllowed, "a=1&b=x%20y"},
-      {"/path/中?q", kUrlPathAllowed, "/path/%E4%B8%AD%3Fq"},
-      {"", kUrlUnreserved, ""},
-      {"中", "中", "%E4%B8%AD"},  // bytes above ASCII are always escaped
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(percentEncode(c.text, c.unescaped), c.encoded) << c.text;
-    EXPECT_EQ(percentDecode(c.encoded), c.text) << c.encoded;
-  }
-  EXPECT_EQ(percentEncodeComponent("¥ 1"), "%C2%A5%201");
-}
-
-TEST(Percent, DecodingRejectsMalformedEscapesAndNonUtf8) {
-  EXPECT_EQ(percentDecode("%e4%b8%ad+x"), "中+x");
-  for (std::string_view bad : {"%", "%2", "a%zz", "%G0", "%FF", "%E4%B8"}) EXPECT_EQ(percentDecode(bad), std::nullopt) << bad;
-}
-
 TEST(Cjk, IdeographsAreToldApartFromOtherCharacters) {
   EXPECT_TRUE(isCjkIdeograph(U'中'));
   EXPECT_TRUE(isCjkIdeograph(U'㐀'));        // extension A

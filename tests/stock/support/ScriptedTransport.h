@@ -7,6 +7,7 @@
 // with runtime.drain()); a pending request's chunks and answer arrive inside
 // progressPending() and replyPending(), which the test calls on the main thread.
 #include "kit/core/Json.h"
+#include "kit/core/Encoding.h"
 #include "kit/core/Runtime.h"
 #include "kit/core/Text.h"
 #include "stock/foundation/JQTransport.h"

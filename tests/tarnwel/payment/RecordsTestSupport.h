@@ -4,13 +4,13 @@
 // application's virtual clock), so a test pays orders through the application's own
 // request layer and then reads their records on the screens. Scripted answers still
 // win, for what the simulator never sends.
+#include "kit/core/Encoding.h"
 #include "kit/ui/Ui.h"
 #include "sim/TestCards.h"
 #include "sim/payment/MoneyRules.h"
 #include "sim/payment/PaymentService.h"
 #include "sim/payment/PaymentStore.h"
 #include "tarnwel/main/TWLBaseViewController.h"
-#include "tarnwel/service/Digest.h"
 #include "tarnwel/tools/TWLTool.h"
 
 #include "../support/ScreenApp.h"
@@ -96,7 +96,7 @@ public:
                                {"longitude", "121.47"},
                                {"latitude", "31.23"},
                                {"signPicAscii", sim::payment::hexUpper(png)},
-                               {"picSign", md5HexUpper(png)}});
+                               {"picSign", kit::md5HexUpper(png)}});
       });
     }
     const sim::TestCard& card = sim::magneticTestCard();

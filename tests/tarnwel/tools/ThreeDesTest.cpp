@@ -1,5 +1,7 @@
 #include "tarnwel/tools/ThreeDes.h"
 
+#include "kit/core/Encoding.h"
+
 #include <gtest/gtest.h>
 
 namespace tarnwel {
@@ -14,19 +16,6 @@ TEST(ThreeDesTest, DigestsMatchTheStandardVectors) {
   EXPECT_EQ(ThreeDes::sha1(""), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
   EXPECT_EQ(ThreeDes::sha1("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
   EXPECT_EQ(ThreeDes::hexStringForData(std::string("\x00\x7f\xff", 3)), "007fff");
-}
-
-TEST(ThreeDesTest, Base64IsTheStandardFormAndRejectsAnyOther) {
-  const std::pair<const char*, const char*> vectors[] = {
-      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
-      {"foobar", "Zm9vYmFy"}};
-  for (const auto& [plain, encoded] : vectors) {
-    EXPECT_EQ(base64Encode(plain), encoded);
-    EXPECT_EQ(base64Decode(encoded), plain);
-  }
-  EXPECT_EQ(base64Encode(std::string("\xfb\xff", 2)), "+/8=");
-  for (const char* bad : {"Zg", "Zg=", "Z===", "Zm9v\n", "Zm 9", "Zh==", "Zm9=Zm9v", "Zm-v"})
-    EXPECT_FALSE(base64Decode(bad)) << bad;
 }
 
 TEST(ThreeDesTest, FixedKeyCipherKnownAnswers) {
@@ -56,7 +45,7 @@ TEST(ThreeDesTest, EcbCipherMatchesTheStandardTripleDesVector) {
                         24);
   auto cipher = ThreeDes::tripleDES("The qufck brown fox jump", ThreeDes::Operation::Encrypt, key + "ignored");
   ASSERT_TRUE(cipher);
-  auto bytes = base64Decode(*cipher);
+  auto bytes = kit::base64Decode(*cipher);
   ASSERT_TRUE(bytes);
   ASSERT_EQ(bytes->size(), 32u);
   EXPECT_EQ(ThreeDes::hexStringForData(bytes->substr(0, 24)), "a826fd8ce53b855fcce21c8112256fe668d5c05dd9b6b900");

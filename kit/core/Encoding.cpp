@@ -1,0 +1,182 @@
+#include "kit/core/Encoding.h"
+
+#include "kit/core/Text.h"
+
+#include <openssl/evp.h>
+
+namespace kit {
+
+namespace {
+
+constexpr char kLowerDigits[] = "0123456789abcdef";
+constexpr char kUpperDigits[] = "0123456789ABCDEF";
+constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+template <class Byte>
+std::string hexWith(std::span<const Byte> bytes, const char* digits) {
+  std::string text(bytes.size() * 2, '0');
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    text[2 * i] = digits[b >> 4];
+    text[2 * i + 1] = digits[b & 0x0F];
+  }
+  return text;
+}
+
+template <class Container>
+std::optional<Container> hexInto(std::string_view text) {
+  if (text.size() % 2 != 0) return std::nullopt;
+  Container bytes(text.size() / 2, 0);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    int high = hexDigitValue(text[2 * i]);
+    int low = hexDigitValue(text[2 * i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    bytes[i] = static_cast<typename Container::value_type>(high << 4 | low);
+  }
+  return bytes;
+}
+
+int base64Value(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+// The digest algorithm, fetched once: looking it up again for every digest costs more
+// than digesting a short text.
+const EVP_MD* md5Algorithm() {
+  static EVP_MD* const fetched = EVP_MD_fetch(nullptr, "MD5", nullptr);
+  return fetched ? fetched : EVP_md5();
+}
+
+const EVP_MD* sha1Algorithm() {
+  static EVP_MD* const fetched = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+  return fetched ? fetched : EVP_sha1();
+}
+
+std::string digest(std::string_view bytes, const EVP_MD* algorithm) {
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), out, &size, algorithm, nullptr) != 1) return {};
+  return std::string(reinterpret_cast<const char*>(out), size);
+}
+
+}  // namespace
+
+std::string hexLower(std::string_view bytes) { return hexWith(std::span<const char>(bytes), kLowerDigits); }
+std::string hexUpper(std::string_view bytes) { return hexWith(std::span<const char>(bytes), kUpperDigits); }
+std::string hexLower(std::span<const std::uint8_t> bytes) { return hexWith(bytes, kLowerDigits); }
+std::string hexUpper(std::span<const std::uint8_t> bytes) { return hexWith(bytes, kUpperDigits); }
+
+std::string hexNumber(std::uint64_t value, std::size_t minDigits) {
+  std::string digits;
+  for (; value != 0; value >>= 4) digits.insert(digits.begin(), kLowerDigits[value & 0x0F]);
+  if (digits.size() < minDigits) digits.insert(0, minDigits - digits.size(), '0');
+  return digits;
+}
+
+std::string uuidHex(std::span<const std::uint8_t, 16> bytes) {
+  const std::string digits = hexUpper(std::span<const std::uint8_t>(bytes));
+  return digits.substr(0, 8) + '-' + digits.substr(8, 4) + '-' + digits.substr(12, 4) + '-' + digits.substr(16, 4) +
+         '-' + digits.substr(20);
+}
+
+std::optional<std::string> hexDecode(std::string_view text) { return hexInto<std::string>(text); }
+
+std::optional<std::vector<std::uint8_t>> bytesFromHex(std::string_view text) {
+  return hexInto<std::vector<std::uint8_t>>(text);
+}
+
+std::string base64Encode(std::string_view bytes) {
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    uint32_t v = (uint32_t(uint8_t(bytes[i])) << 16) | (uint32_t(uint8_t(bytes[i + 1])) << 8) | uint8_t(bytes[i + 2]);
+    out += kBase64Alphabet[(v >> 18) & 63];
+    out += kBase64Alphabet[(v >> 12) & 63];
+    out += kBase64Alphabet[(v >> 6) & 63];
+    out += kBase64Alphabet[v & 63];
+  }
+  size_t rest = bytes.size() - i;
+  if (rest > 0) {
+    uint32_t v = uint32_t(uint8_t(bytes[i])) << 16;
+    if (rest == 2) v |= uint32_t(uint8_t(bytes[i + 1])) << 8;
+    out += kBase64Alphabet[(v >> 18) & 63];
+    out += kBase64Alphabet[(v >> 12) & 63];
+    out += rest == 2 ? kBase64Alphabet[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+std::optional<std::string> base64Decode(std::string_view text) {
+  if (text.size() % 4 != 0) return std::nullopt;
+  std::string out;
+  out.reserve(text.size() / 4 * 3);
+  for (size_t i = 0; i < text.size(); i += 4) {
+    bool last = i + 4 == text.size();
+    int pad = 0;
+    if (last && text[i + 3] == '=') pad = text[i + 2] == '=' ? 2 : 1;
+    uint32_t v = 0;
+    for (int k = 0; k < 4; ++k) {
+      int d = k >= 4 - pad ? 0 : base64Value(text[i + size_t(k)]);
+      if (d < 0) return std::nullopt;
+      v = (v << 6) | static_cast<uint32_t>(d);
+    }
+    out += static_cast<char>((v >> 16) & 0xFF);
+    if (pad < 2) out += static_cast<char>((v >> 8) & 0xFF);
+    if (pad < 1) out += static_cast<char>(v & 0xFF);
+    // The bits under the padding must be zero in the canonical form.
+    if ((pad == 1 && (v & 0xFF) != 0) || (pad == 2 && (v & 0xFFFF) != 0)) return std::nullopt;
+  }
+  return out;
+}
+
+std::string percentEncode(std::string_view text, std::string_view unescaped, PercentSpace space) {
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (char c : text) {
+    auto b = static_cast<unsigned char>(c);
+    if (b < 0x80 && unescaped.find(c) != std::string_view::npos) {
+      out += c;
+    } else if (c == ' ' && space == PercentSpace::Plus) {
+      out += '+';
+    } else {
+      out += '%';
+      out += kUpperDigits[b >> 4];
+      out += kUpperDigits[b & 0x0F];
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> percentDecode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out += text[i];
+      continue;
+    }
+    if (i + 2 >= text.size()) return std::nullopt;
+    int high = hexDigitValue(text[i + 1]);
+    int low = hexDigitValue(text[i + 2]);
+    if (high < 0 || low < 0) return std::nullopt;
+    out += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  if (!isValidUtf8(out)) return std::nullopt;
+  return out;
+}
+
+std::string md5(std::string_view bytes) { return digest(bytes, md5Algorithm()); }
+std::string sha1(std::string_view bytes) { return digest(bytes, sha1Algorithm()); }
+std::string md5Hex(std::string_view bytes) { return hexLower(md5(bytes)); }
+std::string md5HexUpper(std::string_view bytes) { return hexUpper(md5(bytes)); }
+std::string sha1Hex(std::string_view bytes) { return hexLower(sha1(bytes)); }
+
+}  // namespace kit

@@ -1,0 +1,93 @@
+#pragma once
+// The buffer pump both audio queues run on: the buffers a queue lends out and the order
+// they are queued in, the repeating timer that moves the queue on along the main run
+// loop, and the queue's own serial dispatch queue that hands buffers back. The owning
+// queue keeps its own state under the pump's mutex; the methods named ...Locked are
+// called with it held.
+#include "kit/core/DispatchQueue.h"
+#include "kit/core/RunLoop.h"
+#include "kit/core/Time.h"
+#include "kit/core/Timer.h"
+#include "kit/media/AudioFormat.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace kit {
+
+class AudioSession;
+
+class AudioBufferPump final {
+public:
+  // The current session, for a queue of a supported format; nothing otherwise, with the
+  // reason in `status`.
+  static std::shared_ptr<AudioSession> sessionFor(const AudioFormat& format, AudioStatus* status);
+
+  // Runs on the current runtime's main run loop; callbacks on the serial queue named.
+  AudioBufferPump(const AudioFormat& format, std::weak_ptr<AudioSession> session, const char* callbackQueue);
+  AudioBufferPump(const AudioBufferPump&) = delete;
+  AudioBufferPump& operator=(const AudioBufferPump&) = delete;
+
+  const AudioFormat& format() const { return format_; }
+  std::shared_ptr<AudioSession> session() const { return session_.lock(); }
+  RunLoop& loop() const { return loop_; }
+  std::mutex& mutex() const { return mutex_; }
+
+  // A buffer of `frames` frames owned by the pump; nothing for 0 frames or more than a
+  // minute of sound.
+  AudioBuffer* allocateLocked(size_t frames);
+  // Queues one of the pump's buffers at the back: BadBuffer for any other buffer,
+  // BufferBusy for one already queued or the one `inUse`.
+  AudioStatus enqueueLocked(AudioBuffer& buffer, const AudioBuffer* inUse = nullptr);
+  std::deque<std::shared_ptr<AudioBuffer>>& queuedLocked() { return queued_; }
+  // Lets go of every buffer, queued or not.
+  void releaseLocked();
+  // The timer's period: the longest buffer's duration (1024 frames' before there is
+  // a buffer), rounded up, so every tick finds at least one buffer's time passed.
+  Duration periodLocked() const;
+  Duration period() const;
+
+  // Runs the task at once on the main thread, else posts it there.
+  void onMain(std::function<void()> task);
+  // Main thread only: (re)starts the repeating timer, which holds its owner weakly.
+  template <class Owner>
+  void startTimer(Duration period, std::weak_ptr<Owner> owner, std::function<void(Owner&)> tick) {
+    stopTimer();
+    timer_ = Timer::repeating<Owner>(period, std::move(owner), std::move(tick));
+  }
+  // Main thread only.
+  void stopTimer();
+  // From any thread: stops the timer on the main thread, if the owner is still there.
+  template <class Owner>
+  void stopTimerOnMain(std::weak_ptr<Owner> owner) {
+    onMain([this, owner = std::move(owner)] {
+      if (auto self = owner.lock()) stopTimer();
+    });
+  }
+  // Hands a buffer back on the callback queue: the call runs there with the owner,
+  // unless the owner has gone or been disposed by then.
+  template <class Owner>
+  void handBack(std::weak_ptr<Owner> owner, std::function<void(Owner&)> call) {
+    callbacks_->async([owner = std::move(owner), call = std::move(call)] {
+      auto self = owner.lock();
+      if (!self || self->isDisposed()) return;
+      call(*self);
+    });
+  }
+
+private:
+  const AudioFormat format_;
+  const std::weak_ptr<AudioSession> session_;
+  RunLoop& loop_;
+  std::shared_ptr<DispatchQueue> callbacks_;
+
+  mutable std::mutex mutex_;
+  std::vector<std::shared_ptr<AudioBuffer>> buffers_;
+  std::deque<std::shared_ptr<AudioBuffer>> queued_;
+  std::shared_ptr<Timer> timer_;  // main thread only
+};
+
+}  // namespace kit

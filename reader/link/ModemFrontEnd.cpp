@@ -1,0 +1,20 @@
+#include "reader/link/ModemFrontEnd.h"
+
+namespace reader::modem {
+
+int CommandTransmitter::GetCmdData(std::string_view payloadHex) {
+  int length = MakeCmd(payloadHex);
+  if (length < 0) {
+    signal_.clear();  // leave no stale signal to be played
+    return length;
+  }
+  return GetPlayData(cmd());
+}
+
+int CommandTransmitter::MakeCmd(std::string_view payloadHex) {
+  int length = BuildCommandFrame(kind_, payloadHex, std::span(cmd_).first(maxFrame_));
+  cmdlen1_ = length < 0 ? 0 : static_cast<std::size_t>(length);
+  return length;
+}
+
+}  // namespace reader::modem
