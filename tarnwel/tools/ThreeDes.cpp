@@ -111,8 +111,8 @@ std::optional<std::string> ThreeDes::tripleDES(std::string_view text, Operation 
 
 std::string ThreeDes::sha1(std::string_view text) { return kit::sha1Hex(text); }
 
-// The digest of a text, which ends at its first NUL as a C string does.
-std::string ThreeDes::md5(std::string_view text) { return kit::md5Hex(text.substr(0, text.find('\0'))); }
+// The digest of every byte of the text: a NUL in the middle is data, not its end.
+std::string ThreeDes::md5(std::string_view text) { return kit::md5Hex(text); }
 
 std::string ThreeDes::hexStringForData(std::string_view bytes) { return kit::hexLower(bytes); }
 

@@ -39,7 +39,7 @@ public:
 
   // 40 lower-case hex digits of the text's SHA-1.
   static std::string sha1(std::string_view text);
-  // 32 lower-case hex digits of the MD5 of the text up to its first NUL.
+  // 32 lower-case hex digits of the MD5 of every byte of the text.
   static std::string md5(std::string_view text);
   // Two lower-case hex digits a byte.
   static std::string hexStringForData(std::string_view bytes);

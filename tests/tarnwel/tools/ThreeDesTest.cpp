@@ -11,8 +11,8 @@ TEST(ThreeDesTest, DigestsMatchTheStandardVectors) {
   EXPECT_EQ(ThreeDes::md5(""), "d41d8cd98f00b204e9800998ecf8427e");
   EXPECT_EQ(ThreeDes::md5("abc"), "900150983cd24fb0d6963f7d28e17f72");
   EXPECT_EQ(ThreeDes::md5("message digest"), "f96b697d7cb7938d525a2f31aaf161d0");
-  // MD5 covers the text up to its first NUL.
-  EXPECT_EQ(ThreeDes::md5(std::string("abc\0def", 7)), "900150983cd24fb0d6963f7d28e17f72");
+  // MD5 covers every byte, a NUL in the middle included.
+  EXPECT_EQ(ThreeDes::md5(std::string("abc\0def", 7)), "a5e4d5963ae44c1f4bfb37b1a3d55a3c");
   EXPECT_EQ(ThreeDes::sha1(""), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
   EXPECT_EQ(ThreeDes::sha1("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d");
   EXPECT_EQ(ThreeDes::hexStringForData(std::string("\x00\x7f\xff", 3)), "007fff");
