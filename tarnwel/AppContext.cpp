@@ -113,6 +113,8 @@ reader::ReaderContext& AppContext::readerContext() {
   return *readerContext_;
 }
 
+TWLTabStacks& AppContext::tabStacks() { return *appDelegate_; }
+
 PaymentTransport& AppContext::transport() {
   if (!transport_) transport_ = std::make_shared<HttpPaymentTransport>(payment_.endpoint(), payment_.caBundle);
   return *transport_;

@@ -35,6 +35,7 @@ class PaymentTransport;
 class TWLAlertPresenter;
 class TWLAppDelegate;
 class TWLInterfaceViewController;
+class TWLTabStacks;
 struct ToolState;
 
 // What the device tells about itself in every request.
@@ -114,6 +115,8 @@ public:
   // The application delegate: start-up, the window, the navigation stack and the
   // per-tab screen stacks.
   TWLAppDelegate& appDelegate() { return *appDelegate_; }
+  // The delegate's per-tab screen stacks, as the bottom menu reaches them.
+  TWLTabStacks& tabStacks();
   // Makes the home screen, the root of the navigation stack, at start-up.
   using ScreenFactory = std::function<std::shared_ptr<kit::Screen>()>;
   void registerHomeScreen(ScreenFactory factory) { homeScreenFactory_ = std::move(factory); }

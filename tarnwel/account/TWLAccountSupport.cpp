@@ -10,7 +10,7 @@
 #include "tarnwel/AppContext.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLImages.h"
-#include "tarnwel/main/TWLInterfaceViewController.h"
+#include "tarnwel/screen/TWLInterfaceViewController.h"
 #include "tarnwel/service/TWLAlertPresenter.h"
 #include "tarnwel/tools/TWLTool.h"
 

@@ -6,7 +6,7 @@
 // into a screen. The user changes the picture and logs out here.
 #include "tarnwel/account/TWLUserPages.h"
 #include "tarnwel/controls/Lumetta.h"
-#include "tarnwel/main/TWLBottomMenuBaseViewController.h"
+#include "tarnwel/screen/TWLBottomMenuBaseViewController.h"
 
 #include <memory>
 #include <optional>

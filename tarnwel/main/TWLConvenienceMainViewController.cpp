@@ -10,9 +10,9 @@
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/controls/KKScrollView.h"
 #include "tarnwel/main/TWLServicePages.h"
+#include "tarnwel/screen/TWLTabStacks.h"
 #include "tarnwel/service/RequestCatalogue.h"
 #include "tarnwel/service/TWLNetwork.h"
-#include "tarnwel/shell/TWLAppDelegate.h"
 #include "tarnwel/tools/TWLTool.h"
 
 #include <cstdlib>
@@ -272,7 +272,7 @@ void TWLConvenienceMainViewController::refreshNoticeUI() {
 }
 
 void TWLConvenienceMainViewController::showNoticeActionSheet(const std::vector<TWLNotice>& notices) {
-  TWLAppDelegate& app = AppContext::current().appDelegate();
+  TWLTabStacks& app = AppContext::current().tabStacks();
   if (systemVersionNumber() < 7 || notices.empty() || app.msgShowed()) return;
   app.setMsgShowed(true);
   auto weak = weakAs<TWLConvenienceMainViewController>();

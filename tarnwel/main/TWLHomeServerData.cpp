@@ -11,7 +11,7 @@
 #include "kit/ui/Ui.h"
 #include "tarnwel/AppContext.h"
 #include "tarnwel/common/TWLToast.h"
-#include "tarnwel/main/TWLInterfaceViewController.h"
+#include "tarnwel/screen/TWLInterfaceViewController.h"
 #include "tarnwel/service/RequestCatalogue.h"
 #include "tarnwel/service/TWLConnectionTool.h"
 #include "tarnwel/service/TWLReplyHandling.h"

@@ -10,7 +10,8 @@
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLImages.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
-#include "tarnwel/shell/TWLAppDelegate.h"
+#include "tarnwel/screen/TWLShareReturnScreen.h"
+#include "tarnwel/screen/TWLTabStacks.h"
 #include "tarnwel/tools/TWLTool.h"
 #include "tarnwel/tools/ToolState.h"
 
@@ -380,7 +381,7 @@ void TWLMainViewController::hideClearImageView() { menuClearImageView_->removeFr
 void TWLMainViewController::initAction() {
   home::updateLocationInfo();
   AppContext& context = AppContext::current();
-  context.appDelegate().resetBottomMenuNavigationControllers();
+  context.tabStacks().resetBottomMenuNavigationControllers();
   if (TWLTool::hasLogin()) {
     userNameLabel_->setText(userDisplayName());
     userMobileLabel_->setText(userInfoValue("mobileNo"));

@@ -16,10 +16,10 @@
 // for approved users, the power flag.
 #include "tarnwel/account/TWLUserPages.h"
 #include "tarnwel/controls/Lumetta.h"
-#include "tarnwel/main/TWLBaseViewController.h"
 #include "tarnwel/main/TWLFirstRunGuide.h"
 #include "tarnwel/main/TWLHomeServerData.h"
 #include "tarnwel/main/TWLPartnerStockEntry.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 #include "tarnwel/tools/TWLMenuTables.h"
 
 #include "kit/ui/View.h"

@@ -9,8 +9,8 @@
 #include "tarnwel/auth/TWLUserAuthenticationTypeViewController.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/main/TWLHomeServerData.h"
-#include "tarnwel/main/TWLInterfaceViewController.h"
 #include "tarnwel/partners/TWLServicePXHVStartViewController.h"
+#include "tarnwel/screen/TWLInterfaceViewController.h"
 
 namespace tarnwel {
 

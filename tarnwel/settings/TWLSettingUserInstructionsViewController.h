@@ -2,7 +2,7 @@
 // A server help page in a web view, under a title the opener gives. The page's
 // address is looked up by its id in the stored help list; an id without an address
 // leaves an empty page.
-#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <memory>
 #include <string>

@@ -9,6 +9,7 @@
 #include "kit/ui/UiContext.h"
 #include "kit/ui/Window.h"
 #include "tarnwel/AppContext.h"
+#include "tarnwel/tools/TWLMenuTables.h"
 
 namespace tarnwel {
 
@@ -83,6 +84,17 @@ void TWLAppDelegate::resetBottomMenuNavigationControllers() {
   for (ScreenStack* stack : {&mainViewControllers_, &sellViewControllers_, &accountViewControllers_,
                              &settingViewControllers_, &financiaManagement_, &goodframViewControllers_})
     *stack = ScreenStack{mainViewController_};
+}
+
+TWLAppDelegate::ScreenStack* TWLAppDelegate::tabStack(int tab) {
+  switch (tab) {
+    case kTWLBottomMenuMain: return &mainViewControllers_;
+    case kTWLBottomMenuGoodFarm: return &goodframViewControllers_;
+    case kTWLBottomMenuFinancial: return &financiaManagement_;
+    case kTWLBottomMenuSell: return &sellViewControllers_;
+    case kTWLBottomMenuSetting: return &settingViewControllers_;
+    default: return nullptr;
+  }
 }
 
 bool TWLAppDelegate::handleOpenURL(std::string_view url) {

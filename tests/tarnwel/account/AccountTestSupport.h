@@ -7,7 +7,7 @@
 #include "kit/ui/Ui.h"
 #include "tarnwel/AppContext.h"
 #include "tarnwel/account/TWLAccountSupport.h"
-#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 #include "tarnwel/tools/TWLTool.h"
 
 #include "../support/StackApp.h"

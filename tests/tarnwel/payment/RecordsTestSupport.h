@@ -9,7 +9,7 @@
 #include "sim/payment/MoneyRules.h"
 #include "sim/payment/PaymentService.h"
 #include "sim/payment/PaymentStore.h"
-#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 #include "tarnwel/service/Digest.h"
 #include "tarnwel/tools/TWLTool.h"
 

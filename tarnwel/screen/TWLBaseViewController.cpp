@@ -1,4 +1,4 @@
-#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 
 #include "kit/device/DeviceServices.h"
 #include "kit/ui/Button.h"

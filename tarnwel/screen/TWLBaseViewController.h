@@ -4,7 +4,7 @@
 // optional right-hand menu (an icon or a short text). The screen's moduleName picks its
 // background and leaves the bar out for the login screen. Page views are reported to
 // usage analytics under the screen's title.
-#include "tarnwel/main/TWLInterfaceViewController.h"
+#include "tarnwel/screen/TWLInterfaceViewController.h"
 
 #include <memory>
 #include <string>

@@ -3,7 +3,7 @@
 #include "kit/device/DeviceServices.h"
 #include "kit/ui/Ui.h"
 #include "tarnwel/AppContext.h"
-#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 
 #include "../support/FakeLogin.h"
 #include "../support/ScreenApp.h"

@@ -2,7 +2,7 @@
 // A screen of another area that is not built yet, standing in under its own class
 // name so that the screens opening it can be built and tried: it shows its title in
 // the top bar and records how it was opened. Each is replaced by the real screen.
-#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <optional>
 #include <string>

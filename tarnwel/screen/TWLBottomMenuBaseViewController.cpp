@@ -1,4 +1,4 @@
-#include "tarnwel/main/TWLBottomMenuBaseViewController.h"
+#include "tarnwel/screen/TWLBottomMenuBaseViewController.h"
 
 #include "kit/ui/Gesture.h"
 #include "kit/ui/ImageView.h"
@@ -6,7 +6,7 @@
 #include "kit/ui/UiContext.h"
 #include "tarnwel/AppContext.h"
 #include "tarnwel/common/TWLCommon.h"
-#include "tarnwel/shell/TWLAppDelegate.h"
+#include "tarnwel/screen/TWLTabStacks.h"
 #include "tarnwel/tools/TWLMenuTables.h"
 #include "tarnwel/tools/TWLTool.h"
 
@@ -58,33 +58,20 @@ void TWLBottomMenuBaseViewController::navigateToSelect(int tag) {
   }
   if (tag == selectedBottomMenuIndex_) return;
 
-  TWLAppDelegate& app = AppContext::current().appDelegate();
-  auto stack = app.mainNavigationController();
+  TWLTabStacks& tabs = AppContext::current().tabStacks();
+  auto stack = tabs.mainNavigationController();
   if (!stack) return;
   // The farm shop and the user centre keep no stack of their own.
-  const auto& current = stack->screens();
-  switch (selectedBottomMenuIndex_) {
-    case kTWLBottomMenuMain: app.mainViewControllers() = current; break;
-    case kTWLBottomMenuSell: app.sellViewControllers() = current; break;
-    case kTWLBottomMenuFinancial: app.financiaManagement() = current; break;
-    case kTWLBottomMenuSetting: app.settingViewControllers() = current; break;
-    default: break;
-  }
+  if (selectedBottomMenuIndex_ != kTWLBottomMenuGoodFarm)
+    if (TWLTabStacks::ScreenStack* saved = tabs.tabStack(selectedBottomMenuIndex_)) *saved = stack->screens();
   install(tag);
 }
 
 void TWLBottomMenuBaseViewController::install(int tab) {
   AppContext& context = AppContext::current();
-  TWLAppDelegate& app = context.appDelegate();
-  TWLAppDelegate::ScreenStack* screens = nullptr;
-  switch (tab) {
-    case kTWLBottomMenuMain: screens = &app.mainViewControllers(); break;
-    case kTWLBottomMenuGoodFarm: screens = &app.goodframViewControllers(); break;
-    case kTWLBottomMenuFinancial: screens = &app.financiaManagement(); break;
-    case kTWLBottomMenuSell: screens = &app.sellViewControllers(); break;
-    case kTWLBottomMenuSetting: screens = &app.settingViewControllers(); break;
-    default: return;
-  }
+  TWLTabStacks& tabs = context.tabStacks();
+  TWLTabStacks::ScreenStack* screens = tabs.tabStack(tab);
+  if (!screens) return;
   if (tab == kTWLBottomMenuMain) {
     if (screens->empty())
       if (const auto& home = context.homeScreenFactory()) screens->push_back(home());
@@ -93,7 +80,7 @@ void TWLBottomMenuBaseViewController::install(int tab) {
     // shop does not gain another shop screen on every visit.
     if (auto root = context.tabScreenFactory(tab)) screens->push_back(root());
   }
-  if (auto stack = app.mainNavigationController()) stack->setScreens(*screens, false);
+  if (auto stack = tabs.mainNavigationController()) stack->setScreens(*screens, false);
 }
 
 void TWLBottomMenuBaseViewController::login(int tab) { openLoginScreen(loginPageForTab(tab)); }

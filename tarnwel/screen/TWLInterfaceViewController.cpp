@@ -1,4 +1,4 @@
-#include "tarnwel/main/TWLInterfaceViewController.h"
+#include "tarnwel/screen/TWLInterfaceViewController.h"
 
 #include "kit/core/Runtime.h"
 #include "kit/ui/NavigationStack.h"

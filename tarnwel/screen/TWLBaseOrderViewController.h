@@ -4,8 +4,8 @@
 // number and the caption/value rows its subclass fills, and a confirm button whose
 // action (confirmPay) each subclass overrides to open the payment screen it pays with.
 // Captions, values and the row count are read once, when the view loads.
-#include "tarnwel/main/TWLBaseViewController.h"
 #include "tarnwel/models/TWLModelOrder.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <memory>
 #include <optional>

@@ -2,7 +2,7 @@
 // saves and installs on the application's one navigation stack.
 #include "kit/ui/Ui.h"
 #include "tarnwel/AppContext.h"
-#include "tarnwel/main/TWLBottomMenuBaseViewController.h"
+#include "tarnwel/screen/TWLBottomMenuBaseViewController.h"
 #include "tarnwel/tools/TWLMenuTables.h"
 #include "tarnwel/tools/TWLTool.h"
 

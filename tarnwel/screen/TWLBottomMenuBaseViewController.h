@@ -5,7 +5,7 @@
 // into the array of the current tab and installs the array of the tapped one. Every
 // tab asks for a signed-in user first: signed out, the tap opens the login screen, and
 // once the user has signed in the chosen tab is installed.
-#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <memory>
 

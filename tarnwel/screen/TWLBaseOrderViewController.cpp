@@ -1,4 +1,4 @@
-#include "tarnwel/main/TWLBaseOrderViewController.h"
+#include "tarnwel/screen/TWLBaseOrderViewController.h"
 
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
