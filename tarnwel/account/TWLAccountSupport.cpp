@@ -7,11 +7,12 @@
 #include "kit/ui/TextField.h"
 #include "kit/ui/Toast.h"
 #include "kit/ui/UiContext.h"
-#include "tarnwel/AppContext.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLImages.h"
 #include "tarnwel/screen/TWLInterfaceViewController.h"
+#include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/service/TWLAlertPresenter.h"
+#include "tarnwel/shell/AppContext.h"
 #include "tarnwel/tools/TWLTool.h"
 
 namespace tarnwel::account {
@@ -74,7 +75,7 @@ std::string invalidPasswordText() {
 }
 
 void logReply(const std::string& name, const XRURLResponse& reply) {
-  AppContext& context = AppContext::current();
+  ServiceContext& context = ServiceContext::current();
   context.log("twlNetworkResponse respone");
   std::string text = "{";
   for (const auto& [key, value] : reply.response) text += (text.size() > 1 ? ", " : " ") + key + " = " + value;
@@ -82,7 +83,7 @@ void logReply(const std::string& name, const XRURLResponse& reply) {
 }
 
 void showAlert(const std::string& title, const std::string& message, const std::string& button) {
-  AppContext& context = AppContext::current();
+  ServiceContext& context = ServiceContext::current();
   if (TWLAlertPresenter* presenter = context.alertPresenter())
     presenter->showAlert(title, message, button);
   else
@@ -96,10 +97,9 @@ void showToast(const std::string& text) {
 void signOutAndOpenLogin(const std::shared_ptr<kit::NavigationStack>& stack, int pageId) {
   TWLTool::userInfo(std::nullopt);
   TWLTool::hasLogin(false);
-  AppContext& context = AppContext::current();
-  const auto& factory = context.loginScreenFactory();
+  const auto& factory = AppContext::current().loginScreenFactory();
   if (!stack || !factory) {
-    context.log("no login screen to open after the sign-out");
+    ServiceContext::current().log("no login screen to open after the sign-out");
     return;
   }
   std::shared_ptr<TWLInterfaceViewController> login = factory();

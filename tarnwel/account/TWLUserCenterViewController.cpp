@@ -12,11 +12,12 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/UiContext.h"
-#include "tarnwel/AppContext.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLToast.h"
+#include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/tools/TWLMenuTables.h"
 #include "tarnwel/tools/TWLTool.h"
+#include "tarnwel/tools/ToolContext.h"
 #include "tarnwel/tools/ToolState.h"
 
 namespace tarnwel {
@@ -183,7 +184,7 @@ void TWLUserCenterViewController::buildRows(double w) {
 void TWLUserCenterViewController::viewDidAppear(bool animated) {
   TWLBottomMenuBaseViewController::viewDidAppear(animated);
   interface().fetchKalvoAcct("00");
-  if (AppContext::current().toolState().seniorAuthenticationFlag) getPowerMessage();
+  if (ToolContext::current().toolState().seniorAuthenticationFlag) getPowerMessage();
   initview();
 }
 
@@ -202,7 +203,7 @@ void TWLUserCenterViewController::getPowerMessage() { interface().getPowerMessag
 void TWLUserCenterViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   if (purpose == "KalvoAcctEnquiry") {
     if (!respOK()) return;
-    AppContext::current().log("KalvoAcctEnquiry dic:" + reply.text);
+    ServiceContext::current().log("KalvoAcctEnquiry dic:" + reply.text);
     account_balance_->setAttributedText(balanceText(reply.value("availableAmt"), "我的资产"));
     account_cash_->setAttributedText(balanceText(reply.value("cashAvailableAmt"), "可提现余额"));
   } else if (purpose == "GetPowerMessage") {

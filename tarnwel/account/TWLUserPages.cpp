@@ -17,8 +17,8 @@
 #include "kit/ui/ActionSheet.h"
 #include "kit/ui/NavigationStack.h"
 #include "tarnwel/common/TWLToast.h"
+#include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/tools/TWLTool.h"
-#include "tarnwel/tools/TextNumbers.h"
 
 namespace tarnwel {
 

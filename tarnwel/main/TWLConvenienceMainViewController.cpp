@@ -6,13 +6,13 @@
 #include "kit/core/Runtime.h"
 #include "kit/core/Timer.h"
 #include "kit/ui/Ui.h"
-#include "tarnwel/AppContext.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/controls/KKScrollView.h"
 #include "tarnwel/main/TWLServicePages.h"
 #include "tarnwel/screen/TWLTabStacks.h"
 #include "tarnwel/service/RequestCatalogue.h"
 #include "tarnwel/service/TWLNetwork.h"
+#include "tarnwel/shell/AppContext.h"
 #include "tarnwel/tools/TWLTool.h"
 
 #include <cstdlib>

@@ -5,12 +5,12 @@
 #include "stock/facade/JQSdkFacade.h"
 #include "stock/foundation/JQContext.h"
 #include "stock/views/JQWaitView.h"
-#include "tarnwel/AppContext.h"
 #include "tarnwel/auth/TWLUserAuthenticationTypeViewController.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/main/TWLHomeServerData.h"
 #include "tarnwel/partners/TWLServicePXHVStartViewController.h"
 #include "tarnwel/screen/TWLInterfaceViewController.h"
+#include "tarnwel/service/ServiceContext.h"
 
 namespace tarnwel {
 
@@ -76,19 +76,19 @@ void TWLPartnerStockEntry::showPXHVPageWithToken(TWLInterfaceViewController& scr
   closeWait();
   if (auto window = screen.view()->window()) wait_ = stock::JQWaitView::showInView(*window, true);
   if (!stock::JQContext::exists() || !stock::JQSdkFacade::exists()) {
-    AppContext::current().log("the stock module is not available");
+    ServiceContext::current().log("the stock module is not available");
     closeWait();
     return;
   }
   std::weak_ptr<TWLInterfaceViewController> weak = screen.weakAs<TWLInterfaceViewController>();
   stock::JQSdkFacade::sharedInstance().configSdkWithMemberId(
-      memberId, token, [] { AppContext::current().log("正在配置SDK"); },
+      memberId, token, [] { ServiceContext::current().log("正在配置SDK"); },
       // The module answers on a queue of its own; the screen is touched on the main one.
       [weak, this](bool succeeded, const std::string& code, const std::string& message) {
         kit::dispatchToMain([weak, this, succeeded, code, message] {
           auto owner = weak.lock();
           if (!owner) return;
-          AppContext::current().log("配置完成,succeeded=" + std::to_string(succeeded ? 1 : 0) + ", code=" + code +
+          ServiceContext::current().log("配置完成,succeeded=" + std::to_string(succeeded ? 1 : 0) + ", code=" + code +
                                     ", message=" + message);
           closeWait();
           if (succeeded && stock::JQSdkFacade::exists())

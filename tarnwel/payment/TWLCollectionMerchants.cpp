@@ -1,8 +1,8 @@
 #include "tarnwel/payment/TWLCollectionMerchants.h"
 
 #include "tarnwel/models/TWLReplyRows.h"
+#include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/tools/TWLTool.h"
-#include "tarnwel/tools/TextNumbers.h"
 
 namespace tarnwel {
 

@@ -8,7 +8,6 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/UiContext.h"
 #include "reader/adapters/CSwiper.h"
-#include "tarnwel/AppContext.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/models/TWLReplyRows.h"
@@ -20,6 +19,7 @@
 #include "tarnwel/payment/TWLMainThreadSwipeDelegate.h"
 #include "tarnwel/payment/TWLSalesSlip.h"
 #include "tarnwel/tools/TWLTool.h"
+#include "tarnwel/tools/ToolContext.h"
 #include "tarnwel/wealth/TWLInvestmentSuccessViewController.h"
 
 namespace tarnwel {
@@ -85,7 +85,7 @@ void TWLSwipingCardViewController::viewWillDisappear(bool animated) {
 void TWLSwipingCardViewController::prepareReader() {
   transLogNo_ = TWLTool::getTransLogNo();
   readerOrderNo_ = requestOrder_ && !requestOrder_->orderId().empty() ? requestOrder_->orderId() : kNoOrderNumber;
-  swiper_ = reader::VexraSwipe::create(AppContext::current().readerContext());
+  swiper_ = reader::VexraSwipe::create(ToolContext::current().readerContext());
   swiperEvents_ = std::make_shared<TWLMainThreadSwipeDelegate>(weakAs<reader::VexraSwipeDelegate>());
   swiper_->setDelegate(swiperEvents_);
 }

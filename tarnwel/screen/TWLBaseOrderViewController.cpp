@@ -5,7 +5,7 @@
 #include "kit/ui/UiContext.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
-#include "tarnwel/tools/TextNumbers.h"
+#include "tarnwel/service/TextNumbers.h"
 
 namespace tarnwel {
 

@@ -4,9 +4,10 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/UiContext.h"
-#include "tarnwel/AppContext.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/screen/TWLTabStacks.h"
+#include "tarnwel/service/ServiceContext.h"
+#include "tarnwel/shell/AppContext.h"
 #include "tarnwel/tools/TWLMenuTables.h"
 #include "tarnwel/tools/TWLTool.h"
 
@@ -51,7 +52,7 @@ std::shared_ptr<kit::TapGesture> TWLBottomMenuBaseViewController::pageTapGesture
 }
 
 void TWLBottomMenuBaseViewController::navigateToSelect(int tag) {
-  AppContext::current().log("tagId==" + std::to_string(tag));
+  ServiceContext::current().log("tagId==" + std::to_string(tag));
   if (!TWLTool::hasLogin()) {
     login(tag);
     return;

@@ -4,7 +4,7 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/View.h"
 #include "kit/ui/WaitView.h"
-#include "tarnwel/AppContext.h"
+#include "tarnwel/shell/AppContext.h"
 
 namespace tarnwel {
 

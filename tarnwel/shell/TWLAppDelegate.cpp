@@ -8,7 +8,7 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/UiContext.h"
 #include "kit/ui/Window.h"
-#include "tarnwel/AppContext.h"
+#include "tarnwel/shell/AppContext.h"
 #include "tarnwel/tools/TWLMenuTables.h"
 
 namespace tarnwel {
@@ -38,7 +38,7 @@ bool TWLAppDelegate::didFinishLaunchingWithOptions() {
   AppContext& context = AppContext::current();
   recordLaunch();
   if (!kit::UiContext::exists()) {
-    context.log("start-up without a user interface");
+    context.service().log("start-up without a user interface");
     return false;
   }
   kit::UiContext& ui = kit::UiContext::current();
@@ -113,7 +113,7 @@ void TWLAppDelegate::returnTo(TWLShareReturnScreen::Place place) {
 }
 
 void TWLAppDelegate::onResp(const ChatAppResponse& response) {
-  AppContext& context = AppContext::current();
+  ServiceContext& context = ServiceContext::current();
   kit::Defaults& defaults = kit::Runtime::current().defaults();
   std::string share = defaults.string(kTWLShareKey);
   if (share == "Setting") {

@@ -2,15 +2,15 @@
 
 #include "kit/ble/VirtualRadio.h"
 #include "kit/core/Runtime.h"
-#include "kit/media/AudioSession.h"
 #include "kit/device/DeviceServices.h"
+#include "kit/media/AudioSession.h"
 #include "kit/net/Reachability.h"
 #include "kit/ui/UiContext.h"
-#include "tarnwel/AppContext.h"
 #include "tarnwel/main/TWLMainViewController.h"
-#include "tarnwel/TWLScreens.h"
 #include "tarnwel/service/HttpPaymentTransport.h"
+#include "tarnwel/shell/AppContext.h"
 #include "tarnwel/shell/TWLAppDelegate.h"
+#include "tarnwel/shell/TWLScreens.h"
 
 #include <memory>
 #include <sstream>

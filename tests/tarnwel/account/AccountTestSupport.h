@@ -5,9 +5,9 @@
 // readers of what the user sees.
 #include "kit/device/DeviceServices.h"
 #include "kit/ui/Ui.h"
-#include "tarnwel/AppContext.h"
 #include "tarnwel/account/TWLAccountSupport.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
+#include "tarnwel/shell/AppContext.h"
 #include "tarnwel/tools/TWLTool.h"
 
 #include "../support/StackApp.h"

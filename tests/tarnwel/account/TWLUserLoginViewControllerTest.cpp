@@ -2,10 +2,10 @@
 // stores and remembers, routing by page id after login and on back, a failed login,
 // the links, and the whole session-expiry cycle with the real login screen.
 #include "kit/ui/Ui.h"
-#include "tarnwel/AppContext.h"
 #include "tarnwel/account/TWLRegistrationStepForMobileViewController.h"
 #include "tarnwel/account/TWLUserLoginViewController.h"
 #include "tarnwel/account/TWLUserPasswordRetrieveStepForMobileViewController.h"
+#include "tarnwel/shell/AppContext.h"
 #include "tarnwel/tools/TWLTool.h"
 
 #include "../support/ScreenApp.h"

@@ -17,7 +17,6 @@
 #include "sim/reader/AudioCardReader.h"
 #include "sim/reader/BleCardReader.h"
 #include "sim/reader/ReaderKinds.h"
-#include "tarnwel/AppContext.h"
 #include "tarnwel/models/TWLModelOrder.h"
 #include "tarnwel/models/TWLModelTransaction.h"
 #include "tarnwel/models/TWLReplyRows.h"
@@ -28,6 +27,7 @@
 #include "tarnwel/screen/TWLBaseViewController.h"
 #include "tarnwel/service/PaymentTransport.h"
 #include "tarnwel/service/TWLInterface.h"
+#include "tarnwel/shell/AppContext.h"
 #include "tarnwel/tools/TWLTool.h"
 
 #include "../support/ScreenApp.h"
@@ -154,7 +154,7 @@ public:
     auto service = sim::payment::PaymentService::create(simulator, error);
     EXPECT_TRUE(service) << error;
     transport = std::make_shared<SimulatorTransport>(std::move(service));
-    app.app.context->setTransport(transport);
+    app.app.context->service().setTransport(transport);
     // The reader stack uses this phone's audio session.
     EXPECT_EQ(&app.app.context->readerContext().audioSession(), audio.get());
     if (options.beforeLaunch) options.beforeLaunch(app);

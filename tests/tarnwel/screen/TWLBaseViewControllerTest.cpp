@@ -2,8 +2,8 @@
 // the wait view, and the session-expiry cycle on a real navigation stack.
 #include "kit/device/DeviceServices.h"
 #include "kit/ui/Ui.h"
-#include "tarnwel/AppContext.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
+#include "tarnwel/shell/AppContext.h"
 
 #include "../support/FakeLogin.h"
 #include "../support/ScreenApp.h"
@@ -180,7 +180,7 @@ TEST(TWLBaseViewControllerTest, SessionExpiryBringsUpOneLoginAndReplaysThroughTh
   // Each refused request is sent again once, and its reply reaches the screen.
   EXPECT_EQ(screen->replies, (std::vector<std::string>{"UserInfoQuery 0000", "UserInfoQuery 0000"}));
   EXPECT_TRUE(login->replies.empty());
-  EXPECT_TRUE(app.app.context->login().hasLogin);
+  EXPECT_TRUE(app.app.context->service().login().hasLogin);
 }
 
 }  // namespace

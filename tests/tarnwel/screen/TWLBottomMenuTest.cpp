@@ -1,8 +1,8 @@
 // The bottom menu: its bar, the login it asks for first, and the per-tab stacks it
 // saves and installs on the application's one navigation stack.
 #include "kit/ui/Ui.h"
-#include "tarnwel/AppContext.h"
 #include "tarnwel/screen/TWLBottomMenuBaseViewController.h"
+#include "tarnwel/shell/AppContext.h"
 #include "tarnwel/tools/TWLMenuTables.h"
 #include "tarnwel/tools/TWLTool.h"
 

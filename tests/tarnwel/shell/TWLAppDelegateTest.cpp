@@ -2,7 +2,7 @@
 #include "kit/core/Defaults.h"
 #include "kit/device/DeviceServices.h"
 #include "kit/ui/Ui.h"
-#include "tarnwel/AppContext.h"
+#include "tarnwel/shell/AppContext.h"
 #include "tarnwel/shell/TWLAppDelegate.h"
 
 #include "../../kit/core/TempFolder.h"

@@ -7,8 +7,8 @@
 #include "kit/testing/Driver.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/UiContext.h"
-#include "tarnwel/TWLScreens.h"
 #include "tarnwel/shell/TWLAppDelegate.h"
+#include "tarnwel/shell/TWLScreens.h"
 
 #include "TestApp.h"
 

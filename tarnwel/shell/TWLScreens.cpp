@@ -1,10 +1,10 @@
-#include "tarnwel/TWLScreens.h"
+#include "tarnwel/shell/TWLScreens.h"
 
-#include "tarnwel/AppContext.h"
 #include "tarnwel/account/TWLUserLoginViewController.h"
 #include "tarnwel/main/TWLConvenienceMainViewController.h"
 #include "tarnwel/partners/TWLGoodFarmingShopViewController.h"
 #include "tarnwel/settings/TWLSettingViewController.h"
+#include "tarnwel/shell/AppContext.h"
 #include "tarnwel/shop/TWLSellMainViewController.h"
 #include "tarnwel/tools/TWLMenuTables.h"
 #include "tarnwel/wealth/TWLFinancialManagementViewController.h"

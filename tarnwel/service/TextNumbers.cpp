@@ -1,4 +1,4 @@
-#include "tarnwel/tools/TextNumbers.h"
+#include "tarnwel/service/TextNumbers.h"
 
 namespace tarnwel {
 

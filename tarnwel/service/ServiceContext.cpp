@@ -1,30 +1,22 @@
-#include "tarnwel/AppContext.h"
+#include "tarnwel/service/ServiceContext.h"
 
 #include "kit/core/Bundle.h"
 #include "kit/core/Runtime.h"
 #include "kit/device/DeviceServices.h"
 #include "kit/net/Reachability.h"
-#include "kit/ui/Screen.h"
-#include "reader/adapters/CZidizBlueToothSwiper.h"
-#include "reader/adapters/ReaderContext.h"
+#include "tarnwel/service/CurrentInstance.h"
 #include "tarnwel/service/HttpPaymentTransport.h"
 #include "tarnwel/service/PaymentKeys.h"
 #include "tarnwel/service/TWLAlertPresenter.h"
-#include "tarnwel/shell/TWLAppDelegate.h"
-#include "tarnwel/shell/TWLWindowAlertPresenter.h"
-#include "tarnwel/tools/ToolState.h"
-
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
 
 namespace tarnwel {
 
 namespace {
-std::atomic<AppContext*> gCurrent{nullptr};
-}
+using Current = CurrentInstance<ServiceContext>;
+constexpr const char* kFamily = "ServiceContext";
+}  // namespace
 
-AppContext::AppContext(AppContextOptions options)
+ServiceContext::ServiceContext(ServiceContextOptions options)
     : payment_(options.payment ? std::move(*options.payment)
                                : PaymentSettings::fromConfig(kit::Runtime::current().config())),
       device_(std::move(options.device)),
@@ -32,18 +24,10 @@ AppContext::AppContext(AppContextOptions options)
       keys_(std::make_unique<PaymentKeys>(payment_.loginKey, payment_.cardKey)),
       reachability_(std::move(options.reachability)),
       transport_(std::move(options.transport)),
-      alertPresenter_(std::move(options.alertPresenter)),
-      tool_(std::make_unique<ToolState>()),
-      audioSession_(std::move(options.audioSession)),
-      appDelegate_(std::make_unique<TWLAppDelegate>()) {
-  AppContext* expected = nullptr;
-  if (!gCurrent.compare_exchange_strong(expected, this)) {
-    std::fprintf(stderr, "tarnwel: a second AppContext was created while one exists\n");
-    std::abort();
-  }
+      alertPresenter_(std::move(options.alertPresenter)) {
+  Current::claim(this, kFamily);
   if (device_ && device_->bundleIdentifier.empty())
     device_->bundleIdentifier = kit::Runtime::current().bundle().identifier();
-  if (!alertPresenter_) alertPresenter_ = std::make_shared<TWLWindowAlertPresenter>();
   if (!reachability_) {
     kit::ProbeReachability::Options probe;
     probe.host = payment_.host;
@@ -54,26 +38,16 @@ AppContext::AppContext(AppContextOptions options)
   }
 }
 
-AppContext::~AppContext() {
-  // Screens go before the services they may reach, the readers they drive among them.
-  appDelegate_.reset();
-  readerContext_.reset();
+ServiceContext::~ServiceContext() {
   // The transport's client delivers nothing once it is gone.
   transport_.reset();
   reachability_.reset();
-  gCurrent.store(nullptr);
+  Current::release();
 }
 
-AppContext& AppContext::current() {
-  AppContext* c = gCurrent.load();
-  if (!c) {
-    std::fprintf(stderr, "tarnwel: no AppContext exists\n");
-    std::abort();
-  }
-  return *c;
-}
+ServiceContext& ServiceContext::current() { return Current::get(kFamily); }
 
-bool AppContext::exists() { return gCurrent.load() != nullptr; }
+bool ServiceContext::exists() { return Current::exists(); }
 
 namespace {
 // The last IPv4 address of the first wireless or wired interface ("en0", "en1"), as
@@ -86,7 +60,7 @@ std::string interfaceAddress(const std::vector<kit::InterfaceAddress>& interface
 }
 }  // namespace
 
-DeviceFacts AppContext::device() const {
+DeviceFacts ServiceContext::device() const {
   if (device_) return *device_;
   DeviceFacts facts;
   if (kit::DeviceServices::exists()) {
@@ -104,18 +78,7 @@ DeviceFacts AppContext::device() const {
   return facts;
 }
 
-reader::ReaderContext& AppContext::readerContext() {
-  if (!readerContext_) {
-    readerContext_ = std::make_unique<reader::ReaderContext>(audioSession_);
-    // The front end creates the Bluetooth adapter by its class name.
-    reader::registerBlueToothSwiper(*readerContext_);
-  }
-  return *readerContext_;
-}
-
-TWLTabStacks& AppContext::tabStacks() { return *appDelegate_; }
-
-PaymentTransport& AppContext::transport() {
+PaymentTransport& ServiceContext::transport() {
   if (!transport_) transport_ = std::make_shared<HttpPaymentTransport>(payment_.endpoint(), payment_.caBundle);
   return *transport_;
 }
