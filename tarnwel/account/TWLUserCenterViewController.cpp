@@ -1,7 +1,6 @@
 #include "tarnwel/account/TWLUserCenterViewController.h"
 
-#include "tarnwel/account/TWLAccountSupport.h"
-#include "tarnwel/account/TWLUserPages.h"
+#include "tarnwel/screen/TWLUserPages.h"
 
 #include "kit/core/Defaults.h"
 #include "kit/core/Runtime.h"
@@ -218,7 +217,7 @@ void TWLUserCenterViewController::twlNetworkResponse(const XRURLResponse& reply,
 void TWLUserCenterViewController::logOut() {
   auto weak = weakAs<TWLUserCenterViewController>();
   showLogoutSheet(kit::DialogButtonStyle::Destructive, [weak] {
-    if (auto screen = weak.lock()) account::signOutAndOpenLogin(screen->navigationStack(), kTWLLoginPageLogout);
+    if (auto screen = weak.lock()) signOutAndOpenLogin(screen->navigationStack(), kTWLLoginPageLogout);
   });
   // The home screen's first-run overlay counts as shown, whatever the answer.
   kit::Runtime::current().defaults().setBool("FirstImage", true);

@@ -1,11 +1,11 @@
 #include "tarnwel/account/TWLUserPasswordRetrieveStepForPasswordViewController.h"
 
 #include "kit/core/Timer.h"
-#include "kit/ui/Button.h"
 #include "kit/ui/NavigationStack.h"
-#include "tarnwel/account/TWLAccountSupport.h"
 #include "tarnwel/account/TWLPasswordForm.h"
+#include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/service/ServiceContext.h"
+#include "kit/ui/Button.h"
 #include "tarnwel/tools/TWLTool.h"
 
 namespace tarnwel {

@@ -111,7 +111,6 @@ private:
   void showPellixCover();
   void showNoticeActionSheet(const std::vector<TWLNotice>& notices);
   void buildNoticeActionSheet(const std::vector<TWLNotice>& notices);
-  void push(std::shared_ptr<kit::Screen> screen, bool animated);
   void openPage(int tag);
 
   void handlePublicNotice(const XRURLResponse& reply);

@@ -9,9 +9,9 @@
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLImages.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/screen/TWLShareReturnScreen.h"
 #include "tarnwel/screen/TWLTabStacks.h"
-#include "tarnwel/shell/AppContext.h"
 #include "tarnwel/tools/TWLTool.h"
 #include "tarnwel/tools/ToolContext.h"
 #include "tarnwel/tools/ToolState.h"
@@ -381,7 +381,7 @@ void TWLMainViewController::hideClearImageView() { menuClearImageView_->removeFr
 
 void TWLMainViewController::initAction() {
   home::updateLocationInfo();
-  AppContext::current().tabStacks().resetBottomMenuNavigationControllers();
+  if (TWLTabStacks* tabs = TWLScreenRegistry::current().tabStacks()) tabs->resetBottomMenuNavigationControllers();
   if (TWLTool::hasLogin()) {
     userNameLabel_->setText(userDisplayName());
     userMobileLabel_->setText(userInfoValue("mobileNo"));

@@ -4,7 +4,7 @@
 #include "kit/ui/TextField.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/controls/TWLMoneyTextField.h"
-#include "tarnwel/payment/TWLAccountPayViewController.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/tools/ToolContext.h"
@@ -74,9 +74,7 @@ void TWLServiceMobilePaymentViewController::openOrder(TWLModelOrder order) {
 }
 
 void TWLServiceMobilePaymentOrderViewController::confirmPay() {
-  auto pay = std::make_shared<TWLAccountPayViewController>();
-  pay->setRequestOrder(requestOrder());
-  if (auto stack = navigationStack()) stack->push(pay, true);
+  if (auto stack = navigationStack()) TWLScreenRegistry::current().open(*stack, true, kTWLScreenAccountPay, requestOrder());
 }
 
 }  // namespace tarnwel

@@ -13,10 +13,10 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/UiContext.h"
-#include "tarnwel/auth/TWLUserCreditCardAuthenticationAccountPayViewController.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/payment/TWLCollectionLocationViewController.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/service/ServiceContext.h"
 
 #include <cmath>
@@ -201,10 +201,8 @@ void TWLCollectionSignedPurchaseViewController::complete() {
 }
 
 void TWLCollectionSignedPurchaseViewController::returnToCreditCardPayPage() {
-  auto stack = navigationStack();
-  if (!stack) return;
-  if (auto page = stack->firstOfType<TWLUserCreditCardAuthenticationAccountPayViewController>())
-    stack->popTo(*page, false);
+  if (auto stack = navigationStack())
+    TWLScreenRegistry::current().popToFirst(*stack, kTWLScreenCreditCardAuthenticationAccountPay);
 }
 
 void TWLCollectionSignedPurchaseViewController::showLocation() {

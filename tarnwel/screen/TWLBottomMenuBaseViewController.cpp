@@ -5,9 +5,9 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/UiContext.h"
 #include "tarnwel/common/TWLCommon.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/screen/TWLTabStacks.h"
 #include "tarnwel/service/ServiceContext.h"
-#include "tarnwel/shell/AppContext.h"
 #include "tarnwel/tools/TWLMenuTables.h"
 #include "tarnwel/tools/TWLTool.h"
 
@@ -59,27 +59,26 @@ void TWLBottomMenuBaseViewController::navigateToSelect(int tag) {
   }
   if (tag == selectedBottomMenuIndex_) return;
 
-  TWLTabStacks& tabs = AppContext::current().tabStacks();
-  auto stack = tabs.mainNavigationController();
+  TWLTabStacks* tabs = TWLScreenRegistry::current().tabStacks();
+  auto stack = tabs ? tabs->mainNavigationController() : nullptr;
   if (!stack) return;
   // The farm shop and the user centre keep no stack of their own.
   if (selectedBottomMenuIndex_ != kTWLBottomMenuGoodFarm)
-    if (TWLTabStacks::ScreenStack* saved = tabs.tabStack(selectedBottomMenuIndex_)) *saved = stack->screens();
-  install(tag);
+    if (TWLTabStacks::ScreenStack* saved = tabs->tabStack(selectedBottomMenuIndex_)) *saved = stack->screens();
+  install(*tabs, tag);
 }
 
-void TWLBottomMenuBaseViewController::install(int tab) {
-  AppContext& context = AppContext::current();
-  TWLTabStacks& tabs = context.tabStacks();
+void TWLBottomMenuBaseViewController::install(TWLTabStacks& tabs, int tab) {
+  const TWLScreenRegistry& registry = TWLScreenRegistry::current();
   TWLTabStacks::ScreenStack* screens = tabs.tabStack(tab);
   if (!screens) return;
   if (tab == kTWLBottomMenuMain) {
     if (screens->empty())
-      if (const auto& home = context.homeScreenFactory()) screens->push_back(home());
+      if (auto home = registry.make(kTWLScreenHome)) screens->push_back(home);
   } else if (screens->size() == 1) {
     // The tab's root goes on top of the home screen on its first visit only, so the
     // shop does not gain another shop screen on every visit.
-    if (auto root = context.tabScreenFactory(tab)) screens->push_back(root());
+    if (auto root = registry.make(kTWLScreenTabRoot, tab)) screens->push_back(root);
   }
   if (auto stack = tabs.mainNavigationController()) stack->setScreens(*screens, false);
 }

@@ -16,6 +16,8 @@ class View;
 
 namespace tarnwel {
 
+class TWLTabStacks;
+
 // The page id a login opened by a bottom-menu icon hands back: one id per tab, apart
 // from every page tag of the home screen's dispatcher (tab 0 is not page tag 0).
 inline constexpr int kTWLLoginPageTab = 2000;
@@ -49,7 +51,7 @@ protected:
   virtual void navigateToPageTag(int /*tag*/) {}
 
 private:
-  void install(int tab);
+  void install(TWLTabStacks& tabs, int tab);
 
   int selectedBottomMenuIndex_ = 0;
   std::shared_ptr<kit::View> bottomMenuView_;

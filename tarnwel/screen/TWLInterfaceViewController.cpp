@@ -4,7 +4,9 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/View.h"
 #include "kit/ui/WaitView.h"
-#include "tarnwel/shell/AppContext.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
+#include "tarnwel/service/ServiceContext.h"
+#include "tarnwel/tools/TWLTool.h"
 
 namespace tarnwel {
 
@@ -41,17 +43,28 @@ TWLBaseInterface* TWLInterfaceViewController::topLoginInterface() {
   return top && dynamic_cast<TWLLoginScreenRole*>(top.get()) ? &top->interface() : nullptr;
 }
 
-std::shared_ptr<TWLInterfaceViewController> TWLInterfaceViewController::openLoginScreen(std::optional<int> pageId) {
-  auto stack = navigationStack();
-  const auto& factory = AppContext::current().loginScreenFactory();
-  if (!stack || !factory) return nullptr;
-  std::shared_ptr<TWLInterfaceViewController> login = factory();
+std::shared_ptr<TWLInterfaceViewController> pushLoginScreenOn(const std::shared_ptr<kit::NavigationStack>& stack,
+                                                              std::optional<int> pageId,
+                                                              const std::shared_ptr<TWLInterfaceViewController>& opener) {
+  if (!stack) return nullptr;
+  auto login = std::dynamic_pointer_cast<TWLInterfaceViewController>(TWLScreenRegistry::current().make(kTWLScreenLogin));
   auto* role = dynamic_cast<TWLLoginScreenRole*>(login.get());
   if (!role) return nullptr;
   if (pageId) role->setLoginPageId(*pageId);
-  role->setDelegate(std::static_pointer_cast<TWLInterfaceViewController>(shared_from_this()));
+  if (opener) role->setDelegate(opener);
   stack->push(login, false);
   return login;
+}
+
+void signOutAndOpenLogin(const std::shared_ptr<kit::NavigationStack>& stack, int pageId) {
+  TWLTool::userInfo(std::nullopt);
+  TWLTool::hasLogin(false);
+  if (!pushLoginScreenOn(stack, pageId, nullptr)) ServiceContext::current().log("no login screen to open after the sign-out");
+}
+
+std::shared_ptr<TWLInterfaceViewController> TWLInterfaceViewController::openLoginScreen(std::optional<int> pageId) {
+  return pushLoginScreenOn(navigationStack(), pageId,
+                           std::static_pointer_cast<TWLInterfaceViewController>(shared_from_this()));
 }
 
 TWLBaseInterface* TWLInterfaceViewController::pushLoginScreen() {

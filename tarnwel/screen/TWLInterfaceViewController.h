@@ -14,8 +14,9 @@
 #include <string>
 
 namespace kit {
+class NavigationStack;
 class WaitView;
-}
+}  // namespace kit
 
 namespace tarnwel {
 
@@ -39,6 +40,19 @@ public:
   // The page id handed back to the opener after a successful login.
   virtual void setLoginPageId(int pageId) = 0;
 };
+
+// Pushes a new login screen of the screen registry onto the stack, without animation,
+// with the page id it hands back after the login (when given) and the opener as its
+// delegate (when given); nullptr (nothing pushed) without a stack or a registered login
+// screen.
+std::shared_ptr<TWLInterfaceViewController> pushLoginScreenOn(const std::shared_ptr<kit::NavigationStack>& stack,
+                                                              std::optional<int> pageId,
+                                                              const std::shared_ptr<TWLInterfaceViewController>& opener);
+
+// Signs the user out (no user information, not signed in) and pushes a new login
+// screen, without animation, with the page id and no delegate. Without a stack or a
+// registered login screen only the sign-out happens (logged).
+void signOutAndOpenLogin(const std::shared_ptr<kit::NavigationStack>& stack, int pageId);
 
 // A screen that dispatches page tags: tapped tiles, rows and menus, and the page id the
 // login screen hands back after a login the screen asked for.

@@ -1,6 +1,7 @@
 #include "tarnwel/shell/AppContext.h"
 
 #include "kit/net/Reachability.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/service/CurrentInstance.h"
 #include "tarnwel/shell/TWLAppDelegate.h"
 #include "tarnwel/shell/TWLWindowAlertPresenter.h"
@@ -24,13 +25,17 @@ ServiceContextOptions serviceOptions(AppContextOptions& options) {
 AppContext::AppContext(AppContextOptions options)
     : service_(std::make_unique<ServiceContext>(serviceOptions(options))),
       tools_(std::make_unique<ToolContext>(std::move(options.audioSession))),
+      screens_(std::make_unique<TWLScreenRegistry>()),
       appDelegate_(std::make_unique<TWLAppDelegate>()) {
   Current::claim(this, kFamily);
+  screens_->setTabStacks(appDelegate_.get());
 }
 
 AppContext::~AppContext() {
   // Screens go before the services they may reach, the readers they drive among them.
+  screens_->setTabStacks(nullptr);
   appDelegate_.reset();
+  screens_.reset();
   tools_.reset();
   service_.reset();
   Current::release();
@@ -43,7 +48,5 @@ bool AppContext::exists() { return Current::exists(); }
 ToolState& AppContext::toolState() { return tools_->toolState(); }
 
 reader::ReaderContext& AppContext::readerContext() { return tools_->readerContext(); }
-
-TWLTabStacks& AppContext::tabStacks() { return *appDelegate_; }
 
 }  // namespace tarnwel

@@ -8,7 +8,8 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/UiContext.h"
 #include "kit/ui/Window.h"
-#include "tarnwel/shell/AppContext.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
+#include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/tools/TWLMenuTables.h"
 
 namespace tarnwel {
@@ -35,10 +36,9 @@ void TWLAppDelegate::recordLaunch() {
 }
 
 bool TWLAppDelegate::didFinishLaunchingWithOptions() {
-  AppContext& context = AppContext::current();
   recordLaunch();
   if (!kit::UiContext::exists()) {
-    context.service().log("start-up without a user interface");
+    ServiceContext::current().log("start-up without a user interface");
     return false;
   }
   kit::UiContext& ui = kit::UiContext::current();
@@ -50,7 +50,7 @@ bool TWLAppDelegate::didFinishLaunchingWithOptions() {
   window_->setBackgroundColor(kit::Color::white());
 
   // The home screen as root of the one navigation stack.
-  if (const auto& factory = context.homeScreenFactory()) mainViewController_ = factory();
+  mainViewController_ = TWLScreenRegistry::current().make(kTWLScreenHome);
   if (!mainViewController_) mainViewController_ = std::make_shared<kit::Screen>();
   mainNavigationController_ = kit::NavigationStack::make(mainViewController_);
   window_->setRootScreen(mainNavigationController_);

@@ -1,12 +1,13 @@
 #pragma once
-// Wires the application's screens into the application context: the home screen the
-// shell starts on and the screens that other layers open by role rather than by type
-// (the login screen the request front brings up after a session expiry). Called once
-// after the AppContext is made, by the application and by screen tests.
+// Fills the screen registry with the application's screens: the home screen the shell
+// starts on, the login, the tab roots, every screen an area opens in another area by
+// role, and the service pages the home screens open by page tag. Called once after the
+// AppContext is made, by the application and by screen tests; the one place where the
+// roles meet the screens' types.
 namespace tarnwel {
 
-class AppContext;
+class TWLScreenRegistry;
 
-void installScreens(AppContext& context);
+void installScreens(TWLScreenRegistry& screens);
 
 }  // namespace tarnwel

@@ -2,11 +2,12 @@
 
 #include "kit/ble/VirtualRadio.h"
 #include "kit/core/Runtime.h"
-#include "kit/device/DeviceServices.h"
 #include "kit/media/AudioSession.h"
+#include "kit/device/DeviceServices.h"
 #include "kit/net/Reachability.h"
 #include "kit/ui/UiContext.h"
 #include "tarnwel/main/TWLMainViewController.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/service/HttpPaymentTransport.h"
 #include "tarnwel/shell/AppContext.h"
 #include "tarnwel/shell/TWLAppDelegate.h"
@@ -80,8 +81,8 @@ kit::ConsoleOutcome runTerminalApp(const TerminalAppOptions& options, std::istre
       std::make_shared<HttpPaymentTransport>(appOptions.payment->endpoint(), appOptions.payment->caBundle));
   appOptions.transport = transport;
   AppContext context(std::move(appOptions));
-  installScreens(context);
-  if (options.olderHome) context.registerHomeScreen([] { return std::make_shared<TWLMainViewController>(); });
+  installScreens(context.screens());
+  if (options.olderHome) context.screens().add<TWLMainViewController>(kTWLScreenHome);
   context.appDelegate().didFinishLaunchingWithOptions();
 
   kit::ConsoleOptions consoleOptions = options.console;

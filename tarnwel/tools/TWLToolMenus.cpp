@@ -1,8 +1,8 @@
 // TWLTool's menu tables and the home selection file.
-#include "kit/core/Directories.h"
 #include "kit/core/Files.h"
 #include "kit/core/PropertyList.h"
 #include "kit/core/Runtime.h"
+#include "kit/core/Directories.h"
 #include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/tools/TWLTool.h"

@@ -47,7 +47,7 @@ const std::string kA = "13800000001", kB = "13800000002", kC = "13800000003", kD
 class LoginTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    app.app.context->registerHomeScreen([this] { return home; });
+    app.screens().add(kTWLScreenHome, [this] { return home; });
     ASSERT_TRUE(app.launch());
   }
 

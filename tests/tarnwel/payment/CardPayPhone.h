@@ -129,7 +129,7 @@ struct PhoneOptions {
   kit::ScreenProfile profile = kit::ScreenProfile::phone568();
   // The root of the stack; empty: a plain screen. With a home of the application, the
   // application's screens are installed too.
-  AppContext::ScreenFactory home;
+  std::function<std::shared_ptr<kit::Screen>()> home;
   // Runs before the launch (a home screen's first-run flags).
   std::function<void(ScreenApp&)> beforeLaunch;
 };
@@ -143,9 +143,9 @@ public:
     audio->setRecordPermissionAnswer(true);
     audio->jack().setInputLine({.gain = 0.6, .leadingSilence = 5ms});
     if (options.home)
-      app.app.context->registerHomeScreen(options.home);
+      app.screens().add(kTWLScreenHome, options.home);
     else
-      app.app.context->registerHomeScreen([] { return std::make_shared<PlainHome>(); });
+      app.screens().add<PlainHome>(kTWLScreenHome);
     sim::PaymentSimulatorOptions simulator;
     simulator.keyFolder = testKeys();
     // The service keeps the application's clock, so the dates in the envelopes agree.

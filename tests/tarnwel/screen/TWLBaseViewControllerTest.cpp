@@ -153,7 +153,7 @@ TEST(TWLBaseViewControllerTest, WaitViewKeepsItsFirstTitleAndGoesWhenTheScreenLe
 
 TEST(TWLBaseViewControllerTest, SessionExpiryBringsUpOneLoginAndReplaysThroughTheOpener) {
   ScreenApp app(bare());
-  app.app.context->registerLoginScreen([] { return std::make_shared<FakeLogin>(); });
+  app.screens().add<FakeLogin>(kTWLScreenLogin);
   auto screen = std::make_shared<PlainScreen>("", "账户");
   auto stack = kit::NavigationStack::make(screen);
   app.ui.window()->setRootScreen(stack);

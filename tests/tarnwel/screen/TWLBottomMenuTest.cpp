@@ -2,7 +2,7 @@
 // saves and installs on the application's one navigation stack.
 #include "kit/ui/Ui.h"
 #include "tarnwel/screen/TWLBottomMenuBaseViewController.h"
-#include "tarnwel/shell/AppContext.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/tools/TWLMenuTables.h"
 #include "tarnwel/tools/TWLTool.h"
 
@@ -33,11 +33,9 @@ struct MenuApp : ScreenApp {
     return o;
   }
   explicit MenuApp(kit::ScreenProfile profile = kit::ScreenProfile::phone568()) : ScreenApp(options(std::move(profile))) {
-    AppContext& context = *app.context;
-    context.registerHomeScreen([] { return std::make_shared<TabScreen>(kTWLBottomMenuMain); });
-    for (int tab : {kTWLBottomMenuGoodFarm, kTWLBottomMenuFinancial, kTWLBottomMenuSell, kTWLBottomMenuSetting})
-      context.registerTabScreen(tab, [tab] { return std::make_shared<TabScreen>(tab); });
-    context.registerLoginScreen([] { return std::make_shared<FakeLogin>(); });
+    screens().add(kTWLScreenHome, [] { return std::make_shared<TabScreen>(kTWLBottomMenuMain); });
+    screens().add(kTWLScreenTabRoot, [](int tab) { return std::make_shared<TabScreen>(tab); });
+    screens().add<FakeLogin>(kTWLScreenLogin);
     EXPECT_TRUE(launch());
   }
   std::shared_ptr<TabScreen> tabOnTop() { return topAs<TabScreen>(); }

@@ -1,7 +1,8 @@
 #pragma once
-// A server help page in a web view, under a title the opener gives. The page's
-// address is looked up by its id in the stored help list; an id without an address
-// leaves an empty page.
+// A server help page in a web view, under a title the opener gives: the settings' help
+// pages and the base of the older home's introduction page. The page's address is
+// looked up by its id in the stored help list; an id without an address leaves an
+// empty page.
 #include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <memory>

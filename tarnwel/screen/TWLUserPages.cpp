@@ -1,22 +1,10 @@
-#include "tarnwel/account/TWLUserPages.h"
-
-#include "tarnwel/account/TWLAddressListViewController.h"
-#include "tarnwel/account/TWLUserMesasgeViewController.h"
-#include "tarnwel/account/TWLUserPasswordTypeViewController.h"
-#include "tarnwel/account/TWLUserSwiperViewController.h"
-#include "tarnwel/auth/TWLUserAuthenticationTypeViewController.h"
-#include "tarnwel/auth/TWLUserIndividualAuthenticationDetailViewController.h"
-#include "tarnwel/auth/TWLUserIndividualRegisterViewController.h"
-#include "tarnwel/auth/TWLUserMerchantAuthenticationDetailViewController.h"
-#include "tarnwel/auth/TWLUserMerchantRegisterViewController.h"
-#include "tarnwel/cards/TWLWithdrawalViewController.h"
-#include "tarnwel/payment/TWLTransactionViewController.h"
-#include "tarnwel/wealth/TWLMyManageFinancialViewController.h"
+#include "tarnwel/screen/TWLUserPages.h"
 
 #include "kit/core/Json.h"
 #include "kit/ui/ActionSheet.h"
 #include "kit/ui/NavigationStack.h"
 #include "tarnwel/common/TWLToast.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/tools/TWLTool.h"
 
@@ -25,42 +13,35 @@ namespace tarnwel {
 namespace {
 
 void openAuthentication(kit::NavigationStack& stack, const std::string& powerFlag) {
+  const TWLScreenRegistry& screens = TWLScreenRegistry::current();
   const std::string flag = userInfoValue("authenFlag");
   const std::string type = userInfoValue("userType");
   const bool individual = type == kTWLUserTypeIndividual, merchant = type == kTWLUserTypeMerchant;
   if (flag == kTWLAuthenticateStatusUnapproved) {
-    stack.push(std::make_shared<TWLUserAuthenticationTypeViewController>(), false);
+    screens.open(stack, false, kTWLScreenAuthenticationType);
   } else if (flag == kTWLAuthenticateStatusProfileCompleted || flag == kTWLAuthenticateStatusPhotoUploading) {
-    if (individual) stack.push(std::make_shared<TWLUserIndividualRegisterViewController>(), true);
-    if (merchant) stack.push(std::make_shared<TWLUserMerchantRegisterViewController>(), true);
+    if (individual) screens.open(stack, true, kTWLScreenIndividualRegister);
+    if (merchant) screens.open(stack, true, kTWLScreenMerchantRegister);
   } else if (individual) {
-    auto detail = std::make_shared<TWLUserIndividualAuthenticationDetailViewController>();
-    detail->setPowerFlag(powerFlag);
-    stack.push(detail, false);
+    screens.open(stack, false, kTWLScreenIndividualAuthenticationDetail, powerFlag);
   } else if (merchant) {
-    auto detail = std::make_shared<TWLUserMerchantAuthenticationDetailViewController>();
-    detail->setPowerFlag(powerFlag);
-    stack.push(detail, false);
+    screens.open(stack, false, kTWLScreenMerchantAuthenticationDetail, powerFlag);
   }
 }
 
 }  // namespace
 
 void openUserPage(kit::NavigationStack& stack, TWLUserPage page, const std::string& powerFlag) {
+  const TWLScreenRegistry& screens = TWLScreenRegistry::current();
   switch (page) {
-    case TWLUserPage::Transactions: stack.push(std::make_shared<TWLTransactionViewController>(), false); break;
-    case TWLUserPage::Withdrawal: {
-      auto withdrawal = std::make_shared<TWLWithdrawalViewController>();
-      withdrawal->setWithdrawalType(kTWLWithdrawalTypeNormal);
-      stack.push(withdrawal, false);
-      break;
-    }
-    case TWLUserPage::Messages: stack.push(std::make_shared<TWLUserMesasgeViewController>(), false); break;
-    case TWLUserPage::PasswordType: stack.push(std::make_shared<TWLUserPasswordTypeViewController>(), false); break;
+    case TWLUserPage::Transactions: screens.open(stack, false, kTWLScreenTransactions); break;
+    case TWLUserPage::Withdrawal: screens.open(stack, false, kTWLScreenWithdrawal, kTWLWithdrawalTypeNormal); break;
+    case TWLUserPage::Messages: screens.open(stack, false, kTWLScreenUserMessages); break;
+    case TWLUserPage::PasswordType: screens.open(stack, false, kTWLScreenPasswordType); break;
     case TWLUserPage::Authentication: openAuthentication(stack, powerFlag); break;
-    case TWLUserPage::PaymentDevices: stack.push(std::make_shared<TWLUserSwiperViewController>(), false); break;
-    case TWLUserPage::Addresses: stack.push(std::make_shared<TWLAddressListViewController>(), true); break;
-    case TWLUserPage::MyWealth: stack.push(std::make_shared<TWLMyManageFinancialViewController>(), true); break;
+    case TWLUserPage::PaymentDevices: screens.open(stack, false, kTWLScreenPaymentDevices); break;
+    case TWLUserPage::Addresses: screens.open(stack, true, kTWLScreenAddresses); break;
+    case TWLUserPage::MyWealth: screens.open(stack, true, kTWLScreenMyWealth); break;
   }
 }
 

@@ -1,18 +1,15 @@
-#include "tarnwel/account/TWLAccountSupport.h"
+#include "tarnwel/controls/TWLAccountSupport.h"
 
 #include "kit/ui/Button.h"
 #include "kit/ui/Gesture.h"
 #include "kit/ui/Label.h"
-#include "kit/ui/NavigationStack.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/Toast.h"
 #include "kit/ui/UiContext.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLImages.h"
-#include "tarnwel/screen/TWLInterfaceViewController.h"
 #include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/service/TWLAlertPresenter.h"
-#include "tarnwel/shell/AppContext.h"
 #include "tarnwel/tools/TWLTool.h"
 
 namespace tarnwel::account {
@@ -92,20 +89,6 @@ void showAlert(const std::string& title, const std::string& message, const std::
 
 void showToast(const std::string& text) {
   if (kit::UiContext::exists()) kit::Toast::show(text);
-}
-
-void signOutAndOpenLogin(const std::shared_ptr<kit::NavigationStack>& stack, int pageId) {
-  TWLTool::userInfo(std::nullopt);
-  TWLTool::hasLogin(false);
-  const auto& factory = AppContext::current().loginScreenFactory();
-  if (!stack || !factory) {
-    ServiceContext::current().log("no login screen to open after the sign-out");
-    return;
-  }
-  std::shared_ptr<TWLInterfaceViewController> login = factory();
-  if (!login) return;
-  if (auto* role = dynamic_cast<TWLLoginScreenRole*>(login.get())) role->setLoginPageId(pageId);
-  stack->push(login, false);
 }
 
 }  // namespace tarnwel::account

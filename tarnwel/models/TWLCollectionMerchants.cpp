@@ -1,4 +1,4 @@
-#include "tarnwel/payment/TWLCollectionMerchants.h"
+#include "tarnwel/models/TWLCollectionMerchants.h"
 
 #include "tarnwel/models/TWLReplyRows.h"
 #include "tarnwel/service/TextNumbers.h"

@@ -1,8 +1,8 @@
 #pragma once
-// What the registration, password-retrieval and password screens share: their lines
-// and bands, the purple-or-grey colouring of their main button, the input fields'
-// look, the texts they show after a code request, their reply log lines, alerts, and
-// the sign-out that hands the user to the login screen.
+// What the registration, password-retrieval, password and balance-payment forms share:
+// their lines and bands, the purple-or-grey colouring of their main button, the input
+// fields' look, the texts they show after a code request, their reply log lines and
+// alerts.
 #include "kit/gfx/Color.h"
 #include "kit/gfx/Geometry.h"
 #include "tarnwel/service/XRURLResponse.h"
@@ -14,7 +14,6 @@
 namespace kit {
 class Button;
 class Label;
-class NavigationStack;
 class TextField;
 class View;
 }  // namespace kit
@@ -69,11 +68,6 @@ void logReply(const std::string& name, const XRURLResponse& reply);
 void showAlert(const std::string& title, const std::string& message, const std::string& button = "确定");
 // Shows a toast over the key window.
 void showToast(const std::string& text);
-
-// Signs the user out (no user information, not signed in) and pushes a new login
-// screen, without animation, with the page id and no delegate. Without a stack or a
-// registered login screen only the sign-out happens (logged).
-void signOutAndOpenLogin(const std::shared_ptr<kit::NavigationStack>& stack, int pageId);
 
 }  // namespace account
 }  // namespace tarnwel

@@ -1,7 +1,8 @@
 #pragma once
-// What the collection screens share: the kinds of collection ("merchant types") and
-// the merchants of a kind as the payment service lists them, and the collection order
-// they build for "RequestOrder" (paid by card, signed by hand).
+// What the collection screens and the payment to a person share: the kinds of
+// collection ("merchant types") and the merchants of a kind as the payment service
+// lists them, and the collection order they build for "RequestOrder" (paid by card,
+// signed by hand).
 #include "tarnwel/models/TWLModelOrder.h"
 #include "tarnwel/service/Fields.h"
 

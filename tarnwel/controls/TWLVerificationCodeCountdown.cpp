@@ -1,9 +1,9 @@
-#include "tarnwel/account/TWLVerificationCodeCountdown.h"
+#include "tarnwel/controls/TWLVerificationCodeCountdown.h"
 
 #include "kit/core/Timer.h"
 #include "kit/device/DeviceServices.h"
 #include "kit/ui/Label.h"
-#include "tarnwel/account/TWLAccountSupport.h"
+#include "tarnwel/controls/TWLAccountSupport.h"
 
 namespace tarnwel {
 

@@ -1,8 +1,9 @@
 #pragma once
-// What the screens that show the signed-in user share (the user centre and the older
-// home's user panel): the user's own pages and the one dispatcher that opens them, the
-// name shown for the user, the two balances, the power flag of an approved user, and
-// the avatar chosen from the camera or the photo library and kept on the phone.
+// What the screens that show the signed-in user share (the user centre, the older
+// home's user panel, the payment forms): the user's own pages and the one dispatcher
+// that opens them by role, the user's information, the name shown for the user, the two
+// balances, the power flag of an approved user, and the avatar chosen from the camera
+// or the photo library and kept on the phone.
 #include "kit/gfx/Image.h"
 #include "kit/ui/Dialog.h"
 #include "kit/ui/TextStyle.h"

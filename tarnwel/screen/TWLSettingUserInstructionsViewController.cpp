@@ -1,4 +1,4 @@
-#include "tarnwel/settings/TWLSettingUserInstructionsViewController.h"
+#include "tarnwel/screen/TWLSettingUserInstructionsViewController.h"
 
 #include "kit/ui/UiContext.h"
 #include "kit/ui/WebView.h"
