@@ -74,7 +74,8 @@ void TWLServiceMobilePaymentViewController::openOrder(TWLModelOrder order) {
 }
 
 void TWLServiceMobilePaymentOrderViewController::confirmPay() {
-  if (auto stack = navigationStack()) TWLScreenRegistry::current().open(*stack, true, kTWLScreenAccountPay, requestOrder());
+  if (auto stack = navigationStack())
+    TWLScreenRegistry::current().open(*stack, true, kTWLScreenAccountPay, requestOrder());
 }
 
 }  // namespace tarnwel

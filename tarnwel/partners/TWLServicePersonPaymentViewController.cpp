@@ -93,8 +93,8 @@ TWLServicePaymentFormViewController::OrderIdentity TWLServicePersonPaymentViewCo
 
 void TWLServicePersonPaymentViewController::openOrder(TWLModelOrder order) {
   if (auto stack = navigationStack())
-    TWLScreenRegistry::current().open(*stack, false, kTWLScreenCollectionOrder, std::move(order), payeeNameLabel()->text(),
-                                      paySuccessfulType_);
+    TWLScreenRegistry::current().open(*stack, false, kTWLScreenCollectionOrder, std::move(order),
+                                      payeeNameLabel()->text(), paySuccessfulType_);
 }
 
 }  // namespace tarnwel

@@ -43,11 +43,12 @@ TWLBaseInterface* TWLInterfaceViewController::topLoginInterface() {
   return top && dynamic_cast<TWLLoginScreenRole*>(top.get()) ? &top->interface() : nullptr;
 }
 
-std::shared_ptr<TWLInterfaceViewController> pushLoginScreenOn(const std::shared_ptr<kit::NavigationStack>& stack,
-                                                              std::optional<int> pageId,
-                                                              const std::shared_ptr<TWLInterfaceViewController>& opener) {
+std::shared_ptr<TWLInterfaceViewController> pushLoginScreenOn(
+    const std::shared_ptr<kit::NavigationStack>& stack, std::optional<int> pageId,
+    const std::shared_ptr<TWLInterfaceViewController>& opener) {
   if (!stack) return nullptr;
-  auto login = std::dynamic_pointer_cast<TWLInterfaceViewController>(TWLScreenRegistry::current().make(kTWLScreenLogin));
+  auto login =
+      std::dynamic_pointer_cast<TWLInterfaceViewController>(TWLScreenRegistry::current().make(kTWLScreenLogin));
   auto* role = dynamic_cast<TWLLoginScreenRole*>(login.get());
   if (!role) return nullptr;
   if (pageId) role->setLoginPageId(*pageId);
@@ -59,7 +60,8 @@ std::shared_ptr<TWLInterfaceViewController> pushLoginScreenOn(const std::shared_
 void signOutAndOpenLogin(const std::shared_ptr<kit::NavigationStack>& stack, int pageId) {
   TWLTool::userInfo(std::nullopt);
   TWLTool::hasLogin(false);
-  if (!pushLoginScreenOn(stack, pageId, nullptr)) ServiceContext::current().log("no login screen to open after the sign-out");
+  if (!pushLoginScreenOn(stack, pageId, nullptr))
+    ServiceContext::current().log("no login screen to open after the sign-out");
 }
 
 std::shared_ptr<TWLInterfaceViewController> TWLInterfaceViewController::openLoginScreen(std::optional<int> pageId) {

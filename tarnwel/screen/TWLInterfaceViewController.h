@@ -45,9 +45,9 @@ public:
 // with the page id it hands back after the login (when given) and the opener as its
 // delegate (when given); nullptr (nothing pushed) without a stack or a registered login
 // screen.
-std::shared_ptr<TWLInterfaceViewController> pushLoginScreenOn(const std::shared_ptr<kit::NavigationStack>& stack,
-                                                              std::optional<int> pageId,
-                                                              const std::shared_ptr<TWLInterfaceViewController>& opener);
+std::shared_ptr<TWLInterfaceViewController> pushLoginScreenOn(
+    const std::shared_ptr<kit::NavigationStack>& stack, std::optional<int> pageId,
+    const std::shared_ptr<TWLInterfaceViewController>& opener);
 
 // Signs the user out (no user information, not signed in) and pushes a new login
 // screen, without animation, with the page id and no delegate. Without a stack or a

@@ -43,7 +43,8 @@ void TWLNetwork::showNetworkError() {
 
 std::optional<kit::HttpFields> TWLNetwork::handleRequestParameters(const Fields& request, std::string* failure) {
   Fields copy = request;
-  TWLConnectionTool::Envelope envelope = TWLConnectionTool::parseRequestString(copy, ServiceContext::current().login().info());
+  TWLConnectionTool::Envelope envelope =
+      TWLConnectionTool::parseRequestString(copy, ServiceContext::current().login().info());
   if (!envelope.ok()) {
     if (failure) *failure = envelope.failure;
     return std::nullopt;
