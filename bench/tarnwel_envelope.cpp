@@ -2,8 +2,8 @@
 // and reading a reply of about 4 KB.
 #include "kit/core/Runtime.h"
 #include "kit/net/Reachability.h"
-#include "tarnwel/AppContext.h"
 #include "tarnwel/service/TWLConnectionTool.h"
+#include "tarnwel/shell/AppContext.h"
 
 #include <benchmark/benchmark.h>
 

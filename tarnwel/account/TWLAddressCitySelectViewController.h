@@ -3,7 +3,7 @@
 // (the bundle resource "citylist"). "确定" reports the wheels' current choice to the
 // delegate and closes the screen; the back button closes it without a choice.
 #include "tarnwel/controls/WQArea2PickerView.h"
-#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <memory>
 

@@ -2,8 +2,8 @@
 // "收货地址": one delivery address, read-only, with "修改" (the editor) and, unless it is
 // already the default, a button that makes it the default address.
 #include "tarnwel/account/TWLAddressForm.h"
-#include "tarnwel/main/TWLBaseViewController.h"
 #include "tarnwel/models/TWLModelAddress.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 // confirmation, the add icon opens the editor for a new one. The list is asked for
 // again each time the screen comes into view and after each deletion.
 #include "kit/ui/TableView.h"
-#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 #include "tarnwel/service/Fields.h"
 
 #include <memory>

@@ -5,8 +5,8 @@
 // picker (TWLAddressCitySelectViewController).
 #include "tarnwel/account/TWLAddressCitySelectViewController.h"
 #include "tarnwel/account/TWLAddressForm.h"
-#include "tarnwel/main/TWLBaseViewController.h"
 #include "tarnwel/models/TWLModelAddress.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <memory>
 #include <optional>

@@ -5,7 +5,7 @@
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/UiContext.h"
-#include "tarnwel/account/TWLAccountSupport.h"
+#include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/tools/TWLTool.h"
 
 namespace tarnwel {

@@ -2,8 +2,8 @@
 
 #include "kit/ui/UiContext.h"
 #include "kit/ui/WebView.h"
-#include "tarnwel/account/TWLAccountSupport.h"
 #include "tarnwel/common/TWLCommon.h"
+#include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/tools/TWLTool.h"
 
 namespace tarnwel {

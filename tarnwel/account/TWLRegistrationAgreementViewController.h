@@ -1,7 +1,7 @@
 #pragma once
 // The service agreement of registration: the help page "UserRegist.Login" in a web
 // view, loaded afresh on each visit; empty when no address is known for it.
-#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <memory>
 

@@ -2,7 +2,6 @@
 
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
-#include "tarnwel/account/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/tools/TWLTool.h"
 
@@ -54,7 +53,7 @@ void TWLRegistrationCompletionViewController::viewDidLoad() {
 }
 
 void TWLRegistrationCompletionViewController::doRegister() {
-  account::signOutAndOpenLogin(navigationStack(), kTWLLoginPageRegistered);
+  signOutAndOpenLogin(navigationStack(), kTWLLoginPageRegistered);
 }
 
 }  // namespace tarnwel

@@ -1,7 +1,7 @@
 #pragma once
 // The last registration screen: the congratulation and the button that signs any
 // earlier user out and opens the login screen for the new account.
-#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <memory>
 

@@ -6,9 +6,9 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/TextField.h"
-#include "tarnwel/account/TWLAccountSupport.h"
 #include "tarnwel/account/TWLRegistrationAgreementViewController.h"
 #include "tarnwel/account/TWLRegistrationStepForVerificationCodeViewController.h"
+#include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/tools/TWLTool.h"
 

@@ -3,7 +3,7 @@
 // the number, ticks the box that accepts the service agreement (the link opens the
 // agreement page), confirms the number in an alert, and the SMS code is sent to it;
 // the code step then opens with the number the code went to.
-#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <memory>
 #include <string>

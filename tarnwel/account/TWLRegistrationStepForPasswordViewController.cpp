@@ -1,9 +1,9 @@
 #include "tarnwel/account/TWLRegistrationStepForPasswordViewController.h"
 
 #include "kit/ui/NavigationStack.h"
-#include "tarnwel/account/TWLAccountSupport.h"
 #include "tarnwel/account/TWLPasswordForm.h"
 #include "tarnwel/account/TWLRegistrationCompletionViewController.h"
+#include "tarnwel/controls/TWLAccountSupport.h"
 #include "kit/ui/Button.h"
 
 namespace tarnwel {

@@ -3,7 +3,7 @@
 // sent with "UserRegister" together with the number and the SMS code of the earlier
 // steps; the server checks the code and creates the account.
 #include "kit/ui/TextField.h"
-#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <memory>
 #include <string>

@@ -4,11 +4,11 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/TextField.h"
-#include "tarnwel/account/TWLAccountSupport.h"
 #include "tarnwel/account/TWLRegistrationStepForPasswordViewController.h"
-#include "tarnwel/account/TWLVerificationCodeCountdown.h"
 #include "tarnwel/common/TWLCommon.h"
+#include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/controls/TWLVerificationCodeCountdown.h"
 
 namespace tarnwel {
 

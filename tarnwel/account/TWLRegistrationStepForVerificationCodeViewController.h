@@ -2,7 +2,7 @@
 // The second registration step: the SMS code sent to the number of the first step.
 // The resend control counts down 59 seconds from the moment the screen opens (the
 // code has just been sent); afterwards a tap sends a new code and counts again.
-#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <cstdint>
 #include <memory>

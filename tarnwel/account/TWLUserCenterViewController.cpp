@@ -1,7 +1,6 @@
 #include "tarnwel/account/TWLUserCenterViewController.h"
 
-#include "tarnwel/account/TWLAccountSupport.h"
-#include "tarnwel/account/TWLUserPages.h"
+#include "tarnwel/screen/TWLUserPages.h"
 
 #include "kit/core/Defaults.h"
 #include "kit/core/Runtime.h"
@@ -12,11 +11,12 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/UiContext.h"
-#include "tarnwel/AppContext.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLToast.h"
+#include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/tools/TWLMenuTables.h"
 #include "tarnwel/tools/TWLTool.h"
+#include "tarnwel/tools/ToolContext.h"
 #include "tarnwel/tools/ToolState.h"
 
 namespace tarnwel {
@@ -183,7 +183,7 @@ void TWLUserCenterViewController::buildRows(double w) {
 void TWLUserCenterViewController::viewDidAppear(bool animated) {
   TWLBottomMenuBaseViewController::viewDidAppear(animated);
   interface().fetchKalvoAcct("00");
-  if (AppContext::current().toolState().seniorAuthenticationFlag) getPowerMessage();
+  if (ToolContext::current().toolState().seniorAuthenticationFlag) getPowerMessage();
   initview();
 }
 
@@ -202,7 +202,7 @@ void TWLUserCenterViewController::getPowerMessage() { interface().getPowerMessag
 void TWLUserCenterViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   if (purpose == "KalvoAcctEnquiry") {
     if (!respOK()) return;
-    AppContext::current().log("KalvoAcctEnquiry dic:" + reply.text);
+    ServiceContext::current().log("KalvoAcctEnquiry dic:" + reply.text);
     account_balance_->setAttributedText(balanceText(reply.value("availableAmt"), "我的资产"));
     account_cash_->setAttributedText(balanceText(reply.value("cashAvailableAmt"), "可提现余额"));
   } else if (purpose == "GetPowerMessage") {
@@ -217,7 +217,7 @@ void TWLUserCenterViewController::twlNetworkResponse(const XRURLResponse& reply,
 void TWLUserCenterViewController::logOut() {
   auto weak = weakAs<TWLUserCenterViewController>();
   showLogoutSheet(kit::DialogButtonStyle::Destructive, [weak] {
-    if (auto screen = weak.lock()) account::signOutAndOpenLogin(screen->navigationStack(), kTWLLoginPageLogout);
+    if (auto screen = weak.lock()) signOutAndOpenLogin(screen->navigationStack(), kTWLLoginPageLogout);
   });
   // The home screen's first-run overlay counts as shown, whatever the answer.
   kit::Runtime::current().defaults().setBool("FirstImage", true);

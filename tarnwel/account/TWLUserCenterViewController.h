@@ -4,9 +4,9 @@
 // and one row each for wealth, records, password change, authentication, delivery
 // addresses and payment devices. Each row carries a page tag that one dispatcher turns
 // into a screen. The user changes the picture and logs out here.
-#include "tarnwel/account/TWLUserPages.h"
 #include "tarnwel/controls/Lumetta.h"
-#include "tarnwel/main/TWLBottomMenuBaseViewController.h"
+#include "tarnwel/screen/TWLBottomMenuBaseViewController.h"
+#include "tarnwel/screen/TWLUserPages.h"
 
 #include <memory>
 #include <optional>

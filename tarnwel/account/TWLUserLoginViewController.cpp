@@ -9,10 +9,10 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/Toast.h"
 #include "kit/ui/UiContext.h"
-#include "tarnwel/AppContext.h"
 #include "tarnwel/account/TWLRegistrationStepForMobileViewController.h"
 #include "tarnwel/account/TWLUserPasswordRetrieveStepForMobileViewController.h"
 #include "tarnwel/common/TWLCommon.h"
+#include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/tools/TWLTool.h"
 
 #include <algorithm>
@@ -305,7 +305,7 @@ void TWLUserLoginViewController::backToParent() {
 }
 
 void TWLUserLoginViewController::navigateToMenu(int tag) {
-  AppContext::current().log("tag:" + std::to_string(tag));
+  ServiceContext::current().log("tag:" + std::to_string(tag));
   switch (tag) {
     case kTWLLoginMenuPasswordRetrieve:
       if (auto stack = navigationStack())
@@ -414,7 +414,7 @@ void TWLUserLoginViewController::refreshMobileView() {
 }
 
 void TWLUserLoginViewController::navigateToMobileSelect(int tag) {
-  AppContext::current().log("navigateToMobileSelect tag:" + std::to_string(tag));
+  ServiceContext::current().log("navigateToMobileSelect tag:" + std::to_string(tag));
   if (tag < 0 || size_t(tag) >= mobileHistroyArray_.size()) return;
   userNameTextField_->setText(mobileHistroyArray_[size_t(tag)]);
   shrinkMobileView();
@@ -426,7 +426,7 @@ void TWLUserLoginViewController::navigateToMobileDelete(int tag) {
   TWLTool::saveMobileHistory(mobileHistroyArray_);
   std::string list;
   for (const std::string& number : mobileHistroyArray_) list += (list.empty() ? "" : ", ") + number;
-  AppContext::current().log("arr new:(" + list + ")");
+  ServiceContext::current().log("arr new:(" + list + ")");
   refreshMobileView();
 }
 

@@ -9,7 +9,7 @@
 // in itself and the inherited reply steps close the screen and send the refused
 // requests again. The screen also leads to registration and password retrieval.
 #include "kit/ui/TextField.h"
-#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <memory>
 #include <string>

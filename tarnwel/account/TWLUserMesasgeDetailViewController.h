@@ -1,8 +1,8 @@
 #pragma once
 // One notice in full: its title, the date it applies from and its text with spaced
 // lines, scrolling when long. Opening it changes no read flag (the list did that).
-#include "tarnwel/main/TWLBaseViewController.h"
 #include "tarnwel/models/TWLNoticeStore.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <memory>
 

@@ -3,8 +3,8 @@
 // before each one not yet opened. Opening a notice marks it read and shows it in full
 // on the detail screen; coming back shows the new read state.
 #include "kit/ui/TableView.h"
-#include "tarnwel/main/TWLBaseViewController.h"
 #include "tarnwel/models/TWLNoticeStore.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <memory>
 #include <string>

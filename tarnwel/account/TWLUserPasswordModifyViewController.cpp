@@ -5,11 +5,11 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/TextField.h"
-#include "tarnwel/account/TWLAccountSupport.h"
 #include "tarnwel/account/TWLPasswordForm.h"
-#include "tarnwel/account/TWLVerificationCodeCountdown.h"
-#include "tarnwel/account/TWLUserPages.h"
+#include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/controls/TWLVerificationCodeCountdown.h"
+#include "tarnwel/screen/TWLUserPages.h"
 #include "tarnwel/tools/TWLTool.h"
 
 namespace tarnwel {
@@ -112,7 +112,7 @@ void TWLUserPasswordModifyViewController::updatePassword() {
 }
 
 void TWLUserPasswordModifyViewController::doneUserUpdatePwd() {
-  account::signOutAndOpenLogin(navigationStack(), kTWLLoginPagePasswordChanged);
+  signOutAndOpenLogin(navigationStack(), kTWLLoginPagePasswordChanged);
 }
 
 void TWLUserPasswordModifyViewController::twlNetworkResponse(const XRURLResponse& reply,
@@ -135,7 +135,7 @@ void TWLUserPasswordModifyViewController::twlNetworkResponse(const XRURLResponse
     // the user leaves this screen within the second.
     std::weak_ptr<kit::NavigationStack> stack = navigationStack();
     kit::after(kit::seconds(1.0), [stack] {
-      account::signOutAndOpenLogin(stack.lock(), kTWLLoginPagePasswordChanged);
+      signOutAndOpenLogin(stack.lock(), kTWLLoginPagePasswordChanged);
     });
   }
 }

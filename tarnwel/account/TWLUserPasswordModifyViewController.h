@@ -2,7 +2,7 @@
 // The login password change: the current password, the new one twice under the
 // strength meter and an SMS code, sent with "UserUpdatePwd". After success the user
 // is signed out and the login screen opens a second later.
-#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,10 +4,10 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/TextField.h"
-#include "tarnwel/account/TWLAccountSupport.h"
 #include "tarnwel/account/TWLUserPasswordRetrieveStepForPasswordViewController.h"
-#include "tarnwel/account/TWLVerificationCodeCountdown.h"
+#include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/controls/TWLVerificationCodeCountdown.h"
 #include "tarnwel/tools/TWLTool.h"
 
 namespace tarnwel {

@@ -3,7 +3,7 @@
 // The code is asked for with the send control (which then counts down 59 seconds);
 // "下一步" checks the number and the identity card and opens the password step with
 // what was typed and the number the code was sent to.
-#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <cstdint>
 #include <memory>

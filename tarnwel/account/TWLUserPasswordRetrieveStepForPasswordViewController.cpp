@@ -2,9 +2,9 @@
 
 #include "kit/core/Timer.h"
 #include "kit/ui/NavigationStack.h"
-#include "tarnwel/AppContext.h"
-#include "tarnwel/account/TWLAccountSupport.h"
 #include "tarnwel/account/TWLPasswordForm.h"
+#include "tarnwel/controls/TWLAccountSupport.h"
+#include "tarnwel/service/ServiceContext.h"
 #include "kit/ui/Button.h"
 #include "tarnwel/tools/TWLTool.h"
 
@@ -58,7 +58,7 @@ void TWLUserPasswordRetrieveStepForPasswordViewController::updatePassword() {
     return;
   }
   if (!form_->checkAndExplain()) return;
-  AppContext::current().log("realName:" + realName_);
+  ServiceContext::current().log("realName:" + realName_);
   showWaitView();
   interface().retrievePassword({{"application", "RetrievePassword"},
                                 {"realName", realName_},

@@ -4,7 +4,7 @@
 // and SMS code of the first step. After success the user is signed out and brought
 // back to the root of the navigation stack.
 #include "kit/ui/TextField.h"
-#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <memory>
 #include <string>

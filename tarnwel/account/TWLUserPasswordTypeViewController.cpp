@@ -4,9 +4,9 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
-#include "tarnwel/account/TWLAccountSupport.h"
 #include "tarnwel/account/TWLUserPasswordModifyViewController.h"
 #include "tarnwel/common/TWLCommon.h"
+#include "tarnwel/controls/TWLAccountSupport.h"
 
 namespace tarnwel {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The password menu of the user centre: one row, "登录密码", that opens the login
 // password change.
-#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 
 namespace tarnwel {
 

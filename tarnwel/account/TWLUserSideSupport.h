@@ -7,8 +7,8 @@
 #include "kit/gfx/Geometry.h"
 #include "kit/ui/Toast.h"
 #include "kit/ui/UiContext.h"
-#include "tarnwel/AppContext.h"
 #include "tarnwel/common/TWLCommon.h"
+#include "tarnwel/service/ServiceContext.h"
 
 #include <string>
 #include <string_view>
@@ -31,7 +31,7 @@ inline void toast(std::string text) {
 }
 
 inline void log(std::string_view line) {
-  if (AppContext::exists()) AppContext::current().log(line);
+  if (ServiceContext::exists()) ServiceContext::current().log(line);
 }
 
 inline void logReply(const std::string& respCode, const std::string& respDesc) {

@@ -1,6 +1,6 @@
 #include "tarnwel/account/TWLUserSwiperViewController.h"
 
-#include "tarnwel/account/TWLUserPages.h"
+#include "tarnwel/screen/TWLUserPages.h"
 
 #include "kit/ui/Label.h"
 #include "kit/ui/TableCell.h"

@@ -3,7 +3,7 @@
 // card per terminal with its number and the kind of device the number tells. It only
 // shows them: nothing is chosen, bound or removed here.
 #include "kit/ui/TableView.h"
-#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 #include "tarnwel/service/Fields.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 // The credit-card authentication payment page (the membership fee). The payment
 // screens return to it after a payment started there.
 // Stands in until the real screen is built.
-#include "tarnwel/main/TWLStandInScreen.h"
+#include "tarnwel/screen/TWLStandInScreen.h"
 
 namespace tarnwel {
 

@@ -2,7 +2,7 @@
 // The list of authenticated credit cards. The success screen returns to it after the
 // membership fee was paid from the balance.
 // Stands in until the real screen is built.
-#include "tarnwel/main/TWLStandInScreen.h"
+#include "tarnwel/screen/TWLStandInScreen.h"
 
 namespace tarnwel {
 

@@ -1,7 +1,7 @@
 #pragma once
 // An individual's authentication state and details.
 // Stands in until the real screen is built.
-#include "tarnwel/main/TWLStandInScreen.h"
+#include "tarnwel/screen/TWLStandInScreen.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A merchant's real-name profile.
 // Stands in until the real screen is built.
-#include "tarnwel/main/TWLStandInScreen.h"
+#include "tarnwel/screen/TWLStandInScreen.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The bound payee cards, for bank transfers.
 // Stands in until the real screen is built.
-#include "tarnwel/main/TWLStandInScreen.h"
+#include "tarnwel/screen/TWLStandInScreen.h"
 
 namespace tarnwel {
 

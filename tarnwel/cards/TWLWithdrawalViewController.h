@@ -1,13 +1,10 @@
 #pragma once
 // The withdrawal account list.
 // Stands in until the real screen is built.
-#include "tarnwel/main/TWLStandInScreen.h"
+#include "tarnwel/screen/TWLScreenRoles.h"
+#include "tarnwel/screen/TWLStandInScreen.h"
 
 namespace tarnwel {
-
-// Normal settlement, and real-time settlement preselected.
-inline constexpr int kTWLWithdrawalTypeNormal = 100000;
-inline constexpr int kTWLWithdrawalTypeRealTime = 100001;
 
 class TWLWithdrawalViewController final : public TWLStandInScreen<> {
 public:

@@ -3,14 +3,14 @@
 #include "kit/core/Config.h"
 #include "kit/core/Runtime.h"
 #include "kit/core/Text.h"
-#include "tarnwel/AppContext.h"
+#include "tarnwel/service/ServiceContext.h"
 
 namespace tarnwel {
 
 namespace {
 
 void log(std::string_view line) {
-  if (AppContext::exists()) AppContext::current().log(line);
+  if (ServiceContext::exists()) ServiceContext::current().log(line);
 }
 
 std::string escapeXml(std::string_view text) {

@@ -2,7 +2,7 @@
 // Asks the number-location web service where a mobile number is registered: one
 // SOAP 1.2 POST to "/WebServices/MobileCodeWS.asmx" through the kit's HTTP client,
 // the reply handed to a SoapNAL reader (which shows the answer in an alert). Log
-// lines go to the application's log when there is an application context.
+// lines go to the application's log when there is a request-layer context.
 //
 // The service (configuration keys, defaults on loopback):
 //   mobileCode.host   host name or address   (default 127.0.0.1)

@@ -6,27 +6,15 @@
 #include "kit/core/Runtime.h"
 #include "kit/core/Timer.h"
 #include "kit/ui/Ui.h"
-#include "tarnwel/AppContext.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/controls/KKScrollView.h"
-#include "tarnwel/main/TWLServicePages.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
+#include "tarnwel/screen/TWLTabStacks.h"
 #include "tarnwel/service/RequestCatalogue.h"
 #include "tarnwel/service/TWLNetwork.h"
-#include "tarnwel/shell/TWLAppDelegate.h"
 #include "tarnwel/tools/TWLTool.h"
 
 #include <cstdlib>
-
-// The screens the dispatcher opens besides the shared service pages.
-#include "tarnwel/account/TWLUserCenterViewController.h"
-#include "tarnwel/account/TWLUserMesasgeViewController.h"
-#include "tarnwel/cards/TWLWithdrawalViewController.h"
-#include "tarnwel/partners/TWLServiceMobilePaymentViewController.h"
-#include "tarnwel/partners/TWLServicePaymentViewController.h"
-#include "tarnwel/partners/TWLServicePersonPaymentViewController.h"
-#include "tarnwel/redenvelope/TWLRedEnvelope_Scene_HomePage.h"
-#include "tarnwel/topup/TWLServiceJDRechargeViewController.h"
-#include "tarnwel/topup/TWLServiceQcoinRechargeViewController.h"
 
 namespace tarnwel {
 
@@ -272,9 +260,9 @@ void TWLConvenienceMainViewController::refreshNoticeUI() {
 }
 
 void TWLConvenienceMainViewController::showNoticeActionSheet(const std::vector<TWLNotice>& notices) {
-  TWLAppDelegate& app = AppContext::current().appDelegate();
-  if (systemVersionNumber() < 7 || notices.empty() || app.msgShowed()) return;
-  app.setMsgShowed(true);
+  TWLTabStacks* app = TWLScreenRegistry::current().tabStacks();
+  if (!app || systemVersionNumber() < 7 || notices.empty() || app->msgShowed()) return;
+  app->setMsgShowed(true);
   auto weak = weakAs<TWLConvenienceMainViewController>();
   kit::Timer::singleShot(kit::seconds(0.5), [weak, notices] {
     if (auto screen = weak.lock()) screen->buildNoticeActionSheet(notices);
@@ -378,49 +366,35 @@ void TWLConvenienceMainViewController::navigateToPageTag(int tag) {
 
 void TWLConvenienceMainViewController::loginToPage(int tag) { openLoginScreen(tag); }
 
-void TWLConvenienceMainViewController::push(std::shared_ptr<kit::Screen> screen, bool animated) {
-  if (auto stack = navigationStack()) stack->push(std::move(screen), animated);
-}
-
 void TWLConvenienceMainViewController::navigateToWithdrawalViewController() {
-  auto withdrawal = std::make_shared<TWLWithdrawalViewController>();
-  withdrawal->setWithdrawalType(kTWLWithdrawalTypeRealTime);
-  push(withdrawal, false);
+  if (auto stack = navigationStack())
+    TWLScreenRegistry::current().open(*stack, false, kTWLScreenWithdrawal, kTWLWithdrawalTypeRealTime);
 }
 
 void TWLConvenienceMainViewController::openPage(int tag) {
   auto stack = navigationStack();
-  if (!stack || openSharedServicePage(*stack, tag)) return;
+  const TWLScreenRegistry& screens = TWLScreenRegistry::current();
+  if (!stack || screens.openServicePage(*stack, tag)) return;
   switch (tag) {
-    case 0: {
-      auto withdrawal = std::make_shared<TWLWithdrawalViewController>();
-      withdrawal->setWithdrawalType(kTWLWithdrawalTypeNormal);
-      push(withdrawal, false);
-      break;
-    }
-    case 5: push(std::make_shared<TWLUserCenterViewController>(), false); break;
-    case 1000: push(std::make_shared<TWLUserMesasgeViewController>(), false); break;
-    case 1010: push(std::make_shared<TWLServiceQcoinRechargeViewController>(), false); break;
+    case 0: screens.open(*stack, false, kTWLScreenWithdrawal, kTWLWithdrawalTypeNormal); break;
+    case 5: screens.open(*stack, false, kTWLScreenUserCenter); break;
+    case 1000: screens.open(*stack, false, kTWLScreenUserMessages); break;
+    case 1010: screens.open(*stack, false, kTWLScreenQcoinRecharge); break;
     case 1013:
     case 1028: TWLTool::showTipDevelopingView(); break;
     case 1023:
     case 1024: break;  // the account panel is not part of this screen
-    case 1027: push(std::make_shared<TWLServiceJDRechargeViewController>(), false); break;
+    case 1027: screens.open(*stack, false, kTWLScreenJDRecharge); break;
     case 1029:
     case 1030:
     case 1031:
-    case 1032: {
-      auto payment = std::make_shared<TWLServicePaymentViewController>();
-      payment->setPaymentType(kTWLPaymentTypeFirst + (tag - 1029));
-      push(payment, true);
-      break;
-    }
-    case 1033: push(std::make_shared<TWLServiceMobilePaymentViewController>(), true); break;
+    case 1032: screens.open(*stack, true, kTWLScreenServicePayment, kTWLPaymentTypeFirst + (tag - 1029)); break;
+    case 1033: screens.open(*stack, true, kTWLScreenMobilePayment); break;
     case 1034: navigateToWithdrawalViewController(); break;
-    case 1035: push(std::make_shared<TWLServicePersonPaymentViewController>(), false); break;
+    case 1035: screens.open(*stack, false, kTWLScreenPersonPayment); break;
     case 1045:
       if constexpr (KTWLRedPacketsFlag)
-        push(std::make_shared<TWLRedEnvelope_Scene_HomePage>(), false);
+        screens.open(*stack, false, kTWLScreenRedEnvelopeHome);
       else
         TWLTool::showTipDevelopingView();
       break;

@@ -8,11 +8,11 @@
 // version, the help pages and the service phone), keeps it in user defaults for the
 // other screens, and keeps the device position current for the request envelope.
 #include "kit/gfx/Image.h"
-#include "tarnwel/main/TWLBottomMenuBaseViewController.h"
 #include "tarnwel/main/TWLFirstRunGuide.h"
 #include "tarnwel/main/TWLHomeServerData.h"
 #include "tarnwel/main/TWLPartnerStockEntry.h"
 #include "tarnwel/models/TWLNoticeStore.h"
+#include "tarnwel/screen/TWLBottomMenuBaseViewController.h"
 #include "tarnwel/tools/TWLMenuTables.h"
 
 #include <nlohmann/json.hpp>
@@ -111,7 +111,6 @@ private:
   void showPellixCover();
   void showNoticeActionSheet(const std::vector<TWLNotice>& notices);
   void buildNoticeActionSheet(const std::vector<TWLNotice>& notices);
-  void push(std::shared_ptr<kit::Screen> screen, bool animated);
   void openPage(int tag);
 
   void handlePublicNotice(const XRURLResponse& reply);

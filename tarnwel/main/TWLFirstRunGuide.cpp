@@ -5,7 +5,7 @@
 #include "kit/ui/Gesture.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/UiContext.h"
-#include "tarnwel/shell/TWLAppDelegate.h"
+#include "tarnwel/screen/TWLTabStacks.h"
 #include "tarnwel/tools/TWLMenuTables.h"
 
 namespace tarnwel {

@@ -9,10 +9,10 @@
 #include "kit/gfx/ImageCodec.h"
 #include "kit/net/HttpClient.h"
 #include "kit/ui/Ui.h"
-#include "tarnwel/AppContext.h"
 #include "tarnwel/common/TWLToast.h"
-#include "tarnwel/main/TWLInterfaceViewController.h"
+#include "tarnwel/screen/TWLInterfaceViewController.h"
 #include "tarnwel/service/RequestCatalogue.h"
+#include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/service/TWLConnectionTool.h"
 #include "tarnwel/service/TWLReplyHandling.h"
 #include "tarnwel/tools/TWLClientUpdate.h"
@@ -281,7 +281,7 @@ void presentActivePicture(const std::shared_ptr<kit::View>& view, std::optional<
 
 bool showActivePicture(TWLPictureClient& client, const std::shared_ptr<kit::View>& view,
                        const TWLActivePictureName& picture, std::function<void()> gone) {
-  AppContext& context = AppContext::current();
+  ServiceContext& context = ServiceContext::current();
   // The name becomes a file name: one that reaches out of the folder is refused.
   if (!isPlainFileName(picture.name)) {
     context.log("activity picture with an unusable name: " + picture.name);
@@ -311,7 +311,7 @@ bool showActivePicture(TWLPictureClient& client, const std::shared_ptr<kit::View
     if (bytes) {
       std::string failure;
       if (!kit::writeFileAtomically(file, *bytes, &failure))
-        AppContext::current().log("activity picture not kept: " + failure);
+        ServiceContext::current().log("activity picture not kept: " + failure);
       decoded = decodePicture(*bytes);
     }
     presentActivePicture(view, std::move(decoded), gone);

@@ -3,7 +3,7 @@
 // on its grid, as the menu stood when the list was opened. Tapping one puts it on the
 // grid and goes back; the partner stock entry is offered only while it is allowed.
 #include "kit/ui/TableView.h"
-#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 #include "tarnwel/tools/TWLMenuTables.h"
 
 #include <memory>

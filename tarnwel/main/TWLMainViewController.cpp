@@ -6,12 +6,14 @@
 #include "kit/core/Runtime.h"
 #include "kit/gfx/Canvas.h"
 #include "kit/ui/Ui.h"
-#include "tarnwel/AppContext.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLImages.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
-#include "tarnwel/shell/TWLAppDelegate.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
+#include "tarnwel/screen/TWLShareReturnScreen.h"
+#include "tarnwel/screen/TWLTabStacks.h"
 #include "tarnwel/tools/TWLTool.h"
+#include "tarnwel/tools/ToolContext.h"
 #include "tarnwel/tools/ToolState.h"
 
 #include <algorithm>
@@ -379,12 +381,11 @@ void TWLMainViewController::hideClearImageView() { menuClearImageView_->removeFr
 
 void TWLMainViewController::initAction() {
   home::updateLocationInfo();
-  AppContext& context = AppContext::current();
-  context.appDelegate().resetBottomMenuNavigationControllers();
+  if (TWLTabStacks* tabs = TWLScreenRegistry::current().tabStacks()) tabs->resetBottomMenuNavigationControllers();
   if (TWLTool::hasLogin()) {
     userNameLabel_->setText(userDisplayName());
     userMobileLabel_->setText(userInfoValue("mobileNo"));
-    bool& senior = context.toolState().seniorAuthenticationFlag;
+    bool& senior = ToolContext::current().toolState().seniorAuthenticationFlag;
     senior = userInfoValue("userType") == kTWLUserTypeMerchant ? false : kTWLSeniorAuthenticationOriginalFlag;
     const bool approved = userInfoValue("authenFlag") == kTWLAuthenticateStatusApproved;
     userAuthenticationVImageView_->setHidden(!approved);

@@ -14,12 +14,12 @@
 // seconds, then checks for a newer client and fetches the help pages; at every
 // appearance it refreshes the notice badge, the partner stock entry's permission and,
 // for approved users, the power flag.
-#include "tarnwel/account/TWLUserPages.h"
 #include "tarnwel/controls/Lumetta.h"
-#include "tarnwel/main/TWLBaseViewController.h"
 #include "tarnwel/main/TWLFirstRunGuide.h"
 #include "tarnwel/main/TWLHomeServerData.h"
 #include "tarnwel/main/TWLPartnerStockEntry.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLUserPages.h"
 #include "tarnwel/tools/TWLMenuTables.h"
 
 #include "kit/ui/View.h"

@@ -5,20 +5,9 @@
 #include "kit/ui/NavigationStack.h"
 #include "tarnwel/main/TWLMainMoreViewController.h"
 #include "tarnwel/main/TWLMainTarnwelIntroductionViewController.h"
-#include "tarnwel/main/TWLServicePages.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/service/TWLNetwork.h"
 #include "tarnwel/tools/TWLTool.h"
-
-// The screens only this dispatcher opens this way.
-#include "tarnwel/cards/TWLWithdrawalViewController.h"
-#include "tarnwel/partners/TWLGoodFarmingShopViewController.h"
-#include "tarnwel/partners/TWLServiceCreditCardManagementViewController.h"
-#include "tarnwel/partners/TWLServiceMobilePaymentViewController.h"
-#include "tarnwel/partners/TWLServiceViewController.h"
-#include "tarnwel/payment/TWLCollectionViewController.h"
-#include "tarnwel/settings/TWLSettingViewController.h"
-#include "tarnwel/shop/TWLSellMainViewController.h"
-#include "tarnwel/topup/TWLServiceJDRechargeViewController.h"
 
 namespace tarnwel {
 
@@ -46,28 +35,25 @@ void TWLMainViewController::push(std::shared_ptr<kit::Screen> screen, bool anima
 }
 
 void TWLMainViewController::navigateToWithdrawalViewController() {
-  push(std::make_shared<TWLWithdrawalViewController>(), false);
+  if (auto stack = navigationStack())
+    TWLScreenRegistry::current().open(*stack, false, kTWLScreenWithdrawal, kTWLWithdrawalTypeNormal);
 }
 
 void TWLMainViewController::openPage(int tag) {
   auto stack = navigationStack();
-  if (!stack || openSharedServicePage(*stack, tag)) return;
+  const TWLScreenRegistry& screens = TWLScreenRegistry::current();
+  if (!stack || screens.openServicePage(*stack, tag)) return;
   switch (tag) {
-    case 1000: push(std::make_shared<TWLCollectionViewController>(), false); break;
-    case 1001: push(std::make_shared<TWLSellMainViewController>(), false); break;
-    case 1002: {
-      auto services = std::make_shared<TWLServiceViewController>();
-      services->setHasPXHVAuthority(hasPXHVAuthority_);
-      push(services, false);
-      break;
-    }
+    case 1000: screens.open(*stack, false, kTWLScreenCollection); break;
+    case 1001: screens.open(*stack, false, kTWLScreenShop); break;
+    case 1002: screens.open(*stack, false, kTWLScreenServices, hasPXHVAuthority_); break;
     case 1004: navigateToWithdrawalViewController(); break;
-    case 1010: push(std::make_shared<TWLServiceMobilePaymentViewController>(), false); break;
-    case 1011: push(std::make_shared<TWLServiceJDRechargeViewController>(), false); break;
+    case 1010: screens.open(*stack, false, kTWLScreenMobilePayment); break;
+    case 1011: screens.open(*stack, false, kTWLScreenJDRecharge); break;
     case kTWLMainPageBackToGrid: setMainPage(true); break;
     case kTWLMainPageUserPanel: setMainPage(false); break;
     case kTWLMainPageChangePicture: changeUserPicture(); break;
-    case kTWLMainPageSettings: push(std::make_shared<TWLSettingViewController>(), false); break;
+    case kTWLMainPageSettings: screens.open(*stack, false, kTWLScreenSettings); break;
     case kTWLMainPageHideAmounts: hideAmounts(); break;
     case kTWLMainPageShowAmounts:
       showWaitView();
@@ -75,9 +61,9 @@ void TWLMainViewController::openPage(int tag) {
       break;
     // The red envelopes are not part of this screen, whatever the build says.
     case 1045: TWLTool::showTipDevelopingView(); break;
-    case 1050: push(std::make_shared<TWLServiceCreditCardManagementViewController>(), true); break;
+    case 1050: screens.open(*stack, true, kTWLScreenCreditCardManagement); break;
     case 1052: whetherCertification(); break;
-    case 1053: push(std::make_shared<TWLGoodFarmingShopViewController>(), true); break;
+    case 1053: screens.open(*stack, true, kTWLScreenFarmShop); break;
     case kTWLMenuTagMore: {
       auto more = std::make_shared<TWLMainMoreViewController>();
       more->setHasPXHVAuthority(hasPXHVAuthority_);

@@ -4,16 +4,16 @@
 #include "tarnwel/main/TWLMainViewController.h"
 
 #include "kit/ui/Ui.h"
-#include "tarnwel/AppContext.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/models/TWLNoticeStore.h"
+#include "tarnwel/service/ServiceContext.h"
 
 namespace tarnwel {
 
 // ---- The start-up chain.
 
 void TWLMainViewController::GetActivePictures() {
-  AppContext::current().log("GetActivePictures");
+  ServiceContext::current().log("GetActivePictures");
   home::requestActivePictures(*this);
 }
 

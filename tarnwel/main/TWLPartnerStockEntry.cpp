@@ -5,19 +5,19 @@
 #include "stock/facade/JQSdkFacade.h"
 #include "stock/foundation/JQContext.h"
 #include "stock/views/JQWaitView.h"
-#include "tarnwel/AppContext.h"
-#include "tarnwel/auth/TWLUserAuthenticationTypeViewController.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/main/TWLHomeServerData.h"
-#include "tarnwel/main/TWLInterfaceViewController.h"
-#include "tarnwel/partners/TWLServicePXHVStartViewController.h"
+#include "tarnwel/screen/TWLInterfaceViewController.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
+#include "tarnwel/service/ServiceContext.h"
 
 namespace tarnwel {
 
 namespace {
 
-void push(TWLInterfaceViewController& screen, std::shared_ptr<kit::Screen> next, bool animated) {
-  if (auto stack = screen.navigationStack()) stack->push(std::move(next), animated);
+// Pushes a new screen of the role over the screen.
+void open(TWLInterfaceViewController& screen, TWLScreenRole<> role, bool animated) {
+  if (auto stack = screen.navigationStack()) TWLScreenRegistry::current().open(*stack, animated, role);
 }
 
 }  // namespace
@@ -39,7 +39,7 @@ void TWLPartnerStockEntry::handleCertification(TWLInterfaceViewController& scree
   if (flag == "1") {
     alertViewCreate(screen, "抱歉，您尚未实名认证，请认证后再操作。", "去认证", kTWLAuthenticationAlertTag);
   } else if (flag == "2") {
-    push(screen, std::make_shared<TWLServicePXHVStartViewController>(), true);
+    open(screen, kTWLScreenPartnerStockStart, true);
   } else if (flag == "3") {
     showPXHVPageWithToken(screen, home::text(bean, "token"), home::leadingInteger(home::text(bean, "memberId")));
   }
@@ -51,7 +51,7 @@ void TWLPartnerStockEntry::alertViewCreate(TWLInterfaceViewController& screen, c
   alert->addButton("算了，下次在说");
   std::weak_ptr<TWLInterfaceViewController> weak = screen.weakAs<TWLInterfaceViewController>();
   alert->addButton(doString, kit::DialogButtonStyle::Default, [weak] {
-    if (auto owner = weak.lock()) push(*owner, std::make_shared<TWLUserAuthenticationTypeViewController>(), false);
+    if (auto owner = weak.lock()) open(*owner, kTWLScreenAuthenticationType, false);
   });
   home::forEachLabel(*alert, [&alert](kit::Label& label) {
     if (label.text() != alert->message()) return;
@@ -76,19 +76,19 @@ void TWLPartnerStockEntry::showPXHVPageWithToken(TWLInterfaceViewController& scr
   closeWait();
   if (auto window = screen.view()->window()) wait_ = stock::JQWaitView::showInView(*window, true);
   if (!stock::JQContext::exists() || !stock::JQSdkFacade::exists()) {
-    AppContext::current().log("the stock module is not available");
+    ServiceContext::current().log("the stock module is not available");
     closeWait();
     return;
   }
   std::weak_ptr<TWLInterfaceViewController> weak = screen.weakAs<TWLInterfaceViewController>();
   stock::JQSdkFacade::sharedInstance().configSdkWithMemberId(
-      memberId, token, [] { AppContext::current().log("正在配置SDK"); },
+      memberId, token, [] { ServiceContext::current().log("正在配置SDK"); },
       // The module answers on a queue of its own; the screen is touched on the main one.
       [weak, this](bool succeeded, const std::string& code, const std::string& message) {
         kit::dispatchToMain([weak, this, succeeded, code, message] {
           auto owner = weak.lock();
           if (!owner) return;
-          AppContext::current().log("配置完成,succeeded=" + std::to_string(succeeded ? 1 : 0) + ", code=" + code +
+          ServiceContext::current().log("配置完成,succeeded=" + std::to_string(succeeded ? 1 : 0) + ", code=" + code +
                                     ", message=" + message);
           closeWait();
           if (succeeded && stock::JQSdkFacade::exists())

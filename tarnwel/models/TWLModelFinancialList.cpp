@@ -1,6 +1,6 @@
 #include "tarnwel/models/TWLModelFinancialList.h"
 
-#include "tarnwel/tools/TextNumbers.h"
+#include "tarnwel/service/TextNumbers.h"
 
 namespace tarnwel {
 

@@ -1,7 +1,7 @@
 #include "tarnwel/models/TWLModelOrder.h"
 
 #include "kit/core/Runtime.h"
-#include "tarnwel/tools/TextNumbers.h"
+#include "tarnwel/service/TextNumbers.h"
 
 namespace tarnwel {
 

@@ -1,7 +1,7 @@
 #include "tarnwel/models/TWLModelTransaction.h"
 
+#include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/tools/TWLTool.h"
-#include "tarnwel/tools/TextNumbers.h"
 
 #include <vector>
 

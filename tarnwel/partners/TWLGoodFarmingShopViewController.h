@@ -1,7 +1,7 @@
 #pragma once
 // The farm-produce partner web shop, root of the farm-shop tab.
 // Stands in until the real screen is built.
-#include "tarnwel/main/TWLStandInScreen.h"
+#include "tarnwel/screen/TWLStandInScreen.h"
 
 namespace tarnwel {
 

@@ -4,11 +4,11 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
-#include "tarnwel/AppContext.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/partners/TWLGoodFarmingShopViewController.h"
 #include "tarnwel/partners/TWLPayCommitViewController.h"
 #include "tarnwel/partners/TWLServiceBuyMovieTicketsViewController.h"
+#include "tarnwel/service/ServiceContext.h"
 
 namespace tarnwel {
 
@@ -51,7 +51,7 @@ void TWLPayFinishedScreen::viewWillAppear(bool animated) {
 }
 
 void TWLPayFinishViewController::nextStep() {
-  AppContext& context = AppContext::current();
+  ServiceContext& context = ServiceContext::current();
   context.log("已跳转");
   auto stack = navigationStack();
   // The stack, one screen a line by its title.
@@ -71,7 +71,7 @@ void TWLPayFinishViewController::nextStep() {
 
 void TWLPayCommitViewController::nextStep() {
   if (auto stack = navigationStack()) stack->push(std::make_shared<TWLServiceBuyMovieTicketsViewController>(), true);
-  AppContext::current().log("已跳转");
+  ServiceContext::current().log("已跳转");
 }
 
 }  // namespace tarnwel

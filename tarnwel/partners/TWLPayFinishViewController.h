@@ -5,7 +5,7 @@
 // farm-produce shop and reloads its products; on TWLPayCommitViewController (which no
 // screen opens) it opens a new movie-ticket shop. Neither sends a request; both keep
 // the base's back button.
-#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <memory>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 // The movie-ticket partner web shop.
 // Stands in until the real screen is built.
-#include "tarnwel/main/TWLStandInScreen.h"
+#include "tarnwel/screen/TWLStandInScreen.h"
 
 namespace tarnwel {
 

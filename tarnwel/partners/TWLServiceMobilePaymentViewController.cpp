@@ -2,11 +2,12 @@
 
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/TextField.h"
-#include "tarnwel/AppContext.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/controls/TWLMoneyTextField.h"
-#include "tarnwel/payment/TWLAccountPayViewController.h"
-#include "tarnwel/tools/TextNumbers.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
+#include "tarnwel/service/ServiceContext.h"
+#include "tarnwel/service/TextNumbers.h"
+#include "tarnwel/tools/ToolContext.h"
 #include "tarnwel/tools/ToolState.h"
 
 namespace tarnwel {
@@ -30,7 +31,7 @@ TWLServiceMobilePaymentViewController::TWLServiceMobilePaymentViewController()
 }
 
 int64_t TWLServiceMobilePaymentViewController::availableAmtFen() {
-  return AppContext::current().toolState().availableAmtFen;
+  return ToolContext::current().toolState().availableAmtFen;
 }
 
 void TWLServiceMobilePaymentViewController::viewDidLoad() {
@@ -42,14 +43,14 @@ void TWLServiceMobilePaymentViewController::viewDidLoad() {
 
 void TWLServiceMobilePaymentViewController::handleReply(const XRURLResponse& reply, const std::string& purpose) {
   if (purpose != "KalvoAcctEnquiry") return;
-  AppContext::current().log("KalvoAcctEnquiry dic:" + reply.text);
+  ServiceContext::current().log("KalvoAcctEnquiry dic:" + reply.text);
   std::optional<int64_t> fen = respOK() ? parseFen(reply.value("availableAmt")) : std::nullopt;
   if (!fen) {
     // The balance of the last reading stays.
     showToast("获取我的资产信息失败！" + respDesc());
     return;
   }
-  AppContext::current().toolState().availableAmtFen = *fen;
+  ToolContext::current().toolState().availableAmtFen = *fen;
   addStripLine({"您的账户余额为", formatFenAsYuan(*fen), "元"}, 14);
 }
 
@@ -73,9 +74,8 @@ void TWLServiceMobilePaymentViewController::openOrder(TWLModelOrder order) {
 }
 
 void TWLServiceMobilePaymentOrderViewController::confirmPay() {
-  auto pay = std::make_shared<TWLAccountPayViewController>();
-  pay->setRequestOrder(requestOrder());
-  if (auto stack = navigationStack()) stack->push(pay, true);
+  if (auto stack = navigationStack())
+    TWLScreenRegistry::current().open(*stack, true, kTWLScreenAccountPay, requestOrder());
 }
 
 }  // namespace tarnwel

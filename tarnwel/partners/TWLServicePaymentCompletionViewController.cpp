@@ -4,12 +4,10 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
-#include "tarnwel/auth/TWLUserCreditCardAuthenticationAccountPayViewController.h"
-#include "tarnwel/auth/TWLUserCreditCardAuthenticationViewController.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLImages.h"
 #include "tarnwel/common/TWLToast.h"
-#include "tarnwel/payment/TWLTransactionViewController.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
 
 namespace tarnwel {
 
@@ -32,11 +30,9 @@ std::shared_ptr<kit::Button> makeButton(kit::Rect frame, std::string title, kit:
   return button;
 }
 
-// Pops, without animation, to the lowest screen of the type; nothing when there is none.
-template <class T>
-void popToFirst(const std::shared_ptr<kit::NavigationStack>& stack) {
-  if (!stack) return;
-  if (auto target = stack->firstOfType<T>()) stack->popTo(*target, false);
+// Pops, without animation, to the lowest screen of the role; nothing when there is none.
+void popToFirst(const std::shared_ptr<kit::NavigationStack>& stack, TWLScreenRole<> role) {
+  if (stack) TWLScreenRegistry::current().popToFirst(*stack, role);
 }
 
 }  // namespace
@@ -141,7 +137,8 @@ void TWLServicePaymentCompletionViewController::initBackToCreditCardListPageButt
 void TWLServicePaymentCompletionViewController::showDetail() {
   auto stack = navigationStack();
   if (!stack || !stack->rootScreen()) return;
-  stack->setScreens({stack->rootScreen(), std::make_shared<TWLTransactionViewController>()}, true);
+  if (auto records = TWLScreenRegistry::current().make(kTWLScreenTransactions))
+    stack->setScreens({stack->rootScreen(), records}, true);
 }
 
 void TWLServicePaymentCompletionViewController::returnHome() {
@@ -149,11 +146,11 @@ void TWLServicePaymentCompletionViewController::returnHome() {
 }
 
 void TWLServicePaymentCompletionViewController::returnToCreditCardPayPage() {
-  popToFirst<TWLUserCreditCardAuthenticationAccountPayViewController>(navigationStack());
+  popToFirst(navigationStack(), kTWLScreenCreditCardAuthenticationAccountPay);
 }
 
 void TWLServicePaymentCompletionViewController::returnToCreditCardListPage() {
-  popToFirst<TWLUserCreditCardAuthenticationViewController>(navigationStack());
+  popToFirst(navigationStack(), kTWLScreenCreditCardAuthentication);
 }
 
 }  // namespace tarnwel

@@ -5,7 +5,7 @@
 // other value the records or the home screen, 1 (the credit-card authentication fee)
 // back to the authenticated credit-card list, 2 back to the membership-fee page. The
 // screen has no back button and sends no request; its views are built once.
-#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <memory>
 #include <optional>

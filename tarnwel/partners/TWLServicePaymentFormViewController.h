@@ -7,8 +7,8 @@
 #include "kit/device/Presentation.h"
 #include "kit/ui/PickerView.h"
 #include "tarnwel/controls/TWLHelpSidePanel.h"
-#include "tarnwel/main/TWLBaseViewController.h"
 #include "tarnwel/models/TWLModelOrder.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <cstdint>
 #include <memory>

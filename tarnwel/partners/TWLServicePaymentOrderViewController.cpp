@@ -1,7 +1,7 @@
 #include "tarnwel/partners/TWLServicePaymentOrderViewController.h"
 
 #include "kit/ui/NavigationStack.h"
-#include "tarnwel/payment/TWLSwipingCardViewController.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
 
 namespace tarnwel {
 
@@ -22,10 +22,8 @@ void TWLServicePaymentOrderViewController::viewDidLoad() {
 }
 
 void TWLServicePaymentOrderViewController::confirmPay() {
-  auto swiping = std::make_shared<TWLSwipingCardViewController>();
-  swiping->setLinkSource("Payment");
-  swiping->setRequestOrder(requestOrder());
-  if (auto stack = navigationStack()) stack->push(swiping, false);
+  if (auto stack = navigationStack())
+    TWLScreenRegistry::current().open(*stack, false, kTWLScreenSwipingCard, "Payment", requestOrder());
 }
 
 }  // namespace tarnwel

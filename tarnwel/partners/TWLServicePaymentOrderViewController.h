@@ -1,7 +1,7 @@
 #pragma once
 // The order confirmation of a payment to a mobile number: the amount with the fee, the
 // order number, the reason, the payee and the payee's number; confirm pays by card.
-#include "tarnwel/main/TWLBaseOrderViewController.h"
+#include "tarnwel/screen/TWLBaseOrderViewController.h"
 
 #include <string>
 

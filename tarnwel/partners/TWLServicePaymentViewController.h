@@ -3,14 +3,12 @@
 // products; the payment service adds the product's fee. The order is confirmed on
 // TWLServicePaymentOrderViewController.
 #include "tarnwel/partners/TWLServicePaymentFormViewController.h"
+#include "tarnwel/screen/TWLScreenRoles.h"
 
 #include <optional>
 #include <string>
 
 namespace tarnwel {
-
-// The first of the four fee products.
-inline constexpr int kTWLPaymentTypeFirst = 200000;
 
 // What a fee product shows and orders.
 struct TWLPaymentFeeProduct {

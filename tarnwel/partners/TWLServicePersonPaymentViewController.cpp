@@ -3,7 +3,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
 #include "tarnwel/common/TWLToast.h"
-#include "tarnwel/payment/TWLCollectionOrderViewController.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
 
 namespace tarnwel {
 
@@ -92,11 +92,9 @@ TWLServicePaymentFormViewController::OrderIdentity TWLServicePersonPaymentViewCo
 }
 
 void TWLServicePersonPaymentViewController::openOrder(TWLModelOrder order) {
-  auto screen = std::make_shared<TWLCollectionOrderViewController>();
-  screen->setRequestOrder(std::move(order));
-  screen->setRealName(payeeNameLabel()->text());
-  screen->setPaySuccessfulType(paySuccessfulType_);
-  if (auto stack = navigationStack()) stack->push(screen, false);
+  if (auto stack = navigationStack())
+    TWLScreenRegistry::current().open(*stack, false, kTWLScreenCollectionOrder, std::move(order),
+                                      payeeNameLabel()->text(), paySuccessfulType_);
 }
 
 }  // namespace tarnwel

@@ -3,8 +3,8 @@
 // merchant type and a merchant of it chosen from the payment service's lists. The type
 // decides the order's merchant and product; "type-merchant" becomes the order's remark.
 // The order is confirmed on the collection's order screen.
+#include "tarnwel/models/TWLCollectionMerchants.h"
 #include "tarnwel/partners/TWLServicePaymentFormViewController.h"
-#include "tarnwel/payment/TWLCollectionMerchants.h"
 
 #include <string>
 #include <vector>

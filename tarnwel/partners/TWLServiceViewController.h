@@ -2,8 +2,8 @@
 // The convenience-service menu: the service tiles, the partner stock tile only while
 // the partner stock entry is allowed.
 // Stands in until the real screen is built.
-#include "tarnwel/main/TWLBottomMenuBaseViewController.h"
-#include "tarnwel/main/TWLStandInScreen.h"
+#include "tarnwel/screen/TWLBottomMenuBaseViewController.h"
+#include "tarnwel/screen/TWLStandInScreen.h"
 #include "tarnwel/tools/TWLMenuTables.h"
 
 namespace tarnwel {

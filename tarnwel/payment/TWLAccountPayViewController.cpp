@@ -4,14 +4,13 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/TextField.h"
-#include "tarnwel/account/TWLAccountSupport.h"
-#include "tarnwel/account/TWLVerificationCodeCountdown.h"
 #include "tarnwel/common/TWLToast.h"
+#include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
-#include "tarnwel/partners/TWLPayFinishViewController.h"
-#include "tarnwel/partners/TWLServicePaymentCompletionViewController.h"
+#include "tarnwel/controls/TWLVerificationCodeCountdown.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
+#include "tarnwel/screen/TWLUserPages.h"
 #include "tarnwel/service/TWLNetwork.h"
-#include "tarnwel/account/TWLUserPages.h"
 #include "tarnwel/tools/TWLTool.h"
 
 namespace tarnwel {
@@ -166,14 +165,12 @@ void TWLAccountPayViewController::paymentSucceeded(const XRURLResponse& reply) {
   paid_ = true;
   auto stack = navigationStack();
   if (!stack) return;
+  const TWLScreenRegistry& screens = TWLScreenRegistry::current();
   if (strFlag_ == "BuyVossanGoods") {
-    stack->push(std::make_shared<TWLPayFinishViewController>(), true);
+    screens.open(*stack, true, kTWLScreenPayFinish);
     return;
   }
-  auto completion = std::make_shared<TWLServicePaymentCompletionViewController>();
-  completion->setSuccessfulMessage(reply.value("tradeDesc"));
-  completion->setPaySuccessfulType(paySuccessfulType_);
-  stack->push(completion, true);
+  screens.open(*stack, true, kTWLScreenPaymentCompletion, reply.value("tradeDesc"), "", paySuccessfulType_);
 }
 
 }  // namespace tarnwel

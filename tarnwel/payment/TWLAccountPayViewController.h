@@ -5,8 +5,8 @@
 // opens the success screen the caller chose: the farm-shop finish screen for strFlag
 // "BuyVossanGoods", the transaction-success screen otherwise. One payment is sent at a
 // time, and none after the order has been paid.
-#include "tarnwel/main/TWLBaseViewController.h"
 #include "tarnwel/models/TWLModelOrder.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <cstdint>
 #include <memory>

@@ -8,12 +8,12 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/UiContext.h"
-#include "tarnwel/AppContext.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLImages.h"
 #include "tarnwel/controls/TWLSignatureView.h"
+#include "tarnwel/service/ServiceContext.h"
+#include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/tools/TWLTool.h"
-#include "tarnwel/tools/TextNumbers.h"
 
 #include <numbers>
 
@@ -104,7 +104,7 @@ void TWLBaseSignatureViewController::viewDidLoad() {
   surface.addSubview(agreement);
   const kit::TimePoint now = kit::Runtime::current().now();
   dateTimeLabel_ = makeLabel({0, 0, 146, 15},
-                             kit::formatDate(now, "yyyy-MM-dd HH:mm:ss", AppContext::current().timeZone()),
+                             kit::formatDate(now, "yyyy-MM-dd HH:mm:ss", ServiceContext::current().timeZone()),
                              kit::Font::named("ArialMT", 12), kGrey);
   dateTimeLabel_->setTextAlignment(kit::TextAlignment::Right);
   dateTimeLabel_->setCenter({w - 85.5, h - 77.5});

@@ -8,7 +8,7 @@
 // their constructors (they are read once, when the view is built) and implement sign();
 // the base sends no request.
 #include "kit/gfx/Color.h"
-#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <memory>
 #include <string>

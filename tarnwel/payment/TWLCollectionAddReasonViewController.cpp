@@ -8,8 +8,8 @@
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/models/TWLCollectionMerchants.h"
 #include "tarnwel/models/TWLReplyRows.h"
-#include "tarnwel/payment/TWLCollectionMerchants.h"
 #include "tarnwel/payment/TWLCollectionOrderViewController.h"
 
 namespace tarnwel {

@@ -3,8 +3,8 @@
 // merchants of that kind as a radio list, then creates the collection order and opens
 // its confirmation.
 #include "kit/ui/TableView.h"
-#include "tarnwel/main/TWLBaseViewController.h"
 #include "tarnwel/models/TWLModelOrder.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 #include "tarnwel/service/Fields.h"
 
 #include <memory>

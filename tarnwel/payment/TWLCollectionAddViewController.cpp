@@ -5,13 +5,13 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/UiContext.h"
-#include "tarnwel/AppContext.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/controls/TWLPickerBar.h"
 #include "tarnwel/models/TWLReplyRows.h"
 #include "tarnwel/payment/TWLCollectionOrderViewController.h"
+#include "tarnwel/service/ServiceContext.h"
 
 namespace tarnwel {
 
@@ -36,7 +36,7 @@ std::shared_ptr<kit::Label> pickerLabel(double width, std::string text) {
 }
 
 void log(std::string_view line) {
-  if (AppContext::exists()) AppContext::current().log(line);
+  if (ServiceContext::exists()) ServiceContext::current().log(line);
 }
 
 }  // namespace

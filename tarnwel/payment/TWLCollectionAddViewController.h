@@ -3,9 +3,9 @@
 // of collection and a merchant of that kind) in a two-column picker filled from the
 // payment service, then the screen creates the order and opens its confirmation.
 #include "kit/ui/PickerView.h"
-#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/models/TWLCollectionMerchants.h"
 #include "tarnwel/models/TWLModelOrder.h"
-#include "tarnwel/payment/TWLCollectionMerchants.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <memory>
 #include <optional>

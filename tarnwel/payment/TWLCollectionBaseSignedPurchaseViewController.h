@@ -2,7 +2,7 @@
 // The base of the electronic-receipt screens: a grey background and, unless told
 // otherwise, two buttons at the bottom: "保存电子收据" (saveSignedPurchase) and "完成"
 // (complete), both doing nothing here.
-#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <memory>
 #include <string>

@@ -3,7 +3,7 @@
 // collected) and saves it on the payment service, as a new reason or as a change of
 // an existing one. After a successful save the delegate reloads its reasons and the
 // screen closes.
-#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <memory>
 #include <string>

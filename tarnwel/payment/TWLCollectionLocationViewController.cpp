@@ -1,9 +1,9 @@
 #include "tarnwel/payment/TWLCollectionLocationViewController.h"
 
 #include "kit/ui/UiContext.h"
-#include "tarnwel/AppContext.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/payment/TWLMapView.h"
+#include "tarnwel/service/ServiceContext.h"
 
 #include <cstdio>
 
@@ -47,8 +47,8 @@ void TWLCollectionLocationViewController::showUserLocation() {
 
 void TWLCollectionLocationViewController::mapViewDidUpdateUserLocation(TWLMapView& map,
                                                                        const kit::LocationFix& location) {
-  AppContext::current().log("lat:" + degrees(location.latitude));
-  AppContext::current().log("lng:" + degrees(location.longitude));
+  ServiceContext::current().log("lat:" + degrees(location.latitude));
+  ServiceContext::current().log("lng:" + degrees(location.longitude));
   if (userLocationFound_) return;
   userLocationFound_ = true;
   map.setRegion({location.latitude, location.longitude, 0.01, 0.01});

@@ -3,7 +3,7 @@
 // order number, collection note, receiving and paying account); confirm opens the
 // card-payment screen for it. Also opened by the merchant payment of the bill-payment
 // services, which sets the payee's name and where the payment ends.
-#include "tarnwel/main/TWLBaseOrderViewController.h"
+#include "tarnwel/screen/TWLBaseOrderViewController.h"
 
 #include <optional>
 #include <string>

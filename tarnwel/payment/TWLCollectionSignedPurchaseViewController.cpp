@@ -13,11 +13,11 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/UiContext.h"
-#include "tarnwel/AppContext.h"
-#include "tarnwel/auth/TWLUserCreditCardAuthenticationAccountPayViewController.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/payment/TWLCollectionLocationViewController.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
+#include "tarnwel/service/ServiceContext.h"
 
 #include <cmath>
 
@@ -131,7 +131,7 @@ void TWLCollectionSignedPurchaseViewController::buildSlip() {
 void TWLCollectionSignedPurchaseViewController::fetchSignature() {
   // The stored signature is served by the payment service, under its certificate.
   kit::HttpClientOptions options;
-  options.caBundle = AppContext::current().payment().caBundle;
+  options.caBundle = ServiceContext::current().payment().caBundle;
   pictureClient_ = std::make_unique<kit::HttpClient>(options);
   fetchingSignature_ = true;
   auto weak = weakAs<TWLCollectionSignedPurchaseViewController>();
@@ -140,7 +140,7 @@ void TWLCollectionSignedPurchaseViewController::fetchSignature() {
     const bool ok = response.ok() && response.status >= 200 && response.status < 300 && !response.body.empty();
     if (!ok) {
       if (auto self = weak.lock()) self->fetchingSignature_ = false;
-      AppContext::current().log("signature picture not loaded: " + address);
+      ServiceContext::current().log("signature picture not loaded: " + address);
       return;
     }
     const int scale = static_cast<int>(kit::UiContext::current().profile().scale);
@@ -201,10 +201,8 @@ void TWLCollectionSignedPurchaseViewController::complete() {
 }
 
 void TWLCollectionSignedPurchaseViewController::returnToCreditCardPayPage() {
-  auto stack = navigationStack();
-  if (!stack) return;
-  if (auto page = stack->firstOfType<TWLUserCreditCardAuthenticationAccountPayViewController>())
-    stack->popTo(*page, false);
+  if (auto stack = navigationStack())
+    TWLScreenRegistry::current().popToFirst(*stack, kTWLScreenCreditCardAuthenticationAccountPay);
 }
 
 void TWLCollectionSignedPurchaseViewController::showLocation() {

@@ -11,9 +11,9 @@
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/payment/TWLCollectionAddViewController.h"
+#include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/tools/TWLMenuTables.h"
 #include "tarnwel/tools/TWLTool.h"
-#include "tarnwel/tools/TextNumbers.h"
 
 #include <cmath>
 #include <cstdio>

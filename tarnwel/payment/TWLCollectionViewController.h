@@ -4,7 +4,7 @@
 // collection details. The top bar's right icon slides a help page in from the right:
 // the screen shrinks and moves aside, and a tap on it slides it back.
 #include "tarnwel/controls/TWLHelpSidePanel.h"
-#include "tarnwel/main/TWLBottomMenuBaseViewController.h"
+#include "tarnwel/screen/TWLBottomMenuBaseViewController.h"
 
 #include <array>
 #include <cstdint>

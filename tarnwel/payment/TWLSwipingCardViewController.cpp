@@ -8,19 +8,16 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/UiContext.h"
 #include "reader/adapters/CSwiper.h"
-#include "tarnwel/AppContext.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/models/TWLReplyRows.h"
-#include "tarnwel/partners/TWLPayFinishViewController.h"
-#include "tarnwel/partners/TWLServiceAccountBalanceViewController.h"
-#include "tarnwel/partners/TWLServicePaymentCompletionViewController.h"
 #include "tarnwel/payment/TWLCardPromptViews.h"
 #include "tarnwel/payment/TWLCollectionSignedPurchaseViewController.h"
 #include "tarnwel/payment/TWLMainThreadSwipeDelegate.h"
 #include "tarnwel/payment/TWLSalesSlip.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/tools/TWLTool.h"
-#include "tarnwel/wealth/TWLInvestmentSuccessViewController.h"
+#include "tarnwel/tools/ToolContext.h"
 
 namespace tarnwel {
 
@@ -85,7 +82,7 @@ void TWLSwipingCardViewController::viewWillDisappear(bool animated) {
 void TWLSwipingCardViewController::prepareReader() {
   transLogNo_ = TWLTool::getTransLogNo();
   readerOrderNo_ = requestOrder_ && !requestOrder_->orderId().empty() ? requestOrder_->orderId() : kNoOrderNumber;
-  swiper_ = reader::VexraSwipe::create(AppContext::current().readerContext());
+  swiper_ = reader::VexraSwipe::create(ToolContext::current().readerContext());
   swiperEvents_ = std::make_shared<TWLMainThreadSwipeDelegate>(weakAs<reader::VexraSwipeDelegate>());
   swiper_->setDelegate(swiperEvents_);
 }
@@ -353,24 +350,20 @@ void TWLSwipingCardViewController::paymentSuccessed(const std::string& slipNotic
   stage_ = Stage::Finished;
   const std::string chipMessage = chipCard() ? kICPaid : "";
   closeReader();
+  const TWLScreenRegistry& screens = TWLScreenRegistry::current();
   std::shared_ptr<kit::Screen> next;
   if (strFlag_ == kInvestmentCardPayFlag) {
-    auto success = std::make_shared<TWLInvestmentSuccessViewController>();
-    success->setRedPacketFlag("0");
-    next = success;
+    next = screens.make(kTWLScreenInvestmentSuccess, "0");
   } else if (strFlag_ == kBuyVossanGoodsFlag) {
-    next = std::make_shared<TWLPayFinishViewController>();
+    next = screens.make(kTWLScreenPayFinish);
   } else {
-    auto success = std::make_shared<TWLServicePaymentCompletionViewController>();
-    success->setSuccessfulMessage(successfulMessage_);
     // The success screen shows the chip-card message as a toast of its own, which would
     // hide the slip notice: it carries both.
-    success->setIcTransactionCompletedMessage(slipNotice.empty() || chipMessage.empty() ? chipMessage
-                                                                                      : slipNotice + "，" + chipMessage);
-    success->setPaySuccessfulType(paySuccessfulType_);
-    next = success;
+    next = screens.make(kTWLScreenPaymentCompletion, successfulMessage_,
+                        slipNotice.empty() || chipMessage.empty() ? chipMessage : slipNotice + "，" + chipMessage,
+                        paySuccessfulType_);
   }
-  if (auto stack = navigationStack()) stack->push(next, true);
+  if (auto stack = navigationStack(); stack && next) stack->push(next, true);
   if (!slipNotice.empty()) showToast(slipNotice);
 }
 
@@ -412,7 +405,8 @@ void TWLSwipingCardViewController::backToParent() {
   hideWaitView();
   closeReader();
   // The balance screen's flow leaves with the screen that opened this one.
-  const bool fromBalance = std::dynamic_pointer_cast<TWLServiceAccountBalanceViewController>(delegate()) != nullptr;
+  const bool fromBalance =
+      TWLScreenRegistry::current().plays(dynamic_cast<const kit::Screen*>(delegate().get()), kTWLScreenAccountBalance);
   leave(false, fromBalance ? 1 : 0);
 }
 

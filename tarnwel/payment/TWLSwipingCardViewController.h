@@ -16,10 +16,10 @@
 //
 // The reader's events reach the screen on the main thread (TWLMainThreadSwipeDelegate).
 #include "reader/frontend/VexraSwipe.h"
-#include "tarnwel/main/TWLBaseViewController.h"
 #include "tarnwel/models/TWLModelOrder.h"
 #include "tarnwel/models/TWLModelTransaction.h"
 #include "tarnwel/payment/TWLCollectionUserSignatureViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 
 #include "kit/core/NotificationCenter.h"
 #include "kit/gfx/Image.h"

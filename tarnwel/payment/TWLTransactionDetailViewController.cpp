@@ -8,16 +8,16 @@
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/TextSize.h"
 #include "kit/ui/UiContext.h"
-#include "tarnwel/AppContext.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/models/TWLReplyRows.h"
 #include "tarnwel/payment/TWLCollectionSignedPurchaseViewController.h"
 #include "tarnwel/payment/TWLTransactionWithdrawalProgressViewController.h"
-#include "tarnwel/account/TWLUserPages.h"
+#include "tarnwel/screen/TWLUserPages.h"
+#include "tarnwel/service/ServiceContext.h"
+#include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/tools/TWLTool.h"
-#include "tarnwel/tools/TextNumbers.h"
 
 #include <algorithm>
 #include <string_view>
@@ -96,7 +96,7 @@ std::string valuePart(const Dictionary& record, std::string_view key) {
 std::string yuanOfFen(std::string_view fen) { return formatFenAsYuan(leadingInteger(fen)); }
 
 void log(std::string_view line) {
-  if (AppContext::exists()) AppContext::current().log(line);
+  if (ServiceContext::exists()) ServiceContext::current().log(line);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 // receipt of the payment, "查看资金动态" the progress of a withdrawal, and "查看卡密"
 // shows the number and password of a bought prepaid card over the screen until the
 // next tap.
-#include "tarnwel/main/TWLBaseViewController.h"
 #include "tarnwel/models/TWLModelTransaction.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <memory>
 #include <string>

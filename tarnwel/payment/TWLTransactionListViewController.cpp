@@ -8,11 +8,11 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/RefreshControl.h"
 #include "kit/ui/UiContext.h"
-#include "tarnwel/AppContext.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/models/TWLReplyRows.h"
 #include "tarnwel/payment/TWLTransactionDetailViewController.h"
 #include "tarnwel/payment/TWLTransactionViewCell.h"
+#include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/service/TWLNetwork.h"
 
 namespace tarnwel {
@@ -22,7 +22,7 @@ namespace {
 constexpr const char* kDatePattern = "yyyyMMdd|HHmmss";
 
 void log(std::string_view line) {
-  if (AppContext::exists()) AppContext::current().log(line);
+  if (ServiceContext::exists()) ServiceContext::current().log(line);
 }
 
 // A record's "yyyyMMdd" and "HHmmss" as "yyyy-MM-dd HH:mm:ss"; "" when they are no date.
@@ -92,7 +92,7 @@ std::pair<std::string, std::string> TWLTransactionListViewController::cursor() c
   // The service answers records strictly before the cursor: the first page asks
   // before the next second, so that a record of the current second is on it.
   const kit::TimePoint next = kit::Runtime::current().now() + kit::seconds(1);
-  const std::string moment = kit::formatDate(next, kDatePattern, AppContext::current().timeZone());
+  const std::string moment = kit::formatDate(next, kDatePattern, ServiceContext::current().timeZone());
   const size_t bar = moment.find('|');
   return {moment.substr(0, bar), moment.substr(bar + 1)};
 }

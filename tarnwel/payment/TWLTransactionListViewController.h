@@ -11,8 +11,8 @@
 // asked for (a page that was on its way when the list was refreshed) is dropped, and
 // while a page is on its way the same page is not asked for again.
 #include "kit/ui/TableView.h"
-#include "tarnwel/main/TWLBaseViewController.h"
 #include "tarnwel/models/TWLModelTransaction.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <memory>
 #include <optional>

@@ -4,7 +4,7 @@
 // loaded with the screen; each other list when its kind is first chosen. A list,
 // once made, stays with its rows for as long as the screen: choosing its kind again
 // brings it to the front without asking the service again.
-#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <array>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 // "资金动态": the stage of a withdrawal, 1 to 4, as its stage picture; the fourth
 // stage (the withdrawal failed) adds a text telling the user it is handled by hand.
-#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 #pragma once
-// The session-expiry state of the request front, one per application context.
+// The session-expiry state of the request front, one per request-layer context.
 // A request refused with "0001" or "0002" (session timed out) is kept together with
 // the interface that sent it; the login screen that the expiry brings up is adopted
 // as the one login that may end the state; when that login succeeds the state ends

@@ -1,8 +1,7 @@
 #include "tarnwel/service/TWLBaseInterface.h"
 
-#include "tarnwel/AppContext.h"
+#include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/service/TWLReplyHandling.h"
-#include "tarnwel/tools/TWLTool.h"
 
 namespace tarnwel {
 
@@ -34,7 +33,7 @@ void TWLBaseInterface::startPostRequest(Fields request, const std::string& purpo
 }
 
 void TWLBaseInterface::replayExpiredRequests() {
-  for (SessionExpiry::Pending& pending : AppContext::current().sessionExpiry().takePending())
+  for (SessionExpiry::Pending& pending : ServiceContext::current().sessionExpiry().takePending())
     if (TWLBaseInterface* origin = pending.origin.get())
       origin->httpClient().startPostRequest(pending.request, pending.purpose);
 }
@@ -42,7 +41,7 @@ void TWLBaseInterface::replayExpiredRequests() {
 void TWLBaseInterface::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   TWLInterfaceDelegate* target = delegate();
   if (!target) return;
-  SessionExpiry& expiry = AppContext::current().sessionExpiry();
+  SessionExpiry& expiry = ServiceContext::current().sessionExpiry();
   std::optional<std::string> code = replyValue(reply, "respCode");
   std::optional<std::string> desc = replyValue(reply, "respDesc");
 
@@ -53,8 +52,9 @@ void TWLBaseInterface::twlNetworkResponse(const XRURLResponse& reply, const std:
   }
   if (code == "0000" && purpose == "UserLogin" && expiry.isExpiryLogin(*this)) {
     expiry.loginSucceeded();
-    TWLTool::hasLogin(true);
-    TWLTool::userInfo(reply.response);
+    LoginState& login = ServiceContext::current().login();
+    login.hasLogin = true;
+    login.userInfo = reply.response;
     target->willReceivedData(std::string(kTWLReloginCode), std::string(kTWLReloginDesc), "UserLogin");
     return;
   }

@@ -8,10 +8,10 @@
 #include "kit/core/Runtime.h"
 #include "kit/core/Text.h"
 #include "kit/device/DeviceInfo.h"
-#include "tarnwel/AppContext.h"
 #include "tarnwel/service/PaymentKeys.h"
+#include "tarnwel/service/ServiceContext.h"
+#include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/service/XmlText.h"
-#include "tarnwel/tools/TextNumbers.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
@@ -109,7 +109,7 @@ bool hasDocumentType(std::string_view text) {
 }  // namespace
 
 TWLConnectionTool::Envelope TWLConnectionTool::parseRequestString(Fields& request, const Dictionary* userInfo) {
-  AppContext& context = AppContext::current();
+  ServiceContext& context = ServiceContext::current();
   kit::Runtime& runtime = kit::Runtime::current();
   kit::Defaults& defaults = runtime.defaults();
 
@@ -221,11 +221,11 @@ bool TWLConnectionTool::encodePassword(Fields& request, const std::string& phone
 }
 
 std::optional<std::string> TWLConnectionTool::enCodeRegistPassword(std::string_view plain) {
-  return AppContext::current().paymentKeys().encipher(PaymentKey::Login, plain);
+  return ServiceContext::current().paymentKeys().encipher(PaymentKey::Login, plain);
 }
 
 std::optional<std::string> TWLConnectionTool::enCodeCardPassword(std::string_view plain) {
-  return AppContext::current().paymentKeys().encipher(PaymentKey::Card, plain);
+  return ServiceContext::current().paymentKeys().encipher(PaymentKey::Card, plain);
 }
 
 std::optional<Dictionary> TWLConnectionTool::parseResponseStringToDic(std::string_view reply) {
@@ -300,7 +300,7 @@ std::string TWLConnectionTool::getTransLogNo() {
 }
 
 std::string TWLConnectionTool::uniqueDeviceIdentifier() {
-  const DeviceFacts& device = AppContext::current().device();
+  const DeviceFacts& device = ServiceContext::current().device();
   std::string identifier = device.vendorIdentifier ? *device.vendorIdentifier : randomUuid();
   return kit::md5HexUpper(identifier + device.bundleIdentifier);
 }

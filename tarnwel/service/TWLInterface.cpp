@@ -3,7 +3,7 @@
 #include "kit/core/Defaults.h"
 #include "kit/core/Runtime.h"
 #include "tarnwel/service/RequestCatalogue.h"
-#include "tarnwel/tools/TWLTool.h"
+#include "tarnwel/service/ServiceContext.h"
 
 #include <vector>
 
@@ -34,7 +34,7 @@ Fields TWLInterface::build(const catalogue::Request& request, std::initializer_l
           fields.set(key, std::string(given[static_cast<size_t>(field.argument)]));
         break;
       case Source::UserInfo:
-        if (const Dictionary* info = TWLTool::fetchUserInfo()) {
+        if (const Dictionary* info = ServiceContext::current().login().info()) {
           auto it = info->find(field.value);
           if (it != info->end()) fields.set(key, it->second);
         }

@@ -2,11 +2,10 @@
 
 #include "kit/core/Runtime.h"
 #include "kit/net/Reachability.h"
-#include "tarnwel/AppContext.h"
 #include "tarnwel/service/PaymentTransport.h"
+#include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/service/TWLAlertPresenter.h"
 #include "tarnwel/service/TWLConnectionTool.h"
-#include "tarnwel/tools/TWLTool.h"
 
 namespace tarnwel {
 
@@ -30,11 +29,11 @@ bool TWLNetwork::isNetworkConnected() {
   // Wi-Fi or a mobile connection. Before the first probe has answered (just after
   // start-up) the request is tried: a missing connection then fails it as a transport
   // failure, instead of refusing every request of the first screen.
-  return AppContext::current().reachability().status() != kit::ReachabilityStatus::None;
+  return ServiceContext::current().reachability().status() != kit::ReachabilityStatus::None;
 }
 
 void TWLNetwork::showNetworkError() {
-  AppContext& context = AppContext::current();
+  ServiceContext& context = ServiceContext::current();
   if (TWLAlertPresenter* presenter = context.alertPresenter()) {
     presenter->showAlert("提示", "请检查您的网络是否可用，然后重试！", "确定");
   } else {
@@ -44,20 +43,21 @@ void TWLNetwork::showNetworkError() {
 
 std::optional<kit::HttpFields> TWLNetwork::handleRequestParameters(const Fields& request, std::string* failure) {
   Fields copy = request;
-  TWLConnectionTool::Envelope envelope = TWLConnectionTool::parseRequestString(copy, TWLTool::fetchUserInfo());
+  TWLConnectionTool::Envelope envelope =
+      TWLConnectionTool::parseRequestString(copy, ServiceContext::current().login().info());
   if (!envelope.ok()) {
     if (failure) *failure = envelope.failure;
     return std::nullopt;
   }
-  AppContext::current().log("delegate: " + std::string(delegate_ ? "set" : "none") + " POST: " +
-                            AppContext::current().payment().endpoint() + ", " + request.value("application") +
+  ServiceContext::current().log("delegate: " + std::string(delegate_ ? "set" : "none") + " POST: " +
+                            ServiceContext::current().payment().endpoint() + ", " + request.value("application") +
                             " data: " + envelope.text);
   return kit::HttpFields{{"requestXml", std::move(envelope.text)}};
 }
 
 void TWLNetwork::startPostRequest(const Fields& request, const std::string& purpose) {
   if (!delegate_) return;
-  AppContext& context = AppContext::current();
+  ServiceContext& context = ServiceContext::current();
 
   std::string why;
   std::optional<kit::HttpFields> parameters = handleRequestParameters(request, &why);
@@ -73,7 +73,7 @@ void TWLNetwork::startPostRequest(const Fields& request, const std::string& purp
   context.transport().post(std::move(parameters->front().second),
                            whileAlive([this, request, purpose](TransportReply transportReply) {
                              if (!delegate_) return;
-                             AppContext& context = AppContext::current();
+                             ServiceContext& context = ServiceContext::current();
                              if (!transportReply.ok) {
                                context.log("error:" + transportReply.error);
                                deliver(failure(request), purpose);

@@ -1,6 +1,6 @@
 #include "tarnwel/service/TWLReplyHandling.h"
 
-#include "tarnwel/AppContext.h"
+#include "tarnwel/service/ServiceContext.h"
 
 namespace tarnwel {
 
@@ -13,7 +13,7 @@ void TWLReplyHandling::willReceivedData(const std::optional<std::string>& respCo
 
   bool timedOut = respCode == "0001" || respCode == "0002";
   if (timedOut && purpose != "UserLogin") {
-    SessionExpiry& expiry = AppContext::current().sessionExpiry();
+    SessionExpiry& expiry = ServiceContext::current().sessionExpiry();
     if (TWLBaseInterface* login = topLoginInterface()) {
       expiry.adoptLogin(*login);
     } else if (TWLBaseInterface* pushed = pushLoginScreen()) {

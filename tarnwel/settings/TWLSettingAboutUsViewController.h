@@ -1,6 +1,6 @@
 #pragma once
 // The about page: the server help page "aboutUs.info".
-#include "tarnwel/settings/TWLSettingUserInstructionsViewController.h"
+#include "tarnwel/screen/TWLSettingUserInstructionsViewController.h"
 
 namespace tarnwel {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The version screen: the application's icon, its bundle version and, while a newer
 // client's download address is stored, the "立即更新" button that opens it.
-#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <memory>
 #include <string>

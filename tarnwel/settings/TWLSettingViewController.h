@@ -4,7 +4,7 @@
 // version screen. While it loads it asks whether a newer client exists and marks the
 // version row.
 #include "kit/ui/TableView.h"
-#include "tarnwel/main/TWLBottomMenuBaseViewController.h"
+#include "tarnwel/screen/TWLBottomMenuBaseViewController.h"
 
 #include <memory>
 #include <string>

@@ -8,7 +8,9 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/UiContext.h"
 #include "kit/ui/Window.h"
-#include "tarnwel/AppContext.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
+#include "tarnwel/service/ServiceContext.h"
+#include "tarnwel/tools/TWLMenuTables.h"
 
 namespace tarnwel {
 
@@ -34,10 +36,9 @@ void TWLAppDelegate::recordLaunch() {
 }
 
 bool TWLAppDelegate::didFinishLaunchingWithOptions() {
-  AppContext& context = AppContext::current();
   recordLaunch();
   if (!kit::UiContext::exists()) {
-    context.log("start-up without a user interface");
+    ServiceContext::current().log("start-up without a user interface");
     return false;
   }
   kit::UiContext& ui = kit::UiContext::current();
@@ -49,7 +50,7 @@ bool TWLAppDelegate::didFinishLaunchingWithOptions() {
   window_->setBackgroundColor(kit::Color::white());
 
   // The home screen as root of the one navigation stack.
-  if (const auto& factory = context.homeScreenFactory()) mainViewController_ = factory();
+  mainViewController_ = TWLScreenRegistry::current().make(kTWLScreenHome);
   if (!mainViewController_) mainViewController_ = std::make_shared<kit::Screen>();
   mainNavigationController_ = kit::NavigationStack::make(mainViewController_);
   window_->setRootScreen(mainNavigationController_);
@@ -82,6 +83,17 @@ void TWLAppDelegate::resetBottomMenuNavigationControllers() {
     *stack = ScreenStack{mainViewController_};
 }
 
+TWLAppDelegate::ScreenStack* TWLAppDelegate::tabStack(int tab) {
+  switch (tab) {
+    case kTWLBottomMenuMain: return &mainViewControllers_;
+    case kTWLBottomMenuGoodFarm: return &goodframViewControllers_;
+    case kTWLBottomMenuFinancial: return &financiaManagement_;
+    case kTWLBottomMenuSell: return &sellViewControllers_;
+    case kTWLBottomMenuSetting: return &settingViewControllers_;
+    default: return nullptr;
+  }
+}
+
 bool TWLAppDelegate::handleOpenURL(std::string_view url) {
   return chatApp_.handleOpenUrl(url, [this](const ChatAppResponse& response) { onResp(response); });
 }
@@ -98,7 +110,7 @@ void TWLAppDelegate::returnTo(TWLShareReturnScreen::Place place) {
 }
 
 void TWLAppDelegate::onResp(const ChatAppResponse& response) {
-  AppContext& context = AppContext::current();
+  ServiceContext& context = ServiceContext::current();
   kit::Defaults& defaults = kit::Runtime::current().defaults();
   std::string share = defaults.string(kTWLShareKey);
   if (share == "Setting") {

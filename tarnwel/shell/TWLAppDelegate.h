@@ -3,6 +3,8 @@
 // the home screen as root, the per-tab screen stacks the bottom menu swaps, the chat
 // app's hand-back after a share, and usage analytics. One per application context.
 #include "kit/core/WeakRef.h"
+#include "tarnwel/screen/TWLShareReturnScreen.h"
+#include "tarnwel/screen/TWLTabStacks.h"
 #include "tarnwel/shell/TWLChatAppLink.h"
 
 #include <functional>
@@ -20,13 +22,6 @@ class Window;
 
 namespace tarnwel {
 
-// User-defaults keys.
-inline constexpr const char* kTWLEverLaunched = "everLaunched";
-inline constexpr const char* kTWLFirstLaunch = "firstLaunch";
-// The screen that started the last chat-app share: "Setting", "RedEnvelope" or
-// "FinancialRedEnvelope".
-inline constexpr const char* kTWLShareKey = "Share";
-
 // Push registration is built in only behind this switch, which is off.
 inline constexpr bool kTWLCloudPushFlag = false;
 // The chat app's application id in this build.
@@ -37,19 +32,8 @@ inline constexpr const char* kTWLAnalyticsChannel = "Web";
 // How long the launch picture stays after start-up, in seconds.
 inline constexpr double kTWLLaunchHoldSeconds = 2.0;
 
-// Where the chat app's hand-back after a wealth red-envelope share returns to: the
-// screens that are such places say which one they are.
-class TWLShareReturnScreen {
+class TWLAppDelegate final : public TWLTabStacks, public kit::Anchored {
 public:
-  enum class Place { FinancialList, InvestmentSuccess };
-  virtual ~TWLShareReturnScreen() = default;
-  virtual Place shareReturnPlace() const = 0;
-};
-
-class TWLAppDelegate final : public kit::Anchored {
-public:
-  using ScreenStack = std::vector<std::shared_ptr<kit::Screen>>;
-
   TWLAppDelegate();
   ~TWLAppDelegate();
   TWLAppDelegate(const TWLAppDelegate&) = delete;
@@ -64,7 +48,7 @@ public:
   bool isHoldingLaunch() const { return launchCover_ != nullptr; }
 
   // The six tab stacks anew, each holding only the home screen.
-  void resetBottomMenuNavigationControllers();
+  void resetBottomMenuNavigationControllers() override;
 
   // An address the application was opened with; true when the chat app took it.
   bool handleOpenURL(std::string_view url);
@@ -73,11 +57,13 @@ public:
 
   TWLChatAppLink& chatApp() { return chatApp_; }
 
-  bool msgShowed() const { return msgShowed_; }
-  void setMsgShowed(bool shown) { msgShowed_ = shown; }
+  bool msgShowed() const override { return msgShowed_; }
+  void setMsgShowed(bool shown) override { msgShowed_ = shown; }
   const std::shared_ptr<kit::Window>& window() const { return window_; }
   const std::shared_ptr<kit::Screen>& mainViewController() const { return mainViewController_; }
-  const std::shared_ptr<kit::NavigationStack>& mainNavigationController() const { return mainNavigationController_; }
+  const std::shared_ptr<kit::NavigationStack>& mainNavigationController() const override {
+    return mainNavigationController_;
+  }
 
   // The tab stacks, installed and saved by the bottom menu.
   ScreenStack& mainViewControllers() { return mainViewControllers_; }          // tab 0, home
@@ -86,6 +72,8 @@ public:
   ScreenStack& sellViewControllers() { return sellViewControllers_; }          // tab 3, shop
   ScreenStack& settingViewControllers() { return settingViewControllers_; }    // tab 4, settings
   ScreenStack& accountViewControllers() { return accountViewControllers_; }    // made, never used
+  // The stacks of tabs 0 to 4 by their number; nullptr for any other.
+  ScreenStack* tabStack(int tab) override;
 
 private:
   void recordLaunch();

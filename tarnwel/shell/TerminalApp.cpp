@@ -6,11 +6,12 @@
 #include "kit/device/DeviceServices.h"
 #include "kit/net/Reachability.h"
 #include "kit/ui/UiContext.h"
-#include "tarnwel/AppContext.h"
 #include "tarnwel/main/TWLMainViewController.h"
-#include "tarnwel/TWLScreens.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/service/HttpPaymentTransport.h"
+#include "tarnwel/shell/AppContext.h"
 #include "tarnwel/shell/TWLAppDelegate.h"
+#include "tarnwel/shell/TWLScreens.h"
 
 #include <memory>
 #include <sstream>
@@ -80,8 +81,8 @@ kit::ConsoleOutcome runTerminalApp(const TerminalAppOptions& options, std::istre
       std::make_shared<HttpPaymentTransport>(appOptions.payment->endpoint(), appOptions.payment->caBundle));
   appOptions.transport = transport;
   AppContext context(std::move(appOptions));
-  installScreens(context);
-  if (options.olderHome) context.registerHomeScreen([] { return std::make_shared<TWLMainViewController>(); });
+  installScreens(context.screens());
+  if (options.olderHome) context.screens().add<TWLMainViewController>(kTWLScreenHome);
   context.appDelegate().didFinishLaunchingWithOptions();
 
   kit::ConsoleOptions consoleOptions = options.console;

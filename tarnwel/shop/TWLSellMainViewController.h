@@ -1,8 +1,8 @@
 #pragma once
 // The shop's root screen, root of the shop tab.
 // Stands in until the real screen is built.
-#include "tarnwel/main/TWLBottomMenuBaseViewController.h"
-#include "tarnwel/main/TWLStandInScreen.h"
+#include "tarnwel/screen/TWLBottomMenuBaseViewController.h"
+#include "tarnwel/screen/TWLStandInScreen.h"
 #include "tarnwel/tools/TWLMenuTables.h"
 
 namespace tarnwel {

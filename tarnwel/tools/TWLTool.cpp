@@ -1,13 +1,14 @@
 #include "tarnwel/tools/TWLTool.h"
 
-#include "tarnwel/AppContext.h"
+#include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/service/TWLConnectionTool.h"
+#include "tarnwel/tools/ToolContext.h"
 #include "tarnwel/tools/ToolState.h"
 
 namespace tarnwel {
 
 namespace {
-LoginState& state() { return AppContext::current().login(); }
+LoginState& state() { return ServiceContext::current().login(); }
 
 std::string userValue(const char* key) {
   const Dictionary* info = TWLTool::fetchUserInfo();
@@ -20,10 +21,7 @@ std::string userValue(const char* key) {
 bool TWLTool::hasLogin() { return state().hasLogin; }
 void TWLTool::hasLogin(bool signedIn) { state().hasLogin = signedIn; }
 
-Dictionary* TWLTool::fetchUserInfo() {
-  auto& info = state().userInfo;
-  return info ? &*info : nullptr;
-}
+Dictionary* TWLTool::fetchUserInfo() { return state().info(); }
 
 void TWLTool::userInfo(std::optional<Dictionary> info) { state().userInfo = std::move(info); }
 
@@ -43,11 +41,11 @@ std::string TWLTool::fetchCurrentAuthenStepName() { return userValue("tagDesc");
 
 std::string TWLTool::getTransLogNo() { return TWLConnectionTool::getTransLogNo(); }
 
-bool TWLTool::productListChanged() { return AppContext::current().toolState().productListChanged; }
-void TWLTool::saveProductListChanged(bool changed) { AppContext::current().toolState().productListChanged = changed; }
-bool TWLTool::productEditListChanged() { return AppContext::current().toolState().productEditListChanged; }
+bool TWLTool::productListChanged() { return ToolContext::current().toolState().productListChanged; }
+void TWLTool::saveProductListChanged(bool changed) { ToolContext::current().toolState().productListChanged = changed; }
+bool TWLTool::productEditListChanged() { return ToolContext::current().toolState().productEditListChanged; }
 void TWLTool::saveProductEditListChanged(bool changed) {
-  AppContext::current().toolState().productEditListChanged = changed;
+  ToolContext::current().toolState().productEditListChanged = changed;
 }
 
 }  // namespace tarnwel

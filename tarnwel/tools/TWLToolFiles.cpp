@@ -14,7 +14,7 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/UiContext.h"
 #include "kit/ui/Window.h"
-#include "tarnwel/AppContext.h"
+#include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/tools/TWLTool.h"
 
 #include <cmath>
@@ -40,9 +40,9 @@ std::optional<std::filesystem::path> textFolder() {
   std::filesystem::path folder = runtime().directories().temporary() / "app";
   std::error_code ec;
   if (std::filesystem::is_directory(folder, ec)) return folder;
-  AppContext::current().log("create dir begin!");
+  ServiceContext::current().log("create dir begin!");
   if (!std::filesystem::create_directories(folder, ec) && !std::filesystem::is_directory(folder, ec)) {
-    AppContext::current().log("create dir error!");
+    ServiceContext::current().log("create dir error!");
     return std::nullopt;
   }
   return folder;
@@ -89,7 +89,7 @@ std::vector<std::string> TWLTool::fetchMobileHistory() {
   } else if (list) {
     error = "the mobile history holds no list";
   }
-  if (!error.empty()) AppContext::current().log("err:" + error);
+  if (!error.empty()) ServiceContext::current().log("err:" + error);
   return numbers;
 }
 
@@ -143,7 +143,7 @@ bool TWLTool::writeTextFile(std::string_view text, std::string_view fileName) {
   std::optional<std::filesystem::path> folder = textFolder();
   if (!folder) return false;
   bool ok = kit::writeFileAtomically(*folder / std::string(fileName), text);
-  AppContext::current().log(ok ? "OK saving file" : "Error saving file");
+  ServiceContext::current().log(ok ? "OK saving file" : "Error saving file");
   return ok;
 }
 
@@ -174,7 +174,7 @@ std::optional<std::string> TWLTool::fetchUserInstruction(std::string_view id) {
 std::optional<nlohmann::json> TWLTool::dicPlist() {
   std::optional<nlohmann::json> settings = runtime().bundle().plist("OEM");
   if (!settings || !settings->is_object()) return std::nullopt;
-  AppContext::current().log("dataPlist===" + kit::dumpJson(*settings));
+  ServiceContext::current().log("dataPlist===" + kit::dumpJson(*settings));
   return settings;
 }
 

@@ -1,7 +1,7 @@
 // TWLTool's validators and formatters.
 #include "kit/core/Text.h"
+#include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/tools/TWLTool.h"
-#include "tarnwel/tools/TextNumbers.h"
 
 #include <regex.h>
 

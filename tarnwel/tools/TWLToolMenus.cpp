@@ -3,9 +3,10 @@
 #include "kit/core/PropertyList.h"
 #include "kit/core/Runtime.h"
 #include "kit/core/Directories.h"
-#include "tarnwel/AppContext.h"
+#include "tarnwel/service/ServiceContext.h"
+#include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/tools/TWLTool.h"
-#include "tarnwel/tools/TextNumbers.h"
+#include "tarnwel/tools/ToolContext.h"
 #include "tarnwel/tools/ToolState.h"
 
 #include <algorithm>
@@ -41,7 +42,7 @@ std::optional<TWLHomeMenuItem> itemFromPlist(const nlohmann::json& value) {
 }
 
 ToolState& menus() {
-  ToolState& tool = AppContext::current().toolState();
+  ToolState& tool = ToolContext::current().toolState();
   if (!tool.menusBuilt) {
     // Set first: the steps below read the tables through the class again.
     tool.menusBuilt = true;
@@ -127,7 +128,7 @@ void TWLTool::removeMenuListSelected(int tag) {
 }
 
 bool TWLTool::fetchMenuListFromFile() {
-  ToolState& tool = AppContext::current().toolState();
+  ToolState& tool = ToolContext::current().toolState();
   tool.menuList.clear();
   std::filesystem::path file = menuFile();
   std::error_code ec;
@@ -150,7 +151,7 @@ bool TWLTool::fetchMenuListFromFile() {
     }
   }
   if (!error.empty()) {
-    AppContext::current().log("err:" + error);
+    ServiceContext::current().log("err:" + error);
     return false;
   }
   tool.menuList = std::move(items);

@@ -1,6 +1,6 @@
 #pragma once
 // What TWLTool keeps for the process besides the login state: the menu tables (built
-// on their first use) and the shop's reload flags. The application context owns it.
+// on their first use) and the shop's reload flags. The tools' context owns it.
 #include "tarnwel/tools/TWLMenuTables.h"
 
 #include <cstddef>

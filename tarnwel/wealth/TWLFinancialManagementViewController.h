@@ -1,9 +1,9 @@
 #pragma once
 // The wealth product list, root of the wealth tab.
 // Stands in until the real screen is built.
-#include "tarnwel/main/TWLBottomMenuBaseViewController.h"
-#include "tarnwel/main/TWLStandInScreen.h"
-#include "tarnwel/shell/TWLAppDelegate.h"
+#include "tarnwel/screen/TWLBottomMenuBaseViewController.h"
+#include "tarnwel/screen/TWLShareReturnScreen.h"
+#include "tarnwel/screen/TWLStandInScreen.h"
 #include "tarnwel/tools/TWLMenuTables.h"
 
 namespace tarnwel {

@@ -1,7 +1,7 @@
 #pragma once
 // The investment success screen, shown after a wealth product was bought by card.
 // Stands in until the real screen is built.
-#include "tarnwel/main/TWLStandInScreen.h"
+#include "tarnwel/screen/TWLStandInScreen.h"
 
 #include <string>
 

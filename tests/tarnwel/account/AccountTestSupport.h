@@ -5,9 +5,9 @@
 // readers of what the user sees.
 #include "kit/device/DeviceServices.h"
 #include "kit/ui/Ui.h"
-#include "tarnwel/AppContext.h"
-#include "tarnwel/account/TWLAccountSupport.h"
-#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/controls/TWLAccountSupport.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
+#include "tarnwel/shell/AppContext.h"
 #include "tarnwel/tools/TWLTool.h"
 
 #include "../support/StackApp.h"
@@ -68,7 +68,7 @@ class AccountApp : public testing::StackApp<HomeScreen> {
 public:
   explicit AccountApp(kit::ScreenProfile profile = kit::ScreenProfile::phone568())
       : StackApp(accountAppOptions(std::move(profile))) {
-    app.app.context->registerLoginScreen([] { return std::make_shared<FakeLogin>(); });
+    app.screens().add<FakeLogin>(kTWLScreenLogin);
   }
 
   void goOffline() { app.app.network->setStatus(kit::ReachabilityStatus::None); }

@@ -9,7 +9,7 @@
 #include "tarnwel/account/TWLRegistrationStepForMobileViewController.h"
 #include "tarnwel/account/TWLRegistrationStepForPasswordViewController.h"
 #include "tarnwel/account/TWLRegistrationStepForVerificationCodeViewController.h"
-#include "tarnwel/account/TWLVerificationCodeCountdown.h"
+#include "tarnwel/controls/TWLVerificationCodeCountdown.h"
 
 #include "AccountTestSupport.h"
 

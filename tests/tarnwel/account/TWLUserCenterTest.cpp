@@ -37,7 +37,7 @@ struct CentreApp : ScreenApp {
     return o;
   }
   explicit CentreApp(Dictionary user) : ScreenApp(options()) {
-    app.context->registerLoginScreen([] { return std::make_shared<FakeLogin>(); });
+    screens().add<FakeLogin>(kTWLScreenLogin);
     TWLTool::hasLogin(true);
     TWLTool::userInfo(std::move(user));
   }

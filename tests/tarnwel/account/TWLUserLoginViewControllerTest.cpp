@@ -2,10 +2,10 @@
 // stores and remembers, routing by page id after login and on back, a failed login,
 // the links, and the whole session-expiry cycle with the real login screen.
 #include "kit/ui/Ui.h"
-#include "tarnwel/AppContext.h"
 #include "tarnwel/account/TWLRegistrationStepForMobileViewController.h"
 #include "tarnwel/account/TWLUserLoginViewController.h"
 #include "tarnwel/account/TWLUserPasswordRetrieveStepForMobileViewController.h"
+#include "tarnwel/shell/AppContext.h"
 #include "tarnwel/tools/TWLTool.h"
 
 #include "../support/ScreenApp.h"
@@ -47,7 +47,7 @@ const std::string kA = "13800000001", kB = "13800000002", kC = "13800000003", kD
 class LoginTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    app.app.context->registerHomeScreen([this] { return home; });
+    app.screens().add(kTWLScreenHome, [this] { return home; });
     ASSERT_TRUE(app.launch());
   }
 

@@ -5,7 +5,7 @@
 #include "tarnwel/payment/TWLAccountPayViewController.h"
 
 #include "PaymentTestSupport.h"
-#include "tarnwel/account/TWLVerificationCodeCountdown.h"
+#include "tarnwel/controls/TWLVerificationCodeCountdown.h"
 #include "tarnwel/partners/TWLPayFinishViewController.h"
 #include "tarnwel/partners/TWLServicePaymentCompletionViewController.h"
 

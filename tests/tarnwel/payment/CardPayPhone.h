@@ -17,8 +17,6 @@
 #include "sim/reader/AudioCardReader.h"
 #include "sim/reader/BleCardReader.h"
 #include "sim/reader/ReaderKinds.h"
-#include "tarnwel/AppContext.h"
-#include "tarnwel/main/TWLBaseViewController.h"
 #include "tarnwel/models/TWLModelOrder.h"
 #include "tarnwel/models/TWLModelTransaction.h"
 #include "tarnwel/models/TWLReplyRows.h"
@@ -26,8 +24,10 @@
 #include "tarnwel/payment/TWLCollectionUserSignatureViewController.h"
 #include "tarnwel/payment/TWLPasswordPadView.h"
 #include "tarnwel/payment/TWLSwipingCardViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 #include "tarnwel/service/PaymentTransport.h"
 #include "tarnwel/service/TWLInterface.h"
+#include "tarnwel/shell/AppContext.h"
 #include "tarnwel/tools/TWLTool.h"
 
 #include "../support/ScreenApp.h"
@@ -129,7 +129,7 @@ struct PhoneOptions {
   kit::ScreenProfile profile = kit::ScreenProfile::phone568();
   // The root of the stack; empty: a plain screen. With a home of the application, the
   // application's screens are installed too.
-  AppContext::ScreenFactory home;
+  std::function<std::shared_ptr<kit::Screen>()> home;
   // Runs before the launch (a home screen's first-run flags).
   std::function<void(ScreenApp&)> beforeLaunch;
 };
@@ -143,9 +143,9 @@ public:
     audio->setRecordPermissionAnswer(true);
     audio->jack().setInputLine({.gain = 0.6, .leadingSilence = 5ms});
     if (options.home)
-      app.app.context->registerHomeScreen(options.home);
+      app.screens().add(kTWLScreenHome, options.home);
     else
-      app.app.context->registerHomeScreen([] { return std::make_shared<PlainHome>(); });
+      app.screens().add<PlainHome>(kTWLScreenHome);
     sim::PaymentSimulatorOptions simulator;
     simulator.keyFolder = testKeys();
     // The service keeps the application's clock, so the dates in the envelopes agree.
@@ -154,7 +154,7 @@ public:
     auto service = sim::payment::PaymentService::create(simulator, error);
     EXPECT_TRUE(service) << error;
     transport = std::make_shared<SimulatorTransport>(std::move(service));
-    app.app.context->setTransport(transport);
+    app.app.context->service().setTransport(transport);
     // The reader stack uses this phone's audio session.
     EXPECT_EQ(&app.app.context->readerContext().audioSession(), audio.get());
     if (options.beforeLaunch) options.beforeLaunch(app);

@@ -6,7 +6,7 @@
 #include "kit/ui/Ui.h"
 #include "sim/payment/PaymentService.h"
 #include "sim/payment/PaymentStore.h"
-#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 #include "tarnwel/tools/TWLTool.h"
 
 #include "../support/StackApp.h"

@@ -1,10 +1,10 @@
 // The order-confirmation base (amount, order number and the caption/value rows its
 // subclass fills) and the collection order built on it, which opens the card-payment
 // screen for the order.
-#include "tarnwel/main/TWLBaseOrderViewController.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/payment/TWLCollectionOrderViewController.h"
 #include "tarnwel/payment/TWLSwipingCardViewController.h"
+#include "tarnwel/screen/TWLBaseOrderViewController.h"
 
 #include "CollectionTestSupport.h"
 

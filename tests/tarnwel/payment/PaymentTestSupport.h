@@ -5,7 +5,7 @@
 // button's background, strokes on a signature pad, and screenshots.
 #include "kit/device/DeviceServices.h"
 #include "kit/ui/Ui.h"
-#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 #include "tarnwel/tools/TWLTool.h"
 
 #include "../support/StackApp.h"

@@ -10,7 +10,7 @@
 #include "sim/payment/MoneyRules.h"
 #include "sim/payment/PaymentService.h"
 #include "sim/payment/PaymentStore.h"
-#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 #include "tarnwel/tools/TWLTool.h"
 
 #include "../support/ScreenApp.h"

@@ -7,8 +7,8 @@
 #include "kit/core/Dates.h"
 #include "kit/core/Defaults.h"
 #include "kit/gfx/ImageCodec.h"
-#include "tarnwel/AppContext.h"
 #include "tarnwel/controls/TWLSignatureView.h"
+#include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/service/TWLConnectionTool.h"
 
 #include <openssl/evp.h>
@@ -87,7 +87,7 @@ TEST_F(SignatureScreenTest, LandscapeLayoutFillsThePortraitScreen) {
   EXPECT_TRUE(a.driver().findText("根据持卡人协议，本人同意通过" + TWLTool::whiteLabelText(kTWLIPAppName) +
                                   "支付上述金额"));
   EXPECT_EQ(screen->dateTimeLabel()->text(),
-            kit::formatDate(a.app.app.runtime.now(), "yyyy-MM-dd HH:mm:ss", AppContext::current().timeZone()));
+            kit::formatDate(a.app.app.runtime.now(), "yyyy-MM-dd HH:mm:ss", ServiceContext::current().timeZone()));
   EXPECT_EQ(screen->signatureConfirmButton()->currentTitle(), "支付确认");
   EXPECT_EQ(backgroundOf(*screen->signatureConfirmButton()), pixelOf(kit::Color::rgb(248, 155, 59)));
   EXPECT_FALSE(screen->topBarView());

@@ -143,7 +143,7 @@ TEST_F(RequestFrontTest, TheLogHoldsNoClearPassword) {
   ASSERT_FALSE(app.log.empty());
   for (const std::string& line : app.log) {
     EXPECT_EQ(line.find("s3cretPW"), std::string::npos) << line;
-    EXPECT_EQ(line.find(app.context->payment().signKey), std::string::npos) << line;
+    EXPECT_EQ(line.find(app.context->service().payment().signKey), std::string::npos) << line;
   }
 }
 
@@ -171,7 +171,7 @@ TEST_F(RequestFrontTest, SessionExpiryLogsInAgainAndReplaysToTheSendingScreen) {
   FakeScreen& login = *stack.top();
   ASSERT_TRUE(login.isLogin());
   EXPECT_EQ(login.pusher(), &screen);
-  EXPECT_TRUE(app.context->sessionExpiry().timeoutLogin());
+  EXPECT_TRUE(app.context->service().sessionExpiry().timeoutLogin());
 
   login.interface().userLogin("13800138000", "abc123", "13800138000");
   app.drain();
@@ -194,7 +194,7 @@ TEST_F(RequestFrontTest, SessionExpiryLogsInAgainAndReplaysToTheSendingScreen) {
   EXPECT_EQ(TWLTool::fetchUserInfo()->at("token"), "NEWTOKEN");
   // Stored as the reply came: the login screen's own changes are not made on this path.
   EXPECT_FALSE(TWLTool::fetchUserInfo()->contains("customerName"));
-  EXPECT_FALSE(app.context->sessionExpiry().timeoutLogin());
+  EXPECT_FALSE(app.context->service().sessionExpiry().timeoutLogin());
 }
 
 TEST_F(RequestFrontTest, TheReloginIsReportedAs9999OnlyToTheLoginScreen) {
@@ -233,7 +233,7 @@ TEST_F(RequestFrontTest, AnExpiredReplyToTheLoginItselfGoesToTheLoginScreen) {
   app.drain();
   EXPECT_EQ(login.events, (std::vector<std::string>{"will UserLogin 0001", "reply UserLogin ok 0001"}));
   EXPECT_EQ(stack.loginScreensPushed, 0);
-  EXPECT_FALSE(app.context->sessionExpiry().timeoutLogin());
+  EXPECT_FALSE(app.context->service().sessionExpiry().timeoutLogin());
 }
 
 TEST_F(RequestFrontTest, AFailedReloginKeepsTheExpiryForTheNextTry) {
@@ -249,7 +249,7 @@ TEST_F(RequestFrontTest, AFailedReloginKeepsTheExpiryForTheNextTry) {
   app.drain();
   EXPECT_EQ(login.events, (std::vector<std::string>{"will UserLogin 1002", "reply UserLogin ok 1002"}));
   EXPECT_EQ(login.respDesc(), "密码错误");
-  EXPECT_TRUE(app.context->sessionExpiry().timeoutLogin());
+  EXPECT_TRUE(app.context->service().sessionExpiry().timeoutLogin());
   login.interface().userLogin("13800138000", "abc123", "13800138000");
   app.drain();
   EXPECT_EQ(stack.screens.size(), 1u);
@@ -275,9 +275,9 @@ TEST_F(RequestFrontTest, AnUnrelatedReplyLeavesTheExpiryAndEachRequestReturnsToI
   service.releaseNext();                // R2 expires too
   service.releaseNext();                // R3 succeeds: the expiry stays
   app.drain();
-  EXPECT_TRUE(app.context->sessionExpiry().timeoutLogin());
+  EXPECT_TRUE(app.context->service().sessionExpiry().timeoutLogin());
   EXPECT_EQ(stack.loginScreensPushed, 1);
-  EXPECT_EQ(app.context->sessionExpiry().pendingCount(), 2u);
+  EXPECT_EQ(app.context->service().sessionExpiry().pendingCount(), 2u);
 
   service.hold(false);
   stack.top()->interface().userLogin("13800138000", "abc123", "13800138000");
@@ -321,7 +321,7 @@ TEST_F(RequestFrontTest, OnlyTheLoginScreenTheExpiryBroughtUpEndsIt) {
   app.drain();
   // An ordinary login for that screen: its own reply, no replay, the expiry stays.
   EXPECT_EQ(elsewhere.events.back(), "reply UserLogin ok 0000");
-  EXPECT_TRUE(app.context->sessionExpiry().timeoutLogin());
+  EXPECT_TRUE(app.context->service().sessionExpiry().timeoutLogin());
   EXPECT_EQ(service.requestsFor("GetBindCardList").size(), 1u);
 
   stack.top()->interface().userLogin("13800138000", "abc123", "13800138000");

@@ -1,8 +1,8 @@
 // The application context's device facts and alerts come from the kit when it has them.
 #include "kit/device/DeviceServices.h"
 #include "kit/ui/Ui.h"
-#include "tarnwel/AppContext.h"
 #include "tarnwel/service/TWLNetwork.h"
+#include "tarnwel/shell/AppContext.h"
 
 #include "../support/TestApp.h"
 
@@ -23,7 +23,7 @@ TestAppOptions fromTheDevice() {
 TEST(AppContextDeviceTest, FactsComeFromTheDeviceServicesAtEachUse) {
   TestApp app(fromTheDevice());
   // No device services: the defaults, the address found by the system.
-  DeviceFacts bare = AppContext::current().device();
+  DeviceFacts bare = ServiceContext::current().device();
   EXPECT_EQ(bare.model, "iPhone");
   EXPECT_EQ(bare.systemVersion, "7.1");
   EXPECT_FALSE(bare.vendorIdentifier);
@@ -37,7 +37,7 @@ TEST(AppContextDeviceTest, FactsComeFromTheDeviceServicesAtEachUse) {
   info.setBundleIdentifier("net.tarnwel.inhouse.app");
   ASSERT_TRUE(info.setInterfaceAddresses(
       {{"lo0", "127.0.0.1"}, {"en0", "10.0.0.5"}, {"pdp_ip0", "100.64.1.2"}, {"en1", "10.0.1.9"}}));
-  DeviceFacts facts = AppContext::current().device();
+  DeviceFacts facts = ServiceContext::current().device();
   EXPECT_EQ(facts.model, "iPad");
   EXPECT_EQ(facts.systemVersion, "8.4");
   EXPECT_EQ(facts.bundleIdentifier, "net.tarnwel.inhouse.app");
@@ -49,15 +49,15 @@ TEST(AppContextDeviceTest, FactsComeFromTheDeviceServicesAtEachUse) {
   ASSERT_TRUE(info.setInterfaceAddresses({{"pdp_ip0", "100.64.1.2"}}));
   EXPECT_EQ(facts.ipAddress(), "error");
   info.setVendorIdentifierOffered(false);
-  EXPECT_FALSE(AppContext::current().device().vendorIdentifier);
+  EXPECT_FALSE(ServiceContext::current().device().vendorIdentifier);
 }
 
 TEST(AppContextDeviceTest, GivenFactsWin) {
   TestApp app;
   kit::DeviceServices device;
   device.info().setModel("iPad");
-  EXPECT_EQ(AppContext::current().device().model, "iPhone");
-  EXPECT_EQ(AppContext::current().device().bundleIdentifier, "net.tarnwel.app");
+  EXPECT_EQ(ServiceContext::current().device().model, "iPhone");
+  EXPECT_EQ(ServiceContext::current().device().bundleIdentifier, "net.tarnwel.app");
 }
 
 TEST(AppContextDeviceTest, TheNoNetworkAlertIsAKitAlertOnTheKeyWindow) {

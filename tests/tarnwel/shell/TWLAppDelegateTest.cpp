@@ -2,7 +2,8 @@
 #include "kit/core/Defaults.h"
 #include "kit/device/DeviceServices.h"
 #include "kit/ui/Ui.h"
-#include "tarnwel/AppContext.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
+#include "tarnwel/shell/AppContext.h"
 #include "tarnwel/shell/TWLAppDelegate.h"
 
 #include "../../kit/core/TempFolder.h"
@@ -30,7 +31,7 @@ private:
 // One run of the application over a folder of files that outlives it.
 struct Launch {
   explicit Launch(const std::filesystem::path& root) : app(options(root)) {
-    AppContext::current().registerHomeScreen([] { return std::make_shared<HomeScreen>(); });
+    TWLScreenRegistry::current().add<HomeScreen>(kTWLScreenHome);
   }
   static TestAppOptions options(const std::filesystem::path& root) {
     TestAppOptions o;
@@ -120,7 +121,7 @@ TEST(TWLAppDelegateTest, WithoutARegisteredHomeOrAUserInterface) {
 class ShareHandBackTest : public ::testing::Test {
 protected:
   ShareHandBackTest() {
-    AppContext::current().registerHomeScreen([] { return std::make_shared<HomeScreen>(); });
+    TWLScreenRegistry::current().add<HomeScreen>(kTWLScreenHome);
     delegate.didFinishLaunchingWithOptions();
     app.runtime.advance(kit::seconds(2));
     auto stack = delegate.mainNavigationController();

@@ -2,7 +2,7 @@
 // A login screen for screen tests that are not about the login screen: it records the
 // page id and the opener it was given and the replies of its own requests, and
 // succeed() does what the real one does after a login it handled itself.
-#include "tarnwel/main/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
 #include "tarnwel/tools/TWLTool.h"
 
 #include "kit/ui/NavigationStack.h"

@@ -37,8 +37,8 @@ struct HomeScreenApp : ScreenApp {
   }
   explicit HomeScreenApp(kit::ScreenProfile profile = kit::ScreenProfile::phone568(), bool guideSeen = true)
       : ScreenApp(options(std::move(profile))) {
-    app.context->registerLoginScreen([] { return std::make_shared<FakeLogin>(); });
-    app.context->registerHomeScreen([] { return std::make_shared<Home>(); });
+    screens().add<FakeLogin>(kTWLScreenLogin);
+    screens().add<Home>(kTWLScreenHome);
     if (guideSeen) defaults().setBool(kTWLFirstImageKey, true);
   }
 

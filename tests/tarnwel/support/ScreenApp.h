@@ -7,8 +7,9 @@
 #include "kit/testing/Driver.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/UiContext.h"
-#include "tarnwel/TWLScreens.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/shell/TWLAppDelegate.h"
+#include "tarnwel/shell/TWLScreens.h"
 
 #include "TestApp.h"
 
@@ -19,14 +20,18 @@ namespace tarnwel::testing {
 struct ScreenAppOptions {
   TestAppOptions app{};
   kit::ScreenProfile profile = kit::ScreenProfile::phone568();
-  // False: no screens are installed (the test registers its own).
+  // False: the home, the login and the tab roots are left out (the test registers its
+  // own); the screens areas open in other areas are installed either way, as in the
+  // application.
   bool installScreens = true;
 };
 
 class ScreenApp {
 public:
   explicit ScreenApp(ScreenAppOptions options = {}) : app(options.app), ui(options.profile) {
-    if (options.installScreens) tarnwel::installScreens(*app.context);
+    tarnwel::installScreens(screens());
+    if (!options.installScreens)
+      for (TWLScreenId entry : {TWLScreenId::Home, TWLScreenId::Login, TWLScreenId::TabRoot}) screens().remove(entry);
   }
 
   // Starts the shell and waits out the launch picture.
@@ -37,6 +42,7 @@ public:
   }
 
   TWLAppDelegate& delegate() { return app.context->appDelegate(); }
+  TWLScreenRegistry& screens() { return app.context->screens(); }
   kit::NavigationStack& stack() { return *delegate().mainNavigationController(); }
   std::shared_ptr<kit::Screen> top() { return stack().topScreen(); }
   template <class T>

@@ -5,8 +5,8 @@
 #include "ScriptedService.h"
 #include "kit/core/Runtime.h"
 #include "kit/net/Reachability.h"
-#include "tarnwel/AppContext.h"
 #include "tarnwel/service/TWLAlertPresenter.h"
+#include "tarnwel/shell/AppContext.h"
 
 #include <filesystem>
 #include <memory>
@@ -78,7 +78,7 @@ public:
     if (options.scripted) app.transport = service;
     if (options.recordAlerts) app.alertPresenter = alerts;
     context = std::make_unique<AppContext>(std::move(app));
-    context->onLog = [this](std::string_view line) { log.emplace_back(line); };
+    context->service().onLog = [this](std::string_view line) { log.emplace_back(line); };
   }
 
   // Runs the main queue (where replies arrive) until nothing is left.

@@ -1,6 +1,6 @@
 // Validators, formatters and the exact money parsing.
+#include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/tools/TWLTool.h"
-#include "tarnwel/tools/TextNumbers.h"
 
 #include <gtest/gtest.h>
 

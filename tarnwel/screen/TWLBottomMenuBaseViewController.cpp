@@ -1,0 +1,97 @@
+#include "tarnwel/screen/TWLBottomMenuBaseViewController.h"
+
+#include "kit/ui/Gesture.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/NavigationStack.h"
+#include "kit/ui/UiContext.h"
+#include "tarnwel/common/TWLCommon.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
+#include "tarnwel/screen/TWLTabStacks.h"
+#include "tarnwel/service/ServiceContext.h"
+#include "tarnwel/tools/TWLMenuTables.h"
+#include "tarnwel/tools/TWLTool.h"
+
+#include <string>
+
+namespace tarnwel {
+
+void TWLBottomMenuBaseViewController::viewDidLoad() {
+  TWLBaseViewController::viewDidLoad();
+  const kit::Size screen = kit::UiContext::current().profile().size;
+  const double w = screen.width, h = screen.height;
+  const double barY = TWLCommon::OSVersionIsAtLeastIOS7() ? h - 49.5 : h - 20 - 49.5;
+  bottomMenuView_ = kit::View::make({0, barY, w, 49.5});
+  bottomMenuView_->setBackgroundPattern("bottomMenuBG");
+  view()->addSubview(bottomMenuView_);
+
+  auto line = kit::View::make({0, 0, w, 0.5});
+  line->setBackgroundColor(kit::Color::rgb(128, 128, 137));
+  bottomMenuView_->addSubview(line);
+
+  const auto& entries = TWLTool::fetchBottomMenuList();
+  const double n = static_cast<double>(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const TWLBottomMenuEntry& entry = entries[i];
+    const bool selected = static_cast<int>(i) == selectedBottomMenuIndex_;
+    auto icon = kit::ImageView::make({0, 0.5, w / n, 34}, selected ? entry.selectedImage : entry.image);
+    icon->setContentMode(kit::ContentMode::Center);
+    icon->setTag(entry.index);
+    icon->setCenter({w * (2.0 * static_cast<double>(i) + 1) / (2 * n), 23.5});
+    icon->setUserInteractionEnabled(true);
+    icon->addGestureRecognizer(getTapGesture());
+    bottomMenuView_->addSubview(icon);
+  }
+}
+
+std::shared_ptr<kit::TapGesture> TWLBottomMenuBaseViewController::getTapGesture() {
+  return tagTapGesture(weakAs<TWLBottomMenuBaseViewController>(), &TWLBottomMenuBaseViewController::navigateToSelect);
+}
+
+std::shared_ptr<kit::TapGesture> TWLBottomMenuBaseViewController::pageTapGesture() {
+  return tagTapGesture(weakAs<TWLBottomMenuBaseViewController>(), &TWLBottomMenuBaseViewController::navigateToPage);
+}
+
+void TWLBottomMenuBaseViewController::navigateToSelect(int tag) {
+  ServiceContext::current().log("tagId==" + std::to_string(tag));
+  if (!TWLTool::hasLogin()) {
+    login(tag);
+    return;
+  }
+  if (tag == selectedBottomMenuIndex_) return;
+
+  TWLTabStacks* tabs = TWLScreenRegistry::current().tabStacks();
+  auto stack = tabs ? tabs->mainNavigationController() : nullptr;
+  if (!stack) return;
+  // The farm shop and the user centre keep no stack of their own.
+  if (selectedBottomMenuIndex_ != kTWLBottomMenuGoodFarm)
+    if (TWLTabStacks::ScreenStack* saved = tabs->tabStack(selectedBottomMenuIndex_)) *saved = stack->screens();
+  install(*tabs, tag);
+}
+
+void TWLBottomMenuBaseViewController::install(TWLTabStacks& tabs, int tab) {
+  const TWLScreenRegistry& registry = TWLScreenRegistry::current();
+  TWLTabStacks::ScreenStack* screens = tabs.tabStack(tab);
+  if (!screens) return;
+  if (tab == kTWLBottomMenuMain) {
+    if (screens->empty())
+      if (auto home = registry.make(kTWLScreenHome)) screens->push_back(home);
+  } else if (screens->size() == 1) {
+    // The tab's root goes on top of the home screen on its first visit only, so the
+    // shop does not gain another shop screen on every visit.
+    if (auto root = registry.make(kTWLScreenTabRoot, tab)) screens->push_back(root);
+  }
+  if (auto stack = tabs.mainNavigationController()) stack->setScreens(*screens, false);
+}
+
+void TWLBottomMenuBaseViewController::login(int tab) { openLoginScreen(loginPageForTab(tab)); }
+
+void TWLBottomMenuBaseViewController::navigateToPage(int page) {
+  const int tab = page - kTWLLoginPageTab;
+  if (tab >= kTWLBottomMenuMain && tab <= kTWLBottomMenuAccount) {
+    navigateToSelect(tab);
+    return;
+  }
+  navigateToPageTag(page);
+}
+
+}  // namespace tarnwel

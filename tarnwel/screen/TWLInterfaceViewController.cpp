@@ -1,0 +1,95 @@
+#include "tarnwel/screen/TWLInterfaceViewController.h"
+
+#include "kit/core/Runtime.h"
+#include "kit/ui/NavigationStack.h"
+#include "kit/ui/View.h"
+#include "kit/ui/WaitView.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
+#include "tarnwel/service/ServiceContext.h"
+#include "tarnwel/tools/TWLTool.h"
+
+namespace tarnwel {
+
+void TWLInterfaceViewController::showWaitView() { showWaitView("请稍候..."); }
+
+void TWLInterfaceViewController::showWaitView(const std::string& title) {
+  isShowWaitView_ = true;
+  if (!tkloading_) tkloading_ = kit::WaitView::make(title);
+  // Shown again on every call, which brings it to the front.
+  tkloading_->showIn(*view());
+}
+
+void TWLInterfaceViewController::hideWaitView() {
+  if (!isShowWaitView_) return;
+  if (tkloading_) tkloading_->hide();
+  tkloading_.reset();
+  isShowWaitView_ = false;
+}
+
+void TWLInterfaceViewController::viewDidDisappear(bool /*animated*/) { hideWaitView(); }
+
+namespace {
+
+template <class T>
+std::shared_ptr<T> topScreenAs(const kit::Screen& screen) {
+  auto stack = screen.navigationStack();
+  return stack ? std::dynamic_pointer_cast<T>(stack->topScreen()) : nullptr;
+}
+
+}  // namespace
+
+TWLBaseInterface* TWLInterfaceViewController::topLoginInterface() {
+  auto top = topScreenAs<TWLInterfaceViewController>(*this);
+  return top && dynamic_cast<TWLLoginScreenRole*>(top.get()) ? &top->interface() : nullptr;
+}
+
+std::shared_ptr<TWLInterfaceViewController> pushLoginScreenOn(
+    const std::shared_ptr<kit::NavigationStack>& stack, std::optional<int> pageId,
+    const std::shared_ptr<TWLInterfaceViewController>& opener) {
+  if (!stack) return nullptr;
+  auto login =
+      std::dynamic_pointer_cast<TWLInterfaceViewController>(TWLScreenRegistry::current().make(kTWLScreenLogin));
+  auto* role = dynamic_cast<TWLLoginScreenRole*>(login.get());
+  if (!role) return nullptr;
+  if (pageId) role->setLoginPageId(*pageId);
+  if (opener) role->setDelegate(opener);
+  stack->push(login, false);
+  return login;
+}
+
+void signOutAndOpenLogin(const std::shared_ptr<kit::NavigationStack>& stack, int pageId) {
+  TWLTool::userInfo(std::nullopt);
+  TWLTool::hasLogin(false);
+  if (!pushLoginScreenOn(stack, pageId, nullptr))
+    ServiceContext::current().log("no login screen to open after the sign-out");
+}
+
+std::shared_ptr<TWLInterfaceViewController> TWLInterfaceViewController::openLoginScreen(std::optional<int> pageId) {
+  return pushLoginScreenOn(navigationStack(), pageId,
+                           std::static_pointer_cast<TWLInterfaceViewController>(shared_from_this()));
+}
+
+TWLBaseInterface* TWLInterfaceViewController::pushLoginScreen() {
+  auto login = openLoginScreen();
+  return login ? &login->interface() : nullptr;
+}
+
+void TWLInterfaceViewController::popTopScreen() {
+  auto stack = navigationStack();
+  if (!stack) return;
+  // The popped screen may be the one whose reply handler is running: it is released
+  // on the main queue's next turn, not in the middle of its own call.
+  auto popped = stack->pop(false);
+  if (popped) kit::dispatchToMain([popped] {});
+}
+
+TWLBaseInterface* TWLInterfaceViewController::delegateInterface() {
+  auto* role = dynamic_cast<TWLLoginScreenRole*>(this);
+  if (!role) return nullptr;
+  auto opener = role->delegate();
+  // The opener lives on in the navigation stack below the login screen, so its
+  // interface outlives this call.
+  return opener ? &opener->interface() : nullptr;
+}
+
+}  // namespace tarnwel

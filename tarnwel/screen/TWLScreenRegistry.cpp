@@ -1,0 +1,51 @@
+#include "tarnwel/screen/TWLScreenRegistry.h"
+
+#include "kit/ui/NavigationStack.h"
+#include "tarnwel/service/CurrentInstance.h"
+
+namespace tarnwel {
+
+namespace {
+using Current = CurrentInstance<TWLScreenRegistry>;
+constexpr const char* kFamily = "TWLScreenRegistry";
+}  // namespace
+
+TWLScreenRegistry::TWLScreenRegistry() { Current::claim(this, kFamily); }
+
+TWLScreenRegistry::~TWLScreenRegistry() { Current::release(); }
+
+TWLScreenRegistry& TWLScreenRegistry::current() { return Current::get(kFamily); }
+
+bool TWLScreenRegistry::exists() { return Current::exists(); }
+
+bool TWLScreenRegistry::pushScreen(kit::NavigationStack& stack, std::shared_ptr<kit::Screen> screen, bool animated) {
+  if (!screen) return false;
+  stack.push(std::move(screen), animated);
+  return true;
+}
+
+bool TWLScreenRegistry::plays(const kit::Screen* screen, TWLScreenId id) const {
+  const Entry& entry = entries_[index(id)];
+  return screen && entry.plays && entry.plays(*screen);
+}
+
+std::shared_ptr<kit::Screen> TWLScreenRegistry::firstOnStack(const kit::NavigationStack& stack, TWLScreenId id) const {
+  for (const auto& screen : stack.screens())
+    if (plays(screen.get(), id)) return screen;
+  return nullptr;
+}
+
+void TWLScreenRegistry::popToFirst(kit::NavigationStack& stack, TWLScreenId id) const {
+  if (auto target = firstOnStack(stack, id)) stack.popTo(*target, false);
+}
+
+void TWLScreenRegistry::addServicePage(int tag, TWLScreenRole<> role, bool animated) {
+  servicePages_[tag] = {role, animated};
+}
+
+bool TWLScreenRegistry::openServicePage(kit::NavigationStack& stack, int tag) const {
+  auto it = servicePages_.find(tag);
+  return it != servicePages_.end() && open(stack, it->second.animated, it->second.role);
+}
+
+}  // namespace tarnwel

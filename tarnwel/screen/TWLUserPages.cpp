@@ -1,0 +1,115 @@
+#include "tarnwel/screen/TWLUserPages.h"
+
+#include "kit/core/Json.h"
+#include "kit/ui/ActionSheet.h"
+#include "kit/ui/NavigationStack.h"
+#include "tarnwel/common/TWLToast.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
+#include "tarnwel/service/TextNumbers.h"
+#include "tarnwel/tools/TWLTool.h"
+
+namespace tarnwel {
+
+namespace {
+
+void openAuthentication(kit::NavigationStack& stack, const std::string& powerFlag) {
+  const TWLScreenRegistry& screens = TWLScreenRegistry::current();
+  const std::string flag = userInfoValue("authenFlag");
+  const std::string type = userInfoValue("userType");
+  const bool individual = type == kTWLUserTypeIndividual, merchant = type == kTWLUserTypeMerchant;
+  if (flag == kTWLAuthenticateStatusUnapproved) {
+    screens.open(stack, false, kTWLScreenAuthenticationType);
+  } else if (flag == kTWLAuthenticateStatusProfileCompleted || flag == kTWLAuthenticateStatusPhotoUploading) {
+    if (individual) screens.open(stack, true, kTWLScreenIndividualRegister);
+    if (merchant) screens.open(stack, true, kTWLScreenMerchantRegister);
+  } else if (individual) {
+    screens.open(stack, false, kTWLScreenIndividualAuthenticationDetail, powerFlag);
+  } else if (merchant) {
+    screens.open(stack, false, kTWLScreenMerchantAuthenticationDetail, powerFlag);
+  }
+}
+
+}  // namespace
+
+void openUserPage(kit::NavigationStack& stack, TWLUserPage page, const std::string& powerFlag) {
+  const TWLScreenRegistry& screens = TWLScreenRegistry::current();
+  switch (page) {
+    case TWLUserPage::Transactions: screens.open(stack, false, kTWLScreenTransactions); break;
+    case TWLUserPage::Withdrawal: screens.open(stack, false, kTWLScreenWithdrawal, kTWLWithdrawalTypeNormal); break;
+    case TWLUserPage::Messages: screens.open(stack, false, kTWLScreenUserMessages); break;
+    case TWLUserPage::PasswordType: screens.open(stack, false, kTWLScreenPasswordType); break;
+    case TWLUserPage::Authentication: openAuthentication(stack, powerFlag); break;
+    case TWLUserPage::PaymentDevices: screens.open(stack, false, kTWLScreenPaymentDevices); break;
+    case TWLUserPage::Addresses: screens.open(stack, true, kTWLScreenAddresses); break;
+    case TWLUserPage::MyWealth: screens.open(stack, true, kTWLScreenMyWealth); break;
+  }
+}
+
+std::string userInfoValue(const char* key) {
+  const Dictionary* info = TWLTool::fetchUserInfo();
+  if (!info) return {};
+  auto it = info->find(key);
+  return it == info->end() ? std::string() : it->second;
+}
+
+std::string userDisplayName() {
+  const std::string realName = userInfoValue("realName");
+  return realName.empty() ? TWLTool::whiteLabelText(kTWLIPAppName) + "用户" : realName;
+}
+
+kit::AttributedText balanceText(const std::string& fen, const std::string& caption) {
+  kit::AttributedText out;
+  out.append(formatFenAsYuan(parseFen(fen).value_or(0)) + "\r\n" + caption);
+  out.lineSpacing = 3;
+  return out;
+}
+
+std::optional<std::string> readPowerFlag(const XRURLResponse& reply) {
+  if (reply.value("respCode") != "0000") {
+    showToast(reply.value("respDesc"));
+    return std::nullopt;
+  }
+  auto data = kit::parseJson(reply.value("data"));
+  if (!data || !data->is_object() || !data->contains("FLAG")) return std::nullopt;
+  const auto& flag = (*data)["FLAG"];
+  return flag.is_string() ? flag.get<std::string>() : flag.dump();
+}
+
+void showLogoutSheet(kit::DialogButtonStyle confirmStyle, std::function<void()> confirmed) {
+  auto sheet = kit::ActionSheet::make("安全退出");
+  sheet->setTag(1000000);
+  sheet->addButton("确定", confirmStyle, std::move(confirmed));
+  sheet->addButton("取消", kit::DialogButtonStyle::Cancel);
+  sheet->show();
+}
+
+std::string userPictureFileName() { return "userPicture" + userInfoValue("customerId") + ".png"; }
+
+void TWLUserPictureChooser::changeUserPicture(std::weak_ptr<LumettaDelegate> delegate) {
+  auto sheet = kit::ActionSheet::make("选取照片来源");
+  sheet->setTag(1000001);
+  std::weak_ptr<std::shared_ptr<Lumetta>> slot = picker_;
+  auto pick = [slot, delegate](bool camera) {
+    auto picker = slot.lock();
+    if (!picker || !delegate.lock()) return;
+    *picker = Lumetta::make();
+    (*picker)->setDelegate(delegate);
+    (*picker)->cropper().cropSize = {300, 300};
+    if (camera)
+      (*picker)->showCameraImagePicker();
+    else
+      (*picker)->showGalleryImagePicker();
+  };
+  sheet->addButton("拍照", kit::DialogButtonStyle::Default, [pick] { pick(true); });
+  sheet->addButton("从手机相册选择", kit::DialogButtonStyle::Default, [pick] { pick(false); });
+  sheet->addButton("取消", kit::DialogButtonStyle::Cancel);
+  sheet->show();
+}
+
+kit::Image TWLUserPictureChooser::keepUserPicture(const kit::Image& picture) {
+  kit::Image scaled = TWLTool::resizeImage(picture, 200);
+  TWLTool::saveImageToTempDirectory(scaled, userPictureFileName());
+  return scaled;
+}
+
+}  // namespace tarnwel

@@ -1,0 +1,86 @@
+#include "tarnwel/service/ServiceContext.h"
+
+#include "kit/core/Bundle.h"
+#include "kit/core/Runtime.h"
+#include "kit/device/DeviceServices.h"
+#include "kit/net/Reachability.h"
+#include "tarnwel/service/CurrentInstance.h"
+#include "tarnwel/service/HttpPaymentTransport.h"
+#include "tarnwel/service/PaymentKeys.h"
+#include "tarnwel/service/TWLAlertPresenter.h"
+
+namespace tarnwel {
+
+namespace {
+using Current = CurrentInstance<ServiceContext>;
+constexpr const char* kFamily = "ServiceContext";
+}  // namespace
+
+ServiceContext::ServiceContext(ServiceContextOptions options)
+    : payment_(options.payment ? std::move(*options.payment)
+                               : PaymentSettings::fromConfig(kit::Runtime::current().config())),
+      device_(std::move(options.device)),
+      timeZone_(options.timeZone),
+      keys_(std::make_unique<PaymentKeys>(payment_.loginKey, payment_.cardKey)),
+      reachability_(std::move(options.reachability)),
+      transport_(std::move(options.transport)),
+      alertPresenter_(std::move(options.alertPresenter)) {
+  Current::claim(this, kFamily);
+  if (device_ && device_->bundleIdentifier.empty())
+    device_->bundleIdentifier = kit::Runtime::current().bundle().identifier();
+  if (!reachability_) {
+    kit::ProbeReachability::Options probe;
+    probe.host = payment_.host;
+    probe.port = static_cast<uint16_t>(payment_.port);
+    auto reachability = std::make_unique<kit::ProbeReachability>(probe);
+    reachability->check();
+    reachability_ = std::move(reachability);
+  }
+}
+
+ServiceContext::~ServiceContext() {
+  // The transport's client delivers nothing once it is gone.
+  transport_.reset();
+  reachability_.reset();
+  Current::release();
+}
+
+ServiceContext& ServiceContext::current() { return Current::get(kFamily); }
+
+bool ServiceContext::exists() { return Current::exists(); }
+
+namespace {
+// The last IPv4 address of the first wireless or wired interface ("en0", "en1"), as
+// the request envelope reports it; "error" when there is none.
+std::string interfaceAddress(const std::vector<kit::InterfaceAddress>& interfaces) {
+  std::string address = "error";
+  for (const auto& entry : interfaces)
+    if (entry.interface == "en0" || entry.interface == "en1") address = entry.ipv4;
+  return address;
+}
+}  // namespace
+
+DeviceFacts ServiceContext::device() const {
+  if (device_) return *device_;
+  DeviceFacts facts;
+  if (kit::DeviceServices::exists()) {
+    kit::DeviceInfo& info = kit::DeviceServices::current().info();
+    facts.model = info.model();
+    facts.systemVersion = info.systemVersion();
+    facts.vendorIdentifier = info.vendorIdentifier();
+    facts.bundleIdentifier = info.bundleIdentifier();
+    facts.ipAddress = [] {
+      if (!kit::DeviceServices::exists()) return std::string("error");
+      return interfaceAddress(kit::DeviceServices::current().info().interfaceAddresses());
+    };
+  }
+  if (facts.bundleIdentifier.empty()) facts.bundleIdentifier = kit::Runtime::current().bundle().identifier();
+  return facts;
+}
+
+PaymentTransport& ServiceContext::transport() {
+  if (!transport_) transport_ = std::make_shared<HttpPaymentTransport>(payment_.endpoint(), payment_.caBundle);
+  return *transport_;
+}
+
+}  // namespace tarnwel

@@ -1,0 +1,115 @@
+#pragma once
+// The request layer's process-wide state in one object: the payment settings and keys,
+// the device facts sent with each request, the time zone, the network status, the
+// transport to the payment service, the alert presenter, the login state and user
+// information, the request front's session-expiry state and the log. The application
+// context makes one after the kit::Runtime (a test that makes a fresh AppContext gets a
+// fresh one with it); exactly one exists at a time and ServiceContext::current()
+// reaches it. It knows nothing of screens or of the shell.
+#include "kit/core/Dates.h"
+#include "tarnwel/service/Fields.h"
+#include "tarnwel/service/PaymentSettings.h"
+#include "tarnwel/service/SessionExpiry.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kit {
+class Reachability;
+}
+
+namespace tarnwel {
+
+class PaymentKeys;
+class PaymentTransport;
+class TWLAlertPresenter;
+
+// What the device tells about itself in every request.
+struct DeviceFacts {
+  std::string model = "iPhone";
+  std::string systemVersion = "7.1";
+  // Empty: the bundle's identifier.
+  std::string bundleIdentifier;
+  // The per-vendor device identifier, when the platform offers one.
+  std::optional<std::string> vendorIdentifier;
+  // The device's IPv4 address text; empty: TWLConnectionTool::getIPAddress.
+  std::function<std::string()> ipAddress;
+};
+
+// The signed-in flag and the user information (memory only).
+struct LoginState {
+  bool hasLogin = false;
+  // None after a sign-out; an empty dictionary before the first login.
+  std::optional<Dictionary> userInfo = Dictionary{};
+  bool firstStart = false;
+
+  // The user information; nullptr after a sign-out.
+  Dictionary* info() { return userInfo ? &*userInfo : nullptr; }
+};
+
+struct ServiceContextOptions {
+  // Empty: read from the Runtime's configuration.
+  std::optional<PaymentSettings> payment;
+  // Empty: what the kit's device services tell at each use (model, system version,
+  // vendor and bundle identifiers, the address of the first wireless or wired
+  // interface), or the defaults of DeviceFacts while no device services exist.
+  std::optional<DeviceFacts> device;
+  kit::TimeZone timeZone = kit::TimeZone::device();
+  // Empty: probes the payment service's host and port.
+  std::unique_ptr<kit::Reachability> reachability;
+  // Empty: HTTPS to the payment service, made on first use.
+  std::shared_ptr<PaymentTransport> transport;
+  // Empty: none; alerts then go to the log (the application context gives the one that
+  // shows them on the key window).
+  std::shared_ptr<TWLAlertPresenter> alertPresenter;
+};
+
+class ServiceContext final {
+public:
+  // The kit Runtime must exist and outlive the context.
+  explicit ServiceContext(ServiceContextOptions options = {});
+  ~ServiceContext();
+  ServiceContext(const ServiceContext&) = delete;
+  ServiceContext& operator=(const ServiceContext&) = delete;
+
+  static ServiceContext& current();
+  static bool exists();
+
+  const PaymentSettings& payment() const { return payment_; }
+  DeviceFacts device() const;
+  const kit::TimeZone& timeZone() const { return timeZone_; }
+
+  PaymentKeys& paymentKeys() { return *keys_; }
+  kit::Reachability& reachability() { return *reachability_; }
+  PaymentTransport& transport();
+  void setTransport(std::shared_ptr<PaymentTransport> transport) { transport_ = std::move(transport); }
+  // Nothing when no presenter is set.
+  TWLAlertPresenter* alertPresenter() const { return alertPresenter_.get(); }
+  void setAlertPresenter(std::shared_ptr<TWLAlertPresenter> presenter) { alertPresenter_ = std::move(presenter); }
+
+  LoginState& login() { return login_; }
+  SessionExpiry& sessionExpiry() { return expiry_; }
+
+  // Request-layer log lines go here; none are kept when unset. No line holds a
+  // password, a PIN or a key.
+  std::function<void(std::string_view line)> onLog;
+  void log(std::string_view line) const {
+    if (onLog) onLog(line);
+  }
+
+private:
+  PaymentSettings payment_;
+  std::optional<DeviceFacts> device_;
+  kit::TimeZone timeZone_;
+  std::unique_ptr<PaymentKeys> keys_;
+  std::unique_ptr<kit::Reachability> reachability_;
+  std::shared_ptr<PaymentTransport> transport_;
+  std::shared_ptr<TWLAlertPresenter> alertPresenter_;
+  LoginState login_;
+  SessionExpiry expiry_;
+};
+
+}  // namespace tarnwel

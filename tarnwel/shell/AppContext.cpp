@@ -1,0 +1,52 @@
+#include "tarnwel/shell/AppContext.h"
+
+#include "kit/net/Reachability.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
+#include "tarnwel/service/CurrentInstance.h"
+#include "tarnwel/shell/TWLAppDelegate.h"
+#include "tarnwel/shell/TWLWindowAlertPresenter.h"
+#include "tarnwel/tools/ToolContext.h"
+
+namespace tarnwel {
+
+namespace {
+
+using Current = CurrentInstance<AppContext>;
+constexpr const char* kFamily = "AppContext";
+
+// The request layer's options, alerts shown on the key window unless a presenter is given.
+ServiceContextOptions serviceOptions(AppContextOptions& options) {
+  if (!options.alertPresenter) options.alertPresenter = std::make_shared<TWLWindowAlertPresenter>();
+  return std::move(options);
+}
+
+}  // namespace
+
+AppContext::AppContext(AppContextOptions options)
+    : service_(std::make_unique<ServiceContext>(serviceOptions(options))),
+      tools_(std::make_unique<ToolContext>(std::move(options.audioSession))),
+      screens_(std::make_unique<TWLScreenRegistry>()),
+      appDelegate_(std::make_unique<TWLAppDelegate>()) {
+  Current::claim(this, kFamily);
+  screens_->setTabStacks(appDelegate_.get());
+}
+
+AppContext::~AppContext() {
+  // Screens go before the services they may reach, the readers they drive among them.
+  screens_->setTabStacks(nullptr);
+  appDelegate_.reset();
+  screens_.reset();
+  tools_.reset();
+  service_.reset();
+  Current::release();
+}
+
+AppContext& AppContext::current() { return Current::get(kFamily); }
+
+bool AppContext::exists() { return Current::exists(); }
+
+ToolState& AppContext::toolState() { return tools_->toolState(); }
+
+reader::ReaderContext& AppContext::readerContext() { return tools_->readerContext(); }
+
+}  // namespace tarnwel

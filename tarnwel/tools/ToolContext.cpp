@@ -1,0 +1,40 @@
+#include "tarnwel/tools/ToolContext.h"
+
+#include "reader/adapters/CZidizBlueToothSwiper.h"
+#include "reader/adapters/ReaderContext.h"
+#include "tarnwel/service/CurrentInstance.h"
+#include "tarnwel/tools/ToolState.h"
+
+namespace tarnwel {
+
+namespace {
+using Current = CurrentInstance<ToolContext>;
+constexpr const char* kFamily = "ToolContext";
+}  // namespace
+
+ToolContext::ToolContext(std::shared_ptr<kit::AudioSession> audioSession)
+    : tool_(std::make_unique<ToolState>()), audioSession_(std::move(audioSession)) {
+  Current::claim(this, kFamily);
+}
+
+ToolContext::~ToolContext() {
+  closeReaders();
+  Current::release();
+}
+
+ToolContext& ToolContext::current() { return Current::get(kFamily); }
+
+bool ToolContext::exists() { return Current::exists(); }
+
+reader::ReaderContext& ToolContext::readerContext() {
+  if (!readerContext_) {
+    readerContext_ = std::make_unique<reader::ReaderContext>(audioSession_);
+    // The front end creates the Bluetooth adapter by its class name.
+    reader::registerBlueToothSwiper(*readerContext_);
+  }
+  return *readerContext_;
+}
+
+void ToolContext::closeReaders() { readerContext_.reset(); }
+
+}  // namespace tarnwel

@@ -1,0 +1,52 @@
+#pragma once
+// What the floors above the request layer keep once per application besides the
+// screens: TWLTool's menu tables and flags, and the card-reader stack the payment
+// screens drive. The application context owns one (a test that makes a fresh
+// AppContext gets a fresh one with it); exactly one exists at a time and
+// ToolContext::current() reaches it, so neither the tools nor the screens include the
+// shell.
+#include <memory>
+
+namespace kit {
+class AudioSession;
+}
+
+namespace reader {
+class ReaderContext;
+}
+
+namespace tarnwel {
+
+struct ToolState;
+
+class ToolContext final {
+public:
+  // The audio session the card readers on the headphone jack use. None: the session
+  // that is current when the reader stack is first used, or a new one.
+  explicit ToolContext(std::shared_ptr<kit::AudioSession> audioSession = nullptr);
+  ~ToolContext();
+  ToolContext(const ToolContext&) = delete;
+  ToolContext& operator=(const ToolContext&) = delete;
+
+  static ToolContext& current();
+  static bool exists();
+
+  // TWLTool's menu tables and flags.
+  ToolState& toolState() { return *tool_; }
+
+  // The card-reader stack's one context (audio reader session, adapter registry with
+  // the Bluetooth adapter registered, the shared adapter slot), made on first use with
+  // the application's audio session. Main thread. A simulated audio reader goes into
+  // readerContext().audioSession().jack(); a simulated Bluetooth reader goes on the
+  // VirtualRadio that is current when the first Bluetooth search starts.
+  reader::ReaderContext& readerContext();
+  // Lets the reader stack go (the screens that drive it have gone first).
+  void closeReaders();
+
+private:
+  std::unique_ptr<ToolState> tool_;
+  std::shared_ptr<kit::AudioSession> audioSession_;
+  std::unique_ptr<reader::ReaderContext> readerContext_;
+};
+
+}  // namespace tarnwel
