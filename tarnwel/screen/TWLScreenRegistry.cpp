@@ -6,17 +6,17 @@
 namespace tarnwel {
 
 namespace {
-using Current = CurrentInstance<TWLScreenRegistry>;
-constexpr const char* kFamily = "TWLScreenRegistry";
+using RegistrySlot = CurrentInstance<TWLScreenRegistry>;
+constexpr const char* kRegistryFamily = "TWLScreenRegistry";
 }  // namespace
 
-TWLScreenRegistry::TWLScreenRegistry() { Current::claim(this, kFamily); }
+TWLScreenRegistry::TWLScreenRegistry() { RegistrySlot::claim(this, kRegistryFamily); }
 
-TWLScreenRegistry::~TWLScreenRegistry() { Current::release(); }
+TWLScreenRegistry::~TWLScreenRegistry() { RegistrySlot::release(); }
 
-TWLScreenRegistry& TWLScreenRegistry::current() { return Current::get(kFamily); }
+TWLScreenRegistry& TWLScreenRegistry::current() { return RegistrySlot::get(kRegistryFamily); }
 
-bool TWLScreenRegistry::exists() { return Current::exists(); }
+bool TWLScreenRegistry::exists() { return RegistrySlot::exists(); }
 
 bool TWLScreenRegistry::pushScreen(kit::NavigationStack& stack, std::shared_ptr<kit::Screen> screen, bool animated) {
   if (!screen) return false;

@@ -12,8 +12,8 @@
 namespace tarnwel {
 
 namespace {
-using Current = CurrentInstance<ServiceContext>;
-constexpr const char* kFamily = "ServiceContext";
+using ServiceSlot = CurrentInstance<ServiceContext>;
+constexpr const char* kServiceFamily = "ServiceContext";
 }  // namespace
 
 ServiceContext::ServiceContext(ServiceContextOptions options)
@@ -25,7 +25,7 @@ ServiceContext::ServiceContext(ServiceContextOptions options)
       reachability_(std::move(options.reachability)),
       transport_(std::move(options.transport)),
       alertPresenter_(std::move(options.alertPresenter)) {
-  Current::claim(this, kFamily);
+  ServiceSlot::claim(this, kServiceFamily);
   if (device_ && device_->bundleIdentifier.empty())
     device_->bundleIdentifier = kit::Runtime::current().bundle().identifier();
   if (!reachability_) {
@@ -42,12 +42,12 @@ ServiceContext::~ServiceContext() {
   // The transport's client delivers nothing once it is gone.
   transport_.reset();
   reachability_.reset();
-  Current::release();
+  ServiceSlot::release();
 }
 
-ServiceContext& ServiceContext::current() { return Current::get(kFamily); }
+ServiceContext& ServiceContext::current() { return ServiceSlot::get(kServiceFamily); }
 
-bool ServiceContext::exists() { return Current::exists(); }
+bool ServiceContext::exists() { return ServiceSlot::exists(); }
 
 namespace {
 // The last IPv4 address of the first wireless or wired interface ("en0", "en1"), as

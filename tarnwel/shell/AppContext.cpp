@@ -11,8 +11,8 @@ namespace tarnwel {
 
 namespace {
 
-using Current = CurrentInstance<AppContext>;
-constexpr const char* kFamily = "AppContext";
+using AppSlot = CurrentInstance<AppContext>;
+constexpr const char* kAppFamily = "AppContext";
 
 // The request layer's options, alerts shown on the key window unless a presenter is given.
 ServiceContextOptions serviceOptions(AppContextOptions& options) {
@@ -27,7 +27,7 @@ AppContext::AppContext(AppContextOptions options)
       tools_(std::make_unique<ToolContext>(std::move(options.audioSession))),
       screens_(std::make_unique<TWLScreenRegistry>()),
       appDelegate_(std::make_unique<TWLAppDelegate>()) {
-  Current::claim(this, kFamily);
+  AppSlot::claim(this, kAppFamily);
   screens_->setTabStacks(appDelegate_.get());
 }
 
@@ -38,12 +38,12 @@ AppContext::~AppContext() {
   screens_.reset();
   tools_.reset();
   service_.reset();
-  Current::release();
+  AppSlot::release();
 }
 
-AppContext& AppContext::current() { return Current::get(kFamily); }
+AppContext& AppContext::current() { return AppSlot::get(kAppFamily); }
 
-bool AppContext::exists() { return Current::exists(); }
+bool AppContext::exists() { return AppSlot::exists(); }
 
 ToolState& AppContext::toolState() { return tools_->toolState(); }
 

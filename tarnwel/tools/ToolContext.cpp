@@ -8,23 +8,23 @@
 namespace tarnwel {
 
 namespace {
-using Current = CurrentInstance<ToolContext>;
-constexpr const char* kFamily = "ToolContext";
+using ToolSlot = CurrentInstance<ToolContext>;
+constexpr const char* kToolFamily = "ToolContext";
 }  // namespace
 
 ToolContext::ToolContext(std::shared_ptr<kit::AudioSession> audioSession)
     : tool_(std::make_unique<ToolState>()), audioSession_(std::move(audioSession)) {
-  Current::claim(this, kFamily);
+  ToolSlot::claim(this, kToolFamily);
 }
 
 ToolContext::~ToolContext() {
   closeReaders();
-  Current::release();
+  ToolSlot::release();
 }
 
-ToolContext& ToolContext::current() { return Current::get(kFamily); }
+ToolContext& ToolContext::current() { return ToolSlot::get(kToolFamily); }
 
-bool ToolContext::exists() { return Current::exists(); }
+bool ToolContext::exists() { return ToolSlot::exists(); }
 
 reader::ReaderContext& ToolContext::readerContext() {
   if (!readerContext_) {
