@@ -24,6 +24,7 @@ constexpr const char* kPairingFailed = "蓝牙配对失败!";
 constexpr const char* kCommunicationTimeout = "通信超时";
 constexpr const char* kOperationFailed = "操作失败";
 constexpr const char* kTimeoutText = "超时";
+constexpr const char* kBadDataText = "接收数据的格式错误";
 constexpr const char* kIcReading = "IC卡读取中，等待界面跳转，交易完成前请勿拔卡。";
 
 constexpr int kCopies = 2;
@@ -467,6 +468,11 @@ void CZidizBlueToothSwiper::cardData(const ResultRecord& res) {
                      hexLower(valid(res.rand, res.randLen)) + field(valid(res.pinEncryption, res.pinEncryptionLen)) +
                      field(valid(res.psamno, res.psamnoLen)) + field(valid(res.hardSerialNo, res.hardSerialNoLen)) +
                      field(valid(res.mac, res.macLen));
+  if (body.size() / 2 > 255 || std::size_t(std::max(0, res.trackEncryptionLen) + std::max(0, res.randLen)) > 255) {
+    // A length byte of the record cannot say how long its part is.
+    finishWithText(kBadDataText);
+    return;
+  }
   body = upperCase(body);
   std::string cardInfo = "FE0000" + hexNumber(body.size() / 2) + body;
   std::string typeText = "1" + std::to_string(intValue(cardType));
@@ -504,7 +510,10 @@ void CZidizBlueToothSwiper::onDecodeCompleted(const std::string&, const std::str
                        cardHex + expiryHex + upperCase(mac);
   std::string cardInfo = "FF0000" + hexNumber(tracks.size() / 2) + tracks;
   if (mode == kReadModePayment) {
-    if (mini) {
+    if (mini && tracks.size() / 2 > 255) {
+      // The record's length byte cannot say how long it is.
+      finishWithText(kBadDataText);
+    } else if (mini) {
       finish([&](CSwiperDelegate& d) { d.onSwipeCardCompleted(cardInfo, emv, typeText, serial); });
     } else {
       std::string record = handleDataAfterSwipe(vexlaReadBuf);

@@ -263,6 +263,17 @@ TEST_F(BleAdapterTest, PrintingEndsOnceAndARefusedSlipIsReported) {
   EXPECT_EQ(events->take(), std::vector<std::string>{"onError -21 操作失败"});
 }
 
+TEST_F(BleAdapterTest, ACardRecordTooLongForItsLengthByteIsRefused) {
+  identify(12);
+  swiper->setTarnWelSwipeMethod(kReadModePayment);
+  // 300 bytes of enciphered tracks: the record's one length byte cannot hold its length.
+  const std::string tracks(600, 'A');
+  swiper->onDecodeCompleted("", "", tracks, 100, 100, 100, "", "6228480000000001", "", "2812", "", "", "", 0,
+                            "", "", "");
+  runtime.drain();
+  EXPECT_EQ(events->take(), std::vector<std::string>{"showMessage 接收数据的格式错误"});
+}
+
 TEST_F(BleAdapterTest, TheIssuersAnswerGoesBackWithBothResponseCodeBytesAndARefusalIsReported) {
   identify(8);
   swiper->setIsICType(true);
