@@ -111,9 +111,7 @@ int ZidizCommunicationManagerBase::terminalType(std::uint8_t status, Bytes data,
     }
     return kParseMalformed;
   }
-  const std::uint8_t kind = res.deviceKind[0];
-  // The kind byte is read as the decimal number its hexadecimal digits spell (0x12 is 12).
-  if (auto c2 = client()) c2->onDeviceKind(intValue(hexLower(Bytes(&kind, 1))));
+  if (auto c2 = client()) c2->onDeviceKind(terminalKind(res));
   return kParseDone;
 }
 

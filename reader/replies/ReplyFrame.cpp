@@ -64,6 +64,8 @@ void keepOnlyHeader(ResultRecord& res) {
   res.cmd = cmd;
 }
 
+int terminalKind(const ResultRecord& res) { return res.deviceKind[0]; }
+
 bool readTerminalType(Bytes data, ResultRecord& res) {
   FieldReader in(data);
   ByteCursor& c = in.cursor;

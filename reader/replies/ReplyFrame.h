@@ -38,4 +38,8 @@ void keepOnlyHeader(ResultRecord& res);
 // array; the fields read until then stay and the feature bits are left unset.
 bool readTerminalType(Bytes data, ResultRecord& res);
 
+// The reader's device kind from a terminal-type reply: its kind byte as the number it
+// holds (0x0A is kind 10).
+int terminalKind(const ResultRecord& res);
+
 }  // namespace reader

@@ -242,7 +242,7 @@ int ReplyParser::controlOperation(const Reply& r, ResultRecord& res) {
 int ReplyParser::terminalIdentification(const Reply& r, ResultRecord& res) {
   const bool modeTwo = modes_.communicationMode == 2;
   if (r.status == kReplyUnknownSubCode) {
-    if (modeTwo) calldelegateKind("-1");
+    if (modeTwo) calldelegateKind(-1);
     return kParseDone;
   }
   if (r.status != kReplyOk) {
@@ -251,7 +251,7 @@ int ReplyParser::terminalIdentification(const Reply& r, ResultRecord& res) {
     return kParseCommandFailed;
   }
   if (!readTerminalType(r.data, res)) return kParseMalformed;
-  calldelegateKind(hexLower(Bytes(&res.deviceKind[0], 1)));
+  calldelegateKind(terminalKind(res));
   return kParseDone;
 }
 
@@ -371,8 +371,8 @@ void ReplyParser::calldelegateksnAndVersion(const std::vector<std::string>& list
   report(false, [list](CSwiperStateChangedListener& l) { l.onGetKsnAndVersionCompleted(list); });
 }
 
-void ReplyParser::calldelegateKind(const std::string& hex) {
-  report(true, [kind = intValue(hex)](CSwiperStateChangedListener& l) { l.onDeviceKind(kind); });
+void ReplyParser::calldelegateKind(int kind) {
+  report(true, [kind](CSwiperStateChangedListener& l) { l.onDeviceKind(kind); });
 }
 
 void ReplyParser::calldelegateParam(const std::string& hex) {

@@ -71,7 +71,7 @@ private:
   void calledTranPinComplete(const std::string& hex);
   void calldelegateksn(const std::string& ksn);
   void calldelegateksnAndVersion(const std::vector<std::string>& list);
-  void calldelegateKind(const std::string& hex);
+  void calldelegateKind(int kind);
   void calldelegateParam(const std::string& hex);
   void calldelegateIcReturnData(const std::array<std::string, 3>& list, bool wait);
   void calldelegateUser();

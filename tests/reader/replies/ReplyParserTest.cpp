@@ -205,6 +205,7 @@ TEST_F(ReplyParserTest, TerminalIdentification) {
          EXPECT_EQ(r.feature3, 0);
        },
        {"onDeviceKind 6"}, 0},
+      {"kind byte 0A is kind 10", {}, reply(0x09, 0x1B, 0x00, "0a000000" "00"), kParseDone, {}, {"onDeviceKind 10"}, 0},
       {"PSAM block without 90 00 is passed over", {}, reply(0x09, 0x1B, 0x00, "00004000" "02" "6a82" "5051" "08"),
        kParseDone,
        [](const ResultRecord& r) {
