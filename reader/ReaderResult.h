@@ -24,7 +24,7 @@ inline constexpr std::uint8_t kReplyCommandFailed = 0xFC;
 
 // What the reply parser returns.
 inline constexpr int kParseDone = 0;                 // the record carries the reply
-inline constexpr int kParsePrintMore = 1;            // a print packet went out, more to come
+inline constexpr int kParsePrintMore = 1;            // a print packet went out, its answer to come
 inline constexpr int kParseMalformed = -1;           // too short, or a length claims more than the reply holds
 inline constexpr int kParseReaderTimeout = -3;       // status 01 (or 81 to a control operation)
 inline constexpr int kParseWaitingForCard = -4;      // status 80

@@ -192,8 +192,10 @@ int ReplyParser::printAcknowledgement(const Reply& r) {
     return kParseCommandFailed;
   }
   const auto& block = state.printPackets[static_cast<std::size_t>(packet - 1)];
+  // The job ends on the reader's answer to the last packet too: it asks past the total
+  // when it has printed them all, or refuses the packet.
   commands_.request_PrtData(packet, total, state.printCopies, block);
-  return packet < total ? kParsePrintMore : kParseDone;
+  return kParsePrintMore;
 }
 
 int ReplyParser::macAnswer(const Reply& r, ResultRecord& res) {

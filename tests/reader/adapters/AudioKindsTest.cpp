@@ -221,8 +221,7 @@ TEST_P(PrinterKind, PrintsASlip) {
   phone.front->print(slip);
   phone.runFor();
   EXPECT_EQ(phone.screen->events, Events{"printed"});
-  // Printing is reported done once the reader has asked for the last packet; the
-  // packet itself is still on its way.
+  // Printing is reported done once the reader has answered the last packet.
   phone.advance(3s);
   phone.front->closeDevice();
   ASSERT_EQ(phone.model->slips().size(), 1u);
@@ -245,12 +244,24 @@ TEST_P(PrinterKind, SlipTheSessionRefusesEndsInAFailure) {
   EXPECT_TRUE(phone.model->slips().empty());
 }
 
+// What a printer kind shows when the reader refuses a print packet: the audio mode-1
+// reader says it failed; the FSK reader's own table has no text for it.
+std::string refusedPrintShown(int kind) { return kind == 11 ? "showMessage 命令失败" : "showMessage "; }
+
 TEST_P(PrinterKind, PrinterReportingAFailedCommandEndsThePrint) {
   phone.reader->answerOnce(0x0B, 0x01, {{.status = 0xFC}});
   phone.front->print({"01商户名称：模拟商户"});
   phone.runFor();
-  // The audio mode-1 reader says it failed; the FSK reader's own table has no text for it.
-  EXPECT_EQ(phone.screen->events, Events{GetParam().kind == 11 ? "showMessage 命令失败" : "showMessage "});
+  EXPECT_EQ(phone.screen->events, Events{refusedPrintShown(GetParam().kind)});
+}
+
+TEST_P(PrinterKind, PrinterRefusingTheLastPacketEndsThePrintInAFailure) {
+  // A line that fills its block makes two packets: the line, then the empty last block.
+  phone.reader->answerOnce(0x0B, 0x01, {{.data = {0x22}}});
+  phone.reader->answerOnce(0x0B, 0x01, {{.status = 0xFC}});
+  phone.front->print({"01" + std::string(198, 'x')});
+  phone.runFor();
+  EXPECT_EQ(phone.screen->events, Events{refusedPrintShown(GetParam().kind)});
 }
 
 INSTANTIATE_TEST_SUITE_P(, AudioKind, ::testing::ValuesIn(kKinds), kindName);

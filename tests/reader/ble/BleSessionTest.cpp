@@ -163,7 +163,8 @@ TEST_F(BleSessionTest, PrintingTwoCopiesFollowsTheReadersAcknowledgements) {
   for (auto& c : reader().commands())
     if (c.record.main == 0x0B) packets.push_back(hexLower(Bytes(c.record.data).first(2)));
   EXPECT_EQ(packets, (std::vector<std::string>{"1302", "2302", "3302"}));
-  EXPECT_EQ(client->take(), (std::vector<std::string>{"dataArrive 0 0b01 0", "dataArrive 0 0b01 0"}));
+  // One report, on the reader's answer to the last packet.
+  EXPECT_EQ(client->take(), std::vector<std::string>{"dataArrive 0 0b01 0"});
 
   // A slip too long for the reader is refused before anything is sent.
   std::vector<std::string> long_(80, "01" + std::string(30, 'x'));

@@ -332,7 +332,7 @@ TEST_F(ReplyParserTest, PrintAcknowledgementSendsEachAskedPacket) {
   EXPECT_EQ(second[1], 2);  // copies
   EXPECT_EQ(std::vector<std::uint8_t>(second.begin() + 2, second.end()), h.commands.state().printPackets[1]);
 
-  EXPECT_EQ(job.ack("33"), kParseDone);
+  EXPECT_EQ(job.ack("33"), kParsePrintMore);  // the reader's answer to the last packet ends the job
   ASSERT_EQ(h.sink.records.size(), 2u);
   EXPECT_EQ(h.sink.records[1].hexText(), "000b01190003" "3302" "00");
 
