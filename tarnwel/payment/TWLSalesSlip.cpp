@@ -3,6 +3,24 @@
 #include <utility>
 
 namespace tarnwel {
+namespace {
+
+// A field as it goes on the slip: a "," inside it would split its line, and the piece
+// after it, having no line code, makes the reader refuse the whole slip. It is printed
+// as the full-width comma instead.
+std::string slipField(const std::string& field) {
+  std::string out;
+  out.reserve(field.size());
+  for (char c : field) {
+    if (c == ',')
+      out += "，";
+    else
+      out += c;
+  }
+  return out;
+}
+
+}  // namespace
 
 std::string salesSlipText(const TWLModelTransaction& t) {
   std::string text =
@@ -26,8 +44,8 @@ std::string salesSlipText(const TWLModelTransaction& t) {
       {&t.orderIdLabel, &t.orderId},
       {&t.hostRefNoLabel, &t.hostRefNo},
   };
-  for (const auto& [caption, value] : rows) text += "00" + *caption + " " + *value + ",";
-  text += "00" + t.amountLabel + " RMB:" + t.amount;
+  for (const auto& [caption, value] : rows) text += "00" + slipField(*caption) + " " + slipField(*value) + ",";
+  text += "00" + slipField(t.amountLabel) + " RMB:" + slipField(t.amount);
   text += ",21持卡人签名,21,22";
   return text;
 }

@@ -12,12 +12,13 @@
 namespace tarnwel {
 
 // The whole slip as one text: the 25 lines joined by ",". Captions and values come
-// from the slip record the payment service sent (TWLModelTransaction::transactionWithInfo).
+// from the slip record the payment service sent (TWLModelTransaction::transactionWithInfo);
+// a "," inside one of them is written as the full-width comma "，" so that it stays on
+// its line.
 std::string salesSlipText(const TWLModelTransaction& slip);
 
-// The lines handed to the printer: the text split at every ",". A caption or value
-// that itself holds a "," therefore makes more than 25 lines, and the piece after
-// its comma has no line code.
+// The lines handed to the printer: the text split at every ",", always 25 lines, each
+// beginning with its line code.
 std::vector<std::string> salesSlipLines(const TWLModelTransaction& slip);
 
 }  // namespace tarnwel

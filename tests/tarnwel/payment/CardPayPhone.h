@@ -58,6 +58,7 @@ public:
                             ? service_->handleEnvelope(requestXml)
                             : "<VxPay application=\"" + code + ".Rsp\" respCode=\"9999\" respDesc=\"" +
                                   refusal->second + "\"/>";
+    if (auto edit = replyEdits.find(code); edit != replyEdits.end()) edit->second(reply);
     auto deliver = [completion = std::move(completion), reply = std::move(reply)]() mutable {
       completion(TransportReply::success(std::move(reply)));
     };
@@ -76,6 +77,8 @@ public:
   sim::payment::PaymentService& service() { return *service_; }
   // Request codes the service refuses (respCode "9999") with the description given.
   std::map<std::string, std::string> refusals;
+  // Changes made to the service's reply to a request code before it is delivered.
+  std::map<std::string, std::function<void(std::string&)>> replyEdits;
   // The request codes sent, in order.
   const std::vector<std::string>& codes() const { return codes_; }
   int count(const std::string& code) const {

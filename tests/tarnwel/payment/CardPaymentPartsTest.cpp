@@ -116,8 +116,9 @@ TEST(SalesSlipTest, LinesOfTheSlip) {
       {"a field without a caption separator", {{"bankName", "招商银行"}}, 25, {{11, "00招商银行 "}}},
       {"a value with a comma",
        {{"hostMerchantName", "商户名称|商品,收款"}},
-       26,
-       {{6, "00商户名称 商品"}, {7, "收款"}, {8, "00商户编号 898310058120001"}}},
+       25,
+       {{6, "00商户名称 商品，收款"}, {7, "00商户编号 898310058120001"}}},
+      {"a caption with commas", {{"hostLogNo", "流水,号,|000007"}}, 25, {{16, "00流水，号， 000007"}}},
       {"an amount of one fen", {{"amount", "金额|1"}}, 25, {{21, "00金额 RMB:0.01"}}},
   };
   testing::TestApp app;  // the slip record reads the signed-in user's name

@@ -172,6 +172,28 @@ TEST(CardPayTest, APrintFailureAfterThePaymentStillEndsOnTheSuccessScreen) {
   }
 }
 
+TEST(CardPayTest, AMerchantNameWithACommaPrintsOnItsOwnLine) {
+  for (int kind : {2, 9}) {  // an audio printer, a Bluetooth printer
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    CardPayPhone phone;
+    phone.plugReader(kind);
+    phone.transport->replyEdits["GetSignSalesSlipInfo"] = [](std::string& reply) {
+      const std::string name = "商户名称|商品收款";
+      for (auto at = reply.find(name); at != std::string::npos; at = reply.find(name, at))
+        reply.replace(at, name.size(), "商户名称|商品,收款");
+    };
+    TWLModelOrder order = phone.order(2000, true);
+    auto screen = phone.open(order);
+    Visit visit = phone.drive(screen);
+    ASSERT_EQ(screen->stage(), Stage::Finished) << joined(visit.toasts);
+    EXPECT_THAT(visit.toasts, ::testing::Not(Contains(TWLSwipingCardViewController::kSlipNotPrinted)));
+    ASSERT_EQ(phone.model->slips().size(), 1u);
+    const auto& slip = phone.model->slips().front();
+    EXPECT_EQ(slip.size(), 25u);
+    EXPECT_THAT(slip, Contains("00商户名称 商品，收款"));
+  }
+}
+
 TEST(CardPayTest, ASlipTheServiceCannotGiveStillEndsOnTheSuccessScreen) {
   for (int kind : {0, 2}) {  // instead of the receipt; instead of the printed slip
     SCOPED_TRACE("kind " + std::to_string(kind));
