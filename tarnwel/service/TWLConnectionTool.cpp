@@ -293,8 +293,9 @@ void TWLConnectionTool::setMACAdrress() {
 
 std::string TWLConnectionTool::getTransLogNo() {
   kit::Defaults& defaults = kit::Runtime::current().defaults();
-  int64_t next = leadingInteger(defaults.string(kTWLTransLogNoKey));
-  if (next < INT64_MAX) ++next;
+  // Six digits: after 999999 (or from a value outside them) the counter starts again at 1.
+  const int64_t stored = leadingInteger(defaults.string(kTWLTransLogNoKey));
+  const int64_t next = stored >= 0 && stored < 999999 ? stored + 1 : 1;
   defaults.setString(kTWLTransLogNoKey, std::to_string(next));
   return zeroPadded(next, 6);
 }

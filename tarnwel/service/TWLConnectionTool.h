@@ -63,7 +63,7 @@ public:
   static std::string getIPAddress();
   // Stores the device identifier under MAC_ADDRESS the first time.
   static void setMACAdrress();
-  // The next trace number: the stored counter plus one, at least six digits.
+  // The next trace number, six digits: the stored counter plus one, 000001 after 999999.
   static std::string getTransLogNo();
   // 32 upper-case hex digits naming this installation.
   static std::string uniqueDeviceIdentifier();

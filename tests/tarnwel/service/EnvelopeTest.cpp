@@ -160,8 +160,9 @@ TEST(EnvelopeTest, TraceCounter) {
     const char* number;
     const char* storedAfter;
   };
-  const Case cases[] = {{std::nullopt, "000001", "1"},  {"", "000001", "1"},           {"41", "000042", "42"},
-                        {"999999", "1000000", "1000000"}, {"abc", "000001", "1"}};
+  const Case cases[] = {{std::nullopt, "000001", "1"},  {"", "000001", "1"},         {"41", "000042", "42"},
+                        {"999998", "999999", "999999"}, {"999999", "000001", "1"}, {"1000000", "000001", "1"},
+                        {"-5", "000001", "1"},          {"abc", "000001", "1"}};
   for (const Case& c : cases) {
     TestApp app;
     if (c.stored) defaults().setString(kTWLTransLogNoKey, *c.stored);
