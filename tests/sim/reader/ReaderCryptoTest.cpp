@@ -2,24 +2,15 @@
 // on the padding boundary and one of zero bytes).
 #include "sim/reader/ReaderCrypto.h"
 
+#include "kit/core/Encoding.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace sim {
 namespace {
-
-std::string hex(const std::array<uint8_t, 20>& digest) {
-  std::string out;
-  char two[3];
-  for (uint8_t b : digest) {
-    std::snprintf(two, sizeof two, "%02x", b);
-    out += two;
-  }
-  return out;
-}
 
 struct Sha1Case {
   std::vector<uint8_t> message;
@@ -35,7 +26,7 @@ TEST(ReaderCrypto, Sha1KnownAnswers) {
       {bytesOf("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"), "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
       {std::vector<uint8_t>(64, 0x00), "c8d7d0ef0eedfa82d2ea1aa592845b9a6d4b02b7"},
   };
-  for (const auto& c : cases) EXPECT_EQ(hex(sha1(c.message)), c.digest) << c.message.size() << " bytes";
+  for (const auto& c : cases) EXPECT_EQ(kit::hexLower(sha1(c.message)), c.digest) << c.message.size() << " bytes";
 }
 
 }  // namespace
