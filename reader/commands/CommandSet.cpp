@@ -1,5 +1,6 @@
 #include "reader/commands/CommandSet.h"
 
+#include "kit/core/Runtime.h"
 #include "reader/ReaderResult.h"
 #include "reader/audio/CSwiperStateChangedListener.h"
 #include "reader/commands/Gb18030.h"
@@ -20,7 +21,10 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-CommandSet::CommandSet(CommandSink& sink) : sink_(sink) {}
+// The built-in CA public keys come from the application's resources, checked on loading.
+CommandSet::CommandSet(CommandSink& sink) : sink_(sink) {
+  if (kit::Runtime::exists()) caKeys_ = builtInCaPublicKeys(kit::Runtime::current().bundle());
+}
 
 int CommandSet::send(const layout::Record& record) {
   if (!record) return -1;

@@ -1,5 +1,7 @@
 #include "sim/reader/ReaderCrypto.h"
 
+#include <vector>
+
 namespace sim {
 
 namespace {
@@ -97,6 +99,46 @@ std::array<uint8_t, 4> commandMac(std::span<const uint8_t> data, const DesBlock&
   for (size_t i = 0; i < data.size(); ++i) fold[i % 8] ^= data[i];
   DesBlock sealed = desEncrypt(fold, key);
   return {sealed[0], sealed[1], sealed[2], sealed[3]};
+}
+
+namespace {
+uint32_t rotl(uint32_t x, int n) { return x << n | x >> (32 - n); }
+}  // namespace
+
+std::array<uint8_t, 20> sha1(std::span<const uint8_t> data) {
+  uint32_t h[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
+  std::vector<uint8_t> message(data.begin(), data.end());
+  const uint64_t bits = uint64_t(data.size()) * 8;
+  message.push_back(0x80);
+  while (message.size() % 64 != 56) message.push_back(0);
+  for (int i = 7; i >= 0; --i) message.push_back(uint8_t(bits >> (8 * i)));
+  for (size_t block = 0; block < message.size(); block += 64) {
+    uint32_t w[80];
+    for (int i = 0; i < 16; ++i) {
+      const uint8_t* p = &message[block + size_t(4 * i)];
+      w[i] = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    }
+    for (int i = 16; i < 80; ++i) w[i] = rotl(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
+    uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
+    for (int i = 0; i < 80; ++i) {
+      uint32_t f, k;
+      if (i < 20) {
+        f = (b & c) | (~b & d), k = 0x5A827999;
+      } else if (i < 40) {
+        f = b ^ c ^ d, k = 0x6ED9EBA1;
+      } else if (i < 60) {
+        f = (b & c) | (b & d) | (c & d), k = 0x8F1BBCDC;
+      } else {
+        f = b ^ c ^ d, k = 0xCA62C1D6;
+      }
+      const uint32_t t = rotl(a, 5) + f + e + k + w[i];
+      e = d, d = c, c = rotl(b, 30), b = a, a = t;
+    }
+    h[0] += a, h[1] += b, h[2] += c, h[3] += d, h[4] += e;
+  }
+  std::array<uint8_t, 20> out{};
+  for (int i = 0; i < 20; ++i) out[size_t(i)] = uint8_t(h[i / 4] >> (24 - 8 * (i % 4)));
+  return out;
 }
 
 }  // namespace sim

@@ -454,12 +454,60 @@ std::vector<ReaderReply> ReaderKind::issuerAnswer(const CommandRecord& command) 
   return {{.data = data}};
 }
 
+namespace {
+
+// The RID, index, modulus, exponent and check value of a CA public key page (31, then
+// its data objects); nothing when the page is not a whole key.
+struct SimCaKey {
+  ByteList rid, index, modulus, exponent, checkValue;
+};
+
+std::optional<SimCaKey> caKeyOf(const ByteList& page) {
+  if (page.empty() || page[0] != 0x31) return std::nullopt;
+  SimCaKey key;
+  Cursor in{page, 1};
+  while (in.ok && in.at < page.size()) {
+    const uint8_t high = in.u8();
+    const uint16_t tag = uint16_t(high << 8 | in.u8());
+    size_t length = in.u8();
+    if (length == 0x81) length = in.u8();
+    ByteList value = in.take(length);
+    if (tag == 0x9F06) key.rid = value;
+    if (tag == 0x9F22) key.index = value;
+    if (tag == 0xDF02) key.modulus = value;
+    if (tag == 0xDF04) key.exponent = value;
+    if (tag == 0xDF03) key.checkValue = value;
+  }
+  if (!in.ok || key.rid.size() != 5 || key.index.size() != 1 || key.modulus.empty() || key.exponent.empty() ||
+      key.checkValue.size() != 20)
+    return std::nullopt;
+  return key;
+}
+
+}  // namespace
+
+// A parameter page (09 22): its type, its number, its data. A page carrying a CA public
+// key is taken only when its check value is the SHA-1 of the RID, index, modulus and
+// exponent; the reader then answers the number of key pages of the load it holds (the
+// page number plus one), 02 ending a built-in key load. Other pages are answered 00.
 std::vector<ReaderReply> ReaderKind::parameterAnswer(const CommandRecord& command) {
   if (!readsChips()) return {{.status = 0xF2}};
   if (command.data.size() < 2) return {{.status = 0xF0}};
-  parameterPages_.push_back(
-      {command.data[0], command.data[1], ByteList(command.data.begin() + 2, command.data.end())});
-  return {{.data = {0x00}}};
+  ByteList data(command.data.begin() + 2, command.data.end());
+  ByteList answer{0x00};
+  if (command.data[0] == 0) {
+    if (auto key = caKeyOf(data)) {
+      ByteList covered = key->rid;
+      covered.insert(covered.end(), key->index.begin(), key->index.end());
+      covered.insert(covered.end(), key->modulus.begin(), key->modulus.end());
+      covered.insert(covered.end(), key->exponent.begin(), key->exponent.end());
+      const auto digest = sha1(covered);
+      if (!std::equal(digest.begin(), digest.end(), key->checkValue.begin())) return {{.status = 0xF0}};
+      answer = {uint8_t(command.data[1] + 1)};
+    }
+  }
+  parameterPages_.push_back({command.data[0], command.data[1], std::move(data)});
+  return {{.data = answer}};
 }
 
 // A print packet (0B 01): its number and the packet count in one byte, the copies,

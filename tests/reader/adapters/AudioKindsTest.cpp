@@ -3,6 +3,7 @@
 // a stripe read, a chip read with its EMV data, the PIN typed on the reader's keypad,
 // the issuer's answer written back, and a printed slip.
 #include "ReaderStack.h"
+#include "../ShippedKeys.h"
 #include "kit/core/NotificationCenter.h"
 #include "reader/HexText.h"
 #include "sim/payment/CardRecords.h"
@@ -167,6 +168,29 @@ TEST_P(AudioKind, ReadsACardNumber) {
   phone.runFor();
   ASSERT_EQ(phone.screen->events, Events{"card"});
   EXPECT_EQ(phone.screen->card, (CardData{phone.model->card().pan, "", "", ""}));
+}
+
+// The reader holds no CA keys: the default key update loads the built-in ones, index 03
+// as page 0 and index 02 as page 1, and ends with the reader's answer 02; the chip read
+// then goes on as usual.
+TEST_P(ChipReaderKind, DefaultKeyUpdateLoadsIndex03ThenIndex02AndTheReadGoesOn) {
+  vcom& session = phone.context.audio().getInstance();
+  session.commands().setCaPublicKeys(testing::shippedCaPublicKeys());
+  ASSERT_TRUE(phone.model->parameterPages().empty());
+  session.StopRec();
+  ASSERT_EQ(session.commands().publickeyRepair(), 0);
+  session.StartRec();
+  for (int step = 0; step < 600 && session.commands().state().icUpdate; ++step) phone.advance(100ms);
+  EXPECT_FALSE(session.commands().state().icUpdate);
+  EXPECT_EQ(session.commands().state().caKeyPage, 0);
+  std::vector<std::tuple<int, int, std::string>> pages;
+  for (const auto& p : phone.model->parameterPages()) pages.emplace_back(p.type, p.page, testing::caKeyIndexOf(hexLower(p.data)));
+  EXPECT_EQ(pages, (std::vector<std::tuple<int, int, std::string>>{{0, 0, "03"}, {0, 1, "02"}}));
+  EXPECT_TRUE(phone.screen->events.empty());
+
+  pay();
+  ASSERT_EQ(phone.screen->events, Events{"card"});
+  EXPECT_EQ(phone.screen->card.cardType, "11");
 }
 
 TEST_P(ChipReaderKind, ChipCardRefusingTheIssuersAnswerIsReportedAsAFailure) {

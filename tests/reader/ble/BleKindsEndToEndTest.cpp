@@ -2,11 +2,14 @@
 // reader kind: identification, card reads, the PIN of keypad readers, the issuer's data
 // back to a chip card, and slips on printer kinds.
 #include "BleFixture.h"
+#include "../ShippedKeys.h"
 
 #include "kit/core/Defaults.h"
 #include "reader/adapters/CZidizBlueToothSwiper.h"
 #include "sim/payment/CardRecords.h"
 #include "sim/reader/ReaderKinds.h"
+
+#include <tuple>
 
 namespace reader::testing {
 namespace {
@@ -140,6 +143,25 @@ TEST_P(BleChipKindsTest, ReadsAChipCardWithItsEmvDataAndTakesTheIssuersAnswer) {
   swiper->secondIssuance("910a0102030405060708303072", "0005");
   runtime.advance(5s);
   EXPECT_EQ(events->take(), std::vector<std::string>{"onError -20 操作失败"});
+}
+
+// The reader holds no CA keys: the default key update loads the built-in ones, index 03
+// as page 0 and index 02 as page 1, ending on the reader's answer 02; the chip read then
+// goes on as usual.
+TEST_P(BleChipKindsTest, DefaultKeyUpdateLoadsIndex03ThenIndex02AndTheReadGoesOn) {
+  auto session = context.getInstance();
+  session->setCaPublicKeys(shippedCaPublicKeys());
+  ASSERT_TRUE(kind->parameterPages().empty());
+  ASSERT_EQ(session->publickeyRepair(), 0);
+  runtime.advance(5s);
+  std::vector<std::tuple<int, int, std::string>> pages;
+  for (const auto& p : kind->parameterPages()) pages.emplace_back(p.type, p.page, caKeyIndexOf(hexLower(p.data)));
+  EXPECT_EQ(pages, (std::vector<std::tuple<int, int, std::string>>{{0, 0, "03"}, {0, 1, "02"}}));
+  EXPECT_TRUE(events->take().empty());
+
+  auto data = pay(sim::chipTestCard(), "");
+  EXPECT_EQ(data.cardType, "11");
+  EXPECT_FALSE(data.icData.empty());
 }
 
 TEST_P(BleKindsTest, PrintsASlipOnPrinterKinds) {

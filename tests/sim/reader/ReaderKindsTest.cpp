@@ -132,6 +132,43 @@ TEST_P(BleKind, ReadsACardForAPayment) {
 
 INSTANTIATE_TEST_SUITE_P(, BleKind, ::testing::Values(3, 4, 8, 9, 12));
 
+using BleChipKind = BleKind;
+
+// A CA public key page (09 22, type 0): RID A000000333, index 05, an 8-byte modulus
+// holding zero bytes, exponent 03, and the check value given.
+Bytes caKeyPage(uint8_t page, const Bytes& checkValue) {
+  Bytes d{0x00, page, 0x31, 0x9F, 0x06, 0x05, 0xA0, 0x00, 0x00, 0x03, 0x33, 0x9F, 0x22, 0x01, 0x05,
+          0xDF, 0x05, 0x04, 0x20, 0x30, 0x12, 0x31, 0xDF, 0x06, 0x01, 0x01, 0xDF, 0x07, 0x01, 0x01,
+          0xDF, 0x02, 0x08, 0xC1, 0x00, 0x7F, 0x00, 0x20, 0x35, 0x00, 0x9B, 0xDF, 0x04, 0x01, 0x03, 0xDF, 0x03, 0x14};
+  d.insert(d.end(), checkValue.begin(), checkValue.end());
+  return command(0x09, 0x22, d);
+}
+
+// SHA-1 of A000000333, 05, C1007F002035009B, 03.
+const Bytes kCheckValue{0xBB, 0x78, 0x0C, 0xA3, 0x95, 0x7C, 0x69, 0x0D, 0x49, 0xEC,
+                        0xD6, 0x73, 0xAC, 0x35, 0xA8, 0x93, 0x88, 0x1A, 0xF8, 0x17};
+
+TEST_P(BleChipKind, TakesACaKeyPageOnlyWhenItsCheckValueHolds) {
+  Bytes wrong = kCheckValue;
+  wrong[19] ^= 0x01;
+  Bytes refused = ask(caKeyPage(0, wrong));
+  ASSERT_GE(refused.size(), 7u);
+  EXPECT_EQ(refused[6], 0xF0);
+  EXPECT_TRUE(model->parameterPages().empty());
+
+  // Taken: the answer counts the key pages of the load, 02 after the second.
+  for (uint8_t page : {0, 1}) {
+    Bytes taken = ask(caKeyPage(page, kCheckValue));
+    ASSERT_GE(taken.size(), 10u);
+    EXPECT_EQ(taken[6], 0x00);
+    EXPECT_EQ(taken[9], page + 1);
+  }
+  EXPECT_EQ(model->parameterPages().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(, BleChipKind, ::testing::Values(8, 9, 12));
+
+
 TEST(ReaderKinds, EveryKindHasItsLinkAndCapabilities) {
   // kind, Bluetooth, keypad, chip, printer
   const struct {
