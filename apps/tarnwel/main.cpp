@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
   if (script.empty()) {
     std::cout << "Tarnwel in the terminal. help lists the commands; quit (or Ctrl-D) leaves.\n";
     auto outcome = tarnwel::runTerminalApp(options, std::cin, std::cout);
+    if (!outcome.ok && !outcome.reason.empty()) std::cerr << "tarnwel: " << outcome.reason << "\n";
     return outcome.ok ? 0 : 1;
   }
   std::ifstream file(script);

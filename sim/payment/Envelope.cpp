@@ -4,7 +4,9 @@
 #include <libxml/tree.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
 #include <memory>
 
 namespace sim::payment {
@@ -94,9 +96,11 @@ ReadResult readRequest(std::string_view text) {
     return result;
   }
   ReceivedRequest& request = result.request;
+  std::vector<std::string> order;
   for (xmlAttr* attr = root->properties; attr; attr = attr->next) {
     xmlChar* value = xmlNodeListGetString(doc.get(), attr->children, 1);
     request.attributes[chars(attr->name)] = value ? chars(value) : "";
+    order.emplace_back(chars(attr->name));
     xmlFree(value);
   }
   const std::string application = request.attribute("application");
@@ -107,6 +111,19 @@ ReadResult readRequest(std::string_view text) {
     return result;
   }
   request.code = application.substr(0, application.size() - suffix.size());
+  if (!std::equal(order.begin(), order.end(), std::begin(kRequestRootAttributes),
+                  std::end(kRequestRootAttributes))) {
+    result.problem = "root attributes are not the request attributes in their order";
+    return result;
+  }
+  if (request.attribute("version") != kServedClientVersion) {
+    result.problem = "root version is not " + std::string(kServedClientVersion);
+    return result;
+  }
+  if (request.attribute("appUser") != kServedAppUser) {
+    result.problem = "root appUser is not the served application";
+    return result;
+  }
 
   xmlNode* last = nullptr;
   for (xmlNode* child = root->children; child; child = child->next) {

@@ -16,6 +16,16 @@ namespace sim::payment {
 // The root element of requests and replies.
 inline constexpr const char* kEnvelopeRoot = "VxPay";
 
+// The client version and application tag the service serves; a request root carrying
+// others is refused.
+inline constexpr const char* kServedClientVersion = "2.9.9";
+inline constexpr const char* kServedAppUser = "dorvatelkimu";
+
+// The request root's attributes, exactly these and in this order.
+inline constexpr const char* kRequestRootAttributes[] = {
+    "application", "version", "osType", "clientType", "appUser", "userIP",
+    "mobileSerialNum", "phone", "token", "customerId", "longitude", "latitude"};
+
 // One request as it arrived: the root's attributes and the body's fields (without sign).
 struct ReceivedRequest {
   std::string code;  // the root's application attribute without its ".Req" ending
@@ -36,7 +46,9 @@ struct ReadResult {
 };
 
 // Reads the request XML. Refuses text that is not well-formed XML, a root other than
-// VxPay, a root without an application attribute ending in ".Req", a body whose last
+// VxPay, a root without an application attribute ending in ".Req", a root whose
+// attributes are not the twelve request attributes in their order, a version or appUser
+// other than the served ones, a body whose last
 // child is not sign or that holds a field twice, a body application that differs from
 // the root's code, and a body that carries token, phone or customerId (those travel
 // only as root attributes).

@@ -33,7 +33,34 @@ PaymentSettings PaymentSettings::fromConfig(const kit::Config& config) {
   s.loginKey = config.string("payment.loginKey", s.loginKey.string());
   s.cardKey = config.string("payment.cardKey", s.cardKey.string());
   s.signKey = config.string("payment.signKey", s.signKey);
+  s.release = config.boolean("payment.release", s.release);
   return s;
+}
+
+namespace {
+// Two names of one file, or of one file that is not there yet.
+bool samePath(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code ec;
+  return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec);
+}
+}  // namespace
+
+std::string PaymentSettings::releaseProblem() const {
+  if (!release) return {};
+  const PaymentSettings test = defaults();
+  std::string missing;
+  auto need = [&missing](bool isTest, const char* key) {
+    if (!isTest) return;
+    missing += missing.empty() ? "" : ", ";
+    missing += key;
+  };
+  need(caBundle.empty() || samePath(caBundle, test.caBundle), "payment.ca");
+  need(loginKey.empty() || samePath(loginKey, test.loginKey), "payment.loginKey");
+  need(cardKey.empty() || samePath(cardKey, test.cardKey), "payment.cardKey");
+  need(signKey.empty() || signKey == test.signKey, "payment.signKey");
+  if (missing.empty()) return {};
+  return "payment.release is set, but these still hold the test value: " + missing +
+         "; a release needs the production ones";
 }
 
 std::string PaymentSettings::endpoint() const {

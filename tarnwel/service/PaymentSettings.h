@@ -6,8 +6,10 @@
 //   payment.loginKey  PEM public key of the login-password blocks
 //   payment.cardKey   PEM public key of the card-PIN blocks
 //   payment.signKey   the 32-character signing key   (default: the simulator's)
+//   payment.release   true: a release, which talks only with production values (default false)
 // The defaults point at the simulator on loopback and the test keys that the set-up
-// script generates. Nothing here is ever written to the log.
+// script generates. A release refuses to start while any of the CA, the two public keys
+// or the signing key is still the test one. Nothing here is ever written to the log.
 #include <filesystem>
 #include <string>
 
@@ -24,12 +26,19 @@ struct PaymentSettings {
   std::filesystem::path loginKey;
   std::filesystem::path cardKey;
   std::string signKey = "tarnwelsimsignkey000000000000000";
+  // A release build (kTWLIsRelease): the test CA, test keys and the simulator's sign key
+  // are refused.
+  bool release = false;
 
   // The defaults above with the test keys of this build.
   static PaymentSettings defaults();
   static PaymentSettings fromConfig(const kit::Config& config);
   // The folder of the generated test keys and certificates.
   static std::filesystem::path testKeyFolder();
+
+  // Why these settings cannot start the application: in a release, the message naming
+  // each production value still left at its test one; empty when they can.
+  std::string releaseProblem() const;
 
   // "https://<host>:<port>/unifiedAction.do"
   std::string endpoint() const;

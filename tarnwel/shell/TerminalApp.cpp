@@ -77,6 +77,10 @@ kit::ConsoleOutcome runTerminalApp(const TerminalAppOptions& options, std::istre
   // zone, as the payment service's does (record cursors and the dates on screen agree).
   appOptions.timeZone = kit::TimeZone::china();
   appOptions.payment = options.payment ? *options.payment : PaymentSettings::fromConfig(runtime.config());
+  // A release with a test key, the test CA or the simulator's sign key does not start.
+  if (std::string problem = appOptions.payment->releaseProblem(); !problem.empty()) {
+    return kit::ConsoleOutcome{.ok = false, .line = 0, .reason = "cannot start: " + problem};
+  }
   auto transport = std::make_shared<CountingTransport>(
       std::make_shared<HttpPaymentTransport>(appOptions.payment->endpoint(), appOptions.payment->caBundle));
   appOptions.transport = transport;

@@ -47,7 +47,8 @@ struct TerminalAppOptions {
 bool applyScriptStartLine(const std::string& firstLine, TerminalAppOptions& options, std::string& error);
 
 // Runs the application until the console ends: quit, the end of the input, or the
-// first command of a script that cannot be carried out.
+// first command of a script that cannot be carried out. Settings that cannot start it
+// (a release with a test key) end it at once, not ok, with the reason.
 kit::ConsoleOutcome runTerminalApp(const TerminalAppOptions& options, std::istream& in, std::ostream& out);
 
 }  // namespace tarnwel

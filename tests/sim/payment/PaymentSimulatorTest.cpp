@@ -144,6 +144,30 @@ TEST_F(PaymentSimulatorTest, MalformedRequestsGetAnErrorReply) {
   EXPECT_EQ(client->postXml(login)["respCode"], "0000");
 }
 
+TEST_F(PaymentSimulatorTest, EnvelopeRootOtherThanTheClientsIsRefusedThoughSigned) {
+  const std::string login = testenv::unsignedEnvelope(loginRequest(kDemo, "123456"), kKey);
+  auto changed = [&](const std::string& from, const std::string& to) {
+    std::string xml = login;
+    xml.replace(xml.find(from), from.size(), to);
+    return xml;
+  };
+  const std::pair<const char*, std::string> envelopes[] = {
+      {"attributes reordered", changed("version=\"2.9.9\" osType=\"iOS9.3\"", "osType=\"iOS9.3\" version=\"2.9.9\"")},
+      {"an extra attribute", changed(" latitude=\"0\">", " latitude=\"0\" extra=\"1\">")},
+      {"a missing attribute", changed(" latitude=\"0\">", ">")},
+      {"another appUser", changed("appUser=\"dorvatelkimu\"", "appUser=\"otherapp\"")},
+      {"another version", changed("version=\"2.9.9\"", "version=\"3.0.0\"")},
+  };
+  for (const auto& [what, xml] : envelopes) {
+    ASSERT_NE(xml, login) << what;
+    Reply reply = client->postXml(testenv::signEnvelopeText(xml, kKey));
+    EXPECT_EQ(reply["respCode"], "9997") << what;
+    EXPECT_EQ(reply["respDesc"], "请求报文格式错误") << what;
+    EXPECT_EQ(reply["application"], "UserLogin.Rsp") << what;
+  }
+  EXPECT_EQ(client->postXml(testenv::signEnvelopeText(login, kKey))["respCode"], "0000");
+}
+
 TEST_F(PaymentSimulatorTest, UnknownRequestCodeIsRefused) {
   Reply reply = send(asUser(loginDemo(), "UserLoginExit"));
   EXPECT_EQ(reply["application"], "UserLoginExit.Rsp");

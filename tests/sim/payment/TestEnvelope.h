@@ -143,12 +143,16 @@ inline std::string unsignedEnvelope(const Request& r, const std::string& key) {
   return xml;
 }
 
-inline std::string signedEnvelope(const Request& r, const std::string& key) {
-  std::string xml = unsignedEnvelope(r, key);
+// Signs a serialised envelope whose sign element holds the key.
+inline std::string signEnvelopeText(std::string xml, const std::string& key) {
   std::string digest = md5Upper(urlEncode(xml));
   std::string keyed = "<sign>" + key + "</sign>";
   xml.replace(xml.rfind(keyed), keyed.size(), "<sign>" + digest + "</sign>");
   return xml;
+}
+
+inline std::string signedEnvelope(const Request& r, const std::string& key) {
+  return signEnvelopeText(unsignedEnvelope(r, key), key);
 }
 
 // Form encoding of a body value.
