@@ -74,8 +74,9 @@ TEST(WeakRef, CopiesAndMovesAreObjectsOfTheirOwn) {
       WeakRef<Target> toMade(&*made);
       EXPECT_EQ(toSource.get(), &*source);
       EXPECT_EQ(toMade.get(), &*made);
-      if (c.making == Making::CopyAssigned || c.making == Making::MoveAssigned)
+      if (c.making == Making::CopyAssigned || c.making == Making::MoveAssigned) {
         EXPECT_TRUE(toMadeBefore.refersTo(&*made));
+      }
 
       (sourceEndsFirst ? source : made).reset();
       EXPECT_EQ(toSource.get() != nullptr, !sourceEndsFirst);
