@@ -2,15 +2,13 @@
 // The front end the three audio modems share. The transmit side turns a command's
 // payload text into its frame and the frame into the modem's signal; each transmitter
 // derives from it with its frame kind, its largest frame and its signal's shape. The
-// receive side takes one recorded buffer at a time and lays it behind the last 80
-// samples of the buffer before, where the receiver's detector reads it.
+// receive side takes one recorded buffer at a time for the receiver to process once.
 #include "reader/link/CommandFrame.h"
 #include "reader/link/ModemSupport.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string_view>
 
@@ -46,13 +44,10 @@ private:
   BitSignalWriter signal_;
 };
 
-// The receive side's input: the buffer taken last and the window the detector reads,
-// the previous buffer's last kHistory samples followed by the new buffer.
+// The receive side's input: the recorded buffer taken last, processed once.
 template <std::size_t InputCapacity>
 class SampleWindow final {
 public:
-  static constexpr std::size_t kCapacity = kHistory + InputCapacity;
-
   // Takes one recorded buffer: 1, or 0 when it holds more than InputCapacity samples
   // (then it is ignored and the next advance has nothing new).
   int take(std::span<const std::int16_t> samples) {
@@ -63,30 +58,20 @@ public:
     return 1;
   }
 
-  // Once for every buffer taken: moves the window on by the previous buffer and lays
-  // the new one behind its history. Returns how far the window moved (the previous
-  // buffer's length); nothing when no buffer has been taken since the last call.
-  std::optional<std::size_t> advance() {
-    if (!ready_) return std::nullopt;
+  // Once for every buffer taken: true when there is a new buffer to process.
+  bool advance() {
+    bool ready = ready_;
     ready_ = false;
-    std::size_t previous = previousCount_;
-    previousCount_ = inputCount_;
-    shiftHistory(window_, previous);
-    std::copy_n(input_.begin(), inputCount_, window_.begin() + kHistory);
-    return previous;
+    return ready;
   }
 
-  std::span<const std::int16_t> samples() const { return window_; }
-  std::int16_t operator[](std::size_t i) const { return window_[i]; }
-  // One past the new buffer's last sample in the window.
-  int end() const { return kHistory + static_cast<int>(inputCount_); }
+  // The new buffer.
+  std::span<const std::int16_t> samples() const { return std::span<const std::int16_t>(input_.data(), inputCount_); }
 
 private:
   std::array<std::int16_t, InputCapacity> input_{};
   std::size_t inputCount_ = 0;
-  std::size_t previousCount_ = 0;
   bool ready_ = false;
-  std::array<std::int16_t, kCapacity> window_{};
 };
 
 }  // namespace reader::modem

@@ -47,15 +47,4 @@ void BitSignalWriter::playbufferadd(std::int16_t sample) {
   if (count_ < buffer_.size()) buffer_[count_++] = sample;
 }
 
-std::int8_t measureHalfPeriod(std::span<const std::int16_t> x, int n, double& lastCrossing) {
-  int now = x[static_cast<std::size_t>(n)];
-  int before = x[static_cast<std::size_t>(n - 1)];
-  if (now == 0 && before == 0) return 0;
-  if (std::abs(now - before) < std::abs(now + before)) return 0;
-  double position = n + std::abs(before) / std::abs(before - now);
-  auto length = static_cast<std::int8_t>(static_cast<int>(position - lastCrossing + 0.5));
-  lastCrossing = position;
-  return length;
-}
-
 }  // namespace reader::modem

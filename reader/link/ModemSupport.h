@@ -1,11 +1,9 @@
 #pragma once
-// Pieces the three audio modems share: bounded buffers, the bit-signal generator of
-// the transmitters, the receivers' sample history, zero-crossing measurement and
-// byte assembly. Internal to the link.
+// Pieces the three audio modems share: bounded buffers and the bit-signal generator of
+// the transmitters. Internal to the link.
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <span>
 
 namespace reader::modem {
@@ -99,61 +97,5 @@ private:
   std::array<std::int16_t, kPlayBufferSize> buffer_{};
   std::size_t count_ = 0;
 };
-
-// The receivers keep the last 80 samples (and values derived from them) of the
-// previous buffer in front of the new one: index 80 is the first new sample.
-inline constexpr int kHistory = 80;
-
-// Moves the 80 entries that ended the previous buffer of `previousCount` samples to
-// the front.
-template <class T, std::size_t N>
-void shiftHistory(std::array<T, N>& values, std::size_t previousCount) {
-  static_assert(N >= kHistory);
-  for (std::size_t i = 0; i < kHistory && previousCount + i < N; ++i) values[i] = values[previousCount + i];
-}
-
-// The sum of |x| over the k samples up to and including x[n], divided by k in integer
-// arithmetic.
-inline int meanMagnitude(std::span<const std::int16_t> x, int n, int k) {
-  int sum = 0;
-  for (int i = n - k + 1; i <= n; ++i) sum += std::abs(static_cast<int>(x[static_cast<std::size_t>(i)]));
-  return sum / k;
-}
-
-// Zero-crossing measurement of the square-wave receivers at sample n. With a sign
-// change between x[n-1] and x[n] the crossing lies at n + |x[n-1]| / |x[n-1] - x[n]|
-// (integer division); the result is the distance from the last crossing, rounded, as
-// a signed 8-bit value, and the crossing becomes the last one. Without a sign change
-// the result is 0. Two samples of exactly 0 are no crossing (the position would
-// divide by zero).
-std::int8_t measureHalfPeriod(std::span<const std::int16_t> x, int n, double& lastCrossing);
-
-// Appends `run` samples' worth of bits of one value: (int)(run / samplesPerBit + 0.5).
-template <std::size_t Capacity>
-void emitRun(BoundedList<std::uint8_t, Capacity>& bits, int run, double samplesPerBit, std::uint8_t value) {
-  int count = static_cast<int>(run / samplesPerBit + 0.5);
-  for (int i = 0; i < count; ++i) {
-    if (!bits.push(value)) return;
-  }
-}
-
-// Byte assembly: 1 bits are skipped; a 0 is a start bit, the next eight bits are a
-// byte from the least significant bit, the bit after them (the stop bit) is passed
-// over whatever it is. A byte cut off by the end of the bits is dropped.
-template <std::size_t Capacity>
-void getrecdata(std::span<const std::uint8_t> bits, BoundedList<std::uint8_t, Capacity>& bytes) {
-  std::size_t i = 0;
-  while (i < bits.size()) {
-    if (bits[i] != 0) {
-      ++i;
-      continue;
-    }
-    if (bits.size() - i < 9) return;
-    std::uint8_t byte = 0;
-    for (int b = 0; b < 8; ++b) byte = static_cast<std::uint8_t>(byte | (bits[i + 1 + static_cast<std::size_t>(b)] << b));
-    if (!bytes.push(byte)) return;
-    i += 10;
-  }
-}
 
 }  // namespace reader::modem

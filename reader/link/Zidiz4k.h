@@ -1,14 +1,15 @@
 #pragma once
 // The 4000 bit/s square-wave modem of the reader link, used both ways at 32000 Hz:
 // 4000 Hz for a 1 bit, 8000 Hz for a 0 bit. The transmitter is the 1000 bit/s one
-// scaled up and sends plain (unpadded, MAC-less) frames. The receiver starts a burst
-// only on a loud signal that keeps crossing zero, classifies each half-period as it
-// arrives, throws away what came before a preamble, and queues one result record per
-// burst, so several replies in one buffer are all kept.
+// scaled up and sends plain (unpadded, MAC-less) frames. The receiver is the shared
+// tone receiver (bursts found against the noise floor it measures, bits decided by one
+// correlator per tone, what came before a preamble thrown away); it queues one result
+// record per burst, so several replies in one buffer are all kept.
 //
 // Receiving, for every recorded buffer: inputsample, getsamples, then GetFskData once;
 // a result of 2 leaves the bytes of the burst in f2f_res().
 #include "reader/link/ModemFrontEnd.h"
+#include "reader/link/ToneReceiver.h"
 
 #include <array>
 #include <cstdint>
@@ -28,19 +29,10 @@ public:
 
   static constexpr int DSampleFrequency = 32000;
   static constexpr int DataFrequency = 4000;
-  static constexpr int kScale = DSampleFrequency / (DataFrequency / 1000 * 8000);
-  // Half-period lengths in samples: below CriticalPoint a 0 bit, above it a 1 bit;
-  // HighFPoint of an ambiguous one goes to the 1 run; End_CriticalPoint ends a signal.
-  static constexpr int CriticalPoint = 3 * kScale;
-  static constexpr int HighFPoint = DSampleFrequency / 8000 / 2;
-  static constexpr int End_CriticalPoint = 50 * kScale;
-  static constexpr double ThredShouldint = 500.0;
   static constexpr std::size_t kInputCapacity = 8192;
   static constexpr std::size_t kQueueCapacity = 1024;
   static constexpr std::size_t kResultCapacity = 500;
 
-  enum Status { IDLE = 0, START = 1, SINGLE = 2, DELAY1 = 3 };
-  enum BurstMarker { SINGLENONE = 0, SINGLESTART = 1, SINGLEEND = 2 };
   enum Decoding { WAIT = 0, DECODING = 1, DECODEOK = 2, DECODEERR = 3 };
 
   // The transmitter sends plain frames (GetCmdData, MakeCmd, GetPlayData).
@@ -55,8 +47,8 @@ public:
   // ends in it.
   void getsamples();
   // Takes the oldest queued record: returns its state, DECODEOK (the burst's bytes are
-  // in f2f_res()) or DECODEERR. With nothing queued returns -1 and resets the
-  // threshold.
+  // in f2f_res()) or DECODEERR. With nothing queued returns -1; a burst being received
+  // goes on undisturbed.
   int GetFskData();
   std::span<const std::uint8_t> f2f_res() const { return std::span<const std::uint8_t>(f2f_res_.data(), f2f_res_len_); }
   int f2f_res_len() const { return static_cast<int>(f2f_res_len_); }
@@ -65,32 +57,13 @@ public:
   static bool CheckMAC(std::span<const std::uint8_t> bytes) { return !CheckReplyFrame(bytes).empty(); }
 
 private:
-  std::int8_t decode(int n);
-  void toIdle();
-  void endSignal();
-  void decodebyte(std::size_t k);
-  void emitZeros(int run);
-  void emitOnes(int run);
-  void getrecdata();
   void endBurst();
-  void resetBurst();
   void queueRecord(int state, std::span<const std::uint8_t> bytes);
 
   modem::SampleWindow<kInputCapacity> input_;
-
-  double ThredShould_ = ThredShouldint;
-  int STATUS_ = IDLE;
-  int flag_ = SINGLENONE;
+  modem::ToneReceiver receiver_{
+      {.sampleRate = DSampleFrequency, .bitRate = DataFrequency, .mark = Frequency1, .space = Frequency0}};
   int DecodeFlag_ = WAIT;
-  int startPoint_ = 0;
-  double ZeroPositon_ = 0;
-  int delaycount_ = 0;  // loud samples seen while idle
-  int pzc_ = 0;         // of them, in a row without a sign change
-  int count0_ = 0;      // the open runs, in samples
-  int count1_ = 0;
-  modem::BoundedList<std::int8_t, 4 * 16000> Decodebit_;
-  modem::BoundedList<std::uint8_t, 16000> bits_;
-  modem::BoundedList<std::uint8_t, 1024> Decodebuffer_;
 
   // Records of 2 bytes L + 1 (big-endian), 1 byte state, L bytes.
   std::array<std::uint8_t, kQueueCapacity> DecodeList_{};

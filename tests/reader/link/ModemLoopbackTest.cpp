@@ -6,6 +6,7 @@
 
 #include "reader/link/CommandFrame.h"
 #include "reader/link/CommandMac.h"
+#include "reader/link/FskDecode.h"
 #include "reader/link/FskEncode.h"
 #include "reader/link/Hex.h"
 #include "reader/link/Modem1000.h"
@@ -60,9 +61,7 @@ std::size_t longest(Link link, Direction direction) {
     }
   }
   switch (link) {
-  // The FSK receiver keeps 5000 bits of a burst; behind the command's own preamble
-  // (some 370 bits of it remain once the slicer is calibrated) that is a 462-byte frame.
-  case Link::Fsk: return 458;
+  case Link::Fsk: return fskdecode::kMaxReply - 4;
   case Link::Square1000: return Modem1000::kResultCapacity - 4;
   case Link::Square4000: return zidiz_4k::kResultCapacity - 4;
   }
