@@ -314,6 +314,8 @@ std::string PaymentService::updatePsam(const ReceivedRequest& request, const Use
 
 std::string PaymentService::uploadSignature(const ReceivedRequest& request, const UserRecord& user, Effects& effects) {
   const std::string orderId = request.field("orderId");
+  // The signature under the real-name agreement rather than a cardholder's.
+  if (orderId == "IDSIGN") return identitySignature(request, user, effects);
   std::optional<OrderRecord> order = orderId.empty() ? std::nullopt : store_->order(orderId);
   if (!order || order->customerId != user.customerId) return refuse(request, kOrderUnknown, "orderId " + orderId, effects);
   if (order->status != "0") return refuse(request, kOrderPaid, "order " + orderId + " is paid", effects);

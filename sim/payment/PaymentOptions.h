@@ -23,6 +23,9 @@ struct PaymentSimulatorOptions {
   // For demonstrations and scripted runs: every SMS code issued is this one; empty: a
   // fresh random code each time.
   std::string fixedSmsCode;
+  // How long the review of a complete set of identity photos takes on the service's
+  // clock before it is approved or refused.
+  std::chrono::milliseconds reviewDelay{5000};
   // The service's clock; the system clock when empty. Tests pass their own.
   std::function<std::chrono::system_clock::time_point()> clock;
 };

@@ -173,6 +173,10 @@ std::string PaymentService::answer(const ReceivedRequest& request, Effects& effe
       {"GetPublicKey", &PaymentService::publicKeys},
       {"UpdatePsamid", &PaymentService::updatePsam},
       {"UserSignatureUpload", &PaymentService::uploadSignature},
+      {"UserUpdateInfo", &PaymentService::updateIdentity},
+      {"UserIdentityPicUpload2", &PaymentService::identityPicture},
+      {"UserIdentityPicUpload3", &PaymentService::identityPicture},
+      {"GetAdvancedVipList", &PaymentService::advancedVipList},
       {"GetSignSalesSlipInfo", &PaymentService::salesSlip},
       {"GetMerchantType", &PaymentService::merchantTypes},
       {"GetMerchantInfo", &PaymentService::merchantInfo},
@@ -209,6 +213,7 @@ std::optional<UserRecord> PaymentService::sessionUser(const ReceivedRequest& req
     return std::nullopt;
   }
   it->second.expiry = moment + options_.tokenLifetime;
+  finishDueReview(*user);
   return user;
 }
 
@@ -240,6 +245,7 @@ std::string PaymentService::login(const ReceivedRequest& request, Effects& effec
   if (!user || !store_->passwordMatches(userName, *given)) {
     return refuse(request, kWrongLogin, user ? "wrong password" : "no such user", effects);
   }
+  finishDueReview(*user);
   std::optional<std::string> token = randomText(16, false);
   if (!token) return refuse(request, kSystemError, "no random bytes", effects);
   sessions_[*token] = Session{user->customerId, now() + options_.tokenLifetime};

@@ -135,6 +135,15 @@ private:
   std::optional<OrderRecord> orderToPay(const ReceivedRequest& request, const UserRecord& user, Effects& effects,
                                         std::string& refusal);
   std::string signatureAddress(const std::string& orderId) const;
+  // Real-name authentication (AuthCodes.cpp).
+  std::string identitySignature(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string updateIdentity(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string identityPicture(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  // Decides a review whose time has come: approved, or refused for an identity number
+  // ending in 0000. The record and the store change together.
+  void finishDueReview(UserRecord& user);
+  std::string advancedVipList(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  int64_t epochMs() const;
 
   void deliver(Effects& effects);
 

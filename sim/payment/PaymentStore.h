@@ -98,6 +98,16 @@ struct Settlement {
 };
 enum class SettleResult { Settled, AlreadyPaid, NoFunds, Failed };
 
+// The identity data of a real-name authentication form as the user record keeps it.
+struct IdentityData {
+  std::string userType;      // "00" individual, "01" merchant
+  std::string realName;      // the individual's name, or the merchant's name
+  std::string customerName;  // the individual's or the legal person's name
+  std::string certPid;
+  std::string customerAddr;     // merchants only
+  std::string businessLicence;  // merchants only
+};
+
 // One page of records, newest first.
 struct RecordPage {
   std::vector<PaymentRecord> rows;
@@ -187,6 +197,22 @@ public:
                                              const std::string& reason, const std::string& status,
                                              const std::string& at);
 
+  // --- Authentication (AuthStore.cpp).
+  // The signature under the real-name agreement; a new one replaces it.
+  bool saveIdentitySignature(const std::string& customerId, const std::string& png, const std::string& at);
+  std::optional<bool> hasIdentitySignature(const std::string& customerId);
+  // Writes the form's data, sets the status "1" and forgets earlier photos and review.
+  bool saveIdentity(const std::string& customerId, const IdentityData& identity);
+  // Keeps one identity photo (JPEG bytes) of a slot "01" to "04"; the slots now on file.
+  std::optional<std::vector<std::string>> saveIdentityPicture(const std::string& customerId, const std::string& slot,
+                                                              const std::string& jpeg, const std::string& at);
+  std::optional<std::string> identityPicture(const std::string& customerId, const std::string& slot);
+  // Sets the status with its check range and remark; a due time (milliseconds since
+  // the epoch) starts a review, none ends it.
+  bool setAuthentication(const std::string& customerId, const std::string& authenFlag, const std::string& checkRange,
+                         const std::string& remark, std::optional<int64_t> reviewDueMs);
+  std::optional<int64_t> identityReviewDue(const std::string& customerId);
+
   // Text of the last SQLite failure, for the log.
   const std::string& lastError() const { return lastError_; }
 
@@ -203,6 +229,8 @@ private:
                                        const std::string& createdAt);
   // The money tables, made in files of every schema version, and the test cards' banks.
   bool createMoneyTables();
+  // The authentication tables and help pages, made in files of every schema version.
+  bool createAuthTables();
 
   sqlite3* db_ = nullptr;
   std::string lastError_;

@@ -50,4 +50,16 @@ inline constexpr ReplyCode kUnknownMerchantType{"2012", "商户类型不存在"}
 inline constexpr ReplyCode kReasonUnknown{"2013", "收款说明不存在"};
 inline constexpr ReplyCode kBadCardData{"2014", "卡片数据错误"};
 
+// Real-name authentication.
+inline constexpr ReplyCode kNoIdentitySignature{"3001", "请先签署实名认证协议"};
+inline constexpr ReplyCode kAuthenticationLocked{"3002", "实名认证审核中或已通过，不能修改"};
+inline constexpr ReplyCode kBadRealName{"3003", "姓名须为2到16个汉字"};
+inline constexpr ReplyCode kBadCertPid{"3004", "身份证号码格式错误"};
+inline constexpr ReplyCode kBadMerchantName{"3005", "商户名称不能为空"};
+inline constexpr ReplyCode kBadLicence{"3006", "营业执照号须为15位"};
+inline constexpr ReplyCode kBadMerchantAddress{"3007", "营业地址须为8到30个字"};
+inline constexpr ReplyCode kBadIdentityPicture{"3008", "证件照片校验失败"};
+inline constexpr ReplyCode kIdentityOutOfTurn{"3009", "请先登记身份信息"};
+inline constexpr ReplyCode kWrongAuthenticationType{"3010", "认证类型与用户类型不符"};
+
 }  // namespace sim::payment

@@ -5,7 +5,7 @@
 // the delegate gets the picture and the screen pops. The close icon leaves this screen
 // and the card-payment screen beneath it without telling the delegate.
 #include "kit/gfx/Image.h"
-#include "tarnwel/payment/TWLBaseSignatureViewController.h"
+#include "tarnwel/screen/TWLBaseSignatureViewController.h"
 
 #include <cstdint>
 #include <memory>

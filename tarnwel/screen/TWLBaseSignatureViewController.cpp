@@ -1,4 +1,4 @@
-#include "tarnwel/payment/TWLBaseSignatureViewController.h"
+#include "tarnwel/screen/TWLBaseSignatureViewController.h"
 
 #include "kit/core/Dates.h"
 #include "kit/core/Runtime.h"
