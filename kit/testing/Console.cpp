@@ -1,5 +1,7 @@
 #include "kit/testing/Console.h"
 
+#include "kit/testing/ConsoleLine.h"
+
 #include "kit/core/Runtime.h"
 #include "kit/device/DeviceServices.h"
 #include "kit/gfx/ImageCodec.h"
@@ -49,12 +51,7 @@ constexpr const char* kHelp =
 
 std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
-std::string trim(std::string_view s) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return std::string(s);
-}
+std::string trim(std::string_view s) { return trimConsoleLine(s); }
 
 std::string lower(std::string s) {
   for (char& c : s)
@@ -175,40 +172,10 @@ ConsoleOutcome Console::run(std::istream& in) {
 }
 
 ActionResult Console::execute(std::string_view line) {
-  std::string text = trim(line);
-  if (text.empty() || text[0] == '#') return ActionResult::done();
-
-  // Words split at spaces; "..." (or “...”) keeps spaces, with \" and \\ inside.
-  std::vector<Token> words;
-  size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == ' ' || text[i] == '\t') {
-      ++i;
-      continue;
-    }
-    Token t;
-    if (text[i] == '"' || text.compare(i, 3, "\xE2\x80\x9C") == 0) {
-      bool curly = text[i] != '"';
-      std::string close = curly ? "\xE2\x80\x9D" : "\"";
-      i += curly ? 3 : 1;
-      t.quoted = true;
-      bool closed = false;
-      while (i < text.size()) {
-        if (text.compare(i, close.size(), close) == 0) {
-          i += close.size();
-          closed = true;
-          break;
-        }
-        if (!curly && text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == '"' || text[i + 1] == '\\')) ++i;
-        t.text += text[i++];
-      }
-      if (!closed) return ActionResult::failed("a quote is not closed");
-    } else {
-      while (i < text.size() && text[i] != ' ' && text[i] != '\t') t.text += text[i++];
-    }
-    words.push_back(std::move(t));
-  }
-  return dispatch(words);
+  ConsoleLine split = splitConsoleLine(line);
+  if (!split.ok()) return ActionResult::failed(split.error);
+  if (split.words.empty()) return ActionResult::done();
+  return dispatch(split.words);
 }
 
 ActionResult Console::dispatch(const std::vector<Token>& words) {

@@ -20,6 +20,7 @@
 // comes, what fell due meanwhile runs first. Should that have changed the numbered
 // controls, the new screen is shown and an interactive command is not carried out.
 #include "kit/core/Time.h"
+#include "kit/testing/ConsoleLine.h"
 #include "kit/testing/Driver.h"
 
 #include <chrono>
@@ -94,10 +95,7 @@ public:
   static std::string help(const ConsoleOptions& options);
 
 private:
-  struct Token {
-    std::string text;
-    bool quoted = false;
-  };
+  using Token = ConsoleWord;
   struct Resolved {
     const Actionable* entry = nullptr;
     std::string error;
