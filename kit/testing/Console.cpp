@@ -155,7 +155,7 @@ ConsoleOutcome Console::run(std::istream& in) {
     }
     ++number;
     std::string command = trim(line);
-    if (options_.script && !command.empty() && command[0] != '#') out_ << "> " << command << "\n";
+    if (options_.script && !command.empty() && command[0] != '#') out_ << "> " << echoed(command) << "\n";
     ActionResult r = execute(command);
     if (!r) {
       if (options_.script) {
@@ -169,6 +169,42 @@ ConsoleOutcome Console::run(std::istream& in) {
   }
   out_ << std::flush;
   return {true, number, {}};
+}
+
+std::string Console::echoed(std::string_view line) const {
+  static constexpr const char* kMask = "******";
+  ConsoleLine split = splitConsoleLine(line);
+  if (!split.ok() || split.words.empty()) return trim(line);
+  const auto& words = split.words;
+  auto shown = [](const Token& word) {
+    if (!word.quoted) return word.text;
+    std::string quoted = "\"";
+    for (char c : word.text) quoted += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
+    return quoted + "\"";
+  };
+  const std::string command = lower(words[0].text);
+  if (command == "type" && words.size() >= 3 && isSecureTarget(words[1]))
+    return words[0].text + " " + shown(words[1]) + " " + kMask;
+  if (command == "keys" && words.size() >= 2) {
+    auto field = std::dynamic_pointer_cast<TextField>(keyboardField(driver_));
+    if (field && field->isSecureTextEntry()) return words[0].text + " " + kMask;
+  }
+  for (const auto& extra : options_.commands) {
+    if (lower(extra.name) != command || !extra.masked) continue;
+    std::vector<std::string> arguments;
+    for (size_t i = 1; i < words.size(); ++i) arguments.push_back(words[i].text);
+    std::string out = words[0].text;
+    for (const auto& argument : extra.masked(std::move(arguments))) out += " " + argument;
+    return out;
+  }
+  return trim(line);
+}
+
+bool Console::isSecureTarget(const Token& target) const {
+  const Resolved resolved = resolve(target);
+  if (!resolved.entry) return false;
+  auto field = std::dynamic_pointer_cast<TextField>(resolved.entry->view.lock());
+  return field && field->isSecureTextEntry();
 }
 
 ActionResult Console::execute(std::string_view line) {

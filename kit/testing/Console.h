@@ -42,11 +42,15 @@ struct ConsoleCommand {
   std::string usage;        // "reader KIND" as the help list shows it
   std::string description;  // one line
   std::function<ActionResult(const std::vector<std::string>& arguments)> run;
+  // The arguments as a script's transcript may show them (a PIN or a card number
+  // masked); empty: as typed.
+  std::function<std::vector<std::string>(std::vector<std::string> arguments)> masked{};
 };
 
 struct ConsoleOptions {
   // Script mode: each command is echoed, and the first one that cannot be carried out
-  // (a failed expect among them) ends the run.
+  // (a failed expect among them) ends the run. What is typed into a secure field or on
+  // a keyboard up for one (a password, the PIN pad) is echoed masked.
   bool script = false;
   // Names the input in the reason a script stopped ("examples/login.tw:4: ...").
   std::string source = "input";
@@ -90,6 +94,8 @@ public:
   const std::vector<Actionable>& controls() const { return controls_; }
   int screensShown() const { return screens_; }
 
+  // The line as a script's transcript shows it: text for a secure field masked.
+  std::string echoed(std::string_view line) const;
   // The console's commands; with the options, the host's as well.
   static std::string help();
   static std::string help(const ConsoleOptions& options);
@@ -104,6 +110,7 @@ private:
   ActionResult dispatch(const std::vector<Token>& words);
   ActionResult changed(ActionResult result);
   Resolved resolve(const Token& target) const;
+  bool isSecureTarget(const Token& target) const;
   bool catchUp();
   std::optional<ActionResult> screenMoved();
   bool clockBusy() const;
