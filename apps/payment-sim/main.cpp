@@ -1,6 +1,7 @@
 // The payment-service simulator in the foreground: serves HTTPS on 127.0.0.1 until
 // Ctrl-C. Issued SMS codes and refusals are printed on the console.
 //   payment-sim [--port N] [--db FILE] [--keys DIR] [--sign-key KEY] [--token-lifetime SECONDS] [--sms-code CODE]
+//             [--drop-reply-after REQUESTCODE]
 #include "sim/payment/PaymentSimulator.h"
 
 #include <pthread.h>
@@ -16,9 +17,11 @@ namespace {
 
 void usage() {
   std::cerr << "usage: payment-sim [--port N] [--db FILE] [--keys DIR] [--sign-key KEY] "
-               "[--token-lifetime SECONDS] [--sms-code CODE]\n"
+               "[--token-lifetime SECONDS] [--sms-code CODE] [--drop-reply-after REQUESTCODE]\n"
                "  defaults: --port 7023 --db build/paysim.sqlite --keys build/testkeys\n"
-               "  --port 0 takes a free port; the line \"serving https://127.0.0.1:PORT/...\" tells which\n";
+               "  --port 0 takes a free port; the line \"serving https://127.0.0.1:PORT/...\" tells which\n"
+               "  --drop-reply-after KalvoCardPay: a fault for tests, the replies of that request are lost\n"
+               "    once the service has carried it out\n";
 }
 
 bool parseNumber(const std::string& text, long min, long max, long& value) {
@@ -61,6 +64,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--sms-code" && value.size() == 6 &&
                value.find_first_not_of("0123456789") == std::string::npos) {
       options.fixedSmsCode = value;
+    } else if (arg == "--drop-reply-after" && !value.empty()) {
+      options.dropReplyAfter = value;
     } else {
       std::cerr << "payment-sim: bad option " << arg << " " << value << "\n";
       usage();

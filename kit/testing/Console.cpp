@@ -1,5 +1,7 @@
 #include "kit/testing/Console.h"
 
+#include "kit/testing/ConsoleLine.h"
+
 #include "kit/core/Runtime.h"
 #include "kit/device/DeviceServices.h"
 #include "kit/gfx/ImageCodec.h"
@@ -49,12 +51,7 @@ constexpr const char* kHelp =
 
 std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
-std::string trim(std::string_view s) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return std::string(s);
-}
+std::string trim(std::string_view s) { return trimConsoleLine(s); }
 
 std::string lower(std::string s) {
   for (char& c : s)
@@ -158,7 +155,7 @@ ConsoleOutcome Console::run(std::istream& in) {
     }
     ++number;
     std::string command = trim(line);
-    if (options_.script && !command.empty() && command[0] != '#') out_ << "> " << command << "\n";
+    if (options_.script && !command.empty() && command[0] != '#') out_ << "> " << echoed(command) << "\n";
     ActionResult r = execute(command);
     if (!r) {
       if (options_.script) {
@@ -174,41 +171,47 @@ ConsoleOutcome Console::run(std::istream& in) {
   return {true, number, {}};
 }
 
-ActionResult Console::execute(std::string_view line) {
-  std::string text = trim(line);
-  if (text.empty() || text[0] == '#') return ActionResult::done();
-
-  // Words split at spaces; "..." (or “...”) keeps spaces, with \" and \\ inside.
-  std::vector<Token> words;
-  size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == ' ' || text[i] == '\t') {
-      ++i;
-      continue;
-    }
-    Token t;
-    if (text[i] == '"' || text.compare(i, 3, "\xE2\x80\x9C") == 0) {
-      bool curly = text[i] != '"';
-      std::string close = curly ? "\xE2\x80\x9D" : "\"";
-      i += curly ? 3 : 1;
-      t.quoted = true;
-      bool closed = false;
-      while (i < text.size()) {
-        if (text.compare(i, close.size(), close) == 0) {
-          i += close.size();
-          closed = true;
-          break;
-        }
-        if (!curly && text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == '"' || text[i + 1] == '\\')) ++i;
-        t.text += text[i++];
-      }
-      if (!closed) return ActionResult::failed("a quote is not closed");
-    } else {
-      while (i < text.size() && text[i] != ' ' && text[i] != '\t') t.text += text[i++];
-    }
-    words.push_back(std::move(t));
+std::string Console::echoed(std::string_view line) const {
+  static constexpr const char* kMask = "******";
+  ConsoleLine split = splitConsoleLine(line);
+  if (!split.ok() || split.words.empty()) return trim(line);
+  const auto& words = split.words;
+  auto shown = [](const Token& word) {
+    if (!word.quoted) return word.text;
+    std::string quoted = "\"";
+    for (char c : word.text) quoted += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
+    return quoted + "\"";
+  };
+  const std::string command = lower(words[0].text);
+  if (command == "type" && words.size() >= 3 && isSecureTarget(words[1]))
+    return words[0].text + " " + shown(words[1]) + " " + kMask;
+  if (command == "keys" && words.size() >= 2) {
+    auto field = std::dynamic_pointer_cast<TextField>(keyboardField(driver_));
+    if (field && field->isSecureTextEntry()) return words[0].text + " " + kMask;
   }
-  return dispatch(words);
+  for (const auto& extra : options_.commands) {
+    if (lower(extra.name) != command || !extra.masked) continue;
+    std::vector<std::string> arguments;
+    for (size_t i = 1; i < words.size(); ++i) arguments.push_back(words[i].text);
+    std::string out = words[0].text;
+    for (const auto& argument : extra.masked(std::move(arguments))) out += " " + argument;
+    return out;
+  }
+  return trim(line);
+}
+
+bool Console::isSecureTarget(const Token& target) const {
+  const Resolved resolved = resolve(target);
+  if (!resolved.entry) return false;
+  auto field = std::dynamic_pointer_cast<TextField>(resolved.entry->view.lock());
+  return field && field->isSecureTextEntry();
+}
+
+ActionResult Console::execute(std::string_view line) {
+  ConsoleLine split = splitConsoleLine(line);
+  if (!split.ok()) return ActionResult::failed(split.error);
+  if (split.words.empty()) return ActionResult::done();
+  return dispatch(split.words);
 }
 
 ActionResult Console::dispatch(const std::vector<Token>& words) {

@@ -20,6 +20,7 @@
 // comes, what fell due meanwhile runs first. Should that have changed the numbered
 // controls, the new screen is shown and an interactive command is not carried out.
 #include "kit/core/Time.h"
+#include "kit/testing/ConsoleLine.h"
 #include "kit/testing/Driver.h"
 
 #include <chrono>
@@ -41,11 +42,15 @@ struct ConsoleCommand {
   std::string usage;        // "reader KIND" as the help list shows it
   std::string description;  // one line
   std::function<ActionResult(const std::vector<std::string>& arguments)> run;
+  // The arguments as a script's transcript may show them (a PIN or a card number
+  // masked); empty: as typed.
+  std::function<std::vector<std::string>(std::vector<std::string> arguments)> masked{};
 };
 
 struct ConsoleOptions {
   // Script mode: each command is echoed, and the first one that cannot be carried out
-  // (a failed expect among them) ends the run.
+  // (a failed expect among them) ends the run. What is typed into a secure field or on
+  // a keyboard up for one (a password, the PIN pad) is echoed masked.
   bool script = false;
   // Names the input in the reason a script stopped ("examples/login.tw:4: ...").
   std::string source = "input";
@@ -89,15 +94,14 @@ public:
   const std::vector<Actionable>& controls() const { return controls_; }
   int screensShown() const { return screens_; }
 
+  // The line as a script's transcript shows it: text for a secure field masked.
+  std::string echoed(std::string_view line) const;
   // The console's commands; with the options, the host's as well.
   static std::string help();
   static std::string help(const ConsoleOptions& options);
 
 private:
-  struct Token {
-    std::string text;
-    bool quoted = false;
-  };
+  using Token = ConsoleWord;
   struct Resolved {
     const Actionable* entry = nullptr;
     std::string error;
@@ -106,6 +110,7 @@ private:
   ActionResult dispatch(const std::vector<Token>& words);
   ActionResult changed(ActionResult result);
   Resolved resolve(const Token& target) const;
+  bool isSecureTarget(const Token& target) const;
   bool catchUp();
   std::optional<ActionResult> screenMoved();
   bool clockBusy() const;

@@ -190,7 +190,7 @@ std::string PaymentService::cardPay(const ReceivedRequest& request, const UserRe
   payment.order = *order;
   payment.kind = collection ? kRecordIncome : kRecordService;
   payment.payType = "01";
-  payment.account = card->pan;
+  payment.account = maskedCardNo(card->pan);  // the store keeps no card number in clear
   payment.cardExpiry = card->expiry;
   payment.bankName = card->bankName;
   payment.amountFen = order->realAmtFen;

@@ -3,7 +3,11 @@
 // parameters, and collection reasons.
 #include "sim/TestCards.h"
 #include "sim/payment/PaymentStore.h"
+#include "sim/payment/MoneyRules.h"
 #include "sim/payment/SqlStatement.h"
+
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 
 namespace sim::payment {
 namespace {
@@ -89,13 +93,34 @@ PaymentRecord readRecord(const Statement& row) {
 
 }  // namespace
 
+std::string PaymentStore::cardDigest(const std::string& pan) const {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (!HMAC(EVP_sha256(), cardDigestKey_.data(), static_cast<int>(cardDigestKey_.size()),
+            reinterpret_cast<const unsigned char*>(pan.data()), pan.size(), md, &length))
+    return {};
+  static const char* hex = "0123456789abcdef";
+  std::string out = "hmac:";
+  for (unsigned int i = 0; i < length; ++i) {
+    out += hex[md[i] >> 4];
+    out += hex[md[i] & 0x0F];
+  }
+  return out;
+}
+
 bool PaymentStore::createMoneyTables() {
   if (!exec("BEGIN IMMEDIATE")) return false;
   bool ok = exec(kMoneySchema);
   for (const TestCard& card : testCards()) {
     if (!ok) break;
+    // Files of earlier versions keep the card number in clear: it becomes its digest,
+    // the balance stays.
+    Statement clear(db_, "UPDATE bank_accounts SET pan = ? WHERE pan = ?");
+    ok = clear.bind(1, cardDigest(card.pan)).bind(2, card.pan).step() == SQLITE_DONE;
     Statement bank(db_, "INSERT OR IGNORE INTO bank_accounts(pan, balance_fen) VALUES (?, ?)");
-    ok = bank.bind(1, card.pan).bind(2, card.bankBalanceFen).step() == SQLITE_DONE;
+    ok = ok && bank.bind(1, cardDigest(card.pan)).bind(2, card.bankBalanceFen).step() == SQLITE_DONE;
+    Statement paid(db_, "UPDATE payments SET account = ? WHERE account = ?");
+    ok = ok && paid.bind(1, maskedCardNo(card.pan)).bind(2, card.pan).step() == SQLITE_DONE;
   }
   if (ok) ok = exec("COMMIT");
   if (!ok) {
@@ -108,7 +133,7 @@ bool PaymentStore::createMoneyTables() {
 
 std::optional<int64_t> PaymentStore::cardBalance(const std::string& pan) {
   Statement query(db_, "SELECT balance_fen FROM bank_accounts WHERE pan = ?");
-  int rc = query.bind(1, pan).step();
+  int rc = query.bind(1, cardDigest(pan)).step();
   if (rc == SQLITE_ROW) return query.integer(0);
   if (rc != SQLITE_DONE) lastError_ = sqlite3_errmsg(db_);
   return std::nullopt;
@@ -135,7 +160,7 @@ SettleResult PaymentStore::settle(const Settlement& settlement) {
   }
   if (result == SettleResult::Settled && !settlement.cardPan.empty()) {
     Statement debit(db_, "UPDATE bank_accounts SET balance_fen = balance_fen - ?1 WHERE pan = ?2 AND balance_fen >= ?1");
-    if (debit.bind(1, amount).bind(2, settlement.cardPan).step() != SQLITE_DONE) {
+    if (debit.bind(1, amount).bind(2, cardDigest(settlement.cardPan)).step() != SQLITE_DONE) {
       fail(SettleResult::Failed);
     } else if (sqlite3_changes(db_) != 1) {
       fail(SettleResult::NoFunds);

@@ -9,6 +9,9 @@ namespace sim {
 
 // The shared sign key the client uses unless its configuration names another.
 inline constexpr const char* kDefaultPaymentSignKey = "tarnwelsimsignkey000000000000000";
+// The key of the digest under which the store keeps a card's bank account, unless the
+// configuration names another.
+inline constexpr const char* kDefaultCardDigestKey = "tarnwelsimcardkey000000000000000";
 
 struct PaymentSimulatorOptions {
   // Holds server.pem and server.key (the HTTPS certificate) and login-private.pem and
@@ -18,6 +21,9 @@ struct PaymentSimulatorOptions {
   std::string databasePath = ":memory:";
   // 32 lower-case ASCII letters and digits, shared with the client.
   std::string signKey = kDefaultPaymentSignKey;
+  // The store keeps no card number in clear: a card's bank account is found by the
+  // HMAC-SHA256 of its number under this key, a payment keeps the number masked.
+  std::string cardDigestKey = kDefaultCardDigestKey;
   // A session ends when it has not been used for this long.
   std::chrono::seconds tokenLifetime{30 * 60};
   // For demonstrations and scripted runs: every SMS code issued is this one; empty: a
@@ -26,6 +32,13 @@ struct PaymentSimulatorOptions {
   // How long the review of a complete set of identity photos takes on the service's
   // clock before it is approved or refused.
   std::chrono::milliseconds reviewDelay{5000};
+  // A fault for tests: every reply to this request code that the service carried out
+  // (respCode "0000", the change committed) is lost on the way, as when the connection
+  // breaks just after the commit. Empty: every reply is sent.
+  std::string dropReplyAfter;
+  // A connection that sends nothing for this long is closed; until then it holds one of
+  // the server's workers, of which there are enough for many such connections.
+  std::chrono::seconds readTimeout{5};
   // The service's clock; the system clock when empty. Tests pass their own.
   std::function<std::chrono::system_clock::time_point()> clock;
 };

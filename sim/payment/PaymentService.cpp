@@ -63,7 +63,8 @@ std::unique_ptr<PaymentService> PaymentService::create(const PaymentSimulatorOpt
   if (!settings.clock) settings.clock = [] { return Clock::now(); };
   auto service = std::unique_ptr<PaymentService>(
       new PaymentService(settings, nullptr, std::move(loginKey), std::move(cardKey)));
-  std::unique_ptr<PaymentStore> store = PaymentStore::open(options.databasePath, service->stamp(), error);
+  std::unique_ptr<PaymentStore> store =
+      PaymentStore::open(options.databasePath, service->stamp(), error, options.cardDigestKey);
   if (!store) return nullptr;
   service->store_ = std::move(store);
   return service;
@@ -110,6 +111,13 @@ std::string PaymentService::handleEnvelope(std::string_view xml) {
   }
   deliver(effects);
   return reply;
+}
+
+bool PaymentService::dropsReply(std::string_view reply) const {
+  if (options_.dropReplyAfter.empty()) return false;
+  // writeReply puts application first and respCode second.
+  const std::string committed = "application=\"" + options_.dropReplyAfter + ".Rsp\" respCode=\"0000\"";
+  return reply.find(committed) != std::string_view::npos;
 }
 
 void PaymentService::deliver(Effects& effects) {

@@ -40,6 +40,10 @@ public:
   // Answers one request document.
   std::string handleEnvelope(std::string_view xml);
 
+  // The fault switch dropReplyAfter: true when this reply of handleForm or handleEnvelope
+  // is one that must be lost on the way (the server closes the connection instead).
+  bool dropsReply(std::string_view reply) const;
+
   // Ends every session: the next request with any token gets "0001".
   void expireAllSessions();
   // The last SMS code issued for the number and purpose, while it is valid.

@@ -12,8 +12,13 @@ namespace {
 
 constexpr const char* kHost = "127.0.0.1";
 constexpr const char* kPath = R"(/unifiedAction\.do)";
-// Room for the largest requests: picture uploads travel as hex text.
+// Room for the largest requests: picture uploads travel as hex text. The limit holds for
+// every body, one sent in chunks included.
 constexpr size_t kMaxBody = 16 * 1024 * 1024;
+// Workers enough that idle or slow connections, each holding one until its read times
+// out, do not keep others waiting.
+constexpr size_t kWorkers = 128;
+constexpr size_t kKeepAliveRequests = 100;
 
 }  // namespace
 
@@ -52,13 +57,29 @@ bool PaymentSimulator::start(int port) {
     // The body is read here, not parsed by the server: the server turns form bodies
     // over 8 KB away, and picture uploads are larger (the body limit below applies).
     std::string body;
-    content([&body](const char* data, size_t length) {
+    bool tooLarge = false;
+    content([&body, &tooLarge](const char* data, size_t length) {
+      if (length > kMaxBody - body.size()) {
+        tooLarge = true;
+        return false;
+      }
       body.append(data, length);
       return true;
     });
+    if (tooLarge) {
+      response.status = 413;
+      return;
+    }
     // Every envelope, also a refused one, is answered with status 200 and a reply
     // document, so that the client shows the reply's description.
-    response.set_content(service->handleForm(body), "text/xml; charset=UTF-8");
+    std::string reply = service->handleForm(body);
+    if (service->dropsReply(reply)) {
+      // The fault switch: the connection breaks after the headers, the reply never comes.
+      response.set_content_provider(reply.size(), "text/xml; charset=UTF-8",
+                                    [](size_t, size_t, httplib::DataSink&) { return false; });
+      return;
+    }
+    response.set_content(reply, "text/xml; charset=UTF-8");
   });
   // The activity and banner pictures and the help pages that replies point at.
   server->Get(R"(/pictures/([A-Za-z0-9_-]{1,64})\.png)", [service](const httplib::Request& request,
@@ -89,6 +110,9 @@ bool PaymentSimulator::start(int port) {
     response.set_content(*page, "text/html; charset=UTF-8");
   });
   server->set_payload_max_length(kMaxBody);
+  server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+  server->set_read_timeout(options_.readTimeout);
+  server->set_keep_alive_max_count(kKeepAliveRequests);
   // A short keep-alive lets stop() return soon even while a client keeps its connection.
   server->set_keep_alive_timeout(1);
 

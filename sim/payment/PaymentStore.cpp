@@ -5,9 +5,13 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace sim::payment {
@@ -92,12 +96,55 @@ std::optional<std::string> randomHex(size_t bytes) {
   return hexOf(buffer.data(), bytes);
 }
 
-std::string passwordHash(const std::string& salt, const std::string& password) {
+// Login passwords are kept as PBKDF2-HMAC-SHA256 of the password under the user's salt,
+// slow on purpose, written "pbkdf2-sha256$ITERATIONS$HEX". Files of earlier versions hold
+// one salted SHA-256 (64 hex digits): such a hash still verifies, and is replaced by the
+// slow one at the next successful login.
+constexpr const char* kPasswordScheme = "pbkdf2-sha256$";
+constexpr int kPasswordIterations = 20000;
+
+std::string passwordHash(const std::string& salt, const std::string& password, int iterations = kPasswordIterations) {
+  unsigned char key[32];
+  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                        reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()), iterations,
+                        EVP_sha256(), sizeof key, key) != 1)
+    return {};
+  return kPasswordScheme + std::to_string(iterations) + "$" + hexOf(key, sizeof key);
+}
+
+// The salted SHA-256 of files of earlier versions.
+std::string legacyPasswordHash(const std::string& salt, const std::string& password) {
   std::string input = salt + password;
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (EVP_Digest(input.data(), input.size(), md, &length, EVP_sha256(), nullptr) != 1) return {};
   return hexOf(md, length);
+}
+
+// The stored hash computed again for the given password, in the stored hash's scheme.
+std::string storedSchemeHash(const std::string& stored, const std::string& salt, const std::string& password) {
+  if (!stored.starts_with(kPasswordScheme)) return legacyPasswordHash(salt, password);
+  const std::string rest = stored.substr(std::string(kPasswordScheme).size());
+  const size_t dollar = rest.find('$');
+  const std::string count = rest.substr(0, dollar);
+  if (dollar == std::string::npos || count.empty() || count.size() > 7 ||
+      count.find_first_not_of("0123456789") != std::string::npos)
+    return {};
+  return passwordHash(salt, password, std::atoi(count.c_str()));
+}
+
+// Makes the database file (when it is a file) readable and writable by its owner only,
+// before SQLite first writes to it.
+bool restrictToOwner(const std::string& path, std::string& error) {
+  if (path.empty() || path == ":memory:" || path.starts_with("file:")) return true;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0 || fchmod(fd, 0600) != 0) {
+    error = "cannot make the database " + path + " private";
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  ::close(fd);
+  return true;
 }
 
 UserRecord readUser(const Statement& row) {
@@ -123,7 +170,8 @@ UserRecord readUser(const Statement& row) {
 }  // namespace
 
 std::unique_ptr<PaymentStore> PaymentStore::open(const std::string& path, const std::string& createdAt,
-                                                 std::string& error) {
+                                                 std::string& error, const std::string& cardDigestKey) {
+  if (!restrictToOwner(path, error)) return nullptr;
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                            nullptr);
@@ -134,6 +182,7 @@ std::unique_ptr<PaymentStore> PaymentStore::open(const std::string& path, const 
   }
   sqlite3_busy_timeout(db, 5000);
   std::unique_ptr<PaymentStore> store(new PaymentStore(db));
+  store->cardDigestKey_ = cardDigestKey;
   if (!store->exec("PRAGMA foreign_keys = ON")) {
     error = store->lastError_;
     return nullptr;
@@ -299,10 +348,17 @@ std::optional<UserRecord> PaymentStore::userByCustomerId(const std::string& cust
 bool PaymentStore::passwordMatches(const std::string& mobileNo, const std::string& password) {
   Statement query(db_, "SELECT password_salt, password_hash FROM users WHERE mobile_no = ?");
   if (query.bind(1, mobileNo).step() != SQLITE_ROW) return false;
+  const std::string salt = query.text(0);
   const std::string stored = query.text(1);
-  const std::string given = passwordHash(query.text(0), password);
-  return !given.empty() && given.size() == stored.size() &&
-         CRYPTO_memcmp(given.data(), stored.data(), given.size()) == 0;
+  const std::string given = storedSchemeHash(stored, salt, password);
+  const bool matches = !given.empty() && given.size() == stored.size() &&
+                       CRYPTO_memcmp(given.data(), stored.data(), given.size()) == 0;
+  if (matches && !stored.starts_with(kPasswordScheme)) {
+    // A hash of an earlier version becomes a slow one.
+    Statement upgrade(db_, "UPDATE users SET password_hash = ? WHERE mobile_no = ?");
+    upgrade.bind(1, passwordHash(salt, password)).bind(2, mobileNo).step();
+  }
+  return matches;
 }
 
 std::optional<UserRecord> PaymentStore::createUser(const std::string& mobileNo, const std::string& userName,

@@ -1,11 +1,12 @@
 #pragma once
 // The simulated payment service's records in one SQLite file: users with their login
-// password (salted SHA-256), account balances in fen, bound bank cards and orders;
+// password (PBKDF2 under a salt of its own), account balances in fen, bound bank cards and orders;
 // the application content (client release, help pages, notices, pictures), payment
 // devices, delivery addresses and password changes. A fresh file gets the schema, the
 // demo user and the content; a file of an older schema is upgraded. Not thread-safe by
-// itself: the service serialises every call.
+// itself: the service serialises every call. The file is readable by its owner only.
 #include "sim/payment/AccountRecords.h"
+#include "sim/payment/PaymentOptions.h"
 
 #include <cstdint>
 #include <memory>
@@ -120,8 +121,11 @@ public:
   // Opens or creates the file (":memory:" for a private in-memory store); nothing,
   // with the reason in error, when it cannot or the file holds an unknown schema.
   // createdAt (yyyyMMddHHmmss) stamps the demo records of a fresh file.
+  // Card numbers are kept as their HMAC-SHA256 under cardDigestKey (bank accounts) or
+  // masked (payments); a file that holds them in clear is converted.
   static std::unique_ptr<PaymentStore> open(const std::string& path, const std::string& createdAt,
-                                            std::string& error);
+                                            std::string& error,
+                                            const std::string& cardDigestKey = kDefaultCardDigestKey);
   ~PaymentStore();
   PaymentStore(const PaymentStore&) = delete;
   PaymentStore& operator=(const PaymentStore&) = delete;
@@ -232,8 +236,11 @@ private:
   // The authentication tables and help pages, made in files of every schema version.
   bool createAuthTables();
 
+  // The digest under which the bank account of a card number is kept.
+  std::string cardDigest(const std::string& pan) const;
   sqlite3* db_ = nullptr;
   std::string lastError_;
+  std::string cardDigestKey_;
 };
 
 }  // namespace sim::payment

@@ -34,6 +34,16 @@ std::vector<kit::ConsoleCommand> readerConsoleCommands() {
           return kit::ActionResult::failed(error);
         return kit::ActionResult::done();
       }};
+  // A transcript shows a card number as its first six and last four digits, never the PIN.
+  card.masked = [](std::vector<std::string> arguments) {
+    if (!arguments.empty() && arguments[0] != "stripe" && arguments[0] != "chip") {
+      std::string& number = arguments[0];
+      number = number.size() > 10 ? number.substr(0, 6) + std::string(number.size() - 10, '*') + number.substr(number.size() - 4)
+                                  : std::string(number.size(), '*');
+    }
+    for (size_t i = 1; i < arguments.size(); ++i) arguments[i] = "******";
+    return arguments;
+  };
   return {std::move(reader), std::move(card)};
 }
 

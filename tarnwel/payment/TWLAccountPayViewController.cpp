@@ -7,6 +7,7 @@
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/controls/TWLVerificationCodeCountdown.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/screen/TWLUserPages.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr const char* kPay = "KalvoAcctPay";
 constexpr const char* kCode = "GetMobileMac";
+constexpr const char* kLookup = "GetSignSalesSlipInfo";
 
 std::shared_ptr<kit::View> clearSpacer(kit::Rect frame) {
   auto spacer = kit::View::make(frame);
@@ -113,9 +115,10 @@ void TWLAccountPayViewController::refetchVerificationCode() {
 
 void TWLAccountPayViewController::confirmPay() {
   if (!infomationCompleted_ || !requestOrder_) return;
-  // One payment at a time, and none once the order is paid: a second tap must not pay
-  // the order again.
-  if (paying_ || paid_) return;
+  // One payment at a time, and none once the order is paid, nor while it is not known
+  // whether a payment whose reply was lost went through: a second tap must not pay the
+  // order again.
+  if (paying_ || paid_ || checking_) return;
   const TWLModelOrder& order = *requestOrder_;
   showWaitView();
   // Without a network the request layer shows its alert and no reply comes.
@@ -153,14 +156,44 @@ void TWLAccountPayViewController::twlNetworkResponse(const XRURLResponse& reply,
     }
   } else if (purpose == kPay) {
     if (respOK()) {
-      paymentSucceeded(reply);
+      paymentSucceeded(reply.value("tradeDesc"));
+    } else if (twlReplyLost(reply)) {
+      checkOrder();
     } else {
       showToast("付款失败！" + respDesc());
     }
+  } else if (purpose == kLookup && checking_) {
+    orderLookedUp(reply);
   }
 }
 
-void TWLAccountPayViewController::paymentSucceeded(const XRURLResponse& reply) {
+void TWLAccountPayViewController::checkOrder() {
+  if (!requestOrder_) return;
+  checking_ = true;
+  showWaitView(kTWLPaymentCheckingText);
+  interface().fetchSignatureInfoWith(requestOrder_->orderId(), "0");
+}
+
+void TWLAccountPayViewController::orderLookedUp(const XRURLResponse& reply) {
+  switch (twlOrderPaymentFrom(reply)) {
+    case TWLOrderPayment::Paid:
+      checking_ = false;
+      paymentSucceeded(twlPaidFromRecordsText(requestOrder_->realAmt()));
+      return;
+    case TWLOrderPayment::NotPaid:
+      // Nothing was taken: the user may confirm again.
+      checking_ = false;
+      showToast("付款失败！" + std::string(kTWLPaymentNotMadeText));
+      return;
+    case TWLOrderPayment::Unknown:
+      twlShowPaymentUnknown([weak = weakAs<TWLAccountPayViewController>()] {
+        if (auto self = weak.lock()) self->checkOrder();
+      });
+      return;
+  }
+}
+
+void TWLAccountPayViewController::paymentSucceeded(const std::string& tradeDesc) {
   if (paid_) return;
   paid_ = true;
   auto stack = navigationStack();
@@ -170,7 +203,7 @@ void TWLAccountPayViewController::paymentSucceeded(const XRURLResponse& reply) {
     screens.open(*stack, true, kTWLScreenPayFinish);
     return;
   }
-  screens.open(*stack, true, kTWLScreenPaymentCompletion, reply.value("tradeDesc"), "", paySuccessfulType_);
+  screens.open(*stack, true, kTWLScreenPaymentCompletion, tradeDesc, "", paySuccessfulType_);
 }
 
 }  // namespace tarnwel

@@ -4,7 +4,8 @@
 // 59-second resend countdown); confirm sends "KalvoAcctPay" and, once it succeeded,
 // opens the success screen the caller chose: the farm-shop finish screen for strFlag
 // "BuyVossanGoods", the transaction-success screen otherwise. One payment is sent at a
-// time, and none after the order has been paid.
+// time, and none after the order has been paid. A payment whose reply is lost is looked
+// up in the service's records (TWLPaymentOutcome.h) before anything else is offered.
 #include "tarnwel/models/TWLModelOrder.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 
@@ -58,6 +59,8 @@ public:
   bool isPaying() const { return paying_; }
   // The order has been paid here.
   bool isPaid() const { return paid_; }
+  // A payment's reply was lost and the order's state is not known yet.
+  bool isCheckingOrder() const { return checking_; }
 
   void changeSaveButtonBackground();
   // The code label's tap: ignored while counting; else counts and asks for a code.
@@ -75,7 +78,10 @@ protected:
 
 private:
   void showViews();
-  void paymentSucceeded(const XRURLResponse& reply);
+  void paymentSucceeded(const std::string& tradeDesc);
+  // Looks the order up in the service's records after a lost reply.
+  void checkOrder();
+  void orderLookedUp(const XRURLResponse& reply);
 
   std::optional<TWLModelOrder> requestOrder_;
   std::string strFlag_;
@@ -92,6 +98,7 @@ private:
   bool infomationCompleted_ = false;
   bool paying_ = false;
   bool paid_ = false;
+  bool checking_ = false;
 };
 
 }  // namespace tarnwel

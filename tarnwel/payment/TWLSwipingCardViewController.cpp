@@ -10,6 +10,7 @@
 #include "reader/adapters/CSwiper.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLToast.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/models/TWLReplyRows.h"
 #include "tarnwel/payment/TWLCardPromptViews.h"
 #include "tarnwel/payment/TWLCollectionSignedPurchaseViewController.h"
@@ -257,11 +258,17 @@ void TWLSwipingCardViewController::twlNetworkResponse(const XRURLResponse& reply
   responseData_ = reply.response;
   if (purpose == "GetSignSalesSlipInfo") {
     if (stage_ == Stage::FetchingSlip) slipReplied(reply);
+    if (stage_ == Stage::CheckingOrder) orderLookedUp(reply);
     return;
   }
   const bool expected = ((purpose == "GetPublicKey" || purpose == "UpdatePsamid") && stage_ == Stage::LoadingKeys) ||
                         ((purpose == "KalvoCardPay" || purpose == "BankCardBalance") && stage_ == Stage::Sending);
   if (!expected) return;
+  // The card may have been charged: the service's records tell, not a failure toast.
+  if (purpose == "KalvoCardPay" && twlReplyLost(reply)) {
+    checkOrder();
+    return;
+  }
   if (respCode() != "0000") {
     hideWaitView();
     fail(respDesc());
@@ -306,6 +313,37 @@ void TWLSwipingCardViewController::onICResponse() {
     return;
   }
   paymentSuccessed();
+}
+
+void TWLSwipingCardViewController::checkOrder() {
+  stage_ = Stage::CheckingOrder;
+  showWaitView(kTWLPaymentCheckingText);
+  interface().fetchSignatureInfoWith(requestOrder_->orderId(), "0");
+}
+
+void TWLSwipingCardViewController::orderLookedUp(const XRURLResponse& reply) {
+  hideWaitView();
+  switch (twlOrderPaymentFrom(reply)) {
+    case TWLOrderPayment::Paid:
+      // The issuer's answer for a chip card was lost with the reply: there is nothing
+      // to write back, and the records' slip is the receipt.
+      successfulMessage_ = twlPaidFromRecordsText(requestOrder_->realAmt());
+      if (requestOrder_->needHandsign()) {
+        stage_ = Stage::FetchingSlip;
+        slipReplied(reply);
+      } else {
+        paymentSuccessed();
+      }
+      return;
+    case TWLOrderPayment::NotPaid:
+      fail(kTWLPaymentNotMadeText);
+      return;
+    case TWLOrderPayment::Unknown:
+      twlShowPaymentUnknown([weak = weakAs<TWLSwipingCardViewController>()] {
+        if (auto self = weak.lock(); self && self->stage_ == Stage::CheckingOrder) self->checkOrder();
+      });
+      return;
+  }
 }
 
 void TWLSwipingCardViewController::slipReplied(const XRURLResponse& reply) {

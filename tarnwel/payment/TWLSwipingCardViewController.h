@@ -12,7 +12,9 @@
 // answer back to a chip card, print the slip (printing readers) or show the electronic
 // receipt, and open the success screen. Every failure shows its text as a toast and the
 // screen goes back 1.5 seconds later; after the money has been taken, a slip that cannot
-// be fetched or printed does not stop the way to the success screen.
+// be fetched or printed does not stop the way to the success screen. When the payment's
+// reply is lost, the order is looked up in the service's records (TWLPaymentOutcome.h)
+// and the visit ends as paid or not paid.
 //
 // The reader's events reach the screen on the main thread (TWLMainThreadSwipeDelegate).
 #include "reader/frontend/VexraSwipe.h"
@@ -98,6 +100,7 @@ public:
     EnteringPin,
     Signing,
     Sending,
+    CheckingOrder,  // the payment's reply was lost: the order is looked up in the records
     WritingBack,
     FetchingSlip,
     Printing,
@@ -196,7 +199,13 @@ private:
   // The reader is idle while the request is out or the slip is fetched: its failures
   // (a dropped link, the reader pulled out) cannot undo the payment then, and the
   // request's answer decides how the visit ends.
-  bool readerIdle() const { return stage_ == Stage::Sending || stage_ == Stage::FetchingSlip; }
+  bool readerIdle() const {
+    return stage_ == Stage::Sending || stage_ == Stage::CheckingOrder || stage_ == Stage::FetchingSlip;
+  }
+  // After a lost payment reply: looks the order up and ends as paid, not paid, or (while
+  // the records cannot be reached) with the offer to look again.
+  void checkOrder();
+  void orderLookedUp(const XRURLResponse& reply);
   void readerUnplugged();
 
   // The flow.

@@ -9,20 +9,17 @@
 #include "kit/core/Text.h"
 #include "kit/device/DeviceInfo.h"
 #include "tarnwel/service/PaymentKeys.h"
+#include "tarnwel/service/ReplyDocument.h"
 #include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/service/XmlText.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
-#include <libxml/parser.h>
-#include <libxml/tree.h>
 #include <netinet/in.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 namespace tarnwel {
 
@@ -73,37 +70,6 @@ std::string accountText(const Fields& request) {
 bool isEncodeType(const Fields& request, std::string_view type) {
   const std::string* value = request.find("encodetype");
   return value && *value == type;
-}
-
-// The text of an XML node's content (all text below it), as UTF-8.
-std::string nodeText(xmlNode* node) {
-  xmlChar* content = xmlNodeGetContent(node);
-  std::string text = content ? reinterpret_cast<const char*>(content) : "";
-  xmlFree(content);
-  return text;
-}
-
-// True when the document's prolog (before the root element) holds a document type
-// declaration: replies never carry one, and entity definitions have no place in them.
-bool hasDocumentType(std::string_view text) {
-  size_t i = 0;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
-  for (;;) {
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
-    std::string_view rest = text.substr(i);
-    size_t end;
-    if (rest.substr(0, 4) == "<!--") {
-      end = rest.find("-->");
-      if (end == std::string_view::npos) return false;
-      i += end + 3;
-    } else if (rest.substr(0, 2) == "<?") {
-      end = rest.find("?>");
-      if (end == std::string_view::npos) return false;
-      i += end + 2;
-    } else {
-      return rest.substr(0, 2) == "<!";
-    }
-  }
 }
 
 }  // namespace
@@ -229,33 +195,7 @@ std::optional<std::string> TWLConnectionTool::enCodeCardPassword(std::string_vie
 }
 
 std::optional<Dictionary> TWLConnectionTool::parseResponseStringToDic(std::string_view reply) {
-  static std::once_flag initialised;
-  std::call_once(initialised, [] { xmlInitParser(); });
-
-  if (reply.empty() || reply.size() > static_cast<size_t>(INT_MAX) || hasDocumentType(reply)) return std::nullopt;
-  xmlDoc* doc = xmlReadMemory(reply.data(), static_cast<int>(reply.size()), nullptr, "UTF-8",
-                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-  if (!doc) return std::nullopt;
-  std::optional<Dictionary> result;
-  xmlNode* root = xmlDocGetRootElement(doc);
-  if (root && !doc->intSubset) {
-    Dictionary dictionary;
-    for (xmlAttr* attribute = root->properties; attribute; attribute = attribute->next) {
-      xmlChar* value = xmlNodeListGetString(doc, attribute->children, 1);
-      dictionary[reinterpret_cast<const char*>(attribute->name)] = value ? reinterpret_cast<const char*>(value) : "";
-      xmlFree(value);
-    }
-    auto application = dictionary.find("application");
-    if (application != dictionary.end()) {
-      std::string& code = application->second;
-      for (size_t at = code.find(".Rsp"); at != std::string::npos; at = code.find(".Rsp", at)) code.erase(at, 4);
-      for (xmlNode* child = root->children; child; child = child->next)
-        if (child->type == XML_ELEMENT_NODE) dictionary[reinterpret_cast<const char*>(child->name)] = nodeText(child);
-      result = std::move(dictionary);
-    }
-  }
-  xmlFreeDoc(doc);
-  return result;
+  return readReplyDocument(reply);
 }
 
 std::optional<std::string> TWLConnectionTool::parseResponseString(std::string_view reply) {

@@ -436,6 +436,42 @@ TEST_F(ConsoleTest, TypesOnTheKeyboardIntoAFieldKeptOutOfSight) {
   EXPECT_EQ(pin->text(), "1234");
 }
 
+TEST_F(ConsoleTest, AScriptsTranscriptMasksWhatGoesIntoSecureFields) {
+  form->field->setSecureTextEntry(true);
+  auto pin = TextField::make({20, 90, 0, 0});
+  pin->setSecureTextEntry(true);
+  pin->setAlpha(0);
+  form->view()->addSubview(pin);
+  ConsoleOptions options;
+  options.script = true;
+  options.commands.push_back({"card", "card NUMBER PIN", "a card", [](const std::vector<std::string>&) {
+                                return ActionResult::done();
+                              },
+                              [](std::vector<std::string> arguments) {
+                                for (auto& argument : arguments) argument = "#";
+                                return arguments;
+                              }});
+  // The secure field by number and by name, the keyboard up for the hidden PIN field,
+  // and the host's masked command; text typed into a plain field is echoed as it is.
+  auto outcome = run("type 3 s3cret\ntype \"手机号\" s3cret\ncard 6225880123456789012 654321\n", options);
+  ASSERT_TRUE(outcome.ok) << outcome.reason;
+  EXPECT_EQ(form->field->text(), "s3crets3cret");
+  ASSERT_TRUE(pin->becomeFirstResponder());
+  outcome = run("keys 6543\n", options);
+  ASSERT_TRUE(outcome.ok) << outcome.reason;
+  EXPECT_EQ(pin->text(), "6543");
+  const std::string transcript = out.str();
+  for (const char* secret : {"s3cret", "6543", "6225880123456789012"})
+    EXPECT_EQ(transcript.find(secret), std::string::npos) << secret << " in\n" << transcript;
+  for (const char* echo : {"> type 3 ******\n", "> type \"手机号\" ******\n", "> card # #\n", "> keys ******\n"})
+    EXPECT_NE(transcript.find(echo), std::string::npos) << echo << " not in\n" << transcript;
+
+  form->field->setSecureTextEntry(false);
+  out.str({});
+  ASSERT_TRUE(run("type 3 plain\n", options).ok);
+  EXPECT_NE(out.str().find("> type 3 plain\n"), std::string::npos);
+}
+
 TEST_F(ConsoleTest, AnswersThePermissionQuestions) {
   std::vector<std::string> heard;
   device.microphone().request([&](bool granted) { heard.push_back(granted ? "mic yes" : "mic no"); });

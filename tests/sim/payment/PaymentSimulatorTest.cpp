@@ -174,6 +174,26 @@ TEST_F(PaymentSimulatorTest, UnknownRequestCodeIsRefused) {
   EXPECT_EQ(reply["respCode"], "9996");
 }
 
+class DroppedReplyTest : public testenv::SimulatorFixture {
+protected:
+  DroppedReplyTest() { dropReplyAfter = "GetMobileMac"; }
+};
+
+// The fault switch: the chosen request is carried out and the connection then breaks
+// before its reply; a refusal of it, and every other request, is answered as ever.
+TEST_F(DroppedReplyTest, TheChosenRequestIsCarriedOutAndItsReplyLost) {
+  const std::string mobile = "13912345678";
+  Request r{.code = "GetMobileMac", .phone = mobile, .token = "0002", .mobileNo = mobile};
+  r.field("appType", "UserRegister");
+  Reply lost = send(r);
+  EXPECT_TRUE(lost.count("error")) << lost["respCode"];
+  EXPECT_TRUE(simulator->smsCode(mobile, "UserRegister").has_value());
+
+  r.field("appType", "NoSuchPurpose");
+  EXPECT_FALSE(send(r)["respCode"].empty());
+  EXPECT_EQ(loginDemo()["respCode"], "0000");
+}
+
 TEST_F(PaymentSimulatorTest, RegistrationWithTheIssuedSmsCode) {
   const std::string mobile = "13912345678";
   auto codeRequest = [&] {

@@ -28,6 +28,8 @@ protected:
     options.keyFolder = testenv::keyFolder();
     options.databasePath = database;
     options.tokenLifetime = std::chrono::minutes(10);
+    options.dropReplyAfter = dropReplyAfter;
+    options.readTimeout = readTimeout;
     options.clock = [this] { return std::chrono::system_clock::time_point(std::chrono::seconds(clockSeconds.load())); };
     simulator = std::make_unique<sim::PaymentSimulator>(options);
     simulator->onSmsSent = [this](const std::string& mobileNo, const std::string& appType, const std::string& code) {
@@ -64,6 +66,9 @@ protected:
     return reply;
   }
 
+  // The simulator's fault switch and read time-out, set before SetUp.
+  std::string dropReplyAfter;
+  std::chrono::seconds readTimeout{5};
   std::atomic<int64_t> clockSeconds{1768442400};  // 2026-01-15 10:00:00 in China
   std::unique_ptr<sim::PaymentSimulator> simulator;
   std::unique_ptr<testenv::Client> client;

@@ -170,6 +170,47 @@ TEST_F(AccountPayScreenTest, RefusedPaymentKeepsTheTextsAndOnlyOnePaymentIsSentP
   EXPECT_EQ(done->successfulMessage(), "");  // no tradeDesc in the reply
 }
 
+TEST_F(AccountPayScreenTest, ALostReplyIsLookedUpBeforeThePaymentIsOfferedAgain) {
+  fillIn("123456", "246810");
+  // The reply is lost; the records say the order has no payment: the user may pay again.
+  a.service().answer("KalvoAcctPay", Answer::failure());
+  a.service().answer("GetSignSalesSlipInfo", Answer::code("2011", "订单尚未支付"));
+  ASSERT_TRUE(confirm());
+  a.flush();
+  auto lookups = a.service().requestsFor("GetSignSalesSlipInfo");
+  ASSERT_EQ(lookups.size(), 1u);
+  EXPECT_EQ(lookups[0].field("orderId"), "20260101000000000007");
+  EXPECT_EQ(a.driver().toastText(), "付款失败！支付未成功，订单未扣款");
+  EXPECT_FALSE(screen->isCheckingOrder());
+
+  // Lost again, and the records cannot be reached either: the result is not known, and
+  // the only thing offered is to look again; the confirm button pays nothing meanwhile.
+  a.service().answer("KalvoAcctPay", Answer::failure());
+  a.service().answer("GetSignSalesSlipInfo", Answer::failure());
+  ASSERT_TRUE(confirm());
+  a.flush();
+  auto alert = a.driver().alert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->title(), "支付结果未知");
+  EXPECT_TRUE(screen->isCheckingOrder());
+  screen->confirmPay();
+  a.flush();
+  EXPECT_EQ(a.service().requestsFor("KalvoAcctPay").size(), 2u);
+
+  // Now the records answer: the order was paid, once.
+  a.service().answer("GetSignSalesSlipInfo", Answer::ok({{"data", R"({"resultBean":[{"orderId":"20260101000000000007"}]})"}}));
+  ASSERT_TRUE(a.driver().pressAlertButton("重新查询"));
+  EXPECT_EQ(a.driver().waitView()->text(), "支付结果未知，正在查询订单状态...");
+  a.flush();
+  EXPECT_TRUE(screen->isPaid());
+  a.advance(1);
+  auto done = a.top<TWLServicePaymentCompletionViewController>();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->successfulMessage(), "支付成功，金额10.50元");
+  EXPECT_EQ(a.service().requestsFor("KalvoAcctPay").size(), 2u);
+  EXPECT_EQ(a.service().requestsFor("GetSignSalesSlipInfo").size(), 3u);
+}
+
 TEST_F(AccountPayScreenTest, FarmShopOrdersEndOnThePaymentFinishedScreen) {
   screen->setStrFlag("BuyVossanGoods");
   screen->setPaySuccessfulType(1);

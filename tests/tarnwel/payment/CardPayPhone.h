@@ -59,8 +59,11 @@ public:
                             : "<VxPay application=\"" + code + ".Rsp\" respCode=\"9999\" respDesc=\"" +
                                   refusal->second + "\"/>";
     if (auto edit = replyEdits.find(code); edit != replyEdits.end()) edit->second(reply);
-    auto deliver = [completion = std::move(completion), reply = std::move(reply)]() mutable {
-      completion(TransportReply::success(std::move(reply)));
+    // The simulator's fault switch: the service committed, the reply is lost.
+    const bool lost = service_->dropsReply(reply);
+    auto deliver = [completion = std::move(completion), reply = std::move(reply), lost]() mutable {
+      completion(lost ? TransportReply::failure("the connection closed before the reply")
+                      : TransportReply::success(std::move(reply)));
     };
     if (hold)
       held_.push_back(std::move(deliver));
@@ -135,6 +138,9 @@ struct PhoneOptions {
   std::function<std::shared_ptr<kit::Screen>()> home;
   // Runs before the launch (a home screen's first-run flags).
   std::function<void(ScreenApp&)> beforeLaunch;
+  // The simulator's fault switch: the replies of this request code are lost once the
+  // service has carried it out.
+  std::string dropReplyAfter;
 };
 
 class CardPayPhone {
@@ -151,6 +157,7 @@ public:
       app.screens().add<PlainHome>(kTWLScreenHome);
     sim::PaymentSimulatorOptions simulator;
     simulator.keyFolder = testKeys();
+    simulator.dropReplyAfter = options.dropReplyAfter;
     // The service keeps the application's clock, so the dates in the envelopes agree.
     simulator.clock = [] { return std::chrono::system_clock::time_point(kit::Runtime::current().now().time_since_epoch()); };
     std::string error;

@@ -45,6 +45,7 @@ protected:
   void SetUp() override {
     sim::PaymentSimulatorOptions options;
     options.keyFolder = testing::testKeys();
+    options.dropReplyAfter = dropReplyAfter;
     // The service keeps the application's clock, so the dates in the envelopes agree.
     options.clock = [this] {
       kit::Runtime* r = runtime.load();
@@ -117,6 +118,8 @@ protected:
     return simulator->smsCode(kDemo, "KalvoCash").value_or("");
   }
 
+  // The simulator's fault switch, set before SetUp.
+  std::string dropReplyAfter;
   std::atomic<kit::Runtime*> runtime{nullptr};
   std::unique_ptr<sim::PaymentSimulator> simulator;
   std::unique_ptr<PaymentApp> a;
@@ -166,6 +169,33 @@ TEST_F(PaymentEndToEndTest, BalancePaymentWithTheSmsCodeDebitsOnce) {
   EXPECT_EQ(balance(), before - made.realAmt());
   EXPECT_EQ(logLines("KalvoAcctPay 0000"), 1);
   EXPECT_EQ(logLines("KalvoAcctPay"), 2);  // the refusal and the payment
+}
+
+class LostReplyEndToEndTest : public PaymentEndToEndTest {
+protected:
+  LostReplyEndToEndTest() { dropReplyAfter = "KalvoAcctPay"; }
+};
+
+// The service debits the balance and the connection breaks before its reply: the
+// screen looks the order up, shows it paid, and the balance is debited once.
+TEST_F(LostReplyEndToEndTest, ALostBalancePaymentReplyEndsShownAsPaidAndDebitedOnce) {
+  const TWLModelOrder made = order("1050", "02");
+  const int64_t before = balance();
+  auto screen = std::make_shared<TWLAccountPayViewController>();
+  screen->setRequestOrder(made);
+  a->push(screen);
+  ASSERT_TRUE(a->driver().type(*screen->userPasswordTextField(), sim::payment::kDemoPassword));
+  ASSERT_TRUE(a->driver().type(*screen->mobileMacTextField(), requestCode(*screen)));
+  ASSERT_TRUE(a->driver().tapText("确认支付"));
+  ASSERT_TRUE(waitFor([&] { return screen->isPaid(); }));
+  screen->confirmPay();  // paid: nothing more is sent
+  a->advance(1);
+  auto done = a->top<TWLServicePaymentCompletionViewController>();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->successfulMessage(), "支付成功，金额10.50元");
+  EXPECT_EQ(balance(), before - made.realAmt());
+  EXPECT_EQ(logLines("KalvoAcctPay"), 1);
+  EXPECT_EQ(logLines("GetSignSalesSlipInfo 0000"), 1);
 }
 
 TEST_F(PaymentEndToEndTest, SuccessScreenIsTheOneTheCallerChose) {

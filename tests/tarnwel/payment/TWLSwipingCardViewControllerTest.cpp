@@ -127,6 +127,56 @@ INSTANTIATE_TEST_SUITE_P(ReaderKinds, CardPayByKind, ::testing::ValuesIn(kKinds)
                            return "kind" + std::to_string(info.param.kind);
                          });
 
+// --- A lost reply ----------------------------------------------------------------------
+
+// The simulator commits the card payment and its reply is lost: the screen says the
+// result is not known, finds the order paid in the service's records and ends on the
+// success screen; the card is charged once.
+TEST(CardPayTest, ALostPaymentReplyIsLookedUpAndTheOrderShownPaidOnce) {
+  testing::PhoneOptions options;
+  options.dropReplyAfter = "KalvoCardPay";
+  CardPayPhone phone(options);
+  phone.plugReader(0);
+  phone.model->present(sim::magneticTestCard());
+  TWLModelOrder made = phone.order(3000, false);
+  auto screen = phone.open(made);
+  Visit visit = phone.drive(screen);
+  ASSERT_EQ(screen->stage(), Stage::Finished) << joined(visit.toasts);
+  auto success = phone.app.topAs<TWLServicePaymentCompletionViewController>();
+  ASSERT_TRUE(success);
+  EXPECT_EQ(success->successfulMessage(), "支付成功，金额30.15元");
+  EXPECT_EQ(phone.transport->count("KalvoCardPay"), 1);
+  EXPECT_EQ(phone.transport->count("GetSignSalesSlipInfo"), 1);
+  EXPECT_EQ(phone.paidAmount(made.orderId()), "3015");
+}
+
+// The records cannot be reached at first: only a new lookup is offered, never a new
+// payment; the lookup that gets through ends the visit as paid.
+TEST(CardPayTest, WhileTheRecordsCannotBeReachedOnlyALookupIsOffered) {
+  testing::PhoneOptions options;
+  options.dropReplyAfter = "KalvoCardPay";
+  CardPayPhone phone(options);
+  phone.plugReader(0);
+  phone.model->present(sim::magneticTestCard());
+  TWLModelOrder made = phone.order(2000, false);
+  phone.transport->refusals["GetSignSalesSlipInfo"] = "系统繁忙";
+  auto screen = phone.open(made);
+  phone.drive(screen, "123456", 20);
+  ASSERT_EQ(screen->stage(), Stage::CheckingOrder);
+  auto alert = phone.app.driver.alert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->title(), "支付结果未知");
+  ASSERT_EQ(alert->buttonCount(), 1);
+  phone.transport->refusals.clear();
+  ASSERT_TRUE(phone.app.driver.pressAlertButton("重新查询"));
+  phone.drive(screen);
+  ASSERT_EQ(screen->stage(), Stage::Finished);
+  EXPECT_TRUE(phone.app.topAs<TWLServicePaymentCompletionViewController>());
+  EXPECT_EQ(phone.transport->count("KalvoCardPay"), 1);
+  EXPECT_EQ(phone.transport->count("GetSignSalesSlipInfo"), 2);
+  EXPECT_EQ(phone.paidAmount(made.orderId()), "2010");
+}
+
 // --- Refusals and failures -------------------------------------------------------------
 
 TEST(CardPayTest, AWrongPinShowsTheServicesTextAndGoesBackAfterOneAndAHalfSeconds) {
