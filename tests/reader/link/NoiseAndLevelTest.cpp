@@ -15,14 +15,14 @@ namespace {
 
 using namespace linktest;
 
-struct LinkCase {
+struct NoisyLinkCase {
   Link link;
   const char* name;
   Tones tones;
   Preamble preamble;
 };
 
-const LinkCase kLinks[] = {
+const NoisyLinkCase kNoisyLinks[] = {
     {Link::Fsk, "FSK 1200", kFskReply, {160, 80}},
     {Link::Square1000, "1000 bit/s", k1000Reply, {0, 100}},
     {Link::Square4000, "4000 bit/s", k4000Link, {0, 100}},
@@ -30,26 +30,26 @@ const LinkCase kLinks[] = {
 
 // The noise deviation that puts the signal `snr` dB over the noise (a sine's mean
 // power is half its peak's square, a square wave's the whole).
-double deviationFor(const Tones& tones, double peak, double snr) {
+double noiseDeviationFor(const Tones& tones, double peak, double snr) {
   double power = tones.square ? peak * peak : peak * peak / 2;
   return std::sqrt(power / std::pow(10.0, snr / 10));
 }
 
-Samples reply(const LinkCase& c, const ByteList& frame, double peak) {
+Samples noisyReply(const NoisyLinkCase& c, const ByteList& frame, double peak) {
   const int quarterSecond = c.tones.sampleRate / 4;
   return modulate(c.tones, frame, c.preamble, peak, quarterSecond, quarterSecond);
 }
 
 TEST(ReceiversOverNoise, EveryReplyArrivesWholeAtEveryLevelDownTo10dB) {
-  for (const LinkCase& c : kLinks) {
+  for (const NoisyLinkCase& c : kNoisyLinks) {
     for (double snr : {99.0, 20.0, 16.0, 12.0, 10.0}) {
       for (double peak : {500.0, 1000.0, 3000.0, 10000.0, 30000.0}) {
         SCOPED_TRACE(std::string(c.name) + ", peak " + std::to_string(int(peak)) +
                      (snr > 90 ? ", clean" : ", " + std::to_string(int(snr)) + " dB"));
         const auto seed = static_cast<unsigned>(peak + snr);
         const ByteList frame = replyFrame(patternBytes(120, seed));
-        Samples signal = reply(c, frame, peak);
-        if (snr < 90) addNoise(signal, deviationFor(c.tones, peak, snr), seed);
+        Samples signal = noisyReply(c, frame, peak);
+        if (snr < 90) addNoise(signal, noiseDeviationFor(c.tones, peak, snr), seed);
         Received got = receive(c.link, signal, Split::Odd);
         ASSERT_EQ(got.frames.size(), 1u);
         EXPECT_EQ(got.frames[0], frame);
@@ -60,7 +60,7 @@ TEST(ReceiversOverNoise, EveryReplyArrivesWholeAtEveryLevelDownTo10dB) {
 }
 
 TEST(ReceiversOverNoise, NoiseAloneYieldsNothing) {
-  for (const LinkCase& c : kLinks) {
+  for (const NoisyLinkCase& c : kNoisyLinks) {
     for (double deviation : {30.0, 1000.0, 8000.0}) {
       SCOPED_TRACE(std::string(c.name) + ", deviation " + std::to_string(int(deviation)));
       Samples noise(static_cast<std::size_t>(c.tones.sampleRate) * 2, 0);
@@ -73,19 +73,19 @@ TEST(ReceiversOverNoise, NoiseAloneYieldsNothing) {
 }
 
 TEST(ReceiversOverNoise, FollowTheBackgroundAsItGrowsLouder) {
-  for (const LinkCase& c : kLinks) {
+  for (const NoisyLinkCase& c : kNoisyLinks) {
     SCOPED_TRACE(c.name);
     const double peak = 8000;
     const ByteList first = replyFrame(patternBytes(40, 1));
     const ByteList second = replyFrame(patternBytes(40, 2));
     // A reply over a quiet line, then the line turns ten times louder (still 12 dB under
     // the signal) for a second before the next reply.
-    Samples quiet = reply(c, first, peak);
-    addNoise(quiet, deviationFor(c.tones, peak, 32), 5);
+    Samples quiet = noisyReply(c, first, peak);
+    addNoise(quiet, noiseDeviationFor(c.tones, peak, 32), 5);
     Samples loud(static_cast<std::size_t>(c.tones.sampleRate), 0);
-    Samples next = reply(c, second, peak);
+    Samples next = noisyReply(c, second, peak);
     loud.insert(loud.end(), next.begin(), next.end());
-    addNoise(loud, deviationFor(c.tones, peak, 12), 6);
+    addNoise(loud, noiseDeviationFor(c.tones, peak, 12), 6);
     quiet.insert(quiet.end(), loud.begin(), loud.end());
     Received got = receive(c.link, quiet);
     EXPECT_EQ(got.frames, (std::vector<ByteList>{first, second}));
