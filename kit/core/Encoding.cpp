@@ -1,8 +1,12 @@
 #include "kit/core/Encoding.h"
 
+#include "kit/core/EncodingStream.h"
 #include "kit/core/Text.h"
 
 #include <openssl/evp.h>
+
+#include <algorithm>
+#include <array>
 
 namespace kit {
 
@@ -136,21 +140,38 @@ std::optional<std::string> base64Decode(std::string_view text) {
   return out;
 }
 
+void percentEncodeTo(std::string_view text, std::string_view unescaped, PercentSpace space,
+                     const std::function<void(std::string_view)>& sink) {
+  // One table lookup a byte instead of a search of `unescaped` for each.
+  std::array<bool, 256> keep{};
+  for (char c : unescaped) {
+    if (static_cast<unsigned char>(c) < 0x80) keep[static_cast<unsigned char>(c)] = true;
+  }
+  char escape[3] = {'%', 0, 0};
+  std::size_t run = 0;  // bytes kept as they are, not yet handed on
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto b = static_cast<unsigned char>(text[i]);
+    if (keep[b]) {
+      ++run;
+      continue;
+    }
+    if (run > 0) sink(text.substr(i - run, run));
+    run = 0;
+    if (b == ' ' && space == PercentSpace::Plus) {
+      sink("+");
+    } else {
+      escape[1] = kUpperDigits[b >> 4];
+      escape[2] = kUpperDigits[b & 0x0F];
+      sink(std::string_view(escape, 3));
+    }
+  }
+  if (run > 0) sink(text.substr(text.size() - run));
+}
+
 std::string percentEncode(std::string_view text, std::string_view unescaped, PercentSpace space) {
   std::string out;
   out.reserve(text.size() * 3);
-  for (char c : text) {
-    auto b = static_cast<unsigned char>(c);
-    if (b < 0x80 && unescaped.find(c) != std::string_view::npos) {
-      out += c;
-    } else if (c == ' ' && space == PercentSpace::Plus) {
-      out += '+';
-    } else {
-      out += '%';
-      out += kUpperDigits[b >> 4];
-      out += kUpperDigits[b & 0x0F];
-    }
-  }
+  percentEncodeTo(text, unescaped, space, [&out](std::string_view piece) { out += piece; });
   return out;
 }
 
@@ -171,6 +192,41 @@ std::optional<std::string> percentDecode(std::string_view text) {
   }
   if (!isValidUtf8(out)) return std::nullopt;
   return out;
+}
+
+Md5::Md5() : context_(EVP_MD_CTX_new()) {
+  ok_ = context_ != nullptr && EVP_DigestInit_ex(context_, md5Algorithm(), nullptr) == 1;
+}
+
+Md5::~Md5() { EVP_MD_CTX_free(context_); }
+
+void Md5::update(std::string_view bytes) {
+  // Small pieces gather in the buffer: one digest call for many of them.
+  if (pending_ + bytes.size() <= buffer_.size()) {
+    std::copy(bytes.begin(), bytes.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(pending_));
+    pending_ += bytes.size();
+    return;
+  }
+  flush();
+  if (bytes.size() < buffer_.size()) {
+    update(bytes);
+  } else if (ok_) {
+    ok_ = EVP_DigestUpdate(context_, bytes.data(), bytes.size()) == 1;
+  }
+}
+
+void Md5::flush() {
+  if (ok_ && pending_ > 0) ok_ = EVP_DigestUpdate(context_, buffer_.data(), pending_) == 1;
+  pending_ = 0;
+}
+
+std::string Md5::hexUpperDigest() {
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  flush();
+  if (!ok_ || EVP_DigestFinal_ex(context_, out, &size) != 1) return {};
+  ok_ = false;
+  return hexUpper(std::span<const std::uint8_t>(out, size));
 }
 
 std::string md5(std::string_view bytes) { return digest(bytes, md5Algorithm()); }

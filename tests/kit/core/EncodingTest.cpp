@@ -1,4 +1,5 @@
 #include "kit/core/Encoding.h"
+#include "kit/core/EncodingStream.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,23 @@ TEST(Digest, Md5MatchesTheRfc1321Vectors) {
   for (const auto& [text, digest] : cases) {
     EXPECT_EQ(md5Hex(text), digest) << text;
     EXPECT_EQ(md5(text), hexDecode(digest)) << text;
+    // The same digest from the text handed over in three pieces.
+    Md5 pieces;
+    const std::size_t third = text.size() / 3;
+    pieces.update(std::string_view(text).substr(0, third));
+    pieces.update(std::string_view(text).substr(third, third));
+    pieces.update(std::string_view(text).substr(2 * third));
+    EXPECT_EQ(pieces.hexUpperDigest(), md5HexUpper(text)) << text;
+    EXPECT_EQ(pieces.hexUpperDigest(), "") << "a digest is taken once";
   }
   EXPECT_EQ(md5HexUpper("abc"), "900150983CD24FB0D6963F7D28E17F72");
+  // Pieces small and large, around the size the digest gathers small ones to.
+  std::string longText;
+  for (int i = 0; i < 1000; ++i) longText += static_cast<char>('a' + i % 26);
+  Md5 mixed;
+  for (std::size_t at = 0, piece = 1; at < longText.size(); at += piece, piece = piece * 3 % 701 + 1)
+    mixed.update(std::string_view(longText).substr(at, piece));
+  EXPECT_EQ(mixed.hexUpperDigest(), md5HexUpper(longText));
 }
 
 TEST(Digest, Sha1MatchesTheFips180Vectors) {

@@ -1,0 +1,42 @@
+#pragma once
+// Encodings and digests taken piece by piece, for text too long to copy on the way: the
+// percent-encoding handed on in pieces, and MD5 over pieces (kit/core/Encoding.h has
+// the whole-text forms).
+#include "kit/core/Encoding.h"
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+struct evp_md_ctx_st;  // the cipher library's digest context
+
+namespace kit {
+
+// The encoding of percentEncode handed on piece by piece (runs of bytes that stay,
+// escapes), so a digest can take it without an encoded copy being built.
+void percentEncodeTo(std::string_view text, std::string_view unescaped, PercentSpace space,
+                     const std::function<void(std::string_view)>& sink);
+
+// MD5 over bytes handed in piece by piece; the digest is taken once.
+class Md5 final {
+public:
+  Md5();
+  ~Md5();
+  Md5(const Md5&) = delete;
+  Md5& operator=(const Md5&) = delete;
+  void update(std::string_view bytes);
+  // Upper-case hexadecimal; empty if the digest failed or was already taken.
+  std::string hexUpperDigest();
+
+private:
+  void flush();
+
+  ::evp_md_ctx_st* context_;
+  bool ok_ = false;
+  std::array<char, 256> buffer_{};
+  std::size_t pending_ = 0;
+};
+
+}  // namespace kit
