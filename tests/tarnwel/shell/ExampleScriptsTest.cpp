@@ -3,10 +3,7 @@
 // checks of what the application shows.
 #include "tarnwel/shell/TerminalApp.h"
 
-#include "../support/TestApp.h"
-#include "kit/core/Runtime.h"
-#include "sim/payment/PaymentSimulator.h"
-#include "sim/reader/ReaderCommands.h"
+#include "../support/TerminalScript.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +13,6 @@
 
 namespace tarnwel {
 namespace {
-
-using testing::sourceResources;
-using testing::testKeys;
-using testing::testPayment;
 
 std::vector<std::filesystem::path> exampleScripts() {
   std::vector<std::filesystem::path> scripts;
@@ -33,35 +26,10 @@ std::vector<std::filesystem::path> exampleScripts() {
 class ExampleScriptTest : public ::testing::TestWithParam<std::filesystem::path> {};
 
 TEST_P(ExampleScriptTest, RunsToItsEnd) {
-  sim::PaymentSimulatorOptions simOptions;
-  simOptions.keyFolder = testKeys();
-  simOptions.fixedSmsCode = "246810";  // as scripts/run starts it
-  // The service keeps the application's clock, so the dates in the envelopes agree.
-  simOptions.clock = [] {
-    return std::chrono::system_clock::time_point(
-        (kit::Runtime::exists() ? kit::Runtime::current().now() : kit::RunLoop::defaultStart()).time_since_epoch());
-  };
-  sim::PaymentSimulator simulator(simOptions);
-  ASSERT_TRUE(simulator.start()) << simulator.lastError();
-
-  TerminalAppOptions options;
-  options.clock = kit::RunLoop::Mode::Virtual;
-  options.resources = sourceResources();
-  options.payment = testPayment();
-  options.payment->port = simulator.port();
-  options.console.script = true;
-  options.console.source = "examples/" + GetParam().filename().string();
-  options.hostCommands = sim::readerConsoleCommands;
   std::ifstream in(GetParam());
   ASSERT_TRUE(in) << GetParam();
-  std::string firstLine, error;
-  std::getline(in, firstLine);
-  ASSERT_TRUE(applyScriptStartLine(firstLine, options, error)) << error;
-  in.seekg(0);
-  std::ostringstream out;
-  auto outcome = runTerminalApp(options, in, out);
-  simulator.stop();
-  EXPECT_TRUE(outcome.ok) << outcome.reason << "\n" << out.str();
+  auto run = testing::runTerminalScript(in, "examples/" + GetParam().filename().string());
+  EXPECT_TRUE(run.outcome.ok) << run.outcome.reason << "\n" << run.output;
 }
 
 std::string scriptName(const ::testing::TestParamInfo<std::filesystem::path>& info) {
