@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 
 // cairo puts a context into a permanent error state on a singular matrix, a bad dash, a
@@ -35,6 +36,13 @@ double alignedX(double left, double width, double lineWidth, TextAlignment align
 }
 
 bool drawsGlyph(char32_t c) { return c > 0x20 && !(c >= 0x7F && c <= 0x9F); }
+
+// The text face has no emoji: a picture character is drawn as a small round face in its
+// cell instead of an empty box, and its joiners and variation selectors draw nothing.
+bool isPictureCharacter(char32_t c) { return c >= 0x1F000 && c <= 0x1FAFF; }
+// Nor a bullet (secure text shows one for every character): drawn as a dot in the text's colour.
+bool isBullet(char32_t c) { return c == 0x2022 || c == 0x25CF; }
+bool isEmojiModifier(char32_t c) { return c == 0x200D || c == 0xFE0F || c == 0x20E3 || (c >= 0x1F3FB && c <= 0x1F3FF); }
 
 }  // namespace
 
@@ -228,7 +236,30 @@ void CairoCanvas::drawLine(std::string_view line, double x, double top, const Fo
   std::string glyph;
   for (char32_t c : TextMetrics::decodeUtf8(line)) {
     const double cell = TextMetrics::advance(c, font);
-    if (drawsGlyph(c)) {
+    if (isEmojiModifier(c)) {
+      // nothing of its own
+    } else if (isBullet(c)) {
+      cairo_new_path(cr_);
+      cairo_arc(cr_, x + cell / 2, baseline - font.size * 0.35, std::min(cell, font.size) * 0.22, 0, 2 * std::numbers::pi);
+      cairo_fill(cr_);
+    } else if (isPictureCharacter(c)) {
+      const double r = std::min(cell, font.size) * 0.42;
+      const double cx = x + cell / 2, cy = baseline - font.size * 0.35;
+      cairo_save(cr_);
+      cairo_new_path(cr_);
+      cairo_arc(cr_, cx, cy, r, 0, 2 * std::numbers::pi);
+      cairo_set_source_rgb(cr_, 0.98, 0.78, 0.25);
+      cairo_fill(cr_);
+      cairo_set_source_rgb(cr_, 0.35, 0.25, 0.1);
+      cairo_arc(cr_, cx - r * 0.35, cy - r * 0.2, r * 0.12, 0, 2 * std::numbers::pi);
+      cairo_fill(cr_);
+      cairo_arc(cr_, cx + r * 0.35, cy - r * 0.2, r * 0.12, 0, 2 * std::numbers::pi);
+      cairo_fill(cr_);
+      cairo_set_line_width(cr_, std::max(0.5, r * 0.12));
+      cairo_arc(cr_, cx, cy + r * 0.05, r * 0.5, 0.2 * std::numbers::pi, 0.8 * std::numbers::pi);
+      cairo_stroke(cr_);
+      cairo_restore(cr_);
+    } else if (drawsGlyph(c)) {
       glyph.clear();
       TextMetrics::appendUtf8(glyph, c);
       // Each glyph fits its cell: centred when narrower, squeezed when wider.

@@ -4,8 +4,10 @@
 
 #include "kit/core/Runtime.h"
 #include "kit/device/DeviceServices.h"
+#include "kit/ui/ActionSheet.h"
 #include "kit/gfx/ImageCodec.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/RefreshControl.h"
@@ -14,6 +16,7 @@
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
 #include "kit/ui/View.h"
+#include "kit/ui/WebView.h"
 #include "kit/ui/Window.h"
 
 #include <algorithm>
@@ -36,13 +39,14 @@ constexpr const char* kHelp =
     "  draw N                sign on pad N: one stroke across it\n"
     "  pick N [ROW]          select row N of a list; in picker N, choose ROW (its title or number)\n"
     "  scroll [N] [WHERE]    scroll the list (or the one holding N): down, up, left, right, top, end\n"
-    "  back                  tap the back button of the navigation bar\n"
+    "  back                  tap the screen's back button\n"
     "  wait SECONDS [TEXT]   let time pass; with TEXT, only until TEXT is on the screen (fails when it\n"
     "                        has not come by then)\n"
     "  shot [FILE]           save a picture of the screen (PNG)\n"
     "  photo FILE            give the waiting image picker the picture in FILE (PNG or JPEG)\n"
     "  contact NAME NUMBER   give the waiting contacts picker a person with that phone number\n"
-    "  cancel                close the waiting image or contacts picker without an answer\n"
+    "  cancel                close what waits for an answer: a picker, an action sheet, the mail\n"
+    "                        composer or the share sheet\n"
     "  allow [WHAT]          grant the waiting permission question (location or microphone)\n"
     "  deny [WHAT]           refuse it\n"
     "  expect TEXT           check that TEXT is on the screen (in a script, stops it when not)\n"
@@ -57,6 +61,21 @@ std::string lower(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return s;
+}
+
+// The back button a screen draws in its own top bar (screens without a navigation bar):
+// the front-most button at the bar's left end that shows a back arrow (a picture named
+// "...back...") or says "返回".
+std::shared_ptr<Button> ownBackButton(const Driver& driver) {
+  std::shared_ptr<Button> found;
+  for (auto& b : driver.findAll<Button>()) {
+    Rect r = visibleRect(*b);
+    if (r.isEmpty() || r.minY() > 64 || r.minX() > 64) continue;
+    std::string pictures = lower(b->currentImage().name + " " + b->currentBackgroundImage().name);
+    std::string title = lower(b->currentTitle());
+    if (pictures.find("back") != std::string::npos || title == "返回" || title == "back") found = b;
+  }
+  return found;
 }
 
 // "[3] button "登录"", as a person finds it in the list.
@@ -105,10 +124,44 @@ const char* hintFor(PresentationKind kind) {
     case PresentationKind::ImagePicker: return " (answer: photo FILE, or cancel)";
     case PresentationKind::ContactsPicker: return " (answer: contact NAME NUMBER, or cancel)";
     case PresentationKind::ImageCropper: return " (answer: cancel)";
+    case PresentationKind::MailComposer: return " (answer: cancel)";
+    case PresentationKind::ShareSheet: return " (answer: cancel)";
     case PresentationKind::LocationPermission: return " (answer: allow location, or deny location)";
     case PresentationKind::MicrophonePermission: return " (answer: allow microphone, or deny microphone)";
     default: return "";
   }
+}
+
+// The terminal runs no page engine, so a page load would wait for good: a page given as
+// HTML text finishes, a page from an address fails as one that cannot be reached does,
+// and a note on the page says so until it loads again. True when a load was ended.
+constexpr int kConsolePageUnavailable = -1008;
+constexpr int kConsolePageNoteTag = 0x7EB0;
+constexpr const char* kConsolePageNote = "页面无法打开";
+
+bool endPageLoads(const Driver& driver) {
+  bool ended = false;
+  for (auto& page : driver.findAll<WebView>()) {
+    std::shared_ptr<View> note;
+    for (auto& s : page->subviews())
+      if (s->tag() == kConsolePageNoteTag) note = s;
+    if (!page->isLoading()) continue;
+    if (note) note->removeFromSuperview();
+    if (!page->loads().empty() && page->loads().back().html) {
+      page->finishLoad();
+    } else {
+      auto label = Label::make(page->bounds(), kConsolePageNote);
+      label->setTag(kConsolePageNoteTag);
+      label->setTextAlignment(TextAlignment::Center);
+      label->setTextColor(Color::rgb(90, 90, 96));
+      label->setFont(Font::system(16));
+      label->setAutoresizingMask(FlexibleSize);
+      page->addSubview(label);
+      page->failLoad(kConsolePageUnavailable, kConsolePageNote);
+    }
+    ended = true;
+  }
+  return ended;
 }
 
 std::string secondsText(Duration d) {
@@ -282,7 +335,10 @@ ActionResult Console::settle() {
     runtime.drain();
     driver_.layout();
     bool replies = awaitingReplies();
-    if (!replies && !clockBusy()) return ActionResult::done();
+    if (!replies && !clockBusy()) {
+      if (endPageLoads(driver_)) continue;
+      return ActionResult::done();
+    }
     auto now = std::chrono::steady_clock::now();
     if (now >= limit || (runtime.isVirtual() && runtime.now() >= clockLimit))
       return ActionResult::failed(replies ? "a reply has not come within " + secondsText(options_.settleLimit)
@@ -526,16 +582,19 @@ ActionResult Console::scroll(const std::vector<Token>& words) {
 
 ActionResult Console::back() {
   auto bars = driver_.findAll<NavigationBar>();
-  if (bars.empty()) return ActionResult::failed("there is no navigation bar on this screen");
-  auto& bar = bars.back();
-  if (auto& b = bar->backButton(); b && isVisible(*b)) return changed(driver_.tap(*b));
-  // Screens that draw their own back button put it first among the left items.
-  for (auto& v : bar->leftItemViews())
-    if (auto b = std::dynamic_pointer_cast<Button>(v); b && isVisible(*b)) {
-      auto r = driver_.tap(*b);
-      if (r) r.reason = "tapped the bar's left button, " + describe(*b);
-      return changed(r);
-    }
+  if (!bars.empty()) {
+    auto& bar = bars.back();
+    if (auto& b = bar->backButton(); b && isVisible(*b)) return changed(driver_.tap(*b));
+    // Screens that draw their own back button put it first among the left items.
+    for (auto& v : bar->leftItemViews())
+      if (auto b = std::dynamic_pointer_cast<Button>(v); b && isVisible(*b)) {
+        auto r = driver_.tap(*b);
+        if (r) r.reason = "tapped the bar's left button, " + describe(*b);
+        return changed(r);
+      }
+  }
+  // Screens that draw their own top bar keep their back button at its left end.
+  if (auto b = ownBackButton(driver_)) return changed(driver_.tap(*b));
   return ActionResult::failed("there is no back button on this screen");
 }
 
@@ -627,8 +686,20 @@ ActionResult Console::cancel() {
       return changed(ActionResult::done());
     if (!device.imageCropper().pending().empty() && device.imageCropper().cancel())
       return changed(ActionResult::done());
+    if (!device.mailComposer().pending().empty() && device.mailComposer().finish(MailResult::Cancelled))
+      return changed(ActionResult::done());
+    if (!device.shareSheet().pending().empty() && device.shareSheet().cancel()) return changed(ActionResult::done());
   }
-  return ActionResult::failed("nothing is waiting to be cancelled (cancel closes an image or contacts picker)");
+  // An action sheet: its cancel button, else it goes as a tap beside it would take it away.
+  if (auto sheet = driver_.actionSheet()) {
+    int index = sheet->cancelButtonIndex();
+    if (index >= 0) return changed(driver_.pressSheetButton(index));
+    sheet->dismiss(-1);
+    return changed(ActionResult::done());
+  }
+  return ActionResult::failed(
+      "nothing is waiting to be cancelled (cancel closes a picker, an action sheet, the mail composer or the share "
+      "sheet)");
 }
 
 ActionResult Console::answerPermission(const std::vector<Token>& words, bool grant) {

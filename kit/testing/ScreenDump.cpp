@@ -96,6 +96,36 @@ std::string rowLabel(const View& v) {
   return best;
 }
 
+// The caption that belongs to a control with no text of its own, as a person reads the
+// screen: a label laid over it, else the label just under it (an icon with its name
+// below, wherever in the tree the screen put that label). Labels that belong to another
+// control are not captions.
+std::string captionOf(const View& control, const std::vector<std::shared_ptr<View>>& labels) {
+  Rect f = visibleRect(control);
+  if (f.isEmpty()) return {};
+  const View* best = nullptr;
+  double bestDistance = 1e300;
+  for (auto& l : labels) {
+    if (isPartOfParent(*l) || l->isDescendantOf(control)) continue;
+    bool ownedElsewhere = false;
+    for (auto a = l->superview(); a && !ownedElsewhere; a = a->superview())
+      if (a.get() != &control && dynamic_cast<const Control*>(a.get())) ownedElsewhere = true;
+    if (ownedElsewhere) continue;
+    Rect lf = visibleRect(*l);
+    double distance;
+    if (f.contains(Point{lf.midX(), lf.midY()})) {
+      distance = 0;
+    } else {
+      bool under = lf.minY() >= f.maxY() - 4 && lf.minY() <= f.maxY() + 20;
+      bool centred = std::abs(lf.midX() - f.midX()) <= std::max(f.width(), lf.width()) / 2;
+      if (!under || !centred) continue;
+      distance = 1 + std::abs(lf.minY() - f.maxY()) + std::abs(lf.midX() - f.midX()) / 10;
+    }
+    if (distance < bestDistance) best = l.get(), bestDistance = distance;
+  }
+  return best ? shownText(*best) : std::string{};
+}
+
 std::string pickerText(PickerView& p) {
   std::string out;
   for (int c = 0; c < p.numberOfComponents(); ++c) {
@@ -241,6 +271,10 @@ const char* toString(Actionable::Action action) {
 
 std::vector<Actionable> listActionables(const Window& window) {
   std::vector<Actionable> out;
+  const auto labels = visibleViews(window, [](const View& x) {
+    auto l = dynamic_cast<const Label*>(&x);
+    return l && !l->text().empty();
+  });
   auto push = [&](Actionable a, const std::shared_ptr<View>& v) {
     a.view = v;
     a.number = static_cast<int>(out.size()) + 1;
@@ -263,8 +297,9 @@ std::vector<Actionable> listActionables(const Window& window) {
         a.label = dialog->buttonTitle(index);
       } else {
         a.label = b->currentTitle();
-        if (a.label.empty()) a.label = b->currentImage().name;
         if (a.label.empty()) a.label = innerText(*b);
+        if (a.label.empty()) a.label = captionOf(*b, labels);
+        if (a.label.empty()) a.label = b->currentImage().name;
         if (a.label.empty()) a.label = b->tag() ? "#" + std::to_string(b->tag()) : "button";
       }
       if (reaches(window, *b, centre(r))) push(a, v);
@@ -325,7 +360,9 @@ std::vector<Actionable> listActionables(const Window& window) {
       if (reaches(window, *v, centre(r))) push(a, v);
     } else if (!dynamic_cast<Control*>(v.get()) && hasTapGesture(*v)) {
       a.kind = Actionable::Kind::Tile;
-      a.label = innerText(*v);
+      a.label = shownText(*v);
+      if (a.label.empty()) a.label = innerText(*v);
+      if (a.label.empty()) a.label = captionOf(*v, labels);
       if (a.label.empty()) a.label = innerImage(*v);
       if (a.label.empty()) a.label = describe(*v);
       if (reaches(window, *v, centre(r))) push(a, v);

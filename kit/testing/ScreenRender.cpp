@@ -3,6 +3,7 @@
 
 #include "kit/core/Bundle.h"
 #include "kit/core/Runtime.h"
+#include "kit/gfx/Artwork.h"
 #include "kit/gfx/CairoCanvas.h"
 #include "kit/gfx/ImageCodec.h"
 #include "kit/gfx/TextMetrics.h"
@@ -34,9 +35,11 @@ namespace {
 
 constexpr Color kPlaceholderText = Color::rgb(199, 199, 205);
 constexpr Color kHairline = Color::rgb(200, 199, 204);
-constexpr Color kMissingFill = Color::rgb(232, 232, 232);
-constexpr Color kMissingBorder = Color::rgb(176, 176, 176);
-constexpr Color kMissingText = Color::rgb(112, 112, 112);
+constexpr Color kMissingFill = Color::rgb(238, 239, 242);
+constexpr Color kMissingBorder = Color::rgb(214, 217, 223);
+constexpr Color kMissingInk = Color::rgb(158, 163, 172);
+// The caption of a picture not drawn yet: never its file name, which means nothing to a person.
+constexpr const char* kMissingCaption = "暂无图片";
 constexpr Color kCellSelected = Color::rgb(217, 217, 217);
 constexpr Color kBlue = Color::rgb(0, 122, 255);
 
@@ -68,7 +71,9 @@ double alignedX(TextAlignment a, double left, double width, double lineWidth) {
 
 class Renderer {
 public:
-  explicit Renderer(Canvas& canvas) : c_(canvas) {}
+  Renderer(Canvas& canvas, int scale) : c_(canvas), scale_(std::clamp(scale, 1, 3)) {
+    if (Runtime::exists()) artwork_ = Artwork(Runtime::current().bundle().folder() / "artwork");
+  }
 
   void view(const View& v, double alpha, bool root) {
     if (v.isHidden() || v.alpha() <= 0.01) return;
@@ -87,8 +92,10 @@ public:
       c_.setFillColor(faded(v.backgroundColor(), alpha));
       fillShape(b, v.cornerRadius());
     }
-    if (!v.backgroundPattern().empty())
+    if (!v.backgroundPattern().empty()) {
       if (auto img = asset(v.backgroundPattern())) tile(*img, b);
+      else if (auto art = artwork(v.backgroundPattern(), b.size)) c_.drawImage(*art, b);
+    }
     content(v, alpha);
     if (v.clipsToBounds()) {
       if (v.cornerRadius() > 0) {
@@ -170,30 +177,61 @@ private:
     c_.restore();
   }
 
-  // An asset we do not have: a light grey box with a thin border and its name.
-  void missing(const std::string& name, const Rect& r) {
+  // The application's artwork for the name, drawn for a box of that size.
+  std::optional<Image> artwork(const std::string& name, Size box) {
+    if (!artwork_.has(name) || !(box.width >= 1) || !(box.height >= 1)) return std::nullopt;
+    std::string key = name + "@" + std::to_string(std::lround(box.width * scale_)) + "x" +
+                      std::to_string(std::lround(box.height * scale_));
+    if (auto it = drawn_.find(key); it != drawn_.end()) return it->second;
+    return drawn_[key] = artwork_.render(name, box, scale_);
+  }
+
+  // A picture that has no artwork yet: a quiet tile with a picture glyph and, where there is
+  // room, a short caption. A long strip (a row's or a bar's background) is the quiet fill
+  // alone, so what lies on it stays readable.
+  void missing(const Rect& box) {
+    double side = std::min(box.width(), box.height());
+    if (side < 4) return;
     c_.save();
-    c_.clipToRect(r);
+    c_.clipToRect(box);
+    double radius = std::min(6.0, side / 5);
     c_.setFillColor(kMissingFill);
-    c_.fillRect(r);
+    fillShape(box, radius);
     c_.setStrokeColor(kMissingBorder);
-    c_.setLineWidth(0.5);
-    c_.strokeRect(r.insetBy(0.25, 0.25));
-    Font f = Font::system(std::clamp(std::min(r.width(), r.height()) / 4, 6.0, 9.0));
-    auto lines = TextMetrics::lines(name, f, std::max(1.0, r.width() - 4));
-    double h = static_cast<double>(lines.size()) * f.lineHeight();
-    double y = r.midY() - h / 2;
-    for (auto& l : lines) {
-      c_.drawText(l, Point{r.midX(), y}, f, kMissingText, TextAlignment::Center);
-      y += f.lineHeight();
-    }
+    c_.setLineWidth(1);
+    c_.addRoundedRect(box.insetBy(0.5, 0.5), std::max(0.0, radius - 0.5));
+    c_.strokePath();
+    if (std::max(box.width(), box.height()) > 2.5 * side) return c_.restore();
+    Font f = Font::system(std::clamp(side / 5, 9.0, 12.0));
+    bool captioned = box.height() >= 40 && box.width() >= TextMetrics::width(kMissingCaption, f) + 8;
+    double g = std::clamp(side * 0.4, 3.0, 28.0);
+    double top = captioned ? box.midY() - (g + 4 + f.lineHeight()) / 2 : box.midY() - g * 0.75 / 2;
+    Rect frame{box.midX() - g / 2, top, g, g * 0.75};
+    // A framed landscape: the frame, a hill and the sun.
+    c_.setStrokeColor(kMissingInk);
+    c_.setLineWidth(std::max(1.0, g / 14));
+    c_.addRoundedRect(frame, g / 10);
+    c_.strokePath();
+    c_.setFillColor(kMissingInk);
+    c_.moveTo({frame.minX() + g * 0.12, frame.maxY() - g * 0.1});
+    c_.lineTo({frame.minX() + g * 0.42, frame.minY() + g * 0.32});
+    c_.lineTo({frame.minX() + g * 0.62, frame.maxY() - g * 0.25});
+    c_.lineTo({frame.minX() + g * 0.72, frame.minY() + g * 0.42});
+    c_.lineTo({frame.maxX() - g * 0.1, frame.maxY() - g * 0.1});
+    c_.closePath();
+    c_.fillPath();
+    c_.addRoundedRect({frame.maxX() - g * 0.32, frame.minY() + g * 0.1, g * 0.16, g * 0.16}, g * 0.08);
+    c_.fillPath();
+    if (captioned)
+      c_.drawText(kMissingCaption, Point{box.midX(), frame.maxY() + 4}, f, kMissingInk, TextAlignment::Center);
     c_.restore();
   }
 
   void image(const ImageRef& ref, const Rect& box, ContentMode mode, double alpha) {
     if (ref.empty() || box.isEmpty()) return;
     auto img = picture(ref);
-    if (!img) return missing(ref.name.empty() ? "picture" : ref.name, box);
+    if (!img && !ref.image) img = artwork(ref.name, box.size);
+    if (!img) return missing(box);
     Size s = img->size();
     if (s.width <= 0 || s.height <= 0) return;
     Rect r = box;
@@ -493,8 +531,9 @@ private:
     Rect box = w.bounds().insetBy(8, 8);
     if (box.width() <= 0) return;
     Font f = Font::system(11);
+    const Color grey = faded(Color::rgb(142, 142, 147), alpha);
     auto lines = TextMetrics::lines((w.isLoading() ? "loading " : "page ") + url, f, box.width(), 3);
-    textLines(lines, f, faded(Color::rgb(142, 142, 147), alpha), TextAlignment::Left, box, true);
+    textLines(lines, f, grey, TextAlignment::Left, box, true);
   }
 
   void content(const View& v, double alpha) {
@@ -521,19 +560,23 @@ private:
   }
 
   Canvas& c_;
+  int scale_ = 2;
+  Artwork artwork_;
   std::map<std::string, std::optional<Image>> assets_;
+  std::map<std::string, std::optional<Image>> drawn_;
 };
 
 }  // namespace
 
-void drawView(const View& view, Canvas& canvas) { Renderer(canvas).view(view, 1, true); }
+// Artwork is drawn for two pixels per point unless the window's scale is known.
+void drawView(const View& view, Canvas& canvas) { Renderer(canvas, 2).view(view, 1, true); }
 
 Image renderWindow(const Window& window, int scale) {
   scale = std::clamp(scale, 1, 3);
   Size s = window.bounds().size;
   CairoCanvas canvas(static_cast<int>(std::lround(s.width * scale)), static_cast<int>(std::lround(s.height * scale)),
                      scale);
-  drawView(window, canvas);
+  Renderer(canvas, scale).view(window, 1, true);
   return canvas.image();
 }
 

@@ -2,6 +2,7 @@
 
 #include "kit/gfx/CairoCanvas.h"
 #include "kit/gfx/ImageCodec.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/UiContext.h"
 
 #include <algorithm>
@@ -29,6 +30,22 @@ kit::Point midpoint(kit::Point a, kit::Point b) { return {(a.x + b.x) / 2, (a.y 
 TWLSignatureView::TWLSignatureView(kit::Rect frame) : kit::View(frame) {
   setBackgroundColor(kit::Color::clear());
   path_.setLineWidth(kStrokeWidth);
+  inkView_ = kit::ImageView::make(bounds());
+  inkView_->setContentMode(kit::ContentMode::ScaleToFill);
+  inkView_->setAutoresizingMask(kit::FlexibleSize);
+  inkView_->setHidden(true);
+  addSubview(inkView_);
+}
+
+void TWLSignatureView::setIncrementalImage(std::optional<kit::Image> image) {
+  incrementalImage_ = std::move(image);
+  showInk();
+}
+
+void TWLSignatureView::showInk() {
+  inkView_->setFrame(bounds());
+  inkView_->setHidden(!incrementalImage_);
+  inkView_->setImage(incrementalImage_ ? kit::ImageRef(*incrementalImage_) : kit::ImageRef());
 }
 
 void TWLSignatureView::touchBegan(const kit::Touch& touch) {
@@ -73,6 +90,7 @@ void TWLSignatureView::drawBitmap() {
   path_.stroke(canvas);
   kit::Image baked = canvas.image();
   if (incrementalImage_ || hasInk(baked)) incrementalImage_ = std::move(baked);
+  showInk();
 }
 
 std::vector<uint8_t> TWLSignatureView::pngData() const {

@@ -6,7 +6,8 @@
 // transparent elsewhere. The signature screens read it (or pngData()) and upload it.
 //
 // incrementalImage stays empty until a stroke leaves ink: a tap, a stroke too short
-// to make a curve, or a touch while drawing is stopped is no signature.
+// to make a curve, or a touch while drawing is stopped is no signature. The pad shows
+// incrementalImage in a picture of its own, so pictures of the screen show the ink.
 //
 // TWLLinearInterpView is the plain drawing pad: touch points joined by straight lines.
 #include "kit/gfx/Image.h"
@@ -21,6 +22,7 @@
 
 namespace kit {
 class Canvas;
+class ImageView;
 }
 
 namespace tarnwel {
@@ -39,7 +41,7 @@ public:
   // Everything finished strokes drew; nothing until a stroke leaves ink. Setting
   // nothing forgets the drawing.
   const std::optional<kit::Image>& incrementalImage() const { return incrementalImage_; }
-  void setIncrementalImage(std::optional<kit::Image> image) { incrementalImage_ = std::move(image); }
+  void setIncrementalImage(std::optional<kit::Image> image);
   // Whether anything has been drawn: a signature to upload.
   bool hasSignature() const { return incrementalImage_.has_value(); }
   // incrementalImage as PNG; empty when nothing has been drawn.
@@ -64,7 +66,11 @@ private:
   std::array<kit::Point, 5> pts_{};
   unsigned ctr_ = 0;
   bool stopDrawing_ = false;
+  // Shows incrementalImage (or nothing) in inkView_.
+  void showInk();
+
   std::optional<kit::Image> incrementalImage_;
+  std::shared_ptr<kit::ImageView> inkView_;
   TWLBezierPath path_;
 };
 

@@ -59,6 +59,8 @@ void TWLBaseViewController::viewDidLoad() {
     root->setBackgroundColor(grey ? kit::Color::rgb(240, 240, 240) : kit::Color::white());
 
     topBarView_ = kit::View::make(ios7 ? kit::Rect{0, 0, w, 64} : kit::Rect{0, 0, w, 44});
+    // The bar's own colour under its picture: the white title stays legible without it.
+    topBarView_->setBackgroundColor(kit::Color::rgb(36, 50, 70));
     topBarView_->setBackgroundPattern("topBarViewBG");
     root->addSubview(topBarView_);
 

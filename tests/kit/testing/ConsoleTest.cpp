@@ -247,7 +247,8 @@ TEST_F(ConsoleTest, ExplainsACommandThatCannotBeCarriedOut) {
       {"back", "there is no back button on this screen"},
       {"photo x.png", "no image picker is waiting for a picture"},
       {"contact 张三 13900000000", "no contacts picker is waiting for a person"},
-      {"cancel", "nothing is waiting to be cancelled (cancel closes an image or contacts picker)"},
+      {"cancel", "nothing is waiting to be cancelled (cancel closes a picker, an action sheet, the mail composer or the "
+       "share sheet)"},
       {"wait soon", "wait takes the seconds, up to 3600, and may take a text to wait for: wait 2"},
       {"expect 已保存", "\"已保存\" is not on the screen"},
       {"tap \"下一步", "a quote is not closed"},

@@ -5,12 +5,10 @@
 // card number or key in clear.
 #include "tarnwel/shell/TerminalApp.h"
 
-#include "../support/TestApp.h"
-#include "kit/core/Runtime.h"
+#include "../support/TerminalScript.h"
 #include "sim/TestCards.h"
 #include "sim/payment/PaymentSimulator.h"
 #include "sim/payment/PaymentStore.h"
-#include "sim/reader/ReaderCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +22,6 @@
 
 namespace tarnwel {
 namespace {
-
-using testing::sourceResources;
-using testing::testKeys;
-using testing::testPayment;
 
 std::vector<std::filesystem::path> exampleScripts() {
   std::vector<std::filesystem::path> scripts;
@@ -73,47 +67,26 @@ TEST_P(ExampleScriptTest, RunsToItsEndLeavingNoSecretInClear) {
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder / "home");
 
-  sim::PaymentSimulatorOptions simOptions;
-  simOptions.keyFolder = testKeys();
-  simOptions.databasePath = (folder / "paysim.sqlite").string();
-  simOptions.fixedSmsCode = "246810";  // as scripts/run starts it
-  // The service keeps the application's clock, so the dates in the envelopes agree.
-  simOptions.clock = [] {
-    return std::chrono::system_clock::time_point(
-        (kit::Runtime::exists() ? kit::Runtime::current().now() : kit::RunLoop::defaultStart()).time_since_epoch());
-  };
-  sim::PaymentSimulator simulator(simOptions);
   std::mutex logMutex;
   std::string simulatorLog;
-  simulator.onLog = [&](const std::string& line) {
+  testing::TerminalScriptPlaces places;
+  places.home = folder / "home";
+  places.databasePath = (folder / "paysim.sqlite").string();
+  places.onSimulatorLog = [&](const std::string& line) {
     std::lock_guard lock(logMutex);
     simulatorLog += line + "\n";
   };
-  ASSERT_TRUE(simulator.start()) << simulator.lastError();
-
-  TerminalAppOptions options;
-  options.clock = kit::RunLoop::Mode::Virtual;
-  options.home = folder / "home";
-  options.resources = sourceResources();
-  options.payment = testPayment();
-  options.payment->port = simulator.port();
-  options.console.script = true;
-  options.console.source = "examples/" + GetParam().filename().string();
-  options.hostCommands = sim::readerConsoleCommands;
   std::ifstream in(GetParam());
   ASSERT_TRUE(in) << GetParam();
-  std::string firstLine, error;
-  std::getline(in, firstLine);
-  ASSERT_TRUE(applyScriptStartLine(firstLine, options, error)) << error;
-  in.seekg(0);
-  std::ostringstream out;
-  auto outcome = runTerminalApp(options, in, out);
-  simulator.stop();
-  EXPECT_TRUE(outcome.ok) << outcome.reason << "\n" << out.str();
+  auto run = testing::runTerminalScript(in, "examples/" + GetParam().filename().string(), places);
+  EXPECT_TRUE(run.outcome.ok) << run.outcome.reason << "\n" << run.output;
 
   auto left = filesUnder(folder);
-  left.emplace_back("the transcript", out.str());
-  left.emplace_back("the simulator's log", simulatorLog);
+  left.emplace_back("the transcript", run.output);
+  {
+    std::lock_guard lock(logMutex);
+    left.emplace_back("the simulator's log", simulatorLog);
+  }
   for (const auto& [where, text] : left)
     for (const std::string& secret : secrets()) EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in " << where;
   std::filesystem::remove_all(folder);

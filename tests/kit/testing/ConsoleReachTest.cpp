@@ -1,0 +1,159 @@
+// The console reaches what a person sees: a control with no text of its own by the
+// caption under it, a screen's own back button, whatever waits for an answer closed with
+// cancel, and a page that cannot load saying so.
+#include "kit/testing/Console.h"
+
+#include "kit/core/Runtime.h"
+#include "kit/device/DeviceServices.h"
+#include "kit/ui/Ui.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace kit::testing {
+namespace {
+
+struct ReachRecord {
+  int tileTaps = 0;
+  std::vector<std::string> sheetPresses;
+  std::vector<MailResult> mail;
+};
+
+// A screen that draws its own top bar with a back button, as the application's screens
+// do, with an icon tile whose caption is a label under it in another view.
+class OwnBarScreen final : public Screen {
+public:
+  explicit OwnBarScreen(ReachRecord& record) : record_(record) { setTitle("服务"); }
+  std::shared_ptr<WebView> page;
+
+protected:
+  void viewDidLoad() override {
+    auto root = view();
+    auto bar = View::make({0, 0, 320, 64});
+    bar->setBackgroundColor(Color::rgb(36, 50, 70));
+    root->addSubview(bar);
+    auto back = Button::make({5, 20, 44, 44});
+    back->setImage("default_nav_back");
+    back->onTap = [this](Button&) { navigationStack()->pop(false); };
+    root->addSubview(back);
+
+    auto grid = View::make({0, 80, 320, 100});
+    root->addSubview(grid);
+    auto tile = Button::make({20, 0, 48, 48});
+    tile->setTag(1035);
+    tile->setBackgroundImage("service_menu_account");
+    tile->onTap = [this](Button&) { ++record_.tileTaps; };
+    grid->addSubview(tile);
+    auto caption = Label::make({4, 128, 80, 25}, "个人中心");
+    caption->setTextAlignment(TextAlignment::Center);
+    root->addSubview(caption);
+
+    auto button = [&](std::string title, double y, std::function<void()> onTap) {
+      auto b = Button::withTitle(title, {20, y, 280, 40});
+      b->onTap = [onTap = std::move(onTap)](Button&) { onTap(); };
+      root->addSubview(b);
+    };
+    button("通知", 200, [this] {
+      // The notices: rows only, no cancel button.
+      auto sheet = ActionSheet::make("您当前的系统消息");
+      sheet->addButton("●    系统维护", DialogButtonStyle::Default, [this] { record_.sheetPresses.push_back("维护"); });
+      sheet->addButton("");
+      sheet->show();
+    });
+    button("客服", 245, [this] {
+      auto sheet = ActionSheet::make("联系客服");
+      sheet->addButton("4000000000");
+      sheet->addButton("取消", DialogButtonStyle::Cancel, [this] { record_.sheetPresses.push_back("取消"); });
+      sheet->show();
+    });
+    button("反馈", 290, [this] {
+      DeviceServices::current().mailComposer().present({}, [this](MailResult r) { record_.mail.push_back(r); });
+    });
+    button("关于", 335, [this] {
+      page = WebView::make({0, 380, 320, 100});
+      view()->addSubview(page);
+      page->loadRequest({"https://example.invalid/about.html"});
+    });
+  }
+
+private:
+  ReachRecord& record_;
+};
+
+class ConsoleReachTest : public ::testing::Test {
+protected:
+  ConsoleReachTest() {
+    stack = NavigationStack::make(home);
+    stack->setNavigationBarHidden(true);
+    ui.window()->setRootScreen(stack);
+    stack->push(screen, false);
+    runtime.drain();
+    console = std::make_unique<Console>(out);
+    console->show();
+  }
+
+  ActionResult run(const std::string& command) { return console->execute(command); }
+
+  Runtime runtime;
+  UiContext ui;
+  DeviceServices device;
+  ReachRecord record;
+  std::shared_ptr<Screen> home = std::make_shared<Screen>();
+  std::shared_ptr<OwnBarScreen> screen = std::make_shared<OwnBarScreen>(record);
+  std::shared_ptr<NavigationStack> stack;
+  std::ostringstream out;
+  std::unique_ptr<Console> console;
+};
+
+TEST_F(ConsoleReachTest, NamesAControlWithNoTextByItsCaption) {
+  bool listed = false;
+  for (auto& a : console->controls()) listed = listed || (a.label == "个人中心" && a.kind == Actionable::Kind::Button);
+  EXPECT_TRUE(listed) << out.str();
+  ASSERT_TRUE(run("tap \"个人中心\"")) << out.str();
+  EXPECT_EQ(record.tileTaps, 1);
+}
+
+TEST_F(ConsoleReachTest, BackTapsTheScreensOwnBackButton) {
+  auto r = run("back");
+  ASSERT_TRUE(r) << r.reason;
+  EXPECT_EQ(stack->topScreen(), home);
+  EXPECT_EQ(run("back").reason, "there is no back button on this screen");
+}
+
+TEST_F(ConsoleReachTest, CancelClosesSheetsAndTheComposer) {
+  EXPECT_FALSE(run("cancel")) << "nothing waits yet";
+  ASSERT_TRUE(run("tap 通知"));
+  ASSERT_TRUE(ActionSheet::shown());
+  ASSERT_TRUE(run("cancel"));
+  EXPECT_FALSE(ActionSheet::shown()) << "a sheet without a cancel button goes too";
+  EXPECT_TRUE(record.sheetPresses.empty());
+
+  ASSERT_TRUE(run("tap 客服"));
+  ASSERT_TRUE(run("cancel"));
+  EXPECT_FALSE(ActionSheet::shown());
+  EXPECT_EQ(record.sheetPresses, std::vector<std::string>{"取消"}) << "its cancel button, as a person presses it";
+
+  ASSERT_TRUE(run("tap 反馈"));
+  EXPECT_NE(out.str().find("(answer: cancel)"), std::string::npos) << out.str();
+  ASSERT_TRUE(run("cancel"));
+  EXPECT_EQ(record.mail, std::vector<MailResult>{MailResult::Cancelled});
+  EXPECT_TRUE(device.pending().empty());
+}
+
+TEST_F(ConsoleReachTest, APageThatCannotLoadSaysSo) {
+  ASSERT_TRUE(run("tap 关于"));
+  ASSERT_TRUE(screen->page);
+  EXPECT_FALSE(screen->page->isLoading()) << "no page waits for good";
+  EXPECT_NE(out.str().find("Label (0,380 320x100) \"页面无法打开\""), std::string::npos) << out.str();
+  // Loaded again, the page waits no more than before, and the note is not doubled.
+  screen->page->reload();
+  ASSERT_TRUE(run("wait 1"));
+  EXPECT_FALSE(screen->page->isLoading());
+  int notes = 0;
+  for (auto& v : screen->page->subviews()) notes += v->tag() != 0;
+  EXPECT_EQ(notes, 1);
+}
+
+}  // namespace
+}  // namespace kit::testing

@@ -1,0 +1,85 @@
+#pragma once
+// A script for the terminal front end run to its end on the virtual clock, against the
+// payment simulator in this process, as scripts/run starts it (every SMS code 246810).
+#include "tarnwel/shell/TerminalApp.h"
+
+#include "TestApp.h"
+#include "kit/core/Runtime.h"
+#include "sim/payment/PaymentSimulator.h"
+#include "sim/reader/ReaderCommands.h"
+
+#include <filesystem>
+#include <functional>
+#include <istream>
+#include <sstream>
+#include <string>
+
+namespace tarnwel::testing {
+
+// Where a run keeps its files: by default the simulator's database is in memory, the
+// application's home a fresh temporary folder, and the simulator's log goes nowhere.
+struct TerminalScriptPlaces {
+  std::filesystem::path home;
+  std::string databasePath;
+  std::function<void(const std::string&)> onSimulatorLog;
+};
+
+struct TerminalScriptRun {
+  kit::ConsoleOutcome outcome;
+  std::string output;  // the screens shown and the commands echoed
+};
+
+// The script's first line may name start options ("#!tarnwel --older-home"); source
+// names it in the reason a run stopped. What the console shows goes to out as it comes.
+inline kit::ConsoleOutcome runTerminalScript(std::istream& script, const std::string& source, std::ostream& out,
+                                             const TerminalScriptPlaces& places = {}) {
+  sim::PaymentSimulatorOptions simOptions;
+  simOptions.keyFolder = testKeys();
+  if (!places.databasePath.empty()) simOptions.databasePath = places.databasePath;
+  simOptions.fixedSmsCode = "246810";
+  // The service keeps the application's clock, so the dates in the envelopes agree.
+  simOptions.clock = [] {
+    return std::chrono::system_clock::time_point(
+        (kit::Runtime::exists() ? kit::Runtime::current().now() : kit::RunLoop::defaultStart()).time_since_epoch());
+  };
+  sim::PaymentSimulator simulator(simOptions);
+  if (places.onSimulatorLog) simulator.onLog = places.onSimulatorLog;
+  if (!simulator.start()) return {false, 0, "the payment simulator did not start: " + simulator.lastError()};
+  TerminalAppOptions options;
+  options.clock = kit::RunLoop::Mode::Virtual;
+  if (!places.home.empty()) options.home = places.home;
+  options.resources = sourceResources();
+  options.payment = testPayment();
+  options.payment->port = simulator.port();
+  options.console.script = true;
+  options.console.source = source;
+  options.hostCommands = sim::readerConsoleCommands;
+  std::string firstLine, error;
+  std::getline(script, firstLine);
+  if (!applyScriptStartLine(firstLine, options, error)) {
+    simulator.stop();
+    return {false, 1, error};
+  }
+  // From the start again; a stream made as it is read goes on after its first line.
+  script.clear();
+  if (!script.seekg(0)) script.clear();
+  auto outcome = runTerminalApp(options, script, out);
+  simulator.stop();
+  return outcome;
+}
+
+inline TerminalScriptRun runTerminalScript(std::istream& script, const std::string& source,
+                                           const TerminalScriptPlaces& places = {}) {
+  TerminalScriptRun run;
+  std::ostringstream out;
+  run.outcome = runTerminalScript(script, source, out, places);
+  run.output = out.str();
+  return run;
+}
+
+inline TerminalScriptRun runTerminalScript(const std::string& text, const std::string& source = "script") {
+  std::istringstream in(text);
+  return runTerminalScript(in, source);
+}
+
+}  // namespace tarnwel::testing
