@@ -1,6 +1,7 @@
 // The stock partner's API simulator in the foreground: serves plain HTTP on 127.0.0.1
 // until Ctrl-C, one console line per request.
-//   partner-sim [--port N] [--salt TEXT] [--seed N] [--stocks N] [--product]
+//   partner-sim [--port N] [--salt TEXT] [--seed N] [--stocks N] [--product] [--open-all-hours]
+//               [--state FILE]
 #include "sim/partner/PartnerSimulator.h"
 
 #include <pthread.h>
@@ -16,9 +17,13 @@
 namespace {
 
 void usage() {
-  std::cerr << "usage: partner-sim [--port N] [--salt TEXT] [--seed N] [--stocks N] [--product]\n"
+  std::cerr << "usage: partner-sim [--port N] [--salt TEXT] [--seed N] [--stocks N] [--product] [--open-all-hours]\n"
+               "                   [--state FILE]\n"
                "  defaults: --port 7030 --salt (the client's default) --seed 20240607 --stocks 3000\n"
-               "  --product plays the partner's production environment instead of the test one\n";
+               "  --product plays the partner's production environment (its salt) instead of the test one\n"
+               "  --open-all-hours makes every day a trading day with prices moving at any hour\n"
+               "  --state FILE keeps the members' nicknames, favourites and orders in FILE between runs\n"
+               "  (port 0 takes any free port)\n";
 }
 
 bool parseNumber(const std::string& text, unsigned long long max, unsigned long long& value) {
@@ -36,6 +41,7 @@ bool parseNumber(const std::string& text, unsigned long long max, unsigned long 
 int main(int argc, char** argv) {
   unsigned long long port = sim::kDefaultPartnerPort;
   sim::PartnerSimulatorOptions options;
+  bool saltGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -46,16 +52,23 @@ int main(int argc, char** argv) {
       options.product = true;
       continue;
     }
+    if (arg == "--open-all-hours") {
+      options.openAllHours = true;
+      continue;
+    }
     if (i + 1 >= argc) {
       usage();
       return 2;
     }
     const std::string value = argv[++i];
     unsigned long long number = 0;
-    if (arg == "--port" && parseNumber(value, 65535, number) && number > 0) {
+    if (arg == "--port" && parseNumber(value, 65535, number)) {
       port = number;
+    } else if (arg == "--state" && !value.empty()) {
+      options.statePath = value;
     } else if (arg == "--salt" && !value.empty()) {
       options.salt = value;
+      saltGiven = true;
     } else if (arg == "--seed" && parseNumber(value, UINT64_MAX, number)) {
       options.seed = number;
     } else if (arg == "--stocks" && parseNumber(value, 100000, number) && number > 0) {
@@ -66,6 +79,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+
+  // The production environment signs with its own salt.
+  if (options.product && !saltGiven) options.salt = sim::kDefaultPartnerProductionSalt;
 
   // Ctrl-C and termination are taken synchronously below, not by a handler.
   sigset_t stopSignals;
@@ -80,6 +96,10 @@ int main(int argc, char** argv) {
     std::lock_guard lock(console);
     std::cout << line << std::endl;
   };
+  if (!simulator.stateError().empty()) {
+    std::cerr << "partner-sim: " << simulator.stateError() << " (left untouched)\n";
+    return 1;
+  }
   if (!simulator.start(static_cast<int>(port))) {
     std::cerr << "partner-sim: " << simulator.lastError() << "\n";
     return 1;
@@ -88,7 +108,8 @@ int main(int argc, char** argv) {
     std::lock_guard lock(console);
     std::cout << "partner-sim: serving http://127.0.0.1:" << simulator.port() << " ("
               << (options.product ? "production" : "test") << " environment, seed " << options.seed << ", "
-              << options.stockCount << " stocks); Ctrl-C stops" << std::endl;
+              << options.stockCount << " stocks" << (options.openAllHours ? ", open all hours" : "") << "); Ctrl-C stops"
+              << std::endl;
   }
   int received = 0;
   sigwait(&stopSignals, &received);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace sim::partner {
 namespace {
@@ -13,7 +14,10 @@ constexpr int kAfternoonClose = 15 * 3600;
 constexpr int kSession = (kMorningClose - kMorningOpen) + (kAfternoonClose - kAfternoonOpen);
 
 // Tags that keep the draws of one stock and day apart.
-enum Draw : uint64_t { kReference = 1, kOpening = 2, kStep = 3, kTrend = 4 };
+enum Draw : uint64_t { kReference = 1, kOpening = 2, kStep = 3, kTrend = 4, kVolume = 5 };
+
+// Minutes of the chart axis: 09:30 to 11:30 and 13:00 to 15:00.
+constexpr int kAxisMinutes = 240;
 
 // How hard a price is pulled back towards the day's trend line: the chance of a step
 // up falls by this much per unit of relative distance above the line. It keeps a day's
@@ -49,8 +53,11 @@ ChinaTime ChinaTime::of(std::chrono::system_clock::time_point time) {
   return china;
 }
 
-MarketPrices::MarketPrices(uint64_t seed, std::chrono::seconds tick, size_t stockCount)
-    : seed_(seed), tickSeconds_(std::max<int64_t>(1, tick.count())), walks_(stockCount) {}
+MarketPrices::MarketPrices(uint64_t seed, std::chrono::seconds tick, size_t stockCount, bool openAllHours)
+    : seed_(seed),
+      tickSeconds_(std::max<int64_t>(1, tick.count())),
+      openAllHours_(openAllHours),
+      walks_(stockCount) {}
 
 int MarketPrices::tradingSecondsAt(int secondOfDay) {
   if (secondOfDay < kMorningOpen) return -1;
@@ -60,50 +67,124 @@ int MarketPrices::tradingSecondsAt(int secondOfDay) {
   return kSession;
 }
 
-Quote MarketPrices::quote(const ListedStock& stock, const ChinaTime& time, bool tradingDay) {
-  Quote quote;
-  // The reference price drifts from day to day within eight per cent of the base.
-  double drift = 0.08 * signedUnit(draw(seed_, stock.id, time.day, kReference));
-  quote.initPriceFen = std::max<int64_t>(100, std::llround(static_cast<double>(stock.basePriceFen) * (1.0 + drift)));
-  const int64_t upper = std::llround(static_cast<double>(quote.initPriceFen) * 1.1);
-  const int64_t lower = std::llround(static_cast<double>(quote.initPriceFen) * 0.9);
-  const int64_t largestStep = std::max<int64_t>(1, std::llround(static_cast<double>(quote.initPriceFen) * 0.001));
+int MarketPrices::elapsedAt(int secondOfDay) const {
+  return openAllHours_ ? secondOfDay : tradingSecondsAt(secondOfDay);
+}
 
+int MarketPrices::sessionSeconds() const { return openAllHours_ ? 86400 : kSession; }
+
+std::string MarketPrices::axisTime(int minute) {
+  minute = std::clamp(minute, 0, kAxisMinutes);
+  int clock = minute <= 120 ? 9 * 60 + 30 + minute : 13 * 60 + (minute - 120);
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d:%02d", clock / 60, clock % 60);
+  return text;
+}
+
+MarketPrices::Day MarketPrices::dayOf(const ListedStock& stock, int64_t day) const {
+  Day facts;
+  // The reference price drifts from day to day within eight per cent of the base.
+  double drift = 0.08 * signedUnit(draw(seed_, stock.id, day, kReference));
+  facts.initPriceFen = std::max<int64_t>(100, std::llround(static_cast<double>(stock.basePriceFen) * (1.0 + drift)));
+  facts.upperFen = std::llround(static_cast<double>(facts.initPriceFen) * 1.1);
+  facts.lowerFen = std::llround(static_cast<double>(facts.initPriceFen) * 0.9);
+  facts.largestStepFen = std::max<int64_t>(1, std::llround(static_cast<double>(facts.initPriceFen) * 0.001));
+  double gap = 0.02 * signedUnit(draw(seed_, stock.id, day, kOpening));
+  facts.openFen = std::clamp<int64_t>(std::llround(static_cast<double>(facts.initPriceFen) * (1.0 + gap)),
+                                      facts.lowerFen, facts.upperFen);
+  // The day drifts from the opening by up to three per cent by the close.
+  facts.trend = 0.03 * signedUnit(draw(seed_, stock.id, day, kTrend));
+  return facts;
+}
+
+int64_t MarketPrices::sharesPerStep(const ListedStock& stock, int64_t day) const {
+  return 100 * static_cast<int64_t>(1 + draw(seed_, stock.id, day, kVolume) % 40);
+}
+
+void MarketPrices::walkTo(Walk& walk, const ListedStock& stock, int64_t day, const Day& facts, int64_t target) const {
+  if (walk.day != day || walk.step > target) walk = Walk{day, 0, facts.openFen, facts.openFen, facts.openFen};
+  const double sessionSteps = static_cast<double>(sessionSeconds() / tickSeconds_ + 1);
+  while (walk.step < target) {
+    ++walk.step;
+    uint64_t bits = draw(seed_, stock.id, day, kStep, walk.step);
+    double line = static_cast<double>(facts.openFen) * (1.0 + facts.trend * static_cast<double>(walk.step) / sessionSteps);
+    double distance = (static_cast<double>(walk.priceFen) - line) / line;
+    double upChance = std::clamp(0.5 - kPull * distance, 0.05, 0.95);
+    bool up = static_cast<double>(bits >> 32) / 4294967296.0 < upChance;
+    int64_t size = 1 + static_cast<int64_t>((bits & 0xFFFFFFFFu) % static_cast<uint64_t>(facts.largestStepFen));
+    int64_t next = walk.priceFen + (up ? size : -size);
+    // At a limit the step turns back, so the price still moves.
+    if (next > facts.upperFen || next < facts.lowerFen) next = walk.priceFen + (up ? -size : size);
+    walk.priceFen = std::clamp(next, facts.lowerFen, facts.upperFen);
+    walk.highFen = std::max(walk.highFen, walk.priceFen);
+    walk.lowFen = std::min(walk.lowFen, walk.priceFen);
+  }
+}
+
+Quote MarketPrices::quote(const ListedStock& stock, const ChinaTime& time, bool tradingDay) {
+  const Day facts = dayOf(stock, time.day);
+  Quote quote;
+  quote.initPriceFen = facts.initPriceFen;
   // A day without trading shows the closing state; a trading day stands still before
   // the opening.
-  int elapsed = tradingDay ? tradingSecondsAt(time.secondOfDay) : kSession;
+  int elapsed = tradingDay ? elapsedAt(time.secondOfDay) : sessionSeconds();
   if (elapsed < 0) {
     quote.priceFen = quote.initPriceFen;
+    quote.highFen = quote.lowFen = quote.initPriceFen;
     quote.offerFen = stock.isIndex ? 0 : quote.initPriceFen + 1;
     return quote;
   }
   const int64_t target = elapsed / tickSeconds_;
-
-  double gap = 0.02 * signedUnit(draw(seed_, stock.id, time.day, kOpening));
-  quote.openFen =
-      std::clamp<int64_t>(std::llround(static_cast<double>(quote.initPriceFen) * (1.0 + gap)), lower, upper);
-
-  // The day drifts from the opening by up to three per cent by the close.
-  const double trend = 0.03 * signedUnit(draw(seed_, stock.id, time.day, kTrend));
-  const double sessionSteps = static_cast<double>(kSession / tickSeconds_ + 1);
-
+  quote.openFen = facts.openFen;
   Walk& walk = walks_.at(stock.id);
-  if (walk.day != time.day || walk.step > target) walk = Walk{time.day, 0, quote.openFen};
-  while (walk.step < target) {
-    ++walk.step;
-    uint64_t bits = draw(seed_, stock.id, time.day, kStep, walk.step);
-    double line = static_cast<double>(quote.openFen) * (1.0 + trend * static_cast<double>(walk.step) / sessionSteps);
-    double distance = (static_cast<double>(walk.priceFen) - line) / line;
-    double upChance = std::clamp(0.5 - kPull * distance, 0.05, 0.95);
-    bool up = static_cast<double>(bits >> 32) / 4294967296.0 < upChance;
-    int64_t size = 1 + static_cast<int64_t>((bits & 0xFFFFFFFFu) % static_cast<uint64_t>(largestStep));
-    int64_t next = walk.priceFen + (up ? size : -size);
-    // At a limit the step turns back, so the price still moves.
-    if (next > upper || next < lower) next = walk.priceFen + (up ? -size : size);
-    walk.priceFen = std::clamp(next, lower, upper);
-  }
+  walkTo(walk, stock, time.day, facts, target);
   quote.priceFen = walk.priceFen;
-  quote.offerFen = stock.isIndex ? 0 : std::min(upper, quote.priceFen + 1);
+  quote.highFen = walk.highFen;
+  quote.lowFen = walk.lowFen;
+  quote.volume = target * sharesPerStep(stock, time.day);
+  quote.offerFen = stock.isIndex ? 0 : std::min(facts.upperFen, quote.priceFen + 1);
+  return quote;
+}
+
+std::vector<MinutePoint> MarketPrices::minutes(const ListedStock& stock, const ChinaTime& time, bool tradingDay) {
+  std::vector<MinutePoint> points;
+  int elapsed = tradingDay ? elapsedAt(time.secondOfDay) : -1;
+  if (elapsed < 0) return points;
+  const Day facts = dayOf(stock, time.day);
+  const int64_t perStep = sharesPerStep(stock, time.day);
+  // The axis spreads the session over its 240 minutes.
+  const int64_t secondsPerAxisMinute = sessionSeconds() / kAxisMinutes;
+  Walk& walk = walks_.at(stock.id);
+  int64_t lastStep = 0;
+  for (int minute = 0; minute <= kAxisMinutes; ++minute) {
+    const int64_t second = minute * secondsPerAxisMinute;
+    if (second > elapsed) break;
+    const int64_t step = second / tickSeconds_;
+    walkTo(walk, stock, time.day, facts, step);
+    points.push_back(MinutePoint{minute, walk.priceFen, (step - lastStep) * perStep});
+    lastStep = step;
+  }
+  return points;
+}
+
+Quote MarketPrices::closeOf(const ListedStock& stock, int64_t day) {
+  auto key = std::make_pair(stock.id, day);
+  if (auto it = closes_.find(key); it != closes_.end()) return it->second;
+  const Day facts = dayOf(stock, day);
+  const int64_t target = sessionSeconds() / tickSeconds_;
+  Walk walk;
+  walkTo(walk, stock, day, facts, target);
+  Quote quote;
+  quote.initPriceFen = facts.initPriceFen;
+  quote.openFen = facts.openFen;
+  quote.priceFen = walk.priceFen;
+  quote.highFen = walk.highFen;
+  quote.lowFen = walk.lowFen;
+  quote.volume = target * sharesPerStep(stock, day);
+  quote.offerFen = stock.isIndex ? 0 : std::min(facts.upperFen, quote.priceFen + 1);
+  // A simulator that runs for weeks keeps only a bounded number of closes.
+  if (closes_.size() > 200000) closes_.clear();
+  closes_.emplace(key, quote);
   return quote;
 }
 

@@ -80,13 +80,17 @@ bool Answer::succeeded() const {
 }
 
 Answer successAnswer(json response) {
-  return Answer{
-      200,
-      json{{"code", kSuccess.code}, {"message", kSuccess.message}, {"success", 1}, {"response", std::move(response)}}};
+  Answer answer;
+  answer.body =
+      json{{"code", kSuccess.code}, {"message", kSuccess.message}, {"success", 1}, {"response", std::move(response)}};
+  return answer;
 }
 
 Answer failureAnswer(AnswerCode code, int status) {
-  return Answer{status, json{{"code", code.code}, {"message", code.message}, {"success", 0}}};
+  Answer answer;
+  answer.status = status;
+  answer.body = json{{"code", code.code}, {"message", code.message}, {"success", 0}};
+  return answer;
 }
 
 std::string ReceivedEnvelope::token() const {

@@ -44,6 +44,9 @@ inline constexpr const char* kRequestContentType = "application/vnd.korvanel.api
 struct Answer {
   int status = 200;
   nlohmann::json body;
+  // A page or a picture instead of a JSON answer: its bytes under this media type.
+  std::string contentType;
+  std::string content;
 
   bool succeeded() const;
 };

@@ -9,10 +9,11 @@
 
 namespace sim {
 
-// The port and signing salt the stock module's client uses unless its configuration
-// names others.
+// The port and signing salts the stock module's client uses unless its configuration
+// names others: the test environment's and the production one's.
 inline constexpr int kDefaultPartnerPort = 7030;
 inline constexpr const char* kDefaultPartnerSalt = "tarnwelpartnersalt";
+inline constexpr const char* kDefaultPartnerProductionSalt = "Kv7%";
 
 struct PartnerSimulatorOptions {
   // The salt appended to the data text before it is digested into the sign.
@@ -37,6 +38,12 @@ struct PartnerSimulatorOptions {
   // When not empty, "/refresh/session" accepts only these member ids, each with its
   // host token; when empty, any positive member id with a non-empty token.
   std::map<int32_t, std::string> members;
+  // Every day is a trading day and the market trades around the clock, so prices move
+  // at any hour (demonstrations and script runs outside the exchange's hours).
+  bool openAllHours = false;
+  // When not empty, the members' nicknames, favourites and scheme orders are read from
+  // this file at start and written back after each change, so they outlive the run.
+  std::string statePath;
 };
 
 }  // namespace sim

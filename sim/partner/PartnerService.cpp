@@ -3,7 +3,9 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace sim::partner {
@@ -111,14 +113,29 @@ json pagedAnswer(const std::vector<Row>& rows, const Paging& paging, Write write
 PartnerService::PartnerService(PartnerSimulatorOptions options)
     : options_(std::move(options)),
       catalogue_(options_.stockCount, options_.seed),
-      prices_(options_.seed, options_.priceTick, catalogue_.all().size()) {}
+      prices_(options_.seed, options_.priceTick, catalogue_.all().size(), options_.openAllHours) {
+  loadState();
+}
 
 std::chrono::system_clock::time_point PartnerService::now() const {
   return options_.clock ? options_.clock() : std::chrono::system_clock::now();
 }
 
 bool PartnerService::isTradingDay(const ChinaTime& time) const {
+  if (options_.openAllHours) return true;
   return options_.tradingDay.value_or(time.isWeekday());
+}
+
+bool PartnerService::isTradingDay(int64_t chinaDay) const {
+  ChinaTime time;
+  time.day = chinaDay;
+  time.weekday = static_cast<int>(((chinaDay % 7) + 7 + 4) % 7);  // 1970-01-01 was a Thursday
+  return isTradingDay(time);
+}
+
+void PartnerService::setPublicBase(std::string base) {
+  std::lock_guard lock(mutex_);
+  publicBase_ = std::move(base);
 }
 
 void PartnerService::expireAllTokens() {
@@ -143,6 +160,15 @@ std::optional<PartnerService::RouteMatch> PartnerService::matchPath(std::string_
       {"/favourite/stock/list", Route::FavouriteList},
       {"/stock/favourite", Route::Favourite},
       {"/stock/buy", Route::Buy},
+      {"/stock/detail", Route::StockDetail},
+      {"/market/best/stocks", Route::BestStocks},
+      {"/stock/minute/datas", Route::MinuteData},
+      {"/stock/daily/datas", Route::DailyData},
+      {"/banner", Route::Banner},
+      {"/global/stock/amount", Route::GlobalAmount},
+      {"/hot/stock/list", Route::HotList},
+      {"/heavy/stock/list", Route::HeavyList},
+      {"/stock/trade/info", Route::TradeInfo},
   };
   for (const auto& [fixed, route] : kFixed) {
     if (path == fixed) return RouteMatch{route};
@@ -177,6 +203,15 @@ bool PartnerService::allows(Route route, std::string_view method) {
     case Route::Stocks:
     case Route::LatestPrice:
     case Route::FavouriteList:
+    case Route::StockDetail:
+    case Route::BestStocks:
+    case Route::MinuteData:
+    case Route::DailyData:
+    case Route::Banner:
+    case Route::GlobalAmount:
+    case Route::HotList:
+    case Route::HeavyList:
+    case Route::TradeInfo:
       return method == "GET";
   }
   return false;
@@ -195,9 +230,22 @@ bool PartnerService::needsToken(Route route) {
     case Route::TradingDay:
     case Route::Stocks:
     case Route::LatestPrice:
+    case Route::StockDetail:
+    case Route::BestStocks:
+    case Route::MinuteData:
+    case Route::DailyData:
+    case Route::Banner:
+    case Route::GlobalAmount:
+    case Route::HotList:
+    case Route::HeavyList:
+    case Route::TradeInfo:
       return false;
   }
   return true;
+}
+
+bool PartnerService::takesToken(Route route) {
+  return route == Route::StockDetail || route == Route::HotList || route == Route::HeavyList;
 }
 
 Answer PartnerService::handle(std::string_view method, std::string_view path, const QueryFields& query,
@@ -222,7 +270,7 @@ Answer PartnerService::handle(std::string_view method, std::string_view path, co
     std::string shown(path.substr(0, 120));
     if (path.size() > 120) shown += "...";
     std::string line = std::string(method.substr(0, 16)) + " " + shown + " " + std::to_string(result.status) + " " +
-                       result.body.value("code", std::string());
+                       (result.body.is_object() ? result.body.value("code", std::string()) : result.contentType);
     if (!problem.empty()) line += " (" + problem + ")";
     onLog(line);
   }
@@ -249,6 +297,9 @@ Answer PartnerService::answer(std::string_view method, const RouteMatch& match, 
       problem = token.empty() ? "no token in env" : "unknown or expired token";
       return failureAnswer(kTokenInvalid);
     }
+  } else if (takesToken(match.route)) {
+    // An unknown or expired token here only means the answer shows no member's marks.
+    member = memberOfToken(read.envelope->token());
   }
   Call call{*read.envelope, member, match.orderId};
   switch (match.route) {
@@ -272,6 +323,24 @@ Answer PartnerService::answer(std::string_view method, const RouteMatch& match, 
       return buy(call, problem);
     case Route::Sell:
       return sell(call, problem);
+    case Route::StockDetail:
+      return stockDetail(call, problem);
+    case Route::BestStocks:
+      return bestStocks(call, problem);
+    case Route::MinuteData:
+      return minuteData(call, problem);
+    case Route::DailyData:
+      return dailyData(call, problem);
+    case Route::Banner:
+      return banners(call, problem);
+    case Route::GlobalAmount:
+      return globalAmount();
+    case Route::HotList:
+      return rankedList(call, false, problem);
+    case Route::HeavyList:
+      return rankedList(call, true, problem);
+    case Route::TradeInfo:
+      return tradeInfo(call, problem);
   }
   return failureAnswer(kNotFound, 404);
 }
@@ -361,6 +430,7 @@ Answer PartnerService::refreshSession(const Call& call, std::string& problem) {
     it->second.memberId = *memberId;
     it->second.userId = nextUserId_++;
   }
+  if (added) saveState();
   std::string session = issueToken(*memberId);
   if (session.empty()) {
     problem = "no random bytes for a token";
@@ -381,6 +451,7 @@ Answer PartnerService::setNickName(const Call& call, std::string& problem) {
     return failureAnswer(kNickNameInvalid);
   }
   call.member->nickName = *name;
+  saveState();
   return successAnswer();
 }
 
@@ -469,6 +540,7 @@ Answer PartnerService::changeFavourites(const Call& call, bool add, std::string&
                 [&](const StockKey& key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); });
   // Added stocks come first, in the order given.
   if (add) favourites.insert(favourites.begin(), keys.begin(), keys.end());
+  saveState();
   return successAnswer();
 }
 
@@ -502,7 +574,9 @@ Answer PartnerService::buy(const Call& call, std::string& problem) {
   order.quantityOfHold = *quantity;
   order.status = kHolding;
   order.sellable = true;
+  order.boughtAt = now();
   orders_[order.orderId] = order;
+  saveState();
   return successAnswer(json{{"orderId", order.orderId}, {"status", order.status}, {"statusName", kHoldingName}});
 }
 
@@ -529,7 +603,341 @@ Answer PartnerService::sell(const Call& call, std::string& problem) {
   order.priceOfSellFen = std::max<int64_t>(1, std::llround(*price * 100.0));
   order.status = kSelling;
   order.sellable = false;
+  order.soldAt = now();
+  saveState();
   return successAnswer(json{{"orderId", order.orderId}, {"status", order.status}, {"statusName", kSellingName}});
+}
+
+
+// ---- Market data -------------------------------------------------------------------
+
+namespace {
+
+// Seeded nicknames of the members whose trades fill the feed.
+constexpr const char* kFeedNickNames[] = {"股海明灯", "稳健投资", "小李飞刀", "价值猎手", "长线王", "短线快手",
+                                          "红盘常在", "慢慢变富", "老张看盘", "牛市阿强", "追风少年", "静水流深"};
+// Scheme amounts of the feed: the amount in yuan and its label.
+constexpr std::pair<const char*, const char*> kFeedAmounts[] = {
+    {"5000", "5千"}, {"10000", "1万"}, {"20000", "2万"}, {"50000", "5万"}, {"100000", "10万"}, {"300000", "30万"}};
+constexpr int kSeededTrades = 35;
+constexpr int kRankedStocks = 40;
+constexpr int kBestStocks = 10;
+constexpr int kDailyDays = 60;
+
+// "HHmmss" text, as the minute request bounds its series; nothing for other text.
+std::optional<int> clockSeconds(const std::string& text) {
+  if (text.size() != 6 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  int h = std::stoi(text.substr(0, 2)), m = std::stoi(text.substr(2, 2)), sec = std::stoi(text.substr(4, 2));
+  if (h > 23 || m > 59 || sec > 59) return std::nullopt;
+  return h * 3600 + m * 60 + sec;
+}
+
+// "yyyyMMdd" of a day counted from 1970-01-01.
+std::string dayText(int64_t day) {
+  std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::days{day}}};
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%02d%02d", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+  return text;
+}
+
+// "MM-dd HH:mm" of a China time.
+std::string feedTime(const ChinaTime& time) {
+  std::string date = dayText(time.day);
+  char text[16];
+  std::snprintf(text, sizeof text, "%s-%s %02d:%02d", date.substr(4, 2).c_str(), date.substr(6, 2).c_str(),
+                time.secondOfDay / 3600, time.secondOfDay / 60 % 60);
+  return text;
+}
+
+// A well-mixed number from a few others, for the seeded parts of the answers.
+uint64_t marketHash(uint64_t a, uint64_t b, uint64_t c = 0) {
+  uint64_t x = a * 0x9E3779B97F4A7C15ull ^ (b + 0x632BE59BD9B4E019ull) * 0xBF58476D1CE4E5B9ull ^ c;
+  x ^= x >> 31;
+  x *= 0x94D049BB133111EBull;
+  return x ^ (x >> 29);
+}
+
+}  // namespace
+
+const ListedStock* PartnerService::stockOf(const json& data, std::string& problem, Answer& refusal) const {
+  auto market = int32Field(data, "stockMarket");
+  auto code = textField(data, "stockCode");
+  if (!market || !code) {
+    refusal = paramError(problem, "stockMarket (number) and stockCode (text) are needed");
+    return nullptr;
+  }
+  const ListedStock* stock = catalogue_.find(*market, *code);
+  if (!stock) {
+    problem = "no stock " + std::to_string(*market) + "/" + *code;
+    refusal = failureAnswer(kStockNotFound);
+  }
+  return stock;
+}
+
+Answer PartnerService::stockDetail(const Call& call, std::string& problem) {
+  Answer refusal;
+  const ListedStock* stock = stockOf(call.envelope.data, problem, refusal);
+  if (!stock) return refusal;
+  const ChinaTime time = ChinaTime::of(now());
+  const Quote quote = prices_.quote(*stock, time, isTradingDay(time));
+  const int64_t upper = std::llround(static_cast<double>(quote.initPriceFen) * 1.1);
+  const int64_t lower = std::llround(static_cast<double>(quote.initPriceFen) * 0.9);
+  bool favourite = call.member && std::find(call.member->favourites.begin(), call.member->favourites.end(),
+                                            StockKey{stock->market, stock->code}) != call.member->favourites.end();
+  // The book: five bids below the price and five offers from the best offer up, one fen
+  // apart, with sizes that change at every step of the walk. An index has no book.
+  json book = json::object();
+  for (int level = 1; level <= 5; ++level) {
+    const std::string n = std::to_string(level);
+    int64_t bid = 0, offer = 0, bidSize = 0, offerSize = 0;
+    if (!stock->isIndex) {
+      bid = std::max<int64_t>(lower, quote.priceFen - (level - 1));
+      offer = std::min<int64_t>(upper, quote.offerFen + (level - 1));
+      bidSize = 100 * static_cast<int64_t>(1 + marketHash(options_.seed, quote.volume + stock->id, level) % 300);
+      offerSize = 100 * static_cast<int64_t>(1 + marketHash(options_.seed, quote.volume + stock->id, level + 5) % 300);
+    }
+    book["bidPx" + n] = yuan(bid);
+    book["bidSize" + n] = bidSize;
+    book["offerPx" + n] = yuan(offer);
+    book["offerSize" + n] = offerSize;
+  }
+  const int64_t valueTraded = quote.volume * (quote.highFen + quote.lowFen) / 200;
+  const double amplitude =
+      quote.initPriceFen > 0 ? static_cast<double>(quote.highFen - quote.lowFen) / static_cast<double>(quote.initPriceFen) : 0;
+  return successAnswer(json{{"stockMarket", stock->market},
+                            {"stockCode", stock->code},
+                            {"stockName", stock->name},
+                            {"haveFavourite", favourite},
+                            {"lastPrice", yuan(quote.priceFen)},
+                            {"openPrice", yuan(quote.openFen)},
+                            {"totalVolumeTrade", std::min<int64_t>(quote.volume, INT32_MAX)},
+                            {"totalValueTrade", std::min<int64_t>(valueTraded, INT32_MAX)},
+                            {"preClosePrice", yuan(quote.initPriceFen)},
+                            {"upperLimit", yuan(upper)},
+                            {"lowerLimit", yuan(lower)},
+                            {"highPrice", yuan(quote.highFen)},
+                            {"lowPrice", yuan(quote.lowFen)},
+                            {"amplitude", std::round(amplitude * 10000.0) / 10000.0},
+                            {"volInside", std::min<int64_t>(quote.volume / 2, INT32_MAX)},
+                            {"volOutside", std::min<int64_t>(quote.volume - quote.volume / 2, INT32_MAX)},
+                            {"stockPosition", std::move(book)}});
+}
+
+Answer PartnerService::bestStocks(const Call& call, std::string& problem) {
+  auto market = int32Field(call.envelope.data, "stockMarket");
+  if (!market) return paramError(problem, "stockMarket (number) is needed");
+  const ChinaTime time = ChinaTime::of(now());
+  const bool trading = isTradingDay(time);
+  struct Riser {
+    const ListedStock* stock;
+    Quote quote;
+    double change;
+  };
+  std::vector<Riser> risers;
+  for (const ListedStock* stock : catalogue_.listedStocks()) {
+    if (stock->market != *market) continue;
+    Quote quote = prices_.quote(*stock, time, trading);
+    risers.push_back({stock, quote,
+                      static_cast<double>(quote.priceFen - quote.initPriceFen) / static_cast<double>(quote.initPriceFen)});
+  }
+  const size_t count = std::min<size_t>(kBestStocks, risers.size());
+  std::partial_sort(risers.begin(), risers.begin() + static_cast<std::ptrdiff_t>(count), risers.end(),
+                    [](const Riser& a, const Riser& b) {
+                      return a.change != b.change ? a.change > b.change : a.stock->id < b.stock->id;
+                    });
+  json items = json::array();
+  for (size_t i = 0; i < count; ++i) {
+    items.push_back(json{{"stockMarket", risers[i].stock->market},
+                         {"stockCode", risers[i].stock->code},
+                         {"stockName", risers[i].stock->name},
+                         {"initPrice", yuan(risers[i].quote.initPriceFen)},
+                         {"price", yuan(risers[i].quote.priceFen)}});
+  }
+  return successAnswer(json{{"items", std::move(items)}});
+}
+
+Answer PartnerService::minuteData(const Call& call, std::string& problem) {
+  Answer refusal;
+  const ListedStock* stock = stockOf(call.envelope.data, problem, refusal);
+  if (!stock) return refusal;
+  auto start = textField(call.envelope.data, "startTime");
+  auto end = textField(call.envelope.data, "endTime");
+  std::optional<int> from = start ? clockSeconds(*start) : std::nullopt;
+  std::optional<int> to = end ? clockSeconds(*end) : std::nullopt;
+  if (!from || !to || *from > *to) return paramError(problem, "startTime and endTime are HHmmss, start first");
+  const ChinaTime time = ChinaTime::of(now());
+  json items = json::array();
+  double weighted = 0;
+  int64_t traded = 0;
+  for (const MinutePoint& point : prices_.minutes(*stock, time, isTradingDay(time))) {
+    const std::string clock = MarketPrices::axisTime(point.minute);
+    const int second = std::stoi(clock.substr(0, 2)) * 3600 + std::stoi(clock.substr(3, 2)) * 60;
+    // The average runs over the whole day, whatever part of it is asked for.
+    weighted += yuan(point.priceFen) * static_cast<double>(std::max<int64_t>(point.quantity, 1));
+    traded += std::max<int64_t>(point.quantity, 1);
+    if (second < *from || second > *to) continue;
+    items.push_back(json{{"time", clock},
+                         {"avgPrice", std::round(weighted / static_cast<double>(traded) * 1000.0) / 1000.0},
+                         {"tradePrice", yuan(point.priceFen)},
+                         {"tradeQty", point.quantity}});
+  }
+  return successAnswer(json{{"items", std::move(items)}});
+}
+
+Answer PartnerService::dailyData(const Call& call, std::string& problem) {
+  Answer refusal;
+  const ListedStock* stock = stockOf(call.envelope.data, problem, refusal);
+  if (!stock) return refusal;
+  const ChinaTime time = ChinaTime::of(now());
+  // Today counts once it has traded; the days before it back to the sixtieth.
+  std::vector<std::pair<int64_t, Quote>> days;
+  if (isTradingDay(time) && prices_.elapsedAt(time.secondOfDay) >= 0) {
+    days.emplace_back(time.day, prices_.quote(*stock, time, true));
+  }
+  for (int64_t day = time.day - 1; days.size() < kDailyDays && day > time.day - 4 * kDailyDays; --day) {
+    if (isTradingDay(day)) days.emplace_back(day, prices_.closeOf(*stock, day));
+  }
+  json items = json::array();
+  for (auto it = days.rbegin(); it != days.rend(); ++it) {
+    const Quote& quote = it->second;
+    items.push_back(json{{"date", dayText(it->first)},
+                         {"volToday", std::min<int64_t>(quote.volume, INT32_MAX)},
+                         {"preClosePx", yuan(quote.initPriceFen)},
+                         {"openPx", yuan(quote.openFen)},
+                         {"highPx", yuan(quote.highFen)},
+                         {"lowPx", yuan(quote.lowFen)},
+                         {"closePx", yuan(quote.priceFen)}});
+  }
+  return successAnswer(json{{"items", std::move(items)}});
+}
+
+Answer PartnerService::banners(const Call& call, std::string& problem) {
+  auto width = int32Field(call.envelope.data, "width", 1, 4096);
+  auto height = int32Field(call.envelope.data, "height", 1, 4096);
+  if (!width || !height) return paramError(problem, "width and height (1 to 4096 pixels) are needed");
+  static constexpr const char* kTitles[] = {"新手指南", "沛众热买", "交易规则"};
+  json items = json::array();
+  for (int i = 1; i <= 3; ++i) {
+    items.push_back(json{
+        {"imageUrl", publicBase_ + "/pictures/banner" + std::to_string(i) + ".png?width=" + std::to_string(*width) +
+                         "&height=" + std::to_string(*height)},
+        {"actionType", "web"},
+        {"actionParam", {{"url", publicBase_ + "/pages/banner" + std::to_string(i) + ".html"}, {"title", kTitles[i - 1]}}}});
+  }
+  return successAnswer(json{{"items", std::move(items)}});
+}
+
+Answer PartnerService::globalAmount() {
+  // The platform's totals grow a little every minute; numeric text with two decimals.
+  const int64_t minutes = std::chrono::duration_cast<std::chrono::minutes>(now().time_since_epoch()).count();
+  const int64_t borrowFen = 152'347'890'00 + (minutes % 10'000'000) * 12'345;
+  const int64_t profitFen = 8'765'432'10 + (minutes % 10'000'000) * 1'234;
+  auto text = [](int64_t fen) {
+    std::string cents = std::to_string(fen % 100);
+    return std::to_string(fen / 100) + "." + (cents.size() < 2 ? "0" : "") + cents;
+  };
+  return successAnswer(json{{"globalBorrowAmount", text(borrowFen)}, {"globalProfitAmount", text(profitFen)}});
+}
+
+Answer PartnerService::rankedList(const Call& call, bool heavy, std::string& problem) {
+  std::optional<Paging> paging = readPaging(call.envelope.data);
+  if (!paging) return paramError(problem, "pageIndex (from 1) and pageSize (0 to 5000) go together");
+  // Seeded standing of every stock, topped by what the members buy (hot: the number of
+  // orders) and hold (heavy: the shares held).
+  const std::vector<const ListedStock*> listed = catalogue_.listedStocks();
+  std::map<int, double> score;
+  for (const ListedStock* stock : listed) {
+    score[stock->id] = static_cast<double>(marketHash(options_.seed, stock->id, heavy ? 2 : 1) % 1000000);
+  }
+  for (const auto& [id, order] : orders_) {
+    if (heavy) {
+      score[order.stock->id] += 1e6 + static_cast<double>(order.quantityOfHold) * 10.0;
+    } else {
+      score[order.stock->id] += 1e7;
+    }
+  }
+  std::vector<const ListedStock*> ranked = listed;
+  std::sort(ranked.begin(), ranked.end(), [&](const ListedStock* a, const ListedStock* b) {
+    double sa = score[a->id], sb = score[b->id];
+    return sa != sb ? sa > sb : a->id < b->id;
+  });
+  if (ranked.size() > kRankedStocks) ranked.resize(kRankedStocks);
+  const ChinaTime time = ChinaTime::of(now());
+  const bool trading = isTradingDay(time);
+  std::vector<std::pair<const ListedStock*, Quote>> rows;
+  for (const ListedStock* stock : ranked) rows.emplace_back(stock, prices_.quote(*stock, time, trading));
+  return successAnswer(pagedAnswer(rows, *paging, [](const std::pair<const ListedStock*, Quote>& row) {
+    return json{{"stockMarket", row.first->market},
+                {"stockCode", row.first->code},
+                {"stockName", row.first->name},
+                {"initPrice", yuan(row.second.initPriceFen)}};
+  }));
+}
+
+Answer PartnerService::tradeInfo(const Call& call, std::string& problem) {
+  std::optional<Paging> paging = readPaging(call.envelope.data);
+  if (!paging) return paramError(problem, "pageIndex (from 1) and pageSize (0 to 5000) go together");
+  const auto time = now();
+  const std::vector<const ListedStock*> listed = catalogue_.listedStocks();
+  struct Trade {
+    std::chrono::system_clock::time_point at;
+    json row;
+  };
+  std::vector<Trade> trades;
+  // The members' own scheme orders: a buy when made, a sell when sold.
+  for (const auto& [id, order] : orders_) {
+    auto member = members_.find(order.memberId);
+    std::string nickName = member != members_.end() && !member->second.nickName.empty() ? member->second.nickName
+                                                                                        : "会员" + std::to_string(order.memberId);
+    const int64_t amountYuan = order.priceOfBuyFen * order.quantityOfBuy / 100;
+    json row{{"id", order.orderId},
+             {"stockMarket", order.stock->market},
+             {"stockCode", order.stock->code},
+             {"stockName", order.stock->name},
+             {"memberId", order.memberId},
+             {"nickName", nickName},
+             {"amount", std::to_string(amountYuan)},
+             {"amountLabel", std::to_string(amountYuan) + "元"},
+             {"expert", 0}};
+    row["tradeType"] = "B";
+    row["profit"] = 0;
+    row["tradeTime"] = feedTime(ChinaTime::of(order.boughtAt));
+    trades.push_back({order.boughtAt, row});
+    if (order.status == kSelling) {
+      row["tradeType"] = "S";
+      row["profit"] = yuan((order.priceOfSellFen - order.priceOfBuyFen) * order.quantityOfSell);
+      row["tradeTime"] = feedTime(ChinaTime::of(order.soldAt));
+      trades.push_back({order.soldAt, std::move(row)});
+    }
+  }
+  // The seeded trades, seven to twenty minutes apart back from the last whole quarter hour.
+  const int64_t quarter = std::chrono::duration_cast<std::chrono::minutes>(time.time_since_epoch()).count() / 15;
+  auto at = std::chrono::system_clock::time_point(std::chrono::minutes(quarter * 15));
+  for (int i = 0; i < kSeededTrades && !listed.empty(); ++i) {
+    const uint64_t h = marketHash(options_.seed, static_cast<uint64_t>(quarter), static_cast<uint64_t>(i) + 100);
+    at -= std::chrono::minutes(7 + static_cast<int64_t>(h % 14));
+    const ListedStock* stock = listed[(h >> 8) % listed.size()];
+    const auto& amount = kFeedAmounts[(h >> 20) % std::size(kFeedAmounts)];
+    const bool buy = (h >> 28) % 3 != 0;
+    const double profit = buy ? 0.0 : static_cast<double>(static_cast<int64_t>((h >> 32) % 400000) - 150000) / 100.0;
+    trades.push_back({at, json{{"id", 900000 + quarter % 1000 * 100 + i},
+                               {"stockMarket", stock->market},
+                               {"stockCode", stock->code},
+                               {"stockName", stock->name},
+                               {"memberId", 2001 + static_cast<int>((h >> 40) % 500)},
+                               {"nickName", kFeedNickNames[(h >> 44) % std::size(kFeedNickNames)]},
+                               {"tradeType", buy ? "B" : "S"},
+                               {"amount", amount.first},
+                               {"amountLabel", amount.second},
+                               {"profit", profit},
+                               {"tradeTime", feedTime(ChinaTime::of(at))},
+                               {"expert", (h >> 52) % 4 == 0 ? 1 : 0}}});
+  }
+  std::stable_sort(trades.begin(), trades.end(), [](const Trade& a, const Trade& b) { return a.at > b.at; });
+  return successAnswer(pagedAnswer(trades, *paging, [](const Trade& trade) { return trade.row; }));
 }
 
 }  // namespace sim::partner

@@ -40,6 +40,18 @@ public:
 
   const StockCatalogue& catalogue() const { return catalogue_; }
 
+  // Where the simulator is reached ("http://127.0.0.1:PORT"): the banners' pictures and
+  // pages point there.
+  void setPublicBase(std::string base);
+  // Why the state file named in the options could not be read ("" when it could, or
+  // none is named). The service then keeps its state in memory only and never writes
+  // over the file.
+  const std::string& stateError() const { return stateError_; }
+
+  // The plain pages of the partner's site (help, agreements, rules, limits, the banners'
+  // pages) and the banners' pictures, outside the envelope: nothing for another path.
+  std::optional<Answer> servePage(std::string_view path, const QueryFields& query);
+
   // One line per request: method, path, status, code and the reason of a refusal.
   // Never a token or the salt. Called on the serving thread.
   std::function<void(const std::string&)> onLog;
@@ -56,6 +68,15 @@ private:
     Favourite,
     Sell,
     Buy,
+    StockDetail,
+    BestStocks,
+    MinuteData,
+    DailyData,
+    Banner,
+    GlobalAmount,
+    HotList,
+    HeavyList,
+    TradeInfo,
   };
   struct RouteMatch {
     Route route;
@@ -88,6 +109,7 @@ private:
     int64_t priceOfSellFen = 0;
     int status = 0;
     bool sellable = false;
+    std::chrono::system_clock::time_point boughtAt, soldAt;
   };
   // What a handler is given: the checked envelope and, for member paths, the member.
   struct Call {
@@ -99,6 +121,9 @@ private:
   static std::optional<RouteMatch> matchPath(std::string_view path);
   static bool allows(Route route, std::string_view method);
   static bool needsToken(Route route);
+  // Paths whose env may carry the member's token; the answer then shows the member's
+  // own marks (a favourite) and the token is not required.
+  static bool takesToken(Route route);
 
   Answer answer(std::string_view method, const RouteMatch& match, const QueryFields& query, std::string_view body,
                 std::string_view contentType, std::string& problem);
@@ -118,6 +143,22 @@ private:
   Answer changeFavourites(const Call& call, bool add, std::string& problem);
   Answer buy(const Call& call, std::string& problem);
   Answer sell(const Call& call, std::string& problem);
+  Answer stockDetail(const Call& call, std::string& problem);
+  Answer bestStocks(const Call& call, std::string& problem);
+  Answer minuteData(const Call& call, std::string& problem);
+  Answer dailyData(const Call& call, std::string& problem);
+  Answer banners(const Call& call, std::string& problem);
+  Answer globalAmount();
+  Answer rankedList(const Call& call, bool heavy, std::string& problem);
+  Answer tradeInfo(const Call& call, std::string& problem);
+
+  // The stock an envelope's "stockMarket" and "stockCode" name, or the refusal.
+  const ListedStock* stockOf(const nlohmann::json& data, std::string& problem, Answer& refusal) const;
+  bool isTradingDay(int64_t chinaDay) const;
+  // The members' data as the state file holds it, and back.
+  nlohmann::json stateJson() const;
+  void loadState();
+  void saveState();
 
   PartnerSimulatorOptions options_;
   StockCatalogue catalogue_;
@@ -130,6 +171,8 @@ private:
   int64_t nextOrderId_ = 1001;
   int failingTradingDays_ = 0;
   int failingTradingDayStatus_ = 200;
+  std::string publicBase_ = "http://127.0.0.1";
+  std::string stateError_;
 };
 
 }  // namespace sim::partner

@@ -16,6 +16,10 @@ constexpr size_t kMaxBody = 1024 * 1024;
 
 void writeAnswer(const partner::Answer& answer, httplib::Response& response) {
   response.status = answer.status;
+  if (!answer.contentType.empty()) {
+    response.set_content(answer.content, answer.contentType);
+    return;
+  }
   response.set_content(answer.body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
                        partner::kAnswerContentType);
 }
@@ -43,6 +47,13 @@ bool PartnerSimulator::start(int port) {
   auto server = std::make_unique<httplib::Server>();
   partner::PartnerService* service = service_.get();
   auto serve = [this, service](const httplib::Request& request, httplib::Response& response) {
+    // The site's pages and pictures are plain GETs outside the envelope.
+    if (request.method == "GET") {
+      if (std::optional<partner::Answer> page = service->servePage(request.path, request.params)) {
+        writeAnswer(*page, response);
+        return;
+      }
+    }
     partner::Answer answer = service->handle(request.method, request.path, request.params, request.body,
                                              request.get_header_value("Content-Type"));
     waitDelay();
@@ -82,6 +93,7 @@ bool PartnerSimulator::start(int port) {
   }
   server_ = std::move(server);
   port_ = bound;
+  service_->setPublicBase("http://" + std::string(kHost) + ":" + std::to_string(port_));
   auto finished = std::make_shared<std::atomic<bool>>(false);
   thread_ = std::thread([server = server_.get(), finished] {
     server->listen_after_bind();
@@ -118,6 +130,8 @@ void PartnerSimulator::setAnswerDelay(std::chrono::milliseconds delay) {
 }
 
 void PartnerSimulator::expireAllTokens() { service_->expireAllTokens(); }
+
+const std::string& PartnerSimulator::stateError() const { return service_->stateError(); }
 
 void PartnerSimulator::waitDelay() {
   std::unique_lock lock(delayMutex_);

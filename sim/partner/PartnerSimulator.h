@@ -47,6 +47,8 @@ public:
   void setAnswerDelay(std::chrono::milliseconds delay);
   // Ends every session token issued so far.
   void expireAllTokens();
+  // Why the state file could not be read, or "" (PartnerService::stateError).
+  const std::string& stateError() const;
 
   // One line per request, for the console. Set before start; called on a server thread.
   std::function<void(const std::string& line)> onLog;

@@ -67,6 +67,11 @@ std::unique_ptr<PaymentService> PaymentService::create(const PaymentSimulatorOpt
       PaymentStore::open(options.databasePath, service->stamp(), error, options.cardDigestKey);
   if (!store) return nullptr;
   service->store_ = std::move(store);
+  // The demo user has the stock partner's service open from the start, as the first
+  // member; other users open it through "AuthorizeOpenAccount".
+  if (std::optional<UserRecord> demo = service->store_->userByMobile(kDemoMobileNo); demo && demo->authenFlag == "3") {
+    service->partnerMembers_.emplace(demo->customerId, kFirstPartnerMember);
+  }
   return service;
 }
 

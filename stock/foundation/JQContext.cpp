@@ -9,6 +9,8 @@
 #include "stock/foundation/JQStockDBManager.h"
 #include "stock/foundation/JQStockMarketCenter.h"
 #include "stock/foundation/JQTransport.h"
+#include "stock/foundation/JQValue.h"
+#include "kit/core/Bundle.h"
 
 #include <atomic>
 #include <cstdio>
@@ -25,18 +27,20 @@ constexpr auto kProbeInterval = std::chrono::seconds(10);
 
 std::string JQPartnerConfig::baseUrl() const { return scheme + "://" + host + ":" + std::to_string(port); }
 
-JQPartnerConfig JQPartnerConfig::fromConfig(const kit::Config& config) {
+JQPartnerConfig JQPartnerConfig::fromConfig(const kit::Config& config, bool product) {
   JQPartnerConfig partner;
+  partner.product = product;
+  const std::string environment = product ? "partner.production." : "partner.test.";
   partner.scheme = config.string("partner.scheme", partner.scheme);
-  partner.host = config.string("partner.host", partner.host);
-  partner.port = static_cast<int>(config.integer("partner.port", partner.port));
-  partner.salt = config.string("partner.salt", partner.salt);
-  partner.product = config.boolean("partner.product", partner.product);
+  partner.host = config.string(environment + "host", config.string("partner.host", partner.host));
+  partner.port = static_cast<int>(config.integer(environment + "port", config.integer("partner.port", partner.port)));
+  partner.salt = config.string(environment + "salt", product ? kProductionSalt : kTestSalt);
   return partner;
 }
 
 JQContext::JQContext(JQContextOptions options)
-    : partner_(JQPartnerConfig::fromConfig(kit::Runtime::current().config())),
+    : partner_(JQPartnerConfig::fromConfig(kit::Runtime::current().config(),
+                                           jqvalue::boolValue(kit::Runtime::current().bundle().info("JQ_PRODUCT")))),
       transport_(options.transport ? std::move(options.transport) : std::make_shared<JQHttpTransport>()),
       makeReachability_(std::move(options.makeReachability)),
       apiShared_(std::make_shared<JQApiShared>()) {

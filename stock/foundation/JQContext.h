@@ -8,6 +8,7 @@
 #include "kit/net/Reachability.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -26,17 +27,24 @@ class JQStockDBManager;
 class JQStockMarketCenter;
 class JQTransport;
 
-// Where the partner API lives, from the configuration: partner.scheme, partner.host,
-// partner.port, partner.salt and partner.product (the production service when true).
+// Where the partner API lives. The application's information property list chooses
+// the environment (JQ_PRODUCT true: production; false or absent: test); the
+// configuration gives that environment's partner.production.* or partner.test.* host,
+// port and salt (partner.host and partner.port serve both when the environment names
+// none), and partner.scheme.
 struct JQPartnerConfig {
+  // The signing salts when the configuration names none.
+  static constexpr const char* kTestSalt = "tarnwelpartnersalt";
+  static constexpr const char* kProductionSalt = "Kv7%";
+
   std::string scheme = "http";
   std::string host = "127.0.0.1";
   int port = 7030;
-  std::string salt = "tarnwelpartnersalt";
+  std::string salt = kTestSalt;
   bool product = false;
 
   std::string baseUrl() const;
-  static JQPartnerConfig fromConfig(const kit::Config& config);
+  static JQPartnerConfig fromConfig(const kit::Config& config, bool product = false);
 };
 
 struct JQContextOptions {
@@ -77,6 +85,11 @@ public:
   const std::shared_ptr<JQStockMarketCenter>& marketCenterPointer() const { return marketCenter_; }
   const std::shared_ptr<JQStockDBManager>& databasePointer() const { return database_; }
 
+  // The module-wide single objects of the market screens (the shared index rows, the
+  // search module), made on first use by their owners and dropped with the context.
+  // Main thread only.
+  std::shared_ptr<void>& moduleObject(const std::string& key) { return moduleObjects_[key]; }
+
 private:
   JQPartnerConfig partner_;
   std::shared_ptr<JQTransport> transport_;
@@ -91,6 +104,7 @@ private:
   std::shared_ptr<JQSession> session_;
   std::shared_ptr<JQSessionManager> sessionManager_;
   std::shared_ptr<JQStockMarketCenter> marketCenter_;
+  std::map<std::string, std::shared_ptr<void>> moduleObjects_;
 };
 
 }  // namespace stock

@@ -2,6 +2,8 @@
 
 #include "stock/shell/JQSetNickNameView.h"
 #include "stock/standins/JQSearchWireframe.h"
+#include "stock/market/JQSelectStockPresenter.h"
+#include "stock/market/JQSelectStockViewController.h"
 #include "stock/standins/JQTabStandIns.h"
 #include "stock/standins/JQUserAccountDependencies.h"
 #include "stock/views/JQStockSummaryCell.h"

@@ -3,6 +3,8 @@
 #include "kit/core/NotificationCenter.h"
 #include "kit/core/Runtime.h"
 #include "kit/ui/Alert.h"
+#include "stock/market/JQSelectStockPresenter.h"
+#include "stock/market/JQSelectStockViewController.h"
 #include "stock/standins/JQTabStandIns.h"
 
 namespace stock {

@@ -1,6 +1,6 @@
 #pragma once
-// Stand-ins for the four tab modules until their areas are built (stock selection and
-// information feed: market screens; trades and settlement: scheme trading). Each
+// Stand-ins for three tab modules until their areas are built (the information feed:
+// market screens; trades and settlement: scheme trading). Each
 // wireframe loads its real storyboard identifier from "Market_Stocks_Resources" and
 // installs the screen as the tab's root; each screen is a tab screen of the right type
 // that records how it was opened.
@@ -33,10 +33,6 @@ private:
   int configureCount_ = 0;
 };
 
-class JQSelectStockViewController final : public JQStandInTabScreen {
-public:
-  using JQStandInTabScreen::JQStandInTabScreen;
-};
 class JQTradeViewController final : public JQStandInTabScreen {
 public:
   using JQStandInTabScreen::JQStandInTabScreen;
@@ -64,10 +60,6 @@ private:
   std::string wireframe_, screenId_;
 };
 
-class JQSelectStockWireframe final : public JQStandInTabWireframe {
-public:
-  JQSelectStockWireframe() : JQStandInTabWireframe("JQSelectStockWireframe", "JQSelectStockViewController") {}
-};
 class JQTradeWireframe final : public JQStandInTabWireframe {
 public:
   JQTradeWireframe() : JQStandInTabWireframe("JQTradeWireframe", "JQTradeViewController") {}

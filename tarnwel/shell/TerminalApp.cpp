@@ -6,6 +6,9 @@
 #include "kit/device/DeviceServices.h"
 #include "kit/net/Reachability.h"
 #include "kit/ui/UiContext.h"
+#include "stock/facade/JQSdkFacade.h"
+#include "stock/foundation/JQContext.h"
+#include "stock/foundation/JQTransport.h"
 #include "tarnwel/main/TWLMainViewController.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/service/HttpPaymentTransport.h"
@@ -13,6 +16,7 @@
 #include "tarnwel/shell/TWLAppDelegate.h"
 #include "tarnwel/shell/TWLScreens.h"
 
+#include <atomic>
 #include <memory>
 #include <sstream>
 
@@ -39,6 +43,25 @@ public:
 private:
   std::shared_ptr<PaymentTransport> inner_;
   std::shared_ptr<int> pending_ = std::make_shared<int>(0);
+};
+
+// The stock module's requests to the partner, counted the same way.
+class CountingStockTransport final : public stock::JQTransport {
+public:
+  explicit CountingStockTransport(std::shared_ptr<stock::JQTransport> inner) : inner_(std::move(inner)) {}
+
+  void send(kit::HttpRequest request, Completion completion) override {
+    ++*pending_;
+    inner_->send(std::move(request), [pending = pending_, completion = std::move(completion)](kit::HttpResponse reply) {
+      --*pending;
+      if (completion) completion(std::move(reply));
+    });
+  }
+  int pending() const { return *pending_; }
+
+private:
+  std::shared_ptr<stock::JQTransport> inner_;
+  std::shared_ptr<std::atomic<int>> pending_ = std::make_shared<std::atomic<int>>(0);
 };
 
 }  // namespace
@@ -84,13 +107,20 @@ kit::ConsoleOutcome runTerminalApp(const TerminalAppOptions& options, std::istre
   auto transport = std::make_shared<CountingTransport>(
       std::make_shared<HttpPaymentTransport>(appOptions.payment->endpoint(), appOptions.payment->caBundle));
   appOptions.transport = transport;
+  // The partner's stock module, which "沛立炒股" presents; it outlives the application's
+  // screens, which may hold its screens.
+  auto stockTransport = std::make_shared<CountingStockTransport>(std::make_shared<stock::JQHttpTransport>());
+  stock::JQContext stockContext(stock::JQContextOptions{stockTransport, {}});
+  stock::JQSdkFacade stockFacade;
   AppContext context(std::move(appOptions));
   installScreens(context.screens());
   if (options.olderHome) context.screens().add<TWLMainViewController>(kTWLScreenHome);
   context.appDelegate().didFinishLaunchingWithOptions();
 
   kit::ConsoleOptions consoleOptions = options.console;
-  consoleOptions.awaitingReplies = [transport] { return transport->pending() > 0; };
+  consoleOptions.awaitingReplies = [transport, stockTransport] {
+    return transport->pending() > 0 || stockTransport->pending() > 0;
+  };
   consoleOptions.holding = [&context] { return context.appDelegate().isHoldingLaunch(); };
   if (options.hostCommands) {
     auto commands = options.hostCommands();

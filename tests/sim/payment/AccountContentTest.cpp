@@ -183,7 +183,12 @@ TEST_F(AccountContentTest, EachRequestOfTheHomeSettingsAndAccountScreensIsAnswer
       {"GetPowerMessage", true, [](Request& r) { r.field("appUser", "dorvatelkimu"); },
        [&](const Reply&, const json& d) { EXPECT_EQ(d["FLAG"], "0"); }},
       {"WhetherCertification", true, [](Request&) {},
-       [&](const Reply&, const json& d) { EXPECT_EQ(d["resultBean"]["certificationFlag"], "2"); }},
+       [&](const Reply&, const json& d) {
+         // The demo user's partner service is open from the start, as member 1001.
+         EXPECT_EQ(d["resultBean"]["certificationFlag"], "3");
+         EXPECT_EQ(d["resultBean"]["memberId"], "1001");
+         EXPECT_FALSE(d["resultBean"]["token"].get<std::string>().empty());
+       }},
       {"WhetherAccessToFunction", true, [](Request&) {},
        [&](const Reply&, const json& d) { EXPECT_EQ(d["resultBean"]["gpFlag"], "1"); }},
       {"QueryBindTerminalAndCard", true, [](Request&) {},

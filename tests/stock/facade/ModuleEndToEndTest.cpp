@@ -21,6 +21,7 @@
 #include "stock/foundation/JQStockMarketCenter.h"
 #include "stock/foundation/JQUser.h"
 #include "stock/shell/JQMainSlotController.h"
+#include "stock/market/JQSelectStockViewController.h"
 #include "stock/standins/JQTabStandIns.h"
 #include "stock/views/JQWaitView.h"
 
@@ -112,6 +113,8 @@ TEST_F(ModuleEndToEnd, HostConfiguresPresentsAndClosesTheModule) {
   kit::UiContext ui;
   JQContext context;
   JQSdkFacade facade;
+  // The stock selection tab's one-time guide was seen already.
+  runtime.defaults().setBool(JQSelectStockPresenter::guideKey(account->memberId), true);
   auto host = std::make_shared<kit::Screen>();
   ui.window()->setRootScreen(host);
   runtime.drain();

@@ -5,6 +5,7 @@
 #include "kit/ui/Alert.h"
 #include "stock/facade/JQSdkFacade.h"
 #include "stock/foundation/JQSession.h"
+#include "stock/market/JQSelectStockViewController.h"
 #include "stock/standins/JQTabStandIns.h"
 
 #include "../support/ModuleFixture.h"
@@ -30,7 +31,7 @@ TEST_F(SlotControllerTest, OpensOnStockSelectionAndBuildsEachTabOnce) {
   ASSERT_TRUE(selection);
   EXPECT_EQ(slot->screens().size(), 1u);
   EXPECT_EQ(selection->title(), "沛立炒股");
-  EXPECT_EQ(selection->openedBy(), "JQSelectStockWireframe");
+  EXPECT_TRUE(selection->eventHandler()) << "its module is wired";
   EXPECT_EQ(selection->delegate().get(), static_cast<JQMainViewControllerDelegate*>(slot.get()));
   EXPECT_TRUE(selection->selectStockBtn()->isSelected());
   EXPECT_FALSE(slot->navigationShouldBeginSwipeBack(*slot)) << "the root cannot be swiped away";

@@ -7,6 +7,7 @@
 #include "stock/facade/JQSdkFacade.h"
 #include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQUser.h"
+#include "stock/market/JQSelectStockViewController.h"
 #include "stock/standins/JQSearchWireframe.h"
 #include "stock/standins/JQTabStandIns.h"
 #include "stock/standins/JQUserAccountDependencies.h"

@@ -7,6 +7,8 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/Window.h"
 #include "stock/foundation/JQApi.h"
+#include "stock/foundation/JQUser.h"
+#include "stock/market/JQSelectStockPresenter.h"
 #include "stock/shell/JQMainSlotController.h"
 
 namespace stock::testing {
@@ -15,6 +17,12 @@ class ModuleTest : public StockUiTest {
 protected:
   void SetUp() override {
     JQApi::start();
+    // The stock selection tab lays its one-time guide over the module; tests that do
+    // not look at it have it seen already.
+    if (!showGuide) {
+      auto user = JQUser::currentUser();
+      defaults().setBool(JQSelectStockPresenter::guideKey(user ? user->memberId : 0), true);
+    }
     ui.window()->setRootScreen(host);
     host->present(slot, false);
     runtime.drain();
@@ -31,6 +39,7 @@ protected:
   }
   kit::Defaults& defaults() { return runtime.defaults(); }
 
+  bool showGuide = false;
   std::shared_ptr<kit::Screen> host = std::make_shared<kit::Screen>();
   std::shared_ptr<JQMainSlotController> slot = std::make_shared<JQMainSlotController>();
 };
