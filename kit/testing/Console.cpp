@@ -36,6 +36,7 @@ constexpr const char* kHelp =
     "  type N TEXT           type into field N (quotes keep spaces: type 2 \"a b\")\n"
     "  clear N               empty field N\n"
     "  keys TEXT             type on the keyboard that is up, into the field that has it\n"
+    "  search N [TEXT]       type TEXT (when given) into search field N and press its search key\n"
     "  draw N                sign on pad N: one stroke across it\n"
     "  pick N [ROW]          select row N of a list; in picker N, choose ROW (its title or number)\n"
     "  scroll [N] [WHERE]    scroll the list (or the one holding N): down, up, left, right, top, end\n"
@@ -52,6 +53,9 @@ constexpr const char* kHelp =
     "  expect TEXT           check that TEXT is on the screen (in a script, stops it when not)\n"
     "  help                  this list\n"
     "  quit                  leave\n";
+
+// How far past the end a sideways stroke goes.
+constexpr double kSidewaysOvershoot = 10;
 
 std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
@@ -273,6 +277,7 @@ ActionResult Console::dispatch(const std::vector<Token>& words) {
   if (command == "type") return type(words);
   if (command == "clear") return clear(words);
   if (command == "keys") return keys(words);
+  if (command == "search") return search(words);
   if (command == "draw") return draw(words);
   if (command == "pick") return pick(words);
   if (command == "scroll") return scroll(words);
@@ -474,6 +479,23 @@ ActionResult Console::keys(const std::vector<Token>& words) {
   return changed(driver_.type(*field, text));
 }
 
+ActionResult Console::search(const std::vector<Token>& words) {
+  if (words.size() < 2) return ActionResult::failed("search takes a search field and may take its text: search 2 朝阳");
+  if (auto moved = screenMoved()) return *moved;
+  auto target = resolve(words[1]);
+  if (!target.entry) return ActionResult::failed(target.error);
+  const Actionable& a = *target.entry;
+  if (a.action != Actionable::Action::Type) return ActionResult::failed(named(a) + " is no field; only a field is searched");
+  auto view = a.view.lock();
+  if (!view) return ActionResult::failed("that control is gone (the screen has changed)");
+  const std::string text = wordsFrom(words, 2);
+  if (!text.empty()) {
+    ActionResult typed = driver_.type(*view, text);
+    if (!typed) return changed(typed);
+  }
+  return changed(driver_.pressReturn(*view));
+}
+
 ActionResult Console::clear(const std::vector<Token>& words) {
   if (words.size() != 2) return ActionResult::failed("clear takes one field: clear 2");
   if (auto moved = screenMoved()) return *moved;
@@ -563,7 +585,10 @@ ActionResult Console::scroll(const std::vector<Token>& words) {
   Point o = sv->contentOffset(), min = sv->minimumOffset(), max = sv->maximumOffset();
   double at = sideways ? o.x : o.y, lo = sideways ? min.x : min.y, hi = sideways ? max.x : max.y;
   double by = 0;
-  if (where == "down" || where == "right") by = std::min(step, hi - at);
+  // Sideways, a finger that reaches the end pushes a little past it before it lifts
+  // (content that bounces follows it; a swipe row rests open only beyond its width).
+  if (where == "right" && step > hi - at && hi - at >= 0.5 && sv->bounces()) by = hi - at + kSidewaysOvershoot;
+  else if (where == "down" || where == "right") by = std::min(step, hi - at);
   else if (where == "up" || where == "left") by = -std::min(step, at - lo);
   else if (where == "top") by = lo - at;
   else by = hi - at;

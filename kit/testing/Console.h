@@ -120,6 +120,7 @@ private:
   ActionResult type(const std::vector<Token>& words);
   ActionResult clear(const std::vector<Token>& words);
   ActionResult keys(const std::vector<Token>& words);
+  ActionResult search(const std::vector<Token>& words);
   // The words from `first` on, joined by single spaces: the text a command takes.
   static std::string wordsFrom(const std::vector<Token>& words, size_t first);
   ActionResult draw(const std::vector<Token>& words);

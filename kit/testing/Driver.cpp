@@ -243,7 +243,11 @@ ActionResult Driver::type(View& v, std::string_view text) {
     }
     std::string one;
     TextMetrics::appendUtf8(one, key);
+    const std::string before = e.field ? e.field->text() : std::string();
     bool took = e.field ? e.field->type(one) : e.text->type(one);
+    // A delegate that sets the text itself (a grouped card number) refuses the change
+    // it was asked for and makes its own.
+    if (!took && e.field && e.field->text() != before) took = true;
     if (!took) ++refused;
     ++typed;
   }
@@ -292,8 +296,9 @@ ActionResult Driver::clear(View& v) {
   // Backspaces, each through the delegate, bounded by the text's length.
   for (size_t n = TextMetrics::decodeUtf8(textOf(e)).size() + 1; n > 0 && !textOf(e).empty(); --n) {
     if (!e.view()->isFirstResponder()) break;
+    const std::string before = textOf(e);
     bool took = e.field ? e.field->deleteBackward() : e.text->deleteBackward();
-    if (!took) break;
+    if (!took && textOf(e) == before) break;
   }
   layout();
   if (!textOf(e).empty())

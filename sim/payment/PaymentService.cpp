@@ -204,6 +204,13 @@ std::string PaymentService::answer(const ReceivedRequest& request, Effects& effe
       {"GetTradeRecordOut", &PaymentService::tradeRecords},
       {"GetTradeRecordDeaw", &PaymentService::tradeRecords},
       {"GetTradeRecordDetail", &PaymentService::tradeRecords},
+      {"GetBankCardList2", &PaymentService::bankCardList},
+      {"BankCardUnBind", &PaymentService::unbindBankCard},
+      {"BankCardBindTX", &PaymentService::bindSettlementCard},
+      {"GetBankHeadQuarter", &PaymentService::bankHeadQuarters},
+      {"GetBankBranch", &PaymentService::bankBranches},
+      {"BankCardBind", &PaymentService::bindBankCard},
+      {"KalvoCash", &PaymentService::withdraw},
   };
   auto handler = withSession.find(code);
   if (handler == withSession.end()) return refuse(request, kUnknownRequest, "no such request", effects);

@@ -134,6 +134,14 @@ private:
   std::string merchantInfo(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::string collectionReason(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::string tradeRecords(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  // Bound bank cards, banks and branches, withdrawals (BankCardCodes.cpp).
+  std::string bankCardList(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string unbindBankCard(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string bindSettlementCard(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string bankHeadQuarters(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string bankBranches(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string bindBankCard(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string withdraw(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   // The user's unpaid order that a payment names, checked against the request's
   // merchantId, productId and orderAmt; or the refusal reply.
   std::optional<OrderRecord> orderToPay(const ReceivedRequest& request, const UserRecord& user, Effects& effects,

@@ -212,6 +212,10 @@ std::unique_ptr<PaymentStore> PaymentStore::open(const std::string& path, const 
     error = "cannot create the authentication tables in " + path + ": " + store->lastError_;
     return nullptr;
   }
+  if (!store->createBankCardTables(createdAt)) {
+    error = "cannot create the bank-card tables in " + path + ": " + store->lastError_;
+    return nullptr;
+  }
   return store;
 }
 

@@ -24,6 +24,10 @@ inline constexpr const char* kDemoPassword = "123456";
 // A second user made with a fresh file: someone the demo user can pay by mobile number.
 inline constexpr const char* kPayeeMobileNo = "13900139000";
 inline constexpr const char* kPayeeRealName = "收款演示";
+// A merchant user (user type "01") made with a fresh file, with the demo user's password.
+inline constexpr const char* kMerchantMobileNo = "13700137000";
+inline constexpr const char* kMerchantRealName = "商户法人";
+inline constexpr const char* kMerchantCustomerName = "演示商贸有限公司";
 
 struct UserRecord {
   std::string customerId;
@@ -108,6 +112,36 @@ struct IdentityData {
   std::string customerAddr;     // merchants only
   std::string businessLicence;  // merchants only
 };
+
+// --- Bound bank cards and withdrawals (BankCardStore.cpp) ------------------------
+
+// A bank card bound to a user for one purpose (bind type "01" withdrawal, "02"
+// transfer, "04" credit card). The card index is the service's number of the binding.
+struct BoundCardRecord {
+  int64_t cardIdx = 0;
+  std::string customerId;
+  std::string bindType;
+  std::string accountNo;
+  std::string holderName;
+  std::string branchId;  // the branch's own id (BankBranches.h)
+  std::string flagInfo;  // "01": the automatic-settlement card
+  std::string remark;
+};
+enum class BindResult { Bound, Duplicate, Failed };
+
+// One withdrawal of the balance to a bound card.
+struct WithdrawalRecord {
+  std::string customerId;
+  std::string mobileNo;
+  BoundCardRecord card;
+  std::string bankName;
+  int64_t amountFen = 0;
+  std::string cashType;          // "0" normal, "1" real time
+  int64_t realTimeLimitFen = 0;  // what real-time withdrawals may reach in one day
+  std::string transLogNo;
+  std::string at;  // yyyyMMddHHmmss
+};
+enum class WithdrawResult { Done, NoFunds, OverDailyLimit, Failed };
 
 // One page of records, newest first.
 struct RecordPage {
@@ -217,6 +251,22 @@ public:
                          const std::string& remark, std::optional<int64_t> reviewDueMs);
   std::optional<int64_t> identityReviewDue(const std::string& customerId);
 
+  // Bound bank cards (BankCardStore.cpp). Lists are nothing when the store cannot be read.
+  std::optional<std::vector<BoundCardRecord>> boundCards(const std::string& customerId, const std::string& bindType);
+  std::optional<BoundCardRecord> boundCard(const std::string& customerId, int64_t cardIdx);
+  // Stores the binding (its card index made by the store); Duplicate when the customer
+  // has the number bound for the purpose already.
+  BindResult bindCard(BoundCardRecord& card, const std::string& at);
+  // Whether the customer's own binding was found and removed.
+  std::optional<bool> unbindCard(const std::string& customerId, int64_t cardIdx);
+  // Marks the customer's card as the automatic-settlement card; false when the customer
+  // has one already or the card is not the customer's.
+  std::optional<bool> markSettlementCard(const std::string& customerId, int64_t cardIdx);
+  // Debits the balance and what may be withdrawn, keeps the withdrawal as a paid order
+  // with its record, in one transaction; a real-time withdrawal must also fit the day's
+  // limit with the day's other real-time withdrawals.
+  WithdrawResult withdraw(const WithdrawalRecord& withdrawal);
+
   // Text of the last SQLite failure, for the log.
   const std::string& lastError() const { return lastError_; }
 
@@ -235,6 +285,10 @@ private:
   bool createMoneyTables();
   // The authentication tables and help pages, made in files of every schema version.
   bool createAuthTables();
+
+  // The bound-card and withdrawal tables, the merchant user, the demo user's withdrawal
+  // card and the withdrawal help pages, made in files of every schema version.
+  bool createBankCardTables(const std::string& createdAt);
 
   // The digest under which the bank account of a card number is kept.
   std::string cardDigest(const std::string& pan) const;

@@ -1,5 +1,7 @@
 #include "tarnwel/controls/TWLMoneyTextField.h"
 
+#include "tarnwel/service/TextNumbers.h"
+
 #include "kit/core/Text.h"
 
 #include <limits>
@@ -125,5 +127,9 @@ void TWLMoneyTextField::layoutSubviews() {
 }
 
 int64_t TWLMoneyTextField::money() const { return yuanTextToFen(withoutYuanSign(text())); }
+
+int64_t TWLMoneyTextField::thousandthsOfYuan() const {
+  return readDecimal(withoutYuanSign(text()), 3, ExtraDigits::Truncate).value;
+}
 
 }  // namespace tarnwel

@@ -38,6 +38,9 @@ public:
   // first character that does not belong to one), decimals beyond the second cut.
   // Read exactly, never through binary floating point.
   int64_t money() const;
+  // The amount in thousandths of a yuan, read the same way with decimals beyond the
+  // third cut: what a limit check compares, so that 5000.001 is over 5000.00.
+  int64_t thousandthsOfYuan() const;
 
   const std::shared_ptr<TWLMoneyTextFieldDelegate>& moneyTextFieldDelegate() const { return moneyDelegate_; }
 

@@ -32,4 +32,12 @@ std::optional<std::vector<Dictionary>> resultBeanRows(std::string_view data) {
   return rows;
 }
 
+std::optional<Dictionary> resultBeanObject(std::string_view data) {
+  auto parsed = kit::parseJson(data);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  auto bean = parsed->find("resultBean");
+  if (bean == parsed->end()) return Dictionary{};
+  return textDictionary(*bean);
+}
+
 }  // namespace tarnwel

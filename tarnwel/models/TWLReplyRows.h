@@ -24,5 +24,8 @@ nlohmann::json jsonObject(const Dictionary& dictionary);
 // no rows when "resultBean" is missing or not an array; entries that are not objects
 // are skipped.
 std::optional<std::vector<Dictionary>> resultBeanRows(std::string_view data);
+// The "resultBean" object of the data text (a user's information) as texts. Nothing
+// when the text is not a JSON object; empty when "resultBean" is missing or no object.
+std::optional<Dictionary> resultBeanObject(std::string_view data);
 
 }  // namespace tarnwel

@@ -165,6 +165,7 @@ void TWLSwipingCardViewController::onSwipeCardCompleted(const std::string& cardI
       auto s = weak.lock();
       if (!s) return;
       if (auto d = s->delegate()) d->onGetCardNoCompleted(cardInfo);
+      if (auto d = s->cardNumberDelegate_.lock()) d->onGetCardNoCompleted(cardInfo);
       s->backToParent();
     });
     return;

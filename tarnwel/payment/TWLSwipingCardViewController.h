@@ -22,6 +22,7 @@
 #include "tarnwel/models/TWLModelTransaction.h"
 #include "tarnwel/payment/TWLCollectionUserSignatureViewController.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLScreenRoles.h"
 
 #include "kit/core/NotificationCenter.h"
 #include "kit/gfx/Image.h"
@@ -126,6 +127,8 @@ public:
   void setPaySuccessfulType(int value) { paySuccessfulType_ = value; }
   void setDelegate(std::weak_ptr<TWLSwipingCardViewControllerDelegate> delegate) { delegate_ = std::move(delegate); }
   std::shared_ptr<TWLSwipingCardViewControllerDelegate> delegate() const { return delegate_.lock(); }
+  // Another area's screen that asked for a card number by role; told after the delegate.
+  void setCardNumberDelegate(std::weak_ptr<TWLCardNumberDelegate> delegate) { cardNumberDelegate_ = std::move(delegate); }
   // Accepted from callers; no effect on this screen.
   void setToNextPageMarkStr(std::string value) { toNextPageMarkStr_ = std::move(value); }
 
@@ -240,6 +243,7 @@ private:
   std::string strFlag_;
   int paySuccessfulType_ = 0;
   std::weak_ptr<TWLSwipingCardViewControllerDelegate> delegate_;
+  std::weak_ptr<TWLCardNumberDelegate> cardNumberDelegate_;
   std::string toNextPageMarkStr_;
 
   Stage stage_ = Stage::Created;

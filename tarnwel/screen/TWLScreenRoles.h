@@ -4,6 +4,7 @@
 // constant whose type names what the opener hands the screen's factory: a screen of
 // kTWLScreenWithdrawal is made from the withdrawal type, one of kTWLScreenSettings from
 // nothing. TWLScreenRegistry.h says how a new area registers its screens.
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -33,6 +34,7 @@ enum class TWLScreenId {
   Collection,
   CollectionOrder,
   SwipingCard,
+  CardNumberRead,
   AccountPay,
   Transactions,
   PaymentCompletion,
@@ -121,6 +123,16 @@ inline constexpr TWLScreenRole<TWLModelOrder, std::string, int> kTWLScreenCollec
 // The card payment of an order: where it was opened from (linkSource) and the order.
 inline constexpr TWLScreenRole<std::string, std::optional<TWLModelOrder>> kTWLScreenSwipingCard{
     TWLScreenId::SwipingCard};
+// What hears of a card number read on the card reader: the number, digits only.
+class TWLCardNumberDelegate {
+public:
+  virtual ~TWLCardNumberDelegate() = default;
+  virtual void onGetCardNoCompleted(const std::string& cardNo) = 0;
+};
+// The card-payment screen reading only a card number, for the delegate (held weakly);
+// it goes back by itself, and shows a reader failure itself without telling the delegate.
+inline constexpr TWLScreenRole<std::weak_ptr<TWLCardNumberDelegate>> kTWLScreenCardNumberRead{
+    TWLScreenId::CardNumberRead};
 // The balance payment of an order.
 inline constexpr TWLScreenRole<std::optional<TWLModelOrder>> kTWLScreenAccountPay{TWLScreenId::AccountPay};
 inline constexpr TWLScreenRole<> kTWLScreenTransactions{TWLScreenId::Transactions};

@@ -105,6 +105,12 @@ void installAreaScreens(TWLScreenRegistry& screens) {
     screen->setRequestOrder(std::move(order));
     return screen;
   });
+  screens.add(kTWLScreenCardNumberRead, [](std::weak_ptr<TWLCardNumberDelegate> delegate) {
+    auto screen = std::make_shared<TWLSwipingCardViewController>();
+    screen->setLinkSource(kTWLGetCardNo);
+    screen->setCardNumberDelegate(std::move(delegate));
+    return screen;
+  });
   screens.add(kTWLScreenAccountPay, configured(&TWLAccountPayViewController::setRequestOrder));
   screens.add<TWLTransactionViewController>(kTWLScreenTransactions);
   screens.add(kTWLScreenPaymentCompletion, [](std::string message, std::string chipMessage, int paySuccessfulType) {
@@ -117,7 +123,11 @@ void installAreaScreens(TWLScreenRegistry& screens) {
   screens.add<TWLPayFinishViewController>(kTWLScreenPayFinish);
 
   // Bank cards.
-  screens.add(kTWLScreenWithdrawal, configured(&TWLWithdrawalViewController::setWithdrawalType));
+  screens.add(kTWLScreenWithdrawal, [](int withdrawalType) {
+    auto screen = std::make_shared<TWLWithdrawalViewController>();
+    screen->setWithdrawalType(withdrawalType);
+    return screen;
+  });
   screens.add<TWLCreditCardRepayment_Scene_Home>(kTWLScreenCreditCardRepayment);
   screens.add<TWLTransfer_Scene_Home>(kTWLScreenTransfer);
 

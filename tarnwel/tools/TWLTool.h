@@ -53,6 +53,11 @@ inline constexpr const char* kTWLCreditCardGuideMap = "CreditCardGuide";
 inline constexpr const char* kTWLBankCardTypeWithDrawal = "01";
 inline constexpr const char* kTWLBankCardTypeTransfer = "02";
 inline constexpr const char* kTWLBankCardTypeCreditCard = "04";
+// The flagInfo of the card bound as automatic-settlement account.
+inline constexpr const char* kTWLBankCardBound = "01";
+// Modes of the account-add steps: bind a withdrawal account, or hand a payee account on.
+inline constexpr const char* kTWLAccountTypeWithdrawal = "0";
+inline constexpr const char* kTWLAccountTypeTransfer = "1";
 
 // Keys of the white-label settings (the bundle resource "OEM.plist").
 inline constexpr const char* kTWLIPAppName = "kTWLIPAppName";

@@ -1,0 +1,62 @@
+#include "tarnwel/cards/TWLCardsSupport.h"
+
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/UiContext.h"
+#include "tarnwel/common/TWLCommon.h"
+#include "tarnwel/service/TextNumbers.h"
+#include "tarnwel/tools/TWLTool.h"
+
+namespace tarnwel::cards {
+
+kit::Size screenSize() {
+  return kit::UiContext::exists() ? kit::UiContext::current().profile().size : kit::Size{320, 568};
+}
+
+double barBottom() { return TWLCommon::OSVersionIsAtLeastIOS7() ? 64 : 44; }
+
+std::string textOf(const Dictionary& row, std::string_view key) {
+  auto it = row.find(key);
+  return it == row.end() ? std::string() : it->second;
+}
+
+std::string bankShortName(std::string_view bankId, std::string_view bankName) {
+  std::string name = TWLTool::fetchBankAbbreviationName(bankId);
+  return name.empty() ? std::string(bankName) : name;
+}
+
+std::shared_ptr<kit::View> bankCardRowContent(std::string_view bankId, std::string_view bankName,
+                                              std::string_view accountNo, std::string_view holder, double width,
+                                              bool arrow) {
+  auto content = kit::View::make({0, 0, width, 60});
+  content->setBackgroundColor(kit::Color::clear());
+  content->addSubview(kit::ImageView::make({5, 5, 50, 50}, kit::ImageRef(TWLTool::fetchBankIconName(bankId))));
+  auto bank = kit::Label::make({62.5, 0, 200, 28}, bankShortName(bankId, bankName));
+  bank->setFont(kit::Font::boldSystem(15));
+  bank->setTextColor(kDarkText);
+  content->addSubview(bank);
+  auto number = kit::Label::make({62.5, 28, 200, 28}, TWLTool::fetchFormattedCardNo(accountNo));
+  number->setFont(kit::Font::system(15));
+  number->setTextColor(kDarkText);
+  content->addSubview(number);
+  auto name = kit::Label::make({width - 140, 0, 100, 60}, TWLTool::fetchFormattedUserName(holder));
+  name->setFont(kit::Font::system(17));
+  name->setTextAlignment(kit::TextAlignment::Right);
+  name->setTextColor(kDarkText);
+  content->addSubview(name);
+  if (arrow) content->addSubview(kit::ImageView::make({width - 40, 0, 40, 60}, kit::ImageRef("common_arrow_more")));
+  return content;
+}
+
+std::string fenTextAsYuan(std::string_view fen) {
+  std::optional<int64_t> value = parseFen(fen);
+  return value ? formatFenAsYuan(*value) : std::string();
+}
+
+std::shared_ptr<kit::View> whiteBand(double y, double height) {
+  auto band = kit::View::make({0, y, screenSize().width, height});
+  band->setBackgroundColor(kit::Color::white());
+  return band;
+}
+
+}  // namespace tarnwel::cards

@@ -1,0 +1,54 @@
+#pragma once
+// What the bank-card screens share: the screen's size and bar height, their greys, the
+// text of a reply row's key, a card's bank name as the rows show it, and the content
+// of a card row (icon, bank, masked number, masked holder, arrow).
+#include "kit/gfx/Color.h"
+#include "kit/gfx/Geometry.h"
+#include "tarnwel/common/TWLToast.h"
+#include "tarnwel/service/Fields.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace kit {
+class View;
+}  // namespace kit
+
+namespace tarnwel::cards {
+
+inline constexpr kit::Color kPanelGrey = kit::Color::rgb(240, 240, 240);
+inline constexpr kit::Color kDarkText = kit::Color::rgb(45, 50, 55);
+
+kit::Size screenSize();
+// Where the content starts under the top bar: 64 from system version 7 on, else 44.
+double barBottom();
+
+// The row's text under the key; "" when it has none.
+std::string textOf(const Dictionary& row, std::string_view key);
+
+// The bank's short name from its id, else the row's own bank name.
+std::string bankShortName(std::string_view bankId, std::string_view bankName);
+inline std::string bankShortName(const Dictionary& card) {
+  return bankShortName(textOf(card, "bankId"), textOf(card, "bankName"));
+}
+
+// A card row's content, `width` wide and 60 high: the bank icon (50 x 50 at 5, 5), the
+// bank's short name in bold 15 points, the masked number below it, the masked holder
+// right-aligned in 17 points and the disclosure arrow at the right edge.
+std::shared_ptr<kit::View> bankCardRowContent(std::string_view bankId, std::string_view bankName,
+                                              std::string_view accountNo, std::string_view holder, double width,
+                                              bool arrow = true);
+inline std::shared_ptr<kit::View> bankCardRowContent(const Dictionary& card, double width) {
+  return bankCardRowContent(textOf(card, "bankId"), textOf(card, "bankName"), textOf(card, "accountNo"),
+                            textOf(card, "name"), width);
+}
+
+// Fen text of a reply as yuan with two decimals ("80000" gives "800.00"); "" for text
+// that is not a whole number of fen.
+std::string fenTextAsYuan(std::string_view fen);
+
+// A white band across the screen at y, `height` high.
+std::shared_ptr<kit::View> whiteBand(double y, double height);
+
+}  // namespace tarnwel::cards

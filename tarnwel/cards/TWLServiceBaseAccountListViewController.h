@@ -1,0 +1,115 @@
+#pragma once
+// The base of every list of bank cards the user has bound for one purpose (bind type
+// "01" withdrawal, "02" transfer, "04" credit card): it asks the service for the cards
+// ("GetBankCardList2"), shows one swipe-for-options row per card with the bank's
+// icon and short name, the masked number and the masked holder, deletes a card by
+// its row's delete button ("BankCardUnBind"), shows a picture when there is none and
+// puts up the one-time guide covers. A subclass says what the add button and a row
+// tap open and what the help button does.
+//
+// One delete is on its way at a time, and its reply removes the row of the card it
+// named, wherever that row is by then.
+#include "kit/ui/TableView.h"
+#include "tarnwel/controls/TLSwipeForOptionsCell.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
+#include "tarnwel/service/Fields.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kit {
+class ImageView;
+class View;
+}  // namespace kit
+
+namespace tarnwel {
+
+class TWLServiceBaseAccountListViewController : public TWLBaseViewController,
+                                                public kit::TableDataSource,
+                                                public kit::TableDelegate,
+                                                public TLSwipeForOptionsCellDelegate {
+public:
+  static constexpr double kRowHeight = 60;
+  static constexpr const char* kNoCardsText = "无绑定银行列表信息！";
+
+  TWLServiceBaseAccountListViewController();
+
+  const std::string& bindType() const { return bindType_; }
+  void setBindType(std::string type) { bindType_ = std::move(type); }
+  const std::string& welcomeImageName() const { return welcomeImageName_; }
+  void setWelcomeImageName(std::string name) { welcomeImageName_ = std::move(name); }
+  const std::string& promptImageName() const { return promptImageName_; }
+  void setPromptImageName(std::string name) { promptImageName_ = std::move(name); }
+  // The settlement kind the amount screen starts with: kTWLWithdrawalTypeNormal or
+  // kTWLWithdrawalTypeRealTime.
+  int withdrawalType() const { return withdrawalType_; }
+  void setWithdrawalType(int type) { withdrawalType_ = type; }
+
+  const std::vector<Dictionary>& bankList() const { return bankList_; }
+  const std::shared_ptr<kit::TableView>& tableView() const { return tableView_; }
+  const std::shared_ptr<kit::ImageView>& addImageView() const { return addImageView_; }
+  const std::shared_ptr<kit::ImageView>& welcomeImageView() const { return welcomeImageView_; }
+  // The guide cover on the key window while it shows.
+  std::shared_ptr<kit::View> coverView() const { return coverView_.lock(); }
+  bool cardBindTipShown() const { return cardBindTipShown_; }
+
+  // Asks the service for the cards again.
+  void fetchBankCardList();
+  // The add button.
+  virtual void addMenuClicked() {}
+  // Removes the tapped guide cover.
+  virtual void coverViewClicked(kit::View& cover);
+
+  void cellDidSelect(TLSwipeForOptionsCell& cell) override;
+  void cellDidSelectDelete(TLSwipeForOptionsCell& cell) override;
+  void cellDidSelectBind(TLSwipeForOptionsCell& cell) override;
+
+  void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+  void backToParent() override;
+
+  int numberOfSections(kit::TableView&) override { return static_cast<int>(bankList_.size()); }
+  int numberOfRows(kit::TableView&, int) override { return 1; }
+  std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
+  double heightForRow(kit::TableView&, kit::IndexPath) override { return kRowHeight; }
+  double heightForHeader(kit::TableView&, int section) override { return section == 0 ? 27 : 7.5; }
+  double heightForFooter(kit::TableView&, int) override { return 7.5; }
+  std::shared_ptr<kit::View> viewForHeader(kit::TableView&, int section) override;
+  std::shared_ptr<kit::View> viewForFooter(kit::TableView&, int section) override;
+
+protected:
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+  // The row entry of the card at the section; nothing out of range.
+  const Dictionary* cardAt(int section) const;
+  // Takes away what lies on the key window (the guide cover) when the screen leaves.
+  virtual void removeCovers();
+
+private:
+  void showWelcomePicture();
+  void showCoverView();
+  void showDeleteWelcome();
+  std::shared_ptr<kit::View> putUpCover();
+  void unbindReply();
+  void bindReply();
+
+  std::string bindType_ = "01";
+  std::string welcomeImageName_;
+  std::string promptImageName_;
+  int withdrawalType_ = 0;
+  std::vector<Dictionary> bankList_;
+  std::shared_ptr<kit::TableView> tableView_;
+  std::shared_ptr<kit::ImageView> addImageView_;
+  std::shared_ptr<kit::ImageView> welcomeImageView_;
+  std::weak_ptr<kit::View> coverView_;
+  std::weak_ptr<kit::View> rightHighligtMenuImageView_;
+  bool cardBindTipShown_ = false;
+  // The card whose delete is on its way.
+  std::optional<std::string> unbindingCardIdx_;
+  // The card whose bind confirmation was answered.
+  std::string bindingAccountNo_;
+};
+
+}  // namespace tarnwel

@@ -1,0 +1,76 @@
+#pragma once
+// "输入密码": the account's login password for a withdrawal, then "KalvoCash" for the
+// amount, settlement kind and card of the amount screen; success opens "提款完成". A
+// refusal shows "提款失败！" and the service's reason, and the user may send again. A
+// request whose reply is lost may have moved the money: the screen says the outcome is
+// not known, points to the withdrawal records and sends nothing more.
+#include "tarnwel/models/TWLModelBankCard.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace kit {
+class Button;
+class TextField;
+}  // namespace kit
+
+namespace tarnwel {
+
+class TWLWithdrawalPasswordViewController final : public TWLBaseViewController {
+public:
+  static constexpr const char* kFailedPrefix = "提款失败！";
+  static constexpr const char* kOutcomeUnknownText = "提款结果未知，请勿重复提款，请到交易记录的“提现”中查看";
+
+  TWLWithdrawalPasswordViewController();
+
+  const TWLModelBankCard& bankCard() const { return bankCard_; }
+  void setBankCard(TWLModelBankCard card) { bankCard_ = std::move(card); }
+  int64_t cashAmt() const { return cashAmt_; }
+  void setCashAmt(int64_t fen) { cashAmt_ = fen; }
+  const std::string& cashType() const { return cashType_; }
+  void setCashType(std::string type) { cashType_ = std::move(type); }
+
+  const std::shared_ptr<kit::TextField>& passwordTextField() const { return passwordTextField_; }
+  const std::shared_ptr<kit::Button>& doneButton() const { return doneButton_; }
+  bool infomationCompleted() const { return infomationCompleted_; }
+  // A withdrawal is on its way, or its outcome is not known.
+  bool isSending() const { return sending_; }
+  bool outcomeUnknown() const { return outcomeUnknown_; }
+
+  // "确认提款".
+  void confirmWithdrawal();
+  void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+
+protected:
+  void viewDidLoad() override;
+
+private:
+  void passwordChanged();
+
+  TWLModelBankCard bankCard_;
+  int64_t cashAmt_ = 0;
+  std::string cashType_;
+  std::shared_ptr<kit::TextField> passwordTextField_;
+  std::shared_ptr<kit::Button> doneButton_;
+  bool infomationCompleted_ = false;
+  bool sending_ = false;
+  bool outcomeUnknown_ = false;
+};
+
+// "提款完成": the withdrawal went through; "返回首页" pops to the first screen.
+class TWLWithdrawalPaymentCompletionViewController final : public TWLBaseViewController {
+public:
+  TWLWithdrawalPaymentCompletionViewController();
+  const std::shared_ptr<kit::Button>& doneButton() const { return doneButton_; }
+  void backToFirstScreen();
+
+protected:
+  void viewDidLoad() override;
+
+private:
+  std::shared_ptr<kit::Button> doneButton_;
+};
+
+}  // namespace tarnwel

@@ -1,0 +1,304 @@
+// Adding a withdrawal account against the scripted service: the card-number entry, the
+// owner by mode and user type, the dependent picks of step two and the bind; and the
+// branch picker's paging: a search starts its own listing, a page of an earlier one is
+// dropped, one page request at a time.
+#include "tarnwel/cards/TWLWithdrawalAccountAddStepOneViewController.h"
+#include "tarnwel/cards/TWLWithdrawalAccountAddStepTwoViewController.h"
+#include "tarnwel/cards/TWLWithdrawalViewController.h"
+#include "tarnwel/screen/TWLBankBranchListViewController.h"
+#include "tarnwel/screen/TWLCitySelectViewController.h"
+
+#include "CardsTestSupport.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/TipBubble.h"
+
+namespace tarnwel::cardstest {
+namespace {
+
+nlohmann::json branchRows(int from, int count, const std::string& word = "") {
+  nlohmann::json rows = nlohmann::json::array();
+  for (int i = from; i < from + count; ++i)
+    rows.push_back({{"bankName", "建设银行" + word + "支行" + std::to_string(i)}, {"bankId", "1051101" + std::to_string(10000 + i)}});
+  return rows;
+}
+
+TEST(CardNumberEntryTest, GroupsByFourAndRefusesOthers) {
+  struct Case {
+    std::string text;
+    kit::TextRange range;
+    std::string replacement;
+    std::optional<std::string> result;
+  } cases[] = {
+      {"", {0, 0}, "1234 5678 9012", "1234 5678 9012"},
+      {"", {0, 0}, "1234-5678", std::nullopt},
+      {"1234", {4, 0}, "5", "1234 5"},
+      {"1234 5", {5, 1}, "", "1234"},
+      {"1234 5678 9012 3456 7890 1234", {29, 0}, "5", std::nullopt},
+      {"1234 5678 9012 3456 7890 123", {28, 0}, "4", "1234 5678 9012 3456 7890 1234"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(groupedCardNumber(c.text, c.range, c.replacement), c.result) << c.replacement;
+  EXPECT_FALSE(cardNumberLengthValid("1234 5678 9012 34"));
+  EXPECT_TRUE(cardNumberLengthValid("1234 5678 9012 345"));
+  EXPECT_TRUE(cardNumberLengthValid("1234 5678 9012 3456 7890"));
+  EXPECT_FALSE(cardNumberLengthValid("1234 5678 9012 3456 7890 1"));
+}
+
+class AccountAddTest : public ::testing::Test {
+protected:
+  void signIn(const std::string& userType, const std::string& realName) {
+    TWLTool::userInfo(Dictionary{{"mobileNo", "13800138000"}, {"customerId", "C1"}, {"token", "T7"},
+                                 {"userType", userType}, {"realName", realName}});
+    TWLTool::hasLogin(true);
+    TWLTool::saveCardSwipingGuideMapShown(true);
+  }
+  std::shared_ptr<TWLWithdrawalViewController> list() {
+    a.service().answer("GetBankCardList2", rowsReply({cardRow("7", "6222020200000000018")}));
+    auto screen = a.open<TWLWithdrawalViewController>();
+    a.flush();
+    return screen;
+  }
+  std::shared_ptr<TWLWithdrawalAccountAddStepOneViewController> stepOne() {
+    list()->addMenuClicked();
+    a.flush();
+    return a.top<TWLWithdrawalAccountAddStepOneViewController>();
+  }
+  // Picks bank 105, Beijing, and the first branch of the first page.
+  void pickAll(TWLWithdrawalAccountAddStepTwoViewController& two) {
+    two.didSelectBank({{"bankId", "105"}, {"bankName", "中国建设银行"}});
+    two.didSelectCity({{"provinceName", "北京市"}, {"provinceCode", "110000"}, {"cityName", "北京市"}, {"cityCode", "110100"}});
+    two.didSelectBankBranch({{"bankId", "105110100009"}, {"bankName", "中国建设银行北京中关村支行"}});
+  }
+  CardsApp a;
+};
+
+TEST_F(AccountAddTest, IndividualBindsInItsOwnNameAndReturnsToTheReloadedList) {
+  signIn("00", "演示用户");
+  auto one = stepOne();
+  ASSERT_TRUE(one);
+  EXPECT_EQ(one->titleText(), "添加提款账户");
+  EXPECT_EQ(one->cardOwnerTextField()->text(), "演示用户");
+  EXPECT_FALSE(one->cardOwnerTextField()->isEnabled());
+  EXPECT_EQ(backgroundOf(*one->nextStepButton()), kGreyPixel);
+  ASSERT_TRUE(a.driver().type(*one->accountNoTextField(), "62170009876543"));
+  EXPECT_EQ(one->accountNoTextField()->text(), "6217 0009 8765 43");
+  EXPECT_TRUE(one->accountNoDelegate()->tip());
+  EXPECT_EQ(backgroundOf(*one->nextStepButton()), kPurplePixel);
+  ASSERT_TRUE(a.driver().tapText("下一步"));
+  EXPECT_EQ(a.driver().toastText(), kTWLCardNumberLengthText);
+  ASSERT_TRUE(a.driver().type(*one->accountNoTextField(), "21098"));
+  ASSERT_TRUE(a.driver().tapText("下一步"));
+  a.flush();
+  auto two = a.top<TWLWithdrawalAccountAddStepTwoViewController>();
+  ASSERT_TRUE(two);
+  EXPECT_EQ(two->accountNo(), "6217000987654321098");
+  EXPECT_EQ(two->cardOwner(), "演示用户");
+  EXPECT_EQ(two->bindCardUserType(), "00");
+
+  ASSERT_TRUE(a.driver().tapText("下一步"));
+  EXPECT_EQ(a.driver().toastText(), "请选择开户行支行");
+  two->navigateToSelect(3);
+  EXPECT_EQ(a.driver().toastText(), "请先选择开户行");
+  two->didSelectCity({{"provinceName", "北京市"}, {"provinceCode", "110000"}, {"cityName", "北京市"}, {"cityCode", "110100"}});
+  two->didSelectBank({{"bankId", "105"}, {"bankName", "中国建设银行"}});
+  EXPECT_TRUE(two->bankProvinceId().empty());  // a new bank clears the city
+  two->navigateToSelect(3);
+  EXPECT_EQ(a.driver().toastText(), "请先选择开户行城市");
+  pickAll(*two);
+  EXPECT_EQ(backgroundOf(*two->nextStepButton()), kPurplePixel);
+  EXPECT_EQ(two->cityNameLabel()->text(), "北京市 北京市");
+
+  a.service().answer("BankCardBind", Answer::ok());
+  a.service().answer("GetBankCardList2", rowsReply({cardRow("7", "6222020200000000018"), cardRow("8", "6217000987654321098", "105")}));
+  ASSERT_TRUE(a.driver().tapText("下一步"));
+  a.advance(1);
+  auto bound = a.service().requestsFor("BankCardBind");
+  ASSERT_EQ(bound.size(), 1u);
+  EXPECT_EQ(bound[0].field("bankType"), "01");
+  EXPECT_EQ(bound[0].field("bankId"), "105110100009");
+  EXPECT_EQ(bound[0].field("accountNo"), "6217000987654321098");
+  EXPECT_EQ(bound[0].field("userType"), "00");
+  auto back = a.top<TWLWithdrawalViewController>();
+  ASSERT_TRUE(back);
+  EXPECT_EQ(a.stack->screens().size(), 2u);
+  EXPECT_EQ(back->bankList().size(), 2u);
+}
+
+TEST_F(AccountAddTest, MerchantPicksTheEnterpriseNameAndSendsItsOwnerType) {
+  signIn("01", "商户法人");
+  auto one = stepOne();
+  EXPECT_EQ(one->payeeTipLabelText(), "企业账户信息");
+  EXPECT_EQ(one->cardOwnerTextField()->text(), "");
+  ASSERT_TRUE(a.driver().type(*one->accountNoTextField(), "6225880123456789012"));
+  EXPECT_EQ(backgroundOf(*one->nextStepButton()), kGreyPixel);  // no owner yet
+  a.service().answer("UserInfoQuery", Answer::ok({{"data", R"({"resultBean":{"realName":"商户法人","customerName":"演示商贸有限公司"}})"}}));
+  ASSERT_TRUE(a.driver().tap(*one->ownerPickerStrip()));
+  a.flush();
+  auto owners = a.top<TWLWithdrawalMerchantCardOwnerViewController>();
+  ASSERT_TRUE(owners);
+  ASSERT_TRUE(a.driver().selectRow(*owners->tableView(), {0, 1}));
+  a.advance(1);
+  EXPECT_EQ(one->cardOwnerTextField()->text(), "演示商贸有限公司");
+  EXPECT_EQ(one->bindCardUserType(), "01");
+  ASSERT_TRUE(a.driver().tapText("下一步"));
+  a.flush();
+  auto two = a.top<TWLWithdrawalAccountAddStepTwoViewController>();
+  ASSERT_TRUE(two);
+  pickAll(*two);
+  a.service().answer("BankCardBind", Answer::ok());
+  a.service().answer("GetBankCardList2", rowsReply({cardRow("7", "6222020200000000018")}));
+  two->nextStep();
+  a.flush();
+  EXPECT_EQ(a.service().requestsFor("BankCardBind")[0].field("userType"), "01");
+}
+
+TEST_F(AccountAddTest, ReadCardNumberIsTakenAsItComes) {
+  signIn("00", "演示用户");
+  auto one = stepOne();
+  one->onGetCardNoCompleted("6217000987654321098");
+  EXPECT_EQ(one->accountNoTextField()->text(), "6217000987654321098");
+  EXPECT_TRUE(one->infomationCompleted());
+  ASSERT_TRUE(a.driver().clear(*one->accountNoTextField()));
+  EXPECT_FALSE(one->infomationCompleted());
+  EXPECT_FALSE(one->accountNoDelegate()->tip());
+}
+
+TEST_F(AccountAddTest, TransferModeHandsTheAccountOnWithoutBinding) {
+  signIn("00", "演示用户");
+  auto two = a.open<TWLWithdrawalAccountAddStepTwoViewController>([](TWLWithdrawalAccountAddStepTwoViewController& s) {
+    s.setAccountType(kTWLAccountTypeTransfer);
+    s.setAccountNo("6217000987654321098");
+    s.setCardOwner("收款人");
+  });
+  EXPECT_EQ(two->titleText(), "添加转账账户");
+  pickAll(*two);
+  two->nextStep();
+  a.flush();
+  auto amount = a.top<TWLServiceTransferRepaymentViewController>();
+  ASSERT_TRUE(amount);
+  EXPECT_EQ(amount->cardInfo().at("bankName"), "中国建设银行北京中关村支行");
+  EXPECT_EQ(amount->cardInfo().at("branchBankId"), "105110100009");
+  EXPECT_EQ(amount->cardInfo().at("bankId"), "105");
+  EXPECT_EQ(amount->cardInfo().at("name"), "收款人");
+  EXPECT_TRUE(a.service().requestsFor("BankCardBind").empty());
+}
+
+class BranchPickerTest : public ::testing::Test {
+protected:
+  BranchPickerTest() {
+    a.signIn("13800138000");
+    a.service().hold(true);
+  }
+  // Opens the picker; its first page gets the answer once released.
+  void open(const Answer& first) {
+    a.service().answer("GetBankBranch", first);
+    picker = a.open<TWLBankBranchListViewController>([](TWLBankBranchListViewController& s) {
+      s.setBankId("105");
+      s.setBankProvinceId("110000");
+      s.setBankCityId("110100");
+    });
+  }
+  std::vector<std::string> offsets() {
+    std::vector<std::string> out;
+    for (const auto& r : a.service().requestsFor("GetBankBranch")) out.push_back(r.field("condition") + "@" + r.field("offset"));
+    return out;
+  }
+  void next(const Answer& answer) { a.service().answer("GetBankBranch", answer); }
+  void release() {
+    a.service().releaseNext();
+    a.flush();
+  }
+  void search(const std::string& word) {
+    picker->searchBar()->setText(word);
+    picker->searchBarSearchButtonClicked(*picker->searchBar());
+    a.flush();
+  }
+  CardsApp a;
+  std::shared_ptr<TWLBankBranchListViewController> picker;
+};
+
+TEST_F(BranchPickerTest, PagesFromTheRowsHeldOneRequestAtATime) {
+  open(rowsReply(branchRows(0, 10), "0"));
+  EXPECT_EQ(offsets(), (std::vector<std::string>{"@0"}));
+  next(rowsReply(branchRows(10, 5), "1"));
+  release();
+  ASSERT_EQ(picker->bankList().size(), 10u);
+  a.advance(0.2);  // the last row showed: the next page goes
+  picker->tableView()->reloadData();  // and shows again while it is on its way
+  a.advance(0.3);
+  EXPECT_EQ(offsets(), (std::vector<std::string>{"@0", "@10"}));
+  release();
+  EXPECT_EQ(picker->bankList().size(), 15u);
+  EXPECT_TRUE(picker->allProductsShown());
+  EXPECT_EQ(picker->loadingMoreLabel()->text(), "已全部显示");
+  a.advance(1);
+  EXPECT_EQ(offsets().size(), 2u);
+}
+
+TEST_F(BranchPickerTest, ASearchAfterTheLastPagePagesAgain) {
+  open(rowsReply(branchRows(0, 3), "1"));
+  release();
+  ASSERT_TRUE(picker->allProductsShown());
+  next(rowsReply(branchRows(0, 10, "朝阳"), "0"));
+  search("朝阳");
+  EXPECT_TRUE(picker->bankList().empty());
+  EXPECT_FALSE(picker->allProductsShown());
+  EXPECT_EQ(picker->loadingMoreLabel()->text(), "加载中......");
+  next(rowsReply(branchRows(10, 1, "朝阳"), "1"));
+  release();
+  a.advance(0.3);
+  EXPECT_EQ(offsets().back(), "朝阳@10");
+}
+
+TEST_F(BranchPickerTest, APageOfAnEarlierKeywordIsDropped) {
+  open(rowsReply(branchRows(0, 10), "0"));
+  next(rowsReply(branchRows(10, 10), "0"));
+  release();
+  a.advance(0.3);  // the next page of the first listing is on its way
+  ASSERT_EQ(offsets().back(), "@10");
+  next(rowsReply(branchRows(0, 2, "海淀"), "1"));
+  search("海淀");
+  release();  // the old listing's page
+  EXPECT_TRUE(picker->bankList().empty());
+  release();
+  ASSERT_EQ(picker->bankList().size(), 2u);
+  EXPECT_EQ(picker->bankList()[0].at("bankName"), "建设银行海淀支行0");
+}
+
+TEST_F(BranchPickerTest, AFailedPageKeepsTheRowsAndAsksAgain) {
+  open(rowsReply(branchRows(0, 10), "0"));
+  next(Answer::code("9990", "系统繁忙"));
+  release();
+  a.advance(0.3);
+  release();
+  EXPECT_EQ(a.driver().toastText(), "获取银行信息失败！系统繁忙");
+  EXPECT_EQ(picker->bankList().size(), 10u);
+  next(rowsReply(branchRows(10, 1), "1"));
+  picker->tableView()->reloadData();
+  a.advance(0.3);
+  EXPECT_EQ(offsets().back(), "@10");
+  EXPECT_EQ(offsets().size(), 3u);
+}
+
+TEST(CitySelectTest, ReportsTheTablesCodes) {
+  CardsApp a;
+  struct Receiver final : TWLCitySelectDelegate {
+    void didSelectCity(const Dictionary& location) override { got = location; }
+    Dictionary got;
+  };
+  auto receiver = std::make_shared<Receiver>();
+  auto screen = a.open<TWLCitySelectViewController>([&](TWLCitySelectViewController& s) { s.setDelegate(receiver); });
+  screen->rightMenuClicked();
+  EXPECT_EQ(receiver->got.at("provinceCode"), "110000");
+  EXPECT_EQ(receiver->got.at("cityCode"), "110100");
+  screen = a.open<TWLCitySelectViewController>([&](TWLCitySelectViewController& s) { s.setDelegate(receiver); });
+  ASSERT_TRUE(a.driver().pick(*screen->locatePicker()->locatePicker(), "广东省", 0));
+  screen->rightMenuClicked();
+  EXPECT_EQ(receiver->got.at("provinceName"), "广东省");
+  EXPECT_EQ(receiver->got.at("cityName"), "广州市");
+  EXPECT_EQ(receiver->got.at("cityCode"), "440100");
+}
+
+}  // namespace
+}  // namespace tarnwel::cardstest

@@ -1,0 +1,301 @@
+// The withdrawal road against the scripted service: the card list (rows, the swipe row,
+// deletes by card index, one at a time, the empty list), the amount screen (limits on
+// the exact decimal, the two replies, the picker) and the password screen (the nine
+// fields, a refusal, a lost reply, the completion screen).
+#include "tarnwel/cards/TWLWithdrawalPasswordViewController.h"
+#include "tarnwel/cards/TWLWithdrawalPaymentViewController.h"
+#include "tarnwel/cards/TWLWithdrawalViewController.h"
+
+#include "CardsTestSupport.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/PickerView.h"
+#include "kit/ui/TextField.h"
+#include "tarnwel/controls/TWLMoneyTextField.h"
+
+namespace tarnwel::cardstest {
+namespace {
+
+constexpr const char* kNumber = "13800138000";
+
+TWLModelBankCard demoCard() {
+  Dictionary row;
+  const nlohmann::json card = cardRow("7", "6222020200000000018");
+  for (const auto& [key, value] : card.items()) row[key] = value.get<std::string>();
+  return TWLModelBankCard::cardWithDictionary(row);
+}
+
+class WithdrawalListTest : public ::testing::Test {
+protected:
+  WithdrawalListTest() { a.signIn(kNumber); }
+  std::shared_ptr<TWLWithdrawalViewController> open(const nlohmann::json& rows) {
+    a.service().answer("GetBankCardList2", rowsReply(rows));
+    auto list = a.open<TWLWithdrawalViewController>();
+    a.flush();
+    return list;
+  }
+  std::shared_ptr<TLSwipeForOptionsCell> row(TWLWithdrawalViewController& list, int section) {
+    return std::dynamic_pointer_cast<TLSwipeForOptionsCell>(list.tableView()->cellForRow({section, 0}));
+  }
+  CardsApp a;
+};
+
+TEST_F(WithdrawalListTest, ShowsMaskedRowsAndOpensTheAmountScreen) {
+  auto list = open({cardRow("7", "6222020200000000018"), cardRow("9", "6217000987654321098", "999", "")});
+  const auto sent = a.service().requestsFor("GetBankCardList2");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].field("bindType"), "01");
+  EXPECT_EQ(sent[0].field("cardNum"), "100");
+  EXPECT_EQ(sent[0].field("cardIdx"), "0");
+  ASSERT_EQ(list->tableView()->numberOfSections(), 2);
+  EXPECT_TRUE(a.driver().findText("工商银行"));
+  EXPECT_TRUE(a.driver().findText("622202*********0018"));
+  EXPECT_TRUE(a.driver().findText("*示用户"));
+  EXPECT_TRUE(a.driver().findText("中国工商银行"));  // bank 999 has no short name
+
+  ASSERT_TRUE(a.driver().tap(*row(*list, 0)->scrollViewContentView()));
+  a.flush();
+  auto amount = a.top<TWLWithdrawalPaymentViewController>();
+  ASSERT_TRUE(amount);
+  EXPECT_EQ(amount->bankCard().cardIdx, "7");
+  EXPECT_EQ(amount->bankCard().cardTag, "0018");
+  EXPECT_EQ(amount->withdrawalType(), kTWLWithdrawalTypeNormal);
+}
+
+TEST_F(WithdrawalListTest, SwipeRowRestsOpenOnlyBeyondItsCatchWidth) {
+  auto list = open({cardRow("7", "6222020200000000018"), cardRow("9", "6217000987654321098")});
+  ASSERT_TRUE(list->tableView());
+  auto cell = row(*list, 0);
+  ASSERT_TRUE(cell);
+  EXPECT_EQ(cell->catchWidth(), 55);
+  auto& scroll = *cell->scrollView();
+  EXPECT_TRUE(scroll.isScrollEnabled());
+  ASSERT_TRUE(a.driver().scroll(scroll, {55, 0}));
+  a.advance(1);
+  EXPECT_FALSE(cell->isOpen());  // exactly the catch width closes
+  ASSERT_TRUE(a.driver().scroll(scroll, {70, 0}));
+  a.advance(1);
+  EXPECT_EQ(scroll.contentOffset().x, 55);
+  EXPECT_TRUE(a.driver().findText("删除"));
+  ASSERT_TRUE(a.driver().scroll(scroll, {-80, 0}));
+  a.advance(1);
+  EXPECT_EQ(scroll.contentOffset().x, 0);  // never slides right
+  cell->setEditing(true);
+  EXPECT_FALSE(scroll.isScrollEnabled());
+  EXPECT_TRUE(cell->scrollViewButtonView()->isHidden());
+}
+
+TEST_F(WithdrawalListTest, DeleteRemovesTheCardItNamedOneAtATime) {
+  auto list = open({cardRow("7", "6222020200000000018"), cardRow("9", "6217000987654321098")});
+  a.service().hold(true);
+  // The list is fetched again, the card moving to the top, while its delete is on its way.
+  a.service().answer("GetBankCardList2", rowsReply({cardRow("9", "6217000987654321098"), cardRow("7", "6222020200000000018")}));
+  list->fetchBankCardList();
+  a.service().answer("BankCardUnBind", Answer::ok());
+  list->cellDidSelectDelete(*row(*list, 1));
+  list->cellDidSelectDelete(*row(*list, 0));  // while the first is on its way
+  a.flush();
+  auto unbinds = a.service().requestsFor("BankCardUnBind");
+  ASSERT_EQ(unbinds.size(), 1u);
+  EXPECT_EQ(unbinds[0].field("cardIdx"), "9");
+  a.service().releaseAll();
+  a.flush();
+  ASSERT_EQ(list->bankList().size(), 1u);
+  EXPECT_EQ(list->bankList()[0].at("cardIdx"), "7");
+  EXPECT_EQ(a.service().requestsFor("GetBankCardList2").size(), 2u);
+  a.service().hold(false);
+
+  // A refusal keeps the row; the next delete may go.
+  a.service().answer("BankCardUnBind", Answer::code("2101", "银行卡不存在或已解绑"));
+  list->cellDidSelectDelete(*row(*list, 0));
+  a.flush();
+  EXPECT_EQ(a.driver().toastText(), "银行卡不存在或已解绑");
+  EXPECT_EQ(list->bankList().size(), 1u);
+  a.service().answer("BankCardUnBind", Answer::ok());
+  list->cellDidSelectDelete(*row(*list, 0));
+  a.flush();
+  EXPECT_TRUE(list->bankList().empty());
+  EXPECT_EQ(a.service().requestsFor("GetBankCardList2").size(), 2u);  // no fetch after a delete
+}
+
+TEST_F(WithdrawalListTest, EmptyListShowsTheGuideOnceThenTheToast) {
+  auto first = open(nlohmann::json::array());
+  EXPECT_TRUE(first->coverView());
+  EXPECT_TRUE(first->welcomeImageView() && !first->welcomeImageView()->isHidden());
+  a.stack->popToRoot(false);
+  a.flush();
+  EXPECT_FALSE(first->coverView() && first->coverView()->superview());
+  auto second = open(nlohmann::json::array());
+  EXPECT_FALSE(second->coverView());
+  EXPECT_EQ(a.driver().toastText(), TWLServiceBaseAccountListViewController::kNoCardsText);
+}
+
+TEST_F(WithdrawalListTest, HelpPanelHidesTheAddButtonAndItsCoverTapKeepsItOpen) {
+  auto list = open({cardRow("7", "6222020200000000018"), cardRow("9", "6217000987654321098")});
+  EXPECT_EQ(list->helpPageId(), "MobileDrawings.DrawingInfo");
+  list->rightMenuClicked();
+  EXPECT_TRUE(list->helpPanel()->isOpen());
+  EXPECT_TRUE(list->addImageView()->isHidden());
+  list->helpPanel()->coverTapped();
+  EXPECT_TRUE(list->helpPanel()->isOpen());
+  list->rightMenuClicked();
+  EXPECT_FALSE(list->helpPanel()->isOpen());
+  EXPECT_FALSE(list->addImageView()->isHidden());
+}
+
+class WithdrawalAmountTest : public ::testing::Test {
+protected:
+  WithdrawalAmountTest() { a.signIn(kNumber); }
+  std::shared_ptr<TWLWithdrawalPaymentViewController> open(int withdrawalType) {
+    a.service().answer("KalvoAcctEnquiry", Answer::ok({{"cashAvailableAmt", "80000"}}));
+    a.service().answer("UserInfoQuery", Answer::ok({{"data", R"({"resultBean":{"accountday":"5000000"}})"}}));
+    auto screen = a.open<TWLWithdrawalPaymentViewController>([&](TWLWithdrawalPaymentViewController& s) {
+      s.setBankCard(demoCard());
+      s.setWithdrawalType(withdrawalType);
+    });
+    a.flush();
+    return screen;
+  }
+  CardsApp a;
+};
+
+TEST_F(WithdrawalAmountTest, LimitsAreComparedOnTheExactDecimal) {
+  struct Case {
+    int withdrawalType;
+    std::string amount;
+    int64_t fen;  // -1: refused
+  } cases[] = {
+      {kTWLWithdrawalTypeNormal, "500000.00", 50000000}, {kTWLWithdrawalTypeNormal, "500000.01", -1},
+      {kTWLWithdrawalTypeNormal, "5000.01", 500001},     {kTWLWithdrawalTypeNormal, "6000.00", 600000},
+      {kTWLWithdrawalTypeRealTime, "5000.00", 500000},   {kTWLWithdrawalTypeRealTime, "5000.01", -1},
+      {kTWLWithdrawalTypeRealTime, "6000.00", -1},       {kTWLWithdrawalTypeRealTime, "0", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.amount + " kind " + std::to_string(c.withdrawalType));
+    a.stack->popToRoot(false);
+    auto screen = open(c.withdrawalType);
+    ASSERT_TRUE(a.driver().type(*screen->paymentTextField(), c.amount));
+    screen->view()->endEditing(true);  // the field now shows "￥" and the amount
+    ASSERT_TRUE(a.driver().tapText("下一步"));
+    a.flush();
+    auto password = a.top<TWLWithdrawalPasswordViewController>();
+    if (c.fen < 0) {
+      EXPECT_FALSE(password);
+      EXPECT_EQ(a.driver().toastText(), "提现金额超过限额！");
+    } else {
+      ASSERT_TRUE(password);
+      EXPECT_EQ(password->cashAmt(), c.fen);
+      EXPECT_EQ(password->cashType(), c.withdrawalType == kTWLWithdrawalTypeRealTime ? "1" : "0");
+    }
+  }
+}
+
+TEST_F(WithdrawalAmountTest, ShowsTheReplyAmountsAndSwitchesKindOnConfirmOnly) {
+  auto screen = open(kTWLWithdrawalTypeNormal);
+  EXPECT_EQ(screen->availableLabel()->text(), "800.00");
+  EXPECT_EQ(screen->limitLabel()->text(), "50000.00");
+  EXPECT_TRUE(screen->limitLine()->isHidden());
+  EXPECT_EQ(screen->paymentTypeLabel()->text(), "普通结算");
+  EXPECT_EQ(backgroundOf(*screen->nextButton()), kGreyPixel);
+  ASSERT_TRUE(a.driver().tapText("下一步"));  // empty: nothing
+  EXPECT_FALSE(a.top<TWLWithdrawalPasswordViewController>());
+
+  ASSERT_TRUE(a.driver().type(*screen->paymentTextField(), "6000"));
+  EXPECT_EQ(backgroundOf(*screen->nextButton()), kPurplePixel);
+  screen->showPaymentPicker();
+  ASSERT_TRUE(a.driver().pick(*screen->paymentPicker(), 1, 1));
+  screen->cancelPaymentPicker();
+  EXPECT_EQ(screen->paymentType(), 0u);
+  screen->showPaymentPicker();
+  ASSERT_TRUE(a.driver().pick(*screen->paymentPicker(), 1, 1));
+  screen->confirmPaymentPicker();
+  EXPECT_EQ(screen->paymentTypeLabel()->text(), "实时结算");
+  EXPECT_FALSE(screen->limitLine()->isHidden());
+  ASSERT_TRUE(a.driver().tapText("下一步"));
+  EXPECT_EQ(a.driver().toastText(), "提现金额超过限额！");
+}
+
+TEST_F(WithdrawalAmountTest, AFailedBalanceReplyStillAsksForTheLimit) {
+  a.service().answer("KalvoAcctEnquiry", Answer::code("9990", "系统繁忙，请稍后再试"));
+  a.service().answer("UserInfoQuery", Answer::code("9990", "查询失败"));
+  auto screen = a.open<TWLWithdrawalPaymentViewController>([&](TWLWithdrawalPaymentViewController& s) {
+    s.setBankCard(demoCard());
+    s.setWithdrawalType(kTWLWithdrawalTypeRealTime);
+  });
+  a.flush();
+  EXPECT_EQ(a.service().requestsFor("UserInfoQuery").size(), 1u);
+  EXPECT_EQ(screen->availableLabel()->text(), "");
+  EXPECT_EQ(screen->limitLabel()->text(), "");
+  EXPECT_EQ(screen->paymentTypeLabel()->text(), "实时结算");
+  EXPECT_FALSE(screen->limitLine()->isHidden());
+  EXPECT_EQ(screen->helpPanel()->webView() != nullptr, true);
+}
+
+class WithdrawalPasswordTest : public ::testing::Test {
+protected:
+  WithdrawalPasswordTest() {
+    a.signIn(kNumber);
+    screen = a.open<TWLWithdrawalPasswordViewController>([](TWLWithdrawalPasswordViewController& s) {
+      s.setBankCard(demoCard());
+      s.setCashType("1");
+      s.setCashAmt(0);
+    });
+  }
+  CardsApp a;
+  std::shared_ptr<TWLWithdrawalPasswordViewController> screen;
+};
+
+TEST_F(WithdrawalPasswordTest, SendsTheNineFieldsAndEndsOnTheCompletionScreen) {
+  EXPECT_EQ(a.driver().firstResponder(), screen->passwordTextField());
+  ASSERT_TRUE(a.driver().tapText("确认提款"));
+  a.flush();
+  EXPECT_TRUE(a.service().requestsFor("KalvoCash").empty());
+  ASSERT_TRUE(a.driver().type(*screen->passwordTextField(), "123456"));
+  EXPECT_EQ(backgroundOf(*screen->doneButton()), kPurplePixel);
+  a.service().answer("KalvoCash", Answer::ok());
+  ASSERT_TRUE(a.driver().tapText("确认提款"));
+  a.flush();
+  auto sent = a.service().requestsFor("KalvoCash");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].field("mobileNo"), kNumber);
+  EXPECT_EQ(sent[0].field("password").size(), 256u);
+  EXPECT_EQ(sent[0].field("cashAmt"), "0");
+  EXPECT_EQ(sent[0].field("cashType"), "1");
+  EXPECT_EQ(sent[0].field("cardIdx"), "7");
+  EXPECT_EQ(sent[0].field("cardTag"), "0018");
+  EXPECT_EQ(sent[0].field("mobileMac"), "0000");
+  EXPECT_FALSE(sent[0].has("encodetype"));
+  a.advance(1);
+  auto done = a.top<TWLWithdrawalPaymentCompletionViewController>();
+  ASSERT_TRUE(done);
+  EXPECT_TRUE(done->backButton()->isHidden());
+  ASSERT_TRUE(a.driver().tapText("返回首页"));
+  a.advance(1);
+  EXPECT_EQ(a.stack->screens().size(), 1u);
+}
+
+TEST_F(WithdrawalPasswordTest, ARefusalIsNamedAndALostReplyIsNotKnown) {
+  ASSERT_TRUE(a.driver().type(*screen->passwordTextField(), "654321"));
+  a.service().answer("KalvoCash", Answer::code("2009", "账户登录密码错误"));
+  ASSERT_TRUE(a.driver().tapText("确认提款"));
+  a.flush();
+  EXPECT_EQ(a.driver().toastText(), "提款失败！账户登录密码错误");
+  EXPECT_EQ(screen->passwordTextField()->text(), "654321");
+
+  ASSERT_TRUE(a.driver().clear(*screen->passwordTextField()));
+  EXPECT_EQ(backgroundOf(*screen->doneButton()), kGreyPixel);
+  ASSERT_TRUE(a.driver().type(*screen->passwordTextField(), "123456"));
+  a.service().answer("KalvoCash", Answer::failure());
+  ASSERT_TRUE(a.driver().tapText("确认提款"));
+  a.flush();
+  EXPECT_TRUE(screen->outcomeUnknown());
+  ASSERT_TRUE(a.driver().alert());
+  EXPECT_EQ(a.driver().alert()->message(), TWLWithdrawalPasswordViewController::kOutcomeUnknownText);
+  a.driver().pressAlertButton(0);
+  ASSERT_TRUE(a.driver().tapText("确认提款"));
+  a.flush();
+  EXPECT_EQ(a.service().requestsFor("KalvoCash").size(), 2u);  // nothing sent after the lost reply
+}
+
+}  // namespace
+}  // namespace tarnwel::cardstest
