@@ -38,11 +38,12 @@ struct FeeProduct {
   int64_t perTenThousand;
   int64_t capFen;
 };
-constexpr std::array<FeeProduct, 4> kFeeProducts{{
+constexpr std::array<FeeProduct, 5> kFeeProducts{{
     {"0001000003", 49, 0},
     {"0001000004", 100, 3500},
     {"0001000005", 78, 0},
     {"0001000006", 125, 0},
+    {"0002000050", 100, 0},
 }};
 
 // The simulator's own hexadecimal, on purpose: sharing the application's would let a fault in it hide.

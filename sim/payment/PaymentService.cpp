@@ -2,6 +2,7 @@
 
 #include "sim/payment/RequestFields.h"
 #include "sim/payment/MoneyRules.h"
+#include "sim/payment/TopUpCatalogue.h"
 
 #include <nlohmann/json.hpp>
 
@@ -37,10 +38,10 @@ std::string merchantName(const std::string& merchantId) {
       {"0001000005", "超级付款"},
       {"0001000006", "自由付"},
       {"0002000002", "手机号付款"},
-      {"0002000011", "世纪天成点券充值"},
       {"0003000001", "商品收款"},
       {"0004000002", "彩票订单"},
   };
+  if (std::optional<std::string> topUp = topUpMerchantName(merchantId)) return *topUp;
   auto it = names.find(merchantId);
   return it == names.end() ? "特约商户" : it->second;
 }
@@ -211,6 +212,9 @@ std::string PaymentService::answer(const ReceivedRequest& request, Effects& effe
       {"GetBankBranch", &PaymentService::bankBranches},
       {"BankCardBind", &PaymentService::bindBankCard},
       {"KalvoCash", &PaymentService::withdraw},
+      {"GetShoppingCardType", &PaymentService::shoppingCardTypes},
+      {"GetPrepaidPhoneInfo", &PaymentService::prepaidPhoneInfo},
+      {"GetGameMoney", &PaymentService::gameMoney},
   };
   auto handler = withSession.find(code);
   if (handler == withSession.end()) return refuse(request, kUnknownRequest, "no such request", effects);
@@ -395,6 +399,10 @@ std::string PaymentService::requestOrder(const ReceivedRequest& request, const U
   }
   order.orderDesc = request.field("orderDesc");
   order.orderRemark = request.field("orderRemark");
+  if (std::optional<std::string> problem = topUpOrderProblem(order.merchantId, order.productId, order.orderAmtFen,
+                                                             order.orderDesc, order.orderRemark)) {
+    return refuse(request, ReplyCode{kBadField.code, "充值信息有误，请重新选择"}, *problem, effects);
+  }
   order.mobileNo = request.field("mobileNo");
   order.status = "0";
   order.createdAt = stamp();

@@ -142,6 +142,10 @@ private:
   std::string bankBranches(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::string bindBankCard(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::string withdraw(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  // Top-ups: product types, data packages and denominations (TopUpCodes.cpp).
+  std::string shoppingCardTypes(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string prepaidPhoneInfo(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string gameMoney(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   // The user's unpaid order that a payment names, checked against the request's
   // merchantId, productId and orderAmt; or the refusal reply.
   std::optional<OrderRecord> orderToPay(const ReceivedRequest& request, const UserRecord& user, Effects& effects,

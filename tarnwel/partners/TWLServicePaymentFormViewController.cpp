@@ -1,6 +1,5 @@
 #include "tarnwel/partners/TWLServicePaymentFormViewController.h"
 
-#include "kit/device/DeviceServices.h"
 #include "kit/ui/Gesture.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -11,6 +10,7 @@
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/controls/TWLFormRows.h"
 #include "tarnwel/controls/TWLPickerBar.h"
 #include "tarnwel/controls/TWLMoneyTextField.h"
 #include "kit/ui/NavigationStack.h"
@@ -26,10 +26,8 @@ namespace tarnwel {
 
 namespace {
 
-constexpr kit::Color kBackground = kit::Color::rgb(240, 240, 240);
-constexpr kit::Color kLightGrey = kit::Color::white(2.0 / 3);
-constexpr kit::Color kDarkGrey = kit::Color::white(1.0 / 3);
-constexpr kit::Color kGrey = kit::Color::white(0.5);
+constexpr kit::Color kBackground = kTWLFormBackground;
+constexpr kit::Color kDarkGrey = kTWLFormDarkGrey;
 constexpr kit::Color kBlue = kit::Color::rgb(34, 174, 246);
 constexpr double kPanelY = 99;
 constexpr double kRowHeight = 45;
@@ -41,35 +39,6 @@ constexpr int kOwnNumberTag = 1;
 constexpr int kReasonTag = 2;
 
 kit::Size screenSize() { return kit::UiContext::current().profile().size; }
-
-void addHairline(kit::View& panel, double x, double y, double width) {
-  auto line = kit::View::make({x, y, width, 0.5});
-  line->setBackgroundColor(kLightGrey);
-  panel.addSubview(line);
-}
-
-void addStrip(kit::View& panel, double y, double height, double width) {
-  addHairline(panel, 0, y, width);
-  auto strip = kit::View::make({0, y + 0.5, width, height});
-  strip->setBackgroundColor(kBackground);
-  panel.addSubview(strip);
-  addHairline(panel, 0, y + 0.5 + height, width);
-}
-
-std::shared_ptr<kit::Label> formLabel(kit::Rect frame, std::string text) {
-  auto label = kit::Label::make(frame, std::move(text));
-  label->setFont(kit::Font::named("ArialMT", 15));
-  label->setTextColor(kDarkGrey);
-  return label;
-}
-
-void formField(kit::Rect frame, kit::TextField& field, const char* placeholder) {
-  field.setFrame(frame);
-  field.setPlaceholder(placeholder);
-  field.setFont(kit::Font::named("ArialMT", 15));
-  field.setTextColor(kDarkGrey);
-  field.setClearButtonMode(kit::ViewMode::WhileEditing);
-}
 
 }  // namespace
 
@@ -101,11 +70,11 @@ void TWLServicePaymentFormViewController::buildPanel() {
   topView_->setBackgroundColor(kit::Color::white());
   view()->addSubview(topView_);
   kit::View& panel = *topView_;
-  addHairline(panel, 0, 0, w);
+  addFormHairline(panel, 0, 0, w);
 
   double y = 0;
   mobileNoTextField_ = kit::TextField::make();
-  formField({13, y, 200, kRowHeight}, *mobileNoTextField_, "输入手机号码");
+  styleFormField({13, y, 200, kRowHeight}, *mobileNoTextField_, "输入手机号码");
   mobileNoTextField_->setKeyboardKind(kit::KeyboardKind::NumberPad);
   mobileNoTextField_->onEditingChanged = [weak](kit::TextField&) {
     if (auto self = weak.lock()) self->changeNextButtonBackground();
@@ -126,25 +95,25 @@ void TWLServicePaymentFormViewController::buildPanel() {
   icon(w - 50, "service_addresslist", kContactsTag);
   y += kRowHeight;
 
-  addHairline(panel, 10, y, w - 10);
-  panel.addSubview(formLabel({13, y, 200, kRowHeight}, "收款人"));
-  payeeNameLabel_ = formLabel({w - 210, y, 200, kRowHeight}, "");
+  addFormHairline(panel, 10, y, w - 10);
+  panel.addSubview(makeFormLabel({13, y, 200, kRowHeight}, "收款人"));
+  payeeNameLabel_ = makeFormLabel({w - 210, y, 200, kRowHeight}, "");
   payeeNameLabel_->setTextAlignment(kit::TextAlignment::Right);
   panel.addSubview(payeeNameLabel_);
   y += kRowHeight;
 
-  addStrip(panel, y, kStripHeight, w);
+  addFormStrip(panel, y, kStripHeight, w);
   y += kStripHeight + 1;
 
   paymentAmountTextField_ = TWLMoneyTextField::make();
-  formField({13, y, 200, kRowHeight}, *paymentAmountTextField_, "请输入付款金额");
+  styleFormField({13, y, 200, kRowHeight}, *paymentAmountTextField_, "请输入付款金额");
   paymentAmountTextField_->onEditingChanged = [weak](kit::TextField&) {
     if (auto self = weak.lock()) self->changeNextButtonBackground();
   };
   panel.addSubview(paymentAmountTextField_);
   y += kRowHeight;
 
-  addStrip(panel, y, form_.stripHeight, w);
+  addFormStrip(panel, y, form_.stripHeight, w);
   y += form_.stripHeight + 1;
 
   auto reasonTap = [&](kit::View& view) {
@@ -154,14 +123,14 @@ void TWLServicePaymentFormViewController::buildPanel() {
       if (auto self = weak.lock()) self->selectPaymentReason();
     }));
   };
-  paymentReasonLabel_ = formLabel({13, y, w - 48, kRowHeight}, paymentReasonList()[paymentReasonIndex_]);
+  paymentReasonLabel_ = makeFormLabel({13, y, w - 48, kRowHeight}, paymentReasonList()[paymentReasonIndex_]);
   reasonTap(*paymentReasonLabel_);
   panel.addSubview(paymentReasonLabel_);
   auto arrow = kit::ImageView::make({w - 35, y, 35, kRowHeight}, "common_arrow_more");
   arrow->setContentMode(kit::ContentMode::Center);
   reasonTap(*arrow);
   panel.addSubview(arrow);
-  addHairline(panel, 0, y + kRowHeight, w);
+  addFormHairline(panel, 0, y + kRowHeight, w);
 
   nextStepButton_ = TWLCompletionButton::make();
   kit::Rect frame = nextStepButton_->frame();
@@ -212,12 +181,7 @@ void TWLServicePaymentFormViewController::addStripLine(const std::vector<std::st
 
 std::shared_ptr<kit::View> TWLServicePaymentFormViewController::pickerRowLabel(double width, std::string text,
                                                                                double fontSize) {
-  auto label = kit::Label::make({0, 0, width, 30}, std::move(text));
-  label->setFont(kit::Font::named("ArialMT", fontSize));
-  label->setTextColor(kit::Color::black());
-  label->setTextAlignment(kit::TextAlignment::Left);
-  label->setBackgroundColor(kit::Color::clear());
-  return label;
+  return makePickerRowLabel(width, std::move(text), fontSize);
 }
 
 void TWLServicePaymentFormViewController::tell(Notice notice, const std::string& text) {
@@ -234,21 +198,15 @@ void TWLServicePaymentFormViewController::navigateToSelectPage(int tag) {
     useLocalMobileNo();
     return;
   }
-  if (tag != kContactsTag || !kit::DeviceServices::exists()) return;
-  kit::ContactsPicker& picker = kit::DeviceServices::current().contactsPicker();
-  picker.dismiss(contactsPresentation_);
+  if (tag != kContactsTag) return;
   auto weak = weakAs<TWLServicePaymentFormViewController>();
-  contactsPresentation_ = picker.present([weak](std::optional<kit::ContactSelection> selection) {
-    auto self = weak.lock();
-    if (!self) return;
-    if (selection && selection->property == kit::ContactProperty::Phone) self->contactPicked(selection->value);
-    if (kit::DeviceServices::exists()) kit::DeviceServices::current().contactsPicker().dismiss(self->contactsPresentation_);
-    self->contactsPresentation_ = 0;
+  contacts_.present([weak](const std::string& number) {
+    if (auto self = weak.lock()) self->contactPicked(number);
   });
 }
 
 void TWLServicePaymentFormViewController::contactPicked(const std::string& number) {
-  mobileNoTextField_->setText(TWLTool::stringByReplaceMobilePhone(number));
+  mobileNoTextField_->setText(number);
   changeNextButtonBackground();
   userInfoQuery();
 }
@@ -355,11 +313,7 @@ bool TWLServicePaymentFormViewController::formLooksComplete() {
 void TWLServicePaymentFormViewController::changeNextButtonBackground() {
   if (!nextStepButton_ || keepsNextButtonLook()) return;
   looksEnabled_ = formLooksComplete();
-  const kit::Color normal = looksEnabled_ ? kit::Color::rgb(144, 100, 207) : kGrey;
-  const kit::Color pressed = looksEnabled_ ? kit::Color::rgb(131, 88, 193) : kGrey;
-  nextStepButton_->setBackgroundImage(toImageRef(TWLCommon::imageWithColor(normal)), kit::ControlState::Normal);
-  nextStepButton_->setBackgroundImage(toImageRef(TWLCommon::imageWithColor(pressed)),
-                                      kit::ControlState::Highlighted);
+  setNextButtonLook(*nextStepButton_, looksEnabled_);
 }
 
 bool TWLServicePaymentFormViewController::payeeAccepted() {

@@ -4,8 +4,8 @@
 // a reason row with its picker and bar, the next button and the help drawer. Each
 // payment screen states its differences: the picker's content, the messages, the extra
 // checks, the order's identity and the screen the order opens.
-#include "kit/device/Presentation.h"
 #include "kit/ui/PickerView.h"
+#include "tarnwel/controls/TWLContactsIntake.h"
 #include "tarnwel/controls/TWLHelpSidePanel.h"
 #include "tarnwel/models/TWLModelOrder.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
@@ -176,7 +176,7 @@ private:
   std::shared_ptr<kit::PickerView> paymentReasonPicker_;
   std::shared_ptr<kit::View> pickerMenuLabel_;
   TWLHelpSidePanel helpPanel_;
-  kit::PresentationId contactsPresentation_ = 0;
+  TWLContactsIntake contacts_;
 };
 
 }  // namespace tarnwel

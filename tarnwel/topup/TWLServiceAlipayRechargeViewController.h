@@ -1,13 +1,12 @@
 #pragma once
 // Top-up of an Alipay account.
-// Stands in until the real screen is built.
-#include "tarnwel/screen/TWLStandInScreen.h"
+#include "tarnwel/topup/TWLTopUpFormViewController.h"
 
 namespace tarnwel {
 
-class TWLServiceAlipayRechargeViewController final : public TWLStandInScreen<> {
+class TWLServiceAlipayRechargeViewController final : public TWLTopUpFormViewController {
 public:
-  TWLServiceAlipayRechargeViewController() : TWLStandInScreen<>("Service", "支付宝充值") {}
+  TWLServiceAlipayRechargeViewController() : TWLTopUpFormViewController(alipayMember()) {}
 };
 
 }  // namespace tarnwel

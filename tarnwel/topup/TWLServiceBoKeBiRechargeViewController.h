@@ -1,13 +1,13 @@
 #pragma once
-// Game coins top-up.
-// Stands in until the real screen is built.
-#include "tarnwel/screen/TWLStandInScreen.h"
+// BoKe coins for a game account.
+#include "tarnwel/topup/TWLTopUpCardOrderViewController.h"
+#include "tarnwel/topup/TWLTopUpDenominationViewController.h"
 
 namespace tarnwel {
 
-class TWLServiceBoKeBiRechargeViewController final : public TWLStandInScreen<> {
+class TWLServiceBoKeBiRechargeViewController final : public TWLTopUpDenominationViewController {
 public:
-  TWLServiceBoKeBiRechargeViewController() : TWLStandInScreen<>("Service", "游戏币充值") {}
+  TWLServiceBoKeBiRechargeViewController() : TWLTopUpDenominationViewController(boKeMember()) {}
 };
 
 }  // namespace tarnwel

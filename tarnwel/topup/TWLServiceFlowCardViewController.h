@@ -1,13 +1,12 @@
 #pragma once
-// Mobile data top-up.
-// Stands in until the real screen is built.
-#include "tarnwel/screen/TWLStandInScreen.h"
+// Mobile data for a number, priced by the service for that number.
+#include "tarnwel/topup/TWLTopUpFormViewController.h"
 
 namespace tarnwel {
 
-class TWLServiceFlowCardViewController final : public TWLStandInScreen<> {
+class TWLServiceFlowCardViewController final : public TWLTopUpFormViewController {
 public:
-  TWLServiceFlowCardViewController() : TWLStandInScreen<>("Service", "流量充值") {}
+  TWLServiceFlowCardViewController() : TWLTopUpFormViewController(flowCardMember()) {}
 };
 
 }  // namespace tarnwel

@@ -1,13 +1,12 @@
 #pragma once
-// Game coins top-up.
-// Stands in until the real screen is built.
-#include "tarnwel/screen/TWLStandInScreen.h"
+// Game coins for a game account, the type chosen by the user.
+#include "tarnwel/topup/TWLTopUpFormViewController.h"
 
 namespace tarnwel {
 
-class TWLServiceGameCoinsRechargeViewController final : public TWLStandInScreen<> {
+class TWLServiceGameCoinsRechargeViewController final : public TWLTopUpFormViewController {
 public:
-  TWLServiceGameCoinsRechargeViewController() : TWLStandInScreen<>("Service", "游戏币充值") {}
+  TWLServiceGameCoinsRechargeViewController() : TWLTopUpFormViewController(gameCoinsMember()) {}
 };
 
 }  // namespace tarnwel

@@ -1,13 +1,13 @@
 #pragma once
-// Game coins top-up.
-// Stands in until the real screen is built.
-#include "tarnwel/screen/TWLStandInScreen.h"
+// GuangYu coins for a game account.
+#include "tarnwel/topup/TWLTopUpCardOrderViewController.h"
+#include "tarnwel/topup/TWLTopUpDenominationViewController.h"
 
 namespace tarnwel {
 
-class TWLServiceGuangYuBiRechargeViewController final : public TWLStandInScreen<> {
+class TWLServiceGuangYuBiRechargeViewController final : public TWLTopUpDenominationViewController {
 public:
-  TWLServiceGuangYuBiRechargeViewController() : TWLStandInScreen<>("Service", "游戏币充值") {}
+  TWLServiceGuangYuBiRechargeViewController() : TWLTopUpDenominationViewController(guangYuMember()) {}
 };
 
 }  // namespace tarnwel

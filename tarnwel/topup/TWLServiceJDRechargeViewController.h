@@ -1,13 +1,13 @@
 #pragma once
-// Prepaid shopping-card top-up.
-// Stands in until the real screen is built.
-#include "tarnwel/screen/TWLStandInScreen.h"
+// JD gift cards, sent to a mobile number.
+#include "tarnwel/topup/TWLTopUpCardOrderViewController.h"
+#include "tarnwel/topup/TWLTopUpDenominationViewController.h"
 
 namespace tarnwel {
 
-class TWLServiceJDRechargeViewController final : public TWLStandInScreen<> {
+class TWLServiceJDRechargeViewController final : public TWLTopUpDenominationViewController {
 public:
-  TWLServiceJDRechargeViewController() : TWLStandInScreen<>("Service", "预付卡充值") {}
+  TWLServiceJDRechargeViewController() : TWLTopUpDenominationViewController(jdMember()) {}
 };
 
 }  // namespace tarnwel

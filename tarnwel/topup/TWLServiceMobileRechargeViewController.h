@@ -1,13 +1,12 @@
 #pragma once
-// Phone credit top-up.
-// Stands in until the real screen is built.
-#include "tarnwel/screen/TWLStandInScreen.h"
+// Phone credit for a mobile number.
+#include "tarnwel/topup/TWLTopUpFormViewController.h"
 
 namespace tarnwel {
 
-class TWLServiceMobileRechargeViewController final : public TWLStandInScreen<> {
+class TWLServiceMobileRechargeViewController final : public TWLTopUpFormViewController {
 public:
-  TWLServiceMobileRechargeViewController() : TWLStandInScreen<>("Service", "手机充值") {}
+  TWLServiceMobileRechargeViewController() : TWLTopUpFormViewController(mobileRechargeMember()) {}
 };
 
 }  // namespace tarnwel

@@ -1,13 +1,13 @@
 #pragma once
-// Gift-card top-up.
-// Stands in until the real screen is built.
-#include "tarnwel/screen/TWLStandInScreen.h"
+// 1号店 gift cards, sent to a mobile number.
+#include "tarnwel/topup/TWLTopUpCardOrderViewController.h"
+#include "tarnwel/topup/TWLTopUpDenominationViewController.h"
 
 namespace tarnwel {
 
-class TWLServiceNO1RechargeViewController final : public TWLStandInScreen<> {
+class TWLServiceNO1RechargeViewController final : public TWLTopUpDenominationViewController {
 public:
-  TWLServiceNO1RechargeViewController() : TWLStandInScreen<>("Service", "礼品卡充值") {}
+  TWLServiceNO1RechargeViewController() : TWLTopUpDenominationViewController(no1Member()) {}
 };
 
 }  // namespace tarnwel

@@ -1,13 +1,12 @@
 #pragma once
-// Q-coin top-up.
-// Stands in until the real screen is built.
-#include "tarnwel/screen/TWLStandInScreen.h"
+// Q-coins for a QQ account.
+#include "tarnwel/topup/TWLTopUpFormViewController.h"
 
 namespace tarnwel {
 
-class TWLServiceQcoinRechargeViewController final : public TWLStandInScreen<> {
+class TWLServiceQcoinRechargeViewController final : public TWLTopUpFormViewController {
 public:
-  TWLServiceQcoinRechargeViewController() : TWLStandInScreen<>("Service", "Q币充值") {}
+  TWLServiceQcoinRechargeViewController() : TWLTopUpFormViewController(qcoinMember()) {}
 };
 
 }  // namespace tarnwel

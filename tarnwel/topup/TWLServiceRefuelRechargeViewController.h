@@ -1,13 +1,12 @@
 #pragma once
-// Fuel-card top-up.
-// Stands in until the real screen is built.
-#include "tarnwel/screen/TWLStandInScreen.h"
+// Top-up of a fuel card, with its holder's name and mobile number.
+#include "tarnwel/topup/TWLTopUpFormViewController.h"
 
 namespace tarnwel {
 
-class TWLServiceRefuelRechargeViewController final : public TWLStandInScreen<> {
+class TWLServiceRefuelRechargeViewController final : public TWLTopUpFormViewController {
 public:
-  TWLServiceRefuelRechargeViewController() : TWLStandInScreen<>("Service", "加油卡充值") {}
+  TWLServiceRefuelRechargeViewController() : TWLTopUpFormViewController(refuelMember()) {}
 };
 
 }  // namespace tarnwel

@@ -1,13 +1,13 @@
 #pragma once
-// Game points top-up.
-// Stands in until the real screen is built.
-#include "tarnwel/screen/TWLStandInScreen.h"
+// ShengDa game points for a game account.
+#include "tarnwel/topup/TWLTopUpCardOrderViewController.h"
+#include "tarnwel/topup/TWLTopUpDenominationViewController.h"
 
 namespace tarnwel {
 
-class TWLServiceShengDaDianQuanRechargeViewController final : public TWLStandInScreen<> {
+class TWLServiceShengDaDianQuanRechargeViewController final : public TWLTopUpDenominationViewController {
 public:
-  TWLServiceShengDaDianQuanRechargeViewController() : TWLStandInScreen<>("Service", "游戏点券充值") {}
+  TWLServiceShengDaDianQuanRechargeViewController() : TWLTopUpDenominationViewController(shengDaMember()) {}
 };
 
 }  // namespace tarnwel

@@ -1,13 +1,13 @@
 #pragma once
-// Game points top-up.
-// Stands in until the real screen is built.
-#include "tarnwel/screen/TWLStandInScreen.h"
+// ShiJiTianCheng game points for a game account.
+#include "tarnwel/topup/TWLTopUpCardOrderViewController.h"
+#include "tarnwel/topup/TWLTopUpDenominationViewController.h"
 
 namespace tarnwel {
 
-class TWLServiceShiJiTianChengRechargeViewController final : public TWLStandInScreen<> {
+class TWLServiceShiJiTianChengRechargeViewController final : public TWLTopUpDenominationViewController {
 public:
-  TWLServiceShiJiTianChengRechargeViewController() : TWLStandInScreen<>("Service", "游戏点券充值") {}
+  TWLServiceShiJiTianChengRechargeViewController() : TWLTopUpDenominationViewController(shiJiTianChengMember()) {}
 };
 
 }  // namespace tarnwel

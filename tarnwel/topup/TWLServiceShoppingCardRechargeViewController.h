@@ -1,13 +1,12 @@
 #pragma once
-// Shopping-card top-up.
-// Stands in until the real screen is built.
-#include "tarnwel/screen/TWLStandInScreen.h"
+// Top-up of a shopping card, the type chosen by the user.
+#include "tarnwel/topup/TWLTopUpFormViewController.h"
 
 namespace tarnwel {
 
-class TWLServiceShoppingCardRechargeViewController final : public TWLStandInScreen<> {
+class TWLServiceShoppingCardRechargeViewController final : public TWLTopUpFormViewController {
 public:
-  TWLServiceShoppingCardRechargeViewController() : TWLStandInScreen<>("Service", "购物卡充值") {}
+  TWLServiceShoppingCardRechargeViewController() : TWLTopUpFormViewController(shoppingCardMember()) {}
 };
 
 }  // namespace tarnwel

@@ -1,13 +1,13 @@
 #pragma once
-// Prepaid-card top-up.
-// Stands in until the real screen is built.
-#include "tarnwel/screen/TWLStandInScreen.h"
+// Suning gift cards, sent to a mobile number.
+#include "tarnwel/topup/TWLTopUpCardOrderViewController.h"
+#include "tarnwel/topup/TWLTopUpDenominationViewController.h"
 
 namespace tarnwel {
 
-class TWLServiceSuningRechargeViewController final : public TWLStandInScreen<> {
+class TWLServiceSuningRechargeViewController final : public TWLTopUpDenominationViewController {
 public:
-  TWLServiceSuningRechargeViewController() : TWLStandInScreen<>("Service", "预付卡充值") {}
+  TWLServiceSuningRechargeViewController() : TWLTopUpDenominationViewController(suningMember()) {}
 };
 
 }  // namespace tarnwel

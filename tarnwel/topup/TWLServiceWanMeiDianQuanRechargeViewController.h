@@ -1,13 +1,13 @@
 #pragma once
-// Game points top-up.
-// Stands in until the real screen is built.
-#include "tarnwel/screen/TWLStandInScreen.h"
+// WanMei game points for a game account.
+#include "tarnwel/topup/TWLTopUpCardOrderViewController.h"
+#include "tarnwel/topup/TWLTopUpDenominationViewController.h"
 
 namespace tarnwel {
 
-class TWLServiceWanMeiDianQuanRechargeViewController final : public TWLStandInScreen<> {
+class TWLServiceWanMeiDianQuanRechargeViewController final : public TWLTopUpDenominationViewController {
 public:
-  TWLServiceWanMeiDianQuanRechargeViewController() : TWLStandInScreen<>("Service", "游戏点券充值") {}
+  TWLServiceWanMeiDianQuanRechargeViewController() : TWLTopUpDenominationViewController(wanMeiMember()) {}
 };
 
 }  // namespace tarnwel

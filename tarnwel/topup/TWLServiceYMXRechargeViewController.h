@@ -1,13 +1,13 @@
 #pragma once
-// Gift-card top-up.
-// Stands in until the real screen is built.
-#include "tarnwel/screen/TWLStandInScreen.h"
+// Amazon gift cards, sent to a mobile number.
+#include "tarnwel/topup/TWLTopUpCardOrderViewController.h"
+#include "tarnwel/topup/TWLTopUpDenominationViewController.h"
 
 namespace tarnwel {
 
-class TWLServiceYMXRechargeViewController final : public TWLStandInScreen<> {
+class TWLServiceYMXRechargeViewController final : public TWLTopUpDenominationViewController {
 public:
-  TWLServiceYMXRechargeViewController() : TWLStandInScreen<>("Service", "礼品卡充值") {}
+  TWLServiceYMXRechargeViewController() : TWLTopUpDenominationViewController(ymxMember()) {}
 };
 
 }  // namespace tarnwel

@@ -16,7 +16,7 @@ class LargeUploadTest : public testenv::SimulatorFixture {};
 TEST_F(LargeUploadTest, SignatureOfARealPadsSizeIsAccepted) {
   Reply login = loginDemo();
   Request order = asUser(login, "RequestOrder");
-  order.field("merchantId", "0002000011").field("productId", "0000000000").field("orderAmt", "1250");
+  order.field("merchantId", "0002000001").field("productId", "0000000000").field("orderAmt", "1250");
   order.field("orderDesc", "测试订单").field("orderRemark", "").field("payTool", "01");
   Reply made = send(order);
   ASSERT_EQ(made["respCode"], "0000") << made["respDesc"];

@@ -88,7 +88,7 @@ protected:
     return reply;
   }
   Reply serviceOrder(const std::string& amount, const std::string& payTool = "01") {
-    return order("0002000011", "0000000000", amount, payTool);
+    return order("0002000001", "0000000000", amount, payTool);
   }
 
   Request cardPay(const Reply& made, const CardRead& read) {
@@ -175,13 +175,13 @@ TEST_F(PaymentMoneyTest, OrdersArePaidByCardOrFromTheBalanceAndTheMoneyMovesOnce
     const char* recordCode;
   };
   const Case cases[] = {
-      {"stripe card, PIN on the phone", "0002000011", "0000000000", "1050", &stripeCard(), false, 1050, -1050, 0,
+      {"stripe card, PIN on the phone", "0002000001", "0000000000", "1050", &stripeCard(), false, 1050, -1050, 0,
        "GetTradeRecordDetail2"},
-      {"chip card, PIN on the reader's keypad", "0002000011", "0000000000", "2000", &chipCard(), true, 2000, -2000, 0,
+      {"chip card, PIN on the reader's keypad", "0002000001", "0000000000", "2000", &chipCard(), true, 2000, -2000, 0,
        "GetTradeRecordDetail2"},
       {"collection with its fee, credited to the collector", "0003000001", "0000000001", "1250", &chipCard(), false,
        1257, -1257, 1250, "GetTradeRecordIn2"},
-      {"from the balance", "0002000011", "0000000000", "30000", nullptr, false, 30000, 0, -30000,
+      {"from the balance", "0002000001", "0000000000", "30000", nullptr, false, 30000, 0, -30000,
        "GetTradeRecordOut2"},
   };
   for (const Case& c : cases) {
@@ -379,7 +379,7 @@ TEST_F(PaymentMoneyTest, RecordsListPaidOrdersNewestFirstPageByPage) {
   std::vector<std::string> paid;
   for (int i = 0; i < 26; ++i) {
     if (i <= 14) advance(std::chrono::minutes(1));
-    Reply made = order("0002000011", "0000000000", std::to_string(100 + i), "01", "单号|" + std::to_string(i));
+    Reply made = order("0002000001", "0000000000", std::to_string(100 + i), "01", "单号|" + std::to_string(i));
     ASSERT_EQ(send(cardPay(made, readCard(stripeCard(), stripeCard().pin, false)))["respCode"], "0000");
     paid.push_back(made["orderId"]);
   }
@@ -399,7 +399,7 @@ TEST_F(PaymentMoneyTest, RecordsListPaidOrdersNewestFirstPageByPage) {
       listed.push_back(valueOf(row, "orderId"));
       date = valueOf(row, "localDate");
       time = valueOf(row, "localTime");
-      EXPECT_EQ(valueOf(row, "transName"), "世纪天成点券充值");
+      EXPECT_EQ(valueOf(row, "transName"), "特约商户");
       EXPECT_EQ(valueOf(row, "account"), "622588*********9012");
       // A "|" in the user's remark cannot shift the value.
       EXPECT_EQ(valueOf(row, "payTag").substr(0, 6), "单号");

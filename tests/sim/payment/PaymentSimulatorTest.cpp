@@ -252,7 +252,7 @@ TEST_F(PaymentSimulatorTest, RequestOrderReturnsTheOrder) {
   Reply login = loginDemo();
   auto order = [&](const std::string& amount) {
     Request r = asUser(login, "RequestOrder");
-    r.field("merchantId", "0002000011").field("productId", "0000000000").field("orderAmt", amount);
+    r.field("merchantId", "0002000001").field("productId", "0000000000").field("orderAmt", amount);
     r.field("orderDesc", "点券 <100> & more").field("orderRemark", "game account 42").field("payTool", "01");
     return r;
   };
@@ -263,8 +263,8 @@ TEST_F(PaymentSimulatorTest, RequestOrderReturnsTheOrder) {
   EXPECT_EQ(first["orderId"].substr(0, 8), "20260115");
   EXPECT_EQ(first["orderAmt"], "1050");
   EXPECT_EQ(first["realAmt"], "1050");
-  EXPECT_EQ(first["merchantId"], "0002000011");
-  EXPECT_EQ(first["merchantName"], "世纪天成点券充值");
+  EXPECT_EQ(first["merchantId"], "0002000001");
+  EXPECT_EQ(first["merchantName"], "特约商户");
   EXPECT_EQ(first["productId"], "0000000000");
   EXPECT_EQ(first["orderDesc"], "点券 <100> & more");
   EXPECT_EQ(first["orderRemark"], "game account 42");
@@ -312,7 +312,7 @@ TEST_F(PaymentSimulatorTest, RequestsWithoutAValidSessionGetSessionTimedOut) {
     for (const char* code : {"UserInfoQuery", "KalvoAcctEnquiry", "RequestOrder"}) {
       Request r = asUser(login, code);
       r.token = token;
-      r.field("acctType", "00").field("merchantId", "0002000011").field("orderAmt", "100").field("payTool", "01");
+      r.field("acctType", "00").field("merchantId", "0002000001").field("orderAmt", "100").field("payTool", "01");
       codes.push_back(send(r)["respCode"]);
     }
     return codes;

@@ -89,7 +89,7 @@ protected:
   }
   TWLModelOrder order(const std::string& amount, const std::string& payTool) {
     XRURLResponse made = ask([&](TWLInterface& i) {
-      i.requestOrder({{"merchantId", "0002000011"},
+      i.requestOrder({{"merchantId", "0002000001"},
                       {"productId", "0000000000"},
                       {"orderAmt", amount},
                       {"orderDesc", "测试订单"},

@@ -53,7 +53,7 @@ protected:
     cardPayment = a.push(std::make_shared<PlainScreen>("请刷卡"));
     screen = std::make_shared<TWLCollectionUserSignatureViewController>();
     screen->setOrderId("20260101000000000042");
-    screen->setMerchantId("0002000011");
+    screen->setMerchantId("0002000001");
     screen->setTotal("100");
     screen->setDelegate(delegate);
     a.push(screen);
@@ -163,7 +163,7 @@ TEST_F(SignatureScreenTest, UploadCarriesThePngItsDigestAndThePosition) {
   EXPECT_EQ(sent, fields);
   EXPECT_EQ(uploads[0].field("longitude"), "0");
   EXPECT_EQ(uploads[0].field("latitude"), "0");
-  EXPECT_EQ(uploads[0].field("merchantId"), "0002000011");
+  EXPECT_EQ(uploads[0].field("merchantId"), "0002000001");
   EXPECT_EQ(uploads[0].field("orderId"), "20260101000000000042");
   const std::string hex = uploads[0].field("signPicAscii");
   EXPECT_EQ(hex.find_first_not_of("0123456789ABCDEF"), std::string::npos);

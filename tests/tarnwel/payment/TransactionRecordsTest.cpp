@@ -79,9 +79,9 @@ TEST_F(TransactionRecordsTest, PaidOrdersShowInTheirKindsListWithItsSignAndColou
   };
   const Case cases[] = {
       {"收入", 0, "IN", "0003000001", true, 1250, "+12.57", kit::Color::rgb(231, 96, 74)},  // fee included
-      {"支出", 1, "OUT", "0002000011", false, 3000, "-30.00", kit::Color::rgb(37, 209, 177)},
+      {"支出", 1, "OUT", "0002000001", false, 3000, "-30.00", kit::Color::rgb(37, 209, 177)},
       {"提现", 2, "DEAW", "", false, 0, "-500.00", kit::Color::rgb(255, 159, 82)},
-      {"便民", 3, "DETAIL", "0002000011", true, 1050, "-10.50", kit::Color::rgb(100, 192, 252)},
+      {"便民", 3, "DETAIL", "0002000001", true, 1050, "-10.50", kit::Color::rgb(100, 192, 252)},
       {"便民", 3, "DETAIL", "0002000041", true, 2000, "+20.00", kit::Color::rgb(231, 96, 74)},
   };
   std::map<int, std::vector<std::string>> paid;  // by kind, oldest first
@@ -130,7 +130,7 @@ TEST_F(TransactionRecordsTest, PagesFollowTheLastRowWithoutGapsOrRepeatsAcrossSh
   // 23 payments, three in each second: the service's pages of ten end inside a second.
   std::vector<std::string> paid;
   for (int i = 0; i < 23; ++i) {
-    PaidOrder order = records.payFromBalance("0002000011", 100 + i);
+    PaidOrder order = records.payFromBalance("0002000001", 100 + i);
     ASSERT_EQ(order.respCode, "0000");
     paid.push_back(order.orderId);
     if (i % 3 == 2) records.advance(1);
@@ -170,7 +170,7 @@ TEST_F(TransactionRecordsTest, PagesFollowTheLastRowWithoutGapsOrRepeatsAcrossSh
 TEST_F(TransactionRecordsTest, PullToRefreshStartsAgainFromNowAndReplacesTheRows) {
   std::vector<std::string> paid;
   for (int i = 0; i < 12; ++i) {
-    paid.push_back(records.payFromBalance("0002000011", 200 + i).orderId);
+    paid.push_back(records.payFromBalance("0002000001", 200 + i).orderId);
     records.advance(1);
   }
   openHome();
@@ -180,7 +180,7 @@ TEST_F(TransactionRecordsTest, PullToRefreshStartsAgainFromNowAndReplacesTheRows
   ASSERT_EQ(list(1)->cellData().size(), 12u);
 
   records.advance(60);
-  const std::string fresh = records.payFromBalance("0002000011", 999).orderId;
+  const std::string fresh = records.payFromBalance("0002000001", 999).orderId;
   const std::string freshAt = now("yyyyMMddHHmmss");
   ASSERT_TRUE(records.app.driver.scrollToTop(*list(1)->tableView()));
   ASSERT_TRUE(records.app.driver.scroll(*list(1)->tableView(), {0, -120}));
@@ -202,7 +202,7 @@ TEST_F(TransactionRecordsTest, PullToRefreshStartsAgainFromNowAndReplacesTheRows
 
 TEST_F(TransactionRecordsTest, ARefreshJustAfterReachingTheEndAsksForTheFirstPageOnce) {
   for (int i = 0; i < 15; ++i) {
-    ASSERT_EQ(records.payFromBalance("0002000011", 300 + i).respCode, "0000");
+    ASSERT_EQ(records.payFromBalance("0002000001", 300 + i).respCode, "0000");
     records.advance(1);
   }
   openHome();
@@ -228,7 +228,7 @@ TEST_F(TransactionRecordsTest, ARefreshJustAfterReachingTheEndAsksForTheFirstPag
 }
 
 TEST_F(TransactionRecordsTest, ARowStillShownAfterARefreshEmptiedTheListOpensNothing) {
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(records.payFromBalance("0002000011", 300 + i).respCode, "0000");
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(records.payFromBalance("0002000001", 300 + i).respCode, "0000");
   openHome();
   ASSERT_TRUE(records.app.driver.tapText("支出"));
   records.app.settle();
@@ -258,7 +258,7 @@ TEST_F(TransactionRecordsTest, ARowStillShownAfterARefreshEmptiedTheListOpensNot
 
 TEST_F(TransactionRecordsTest, ARefusedPageChangesNothingAndIsAskedAgainLater) {
   for (int i = 0; i < 12; ++i) {
-    ASSERT_EQ(records.payFromBalance("0002000011", 400 + i).respCode, "0000");
+    ASSERT_EQ(records.payFromBalance("0002000001", 400 + i).respCode, "0000");
     records.advance(1);
   }
   auto& service = *records.app.app.service;
@@ -296,7 +296,7 @@ TEST_F(TransactionRecordsTest, AnEmptyFirstPageAsksForNothingMore) {
 }
 
 TEST_F(TransactionRecordsTest, EachKindsListIsMadeOnceAndKeepsItsRows) {
-  ASSERT_EQ(records.payFromBalance("0002000011", 500).respCode, "0000");
+  ASSERT_EQ(records.payFromBalance("0002000001", 500).respCode, "0000");
   auto& service = *records.app.app.service;
   service.hold(true);
   openHome();

@@ -1,0 +1,58 @@
+#include "tarnwel/models/TWLTopUpProducts.h"
+
+#include "kit/core/Json.h"
+#include "kit/core/Config.h"
+#include "kit/core/Runtime.h"
+#include "tarnwel/models/TWLReplyRows.h"
+#include "tarnwel/service/TextNumbers.h"
+
+namespace tarnwel {
+
+std::optional<std::vector<TWLTopUpType>> topUpTypes(std::string_view data) {
+  auto parsed = kit::parseJson(data);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  std::vector<TWLTopUpType> types;
+  auto list = parsed->find("getRbPassOnInfo");
+  if (list == parsed->end() || !list->is_array()) return types;
+  for (const nlohmann::json& entry : *list) {
+    if (!entry.is_object()) continue;
+    TWLTopUpType type;
+    type.record = textDictionary(entry);
+    auto prices = entry.find("transactionValue");
+    if (prices != entry.end() && prices->is_array()) {
+      for (const nlohmann::json& row : *prices)
+        if (row.is_object()) type.prices.push_back(textDictionary(row));
+    }
+    types.push_back(std::move(type));
+  }
+  return types;
+}
+
+std::optional<int64_t> topUpPriceFen(std::string_view text) {
+  std::string plain;
+  constexpr std::string_view kYuan = "元";
+  for (size_t i = 0; i < text.size();) {
+    if (text.substr(i, kYuan.size()) == kYuan) {
+      i += kYuan.size();
+      continue;
+    }
+    plain += text[i++];
+  }
+  std::optional<int64_t> fen = parseYuanToFen(plain);
+  if (!fen || *fen <= 0) return std::nullopt;
+  return fen;
+}
+
+std::string topUpYuanText(int64_t fen) { return formatFenAsYuan(fen) + " 元"; }
+
+std::string topUpSupplierAddress() {
+  if (!kit::Runtime::exists()) return kTWLTopUpSupplierAddressDefault;
+  return kit::Runtime::current().config().string("topup.supplierAddress", kTWLTopUpSupplierAddressDefault);
+}
+
+std::string topUpRowValue(const Dictionary& row, std::string_view key) {
+  auto it = row.find(key);
+  return it == row.end() ? std::string() : it->second;
+}
+
+}  // namespace tarnwel

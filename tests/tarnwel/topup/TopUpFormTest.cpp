@@ -1,0 +1,238 @@
+// The top-up forms against the scripted service, for what the simulator never answers:
+// empty and refused lists, the wait view of the denominations, the help drawer of each
+// screen on its own, the price texts read exactly, the fee row of the shared order
+// screen and the older order screens.
+#include "kit/ui/Label.h"
+#include "kit/ui/TextField.h"
+#include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/models/TWLTopUpProducts.h"
+#include "tarnwel/topup/TWLService3GRechargeViewController.h"
+#include "tarnwel/topup/TWLServiceGameCoinsRechargeViewController.h"
+#include "tarnwel/topup/TWLServiceQcoinRechargeViewController.h"
+#include "tarnwel/topup/TWLServiceShiJiTianChengRechargeViewController.h"
+#include "tarnwel/topup/TWLServiceShoppingCardRechargeOrderViewController.h"
+#include "tarnwel/topup/TWLServiceShoppingCardRechargeViewController.h"
+#include "tarnwel/topup/TWLTopUpCardOrderViewController.h"
+
+#include "../payment/CollectionTestSupport.h"
+
+namespace tarnwel {
+namespace {
+
+using collectiontest::PaymentApp;
+using testing::Answer;
+
+struct FormApp : PaymentApp {
+  FormApp() { signIn("13800138000"); }
+  void answerTypes(const std::string& list) {
+    app.app.service->answer("GetShoppingCardType", Answer::ok({{"data", R"({"getRbPassOnInfo":)" + list + "}"}}));
+  }
+};
+
+constexpr const char* kOneQcoinType =
+    R"([{"merchantId":"0002000055","productId":"0000000041","gameName":"QQ币","gameId":"QB4001","rate":"免手续费",)"
+    R"("transactionValue":[{"onlineName":"10个","praValue":"10元"}]}])";
+
+TEST(TopUpFormTest, PriceTextsAreReadExactly) {
+  const std::pair<const char*, std::optional<int64_t>> cases[] = {
+      {"50元", 5000}, {"99.5", 9950}, {"9.5元", 950}, {"19.9", 1990}, {"100", 10000}, {" 8.00 元", 800},
+      {"0", std::nullopt}, {"abc", std::nullopt}, {"1.005", std::nullopt}, {"", std::nullopt}};
+  for (const auto& [text, fen] : cases) EXPECT_EQ(topUpPriceFen(text), fen) << text;
+  EXPECT_EQ(topUpYuanText(9950), "99.50 元");
+}
+
+TEST(TopUpFormTest, AnEmptyTypeListChoosesAndOrdersNothing) {
+  FormApp app;
+  app.answerTypes("[]");
+  auto form = app.open<TWLServiceQcoinRechargeViewController>();
+  app.flush();
+  EXPECT_EQ(form->rechargeTypeSelectedIndex(), std::nullopt);
+  ASSERT_TRUE(app.driver().type(*form->mobileNoTextField(), "10001"));
+  ASSERT_TRUE(app.driver().tap(*form->rechargePriceLabel()));
+  ASSERT_TRUE(app.driver().tapText("确认"));
+  ASSERT_TRUE(app.driver().tap(*form->cardPayButton()));
+  ASSERT_TRUE(app.driver().tap(*form->nextStepButton()));
+  app.flush();
+  EXPECT_TRUE(app.sent("RequestOrder").empty());
+  EXPECT_TRUE(form->rechargePriceLabel()->text().empty());
+}
+
+TEST(TopUpFormTest, AccountsWithABarAreRefusedAndOthersSentAsTyped) {
+  for (const char* account : {"a|b", "   "}) {
+    SCOPED_TRACE(account);
+    FormApp app;
+    app.answerTypes(kOneQcoinType);
+    auto form = app.open<TWLServiceQcoinRechargeViewController>();
+    app.flush();
+    EXPECT_EQ(form->rateTipLabel()->text(), "免手续费");
+    ASSERT_TRUE(app.driver().type(*form->mobileNoTextField(), account));
+    ASSERT_TRUE(app.driver().tap(*form->rechargePriceLabel()));
+    ASSERT_TRUE(app.driver().tapText("确认"));
+    ASSERT_TRUE(app.driver().tap(*form->cardPayButton()));
+    app.service().answer("RequestOrder", Answer::code("9999", "拒绝"));
+    ASSERT_TRUE(app.driver().tap(*form->nextStepButton()));
+    app.flush();
+    auto sent = app.sent("RequestOrder");
+    if (std::string(account) == "a|b") {
+      EXPECT_TRUE(sent.empty());
+      EXPECT_EQ(app.driver().toastText(), "输入内容不能包含“|”");
+    } else {
+      ASSERT_EQ(sent.size(), 1u);
+      EXPECT_EQ(sent[0].field("orderRemark"), account);
+      EXPECT_EQ(sent[0].field("orderAmt"), "1000");
+      EXPECT_EQ(app.driver().toastText(), "拒绝");
+    }
+  }
+}
+
+TEST(TopUpFormTest, GameCoinTypeChoiceKeepsOrClearsThePrice) {
+  FormApp app;
+  app.answerTypes(
+      R"([{"merchantId":"0002000056","productId":"1","gameName":"A","gameId":"G1","rate":"r1",)"
+      R"("transactionValue":[{"onlineName":"50元","praValue":"50元"}]},)"
+      R"({"merchantId":"0002000056","productId":"2","gameName":"B","gameId":"G2","rate":"r2",)"
+      R"("transactionValue":[{"onlineName":"9.5","praValue":"9.5"}]}])");
+  auto form = app.open<TWLServiceGameCoinsRechargeViewController>();
+  app.flush();
+  kit::Driver& d = app.driver();
+  // No type chosen yet: the price picker has no rows.
+  EXPECT_EQ(form->rechargeTypeSelectedIndex(), std::nullopt);
+  EXPECT_TRUE(form->rateTipLabel()->text().empty());
+  auto chooseType = [&](const char* name) {
+    ASSERT_TRUE(d.tap(*form->rechargeTypeLabel()));
+    ASSERT_TRUE(d.pick(*form->rechargePricePicker(), name, 1));
+    ASSERT_TRUE(d.tapText("确认"));
+  };
+  chooseType("A");
+  ASSERT_TRUE(d.tap(*form->rechargePriceLabel()));
+  ASSERT_TRUE(d.tapText("确认"));
+  EXPECT_EQ(form->rechargePriceLabel()->text(), "50元");
+  chooseType("A");
+  EXPECT_EQ(form->rechargePriceLabel()->text(), "50元");
+  chooseType("B");
+  EXPECT_TRUE(form->rechargePriceLabel()->text().empty());
+  EXPECT_EQ(form->rechargeQuantityLabel()->text(), "请选择充值金额");
+  EXPECT_EQ(form->rateTipLabel()->text(), "r2");
+}
+
+TEST(TopUpFormTest, RefusedTypesAreToldAndTheHelpDrawerBelongsToItsScreen) {
+  FormApp app;
+  app.service().answer("GetShoppingCardType", Answer::code("9999", "暂无商品"));
+  app.answerTypes("[]");
+  auto first = app.open<TWLServiceShoppingCardRechargeViewController>();
+  app.flush();
+  EXPECT_EQ(app.driver().toastText(), "暂无商品");
+  first->rightMenuClicked();
+  EXPECT_TRUE(first->helpPanel().isOpen());
+  auto second = app.open<TWLServiceShoppingCardRechargeViewController>();
+  app.flush();
+  EXPECT_FALSE(second->helpPanel().isOpen());
+}
+
+TEST(TopUpFormTest, DenominationWaitViewLastsWhileAskingAndAnEmptyPickerConfirmsNothing) {
+  FormApp app;
+  app.service().answer("GetGameMoney", Answer::ok({{"data", R"({"resultBean":[]})"}}));
+  app.service().hold(true);
+  auto form = app.open<TWLServiceShiJiTianChengRechargeViewController>();
+  EXPECT_TRUE(form->isShowWaitView());
+  app.service().releaseAll();
+  app.flush();
+  EXPECT_FALSE(form->isShowWaitView());
+  ASSERT_TRUE(app.driver().type(*form->mobileNoTextField(), "abc"));
+  ASSERT_TRUE(app.driver().tap(*form->rechargePriceLabel()));
+  ASSERT_TRUE(app.driver().tapText("确认"));
+  EXPECT_TRUE(form->rechargePricePicker()->isHidden());
+  EXPECT_EQ(form->confirmedIndex(), std::nullopt);
+  ASSERT_TRUE(app.driver().tap(*form->nextStepButton()));
+  app.flush();
+  EXPECT_TRUE(app.sent("RequestOrder").empty());
+  EXPECT_FALSE(form->nextButtonLooksEnabled());
+  // The help drawer: a tap on its cover takes only the cover away.
+  form->rightMenuClicked();
+  form->coverViewClicked();
+  EXPECT_TRUE(form->helpPanel().isOpen());
+}
+
+TEST(TopUpFormTest, ThreeGCardChecksTheNumberAndOrdersNothing) {
+  FormApp app;
+  auto form = app.open<TWLService3GRechargeViewController>();
+  app.flush();
+  ASSERT_EQ(form->rechargePriceList().size(), 6u);
+  ASSERT_TRUE(app.driver().tap(*form->rechargePriceLabel()));
+  ASSERT_TRUE(app.driver().pick(*form->rechargePricePicker(), 1, 1));
+  ASSERT_TRUE(app.driver().tapText("确认"));
+  EXPECT_EQ(form->rechargeQuantityLabel()->text(), "3G十元");
+  EXPECT_EQ(form->rechargePriceLabel()->text(), "10.00 元");
+  ASSERT_TRUE(app.driver().tap(*form->nextStepButton()));
+  app.flush();
+  EXPECT_TRUE(app.service().requests().empty());
+  app.driver().clear(*form->mobileNoTextField());
+  ASSERT_TRUE(app.driver().type(*form->mobileNoTextField(), "2380013800"));
+  ASSERT_TRUE(app.driver().tap(*form->nextStepButton()));
+  EXPECT_EQ(app.driver().toastText(), "请输入有效的11位手机号！");
+  EXPECT_TRUE(form->mobileNoTextField()->text().empty());
+}
+
+TEST(TopUpFormTest, OrderScreensShowTheirRows) {
+  struct Case {
+    std::function<std::shared_ptr<TWLBaseOrderViewController>(const TWLModelOrder&)> make;
+    std::vector<std::string> values;  // after the order number
+  };
+  const Case cases[] = {
+      {[](const TWLModelOrder& o) {
+         auto s = std::make_shared<TWLServiceShoppingCardRechargeOrderViewController>();
+         s->setRequestOrder(o);
+         return s;
+       },
+       {"类型", "-1.00元", "账户支付"}},
+      {[](const TWLModelOrder& o) {
+         auto s = std::make_shared<TWLServiceShoppingCardRechargeOrderViewController>();
+         s->setDesc("13900139000");
+         s->setDescriptionPrefixString("购物卡充值-");
+         s->setRequestOrder(o);
+         return s;
+       },
+       {"购物卡充值-类型", "13900139000", "-1.00元", "账户支付"}},
+      {[](const TWLModelOrder& o) {
+         auto s = std::make_shared<TWLServiceRefuelRechargeOrderViewController>();
+         s->setRequestOrder(o);
+         return s;
+       },
+       {"加油卡充值", "1000113100000000001", "13900139000"}},
+      {[](const TWLModelOrder& o) {
+         auto s = std::make_shared<TWLServiceMobileRechargeOrderViewController>();
+         TWLModelOrder two = o;
+         two.setOrderDesc("13900139000");
+         s->setRequestOrder(two);
+         return s;
+       },
+       {"手机充值", "13900139000", "13800138000"}},
+      {[](const TWLModelOrder& o) {
+         auto s = std::make_shared<TWLServiceRefuelRechargeOrderViewController>();
+         TWLModelOrder two = o;
+         two.setOrderDesc("a|b");
+         s->setRequestOrder(two);
+         return s;
+       },
+       {"加油卡充值", "", ""}},
+  };
+  for (const Case& c : cases) {
+    FormApp app;
+    TWLModelOrder order;
+    order.setOrderId("O1");
+    order.setMobileNo("13800138000");
+    order.setOrderDesc("13900139000|10000|1000113100000000001|张三");
+    order.setMerchantName("类型");
+    order.setOrderAmt(10000);
+    order.setRealAmt(9900);
+    order.setPayTool("");
+    auto screen = c.make(order);
+    app.push(screen);
+    std::vector<std::string> values;
+    for (size_t i = 1; i < screen->valueLabels().size(); ++i) values.push_back(screen->valueLabels()[i]->text());
+    EXPECT_EQ(values, c.values);
+  }
+}
+
+}  // namespace
+}  // namespace tarnwel
