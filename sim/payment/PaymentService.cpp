@@ -38,6 +38,7 @@ std::string merchantName(const std::string& merchantId) {
       {"0001000006", "自由付"},
       {"0002000002", "手机号付款"},
       {"0002000011", "世纪天成点券充值"},
+      {"0002000021", "公共缴费"},
       {"0003000001", "商品收款"},
       {"0004000002", "彩票订单"},
   };
@@ -187,6 +188,12 @@ std::string PaymentService::answer(const ReceivedRequest& request, Effects& effe
       {"GetTradeRecordOut", &PaymentService::tradeRecords},
       {"GetTradeRecordDeaw", &PaymentService::tradeRecords},
       {"GetTradeRecordDetail", &PaymentService::tradeRecords},
+      {"QueryProvince", &PaymentService::billQuery},
+      {"QueryCity", &PaymentService::billQuery},
+      {"QueryPayProject", &PaymentService::billQuery},
+      {"QueryPayUnit", &PaymentService::billQuery},
+      {"QueryClassId", &PaymentService::billQuery},
+      {"QueryBalance", &PaymentService::billQuery},
   };
   auto handler = withSession.find(code);
   if (handler == withSession.end()) return refuse(request, kUnknownRequest, "no such request", effects);
@@ -370,6 +377,9 @@ std::string PaymentService::requestOrder(const ReceivedRequest& request, const U
   order.orderDesc = request.field("orderDesc");
   order.orderRemark = request.field("orderRemark");
   order.mobileNo = request.field("mobileNo");
+  if (order.merchantId == kBillMerchantId) {
+    if (std::optional<std::string> refusal = billOrderRefusal(request, order, effects)) return *refusal;
+  }
   order.status = "0";
   order.createdAt = stamp();
   std::optional<OrderRecord> made = store_->createOrder(order);

@@ -98,6 +98,24 @@ struct Settlement {
 };
 enum class SettleResult { Settled, AlreadyPaid, NoFunds, Failed };
 
+// --- Utility bills (BillStore.cpp) ------------------------------------------------
+
+// The merchant of utility-bill orders; their orderDesc is "productId|balance|account|
+// contractNo|provinceId|cityId|projectType|chargeCompanyCode", and paying one settles
+// the bill of the account.
+inline constexpr const char* kBillMerchantId = "0002000021";
+
+// One bill of a charging unit's account.
+struct BillRecord {
+  std::string account;
+  std::string unitCode;   // the charging unit's payunitid
+  std::string productId;  // the account class's productid
+  std::string accountName;
+  int64_t balanceFen = 0;
+  std::string contractNo;   // "" when the bill has none
+  std::string paidOrderId;  // "" while open
+};
+
 // One page of records, newest first.
 struct RecordPage {
   std::vector<PaymentRecord> rows;
@@ -187,6 +205,9 @@ public:
                                              const std::string& reason, const std::string& status,
                                              const std::string& at);
 
+  // The bill of an account; nothing for an unknown account or when reading fails.
+  std::optional<BillRecord> bill(const std::string& account);
+
   // Text of the last SQLite failure, for the log.
   const std::string& lastError() const { return lastError_; }
 
@@ -203,6 +224,11 @@ private:
                                        const std::string& createdAt);
   // The money tables, made in files of every schema version, and the test cards' banks.
   bool createMoneyTables();
+  // The bill table with its demo bills and the bill pages' help texts, made in files of
+  // every schema version (BillStore.cpp).
+  bool createBillTables();
+  // Inside settle's transaction: settles the bill a bill order names.
+  SettleResult settleBill(const OrderRecord& order);
 
   sqlite3* db_ = nullptr;
   std::string lastError_;
