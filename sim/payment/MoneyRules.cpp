@@ -31,19 +31,20 @@ constexpr std::array<CollectionMerchant, 8> kMerchants{{
 // Collections pay this many thousandths of the order amount.
 constexpr int64_t kCollectionFeePerMille = 5;
 
-// The payments to a mobile number by card: each product charges its share of the
+// The payments to a mobile number by card and the utility bills: each product charges its share of the
 // amount, in ten-thousandths, up to its cap (0: none).
 struct FeeProduct {
   std::string_view merchantId;
   int64_t perTenThousand;
   int64_t capFen;
 };
-constexpr std::array<FeeProduct, 5> kFeeProducts{{
+constexpr std::array<FeeProduct, 6> kFeeProducts{{
     {"0001000003", 49, 0},
     {"0001000004", 100, 3500},
     {"0001000005", 78, 0},
     {"0001000006", 125, 0},
     {"0002000050", 100, 0},
+    {"0002000021", 100, 0},  // utility bills
 }};
 
 // The simulator's own hexadecimal, on purpose: sharing the application's would let a fault in it hide.

@@ -38,6 +38,7 @@ std::string merchantName(const std::string& merchantId) {
       {"0001000005", "超级付款"},
       {"0001000006", "自由付"},
       {"0002000002", "手机号付款"},
+      {"0002000021", "公共缴费"},
       {"0003000001", "商品收款"},
       {"0004000002", "彩票订单"},
   };
@@ -215,6 +216,12 @@ std::string PaymentService::answer(const ReceivedRequest& request, Effects& effe
       {"GetShoppingCardType", &PaymentService::shoppingCardTypes},
       {"GetPrepaidPhoneInfo", &PaymentService::prepaidPhoneInfo},
       {"GetGameMoney", &PaymentService::gameMoney},
+      {"QueryProvince", &PaymentService::billQuery},
+      {"QueryCity", &PaymentService::billQuery},
+      {"QueryPayProject", &PaymentService::billQuery},
+      {"QueryPayUnit", &PaymentService::billQuery},
+      {"QueryClassId", &PaymentService::billQuery},
+      {"QueryBalance", &PaymentService::billQuery},
   };
   auto handler = withSession.find(code);
   if (handler == withSession.end()) return refuse(request, kUnknownRequest, "no such request", effects);
@@ -404,6 +411,9 @@ std::string PaymentService::requestOrder(const ReceivedRequest& request, const U
     return refuse(request, ReplyCode{kBadField.code, "充值信息有误，请重新选择"}, *problem, effects);
   }
   order.mobileNo = request.field("mobileNo");
+  if (order.merchantId == kBillMerchantId) {
+    if (std::optional<std::string> refusal = billOrderRefusal(request, order, effects)) return *refusal;
+  }
   order.status = "0";
   order.createdAt = stamp();
   std::optional<OrderRecord> made = store_->createOrder(order);

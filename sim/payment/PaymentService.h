@@ -146,6 +146,11 @@ private:
   std::string shoppingCardTypes(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::string prepaidPhoneInfo(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::string gameMoney(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  // Utility bills (BillCodes.cpp): the six bill queries, and the check of a bill order,
+  // which gives the refusal reply when the order does not name an open bill exactly.
+  std::string billQuery(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::optional<std::string> billOrderRefusal(const ReceivedRequest& request, const OrderRecord& order,
+                                              Effects& effects);
   // The user's unpaid order that a payment names, checked against the request's
   // merchantId, productId and orderAmt; or the refusal reply.
   std::optional<OrderRecord> orderToPay(const ReceivedRequest& request, const UserRecord& user, Effects& effects,

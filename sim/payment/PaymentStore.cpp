@@ -216,6 +216,10 @@ std::unique_ptr<PaymentStore> PaymentStore::open(const std::string& path, const 
     error = "cannot create the bank-card tables in " + path + ": " + store->lastError_;
     return nullptr;
   }
+  if (!store->createBillTables()) {
+    error = "cannot create the bill tables in " + path + ": " + store->lastError_;
+    return nullptr;
+  }
   return store;
 }
 

@@ -143,6 +143,24 @@ struct WithdrawalRecord {
 };
 enum class WithdrawResult { Done, NoFunds, OverDailyLimit, Failed };
 
+// --- Utility bills (BillStore.cpp) ------------------------------------------------
+
+// The merchant of utility-bill orders; their orderDesc is "productId|balance|account|
+// contractNo|provinceId|cityId|projectType|chargeCompanyCode", and paying one settles
+// the bill of the account.
+inline constexpr const char* kBillMerchantId = "0002000021";
+
+// One bill of a charging unit's account.
+struct BillRecord {
+  std::string account;
+  std::string unitCode;   // the charging unit's payunitid
+  std::string productId;  // the account class's productid
+  std::string accountName;
+  int64_t balanceFen = 0;
+  std::string contractNo;   // "" when the bill has none
+  std::string paidOrderId;  // "" while open
+};
+
 // One page of records, newest first.
 struct RecordPage {
   std::vector<PaymentRecord> rows;
@@ -266,6 +284,8 @@ public:
   // with its record, in one transaction; a real-time withdrawal must also fit the day's
   // limit with the day's other real-time withdrawals.
   WithdrawResult withdraw(const WithdrawalRecord& withdrawal);
+  // The bill of an account; nothing for an unknown account or when reading fails.
+  std::optional<BillRecord> bill(const std::string& account);
 
   // Text of the last SQLite failure, for the log.
   const std::string& lastError() const { return lastError_; }
@@ -285,6 +305,11 @@ private:
   bool createMoneyTables();
   // The authentication tables and help pages, made in files of every schema version.
   bool createAuthTables();
+  // The bill table with its demo bills and the bill pages' help texts, made in files of
+  // every schema version (BillStore.cpp).
+  bool createBillTables();
+  // Inside settle's transaction: settles the bill a bill order names.
+  SettleResult settleBill(const OrderRecord& order);
 
   // The bound-card and withdrawal tables, the merchant user, the demo user's withdrawal
   // card and the withdrawal help pages, made in files of every schema version.
