@@ -51,6 +51,7 @@ TEST_P(ExampleScriptTest, RunsToItsEnd) {
   options.payment->port = simulator.port();
   options.console.script = true;
   options.console.source = "examples/" + GetParam().filename().string();
+  options.console.baseFolder = GetParam().parent_path();
   options.hostCommands = sim::readerConsoleCommands;
   std::ifstream in(GetParam());
   ASSERT_TRUE(in) << GetParam();
