@@ -130,6 +130,7 @@ int main(int argc, char** argv) {
   file.clear();
   file.seekg(0);
   options.console.script = true;
+  options.console.baseFolder = std::filesystem::path(script).parent_path();
   options.console.source = script;
   auto outcome = tarnwel::runTerminalApp(options, file, std::cout);
   if (!outcome.ok) {

@@ -46,6 +46,7 @@ constexpr const char* kHelp =
     "  shot [FILE]           save a picture of the screen (PNG)\n"
     "  photo FILE            give the waiting image picker the picture in FILE (PNG or JPEG)\n"
     "  contact NAME NUMBER   give the waiting contacts picker a person with that phone number\n"
+    "  crop                  accept the waiting image cropper's frame (the largest centred one)\n"
     "  cancel                close what waits for an answer: a picker, an action sheet, the mail\n"
     "                        composer or the share sheet\n"
     "  allow [WHAT]          grant the waiting permission question (location or microphone)\n"
@@ -127,7 +128,7 @@ const char* hintFor(PresentationKind kind) {
   switch (kind) {
     case PresentationKind::ImagePicker: return " (answer: photo FILE, or cancel)";
     case PresentationKind::ContactsPicker: return " (answer: contact NAME NUMBER, or cancel)";
-    case PresentationKind::ImageCropper: return " (answer: cancel)";
+    case PresentationKind::ImageCropper: return " (answer: crop, or cancel)";
     case PresentationKind::MailComposer: return " (answer: cancel)";
     case PresentationKind::ShareSheet: return " (answer: cancel)";
     case PresentationKind::LocationPermission: return " (answer: allow location, or deny location)";
@@ -287,6 +288,7 @@ ActionResult Console::dispatch(const std::vector<Token>& words) {
   if (command == "photo") return photo(words);
   if (command == "contact") return contact(words);
   if (command == "cancel") return cancel();
+  if (command == "crop") return crop();
   if (command == "allow" || command == "deny") return answerPermission(words, command == "allow");
   if (command == "expect") return expect(words);
   for (const auto& extra : options_.commands) {
@@ -684,10 +686,20 @@ ActionResult Console::photo(const std::vector<Token>& words) {
   if (words.size() != 2) return ActionResult::failed("photo takes a picture file: photo card.jpg");
   if (!DeviceServices::exists() || DeviceServices::current().imagePicker().pending().empty())
     return ActionResult::failed("no image picker is waiting for a picture");
-  auto picture = imageFromFile(words[1].text);
+  std::filesystem::path file(words[1].text);
+  if (file.is_relative() && !options_.baseFolder.empty()) file = options_.baseFolder / file;
+  auto picture = imageFromFile(file.string());
   if (!picture) return ActionResult::failed("cannot read a PNG or JPEG picture from " + words[1].text);
   if (!DeviceServices::current().imagePicker().supply(std::move(*picture)))
     return ActionResult::failed("the image picker did not take the picture");
+  return changed(ActionResult::done());
+}
+
+ActionResult Console::crop() {
+  if (!DeviceServices::exists() || DeviceServices::current().imageCropper().pending().empty())
+    return ActionResult::failed("no image cropper is waiting");
+  if (!DeviceServices::current().imageCropper().crop())
+    return ActionResult::failed("the image cropper did not take the frame");
   return changed(ActionResult::done());
 }
 

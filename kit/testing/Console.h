@@ -54,6 +54,9 @@ struct ConsoleOptions {
   bool script = false;
   // Names the input in the reason a script stopped ("examples/login.tw:4: ...").
   std::string source = "input";
+  // Relative picture files (photo FILE) are read from here, the script's folder;
+  // empty: the working directory.
+  std::filesystem::path baseFolder{};
   // A PNG of every screen shown is written here as 001.png, 002.png...; empty: none.
   std::filesystem::path shots{};
   // Work the screen waits for that ends off the clock: replies on their way.
@@ -132,6 +135,7 @@ private:
   ActionResult photo(const std::vector<Token>& words);
   ActionResult contact(const std::vector<Token>& words);
   ActionResult cancel();
+  ActionResult crop();
   ActionResult answerPermission(const std::vector<Token>& words, bool grant);
   ActionResult expect(const std::vector<Token>& words);
 

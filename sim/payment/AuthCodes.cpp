@@ -5,6 +5,8 @@
 #include "sim/payment/MoneyRules.h"
 #include "sim/payment/PaymentService.h"
 #include "sim/payment/RequestFields.h"
+// The strict standard Base64 the partner simulator reads its envelopes with.
+#include "sim/partner/PartnerEnvelope.h"
 
 #include <nlohmann/json.hpp>
 
@@ -47,45 +49,6 @@ bool authValidCertPid(const std::string& pid) {
   if (pid.size() != 18 || !allDigits(pid.substr(0, 17), 17, 17)) return false;
   const char last = pid[17];
   return (last >= '0' && last <= '9') || last == 'X' || last == 'x';
-}
-
-// Strict standard Base64 (padded, no line breaks); nothing for anything else. The
-// simulator's own, so that a fault in the application's cannot hide behind it.
-std::optional<std::string> authBase64Decode(const std::string& text) {
-  if (text.empty() || text.size() % 4 != 0) return std::nullopt;
-  auto value = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-  };
-  std::string out;
-  out.reserve(text.size() / 4 * 3);
-  for (size_t i = 0; i < text.size(); i += 4) {
-    const bool last = i + 4 == text.size();
-    int v[4];
-    int padding = 0;
-    for (int k = 0; k < 4; ++k) {
-      const char c = text[i + k];
-      if (c == '=' && last && k >= 2) {
-        v[k] = 0;
-        ++padding;
-        continue;
-      }
-      if (padding > 0) return std::nullopt;  // data after padding
-      v[k] = value(c);
-      if (v[k] < 0) return std::nullopt;
-    }
-    const uint32_t n = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
-    out += static_cast<char>(n >> 16);
-    if (padding < 2) out += static_cast<char>((n >> 8) & 0xFF);
-    if (padding < 1) out += static_cast<char>(n & 0xFF);
-    // Unused bits must be zero, so that each text decodes one way only.
-    if ((padding == 1 && (n & 0xFF) != 0) || (padding == 2 && (n & 0xFFFF) != 0)) return std::nullopt;
-  }
-  return out;
 }
 
 // JPEG data: the start-of-image marker first, the end-of-image marker last.
@@ -198,7 +161,7 @@ std::string PaymentService::identityPicture(const ReceivedRequest& request, cons
   if (slot != "01" && slot != "02" && slot != "03" && !(merchant && slot == "04")) {
     return refuse(request, kBadField, "imgApplyType " + slot, effects);
   }
-  std::optional<std::string> jpeg = authBase64Decode(request.field("img"));
+  std::optional<std::string> jpeg = partner::decodeBase64(request.field("img"));
   if (!jpeg || !authLooksLikeJpeg(*jpeg)) {
     return refuse(request, kBadIdentityPicture, "img is not a JPEG in standard Base64", effects);
   }

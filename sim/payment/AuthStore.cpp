@@ -114,7 +114,10 @@ bool PaymentStore::setAuthentication(const std::string& customerId, const std::s
                                      const std::string& checkRange, const std::string& remark,
                                      std::optional<int64_t> reviewDueMs) {
   if (!exec("BEGIN IMMEDIATE")) return false;
-  Statement update(db_, "UPDATE users SET authen_flag = ?, check_range = ?, remark = ? WHERE customer_id = ?");
+  // An approved user without a level becomes an ordinary member.
+  Statement update(db_,
+                   "UPDATE users SET authen_flag = ?1, check_range = ?2, remark = ?3, vip_level = CASE "
+                   "WHEN ?1 = '3' AND vip_level = '' THEN '普通会员' ELSE vip_level END WHERE customer_id = ?4");
   update.bind(1, authenFlag).bind(2, checkRange).bind(3, remark).bind(4, customerId);
   bool ok = update.step() == SQLITE_DONE && sqlite3_changes(db_) == 1;
   if (ok) {

@@ -1,15 +1,18 @@
 #pragma once
-// An individual's real-name profile.
-// Stands in until the real screen is built.
-#include "tarnwel/screen/TWLStandInScreen.h"
-
-#include <string>
+// The individual's information form ("登记个人信息"): name and identity-card number.
+// Accepted, the user becomes an individual ("00") whose name is the one the service
+// answered.
+#include "tarnwel/auth/TWLUserAuthenticationForm.h"
 
 namespace tarnwel {
 
-class TWLUserIndividualRegisterViewController final : public TWLStandInScreen<> {
+class TWLUserIndividualRegisterViewController final : public TWLUserAuthenticationFormViewController {
 public:
-  TWLUserIndividualRegisterViewController() : TWLStandInScreen<>("Authentication", "个人认证") {}
+  TWLUserIndividualRegisterViewController();
+
+protected:
+  Fields requestFields() const override;
+  void storeAccepted(const XRURLResponse& reply) override;
 };
 
 }  // namespace tarnwel

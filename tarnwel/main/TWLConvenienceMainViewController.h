@@ -12,6 +12,7 @@
 #include "tarnwel/main/TWLHomeServerData.h"
 #include "tarnwel/main/TWLPartnerStockEntry.h"
 #include "tarnwel/models/TWLNoticeStore.h"
+#include "tarnwel/screen/TWLHomeMainPage.h"
 #include "tarnwel/screen/TWLBottomMenuBaseViewController.h"
 #include "tarnwel/tools/TWLMenuTables.h"
 
@@ -54,14 +55,14 @@ inline constexpr int kTWLPagePartnerStock = 1052;
 inline constexpr bool KTWLRedPacketsFlag = false;
 
 
-class TWLConvenienceMainViewController final : public TWLBottomMenuBaseViewController {
+class TWLConvenienceMainViewController final : public TWLBottomMenuBaseViewController, public TWLHomeMainPage {
 public:
   TWLConvenienceMainViewController();
   ~TWLConvenienceMainViewController() override;
 
   // Set again by the screens that return to the root; this screen does not read it.
   bool mainPage() const { return mainPage_; }
-  void setMainPage(bool mainPage) { mainPage_ = mainPage; }
+  void setMainPage(bool mainPage) override { mainPage_ = mainPage; }
   // A forced update is pending: the update alert comes back after every dismissal.
   bool isMustUpdateApp() const { return updateOffer_.isMustUpdateApp(); }
   // The partner stock tile may be shown.

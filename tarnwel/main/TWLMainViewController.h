@@ -18,6 +18,7 @@
 #include "tarnwel/main/TWLFirstRunGuide.h"
 #include "tarnwel/main/TWLHomeServerData.h"
 #include "tarnwel/main/TWLPartnerStockEntry.h"
+#include "tarnwel/screen/TWLHomeMainPage.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 #include "tarnwel/screen/TWLUserPages.h"
 #include "tarnwel/tools/TWLMenuTables.h"
@@ -67,7 +68,10 @@ private:
   std::vector<double> dashPattern_;
 };
 
-class TWLMainViewController final : public TWLBaseViewController, public TWLPageNavigation, public LumettaDelegate {
+class TWLMainViewController final : public TWLBaseViewController,
+                                   public TWLPageNavigation,
+                                   public TWLHomeMainPage,
+                                   public LumettaDelegate {
 public:
   TWLMainViewController();
   ~TWLMainViewController() override;
@@ -75,7 +79,7 @@ public:
   // True while the service grid shows; setting it switches the panels, sliding the new
   // one in.
   bool mainPage() const { return mainPage_; }
-  void setMainPage(bool mainPage);
+  void setMainPage(bool mainPage) override;
 
   const std::shared_ptr<kit::ImageView>& topbgImageView() const { return topbgImageView_; }
   const std::shared_ptr<kit::ImageView>& settingImageView() const { return settingImageView_; }

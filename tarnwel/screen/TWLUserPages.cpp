@@ -4,32 +4,12 @@
 #include "kit/ui/ActionSheet.h"
 #include "kit/ui/NavigationStack.h"
 #include "tarnwel/common/TWLToast.h"
+#include "tarnwel/screen/TWLAuthenticationEntry.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/tools/TWLTool.h"
 
 namespace tarnwel {
-
-namespace {
-
-void openAuthentication(kit::NavigationStack& stack, const std::string& powerFlag) {
-  const TWLScreenRegistry& screens = TWLScreenRegistry::current();
-  const std::string flag = userInfoValue("authenFlag");
-  const std::string type = userInfoValue("userType");
-  const bool individual = type == kTWLUserTypeIndividual, merchant = type == kTWLUserTypeMerchant;
-  if (flag == kTWLAuthenticateStatusUnapproved) {
-    screens.open(stack, false, kTWLScreenAuthenticationType);
-  } else if (flag == kTWLAuthenticateStatusProfileCompleted || flag == kTWLAuthenticateStatusPhotoUploading) {
-    if (individual) screens.open(stack, true, kTWLScreenIndividualRegister);
-    if (merchant) screens.open(stack, true, kTWLScreenMerchantRegister);
-  } else if (individual) {
-    screens.open(stack, false, kTWLScreenIndividualAuthenticationDetail, powerFlag);
-  } else if (merchant) {
-    screens.open(stack, false, kTWLScreenMerchantAuthenticationDetail, powerFlag);
-  }
-}
-
-}  // namespace
 
 void openUserPage(kit::NavigationStack& stack, TWLUserPage page, const std::string& powerFlag) {
   const TWLScreenRegistry& screens = TWLScreenRegistry::current();
@@ -38,7 +18,7 @@ void openUserPage(kit::NavigationStack& stack, TWLUserPage page, const std::stri
     case TWLUserPage::Withdrawal: screens.open(stack, false, kTWLScreenWithdrawal, kTWLWithdrawalTypeNormal); break;
     case TWLUserPage::Messages: screens.open(stack, false, kTWLScreenUserMessages); break;
     case TWLUserPage::PasswordType: screens.open(stack, false, kTWLScreenPasswordType); break;
-    case TWLUserPage::Authentication: openAuthentication(stack, powerFlag); break;
+    case TWLUserPage::Authentication: openAuthenticationEntry(stack, powerFlag); break;
     case TWLUserPage::PaymentDevices: screens.open(stack, false, kTWLScreenPaymentDevices); break;
     case TWLUserPage::Addresses: screens.open(stack, true, kTWLScreenAddresses); break;
     case TWLUserPage::MyWealth: screens.open(stack, true, kTWLScreenMyWealth); break;

@@ -402,6 +402,30 @@ TEST_F(ConsoleTest, WritesAPictureOfEveryScreenShown) {
   EXPECT_TRUE(imageFromFile(extra.string()));
 }
 
+TEST_F(ConsoleTest, ReadsPicturesBesideTheScriptAndTakesTheCroppersFrame) {
+  const auto folder = runtime.directories().temporary() / "pictures";
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(writePng(Image::solid({12, 6}, Color::white()), (folder / "wide.png").string()));
+  ConsoleOptions options;
+  options.baseFolder = runtime.directories().temporary();
+  console(options);
+  ASSERT_TRUE(console_->execute("tap 照片"));
+  ASSERT_TRUE(console_->execute("photo pictures/wide.png"));
+  EXPECT_EQ(record.photo, (Size{12, 6}));
+
+  EXPECT_EQ(console_->execute("crop").reason, "no image cropper is waiting");
+  std::optional<CropResult> cropped;
+  CropRequest request;
+  request.picture = Image::solid({12, 6}, Color::white());
+  request.cropSize = {100, 100};
+  ASSERT_NE(DeviceServices::current().imageCropper().present(request, [&](CropResult r) { cropped = r; }), 0u);
+  ASSERT_TRUE(console_->execute("crop"));
+  runtime.drain();
+  ASSERT_TRUE(cropped);
+  EXPECT_EQ(cropped->outcome, CropOutcome::Cropped);
+  EXPECT_EQ(cropped->picture.size(), (Size{6, 6}));  // the largest centred square
+}
+
 TEST_F(ConsoleTest, AnswersTheDevicePickers) {
   auto file = runtime.directories().temporary() / "card.png";
   ASSERT_TRUE(writePng(Image::solid({8, 6}, Color::white()), file.string()));

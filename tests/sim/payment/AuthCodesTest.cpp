@@ -125,6 +125,7 @@ TEST_F(AuthCodesTest, IndividualIsApprovedAfterTheReviewDelay) {
   nlohmann::json bean = resultBean(user);
   EXPECT_EQ(bean["authenFlag"], "3");
   EXPECT_EQ(bean["checkrange"], "5");
+  EXPECT_EQ(bean["vipLevelDescription"], "普通会员");
   EXPECT_EQ(bean["realName"], "张三");
   EXPECT_EQ(bean["certPid"], pid);
   EXPECT_EQ(send(loginRequest("13911112222", "abc123"))["authenFlag"], "3");

@@ -640,7 +640,7 @@ TEST(TWLConvenienceMainViewControllerTest, PartnerStockEntryFollowsTheCertificat
          app.settle();
          auto screen = app.topAs<TWLUserAuthenticationTypeViewController>();
          ASSERT_TRUE(screen);
-         EXPECT_EQ(screen->openedAnimated(), false);
+         EXPECT_FALSE(app.stack().lastOperation().animated);
        }},
       {"no consent yet", certified("2"),
        [](HomeApp& app) {

@@ -76,6 +76,7 @@ TEST_P(ExampleScriptTest, RunsToItsEndLeavingNoSecretInClear) {
     std::lock_guard lock(logMutex);
     simulatorLog += line + "\n";
   };
+  places.scriptFolder = GetParam().parent_path();
   std::ifstream in(GetParam());
   ASSERT_TRUE(in) << GetParam();
   auto run = testing::runTerminalScript(in, "examples/" + GetParam().filename().string(), places);

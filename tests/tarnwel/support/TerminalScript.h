@@ -22,6 +22,8 @@ struct TerminalScriptPlaces {
   std::filesystem::path home;
   std::string databasePath;
   std::function<void(const std::string&)> onSimulatorLog;
+  // The folder the script's own file names (photo FILE) are read from.
+  std::filesystem::path scriptFolder;
 };
 
 struct TerminalScriptRun {
@@ -53,6 +55,7 @@ inline kit::ConsoleOutcome runTerminalScript(std::istream& script, const std::st
   options.payment->port = simulator.port();
   options.console.script = true;
   options.console.source = source;
+  if (!places.scriptFolder.empty()) options.console.baseFolder = places.scriptFolder;
   options.hostCommands = sim::readerConsoleCommands;
   std::string firstLine, error;
   std::getline(script, firstLine);

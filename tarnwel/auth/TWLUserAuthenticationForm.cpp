@@ -1,0 +1,138 @@
+#include "tarnwel/auth/TWLUserAuthenticationForm.h"
+
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationStack.h"
+#include "kit/ui/TextField.h"
+#include "tarnwel/auth/TWLAuthenticationSupport.h"
+#include "tarnwel/auth/TWLUserIdentificationPhotoUploadViewController.h"
+#include "tarnwel/common/TWLCommon.h"
+#include "tarnwel/common/TWLToast.h"
+#include "tarnwel/controls/TWLAccountSupport.h"
+#include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/service/TWLNetwork.h"
+#include "tarnwel/tools/TWLTool.h"
+
+namespace tarnwel {
+
+namespace {
+
+constexpr const char* kUpdateInfo = "UserUpdateInfo";
+constexpr double kFormRowHeight = 45;
+constexpr const char* kFormNote = "我们承诺此信息仅用于您的身份，我们将严格加密保管您的信息！";
+
+}  // namespace
+
+TWLUserAuthenticationFormViewController::TWLUserAuthenticationFormViewController(std::string title,
+                                                                                 std::vector<Row> rows,
+                                                                                 unsigned authenticationType,
+                                                                                 std::string failurePrefix)
+    : title_(std::move(title)),
+      rows_(std::move(rows)),
+      authenticationType_(authenticationType),
+      failurePrefix_(std::move(failurePrefix)) {
+  setTitleText(title_);
+  setModuleName("Authentication");
+}
+
+std::string TWLUserAuthenticationFormViewController::text(size_t row) const {
+  return row < fields_.size() ? fields_[row]->text() : std::string();
+}
+
+void TWLUserAuthenticationFormViewController::viewDidLoad() {
+  TWLBaseViewController::viewDidLoad();
+  view()->setBackgroundColor(auth::kBackgroundGrey);
+  const double w = screenWidth();
+  // Two rows fill 116 points, five 271: each row and a margin of 13 above and below.
+  const double panelHeight = kFormRowHeight * static_cast<double>(rows_.size()) + 26;
+  auto panel = kit::View::make({0, 64, w, panelHeight});
+  panel->setBackgroundColor(kit::Color::white());
+  std::weak_ptr<TWLUserAuthenticationFormViewController> weak = weakAs<TWLUserAuthenticationFormViewController>();
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    const double y = 13 + kFormRowHeight * static_cast<double>(i);
+    auto caption = kit::Label::make({13, y, 100, kFormRowHeight}, rows_[i].caption);
+    caption->setFont(kit::Font::named("ArialMT", 15));
+    caption->setTextColor(auth::kTextDarkGrey);
+    panel->addSubview(caption);
+    auto field = kit::TextField::make({113, y, w - 126, kFormRowHeight});
+    field->setPlaceholder(rows_[i].placeholder);
+    field->setFont(kit::Font::named("ArialMT", 15));
+    field->setContentVerticalAlignment(kit::VerticalAlignment::Center);
+    field->setClearButtonMode(kit::ViewMode::WhileEditing);
+    field->onEditingChanged = [weak](kit::TextField&) {
+      if (auto self = weak.lock()) self->changeNextStepButtonBackground();
+    };
+    panel->addSubview(field);
+    fields_.push_back(field);
+    if (i + 1 < rows_.size()) panel->addSubview(account::makeLine({13, y + kFormRowHeight, w - 13, 0.5}));
+  }
+  view()->addSubview(panel);
+
+  const double noteY = 64 + panelHeight + 16;
+  auto note = kit::Label::make({13, noteY, w - 26, TWLCommon::getLabelHeightByString(kFormNote, w - 26, 16) + 8});
+  note->setFont(kit::Font::named("ArialMT", 16));
+  note->setTextColor(auth::kTextDarkGrey);
+  note->setNumberOfLines(0);
+  kit::AttributedText spaced;
+  spaced.append(kFormNote);
+  spaced.lineSpacing = 2;
+  note->setAttributedText(spaced);
+  view()->addSubview(note);
+
+  nextStepButton_ = TWLCompletionButton::make();
+  kit::Rect frame = nextStepButton_->frame();
+  frame.origin = {(w - frame.size.width) / 2, 64 + panelHeight + 81};
+  nextStepButton_->setFrame(frame);
+  nextStepButton_->setTitle("下一步", kit::ControlState::Normal);
+  nextStepButton_->onTap = [weak](kit::Button&) {
+    if (auto self = weak.lock()) self->nextStep();
+  };
+  view()->addSubview(nextStepButton_);
+  changeNextStepButtonBackground();
+}
+
+void TWLUserAuthenticationFormViewController::changeNextStepButtonBackground() {
+  infomationCompleted_ = !fields_.empty();
+  for (const auto& field : fields_) infomationCompleted_ = infomationCompleted_ && !field->text().empty();
+  if (nextStepButton_) account::colourMainButton(*nextStepButton_, infomationCompleted_);
+}
+
+void TWLUserAuthenticationFormViewController::nextStep() {
+  if (sending_ || fields_.empty()) return;
+  if (!TWLTool::isValidateUserName(text(0))) {
+    showToast("姓名字数应为2~16个!");
+    return;
+  }
+  if (!infomationCompleted_) return;
+  if (!TWLTool::isValidateIdentityCard(text(1))) {
+    showToast("请输入有效的身份证号码！");
+    return;
+  }
+  if (!checkMore()) return;
+  showWaitView("请求中");
+  Fields fields{{"application", kUpdateInfo}};
+  for (const auto& [key, value] : requestFields()) fields.set(key, value);
+  // Without a network the request layer shows its alert and no reply comes.
+  sending_ = TWLNetwork::isNetworkConnected();
+  interface().updateUserInfo(fields);
+  if (!sending_) hideWaitView();
+}
+
+void TWLUserAuthenticationFormViewController::twlNetworkResponse(const XRURLResponse& reply,
+                                                                 const std::string& purpose) {
+  if (purpose != kUpdateInfo) return;
+  sending_ = false;
+  hideWaitView();
+  if (respCode() != "0000") {
+    showToast(failurePrefix_ + respDesc());
+    return;
+  }
+  storeAccepted(reply);
+  auto stack = navigationStack();
+  if (!stack) return;
+  auto photos = std::make_shared<TWLUserIdentificationPhotoUploadViewController>();
+  photos->setAuthenticationType(authenticationType_);
+  photos->setAuthenticationFlag(authenticationFlag_);
+  stack->push(photos, false);
+}
+
+}  // namespace tarnwel

@@ -1,0 +1,278 @@
+#include "tarnwel/auth/TWLUserIdentificationPhotoUploadViewController.h"
+
+#include "kit/core/Encoding.h"
+#include "kit/core/Timer.h"
+#include "kit/gfx/ImageCodec.h"
+#include "kit/ui/ActionSheet.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationStack.h"
+#include "kit/ui/ScrollView.h"
+#include "kit/ui/UiContext.h"
+#include "tarnwel/auth/TWLAuthenticationSupport.h"
+#include "tarnwel/auth/TWLUserAuthenticationCommitViewController.h"
+#include "tarnwel/common/TWLImages.h"
+#include "tarnwel/common/TWLToast.h"
+#include "tarnwel/controls/TWLAccountSupport.h"
+#include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/screen/TWLSettingUserInstructionsViewController.h"
+#include "tarnwel/service/TWLNetwork.h"
+#include "tarnwel/tools/TWLTool.h"
+
+namespace tarnwel {
+
+namespace {
+
+struct PhotoSlot {
+  const char* code;
+  const char* normal;
+  const char* selected;
+  const char* sample;
+};
+constexpr PhotoSlot kPhotoSlots[] = {
+    {"01", "user_idcard", "user_idcard_selected", "example_front"},
+    {"02", "user_idcard_opposite", "user_idcard_opposite_selected", "example_back"},
+    {"03", "user_photo", "user_photo_selected", "example_hold"},
+    {"04", "user_business_licence", "user_business_licence_selected", "example_license"},
+};
+constexpr double kSlotWidth = 137;
+constexpr double kSlotHeight = 94;
+// Pictures are scaled to this width before they are encoded.
+constexpr double kPhotoWidth = 600;
+
+int slotOfCode(const std::string& code) {
+  for (int i = 0; i < TWLUserIdentificationPhotoUploadViewController::kSlotCount; ++i)
+    if (code == kPhotoSlots[i].code) return i + 1;
+  return 0;
+}
+
+}  // namespace
+
+TWLUserIdentificationPhotoUploadViewController::TWLUserIdentificationPhotoUploadViewController() {
+  setTitleText("上传证件");
+  setModuleName("Authentication");
+}
+
+const char* TWLUserIdentificationPhotoUploadViewController::requestCode(unsigned authenticationType) {
+  return authenticationType == kTWLAuthenticationTypeMerchant ? "UserIdentityPicUpload3" : "UserIdentityPicUpload2";
+}
+
+double TWLUserIdentificationPhotoUploadViewController::jpegQuality(int slot) {
+  return slot == 4 ? 0.6 : slot == 3 ? 1.0 : 0.1;
+}
+
+kit::Size TWLUserIdentificationPhotoUploadViewController::cropSize(int slot) {
+  return slot >= 3 ? kit::Size{300, 450} : kit::Size{300, 200};
+}
+
+int TWLUserIdentificationPhotoUploadViewController::requiredSlots() const {
+  return authenticationType_ == kTWLAuthenticationTypeMerchant ? 4 : 3;
+}
+
+void TWLUserIdentificationPhotoUploadViewController::viewDidLoad() {
+  TWLBaseViewController::viewDidLoad();
+  const double w = screenWidth();
+  const double h = kit::UiContext::current().profile().size.height;
+  std::weak_ptr<TWLUserIdentificationPhotoUploadViewController> weak =
+      weakAs<TWLUserIdentificationPhotoUploadViewController>();
+
+  auto guide = kit::Button::make({w - 85, barItemY(), 80, 44});
+  guide->setTitle("拍照指南", kit::ControlState::Normal);
+  guide->titleLabel()->setFont(kit::Font::system(16));
+  guide->setTitleColor(auth::kTextDarkGrey, kit::ControlState::Normal);
+  guide->setBackgroundColor(kit::Color::clear());
+  guide->onTap = [weak](kit::Button&) {
+    if (auto self = weak.lock()) self->showPhotoInstruction();
+  };
+  if (topBarView()) topBarView()->addSubview(guide);
+
+  const double top = topBarView() ? topBarView()->frame().size.height : 64;
+  scrollView_ = kit::ScrollView::make({0, top, w, h - top});
+  scrollView_->setBackgroundColor(auth::kBackgroundGrey);
+  view()->addSubview(scrollView_);
+
+  const bool merchant = authenticationType_ == kTWLAuthenticationTypeMerchant;
+  auto heading = [&](double y, const char* text) {
+    auto label = kit::Label::make({14, y, w - 28, 20}, text);
+    label->setFont(kit::Font::named("ArialMT", 16));
+    label->setTextColor(auth::kTextDarkGrey);
+    scrollView_->addSubview(label);
+  };
+  auto addSlot = [&](int slot, double y) {
+    const PhotoSlot& s = kPhotoSlots[slot - 1];
+    auto button = kit::Button::make({14, y, kSlotWidth, kSlotHeight});
+    button->setTag(slot);
+    button->setImage(s.normal, kit::ControlState::Normal);
+    button->setImage(s.selected, kit::ControlState::Highlighted);
+    button->setClipsToBounds(true);
+    button->onTap = [weak, slot](kit::Button&) {
+      if (auto self = weak.lock()) self->uploadPhoto(slot);
+    };
+    scrollView_->addSubview(button);
+    slots_[slot - 1].button = button;
+    auto sample = kit::ImageView::make({w - 14 - kSlotWidth, y, kSlotWidth, kSlotHeight}, s.sample);
+    sample->setBorderWidth(1);
+    sample->setBorderColor(kit::Color::rgb(99, 192, 253));
+    sample->setCornerRadius(5);
+    scrollView_->addSubview(sample);
+  };
+  heading(20, merchant ? "上传法人身份证正反面照片" : "上传身份证正反面照片");
+  addSlot(1, 49);
+  addSlot(2, 49 + kSlotHeight + 14);
+  double y = 49 + 2 * (kSlotHeight + 14) + 6;
+  heading(y, merchant ? "上传法人手持身份证正面照及营业执照" : "上传个人手持身份证正面照");
+  y += 29;
+  addSlot(3, y);
+  y += kSlotHeight;
+  if (merchant) {
+    addSlot(4, y + 14);
+    y += 14 + kSlotHeight;
+  }
+
+  nextStepButton_ = TWLCompletionButton::make();
+  kit::Rect frame = nextStepButton_->frame();
+  frame.origin = {(w - frame.size.width) / 2, y + 15};
+  nextStepButton_->setFrame(frame);
+  nextStepButton_->setTitle("提 交", kit::ControlState::Normal);
+  nextStepButton_->onTap = [weak](kit::Button&) {
+    if (auto self = weak.lock()) self->nextStep();
+  };
+  scrollView_->addSubview(nextStepButton_);
+  scrollView_->setContentSize({w, frame.origin.y + frame.size.height + 20});
+  changeButtonBackground();
+}
+
+void TWLUserIdentificationPhotoUploadViewController::showPhotoInstruction() {
+  auto stack = navigationStack();
+  if (!stack) return;
+  auto page = std::make_shared<TWLSettingUserInstructionsViewController>();
+  page->setTitleValue("拍照指南");
+  page->setUrlKey("AuthTips.info");
+  stack->push(page, false);
+}
+
+void TWLUserIdentificationPhotoUploadViewController::uploadPhoto(int slot) {
+  if (photoUploading_ || slot < 1 || slot > requiredSlots()) return;
+  selectedImageTag_ = slot;
+  auto sheet = kit::ActionSheet::make("选取照片来源");
+  std::weak_ptr<TWLUserIdentificationPhotoUploadViewController> weak =
+      weakAs<TWLUserIdentificationPhotoUploadViewController>();
+  sheet->addButton("拍照", kit::DialogButtonStyle::Default, [weak] {
+    if (auto self = weak.lock()) self->takePhoto();
+  });
+  sheet->addButton("取消", kit::DialogButtonStyle::Cancel);
+  sheet->show();
+}
+
+void TWLUserIdentificationPhotoUploadViewController::takePhoto() {
+  if (selectedImageTag_ < 1) return;
+  imagePicker_ = Lumetta::make();
+  imagePicker_->setDelegate(weakAs<LumettaDelegate>());
+  imagePicker_->cropper().cropSize = cropSize(selectedImageTag_);
+  imagePicker_->setNeedframe(selectedImageTag_ == 3);
+  // Without a camera nothing opens.
+  imagePicker_->showCameraImagePicker();
+}
+
+void TWLUserIdentificationPhotoUploadViewController::imagePickerDidFinish(Lumetta&, const kit::Image& image) {
+  handleUploadImage(image);
+}
+
+void TWLUserIdentificationPhotoUploadViewController::handleUploadImage(const kit::Image& image) {
+  if (selectedImageTag_ < 1 || selectedImageTag_ > kSlotCount || image.isEmpty()) return;
+  selectedImage_ = TWLTool::resizeImage(image, kPhotoWidth);
+  Slot& slot = slots_[selectedImageTag_ - 1];
+  slot.image = selectedImage_;
+  if (slot.button) {
+    slot.button->setImage(toImageRef(*selectedImage_), kit::ControlState::Normal);
+    slot.button->setImage(toImageRef(*selectedImage_), kit::ControlState::Highlighted);
+    if (auto old = slot.button->viewWithTag(kCheckMarkTag)) old->removeFromSuperview();
+    auto mark = kit::ImageView::make({kSlotWidth - 26, kSlotHeight - 26, 21.5, 21.5}, "common_photo_selected");
+    mark->setTag(kCheckMarkTag);
+    slot.button->addSubview(mark);
+  }
+  changeButtonBackground();
+}
+
+void TWLUserIdentificationPhotoUploadViewController::changeButtonBackground() {
+  infomationCompleted_ = true;
+  for (int slot = 1; slot <= requiredSlots(); ++slot) infomationCompleted_ = infomationCompleted_ && slotImage(slot);
+  if (nextStepButton_) account::colourMainButton(*nextStepButton_, infomationCompleted_);
+}
+
+bool TWLUserIdentificationPhotoUploadViewController::allUploaded() const {
+  for (int slot = 1; slot <= requiredSlots(); ++slot)
+    if (!slotUploaded(slot)) return false;
+  return true;
+}
+
+void TWLUserIdentificationPhotoUploadViewController::pushCommit() {
+  auto stack = navigationStack();
+  if (!stack) return;
+  auto commit = std::make_shared<TWLUserAuthenticationCommitViewController>();
+  commit->setAuthenticationFlag(authenticationFlag_);
+  stack->push(commit, false);
+}
+
+void TWLUserIdentificationPhotoUploadViewController::nextStep() {
+  if (!infomationCompleted_ || photoUploading_) return;
+  if (allUploaded()) {
+    pushCommit();
+    return;
+  }
+  photoUploading_ = true;
+  startTimer_ = kit::Timer::singleShot<TWLUserIdentificationPhotoUploadViewController>(
+      kit::seconds(0.3), weakAs<TWLUserIdentificationPhotoUploadViewController>(),
+      [](TWLUserIdentificationPhotoUploadViewController& self) { self.startSavePhoto(); });
+}
+
+void TWLUserIdentificationPhotoUploadViewController::startSavePhoto() { savePhoto("01"); }
+
+void TWLUserIdentificationPhotoUploadViewController::endChain() {
+  hideWaitView();
+  replyCount_ = 0;
+  photoUploading_ = false;
+}
+
+void TWLUserIdentificationPhotoUploadViewController::savePhoto(const std::string& code) {
+  const int slot = slotOfCode(code);
+  // No reply comes for a request the request layer does not send: the chain ends here
+  // rather than waiting for ever.
+  if (!TWLNetwork::isNetworkConnected()) {
+    TWLNetwork::showNetworkError();
+    endChain();
+    return;
+  }
+  if (slot < 1 || !slotImage(slot)) {
+    endChain();
+    return;
+  }
+  showWaitView();
+  const kit::Bytes jpeg = kit::encodeJpeg(*slotImage(slot), jpegQuality(slot));
+  const std::string_view bytes = kit::asChars(jpeg);
+  interface().uploadUserIdentityPicWithImageString(kit::base64Encode(bytes), code, kit::md5HexUpper(bytes),
+                                                   requestCode(authenticationType_), code);
+}
+
+void TWLUserIdentificationPhotoUploadViewController::twlNetworkResponse(const XRURLResponse& reply,
+                                                                        const std::string& purpose) {
+  const int slot = slotOfCode(purpose);
+  if (slot < 1 || !photoUploading_) return;
+  if (++replyCount_ >= requiredSlots()) endChain();
+  if (respCode() != "0000") {
+    showToast("上传照片到服务器失败！" + respDesc());
+    endChain();
+    return;
+  }
+  auth::storeUserInfoValues({{"authenFlag", reply.value("authenFlag")}});
+  slots_[slot - 1].uploaded = true;
+  if (slot < requiredSlots()) {
+    savePhoto(kPhotoSlots[slot].code);
+    return;
+  }
+  endChain();
+  if (allUploaded()) pushCommit();
+}
+
+}  // namespace tarnwel
