@@ -38,7 +38,7 @@ std::string lowerText(std::string text) {
   return text;
 }
 
-bool allDigits(const std::string& text) {
+bool nonEmptyDigits(const std::string& text) {
   if (text.empty()) return false;
   for (char c : text)
     if (c < '0' || c > '9') return false;
@@ -354,7 +354,7 @@ std::string PaymentService::salesSlip(const ReceivedRequest& request, const User
 }
 
 std::optional<std::string> PaymentService::signaturePicture(const std::string& orderId) {
-  if (!allDigits(orderId) || orderId.size() > 32) return std::nullopt;
+  if (!nonEmptyDigits(orderId) || orderId.size() > 32) return std::nullopt;
   std::lock_guard lock(mutex_);
   return store_->signature(orderId);
 }

@@ -17,7 +17,7 @@ int lowerHexValue(char c) {
   return -1;
 }
 
-bool allDigits(std::string_view text) {
+bool digitsOnly(std::string_view text) {
   for (char c : text) {
     if (c < '0' || c > '9') return false;
   }
@@ -96,7 +96,7 @@ std::optional<std::string> readPasswordBlock(std::string_view plain, std::string
   std::string_view middle = plain.substr(marker.size(), plain.size() - marker.size() - tail.size());
   std::string_view length = middle.substr(0, 2);
   std::string_view password = middle.substr(2);
-  if (!allDigits(length) || static_cast<size_t>((length[0] - '0') * 10 + (length[1] - '0')) != password.size()) {
+  if (!digitsOnly(length) || static_cast<size_t>((length[0] - '0') * 10 + (length[1] - '0')) != password.size()) {
     return std::nullopt;
   }
   return std::string(password);
@@ -109,7 +109,7 @@ std::optional<std::string> readPinBlock(std::string_view plain, std::string_view
   if (!printableAscii(plain) || !startsWith(plain, head) || !endsWith(plain, tail)) return std::nullopt;
   if (plain.size() <= head.size() + tail.size()) return std::nullopt;
   std::string_view pin = plain.substr(head.size(), plain.size() - head.size() - tail.size());
-  if (!allDigits(pin)) return std::nullopt;
+  if (!digitsOnly(pin)) return std::nullopt;
   return std::string(pin);
 }
 
