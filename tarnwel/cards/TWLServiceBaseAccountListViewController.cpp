@@ -110,7 +110,7 @@ void TWLServiceBaseAccountListViewController::twlNetworkResponse(const XRURLResp
   if (welcomeImageView_) welcomeImageView_->setHidden(true);
   if (!tableView_) {
     const kit::Size screen = screenSize();
-    tableView_ = kit::TableView::make({0, barBottom(), screen.width, screen.height - 140.5});
+    tableView_ = kit::TableView::make({0, cards::barBottom(), screen.width, screen.height - 140.5});
     tableView_->setSeparatorStyle(kit::SeparatorStyle::None);
     tableView_->setBackgroundColor(kPanelGrey);
     tableView_->setTableFooterView(kit::View::make());

@@ -25,7 +25,7 @@ void TWLWithdrawalPasswordViewController::viewDidLoad() {
   const double w = screenSize().width;
   view()->setBackgroundColor(kPanelGrey);
   std::weak_ptr<TWLWithdrawalPasswordViewController> weak = weakAs<TWLWithdrawalPasswordViewController>();
-  auto band = whiteBand(barBottom() + 15, 45);
+  auto band = whiteBand(cards::barBottom() + 15, 45);
   passwordTextField_ = kit::TextField::make({15, 0, w - 30, 45});
   passwordTextField_->setPlaceholder("请输入账户登录密码，非银行卡密码");
   passwordTextField_->setFont(kit::Font::named("ArialMT", 17));
@@ -40,7 +40,7 @@ void TWLWithdrawalPasswordViewController::viewDidLoad() {
   doneButton_ = TWLCompletionButton::make();
   doneButton_->setTitle("确认提款");
   const kit::Rect frame = doneButton_->frame();
-  doneButton_->setFrame({(w - frame.width()) / 2, barBottom() + 85, frame.width(), frame.height()});
+  doneButton_->setFrame({(w - frame.width()) / 2, cards::barBottom() + 85, frame.width(), frame.height()});
   doneButton_->onTap = [weak](kit::Button&) {
     if (auto screen = weak.lock()) screen->confirmWithdrawal();
   };
@@ -100,7 +100,7 @@ void TWLWithdrawalPaymentCompletionViewController::viewDidLoad() {
   const double w = screenSize().width;
   view()->setBackgroundColor(kPanelGrey);
   if (backButton()) backButton()->setHidden(true);
-  const double y = barBottom() + 30;
+  const double y = cards::barBottom() + 30;
   view()->addSubview(kit::ImageView::make({40, y, 60, 60}, kit::ImageRef("registration_completion")));
   for (auto [line, text] : {std::pair{0, "您已提款成功,"}, std::pair{1, "请留意银行卡余额！"}}) {
     auto label = kit::Label::make({110, y + 5 + line * 25, w - 130, 25}, text);

@@ -61,7 +61,7 @@ void TWLWithdrawalPaymentViewController::buildViews() {
   view()->setBackgroundColor(kPanelGrey);
   std::weak_ptr<TWLWithdrawalPaymentViewController> weak = weakAs<TWLWithdrawalPaymentViewController>();
 
-  double y = barBottom() + 15;
+  double y = cards::barBottom() + 15;
   auto cardBand = whiteBand(y, 60);
   cardBand->addSubview(bankCardRowContent(bankCard_.bankId, bankCard_.cardBankName, bankCard_.cardCardNo,
                                           bankCard_.cardUserName, w, false));
