@@ -4,12 +4,14 @@
 // constant whose type names what the opener hands the screen's factory: a screen of
 // kTWLScreenWithdrawal is made from the withdrawal type, one of kTWLScreenSettings from
 // nothing. TWLScreenRegistry.h says how a new area registers its screens.
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace tarnwel {
 
 class TWLModelOrder;
+class TWLSwipingCardViewControllerDelegate;
 
 enum class TWLScreenId {
   // What the screen bases open.
@@ -33,6 +35,7 @@ enum class TWLScreenId {
   Collection,
   CollectionOrder,
   SwipingCard,
+  CardReading,
   AccountPay,
   Transactions,
   PaymentCompletion,
@@ -121,6 +124,11 @@ inline constexpr TWLScreenRole<TWLModelOrder, std::string, int> kTWLScreenCollec
 // The card payment of an order: where it was opened from (linkSource) and the order.
 inline constexpr TWLScreenRole<std::string, std::optional<TWLModelOrder>> kTWLScreenSwipingCard{
     TWLScreenId::SwipingCard};
+// A card read for a screen of another area, without an order: a balance enquiry
+// (linkSource "balance") or a card-number read (kTWLGetCardNo); the result goes to the
+// delegate.
+inline constexpr TWLScreenRole<std::string, std::weak_ptr<TWLSwipingCardViewControllerDelegate>>
+    kTWLScreenCardReading{TWLScreenId::CardReading};
 // The balance payment of an order.
 inline constexpr TWLScreenRole<std::optional<TWLModelOrder>> kTWLScreenAccountPay{TWLScreenId::AccountPay};
 inline constexpr TWLScreenRole<> kTWLScreenTransactions{TWLScreenId::Transactions};
