@@ -1,7 +1,7 @@
 // The application in a terminal: each screen printed with its controls numbered, and
 // the person's commands read from the keyboard or from a script.
 //   tarnwel [--script FILE] [--shots DIR] [--config FILE] [--payment HOST:PORT]
-//           [--home DIR] [--resources DIR] [--older-home]
+//           [--home DIR] [--resources DIR] [--older-home] [--page TAG]
 #include "kit/core/Config.h"
 #include "sim/reader/ReaderCommands.h"
 #include "tarnwel/service/PaymentSettings.h"
@@ -32,6 +32,10 @@ void usage(std::ostream& out) {
          "  --older-home         start on the older home screen, whose grid has face-to-face collection\n"
          "                       and the balance payment to a mobile number (a script can ask for it on\n"
          "                       its first line: #!tarnwel --older-home)\n"
+         "  --page TAG           once started, the home screen opens the page of TAG as a tap on its tile\n"
+         "                       would, asking for a login first where the page needs one; also the pages\n"
+         "                       without a tile, such as the fee payments 1029 to 1032 (a script can ask\n"
+         "                       for it on its first line: #!tarnwel --page 1029)\n"
          "  --help               this text\n\n"
       << kit::Console::help(kit::ConsoleOptions{.commands = sim::readerConsoleCommands()});
 }
@@ -85,6 +89,12 @@ int main(int argc, char** argv) {
       options.home = value;
     } else if (arg == "--resources") {
       options.resources = value;
+    } else if (arg == "--page") {
+      options.page = tarnwel::parseStartPage(value);
+      if (!options.page) {
+        std::cerr << "tarnwel: --page takes a page tag (a number), not " << value << "\n";
+        return 2;
+      }
     } else {
       std::cerr << "tarnwel: unknown option " << arg << "\n";
       usage(std::cerr);

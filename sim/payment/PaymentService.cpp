@@ -407,7 +407,7 @@ std::string PaymentService::requestOrder(const ReceivedRequest& request, const U
   order.orderDesc = request.field("orderDesc");
   order.orderRemark = request.field("orderRemark");
   if (std::optional<std::string> problem = topUpOrderProblem(order.merchantId, order.productId, order.orderAmtFen,
-                                                             order.orderDesc, order.orderRemark)) {
+                                                             order.orderDesc, order.orderRemark, order.payTool)) {
     return refuse(request, ReplyCode{kBadField.code, "充值信息有误，请重新选择"}, *problem, effects);
   }
   order.mobileNo = request.field("mobileNo");

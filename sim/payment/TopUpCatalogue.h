@@ -48,9 +48,11 @@ std::optional<std::string> topUpMerchantName(std::string_view merchantId);
 
 // Why an order of a top-up merchant is refused: its product unknown, its amount not one
 // of the product's prices, or its description not in the product's form. Nothing when
-// the order passes, or when the merchant is not a top-up merchant.
+// the order passes, or when the merchant is not a top-up merchant. The denominations are
+// sold by card: their orders are checked when paid by card ("01"); other orders of those
+// merchants (from the balance) are taken as they come.
 std::optional<std::string> topUpOrderProblem(std::string_view merchantId, std::string_view productId,
                                              int64_t orderAmtFen, std::string_view orderDesc,
-                                             std::string_view orderRemark);
+                                             std::string_view orderRemark, std::string_view payTool);
 
 }  // namespace sim::payment

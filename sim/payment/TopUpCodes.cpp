@@ -260,7 +260,7 @@ std::optional<std::string> topUpMerchantName(std::string_view merchantId) {
 
 std::optional<std::string> topUpOrderProblem(std::string_view merchantId, std::string_view productId,
                                              int64_t orderAmtFen, std::string_view orderDesc,
-                                             std::string_view orderRemark) {
+                                             std::string_view orderRemark, std::string_view payTool) {
   if (const TypedService* service = typedByMerchant(merchantId)) {
     for (const TypeRow& row : service->types) {
       if (!row.productId || productId != row.productId) continue;
@@ -277,7 +277,7 @@ std::optional<std::string> topUpOrderProblem(std::string_view merchantId, std::s
     }
     return "productId " + std::string(productId) + " is not a product of " + service->title;
   }
-  if (const DenominationProduct* product = denominationByMerchant(merchantId)) {
+  if (const DenominationProduct* product = denominationByMerchant(merchantId); product && payTool == "01") {
     if (productId != kDenominationProductId) return "productId " + std::string(productId);
     std::vector<TopUpPrice> prices = denominations(product->gameId);
     if (!listed(prices, orderAmtFen)) return "orderAmt " + std::to_string(orderAmtFen) + " is no denomination";

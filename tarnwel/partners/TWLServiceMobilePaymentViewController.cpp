@@ -7,8 +7,6 @@
 #include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/service/TextNumbers.h"
-#include "tarnwel/tools/ToolContext.h"
-#include "tarnwel/tools/ToolState.h"
 
 namespace tarnwel {
 
@@ -30,10 +28,6 @@ TWLServiceMobilePaymentViewController::TWLServiceMobilePaymentViewController()
   setTitleText("手机号付款");
 }
 
-int64_t TWLServiceMobilePaymentViewController::availableAmtFen() {
-  return ToolContext::current().toolState().availableAmtFen;
-}
-
 void TWLServiceMobilePaymentViewController::viewDidLoad() {
   TWLServicePaymentFormViewController::viewDidLoad();
   mobileNoTextField()->becomeFirstResponder();
@@ -46,11 +40,11 @@ void TWLServiceMobilePaymentViewController::handleReply(const XRURLResponse& rep
   ServiceContext::current().log("KalvoAcctEnquiry dic:" + reply.text);
   std::optional<int64_t> fen = respOK() ? parseFen(reply.value("availableAmt")) : std::nullopt;
   if (!fen) {
-    // The balance of the last reading stays.
+    // The balance stays as this screen last read it.
     showToast("获取我的资产信息失败！" + respDesc());
     return;
   }
-  ToolContext::current().toolState().availableAmtFen = *fen;
+  availableAmtFen_ = *fen;
   addStripLine({"您的账户余额为", formatFenAsYuan(*fen), "元"}, 14);
 }
 

@@ -18,9 +18,9 @@ public:
 
   TWLServiceMobilePaymentViewController();
 
-  // The signed-in user's available balance in fen as last read (by any such screen of
-  // this run), 0 before the first reading.
-  static int64_t availableAmtFen();
+  // The available balance in fen as this screen read it; 0 until its reading answers
+  // (a balance read for another visit or another user never counts).
+  int64_t availableAmtFen() const { return availableAmtFen_; }
 
 protected:
   void viewDidLoad() override;
@@ -29,6 +29,9 @@ protected:
   OrderIdentity orderIdentity() override;
   void openOrder(TWLModelOrder order) override;
   void handleReply(const XRURLResponse& reply, const std::string& purpose) override;
+
+private:
+  int64_t availableAmtFen_ = 0;
 };
 
 // Its order confirmation: the rows of the payment order screen; confirm pays from the

@@ -77,7 +77,10 @@ void TWLServicePaymentFormViewController::buildPanel() {
   styleFormField({13, y, 200, kRowHeight}, *mobileNoTextField_, "输入手机号码");
   mobileNoTextField_->setKeyboardKind(kit::KeyboardKind::NumberPad);
   mobileNoTextField_->onEditingChanged = [weak](kit::TextField&) {
-    if (auto self = weak.lock()) self->changeNextButtonBackground();
+    if (auto self = weak.lock()) {
+      self->forgetPayee();
+      self->changeNextButtonBackground();
+    }
   };
   mobileNoTextField_->onEditingEnded = [weak](kit::TextField&) {
     if (auto self = weak.lock()) self->userInfoQuery();
@@ -205,14 +208,22 @@ void TWLServicePaymentFormViewController::navigateToSelectPage(int tag) {
   });
 }
 
+void TWLServicePaymentFormViewController::forgetPayee() {
+  payeeNameLabel_->setText("");
+  registered_ = false;
+  refused_ = false;
+}
+
 void TWLServicePaymentFormViewController::contactPicked(const std::string& number) {
   mobileNoTextField_->setText(number);
+  forgetPayee();
   changeNextButtonBackground();
   userInfoQuery();
 }
 
 void TWLServicePaymentFormViewController::useLocalMobileNo() {
   mobileNoTextField_->setText(ownMobileNo());
+  forgetPayee();
   userInfoQuery();
 }
 
@@ -220,6 +231,7 @@ void TWLServicePaymentFormViewController::userInfoQuery() {
   payeeNameLabel_->setText("");
   const std::string number = mobileNoTextField_->text();
   if (number.empty() || !numberAccepted(number)) return;
+  checkingNumber_ = number;
   showWaitView(kWaitTitle);
   interface().userInfoQuery(number);
 }
@@ -237,6 +249,10 @@ bool TWLServicePaymentFormViewController::numberAccepted(const std::string& numb
 }
 
 void TWLServicePaymentFormViewController::handlePayee(const XRURLResponse& reply) {
+  const std::string asked = reply.request.value("mobileNo");
+  if (asked == checkingNumber_) checkingNumber_.clear();
+  // An answer for a number no longer in the field says nothing of the one there.
+  if (asked != mobileNoTextField_->text()) return;
   if (!respOK()) {
     tarnwel::showToast(respDesc());
     return;
@@ -316,15 +332,18 @@ void TWLServicePaymentFormViewController::changeNextButtonBackground() {
   setNextButtonLook(*nextStepButton_, looksEnabled_);
 }
 
-bool TWLServicePaymentFormViewController::payeeAccepted() {
-  if (registered_) return true;
-  tell(form_.unregistered, form_.unregisteredText);
-  return false;
-}
+void TWLServicePaymentFormViewController::payeeRefusedOnNext() { tell(form_.unregistered, form_.unregisteredText); }
 
 void TWLServicePaymentFormViewController::nextStep() {
   const std::string number = mobileNoTextField_->text();
-  if (number.empty() || !numberAccepted(number) || !payeeAccepted()) return;
+  if (number.empty() || !numberAccepted(number)) return;
+  if (!registered_) {
+    if (refused_)
+      payeeRefusedOnNext();
+    else if (checkingNumber_ != number)
+      userInfoQuery();  // no answer for this number yet: check it, order nothing
+    return;
+  }
   const int64_t fen = paymentAmountTextField_->text().empty() ? 0 : paymentAmountTextField_->money();
   if (fen <= 0) {
     tarnwel::showToast(kNoAmount);

@@ -67,8 +67,9 @@ public:
 
   explicit TWLServicePaymentFormViewController(Form form);
 
-  // The payee check's outcome: registered once a check answered "0000"; refused while
-  // the latest check answered that the number is not registered.
+  // The payee check's outcome for the number in the field: registered once a check of
+  // that number answered "0000"; refused once one answered that it is not registered.
+  // Every edit of the number forgets both, and the payee's name.
   bool hasRegistedOfReceiveAccount() const { return registered_; }
   bool payeeRefused() const { return refused_; }
   // The order built at the latest accepted next step.
@@ -96,7 +97,8 @@ public:
   void navigateToSelectPage(int tag);
   // Puts the signed-in user's number in the field and checks it.
   void useLocalMobileNo();
-  // The check of the number in the field (also at the end of its editing).
+  // The check of the number in the field (also at the end of its editing). Only the
+  // answer for the number still in the field counts.
   void userInfoQuery();
   // The reason row: shows the picker and its bar; the bar hides them or confirms.
   void selectPaymentReason();
@@ -138,9 +140,12 @@ protected:
   virtual bool formLooksComplete();
   // The look stays as it was (the merchant payment while its payee is refused).
   virtual bool keepsNextButtonLook() { return false; }
-  // After the number and amount checks of the next step: the screen's own checks, which
-  // tell the user what fails. The registration check comes before the amount.
-  virtual bool payeeAccepted();
+  // The next step with a number whose check answered that it is not registered: tells
+  // the user so. (Without an answer for the number the next step checks it instead
+  // and orders nothing.)
+  virtual void payeeRefusedOnNext();
+  // After the number, payee and amount checks of the next step: the screen's own
+  // checks, which tell the user what fails.
   virtual bool orderAccepted() { return true; }
   virtual OrderIdentity orderIdentity() = 0;
   // Opens the order screen for the order built from the reply.
@@ -158,12 +163,16 @@ private:
   void contactPicked(const std::string& number);
   // A valid number, and not the own one where that is refused; tells what fails.
   bool numberAccepted(const std::string& number);
+  // The number in the field changed: its payee and check no longer hold.
+  void forgetPayee();
   void handlePayee(const XRURLResponse& reply);
   void handleOrder(const XRURLResponse& reply);
 
   Form form_;
   bool registered_ = false;
   bool refused_ = false;
+  // The number whose check is on its way; "" when none.
+  std::string checkingNumber_;
   bool looksEnabled_ = false;
   size_t paymentReasonIndex_ = 0;
   std::optional<TWLModelOrder> requestOrder_;

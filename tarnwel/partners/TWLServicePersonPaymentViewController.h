@@ -43,7 +43,7 @@ protected:
   void viewDidLoad() override;
   bool keepsNextButtonLook() override { return payeeRefused(); }
   // While the number answered not registered the next button does nothing more.
-  bool payeeAccepted() override { return !payeeRefused(); }
+  void payeeRefusedOnNext() override {}
   bool orderAccepted() override;
   OrderIdentity orderIdentity() override;
   void openOrder(TWLModelOrder order) override;

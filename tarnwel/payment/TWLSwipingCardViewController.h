@@ -23,6 +23,7 @@
 #include "tarnwel/payment/TWLCollectionUserSignatureViewController.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 #include "tarnwel/screen/TWLScreenRoles.h"
+#include "tarnwel/screen/TWLSwipingCardViewControllerDelegate.h"
 
 #include "kit/core/NotificationCenter.h"
 #include "kit/gfx/Image.h"
@@ -48,17 +49,6 @@ class TWLSwipeProgressView;
 
 // The caller's tag that makes the screen read a card number only.
 inline constexpr const char* kTWLGetCardNo = "kTWLGetCardNo";
-
-class TWLSwipingCardViewControllerDelegate {
-public:
-  virtual ~TWLSwipingCardViewControllerDelegate() = default;
-  // A balance enquiry ended: the reply's balance text and the chip-card message.
-  virtual void paymentSuccessed(const std::string& balance, const std::string& message) {
-    (void)balance, (void)message;
-  }
-  // A card-number read ended with the plain card number.
-  virtual void onGetCardNoCompleted(const std::string& cardNo) { (void)cardNo; }
-};
 
 class TWLSwipingCardViewController final : public TWLBaseViewController,
                                            public reader::VexraSwipeDelegate,

@@ -11,6 +11,7 @@
 namespace tarnwel {
 
 class TWLModelOrder;
+class TWLSwipingCardViewControllerDelegate;
 
 enum class TWLScreenId {
   // What the screen bases open.
@@ -35,6 +36,7 @@ enum class TWLScreenId {
   CollectionOrder,
   SwipingCard,
   CardNumberRead,
+  CardReading,
   AccountPay,
   Transactions,
   PaymentCompletion,
@@ -133,6 +135,11 @@ public:
 // it goes back by itself, and shows a reader failure itself without telling the delegate.
 inline constexpr TWLScreenRole<std::weak_ptr<TWLCardNumberDelegate>> kTWLScreenCardNumberRead{
     TWLScreenId::CardNumberRead};
+// A card read for a screen of another area, without an order: a balance enquiry
+// (linkSource "balance") or a card-number read (kTWLGetCardNo); the result goes to the
+// delegate.
+inline constexpr TWLScreenRole<std::string, std::weak_ptr<TWLSwipingCardViewControllerDelegate>>
+    kTWLScreenCardReading{TWLScreenId::CardReading};
 // The balance payment of an order.
 inline constexpr TWLScreenRole<std::optional<TWLModelOrder>> kTWLScreenAccountPay{TWLScreenId::AccountPay};
 inline constexpr TWLScreenRole<> kTWLScreenTransactions{TWLScreenId::Transactions};

@@ -111,6 +111,13 @@ void installAreaScreens(TWLScreenRegistry& screens) {
     screen->setCardNumberDelegate(std::move(delegate));
     return screen;
   });
+  screens.add(kTWLScreenCardReading,
+              [](std::string linkSource, std::weak_ptr<TWLSwipingCardViewControllerDelegate> delegate) {
+                auto screen = std::make_shared<TWLSwipingCardViewController>();
+                screen->setLinkSource(std::move(linkSource));
+                screen->setDelegate(std::move(delegate));
+                return screen;
+              });
   screens.add(kTWLScreenAccountPay, configured(&TWLAccountPayViewController::setRequestOrder));
   screens.add<TWLTransactionViewController>(kTWLScreenTransactions);
   screens.add(kTWLScreenPaymentCompletion, [](std::string message, std::string chipMessage, int paySuccessfulType) {

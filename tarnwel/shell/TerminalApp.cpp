@@ -5,11 +5,13 @@
 #include "kit/media/AudioSession.h"
 #include "kit/device/DeviceServices.h"
 #include "kit/net/Reachability.h"
+#include "kit/ui/NavigationStack.h"
 #include "kit/ui/UiContext.h"
 #include "stock/facade/JQSdkFacade.h"
 #include "stock/foundation/JQContext.h"
 #include "stock/foundation/JQTransport.h"
 #include "tarnwel/main/TWLMainViewController.h"
+#include "tarnwel/screen/TWLInterfaceViewController.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/service/HttpPaymentTransport.h"
 #include "tarnwel/shell/AppContext.h"
@@ -73,12 +75,31 @@ bool applyScriptStartLine(const std::string& firstLine, TerminalAppOptions& opti
   for (std::string word; words >> word;) {
     if (word == "--older-home") {
       options.olderHome = true;
+    } else if (word == "--page") {
+      std::string tag;
+      words >> tag;
+      options.page = parseStartPage(tag);
+      if (!options.page) {
+        error = "the script's first line gives --page " + (tag.empty() ? std::string("no tag") : tag) +
+                ", not a page tag";
+        return false;
+      }
     } else {
-      error = "the script's first line names " + word + ", which is not a start option (--older-home)";
+      error = "the script's first line names " + word + ", which is not a start option (--older-home, --page TAG)";
       return false;
     }
   }
   return true;
+}
+
+std::optional<int> parseStartPage(const std::string& text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  int tag = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    tag = tag * 10 + (c - '0');
+  }
+  return tag;
 }
 
 kit::ConsoleOutcome runTerminalApp(const TerminalAppOptions& options, std::istream& in, std::ostream& out) {
@@ -127,6 +148,16 @@ kit::ConsoleOutcome runTerminalApp(const TerminalAppOptions& options, std::istre
     consoleOptions.commands.insert(consoleOptions.commands.end(), commands.begin(), commands.end());
   }
   kit::Console console(out, std::move(consoleOptions));
+  if (options.page) {
+    // The launch picture goes and the home screen's first requests are answered; then
+    // the home screen opens the page as its tile would.
+    if (kit::ActionResult settled = console.settle(); !settled)
+      return kit::ConsoleOutcome{.ok = false, .line = 0, .reason = "--page: " + settled.reason};
+    auto stack = context.appDelegate().mainNavigationController();
+    auto* home = stack ? dynamic_cast<TWLPageNavigation*>(stack->rootScreen().get()) : nullptr;
+    if (!home) return kit::ConsoleOutcome{.ok = false, .line = 0, .reason = "--page: no home screen to open it"};
+    home->navigateToPage(*options.page);
+  }
   return console.run(in);
 }
 

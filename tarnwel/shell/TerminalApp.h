@@ -36,15 +36,22 @@ struct TerminalAppOptions {
   // face-to-face collection and the balance payment to a mobile number, which the live
   // home screen's grid does not offer.
   bool olderHome = false;
+  // A page tag the home screen dispatches once the launch picture has gone, as a tap on
+  // its tile would: a page that needs a signed-in user asks for the login first. Opens
+  // the pages without a tile of their own (the fee payments 1029 to 1032).
+  std::optional<int> page{};
   // Commands of the host beside the console's own (the simulated card reader of the
   // demo run), made once the phone exists and let go before it.
   std::function<std::vector<kit::ConsoleCommand>()> hostCommands{};
 };
 
 // A script may name the start options it needs on its first line, "#!tarnwel" and
-// the options: "#!tarnwel --older-home". Applies them; false with the reason for an
-// option that is not a start option. Any other first line changes nothing.
+// the options: "#!tarnwel --older-home --page 1029". Applies them; false with the
+// reason for an option that is not a start option or a page that is not a number. Any
+// other first line changes nothing.
 bool applyScriptStartLine(const std::string& firstLine, TerminalAppOptions& options, std::string& error);
+// The page tag of --page: a whole number written in decimal digits; nothing otherwise.
+std::optional<int> parseStartPage(const std::string& text);
 
 // Runs the application until the console ends: quit, the end of the input, or the
 // first command of a script that cannot be carried out. Settings that cannot start it

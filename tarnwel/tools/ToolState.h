@@ -27,10 +27,6 @@ struct ToolState {
   // Credit-card authentication is offered (the older home screen clears it for merchants).
   bool seniorAuthenticationFlag = kTWLSeniorAuthenticationOriginalFlag;
 
-  // The signed-in user's available balance in fen, as the balance payment to a mobile
-  // number last read it (0 until then); its checks use it until a new reading arrives.
-  int64_t availableAmtFen = 0;
-
   bool productListChanged = false;
   bool productEditListChanged = false;
 };

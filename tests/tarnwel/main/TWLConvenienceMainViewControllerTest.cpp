@@ -19,7 +19,6 @@
 #include "tarnwel/cards/TWLWithdrawalViewController.h"
 #include "tarnwel/controls/KKScrollView.h"
 #include "tarnwel/main/TWLConvenienceMainViewController.h"
-#include "tarnwel/partners/TWLServiceAccountBalanceViewController.h"
 #include "tarnwel/partners/TWLServiceBuyMovieTicketsViewController.h"
 #include "tarnwel/partners/TWLServiceMobilePaymentViewController.h"
 #include "tarnwel/partners/TWLServicePXHVStartViewController.h"
@@ -170,7 +169,6 @@ TEST(TWLConvenienceMainViewControllerTest, EachPageTagOpensItsScreen) {
       {5, opens<TWLUserCenterViewController>()},
       {1000, opens<TWLUserMesasgeViewController>()},
       {1003, opens<TWLTransactionViewController>()},
-      {1005, opens<TWLServiceAccountBalanceViewController>()},
       {1006, opens<TWLCreditCardRepayment_Scene_Home>()},
       {1007, opens<TWLTransfer_Scene_Home>()},
       {1008, opens<TWLServiceAlipayRechargeViewController>()},

@@ -2,6 +2,8 @@
 // balance payment, against the scripted service. What each form sends, what it refuses
 // and what its order screen shows; the help drawer of each screen on its own.
 #include "kit/device/DeviceServices.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/TextField.h"
 #include "kit/ui/Ui.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/controls/TWLMoneyTextField.h"
@@ -14,6 +16,8 @@
 #include "tarnwel/payment/TWLSwipingCardViewController.h"
 
 #include "../payment/CollectionTestSupport.h"
+
+#include <functional>
 
 namespace tarnwel {
 namespace {
@@ -194,15 +198,79 @@ TEST(ServicePaymentTest, FeePaymentChecksThePayeeBeforeItOrders) {
   app.stack->pop(false);
   app.flush();
 
-  // A later check of another number that failed leaves no name: the number is the payee.
+  // A check of another number that failed leaves nothing checked: the next step asks
+  // again and orders nothing until the number is known.
   app.app.app.service->answer("UserInfoQuery", Answer::code("9999", "系统繁忙"));
   app.enterNumber(*screen, "13700137000");
   EXPECT_EQ(app.driver().toastText(), "系统繁忙");
+  app.answerPayee("0000", "王五");
+  app.next(*screen);
+  EXPECT_EQ(app.sent("UserInfoQuery").back().field("mobileNo"), "13700137000");
+  EXPECT_EQ(app.sent("RequestOrder").size(), 1u);
+  EXPECT_EQ(screen->payeeNameLabel()->text(), "王五");
   app.answerOrder();
   app.next(*screen);
   order = app.top<TWLServicePaymentOrderViewController>();
   ASSERT_TRUE(order);
-  EXPECT_EQ(order->receivePersonName(), "13700137000");
+  EXPECT_EQ(order->receivePersonName(), "王五");
+}
+
+// The payee check holds only for the number it answered, on each of the three forms:
+// an edit forgets it, a late answer for an earlier number does not count, and the next
+// step without a positive answer for the number checks it and orders nothing.
+TEST(ServicePaymentTest, PayeeCheckIsTiedToTheNumberInTheField) {
+  struct Form {
+    const char* name;
+    std::function<std::shared_ptr<TWLServicePaymentFormViewController>(FormApp&)> open;
+  };
+  const Form forms[] = {
+      {"fee payment", [](FormApp& app) { return openProduct(app, kTWLPaymentTypeFirst); }},
+      {"merchant payment",
+       [](FormApp& app) {
+         auto screen = app.open<TWLServicePersonPaymentViewController>();
+         return std::static_pointer_cast<TWLServicePaymentFormViewController>(screen);
+       }},
+      {"balance payment",
+       [](FormApp& app) {
+         app.app.app.service->answer("KalvoAcctEnquiry", Answer::ok({{"availableAmt", "100000"}}));
+         return std::static_pointer_cast<TWLServicePaymentFormViewController>(
+             app.open<TWLServiceMobilePaymentViewController>());
+       }},
+  };
+  constexpr const char* kOther = "13700137000";
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.name);
+    FormApp app;
+    auto screen = form.open(app);
+    app.enterAmount(*screen, "5");
+
+    // Checked, then edited: name and check are gone, and the next step checks the new
+    // number instead of ordering under the old payee's name.
+    app.answerPayee("0000", "李四");
+    app.enterNumber(*screen, kPayee);
+    EXPECT_TRUE(screen->hasRegistedOfReceiveAccount());
+    app.driver().clear(*screen->mobileNoTextField());
+    ASSERT_TRUE(app.driver().type(*screen->mobileNoTextField(), kOther));
+    EXPECT_EQ(screen->payeeNameLabel()->text(), "");
+    EXPECT_FALSE(screen->hasRegistedOfReceiveAccount());
+    app.answerPayee("0000", "王五");
+    app.app.app.service->hold(true);
+    app.next(*screen);
+    EXPECT_TRUE(app.sent("RequestOrder").empty());
+    ASSERT_FALSE(app.sent("UserInfoQuery").empty());
+    EXPECT_EQ(app.sent("UserInfoQuery").back().field("mobileNo"), kOther);
+
+    // The answer for kOther comes after the number changed back: it does not count.
+    app.driver().clear(*screen->mobileNoTextField());
+    ASSERT_TRUE(app.driver().type(*screen->mobileNoTextField(), kPayee));
+    app.app.app.service->hold(false);
+    app.app.app.service->releaseAll();
+    app.flush();
+    EXPECT_EQ(screen->payeeNameLabel()->text(), "");
+    EXPECT_FALSE(screen->hasRegistedOfReceiveAccount());
+    app.next(*screen);
+    EXPECT_TRUE(app.sent("RequestOrder").empty());
+  }
 }
 
 TEST(ServicePaymentTest, OwnNumberAndContactsFillTheFieldAndCheckIt) {
@@ -374,10 +442,9 @@ TEST(ServicePaymentTest, MerchantPaymentForTheFeeTopUpStartsWithTheOwnNumber) {
 
 TEST(ServicePaymentTest, BalancePaymentRefusesTheOwnNumberAndMoreThanTheBalance) {
   FormApp app;
-  // Before any reading the balance is 0.
-  EXPECT_EQ(TWLServiceMobilePaymentViewController::availableAmtFen(), 0);
   app.app.app.service->answer("KalvoAcctEnquiry", Answer::ok({{"availableAmt", "1050"}}));
   auto screen = app.open<TWLServiceMobilePaymentViewController>();
+  EXPECT_EQ(screen->availableAmtFen(), 1050);
   EXPECT_EQ(screen->titleText(), "手机号付款");
   EXPECT_EQ(app.sent("KalvoAcctEnquiry")[0].field("acctType"), "00");
   EXPECT_TRUE(app.hasLabel(*screen, "10.50"));
@@ -419,11 +486,19 @@ TEST(ServicePaymentTest, BalancePaymentRefusesTheOwnNumberAndMoreThanTheBalance)
   app.flush();
   EXPECT_TRUE(app.top<TWLAccountPayViewController>());
 
-  // A failed reading on a later screen keeps the balance.
+  // A later screen whose reading fails does not pay with the balance read before (it
+  // may be another user's): it counts 0 and refuses every amount.
   app.app.app.service->answer("KalvoAcctEnquiry", Answer::code("9999", "暂停服务"));
-  app.open<TWLServiceMobilePaymentViewController>();
+  auto later = app.open<TWLServiceMobilePaymentViewController>();
   EXPECT_EQ(app.driver().toastText(), "获取我的资产信息失败！暂停服务");
-  EXPECT_EQ(TWLServiceMobilePaymentViewController::availableAmtFen(), 1050);
+  EXPECT_EQ(later->availableAmtFen(), 0);
+  app.answerPayee("0000", "李四");
+  app.enterNumber(*later, kPayee);
+  app.enterAmount(*later, "0.01");
+  EXPECT_FALSE(later->nextButtonLooksEnabled());
+  app.next(*later);
+  EXPECT_EQ(app.driver().toastText(), "账户余额不足!");
+  EXPECT_EQ(app.sent("RequestOrder").size(), 1u);
 }
 
 }  // namespace

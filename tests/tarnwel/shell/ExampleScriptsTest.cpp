@@ -105,14 +105,20 @@ TEST(ScriptStartLine, NamesOnlyStartOptions) {
     const char* line;
     bool ok;
     bool olderHome;
+    std::optional<int> page;
   };
-  for (const Case& c : {Case{"# a comment", true, false}, Case{"#!tarnwel", true, false},
-                        Case{"#!tarnwel --older-home", true, true}, Case{"#!tarnwel --older-home --fast", false, true},
-                        Case{"#!tarnwel older-home", false, false}}) {
+  for (const Case& c : {Case{"# a comment", true, false, {}}, Case{"#!tarnwel", true, false, {}},
+                        Case{"#!tarnwel --older-home", true, true, {}},
+                        Case{"#!tarnwel --older-home --fast", false, true, {}},
+                        Case{"#!tarnwel older-home", false, false, {}}, Case{"#!tarnwel --page 1029", true, false, 1029},
+                        Case{"#!tarnwel --older-home --page 1005", true, true, 1005},
+                        Case{"#!tarnwel --page", false, false, {}}, Case{"#!tarnwel --page 10x", false, false, {}},
+                        Case{"#!tarnwel --page -5", false, false, {}}}) {
     TerminalAppOptions options;
     std::string error;
     EXPECT_EQ(applyScriptStartLine(c.line, options, error), c.ok) << c.line;
     EXPECT_EQ(options.olderHome, c.olderHome) << c.line;
+    EXPECT_EQ(options.page, c.page) << c.line;
     EXPECT_EQ(error.empty(), c.ok) << c.line << ": " << error;
   }
 }
