@@ -81,6 +81,8 @@ void PaymentService::finishDueReview(UserRecord& user) {
   user.authenFlag = flag;
   user.checkRange = checkRange;
   user.remark = remark;
+  // The store makes an approved user without a level an ordinary member; the record in hand follows.
+  if (flag == "3" && user.vipLevel.empty()) user.vipLevel = "普通会员";
 }
 
 std::string PaymentService::identitySignature(const ReceivedRequest& request, const UserRecord& user,

@@ -205,6 +205,9 @@ TEST_F(ModuleEndToEnd, HostConfiguresPresentsAndClosesTheModule) {
     EXPECT_FALSE(context.apiShared()->working) << "the API client has been shut down";
   }
   EXPECT_FALSE(JQStockMarketCenter::shareInstance().loadingEnabled()) << "the market centre has stopped";
+  // A request sent before the close may still be on its way to the partner: let it land first.
+  runtime.runLoop().runUntil([] { return false; }, 300ms);
+  runtime.drain();
   const int requestsAtClose = partnerRequests;
   runtime.advance(10s);
   runtime.runLoop().runUntil([] { return false; }, 100ms);

@@ -2,6 +2,7 @@
 // from the records, the chip-card toast once, the whole slip saved to the photo album,
 // the stored signature fetched from its address in preference to the drawn one, the
 // ways out, and the map screen that centres once.
+#include <atomic>
 #include "tarnwel/payment/TWLCollectionSignedPurchaseViewController.h"
 
 #include "PaymentTestSupport.h"
@@ -161,19 +162,27 @@ public:
     server_.Get("/signature/1.png", [this](const httplib::Request&, httplib::Response& res) {
       res.set_content(png_, "image/png");
     });
+    // Every answer waits until the test opens the gate, so the screen is seen while it fetches.
+    server_.set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
+      while (!open_) std::this_thread::sleep_for(1ms);
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     auto limit = std::chrono::steady_clock::now() + 10s;
     while (!server_.is_running() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
   }
   ~PictureServer() {
+    open_ = true;
     server_.stop();
     thread_.join();
   }
   std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  void setOpen(bool open) { open_ = open; }
 
 private:
   std::string png_;
+  std::atomic<bool> open_{false};
   httplib::Server server_;
   int port_ = -1;
   std::thread thread_;
@@ -198,9 +207,11 @@ TEST(ReceiptScreenTest, StoredSignatureFromItsAddressWinsOverTheDrawnOne) {
     receipt->setTransaction(slip());
     receipt->setSignImage(inkPicture(kit::Color::black()));
     receipt->setSignImageUrl(server.url(c.path));
+    server.setOpen(false);
     a.push(receipt);
     EXPECT_TRUE(receipt->isFetchingSignature());
     EXPECT_FALSE(receipt->signImageView()->image().image);
+    server.setOpen(true);
     ASSERT_TRUE(a.app.app.runtime.runLoop().runUntil(
         [&] {
           a.app.app.drain();

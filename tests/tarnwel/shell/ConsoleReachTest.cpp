@@ -69,7 +69,8 @@ TEST(ConsoleReach, TapsEveryHomeTileByItsCaptionAndGoesBackFromEachScreen) {
   for (const auto& entry : builtInServiceMenu())
     if (entry.title != "个人中心") captions.push_back(entry.title);
   size_t step = 0, tile = 0, backs = 0, looks = 0;
-  bool tapped = false;
+  bool tapped = false, tipTapped = false;
+  int waits = 0;
   std::string stuck;
   std::ostringstream shown;
   PromptedLines lines(shown, [&](const std::string& all) -> std::optional<std::string> {
@@ -79,10 +80,16 @@ TEST(ConsoleReach, TapsEveryHomeTileByItsCaptionAndGoesBackFromEachScreen) {
       if (showsBackButton(screen)) return ++backs, "back";
       if (screen.find("Waiting for an answer:") != std::string::npos || screen.find("ActionSheet") != std::string::npos)
         return "cancel";
+      // A wait view (the reader being looked for) holds the screen until it ends.
+      if (screen.find(" spinning") != std::string::npos && waits++ < 5) return "wait 3";
+      // A first-visit tip covers the whole screen, back button included, until it is tapped.
+      if (!tipTapped && screen.find("_tip_") != std::string::npos) return tipTapped = true, "tap 1";
       stuck = captions[tile - 1] + " leads to a screen with no way back:\n" + screen;
       return std::nullopt;
     }
     tapped = false;
+    tipTapped = false;
+    waits = 0;
     if (tile == captions.size()) return std::nullopt;
     // A tip over the screen goes after a while; the grid scrolls, and a tile shows once
     // its caption does.
