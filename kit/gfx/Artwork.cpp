@@ -108,6 +108,7 @@ Artwork::Artwork(const std::filesystem::path& folder) : folder_(folder) {
     else e.ink = e.shape == "none" ? (e.fill ? *e.fill : Color::rgb(90, 90, 96)) : Color::white();
     if (auto k = item.find("glyphScale"); k != item.end() && k->is_number()) e.glyphScale = std::clamp(k->get<double>(), 0.1, 1.0);
     if (auto c = item.find("caption"); c != item.end() && c->is_string()) e.caption = c->get<std::string>();
+    if (auto l = item.find("label"); l != item.end() && l->is_string()) e.label = l->get<std::string>();
     if (auto p = item.find("picture"); p != item.end() && p->is_string()) e.picture = p->get<std::string>();
     if (auto c = item.find("canvas"); c != item.end() && c->is_array() && c->size() == 2 && (*c)[0].is_number() &&
                                       (*c)[1].is_number())

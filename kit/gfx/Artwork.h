@@ -29,6 +29,8 @@
 //              "align": "left", "bold": false}, ...]
 //                              words printed at places on the picture: x is where the
 //                              alignment puts the line, y the line's middle.
+//   "label": "返回"            what a person calls a picture that carries no words (a back
+//                              arrow, a close cross); never drawn.
 // The words are not part of the SVG: the screen draws them with its own text, through
 // lettering(), so they match the labels around them.
 #include "kit/gfx/Color.h"
@@ -56,6 +58,7 @@ public:
     Color ink = Color::black();
     double glyphScale = 0;     // the glyph's share of the box's shorter side; 0: by shape
     std::string caption;       // the word under the glyph
+    std::string label;         // what a person calls a picture without words
     std::string picture;       // a drawing of its own, "pictures/<picture>.svg"
     Size canvas{};             // the units of the texts
     struct Text {
@@ -92,7 +95,8 @@ public:
   std::vector<std::pair<std::string, bool>> names() const;
 
   // The words the picture carries, as a person reads them: its caption, else its texts
-  // joined by spaces; empty when it carries none.
+  // joined by spaces; empty when it carries none (its entry's label may still say what a
+  // person calls it).
   std::string words(std::string_view name) const;
   // The words to print over the drawing of the name in a box of that size.
   std::vector<Lettering> lettering(std::string_view name, Size box) const;

@@ -142,15 +142,28 @@ void dumpShownLabels(const std::shared_ptr<View>& v, std::vector<std::shared_ptr
   for (auto& s : v->subviews()) dumpShownLabels(s, out);
 }
 
-// A control with no words of its own and no caption: the words its picture carries.
-std::string pictureWords(const Artwork& art, const View& v) {
-  if (auto b = dynamic_cast<const Button*>(&v)) {
-    if (auto w = art.words(b->currentImage().name); !w.empty()) return w;
-    return art.words(b->currentBackgroundImage().name);
-  }
-  if (auto i = dynamic_cast<const ImageView*>(&v)) return art.words(i->currentImage().name);
+// The pictures a control shows: its own (a button's image, then its background), else
+// the images inside it.
+std::vector<std::string> dumpPictureNames(const View& v) {
+  if (auto b = dynamic_cast<const Button*>(&v)) return {b->currentImage().name, b->currentBackgroundImage().name};
+  if (auto i = dynamic_cast<const ImageView*>(&v)) return {i->currentImage().name};
+  std::vector<std::string> out;
   for (auto& s : visibleViews(v, [](const View& x) { return dynamic_cast<const ImageView*>(&x) != nullptr; }))
-    if (auto w = art.words(static_cast<const ImageView&>(*s).currentImage().name); !w.empty()) return w;
+    out.push_back(static_cast<const ImageView&>(*s).currentImage().name);
+  return out;
+}
+
+// The words a control's picture carries (a tab's name under its icon), or with called,
+// what a person calls a picture without words (a back arrow: "返回").
+std::string pictureWords(const Artwork& art, const View& v, bool called) {
+  for (auto& name : dumpPictureNames(v)) {
+    if (name.empty()) continue;
+    if (!called) {
+      if (auto w = art.words(name); !w.empty()) return w;
+    } else if (auto e = art.entry(name); e && !e->label.empty()) {
+      return e->label;
+    }
+  }
   return {};
 }
 
@@ -313,9 +326,9 @@ std::vector<Actionable> listActionables(const Window& window) {
     return captionOf(v, *shownLabels, true);
   };
   std::optional<Artwork> artwork;
-  auto wordsOf = [&](const View& v) {
+  auto wordsOf = [&](const View& v, bool called = false) {
     if (!artwork) artwork = Runtime::exists() ? Artwork(Runtime::current().bundle().folder() / "artwork") : Artwork();
-    return pictureWords(*artwork, v);
+    return pictureWords(*artwork, v, called);
   };
   auto push = [&](Actionable a, const std::shared_ptr<View>& v) {
     a.view = v;
@@ -340,9 +353,10 @@ std::vector<Actionable> listActionables(const Window& window) {
       } else {
         a.label = b->currentTitle();
         if (a.label.empty()) a.label = innerText(*b);
-        if (a.label.empty()) a.label = captionOf(*b, labels);
         if (a.label.empty()) a.label = wordsOf(*b);
+        if (a.label.empty()) a.label = captionOf(*b, labels);
         if (a.label.empty()) a.label = laidOutCaption(*b);
+        if (a.label.empty()) a.label = wordsOf(*b, true);
         if (a.label.empty()) a.label = b->currentImage().name;
         if (a.label.empty()) a.label = b->tag() ? "#" + std::to_string(b->tag()) : "button";
       }
@@ -406,8 +420,8 @@ std::vector<Actionable> listActionables(const Window& window) {
       a.kind = Actionable::Kind::Tile;
       a.label = shownText(*v);
       if (a.label.empty()) a.label = innerText(*v);
-      if (a.label.empty()) a.label = captionOf(*v, labels);
       if (a.label.empty()) a.label = wordsOf(*v);
+      if (a.label.empty()) a.label = captionOf(*v, labels);
       if (a.label.empty()) {
         // Its own label, cut away where the tile is partly scrolled out of view.
         std::vector<std::shared_ptr<View>> own;
@@ -415,6 +429,7 @@ std::vector<Actionable> listActionables(const Window& window) {
         if (!own.empty()) a.label = shownText(*own.front());
       }
       if (a.label.empty()) a.label = laidOutCaption(*v);
+      if (a.label.empty()) a.label = wordsOf(*v, true);
       if (a.label.empty()) a.label = innerImage(*v);
       if (a.label.empty()) a.label = describe(*v);
       if (reaches(window, *v, centre(r))) push(a, v);

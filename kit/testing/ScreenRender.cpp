@@ -44,6 +44,8 @@ constexpr Color kCellSelected = Color::rgb(217, 217, 217);
 constexpr Color kBlue = Color::rgb(0, 122, 255);
 // A label's text is made no smaller than this share of its size to fit.
 constexpr double kLabelLeastScale = 0.75;
+// Below this contrast with what lies under it, a label's text gets a shadow.
+constexpr double kLabelLeastContrast = 1.8;
 
 Color faded(Color c, double alpha) { return c.withAlpha(c.alpha * alpha); }
 
@@ -309,10 +311,33 @@ private:
   // caption), and text too big for the label is first made smaller, down to
   // kLabelLeastScale of its size, before anything is cut; a line still too wide is cut
   // before a number, never inside one.
+  // Text whose colour is hardly told from what lies under it (white on a pale tile) gets a
+  // soft shadow one point below it, so it can be read whatever the screen's colours.
   void label(const Label& l, double alpha) {
-    const Rect b = l.bounds();
+    if (auto shade = shadowFor(l)) labelText(l, alpha, shade, 1);
+    labelText(l, alpha, std::nullopt, 0);
+  }
+
+  static double luminance(const Color& c) {
+    auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(c.red) + 0.7152 * lin(c.green) + 0.0722 * lin(c.blue);
+  }
+
+  static std::optional<Color> shadowFor(const Label& l) {
+    if (l.text().empty() && !l.attributedText()) return std::nullopt;
+    std::optional<Color> under;
+    for (const View* v = &l; v && !under; v = v->superview().get())
+      if (v->backgroundColor().alpha > 0.5) under = v->backgroundColor();
+    if (!under) return std::nullopt;
+    const double a = luminance(l.textColor()), b = luminance(*under);
+    if ((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05) >= kLabelLeastContrast) return std::nullopt;
+    return a >= b ? Color::black().withAlpha(0.4) : Color::white().withAlpha(0.6);
+  }
+
+  void labelText(const Label& l, double alpha, std::optional<Color> shade, double drop) {
+    const Rect b = l.bounds().offsetBy(0, drop);
     int limit = l.numberOfLines();
-    Color color = faded(l.textColor(), alpha);
+    Color color = faded(shade ? *shade : l.textColor(), alpha);
     if (const auto& attributed = l.attributedText()) {
       auto lines = layoutText(*attributed, l.font(), limit == 1 ? 0 : b.width(), limit == 1 ? 0 : limit);
       double lh = lineHeightOf(*attributed, l.font());
@@ -336,7 +361,7 @@ private:
           Font f = p.font;
           f.size *= k;
           c_.drawText(p.text, Point{x + p.x * k, baseline - TextMetrics::baseline(f)}, f,
-                      p.color ? faded(*p.color, alpha) : color);
+                      p.color && !shade ? faded(*p.color, alpha) : color);
         }
         y += lh + spacing;
       }

@@ -102,12 +102,16 @@ TEST_F(ArtworkFolder, PicturesCarryTheirWords) {
                        {"text": "合计", "x": 90, "y": 40, "align": "right", "bold": true}]},
     "loose": {"glyph": "bar", "texts": [{"text": "x", "x": 1, "y": 1}]},
     "escape": {"picture": "../sheet"},
+    "named": {"glyph": "bar", "label": "返回"},
     "lost": {"picture": "nowhere"}}})");
   Artwork art(folder);
   EXPECT_EQ(art.words("tab"), "首页");
   EXPECT_EQ(art.words("form"), "卡号 合计");
   EXPECT_EQ(art.words("loose"), "") << "texts with no canvas to place them on";
   EXPECT_EQ(art.words("unknown"), "");
+  EXPECT_EQ(art.words("named"), "") << "a picture without words carries none";
+  ASSERT_TRUE(art.entry("named"));
+  EXPECT_EQ(art.entry("named")->label, "返回") << "what a person calls it";
   EXPECT_FALSE(art.has("escape"));
   EXPECT_FALSE(art.render("lost", {10, 10}, 1));
 

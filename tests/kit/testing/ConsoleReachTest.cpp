@@ -156,13 +156,17 @@ TEST_F(ConsoleReachTest, APageThatCannotLoadSaysSo) {
 }
 
 // A tab icon says its name only in its picture; a tile partly scrolled out of view has
-// its caption cut away. Both are named as a person reads them.
+// its caption cut away; a back arrow carries no words. Each is named as a person reads
+// or calls it.
 class WordsScreen final : public Screen {
 public:
   int settingsTaps = 0, tileTaps = 0;
 
 protected:
   void viewDidLoad() override {
+    auto back = Button::make({5, 20, 44, 44});
+    back->setImage("default_nav_back");
+    view()->addSubview(back);
     auto tab = ImageView::make({0, 400, 64, 34}, "bottom_menu_setup");
     tab->setUserInteractionEnabled(true);
     tab->addGestureRecognizer(TapGesture::make([this](TapGesture&) { ++settingsTaps; }));
@@ -194,7 +198,7 @@ TEST(ConsoleReachWords, NamesPicturesByTheirWordsAndCutCaptionsAsShown) {
   console.show();
   std::vector<std::string> labels;
   for (auto& a : console.controls()) labels.push_back(a.label);
-  EXPECT_EQ(labels, (std::vector<std::string>{"设置", "个人中心"})) << out.str();
+  EXPECT_EQ(labels, (std::vector<std::string>{"返回", "设置", "个人中心"})) << out.str();
   EXPECT_EQ(out.str().find("bottom_menu_setup\" (tap)"), std::string::npos);
   EXPECT_EQ(out.str().find("\"#1012\""), std::string::npos);
   ASSERT_TRUE(console.execute("tap 设置")) << out.str();
