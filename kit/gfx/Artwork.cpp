@@ -1,6 +1,7 @@
 #include "kit/gfx/Artwork.h"
 
 #include "kit/core/Log.h"
+#include "kit/gfx/TextMetrics.h"
 
 #include <cairo.h>
 #include <librsvg/rsvg.h>
@@ -106,8 +107,34 @@ Artwork::Artwork(const std::filesystem::path& folder) : folder_(folder) {
     if (auto ink = colour(item, "ink")) e.ink = *ink;
     else e.ink = e.shape == "none" ? (e.fill ? *e.fill : Color::rgb(90, 90, 96)) : Color::white();
     if (auto k = item.find("glyphScale"); k != item.end() && k->is_number()) e.glyphScale = std::clamp(k->get<double>(), 0.1, 1.0);
-    if (!e.glyph.empty() && !artworkGlyphNameOk(e.glyph)) {
-      logError("artwork", name + ": bad glyph name");
+    if (auto c = item.find("caption"); c != item.end() && c->is_string()) e.caption = c->get<std::string>();
+    if (auto l = item.find("label"); l != item.end() && l->is_string()) e.label = l->get<std::string>();
+    if (auto p = item.find("picture"); p != item.end() && p->is_string()) e.picture = p->get<std::string>();
+    if (auto c = item.find("canvas"); c != item.end() && c->is_array() && c->size() == 2 && (*c)[0].is_number() &&
+                                      (*c)[1].is_number())
+      e.canvas = {(*c)[0].get<double>(), (*c)[1].get<double>()};
+    if (auto t = item.find("texts"); t != item.end() && t->is_array())
+      for (auto& one : *t) {
+        if (!one.is_object() || !one.contains("text") || !one["text"].is_string()) continue;
+        Entry::Text text;
+        text.text = one["text"].get<std::string>();
+        if (one.contains("x") && one["x"].is_number()) text.at.x = one["x"].get<double>();
+        if (one.contains("y") && one["y"].is_number()) text.at.y = one["y"].get<double>();
+        if (one.contains("size") && one["size"].is_number()) text.size = std::clamp(one["size"].get<double>(), 4.0, 96.0);
+        if (auto ink = colour(one, "ink")) text.ink = *ink;
+        if (one.contains("align") && one["align"].is_string()) {
+          const auto& a = one["align"].get_ref<const std::string&>();
+          text.alignment = a == "center" ? TextAlignment::Center : a == "right" ? TextAlignment::Right : TextAlignment::Left;
+        }
+        text.bold = one.contains("bold") && one["bold"].is_boolean() && one["bold"].get<bool>();
+        e.texts.push_back(std::move(text));
+      }
+    if (!e.texts.empty() && !(e.canvas.width > 0 && e.canvas.height > 0)) {
+      logError("artwork", name + ": texts without a canvas");
+      e.texts.clear();
+    }
+    if ((!e.glyph.empty() && !artworkGlyphNameOk(e.glyph)) || (!e.picture.empty() && !artworkGlyphNameOk(e.picture))) {
+      logError("artwork", name + ": bad glyph or picture name");
       entries_[name] = std::nullopt;
       continue;
     }
@@ -147,12 +174,74 @@ const std::string* Artwork::glyphBody(const std::string& glyph) const {
   return it->second ? &*it->second : nullptr;
 }
 
+const Artwork::Drawing* Artwork::pictureBody(const std::string& picture) const {
+  auto it = pictures_.find(picture);
+  if (it == pictures_.end()) {
+    std::optional<Drawing> drawing;
+    if (auto text = artworkFileText(folder_ / "pictures" / (picture + ".svg"))) {
+      size_t open = text->find("<svg");
+      size_t start = open == std::string::npos ? open : text->find('>', open);
+      size_t end = text->rfind("</svg>");
+      if (start != std::string::npos && end != std::string::npos && end > start) {
+        // The root's viewBox says what the drawing's units are; nothing else of the root is kept.
+        std::string root = text->substr(open, start - open);
+        size_t v = root.find("viewBox=\"");
+        size_t close = v == std::string::npos ? v : root.find('"', v + 9);
+        if (close != std::string::npos) drawing = Drawing{root.substr(v + 9, close - v - 9), text->substr(start + 1, end - start - 1)};
+      }
+    }
+    if (!drawing) logError("artwork", "picture " + picture + " cannot be read");
+    it = pictures_.emplace(picture, std::move(drawing)).first;
+  }
+  return it->second ? &*it->second : nullptr;
+}
+
+Artwork::CaptionLayout Artwork::captionLayout(const Entry& e, Size box) {
+  const double w = box.width, h = box.height, side = std::min(w, h);
+  Font font = Font::system(std::clamp(std::round(h * 0.3), 8.0, 12.0));
+  // The word shrinks until it fits the width, down to a size still read at arm's length.
+  while (font.size > 7 && TextMetrics::width(e.caption, font) > w - 2) font.size -= 0.5;
+  double share = e.glyphScale > 0 ? e.glyphScale : 0.6;
+  double g = std::max(0.0, std::min(side * share, h - font.lineHeight() - 3));
+  double top = (h - (g + 2 + font.lineHeight())) / 2;
+  return {g, top, font};
+}
+
+std::string Artwork::words(std::string_view name) const {
+  const Entry* e = entry(name);
+  if (!e) return {};
+  if (!e->caption.empty()) return e->caption;
+  std::string out;
+  for (auto& t : e->texts) out += (out.empty() ? "" : " ") + t.text;
+  return out;
+}
+
+std::vector<Artwork::Lettering> Artwork::lettering(std::string_view name, Size box) const {
+  std::vector<Lettering> out;
+  const Entry* e = entry(name);
+  if (!e || !(box.width > 0) || !(box.height > 0) || !std::isfinite(box.width) || !std::isfinite(box.height)) return out;
+  if (!e->caption.empty()) {
+    CaptionLayout l = captionLayout(*e, box);
+    out.push_back({e->caption, {box.width / 2, l.top + l.glyph + 2}, l.font, e->ink, TextAlignment::Center});
+  }
+  if (!e->texts.empty()) {
+    const double sx = box.width / e->canvas.width, sy = box.height / e->canvas.height, k = std::min(sx, sy);
+    for (auto& t : e->texts) {
+      Font font = t.bold ? Font::boldSystem(t.size * k) : Font::system(t.size * k);
+      out.push_back({t.text, {t.at.x * sx, t.at.y * sy - font.lineHeight() / 2}, font, t.ink, t.alignment});
+    }
+  }
+  return out;
+}
+
 std::optional<std::string> Artwork::svg(std::string_view name, Size box) const {
   const Entry* e = entry(name);
   if (!e || !(box.width > 0) || !(box.height > 0) || !std::isfinite(box.width) || !std::isfinite(box.height))
     return std::nullopt;
   const std::string* body = nullptr;
   if (!e->glyph.empty() && !(body = glyphBody(e->glyph))) return std::nullopt;
+  const Drawing* picture = nullptr;
+  if (!e->picture.empty() && !(picture = pictureBody(e->picture))) return std::nullopt;
   const double w = box.width, h = box.height, side = std::min(w, h);
   std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + artworkNumber(w) + "\" height=\"" +
                     artworkNumber(h) + "\" viewBox=\"0 0 " + artworkNumber(w) + " " + artworkNumber(h) + "\">";
@@ -168,7 +257,17 @@ std::optional<std::string> Artwork::svg(std::string_view name, Size box) const {
     else if (e->shape == "fill")
       out += "<rect width=\"" + artworkNumber(w) + "\" height=\"" + artworkNumber(h) + fill;
   }
-  if (body) {
+  if (picture)
+    out += "<svg x=\"0\" y=\"0\" width=\"" + artworkNumber(w) + "\" height=\"" + artworkNumber(h) + "\" viewBox=\"" +
+           picture->viewBox + "\" preserveAspectRatio=\"none\">" + picture->body + "</svg>";
+  if (body && !e->caption.empty()) {
+    CaptionLayout l = captionLayout(*e, box);
+    out += "<g transform=\"translate(" + artworkNumber((w - l.glyph) / 2) + " " + artworkNumber(l.top) + ") scale(" +
+           artworkNumber(l.glyph / kArtworkGlyphGrid) + ")\" color=\"" + artworkColorText(e->ink) +
+           "\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" "
+           "stroke-linejoin=\"round\">" +
+           *body + "</g>";
+  } else if (body) {
     double share = e->glyphScale > 0 ? e->glyphScale : e->shape == "none" ? 0.84 : e->shape == "fill" ? 0.6 : 0.56;
     double g = side * share;
     out += "<g transform=\"translate(" + artworkNumber((w - g) / 2) + " " + artworkNumber((h - g) / 2) + ") scale(" +

@@ -40,6 +40,8 @@ bool drawsGlyph(char32_t c) { return c > 0x20 && !(c >= 0x7F && c <= 0x9F); }
 // The text face has no emoji: a picture character is drawn as a small round face in its
 // cell instead of an empty box, and its joiners and variation selectors draw nothing.
 bool isPictureCharacter(char32_t c) { return c >= 0x1F000 && c <= 0x1FAFF; }
+// Symbols and dingbats (☀, ❤, ✨) are emoji too where the face has no glyph for them.
+bool isSymbolCharacter(char32_t c) { return c >= 0x2190 && c <= 0x2BFF; }
 // Nor a bullet (secure text shows one for every character): drawn as a dot in the text's colour.
 bool isBullet(char32_t c) { return c == 0x2022 || c == 0x25CF; }
 bool isEmojiModifier(char32_t c) { return c == 0x200D || c == 0xFE0F || c == 0x20E3 || (c >= 0x1F3FB && c <= 0x1F3FF); }
@@ -231,6 +233,20 @@ void CairoCanvas::clipToRect(const Rect& rect) {
   });
 }
 
+// Whether the current face draws the character (glyph 0 is the face's empty box).
+bool CairoCanvas::faceHas(char32_t c) const {
+  std::string text;
+  TextMetrics::appendUtf8(text, c);
+  cairo_glyph_t* glyphs = nullptr;
+  int count = 0;
+  cairo_status_t status = cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr_), 0, 0, text.data(),
+                                                           static_cast<int>(text.size()), &glyphs, &count, nullptr,
+                                                           nullptr, nullptr);
+  bool has = status == CAIRO_STATUS_SUCCESS && count > 0 && glyphs[0].index != 0;
+  if (glyphs) cairo_glyph_free(glyphs);
+  return has;
+}
+
 void CairoCanvas::drawLine(std::string_view line, double x, double top, const Font& font) {
   const double baseline = top + TextMetrics::baseline(font);
   std::string glyph;
@@ -242,7 +258,7 @@ void CairoCanvas::drawLine(std::string_view line, double x, double top, const Fo
       cairo_new_path(cr_);
       cairo_arc(cr_, x + cell / 2, baseline - font.size * 0.35, std::min(cell, font.size) * 0.22, 0, 2 * std::numbers::pi);
       cairo_fill(cr_);
-    } else if (isPictureCharacter(c)) {
+    } else if (isPictureCharacter(c) || (isSymbolCharacter(c) && !faceHas(c))) {
       const double r = std::min(cell, font.size) * 0.42;
       const double cx = x + cell / 2, cy = baseline - font.size * 0.35;
       cairo_save(cr_);

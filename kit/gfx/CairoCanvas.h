@@ -68,6 +68,7 @@ private:
   template <class F>
   void withOwnPath(F draw);
   void drawLine(std::string_view line, double x, double top, const Font& font);
+  bool faceHas(char32_t c) const;
 
   int width_ = 0;
   int height_ = 0;

@@ -1,5 +1,8 @@
 #include "kit/testing/ScreenDump.h"
 
+#include "kit/core/Bundle.h"
+#include "kit/core/Runtime.h"
+#include "kit/gfx/Artwork.h"
 #include "kit/testing/ViewQuery.h"
 #include "kit/ui/ActionSheet.h"
 #include "kit/ui/ActivityIndicator.h"
@@ -23,6 +26,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace kit {
@@ -100,8 +104,12 @@ std::string rowLabel(const View& v) {
 // screen: a label laid over it, else the label just under it (an icon with its name
 // below, wherever in the tree the screen put that label). Labels that belong to another
 // control are not captions.
-std::string captionOf(const View& control, const std::vector<std::shared_ptr<View>>& labels) {
-  Rect f = visibleRect(control);
+//
+// Measured as shown (clipped) first; a control scrolled partly out of view whose caption
+// is cut away is still named by it, measured where both are laid out.
+std::string captionOf(const View& control, const std::vector<std::shared_ptr<View>>& labels, bool laidOut = false) {
+  auto place = [laidOut](const View& v) { return laidOut ? v.convertTo(v.bounds(), nullptr) : visibleRect(v); };
+  Rect f = place(control);
   if (f.isEmpty()) return {};
   const View* best = nullptr;
   double bestDistance = 1e300;
@@ -111,7 +119,8 @@ std::string captionOf(const View& control, const std::vector<std::shared_ptr<Vie
     for (auto a = l->superview(); a && !ownedElsewhere; a = a->superview())
       if (a.get() != &control && dynamic_cast<const Control*>(a.get())) ownedElsewhere = true;
     if (ownedElsewhere) continue;
-    Rect lf = visibleRect(*l);
+    Rect lf = place(*l);
+    if (lf.isEmpty()) continue;
     double distance;
     if (f.contains(Point{lf.midX(), lf.midY()})) {
       distance = 0;
@@ -124,6 +133,38 @@ std::string captionOf(const View& control, const std::vector<std::shared_ptr<Vie
     if (distance < bestDistance) best = l.get(), bestDistance = distance;
   }
   return best ? shownText(*best) : std::string{};
+}
+
+// The labels with text below root that nothing hides, cut away by clipping or not.
+void dumpShownLabels(const std::shared_ptr<View>& v, std::vector<std::shared_ptr<View>>& out) {
+  if (v->isHidden() || v->alpha() <= 0.01) return;
+  if (auto l = dynamic_cast<const Label*>(v.get()); l && !l->text().empty()) out.push_back(v);
+  for (auto& s : v->subviews()) dumpShownLabels(s, out);
+}
+
+// The pictures a control shows: its own (a button's image, then its background), else
+// the images inside it.
+std::vector<std::string> dumpPictureNames(const View& v) {
+  if (auto b = dynamic_cast<const Button*>(&v)) return {b->currentImage().name, b->currentBackgroundImage().name};
+  if (auto i = dynamic_cast<const ImageView*>(&v)) return {i->currentImage().name};
+  std::vector<std::string> out;
+  for (auto& s : visibleViews(v, [](const View& x) { return dynamic_cast<const ImageView*>(&x) != nullptr; }))
+    out.push_back(static_cast<const ImageView&>(*s).currentImage().name);
+  return out;
+}
+
+// The words a control's picture carries (a tab's name under its icon), or with called,
+// what a person calls a picture without words (a back arrow: "返回").
+std::string pictureWords(const Artwork& art, const View& v, bool called) {
+  for (auto& name : dumpPictureNames(v)) {
+    if (name.empty()) continue;
+    if (!called) {
+      if (auto w = art.words(name); !w.empty()) return w;
+    } else if (auto e = art.entry(name); e && !e->label.empty()) {
+      return e->label;
+    }
+  }
+  return {};
 }
 
 std::string pickerText(PickerView& p) {
@@ -275,6 +316,20 @@ std::vector<Actionable> listActionables(const Window& window) {
     auto l = dynamic_cast<const Label*>(&x);
     return l && !l->text().empty();
   });
+  // Read only when a control needs them: labels cut away by clipping, and the artwork.
+  std::optional<std::vector<std::shared_ptr<View>>> shownLabels;
+  auto laidOutCaption = [&](const View& v) {
+    if (!shownLabels) {
+      shownLabels.emplace();
+      for (auto& s : window.subviews()) dumpShownLabels(s, *shownLabels);
+    }
+    return captionOf(v, *shownLabels, true);
+  };
+  std::optional<Artwork> artwork;
+  auto wordsOf = [&](const View& v, bool called = false) {
+    if (!artwork) artwork = Runtime::exists() ? Artwork(Runtime::current().bundle().folder() / "artwork") : Artwork();
+    return pictureWords(*artwork, v, called);
+  };
   auto push = [&](Actionable a, const std::shared_ptr<View>& v) {
     a.view = v;
     a.number = static_cast<int>(out.size()) + 1;
@@ -298,7 +353,10 @@ std::vector<Actionable> listActionables(const Window& window) {
       } else {
         a.label = b->currentTitle();
         if (a.label.empty()) a.label = innerText(*b);
+        if (a.label.empty()) a.label = wordsOf(*b);
         if (a.label.empty()) a.label = captionOf(*b, labels);
+        if (a.label.empty()) a.label = laidOutCaption(*b);
+        if (a.label.empty()) a.label = wordsOf(*b, true);
         if (a.label.empty()) a.label = b->currentImage().name;
         if (a.label.empty()) a.label = b->tag() ? "#" + std::to_string(b->tag()) : "button";
       }
@@ -362,7 +420,16 @@ std::vector<Actionable> listActionables(const Window& window) {
       a.kind = Actionable::Kind::Tile;
       a.label = shownText(*v);
       if (a.label.empty()) a.label = innerText(*v);
+      if (a.label.empty()) a.label = wordsOf(*v);
       if (a.label.empty()) a.label = captionOf(*v, labels);
+      if (a.label.empty()) {
+        // Its own label, cut away where the tile is partly scrolled out of view.
+        std::vector<std::shared_ptr<View>> own;
+        for (auto& s : v->subviews()) dumpShownLabels(s, own);
+        if (!own.empty()) a.label = shownText(*own.front());
+      }
+      if (a.label.empty()) a.label = laidOutCaption(*v);
+      if (a.label.empty()) a.label = wordsOf(*v, true);
       if (a.label.empty()) a.label = innerImage(*v);
       if (a.label.empty()) a.label = describe(*v);
       if (reaches(window, *v, centre(r))) push(a, v);

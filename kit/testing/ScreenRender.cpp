@@ -42,6 +42,10 @@ constexpr Color kMissingInk = Color::rgb(158, 163, 172);
 constexpr const char* kMissingCaption = "暂无图片";
 constexpr Color kCellSelected = Color::rgb(217, 217, 217);
 constexpr Color kBlue = Color::rgb(0, 122, 255);
+// A label's text is made no smaller than this share of its size to fit.
+constexpr double kLabelLeastScale = 0.75;
+// Below this contrast with what lies under it, a label's text gets a shadow.
+constexpr double kLabelLeastContrast = 1.8;
 
 Color faded(Color c, double alpha) { return c.withAlpha(c.alpha * alpha); }
 
@@ -50,14 +54,21 @@ std::string fitted(const std::string& text, const Font& font, double width) {
   if (TextMetrics::width(text, font) <= width + 1e-9) return text;
   const std::string ellipsis = "\u2026";
   double room = width - TextMetrics::width(ellipsis, font);
-  std::string out;
+  // Cut before a run of digits rather than inside it: a number is shown whole or not at all.
+  auto digit = [](char32_t c) { return (c >= '0' && c <= '9') || c == '.' || c == ','; };
+  const std::u32string chars = TextMetrics::decodeUtf8(text);
+  size_t kept = 0;
   double used = 0;
-  for (char32_t c : TextMetrics::decodeUtf8(text)) {
-    double w = TextMetrics::advance(c, font);
+  while (kept < chars.size()) {
+    double w = TextMetrics::advance(chars[kept], font);
     if (used + w > room + 1e-9) break;
     used += w;
-    TextMetrics::appendUtf8(out, c);
+    ++kept;
   }
+  if (kept < chars.size() && digit(chars[kept]))
+    while (kept > 0 && digit(chars[kept - 1])) --kept;
+  std::string out;
+  for (size_t i = 0; i < kept; ++i) TextMetrics::appendUtf8(out, chars[i]);
   return out + ellipsis;
 }
 
@@ -94,7 +105,10 @@ public:
     }
     if (!v.backgroundPattern().empty()) {
       if (auto img = asset(v.backgroundPattern())) tile(*img, b);
-      else if (auto art = artwork(v.backgroundPattern(), b.size)) c_.drawImage(*art, b);
+      else if (auto art = artwork(v.backgroundPattern(), b.size)) {
+        c_.drawImage(*art, b);
+        letter(v.backgroundPattern(), b, alpha);
+      }
     }
     content(v, alpha);
     if (v.clipsToBounds()) {
@@ -227,10 +241,18 @@ private:
     c_.restore();
   }
 
+  // The words a drawing carries, printed with the screen's own text over where it was drawn.
+  void letter(const std::string& name, const Rect& box, double alpha) {
+    for (auto& l : artwork_.lettering(name, box.size))
+      c_.drawText(l.text, Point{box.minX() + l.origin.x, box.minY() + l.origin.y}, l.font, faded(l.color, alpha),
+                  l.alignment);
+  }
+
   void image(const ImageRef& ref, const Rect& box, ContentMode mode, double alpha) {
     if (ref.empty() || box.isEmpty()) return;
     auto img = picture(ref);
-    if (!img && !ref.image) img = artwork(ref.name, box.size);
+    bool drawn = false;
+    if (!img && !ref.image) drawn = (img = artwork(ref.name, box.size)).has_value();
     if (!img) return missing(box);
     Size s = img->size();
     if (s.width <= 0 || s.height <= 0) return;
@@ -267,6 +289,8 @@ private:
     } else {
       c_.drawImage(*img, r);
     }
+    // Artwork is drawn at the box's size, so it covers the box whatever the mode.
+    if (drawn) letter(ref.name, box, alpha);
   }
 
   // ---- Text
@@ -283,38 +307,89 @@ private:
     }
   }
 
+  // A one-line label shows every line its text breaks on purpose (an amount over its
+  // caption), and text too big for the label is first made smaller, down to
+  // kLabelLeastScale of its size, before anything is cut; a line still too wide is cut
+  // before a number, never inside one.
+  // Text whose colour is hardly told from what lies under it (white on a pale tile) gets a
+  // soft shadow one point below it, so it can be read whatever the screen's colours.
   void label(const Label& l, double alpha) {
-    const Rect b = l.bounds();
+    if (auto shade = shadowFor(l)) labelText(l, alpha, shade, 1);
+    labelText(l, alpha, std::nullopt, 0);
+  }
+
+  static double luminance(const Color& c) {
+    auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(c.red) + 0.7152 * lin(c.green) + 0.0722 * lin(c.blue);
+  }
+
+  static std::optional<Color> shadowFor(const Label& l) {
+    if (l.text().empty() && !l.attributedText()) return std::nullopt;
+    std::optional<Color> under;
+    for (const View* v = &l; v && !under; v = v->superview().get())
+      if (v->backgroundColor().alpha > 0.5) under = v->backgroundColor();
+    if (!under) return std::nullopt;
+    const double a = luminance(l.textColor()), b = luminance(*under);
+    if ((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05) >= kLabelLeastContrast) return std::nullopt;
+    return a >= b ? Color::black().withAlpha(0.4) : Color::white().withAlpha(0.6);
+  }
+
+  void labelText(const Label& l, double alpha, std::optional<Color> shade, double drop) {
+    const Rect b = l.bounds().offsetBy(0, drop);
     int limit = l.numberOfLines();
-    Color color = faded(l.textColor(), alpha);
+    Color color = faded(shade ? *shade : l.textColor(), alpha);
     if (const auto& attributed = l.attributedText()) {
-      auto lines = layoutText(*attributed, l.font(), limit == 1 ? 0 : b.width(), limit);
+      auto lines = layoutText(*attributed, l.font(), limit == 1 ? 0 : b.width(), limit == 1 ? 0 : limit);
       double lh = lineHeightOf(*attributed, l.font());
       double spacing = attributed->lineSpacing;
+      double widest = 0;
+      for (auto& line : lines) widest = std::max(widest, line.width);
+      const double k = limit == 1 ? shrinkage(widest, static_cast<double>(lines.size()) * lh +
+                                                          std::max(0.0, lines.size() - 1.0) * spacing, b)
+                                  : 1.0;
+      lh *= k, spacing *= k;
       double h = static_cast<double>(lines.size()) * lh + std::max(0.0, lines.size() - 1.0) * spacing;
       double y = b.midY() - h / 2;
       for (auto& line : lines) {
-        double x = alignedX(l.textAlignment(), b.minX(), b.width(), line.width);
-        const Font* tallest = &l.font();
+        double x = alignedX(l.textAlignment(), b.minX(), b.width(), line.width * k);
+        Font tallest = l.font();
         for (auto& p : line.pieces)
-          if (p.font.lineHeight() > tallest->lineHeight()) tallest = &p.font;
-        double baseline = y + (lh - tallest->lineHeight()) / 2 + TextMetrics::baseline(*tallest);
-        for (auto& p : line.pieces)
-          c_.drawText(p.text, Point{x + p.x, baseline - TextMetrics::baseline(p.font)}, p.font,
-                      p.color ? faded(*p.color, alpha) : color);
+          if (p.font.lineHeight() > tallest.lineHeight()) tallest = p.font;
+        tallest.size *= k;
+        double baseline = y + (lh - tallest.lineHeight()) / 2 + TextMetrics::baseline(tallest);
+        for (auto& p : line.pieces) {
+          Font f = p.font;
+          f.size *= k;
+          c_.drawText(p.text, Point{x + p.x * k, baseline - TextMetrics::baseline(f)}, f,
+                      p.color && !shade ? faded(*p.color, alpha) : color);
+        }
         y += lh + spacing;
       }
       return;
     }
     if (l.text().empty()) return;
     std::vector<std::string> lines;
+    Font font = l.font();
     if (limit == 1) {
-      for (auto& line : TextMetrics::lines(l.text(), l.font(), 0, 1))
-        lines.push_back(l.lineBreakMode() == LineBreakMode::Clip ? line : fitted(line, l.font(), b.width()));
+      lines = TextMetrics::lines(l.text(), font, 0);
+      double widest = 0;
+      for (auto& line : lines) widest = std::max(widest, TextMetrics::width(line, font));
+      font.size *= shrinkage(widest, static_cast<double>(lines.size()) * font.lineHeight(), b);
+      if (l.lineBreakMode() != LineBreakMode::Clip)
+        for (auto& line : lines) line = fitted(line, font, b.width());
     } else {
-      lines = TextMetrics::lines(l.text(), l.font(), b.width(), limit);
+      lines = TextMetrics::lines(l.text(), font, b.width(), limit);
     }
-    textLines(lines, l.font(), color, l.textAlignment(), b, false);
+    textLines(lines, font, color, l.textAlignment(), b, false);
+  }
+
+  // How much text of that size is made smaller to fit the box: not at all when it fits,
+  // never below kLabelLeastScale (what is still too big then is cut or spills).
+  static double shrinkage(double width, double height, const Rect& box) {
+    double k = 1;
+    if (width > box.width() + 1e-9 && width > 0) k = std::min(k, box.width() / width);
+    if (height > box.height() + 1e-9 && height > 0) k = std::min(k, box.height() / height);
+    return std::max(k, kLabelLeastScale);
   }
 
   void textField(const TextField& f, double alpha) {

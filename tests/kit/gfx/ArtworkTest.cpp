@@ -2,12 +2,15 @@
 // the application's own catalogue drawing every name it gives artwork.
 #include "kit/gfx/Artwork.h"
 
+#include "kit/core/Runtime.h"
 #include "kit/gfx/RecordingCanvas.h"
+#include "kit/gfx/TextMetrics.h"
 #include "kit/testing/ScreenDump.h"
 #include "kit/ui/ImageView.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -84,6 +87,69 @@ TEST_F(ArtworkFolder, MalformedCatalogueOrSvgGivesNothing) {
   EXPECT_TRUE(Artwork::renderSvg("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1\" height=\"1\"/>", 10, 10));
 }
 
+// Pictures that carry words: a caption under the glyph, and a form's printed texts placed
+// in the picture's own units, scaled with the box; the words are named for a person.
+TEST_F(ArtworkFolder, PicturesCarryTheirWords) {
+  fs::create_directories(folder / "pictures");
+  write("pictures/sheet.svg",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 5\"><rect width=\"10\" height=\"5\" "
+        "fill=\"#0000FF\"/></svg>");
+  write("catalogue.json", R"({"images": {
+    "tab": {"glyph": "bar", "ink": "#00FF00", "caption": "首页"},
+    "long": {"glyph": "bar", "caption": "Varkelo挣财"},
+    "form": {"picture": "sheet", "canvas": [100, 50],
+             "texts": [{"text": "卡号", "x": 10, "y": 25, "size": 10, "ink": "#FF0000"},
+                       {"text": "合计", "x": 90, "y": 40, "align": "right", "bold": true}]},
+    "loose": {"glyph": "bar", "texts": [{"text": "x", "x": 1, "y": 1}]},
+    "escape": {"picture": "../sheet"},
+    "named": {"glyph": "bar", "label": "返回"},
+    "lost": {"picture": "nowhere"}}})");
+  Artwork art(folder);
+  EXPECT_EQ(art.words("tab"), "首页");
+  EXPECT_EQ(art.words("form"), "卡号 合计");
+  EXPECT_EQ(art.words("loose"), "") << "texts with no canvas to place them on";
+  EXPECT_EQ(art.words("unknown"), "");
+  EXPECT_EQ(art.words("named"), "") << "a picture without words carries none";
+  ASSERT_TRUE(art.entry("named"));
+  EXPECT_EQ(art.entry("named")->label, "返回") << "what a person calls it";
+  EXPECT_FALSE(art.has("escape"));
+  EXPECT_FALSE(art.render("lost", {10, 10}, 1));
+
+  // The caption sits under the glyph, inside the box, centred; the glyph moved up for it.
+  auto tab = art.lettering("tab", {64, 34});
+  ASSERT_EQ(tab.size(), 1u);
+  EXPECT_EQ(tab[0].text, "首页");
+  EXPECT_EQ(tab[0].alignment, TextAlignment::Center);
+  EXPECT_DOUBLE_EQ(tab[0].origin.x, 32);
+  EXPECT_LE(tab[0].origin.y + tab[0].font.lineHeight(), 34);
+  EXPECT_EQ(tab[0].color, Color::rgb(0, 255, 0));
+  auto picture = art.render("tab", {64, 34}, 1);
+  ASSERT_TRUE(picture);
+  bool glyphAbove = false, glyphBelow = false;
+  for (int y = 0; y < 34; ++y)
+    if (picture->pixel(32, y).alpha != 0) (y < tab[0].origin.y ? glyphAbove : glyphBelow) = true;
+  EXPECT_TRUE(glyphAbove);
+  EXPECT_FALSE(glyphBelow) << "the caption's room is left to the caption";
+
+  // A caption wider than its box shrinks to fit it.
+  auto narrow = art.lettering("long", {44, 34});
+  ASSERT_EQ(narrow.size(), 1u);
+  EXPECT_LE(TextMetrics::width(narrow[0].text, narrow[0].font), 44);
+
+  // The form at twice its units: places and sizes double; y is the line's middle.
+  auto form = art.lettering("form", {200, 100});
+  ASSERT_EQ(form.size(), 2u);
+  EXPECT_DOUBLE_EQ(form[0].origin.x, 20);
+  EXPECT_DOUBLE_EQ(form[0].font.size, 20);
+  EXPECT_DOUBLE_EQ(form[0].origin.y + form[0].font.lineHeight() / 2, 50);
+  EXPECT_EQ(form[0].color, Color::rgb(255, 0, 0));
+  EXPECT_EQ(form[1].alignment, TextAlignment::Right);
+  EXPECT_TRUE(form[1].font.isBold());
+  auto sheet = art.render("form", {200, 100}, 1);
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(at(*sheet, 5, 95), Pixel::from(Color::rgb(0, 0, 255))) << "the picture stretched over the box";
+}
+
 // Every name the application's catalogue gives artwork draws, so no glyph is missing or
 // malformed; the names without artwork are the ones the screens show placeholders for.
 TEST(ApplicationArtwork, EveryListedDrawingRenders) {
@@ -110,6 +176,26 @@ TEST(ArtworkPlaceholder, ShowsACaptionNotTheFileName) {
   auto texts = canvas.all<draw::DrawText>();
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0].text, "暂无图片");
+}
+
+// The screen prints the words the application's pictures carry: the receipt form's
+// captions and the tab bar's names.
+TEST(ApplicationArtwork, ScreensPrintThePicturesWords) {
+  RuntimeOptions options;
+  options.resources = fs::path(TARNWEL_SOURCE_DIR) / "resources";
+  Runtime runtime(options);
+  auto view = View::make({0, 0, 320, 480});
+  view->addSubview(ImageView::make({15, 10, 289, 425}, "collection_signedpurchase"));
+  auto tab = ImageView::make({0, 440, 64, 34}, "bottom_menu_setup_selected");
+  tab->setContentMode(ContentMode::Center);
+  view->addSubview(tab);
+  RecordingCanvas canvas;
+  drawView(*view, canvas);
+  std::vector<std::string> printed;
+  for (auto& t : canvas.all<draw::DrawText>()) printed.push_back(t.text);
+  for (const char* word : {"卡号", "持卡人签名", "设置"})
+    EXPECT_NE(std::find(printed.begin(), printed.end(), word), printed.end()) << word;
+  EXPECT_EQ(std::find(printed.begin(), printed.end(), "暂无图片"), printed.end());
 }
 
 }  // namespace

@@ -134,6 +134,31 @@ TEST_F(Cairo, ChineseTextInksWithinTheBoxTheMetricsGiveIt) {
   EXPECT_GT(ink.width(), 30);
 }
 
+// The face has no emoji: a picture character, or a symbol the face has no glyph for, is
+// a small yellow face in its cell, never an empty box; a character the face has is drawn
+// as itself.
+TEST_F(Cairo, EmojiTheFaceLacksAreDrawnAsAFace) {
+  const Font font = Font::system(16);
+  auto yellowIn = [&](const char* text) {
+    CairoCanvas c{40, 40, 2};
+    c.setFillColor(Color::white());
+    c.fillRect({0, 0, 20, 20});
+    c.drawText(text, Point{2, 1}, font, Color::black());
+    Image image = c.image();
+    int yellow = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        Pixel p = image.pixel(x, y);
+        yellow += p.red > 200 && p.green > 160 && p.blue < 120;
+      }
+    return yellow;
+  };
+  EXPECT_GT(yellowIn("\U0001F600"), 20);
+  EXPECT_GT(yellowIn("\u2764"), 20) << "a dingbat the face lacks";
+  EXPECT_EQ(yellowIn("支"), 0);
+  EXPECT_EQ(yellowIn("\u2192"), 0) << "an arrow the face has";
+}
+
 TEST_F(Cairo, TextInARectWrapsAndAligns) {
   const Font font = Font::system(10);
   // Two lines of two characters, right aligned in a 25-point box: ink from x = 5 to 25.

@@ -155,5 +155,57 @@ TEST_F(ConsoleReachTest, APageThatCannotLoadSaysSo) {
   EXPECT_EQ(notes, 1);
 }
 
+// A tab icon says its name only in its picture; a tile partly scrolled out of view has
+// its caption cut away; a back arrow carries no words. Each is named as a person reads
+// or calls it.
+class WordsScreen final : public Screen {
+public:
+  int settingsTaps = 0, tileTaps = 0;
+
+protected:
+  void viewDidLoad() override {
+    auto back = Button::make({5, 20, 44, 44});
+    back->setImage("default_nav_back");
+    view()->addSubview(back);
+    auto tab = ImageView::make({0, 400, 64, 34}, "bottom_menu_setup");
+    tab->setUserInteractionEnabled(true);
+    tab->addGestureRecognizer(TapGesture::make([this](TapGesture&) { ++settingsTaps; }));
+    view()->addSubview(tab);
+    auto grid = ScrollView::make({0, 100, 320, 60});
+    grid->setClipsToBounds(true);
+    grid->setContentSize({320, 200});
+    view()->addSubview(grid);
+    auto tile = Button::make({20, 20, 48, 48});
+    tile->setTag(1012);
+    tile->setBackgroundImage("service_menu_account");
+    tile->onTap = [this](Button&) { ++tileTaps; };
+    grid->addSubview(tile);
+    grid->addSubview(Label::make({4, 70, 80, 25}, "个人中心"));
+  }
+};
+
+TEST(ConsoleReachWords, NamesPicturesByTheirWordsAndCutCaptionsAsShown) {
+  RuntimeOptions options;
+  options.resources = std::string(TARNWEL_SOURCE_DIR) + "/resources";
+  Runtime runtime(options);
+  UiContext ui;
+  DeviceServices device;
+  auto screen = std::make_shared<WordsScreen>();
+  ui.window()->setRootScreen(screen);
+  runtime.drain();
+  std::ostringstream out;
+  Console console(out);
+  console.show();
+  std::vector<std::string> labels;
+  for (auto& a : console.controls()) labels.push_back(a.label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"返回", "设置", "个人中心"})) << out.str();
+  EXPECT_EQ(out.str().find("bottom_menu_setup\" (tap)"), std::string::npos);
+  EXPECT_EQ(out.str().find("\"#1012\""), std::string::npos);
+  ASSERT_TRUE(console.execute("tap 设置")) << out.str();
+  ASSERT_TRUE(console.execute("tap \"个人中心\"")) << out.str();
+  EXPECT_EQ(screen->settingsTaps, 1);
+  EXPECT_EQ(screen->tileTaps, 1);
+}
+
 }  // namespace
 }  // namespace kit::testing

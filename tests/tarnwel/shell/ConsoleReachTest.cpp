@@ -62,7 +62,7 @@ bool onHome(const std::string& screen) {
 // Signs in from the home screen (the user centre asks for it) and comes back home.
 const char* const kSignIn[] = {"# signs in", "wait 2", "cancel", "tap 1", "allow microphone", "allow location",
                                "tap \"个人中心\"", "type 2 13800138000", "type 3 123456", "tap \"登录\"",
-                               "expect \"我的资产\"", "tap \"bottom_menu_home\""};
+                               "expect \"我的资产\"", "tap \"首页\""};
 
 TEST(ConsoleReach, TapsEveryHomeTileByItsCaptionAndGoesBackFromEachScreen) {
   std::vector<std::string> captions;
@@ -78,17 +78,18 @@ TEST(ConsoleReach, TapsEveryHomeTileByItsCaptionAndGoesBackFromEachScreen) {
     std::string screen = lastScreen(all);
     if (tapped && !onHome(screen)) {
       if (showsBackButton(screen)) return ++backs, "back";
+      // A wait view (a reader being looked for) covers the screen for a while.
+      if (screen.find("Actions:\n  (none)") != std::string::npos && waits < 6) return ++waits, "wait 5";
+      // A tip laid over the whole screen goes with a tap.
+      if (!tipTapped && screen.find("Actions:\n  [1] tile ") != std::string::npos &&
+          screen.find("\n  [2] ") == std::string::npos)
+        return tipTapped = true, "tap 1";
       if (screen.find("Waiting for an answer:") != std::string::npos || screen.find("ActionSheet") != std::string::npos)
         return "cancel";
-      // A wait view (the reader being looked for) holds the screen until it ends.
-      if (screen.find(" spinning") != std::string::npos && waits++ < 5) return "wait 3";
-      // A first-visit tip covers the whole screen, back button included, until it is tapped.
-      if (!tipTapped && screen.find("_tip_") != std::string::npos) return tipTapped = true, "tap 1";
       stuck = captions[tile - 1] + " leads to a screen with no way back:\n" + screen;
       return std::nullopt;
     }
-    tapped = false;
-    tipTapped = false;
+    tapped = tipTapped = false;
     waits = 0;
     if (tile == captions.size()) return std::nullopt;
     // A tip over the screen goes after a while; the grid scrolls, and a tile shows once
@@ -116,7 +117,7 @@ TEST(ConsoleReach, CancelClosesEverySheetAndComposerOfTheSettings) {
   std::string script;
   for (const char* line : kSignIn) script += std::string(line) + "\n";
   script +=
-      "tap \"bottom_menu_setup\"\n"
+      "tap \"设置\"\n"
       "tap \"致电客服\"\n"
       "expect \"联系客服\"\n"
       "cancel\n"
