@@ -83,6 +83,9 @@ void PaymentService::finishDueReview(UserRecord& user) {
   user.authenFlag = flag;
   user.checkRange = checkRange;
   user.remark = remark;
+  // The record follows the store, which makes an approved user without a level an
+  // ordinary member.
+  if (flag == "3" && user.vipLevel.empty()) user.vipLevel = "普通会员";
 }
 
 std::string PaymentService::identitySignature(const ReceivedRequest& request, const UserRecord& user,
