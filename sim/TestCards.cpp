@@ -7,7 +7,7 @@ namespace sim {
 
 namespace {
 
-const std::array<TestCard, 4> kCards{{
+const std::array<TestCard, 5> kCards{{
     {.pan = "6225880123456789012",
      .expiry = "2812",
      .track2 = "6225880123456789012=28121010000012300000",
@@ -42,6 +42,16 @@ const std::array<TestCard, 4> kCards{{
      .pin = "888888",
      .bankBalanceFen = 50,
      .bankName = "中国银行"},
+    {.pan = "6258091234567893",
+     .expiry = "2907",
+     .track2 = "6258091234567893=29071010000045600000",
+     .track3 = "",
+     .chip = false,
+     .pin = "123456",
+     .bankBalanceFen = 2000000,
+     .bankName = "招商银行",
+     .credit = true,
+     .holder = "演示用户"},
 }};
 
 // Digits packed two per byte, padded on the left with 0 to `bytes` bytes.
@@ -66,6 +76,7 @@ const TestCard* testCardByPan(std::string_view pan) {
 
 const TestCard& magneticTestCard() { return kCards[0]; }
 const TestCard& chipTestCard() { return kCards[1]; }
+const TestCard& creditTestCard() { return kCards[4]; }
 
 std::vector<uint8_t> desEcbZeroPadded(const std::vector<uint8_t>& data, const DesBlock& key) {
   std::vector<uint8_t> out;

@@ -9,6 +9,7 @@
 //  6217000987654321098  chip    123456  10000.00       3006
 //  6228480011223344556  stripe  654321  10.00          2709
 //  6216610200016587010  chip    888888  0.50           2911
+//  6258091234567893     stripe  123456  20000.00       2907   credit card of 演示用户
 #include "sim/reader/ReaderCrypto.h"
 
 #include <cstdint>
@@ -29,6 +30,8 @@ struct TestCard {
   std::string pin{};           // the cardholder's PIN
   int64_t bankBalanceFen = 0;  // the balance at the bank when a simulation starts
   std::string bankName{};      // the issuing bank
+  bool credit = false;         // a credit card (its bank balance is the credit line)
+  std::string holder{};        // the cardholder's name, known for credit cards
 };
 
 // Every test card, in the order of the table above.
@@ -39,6 +42,8 @@ const TestCard* testCardByPan(std::string_view pan);
 // The first stripe card and the first chip card; the readers present them by default.
 const TestCard& magneticTestCard();
 const TestCard& chipTestCard();
+// The credit card (of the demo user).
+const TestCard& creditTestCard();
 
 // The test terminals' track key and PIN key (single DES).
 inline constexpr DesBlock kTestTrackKey{0x13, 0x57, 0x9B, 0xDF, 0x02, 0x46, 0x8A, 0xCE};

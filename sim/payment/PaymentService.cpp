@@ -192,6 +192,8 @@ std::string PaymentService::answer(const ReceivedRequest& request, Effects& effe
       {"UserIdentityPicUpload2", &PaymentService::identityPicture},
       {"UserIdentityPicUpload3", &PaymentService::identityPicture},
       {"GetAdvancedVipList", &PaymentService::advancedVipList},
+      {"CheckAdvancedVip", &PaymentService::checkAdvancedVip}, {"UploadAdvancedVip", &PaymentService::uploadAdvancedVip},
+      {"GetMemberShipFee", &PaymentService::memberShipFee}, {"DeleteCreditCard", &PaymentService::deleteCreditCard},
       {"GetSignSalesSlipInfo", &PaymentService::salesSlip},
       {"GetMerchantType", &PaymentService::merchantTypes},
       {"GetMerchantInfo", &PaymentService::merchantInfo},
@@ -414,6 +416,7 @@ std::string PaymentService::requestOrder(const ReceivedRequest& request, const U
   if (order.merchantId == kBillMerchantId) {
     if (std::optional<std::string> refusal = billOrderRefusal(request, order, effects)) return *refusal;
   }
+  if (std::optional<std::string> refusal = membershipFeeOrderRefusal(request, order, effects)) return *refusal;
   order.status = "0";
   order.createdAt = stamp();
   std::optional<OrderRecord> made = store_->createOrder(order);

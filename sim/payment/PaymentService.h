@@ -163,7 +163,17 @@ private:
   // Decides a review whose time has come: approved, or refused for an identity number
   // ending in 0000. The record and the store change together.
   void finishDueReview(UserRecord& user);
+  // Credit-card (senior) authentication: the card check, the card's photo, the
+  // membership fee, the list and deletion; a fee order is checked against the card
+  // owing it, and each card's fee, review and renewal follow the service's clock.
   std::string advancedVipList(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string checkAdvancedVip(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string uploadAdvancedVip(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string memberShipFee(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string deleteCreditCard(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::optional<std::string> membershipFeeOrderRefusal(const ReceivedRequest& request, const OrderRecord& order,
+                                                       Effects& effects);
+  std::optional<std::vector<CreditCardRecord>> currentCreditCards(const std::string& customerId);
   int64_t epochMs() const;
 
   void deliver(Effects& effects);

@@ -113,6 +113,25 @@ struct IdentityData {
   std::string businessLicence;  // merchants only
 };
 
+// A credit card put forward for senior authentication. The number is kept only as its
+// digest and masked; the status is -1 waiting for the membership fee, 0 in review,
+// 1 approved, 2 refused.
+struct CreditCardRecord {
+  int64_t id = 0;
+  std::string customerId;
+  std::string panDigest;
+  std::string maskedPan;
+  std::string bankName;
+  std::string expiry;  // "MM/YY" as the user gave it
+  std::string cardExpiry;  // "MM/YY" of the card itself
+  int status = -1;
+  std::string rejectReason;
+  int64_t feeFen = 0;            // the fee paid for the review, refunded on refusal
+  int64_t ordersSeen = 0;        // fee orders up to this row do not count for the card
+  std::optional<int64_t> reviewDueMs;
+  std::optional<int64_t> validUntilMs;
+};
+
 // --- Bound bank cards and withdrawals (BankCardStore.cpp) ------------------------
 
 // A bank card bound to a user for one purpose (bind type "01" withdrawal, "02"
@@ -268,6 +287,23 @@ public:
   bool setAuthentication(const std::string& customerId, const std::string& authenFlag, const std::string& checkRange,
                          const std::string& remark, std::optional<int64_t> reviewDueMs);
   std::optional<int64_t> identityReviewDue(const std::string& customerId);
+  // Credit cards of senior authentication: the card last checked, the user's cards,
+  // one card, a new or replaced card (its id), a change of state, a deletion.
+  bool saveCreditCardCheck(const std::string& customerId, const std::string& panDigest);
+  std::optional<std::string> lastCreditCardCheck(const std::string& customerId);
+  std::optional<std::vector<CreditCardRecord>> creditCards(const std::string& customerId);
+  std::optional<int64_t> saveCreditCard(const CreditCardRecord& card, const std::string& png, const std::string& at);
+  bool updateCreditCard(const CreditCardRecord& card);
+  bool deleteCreditCard(const std::string& customerId, int64_t id);
+  // The first paid membership-fee order of the customer after row `afterRow` whose
+  // description names the card (its masked number or digest): row and amount.
+  std::optional<std::pair<int64_t, int64_t>> paidMembershipFee(const std::string& customerId,
+                                                                const std::string& merchantId,
+                                                                const std::string& productId,
+                                                                const CreditCardRecord& card, int64_t afterRow);
+  std::optional<int64_t> lastOrderRow();
+  // Gives the fee back to the customer's balance together with the card's refusal.
+  bool refuseCreditCard(const CreditCardRecord& card);
 
   // Bound bank cards (BankCardStore.cpp). Lists are nothing when the store cannot be read.
   std::optional<std::vector<BoundCardRecord>> boundCards(const std::string& customerId, const std::string& bindType);

@@ -25,10 +25,10 @@ std::vector<kit::ConsoleCommand> readerConsoleCommands() {
         return kit::ActionResult::done();
       }};
   kit::ConsoleCommand card{
-      "card", "card CARD [PIN]", "the test card the reader reads next: stripe, chip or its number",
+      "card", "card CARD [PIN]", "the test card the reader reads next: stripe, chip, credit or its number",
       [plug](const std::vector<std::string>& arguments) {
         if (arguments.empty() || arguments.size() > 2)
-          return kit::ActionResult::failed("card needs stripe, chip or a test card's number, and may take a PIN");
+          return kit::ActionResult::failed("card needs stripe, chip, credit or a test card's number, and may take a PIN");
         std::string error;
         if (!plug->present(arguments[0], arguments.size() == 2 ? arguments[1] : std::string(), error))
           return kit::ActionResult::failed(error);
@@ -36,7 +36,8 @@ std::vector<kit::ConsoleCommand> readerConsoleCommands() {
       }};
   // A transcript shows a card number as its first six and last four digits, never the PIN.
   card.masked = [](std::vector<std::string> arguments) {
-    if (!arguments.empty() && arguments[0] != "stripe" && arguments[0] != "chip") {
+    if (!arguments.empty() && arguments[0] != "stripe" && arguments[0] != "chip" &&
+        arguments[0] != "credit") {
       std::string& number = arguments[0];
       number = number.size() > 10 ? number.substr(0, 6) + std::string(number.size() - 10, '*') + number.substr(number.size() - 4)
                                   : std::string(number.size(), '*');

@@ -4,7 +4,7 @@
 //
 //   reader KIND|off        plug a reader of kind 0 to 12 (audio kinds into the jack,
 //                          Bluetooth kinds within reach), or take it away
-//   card stripe|chip|NUMBER [PIN]
+//   card stripe|chip|credit|NUMBER [PIN]
 //                          the test card the reader reads next and, on readers with a
 //                          keypad, the PIN typed there (default: the card's own)
 #include "kit/testing/Console.h"

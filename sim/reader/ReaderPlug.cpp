@@ -56,10 +56,11 @@ bool ReaderPlug::present(const std::string& card, const std::string& pin, std::s
     return false;
   }
   const TestCard* chosen = card == "stripe" ? &magneticTestCard()
-                           : card == "chip" ? &chipTestCard()
-                                            : testCardByPan(card);
+                           : card == "chip"   ? &chipTestCard()
+                           : card == "credit" ? &creditTestCard()
+                                              : testCardByPan(card);
   if (!chosen) {
-    error = "\"" + card + "\" is not a test card (stripe, chip or a number of sim/TestCards.h)";
+    error = "\"" + card + "\" is not a test card (stripe, chip, credit or a number of sim/TestCards.h)";
     return false;
   }
   if (chosen->chip && !model_->readsChips()) {

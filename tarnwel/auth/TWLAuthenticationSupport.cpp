@@ -13,3 +13,30 @@ void storeUserInfoValues(const Dictionary& values) {
 }
 
 }  // namespace tarnwel::auth
+
+#include "tarnwel/auth/TWLCreditCardSupport.h"
+
+#include <cstdio>
+
+namespace tarnwel::auth {
+
+std::string creditCardFenText(int64_t fen) {
+  const bool negative = fen < 0;
+  const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(fen) : static_cast<uint64_t>(fen);
+  char text[40];
+  std::snprintf(text, sizeof text, "%s%llu.%02llu", negative ? "-" : "",
+                static_cast<unsigned long long>(magnitude / 100), static_cast<unsigned long long>(magnitude % 100));
+  return text;
+}
+
+std::optional<int64_t> creditCardFenOf(std::string_view text) {
+  if (text.empty() || text.size() > 15) return std::nullopt;
+  int64_t fen = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    fen = fen * 10 + (c - '0');
+  }
+  return fen;
+}
+
+}  // namespace tarnwel::auth

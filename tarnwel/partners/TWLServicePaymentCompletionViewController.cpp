@@ -150,7 +150,17 @@ void TWLServicePaymentCompletionViewController::returnToCreditCardPayPage() {
 }
 
 void TWLServicePaymentCompletionViewController::returnToCreditCardListPage() {
-  popToFirst(navigationStack(), kTWLScreenCreditCardAuthentication);
+  // After a deletion the stack can hold two credit-card lists; the topmost is the one
+  // the fee was paid from.
+  auto stack = navigationStack();
+  if (!stack) return;
+  const auto& screens = stack->screens();
+  for (auto it = screens.rbegin(); it != screens.rend(); ++it) {
+    if (TWLScreenRegistry::current().plays(it->get(), kTWLScreenCreditCardAuthentication)) {
+      stack->popTo(**it, false);
+      return;
+    }
+  }
 }
 
 }  // namespace tarnwel

@@ -38,6 +38,7 @@ enum class TWLScreenId {
   CardNumberRead,
   CardReading,
   AccountPay,
+  AccountPayOfType,
   Transactions,
   PaymentCompletion,
   PayFinish,
@@ -50,6 +51,7 @@ enum class TWLScreenId {
   ServicePayment,
   MobilePayment,
   PersonPayment,
+  PersonPaymentOfType,
   AccountBalance,
   CreditCardManagement,
   PublicPaymentChoose,
@@ -142,6 +144,9 @@ inline constexpr TWLScreenRole<std::string, std::weak_ptr<TWLSwipingCardViewCont
     kTWLScreenCardReading{TWLScreenId::CardReading};
 // The balance payment of an order.
 inline constexpr TWLScreenRole<std::optional<TWLModelOrder>> kTWLScreenAccountPay{TWLScreenId::AccountPay};
+// The balance payment of an order with the way on after the payment (paySuccessfulType).
+inline constexpr TWLScreenRole<std::optional<TWLModelOrder>, int> kTWLScreenAccountPayOfType{
+    TWLScreenId::AccountPayOfType};
 inline constexpr TWLScreenRole<> kTWLScreenTransactions{TWLScreenId::Transactions};
 // The success screen that closes a payment: the reply's description of the transaction,
 // the chip-card message shown as a toast ("" none) and the way on (paySuccessfulType).
@@ -166,6 +171,8 @@ inline constexpr int kTWLPaymentTypeFirst = 200000;
 inline constexpr TWLScreenRole<int> kTWLScreenServicePayment{TWLScreenId::ServicePayment};
 inline constexpr TWLScreenRole<> kTWLScreenMobilePayment{TWLScreenId::MobilePayment};
 inline constexpr TWLScreenRole<> kTWLScreenPersonPayment{TWLScreenId::PersonPayment};
+// The person payment with the way on after the payment (paySuccessfulType).
+inline constexpr TWLScreenRole<int> kTWLScreenPersonPaymentOfType{TWLScreenId::PersonPaymentOfType};
 // The balance enquiry by card.
 inline constexpr TWLScreenRole<> kTWLScreenAccountBalance{TWLScreenId::AccountBalance};
 inline constexpr TWLScreenRole<> kTWLScreenCreditCardManagement{TWLScreenId::CreditCardManagement};

@@ -119,6 +119,12 @@ void installAreaScreens(TWLScreenRegistry& screens) {
                 return screen;
               });
   screens.add(kTWLScreenAccountPay, configured(&TWLAccountPayViewController::setRequestOrder));
+  screens.add(kTWLScreenAccountPayOfType, [](std::optional<TWLModelOrder> order, int paySuccessfulType) {
+    auto screen = std::make_shared<TWLAccountPayViewController>();
+    screen->setRequestOrder(std::move(order));
+    screen->setPaySuccessfulType(paySuccessfulType);
+    return screen;
+  });
   screens.add<TWLTransactionViewController>(kTWLScreenTransactions);
   screens.add(kTWLScreenPaymentCompletion, [](std::string message, std::string chipMessage, int paySuccessfulType) {
     auto screen = std::make_shared<TWLServicePaymentCompletionViewController>();
@@ -143,6 +149,7 @@ void installAreaScreens(TWLScreenRegistry& screens) {
   screens.add(kTWLScreenServicePayment, configured(&TWLServicePaymentViewController::setPaymentType));
   screens.add<TWLServiceMobilePaymentViewController>(kTWLScreenMobilePayment);
   screens.add<TWLServicePersonPaymentViewController>(kTWLScreenPersonPayment);
+  screens.add(kTWLScreenPersonPaymentOfType, configured(&TWLServicePersonPaymentViewController::setPaySuccessfulType));
   screens.add<TWLServiceAccountBalanceViewController>(kTWLScreenAccountBalance);
   screens.add<TWLServiceCreditCardManagementViewController>(kTWLScreenCreditCardManagement);
   screens.add<TWLServicePublicPaymentChooseViewController>(kTWLScreenPublicPaymentChoose);

@@ -61,7 +61,7 @@ TEST(ReaderPlug, RefusesWhatCannotBePluggedOrPresented) {
   };
   for (const Case& c : std::vector<Case>{
            {"chip", "", "a reader of kind 3 reads no chip cards"},
-           {"6200000000000000000", "", "\"6200000000000000000\" is not a test card (stripe, chip or a number of sim/TestCards.h)"},
+           {"6200000000000000000", "", "\"6200000000000000000\" is not a test card (stripe, chip, credit or a number of sim/TestCards.h)"},
            {"stripe", "12a456", "a PIN is 4 to 12 digits"},
            {"stripe", "123", "a PIN is 4 to 12 digits"},
        }) {

@@ -200,3 +200,173 @@ TEST_F(AuthCodesTest, MerchantWithARefusedIdentityMayStartAgain) {
 
 }  // namespace
 }  // namespace testenv
+
+namespace testenv {
+namespace {
+
+// Credit-card authentication: the checks of the card, its photo and its fee order, the
+// review after the paid fee, the renewal eleven months on, and what may be deleted.
+class CreditCardCodesTest : public AuthCodesTest {
+protected:
+  static constexpr const char* kCredit = "6258091234567893";
+  Reply check(const Reply& user, const std::string& pan) {
+    Request r = asUser(user, "CheckAdvancedVip");
+    r.field("accountNo", pan).field("flag", "01");
+    return send(r);
+  }
+  Reply upload(const Reply& user, const std::string& pan, const std::string& date, const std::string& addFlag = "0",
+               const std::string& id = "0", std::optional<std::string> md5 = std::nullopt) {
+    Request r = asUser(user, "UploadAdvancedVip");
+    r.field("flag", "01").field("signPicAscii", sim::payment::hexUpper(pngBytes()));
+    r.field("picSign", md5.value_or(md5Upper(pngBytes()))).field("accountNo", pan).field("CreditCardDate", date);
+    r.field("addFlag", addFlag).field("id", id);
+    return send(r);
+  }
+  Reply order(const Reply& user, const std::string& product, const std::string& amount, const std::string& desc,
+              const std::string& payTool = "02") {
+    Request r = asUser(user, "RequestOrder");
+    r.field("merchantId", "0002000028").field("productId", product).field("orderAmt", amount);
+    r.field("orderDesc", desc).field("orderRemark", user.at("mobileNo")).field("payTool", payTool);
+    return send(r);
+  }
+  Reply pay(const Reply& user, const Reply& made) {
+    Request code = asUser(user, "GetMobileMac");
+    code.field("appType", "KalvoCash");
+    EXPECT_EQ(send(code)["respCode"], "0000");
+    Request r = asUser(user, "KalvoAcctPay");
+    r.field("acctType", "00").field("password", r.passwordBlock("123456"));
+    r.field("mobileMac", simulator->smsCode(user.at("mobileNo"), "KalvoCash").value_or(""));
+    r.field("merchantId", made.at("merchantId")).field("productId", made.at("productId"));
+    r.field("orderAmt", made.at("orderAmt")).field("orderId", made.at("orderId"));
+    r.field("provname", "").field("cityname", "");
+    return send(r);
+  }
+  nlohmann::json cards(const Reply& user, std::string* allcount = nullptr) {
+    Request r = asUser(user, "GetAdvancedVipList");
+    r.field("offset", "1").field("flag", "01");
+    Reply list = send(r);
+    EXPECT_EQ(list["respCode"], "0000");
+    nlohmann::json data = nlohmann::json::parse(list["data"]);
+    if (allcount) *allcount = data["allcount"].get<std::string>();
+    return data["resultBean"];
+  }
+  int64_t balance(const Reply& user) {
+    Request r = asUser(user, "KalvoAcctEnquiry");
+    r.field("acctType", "00");
+    return std::stoll(send(r)["availableAmt"]);
+  }
+  Reply remove(const Reply& user, const std::string& id) {
+    Request r = asUser(user, "DeleteCreditCard");
+    r.field("id", id);
+    return send(r);
+  }
+};
+
+TEST_F(CreditCardCodesTest, CardsAreCheckedAsTheHoldersOwnCreditCards) {
+  Reply demo = loginDemo();
+  struct Case {
+    std::string pan;
+    const char* payStatus;
+    const char* oldText;
+  };
+  for (const Case& c : {Case{"6225880123456789012", "1", "该卡不是信用卡"}, Case{"6222000000000000", "1", "该卡不是信用卡"},
+                        Case{kCredit, "0", ""}}) {
+    SCOPED_TRACE(c.pan);
+    Reply reply = check(demo, c.pan);
+    EXPECT_EQ(reply["respCode"], "0000");
+    EXPECT_EQ(reply["payStatus"], c.payStatus);
+    EXPECT_EQ(reply["oldText"], c.oldText);
+  }
+  EXPECT_EQ(check(demo, "12ab")["respCode"], "1005");
+  // Someone else's credit card.
+  Reply stranger = newUser("13911113333");
+  EXPECT_EQ(check(stranger, kCredit)["oldText"], "非本人信用卡");
+
+  // The photo names the card just checked, a MM/YY expiry and a PNG with its MD5.
+  EXPECT_EQ(upload(demo, "6225880123456789012", "07/29")["respCode"], "1005");
+  EXPECT_EQ(upload(demo, kCredit, "13/29")["respCode"], "1005");
+  EXPECT_EQ(upload(demo, kCredit, "0729")["respCode"], "1005");
+  EXPECT_EQ(upload(demo, kCredit, "07/29", "0", "0", std::string(32, 'A'))["respCode"], "3013");
+  EXPECT_EQ(upload(demo, kCredit, "07/29", "1", "9")["respCode"], "3015");
+  ASSERT_EQ(upload(demo, kCredit, "07/29")["respCode"], "0000");
+  EXPECT_EQ(upload(demo, kCredit, "07/29")["respCode"], "3014");
+  EXPECT_EQ(check(demo, kCredit)["oldText"], "该卡已提交认证");
+  const nlohmann::json list = cards(demo);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]["status"], "-1");
+  EXPECT_EQ(list[0]["account"], "625809******7893");
+}
+
+TEST_F(CreditCardCodesTest, FeePaidReviewedAndRenewed) {
+  Reply demo = loginDemo();
+  ASSERT_EQ(check(demo, kCredit)["payStatus"], "0");
+  ASSERT_EQ(upload(demo, kCredit, "07/29")["respCode"], "0000");
+  const int64_t before = balance(demo);
+
+  // The fee order: the fee exactly, from the balance, for a card owing it.
+  EXPECT_EQ(order(demo, "0000000000", "9999", kCredit)["respCode"], "2004");
+  EXPECT_EQ(order(demo, "0000000000", "10000", kCredit, "01")["respCode"], "1005");
+  EXPECT_EQ(order(demo, "0000000000", "10000", "6225880123456789012")["respCode"], "3012");
+  EXPECT_EQ(order(demo, "0000000001", "8000", kCredit)["respCode"], "3012");
+  Reply made = order(demo, "0000000000", "10000", "625809******7893");
+  ASSERT_EQ(made["respCode"], "0000") << made["respDesc"];
+  ASSERT_EQ(pay(demo, made)["respCode"], "0000");
+  EXPECT_EQ(balance(demo), before - 10000);
+
+  std::string allcount;
+  EXPECT_EQ(cards(demo, &allcount)[0]["status"], "0");
+  EXPECT_EQ(allcount, "0");
+  const std::string id = cards(demo)[0]["id"];
+  EXPECT_EQ(remove(demo, id)["respCode"], "3011");  // in review
+  advance(std::chrono::seconds(5));
+  nlohmann::json list = cards(demo, &allcount);
+  EXPECT_EQ(list[0]["status"], "1");
+  EXPECT_EQ(list[0]["renewFee"], "0");
+  EXPECT_EQ(allcount, "1");
+  EXPECT_EQ(remove(demo, id)["respCode"], "3011");  // approved, not due
+
+  // Eleven months on the renewal falls due; paid, it adds a year.
+  advance(std::chrono::hours(24 * 336));
+  demo = loginDemo();  // the session has long expired
+  list = cards(demo);
+  EXPECT_EQ(list[0]["renewFee"], "1");
+  Reply renewal = order(demo, "0000000001", "8000", "625809******7893");
+  ASSERT_EQ(renewal["respCode"], "0000") << renewal["respDesc"];
+  ASSERT_EQ(pay(demo, renewal)["respCode"], "0000");
+  list = cards(demo);
+  EXPECT_EQ(list[0]["renewFee"], "0");
+  EXPECT_EQ(list[0]["status"], "1");
+  EXPECT_EQ(balance(demo), before - 18000);
+}
+
+TEST_F(CreditCardCodesTest, WrongExpiryIsRefusedWithTheFeeBackAndPutForwardAgain) {
+  Reply demo = loginDemo();
+  ASSERT_EQ(check(demo, kCredit)["payStatus"], "0");
+  ASSERT_EQ(upload(demo, kCredit, "12/30")["respCode"], "0000");
+  const int64_t before = balance(demo);
+  Reply made = order(demo, "0000000000", "10000", kCredit);
+  ASSERT_EQ(pay(demo, made)["respCode"], "0000");
+  cards(demo);  // the paid fee starts the review
+  advance(std::chrono::seconds(5));
+  nlohmann::json list = cards(demo);
+  EXPECT_EQ(list[0]["status"], "2");
+  EXPECT_EQ(list[0]["rejectReason"], "有效期与卡片不符");
+  EXPECT_EQ(balance(demo), before);
+  const std::string id = list[0]["id"];
+
+  // Again with its id: the same record waits for its fee; a paid order before it does
+  // not count for it.
+  ASSERT_EQ(check(demo, kCredit)["payStatus"], "0");
+  EXPECT_EQ(upload(demo, kCredit, "07/29", "0", "0")["respCode"], "3014");
+  ASSERT_EQ(upload(demo, kCredit, "07/29", "1", id)["respCode"], "0000");
+  list = cards(demo);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]["id"], id);
+  EXPECT_EQ(list[0]["status"], "-1");
+  EXPECT_EQ(remove(demo, "999")["respCode"], "3015");
+  EXPECT_EQ(remove(demo, id)["respCode"], "0000");
+  EXPECT_TRUE(cards(demo).empty());
+}
+
+}  // namespace
+}  // namespace testenv

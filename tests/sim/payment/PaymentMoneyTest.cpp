@@ -174,11 +174,13 @@ TEST_F(PaymentMoneyTest, OrdersArePaidByCardOrFromTheBalanceAndTheMoneyMovesOnce
     if (c.card) {
       EXPECT_EQ(std::stoll(after[cardIndex]) - std::stoll(before[cardIndex]), c.cardDelta);
     }
-    const int64_t availableBefore = std::stoll(before[4]);
-    const int64_t availableAfter = std::stoll(after[4]);
+    // The account follows the cards' balances.
+    const size_t account = sim::testCards().size();
+    const int64_t availableBefore = std::stoll(before[account]);
+    const int64_t availableAfter = std::stoll(after[account]);
     EXPECT_EQ(availableAfter - availableBefore, c.balanceDelta);
     // The withdrawable part never exceeds what is left.
-    EXPECT_LE(std::stoll(after[4].substr(after[4].find('/') + 1)), availableAfter);
+    EXPECT_LE(std::stoll(after[account].substr(after[account].find('/') + 1)), availableAfter);
 
     // The order is paid once: a second payment is refused and moves nothing.
     Reply again = c.card ? send(cardPay(made, readCard(*c.card, c.card->pin, c.keypad)))

@@ -17,6 +17,16 @@ namespace tarnwel::testing {
 class AuthPhone {
 public:
   explicit AuthPhone(const std::string& mobileNo) : app(options()) {
+    start();
+    registerAndSignIn(mobileNo);
+  }
+  // A user the simulator already has (the demo user), signed in with the password.
+  AuthPhone(const std::string& mobileNo, const std::string& password) : app(options()) {
+    start();
+    signIn(mobileNo, password);
+  }
+
+  void start() {
     app.screens().add<PlainHome>(kTWLScreenHome);
     sim::PaymentSimulatorOptions simulator;
     simulator.keyFolder = testKeys();
@@ -29,7 +39,6 @@ public:
     transport = std::make_shared<SimulatorTransport>(std::move(service));
     app.app.context->service().setTransport(transport);
     EXPECT_TRUE(app.launch());
-    registerAndSignIn(mobileNo);
   }
 
   XRURLResponse ask(const std::function<void(TWLInterface&)>& send) {
@@ -54,7 +63,11 @@ public:
                       {"phone", mobileNo}, {"encodetype", "userpassword"}, {"referrerMobileNo", ""}});
     });
     ASSERT_EQ(made.value("respCode"), "0000") << made.value("respDesc");
-    XRURLResponse login = ask([&](TWLInterface& i) { i.userLogin(mobileNo, "abc123", mobileNo); });
+    signIn(mobileNo, "abc123");
+  }
+
+  void signIn(const std::string& mobileNo, const std::string& password) {
+    XRURLResponse login = ask([&](TWLInterface& i) { i.userLogin(mobileNo, password, mobileNo); });
     ASSERT_EQ(login.value("respCode"), "0000") << login.value("respDesc");
     TWLTool::hasLogin(true);
     TWLTool::userInfo(login.response);

@@ -1,0 +1,251 @@
+#include "tarnwel/auth/TWLUserCreditCardOutcomeViewControllers.h"
+
+#include "kit/ui/Alert.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationStack.h"
+#include "tarnwel/auth/TWLAuthenticationSupport.h"
+#include "tarnwel/auth/TWLCreditCardSupport.h"
+#include "tarnwel/auth/TWLUserCreditCardAuthenticationAddViewController.h"
+#include "tarnwel/auth/TWLUserCreditCardAuthenticationViewController.h"
+#include "tarnwel/auth/TWLUserSeniorAuthenticationViewController.h"
+#include "tarnwel/common/TWLCommon.h"
+#include "tarnwel/common/TWLToast.h"
+#include "tarnwel/controls/TWLCompletionButton.h"
+
+namespace tarnwel {
+
+namespace {
+
+constexpr const char* kOutcomeDeleteCard = "DeleteCreditCard";
+constexpr kit::Color kOutcomeBlue = kit::Color::rgb(17, 127, 250);
+constexpr kit::Color kOutcomeRed = kit::Color::rgb(252, 87, 87);
+
+double outcomeTop(const TWLBaseViewController& screen) {
+  return screen.topBarView() ? screen.topBarView()->frame().size.height : 64;
+}
+
+std::shared_ptr<kit::Label> outcomeSpacedLabel(kit::Rect frame, const std::string& text, int lines) {
+  auto label = kit::Label::make(frame);
+  label->setNumberOfLines(lines);
+  label->setFont(kit::Font::named("ArialMT", 15));
+  label->setTextColor(auth::kTextDarkGrey);
+  label->setAttributedText(TWLCommon::stringChange(text));
+  return label;
+}
+
+std::shared_ptr<kit::Button> outcomeCentredButton(double w, double y, const char* title) {
+  auto button = TWLCompletionButton::make();
+  kit::Rect frame = button->frame();
+  frame.origin = {(w - frame.size.width) / 2, y};
+  button->setFrame(frame);
+  button->setTitle(title, kit::ControlState::Normal);
+  return button;
+}
+
+}  // namespace
+
+// ---- Status details of a refused card.
+
+TWLUserAuthenticationCertificationStatusDetailsViewController::TWLUserAuthenticationCertificationStatusDetailsViewController() {
+  setTitleText("信用卡状态详情");
+  setModuleName(auth::kVIPApplyModule);
+}
+
+void TWLUserAuthenticationCertificationStatusDetailsViewController::viewDidLoad() {
+  TWLBaseViewController::viewDidLoad();
+  view()->setBackgroundColor(auth::kBackgroundGrey);
+  cardDetailStr_ = resonMessage_;
+  const double w = screenWidth();
+  auto container = kit::View::make({20, outcomeTop(*this) + 6, w - 40, 60 * 3 + 18 + 43});
+  container->setBackgroundColor(kit::Color::clear());
+  view()->addSubview(container);
+  const double inner = w - 40;
+  container->addSubview(outcomeSpacedLabel({0, 0, inner, 60}, "亲爱的用户，您的信用卡由于以下原因未能通过审核：\r\n", 3));
+  detailLable_ = outcomeSpacedLabel({0, 60, inner, 60}, cardDetailStr_, 2);
+  detailLable_->setTextColor(kOutcomeBlue);
+  container->addSubview(detailLable_);
+  container->addSubview(outcomeSpacedLabel({0, 120, inner, 60}, "您可重新进行认证，如果有疑问可详询客服！", 2));
+
+  auto weak = weakAs<TWLUserAuthenticationCertificationStatusDetailsViewController>();
+  const double left = (inner - 135 * 2 - 10) / 2;
+  deleteCardButton_ = kit::Button::make({left, 198, 135, 43});
+  deleteCardButton_->setTitle("删除该卡", kit::ControlState::Normal);
+  deleteCardButton_->setTitleColor(kOutcomeRed, kit::ControlState::Normal);
+  deleteCardButton_->setBackgroundImage("button_delete", kit::ControlState::Normal);
+  deleteCardButton_->setBackgroundImage("button_delete_a", kit::ControlState::Highlighted);
+  deleteCardButton_->onTap = [weak](kit::Button&) {
+    if (auto self = weak.lock()) self->deleteCardChange();
+  };
+  container->addSubview(deleteCardButton_);
+  againAuthenticationButton_ = kit::Button::make({left + 145, 198, 135, 43});
+  againAuthenticationButton_->setTitle("重新认证", kit::ControlState::Normal);
+  againAuthenticationButton_->setTitleColor(kit::Color::white(), kit::ControlState::Normal);
+  againAuthenticationButton_->setBackgroundImage("button_restart", kit::ControlState::Normal);
+  againAuthenticationButton_->setBackgroundImage("button_restart_a",
+                                                 kit::ControlState::Highlighted);
+  againAuthenticationButton_->onTap = [weak](kit::Button&) {
+    if (auto self = weak.lock()) self->againAuthenticationChange();
+  };
+  container->addSubview(againAuthenticationButton_);
+}
+
+void TWLUserAuthenticationCertificationStatusDetailsViewController::deleteCardChange() {
+  auto alert = kit::Alert::make("确认删除该信用卡吗？", "");
+  alert->addButton("取消", kit::DialogButtonStyle::Cancel);
+  auto weak = weakAs<TWLUserAuthenticationCertificationStatusDetailsViewController>();
+  alert->addButton("确定", kit::DialogButtonStyle::Default, [weak] {
+    if (auto self = weak.lock()) self->interface().deleteCreditCard(self->cardNum_);
+  });
+  alert->show();
+}
+
+void TWLUserAuthenticationCertificationStatusDetailsViewController::againAuthenticationChange() {
+  auto stack = navigationStack();
+  if (!stack) return;
+  addflag_ = "1";
+  auto add = std::make_shared<TWLUserCreditCardAuthenticationAddViewController>();
+  add->setAddflag1(addflag_);
+  add->setCardID(cardNum_);
+  stack->push(add, true);
+}
+
+void TWLUserAuthenticationCertificationStatusDetailsViewController::twlNetworkResponse(const XRURLResponse&,
+                                                                                       const std::string& purpose) {
+  if (purpose != kOutcomeDeleteCard) return;
+  if (!respOK()) {
+    showToast(respDesc());
+    return;
+  }
+  showToast("删除成功");
+  if (auto stack = navigationStack())
+    stack->push(std::make_shared<TWLUserCreditCardAuthenticationViewController>(), true);
+}
+
+// ---- Failure after the card check.
+
+TWLUserAuthenticationFailureViewController::TWLUserAuthenticationFailureViewController() {
+  setTitleText("信用卡认证");
+  setModuleName(auth::kVIPApplyModule);
+}
+
+void TWLUserAuthenticationFailureViewController::viewDidLoad() {
+  TWLBaseViewController::viewDidLoad();
+  view()->setBackgroundColor(auth::kBackgroundGrey);
+  if (backButton()) backButton()->setHidden(true);
+  auto weak = weakAs<TWLUserAuthenticationFailureViewController>();
+  backBtn_ = kit::Button::make({5, TWLCommon::OSVersionIsAtLeastIOS7() ? 20.0 : 0.0, 44, 44});
+  backBtn_->setTitle("取消", kit::ControlState::Normal);
+  backBtn_->setTitleColor(kit::Color::white(), kit::ControlState::Normal);
+  backBtn_->onTap = [weak](kit::Button&) {
+    if (auto self = weak.lock()) self->back();
+  };
+  if (topBarView())
+    topBarView()->addSubview(backBtn_);
+  else
+    view()->addSubview(backBtn_);
+
+  const double w = screenWidth();
+  auto container = kit::View::make({20, outcomeTop(*this) + 30, w - 40, 80});
+  view()->addSubview(container);
+  container->addSubview(kit::ImageView::make({0, 0, 57, 59}, "failed"));
+  messageLabel_ = outcomeSpacedLabel({57 + 24, 0, w - 40 - 57 - 24, 80}, "抱歉，" + resonMessage_ + "，重新进行认证。", 4);
+  container->addSubview(messageLabel_);
+
+  nextButton_ = outcomeCentredButton(w, container->frame().maxY() + 15, "重新认证");
+  nextButton_->onTap = [weak](kit::Button&) {
+    if (auto self = weak.lock()) self->nextStepChange();
+  };
+  view()->addSubview(nextButton_);
+}
+
+void TWLUserAuthenticationFailureViewController::back() {
+  if (auto stack = navigationStack()) stack->pop(true);
+}
+
+void TWLUserAuthenticationFailureViewController::nextStepChange() {
+  if (auto stack = navigationStack()) auth::popToNearestOrBack<TWLUserCreditCardAuthenticationViewController>(*stack, true);
+}
+
+// ---- Application submitted.
+
+TWLUserAuthenticationCardCommitViewController::TWLUserAuthenticationCardCommitViewController() {
+  setTitleText("信用卡认证");
+  setModuleName(auth::kVIPApplyModule);
+}
+
+void TWLUserAuthenticationCardCommitViewController::viewDidLoad() {
+  TWLBaseViewController::viewDidLoad();
+  view()->setBackgroundColor(auth::kBackgroundGrey);
+  if (backButton()) backButton()->setHidden(true);
+  view()->addSubview(kit::ImageView::make({48 - 37, 127 - 37, 74, 74}, "user_authentication_tip"));
+  auto label = kit::Label::make({93, 96, 212, 68});
+  label->setNumberOfLines(0);
+  label->setFont(kit::Font::named("ArialMT", 16));
+  label->setTextColor(auth::kTextDarkGrey);
+  kit::AttributedText text;
+  text.append("你的申请已提交，我们会及时处理。预计需要1－3工作日，请耐心等待！");
+  text.lineSpacing = 2;
+  label->setAttributedText(std::move(text));
+  view()->addSubview(label);
+  auto button = outcomeCentredButton(screenWidth(), 197, "我知道了");
+  auto weak = weakAs<TWLUserAuthenticationCardCommitViewController>();
+  button->onTap = [weak](kit::Button&) {
+    if (auto self = weak.lock()) self->nextStep();
+  };
+  view()->addSubview(button);
+}
+
+void TWLUserAuthenticationCardCommitViewController::nextStep() {
+  if (auto stack = navigationStack()) auth::popToNearestOrBack<TWLUserSeniorAuthenticationViewController>(*stack, true);
+}
+
+// ---- Senior authentication done.
+
+TWLUserAuthenticationSuccessViewController::TWLUserAuthenticationSuccessViewController() {
+  setTitleText("高级认证");
+  setModuleName(auth::kVIPApplyModule);
+}
+
+void TWLUserAuthenticationSuccessViewController::viewDidLoad() {
+  TWLBaseViewController::viewDidLoad();
+  view()->setBackgroundColor(auth::kBackgroundGrey);
+  if (backButton()) backButton()->setHidden(true);
+  const double top = outcomeTop(*this) + 30;
+  auto picture = kit::ImageView::make({30, top, 57, 59}, "user_authentication_completion");
+  view()->addSubview(picture);
+  auto label = kit::Label::make({picture->frame().maxX() + 15, top, 190, 60}, message_);
+  label->setNumberOfLines(3);
+  label->setFont(kit::Font::named("ArialMT", 15));
+  label->setTextColor(kit::Color::white(0.5));
+  label->setTextAlignment(kit::TextAlignment::Left);
+  view()->addSubview(label);
+  auto button = outcomeCentredButton(screenWidth(), label->frame().maxY() + 20, "我知道了");
+  auto weak = weakAs<TWLUserAuthenticationSuccessViewController>();
+  button->onTap = [weak](kit::Button&) {
+    if (auto self = weak.lock()) self->completeAuthentication();
+  };
+  view()->addSubview(button);
+}
+
+void TWLUserAuthenticationSuccessViewController::completeAuthentication() {
+  auto stack = navigationStack();
+  if (!stack) return;
+  if (moduleName() == "Authentication") {
+    stack->popToRoot(true);
+    return;
+  }
+  auth::popToNearestOrBack<TWLUserSeniorAuthenticationViewController>(*stack, true);
+}
+
+void TWLUserAuthenticationSuccessViewController::backToParent() {
+  auto stack = navigationStack();
+  if (!stack) return;
+  if (moduleName() == auth::kVIPApplyModule)
+    stack->pop(true);
+  else
+    stack->popToRoot(true);
+}
+
+}  // namespace tarnwel

@@ -1,0 +1,143 @@
+#include "tarnwel/auth/TWLUserCreditCardPhotographViewController.h"
+
+#include "kit/core/Encoding.h"
+#include "kit/device/DeviceServices.h"
+#include "kit/gfx/ImageCodec.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Gesture.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/NavigationStack.h"
+#include "kit/ui/UiContext.h"
+#include "tarnwel/auth/TWLAuthenticationSupport.h"
+#include "tarnwel/auth/TWLCreditCardSupport.h"
+#include "tarnwel/auth/TWLUserCreditCardAuthenticationAccountPayViewController.h"
+#include "tarnwel/common/TWLCommon.h"
+#include "tarnwel/common/TWLImages.h"
+#include "tarnwel/common/TWLToast.h"
+#include "tarnwel/controls/TWLAccountSupport.h"
+#include "tarnwel/controls/TWLCompletionButton.h"
+
+namespace tarnwel {
+
+namespace {
+
+constexpr const char* kCcPhotoUpload = "UploadAdvancedVip";
+
+}  // namespace
+
+TWLUserCreditCardPhotographViewController::TWLUserCreditCardPhotographViewController() {
+  setTitleText("信用卡认证");
+  setModuleName(auth::kVIPApplyModule);
+}
+
+void TWLUserCreditCardPhotographViewController::viewDidLoad() {
+  TWLBaseViewController::viewDidLoad();
+  view()->setBackgroundColor(auth::kBackgroundGrey);
+  const double w = screenWidth();
+  const double h = kit::UiContext::current().profile().size.height;
+  const double top = topBarView() ? topBarView()->frame().size.height : 64;
+  auto weak = weakAs<TWLUserCreditCardPhotographViewController>();
+
+  auto indicator = TWLCommon::initWith("process2", 2);
+  kit::Rect frame = indicator->frame();
+  frame.origin = {0, top};
+  indicator->setFrame(frame);
+  view()->addSubview(indicator);
+  const double line = frame.maxY();
+  view()->addSubview(account::makeLine({0, line, w, 0.5}));
+
+  auto box = kit::View::make({20, line + 0.5 + 25, 137, 94});
+  box->setBorderWidth(1);
+  box->setBorderColor(kit::Color::rgb(190, 194, 203));
+  box->setCornerRadius(2);
+  view()->addSubview(box);
+  cardImageView_ = kit::ImageView::make({4, 4, 129, 86}, "user_authentication_card");
+  cardImageView_->setUserInteractionEnabled(true);
+  cardImageView_->setClipsToBounds(true);
+  cardImageView_->addGestureRecognizer(kit::TapGesture::make([weak](kit::TapGesture&) {
+    if (auto self = weak.lock()) self->startPhotograph();
+  }));
+  box->addSubview(cardImageView_);
+  finishImageView_ = kit::ImageView::make({111, 68.5, 21, 21}, "");
+  cardImageView_->addSubview(finishImageView_);
+  view()->addSubview(kit::ImageView::make({box->frame().x() + 4 + 129 + 15, box->frame().y(), 137, 94},
+                                          "user_authentication_card_example"));
+
+  const double panelTop = box->frame().maxY() + 23;
+  auto panel = kit::View::make({0, panelTop, w, h - panelTop});
+  panel->setBackgroundColor(auth::kBackgroundGrey);
+  panel->addSubview(account::makeLine({0, 0, w, 0.5}));
+  view()->addSubview(panel);
+  completeButton_ = TWLCompletionButton::make();
+  kit::Rect button = completeButton_->frame();
+  button.origin = {(w - button.size.width) / 2, 20};
+  completeButton_->setFrame(button);
+  completeButton_->setTitle("下一步", kit::ControlState::Normal);
+  completeButton_->onTap = [weak](kit::Button&) {
+    if (auto self = weak.lock()) self->next();
+  };
+  panel->addSubview(completeButton_);
+  changeButtonBackground();
+}
+
+void TWLUserCreditCardPhotographViewController::startPhotograph() {
+  cardImageView_->setAlpha(0.7);
+  imagePicker_ = Lumetta::make();
+  imagePicker_->setDelegate(weakAs<LumettaDelegate>());
+  imagePicker_->cropper().cropSize = {300, 200};
+  if (!kit::DeviceServices::current().imagePicker().isSourceAvailable(kit::ImageSource::Camera)) return;
+  imagePicker_->showCameraImagePicker();
+  cardImageView_->setAlpha(1.0);
+}
+
+void TWLUserCreditCardPhotographViewController::imagePickerDidFinish(Lumetta&, const kit::Image& image) {
+  if (image.isEmpty()) return;
+  image_ = image;
+  cardImageView_->setImage(toImageRef(image));
+  finishImageView_->setImage("guarantee_card4");
+  changeButtonBackground();
+}
+
+void TWLUserCreditCardPhotographViewController::changeButtonBackground() {
+  infomationCompleted_ = image_.has_value();
+  if (completeButton_) account::colourMainButton(*completeButton_, infomationCompleted_);
+}
+
+Fields TWLUserCreditCardPhotographViewController::uploadFields() const {
+  Fields fields;
+  if (!image_) return fields;
+  const kit::Bytes png = kit::encodePng(*image_);
+  const std::string_view bytes = kit::asChars(png);
+  fields.set("application", kCcPhotoUpload);
+  fields.set("flag", "01");
+  fields.set("signPicAscii", kit::hexUpper(bytes));
+  fields.set("picSign", kit::md5HexUpper(bytes));
+  fields.set("accountNo", cardNo_);
+  fields.set("CreditCardDate", monthStr_ + "/" + yearStr_);
+  fields.set("addFlag", addflag2_);
+  fields.set("id", cardIdInfo_);
+  return fields;
+}
+
+void TWLUserCreditCardPhotographViewController::next() {
+  if (!infomationCompleted_) return;
+  showWaitView();
+  interface().uploadAdvancedVip(uploadFields());
+}
+
+void TWLUserCreditCardPhotographViewController::twlNetworkResponse(const XRURLResponse&, const std::string& purpose) {
+  if (purpose != kCcPhotoUpload) return;
+  hideWaitView();
+  if (!respOK()) {
+    showToast(respDesc());
+    return;
+  }
+  auto stack = navigationStack();
+  if (!stack) return;
+  auto pay = std::make_shared<TWLUserCreditCardAuthenticationAccountPayViewController>();
+  pay->setCreditCardNo(cardNo_);
+  pay->setIsRenewal(isRenewal_);
+  stack->push(pay, true);
+}
+
+}  // namespace tarnwel

@@ -1,0 +1,581 @@
+// The credit-card authentication screens against the scripted service: the list's
+// cells, taps and deletions per card state (a deletion removes the card sent even
+// when a list reply reordered the rows meanwhile), the card check and the expiry keys
+// of the add-card screen (a lost reply is no refusal), the photo upload's fields, the
+// membership fee kept in fen, and the ways back of the outcome screens by the screens
+// actually on the stack.
+#include "kit/core/Encoding.h"
+#include "kit/core/Json.h"
+#include "kit/device/DeviceServices.h"
+#include "kit/ui/Ui.h"
+#include "tarnwel/auth/TWLUserCreditCardAuthenticationAccountPayViewController.h"
+#include "tarnwel/auth/TWLUserCreditCardAuthenticationAddViewController.h"
+#include "tarnwel/auth/TWLUserCreditCardAuthenticationViewController.h"
+#include "tarnwel/auth/TWLUserCreditCardOutcomeViewControllers.h"
+#include "tarnwel/auth/TWLUserCreditCardPhotographViewController.h"
+#include "tarnwel/auth/TWLUserSeniorAuthenticationViewController.h"
+#include "tarnwel/controls/TWLHelpSidePanel.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
+
+#include "../support/StackApp.h"
+
+#include <gtest/gtest.h>
+
+namespace tarnwel {
+namespace {
+
+using testing::Answer;
+using testing::ScreenAppOptions;
+
+class CcHome final : public TWLBaseViewController {
+public:
+  CcHome() {
+    setModuleName("Main");
+    setTitleText("首页");
+  }
+};
+
+class CcApp : public testing::StackApp<CcHome> {
+public:
+  CcApp() : StackApp(options()) { signIn("13800138000"); }
+  static ScreenAppOptions options() {
+    ScreenAppOptions o;
+    o.installScreens = false;
+    return o;
+  }
+  // The message of the last alert of the request layer (the network alert), "" none.
+  std::string networkAlert() const {
+    return app.app.alerts->shown.empty() ? std::string() : app.app.alerts->shown.back().message;
+  }
+  void offline(bool off) {
+    app.app.network->setStatus(off ? kit::ReachabilityStatus::None : kit::ReachabilityStatus::Wifi);
+  }
+};
+
+std::string ccCardsJson(const std::vector<Dictionary>& cards) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const Dictionary& card : cards) {
+    nlohmann::json record = nlohmann::json::object();
+    for (const auto& [key, value] : card) record[key] = value;
+    list.push_back(record);
+  }
+  return nlohmann::json{{"allcount", "0"}, {"resultBean", list}}.dump();
+}
+
+Answer ccList(const std::vector<Dictionary>& cards) { return Answer::ok({{"data", ccCardsJson(cards)}}); }
+Answer ccPower(const char* flag, const char* rms = "") {
+  return Answer::ok({{"data", nlohmann::json{{"FLAG", flag}, {"RMS", rms}}.dump()}});
+}
+
+Dictionary ccCard(const char* id, const char* status, const char* renewFee = "0") {
+  return {{"id", id},           {"account", "6225880212345678"}, {"bankId", ""},   {"bankName", "演示银行"},
+          {"status", status},   {"statusDesc", "状态" + std::string(status)},   {"feeDesc", "会员费已缴"},
+          {"renewFee", renewFee}, {"rejectReason", "卡片照片不清晰"}};
+}
+
+std::vector<std::string> ccTexts(kit::Driver& driver, const kit::View& within) {
+  std::vector<std::string> texts;
+  for (const auto& label : driver.findAll<kit::Label>(&within))
+    if (!label->text().empty()) texts.push_back(label->text());
+  return texts;
+}
+
+bool ccHas(const std::vector<std::string>& texts, const std::string& text) {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+TEST(CreditCardListTest, CellsTapsAndDeletionPerState) {
+  enum class Opens { Nothing, Details, NewFee, Renewal };
+  struct Case {
+    const char* status;
+    const char* renewFee;
+    const char* label;  // the status label
+    kit::Color colour;
+    const char* lowerRight;
+    bool deletable;
+    Opens opens;
+  };
+  const kit::Color blue = kit::Color::rgb(17, 127, 250), red = kit::Color::rgb(252, 87, 87);
+  const Case table[] = {
+      {"-1", "0", "状态-1", blue, "去支付", true, Opens::NewFee},
+      {"0", "0", "状态0", blue, "会员费已缴", false, Opens::Nothing},
+      {"1", "1", "会员费已缴", red, "去续费", true, Opens::Renewal},
+      {"1", "0", "审核通过", kit::Color::black(), "会员费已缴", false, Opens::Nothing},
+      {"2", "0", "状态2", red, "查看原因", false, Opens::Details},
+      {"3", "0", "状态3", red, "查看原因", false, Opens::Details},
+      {"7", "0", "状态7", kit::Color::black(), "", false, Opens::Nothing},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(std::string(c.status) + "/" + c.renewFee);
+    CcApp a;
+    a.service().answer("GetPowerMessage", ccPower("0"));
+    a.service().answer("GetAdvancedVipList", ccList({ccCard("41", c.status, c.renewFee)}));
+    auto list = a.open<TWLUserCreditCardAuthenticationViewController>();
+    a.flush();
+    ASSERT_EQ(list->tableViewList().size(), 1u);
+    EXPECT_TRUE(list->welcomeImageView()->isHidden());
+    auto cells = a.driver().visibleCells(*list->creditCardTableView());
+    ASSERT_EQ(cells.size(), 1u);
+    const auto texts = ccTexts(a.driver(), *cells[0]);
+    EXPECT_TRUE(ccHas(texts, c.label));
+    EXPECT_TRUE(ccHas(texts, "演示银行"));
+    if (*c.lowerRight) { EXPECT_TRUE(ccHas(texts, c.lowerRight)); }
+    auto status = a.driver().find<kit::Label>(c.label, kit::TextMatch::Exact, cells[0].get());
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->textColor(), c.colour);
+    EXPECT_EQ(TWLUserCreditCardAuthenticationViewController::canDelete(list->tableViewList()[0]), c.deletable);
+
+    ASSERT_TRUE(a.driver().selectRow(*list->creditCardTableView(), {0, 0}));
+    a.flush();
+    switch (c.opens) {
+      case Opens::Nothing: EXPECT_EQ(a.stack->topScreen(), list); break;
+      case Opens::Details: {
+        auto details = a.top<TWLUserAuthenticationCertificationStatusDetailsViewController>();
+        ASSERT_TRUE(details);
+        EXPECT_EQ(details->cardNum(), "41");
+        EXPECT_EQ(details->detailLable()->attributedText()->plainText(), "卡片照片不清晰");
+        break;
+      }
+      case Opens::NewFee:
+      case Opens::Renewal: {
+        auto fee = a.top<TWLUserCreditCardAuthenticationAccountPayViewController>();
+        ASSERT_TRUE(fee);
+        EXPECT_EQ(fee->isRenewal(), c.opens == Opens::Renewal);
+        EXPECT_EQ(fee->creditCardNo(), "6225880212345678");
+        break;
+      }
+    }
+  }
+}
+
+TEST(CreditCardListTest, EmptyListAndTheRefusalOverlay) {
+  CcApp a;
+  a.service().answer("GetPowerMessage", ccPower("1", ""));
+  a.service().answer("GetAdvancedVipList", ccList({}));
+  auto list = a.open<TWLUserCreditCardAuthenticationViewController>();
+  a.flush();
+  EXPECT_FALSE(list->welcomeImageView()->isHidden());
+  ASSERT_TRUE(a.driver().tap(*list->addCardButton()));
+  ASSERT_TRUE(list->messageView());
+  EXPECT_EQ(list->powerMessageLabel()->attributedText()->plainText(), "亲爱的用户，您暂未达到升级标准，\r\n请再接再厉哦！");
+  ASSERT_TRUE(a.driver().tapText("我知道了"));
+  EXPECT_FALSE(list->messageView());
+  EXPECT_EQ(a.stack->topScreen(), list);
+
+  // The notice slides in from the right icon and back.
+  list->rightMenuClicked();
+  EXPECT_TRUE(list->helpPanel().isOpen());
+  list->rightMenuClicked();
+  EXPECT_FALSE(list->helpPanel().isOpen());
+}
+
+TEST(CreditCardListTest, AllowedUpgradeOpensTheAddScreenForANewCard) {
+  CcApp a;
+  a.service().answer("GetPowerMessage", ccPower("0"));
+  a.service().answer("GetAdvancedVipList", ccList({}));
+  auto list = a.open<TWLUserCreditCardAuthenticationViewController>();
+  a.flush();
+  ASSERT_TRUE(a.driver().tap(*list->addCardButton()));
+  a.flush();
+  auto add = a.top<TWLUserCreditCardAuthenticationAddViewController>();
+  ASSERT_TRUE(add);
+  EXPECT_EQ(add->addflagStatus(), "0");
+  EXPECT_EQ(add->cardID(), "0");
+  EXPECT_EQ(add->moduleName(), "VIPApply");
+}
+
+TEST(CreditCardListTest, ADeletionRemovesTheCardSentAfterTheRowsMoved) {
+  CcApp a;
+  a.service().answerAlways("GetPowerMessage", ccPower("0"));
+  a.service().answer("GetAdvancedVipList", ccList({ccCard("A", "-1"), ccCard("B", "1", "1")}));
+  auto list = a.open<TWLUserCreditCardAuthenticationViewController>();
+  a.flush();
+  ASSERT_EQ(list->tableViewList().size(), 2u);
+
+  // "取消" sends nothing.
+  list->commitEditing(*list->creditCardTableView(), kit::EditingStyle::Delete, {1, 0});
+  ASSERT_TRUE(a.driver().pressAlertButton("取消"));
+  a.flush();
+  EXPECT_TRUE(a.service().requestsFor("DeleteCreditCard").empty());
+
+  // A card that is neither unpaid nor due offers no deletion.
+  a.service().answer("GetAdvancedVipList", ccList({ccCard("B", "1", "1"), ccCard("A", "-1"), ccCard("C", "1")}));
+  a.service().answer("DeleteCreditCard", Answer::ok());
+  a.service().answer("GetAdvancedVipList", ccList({}));
+  a.service().hold(true);
+  // The list is asked again (the screen comes back into view) before the deletion.
+  a.push(std::make_shared<CcHome>());
+  a.stack->pop(false);
+  a.flush();
+  list->commitEditing(*list->creditCardTableView(), kit::EditingStyle::Delete, {1, 0});
+  ASSERT_TRUE(a.driver().pressAlertButton("确定"));
+  a.flush();
+  a.service().releaseAll();
+  a.flush();
+  ASSERT_EQ(a.service().requestsFor("DeleteCreditCard").size(), 1u);
+  EXPECT_EQ(a.service().requestsFor("DeleteCreditCard")[0].field("id"), "B");
+  ASSERT_EQ(list->tableViewList().size(), 2u);
+  EXPECT_EQ(list->tableViewList()[0].at("id"), "A");
+  EXPECT_EQ(list->tableViewList()[1].at("id"), "C");
+  EXPECT_EQ(list->editingStyleForRow(*list->creditCardTableView(), {1, 0}), kit::EditingStyle::None);
+  a.service().hold(false);
+}
+
+TEST(CreditCardAddTest, MonthAndYearKeys) {
+  struct Case {
+    std::vector<std::pair<const char*, double>> keys;  // key, then seconds to wait
+    const char* month;
+    bool focusMovedToYear;
+  };
+  const Case table[] = {
+      {{{"1", 0.3}}, "01", true},
+      {{{"1", 0.1}, {"2", 0.3}}, "12", true},
+      {{{"0", 0.5}}, "0", false},
+      {{{"0", 0.1}, {"0", 0.5}}, "0", false},
+      {{{"1", 0.1}, {"3", 0.5}}, "01", true},
+      {{{"9", 0.3}}, "09", true},
+  };
+  for (const Case& c : table) {
+    std::string trace;
+    for (auto& [key, wait] : c.keys) trace += key;
+    SCOPED_TRACE(trace);
+    CcApp a;
+    auto add = a.open<TWLUserCreditCardAuthenticationAddViewController>();
+    add->scrollView()->setHidden(false);
+    ASSERT_TRUE(a.driver().tap(*add->monthTextField()));
+    for (auto& [key, wait] : c.keys) {
+      a.driver().type(*add->monthTextField(), key);
+      a.advance(wait);
+    }
+    EXPECT_EQ(add->monthTextField()->text(), c.month);
+    EXPECT_EQ(add->yearTextField()->isFirstResponder(), c.focusMovedToYear);
+  }
+  // A lone 0 left at the end of editing becomes empty; the year takes two digits.
+  CcApp a;
+  auto add = a.open<TWLUserCreditCardAuthenticationAddViewController>();
+  add->scrollView()->setHidden(false);
+  a.driver().type(*add->monthTextField(), "0");
+  a.driver().tap(*add->yearTextField());
+  EXPECT_EQ(add->monthTextField()->text(), "");
+  a.driver().type(*add->yearTextField(), "253");
+  EXPECT_EQ(add->yearTextField()->text(), "25");
+}
+
+TEST(CreditCardAddTest, CardCheckReplies) {
+  struct Case {
+    Answer answer;
+    bool expiryShown;
+    std::string toast;
+    std::string failureText;  // "" no failure screen
+    bool networkAlert;
+  };
+  const Case table[] = {
+      {Answer::ok({{"payStatus", "0"}}), true, "", "", false},
+      {Answer::ok({{"payStatus", "1"}, {"oldText", "该卡不是信用卡"}}), false, "该卡不是信用卡",
+       "抱歉，该卡不是信用卡，重新进行认证。", false},
+      {Answer::code("9999", "系统繁忙"), false, "", "抱歉，系统繁忙，重新进行认证。", false},
+      {Answer::failure(), false, "", "", true},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.failureText);
+    CcApp a;
+    a.service().answer("CheckAdvancedVip", c.answer);
+    auto add = a.open<TWLUserCreditCardAuthenticationAddViewController>();
+    add->onGetCardNoCompleted("6225880212345678");
+    a.flush();
+    const auto sent = a.service().requestsFor("CheckAdvancedVip");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].field("accountNo"), "6225880212345678");
+    EXPECT_EQ(sent[0].field("flag"), "01");
+    EXPECT_EQ(!add->scrollView()->isHidden(), c.expiryShown);
+    EXPECT_EQ(add->blowView()->isHidden(), c.expiryShown);
+    if (c.expiryShown) { EXPECT_EQ(add->cardNumberLable()->text(), "622588******5678"); }
+    EXPECT_EQ(a.driver().toastText(), c.toast);
+    auto failure = a.top<TWLUserAuthenticationFailureViewController>();
+    EXPECT_EQ(failure != nullptr, !c.failureText.empty());
+    if (failure) { EXPECT_EQ(failure->messageLabel()->attributedText()->plainText(), c.failureText); }
+    EXPECT_EQ(a.networkAlert(), c.networkAlert ? "请检查您的网络是否可用，然后重试！" : "");
+  }
+}
+
+TEST(CreditCardAddTest, NextNeedsAFullExpiryAndCarriesTheCardOn) {
+  CcApp a;
+  a.service().answer("CheckAdvancedVip", Answer::ok({{"payStatus", "0"}}));
+  auto add = a.open<TWLUserCreditCardAuthenticationAddViewController>([](auto& s) {
+    s.setAddflag1("1");
+    s.setCardID("77");
+  });
+  add->onGetCardNoCompleted("6225880212345678");
+  a.flush();
+  a.driver().type(*add->monthTextField(), "7");
+  a.advance(0.3);
+  a.driver().type(*add->yearTextField(), "2");
+  ASSERT_TRUE(a.driver().tap(*add->nextStepButton()));
+  a.flush();
+  EXPECT_EQ(a.stack->topScreen(), add);
+  a.driver().type(*add->yearTextField(), "5");
+  add->textFieldDidEndEditing(*add->yearTextField());
+  EXPECT_TRUE(add->nextLooksEnabled());
+  ASSERT_TRUE(a.driver().tap(*add->nextStepButton()));
+  a.flush();
+  auto photo = a.top<TWLUserCreditCardPhotographViewController>();
+  ASSERT_TRUE(photo);
+  EXPECT_EQ(photo->cardNo(), "6225880212345678");
+  EXPECT_EQ(photo->monthStr(), "07");
+  EXPECT_EQ(photo->yearStr(), "25");
+  EXPECT_EQ(photo->addflag2(), "1");
+  EXPECT_EQ(photo->cardIdInfo(), "77");
+}
+
+TEST(CreditCardPhotoTest, UploadFieldsAndReplies) {
+  CcApp a;
+  auto photo = a.open<TWLUserCreditCardPhotographViewController>([](auto& s) {
+    s.setCardNo("6225880212345678");
+    s.setMonthStr("07");
+    s.setYearStr("25");
+  });
+  // No photo: nothing is sent.
+  ASSERT_TRUE(a.driver().tap(*photo->completeButton()));
+  a.flush();
+  EXPECT_TRUE(a.service().requestsFor("UploadAdvancedVip").empty());
+
+  ASSERT_TRUE(a.driver().tap(*photo->cardImageView()));
+  a.flush();
+  auto& device = kit::DeviceServices::current();
+  ASSERT_TRUE(device.imagePicker().supply(kit::Image::solid({900, 600}, kit::Color::rgb(20, 60, 140))));
+  a.flush();
+  ASSERT_TRUE(device.imageCropper().crop());
+  a.flush();
+  ASSERT_TRUE(photo->infomationCompleted());
+
+  a.service().answer("UploadAdvancedVip", Answer::code("5001", "照片无法识别"));
+  a.service().answer("UploadAdvancedVip", Answer::ok());
+  a.service().answer("GetMemberShipFee", Answer::ok({{"data", R"({"BINGFEE":"10000","GOTOFEE":"8000"})"}}));
+  a.service().answer("KalvoAcctEnquiry", Answer::ok({{"availableAmt", "5"}}));
+  ASSERT_TRUE(a.driver().tap(*photo->completeButton()));
+  a.flush();
+  EXPECT_EQ(a.driver().toastText(), "照片无法识别");
+  EXPECT_EQ(a.stack->topScreen(), photo);
+  EXPECT_TRUE(photo->image());
+  EXPECT_EQ(photo->finishImageView()->image().name, "guarantee_card4");
+
+  ASSERT_TRUE(a.driver().tap(*photo->completeButton()));
+  a.advance(1);  // the fee screen comes in and asks for the balance
+  const auto sent = a.service().requestsFor("UploadAdvancedVip");
+  ASSERT_EQ(sent.size(), 2u);
+  const auto& s = sent[1];
+  EXPECT_EQ(s.field("CreditCardDate"), "07/25");
+  EXPECT_EQ(s.field("accountNo"), "6225880212345678");
+  EXPECT_EQ(s.field("addFlag"), "0");
+  EXPECT_EQ(s.field("id"), "0");
+  EXPECT_EQ(s.field("flag"), "01");
+  EXPECT_EQ(s.field("signPicAscii").substr(0, 8), "89504E47");
+  const std::string png = kit::hexDecode(s.field("signPicAscii")).value_or("");
+  EXPECT_EQ(s.field("picSign"), kit::md5HexUpper(png));
+  auto fee = a.top<TWLUserCreditCardAuthenticationAccountPayViewController>();
+  ASSERT_TRUE(fee);
+  EXPECT_EQ(fee->membershipFeeValeLabel()->text(), "100.00元");
+  EXPECT_EQ(fee->userAvailableAmountLabel()->text(), "0.05");
+}
+
+struct CcFeeApp : CcApp {
+  std::shared_ptr<TWLUserCreditCardAuthenticationAccountPayViewController> open(bool renewal, const char* fee,
+                                                                                const char* balance) {
+    if (fee) service().answer("GetMemberShipFee", Answer::ok({{"data", fee}}));
+    if (balance) service().answer("KalvoAcctEnquiry", Answer::ok({{"availableAmt", balance}}));
+    auto screen = StackApp::open<TWLUserCreditCardAuthenticationAccountPayViewController>([renewal](auto& s) {
+      s.setIsRenewal(renewal);
+      s.setCreditCardNo("6225880212345678");
+    });
+    flush();
+    return screen;
+  }
+};
+
+TEST(CreditCardFeeTest, FeeInFenAgainstTheBalance) {
+  struct Case {
+    bool renewal;
+    const char* fee;
+    const char* balance;
+    const char* label;
+    const char* ordered;  // orderAmt, "" none
+    bool topUpAlert;
+  };
+  const Case table[] = {
+      {false, R"({"BINGFEE":10000,"GOTOFEE":8000})", "10000", "100.00元", "10000", false},
+      {false, R"({"BINGFEE":"10000","GOTOFEE":"8000"})", "9999", "100.00元", "", true},
+      {true, R"({"BINGFEE":"10000","GOTOFEE":"8000"})", "8000", "80.00元", "8000", false},
+      {false, R"({"BINGFEE":"29","GOTOFEE":"29"})", "29", "0.29元", "29", false},
+      {false, R"({"BINGFEE":"29","GOTOFEE":"29"})", nullptr, "0.29元", "", true},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.label + std::string(" ") + (c.balance ? c.balance : "-"));
+    CcFeeApp a;
+    a.service().answer("RequestOrder", Answer::ok({{"orderId", "F1"}, {"orderAmt", c.ordered}, {"realAmt", c.ordered},
+                                                   {"payTool", "02"}, {"merchantId", "0002000028"}}));
+    auto fee = a.open(c.renewal, c.fee, c.balance);
+    EXPECT_EQ(fee->titleText(), c.renewal ? "会员续费" : "信用卡认证");
+    EXPECT_EQ(fee->topView() == nullptr, c.renewal);
+    EXPECT_EQ(fee->membershipFeeValeLabel()->text(), c.label);
+    EXPECT_EQ(fee->validityLabel()->text(), c.renewal ? "1年" : "审核通过起1年内有效");
+    ASSERT_TRUE(a.driver().tapText("账户余额支付"));
+    a.flush();
+    const auto sent = a.service().requestsFor("RequestOrder");
+    ASSERT_EQ(sent.size(), *c.ordered ? 1u : 0u);
+    EXPECT_EQ(a.driver().alert() != nullptr, c.topUpAlert);
+    if (c.topUpAlert) { EXPECT_EQ(a.driver().alert()->message(), "亲爱的用户，您的账户余额不足，请先进行充值！"); }
+    if (sent.empty()) continue;
+    EXPECT_EQ(sent[0].field("orderAmt"), c.ordered);
+    EXPECT_EQ(sent[0].field("merchantId"), "0002000028");
+    EXPECT_EQ(sent[0].field("productId"), c.renewal ? "0000000001" : "0000000000");
+    EXPECT_EQ(sent[0].field("orderDesc"), "622588******5678");
+    EXPECT_EQ(sent[0].field("orderRemark"), "13800138000");
+    EXPECT_EQ(sent[0].field("payTool"), "02");
+    auto order = a.top<TWLUserCreditCardAuthenticationOrderViewController>();
+    ASSERT_TRUE(order);
+    ASSERT_TRUE(a.driver().findText("账户支付"));
+    ASSERT_TRUE(a.driver().findText("会员费"));
+  }
+}
+
+TEST(CreditCardFeeTest, NoOrderBeforeTheFeeIsKnownNorWithoutANetwork) {
+  {
+    CcFeeApp a;
+    auto fee = a.open(false, nullptr, "50000");  // the fee request gets no answer
+    EXPECT_FALSE(fee->feeFen());
+    ASSERT_TRUE(a.driver().tapText("账户余额支付"));
+    a.flush();
+    EXPECT_TRUE(a.service().requestsFor("RequestOrder").empty());
+    EXPECT_EQ(a.service().requestsFor("GetMemberShipFee").size(), 2u);  // asked again
+  }
+  CcFeeApp b;
+  auto known = b.open(false, R"({"BINGFEE":"10000"})", "50000");
+  EXPECT_EQ(known->feeFen(), 10000);
+  b.offline(true);
+  ASSERT_TRUE(b.driver().tapText("账户余额支付"));
+  b.flush();
+  EXPECT_TRUE(b.service().requestsFor("RequestOrder").empty());
+  EXPECT_FALSE(b.driver().alert());  // no top-up alert
+  EXPECT_EQ(b.networkAlert(), "请检查您的网络是否可用，然后重试！");
+}
+
+TEST(CreditCardFeeTest, TopUpRoadAndCardPayToolOrder) {
+  CcFeeApp a;
+  auto fee = a.open(false, R"({"BINGFEE":"10000"})", "9999");
+  ASSERT_TRUE(a.driver().tapText("账户余额支付"));
+  ASSERT_TRUE(a.driver().pressAlertButton("去充值"));
+  a.flush();
+  EXPECT_FALSE(a.stack->lastOperation().animated);
+  EXPECT_TRUE(TWLScreenRegistry::current().plays(a.stack->topScreen().get(), kTWLScreenPersonPayment));
+  // Back from the top-up the balance is asked again.
+  a.service().answer("KalvoAcctEnquiry", Answer::ok({{"availableAmt", "19999"}}));
+  a.stack->popTo(*fee, false);
+  a.flush();
+  EXPECT_EQ(fee->userAvailableAmountLabel()->text(), "199.99");
+
+  // An order with the card pay tool still goes to the balance payment.
+  auto order = a.StackApp::open<TWLUserCreditCardAuthenticationOrderViewController>([](auto& s) {
+    TWLModelOrder o = TWLModelOrder::orderWithDictionary(
+        {{"orderId", "F2"}, {"orderAmt", "10000"}, {"realAmt", "10000"}, {"payTool", "01"}});
+    s.setRequestOrder(o);
+  });
+  EXPECT_TRUE(a.driver().findText("刷卡支付"));
+  order->confirmPay();
+  a.flush();
+  EXPECT_TRUE(TWLScreenRegistry::current().plays(a.stack->topScreen().get(), kTWLScreenAccountPay));
+}
+
+TEST(CreditCardOutcomeTest, WaysBackFollowTheScreensOnTheStack) {
+  {
+    // The full road: "重新认证" goes to the list, "取消" one back.
+    CcApp a;
+    a.service().answerAlways("GetAdvancedVipList", ccList({}));
+    a.service().answerAlways("GetPowerMessage", ccPower("0"));
+    auto senior = a.open<TWLUserSeniorAuthenticationViewController>();
+    auto list = a.open<TWLUserCreditCardAuthenticationViewController>();
+    auto add = a.open<TWLUserCreditCardAuthenticationAddViewController>();
+    auto failure = a.open<TWLUserAuthenticationFailureViewController>([](auto& s) { s.setResonMessage(""); });
+    EXPECT_EQ(failure->messageLabel()->attributedText()->plainText(), "抱歉，，重新进行认证。");
+    ASSERT_TRUE(a.driver().tapText("取消"));
+    a.advance(1);
+    EXPECT_EQ(a.stack->topScreen(), add);
+    a.open<TWLUserAuthenticationFailureViewController>();
+    ASSERT_TRUE(a.driver().tapText("重新认证"));
+    a.advance(1);
+    EXPECT_EQ(a.stack->topScreen(), list);
+    a.open<TWLUserAuthenticationCardCommitViewController>();
+    ASSERT_TRUE(a.driver().tapText("我知道了"));
+    a.advance(1);
+    EXPECT_EQ(a.stack->topScreen(), senior);
+    a.open<TWLUserAuthenticationSuccessViewController>([](auto& s) { s.setMessage("认证成功"); });
+    ASSERT_TRUE(a.driver().tapText("我知道了"));
+    a.advance(1);
+    EXPECT_EQ(a.stack->topScreen(), senior);
+  }
+  {
+    // A short road: each goes one screen back, never past the stack.
+    CcApp a;
+    auto add = a.open<TWLUserCreditCardAuthenticationAddViewController>();
+    a.open<TWLUserAuthenticationFailureViewController>();
+    ASSERT_TRUE(a.driver().tapText("重新认证"));
+    a.advance(1);
+    EXPECT_EQ(a.stack->topScreen(), add);
+    a.open<TWLUserAuthenticationCardCommitViewController>();
+    ASSERT_TRUE(a.driver().tapText("我知道了"));
+    a.advance(1);
+    EXPECT_EQ(a.stack->topScreen(), add);
+  }
+}
+
+TEST(CreditCardOutcomeTest, StatusDetailsDeleteAndAuthenticateAgain) {
+  CcApp a;
+  a.service().answerAlways("GetPowerMessage", ccPower("0"));
+  a.service().answerAlways("GetAdvancedVipList", ccList({}));
+  auto oldList = a.open<TWLUserCreditCardAuthenticationViewController>();
+  auto details = a.open<TWLUserAuthenticationCertificationStatusDetailsViewController>([](auto& s) {
+    s.setResonMessage("非本人信用卡");
+    s.setCardNum("55");
+  });
+  EXPECT_EQ(details->detailLable()->attributedText()->plainText(), "非本人信用卡");
+  ASSERT_TRUE(a.driver().tap(*details->deleteCardButton()));
+  ASSERT_TRUE(a.driver().pressAlertButton("取消"));
+  a.flush();
+  EXPECT_TRUE(a.service().requestsFor("DeleteCreditCard").empty());
+
+  a.service().answer("DeleteCreditCard", Answer::code("7001", "该卡不能删除"));
+  a.service().answer("DeleteCreditCard", Answer::ok());
+  ASSERT_TRUE(a.driver().tap(*details->deleteCardButton()));
+  ASSERT_TRUE(a.driver().pressAlertButton("确定"));
+  a.flush();
+  EXPECT_EQ(a.driver().toastText(), "该卡不能删除");
+  EXPECT_EQ(a.stack->topScreen(), details);
+  ASSERT_TRUE(a.driver().tap(*details->deleteCardButton()));
+  ASSERT_TRUE(a.driver().pressAlertButton("确定"));
+  a.advance(1);
+  EXPECT_EQ(a.service().requestsFor("DeleteCreditCard").back().field("id"), "55");
+  EXPECT_EQ(a.driver().toastText(), "删除成功");
+  auto newList = a.top<TWLUserCreditCardAuthenticationViewController>();
+  ASSERT_TRUE(newList);
+  EXPECT_NE(newList, oldList);
+  ASSERT_EQ(a.stack->screens().size(), 4u);
+
+  // A paid fee returns to the topmost list.
+  auto completion = TWLScreenRegistry::current().make(kTWLScreenPaymentCompletion, std::string(), std::string(), 1);
+  a.push(completion);
+  ASSERT_TRUE(a.driver().tapText("我知道了"));
+  a.flush();
+  EXPECT_EQ(a.stack->topScreen(), newList);
+
+  // "重新认证" from the details: the same card, added again.
+  a.stack->popTo(*details, false);
+  a.flush();
+  ASSERT_TRUE(a.driver().tap(*details->againAuthenticationButton()));
+  a.advance(1);
+  auto add = a.top<TWLUserCreditCardAuthenticationAddViewController>();
+  ASSERT_TRUE(add);
+  EXPECT_EQ(add->addflagStatus(), "1");
+  EXPECT_EQ(add->cardID(), "55");
+}
+
+}  // namespace
+}  // namespace tarnwel
