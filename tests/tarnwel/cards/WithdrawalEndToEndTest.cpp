@@ -107,7 +107,9 @@ protected:
     auto list = a->open<TWLWithdrawalViewController>();
     EXPECT_TRUE(waitFor([&] { return !list->isShowWaitView(); }));
     a->flush();
-    if (auto cover = list->coverView()) EXPECT_TRUE(a->driver().tap(*cover));
+    if (auto cover = list->coverView()) {
+      EXPECT_TRUE(a->driver().tap(*cover));
+    }
     return list;
   }
   // From the list's row of the demo card to the password screen, with the amount typed.
@@ -175,7 +177,9 @@ TEST_F(WithdrawalEndToEndTest, MerchantAddsAnAccountWithABranchFromTheSecondPage
   a->flush();
   auto one = a->top<TWLWithdrawalAccountAddStepOneViewController>();
   ASSERT_TRUE(one);
-  if (auto cover = one->coverView()) ASSERT_TRUE(a->driver().tap(*cover));
+  if (auto cover = one->coverView()) {
+    ASSERT_TRUE(a->driver().tap(*cover));
+  }
 
   // The owner: the enterprise's name.
   ASSERT_TRUE(a->driver().tap(*one->ownerPickerStrip()));
