@@ -77,6 +77,8 @@ TEST(ConsoleReach, TapsEveryHomeTileByItsCaptionAndGoesBackFromEachScreen) {
     std::string screen = lastScreen(all);
     if (tapped && !onHome(screen)) {
       if (showsBackButton(screen)) return ++backs, "back";
+      // A one-time guide over the whole window (the top bar included) goes with a tap.
+      if (screen.find("\n  View (0,0 320x568) tappable [1]\n") != std::string::npos) return "tap 1";
       if (screen.find("Waiting for an answer:") != std::string::npos || screen.find("ActionSheet") != std::string::npos)
         return "cancel";
       stuck = captions[tile - 1] + " leads to a screen with no way back:\n" + screen;
