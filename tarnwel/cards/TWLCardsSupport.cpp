@@ -7,6 +7,8 @@
 #include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/tools/TWLTool.h"
 
+#include <algorithm>
+
 namespace tarnwel::cards {
 
 kit::Size screenSize() {
@@ -39,7 +41,10 @@ std::shared_ptr<kit::View> bankCardRowContent(std::string_view bankId, std::stri
   number->setFont(kit::Font::system(15));
   number->setTextColor(kDarkText);
   content->addSubview(number);
-  auto name = kit::Label::make({width - 140, 0, 100, 60}, TWLTool::fetchFormattedUserName(holder));
+  // The holder stands right of the number's text, never over it; a long name is cut short.
+  const double numberEnd = 62.5 + std::min(200.0, number->sizeThatFits({200, 28}).width) + 6;
+  const double nameX = std::max(width - 140, numberEnd);
+  auto name = kit::Label::make({nameX, 0, std::max(0.0, width - 40 - nameX), 60}, TWLTool::fetchFormattedUserName(holder));
   name->setFont(kit::Font::system(17));
   name->setTextAlignment(kit::TextAlignment::Right);
   name->setTextColor(kDarkText);

@@ -1,5 +1,8 @@
 #include "tarnwel/cards/TWLWithdrawalPasswordViewController.h"
 
+#include "kit/core/Dates.h"
+#include "kit/core/Json.h"
+#include "kit/core/Runtime.h"
 #include "kit/ui/Alert.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
@@ -9,11 +12,30 @@
 #include "tarnwel/cards/TWLCardsSupport.h"
 #include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
+#include "tarnwel/models/TWLModelTransaction.h"
+#include "tarnwel/models/TWLReplyRows.h"
+#include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/tools/TWLTool.h"
 
 namespace tarnwel {
 
 using namespace cards;
+
+namespace {
+
+// The withdrawal records' reply code.
+constexpr const char* kWithdrawalRecordsPurpose = "GetTradeRecordDeaw2";
+// How far the service's clock may be behind the phone's when it stamps a withdrawal: a
+// record older than the sending by more than this cannot be the withdrawal's.
+constexpr int64_t kWdClockSlackSeconds = 600;
+
+// "yyyyMMddHHmmss" of the moment, on the service's time zone.
+std::string wdMoment(kit::TimePoint at) {
+  return kit::formatDate(at, "yyyyMMddHHmmss", ServiceContext::current().timeZone());
+}
+
+}  // namespace
 
 TWLWithdrawalPasswordViewController::TWLWithdrawalPasswordViewController() {
   setTitleText("输入密码");
@@ -55,7 +77,7 @@ void TWLWithdrawalPasswordViewController::passwordChanged() {
 }
 
 void TWLWithdrawalPasswordViewController::confirmWithdrawal() {
-  if (!infomationCompleted_ || sending_ || outcomeUnknown_) return;
+  if (!infomationCompleted_ || sending_ || outcomeUnknown_ || done_) return;
   Dictionary* user = TWLTool::fetchUserInfo();
   Fields fields;
   fields.set("application", "KalvoCash");
@@ -67,27 +89,107 @@ void TWLWithdrawalPasswordViewController::confirmWithdrawal() {
   fields.set("cardTag", bankCard_.cardTag);
   fields.set("mobileMac", "0000");
   fields.set("encodetype", "userpassword");
+  // The withdrawal's own trace number, which its record shows: a lost reply is looked up by it.
+  traceNumber_ = TWLTool::getTransLogNo();
+  fields.set("transLogNo", traceNumber_);
+  sentAt_ = wdMoment(kit::Runtime::current().now());
   sending_ = true;
   showWaitView();
   interface().withDrawal(fields);
 }
 
 void TWLWithdrawalPasswordViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
+  if (purpose == kWithdrawalRecordsPurpose) {
+    if (checking_) recordsLookedUp(reply);
+    return;
+  }
   if (purpose != "KalvoCash") return;
   sending_ = false;
   if (respOK()) {
-    if (auto stack = navigationStack()) stack->push(std::make_shared<TWLWithdrawalPaymentCompletionViewController>(), true);
+    withdrawalDone();
     return;
   }
-  if (!reply.status) {
+  if (twlReplyLost(reply)) {
     // No reply: the service may have taken the money out all the same.
     outcomeUnknown_ = true;
-    auto alert = kit::Alert::make("提示", kOutcomeUnknownText);
-    alert->addButton("确定", kit::DialogButtonStyle::Cancel);
-    alert->show();
+    checkWithdrawal();
     return;
   }
   showToast(kFailedPrefix + respDesc());
+}
+
+void TWLWithdrawalPasswordViewController::checkWithdrawal() {
+  if (!outcomeUnknown_ || done_) return;
+  checking_ = true;
+  showWaitView(kCheckingText);
+  // The newest withdrawals first: the records before the next second.
+  const std::string cursor = wdMoment(kit::Runtime::current().now() + kit::seconds(1));
+  lookUpRecords(cursor.substr(0, 8), cursor.substr(8));
+}
+
+void TWLWithdrawalPasswordViewController::lookUpRecords(const std::string& date, const std::string& time) {
+  interface().fetchTransactionDrawalWithFlag("DEAW", date, time);
+}
+
+void TWLWithdrawalPasswordViewController::recordsLookedUp(const XRURLResponse& reply) {
+  std::optional<std::vector<Dictionary>> rows = reply.status && respOK() ? resultBeanRows(reply.value("data"))
+                                                                          : std::nullopt;
+  if (!rows) {
+    withdrawalUnknown();
+    return;
+  }
+  const std::string amount = std::to_string(cashAmt_);
+  std::string oldest;
+  for (const Dictionary& row : *rows) {
+    auto value = [&](const char* key) { return TWLModelTransaction::splitString(textOf(row, key)); };
+    if (value("localLogNo") == traceNumber_ && value("amount") == amount) {
+      withdrawalDone();
+      return;
+    }
+    oldest = value("localDate") + value("localTime");
+  }
+  bool last = rows->empty();
+  if (auto data = kit::parseJson(reply.value("data")); data && data->is_object()) {
+    auto summary = data->find("summary");
+    if (summary != data->end() && summary->is_object()) last = last || textDictionary(*summary)["isLast"] == "1";
+  }
+  // Older records than these cannot be the withdrawal's: it was not made.
+  std::string earliest = sentAt_;
+  if (std::optional<kit::TimePoint> sent = kit::parseDate(sentAt_, "yyyyMMddHHmmss", ServiceContext::current().timeZone()))
+    earliest = wdMoment(*sent - kit::seconds(kWdClockSlackSeconds));
+  if (last || (oldest.size() == 14 && oldest < earliest)) {
+    checking_ = false;
+    outcomeUnknown_ = false;
+    hideWaitView();
+    showToast(kFailedPrefix + std::string(kNotMadeText));
+    return;
+  }
+  if (oldest.size() != 14) {
+    withdrawalUnknown();
+    return;
+  }
+  // Newer withdrawals filled the page: the next one, before its oldest record.
+  lookUpRecords(oldest.substr(0, 8), oldest.substr(8));
+}
+
+void TWLWithdrawalPasswordViewController::withdrawalUnknown() {
+  checking_ = false;
+  hideWaitView();
+  auto alert = kit::Alert::make(kUnknownTitle, kOutcomeUnknownText);
+  std::weak_ptr<TWLWithdrawalPasswordViewController> weak = weakAs<TWLWithdrawalPasswordViewController>();
+  alert->addButton(kTWLPaymentCheckAgain, kit::DialogButtonStyle::Default, [weak] {
+    if (auto screen = weak.lock()) screen->checkWithdrawal();
+  });
+  alert->show();
+}
+
+void TWLWithdrawalPasswordViewController::withdrawalDone() {
+  checking_ = false;
+  outcomeUnknown_ = false;
+  hideWaitView();
+  if (done_) return;
+  done_ = true;
+  if (auto stack = navigationStack()) stack->push(std::make_shared<TWLWithdrawalPaymentCompletionViewController>(), true);
 }
 
 TWLWithdrawalPaymentCompletionViewController::TWLWithdrawalPaymentCompletionViewController() {

@@ -22,6 +22,10 @@ class TWLWithdrawalPasswordViewController final : public TWLBaseViewController {
 public:
   static constexpr const char* kFailedPrefix = "提款失败！";
   static constexpr const char* kOutcomeUnknownText = "提款结果未知，请勿重复提款，请到交易记录的“提现”中查看";
+  // The wait view's text while the withdrawal records are looked through.
+  static constexpr const char* kCheckingText = "提款结果未知，正在查询提现记录...";
+  static constexpr const char* kUnknownTitle = "提款结果未知";
+  static constexpr const char* kNotMadeText = "提款未成功，余额未扣除";
 
   TWLWithdrawalPasswordViewController();
 
@@ -38,6 +42,10 @@ public:
   // A withdrawal is on its way, or its outcome is not known.
   bool isSending() const { return sending_; }
   bool outcomeUnknown() const { return outcomeUnknown_; }
+  // The withdrawal records are being looked through for the last withdrawal.
+  bool isChecking() const { return checking_; }
+  // The trace number the last withdrawal was sent with.
+  const std::string& traceNumber() const { return traceNumber_; }
 
   // "确认提款".
   void confirmWithdrawal();
@@ -46,8 +54,15 @@ public:
 protected:
   void viewDidLoad() override;
 
+  // Looks through the withdrawal records again for the withdrawal whose reply was lost.
+  void checkWithdrawal();
+
 private:
   void passwordChanged();
+  void lookUpRecords(const std::string& date, const std::string& time);
+  void recordsLookedUp(const XRURLResponse& reply);
+  void withdrawalUnknown();
+  void withdrawalDone();
 
   TWLModelBankCard bankCard_;
   int64_t cashAmt_ = 0;
@@ -57,6 +72,11 @@ private:
   bool infomationCompleted_ = false;
   bool sending_ = false;
   bool outcomeUnknown_ = false;
+  bool checking_ = false;
+  bool done_ = false;
+  std::string traceNumber_;
+  // When the last withdrawal was sent, "yyyyMMddHHmmss" on the phone's clock.
+  std::string sentAt_;
 };
 
 // "提款完成": the withdrawal went through; "返回首页" pops to the first screen.

@@ -14,6 +14,8 @@
 #include "tarnwel/models/TWLReplyRows.h"
 #include "tarnwel/service/TWLNetwork.h"
 
+#include <algorithm>
+
 namespace tarnwel {
 
 using namespace cards;
@@ -27,6 +29,14 @@ std::shared_ptr<kit::Label> withdrawalCaption(kit::Rect frame, std::string text,
   label->setFont(kit::Font::named("ArialMT", size));
   label->setTextColor(kDarkText);
   return label;
+}
+
+// The unit stands two points after the amount's text.
+void wdFollowAmount(kit::Label& amount, kit::Label& unit) {
+  const kit::Rect at = amount.frame();
+  const double width = std::min(at.width(), amount.sizeThatFits({at.width(), at.height()}).width);
+  const kit::Rect old = unit.frame();
+  unit.setFrame({at.x() + width + 2, old.y(), old.width(), old.height()});
 }
 
 }  // namespace
@@ -85,8 +95,8 @@ void TWLWithdrawalPaymentViewController::buildViews() {
   availableLabel_ = withdrawalCaption({135, y, 100, 20}, "", 14);
   availableLabel_->setTextColor(kit::Color::rgb(255, 102, 0));
   view()->addSubview(availableLabel_);
-  auto yuan = withdrawalCaption({237, y, 20, 20}, "元", 14);
-  view()->addSubview(yuan);
+  availableUnit_ = withdrawalCaption({137, y, 20, 20}, "元", 14);
+  view()->addSubview(availableUnit_);
 
   y += 30;
   auto kindBand = whiteBand(y, 45);
@@ -107,7 +117,8 @@ void TWLWithdrawalPaymentViewController::buildViews() {
   limitLabel_ = withdrawalCaption({115, 0, 100, 20}, "", 14);
   limitLabel_->setTextColor(kit::Color::rgb(255, 102, 0));
   limitLine_->addSubview(limitLabel_);
-  limitLine_->addSubview(withdrawalCaption({217, 0, 60, 20}, "元/日", 14));
+  limitUnit_ = withdrawalCaption({117, 0, 60, 20}, "元/日", 14);
+  limitLine_->addSubview(limitUnit_);
   view()->addSubview(limitLine_);
 
   y += 40;
@@ -157,6 +168,7 @@ void TWLWithdrawalPaymentViewController::twlNetworkResponse(const XRURLResponse&
     interface().userInfoQuery();
     if (ok) {
       availableLabel_->setText(fenTextAsYuan(reply.value("cashAvailableAmt")));
+      wdFollowAmount(*availableLabel_, *availableUnit_);
     } else {
       showToast(desc);
     }
@@ -169,6 +181,7 @@ void TWLWithdrawalPaymentViewController::twlNetworkResponse(const XRURLResponse&
     }
     std::optional<Dictionary> user = resultBeanObject(reply.value("data"));
     limitLabel_->setText(user ? fenTextAsYuan(textOf(*user, "accountday")) : "");
+    wdFollowAmount(*limitLabel_, *limitUnit_);
   }
 }
 

@@ -91,6 +91,8 @@ private:
   unsigned paymentType_ = 0;
   std::shared_ptr<TWLMoneyTextField> paymentTextField_;
   std::shared_ptr<kit::Label> availableLabel_;
+  std::shared_ptr<kit::Label> availableUnit_;
+  std::shared_ptr<kit::Label> limitUnit_;
   std::shared_ptr<kit::Label> limitLabel_;
   std::shared_ptr<kit::View> limitLine_;
   std::shared_ptr<kit::Label> paymentTypeLabel_;

@@ -7,10 +7,12 @@
 #include "tarnwel/cards/TWLWithdrawalViewController.h"
 
 #include "CardsTestSupport.h"
+#include "kit/ui/Alert.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/PickerView.h"
 #include "kit/ui/TextField.h"
+#include "kit/ui/WaitView.h"
 #include "tarnwel/controls/TWLMoneyTextField.h"
 
 namespace tarnwel::cardstest {
@@ -274,27 +276,126 @@ TEST_F(WithdrawalPasswordTest, SendsTheNineFieldsAndEndsOnTheCompletionScreen) {
   EXPECT_EQ(a.stack->screens().size(), 1u);
 }
 
-TEST_F(WithdrawalPasswordTest, ARefusalIsNamedAndALostReplyIsNotKnown) {
+TEST_F(WithdrawalPasswordTest, ARefusalIsNamedAndTheUserMaySendAgain) {
   ASSERT_TRUE(a.driver().type(*screen->passwordTextField(), "654321"));
   a.service().answer("KalvoCash", Answer::code("2009", "账户登录密码错误"));
   ASSERT_TRUE(a.driver().tapText("确认提款"));
   a.flush();
   EXPECT_EQ(a.driver().toastText(), "提款失败！账户登录密码错误");
   EXPECT_EQ(screen->passwordTextField()->text(), "654321");
-
   ASSERT_TRUE(a.driver().clear(*screen->passwordTextField()));
   EXPECT_EQ(backgroundOf(*screen->doneButton()), kGreyPixel);
   ASSERT_TRUE(a.driver().type(*screen->passwordTextField(), "123456"));
+  a.service().answer("KalvoCash", Answer::ok());
+  ASSERT_TRUE(a.driver().tapText("确认提款"));
+  a.flush();
+  EXPECT_EQ(a.service().requestsFor("KalvoCash").size(), 2u);
+}
+
+// A withdrawal record as "GetTradeRecordDeaw2" sends it: captioned values.
+nlohmann::json wdRecord(const std::string& logNo, const std::string& fen, const std::string& date,
+                        const std::string& time) {
+  return {{"localLogNo", "流水号|" + logNo + "|"}, {"amount", "交易金额|" + fen + "|"},
+          {"localDate", "交易日期|" + date + "|"},  {"localTime", "交易时间|" + time + "|"},
+          {"transName", "交易名称|余额提现|"}};
+}
+
+// The reply is lost: the screen says it is checking and looks through the newest
+// withdrawal records for the one with the trace number it sent.
+TEST_F(WithdrawalPasswordTest, ALostReplyIsLookedUpInTheWithdrawalRecords) {
+  enum class Ends { NotMade, Unknown };
+  struct Case {
+    const char* name;
+    std::vector<Answer> lookups;  // the records' replies, page after page
+    Ends ends;
+  };
+  // Records of 2020 are older than any sending here.
+  const auto page = [](nlohmann::json rows, const std::string& isLast) { return rowsReply(rows, isLast); };
+  std::vector<Case> cases;
+  cases.push_back({"no reply to the lookup either", {Answer::failure()}, Ends::Unknown});
+  cases.push_back({"a refused lookup", {Answer::code("9990", "系统繁忙")}, Ends::Unknown});
+  cases.push_back({"an empty last page", {page(nlohmann::json::array(), "1")}, Ends::NotMade});
+  cases.push_back({"only older withdrawals", {page(nlohmann::json::array({wdRecord("000001", "2000", "20200101", "120000")}), "0")}, Ends::NotMade});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    a.stack->popToRoot(false);
+    a.flush();
+    screen = a.open<TWLWithdrawalPasswordViewController>([](TWLWithdrawalPasswordViewController& s) {
+      s.setBankCard(demoCard());
+      s.setCashType("0");
+      s.setCashAmt(10000);
+    });
+    ASSERT_TRUE(a.driver().type(*screen->passwordTextField(), "123456"));
+    a.service().hold(true);
+    a.service().answer("KalvoCash", Answer::failure());
+    for (const Answer& lookup : c.lookups) a.service().answer("GetTradeRecordDeaw2", lookup);
+    ASSERT_TRUE(a.driver().tapText("确认提款"));
+    a.flush();
+    const auto sent = a.service().requestsFor("KalvoCash").back();
+    EXPECT_EQ(sent.field("transLogNo"), screen->traceNumber());
+    a.service().releaseNext();
+    a.flush();
+    EXPECT_TRUE(screen->isChecking());
+    ASSERT_TRUE(a.driver().waitView());
+    EXPECT_EQ(a.driver().waitView()->text(), TWLWithdrawalPasswordViewController::kCheckingText);
+    const auto asked = a.service().requestsFor("GetTradeRecordDeaw2");
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().field("flag"), "DEAW");
+    a.service().hold(false);
+    a.service().releaseAll();
+    a.flush();
+    EXPECT_FALSE(screen->isChecking());
+    const size_t withdrawals = a.service().requestsFor("KalvoCash").size();
+    switch (c.ends) {
+      case Ends::Unknown:
+        ASSERT_TRUE(a.driver().alert());
+        EXPECT_EQ(a.driver().alert()->title(), TWLWithdrawalPasswordViewController::kUnknownTitle);
+        EXPECT_EQ(a.driver().alert()->message(), TWLWithdrawalPasswordViewController::kOutcomeUnknownText);
+        EXPECT_TRUE(screen->outcomeUnknown());
+        // Nothing is sent again while the outcome is not known; "重新查询" looks again.
+        screen->confirmWithdrawal();
+        a.flush();
+        EXPECT_EQ(a.service().requestsFor("KalvoCash").size(), withdrawals);
+        a.service().answer("GetTradeRecordDeaw2",
+                           page(nlohmann::json::array({wdRecord(screen->traceNumber(), "10000", "20991231", "235959")}), "0"));
+        a.driver().pressAlertButton(0);
+        a.flush();
+        a.advance(1);
+        EXPECT_TRUE(a.top<TWLWithdrawalPaymentCompletionViewController>());
+        break;
+      case Ends::NotMade:
+        EXPECT_EQ(a.driver().toastText(), std::string("提款失败！") + TWLWithdrawalPasswordViewController::kNotMadeText);
+        EXPECT_FALSE(screen->outcomeUnknown());
+        a.service().answer("KalvoCash", Answer::ok());
+        ASSERT_TRUE(a.driver().tapText("确认提款"));  // the user may send again
+        a.flush();
+        EXPECT_EQ(a.service().requestsFor("KalvoCash").size(), withdrawals + 1);
+        break;
+    }
+  }
+}
+
+TEST_F(WithdrawalPasswordTest, ALostReplyFoundOnALaterPageEndsDone) {
+  ASSERT_TRUE(a.driver().type(*screen->passwordTextField(), "123456"));
   a.service().answer("KalvoCash", Answer::failure());
+  // A full page of newer withdrawals of another phone, then the one sent here (the
+  // next trace number: this screen sends the first request).
+  nlohmann::json newer = nlohmann::json::array();
+  for (int i = 0; i < 10; ++i) newer.push_back(wdRecord("9000" + std::to_string(10 + i), "10000", "20991231", "235959"));
+  a.service().answer("GetTradeRecordDeaw2", rowsReply(newer, "0"));
+  a.service().onUnscripted = [&](const testing::ReceivedRequest& request) {
+    if (request.code != "GetTradeRecordDeaw2") return Answer::failure();
+    return rowsReply(nlohmann::json::array({wdRecord(screen->traceNumber(), "0", "20991231", "235958")}), "1");
+  };
   ASSERT_TRUE(a.driver().tapText("确认提款"));
   a.flush();
-  EXPECT_TRUE(screen->outcomeUnknown());
-  ASSERT_TRUE(a.driver().alert());
-  EXPECT_EQ(a.driver().alert()->message(), TWLWithdrawalPasswordViewController::kOutcomeUnknownText);
-  a.driver().pressAlertButton(0);
-  ASSERT_TRUE(a.driver().tapText("确认提款"));
-  a.flush();
-  EXPECT_EQ(a.service().requestsFor("KalvoCash").size(), 2u);  // nothing sent after the lost reply
+  a.advance(1);
+  const auto asked = a.service().requestsFor("GetTradeRecordDeaw2");
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1].field("tradeRecordDate"), "20991231");
+  EXPECT_EQ(asked[1].field("tradeRecordTime"), "235959");
+  EXPECT_TRUE(a.top<TWLWithdrawalPaymentCompletionViewController>()) << a.driver().toastText();
+  EXPECT_EQ(a.service().requestsFor("KalvoCash").size(), 1u);
 }
 
 }  // namespace
