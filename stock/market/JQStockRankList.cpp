@@ -7,7 +7,7 @@
 #include "stock/foundation/JQStockMarketCenter.h"
 #include "stock/foundation/JQStockOrder.h"
 #include "stock/foundation/JQValue.h"
-#include "stock/standins/JQMarketStandIns.h"
+#include "stock/market/JQStockDetail.h"
 #include "stock/views/JQStockPriceCell.h"
 
 namespace stock {

@@ -22,6 +22,7 @@
 #include "stock/foundation/JQUser.h"
 #include "stock/shell/JQMainSlotController.h"
 #include "stock/market/JQSelectStockViewController.h"
+#include "stock/market/JQInformation.h"
 #include "stock/standins/JQTabStandIns.h"
 #include "stock/views/JQWaitView.h"
 
