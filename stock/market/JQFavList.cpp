@@ -53,7 +53,8 @@ JQFavListViewContorller::~JQFavListViewContorller() {
 
 void JQFavListViewContorller::viewDidLoad() {
   JQMyViewController::viewDidLoad();
-  tableView_ = kit::TableView::make(view()->bounds());
+  tableView_ = kit::TableView::make(
+      {0, kJQTopBarsHeight, view()->bounds().width(), view()->bounds().height() - kJQTopBarsHeight});
   tableView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
   tableView_->setRowHeight(48);
   tableView_->setSeparatorColor(kit::Color::clear());

@@ -7,6 +7,7 @@
 #include "stock/foundation/JQValue.h"
 #include "stock/market/JQStockDetail.h"
 #include "stock/standins/JQMarketStandIns.h"
+#include "stock/shell/JQMyViewController.h"
 #include "stock/views/JQStockPriceLabel.h"
 
 #include <cstdio>
@@ -216,7 +217,8 @@ void JQInformationCell::buyAction() {
 void JQInformationViewController::viewDidLoad() {
   JQMainViewController::viewDidLoad();
   auto root = view();
-  tableView_ = kit::TableView::make(root->bounds());
+  tableView_ = kit::TableView::make(
+      {0, kJQTopBarsHeight, root->bounds().width(), root->bounds().height() - kJQTopBarsHeight});
   tableView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
   tableView_->setContentInset({0, 0, inBottomInset, 0});
   tableView_->setScrollIndicatorInsets({0, 0, inBottomInset, 0});

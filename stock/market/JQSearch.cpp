@@ -48,9 +48,10 @@ void JQSearchPresenter::queryStockWithKeyword(const std::string& keyword) {
   const uint64_t search = ++latest_;
   auto input = interactor();
   if (!input || !kit::Runtime::exists()) return;
-  // Each search on a serial queue of its own, as the database allows.
-  auto queue = kit::Runtime::current().serialQueue("queryStockQueue");
-  queue->async([input, keyword, search, queue] { input->loadStocksWithKeyword(keyword, search); });
+  // Searches run off the main thread, one after another on the module's own queue
+  // (which lives as long as the presenter: a queue must not end on its own thread).
+  if (!queue_) queue_ = kit::Runtime::current().serialQueue("queryStockQueue");
+  queue_->async([input, keyword, search] { input->loadStocksWithKeyword(keyword, search); });
 }
 
 void JQSearchPresenter::loadStocksEverSearched() {
@@ -95,7 +96,7 @@ void JQStockSearchViewController::viewDidLoad() {
   auto root = view();
   root->setBackgroundColor(kit::Color::white(0.961));
   const double width = root->bounds().width();
-  auto bar = kit::View::make({0, 0, width, 48});
+  auto bar = kit::View::make({0, kJQTopBarsHeight, width, 48});
   bar->setBackgroundColor(kit::Color::white(1));
   bar->setAutoresizingMask(kit::FlexibleWidth);
   root->addSubview(bar);
@@ -107,7 +108,8 @@ void JQStockSearchViewController::viewDidLoad() {
     if (auto self = std::dynamic_pointer_cast<JQStockSearchViewController>(weak.lock())) self->keywordChanged();
   };
   bar->addSubview(keyword_);
-  tableView_ = kit::TableView::make({0, 48, width, root->bounds().height() - 48});
+  tableView_ = kit::TableView::make(
+      {0, kJQTopBarsHeight + 48, width, root->bounds().height() - kJQTopBarsHeight - 48});
   tableView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
   tableView_->setRowHeight(44);
   tableView_->setDataSource(weakAs<kit::TableDataSource>());

@@ -3,10 +3,11 @@
 // pinyin letters, lists the ten stocks last chosen from it ("最近搜索") and opens the
 // chosen stock's detail. It sends nothing to the partner.
 //
-// The text is searched 1 second after the last change, whatever its length; each search
-// runs on a serial queue of its own, and only the latest search's result is shown, so a
-// slow older search never replaces a newer one. The screen is built once per module
+// The text is searched 1 second after the last change, whatever its length; searches run
+// on the module's serial queue, and only the latest search's result is shown, so an
+// older search never replaces a newer one. The screen is built once per module
 // context and keeps its keyword and results between openings.
+#include "kit/core/DispatchQueue.h"
 #include "kit/core/Timer.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"
@@ -92,6 +93,7 @@ public:
 private:
   JQStockSearchResult result_;
   uint64_t latest_ = 0;
+  std::shared_ptr<kit::DispatchQueue> queue_;
 };
 
 class JQStockSearchViewController final : public JQMyViewController,

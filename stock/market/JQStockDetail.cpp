@@ -326,7 +326,7 @@ void JQStockDetailViewController::viewDidLoad() {
   stockTitleView_ = std::make_shared<JQStockTitleView>(kit::Rect{0, 0, 100, 44});
   navigationItem().titleView = stockTitleView_;
 
-  firstView_ = kit::View::make({0, 0, width, 110});
+  firstView_ = kit::View::make({0, kJQTopBarsHeight, width, 110});
   firstView_->setBackgroundColor(kit::Color::white(1));
   root->addSubview(firstView_);
   summaryView_ = std::dynamic_pointer_cast<JQStockSummaryView>(
@@ -336,7 +336,7 @@ void JQStockDetailViewController::viewDidLoad() {
   JQViewUtils::installView(summaryView_, *firstView_);
 
   // Chart tabs and the two chart frames.
-  double y = 118;
+  double y = kJQTopBarsHeight + 116;
   minuteBtn_ = JQColorButton::make({10, y, (width - 20) / 2, 30});
   dayBtn_ = JQColorButton::make({10 + (width - 20) / 2, y, (width - 20) / 2, 30});
   for (auto& [button, title] : {std::pair{minuteBtn_, "分时"}, std::pair{dayBtn_, "日K"}}) {
@@ -358,7 +358,7 @@ void JQStockDetailViewController::viewDidLoad() {
   };
   minuteBtn_->setSelected(true);
   y += 34;
-  const double chartHeight = 190;
+  const double chartHeight = 150;
   minuteDataView_ = kit::View::make({10, y, width - 20, chartHeight});
   minuteDataView_->setBackgroundColor(kit::Color::white(1));
   minuteChartContainer_ = kit::View::make({0, 0, width - 20, chartHeight});

@@ -201,7 +201,8 @@ void JQStockIndexDetailViewController::viewDidLoad() {
   JQMyViewController::viewDidLoad();
   stockTitleView_ = std::make_shared<JQStockTitleView>(kit::Rect{0, 0, 100, 44});
   navigationItem().titleView = stockTitleView_;
-  tableView_ = kit::TableView::make(view()->bounds());
+  tableView_ = kit::TableView::make(
+      {0, kJQTopBarsHeight, view()->bounds().width(), view()->bounds().height() - kJQTopBarsHeight});
   tableView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
   tableView_->setBackgroundColor(kit::Color::white(0.961));
   tableView_->setDataSource(weakAs<kit::TableDataSource>());
