@@ -328,6 +328,13 @@ TEST_F(StockSearchTest, ATypedBurstSearchesItsFinalTextOnceAfterAQuietSecond) {
   type(*search, "00000");
   runtime.advance(std::chrono::seconds(2));
   EXPECT_EQ(rows(*search, 0), (std::vector<std::string>{"浦发银行|SH600000", "万科A|SZ000002"}));
+  // Code, name and lower-case pinyin letters each find their stock.
+  for (const auto& [text, row] : {std::pair{"600036", "招商银行|SH600036"}, std::pair{"万科", "万科A|SZ000002"},
+                                  std::pair{"pfyh", "浦发银行|SH600000"}}) {
+    type(*search, text);
+    runtime.advance(std::chrono::seconds(2));
+    EXPECT_EQ(rows(*search, 0), (std::vector<std::string>{row})) << text;
+  }
   type(*search, "");
   runtime.advance(std::chrono::seconds(2));
   EXPECT_EQ(rows(*search, 0), (std::vector<std::string>{"暂无搜索结果|"}));
