@@ -58,6 +58,7 @@ JQContext::JQContext(JQContextOptions options)
 }
 
 JQContext::~JQContext() {
+  searchScreen_.reset();
   // Loops and retries still pending find their generation gone and end.
   marketCenter_->stop();
   marketCenter_.reset();

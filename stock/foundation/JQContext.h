@@ -16,6 +16,7 @@
 
 namespace kit {
 class Config;
+class Screen;
 }
 
 namespace stock {
@@ -84,6 +85,9 @@ public:
   const std::shared_ptr<JQSession>& sessionPointer() const { return session_; }
   const std::shared_ptr<JQStockMarketCenter>& marketCenterPointer() const { return marketCenter_; }
   const std::shared_ptr<JQStockDBManager>& databasePointer() const { return database_; }
+  // The stock search screen: built at its first opening and kept, with its keyword and
+  // results, for as long as the context lives.
+  std::shared_ptr<kit::Screen>& searchScreen() { return searchScreen_; }
 
   // The module-wide single objects of the market screens (the shared index rows, the
   // search module), made on first use by their owners and dropped with the context.
@@ -101,6 +105,7 @@ private:
   std::optional<std::string> distributeChannel_;
 
   std::shared_ptr<JQStockDBManager> database_;
+  std::shared_ptr<kit::Screen> searchScreen_;
   std::shared_ptr<JQSession> session_;
   std::shared_ptr<JQSessionManager> sessionManager_;
   std::shared_ptr<JQStockMarketCenter> marketCenter_;

@@ -7,7 +7,9 @@
 #include "stock/foundation/JQUser.h"
 #include "stock/market/JQSelectStockViewController.h"
 #include "stock/shell/BundleResourceLoader.h"
-#include "stock/standins/JQMarketStandIns.h"
+#include "stock/market/JQFavList.h"
+#include "stock/market/JQStockDetail.h"
+#include "stock/market/JQStockIndexDetail.h"
 #include "stock/views/JQViewUtils.h"
 
 #include <cmath>

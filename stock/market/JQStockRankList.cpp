@@ -7,7 +7,7 @@
 #include "stock/foundation/JQStockMarketCenter.h"
 #include "stock/foundation/JQStockOrder.h"
 #include "stock/foundation/JQValue.h"
-#include "stock/standins/JQMarketStandIns.h"
+#include "stock/market/JQStockDetail.h"
 #include "stock/views/JQStockPriceCell.h"
 
 namespace stock {
@@ -95,7 +95,8 @@ JQStockRankListViewController::~JQStockRankListViewController() {
 
 void JQStockRankListViewController::viewDidLoad() {
   JQMyViewController::viewDidLoad();
-  tableView_ = kit::TableView::make(view()->bounds());
+  tableView_ = kit::TableView::make(
+      {0, kJQTopBarsHeight, view()->bounds().width(), view()->bounds().height() - kJQTopBarsHeight});
   tableView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
   tableView_->setRowHeight(48);
   tableView_->setSeparatorColor(kit::Color::clear());

@@ -1,9 +1,10 @@
 #include "stock/shell/JQInterfaceCatalogue.h"
 
 #include "stock/shell/JQSetNickNameView.h"
-#include "stock/standins/JQSearchWireframe.h"
+#include "stock/market/JQSearch.h"
 #include "stock/market/JQSelectStockPresenter.h"
 #include "stock/market/JQSelectStockViewController.h"
+#include "stock/market/JQInformation.h"
 #include "stock/standins/JQTabStandIns.h"
 #include "stock/standins/JQUserAccountDependencies.h"
 #include "stock/views/JQStockSummaryCell.h"

@@ -5,6 +5,7 @@
 #include "kit/ui/Alert.h"
 #include "stock/market/JQSelectStockPresenter.h"
 #include "stock/market/JQSelectStockViewController.h"
+#include "stock/market/JQInformation.h"
 #include "stock/standins/JQTabStandIns.h"
 
 namespace stock {

@@ -8,7 +8,7 @@
 #include "stock/foundation/JQSessionManager.h"
 #include "stock/foundation/JQUser.h"
 #include "stock/shell/BundleResourceLoader.h"
-#include "stock/standins/JQSearchWireframe.h"
+#include "stock/market/JQSearch.h"
 #include "stock/standins/JQUserAccountDependencies.h"
 #include "stock/views/JQBorderView.h"
 #include "stock/views/JQTabButton.h"

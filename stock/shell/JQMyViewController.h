@@ -10,6 +10,9 @@
 
 namespace stock {
 
+// The status bar and the navigation bar over a pushed screen: its content starts below.
+inline constexpr double kJQTopBarsHeight = 64;
+
 class JQMyViewController : public kit::Screen {
 public:
   JQMyViewController() = default;

@@ -2,27 +2,9 @@
 
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
-#include "stock/foundation/JQStockDBManager.h"
+#include "stock/foundation/JQStockMarketCenter.h"
 
 namespace stock {
-namespace {
-
-std::shared_ptr<kit::Screen> pushStandIn(kit::NavigationStack& navigation, const std::string& wireframe,
-                                         const std::string& title, std::optional<JQStock> stock, bool animated) {
-  auto screen = std::make_shared<JQMarketStandInScreen>(wireframe, std::move(stock));
-  screen->setTitle(title);
-  navigation.push(screen, animated);
-  return screen;
-}
-
-std::shared_ptr<kit::Screen> pushStandInFrom(kit::Screen& from, const std::string& wireframe, const std::string& title,
-                                             bool animated) {
-  auto navigation = from.navigationStack();
-  if (!navigation) return nullptr;
-  return pushStandIn(*navigation, wireframe, title, std::nullopt, animated);
-}
-
-}  // namespace
 
 void JQMarketStandInScreen::viewDidLoad() {
   JQMyViewController::viewDidLoad();
@@ -34,20 +16,13 @@ void JQMarketStandInScreen::viewDidLoad() {
   view()->addSubview(label);
 }
 
-std::shared_ptr<kit::Screen> JQStockDetailWireframe::pushStockDetail(const JQStock& stock,
-                                                                     kit::NavigationStack& navigation) {
-  JQStockDBManager::sharedInstance().updateViewTime(stock.stockMarket, stock.stockCode);
-  return pushStandIn(navigation, "JQStockDetailWireframe", stock.stockName, stock, true);
-}
-
-std::shared_ptr<kit::Screen> JQStockIndexDetailWireframe::pushStockIndexDetail(const JQStock& stock,
-                                                                               kit::NavigationStack& navigation) {
-  return pushStandIn(navigation, "JQStockIndexDetailWireframe", stock.stockName, stock, true);
-}
-
-std::shared_ptr<kit::Screen> JQFavListWireframe::presentFavListViewFormViewController(kit::Screen& from, bool animated,
-                                                                                    const std::string& title) {
-  return pushStandInFrom(from, "JQFavListWireframe", title, animated);
+std::shared_ptr<kit::Screen> JQWfdSelectorWireframe::pushWfdSelectorWithStock(const JQStock& stock,
+                                                                             kit::NavigationStack& navigation) {
+  JQStockMarketCenter::shareInstance().addStockWithMarket(stock.stockMarket, stock.stockCode);
+  auto screen = std::make_shared<JQMarketStandInScreen>("JQWfdSelectorWireframe", stock);
+  screen->setTitle("选择方案");
+  navigation.push(screen, true);
+  return screen;
 }
 
 }  // namespace stock

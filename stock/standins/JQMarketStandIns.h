@@ -1,9 +1,8 @@
 #pragma once
-// Stand-ins for the market screens the stock selection tab opens until they are built:
-// stock detail, index detail and favourites. Each wireframe
-// pushes a screen titled as the real one would be, showing its title and remembering
-// the stock it was opened for. The stock detail marks the stock as viewed in the local
-// database, as the real one does, so that it shows among the recently viewed.
+// Stand-in for the scheme selector the buy buttons open until the trading screens are
+// built: the wireframe pushes a screen titled as the real one would be, showing its
+// title and remembering the stock it was opened for, and subscribes the stock at the
+// market centre as the real one does.
 #include "stock/foundation/JQStock.h"
 #include "stock/shell/JQMyViewController.h"
 
@@ -32,20 +31,9 @@ private:
   std::optional<JQStock> stock_;
 };
 
-class JQStockDetailWireframe final {
+class JQWfdSelectorWireframe final {
 public:
-  std::shared_ptr<kit::Screen> pushStockDetail(const JQStock& stock, kit::NavigationStack& navigation);
-};
-
-class JQStockIndexDetailWireframe final {
-public:
-  std::shared_ptr<kit::Screen> pushStockIndexDetail(const JQStock& stock, kit::NavigationStack& navigation);
-};
-
-class JQFavListWireframe final {
-public:
-  std::shared_ptr<kit::Screen> presentFavListViewFormViewController(kit::Screen& from, bool animated,
-                                                                      const std::string& title);
+  std::shared_ptr<kit::Screen> pushWfdSelectorWithStock(const JQStock& stock, kit::NavigationStack& navigation);
 };
 
 

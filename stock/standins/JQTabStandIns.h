@@ -1,6 +1,6 @@
 #pragma once
-// Stand-ins for three tab modules until their areas are built (the information feed:
-// market screens; trades and settlement: scheme trading). Each
+// Stand-ins for two tab modules until their area is built (trades and settlement:
+// scheme trading). Each
 // wireframe loads its real storyboard identifier from "Market_Stocks_Resources" and
 // installs the screen as the tab's root; each screen is a tab screen of the right type
 // that records how it was opened.
@@ -41,10 +41,6 @@ class JQSettlementViewController final : public JQStandInTabScreen {
 public:
   using JQStandInTabScreen::JQStandInTabScreen;
 };
-class JQInformationViewController final : public JQStandInTabScreen {
-public:
-  using JQStandInTabScreen::JQStandInTabScreen;
-};
 
 // Installs the stand-in screen of the identifier and records the opening.
 class JQStandInTabWireframe : public JQMainWireframe {
@@ -67,10 +63,6 @@ public:
 class JQSettlementWireframe final : public JQStandInTabWireframe {
 public:
   JQSettlementWireframe() : JQStandInTabWireframe("JQSettlementWireframe", "JQSettlementViewController") {}
-};
-class JQInformationWireframe final : public JQStandInTabWireframe {
-public:
-  JQInformationWireframe() : JQStandInTabWireframe("JQInformationWireframe", "JQInformationViewController") {}
 };
 
 // What the trade module does with the number of settled orders it was told

@@ -22,6 +22,7 @@
 #include "stock/foundation/JQUser.h"
 #include "stock/shell/JQMainSlotController.h"
 #include "stock/market/JQSelectStockViewController.h"
+#include "stock/market/JQInformation.h"
 #include "stock/standins/JQTabStandIns.h"
 #include "stock/views/JQWaitView.h"
 
@@ -94,7 +95,13 @@ TEST_F(ModuleEndToEnd, HostConfiguresPresentsAndClosesTheModule) {
   ASSERT_TRUE(payment.start()) << payment.lastError();
   sim::PartnerSimulator partner(partnerOptions);
   std::atomic<int> partnerRequests{0};
-  partner.onLog = [&](const std::string&) { ++partnerRequests; };
+  std::mutex partnerLogMutex;
+  std::vector<std::string> partnerLog;
+  partner.onLog = [&](const std::string& line) {
+    ++partnerRequests;
+    std::lock_guard lock(partnerLogMutex);
+    partnerLog.push_back(line);
+  };
   ASSERT_TRUE(partner.start()) << partner.lastError();
 
   // 1. The host gets its member id and token from the payment service.
@@ -167,7 +174,11 @@ TEST_F(ModuleEndToEnd, HostConfiguresPresentsAndClosesTheModule) {
   auto trade = std::dynamic_pointer_cast<JQTradeViewController>(slot->topScreen());
   ASSERT_TRUE(trade);
   tapTab(*trade->informationBtn());
-  ASSERT_TRUE(std::dynamic_pointer_cast<JQInformationViewController>(slot->topScreen()));
+  auto information = std::dynamic_pointer_cast<JQInformationViewController>(slot->topScreen());
+  ASSERT_TRUE(information);
+  // The feed's first page comes from the simulator's seeded trades.
+  ASSERT_TRUE(waitFor(runtime, [&] { return !information->eventHandler()->informations().empty(); }));
+  EXPECT_EQ(information->eventHandler()->informations().size(), 15u);
   tapTab(*slot->informationController()->selectStockBtn());
   EXPECT_EQ(slot->topScreen(), selection);
 
@@ -205,14 +216,14 @@ TEST_F(ModuleEndToEnd, HostConfiguresPresentsAndClosesTheModule) {
     EXPECT_FALSE(context.apiShared()->working) << "the API client has been shut down";
   }
   EXPECT_FALSE(JQStockMarketCenter::shareInstance().loadingEnabled()) << "the market centre has stopped";
-  // A request sent before the close may still be on its way to the partner: let it land first.
-  runtime.runLoop().runUntil([] { return false; }, 300ms);
+  // A request already on the wire at the close lands first; nothing may follow it.
+  runtime.runLoop().runUntil([] { return false; }, 200ms);
   runtime.drain();
   const int requestsAtClose = partnerRequests;
   runtime.advance(10s);
   runtime.runLoop().runUntil([] { return false; }, 100ms);
   runtime.drain();
-  EXPECT_EQ(partnerRequests, requestsAtClose) << "no request after closing";
+  EXPECT_EQ(partnerRequests, requestsAtClose) << "no request after closing: " << partnerLog.back();
 
   partner.stop();
   payment.stop();

@@ -11,7 +11,9 @@
 #include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQUser.h"
 #include "stock/shell/JQWebViewController.h"
-#include "stock/standins/JQMarketStandIns.h"
+#include "stock/market/JQFavList.h"
+#include "stock/market/JQStockDetail.h"
+#include "stock/market/JQStockIndexDetail.h"
 #include "stock/views/JQStockPriceCell.h"
 
 #include "../support/ModuleFixture.h"
@@ -231,7 +233,11 @@ TEST_F(SelectStockTest, HeadersAndRowsOpenTheirScreens) {
   closeGuide();
   auto openedBy = [&] {
     auto top = slot->topScreen();
-    if (auto screen = std::dynamic_pointer_cast<JQMarketStandInScreen>(top)) return screen->openedBy() + " " + screen->title();
+    if (std::dynamic_pointer_cast<JQFavListViewContorller>(top)) return "JQFavListViewContorller " + top->title();
+    if (auto detail = std::dynamic_pointer_cast<JQStockDetailViewController>(top))
+      return "JQStockDetailViewController " + detail->eventHandler()->stock().stockName;
+    if (auto index = std::dynamic_pointer_cast<JQStockIndexDetailViewController>(top))
+      return "JQStockIndexDetailViewController " + index->eventHandler()->stock().stockName;
     if (std::dynamic_pointer_cast<JQHotListViewController>(top)) return "JQHotListViewController " + top->title();
     if (std::dynamic_pointer_cast<JQHeavyListViewController>(top)) return "JQHeavyListViewController " + top->title();
     return std::string("none");
@@ -241,7 +247,7 @@ TEST_F(SelectStockTest, HeadersAndRowsOpenTheirScreens) {
     runtime.advance(std::chrono::seconds(1));
   };
   tapHeader(2);
-  EXPECT_EQ(openedBy(), "JQFavListWireframe 自选股票");
+  EXPECT_EQ(openedBy(), "JQFavListViewContorller 自选股票");
   back();
   tapHeader(3);
   EXPECT_EQ(openedBy(), "JQHotListViewController 沛众热卖");
@@ -253,11 +259,11 @@ TEST_F(SelectStockTest, HeadersAndRowsOpenTheirScreens) {
   auto table = selection()->tableView();
   ASSERT_TRUE(table->cellForRow({2, 1}));
   tap(*table->cellForRow({2, 1}));
-  EXPECT_EQ(openedBy(), "JQStockIndexDetailWireframe 深证成指");
+  EXPECT_EQ(openedBy(), "JQStockIndexDetailViewController 深证成指");
   back();
   ASSERT_TRUE(table->cellForRow({3, 0}));
   tap(*table->cellForRow({3, 0}));
-  EXPECT_EQ(openedBy(), "JQStockDetailWireframe 万科股份");
+  EXPECT_EQ(openedBy(), "JQStockDetailViewController 万科股份");
   back();
 
   // A favourite changed elsewhere starts one load cycle.

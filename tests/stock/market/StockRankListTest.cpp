@@ -7,7 +7,7 @@
 #include "kit/ui/Window.h"
 #include "stock/facade/JQSdkFacade.h"
 #include "stock/foundation/JQSession.h"
-#include "stock/standins/JQMarketStandIns.h"
+#include "stock/market/JQStockDetail.h"
 
 #include "../support/StockUiFixture.h"
 
@@ -93,9 +93,9 @@ TEST_F(StockRankListTest, PagesOneToThreeAreAppendedAndTheLastEndsLoadingMore) {
   ASSERT_TRUE(screen->tableView()->cellForRow({0, 2}));
   ASSERT_TRUE(ui.window()->tap(*screen->tableView()->cellForRow({0, 2})));
   runtime.advance(std::chrono::seconds(1));
-  auto detail = std::dynamic_pointer_cast<JQMarketStandInScreen>(stack->topScreen());
+  auto detail = std::dynamic_pointer_cast<JQStockDetailViewController>(stack->topScreen());
   ASSERT_TRUE(detail);
-  EXPECT_EQ(detail->stock()->stockCode, "600002");
+  EXPECT_EQ(detail->eventHandler()->stock().stockCode, "600002");
 }
 
 TEST_F(StockRankListTest, AFailedPageIsAskedForAgain) {

@@ -6,6 +6,7 @@
 #include "stock/facade/JQSdkFacade.h"
 #include "stock/foundation/JQSession.h"
 #include "stock/market/JQSelectStockViewController.h"
+#include "stock/market/JQInformation.h"
 #include "stock/standins/JQTabStandIns.h"
 
 #include "../support/ModuleFixture.h"
@@ -42,8 +43,9 @@ TEST_F(SlotControllerTest, OpensOnStockSelectionAndBuildsEachTabOnce) {
   EXPECT_EQ(trade->title(), "当前交易");
   EXPECT_EQ(trade->openedBy(), "JQTradeWireframe");
   tap(*trade->informationBtn());
-  auto information = std::dynamic_pointer_cast<JQStandInTabScreen>(top());
-  ASSERT_TRUE(std::dynamic_pointer_cast<JQInformationViewController>(information));
+  auto information = std::dynamic_pointer_cast<JQInformationViewController>(top());
+  ASSERT_TRUE(information);
+  EXPECT_TRUE(information->eventHandler()) << "its module is wired";
   EXPECT_EQ(information->title(), "资讯动态");
   tap(*information->settlementBtn());
   EXPECT_EQ(top()->title(), "结算记录");

@@ -8,7 +8,7 @@
 #include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQUser.h"
 #include "stock/market/JQSelectStockViewController.h"
-#include "stock/standins/JQSearchWireframe.h"
+#include "stock/market/JQSearch.h"
 #include "stock/standins/JQTabStandIns.h"
 #include "stock/standins/JQUserAccountDependencies.h"
 #include "stock/views/JQTabButton.h"

@@ -1,5 +1,5 @@
 // Every script under examples/ runs to its end through the terminal front end, on the
-// virtual clock, against the payment simulator in this process: the examples are
+// virtual clock, against the payment and partner simulators in this process: the examples are
 // checks of what the application shows. What a run leaves behind (its transcript, the
 // simulator's log and database, the application's files) holds no password, PIN, full
 // card number or key in clear.

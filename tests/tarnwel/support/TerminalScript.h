@@ -1,14 +1,21 @@
 #pragma once
 // A script for the terminal front end run to its end on the virtual clock, against the
-// payment simulator in this process, as scripts/run starts it (every SMS code 246810).
+// payment and stock-partner simulators in this process, as scripts/run starts them
+// (every SMS code 246810; the stock market open all hours and the stock module trading
+// at any time).
 #include "tarnwel/shell/TerminalApp.h"
 
 #include "TestApp.h"
 #include "kit/core/Runtime.h"
+#include "sim/partner/PartnerSimulator.h"
 #include "sim/payment/PaymentSimulator.h"
 #include "sim/reader/ReaderCommands.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <istream>
 #include <sstream>
@@ -47,7 +54,34 @@ inline kit::ConsoleOutcome runTerminalScript(std::istream& script, const std::st
   sim::PaymentSimulator simulator(simOptions);
   if (places.onSimulatorLog) simulator.onLog = places.onSimulatorLog;
   if (!simulator.start()) return {false, 0, "the payment simulator did not start: " + simulator.lastError()};
+  // The stock partner, fresh, on the application's clock too, its market open all hours.
+  sim::PartnerSimulatorOptions partnerOptions;
+  partnerOptions.openAllHours = true;
+  partnerOptions.clock = simOptions.clock;
+  sim::PartnerSimulator partner(partnerOptions);
+  if (!partner.start()) {
+    simulator.stop();
+    return {false, 0, "the partner simulator did not start: " + partner.lastError()};
+  }
+  // The application finds the partner through its configuration file.
+  static std::atomic<int> configCount{0};
+  const std::filesystem::path configFile =
+      std::filesystem::temp_directory_path() /
+      ("tarnwel-script-" + std::to_string(::getpid()) + "-" + std::to_string(++configCount) + ".conf");
+  {
+    std::ofstream config(configFile);
+    config << "partner.test.host = 127.0.0.1\npartner.test.port = " << partner.port()
+           << "\npartner.tradableAnyTime = true\n";
+  }
+  struct RemoveConfig {
+    std::filesystem::path file;
+    ~RemoveConfig() {
+      std::error_code ec;
+      std::filesystem::remove(file, ec);
+    }
+  } removeConfig{configFile};
   TerminalAppOptions options;
+  options.configFile = configFile;
   options.clock = kit::RunLoop::Mode::Virtual;
   if (!places.home.empty()) options.home = places.home;
   options.resources = sourceResources();
@@ -60,6 +94,7 @@ inline kit::ConsoleOutcome runTerminalScript(std::istream& script, const std::st
   std::string firstLine, error;
   std::getline(script, firstLine);
   if (!applyScriptStartLine(firstLine, options, error)) {
+    partner.stop();
     simulator.stop();
     return {false, 1, error};
   }
@@ -67,6 +102,7 @@ inline kit::ConsoleOutcome runTerminalScript(std::istream& script, const std::st
   script.clear();
   if (!script.seekg(0)) script.clear();
   auto outcome = runTerminalApp(options, script, out);
+  partner.stop();
   simulator.stop();
   return outcome;
 }

@@ -1,0 +1,559 @@
+#include "stock/market/JQStockDetail.h"
+
+#include "kit/core/NotificationCenter.h"
+#include "kit/core/Runtime.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationStack.h"
+#include "stock/charts/JQStockDailyDataView.h"
+#include "stock/charts/JQStockMinuteDataView.h"
+#include "stock/foundation/JQApiRequest.h"
+#include "stock/foundation/JQSession.h"
+#include "stock/foundation/JQStockDBManager.h"
+#include "stock/foundation/JQStockMarketCenter.h"
+#include "stock/foundation/JQValue.h"
+#include "stock/market/JQSelectStockViewController.h"
+#include "stock/shell/BundleResourceLoader.h"
+#include "stock/standins/JQMarketStandIns.h"
+#include "stock/views/JQStockSummaryView.h"
+#include "stock/views/JQStockTitleView.h"
+#include "stock/views/JQViewUtils.h"
+
+#include <cstdio>
+
+namespace stock {
+namespace {
+
+constexpr auto sdReloadInterval = std::chrono::seconds(3);
+
+nlohmann::json sdStockData(const JQStock& stock) {
+  return {{"stockMarket", stock.stockMarket}, {"stockCode", stock.stockCode}};
+}
+
+std::string sdPriceText(double price) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2lf", price);
+  return text;
+}
+
+}  // namespace
+
+// ---- requests ----
+
+void JQStockDetailManager::loadStockDetail(const JQStock& stock, JQApiCallback completion) {
+  api_.get("/stock/detail", JQApiRequest::newBuilder().defaultEnv().data(sdStockData(stock)).build(),
+           std::move(completion));
+}
+
+void JQStockDetailManager::loadBestStocksInMarket(int32_t market, JQApiCallback completion) {
+  api_.get("/market/best/stocks", JQApiRequest::newBuilder().defaultEnv().data({{"stockMarket", market}}).build(),
+           std::move(completion));
+}
+
+void JQStockDetailManager::loadMinutesDataOfStock(const JQStock& stock, const std::string& startTime,
+                                                  const std::string& endTime, JQApiCallback completion) {
+  nlohmann::json data = sdStockData(stock);
+  data["startTime"] = startTime;
+  data["endTime"] = endTime;
+  api_.get("/stock/minute/datas", JQApiRequest::newBuilder().defaultEnv().data(data).build(), std::move(completion));
+}
+
+void JQStockDetailManager::loadDailyDataOfStock(const JQStock& stock, JQApiCallback completion) {
+  api_.get("/stock/daily/datas", JQApiRequest::newBuilder().defaultEnv().data(sdStockData(stock)).build(),
+           std::move(completion));
+}
+
+void JQStockDetailManager::addFavedStocks(const std::vector<JQStock>& stocks, JQApiCallback completion) {
+  auto request = JQApiRequest::newBuilder()
+                     .defaultEnv()
+                     .tokenEnv(JQSession::sharedInstance().currentToken())
+                     .data({{"items", stockDictItemsWithStocks(stocks)}})
+                     .build();
+  api_.post("/stock/favourite", request, std::move(completion));
+}
+
+void JQStockDetailManager::deleteFavedStocks(const std::vector<JQStock>& stocks, JQApiCallback completion) {
+  auto request = JQApiRequest::newBuilder()
+                     .defaultEnv()
+                     .tokenEnv(JQSession::sharedInstance().currentToken())
+                     .data({{"items", stockDictItemsWithStocks(stocks)}})
+                     .build();
+  api_.del("/stock/favourite", request, std::move(completion));
+}
+
+nlohmann::json JQStockDetailManager::stockDictItemsWithStocks(const std::vector<JQStock>& stocks) {
+  nlohmann::json items = nlohmann::json::array();
+  for (const JQStock& stock : stocks) items.push_back(sdStockData(stock));
+  return items;
+}
+
+std::vector<JQStockMinuteData> jqMinuteDataFromResponse(const JQApiResponse& response) {
+  std::vector<JQStockMinuteData> points;
+  const nlohmann::json& items = jqvalue::field(response.response, "items");
+  if (items.is_array())
+    for (const nlohmann::json& item : items) points.push_back(JQStockMinuteData::parseFromResponse(item));
+  return points;
+}
+
+std::vector<JQStockDailyData> jqDailyDataFromResponse(const JQApiResponse& response) {
+  std::vector<JQStockDailyData> days;
+  const nlohmann::json& items = jqvalue::field(response.response, "items");
+  if (items.is_array())
+    for (const nlohmann::json& item : items) days.push_back(JQStockDailyData::parseFromResponse(item));
+  return days;
+}
+
+std::shared_ptr<JQStockMinuteDataVO> jqMinuteSeries(const std::vector<JQStockMinuteData>& points,
+                                                    double preClosePrice) {
+  auto series = std::make_shared<JQStockMinuteDataVO>();
+  series->preClosePrice = preClosePrice;
+  for (const JQStockMinuteData& point : points) series->addFromStockMinuteData(point);
+  return series;
+}
+
+std::shared_ptr<JQStockDailyDataVO> jqDailySeries(const std::vector<JQStockDailyData>& days) {
+  auto series = std::make_shared<JQStockDailyDataVO>();
+  if (!days.empty()) {
+    series->startDate = days.front().date;
+    series->endDate = days.back().date;
+  }
+  for (const JQStockDailyData& day : days) series->addFromStockDailyData(day);
+  return series;
+}
+
+// ---- interactor ----
+
+void JQStockDetailInteractor::loadStockDetail(const JQStock& stock) {
+  manager().loadStockDetail(
+      stock, whileAlive<JQStockDetailInteractor>([](JQStockDetailInteractor& self, const JQApiResponse& response) {
+        auto out = self.output();
+        if (!out) return;
+        if (!response.succeeded()) return out->stockDetailLoadFailed(response.code, response.message);
+        out->stockDetailLoaded(std::make_shared<const JQStockDetail>(JQStockDetail::parseFromApiResponse(response.response)));
+      }));
+}
+
+void JQStockDetailInteractor::loadMinuteDataOfStock(const JQStock& stock) {
+  manager().loadMinutesDataOfStock(
+      stock, "090000", "150000",
+      whileAlive<JQStockDetailInteractor>([](JQStockDetailInteractor& self, const JQApiResponse& response) {
+        auto out = self.output();
+        if (!out) return;
+        if (!response.succeeded()) return out->minuteDataLoadFailed(response.code, response.message);
+        out->minuteDataLoaded(jqMinuteDataFromResponse(response));
+      }));
+}
+
+void JQStockDetailInteractor::loadDailyDataOfStock(const JQStock& stock) {
+  manager().loadDailyDataOfStock(
+      stock, whileAlive<JQStockDetailInteractor>([](JQStockDetailInteractor& self, const JQApiResponse& response) {
+        auto out = self.output();
+        if (!out) return;
+        if (!response.succeeded()) return out->dailyDataLoadFailed(response.code, response.message);
+        out->dailyDataLoaded(jqDailyDataFromResponse(response));
+      }));
+}
+
+void JQStockDetailInteractor::changeFavourite(const JQStock& stock, bool faved) {
+  JQStockDBManager& db = JQStockDBManager::sharedInstance();
+  auto key = std::make_pair(stock.stockMarket, stock.stockCode);
+  auto found = favourites_.find(key);
+  const bool before = db.favedStock(stock.stockMarket, stock.stockCode);
+  if (faved) {
+    db.favStock(stock.stockMarket, stock.stockCode);
+  } else {
+    db.deFavStock(stock.stockMarket, stock.stockCode);
+  }
+  if (!JQSession::sharedInstance().hasUserLogined()) return;
+  if (found == favourites_.end()) found = favourites_.emplace(key, FavouriteLine{before, false, {}}).first;
+  found->second.waiting.push_back(faved);
+  if (!found->second.inFlight) sendNextFavourite(stock);
+}
+
+void JQStockDetailInteractor::sendNextFavourite(const JQStock& stock) {
+  auto found = favourites_.find(std::make_pair(stock.stockMarket, stock.stockCode));
+  if (found == favourites_.end()) return;
+  FavouriteLine& line = found->second;
+  if (line.waiting.empty()) {
+    favourites_.erase(found);
+    return;
+  }
+  const bool faved = line.waiting.front();
+  line.waiting.pop_front();
+  line.inFlight = true;
+  // The answer is taken on the main thread, where taps queue up.
+  auto completion = whileAlive<JQStockDetailInteractor>(
+      [stock, faved](JQStockDetailInteractor& self, const JQApiResponse& response) {
+        const bool succeeded = response.succeeded();
+        if (!kit::Runtime::exists()) return;
+        std::weak_ptr<JQInteractorBase> weak = self.weak_from_this();
+        kit::dispatchToMain([weak, stock, faved, succeeded] {
+          if (auto strong = std::static_pointer_cast<JQStockDetailInteractor>(weak.lock()))
+            strong->favouriteAnswered(stock, faved, succeeded);
+        });
+      });
+  if (faved) {
+    manager().addFavedStocks({stock}, std::move(completion));
+  } else {
+    manager().deleteFavedStocks({stock}, std::move(completion));
+  }
+}
+
+void JQStockDetailInteractor::favouriteAnswered(const JQStock& stock, bool faved, bool succeeded) {
+  auto found = favourites_.find(std::make_pair(stock.stockMarket, stock.stockCode));
+  if (found == favourites_.end()) return;
+  FavouriteLine& line = found->second;
+  line.inFlight = false;
+  if (succeeded) {
+    line.confirmed = faved;
+    sendNextFavourite(stock);
+    return;
+  }
+  // The server keeps what it last accepted: so does the local mark, and the taps queued
+  // behind the refused one (made against a state that did not hold) are dropped.
+  const bool restored = line.confirmed;
+  favourites_.erase(found);
+  JQStockDBManager& db = JQStockDBManager::sharedInstance();
+  if (restored) {
+    db.favStock(stock.stockMarket, stock.stockCode);
+  } else {
+    db.deFavStock(stock.stockMarket, stock.stockCode);
+  }
+  if (auto out = output()) out->favouriteRestored(stock, restored);
+}
+
+// ---- presenter ----
+
+JQStockDetailPresenter::~JQStockDetailPresenter() {
+  stopLoadDetail();
+  stopLoadMinuteData();
+}
+
+void JQStockDetailPresenter::setStock(JQStock stock) {
+  stock_ = std::move(stock);
+  JQStockMarketCenter::shareInstance().addStockWithMarket(stock_.stockMarket, stock_.stockCode);
+}
+
+std::shared_ptr<const JQStockDetail> JQStockDetailPresenter::stockDetail() const {
+  std::lock_guard lock(detailLock_);
+  return stockDetail_;
+}
+
+void JQStockDetailPresenter::startLoadDetail() {
+  if (!timer_) {
+    timer_ = kit::Timer::repeating<JQStockDetailPresenter>(sdReloadInterval, weak_from_this(),
+                                                           [](JQStockDetailPresenter& self) { self.loadDetail(); });
+  }
+  loadDetail();
+}
+
+void JQStockDetailPresenter::stopLoadDetail() {
+  if (timer_) timer_->invalidate();
+  timer_.reset();
+}
+
+void JQStockDetailPresenter::startLoadMinuteData() {
+  if (!minuteDataTimer_) {
+    minuteDataTimer_ = kit::Timer::repeating<JQStockDetailPresenter>(
+        sdReloadInterval, weak_from_this(), [](JQStockDetailPresenter& self) { self.loadMinuteData(); });
+  }
+  loadMinuteData();
+}
+
+void JQStockDetailPresenter::stopLoadMinuteData() {
+  if (minuteDataTimer_) minuteDataTimer_->invalidate();
+  minuteDataTimer_.reset();
+}
+
+void JQStockDetailPresenter::loadDetail() {
+  if (auto input = interactor()) input->loadStockDetail(stock_);
+}
+void JQStockDetailPresenter::loadMinuteData() {
+  if (auto input = interactor()) input->loadMinuteDataOfStock(stock_);
+}
+void JQStockDetailPresenter::loadDailyData() {
+  if (auto input = interactor()) input->loadDailyDataOfStock(stock_);
+}
+void JQStockDetailPresenter::favStock() {
+  if (auto input = interactor()) input->favStock(stock_);
+}
+void JQStockDetailPresenter::deFavStock() {
+  if (auto input = interactor()) input->deFavStock(stock_);
+}
+
+void JQStockDetailPresenter::presentWfdSchemeSelectorInNavigationController(kit::NavigationStack& navigation) {
+  JQWfdSelectorWireframe().pushWfdSelectorWithStock(stock_, navigation);
+}
+
+void JQStockDetailPresenter::stockDetailLoaded(std::shared_ptr<const JQStockDetail> detail) {
+  {
+    std::lock_guard lock(detailLock_);
+    stockDetail_ = std::move(detail);
+  }
+  std::weak_ptr<JQStockDetailPresenter> weak = weak_from_this();
+  updateView([weak](JQStockDetailViewInterface& view) {
+    if (auto self = weak.lock()) view.updateUIWhenStockDetailLoaded(self->stockDetail());
+  });
+}
+
+void JQStockDetailPresenter::minuteDataLoaded(std::vector<JQStockMinuteData> points) {
+  updateView([points = std::move(points)](JQStockDetailViewInterface& view) { view.updateUIWhenMinuteDataLoaded(points); });
+}
+
+void JQStockDetailPresenter::dailyDataLoaded(std::vector<JQStockDailyData> days) {
+  updateView([days = std::move(days)](JQStockDetailViewInterface& view) { view.updateUIWhenDailyDataLoaded(days); });
+}
+
+void JQStockDetailPresenter::favouriteRestored(const JQStock& stock, bool faved) {
+  if (!stock.isSameStock(stock_.stockMarket, stock_.stockCode)) return;
+  if (auto view = viewInterface()) view->updateUIWhenFavouriteRestored(faved);
+}
+
+// ---- screen ----
+
+JQStockDetailViewController::~JQStockDetailViewController() {
+  if (eventHandler()) {
+    eventHandler()->stopLoadDetail();
+    eventHandler()->stopLoadMinuteData();
+  }
+}
+
+void JQStockDetailViewController::viewDidLoad() {
+  JQMyViewController::viewDidLoad();
+  auto root = view();
+  root->setBackgroundColor(kit::Color::white(0.961));
+  const double width = root->bounds().width();
+
+  stockTitleView_ = std::make_shared<JQStockTitleView>(kit::Rect{0, 0, 100, 44});
+  navigationItem().titleView = stockTitleView_;
+
+  firstView_ = kit::View::make({0, kJQTopBarsHeight, width, 110});
+  firstView_->setBackgroundColor(kit::Color::white(1));
+  root->addSubview(firstView_);
+  summaryView_ = std::dynamic_pointer_cast<JQStockSummaryView>(
+      BundleResourceLoader::shareInstance().loadViewWithIndex(0, "JQStockSummaryView", kMarketStocksResources));
+  if (!summaryView_) summaryView_ = JQStockSummaryView::make();
+  summaryView_->setStockDetail(stockDetail_);
+  JQViewUtils::installView(summaryView_, *firstView_);
+
+  // Chart tabs and the two chart frames.
+  double y = kJQTopBarsHeight + 116;
+  minuteBtn_ = JQColorButton::make({10, y, (width - 20) / 2, 30});
+  dayBtn_ = JQColorButton::make({10 + (width - 20) / 2, y, (width - 20) / 2, 30});
+  for (auto& [button, title] : {std::pair{minuteBtn_, "分时"}, std::pair{dayBtn_, "日K"}}) {
+    button->setTitle(title);
+    button->setTitleColor(kit::Color::white(0.4));
+    button->setTitleColor(JQStockPriceLabel::red(), kit::ControlState::Selected);
+    button->setBackgroundColorNormal(kit::Color::white(1));
+    button->setBottomBorderColorSelected(JQStockPriceLabel::red());
+    button->setBottomBorderWidthSelected(4);
+    root->addSubview(button);
+  }
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  auto self = [weak] { return std::dynamic_pointer_cast<JQStockDetailViewController>(weak.lock()); };
+  minuteBtn_->onTap = [self](kit::Button&) {
+    if (auto s = self()) s->minuteViewAction();
+  };
+  dayBtn_->onTap = [self](kit::Button&) {
+    if (auto s = self()) s->dayViewAction();
+  };
+  minuteBtn_->setSelected(true);
+  y += 34;
+  const double chartHeight = 150;
+  minuteDataView_ = kit::View::make({10, y, width - 20, chartHeight});
+  minuteDataView_->setBackgroundColor(kit::Color::white(1));
+  minuteChartContainer_ = kit::View::make({0, 0, width - 20, chartHeight});
+  minuteDataView_->addSubview(minuteChartContainer_);
+  dayChartContainer_ = kit::View::make({10, y, width - 20, chartHeight});
+  dayChartContainer_->setBackgroundColor(kit::Color::white(1));
+  root->addSubview(minuteDataView_);
+  root->addSubview(dayChartContainer_);
+  y += chartHeight + 8;
+  buildBook(y);
+
+  // The bottom bar: favourite and buy.
+  const double barHeight = 49;
+  buttomView_ = kit::View::make({0, root->bounds().height() - barHeight, width, barHeight});
+  buttomView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleTopMargin);
+  buttomView_->setBackgroundColor(kit::Color::white(1));
+  root->addSubview(buttomView_);
+  btnFav_ = JQColorButton::make({0, 0, width / 2, barHeight});
+  btnFav_->setTitle("加自选");
+  btnFav_->setTitle("删自选", kit::ControlState::Selected);
+  btnFav_->setTitleColor(kit::Color::white(0.3));
+  btnFav_->setTitleColor(kit::Color::white(0.3), kit::ControlState::Selected);
+  btnFav_->setBackgroundColorNormal(kit::Color::white(1));
+  btnFav_->setTopBorderColorNormal(kit::Color::white(0.85));
+  btnFav_->setTopBorderWidthNormal(1);
+  btnFav_->onTap = [self](kit::Button&) {
+    if (auto s = self()) s->favAction();
+  };
+  btnBuy_ = JQColorButton::make({width / 2, 0, width / 2, barHeight});
+  btnBuy_->setTitle("买入");
+  btnBuy_->setTitleColor(kit::Color::white(1));
+  btnBuy_->setBackgroundColorNormal(JQStockPriceLabel::red());
+  btnBuy_->onTap = [self](kit::Button&) {
+    if (auto s = self()) s->buyIn();
+  };
+  buttomView_->addSubview(btnFav_);
+  buttomView_->addSubview(btnBuy_);
+
+  // The K-line data loads once; the quote and the time-share data reload while the
+  // screen shows (viewWillAppear).
+  if (eventHandler()) eventHandler()->loadDailyData();
+  showMinuteDataView();
+}
+
+void JQStockDetailViewController::buildBook(double top) {
+  auto root = view();
+  const double width = root->bounds().width();
+  auto book = kit::View::make({10, top, width - 20, 5 * 22 + 8});
+  book->setBackgroundColor(kit::Color::white(1));
+  root->addSubview(book);
+  static const char* const captions[10] = {"卖5", "卖4", "卖3", "卖2", "卖1", "买1", "买2", "买3", "买4", "买5"};
+  const double column = (width - 20) / 2;
+  for (int i = 0; i < 10; ++i) {
+    const double x = i < 5 ? 0 : column;
+    const double rowY = 4 + (i < 5 ? i : i - 5) * 22;
+    auto caption = kit::Label::make({x + 12, rowY, 40, 22}, captions[i]);
+    caption->setFont(kit::Font::system(13));
+    caption->setTextColor(kit::Color::white(0.4));
+    book->addSubview(caption);
+    auto label = JQStockPriceLabel::make({x + 56, rowY, column - 68, 22});
+    label->setFont(kit::Font::system(13));
+    label->setDisplayMode(JQStockPriceLabelDisplayPrice);
+    label->setColorMode(JQStockPriceLabelColorForeground);
+    book->addSubview(label);
+    bookLabels_[i] = label;
+  }
+}
+
+void JQStockDetailViewController::viewWillAppear(bool animated) {
+  JQMyViewController::viewWillAppear(animated);
+  if (auto presenter = eventHandler()) {
+    stockTitleView_->setStock(presenter->stock());
+    presenter->startLoadDetail();
+    presenter->startLoadMinuteData();
+  }
+  refreshFavButton();
+}
+
+void JQStockDetailViewController::viewWillDisappear(bool animated) {
+  JQMyViewController::viewWillDisappear(animated);
+  // Nothing polls for a screen nobody sees; coming back starts the reloads again.
+  if (auto presenter = eventHandler()) {
+    presenter->stopLoadDetail();
+    presenter->stopLoadMinuteData();
+  }
+}
+
+void JQStockDetailViewController::refreshFavButton() {
+  if (!eventHandler() || !btnFav_) return;
+  const JQStock& stock = eventHandler()->stock();
+  btnFav_->setSelected(JQStockDBManager::sharedInstance().favedStock(stock.stockMarket, stock.stockCode));
+}
+
+void JQStockDetailViewController::updateUIWhenStockDetailLoaded(std::shared_ptr<const JQStockDetail> detail) {
+  if (!detail) return;
+  stockDetail_ = std::move(detail);
+  summaryView_->setStockDetail(stockDetail_);
+  setOfferAndBidPrice();
+}
+
+void JQStockDetailViewController::setOfferAndBidPrice() {
+  for (const auto& label : bookLabels_) {
+    label->setDisplayMode(JQStockPriceLabelDisplayPrice);
+    label->setColorMode(JQStockPriceLabelColorForeground);
+    label->setPrice(0);
+    label->setComparedPrice(0);
+  }
+  if (auto record = JQStockMarketCenter::shareInstance().latestPriceOfStockWithMarket(stockDetail_->stockMarket,
+                                                                                      stockDetail_->stockCode)) {
+    for (const auto& label : bookLabels_) {
+      label->setPrice(static_cast<float>(record->price));
+      label->setComparedPrice(static_cast<float>(record->initPrice));
+    }
+  }
+  const JQStockPosition& p = stockDetail_->stockPosition;
+  const double levels[10] = {p.offerPx5, p.offerPx4, p.offerPx3, p.offerPx2, p.offerPx1,
+                             p.bidPx1,   p.bidPx2,   p.bidPx3,   p.bidPx4,   p.bidPx5};
+  for (int i = 0; i < 10; ++i) bookLabels_[i]->setText(sdPriceText(levels[i]));
+}
+
+void JQStockDetailViewController::updateUIWhenMinuteDataLoaded(const std::vector<JQStockMinuteData>& points) {
+  minuteDataVO_ = jqMinuteSeries(points, stockDetail_ ? stockDetail_->preClosePrice : 0.0);
+  if (minuteChartView_) minuteChartView_->setStockMinuteDataVO(minuteDataVO_);
+}
+
+void JQStockDetailViewController::updateUIWhenDailyDataLoaded(const std::vector<JQStockDailyData>& days) {
+  stockDailyVO_ = jqDailySeries(days);
+  if (dailyChartView_) dailyChartView_->setStockDailyDataVO(stockDailyVO_);
+}
+
+void JQStockDetailViewController::updateUIWhenFavouriteRestored(bool faved) {
+  if (btnFav_) btnFav_->setSelected(faved);
+  kit::Runtime::current().notifications().post(JQNoti_FavedStockUpdated);
+}
+
+void JQStockDetailViewController::favAction() {
+  if (auto presenter = eventHandler()) {
+    if (btnFav_->isSelected()) {
+      presenter->deFavStock();
+    } else {
+      presenter->favStock();
+    }
+  }
+  kit::Runtime::current().notifications().post(JQNoti_FavedStockUpdated);
+  btnFav_->setSelected(!btnFav_->isSelected());
+}
+
+void JQStockDetailViewController::buyIn() {
+  auto navigation = navigationStack();
+  if (navigation && eventHandler()) eventHandler()->presentWfdSchemeSelectorInNavigationController(*navigation);
+}
+
+void JQStockDetailViewController::minuteViewAction() {
+  dayBtn_->setSelected(false);
+  minuteBtn_->setSelected(true);
+  showMinuteDataView();
+}
+
+void JQStockDetailViewController::dayViewAction() {
+  dayBtn_->setSelected(true);
+  minuteBtn_->setSelected(false);
+  showDayDataView();
+}
+
+void JQStockDetailViewController::showMinuteDataView() {
+  dayChartContainer_->setHidden(true);
+  minuteDataView_->setHidden(false);
+  if (!minuteChartView_) minuteChartView_ = JQStockMinuteDataView::make();
+  minuteChartView_->removeFromSuperview();
+  minuteChartView_->setStockMinuteDataVO(minuteDataVO_);
+  JQViewUtils::installView(minuteChartView_, *minuteChartContainer_);
+}
+
+void JQStockDetailViewController::showDayDataView() {
+  dayChartContainer_->setHidden(false);
+  minuteDataView_->setHidden(true);
+  if (!dailyChartView_) dailyChartView_ = JQStockDailyDataView::make();
+  dailyChartView_->removeFromSuperview();
+  dailyChartView_->setStockDailyDataVO(stockDailyVO_);
+  JQViewUtils::installView(dailyChartView_, *dayChartContainer_);
+}
+
+// ---- wireframe ----
+
+std::shared_ptr<JQStockDetailViewController> JQStockDetailWireframe::pushStockDetail(const JQStock& stock,
+                                                                                     kit::NavigationStack& navigation) {
+  auto screen = std::make_shared<JQStockDetailViewController>();
+  auto presenter = std::make_shared<JQStockDetailPresenter>();
+  auto interactor = std::make_shared<JQStockDetailInteractor>();
+  jqWireModule(screen, presenter, interactor);
+  // The stock reaches the presenter before the screen's view loads.
+  presenter->setStock(stock);
+  JQStockDBManager::sharedInstance().updateViewTime(stock.stockMarket, stock.stockCode);
+  navigation.push(screen, true);
+  return screen;
+}
+
+}  // namespace stock

@@ -1,0 +1,213 @@
+#pragma once
+// The stock detail module: the quote of one stock with its five-level order book, its
+// time-share and K-line charts, the favourite switch and the buy button.
+//
+// The quote and the time-share data reload every 3 seconds while the screen shows;
+// the timers hold the presenter weakly and stop when the screen goes away, so a closed
+// screen polls no more. The K-line data loads once per screen.
+//
+// Favourites: the local mark changes at once; for a logged-in member the server is told
+// one request per stock at a time, in tap order. A refused (or unanswered) change puts
+// the mark back to what the server last accepted, drops the taps queued behind it and
+// tells the screen, which restores its button and announces "favedStockUpdated".
+#include "kit/core/Timer.h"
+#include "stock/foundation/JQStock.h"
+#include "stock/foundation/JQStockSeries.h"
+#include "stock/shell/JQModule.h"
+#include "stock/shell/JQMyViewController.h"
+#include "stock/views/JQColorButton.h"
+#include "stock/views/JQStockPriceLabel.h"
+
+#include <array>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit {
+class NavigationStack;
+}
+
+namespace stock {
+
+class JQStockSummaryView;
+class JQStockTitleView;
+class JQStockMinuteDataView;
+class JQStockDailyDataView;
+
+// The requests behind the stock and index detail screens.
+class JQStockDetailManager {
+public:
+  virtual ~JQStockDetailManager() = default;
+  void loadStockDetail(const JQStock& stock, JQApiCallback completion);
+  void loadBestStocksInMarket(int32_t market, JQApiCallback completion);
+  void loadMinutesDataOfStock(const JQStock& stock, const std::string& startTime, const std::string& endTime,
+                              JQApiCallback completion);
+  void loadDailyDataOfStock(const JQStock& stock, JQApiCallback completion);
+  void addFavedStocks(const std::vector<JQStock>& stocks, JQApiCallback completion);
+  void deleteFavedStocks(const std::vector<JQStock>& stocks, JQApiCallback completion);
+  // [{"stockMarket", "stockCode"}...] in the order given.
+  static nlohmann::json stockDictItemsWithStocks(const std::vector<JQStock>& stocks);
+
+private:
+  JQApi api_;
+};
+
+// Reply readers shared by both detail interactors.
+std::vector<JQStockMinuteData> jqMinuteDataFromResponse(const JQApiResponse& response);
+std::vector<JQStockDailyData> jqDailyDataFromResponse(const JQApiResponse& response);
+// The series the charts draw, complete before anyone sees it.
+std::shared_ptr<JQStockMinuteDataVO> jqMinuteSeries(const std::vector<JQStockMinuteData>& points,
+                                                    double preClosePrice);
+std::shared_ptr<JQStockDailyDataVO> jqDailySeries(const std::vector<JQStockDailyData>& days);
+
+class JQStockDetailInteractorInput {
+public:
+  virtual ~JQStockDetailInteractorInput() = default;
+  virtual void favStock(const JQStock& stock) = 0;
+  virtual void deFavStock(const JQStock& stock) = 0;
+  virtual void loadStockDetail(const JQStock& stock) = 0;
+  virtual void loadMinuteDataOfStock(const JQStock& stock) = 0;
+  virtual void loadDailyDataOfStock(const JQStock& stock) = 0;
+};
+
+class JQStockDetailInteractorOutput {
+public:
+  virtual ~JQStockDetailInteractorOutput() = default;
+  virtual void stockDetailLoaded(std::shared_ptr<const JQStockDetail>) {}
+  virtual void stockDetailLoadFailed(const std::string&, const std::string&) {}
+  virtual void minuteDataLoaded(std::vector<JQStockMinuteData>) {}
+  virtual void minuteDataLoadFailed(const std::string&, const std::string&) {}
+  virtual void dailyDataLoaded(std::vector<JQStockDailyData>) {}
+  virtual void dailyDataLoadFailed(const std::string&, const std::string&) {}
+  // The server did not take a favourite change: the mark is back at `faved` (main thread).
+  virtual void favouriteRestored(const JQStock&, bool) {}
+};
+
+class JQStockDetailInteractor final : public JQInteractor<JQStockDetailInteractorOutput, JQStockDetailManager>,
+                                      public JQStockDetailInteractorInput {
+public:
+  void favStock(const JQStock& stock) override { changeFavourite(stock, true); }
+  void deFavStock(const JQStock& stock) override { changeFavourite(stock, false); }
+  void loadStockDetail(const JQStock& stock) override;
+  void loadMinuteDataOfStock(const JQStock& stock) override;
+  void loadDailyDataOfStock(const JQStock& stock) override;
+
+private:
+  struct FavouriteLine {
+    bool confirmed = false;     // what the server last accepted
+    bool inFlight = false;
+    std::deque<bool> waiting;   // taps not yet sent, in order
+  };
+  void changeFavourite(const JQStock& stock, bool faved);
+  void sendNextFavourite(const JQStock& stock);
+  void favouriteAnswered(const JQStock& stock, bool faved, bool succeeded);
+  std::map<std::pair<int32_t, std::string>, FavouriteLine> favourites_;  // main thread only
+};
+
+class JQStockDetailViewInterface {
+public:
+  virtual ~JQStockDetailViewInterface() = default;
+  virtual void updateTitleWithStock(const JQStock&) {}
+  virtual void updateUIWhenStockDetailLoaded(std::shared_ptr<const JQStockDetail> detail) = 0;
+  virtual void updateUIWhenMinuteDataLoaded(const std::vector<JQStockMinuteData>& points) = 0;
+  virtual void updateUIWhenDailyDataLoaded(const std::vector<JQStockDailyData>& days) = 0;
+  virtual void updateUIWhenFavouriteRestored(bool faved) = 0;
+};
+
+class JQStockDetailPresenter final : public JQPresenter<JQStockDetailViewInterface, JQStockDetailInteractorInput>,
+                                     public JQStockDetailInteractorOutput,
+                                     public std::enable_shared_from_this<JQStockDetailPresenter> {
+public:
+  ~JQStockDetailPresenter() override;
+  const JQStock& stock() const { return stock_; }
+  // Also subscribes the stock at the market centre.
+  void setStock(JQStock stock);
+  std::shared_ptr<const JQStockDetail> stockDetail() const;
+
+  void startLoadDetail();
+  void stopLoadDetail();
+  void startLoadMinuteData();
+  void stopLoadMinuteData();
+  bool isReloading() const { return timer_ || minuteDataTimer_; }
+  void loadDetail();
+  void loadMinuteData();
+  void loadDailyData();
+  void favStock();
+  void deFavStock();
+  void presentWfdSchemeSelectorInNavigationController(kit::NavigationStack& navigation);
+
+  void stockDetailLoaded(std::shared_ptr<const JQStockDetail> detail) override;
+  void minuteDataLoaded(std::vector<JQStockMinuteData> points) override;
+  void dailyDataLoaded(std::vector<JQStockDailyData> days) override;
+  void favouriteRestored(const JQStock& stock, bool faved) override;
+
+private:
+  JQStock stock_;
+  mutable std::mutex detailLock_;
+  std::shared_ptr<const JQStockDetail> stockDetail_;
+  std::shared_ptr<kit::Timer> timer_, minuteDataTimer_;
+};
+
+class JQStockDetailViewController final : public JQMyViewController,
+                                          public JQEventHandling<JQStockDetailPresenter>,
+                                          public JQStockDetailViewInterface {
+public:
+  ~JQStockDetailViewController() override;
+
+  void updateUIWhenStockDetailLoaded(std::shared_ptr<const JQStockDetail> detail) override;
+  void updateUIWhenMinuteDataLoaded(const std::vector<JQStockMinuteData>& points) override;
+  void updateUIWhenDailyDataLoaded(const std::vector<JQStockDailyData>& days) override;
+  void updateUIWhenFavouriteRestored(bool faved) override;
+
+  void favAction();
+  void buyIn();
+  void minuteViewAction();
+  void dayViewAction();
+
+  const std::shared_ptr<JQStockTitleView>& stockTitleView() const { return stockTitleView_; }
+  const std::shared_ptr<JQStockSummaryView>& summaryView() const { return summaryView_; }
+  const std::shared_ptr<JQStockMinuteDataView>& minuteChartView() const { return minuteChartView_; }
+  const std::shared_ptr<JQStockDailyDataView>& dailyChartView() const { return dailyChartView_; }
+  const std::shared_ptr<JQColorButton>& btnFav() const { return btnFav_; }
+  const std::shared_ptr<JQColorButton>& btnBuy() const { return btnBuy_; }
+  const std::shared_ptr<JQColorButton>& minuteBtn() const { return minuteBtn_; }
+  const std::shared_ptr<JQColorButton>& dayBtn() const { return dayBtn_; }
+  // Sell 5 down to sell 1, then buy 1 down to buy 5, as on screen.
+  const std::array<std::shared_ptr<JQStockPriceLabel>, 10>& bookLabels() const { return bookLabels_; }
+  const std::shared_ptr<JQStockMinuteDataVO>& minuteDataVO() const { return minuteDataVO_; }
+  const std::shared_ptr<JQStockDailyDataVO>& stockDailyVO() const { return stockDailyVO_; }
+
+protected:
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+
+private:
+  void buildBook(double top);
+  void setOfferAndBidPrice();
+  void showMinuteDataView();
+  void showDayDataView();
+  void refreshFavButton();
+
+  std::shared_ptr<const JQStockDetail> stockDetail_;
+  std::shared_ptr<JQStockMinuteDataVO> minuteDataVO_;
+  std::shared_ptr<JQStockDailyDataVO> stockDailyVO_;
+  std::shared_ptr<JQStockTitleView> stockTitleView_;
+  std::shared_ptr<JQStockSummaryView> summaryView_;
+  std::shared_ptr<JQStockMinuteDataView> minuteChartView_;
+  std::shared_ptr<JQStockDailyDataView> dailyChartView_;
+  std::shared_ptr<kit::View> firstView_, minuteDataView_, minuteChartContainer_, dayChartContainer_, buttomView_;
+  std::shared_ptr<JQColorButton> minuteBtn_, dayBtn_, btnFav_, btnBuy_;
+  std::array<std::shared_ptr<JQStockPriceLabel>, 10> bookLabels_;
+};
+
+class JQStockDetailWireframe final {
+public:
+  // Builds the module, stamps the stock as viewed and pushes the screen.
+  std::shared_ptr<JQStockDetailViewController> pushStockDetail(const JQStock& stock,
+                                                               kit::NavigationStack& navigation);
+};
+
+}  // namespace stock

@@ -1,0 +1,388 @@
+// Stock and index detail, favourites and search against the scripted partner API: what
+// the detail asks for and shows, reloads only while the screen shows, favourite
+// changes reaching the server one at a time in tap order with a refusal restored, the
+// index's best stocks, the favourites list from the local index, and the search's quiet
+// second, latest-only results and history.
+#include "stock/market/JQFavList.h"
+#include "stock/market/JQSearch.h"
+#include "stock/market/JQStockDetail.h"
+#include "stock/market/JQStockIndexDetail.h"
+
+#include "kit/core/NotificationCenter.h"
+#include "kit/ui/NavigationStack.h"
+#include "kit/ui/Window.h"
+#include "stock/charts/JQStockDailyDataView.h"
+#include "stock/facade/JQSdkFacade.h"
+#include "stock/foundation/JQSession.h"
+#include "stock/foundation/JQStockDBManager.h"
+#include "stock/market/JQSelectStockViewController.h"
+#include "stock/standins/JQMarketStandIns.h"
+#include "stock/views/JQStockPriceCell.h"
+#include "stock/views/JQStockTitleView.h"
+
+#include "../support/StockUiFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace stock {
+namespace {
+
+using nlohmann::json;
+using testing::ScriptedTransport;
+
+json sdtQuote(const char* code, double bid1) {
+  return {{"stockMarket", 0},   {"stockCode", code},         {"stockName", "浦发银行"},
+          {"lastPrice", 10.5},  {"preClosePrice", 10.0},     {"openPrice", 10.1},
+          {"stockPosition", {{"bidPx1", bid1}, {"bidPx2", bid1 - 0.01}, {"offerPx1", bid1 + 0.01},
+                             {"offerPx5", bid1 + 0.05}}}};
+}
+
+json sdtMinutes() {
+  return {{"items", json::array({{{"time", "09:30"}, {"avgPrice", 10.1}, {"tradePrice", 10.2}, {"tradeQty", 300}},
+                                 {{"time", "09:31"}, {"avgPrice", 10.15}, {"tradePrice", 10.3}, {"tradeQty", 200}}})}};
+}
+
+json sdtDays() {
+  return {{"items", json::array({{{"date", "2026-02-26"}, {"closePx", 9.9}, {"openPx", 9.8}, {"highPx", 10}, {"lowPx", 9.7}},
+                                 {{"date", "2026-02-27"}, {"closePx", 10.0}, {"openPx", 9.9}, {"highPx", 10.1}, {"lowPx", 9.8}}})}};
+}
+
+class StockDetailTest : public testing::StockUiTest {
+protected:
+  void SetUp() override {
+    JQApi::start();
+    context->session().setKey(kJQSessionKey);
+    context->session().loginWithToken("partner-token", json{{"memberId", 1001}, {"nickName", "老王"}});
+    context->database().refillWithItems(json::parse(R"([
+      {"stockMarket": 0, "stockCode": "600000", "stockName": "浦发银行", "pinyin": "PFYH"},
+      {"stockMarket": 0, "stockCode": "600036", "stockName": "招商银行", "pinyin": "ZSYH"},
+      {"stockMarket": 1, "stockCode": "000002", "stockName": "万科A", "pinyin": "WKA"}])"),
+                                        "20260302");
+    transport->answer("GET", "/stock/detail", ScriptedTransport::ok(sdtQuote("600000", 10.48)));
+    transport->answer("GET", "/stock/minute/datas", ScriptedTransport::ok(sdtMinutes()));
+    transport->answer("GET", "/stock/daily/datas", ScriptedTransport::ok(sdtDays()));
+    ui.window()->setRootScreen(stack);
+    runtime.drain();
+  }
+  void TearDown() override { JQApi::shutdown(); }
+
+  std::shared_ptr<JQStockDetailViewController> openDetail(const char* code = "600000") {
+    JQStock stock = JQStock::instanceWithMarket(0, code);
+    stock.stockName = "浦发银行";
+    auto screen = JQStockDetailWireframe().pushStockDetail(stock, *stack);
+    runtime.advance(std::chrono::milliseconds(500));
+    return screen;
+  }
+  size_t periodic(const char* path = "/stock/detail") { return transport->count("GET", path); }
+  bool faved(const char* code) { return context->database().favedStock(0, code); }
+  std::vector<std::string> favRequests() {
+    std::vector<std::string> out;
+    for (const auto& r : transport->requests())
+      if (r.path == "/stock/favourite") out.push_back(r.method + " " + r.data["items"][0].value("stockCode", ""));
+    return out;
+  }
+
+  std::shared_ptr<kit::Screen> root = std::make_shared<kit::Screen>();
+  std::shared_ptr<kit::NavigationStack> stack = kit::NavigationStack::make(root);
+};
+
+TEST_F(StockDetailTest, ShowsTheQuoteBookAndChartsAndReloadsOnlyWhileShown) {
+  auto screen = openDetail();
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(screen->stockTitleView()->stock()->stockCode, "600000");
+  auto detail = transport->requests("GET", "/stock/detail").at(0);
+  EXPECT_EQ(detail.data, (json{{"stockMarket", 0}, {"stockCode", "600000"}}));
+  auto minutes = transport->requests("GET", "/stock/minute/datas").at(0);
+  EXPECT_EQ(minutes.data.value("startTime", ""), "090000");
+  EXPECT_EQ(minutes.data.value("endTime", ""), "150000");
+  EXPECT_FALSE(detail.env().contains("token")) << "quotes are asked for without the member";
+  EXPECT_TRUE(context->database().findViewedStockListWithPageIndex(0, 10)->size() == 1) << "stamped as viewed";
+
+  // Book: sell 5 .. sell 1, buy 1 .. buy 5, as the quote gives them.
+  const auto& book = screen->bookLabels();
+  EXPECT_EQ(book[0]->text(), "10.53");
+  EXPECT_EQ(book[3]->text(), "0.00");
+  EXPECT_EQ(book[4]->text(), "10.49");
+  EXPECT_EQ(book[5]->text(), "10.48");
+  EXPECT_EQ(book[6]->text(), "10.47");
+  EXPECT_EQ(screen->minuteDataVO()->readOnlyMinutesData().size(), 2u);
+  screen->dayViewAction();
+  ASSERT_TRUE(screen->dailyChartView());
+  EXPECT_EQ(screen->dailyChartView()->stockDailyDataVO()->readOnlyDailyDatas().size(), 2u);
+  EXPECT_EQ(screen->stockDailyVO()->endDate, "2026-02-27");
+
+  // The walk moves: the next reload shows it.
+  transport->answer("GET", "/stock/detail", ScriptedTransport::ok(sdtQuote("600000", 10.60)));
+  runtime.advance(std::chrono::seconds(3));
+  EXPECT_EQ(book[5]->text(), "10.60");
+  EXPECT_EQ(periodic(), 2u);
+  EXPECT_EQ(periodic("/stock/minute/datas"), 2u);
+  EXPECT_EQ(periodic("/stock/daily/datas"), 1u) << "the K-line data loads once";
+
+  // Covered by another screen: no reloads; back on top: they start again.
+  ASSERT_TRUE(ui.window()->tap(*screen->btnBuy()));
+  runtime.advance(std::chrono::seconds(1));
+  auto selector = std::dynamic_pointer_cast<JQMarketStandInScreen>(stack->topScreen());
+  ASSERT_TRUE(selector);
+  EXPECT_EQ(selector->openedBy(), "JQWfdSelectorWireframe");
+  EXPECT_EQ(selector->stock()->stockCode, "600000");
+  const size_t covered = periodic();
+  runtime.advance(std::chrono::seconds(9));
+  EXPECT_EQ(periodic(), covered);
+  stack->pop(false);
+  runtime.advance(std::chrono::seconds(1));
+  EXPECT_EQ(periodic(), covered + 1);
+
+  // Closed: nothing polls on, and the module goes.
+  std::weak_ptr<JQStockDetailPresenter> presenter = screen->eventHandler();
+  screen.reset();
+  stack->pop(false);
+  runtime.advance(std::chrono::seconds(1));
+  const size_t closed = periodic();
+  runtime.advance(std::chrono::seconds(12));
+  EXPECT_EQ(periodic(), closed);
+  EXPECT_EQ(periodic("/stock/minute/datas"), transport->count("GET", "/stock/minute/datas"));
+  EXPECT_TRUE(presenter.expired());
+}
+
+TEST_F(StockDetailTest, FavouriteChangesReachTheServerInTapOrder) {
+  auto screen = openDetail();
+  int announced = 0;
+  runtime.notifications().addObserver(JQNoti_FavedStockUpdated, nullptr, [&](const kit::Notification&) { ++announced; });
+
+  // Three quick taps: on, off, on. One request at a time, each after the last answer.
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(ui.window()->tap(*screen->btnFav()));
+  runtime.drain();
+  EXPECT_TRUE(screen->btnFav()->isSelected());
+  EXPECT_TRUE(faved("600000"));
+  EXPECT_EQ(favRequests(), (std::vector<std::string>{"POST 600000"}));
+  EXPECT_EQ(transport->requests("POST", "/stock/favourite").at(0).env().value("token", ""), "partner-token");
+  ASSERT_TRUE(transport->replyPending("POST", "/stock/favourite", ScriptedTransport::ok()));
+  runtime.drain();
+  EXPECT_EQ(favRequests(), (std::vector<std::string>{"POST 600000", "DELETE 600000"}));
+  ASSERT_TRUE(transport->replyPending("DELETE", "/stock/favourite", ScriptedTransport::ok()));
+  runtime.drain();
+  EXPECT_EQ(favRequests(), (std::vector<std::string>{"POST 600000", "DELETE 600000", "POST 600000"}));
+  ASSERT_TRUE(transport->replyPending("POST", "/stock/favourite", ScriptedTransport::ok()));
+  runtime.drain();
+  EXPECT_TRUE(faved("600000"));
+  EXPECT_EQ(announced, 3);
+
+  // A refusal: the mark and the button go back to what the server holds, and it is told.
+  ASSERT_TRUE(ui.window()->tap(*screen->btnFav()));
+  runtime.drain();
+  EXPECT_FALSE(faved("600000"));
+  ASSERT_TRUE(transport->replyPending("DELETE", "/stock/favourite", ScriptedTransport::failure("FAIL", "操作失败")));
+  runtime.drain();
+  EXPECT_TRUE(faved("600000"));
+  EXPECT_TRUE(screen->btnFav()->isSelected());
+  EXPECT_EQ(announced, 5);
+
+  // A change whose answer is lost is not taken as done either; taps queued behind it go.
+  ASSERT_TRUE(ui.window()->tap(*screen->btnFav()));
+  ASSERT_TRUE(ui.window()->tap(*screen->btnFav()));
+  ASSERT_TRUE(ui.window()->tap(*screen->btnFav()));
+  runtime.drain();
+  EXPECT_FALSE(faved("600000"));
+  ASSERT_TRUE(transport->replyPending("DELETE", "/stock/favourite", ScriptedTransport::timedOut()));
+  runtime.drain();
+  EXPECT_TRUE(faved("600000"));
+  EXPECT_TRUE(screen->btnFav()->isSelected());
+  EXPECT_EQ(transport->pendingCount(), 0u);
+}
+
+TEST_F(StockDetailTest, WithoutAMemberOnlyTheLocalMarkChanges) {
+  context->session().logout();
+  auto screen = openDetail();
+  ASSERT_TRUE(ui.window()->tap(*screen->btnFav()));
+  runtime.drain();
+  EXPECT_TRUE(faved("600000"));
+  EXPECT_TRUE(favRequests().empty());
+}
+
+TEST_F(StockDetailTest, IndexDetailListsTheBestStocksAndStopsWhenLeft) {
+  transport->answer("GET", "/market/best/stocks",
+                    ScriptedTransport::ok({{"items", json::array({{{"stockMarket", 0}, {"stockCode", "600036"},
+                                                                   {"stockName", "招商银行"}, {"initPrice", 30.5}}})}}));
+  auto screen = JQStockIndexDetailWireframe().pushStockIndexDetail(JQShowingStock::SHIndex()->copyStock(), *stack);
+  runtime.advance(std::chrono::milliseconds(500));
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(transport->requests("GET", "/market/best/stocks").at(0).data, (json{{"stockMarket", 0}}));
+  EXPECT_EQ(transport->requests("GET", "/stock/detail").at(0).data.value("stockCode", ""), "000001");
+  EXPECT_FALSE(screen->tableView()->refreshHeader()->isRefreshing());
+  ASSERT_EQ(screen->numberOfRows(*screen->tableView(), 1), 1);
+  EXPECT_TRUE(screen->eventHandler()->minuteDataVO());
+  EXPECT_TRUE(screen->eventHandler()->dailyDataVO());
+  EXPECT_EQ(periodic(), 1u);
+
+  // A pull asks for everything once more and starts no second timer.
+  screen->refresh();
+  runtime.drain();
+  EXPECT_EQ(periodic(), 2u);
+  runtime.advance(std::chrono::seconds(3));
+  EXPECT_EQ(periodic(), 3u);
+
+  // A best stock opens its detail; meanwhile the index polls no more.
+  auto cell = screen->tableView()->cellForRow({1, 0});
+  ASSERT_TRUE(cell);
+  ASSERT_TRUE(ui.window()->tap(*cell));
+  runtime.advance(std::chrono::milliseconds(500));
+  auto detail = std::dynamic_pointer_cast<JQStockDetailViewController>(stack->topScreen());
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(detail->eventHandler()->stock().stockCode, "600036");
+  auto indexQuotes = [&] {
+    size_t n = 0;
+    for (const auto& r : transport->requests("GET", "/stock/detail")) n += r.data.value("stockCode", "") == "000001";
+    return n;
+  };
+  const size_t before = indexQuotes();
+  runtime.advance(std::chrono::seconds(6));
+  EXPECT_EQ(indexQuotes(), before);
+  stack->pop(false);
+  runtime.advance(std::chrono::seconds(1));
+  EXPECT_EQ(indexQuotes(), before + 1);
+  stack->pop(false);
+  screen.reset();
+  runtime.advance(std::chrono::seconds(1));
+  const size_t gone = periodic();
+  runtime.advance(std::chrono::seconds(9));
+  EXPECT_EQ(periodic(), gone);
+}
+
+TEST_F(StockDetailTest, FavouritesListTheIndicesThenTheMarkedStocks) {
+  auto from = std::make_shared<kit::Screen>();
+  stack->push(from, false);
+  auto list = JQFavListWireframe().presentFavListViewFormViewController(*from, false, "自选股票");
+  runtime.drain();
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->numberOfRows(*list->tableView(), 0), 2) << "the two indices only";
+  stack->pop(false);
+  stack->pop(false);
+
+  context->database().favStock(1, "000002");
+  context->database().favStock(0, "600036");
+  list = JQFavListWireframe().presentFavListViewFormViewController(*from, false, "自选股票");
+  EXPECT_FALSE(list) << "a screen outside any stack opens nothing";
+  stack->push(from, false);
+  list = JQFavListWireframe().presentFavListViewFormViewController(*from, false, "自选股票");
+  runtime.drain();
+  ASSERT_EQ(list->numberOfRows(*list->tableView(), 0), 4);
+  auto cellAt = [&](int row) { return std::dynamic_pointer_cast<JQStockPriceCell>(list->tableView()->cellForRow({0, row})); };
+  ASSERT_TRUE(cellAt(1));
+  EXPECT_EQ(cellAt(0)->showingStock()->stockName(), "上证指数");
+  EXPECT_EQ(cellAt(1)->showingStock()->stockName(), "深证成指");
+  ASSERT_TRUE(ui.window()->tap(*cellAt(1)));
+  runtime.advance(std::chrono::milliseconds(500));
+  ASSERT_TRUE(std::dynamic_pointer_cast<JQStockIndexDetailViewController>(stack->topScreen()));
+  stack->pop(false);
+  runtime.drain();
+  ASSERT_TRUE(cellAt(2));
+  ASSERT_TRUE(ui.window()->tap(*cellAt(2)));
+  runtime.advance(std::chrono::milliseconds(500));
+  auto detail = std::dynamic_pointer_cast<JQStockDetailViewController>(stack->topScreen());
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(detail->eventHandler()->stock().stockCode, "600036") << "the latest mark first";
+}
+
+class StockSearchTest : public StockDetailTest {
+protected:
+  std::shared_ptr<JQStockSearchViewController> openSearch() {
+    auto search = JQSearchWireframe().presentInViewController(*root, {});
+    runtime.advance(std::chrono::seconds(1));
+    return search;
+  }
+  void type(JQStockSearchViewController& search, const std::string& text) {
+    search.keyword()->setText(text);
+    search.keywordChanged();
+  }
+  std::vector<std::string> rows(JQStockSearchViewController& search, int section) {
+    std::vector<std::string> out;
+    auto& table = *search.tableView();
+    for (int row = 0; row < search.numberOfRows(table, section); ++row) {
+      auto cell = search.cellForRow(table, {section, row});
+      out.push_back(cell->textLabel()->text() + "|" + cell->detailTextLabel()->text());
+    }
+    return out;
+  }
+};
+
+TEST_F(StockSearchTest, ATypedBurstSearchesItsFinalTextOnceAfterAQuietSecond) {
+  auto search = openSearch();
+  ASSERT_TRUE(search);
+  EXPECT_EQ(rows(*search, 0), (std::vector<std::string>{"暂无搜索结果|"}));
+  EXPECT_EQ(search->titleForHeader(*search->tableView(), 1), "最近搜索");
+
+  // Letters typed quickly, longer than six: one search, of the final text.
+  for (const char* text : {"z", "zs", "zsy", "zsyh", "zsyh ", "zsyh"}) {
+    type(*search, text);
+    runtime.advance(std::chrono::milliseconds(300));
+  }
+  EXPECT_EQ(search->eventHandler()->searchesStarted(), 0u);
+  runtime.advance(std::chrono::seconds(1));
+  EXPECT_EQ(search->eventHandler()->searchesStarted(), 1u);
+  EXPECT_EQ(rows(*search, 0), (std::vector<std::string>{"招商银行|SH600036"}));
+
+  type(*search, "6000001");  // seven characters are searched too
+  runtime.advance(std::chrono::seconds(2));
+  EXPECT_EQ(rows(*search, 0), (std::vector<std::string>{"暂无搜索结果|"}));
+  type(*search, "00000");
+  runtime.advance(std::chrono::seconds(2));
+  EXPECT_EQ(rows(*search, 0), (std::vector<std::string>{"浦发银行|SH600000", "万科A|SZ000002"}));
+  // Code, name and lower-case pinyin letters each find their stock.
+  for (const auto& [text, row] : {std::pair{"600036", "招商银行|SH600036"}, std::pair{"万科", "万科A|SZ000002"},
+                                  std::pair{"pfyh", "浦发银行|SH600000"}}) {
+    type(*search, text);
+    runtime.advance(std::chrono::seconds(2));
+    EXPECT_EQ(rows(*search, 0), (std::vector<std::string>{row})) << text;
+  }
+  type(*search, "");
+  runtime.advance(std::chrono::seconds(2));
+  EXPECT_EQ(rows(*search, 0), (std::vector<std::string>{"暂无搜索结果|"}));
+}
+
+TEST_F(StockSearchTest, OnlyTheLatestSearchIsShown) {
+  auto search = openSearch();
+  auto presenter = search->eventHandler();
+  // Two searches whose answers come in the wrong order: the older one is dropped.
+  presenter->queryStockWithKeyword("PFYH");
+  presenter->queryStockWithKeyword("WKA");
+  presenter->stocksLoaded({JQStock::instanceWithMarket(1, "000002")}, 2);
+  presenter->stocksLoaded({JQStock::instanceWithMarket(0, "600000")}, 1);
+  runtime.drain();
+  ASSERT_EQ(presenter->searchResult().matchedStocks().size(), 1u);
+  EXPECT_EQ(presenter->searchResult().matchedStocks()[0].stockCode, "000002");
+}
+
+TEST_F(StockSearchTest, APickOpensItsDetailAndComesFirstInTheHistory) {
+  auto search = openSearch();
+  type(*search, "yh");
+  runtime.advance(std::chrono::seconds(2));
+  ASSERT_EQ(rows(*search, 0).size(), 2u);
+  ASSERT_TRUE(ui.window()->tap(*search->tableView()->cellForRow({0, 1})));
+  runtime.advance(std::chrono::milliseconds(500));
+  auto detail = std::dynamic_pointer_cast<JQStockDetailViewController>(search->navigationStack()->topScreen());
+  ASSERT_TRUE(detail);
+  const std::string picked = detail->eventHandler()->stock().stockCode;
+  search->navigationStack()->pop(false);
+  runtime.advance(std::chrono::seconds(1));
+  ASSERT_FALSE(rows(*search, 1).empty());
+  EXPECT_NE(rows(*search, 1)[0].find(picked), std::string::npos);
+
+  // Closed and opened again: the same screen with its keyword and results.
+  search->cancel();
+  runtime.advance(std::chrono::seconds(1));
+  EXPECT_FALSE(root->presentedScreen());
+  auto again = openSearch();
+  EXPECT_EQ(again, search);
+  EXPECT_EQ(again->keyword()->text(), "yh");
+  EXPECT_EQ(rows(*again, 0).size(), 2u);
+  // The placeholder row opens nothing.
+  type(*again, "nothing-like-it");
+  runtime.advance(std::chrono::seconds(2));
+  again->didSelectRow(*again->tableView(), {0, 0});
+  runtime.drain();
+  EXPECT_EQ(again->navigationStack()->topScreen(), again);
+}
+
+}  // namespace
+}  // namespace stock
