@@ -147,25 +147,28 @@ void percentEncodeTo(std::string_view text, std::string_view unescaped, PercentS
   for (char c : unescaped) {
     if (static_cast<unsigned char>(c) < 0x80) keep[static_cast<unsigned char>(c)] = true;
   }
-  char escape[3] = {'%', 0, 0};
-  std::size_t run = 0;  // bytes kept as they are, not yet handed on
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    auto b = static_cast<unsigned char>(text[i]);
-    if (keep[b]) {
-      ++run;
-      continue;
+  // The output gathers in a block handed on when full: one call of the sink for many
+  // bytes, however often the text alternates between kept bytes and escapes.
+  char block[1024];
+  std::size_t used = 0;
+  for (const char c : text) {
+    if (used + 3 > sizeof block) {
+      sink(std::string_view(block, used));
+      used = 0;
     }
-    if (run > 0) sink(text.substr(i - run, run));
-    run = 0;
-    if (b == ' ' && space == PercentSpace::Plus) {
-      sink("+");
+    const auto b = static_cast<unsigned char>(c);
+    if (keep[b]) {
+      block[used++] = c;
+    } else if (b == ' ' && space == PercentSpace::Plus) {
+      block[used++] = '+';
     } else {
-      escape[1] = kUpperDigits[b >> 4];
-      escape[2] = kUpperDigits[b & 0x0F];
-      sink(std::string_view(escape, 3));
+      block[used] = '%';
+      block[used + 1] = kUpperDigits[b >> 4];
+      block[used + 2] = kUpperDigits[b & 0x0F];
+      used += 3;
     }
   }
-  if (run > 0) sink(text.substr(text.size() - run));
+  if (used > 0) sink(std::string_view(block, used));
 }
 
 std::string percentEncode(std::string_view text, std::string_view unescaped, PercentSpace space) {

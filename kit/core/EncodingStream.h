@@ -14,8 +14,8 @@ struct evp_md_ctx_st;  // the cipher library's digest context
 
 namespace kit {
 
-// The encoding of percentEncode handed on piece by piece (runs of bytes that stay,
-// escapes), so a digest can take it without an encoded copy being built.
+// The encoding of percentEncode handed on in blocks of up to 1 KB, so a digest can
+// take it without an encoded copy of the whole text being built.
 void percentEncodeTo(std::string_view text, std::string_view unescaped, PercentSpace space,
                      const std::function<void(std::string_view)>& sink);
 

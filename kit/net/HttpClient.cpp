@@ -70,21 +70,80 @@ std::string trim(std::string_view s) {
 
 }  // namespace
 
-// What the client shares with the worker and with deliveries waiting on the main
-// queue. Deliveries hold it weakly: once the client has gone, they find nothing.
+// What the client shares with deliveries waiting on the main queue. Deliveries hold
+// it weakly: once the client has gone, they find nothing.
 struct HttpClient::State {
   std::mutex mutex;
   std::map<RequestId, Completion> completions;  // requests not yet completed
-  std::deque<std::pair<RequestId, HttpRequest>> incoming;
+};
+
+// The one HTTP engine of the process: one multi handle run by one worker thread for
+// every client, so connections (and TLS sessions, and resolved names) are kept in one
+// pool and reused whichever client asks, and the CA bundle is read once into the
+// multi handle's certificate store instead of once a connection. It lives while any
+// client does: the last client to go stops the worker and closes the connections.
+struct HttpClient::Engine {
+  struct Submission {
+    RequestId id = 0;
+    std::weak_ptr<State> owner;
+    std::shared_ptr<const Options> options;
+    HttpRequest request;
+  };
+
+  std::mutex mutex;
+  std::deque<Submission> incoming;
   std::vector<RequestId> cancels;
   RequestId nextId = 1;
   bool stop = false;
   CURLM* multi = nullptr;
+  CURLSH* share = nullptr;
+  std::thread worker;
+
+  Engine() {
+    multi = curl_multi_init();
+    if (!multi) return;
+    // Only the worker uses the share, so it needs no locks.
+    share = curl_share_init();
+    if (share) {
+      curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+      curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    }
+    worker = std::thread([this] { work(); });
+  }
+
+  ~Engine() {
+    if (!multi) return;
+    {
+      std::lock_guard lock(mutex);
+      stop = true;
+    }
+    curl_multi_wakeup(multi);
+    worker.join();
+    curl_multi_cleanup(multi);
+    if (share) curl_share_cleanup(share);
+  }
+
+  void wake() { curl_multi_wakeup(multi); }
+  void work();
+
+  static std::shared_ptr<Engine> shared() {
+    static std::mutex guard;
+    static std::weak_ptr<Engine> current;
+    std::lock_guard lock(guard);
+    auto engine = current.lock();
+    if (!engine) {
+      engine = std::make_shared<Engine>();
+      current = engine;
+    }
+    return engine;
+  }
 };
 
 // One transfer, owned by the worker.
 struct HttpClient::Transfer {
   RequestId id = 0;
+  std::weak_ptr<State> owner;
+  std::shared_ptr<const Options> options;
   HttpRequest request;
   CURL* easy = nullptr;
   curl_slist* headerList = nullptr;
@@ -125,39 +184,48 @@ void deliverTo(const std::weak_ptr<void>& alive, HttpClient::Completion completi
 
 }  // namespace
 
-HttpClient::HttpClient(Options options) : options_(std::move(options)), state_(std::make_shared<State>()) {
+HttpClient::HttpClient(Options options)
+    : options_(std::make_shared<const Options>(std::move(options))), state_(std::make_shared<State>()) {
   initCurlOnce();
-  state_->multi = curl_multi_init();
-  if (state_->multi) worker_ = std::thread([this] { work(); });
+  engine_ = Engine::shared();
 }
 
 HttpClient::~HttpClient() {
+  // What is still in flight is dropped by the worker; nothing more is delivered, as
+  // deliveries find the state gone.
+  std::vector<RequestId> pending;
   {
     std::lock_guard lock(state_->mutex);
-    state_->stop = true;
+    for (const auto& entry : state_->completions) pending.push_back(entry.first);
+    state_->completions.clear();
   }
-  if (!state_->multi) return;
-  curl_multi_wakeup(state_->multi);
-  worker_.join();
-  curl_multi_cleanup(state_->multi);
-  state_->multi = nullptr;
+  if (!engine_->multi || pending.empty()) return;
+  {
+    std::lock_guard lock(engine_->mutex);
+    engine_->cancels.insert(engine_->cancels.end(), pending.begin(), pending.end());
+  }
+  engine_->wake();
 }
 
 HttpClient::RequestId HttpClient::send(HttpRequest request, Completion completion) {
   RequestId id;
   {
-    std::lock_guard lock(state_->mutex);
-    id = state_->nextId++;
-    if (state_->multi) {
-      state_->completions.emplace(id, std::move(completion));
-      state_->incoming.emplace_back(id, std::move(request));
-    }
+    std::lock_guard lock(engine_->mutex);
+    id = engine_->nextId++;
   }
-  if (!state_->multi) {
+  if (!engine_->multi) {
     deliverTo(state_, std::move(completion), HttpResponse::failure(HttpError::Other, "HTTP engine unavailable"));
     return id;
   }
-  curl_multi_wakeup(state_->multi);
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->completions.emplace(id, std::move(completion));
+  }
+  {
+    std::lock_guard lock(engine_->mutex);
+    engine_->incoming.push_back(Engine::Submission{id, state_, options_, std::move(request)});
+  }
+  engine_->wake();
   return id;
 }
 
@@ -169,9 +237,12 @@ void HttpClient::cancel(RequestId id) {
     if (it == state_->completions.end()) return;
     completion = std::move(it->second);
     state_->completions.erase(it);
-    state_->cancels.push_back(id);
   }
-  curl_multi_wakeup(state_->multi);
+  {
+    std::lock_guard lock(engine_->mutex);
+    engine_->cancels.push_back(id);
+  }
+  engine_->wake();
   deliverTo(state_, std::move(completion), HttpResponse::failure(HttpError::Cancelled, "cancelled"));
 }
 
@@ -180,22 +251,23 @@ void HttpClient::cancelAll() {
   {
     std::lock_guard lock(state_->mutex);
     cancelled.swap(state_->completions);
-    for (const auto& entry : cancelled) state_->cancels.push_back(entry.first);
   }
   if (cancelled.empty()) return;
-  curl_multi_wakeup(state_->multi);
+  {
+    std::lock_guard lock(engine_->mutex);
+    for (const auto& entry : cancelled) engine_->cancels.push_back(entry.first);
+  }
+  engine_->wake();
   for (auto& [id, completion] : cancelled)
     deliverTo(state_, std::move(completion), HttpResponse::failure(HttpError::Cancelled, "cancelled"));
 }
 
-void HttpClient::work() {
-  State& state = *state_;
-  std::weak_ptr<State> alive = state_;
+void HttpClient::Engine::work() {
   std::unordered_map<RequestId, std::unique_ptr<Transfer>> active;
 
   // Hands a finished request's response to the main thread, where it is delivered
   // unless the request was cancelled (or the client destroyed) in the meantime.
-  auto finish = [&](RequestId id, HttpResponse response) {
+  auto finish = [&](const std::weak_ptr<State>& alive, RequestId id, HttpResponse response) {
     dispatchToMain([alive, id, response = std::move(response)]() mutable {
       auto s = alive.lock();
       if (!s) return;
@@ -211,15 +283,18 @@ void HttpClient::work() {
     });
   };
 
-  auto start = [&](RequestId id, HttpRequest request) {
+  auto start = [&](Submission submission) {
     auto t = std::make_unique<Transfer>();
-    t->id = id;
-    t->request = std::move(request);
+    const RequestId id = t->id = submission.id;
+    t->owner = std::move(submission.owner);
+    t->options = std::move(submission.options);
+    t->request = std::move(submission.request);
     const HttpRequest& r = t->request;
+    const Options& options = *t->options;
     std::optional<std::string> acceptEncoding;
     for (const auto& [name, value] : r.headers) {
       if (name.empty() || name.find(':') != std::string::npos || !safeHeaderText(name) || !safeHeaderText(value)) {
-        finish(id, HttpResponse::failure(HttpError::Other, "invalid header: " + trim(name.substr(0, 64))));
+        finish(t->owner, id, HttpResponse::failure(HttpError::Other, "invalid header: " + trim(name.substr(0, 64))));
         return;
       }
       // The encodings a request accepts are curl's to send, so that it also decodes the reply.
@@ -238,11 +313,11 @@ void HttpClient::work() {
 
     CURL* e = t->easy = curl_easy_init();
     if (!e) {
-      finish(id, HttpResponse::failure(HttpError::Other, "could not create a transfer"));
+      finish(t->owner, id, HttpResponse::failure(HttpError::Other, "could not create a transfer"));
       return;
     }
     long timeoutMs = static_cast<long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(r.timeout.value_or(options_.defaultTimeout)).count());
+        std::chrono::duration_cast<std::chrono::milliseconds>(r.timeout.value_or(options.defaultTimeout)).count());
     if (timeoutMs < 1) timeoutMs = 1;
     curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -253,11 +328,12 @@ void HttpClient::work() {
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!options_.caBundle.empty()) {
-      curl_easy_setopt(e, CURLOPT_CAINFO, options_.caBundle.c_str());
+    if (!options.caBundle.empty()) {
+      curl_easy_setopt(e, CURLOPT_CAINFO, options.caBundle.c_str());
       curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
     }
-    if (!options_.userAgent.empty()) curl_easy_setopt(e, CURLOPT_USERAGENT, options_.userAgent.c_str());
+    if (share) curl_easy_setopt(e, CURLOPT_SHARE, share);
+    if (!options.userAgent.empty()) curl_easy_setopt(e, CURLOPT_USERAGENT, options.userAgent.c_str());
     if (acceptEncoding) curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, acceptEncoding->c_str());
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
@@ -274,8 +350,8 @@ void HttpClient::work() {
       curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
       curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
     }
-    if (CURLMcode rc = curl_multi_add_handle(state.multi, e); rc != CURLM_OK) {
-      finish(id, HttpResponse::failure(HttpError::Other, curl_multi_strerror(rc)));
+    if (CURLMcode rc = curl_multi_add_handle(multi, e); rc != CURLM_OK) {
+      finish(t->owner, id, HttpResponse::failure(HttpError::Other, curl_multi_strerror(rc)));
       return;
     }
     active.emplace(id, std::move(t));
@@ -284,7 +360,7 @@ void HttpClient::work() {
   auto drop = [&](RequestId id) {
     auto it = active.find(id);
     if (it == active.end()) return;
-    curl_multi_remove_handle(state.multi, it->second->easy);
+    curl_multi_remove_handle(multi, it->second->easy);
     active.erase(it);
   };
 
@@ -304,32 +380,33 @@ void HttpClient::work() {
       response = HttpResponse::failure(errorFor(code), t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(code));
     }
     RequestId id = t->id;
+    std::weak_ptr<State> owner = t->owner;
     drop(id);
-    finish(id, std::move(response));
+    finish(owner, id, std::move(response));
   };
 
   for (;;) {
-    std::deque<std::pair<RequestId, HttpRequest>> added;
+    std::deque<Submission> added;
     std::vector<RequestId> cancelled;
     {
-      std::lock_guard lock(state.mutex);
-      if (state.stop) break;
-      added.swap(state.incoming);
-      cancelled.swap(state.cancels);
+      std::lock_guard lock(mutex);
+      if (stop) break;
+      added.swap(incoming);
+      cancelled.swap(cancels);
     }
     // Start before cancelling, so a request cancelled right after it was sent is dropped too.
-    for (auto& [id, request] : added) start(id, std::move(request));
+    for (auto& submission : added) start(std::move(submission));
     for (RequestId id : cancelled) drop(id);
 
     int running = 0;
-    curl_multi_perform(state.multi, &running);
+    curl_multi_perform(multi, &running);
     int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(state.multi, &queued))
+    while (CURLMsg* msg = curl_multi_info_read(multi, &queued))
       if (msg->msg == CURLMSG_DONE) complete(msg->easy_handle, msg->data.result);
-    curl_multi_poll(state.multi, nullptr, 0, kPollLimitMs, nullptr);
+    curl_multi_poll(multi, nullptr, 0, kPollLimitMs, nullptr);
   }
 
-  for (auto& [id, t] : active) curl_multi_remove_handle(state.multi, t->easy);
+  for (auto& [id, t] : active) curl_multi_remove_handle(multi, t->easy);
   active.clear();
 }
 

@@ -1,7 +1,10 @@
 #pragma once
-// HTTP and HTTPS over libcurl. One worker thread runs every transfer of a client
-// at once; completions are handed to the main thread through the run loop and run
-// only when it turns, never on the worker.
+// HTTP and HTTPS over libcurl. Every client of the process hands its transfers to one
+// engine: one worker thread running them all at once on one multi handle, so there is
+// one pool of connections (reused by whichever client asks next, to the same server
+// with the same TLS settings), one cache of TLS sessions and resolved names, and the
+// CA bundle is read once, not once a connection. Completions are handed to the main
+// thread through the run loop and run only when it turns, never on the worker.
 //
 // Delivery rules:
 //  - Every request sent gets exactly one completion, on the main thread, unless
@@ -11,8 +14,8 @@
 //    HttpError::Cancelled at the loop's next turn, and the transfer is dropped;
 //    a reply that was already on its way is discarded. Cancelling an id that has
 //    completed (or was never issued) does nothing.
-//  - Destroying the client stops the worker, aborts what is in flight and drops
-//    every completion not yet run, cancelled ones included.
+//  - Destroying the client aborts what it has in flight and drops every completion
+//    not yet run, cancelled ones included. The last client to go stops the worker.
 // TLS peer and host name verification are always on.
 // A request's "Accept-Encoding" header is sent as given, and a reply in one of those
 // encodings that curl can decode (gzip, deflate) arrives decoded.
@@ -57,12 +60,12 @@ public:
 
 private:
   struct State;
+  struct Engine;
   struct Transfer;
-  void work();
 
-  const Options options_;
+  const std::shared_ptr<const Options> options_;
   std::shared_ptr<State> state_;
-  std::thread worker_;
+  std::shared_ptr<Engine> engine_;
 };
 
 }  // namespace kit

@@ -323,7 +323,12 @@ TWLPictureClient::TWLPictureClient() = default;
 TWLPictureClient::~TWLPictureClient() = default;
 
 void TWLPictureClient::fetch(const std::string& address, std::function<void(std::optional<std::string>)> completion) {
-  if (!client_) client_ = std::make_unique<kit::HttpClient>();
+  if (!client_) {
+    // The pictures are the payment service's: trusted as its replies are.
+    kit::HttpClientOptions options;
+    options.caBundle = ServiceContext::current().payment().caBundle;
+    client_ = std::make_unique<kit::HttpClient>(options);
+  }
   client_->send(kit::HttpRequest::get(address), [completion = std::move(completion)](kit::HttpResponse response) {
     const bool ok = response.ok() && response.status >= 200 && response.status < 300 && !response.body.empty();
     completion(ok ? std::optional<std::string>(std::move(response.body)) : std::nullopt);

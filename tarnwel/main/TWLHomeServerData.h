@@ -123,7 +123,8 @@ struct TWLActivePictureName {
 // otherwise the first entry, whose address or name may be empty.
 std::optional<TWLActivePictureName> namedActivePicture(const XRURLResponse& reply);
 
-// Pictures by address, over HTTP(S).
+// Pictures by address, over HTTP(S), trusting the payment service's CA bundle (the
+// pictures come from the service).
 class TWLPictureClient final {
 public:
   TWLPictureClient();

@@ -14,12 +14,18 @@ namespace tarnwel {
 struct PaymentKeys::Key {
   std::filesystem::path path;
   EVP_PKEY* key = nullptr;
+  // An encryption context set up once (PKCS #1 v1.5 padding) and used for every
+  // block: a fresh context with its padding costs about as much as the RSA operation.
+  EVP_PKEY_CTX* encrypt = nullptr;
   bool tried = false;
 
-  ~Key() { EVP_PKEY_free(key); }
+  ~Key() {
+    EVP_PKEY_CTX_free(encrypt);
+    EVP_PKEY_free(key);
+  }
 
-  EVP_PKEY* get() {
-    if (tried) return key;
+  EVP_PKEY_CTX* context() {
+    if (tried) return encrypt;
     tried = true;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
@@ -34,7 +40,15 @@ struct PaymentKeys::Key {
       return nullptr;
     }
     key = loaded;
-    return key;
+    EVP_PKEY_CTX* prepared = EVP_PKEY_CTX_new(key, nullptr);
+    if (!prepared || EVP_PKEY_encrypt_init(prepared) != 1 ||
+        EVP_PKEY_CTX_set_rsa_padding(prepared, RSA_PKCS1_PADDING) != 1) {
+      kit::logError("payment", "the public key " + path.string() + " cannot be used for encryption");
+      EVP_PKEY_CTX_free(prepared);
+      return nullptr;
+    }
+    encrypt = prepared;
+    return encrypt;
   }
 };
 
@@ -52,18 +66,13 @@ std::optional<std::string> PaymentKeys::encipher(PaymentKey which, std::string_v
   if (plain.size() > kMaxPlainBlock) return std::nullopt;
   for (unsigned char c : plain)
     if (c >= 0x80) return std::nullopt;
-  EVP_PKEY* key = slot(which).get();
-  if (!key) return std::nullopt;
-
-  EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new(key, nullptr);
+  EVP_PKEY_CTX* ctx = slot(which).context();
   if (!ctx) return std::nullopt;
   unsigned char out[512];
   size_t outLength = sizeof out;
-  bool ok = EVP_PKEY_encrypt_init(ctx) == 1 && EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) == 1 &&
-            EVP_PKEY_encrypt(ctx, out, &outLength, reinterpret_cast<const unsigned char*>(plain.data()),
-                             plain.size()) == 1;
-  EVP_PKEY_CTX_free(ctx);
-  if (!ok || outLength != 128) return std::nullopt;
+  if (EVP_PKEY_encrypt(ctx, out, &outLength, reinterpret_cast<const unsigned char*>(plain.data()), plain.size()) != 1 ||
+      outLength != 128)
+    return std::nullopt;
   return kit::hexLower(std::span<const uint8_t>(out, outLength));
 }
 

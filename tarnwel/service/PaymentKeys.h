@@ -1,9 +1,10 @@
 #pragma once
 // The two RSA public keys of the payment service (1024 bits, exponent 65537): one for
 // login, registration and account passwords, one for card PINs. Each is read from its
-// PEM file on first use and kept. A block is enciphered with PKCS #1 v1.5 encryption
-// padding (block type 2) whose non-zero padding bytes come from the cipher library's
-// random generator, so two blocks of the same text differ.
+// PEM file on first use and kept, with an encryption context set up once for it. A
+// block is enciphered with PKCS #1 v1.5 encryption padding (block type 2) whose
+// non-zero padding bytes come from the cipher library's random generator, so two blocks
+// of the same text differ.
 #include <filesystem>
 #include <memory>
 #include <optional>

@@ -3,6 +3,7 @@
 #include "kit/core/Dates.h"
 #include "kit/core/Defaults.h"
 #include "kit/core/Encoding.h"
+#include "kit/core/EncodingStream.h"
 #include "kit/core/Json.h"
 #include "kit/core/Random.h"
 #include "kit/core/Runtime.h"
@@ -46,10 +47,13 @@ std::string identity(const Fields& request, const Dictionary* userInfo, const ch
   return value.empty() ? "0000" : value;
 }
 
-// Percent-encodes the text as the sign requires, a space becoming "+", and takes the
-// upper-case MD5 of the result.
+// The upper-case MD5 of the text percent-encoded as the sign requires, a space
+// becoming "+": the encoding goes straight into the digest, never into a copy.
 std::string signDigest(std::string_view text) {
-  return kit::md5HexUpper(kit::percentEncode(text, kit::kUrlUnreserved, kit::PercentSpace::Plus));
+  kit::Md5 md5;
+  kit::percentEncodeTo(text, kit::kUrlUnreserved, kit::PercentSpace::Plus,
+                       [&md5](std::string_view piece) { md5.update(piece); });
+  return md5.hexUpperDigest();
 }
 
 std::string randomUuid() { return kit::uuidText(kit::Runtime::current().random()); }
@@ -137,19 +141,20 @@ TWLConnectionTool::Envelope TWLConnectionTool::parseRequestString(Fields& reques
       .attribute("latitude", position(kTWLCurrentLocationLatitude));
   for (const auto& [key, value] : request) xml.element(key, value);
   const std::string& signKey = context.payment().signKey;
-  xml.element("sign", signKey).close();
-  std::string text = xml.take();
-
   // The sign is the digest of the whole text with the key in its place; then the
   // digest takes the key's place.
-  std::string keyElement = "<sign>";
-  appendEscapedText(keyElement, signKey);
-  keyElement += "</sign></";
-  keyElement += kTWLXmlRoot;
-  keyElement += '>';
+  xml.element("sign", signKey).close();
+  std::string text = xml.take();
+  // The key is written escaped, so the last "<sign>" is where its element starts.
+  const size_t signStart = text.rfind("<sign>");
   std::string digest = signDigest(text);
-  text.resize(text.size() - keyElement.size());
-  text += "<sign>" + digest + "</sign></" + kTWLXmlRoot + ">";
+  if (digest.empty()) return failed("the sign could not be computed");
+  text.resize(signStart);
+  text += "<sign>";
+  text += digest;
+  text += "</sign></";
+  text += kTWLXmlRoot;
+  text += '>';
   return {std::move(text), {}};
 }
 

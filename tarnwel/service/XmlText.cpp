@@ -1,26 +1,37 @@
 #include "tarnwel/service/XmlText.h"
 
+#include <array>
+
 namespace tarnwel {
 
 namespace {
 
+// Which bytes need an entity: 1 in text and attribute values, 2 in attribute values only.
+constexpr std::array<unsigned char, 256> kXmlEscapeClass = [] {
+  std::array<unsigned char, 256> table{};
+  table['&'] = table['<'] = table['>'] = 1;
+  table['"'] = 2;
+  return table;
+}();
+
+// Runs of bytes that need no entity are copied whole; the test of each byte is one
+// table lookup.
 void appendEscaped(std::string& out, std::string_view text, bool quote) {
+  const unsigned char limit = quote ? 2 : 1;
   size_t start = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    const char* entity = nullptr;
+    const unsigned char kind = kXmlEscapeClass[static_cast<unsigned char>(text[i])];
+    if (kind == 0 || kind > limit) continue;
+    out.append(text.data() + start, i - start);
     switch (text[i]) {
-      case '&': entity = "&amp;"; break;
-      case '<': entity = "&lt;"; break;
-      case '>': entity = "&gt;"; break;
-      case '"': entity = quote ? "&quot;" : nullptr; break;
-      default: break;
+      case '&': out.append("&amp;", 5); break;
+      case '<': out.append("&lt;", 4); break;
+      case '>': out.append("&gt;", 4); break;
+      default: out.append("&quot;", 6); break;
     }
-    if (!entity) continue;
-    out.append(text.substr(start, i - start));
-    out.append(entity);
     start = i + 1;
   }
-  out.append(text.substr(start));
+  out.append(text.data() + start, text.size() - start);
 }
 
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }

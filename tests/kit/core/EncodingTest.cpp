@@ -158,6 +158,41 @@ TEST(Percent, ASpaceIsAPlusWhenAskedAndAPlusIsThenEscaped) {
   EXPECT_EQ(percentEncode("a b", "ab ", PercentSpace::Plus), "a b");
 }
 
+TEST(Percent, EncodingHandedOnInBlocksIsTheWholeEncodingWhateverTheLength) {
+  // Texts around and well past the block the encoder gathers its output in, with every
+  // byte that stays, becomes "+" or becomes an escape, so escapes straddle the block edges.
+  for (std::size_t length : {0u, 1u, 341u, 342u, 343u, 1023u, 1024u, 1025u, 5000u}) {
+    std::string text, expected;
+    for (std::size_t i = 0; i < length; ++i) {
+      const auto b = static_cast<unsigned char>((i * 37 + i / 7) % 256);
+      text += static_cast<char>(b);
+      const bool stays = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
+                         b == '-' || b == '.' || b == '_' || b == '~';
+      if (stays) {
+        expected += static_cast<char>(b);
+      } else if (b == ' ') {
+        expected += '+';
+      } else {
+        expected += '%';
+        expected += "0123456789ABCDEF"[b >> 4];
+        expected += "0123456789ABCDEF"[b & 0x0F];
+      }
+    }
+    std::string joined;
+    Md5 digest;
+    std::size_t calls = 0;
+    percentEncodeTo(text, kUrlUnreserved, PercentSpace::Plus, [&](std::string_view piece) {
+      EXPECT_FALSE(piece.empty());
+      joined += piece;
+      digest.update(piece);
+      ++calls;
+    });
+    EXPECT_EQ(joined, expected) << length;
+    EXPECT_EQ(digest.hexUpperDigest(), md5HexUpper(expected)) << length;
+    EXPECT_LE(calls, expected.size() / 1000 + 1) << "the output goes on in blocks, not byte by byte";
+  }
+}
+
 TEST(Percent, DecodingRejectsMalformedEscapesAndNonUtf8) {
   EXPECT_EQ(percentDecode("%e4%b8%ad+x"), "中+x");
   for (std::string_view bad : {"%", "%2", "a%zz", "%G0", "%FF", "%E4%B8"})

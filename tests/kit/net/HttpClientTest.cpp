@@ -86,6 +86,9 @@ protected:
       server.hold();
       res.set_content("held", "text/plain");
     });
+    http.Get("/port", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(std::to_string(req.remote_port), "text/plain");
+    });
     http.Get(R"(/gather/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
       bool together = server.gather(3);
       res.set_content(std::string(together ? "together " : "alone ") + req.matches[1].str(), "text/plain");
@@ -250,6 +253,27 @@ TEST_F(HttpClientTest, UntrustedServersFailWithTls) {
   for (auto& c : cases) {
     auto outcome = fetch(c.client, HttpRequest::get(c.url));
     EXPECT_EQ(outcome.response().error, HttpError::TlsFailure) << c.what << ": " << outcome.response().message;
+    EXPECT_TRUE(outcome.response().body.empty());
+  }
+}
+
+TEST_F(HttpClientTest, ClientsShareOneConnectionPoolButNeverAcrossTrustSettings) {
+  // The fixture's client leaves a verified connection in the pool.
+  const std::string firstPort = fetch(HttpRequest::get(server.url("/port"))).response().body;
+  ASSERT_FALSE(firstPort.empty());
+
+  // Another client with the same trust takes that connection: the server sees the
+  // same client port, so no new connection (and no new handshake) was made.
+  HttpClient sameTrust{trusting(testKeys() / "ca.pem")};
+  EXPECT_EQ(fetch(sameTrust, HttpRequest::get(server.url("/port"))).response().body, firstPort);
+  EXPECT_EQ(fetch(HttpRequest::get(server.url("/port"))).response().body, firstPort);
+
+  // Clients that do not trust the server's CA never get the verified connection.
+  HttpClient noBundle{trusting(testKeys() / "absent.pem")};
+  HttpClient systemStore;
+  for (HttpClient* other : {&noBundle, &systemStore}) {
+    auto outcome = fetch(*other, HttpRequest::get(server.url("/port")));
+    EXPECT_EQ(outcome.response().error, HttpError::TlsFailure) << outcome.response().message;
     EXPECT_TRUE(outcome.response().body.empty());
   }
 }
