@@ -34,6 +34,9 @@ std::shared_ptr<kit::TextField> rweField(kit::Rect frame, const char* placeholde
   field->setTextColor(kRweDarkGrey);
   field->setReturnKeyKind(kit::ReturnKeyKind::Done);
   field->setClearButtonMode(kit::ViewMode::WhileEditing);
+  // A 10-point empty margin before the text.
+  field->setLeftView(kit::View::make({0, 0, 10, frame.size.height}));
+  field->setLeftViewMode(kit::ViewMode::Always);
   return field;
 }
 
