@@ -1,7 +1,7 @@
 // The application in a terminal: each screen printed with its controls numbered, and
 // the person's commands read from the keyboard or from a script.
 //   tarnwel [--script FILE] [--shots DIR] [--config FILE] [--payment HOST:PORT]
-//           [--home DIR] [--resources DIR] [--older-home] [--page TAG]
+//           [--home DIR] [--resources DIR] [--older-home] [--red-envelopes] [--page TAG]
 #include "kit/core/Config.h"
 #include "sim/reader/ReaderCommands.h"
 #include "tarnwel/service/PaymentSettings.h"
@@ -32,6 +32,8 @@ void usage(std::ostream& out) {
          "  --older-home         start on the older home screen, whose grid has face-to-face collection\n"
          "                       and the balance payment to a mobile number (a script can ask for it on\n"
          "                       its first line: #!tarnwel --older-home)\n"
+         "  --red-envelopes      offer the red-envelope service: the home's tile 1045 opens it (a script\n"
+         "                       can ask for it on its first line: #!tarnwel --red-envelopes)\n"
          "  --page TAG           once started, the home screen opens the page of TAG as a tap on its tile\n"
          "                       would, asking for a login first where the page needs one; also the pages\n"
          "                       without a tile, such as the fee payments 1029 to 1032 (a script can ask\n"
@@ -69,6 +71,10 @@ int main(int argc, char** argv) {
     }
     if (arg == "--older-home") {
       options.olderHome = true;
+      continue;
+    }
+    if (arg == "--red-envelopes") {
+      options.redEnvelopes = true;
       continue;
     }
     if (i + 1 >= argc) {

@@ -197,7 +197,7 @@ std::string PaymentService::cardPay(const ReceivedRequest& request, const UserRe
   payment.transLogNo = request.field("transLogNo");
   payment.paidAt = stamp();
   settlement.cardPan = card->pan;
-  settlement.creditFen = collection ? order->orderAmtFen : 0;
+  settlement.creditFen = collection ? order->orderAmtFen : walletTopUpFen(*order, user);
   switch (store_->settle(settlement)) {
     case SettleResult::AlreadyPaid: return refuse(request, kOrderPaid, "order paid meanwhile", effects);
     case SettleResult::NoFunds:
@@ -265,6 +265,9 @@ std::string PaymentService::accountPay(const ReceivedRequest& request, const Use
   payment.transLogNo = request.field("transLogNo");
   payment.paidAt = stamp();
   settlement.debitBalance = true;
+  if (!issueRedPack(*order, settlement.redPackShares)) {
+    return refuse(request, kSystemError, "cannot issue the red envelope's shares", effects);
+  }
   switch (store_->settle(settlement)) {
     case SettleResult::AlreadyPaid: return refuse(request, kOrderPaid, "order paid meanwhile", effects);
     case SettleResult::NoFunds:

@@ -189,6 +189,10 @@ SettleResult PaymentStore::settle(const Settlement& settlement) {
       fail(SettleResult::Failed);
     }
   }
+  if (result == SettleResult::Settled && !settlement.redPackShares.empty()) {
+    const SettleResult redPack = settleRedPack(settlement);
+    if (redPack != SettleResult::Settled) fail(redPack);
+  }
   if (result == SettleResult::Settled) {
     Statement record(db_,
                      "INSERT INTO payments(order_id, customer_id, kind, pay_type, account, card_expiry, bank_name, "

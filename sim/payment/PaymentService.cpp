@@ -224,6 +224,10 @@ std::string PaymentService::answer(const ReceivedRequest& request, Effects& effe
       {"QueryPayUnit", &PaymentService::billQuery},
       {"QueryClassId", &PaymentService::billQuery},
       {"QueryBalance", &PaymentService::billQuery},
+      {"GetRedPackCheckCode", &PaymentService::redPackCheckCode},
+      {"CashRedPack", &PaymentService::cashRedPack},
+      {"GetRedPackRecordIn", &PaymentService::redPackRecords},
+      {"GetRedPackRecordOut", &PaymentService::redPackRecords},
   };
   auto handler = withSession.find(code);
   if (handler == withSession.end()) return refuse(request, kUnknownRequest, "no such request", effects);
@@ -417,6 +421,7 @@ std::string PaymentService::requestOrder(const ReceivedRequest& request, const U
     if (std::optional<std::string> refusal = billOrderRefusal(request, order, effects)) return *refusal;
   }
   if (std::optional<std::string> refusal = membershipFeeOrderRefusal(request, order, effects)) return *refusal;
+  if (std::optional<std::string> refusal = redPackOrderRefusal(request, order, effects)) return *refusal;
   order.status = "0";
   order.createdAt = stamp();
   std::optional<OrderRecord> made = store_->createOrder(order);

@@ -163,6 +163,16 @@ private:
   // Decides a review whose time has come: approved, or refused for an identity number
   // ending in 0000. The record and the store change together.
   void finishDueReview(UserRecord& user);
+  // Red envelopes (RedPackCodes.cpp): the check of a red-envelope order, the shares a
+  // paid one makes, the wallet top-up a card payment makes, opening shares, passwords
+  // and records.
+  std::optional<std::string> redPackOrderRefusal(const ReceivedRequest& request, const OrderRecord& order,
+                                                 Effects& effects);
+  bool issueRedPack(const OrderRecord& order, std::vector<RedPackShare>& shares);
+  int64_t walletTopUpFen(const OrderRecord& order, const UserRecord& user) const;
+  std::string redPackCheckCode(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string cashRedPack(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string redPackRecords(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   // Credit-card (senior) authentication: the card check, the card's photo, the
   // membership fee, the list and deletion; a fee order is checked against the card
   // owing it, and each card's fee, review and renewal follow the service's clock.

@@ -7,6 +7,7 @@
 // itself: the service serialises every call. The file is readable by its owner only.
 #include "sim/payment/AccountRecords.h"
 #include "sim/payment/PaymentOptions.h"
+#include "sim/payment/RedPackStore.h"
 
 #include <cstdint>
 #include <memory>
@@ -100,6 +101,8 @@ struct Settlement {
   std::string cardPan;    // debited at the bank when not empty
   bool debitBalance = false;
   int64_t creditFen = 0;  // credited to the customer's balance
+  // A red envelope paid with the order (RedPackStore.cpp): its shares, empty otherwise.
+  std::vector<RedPackShare> redPackShares;
 };
 enum class SettleResult { Settled, AlreadyPaid, NoFunds, Failed };
 
@@ -323,6 +326,18 @@ public:
   // The bill of an account; nothing for an unknown account or when reading fails.
   std::optional<BillRecord> bill(const std::string& account);
 
+  // Red envelopes (RedPackStore.cpp): see RedPackStore.h.
+  std::optional<RedPackPage> redPackRecords(const std::string& customerId, bool sent, int64_t offset, int pageSize);
+  std::optional<RedPackRecord> redPack(const std::string& orderId);
+  RedPackOpen openRedPack(const std::string& customerId, const std::string& password, int64_t nowEpoch,
+                          const std::string& at, RedPackShareRecord& opened);
+  // Gives the open shares of envelopes paid 24 hours or more before the moment back to
+  // their senders and marks them expired; false when the write fails.
+  bool expireRedPacks(int64_t nowEpoch);
+  std::optional<bool> redPackPasswordTaken(const std::string& password);
+  // How many shares with a password were ever issued.
+  std::optional<int64_t> redPackPasswordCount();
+
   // Text of the last SQLite failure, for the log.
   const std::string& lastError() const { return lastError_; }
 
@@ -344,6 +359,11 @@ private:
   // The bill table with its demo bills and the bill pages' help texts, made in files of
   // every schema version (BillStore.cpp).
   bool createBillTables();
+  // The red-envelope tables and help pages, made in files of every schema version.
+  bool createRedPackTables();
+  // Inside settle's transaction: the shares of a red-envelope order, and the normal
+  // envelope's receiver credited.
+  SettleResult settleRedPack(const Settlement& settlement);
   // Inside settle's transaction: settles the bill a bill order names.
   SettleResult settleBill(const OrderRecord& order);
 

@@ -3,6 +3,7 @@
 #include "tarnwel/common/TWLToast.h"
 
 #include "kit/core/Defaults.h"
+#include "kit/core/Config.h"
 #include "kit/core/Runtime.h"
 #include "kit/core/Timer.h"
 #include "kit/ui/Ui.h"
@@ -13,10 +14,17 @@
 #include "tarnwel/service/RequestCatalogue.h"
 #include "tarnwel/service/TWLNetwork.h"
 #include "tarnwel/tools/TWLTool.h"
+#include "tarnwel/tools/ToolContext.h"
+#include "tarnwel/tools/ToolState.h"
 
 #include <cstdlib>
 
 namespace tarnwel {
+
+bool KTWLRedPacketsFlag() {
+  if (ToolContext::exists() && ToolContext::current().toolState().redPacketsFlag) return true;
+  return kit::Runtime::exists() && kit::Runtime::current().config().boolean("redEnvelopes.enabled", false);
+}
 
 namespace {
 
@@ -393,7 +401,7 @@ void TWLConvenienceMainViewController::openPage(int tag) {
     case 1034: navigateToWithdrawalViewController(); break;
     case 1035: screens.open(*stack, false, kTWLScreenPersonPayment); break;
     case 1045:
-      if constexpr (KTWLRedPacketsFlag)
+      if (KTWLRedPacketsFlag())
         screens.open(*stack, false, kTWLScreenRedEnvelopeHome);
       else
         TWLTool::showTipDevelopingView();

@@ -51,8 +51,8 @@ inline constexpr const char* kTWLPellixCoverFirstKey = "pellix_cover_first";
 inline constexpr int kTWLPageMessages = 1000;
 inline constexpr int kTWLPagePartnerStock = 1052;
 
-// The red-envelope service is not part of this build: its tile shows the notice.
-inline constexpr bool KTWLRedPacketsFlag = false;
+// Whether the red-envelope service is offered; when clear its tile shows the notice.
+bool KTWLRedPacketsFlag();
 
 
 class TWLConvenienceMainViewController final : public TWLBottomMenuBaseViewController, public TWLHomeMainPage {

@@ -198,6 +198,10 @@ void TWLAccountPayViewController::paymentSucceeded(const std::string& tradeDesc)
   paid_ = true;
   auto stack = navigationStack();
   if (!stack) return;
+  if (successStep_) {
+    if (auto next = successStep_()) stack->push(next, true);
+    return;
+  }
   const TWLScreenRegistry& screens = TWLScreenRegistry::current();
   if (strFlag_ == "BuyVossanGoods") {
     screens.open(*stack, true, kTWLScreenPayFinish);

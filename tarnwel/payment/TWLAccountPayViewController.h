@@ -8,6 +8,7 @@
 // up in the service's records (TWLPaymentOutcome.h) before anything else is offered.
 #include "tarnwel/models/TWLModelOrder.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLPaymentSuccessStep.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,7 +26,7 @@ namespace tarnwel {
 
 class TWLVerificationCodeCountdown;
 
-class TWLAccountPayViewController final : public TWLBaseViewController {
+class TWLAccountPayViewController final : public TWLBaseViewController, public TWLPaymentSuccessStep {
 public:
   TWLAccountPayViewController();
   ~TWLAccountPayViewController() override;
@@ -38,6 +39,9 @@ public:
   // Handed to the transaction-success screen.
   int paySuccessfulType() const { return paySuccessfulType_; }
   void setPaySuccessfulType(int value) { paySuccessfulType_ = value; }
+  // Set by an opener that chooses what follows the payment (the red envelopes' sent
+  // screen); it replaces the success screen strFlag chooses.
+  void setSuccessStep(Step step) override { successStep_ = std::move(step); }
   // Stored only.
   const std::string& toNextPageMarkStr() const { return toNextPageMarkStr_; }
   void setToNextPageMarkStr(std::string value) { toNextPageMarkStr_ = std::move(value); }
@@ -87,6 +91,7 @@ private:
   std::string strFlag_;
   int paySuccessfulType_ = 0;
   std::string toNextPageMarkStr_;
+  Step successStep_;
   std::optional<bool> openedAnimated_;
 
   std::shared_ptr<kit::View> loginView_;

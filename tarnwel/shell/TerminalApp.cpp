@@ -17,6 +17,7 @@
 #include "tarnwel/shell/AppContext.h"
 #include "tarnwel/shell/TWLAppDelegate.h"
 #include "tarnwel/shell/TWLScreens.h"
+#include "tarnwel/tools/ToolState.h"
 
 #include <atomic>
 #include <memory>
@@ -75,6 +76,8 @@ bool applyScriptStartLine(const std::string& firstLine, TerminalAppOptions& opti
   for (std::string word; words >> word;) {
     if (word == "--older-home") {
       options.olderHome = true;
+    } else if (word == "--red-envelopes") {
+      options.redEnvelopes = true;
     } else if (word == "--page") {
       std::string tag;
       words >> tag;
@@ -85,7 +88,7 @@ bool applyScriptStartLine(const std::string& firstLine, TerminalAppOptions& opti
         return false;
       }
     } else {
-      error = "the script's first line names " + word + ", which is not a start option (--older-home, --page TAG)";
+      error = "the script's first line names " + word + ", which is not a start option (--older-home, --red-envelopes, --page TAG)";
       return false;
     }
   }
@@ -136,6 +139,7 @@ kit::ConsoleOutcome runTerminalApp(const TerminalAppOptions& options, std::istre
   AppContext context(std::move(appOptions));
   installScreens(context.screens());
   if (options.olderHome) context.screens().add<TWLMainViewController>(kTWLScreenHome);
+  if (options.redEnvelopes) context.toolState().redPacketsFlag = true;
   context.appDelegate().didFinishLaunchingWithOptions();
 
   kit::ConsoleOptions consoleOptions = options.console;

@@ -36,6 +36,8 @@ struct TerminalAppOptions {
   // face-to-face collection and the balance payment to a mobile number, which the live
   // home screen's grid does not offer.
   bool olderHome = false;
+  // The red-envelope service is offered (the home's tile opens it).
+  bool redEnvelopes = false;
   // A page tag the home screen dispatches once the launch picture has gone, as a tap on
   // its tile would: a page that needs a signed-in user asks for the login first. Opens
   // the pages without a tile of their own (the fee payments 1029 to 1032).

@@ -27,6 +27,10 @@ struct ToolState {
   // Credit-card authentication is offered (the older home screen clears it for merchants).
   bool seniorAuthenticationFlag = kTWLSeniorAuthenticationOriginalFlag;
 
+  // The red-envelope service is offered (the home's tile opens it): the configuration's
+  // redEnvelopes.enabled, or the start option --red-envelopes; clear by default.
+  bool redPacketsFlag = false;
+
   bool productListChanged = false;
   bool productEditListChanged = false;
 };

@@ -30,6 +30,7 @@ protected:
     options.tokenLifetime = std::chrono::minutes(10);
     options.dropReplyAfter = dropReplyAfter;
     options.readTimeout = readTimeout;
+    options.fixedSmsCode = fixedSmsCode;
     options.clock = [this] { return std::chrono::system_clock::time_point(std::chrono::seconds(clockSeconds.load())); };
     simulator = std::make_unique<sim::PaymentSimulator>(options);
     simulator->onSmsSent = [this](const std::string& mobileNo, const std::string& appType, const std::string& code) {
@@ -69,6 +70,8 @@ protected:
   // The simulator's fault switch and read time-out, set before SetUp.
   std::string dropReplyAfter;
   std::chrono::seconds readTimeout{5};
+  // A fixed SMS code makes a demonstration run (set before SetUp).
+  std::string fixedSmsCode;
   std::atomic<int64_t> clockSeconds{1768442400};  // 2026-01-15 10:00:00 in China
   std::unique_ptr<sim::PaymentSimulator> simulator;
   std::unique_ptr<testenv::Client> client;

@@ -121,6 +121,11 @@ TEST(ScriptStartLine, NamesOnlyStartOptions) {
     EXPECT_EQ(options.page, c.page) << c.line;
     EXPECT_EQ(error.empty(), c.ok) << c.line << ": " << error;
   }
+  TerminalAppOptions offered;
+  std::string error;
+  EXPECT_TRUE(applyScriptStartLine("#!tarnwel --red-envelopes --page 1045", offered, error)) << error;
+  EXPECT_TRUE(offered.redEnvelopes);
+  EXPECT_EQ(offered.page, 1045);
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleScriptTest, ::testing::ValuesIn(exampleScripts()), scriptName);

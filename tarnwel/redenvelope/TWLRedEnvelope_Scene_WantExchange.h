@@ -1,0 +1,105 @@
+#pragma once
+// Opening a red envelope: the user types a share's password and a four-digit picture
+// code the screen draws itself (a local check only, never sent), and the screen sends
+// "CashRedPack". The reply opens the success screen (the amount won) or the failure
+// screen (the service's reason); both lead back to the red-envelope home.
+#include "kit/ui/TextField.h"
+#include "tarnwel/screen/TWLBottomMenuBaseViewController.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit {
+class Button;
+class ImageView;
+class Label;
+class Timer;
+}  // namespace kit
+
+namespace tarnwel {
+
+class TWLRedEnvelope_Scene_WantExchange final : public TWLBottomMenuBaseViewController, public kit::TextFieldDelegate {
+public:
+  TWLRedEnvelope_Scene_WantExchange();
+
+  const std::shared_ptr<kit::TextField>& pwdField() const { return pwdField_; }
+  const std::shared_ptr<kit::TextField>& verifyField() const { return verifyField_; }
+  const std::shared_ptr<kit::Button>& verifyButton() const { return verifyButton_; }
+  const std::shared_ptr<kit::Button>& confirmButton() const { return confirmButton_; }
+  // The four digits drawn last, in drawing order.
+  const std::string& verifyNum() const { return verifyNum_; }
+  uint32_t secondsCountDown() const { return secondsCountDown_; }
+
+  // Draws four new digits (the kit's random source).
+  void getRandomNumber();
+  // The code button: hides the digits and waits 60 seconds for new ones.
+  void startVerificationCodeTimer();
+  void confirmClicked();
+
+  bool textFieldShouldChange(kit::TextField& field, kit::TextRange range, const std::string& replacement) override;
+  bool textFieldShouldReturn(kit::TextField& field) override;
+  void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+
+protected:
+  void viewDidLoad() override;
+  void viewDidAppear(bool animated) override;
+
+private:
+  void timeFireMethod();
+
+  std::shared_ptr<kit::TextField> pwdField_;
+  std::shared_ptr<kit::TextField> verifyField_;
+  std::shared_ptr<kit::Button> verifyButton_;
+  std::shared_ptr<kit::Button> confirmButton_;
+  std::shared_ptr<kit::View> overlayView_;
+  std::vector<std::shared_ptr<kit::ImageView>> randomImages_;
+  std::string verifyNum_;
+  uint32_t secondsCountInitialized_ = 60;
+  uint32_t secondsCountDown_ = 0;
+  std::shared_ptr<kit::Timer> countDownTimer_;
+};
+
+// The amount won (yuan), shared if the user likes.
+class TWLRedEnvelope_Scene_ExchangeSucceed final : public TWLBottomMenuBaseViewController {
+public:
+  TWLRedEnvelope_Scene_ExchangeSucceed();
+  const std::string& amountStr() const { return amountStr_; }
+  void setAmountStr(std::string text) { amountStr_ = std::move(text); }
+  const std::shared_ptr<kit::Label>& amountLabel() const { return amountLabel_; }
+  const std::shared_ptr<kit::Button>& shareButton() const { return shareButton_; }
+  void showShare();
+  void rightMenuClicked() override;
+
+protected:
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+
+private:
+  std::string amountStr_;
+  std::shared_ptr<kit::Label> amountLabel_;
+  std::shared_ptr<kit::Button> shareButton_;
+};
+
+// The service's reason an envelope did not open.
+class TWLRedEnvelope_Scene_ExchangeFailed final : public TWLBottomMenuBaseViewController {
+public:
+  TWLRedEnvelope_Scene_ExchangeFailed();
+  const std::string& reasonStr() const { return reasonStr_; }
+  void setReasonStr(std::string text) { reasonStr_ = std::move(text); }
+  const std::shared_ptr<kit::Label>& reasonLabel() const { return reasonLabel_; }
+  const std::shared_ptr<kit::Button>& sendButton() const { return sendButton_; }
+  void rightMenuClicked() override;
+
+protected:
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+
+private:
+  std::string reasonStr_;
+  std::shared_ptr<kit::Label> reasonLabel_;
+  std::shared_ptr<kit::Button> sendButton_;
+};
+
+}  // namespace tarnwel

@@ -1,0 +1,278 @@
+// The red-envelope send forms against the scripted service: the receiver check tied to
+// the number in the field, the greeting filter, the amount and share-count checks, the
+// order each form asks for and the confirmation it opens.
+#include "kit/ui/Label.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/Ui.h"
+#include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/controls/TWLMoneyTextField.h"
+#include "tarnwel/payment/TWLAccountPayViewController.h"
+#include "tarnwel/payment/TWLSwipingCardViewController.h"
+#include "tarnwel/redenvelope/TWLRedEnvelopeScreens.h"
+#include "tarnwel/redenvelope/TWLRedEnvelope_Scene_OrderViewController.h"
+
+#include "../payment/CollectionTestSupport.h"
+
+namespace tarnwel {
+namespace {
+
+using testing::Answer;
+
+constexpr const char* kRefOwn = "13800138000";
+constexpr const char* kRefPayee = "13900139000";
+
+std::string refUserData(const std::string& resultCode, const std::string& realName) {
+  return R"({"result":{"resultCode":")" + resultCode + R"("},"resultBean":{"realName":")" + realName + R"("}})";
+}
+
+struct RefApp : collectiontest::PaymentApp {
+  RefApp() { signIn(kRefOwn); }
+  void answerBalance(const std::string& fen) {
+    service().answer("KalvoAcctEnquiry", Answer::ok({{"availableAmt", fen}, {"cashAvailableAmt", fen}}));
+  }
+  void answerUser(const std::string& resultCode, const std::string& realName = "收款演示") {
+    service().answer("UserInfoQuery", Answer::ok({{"data", refUserData(resultCode, realName)}}));
+  }
+  template <class Form>
+  std::shared_ptr<Form> openForm(const std::string& balanceFen) {
+    answerBalance(balanceFen);
+    auto form = open<Form>();
+    flush();
+    return form;
+  }
+  void enter(kit::TextField& field, const std::string& text) {
+    driver().clear(field);
+    if (!text.empty()) ASSERT_TRUE(driver().type(field, text));
+    field.resignFirstResponder();
+    flush();
+  }
+  void confirm(TWLRedEnvelopePackageForm& form) {
+    ASSERT_TRUE(driver().tap(*form.confirmButton()));
+    flush();
+  }
+};
+
+TEST(RedEnvelopeFormTest, GreetingTakesNoBarAndNeverMoreThanFiftyCharacters) {
+  std::string chinese49;
+  for (int i = 0; i < 49; ++i) chinese49 += "福";
+  struct Case {
+    std::string greeting;
+    kit::TextRange range;
+    std::string replacement;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {chinese49, {49, 0}, "福", true},
+      {chinese49, {49, 0}, "福福", false},         // a paste past 50
+      {chinese49 + "福", {50, 0}, "a", false},
+      {chinese49 + "福", {0, 1}, "a", true},       // a replacement keeps 50
+      {chinese49 + "福", {49, 1}, "", true},       // deletions always
+      {"abc", {3, 0}, "|", false},
+      {"abc", {3, 0}, "x|y", false},               // a paste holding "|"
+      {"abc", {3, 0}, "\n", false},
+      {"abc", {9, 0}, "x", false},                 // a range past the text
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.replacement);
+    EXPECT_EQ(twlRedEnvelopeGreetingAccepts(c.greeting, c.range, c.replacement), c.accepted);
+  }
+}
+
+TEST(RedEnvelopeFormTest, ReceiverCheckBelongsToTheNumberInTheField) {
+  RefApp app;
+  auto form = app.openForm<TWLRedEnvelope_Scene_NormalPackage>("100000");
+  EXPECT_EQ(form->balanceLabel()->text(), "您目前账户的可用余额为：1000.00元");
+  app.enter(*form->amountField(), "10");
+
+  // Unregistered: the toast, and confirmation refused.
+  app.answerUser("1006");
+  app.enter(*form->firstField(), "13900139001");
+  EXPECT_EQ(app.driver().toastText(), "抱歉,此手机号用户暂未注册!");
+  EXPECT_FALSE(form->isValidUser());
+  app.confirm(*form);
+  EXPECT_EQ(app.driver().toastText(), "接收人必须是已注册用户！");
+
+  // Registered: the name shows and the check holds for this number.
+  app.answerUser("0000");
+  app.enter(*form->firstField(), kRefPayee);
+  EXPECT_EQ(form->realNameLabel()->text(), "收款演示");
+  EXPECT_TRUE(form->isValidUser());
+
+  // Edited after the check: name and check go at once.
+  {
+    auto typed = app.driver().type(*form->firstField(), "1");
+    ASSERT_TRUE(typed) << typed.reason;
+  }
+  EXPECT_EQ(form->realNameLabel()->text(), "");
+  EXPECT_FALSE(form->isValidUser());
+  app.driver().clear(*form->firstField());
+  form->firstField()->resignFirstResponder();
+  app.flush();
+
+  // A late reply for an earlier number does not count for the one now in the field.
+  app.service().hold(true);
+  app.answerUser("0000");
+  app.enter(*form->firstField(), kRefPayee);
+  // The wait view holds the keyboard off; the number changes as a contact pick changes it.
+  form->firstField()->setText("13900139002");
+  app.service().hold(false);
+  app.service().releaseAll();  // the reply for 13900139000 arrives late
+  app.flush();
+  app.answerUser("1006");
+  form->firstField()->resignFirstResponder();
+  app.flush();
+  EXPECT_EQ(form->realNameLabel()->text(), "");
+  EXPECT_FALSE(form->isValidUser());
+  const size_t orders = app.service().requestsFor("RequestOrder").size();
+  app.confirm(*form);
+  EXPECT_EQ(app.driver().toastText(), "接收人必须是已注册用户！");
+  EXPECT_EQ(app.service().requestsFor("RequestOrder").size(), orders);
+}
+
+TEST(RedEnvelopeFormTest, NormalAmountsAgainstTheBalance) {
+  struct Case {
+    const char* amount;
+    const char* toast;  // "" : the order is asked for
+  };
+  const Case cases[] = {
+      {"0.99", "红包金额不能少于1元！"},
+      {"1.00", ""},
+      {"50.00", ""},  // the whole balance
+      {"50.01", "红包金额不能超过您当前的可用余额！"},
+      {"", "请输入红包金额！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.amount);
+    RefApp app;
+    auto form = app.openForm<TWLRedEnvelope_Scene_NormalPackage>("5000");
+    app.answerUser("0000", "");
+    app.enter(*form->firstField(), kRefPayee);
+    EXPECT_EQ(form->realNameLabel()->text().ends_with("用户"), true);
+    form->amountField()->setText(c.amount);
+    app.service().answer("RequestOrder", Answer::ok({{"orderId", "O1"}, {"orderAmt", "100"}, {"realAmt", "100"},
+                                                     {"merchantId", "0002000016"}, {"productId", "0000000000"},
+                                                     {"orderRemark", "server"}}));
+    app.confirm(*form);
+    const auto sent = app.service().requestsFor("RequestOrder");
+    if (*c.toast) {
+      EXPECT_EQ(app.driver().toastText(), c.toast);
+      EXPECT_TRUE(sent.empty());
+      continue;
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].field("merchantId"), "0002000016");
+    EXPECT_EQ(sent[0].field("orderDesc"), kRefPayee);
+    EXPECT_EQ(sent[0].field("orderRemark"), "恭喜发财，大吉大利！");
+    EXPECT_EQ(sent[0].field("payTool"), "01");
+    auto order = app.top<TWLRedEnvelope_Scene_OrderViewController>();
+    ASSERT_TRUE(order);
+    EXPECT_EQ(order->sourceType(), 0);
+    EXPECT_EQ(order->requestOrder()->orderRemark(), "恭喜发财，大吉大利！");  // the greeting as sent
+    EXPECT_EQ(order->orderReceiverLabelText(), "收款人");
+    EXPECT_EQ(order->payDesc(), "普通红包");
+    EXPECT_EQ(order->nextStepButton()->currentTitle(), "确认订单");
+  }
+}
+
+TEST(RedEnvelopeFormTest, LuckyCountsAndShares) {
+  struct Case {
+    const char* count;
+    const char* amount;
+    const char* toast;
+  };
+  const Case cases[] = {
+      {"", "5.00", "请输入红包数量！"},
+      {"0", "5.00", "红包数量是1-50！"},
+      {"51", "100.00", "红包数量是1-50！"},
+      {"1", "1.00", ""},
+      {"50", "50.00", ""},
+      {"5", "4.99", "单个红包不能少于1元！"},
+      {"5", "5.00", ""},
+      {"3", "1000.01", "红包金额不能超过您当前的可用余额！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.count) + " " + c.amount);
+    RefApp app;
+    auto form = app.openForm<TWLRedEnvelope_Scene_LuckyPackage>("100000");
+    form->firstField()->setText(c.count);
+    form->amountField()->setText(c.amount);
+    app.service().answer("RequestOrder", Answer::ok({{"orderId", "O2"}, {"orderAmt", "500"}, {"realAmt", "500"},
+                                                     {"merchantId", "0002000017"}, {"productId", "0000000000"}}));
+    app.confirm(*form);
+    const auto sent = app.service().requestsFor("RequestOrder");
+    if (*c.toast) {
+      EXPECT_EQ(app.driver().toastText(), c.toast);
+      EXPECT_TRUE(sent.empty());
+      continue;
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].field("merchantId"), "0002000017");
+    EXPECT_EQ(sent[0].field("orderDesc"), kRefOwn);
+    EXPECT_EQ(sent[0].field("orderRemark"), std::string(c.count) + "|恭喜发财，大吉大利！");
+    auto order = app.top<TWLRedEnvelope_Scene_OrderViewController>();
+    ASSERT_TRUE(order);
+    EXPECT_EQ(order->sourceType(), 1);
+    EXPECT_EQ(order->orderReceiverLabelText(), "红包数量");
+    EXPECT_EQ(order->receivePersonName(), std::string(c.count) + "个");
+  }
+}
+
+TEST(RedEnvelopeFormTest, ShareCountTakesThreeDigitsAtMost) {
+  RefApp app;
+  auto form = app.openForm<TWLRedEnvelope_Scene_LuckyPackage>("100000");
+  ASSERT_TRUE(app.driver().type(*form->firstField(), "123"));
+  (void)app.driver().type(*form->firstField(), "4");
+  EXPECT_EQ(form->firstField()->text(), "123");
+}
+
+}  // namespace
+}  // namespace tarnwel
+
+namespace tarnwel {
+namespace {
+
+TEST(RedEnvelopeOrderTest, ConfirmOpensThePaymentOfTheOrderKind) {
+  struct Case {
+    int sourceType;
+    bool animated;
+  };
+  for (const Case& c : {Case{0, true}, Case{1, true}, Case{3, false}}) {
+    SCOPED_TRACE(c.sourceType);
+    RefApp app;
+    TWLModelOrder order = TWLModelOrder::orderWithDictionary(
+        {{"orderId", "O9"}, {"orderAmt", "1250"}, {"realAmt", "1250"}, {"merchantId", "0002000016"},
+         {"productId", "0000000000"}});
+    auto confirm = app.open<TWLRedEnvelope_Scene_OrderViewController>([&](auto& s) {
+      s.setRequestOrder(order);
+      s.setSourceType(c.sourceType);
+      s.setPayDesc("普通红包");
+      s.setReceivePersonName("收款演示");
+    });
+    ASSERT_EQ(confirm->valueLabels().size(), 4u);
+    EXPECT_EQ(confirm->valueLabels()[3]->text(), kRefOwn);
+    ASSERT_TRUE(app.driver().tap(*confirm->nextStepButton()));
+    app.advance(1);
+    EXPECT_EQ(app.stack->lastOperation().animated, c.animated);
+    if (c.sourceType == 3) {
+      EXPECT_TRUE(app.top<TWLSwipingCardViewController>());
+      continue;
+    }
+    auto pay = app.top<TWLAccountPayViewController>();
+    ASSERT_TRUE(pay);
+    app.driver().type(*pay->userPasswordTextField(), "123456");
+    app.driver().type(*pay->mobileMacTextField(), "246810");
+    app.service().answer("KalvoAcctPay", Answer::ok({{"orderId", "O9"}, {"tradeDesc", "支付成功"}}));
+    pay->confirmPay();
+    app.advance(1);
+    const auto sent = app.service().requestsFor("KalvoAcctPay");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].field("orderAmt"), "1250");
+    auto done = app.top<TWLRedEnvelope_Scene_PaySucceed>();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->sourceType(), c.sourceType);
+    EXPECT_EQ(done->requestOrder()->orderId(), "O9");
+  }
+}
+
+}  // namespace
+}  // namespace tarnwel
