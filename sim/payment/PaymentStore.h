@@ -317,6 +317,15 @@ private:
 
   // The digest under which the bank account of a card number is kept.
   std::string cardDigest(const std::string& pan) const;
+  // A bound card's number, which the card list gives back in full, is kept enciphered
+  // (AES-256-GCM under a key derived from cardDigestKey); "" when it cannot be sealed,
+  // nothing when the text does not open under the key.
+  std::string sealCardNo(const std::string& pan) const;
+  std::optional<std::string> openCardNo(const std::string& sealed) const;
+  std::vector<unsigned char> sealKey() const;
+  // Files of earlier versions hold card numbers in clear: the device and card tables
+  // keep them masked, the bound cards digested and sealed.
+  bool protectStoredCardNumbers();
   sqlite3* db_ = nullptr;
   std::string lastError_;
   std::string cardDigestKey_;
