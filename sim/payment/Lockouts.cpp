@@ -1,5 +1,5 @@
-// Limits on guessing and on replaying: wrong passwords lock a login for a while, SMS
-// codes for one number and purpose are spaced, and an envelope must be dated near the
+// Limits on guessing and on replaying: wrong passwords lock a login for a while, unused
+// SMS codes for one number and purpose are spaced, and an envelope must be dated near the
 // service's clock and carry a trace number its device has not used that date.
 #include "sim/payment/PaymentService.h"
 
@@ -11,7 +11,8 @@ namespace {
 // Five wrong passwords in a row lock the login for half an hour.
 constexpr int kLockoutWrongPasswords = 5;
 constexpr std::chrono::minutes kLoginLockTime{30};
-// The client offers a new code 59 seconds after asking; codes closer than this are refused.
+// The client offers a new code 59 seconds after asking; an unused code's successor asked
+// for sooner than this is refused.
 constexpr std::chrono::seconds kSmsSpacing{50};
 // The list of seen trace numbers is swept of expired ones every so many envelopes.
 constexpr size_t kEnvelopeSweepEvery = 512;

@@ -288,7 +288,7 @@ std::string PaymentService::accountPay(const ReceivedRequest& request, const Use
       return refuse(request, kSystemError, "cannot settle: " + store_->lastError(), effects);
     case SettleResult::Settled: break;
   }
-  codes_.erase(issued);
+  spendSmsCode(user.mobileNo, kPaySmsPurpose);
   effects.log.push_back("KalvoAcctPay 0000 " + order->orderId + " " + user.mobileNo + " " +
                         yuanText(order->realAmtFen));
   return writeReply(request.code, kOk,

@@ -122,7 +122,8 @@ private:
                                              const std::string& given, ReplyCode wrongReply, Effects& effects);
   // The same for a card PIN: three wrong ones block the card until the next day.
   std::optional<std::string> pinRefusal(const ReceivedRequest& request, const TestCard& card, Effects& effects);
-  // The refusal reply when a code for the number and purpose was issued too recently.
+  // The refusal reply when a code for the number and purpose was issued too recently and
+  // has not been used since (codes nobody uses, as when a number is flooded, are spaced).
   std::optional<std::string> smsSpacingRefusal(const ReceivedRequest& request, const std::string& mobileNo,
                                                const std::string& appType, Effects& effects);
   // The envelope's date and time against the service's clock, and its trace number
@@ -199,7 +200,7 @@ private:
   };
   std::map<std::string, Strikes> passwordStrikes_;
   std::map<std::string, Strikes> pinStrikes_;
-  // When the last SMS code for a number and purpose was issued.
+  // When the last SMS code for a number and purpose was issued, until it is used.
   std::map<std::pair<std::string, std::string>, std::chrono::system_clock::time_point> lastCodeAt_;
   // Trace numbers seen (device, date, number), each until its envelope leaves the window.
   std::map<std::string, std::chrono::system_clock::time_point> seenEnvelopes_;

@@ -162,6 +162,24 @@ TEST_F(GuessingLimitsTest, SmsCodesForOneNumberAreSpaced) {
   advance(std::chrono::seconds(1));
   EXPECT_EQ(askCode(mobile, "UserRegister")["respCode"], "0000");
   EXPECT_EQ(sms.size(), 3u);
+
+  // A code that was used lets the next be asked for at once: two balance payments in a row.
+  Reply login = loginDemo();
+  for (int i = 0; i < 2; ++i) {
+    Request order = asUser(login, "RequestOrder");
+    order.field("merchantId", "0002000001").field("productId", "0000000000").field("orderAmt", "100");
+    order.field("orderDesc", "测试订单").field("orderRemark", "").field("payTool", "02");
+    Reply made = send(order);
+    Request code = asUser(login, "GetMobileMac");
+    code.field("appType", "KalvoCash");
+    ASSERT_EQ(send(code)["respCode"], "0000") << i;
+    Request pay = asUser(login, "KalvoAcctPay");
+    pay.field("acctType", "00").field("password", pay.passwordBlock("123456"));
+    pay.field("mobileMac", simulator->smsCode(testenv::kDemo, "KalvoCash").value_or(""));
+    pay.field("merchantId", made["merchantId"]).field("productId", made["productId"]);
+    pay.field("orderAmt", made["orderAmt"]).field("orderId", made["orderId"]).field("provname", "").field("cityname", "");
+    EXPECT_EQ(send(pay)["respCode"], "0000") << i;
+  }
 }
 
 TEST_F(GuessingLimitsTest, ASignatureIsServedOnlyToTheOwnerOfItsOrder) {

@@ -63,7 +63,7 @@ protected:
   }
 
   std::string paySmsCode() {
-    // Codes for one number and purpose are spaced 50 seconds apart.
+    // An unused code's successor is refused for 50 seconds.
     advance(std::chrono::seconds(50));
     Request r = asUser(login, "GetMobileMac");
     r.field("appType", "KalvoCash");
