@@ -173,8 +173,10 @@ public:
   // Opens or creates the file (":memory:" for a private in-memory store); nothing,
   // with the reason in error, when it cannot or the file holds an unknown schema.
   // createdAt (yyyyMMddHHmmss) stamps the demo records of a fresh file.
-  // Card numbers are kept as their HMAC-SHA256 under cardDigestKey (bank accounts) or
-  // masked (payments); a file that holds them in clear is converted.
+  // Card numbers are kept as their HMAC-SHA256 under cardDigestKey (bank accounts),
+  // masked (payments, devices, the card table) or, for bound cards whose number the card
+  // list gives back, as digest and enciphered under a key derived from cardDigestKey; a
+  // file that holds them in clear is converted.
   static std::unique_ptr<PaymentStore> open(const std::string& path, const std::string& createdAt,
                                             std::string& error,
                                             const std::string& cardDigestKey = kDefaultCardDigestKey);
