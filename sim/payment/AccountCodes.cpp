@@ -84,6 +84,8 @@ bool PaymentService::smsCodeMatches(const std::string& mobileNo, const std::stri
 
 void PaymentService::spendSmsCode(const std::string& mobileNo, const std::string& appType) {
   codes_.erase({mobileNo, appType});
+  // A code used as meant lets the next one be asked for at once.
+  lastCodeAt_.erase({mobileNo, appType});
 }
 
 void PaymentService::endSessionsOf(const std::string& customerId) {
@@ -129,7 +131,9 @@ std::string PaymentService::updatePassword(const ReceivedRequest& request, const
   if (!old || !given) {
     return refuse(request, kBadSecretBlock, "password block unreadable or of the wrong layout", effects);
   }
-  if (!store_->passwordMatches(user.mobileNo, *old)) return refuse(request, kWrongOldPassword, user.mobileNo, effects);
+  if (std::optional<std::string> refusal = passwordRefusal(request, user.mobileNo, *old, kWrongOldPassword, effects)) {
+    return *refusal;
+  }
   if (!validPassword(*given)) return refuse(request, kBadPassword, "newPassword length or characters", effects);
   if (!store_->setPassword(user.customerId, *given, "change", stamp())) {
     return refuse(request, kSystemError, "cannot store the password: " + store_->lastError(), effects);

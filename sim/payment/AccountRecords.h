@@ -42,7 +42,7 @@ struct PictureRecord {
 struct DeviceRecord {
   std::string terminalId;
   std::string psamId;
-  std::string accountNo;  // the bank card bound with the terminal, in full
+  std::string accountNo;  // the bank card bound with the terminal, masked
   std::string boundAt;    // yyyyMMddHHmmss
 };
 

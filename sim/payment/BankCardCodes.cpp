@@ -183,8 +183,8 @@ std::string PaymentService::withdraw(const ReceivedRequest& request, const UserR
 
   std::optional<std::string> given = password(request, "password");
   if (!given) return refuse(request, kBadSecretBlock, "password block unreadable or of the wrong layout", effects);
-  if (!store_->passwordMatches(user.mobileNo, *given)) {
-    return refuse(request, kWrongPayPassword, "wrong login password", effects);
+  if (std::optional<std::string> refusal = passwordRefusal(request, user.mobileNo, *given, kWrongPayPassword, effects)) {
+    return *refusal;
   }
   std::optional<BoundCardRecord> card = store_->boundCard(user.customerId, *cardIdx);
   if (!card || card->bindType != "01") return refuse(request, kCardNotBound, "no withdrawal card " + request.field("cardIdx"), effects);

@@ -23,6 +23,7 @@ CREATE TABLE IF NOT EXISTS bound_cards(
   flag_info TEXT NOT NULL DEFAULT '',
   remark TEXT NOT NULL DEFAULT '',
   bound_at TEXT NOT NULL,
+  account_sealed TEXT NOT NULL DEFAULT '',
   UNIQUE (customer_id, bind_type, account_no));
 CREATE TABLE IF NOT EXISTS withdrawals(
   order_id TEXT PRIMARY KEY REFERENCES orders(order_id),
@@ -49,7 +50,9 @@ constexpr const char* kWithdrawalMerchantName = "余额提现";
 constexpr const char* kWithdrawalProductId = "0000000000";
 constexpr const char* kDemoCardNo = "6222020200000000018";
 
-const char* kCardColumns = "card_idx, customer_id, bind_type, account_no, holder_name, branch_id, flag_info, remark";
+// account_no holds the card number's digest (one card bound once), account_sealed the
+// number itself, enciphered: the card list gives it back.
+const char* kCardColumns = "card_idx, customer_id, bind_type, account_sealed, holder_name, branch_id, flag_info, remark";
 
 BoundCardRecord readCard(const Statement& row) {
   BoundCardRecord card;
@@ -77,14 +80,14 @@ bool PaymentStore::createBankCardTables(const std::string& createdAt) {
     Statement known(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'bound_cards'");
     fresh = known.step() == SQLITE_DONE;
   }
-  bool ok = exec(kBankCardSchema) && exec(kWithdrawalHelp);
+  bool ok = exec(kBankCardSchema) && exec(kWithdrawalHelp) && protectStoredCardNumbers();
   if (ok && fresh) {
     // The demo user starts with the card it has always had, as its withdrawal card.
     Statement card(db_,
-                   "INSERT INTO bound_cards(customer_id, bind_type, account_no, holder_name, branch_id, bound_at) "
-                   "SELECT customer_id, '01', ?, real_name, ?, ? FROM users WHERE mobile_no = ?");
-    card.bind(1, std::string(kDemoCardNo)).bind(2, std::string(kDemoCardBranchId)).bind(3, createdAt);
-    ok = card.bind(4, std::string(kDemoMobileNo)).step() == SQLITE_DONE;
+                   "INSERT INTO bound_cards(customer_id, bind_type, account_no, account_sealed, holder_name, branch_id, "
+                   "bound_at) SELECT customer_id, '01', ?, ?, real_name, ?, ? FROM users WHERE mobile_no = ?");
+    card.bind(1, cardDigest(kDemoCardNo)).bind(2, sealCardNo(kDemoCardNo)).bind(3, std::string(kDemoCardBranchId));
+    ok = card.bind(4, createdAt).bind(5, std::string(kDemoMobileNo)).step() == SQLITE_DONE;
   }
   if (ok && !userByMobile(kMerchantMobileNo)) {
     UserRecord merchant;
@@ -116,13 +119,62 @@ bool PaymentStore::createBankCardTables(const std::string& createdAt) {
   return ok;
 }
 
+// Inside createBankCardTables' transaction, on every open: the payment devices and the
+// card table keep a card number masked (the service gives no more of it back); a bound
+// card keeps its digest and its sealed number. Rows already converted are left alone.
+bool PaymentStore::protectStoredCardNumbers() {
+  bool hasSealed = false;
+  {
+    Statement column(db_, "SELECT 1 FROM pragma_table_info('bound_cards') WHERE name = 'account_sealed'");
+    hasSealed = column.step() == SQLITE_ROW;
+  }
+  if (!hasSealed && !exec("ALTER TABLE bound_cards ADD COLUMN account_sealed TEXT NOT NULL DEFAULT ''")) return false;
+  // Six first digits, a star for each hidden one, the last four.
+  for (const char* table : {"devices", "bank_cards"}) {
+    Statement known(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+    if (known.bind(1, std::string(table)).step() != SQLITE_ROW) continue;
+    const std::string mask = std::string("UPDATE ") + table +
+                             " SET account_no = substr(account_no, 1, 6) || "
+                             "replace(hex(zeroblob(length(account_no) - 10)), '00', '*') || substr(account_no, -4) "
+                             "WHERE length(account_no) > 10 AND instr(account_no, '*') = 0";
+    if (!exec(mask.c_str())) return false;
+  }
+  std::vector<std::pair<int64_t, std::string>> clear;
+  {
+    Statement rows(db_, "SELECT card_idx, account_no FROM bound_cards WHERE account_no NOT LIKE 'hmac:%'");
+    int rc;
+    while ((rc = rows.step()) == SQLITE_ROW) clear.emplace_back(rows.integer(0), rows.text(1));
+    if (rc != SQLITE_DONE) {
+      lastError_ = sqlite3_errmsg(db_);
+      return false;
+    }
+  }
+  for (const auto& [cardIdx, number] : clear) {
+    const std::string sealed = sealCardNo(number);
+    Statement update(db_, "UPDATE bound_cards SET account_no = ?, account_sealed = ? WHERE card_idx = ?");
+    if (sealed.empty() || update.bind(1, cardDigest(number)).bind(2, sealed).bind(3, cardIdx).step() != SQLITE_DONE) {
+      lastError_ = sealed.empty() ? "cannot seal a card number" : sqlite3_errmsg(db_);
+      return false;
+    }
+  }
+  return true;
+}
+
 std::optional<std::vector<BoundCardRecord>> PaymentStore::boundCards(const std::string& customerId,
                                                                     const std::string& bindType) {
   Statement query(db_, cardQuery("customer_id = ? AND bind_type = ? ORDER BY card_idx"));
   query.bind(1, customerId).bind(2, bindType);
   std::vector<BoundCardRecord> cards;
   int rc;
-  while ((rc = query.step()) == SQLITE_ROW) cards.push_back(readCard(query));
+  while ((rc = query.step()) == SQLITE_ROW) {
+    cards.push_back(readCard(query));
+    std::optional<std::string> number = openCardNo(cards.back().accountNo);
+    if (!number) {
+      lastError_ = "a bound card's number does not open under the card key";
+      return std::nullopt;
+    }
+    cards.back().accountNo = *number;
+  }
   if (rc != SQLITE_DONE) {
     lastError_ = sqlite3_errmsg(db_);
     return std::nullopt;
@@ -133,7 +185,16 @@ std::optional<std::vector<BoundCardRecord>> PaymentStore::boundCards(const std::
 std::optional<BoundCardRecord> PaymentStore::boundCard(const std::string& customerId, int64_t cardIdx) {
   Statement query(db_, cardQuery("customer_id = ? AND card_idx = ?"));
   int rc = query.bind(1, customerId).bind(2, cardIdx).step();
-  if (rc == SQLITE_ROW) return readCard(query);
+  if (rc == SQLITE_ROW) {
+    BoundCardRecord card = readCard(query);
+    std::optional<std::string> number = openCardNo(card.accountNo);
+    if (number) {
+      card.accountNo = *number;
+      return card;
+    }
+    lastError_ = "a bound card's number does not open under the card key";
+    return std::nullopt;
+  }
   if (rc != SQLITE_DONE) lastError_ = sqlite3_errmsg(db_);
   return std::nullopt;
 }
@@ -141,9 +202,14 @@ std::optional<BoundCardRecord> PaymentStore::boundCard(const std::string& custom
 BindResult PaymentStore::bindCard(BoundCardRecord& card, const std::string& at) {
   Statement insert(db_,
                    "INSERT INTO bound_cards(customer_id, bind_type, account_no, holder_name, branch_id, remark, "
-                   "bound_at) VALUES (?, ?, ?, ?, ?, ?, ?)");
-  insert.bind(1, card.customerId).bind(2, card.bindType).bind(3, card.accountNo).bind(4, card.holderName);
-  insert.bind(5, card.branchId).bind(6, card.remark).bind(7, at);
+                   "bound_at, account_sealed) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+  const std::string sealed = sealCardNo(card.accountNo);
+  if (sealed.empty()) {
+    lastError_ = "cannot seal the card number";
+    return BindResult::Failed;
+  }
+  insert.bind(1, card.customerId).bind(2, card.bindType).bind(3, cardDigest(card.accountNo)).bind(4, card.holderName);
+  insert.bind(5, card.branchId).bind(6, card.remark).bind(7, at).bind(8, sealed);
   const int rc = insert.step();
   if (rc == SQLITE_DONE) {
     card.cardIdx = sqlite3_last_insert_rowid(db_);

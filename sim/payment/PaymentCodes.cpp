@@ -168,6 +168,31 @@ std::optional<OrderRecord> PaymentService::orderToPay(const ReceivedRequest& req
   return order;
 }
 
+// A blocked card is refused before its PIN is looked at; a wrong PIN counts towards the
+// block, the right one clears the count.
+std::optional<std::string> PaymentService::pinRefusal(const ReceivedRequest& request, const TestCard& card,
+                                                      Effects& effects) {
+  constexpr int kWrongPinsToBlock = 3;
+  const auto moment = now();
+  Strikes& strikes = pinStrikes_[card.pan];
+  if (moment < strikes.lockedUntil) return refuse(request, kCardLocked, maskedCardNo(card.pan) + " is blocked", effects);
+  switch (checkPin(*cardKey_, request, card)) {
+    case PinCheck::Unreadable:
+      return refuse(request, kBadSecretBlock, "cardPassword unreadable or not bound to the order", effects);
+    case PinCheck::Good: pinStrikes_.erase(card.pan); return std::nullopt;
+    case PinCheck::Wrong: break;
+  }
+  if (++strikes.wrong < kWrongPinsToBlock) {
+    return refuse(request, kWrongPin, "wrong PIN " + std::to_string(strikes.wrong) + " for " + maskedCardNo(card.pan),
+                  effects);
+  }
+  // Blocked until the start of the next day on the service's clock (China time).
+  const auto sinceMidnight = (moment + std::chrono::hours(8)).time_since_epoch() % std::chrono::days(1);
+  strikes.wrong = 0;
+  strikes.lockedUntil = moment - sinceMidnight + std::chrono::days(1);
+  return refuse(request, kCardLocked, "wrong PIN, " + maskedCardNo(card.pan) + " blocked", effects);
+}
+
 std::string PaymentService::cardPay(const ReceivedRequest& request, const UserRecord& user, Effects& effects) {
   std::string refusal;
   std::optional<OrderRecord> order = orderToPay(request, user, effects, refusal);
@@ -178,12 +203,7 @@ std::string PaymentService::cardPay(const ReceivedRequest& request, const UserRe
   if (!icData.empty() && (!card->chip || !bytesOfHex(icData))) {
     return refuse(request, kBadCardData, "icData for a stripe card or not hexadecimal", effects);
   }
-  switch (checkPin(*cardKey_, request, *card)) {
-    case PinCheck::Unreadable:
-      return refuse(request, kBadSecretBlock, "cardPassword unreadable or not bound to the order", effects);
-    case PinCheck::Wrong: return refuse(request, kWrongPin, "wrong PIN for " + maskedCardNo(card->pan), effects);
-    case PinCheck::Good: break;
-  }
+  if (std::optional<std::string> pinRefused = pinRefusal(request, *card, effects)) return *pinRefused;
   const bool collection = isCollectionMerchant(order->merchantId);
   Settlement settlement;
   PaymentRecord& payment = settlement.payment;
@@ -225,12 +245,7 @@ std::string PaymentService::cardBalance(const ReceivedRequest& request, const Us
   if (!icData.empty() && (!card->chip || !bytesOfHex(icData))) {
     return refuse(request, kBadCardData, "icData for a stripe card or not hexadecimal", effects);
   }
-  switch (checkPin(*cardKey_, request, *card)) {
-    case PinCheck::Unreadable:
-      return refuse(request, kBadSecretBlock, "cardPassword unreadable or not bound to the orderId", effects);
-    case PinCheck::Wrong: return refuse(request, kWrongPin, "wrong PIN for " + maskedCardNo(card->pan), effects);
-    case PinCheck::Good: break;
-  }
+  if (std::optional<std::string> pinRefused = pinRefusal(request, *card, effects)) return *pinRefused;
   std::optional<int64_t> balance = store_->cardBalance(card->pan);
   if (!balance) return refuse(request, kSystemError, "no bank account: " + store_->lastError(), effects);
   effects.log.push_back("BankCardBalance 0000 " + user.mobileNo + " " + maskedCardNo(card->pan));
@@ -251,8 +266,8 @@ std::string PaymentService::accountPay(const ReceivedRequest& request, const Use
   }
   std::optional<std::string> given = password(request, "password");
   if (!given) return refuse(request, kBadSecretBlock, "password block unreadable or of the wrong layout", effects);
-  if (!store_->passwordMatches(user.mobileNo, *given)) {
-    return refuse(request, kWrongPayPassword, "wrong login password", effects);
+  if (std::optional<std::string> wrong = passwordRefusal(request, user.mobileNo, *given, kWrongPayPassword, effects)) {
+    return *wrong;
   }
   Settlement settlement;
   PaymentRecord& payment = settlement.payment;
@@ -276,7 +291,7 @@ std::string PaymentService::accountPay(const ReceivedRequest& request, const Use
       return refuse(request, kSystemError, "cannot settle: " + store_->lastError(), effects);
     case SettleResult::Settled: break;
   }
-  codes_.erase(issued);
+  spendSmsCode(user.mobileNo, kPaySmsPurpose);
   effects.log.push_back("KalvoAcctPay 0000 " + order->orderId + " " + user.mobileNo + " " +
                         yuanText(order->realAmtFen));
   return writeReply(request.code, kOk,
@@ -356,14 +371,21 @@ std::string PaymentService::salesSlip(const ReceivedRequest& request, const User
   return writeReply(request.code, kOk, {{"data", dataText(data)}});
 }
 
-std::optional<std::string> PaymentService::signaturePicture(const std::string& orderId) {
+std::optional<std::string> PaymentService::signaturePicture(const std::string& orderId, const std::string& token) {
   if (!nonEmptyDigits(orderId) || orderId.size() > 32) return std::nullopt;
   std::lock_guard lock(mutex_);
+  // Only the signed-in owner of the order sees the cardholder's signature.
+  auto session = sessions_.find(token);
+  if (session == sessions_.end() || now() >= session->second.expiry) return std::nullopt;
+  std::optional<OrderRecord> order = store_->order(orderId);
+  if (!order || order->customerId != session->second.customerId) return std::nullopt;
   return store_->signature(orderId);
 }
 
-std::string PaymentService::signatureAddress(const std::string& orderId) const {
-  return baseUrl_ + "/signature/" + orderId + ".png";
+std::string PaymentService::signatureAddress(const std::string& orderId, const std::string& token) const {
+  // The address carries the session of the user it is given to: the picture is served
+  // to that user only, and no longer once the session has ended.
+  return baseUrl_ + "/signature/" + orderId + ".png?token=" + token;
 }
 
 }  // namespace sim::payment

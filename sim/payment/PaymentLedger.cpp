@@ -8,6 +8,9 @@
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include <openssl/rand.h>
+
+#include <vector>
 
 namespace sim::payment {
 namespace {
@@ -106,6 +109,88 @@ std::string PaymentStore::cardDigest(const std::string& pan) const {
     out += hex[md[i] & 0x0F];
   }
   return out;
+}
+
+namespace {
+
+constexpr const char* kSealedPrefix = "aes256gcm:";
+constexpr size_t kSealIvBytes = 12;
+constexpr size_t kSealTagBytes = 16;
+
+int ledgerHexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+// The key of sealed card numbers is derived from the configured card key, so that one
+// setting protects both the digests and the sealed numbers.
+std::vector<unsigned char> PaymentStore::sealKey() const {
+  static const std::string purpose = "bound-card-seal";
+  std::vector<unsigned char> key(EVP_MAX_MD_SIZE);
+  unsigned int length = 0;
+  if (!HMAC(EVP_sha256(), cardDigestKey_.data(), static_cast<int>(cardDigestKey_.size()),
+            reinterpret_cast<const unsigned char*>(purpose.data()), purpose.size(), key.data(), &length))
+    return {};
+  key.resize(length);
+  return key;
+}
+
+std::string PaymentStore::sealCardNo(const std::string& pan) const {
+  std::vector<unsigned char> key = sealKey();
+  unsigned char iv[kSealIvBytes];
+  if (key.size() != 32 || RAND_bytes(iv, sizeof iv) != 1) return {};
+  std::vector<unsigned char> out(pan.size() + 16);
+  unsigned char tag[kSealTagBytes];
+  int length = 0, last = 0;
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  bool ok = ctx && EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, key.data(), iv) == 1 &&
+            EVP_EncryptUpdate(ctx, out.data(), &length, reinterpret_cast<const unsigned char*>(pan.data()),
+                              static_cast<int>(pan.size())) == 1 &&
+            EVP_EncryptFinal_ex(ctx, out.data() + length, &last) == 1 &&
+            EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, sizeof tag, tag) == 1;
+  EVP_CIPHER_CTX_free(ctx);
+  if (!ok) return {};
+  static const char* hex = "0123456789abcdef";
+  std::string text = kSealedPrefix;
+  auto append = [&text](const unsigned char* data, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+      text += hex[data[i] >> 4];
+      text += hex[data[i] & 0x0F];
+    }
+  };
+  append(iv, sizeof iv);
+  append(out.data(), static_cast<size_t>(length + last));
+  append(tag, sizeof tag);
+  return text;
+}
+
+std::optional<std::string> PaymentStore::openCardNo(const std::string& sealed) const {
+  const std::string prefix = kSealedPrefix;
+  if (!sealed.starts_with(prefix) || (sealed.size() - prefix.size()) % 2 != 0) return std::nullopt;
+  std::vector<unsigned char> bytes;
+  for (size_t i = prefix.size(); i < sealed.size(); i += 2) {
+    const int high = ledgerHexValue(sealed[i]);
+    const int low = ledgerHexValue(sealed[i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    bytes.push_back(static_cast<unsigned char>(high * 16 + low));
+  }
+  std::vector<unsigned char> key = sealKey();
+  if (key.size() != 32 || bytes.size() < kSealIvBytes + kSealTagBytes) return std::nullopt;
+  const size_t size = bytes.size() - kSealIvBytes - kSealTagBytes;
+  std::vector<unsigned char> out(size + 16);
+  int length = 0, last = 0;
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  bool ok = ctx && EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, key.data(), bytes.data()) == 1 &&
+            EVP_DecryptUpdate(ctx, out.data(), &length, bytes.data() + kSealIvBytes, static_cast<int>(size)) == 1 &&
+            EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kSealTagBytes,
+                                bytes.data() + kSealIvBytes + size) == 1 &&
+            EVP_DecryptFinal_ex(ctx, out.data() + length, &last) == 1;
+  EVP_CIPHER_CTX_free(ctx);
+  if (!ok) return std::nullopt;
+  return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(length + last));
 }
 
 bool PaymentStore::createMoneyTables() {

@@ -39,6 +39,10 @@ struct PaymentSimulatorOptions {
   // A connection that sends nothing for this long is closed; until then it holds one of
   // the server's workers, of which there are enough for many such connections.
   std::chrono::seconds readTimeout{5};
+  // An envelope whose transDate and transTime (China time) are further than this from
+  // the service's clock is refused, and so is a device's trace number seen again on the
+  // same date while its envelope is within this window.
+  std::chrono::seconds envelopeWindow{10 * 60};
   // The service's clock; the system clock when empty. Tests pass their own.
   std::function<std::chrono::system_clock::time_point()> clock;
 };

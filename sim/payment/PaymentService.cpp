@@ -150,6 +150,7 @@ std::string PaymentService::answer(const ReceivedRequest& request, Effects& effe
   if (!allDigits(request.field("transDate"), 8, 8) || !allDigits(request.field("transTime"), 6, 6)) {
     return refuse(request, kMalformed, "transDate or transTime missing or malformed", effects);
   }
+  if (std::optional<std::string> refusal = envelopeRefusal(request, effects)) return *refusal;
   const std::string& code = request.code;
   using Open = std::string (PaymentService::*)(const ReceivedRequest&, Effects&);
   static const std::map<std::string, Open> withoutSession = {
@@ -163,7 +164,10 @@ std::string PaymentService::answer(const ReceivedRequest& request, Effects& effe
       {"GetActivePictures", &PaymentService::activePictures},
       {"SelectPublicPic", &PaymentService::publicPictures},
   };
+  // A trace number counts as used once its request is carried out; one refused before
+  // (an expired session) may come again after a new login, as the client replays it.
   if (auto open = withoutSession.find(code); open != withoutSession.end()) {
+    rememberEnvelope(request);
     return (this->*open->second)(request, effects);
   }
 
@@ -233,6 +237,7 @@ std::string PaymentService::answer(const ReceivedRequest& request, Effects& effe
   if (handler == withSession.end()) return refuse(request, kUnknownRequest, "no such request", effects);
   std::optional<UserRecord> user = sessionUser(request);
   if (!user) return refuse(request, kSessionTimedOut, "unknown or expired token", effects);
+  rememberEnvelope(request);
   return (this->*handler->second)(request, *user, effects);
 }
 
@@ -279,8 +284,9 @@ std::string PaymentService::login(const ReceivedRequest& request, Effects& effec
   std::optional<std::string> given = password(request, "password");
   if (!given) return refuse(request, kBadSecretBlock, "password block unreadable or of the wrong layout", effects);
   std::optional<UserRecord> user = store_->userByMobile(userName);
-  if (!user || !store_->passwordMatches(userName, *given)) {
-    return refuse(request, kWrongLogin, user ? "wrong password" : "no such user", effects);
+  if (!user) return refuse(request, kWrongLogin, "no such user", effects);
+  if (std::optional<std::string> refusal = passwordRefusal(request, userName, *given, kWrongLogin, effects)) {
+    return *refusal;
   }
   finishDueReview(*user);
   std::optional<std::string> token = randomText(16, false);
@@ -316,10 +322,12 @@ std::string PaymentService::mobileMac(const ReceivedRequest& request, Effects& e
     if (!user) return refuse(request, kSessionTimedOut, "unknown or expired token", effects);
     if (user->mobileNo != mobileNo) return refuse(request, kBadField, "mobileNo is not the user's", effects);
   }
+  if (std::optional<std::string> refusal = smsSpacingRefusal(request, mobileNo, appType, effects)) return *refusal;
   std::optional<std::string> code =
       options_.fixedSmsCode.empty() ? randomText(6, true) : std::optional<std::string>(options_.fixedSmsCode);
   if (!code) return refuse(request, kSystemError, "no random bytes", effects);
   codes_[{mobileNo, appType}] = IssuedCode{*code, now() + kSmsCodeLifetime};
+  lastCodeAt_[{mobileNo, appType}] = now();
   effects.sms.push_back(SmsMessage{mobileNo, appType, *code});
   effects.log.push_back("GetMobileMac 0000 " + mobileNo + " " + appType);
   return writeReply(request.code, "0000", "短信验证码已发送");

@@ -7,6 +7,7 @@
 #include "sim/payment/PaymentOptions.h"
 #include "sim/payment/PaymentStore.h"
 #include "sim/payment/SecretBlocks.h"
+#include "sim/TestCards.h"
 
 #include <cstdint>
 #include <functional>
@@ -56,8 +57,9 @@ public:
   std::optional<std::vector<uint8_t>> picturePng(const std::string& name);
   // The HTML page of a help-page id of the "GetUserNote" reply; nothing for an unknown id.
   std::optional<std::string> helpPageHtml(const std::string& paramId);
-  // The cardholder's signature of an order as PNG bytes; nothing when there is none.
-  std::optional<std::string> signaturePicture(const std::string& orderId);
+  // The cardholder's signature of an order as PNG bytes; nothing when there is none or
+  // the token is not a live session of the order's owner.
+  std::optional<std::string> signaturePicture(const std::string& orderId, const std::string& token);
 
   // An SMS code was issued (the simulator's stand-in for the text message).
   // Called on the serving thread, after the request has been answered.
@@ -113,6 +115,21 @@ private:
   std::string listAddresses(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::string saveAddress(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::string deleteAddress(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  // Guessing limits (Lockouts.cpp). The refusal reply when the user's login is locked or
+  // the password is wrong (a wrong one counts towards the lock, the right one clears the
+  // count); nothing when the password is right. wrongReply is the request's own refusal.
+  std::optional<std::string> passwordRefusal(const ReceivedRequest& request, const std::string& mobileNo,
+                                             const std::string& given, ReplyCode wrongReply, Effects& effects);
+  // The same for a card PIN: three wrong ones block the card until the next day.
+  std::optional<std::string> pinRefusal(const ReceivedRequest& request, const TestCard& card, Effects& effects);
+  // The refusal reply when a code for the number and purpose was issued too recently and
+  // has not been used since (codes nobody uses, as when a number is flooded, are spaced).
+  std::optional<std::string> smsSpacingRefusal(const ReceivedRequest& request, const std::string& mobileNo,
+                                               const std::string& appType, Effects& effects);
+  // The envelope's date and time against the service's clock, and its trace number
+  // against those already seen from the device on that date; remember() records it.
+  std::optional<std::string> envelopeRefusal(const ReceivedRequest& request, Effects& effects);
+  void rememberEnvelope(const ReceivedRequest& request);
   // Whether the code is the live one issued for the number and purpose; the code stays
   // until spent, and five wrong tries void it.
   bool smsCodeMatches(const std::string& mobileNo, const std::string& appType, const std::string& given);
@@ -155,7 +172,7 @@ private:
   // merchantId, productId and orderAmt; or the refusal reply.
   std::optional<OrderRecord> orderToPay(const ReceivedRequest& request, const UserRecord& user, Effects& effects,
                                         std::string& refusal);
-  std::string signatureAddress(const std::string& orderId) const;
+  std::string signatureAddress(const std::string& orderId, const std::string& token) const;
   // Real-name authentication (AuthCodes.cpp).
   std::string identitySignature(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::string updateIdentity(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
@@ -195,6 +212,18 @@ private:
   mutable std::mutex mutex_;
   std::map<std::string, Session> sessions_;
   std::map<std::pair<std::string, std::string>, IssuedCode> codes_;
+  // Counts of wrong tries and the end of a lock: by mobile number (passwords) and by the
+  // card's digest (PINs).
+  struct Strikes {
+    int wrong = 0;
+    std::chrono::system_clock::time_point lockedUntil{};
+  };
+  std::map<std::string, Strikes> passwordStrikes_;
+  std::map<std::string, Strikes> pinStrikes_;
+  // When the last SMS code for a number and purpose was issued, until it is used.
+  std::map<std::pair<std::string, std::string>, std::chrono::system_clock::time_point> lastCodeAt_;
+  // Trace numbers seen (device, date, number), each until its envelope leaves the window.
+  std::map<std::string, std::chrono::system_clock::time_point> seenEnvelopes_;
   // The stock partner's member id of each customer that opened the partner service.
   std::map<std::string, int32_t> partnerMembers_;
   std::string baseUrl_ = "https://127.0.0.1";

@@ -93,7 +93,9 @@ bool PaymentSimulator::start(int port) {
   });
   // The cardholder signatures the records point at.
   server->Get(R"(/signature/(\d{1,32})\.png)", [service](const httplib::Request& request, httplib::Response& response) {
-    std::optional<std::string> png = service->signaturePicture(request.matches[1].str());
+    // The address of a record carries the session of the user it was given to.
+    std::optional<std::string> png =
+        service->signaturePicture(request.matches[1].str(), request.get_param_value("token"));
     if (!png) {
       response.status = 404;
       return;

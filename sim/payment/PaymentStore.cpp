@@ -183,7 +183,9 @@ std::unique_ptr<PaymentStore> PaymentStore::open(const std::string& path, const 
   sqlite3_busy_timeout(db, 5000);
   std::unique_ptr<PaymentStore> store(new PaymentStore(db));
   store->cardDigestKey_ = cardDigestKey;
-  if (!store->exec("PRAGMA foreign_keys = ON")) {
+  // Deleted and overwritten values are zeroed in the file, not left in free pages: card
+  // numbers converted from an older file leave no trace.
+  if (!store->exec("PRAGMA foreign_keys = ON") || !store->exec("PRAGMA secure_delete = ON")) {
     error = store->lastError_;
     return nullptr;
   }
@@ -292,7 +294,7 @@ bool PaymentStore::createUserSchema(const std::string& createdAt) {
   if (ok) {
     Statement card(db_,
                    "INSERT INTO bank_cards(customer_id, card_idx, bank_name, account_no, card_type, bind_type, "
-                   "created_at) VALUES (?, '1', '中国工商银行', '6222020200000000018', '01', 'L', ?)");
+                   "created_at) VALUES (?, '1', '中国工商银行', '622202*********0018', '01', 'L', ?)");
     ok = card.bind(1, made->customerId).bind(2, createdAt).step() == SQLITE_DONE;
   }
   return ok;

@@ -195,8 +195,10 @@ public:
   // Opens or creates the file (":memory:" for a private in-memory store); nothing,
   // with the reason in error, when it cannot or the file holds an unknown schema.
   // createdAt (yyyyMMddHHmmss) stamps the demo records of a fresh file.
-  // Card numbers are kept as their HMAC-SHA256 under cardDigestKey (bank accounts) or
-  // masked (payments); a file that holds them in clear is converted.
+  // Card numbers are kept as their HMAC-SHA256 under cardDigestKey (bank accounts),
+  // masked (payments, devices, the card table) or, for bound cards whose number the card
+  // list gives back, as digest and enciphered under a key derived from cardDigestKey; a
+  // file that holds them in clear is converted.
   static std::unique_ptr<PaymentStore> open(const std::string& path, const std::string& createdAt,
                                             std::string& error,
                                             const std::string& cardDigestKey = kDefaultCardDigestKey);
@@ -373,6 +375,15 @@ private:
 
   // The digest under which the bank account of a card number is kept.
   std::string cardDigest(const std::string& pan) const;
+  // A bound card's number, which the card list gives back in full, is kept enciphered
+  // (AES-256-GCM under a key derived from cardDigestKey); "" when it cannot be sealed,
+  // nothing when the text does not open under the key.
+  std::string sealCardNo(const std::string& pan) const;
+  std::optional<std::string> openCardNo(const std::string& sealed) const;
+  std::vector<unsigned char> sealKey() const;
+  // Files of earlier versions hold card numbers in clear: the device and card tables
+  // keep them masked, the bound cards digested and sealed.
+  bool protectStoredCardNumbers();
   sqlite3* db_ = nullptr;
   std::string lastError_;
   std::string cardDigestKey_;

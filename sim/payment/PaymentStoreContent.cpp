@@ -119,7 +119,7 @@ bool PaymentStore::createContentSchema(const std::string& createdAt) {
   if (!demo) return true;
   Statement device(db_,
                    "INSERT INTO devices(customer_id, terminal_id, psam_id, account_no, bound_at) "
-                   "VALUES (?, '88015900012345', '8801590001', '6222020200000000018', ?)");
+                   "VALUES (?, '88015900012345', '8801590001', '622202*********0018', ?)");
   if (device.bind(1, demo->customerId).bind(2, createdAt).step() != SQLITE_DONE) {
     lastError_ = sqlite3_errmsg(db_);
     return false;

@@ -80,7 +80,8 @@ std::string PaymentService::tradeRecords(const ReceivedRequest& request, const U
   std::optional<RecordPage> page = store_->records(user.customerId, kind, date + time, kRecordsPerPage);
   if (!page) return refuse(request, kSystemError, "cannot read the records: " + store_->lastError(), effects);
   nlohmann::json rows = nlohmann::json::array();
-  for (const PaymentRecord& paid : page->rows) rows.push_back(recordRow(paid, signatureAddress(paid.order.orderId)));
+  for (const PaymentRecord& paid : page->rows)
+    rows.push_back(recordRow(paid, signatureAddress(paid.order.orderId, request.attribute("token"))));
   nlohmann::json data = {{"summary", {{"isLast", page->last ? "1" : "0"}}},
                          {"sumAmount", std::to_string(page->totalFen)},
                          {"resultBean", rows}};

@@ -26,9 +26,17 @@ inline constexpr ReplyCode kBadContact{"1010", "收货人姓名或手机号码�
 inline constexpr ReplyCode kBadPostalCode{"1011", "邮政编码须为6位数字"};
 inline constexpr ReplyCode kBadAddress{"1012", "收货地址须含省、市和5到50个字的详细地址"};
 inline constexpr ReplyCode kAddressUnknown{"1013", "收货地址不存在"};
+// Guessing limits: too many wrong passwords lock the login for a while; SMS codes for
+// one number and purpose are spaced.
+inline constexpr ReplyCode kLoginLocked{"1014", "密码错误次数过多，账户已锁定，请30分钟后再试"};
+inline constexpr ReplyCode kSmsTooSoon{"1015", "短信验证码发送过于频繁，请稍后再试"};
 // The client empties its address list on this code.
 inline constexpr ReplyCode kNoAddress{"8895", "您还没有添加收货地址"};
 inline constexpr ReplyCode kSystemError{"9990", "系统繁忙，请稍后再试"};
+// An envelope dated too far from the service's clock, or a device's trace number
+// used again on the same date (a captured request sent once more).
+inline constexpr ReplyCode kEnvelopeOutOfTime{"9993", "交易时间与系统时间不符，请校准手机时间后重试"};
+inline constexpr ReplyCode kRepeatedEnvelope{"9994", "重复的交易请求"};
 inline constexpr ReplyCode kBadSecretBlock{"9995", "密码密文错误"};
 inline constexpr ReplyCode kUnknownRequest{"9996", "暂不支持该交易"};
 inline constexpr ReplyCode kMalformed{"9997", "请求报文格式错误"};
@@ -49,6 +57,8 @@ inline constexpr ReplyCode kOrderUnpaid{"2011", "订单尚未支付"};
 inline constexpr ReplyCode kUnknownMerchantType{"2012", "商户类型不存在"};
 inline constexpr ReplyCode kReasonUnknown{"2013", "收款说明不存在"};
 inline constexpr ReplyCode kBadCardData{"2014", "卡片数据错误"};
+// Three wrong PINs block the card until the next day.
+inline constexpr ReplyCode kCardLocked{"2015", "银行卡密码错误次数超限，该卡今日已锁定"};
 
 // Real-name authentication.
 inline constexpr ReplyCode kNoIdentitySignature{"3001", "请先签署实名认证协议"};

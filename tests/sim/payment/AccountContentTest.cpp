@@ -34,7 +34,7 @@ protected:
     sim::PaymentSimulatorOptions options;
     options.keyFolder = testenv::keyFolder();
     options.databasePath = database;
-    options.clock = [this] { return std::chrono::system_clock::time_point(std::chrono::seconds(clockSeconds.load())); };
+    options.clock = testenv::simulatorClock();
     simulator = std::make_unique<sim::PaymentSimulator>(options);
     if (!simulator->start()) return false;
     client = std::make_unique<testenv::Client>(simulator->port());
@@ -115,7 +115,8 @@ protected:
     return {result->status, result->body};
   }
 
-  std::atomic<int64_t> clockSeconds{1768442400};  // 2026-01-15 10:00:00 in China
+  // The shared simulator clock, which dates the requests too.
+  std::atomic<int64_t>& clockSeconds = (testenv::simulatorSeconds = 1768442400, testenv::simulatorSeconds);
   std::unique_ptr<sim::PaymentSimulator> simulator;
   std::unique_ptr<testenv::Client> client;
   std::string base;
@@ -454,6 +455,7 @@ TEST(AccountContentStore, AFileOfTheEarlierSchemaGetsTheNewTablesAndKeepsItsUser
   sim::PaymentSimulatorOptions options;
   options.keyFolder = testenv::keyFolder();
   options.databasePath = file.string();
+  options.clock = testenv::simulatorClock();
   {
     sim::PaymentSimulator simulator(options);
     ASSERT_TRUE(simulator.start()) << simulator.lastError();

@@ -55,7 +55,8 @@ inline Request cardPayRequest(Request r, const Reply& made, const CardRead& read
   r.field("icData", read.icData).field("provname", "").field("cityname", "").field("cardType", read.cardType);
   r.field("serialNum", read.serialNum).field("merchantId", made.at("merchantId"));
   r.field("productId", made.at("productId")).field("partnerId", made.at("partnerId"));
-  r.field("orderAmt", made.at("orderAmt")).field("orderId", made.at("orderId")).field("transLogNo", "000042");
+  r.field("orderAmt", made.at("orderAmt")).field("orderId", made.at("orderId"));
+  r.field("transLogNo", nextTraceNumber());
   return r;
 }
 

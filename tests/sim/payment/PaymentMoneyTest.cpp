@@ -63,6 +63,8 @@ protected:
   }
 
   std::string paySmsCode() {
+    // An unused code's successor is refused for 50 seconds.
+    advance(std::chrono::seconds(50));
     Request r = asUser(login, "GetMobileMac");
     r.field("appType", "KalvoCash");
     EXPECT_EQ(send(r)["respCode"], "0000");
@@ -82,7 +84,7 @@ protected:
     CardRead read = readCard(card, card.pin, false);
     Request r = asUser(login, "BankCardBalance");
     r.field("cardInfo", read.cardInfo).field("cardPassword", r.pinBlock(kNoOrder, card.pin));
-    r.field("transLogNo", "000043").field("orderId", kNoOrder).field("icData", read.icData);
+    r.field("transLogNo", testenv::nextTraceNumber()).field("orderId", kNoOrder).field("icData", read.icData);
     r.field("cardType", read.cardType).field("serialNum", read.serialNum);
     return send(r);
   }
@@ -457,7 +459,7 @@ TEST_F(PaymentMoneyTest, SignatureIsCheckedStoredAndServedWithTheSlip) {
   ASSERT_EQ(page["resultBean"].size(), 1u);
   const std::string address = valueOf(page["resultBean"][0], "signPic");
   const std::string prefix = "https://127.0.0.1:" + std::to_string(simulator->port());
-  ASSERT_EQ(address, prefix + "/signature/" + made["orderId"] + ".png");
+  ASSERT_EQ(address, prefix + "/signature/" + made["orderId"] + ".png?token=" + login["token"]);
   httplib::SSLClient http("127.0.0.1", simulator->port());
   http.set_ca_cert_path((testenv::keyFolder() / "ca.pem").c_str());
   http.enable_server_certificate_verification(true);
@@ -465,7 +467,8 @@ TEST_F(PaymentMoneyTest, SignatureIsCheckedStoredAndServedWithTheSlip) {
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->status, 200);
   EXPECT_EQ(picture->body, png);
-  EXPECT_EQ(http.Get("/signature/20260115999999999999.png")->status, 404);
+  EXPECT_EQ(http.Get("/signature/20260115999999999999.png?token=" + login["token"])->status, 404);
+  EXPECT_EQ(http.Get("/signature/" + made["orderId"] + ".png")->status, 404) << "without the session";
 
   // Another user's order is not theirs to sign.
   Request foreign = asUser(login, "GetSignSalesSlipInfo");

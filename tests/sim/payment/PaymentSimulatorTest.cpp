@@ -90,7 +90,7 @@ TEST_F(PaymentSimulatorTest, EnvelopesWithABadSignAreRefused) {
     std::string xml;
   };
   std::string tampered = good;
-  tampered.replace(tampered.find("<transLogNo>000001"), 18, "<transLogNo>000002");
+  tampered.replace(tampered.find("<transLogNo>") + 12, 6, "999999");
   std::string lowerSign = good;
   size_t at = lowerSign.find("<sign>") + 6;
   for (size_t i = at; i < at + 32; ++i) lowerSign[i] = static_cast<char>(std::tolower(lowerSign[i]));

@@ -31,7 +31,7 @@ protected:
     options.dropReplyAfter = dropReplyAfter;
     options.readTimeout = readTimeout;
     options.fixedSmsCode = fixedSmsCode;
-    options.clock = [this] { return std::chrono::system_clock::time_point(std::chrono::seconds(clockSeconds.load())); };
+    options.clock = testenv::simulatorClock();
     simulator = std::make_unique<sim::PaymentSimulator>(options);
     simulator->onSmsSent = [this](const std::string& mobileNo, const std::string& appType, const std::string& code) {
       std::lock_guard lock(smsMutex);
@@ -72,7 +72,9 @@ protected:
   std::chrono::seconds readTimeout{5};
   // A fixed SMS code makes a demonstration run (set before SetUp).
   std::string fixedSmsCode;
-  std::atomic<int64_t> clockSeconds{1768442400};  // 2026-01-15 10:00:00 in China
+  // The shared simulator clock, which dates the requests too; each test starts at
+  // 2026-01-15 10:00:00 in China.
+  std::atomic<int64_t>& clockSeconds = (testenv::simulatorSeconds = 1768442400, testenv::simulatorSeconds);
   std::unique_ptr<sim::PaymentSimulator> simulator;
   std::unique_ptr<testenv::Client> client;
   std::mutex smsMutex;

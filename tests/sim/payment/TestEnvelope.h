@@ -9,9 +9,13 @@
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +23,32 @@
 #include <vector>
 
 namespace testenv {
+
+// The clock of the simulators the tests start, in seconds since the epoch; a request is
+// dated by it, as a phone dates its envelopes by its own clock.
+inline std::atomic<int64_t> simulatorSeconds{1768442400};  // 2026-01-15 10:00:00 in China
+
+inline std::function<std::chrono::system_clock::time_point()> simulatorClock() {
+  return [] { return std::chrono::system_clock::time_point(std::chrono::seconds(simulatorSeconds.load())); };
+}
+
+// The simulator clock's China time in the strftime format.
+inline std::string chinaNow(const char* format) {
+  std::time_t seconds = static_cast<std::time_t>(simulatorSeconds.load() + 8 * 3600);
+  std::tm parts{};
+  gmtime_r(&seconds, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, format, &parts);
+  return text;
+}
+
+// Every envelope carries a trace number of its own, as the client's counter gives them.
+inline std::string nextTraceNumber() {
+  static std::atomic<int> counter{0};
+  char text[16];
+  std::snprintf(text, sizeof text, "%06d", ++counter);
+  return text;
+}
 
 inline std::filesystem::path keyFolder() { return std::filesystem::path(TARNWEL_BUILD_DIR) / "testkeys"; }
 
@@ -105,8 +135,8 @@ struct Request {
   std::string token = "0000";
   std::string customerId = "0000";
   std::string mobileNo = "0000";
-  std::string transDate = "20260115";
-  std::string transTime = "100000";
+  std::string transDate = chinaNow("%Y%m%d");
+  std::string transTime = chinaNow("%H%M%S");
   std::vector<std::pair<std::string, std::string>> fields = {};
 
   Request& field(std::string name, std::string value) {
@@ -138,7 +168,7 @@ inline std::string unsignedEnvelope(const Request& r, const std::string& key) {
   // A request that reserved its own trace number keeps it.
   bool ownLogNo = false;
   for (const auto& field : r.fields) ownLogNo = ownLogNo || field.first == "transLogNo";
-  if (!ownLogNo) xml += "<transLogNo>000001</transLogNo>";
+  if (!ownLogNo) xml += "<transLogNo>" + nextTraceNumber() + "</transLogNo>";
   xml += "<sign>" + key + "</sign></VxPay>";
   return xml;
 }

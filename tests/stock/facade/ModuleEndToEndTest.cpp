@@ -71,6 +71,8 @@ protected:
                                     : std::chrono::system_clock::time_point(kStart);
     };
     paymentOptions.keyFolder = testenv::keyFolder();
+    // The host's requests are dated by the test envelopes' clock.
+    paymentOptions.clock = testenv::simulatorClock();
   }
   ~ModuleEndToEnd() override { std::filesystem::remove_all(root); }
 

@@ -115,7 +115,7 @@ public:
                      {"partnerId", made.value("partnerId")},
                      {"orderAmt", made.value("orderAmt")},
                      {"orderId", orderId},
-                     {"transLogNo", "000042"}});
+                     {"transLogNo", TWLTool::getTransLogNo()}});
     });
     return {orderId, paid.value("respCode")};
   }

@@ -162,7 +162,9 @@ TEST_F(TransactionDetailTest, TheReceiptOfASignedCardPaymentOpensWithTheSignatur
   ASSERT_TRUE(receipt);
   EXPECT_EQ(receipt->signedPurchaseType(), "1");
   EXPECT_FALSE(receipt->showBottomMenu());
-  EXPECT_EQ(receipt->signImageUrl(), std::string(testing::kSimBaseUrl) + "/signature/" + paid.orderId + ".png");
+  // The address carries the user's session: the service serves the picture to its owner only.
+  EXPECT_EQ(receipt->signImageUrl(), std::string(testing::kSimBaseUrl) + "/signature/" + paid.orderId +
+                                         ".png?token=" + ServiceContext::current().login().info()->at("token"));
   EXPECT_EQ(receipt->transaction().orderId, paid.orderId);
   EXPECT_EQ(receipt->transaction().amount, "12.57");
   EXPECT_EQ(receipt->transaction().amountLabel, "金额");
