@@ -173,6 +173,8 @@ std::string PaymentService::answer(const ReceivedRequest& request, Effects& effe
       {"KalvoAcctEnquiry", &PaymentService::accountEnquiry},
       {"RequestOrder", &PaymentService::requestOrder},
       {"AuthorizeOpenAccount", &PaymentService::authorizeOpenAccount},
+      {"GetOrderMess", &PaymentService::partnerOrderMessage},
+      {"GetFarmerOrder", &PaymentService::partnerOrderMessage},
       {"UserUpdatePwd", &PaymentService::updatePassword},
       {"GetPowerMessage", &PaymentService::powerMessage},
       {"WhetherCertification", &PaymentService::whetherCertification},
@@ -413,6 +415,9 @@ std::string PaymentService::requestOrder(const ReceivedRequest& request, const U
   order.mobileNo = request.field("mobileNo");
   if (order.merchantId == kBillMerchantId) {
     if (std::optional<std::string> refusal = billOrderRefusal(request, order, effects)) return *refusal;
+  }
+  if (order.merchantId == kMovieMerchantId || order.merchantId == kFarmMerchantId) {
+    if (std::optional<std::string> refusal = partnerOrderRefusal(request, order, effects)) return *refusal;
   }
   order.status = "0";
   order.createdAt = stamp();

@@ -5,10 +5,14 @@
 
 #include "TestApp.h"
 #include "kit/core/Runtime.h"
+#include "sim/partnerweb/PartnerWebSite.h"
+#include "sim/payment/PaymentService.h"
 #include "sim/payment/PaymentSimulator.h"
 #include "sim/reader/ReaderCommands.h"
 
 #include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <functional>
 #include <istream>
 #include <sstream>
@@ -47,7 +51,24 @@ inline kit::ConsoleOutcome runTerminalScript(std::istream& script, const std::st
   sim::PaymentSimulator simulator(simOptions);
   if (places.onSimulatorLog) simulator.onLog = places.onSimulatorLog;
   if (!simulator.start()) return {false, 0, "the payment simulator did not start: " + simulator.lastError()};
+  // The partner web sites, on the simulator's store, named to the application by its
+  // configuration file.
+  sim::payment::PaymentService* service = simulator.service();
+  sim::PartnerWebSite site(sim::PartnerOrderBook{
+      [service](char prefix, sim::payment::PartnerOrderRecord order) {
+        return service->createPartnerOrder(prefix, std::move(order));
+      },
+      [service](const std::string& id) { return service->partnerOrder(id); }});
+  if (places.onSimulatorLog) site.onLog = places.onSimulatorLog;
+  if (!site.start()) return {false, 0, "the partner web sites did not start"};
+  const std::filesystem::path config = std::filesystem::temp_directory_path() /
+                                       ("tarnwel-script-" + std::to_string(::getpid()) + "-" + site.movieUrl().substr(17) + ".conf");
+  {
+    std::ofstream file(config);
+    file << "partnerweb.movieUrl = " << site.movieUrl() << "\npartnerweb.mallUrl = " << site.mallUrl() << "\n";
+  }
   TerminalAppOptions options;
+  options.configFile = config;
   options.clock = kit::RunLoop::Mode::Virtual;
   if (!places.home.empty()) options.home = places.home;
   options.resources = sourceResources();
@@ -60,6 +81,9 @@ inline kit::ConsoleOutcome runTerminalScript(std::istream& script, const std::st
   std::string firstLine, error;
   std::getline(script, firstLine);
   if (!applyScriptStartLine(firstLine, options, error)) {
+    std::error_code ec;
+    std::filesystem::remove(config, ec);
+    site.stop();
     simulator.stop();
     return {false, 1, error};
   }
@@ -67,7 +91,10 @@ inline kit::ConsoleOutcome runTerminalScript(std::istream& script, const std::st
   script.clear();
   if (!script.seekg(0)) script.clear();
   auto outcome = runTerminalApp(options, script, out);
+  site.stop();
   simulator.stop();
+  std::error_code ec;
+  std::filesystem::remove(config, ec);
   return outcome;
 }
 
