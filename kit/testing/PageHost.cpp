@@ -291,13 +291,17 @@ void PageHost::postScript(const std::shared_ptr<WebView>& view, const std::strin
 }
 
 void PageHost::show(WebView& view, const HostedPage& page) {
-  for (auto& s : view.subviews())
+  // A copy: removing a view changes the list.
+  const std::vector<std::shared_ptr<View>> subviews = view.subviews();
+  for (const auto& s : subviews)
     if (s->tag() == kContentTag) s->removeFromSuperview();
   if (page.items.empty() && page.title.empty()) return;
   Rect bounds = view.bounds();
   auto content = View::make(bounds);
   content->setTag(kContentTag);
   content->setAutoresizingMask(FlexibleSize);
+  // Opaque: the page covers what the view draws for an address alone.
+  content->setBackgroundColor(view.backgroundColor());
   const Font font = Font::system(15);
   const double width = std::max(40.0, bounds.width() - 24);
   double y = 12;

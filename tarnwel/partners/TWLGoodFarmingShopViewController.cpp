@@ -1,5 +1,6 @@
 #include "tarnwel/partners/TWLGoodFarmingShopViewController.h"
 
+#include "kit/core/Config.h"
 #include "kit/core/Encoding.h"
 #include "kit/core/Runtime.h"
 #include "kit/core/Timer.h"

@@ -1,6 +1,7 @@
 #include "tarnwel/partners/TWLServiceBuyMovieTicketsViewController.h"
 
 #include "kit/core/Defaults.h"
+#include "kit/core/Config.h"
 #include "kit/core/Encoding.h"
 #include "kit/core/Runtime.h"
 #include "kit/core/Timer.h"

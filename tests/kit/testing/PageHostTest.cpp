@@ -132,6 +132,9 @@ protected:
 };
 
 TEST_F(PageHostTest, FetchesAPageShowsItsTextAndLinksAndFollowsATappedLink) {
+  // A view of the application's own on the page (a progress bar) stays through the loads.
+  auto bar = View::make({0, 0, 320, 2});
+  web->addSubview(bar);
   web->loadRequest({site.url("/home.html")});
   settle();
   ASSERT_EQ(delegate->log, (std::vector<std::string>{"finish " + site.url("/home.html")}));
@@ -144,6 +147,7 @@ TEST_F(PageHostTest, FetchesAPageShowsItsTextAndLinksAndFollowsATappedLink) {
   EXPECT_EQ(web->request().url, site.url("/next.html?id=5"));
   EXPECT_EQ(web->loads().back().navigation, NavigationKind::LinkClicked);
   EXPECT_EQ(shownTexts(), (std::vector<std::string>{"Item 5"}));
+  EXPECT_EQ(bar->superview().get(), web.get());
   // Its dialogs came up once it had loaded, each answered once.
   EXPECT_EQ(dialogs->seen, (std::vector<std::string>{"alert Saved", "confirm Sure?", "prompt Name? [x]"}));
   ASSERT_EQ(web->pageDialogs().size(), 3u);

@@ -44,7 +44,9 @@ TEST(MovieShopTest, TheFirstPageShowsAPendingOrderOnceAndKeepsANullOne) {
     ASSERT_FALSE(shop->webView()->loads().empty());
     EXPECT_EQ(shop->webView()->loads()[0].request.url, twlMovieSiteUrl() + c.page);
     EXPECT_EQ(app.defaults().has(kTWLBuyMovieTicketsOrderIdKey), c.after.has_value());
-    if (c.after) EXPECT_EQ(app.defaults().string(kTWLBuyMovieTicketsOrderIdKey), *c.after);
+    if (c.after) {
+      EXPECT_EQ(app.defaults().string(kTWLBuyMovieTicketsOrderIdKey), *c.after);
+    }
   }
 }
 
