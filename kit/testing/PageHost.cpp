@@ -251,7 +251,7 @@ void PageHost::fetch(const std::shared_ptr<WebView>& view, Served& served) {
                  : response.ok()                                ? -1011
                                                                 : -1;
       std::string why = response.ok() ? "HTTP " + std::to_string(response.status) : response.message;
-      show(*view, {});
+      showUnavailable(*view);
       view->failLoad(code, why);
       return;
     }
@@ -288,6 +288,21 @@ void PageHost::postScript(const std::shared_ptr<WebView>& view, const std::strin
     if (answer.is_object() && answer.contains("navigate") && answer["navigate"].is_string())
       view->navigate(resolvePageAddress(view->request().url, answer["navigate"].get<std::string>()));
   });
+}
+
+void PageHost::showUnavailable(WebView& view) {
+  show(view, {});
+  auto content = View::make(view.bounds());
+  content->setTag(kContentTag);
+  content->setAutoresizingMask(FlexibleSize);
+  content->setBackgroundColor(view.backgroundColor());
+  auto label = Label::make(content->bounds(), kUnavailable);
+  label->setTextAlignment(TextAlignment::Center);
+  label->setTextColor(Color::rgb(90, 90, 96));
+  label->setFont(Font::system(16));
+  label->setAutoresizingMask(FlexibleSize);
+  content->addSubview(label);
+  view.addSubview(content);
 }
 
 void PageHost::show(WebView& view, const HostedPage& page) {

@@ -76,6 +76,8 @@ public:
   bool busy() const { return inFlight_ > 0; }
   // The tag of the view holding a page's content inside its web view.
   static constexpr int kContentTag = 0x7EB1;
+  // What a page that could not be fetched shows, as the console says it.
+  static constexpr const char* kUnavailable = "页面无法打开";
 
 private:
   struct Served {
@@ -86,6 +88,7 @@ private:
   };
   void fetch(const std::shared_ptr<WebView>& view, Served& served);
   void show(WebView& view, const HostedPage& page);
+  void showUnavailable(WebView& view);
   void postScript(const std::shared_ptr<WebView>& view, const std::string& script);
 
   Driver driver_;

@@ -161,7 +161,7 @@ TEST_F(PageHostTest, FetchesAPageShowsItsTextAndLinksAndFollowsATappedLink) {
   EXPECT_EQ(web->request().url, site.url("/home.html"));
 }
 
-TEST_F(PageHostTest, AFailedFetchFailsTheLoadAndClearsThePage) {
+TEST_F(PageHostTest, AFailedFetchFailsTheLoadAndSaysThePageCannotOpen) {
   struct Case {
     std::string url;
     std::string failure;
@@ -178,7 +178,7 @@ TEST_F(PageHostTest, AFailedFetchFailsTheLoadAndClearsThePage) {
     settle();
     ASSERT_EQ(delegate->log.size(), 1u) << c.url;
     EXPECT_TRUE(delegate->log[0].starts_with(c.failure)) << delegate->log[0];
-    EXPECT_TRUE(shownTexts().empty()) << c.url;
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{PageHost::kUnavailable}) << c.url;
   }
 }
 

@@ -84,6 +84,9 @@ TEST(ConsoleReach, TapsEveryHomeTileByItsCaptionAndGoesBackFromEachScreen) {
       if (screen.find(" spinning") != std::string::npos && waits++ < 5) return "wait 3";
       // A first-visit tip covers the whole screen, back button included, until it is tapped.
       if (!tipTapped && screen.find("_tip_") != std::string::npos) return tipTapped = true, "tap 1";
+      // The movie shop hides its back button; its close button leads back home.
+      if (screen.find("button \"buy_movietickets_close\" (tap)") != std::string::npos)
+        return ++backs, "tap \"buy_movietickets_close\"";
       stuck = captions[tile - 1] + " leads to a screen with no way back:\n" + screen;
       return std::nullopt;
     }
