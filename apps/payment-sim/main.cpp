@@ -1,7 +1,9 @@
 // The payment-service simulator in the foreground: serves HTTPS on 127.0.0.1 until
 // Ctrl-C. Issued SMS codes and refusals are printed on the console.
 //   payment-sim [--port N] [--db FILE] [--keys DIR] [--sign-key KEY] [--token-lifetime SECONDS] [--sms-code CODE]
-//             [--drop-reply-after REQUESTCODE]
+//             [--drop-reply-after REQUESTCODE] [--web]
+#include "sim/partnerweb/PartnerWebSite.h"
+#include "sim/payment/PaymentService.h"
 #include "sim/payment/PaymentSimulator.h"
 
 #include <pthread.h>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -21,7 +24,9 @@ void usage() {
                "  defaults: --port 7023 --db build/paysim.sqlite --keys build/testkeys\n"
                "  --port 0 takes a free port; the line \"serving https://127.0.0.1:PORT/...\" tells which\n"
                "  --drop-reply-after KalvoCardPay: a fault for tests, the replies of that request are lost\n"
-               "    once the service has carried it out\n";
+               "    once the service has carried it out\n"
+               "  --web: also serves the partner web sites (movie tickets, farm mall), each on its own\n"
+               "    loopback port, told by the lines \"partner-web: movie http://...\" and \"partner-web: mall ...\"\n";
 }
 
 bool parseNumber(const std::string& text, long min, long max, long& value) {
@@ -39,11 +44,16 @@ int main(int argc, char** argv) {
   sim::PaymentSimulatorOptions options;
   options.keyFolder = "build/testkeys";
   options.databasePath = "build/paysim.sqlite";
+  bool web = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       usage();
       return 0;
+    }
+    if (arg == "--web") {
+      web = true;
+      continue;
     }
     if (i + 1 >= argc) {
       usage();
@@ -99,8 +109,28 @@ int main(int argc, char** argv) {
     std::cout << "payment-sim: serving https://127.0.0.1:" << simulator.port() << "/unifiedAction.do (database "
               << options.databasePath << "); Ctrl-C stops" << std::endl;
   }
+  // The partner web sites keep their orders in the service's store.
+  std::unique_ptr<sim::PartnerWebSite> site;
+  if (web) {
+    sim::payment::PaymentService* service = simulator.service();
+    sim::PartnerOrderBook book{
+        [service](char prefix, sim::payment::PartnerOrderRecord order) {
+          return service->createPartnerOrder(prefix, std::move(order));
+        },
+        [service](const std::string& id) { return service->partnerOrder(id); }};
+    site = std::make_unique<sim::PartnerWebSite>(book);
+    site->onLog = simulator.onLog;
+    if (!site->start()) {
+      std::cerr << "payment-sim: the partner web sites cannot start\n";
+      simulator.stop();
+      return 1;
+    }
+    std::lock_guard lock(console);
+    std::cout << "partner-web: movie " << site->movieUrl() << "\npartner-web: mall " << site->mallUrl() << std::endl;
+  }
   int received = 0;
   sigwait(&stopSignals, &received);
+  if (site) site->stop();
   simulator.stop();
   std::cout << "payment-sim: stopped" << std::endl;
   return 0;

@@ -343,6 +343,7 @@ ActionResult Console::settle() {
     driver_.layout();
     bool replies = awaitingReplies();
     if (!replies && !clockBusy()) {
+      if (options_.servePages && options_.servePages()) continue;
       if (endPageLoads(driver_)) continue;
       return ActionResult::done();
     }

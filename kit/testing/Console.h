@@ -63,6 +63,9 @@ struct ConsoleOptions {
   std::function<bool()> awaitingReplies{};
   // Something on the clock a person waits out before acting: a launch picture.
   std::function<bool()> holding{};
+  // Serves the web views' page loads (a page host); true when it started or ended
+  // something. Without it, loads of HTML text finish and loads from addresses fail.
+  std::function<bool()> servePages{};
   // The host's commands, after the console's own in the help list.
   std::vector<ConsoleCommand> commands{};
   // How long settling may take (real time; on a virtual clock, also clock time).

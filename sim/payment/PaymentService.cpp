@@ -177,6 +177,8 @@ std::string PaymentService::answer(const ReceivedRequest& request, Effects& effe
       {"KalvoAcctEnquiry", &PaymentService::accountEnquiry},
       {"RequestOrder", &PaymentService::requestOrder},
       {"AuthorizeOpenAccount", &PaymentService::authorizeOpenAccount},
+      {"GetOrderMess", &PaymentService::partnerOrderMessage},
+      {"GetFarmerOrder", &PaymentService::partnerOrderMessage},
       {"UserUpdatePwd", &PaymentService::updatePassword},
       {"GetPowerMessage", &PaymentService::powerMessage},
       {"WhetherCertification", &PaymentService::whetherCertification},
@@ -430,6 +432,9 @@ std::string PaymentService::requestOrder(const ReceivedRequest& request, const U
   }
   if (std::optional<std::string> refusal = membershipFeeOrderRefusal(request, order, effects)) return *refusal;
   if (std::optional<std::string> refusal = redPackOrderRefusal(request, order, effects)) return *refusal;
+  if (order.merchantId == kMovieMerchantId || order.merchantId == kFarmMerchantId) {
+    if (std::optional<std::string> refusal = partnerOrderRefusal(request, order, effects)) return *refusal;
+  }
   order.status = "0";
   order.createdAt = stamp();
   std::optional<OrderRecord> made = store_->createOrder(order);

@@ -55,6 +55,10 @@ public:
   void setBaseUrl(std::string baseUrl);
   // The PNG of a picture named in a picture reply; nothing for an unknown name.
   std::optional<std::vector<uint8_t>> picturePng(const std::string& name);
+  // Partner shop orders, for the partner sites: made and read one at a time with the
+  // requests. Nothing when the store fails.
+  std::optional<PartnerOrderRecord> createPartnerOrder(char prefix, PartnerOrderRecord order);
+  std::optional<PartnerOrderRecord> partnerOrder(const std::string& orderId);
   // The HTML page of a help-page id of the "GetUserNote" reply; nothing for an unknown id.
   std::optional<std::string> helpPageHtml(const std::string& paramId);
   // The cardholder's signature of an order as PNG bytes; nothing when there is none or
@@ -166,6 +170,11 @@ private:
   // Utility bills (BillCodes.cpp): the six bill queries, and the check of a bill order,
   // which gives the refusal reply when the order does not name an open bill exactly.
   std::string billQuery(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  // The partner shops (PartnerCodes.cpp): a partner order's amount ("GetOrderMess") or
+  // its figures ("GetFarmerOrder"); the check of a "RequestOrder" that pays one.
+  std::string partnerOrderMessage(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::optional<std::string> partnerOrderRefusal(const ReceivedRequest& request, const OrderRecord& order,
+                                                 Effects& effects);
   std::optional<std::string> billOrderRefusal(const ReceivedRequest& request, const OrderRecord& order,
                                               Effects& effects);
   // The user's unpaid order that a payment names, checked against the request's

@@ -40,6 +40,9 @@ public:
 
   // Ends every session: the next request with any token gets "0001".
   void expireAllSessions();
+  // The service while running (the partner web sites keep their orders in its store);
+  // null when stopped.
+  payment::PaymentService* service() { return service_.get(); }
   // The SMS code last issued for the number and purpose (appType), while it is valid.
   std::optional<std::string> smsCode(const std::string& mobileNo, const std::string& appType) const;
 

@@ -172,6 +172,26 @@ enum class WithdrawResult { Done, NoFunds, OverDailyLimit, Failed };
 // the bill of the account.
 inline constexpr const char* kBillMerchantId = "0002000021";
 
+// --- Partner web shops (PartnerOrderStore.cpp) ------------------------------------
+
+// The merchants of the partner shops' orders: a movie order names its partner order in
+// the third "|" field of orderDesc, a farm order in the third of orderRemark.
+inline constexpr const char* kMovieMerchantId = "0002000034";
+inline constexpr const char* kFarmMerchantId = "0002000040";
+
+// An order placed on a partner site ("M000001" on the movie site, "F000001" in the mall).
+struct PartnerOrderRecord {
+  std::string orderId;
+  int64_t amountFen = 0;
+  std::string mobileNo;  // who ordered
+  // Farm orders: the consignee and the mall's figures, as the mall wrote them.
+  std::string receiveMobileNo, receiveName, receiveAddress, promotion, noPromotion, freight;
+  std::string paidOrderId;  // the service order that paid it; "" while open
+};
+
+// The partner order a service order names; "" for other merchants.
+std::string partnerOrderIdOf(const OrderRecord& order);
+
 // One bill of a charging unit's account.
 struct BillRecord {
   std::string account;
@@ -327,6 +347,9 @@ public:
   WithdrawResult withdraw(const WithdrawalRecord& withdrawal);
   // The bill of an account; nothing for an unknown account or when reading fails.
   std::optional<BillRecord> bill(const std::string& account);
+  // Partner shop orders, made by the partner sites and numbered per prefix ("M000001").
+  std::optional<PartnerOrderRecord> createPartnerOrder(char prefix, PartnerOrderRecord order);
+  std::optional<PartnerOrderRecord> partnerOrder(const std::string& orderId);
 
   // Red envelopes (RedPackStore.cpp): see RedPackStore.h.
   std::optional<RedPackPage> redPackRecords(const std::string& customerId, bool sent, int64_t offset, int pageSize);
@@ -368,6 +391,9 @@ private:
   SettleResult settleRedPack(const Settlement& settlement);
   // Inside settle's transaction: settles the bill a bill order names.
   SettleResult settleBill(const OrderRecord& order);
+  // Inside settle's transaction: marks paid the partner order a service order names.
+  bool createPartnerOrderTables();
+  SettleResult settlePartnerOrder(const OrderRecord& order);
 
   // The bound-card and withdrawal tables, the merchant user, the demo user's withdrawal
   // card and the withdrawal help pages, made in files of every schema version.

@@ -1,20 +1,59 @@
 #pragma once
-// The farm-produce partner web shop, root of the farm-shop tab.
-// Stands in until the real screen is built.
-#include "tarnwel/screen/TWLStandInScreen.h"
+// The farm-produce mall in a web view, the screen of the bottom menu's farm tab. After
+// every finished load of a mall page the user is signed in to it ("vxlogin" with the
+// login text enciphered and its digest); pages of other sites get nothing. A page hands
+// an order over by "orderpay"; its figures come from "GetFarmerOrder" before the farm
+// order screen opens. After a paid order the payment-finished screen reloads the
+// product list here (refeshWebView).
+#include "kit/ui/WebView.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace kit {
+class ProgressView;
+}
 
 namespace tarnwel {
 
-class TWLGoodFarmingShopViewController final : public TWLStandInScreen<> {
+class TWLGoodFarmingShopViewController final : public TWLBaseViewController, public kit::WebViewDelegate {
 public:
-  TWLGoodFarmingShopViewController() : TWLStandInScreen<>("Service", "Qelmora") {}
+  TWLGoodFarmingShopViewController();
 
-  // Loads the shop's product list afresh in a new page view. Recorded only.
-  void refeshWebView() { ++refeshWebViewCount_; }
-  int refeshWebViewCount() const { return refeshWebViewCount_; }
+  // The first page, or the product list once refreshed.
+  const std::string& goodFarmingUrl() const { return goodFarmingUrl_; }
+  const std::shared_ptr<kit::WebView>& webView() const { return webView_; }
+  const std::string& orderId() const { return orderId_; }
+
+  // The login cipher (percent-encoded Base64) and digest for the signed-in user;
+  // nothing when they cannot be made.
+  static std::optional<std::pair<std::string, std::string>> loginArguments();
+
+  // A fresh page view showing the product list (the first page, before the view loads).
+  void refeshWebView();
+  void backToParent() override;
+  void rightMenuClicked() override;
+
+  bool webViewShouldStartLoad(kit::WebView&, const kit::UrlRequest&, kit::NavigationKind) override;
+  void webViewDidStartLoad(kit::WebView&) override;
+  void webViewDidFinishLoad(kit::WebView&) override;
+  void webViewDidFailLoad(kit::WebView&, const kit::WebError&) override;
+  void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+
+protected:
+  void viewDidLoad() override;
+  void viewDidDisappear(bool animated) override;
 
 private:
-  int refeshWebViewCount_ = 0;
+  void makeWebView();
+
+  std::string goodFarmingUrl_;
+  std::shared_ptr<kit::WebView> webView_;
+  std::shared_ptr<kit::ProgressView> proView_;
+  std::string orderId_;
+  std::string orderAmount_;
 };
 
 }  // namespace tarnwel

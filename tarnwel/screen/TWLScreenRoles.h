@@ -35,10 +35,12 @@ enum class TWLScreenId {
   Collection,
   CollectionOrder,
   SwipingCard,
+  SwipingCardFlagged,
   CardNumberRead,
   CardReading,
   AccountPay,
   AccountPayOfType,
+  AccountPayFlagged,
   Transactions,
   PaymentCompletion,
   PayFinish,
@@ -147,6 +149,12 @@ inline constexpr TWLScreenRole<std::optional<TWLModelOrder>> kTWLScreenAccountPa
 // The balance payment of an order with the way on after the payment (paySuccessfulType).
 inline constexpr TWLScreenRole<std::optional<TWLModelOrder>, int> kTWLScreenAccountPayOfType{
     TWLScreenId::AccountPayOfType};
+// The card and balance payments of a partner shop's order, with the strFlag that picks
+// the screen after the payment ("BuyVossanGoods": the farm shop's payment-finished one).
+inline constexpr TWLScreenRole<std::string, std::optional<TWLModelOrder>, std::string> kTWLScreenSwipingCardFlagged{
+    TWLScreenId::SwipingCardFlagged};
+inline constexpr TWLScreenRole<std::optional<TWLModelOrder>, std::string> kTWLScreenAccountPayFlagged{
+    TWLScreenId::AccountPayFlagged};
 inline constexpr TWLScreenRole<> kTWLScreenTransactions{TWLScreenId::Transactions};
 // The success screen that closes a payment: the reply's description of the transaction,
 // the chip-card message shown as a toast ("" none) and the way on (paySuccessfulType).

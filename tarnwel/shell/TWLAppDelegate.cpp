@@ -8,6 +8,7 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/UiContext.h"
 #include "kit/ui/Window.h"
+#include "tarnwel/controls/TWLJavaScriptAlert.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/tools/TWLMenuTables.h"
@@ -42,6 +43,8 @@ bool TWLAppDelegate::didFinishLaunchingWithOptions() {
     return false;
   }
   kit::UiContext& ui = kit::UiContext::current();
+  // Every web view's page dialogs, without any set-up by the screens.
+  if (!ui.webPageDialogs()) ui.setWebPageDialogs(std::make_shared<TWLJavaScriptAlert>());
 
   // The one window, with the status bar shown.
   window_ = ui.window();

@@ -125,6 +125,20 @@ void installAreaScreens(TWLScreenRegistry& screens) {
     screen->setPaySuccessfulType(paySuccessfulType);
     return screen;
   });
+  screens.add(kTWLScreenSwipingCardFlagged,
+              [](std::string linkSource, std::optional<TWLModelOrder> order, std::string strFlag) {
+                auto screen = std::make_shared<TWLSwipingCardViewController>();
+                screen->setLinkSource(std::move(linkSource));
+                screen->setRequestOrder(std::move(order));
+                screen->setStrFlag(std::move(strFlag));
+                return screen;
+              });
+  screens.add(kTWLScreenAccountPayFlagged, [](std::optional<TWLModelOrder> order, std::string strFlag) {
+    auto screen = std::make_shared<TWLAccountPayViewController>();
+    screen->setRequestOrder(std::move(order));
+    screen->setStrFlag(std::move(strFlag));
+    return screen;
+  });
   screens.add<TWLTransactionViewController>(kTWLScreenTransactions);
   screens.add(kTWLScreenPaymentCompletion, [](std::string message, std::string chipMessage, int paySuccessfulType) {
     auto screen = std::make_shared<TWLServicePaymentCompletionViewController>();

@@ -6,6 +6,7 @@
 #include "kit/device/DeviceServices.h"
 #include "kit/net/Reachability.h"
 #include "kit/ui/NavigationStack.h"
+#include "kit/testing/PageHost.h"
 #include "kit/ui/UiContext.h"
 #include "stock/facade/JQSdkFacade.h"
 #include "stock/foundation/JQContext.h"
@@ -143,9 +144,12 @@ kit::ConsoleOutcome runTerminalApp(const TerminalAppOptions& options, std::istre
   context.appDelegate().didFinishLaunchingWithOptions();
 
   kit::ConsoleOptions consoleOptions = options.console;
-  consoleOptions.awaitingReplies = [transport, stockTransport] {
-    return transport->pending() > 0 || stockTransport->pending() > 0;
+  // The partner web sites' pages are fetched and shown in their web views.
+  kit::PageHost pages;
+  consoleOptions.awaitingReplies = [transport, stockTransport, &pages] {
+    return transport->pending() > 0 || stockTransport->pending() > 0 || pages.busy();
   };
+  consoleOptions.servePages = [&pages] { return pages.pump(); };
   consoleOptions.holding = [&context] { return context.appDelegate().isHoldingLaunch(); };
   if (options.hostCommands) {
     auto commands = options.hostCommands();

@@ -644,7 +644,7 @@ TEST(TWLConvenienceMainViewControllerTest, PartnerStockEntryFollowsTheCertificat
        [](HomeApp& app) {
          auto screen = app.topAs<TWLServicePXHVStartViewController>();
          ASSERT_TRUE(screen);
-         EXPECT_EQ(screen->openedAnimated(), true);
+         EXPECT_TRUE(app.stack().lastOperation().animated);
        }},
   };
   for (const Case& c : cases) {

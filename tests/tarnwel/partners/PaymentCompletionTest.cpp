@@ -138,7 +138,7 @@ TEST(PayFinishTest, ButtonReturnsToTheFarmShopAndReloadsIt) {
   a.flush();
   EXPECT_EQ(a.top<TWLGoodFarmingShopViewController>(), shop);
   EXPECT_FALSE(a.stack->lastOperation().animated);
-  EXPECT_EQ(shop->refeshWebViewCount(), 1);
+  EXPECT_TRUE(shop->goodFarmingUrl().ends_with("/membervx/pro_list.jsp"));
   EXPECT_NE(std::find(a.app.app.log.begin(), a.app.app.log.end(), "已跳转"), a.app.app.log.end());
 
   // Without a farm shop in the stack the button leaves the screen where it is.

@@ -227,7 +227,7 @@ TEST_F(PaymentEndToEndTest, SuccessScreenIsTheOneTheCallerChose) {
     ASSERT_TRUE(a->driver().tap(*finish->nextStepButton()));
     a->flush();
     EXPECT_EQ(a->top<TWLGoodFarmingShopViewController>(), shop);
-    EXPECT_EQ(shop->refeshWebViewCount(), 1);
+    EXPECT_TRUE(shop->goodFarmingUrl().ends_with("/membervx/pro_list.jsp"));
   }
   EXPECT_EQ(logLines("KalvoAcctPay 0000"), 2);
 }

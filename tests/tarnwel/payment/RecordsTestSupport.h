@@ -160,12 +160,23 @@ private:
 
   XRURLResponse order(const std::string& merchantId, int64_t fen, const std::string& payTool,
                       const std::string& remark = "") {
+    // A farm-produce order pays an open order of the mall, named in its remark.
+    std::string orderRemark = remark;
+    if (merchantId == sim::payment::kFarmMerchantId && service) {
+      sim::payment::PartnerOrderRecord partner;
+      partner.amountFen = fen;
+      partner.mobileNo = kDemoMobile;
+      if (auto made = service->createPartnerOrder('F', partner)) {
+        const std::string amount = std::to_string(fen);
+        orderRemark = amount + "|" + kDemoMobile + "|" + made->orderId + "|张三|深圳市|" + amount + "|0|0|0";
+      }
+    }
     XRURLResponse made = ask([&](TWLInterface& i) {
       i.requestOrder({{"merchantId", merchantId},
                       {"productId", "0000000000"},
                       {"orderAmt", std::to_string(fen)},
                       {"orderDesc", "测试订单"},
-                      {"orderRemark", remark},
+                      {"orderRemark", orderRemark},
                       {"payTool", payTool},
                       {"mobileNo", "13912345678"}});
     });

@@ -86,6 +86,9 @@ TEST(ConsoleReach, TapsEveryHomeTileByItsCaptionAndGoesBackFromEachScreen) {
         return tipTapped = true, "tap 1";
       if (screen.find("Waiting for an answer:") != std::string::npos || screen.find("ActionSheet") != std::string::npos)
         return "cancel";
+      // The movie shop hides its back button; its close button leads back home.
+      if (screen.find("button \"buy_movietickets_close\" (tap)") != std::string::npos)
+        return ++backs, "tap \"buy_movietickets_close\"";
       stuck = captions[tile - 1] + " leads to a screen with no way back:\n" + screen;
       return std::nullopt;
     }

@@ -8,6 +8,8 @@
 #include "TestApp.h"
 #include "kit/core/Runtime.h"
 #include "sim/partner/PartnerSimulator.h"
+#include "sim/partnerweb/PartnerWebSite.h"
+#include "sim/payment/PaymentService.h"
 #include "sim/payment/PaymentSimulator.h"
 #include "sim/reader/ReaderCommands.h"
 
@@ -63,7 +65,20 @@ inline kit::ConsoleOutcome runTerminalScript(std::istream& script, const std::st
     simulator.stop();
     return {false, 0, "the partner simulator did not start: " + partner.lastError()};
   }
-  // The application finds the partner through its configuration file.
+  // The partner web sites, on the payment simulator's store.
+  sim::payment::PaymentService* service = simulator.service();
+  sim::PartnerWebSite site(sim::PartnerOrderBook{
+      [service](char prefix, sim::payment::PartnerOrderRecord order) {
+        return service->createPartnerOrder(prefix, std::move(order));
+      },
+      [service](const std::string& id) { return service->partnerOrder(id); }});
+  if (places.onSimulatorLog) site.onLog = places.onSimulatorLog;
+  if (!site.start()) {
+    partner.stop();
+    simulator.stop();
+    return {false, 0, "the partner web sites did not start"};
+  }
+  // The application finds the partner and the web sites through its configuration file.
   static std::atomic<int> configCount{0};
   const std::filesystem::path configFile =
       std::filesystem::temp_directory_path() /
@@ -71,7 +86,8 @@ inline kit::ConsoleOutcome runTerminalScript(std::istream& script, const std::st
   {
     std::ofstream config(configFile);
     config << "partner.test.host = 127.0.0.1\npartner.test.port = " << partner.port()
-           << "\npartner.tradableAnyTime = true\n";
+           << "\npartner.tradableAnyTime = true\n"
+           << "partnerweb.movieUrl = " << site.movieUrl() << "\npartnerweb.mallUrl = " << site.mallUrl() << "\n";
   }
   struct RemoveConfig {
     std::filesystem::path file;
@@ -94,6 +110,7 @@ inline kit::ConsoleOutcome runTerminalScript(std::istream& script, const std::st
   std::string firstLine, error;
   std::getline(script, firstLine);
   if (!applyScriptStartLine(firstLine, options, error)) {
+    site.stop();
     partner.stop();
     simulator.stop();
     return {false, 1, error};
@@ -102,6 +119,7 @@ inline kit::ConsoleOutcome runTerminalScript(std::istream& script, const std::st
   script.clear();
   if (!script.seekg(0)) script.clear();
   auto outcome = runTerminalApp(options, script, out);
+  site.stop();
   partner.stop();
   simulator.stop();
   return outcome;

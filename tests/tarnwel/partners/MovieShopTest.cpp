@@ -1,0 +1,212 @@
+// The movie-ticket web shop and its order screen against the scripted service: the
+// first page and the pending order it shows, the bridge schemes, the amount from
+// "GetOrderMess", the tips overlay, and the order placed with the exact amount in fen.
+#include "kit/core/Defaults.h"
+#include "kit/core/Runtime.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/WebView.h"
+#include "tarnwel/partners/TWLBuyMovieTicketsOrderViewController.h"
+#include "tarnwel/partners/TWLServiceBuyMovieTicketsViewController.h"
+
+#include "../payment/CollectionTestSupport.h"
+
+namespace tarnwel {
+namespace {
+
+using collectiontest::PaymentApp;
+using testing::Answer;
+
+struct MovieApp : PaymentApp {
+  MovieApp() { signIn("13800138000"); }
+  kit::Defaults& defaults() { return kit::Runtime::current().defaults(); }
+  std::shared_ptr<TWLServiceBuyMovieTicketsViewController> openShop() {
+    return open<TWLServiceBuyMovieTicketsViewController>();
+  }
+  void mess(const std::string& data) { service().answer("GetOrderMess", Answer::ok({{"data", data}})); }
+};
+
+TEST(MovieShopTest, TheFirstPageShowsAPendingOrderOnceAndKeepsANullOne) {
+  struct Case {
+    std::optional<std::string> stored;
+    std::string page;                  // after the site's address
+    std::optional<std::string> after;  // what the key holds afterwards
+  };
+  const Case cases[] = {
+      {std::nullopt, "/movie_home.html?utm_source=tarnwel", std::nullopt},
+      {"(null)", "/movie_home.html?utm_source=tarnwel", "(null)"},
+      {"M123", "/mo_Details.html?id=M123", std::nullopt},
+      {"M1&x=2", "/mo_Details.html?id=M1%26x%3D2", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    MovieApp app;
+    if (c.stored) app.defaults().setString(kTWLBuyMovieTicketsOrderIdKey, *c.stored);
+    auto shop = app.openShop();
+    ASSERT_FALSE(shop->webView()->loads().empty());
+    EXPECT_EQ(shop->webView()->loads()[0].request.url, twlMovieSiteUrl() + c.page);
+    EXPECT_EQ(app.defaults().has(kTWLBuyMovieTicketsOrderIdKey), c.after.has_value());
+    if (c.after) {
+      EXPECT_EQ(app.defaults().string(kTWLBuyMovieTicketsOrderIdKey), *c.after);
+    }
+  }
+}
+
+TEST(MovieShopTest, BridgeSchemesAreAnsweredAndNotLoaded) {
+  MovieApp app;
+  auto shop = app.openShop();
+  auto& web = *shop->webView();
+  EXPECT_FALSE(web.navigate("fetchuserinfo://get"));
+  ASSERT_EQ(web.evaluatedScripts().size(), 1u);
+  EXPECT_EQ(web.evaluatedScripts()[0], "tarnwelCallback(13800138000)");
+
+  struct Case {
+    std::string url;
+    std::string orderId;
+  };
+  const Case cases[] = {
+      {"orderpay://pay?orderId=M123&amount=35", "M123"},
+      {"orderpay://pay?orderId=M%31%32%33&amount=35", "M123"},
+      // An escaped "&" stays in the id: the query is cut before it is decoded.
+      {"orderpay://pay?orderId=A%26B&amount=1", "A&B"},
+  };
+  for (const auto& c : cases) {
+    app.service().hold(true);
+    EXPECT_FALSE(web.navigate(c.url));
+    app.flush();
+    ASSERT_FALSE(app.sent("GetOrderMess").empty());
+    EXPECT_EQ(app.sent("GetOrderMess").back().field("oldOrderId"), c.orderId) << c.url;
+    app.service().hold(false);
+    app.service().releaseAll();
+    app.flush();
+  }
+  const size_t asked = app.sent("GetOrderMess").size();
+  EXPECT_FALSE(web.navigate("orderpay://pay"));
+  app.flush();
+  EXPECT_EQ(app.sent("GetOrderMess").size(), asked);
+  // An ordinary page loads, whatever its query.
+  EXPECT_TRUE(web.navigate(twlMovieSiteUrl() + "/seats.html?id=5"));
+}
+
+TEST(MovieShopTest, TheOrderScreenOpensOnlyWithTheLastRecordsAmount) {
+  MovieApp app;
+  auto shop = app.openShop();
+  auto& web = *shop->webView();
+  app.mess(R"({"resultBean":[{"amount":"10.00"},{"amount":"35.50"}]})");
+  web.navigate("orderpay://pay?orderId=M000001&amount=35.50");
+  app.flush();
+  auto order = app.top<TWLBuyMovieTicketsOrderViewController>();
+  ASSERT_TRUE(order);
+  EXPECT_EQ(order->amount(), "35.50");
+  EXPECT_EQ(order->orderId(), "M000001");
+  app.stack->pop(false);
+  app.flush();
+
+  struct Case {
+    Answer answer;
+    std::string toast;
+  };
+  const Case cases[] = {
+      {Answer::ok({{"data", R"({"resultBean":[]})"}}), "未查询到订单金额，请稍后重试"},
+      {Answer::ok({{"data", R"({"resultBean":[{"orderId":"M1"}]})"}}), "未查询到订单金额，请稍后重试"},
+      {Answer::ok({{"data", "not json"}}), "未查询到订单金额，请稍后重试"},
+      {Answer::code("2001", "订单不存在"), "订单不存在"},
+  };
+  for (const auto& c : cases) {
+    app.advance(4);
+    app.service().answer("GetOrderMess", c.answer);
+    web.navigate("orderpay://pay?orderId=M9&amount=1");
+    app.flush();
+    EXPECT_EQ(app.driver().toastText(), c.toast);
+    EXPECT_EQ(app.top<TWLServiceBuyMovieTicketsViewController>(), shop);
+  }
+}
+
+TEST(MovieShopTest, TheTipsOverlayStaysUntilItsButtonIsTappedOnce) {
+  MovieApp app;
+  auto shop = app.openShop();
+  ASSERT_TRUE(shop->firstView());
+  app.stack->pop(false);
+  app.flush();
+  shop = app.openShop();
+  ASSERT_TRUE(shop->firstView()) << "leaving with the overlay up does not dismiss it";
+  ASSERT_TRUE(app.driver().tapText("我知道了！"));
+  EXPECT_FALSE(shop->firstView());
+  EXPECT_EQ(app.defaults().string(kTWLBMTFirstViewKey), "buyMovieTicketsFirstView");
+  app.stack->pop(false);
+  app.flush();
+  EXPECT_FALSE(app.openShop()->firstView());
+}
+
+TEST(MovieShopTest, AFailedLoadToastsUnlessItWasCancelled) {
+  MovieApp app;
+  auto shop = app.openShop();
+  auto& web = *shop->webView();
+  web.navigate(twlMovieSiteUrl() + "/seats.html");
+  app.flush();
+  EXPECT_EQ(app.driver().toastText(), "") << "the first load was cancelled";
+  web.failLoad(-1004, "无法连接服务器");
+  app.flush();
+  EXPECT_EQ(app.driver().toastText(), "无法连接服务器");
+}
+
+TEST(MovieOrderTest, TheOrderAsksForTheExactAmountAndStoresThePartnerOrder) {
+  struct Case {
+    std::string amount;
+    std::string shown;
+    std::string fen;  // "" : refused with a toast, nothing sent
+  };
+  const Case cases[] = {
+      {"35.5", "35.50", "3550"}, {"70", "70.00", "7000"}, {"0.01", "0.01", "1"},
+      {"0", "0", ""},           {"1.234", "1.234", ""},  {"-5", "-5", ""},
+      {"abc", "abc", ""},       {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    MovieApp app;
+    auto order = app.open<TWLBuyMovieTicketsOrderViewController>([&](auto& s) {
+      s.setAmount(c.amount);
+      s.setOrderId("M000001");
+    });
+    EXPECT_TRUE(app.driver().findText(c.shown.empty() ? "免手续费" : c.shown)) << c.amount;
+    order->confirmPay();
+    app.flush();
+    EXPECT_TRUE(app.sent("RequestOrder").empty()) << "no pay tool chosen";
+    ASSERT_TRUE(app.driver().tap(*order->cardPayButton()));
+    app.service().hold(true);
+    order->confirmPay();
+    app.flush();
+    if (c.fen.empty()) {
+      EXPECT_TRUE(app.sent("RequestOrder").empty()) << c.amount;
+      EXPECT_EQ(app.driver().toastText(), TWLBuyMovieTicketsOrderViewController::kBadAmount);
+      continue;
+    }
+    ASSERT_EQ(app.sent("RequestOrder").size(), 1u) << c.amount;
+    const auto sent = app.sent("RequestOrder")[0];
+    EXPECT_EQ(sent.field("merchantId"), "0002000034");
+    EXPECT_EQ(sent.field("orderAmt"), c.fen);
+    EXPECT_EQ(sent.field("orderDesc"), c.fen + "|13800138000|M000001");
+    EXPECT_EQ(sent.field("orderRemark"), "13800138000");
+    EXPECT_EQ(sent.field("payTool"), "01");
+    EXPECT_EQ(app.defaults().string(kTWLBuyMovieTicketsOrderIdKey), "M000001");
+  }
+}
+
+TEST(MovieOrderTest, ARefusedOrderToastsAndTheBalanceChoiceIsKept) {
+  MovieApp app;
+  auto order = app.open<TWLBuyMovieTicketsOrderViewController>([](auto& s) {
+    s.setAmount("35.50");
+    s.setOrderId("M000001");
+  });
+  ASSERT_TRUE(app.driver().tap(*order->accountPayButton()));
+  ASSERT_TRUE(app.driver().tap(*order->cardPayButton()));
+  ASSERT_TRUE(app.driver().tap(*order->accountPayButton()));
+  EXPECT_EQ(order->payType(), "02");
+  EXPECT_TRUE(order->nextStepButton()->isSelected());
+  app.service().answer("RequestOrder", Answer::code("2004", "交易金额与订单金额不符"));
+  order->confirmPay();
+  app.flush();
+  EXPECT_EQ(app.driver().toastText(), "交易金额与订单金额不符");
+  EXPECT_EQ(app.top<TWLBuyMovieTicketsOrderViewController>(), order);
+  EXPECT_EQ(app.sent("RequestOrder")[0].field("payTool"), "02");
+}
+
+}  // namespace
+}  // namespace tarnwel
