@@ -10,9 +10,9 @@ thread_local DispatchQueue* tCurrent = nullptr;
 
 DispatchQueue* DispatchQueue::current() { return tCurrent; }
 
-void DispatchQueue::runMarked(const Task& task) {
+void DispatchQueue::runMarked(DispatchQueue* queue, const Task& task) {
   DispatchQueue* previous = tCurrent;
-  tCurrent = this;
+  tCurrent = queue;
   try {
     task();
   } catch (...) {
@@ -51,46 +51,54 @@ void MainQueue::syncOther(Task task) {
 WorkQueue::WorkQueue(std::string label, RunLoop::Mode mode, unsigned workers)
     : DispatchQueue(std::move(label)), mode_(mode) {
   if (mode_ == RunLoop::Mode::Real)
-    for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
+    for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([state = state_, this] { work(state, this); });
 }
 
 WorkQueue::~WorkQueue() { shutdown(); }
 
 void WorkQueue::shutdown() {
   {
-    std::lock_guard lock(mutex_);
-    stop_ = true;
-    tasks_.clear();
+    std::lock_guard lock(state_->mutex);
+    state_->stop = true;
+    state_->tasks.clear();
   }
-  wake_.notify_all();
-  for (auto& t : workers_)
-    if (t.joinable() && t.get_id() != std::this_thread::get_id()) t.join();
+  state_->wake.notify_all();
+  state_->settled.notify_all();
+  for (auto& t : workers_) {
+    if (!t.joinable()) continue;
+    // Ended by one of its own tasks: that worker cannot wait for itself; it stops when the
+    // task returns, on the state it holds.
+    if (t.get_id() == std::this_thread::get_id())
+      t.detach();
+    else
+      t.join();
+  }
   workers_.clear();
 }
 
 void WorkQueue::async(Task task) {
   {
-    std::lock_guard lock(mutex_);
-    if (stop_) return;
-    tasks_.push_back(std::move(task));
+    std::lock_guard lock(state_->mutex);
+    if (state_->stop) return;
+    state_->tasks.push_back(std::move(task));
   }
-  wake_.notify_one();
+  state_->wake.notify_one();
 }
 
 size_t WorkQueue::drain() {
   if (mode_ == RunLoop::Mode::Real) {
-    std::unique_lock lock(mutex_);
-    settled_.wait(lock, [this] { return stop_ || (tasks_.empty() && running_ == 0); });
+    std::unique_lock lock(state_->mutex);
+    state_->settled.wait(lock, [this] { return state_->stop || (state_->tasks.empty() && state_->running == 0); });
     return 0;
   }
   size_t count = 0;
   for (;;) {
     Task task;
     {
-      std::lock_guard lock(mutex_);
-      if (tasks_.empty()) return count;
-      task = std::move(tasks_.front());
-      tasks_.pop_front();
+      std::lock_guard lock(state_->mutex);
+      if (state_->tasks.empty()) return count;
+      task = std::move(state_->tasks.front());
+      state_->tasks.pop_front();
     }
     runMarked(task);
     ++count;
@@ -98,8 +106,8 @@ size_t WorkQueue::drain() {
 }
 
 bool WorkQueue::idle() const {
-  std::lock_guard lock(mutex_);
-  return tasks_.empty() && running_ == 0;
+  std::lock_guard lock(state_->mutex);
+  return state_->tasks.empty() && state_->running == 0;
 }
 
 void WorkQueue::syncOther(Task task) {
@@ -117,23 +125,26 @@ void WorkQueue::syncOther(Task task) {
   done.get_future().wait();
 }
 
-void WorkQueue::work() {
+void WorkQueue::work(const std::shared_ptr<State>& state, DispatchQueue* queue) {
   for (;;) {
-    Task task;
     {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stop_ || !tasks_.empty(); });
-      if (stop_) return;
-      task = std::move(tasks_.front());
-      tasks_.pop_front();
-      ++running_;
+      Task task;
+      {
+        std::unique_lock lock(state->mutex);
+        state->wake.wait(lock, [&] { return state->stop || !state->tasks.empty(); });
+        if (state->stop) return;
+        task = std::move(state->tasks.front());
+        state->tasks.pop_front();
+        ++state->running;
+      }
+      runMarked(queue, task);
+      // The task goes here, before the count: what it held may be the queue itself.
     }
-    runMarked(task);
     {
-      std::lock_guard lock(mutex_);
-      --running_;
+      std::lock_guard lock(state->mutex);
+      --state->running;
     }
-    settled_.notify_all();
+    state->settled.notify_all();
   }
 }
 

@@ -34,7 +34,9 @@ protected:
   explicit DispatchQueue(std::string label) : label_(std::move(label)) {}
   virtual void syncOther(Task task) = 0;
   // Marks this queue as current while a task runs.
-  void runMarked(const Task& task);
+  void runMarked(const Task& task) { runMarked(this, task); }
+  // Runs a task as queue's own; touches nothing of queue after the task, which may end it.
+  static void runMarked(DispatchQueue* queue, const Task& task);
 
 private:
   std::string label_;
@@ -64,16 +66,23 @@ public:
   void shutdown();
 
 private:
+  // What the workers share with the queue. A worker holds it too, so a task that lets go of
+  // the last reference to its own queue (the queue ends on its worker) leaves the worker
+  // something to finish with.
+  struct State {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable settled;
+    std::deque<Task> tasks;
+    unsigned running = 0;
+    bool stop = false;
+  };
+
   void syncOther(Task task) override;
-  void work();
+  static void work(const std::shared_ptr<State>& state, DispatchQueue* queue);
 
   const RunLoop::Mode mode_;
-  mutable std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable settled_;
-  std::deque<Task> tasks_;
-  unsigned running_ = 0;
-  bool stop_ = false;
+  const std::shared_ptr<State> state_ = std::make_shared<State>();
   std::vector<std::thread> workers_;
 };
 

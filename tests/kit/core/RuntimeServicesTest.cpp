@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 namespace kit {
 namespace {
 
@@ -65,6 +67,19 @@ TEST(RuntimeServices, OptionsReachTheServices) {
   std::vector<int64_t> second;
   for (int i = 0; i < 5; ++i) second.push_back(runtime.random().uniform(0, 1 << 30));
   EXPECT_EQ(first, second);
+}
+
+// A queue whose last holder lets go of it inside one of its own tasks (an audio queue
+// disposed from its own callback) ends on that worker: the worker cannot wait for itself.
+TEST(RuntimeServices, AQueueEndedByItsOwnTaskLetsItsWorkerFinish) {
+  auto queue = std::make_shared<WorkQueue>("ends itself", RunLoop::Mode::Real, 1);
+  std::promise<void> ended;
+  WorkQueue* raw = queue.get();
+  raw->async([held = std::move(queue), &ended]() mutable {
+    held.reset();
+    ended.set_value();
+  });
+  EXPECT_EQ(ended.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
 }
 
 }  // namespace

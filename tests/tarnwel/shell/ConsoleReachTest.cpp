@@ -80,8 +80,8 @@ TEST(ConsoleReach, TapsEveryHomeTileByItsCaptionAndGoesBackFromEachScreen) {
       if (showsBackButton(screen)) return ++backs, "back";
       // A wait view (a reader being looked for) covers the screen for a while.
       if (screen.find("Actions:\n  (none)") != std::string::npos && waits < 6) return ++waits, "wait 5";
-      // A tip laid over the whole screen goes with a tap.
-      if (!tipTapped && screen.find("Actions:\n  [1] tile ") != std::string::npos &&
+      // A tip laid over the whole screen, its only control, goes with a tap.
+      if (!tipTapped && screen.find("Actions:\n  [1] ") != std::string::npos &&
           screen.find("\n  [2] ") == std::string::npos)
         return tipTapped = true, "tap 1";
       if (screen.find("Waiting for an answer:") != std::string::npos || screen.find("ActionSheet") != std::string::npos)
