@@ -20,6 +20,7 @@
 // Run it from the loop that settles the screen: pump() starts what is due; busy() is
 // true while a fetch or a post is on its way.
 #include "kit/net/HttpClient.h"
+#include "kit/testing/HostedPage.h"
 #include "kit/testing/Driver.h"
 
 #include <map>
@@ -30,36 +31,6 @@
 namespace kit {
 
 class WebView;
-
-// A page's content as the host read it from its HTML.
-struct HostedPage {
-  struct Item {
-    std::string text;
-    std::string link{};  // set for a link: its address, resolved against the page's
-  };
-  struct ScriptResult {
-    std::string prefix;
-    std::string result;
-  };
-  struct Dialog {
-    std::string kind;  // "alert", "confirm" or "prompt"
-    std::string message;
-    std::string defaultText{};
-  };
-  std::string title{};
-  std::vector<Item> items{};
-  std::vector<ScriptResult> results{};
-  std::vector<Dialog> dialogs{};
-
-  // Reads the HTML of a page at pageUrl (links are resolved against it).
-  static HostedPage parse(std::string_view html, std::string_view pageUrl);
-};
-
-// An address made absolute against the page it appears on ("/a", "b.html", "?q", full
-// addresses and other schemes as they are).
-std::string resolvePageAddress(std::string_view base, std::string_view ref);
-// "http://host:port" of an address; empty when it has none.
-std::string pageOrigin(std::string_view url);
 
 class PageHost final {
 public:
