@@ -354,9 +354,11 @@ std::vector<Actionable> listActionables(const Window& window) {
         a.label = b->currentTitle();
         if (a.label.empty()) a.label = innerText(*b);
         if (a.label.empty()) a.label = wordsOf(*b);
+        // A button's picture with a name of its own (the back arrow's "返回") goes by it
+        // rather than by a label that merely sits under the button.
+        if (a.label.empty()) a.label = wordsOf(*b, true);
         if (a.label.empty()) a.label = captionOf(*b, labels);
         if (a.label.empty()) a.label = laidOutCaption(*b);
-        if (a.label.empty()) a.label = wordsOf(*b, true);
         if (a.label.empty()) a.label = b->currentImage().name;
         if (a.label.empty()) a.label = b->tag() ? "#" + std::to_string(b->tag()) : "button";
       }
