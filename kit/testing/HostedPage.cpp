@@ -70,6 +70,21 @@ std::string phAttribute(std::string_view tag, std::string_view name) {
   return {};
 }
 
+// Where "</NAME" starts at or after from, in any case; npos when it does not.
+size_t phFindClosing(std::string_view html, size_t from, std::string_view name) {
+  for (size_t at = html.find("</", from); at != std::string_view::npos; at = html.find("</", at + 1)) {
+    std::string_view rest = html.substr(at + 2, name.size());
+    if (rest.size() == name.size() && phLower(rest) == name) return at;
+  }
+  return std::string_view::npos;
+}
+
+// Past the '>' that ends the tag starting at from; the end of the page when none does.
+size_t phPastTag(std::string_view html, size_t from) {
+  size_t gt = html.find('>', from);
+  return gt == std::string_view::npos ? html.size() : gt + 1;
+}
+
 bool phBlockTag(std::string_view name) {
   static const char* kBlocks[] = {"p", "div", "br", "h1", "h2", "h3", "h4", "li", "ul", "ol", "tr", "table",
                                   "form", "section", "header", "footer", "body", "title", "button"};
@@ -134,9 +149,9 @@ HostedPage HostedPage::parse(std::string_view html, std::string_view pageUrl) {
     size_t nameEnd = body.find_first_of(" \t\r\n/");
     std::string name = phLower(body.substr(0, nameEnd));
     if (!ending && (name == "script" || name == "style" || name == "title")) {
-      size_t end = phLower(html.substr(i)).find("</" + name);
-      std::string_view inner = html.substr(i, end == std::string::npos ? std::string_view::npos : end);
-      i = end == std::string::npos ? html.size() : html.find('>', i + end) + 1;
+      size_t end = phFindClosing(html, i, name);
+      std::string_view inner = html.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i);
+      i = end == std::string_view::npos ? html.size() : phPastTag(html, end);
       if (name == "title") {
         page.title = phCollapse(phEntities(inner));
       } else if (name == "script") {
@@ -151,9 +166,9 @@ HostedPage HostedPage::parse(std::string_view html, std::string_view pageUrl) {
     }
     if (name == "a" && !ending) {
       flush();
-      size_t end = phLower(html.substr(i)).find("</a");
-      std::string_view inner = html.substr(i, end == std::string::npos ? std::string_view::npos : end);
-      i = end == std::string::npos ? html.size() : html.find('>', i + end) + 1;
+      size_t end = phFindClosing(html, i, "a");
+      std::string_view inner = html.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i);
+      i = end == std::string_view::npos ? html.size() : phPastTag(html, end);
       // Tags inside the link's text are dropped.
       std::string plain;
       for (size_t k = 0; k < inner.size(); ++k) {

@@ -266,7 +266,10 @@ bool ToneReceiver::frameByte() {
     const double oldBit = softAt(startBit_ + b * spb);
     const double newBit = softAt(startBit_ + (b + 1) * spb);
     const double between = softAt(startBit_ + b * spb + window_ / 2.0);
+    // Two decisions alike (a flat or clipped signal) say nothing of the timing; nor does
+    // anything that is not a number.
     const double share = (between - oldBit) / (newBit - oldBit);
+    if (!std::isfinite(share)) continue;
     offset += std::clamp(window_ * (0.5 - share), -window_ / 2.0, window_ / 2.0);
     ++changes;
   }

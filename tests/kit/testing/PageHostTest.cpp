@@ -224,5 +224,25 @@ TEST(PageAddressTest, LinksResolveAgainstThePage) {
   EXPECT_EQ(pageOrigin("about:blank"), "");
 }
 
+// Pages cut off inside a closing tag end the reading, as far as they go; one such page
+// used to send the reader back to its first byte for good.
+TEST(HostedPageReadTest, APageCutInsideAClosingTagIsReadToItsEnd) {
+  struct Case {
+    const char* html;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      {"<p>Before</p><a href=\"/x\">Go</a", {"Before", "Go"}},
+      {"<p>Before</p><script type=\"text/x-kit-result\" data-script=\"f\">1</SCRIPT", {"Before"}},
+      {"<P>One</P><A HREF='/y'>Two</A><p>Three", {"One", "Two", "Three"}},
+  };
+  for (const auto& c : cases) {
+    const HostedPage page = HostedPage::parse(c.html, "http://h:8/");
+    std::vector<std::string> texts;
+    for (const auto& item : page.items) texts.push_back(item.text);
+    EXPECT_EQ(texts, c.texts) << c.html;
+  }
+}
+
 }  // namespace
 }  // namespace kit::testing
