@@ -233,11 +233,16 @@ TEST(RedEnvelopeRecordsTest, ARefusedPageKeepsTheRowsAndIsAskedAgain) {
   app.advance(0.3);
   EXPECT_EQ(app.driver().toastText(), "系统繁忙");
   EXPECT_EQ(list->contentArray().size(), 1u);
+  // No connection: the page is asked again too.
+  app.service().answer("GetRedPackRecordIn", Answer::failure());
+  list->list()->reloadData();
+  app.advance(0.3);
+  EXPECT_EQ(list->contentArray().size(), 1u);
   app.service().answer("GetRedPackRecordIn", Answer::ok({{"data", rrcPage({rrcNormal("5")}, true)}}));
   list->list()->reloadData();
   app.advance(0.3);
   EXPECT_EQ(list->contentArray().size(), 2u);
-  EXPECT_EQ(app.offsets("GetRedPackRecordIn"), (std::vector<std::string>{"1", "2", "2"}));
+  EXPECT_EQ(app.offsets("GetRedPackRecordIn"), (std::vector<std::string>{"1", "2", "2", "2"}));
 }
 
 TEST(RedEnvelopeRecordsTest, AnEmptyFirstPageLeavesTheListHiddenWithoutAMessage) {
