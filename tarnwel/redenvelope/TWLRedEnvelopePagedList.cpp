@@ -1,0 +1,33 @@
+#include "tarnwel/redenvelope/TWLRedEnvelopePagedList.h"
+
+namespace tarnwel {
+
+bool TWLRedEnvelopePagedList::requestNext(int loadedRows) {
+  if (requesting_ || isLast_) return false;
+  cancelScheduled();
+  requesting_ = true;
+  send_(loadedRows + 1);
+  return true;
+}
+
+void TWLRedEnvelopePagedList::lastRowShown(std::function<int()> loadedRows) {
+  if (requesting_ || isLast_ || scheduled_) return;
+  // The timer lives in this object: it goes with the list that owns it.
+  scheduled_ = kit::after(kit::seconds(0.2), [this, loadedRows = std::move(loadedRows)] {
+    scheduled_.reset();
+    requestNext(loadedRows());
+  });
+}
+
+bool TWLRedEnvelopePagedList::replyArrived() {
+  if (!requesting_) return false;
+  requesting_ = false;
+  return true;
+}
+
+void TWLRedEnvelopePagedList::cancelScheduled() {
+  if (scheduled_) scheduled_->invalidate();
+  scheduled_.reset();
+}
+
+}  // namespace tarnwel
