@@ -26,6 +26,12 @@ std::string ccmConfig(const char* key, const char* fallback) {
   return kit::Runtime::current().config().string(key, fallback);
 }
 
+// A refusal's description; after a transport failure there is none, and the request
+// layer's own report stands.
+void ccmToastRefusal(const std::string& desc) {
+  if (!desc.empty()) showToast(desc);
+}
+
 std::string ccmWithoutBlanks(std::string text) {
   std::erase(text, ' ');
   return text;
@@ -138,7 +144,8 @@ void TWLServiceCreditCardManagementViewController::twlNetworkResponse(const XRUR
     std::string token;
     if (respOK()) token = ccmField(nlohmann::json::parse(field("data"), nullptr, false), "accessToken");
     if (token.empty()) {
-      showToast(respOK() ? kTWLCreditManagerNetworkError : respDesc());
+      if (respOK()) showToast(kTWLCreditManagerNetworkError);
+      else ccmToastRefusal(respDesc());
       leaveAfter(0.8);
       return;
     }
@@ -151,7 +158,7 @@ void TWLServiceCreditCardManagementViewController::twlNetworkResponse(const XRUR
       // Only a card the service does not know goes on to be added; any other refusal
       // (busy, session...) is told and the page stays.
       if (respCode() != kTWLCreditCardUnknownCode) {
-        showToast(respDesc());
+        ccmToastRefusal(respDesc());
         return;
       }
       auto add = std::make_shared<TWLCreditCardRepayment_Scene_AddCard>();
@@ -171,7 +178,7 @@ void TWLServiceCreditCardManagementViewController::twlNetworkResponse(const XRUR
   }
   if (purpose == "QueryCreditInfo") {
     if (!respOK()) {
-      showToast(respDesc());
+      ccmToastRefusal(respDesc());
       return;
     }
     auto repay = std::make_shared<TWLCreditCardRepayment_Scene_Repayment>();

@@ -73,13 +73,14 @@ TEST(CardManagerTest, AFailedTokenToastsAndLeaves) {
       {Answer::code("9990", "系统繁忙，请稍后再试"), "系统繁忙，请稍后再试"},
       {Answer::ok({{"data", R"({"token":"x"})"}}), kTWLCreditManagerNetworkError},
       {Answer::ok({{"data", "not json"}}), kTWLCreditManagerNetworkError},
+      {Answer::failure(), ""},  // the request layer reports it; the blank screen still goes
   };
   for (const auto& c : cases) {
     CardManagerApp app;
     app.service().answer("GetCreditManagerToken", c.answer);
     auto screen = app.open<TWLServiceCreditCardManagementViewController>();
     app.flush();
-    EXPECT_EQ(app.driver().toastText(), c.toast);
+    if (!c.toast.empty()) EXPECT_EQ(app.driver().toastText(), c.toast);
     EXPECT_TRUE(screen->webView()->loads().empty());
     app.advance(0.7);
     EXPECT_EQ(app.top<TWLServiceCreditCardManagementViewController>(), screen);
@@ -158,6 +159,7 @@ TEST(CardManagerTest, OnlyAnUnknownCardOpensAddCardAndOtherFailuresToast) {
   const Case cases[] = {
       {Answer::code(kTWLCreditCardUnknownCode, "无法识别的银行卡"), std::nullopt, true, ""},
       {Answer::code("9990", "系统繁忙，请稍后再试"), std::nullopt, false, "系统繁忙，请稍后再试"},
+      {Answer::failure(), std::nullopt, false, ""},
       {Answer::ok({{"cardNo", "6225880012345678"}}), std::nullopt, false, "信用卡信息不完整"},
       {Answer::ok({{"cardNo", "6225880012345678"}, {"userName", "李四"}}), Answer::code("2005", "查询失败"), false,
        "查询失败"},
