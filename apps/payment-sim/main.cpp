@@ -126,7 +126,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::lock_guard lock(console);
-    std::cout << "partner-web: movie " << site->movieUrl() << "\npartner-web: mall " << site->mallUrl() << std::endl;
+    std::cout << "partner-web: movie " << site->movieUrl() << "\npartner-web: cards " << site->cardManagerUrl()
+              << "\npartner-web: mall " << site->mallUrl() << std::endl;
   }
   int received = 0;
   sigwait(&stopSignals, &received);

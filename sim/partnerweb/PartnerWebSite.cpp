@@ -116,13 +116,14 @@ bool PartnerWebSite::start() {
     return s->server.is_running();
   };
   bool ok = open(movie_, [this](httplib::Server& s) { routeMovie(s); }) &&
-            open(mall_, [this](httplib::Server& s) { routeMall(s); });
+            open(mall_, [this](httplib::Server& s) { routeMall(s); }) &&
+            open(cardManager_, [this](httplib::Server& s) { routeCardManager(s); });
   if (!ok) stop();
   return ok;
 }
 
 void PartnerWebSite::stop() {
-  for (auto* site : {&movie_, &mall_}) {
+  for (auto* site : {&movie_, &mall_, &cardManager_}) {
     if (!*site) continue;
     (*site)->server.stop();
     if ((*site)->thread.joinable()) (*site)->thread.join();
@@ -132,6 +133,10 @@ void PartnerWebSite::stop() {
 
 std::string PartnerWebSite::movieUrl() const { return movie_ ? "http://127.0.0.1:" + std::to_string(movie_->port) : ""; }
 std::string PartnerWebSite::mallUrl() const { return mall_ ? "http://127.0.0.1:" + std::to_string(mall_->port) : ""; }
+
+std::string PartnerWebSite::cardManagerUrl() const {
+  return cardManager_ ? "http://127.0.0.1:" + std::to_string(cardManager_->port) : "";
+}
 
 std::string PartnerWebSite::movieMobileNo() const {
   std::lock_guard lock(mutex_);
@@ -324,6 +329,74 @@ void PartnerWebSite::routeMall(httplib::Server& server) {
     // A page shown before the sign-in is shown again with it.
     if (fresh && req.get_header_value("X-Kit-Page").find("/membervx/pro_list.jsp") != std::string::npos)
       res.set_content("{\"navigate\":\"/membervx/pro_list.jsp\"}", "application/json");
+  });
+}
+
+// ---- The card manager
+
+void PartnerWebSite::routeCardManager(httplib::Server& server) {
+  constexpr std::string_view kFetch = "cordova.require('cordova/exec').nativeFetchMessages()";
+  // The page's bridge queue, answered to the application's fetch of it.
+  auto queue = [kFetch](const nlohmann::json& messages) {
+    return "<script type=\"text/x-kit-result\" data-script=\"" + pwEscape(std::string(kFetch)) + "\">" +
+           pwEscape(messages.dump()) + "</script>";
+  };
+  server.Get("/credtitCardButler/h5/index", [this, queue](const httplib::Request& req, httplib::Response& res) {
+    const std::string appId = req.get_param_value("appId"), token = req.get_param_value("accessToken"),
+                      openId = req.get_param_value("openId");
+    if (!req.has_param("appId") && !req.has_param("accessToken")) {
+      // Back from a card page within the app: the user let in last.
+      std::lock_guard lock(mutex_);
+      if (cardManagerOpenId_.empty()) res.status = 403;
+    } else if (appId != options_.creditManagerAppId || openId.empty() ||
+               token != payment::creditManagerToken(options_.creditManagerSecret, appId, openId)) {
+      res.status = 403;
+    }
+    if (res.status == 403) {
+      log("card manager: refused: the app id or the access token does not check out");
+      pwHtml(res, page("信用卡管家", "<p>访问令牌无效</p>"));
+      return;
+    }
+    if (!openId.empty()) {
+      std::lock_guard lock(mutex_);
+      cardManagerOpenId_ = openId;
+      log("card manager: " + openId + " let in");
+    }
+    const std::string name = req.get_param_value("userName");
+    std::string body = "<h1>信用卡管家</h1>" + (name.empty() ? std::string() : "<p>欢迎，" + pwEscape(name) + "</p>");
+    for (size_t i = 0; i < std::size(payment::kCreditManagerCards); ++i) {
+      const auto& card = payment::kCreditManagerCards[i];
+      const std::string number = card.cardNumber;
+      body += "<a href=\"/credtitCardButler/h5/card?i=" + std::to_string(i) + "\">" + pwEscape(card.bankName) +
+              " 尾号" + number.substr(number.size() - 4) + "</a>";
+    }
+    body += queue(nlohmann::json::array({{"cb0", "CardManager", "backToParentInterface", nlohmann::json::array()}})) +
+            "<a href=\"gap://ready\">返回</a>";
+    pwHtml(res, page("信用卡管家", body));
+  });
+  server.Get("/credtitCardButler/h5/card", [this, queue](const httplib::Request& req, httplib::Response& res) {
+    {
+      std::lock_guard lock(mutex_);
+      if (cardManagerOpenId_.empty()) res.status = 403;
+    }
+    const std::string i = req.get_param_value("i");
+    if (res.status != 403 && (!pwDigits(i, 1, 1) || std::stoul(i) >= std::size(payment::kCreditManagerCards)))
+      res.status = 404;
+    if (res.status == 403 || res.status == 404) {
+      pwHtml(res, page("信用卡管家", res.status == 403 ? "<p>访问令牌无效</p>" : "<p>卡片不存在</p>"));
+      return;
+    }
+    const auto& card = payment::kCreditManagerCards[std::stoul(i)];
+    const nlohmann::json record = {{"cardNumber", card.cardNumber}, {"cardName", card.cardName},
+                                   {"bankName", card.bankName}};
+    pwHtml(res, page("信用卡详情", "<p>" + pwEscape(card.bankName) + "</p><p>卡号：" + pwEscape(card.cardNumber) +
+                                       "</p><p>持卡人：" + pwEscape(card.cardName) + "</p>" +
+                                       queue(nlohmann::json::array(
+                                           {{"cb1", "CardManager", "loadOrderInterface", nlohmann::json::array({record})}})) +
+                                       "<a href=\"gap://ready\">去还款</a><a href=\"/credtitCardButler/h5/index\">返回卡片列表</a>"));
+  });
+  server.Post("/_kit/script", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("{}", "application/json");
   });
 }
 

@@ -16,6 +16,12 @@
 // to orderpay://buy?orderId=…&amount=…; a link leads to the movie site.
 // "vxlogin('c','d')" signs the user in when the cipher deciphers (triple DES, CBC, under
 // the agreed key and vector) to a login text whose MD5 with the salt is the digest.
+// Card manager: "/credtitCardButler/h5/index?appId=…&accessToken=…&openId=…&userName=…"
+// (403 unless the token is the one the payment service issued that user for the app)
+// lists the user's two credit cards; each card's page declares its bridge queue
+// ("loadOrderInterface" with the card's record) for its gap:// link "去还款", and "返回"
+// on the list queues "backToParentInterface".
+#include "sim/payment/CreditManagerCards.h"
 #include "sim/payment/PaymentStore.h"
 
 #include <functional>
@@ -46,6 +52,8 @@ struct PartnerWebOptions {
   std::string mallKey = kDefaultMallKey;
   std::string mallIv = kDefaultMallIv;
   std::string mallSalt = kDefaultMallSalt;
+  std::string creditManagerAppId = payment::kDefaultCreditManagerAppId;
+  std::string creditManagerSecret = payment::kDefaultCreditManagerSecret;
 };
 
 class PartnerWebSite final {
@@ -55,12 +63,13 @@ public:
   PartnerWebSite(const PartnerWebSite&) = delete;
   PartnerWebSite& operator=(const PartnerWebSite&) = delete;
 
-  // Starts both sites on free loopback ports; false when one cannot bind.
+  // Starts the three sites on free loopback ports; false when one cannot bind.
   bool start();
   void stop();
   // "http://127.0.0.1:PORT" of each site; empty while stopped.
   std::string movieUrl() const;
   std::string mallUrl() const;
+  std::string cardManagerUrl() const;
 
   // What the sites were told, for tests and the console.
   std::string movieMobileNo() const;
@@ -72,15 +81,17 @@ private:
   struct Site;
   void routeMovie(httplib::Server& server);
   void routeMall(httplib::Server& server);
+  void routeCardManager(httplib::Server& server);
   std::string page(const std::string& title, const std::string& body) const;
   std::optional<std::string> mallLogin(const std::string& cipher, const std::string& digest) const;
   void log(const std::string& line) const;
 
   PartnerOrderBook orders_;
   PartnerWebOptions options_;
-  std::unique_ptr<Site> movie_, mall_;
+  std::unique_ptr<Site> movie_, mall_, cardManager_;
   mutable std::mutex mutex_;
   std::string movieMobile_, mallMobile_;
+  std::string cardManagerOpenId_;  // the user the card manager last let in
 };
 
 }  // namespace sim

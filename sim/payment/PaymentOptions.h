@@ -43,6 +43,9 @@ struct PaymentSimulatorOptions {
   // the service's clock is refused, and so is a device's trace number seen again on the
   // same date while its envelope is within this window.
   std::chrono::seconds envelopeWindow{10 * 60};
+  // The credit-card manager web app's id and client secret, shared with the client.
+  std::string creditManagerAppId = "3f9c0d7e1b2a64c8f5e0d3b7a91c6e42";
+  std::string creditManagerSecret = "bremsol";
   // The service's clock; the system clock when empty. Tests pass their own.
   std::function<std::chrono::system_clock::time_point()> clock;
 };

@@ -175,6 +175,11 @@ private:
   std::string partnerOrderMessage(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::optional<std::string> partnerOrderRefusal(const ReceivedRequest& request, const OrderRecord& order,
                                                  Effects& effects);
+  // The credit-card manager web app (CreditManagerCodes.cpp): its access token, a card's
+  // record and its bank.
+  std::string creditManagerToken(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string creditCardInfo(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string creditInfo(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::optional<std::string> billOrderRefusal(const ReceivedRequest& request, const OrderRecord& order,
                                               Effects& effects);
   // The user's unpaid order that a payment names, checked against the request's

@@ -1,13 +1,63 @@
 #pragma once
-// The partner's credit-card manager web application.
-// Stands in until the real screen is built.
-#include "tarnwel/screen/TWLStandInScreen.h"
+// The partner's credit-card manager web app in a web view covering the whole screen.
+// The screen first asks the service for the web app's access token, then loads the
+// app with the user's identity in the address (each query value encoded on its own).
+// The page speaks through the "gap" scheme: the screen fetches the page's queued bridge
+// messages and acts on the first one: "backToParentInterface" closes the screen,
+// "loadOrderInterface" hands a card over, which the screen looks up ("GetCreditCardInfo",
+// then "QueryCreditInfo") before the repayment scene opens; a card the service does not
+// know opens the add-card scene instead. A page that fails to load (not cancelled)
+// toasts and the screen leaves 2.0 s later.
+#include "kit/ui/WebView.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
+
+#include <memory>
+#include <string>
 
 namespace tarnwel {
 
-class TWLServiceCreditCardManagementViewController final : public TWLStandInScreen<> {
+// The web app's address ("http://host:port"), from the configuration.
+std::string twlCreditManagerSiteUrl();
+// The reply code of "GetCreditCardInfo" for a card the service does not know.
+inline constexpr const char* kTWLCreditCardUnknownCode = "2005";
+inline constexpr const char* kTWLCreditManagerNetworkError = "网络异常，请稍后重试！";
+
+class TWLServiceCreditCardManagementViewController final : public TWLBaseViewController,
+                                                            public kit::WebViewDelegate {
 public:
-  TWLServiceCreditCardManagementViewController() : TWLStandInScreen<>("Service", "信用卡管家") {}
+  TWLServiceCreditCardManagementViewController();
+
+  const std::shared_ptr<kit::WebView>& webView() const { return webView_; }
+  const std::string& accessToken() const { return accessToken_; }
+  // The card record the page handed over (JSON object text).
+  const std::string& cardInfo() const { return cardInfo_; }
+  const std::string& cardNo() const { return cardNo_; }
+  const std::string& cardUserName() const { return cardUserName_; }
+
+  // The page's address with the user's identity, each value encoded on its own.
+  std::string creditManagerPageUrl() const;
+
+  bool webViewShouldStartLoad(kit::WebView&, const kit::UrlRequest&, kit::NavigationKind) override;
+  void webViewDidFailLoad(kit::WebView&, const kit::WebError&) override;
+  void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+
+protected:
+  void viewDidLoad() override;
+
+private:
+  void getCreditManagerToken();
+  void initWebView();
+  void getCreditCardInfo();
+  void fetchCreditInfo(const std::string& cardNo, const std::string& holderName);
+  void handleBridgeMessages();
+  void leaveAfter(double seconds);
+
+  std::shared_ptr<kit::WebView> webView_;
+  std::string accessToken_;
+  std::string cardInfo_;
+  std::string cardNumber_, cardName_;  // the page's record's `cardNumber` and `cardName`
+  std::string cardNo_, cardUserName_;
+  bool leaving_ = false;
 };
 
 }  // namespace tarnwel

@@ -13,6 +13,8 @@
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 
+#include <cctype>
+
 namespace {
 
 using testenv::Reply;
@@ -177,6 +179,95 @@ TEST_F(PartnerWebTest, TheMallSignsInOnlyWithAGoodCipherAndDigestAndItsOrderHasN
   ASSERT_EQ(made.at("respCode"), "0000") << made.at("respDesc");
   ASSERT_EQ(payByCard(made).at("respCode"), "0000");
   EXPECT_EQ(ask("GetFarmerOrder", {{"oldOrderId", "F000001"}}).at("respCode"), "0000");
+}
+
+}  // namespace
+
+namespace {
+
+std::string pwEncodeValue(const std::string& text) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+TEST_F(PartnerWebTest, TheCardManagerLetsInOnlyTheTokenTheServiceIssued) {
+  // The token: only for the configured app id and secret; it holds "+", "/" and "=".
+  const std::string appId = sim::payment::kDefaultCreditManagerAppId;
+  auto token = [&](const std::string& id, const std::string& secret, const std::string& grant = "client_credential") {
+    return ask("GetCreditManagerToken", {{"appId", id}, {"grantType", grant}, {"secret", secret}});
+  };
+  EXPECT_EQ(token(appId, "wrongse").at("respCode"), "1005");
+  EXPECT_EQ(token("0" + appId.substr(1), "bremsol").at("respCode"), "1005");
+  EXPECT_EQ(token(appId, "bremsol", "password").at("respCode"), "1005");
+  Reply issued = token(appId, "bremsol");
+  ASSERT_EQ(issued.at("respCode"), "0000");
+  const std::string accessToken = nlohmann::json::parse(issued.at("data")).value("accessToken", "");
+  EXPECT_NE(accessToken.find_first_of("+"), std::string::npos);
+  EXPECT_NE(accessToken.find_first_of("/"), std::string::npos);
+  EXPECT_NE(accessToken.find_first_of("="), std::string::npos);
+
+  const std::string cards = site->cardManagerUrl();
+  const std::string customer = login.at("customerId");
+  auto index = [&](const std::string& tokenValue, const std::string& openId) {
+    return get(cards, "/credtitCardButler/h5/index?appId=" + appId + "&accessToken=" + tokenValue +
+                          "&openId=" + openId + "&userName=" + pwEncodeValue("演示 用户"));
+  };
+  EXPECT_EQ(get(cards, "/credtitCardButler/h5/card?i=0").status, 403) << "nobody let in yet";
+  // The token unencoded ("+" reads as a blank), for another user, or made up: refused.
+  EXPECT_EQ(index(accessToken, customer).status, 403);
+  EXPECT_EQ(index(pwEncodeValue(accessToken), customer + "9").status, 403);
+  EXPECT_EQ(index("abc", customer).status, 403);
+  PwPage list = index(pwEncodeValue(accessToken), customer);
+  ASSERT_EQ(list.status, 200);
+  EXPECT_NE(list.body.find("欢迎，演示 用户"), std::string::npos);
+  EXPECT_NE(list.body.find("backToParentInterface"), std::string::npos);
+  EXPECT_NE(list.body.find("gap://ready\">返回"), std::string::npos);
+  for (const char* i : {"0", "1"}) {
+    PwPage card = get(cards, std::string("/credtitCardButler/h5/card?i=") + i);
+    ASSERT_EQ(card.status, 200);
+    EXPECT_NE(card.body.find("loadOrderInterface"), std::string::npos);
+    EXPECT_NE(card.body.find("gap://ready\">去还款"), std::string::npos);
+  }
+  EXPECT_EQ(get(cards, "/credtitCardButler/h5/card?i=7").status, 404);
+}
+
+TEST_F(PartnerWebTest, OnlyAKnownCardIsAnsweredAndItsBankNeedsTheHolderWithoutBlanks) {
+  struct Case {
+    std::string cardNo, userName, code;
+  };
+  const Case cases[] = {
+      {"6225 8800 1234 5678", "演示用户", "0000"},
+      {"6225880012345678", "演示 用户", "0000"},
+      {"4392 2600 8765 4321", "演示用户", "2005"},  // in the web app, not known to the service
+      {"6225 8800 1234 5678", "张三", "2005"},
+      {"", "演示用户", "1005"},
+  };
+  for (const auto& c : cases) {
+    Reply info = ask("GetCreditCardInfo", {{"cardNo", c.cardNo}, {"userName", c.userName}});
+    ASSERT_EQ(info.at("respCode"), c.code) << c.cardNo << " " << c.userName;
+    if (c.code != "0000") continue;
+    EXPECT_EQ(info.at("cardNo"), "6225 8800 1234 5678");
+    EXPECT_EQ(info.at("userName"), "演示 用户");
+  }
+  // The envelope carries the user's mobileNo.
+  auto bank = [&](const std::string& realName) {
+    return ask("QueryCreditInfo", {{"accountNo", "6225 8800 1234 5678"}, {"realName", realName}});
+  };
+  Reply found = bank("演示用户");
+  ASSERT_EQ(found.at("respCode"), "0000");
+  EXPECT_EQ(found.at("bankName"), "招商银行");
+  EXPECT_EQ(found.at("bankId"), "0308");
+  EXPECT_EQ(bank("演示 用户").at("respCode"), "1009");
 }
 
 }  // namespace

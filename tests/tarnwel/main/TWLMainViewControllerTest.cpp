@@ -346,6 +346,8 @@ TEST(TWLMainViewControllerTest, EachPageTagOpensItsScreen) {
   };
   OldHomeApp app;
   app.startSignedIn();
+  // The card manager stays open once it has its token.
+  app.answerData("GetCreditManagerToken", {{"accessToken", "t"}});
   auto home = app.home();
   home->setHasPXHVAuthority(true);
   for (const Page& page : pages) {

@@ -87,7 +87,8 @@ inline kit::ConsoleOutcome runTerminalScript(std::istream& script, const std::st
     std::ofstream config(configFile);
     config << "partner.test.host = 127.0.0.1\npartner.test.port = " << partner.port()
            << "\npartner.tradableAnyTime = true\n"
-           << "partnerweb.movieUrl = " << site.movieUrl() << "\npartnerweb.mallUrl = " << site.mallUrl() << "\n";
+           << "partnerweb.movieUrl = " << site.movieUrl() << "\npartnerweb.mallUrl = " << site.mallUrl()
+           << "\npartnerweb.cardManagerUrl = " << site.cardManagerUrl() << "\n";
   }
   struct RemoveConfig {
     std::filesystem::path file;

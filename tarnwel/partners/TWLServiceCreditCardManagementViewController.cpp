@@ -1,0 +1,218 @@
+#include "tarnwel/partners/TWLServiceCreditCardManagementViewController.h"
+
+#include "kit/core/Config.h"
+#include "kit/core/Encoding.h"
+#include "kit/core/Log.h"
+#include "kit/core/Runtime.h"
+#include "kit/core/Timer.h"
+#include "kit/device/UrlOpener.h"
+#include "kit/ui/NavigationStack.h"
+#include "kit/ui/UiContext.h"
+#include "tarnwel/cards/TWLCreditCardRepayment_Scene_AddCard.h"
+#include "tarnwel/cards/TWLCreditCardRepayment_Scene_Repayment.h"
+#include "tarnwel/common/TWLToast.h"
+#include "tarnwel/screen/TWLUserPages.h"
+
+#include <nlohmann/json.hpp>
+
+namespace tarnwel {
+
+namespace {
+
+constexpr const char* kCcmHomePath = "/credtitCardButler/h5/index";
+constexpr const char* kCcmFetchMessages = "cordova.require('cordova/exec').nativeFetchMessages()";
+
+std::string ccmConfig(const char* key, const char* fallback) {
+  return kit::Runtime::current().config().string(key, fallback);
+}
+
+// A refusal's description; after a transport failure there is none, and the request
+// layer's own report stands.
+void ccmToastRefusal(const std::string& desc) {
+  if (!desc.empty()) showToast(desc);
+}
+
+std::string ccmWithoutBlanks(std::string text) {
+  std::erase(text, ' ');
+  return text;
+}
+
+// A text field of a JSON object; a number counts as its text.
+std::string ccmField(const nlohmann::json& object, const char* key) {
+  if (!object.is_object() || !object.contains(key)) return {};
+  const auto& value = object[key];
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_number()) return value.dump();
+  return {};
+}
+
+}  // namespace
+
+std::string twlCreditManagerSiteUrl() { return ccmConfig("partnerweb.cardManagerUrl", "http://127.0.0.1:7025"); }
+
+TWLServiceCreditCardManagementViewController::TWLServiceCreditCardManagementViewController() {
+  setModuleName("Service");
+  setTitleText("信用卡管家");
+}
+
+void TWLServiceCreditCardManagementViewController::viewDidLoad() {
+  TWLBaseViewController::viewDidLoad();
+  if (auto stack = navigationStack()) stack->setNavigationBarHidden(true);
+  // The page covers the top bar as well: it has its own way back.
+  const kit::Size size = kit::UiContext::current().profile().size;
+  webView_ = kit::WebView::make({0, 0, size.width, size.height});
+  webView_->setDelegate(weakAs<TWLServiceCreditCardManagementViewController>());
+  view()->addSubview(webView_);
+  getCreditManagerToken();
+}
+
+void TWLServiceCreditCardManagementViewController::getCreditManagerToken() {
+  showWaitView("请稍候...");
+  interface().getCreditManagerToken({{"application", "GetCreditManagerToken"},
+                                     {"appId", ccmConfig("creditManager.appId", "3f9c0d7e1b2a64c8f5e0d3b7a91c6e42")},
+                                     {"grantType", "client_credential"},
+                                     {"secret", ccmConfig("creditManager.secret", "bremsol")}});
+}
+
+std::string TWLServiceCreditCardManagementViewController::creditManagerPageUrl() const {
+  // Each value is encoded on its own: a "+", "&" or "=" in the token stays inside it.
+  auto value = [](const std::string& text) { return kit::percentEncode(text); };
+  return twlCreditManagerSiteUrl() + kCcmHomePath +
+         "?appId=" + value(ccmConfig("creditManager.appId", "3f9c0d7e1b2a64c8f5e0d3b7a91c6e42")) +
+         "&accessToken=" + value(accessToken_) + "&openId=" + value(userInfoValue("customerId")) +
+         "&userName=" + value(userInfoValue("realName"));
+}
+
+void TWLServiceCreditCardManagementViewController::initWebView() {
+  kit::UrlRequest request{creditManagerPageUrl()};
+  request.cachePolicy = kit::CachePolicy::ReloadIgnoringLocalAndRemoteCache;
+  webView_->loadRequest(std::move(request));
+}
+
+bool TWLServiceCreditCardManagementViewController::webViewShouldStartLoad(kit::WebView&, const kit::UrlRequest& request,
+                                                                          kit::NavigationKind) {
+  if (kit::urlScheme(request.url) != "gap") return true;
+  handleBridgeMessages();
+  return false;
+}
+
+void TWLServiceCreditCardManagementViewController::handleBridgeMessages() {
+  // The page's queued messages: [[callbackId, service, action, [arguments...]], ...];
+  // only the first one is acted upon.
+  auto queue = nlohmann::json::parse(webView_->evaluateScript(kCcmFetchMessages), nullptr, false);
+  if (!queue.is_array() || queue.empty() || !queue[0].is_array() || queue[0].size() < 3 || !queue[0][2].is_string())
+    return;
+  const auto& message = queue[0];
+  const std::string action = message[2].get<std::string>();
+  if (action == "backToParentInterface") {
+    backToParent();
+    return;
+  }
+  if (action != "loadOrderInterface") return;
+  if (message.size() < 4 || !message[3].is_array() || message[3].empty() || !message[3][0].is_object()) return;
+  const auto& record = message[3][0];
+  cardInfo_ = record.dump();
+  cardNumber_ = ccmField(record, "cardNumber");
+  cardName_ = ccmField(record, "cardName");
+  getCreditCardInfo();
+}
+
+void TWLServiceCreditCardManagementViewController::getCreditCardInfo() {
+  // The repayment scenes need a card number and a holder name.
+  if (cardNumber_.empty() || cardName_.empty()) {
+    showToast("信用卡信息不完整");
+    return;
+  }
+  showWaitView("请稍候...");
+  interface().getCreditCardInfo(
+      {{"application", "GetCreditCardInfo"}, {"cardNo", cardNumber_}, {"userName", cardName_}});
+}
+
+void TWLServiceCreditCardManagementViewController::fetchCreditInfo(const std::string& cardNo,
+                                                                   const std::string& holderName) {
+  showWaitView("请稍候...");
+  interface().fetchCreditInfoWithAccountNo(cardNo, ccmWithoutBlanks(holderName), userInfoValue("mobileNo"));
+}
+
+void TWLServiceCreditCardManagementViewController::twlNetworkResponse(const XRURLResponse& reply,
+                                                                      const std::string& purpose) {
+  auto field = [&](const char* key) {
+    auto it = reply.response.find(key);
+    return it == reply.response.end() ? std::string() : it->second;
+  };
+  if (purpose == "GetCreditManagerToken") {
+    std::string token;
+    if (respOK()) token = ccmField(nlohmann::json::parse(field("data"), nullptr, false), "accessToken");
+    if (token.empty()) {
+      if (respOK()) showToast(kTWLCreditManagerNetworkError);
+      else ccmToastRefusal(respDesc());
+      leaveAfter(0.8);
+      return;
+    }
+    accessToken_ = token;
+    initWebView();
+    return;
+  }
+  if (purpose == "GetCreditCardInfo") {
+    if (!respOK()) {
+      // Only a card the service does not know goes on to be added; any other refusal
+      // (busy, session...) is told and the page stays.
+      if (respCode() != kTWLCreditCardUnknownCode) {
+        ccmToastRefusal(respDesc());
+        return;
+      }
+      auto add = std::make_shared<TWLCreditCardRepayment_Scene_AddCard>();
+      add->creditCardInfoFromManagement = cardInfo_;
+      add->creditCardRepaymentSource = 1;
+      if (auto stack = navigationStack()) stack->push(add, true);
+      return;
+    }
+    cardNo_ = field("cardNo");
+    cardUserName_ = field("userName");
+    if (cardNo_.empty() || cardUserName_.empty()) {
+      showToast("信用卡信息不完整");
+      return;
+    }
+    fetchCreditInfo(cardNo_, cardUserName_);
+    return;
+  }
+  if (purpose == "QueryCreditInfo") {
+    if (!respOK()) {
+      ccmToastRefusal(respDesc());
+      return;
+    }
+    auto repay = std::make_shared<TWLCreditCardRepayment_Scene_Repayment>();
+    if (const std::string bankName = field("bankName"); !bankName.empty()) repay->cardInfo["bankName"] = bankName;
+    if (const std::string bankId = field("bankId"); !bankId.empty()) {
+      repay->cardInfo["issUsers"] = bankId;
+      repay->cardInfo["bankId"] = bankId;
+    }
+    repay->cardInfo["cardNo"] = ccmWithoutBlanks(cardNo_);
+    repay->cardInfo["cardHolderName"] = ccmWithoutBlanks(cardUserName_);
+    repay->creditCardRepaymentSource = 1;
+    repay->creditCardInfoFromManagement = cardInfo_;
+    if (auto stack = navigationStack()) stack->push(repay, true);
+  }
+}
+
+void TWLServiceCreditCardManagementViewController::webViewDidFailLoad(kit::WebView&, const kit::WebError& error) {
+  kit::logError("CreditCardManagement", "Failed to load webpage with error: " + error.description);
+  // A load cut short by the next one is no failure.
+  if (error.code == kit::WebError::kCancelled) return;
+  showToast(kTWLCreditManagerNetworkError);
+  leaveAfter(2.0);
+}
+
+void TWLServiceCreditCardManagementViewController::leaveAfter(double seconds) {
+  if (leaving_) return;
+  leaving_ = true;
+  kit::Timer::singleShot<TWLServiceCreditCardManagementViewController>(
+      kit::seconds(seconds), weakAs<TWLServiceCreditCardManagementViewController>(),
+      [](TWLServiceCreditCardManagementViewController& screen) {
+        auto stack = screen.navigationStack();
+        if (stack && stack->topScreen().get() == &screen) stack->pop(false);
+        screen.leaving_ = false;
+      });
+}
+
+}  // namespace tarnwel

@@ -1,0 +1,204 @@
+// The credit-card manager web app against the scripted service: the token and the page
+// address, the page's bridge messages, the card lookups that open the repayment or the
+// add-card scene, and a page that fails to load.
+#include "kit/ui/WebView.h"
+#include "tarnwel/cards/TWLCreditCardRepayment_Scene_AddCard.h"
+#include "tarnwel/cards/TWLCreditCardRepayment_Scene_Repayment.h"
+#include "tarnwel/partners/TWLServiceCreditCardManagementViewController.h"
+#include "tarnwel/tools/TWLTool.h"
+
+#include "../payment/CollectionTestSupport.h"
+
+namespace tarnwel {
+namespace {
+
+using collectiontest::PaymentApp;
+using testing::Answer;
+
+constexpr const char* kCmtFetch = "cordova.require('cordova/exec').nativeFetchMessages()";
+constexpr const char* kCmtCard = R"({"cardNumber":"6225 8800 1234 5678","cardName":"李 四","bank":"CMB"})";
+
+struct CardManagerApp : PaymentApp {
+  CardManagerApp() {
+    TWLTool::userInfo(Dictionary{{"mobileNo", "13800138000"}, {"customerId", "C100"}, {"realName", "演示 用户"}});
+    TWLTool::hasLogin(true);
+  }
+  // Opens the screen with the token answered.
+  std::shared_ptr<TWLServiceCreditCardManagementViewController> openWithToken(const std::string& token = "tok") {
+    service().answer("GetCreditManagerToken", Answer::ok({{"data", R"({"accessToken":")" + token + R"("})"}}));
+    auto screen = open<TWLServiceCreditCardManagementViewController>();
+    flush();
+    return screen;
+  }
+  // The page queues its bridge messages and signals on the gap scheme.
+  bool signal(TWLServiceCreditCardManagementViewController& screen, const std::string& queue) {
+    screen.webView()->setScriptResult(kCmtFetch, queue);
+    bool loaded = screen.webView()->navigate("gap://ready");
+    flush();
+    return loaded;
+  }
+  static std::string handOver(const std::string& record) {
+    return R"([["cb1","CardManager","loadOrderInterface",[)" + record + "]]]";
+  }
+};
+
+TEST(CardManagerTest, TheTokenLoadsThePageOnceWithEachValueEncodedOnItsOwn) {
+  CardManagerApp app;
+  auto screen = app.openWithToken("ab+c/d==");
+  ASSERT_EQ(app.sent("GetCreditManagerToken").size(), 1u);
+  const auto sent = app.sent("GetCreditManagerToken")[0];
+  EXPECT_EQ(sent.field("appId"), "3f9c0d7e1b2a64c8f5e0d3b7a91c6e42");
+  EXPECT_EQ(sent.field("grantType"), "client_credential");
+  EXPECT_EQ(sent.field("secret"), "bremsol");
+  EXPECT_EQ(screen->accessToken(), "ab+c/d==");
+  // One load of the page: no probe fetches it beforehand.
+  ASSERT_EQ(screen->webView()->loads().size(), 1u);
+  const kit::UrlRequest& request = screen->webView()->loads()[0].request;
+  EXPECT_EQ(request.url, twlCreditManagerSiteUrl() +
+                             "/credtitCardButler/h5/index?appId=3f9c0d7e1b2a64c8f5e0d3b7a91c6e42"
+                             "&accessToken=ab%2Bc%2Fd%3D%3D&openId=C100&userName=%E6%BC%94%E7%A4%BA%20%E7%94%A8%E6%88%B7");
+  EXPECT_EQ(request.cachePolicy, kit::CachePolicy::ReloadIgnoringLocalAndRemoteCache);
+  EXPECT_TRUE(screen->webView()->frame().origin.y == 0) << "the page covers the top bar";
+  // Links within the web app load as they are, once each.
+  EXPECT_TRUE(screen->webView()->navigate(twlCreditManagerSiteUrl() + "/credtitCardButler/h5/card?id=1"));
+  EXPECT_EQ(screen->webView()->loads().size(), 2u);
+}
+
+TEST(CardManagerTest, AFailedTokenToastsAndLeaves) {
+  struct Case {
+    Answer answer;
+    std::string toast;
+  };
+  const Case cases[] = {
+      {Answer::code("9990", "系统繁忙，请稍后再试"), "系统繁忙，请稍后再试"},
+      {Answer::ok({{"data", R"({"token":"x"})"}}), kTWLCreditManagerNetworkError},
+      {Answer::ok({{"data", "not json"}}), kTWLCreditManagerNetworkError},
+      {Answer::failure(), ""},  // the request layer reports it; the blank screen still goes
+  };
+  for (const auto& c : cases) {
+    CardManagerApp app;
+    app.service().answer("GetCreditManagerToken", c.answer);
+    auto screen = app.open<TWLServiceCreditCardManagementViewController>();
+    app.flush();
+    if (!c.toast.empty()) EXPECT_EQ(app.driver().toastText(), c.toast);
+    EXPECT_TRUE(screen->webView()->loads().empty());
+    app.advance(0.7);
+    EXPECT_EQ(app.top<TWLServiceCreditCardManagementViewController>(), screen);
+    app.advance(0.2);
+    EXPECT_NE(app.top<TWLServiceCreditCardManagementViewController>(), screen) << c.toast;
+  }
+}
+
+TEST(CardManagerTest, OnlyTheFirstBridgeMessageIsActedUpon) {
+  CardManagerApp app;
+  auto screen = app.openWithToken();
+  app.service().hold(true);
+  // A card hand-over followed by a close: only the hand-over happens.
+  EXPECT_FALSE(app.signal(*screen, R"([["cb1","CardManager","loadOrderInterface",[)" + std::string(kCmtCard) +
+                                       R"(]],["cb2","CardManager","backToParentInterface",[]]])"));
+  ASSERT_EQ(app.sent("GetCreditCardInfo").size(), 1u);
+  EXPECT_EQ(app.sent("GetCreditCardInfo")[0].field("cardNo"), "6225 8800 1234 5678");
+  EXPECT_EQ(app.sent("GetCreditCardInfo")[0].field("userName"), "李 四");
+  EXPECT_EQ(app.top<TWLServiceCreditCardManagementViewController>(), screen);
+  EXPECT_EQ(screen->webView()->loads().size(), 1u) << "a gap signal is never loaded";
+
+  // Unknown actions, broken queues and records without a card number do nothing.
+  for (const std::string queue : {R"([["cb","CardManager","somethingElse",[]]])", "[]", "not json",
+                                  R"([["cb","CardManager","loadOrderInterface",[{"cardName":"x"}]]])",
+                                  R"([["cb","CardManager","loadOrderInterface",[]]])"}) {
+    EXPECT_FALSE(app.signal(*screen, queue));
+    EXPECT_EQ(app.sent("GetCreditCardInfo").size(), 1u) << queue;
+    EXPECT_EQ(app.top<TWLServiceCreditCardManagementViewController>(), screen) << queue;
+  }
+  EXPECT_FALSE(app.signal(*screen, R"([["cb","CardManager","backToParentInterface",[]]])"));
+  app.advance(1);
+  EXPECT_NE(app.top<TWLServiceCreditCardManagementViewController>(), screen) << "返回 closes the web app";
+}
+
+TEST(CardManagerTest, AKnownCardOpensTheRepaymentSceneWithoutBlanks) {
+  struct Case {
+    Dictionary bankReply;
+    std::map<std::string, std::string> cardInfo;
+  };
+  const Case cases[] = {
+      {{{"bankName", "招商银行"}, {"bankId", "0308"}},
+       {{"bankName", "招商银行"}, {"bankId", "0308"}, {"issUsers", "0308"}, {"cardNo", "6225880012345678"},
+        {"cardHolderName", "李四"}}},
+      {{{"bankName", "招商银行"}}, {{"bankName", "招商银行"}, {"cardNo", "6225880012345678"}, {"cardHolderName", "李四"}}},
+  };
+  for (const auto& c : cases) {
+    CardManagerApp app;
+    auto screen = app.openWithToken();
+    app.service().answer("GetCreditCardInfo", Answer::ok({{"cardNo", "6225 8800 1234 5678"}, {"userName", "李 四"}}));
+    app.service().answer("QueryCreditInfo", Answer::ok(c.bankReply));
+    app.signal(*screen, CardManagerApp::handOver(kCmtCard));
+    ASSERT_EQ(app.sent("QueryCreditInfo").size(), 1u);
+    const auto query = app.sent("QueryCreditInfo")[0];
+    EXPECT_EQ(query.field("accountNo"), "6225 8800 1234 5678") << "as received";
+    EXPECT_EQ(query.field("realName"), "李四");
+    EXPECT_EQ(query.field("mobileNo"), "13800138000");
+    app.advance(1);
+    auto repay = app.top<TWLCreditCardRepayment_Scene_Repayment>();
+    ASSERT_TRUE(repay);
+    EXPECT_EQ(repay->cardInfo, c.cardInfo);
+    EXPECT_EQ(repay->creditCardRepaymentSource, 1);
+    EXPECT_EQ(nlohmann::json::parse(repay->creditCardInfoFromManagement), nlohmann::json::parse(kCmtCard));
+    app.stack->pop(false);
+    app.flush();
+    EXPECT_EQ(screen->webView()->loads().size(), 1u) << "coming back reloads nothing";
+  }
+}
+
+TEST(CardManagerTest, OnlyAnUnknownCardOpensAddCardAndOtherFailuresToast) {
+  struct Case {
+    Answer cardAnswer;
+    std::optional<Answer> bankAnswer;
+    bool addCard;
+    std::string toast;
+  };
+  const Case cases[] = {
+      {Answer::code(kTWLCreditCardUnknownCode, "无法识别的银行卡"), std::nullopt, true, ""},
+      {Answer::code("9990", "系统繁忙，请稍后再试"), std::nullopt, false, "系统繁忙，请稍后再试"},
+      {Answer::failure(), std::nullopt, false, ""},
+      {Answer::ok({{"cardNo", "6225880012345678"}}), std::nullopt, false, "信用卡信息不完整"},
+      {Answer::ok({{"cardNo", "6225880012345678"}, {"userName", "李四"}}), Answer::code("2005", "查询失败"), false,
+       "查询失败"},
+  };
+  for (const auto& c : cases) {
+    CardManagerApp app;
+    auto screen = app.openWithToken();
+    app.service().answer("GetCreditCardInfo", c.cardAnswer);
+    if (c.bankAnswer) app.service().answer("QueryCreditInfo", *c.bankAnswer);
+    app.signal(*screen, CardManagerApp::handOver(kCmtCard));
+    app.advance(1);
+    if (c.addCard) {
+      auto add = app.top<TWLCreditCardRepayment_Scene_AddCard>();
+      ASSERT_TRUE(add);
+      EXPECT_EQ(add->creditCardRepaymentSource, 1);
+      EXPECT_EQ(nlohmann::json::parse(add->creditCardInfoFromManagement), nlohmann::json::parse(kCmtCard));
+      EXPECT_TRUE(app.sent("QueryCreditInfo").empty());
+      continue;
+    }
+    EXPECT_EQ(app.driver().toastText(), c.toast);
+    EXPECT_EQ(app.top<TWLServiceCreditCardManagementViewController>(), screen) << c.toast;
+  }
+}
+
+TEST(CardManagerTest, AFailedLoadToastsAndLeavesTwoSecondsLaterUnlessCancelled) {
+  CardManagerApp app;
+  auto screen = app.openWithToken();
+  auto& web = *screen->webView();
+  web.navigate(twlCreditManagerSiteUrl() + "/credtitCardButler/h5/card?id=1");
+  app.flush();
+  EXPECT_EQ(app.driver().toastText(), "") << "the first page's load was cancelled, not failed";
+  ASSERT_TRUE(web.failLoad(404, "Not Found"));
+  app.flush();
+  EXPECT_EQ(app.driver().toastText(), kTWLCreditManagerNetworkError);
+  app.advance(1.9);
+  EXPECT_EQ(app.top<TWLServiceCreditCardManagementViewController>(), screen);
+  app.advance(0.2);
+  EXPECT_NE(app.top<TWLServiceCreditCardManagementViewController>(), screen);
+}
+
+}  // namespace
+}  // namespace tarnwel
