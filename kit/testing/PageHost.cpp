@@ -56,8 +56,8 @@ bool PageHost::pump() {
       changed = true;
     }
     const auto& scripts = view->evaluatedScripts();
-    for (; served.scriptsPosted < scripts.size(); ++served.scriptsPosted) {
-      postScript(view, scripts[served.scriptsPosted]);
+    if (!served.posting && served.scriptsPosted < scripts.size()) {
+      postScript(view, scripts[served.scriptsPosted++]);
       changed = true;
     }
   }
@@ -117,10 +117,13 @@ void PageHost::postScript(const std::shared_ptr<WebView>& view, const std::strin
   std::weak_ptr<WebView> weak = view;
   std::weak_ptr<int> alive = alive_;
   ++inFlight_;
+  served_[view.get()].posting = true;
   client_->send(std::move(post), [this, weak, alive](HttpResponse response) {
     if (alive.expired()) return;
     --inFlight_;
     auto view = weak.lock();
+    if (view)
+      if (auto it = served_.find(view.get()); it != served_.end()) it->second.posting = false;
     if (!view || !response.ok() || response.status < 200 || response.status >= 300) return;
     auto answer = nlohmann::json::parse(response.body, nullptr, false);
     if (answer.is_object() && answer.contains("navigate") && answer["navigate"].is_string())

@@ -55,6 +55,8 @@ private:
     std::weak_ptr<WebView> view;
     size_t loadsSeen = 0;
     size_t scriptsPosted = 0;
+    // Scripts go one at a time, so the page sees them in the order they were evaluated.
+    bool posting = false;
     HttpClient::RequestId fetch = 0;
   };
   void fetch(const std::shared_ptr<WebView>& view, Served& served);
