@@ -8,12 +8,13 @@
 #include "kit/device/UrlOpener.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/UiContext.h"
-#include "tarnwel/cards/TWLCreditCardRepayment_Scene_AddCard.h"
-#include "tarnwel/cards/TWLCreditCardRepayment_Scene_Repayment.h"
 #include "tarnwel/common/TWLToast.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/screen/TWLUserPages.h"
 
 #include <nlohmann/json.hpp>
+
+#include <map>
 
 namespace tarnwel {
 
@@ -161,10 +162,8 @@ void TWLServiceCreditCardManagementViewController::twlNetworkResponse(const XRUR
         ccmToastRefusal(respDesc());
         return;
       }
-      auto add = std::make_shared<TWLCreditCardRepayment_Scene_AddCard>();
-      add->creditCardInfoFromManagement = cardInfo_;
-      add->creditCardRepaymentSource = 1;
-      if (auto stack = navigationStack()) stack->push(add, true);
+      if (auto stack = navigationStack())
+        TWLScreenRegistry::current().open(*stack, true, kTWLScreenCreditCardRepaymentAddCard, cardInfo_);
       return;
     }
     cardNo_ = field("cardNo");
@@ -181,17 +180,16 @@ void TWLServiceCreditCardManagementViewController::twlNetworkResponse(const XRUR
       ccmToastRefusal(respDesc());
       return;
     }
-    auto repay = std::make_shared<TWLCreditCardRepayment_Scene_Repayment>();
-    if (const std::string bankName = field("bankName"); !bankName.empty()) repay->cardInfo["bankName"] = bankName;
+    std::map<std::string, std::string> card;
+    if (const std::string bankName = field("bankName"); !bankName.empty()) card["bankName"] = bankName;
     if (const std::string bankId = field("bankId"); !bankId.empty()) {
-      repay->cardInfo["issUsers"] = bankId;
-      repay->cardInfo["bankId"] = bankId;
+      card["issUsers"] = bankId;
+      card["bankId"] = bankId;
     }
-    repay->cardInfo["cardNo"] = ccmWithoutBlanks(cardNo_);
-    repay->cardInfo["cardHolderName"] = ccmWithoutBlanks(cardUserName_);
-    repay->creditCardRepaymentSource = 1;
-    repay->creditCardInfoFromManagement = cardInfo_;
-    if (auto stack = navigationStack()) stack->push(repay, true);
+    card["cardNo"] = ccmWithoutBlanks(cardNo_);
+    card["cardHolderName"] = ccmWithoutBlanks(cardUserName_);
+    if (auto stack = navigationStack())
+      TWLScreenRegistry::current().open(*stack, true, kTWLScreenCreditCardRepaymentOfCard, std::move(card), cardInfo_);
   }
 }
 

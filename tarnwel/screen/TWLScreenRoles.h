@@ -6,6 +6,7 @@
 // nothing. TWLScreenRegistry.h says how a new area registers its screens.
 #include <memory>
 #include <optional>
+#include <map>
 #include <string>
 
 namespace tarnwel {
@@ -47,6 +48,8 @@ enum class TWLScreenId {
   // Bank cards.
   Withdrawal,
   CreditCardRepayment,
+  CreditCardRepaymentOfCard,
+  CreditCardRepaymentAddCard,
   Transfer,
   // The partners' services.
   Services,
@@ -169,6 +172,15 @@ inline constexpr int kTWLWithdrawalTypeNormal = 100000;
 inline constexpr int kTWLWithdrawalTypeRealTime = 100001;
 inline constexpr TWLScreenRole<int> kTWLScreenWithdrawal{TWLScreenId::Withdrawal};
 inline constexpr TWLScreenRole<> kTWLScreenCreditCardRepayment{TWLScreenId::CreditCardRepayment};
+// The repayment of a card handed over by the card-manager web app: the card (`cardNo`,
+// `cardHolderName`, and `bankName`, `bankId`, `issUsers` when known) and the web app's own
+// record of it (JSON object text).
+inline constexpr TWLScreenRole<std::map<std::string, std::string>, std::string> kTWLScreenCreditCardRepaymentOfCard{
+    TWLScreenId::CreditCardRepaymentOfCard};
+// Adding for repayment a card the service does not know, handed over by the card-manager
+// web app with its record (JSON object text).
+inline constexpr TWLScreenRole<std::string> kTWLScreenCreditCardRepaymentAddCard{
+    TWLScreenId::CreditCardRepaymentAddCard};
 inline constexpr TWLScreenRole<> kTWLScreenTransfer{TWLScreenId::Transfer};
 
 // The convenience-service menu; whether the partner stock entry is allowed.

@@ -13,7 +13,9 @@
 #include "tarnwel/auth/TWLUserIndividualRegisterViewController.h"
 #include "tarnwel/auth/TWLUserMerchantAuthenticationDetailViewController.h"
 #include "tarnwel/auth/TWLUserMerchantRegisterViewController.h"
+#include "tarnwel/cards/TWLCreditCardRepayment_Scene_AddCard.h"
 #include "tarnwel/cards/TWLCreditCardRepayment_Scene_Home.h"
+#include "tarnwel/cards/TWLCreditCardRepayment_Scene_Repayment.h"
 #include "tarnwel/cards/TWLTransfer_Scene_Home.h"
 #include "tarnwel/cards/TWLWithdrawalViewController.h"
 #include "tarnwel/main/TWLConvenienceMainViewController.h"
@@ -156,6 +158,20 @@ void installAreaScreens(TWLScreenRegistry& screens) {
     return screen;
   });
   screens.add<TWLCreditCardRepayment_Scene_Home>(kTWLScreenCreditCardRepayment);
+  // Cards handed over by the card-manager web app (source 1).
+  screens.add(kTWLScreenCreditCardRepaymentOfCard, [](std::map<std::string, std::string> card, std::string record) {
+    auto screen = std::make_shared<TWLCreditCardRepayment_Scene_Repayment>();
+    screen->cardInfo = std::move(card);
+    screen->creditCardRepaymentSource = 1;
+    screen->creditCardInfoFromManagement = std::move(record);
+    return screen;
+  });
+  screens.add(kTWLScreenCreditCardRepaymentAddCard, [](std::string record) {
+    auto screen = std::make_shared<TWLCreditCardRepayment_Scene_AddCard>();
+    screen->creditCardRepaymentSource = 1;
+    screen->creditCardInfoFromManagement = std::move(record);
+    return screen;
+  });
   screens.add<TWLTransfer_Scene_Home>(kTWLScreenTransfer);
 
   // The partners' services.
