@@ -13,6 +13,7 @@
 // trade-day query is retried after a pause that doubles up to a minute, until it succeeds
 // or the centre stops. All state is guarded; polls work on a copy of the subscriptions.
 #include "kit/core/NotificationCenter.h"
+#include "kit/core/Runtime.h"
 #include "stock/foundation/JQApi.h"
 #include "stock/foundation/JQStock.h"
 
@@ -88,6 +89,17 @@ public:
   // also drop it with the notification centre's removeObservers().
   static kit::ObserverId subscribe(kit::NotificationCenter::Callback handler, const void* owner = nullptr);
   static void unsubscribe(kit::ObserverId observer);
+  // Observes the price updates for a screen: the centre posts on its own queue, so each
+  // update reaches onUpdate on the main thread, while the screen lives.
+  template <class T>
+  static kit::ObserverId subscribeOnMain(const std::shared_ptr<T>& held, void (T::*onUpdate)()) {
+    std::weak_ptr<T> screen = held;
+    return subscribe([screen, onUpdate](const kit::Notification&) {
+      kit::dispatchToMain([screen, onUpdate] {
+        if (auto self = screen.lock()) ((*self).*onUpdate)();
+      });
+    });
+  }
 
   // Queries the trading day and starts polling every 3 seconds with one poll now.
   void start();

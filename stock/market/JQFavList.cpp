@@ -68,12 +68,8 @@ void JQFavListViewContorller::viewDidLoad() {
 void JQFavListViewContorller::viewWillAppear(bool animated) {
   JQMyViewController::viewWillAppear(animated);
   if (priceObserver_) return;
-  std::weak_ptr<kit::Screen> weak = weak_from_this();
-  priceObserver_ = JQStockMarketCenter::subscribe([weak](const kit::Notification&) {
-    kit::dispatchToMain([weak] {
-      if (auto self = std::dynamic_pointer_cast<JQFavListViewContorller>(weak.lock())) self->favStockPriceUpdated();
-    });
-  });
+  priceObserver_ = JQStockMarketCenter::subscribeOnMain(
+      std::dynamic_pointer_cast<JQFavListViewContorller>(shared_from_this()), &JQFavListViewContorller::favStockPriceUpdated);
 }
 
 void JQFavListViewContorller::viewWillDisappear(bool animated) {

@@ -266,14 +266,10 @@ void JQSelectStockViewController::endRefreshing() {
 void JQSelectStockViewController::viewWillAppear(bool animated) {
   JQMainViewController::viewWillAppear(animated);
   std::weak_ptr<kit::Screen> weak = weak_from_this();
-  if (!priceObserver_) {
-    priceObserver_ = JQStockMarketCenter::subscribe([weak](const kit::Notification&) {
-      // The centre posts on its own queue; the table is read on the main thread only.
-      kit::dispatchToMain([weak] {
-        if (auto self = std::dynamic_pointer_cast<JQSelectStockViewController>(weak.lock())) self->stockPriceUpdated();
-      });
-    });
-  }
+  if (!priceObserver_)
+    priceObserver_ = JQStockMarketCenter::subscribeOnMain(
+        std::dynamic_pointer_cast<JQSelectStockViewController>(shared_from_this()),
+        &JQSelectStockViewController::stockPriceUpdated);
   if (eventHandler()) {
     eventHandler()->reloadLocalLists();
     eventHandler()->startTimerOfLoadInvestAndUserProfit();

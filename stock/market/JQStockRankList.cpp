@@ -129,12 +129,8 @@ void JQStockRankListViewController::addTableViewFooter() {
 void JQStockRankListViewController::viewWillAppear(bool animated) {
   JQMyViewController::viewWillAppear(animated);
   if (priceObserver_) return;
-  std::weak_ptr<kit::Screen> weak = weak_from_this();
-  priceObserver_ = JQStockMarketCenter::subscribe([weak](const kit::Notification&) {
-    kit::dispatchToMain([weak] {
-      if (auto self = std::dynamic_pointer_cast<JQStockRankListViewController>(weak.lock())) self->stockPriceUpdated();
-    });
-  });
+  priceObserver_ = JQStockMarketCenter::subscribeOnMain(
+      std::dynamic_pointer_cast<JQStockRankListViewController>(shared_from_this()), &JQStockRankListViewController::stockPriceUpdated);
 }
 
 void JQStockRankListViewController::viewWillDisappear(bool animated) {
