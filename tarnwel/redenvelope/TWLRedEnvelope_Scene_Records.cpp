@@ -120,7 +120,7 @@ std::shared_ptr<kit::TableCell> TWLRedEnvelopeRecordList::cellForRow(kit::TableV
     content->addSubview(rlsLabel({33, 28, 150, 30}, texts.date, 14, kRlsDateGrey));
   }
   if (!texts.status.empty()) content->addSubview(rlsLabel({200, 28, 105, 30}, texts.status, 14, kRlsDarkGrey, true));
-  // The last row built: the next page follows (once; see TWLRedEnvelopePagedList).
+  // The last row built: the next page follows (once; see TWLPagedList).
   if (static_cast<size_t>(path.row) + 1 == contentArray_.size()) {
     auto weak = weakAs<TWLRedEnvelopeRecordList>();
     pager_.lastRowShown([weak] {

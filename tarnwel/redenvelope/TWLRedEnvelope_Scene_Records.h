@@ -2,10 +2,10 @@
 // The red-envelope record lists, each presented as the root of its own stack from the
 // red-envelope home: "收到的红包" (received, "GetRedPackRecordIn") and "我发的红包" (sent,
 // "GetRedPackRecordOut", with the tabs "全部" and "未领完"). Records come page by page
-// (see TWLRedEnvelopePagedList), one row each; a tapped row opens its detail. Back
+// (see TWLPagedList), one row each; a tapped row opens its detail. Back
 // closes the whole presented stack.
 #include "kit/ui/TableView.h"
-#include "tarnwel/redenvelope/TWLRedEnvelopePagedList.h"
+#include "tarnwel/controls/TWLPagedList.h"
 #include "tarnwel/redenvelope/TWLRedEnvelopeRecords.h"
 #include "tarnwel/screen/TWLBottomMenuBaseViewController.h"
 
@@ -28,7 +28,7 @@ public:
   const std::shared_ptr<kit::TableView>& list() const { return list_; }
   // The rows shown, in order.
   const std::vector<TWLRedEnvelopeRow>& contentArray() const { return contentArray_; }
-  const TWLRedEnvelopePagedList& pager() const { return pager_; }
+  const TWLPagedList& pager() const { return pager_; }
   // The next page now (no-op while one runs or after the last page).
   void addMore();
 
@@ -58,7 +58,7 @@ protected:
 private:
   std::string code_;
   std::shared_ptr<kit::TableView> list_;
-  TWLRedEnvelopePagedList pager_;
+  TWLPagedList pager_;
   bool isfirst_ = true;
 };
 

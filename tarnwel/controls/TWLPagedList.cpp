@@ -1,8 +1,8 @@
-#include "tarnwel/redenvelope/TWLRedEnvelopePagedList.h"
+#include "tarnwel/controls/TWLPagedList.h"
 
 namespace tarnwel {
 
-bool TWLRedEnvelopePagedList::requestNext(int loadedRows) {
+bool TWLPagedList::requestNext(int loadedRows) {
   if (requesting_ || isLast_) return false;
   cancelScheduled();
   requesting_ = true;
@@ -10,7 +10,7 @@ bool TWLRedEnvelopePagedList::requestNext(int loadedRows) {
   return true;
 }
 
-void TWLRedEnvelopePagedList::lastRowShown(std::function<int()> loadedRows) {
+void TWLPagedList::lastRowShown(std::function<int()> loadedRows) {
   if (requesting_ || isLast_ || scheduled_) return;
   // The timer lives in this object: it goes with the list that owns it.
   scheduled_ = kit::after(kit::seconds(0.2), [this, loadedRows = std::move(loadedRows)] {
@@ -19,13 +19,13 @@ void TWLRedEnvelopePagedList::lastRowShown(std::function<int()> loadedRows) {
   });
 }
 
-bool TWLRedEnvelopePagedList::replyArrived() {
+bool TWLPagedList::replyArrived() {
   if (!requesting_) return false;
   requesting_ = false;
   return true;
 }
 
-void TWLRedEnvelopePagedList::cancelScheduled() {
+void TWLPagedList::cancelScheduled() {
   if (scheduled_) scheduled_->invalidate();
   scheduled_.reset();
 }

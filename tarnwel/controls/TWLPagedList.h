@@ -11,15 +11,15 @@
 
 namespace tarnwel {
 
-class TWLRedEnvelopePagedList {
+class TWLPagedList {
 public:
   // Sends the request for the page starting at the row offset.
   using Send = std::function<void(int offset)>;
 
-  explicit TWLRedEnvelopePagedList(Send send) : send_(std::move(send)) {}
-  ~TWLRedEnvelopePagedList() { cancelScheduled(); }
-  TWLRedEnvelopePagedList(const TWLRedEnvelopePagedList&) = delete;
-  TWLRedEnvelopePagedList& operator=(const TWLRedEnvelopePagedList&) = delete;
+  explicit TWLPagedList(Send send) : send_(std::move(send)) {}
+  ~TWLPagedList() { cancelScheduled(); }
+  TWLPagedList(const TWLPagedList&) = delete;
+  TWLPagedList& operator=(const TWLPagedList&) = delete;
 
   // Asks for the page after the loaded rows now, unless a request runs or the last page
   // came; answers whether it asked.
