@@ -39,4 +39,21 @@ std::vector<uint8_t> Random::bytes(size_t count) {
   return out;
 }
 
+uint32_t Random::draw32() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!queued_.empty()) {
+      const uint32_t value = queued_.front();
+      queued_.pop_front();
+      return value;
+    }
+  }
+  return static_cast<uint32_t>(next() >> 32);
+}
+
+void Random::queueDraws(const std::vector<uint32_t>& values) {
+  std::lock_guard lock(mutex_);
+  queued_.insert(queued_.end(), values.begin(), values.end());
+}
+
 }  // namespace kit

@@ -220,6 +220,17 @@ bool containsCjkIdeograph(std::string_view utf8) {
   return false;
 }
 
+bool isEmoji(char32_t cp) {
+  return (cp >= 0x1F000 && cp <= 0x1FAFF) || (cp >= 0x2600 && cp <= 0x27BF) || (cp >= 0x2B00 && cp <= 0x2BFF) ||
+         (cp >= 0x231A && cp <= 0x231B) || (cp >= 0x23E9 && cp <= 0x23FA) || cp == 0xFE0F || cp == 0x20E3;
+}
+
+bool containsEmoji(std::string_view utf8) {
+  for (size_t pos = 0; pos < utf8.size();)
+    if (isEmoji(decodeLenient(utf8, pos))) return true;
+  return false;
+}
+
 bool isAllCjkIdeographs(std::string_view utf8) {
   if (utf8.empty()) return false;
   for (size_t pos = 0; pos < utf8.size();)

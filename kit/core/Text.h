@@ -43,6 +43,11 @@ bool containsCjkIdeograph(std::string_view utf8);
 // True for a non-empty text made of CJK ideographs only.
 bool isAllCjkIdeographs(std::string_view utf8);
 
+// Characters of the emoji keyboard: pictographs, emoticons, flags and skin tones, the
+// symbols and dingbats shown as emoji, and the emoji presentation and keycap marks.
+bool isEmoji(char32_t codepoint);
+bool containsEmoji(std::string_view utf8);
+
 // The text without leading and trailing white space and line breaks (Unicode spaces
 // such as the ideographic space included).
 std::string trimWhitespace(std::string_view utf8);

@@ -2,6 +2,7 @@
 
 #include "kit/testing/ConsoleLine.h"
 
+#include "kit/core/Random.h"
 #include "kit/core/Runtime.h"
 #include "kit/device/DeviceServices.h"
 #include "kit/ui/ActionSheet.h"
@@ -49,6 +50,8 @@ constexpr const char* kHelp =
     "  crop                  accept the waiting image cropper's frame (the largest centred one)\n"
     "  cancel                close what waits for an answer: a picker, an action sheet, the mail\n"
     "                        composer or the share sheet\n"
+    "  share KIND            choose KIND (one of the kinds listed) on the waiting share sheet\n"
+    "  random V...           the next 32-bit random draws return V... (whole numbers), in order\n"
     "  allow [WHAT]          grant the waiting permission question (location or microphone)\n"
     "  deny [WHAT]           refuse it\n"
     "  expect TEXT           check that TEXT is on the screen (in a script, stops it when not)\n"
@@ -130,7 +133,7 @@ const char* hintFor(PresentationKind kind) {
     case PresentationKind::ContactsPicker: return " (answer: contact NAME NUMBER, or cancel)";
     case PresentationKind::ImageCropper: return " (answer: crop, or cancel)";
     case PresentationKind::MailComposer: return " (answer: cancel)";
-    case PresentationKind::ShareSheet: return " (answer: cancel)";
+    case PresentationKind::ShareSheet: return " (answer: share KIND, or cancel)";
     case PresentationKind::LocationPermission: return " (answer: allow location, or deny location)";
     case PresentationKind::MicrophonePermission: return " (answer: allow microphone, or deny microphone)";
     default: return "";
@@ -167,6 +170,50 @@ bool endPageLoads(const Driver& driver) {
     ended = true;
   }
   return ended;
+}
+
+// A waiting share sheet as a person reads it: what it shares, its text a line a line
+// (the text's own line breaks, "\r" among them, start new lines), and the kinds it offers.
+std::string consoleShareSheetLines(const PendingPresentation& waiting) {
+  std::string lines = std::string("  ") + toString(waiting.kind) + hintFor(waiting.kind) + ":\n";
+  const ShareRequest* request = DeviceServices::current().shareSheet().top();
+  if (!request) return lines + "    " + waiting.summary + "\n";
+  for (const ShareItem& item : request->items) {
+    switch (item.kind) {
+      case ShareItem::Kind::Text: {
+        lines += "    text:\n";
+        std::string line;
+        for (size_t i = 0; i <= item.text.size(); ++i) {
+          const bool end = i == item.text.size();
+          if (end || item.text[i] == '\r' || item.text[i] == '\n') {
+            lines += "      " + line + "\n";
+            line.clear();
+            if (!end && item.text[i] == '\r' && i + 1 < item.text.size() && item.text[i + 1] == '\n') ++i;
+          } else {
+            line += item.text[i];
+          }
+        }
+        break;
+      }
+      case ShareItem::Kind::Url: lines += "    address: " + item.text + "\n"; break;
+      case ShareItem::Kind::Image:
+        lines += "    picture: " + std::to_string(item.image.width()) + " x " + std::to_string(item.image.height()) + "\n";
+        break;
+    }
+  }
+  std::string kinds;
+  for (const std::string& kind : DeviceServices::current().shareSheet().offered()) kinds += (kinds.empty() ? "" : ", ") + kind;
+  return lines + "    kinds: " + kinds + "\n";
+}
+
+// Whether the text is in what the share sheet on top shares.
+bool consoleShareSheetShows(std::string_view text) {
+  if (!DeviceServices::exists()) return false;
+  const ShareRequest* request = DeviceServices::current().shareSheet().top();
+  if (!request) return false;
+  for (const ShareItem& item : request->items)
+    if (item.kind != ShareItem::Kind::Image && item.text.find(text) != std::string::npos) return true;
+  return false;
 }
 
 std::string secondsText(Duration d) {
@@ -291,6 +338,8 @@ ActionResult Console::dispatch(const std::vector<Token>& words) {
   if (command == "crop") return crop();
   if (command == "allow" || command == "deny") return answerPermission(words, command == "allow");
   if (command == "expect") return expect(words);
+  if (command == "share") return share(words);
+  if (command == "random") return queueRandom(words);
   for (const auto& extra : options_.commands) {
     if (lower(extra.name) != command || !extra.run) continue;
     std::vector<std::string> arguments;
@@ -387,7 +436,10 @@ ActionResult Console::show() {
   if (DeviceServices::exists()) {
     auto pending = DeviceServices::current().pending();
     if (!pending.empty()) out_ << "Waiting for an answer:\n";
-    for (auto& p : pending) out_ << "  " << toString(p.kind) << ": " << p.summary << hintFor(p.kind) << "\n";
+    for (auto& p : pending) {
+      if (p.kind == PresentationKind::ShareSheet) out_ << consoleShareSheetLines(p);
+      else out_ << "  " << toString(p.kind) << ": " << p.summary << hintFor(p.kind) << "\n";
+    }
   }
   out_ << std::flush;
   if (options_.shots.empty()) return ActionResult::done();
@@ -761,8 +813,42 @@ ActionResult Console::answerPermission(const std::vector<Token>& words, bool gra
 ActionResult Console::expect(const std::vector<Token>& words) {
   if (words.size() < 2) return ActionResult::failed("expect takes the text to find: expect 登录");
   const std::string text = wordsFrom(words, 1);
-  if (driver_.findText(text, TextMatch::Containing)) return ActionResult::done();
+  if (driver_.findText(text, TextMatch::Containing) || consoleShareSheetShows(text)) return ActionResult::done();
   return ActionResult::failed(inQuotes(text) + " is not on the screen");
+}
+
+// ---- The share sheet and the random source
+
+ActionResult Console::share(const std::vector<Token>& words) {
+  if (words.size() != 2) return ActionResult::failed("share takes one kind: share message");
+  if (!DeviceServices::exists() || DeviceServices::current().shareSheet().pending().empty())
+    return ActionResult::failed("no share sheet is waiting");
+  ShareSheet& sheet = DeviceServices::current().shareSheet();
+  const std::vector<std::string> offered = sheet.offered();
+  if (std::find(offered.begin(), offered.end(), words[1].text) == offered.end()) {
+    std::string kinds;
+    for (const std::string& kind : offered) kinds += (kinds.empty() ? "" : ", ") + kind;
+    return ActionResult::failed("the share sheet does not offer " + inQuotes(words[1].text) + " (it offers: " + kinds + ")");
+  }
+  if (!sheet.choose(words[1].text)) return ActionResult::failed("the share sheet did not take " + inQuotes(words[1].text));
+  return changed(ActionResult::done());
+}
+
+ActionResult Console::queueRandom(const std::vector<Token>& words) {
+  static constexpr const char* kUsage =
+      "random takes the values the next 32-bit random draws return, whole numbers from 0 to 4294967295: random 3 0 7 1";
+  if (words.size() < 2) return ActionResult::failed(kUsage);
+  std::vector<uint32_t> values;
+  for (size_t i = 1; i < words.size(); ++i) {
+    const std::string& text = words[i].text;
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
+      return ActionResult::failed(kUsage);
+    const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+    if (value > UINT32_MAX) return ActionResult::failed(kUsage);
+    values.push_back(static_cast<uint32_t>(value));
+  }
+  Runtime::current().random().queueDraws(values);
+  return ActionResult::done();
 }
 
 }  // namespace kit

@@ -141,6 +141,9 @@ private:
   ActionResult crop();
   ActionResult answerPermission(const std::vector<Token>& words, bool grant);
   ActionResult expect(const std::vector<Token>& words);
+  // The share sheet and the random source (share KIND, random V...).
+  ActionResult share(const std::vector<Token>& words);
+  ActionResult queueRandom(const std::vector<Token>& words);
 
   std::ostream& out_;
   ConsoleOptions options_;

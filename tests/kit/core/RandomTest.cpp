@@ -43,5 +43,18 @@ TEST(Random, DrawsStayInTheirRangesAndReachBothEnds) {
   EXPECT_EQ(random.bytes(13).size(), 13u);
 }
 
+TEST(Random, QueuedDrawsComeFirstThenTheSequenceGoesOn) {
+  Random random(11), same(11);
+  random.queueDraws({3, 0});
+  random.queueDraws({7, 4294967295u});
+  std::vector<uint32_t> drawn;
+  for (int i = 0; i < 6; ++i) drawn.push_back(random.draw32());
+  EXPECT_EQ(std::vector<uint32_t>(drawn.begin(), drawn.begin() + 4), (std::vector<uint32_t>{3, 0, 7, 4294967295u}));
+  // The queue takes nothing from the sequence: it carries on where it was.
+  EXPECT_EQ(drawn[4], same.draw32());
+  EXPECT_EQ(drawn[5], same.draw32());
+  EXPECT_EQ(random.uniform(0, 1'000'000), same.uniform(0, 1'000'000));
+}
+
 }  // namespace
 }  // namespace kit

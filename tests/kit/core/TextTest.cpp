@@ -93,6 +93,15 @@ TEST(Cjk, IdeographsAreToldApartFromOtherCharacters) {
   }
 }
 
+TEST(Emoji, EmojiAreToldApartFromTextAndPunctuation) {
+  for (char32_t c : {U'😀', U'🧧', U'🇨', U'☀', U'❤', U'⭐', U'⌚', U'\uFE0F', U'\U0001F3FB'}) EXPECT_TRUE(isEmoji(c)) << int(c);
+  for (char32_t c : {U'a', U'中', U'，', U'！', U'￥', U'|', U'→', U'\u200D'}) EXPECT_FALSE(isEmoji(c)) << int(c);
+  EXPECT_TRUE(containsEmoji("恭喜发财😀"));
+  EXPECT_TRUE(containsEmoji("1\xEF\xB8\x8F"));  // a digit shown as emoji
+  EXPECT_FALSE(containsEmoji("恭喜发财，大吉大利！"));
+  EXPECT_FALSE(containsEmoji("\xF0\x9F"));  // a cut sequence is no emoji
+}
+
 TEST(Trim, RemovesUnicodeWhiteSpaceAtBothEnds) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"  a b \n", "a b"}, {"\u3000中文\u3000", "中文"}, {"\t\r\n", ""}, {"", ""},

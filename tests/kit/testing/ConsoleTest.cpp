@@ -3,6 +3,7 @@
 #include "kit/testing/Console.h"
 
 #include "kit/core/Directories.h"
+#include "kit/core/Random.h"
 #include "kit/core/Runtime.h"
 #include "kit/core/Timer.h"
 #include "kit/device/DeviceServices.h"
@@ -445,6 +446,55 @@ TEST_F(ConsoleTest, AnswersTheDevicePickers) {
   ASSERT_TRUE(console_->execute("cancel"));
   EXPECT_EQ(record.cancels, 1);
   EXPECT_TRUE(device.pending().empty());
+}
+
+TEST_F(ConsoleTest, ShowsTheWaitingShareSheetAndChoosesItsKind) {
+  std::vector<ShareResult> results;
+  auto present = [&] {
+    ShareRequest request;
+    request.items = {ShareItem::ofText("红包密码：\rHB000001\r\nHB000002"), ShareItem::ofUrl("http://example.test/a")};
+    request.activities = {{"chatapp.session", "发送给好友", {}}};
+    for (const std::string& kind : systemShareKinds())
+      if (kind != kShareMessage) request.excluded.push_back(kind);
+    device.shareSheet().present(request, [&](ShareResult r) { results.push_back(r); });
+  };
+  present();
+  console();
+  // The text a line a line, and the kinds offered.
+  for (const char* line : {"  share sheet (answer: share KIND, or cancel):\n", "      红包密码：\n      HB000001\n      HB000002\n",
+                           "    address: http://example.test/a\n", "    kinds: message, chatapp.session\n"})
+    EXPECT_NE(out.str().find(line), std::string::npos) << line << " not in\n" << out.str();
+  EXPECT_TRUE(console_->execute("expect HB000002")) << "expect finds the shared text";
+  EXPECT_EQ(console_->execute("expect HB000003").reason, "\"HB000003\" is not on the screen");
+  EXPECT_EQ(console_->execute("share mail").reason,
+            "the share sheet does not offer \"mail\" (it offers: message, chatapp.session)");
+  EXPECT_EQ(console_->execute("share").reason, "share takes one kind: share message");
+  ASSERT_TRUE(console_->execute("share chatapp.session"));
+  runtime.drain();
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].activity, "chatapp.session");
+  EXPECT_TRUE(results[0].completed);
+  EXPECT_EQ(console_->execute("share message").reason, "no share sheet is waiting");
+  EXPECT_EQ(console_->execute("expect HB000002").reason, "\"HB000002\" is not on the screen") << "the sheet is gone";
+
+  present();
+  ASSERT_TRUE(console_->execute("cancel"));
+  runtime.drain();
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[1].activity, "");
+  EXPECT_FALSE(results[1].completed);
+}
+
+TEST_F(ConsoleTest, QueuesWhatTheNextRandomDrawsReturn) {
+  console();
+  const std::string usage =
+      "random takes the values the next 32-bit random draws return, whole numbers from 0 to 4294967295: random 3 0 7 1";
+  for (const char* wrong : {"random", "random 3 x", "random -1", "random 4294967296", "random 1.5"})
+    EXPECT_EQ(console_->execute(wrong).reason, usage) << wrong;
+  ASSERT_TRUE(console_->execute("random 3 0 7 4294967295"));
+  std::vector<uint32_t> drawn;
+  for (int i = 0; i < 4; ++i) drawn.push_back(runtime.random().draw32());
+  EXPECT_EQ(drawn, (std::vector<uint32_t>{3, 0, 7, 4294967295u})) << "a refused line queued nothing";
 }
 
 TEST_F(ConsoleTest, TypesOnTheKeyboardIntoAFieldKeptOutOfSight) {
