@@ -5,6 +5,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/TextRange.h"
+#include "kit/ui/TextStyle.h"
 #include "kit/ui/UiContext.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLToast.h"
@@ -53,6 +54,7 @@ std::string repInner(const nlohmann::json& object, const char* outer, const char
 bool twlRedEnvelopeGreetingAccepts(const std::string& greeting, kit::TextRange range, const std::string& replacement) {
   if (replacement.empty()) return true;
   if (replacement.find('|') != std::string::npos || replacement.find('\n') != std::string::npos) return false;
+  if (kit::containsEmoji(replacement)) return false;
   std::optional<std::string> after = kit::replaceUtf16(greeting, range, replacement);
   return after && kit::toCodepoints(*after).size() <= TWLRedEnvelopePackageForm::kGreetingLimit;
 }
@@ -151,9 +153,14 @@ void TWLRedEnvelopePackageForm::viewDidAppear(bool animated) {
   interface().fetchKalvoAcct("00");
 }
 
-void TWLRedEnvelopePackageForm::showBalance() {
-  balanceLabel_->setText("您目前账户的可用余额为：" + formatFenAsYuan(availableFen_) + "元");
+kit::AttributedText twlRedEnvelopeBalanceLine(int64_t availableFen) {
+  return kit::AttributedText()
+      .append("您目前账户的可用余额为：", kit::Color::black())
+      .append(formatFenAsYuan(availableFen), kit::Color::rgb(17, 127, 250))
+      .append("元", kit::Color::black());
 }
+
+void TWLRedEnvelopePackageForm::showBalance() { balanceLabel_->setAttributedText(twlRedEnvelopeBalanceLine(availableFen_)); }
 
 // ---- Receiver.
 

@@ -9,9 +9,10 @@
 // The receiver check belongs to the number in the field: each edit of the number clears
 // the shown name and the check, a reply counts only for the number still in the field,
 // and confirming needs that number's positive check. The greeting takes no "|" (the
-// lucky order's remark is "n|greeting") and never grows past 50 characters, pasted or
-// typed.
+// lucky order's remark is "n|greeting"), no emoji, and never grows past 50 characters,
+// pasted or typed.
 #include "kit/ui/TextField.h"
+#include "kit/ui/TextStyle.h"
 #include "kit/ui/TextView.h"
 #include "tarnwel/controls/TWLContactsIntake.h"
 #include "tarnwel/models/TWLModelOrder.h"
@@ -32,8 +33,12 @@ namespace tarnwel {
 class TWLMoneyTextField;
 
 // Whether the greeting may take the replacement: deletions always; never a "|", a line
-// break, or a change that leaves more than 50 characters.
+// break, an emoji (the emoji keyboard's input), or a change that leaves more than 50
+// characters.
 bool twlRedEnvelopeGreetingAccepts(const std::string& greeting, kit::TextRange range, const std::string& replacement);
+
+// "您目前账户的可用余额为：%.2f元" with the amount in blue, the rest black.
+kit::AttributedText twlRedEnvelopeBalanceLine(int64_t availableFen);
 
 class TWLRedEnvelopePackageForm : public TWLBottomMenuBaseViewController,
                                   public kit::TextFieldDelegate,

@@ -142,7 +142,7 @@ void TWLRedEnvelope_Scene_WantExchange::getRandomNumber() {
     }
   }
   for (auto& digit : randomImages_) {
-    const int d = static_cast<int>(random.uniform(0, 9));
+    const int d = static_cast<int>(random.draw32() % 10);
     digit->setImage(kit::ImageRef("code_" + std::to_string(d)));
     verifyNum_ += std::to_string(d);
   }

@@ -52,7 +52,7 @@ struct RefApp : collectiontest::PaymentApp {
   }
 };
 
-TEST(RedEnvelopeFormTest, GreetingTakesNoBarAndNeverMoreThanFiftyCharacters) {
+TEST(RedEnvelopeFormTest, GreetingTakesNoBarNoEmojiAndNeverMoreThanFiftyCharacters) {
   std::string chinese49;
   for (int i = 0; i < 49; ++i) chinese49 += "福";
   struct Case {
@@ -70,6 +70,9 @@ TEST(RedEnvelopeFormTest, GreetingTakesNoBarAndNeverMoreThanFiftyCharacters) {
       {"abc", {3, 0}, "|", false},
       {"abc", {3, 0}, "x|y", false},               // a paste holding "|"
       {"abc", {3, 0}, "\n", false},
+      {"abc", {3, 0}, "😀", false},               // the emoji keyboard
+      {"abc", {3, 0}, "好❤", false},               // a paste holding an emoji
+      {"abc", {3, 0}, "！，。", true},
       {"abc", {9, 0}, "x", false},                 // a range past the text
   };
   for (const Case& c : cases) {
@@ -82,6 +85,14 @@ TEST(RedEnvelopeFormTest, ReceiverCheckBelongsToTheNumberInTheField) {
   RefApp app;
   auto form = app.openForm<TWLRedEnvelope_Scene_NormalPackage>("100000");
   EXPECT_EQ(form->balanceLabel()->text(), "您目前账户的可用余额为：1000.00元");
+  // The amount in blue between black text.
+  ASSERT_TRUE(form->balanceLabel()->attributedText());
+  const auto& runs = form->balanceLabel()->attributedText()->runs;
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[1].text, "1000.00");
+  EXPECT_EQ(runs[1].color, kit::Color::rgb(17, 127, 250));
+  EXPECT_EQ(runs[0].color, kit::Color::black());
+  EXPECT_EQ(runs[2].color, kit::Color::black());
   app.enter(*form->amountField(), "10");
 
   // Unregistered: the toast, and confirmation refused.
