@@ -1,8 +1,18 @@
 // The stock-trading consent screen against the scripted service: "确认" asks to open the
 // partner account, a refusal is a toast and leaves the screen as it was, and the
-// agreement link opens the partner's agreement page.
+// agreement link opens the partner's agreement page; an opened account presents the stock
+// module over the screen, and closing the module returns to it.
 #include "tarnwel/partners/TWLServicePXHVStartViewController.h"
 
+#include "kit/net/Reachability.h"
+#include "kit/ui/Alert.h"
+#include "stock/facade/JQSdkFacade.h"
+#include "stock/foundation/JQApi.h"
+#include "stock/foundation/JQContext.h"
+#include "stock/shell/JQMainSlotController.h"
+#include "stock/views/JQWaitView.h"
+
+#include "../../stock/support/ScriptedTransport.h"
 #include "../payment/CollectionTestSupport.h"
 
 namespace tarnwel {
@@ -23,6 +33,56 @@ TEST(PartnerStockConsentTest, ConfirmAsksToOpenTheAccountAndARefusalIsAToast) {
   EXPECT_EQ(app.driver().toastText(), "系统繁忙，请稍后再试");
   EXPECT_FALSE(consent->entry().wait());
   EXPECT_EQ(app.top<TWLServicePXHVStartViewController>(), consent);
+}
+
+TEST(PartnerStockConsentTest, AnOpenedAccountPresentsTheModuleAndClosingItReturns) {
+  using stock::testing::ScriptedTransport;
+  PaymentApp app;
+  app.signIn("13900139000");
+  auto transport = std::make_shared<ScriptedTransport>();
+  transport->answer("POST", "/refresh/session",
+                    ScriptedTransport::ok({{"token", "partner-token"}, {"user", {{"memberId", 2002}}}}, "登录成功"));
+  transport->answer("GET", "/trading/day", ScriptedTransport::ok({{"isTradingDay", true}}));
+  transport->answer("GET", "/stocks", ScriptedTransport::ok({{"items", nlohmann::json::array()}}));
+  transport->answer("GET", "/favourite/stock/list", ScriptedTransport::ok({{"items", nlohmann::json::array()}}));
+  auto reachability = std::make_shared<kit::FixedReachability>(kit::ReachabilityStatus::Wifi);
+  stock::JQContext module(stock::JQContextOptions{transport, [reachability] { return reachability; }});
+  stock::JQSdkFacade facade;
+
+  auto consent = app.open<TWLServicePXHVStartViewController>();
+  app.service().answer("AuthorizeOpenAccount", Answer::ok({{"token", "opened-token"}, {"memberId", "2002"}}));
+  ASSERT_TRUE(app.driver().tap(*consent->nextButton()));
+  app.flush();
+  app.advance(1);
+
+  // The module signs in with the member id and token of the opened account.
+  auto login = transport->requests("POST", "/refresh/session");
+  ASSERT_EQ(login.size(), 1u);
+  EXPECT_EQ(login[0].data["memberId"], 2002);
+  EXPECT_EQ(login[0].data["token"], "opened-token");
+  auto slot = std::dynamic_pointer_cast<stock::JQMainSlotController>(consent->presentedScreen());
+  ASSERT_TRUE(slot) << "the module is presented over the consent screen";
+  EXPECT_FALSE(consent->entry().wait());
+  EXPECT_TRUE(app.driver().findAll<stock::JQWaitView>().empty()) << "the wait view closed";
+
+  // The module's close button asks first; "确定" closes it, and the consent screen shows
+  // again as it was.
+  auto tab = std::dynamic_pointer_cast<stock::JQMainViewController>(slot->topScreen());
+  ASSERT_TRUE(tab && tab->closeButton());
+  // A first visit shows the module's guide over it; a tap at its middle closes it.
+  ASSERT_TRUE(app.driver().tapAt({160, 320}));
+  app.advance(1);
+  auto tapped = app.driver().tap(*tab->closeButton());
+  ASSERT_TRUE(tapped) << tapped.reason;
+  ASSERT_TRUE(kit::Alert::shown());
+  ASSERT_TRUE(kit::Alert::shown()->press("确定"));
+  app.advance(1);
+  EXPECT_FALSE(consent->presentedScreen());
+  EXPECT_EQ(app.top<TWLServicePXHVStartViewController>(), consent);
+  EXPECT_TRUE(consent->isShown());
+  EXPECT_TRUE(app.driver().findText("用户信息开通本服务"));
+  EXPECT_EQ(app.sent("AuthorizeOpenAccount").size(), 1u);
+  stock::JQApi::shutdown();
 }
 
 TEST(PartnerStockConsentTest, TheAgreementLinkOpensThePartnersAgreement) {
