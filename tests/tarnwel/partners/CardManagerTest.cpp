@@ -1,13 +1,18 @@
 // The credit-card manager web app against the scripted service: the token and the page
 // address, the page's bridge messages, the card lookups that open the repayment or the
-// add-card scene, and a page that fails to load.
+// add-card scene, and a page that fails to load (also one the partner's site itself
+// answers with 404, fetched by the page host).
+#include "kit/testing/PageHost.h"
 #include "kit/ui/WebView.h"
+#include "sim/partnerweb/PartnerWebSite.h"
 #include "tarnwel/cards/TWLCreditCardRepayment_Scene_AddCard.h"
 #include "tarnwel/cards/TWLCreditCardRepayment_Scene_Repayment.h"
 #include "tarnwel/partners/TWLServiceCreditCardManagementViewController.h"
 #include "tarnwel/tools/TWLTool.h"
 
 #include "../payment/CollectionTestSupport.h"
+
+#include <cstdlib>
 
 namespace tarnwel {
 namespace {
@@ -198,6 +203,44 @@ TEST(CardManagerTest, AFailedLoadToastsAndLeavesTwoSecondsLaterUnlessCancelled) 
   EXPECT_EQ(app.top<TWLServiceCreditCardManagementViewController>(), screen);
   app.advance(0.2);
   EXPECT_NE(app.top<TWLServiceCreditCardManagementViewController>(), screen);
+}
+
+// An environment variable set while it lives (the configuration reads TARNWEL_ overrides
+// when the runtime starts).
+struct CmtEnvironment {
+  CmtEnvironment(const char* name, const std::string& value) : name(name) { ::setenv(name, value.c_str(), 1); }
+  ~CmtEnvironment() { ::unsetenv(name); }
+  const char* name;
+};
+
+// Lets the page host fetch what the web views load until nothing is left to do.
+void cmtServe(PaymentApp& app, kit::PageHost& host) {
+  for (int round = 0; round < 50; ++round) {
+    app.flush();
+    const bool started = host.pump();
+    if (host.busy()) kit::Runtime::current().runLoop().runUntil([&host] { return !host.busy(); }, std::chrono::seconds(10));
+    else if (!started) return;
+  }
+}
+
+TEST(CardManagerTest, APageTheSiteAnswersWith404ToastsAndLeavesTwoSecondsLater) {
+  sim::PartnerWebSite site(sim::PartnerOrderBook{});
+  ASSERT_TRUE(site.start());
+  CmtEnvironment siteUrl("TARNWEL_PARTNERWEB_CARDMANAGERURL", site.cardManagerUrl() + "/gone");
+  CardManagerApp app;
+  kit::PageHost host(app.driver());
+  auto screen = app.openWithToken();
+  ASSERT_FALSE(screen->webView()->loads().empty());
+  EXPECT_EQ(screen->webView()->loads().back().request.url.rfind(site.cardManagerUrl() + "/gone/credtitCardButler/h5/index?", 0), 0u);
+  cmtServe(app, host);
+  EXPECT_FALSE(screen->webView()->isLoading());
+  EXPECT_EQ(app.driver().toastText(), kTWLCreditManagerNetworkError);
+  app.advance(1.9);
+  EXPECT_EQ(app.top<TWLServiceCreditCardManagementViewController>(), screen);
+  app.advance(0.2);
+  EXPECT_NE(app.top<TWLServiceCreditCardManagementViewController>(), screen);
+  // The page host goes before the site (the reverse order of their making), so the site
+  // does not wait out the connection the host kept open.
 }
 
 }  // namespace
