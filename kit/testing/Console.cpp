@@ -175,7 +175,7 @@ bool endPageLoads(const Driver& driver) {
 // A waiting share sheet as a person reads it: what it shares, its text a line a line
 // (the text's own line breaks, "\r" among them, start new lines), and the kinds it offers.
 std::string consoleShareSheetLines(const PendingPresentation& waiting) {
-  std::string lines = std::string("  ") + toString(waiting.kind) + hintFor(waiting.kind) + ":\n";
+  std::string lines = std::string("  ") + toString(waiting.kind) + ": shares what follows" + hintFor(waiting.kind) + "\n";
   const ShareRequest* request = DeviceServices::current().shareSheet().top();
   if (!request) return lines + "    " + waiting.summary + "\n";
   for (const ShareItem& item : request->items) {

@@ -461,7 +461,7 @@ TEST_F(ConsoleTest, ShowsTheWaitingShareSheetAndChoosesItsKind) {
   present();
   console();
   // The text a line a line, and the kinds offered.
-  for (const char* line : {"  share sheet (answer: share KIND, or cancel):\n", "      红包密码：\n      HB000001\n      HB000002\n",
+  for (const char* line : {"  share sheet: shares what follows (answer: share KIND, or cancel)\n", "      红包密码：\n      HB000001\n      HB000002\n",
                            "    address: http://example.test/a\n", "    kinds: message, chatapp.session\n"})
     EXPECT_NE(out.str().find(line), std::string::npos) << line << " not in\n" << out.str();
   EXPECT_TRUE(console_->execute("expect HB000002")) << "expect finds the shared text";
