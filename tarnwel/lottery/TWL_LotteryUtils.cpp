@@ -97,6 +97,11 @@ std::optional<std::string> TWL_LotteryUtils::getJSONWithObjects(const nlohmann::
   }
 }
 
+std::string twlLotteryValue(const nlohmann::json& object, const char* key) {
+  if (!object.is_object() || !object.contains(key) || !object[key].is_string()) return "";
+  return object[key].get<std::string>();
+}
+
 int64_t twlLotteryFactorial(int n) {
   int64_t value = 1;
   for (int i = 2; i <= n && i <= 20; ++i) value *= i;

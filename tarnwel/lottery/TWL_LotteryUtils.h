@@ -47,6 +47,9 @@ public:
   static std::optional<std::string> getJSONWithObjects(const nlohmann::json* object);
 };
 
+// A text value of a reply's object; "" when it is missing or not text.
+std::string twlLotteryValue(const nlohmann::json& object, const char* key);
+
 // n! as a 64-bit integer (1 for 0 and below; exact up to 20!).
 int64_t twlLotteryFactorial(int n);
 // Single bets of r reds and b blues: 0 under 6 reds or without a blue, else C(r, 6) x b.
