@@ -14,6 +14,9 @@
 #include "tarnwel/lottery/TWL_Scene_LotteryHome.h"
 #include "tarnwel/lottery/TWL_Scene_LotteryOrderViewController.h"
 #include "tarnwel/lottery/TWL_Scene_MineLottery.h"
+#include "tarnwel/partners/TWLServicePaymentCompletionViewController.h"
+#include "tarnwel/payment/TWLAccountPayViewController.h"
+#include "tarnwel/payment/TWLSwipingCardViewController.h"
 
 #include "../payment/CollectionTestSupport.h"
 
@@ -161,6 +164,54 @@ TEST(LotteryScreensTest, BetListSendsTheGroupsAndTheirTotalsThenOrders) {
 
   // Reds 1 to 6 with blues 1 and 16.
   EXPECT_EQ(twlLotteryBetCode(twlLotteryBetText({"0", "1", "2", "3", "4", "5"}, {"0", "15"})), "010203040506|0116");
+}
+
+TEST(LotteryScreensTest, TheOrderIsPaidFromTheBalanceOrByCard) {
+  for (int payType : {0, 1}) {
+    SCOPED_TRACE(payType);
+    LtsApp app;
+    const TWLModelOrder order = TWLModelOrder::orderWithDictionary(
+        {{"orderId", "O9"}, {"orderAmt", "4800"}, {"realAmt", "4800"}, {"merchantId", "0004000002"},
+         {"productId", "0000000000"}, {"orderDesc", "LT1"}});
+    auto confirm = app.open<TWL_Scene_LotteryOrderViewController>([&](auto& s) {
+      s.setRequestOrder(order);
+      s.lotteryName = "双色球";
+    });
+    EXPECT_TRUE(app.driver().findText("彩票"));
+    EXPECT_TRUE(app.driver().findText("双色球"));
+    EXPECT_TRUE(app.driver().findText("48.00"));
+    // The chosen radio is disabled: tapping it changes nothing.
+    EXPECT_FALSE(app.driver().tap(*confirm->accountButton()));
+    if (payType == 1) ASSERT_TRUE(app.driver().tap(*confirm->cardButton()));
+    ASSERT_TRUE(app.driver().tap(*confirm->nextStepButton()));
+    app.advance(1);
+    EXPECT_FALSE(app.stack->lastOperation().animated);
+    if (payType == 1) {
+      auto card = app.top<TWLSwipingCardViewController>();
+      ASSERT_TRUE(card);
+      EXPECT_EQ(card->linkSource(), "LotteryRechargeOrder");
+      EXPECT_EQ(card->requestOrder()->orderId(), "O9");
+      continue;
+    }
+    auto pay = app.top<TWLAccountPayViewController>();
+    ASSERT_TRUE(pay);
+    app.driver().type(*pay->userPasswordTextField(), "123456");
+    app.driver().type(*pay->mobileMacTextField(), "246810");
+    app.service().answer("KalvoAcctPay", Answer::ok({{"orderId", "O9"}, {"tradeDesc", "支付成功，金额48.00元"}}));
+    pay->confirmPay();
+    app.advance(1);
+    const auto sent = app.service().requestsFor("KalvoAcctPay");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].field("merchantId"), "0004000002");
+    EXPECT_EQ(sent[0].field("orderAmt"), "4800");
+    auto done = app.top<TWLServicePaymentCompletionViewController>();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->icTransactionCompletedMessage(), "");
+    EXPECT_EQ(done->successfulMessage(), "");
+    EXPECT_EQ(done->paySuccessfulType(), 0);
+    EXPECT_EQ(app.driver().toastText(), "");
+    EXPECT_TRUE(app.driver().findText("恭喜你交易成功，随心支付，享受移动支付！"));
+  }
 }
 
 TEST(LotteryScreensTest, RefusalsLeaveTheListToConfirmAgain) {
