@@ -255,13 +255,15 @@ bool PaymentStore::createLotteryTables(const std::string& createdAt) {
       ok = insertLotteryBet(bet);
     }
   }
-  ok = ok && exec("COMMIT");
-  if (!ok) {
-    std::string reason = lastError_;
-    exec("ROLLBACK");
-    lastError_ = reason;
-  }
-  return ok;
+  return endLotteryTransaction(ok);
+}
+
+bool PaymentStore::endLotteryTransaction(bool ok) {
+  if (ok && exec("COMMIT")) return true;
+  std::string reason = lastError_;
+  exec("ROLLBACK");
+  lastError_ = reason;
+  return false;
 }
 
 bool PaymentStore::insertLotteryBet(const LotteryBetRecord& bet) {
@@ -298,14 +300,9 @@ std::optional<std::string> PaymentStore::saveLotteryBet(LotteryBetRecord bet) {
     bet.messageId = "LT" + bet.issue + lsDigits(next.integer(0), 8);
     bet.status = "0";
     bet.settled = false;
-    ok = insertLotteryBet(bet) && exec("COMMIT");
+    ok = insertLotteryBet(bet);
   }
-  if (!ok) {
-    std::string reason = lastError_;
-    exec("ROLLBACK");
-    lastError_ = reason;
-    return std::nullopt;
-  }
+  if (!endLotteryTransaction(ok)) return std::nullopt;
   return bet.messageId;
 }
 
@@ -421,13 +418,7 @@ bool PaymentStore::drawLottery(const std::vector<LotteryDraw>& draws) {
     }
   }
   if (!ok) lastError_ = sqlite3_errmsg(db_);
-  ok = ok && exec("COMMIT");
-  if (!ok) {
-    std::string reason = lastError_;
-    exec("ROLLBACK");
-    lastError_ = reason;
-  }
-  return ok;
+  return endLotteryTransaction(ok);
 }
 
 SettleResult PaymentStore::settleLotteryBet(const Settlement& settlement) {

@@ -410,6 +410,8 @@ private:
   // file also gets the past draws and the demonstration user's past bets.
   bool createLotteryTables(const std::string& createdAt);
   bool insertLotteryBet(const LotteryBetRecord& bet);
+  // Commits the open transaction when ok, else rolls it back keeping the reason.
+  bool endLotteryTransaction(bool ok);
   // Inside settle's transaction: marks paid the bet a lottery order names.
   SettleResult settleLotteryBet(const Settlement& settlement);
 
