@@ -468,7 +468,15 @@ TEST(LotteryScreensTest, WinningTabPagesByTheFullRecordCount) {
   std::vector<json> next;
   for (int i = 0; i < 3; ++i) next.push_back(ltsRecord("P2-" + std::to_string(i), i == 1 ? 900 : 0));
   app.service().answer("GetUserLotteryBetRecord", Answer::ok({{"data", ltsRecords(next, true).dump()}}));
+  // The last row built again before the reply asks nothing twice.
+  app.service().hold(true);
   app.toEnd(*list->table());
+  list->selectTab(1);
+  app.toEnd(*list->table());
+  EXPECT_EQ(app.service().heldCount(), 1u);
+  app.service().hold(false);
+  app.service().releaseAll();
+  app.flush();
   app.toEnd(*list->table());
   EXPECT_EQ(app.offsets("GetUserLotteryBetRecord"), (std::vector<std::string>{"1", "11"}));
   EXPECT_EQ(list->orderInfos().size(), 13u);
