@@ -192,6 +192,17 @@ std::optional<std::string> PaymentService::lotteryOrderRefusal(const ReceivedReq
   return std::nullopt;
 }
 
+std::optional<std::string> PaymentService::lotteryPaymentRefusal(const ReceivedRequest& request,
+                                                                 const OrderRecord& order, Effects& effects) {
+  if (order.merchantId != kLotteryMerchantId) return std::nullopt;
+  std::optional<LotteryBetRecord> bet = store_->lotteryBet(order.orderDesc);
+  if (!bet || bet->customerId != order.customerId || bet->status != "0") {
+    return refuse(request, kLtUnknownBet, "order " + order.orderId + " names no unpaid bet", effects);
+  }
+  if (stamp() >= bet->salesEnd) return refuse(request, kLtClosed, "issue " + bet->issue + " closed", effects);
+  return std::nullopt;
+}
+
 std::string PaymentService::userLotteryBetRecord(const ReceivedRequest& request, const UserRecord& user,
                                                  Effects& effects) {
   int64_t offset = 0;

@@ -213,6 +213,9 @@ private:
   std::string userLotteryBetRecord(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::optional<std::string> lotteryOrderRefusal(const ReceivedRequest& request, const OrderRecord& order,
                                                  Effects& effects);
+  // A lottery order is paid only while its bet is unpaid and its issue on sale.
+  std::optional<std::string> lotteryPaymentRefusal(const ReceivedRequest& request, const OrderRecord& order,
+                                                   Effects& effects);
   void drawDueLotteryIssues(Effects& effects);
   // Credit-card (senior) authentication: the card check, the card's photo, the
   // membership fee, the list and deletion; a fee order is checked against the card

@@ -300,7 +300,9 @@ TEST_F(LotteryCodesTest, PaidByCardAndRefusedOnceSalesClose) {
   later(std::chrono::hours(9) + std::chrono::minutes(31));
   EXPECT_EQ(order(late, 200)["respCode"], "5202");
   const int64_t before = balance();
-  EXPECT_NE(payFromBalance(lateOrder)["respCode"], "0000");
+  Reply refused = payFromBalance(lateOrder);
+  EXPECT_EQ(refused["respCode"], "5202");
+  EXPECT_EQ(refused["respDesc"], "本期已截止销售");
   EXPECT_EQ(balance(), before);
 }
 
