@@ -165,6 +165,10 @@ std::optional<OrderRecord> PaymentService::orderToPay(const ReceivedRequest& req
                                                    std::to_string(order->orderAmtFen), effects);
     return std::nullopt;
   }
+  if (std::optional<std::string> lottery = lotteryPaymentRefusal(request, *order, effects)) {
+    refusal = *lottery;
+    return std::nullopt;
+  }
   return order;
 }
 

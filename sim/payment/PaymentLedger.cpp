@@ -251,6 +251,10 @@ SettleResult PaymentStore::settle(const Settlement& settlement) {
     const SettleResult partner = settlePartnerOrder(payment.order);
     if (partner != SettleResult::Settled) fail(partner);
   }
+  if (result == SettleResult::Settled) {
+    const SettleResult lottery = settleLotteryBet(settlement);
+    if (lottery != SettleResult::Settled) fail(lottery);
+  }
   if (result == SettleResult::Settled && !settlement.cardPan.empty()) {
     Statement debit(db_, "UPDATE bank_accounts SET balance_fen = balance_fen - ?1 WHERE pan = ?2 AND balance_fen >= ?1");
     if (debit.bind(1, amount).bind(2, cardDigest(settlement.cardPan)).step() != SQLITE_DONE) {

@@ -237,12 +237,17 @@ std::string PaymentService::answer(const ReceivedRequest& request, Effects& effe
       {"CashRedPack", &PaymentService::cashRedPack},
       {"GetRedPackRecordIn", &PaymentService::redPackRecords},
       {"GetRedPackRecordOut", &PaymentService::redPackRecords},
+      {"GetLotteryCurrentPeriod", &PaymentService::lotteryCurrentPeriod},
+      {"GetLotteryAwardNumber", &PaymentService::lotteryAwardNumber},
+      {"SaveLotteryBetOrder", &PaymentService::saveLotteryBetOrder},
+      {"GetUserLotteryBetRecord", &PaymentService::userLotteryBetRecord},
   };
   auto handler = withSession.find(code);
   if (handler == withSession.end()) return refuse(request, kUnknownRequest, "no such request", effects);
   std::optional<UserRecord> user = sessionUser(request);
   if (!user) return refuse(request, kSessionTimedOut, "unknown or expired token", effects);
   rememberEnvelope(request);
+  drawDueLotteryIssues(effects);
   return (this->*handler->second)(request, *user, effects);
 }
 
@@ -435,6 +440,7 @@ std::string PaymentService::requestOrder(const ReceivedRequest& request, const U
   }
   if (std::optional<std::string> refusal = membershipFeeOrderRefusal(request, order, effects)) return *refusal;
   if (std::optional<std::string> refusal = redPackOrderRefusal(request, order, effects)) return *refusal;
+  if (std::optional<std::string> refusal = lotteryOrderRefusal(request, order, effects)) return *refusal;
   if (order.merchantId == kMovieMerchantId || order.merchantId == kFarmMerchantId) {
     if (std::optional<std::string> refusal = partnerOrderRefusal(request, order, effects)) return *refusal;
   }

@@ -204,6 +204,19 @@ private:
   std::string redPackCheckCode(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::string cashRedPack(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::string redPackRecords(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  // The lottery (LotteryCodes.cpp): the current issue, the draws, saving a bet, the check
+  // of a lottery order, the user's bets, and the draws due on the service's clock with
+  // the settlement of their bets.
+  std::string lotteryCurrentPeriod(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string lotteryAwardNumber(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string saveLotteryBetOrder(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string userLotteryBetRecord(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::optional<std::string> lotteryOrderRefusal(const ReceivedRequest& request, const OrderRecord& order,
+                                                 Effects& effects);
+  // A lottery order is paid only while its bet is unpaid and its issue on sale.
+  std::optional<std::string> lotteryPaymentRefusal(const ReceivedRequest& request, const OrderRecord& order,
+                                                   Effects& effects);
+  void drawDueLotteryIssues(Effects& effects);
   // Credit-card (senior) authentication: the card check, the card's photo, the
   // membership fee, the list and deletion; a fee order is checked against the card
   // owing it, and each card's fee, review and renewal follow the service's clock.

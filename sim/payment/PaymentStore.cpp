@@ -230,6 +230,10 @@ std::unique_ptr<PaymentStore> PaymentStore::open(const std::string& path, const 
     error = "cannot create the partner order table in " + path + ": " + store->lastError_;
     return nullptr;
   }
+  if (!store->createLotteryTables(createdAt)) {
+    error = "cannot create the lottery tables in " + path + ": " + store->lastError_;
+    return nullptr;
+  }
   return store;
 }
 

@@ -7,6 +7,7 @@
 // itself: the service serialises every call. The file is readable by its owner only.
 #include "sim/payment/AccountRecords.h"
 #include "sim/payment/PaymentOptions.h"
+#include "sim/payment/LotteryStore.h"
 #include "sim/payment/RedPackStore.h"
 
 #include <cstdint>
@@ -363,6 +364,17 @@ public:
   // How many shares with a password were ever issued.
   std::optional<int64_t> redPackPasswordCount();
 
+  // The lottery (LotteryStore.cpp): see LotteryStore.h. A saved bet's message id;
+  // one bet; a page of the customer's paid and void bets, newest first; a page of the
+  // draws, newest first; the last drawn issue ("" before any); the draws of issues now
+  // due with the settlement of their paid bets, in one transaction.
+  std::optional<std::string> saveLotteryBet(LotteryBetRecord bet);
+  std::optional<LotteryBetRecord> lotteryBet(const std::string& messageId);
+  std::optional<LotteryPage<LotteryBetRecord>> lotteryBets(const std::string& customerId, int64_t offset, int pageSize);
+  std::optional<LotteryPage<LotteryDraw>> lotteryDraws(int64_t offset, int pageSize);
+  std::optional<std::string> lastLotteryDraw();
+  bool drawLottery(const std::vector<LotteryDraw>& draws);
+
   // Text of the last SQLite failure, for the log.
   const std::string& lastError() const { return lastError_; }
 
@@ -394,6 +406,14 @@ private:
   // Inside settle's transaction: marks paid the partner order a service order names.
   bool createPartnerOrderTables();
   SettleResult settlePartnerOrder(const OrderRecord& order);
+  // The lottery tables and help pages, made in files of every schema version; a new
+  // file also gets the past draws and the demonstration user's past bets.
+  bool createLotteryTables(const std::string& createdAt);
+  bool insertLotteryBet(const LotteryBetRecord& bet);
+  // Commits the open transaction when ok, else rolls it back keeping the reason.
+  bool endLotteryTransaction(bool ok);
+  // Inside settle's transaction: marks paid the bet a lottery order names.
+  SettleResult settleLotteryBet(const Settlement& settlement);
 
   // The bound-card and withdrawal tables, the merchant user, the demo user's withdrawal
   // card and the withdrawal help pages, made in files of every schema version.

@@ -85,6 +85,7 @@ enum class TWLScreenId {
   MyWealth,
   InvestmentSuccess,
   RedEnvelopeHome,
+  HelpPage,
   Shop,
   Settings,
   Count  // not a role
@@ -225,6 +226,8 @@ inline constexpr TWLScreenRole<> kTWLScreenMyWealth{TWLScreenId::MyWealth};
 // The success screen after an investment paid by card, with the red-packet flag.
 inline constexpr TWLScreenRole<std::string> kTWLScreenInvestmentSuccess{TWLScreenId::InvestmentSuccess};
 inline constexpr TWLScreenRole<> kTWLScreenRedEnvelopeHome{TWLScreenId::RedEnvelopeHome};
+// A help page in a web view, presented modally: its title and address.
+inline constexpr TWLScreenRole<std::string, std::string> kTWLScreenHelpPage{TWLScreenId::HelpPage};
 inline constexpr TWLScreenRole<> kTWLScreenShop{TWLScreenId::Shop};
 inline constexpr TWLScreenRole<> kTWLScreenSettings{TWLScreenId::Settings};
 

@@ -37,6 +37,7 @@
 #include "tarnwel/payment/TWLSwipingCardViewController.h"
 #include "tarnwel/payment/TWLTransactionViewController.h"
 #include "tarnwel/redenvelope/TWLRedEnvelope_Scene_HomePage.h"
+#include "tarnwel/redenvelope/TWLRedEnvelope_Scene_Rule.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/settings/TWLSettingViewController.h"
 #include "tarnwel/shop/TWLSellMainViewController.h"
@@ -210,6 +211,12 @@ void installAreaScreens(TWLScreenRegistry& screens) {
   screens.add<TWLMyManageFinancialViewController>(kTWLScreenMyWealth);
   screens.add(kTWLScreenInvestmentSuccess, configured(&TWLInvestmentSuccessViewController::setRedPacketFlag));
   screens.add<TWLRedEnvelope_Scene_HomePage>(kTWLScreenRedEnvelopeHome);
+  screens.add(kTWLScreenHelpPage, [](std::string title, std::string url) {
+    auto screen = std::make_shared<TWLRedEnvelope_Scene_Rule>();
+    screen->setTitleStr(std::move(title));
+    screen->setUrl(std::move(url));
+    return screen;
+  });
   screens.add<TWLSellMainViewController>(kTWLScreenShop);
   screens.add<TWLSettingViewController>(kTWLScreenSettings);
 }

@@ -11,6 +11,7 @@
 #include "stock/facade/JQSdkFacade.h"
 #include "stock/foundation/JQContext.h"
 #include "stock/foundation/JQTransport.h"
+#include "tarnwel/lottery/TWL_Scene_LotteryHome.h"
 #include "tarnwel/main/TWLMainViewController.h"
 #include "tarnwel/screen/TWLInterfaceViewController.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
@@ -67,6 +68,32 @@ private:
   std::shared_ptr<stock::JQTransport> inner_;
   std::shared_ptr<std::atomic<int>> pending_ = std::make_shared<std::atomic<int>>(0);
 };
+
+// The console's lottery and motion commands: "open lottery" pushes the lottery home,
+// which no menu of the application opens; "shake" shakes the phone.
+std::vector<kit::ConsoleCommand> lotteryConsoleCommands(AppContext& context, kit::UiContext& ui) {
+  kit::ConsoleCommand open{
+      .name = "open",
+      .usage = "open lottery",
+      .description = "push the lottery home on the shown stack",
+      .run = [&context](const std::vector<std::string>& arguments) {
+        if (arguments.size() != 1 || arguments[0] != "lottery")
+          return kit::ActionResult::failed("open takes what to open: open lottery");
+        auto stack = context.appDelegate().mainNavigationController();
+        if (!stack) return kit::ActionResult::failed("no navigation stack to open it on");
+        stack->push(std::make_shared<TWL_Scene_LotteryHome>(), true);
+        return kit::ActionResult::done();
+      }};
+  kit::ConsoleCommand shake{.name = "shake",
+                            .usage = "shake",
+                            .description = "shake the phone",
+                            .run = [&ui](const std::vector<std::string>& arguments) {
+                              if (!arguments.empty()) return kit::ActionResult::failed("shake takes nothing");
+                              ui.shake();
+                              return kit::ActionResult::done();
+                            }};
+  return {std::move(open), std::move(shake)};
+}
 
 }  // namespace
 
@@ -151,6 +178,7 @@ kit::ConsoleOutcome runTerminalApp(const TerminalAppOptions& options, std::istre
   };
   consoleOptions.servePages = [&pages] { return pages.pump(); };
   consoleOptions.holding = [&context] { return context.appDelegate().isHoldingLaunch(); };
+  for (auto& command : lotteryConsoleCommands(context, ui)) consoleOptions.commands.push_back(std::move(command));
   if (options.hostCommands) {
     auto commands = options.hostCommands();
     consoleOptions.commands.insert(consoleOptions.commands.end(), commands.begin(), commands.end());

@@ -345,7 +345,7 @@ TEST_F(PaymentSimulatorTest, ConcurrentClientsAreAllServed) {
       for (int i = 0; i < 5; ++i) {
         Reply login = own.postXml(testenv::signedEnvelope(loginRequest(kDemo, "123456"), kKey));
         Request order = asUser(login, "RequestOrder");
-        order.field("merchantId", "0004000002").field("orderAmt", "200").field("payTool", "02");
+        order.field("merchantId", "0001000003").field("orderAmt", "200").field("payTool", "02");
         if (own.postXml(testenv::signedEnvelope(order, kKey))["respCode"] == "0000") ++succeeded;
       }
     });

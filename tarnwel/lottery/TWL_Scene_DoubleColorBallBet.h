@@ -1,0 +1,103 @@
+#pragma once
+// The bet list of one double-colour-ball order: its groups newest first, one multiple
+// for all of them, the count and price, and the commission agreement. Groups are added
+// by hand or changed on the picker (handed back through DoubleColorBallBet_Delegate),
+// added at random here (at most ten), or deleted. The confirm saves the bets
+// ("SaveLotteryBetOrder"), asks for the lottery order ("RequestOrder", "0004000002")
+// with the message id it answered, and pushes the order confirmation. One of these
+// requests at a time.
+#include "kit/ui/TableView.h"
+#include "kit/ui/TextField.h"
+#include "tarnwel/models/TWLModelOrder.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kit {
+class Button;
+class Label;
+}  // namespace kit
+
+namespace tarnwel {
+
+// How the bet list hands its groups back to the picker: the position of the group to
+// change (-1 for a new one), the three lists and the multiple's text.
+class DoubleColorBallBet_Delegate {
+public:
+  virtual ~DoubleColorBallBet_Delegate() = default;
+  virtual void delegateMethods_editRecord(int64_t index, std::vector<std::string> betArray,
+                                          std::vector<std::string> typeArray, std::vector<std::string> betcountArray,
+                                          std::string multi) = 0;
+};
+
+class TWL_Scene_DoubleColorBallBet final : public TWLBaseViewController,
+                                           public kit::TableDataSource,
+                                           public kit::TableDelegate,
+                                           public kit::TextFieldDelegate {
+public:
+  TWL_Scene_DoubleColorBallBet();
+
+  // Set by the picker before the push.
+  std::weak_ptr<DoubleColorBallBet_Delegate> delegate;
+  std::string issue;
+  std::string lotteryId;
+  std::vector<std::string> betArray, typeArray, betcountArray;
+  std::string mulitCount;
+
+  // The sum of the groups' counts.
+  int64_t betcount() const { return betcount_; }
+  // The multiple the field holds (1 when it holds none).
+  int64_t multiple() const;
+  int64_t totalFen() const;
+  bool agreed() const { return agreed_; }
+  const std::optional<TWLModelOrder>& order() const { return order_; }
+  const std::shared_ptr<kit::TableView>& list() const { return list_; }
+  const std::shared_ptr<kit::Label>& countLabel() const { return resultAmtInfo_lb_; }
+  const std::shared_ptr<kit::TextField>& multipleField() const { return mulit_tf_; }
+  const std::shared_ptr<kit::Button>& agreeButton() const { return agree_bt_; }
+
+  void reflashResultInfo();
+  void manualchoiceClicked();
+  void autochoiceClicked();
+  void deleteClicked(int row);
+  void agreeClicked();
+  void agreementTaped();
+  void confirmClicked();
+
+  bool textFieldShouldChange(kit::TextField& field, kit::TextRange range, const std::string& replacement) override;
+  void textFieldDidEndEditing(kit::TextField& field) override;
+
+  void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+
+  int numberOfRows(kit::TableView&, int) override { return static_cast<int>(betArray.size()); }
+  std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
+  double heightForRow(kit::TableView&, kit::IndexPath path) override;
+  void didSelectRow(kit::TableView& table, kit::IndexPath path) override;
+
+protected:
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+
+private:
+  void initView();
+  void backToPicker(int64_t index);
+  void saveLotteryBetOrder();
+  void createOrder(const std::string& messageId);
+  void normaliseMultiple();
+
+  int64_t betcount_ = 0;
+  std::optional<TWLModelOrder> order_;
+  std::shared_ptr<kit::TableView> list_;
+  std::shared_ptr<kit::Label> resultAmtInfo_lb_;
+  std::shared_ptr<kit::Button> agree_bt_;
+  std::shared_ptr<kit::TextField> mulit_tf_;
+  bool agreed_ = true;
+  bool ordering_ = false;
+  bool isfirst_ = true;
+};
+
+}  // namespace tarnwel
