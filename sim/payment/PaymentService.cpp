@@ -237,6 +237,18 @@ std::string PaymentService::answer(const ReceivedRequest& request, Effects& effe
       {"CashRedPack", &PaymentService::cashRedPack},
       {"GetRedPackRecordIn", &PaymentService::redPackRecords},
       {"GetRedPackRecordOut", &PaymentService::redPackRecords},
+      {"ApplyFinancing", &PaymentService::applyFinancing},
+      {"GetCertification", &PaymentService::certification},
+      {"GetFinancingList", &PaymentService::financingList},
+      {"QueryWhetherBuy", &PaymentService::whetherBuy},
+      {"GetPersonalMoney", &PaymentService::personalMoney},
+      {"GetInvestmentRecord", &PaymentService::investmentRecords},
+      {"GetRedPacket", &PaymentService::redPacket},
+      {"GetPaymentRecord", &PaymentService::paymentPlan},
+      {"GetMoneyRecord", &PaymentService::moneyRecords},
+      {"GetFinancingCardList", &PaymentService::financingCards},
+      {"UplodFinancingPic", &PaymentService::changeFinancingCard},
+      {"BindFinancingCard", &PaymentService::bindFinancingCard},
   };
   auto handler = withSession.find(code);
   if (handler == withSession.end()) return refuse(request, kUnknownRequest, "no such request", effects);
@@ -261,6 +273,7 @@ std::optional<UserRecord> PaymentService::sessionUser(const ReceivedRequest& req
   }
   it->second.expiry = moment + options_.tokenLifetime;
   finishDueReview(*user);
+  repayDueWealth(*user);
   return user;
 }
 
@@ -298,8 +311,7 @@ std::string PaymentService::login(const ReceivedRequest& request, Effects& effec
   if (!token) return refuse(request, kSystemError, "no random bytes", effects);
   sessions_[*token] = Session{user->customerId, now() + options_.tokenLifetime};
   effects.log.push_back("UserLogin 0000 " + user->mobileNo);
-  return writeReply(request.code, kOk,
-                    {{"mobileNo", user->mobileNo},
+  ReplyFields fields{{"mobileNo", user->mobileNo},
                      {"userName", user->userName},
                      {"realName", user->realName},
                      {"customerId", user->customerId},
@@ -309,7 +321,10 @@ std::string PaymentService::login(const ReceivedRequest& request, Effects& effec
                      {"tagDesc", tagDescription(user->authenFlag)},
                      {"certPid", user->certPid},
                      {"businessLicence", user->businessLicence},
-                     {"AuthKey", user->authKey}});
+                     {"AuthKey", user->authKey}};
+  // A user that applied for the wealth service carries its mark in every later login.
+  if (wealth_.hasApplied(user->mobileNo)) fields.push_back({"authKey", "Y"});
+  return writeReply(request.code, kOk, fields);
 }
 
 std::string PaymentService::mobileMac(const ReceivedRequest& request, Effects& effects) {
@@ -435,6 +450,7 @@ std::string PaymentService::requestOrder(const ReceivedRequest& request, const U
   }
   if (std::optional<std::string> refusal = membershipFeeOrderRefusal(request, order, effects)) return *refusal;
   if (std::optional<std::string> refusal = redPackOrderRefusal(request, order, effects)) return *refusal;
+  if (std::optional<std::string> refusal = wealthOrderRefusal(request, user, order, effects)) return *refusal;
   if (order.merchantId == kMovieMerchantId || order.merchantId == kFarmMerchantId) {
     if (std::optional<std::string> refusal = partnerOrderRefusal(request, order, effects)) return *refusal;
   }
