@@ -37,6 +37,7 @@
 #include "tarnwel/payment/TWLSwipingCardViewController.h"
 #include "tarnwel/payment/TWLTransactionViewController.h"
 #include "tarnwel/redenvelope/TWLRedEnvelope_Scene_HomePage.h"
+#include "tarnwel/redenvelope/TWLRedEnvelope_Scene_PaySucceed.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/settings/TWLSettingViewController.h"
 #include "tarnwel/shop/TWLSellMainViewController.h"
@@ -210,6 +211,15 @@ void installAreaScreens(TWLScreenRegistry& screens) {
   screens.add<TWLMyManageFinancialViewController>(kTWLScreenMyWealth);
   screens.add(kTWLScreenInvestmentSuccess, configured(&TWLInvestmentSuccessViewController::setRedPacketFlag));
   screens.add<TWLRedEnvelope_Scene_HomePage>(kTWLScreenRedEnvelopeHome);
+  screens.add(kTWLScreenWealthRedEnvelopeSent, [](std::string money, std::string passwords, std::string greeting) {
+    auto screen = std::make_shared<TWLRedEnvelope_Scene_PaySucceed>();
+    screen->setRedEnvelopeFlag("1");
+    screen->setSourceType(1);
+    screen->setRedMoneyString(std::move(money));
+    screen->setRedPasswordString(std::move(passwords));
+    screen->setRedPacketContentString(std::move(greeting));
+    return screen;
+  });
   screens.add<TWLSellMainViewController>(kTWLScreenShop);
   screens.add<TWLSettingViewController>(kTWLScreenSettings);
 }

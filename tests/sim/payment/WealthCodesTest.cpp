@@ -151,7 +151,9 @@ TEST_F(WealthCodesTest, AnInvestmentOrderIsCheckedStrictly) {
   for (const Case& c : cases) {
     Reply made = invest(c.productId, c.fen, c.desc);
     EXPECT_EQ(made["respCode"], c.code) << c.productId << " " << c.fen;
-    if (c.code == "0000") EXPECT_EQ(made["realAmt"], std::to_string(c.fen));
+    if (c.code == "0000") {
+      EXPECT_EQ(made["realAmt"], std::to_string(c.fen));
+    }
   }
 }
 
