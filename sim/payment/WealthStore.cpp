@@ -89,7 +89,7 @@ WealthBook::WealthBook() {
     std::snprintf(mobile, sizeof mobile, "1370000%04d", i);
     inv.mobileNo = mobile;
     inv.customerName = names[i];
-    inv.customerType = i % 4 == 3 ? "01" : "00";
+    inv.customerType = "00";
     inv.productId = "2026010001";
     inv.amountFen = 100000 * (i + 1);
     inv.incomeFen = wealthIncomeFen(inv.amountFen, 850, 90);

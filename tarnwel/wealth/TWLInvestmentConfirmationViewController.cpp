@@ -176,7 +176,15 @@ void TWLInvestmentConfirmationViewController::textFieldDidEndEditing(kit::TextFi
   field.setText(formatFenAsYuan(fen) + "元");
 }
 
+void TWLInvestmentConfirmationViewController::viewWillDisappear(bool animated) {
+  // Leaving the screen puts the keyboard away: the amount is formatted and its income shown.
+  if (view()) view()->endEditing(true);
+  TWLBaseViewController::viewWillDisappear(animated);
+}
+
 void TWLInvestmentConfirmationViewController::createOrder() {
+  // Confirming puts the keyboard away first, as the amount is taken as shown.
+  if (view()) view()->endEditing(true);
   if (!TWLNetwork::isNetworkConnected()) {
     TWLNetwork::showNetworkError();
     return;

@@ -64,6 +64,7 @@ public:
 
 protected:
   void viewDidLoad() override;
+  void viewWillDisappear(bool animated) override;
 
 private:
   void createFinancialOrder();
