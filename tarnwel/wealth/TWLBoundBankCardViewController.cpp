@@ -24,11 +24,6 @@ namespace tarnwel {
 namespace {
 constexpr kit::Color kBbcBlue = kit::Color::rgb(53, 162, 255);
 
-std::string bbcValue(const Dictionary& d, std::string_view key) {
-  auto it = d.find(key);
-  return it == d.end() ? std::string() : it->second;
-}
-
 // The first characters of UTF-8 text (the whole text when shorter).
 std::string bbcHead(const std::string& text, size_t characters) {
   size_t at = 0, count = 0;
@@ -187,8 +182,8 @@ void TWLBoundBankCardViewController::boundClick(int row) {
   if (row < 0 || static_cast<size_t>(row) >= bankList_.size()) return;
   const Dictionary& card = bankList_[static_cast<size_t>(row)];
   showWaitView();
-  interface().getBindFinancingCard("100001", bbcValue(card, "name"), bbcValue(card, "branchBankId"), "L",
-                                   bbcValue(card, "accountNo"), bbcValue(card, "cardIdx"));
+  interface().getBindFinancingCard("100001", twlWealthValue(card, "name"), twlWealthValue(card, "branchBankId"), "L",
+                                   twlWealthValue(card, "accountNo"), twlWealthValue(card, "cardIdx"));
 }
 
 void TWLBoundBankCardViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
@@ -229,10 +224,10 @@ std::shared_ptr<kit::TableCell> TWLBoundBankCardViewController::cellForRow(kit::
   if (path.row < 0 || static_cast<size_t>(path.row) >= bankList_.size()) return cell;
   const Dictionary& card = bankList_[static_cast<size_t>(path.row)];
   const double w = kit::UiContext::current().profile().size.width;
-  cell->contentView()->addSubview(MyUtil::createImageView({14, 11, 38, 38}, TWLTool::fetchBankIconName(bbcValue(card, "bankId"))));
+  cell->contentView()->addSubview(MyUtil::createImageView({14, 11, 38, 38}, TWLTool::fetchBankIconName(twlWealthValue(card, "bankId"))));
   cell->contentView()->addSubview(
-      MyUtil::createLabel({60, 8, 150, 25}, bbcHead(bbcValue(card, "bankName"), 4), 15, kit::Color::black()));
-  const std::string account = bbcValue(card, "accountNo");
+      MyUtil::createLabel({60, 8, 150, 25}, bbcHead(twlWealthValue(card, "bankName"), 4), 15, kit::Color::black()));
+  const std::string account = twlWealthValue(card, "accountNo");
   auto tail = MyUtil::createLabel({60, 34, 150, 22}, "尾号" + (account.size() > 4 ? account.substr(account.size() - 4) : account),
                                   14, kit::Color::rgb(129, 129, 135));
   tail->setFont(kit::Font::named("Arial-BoldMT", 14));

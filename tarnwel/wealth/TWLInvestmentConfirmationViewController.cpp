@@ -39,12 +39,6 @@ constexpr TWLInvestmentAgreement kIcvAgreements[] = {
     {"风险揭示书", "KTWLGuaranteeContract", "guaranteeContract.info"},
 };
 
-std::string icvJsonText(const nlohmann::json& object, const char* key) {
-  if (!object.is_object() || !object.contains(key)) return {};
-  const nlohmann::json& value = object[key];
-  return value.is_string() ? value.get<std::string>() : (value.is_null() ? std::string() : value.dump());
-}
-
 bool icvBlank(const std::string& text) { return text.empty() || text == "null" || text == "(null)"; }
 
 // The term description over two lines at its first "|" (the part after the last one).
@@ -250,10 +244,10 @@ void TWLInvestmentConfirmationViewController::twlNetworkResponse(const XRURLResp
 void TWLInvestmentConfirmationViewController::gate(const XRURLResponse& reply) {
   const nlohmann::json data = nlohmann::json::parse(reply.value("data"), nullptr, false);
   const nlohmann::json bean = data.is_object() && data.contains("resultBean") ? data["resultBean"] : nlohmann::json();
-  const std::string tagDesc = icvJsonText(bean, "tagDesc");
-  const std::string statusDesc = icvJsonText(bean, "statusDesc");
+  const std::string tagDesc = twlWealthJsonText(bean, "tagDesc");
+  const std::string statusDesc = twlWealthJsonText(bean, "statusDesc");
   const std::string message = icvBlank(statusDesc) ? tagDesc : statusDesc;
-  switch (twlWealthGate(icvJsonText(bean, "authenFlag"), icvJsonText(bean, "checkrange"))) {
+  switch (twlWealthGate(twlWealthJsonText(bean, "authenFlag"), twlWealthJsonText(bean, "checkrange"))) {
     case TWLWealthGate::Pass: createFinancialOrder(); break;
     case TWLWealthGate::Toast: showToast(message); break;
     case TWLWealthGate::TagToast: showToast(tagDesc); break;

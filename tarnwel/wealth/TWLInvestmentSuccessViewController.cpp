@@ -17,6 +17,7 @@
 #include "tarnwel/service/XRURLResponse.h"
 #include "tarnwel/wealth/MyUtil.h"
 #include "tarnwel/wealth/TWLFinancialManagementViewController.h"
+#include "tarnwel/wealth/TWLWealthReplies.h"
 
 #include <nlohmann/json.hpp>
 
@@ -25,11 +26,6 @@ namespace tarnwel {
 namespace {
 
 constexpr const char* kIsvEnvelopeMerchant = "3835896754";
-
-std::string isvText(const nlohmann::json& value) {
-  if (value.is_string()) return value.get<std::string>();
-  return value.is_null() ? std::string() : value.dump();
-}
 
 nlohmann::json isvData(const XRURLResponse& reply) {
   nlohmann::json data = nlohmann::json::parse(reply.value("data"), nullptr, false);
@@ -51,10 +47,13 @@ void TWLInvestmentSuccessViewController::viewDidLoad() {
     createView(Content::Plain);
     return;
   }
-  financialRedProductId_ = isvText(stored[0]);
-  const std::string flag = stored.size() > 1 ? isvText(stored[1]) : std::string();
+  auto at = [&stored](size_t i) {
+    return i < stored.size() && stored[i].is_string() ? stored[i].get<std::string>() : std::string();
+  };
+  financialRedProductId_ = at(0);
+  const std::string flag = at(1);
   redFlagStr_ = flag.empty() || flag == "null" || flag == "(null)" ? "0" : flag;
-  const std::string amount = stored.size() > 2 ? std::to_string(leadingInteger(isvText(stored[2]))) : "0";
+  const std::string amount = std::to_string(leadingInteger(at(2)));
   step_ = redFlagStr_ != "0" ? Step::Offer : Step::Passwords;
   createInteface(financialRedProductId_, amount, "1");
 }
@@ -109,14 +108,12 @@ void TWLInvestmentSuccessViewController::twlNetworkResponse(const XRURLResponse&
       if (!ok) return createView(Content::Plain);
       const nlohmann::json data = isvData(reply);
       const nlohmann::json bean = data.contains("resultBean") ? data["resultBean"] : nlohmann::json();
-      const std::optional<int64_t> money = bean.is_object() && bean.contains("redMoney")
-                                               ? parseFen(isvText(bean["redMoney"]))
-                                               : std::nullopt;
+      const std::optional<int64_t> money = parseFen(twlWealthJsonText(bean, "redMoney"));
       // An offer without an amount is no offer.
       if (!money || *money <= 0) return createView(Content::Plain);
       redPacketMoney_ = *money;
-      redPacketContent_ = bean.contains("redContent") ? isvText(bean["redContent"]) : "";
-      redCount_ = bean.contains("count") ? isvText(bean["count"]) : "";
+      redPacketContent_ = twlWealthJsonText(bean, "redContent");
+      redCount_ = twlWealthJsonText(bean, "count");
       return createOrder();
     }
     if (step_ != Step::Passwords) return;
@@ -126,7 +123,7 @@ void TWLInvestmentSuccessViewController::twlNetworkResponse(const XRURLResponse&
       const nlohmann::json data = isvData(reply);
       if (data.contains("resultBeans") && data["resultBeans"].is_array())
         for (const auto& record : data["resultBeans"])
-          if (record.is_object() && record.contains("key")) passwords_.push_back(isvText(record["key"]));
+          if (record.is_object() && record.contains("key")) passwords_.push_back(twlWealthJsonText(record, "key"));
     }
     passwordAllString_.clear();
     for (const auto& key : passwords_) passwordAllString_ += (passwordAllString_.empty() ? "" : ",") + key;

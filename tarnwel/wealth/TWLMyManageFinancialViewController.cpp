@@ -29,12 +29,6 @@ namespace {
 
 constexpr kit::Color kMmfGrey = kit::Color::rgb(129, 129, 135);
 
-std::string mmfText(const nlohmann::json& object, const char* key) {
-  if (!object.is_object() || !object.contains(key)) return {};
-  const nlohmann::json& value = object[key];
-  return value.is_string() ? value.get<std::string>() : (value.is_null() ? std::string() : value.dump());
-}
-
 }  // namespace
 
 std::optional<TWLWealthCard> twlWealthCard(const std::string& data) {
@@ -47,8 +41,8 @@ std::optional<TWLWealthCard> twlWealthCard(const std::string& data) {
     node = &node->back();
   }
   if (!node->is_object()) return std::nullopt;
-  TWLWealthCard card{mmfText(*node, "status"), mmfText(*node, "statusDesc"), mmfText(*node, "bankId"),
-                     mmfText(*node, "cardLastNumber"), mmfText(*node, "cardNo")};
+  TWLWealthCard card{twlWealthJsonText(*node, "status"), twlWealthJsonText(*node, "statusDesc"), twlWealthJsonText(*node, "bankId"),
+                     twlWealthJsonText(*node, "cardLastNumber"), twlWealthJsonText(*node, "cardNo")};
   if (card.cardLastNumber.empty()) return std::nullopt;
   return card;
 }

@@ -4,14 +4,11 @@
 #include "tarnwel/screen/TWLBankBranchListViewController.h"
 #include "tarnwel/screen/TWLBankListViewController.h"
 #include "tarnwel/screen/TWLCitySelectViewController.h"
+#include "tarnwel/wealth/TWLWealthReplies.h"
 
 namespace tarnwel {
 
 namespace {
-std::string wcpValue(const Dictionary& d, std::string_view key) {
-  auto it = d.find(key);
-  return it == d.end() ? std::string() : it->second;
-}
 bool wcpSet(const std::optional<std::string>& id) { return id && !id->empty(); }
 }  // namespace
 
@@ -45,8 +42,8 @@ std::optional<std::string> TWLWealthCardPickers::open(kit::NavigationStack& stac
 }
 
 void TWLWealthCardPickers::didSelectBank(const Dictionary& bank) {
-  bankName = wcpValue(bank, "bankName");
-  bankId = wcpValue(bank, "bankId");
+  bankName = twlWealthValue(bank, "bankName");
+  bankId = twlWealthValue(bank, "bankId");
   bankCityId = "";
   bankBranchId = "";
   if (bankClearsProvince) {
@@ -57,16 +54,16 @@ void TWLWealthCardPickers::didSelectBank(const Dictionary& bank) {
 }
 
 void TWLWealthCardPickers::didSelectCity(const Dictionary& location) {
-  cityName = wcpValue(location, "provinceName") + " " + wcpValue(location, "cityName");
-  bankProvinceId = wcpValue(location, "provinceCode");
-  bankCityId = wcpValue(location, "cityCode");
+  cityName = twlWealthValue(location, "provinceName") + " " + twlWealthValue(location, "cityName");
+  bankProvinceId = twlWealthValue(location, "provinceCode");
+  bankCityId = twlWealthValue(location, "cityCode");
   bankBranchId = "";
   if (bankClearsProvince) branchName.clear();
 }
 
 void TWLWealthCardPickers::didSelectBankBranch(const Dictionary& branch) {
-  branchName = wcpValue(branch, "bankName");
-  bankBranchId = wcpValue(branch, "bankId");
+  branchName = twlWealthValue(branch, "bankName");
+  bankBranchId = twlWealthValue(branch, "bankId");
 }
 
 bool TWLWealthCardPickers::complete() const {

@@ -24,11 +24,6 @@ constexpr kit::Color kWrlOrange = kit::Color::rgb(250, 158, 40);
 constexpr kit::Color kWrlRed = kit::Color::rgb(231, 64, 44);
 constexpr kit::Color kWrlGrey = kit::Color::rgb(129, 129, 135);
 
-std::string wrlValue(const Dictionary& record, std::string_view key) {
-  auto it = record.find(key);
-  return it == record.end() ? std::string() : it->second;
-}
-
 // Whole fen as yuan with two decimals; text that is no amount shows as 0.00.
 std::string wrlYuan(const std::string& fen) { return formatFenAsYuan(parseFen(fen).value_or(0)); }
 
@@ -40,23 +35,23 @@ bool wrlDigits(const std::string& text, size_t size) {
 
 TWLInvestmentRecordTexts twlInvestmentRecordTexts(const Dictionary& record) {
   TWLInvestmentRecordTexts t;
-  t.name = wrlValue(record, "productName");
-  t.money = wrlYuan(wrlValue(record, "fanchMoney"));
-  t.yield = "年化收益率：" + formatScaled(leadingInteger(wrlValue(record, "annualizedReturn")), 2) + "%";
-  t.startDate = "计息日：" + TWLTool::switchDate(wrlValue(record, "startDate"));
-  t.endDate = "结算日：" + TWLTool::switchDate(wrlValue(record, "endDate"));
-  t.expectIncome = "预期收益：" + wrlYuan(wrlValue(record, "expectProfit")) + "元";
-  t.income = "已获收益：" + wrlYuan(wrlValue(record, "hasProfit")) + "元";
-  const std::string minTerm = wrlValue(record, "minTerm");
-  const std::string maxTerm = wrlValue(record, "maxTerm");
+  t.name = twlWealthValue(record, "productName");
+  t.money = wrlYuan(twlWealthValue(record, "fanchMoney"));
+  t.yield = "年化收益率：" + formatScaled(leadingInteger(twlWealthValue(record, "annualizedReturn")), 2) + "%";
+  t.startDate = "计息日：" + TWLTool::switchDate(twlWealthValue(record, "startDate"));
+  t.endDate = "结算日：" + TWLTool::switchDate(twlWealthValue(record, "endDate"));
+  t.expectIncome = "预期收益：" + wrlYuan(twlWealthValue(record, "expectProfit")) + "元";
+  t.income = "已获收益：" + wrlYuan(twlWealthValue(record, "hasProfit")) + "元";
+  const std::string minTerm = twlWealthValue(record, "minTerm");
+  const std::string maxTerm = twlWealthValue(record, "maxTerm");
   const std::string span = minTerm == maxTerm || minTerm.empty() || maxTerm.empty()
                                ? (maxTerm.empty() ? minTerm : maxTerm)
                                : minTerm + "-" + maxTerm;
-  const std::string term = wrlValue(record, "term");
+  const std::string term = twlWealthValue(record, "term");
   if (term == "D") t.deadline = "期限：" + span + "天";
   if (term == "M") t.deadline = "期限：" + span + "月";
   if (term == "Y") t.deadline = "期限：" + span + "年";
-  t.status = wrlValue(record, "status");
+  t.status = twlWealthValue(record, "status");
   return t;
 }
 
@@ -67,27 +62,27 @@ std::string twlPaymentPlanMonth(const std::string& date) {
 }
 
 std::vector<std::string> twlPaymentPlanRow(const Dictionary& record) {
-  const std::string date = wrlValue(record, "txndate");
-  const int64_t principal = parseFen(wrlValue(record, "txnamount")).value_or(0);
-  const int64_t income = parseFen(wrlValue(record, "txnamt")).value_or(0);
-  return {wrlValue(record, "pname"),
+  const std::string date = twlWealthValue(record, "txndate");
+  const int64_t principal = parseFen(twlWealthValue(record, "txnamount")).value_or(0);
+  const int64_t income = parseFen(twlWealthValue(record, "txnamt")).value_or(0);
+  return {twlWealthValue(record, "pname"),
           date.size() >= 6 ? date.substr(4, 2) + "-" + date.substr(6) : date,
           "本金：" + formatFenAsYuan(principal) + "元",
           "收益：" + formatFenAsYuan(income) + "元",
           "总计：" + formatFenAsYuan(principal + income) + "元",
-          wrlValue(record, "staName")};
+          twlWealthValue(record, "staName")};
 }
 
 std::vector<std::string> twlFundRecordRow(const Dictionary& record) {
-  const std::string kind = wrlValue(record, "accttype");
+  const std::string kind = twlWealthValue(record, "accttype");
   const bool repayment = kind == "H3" || kind == "D3";
-  const std::string time = wrlValue(record, "time");
+  const std::string time = twlWealthValue(record, "time");
   const std::string shown = wrlDigits(time, 14) ? time.substr(0, 4) + "-" + time.substr(4, 2) + "-" +
                                                       time.substr(6, 2) + " " + time.substr(8, 2) + ":" +
                                                       time.substr(10, 2) + ":" + time.substr(12, 2)
                                                 : time;
-  if (repayment) return {"回款", "-" + wrlYuan(wrlValue(record, "sumAmount")), shown, "回款成功"};
-  return {"投资", "+" + wrlYuan(wrlValue(record, "txAmount")), shown, "投资成功"};
+  if (repayment) return {"回款", "-" + wrlYuan(twlWealthValue(record, "sumAmount")), shown, "回款成功"};
+  return {"投资", "+" + wrlYuan(twlWealthValue(record, "txAmount")), shown, "投资成功"};
 }
 
 // ---- The pattern.
@@ -282,7 +277,7 @@ void TWLPaymentPlanViewController::send(int page, const std::string& filter) {
 
 void TWLPaymentPlanViewController::append(const std::vector<Dictionary>& records) {
   for (const Dictionary& record : records) {
-    const std::string month = twlPaymentPlanMonth(wrlValue(record, "txndate"));
+    const std::string month = twlPaymentPlanMonth(twlWealthValue(record, "txndate"));
     // Records of one month one after another share its heading, across pages too.
     if (sections_.empty() || sections_.back().title != month) sections_.push_back({month, {}});
     sections_.back().rows.push_back(twlPaymentPlanRow(record));

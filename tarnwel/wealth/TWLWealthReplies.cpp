@@ -22,11 +22,23 @@ nlohmann::json wrParse(const std::string& data) {
   return parsed.is_object() ? parsed : nlohmann::json();
 }
 
-int64_t wrFen(const nlohmann::json& object, const char* key) {
-  if (!object.is_object() || !object.contains(key)) return 0;
-  return parseFen(wrText(object[key])).value_or(0);
+
+}  // namespace
+
+std::string twlWealthJsonText(const nlohmann::json& object, const char* key) {
+  if (!object.is_object() || !object.contains(key)) return {};
+  return wrText(object[key]);
 }
 
+std::string twlWealthValue(const Dictionary& row, std::string_view key) {
+  auto it = row.find(key);
+  return it == row.end() ? std::string() : it->second;
+}
+
+namespace {
+int64_t wrFen(const nlohmann::json& object, const char* key) {
+  return parseFen(twlWealthJsonText(object, key)).value_or(0);
+}
 }  // namespace
 
 std::optional<TWLWealthPage> twlWealthPage(const std::string& data) {

@@ -5,12 +5,20 @@
 #include "tarnwel/models/TWLModelFinancialList.h"
 #include "tarnwel/service/Fields.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace tarnwel {
+
+// A value of a reply's JSON as text: a text as it is, a number or object as JSON, null
+// or missing as "".
+std::string twlWealthJsonText(const nlohmann::json& object, const char* key);
+// A row's value, "" when missing.
+std::string twlWealthValue(const Dictionary& row, std::string_view key);
 
 struct TWLWealthPage {
   std::vector<Dictionary> rows;  // `resultBean`, each value as text

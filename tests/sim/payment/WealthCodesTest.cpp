@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <set>
+
 namespace {
 
 using testenv::Reply;
@@ -93,6 +95,17 @@ TEST(WealthIncome, FollowsTheDayCountAndNeverGoesBelowZero) {
     EXPECT_EQ(sim::payment::wealthIncomeFen(c.fen, c.rate, c.days), c.income) << c.fen << " " << c.days;
   EXPECT_EQ(sim::payment::wealthAddDays("20260115", 90), "20260415");
   EXPECT_EQ(sim::payment::wealthAddDays("20261215", 30), "20270114");
+}
+
+TEST_F(WealthCodesTest, TheInvestmentNoticeAndItsAgreementsAreHelpPages) {
+  Request note{.code = "GetUserNote"};
+  note.field("instrVersion", "0.0.0");
+  std::set<std::string> ids;
+  const nlohmann::json pages = data(send(note))["resultBean"];
+  for (const auto& page : pages) ids.insert(page["paramId"].get<std::string>());
+  for (const char* id : {"confirmationInvestment.info", "confirmation.info", "buyback.info", "advisoryServices.info",
+                         "customerPrompt.info", "loanContract.info", "guaranteeContract.info"})
+    EXPECT_TRUE(ids.count(id)) << id;
 }
 
 TEST_F(WealthCodesTest, ApplyingMarksLaterLoginsAndApprovedUsersNeedNoCertification) {
