@@ -2,6 +2,7 @@
 
 #include "kit/core/Defaults.h"
 #include "kit/core/Runtime.h"
+#include "kit/gfx/Image.h"
 #include "kit/ui/Alert.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
@@ -197,7 +198,8 @@ void TWLInvestmentSuccessViewController::createView(Content content) {
   // content area's coordinates).
   auto button = TWLCompletionButton::make();
   button->setTitle(content == Content::Offer ? "我要发红包" : "重新获取");
-  button->setBackgroundColor(kit::Color::rgb(230, 74, 61));
+  button->setBackgroundImage(kit::Image::solid({1, 1}, kit::Color::rgb(230, 74, 61)), kit::ControlState::Normal);
+  button->setBackgroundImage(kit::Image::solid({1, 1}, kit::Color::rgb(214, 66, 48)), kit::ControlState::Highlighted);
   if (content == Content::Offer) {
     button->onTap = [weak](kit::Button&) {
       if (auto self = weak.lock()) self->sendButton();
