@@ -13,6 +13,8 @@
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/screen/TWLAuthenticationEntry.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
+#include "tarnwel/screen/TWLUserPages.h"
+#include "tarnwel/controls/TWLPagedList.h"
 #include "tarnwel/tools/TWLTool.h"
 #include "tarnwel/wealth/TWLBoundBankCardViewController.h"
 #include "tarnwel/wealth/TWLChangeFinancialCardViewController.h"
@@ -187,6 +189,52 @@ TEST(WealthListTest, AWhetherBuyReplyFindsItsProductByIdAfterTheListChanged) {
   ASSERT_TRUE(app.driver().tap(*locked->investmentButton()));
   EXPECT_EQ(app.driver().toastText(), "已满标");
   EXPECT_EQ(app.top<TWLInvestmentDetailsViewController>(), locked);
+}
+
+TEST(WealthListTest, ARestartWaitsForThePageOnItsWayAndDropsIt) {
+  WstApp app;  // the clock of the delayed page
+  std::vector<int> sent;
+  TWLPagedList pager([&sent](int offset) { sent.push_back(offset); });
+  EXPECT_TRUE(pager.requestNext(10));
+  pager.restart();
+  EXPECT_EQ(sent, (std::vector<int>{11}));  // nothing more while a page is on its way
+  EXPECT_FALSE(pager.replyArrived());       // that page belongs to the list as it was
+  EXPECT_EQ(sent, (std::vector<int>{11, 1}));
+  EXPECT_TRUE(pager.isRequesting());
+  EXPECT_TRUE(pager.replyArrived());
+  pager.setLast();
+  pager.restart();  // the last page is forgotten
+  EXPECT_EQ(sent, (std::vector<int>{11, 1, 1}));
+  EXPECT_FALSE(pager.isLast());
+}
+
+TEST(WealthListTest, AUserWhoMustAuthenticateIsOfferedItAndComesBackToTheList) {
+  WstApp app;
+  Dictionary info = *TWLTool::fetchUserInfo();
+  info.erase("authKey");
+  info["authenFlag"] = "0";
+  TWLTool::userInfo(info);
+  app.service().answerAlways("GetCertification", Answer::ok({{"dtOrct", "Y"}}));
+  app.service().answer("ApplyFinancing", Answer::ok());
+  app.service().answer("GetFinancingList", wstPage({wstProduct("P1", "稳盈3个月")}, true));
+  std::optional<std::string> route;
+  struct Chain : TWLBaseViewController, TWLAuthenticationReturnRoute {
+    std::optional<std::string>* route = nullptr;
+    void setAuthenticationFlag(std::string flag) override { *route = flag; }
+  };
+  app.app.screens().add(kTWLScreenAuthenticationType, [&route] {
+    auto chain = std::make_shared<Chain>();
+    chain->route = &route;
+    return chain;
+  });
+  auto list = app.openList();
+  EXPECT_EQ(app.service().requestsFor("ApplyFinancing").size(), 1u);
+  EXPECT_EQ(userInfoValue("authKey"), "Y");
+  EXPECT_EQ(list->cellData().size(), 1u);
+  ASSERT_TRUE(app.driver().alert());
+  ASSERT_TRUE(app.driver().pressAlertButton("去实名认证"));
+  app.flush();
+  EXPECT_EQ(route, kTWLAuthenticationReturnWealthList);
 }
 
 TEST(WealthListTest, ACountdownRunsPerRowFromItsDeadlineAndStopsWithTheRow) {
