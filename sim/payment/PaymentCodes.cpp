@@ -208,6 +208,7 @@ std::string PaymentService::cardPay(const ReceivedRequest& request, const UserRe
     return refuse(request, kBadCardData, "icData for a stripe card or not hexadecimal", effects);
   }
   if (std::optional<std::string> pinRefused = pinRefusal(request, *card, effects)) return *pinRefused;
+  if (std::optional<std::string> short_ = wealthPayRefusal(request, *order, effects)) return *short_;
   const bool collection = isCollectionMerchant(order->merchantId);
   Settlement settlement;
   PaymentRecord& payment = settlement.payment;
@@ -231,6 +232,7 @@ std::string PaymentService::cardPay(const ReceivedRequest& request, const UserRe
       return refuse(request, kSystemError, "cannot settle: " + store_->lastError(), effects);
     case SettleResult::Settled: break;
   }
+  recordInvestment(*order, user);
   effects.log.push_back("KalvoCardPay 0000 " + order->orderId + " " + maskedCardNo(card->pan) + " " +
                         yuanText(order->realAmtFen));
   return writeReply(request.code, kOk,
@@ -261,6 +263,7 @@ std::string PaymentService::cardBalance(const ReceivedRequest& request, const Us
 
 std::string PaymentService::accountPay(const ReceivedRequest& request, const UserRecord& user, Effects& effects) {
   if (request.field("acctType") != "00") return refuse(request, kBadField, "acctType " + request.field("acctType"), effects);
+  if (std::optional<std::string> envelope = wealthEnvelopePayment(request, user, effects)) return *envelope;
   std::string refusal;
   std::optional<OrderRecord> order = orderToPay(request, user, effects, refusal);
   if (!order) return refusal;

@@ -46,6 +46,9 @@ struct PaymentSimulatorOptions {
   // The credit-card manager web app's id and client secret, shared with the client.
   std::string creditManagerAppId = "3f9c0d7e1b2a64c8f5e0d3b7a91c6e42";
   std::string creditManagerSecret = "bremsol";
+  // The code a wealth red envelope's order is paid with from the promotion funds, in
+  // place of a password and an SMS code; shared with the client, never logged.
+  std::string wealthEnvelopeCode = "5820";
   // The service's clock; the system clock when empty. Tests pass their own.
   std::function<std::chrono::system_clock::time_point()> clock;
 };

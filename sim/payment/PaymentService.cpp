@@ -241,6 +241,18 @@ std::string PaymentService::answer(const ReceivedRequest& request, Effects& effe
       {"GetLotteryAwardNumber", &PaymentService::lotteryAwardNumber},
       {"SaveLotteryBetOrder", &PaymentService::saveLotteryBetOrder},
       {"GetUserLotteryBetRecord", &PaymentService::userLotteryBetRecord},
+      {"ApplyFinancing", &PaymentService::applyFinancing},
+      {"GetCertification", &PaymentService::certification},
+      {"GetFinancingList", &PaymentService::financingList},
+      {"QueryWhetherBuy", &PaymentService::whetherBuy},
+      {"GetPersonalMoney", &PaymentService::personalMoney},
+      {"GetInvestmentRecord", &PaymentService::investmentRecords},
+      {"GetRedPacket", &PaymentService::redPacket},
+      {"GetPaymentRecord", &PaymentService::paymentPlan},
+      {"GetMoneyRecord", &PaymentService::moneyRecords},
+      {"GetFinancingCardList", &PaymentService::financingCards},
+      {"UplodFinancingPic", &PaymentService::changeFinancingCard},
+      {"BindFinancingCard", &PaymentService::bindFinancingCard},
   };
   auto handler = withSession.find(code);
   if (handler == withSession.end()) return refuse(request, kUnknownRequest, "no such request", effects);
@@ -266,6 +278,7 @@ std::optional<UserRecord> PaymentService::sessionUser(const ReceivedRequest& req
   }
   it->second.expiry = moment + options_.tokenLifetime;
   finishDueReview(*user);
+  repayDueWealth(*user);
   return user;
 }
 
@@ -303,8 +316,7 @@ std::string PaymentService::login(const ReceivedRequest& request, Effects& effec
   if (!token) return refuse(request, kSystemError, "no random bytes", effects);
   sessions_[*token] = Session{user->customerId, now() + options_.tokenLifetime};
   effects.log.push_back("UserLogin 0000 " + user->mobileNo);
-  return writeReply(request.code, kOk,
-                    {{"mobileNo", user->mobileNo},
+  ReplyFields fields{{"mobileNo", user->mobileNo},
                      {"userName", user->userName},
                      {"realName", user->realName},
                      {"customerId", user->customerId},
@@ -314,7 +326,10 @@ std::string PaymentService::login(const ReceivedRequest& request, Effects& effec
                      {"tagDesc", tagDescription(user->authenFlag)},
                      {"certPid", user->certPid},
                      {"businessLicence", user->businessLicence},
-                     {"AuthKey", user->authKey}});
+                     {"AuthKey", user->authKey}};
+  // A user that applied for the wealth service carries its mark in every later login.
+  if (wealth_.hasApplied(user->mobileNo)) fields.push_back({"authKey", "Y"});
+  return writeReply(request.code, kOk, fields);
 }
 
 std::string PaymentService::mobileMac(const ReceivedRequest& request, Effects& effects) {
@@ -441,6 +456,7 @@ std::string PaymentService::requestOrder(const ReceivedRequest& request, const U
   if (std::optional<std::string> refusal = membershipFeeOrderRefusal(request, order, effects)) return *refusal;
   if (std::optional<std::string> refusal = redPackOrderRefusal(request, order, effects)) return *refusal;
   if (std::optional<std::string> refusal = lotteryOrderRefusal(request, order, effects)) return *refusal;
+  if (std::optional<std::string> refusal = wealthOrderRefusal(request, user, order, effects)) return *refusal;
   if (order.merchantId == kMovieMerchantId || order.merchantId == kFarmMerchantId) {
     if (std::optional<std::string> refusal = partnerOrderRefusal(request, order, effects)) return *refusal;
   }

@@ -7,6 +7,7 @@
 #include "sim/payment/PaymentOptions.h"
 #include "sim/payment/PaymentStore.h"
 #include "sim/payment/SecretBlocks.h"
+#include "sim/payment/WealthStore.h"
 #include "sim/TestCards.h"
 
 #include <cstdint>
@@ -229,6 +230,31 @@ private:
                                                        Effects& effects);
   std::optional<std::vector<CreditCardRecord>> currentCreditCards(const std::string& customerId);
   int64_t epochMs() const;
+  // Wealth products (WealthCodes.cpp): the service, the products, totals and records;
+  // the checks of investment and envelope orders and of an investment's card payment;
+  // the repayment of investments whose end date has come; the wealth red envelope.
+  std::string applyFinancing(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string certification(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string financingList(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string whetherBuy(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string personalMoney(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string investmentRecords(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string redPacket(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string paymentPlan(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string moneyRecords(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string financingCards(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string changeFinancingCard(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string bindFinancingCard(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::optional<std::string> wealthOrderRefusal(const ReceivedRequest& request, const UserRecord& user,
+                                                const OrderRecord& order, Effects& effects);
+  std::optional<std::string> wealthPayRefusal(const ReceivedRequest& request, const OrderRecord& order,
+                                              Effects& effects);
+  void recordInvestment(const OrderRecord& order, const UserRecord& user);
+  std::optional<std::string> wealthEnvelopePayment(const ReceivedRequest& request, const UserRecord& user,
+                                                   Effects& effects);
+  void repayDueWealth(const UserRecord& user);
+  std::string wealthDate() const;
+  int64_t wealthCountDown() const;
 
   void deliver(Effects& effects);
 
@@ -254,6 +280,7 @@ private:
   // The stock partner's member id of each customer that opened the partner service.
   std::map<std::string, int32_t> partnerMembers_;
   std::string baseUrl_ = "https://127.0.0.1";
+  WealthBook wealth_;
 };
 
 }  // namespace sim::payment

@@ -222,6 +222,10 @@ std::unique_ptr<PaymentStore> PaymentStore::open(const std::string& path, const 
     error = "cannot create the bill tables in " + path + ": " + store->lastError_;
     return nullptr;
   }
+  if (!store->createWealthContent()) {
+    error = "cannot add the wealth help pages in " + path + ": " + store->lastError_;
+    return nullptr;
+  }
   if (!store->createRedPackTables()) {
     error = "cannot create the red-envelope tables in " + path + ": " + store->lastError_;
     return nullptr;

@@ -398,6 +398,7 @@ private:
   bool createBillTables();
   // The red-envelope tables and help pages, made in files of every schema version.
   bool createRedPackTables();
+  bool createWealthContent();  // WealthContent.cpp
   // Inside settle's transaction: the shares of a red-envelope order, and the normal
   // envelope's receiver credited.
   SettleResult settleRedPack(const Settlement& settlement);

@@ -21,8 +21,24 @@ void TWLPagedList::lastRowShown(std::function<int()> loadedRows) {
 
 bool TWLPagedList::replyArrived() {
   if (!requesting_) return false;
+  if (restartPending_) {
+    restartPending_ = false;
+    send_(1);  // still requesting: the first page now
+    return false;
+  }
   requesting_ = false;
   return true;
+}
+
+void TWLPagedList::restart() {
+  isLast_ = false;
+  cancelScheduled();
+  if (requesting_) {
+    restartPending_ = true;
+    return;
+  }
+  requesting_ = true;
+  send_(1);
 }
 
 void TWLPagedList::cancelScheduled() {

@@ -31,6 +31,11 @@ public:
   // running (a reply without one is stale and to be dropped).
   bool replyArrived();
   void setLast() { isLast_ = true; }
+  // Starts again from the first row (a refresh, a new filter): the last page is
+  // forgotten and the first page asked now or, while a request runs, as soon as its
+  // reply has arrived; that reply belongs to the list as it was (replyArrived answers
+  // false for it).
+  void restart();
 
   bool isLast() const { return isLast_; }
   bool isRequesting() const { return requesting_; }
@@ -42,6 +47,7 @@ private:
   Send send_;
   bool requesting_ = false;
   bool isLast_ = false;
+  bool restartPending_ = false;
   std::shared_ptr<kit::Timer> scheduled_;
 };
 

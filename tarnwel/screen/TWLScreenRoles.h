@@ -84,6 +84,7 @@ enum class TWLScreenId {
   Wealth,
   MyWealth,
   InvestmentSuccess,
+  WealthRedEnvelopeSent,
   RedEnvelopeHome,
   HelpPage,
   Shop,
@@ -225,6 +226,10 @@ inline constexpr TWLScreenRole<> kTWLScreenWealth{TWLScreenId::Wealth};
 inline constexpr TWLScreenRole<> kTWLScreenMyWealth{TWLScreenId::MyWealth};
 // The success screen after an investment paid by card, with the red-packet flag.
 inline constexpr TWLScreenRole<std::string> kTWLScreenInvestmentSuccess{TWLScreenId::InvestmentSuccess};
+// The sent screen of a wealth red envelope, from which its passwords are shared: the
+// amount (yuan text), the passwords joined by "," and the greeting.
+inline constexpr TWLScreenRole<std::string, std::string, std::string> kTWLScreenWealthRedEnvelopeSent{
+    TWLScreenId::WealthRedEnvelopeSent};
 inline constexpr TWLScreenRole<> kTWLScreenRedEnvelopeHome{TWLScreenId::RedEnvelopeHome};
 // A help page in a web view, presented modally: its title and address.
 inline constexpr TWLScreenRole<std::string, std::string> kTWLScreenHelpPage{TWLScreenId::HelpPage};

@@ -38,6 +38,7 @@
 #include "tarnwel/payment/TWLTransactionViewController.h"
 #include "tarnwel/redenvelope/TWLRedEnvelope_Scene_HomePage.h"
 #include "tarnwel/redenvelope/TWLRedEnvelope_Scene_Rule.h"
+#include "tarnwel/redenvelope/TWLRedEnvelope_Scene_PaySucceed.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/settings/TWLSettingViewController.h"
 #include "tarnwel/shop/TWLSellMainViewController.h"
@@ -215,6 +216,15 @@ void installAreaScreens(TWLScreenRegistry& screens) {
     auto screen = std::make_shared<TWLRedEnvelope_Scene_Rule>();
     screen->setTitleStr(std::move(title));
     screen->setUrl(std::move(url));
+    return screen;
+  });
+  screens.add(kTWLScreenWealthRedEnvelopeSent, [](std::string money, std::string passwords, std::string greeting) {
+    auto screen = std::make_shared<TWLRedEnvelope_Scene_PaySucceed>();
+    screen->setRedEnvelopeFlag("1");
+    screen->setSourceType(1);
+    screen->setRedMoneyString(std::move(money));
+    screen->setRedPasswordString(std::move(passwords));
+    screen->setRedPacketContentString(std::move(greeting));
     return screen;
   });
   screens.add<TWLSellMainViewController>(kTWLScreenShop);

@@ -1,21 +1,94 @@
 #pragma once
-// The wealth product list, root of the wealth tab.
-// Stands in until the real screen is built.
+// The wealth product list, root of the wealth tab: the user's totals in a header
+// (tapped: my wealth), "账单" at the top right (the fund records), and the products page
+// by page, each row leading to its detail (or the sold-out notice) and its buy button
+// to the investment confirmation. A user who has not applied for the wealth service
+// applies on the first visit; a user who must authenticate first is offered the
+// authentication screens, which come back here.
+//
+// Pages: one request in flight; the page number advances only when a page arrived; a
+// reload of page 1 while another page is on its way waits for that reply and drops it.
+#include "kit/ui/TableView.h"
+#include "tarnwel/controls/RefreshHeaderAndFooterView.h"
+#include "tarnwel/controls/TWLPagedList.h"
+#include "tarnwel/models/TWLModelFinancialList.h"
 #include "tarnwel/screen/TWLBottomMenuBaseViewController.h"
 #include "tarnwel/screen/TWLShareReturnScreen.h"
-#include "tarnwel/screen/TWLStandInScreen.h"
-#include "tarnwel/tools/TWLMenuTables.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit {
+class Label;
+class Timer;
+}  // namespace kit
 
 namespace tarnwel {
 
-class TWLFinancialManagementViewController final : public TWLStandInScreen<TWLBottomMenuBaseViewController>,
-                                                   public TWLShareReturnScreen {
+class TWLInvestmentDetailsViewController;
+class TWLInvestmentConfirmationViewController;
+
+class TWLFinancialManagementViewController final : public TWLBottomMenuBaseViewController,
+                                                   public TWLShareReturnScreen,
+                                                   public kit::TableDataSource,
+                                                   public kit::TableDelegate,
+                                                   public RefreshHeaderAndFooterViewDelegate {
 public:
-  TWLFinancialManagementViewController()
-      : TWLStandInScreen<TWLBottomMenuBaseViewController>("Financial", "Varkelo挣财") {
-    setSelectedBottomMenuIndex(kTWLBottomMenuFinancial);
-  }
+  TWLFinancialManagementViewController();
   Place shareReturnPlace() const override { return Place::FinancialList; }
+  kit::StatusBarStyle preferredStatusBarStyle() const override { return kit::StatusBarStyle::Default; }
+
+  const std::vector<TWLModelFinancialList>& cellData() const { return cellData_; }
+  const std::shared_ptr<kit::TableView>& financialManagementTableView() const { return table_; }
+  const std::shared_ptr<kit::Label>& totalAssetsLableMoney() const { return totalAssets_; }
+  const std::shared_ptr<kit::Label>& cumulativeGainMoney() const { return cumulativeGain_; }
+  const std::shared_ptr<kit::Label>& productQuantityLable() const { return productQuantity_; }
+  const std::shared_ptr<kit::View>& headerView() const { return header_; }
+  int loadedPages() const { return loadedPages_; }
+  bool isLastData() const { return pager_.isLast(); }
+
+  void fetchFinancialList();
+  // The pull-up at the end of the list: the next page, or the end-of-list toast.
+  void loadNextPage();
+  void payButton(int row);
+  void rightClicked();
+  void navigateToMyManageFinacialViewController();
+
+  void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+
+  int numberOfRows(kit::TableView&, int section) override;
+  std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
+  double heightForRow(kit::TableView&, kit::IndexPath path) override;
+  void didSelectRow(kit::TableView&, kit::IndexPath path) override;
+  void scrollViewDidScroll(kit::ScrollView& scrollView) override;
+  void scrollViewDidEndDragging(kit::ScrollView& scrollView, bool decelerate) override;
+  void refreshHeaderAndFooterDidTriggerRefresh(RefreshHeaderAndFooterView& view) override;
+  bool refreshHeaderAndFooterDataSourceIsLoading(RefreshHeaderAndFooterView& view) override;
+
+protected:
+  void viewDidLoad() override;
+  void viewDidAppear(bool animated) override;
+
+private:
+  void handleList(const XRURLResponse& reply);
+  void handleWhetherBuy(const XRURLResponse& reply);
+  void handlePersonalMoney(const XRURLResponse& reply);
+  void createAlert();
+  static bool authKeyGiven();
+
+  std::vector<TWLModelFinancialList> cellData_;
+  int loadedPages_ = 0;
+  TWLPagedList pager_;
+  std::string tappedProductId_;
+  std::string tappedCountDown_;
+  std::shared_ptr<kit::TableView> table_;
+  std::shared_ptr<RefreshHeaderAndFooterView> refreshView_;
+  std::shared_ptr<kit::View> header_;
+  std::shared_ptr<kit::Label> totalAssets_;
+  std::shared_ptr<kit::Label> cumulativeGain_;
+  std::shared_ptr<kit::Label> productQuantity_;
+  std::vector<std::shared_ptr<kit::Timer>> counters_;
 };
 
 }  // namespace tarnwel

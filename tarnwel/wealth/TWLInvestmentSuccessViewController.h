@@ -1,21 +1,83 @@
 #pragma once
-// The investment success screen, shown after a wealth product was bought by card.
-// Stands in until the real screen is built.
-#include "tarnwel/screen/TWLStandInScreen.h"
+// The end of a paid investment. When the product carries a wealth red envelope the
+// screen asks for it, orders it and pays it from the service's promotion funds (with
+// the envelope code of the configuration), fetches its five opening passwords and
+// offers to send them on through the red-envelope sent screen. The pending investment
+// comes from `RedPacketFlag` (product id, envelope flag, amount in fen).
+//
+// A paid envelope is never lost silently: when its passwords cannot be fetched (or the
+// payment's reply is lost) the screen says so and offers "重新获取" for the same order.
+// Every way out ends in the wealth product list.
+#include "tarnwel/screen/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLShareReturnScreen.h"
 
+#include <memory>
 #include <string>
+#include <vector>
+
+namespace kit {
+class Button;
+class Label;
+}  // namespace kit
 
 namespace tarnwel {
 
-class TWLInvestmentSuccessViewController final : public TWLStandInScreen<> {
+class TWLCompletionButton;
+
+class TWLInvestmentSuccessViewController final : public TWLBaseViewController, public TWLShareReturnScreen {
 public:
-  TWLInvestmentSuccessViewController() : TWLStandInScreen<>("Investment", "投资成功") {}
+  // What the screen shows.
+  enum class Content { None, Plain, Offer, Retry };
+
+  TWLInvestmentSuccessViewController();
+  Place shareReturnPlace() const override { return Place::InvestmentSuccess; }
+  kit::StatusBarStyle preferredStatusBarStyle() const override { return kit::StatusBarStyle::Default; }
 
   const std::string& redPacketFlag() const { return redPacketFlag_; }
   void setRedPacketFlag(std::string value) { redPacketFlag_ = std::move(value); }
 
+  Content content() const { return content_; }
+  int64_t redPacketMoney() const { return redPacketMoney_; }
+  const std::string& orderId() const { return orderId_; }
+  const std::string& passwordAllString() const { return passwordAllString_; }
+  const std::shared_ptr<kit::Button>& closeButton() const { return closeButton_; }
+  const std::shared_ptr<TWLCompletionButton>& sendRedEnvelopeButton() const { return sendButton_; }
+  const std::shared_ptr<TWLCompletionButton>& retryButton() const { return retryButton_; }
+  const std::shared_ptr<kit::Label>& messageLable() const { return messageLabel_; }
+
+  void sendButton();
+  void buttonClose();
+  // Fetches the passwords of the paid envelope again.
+  void retryPasswords();
+  void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+
+protected:
+  void viewDidLoad() override;
+
 private:
+  enum class Step { Idle, Offer, Order, Pay, Passwords };
+  void createInteface(const std::string& productId, const std::string& price, const std::string& flag);
+  void createOrder();
+  void confirmPay();
+  void createView(Content content);
+  void backToList();
+
   std::string redPacketFlag_;
+  std::string redFlagStr_ = "0";
+  std::string financialRedProductId_;
+  Step step_ = Step::Idle;
+  int64_t redPacketMoney_ = 0;
+  std::string redPacketContent_;
+  std::string redCount_;
+  std::string orderId_;
+  std::vector<std::string> passwords_;
+  std::string passwordAllString_;
+  Content content_ = Content::None;
+  std::shared_ptr<kit::View> contentView_;
+  std::shared_ptr<kit::Button> closeButton_;
+  std::shared_ptr<TWLCompletionButton> sendButton_;
+  std::shared_ptr<TWLCompletionButton> retryButton_;
+  std::shared_ptr<kit::Label> messageLabel_;
 };
 
 }  // namespace tarnwel

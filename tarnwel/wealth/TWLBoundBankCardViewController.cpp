@@ -1,0 +1,247 @@
+#include "tarnwel/wealth/TWLBoundBankCardViewController.h"
+
+#include "kit/ui/Button.h"
+#include "kit/ui/Gesture.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationStack.h"
+#include "kit/ui/UiContext.h"
+#include "tarnwel/common/TWLToast.h"
+#include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
+#include "tarnwel/screen/TWLUserPages.h"
+#include "tarnwel/service/TWLInterface.h"
+#include "tarnwel/service/XRURLResponse.h"
+#include "tarnwel/tools/TWLTool.h"
+#include "tarnwel/wealth/MyUtil.h"
+#include "tarnwel/wealth/TWLInvestmentSuccessViewController.h"
+#include "tarnwel/wealth/TWLWealthReplies.h"
+
+#include <nlohmann/json.hpp>
+
+namespace tarnwel {
+
+namespace {
+constexpr kit::Color kBbcBlue = kit::Color::rgb(53, 162, 255);
+
+// The first characters of UTF-8 text (the whole text when shorter).
+std::string bbcHead(const std::string& text, size_t characters) {
+  size_t at = 0, count = 0;
+  for (; at < text.size(); ++at)
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && count++ == characters) break;
+  return text.substr(0, at);
+}
+}  // namespace
+
+TWLBoundBankCardViewController::TWLBoundBankCardViewController() {
+  setModuleName("FinancialManagement");
+  setTitleText("绑定银行卡");
+}
+
+void TWLBoundBankCardViewController::viewDidLoad() {
+  TWLBaseViewController::viewDidLoad();
+  const kit::Size screen = kit::UiContext::current().profile().size;
+  const double w = screen.width;
+  view()->setBackgroundColor(kit::Color::white(240.0 / 255));
+  pickers_.bankClearsProvince = true;
+  auto weak = weakAs<TWLBoundBankCardViewController>();
+
+  segments_ = kit::SegmentedControl::make({"绑定新卡", "选择已有卡"}, {60, 74, w - 120, 30});
+  segments_->setTintColor(kBbcBlue);
+  segments_->setSelectedIndex(0);
+  segments_->onChange = [weak](kit::SegmentedControl& control) {
+    if (auto self = weak.lock()) self->selectBankCardSegmentedControlChanged(control.selectedIndex());
+  };
+  view()->addSubview(segments_);
+
+  const double top = 74 + 30 + 10;
+  newCardView_ = kit::View::make({0, top, w, screen.height - top});
+  auto holder = kit::View::make({0, 0, w, 100});
+  holder->setBackgroundColor(kit::Color::white());
+  holder->addSubview(MyUtil::createLabel({13, 0, 120, 50}, "持卡人姓名", 16, kit::Color::black()));
+  nameLabel_ = MyUtil::createLabel({130, 0, w - 143, 50}, "", 16, kit::Color::black(), kit::TextAlignment::Right);
+  holder->addSubview(nameLabel_);
+  cardNo_ = std::make_shared<kit::TextField>(kit::Rect{13, 50, w - 70, 50});
+  cardNo_->setPlaceholder("请输入或刷卡获取卡号,仅支持本人卡");
+  cardNo_->setFont(kit::Font::named("ArialMT", 16));
+  cardNo_->setKeyboardKind(kit::KeyboardKind::NumberPad);
+  cardNo_->setClearButtonMode(kit::ViewMode::WhileEditing);
+  numberDelegate_ = std::make_shared<TWLCardNumberFieldDelegate>();
+  std::weak_ptr<TWLCardNumberFieldDelegate> weakDelegate = numberDelegate_;
+  numberDelegate_->onChange = [weakDelegate](kit::TextField& field) {
+    if (auto d = weakDelegate.lock()) d->showTip(field);
+  };
+  cardNo_->setDelegate(numberDelegate_);
+  holder->addSubview(cardNo_);
+  auto reader = MyUtil::createBtnFrame({w - 50, 60, 30, 30}, "service_swipingcard", "", "", [weak] {
+    if (auto self = weak.lock()) self->swipeClicked();
+  });
+  holder->addSubview(reader);
+  newCardView_->addSubview(holder);
+  auto choices = kit::View::make({0, 122, w, 149});
+  choices->setBackgroundColor(kit::Color::white());
+  const char* titles[] = {"请选择开户银行", "请选择开户行城市", "请选择开户行支行"};
+  for (int i = 0; i < 3; ++i) {
+    const double y = 149.0 / 3 * i;
+    auto title = MyUtil::createLabel({13, y, 110, 149.0 / 3}, titles[i], 16, kit::Color::white(2.0 / 3));
+    title->setTag(i + 1);
+    title->setUserInteractionEnabled(true);
+    title->addGestureRecognizer(tagTapGesture(weak, &TWLBoundBankCardViewController::navigateToSelect));
+    choices->addSubview(title);
+    values_[static_cast<size_t>(i)] = MyUtil::createLabel({120, y, w - 150, 149.0 / 3}, "", i == 1 ? 16 : 14,
+                                                          kit::Color::black());
+    choices->addSubview(values_[static_cast<size_t>(i)]);
+    choices->addSubview(MyUtil::createImageView({w - 25, y + 18, 8, 13}, "common_arrow_more"));
+  }
+  newCardView_->addSubview(choices);
+  auto bind = TWLRedCompletionButton::make();
+  bind->setFrame({0, screen.height <= 480 ? 340.0 : 415.0, w, 49.5});
+  bind->setTitle("确认绑定");
+  bind->onTap = [weak](kit::Button&) {
+    if (auto self = weak.lock()) self->bindingButtonClick();
+  };
+  newCardView_->addSubview(bind);
+  view()->addSubview(newCardView_);
+
+  listView_ = kit::View::make({0, top, w, screen.height - top});
+  listView_->setHidden(true);
+  table_ = kit::TableView::make({0, 0, w, screen.height <= 480 ? 350.0 : 442.0});
+  table_->setSeparatorStyle(kit::SeparatorStyle::None);
+  table_->setRowHeight(66);
+  table_->setDataSource(weakAs<kit::TableDataSource>());
+  table_->setDelegate(weakAs<kit::TableDelegate>());
+  listView_->addSubview(table_);
+  view()->addSubview(listView_);
+
+  showWaitView();
+  interface().userInfoQuery();
+}
+
+void TWLBoundBankCardViewController::selectBankCardSegmentedControlChanged(int index) {
+  if (index == 1) {
+    showWaitView("查询中,请稍等...");
+    interface().fetchBankList("01", "100");
+  }
+  if (newCardView_) newCardView_->setHidden(index == 1);
+  if (listView_) listView_->setHidden(index != 1);
+}
+
+void TWLBoundBankCardViewController::swipeClicked() {
+  auto stack = navigationStack();
+  if (!stack) return;
+  if (auto reader = TWLScreenRegistry::current().make(kTWLScreenCardNumberRead, weakAs<TWLCardNumberDelegate>()))
+    stack->push(reader, true);
+}
+
+void TWLBoundBankCardViewController::onGetCardNoCompleted(const std::string& cardNo) {
+  if (cardNo_) cardNo_->setText(cardNo);
+}
+
+void TWLBoundBankCardViewController::navigateToSelect(int tag) {
+  auto stack = navigationStack();
+  if (!stack) return;
+  if (auto toast = pickers_.open(*stack, tag, weakAs<TWLBankSelectDelegate>(), weakAs<TWLCitySelectDelegate>(),
+                                 weakAs<TWLBankBranchSelectDelegate>()))
+    showToast(*toast);
+}
+
+void TWLBoundBankCardViewController::didSelectBank(const Dictionary& bank) {
+  pickers_.didSelectBank(bank);
+  values_[0]->setText(pickers_.bankName);
+  values_[1]->setText("");
+  values_[2]->setText("");
+}
+
+void TWLBoundBankCardViewController::didSelectCity(const Dictionary& location) {
+  pickers_.didSelectCity(location);
+  values_[1]->setText(pickers_.cityName);
+  values_[2]->setText("");
+}
+
+void TWLBoundBankCardViewController::didSelectBankBranch(const Dictionary& branch) {
+  pickers_.didSelectBankBranch(branch);
+  values_[2]->setText(pickers_.branchName);
+}
+
+void TWLBoundBankCardViewController::bindingButtonClick() {
+  if (!pickers_.bankBranchId || pickers_.bankBranchId->empty()) {
+    showToast("请选择开户行支行");
+    return;
+  }
+  const std::string number = cardNumberDigits(cardNo_ ? cardNo_->text() : std::string());
+  if (!cardNumberLengthValid(number)) {
+    showToast("卡号为15位到20位!");
+    return;
+  }
+  showWaitView();
+  interface().getBindFinancingCard("100001", userInfoValue("realName"), *pickers_.bankBranchId, "L", number,
+                                   pickers_.bankId.value_or(""));
+}
+
+void TWLBoundBankCardViewController::boundClick(int row) {
+  if (row < 0 || static_cast<size_t>(row) >= bankList_.size()) return;
+  const Dictionary& card = bankList_[static_cast<size_t>(row)];
+  showWaitView();
+  interface().getBindFinancingCard("100001", twlWealthValue(card, "name"), twlWealthValue(card, "branchBankId"), "L",
+                                   twlWealthValue(card, "accountNo"), twlWealthValue(card, "cardIdx"));
+}
+
+void TWLBoundBankCardViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
+  hideWaitView();
+  if (purpose == "GetBankCardList2") {
+    if (!respOK()) {
+      if (!respCode().empty()) showToast(respDesc());
+      return;
+    }
+    if (auto page = twlWealthPage(reply.value("data"))) bankList_ = page->rows;
+    if (table_) table_->reloadData();
+  } else if (purpose == "BindFinancingCard") {
+    if (respCode() != "0000") {
+      if (!respCode().empty()) showToast(respDesc());
+      return;
+    }
+    if (auto stack = navigationStack()) stack->push(std::make_shared<TWLInvestmentSuccessViewController>(), true);
+  } else if (purpose == "UserInfoQuery") {
+    if (!respOK()) {
+      if (!respCode().empty()) showToast(respDesc());
+      return;
+    }
+    std::string name = userInfoValue("realName");
+    if (userInfoValue("userType") != kTWLUserTypeIndividual) {
+      const nlohmann::json data = nlohmann::json::parse(reply.value("data"), nullptr, false);
+      name = data.is_object() && data.contains("resultBean") && data["resultBean"].is_object() &&
+                     data["resultBean"].contains("customerName") && data["resultBean"]["customerName"].is_string()
+                 ? data["resultBean"]["customerName"].get<std::string>()
+                 : std::string();
+    }
+    if (nameLabel_) nameLabel_->setText(name);
+  }
+}
+
+std::shared_ptr<kit::TableCell> TWLBoundBankCardViewController::cellForRow(kit::TableView&, kit::IndexPath path) {
+  auto cell = kit::TableCell::make();
+  cell->setSelectionStyle(kit::SelectionStyle::None);
+  if (path.row < 0 || static_cast<size_t>(path.row) >= bankList_.size()) return cell;
+  const Dictionary& card = bankList_[static_cast<size_t>(path.row)];
+  const double w = kit::UiContext::current().profile().size.width;
+  cell->contentView()->addSubview(MyUtil::createImageView({14, 11, 38, 38}, TWLTool::fetchBankIconName(twlWealthValue(card, "bankId"))));
+  cell->contentView()->addSubview(
+      MyUtil::createLabel({60, 8, 150, 25}, bbcHead(twlWealthValue(card, "bankName"), 4), 15, kit::Color::black()));
+  const std::string account = twlWealthValue(card, "accountNo");
+  auto tail = MyUtil::createLabel({60, 34, 150, 22}, "尾号" + (account.size() > 4 ? account.substr(account.size() - 4) : account),
+                                  14, kit::Color::rgb(129, 129, 135));
+  tail->setFont(kit::Font::named("Arial-BoldMT", 14));
+  cell->contentView()->addSubview(tail);
+  auto weak = weakAs<TWLBoundBankCardViewController>();
+  auto choose = kit::Button::make({w - 90, 18, 80, 30});
+  choose->setTitle("选择绑定");
+  choose->setTitleColor(kBbcBlue);
+  choose->setTag(path.row);
+  choose->onTap = [weak](kit::Button& tapped) {
+    if (auto self = weak.lock()) self->boundClick(tapped.tag());
+  };
+  cell->contentView()->addSubview(choose);
+  return cell;
+}
+
+}  // namespace tarnwel

@@ -1,0 +1,74 @@
+#pragma once
+// Binding the wealth card: a new card (typed, or read on the card reader) with its bank,
+// city and branch, or one of the user's withdrawal cards; "BindFinancingCard", then the
+// investment success screen.
+#include "kit/ui/SegmentedControl.h"
+#include "kit/ui/TableView.h"
+#include "kit/ui/TextField.h"
+#include "tarnwel/controls/TWLCardNumberField.h"
+#include "tarnwel/screen/TWLBankBranchListViewController.h"
+#include "tarnwel/screen/TWLBankListViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLCitySelectViewController.h"
+#include "tarnwel/screen/TWLScreenRoles.h"
+#include "tarnwel/wealth/TWLWealthCardPickers.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit {
+class Label;
+}
+
+namespace tarnwel {
+
+class TWLBoundBankCardViewController final : public TWLBaseViewController,
+                                             public TWLBankSelectDelegate,
+                                             public TWLCitySelectDelegate,
+                                             public TWLBankBranchSelectDelegate,
+                                             public TWLCardNumberDelegate,
+                                             public kit::TableDataSource,
+                                             public kit::TableDelegate {
+public:
+  TWLBoundBankCardViewController();
+  kit::StatusBarStyle preferredStatusBarStyle() const override { return kit::StatusBarStyle::Default; }
+
+  const std::shared_ptr<kit::TextField>& cardNoTextField() const { return cardNo_; }
+  const std::shared_ptr<kit::Label>& nameLable() const { return nameLabel_; }
+  const std::shared_ptr<kit::Label>& chooserLabel(int tag) const { return values_[static_cast<size_t>(tag - 1)]; }
+  const std::vector<Dictionary>& bankList() const { return bankList_; }
+  const std::shared_ptr<kit::View>& boundBankCardView() const { return newCardView_; }
+  const std::shared_ptr<kit::View>& selectCardView() const { return listView_; }
+
+  void selectBankCardSegmentedControlChanged(int index);
+  void swipeClicked();
+  void navigateToSelect(int tag);
+  void bindingButtonClick();
+  void boundClick(int row);
+
+  void didSelectBank(const Dictionary& bank) override;
+  void didSelectCity(const Dictionary& location) override;
+  void didSelectBankBranch(const Dictionary& branch) override;
+  void onGetCardNoCompleted(const std::string& cardNo) override;
+  void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+  int numberOfRows(kit::TableView&, int) override { return static_cast<int>(bankList_.size()); }
+  std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
+
+protected:
+  void viewDidLoad() override;
+
+private:
+  TWLWealthCardPickers pickers_;
+  std::vector<Dictionary> bankList_;
+  std::shared_ptr<kit::SegmentedControl> segments_;
+  std::shared_ptr<kit::View> newCardView_;
+  std::shared_ptr<kit::View> listView_;
+  std::shared_ptr<kit::TableView> table_;
+  std::shared_ptr<kit::TextField> cardNo_;
+  std::shared_ptr<TWLCardNumberFieldDelegate> numberDelegate_;
+  std::shared_ptr<kit::Label> nameLabel_;
+  std::array<std::shared_ptr<kit::Label>, 3> values_;
+};
+
+}  // namespace tarnwel

@@ -1,0 +1,91 @@
+#pragma once
+// The application to replace the wealth card by another debit card: the new card's
+// number, its bank, city and branch, a photo of the card commitment letter and two of
+// the user's face, sent together ("UplodFinancingPic") with the old card's number.
+// Accepted, it is reported by the success screen, which leads back to my wealth.
+#include "kit/gfx/Image.h"
+#include "kit/ui/TextField.h"
+#include "tarnwel/controls/Lumetta.h"
+#include "tarnwel/controls/TWLCardNumberField.h"
+#include "tarnwel/screen/TWLBankBranchListViewController.h"
+#include "tarnwel/screen/TWLBankListViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLCitySelectViewController.h"
+#include "tarnwel/wealth/TWLWealthCardPickers.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace kit {
+class Button;
+class Label;
+}  // namespace kit
+
+namespace tarnwel {
+
+class TWLChangeFinancialCardViewController final : public TWLBaseViewController,
+                                                   public TWLBankSelectDelegate,
+                                                   public TWLCitySelectDelegate,
+                                                   public TWLBankBranchSelectDelegate,
+                                                   public LumettaDelegate {
+public:
+  TWLChangeFinancialCardViewController();
+  kit::StatusBarStyle preferredStatusBarStyle() const override { return kit::StatusBarStyle::Default; }
+
+  const std::string& oldCardNo() const { return oldCardNo_; }
+  void setOldCardNo(std::string cardNo) { oldCardNo_ = std::move(cardNo); }
+
+  const std::shared_ptr<kit::TextField>& accountNoTextField() const { return accountNo_; }
+  const std::shared_ptr<kit::Button>& confirmBtn() const { return confirmBtn_; }
+  const std::shared_ptr<kit::Label>& chooserLabel(int tag) const { return choosers_[static_cast<size_t>(tag - 1)]; }
+  const TWLWealthCardPickers& pickers() const { return pickers_; }
+  bool isComplete() const;
+
+  void navigateToSelect(int tag);
+  void uploadPhoto(int tag);
+  // A photo for the slot being filled (from the picker; tests hand one in directly).
+  void handleUploadImage(const kit::Image& image);
+  void changeButtonBackground();
+  void confirmBtnClick();
+
+  void didSelectBank(const Dictionary& bank) override;
+  void didSelectCity(const Dictionary& location) override;
+  void didSelectBankBranch(const Dictionary& branch) override;
+  void imagePickerDidFinish(Lumetta& picker, const kit::Image& image) override;
+  void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+
+protected:
+  void viewDidLoad() override;
+
+private:
+  void takePhoto(bool camera);
+
+  std::string oldCardNo_;
+  TWLWealthCardPickers pickers_;
+  std::shared_ptr<kit::TextField> accountNo_;
+  std::array<std::shared_ptr<kit::Label>, 3> choosers_;
+  std::array<std::shared_ptr<kit::Button>, 3> photoButtons_;
+  std::array<std::optional<kit::Image>, 3> photos_;
+  int selectedImageTag_ = 0;
+  std::shared_ptr<Lumetta> imagePicker_;
+  std::shared_ptr<kit::Button> confirmBtn_;
+  std::shared_ptr<TWLCardNumberFieldDelegate> numberDelegateHolder_;
+};
+
+// The change was accepted; "关闭" returns to my wealth.
+class TWLFinancialCardChangedSuccessedViewController final : public TWLBaseViewController {
+public:
+  TWLFinancialCardChangedSuccessedViewController() {
+    setModuleName("FinancialManagement");
+    setTitleText("申请成功");
+    setRightMenuText("关闭");
+  }
+  void rightMenuClicked() override;
+
+protected:
+  void viewDidLoad() override;
+};
+
+}  // namespace tarnwel

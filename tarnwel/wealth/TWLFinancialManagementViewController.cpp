@@ -1,0 +1,329 @@
+#include "tarnwel/wealth/TWLFinancialManagementViewController.h"
+
+#include "kit/core/Defaults.h"
+#include "kit/core/Runtime.h"
+#include "kit/core/Timer.h"
+#include "kit/ui/Alert.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Gesture.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationStack.h"
+#include "kit/ui/UiContext.h"
+#include "tarnwel/common/TWLToast.h"
+#include "tarnwel/screen/TWLAuthenticationEntry.h"
+#include "tarnwel/screen/TWLUserPages.h"
+#include "tarnwel/service/TWLInterface.h"
+#include "tarnwel/service/TextNumbers.h"
+#include "tarnwel/service/XRURLResponse.h"
+#include "tarnwel/tools/TWLMenuTables.h"
+#include "tarnwel/tools/TWLTool.h"
+#include "tarnwel/wealth/MyUtil.h"
+#include "tarnwel/wealth/TWLFinancialTableViewCell.h"
+#include "tarnwel/wealth/TWLWealthRecordLists.h"
+#include "tarnwel/wealth/TWLInvestmentConfirmationViewController.h"
+#include "tarnwel/wealth/TWLInvestmentDetailsFullViewController.h"
+#include "tarnwel/wealth/TWLInvestmentDetailsViewController.h"
+#include "tarnwel/wealth/TWLMyManageFinancialViewController.h"
+#include "tarnwel/wealth/TWLWealthCountUp.h"
+#include "tarnwel/wealth/TWLWealthFigures.h"
+#include "tarnwel/wealth/TWLWealthReplies.h"
+
+namespace tarnwel {
+
+namespace {
+constexpr int kFmlFullTag = 10001;
+constexpr double kFmlHeaderHeight = 93;
+}  // namespace
+
+TWLFinancialManagementViewController::TWLFinancialManagementViewController()
+    : pager_([this](int) {
+        showWaitView();
+        interface().getFinancingList(std::to_string(loadedPages_ + 1), "10");
+      }) {
+  setTitleText("Varkelo挣财");
+  setModuleName("FinancialManagement");
+  setSelectedBottomMenuIndex(kTWLBottomMenuFinancial);
+}
+
+bool TWLFinancialManagementViewController::authKeyGiven() { return userInfoValue("authKey") == "Y"; }
+
+void TWLFinancialManagementViewController::viewDidLoad() {
+  TWLBottomMenuBaseViewController::viewDidLoad();
+  if (backButton()) backButton()->setHidden(true);
+  const kit::Size screen = kit::UiContext::current().profile().size;
+  auto root = view();
+  root->setBackgroundColor(kit::Color::white(240.0 / 255));
+  auto weak = weakAs<TWLFinancialManagementViewController>();
+
+  header_ = MyUtil::createImageView({0, 64, screen.width, kFmlHeaderHeight}, "home_top_bg");
+  header_->setUserInteractionEnabled(true);
+  header_->addGestureRecognizer(kit::TapGesture::make([weak](kit::TapGesture&) {
+    if (auto self = weak.lock()) self->navigateToMyManageFinacialViewController();
+  }));
+  const double half = screen.width / 2;
+  header_->addSubview(MyUtil::createLabel({0, 10, half, 20}, "总资产(元)", 13, kit::Color::white(),
+                                          kit::TextAlignment::Center));
+  totalAssets_ = MyUtil::createLabel({0, 30, half, 35}, "0.00", 25, kit::Color::white(), kit::TextAlignment::Center);
+  header_->addSubview(totalAssets_);
+  productQuantity_ =
+      MyUtil::createLabel({0, 65, half, 20}, "", 13, kit::Color::rgb(250, 158, 40), kit::TextAlignment::Center);
+  header_->addSubview(productQuantity_);
+  header_->addSubview(MyUtil::createImageView({half, 25, 1, 44}, "home_center_line_bg"));
+  header_->addSubview(MyUtil::createLabel({half, 10, half, 20}, "累计收益(元)", 13, kit::Color::white(),
+                                          kit::TextAlignment::Center));
+  cumulativeGain_ =
+      MyUtil::createLabel({half, 30, half, 35}, "0.00", 25, kit::Color::white(), kit::TextAlignment::Center);
+  header_->addSubview(cumulativeGain_);
+  root->addSubview(header_);
+
+  auto bill = kit::Button::make({screen.width - 55, 20, 45, 44});
+  bill->setTitle("账单");
+  bill->setTitleColor(kit::Color::black());
+  bill->titleLabel()->setFont(kit::Font::named("ArialMT", 14));
+  bill->onTap = [weak](kit::Button&) {
+    if (auto self = weak.lock()) self->rightClicked();
+  };
+  root->addSubview(bill);
+
+  const double top = 64 + kFmlHeaderHeight;
+  table_ = kit::TableView::make({0, top, screen.width, screen.height - top - 49});
+  table_->setBackgroundColor(kit::Color::clear());
+  table_->setSeparatorStyle(kit::SeparatorStyle::None);
+  table_->setDataSource(weakAs<kit::TableDataSource>());
+  table_->setDelegate(weakAs<kit::TableDelegate>());
+  refreshView_ = RefreshHeaderAndFooterView::make({0, 0, screen.width, 0});
+  refreshView_->setDelegate(weakAs<RefreshHeaderAndFooterViewDelegate>());
+  table_->setTableFooterView(refreshView_);
+  root->addSubview(table_);
+  if (bottomMenuView()) root->bringSubviewToFront(*bottomMenuView());
+
+  if (!authKeyGiven()) {
+    showWaitView("请稍后...");
+    interface().getApplyFinancing();
+  }
+  interface().getCertificationWithMerchantId("9175213499", "0000000001");
+}
+
+void TWLFinancialManagementViewController::viewDidAppear(bool animated) {
+  TWLBottomMenuBaseViewController::viewDidAppear(animated);
+  kit::Runtime::current().defaults().remove("RedPacketFlag");
+  if (!authKeyGiven()) return;
+  showWaitView("请稍候...");
+  interface().getPersonalMoney();
+  fetchFinancialList();
+}
+
+void TWLFinancialManagementViewController::fetchFinancialList() {
+  // Page 1 again. A page still on its way is dropped when it comes; page 1 follows it.
+  // The rows shown stay until page 1 brings rows.
+  loadedPages_ = 0;
+  pager_.restart();
+}
+
+void TWLFinancialManagementViewController::loadNextPage() {
+  if (pager_.isLast()) {
+    showToast("没有更多数据了！");
+    if (table_ && refreshView_) refreshView_->refreshScrollViewDataSourceDidFinishedLoading(*table_);
+    return;
+  }
+  pager_.requestNext(static_cast<int>(cellData_.size()));
+}
+
+void TWLFinancialManagementViewController::twlNetworkResponse(const XRURLResponse& reply,
+                                                              const std::string& purpose) {
+  hideWaitView();
+  if (purpose == "GetFinancingList") {
+    handleList(reply);
+  } else if (purpose == "ApplyFinancing") {
+    if (respCode() != "0000") {
+      if (!respCode().empty()) showToast(respDesc());
+      return;
+    }
+    if (Dictionary* info = TWLTool::fetchUserInfo()) {
+      Dictionary updated = *info;
+      updated["authKey"] = "Y";
+      TWLTool::userInfo(updated);
+    }
+    fetchFinancialList();
+  } else if (purpose == "GetPersonalMoney") {
+    handlePersonalMoney(reply);
+  } else if (purpose == "GetCertification") {
+    if (!respOK()) {
+      if (!respCode().empty()) showToast(respCode());
+      return;
+    }
+    if (reply.value("dtOrct") == "Y") createAlert();
+  } else if (purpose == "QueryWhetherBuy") {
+    if (respCode() != "0000") {
+      if (!respCode().empty()) showToast(respCode());
+      return;
+    }
+    handleWhetherBuy(reply);
+  }
+}
+
+void TWLFinancialManagementViewController::handleList(const XRURLResponse& reply) {
+  if (table_ && refreshView_) refreshView_->refreshScrollViewDataSourceDidFinishedLoading(*table_);
+  if (!pager_.replyArrived()) return;  // no page asked, or one of the list as it was
+  if (respCode() != "0000") {
+    if (!respCode().empty()) showToast(respDesc());
+    return;
+  }
+  const std::optional<TWLWealthPage> page = twlWealthPage(reply.value("data"));
+  if (!page) return;
+  if (page->isLast) pager_.setLast();
+  if (page->rows.empty()) return;
+  if (loadedPages_ == 0) cellData_.clear();
+  ++loadedPages_;
+  for (const Dictionary& row : page->rows) cellData_.push_back(TWLModelFinancialList::financialList(row));
+  if (table_) table_->reloadData();
+}
+
+void TWLFinancialManagementViewController::handlePersonalMoney(const XRURLResponse& reply) {
+  if (respCode() != "0000") {
+    if (!respCode().empty()) showToast(respDesc());
+    return;
+  }
+  const TWLWealthTotals totals = twlWealthTotals(reply.value("data"));
+  if (productQuantity_) productQuantity_->setText("(含" + std::to_string(totals.productNum) + "只产品)");
+  counters_ = {twlWealthCountUp(totalAssets_, totals.totalInvestment),
+               twlWealthCountUp(cumulativeGain_, totals.totalProfit)};
+}
+
+int TWLFinancialManagementViewController::numberOfRows(kit::TableView&, int) {
+  return static_cast<int>(cellData_.size());
+}
+
+double TWLFinancialManagementViewController::heightForRow(kit::TableView&, kit::IndexPath path) {
+  return static_cast<size_t>(path.row) + 1 == cellData_.size() ? 140 : 160;
+}
+
+std::shared_ptr<kit::TableCell> TWLFinancialManagementViewController::cellForRow(kit::TableView&,
+                                                                                 kit::IndexPath path) {
+  auto cell = std::make_shared<TWLFinancialTableViewCell>();
+  if (path.row < 0 || static_cast<size_t>(path.row) >= cellData_.size()) return cell;
+  const TWLModelFinancialList& product = cellData_[static_cast<size_t>(path.row)];
+  const TWLWealthRowState state = twlWealthRowState(product);
+  cell->productTypeStr = twlWealthShortName(product.financialListproductTypeStr);
+  cell->expectedRateNumberStr = product.financialListExpectedRateNumber;
+  cell->typeStateStr = product.financialListTypeStateStr;
+  cell->startPrice = product.moneyFlowStr;
+  cell->productPrice = product.productPrice;
+  cell->timeNumberStr = product.countDownStr;
+  if (auto term = twlWealthRowTerm(product.termType, product.financialListTimeLimitNumberStr,
+                                   product.timeMaxTermNumberStr)) {
+    cell->timeLimitNumberStr = term->figure;
+    cell->dayStr = term->unit;
+  }
+  cell->proportion = state.share;
+  cell->surplusStr = "剩" + TWLTool::stringRangeFormater(formatFenAsYuan(state.openFen));
+  if (!state.buyable) {
+    cell->surplusStr = "剩0.00";
+    cell->proportion = 1;
+    cell->timeNumberStr = "0";
+  }
+  cell->build();
+  const double width = kit::UiContext::current().profile().size.width;
+  auto weak = weakAs<TWLFinancialManagementViewController>();
+  auto button = MyUtil::createBtnFrame({width - 79.5, 65, 62, 26},
+                                       state.buyable ? "home_pay_button_bg" : "home_payFull_button_bg", "",
+                                       state.buyable ? "" : "home_payFull_button_bg");
+  button->setTitle(state.buyable ? "投资" : "满标");
+  button->setTitleColor(kit::Color::white());
+  button->titleLabel()->setFont(kit::Font::named("ArialMT", 14));
+  button->setTag(state.buyable ? path.row : kFmlFullTag);
+  button->onTap = [weak](kit::Button& tapped) {
+    if (auto self = weak.lock()) self->payButton(tapped.tag());
+  };
+  cell->contentView()->addSubview(button);
+  return cell;
+}
+
+void TWLFinancialManagementViewController::didSelectRow(kit::TableView& table, kit::IndexPath path) {
+  if (path.row < 0 || static_cast<size_t>(path.row) >= cellData_.size()) return;
+  const TWLModelFinancialList& product = cellData_[static_cast<size_t>(path.row)];
+  tappedProductId_ = product.productIdStr;
+  tappedCountDown_.clear();
+  if (auto cell = std::dynamic_pointer_cast<TWLFinancialTableViewCell>(table.cellForRow(path)))
+    tappedCountDown_ = cell->cellCurTime().value_or("");
+  showWaitView();
+  interface().getQueryWhetherBuy(tappedProductId_);
+}
+
+void TWLFinancialManagementViewController::handleWhetherBuy(const XRURLResponse& reply) {
+  // The product is found again by its id: the list may have changed since the tap.
+  const TWLModelFinancialList* product = nullptr;
+  for (const auto& row : cellData_)
+    if (row.productIdStr == tappedProductId_) product = &row;
+  auto stack = navigationStack();
+  if (!product || !stack) return;
+  const std::string allcount = twlWealthAllCount(reply.value("data"));
+  const TWLWealthRowState state = twlWealthRowState(*product);
+  auto detail = std::make_shared<TWLInvestmentDetailsViewController>();
+  TWLInvestmentDetailsEntry entry = twlInvestmentDetailsEntry(*product);
+  entry.countDownStr = tappedCountDown_;
+  if (state.buyable) {
+    detail->setEntry(std::move(entry));
+    stack->push(detail, true);
+    return;
+  }
+  const bool locked = allcount != "0" && (product->countDownStr != "0" ||
+                                          parseYuanToFen(product->financialListSurplusStr).value_or(0) != 0);
+  if (!locked) {
+    stack->push(std::make_shared<TWLInvestmentDetailsFullViewController>(), true);
+    return;
+  }
+  entry.fullStype = "FullLock";
+  entry.proportionStr = "1";
+  entry.countDownStr = "0";
+  detail->setEntry(std::move(entry));
+  stack->push(detail, true);
+}
+
+void TWLFinancialManagementViewController::payButton(int row) {
+  if (row == kFmlFullTag || row < 0 || static_cast<size_t>(row) >= cellData_.size()) return;
+  auto stack = navigationStack();
+  if (!stack) return;
+  auto confirmation = std::make_shared<TWLInvestmentConfirmationViewController>();
+  confirmation->setEntry(twlInvestmentConfirmationEntry(cellData_[static_cast<size_t>(row)]));
+  stack->push(confirmation, true);
+}
+
+void TWLFinancialManagementViewController::rightClicked() {
+  if (auto stack = navigationStack()) stack->push(std::make_shared<TWLFundRecordViewController>(), true);
+}
+
+void TWLFinancialManagementViewController::navigateToMyManageFinacialViewController() {
+  if (auto stack = navigationStack()) stack->push(std::make_shared<TWLMyManageFinancialViewController>(), true);
+}
+
+void TWLFinancialManagementViewController::scrollViewDidScroll(kit::ScrollView& scrollView) {
+  if (refreshView_) refreshView_->refreshScrollViewDidScroll(scrollView);
+}
+
+void TWLFinancialManagementViewController::scrollViewDidEndDragging(kit::ScrollView& scrollView, bool) {
+  if (refreshView_) refreshView_->refreshScrollViewDidEndDragging(scrollView);
+}
+
+void TWLFinancialManagementViewController::refreshHeaderAndFooterDidTriggerRefresh(RefreshHeaderAndFooterView&) {
+  loadNextPage();
+}
+
+bool TWLFinancialManagementViewController::refreshHeaderAndFooterDataSourceIsLoading(RefreshHeaderAndFooterView&) {
+  return pager_.isRequesting();
+}
+
+void TWLFinancialManagementViewController::createAlert() {
+  auto alert = kit::Alert::make("为保障您的财产安全，购买理财产品前需要做实名认证（1~3个工作日）。", "");
+  alert->addButton("先进去看看再说", kit::DialogButtonStyle::Cancel);
+  auto weak = weakAs<TWLFinancialManagementViewController>();
+  alert->addButton("去实名认证", kit::DialogButtonStyle::Default, [weak] {
+    auto self = weak.lock();
+    auto stack = self ? self->navigationStack() : nullptr;
+    if (stack) openAuthenticationEntry(*stack, kTWLAuthenticationReturnWealthList, kTWLAuthenticationReturnWealthList);
+  });
+  alert->show();
+}
+
+}  // namespace tarnwel

@@ -1,0 +1,82 @@
+#pragma once
+// One wealth product before investing: name and sale countdown, rate, term and income
+// per 10,000 yuan, a ring of the sold share, the minimum, the repayment type and the
+// description, three tabs (financing party, security, and the buyers page by page) and
+// the buy button, which opens the investment confirmation or, for a sold-out product,
+// answers "已满标". The countdown runs from a deadline and stops with the screen.
+#include "kit/ui/TableView.h"
+#include "tarnwel/controls/TWLPagedList.h"
+#include "tarnwel/models/TWLModeDetail.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
+#include "tarnwel/wealth/TWLWealthReplies.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit {
+class Label;
+class ScrollView;
+class Timer;
+}  // namespace kit
+
+namespace tarnwel {
+
+class RZGoalBar;
+class TWLRedCompletionButton;
+
+class TWLInvestmentDetailsViewController final : public TWLBaseViewController,
+                                                 public kit::TableDataSource,
+                                                 public kit::TableDelegate {
+public:
+  TWLInvestmentDetailsViewController();
+  kit::StatusBarStyle preferredStatusBarStyle() const override { return kit::StatusBarStyle::Default; }
+
+  const TWLInvestmentDetailsEntry& entry() const { return entry_; }
+  void setEntry(TWLInvestmentDetailsEntry entry) { entry_ = std::move(entry); }
+
+  const std::vector<TWLModeDetail>& dataList() const { return dataList_; }
+  const std::shared_ptr<kit::Label>& timeNumberLable() const { return timeNumberLable_; }
+  const std::shared_ptr<kit::Label>& loadMoreLable() const { return loadMoreLable_; }
+  const std::shared_ptr<TWLRedCompletionButton>& investmentButton() const { return investmentButton_; }
+  const std::shared_ptr<RZGoalBar>& goalBar() const { return goalBar_; }
+  const std::shared_ptr<kit::TableView>& investmentRecordTableView() const { return recordTable_; }
+  int currentTab() const { return tab_; }
+  bool isCounting() const { return timer_ != nullptr; }
+
+  void typeStateChange(int tag);
+  void investmentButtonChange();
+  void backToParent() override;
+  void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+
+  int numberOfRows(kit::TableView&, int section) override;
+  std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
+
+protected:
+  void viewDidLoad() override;
+
+private:
+  void startTime();
+  void tick();
+  void getInvestmentRecord();
+
+  TWLInvestmentDetailsEntry entry_;
+  std::vector<TWLModeDetail> dataList_;
+  int loadedPages_ = 0;
+  TWLPagedList pager_;
+  int tab_ = 0;
+  std::shared_ptr<kit::Label> timeNumberLable_;
+  std::shared_ptr<kit::Label> loadMoreLable_;
+  std::shared_ptr<kit::Label> financingLabel_;
+  std::shared_ptr<kit::Label> securityLabel_;
+  std::shared_ptr<kit::View> recordsView_;
+  std::shared_ptr<kit::ScrollView> textScroll_;
+  std::shared_ptr<kit::TableView> recordTable_;
+  std::shared_ptr<kit::ImageView> underline_;
+  std::shared_ptr<RZGoalBar> goalBar_;
+  std::shared_ptr<TWLRedCompletionButton> investmentButton_;
+  std::shared_ptr<kit::Timer> timer_;
+  kit::TimePoint deadline_{};
+};
+
+}  // namespace tarnwel

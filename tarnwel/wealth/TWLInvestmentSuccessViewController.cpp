@@ -1,0 +1,248 @@
+#include "tarnwel/wealth/TWLInvestmentSuccessViewController.h"
+
+#include "kit/core/Defaults.h"
+#include "kit/core/Runtime.h"
+#include "kit/gfx/Image.h"
+#include "kit/ui/Alert.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationStack.h"
+#include "kit/ui/UiContext.h"
+#include "tarnwel/common/TWLToast.h"
+#include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
+#include "tarnwel/screen/TWLUserPages.h"
+#include "tarnwel/service/ServiceContext.h"
+#include "tarnwel/service/TWLInterface.h"
+#include "tarnwel/service/TextNumbers.h"
+#include "tarnwel/service/XRURLResponse.h"
+#include "tarnwel/wealth/MyUtil.h"
+#include "tarnwel/wealth/TWLFinancialManagementViewController.h"
+#include "tarnwel/wealth/TWLWealthReplies.h"
+
+#include <nlohmann/json.hpp>
+
+namespace tarnwel {
+
+namespace {
+
+constexpr const char* kIsvEnvelopeMerchant = "3835896754";
+
+nlohmann::json isvData(const XRURLResponse& reply) {
+  nlohmann::json data = nlohmann::json::parse(reply.value("data"), nullptr, false);
+  return data.is_object() ? data : nlohmann::json::object();
+}
+
+}  // namespace
+
+TWLInvestmentSuccessViewController::TWLInvestmentSuccessViewController() {
+  setModuleName("FinancialManagement");
+  setTitleText("投资成功");
+}
+
+void TWLInvestmentSuccessViewController::viewDidLoad() {
+  TWLBaseViewController::viewDidLoad();
+  view()->setBackgroundColor(kit::Color::white(240.0 / 255));
+  const nlohmann::json stored = kit::Runtime::current().defaults().array("RedPacketFlag");
+  if (!stored.is_array() || stored.empty()) {
+    createView(Content::Plain);
+    return;
+  }
+  auto at = [&stored](size_t i) {
+    return i < stored.size() && stored[i].is_string() ? stored[i].get<std::string>() : std::string();
+  };
+  financialRedProductId_ = at(0);
+  const std::string flag = at(1);
+  redFlagStr_ = flag.empty() || flag == "null" || flag == "(null)" ? "0" : flag;
+  const std::string amount = std::to_string(leadingInteger(at(2)));
+  step_ = redFlagStr_ != "0" ? Step::Offer : Step::Passwords;
+  createInteface(financialRedProductId_, amount, "1");
+}
+
+void TWLInvestmentSuccessViewController::createInteface(const std::string& productId, const std::string& price,
+                                                        const std::string& flag) {
+  interface().getRedPacket(
+      Fields{{"application", "GetRedPacket"}, {"productId", productId}, {"payAmount", price}, {"flag", flag}});
+}
+
+void TWLInvestmentSuccessViewController::createOrder() {
+  step_ = Step::Order;
+  showWaitView();
+  interface().requestOrder(Fields{{"merchantId", kIsvEnvelopeMerchant},
+                                  {"productId", "0000000000"},
+                                  {"orderAmt", std::to_string(redPacketMoney_)},
+                                  {"orderDesc", userInfoValue("mobileNo")},
+                                  {"orderRemark", redCount_ + "|" + redPacketContent_},
+                                  {"payTool", "01"}});
+}
+
+void TWLInvestmentSuccessViewController::confirmPay() {
+  step_ = Step::Pay;
+  showWaitView();
+  // The envelope code stands for the password and the SMS code; it comes from the
+  // configuration and goes nowhere but into this request.
+  const std::string& code = ServiceContext::current().payment().wealthEnvelopeCode;
+  interface().accountPay(Fields{{"application", "KalvoAcctPay"},
+                                {"acctType", "00"},
+                                {"password", code},
+                                {"mobileMac", code},
+                                {"merchantId", kIsvEnvelopeMerchant},
+                                {"productId", "0000000000"},
+                                {"orderAmt", std::to_string(redPacketMoney_)},
+                                {"orderId", orderId_},
+                                {"provname", ""},
+                                {"cityname", ""}});
+}
+
+void TWLInvestmentSuccessViewController::retryPasswords() {
+  if (orderId_.empty()) return;
+  step_ = Step::Passwords;
+  showWaitView();
+  createInteface(orderId_, std::to_string(redPacketMoney_), "2");
+}
+
+void TWLInvestmentSuccessViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
+  hideWaitView();
+  const bool ok = respCode() == "0000";
+  if (purpose == "GetRedPacket") {
+    if (step_ == Step::Offer) {
+      if (!ok) return createView(Content::Plain);
+      const nlohmann::json data = isvData(reply);
+      const nlohmann::json bean = data.contains("resultBean") ? data["resultBean"] : nlohmann::json();
+      const std::optional<int64_t> money = parseFen(twlWealthJsonText(bean, "redMoney"));
+      // An offer without an amount is no offer.
+      if (!money || *money <= 0) return createView(Content::Plain);
+      redPacketMoney_ = *money;
+      redPacketContent_ = twlWealthJsonText(bean, "redContent");
+      redCount_ = twlWealthJsonText(bean, "count");
+      return createOrder();
+    }
+    if (step_ != Step::Passwords) return;
+    const bool paid = !orderId_.empty();
+    passwords_.clear();
+    if (ok) {
+      const nlohmann::json data = isvData(reply);
+      if (data.contains("resultBeans") && data["resultBeans"].is_array())
+        for (const auto& record : data["resultBeans"])
+          if (record.is_object() && record.contains("key")) passwords_.push_back(twlWealthJsonText(record, "key"));
+    }
+    passwordAllString_.clear();
+    for (const auto& key : passwords_) passwordAllString_ += (passwordAllString_.empty() ? "" : ",") + key;
+    if (!passwords_.empty()) return createView(redFlagStr_ != "0" ? Content::Offer : Content::Plain);
+    if (!paid) return createView(Content::Plain);
+    // The envelope is paid but its passwords did not come: say so and offer to ask again.
+    showToast("红包密码获取失败，请重新获取");
+    return createView(Content::Retry);
+  }
+  if (purpose == "RequestOrder" && step_ == Step::Order) {
+    if (!ok || reply.value("orderId").empty()) return createView(Content::Plain);
+    orderId_ = reply.value("orderId");
+    return confirmPay();
+  }
+  if (purpose == "KalvoAcctPay" && step_ == Step::Pay) {
+    if (!ok && !respCode().empty()) {
+      // Refused: the envelope was not paid.
+      orderId_.clear();
+      return createView(Content::Plain);
+    }
+    // Paid, or its reply was lost on the way: the passwords tell which.
+    step_ = Step::Passwords;
+    createInteface(orderId_, std::to_string(redPacketMoney_), "2");
+  }
+}
+
+void TWLInvestmentSuccessViewController::createView(Content content) {
+  content_ = content;
+  if (backButton()) backButton()->setHidden(true);
+  const kit::Size screen = kit::UiContext::current().profile().size;
+  auto root = view();
+  if (contentView_) contentView_->removeFromSuperview();
+  auto weak = weakAs<TWLInvestmentSuccessViewController>();
+  if (!closeButton_) {
+    closeButton_ = kit::Button::make({screen.width - 80, screen.height <= 480 ? 25.0 : 28.0, 90, 30});
+    closeButton_->setTitle("关闭");
+    closeButton_->setTitleColor(kit::Color::black());
+    closeButton_->titleLabel()->setFont(kit::Font::named("ArialMT", 14));
+    closeButton_->onTap = [weak](kit::Button&) {
+      if (auto self = weak.lock()) self->buttonClose();
+    };
+    root->addSubview(closeButton_);
+  }
+  contentView_ = kit::View::make({30, 64, screen.width - 60, 370});
+  contentView_->setBackgroundColor(kit::Color::clear());
+  root->addSubview(contentView_);
+  const double areaWidth = screen.width - 60;
+  const double centreY = 370 / 2.5;
+  for (const auto& old : {sendButton_, retryButton_})
+    if (old) old->removeFromSuperview();
+  sendButton_.reset();
+  retryButton_.reset();
+  if (content == Content::Plain) {
+    auto picture = MyUtil::createImageView({(areaWidth - 320) / 2, centreY - 135, 320, 270}, "investmentDetails_success");
+    picture->addSubview(MyUtil::createLabel({0, 230, 320, 30}, "恭喜您！开始赚钱啦！", 16, kit::Color::black(),
+                                            kit::TextAlignment::Center));
+    contentView_->addSubview(picture);
+    return;
+  }
+  if (content == Content::None) return;
+  auto picture =
+      MyUtil::createImageView({(areaWidth - 202) / 2, centreY - 121.5, 202, 243}, "red_investmentDetails_success");
+  contentView_->addSubview(picture);
+  const double bottom = centreY + 121.5;
+  messageLabel_ = MyUtil::createLabel({-10, bottom + 5, screen.width - 40, 80},
+                                      "送给您" + formatFenAsYuan(redPacketMoney_) + "元红包,分享给朋友吧，可以提现哦！",
+                                      15, kit::Color::black(), kit::TextAlignment::Center);
+  messageLabel_->setNumberOfLines(0);
+  contentView_->addSubview(messageLabel_);
+  // On the screen, centred, 180 points under the picture's bottom edge (taken in the
+  // content area's coordinates).
+  auto button = TWLCompletionButton::make();
+  button->setTitle(content == Content::Offer ? "我要发红包" : "重新获取");
+  button->setBackgroundImage(kit::Image::solid({1, 1}, kit::Color::rgb(230, 74, 61)), kit::ControlState::Normal);
+  button->setBackgroundImage(kit::Image::solid({1, 1}, kit::Color::rgb(214, 66, 48)), kit::ControlState::Highlighted);
+  if (content == Content::Offer) {
+    button->onTap = [weak](kit::Button&) {
+      if (auto self = weak.lock()) self->sendButton();
+    };
+    sendButton_ = button;
+  } else {
+    button->onTap = [weak](kit::Button&) {
+      if (auto self = weak.lock()) self->retryPasswords();
+    };
+    retryButton_ = button;
+  }
+  root->addSubview(button);
+  button->setFrame({(screen.width - 200) / 2, bottom + 180 - 22, 200, 44});
+}
+
+void TWLInvestmentSuccessViewController::sendButton() {
+  auto stack = navigationStack();
+  if (!stack) return;
+  auto screen = TWLScreenRegistry::current().make(kTWLScreenWealthRedEnvelopeSent, formatFenAsYuan(redPacketMoney_),
+                                                  passwordAllString_, redPacketContent_);
+  if (screen) stack->push(screen, true);
+}
+
+void TWLInvestmentSuccessViewController::buttonClose() {
+  if (content_ == Content::Offer && redFlagStr_ != "0" && !passwords_.empty()) {
+    auto alert = kit::Alert::make("确认要放弃吗？", "放弃这个红包后就没有机会了");
+    auto weak = weakAs<TWLInvestmentSuccessViewController>();
+    alert->addButton("不放弃", kit::DialogButtonStyle::Cancel, [weak] {
+      if (auto self = weak.lock()) self->sendButton();
+    });
+    alert->addButton("确认放弃", kit::DialogButtonStyle::Default, [weak] {
+      if (auto self = weak.lock()) self->backToList();
+    });
+    alert->show();
+    return;
+  }
+  backToList();
+}
+
+void TWLInvestmentSuccessViewController::backToList() {
+  auto stack = navigationStack();
+  if (!stack) return;
+  if (auto list = stack->firstOfType<TWLFinancialManagementViewController>()) stack->popTo(*list, false);
+}
+
+}  // namespace tarnwel

@@ -1,0 +1,121 @@
+#pragma once
+// The user's wealth records, three lists of one pattern: pages of ten asked one at a
+// time (the next one when the list is scrolled to its end, "已是最后一页" at the very
+// end), an optional filter whose change starts again at page 1 (a page of the old
+// filter still on its way is dropped), and a picture when the service counts no record.
+//   investment records "GetInvestmentRecord": all, investing, being repaid, settled;
+//   repayment plan "GetPaymentRecord": not yet repaid, repaid; grouped by month;
+//   fund records "GetMoneyRecord": each investment and repayment.
+#include "kit/ui/TableView.h"
+#include "tarnwel/controls/TWLPagedList.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
+#include "tarnwel/service/Fields.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit {
+class ImageView;
+class SegmentedControl;
+class Timer;
+}  // namespace kit
+
+namespace tarnwel {
+
+// The texts of one record of each list, as the rows show them.
+struct TWLInvestmentRecordTexts {
+  std::string name, money, deadline, yield, startDate, endDate, expectIncome, income, status;
+};
+TWLInvestmentRecordTexts twlInvestmentRecordTexts(const Dictionary& record);
+// Six texts: name, "MM-dd", 本金, 收益, 总计, status; and the month heading ("2015年3月").
+std::vector<std::string> twlPaymentPlanRow(const Dictionary& record);
+std::string twlPaymentPlanMonth(const std::string& date);
+// Four texts: kind, signed amount, time, outcome.
+std::vector<std::string> twlFundRecordRow(const Dictionary& record);
+
+class TWLWealthRecordList : public TWLBaseViewController, public kit::TableDataSource, public kit::TableDelegate {
+public:
+  struct Section {
+    std::string title;
+    std::vector<std::vector<std::string>> rows;
+  };
+
+  kit::StatusBarStyle preferredStatusBarStyle() const override { return kit::StatusBarStyle::Default; }
+
+  const std::vector<Section>& sections() const { return sections_; }
+  const std::string& filter() const { return filter_; }
+  const std::shared_ptr<kit::SegmentedControl>& segmentCtrl() const { return segments_; }
+  const std::shared_ptr<kit::TableView>& tbView() const { return table_; }
+  bool showsEmptyPicture() const;
+  int loadedPages() const { return loadedPages_; }
+
+  void segmentAction(int index);
+  // The list scrolled to its end: the next page, or the end-of-list toast.
+  void loadMore();
+  void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+
+  int numberOfSections(kit::TableView&) override { return static_cast<int>(sections_.size()); }
+  int numberOfRows(kit::TableView&, int section) override;
+  std::string titleForHeader(kit::TableView&, int section) override;
+  std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
+  void scrollViewDidScroll(kit::ScrollView& scrollView) override;
+
+protected:
+  TWLWealthRecordList(std::string code, std::string title, std::vector<std::string> segmentTitles,
+                      std::vector<std::string> filters, double rowHeight);
+  void viewDidLoad() override;
+
+  // The request of a page (curePage, pageSize and the filter).
+  virtual void send(int page, const std::string& filter) = 0;
+  // Adds the page's records to the sections.
+  virtual void append(const std::vector<Dictionary>& records) = 0;
+  virtual void fill(kit::TableCell& cell, const std::vector<std::string>& texts) = 0;
+
+  std::vector<Section> sections_;
+
+private:
+  std::string code_;
+  std::vector<std::string> segmentTitles_;
+  std::vector<std::string> filters_;
+  double rowHeight_;
+  std::string filter_;
+  int loadedPages_ = 0;
+  TWLPagedList pager_;
+  std::shared_ptr<kit::SegmentedControl> segments_;
+  std::shared_ptr<kit::TableView> table_;
+  std::shared_ptr<kit::ImageView> emptyPicture_;
+  std::shared_ptr<kit::Timer> emptyTimer_;
+};
+
+class TWLInvestmentRecordViewController final : public TWLWealthRecordList {
+public:
+  TWLInvestmentRecordViewController();
+
+protected:
+  void send(int page, const std::string& filter) override;
+  void append(const std::vector<Dictionary>& records) override;
+  void fill(kit::TableCell& cell, const std::vector<std::string>& texts) override;
+};
+
+class TWLPaymentPlanViewController final : public TWLWealthRecordList {
+public:
+  TWLPaymentPlanViewController();
+
+protected:
+  void send(int page, const std::string& filter) override;
+  void append(const std::vector<Dictionary>& records) override;
+  void fill(kit::TableCell& cell, const std::vector<std::string>& texts) override;
+};
+
+class TWLFundRecordViewController final : public TWLWealthRecordList {
+public:
+  TWLFundRecordViewController();
+
+protected:
+  void send(int page, const std::string& filter) override;
+  void append(const std::vector<Dictionary>& records) override;
+  void fill(kit::TableCell& cell, const std::vector<std::string>& texts) override;
+};
+
+}  // namespace tarnwel

@@ -1,0 +1,141 @@
+#include "tarnwel/wealth/TWLWealthReplies.h"
+
+#include "tarnwel/service/TextNumbers.h"
+#include "tarnwel/wealth/TWLWealthFigures.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+
+namespace tarnwel {
+
+namespace {
+
+std::string wrText(const nlohmann::json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_null()) return {};
+  return value.dump();
+}
+
+nlohmann::json wrParse(const std::string& data) {
+  nlohmann::json parsed = nlohmann::json::parse(data, nullptr, false);
+  return parsed.is_object() ? parsed : nlohmann::json();
+}
+
+
+}  // namespace
+
+std::string twlWealthJsonText(const nlohmann::json& object, const char* key) {
+  if (!object.is_object() || !object.contains(key)) return {};
+  return wrText(object[key]);
+}
+
+std::string twlWealthValue(const Dictionary& row, std::string_view key) {
+  auto it = row.find(key);
+  return it == row.end() ? std::string() : it->second;
+}
+
+namespace {
+int64_t wrFen(const nlohmann::json& object, const char* key) {
+  return parseFen(twlWealthJsonText(object, key)).value_or(0);
+}
+}  // namespace
+
+std::optional<TWLWealthPage> twlWealthPage(const std::string& data) {
+  const nlohmann::json parsed = wrParse(data);
+  if (!parsed.is_object()) return std::nullopt;
+  TWLWealthPage page;
+  if (auto beans = parsed.find("resultBean"); beans != parsed.end() && beans->is_array()) {
+    for (const auto& bean : *beans) {
+      if (!bean.is_object()) continue;
+      Dictionary row;
+      for (const auto& [key, value] : bean.items()) row[key] = wrText(value);
+      page.rows.push_back(std::move(row));
+    }
+  }
+  if (auto summary = parsed.find("summary"); summary != parsed.end() && summary->is_object())
+    page.isLast = summary->contains("isLast") && wrText((*summary)["isLast"]) == "1";
+  if (parsed.contains("allcount")) page.allcount = wrText(parsed["allcount"]);
+  return page;
+}
+
+TWLWealthTotals twlWealthTotals(const std::string& data) {
+  const nlohmann::json parsed = wrParse(data);
+  TWLWealthTotals totals;
+  if (!parsed.is_object() || !parsed.contains("resultFinancingInfo")) return totals;
+  const nlohmann::json& info = parsed["resultFinancingInfo"];
+  totals.totalInvestment = wrFen(info, "totalInvestment");
+  totals.financingMoney = wrFen(info, "financingMoney");
+  totals.totalProfit = wrFen(info, "totalProfit");
+  totals.dueInMoney = wrFen(info, "dueInMoney");
+  totals.dueInProfit = wrFen(info, "dueInProfit");
+  if (info.is_object() && info.contains("productNum")) totals.productNum = leadingInteger(wrText(info["productNum"]));
+  return totals;
+}
+
+std::string twlWealthAllCount(const std::string& data) {
+  const nlohmann::json parsed = wrParse(data);
+  if (!parsed.is_object() || !parsed.contains("allcount")) return "0";
+  const std::string count = wrText(parsed["allcount"]);
+  return count.empty() ? "0" : count;
+}
+
+TWLInvestmentDetailsEntry twlInvestmentDetailsEntry(const TWLModelFinancialList& product) {
+  const TWLWealthRowState state = twlWealthRowState(product);
+  TWLInvestmentDetailsEntry entry;
+  entry.productTypeStr = product.financialListproductTypeStr;
+  entry.expectedRateNumberStr = product.financialListExpectedRateNumber;
+  entry.productId = product.productIdStr;
+  entry.startMoney = product.moneyFlowStr;
+  entry.startPrice = product.moneyFlowStr;
+  entry.securityInfo = product.securityInfo;
+  entry.financingInfoStr = product.financingInfo;
+  entry.typeStateStr = product.financialListTypeStateStr;
+  entry.productDesc = product.productDesc;
+  entry.timeDesc = product.timesDesc;
+  entry.redPacketFlag = product.redPacketFlag;
+  char share[32];
+  std::snprintf(share, sizeof share, "%.2f", state.share);
+  entry.proportionStr = share;
+  entry.availableInvestmentMoney = formatFenAsYuan(state.openFen);
+  entry.countDownStr = product.countDownStr;
+  entry.timeLimitNumberStr = twlWealthTermText(product.termType, product.financialListTimeLimitNumberStr,
+                                               product.timeMaxTermNumberStr)
+                                 .value_or("");
+  entry.millionCopiesOfIncome = twlWealthMillionIncome(product);
+  if (twlWealthFixedTerm(product.financialListTimeLimitNumberStr, product.timeMaxTermNumberStr)) {
+    entry.expectedRateNumber = product.financialListExpectedRateNumber;
+    entry.incomeDays =
+        std::to_string(twlWealthDays(product.termType, product.financialListTimeLimitNumberStr));
+  }
+  return entry;
+}
+
+TWLInvestmentConfirmationEntry twlInvestmentConfirmationEntry(const TWLModelFinancialList& product) {
+  TWLInvestmentConfirmationEntry entry;
+  entry.productId = product.productIdStr;
+  entry.productTypeStr = product.financialListproductTypeStr;
+  entry.availableInvestmentMoney = formatFenAsYuan(twlWealthRowState(product).openFen);
+  entry.timeNumberStr = product.countDownStr;
+  entry.startMoney = product.moneyFlowStr;
+  entry.expectedRateNumber = product.financialListExpectedRateNumber;
+  entry.incomeDays = std::to_string(twlWealthDays(product.termType, product.financialListTimeLimitNumberStr));
+  entry.timesDesc = product.timesDesc;
+  entry.redPacketFlag = product.redPacketFlag;
+  return entry;
+}
+
+TWLInvestmentConfirmationEntry twlInvestmentConfirmationEntry(const TWLInvestmentDetailsEntry& detail) {
+  TWLInvestmentConfirmationEntry entry;
+  entry.productTypeStr = detail.productTypeStr;
+  entry.productId = detail.productId;
+  entry.availableInvestmentMoney = detail.availableInvestmentMoney;
+  entry.expectedRateNumber = detail.expectedRateNumber.value_or("");
+  entry.incomeDays = detail.incomeDays.value_or("");
+  entry.startMoney = detail.startMoney;
+  entry.timesDesc = detail.timeDesc;
+  entry.redPacketFlag = detail.redPacketFlag;
+  return entry;
+}
+
+}  // namespace tarnwel

@@ -1,0 +1,686 @@
+// The wealth screens against a scripted service and against the simulated payment
+// service: the product list with its rows, pages and stale replies, the row and detail
+// countdowns, the confirmation's amounts and gate, the success screen's envelope road
+// with each failure and the retry, the records, my wealth and the wealth card screens.
+#include "kit/core/Defaults.h"
+#include "kit/core/Runtime.h"
+#include "kit/ui/Alert.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationStack.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/Ui.h"
+#include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/screen/TWLAuthenticationEntry.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
+#include "tarnwel/screen/TWLUserPages.h"
+#include "tarnwel/controls/TWLPagedList.h"
+#include "tarnwel/tools/TWLTool.h"
+#include "tarnwel/wealth/TWLBoundBankCardViewController.h"
+#include "tarnwel/wealth/TWLChangeFinancialCardViewController.h"
+#include "tarnwel/wealth/TWLFinancialManagementViewController.h"
+#include "tarnwel/wealth/TWLFinancialTableViewCell.h"
+#include "tarnwel/wealth/TWLInvestmentConfirmationViewController.h"
+#include "tarnwel/wealth/TWLInvestmentDetailsFullViewController.h"
+#include "tarnwel/wealth/TWLInvestmentDetailsViewController.h"
+#include "tarnwel/wealth/TWLInvestmentOrderViewController.h"
+#include "tarnwel/wealth/TWLInvestmentSuccessViewController.h"
+#include "tarnwel/wealth/TWLMyBankCardViewController.h"
+#include "tarnwel/wealth/TWLMyManageFinancialViewController.h"
+#include "tarnwel/wealth/TWLWealthRecordLists.h"
+
+#include "../payment/CollectionTestSupport.h"
+
+#include <nlohmann/json.hpp>
+
+namespace tarnwel {
+namespace {
+
+using testing::Answer;
+using nlohmann::json;
+
+json wstProduct(const std::string& id, const std::string& name, const std::string& countDown = "3605",
+                const std::string& surplus = "2500000") {
+  return {{"productId", id},         {"productName", name},   {"annualizedReturn", "850"}, {"productType", "1"},
+          {"termType", "M"},         {"minTerm", "3"},        {"maxTerm", "3"},            {"countDown", countDown},
+          {"startPrice", "100000"},  {"productPrice", "10000000"}, {"surplus", surplus},   {"saleRatio", "70"},
+          {"redPacketsFlag", "1"},   {"pdesc", "稳健"},       {"timesDesc", "a|b"}};
+}
+
+Answer wstPage(const std::vector<json>& rows, bool last) {
+  return Answer::ok({{"data", json{{"resultBean", rows}, {"summary", {{"isLast", last ? "1" : "0"}}}}.dump()}});
+}
+
+struct WstApp : collectiontest::PaymentApp {
+  WstApp() {
+    signIn("13800138000");
+    Dictionary info = *TWLTool::fetchUserInfo();
+    info["authKey"] = "Y";
+    info["realName"] = "演示用户";
+    info["userType"] = "00";
+    TWLTool::userInfo(info);
+    service().answerAlways("GetCertification", Answer::ok({{"dtOrct", "C"}}));
+    service().answerAlways("GetPersonalMoney", Answer::ok({{"data", R"({"resultFinancingInfo":{"totalInvestment":"123456","totalProfit":"2072","productNum":"1"}})"}}));
+  }
+  std::shared_ptr<TWLFinancialManagementViewController> openList() {
+    auto list = open<TWLFinancialManagementViewController>();
+    flush();
+    return list;
+  }
+  std::string text(const std::shared_ptr<kit::Label>& label) { return label ? label->text() : "<none>"; }
+};
+
+TEST(WealthListTest, RowsAsShownAndTheTotalsCountUp) {
+  WstApp app;
+  app.service().answer("GetFinancingList",
+                       wstPage({wstProduct("P1", "稳盈3个月"), wstProduct("P2", "季享盈已售罄", "0", "0")}, false));
+  auto list = app.openList();
+  ASSERT_EQ(list->cellData().size(), 2u);
+  EXPECT_EQ(app.service().requestsFor("GetFinancingList")[0].field("curePage"), "1");
+  EXPECT_TRUE(app.service().requestsFor("ApplyFinancing").empty());  // authKey given
+  for (const char* text : {"8.50%", "剩25,000.00/10.00万", "1000元起投", "投资", "满标", "个月", "01时00分05秒",
+                           "0时0分0秒", "剩0.00/10.00万"})
+    EXPECT_TRUE(app.driver().findText(text)) << text;
+  EXPECT_EQ(app.text(list->totalAssetsLableMoney()), "0.00");
+  app.advance(1);
+  EXPECT_NE(app.text(list->totalAssetsLableMoney()), "1234.56");
+  app.advance(1.1);
+  EXPECT_EQ(app.text(list->totalAssetsLableMoney()), "1234.56");
+  EXPECT_EQ(app.text(list->cumulativeGainMoney()), "20.72");
+  EXPECT_EQ(app.text(list->productQuantityLable()), "(含1只产品)");
+  // The full row's button does nothing.
+  ASSERT_TRUE(app.driver().tapText("满标"));
+  app.flush();
+  EXPECT_EQ(app.top<TWLFinancialManagementViewController>(), list);
+  ASSERT_TRUE(app.driver().tapText("投资"));
+  app.flush();
+  auto confirmation = app.top<TWLInvestmentConfirmationViewController>();
+  ASSERT_TRUE(confirmation);
+  EXPECT_EQ(confirmation->entry().availableInvestmentMoney, "25000.00");
+  EXPECT_EQ(confirmation->entry().incomeDays, "90");
+}
+
+TEST(WealthListTest, PagesOneAtATimeAndAReloadDropsALatePage) {
+  WstApp app;
+  std::vector<json> ten;
+  for (int i = 0; i < 10; ++i) ten.push_back(wstProduct("P" + std::to_string(i), "产品" + std::to_string(i)));
+  app.service().answer("GetFinancingList", wstPage(ten, false));
+  auto list = app.openList();
+  ASSERT_EQ(list->cellData().size(), 10u);
+
+  // Page 2 is on its way when the list is asked for afresh: the late page is dropped.
+  app.service().answer("GetFinancingList", wstPage({wstProduct("LATE", "迟到的页")}, true));
+  app.service().answer("GetFinancingList", wstPage({wstProduct("N1", "新的第一页")}, false));
+  app.service().hold(true);
+  list->loadNextPage();
+  list->loadNextPage();  // a second pull-up while the first runs asks nothing
+  EXPECT_EQ(app.service().heldCount(), 1u);
+  list->fetchFinancialList();
+  EXPECT_EQ(app.service().heldCount(), 1u);  // page 1 waits for the late page
+  app.service().releaseAll();
+  app.flush();
+  app.service().releaseAll();
+  app.service().hold(false);
+  app.flush();
+  const auto asked = app.service().requestsFor("GetFinancingList");
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[1].field("curePage"), "2");
+  EXPECT_EQ(asked[2].field("curePage"), "1");
+  ASSERT_EQ(list->cellData().size(), 1u);
+  EXPECT_EQ(list->cellData()[0].productIdStr, "N1");
+
+  // A failed page leaves the list and the page number.
+  app.service().answer("GetFinancingList", Answer::code("9990", "系统繁忙"));
+  list->loadNextPage();
+  app.flush();
+  EXPECT_EQ(app.driver().toastText(), "系统繁忙");
+  app.service().answer("GetFinancingList", wstPage({wstProduct("N2", "第二页")}, true));
+  list->loadNextPage();
+  app.flush();
+  EXPECT_EQ(app.service().requestsFor("GetFinancingList").back().field("curePage"), "2");
+  EXPECT_EQ(list->cellData().size(), 2u);
+  list->loadNextPage();
+  EXPECT_EQ(app.driver().toastText(), "没有更多数据了！");
+  EXPECT_EQ(app.service().requestsFor("GetFinancingList").size(), 5u);
+}
+
+TEST(WealthListTest, AWhetherBuyReplyFindsItsProductByIdAfterTheListChanged) {
+  WstApp app;
+  app.service().answer("GetFinancingList",
+                       wstPage({wstProduct("A", "甲"), wstProduct("B", "乙"), wstProduct("FULL", "满", "3605", "0")}, true));
+  auto list = app.openList();
+  // The list is asked for afresh while the tap's question is on its way, and page 1
+  // comes back with the tapped product now first.
+  app.service().answer("QueryWhetherBuy", Answer::ok({{"data", R"({"allcount":"0"})"}}));
+  app.service().answer("GetFinancingList", wstPage({wstProduct("B", "乙"), wstProduct("FULL", "满", "3605", "0")}, true));
+  app.service().answer("GetInvestmentRecord", wstPage({}, true));
+  app.service().hold(true);
+  ASSERT_TRUE(app.driver().selectRow(*list->financialManagementTableView(), {0, 1}));
+  list->fetchFinancialList();
+  app.service().releaseAll();
+  app.service().hold(false);
+  app.flush();
+  auto detail = app.top<TWLInvestmentDetailsViewController>();
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(detail->entry().productId, "B");
+  EXPECT_EQ(detail->entry().millionCopiesOfIncome, "207.26元");
+  EXPECT_EQ(detail->entry().proportionStr, "0.75");
+  app.service().answerAlways("GetFinancingList",
+                             wstPage({wstProduct("B", "乙"), wstProduct("FULL", "满", "3605", "0")}, true));
+  app.stack->pop(false);
+  app.flush();
+  // A sold-out product still on sale: the notice without an investment, the locked
+  // detail with one.
+  app.service().answer("QueryWhetherBuy", Answer::ok({{"data", R"({"allcount":"0"})"}}));
+  ASSERT_TRUE(app.driver().selectRow(*list->financialManagementTableView(), {0, 1}));
+  app.flush();
+  EXPECT_TRUE(app.top<TWLInvestmentDetailsFullViewController>());
+  EXPECT_TRUE(app.driver().findText("项目详情仅对本项目投资人公开"));
+  app.stack->pop(false);
+  app.flush();
+  app.service().answer("QueryWhetherBuy", Answer::ok({{"data", R"({"allcount":"2"})"}}));
+  app.service().answer("GetInvestmentRecord", wstPage({}, true));
+  ASSERT_TRUE(app.driver().selectRow(*list->financialManagementTableView(), {0, 1}));
+  app.flush();
+  auto locked = app.top<TWLInvestmentDetailsViewController>();
+  ASSERT_TRUE(locked);
+  EXPECT_EQ(locked->entry().fullStype, "FullLock");
+  EXPECT_EQ(locked->timeNumberLable()->text(), "00:00:00");
+  ASSERT_TRUE(app.driver().tap(*locked->investmentButton()));
+  EXPECT_EQ(app.driver().toastText(), "已满标");
+  EXPECT_EQ(app.top<TWLInvestmentDetailsViewController>(), locked);
+}
+
+TEST(WealthListTest, ARestartWaitsForThePageOnItsWayAndDropsIt) {
+  WstApp app;  // the clock of the delayed page
+  std::vector<int> sent;
+  TWLPagedList pager([&sent](int offset) { sent.push_back(offset); });
+  EXPECT_TRUE(pager.requestNext(10));
+  pager.restart();
+  EXPECT_EQ(sent, (std::vector<int>{11}));  // nothing more while a page is on its way
+  EXPECT_FALSE(pager.replyArrived());       // that page belongs to the list as it was
+  EXPECT_EQ(sent, (std::vector<int>{11, 1}));
+  EXPECT_TRUE(pager.isRequesting());
+  EXPECT_TRUE(pager.replyArrived());
+  pager.setLast();
+  pager.restart();  // the last page is forgotten
+  EXPECT_EQ(sent, (std::vector<int>{11, 1, 1}));
+  EXPECT_FALSE(pager.isLast());
+}
+
+TEST(WealthListTest, AUserWhoMustAuthenticateIsOfferedItAndComesBackToTheList) {
+  WstApp app;
+  Dictionary info = *TWLTool::fetchUserInfo();
+  info.erase("authKey");
+  info["authenFlag"] = "0";
+  TWLTool::userInfo(info);
+  app.service().answerAlways("GetCertification", Answer::ok({{"dtOrct", "Y"}}));
+  app.service().answer("ApplyFinancing", Answer::ok());
+  app.service().answer("GetFinancingList", wstPage({wstProduct("P1", "稳盈3个月")}, true));
+  std::optional<std::string> route;
+  struct Chain : TWLBaseViewController, TWLAuthenticationReturnRoute {
+    std::optional<std::string>* route = nullptr;
+    void setAuthenticationFlag(std::string flag) override { *route = flag; }
+  };
+  app.app.screens().add(kTWLScreenAuthenticationType, [&route] {
+    auto chain = std::make_shared<Chain>();
+    chain->route = &route;
+    return chain;
+  });
+  auto list = app.openList();
+  EXPECT_EQ(app.service().requestsFor("ApplyFinancing").size(), 1u);
+  EXPECT_EQ(userInfoValue("authKey"), "Y");
+  EXPECT_EQ(list->cellData().size(), 1u);
+  ASSERT_TRUE(app.driver().alert());
+  ASSERT_TRUE(app.driver().pressAlertButton("去实名认证"));
+  app.flush();
+  EXPECT_EQ(route, kTWLAuthenticationReturnWealthList);
+}
+
+TEST(WealthListTest, ACountdownRunsPerRowFromItsDeadlineAndStopsWithTheRow) {
+  WstApp app;
+  std::weak_ptr<TWLFinancialTableViewCell> gone;
+  {
+    auto cell = std::make_shared<TWLFinancialTableViewCell>();
+    cell->timeNumberStr = "90061";
+    cell->build();
+    EXPECT_EQ(cell->timeNumberLable()->text(), "01天01时01分01秒");
+    EXPECT_EQ(cell->cellCurTime(), "90060.00");
+    cell->build();  // drawn again: still one countdown
+    app.advance(1);
+    EXPECT_EQ(cell->timeNumberLable()->text(), "01天01时01分00秒");
+    gone = cell;
+  }
+  EXPECT_TRUE(gone.expired());  // no timer keeps the row alive
+  auto ending = std::make_shared<TWLFinancialTableViewCell>();
+  ending->timeNumberStr = "2";
+  ending->build();
+  app.advance(2.5);
+  EXPECT_EQ(ending->timeNumberLable()->text(), "0时0分0秒");
+  EXPECT_FALSE(ending->isCounting());
+  auto none = std::make_shared<TWLFinancialTableViewCell>();
+  none->timeNumberStr = "00:00:00";
+  none->build();
+  EXPECT_EQ(none->timeNumberLable()->text(), "0时0分0秒");
+  EXPECT_FALSE(none->cellCurTime());
+}
+
+TEST(WealthDetailTest, BuyersPagedWithMaskedNamesAndTheCountdownStopsWithTheScreen) {
+  WstApp app;
+  app.service().answer("GetInvestmentRecord",
+                       wstPage({{{"userName", "13700000000"}, {"fanchMoney", "100050"}, {"tradeDate", "20260101"},
+                                 {"customerType", "00"}, {"customerName", "张三丰"}}},
+                               true));
+  std::weak_ptr<TWLInvestmentDetailsViewController> gone;
+  {
+    auto detail = app.open<TWLInvestmentDetailsViewController>([](auto& s) {
+      TWLInvestmentDetailsEntry e;
+      e.productId = "P1";
+      e.countDownStr = "3605";
+      e.startPrice = "100050";
+      e.proportionStr = "0.355";
+      e.typeStateStr = "4";
+      s.setEntry(e);
+    });
+    app.flush();
+    EXPECT_EQ(app.service().requestsFor("GetInvestmentRecord")[0].field("type"), "0");
+    EXPECT_EQ(app.service().requestsFor("GetInvestmentRecord")[0].field("productId"), "P1");
+    ASSERT_EQ(detail->dataList().size(), 1u);
+    detail->typeStateChange(2);
+    app.flush();
+    EXPECT_TRUE(app.driver().findText("张**"));
+    EXPECT_TRUE(app.driver().findText("1000.50"));
+    EXPECT_TRUE(app.driver().findText("2026-01-01"));
+    EXPECT_TRUE(app.driver().findText("1000元起投"));
+    EXPECT_TRUE(app.driver().findText("123"));  // no description
+    EXPECT_EQ(detail->timeNumberLable()->text(), "01时00分05秒");
+    app.advance(1);
+    EXPECT_EQ(detail->timeNumberLable()->text(), "01时00分04秒");
+    gone = detail;
+    app.stack->pop(false);
+    app.flush();
+  }
+  app.advance(5);
+  EXPECT_TRUE(gone.expired());
+  EXPECT_EQ(app.service().requestsFor("GetInvestmentRecord").size(), 1u);
+}
+
+struct WstConfirm : WstApp {
+  std::shared_ptr<TWLInvestmentConfirmationViewController> openConfirmation() {
+    return open<TWLInvestmentConfirmationViewController>([](auto& s) {
+      TWLInvestmentConfirmationEntry e;
+      e.productId = "P1";
+      e.productTypeStr = "稳盈3个月";
+      e.availableInvestmentMoney = "25000.00";
+      e.startMoney = "100000";
+      e.expectedRateNumber = "850";
+      e.incomeDays = "90";
+      e.redPacketFlag = "1";
+      s.setEntry(e);
+    });
+  }
+  void enter(TWLInvestmentConfirmationViewController& screen, const std::string& amount) {
+    auto field = screen.confirmationInvestmentTextField();
+    driver().type(*field, amount);
+    screen.textFieldDidEndEditing(*field);
+  }
+  static Answer userInfo(const std::string& flag, const std::string& range, const std::string& type = "00") {
+    json bean = {{"authenFlag", flag}, {"checkrange", range}, {"tagDesc", "审核中"}, {"statusDesc", "null"},
+                 {"userType", type}};
+    return Answer::ok({{"data", json{{"resultBean", bean}}.dump()}});
+  }
+};
+
+TEST(WealthConfirmationTest, TheOrderAndThePendingRecordCarryTheSameFen) {
+  WstConfirm app;
+  auto screen = app.openConfirmation();
+  EXPECT_EQ(screen->confirmationInvestmentTextField()->placeholder(), "请输入投资金额,1000元起投");
+  EXPECT_TRUE(app.driver().findText("25,000.00元"));
+  ASSERT_TRUE(app.driver().tap(*screen->confirmationInvestmentButton()));
+  EXPECT_EQ(app.driver().toastText(), "请输入金额");
+  app.enter(*screen, "1000.567");
+  EXPECT_EQ(screen->confirmationInvestmentTextField()->text(), "1000.56元");
+  EXPECT_EQ(screen->expectedReturnNumberLable()->text(), "20.73");
+  app.service().answer("UserInfoQuery", WstConfirm::userInfo("3", "5"));
+  app.service().answer("RequestOrder", Answer::ok({{"orderId", "W1"}, {"orderAmt", "100056"}, {"realAmt", "100056"},
+                                                   {"payTool", "01"}, {"merchantName", "理财"}}));
+  ASSERT_TRUE(app.driver().tap(*screen->confirmationInvestmentButton()));
+  app.flush();
+  const auto order = app.service().requestsFor("RequestOrder");
+  ASSERT_EQ(order.size(), 1u);
+  EXPECT_EQ(order[0].field("orderAmt"), "100056");
+  EXPECT_EQ(order[0].field("orderDesc"), "100056|P1|");
+  EXPECT_EQ(order[0].field("orderRemark"), "P1");
+  EXPECT_EQ(order[0].field("merchantId"), "9175213499");
+  EXPECT_EQ(kit::Runtime::current().defaults().array("RedPacketFlag"), json::array({"P1", "1", "100056"}));
+  auto orderScreen = app.top<TWLInvestmentOrderViewController>();
+  ASSERT_TRUE(orderScreen);
+  EXPECT_TRUE(app.driver().findText("免手续费"));
+  EXPECT_TRUE(app.driver().findText("刷卡支付"));
+  EXPECT_TRUE(app.driver().findText("稳盈3个月"));
+}
+
+TEST(WealthConfirmationTest, AmountsAtTheLimits) {
+  struct Case {
+    const char* amount;
+    const char* toast;  // nullptr: ordered
+  } cases[] = {{"999.99", "1000元投起"}, {"25000", nullptr}, {"25000.01", "您的投资金额大于现有可投额度"},
+               {"0.29", "1000元投起"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.amount);
+    WstConfirm app;
+    auto screen = app.openConfirmation();
+    app.enter(*screen, c.amount);
+    app.service().answer("UserInfoQuery", WstConfirm::userInfo("3", "5"));
+    app.service().answer("RequestOrder", Answer::code("9990", "系统繁忙"));
+    ASSERT_TRUE(app.driver().tap(*screen->confirmationInvestmentButton()));
+    app.flush();
+    if (c.toast) {
+      EXPECT_EQ(app.driver().toastText(), c.toast);
+      EXPECT_TRUE(app.service().requestsFor("UserInfoQuery").empty());
+    } else {
+      EXPECT_EQ(app.service().requestsFor("RequestOrder").size(), 1u);
+      EXPECT_EQ(app.driver().toastText(), "系统繁忙");
+    }
+  }
+}
+
+TEST(WealthConfirmationTest, TheGateRoutesAMerchantToTheMerchantForm) {
+  struct Case {
+    const char* flag;
+    const char* range;
+    const char* userType;
+    const char* toast;         // nullptr: an alert or nothing
+    const char* alertButton;   // the alert's second button, nullptr: none
+    TWLScreenId opened;
+  } cases[] = {
+      {"3", "", "00", "审核中", nullptr, TWLScreenId::Home},
+      {"2", "0", "00", "审核中", nullptr, TWLScreenId::Home},
+      {"4", "0", "01", nullptr, "去认证", TWLScreenId::MerchantRegister},
+      {"1", "0", "00", nullptr, "去认证", TWLScreenId::IndividualRegister},
+      {"0", "0", "00", nullptr, "去实名认证", TWLScreenId::AuthenticationType},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.flag) + "/" + c.userType);
+    WstConfirm app;
+    Dictionary info = *TWLTool::fetchUserInfo();
+    info["userType"] = c.userType;
+    TWLTool::userInfo(info);
+    std::optional<TWLScreenId> made;
+    for (TWLScreenId id : {TWLScreenId::MerchantRegister, TWLScreenId::IndividualRegister, TWLScreenId::AuthenticationType}) {
+      app.app.screens().add(TWLScreenRole<>{id}, [&made, id] {
+        made = id;
+        return std::make_shared<collectiontest::RootScreen>();
+      });
+    }
+    auto screen = app.openConfirmation();
+    app.enter(*screen, "1000");
+    app.service().answer("UserInfoQuery", WstConfirm::userInfo(c.flag, c.range, c.userType));
+    ASSERT_TRUE(app.driver().tap(*screen->confirmationInvestmentButton()));
+    app.flush();
+    EXPECT_TRUE(app.service().requestsFor("RequestOrder").empty());
+    if (c.toast) EXPECT_EQ(app.driver().toastText(), c.toast);
+    if (c.alertButton) {
+      ASSERT_TRUE(app.driver().pressAlertButton(c.alertButton));
+      app.flush();
+      EXPECT_EQ(made, c.opened);
+    }
+  }
+}
+
+struct WstSuccess : WstApp {
+  void store(const std::string& flag) {
+    kit::Runtime::current().defaults().setArray("RedPacketFlag", json::array({"P1", flag, "100000"}));
+  }
+  std::shared_ptr<TWLInvestmentSuccessViewController> openSuccess() {
+    auto screen = open<TWLInvestmentSuccessViewController>();
+    flush();
+    return screen;
+  }
+  void scriptRoad() {
+    service().answer("GetRedPacket", Answer::ok({{"data", R"({"resultBean":{"redMoney":"1000","redContent":"恭喜","count":"5"}})"}}));
+    service().answer("RequestOrder", Answer::ok({{"orderId", "E1"}, {"orderAmt", "1000"}, {"realAmt", "1000"}}));
+    service().answer("KalvoAcctPay", Answer::ok());
+  }
+};
+
+TEST(WealthSuccessTest, TheEnvelopeRoadSendsFourRequestsAndHandsOverFivePasswords) {
+  WstSuccess app;
+  app.store("1");
+  app.scriptRoad();
+  app.service().answer("GetRedPacket", Answer::ok({{"data", R"({"resultBeans":[{"key":"K1"},{"key":"K2"},{"key":"K3"},{"key":"K4"},{"key":"K5"}]})"}}));
+  auto screen = app.openSuccess();
+  std::vector<std::string> codes;
+  for (const auto& r : app.service().requests()) codes.push_back(r.code);
+  EXPECT_EQ(codes, (std::vector<std::string>{"GetRedPacket", "RequestOrder", "KalvoAcctPay", "GetRedPacket"}));
+  const auto red = app.service().requestsFor("GetRedPacket");
+  EXPECT_EQ(red[0].field("flag"), "1");
+  EXPECT_EQ(red[0].field("payAmount"), "100000");
+  EXPECT_EQ(red[1].field("flag"), "2");
+  EXPECT_EQ(red[1].field("productId"), "E1");
+  EXPECT_EQ(red[1].field("payAmount"), "1000");
+  const auto pay = app.service().requestsFor("KalvoAcctPay")[0];
+  EXPECT_EQ(pay.field("password"), "5820");
+  EXPECT_EQ(pay.field("mobileMac"), "5820");
+  EXPECT_EQ(pay.field("orderId"), "E1");
+  EXPECT_EQ(app.service().requestsFor("RequestOrder")[0].field("orderRemark"), "5|恭喜");
+  EXPECT_EQ(screen->content(), TWLInvestmentSuccessViewController::Content::Offer);
+  EXPECT_EQ(screen->passwordAllString(), "K1,K2,K3,K4,K5");
+  EXPECT_TRUE(app.driver().findText("送给您10.00元红包,分享给朋友吧，可以提现哦！"));
+  // Leaving asks first.
+  ASSERT_TRUE(app.driver().tap(*screen->closeButton()));
+  EXPECT_TRUE(app.driver().alert());
+}
+
+TEST(WealthSuccessTest, EachFailureOnTheWayAndThePasswordRetry) {
+  using Content = TWLInvestmentSuccessViewController::Content;
+  struct Case {
+    const char* name;
+    int failAt;  // 0 offer, 1 order, 2 pay, 3 passwords
+    Content content;
+  } cases[] = {{"offer", 0, Content::Plain},
+               {"order", 1, Content::Plain},
+               {"payment refused", 2, Content::Plain},
+               {"passwords", 3, Content::Retry}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WstSuccess app;
+    app.store("1");
+    const char* codes[] = {"GetRedPacket", "RequestOrder", "KalvoAcctPay", "GetRedPacket"};
+    if (c.failAt > 0) app.service().answer("GetRedPacket", Answer::ok({{"data", R"({"resultBean":{"redMoney":"1000","redContent":"恭喜","count":"5"}})"}}));
+    if (c.failAt > 1) app.service().answer("RequestOrder", Answer::ok({{"orderId", "E1"}}));
+    if (c.failAt > 2) app.service().answer("KalvoAcctPay", Answer::ok());
+    app.service().answer(codes[c.failAt], Answer::code("9990", "系统繁忙"));
+    auto screen = app.openSuccess();
+    EXPECT_EQ(screen->content(), c.content);
+    EXPECT_EQ(app.service().requests().size(), static_cast<size_t>(c.failAt + 1));
+    if (c.content == Content::Retry) {
+      EXPECT_EQ(app.driver().toastText(), "红包密码获取失败，请重新获取");
+      app.service().answer("GetRedPacket", Answer::ok({{"data", R"({"resultBeans":[{"key":"K1"}]})"}}));
+      ASSERT_TRUE(app.driver().tap(*screen->retryButton()));
+      app.flush();
+      EXPECT_EQ(app.service().requestsFor("GetRedPacket").back().field("productId"), "E1");
+      EXPECT_EQ(screen->content(), Content::Offer);
+    }
+  }
+  {
+    // A lost payment reply: the passwords tell; none yet shows the retry.
+    WstSuccess lost;
+    lost.store("1");
+    lost.service().answer("GetRedPacket", Answer::ok({{"data", R"({"resultBean":{"redMoney":"1000","redContent":"恭喜","count":"5"}})"}}));
+    lost.service().answer("RequestOrder", Answer::ok({{"orderId", "E1"}}));
+    lost.service().answer("KalvoAcctPay", Answer::failure());
+    lost.service().answer("GetRedPacket", Answer::code("4006", "没有可领取的红包"));
+    EXPECT_EQ(lost.openSuccess()->content(), Content::Retry);
+  }
+  {
+    // No stored record: plain at once, nothing asked.
+    WstSuccess none;
+    EXPECT_EQ(none.openSuccess()->content(), Content::Plain);
+    EXPECT_TRUE(none.service().requests().empty());
+  }
+  // A product without an envelope: still asked, plain.
+  WstSuccess plain;
+  plain.store("(null)");
+  plain.service().answer("GetRedPacket", Answer::code("4006"));
+  EXPECT_EQ(plain.openSuccess()->content(), Content::Plain);
+  EXPECT_EQ(plain.service().requestsFor("GetRedPacket")[0].field("flag"), "1");
+}
+
+TEST(WealthRecordsTest, FilterChangeStartsAgainAndDropsALatePage) {
+  WstApp app;
+  app.service().answer("GetInvestmentRecord",
+                       Answer::ok({{"data", json{{"resultBean", json::array({{{"productName", "稳盈3个月"}, {"status", "投资中"}}})},
+                                                 {"summary", {{"isLast", "0"}}},
+                                                 {"allcount", "11"}}
+                                                .dump()}}));
+  auto records = app.open<TWLInvestmentRecordViewController>();
+  app.flush();
+  ASSERT_EQ(records->sections().size(), 1u);
+  app.service().answer("GetInvestmentRecord", wstPage({{{"productName", "迟到"}}}, false));
+  app.service().answer("GetInvestmentRecord",
+                       Answer::ok({{"data", R"({"resultBean":[],"summary":{"isLast":"1"},"allcount":"0"})"}}));
+  app.service().hold(true);
+  records->loadMore();
+  records->segmentAction(3);
+  app.service().releaseAll();
+  app.flush();
+  app.service().releaseAll();
+  app.service().hold(false);
+  app.flush();
+  const auto asked = app.service().requestsFor("GetInvestmentRecord");
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[1].field("curePage"), "2");
+  EXPECT_EQ(asked[2].field("curePage"), "1");
+  EXPECT_EQ(asked[2].field("type"), "3");
+  EXPECT_TRUE(records->sections().empty());
+  EXPECT_FALSE(records->showsEmptyPicture());
+  app.advance(0.2);
+  EXPECT_TRUE(records->showsEmptyPicture());
+  records->loadMore();
+  EXPECT_EQ(app.driver().toastText(), "已是最后一页");
+}
+
+TEST(WealthRecordsTest, PlanMonthsJoinAcrossPages) {
+  WstApp app;
+  auto rec = [](const char* date) { return json{{"pname", "稳盈"}, {"txnamount", "100000"}, {"txnamt", "1234"}, {"staName", "未还"}, {"txndate", date}}; };
+  app.service().answer("GetPaymentRecord", wstPage({rec("20150305"), rec("20150320"), rec("20150402")}, false));
+  auto plan = app.open<TWLPaymentPlanViewController>();
+  app.flush();
+  app.service().answer("GetPaymentRecord", wstPage({rec("20150410"), rec("20150301")}, true));
+  plan->loadMore();
+  app.flush();
+  ASSERT_EQ(plan->sections().size(), 3u);
+  EXPECT_EQ(plan->sections()[0].title, "2015年3月");
+  EXPECT_EQ(plan->sections()[1].title, "2015年4月");
+  EXPECT_EQ(plan->sections()[1].rows.size(), 2u);
+  EXPECT_EQ(plan->sections()[2].title, "2015年3月");
+  EXPECT_EQ(plan->sections()[0].rows[0][4], "总计：1012.34元");
+}
+
+TEST(WealthMyWealthTest, CardRowOnlyForACardRecord) {
+  struct Case {
+    const char* data;
+    int sections;
+  } cases[] = {{R"({"resultBean":""})", 2},
+               {R"({"resultBean":[]})", 2},
+               {R"({"resultBean":[[[{"status":"2","statusDesc":"换卡申请审核中","bankId":"102","cardLastNumber":"0018","cardNo":"6222020200000000018"}]]]})", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data);
+    WstApp app;
+    app.service().answer("GetFinancingCardList", Answer::ok({{"data", c.data}}));
+    auto mine = app.open<TWLMyManageFinancialViewController>();
+    app.flush();
+    EXPECT_EQ(mine->menu()->numberOfSections(), c.sections);
+    EXPECT_EQ(app.service().requestsFor("GetFinancingCardList")[0].field("status"), "1,2");
+    app.advance(2.1);
+    EXPECT_EQ(mine->totalLabel()->text(), "1234.56");
+    if (c.sections == 3) {
+      EXPECT_EQ(mine->bankCardTipsLabel()->text(), "换卡申请审核中");
+      mine->openRow(1, 0);
+      app.flush();
+      auto card = app.top<TWLMyBankCardViewController>();
+      ASSERT_TRUE(card);
+      EXPECT_EQ(card->bankDataArr(), (std::vector<std::string>{"102", "尾号0018", "6222020200000000018"}));
+      ASSERT_TRUE(app.driver().tapText("申请更换理财卡"));
+      app.flush();
+      auto change = app.top<TWLChangeFinancialCardViewController>();
+      ASSERT_TRUE(change);
+      EXPECT_EQ(change->oldCardNo(), "6222020200000000018");
+    }
+  }
+}
+
+TEST(WealthCardTest, TheChangeIsSentOnlyWhenCompleteWithBranchAndBankApart) {
+  WstApp app;
+  Dictionary info = *TWLTool::fetchUserInfo();
+  info["certPid"] = "110101199003070011";
+  TWLTool::userInfo(info);
+  auto change = app.open<TWLChangeFinancialCardViewController>([](auto& s) { s.setOldCardNo("6222020200000000018"); });
+  app.driver().type(*change->accountNoTextField(), "6217000987654321098");
+  EXPECT_EQ(change->accountNoTextField()->text(), "6217 0009 8765 4321 098");
+  kit::Image photo = kit::Image::solid({4, 4}, kit::Color::white(0.5));
+  for (int slot = 1; slot <= 3; ++slot) {
+    change->uploadPhoto(slot);
+    app.driver().pressSheetButton("取消");
+    change->handleUploadImage(photo);
+  }
+  change->confirmBtnClick();
+  EXPECT_TRUE(app.service().requestsFor("UplodFinancingPic").empty());
+  change->navigateToSelect(3);
+  EXPECT_EQ(app.driver().toastText(), "请先选择开户行");
+  change->didSelectBank({{"bankName", "中国建设银行"}, {"bankId", "105"}});
+  change->navigateToSelect(3);
+  EXPECT_EQ(app.driver().toastText(), "请先选择开户行城市");
+  change->didSelectCity({{"provinceName", "北京市"}, {"cityName", "北京市"}, {"provinceCode", "110000"}, {"cityCode", "110100"}});
+  change->didSelectBankBranch({{"bankName", "建行北京分行"}, {"bankId", "105110100001"}});
+  EXPECT_TRUE(change->isComplete());
+  app.service().answer("UplodFinancingPic", Answer::ok());
+  change->confirmBtnClick();
+  app.flush();
+  const auto sent = app.service().requestsFor("UplodFinancingPic");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].field("bankId"), "105110100001");
+  EXPECT_EQ(sent[0].field("cardIdx"), "105");
+  EXPECT_EQ(sent[0].field("cardNo"), "6222020200000000018");
+  EXPECT_EQ(sent[0].field("accountNo"), "6217000987654321098");
+  EXPECT_EQ(sent[0].field("cityid"), "110100");
+  EXPECT_EQ(sent[0].field("pic").substr(0, 16), "89504E470D0A1A0A");
+  EXPECT_TRUE(app.top<TWLFinancialCardChangedSuccessedViewController>());
+}
+
+TEST(WealthCardTest, BindingChecksBranchThenLengthAndBindsAnExistingCard) {
+  WstApp app;
+  app.service().answer("UserInfoQuery", Answer::ok({{"data", "{}"}}));
+  auto bind = app.open<TWLBoundBankCardViewController>();
+  app.flush();
+  EXPECT_EQ(bind->nameLable()->text(), "演示用户");
+  app.driver().type(*bind->cardNoTextField(), "62170009876543210");
+  bind->bindingButtonClick();
+  EXPECT_EQ(app.driver().toastText(), "请选择开户行支行");
+  bind->didSelectBank({{"bankName", "中国建设银行"}, {"bankId", "105"}});
+  bind->didSelectCity({{"provinceName", "北京市"}, {"cityName", "北京市"}, {"provinceCode", "110000"}, {"cityCode", "110100"}});
+  bind->didSelectBankBranch({{"bankName", "建行北京分行"}, {"bankId", "105110100001"}});
+  bind->didSelectBank({{"bankName", "中国工商银行"}, {"bankId", "102"}});  // a new bank empties city and branch
+  EXPECT_EQ(bind->chooserLabel(2)->text(), "");
+  bind->bindingButtonClick();
+  EXPECT_EQ(app.driver().toastText(), "请选择开户行支行");
+  bind->didSelectCity({{"provinceName", "北京市"}, {"cityName", "北京市"}, {"provinceCode", "110000"}, {"cityCode", "110100"}});
+  bind->didSelectBankBranch({{"bankName", "工行北京分行"}, {"bankId", "102110100001"}});
+  bind->onGetCardNoCompleted("62170009876543");  // 14 digits
+  bind->bindingButtonClick();
+  EXPECT_EQ(app.driver().toastText(), "卡号为15位到20位!");
+  bind->onGetCardNoCompleted("621700098765432");
+  app.service().answer("BindFinancingCard", Answer::ok());
+  bind->bindingButtonClick();
+  app.flush();
+  auto sent = app.service().requestsFor("BindFinancingCard");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].field("bankId"), "102110100001");
+  EXPECT_EQ(sent[0].field("cardIdx"), "102");
+  EXPECT_EQ(sent[0].field("accountNo"), "621700098765432");
+  EXPECT_TRUE(app.top<TWLInvestmentSuccessViewController>());
+}
+
+}  // namespace
+}  // namespace tarnwel
