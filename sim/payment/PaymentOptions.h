@@ -46,6 +46,9 @@ struct PaymentSimulatorOptions {
   // The credit-card manager web app's id and client secret, shared with the client.
   std::string creditManagerAppId = "3f9c0d7e1b2a64c8f5e0d3b7a91c6e42";
   std::string creditManagerSecret = "bremsol";
+  // The digest a client sends with the marker "goodPic" when a changed goods item keeps
+  // its picture (32 upper-case hexadecimal digits, shared with the client).
+  std::string unchangedPictureDigest = "B87B6503C1A224CEB69CD40F9D4C5267";
   // The service's clock; the system clock when empty. Tests pass their own.
   std::function<std::chrono::system_clock::time_point()> clock;
 };

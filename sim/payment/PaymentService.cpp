@@ -237,6 +237,12 @@ std::string PaymentService::answer(const ReceivedRequest& request, Effects& effe
       {"CashRedPack", &PaymentService::cashRedPack},
       {"GetRedPackRecordIn", &PaymentService::redPackRecords},
       {"GetRedPackRecordOut", &PaymentService::redPackRecords},
+      {"GetGoodsList", &PaymentService::shopGoodsList},
+      {"SelectGoodLikeName", &PaymentService::shopGoodsList},
+      {"SelectShopInfo", &PaymentService::shopInfo},
+      {"SaveGood", &PaymentService::saveGoods},
+      {"UpdateGood", &PaymentService::saveGoods},
+      {"DeleteGood", &PaymentService::deleteGoods},
   };
   auto handler = withSession.find(code);
   if (handler == withSession.end()) return refuse(request, kUnknownRequest, "no such request", effects);
@@ -435,6 +441,7 @@ std::string PaymentService::requestOrder(const ReceivedRequest& request, const U
   }
   if (std::optional<std::string> refusal = membershipFeeOrderRefusal(request, order, effects)) return *refusal;
   if (std::optional<std::string> refusal = redPackOrderRefusal(request, order, effects)) return *refusal;
+  if (std::optional<std::string> refusal = shopOrderRefusal(request, order, effects)) return *refusal;
   if (order.merchantId == kMovieMerchantId || order.merchantId == kFarmMerchantId) {
     if (std::optional<std::string> refusal = partnerOrderRefusal(request, order, effects)) return *refusal;
   }

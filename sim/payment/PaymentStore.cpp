@@ -230,6 +230,10 @@ std::unique_ptr<PaymentStore> PaymentStore::open(const std::string& path, const 
     error = "cannot create the partner order table in " + path + ": " + store->lastError_;
     return nullptr;
   }
+  if (!store->createShopTables()) {
+    error = "cannot create the shop tables in " + path + ": " + store->lastError_;
+    return nullptr;
+  }
   return store;
 }
 

@@ -8,6 +8,7 @@
 #include "sim/payment/AccountRecords.h"
 #include "sim/payment/PaymentOptions.h"
 #include "sim/payment/RedPackStore.h"
+#include "sim/payment/ShopGoods.h"
 
 #include <cstdint>
 #include <memory>
@@ -103,6 +104,9 @@ struct Settlement {
   int64_t creditFen = 0;  // credited to the customer's balance
   // A red envelope paid with the order (RedPackStore.cpp): its shares, empty otherwise.
   std::vector<RedPackShare> redPackShares;
+  // A goods sale paid by another user than the shop's owner (ShopStore.cpp): the owner
+  // is credited the order amount with an income record of its own; empty otherwise.
+  std::string shopOwnerCustomerId;
 };
 enum class SettleResult { Settled, AlreadyPaid, NoFunds, Failed };
 
@@ -363,6 +367,18 @@ public:
   // How many shares with a password were ever issued.
   std::optional<int64_t> redPackPasswordCount();
 
+  // Shops (ShopStore.cpp): a shop's goods in the order added whose name contains the
+  // text, from the 1-based offset; a goods item and its JPEG by id; adding, changing
+  // (the picture too when one is given) and deleting the shop's own goods. The change
+  // and the deletion answer false when the goods item is not the shop's.
+  std::optional<GoodsPage> shopGoods(const std::string& shopId, const std::string& nameContains, int64_t offset,
+                                     int pageSize);
+  std::optional<GoodsRecord> goods(const std::string& goodId);
+  std::optional<std::string> goodsPicture(const std::string& goodId);
+  std::optional<GoodsRecord> addGoods(GoodsRecord goods, const std::string& jpeg);
+  bool updateGoods(const GoodsRecord& goods, const std::optional<std::string>& jpeg);
+  bool deleteGoods(const std::string& goodId, const std::string& shopId);
+
   // Text of the last SQLite failure, for the log.
   const std::string& lastError() const { return lastError_; }
 
@@ -394,6 +410,10 @@ private:
   // Inside settle's transaction: marks paid the partner order a service order names.
   bool createPartnerOrderTables();
   SettleResult settlePartnerOrder(const OrderRecord& order);
+  // The goods table with the demo payee's shop, made in files of every schema version;
+  // inside settle's transaction, the owner's side of a sale another user paid.
+  bool createShopTables();
+  SettleResult settleShopSale(const Settlement& settlement);
 
   // The bound-card and withdrawal tables, the merchant user, the demo user's withdrawal
   // card and the withdrawal help pages, made in files of every schema version.
