@@ -166,9 +166,10 @@ std::string PaymentService::deleteGoods(const ReceivedRequest& request, const Us
 std::optional<std::string> PaymentService::shopOrderRefusal(const ReceivedRequest& request, const OrderRecord& order,
                                                             Effects& effects) {
   if (order.merchantId != kShopMerchantId || order.productId != kShopProductId) return std::nullopt;
-  // A goods collection names the receiving shop; one that names none is the collector's.
-  if (order.orderDesc.empty()) return std::nullopt;
-  if (!validMobile(order.orderDesc) || !store_->userByMobile(order.orderDesc)) {
+  // A goods collection that names a shop (a mobile number) is paid to it; one that names
+  // none (a note) is the collector's own.
+  if (!validMobile(order.orderDesc)) return std::nullopt;
+  if (!store_->userByMobile(order.orderDesc)) {
     return refuse(request, kShopUnknown, "orderDesc " + order.orderDesc, effects);
   }
   if (order.orderAmtFen > kShopMaxOrderFen) return refuse(request, kShopBadOrder, "orderAmt", effects);
