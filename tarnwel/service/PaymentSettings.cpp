@@ -33,6 +33,7 @@ PaymentSettings PaymentSettings::fromConfig(const kit::Config& config) {
   s.loginKey = config.string("payment.loginKey", s.loginKey.string());
   s.cardKey = config.string("payment.cardKey", s.cardKey.string());
   s.signKey = config.string("payment.signKey", s.signKey);
+  s.unchangedPictureDigest = config.string("payment.unchangedPictureDigest", s.unchangedPictureDigest);
   s.release = config.boolean("payment.release", s.release);
   return s;
 }
