@@ -57,7 +57,7 @@ void TWLSellBaseProductListViewController::addBottomMore() {
 void TWLSellBaseProductListViewController::showWelcome() {
   const double w = kit::UiContext::current().profile().size.width;
   if (welcomeImageView_) welcomeImageView_->removeFromSuperview();
-  welcomeImageView_ = kit::ImageView::make({0, -5, w, 510}, "sell_welcome");
+  welcomeImageView_ = kit::ImageView::make({0, 64 - 5, w, 510}, "sell_welcome");
   welcomeImageView_->setContentMode(kit::ContentMode::Center);
   view()->addSubview(welcomeImageView_);
 }
