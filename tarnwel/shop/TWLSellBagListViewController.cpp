@@ -133,6 +133,7 @@ void TWLSellBagListViewController::pay() {
   auto checkout = std::make_shared<TWLSellPayViewController>();
   checkout->setShopID(shopId());
   checkout->setChosen(bag_.chosen());
+  checkout->setPictureLoader(pictures_);
   stack->push(checkout, false);
 }
 

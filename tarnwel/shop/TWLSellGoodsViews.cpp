@@ -39,6 +39,32 @@ std::shared_ptr<kit::ImageView> sgvMark(double centreX, double stripY, const cha
   return mark;
 }
 
+// What both tiles are made of: the picture with its strip and two marks, and the name
+// and price labels under it.
+struct SgvParts {
+  std::shared_ptr<kit::ImageView> picture;
+  std::shared_ptr<kit::View> strip;
+  std::shared_ptr<kit::ImageView> leftMark, rightMark;
+  std::shared_ptr<kit::Label> name, price;
+};
+
+SgvParts sgvParts(kit::View& tile, double w, const char* leftImage, const char* rightImage) {
+  SgvParts parts;
+  parts.picture = sgvPicture(w);
+  tile.addSubview(parts.picture);
+  const double stripY = w - 30;
+  parts.strip = kit::View::make({0, stripY, w, 30});
+  parts.strip->setBackgroundColor(kit::Color::black().withAlpha(0.4));
+  parts.picture->addSubview(parts.strip);
+  parts.leftMark = sgvMark(18, stripY, leftImage);
+  parts.rightMark = sgvMark(w - 18, stripY, rightImage);
+  parts.name = sgvCaption({0, parts.picture->frame().maxY(), w, 20});
+  tile.addSubview(parts.name);
+  parts.price = sgvCaption({0, parts.name->frame().maxY(), w, 20});
+  tile.addSubview(parts.price);
+  return parts;
+}
+
 // The recogniser lives in a view of the tile, so it never outlives the tile.
 template <class Tile>
 void sgvOnTap(const std::shared_ptr<kit::View>& view, Tile* tile, void (Tile::*method)()) {
@@ -93,27 +119,22 @@ void TWLShopPictureLoader::load(const std::shared_ptr<kit::ImageView>& view, con
 
 TWLSellProductView::TWLSellProductView(kit::Rect frame) : kit::View(frame) {
   const double w = frame.width();
-  productImageView_ = sgvPicture(w);
-  addSubview(productImageView_);
-  const double stripY = w - 30;
-  rightImageBottomView_ = kit::View::make({0, stripY, w, 30});
-  rightImageBottomView_->setBackgroundColor(kit::Color::black().withAlpha(0.4));
-  productImageView_->addSubview(rightImageBottomView_);
-  productQuantityLabel_ = kit::Label::make({(w - 28) / 2, stripY + 6, 28, 18}, "0");
+  SgvParts parts = sgvParts(*this, w, "sell_minus", "sell_plus");
+  productImageView_ = parts.picture;
+  rightImageBottomView_ = parts.strip;
+  productQuantityLabel_ = kit::Label::make({(w - 28) / 2, w - 30 + 6, 28, 18}, "0");
   productQuantityLabel_->setBackgroundColor(kSgvBlue);
   productQuantityLabel_->setTextColor(kit::Color::white());
   productQuantityLabel_->setFont(kit::Font::named("ArialMT", 13));
   productQuantityLabel_->setTextAlignment(kit::TextAlignment::Center);
   productQuantityLabel_->setCornerRadius(2.5);
   productImageView_->addSubview(productQuantityLabel_);
-  rightMinusImageView_ = sgvMark(18, stripY, "sell_minus");
+  rightMinusImageView_ = parts.leftMark;
+  rightPlusImageView_ = parts.rightMark;
   productImageView_->addSubview(rightMinusImageView_);
-  rightPlusImageView_ = sgvMark(w - 18, stripY, "sell_plus");
   productImageView_->addSubview(rightPlusImageView_);
-  productNameLabel_ = sgvCaption({0, productImageView_->frame().maxY(), w, 20});
-  addSubview(productNameLabel_);
-  productPriceLabel_ = sgvCaption({0, productNameLabel_->frame().maxY(), w, 20});
-  addSubview(productPriceLabel_);
+  productNameLabel_ = parts.name;
+  productPriceLabel_ = parts.price;
   sgvOnTap(productImageView_, this, &TWLSellProductView::selectProduct);
   sgvOnTap(rightMinusImageView_, this, &TWLSellProductView::reduceProductQuantity);
   sgvOnTap(rightPlusImageView_, this, &TWLSellProductView::selectProduct);
@@ -170,21 +191,15 @@ void TWLSellProductView::reduceProductQuantity() {
 // ---- The edit tile.
 
 TWLSellProductEditView::TWLSellProductEditView(kit::Rect frame) : kit::View(frame) {
-  const double w = frame.width();
-  productImageView_ = sgvPicture(w);
-  addSubview(productImageView_);
-  const double stripY = w - 30;
-  rightImageBottomView_ = kit::View::make({0, stripY, w, 30});
-  rightImageBottomView_->setBackgroundColor(kit::Color::black().withAlpha(0.4));
-  productImageView_->addSubview(rightImageBottomView_);
-  rightMinusImageView_ = sgvMark(18, stripY, "sell_product_remove");
+  SgvParts parts = sgvParts(*this, frame.width(), "sell_product_remove", "sell_product_edit");
+  productImageView_ = parts.picture;
+  rightImageBottomView_ = parts.strip;
+  rightMinusImageView_ = parts.leftMark;
+  rightPlusImageView_ = parts.rightMark;
   productImageView_->addSubview(rightMinusImageView_);
-  rightPlusImageView_ = sgvMark(w - 18, stripY, "sell_product_edit");
   productImageView_->addSubview(rightPlusImageView_);
-  productNameLabel_ = sgvCaption({0, productImageView_->frame().maxY(), w, 20});
-  addSubview(productNameLabel_);
-  productPriceLabel_ = sgvCaption({0, productNameLabel_->frame().maxY(), w, 20});
-  addSubview(productPriceLabel_);
+  productNameLabel_ = parts.name;
+  productPriceLabel_ = parts.price;
   sgvOnTap(productImageView_, this, &TWLSellProductEditView::selectProduct);
   sgvOnTap(rightMinusImageView_, this, &TWLSellProductEditView::removeProduct);
   sgvOnTap(rightPlusImageView_, this, &TWLSellProductEditView::upateProduct);

@@ -30,6 +30,11 @@ std::shared_ptr<kit::ImageView> spvTappable(kit::Rect frame, const char* image, 
   auto view = kit::ImageView::make(frame, image);
   view->setContentMode(kit::ContentMode::Center);
   view->setUserInteractionEnabled(true);
+  // The marks are white: on a grey disc they read on the white row.
+  if (std::string_view(image) != "sell_product_unselected") {
+    view->setBackgroundColor(kit::Color::rgb(170, 170, 170));
+    view->setCornerRadius(frame.width() / 2);
+  }
   // The action is the cell's member: the recogniser lives in the cell's view.
   view->addGestureRecognizer(kit::TapGesture::make([action](kit::TapGesture&) {
     if (*action) (*action)();
@@ -88,6 +93,7 @@ void TWLSellPayViewController::viewDidLoad() {
   const int available = std::max(1, static_cast<int>((screen.height - 64 - 138) / TWLSellPayCell::kHeight));
   tableView_ = kit::TableView::make({0, 64, screen.width, available * TWLSellPayCell::kHeight});
   tableView_->setSeparatorStyle(kit::SeparatorStyle::None);
+  tableView_->setBackgroundColor(kit::Color::rgb(240, 240, 240));
   tableView_->setTableFooterView(kit::View::make());
   tableView_->setDataSource(weakAs<kit::TableDataSource>());
   tableView_->setDelegate(weakAs<kit::TableDelegate>());

@@ -53,6 +53,10 @@ public:
   // The chosen goods with their quantities, in list order.
   void setChosen(const std::vector<std::pair<TWLShopGoods, int>>& chosen) { checkout_ = TWLShopCheckout(chosen); }
   const TWLShopCheckout& checkout() const { return checkout_; }
+  // The list's picture loader, whose pictures are here already.
+  void setPictureLoader(std::shared_ptr<TWLShopPictureLoader> loader) {
+    if (loader) pictures_ = std::move(loader);
+  }
 
   const std::shared_ptr<kit::TableView>& tableView() const { return tableView_; }
   const std::shared_ptr<kit::Label>& quantityLabel() const { return quantityLabel_; }

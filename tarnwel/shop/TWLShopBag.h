@@ -68,8 +68,8 @@ public:
   const TWLShopGoods* find(const std::string& goodId) const;
 
   // Whether one more piece of the goods may go in: a sixth kind or a total past the
-  // limit is refused. An id that is not listed is refused as Kinds would not say why:
-  // it answers None only for a listed id.
+  // limit is refused, and so is an id the list does not hold (as Kinds; the lists ask
+  // find() first and tell the user nothing then).
   TWLShopRefusal canAdd(const std::string& goodId) const;
   // One piece in or out; false (nothing changed) for an id not listed, a refused piece
   // or a quantity already 0.

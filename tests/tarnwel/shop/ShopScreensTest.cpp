@@ -95,6 +95,30 @@ TEST(ShopScreensTest, AnotherShopsTwentyThreeGoodsArePagedOnceEach) {
   EXPECT_TRUE(unknown->bag().goods().empty());
 }
 
+TEST(ShopScreensTest, AnEmptyOwnShopShowsTheGuideOncePerNumber) {
+  ShsApp app;
+  app.signIn("13800138000");
+  app.service().answerAlways("GetGoodsList", Answer::ok({{"data", shsPage(json::array(), true)}}));
+  auto first = std::make_shared<TWLSellProductListViewController>();
+  app.push(first);
+  app.flush();
+  ASSERT_TRUE(first->welcomeImageView());
+  ASSERT_TRUE(first->coverView());
+  EXPECT_TRUE(first->coverView()->superview());
+  EXPECT_TRUE(first->paymentMenuView()->isHidden());
+  auto again = std::make_shared<TWLSellProductListViewController>();
+  app.push(again);
+  app.flush();
+  EXPECT_FALSE(again->coverView());
+  EXPECT_EQ(app.driver().toastText(), "暂无商品！");
+  // Another number sees the guide once too.
+  app.signIn("13900139000");
+  auto other = std::make_shared<TWLSellProductListViewController>();
+  app.push(other);
+  app.flush();
+  EXPECT_TRUE(other->coverView());
+}
+
 TEST(ShopScreensTest, ASearchPagesWithItsOwnFilter) {
   ShsApp app;
   app.signIn("13800138000");
