@@ -651,6 +651,9 @@ ActionResult Console::scroll(const std::vector<Token>& words) {
     // At the top already: a pull, as a finger does to refresh.
     if ((where == "up" || where == "top") && sv->refreshHeader() && !sv->refreshHeader()->isRefreshing())
       return changed(driver_.scroll(*sv, {0, -(RefreshHeader::kHeight + 16)}));
+    if (where == "up") {
+      if (auto pulled = pullDownAtTop(*sv)) return *pulled;
+    }
     const char* edge = where == "down" || where == "end" ? (sideways ? "right end" : "bottom")
                        : where == "right"                ? "right end"
                        : where == "left"                 ? "left end"
@@ -658,6 +661,13 @@ ActionResult Console::scroll(const std::vector<Token>& words) {
     return ActionResult::failed(describe(*sv) + " is at its " + edge + " already");
   }
   return changed(driver_.scroll(*sv, sideways ? Point{by, 0} : Point{0, by}));
+}
+
+// A list at its top pulled down as a finger does: past the top by a little more than a
+// search bar's height, then let go (the content bounces back).
+std::optional<ActionResult> Console::pullDownAtTop(ScrollView& sv) {
+  if (!sv.bounces() || !sv.isScrollEnabled()) return std::nullopt;
+  return changed(driver_.scroll(sv, {0, -kPullDistance}));
 }
 
 ActionResult Console::back() {

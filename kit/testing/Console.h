@@ -132,6 +132,9 @@ private:
   ActionResult draw(const std::vector<Token>& words);
   ActionResult pick(const std::vector<Token>& words);
   ActionResult scroll(const std::vector<Token>& words);
+  // "scroll N up" at the top of a list without a refresh header.
+  static constexpr double kPullDistance = 60;
+  std::optional<ActionResult> pullDownAtTop(ScrollView& sv);
   ActionResult back();
   ActionResult wait(const std::vector<Token>& words);
   ActionResult shot(const std::vector<Token>& words);

@@ -147,7 +147,7 @@ std::string PaymentService::activePictures(const ReceivedRequest& request, Effec
 // place without pictures.
 std::string PaymentService::publicPictures(const ReceivedRequest& request, Effects& effects) {
   const std::string flag = request.field("flag");
-  if (flag.empty()) return refuse(request, kBadField, "no flag", effects);
+  if (flag.empty()) return shopBanner(request, effects);
   std::optional<std::vector<PictureRecord>> pictures = store_->pictures(flag);
   if (!pictures) return refuse(request, kSystemError, "no pictures: " + store_->lastError(), effects);
   nlohmann::json list = nlohmann::json::array();

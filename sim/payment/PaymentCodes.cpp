@@ -223,6 +223,7 @@ std::string PaymentService::cardPay(const ReceivedRequest& request, const UserRe
   payment.paidAt = stamp();
   settlement.cardPan = card->pan;
   settlement.creditFen = collection ? order->orderAmtFen : walletTopUpFen(*order, user);
+  shopSaleSettlement(*order, user, settlement);
   switch (store_->settle(settlement)) {
     case SettleResult::AlreadyPaid: return refuse(request, kOrderPaid, "order paid meanwhile", effects);
     case SettleResult::NoFunds:

@@ -286,6 +286,10 @@ SettleResult PaymentStore::settle(const Settlement& settlement) {
     const SettleResult redPack = settleRedPack(settlement);
     if (redPack != SettleResult::Settled) fail(redPack);
   }
+  if (result == SettleResult::Settled && !settlement.shopOwnerCustomerId.empty()) {
+    const SettleResult sale = settleShopSale(settlement);
+    if (sale != SettleResult::Settled) fail(sale);
+  }
   if (result == SettleResult::Settled) {
     Statement record(db_,
                      "INSERT INTO payments(order_id, customer_id, kind, pay_type, account, card_expiry, bank_name, "

@@ -49,6 +49,9 @@ struct PaymentSimulatorOptions {
   // The code a wealth red envelope's order is paid with from the promotion funds, in
   // place of a password and an SMS code; shared with the client, never logged.
   std::string wealthEnvelopeCode = "5820";
+  // The digest a client sends with the marker "goodPic" when a changed goods item keeps
+  // its picture (32 upper-case hexadecimal digits, shared with the client).
+  std::string unchangedPictureDigest = "B87B6503C1A224CEB69CD40F9D4C5267";
   // The service's clock; the system clock when empty. Tests pass their own.
   std::function<std::chrono::system_clock::time_point()> clock;
 };

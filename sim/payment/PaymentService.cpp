@@ -253,6 +253,12 @@ std::string PaymentService::answer(const ReceivedRequest& request, Effects& effe
       {"GetFinancingCardList", &PaymentService::financingCards},
       {"UplodFinancingPic", &PaymentService::changeFinancingCard},
       {"BindFinancingCard", &PaymentService::bindFinancingCard},
+      {"GetGoodsList", &PaymentService::shopGoodsList},
+      {"SelectGoodLikeName", &PaymentService::shopGoodsList},
+      {"SelectShopInfo", &PaymentService::shopInfo},
+      {"SaveGood", &PaymentService::saveGoods},
+      {"UpdateGood", &PaymentService::saveGoods},
+      {"DeleteGood", &PaymentService::deleteGoods},
   };
   auto handler = withSession.find(code);
   if (handler == withSession.end()) return refuse(request, kUnknownRequest, "no such request", effects);
@@ -457,6 +463,7 @@ std::string PaymentService::requestOrder(const ReceivedRequest& request, const U
   if (std::optional<std::string> refusal = redPackOrderRefusal(request, order, effects)) return *refusal;
   if (std::optional<std::string> refusal = lotteryOrderRefusal(request, order, effects)) return *refusal;
   if (std::optional<std::string> refusal = wealthOrderRefusal(request, user, order, effects)) return *refusal;
+  if (std::optional<std::string> refusal = shopOrderRefusal(request, order, effects)) return *refusal;
   if (order.merchantId == kMovieMerchantId || order.merchantId == kFarmMerchantId) {
     if (std::optional<std::string> refusal = partnerOrderRefusal(request, order, effects)) return *refusal;
   }

@@ -60,6 +60,8 @@ public:
   // requests. Nothing when the store fails.
   std::optional<PartnerOrderRecord> createPartnerOrder(char prefix, PartnerOrderRecord order);
   std::optional<PartnerOrderRecord> partnerOrder(const std::string& orderId);
+  // The JPEG picture of a goods item; nothing for an unknown id.
+  std::optional<std::string> goodsJpeg(const std::string& goodId);
   // The HTML page of a help-page id of the "GetUserNote" reply; nothing for an unknown id.
   std::optional<std::string> helpPageHtml(const std::string& paramId);
   // The cardholder's signature of an order as PNG bytes; nothing when there is none or
@@ -229,6 +231,19 @@ private:
   std::optional<std::string> membershipFeeOrderRefusal(const ReceivedRequest& request, const OrderRecord& order,
                                                        Effects& effects);
   std::optional<std::vector<CreditCardRecord>> currentCreditCards(const std::string& customerId);
+  // Shops (ShopCodes.cpp): the banner, goods pages, own goods, the check of a checkout
+  // order, and the settlement of a sale another user pays (the owner credited).
+  std::string goodsPictureUrl(const std::string& goodId) const;
+  std::string shopBanner(const ReceivedRequest& request, Effects& effects);
+  std::string shopGoodsPage(const ReceivedRequest& request, const std::string& shopId, const std::string& nameContains,
+                            Effects& effects);
+  std::string shopGoodsList(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string shopInfo(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string saveGoods(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string deleteGoods(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::optional<std::string> shopOrderRefusal(const ReceivedRequest& request, const OrderRecord& order,
+                                              Effects& effects);
+  void shopSaleSettlement(const OrderRecord& order, const UserRecord& payer, Settlement& settlement);
   int64_t epochMs() const;
   // Wealth products (WealthCodes.cpp): the service, the products, totals and records;
   // the checks of investment and envelope orders and of an investment's card payment;

@@ -91,6 +91,15 @@ bool PaymentSimulator::start(int port) {
     }
     response.set_content(std::string(png->begin(), png->end()), "image/png");
   });
+  // The goods pictures of the shops.
+  server->Get(R"(/goods/(\d{12})\.jpg)", [service](const httplib::Request& request, httplib::Response& response) {
+    std::optional<std::string> jpeg = service->goodsJpeg(request.matches[1].str());
+    if (!jpeg) {
+      response.status = 404;
+      return;
+    }
+    response.set_content(*jpeg, "image/jpeg");
+  });
   // The cardholder signatures the records point at.
   server->Get(R"(/signature/(\d{1,32})\.png)", [service](const httplib::Request& request, httplib::Response& response) {
     // The address of a record carries the session of the user it was given to.

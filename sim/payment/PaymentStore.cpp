@@ -238,6 +238,10 @@ std::unique_ptr<PaymentStore> PaymentStore::open(const std::string& path, const 
     error = "cannot create the lottery tables in " + path + ": " + store->lastError_;
     return nullptr;
   }
+  if (!store->createShopTables()) {
+    error = "cannot create the shop tables in " + path + ": " + store->lastError_;
+    return nullptr;
+  }
   return store;
 }
 

@@ -9,6 +9,7 @@
 #include "sim/payment/PaymentOptions.h"
 #include "sim/payment/LotteryStore.h"
 #include "sim/payment/RedPackStore.h"
+#include "sim/payment/ShopGoods.h"
 
 #include <cstdint>
 #include <memory>
@@ -104,6 +105,9 @@ struct Settlement {
   int64_t creditFen = 0;  // credited to the customer's balance
   // A red envelope paid with the order (RedPackStore.cpp): its shares, empty otherwise.
   std::vector<RedPackShare> redPackShares;
+  // A goods sale paid by another user than the shop's owner (ShopStore.cpp): the owner
+  // is credited the order amount with an income record of its own; empty otherwise.
+  std::string shopOwnerCustomerId;
 };
 enum class SettleResult { Settled, AlreadyPaid, NoFunds, Failed };
 
@@ -374,6 +378,17 @@ public:
   std::optional<LotteryPage<LotteryDraw>> lotteryDraws(int64_t offset, int pageSize);
   std::optional<std::string> lastLotteryDraw();
   bool drawLottery(const std::vector<LotteryDraw>& draws);
+  // Shops (ShopStore.cpp): a shop's goods in the order added whose name contains the
+  // text, from the 1-based offset; a goods item and its JPEG by id; adding, changing
+  // (the picture too when one is given) and deleting the shop's own goods. The change
+  // and the deletion answer false when the goods item is not the shop's.
+  std::optional<GoodsPage> shopGoods(const std::string& shopId, const std::string& nameContains, int64_t offset,
+                                     int pageSize);
+  std::optional<GoodsRecord> goods(const std::string& goodId);
+  std::optional<std::string> goodsPicture(const std::string& goodId);
+  std::optional<GoodsRecord> addGoods(GoodsRecord goods, const std::string& jpeg);
+  bool updateGoods(const GoodsRecord& goods, const std::optional<std::string>& jpeg);
+  bool deleteGoods(const std::string& goodId, const std::string& shopId);
 
   // Text of the last SQLite failure, for the log.
   const std::string& lastError() const { return lastError_; }
@@ -415,6 +430,10 @@ private:
   bool endLotteryTransaction(bool ok);
   // Inside settle's transaction: marks paid the bet a lottery order names.
   SettleResult settleLotteryBet(const Settlement& settlement);
+  // The goods table with the demo payee's shop, made in files of every schema version;
+  // inside settle's transaction, the owner's side of a sale another user paid.
+  bool createShopTables();
+  SettleResult settleShopSale(const Settlement& settlement);
 
   // The bound-card and withdrawal tables, the merchant user, the demo user's withdrawal
   // card and the withdrawal help pages, made in files of every schema version.

@@ -34,6 +34,7 @@ PaymentSettings PaymentSettings::fromConfig(const kit::Config& config) {
   s.cardKey = config.string("payment.cardKey", s.cardKey.string());
   s.signKey = config.string("payment.signKey", s.signKey);
   s.wealthEnvelopeCode = config.string("payment.wealthEnvelopeCode", s.wealthEnvelopeCode);
+  s.unchangedPictureDigest = config.string("payment.unchangedPictureDigest", s.unchangedPictureDigest);
   s.release = config.boolean("payment.release", s.release);
   return s;
 }

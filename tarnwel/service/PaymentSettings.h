@@ -7,6 +7,7 @@
 //   payment.cardKey   PEM public key of the card-PIN blocks
 //   payment.signKey   the 32-character signing key   (default: the simulator's)
 //   payment.wealthEnvelopeCode  the code a wealth red envelope is paid with (default: the simulator's)
+//   payment.unchangedPictureDigest  the digest of a kept goods picture (default: the simulator's)
 //   payment.release   true: a release, which talks only with production values (default false)
 // The defaults point at the simulator on loopback and the test keys that the set-up
 // script generates. A release refuses to start while any of the CA, the two public keys
@@ -30,6 +31,9 @@ struct PaymentSettings {
   // Stands for the password and SMS code when a wealth red envelope is paid from the
   // service's promotion funds; agreed with the service.
   std::string wealthEnvelopeCode = "5820";
+  // The digest sent with the marker "goodPic" when a changed goods item keeps its
+  // picture, agreed with the service (default: the upper-case MD5 of "goodPic").
+  std::string unchangedPictureDigest = "B87B6503C1A224CEB69CD40F9D4C5267";
   // A release build (kTWLIsRelease): the test CA, test keys and the simulator's sign key
   // are refused.
   bool release = false;

@@ -32,6 +32,7 @@ struct Record {
   int cancels = 0;
   std::vector<Point> traced;  // pad: where the finger went
   int strokes = 0;
+  double lowestOffset = 0;  // list: how far above its top it was pulled
 };
 
 // A signature pad: records the finger's way over it.
@@ -58,6 +59,9 @@ public:
     return cell;
   }
   void didSelectRow(TableView&, IndexPath p) override { record_.selected.push_back(p.row); }
+  void scrollViewDidScroll(ScrollView& s) override {
+    record_.lowestOffset = std::min(record_.lowestOffset, s.contentOffset().y);
+  }
   std::shared_ptr<TableView> table;
 
 protected:
@@ -207,6 +211,8 @@ TEST_F(ConsoleTest, CarriesOutWhatAPersonDoes) {
       {"scroll end", [&] { return list()->table->contentOffset().y == list()->table->maximumOffset().y; }},
       {"pick \"第39行\"", [&] { return record.selected == std::vector<int>{39}; }},
       {"scroll top", [&] { return list()->table->contentOffset().y == 0; }},
+      // At the top, up pulls the list down as a finger does, and it comes back.
+      {"scroll 第2行 up", [&] { return record.lowestOffset < -5 && list()->table->contentOffset().y == 0; }},
       {"tap 第2行", [&] { return record.selected == std::vector<int>{39, 2}; }},
       {"back", [&] { return stack->topScreen() == form && form->isShown(); }},
       // One stroke that goes back and forth across the pad, inside it.

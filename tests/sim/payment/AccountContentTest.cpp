@@ -439,7 +439,6 @@ TEST_F(AccountContentTest, BadContentRequestsAreRefused) {
       {"GetPublicNotice", {"noticeCode", "-1"}},
       {"GetPublicNotice", {"noticeCode", "1234567890123456789"}},
       {"GetActivePictures", {"flag", "banner"}},
-      {"SelectPublicPic", {"flag", ""}},
   };
   for (const auto& [code, field] : cases) {
     Request request{.code = code};

@@ -1,0 +1,129 @@
+#include "tarnwel/shop/TWLSellBaseProductListViewController.h"
+
+#include "kit/ui/Gesture.h"
+#include "kit/ui/UiContext.h"
+#include "kit/ui/Window.h"
+#include "tarnwel/service/XRURLResponse.h"
+
+namespace tarnwel {
+
+TWLSellBaseProductListViewController::TWLSellBaseProductListViewController() : pager_(makePager()) {
+  setModuleName("Sell");
+  setTitleText("商品销售");
+  setRightMenuText("管理");
+  setSelectedBottomMenuIndex(kTWLBottomMenuSell);
+}
+
+std::unique_ptr<TWLPagedList> TWLSellBaseProductListViewController::makePager() {
+  // The filter is the listing's, fixed when it started.
+  return std::make_unique<TWLPagedList>([this](int offset) { sendPage(offset, filter_); });
+}
+
+void TWLSellBaseProductListViewController::viewDidLoad() {
+  TWLBottomMenuBaseViewController::viewDidLoad();
+  const kit::Size screen = kit::UiContext::current().profile().size;
+  view()->setBackgroundColor(kit::Color::rgb(240, 240, 240));
+  if (bottomMenuView()) bottomMenuView()->setHidden(true);
+  tableView_ = kit::TableView::make({0, 64, screen.width, screen.height - 64});
+  tableView_->setDataSource(weakAs<kit::TableDataSource>());
+  tableView_->setDelegate(weakAs<kit::TableDelegate>());
+  tableView_->setSeparatorStyle(kit::SeparatorStyle::None);
+  tableView_->setBackgroundColor(kit::Color::rgb(240, 240, 240));
+  view()->addSubview(tableView_);
+  addBottomMore();
+}
+
+void TWLSellBaseProductListViewController::viewWillDisappear(bool animated) {
+  TWLBottomMenuBaseViewController::viewWillDisappear(animated);
+  if (coverView_) coverView_->removeFromSuperview();
+}
+
+void TWLSellBaseProductListViewController::willDisplayCell(kit::TableView&, kit::TableCell& cell, kit::IndexPath) {
+  cell.contentView()->setBackgroundColor(kit::Color::rgb(240, 240, 240));
+}
+
+void TWLSellBaseProductListViewController::addBottomMore() {
+  const double w = kit::UiContext::current().profile().size.width;
+  auto footer = kit::View::make({0, 0, w, 40});
+  loadingMoreLabel_ = kit::Label::make({0, 0, w, 35}, "加载中......");
+  loadingMoreLabel_->setBackgroundColor(kit::Color::clear());
+  loadingMoreLabel_->setFont(kit::Font::named("ArialMT", 14));
+  loadingMoreLabel_->setTextAlignment(kit::TextAlignment::Center);
+  loadingMoreLabel_->setHidden(true);
+  footer->addSubview(loadingMoreLabel_);
+  tableView_->setTableFooterView(footer);
+}
+
+void TWLSellBaseProductListViewController::showWelcome() {
+  const double w = kit::UiContext::current().profile().size.width;
+  if (welcomeImageView_) welcomeImageView_->removeFromSuperview();
+  welcomeImageView_ = kit::ImageView::make({0, 64 - 5, w, 510}, "sell_welcome");
+  welcomeImageView_->setContentMode(kit::ContentMode::Center);
+  view()->addSubview(welcomeImageView_);
+}
+
+void TWLSellBaseProductListViewController::showCoverView() {
+  auto window = view()->window();
+  if (!window) return;
+  const kit::Size screen = kit::UiContext::current().profile().size;
+  coverView_ = kit::View::make({0, 0, screen.width, screen.height});
+  coverView_->setBackgroundColor(kit::Color::black().withAlpha(0.5));
+  coverView_->setUserInteractionEnabled(true);
+  coverView_->addSubview(kit::ImageView::make({screen.width - 220, 69, 195, 89}, "sell_prompt"));
+  coverView_->addGestureRecognizer(kit::TapGesture::make([](kit::TapGesture& tap) {
+    if (auto cover = tap.view()) cover->removeFromSuperview();
+  }));
+  window->addSubview(coverView_);
+}
+
+void TWLSellBaseProductListViewController::startListing(std::string filter, bool wait) {
+  // A page still on its way belongs to the listing being left: its reply is dropped.
+  if (pager_->isRequesting()) ++staleReplies_;
+  pager_ = makePager();
+  filter_ = std::move(filter);
+  bag_.setGoods({});
+  allProductsShown_ = false;
+  if (tableView_) tableView_->reloadData();
+  if (wait) showWaitView();
+  pager_->requestNext(0);
+}
+
+void TWLSellBaseProductListViewController::startListingWith(std::string filter, std::vector<TWLShopGoods> goods) {
+  if (pager_->isRequesting()) ++staleReplies_;
+  pager_ = makePager();
+  filter_ = std::move(filter);
+  bag_.setGoods(std::move(goods));
+  allProductsShown_ = false;
+}
+
+bool TWLSellBaseProductListViewController::acceptListReply() {
+  if (staleReplies_ > 0) {
+    --staleReplies_;
+    return false;
+  }
+  return pager_->replyArrived();
+}
+
+TWLShopGoodsPage TWLSellBaseProductListViewController::appendPage(const XRURLResponse& reply) {
+  TWLShopGoodsPage page = twlShopGoodsPage(reply.value("data"));
+  bag_.appendGoods(page.goods);
+  if (page.isLast) pager_->setLast();
+  return page;
+}
+
+void TWLSellBaseProductListViewController::markAllShown() {
+  allProductsShown_ = true;
+  pager_->setLast();
+  if (loadingMoreLabel_) loadingMoreLabel_->setText("商品已全部显示");
+}
+
+void TWLSellBaseProductListViewController::lastRowBuilt() {
+  if (allProductsShown_) return;
+  auto weak = weakAs<TWLSellBaseProductListViewController>();
+  pager_->lastRowShown([weak] {
+    auto self = weak.lock();
+    return self ? static_cast<int>(self->bag_.goods().size()) : 0;
+  });
+}
+
+}  // namespace tarnwel

@@ -1,0 +1,89 @@
+#pragma once
+// The base of the shop's goods lists (the own shop, another shop, the management
+// list): the grid of two tiles a row under the top bar, the loading-more footer, the
+// welcome picture of an empty shop and the one-time guide overlay, and the listing
+// itself. A listing is one filter asked page by page through TWLPagedList: one
+// request at a time, each page asked with the listing's own filter, and the replies
+// of an earlier listing (a search or a reload started while a page was on its way)
+// dropped.
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/TableView.h"
+#include "tarnwel/controls/TWLPagedList.h"
+#include "tarnwel/screen/TWLBottomMenuBaseViewController.h"
+#include "tarnwel/shop/TWLSellGoodsViews.h"
+#include "tarnwel/shop/TWLShopBag.h"
+#include "tarnwel/tools/TWLMenuTables.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tarnwel {
+
+class XRURLResponse;
+
+class TWLSellBaseProductListViewController : public TWLBottomMenuBaseViewController,
+                                             public kit::TableDataSource,
+                                             public kit::TableDelegate {
+public:
+  static constexpr double kRowHeight = 180;
+
+  bool allProductsShown() const { return allProductsShown_; }
+  const std::shared_ptr<kit::TableView>& tableView() const { return tableView_; }
+  const std::shared_ptr<kit::Label>& loadingMoreLabel() const { return loadingMoreLabel_; }
+  const std::shared_ptr<kit::ImageView>& welcomeImageView() const { return welcomeImageView_; }
+  const std::shared_ptr<kit::View>& coverView() const { return coverView_; }
+  // The goods listed and, in the lists with a bag, the choice.
+  const TWLShopBag& bag() const { return bag_; }
+  const TWLPagedList& pager() const { return *pager_; }
+  const std::string& listingFilter() const { return filter_; }
+  int cellCount() const { return (tileCount() + 1) / 2; }
+
+  int numberOfRows(kit::TableView&, int) override { return cellCount(); }
+  double heightForRow(kit::TableView&, kit::IndexPath) override { return kRowHeight; }
+  void willDisplayCell(kit::TableView&, kit::TableCell& cell, kit::IndexPath) override;
+
+protected:
+  TWLSellBaseProductListViewController();
+  void viewDidLoad() override;
+  void viewWillDisappear(bool animated) override;
+
+  void addBottomMore();
+  void showWelcome();
+  void showCoverView();
+
+  // A new listing: forgets the goods listed and the paging, then asks the first page.
+  void startListing(std::string filter, bool wait);
+  // A listing whose first goods are already here: paging goes on after them.
+  void startListingWith(std::string filter, std::vector<TWLShopGoods> goods);
+  // Sends the page from the offset for the filter.
+  virtual void sendPage(int offset, const std::string& filter) = 0;
+  // A list reply: nothing when it belongs to an earlier listing or to no request;
+  // otherwise the reply as it came (the caller reads respOK), with the paging ended
+  // when its page was the last.
+  bool acceptListReply();
+  // The page of an accepted successful reply, its goods appended.
+  TWLShopGoodsPage appendPage(const XRURLResponse& reply);
+  // The grid built its last row: the next page follows, unless one is on its way.
+  void lastRowBuilt();
+  void markAllShown();
+  // Tiles of the grid: the goods, plus the add tile in the management list.
+  virtual int tileCount() const { return static_cast<int>(bag_.goods().size()); }
+
+  TWLShopBag bag_;
+  std::shared_ptr<TWLShopPictureLoader> pictures_ = TWLShopPictureLoader::make();
+  bool allProductsShown_ = false;
+  std::shared_ptr<kit::TableView> tableView_;
+  std::shared_ptr<kit::Label> loadingMoreLabel_;
+  std::shared_ptr<kit::ImageView> welcomeImageView_;
+  std::shared_ptr<kit::View> coverView_;
+
+private:
+  std::unique_ptr<TWLPagedList> makePager();
+  std::unique_ptr<TWLPagedList> pager_;
+  std::string filter_;
+  int staleReplies_ = 0;
+};
+
+}  // namespace tarnwel

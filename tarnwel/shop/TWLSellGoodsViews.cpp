@@ -1,0 +1,251 @@
+#include "tarnwel/shop/TWLSellGoodsViews.h"
+
+#include "kit/gfx/ImageCodec.h"
+#include "kit/net/HttpClient.h"
+#include "kit/ui/Gesture.h"
+#include "kit/ui/UiContext.h"
+#include "tarnwel/service/ServiceContext.h"
+
+namespace tarnwel {
+
+namespace {
+
+constexpr kit::Color kSgvBlue = kit::Color::rgb(100, 192, 252);
+constexpr kit::Color kSgvBorderGrey = kit::Color::rgb(200, 200, 200);
+
+std::shared_ptr<kit::Label> sgvCaption(kit::Rect frame) {
+  auto label = kit::Label::make(frame);
+  label->setTextAlignment(kit::TextAlignment::Center);
+  label->setBackgroundColor(kit::Color::clear());
+  label->setFont(kit::Font::named("ArialMT", 14));
+  return label;
+}
+
+// The picture square shared by both tiles, with the strip inside it.
+std::shared_ptr<kit::ImageView> sgvPicture(double width) {
+  auto picture = kit::ImageView::make({0, 5, width, width});
+  picture->setContentMode(kit::ContentMode::AspectFit);
+  picture->setBackgroundColor(kit::Color::white());
+  picture->setBorderColor(kSgvBorderGrey);
+  picture->setBorderWidth(0.5);
+  picture->setUserInteractionEnabled(true);
+  return picture;
+}
+
+std::shared_ptr<kit::ImageView> sgvMark(double centreX, double stripY, const char* image) {
+  auto mark = kit::ImageView::make({centreX - 18, stripY, 36, 30}, image);
+  mark->setContentMode(kit::ContentMode::Center);
+  mark->setUserInteractionEnabled(true);
+  return mark;
+}
+
+// What both tiles are made of: the picture with its strip and two marks, and the name
+// and price labels under it.
+struct SgvParts {
+  std::shared_ptr<kit::ImageView> picture;
+  std::shared_ptr<kit::View> strip;
+  std::shared_ptr<kit::ImageView> leftMark, rightMark;
+  std::shared_ptr<kit::Label> name, price;
+};
+
+SgvParts sgvParts(kit::View& tile, double w, const char* leftImage, const char* rightImage) {
+  SgvParts parts;
+  parts.picture = sgvPicture(w);
+  tile.addSubview(parts.picture);
+  const double stripY = w - 30;
+  parts.strip = kit::View::make({0, stripY, w, 30});
+  parts.strip->setBackgroundColor(kit::Color::black().withAlpha(0.4));
+  parts.picture->addSubview(parts.strip);
+  parts.leftMark = sgvMark(18, stripY, leftImage);
+  parts.rightMark = sgvMark(w - 18, stripY, rightImage);
+  parts.name = sgvCaption({0, parts.picture->frame().maxY(), w, 20});
+  tile.addSubview(parts.name);
+  parts.price = sgvCaption({0, parts.name->frame().maxY(), w, 20});
+  tile.addSubview(parts.price);
+  return parts;
+}
+
+// The recogniser lives in a view of the tile, so it never outlives the tile.
+template <class Tile>
+void sgvOnTap(const std::shared_ptr<kit::View>& view, Tile* tile, void (Tile::*method)()) {
+  view->addGestureRecognizer(kit::TapGesture::make([tile, method](kit::TapGesture&) { (tile->*method)(); }));
+}
+
+}  // namespace
+
+// ---- Pictures.
+
+TWLShopPictureLoader::TWLShopPictureLoader() = default;
+TWLShopPictureLoader::~TWLShopPictureLoader() = default;
+
+void TWLShopPictureLoader::load(const std::shared_ptr<kit::ImageView>& view, const std::string& address) {
+  if (!view) return;
+  asked_[view.get()] = {view, address};
+  if (auto kept = cache_.find(address); kept != cache_.end()) {
+    view->setImage(kit::ImageRef(kept->second, address));
+    return;
+  }
+  view->setImage("common_loading");
+  if (address.empty() || !fetching_.insert(address).second) return;
+  if (!client_) {
+    // The pictures are the payment service's: trusted as its replies are.
+    kit::HttpClientOptions options;
+    options.caBundle = ServiceContext::current().payment().caBundle;
+    client_ = std::make_unique<kit::HttpClient>(options);
+  }
+  std::weak_ptr<TWLShopPictureLoader> weak = weak_from_this();
+  client_->send(kit::HttpRequest::get(address), [weak, address](kit::HttpResponse response) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->fetching_.erase(address);
+    if (!response.ok() || response.status < 200 || response.status >= 300) return;
+    std::optional<kit::Image> picture =
+        kit::decodeImage(std::span(reinterpret_cast<const uint8_t*>(response.body.data()), response.body.size()));
+    if (!picture) return;
+    self->cache_[address] = *picture;
+    for (auto it = self->asked_.begin(); it != self->asked_.end();) {
+      auto view = it->second.first.lock();
+      if (!view) {
+        it = self->asked_.erase(it);
+        continue;
+      }
+      if (it->second.second == address) view->setImage(kit::ImageRef(*picture, address));
+      ++it;
+    }
+  });
+}
+
+// ---- The goods tile.
+
+TWLSellProductView::TWLSellProductView(kit::Rect frame) : kit::View(frame) {
+  const double w = frame.width();
+  SgvParts parts = sgvParts(*this, w, "sell_minus", "sell_plus");
+  productImageView_ = parts.picture;
+  rightImageBottomView_ = parts.strip;
+  productQuantityLabel_ = kit::Label::make({(w - 28) / 2, w - 30 + 6, 28, 18}, "0");
+  productQuantityLabel_->setBackgroundColor(kSgvBlue);
+  productQuantityLabel_->setTextColor(kit::Color::white());
+  productQuantityLabel_->setFont(kit::Font::named("ArialMT", 13));
+  productQuantityLabel_->setTextAlignment(kit::TextAlignment::Center);
+  productQuantityLabel_->setCornerRadius(2.5);
+  productImageView_->addSubview(productQuantityLabel_);
+  rightMinusImageView_ = parts.leftMark;
+  rightPlusImageView_ = parts.rightMark;
+  productImageView_->addSubview(rightMinusImageView_);
+  productImageView_->addSubview(rightPlusImageView_);
+  productNameLabel_ = parts.name;
+  productPriceLabel_ = parts.price;
+  sgvOnTap(productImageView_, this, &TWLSellProductView::selectProduct);
+  sgvOnTap(rightMinusImageView_, this, &TWLSellProductView::reduceProductQuantity);
+  sgvOnTap(rightPlusImageView_, this, &TWLSellProductView::selectProduct);
+  hideEditMenu();
+}
+
+int TWLSellProductView::quantity() const {
+  try {
+    return std::stoi(productQuantityLabel_->text());
+  } catch (...) {
+    return 0;
+  }
+}
+
+void TWLSellProductView::setQuantity(int count) {
+  productQuantityLabel_->setText(std::to_string(count));
+  if (count > 0)
+    showEditMenu();
+  else
+    hideEditMenu();
+}
+
+void TWLSellProductView::showEditMenu() {
+  for (kit::View* v : std::initializer_list<kit::View*>{rightImageBottomView_.get(), rightMinusImageView_.get(),
+                                                       productQuantityLabel_.get(), rightPlusImageView_.get()})
+    v->setHidden(false);
+}
+
+void TWLSellProductView::hideEditMenu() {
+  for (kit::View* v : std::initializer_list<kit::View*>{rightImageBottomView_.get(), rightMinusImageView_.get(),
+                                                       productQuantityLabel_.get(), rightPlusImageView_.get()})
+    v->setHidden(true);
+}
+
+void TWLSellProductView::selectProduct() {
+  auto owner = delegate_.lock();
+  if (!owner || goodId_.empty()) return;
+  if (!owner->productWillSelected(goodId_)) return;
+  const int next = quantity() + 1;
+  if (!owner->didSelectProductByProductId(goodId_, next, "1")) return;
+  productImageView_->setBorderColor(kSgvBlue);
+  setQuantity(next);
+}
+
+void TWLSellProductView::reduceProductQuantity() {
+  auto owner = delegate_.lock();
+  const int now = quantity();
+  if (!owner || goodId_.empty() || now <= 0) return;
+  if (!owner->didSelectProductByProductId(goodId_, now - 1, "2")) return;
+  setQuantity(now - 1);
+  if (now - 1 == 0) productImageView_->setBorderColor(kit::Color::white(1.0 / 3));
+}
+
+// ---- The edit tile.
+
+TWLSellProductEditView::TWLSellProductEditView(kit::Rect frame) : kit::View(frame) {
+  SgvParts parts = sgvParts(*this, frame.width(), "sell_product_remove", "sell_product_edit");
+  productImageView_ = parts.picture;
+  rightImageBottomView_ = parts.strip;
+  rightMinusImageView_ = parts.leftMark;
+  rightPlusImageView_ = parts.rightMark;
+  productImageView_->addSubview(rightMinusImageView_);
+  productImageView_->addSubview(rightPlusImageView_);
+  productNameLabel_ = parts.name;
+  productPriceLabel_ = parts.price;
+  sgvOnTap(productImageView_, this, &TWLSellProductEditView::selectProduct);
+  sgvOnTap(rightMinusImageView_, this, &TWLSellProductEditView::removeProduct);
+  sgvOnTap(rightPlusImageView_, this, &TWLSellProductEditView::upateProduct);
+}
+
+void TWLSellProductEditView::showEditMenu() {
+  for (const auto& v : {rightImageBottomView_, std::shared_ptr<kit::View>(rightMinusImageView_),
+                        std::shared_ptr<kit::View>(rightPlusImageView_)})
+    v->setHidden(false);
+}
+
+void TWLSellProductEditView::hideEditMenu() {
+  for (const auto& v : {rightImageBottomView_, std::shared_ptr<kit::View>(rightMinusImageView_),
+                        std::shared_ptr<kit::View>(rightPlusImageView_)})
+    v->setHidden(true);
+}
+
+void TWLSellProductEditView::selectProduct() {
+  if (!cellForAddProduct_) return;
+  if (auto owner = delegate_.lock()) owner->didSelectProductByProductId(goodId_, "1");
+}
+
+void TWLSellProductEditView::removeProduct() {
+  if (auto owner = delegate_.lock(); owner && !cellForAddProduct_) owner->didSelectProductByProductId(goodId_, "2");
+}
+
+void TWLSellProductEditView::upateProduct() {
+  if (auto owner = delegate_.lock(); owner && !cellForAddProduct_) owner->didSelectProductByProductId(goodId_, "0");
+}
+
+// ---- The row.
+
+TWLSellViewCell::TWLSellViewCell(int type) : kit::TableCell(kit::CellStyle::Default, "HistoryCell") {
+  const double screen = kit::UiContext::current().profile().size.width;
+  const kit::Rect leftFrame{std::floor((screen - 291) / 2), 0, kTileWidth, kTileHeight};
+  const kit::Rect rightFrame{std::floor((screen + 15) / 2), 0, kTileWidth, kTileHeight};
+  if (type == 0) {
+    left_ = TWLSellProductView::make(leftFrame);
+    right_ = TWLSellProductView::make(rightFrame);
+  } else {
+    left_ = TWLSellProductEditView::make(leftFrame);
+    right_ = TWLSellProductEditView::make(rightFrame);
+  }
+  contentView()->addSubview(left_);
+  contentView()->addSubview(right_);
+  setSelectionStyle(kit::SelectionStyle::None);
+}
+
+}  // namespace tarnwel

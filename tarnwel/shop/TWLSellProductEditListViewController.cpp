@@ -1,0 +1,143 @@
+#include "tarnwel/shop/TWLSellProductEditListViewController.h"
+
+#include "kit/ui/ActionSheet.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/NavigationStack.h"
+#include "tarnwel/common/TWLToast.h"
+#include "tarnwel/service/XRURLResponse.h"
+#include "tarnwel/tools/TWLTool.h"
+
+namespace tarnwel {
+
+TWLSellProductEditListViewController::TWLSellProductEditListViewController() { setRightMenuText("完成"); }
+
+void TWLSellProductEditListViewController::viewDidLoad() {
+  TWLSellBaseProductListViewController::viewDidLoad();
+  if (backButton()) backButton()->setHidden(true);
+  TWLTool::saveProductEditListChanged(false);
+  // The goods the list had loaded, shown at once; paging goes on with its filter.
+  const bool shown = allProductsShown_;
+  startListingWith(isSearch_ ? searchText_ : std::string(), productList_);
+  loadingMoreLabel_->setHidden(false);
+  if (shown) markAllShown();
+  tableView_->reloadData();
+}
+
+void TWLSellProductEditListViewController::viewWillAppear(bool animated) {
+  TWLSellBaseProductListViewController::viewWillAppear(animated);
+  if (!loaded_) {
+    loaded_ = true;
+    return;
+  }
+  if (productUpdated_) {
+    // A change: every page again, the listing's filter kept, the paging and its label reset.
+    productUpdated_ = false;
+    loadingMoreLabel_->setText("加载中......");
+    startListing(isSearch_ ? searchText_ : std::string(), true);
+  } else if (TWLTool::productEditListChanged()) {
+    isSearch_ = false;
+    loadingMoreLabel_->setText("加载中......");
+    startListing("", true);
+  }
+}
+
+void TWLSellProductEditListViewController::sendPage(int offset, const std::string& filter) {
+  if (filter.empty())
+    interface().getProductList("", std::to_string(offset), "0");
+  else
+    interface().fetchProductListByName(filter, "1", std::to_string(offset));
+}
+
+void TWLSellProductEditListViewController::rightMenuClicked() {
+  if (auto stack = navigationStack()) stack->pop(true);
+}
+
+std::shared_ptr<kit::TableCell> TWLSellProductEditListViewController::cellForRow(kit::TableView&, kit::IndexPath path) {
+  auto cell = TWLSellViewCell::make(1);
+  const auto& goods = bag_.goods();
+  const size_t first = static_cast<size_t>(path.row) * 2;
+  for (size_t side = 0; side < 2; ++side) {
+    auto tile = std::static_pointer_cast<TWLSellProductEditView>(side == 0 ? cell->leftProductView()
+                                                                           : cell->rightProductView());
+    const size_t entry = first + side;
+    tile->setDelegate(weakAs<TWLSellProductEditDelegate>());
+    if (entry == 0) {
+      tile->productImageView()->setImage("sell_product_add");
+      tile->productImageView()->setContentMode(kit::ContentMode::Center);
+      tile->setCellForAddProduct(true);
+      tile->hideEditMenu();
+      continue;
+    }
+    if (entry > goods.size()) {
+      tile->setHidden(true);
+      continue;
+    }
+    const TWLShopGoods& item = goods[entry - 1];
+    tile->setGoodId(item.goodId);
+    tile->productNameLabel()->setText(item.name);
+    tile->productPriceLabel()->setText("¥ " + twlShopYuan(item.priceFen));
+    pictures_->load(tile->productImageView(), item.picture);
+    tile->showEditMenu();
+  }
+  if (path.row + 1 == cellCount()) lastRowBuilt();
+  return cell;
+}
+
+void TWLSellProductEditListViewController::didSelectProductByProductId(const std::string& goodId,
+                                                                      const std::string& mode) {
+  selectedProductId_ = goodId;
+  auto stack = navigationStack();
+  if (mode == "2") {
+    auto sheet = kit::ActionSheet::make("删除商品");
+    auto weak = weakAs<TWLSellProductEditListViewController>();
+    sheet->addButton("确定", kit::DialogButtonStyle::Destructive, [weak] {
+      if (auto self = weak.lock()) self->deleteSelected();
+    });
+    sheet->addButton("取消", kit::DialogButtonStyle::Cancel);
+    sheet->show();
+    return;
+  }
+  if (!stack) return;
+  auto editor = std::make_shared<TWLSellProductEditViewController>();
+  if (mode == "0") {
+    const TWLShopGoods* goods = bag_.find(goodId);
+    if (!goods) return;
+    editor->setEditMode("0");
+    editor->setProduct(*goods);
+    editor->setProductListDelegate(weakAs<TWLSellProductListDelegate>());
+  }
+  stack->push(editor, false);
+}
+
+void TWLSellProductEditListViewController::deleteSelected() {
+  deletingId_ = selectedProductId_;
+  showWaitView();
+  interface().deleteGood(deletingId_);
+}
+
+void TWLSellProductEditListViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
+  if (purpose == "DeleteGood") {
+    if (!respOK()) {
+      if (!respCode().empty()) showToast("删除商品失败！" + respDesc());
+      return;
+    }
+    TWLTool::saveProductListChanged(true);
+    showToast("删除商品成功！");
+    bag_.eraseGoods(deletingId_);
+    tableView_->reloadData();
+    return;
+  }
+  if (purpose != "GetGoodsList" && purpose != "SelectGoodLikeName") return;
+  if (!acceptListReply()) return;
+  if (!respOK()) {
+    if (!respCode().empty()) showToast("获取商品列表失败！" + respDesc());
+    return;
+  }
+  TWLTool::saveProductEditListChanged(false);
+  TWLShopGoodsPage page = appendPage(reply);
+  if (!page.goods.empty()) loadingMoreLabel_->setHidden(false);
+  tableView_->reloadData();
+  if (page.isLast) markAllShown();
+}
+
+}  // namespace tarnwel

@@ -1,0 +1,52 @@
+#pragma once
+// The own shop's goods management: the add tile first, then an edit tile per goods
+// item with its remove and edit marks. Goods are added and changed in the goods editor
+// and deleted here ("DeleteGood", after the delete sheet). Coming back after a change
+// reloads every page of the listing from offset 1 (the name search kept); after an
+// addition the whole shop is listed again.
+#include "tarnwel/shop/TWLSellBaseProductListViewController.h"
+#include "tarnwel/shop/TWLSellProductEditViewController.h"
+
+namespace tarnwel {
+
+class TWLSellProductEditListViewController final : public TWLSellBaseProductListViewController,
+                                                   public TWLSellProductEditDelegate,
+                                                   public TWLSellProductListDelegate {
+public:
+  TWLSellProductEditListViewController();
+
+  void setProductList(std::vector<TWLShopGoods> goods) { productList_ = std::move(goods); }
+  void setAllProductsShown(bool shown) { allProductsShown_ = shown; }
+  bool isSearch() const { return isSearch_; }
+  void setIsSearch(bool search) { isSearch_ = search; }
+  const std::string& searchText() const { return searchText_; }
+  void setSearchText(std::string text) { searchText_ = std::move(text); }
+  const std::string& selectedProductId() const { return selectedProductId_; }
+  bool productUpdated() const { return productUpdated_; }
+
+  void rightMenuClicked() override;
+  void didSelectProductByProductId(const std::string& goodId, const std::string& mode) override;
+  void refetchListWithUpdatedProduct() override { productUpdated_ = true; }
+
+  std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
+  void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+
+protected:
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void sendPage(int offset, const std::string& filter) override;
+  int tileCount() const override { return static_cast<int>(bag_.goods().size()) + 1; }
+
+private:
+  void deleteSelected();
+
+  std::vector<TWLShopGoods> productList_;
+  bool isSearch_ = false;
+  std::string searchText_;
+  std::string selectedProductId_;
+  std::string deletingId_;
+  bool productUpdated_ = false;
+  bool loaded_ = false;
+};
+
+}  // namespace tarnwel

@@ -1,0 +1,180 @@
+#include "tarnwel/shop/TWLSellProductEditViewController.h"
+
+#include "kit/core/Encoding.h"
+#include "kit/gfx/ImageCodec.h"
+#include "kit/ui/ActionSheet.h"
+#include "kit/ui/Gesture.h"
+#include "kit/ui/NavigationStack.h"
+#include "kit/ui/UiContext.h"
+#include "tarnwel/common/TWLToast.h"
+#include "tarnwel/controls/TWLMoneyTextField.h"
+#include "tarnwel/service/ServiceContext.h"
+#include "tarnwel/service/XRURLResponse.h"
+#include "tarnwel/tools/TWLTool.h"
+
+namespace tarnwel {
+
+namespace {
+
+constexpr kit::Color kSpeLine = kit::Color::rgb(220, 220, 220);
+
+}  // namespace
+
+TWLSellProductEditViewController::TWLSellProductEditViewController() {
+  setModuleName("Sell");
+  setRightMenuText("保存");
+}
+
+void TWLSellProductEditViewController::viewDidLoad() {
+  setTitleText(editMode_ == "0" ? "编辑商品" : "添加新商品");
+  TWLBaseViewController::viewDidLoad();
+  const double w = kit::UiContext::current().profile().size.width;
+  view()->setBackgroundColor(kit::Color::rgb(240, 240, 240));
+
+  productImageView_ = kit::ImageView::make({(w - 138) / 2, 69, 138, 138});
+  productImageView_->setBackgroundColor(kit::Color::white());
+  productImageView_->setBorderColor(kit::Color::rgb(200, 200, 200));
+  productImageView_->setBorderWidth(0.5);
+  productImageView_->setContentMode(kit::ContentMode::AspectFit);
+  productImageView_->setUserInteractionEnabled(true);
+  auto weak = weakAs<TWLSellProductEditViewController>();
+  productImageView_->addGestureRecognizer(kit::TapGesture::make([weak](kit::TapGesture&) {
+    if (auto self = weak.lock()) self->pickProductPhoto();
+  }));
+  view()->addSubview(productImageView_);
+  plusImageView_ = kit::ImageView::make({(138 - 27) / 2, (138 - 27) / 2, 27, 27}, "sell_product_add");
+  plusImageView_->setHidden(isChange());
+  productImageView_->addSubview(plusImageView_);
+  if (isChange()) pictures_->load(productImageView_, product_->picture);
+
+  const double top = productImageView_->frame().maxY() + 5;
+  auto panel = kit::View::make({0, top, w, 91.5});
+  panel->setBackgroundColor(kit::Color::white());
+  view()->addSubview(panel);
+  for (kit::Rect line : {kit::Rect{0, 0, w, 0.5}, kit::Rect{13, 45.5, w - 13, 0.5}, kit::Rect{0, 91, w, 0.5}}) {
+    auto hairline = kit::View::make(line);
+    hairline->setBackgroundColor(kSpeLine);
+    panel->addSubview(hairline);
+  }
+  productNameTextField_ = kit::TextField::make({13, 0.5, w - 13, 45});
+  productNameTextField_->setPlaceholder("商品名称");
+  productNameTextField_->setFont(kit::Font::named("ArialMT", 15));
+  productNameTextField_->setTextColor(kit::Color::white(0.2));
+  productNameTextField_->setClearButtonMode(kit::ViewMode::WhileEditing);
+  productNameTextField_->setReturnKeyKind(kit::ReturnKeyKind::Go);
+  productNameTextField_->setDelegate(weakAs<kit::TextFieldDelegate>());
+  if (isChange()) productNameTextField_->setText(product_->name);
+  panel->addSubview(productNameTextField_);
+  productPriceTextField_ = TWLMoneyTextField::make({13, 46, w - 13, 45});
+  productPriceTextField_->setPlaceholder("商品价格（单价不超过" + std::to_string(kTWLMaxProductPriceFen / 100) + "元）");
+  productPriceTextField_->setFont(kit::Font::named("ArialMT", 15));
+  productPriceTextField_->setTextColor(kit::Color::white(0.2));
+  productPriceTextField_->setClearButtonMode(kit::ViewMode::WhileEditing);
+  if (isChange()) productPriceTextField_->setText(twlShopYuan(product_->priceFen));
+  panel->addSubview(productPriceTextField_);
+}
+
+void TWLSellProductEditViewController::pickProductPhoto() {
+  productNameTextField_->resignFirstResponder();
+  productPriceTextField_->resignFirstResponder();
+  auto sheet = kit::ActionSheet::make("选取商品照片来源");
+  auto weak = weakAs<TWLSellProductEditViewController>();
+  sheet->addButton("拍照", kit::DialogButtonStyle::Default, [weak] {
+    if (auto self = weak.lock()) self->openPicker(true);
+  });
+  sheet->addButton("从手机相册选择", kit::DialogButtonStyle::Default, [weak] {
+    if (auto self = weak.lock()) self->openPicker(false);
+  });
+  sheet->addButton("取消", kit::DialogButtonStyle::Cancel);
+  sheet->show();
+}
+
+void TWLSellProductEditViewController::openPicker(bool camera) {
+  imagePicker_ = Lumetta::make();
+  imagePicker_->setDelegate(weakAs<LumettaDelegate>());
+  imagePicker_->cropper().cropSize = {300, 300};
+  // Without the source nothing opens.
+  if (camera)
+    imagePicker_->showCameraImagePicker();
+  else
+    imagePicker_->showGalleryImagePicker();
+}
+
+void TWLSellProductEditViewController::imagePickerDidFinish(Lumetta&, const kit::Image& image) {
+  if (image.isEmpty()) return;
+  selectedImage_ = TWLTool::resizeImage(image, 138 * 2);
+  productImageView_->setImage(kit::ImageRef(*selectedImage_, ""));
+  plusImageView_->setHidden(true);
+  productPhotoChanged_ = true;
+}
+
+bool TWLSellProductEditViewController::textFieldShouldReturn(kit::TextField&) {
+  save();
+  return true;
+}
+
+void TWLSellProductEditViewController::save() {
+  // One save at a time: a second tap while one is under way would add the goods twice.
+  if (saving_) return;
+  const std::string name = productNameTextField_->text();
+  const int64_t fen = productPriceTextField_->money();
+  if (name.empty()) {
+    showToast("请输入商品名称！");
+    return;
+  }
+  if (fen < kTWLMinProductPriceFen) {
+    showToast("商品价格至少为0.1元！");
+    return;
+  }
+  if (fen > kTWLMaxProductPriceFen) {
+    showToast("商品价格超过限额！");
+    return;
+  }
+  if (!isChange() && !selectedImage_) {
+    showToast("请上传商品图片！");
+    return;
+  }
+  Fields fields{{"application", isChange() ? "UpdateGood" : "SaveGood"}};
+  if (productPhotoChanged_ && selectedImage_) {
+    const kit::Bytes jpeg = kit::encodeJpeg(*selectedImage_, 0.1);
+    const std::string_view bytes(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
+    fields.set("goodPic", kit::base64Encode(bytes));
+    fields.set("imgSign", kit::md5HexUpper(bytes));
+  } else {
+    // A change keeping its picture.
+    fields.set("goodPic", "goodPic");
+    fields.set("imgSign", ServiceContext::current().payment().unchangedPictureDigest);
+  }
+  fields.set("goodName", name);
+  fields.set("price", twlShopYuan(fen));
+  fields.set("goodStatus", "1");
+  if (isChange()) fields.set("goodId", product_->goodId);
+  saving_ = true;
+  showWaitView(isChange() ? "修改中" : "保存中");
+  // The request leaves a second later and goes even when the screen is left meanwhile.
+  auto self = std::static_pointer_cast<TWLSellProductEditViewController>(shared_from_this());
+  sendTimer_ = kit::after(kit::seconds(1), [self, fields] {
+    self->sendTimer_.reset();
+    if (self->isChange())
+      self->interface().updateGood(fields);
+    else
+      self->interface().addGood(fields);
+  });
+}
+
+void TWLSellProductEditViewController::twlNetworkResponse(const XRURLResponse&, const std::string& purpose) {
+  if (purpose != "SaveGood" && purpose != "UpdateGood") return;
+  saving_ = false;
+  if (!respOK()) {
+    if (!respCode().empty()) showToast((purpose == "SaveGood" ? "新增商品失败！" : "修改商品失败！") + respDesc());
+    return;
+  }
+  TWLTool::saveProductListChanged(true);
+  TWLTool::saveProductEditListChanged(true);
+  if (purpose == "UpdateGood") {
+    if (auto list = productListDelegate_.lock()) list->refetchListWithUpdatedProduct();
+  }
+  if (auto stack = navigationStack()) stack->pop(false);
+}
+
+}  // namespace tarnwel

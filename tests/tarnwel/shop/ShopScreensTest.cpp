@@ -1,0 +1,343 @@
+// The shop's screens: pages asked once each with the listing's own filter (a search's
+// next page does not take what was typed since), the bag's limits through the tiles,
+// the checkout's exact order, deletion and reloads in the management list, the goods
+// editor's checks and its kept picture, and the demonstration grid that keeps no bag.
+#include "kit/core/Encoding.h"
+#include "kit/gfx/ImageCodec.h"
+#include "kit/ui/ActionSheet.h"
+#include "kit/ui/Ui.h"
+#include "tarnwel/shop/TWLSellBagListViewController.h"
+#include "tarnwel/shop/TWLSellMainViewController.h"
+#include "tarnwel/shop/TWLSellOrderViewController.h"
+#include "tarnwel/shop/TWLSellPayViewController.h"
+#include "tarnwel/shop/TWLSellProductEditListViewController.h"
+#include "tarnwel/shop/TWLSellProductEditViewController.h"
+#include "tarnwel/shop/TWLSellViewController.h"
+#include "tarnwel/controls/TWLMoneyTextField.h"
+
+#include "../payment/CollectionTestSupport.h"
+
+namespace tarnwel {
+namespace {
+
+using nlohmann::json;
+using testing::Answer;
+
+json shsGoods(int from, int count, int64_t fen = 100) {
+  json list = json::array();
+  for (int i = from; i < from + count; ++i) {
+    char id[16];
+    std::snprintf(id, sizeof id, "%012d", i);  // leading zeros, as the service's ids
+    list.push_back({{"goodid", std::string("00") + (id + 2)},
+                    {"goodname", "商品" + std::to_string(i)},
+                    {"price", std::to_string(fen / 100) + "." + (fen % 100 < 10 ? "0" : "") + std::to_string(fen % 100)},
+                    {"goodpic", ""}});
+  }
+  return list;
+}
+
+std::string shsPage(const json& goods, bool last) {
+  return json{{"listGoods", goods}, {"goodSummary", {{"isLast", last ? "1" : "0"}}}}.dump();
+}
+
+struct ShsApp : collectiontest::PaymentApp {
+  std::vector<std::string> fields(const std::string& code, const std::string& field) {
+    std::vector<std::string> out;
+    for (const auto& r : service().requestsFor(code)) out.push_back(r.field(field));
+    return out;
+  }
+  void toEnd(kit::TableView& table) {
+    (void)driver().scrollToEnd(table);
+    advance(0.3);
+  }
+  // The goods tiles on screen, left to right, row by row.
+  std::vector<std::shared_ptr<TWLSellProductView>> tiles(kit::TableView& table) {
+    std::vector<std::shared_ptr<TWLSellProductView>> out;
+    for (auto& cell : driver().visibleCells(table)) {
+      auto row = std::dynamic_pointer_cast<TWLSellViewCell>(cell);
+      if (!row) continue;
+      for (auto& side : {row->leftProductView(), row->rightProductView()})
+        if (auto tile = std::dynamic_pointer_cast<TWLSellProductView>(side); tile && !tile->isHidden()) out.push_back(tile);
+    }
+    return out;
+  }
+  std::shared_ptr<TWLSellSearchProductListViewController> openShop(const std::string& id) {
+    auto shop = std::make_shared<TWLSellSearchProductListViewController>();
+    shop->setShopID(id);
+    push(shop);
+    flush();
+    return shop;
+  }
+};
+
+TEST(ShopScreensTest, AnotherShopsTwentyThreeGoodsArePagedOnceEach) {
+  ShsApp app;
+  app.useSimulator();
+  app.signInToSimulator();
+  auto shop = app.openShop("13900139000");
+  ASSERT_EQ(shop->bag().goods().size(), 10u);
+  // The last row built again before the reply asks nothing twice.
+  app.service().hold(true);
+  app.toEnd(*shop->tableView());
+  (void)app.driver().scrollToTop(*shop->tableView());
+  app.toEnd(*shop->tableView());
+  app.service().hold(false);
+  app.service().releaseAll();
+  app.flush();
+  for (int i = 0; i < 4; ++i) app.toEnd(*shop->tableView());
+  EXPECT_EQ(app.fields("SelectShopInfo", "offset"), (std::vector<std::string>{"1", "11", "21"}));
+  EXPECT_EQ(shop->bag().goods().size(), 23u);
+  EXPECT_TRUE(shop->allProductsShown());
+  EXPECT_EQ(shop->loadingMoreLabel()->text(), "商品已全部显示");
+  // An unknown shop: the service's refusal.
+  auto unknown = app.openShop("13000000000");
+  EXPECT_EQ(app.driver().toastText(), "获取商品列表失败！该微店不存在");
+  EXPECT_TRUE(unknown->bag().goods().empty());
+}
+
+TEST(ShopScreensTest, AnEmptyOwnShopShowsTheGuideOncePerNumber) {
+  ShsApp app;
+  app.signIn("13800138000");
+  app.service().answerAlways("GetGoodsList", Answer::ok({{"data", shsPage(json::array(), true)}}));
+  auto first = std::make_shared<TWLSellProductListViewController>();
+  app.push(first);
+  app.flush();
+  ASSERT_TRUE(first->welcomeImageView());
+  ASSERT_TRUE(first->coverView());
+  EXPECT_TRUE(first->coverView()->superview());
+  EXPECT_TRUE(first->paymentMenuView()->isHidden());
+  auto again = std::make_shared<TWLSellProductListViewController>();
+  app.push(again);
+  app.flush();
+  EXPECT_FALSE(again->coverView());
+  EXPECT_EQ(app.driver().toastText(), "暂无商品！");
+  // Another number sees the guide once too.
+  app.signIn("13900139000");
+  auto other = std::make_shared<TWLSellProductListViewController>();
+  app.push(other);
+  app.flush();
+  EXPECT_TRUE(other->coverView());
+}
+
+TEST(ShopScreensTest, ASearchPagesWithItsOwnFilter) {
+  ShsApp app;
+  app.signIn("13800138000");
+  app.service().answerAlways("SelectShopInfo", Answer::ok({{"data", shsPage(shsGoods(1, 10), false)}}));
+  auto shop = app.openShop("13900139000");
+  shop->searchBar()->setText("杯");
+  shop->searchBarSearchButtonClicked(*shop->searchBar());
+  app.flush();
+  // Typed after the search, never searched.
+  shop->searchBar()->setText("壶");
+  app.toEnd(*shop->tableView());
+  EXPECT_EQ(app.fields("SelectShopInfo", "simpName"), (std::vector<std::string>{"", "杯", "杯"}));
+  EXPECT_EQ(app.fields("SelectShopInfo", "offset"), (std::vector<std::string>{"1", "1", "11"}));
+
+  // A search started while a page is on its way: that page's reply is dropped.
+  app.service().hold(true);
+  app.toEnd(*shop->tableView());
+  ASSERT_EQ(app.service().heldCount(), 1u);
+  app.service().answer("SelectShopInfo", Answer::ok({{"data", shsPage(shsGoods(50, 3), true)}}));
+  shop->searchBarCancelButtonClicked(*shop->searchBar());
+  app.service().hold(false);
+  app.service().releaseAll();
+  app.flush();
+  ASSERT_EQ(shop->bag().goods().size(), 3u);
+  EXPECT_EQ(shop->bag().goods()[0].name, "商品50");
+}
+
+TEST(ShopScreensTest, TilesChangeOnlyWhenTheBagTakesThePiece) {
+  ShsApp app;
+  app.signIn("13800138000");
+  app.service().answer("SelectShopInfo", Answer::ok({{"data", shsPage(shsGoods(1, 6, 1250), true)}}));
+  auto shop = app.openShop("13900139000");
+  auto tiles = app.tiles(*shop->tableView());
+  ASSERT_GE(tiles.size(), 6u);
+  for (size_t i = 0; i < 5; ++i) ASSERT_TRUE(app.driver().tap(*tiles[i]->productImageView()));
+  ASSERT_TRUE(app.driver().tap(*tiles[0]->productImageView()));
+  EXPECT_EQ(shop->quantityLabel()->text(), "6");
+  EXPECT_EQ(shop->totalLabel()->text(), "合计：¥75.00");
+  (void)app.driver().tap(*tiles[5]->productImageView());
+  EXPECT_EQ(app.driver().toastText(), "商品种类最多只能选5种!");
+  EXPECT_TRUE(tiles[5]->productQuantityLabel()->isHidden());
+  EXPECT_EQ(shop->bag().pieces(), 6);
+  // The minus mark takes a piece out; the last piece hides the strip.
+  ASSERT_TRUE(app.driver().tap(*tiles[1]->rightMinusImageView()));
+  EXPECT_TRUE(tiles[1]->productQuantityLabel()->isHidden());
+  EXPECT_EQ(shop->quantityLabel()->text(), "5");
+
+  // The checkout orders the exact sum and the first selected row's name.
+  shop->pay();
+  app.flush();
+  auto checkout = app.top<TWLSellPayViewController>();
+  ASSERT_TRUE(checkout);
+  EXPECT_EQ(checkout->totalLabel()->text(), "¥62.50");
+  checkout->selectProduct(0);
+  app.service().answer("RequestOrder", Answer::ok({{"orderId", "O9"}, {"orderAmt", "3750"}, {"realAmt", "3769"},
+                                                   {"orderDesc", "13900139000"}, {"mobileNo", "13800138000"}}));
+  checkout->nextStep();
+  app.flush();
+  const auto orders = app.service().requestsFor("RequestOrder");
+  ASSERT_EQ(orders.size(), 1u);
+  EXPECT_EQ(orders[0].field("orderAmt"), "3750");
+  EXPECT_EQ(orders[0].field("orderDesc"), "13900139000");
+  EXPECT_EQ(orders[0].field("orderRemark"), "商品3");
+  EXPECT_EQ(orders[0].field("merchantId"), "0003000001");
+  EXPECT_EQ(orders[0].field("productId"), "0000000001");
+  auto confirm = app.top<TWLSellOrderViewController>();
+  ASSERT_TRUE(confirm);
+  EXPECT_TRUE(confirm->requestOrder()->needHandsign());
+  EXPECT_EQ(collectiontest::textsOf(confirm->valueLabels()),
+            (std::vector<std::string>{"O9", "商品3", "13900139000", "13800138000"}));
+}
+
+TEST(ShopScreensTest, AllRowsDeselectedLeaveTheCheckoutInactive) {
+  ShsApp app;
+  app.signIn("13800138000");
+  auto checkout = std::make_shared<TWLSellPayViewController>();
+  checkout->setShopID("13800138000");
+  checkout->setChosen({{TWLShopGoods{"004294975215", "明信片", 29, ""}, 1}});
+  app.push(checkout);
+  app.flush();
+  checkout->selectProduct(0);
+  checkout->nextStep();
+  app.flush();
+  EXPECT_TRUE(app.service().requestsFor("RequestOrder").empty());
+  EXPECT_EQ(checkout->quantityLabel()->text(), "0");
+  // The panel stays on the screen.
+  EXPECT_LE(checkout->contentView()->frame().maxY(), kit::UiContext::current().profile().size.height);
+}
+
+TEST(ShopScreensTest, ManagementDeletesAndReloadsEveryPageAfterAChange) {
+  ShsApp app;
+  app.useSimulator();
+  app.signInToSimulator();
+  // Twelve goods of the demo user's own shop.
+  auto probe = std::make_shared<collectiontest::ReplyProbe>();
+  std::vector<kit::Pixel> pixels(20 * 20, kit::Pixel{200, 100, 50, 255});
+  const kit::Bytes jpeg = kit::encodeJpeg(kit::Image::fromPixels(20, 20, pixels), 0.5);
+  const std::string_view bytes(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
+  for (int i = 1; i <= 12; ++i) {
+    probe->interface().addGood(Fields{{"application", "SaveGood"}, {"goodPic", kit::base64Encode(bytes)},
+                                      {"imgSign", kit::md5HexUpper(bytes)}, {"goodName", "杯" + std::to_string(i)},
+                                      {"price", "1.00"}, {"goodStatus", "1"}});
+    app.flush();
+  }
+  auto own = std::make_shared<TWLSellProductListViewController>();
+  app.push(own);
+  app.flush();
+  ASSERT_EQ(own->bag().goods().size(), 10u);
+  own->rightMenuClicked();
+  app.flush();
+  auto manage = app.top<TWLSellProductEditListViewController>();
+  ASSERT_TRUE(manage);
+  ASSERT_EQ(manage->bag().goods().size(), 10u);
+  app.toEnd(*manage->tableView());
+  ASSERT_EQ(manage->bag().goods().size(), 12u);
+  EXPECT_TRUE(manage->allProductsShown());
+
+  const std::string first = manage->bag().goods()[0].goodId;
+  manage->didSelectProductByProductId(first, "2");
+  auto sheet = kit::ActionSheet::shown();
+  ASSERT_TRUE(sheet);
+  ASSERT_TRUE(sheet->press("确定"));
+  app.flush();
+  EXPECT_EQ(app.driver().toastText(), "删除商品成功！");
+  EXPECT_EQ(manage->bag().goods().size(), 11u);
+  EXPECT_FALSE(manage->bag().find(first));
+
+  // A change: the list starts again and pages to its end.
+  manage->refetchListWithUpdatedProduct();
+  app.push(std::make_shared<collectiontest::RootScreen>());
+  app.flush();
+  app.stack->pop(false);
+  app.flush();
+  EXPECT_FALSE(manage->allProductsShown());
+  EXPECT_EQ(manage->bag().goods().size(), 10u);
+  app.toEnd(*manage->tableView());
+  EXPECT_EQ(manage->bag().goods().size(), 11u);
+  EXPECT_EQ(app.fields("GetGoodsList", "offset"), (std::vector<std::string>{"1", "11", "1", "11"}));
+}
+
+TEST(ShopScreensTest, EditorChecksInOrderAndKeepsAPicture) {
+  ShsApp app;
+  app.signIn("13800138000");
+  struct Case {
+    const char* name;
+    const char* price;
+    const char* toast;  // nullptr: sent
+  };
+  const Case cases[] = {
+      {"", "12.50", "请输入商品名称！"},          {"杯", "0.09", "商品价格至少为0.1元！"},
+      {"杯", "0.10", nullptr},                    {"杯", "20000.00", nullptr},
+      {"杯", "20000.01", "商品价格超过限额！"},  {"杯", "", "商品价格至少为0.1元！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.price);
+    auto editor = std::make_shared<TWLSellProductEditViewController>();
+    editor->setEditMode("0");
+    editor->setProduct(TWLShopGoods{"004294975215", "明信片", 29, ""});
+    app.push(editor);
+    app.flush();
+    editor->productNameTextField()->setText(c.name);
+    editor->productPriceTextField()->setText(c.price);
+    const size_t before = app.service().requestsFor("UpdateGood").size();
+    editor->save();
+    app.advance(1.1);
+    const auto sent = app.service().requestsFor("UpdateGood");
+    if (c.toast) {
+      EXPECT_EQ(app.driver().toastText(), c.toast);
+      EXPECT_EQ(sent.size(), before);
+    } else {
+      ASSERT_EQ(sent.size(), before + 1);
+      EXPECT_EQ(sent.back().field("goodPic"), "goodPic");
+      EXPECT_EQ(sent.back().field("imgSign"), "B87B6503C1A224CEB69CD40F9D4C5267");
+      EXPECT_EQ(sent.back().field("goodId"), "004294975215");
+      EXPECT_EQ(sent.back().field("price"), c.price);
+    }
+  }
+  // A new goods item without a picture: asked for one only after name and price pass.
+  auto add = std::make_shared<TWLSellProductEditViewController>();
+  app.push(add);
+  app.flush();
+  add->productNameTextField()->setText("杯");
+  add->productPriceTextField()->setText("1.00");
+  add->save();
+  app.advance(1.1);
+  EXPECT_EQ(app.driver().toastText(), "请上传商品图片！");
+  EXPECT_TRUE(app.service().requestsFor("SaveGood").empty());
+}
+
+TEST(ShopScreensTest, TheDemonstrationGridKeepsNoBag) {
+  ShsApp app;
+  auto demo = std::make_shared<TWLSellViewController>();
+  app.push(demo);
+  app.flush();
+  auto tiles = app.tiles(*demo->tableView());
+  ASSERT_FALSE(tiles.empty());
+  (void)app.driver().tap(*tiles[0]->productImageView());
+  EXPECT_TRUE(tiles[0]->productQuantityLabel()->isHidden());
+  EXPECT_EQ(demo->countLabel()->text(), "0");
+  for (int i = 0; i < 10; ++i) app.toEnd(*demo->tableView());
+  EXPECT_EQ(demo->cellData().size(), 27u);
+  EXPECT_EQ(demo->loadingMoreLabel()->text(), "商品已全部显示");
+}
+
+TEST(ShopScreensTest, MainScreenShowsTheBannerAndOpensAShopById) {
+  ShsApp app;
+  app.useSimulator();
+  app.signInToSimulator();
+  auto main = std::make_shared<TWLSellMainViewController>();
+  app.push(main);
+  app.flush();
+  EXPECT_EQ(main->bannerScrollView()->imagesArray().size(), 2u);
+  main->searchBar()->setText("13900139000");
+  main->searchBarSearchButtonClicked(*main->searchBar());
+  app.flush();
+  auto shop = app.top<TWLSellSearchProductListViewController>();
+  ASSERT_TRUE(shop);
+  EXPECT_EQ(shop->shopID(), "13900139000");
+}
+
+}  // namespace
+}  // namespace tarnwel
