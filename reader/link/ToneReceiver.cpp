@@ -19,6 +19,9 @@ constexpr double kLevelFollow = 1.0 / 256;
 // The byte timing loop's gains.
 constexpr double kTimingGain = 0.5;
 constexpr double kPeriodGain = 0.05;
+// How fast the coherent decisions' phase references follow what the bits show.
+constexpr double kPhaseFollow = 0.6;
+constexpr double kEnergyWeight = 2.0;
 // Table values of the correlators' tones, scaled to integers.
 constexpr double kToneScale = 4096.0;
 
@@ -37,6 +40,10 @@ ToneReceiver::ToneReceiver(ToneShape shape)
       floorMin_(64.0 * energyWindow_) {
   setUpTone(mark_, shape.mark, shape.sampleRate);
   setUpTone(space_, shape.space, shape.sampleRate);
+  markCycle_ = 2 * std::numbers::pi * shape.mark / shape.bitRate;
+  spaceCycle_ = 2 * std::numbers::pi * shape.space / shape.bitRate;
+  markStep_ = 2 * std::numbers::pi * shape.mark / shape.sampleRate;
+  spaceStep_ = 2 * std::numbers::pi * shape.space / shape.sampleRate;
 }
 
 void ToneReceiver::setUpTone(Tone& tone, int frequency, int sampleRate) {
@@ -147,6 +154,10 @@ bool ToneReceiver::burstStep(std::int16_t x, std::int16_t oldest) {
   // weaker where a window straddles two bits.
   soft_[at] = static_cast<float>((m - s) / level_);
   loud_[at] = e >= endLevel_ ? 1 : 0;
+  markRe_[at] = static_cast<float>(mark_.re);
+  markIm_[at] = static_cast<float>(mark_.im);
+  spaceRe_[at] = static_cast<float>(space_.re);
+  spaceIm_[at] = static_cast<float>(space_.im);
 
   if (e < endLevel_) {
     if (++below_ >= endHold_) return endBurst();
@@ -238,7 +249,7 @@ bool ToneReceiver::frameByte() {
   }
   std::array<bool, 10> bits{};
   std::uint8_t byte = 0;
-  for (int b = 0; b < 10; ++b) bits[static_cast<std::size_t>(b)] = at(0, b) > 0;
+  decideCoherently(bits);
   for (int b = 0; b < 8; ++b) {
     if (bits[static_cast<std::size_t>(1 + b)]) byte = static_cast<std::uint8_t>(byte | 1u << b);
   }
@@ -279,6 +290,69 @@ bool ToneReceiver::frameByte() {
   fromHunt_ = false;
   ones_ = 0;
   return true;
+}
+
+std::complex<double> ToneReceiver::markAt(std::int64_t n) const {
+  const auto at = static_cast<std::size_t>(n) % kSoftRing;
+  return {markRe_[at], markIm_[at]};
+}
+
+std::complex<double> ToneReceiver::spaceAt(std::int64_t n) const {
+  const auto at = static_cast<std::size_t>(n) % kSoftRing;
+  return {spaceRe_[at], spaceIm_[at]};
+}
+
+// On an idle line the 1 tone runs on unbroken, so its correlator shows one phase: its
+// average over two bit periods of the idle line before the start bit (the last half
+// window before the first decision leaning to 0 already holds part of the start bit).
+std::complex<double> ToneReceiver::idleMark() const {
+  const std::int64_t last = candidate_ - window_ / 2;
+  const std::int64_t count = std::min<std::int64_t>(2 * window_, ones_ - window_ / 2);
+  std::complex<double> sum{};
+  for (std::int64_t k = last - count; k < last; ++k) sum += markAt(k);
+  return count > 0 ? sum / double(count) : sum;
+}
+
+// Decides the ten bits of a byte whose start bit is at startBit_. The first bit is the
+// start bit, a 0. Each bit goes to the tone whose correlator points furthest along the
+// phase expected of it; then the decided tone's reference moves towards what its
+// correlator showed, and both references turn by what the bit's tone did to the
+// signal's phase over one bit period against what each correlator's own tone did.
+void ToneReceiver::decideCoherently(std::array<bool, 10>& bits) {
+  if (fromHunt_) {
+    markPhase_ = idleMark();
+    spaceSeen_ = 0;
+  }
+  const double spb = period_;
+  for (int b = 0; b < 10; ++b) {
+    const std::int64_t n = std::llround(startBit_ + b * spb);
+    const std::complex<double> m = markAt(n);
+    const std::complex<double> s = spaceAt(n);
+    bool one = false;
+    if (b > 0) {
+      const double markLength = std::abs(markPhase_);
+      const double spaceLength = std::abs(spacePhase_);
+      if (markLength > 0 && spaceLength > 0) {
+        // Along the expected phases, helped by the tones' strengths alone: these carry
+        // the decision where the phases have not yet caught up with the transmitter.
+        const double lean = (m.real() * markPhase_.real() + m.imag() * markPhase_.imag()) / markLength -
+                            (s.real() * spacePhase_.real() + s.imag() * spacePhase_.imag()) / spaceLength;
+        one = lean + kEnergyWeight * (std::abs(m) - std::abs(s)) > 0;
+      } else {
+        one = soft(n) > 0;
+      }
+    }
+    bits[static_cast<std::size_t>(b)] = one;
+    if (one) {
+      markPhase_ += kPhaseFollow * (m - markPhase_);
+    } else {
+      ++spaceSeen_;
+      spacePhase_ += std::max(1.0 / spaceSeen_, kPhaseFollow) * (s - spacePhase_);
+    }
+    const double advance = one ? markCycle_ : spaceCycle_;
+    markPhase_ *= std::polar(1.0, markStep_ * spb - advance);
+    spacePhase_ *= std::polar(1.0, spaceStep_ * spb - advance);
+  }
 }
 
 }  // namespace reader::modem
