@@ -325,9 +325,12 @@ void ToneReceiver::decideCoherently(std::array<bool, 10>& bits) {
   }
   const double spb = period_;
   for (int b = 0; b < 10; ++b) {
-    const std::int64_t n = std::llround(startBit_ + b * spb);
-    const std::complex<double> m = markAt(n);
-    const std::complex<double> s = spaceAt(n);
+    const double where = startBit_ + b * spb;
+    const std::int64_t n = std::llround(where);
+    const auto below = static_cast<std::int64_t>(std::floor(where));
+    const double fraction = where - double(below);
+    const std::complex<double> m = (1 - fraction) * markAt(below) + fraction * markAt(below + 1);
+    const std::complex<double> s = (1 - fraction) * spaceAt(below) + fraction * spaceAt(below + 1);
     bool one = false;
     if (b > 0) {
       const double markLength = std::abs(markPhase_);
