@@ -324,37 +324,43 @@ void ToneReceiver::decideCoherently(std::array<bool, 10>& bits) {
     spaceSeen_ = 0;
   }
   const double spb = period_;
+  // How each reference turns over a bit of either tone (the same for the whole byte).
+  const std::complex<double> markAfterOne = std::polar(1.0, markStep_ * spb - markCycle_);
+  const std::complex<double> markAfterZero = std::polar(1.0, markStep_ * spb - spaceCycle_);
+  const std::complex<double> spaceAfterOne = std::polar(1.0, spaceStep_ * spb - markCycle_);
+  const std::complex<double> spaceAfterZero = std::polar(1.0, spaceStep_ * spb - spaceCycle_);
+  auto length = [](const std::complex<double>& z) { return std::sqrt(std::norm(z)); };
   for (int b = 0; b < 10; ++b) {
     const double where = startBit_ + b * spb;
-    const std::int64_t n = std::llround(where);
     const auto below = static_cast<std::int64_t>(std::floor(where));
     const double fraction = where - double(below);
     const std::complex<double> m = (1 - fraction) * markAt(below) + fraction * markAt(below + 1);
     const std::complex<double> s = (1 - fraction) * spaceAt(below) + fraction * spaceAt(below + 1);
     bool one = false;
     if (b > 0) {
-      const double markLength = std::abs(markPhase_);
-      const double spaceLength = std::abs(spacePhase_);
+      const double markLength = length(markPhase_);
+      const double spaceLength = length(spacePhase_);
       if (markLength > 0 && spaceLength > 0) {
         // Along the expected phases, helped by the tones' strengths alone: these carry
         // the decision where the phases have not yet caught up with the transmitter.
         const double lean = (m.real() * markPhase_.real() + m.imag() * markPhase_.imag()) / markLength -
                             (s.real() * spacePhase_.real() + s.imag() * spacePhase_.imag()) / spaceLength;
-        one = lean + kEnergyWeight * (std::abs(m) - std::abs(s)) > 0;
+        one = lean + kEnergyWeight * (length(m) - length(s)) > 0;
       } else {
-        one = soft(n) > 0;
+        one = soft(std::llround(where)) > 0;
       }
     }
     bits[static_cast<std::size_t>(b)] = one;
     if (one) {
       markPhase_ += kPhaseFollow * (m - markPhase_);
+      markPhase_ *= markAfterOne;
+      spacePhase_ *= spaceAfterOne;
     } else {
       ++spaceSeen_;
       spacePhase_ += std::max(1.0 / spaceSeen_, kPhaseFollow) * (s - spacePhase_);
+      markPhase_ *= markAfterZero;
+      spacePhase_ *= spaceAfterZero;
     }
-    const double advance = one ? markCycle_ : spaceCycle_;
-    markPhase_ *= std::polar(1.0, markStep_ * spb - advance);
-    spacePhase_ *= std::polar(1.0, spaceStep_ * spb - advance);
   }
 }
 
