@@ -232,7 +232,9 @@ bool ToneReceiver::frameByte() {
     }
     startBit_ += best;
   }
-  if (at(0, 0) >= 0) {
+  // A byte that follows another has its start bit judged as its data bits are.
+  std::complex<double> m, s;
+  if (fromHunt_ ? at(0, 0) >= 0 : leansToOne(startBit_, m, s)) {
     // No start bit here: a glitch in the idle line, or the idle line after a byte.
     framing_ = Framing::Hunt;
     if (fromHunt_) {
@@ -313,6 +315,24 @@ std::complex<double> ToneReceiver::idleMark() const {
   return count > 0 ? sum / double(count) : sum;
 }
 
+// The coherent decision of the bit at `where` (a sample position, between two samples
+// as the timing has it), with each tone's correlator there.
+bool ToneReceiver::leansToOne(double where, std::complex<double>& m, std::complex<double>& s) const {
+  const auto below = static_cast<std::int64_t>(std::floor(where));
+  const double fraction = where - double(below);
+  m = (1 - fraction) * markAt(below) + fraction * markAt(below + 1);
+  s = (1 - fraction) * spaceAt(below) + fraction * spaceAt(below + 1);
+  auto length = [](const std::complex<double>& z) { return std::sqrt(std::norm(z)); };
+  const double markLength = length(markPhase_);
+  const double spaceLength = length(spacePhase_);
+  if (markLength == 0 || spaceLength == 0) return soft(std::llround(where)) > 0;
+  // Along the expected phases, helped by the tones' strengths alone: these carry the
+  // decision where the phases have not yet caught up with the transmitter.
+  const double lean = (m.real() * markPhase_.real() + m.imag() * markPhase_.imag()) / markLength -
+                      (s.real() * spacePhase_.real() + s.imag() * spacePhase_.imag()) / spaceLength;
+  return lean + kEnergyWeight * (length(m) - length(s)) > 0;
+}
+
 // Decides the ten bits of a byte whose start bit is at startBit_. The first bit is the
 // start bit, a 0. Each bit goes to the tone whose correlator points furthest along the
 // phase expected of it; then the decided tone's reference moves towards what its
@@ -329,27 +349,11 @@ void ToneReceiver::decideCoherently(std::array<bool, 10>& bits) {
   const std::complex<double> markAfterZero = std::polar(1.0, markStep_ * spb - spaceCycle_);
   const std::complex<double> spaceAfterOne = std::polar(1.0, spaceStep_ * spb - markCycle_);
   const std::complex<double> spaceAfterZero = std::polar(1.0, spaceStep_ * spb - spaceCycle_);
-  auto length = [](const std::complex<double>& z) { return std::sqrt(std::norm(z)); };
   for (int b = 0; b < 10; ++b) {
     const double where = startBit_ + b * spb;
-    const auto below = static_cast<std::int64_t>(std::floor(where));
-    const double fraction = where - double(below);
-    const std::complex<double> m = (1 - fraction) * markAt(below) + fraction * markAt(below + 1);
-    const std::complex<double> s = (1 - fraction) * spaceAt(below) + fraction * spaceAt(below + 1);
-    bool one = false;
-    if (b > 0) {
-      const double markLength = length(markPhase_);
-      const double spaceLength = length(spacePhase_);
-      if (markLength > 0 && spaceLength > 0) {
-        // Along the expected phases, helped by the tones' strengths alone: these carry
-        // the decision where the phases have not yet caught up with the transmitter.
-        const double lean = (m.real() * markPhase_.real() + m.imag() * markPhase_.imag()) / markLength -
-                            (s.real() * spacePhase_.real() + s.imag() * spacePhase_.imag()) / spaceLength;
-        one = lean + kEnergyWeight * (length(m) - length(s)) > 0;
-      } else {
-        one = soft(std::llround(where)) > 0;
-      }
-    }
+    std::complex<double> m, s;
+    const bool lean = leansToOne(where, m, s);
+    const bool one = b > 0 && lean;  // the first is the start bit
     bits[static_cast<std::size_t>(b)] = one;
     if (one) {
       markPhase_ += kPhaseFollow * (m - markPhase_);

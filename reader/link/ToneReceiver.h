@@ -75,6 +75,7 @@ private:
   std::complex<double> markAt(std::int64_t n) const;
   std::complex<double> spaceAt(std::int64_t n) const;
   std::complex<double> idleMark() const;
+  bool leansToOne(double where, std::complex<double>& m, std::complex<double>& s) const;
   void decideCoherently(std::array<bool, 10>& bits);
   void beginBurst();
   bool idleStep();
