@@ -22,6 +22,8 @@ constexpr double kPeriodGain = 0.05;
 // How fast the coherent decisions' phase references follow what the bits show.
 constexpr double kPhaseFollow = 0.6;
 constexpr double kEnergyWeight = 2.0;
+// A data bit that leans by less than this (a clean one leans by about 3) is doubtful.
+constexpr double kDoubtfulLean = 1.0;
 // Table values of the correlators' tones, scaled to integers.
 constexpr double kToneScale = 4096.0;
 
@@ -132,6 +134,8 @@ void ToneReceiver::beginBurst() {
   level_ = static_cast<double>(energy_);
   burstStart_ = n_;
   sawStart_ = false;
+  burstBits_ = 0;
+  doubtfulBits_ = 0;
   bytes_.clear();
   framing_ = Framing::Hunt;
   period_ = samplesPerBit_;
@@ -234,7 +238,7 @@ bool ToneReceiver::frameByte() {
   }
   // A byte that follows another has its start bit judged as its data bits are.
   std::complex<double> m, s;
-  if (fromHunt_ ? at(0, 0) >= 0 : leansToOne(startBit_, m, s)) {
+  if (fromHunt_ ? at(0, 0) >= 0 : leanAt(startBit_, m, s) > 0) {
     // No start bit here: a glitch in the idle line, or the idle line after a byte.
     framing_ = Framing::Hunt;
     if (fromHunt_) {
@@ -316,8 +320,9 @@ std::complex<double> ToneReceiver::idleMark() const {
 }
 
 // The coherent decision of the bit at `where` (a sample position, between two samples
-// as the timing has it), with each tone's correlator there.
-bool ToneReceiver::leansToOne(double where, std::complex<double>& m, std::complex<double>& s) const {
+// as the timing has it), with each tone's correlator there: above 0 for a 1, in units
+// of the tones' usual strength (a clean bit leans by about 1 + kEnergyWeight).
+double ToneReceiver::leanAt(double where, std::complex<double>& m, std::complex<double>& s) const {
   const auto below = static_cast<std::int64_t>(std::floor(where));
   const double fraction = where - double(below);
   m = (1 - fraction) * markAt(below) + fraction * markAt(below + 1);
@@ -325,12 +330,13 @@ bool ToneReceiver::leansToOne(double where, std::complex<double>& m, std::comple
   auto length = [](const std::complex<double>& z) { return std::sqrt(std::norm(z)); };
   const double markLength = length(markPhase_);
   const double spaceLength = length(spacePhase_);
-  if (markLength == 0 || spaceLength == 0) return soft(std::llround(where)) > 0;
+  if (markLength == 0 || spaceLength == 0) return soft(std::llround(where)) > 0 ? 1.0 : -1.0;
   // Along the expected phases, helped by the tones' strengths alone: these carry the
   // decision where the phases have not yet caught up with the transmitter.
   const double lean = (m.real() * markPhase_.real() + m.imag() * markPhase_.imag()) / markLength -
-                      (s.real() * spacePhase_.real() + s.imag() * spacePhase_.imag()) / spaceLength;
-  return lean + kEnergyWeight * (length(m) - length(s)) > 0;
+                      (s.real() * spacePhase_.real() + s.imag() * spacePhase_.imag()) / spaceLength +
+                      kEnergyWeight * (length(m) - length(s));
+  return lean / (0.5 * (markLength + spaceLength));
 }
 
 // Decides the ten bits of a byte whose start bit is at startBit_. The first bit is the
@@ -352,8 +358,12 @@ void ToneReceiver::decideCoherently(std::array<bool, 10>& bits) {
   for (int b = 0; b < 10; ++b) {
     const double where = startBit_ + b * spb;
     std::complex<double> m, s;
-    const bool lean = leansToOne(where, m, s);
-    const bool one = b > 0 && lean;  // the first is the start bit
+    const double lean = leanAt(where, m, s);
+    const bool one = b > 0 && lean > 0;  // the first is the start bit
+    if (b > 0 && b < 9) {
+      ++burstBits_;
+      if (std::fabs(lean) < kDoubtfulLean) ++doubtfulBits_;
+    }
     bits[static_cast<std::size_t>(b)] = one;
     if (one) {
       markPhase_ += kPhaseFollow * (m - markPhase_);

@@ -49,6 +49,11 @@ public:
   // The burst carried more bytes than kMaxBurstBytes; burstBytes() is then incomplete.
   bool burstOverflowed() const { return bytes_.overflowed(); }
   bool inBurst() const { return inBurst_; }
+  // The burst's bits were decided so narrowly that its bytes are not to be trusted, even
+  // should its check byte agree: more than one data bit in twenty leaned only a little
+  // either way, as in a line hardly louder than its noise, where nearly every burst
+  // holds errors and one garbled burst in 256 would pass an 8-bit check.
+  bool burstDoubtful() const { return doubtfulBits_ * 20 > burstBits_; }
   // The next sample does not follow the last one taken (samples were skipped): a burst
   // in progress is dropped and the correlators start again from silence. The noise
   // floor measured so far stays.
@@ -75,7 +80,7 @@ private:
   std::complex<double> markAt(std::int64_t n) const;
   std::complex<double> spaceAt(std::int64_t n) const;
   std::complex<double> idleMark() const;
-  bool leansToOne(double where, std::complex<double>& m, std::complex<double>& s) const;
+  double leanAt(double where, std::complex<double>& m, std::complex<double>& s) const;
   void decideCoherently(std::array<bool, 10>& bits);
   void beginBurst();
   bool idleStep();
@@ -131,6 +136,8 @@ private:
   std::complex<double> markPhase_{};
   std::complex<double> spacePhase_{};
   int spaceSeen_ = 0;
+  int burstBits_ = 0;      // data bits decided in the burst
+  int doubtfulBits_ = 0;   // of which leaned only a little either way
   // Each tone's phase step per bit at the transmitter, and its correlator's per sample.
   double markCycle_ = 0;
   double spaceCycle_ = 0;

@@ -85,6 +85,28 @@ TEST(ReceiversOverNoise, ThreeRepliesInFourArriveWholeAt6dB) {
   }
 }
 
+// A line hardly louder than its noise (2 dB) garbles nearly every burst, and one in 256
+// of them passes an 8-bit check by chance: these recordings each held one such burst
+// that used to be handed up. A burst decided that narrowly is reported as failed.
+TEST(ReceiversOverNoise, AGarbledBurstThatPassesItsCheckByChanceIsNotHandedUp) {
+  struct GarbledCase {
+    std::size_t link;  // in kNoisyLinks
+    unsigned seed;
+  };
+  for (const GarbledCase& g : {GarbledCase{0, 1413}, GarbledCase{0, 1476}, GarbledCase{1, 1305},
+                               GarbledCase{1, 1474}, GarbledCase{2, 1325}, GarbledCase{2, 1505}}) {
+    const NoisyLinkCase& c = kNoisyLinks[g.link];
+    SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(g.seed));
+    const double peak = 8000;
+    const ByteList frame = replyFrame(patternBytes(12, g.seed));
+    Samples signal = noisyReply(c, frame, peak);
+    addNoise(signal, noiseDeviationFor(c.tones, peak, 2), g.seed);
+    Received got = receive(c.link, signal, Split::Odd);
+    for (const ByteList& heard : got.frames) EXPECT_EQ(heard, frame);
+    EXPECT_GE(got.failures + static_cast<int>(got.frames.size()), 1);
+  }
+}
+
 TEST(ReceiversOverNoise, NoiseAloneYieldsNothing) {
   for (const NoisyLinkCase& c : kNoisyLinks) {
     for (double deviation : {30.0, 1000.0, 8000.0}) {
