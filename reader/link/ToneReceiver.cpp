@@ -250,7 +250,11 @@ bool ToneReceiver::frameByte() {
     return true;
   }
   if (fromHunt_) {
-    if (ones_ >= resyncRun_) bytes_.clear();
+    if (ones_ >= resyncRun_) {
+      bytes_.clear();
+      burstBits_ = 0;
+      doubtfulBits_ = 0;
+    }
     sawStart_ = true;
   }
   std::array<bool, 10> bits{};
