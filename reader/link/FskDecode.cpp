@@ -37,7 +37,8 @@ void fskdecode::endBurst() {
   std::span<const std::uint8_t> bytes = receiver_.burstBytes();
   // Fewer bytes than the shortest reply frame are a click or noise: nothing is reported.
   if (!receiver_.burstOverflowed() && bytes.size() < 4) return;
-  std::span<const std::uint8_t> frame = receiver_.burstOverflowed() ? bytes.first(0) : FindReplyFrame(bytes);
+  std::span<const std::uint8_t> frame =
+      receiver_.burstOverflowed() || receiver_.burstDoubtful() ? bytes.first(0) : FindReplyFrame(bytes);
   if (frame.empty() || frame.size() > kMaxReply) {
     DecodeFlag_ = kFrameFailed;
     return;

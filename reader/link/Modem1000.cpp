@@ -30,6 +30,7 @@ int Modem1000::endBurst() {
   if (receiver_.burstOverflowed()) return DecodeFlag_ = DECODEERR;
   // Fewer than 4 bytes are a click or noise, not a reply.
   if (bytes.size() < 4) return DecodeFlag_ = WAIT;
+  if (receiver_.burstDoubtful()) return DecodeFlag_ = DECODEERR;
   std::span<const std::uint8_t> frame = FindReplyFrame(bytes);
   if (frame.empty() || frame.size() > kResultCapacity) return DecodeFlag_ = DECODEERR;
   std::copy(frame.begin(), frame.end(), f2f_res_.begin());

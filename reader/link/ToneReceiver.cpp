@@ -19,6 +19,11 @@ constexpr double kLevelFollow = 1.0 / 256;
 // The byte timing loop's gains.
 constexpr double kTimingGain = 0.5;
 constexpr double kPeriodGain = 0.05;
+// How fast the coherent decisions' phase references follow what the bits show.
+constexpr double kPhaseFollow = 0.6;
+constexpr double kEnergyWeight = 2.0;
+// A data bit that leans by less than this (a clean one leans by about 3) is doubtful.
+constexpr double kDoubtfulLean = 1.0;
 // Table values of the correlators' tones, scaled to integers.
 constexpr double kToneScale = 4096.0;
 
@@ -37,6 +42,10 @@ ToneReceiver::ToneReceiver(ToneShape shape)
       floorMin_(64.0 * energyWindow_) {
   setUpTone(mark_, shape.mark, shape.sampleRate);
   setUpTone(space_, shape.space, shape.sampleRate);
+  markCycle_ = 2 * std::numbers::pi * shape.mark / shape.bitRate;
+  spaceCycle_ = 2 * std::numbers::pi * shape.space / shape.bitRate;
+  markStep_ = 2 * std::numbers::pi * shape.mark / shape.sampleRate;
+  spaceStep_ = 2 * std::numbers::pi * shape.space / shape.sampleRate;
 }
 
 void ToneReceiver::setUpTone(Tone& tone, int frequency, int sampleRate) {
@@ -125,6 +134,8 @@ void ToneReceiver::beginBurst() {
   level_ = static_cast<double>(energy_);
   burstStart_ = n_;
   sawStart_ = false;
+  burstBits_ = 0;
+  doubtfulBits_ = 0;
   bytes_.clear();
   framing_ = Framing::Hunt;
   period_ = samplesPerBit_;
@@ -147,6 +158,10 @@ bool ToneReceiver::burstStep(std::int16_t x, std::int16_t oldest) {
   // weaker where a window straddles two bits.
   soft_[at] = static_cast<float>((m - s) / level_);
   loud_[at] = e >= endLevel_ ? 1 : 0;
+  markRe_[at] = static_cast<float>(mark_.re);
+  markIm_[at] = static_cast<float>(mark_.im);
+  spaceRe_[at] = static_cast<float>(space_.re);
+  spaceIm_[at] = static_cast<float>(space_.im);
 
   if (e < endLevel_) {
     if (++below_ >= endHold_) return endBurst();
@@ -221,7 +236,9 @@ bool ToneReceiver::frameByte() {
     }
     startBit_ += best;
   }
-  if (at(0, 0) >= 0) {
+  // A byte that follows another has its start bit judged as its data bits are.
+  std::complex<double> m, s;
+  if (fromHunt_ ? at(0, 0) >= 0 : leanAt(startBit_, m, s) > 0) {
     // No start bit here: a glitch in the idle line, or the idle line after a byte.
     framing_ = Framing::Hunt;
     if (fromHunt_) {
@@ -233,12 +250,16 @@ bool ToneReceiver::frameByte() {
     return true;
   }
   if (fromHunt_) {
-    if (ones_ >= resyncRun_) bytes_.clear();
+    if (ones_ >= resyncRun_) {
+      bytes_.clear();
+      burstBits_ = 0;
+      doubtfulBits_ = 0;
+    }
     sawStart_ = true;
   }
   std::array<bool, 10> bits{};
   std::uint8_t byte = 0;
-  for (int b = 0; b < 10; ++b) bits[static_cast<std::size_t>(b)] = at(0, b) > 0;
+  decideCoherently(bits);
   for (int b = 0; b < 8; ++b) {
     if (bits[static_cast<std::size_t>(1 + b)]) byte = static_cast<std::uint8_t>(byte | 1u << b);
   }
@@ -279,6 +300,86 @@ bool ToneReceiver::frameByte() {
   fromHunt_ = false;
   ones_ = 0;
   return true;
+}
+
+std::complex<double> ToneReceiver::markAt(std::int64_t n) const {
+  const auto at = static_cast<std::size_t>(n) % kSoftRing;
+  return {markRe_[at], markIm_[at]};
+}
+
+std::complex<double> ToneReceiver::spaceAt(std::int64_t n) const {
+  const auto at = static_cast<std::size_t>(n) % kSoftRing;
+  return {spaceRe_[at], spaceIm_[at]};
+}
+
+// On an idle line the 1 tone runs on unbroken, so its correlator shows one phase: its
+// average over two bit periods of the idle line before the start bit (the last half
+// window before the first decision leaning to 0 already holds part of the start bit).
+std::complex<double> ToneReceiver::idleMark() const {
+  const std::int64_t last = candidate_ - window_ / 2;
+  const std::int64_t count = std::min<std::int64_t>(2 * window_, ones_ - window_ / 2);
+  std::complex<double> sum{};
+  for (std::int64_t k = last - count; k < last; ++k) sum += markAt(k);
+  return count > 0 ? sum / double(count) : sum;
+}
+
+// The coherent decision of the bit at `where` (a sample position, between two samples
+// as the timing has it), with each tone's correlator there: above 0 for a 1, in units
+// of the tones' usual strength (a clean bit leans by about 1 + kEnergyWeight).
+double ToneReceiver::leanAt(double where, std::complex<double>& m, std::complex<double>& s) const {
+  const auto below = static_cast<std::int64_t>(std::floor(where));
+  const double fraction = where - double(below);
+  m = (1 - fraction) * markAt(below) + fraction * markAt(below + 1);
+  s = (1 - fraction) * spaceAt(below) + fraction * spaceAt(below + 1);
+  auto length = [](const std::complex<double>& z) { return std::sqrt(std::norm(z)); };
+  const double markLength = length(markPhase_);
+  const double spaceLength = length(spacePhase_);
+  if (markLength == 0 || spaceLength == 0) return soft(std::llround(where)) > 0 ? 1.0 : -1.0;
+  // Along the expected phases, helped by the tones' strengths alone: these carry the
+  // decision where the phases have not yet caught up with the transmitter.
+  const double lean = (m.real() * markPhase_.real() + m.imag() * markPhase_.imag()) / markLength -
+                      (s.real() * spacePhase_.real() + s.imag() * spacePhase_.imag()) / spaceLength +
+                      kEnergyWeight * (length(m) - length(s));
+  return lean / (0.5 * (markLength + spaceLength));
+}
+
+// Decides the ten bits of a byte whose start bit is at startBit_. The first bit is the
+// start bit, a 0. Each bit goes to the tone whose correlator points furthest along the
+// phase expected of it; then the decided tone's reference moves towards what its
+// correlator showed, and both references turn by what the bit's tone did to the
+// signal's phase over one bit period against what each correlator's own tone did.
+void ToneReceiver::decideCoherently(std::array<bool, 10>& bits) {
+  if (fromHunt_) {
+    markPhase_ = idleMark();
+    spaceSeen_ = 0;
+  }
+  const double spb = period_;
+  // How each reference turns over a bit of either tone (the same for the whole byte).
+  const std::complex<double> markAfterOne = std::polar(1.0, markStep_ * spb - markCycle_);
+  const std::complex<double> markAfterZero = std::polar(1.0, markStep_ * spb - spaceCycle_);
+  const std::complex<double> spaceAfterOne = std::polar(1.0, spaceStep_ * spb - markCycle_);
+  const std::complex<double> spaceAfterZero = std::polar(1.0, spaceStep_ * spb - spaceCycle_);
+  for (int b = 0; b < 10; ++b) {
+    const double where = startBit_ + b * spb;
+    std::complex<double> m, s;
+    const double lean = leanAt(where, m, s);
+    const bool one = b > 0 && lean > 0;  // the first is the start bit
+    if (b > 0 && b < 9) {
+      ++burstBits_;
+      if (std::fabs(lean) < kDoubtfulLean) ++doubtfulBits_;
+    }
+    bits[static_cast<std::size_t>(b)] = one;
+    if (one) {
+      markPhase_ += kPhaseFollow * (m - markPhase_);
+      markPhase_ *= markAfterOne;
+      spacePhase_ *= spaceAfterOne;
+    } else {
+      ++spaceSeen_;
+      spacePhase_ += std::max(1.0 / spaceSeen_, kPhaseFollow) * (s - spacePhase_);
+      markPhase_ *= markAfterZero;
+      spacePhase_ *= spaceAfterZero;
+    }
+  }
 }
 
 }  // namespace reader::modem

@@ -42,7 +42,7 @@ void zidiz_4k::endBurst() {
   // A burst of fewer than 10 bytes, or not beginning with 'm', is no reply.
   if (bytes.size() < 10 || bytes[0] != kReplyMark) return;
   // The whole burst goes up, bytes after the frame included.
-  bool sound = CheckMAC(bytes) && bytes.size() <= kResultCapacity;
+  bool sound = !receiver_.burstDoubtful() && CheckMAC(bytes) && bytes.size() <= kResultCapacity;
   queueRecord(sound ? DECODEOK : DECODEERR, sound ? bytes : std::span<const std::uint8_t>{});
 }
 

@@ -1,5 +1,5 @@
 // The receivers on a headphone line as it is: replies from a whisper to full scale,
-// white noise over the whole recording down to 10 dB under the signal, and a
+// white noise over the whole recording down to 6 dB under the signal, and a
 // background that grows louder between replies. The reader's side is the independent
 // modulator in LinkSignals.
 #include "LinkSignals.h"
@@ -56,6 +56,54 @@ TEST(ReceiversOverNoise, EveryReplyArrivesWholeAtEveryLevelDownTo10dB) {
         EXPECT_EQ(got.failures, 0);
       }
     }
+  }
+}
+
+// At 6 dB a reply of 120 bytes (some 1,250 bits, any one of which wrong loses the
+// frame) needs bit decisions that use the tones' phases as well as their energies:
+// three replies in four arrive whole on every link, and none arrives wrong.
+TEST(ReceiversOverNoise, ThreeRepliesInFourArriveWholeAt6dB) {
+  for (const NoisyLinkCase& c : kNoisyLinks) {
+    SCOPED_TRACE(c.name);
+    int whole = 0;
+    int sent = 0;
+    for (double peak : {500.0, 3000.0, 30000.0}) {
+      for (unsigned k = 0; k < 20; ++k) {
+        const unsigned seed = k * 7 + 1 + static_cast<unsigned>(peak);
+        const ByteList frame = replyFrame(patternBytes(120, seed));
+        Samples signal = noisyReply(c, frame, peak);
+        addNoise(signal, noiseDeviationFor(c.tones, peak, 6), seed);
+        Received got = receive(c.link, signal, Split::Odd);
+        ++sent;
+        for (const ByteList& heard : got.frames) {
+          EXPECT_EQ(heard, frame);
+          whole += heard == frame;
+        }
+      }
+    }
+    EXPECT_GE(whole * 4, sent * 3) << whole << " of " << sent << " whole";
+  }
+}
+
+// A line hardly louder than its noise (2 dB) garbles nearly every burst, and one in 256
+// of them passes an 8-bit check by chance: these recordings each held one such burst
+// that used to be handed up. A burst decided that narrowly is reported as failed.
+TEST(ReceiversOverNoise, AGarbledBurstThatPassesItsCheckByChanceIsNotHandedUp) {
+  struct GarbledCase {
+    std::size_t link;  // in kNoisyLinks
+    unsigned seed;
+  };
+  for (const GarbledCase& g : {GarbledCase{0, 1413}, GarbledCase{0, 1476}, GarbledCase{1, 1305},
+                               GarbledCase{1, 1474}, GarbledCase{2, 1325}, GarbledCase{2, 1505}}) {
+    const NoisyLinkCase& c = kNoisyLinks[g.link];
+    SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(g.seed));
+    const double peak = 8000;
+    const ByteList frame = replyFrame(patternBytes(12, g.seed));
+    Samples signal = noisyReply(c, frame, peak);
+    addNoise(signal, noiseDeviationFor(c.tones, peak, 2), g.seed);
+    Received got = receive(c.link, signal, Split::Odd);
+    for (const ByteList& heard : got.frames) EXPECT_EQ(heard, frame);
+    EXPECT_GE(got.failures + static_cast<int>(got.frames.size()), 1);
   }
 }
 
