@@ -8,6 +8,7 @@
 #include "stock/market/JQStockDetail.h"
 #include "stock/market/JQStockIndexDetail.h"
 
+#include "kit/core/Defaults.h"
 #include "kit/core/NotificationCenter.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/Window.h"
