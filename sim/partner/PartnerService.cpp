@@ -436,8 +436,12 @@ Answer PartnerService::latestPrice(const Call& call, std::string& problem) {
     if (!market || !code) return paramError(problem, "an item lacks stockMarket or stockCode");
     // Codes that are not listed get no price, as a suspended stock gets none.
     const ListedStock* stock = catalogue_.find(*market, *code);
-    if (!stock || std::find(suspended_.begin(), suspended_.end(), StockKey{*market, *code}) != suspended_.end()) continue;
+    if (!stock) continue;
     Quote quote = prices_.quote(*stock, time, trading);
+    // A stock without a price (suspended) is listed with a price of 0.
+    if (std::find(suspended_.begin(), suspended_.end(), StockKey{*market, *code}) != suspended_.end()) {
+      quote.priceFen = quote.offerFen = quote.openFen = 0;
+    }
     prices.push_back(json{{"stockMarket", stock->market},
                           {"stockCode", stock->code},
                           {"price", yuan(quote.priceFen)},

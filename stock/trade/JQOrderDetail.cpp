@@ -185,6 +185,9 @@ JQOrderDetailVO::JQOrderDetailVO(const JQOrderDetailModels& models)
 }
 
 std::string JQOrderDetailVO::transformsymbolStringWithValue(double value) {
+  // Money to the fen, so that a binary hair around zero shows as 0.00, not -0.00.
+  value = std::round(value * 100) / 100;
+  if (value == 0) value = 0;  // no negative zero
   return (value > 0 ? "+" : "") + odFormat("%.2f", value);
 }
 
@@ -204,7 +207,8 @@ void JQOrderDetailVO::calculateTradeProfitWithPrice(double price, double openPx)
     a = mainOrder->partnerProfit;
     b = mainOrder->investorProfit;
   } else if (price != 0 && buyOrder->priceOfBuy != 0 && mainOrder->quantityOfHold != 0) {
-    p = (price - buyOrder->priceOfBuy) * mainOrder->quantityOfHold;
+    // Worked out to the fen: prices in yuan are binary fractions.
+    p = std::round((price - buyOrder->priceOfBuy) * mainOrder->quantityOfHold * 100) / 100;
     a = p * mainOrder->partnerRatio;
     b = p * mainOrder->investorRatio;
   }

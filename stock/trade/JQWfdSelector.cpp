@@ -402,11 +402,10 @@ std::shared_ptr<JQWfdSelectorConfirmBuyView> JQWfdSelectorConfirmBuyView::showIn
   auto view = std::make_shared<JQWfdSelectorConfirmBuyView>(container.bounds());
   view->delegate_ = std::move(delegate);
   std::weak_ptr<kit::View> weakContainer = container.shared_from_this();
-  std::weak_ptr<JQWfdSelectorConfirmBuyView> weakView = view;
-  kit::dispatchToMain([weakContainer, weakView] {
+  // The scheduled work keeps the new view until it is installed.
+  kit::dispatchToMain([weakContainer, shown = view] {
     auto into = weakContainer.lock();
-    auto shown = weakView.lock();
-    if (!into || !shown) return;
+    if (!into) return;
     // At most one confirmation per container: the older one goes, and its prices with it.
     std::shared_ptr<JQWfdSelectorConfirmBuyView> older;
     for (const auto& subview : into->subviews()) {
