@@ -64,8 +64,18 @@ std::optional<int> partnerPixels(const QueryFields& query, const char* key) {
 std::optional<Answer> PartnerService::servePage(std::string_view path, const QueryFields& query) {
   constexpr std::string_view kPages = "/pages/";
   constexpr std::string_view kPictures = "/pictures/banner";
-  if (path.starts_with(kPages) && path.ends_with(".html")) {
-    std::string_view name = path.substr(kPages.size(), path.size() - kPages.size() - 5);
+  // The trading screens' help, agreement and rules pages, under the paths they ask for.
+  static constexpr std::pair<std::string_view, std::string_view> kAliases[] = {
+      {"/help/help_sdk.html", "help"},
+      {"/protocol/protocol.html", "invest-agreement"},
+      {"/protocol/rule.html", "trade-rules"},
+  };
+  std::string_view alias;
+  for (const auto& [aliasPath, name] : kAliases) {
+    if (path == aliasPath) alias = name;
+  }
+  if (!alias.empty() || (path.starts_with(kPages) && path.ends_with(".html"))) {
+    std::string_view name = !alias.empty() ? alias : path.substr(kPages.size(), path.size() - kPages.size() - 5);
     for (const SitePage& page : kSitePages) {
       if (name != page.name) continue;
       const std::string title = partnerHtmlEscape(page.title);
