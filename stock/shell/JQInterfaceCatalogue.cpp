@@ -5,8 +5,10 @@
 #include "stock/market/JQSelectStockPresenter.h"
 #include "stock/market/JQSelectStockViewController.h"
 #include "stock/market/JQInformation.h"
-#include "stock/standins/JQTabStandIns.h"
+#include "stock/trade/JQTrade.h"
 #include "stock/standins/JQUserAccountDependencies.h"
+#include "stock/trade/JQOrderDetail.h"
+#include "stock/trade/JQWfdSelector.h"
 #include "stock/views/JQStockSummaryCell.h"
 #include "stock/views/JQStockSummaryView.h"
 
@@ -31,6 +33,10 @@ const std::map<std::string, JQInterfaceCatalogue::ScreenFactory, std::less<>>& s
       {"JQInformationViewController", screen<JQInformationViewController>()},
       {"JQStockSearchViewController", screen<JQStockSearchViewController>()},
       {"JQUserProfileController", screen<JQUserProfileController>()},
+      {"JQWfdSelectorController", screen<JQWfdSelectorController>()},
+      {"JQProtocolExplainViewController", screen<JQProtocolExplainViewController>()},
+      {"JQOrderDetailController", screen<JQOrderDetailController>()},
+      {"JQObjectionController", screen<JQObjectionController>()},
   };
   return table;
 }
