@@ -10,6 +10,7 @@
 #include "sim/payment/CardRecords.h"
 #include "sim/payment/MoneyRules.h"
 #include "sim/payment/PaymentService.h"
+#include "sim/payment/RepaymentTiers.h"
 
 #include <openssl/evp.h>
 
@@ -217,6 +218,7 @@ std::string PaymentService::cardPay(const ReceivedRequest& request, const UserRe
   payment.transLogNo = request.field("transLogNo");
   payment.paidAt = stamp();
   settlement.cardPan = card->pan;
+  settlement.creditPan = repaymentCreditPan(*order);
   settlement.creditFen = collection ? order->orderAmtFen : walletTopUpFen(*order, user);
   switch (store_->settle(settlement)) {
     case SettleResult::AlreadyPaid: return refuse(request, kOrderPaid, "order paid meanwhile", effects);

@@ -180,6 +180,19 @@ private:
   std::string creditManagerToken(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::string creditCardInfo(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::string creditInfo(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  // Credit-card repayment and bank transfer (RepaymentCodes.cpp): bound cards, fee
+  // tiers, the SMS-code check, the card-manager notice, the older screens' modes and the
+  // check of a tier's "RequestOrder", which also sets its fee and merchant name.
+  std::string bindCardList(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string deleteBindCard(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string bindCreditCard(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string repaymentFees(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string checkVerificationCode(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string creditManagerOrderId(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string repaymentModes(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string selectCreditDelay(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::optional<std::string> repaymentOrderRefusal(const ReceivedRequest& request, OrderRecord& order,
+                                                   const UserRecord& user, Effects& effects);
   std::optional<std::string> billOrderRefusal(const ReceivedRequest& request, const OrderRecord& order,
                                               Effects& effects);
   // The user's unpaid order that a payment names, checked against the request's
