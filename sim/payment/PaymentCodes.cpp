@@ -10,7 +10,6 @@
 #include "sim/payment/CardRecords.h"
 #include "sim/payment/MoneyRules.h"
 #include "sim/payment/PaymentService.h"
-#include "sim/payment/RepaymentTiers.h"
 
 #include <openssl/evp.h>
 

@@ -2,6 +2,7 @@
 
 #include "sim/payment/RequestFields.h"
 #include "sim/payment/MoneyRules.h"
+#include "sim/payment/RepaymentTiers.h"
 #include "sim/payment/TopUpCatalogue.h"
 
 #include <nlohmann/json.hpp>
@@ -454,6 +455,7 @@ std::string PaymentService::requestOrder(const ReceivedRequest& request, const U
   order.createdAt = stamp();
   std::optional<OrderRecord> made = store_->createOrder(order);
   if (!made) return refuse(request, kSystemError, "cannot store the order: " + store_->lastError(), effects);
+  if (repaymentTier(made->merchantId, made->productId)) repaymentPans_[made->orderId] = request.field("orderDesc");
   effects.log.push_back("RequestOrder 0000 " + made->orderId);
   return writeReply(request.code, kOk,
                     {{"orderId", made->orderId},

@@ -268,12 +268,18 @@ std::optional<std::string> PaymentService::repaymentOrderRefusal(const ReceivedR
   }
   order.merchantName = tier->merchantName;
   order.realAmtFen = order.orderAmtFen + (tier->fast ? kRpyFastFeeFen : 0);
+  // The store keeps no card number in clear: the order names the card masked, and the
+  // service remembers the number for crediting the card once the order is paid.
+  const std::string masked = maskedCardNo(order.orderDesc);
+  order.orderRemark = holder + "," + masked;
+  order.orderDesc = masked;
   return std::nullopt;
 }
 
-std::string repaymentCreditPan(const OrderRecord& order) {
+std::string PaymentService::repaymentCreditPan(const OrderRecord& order) {
   if (!repaymentTier(order.merchantId, order.productId)) return "";
-  return testCardByPan(order.orderDesc) ? order.orderDesc : "";
+  auto it = repaymentPans_.find(order.orderId);
+  return it != repaymentPans_.end() && testCardByPan(it->second) ? it->second : "";
 }
 
 }  // namespace sim::payment

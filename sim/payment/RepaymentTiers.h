@@ -35,11 +35,6 @@ struct CardIssuer {
   std::string bankName;
   std::string bankId;
 };
-// The card an order of a tier credits when it is paid: its orderDesc when that is a
-// test card; "" otherwise.
-struct OrderRecord;
-std::string repaymentCreditPan(const OrderRecord& order);
-
 // The bank of a card number (blanks ignored) of 15 to 20 digits; none for an unknown prefix.
 std::optional<CardIssuer> cardIssuer(const std::string& cardNo);
 

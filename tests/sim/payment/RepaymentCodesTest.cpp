@@ -250,6 +250,8 @@ TEST_F(RepaymentDemoCodesTest, TheDemoPaymentCodeIs2468AndOthersKeepSixDigits) {
 TEST_F(RepaymentCodesTest, APaidRepaymentIsAServiceRecordAndCreditsTheCard) {
   Reply made = order("0002000001", "0000000002", 60000, "演示用户", kRctCredit);
   ASSERT_EQ(made["respCode"], "0000");
+  EXPECT_EQ(made["orderDesc"], "625809******7893") << "kept masked";
+  EXPECT_EQ(made["orderRemark"], "演示用户,625809******7893");
   Request notice = asUser(login, "SendCreditManagerOrderId");
   notice.field("oldOrderId", "CM0001").field("orderId", made["orderId"]).field("payNo", "6225880012345678");
   Request wrong = notice;
