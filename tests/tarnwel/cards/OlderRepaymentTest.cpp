@@ -3,10 +3,14 @@
 // own product), the default screen refuses a zero amount, and the older transfer
 // orders in the kind chosen and pays on its own order screen.
 #include "tarnwel/cards/TWLRepaymentScenes.h"
+#include "tarnwel/cards/TWLServiceOlderCardLists.h"
 #include "tarnwel/cards/TWLServiceOlderRepayment.h"
+#include "tarnwel/cards/TWLWithdrawalAccountAddStepOneViewController.h"
 
 #include "CardsTestSupport.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/Switch.h"
+#include "kit/ui/TextField.h"
 #include "tarnwel/controls/TWLMoneyTextField.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
 
@@ -150,6 +154,70 @@ TEST_F(OlderRepaymentTest, TheOlderTransferOrdersInTheKindChosen) {
   confirm->confirmPay();
   a.flush();
   EXPECT_EQ(paidSource, "TransferOrder");
+}
+
+TEST_F(OlderRepaymentTest, TheAddScreenSendsTheDayConfirmedNotThePickersRow) {
+  struct Case {
+    bool dayOn;
+    int movedTo;  // the picker's row after the last confirmation, then cancelled
+    const char* label;
+    const char* sent;
+  };
+  const Case cases[] = {{true, 9, "每月5 日", "5"}, {false, 9, "", ""}};
+  for (const Case& c : cases) {
+    TWLTool::saveCardSwipingGuideMapShown(true);
+    auto add = a.open<TWLServiceCreditCardAddViewController>();
+    a.driver().type(*add->creditCardNoTextField(), "62580912345678");
+    a.driver().type(*add->cardOwnerTextField(), "演示用户");
+    add->nextStep();
+    EXPECT_EQ(a.driver().toastText(), "卡号为15位到20位!");
+    a.driver().type(*add->creditCardNoTextField(), "93");
+    if (c.dayOn) {
+      add->repaymentDateSwitch()->setOn(true);
+      add->switchChanged();
+      EXPECT_FALSE(add->repaymentDatePicker()->isHidden());
+      add->repaymentDatePicker()->selectRow(c.movedTo, 1);
+      add->cancelDay();
+    }
+    EXPECT_EQ(add->repaymentDateLabel()->text(), c.label);
+    a.service().answer("QueryCreditInfo", Answer::ok({{"bankId", "308"}, {"bankName", "招商银行"}}));
+    a.service().answer("GetShoppingCardType", ortModes());
+    add->nextStep();
+    a.flush();
+    auto repay = a.top<TWLServiceCreditCardRepaymentViewController>();
+    ASSERT_TRUE(repay);
+    EXPECT_EQ(repay->cardInfo().at("repaymentDate"), c.sent);
+    EXPECT_EQ(repay->cardInfo().at("accountNo"), "6258091234567893");
+    EXPECT_EQ(a.service().requestsFor("QueryCreditInfo").back().field("realName"), "演示用户");
+    a.stack->popToRoot(false);
+    a.flush();
+  }
+}
+
+TEST_F(OlderRepaymentTest, TheOlderListsOpenTheirScreens) {
+  a.service().answer("GetBankCardList2", rowsReply(nlohmann::json::array({cardRow("3", "6258091234567893", "308")})));
+  auto credit = a.open<TWLServiceCreditCardAccountListViewController>();
+  a.flush();
+  ASSERT_EQ(a.service().requestsFor("GetBankCardList2").size(), 1u);
+  EXPECT_EQ(a.service().requestsFor("GetBankCardList2")[0].field("bindType"), "04");
+  ASSERT_TRUE(credit->tableView()) << a.driver().toastText();
+  a.service().answer("GetShoppingCardType", ortModes());
+  credit->didSelectRow(*credit->tableView(), {0, 0});
+  a.flush();
+  auto repay = a.top<TWLServiceCreditCardRepaymentViewController>();
+  ASSERT_TRUE(repay);
+  EXPECT_EQ(repay->cardInfo().at("accountNo"), "6258091234567893");
+  a.stack->popToRoot(false);
+  a.service().answer("GetBankCardList2", rowsReply(nlohmann::json::array({cardRow("4", "6217000987654321098", "105")})));
+  auto transfer = a.open<TWLServiceTransferAccountListViewController>();
+  a.flush();
+  ASSERT_EQ(a.service().requestsFor("GetBankCardList2").size(), 2u);
+  EXPECT_EQ(a.service().requestsFor("GetBankCardList2")[1].field("bindType"), "02");
+  transfer->addMenuClicked();
+  a.flush();
+  auto one = a.top<TWLWithdrawalAccountAddStepOneViewController>();
+  ASSERT_TRUE(one);
+  EXPECT_EQ(one->accountType(), kTWLAccountTypeTransfer);
 }
 
 }  // namespace
