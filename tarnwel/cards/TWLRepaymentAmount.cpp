@@ -256,26 +256,8 @@ void TWLRepaymentAmountScene::proceed(int64_t amount) {
 
 void TWLRepaymentAmountScene::orderRequest(int64_t amount) {
   showWaitView("请求中,请稍等...");
-  Dictionary* user = TWLTool::fetchUserInfo();
-  const std::string cardNo = raValue(cardInfo, "cardNo");
-  TWLModelOrder order;
-  order.setAllowPayTools({kTWLOrderPayToolCard});
-  order.setPayTool(kTWLOrderPayToolCard);
-  order.setMerchantName(kind_.title);
-  order.setMerchantId(merchantId_);
-  order.setProductId(productId_);
-  order.setOrderAmt(amount);
-  order.setOrderRemark(raValue(cardInfo, "cardHolderName") + "," + cardNo);
-  order.setOrderDesc(cardNo);
-  order.setMobileNo(user ? cards::textOf(*user, "mobileNo") : "");
-  order.setNeedHandsign(false);
-  requestOrder_ = order;
-  interface().requestOrder(Fields{{"merchantId", order.merchantId()},
-                                  {"productId", order.productId()},
-                                  {"orderAmt", std::to_string(order.orderAmt())},
-                                  {"orderRemark", order.orderRemark()},
-                                  {"orderDesc", order.orderDesc()},
-                                  {"payTool", order.payTool()}});
+  requestOrder_ = twlRepaymentOrder(kind_, cardInfo, merchantId_, productId_, amount);
+  twlSendRepaymentOrder(interface(), *requestOrder_);
 }
 
 void TWLRepaymentAmountScene::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {

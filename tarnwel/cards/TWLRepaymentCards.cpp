@@ -10,7 +10,6 @@
 #include "tarnwel/cards/TWLRepaymentScenes.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/models/TWLReplyRows.h"
-#include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/service/TWLInterface.h"
 #include "tarnwel/tools/TWLTool.h"
 
@@ -333,11 +332,7 @@ void TWLRepaymentAddCardScene::setBusy(bool busy) {
   changeNextButtonBackground();
 }
 
-void TWLRepaymentAddCardScene::swipeCard() {
-  auto stack = navigationStack();
-  if (!stack || !TWLScreenRegistry::exists()) return;
-  TWLScreenRegistry::current().open(*stack, true, kTWLScreenCardNumberRead, weakAs<TWLCardNumberDelegate>());
-}
+void TWLRepaymentAddCardScene::swipeCard() { twlReadCardNumber(*this, weakAs<TWLCardNumberDelegate>(), true); }
 
 void TWLRepaymentAddCardScene::onGetCardNoCompleted(const std::string& cardNo) {
   cardNoTextField_->setText(cardNo);

@@ -36,6 +36,38 @@ void roOpenCardPayment(TWLBaseOrderViewController& screen) {
 
 }  // namespace
 
+TWLModelOrder twlRepaymentOrder(const TWLRepaymentKind& kind, const TWLRepaymentCardInfo& card, std::string merchantId,
+                                std::string productId, int64_t amount) {
+  const std::string cardNo = roValue(card, "cardNo");
+  TWLModelOrder order;
+  order.setAllowPayTools({kTWLOrderPayToolCard});
+  order.setPayTool(kTWLOrderPayToolCard);
+  order.setMerchantName(kind.title);
+  order.setMerchantId(std::move(merchantId));
+  order.setProductId(std::move(productId));
+  order.setOrderAmt(amount);
+  order.setOrderRemark(roValue(card, "cardHolderName") + "," + cardNo);
+  order.setOrderDesc(cardNo);
+  order.setMobileNo(roUserMobile());
+  order.setNeedHandsign(false);
+  return order;
+}
+
+void twlSendRepaymentOrder(TWLInterface& interface, const TWLModelOrder& order) {
+  interface.requestOrder(Fields{{"merchantId", order.merchantId()},
+                                {"productId", order.productId()},
+                                {"orderAmt", std::to_string(order.orderAmt())},
+                                {"orderRemark", order.orderRemark()},
+                                {"orderDesc", order.orderDesc()},
+                                {"payTool", order.payTool()}});
+}
+
+void twlReadCardNumber(kit::Screen& screen, std::weak_ptr<TWLCardNumberDelegate> delegate, bool animated) {
+  auto stack = screen.navigationStack();
+  if (!stack || !TWLScreenRegistry::exists()) return;
+  TWLScreenRegistry::current().open(*stack, animated, kTWLScreenCardNumberRead, std::move(delegate));
+}
+
 std::shared_ptr<TWLBaseOrderViewController> twlRepaymentOrderScreen(const TWLRepaymentKind& kind,
                                                                     const XRURLResponse& reply,
                                                                     const TWLRepaymentCardInfo& cardInfo, int source,
@@ -152,25 +184,11 @@ void TWLRepaymentVerifyScene::confirmClicked() {
 
 void TWLRepaymentVerifyScene::orderRequest() {
   showWaitView("请求中,请稍等...");
-  const std::string cardNo = roValue(cardInfo, "cardNo");
-  TWLModelOrder order;
-  order.setAllowPayTools({kTWLOrderPayToolCard});
-  order.setPayTool(kTWLOrderPayToolCard);
-  order.setMerchantName(kind_.title);
-  order.setMerchantId(roValue(cardInfo, "merchantId"));
-  order.setProductId(roValue(cardInfo, "productId"));
-  order.setOrderAmt(TWLModelOrder::getIntValueFromDictonary(Dictionary(cardInfo.begin(), cardInfo.end()), "amount", 0));
-  order.setOrderRemark(roValue(cardInfo, "cardHolderName") + "," + cardNo);
-  order.setOrderDesc(cardNo);
-  order.setMobileNo(roUserMobile());
-  order.setNeedHandsign(false);
-  requestOrder_ = order;
-  interface().requestOrder(Fields{{"merchantId", order.merchantId()},
-                                  {"productId", order.productId()},
-                                  {"orderAmt", std::to_string(order.orderAmt())},
-                                  {"orderRemark", order.orderRemark()},
-                                  {"orderDesc", order.orderDesc()},
-                                  {"payTool", order.payTool()}});
+  const int64_t amount =
+      TWLModelOrder::getIntValueFromDictonary(Dictionary(cardInfo.begin(), cardInfo.end()), "amount", 0);
+  requestOrder_ =
+      twlRepaymentOrder(kind_, cardInfo, roValue(cardInfo, "merchantId"), roValue(cardInfo, "productId"), amount);
+  twlSendRepaymentOrder(interface(), *requestOrder_);
 }
 
 void TWLRepaymentVerifyScene::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {

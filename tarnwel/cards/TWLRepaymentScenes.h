@@ -38,6 +38,7 @@ class View;
 
 namespace tarnwel {
 
+class TWLInterface;
 class TWLMoneyTextField;
 class TWLVerificationCodeCountdown;
 
@@ -345,6 +346,15 @@ public:
 };
 
 // ---- Order confirmation
+
+// The order of a repayment or transfer of the amount to the card: the holder and the
+// number in the remark, the number as description, paid by card.
+TWLModelOrder twlRepaymentOrder(const TWLRepaymentKind& kind, const TWLRepaymentCardInfo& card, std::string merchantId,
+                                std::string productId, int64_t amount);
+// Sends "RequestOrder" with the order's six fields.
+void twlSendRepaymentOrder(TWLInterface& interface, const TWLModelOrder& order);
+// Opens the card reader for the screen's card number (the screen hears of it).
+void twlReadCardNumber(kit::Screen& screen, std::weak_ptr<TWLCardNumberDelegate> delegate, bool animated);
 
 // The order screen a repayment or transfer order opens, with its rows filled; the
 // amount and SMS screens share it. `cardNo` is the card's full number.

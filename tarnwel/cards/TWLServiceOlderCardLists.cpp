@@ -8,12 +8,12 @@
 #include "kit/ui/Switch.h"
 #include "kit/ui/TextField.h"
 #include "tarnwel/cards/TWLCardsSupport.h"
+#include "tarnwel/cards/TWLRepaymentScenes.h"
 #include "tarnwel/cards/TWLServiceOlderRepayment.h"
 #include "tarnwel/cards/TWLWithdrawalAccountAddStepOneViewController.h"
 #include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/controls/TWLPickerBar.h"
-#include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/service/TWLInterface.h"
 #include "tarnwel/tools/TWLTool.h"
 
@@ -226,9 +226,7 @@ void TWLServiceCreditCardAddViewController::cancelDay() {
 }
 
 void TWLServiceCreditCardAddViewController::swipeCard() {
-  auto stack = navigationStack();
-  if (!stack || !TWLScreenRegistry::exists()) return;
-  TWLScreenRegistry::current().open(*stack, false, kTWLScreenCardNumberRead, weakAs<TWLCardNumberDelegate>());
+  twlReadCardNumber(*this, weakAs<TWLCardNumberDelegate>(), false);
 }
 
 void TWLServiceCreditCardAddViewController::onGetCardNoCompleted(const std::string& cardNo) {

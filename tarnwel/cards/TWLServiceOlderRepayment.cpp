@@ -148,12 +148,7 @@ void TWLServiceBaseRepaymentViewController::sendOrder(TWLModelOrder order) {
   order.setPayTool(kTWLOrderPayToolCard);
   order.setMobileNo(orUserMobile());
   requestOrder_ = order;
-  interface().requestOrder(Fields{{"merchantId", order.merchantId()},
-                                  {"productId", order.productId()},
-                                  {"orderAmt", std::to_string(order.orderAmt())},
-                                  {"orderDesc", order.orderDesc()},
-                                  {"orderRemark", order.orderRemark()},
-                                  {"payTool", order.payTool()}});
+  twlSendRepaymentOrder(interface(), order);
 }
 
 void TWLServiceBaseRepaymentViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
