@@ -1,8 +1,8 @@
 // The credit-card manager web app's requests: "GetCreditManagerToken" gives the signed-in
 // user a token for the web app when the app's id and secret are right; "GetCreditCardInfo"
 // answers a card the service knows (its number and the holder as the service records
-// them), else "无法识别的银行卡"; "QueryCreditInfo" answers the bank of a known card
-// whose holder and mobile number are the user's.
+// them), else "无法识别的银行卡". "QueryCreditInfo" (RepaymentCodes.cpp) answers a
+// known card from the service's record.
 #include "sim/payment/CreditManagerCards.h"
 #include "sim/payment/MoneyRules.h"
 #include "sim/payment/PaymentService.h"
@@ -62,16 +62,6 @@ std::string PaymentService::creditCardInfo(const ReceivedRequest& request, const
     return refuse(request, kUnknownCard, "credit card not known", effects);
   effects.log.push_back(request.code + " 0000");
   return writeReply(request.code, kOk, {{"cardNo", card->cardNumber}, {"userName", card->serviceHolder}});
-}
-
-std::string PaymentService::creditInfo(const ReceivedRequest& request, const UserRecord& user, Effects& effects) {
-  const CreditManagerCard* card = creditManagerCard(request.field("accountNo"));
-  if (!card || !card->knownToService) return refuse(request, kUnknownCard, "credit card not known", effects);
-  // The name travels without blanks; the mobile number must be the user's.
-  if (request.field("realName") != cmcWithoutBlanks(card->serviceHolder) || request.field("mobileNo") != user.mobileNo)
-    return refuse(request, kIdentityMismatch, "holder or mobile", effects);
-  effects.log.push_back(request.code + " 0000");
-  return writeReply(request.code, kOk, {{"bankName", card->bankName}, {"bankId", card->bankId}});
 }
 
 }  // namespace sim::payment

@@ -222,6 +222,7 @@ std::string PaymentService::cardPay(const ReceivedRequest& request, const UserRe
   payment.transLogNo = request.field("transLogNo");
   payment.paidAt = stamp();
   settlement.cardPan = card->pan;
+  settlement.creditPan = repaymentCreditPan(*order);
   settlement.creditFen = collection ? order->orderAmtFen : walletTopUpFen(*order, user);
   shopSaleSettlement(*order, user, settlement);
   switch (store_->settle(settlement)) {

@@ -263,6 +263,12 @@ SettleResult PaymentStore::settle(const Settlement& settlement) {
       fail(SettleResult::NoFunds);
     }
   }
+  if (result == SettleResult::Settled && !settlement.creditPan.empty()) {
+    Statement credit(db_, "UPDATE bank_accounts SET balance_fen = balance_fen + ? WHERE pan = ?");
+    if (credit.bind(1, payment.order.orderAmtFen).bind(2, cardDigest(settlement.creditPan)).step() != SQLITE_DONE) {
+      fail(SettleResult::Failed);
+    }
+  }
   if (result == SettleResult::Settled && settlement.debitBalance) {
     // What may be withdrawn never exceeds what is left.
     Statement debit(db_,

@@ -26,8 +26,8 @@ struct PaymentSimulatorOptions {
   std::string cardDigestKey = kDefaultCardDigestKey;
   // A session ends when it has not been used for this long.
   std::chrono::seconds tokenLifetime{30 * 60};
-  // For demonstrations and scripted runs: every SMS code issued is this one; empty: a
-  // fresh random code each time.
+  // For demonstrations and scripted runs: every SMS code issued is this one (a payment
+  // code, of four digits, its first four); empty: a fresh random code each time.
   std::string fixedSmsCode;
   // How long the review of a complete set of identity photos takes on the service's
   // clock before it is approved or refused.

@@ -2,6 +2,7 @@
 
 #include "sim/payment/RequestFields.h"
 #include "sim/payment/MoneyRules.h"
+#include "sim/payment/RepaymentTiers.h"
 #include "sim/payment/TopUpCatalogue.h"
 
 #include <nlohmann/json.hpp>
@@ -224,6 +225,13 @@ std::string PaymentService::answer(const ReceivedRequest& request, Effects& effe
       {"GetBankBranch", &PaymentService::bankBranches},
       {"BankCardBind", &PaymentService::bindBankCard},
       {"KalvoCash", &PaymentService::withdraw},
+      {"GetBindCardList", &PaymentService::bindCardList},
+      {"DeleteBindCard", &PaymentService::deleteBindCard},
+      {"BindCreditCard", &PaymentService::bindCreditCard},
+      {"GetRepaymentFees", &PaymentService::repaymentFees},
+      {"CheckVerificationCode", &PaymentService::checkVerificationCode},
+      {"SendCreditManagerOrderId", &PaymentService::creditManagerOrderId},
+      {"SelectCreditDelay", &PaymentService::selectCreditDelay},
       {"GetShoppingCardType", &PaymentService::shoppingCardTypes},
       {"GetPrepaidPhoneInfo", &PaymentService::prepaidPhoneInfo},
       {"GetGameMoney", &PaymentService::gameMoney},
@@ -354,8 +362,12 @@ std::string PaymentService::mobileMac(const ReceivedRequest& request, Effects& e
     if (user->mobileNo != mobileNo) return refuse(request, kBadField, "mobileNo is not the user's", effects);
   }
   if (std::optional<std::string> refusal = smsSpacingRefusal(request, mobileNo, appType, effects)) return *refusal;
-  std::optional<std::string> code =
-      options_.fixedSmsCode.empty() ? randomText(6, true) : std::optional<std::string>(options_.fixedSmsCode);
+  // Payment codes ("KalvoCash") have four digits, the others six; a fixed code gives its
+  // first four digits for a payment.
+  const size_t digits = appType == "KalvoCash" ? 4 : 6;
+  std::optional<std::string> code = options_.fixedSmsCode.empty()
+                                        ? randomText(digits, true)
+                                        : std::optional<std::string>(options_.fixedSmsCode.substr(0, digits));
   if (!code) return refuse(request, kSystemError, "no random bytes", effects);
   codes_[{mobileNo, appType}] = IssuedCode{*code, now() + kSmsCodeLifetime};
   lastCodeAt_[{mobileNo, appType}] = now();
@@ -460,6 +472,7 @@ std::string PaymentService::requestOrder(const ReceivedRequest& request, const U
     if (std::optional<std::string> refusal = billOrderRefusal(request, order, effects)) return *refusal;
   }
   if (std::optional<std::string> refusal = membershipFeeOrderRefusal(request, order, effects)) return *refusal;
+  if (std::optional<std::string> refusal = repaymentOrderRefusal(request, order, user, effects)) return *refusal;
   if (std::optional<std::string> refusal = redPackOrderRefusal(request, order, effects)) return *refusal;
   if (std::optional<std::string> refusal = lotteryOrderRefusal(request, order, effects)) return *refusal;
   if (std::optional<std::string> refusal = wealthOrderRefusal(request, user, order, effects)) return *refusal;
@@ -471,6 +484,7 @@ std::string PaymentService::requestOrder(const ReceivedRequest& request, const U
   order.createdAt = stamp();
   std::optional<OrderRecord> made = store_->createOrder(order);
   if (!made) return refuse(request, kSystemError, "cannot store the order: " + store_->lastError(), effects);
+  if (repaymentTier(made->merchantId, made->productId)) repaymentPans_[made->orderId] = request.field("orderDesc");
   effects.log.push_back("RequestOrder 0000 " + made->orderId);
   return writeReply(request.code, kOk,
                     {{"orderId", made->orderId},

@@ -183,6 +183,22 @@ private:
   std::string creditManagerToken(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::string creditCardInfo(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::string creditInfo(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  // Credit-card repayment and bank transfer (RepaymentCodes.cpp): bound cards, fee
+  // tiers, the SMS-code check, the card-manager notice, the older screens' modes and the
+  // check of a tier's "RequestOrder", which also sets its fee and merchant name.
+  std::string bindCardList(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string deleteBindCard(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string bindCreditCard(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string repaymentFees(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string checkVerificationCode(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string creditManagerOrderId(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string repaymentModes(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::string selectCreditDelay(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  std::optional<std::string> repaymentOrderRefusal(const ReceivedRequest& request, OrderRecord& order,
+                                                   const UserRecord& user, Effects& effects);
+  // The card a paid order of a tier credits: the number it was ordered for, when that
+  // is a test card; "" otherwise.
+  std::string repaymentCreditPan(const OrderRecord& order);
   std::optional<std::string> billOrderRefusal(const ReceivedRequest& request, const OrderRecord& order,
                                               Effects& effects);
   // The user's unpaid order that a payment names, checked against the request's
@@ -292,6 +308,9 @@ private:
   std::map<std::pair<std::string, std::string>, std::chrono::system_clock::time_point> lastCodeAt_;
   // Trace numbers seen (device, date, number), each until its envelope leaves the window.
   std::map<std::string, std::chrono::system_clock::time_point> seenEnvelopes_;
+  // The card numbers of repayment and transfer orders, by order id (the store keeps
+  // them masked).
+  std::map<std::string, std::string> repaymentPans_;
   // The stock partner's member id of each customer that opened the partner service.
   std::map<std::string, int32_t> partnerMembers_;
   std::string baseUrl_ = "https://127.0.0.1";

@@ -230,6 +230,10 @@ std::unique_ptr<PaymentStore> PaymentStore::open(const std::string& path, const 
     error = "cannot create the red-envelope tables in " + path + ": " + store->lastError_;
     return nullptr;
   }
+  if (!store->createRepaymentTables()) {
+    error = "cannot create the repayment-card table in " + path + ": " + store->lastError_;
+    return nullptr;
+  }
   if (!store->createPartnerOrderTables()) {
     error = "cannot create the partner order table in " + path + ": " + store->lastError_;
     return nullptr;

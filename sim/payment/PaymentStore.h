@@ -108,6 +108,9 @@ struct Settlement {
   // A goods sale paid by another user than the shop's owner (ShopStore.cpp): the owner
   // is credited the order amount with an income record of its own; empty otherwise.
   std::string shopOwnerCustomerId;
+  // A repayment or transfer credits the order amount to this card's bank account when
+  // it is a test card (any other card has no account here); empty otherwise.
+  std::string creditPan;
 };
 enum class SettleResult { Settled, AlreadyPaid, NoFunds, Failed };
 
@@ -169,6 +172,20 @@ struct WithdrawalRecord {
   std::string at;  // yyyyMMddHHmmss
 };
 enum class WithdrawResult { Done, NoFunds, OverDailyLimit, Failed };
+
+// --- Repayment and payee cards (RepaymentStore.cpp) -------------------------------
+
+// A card bound for credit-card repayment (trade code "01") or as a transfer payee
+// ("02"); the identity digits are "" until the holder's have been checked.
+struct RepaymentCardRecord {
+  std::string customerId;
+  std::string tradeCode;
+  std::string cardNo;
+  std::string holderName;
+  std::string bankName;
+  std::string bankId;
+  std::string customerPid;
+};
 
 // --- Utility bills (BillStore.cpp) ------------------------------------------------
 
@@ -350,6 +367,16 @@ public:
   // with its record, in one transaction; a real-time withdrawal must also fit the day's
   // limit with the day's other real-time withdrawals.
   WithdrawResult withdraw(const WithdrawalRecord& withdrawal);
+  // Repayment and payee cards (RepaymentStore.cpp), in the order bound. Saving a card
+  // bound already updates its holder and bank, and its identity digits when given.
+  std::optional<std::vector<RepaymentCardRecord>> repaymentCards(const std::string& customerId,
+                                                                 const std::string& tradeCode);
+  bool saveRepaymentCard(const RepaymentCardRecord& card, const std::string& at);
+  // The first user registered under the real name; nothing when none.
+  std::optional<UserRecord> userByRealName(const std::string& realName);
+  // Whether the customer's card was found and removed.
+  std::optional<bool> deleteRepaymentCard(const std::string& customerId, const std::string& tradeCode,
+                                          const std::string& cardNo);
   // The bill of an account; nothing for an unknown account or when reading fails.
   std::optional<BillRecord> bill(const std::string& account);
   // Partner shop orders, made by the partner sites and numbered per prefix ("M000001").
@@ -414,6 +441,8 @@ private:
   // The red-envelope tables and help pages, made in files of every schema version.
   bool createRedPackTables();
   bool createWealthContent();  // WealthContent.cpp
+  // The repayment-card table and the repayment and transfer help pages.
+  bool createRepaymentTables();
   // Inside settle's transaction: the shares of a red-envelope order, and the normal
   // envelope's receiver credited.
   SettleResult settleRedPack(const Settlement& settlement);

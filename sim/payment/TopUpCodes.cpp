@@ -292,6 +292,7 @@ std::optional<std::string> topUpOrderProblem(std::string_view merchantId, std::s
 std::string PaymentService::shoppingCardTypes(const ReceivedRequest& request, const UserRecord& user,
                                               Effects& effects) {
   const std::string flag = request.field("flag");
+  if (flag == "9") return repaymentModes(request, user, effects);
   const std::vector<TopUpType> types = topUpTypes(flag);
   if (types.empty()) return refuse(request, kBadField, "flag " + flag, effects);
   nlohmann::json list = nlohmann::json::array();

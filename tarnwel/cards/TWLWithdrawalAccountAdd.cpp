@@ -426,9 +426,4 @@ void TWLWithdrawalAccountAddStepTwoViewController::twlNetworkResponse(const XRUR
   }
 }
 
-TWLServiceTransferRepaymentViewController::TWLServiceTransferRepaymentViewController() {
-  setModuleName("Service");
-  setTitleText("转账汇款");
-}
-
 }  // namespace tarnwel

@@ -7,6 +7,7 @@
 #include "tarnwel/screen/TWLBankBranchListViewController.h"
 #include "tarnwel/screen/TWLBankListViewController.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
+#include "tarnwel/cards/TWLServiceOlderRepayment.h"
 #include "tarnwel/screen/TWLCitySelectViewController.h"
 
 #include <memory>
@@ -73,17 +74,5 @@ private:
   std::shared_ptr<kit::Button> nextStepButton_;
 };
 
-// The transfer amount screen of the older transfer road, which takes the payee
-// account of the add steps (cardInfo: branchBankId, bankName, accountNo, name,
-// bankCityId, bankId). It stands in until the transfer road is built.
-class TWLServiceTransferRepaymentViewController final : public TWLBaseViewController {
-public:
-  TWLServiceTransferRepaymentViewController();
-  const Dictionary& cardInfo() const { return cardInfo_; }
-  void setCardInfo(Dictionary info) { cardInfo_ = std::move(info); }
-
-private:
-  Dictionary cardInfo_;
-};
 
 }  // namespace tarnwel

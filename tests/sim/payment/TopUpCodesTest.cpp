@@ -68,9 +68,10 @@ TEST_F(TopUpCodesTest, EachFlagListsItsTypesUnderItsOwnMerchant) {
       EXPECT_EQ(type["transactionValue"].empty(), std::string(c.flag) == "2");
     }
   }
-  // Game coins carry the fractional price; repayment modes are not this service's.
+  // Game coins carry the fractional price; flag 9 lists the repayment modes instead
+  // (RepaymentCodesTest).
   EXPECT_EQ(data(types("8"))["getRbPassOnInfo"][0]["transactionValue"][0]["praValue"], "9.5");
-  EXPECT_EQ(types("9")["respCode"], "1005");
+  EXPECT_EQ(types("10")["respCode"], "1005");
   EXPECT_EQ(types("")["respCode"], "1005");
 }
 

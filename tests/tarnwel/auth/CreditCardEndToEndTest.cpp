@@ -103,7 +103,7 @@ protected:
     ASSERT_TRUE(driver().tap(*pay->refetchVerificationCodeLabel()));
     settle();
     const std::string code = phone->transport->service().smsCode(kCcDemo, "KalvoCash").value_or("");
-    ASSERT_EQ(code.size(), 6u);
+    ASSERT_EQ(code.size(), 4u);  // a payment code
     ASSERT_TRUE(driver().type(*pay->mobileMacTextField(), code));
     ASSERT_TRUE(driver().tapText("确认支付"));
     settle();

@@ -132,7 +132,7 @@ TEST_F(AccountPayScreenTest, WithoutANetworkNoCountdownStarts) {
   EXPECT_FALSE(a.app.app.alerts->shown.empty());
   EXPECT_TRUE(a.service().requestsFor("GetMobileMac").empty());
 
-  fillIn("123456", "246810");
+  fillIn("123456", "2468");
   ASSERT_TRUE(confirm());
   a.flush();
   EXPECT_FALSE(screen->isPaying());
@@ -171,7 +171,7 @@ TEST_F(AccountPayScreenTest, RefusedPaymentKeepsTheTextsAndOnlyOnePaymentIsSentP
 }
 
 TEST_F(AccountPayScreenTest, ALostReplyIsLookedUpBeforeThePaymentIsOfferedAgain) {
-  fillIn("123456", "246810");
+  fillIn("123456", "2468");
   // The reply is lost; the records say the order has no payment: the user may pay again.
   a.service().answer("KalvoAcctPay", Answer::failure());
   a.service().answer("GetSignSalesSlipInfo", Answer::code("2011", "订单尚未支付"));
@@ -214,7 +214,7 @@ TEST_F(AccountPayScreenTest, ALostReplyIsLookedUpBeforeThePaymentIsOfferedAgain)
 TEST_F(AccountPayScreenTest, FarmShopOrdersEndOnThePaymentFinishedScreen) {
   screen->setStrFlag("BuyVossanGoods");
   screen->setPaySuccessfulType(1);
-  fillIn("123456", "246810");
+  fillIn("123456", "2468");
   a.service().answer("KalvoAcctPay", Answer::ok({{"tradeDesc", "支付成功"}}));
   ASSERT_TRUE(confirm());
   a.advance(1);

@@ -137,7 +137,7 @@ TEST_F(PaymentEndToEndTest, BalancePaymentWithTheSmsCodeDebitsOnce) {
 
   // The code, then the countdown on the virtual clock.
   const std::string code = requestCode(*screen);
-  ASSERT_EQ(code.size(), 6u);
+  ASSERT_EQ(code.size(), 4u);  // a payment code
   auto label = screen->refetchVerificationCodeLabel();
   a->advance(1);
   EXPECT_EQ(label->text(), "     重新发送(59)");

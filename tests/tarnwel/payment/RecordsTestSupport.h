@@ -71,7 +71,7 @@ public:
                     {"acctType", "00"},
                     {"password", sim::payment::kDemoPassword},
                     {"encodetype", "userpassword"},
-                    {"mobileMac", "246810"},
+                    {"mobileMac", "2468"},
                     {"merchantId", made.value("merchantId")},
                     {"productId", made.value("productId")},
                     {"orderAmt", made.value("orderAmt")},

@@ -75,7 +75,7 @@ struct TopUpPhone : CardPayPhone {
     ASSERT_TRUE(driver().tap(*pay->refetchVerificationCodeLabel()));
     app.settle();
     const std::string code = transport->service().smsCode(kDemo, "KalvoCash").value_or("");
-    ASSERT_EQ(code.size(), 6u);
+    ASSERT_EQ(code.size(), 4u);  // a payment code
     ASSERT_TRUE(driver().type(*pay->mobileMacTextField(), code));
     ASSERT_TRUE(driver().tapText("确认支付"));
     app.settle();

@@ -1,0 +1,387 @@
+#pragma once
+// Credit-card repayment and bank transfer: twin screens, one implementation each over
+// the kind's table of differences (TWLRepaymentKind). The card list ("GetBindCardList",
+// delete by swiping), adding a card (bound with "BindCreditCard"; the repayment asks the
+// card's bank first, the transfer has the user confirm the payee), the amount screen
+// with the two fee tiers of "GetRepaymentFees" (the fast tier asks the holder's identity
+// digits once per card; amounts above the tier's check limit go through the SMS check),
+// the SMS check with its resend countdown, and the order confirmation, paid by card.
+//
+// A repayment may start from the card-manager web app, which hands its own record of the
+// card over (creditCardRepaymentSource 1, creditCardInfoFromManagement): the record's
+// amount fills the amount field, and the order screen tells the service the web app's
+// order number with the new order's before the card payment.
+#include "kit/ui/TableView.h"
+#include "tarnwel/cards/TWLRepaymentPanels.h"
+#include "tarnwel/controls/TLSwipeForOptionsCell.h"
+#include "tarnwel/controls/TWLCardNumberField.h"
+#include "tarnwel/controls/TWLHelpSidePanel.h"
+#include "tarnwel/screen/TWLBaseOrderViewController.h"
+#include "tarnwel/screen/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLScreenRoles.h"
+#include "tarnwel/service/Fields.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kit {
+class Button;
+class ImageView;
+class Label;
+class TextField;
+class View;
+}  // namespace kit
+
+namespace tarnwel {
+
+class TWLInterface;
+class TWLMoneyTextField;
+class TWLVerificationCodeCountdown;
+
+// The card dictionary handed from screen to screen (`cardNo`, `bankName`, `issUsers`,
+// `bankId`, `cardHolderName`, `customerPid`; before the SMS check also `amount`,
+// `payType`, `merchantId`, `productId`).
+using TWLRepaymentCardInfo = std::map<std::string, std::string>;
+
+// What tells the repayment screens from the transfer screens.
+struct TWLRepaymentKind {
+  bool repayment;
+  const char* title;
+  const char* addTitle;
+  const char* welcomeImage;
+  const char* helpPageId;
+  const char* tradeCode;
+  const char* numberPlaceholder;
+  const char* namePlaceholder;
+  const char* feeFlag;
+  const char* fastName;
+  const char* ordinaryName;
+  const char* amountCaption;
+  const char* amountPlaceholder;
+  const char* overLimitText;
+  // Put before the reply's text when the tiers cannot be had; "" for none.
+  const char* feeFailurePrefix;
+};
+
+inline constexpr TWLRepaymentKind kTWLRepaymentKind{
+    true,        "信用卡还款", "添加信用卡", "service_creditcard_welcome", "CreditCardPayment.PaymentInfo",
+    "01",        "请输入信用卡卡号或刷卡获取", "请输入持卡人姓名", "10", "即时还款", "随心还款", "还款金额",
+    "请输入还款金额", "还款金额不能超过最高还款额", ""};
+inline constexpr TWLRepaymentKind kTWLTransferKind{
+    false,       "转账汇款", "添加银行卡", "service_transfer_welcome", "Transfer.TransferInfo",
+    "02",        "请输入收款账号或刷卡识别", "请输入收款人姓名", "11", "超级转账", "普通转账", "转账金额",
+    "请输入转账金额", "转账金额不能超过最高限额", "获取转账汇款额度信息失败!"};
+
+inline constexpr const char* kTWLRepaymentBindMerchantId = "0002000030";
+
+// The fee of an order as the order screens show it: "免手续费" for none, else "%.2f元".
+std::string twlRepaymentFeeText(int64_t realAmt, int64_t orderAmt);
+// The web app's record of the card (a JSON object) as texts; empty for anything else.
+Dictionary twlCardManagerRecord(const std::string& json);
+
+// ---- Card lists
+
+class TWLRepaymentCardListScene : public TWLBaseViewController,
+                                  public kit::TableDataSource,
+                                  public kit::TableDelegate,
+                                  public TLSwipeForOptionsCellDelegate {
+public:
+  static constexpr double kRowHeight = 60;
+
+  explicit TWLRepaymentCardListScene(const TWLRepaymentKind& kind);
+
+  const TWLRepaymentKind& kind() const { return kind_; }
+  const std::vector<TWLRepaymentCardInfo>& bankList() const { return bankList_; }
+  const std::shared_ptr<kit::TableView>& list() const { return list_; }
+  const std::shared_ptr<kit::ImageView>& tipsImage() const { return tipsImg_; }
+  const std::shared_ptr<kit::Button>& addButton() const { return addBt_; }
+  const std::shared_ptr<TWLHelpSidePanel>& helpPanel() const { return helpPanel_; }
+
+  void fetchCards();
+  void addClicked();
+  // Opens the amount screen for the card at the index.
+  void openCard(size_t index);
+  void rightMenuClicked() override { helpPanel_->toggle(); }
+
+  void cellDidSelect(TLSwipeForOptionsCell& cell) override;
+  void cellDidSelectDelete(TLSwipeForOptionsCell& cell) override;
+  void cellDidSelectBind(TLSwipeForOptionsCell&) override {}
+
+  void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+
+  int numberOfSections(kit::TableView&) override { return static_cast<int>(bankList_.size()); }
+  int numberOfRows(kit::TableView&, int) override { return 1; }
+  std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
+  double heightForRow(kit::TableView&, kit::IndexPath) override { return kRowHeight; }
+  double heightForHeader(kit::TableView&, int section) override { return section == 0 ? 28 : 15; }
+  std::shared_ptr<kit::View> viewForHeader(kit::TableView&, int) override;
+  void didSelectRow(kit::TableView&, kit::IndexPath path) override;
+
+protected:
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
+
+private:
+  void deleteCard(const std::string& cardNo);
+  void showTips(bool shown);
+
+  const TWLRepaymentKind& kind_;
+  std::vector<TWLRepaymentCardInfo> bankList_;
+  std::shared_ptr<kit::TableView> list_;
+  std::shared_ptr<kit::ImageView> tipsImg_;
+  std::shared_ptr<kit::Button> addBt_;
+  std::shared_ptr<TWLHelpSidePanel> helpPanel_ = std::make_shared<TWLHelpSidePanel>();
+  // The card whose deletion is on its way: its reply removes this card wherever it is.
+  std::optional<std::string> deletingCardNo_;
+};
+
+class TWLCreditCardRepayment_Scene_Home final : public TWLRepaymentCardListScene {
+public:
+  TWLCreditCardRepayment_Scene_Home() : TWLRepaymentCardListScene(kTWLRepaymentKind) {}
+};
+
+class TWLTransfer_Scene_Home final : public TWLRepaymentCardListScene {
+public:
+  TWLTransfer_Scene_Home() : TWLRepaymentCardListScene(kTWLTransferKind) {}
+};
+
+// ---- Adding a card
+
+class TWLRepaymentAddCardScene : public TWLBaseViewController,
+                                 public TWLCardNumberDelegate,
+                                 public MyConfirmPanel_Delegate {
+public:
+  explicit TWLRepaymentAddCardScene(const TWLRepaymentKind& kind);
+
+  // Card-manager hand-over (repayment only); set before the view loads.
+  int creditCardRepaymentSource = 0;
+  // The web app's record of the card, as it handed it over (JSON object text).
+  std::string creditCardInfoFromManagement;
+
+  const TWLRepaymentKind& kind() const { return kind_; }
+  const std::shared_ptr<kit::TextField>& cardNoTextField() const { return cardNoTextField_; }
+  const std::shared_ptr<kit::TextField>& cardOwnerTextField() const { return cardOwnerTextField_; }
+  const std::shared_ptr<kit::Button>& nextButton() const { return nextButton_; }
+  const std::shared_ptr<kit::ImageView>& readerButton() const { return readerButton_; }
+  const std::shared_ptr<TWLCardNumberFieldDelegate>& numberDelegate() const { return numberDelegate_; }
+  const std::shared_ptr<MyConfirmPanel>& confirmPanel() const { return confirmPanel_; }
+  const TWLRepaymentCardInfo& cardInfo() const { return cardInfo_; }
+  // A query or a binding is on its way: Next takes no tap.
+  bool busy() const { return busy_; }
+
+  void confirmClicked();
+  void swipeCard();
+  void changeNextButtonBackground();
+  void onGetCardNoCompleted(const std::string& cardNo) override;
+  void delegateMethods_MyConfirmPanel_confirm() override;
+  void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+
+protected:
+  void viewDidLoad() override;
+
+private:
+  void bind();
+  void setBusy(bool busy);
+
+  const TWLRepaymentKind& kind_;
+  std::shared_ptr<kit::TextField> cardNoTextField_;
+  std::shared_ptr<kit::TextField> cardOwnerTextField_;
+  std::shared_ptr<kit::Button> nextButton_;
+  std::shared_ptr<kit::ImageView> readerButton_;
+  std::shared_ptr<TWLCardNumberFieldDelegate> numberDelegate_ = std::make_shared<TWLCardNumberFieldDelegate>();
+  std::shared_ptr<MyConfirmPanel> confirmPanel_;
+  TWLRepaymentCardInfo cardInfo_;
+  // The number and name as Next took them: what is queried, confirmed and bound.
+  std::string takenCardNo_;
+  std::string takenName_;
+  bool busy_ = false;
+};
+
+class TWLCreditCardRepayment_Scene_AddCard final : public TWLRepaymentAddCardScene {
+public:
+  TWLCreditCardRepayment_Scene_AddCard() : TWLRepaymentAddCardScene(kTWLRepaymentKind) {}
+};
+
+class TWLTransfer_Scene_AddCard final : public TWLRepaymentAddCardScene {
+public:
+  TWLTransfer_Scene_AddCard() : TWLRepaymentAddCardScene(kTWLTransferKind) {}
+};
+
+// ---- Amount
+
+class TWLRepaymentAmountScene : public TWLBaseViewController, public MyIdentityPanel_Delegate {
+public:
+  explicit TWLRepaymentAmountScene(const TWLRepaymentKind& kind);
+
+  TWLRepaymentCardInfo cardInfo;
+  // Card-manager hand-over (repayment only).
+  int creditCardRepaymentSource = 0;
+  std::string creditCardInfoFromManagement;
+
+  const TWLRepaymentKind& kind() const { return kind_; }
+  int payType() const { return payType_; }
+  const std::vector<Dictionary>& limitArray() const { return limitArray_; }
+  int64_t topLimit() const { return topLimit_; }
+  const std::shared_ptr<TWLMoneyTextField>& amountField() const { return amountField_; }
+  const std::shared_ptr<kit::Label>& limitLabel() const { return limitLabel_; }
+  const std::shared_ptr<kit::Label>& tierLabel() const { return tierLabel_; }
+  const std::shared_ptr<kit::Label>& bankLabel() const { return bankLabel_; }
+  const std::shared_ptr<kit::Button>& kindButton(int tag) const { return tag == 0 ? fastButton_ : ordinaryButton_; }
+  const std::shared_ptr<kit::Button>& nextButton() const { return nextButton_; }
+  const std::shared_ptr<MyIdentityPanel>& identityPanel() const { return identityPanel_; }
+  const std::shared_ptr<MyCheckCardPanel>& checkCardPanel() const { return checkCardPanel_; }
+  const std::shared_ptr<TWLHelpSidePanel>& helpPanel() const { return helpPanel_; }
+  const std::optional<TWLModelOrder>& requestOrder() const { return requestOrder_; }
+
+  void payTypeClicked(int tag);
+  void changeNextButtonBackground();
+  void confirmClicked();
+  void tipsClicked();
+  void rightMenuClicked() override { helpPanel_->toggle(); }
+  void backToParent() override;
+  void delegateMethods_MyIdentityPanel_confirm(const std::string& text) override;
+  void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+
+protected:
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+
+private:
+  // The tier of the chosen kind among two known ones; nullptr otherwise.
+  const Dictionary* chosenTier() const;
+  void showTierTexts();
+  void refreshHeader();
+  // After the identity check or straight from Next: the SMS check above the check
+  // limit, else the order.
+  void proceed(int64_t amount);
+  void orderRequest(int64_t amount);
+  void pushOrderScreen(const XRURLResponse& reply);
+
+  const TWLRepaymentKind& kind_;
+  int payType_ = 0;
+  std::vector<Dictionary> limitArray_;
+  int64_t topLimit_ = 0;
+  std::string merchantId_;
+  std::string productId_;
+  std::string identStr_;
+  std::optional<TWLModelOrder> requestOrder_;
+  std::shared_ptr<kit::ImageView> bankIcon_;
+  std::shared_ptr<kit::Label> bankLabel_;
+  std::shared_ptr<kit::Label> tailLabel_;
+  std::shared_ptr<kit::Label> holderLabel_;
+  std::shared_ptr<TWLMoneyTextField> amountField_;
+  std::shared_ptr<kit::Label> limitLabel_;
+  std::shared_ptr<kit::Label> tierLabel_;
+  std::shared_ptr<kit::Button> fastButton_;
+  std::shared_ptr<kit::Button> ordinaryButton_;
+  std::shared_ptr<kit::Button> nextButton_;
+  std::shared_ptr<MyIdentityPanel> identityPanel_;
+  std::shared_ptr<MyCheckCardPanel> checkCardPanel_;
+  std::shared_ptr<TWLHelpSidePanel> helpPanel_ = std::make_shared<TWLHelpSidePanel>();
+};
+
+class TWLCreditCardRepayment_Scene_Repayment final : public TWLRepaymentAmountScene {
+public:
+  TWLCreditCardRepayment_Scene_Repayment() : TWLRepaymentAmountScene(kTWLRepaymentKind) {}
+};
+
+class TWLTransfer_Scene_Repayment final : public TWLRepaymentAmountScene {
+public:
+  TWLTransfer_Scene_Repayment() : TWLRepaymentAmountScene(kTWLTransferKind) {}
+};
+
+// ---- SMS check
+
+class TWLRepaymentVerifyScene : public TWLBaseViewController, public kit::TextFieldDelegate {
+public:
+  static constexpr size_t kCodeLength = 4;
+
+  explicit TWLRepaymentVerifyScene(const TWLRepaymentKind& kind);
+  ~TWLRepaymentVerifyScene() override;
+
+  TWLRepaymentCardInfo cardInfo;
+  // The card-manager hand-over travels on to the order screen.
+  int creditCardRepaymentSource = 0;
+  std::string creditCardInfoFromManagement;
+
+  const std::shared_ptr<kit::TextField>& verifyCodeField() const { return verifyCodeTf_; }
+  const std::shared_ptr<kit::Label>& refetchVerificationCodeLabel() const { return refetchLabel_; }
+  const std::shared_ptr<kit::Button>& confirmButton() const { return confirmBt_; }
+  const std::shared_ptr<TWLVerificationCodeCountdown>& countdown() const { return countdown_; }
+  const std::optional<TWLModelOrder>& requestOrder() const { return requestOrder_; }
+
+  void refetchVerificationCode();
+  void changeNextButtonBackground();
+  void confirmClicked();
+  bool textFieldShouldChange(kit::TextField& field, kit::TextRange range, const std::string& replacement) override;
+  void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+
+protected:
+  void viewDidLoad() override;
+
+private:
+  void orderRequest();
+
+  const TWLRepaymentKind& kind_;
+  std::shared_ptr<kit::TextField> verifyCodeTf_;
+  std::shared_ptr<kit::Label> refetchLabel_;
+  std::shared_ptr<kit::Button> confirmBt_;
+  std::shared_ptr<TWLVerificationCodeCountdown> countdown_;
+  std::optional<TWLModelOrder> requestOrder_;
+};
+
+class TWLCreditCardRepayment_Scene_Verify final : public TWLRepaymentVerifyScene {
+public:
+  TWLCreditCardRepayment_Scene_Verify() : TWLRepaymentVerifyScene(kTWLRepaymentKind) {}
+};
+
+class TWLTransfer_Scene_Verify final : public TWLRepaymentVerifyScene {
+public:
+  TWLTransfer_Scene_Verify() : TWLRepaymentVerifyScene(kTWLTransferKind) {}
+};
+
+// ---- Order confirmation
+
+// The order of a repayment or transfer of the amount to the card: the holder and the
+// number in the remark, the number as description, paid by card.
+TWLModelOrder twlRepaymentOrder(const TWLRepaymentKind& kind, const TWLRepaymentCardInfo& card, std::string merchantId,
+                                std::string productId, int64_t amount);
+// Sends "RequestOrder" with the order's six fields.
+void twlSendRepaymentOrder(TWLInterface& interface, const TWLModelOrder& order);
+// Opens the card reader for the screen's card number (the screen hears of it).
+void twlReadCardNumber(kit::Screen& screen, std::weak_ptr<TWLCardNumberDelegate> delegate, bool animated);
+
+// The order screen a repayment or transfer order opens, with its rows filled; the
+// amount and SMS screens share it. `cardNo` is the card's full number.
+std::shared_ptr<TWLBaseOrderViewController> twlRepaymentOrderScreen(const TWLRepaymentKind& kind,
+                                                                    const XRURLResponse& reply,
+                                                                    const TWLRepaymentCardInfo& cardInfo,
+                                                                    int source, const std::string& record);
+
+class TWLServiceCreditCardOrderViewController final : public TWLBaseOrderViewController {
+public:
+  TWLServiceCreditCardOrderViewController();
+
+  int creditCardRepaymentSource = 0;
+  std::string creditCardInfoFromManagement;
+  // The repaid card's full number: what the web app's card number is compared with.
+  std::string cardNo;
+
+  void confirmPay() override;
+  void navigateToSwipePage();
+  void sendCreditManagerOrderId();
+  void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+};
+
+class TWLTransfer_Scene_Order final : public TWLBaseOrderViewController {
+public:
+  TWLTransfer_Scene_Order();
+  void confirmPay() override;
+};
+
+}  // namespace tarnwel

@@ -1,0 +1,224 @@
+// The older repayment and transfer amount screens against the scripted service: the
+// mode screen orders and names the mode confirmed (the standard one with the card's
+// own product), the default screen refuses a zero amount, and the older transfer
+// orders in the kind chosen and pays on its own order screen.
+#include "tarnwel/cards/TWLRepaymentScenes.h"
+#include "tarnwel/cards/TWLServiceOlderCardLists.h"
+#include "tarnwel/cards/TWLServiceOlderRepayment.h"
+#include "tarnwel/cards/TWLWithdrawalAccountAddStepOneViewController.h"
+
+#include "CardsTestSupport.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/Switch.h"
+#include "kit/ui/TextField.h"
+#include "tarnwel/controls/TWLMoneyTextField.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
+
+namespace tarnwel::cardstest {
+namespace {
+
+const Dictionary kOrtCard{{"bankId", "308"}, {"bankName", "招商银行"}, {"accountNo", "6258091234567893"},
+                          {"name", "演示用户"}, {"repaymentDate", ""}};
+
+Answer ortModes() {
+  const nlohmann::json modes = nlohmann::json::array(
+      {{{"name", "即时还款"}, {"merchantId", "0002000001"}, {"productId", "0000000002"}},
+       {{"name", "随心还款"}, {"merchantId", "0002000009"}, {"productId", "0000000009"}},
+       {{"name", "预约还款"}, {"merchantId", "0002000001"}, {"productId", "0000000003"}}});
+  return Answer::ok({{"data", nlohmann::json({{"getRbPassOnInfo", modes}}).dump()}});
+}
+
+class PaidOlder final : public kit::Screen {};
+
+class OlderRepaymentTest : public ::testing::Test {
+protected:
+  OlderRepaymentTest() {
+    TWLTool::userInfo(Dictionary{{"mobileNo", "13800138000"}, {"customerId", "C1"}, {"token", "T7"}});
+    TWLTool::hasLogin(true);
+    TWLScreenRegistry::current().add(kTWLScreenSwipingCard, [this](std::string source, std::optional<TWLModelOrder>) {
+      paidSource = source;
+      return std::make_shared<PaidOlder>();
+    });
+  }
+  // Confirms the mode at the picker's row, or moves the picker there and cancels.
+  void pickMode(TWLServiceCreditCardRepaymentViewController& screen, int row, bool confirm) {
+    screen.showPicker();
+    screen.picker()->selectRow(row, 1);
+    if (confirm) {
+      screen.confirmPicker();
+    } else {
+      screen.cancelPicker();
+    }
+    a.flush();
+  }
+  void order(TWLServiceBaseRepaymentViewController& screen, const std::string& amount) {
+    a.driver().clear(*screen.paymentTextField());
+    a.driver().type(*screen.paymentTextField(), amount);
+    a.service().answer("RequestOrder", Answer::ok({{"orderId", "O7"}, {"orderAmt", "10000"}, {"realAmt", "10150"}}));
+    screen.createOrder();
+    a.flush();
+  }
+
+  CardsApp a;
+  std::string paidSource;
+};
+
+TEST_F(OlderRepaymentTest, TheModeConfirmedIsTheModeOrderedAndNamed) {
+  struct Case {
+    int row;
+    bool confirm;
+    const char* merchantId;
+    const char* productId;
+    const char* name;
+  };
+  const Case cases[] = {
+      {2, true, "0002000001", "0000000003", "预约还款"},
+      {1, false, "0002000001", "0000000002", "即时还款"},  // cancelled: the first mode stays
+      {1, true, "0002000001", "0000000001", "随心还款"},   // the standard mode: the card's product
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    a.service().answer("GetShoppingCardType", ortModes());
+    auto screen = a.open<TWLServiceCreditCardRepaymentViewController>(
+        [](TWLServiceCreditCardRepaymentViewController& s) { s.setCardInfo(kOrtCard); });
+    a.flush();
+    EXPECT_EQ(a.service().requestsFor("GetShoppingCardType").back().field("flag"), "9");
+    EXPECT_EQ(screen->choiceLabel()->text(), "即时还款");
+    a.service().answer("SelectCreditDelay",
+                       rowsReply(nlohmann::json::array({{{"productId", "0000000001"}}})));
+    pickMode(*screen, c.row, c.confirm);
+    const size_t before = a.service().requestsFor("RequestOrder").size();
+    order(*screen, "0");
+    EXPECT_EQ(a.service().requestsFor("RequestOrder").size(), before) << "nothing for 0.00";
+    order(*screen, "100");
+    const auto sent = a.service().requestsFor("RequestOrder");
+    ASSERT_EQ(sent.size(), before + 1);
+    EXPECT_EQ(sent.back().field("merchantId"), c.merchantId);
+    EXPECT_EQ(sent.back().field("productId"), c.productId);
+    EXPECT_EQ(sent.back().field("orderAmt"), "10000");
+    EXPECT_EQ(sent.back().field("orderRemark"), "演示用户,,,,");
+    EXPECT_EQ(sent.back().field("orderDesc"), "6258091234567893");
+    auto confirm = a.top<TWLServiceCreditCardOrderViewController>();
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(confirm->orderDescriptionLabelTextValue(), c.name);
+    EXPECT_EQ(confirm->orderReceiverLabelTextValue(), "6258091234567893");
+    EXPECT_EQ(confirm->orderReceiverNameLabelTextValue(), "1.50元");
+    EXPECT_EQ(confirm->creditCardRepaymentSource, 0);
+    a.stack->popToRoot(false);
+    a.flush();
+  }
+}
+
+TEST_F(OlderRepaymentTest, TheDefaultScreenRepaysInTheStandardModeAndNeverZero) {
+  a.service().answer("SelectCreditDelay", rowsReply(nlohmann::json::array({{{"productId", "0000000001"}}})));
+  auto screen = a.open<TWLServiceCreditCardRepaymentDefaultViewController>(
+      [](TWLServiceCreditCardRepaymentDefaultViewController& s) { s.setCardInfo(kOrtCard); });
+  a.flush();
+  EXPECT_EQ(a.service().requestsFor("SelectCreditDelay")[0].field("accountNo"), "6258091234567893");
+  EXPECT_EQ(screen->productId(), "0000000001");
+  order(*screen, "0");
+  EXPECT_TRUE(a.service().requestsFor("RequestOrder").empty());
+  order(*screen, "100");
+  const auto sent = a.service().requestsFor("RequestOrder");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].field("merchantId"), "0002000001");
+  EXPECT_EQ(a.top<TWLServiceCreditCardOrderViewController>()->orderDescriptionLabelTextValue(), "信用卡还款");
+  EXPECT_EQ(screen->cardInfo().at("repaymentAmount"), "100");
+}
+
+TEST_F(OlderRepaymentTest, TheOlderTransferOrdersInTheKindChosen) {
+  const Dictionary card{{"accountNo", "6217000987654321098"}, {"name", "收款人"}, {"bankId", "105"},
+                        {"bankCityId", "110100"}, {"branchBankId", "105110100009"}, {"bankName", "中关村支行"}};
+  auto screen = a.open<TWLServiceTransferRepaymentViewController>(
+      [&](TWLServiceTransferRepaymentViewController& s) { s.setCardInfo(card); });
+  EXPECT_EQ(screen->choiceLabel()->text(), "普通转账");
+  screen->showPicker();
+  screen->picker()->selectRow(1, 1);
+  screen->cancelPicker();
+  EXPECT_EQ(screen->transferType(), 0);
+  screen->showPicker();
+  screen->picker()->selectRow(1, 1);
+  screen->confirmPicker();
+  EXPECT_EQ(screen->choiceLabel()->text(), "超级转账");
+  order(*screen, "100");
+  const auto sent = a.service().requestsFor("RequestOrder");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].field("merchantId"), "0002000003");
+  EXPECT_EQ(sent[0].field("productId"), "0000000002");
+  EXPECT_EQ(sent[0].field("orderRemark"), "收款人,110100,105,105110100009,");
+  auto confirm = a.top<TWLServiceTransferRepaymentOrderViewController>();
+  ASSERT_TRUE(confirm);
+  EXPECT_EQ(confirm->orderDescriptionLabelTextValue(), "超级转账");
+  EXPECT_EQ(confirm->orderReceiverLabelTextValue(), "6217000987654321098");
+  EXPECT_EQ(confirm->orderReceiverNameLabelTextValue(), "收款人");
+  confirm->confirmPay();
+  a.flush();
+  EXPECT_EQ(paidSource, "TransferOrder");
+}
+
+TEST_F(OlderRepaymentTest, TheAddScreenSendsTheDayConfirmedNotThePickersRow) {
+  struct Case {
+    bool dayOn;
+    int movedTo;  // the picker's row after the last confirmation, then cancelled
+    const char* label;
+    const char* sent;
+  };
+  const Case cases[] = {{true, 9, "每月5 日", "5"}, {false, 9, "", ""}};
+  for (const Case& c : cases) {
+    TWLTool::saveCardSwipingGuideMapShown(true);
+    auto add = a.open<TWLServiceCreditCardAddViewController>();
+    a.driver().type(*add->creditCardNoTextField(), "62580912345678");
+    a.driver().type(*add->cardOwnerTextField(), "演示用户");
+    add->nextStep();
+    EXPECT_EQ(a.driver().toastText(), "卡号为15位到20位!");
+    a.driver().type(*add->creditCardNoTextField(), "93");
+    if (c.dayOn) {
+      add->repaymentDateSwitch()->setOn(true);
+      add->switchChanged();
+      EXPECT_FALSE(add->repaymentDatePicker()->isHidden());
+      add->repaymentDatePicker()->selectRow(c.movedTo, 1);
+      add->cancelDay();
+    }
+    EXPECT_EQ(add->repaymentDateLabel()->text(), c.label);
+    a.service().answer("QueryCreditInfo", Answer::ok({{"bankId", "308"}, {"bankName", "招商银行"}}));
+    a.service().answer("GetShoppingCardType", ortModes());
+    add->nextStep();
+    a.flush();
+    auto repay = a.top<TWLServiceCreditCardRepaymentViewController>();
+    ASSERT_TRUE(repay);
+    EXPECT_EQ(repay->cardInfo().at("repaymentDate"), c.sent);
+    EXPECT_EQ(repay->cardInfo().at("accountNo"), "6258091234567893");
+    EXPECT_EQ(a.service().requestsFor("QueryCreditInfo").back().field("realName"), "演示用户");
+    a.stack->popToRoot(false);
+    a.flush();
+  }
+}
+
+TEST_F(OlderRepaymentTest, TheOlderListsOpenTheirScreens) {
+  a.service().answer("GetBankCardList2", rowsReply(nlohmann::json::array({cardRow("3", "6258091234567893", "308")})));
+  auto credit = a.open<TWLServiceCreditCardAccountListViewController>();
+  a.flush();
+  ASSERT_EQ(a.service().requestsFor("GetBankCardList2").size(), 1u);
+  EXPECT_EQ(a.service().requestsFor("GetBankCardList2")[0].field("bindType"), "04");
+  ASSERT_TRUE(credit->tableView()) << a.driver().toastText();
+  a.service().answer("GetShoppingCardType", ortModes());
+  credit->didSelectRow(*credit->tableView(), {0, 0});
+  a.flush();
+  auto repay = a.top<TWLServiceCreditCardRepaymentViewController>();
+  ASSERT_TRUE(repay);
+  EXPECT_EQ(repay->cardInfo().at("accountNo"), "6258091234567893");
+  a.stack->popToRoot(false);
+  a.service().answer("GetBankCardList2", rowsReply(nlohmann::json::array({cardRow("4", "6217000987654321098", "105")})));
+  auto transfer = a.open<TWLServiceTransferAccountListViewController>();
+  a.flush();
+  ASSERT_EQ(a.service().requestsFor("GetBankCardList2").size(), 2u);
+  EXPECT_EQ(a.service().requestsFor("GetBankCardList2")[1].field("bindType"), "02");
+  transfer->addMenuClicked();
+  a.flush();
+  auto one = a.top<TWLWithdrawalAccountAddStepOneViewController>();
+  ASSERT_TRUE(one);
+  EXPECT_EQ(one->accountType(), kTWLAccountTypeTransfer);
+}
+
+}  // namespace
+}  // namespace tarnwel::cardstest

@@ -1,0 +1,490 @@
+// The repayment and transfer screens against the scripted service: the card lists and
+// their deletion, adding a card (one query and binding per tap, of what the tap took),
+// the amount screens over the two tiers (limits, identity digits, the SMS check at the
+// check limit), the identity panel's digits, the SMS check and the order screens with
+// the card-manager hand-over.
+#include "tarnwel/cards/TWLRepaymentScenes.h"
+
+#include "CardsTestSupport.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/TextField.h"
+#include "tarnwel/controls/TWLMoneyTextField.h"
+#include "tarnwel/controls/TWLVerificationCodeCountdown.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
+
+namespace tarnwel::cardstest {
+namespace {
+
+constexpr const char* kRstCard = "6258091234567893";
+constexpr const char* kRstRecord =
+    R"({"cardNumber":"6258 0912 3456 7893","cardName":"演示用户","paymentMoney":"12","orderId":"CM0001"})";
+
+// Both tiers of a service, as "GetRepaymentFees" gives them.
+Answer rstTiers(const TWLRepaymentKind& kind, const std::string& cardHolder = "0", bool checkLimit = true) {
+  nlohmann::json tiers = nlohmann::json::array();
+  for (int fast = 1; fast >= 0; --fast) {
+    nlohmann::json tier = {{"name", fast ? kind.fastName : kind.ordinaryName},
+                           {"cardHolder", cardHolder},
+                           {"limitNum2", "50000"},
+                           {"limitNum3", 5000},
+                           {"selfLimit", "本人卡单笔限额50000元"},
+                           {"limit", "他人卡单笔限额5000元"},
+                           {"paymentDate", fast ? "实时到账" : "次日到账"},
+                           {"activePoundage", fast ? "，手续费2.00元/笔" : "，免手续费"},
+                           {"merchantId", kind.repayment ? "0002000001" : "0002000003"},
+                           {"productId", fast ? "0000000002" : "0000000001"},
+                           {"bankId", "308"},
+                           {"bankName", "招商银行"}};
+    if (checkLimit || !fast) tier["checkLimit"] = "500";
+    tiers.push_back(tier);
+  }
+  return rowsReply(tiers);
+}
+
+Answer rstOrder(const std::string& orderAmt, const std::string& realAmt) {
+  return Answer::ok({{"orderId", "O100"}, {"orderAmt", orderAmt}, {"realAmt", realAmt}, {"merchantId", "0002000001"},
+                     {"productId", "0000000002"}});
+}
+
+class PaidByCard final : public kit::Screen {};
+
+// The cards app with a signed-in user, and a stand-in card payment that notes what it
+// was opened with.
+class RstApp : public CardsApp {
+public:
+  RstApp() {
+    TWLTool::userInfo(Dictionary{{"mobileNo", "13800138000"}, {"customerId", "C1"}, {"token", "T7"},
+                                 {"userType", "00"}, {"realName", "演示用户"}});
+    TWLTool::hasLogin(true);
+    TWLScreenRegistry::current().add(kTWLScreenSwipingCard, [this](std::string source, std::optional<TWLModelOrder> order) {
+      paidSource = source;
+      paidOrder = order;
+      return std::make_shared<PaidByCard>();
+    });
+  }
+
+  template <class Amount>
+  std::shared_ptr<Amount> amountScreen(TWLRepaymentCardInfo card, const Answer& tiers, int source = 0,
+                                       std::string record = "") {
+    service().answer("GetRepaymentFees", tiers);
+    auto screen = open<Amount>([&](Amount& s) {
+      s.cardInfo = std::move(card);
+      s.creditCardRepaymentSource = source;
+      s.creditCardInfoFromManagement = std::move(record);
+    });
+    flush();
+    return screen;
+  }
+
+  std::string paidSource;
+  std::optional<TWLModelOrder> paidOrder;
+};
+
+class RepaymentScreensTest : public ::testing::Test {
+protected:
+  RstApp a;
+};
+
+TEST_F(RepaymentScreensTest, ListsShowTheCardsAndADeletionRemovesTheCardItNamed) {
+  const nlohmann::json two = nlohmann::json::array(
+      {{{"issUsers", "308"}, {"bankName", "招商银行"}, {"cardNo", kRstCard}, {"cardHolderName", "演示用户"}},
+       {{"issUsers", "105"}, {"bankName", "中国建设银行"}, {"cardNo", "6217000987654321098"}, {"cardHolderName", "收款演示"}}});
+  a.service().answer("GetBindCardList", rowsReply(two));
+  auto list = a.open<TWLCreditCardRepayment_Scene_Home>();
+  a.flush();
+  auto sent = a.service().requestsFor("GetBindCardList");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].field("tradeCode"), "01");
+  EXPECT_EQ(sent[0].field("cardNum"), "100");
+  ASSERT_EQ(list->bankList().size(), 2u);
+  EXPECT_TRUE(list->tipsImage()->isHidden());
+  EXPECT_TRUE(a.driver().findText("尾号7893"));
+  EXPECT_TRUE(a.driver().findText("*示用户"));
+
+  // The first row's delete is asked; before it is confirmed a fetch puts the cards the
+  // other way round.
+  auto cells = a.driver().visibleCells(*list->list());
+  ASSERT_EQ(cells.size(), 2u);
+  list->cellDidSelectDelete(dynamic_cast<TLSwipeForOptionsCell&>(*cells[0]));
+  ASSERT_TRUE(a.driver().alert());
+  EXPECT_EQ(a.driver().alert()->message(), "您确认要删除吗？");
+  a.service().answer("GetBindCardList", rowsReply(nlohmann::json::array({two[1], two[0]})));
+  list->fetchCards();
+  a.flush();
+  a.service().answer("DeleteBindCard", Answer::ok());
+  ASSERT_TRUE(a.driver().pressAlertButton("确认"));
+  a.advance(1);
+  ASSERT_EQ(list->bankList().size(), 1u);
+  EXPECT_EQ(list->bankList()[0].at("cardNo"), "6217000987654321098");
+  const auto deleted = a.service().requestsFor("DeleteBindCard");
+  ASSERT_EQ(deleted.size(), 1u);
+  EXPECT_EQ(deleted[0].field("accountNo"), kRstCard);
+  EXPECT_EQ(deleted[0].field("tradeCode"), "01");
+}
+
+TEST_F(RepaymentScreensTest, AnEmptyOrFailedFetchShowsTheWelcomePictureAndKeepsTheRows) {
+  a.service().answer("GetBindCardList", rowsReply(nlohmann::json::array(
+                                            {{{"cardNo", "6217000987654321098"}, {"cardHolderName", "收款演示"}}})));
+  auto list = a.open<TWLTransfer_Scene_Home>();
+  a.flush();
+  EXPECT_EQ(a.service().requestsFor("GetBindCardList")[0].field("tradeCode"), "02");
+  EXPECT_TRUE(list->tipsImage()->isHidden());
+  a.service().answer("GetBindCardList", Answer::code("9990", "系统繁忙"));
+  list->fetchCards();
+  a.flush();
+  EXPECT_FALSE(list->tipsImage()->isHidden());
+  EXPECT_EQ(a.driver().toastText(), "系统繁忙");
+  EXPECT_EQ(list->bankList().size(), 1u);
+  a.service().answer("GetBindCardList", rowsReply(nlohmann::json::array()));
+  list->fetchCards();
+  a.flush();
+  EXPECT_TRUE(list->bankList().empty());
+  EXPECT_FALSE(list->tipsImage()->isHidden());
+}
+
+TEST_F(RepaymentScreensTest, AddingACreditCardQueriesOnceAndBindsWhatTheTapTook) {
+  auto add = a.open<TWLCreditCardRepayment_Scene_AddCard>();
+  EXPECT_FALSE(add->nextButton()->isEnabled());
+  a.driver().type(*add->cardNoTextField(), kRstCard);
+  a.driver().type(*add->cardOwnerTextField(), "演示 用户");
+  EXPECT_EQ(add->cardNoTextField()->text(), "6258 0912 3456 7893");
+  ASSERT_TRUE(add->nextButton()->isEnabled());
+  a.service().answer("QueryCreditInfo", Answer::ok({{"bankName", "招商银行"}, {"bankId", "308"}}));
+  a.service().answer("BindCreditCard", Answer::ok());
+  a.service().hold(true);
+  add->confirmClicked();
+  add->confirmClicked();
+  a.flush();
+  EXPECT_FALSE(add->nextButton()->isEnabled()) << "locked while the query runs";
+  // What is typed meanwhile is not what gets bound.
+  a.driver().clear(*add->cardOwnerTextField());
+  a.driver().type(*add->cardOwnerTextField(), "别人");
+  a.service().hold(false);
+  a.service().releaseAll();
+  a.advance(1);
+  ASSERT_EQ(a.service().requestsFor("QueryCreditInfo").size(), 1u);
+  const auto query = a.service().requestsFor("QueryCreditInfo")[0];
+  EXPECT_EQ(query.field("accountNo"), kRstCard);
+  EXPECT_EQ(query.field("realName"), "演示用户");
+  EXPECT_EQ(query.field("mobileNo"), "13800138000");
+  const auto bound = a.service().requestsFor("BindCreditCard");
+  ASSERT_EQ(bound.size(), 1u);
+  EXPECT_EQ(bound[0].field("userName"), "演示用户");
+  EXPECT_EQ(bound[0].field("merchantId"), "0002000030");
+  EXPECT_EQ(bound[0].field("tradeCode"), "01");
+  auto amount = a.top<TWLCreditCardRepayment_Scene_Repayment>();
+  ASSERT_TRUE(amount);
+  const TWLRepaymentCardInfo expected{{"cardNo", kRstCard}, {"cardHolderName", "演示用户"}, {"bankName", "招商银行"},
+                                      {"issUsers", "308"}, {"bankId", "308"}};
+  EXPECT_EQ(amount->cardInfo, expected);
+}
+
+TEST_F(RepaymentScreensTest, AddCardRefusalsAndTheCardManagersHolder) {
+  auto add = a.open<TWLCreditCardRepayment_Scene_AddCard>();
+  a.driver().type(*add->cardNoTextField(), "62580912345678");
+  a.driver().type(*add->cardOwnerTextField(), "演示用户");
+  add->confirmClicked();
+  EXPECT_EQ(a.driver().toastText(), "卡号为15位到20位!");
+  a.driver().type(*add->cardNoTextField(), "9");
+  a.service().answer("QueryCreditInfo", Answer::code("2005", "无法识别的银行卡"));
+  add->confirmClicked();
+  a.flush();
+  EXPECT_EQ(a.driver().toastText(), "获取信息失败！无法识别的银行卡");
+  EXPECT_TRUE(add->nextButton()->isEnabled()) << "another try";
+
+  auto handed = a.open<TWLCreditCardRepayment_Scene_AddCard>([](TWLCreditCardRepayment_Scene_AddCard& s) {
+    s.creditCardRepaymentSource = 1;
+    s.creditCardInfoFromManagement = kRstRecord;
+  });
+  EXPECT_EQ(handed->cardOwnerTextField()->text(), "演示用户");
+  EXPECT_FALSE(handed->cardOwnerTextField()->isEnabled());
+  EXPECT_TRUE(handed->nextButton()->isEnabled());
+  EXPECT_EQ(handed->cardNoTextField()->text(), "");
+}
+
+TEST_F(RepaymentScreensTest, ATransferCardIsConfirmedOnThePanelAndBoundForTransfers) {
+  auto add = a.open<TWLTransfer_Scene_AddCard>();
+  add->onGetCardNoCompleted("6217000987654321098");
+  EXPECT_EQ(add->cardNoTextField()->text(), "6217000987654321098");
+  a.driver().type(*add->cardOwnerTextField(), "收款演示");
+  add->confirmClicked();
+  a.advance(1);
+  ASSERT_TRUE(add->confirmPanel());
+  EXPECT_TRUE(add->confirmPanel()->isShown());
+  EXPECT_EQ(add->confirmPanel()->cardNoLabel()->text(), "6217 0009 8765 4321 098");
+  EXPECT_EQ(add->confirmPanel()->realNameLabel()->text(), "收款演示");
+  EXPECT_TRUE(a.service().requestsFor("QueryCreditInfo").empty());
+  a.service().answer("BindCreditCard", Answer::ok());
+  ASSERT_TRUE(a.driver().tap(*add->confirmPanel()->confirmButton()));
+  a.advance(1);
+  const auto bound = a.service().requestsFor("BindCreditCard");
+  ASSERT_EQ(bound.size(), 1u);
+  EXPECT_EQ(bound[0].field("tradeCode"), "02");
+  auto amount = a.top<TWLTransfer_Scene_Repayment>();
+  ASSERT_TRUE(amount);
+  EXPECT_EQ(amount->cardInfo.size(), 2u);
+}
+
+TEST(RepaymentAmountTest, AmountsGoToTheOrderTheSmsCheckOrAToastByTierAndLimit) {
+  struct Case {
+    bool transfer;
+    int payType;
+    const char* cardHolder;
+    const char* typed;
+    bool checked;  // customerPid on record
+    const char* outcome;  // "order", "verify", "identity", or the toast
+  };
+  const Case cases[] = {
+      {false, 1, "0", "500", false, "order"},
+      {false, 1, "0", "500.01", false, "verify"},
+      {false, 1, "0", "50000", false, "verify"},
+      {false, 1, "0", "50000.01", false, "还款金额不能超过最高还款额"},
+      {false, 0, "0", "100", false, "identity"},
+      {false, 0, "0", "100", true, "order"},
+      {true, 1, "1", "5000", false, "verify"},
+      {true, 1, "1", "5000.01", false, "转账金额不能超过最高限额"},
+      {true, 0, "1", "500", true, "order"},
+      {true, 1, "2", "1", false, "转账金额不能超过最高限额"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.transfer ? " transfer" : " repayment"));
+    RstApp fresh;
+    TWLRepaymentCardInfo card{{"cardNo", kRstCard}, {"cardHolderName", "演示用户"}};
+    if (c.checked) card["customerPid"] = "070011";
+    const TWLRepaymentKind& kind = c.transfer ? kTWLTransferKind : kTWLRepaymentKind;
+    fresh.service().answer("GetRepaymentFees", rstTiers(kind, c.cardHolder));
+    std::shared_ptr<TWLRepaymentAmountScene> screen;
+    if (c.transfer) {
+      screen = fresh.open<TWLTransfer_Scene_Repayment>([&](TWLRepaymentAmountScene& s) { s.cardInfo = card; });
+    } else {
+      screen = fresh.open<TWLCreditCardRepayment_Scene_Repayment>([&](TWLRepaymentAmountScene& s) { s.cardInfo = card; });
+    }
+    fresh.flush();
+    EXPECT_EQ(fresh.service().requestsFor("GetRepaymentFees")[0].field("flag"), kind.feeFlag);
+    screen->payTypeClicked(c.payType);
+    fresh.driver().type(*screen->amountField(), c.typed);
+    fresh.service().answer("RequestOrder", rstOrder("100", "300"));
+    screen->confirmClicked();
+    fresh.advance(1);
+    const std::string outcome = c.outcome;
+    if (outcome == "order") {
+      auto sent = fresh.service().requestsFor("RequestOrder");
+      ASSERT_EQ(sent.size(), 1u);
+      EXPECT_EQ(sent[0].field("productId"), c.payType == 0 ? "0000000002" : "0000000001");
+      EXPECT_EQ(sent[0].field("orderRemark"), std::string("演示用户,") + kRstCard);
+      EXPECT_EQ(sent[0].field("orderDesc"), kRstCard);
+      auto order = fresh.top<TWLBaseOrderViewController>();
+      ASSERT_TRUE(order);
+      EXPECT_EQ(c.transfer ? order->orderAccountLabelTextValue() : order->orderReceiverNameLabelTextValue(), "2.00元");
+    } else if (outcome == "verify") {
+      auto verify = fresh.top<TWLRepaymentVerifyScene>();
+      ASSERT_TRUE(verify);
+      EXPECT_EQ(verify->cardInfo.at("payType"), std::to_string(c.payType));
+      EXPECT_TRUE(fresh.service().requestsFor("RequestOrder").empty());
+    } else if (outcome == "identity") {
+      ASSERT_TRUE(screen->identityPanel());
+      EXPECT_TRUE(screen->identityPanel()->isShown());
+    } else {
+      EXPECT_EQ(fresh.driver().toastText(), outcome);
+      EXPECT_TRUE(fresh.service().requestsFor("RequestOrder").empty());
+    }
+  }
+}
+
+TEST_F(RepaymentScreensTest, ATierWithoutCheckLimitChecksEveryAmountBySms) {
+  auto screen = a.amountScreen<TWLCreditCardRepayment_Scene_Repayment>(
+      {{"cardNo", kRstCard}, {"cardHolderName", "演示用户"}, {"customerPid", "070011"}}, rstTiers(kTWLRepaymentKind, "0", false));
+  // The ordinary tier's check limit first, then the fast tier without one.
+  screen->payTypeClicked(1);
+  a.driver().type(*screen->amountField(), "100");
+  a.service().answer("RequestOrder", rstOrder("10000", "10000"));
+  screen->confirmClicked();
+  a.advance(1);
+  EXPECT_EQ(a.service().requestsFor("RequestOrder").size(), 1u);
+  EXPECT_EQ(a.top<TWLBaseOrderViewController>()->orderReceiverNameLabelTextValue(), "免手续费");
+  a.stack->pop(false);
+  a.flush();
+  screen->payTypeClicked(0);
+  screen->confirmClicked();
+  a.advance(1);
+  EXPECT_EQ(screen->topLimit(), 0);
+  EXPECT_TRUE(a.top<TWLCreditCardRepayment_Scene_Verify>());
+  EXPECT_EQ(a.service().requestsFor("RequestOrder").size(), 1u);
+}
+
+TEST_F(RepaymentScreensTest, TheIdentityDigitsAreCheckedOncePerCard) {
+  auto screen = a.amountScreen<TWLCreditCardRepayment_Scene_Repayment>({{"cardNo", kRstCard}, {"cardHolderName", "演示用户"}},
+                                                                     rstTiers(kTWLRepaymentKind));
+  a.driver().type(*screen->amountField(), "600");
+  screen->confirmClicked();
+  a.advance(1);
+  auto panel = screen->identityPanel();
+  ASSERT_TRUE(panel && panel->isShown());
+  auto& field = *panel->hiddenField();
+  // Pasted text and a seventh digit are refused; a deletion takes the last digit.
+  a.driver().paste(field, "0700111");
+  EXPECT_EQ(field.text(), "");
+  for (char digit : std::string("0700119")) a.driver().type(field, std::string(1, digit));
+  EXPECT_EQ(field.text(), "070011");
+  EXPECT_EQ(panel->places()[5]->text(), "1");
+  a.driver().deleteBackward(field);
+  EXPECT_EQ(field.text(), "07001");
+  EXPECT_EQ(panel->places()[5]->text(), "");
+  panel->confirmClicked();
+  ASSERT_TRUE(a.driver().alert());
+  EXPECT_EQ(a.driver().alert()->message(), "请认真填写身份证信息");
+  a.driver().pressAlertButton("确认");
+  a.driver().type(field, "2");
+  a.service().answer("BindCreditCard", Answer::code("1009", "姓名或身份证号码与账户信息不符"));
+  panel->confirmClicked();
+  a.advance(1);
+  EXPECT_EQ(a.driver().toastText(), "身份验证失败!姓名或身份证号码与账户信息不符");
+  EXPECT_FALSE(screen->cardInfo.contains("customerPid"));
+  const auto first = a.service().requestsFor("BindCreditCard");
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].field("customerPid"), "070012");
+  EXPECT_EQ(first[0].field("productId"), "0000000001");
+
+  screen->confirmClicked();
+  a.advance(1);
+  for (char digit : std::string("070011")) a.driver().type(field, std::string(1, digit));
+  a.service().answer("BindCreditCard", Answer::ok());
+  panel->confirmClicked();
+  a.advance(1);
+  EXPECT_EQ(screen->cardInfo.at("customerPid"), "070011");
+  ASSERT_TRUE(a.top<TWLCreditCardRepayment_Scene_Verify>()) << "600.00 is above the check limit";
+  a.stack->pop(false);
+  a.advance(1);
+  screen->confirmClicked();
+  a.advance(1);
+  EXPECT_EQ(a.service().requestsFor("BindCreditCard").size(), 2u) << "not asked again";
+  EXPECT_TRUE(a.top<TWLCreditCardRepayment_Scene_Verify>());
+}
+
+TEST_F(RepaymentScreensTest, TheSmsCheckTakesFourCharactersAndSaysWhenNoCodeWentOut) {
+  auto verify = a.open<TWLCreditCardRepayment_Scene_Verify>([](TWLRepaymentVerifyScene& s) {
+    s.cardInfo = {{"cardNo", kRstCard}, {"cardHolderName", "演示用户"}, {"amount", "60000"}, {"payType", "0"},
+                  {"merchantId", "0002000001"}, {"productId", "0000000002"}};
+  });
+  auto& field = *verify->verifyCodeField();
+  a.driver().type(field, "246");
+  EXPECT_FALSE(verify->confirmButton()->isEnabled());
+  a.driver().type(field, "8");
+  EXPECT_TRUE(verify->confirmButton()->isEnabled());
+  a.driver().type(field, "1");
+  EXPECT_EQ(field.text(), "2468");
+
+  a.service().answer("GetMobileMac", Answer::code("1015", "短信验证码发送过于频繁，请稍后再试"));
+  verify->refetchVerificationCode();
+  verify->refetchVerificationCode();
+  a.flush();
+  const auto asked = a.service().requestsFor("GetMobileMac");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].field("appType"), "KalvoCash");
+  EXPECT_EQ(a.driver().toastText(), "发送验证码失败！短信验证码发送过于频繁，请稍后再试");
+  EXPECT_FALSE(verify->countdown()->isCounting()) << "a new code may be asked for at once";
+  a.service().answer("GetMobileMac", Answer::ok());
+  verify->refetchVerificationCode();
+  a.advance(1.5);
+  EXPECT_NE(verify->refetchVerificationCodeLabel()->text().find("重新发送(59)"), std::string::npos);
+
+  a.service().answer("CheckVerificationCode", Answer::code("1003", "短信验证码错误或已过期"));
+  verify->confirmClicked();
+  a.flush();
+  EXPECT_EQ(a.driver().toastText(), "短信码验证失败!短信验证码错误或已过期");
+  EXPECT_EQ(a.service().requestsFor("CheckVerificationCode")[0].field("checkCode"), "2468");
+  a.service().answer("CheckVerificationCode", Answer::ok());
+  a.service().answer("RequestOrder", rstOrder("60000", "60200"));
+  verify->confirmClicked();
+  a.advance(1);
+  const auto ordered = a.service().requestsFor("RequestOrder");
+  ASSERT_EQ(ordered.size(), 1u);
+  EXPECT_EQ(ordered[0].field("orderAmt"), "60000");
+  EXPECT_EQ(ordered[0].field("productId"), "0000000002");
+  auto order = a.top<TWLServiceCreditCardOrderViewController>();
+  ASSERT_TRUE(order);
+  EXPECT_EQ(order->orderReceiverNameLabelTextValue(), "2.00元");
+  EXPECT_EQ(order->orderReceiverLabelTextValue(), "625809******7893");
+  EXPECT_EQ(order->orderAccountLabelTextValue(), "138****8000");
+}
+
+TEST(RepaymentAmountTest, AHandOverOf12YuanTellsTheWebAppPastTheSmsCheck) {
+  for (bool throughSms : {false, true}) {
+    SCOPED_TRACE(throughSms ? "through the SMS check" : "straight");
+    RstApp fresh;
+    fresh.service().answer("GetRepaymentFees", rstTiers(kTWLRepaymentKind));
+    TWLRepaymentCardInfo card{{"cardNo", kRstCard}, {"cardHolderName", "演示用户"}, {"customerPid", "070011"}};
+    auto screen = fresh.open<TWLCreditCardRepayment_Scene_Repayment>([&](TWLRepaymentAmountScene& s) {
+      s.cardInfo = card;
+      s.creditCardRepaymentSource = 1;
+      s.creditCardInfoFromManagement = kRstRecord;
+    });
+    fresh.flush();
+    EXPECT_EQ(screen->amountField()->money(), 1200);
+    if (throughSms) {
+      fresh.driver().clear(*screen->amountField());
+      fresh.driver().type(*screen->amountField(), "600");
+    }
+    const std::string fen = throughSms ? "60000" : "1200";
+    fresh.service().answer("RequestOrder", rstOrder(fen, fen));
+    screen->confirmClicked();
+    fresh.advance(1);
+    if (throughSms) {
+      auto verify = fresh.top<TWLCreditCardRepayment_Scene_Verify>();
+      ASSERT_TRUE(verify);
+      fresh.driver().type(*verify->verifyCodeField(), "2468");
+      fresh.service().answer("CheckVerificationCode", Answer::ok());
+      verify->confirmClicked();
+      fresh.advance(1);
+    }
+    auto order = fresh.top<TWLServiceCreditCardOrderViewController>();
+    ASSERT_TRUE(order);
+    EXPECT_EQ(order->creditCardRepaymentSource, 1);
+    fresh.service().answer("SendCreditManagerOrderId", Answer::code("2004", "交易金额与订单金额不符"));
+    order->confirmPay();
+    fresh.flush();
+    EXPECT_EQ(fresh.driver().toastText(), "交易金额与订单金额不符");
+    EXPECT_EQ(fresh.top<TWLServiceCreditCardOrderViewController>(), order) << "no card payment";
+    fresh.service().answer("SendCreditManagerOrderId", Answer::ok());
+    order->confirmPay();
+    fresh.advance(1);
+    const auto told = fresh.service().requestsFor("SendCreditManagerOrderId");
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1].field("paymentMoney"), fen);
+    EXPECT_EQ(told[1].field("oldOrderId"), "CM0001");
+    EXPECT_EQ(told[1].field("orderId"), "O100");
+    EXPECT_EQ(told[1].field("payNo"), "6258 0912 3456 7893");
+    EXPECT_EQ(fresh.top<PaidByCard>() != nullptr, true);
+  }
+}
+
+TEST_F(RepaymentScreensTest, BackGoesToTheListExceptForAHandOver) {
+  a.service().answer("GetBindCardList", rowsReply(nlohmann::json::array()));
+  auto list = a.open<TWLTransfer_Scene_Home>();
+  a.service().answer("GetBindCardList", rowsReply(nlohmann::json::array()));
+  list->addClicked();
+  a.advance(1);
+  auto amount = a.amountScreen<TWLTransfer_Scene_Repayment>({{"cardNo", "6217000987654321098"}, {"cardHolderName", "收款演示"}},
+                                                          rstTiers(kTWLTransferKind, "1"));
+  EXPECT_EQ(amount->cardInfo.at("issUsers"), "308") << "the bank of the first tier";
+  amount->backToParent();
+  a.advance(1);
+  EXPECT_EQ(a.top<TWLTransfer_Scene_Home>(), list);
+
+  auto add = a.open<TWLCreditCardRepayment_Scene_AddCard>();
+  auto handed = a.amountScreen<TWLCreditCardRepayment_Scene_Repayment>({{"cardNo", kRstCard}}, rstTiers(kTWLRepaymentKind), 1,
+                                                                     kRstRecord);
+  handed->backToParent();
+  a.advance(1);
+  EXPECT_EQ(a.top<TWLCreditCardRepayment_Scene_AddCard>(), add);
+}
+
+TEST(RepaymentFeeTextTest, FeeTexts) {
+  EXPECT_EQ(twlRepaymentFeeText(10000, 10000), "免手续费");
+  EXPECT_EQ(twlRepaymentFeeText(10250, 10000), "2.50元");
+  EXPECT_EQ(twlRepaymentFeeText(10150, 10000), "1.50元");
+}
+
+}  // namespace
+}  // namespace tarnwel::cardstest
