@@ -62,6 +62,10 @@ std::optional<int> partnerPixels(const QueryFields& query, const char* key) {
 }  // namespace
 
 std::optional<Answer> PartnerService::servePage(std::string_view path, const QueryFields& query) {
+  {
+    std::lock_guard lock(mutex_);
+    if (auto picture = serveAvatar(path)) return picture;
+  }
   constexpr std::string_view kPages = "/pages/";
   constexpr std::string_view kPictures = "/pictures/banner";
   if (path.starts_with(kPages) && path.ends_with(".html")) {
@@ -113,7 +117,8 @@ json PartnerService::stateJson() const {
     members.push_back(json{{"memberId", member.memberId},
                            {"userId", member.userId},
                            {"nickName", member.nickName},
-                           {"favourites", std::move(favourites)}});
+                           {"favourites", std::move(favourites)},
+                           {"funds", fundsStateJson(member)}});
   }
   json orders = json::array();
   auto seconds = [](std::chrono::system_clock::time_point at) {
@@ -163,6 +168,7 @@ void PartnerService::loadState() {
       for (const json& key : entry.at("favourites")) {
         member.favourites.push_back(StockKey{key.at("stockMarket").get<int>(), key.at("stockCode").get<std::string>()});
       }
+      loadFundsState(member, entry);
       if (member.memberId <= 0) return fail("a member id is not positive");
       members_[member.memberId] = std::move(member);
     }
