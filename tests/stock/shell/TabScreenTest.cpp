@@ -10,7 +10,7 @@
 #include "stock/market/JQSelectStockViewController.h"
 #include "stock/market/JQSearch.h"
 #include "stock/standins/JQTabStandIns.h"
-#include "stock/standins/JQUserAccountDependencies.h"
+#include "stock/account/JQUserAccount.h"
 #include "stock/views/JQTabButton.h"
 #include "stock/views/JQWaitView.h"
 
