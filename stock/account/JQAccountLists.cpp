@@ -1,6 +1,7 @@
 #include "stock/account/JQAccountLists.h"
 
 #include "kit/core/Runtime.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/TextSize.h"
 #include "stock/foundation/JQApiRequest.h"
@@ -67,8 +68,9 @@ JQDropDownMenu::JQDropDownMenu(kit::Rect frame, std::string title) : kit::View(f
   button_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
   button_->onTap = [this](kit::Button&) { toggle(); };
   addSubview(button_);
-  auto arrow = kit::Label::make({frame.width() - 14, 0, 14, frame.height()}, "▾");
-  arrow->setFont(kit::Font::system(12));
+  auto arrow = kit::ImageView::make(
+      {frame.width() - 14, (frame.height() - 12) / 2, 12, 12},
+      BundleResourceLoader::shareInstance().imageRefNamed("menu_arrow", "png", kUserAccountResources));
   arrow->setUserInteractionEnabled(false);
   addSubview(arrow);
 }
