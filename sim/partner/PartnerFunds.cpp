@@ -2,6 +2,7 @@
 // messages, the areas and banks lists, card binding by SMS code, charges and
 // withdrawals. Every request is checked strictly; money moves in fen and only through
 // the member's MemberFunds.
+#include "sim/partner/PartnerFields.h"
 #include "sim/partner/PartnerService.h"
 
 #include <openssl/rand.h>
@@ -48,25 +49,6 @@ constexpr auto kTicketLifetime = std::chrono::minutes(5);
 constexpr int kProcessingQueries = 2;
 constexpr size_t kMaxPendingBindings = 10000;
 
-std::optional<int64_t> fdInteger(const json& object, const char* key) {
-  auto it = object.find(key);
-  if (it == object.end() || !it->is_number_integer()) return std::nullopt;
-  if (it->is_number_unsigned() && it->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
-  return it->get<int64_t>();
-}
-
-std::optional<std::string> fdText(const json& object, const char* key) {
-  auto it = object.find(key);
-  if (it == object.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
-}
-
-std::optional<double> fdNumber(const json& object, const char* key) {
-  auto it = object.find(key);
-  if (it == object.end() || !it->is_number()) return std::nullopt;
-  return it->get<double>();
-}
-
 bool fdDigits(const std::string& text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -79,8 +61,6 @@ Answer fdRefuse(std::string& problem, AnswerCode code, std::string why) {
   problem = std::move(why);
   return failureAnswer(code);
 }
-
-Answer fdParamError(std::string& problem, std::string why) { return fdRefuse(problem, kParamError, std::move(why)); }
 
 std::string fdRandomHex(size_t bytes) {
   std::string out;
@@ -149,15 +129,6 @@ std::optional<int64_t> fundsFenOf(double yuan) {
   return static_cast<int64_t>(whole);
 }
 
-std::string fundsYuanText(int64_t fen) {
-  const bool negative = fen < 0;
-  const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(fen) : static_cast<uint64_t>(fen);
-  char text[40];
-  std::snprintf(text, sizeof text, "%s%llu.%02llu", negative ? "-" : "",
-                static_cast<unsigned long long>(magnitude / 100), static_cast<unsigned long long>(magnitude % 100));
-  return text;
-}
-
 void PartnerService::failNextCharge(std::string code) {
   std::lock_guard lock(mutex_);
   failNextCharge_ = std::move(code);
@@ -170,7 +141,6 @@ void PartnerService::failNextChargeAdvance(std::string code) {
 
 void PartnerService::startFunds(Member& member) {
   MemberFunds& funds = member.funds;
-  funds.availableFen = kStartingBalanceFen;
   char mobile[16];
   std::snprintf(mobile, sizeof mobile, "138%08d", member.memberId % 100000000);
   funds.mobile = mobile;
@@ -187,7 +157,8 @@ std::optional<PartnerService::FundsMatch> PartnerService::matchFundsPath(std::st
       {"/areas", FundsRoute::Areas},         {"/banks", FundsRoute::Banks},
       {"/bankcard", FundsRoute::BindCard},   {"/bankcard/advance", FundsRoute::BindCardAdvance},
       {"/charge", FundsRoute::Charge},       {"/charge/advance", FundsRoute::ChargeAdvance},
-      {"/withdraw", FundsRoute::Withdraw},
+      {"/withdraw", FundsRoute::Withdraw},   {"/stock/trade/orders", FundsRoute::TradeOrders},
+      {"/objections", FundsRoute::Objections},
   };
   for (const auto& [fixed, route] : kFixed)
     if (path == fixed) return FundsMatch{route};
@@ -210,6 +181,8 @@ bool PartnerService::fundsAllows(FundsRoute route, std::string_view method) {
     case FundsRoute::Banks:
     case FundsRoute::ChargeLimit:
     case FundsRoute::ChargeStatus:
+    case FundsRoute::TradeOrders:
+    case FundsRoute::Objections:
       return method == "GET";
     default:
       return method == "POST";
@@ -221,6 +194,8 @@ Answer PartnerService::fundsAnswer(std::string_view method, const FundsMatch& ma
   Answer refusal;
   std::optional<ReceivedEnvelope> envelope = readEnvelope(method, query, body, contentType, problem, refusal);
   if (!envelope) return refusal;
+  // Orders fill and settle as time passes: balances, bills and records are brought up to now.
+  advanceOrders();
   if (match.route == FundsRoute::Areas) return areas();
   if (match.route == FundsRoute::Banks) return banks(*envelope, problem);
   const std::string token = envelope->token();
@@ -241,6 +216,8 @@ Answer PartnerService::fundsAnswer(std::string_view method, const FundsMatch& ma
     case FundsRoute::ChargeAdvance: return chargeAdvance(*member, *envelope, problem);
     case FundsRoute::ChargeStatus: return chargeStatus(*member, match.id, problem);
     case FundsRoute::Withdraw: return withdraw(*member, *envelope, problem);
+    case FundsRoute::TradeOrders: return tradeOrders(*member, *envelope, problem);
+    case FundsRoute::Objections: return objectionRecords(*member, *envelope, problem);
     case FundsRoute::Areas:
     case FundsRoute::Banks: break;
   }
@@ -272,8 +249,8 @@ std::string PartnerService::smsCodeFor(const std::string& mobile) {
 // ---- profile side ----------------------------------------------------------------
 
 Answer PartnerService::avatar(Member& member, const ReceivedEnvelope& envelope, std::string& problem) {
-  auto text = fdText(envelope.data, "avatarData");
-  if (!text) return fdParamError(problem, "avatarData (text) is needed");
+  auto text = textField(envelope.data, "avatarData");
+  if (!text) return paramError(problem, "avatarData (text) is needed");
   // Lines of Base64 may be broken by CR LF (and only by that).
   std::string joined;
   joined.reserve(text->size());
@@ -316,14 +293,14 @@ std::optional<Answer> PartnerService::serveAvatar(std::string_view path) const {
 }
 
 Answer PartnerService::feedback(Member& member, const ReceivedEnvelope& envelope, std::string& problem) {
-  auto content = fdText(envelope.data, "content");
-  auto mobile = fdText(envelope.data, "mobile");
-  if (!content || !mobile) return fdParamError(problem, "mobile and content (texts) are needed");
+  auto content = textField(envelope.data, "content");
+  auto mobile = textField(envelope.data, "mobile");
+  if (!content || !mobile) return paramError(problem, "mobile and content (texts) are needed");
   const size_t characters = fdCharacters(*content);
   if (characters < 1 || characters > 500) {
     return fdRefuse(problem, kFeedbackInvalid, "content of " + std::to_string(characters) + " characters");
   }
-  if (mobile->size() > 32) return fdParamError(problem, "mobile longer than 32 bytes");
+  if (mobile->size() > 32) return paramError(problem, "mobile longer than 32 bytes");
   if (feedback_.size() >= 1000) feedback_.erase(feedback_.begin());
   feedback_.emplace_back(member.memberId, *content);
   return successAnswer();
@@ -331,12 +308,12 @@ Answer PartnerService::feedback(Member& member, const ReceivedEnvelope& envelope
 
 Answer PartnerService::fundOrders(Member& member, const ReceivedEnvelope& envelope, std::string& problem) {
   const json& data = envelope.data;
-  auto index = fdInteger(data, "pageIndex");
-  if (!index || *index < 1 || *index > 1000000) return fdParamError(problem, "pageIndex (from 1) is needed");
+  auto index = integerField(data, "pageIndex", INT64_MIN, INT64_MAX);
+  if (!index || *index < 1 || *index > 1000000) return paramError(problem, "pageIndex (from 1) is needed");
   int billType = 0;
   if (data.contains("billType")) {
-    auto type = fdInteger(data, "billType");
-    if (!type || *type < 1 || *type > 8) return fdParamError(problem, "billType is 1 to 8 when given");
+    auto type = integerField(data, "billType", INT64_MIN, INT64_MAX);
+    if (!type || *type < 1 || *type > 8) return paramError(problem, "billType is 1 to 8 when given");
     billType = static_cast<int>(*type);
   }
   std::vector<const FundBill*> rows;
@@ -372,10 +349,10 @@ Answer PartnerService::fundOrders(Member& member, const ReceivedEnvelope& envelo
 }
 
 Answer PartnerService::messages(Member& member, const ReceivedEnvelope& envelope, std::string& problem) {
-  auto index = fdInteger(envelope.data, "pageIndex");
-  auto size = fdInteger(envelope.data, "pageSize");
+  auto index = integerField(envelope.data, "pageIndex", INT64_MIN, INT64_MAX);
+  auto size = integerField(envelope.data, "pageSize", INT64_MIN, INT64_MAX);
   if (!index || !size || *index < 1 || *index > 1000000 || *size < 1 || *size > 100) {
-    return fdParamError(problem, "pageIndex (from 1) and pageSize (1 to 100) are needed");
+    return paramError(problem, "pageIndex (from 1) and pageSize (1 to 100) are needed");
   }
   const auto& all = member.funds.messages;
   const int total = static_cast<int>(all.size());
@@ -409,8 +386,8 @@ Answer PartnerService::areas() {
 }
 
 Answer PartnerService::banks(const ReceivedEnvelope& envelope, std::string& problem) {
-  auto code = fdText(envelope.data, "cityCode");
-  if (!code) return fdParamError(problem, "cityCode (text) is needed");
+  auto code = textField(envelope.data, "cityCode");
+  if (!code) return paramError(problem, "cityCode (text) is needed");
   for (const SimProvince& province : simProvinces()) {
     for (const SimCity& city : province.cities) {
       if (*code != city.code) continue;
@@ -419,7 +396,7 @@ Answer PartnerService::banks(const ReceivedEnvelope& envelope, std::string& prob
       return successAnswer(json{{"items", std::move(items)}});
     }
   }
-  return fdParamError(problem, "no city " + *code);
+  return paramError(problem, "no city " + *code);
 }
 
 Answer PartnerService::bindCard(Member& member, const ReceivedEnvelope& envelope, std::string& problem) {
@@ -428,8 +405,8 @@ Answer PartnerService::bindCard(Member& member, const ReceivedEnvelope& envelope
   for (auto [key, field] : {std::pair<const char*, std::string*>{"cardNo", &card.cardNo}, {"bankCode", &card.bankCode},
                             {"bankName", &card.bankName}, {"province", &card.province}, {"city", &card.city},
                             {"mobile", &card.mobile}}) {
-    auto text = fdText(data, key);
-    if (!text) return fdParamError(problem, std::string(key) + " (text) is needed");
+    auto text = textField(data, key);
+    if (!text) return paramError(problem, std::string(key) + " (text) is needed");
     *field = *text;
   }
   if (card.cardNo.size() < 16 || card.cardNo.size() > 19 || !fdDigits(card.cardNo)) {
@@ -449,7 +426,7 @@ Answer PartnerService::bindCard(Member& member, const ReceivedEnvelope& envelope
   }
   if (!served) return fdRefuse(problem, kBankNotServed, "no bank " + card.bankCode + " in " + card.city);
   card.bankName = served->name;
-  if (member.funds.card && member.funds.holdsMoney()) {
+  if (member.funds.card && (member.availableFen > 0 || member.frozenFen > 0)) {
     return fdRefuse(problem, kCardChangeRefused, "the account holds money");
   }
   const auto time = now();
@@ -462,9 +439,9 @@ Answer PartnerService::bindCard(Member& member, const ReceivedEnvelope& envelope
 }
 
 Answer PartnerService::bindCardAdvance(Member& member, const ReceivedEnvelope& envelope, std::string& problem) {
-  auto ticket = fdText(envelope.data, "ticket");
-  auto code = fdText(envelope.data, "vCode");
-  if (!ticket || !code) return fdParamError(problem, "ticket and vCode (texts) are needed");
+  auto ticket = textField(envelope.data, "ticket");
+  auto code = textField(envelope.data, "vCode");
+  if (!ticket || !code) return paramError(problem, "ticket and vCode (texts) are needed");
   auto it = bindings_.find(*ticket);
   if (it == bindings_.end() || it->second.memberId != member.memberId) {
     return fdRefuse(problem, kTicketInvalid, "no such ticket of this member");
@@ -475,7 +452,7 @@ Answer PartnerService::bindCardAdvance(Member& member, const ReceivedEnvelope& e
   }
   if (*code != it->second.code) return fdRefuse(problem, kVCodeError, "wrong code");
   // Money may have come in since the code was sent.
-  if (member.funds.card && member.funds.holdsMoney()) {
+  if (member.funds.card && (member.availableFen > 0 || member.frozenFen > 0)) {
     bindings_.erase(it);
     return fdRefuse(problem, kCardChangeRefused, "the account holds money");
   }
@@ -511,16 +488,16 @@ Answer PartnerService::chargeLimit(Member& member, int64_t cardId, std::string& 
   }
   return successAnswer(json{{"bankCode", member.funds.card->bankCode},
                             {"firstDepositFlag", !member.funds.charged},
-                            {"firstMax", fundsYuanText(kFirstChargeMaxFen)},
-                            {"onceMax", fundsYuanText(kOnceChargeMaxFen)},
-                            {"dailyMax", fundsYuanText(kDailyChargeMaxFen)},
-                            {"todayTotal", fundsYuanText(chargedTodayFen(member))}});
+                            {"firstMax", fenText(kFirstChargeMaxFen)},
+                            {"onceMax", fenText(kOnceChargeMaxFen)},
+                            {"dailyMax", fenText(kDailyChargeMaxFen)},
+                            {"todayTotal", fenText(chargedTodayFen(member))}});
 }
 
 Answer PartnerService::charge(Member& member, const ReceivedEnvelope& envelope, std::string& problem) {
-  auto cardId = fdInteger(envelope.data, "bankCardId");
-  auto amount = fdNumber(envelope.data, "amount");
-  if (!cardId || !amount) return fdParamError(problem, "bankCardId (integer) and amount (number) are needed");
+  auto cardId = integerField(envelope.data, "bankCardId", INT64_MIN, INT64_MAX);
+  auto amount = numberField(envelope.data, "amount");
+  if (!cardId || !amount) return paramError(problem, "bankCardId (integer) and amount (number) are needed");
   if (!member.funds.card || member.funds.card->cardId != *cardId) {
     return fdRefuse(problem, kCardNotFound, "card " + std::to_string(*cardId) + " is not the member's");
   }
@@ -528,7 +505,7 @@ Answer PartnerService::charge(Member& member, const ReceivedEnvelope& envelope, 
   if (!fen) return fdRefuse(problem, kAmountInvalid, "amount is not yuan with two decimals");
   if (*fen < kMinChargeFen) return fdRefuse(problem, kChargeTooSmall, "below 10 yuan");
   const int64_t cap = member.funds.charged ? kOnceChargeMaxFen : kFirstChargeMaxFen;
-  if (*fen > cap) return fdRefuse(problem, kChargeOverOnce, "above the cap of " + fundsYuanText(cap));
+  if (*fen > cap) return fdRefuse(problem, kChargeOverOnce, "above the cap of " + fenText(cap));
   if (chargedTodayFen(member) + *fen > kDailyChargeMaxFen) return fdRefuse(problem, kChargeOverDaily, "above the day");
   if (!failNextCharge_.empty()) {
     std::string code = std::exchange(failNextCharge_, {});
@@ -550,10 +527,10 @@ Answer PartnerService::charge(Member& member, const ReceivedEnvelope& envelope, 
 }
 
 Answer PartnerService::chargeAdvance(Member& member, const ReceivedEnvelope& envelope, std::string& problem) {
-  auto orderId = fdInteger(envelope.data, "orderId");
-  auto code = fdText(envelope.data, "vCode");
-  auto ticket = fdText(envelope.data, "ticket");
-  if (!orderId || !code || !ticket) return fdParamError(problem, "orderId, vCode and ticket are needed");
+  auto orderId = integerField(envelope.data, "orderId", INT64_MIN, INT64_MAX);
+  auto code = textField(envelope.data, "vCode");
+  auto ticket = textField(envelope.data, "ticket");
+  if (!orderId || !code || !ticket) return paramError(problem, "orderId, vCode and ticket are needed");
   auto it = charges_.find(*orderId);
   if (it == charges_.end() || it->second.memberId != member.memberId) {
     return fdRefuse(problem, kOrderNotFound, "no charge " + std::to_string(*orderId) + " of this member");
@@ -588,41 +565,86 @@ Answer PartnerService::chargeStatus(Member& member, int64_t orderId, std::string
   if (order.state == 1 && ++order.queries > kProcessingQueries) {
     // Credited once: the order leaves the under-way state here and only here.
     order.state = 2;
-    member.funds.availableFen += order.amountFen;
+    member.availableFen += order.amountFen;
     member.funds.charged = true;
     addBill(member, BillType::Charge, kCommandCharge, "充值", order.amountFen, kBillDone);
-    addMessage(member, "充值成功", "您已成功充值" + fundsYuanText(order.amountFen) + "元，当前可用余额" +
-                                       fundsYuanText(member.funds.availableFen) + "元。");
+    addMessage(member, "充值成功", "您已成功充值" + fenText(order.amountFen) + "元，当前可用余额" +
+                                       fenText(member.availableFen) + "元。");
     saveState();
   }
   const int status = order.state == 2 ? 1 : order.state == 3 ? 2 : 0;
   return successAnswer(json{{"orderId", order.orderId},
                             {"orderStatus", status},
-                            {"chargedAmount", fundsYuanText(order.state == 2 ? order.amountFen : 0)},
-                            {"availableAmount", fundsYuanText(member.funds.availableFen)}});
+                            {"chargedAmount", fenText(order.state == 2 ? order.amountFen : 0)},
+                            {"availableAmount", fenText(member.availableFen)}});
 }
 
 Answer PartnerService::withdraw(Member& member, const ReceivedEnvelope& envelope, std::string& problem) {
-  auto cardId = fdInteger(envelope.data, "bankCardId");
-  auto amount = fdNumber(envelope.data, "amount");
-  if (!cardId || !amount) return fdParamError(problem, "bankCardId (integer) and amount (number) are needed");
+  auto cardId = integerField(envelope.data, "bankCardId", INT64_MIN, INT64_MAX);
+  auto amount = numberField(envelope.data, "amount");
+  if (!cardId || !amount) return paramError(problem, "bankCardId (integer) and amount (number) are needed");
   if (!member.funds.card || member.funds.card->cardId != *cardId) {
     return fdRefuse(problem, kCardNotFound, "card " + std::to_string(*cardId) + " is not the member's");
   }
   auto fen = fundsFenOf(*amount);
   if (!fen || *fen <= 0) return fdRefuse(problem, kAmountInvalid, "amount is not a positive yuan amount");
   if (*fen > kWithdrawMaxFen) return fdRefuse(problem, kWithdrawOverLimit, "above 50000");
-  if (*fen > member.funds.availableFen) return fdRefuse(problem, kWithdrawOverBalance, "above the balance");
-  member.funds.availableFen -= *fen;
+  if (*fen > member.availableFen) return fdRefuse(problem, kWithdrawOverBalance, "above the balance");
+  member.availableFen -= *fen;
   const int64_t orderId = nextFundsId_;
   addBill(member, BillType::Withdrawal, kCommandWithdrawal, "提现", *fen, kBillDone);
   addMessage(member, "提现申请已受理",
-             "您申请提现" + fundsYuanText(*fen) + "元至尾号" + fdMaskedTail(member.funds.card->cardNo) +
+             "您申请提现" + fenText(*fen) + "元至尾号" + fdMaskedTail(member.funds.card->cardNo) +
                  "的银行卡，预计1-2个工作日到账。");
   saveState();
   return successAnswer(json{{"orderId", orderId},
-                            {"withdrawAmount", fundsYuanText(*fen)},
-                            {"availableAmount", fundsYuanText(member.funds.availableFen)}});
+                            {"withdrawAmount", fenText(*fen)},
+                            {"availableAmount", fenText(member.availableFen)}});
+}
+
+// ---- trade and objection records --------------------------------------------------
+
+Answer PartnerService::tradeOrders(Member& member, const ReceivedEnvelope& envelope, std::string& problem) {
+  const json& data = envelope.data;
+  std::optional<Paging> paging = readPaging(data);
+  auto status = integerField(data, "orderStatus", 1, 3);
+  if (!paging || paging->whole || paging->pageSize < 1 || !status) {
+    return paramError(problem, "pageIndex, pageSize (1 to 5000) and orderStatus (1 filled, 2 failed, 3 all) are needed");
+  }
+  const ChinaTime time = ChinaTime::of(now());
+  std::vector<const Order*> rows;  // newest first
+  for (auto it = orders_.rbegin(); it != orders_.rend(); ++it) {
+    const Order& order = it->second;
+    if (order.memberId != member.memberId) continue;
+    const bool failed = order.status == kOrderBuyFailed;
+    if ((*status == 1 && (failed || !order.buyFilled)) || (*status == 2 && !failed)) continue;
+    rows.push_back(&order);
+  }
+  return successAnswer(pagedAnswer(rows, *paging, [&](const Order* order) {
+    json row = orderJson(*order, time);
+    // The service's own spelling of the dividends key in these records.
+    row["amountOfDividens"] = row.value("amountOfDividends", json(0));
+    row["orderTime"] = tbDateTime(order->boughtAt);
+    return row;
+  }));
+}
+
+Answer PartnerService::objectionRecords(Member& member, const ReceivedEnvelope& envelope, std::string& problem) {
+  std::optional<Paging> paging = readPaging(envelope.data);
+  if (!paging || paging->whole || paging->pageSize < 1) return paramError(problem, "pageIndex and pageSize are needed");
+  std::vector<const Objection*> rows;
+  for (const auto& [id, objection] : objections_)
+    if (objection.memberId == member.memberId) rows.push_back(&objection);
+  std::sort(rows.begin(), rows.end(), [](const Objection* a, const Objection* b) {
+    return a->submittedAt != b->submittedAt ? a->submittedAt > b->submittedAt : a->objectionId > b->objectionId;
+  });
+  return successAnswer(pagedAnswer(rows, *paging, [&](const Objection* objection) {
+    json row = objectionJson(*objection);
+    auto order = orders_.find(objection->orderId);
+    row["mainOrderNo"] = order == orders_.end() ? std::to_string(objection->orderId)
+                                                : tbOrderNo(ChinaTime::of(order->second.boughtAt), order->second.orderId);
+    return row;
+  }));
 }
 
 // ---- state file --------------------------------------------------------------------
@@ -638,8 +660,7 @@ json PartnerService::fundsStateJson(const Member& member) const {
   for (const MemberMessage& message : funds.messages) {
     messages.push_back(json{{"id", message.id}, {"title", message.title}, {"summary", message.summary}, {"at", message.at}});
   }
-  json state{{"availableFen", funds.availableFen}, {"freezeFen", funds.freezeFen},
-             {"stockIncomeFen", funds.stockIncomeFen}, {"totalIncomeFen", funds.totalIncomeFen},
+  json state{{"stockIncomeFen", funds.stockIncomeFen}, {"totalIncomeFen", funds.totalIncomeFen},
              {"mobile", funds.mobile}, {"idNo", funds.idNo}, {"realName", funds.realName},
              {"charged", funds.charged}, {"bills", std::move(bills)}, {"messages", std::move(messages)}};
   if (funds.card) {
@@ -661,8 +682,6 @@ void PartnerService::loadFundsState(Member& member, const json& entry) {
   if (it == entry.end()) return;
   const json& f = *it;
   MemberFunds& funds = member.funds;
-  funds.availableFen = f.at("availableFen").get<int64_t>();
-  funds.freezeFen = f.at("freezeFen").get<int64_t>();
   funds.stockIncomeFen = f.at("stockIncomeFen").get<int64_t>();
   funds.totalIncomeFen = f.at("totalIncomeFen").get<int64_t>();
   funds.mobile = f.at("mobile").get<std::string>();

@@ -1,9 +1,9 @@
 #pragma once
-// The members' money at the simulated partner: balances (in fen), the bound bank card,
-// the avatar, the bills of every movement and the messages the service sends, and the
-// paths that act on them (card binding by SMS code, charges, withdrawals, bills,
-// messages, feedback, avatar). Balances live here and nowhere else: whatever moves
-// money (a charge, a withdrawal, a scheme's deposit) goes through MemberFunds.
+// The members' account at the simulated partner beside their balances (which the member
+// record keeps, one place for every move of money): the bound bank card, the avatar, the
+// bills of every movement and the messages the service sends, and the paths that act on
+// them (card binding by SMS code, charges, withdrawals, bills, messages, trade and
+// objection records, feedback, avatar).
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -49,8 +49,6 @@ struct BoundCard {
 };
 
 struct MemberFunds {
-  int64_t availableFen = 0;
-  int64_t freezeFen = 0;
   int64_t stockIncomeFen = 0;
   int64_t yesterdayIncomeFen = 0;
   int64_t sevenDayIncomeFen = 0;
@@ -63,9 +61,6 @@ struct MemberFunds {
   bool charged = false;  // a charge has succeeded: no longer a first charge
   std::vector<FundBill> bills;        // oldest first
   std::vector<MemberMessage> messages;  // oldest first
-
-  // Money held in the account (available or frozen): the card cannot change then.
-  bool holdsMoney() const { return availableFen > 0 || freezeFen > 0; }
 };
 
 // One bank of the areas list and the cities it serves.
@@ -91,12 +86,9 @@ inline constexpr int64_t kOnceChargeMaxFen = 2000000;
 inline constexpr int64_t kDailyChargeMaxFen = 5000000;
 inline constexpr int64_t kMinChargeFen = 1000;
 inline constexpr int64_t kWithdrawMaxFen = 5000000;
-inline constexpr int64_t kStartingBalanceFen = 1000000;
 
 // A yuan amount with at most two decimals as fen; nothing for a negative, a non-finite
 // value or one with a third decimal.
 std::optional<int64_t> fundsFenOf(double yuan);
-// "1234.50" of 123450.
-std::string fundsYuanText(int64_t fen);
 
 }  // namespace sim::partner

@@ -1,5 +1,7 @@
 #include "sim/partner/PartnerService.h"
 
+#include "sim/partner/PartnerFields.h"
+
 #include <openssl/rand.h>
 
 #include <algorithm>
@@ -7,106 +9,14 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <tuple>
 
 namespace sim::partner {
 namespace {
 
-using nlohmann::json;
-
-// Scheme order states: held and sellable, and sale requested.
-constexpr int kHolding = 2000;
-constexpr int kSelling = 2001;
-constexpr const char* kHoldingName = "持仓中";
-constexpr const char* kSellingName = "卖出中";
-
 // Bounds that keep one request's work and the session table small.
 constexpr size_t kMaxItemsPerRequest = 200;
-constexpr int kMaxPageSize = 5000;
 constexpr size_t kMaxSessions = 10000;
-
-std::optional<int64_t> integerField(const json& object, const char* key, int64_t min, int64_t max) {
-  auto it = object.find(key);
-  if (it == object.end() || !it->is_number_integer()) return std::nullopt;
-  if (it->is_number_unsigned()) {
-    uint64_t value = it->get<uint64_t>();
-    if (value > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return std::nullopt;
-    int64_t signedValue = static_cast<int64_t>(value);
-    if (signedValue < min || signedValue > max) return std::nullopt;
-    return signedValue;
-  }
-  int64_t value = it->get<int64_t>();
-  if (value < min || value > max) return std::nullopt;
-  return value;
-}
-
-std::optional<int32_t> int32Field(const json& object, const char* key,
-                                  int32_t min = std::numeric_limits<int32_t>::min(),
-                                  int32_t max = std::numeric_limits<int32_t>::max()) {
-  auto value = integerField(object, key, min, max);
-  if (!value) return std::nullopt;
-  return static_cast<int32_t>(*value);
-}
-
-std::optional<double> numberField(const json& object, const char* key) {
-  auto it = object.find(key);
-  if (it == object.end() || !it->is_number()) return std::nullopt;
-  double value = it->get<double>();
-  if (!std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
-std::optional<std::string> textField(const json& object, const char* key) {
-  auto it = object.find(key);
-  if (it == object.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
-}
-
-double yuan(int64_t fen) { return static_cast<double>(fen) / 100.0; }
-
-Answer paramError(std::string& problem, std::string why) {
-  problem = std::move(why);
-  return failureAnswer(kParamError);
-}
-
-struct Paging {
-  bool whole = true;  // no paging asked for: every row in one answer
-  int pageIndex = 1;
-  int pageSize = 0;
-};
-
-// Optional "pageIndex" (from 1) and "pageSize" (0 asks only for the counts), both or
-// neither.
-std::optional<Paging> readPaging(const json& data) {
-  bool hasIndex = data.contains("pageIndex");
-  bool hasSize = data.contains("pageSize");
-  if (!hasIndex && !hasSize) return Paging{};
-  auto index = int32Field(data, "pageIndex", 1, 1000000);
-  auto size = int32Field(data, "pageSize", 0, kMaxPageSize);
-  if (!index || !size) return std::nullopt;
-  return Paging{false, *index, *size};
-}
-
-// One page of rows and the "pager" that describes it.
-template <typename Row, typename Write>
-json pagedAnswer(const std::vector<Row>& rows, const Paging& paging, Write write) {
-  const int total = static_cast<int>(rows.size());
-  int pageIndex = 1;
-  int pageSize = total;
-  size_t first = 0;
-  size_t count = rows.size();
-  if (!paging.whole) {
-    pageIndex = paging.pageIndex;
-    pageSize = paging.pageSize;
-    first = std::min(rows.size(), static_cast<size_t>(pageIndex - 1) * static_cast<size_t>(pageSize));
-    count = std::min(rows.size() - first, static_cast<size_t>(pageSize));
-  }
-  int totalPage = pageSize > 0 ? (total + pageSize - 1) / pageSize : 0;
-  json items = json::array();
-  for (size_t i = first; i < first + count; ++i) items.push_back(write(rows[i]));
-  return json{
-      {"items", std::move(items)},
-      {"pager", {{"pageIndex", pageIndex}, {"pageSize", pageSize}, {"totalPage", totalPage}, {"totalCount", total}}}};
-}
 
 }  // namespace
 
@@ -169,21 +79,30 @@ std::optional<PartnerService::RouteMatch> PartnerService::matchPath(std::string_
       {"/hot/stock/list", Route::HotList},
       {"/heavy/stock/list", Route::HeavyList},
       {"/stock/trade/info", Route::TradeInfo},
+      {"/wfdSchemes", Route::Schemes},
+      {"/stockOrderList/holding", Route::HoldingList},
+      {"/stockOrderList/settlement", Route::SettlementList},
+      {"/objection", Route::Objection},
   };
   for (const auto& [fixed, route] : kFixed) {
     if (path == fixed) return RouteMatch{route};
   }
-  // "/mainOrder/%ld/sell": the order id in decimal.
-  constexpr std::string_view kPrefix = "/mainOrder/";
-  constexpr std::string_view kSuffix = "/sell";
-  if (path.size() > kPrefix.size() + kSuffix.size() && path.starts_with(kPrefix) && path.ends_with(kSuffix)) {
-    std::string_view digits = path.substr(kPrefix.size(), path.size() - kPrefix.size() - kSuffix.size());
+  // Paths with an id in decimal: "/mainOrder/%ld/sell", "/stockOrder/%ld/detail",
+  // "/objection/%ld".
+  static const std::tuple<std::string_view, std::string_view, Route> kWithId[] = {
+      {"/mainOrder/", "/sell", Route::Sell},
+      {"/stockOrder/", "/detail", Route::OrderDetail},
+      {"/objection/", "", Route::ObjectionDetail},
+  };
+  for (const auto& [prefix, suffix, route] : kWithId) {
+    if (path.size() <= prefix.size() + suffix.size() || !path.starts_with(prefix) || !path.ends_with(suffix)) continue;
+    std::string_view digits = path.substr(prefix.size(), path.size() - prefix.size() - suffix.size());
     if (digits.size() > 18 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
       return std::nullopt;
     }
     int64_t id = 0;
     for (char c : digits) id = id * 10 + (c - '0');
-    return RouteMatch{Route::Sell, id};
+    return RouteMatch{route, id};
   }
   return std::nullopt;
 }
@@ -192,6 +111,7 @@ bool PartnerService::allows(Route route, std::string_view method) {
   switch (route) {
     case Route::RefreshSession:
     case Route::Buy:
+    case Route::Objection:
       return method == "POST";
     case Route::Sell:
     case Route::NickName:
@@ -212,6 +132,11 @@ bool PartnerService::allows(Route route, std::string_view method) {
     case Route::HotList:
     case Route::HeavyList:
     case Route::TradeInfo:
+    case Route::Schemes:
+    case Route::HoldingList:
+    case Route::SettlementList:
+    case Route::OrderDetail:
+    case Route::ObjectionDetail:
       return method == "GET";
   }
   return false;
@@ -225,6 +150,11 @@ bool PartnerService::needsToken(Route route) {
     case Route::Favourite:
     case Route::Sell:
     case Route::Buy:
+    case Route::HoldingList:
+    case Route::SettlementList:
+    case Route::OrderDetail:
+    case Route::Objection:
+    case Route::ObjectionDetail:
       return true;
     case Route::RefreshSession:
     case Route::TradingDay:
@@ -239,6 +169,7 @@ bool PartnerService::needsToken(Route route) {
     case Route::HotList:
     case Route::HeavyList:
     case Route::TradeInfo:
+    case Route::Schemes:
       return false;
   }
   return true;
@@ -302,6 +233,9 @@ Answer PartnerService::answer(std::string_view method, const RouteMatch& match, 
     // An unknown or expired token here only means the answer shows no member's marks.
     member = memberOfToken(envelope->token());
   }
+  // Orders fill, stop, end and settle as time passes; every request sees them brought
+  // up to now.
+  advanceOrders();
   Call call{*envelope, member, match.orderId};
   switch (match.route) {
     case Route::RefreshSession:
@@ -342,6 +276,18 @@ Answer PartnerService::answer(std::string_view method, const RouteMatch& match, 
       return rankedList(call, true, problem);
     case Route::TradeInfo:
       return tradeInfo(call, problem);
+    case Route::Schemes:
+      return schemes();
+    case Route::HoldingList:
+      return holdingList(call, false, problem);
+    case Route::SettlementList:
+      return holdingList(call, true, problem);
+    case Route::OrderDetail:
+      return orderDetail(call, problem);
+    case Route::Objection:
+      return submitObjection(call, problem);
+    case Route::ObjectionDetail:
+      return objectionDetail(call, problem);
   }
   return failureAnswer(kNotFound, 404);
 }
@@ -409,13 +355,13 @@ json PartnerService::profileOf(const Member& member) const {
       {"realName", funds.realName},
       {"idNo", funds.idNo},
       {"idType", "身份证"},
-      {"availableBalance", fundsYuanText(funds.availableFen)},
-      {"freezeBalance", fundsYuanText(funds.freezeFen)},
-      {"totalAssets", fundsYuanText(funds.availableFen + funds.freezeFen)},
-      {"stockIncome", fundsYuanText(funds.stockIncomeFen)},
-      {"yesterdayIncome", fundsYuanText(funds.yesterdayIncomeFen)},
-      {"totalIncome", fundsYuanText(funds.totalIncomeFen)},
-      {"sevenDayIncome", fundsYuanText(funds.sevenDayIncomeFen)},
+      {"availableBalance", fenText(member.availableFen)},
+      {"freezeBalance", fenText(member.frozenFen)},
+      {"totalAssets", fenText(member.availableFen + member.frozenFen)},
+      {"stockIncome", fenText(funds.stockIncomeFen)},
+      {"yesterdayIncome", fenText(funds.yesterdayIncomeFen)},
+      {"totalIncome", fenText(funds.totalIncomeFen)},
+      {"sevenDayIncome", fenText(funds.sevenDayIncomeFen)},
       {"realNameAuthed", true},
       {"bankCardBinded", funds.card.has_value()},
       {"mobileBinded", true},
@@ -514,6 +460,10 @@ Answer PartnerService::latestPrice(const Call& call, std::string& problem) {
     const ListedStock* stock = catalogue_.find(*market, *code);
     if (!stock) continue;
     Quote quote = prices_.quote(*stock, time, trading);
+    // A stock without a price (suspended) is listed with a price of 0.
+    if (std::find(suspended_.begin(), suspended_.end(), StockKey{*market, *code}) != suspended_.end()) {
+      quote.priceFen = quote.offerFen = quote.openFen = 0;
+    }
     prices.push_back(json{{"stockMarket", stock->market},
                           {"stockCode", stock->code},
                           {"price", yuan(quote.priceFen)},
@@ -565,71 +515,6 @@ Answer PartnerService::changeFavourites(const Call& call, bool add, std::string&
   saveState();
   return successAnswer();
 }
-
-Answer PartnerService::buy(const Call& call, std::string& problem) {
-  const json& data = call.envelope.data;
-  auto scheme = int32Field(data, "wfdSchemeId", 1);
-  auto market = int32Field(data, "stockMarket");
-  auto code = textField(data, "stockCode");
-  auto name = textField(data, "stockName");
-  auto price = numberField(data, "priceOfIntent");
-  auto quantity = int32Field(data, "quantityOfIntent", 1);
-  if (!scheme || !market || !code || !name || !price || !quantity) {
-    return paramError(problem,
-                      "wfdSchemeId, stockMarket, stockCode, stockName, priceOfIntent and quantityOfIntent "
-                      "are needed");
-  }
-  if (*quantity % 100 != 0) return paramError(problem, "quantityOfIntent is not whole lots of 100");
-  if (*price <= 0 || *price > 1e7) return paramError(problem, "priceOfIntent out of range");
-  const ListedStock* stock = catalogue_.find(*market, *code);
-  if (!stock || stock->isIndex) {
-    problem = "no stock " + std::to_string(*market) + "/" + *code;
-    return failureAnswer(kStockNotFound);
-  }
-  Order order;
-  order.orderId = nextOrderId_++;
-  order.memberId = call.member->memberId;
-  order.wfdSchemeId = *scheme;
-  order.stock = stock;
-  order.quantityOfBuy = *quantity;
-  order.priceOfBuyFen = std::max<int64_t>(1, std::llround(*price * 100.0));
-  order.quantityOfHold = *quantity;
-  order.status = kHolding;
-  order.sellable = true;
-  order.boughtAt = now();
-  orders_[order.orderId] = order;
-  saveState();
-  return successAnswer(json{{"orderId", order.orderId}, {"status", order.status}, {"statusName", kHoldingName}});
-}
-
-Answer PartnerService::sell(const Call& call, std::string& problem) {
-  const json& data = call.envelope.data;
-  auto quantity = int32Field(data, "quantityOfIntent", 1);
-  auto price = numberField(data, "priceOfIntent");
-  if (!quantity || !price) return paramError(problem, "quantityOfIntent and priceOfIntent are needed");
-  if (*price <= 0 || *price > 1e7) return paramError(problem, "priceOfIntent out of range");
-  auto it = orders_.find(call.orderId);
-  if (it == orders_.end() || it->second.memberId != call.member->memberId) {
-    problem = "no order " + std::to_string(call.orderId) + " of this member";
-    return failureAnswer(kOrderNotFound);
-  }
-  Order& order = it->second;
-  if (!order.sellable || order.status != kHolding) {
-    problem = "order " + std::to_string(order.orderId) + " is not held";
-    return failureAnswer(kOrderNotSellable);
-  }
-  // A scheme order is sold as a whole.
-  if (*quantity != order.quantityOfHold) return paramError(problem, "quantityOfIntent is not the quantity held");
-  order.quantityOfSell += *quantity;
-  order.quantityOfHold = 0;
-  order.priceOfSellFen = std::max<int64_t>(1, std::llround(*price * 100.0));
-  order.status = kSelling;
-  order.sellable = false;
-  order.soldAt = now();
-  saveState();
-  return successAnswer(json{{"orderId", order.orderId}, {"status", order.status}, {"statusName", kSellingName}});
-}
-
 
 // ---- Market data -------------------------------------------------------------------
 
@@ -875,6 +760,7 @@ Answer PartnerService::rankedList(const Call& call, bool heavy, std::string& pro
     score[stock->id] = static_cast<double>(marketHash(options_.seed, stock->id, heavy ? 2 : 1) % 1000000);
   }
   for (const auto& [id, order] : orders_) {
+    if (order.status == kOrderBuyFailed) continue;
     if (heavy) {
       score[order.stock->id] += 1e6 + static_cast<double>(order.quantityOfHold) * 10.0;
     } else {
@@ -911,6 +797,7 @@ Answer PartnerService::tradeInfo(const Call& call, std::string& problem) {
   std::vector<Trade> trades;
   // The members' own scheme orders: a buy when made, a sell when sold.
   for (const auto& [id, order] : orders_) {
+    if (order.status == kOrderBuyFailed) continue;
     auto member = members_.find(order.memberId);
     std::string nickName = member != members_.end() && !member->second.nickName.empty() ? member->second.nickName
                                                                                         : "会员" + std::to_string(order.memberId);
@@ -928,9 +815,9 @@ Answer PartnerService::tradeInfo(const Call& call, std::string& problem) {
     row["profit"] = 0;
     row["tradeTime"] = feedTime(ChinaTime::of(order.boughtAt));
     trades.push_back({order.boughtAt, row});
-    if (order.status == kSelling) {
+    if (order.status == kOrderSelling || order.status == kOrderSettled) {
       row["tradeType"] = "S";
-      row["profit"] = yuan((order.priceOfSellFen - order.priceOfBuyFen) * order.quantityOfSell);
+      row["profit"] = yuan(order.partnerProfitFen);
       row["tradeTime"] = feedTime(ChinaTime::of(order.soldAt));
       trades.push_back({order.soldAt, std::move(row)});
     }

@@ -42,6 +42,18 @@ public:
   // service's own for it), whatever it asks.
   void failNextCharge(std::string code);
   void failNextChargeAdvance(std::string code);
+  // The next buy (or sale) is refused with this code and message.
+  void refuseNextBuy(AnswerCode code);
+  void refuseNextSale(AnswerCode code);
+  // The next fill of a buy or a sale fails: a buy ends as status -1 with its deposit and
+  // fee given back, a sale leaves the order held and sellable again.
+  void failNextFill();
+  // The stock gets no price any more (suspended) until the price is given back: no
+  // latest price, no buy, no fill, no stop-loss.
+  void removePrice(int market, const std::string& code);
+  void restorePrice(int market, const std::string& code);
+  // The member's balances in fen (available, frozen deposits); {0, 0} for an unknown member.
+  std::pair<int64_t, int64_t> balancesOf(int32_t memberId);
 
   const StockCatalogue& catalogue() const { return catalogue_; }
 
@@ -82,10 +94,16 @@ private:
     HotList,
     HeavyList,
     TradeInfo,
+    Schemes,
+    HoldingList,
+    SettlementList,
+    OrderDetail,
+    Objection,
+    ObjectionDetail,
   };
   struct RouteMatch {
     Route route;
-    int64_t orderId = 0;  // of "/mainOrder/%ld/sell"
+    int64_t orderId = 0;  // of "/mainOrder/%ld/sell", "/stockOrder/%ld/detail", "/objection/%ld"
   };
   struct StockKey {
     int market = 0;
@@ -98,24 +116,48 @@ private:
     std::string nickName;              // empty until the member chooses one
     std::vector<StockKey> favourites;  // newest first
     MemberFunds funds;
+    // The member's money, in fen: what is free to spend, and the deposits frozen by
+    // orders not yet settled. Every move of money goes through these two (and the
+    // order that caused it), so the account and the trades always agree.
+    int64_t availableFen = 1'000'000;
+    int64_t frozenFen = 0;
   };
   struct Session {
     int32_t memberId = 0;
     std::chrono::system_clock::time_point lastUsed;
   };
+  // One scheme order (the main order) with its buy and its sale. Money in fen.
   struct Order {
     int64_t orderId = 0;
     int32_t memberId = 0;
     int32_t wfdSchemeId = 0;
     const ListedStock* stock = nullptr;
-    int32_t quantityOfBuy = 0;
-    int64_t priceOfBuyFen = 0;
+    int32_t quantityOfBuy = 0;     // asked for; bought once filled
+    int64_t priceOfBuyFen = 0;     // the intent price until filled, then the fill price
     int32_t quantityOfHold = 0;
     int32_t quantityOfSell = 0;
-    int64_t priceOfSellFen = 0;
-    int status = 0;
-    bool sellable = false;
+    int64_t priceOfSellFen = 0;    // the intent price until filled, then the fill price
+    int status = 0;                // 1000 buying, 2000 held, 2001 selling, 3000 settled, -1 buy failed
+    bool sellable = false;         // (unused: worked out from the status and the market)
     std::chrono::system_clock::time_point boughtAt, soldAt;
+    int64_t marginFen = 0;         // the deposit frozen for the order
+    int64_t feeFen = 0;            // the fee taken at the buy
+    int reasonOfSell = 0;          // 1 the member, 2 stop-loss, 3 end of the period
+    int64_t terminationDay = 0;    // China day the period ends (sold at 14:50 that day)
+    bool buyFilled = false;
+    int64_t partnerProfitFen = 0;  // once settled: the member's share and the investor's
+    int64_t investorProfitFen = 0;
+    std::chrono::system_clock::time_point filledAt, settledAt;
+    int32_t buyObjectionId = 0, sellObjectionId = 0;
+  };
+  // One objection against a buy or a sale.
+  struct Objection {
+    int32_t objectionId = 0;
+    int32_t memberId = 0;
+    int64_t orderId = 0;
+    std::string tradeType;  // "B" or "S"
+    std::string content;
+    std::chrono::system_clock::time_point submittedAt;
   };
   // What a handler is given: the checked envelope and, for member paths, the member.
   struct Call {
@@ -139,6 +181,8 @@ private:
     ChargeAdvance,
     ChargeStatus,
     Withdraw,
+    TradeOrders,
+    Objections,
   };
   struct FundsMatch {
     FundsRoute route;
@@ -185,6 +229,10 @@ private:
   Answer chargeAdvance(Member& member, const ReceivedEnvelope& envelope, std::string& problem);
   Answer chargeStatus(Member& member, int64_t orderId, std::string& problem);
   Answer withdraw(Member& member, const ReceivedEnvelope& envelope, std::string& problem);
+  Answer tradeOrders(Member& member, const ReceivedEnvelope& envelope, std::string& problem);
+  Answer objectionRecords(Member& member, const ReceivedEnvelope& envelope, std::string& problem);
+  // An objection as the service shows it, with its reply once it has come.
+  nlohmann::json objectionJson(const Objection& objection) const;
   int64_t chargedTodayFen(const Member& member) const;
   std::optional<Answer> serveAvatar(std::string_view path) const;
   nlohmann::json fundsStateJson(const Member& member) const;
@@ -223,6 +271,18 @@ private:
   Answer globalAmount();
   Answer rankedList(const Call& call, bool heavy, std::string& problem);
   Answer tradeInfo(const Call& call, std::string& problem);
+  // Scheme trading (TradeBook.cpp).
+  Answer schemes();
+  Answer holdingList(const Call& call, bool settled, std::string& problem);
+  Answer orderDetail(const Call& call, std::string& problem);
+  Answer submitObjection(const Call& call, std::string& problem);
+  Answer objectionDetail(const Call& call, std::string& problem);
+  // Brings every order up to now: fills, stop-losses, ends of period, settlements.
+  void advanceOrders();
+  bool isMarketOpen(const ChinaTime& time) const;
+  // The order as the lists show it.
+  nlohmann::json orderJson(const Order& order, const ChinaTime& time);
+  void settle(Order& order);
 
   // The stock an envelope's "stockMarket" and "stockCode" name, or the refusal.
   const ListedStock* stockOf(const nlohmann::json& data, std::string& problem, Answer& refusal) const;
@@ -243,6 +303,11 @@ private:
   int64_t nextOrderId_ = 1001;
   int failingTradingDays_ = 0;
   int failingTradingDayStatus_ = 200;
+  std::map<int32_t, Objection> objections_;
+  int32_t nextObjectionId_ = 1;
+  std::optional<AnswerCode> refuseBuy_, refuseSale_;
+  bool failFill_ = false;
+  std::vector<StockKey> suspended_;
   std::string publicBase_ = "http://127.0.0.1";
   std::map<std::string, PendingBinding> bindings_;  // by ticket
   std::map<int64_t, ChargeOrder> charges_;

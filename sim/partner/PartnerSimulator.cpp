@@ -135,6 +135,22 @@ void PartnerSimulator::setAnswerDelay(std::chrono::milliseconds delay) {
 
 void PartnerSimulator::expireAllTokens() { service_->expireAllTokens(); }
 
+void PartnerSimulator::refuseNextBuy(const char* code, const char* message) {
+  service_->refuseNextBuy(partner::AnswerCode{code, message});
+}
+
+void PartnerSimulator::refuseNextSale(const char* code, const char* message) {
+  service_->refuseNextSale(partner::AnswerCode{code, message});
+}
+
+void PartnerSimulator::failNextFill() { service_->failNextFill(); }
+
+void PartnerSimulator::removePrice(int market, const std::string& code) { service_->removePrice(market, code); }
+
+void PartnerSimulator::restorePrice(int market, const std::string& code) { service_->restorePrice(market, code); }
+
+std::pair<int64_t, int64_t> PartnerSimulator::balancesOf(int32_t memberId) { return service_->balancesOf(memberId); }
+
 const std::string& PartnerSimulator::stateError() const { return service_->stateError(); }
 
 void PartnerSimulator::waitDelay() {

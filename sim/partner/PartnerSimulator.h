@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace httplib {
 class Server;
@@ -51,6 +52,18 @@ public:
   void setAnswerDelay(std::chrono::milliseconds delay);
   // Ends every session token issued so far.
   void expireAllTokens();
+  // The next buy or sale is refused with the code and message (texts that live as long
+  // as the program, such as literals).
+  void refuseNextBuy(const char* code, const char* message);
+  void refuseNextSale(const char* code, const char* message);
+  // The next fill fails: a buy ends as status -1 with its money given back, a sale
+  // leaves the order held.
+  void failNextFill();
+  // The stock has no price (suspended) until it is restored.
+  void removePrice(int market, const std::string& code);
+  void restorePrice(int market, const std::string& code);
+  // The member's available and frozen balances in fen.
+  std::pair<int64_t, int64_t> balancesOf(int32_t memberId);
   // Why the state file could not be read, or "" (PartnerService::stateError).
   const std::string& stateError() const;
 

@@ -68,8 +68,18 @@ std::optional<Answer> PartnerService::servePage(std::string_view path, const Que
   }
   constexpr std::string_view kPages = "/pages/";
   constexpr std::string_view kPictures = "/pictures/banner";
-  if (path.starts_with(kPages) && path.ends_with(".html")) {
-    std::string_view name = path.substr(kPages.size(), path.size() - kPages.size() - 5);
+  // The trading screens' help, agreement and rules pages, under the paths they ask for.
+  static constexpr std::pair<std::string_view, std::string_view> kAliases[] = {
+      {"/help/help_sdk.html", "help"},
+      {"/protocol/protocol.html", "invest-agreement"},
+      {"/protocol/rule.html", "trade-rules"},
+  };
+  std::string_view alias;
+  for (const auto& [aliasPath, name] : kAliases) {
+    if (path == aliasPath) alias = name;
+  }
+  if (!alias.empty() || (path.starts_with(kPages) && path.ends_with(".html"))) {
+    std::string_view name = !alias.empty() ? alias : path.substr(kPages.size(), path.size() - kPages.size() - 5);
     for (const SitePage& page : kSitePages) {
       if (name != page.name) continue;
       const std::string title = partnerHtmlEscape(page.title);
@@ -117,6 +127,8 @@ json PartnerService::stateJson() const {
     members.push_back(json{{"memberId", member.memberId},
                            {"userId", member.userId},
                            {"nickName", member.nickName},
+                           {"availableFen", member.availableFen},
+                           {"frozenFen", member.frozenFen},
                            {"favourites", std::move(favourites)},
                            {"funds", fundsStateJson(member)}});
   }
@@ -138,13 +150,35 @@ json PartnerService::stateJson() const {
                           {"status", order.status},
                           {"sellable", order.sellable},
                           {"boughtAt", seconds(order.boughtAt)},
-                          {"soldAt", seconds(order.soldAt)}});
+                          {"soldAt", seconds(order.soldAt)},
+                          {"marginFen", order.marginFen},
+                          {"feeFen", order.feeFen},
+                          {"reasonOfSell", order.reasonOfSell},
+                          {"terminationDay", order.terminationDay},
+                          {"buyFilled", order.buyFilled},
+                          {"partnerProfitFen", order.partnerProfitFen},
+                          {"investorProfitFen", order.investorProfitFen},
+                          {"filledAt", seconds(order.filledAt)},
+                          {"settledAt", seconds(order.settledAt)},
+                          {"buyObjectionId", order.buyObjectionId},
+                          {"sellObjectionId", order.sellObjectionId}});
+  }
+  json objections = json::array();
+  for (const auto& [id, objection] : objections_) {
+    objections.push_back(json{{"objectionId", objection.objectionId},
+                              {"memberId", objection.memberId},
+                              {"orderId", objection.orderId},
+                              {"tradeType", objection.tradeType},
+                              {"content", objection.content},
+                              {"submittedAt", seconds(objection.submittedAt)}});
   }
   return json{{"version", 1},
               {"members", std::move(members)},
               {"orders", std::move(orders)},
+              {"objections", std::move(objections)},
               {"nextUserId", nextUserId_},
-              {"nextOrderId", nextOrderId_}};
+              {"nextOrderId", nextOrderId_},
+              {"nextObjectionId", nextObjectionId_}};
 }
 
 void PartnerService::loadState() {
@@ -157,6 +191,7 @@ void PartnerService::loadState() {
     stateError_ = options_.statePath + ": " + why;
     members_.clear();
     orders_.clear();
+    objections_.clear();
   };
   if (!state || !state->is_object() || state->value("version", 0) != 1) return fail("not a state file of this simulator");
   try {
@@ -165,6 +200,9 @@ void PartnerService::loadState() {
       member.memberId = entry.at("memberId").get<int32_t>();
       member.userId = entry.at("userId").get<int32_t>();
       member.nickName = entry.at("nickName").get<std::string>();
+      // Files written before balances were kept hold none: the opening balance then.
+      member.availableFen = entry.value("availableFen", member.availableFen);
+      member.frozenFen = entry.value("frozenFen", member.frozenFen);
       for (const json& key : entry.at("favourites")) {
         member.favourites.push_back(StockKey{key.at("stockMarket").get<int>(), key.at("stockCode").get<std::string>()});
       }
@@ -188,8 +226,32 @@ void PartnerService::loadState() {
       order.sellable = entry.at("sellable").get<bool>();
       order.boughtAt = std::chrono::system_clock::time_point(std::chrono::seconds(entry.at("boughtAt").get<int64_t>()));
       order.soldAt = std::chrono::system_clock::time_point(std::chrono::seconds(entry.at("soldAt").get<int64_t>()));
+      order.marginFen = entry.value("marginFen", int64_t{0});
+      order.feeFen = entry.value("feeFen", int64_t{0});
+      order.reasonOfSell = entry.value("reasonOfSell", 0);
+      order.terminationDay = entry.value("terminationDay", int64_t{0});
+      // Older files knew only held orders, bought at once.
+      order.buyFilled = entry.value("buyFilled", order.status != 1000);
+      order.partnerProfitFen = entry.value("partnerProfitFen", int64_t{0});
+      order.investorProfitFen = entry.value("investorProfitFen", int64_t{0});
+      order.filledAt = std::chrono::system_clock::time_point(std::chrono::seconds(entry.value("filledAt", int64_t{0})));
+      order.settledAt = std::chrono::system_clock::time_point(std::chrono::seconds(entry.value("settledAt", int64_t{0})));
+      order.buyObjectionId = entry.value("buyObjectionId", 0);
+      order.sellObjectionId = entry.value("sellObjectionId", 0);
       orders_[order.orderId] = order;
     }
+    for (const json& entry : state->value("objections", json::array())) {
+      Objection objection;
+      objection.objectionId = entry.at("objectionId").get<int32_t>();
+      objection.memberId = entry.at("memberId").get<int32_t>();
+      objection.orderId = entry.at("orderId").get<int64_t>();
+      objection.tradeType = entry.at("tradeType").get<std::string>();
+      objection.content = entry.at("content").get<std::string>();
+      objection.submittedAt =
+          std::chrono::system_clock::time_point(std::chrono::seconds(entry.at("submittedAt").get<int64_t>()));
+      objections_[objection.objectionId] = objection;
+    }
+    nextObjectionId_ = std::max(nextObjectionId_, state->value("nextObjectionId", 1));
     nextUserId_ = std::max(nextUserId_, state->at("nextUserId").get<int32_t>());
     nextOrderId_ = std::max(nextOrderId_, state->at("nextOrderId").get<int64_t>());
   } catch (const json::exception& error) {

@@ -8,7 +8,9 @@
 #include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQStockMarketCenter.h"
 #include "stock/foundation/JQValue.h"
+#include "stock/foundation/JQStockOrder.h"
 #include "stock/funds/JQFundsKit.h"
+#include "stock/trade/JQOrderDetail.h"
 #include "stock/shell/BundleResourceLoader.h"
 
 #include <cmath>
@@ -54,6 +56,7 @@ std::string alThisYear() {
 
 std::shared_ptr<kit::TableCell> alSubtitleCell(kit::TableView& table, const char* identifier) {
   auto cell = table.dequeueCell(identifier);
+  if (!cell) cell = std::make_shared<kit::TableCell>(kit::CellStyle::Subtitle, identifier);
   cell->setSelectionStyle(kit::SelectionStyle::None);
   return cell;
 }
@@ -399,11 +402,7 @@ int JQMessageCenterViewController::numberOfRows(kit::TableView&, int section) {
 }
 
 std::shared_ptr<kit::TableCell> JQMessageCenterViewController::cellForRow(kit::TableView& table, kit::IndexPath path) {
-  auto cell = table.dequeueCell(alMessageCellId);
-  if (!cell) {
-    cell = std::make_shared<kit::TableCell>(kit::CellStyle::Subtitle, alMessageCellId);
-    cell->setSelectionStyle(kit::SelectionStyle::None);
-  }
+  auto cell = alSubtitleCell(table, alMessageCellId);
   const JQMessage& message = messageAt(path);
   cell->textLabel()->setText(message.title + "  " + message.publishTime);
   cell->detailTextLabel()->setText(message.summary);
@@ -474,6 +473,7 @@ JQTradingRecordModlesItem JQTradingRecordModlesItem::parse(const nlohmann::json&
   r.quantityOfGive = intValue(field(item, "quantityOfGive"));
   // The service spells this key without its second "d".
   r.amountOfDividends = doubleValue(field(item, "amountOfDividens"));
+  r.raw = item;
   return r;
 }
 
@@ -493,8 +493,6 @@ void JQTradingRecordController::viewDidLoad() {
   JQAccountListController::viewDidLoad();
   menu_->showIn(view());
   tableView_->setRowHeight(85);
-  tableView_->registerCell(alTradeCellId,
-                           [] { return std::make_shared<kit::TableCell>(kit::CellStyle::Subtitle, alTradeCellId); });
 }
 
 void JQTradingRecordController::viewWillAppear(bool animated) {
@@ -561,7 +559,16 @@ void JQTradingRecordController::didSelectRow(kit::TableView& table, kit::IndexPa
 
 void JQTradingRecordWireframe::presenterStrockTraderRecordsInterfaceFormViewController(kit::Screen& from) {
   auto screen = alLoad<JQTradingRecordController>("JQTradingRecordController");
-  if (auto stack = from.navigationStack(); screen && stack) stack->push(screen, true);
+  auto stack = from.navigationStack();
+  if (!screen || !stack) return;
+  if (!orderDetailWf_) orderDetailWf_ = std::make_shared<JQOrderDetailWireframe>();
+  std::weak_ptr<JQOrderDetailWireframe> detail = orderDetailWf_;
+  // A tapped record opens its order's detail.
+  screen->onOpenOrder = [detail](kit::Screen& records, const JQTradingRecordModlesItem& item) {
+    if (auto wireframe = detail.lock())
+      wireframe->presentOrderDetailFormViewController(records, JQStockOrder::parseFromResponse(item.raw));
+  };
+  stack->push(screen, true);
 }
 
 // ---- objection records ----
@@ -611,9 +618,21 @@ void JQDeclareRecordsController::didSelectRow(kit::TableView& table, kit::IndexP
 
 void JQDeclareRecordsWireframe::presentDeclareRecordsInterfaceFormViewController(kit::Screen& from) {
   auto screen = alLoad<JQDeclareRecordsController>("JQDeclareRecordsController");
-  if (!screen) return;
-  screen->tableView();  // made when the view loads
-  if (auto stack = from.navigationStack()) stack->push(screen, true);
+  auto stack = from.navigationStack();
+  if (!screen || !stack) return;
+  if (!objectionWireframe_) objectionWireframe_ = std::make_shared<JQObjectionWireframe>();
+  std::weak_ptr<JQObjectionWireframe> objections = objectionWireframe_;
+  // A tapped record opens its objection, the buy's or the sale's by its side.
+  screen->onOpenObjection = [objections](kit::Screen& records, const JQDeclareRecordsModelsItem& item) {
+    auto wireframe = objections.lock();
+    if (!wireframe) return;
+    auto vo = std::make_shared<JQOrderDetailVO>();
+    vo->objectionStyle = item.tradeType;
+    (item.tradeType == "B" ? vo->buyObjectionId : vo->sellObjectionId) = std::to_string(item.objectionId);
+    vo->orderNo = item.mainOrderNo;
+    wireframe->presentOjectionViewFormViewController(records, vo);
+  };
+  stack->push(screen, true);
 }
 
 }  // namespace stock

@@ -260,6 +260,7 @@ struct JQTradingRecordModlesItem {
   bool sellable = false;
   std::string stockCode, stockName, statusName, orderTime, amountLabel, marginLabel, holdingDaysLabel,
       terminationDate, terminationTime;
+  nlohmann::json raw;  // the order as it came, for its detail screen
   static JQTradingRecordModlesItem parse(const nlohmann::json& item);
 };
 
@@ -298,9 +299,15 @@ private:
   uint64_t priceObserver_ = 0;
 };
 
+class JQOrderDetailWireframe;
+class JQObjectionWireframe;
+
 class JQTradingRecordWireframe final {
 public:
   void presenterStrockTraderRecordsInterfaceFormViewController(kit::Screen& from);
+
+private:
+  std::shared_ptr<JQOrderDetailWireframe> orderDetailWf_;
 };
 
 struct JQDeclareRecordsModelsItem {
@@ -334,6 +341,9 @@ private:
 class JQDeclareRecordsWireframe final {
 public:
   void presentDeclareRecordsInterfaceFormViewController(kit::Screen& from);
+
+private:
+  std::shared_ptr<JQObjectionWireframe> objectionWireframe_;
 };
 
 }  // namespace stock

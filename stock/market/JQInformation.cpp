@@ -6,7 +6,7 @@
 #include "stock/foundation/JQApiRequest.h"
 #include "stock/foundation/JQValue.h"
 #include "stock/market/JQStockDetail.h"
-#include "stock/standins/JQMarketStandIns.h"
+#include "stock/trade/JQWfdSelector.h"
 #include "stock/shell/JQMyViewController.h"
 #include "stock/views/JQStockPriceLabel.h"
 

@@ -13,7 +13,7 @@
 #include "stock/foundation/JQValue.h"
 #include "stock/market/JQSelectStockViewController.h"
 #include "stock/shell/BundleResourceLoader.h"
-#include "stock/standins/JQMarketStandIns.h"
+#include "stock/trade/JQWfdSelector.h"
 #include "stock/views/JQStockSummaryView.h"
 #include "stock/views/JQStockTitleView.h"
 #include "stock/views/JQViewUtils.h"

@@ -5,10 +5,12 @@
 #include "stock/market/JQSelectStockPresenter.h"
 #include "stock/market/JQSelectStockViewController.h"
 #include "stock/market/JQInformation.h"
-#include "stock/standins/JQTabStandIns.h"
 #include "stock/account/JQAccountLists.h"
 #include "stock/account/JQUserAccount.h"
 #include "stock/funds/JQWithdraw.h"
+#include "stock/trade/JQTrade.h"
+#include "stock/trade/JQOrderDetail.h"
+#include "stock/trade/JQWfdSelector.h"
 #include "stock/views/JQStockSummaryCell.h"
 #include "stock/views/JQStockSummaryView.h"
 
@@ -49,6 +51,10 @@ const std::map<std::string, JQInterfaceCatalogue::ScreenFactory, std::less<>>& s
       {"JQBankSelectorController", screen<JQBankSelectorController>()},
       {"JQRegionSelectorController", screen<JQRegionSelectorController>()},
       {"JQCardManagerController", screen<JQCardManagerController>()},
+      {"JQWfdSelectorController", screen<JQWfdSelectorController>()},
+      {"JQProtocolExplainViewController", screen<JQProtocolExplainViewController>()},
+      {"JQOrderDetailController", screen<JQOrderDetailController>()},
+      {"JQObjectionController", screen<JQObjectionController>()},
   };
   return table;
 }

@@ -6,7 +6,7 @@
 #include "stock/market/JQSelectStockPresenter.h"
 #include "stock/market/JQSelectStockViewController.h"
 #include "stock/market/JQInformation.h"
-#include "stock/standins/JQTabStandIns.h"
+#include "stock/trade/JQTrade.h"
 
 namespace stock {
 

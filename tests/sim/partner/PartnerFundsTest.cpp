@@ -304,4 +304,67 @@ TEST_F(PartnerFundsTest, TheStateFileKeepsBalancesCardBillsAndMessages) {
   EXPECT_EQ(ok("GET", "/message/list", json{{"pageIndex", 1}, {"pageSize", 15}})["items"].size(), 2u);
 }
 
+TEST_F(PartnerFundsTest, TradesLeaveBillsMessagesAndRecords) {
+  const json stock = ok("GET", "/stocks")["items"][5];
+  auto price = [&] {
+    json items = ok("GET", "/stock/latest/price",
+                    json{{"items", {{{"stockMarket", stock["stockMarket"]}, {"stockCode", stock["stockCode"]}}}}})["items"];
+    return items[0]["price"].get<double>();
+  };
+  const double latest = price();
+  json bought = ok("POST", "/stock/buy",
+                   json{{"wfdSchemeId", 5}, {"stockMarket", stock["stockMarket"]}, {"stockCode", stock["stockCode"]},
+                        {"stockName", stock["stockName"]}, {"priceOfIntent", latest},
+                        {"quantityOfIntent", static_cast<int>(20000 / latest / 100) * 100}});
+  const int64_t orderId = bought["orderId"];
+  json bills = ok("GET", "/fund/trade/orders", json{{"pageIndex", 1}})["items"];
+  ASSERT_EQ(bills.size(), 2u);
+  EXPECT_EQ(bills[0]["fundCommandName"], "管理费");
+  EXPECT_EQ(bills[0]["fundCommand"], 7);
+  EXPECT_EQ(bills[0]["billType"], 4);
+  EXPECT_EQ(bills[1]["fundCommandName"], "冻结保证金");
+  EXPECT_EQ(bills[1]["fundCommand"], 5);
+  EXPECT_EQ(bills[1]["amount"], 3000.0);
+  // Failed orders are none yet; the buy is not filled before the next price step.
+  EXPECT_EQ(ok("GET", "/stock/trade/orders", json{{"pageIndex", 1}, {"pageSize", 15}, {"orderStatus", 1}})["items"].size(), 0u);
+  clockSeconds += 3;
+  json filled = ok("GET", "/stock/trade/orders", json{{"pageIndex", 1}, {"pageSize", 15}, {"orderStatus", 1}})["items"];
+  ASSERT_EQ(filled.size(), 1u);
+  EXPECT_EQ(filled[0]["orderId"], orderId);
+  EXPECT_TRUE(filled[0].contains("amountOfDividens"));
+  EXPECT_FALSE(filled[0]["orderTime"].get<std::string>().empty());
+  EXPECT_EQ(ok("GET", "/stock/trade/orders", json{{"pageIndex", 1}, {"pageSize", 15}, {"orderStatus", 2}})["items"].size(), 0u);
+  EXPECT_EQ(call("GET", "/stock/trade/orders", json{{"pageIndex", 1}, {"pageSize", 15}, {"orderStatus", 4}}).code(),
+            "PARAM_ERROR");
+
+  // An objection against the buy is listed, and answered a minute later.
+  json detail = ok("GET", "/stockOrder/" + std::to_string(orderId) + "/detail");
+  ok("POST", "/objection",
+     json{{"tradeType", "B"}, {"orderTime", detail["buyOrder"]["orderTime"].get<std::string>().substr(5)},
+          {"objectionContent", "成交价偏高"}, {"mainOrderNo", detail["mainOrder"]["mainOrderNo"]},
+          {"orderId", std::to_string(detail["buyOrder"]["buyOrderId"].get<int64_t>())},
+          {"mainOrderId", std::to_string(detail["mainOrder"]["mainOrderId"].get<int64_t>())}});
+  json objections = ok("GET", "/objections", json{{"pageIndex", 1}, {"pageSize", 15}});
+  ASSERT_EQ(objections["items"].size(), 1u);
+  EXPECT_EQ(objections["items"][0]["mainOrderNo"], detail["mainOrder"]["mainOrderNo"]);
+  EXPECT_EQ(objections["items"][0]["tradeType"], "B");
+  EXPECT_FALSE(objections["items"][0].contains("replyContent"));
+
+  // Sold and settled: the deposit comes back and the result is booked.
+  const int quantity = filled[0]["quantityOfHold"];
+  ok("PUT", "/mainOrder/" + std::to_string(orderId) + "/sell", json{{"quantityOfIntent", quantity}, {"priceOfIntent", price()}});
+  clockSeconds += 60;
+  EXPECT_TRUE(ok("GET", "/objections", json{{"pageIndex", 1}, {"pageSize", 15}})["items"][0].contains("replyContent"));
+  bills = ok("GET", "/fund/trade/orders", json{{"pageIndex", 1}})["items"];
+  ASSERT_GE(bills.size(), 3u);
+  const bool result = bills[0]["fundCommandName"] != "解冻保证金";
+  EXPECT_EQ(bills[result ? 1 : 0]["fundCommandName"], "解冻保证金");
+  EXPECT_EQ(bills[result ? 1 : 0]["fundCommand"], 6);
+  if (result) EXPECT_TRUE(bills[0]["fundCommand"] == 8 || bills[0]["fundCommand"] == 5) << bills[0].dump();
+  json messages = ok("GET", "/message/list", json{{"pageIndex", 1}, {"pageSize", 15}})["items"];
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0]["title"], "结算完成");
+  EXPECT_EQ(messages[1]["title"], "买入成交");
+}
+
 }  // namespace

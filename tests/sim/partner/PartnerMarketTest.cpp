@@ -60,6 +60,15 @@ protected:
   json page(const std::string& path, int index, int size, const std::string& token = "") {
     return ok(path, json{{"pageIndex", index}, {"pageSize", size}}, token);
   }
+  // A scheme buy of 100 shares at the latest price (the 5万 scheme at 10 %).
+  Reply buyLot(const json& stock, const std::string& token) {
+    const int market = stock["stockMarket"];
+    const double price = latest(market, stock["stockCode"])["price"];
+    return client->send("POST", "/stock/buy",
+                        json{{"wfdSchemeId", 7}, {"stockMarket", market}, {"stockCode", stock["stockCode"]},
+                             {"stockName", stock["stockName"]}, {"priceOfIntent", price}, {"quantityOfIntent", 100}},
+                        token);
+  }
   // A listed stock of the market (not an index).
   json someStock(int market, int skip = 0) {
     const json stocks = ok("/stocks");
@@ -244,10 +253,7 @@ TEST_F(PartnerMarketTest, HotAndHeavyListFortyStocksWithTheMembersOrdersOnTop) {
   // A member's order puts its stock first in both lists (the token is optional).
   const json stock = someStock(1, 7);
   const std::string token = login();
-  Reply bought = client->send("POST", "/stock/buy",
-                              json{{"wfdSchemeId", 1}, {"stockMarket", 1}, {"stockCode", stock["stockCode"]},
-                                   {"stockName", stock["stockName"]}, {"priceOfIntent", 10.5}, {"quantityOfIntent", 300}},
-                              token);
+  Reply bought = buyLot(stock, token);
   ASSERT_TRUE(bought.succeeded()) << bought.body.dump();
   EXPECT_EQ(page("/hot/stock/list", 1, 4)["items"][0]["stockCode"], stock["stockCode"]);
   EXPECT_EQ(page("/heavy/stock/list", 1, 4, token)["items"][0]["stockCode"], stock["stockCode"]);
@@ -270,11 +276,7 @@ TEST_F(PartnerMarketTest, TradeFeedIsSeededTradesNewestFirstWithTheMembersOwn) {
   const json stock = someStock(0, 2);
   const std::string token = login();
   ASSERT_TRUE(client->send("PUT", "/member/nickName/modification", json{{"newNickName", "小舟"}}, token).succeeded());
-  ASSERT_TRUE(client->send("POST", "/stock/buy",
-                           json{{"wfdSchemeId", 1}, {"stockMarket", 0}, {"stockCode", stock["stockCode"]},
-                                {"stockName", stock["stockName"]}, {"priceOfIntent", 8}, {"quantityOfIntent", 100}},
-                           token)
-                  .succeeded());
+  ASSERT_TRUE(buyLot(stock, token).succeeded());
   json first = page("/stock/trade/info", 1, 15)["items"][0];
   EXPECT_EQ(first["stockCode"], stock["stockCode"]);
   EXPECT_EQ(first["nickName"], "小舟");

@@ -416,44 +416,6 @@ TEST_F(PartnerSimulatorTest, FavouritesAreAddedRemovedAndListedPerMember) {
   EXPECT_FALSE(named.response()["items"][0]["stockName"].get<std::string>().empty());
 }
 
-TEST_F(PartnerSimulatorTest, SchemeOrderIsBoughtThenSoldOnce) {
-  const std::string token = login();
-  const json stock = allStocks()[10];
-  json buyData = {{"wfdSchemeId", 3},
-                  {"stockMarket", stock["stockMarket"]},
-                  {"stockCode", stock["stockCode"]},
-                  {"stockName", ""},
-                  {"priceOfIntent", 12.34},
-                  {"quantityOfIntent", 800}};
-  Reply bought = client->send("POST", "/stock/buy", buyData, token);
-  ASSERT_TRUE(bought.succeeded()) << bought.body.dump();
-  const int64_t orderId = bought.response().at("orderId");
-  const std::string sellPath = "/mainOrder/" + std::to_string(orderId) + "/sell";
-
-  json oddLot = buyData;
-  oddLot["quantityOfIntent"] = 150;
-  EXPECT_EQ(client->send("POST", "/stock/buy", oddLot, token).code(), "PARAM_ERROR");
-  json index = buyData;
-  index["stockCode"] = "000001";
-  index["stockMarket"] = 0;
-  EXPECT_EQ(client->send("POST", "/stock/buy", index, token).code(), "STOCK_NOT_FOUND");
-
-  EXPECT_EQ(client->send("PUT", sellPath, json{{"quantityOfIntent", 800}, {"priceOfIntent", 12.5}}, login(kMember + 1))
-                .code(),
-            "ORDER_NOT_FOUND");
-  EXPECT_EQ(
-      client->send("PUT", "/mainOrder/999999/sell", json{{"quantityOfIntent", 800}, {"priceOfIntent", 12.5}}, token)
-          .code(),
-      "ORDER_NOT_FOUND");
-  EXPECT_EQ(client->send("PUT", sellPath, json{{"quantityOfIntent", 700}, {"priceOfIntent", 12.5}}, token).code(),
-            "PARAM_ERROR");
-  Reply sold = client->send("PUT", sellPath, json{{"quantityOfIntent", 800}, {"priceOfIntent", 12.5}}, token);
-  ASSERT_TRUE(sold.succeeded()) << sold.body.dump();
-  EXPECT_EQ(sold.response()["orderId"], orderId);
-  EXPECT_EQ(client->send("PUT", sellPath, json{{"quantityOfIntent", 800}, {"priceOfIntent", 12.5}}, token).code(),
-            "ORDER_NOT_SELLABLE");
-}
-
 TEST_F(PartnerSimulatorTest, StoppingReleasesAnswersHeldBackByTheDelay) {
   std::mutex mutex;
   std::condition_variable handled;

@@ -10,6 +10,7 @@
 #include "stock/foundation/JQApi.h"
 #include "stock/foundation/JQSession.h"
 #include "stock/shell/JQNavigationController.h"
+#include "stock/trade/JQOrderDetail.h"
 
 #include "../support/StockUiFixture.h"
 
@@ -253,11 +254,45 @@ TEST_F(AccountScreensTest, TradingRecordsNeverAskTheLastPageAgain) {
   EXPECT_EQ(asked("/stock/trade/orders"), (std::vector<json>{{{"pageIndex", 1}, {"pageSize", 15}, {"orderStatus", 3}}}));
   ASSERT_EQ(records->records().size(), 1u);
   EXPECT_DOUBLE_EQ(records->records()[0].amountOfDividends, 1.5);
+  // A tapped record opens its order's detail.
+  records->didSelectRow(*records->tableView(), {0, 0});
+  settle();
+  EXPECT_TRUE(top<JQOrderDetailController>());
+  EXPECT_EQ(transport->count("GET", "/stockOrder/5/detail"), 1u);
+  stack->popTo(*records, false);
   records->chooseStatus(1);
   settle();
   records->refresh();
   settle();
   EXPECT_EQ(asked("/stock/trade/orders").back(), (json{{"pageIndex", 1}, {"pageSize", 10}, {"orderStatus", 1}}));
+}
+
+TEST_F(AccountScreensTest, ObjectionRecordsShowTheirSideAndOpenTheirObjection) {
+  transport->answer("GET", "/objections",
+                    asPage(json::array({{{"objectionId", 7}, {"mainOrderNo", "JQ20260302001"}, {"tradeType", "B"},
+                                         {"objectionSubmitTime", "2026-03-02 10:00:00"}},
+                                        {{"objectionId", 8}, {"mainOrderNo", "JQ20260302002"}, {"tradeType", "S"},
+                                         {"objectionSubmitTime", "2026-03-02 11:00:00"}, {"replyContent", "已核实"}}}),
+                           1, 1));
+  auto screen = openProfile();
+  ASSERT_TRUE(screen);
+  screen->wireframe->presentDeclareRecordsInterface();
+  settle();
+  auto records = top<JQDeclareRecordsController>();
+  ASSERT_TRUE(records);
+  EXPECT_EQ(asked("/objections"), (std::vector<json>{{{"pageIndex", 1}, {"pageSize", 15}}}));
+  ASSERT_EQ(records->declareRecords().size(), 2u);
+  auto first = records->cellForRow(*records->tableView(), {0, 0});
+  EXPECT_EQ(first->textLabel()->text(), "订单JQ20260302001  买入价");
+  auto second = records->cellForRow(*records->tableView(), {0, 1});
+  EXPECT_EQ(second->textLabel()->text(), "订单JQ20260302002  卖出价  已回复");
+  records->loadMore();  // the only page has come
+  settle();
+  EXPECT_EQ(transport->count("GET", "/objections"), 1u);
+  records->didSelectRow(*records->tableView(), {0, 1});
+  settle();
+  EXPECT_TRUE(top<JQObjectionController>());
+  EXPECT_EQ(transport->count("GET", "/objection/8"), 1u);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@
 #include "stock/shell/JQMainSlotController.h"
 #include "stock/market/JQSelectStockViewController.h"
 #include "stock/market/JQInformation.h"
-#include "stock/standins/JQTabStandIns.h"
+#include "stock/trade/JQTrade.h"
 #include "stock/views/JQWaitView.h"
 
 #include "../support/StockFixture.h"

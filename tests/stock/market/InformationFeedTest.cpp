@@ -8,7 +8,7 @@
 #include "stock/facade/JQSdkFacade.h"
 #include "stock/foundation/JQSession.h"
 #include "stock/market/JQStockDetail.h"
-#include "stock/standins/JQMarketStandIns.h"
+#include "stock/trade/JQWfdSelector.h"
 
 #include "../support/StockUiFixture.h"
 
@@ -122,10 +122,9 @@ TEST_F(InformationFeedTest, TheStockOpensItsDetailAndBuyOpensTheSelector) {
   cell = std::dynamic_pointer_cast<JQInformationCell>(screen->tableView()->cellForRow({0, 0}));
   ASSERT_TRUE(ui.window()->tap(*cell->buyButton()));
   runtime.advance(std::chrono::milliseconds(500));
-  auto selector = std::dynamic_pointer_cast<JQMarketStandInScreen>(stack->topScreen());
+  auto selector = std::dynamic_pointer_cast<JQWfdSelectorController>(stack->topScreen());
   ASSERT_TRUE(selector);
-  EXPECT_EQ(selector->openedBy(), "JQWfdSelectorWireframe");
-  EXPECT_EQ(selector->stock()->stockName, "股0");
+  EXPECT_EQ(selector->eventHandler()->vo().stock.stockName, "股0");
 }
 
 TEST_F(InformationFeedTest, AnEmptyFeedShowsTheEmptyView) {

@@ -8,6 +8,7 @@
 #include "stock/market/JQStockDetail.h"
 #include "stock/market/JQStockIndexDetail.h"
 
+#include "kit/core/Defaults.h"
 #include "kit/core/NotificationCenter.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/Window.h"
@@ -16,7 +17,7 @@
 #include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQStockDBManager.h"
 #include "stock/market/JQSelectStockViewController.h"
-#include "stock/standins/JQMarketStandIns.h"
+#include "stock/trade/JQWfdSelector.h"
 #include "stock/views/JQStockPriceCell.h"
 #include "stock/views/JQStockTitleView.h"
 
@@ -120,12 +121,12 @@ TEST_F(StockDetailTest, ShowsTheQuoteBookAndChartsAndReloadsOnlyWhileShown) {
   EXPECT_EQ(periodic("/stock/daily/datas"), 1u) << "the K-line data loads once";
 
   // Covered by another screen: no reloads; back on top: they start again.
+  runtime.defaults().setBool(kJQProtocolExplainEverPresented, true);  // no agreement over the selector
   ASSERT_TRUE(ui.window()->tap(*screen->btnBuy()));
   runtime.advance(std::chrono::seconds(1));
-  auto selector = std::dynamic_pointer_cast<JQMarketStandInScreen>(stack->topScreen());
+  auto selector = std::dynamic_pointer_cast<JQWfdSelectorController>(stack->topScreen());
   ASSERT_TRUE(selector);
-  EXPECT_EQ(selector->openedBy(), "JQWfdSelectorWireframe");
-  EXPECT_EQ(selector->stock()->stockCode, "600000");
+  EXPECT_EQ(selector->eventHandler()->vo().stock.stockCode, "600000");
   const size_t covered = periodic();
   runtime.advance(std::chrono::seconds(9));
   EXPECT_EQ(periodic(), covered);

@@ -7,7 +7,7 @@
 #include "kit/ui/Screen.h"
 #include "kit/ui/UiContext.h"
 #include "stock/shell/JQSetNickNameView.h"
-#include "stock/standins/JQTabStandIns.h"
+#include "stock/trade/JQTrade.h"
 
 #include <gtest/gtest.h>
 

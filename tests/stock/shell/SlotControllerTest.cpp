@@ -7,7 +7,7 @@
 #include "stock/foundation/JQSession.h"
 #include "stock/market/JQSelectStockViewController.h"
 #include "stock/market/JQInformation.h"
-#include "stock/standins/JQTabStandIns.h"
+#include "stock/trade/JQTrade.h"
 
 #include "../support/ModuleFixture.h"
 
@@ -38,10 +38,11 @@ TEST_F(SlotControllerTest, OpensOnStockSelectionAndBuildsEachTabOnce) {
   EXPECT_FALSE(slot->navigationShouldBeginSwipeBack(*slot)) << "the root cannot be swiped away";
 
   tap(*selection->tradeBtn());
-  auto trade = std::dynamic_pointer_cast<JQStandInTabScreen>(top());
-  ASSERT_TRUE(std::dynamic_pointer_cast<JQTradeViewController>(trade));
+  auto trade = std::dynamic_pointer_cast<JQTradeViewController>(top());
+  ASSERT_TRUE(trade);
   EXPECT_EQ(trade->title(), "当前交易");
-  EXPECT_EQ(trade->openedBy(), "JQTradeWireframe");
+  EXPECT_TRUE(trade->eventHandler()) << "its module is wired";
+  auto presenter = trade->eventHandler();
   tap(*trade->informationBtn());
   auto information = std::dynamic_pointer_cast<JQInformationViewController>(top());
   ASSERT_TRUE(information);
@@ -56,7 +57,7 @@ TEST_F(SlotControllerTest, OpensOnStockSelectionAndBuildsEachTabOnce) {
   EXPECT_TRUE(slot->showTradeControllerFrom(*slot->settlementController()));
   EXPECT_EQ(top(), trade);
   EXPECT_EQ(slot->screens().size(), 1u);
-  EXPECT_EQ(trade->configureCount(), 1);
+  EXPECT_EQ(trade->eventHandler(), presenter) << "wired once";
   tap(*trade->selectStockBtn());
   EXPECT_EQ(top(), selection);
 }

@@ -1,0 +1,736 @@
+#include "stock/trade/JQOrderDetail.h"
+
+#include "kit/core/Dates.h"
+#include "kit/core/Runtime.h"
+#include "kit/core/Text.h"
+#include "kit/ui/Alert.h"
+#include "kit/ui/NavigationStack.h"
+#include "kit/ui/Toast.h"
+#include "stock/foundation/JQApiRequest.h"
+#include "stock/foundation/JQSession.h"
+#include "stock/foundation/JQStockMarketCenter.h"
+#include "stock/foundation/JQValue.h"
+#include "stock/shell/BundleResourceLoader.h"
+#include "stock/views/JQColorButton.h"
+#include "stock/views/JQWaitView.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace stock {
+namespace {
+
+const kit::Color kOdGain = kit::Color::rgb(241, 4, 24);
+const kit::Color kOdLoss = kit::Color::rgb(36, 176, 82);
+const kit::Color kOdNone = kit::Color::rgb(51, 51, 51);
+const kit::Color kOdZero = kit::Color::rgb(206, 206, 206);
+// The statuses under which the detail offers no sale.
+constexpr int32_t kOdNoSale[] = {1000, 1001, 1050, 2001, 2002, 2004, 2006, 2007, 2008, 2009, 3000, 3001, 3002};
+
+std::string odFormat(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+std::string odNumber(long long value) { return std::to_string(value); }
+
+std::optional<std::string> odText(const nlohmann::json& object, const char* key) {
+  return jqvalue::text(jqvalue::field(object, key));
+}
+int32_t odInt(const nlohmann::json& object, const char* key) { return jqvalue::intValue(jqvalue::field(object, key)); }
+double odDouble(const nlohmann::json& object, const char* key) {
+  return jqvalue::doubleValue(jqvalue::field(object, key));
+}
+
+// "yyyy-MM-dd HH:mm:ss" without its year: "MM-dd HH:mm:ss"; a shorter text stays.
+std::string odWithoutYear(const std::optional<std::string>& time) {
+  if (!time) return {};
+  return time->size() > 5 ? time->substr(5) : *time;
+}
+std::string odDate(const std::optional<std::string>& time) {
+  return time && time->size() >= 10 ? time->substr(0, 10) : std::string();
+}
+
+std::shared_ptr<kit::Label> odLabel(kit::View& into, kit::Rect frame, std::string text = {}, double size = 13,
+                                    kit::Color color = kit::Color::white(0.3)) {
+  auto label = kit::Label::make(frame, std::move(text));
+  label->setFont(kit::Font::system(size));
+  label->setTextColor(color);
+  into.addSubview(label);
+  return label;
+}
+
+kit::Color odColourOf(const std::string& text) {
+  if (text.starts_with("+")) return kOdGain;
+  if (text.starts_with("-")) return kOdLoss;
+  if (text == "暂无") return kOdNone;
+  return kOdZero;
+}
+
+void odToast(const std::string& message) {
+  kit::Toast::show(message, std::chrono::milliseconds(1500), kit::Toast::Position::Bottom);
+}
+
+}  // namespace
+
+// ---- Records ------------------------------------------------------------------------
+
+JQOrderDetailModels JQOrderDetailModels::parseOrderDetailWithDictionary(const nlohmann::json& response) {
+  JQOrderDetailModels models;
+  if (const nlohmann::json& b = jqvalue::field(response, "buyOrder"); b.is_object()) {
+    JQOrderBuyOrder buy;
+    buy.objectionId = odInt(b, "objectionId");
+    buy.buyOrderId = odInt(b, "buyOrderId");
+    buy.priceOfBuy = odDouble(b, "priceOfBuy");
+    buy.quantityOfBuy = odInt(b, "quantityOfBuy");
+    buy.reasonOfBuy = odInt(b, "reasonOfBuy");
+    buy.reasonOfBuyLabel = odText(b, "reasonOfBuyLabel");
+    buy.orderTime = odText(b, "orderTime");
+    buy.status = odInt(b, "status");
+    buy.statusName = odText(b, "statusName");
+    models.buyOrder = buy;
+  }
+  if (const nlohmann::json& m = jqvalue::field(response, "mainOrder"); m.is_object()) {
+    JQOrderMainOrder main;
+    main.mainOrderId = odInt(m, "mainOrderId");
+    main.mainOrderNo = odText(m, "mainOrderNo");
+    main.stockMarket = odInt(m, "stockMarket");
+    main.stockCode = odText(m, "stockCode");
+    main.stockName = odText(m, "stockName");
+    main.orderTime = odText(m, "orderTime");
+    main.terminatedTime = odText(m, "terminatedTime");
+    main.terminatedDate = odInt(m, "terminatedDate");
+    main.quantityOfHold = odInt(m, "quantityOfHold");
+    main.sellable = jqvalue::boolValue(jqvalue::field(m, "sellable"));
+    main.status = odInt(m, "status");
+    main.statusName = odText(m, "statusName");
+    main.amountOfSell = odDouble(m, "amountOfSell");
+    main.partner = odText(m, "partner");
+    main.investor = odText(m, "investor");
+    main.partnerProfit = odDouble(m, "partnerProfit");
+    main.investorProfit = odDouble(m, "investorProfit");
+    main.profit = odDouble(m, "profit");
+    main.partnerRatio = odDouble(m, "partnerRatio");
+    main.investorRatio = odDouble(m, "investorRatio");
+    main.remainExtensionDays = odInt(m, "remainExtensionDays");
+    main.extensionStatus = odInt(m, "extensionStatus");
+    main.extensionId = odInt(m, "extensionId");
+    main.amountOfDividends = odDouble(m, "amountOfDividends");
+    main.statusOfDividends = odInt(m, "statusOfDividends");
+    models.mainOrder = main;
+  }
+  if (const nlohmann::json& w = jqvalue::field(response, "wfdSchema"); w.is_object()) {
+    JQOrderWfdScheme scheme;
+    scheme.ID = odInt(w, "id");
+    scheme.amount = odInt(w, "amount");
+    scheme.amountLabel = odText(w, "amountLabel");
+    scheme.margin = odInt(w, "margin");
+    scheme.marginLabel = odText(w, "marginLabel");
+    scheme.fee = odDouble(w, "fee");
+    scheme.stopLossPer = odDouble(w, "stopLossPer");
+    scheme.holdingDays = odInt(w, "holdingDays");
+    scheme.holdingDaysLabel = odText(w, "holdingDaysLabel");
+    models.wfdScheme = scheme;
+  }
+  if (const nlohmann::json& s = jqvalue::field(response, "sellOrders"); s.is_array() && !s.empty() && s[0].is_object()) {
+    JQOrderSellOrders sell;
+    sell.objectionId = odInt(s[0], "objectionId");
+    sell.sellOrderId = odInt(s[0], "sellOrderId");
+    sell.priceOfSell = odDouble(s[0], "priceOfSell");
+    sell.quantityOfSell = odInt(s[0], "quantityOfSell");
+    sell.reasonOfSell = odInt(s[0], "reasonOfSell");
+    sell.reasonOfSellLabel = odText(s[0], "reasonOfSellLabel");
+    sell.orderTime = odText(s[0], "orderTime");
+    sell.status = odInt(s[0], "status");
+    sell.statusName = odText(s[0], "statusName");
+    models.sellOrders = sell;
+  }
+  return models;
+}
+
+JQOrderDetailVO::JQOrderDetailVO(const JQOrderDetailModels& models)
+    : mainOrder(models.mainOrder), buyOrder(models.buyOrder), schemeOrder(models.wfdScheme) {
+  const JQOrderMainOrder main = models.mainOrder.value_or(JQOrderMainOrder{});
+  const JQOrderBuyOrder buy = models.buyOrder.value_or(JQOrderBuyOrder{});
+  const JQOrderWfdScheme scheme = models.wfdScheme.value_or(JQOrderWfdScheme{});
+  stockName = main.stockName.value_or("");
+  stockCode = main.stockCode.value_or("");
+  orderNo = main.mainOrderNo.value_or("");
+  orderStatus = main.statusName.value_or("");
+  partner = main.partner.value_or("");
+  investor = main.investor.value_or("");
+  status = main.status;
+  sellable = main.sellable;
+  amount = scheme.amountLabel.value_or("");
+  holdingType = scheme.holdingDaysLabel.value_or("");
+  quantityOfHold = odNumber(buy.quantityOfBuy) + "股";
+  margin = odNumber(scheme.margin) + "元";
+  stopLossPer = odFormat("-%.2f%%", scheme.stopLossPer * 100);
+  terminatedTime = main.terminatedTime.value_or("");
+  priceOfBuy = odFormat("%.2f元", buy.priceOfBuy);
+  buyOrderTime = odWithoutYear(buy.orderTime);
+  buyOrderDate = odDate(buy.orderTime);
+  reasonOfBuyLabel = buy.reasonOfBuyLabel.value_or("");
+  const std::optional<JQOrderSellOrders>& sell = models.sellOrders;
+  priceOfSell = sell && sell->priceOfSell != 0 ? odFormat("%.2f元", sell->priceOfSell) : "暂无";
+  reasonOfSellLabel = sell && sell->reasonOfSellLabel ? *sell->reasonOfSellLabel : "暂无";
+  sellOrderTime = sell && sell->orderTime ? odWithoutYear(sell->orderTime) : "暂无";
+  sellOrderDate = sell ? odDate(sell->orderTime) : "";
+  mainOrderId = odNumber(main.mainOrderId);
+  buyOrderId = odNumber(buy.buyOrderId);
+  sellOrderId = odNumber(sell ? sell->sellOrderId : 0);
+  buyObjectionId = odNumber(buy.objectionId);
+  sellObjectionId = odNumber(sell ? sell->objectionId : 0);
+}
+
+std::string JQOrderDetailVO::transformsymbolStringWithValue(double value) {
+  // Money to the fen, so that a binary hair around zero shows as 0.00, not -0.00.
+  value = std::round(value * 100) / 100;
+  if (value == 0) value = 0;  // no negative zero
+  return (value > 0 ? "+" : "") + odFormat("%.2f", value);
+}
+
+void JQOrderDetailVO::calculateTradeProfit() {
+  if (!mainOrder) return;
+  auto record = JQStockMarketCenter::shareInstance().latestPriceOfStockWithMarket(mainOrder->stockMarket,
+                                                                                  mainOrder->stockCode.value_or(""));
+  calculateTradeProfitWithPrice(record ? record->price : 0, record ? record->openPx : 0);
+}
+
+void JQOrderDetailVO::calculateTradeProfitWithPrice(double price, double openPx) {
+  if (!mainOrder || !buyOrder || !schemeOrder) return;
+  isSuspended = price == 0 || openPx == 0;
+  double p = 0, a = 0, b = 0;
+  if (mainOrder->profit != 0) {
+    p = mainOrder->profit;
+    a = mainOrder->partnerProfit;
+    b = mainOrder->investorProfit;
+  } else if (price != 0 && buyOrder->priceOfBuy != 0 && mainOrder->quantityOfHold != 0) {
+    // Worked out to the fen: prices in yuan are binary fractions.
+    p = std::round((price - buyOrder->priceOfBuy) * mainOrder->quantityOfHold * 100) / 100;
+    a = p * mainOrder->partnerRatio;
+    b = p * mainOrder->investorRatio;
+  }
+  if (p < 0) {
+    const double m = schemeOrder->margin;
+    if (p + m >= 0) {
+      a = p;
+      b = 0;
+    } else {
+      a = -m;
+      b = p + m;
+    }
+  }
+  if (buyOrder->priceOfBuy == 0 || isSuspended) {
+    profitLossScale = partnerProfit = investorProfit = "暂无";
+    return;
+  }
+  const double base = buyOrder->quantityOfBuy * buyOrder->priceOfBuy;
+  const std::string scale = odFormat("%.2f%%", base != 0 ? p / base * 100 : 0);
+  profitLossScale = p > 0 ? "+" + scale : scale;
+  partnerProfit = transformsymbolStringWithValue(a);
+  investorProfit = transformsymbolStringWithValue(b);
+}
+
+// ---- Detail module ------------------------------------------------------------------
+
+void JQOrderDetailManager::findOrderDetailWithOrderId(int64_t orderId, JQApiCallback completion) {
+  auto request = JQApiRequest::newBuilder().defaultEnv().tokenEnv(JQSession::sharedInstance().currentToken()).build();
+  api_.get("/stockOrder/" + std::to_string(orderId) + "/detail", request, std::move(completion));
+}
+
+void JQOrderDetailInteractor::requesetOrderFormDetailDataSourceWithOrdrId(int64_t orderId) {
+  manager().findOrderDetailWithOrderId(
+      orderId, whileAlive<JQOrderDetailInteractor>([](JQOrderDetailInteractor& self, const JQApiResponse& response) {
+        auto out = self.output();
+        if (!out || !response.succeeded()) return;
+        out->exportRequsetSuccessWithModels(JQOrderDetailModels::parseOrderDetailWithDictionary(response.response));
+      }));
+}
+
+void JQOrderDetailInteractor::sellStockOrder(int64_t orderId, int64_t quantity, double price) {
+  manager().tradeManager().selloutStockForMainOrder(
+      orderId, quantity, price,
+      whileAlive<JQOrderDetailInteractor>([](JQOrderDetailInteractor& self, const JQApiResponse& response) {
+        auto out = self.output();
+        if (!out) return;
+        if (response.succeeded()) {
+          out->stockOrderSellRequestedSuccess();
+        } else {
+          out->stockOrderSellRequestFailed(response.code, response.message);
+        }
+      }));
+}
+
+void JQOrderDetailPresenter::showOderDetailInfo() {
+  if (stockOrder_) {
+    if (auto input = interactor()) input->requesetOrderFormDetailDataSourceWithOrdrId(stockOrder_->orderId);
+  }
+}
+
+void JQOrderDetailPresenter::exportRequsetSuccessWithModels(JQOrderDetailModels models) {
+  auto vo = std::make_shared<JQOrderDetailVO>(models);
+  if (!kit::Runtime::exists()) return;
+  std::weak_ptr<JQOrderDetailPresenter> weak = weak_from_this();
+  kit::dispatchToMain([weak, vo] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->vo_ = vo;
+    if (auto view = self->viewInterface()) view->updateUIWhenOrderDetailRequestSuccess(vo);
+  });
+}
+
+void JQOrderDetailPresenter::sellStockOrder() {
+  auto view = viewInterface();
+  if (!stockOrder_) return;
+  // The sale goes at the latest price, never at the list's price of the screen's opening
+  // (0 from the settlement tab); without a price there is no sale.
+  auto record = JQStockMarketCenter::shareInstance().latestPriceOfStockWithMarket(stockOrder_->stockMarket(),
+                                                                                  stockOrder_->stockCode());
+  if (!record || record->price <= 0) {
+    if (view) view->updateUIWhenStockOrderSellRequestFailed("暂无最新价格，无法卖出");
+    return;
+  }
+  const int64_t quantity = vo_ && vo_->mainOrder ? vo_->mainOrder->quantityOfHold : stockOrder_->quantityOfHold;
+  if (auto input = interactor()) input->sellStockOrder(stockOrder_->orderId, quantity, record->price);
+}
+
+void JQOrderDetailPresenter::stockOrderSellRequestedSuccess() {
+  std::weak_ptr<JQOrderDetailWireframe> wireframe = detailWireframe_;
+  updateView([wireframe](JQOrderDetailInterface& view) {
+    view.updateUIWhenSellStockOrderRequested();
+    if (auto frame = wireframe.lock()) frame->popOrderDetailInterface();
+  });
+}
+
+void JQOrderDetailPresenter::stockOrderSellRequestFailed(const std::string&, const std::string& message) {
+  updateView([message](JQOrderDetailInterface& view) { view.updateUIWhenStockOrderSellRequestFailed(message); });
+}
+
+bool JQOrderDetailPresenter::checObjectionAvailableWithTradeDate(const std::string& date) {
+  // The whole date, in China time: the same month and day of another year is not today.
+  return date.size() == 10 && date == kit::formatDate(kit::Runtime::current().now(), "yyyy-MM-dd", kit::TimeZone::china());
+}
+
+void JQOrderDetailPresenter::showObjectionInteraceWithTradeType(const std::string& type) {
+  if (!vo_) return;
+  const bool buy = type == "B";
+  if (checObjectionAvailableWithTradeDate(buy ? vo_->buyOrderDate : vo_->sellOrderDate)) {
+    vo_->objectionStyle = buy ? "B" : "S";
+    if (auto wireframe = detailWireframe_.lock()) wireframe->presentOjectionInterfaceWithOrderDetail(vo_);
+    return;
+  }
+  if (auto view = viewInterface()) view->updateUIWhenStockOrderSellRequestFailed("交易后当天有效");
+}
+
+JQOrderDetailController::~JQOrderDetailController() {
+  if (priceObserver_ && kit::Runtime::exists()) JQStockMarketCenter::unsubscribe(priceObserver_);
+}
+
+void JQOrderDetailController::viewDidLoad() {
+  JQMyViewController::viewDidLoad();
+  view()->setBackgroundColor(kit::Color::white(0.96));
+  const double w = view()->bounds().width();
+  content_ = kit::View::make({0, kJQTopBarsHeight, w, 0});
+  content_->setBackgroundColor(kit::Color::white());
+  view()->addSubview(content_);
+  labels_["stockInfo"] = odLabel(*content_, {15, 10, w - 30, 24}, "", 16, kit::Color::white(0.2));
+  struct Row {
+    const char* caption;
+    const char* name;
+  };
+  const Row rows[] = {{"订单号", "orderNo"},          {"实盘金额", "principal"},     {"持仓数量", "quantityOfHold"},
+                      {"持仓时间", "holdingDays"},    {"保证金", "margin"},          {"止损线", "stopLossPer"},
+                      {"到期时间", "terminatedTime"}, {"买入均价", "priceOfBuy"},    {"买入时间", "buyOrderTime"},
+                      {"买入原因", "reasonOfBuyLabel"}, {"卖出均价", "priceOfSell"}, {"卖出时间", "sellOrderTime"},
+                      {"卖出原因", "reasonOfSellLabel"}, {"订单状态", "orderStatus"}, {"盈亏比例", "profit"},
+                      {"参买人收益", "partnerProfit"}};
+  double y = 40;
+  for (const Row& row : rows) {
+    odLabel(*content_, {15, y, 90, 22}, row.caption);
+    labels_[row.name] = odLabel(*content_, {110, y, w - 125, 22}, "--", 13, kit::Color::white(0.2));
+    y += 24;
+  }
+  relationshipButton_ = kit::Button::make({15, y, w - 30, 28});
+  relationshipButton_->setTitle("交易关系");
+  relationshipButton_->setTitleColor(kit::Color::rgb(36, 110, 200));
+  content_->addSubview(relationshipButton_);
+  y += 30;
+  relationship_ = kit::View::make({0, y, w, kRelationshipHeight});
+  relationship_->setClipsToBounds(true);
+  content_->addSubview(relationship_);
+  odLabel(*relationship_, {15, 5, 90, 22}, "参买人");
+  labels_["partner"] = odLabel(*relationship_, {110, 5, w - 125, 22});
+  odLabel(*relationship_, {15, 33, 90, 22}, "投资人");
+  labels_["investor"] = odLabel(*relationship_, {110, 33, w - 125, 22});
+  odLabel(*relationship_, {15, 61, 90, 22}, "投资人收益");
+  labels_["investorProfit"] = odLabel(*relationship_, {110, 61, w - 125, 22});
+  odLabel(*relationship_, {15, 89, w - 30, 22}, "盈利8成归参买人，亏损先由保证金承担");
+  buyObjectionButton_ = kit::Button::make({15, 0, (w - 40) / 2, 32});
+  buyObjectionButton_->setTitle("买入异议");
+  buyObjectionButton_->setTitleColor(kit::Color::white(0.3));
+  buyObjectionButton_->setBorderWidth(1);
+  buyObjectionButton_->setBorderColor(kit::Color::white(0.8));
+  content_->addSubview(buyObjectionButton_);
+  sellObjectionBg_ = kit::View::make({25 + (w - 40) / 2, 0, (w - 40) / 2, 32});
+  sellObjectionBg_->setBorderWidth(1);
+  sellObjectionBg_->setBorderColor(kit::Color::white(0.8));
+  sellObjectionButton_ = kit::Button::make({0, 0, (w - 40) / 2, 32});
+  sellObjectionButton_->setTitle("卖出异议");
+  sellObjectionButton_->setTitleColor(kit::Color::white(0.3));
+  sellObjectionBg_->addSubview(sellObjectionButton_);
+  sellObjectionBg_->setHidden(true);
+  content_->addSubview(sellObjectionBg_);
+  sellBtn_ = JQColorButton::make({15, 0, w - 30, 44});
+  sellBtn_->setTitle("卖出");
+  sellBtn_->setTitleColor(kit::Color::white());
+  sellBtn_->setBackgroundColorNormal(kit::Color::rgb(234, 0, 20));
+  sellBtn_->setBackgroundColorDisabled(kit::Color::white(0.75));
+  sellBtn_->setHidden(true);
+  content_->addSubview(sellBtn_);
+
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  auto self = [weak] { return std::static_pointer_cast<JQOrderDetailController>(weak.lock()); };
+  relationshipButton_->onTap = [self](kit::Button&) {
+    if (auto screen = self()) screen->showStockTradeRelationship();
+  };
+  sellBtn_->onTap = [self](kit::Button&) {
+    if (auto screen = self()) screen->clickSellOperate();
+  };
+  buyObjectionButton_->onTap = [self](kit::Button&) {
+    if (auto screen = self(); screen && screen->eventHandler()) screen->eventHandler()->showObjectionInteraceWithTradeType("B");
+  };
+  sellObjectionButton_->onTap = [self](kit::Button&) {
+    if (auto screen = self(); screen && screen->eventHandler()) screen->eventHandler()->showObjectionInteraceWithTradeType("S");
+  };
+  needHide_ = 0;
+  layoutContent();
+  if (eventHandler()) eventHandler()->showOderDetailInfo();
+}
+
+void JQOrderDetailController::layoutContent() {
+  const double w = view()->bounds().width();
+  const double top = relationshipButton_->frame().maxY() + 2;
+  relationship_->setFrame({0, top, w, needHide_});
+  const double buttons = top + needHide_ + 10;
+  buyObjectionButton_->setFrame({15, buttons, (w - 40) / 2, 32});
+  sellObjectionBg_->setFrame({25 + (w - 40) / 2, buttons, (w - 40) / 2, 32});
+  sellBtn_->setFrame({15, buttons + 44, w - 30, 44});
+  contentHeight_ = buttons + 100;
+  content_->setFrame({0, kJQTopBarsHeight, w, contentHeight_});
+}
+
+void JQOrderDetailController::viewWillAppear(bool animated) {
+  JQMyViewController::viewWillAppear(animated);
+  if (!priceObserver_)
+    priceObserver_ = JQStockMarketCenter::subscribeOnMain(
+        std::static_pointer_cast<JQOrderDetailController>(shared_from_this()), &JQOrderDetailController::stockPriceUpdated);
+}
+
+void JQOrderDetailController::viewWillDisappear(bool animated) {
+  JQMyViewController::viewWillDisappear(animated);
+  if (priceObserver_) JQStockMarketCenter::unsubscribe(priceObserver_);
+  priceObserver_ = 0;
+}
+
+void JQOrderDetailController::stockPriceUpdated() { updateTradeProfit(); }
+
+void JQOrderDetailController::updateUIWhenOrderDetailRequestSuccess(const std::shared_ptr<JQOrderDetailVO>& vo) {
+  vo_ = vo;
+  labels_["stockInfo"]->setText(vo->stockName + "  (" + vo->stockCode + ")");
+  const std::pair<const char*, const std::string*> texts[] = {
+      {"orderNo", &vo->orderNo},           {"partner", &vo->partner},
+      {"investor", &vo->investor},         {"principal", &vo->amount},
+      {"quantityOfHold", &vo->quantityOfHold}, {"holdingDays", &vo->holdingType},
+      {"margin", &vo->margin},             {"stopLossPer", &vo->stopLossPer},
+      {"terminatedTime", &vo->terminatedTime}, {"priceOfBuy", &vo->priceOfBuy},
+      {"buyOrderTime", &vo->buyOrderTime}, {"reasonOfBuyLabel", &vo->reasonOfBuyLabel},
+      {"priceOfSell", &vo->priceOfSell},   {"sellOrderTime", &vo->sellOrderTime},
+      {"reasonOfSellLabel", &vo->reasonOfSellLabel}, {"orderStatus", &vo->orderStatus}};
+  for (const auto& [name, text] : texts) labels_[name]->setText(*text);
+  const bool noSale = std::find(std::begin(kOdNoSale), std::end(kOdNoSale), vo->status) != std::end(kOdNoSale);
+  sellBtn_->setHidden(noSale);
+  sellBtn_->setEnabled(!noSale && vo->sellable);
+  sellObjectionBg_->setHidden(vo->sellOrderId == "0");
+  updateTradeProfit();
+}
+
+void JQOrderDetailController::updateTradeProfit() {
+  if (!vo_) return;
+  vo_->calculateTradeProfit();
+  const std::pair<const char*, std::string> texts[] = {{"profit", vo_->profitLossScale.value_or("")},
+                                                       {"partnerProfit", vo_->partnerProfit.value_or("")},
+                                                       {"investorProfit", vo_->investorProfit.value_or("")}};
+  for (const auto& [name, text] : texts) labels_[name]->setText(text);
+  labels_["profit"]->setTextColor(odColourOf(texts[0].second));
+  labels_["partnerProfit"]->setTextColor(odColourOf(texts[1].second));
+  // Suspended while the stock has no usable price, and lifted again once it has one.
+  sellBtn_->setTitle("停牌中", kit::ControlState::Disabled);
+  const bool noSale = std::find(std::begin(kOdNoSale), std::end(kOdNoSale), vo_->status) != std::end(kOdNoSale);
+  if (vo_->isSuspended) {
+    sellBtn_->setEnabled(false);
+  } else {
+    sellBtn_->setTitle("不可卖出", kit::ControlState::Disabled);
+    sellBtn_->setEnabled(!noSale && vo_->sellable);
+  }
+}
+
+void JQOrderDetailController::showStockTradeRelationship() {
+  relationshipButton_->setSelected(!relationshipButton_->isSelected());
+  const bool open = relationshipButton_->isSelected();
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  kit::View::animate(std::chrono::milliseconds(300), [weak, open] {
+    auto self = std::static_pointer_cast<JQOrderDetailController>(weak.lock());
+    if (!self) return;
+    self->needHide_ = open ? kRelationshipHeight : 0;
+    self->layoutContent();
+  });
+}
+
+void JQOrderDetailController::clickSellOperate() {
+  if (!vo_) return;
+  auto alert = kit::Alert::make("确认", "是否卖出" + vo_->stockName);
+  alert->addButton("取消", kit::DialogButtonStyle::Cancel);
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  alert->addButton("确定", kit::DialogButtonStyle::Destructive, [weak] {
+    auto self = std::static_pointer_cast<JQOrderDetailController>(weak.lock());
+    if (!self) return;
+    if (self->wait_) self->wait_->close();
+    self->wait_ = JQWaitView::showInView(*self->view(), true);
+    if (self->eventHandler()) self->eventHandler()->sellStockOrder();
+  });
+  alert->show();
+}
+
+void JQOrderDetailController::updateUIWhenStockOrderSellRequestFailed(const std::string& message) {
+  if (wait_) wait_->close();
+  wait_.reset();
+  odToast(message);
+}
+
+void JQOrderDetailController::updateUIWhenSellStockOrderRequested() {
+  if (wait_) wait_->close();
+  wait_.reset();
+}
+
+void JQOrderDetailWireframe::presentOrderDetailFormViewController(kit::Screen& from, const JQStockOrder& order) {
+  auto controller = std::dynamic_pointer_cast<JQOrderDetailController>(
+      BundleResourceLoader::shareInstance().loadViewControllerWithId("JQOrderDetailController", "JQOrderDetailController",
+                                                                     kMarketStocksResources));
+  if (!controller) return;
+  auto presenter = std::make_shared<JQOrderDetailPresenter>();
+  presenter->setDetailWireframe(weak_from_this());
+  presenter->setStockOrder(order);
+  jqWireModule(controller, presenter, std::make_shared<JQOrderDetailInteractor>());
+  controller->setTitle("订单详情");
+  auto stack = from.navigationStack();
+  if (!stack) return;
+  stack->push(controller, true);
+  controller_ = controller;
+}
+
+void JQOrderDetailWireframe::presentOjectionInterfaceWithOrderDetail(const std::shared_ptr<JQOrderDetailVO>& vo) {
+  if (!controller_) return;
+  if (!objectionWireframe_) objectionWireframe_ = std::make_shared<JQObjectionWireframe>();
+  objectionWireframe_->presentOjectionViewFormViewController(*controller_, vo);
+}
+
+void JQOrderDetailWireframe::popOrderDetailInterface() {
+  if (!controller_) return;
+  auto stack = controller_->navigationStack();
+  if (stack && stack->topScreen() == controller_) stack->pop(true);
+}
+
+// ---- Objections ---------------------------------------------------------------------
+
+JQObjectionModels JQObjectionModels::parse(const nlohmann::json& response) {
+  return JQObjectionModels{odText(response, "objectionSubmitTime"), odText(response, "objectionContent"),
+                           odText(response, "replyTime"), odText(response, "replyContent")};
+}
+
+std::optional<nlohmann::json> jqSubmitObjectionRequest(const JQOrderDetailVO& vo, const std::string& content) {
+  const bool buy = vo.objectionStyle == "B";
+  if (vo.objectionStyle != "B" && vo.objectionStyle != "S") return std::nullopt;
+  const std::string orderTime = buy ? vo.buyOrderTime : vo.sellOrderTime;
+  const std::string orderId = buy ? vo.buyOrderId : vo.sellOrderId;
+  if (orderTime.empty() || vo.orderNo.empty() || orderId.empty() || orderId == "0" || vo.mainOrderId.empty())
+    return std::nullopt;
+  return nlohmann::json{{"tradeType", vo.objectionStyle}, {"orderTime", orderTime},   {"objectionContent", content},
+                        {"mainOrderNo", vo.orderNo},      {"orderId", orderId},       {"mainOrderId", vo.mainOrderId}};
+}
+
+void JQObjectionManager::findOrderFormObjectionId(int64_t objectionId, JQApiCallback completion) {
+  auto request = JQApiRequest::newBuilder().defaultEnv().tokenEnv(JQSession::sharedInstance().currentToken()).build();
+  api_.get("/objection/" + std::to_string(objectionId), request, std::move(completion));
+}
+
+void JQObjectionManager::submitObjection(const nlohmann::json& data, JQApiCallback completion) {
+  auto request =
+      JQApiRequest::newBuilder().defaultEnv().tokenEnv(JQSession::sharedInstance().currentToken()).data(data).build();
+  api_.post("/objection", request, std::move(completion));
+}
+
+void JQObjectionInteractor::acquisitionObjectionDetailWithId(int64_t objectionId) {
+  manager().findOrderFormObjectionId(
+      objectionId, whileAlive<JQObjectionInteractor>([](JQObjectionInteractor& self, const JQApiResponse& response) {
+        auto out = self.output();
+        if (out && response.succeeded()) out->acquisitionObjectionDetailSuccess(JQObjectionModels::parse(response.response));
+      }));
+}
+
+void JQObjectionInteractor::submitObjectionContent(const std::string& content, const JQOrderDetailVO& vo) {
+  std::optional<nlohmann::json> request = jqSubmitObjectionRequest(vo, content);
+  if (!request) {
+    if (auto out = output()) out->objectionSubmitFailed("异议信息不完整，无法提交");
+    return;
+  }
+  manager().submitObjection(*request, whileAlive<JQObjectionInteractor>([](JQObjectionInteractor& self,
+                                                                          const JQApiResponse& response) {
+    auto out = self.output();
+    if (!out) return;
+    if (response.succeeded()) {
+      out->objectionSubmitted();
+    } else {
+      out->objectionSubmitFailed(response.message);
+    }
+  }));
+}
+
+void JQObjectionPresenter::findObjectionDetailWithObjectionId(int64_t objectionId) {
+  if (auto input = interactor()) input->acquisitionObjectionDetailWithId(objectionId);
+}
+
+void JQObjectionPresenter::submitUserObjectionWithContent(const std::string& content) {
+  if (stockOrder_) {
+    if (auto input = interactor()) input->submitObjectionContent(content, *stockOrder_);
+  }
+}
+
+void JQObjectionPresenter::acquisitionObjectionDetailSuccess(JQObjectionModels models) {
+  updateView([models](JQObjectionInterface& view) { view.updateUIObjectionDeatil(models); });
+}
+
+void JQObjectionPresenter::objectionSubmitted() {
+  if (!kit::Runtime::exists()) return;
+  std::weak_ptr<JQObjectionWireframe> wireframe = wireframe_;
+  kit::dispatchToMain([wireframe] {
+    auto alert = kit::Alert::make("提示", "异议提交成功");
+    alert->addButton("确定", kit::DialogButtonStyle::Destructive, [wireframe] {
+      if (auto frame = wireframe.lock()) frame->popOjectionInterface();
+    });
+    alert->show();
+  });
+}
+
+void JQObjectionPresenter::objectionSubmitFailed(const std::string& message) {
+  updateView([message](JQObjectionInterface& view) { view.updateUIWhenObjectionFailed(message); });
+}
+
+JQObjectionView::JQObjectionView(kit::Rect frame, bool finished) : kit::View(frame), finished_(finished) {
+  const double w = bounds().width();
+  setBackgroundColor(kit::Color::white());
+  odLabel(*this, {15, 10, 80, 22}, "提交时间");
+  timeLab_ = odLabel(*this, {100, 10, w - 115, 22});
+  odLabel(*this, {15, 36, 80, 22}, "异议理由");
+  questionLab_ = odLabel(*this, {100, 36, w - 115, 44});
+  questionLab_->setNumberOfLines(0);
+  odLabel(*this, {15, 84, 80, 22}, "回复时间");
+  answerTime_ = odLabel(*this, {100, 84, w - 115, 22});
+  odLabel(*this, {15, 110, 80, 22}, "回复内容");
+  answerLab_ = odLabel(*this, {100, 110, w - 115, 44});
+  answerLab_->setNumberOfLines(0);
+  contentView_ = kit::TextView::make({15, 10, w - 30, 140});
+  contentView_->setPlaceholder(kPlaceholder);
+  contentView_->setBorderWidth(1);
+  contentView_->setBorderColor(kit::Color::white(0.85));
+  submitBtn_ = JQColorButton::make({15, 165, w - 30, 44});
+  submitBtn_->setTitle("提交");
+  submitBtn_->setTitleColor(kit::Color::white());
+  submitBtn_->setBackgroundColorNormal(kit::Color::rgb(234, 0, 20));
+  if (!finished_) {
+    for (auto* label : {&timeLab_, &questionLab_, &answerTime_, &answerLab_}) (*label)->setHidden(true);
+    for (const auto& view : subviews()) view->setHidden(true);
+    addSubview(contentView_);
+    addSubview(submitBtn_);
+    auto* self = this;  // the button lives inside the view
+    submitBtn_->onTap = [self](kit::Button&) {
+      if (self->submitObjectionBlock) self->submitObjectionBlock(self->contentView_->text());
+    };
+  }
+}
+
+bool JQObjectionView::textViewShouldChange(kit::TextView& view, kit::TextRange range, const std::string& replacement) {
+  std::optional<std::string> after = kit::replaceUtf16Range(view.text(), range, replacement);
+  if (!after) return false;
+  // Shortening is always allowed; growing only up to the limit (in UTF-16 units).
+  return kit::utf16Length(*after) <= kMaxUnits || kit::utf16Length(*after) <= kit::utf16Length(view.text());
+}
+
+void JQObjectionView::setModels(const JQObjectionModels& models) {
+  timeLab_->setText(models.objectionSubmitTime.value_or(""));
+  questionLab_->setText(models.objectionContent.value_or(""));
+  answerTime_->setText(models.replyTime.value_or(""));
+  answerLab_->setText(models.replyContent.value_or(""));
+}
+
+void JQObjectionController::viewDidLoad() {
+  JQMyViewController::viewDidLoad();
+  view()->setBackgroundColor(kit::Color::white(0.96));
+  const double w = view()->bounds().width();
+  odLabel(*view(), {15, kJQTopBarsHeight + 10, 80, 22}, "订单号");
+  orderNo_ = odLabel(*view(), {100, kJQTopBarsHeight + 10, w - 115, 22});
+  odLabel(*view(), {15, kJQTopBarsHeight + 36, 80, 22}, "异议项目");
+  point_ = odLabel(*view(), {100, kJQTopBarsHeight + 36, w - 115, 22});
+  auto presenter = eventHandler();
+  if (!presenter || !presenter->stockOrder()) return;
+  const JQOrderDetailVO& vo = *presenter->stockOrder();
+  const std::string& id = vo.objectionStyle == "B" ? vo.buyObjectionId : vo.sellObjectionId;
+  const int64_t objectionId = jqvalue::longValue(nlohmann::json(id));
+  if (vo.objectionStyle == "B" || vo.objectionStyle == "S") {
+    objectionView_ = std::make_shared<JQObjectionView>(kit::Rect{0, kJQTopBarsHeight + 70, w, 230}, objectionId > 0);
+    objectionView_->contentView()->setDelegate(std::static_pointer_cast<kit::TextViewDelegate>(objectionView_));
+    view()->addSubview(objectionView_);
+    if (objectionId > 0) {
+      presenter->findObjectionDetailWithObjectionId(objectionId);
+    } else {
+      std::weak_ptr<JQObjectionPresenter> weak = presenter;
+      objectionView_->submitObjectionBlock = [weak](const std::string& content) {
+        if (auto handler = weak.lock()) handler->submitUserObjectionWithContent(content);
+      };
+    }
+  }
+  point_->setText(vo.objectionStyle == "B" ? "买入均价" : "卖出均价");
+  orderNo_->setText(vo.orderNo);
+}
+
+void JQObjectionController::updateUIObjectionDeatil(const JQObjectionModels& models) {
+  if (objectionView_) objectionView_->setModels(models);
+}
+
+void JQObjectionController::updateUIWhenObjectionFailed(const std::string& message) { odToast(message); }
+
+void JQObjectionWireframe::presentOjectionViewFormViewController(kit::Screen& from,
+                                                                 const std::shared_ptr<JQOrderDetailVO>& vo) {
+  auto stack = from.navigationStack();
+  if (!stack) return;
+  auto controller = std::dynamic_pointer_cast<JQObjectionController>(
+      BundleResourceLoader::shareInstance().loadViewControllerWithId("JQObjectionController", "JQObjectionController",
+                                                                     kMarketStocksResources));
+  if (!controller) return;
+  auto presenter = std::make_shared<JQObjectionPresenter>();
+  presenter->setStockOrder(vo);
+  presenter->setObjectionWireframe(shared_from_this());
+  jqWireModule(controller, presenter, std::make_shared<JQObjectionInteractor>());
+  controller->setTitle(vo->objectionStyle == "B" ? "买入异议" : "卖出异议");
+  stack->push(controller, true);
+  objectionVC_ = controller;
+}
+
+void JQObjectionWireframe::popOjectionInterface() {
+  auto controller = objectionVC_.lock();
+  if (!controller) return;
+  if (auto stack = controller->navigationStack(); stack && stack->topScreen() == controller) stack->pop(true);
+}
+
+}  // namespace stock

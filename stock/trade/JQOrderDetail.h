@@ -1,0 +1,342 @@
+#pragma once
+// One scheme order in full ("/stockOrder/%ld/detail": buy order, main order, scheme,
+// sell orders), its live profit and the split of it (the member 0.8 of a gain; a loss
+// is the deposit's first, the investor's beyond it), the sale of the whole holding at
+// the latest price, and objections to the buy or the sale on the trade's own day
+// (China time), with the screen that takes one or shows it with its reply.
+#include "kit/core/NotificationCenter.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/TextView.h"
+#include "stock/foundation/JQStockManager.h"
+#include "stock/foundation/JQStockOrder.h"
+#include "stock/shell/JQModule.h"
+#include "stock/shell/JQMyViewController.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace stock {
+
+class JQColorButton;
+class JQWaitView;
+
+struct JQOrderBuyOrder {
+  int32_t objectionId = 0, buyOrderId = 0;
+  double priceOfBuy = 0;
+  int32_t quantityOfBuy = 0, reasonOfBuy = 0;
+  std::optional<std::string> reasonOfBuyLabel, orderTime, statusName;
+  int32_t status = 0;
+};
+struct JQOrderMainOrder {
+  int32_t mainOrderId = 0;
+  std::optional<std::string> mainOrderNo, stockCode, stockName, orderTime, terminatedTime, statusName, partner, investor;
+  int32_t stockMarket = 0, terminatedDate = 0, quantityOfHold = 0, status = 0;
+  bool sellable = false;
+  double amountOfSell = 0, partnerProfit = 0, investorProfit = 0, profit = 0, partnerRatio = 0, investorRatio = 0;
+  int32_t remainExtensionDays = 0, extensionStatus = 0, extensionId = 0, statusOfDividends = 0;
+  double amountOfDividends = 0;
+};
+struct JQOrderWfdScheme {
+  int32_t ID = 0, amount = 0, margin = 0, holdingDays = 0;
+  std::optional<std::string> amountLabel, marginLabel, holdingDaysLabel;
+  double fee = 0, stopLossPer = 0;
+};
+struct JQOrderSellOrders {
+  int32_t objectionId = 0, sellOrderId = 0, quantityOfSell = 0, reasonOfSell = 0, status = 0;
+  double priceOfSell = 0;
+  std::optional<std::string> reasonOfSellLabel, orderTime, statusName;
+};
+
+// The four parts of a detail answer; a part the answer lacks is absent.
+struct JQOrderDetailModels {
+  std::optional<JQOrderBuyOrder> buyOrder;
+  std::optional<JQOrderMainOrder> mainOrder;
+  std::optional<JQOrderWfdScheme> wfdScheme;
+  std::optional<JQOrderSellOrders> sellOrders;
+  static JQOrderDetailModels parseOrderDetailWithDictionary(const nlohmann::json& response);
+};
+
+// The detail as the screens show it.
+class JQOrderDetailVO final {
+public:
+  JQOrderDetailVO() = default;
+  explicit JQOrderDetailVO(const JQOrderDetailModels& models);
+
+  std::optional<JQOrderMainOrder> mainOrder;
+  std::optional<JQOrderBuyOrder> buyOrder;
+  std::optional<JQOrderWfdScheme> schemeOrder;
+  std::string stockName, stockCode, orderNo, orderStatus, partner, investor;
+  int32_t status = 0;
+  bool sellable = false;
+  std::string amount, holdingType, quantityOfHold, margin, stopLossPer, terminatedTime, priceOfBuy, buyOrderTime,
+      reasonOfBuyLabel, priceOfSell, reasonOfSellLabel, sellOrderTime, mainOrderId, buyOrderId, sellOrderId,
+      buyObjectionId, sellObjectionId, objectionStyle;
+  // The date of each trade ("yyyy-MM-dd"), for the same-day test of objections.
+  std::string buyOrderDate, sellOrderDate;
+  bool isSuspended = false;
+  std::optional<std::string> profitLossScale, partnerProfit, investorProfit;
+
+  // The live profit and its split from the market centre's latest price.
+  void calculateTradeProfit();
+  // The same from a given price record (nothing: no usable price).
+  void calculateTradeProfitWithPrice(double price, double openPx);
+  static std::string transformsymbolStringWithValue(double value);
+};
+
+class JQOrderDetailManager {
+public:
+  virtual ~JQOrderDetailManager() = default;
+  void findOrderDetailWithOrderId(int64_t orderId, JQApiCallback completion);
+  JQStockManager& tradeManager() { return tradeManager_; }
+
+private:
+  JQApi api_;
+  JQStockManager tradeManager_;
+};
+
+class JQOrderDetailInteractorOutput {
+public:
+  virtual ~JQOrderDetailInteractorOutput() = default;
+  virtual void exportRequsetSuccessWithModels(JQOrderDetailModels models) = 0;
+  virtual void stockOrderSellRequestedSuccess() = 0;
+  virtual void stockOrderSellRequestFailed(const std::string& code, const std::string& message) = 0;
+};
+
+class JQOrderDetailInteractorInput {
+public:
+  virtual ~JQOrderDetailInteractorInput() = default;
+  virtual void requesetOrderFormDetailDataSourceWithOrdrId(int64_t orderId) = 0;
+  virtual void sellStockOrder(int64_t orderId, int64_t quantity, double price) = 0;
+};
+
+class JQOrderDetailInteractor final : public JQInteractor<JQOrderDetailInteractorOutput, JQOrderDetailManager>,
+                                      public JQOrderDetailInteractorInput {
+public:
+  void requesetOrderFormDetailDataSourceWithOrdrId(int64_t orderId) override;
+  void sellStockOrder(int64_t orderId, int64_t quantity, double price) override;
+};
+
+class JQOrderDetailInterface {
+public:
+  virtual ~JQOrderDetailInterface() = default;
+  virtual void updateUIWhenOrderDetailRequestSuccess(const std::shared_ptr<JQOrderDetailVO>& vo) = 0;
+  virtual void updateUIWhenStockOrderSellRequestFailed(const std::string& message) = 0;
+  virtual void updateUIWhenSellStockOrderRequested() = 0;
+};
+
+class JQOrderDetailWireframe;
+
+class JQOrderDetailPresenter final : public JQPresenter<JQOrderDetailInterface, JQOrderDetailInteractorInput>,
+                                     public JQOrderDetailInteractorOutput,
+                                     public std::enable_shared_from_this<JQOrderDetailPresenter> {
+public:
+  void setDetailWireframe(std::weak_ptr<JQOrderDetailWireframe> wireframe) { detailWireframe_ = std::move(wireframe); }
+  void setStockOrder(JQStockOrder order) { stockOrder_ = std::move(order); }
+  const std::optional<JQStockOrder>& stockOrder() const { return stockOrder_; }
+  const std::shared_ptr<JQOrderDetailVO>& vo() const { return vo_; }
+
+  void showOderDetailInfo();
+  void showObjectionInteraceWithTradeType(const std::string& type);
+  // Sells the whole holding at the latest price; refused without one.
+  void sellStockOrder();
+  // Whether the trade of that date ("yyyy-MM-dd") was made today, China time.
+  static bool checObjectionAvailableWithTradeDate(const std::string& date);
+
+  void exportRequsetSuccessWithModels(JQOrderDetailModels models) override;
+  void stockOrderSellRequestedSuccess() override;
+  void stockOrderSellRequestFailed(const std::string& code, const std::string& message) override;
+
+private:
+  std::weak_ptr<JQOrderDetailWireframe> detailWireframe_;
+  std::optional<JQStockOrder> stockOrder_;
+  std::shared_ptr<JQOrderDetailVO> vo_;
+};
+
+class JQOrderDetailController final : public JQMyViewController,
+                                      public JQEventHandling<JQOrderDetailPresenter>,
+                                      public JQOrderDetailInterface {
+public:
+  static constexpr double kRelationshipHeight = 121;
+  explicit JQOrderDetailController(const nlohmann::json& = {}) {}
+  ~JQOrderDetailController() override;
+
+  const std::shared_ptr<JQOrderDetailVO>& vo() const { return vo_; }
+  kit::Label& label(const std::string& name) const { return *labels_.at(name); }
+  const std::shared_ptr<JQColorButton>& sellBtn() const { return sellBtn_; }
+  const std::shared_ptr<kit::View>& sellObjectionBg() const { return sellObjectionBg_; }
+  const std::shared_ptr<kit::Button>& relationshipButton() const { return relationshipButton_; }
+  const std::shared_ptr<kit::Button>& buyObjectionButton() const { return buyObjectionButton_; }
+  const std::shared_ptr<kit::Button>& sellObjectionButton() const { return sellObjectionButton_; }
+  double needHideContraint() const { return needHide_; }
+  double contentViewHeight() const { return contentHeight_; }
+
+  void showStockTradeRelationship();
+  void clickSellOperate();
+  void updateTradeProfit();
+  void stockPriceUpdated();
+
+  void updateUIWhenOrderDetailRequestSuccess(const std::shared_ptr<JQOrderDetailVO>& vo) override;
+  void updateUIWhenStockOrderSellRequestFailed(const std::string& message) override;
+  void updateUIWhenSellStockOrderRequested() override;
+
+protected:
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+
+private:
+  void layoutContent();
+  std::shared_ptr<JQOrderDetailVO> vo_;
+  std::map<std::string, std::shared_ptr<kit::Label>> labels_;
+  std::shared_ptr<kit::View> content_, relationship_, sellObjectionBg_;
+  std::shared_ptr<JQColorButton> sellBtn_;
+  std::shared_ptr<kit::Button> relationshipButton_, buyObjectionButton_, sellObjectionButton_;
+  std::shared_ptr<JQWaitView> wait_;
+  double needHide_ = 0, contentHeight_ = 0;
+  kit::ObserverId priceObserver_ = 0;
+};
+
+class JQObjectionWireframe;
+
+class JQOrderDetailWireframe final : public std::enable_shared_from_this<JQOrderDetailWireframe> {
+public:
+  void presentOrderDetailFormViewController(kit::Screen& from, const JQStockOrder& order);
+  void presentOjectionInterfaceWithOrderDetail(const std::shared_ptr<JQOrderDetailVO>& vo);
+  void popOrderDetailInterface();
+  const std::shared_ptr<JQOrderDetailController>& orderDetailController() const { return controller_; }
+
+private:
+  std::shared_ptr<JQOrderDetailController> controller_;
+  std::shared_ptr<JQObjectionWireframe> objectionWireframe_;
+};
+
+// ---- Objections ---------------------------------------------------------------------
+
+struct JQObjectionModels {
+  std::optional<std::string> objectionSubmitTime, objectionContent, replyTime, replyContent;
+  static JQObjectionModels parse(const nlohmann::json& response);
+};
+
+// The six texts of a new objection; nothing when one of them is missing.
+std::optional<nlohmann::json> jqSubmitObjectionRequest(const JQOrderDetailVO& vo, const std::string& content);
+
+class JQObjectionManager {
+public:
+  virtual ~JQObjectionManager() = default;
+  void findOrderFormObjectionId(int64_t objectionId, JQApiCallback completion);
+  void submitObjection(const nlohmann::json& request, JQApiCallback completion);
+
+private:
+  JQApi api_;
+};
+
+class JQObjectionInteractorOutput {
+public:
+  virtual ~JQObjectionInteractorOutput() = default;
+  virtual void acquisitionObjectionDetailSuccess(JQObjectionModels models) = 0;
+  virtual void objectionSubmitted() = 0;
+  virtual void objectionSubmitFailed(const std::string& message) = 0;
+};
+
+class JQObjectionInteractorInput {
+public:
+  virtual ~JQObjectionInteractorInput() = default;
+  virtual void acquisitionObjectionDetailWithId(int64_t objectionId) = 0;
+  virtual void submitObjectionContent(const std::string& content, const JQOrderDetailVO& vo) = 0;
+};
+
+class JQObjectionInteractor final : public JQInteractor<JQObjectionInteractorOutput, JQObjectionManager>,
+                                    public JQObjectionInteractorInput {
+public:
+  void acquisitionObjectionDetailWithId(int64_t objectionId) override;
+  void submitObjectionContent(const std::string& content, const JQOrderDetailVO& vo) override;
+};
+
+class JQObjectionInterface {
+public:
+  virtual ~JQObjectionInterface() = default;
+  virtual void updateUIObjectionDeatil(const JQObjectionModels& models) = 0;
+  virtual void updateUIWhenObjectionFailed(const std::string& message) = 0;
+};
+
+class JQObjectionPresenter final : public JQPresenter<JQObjectionInterface, JQObjectionInteractorInput>,
+                                   public JQObjectionInteractorOutput,
+                                   public std::enable_shared_from_this<JQObjectionPresenter> {
+public:
+  void setStockOrder(std::shared_ptr<JQOrderDetailVO> vo) { stockOrder_ = std::move(vo); }
+  const std::shared_ptr<JQOrderDetailVO>& stockOrder() const { return stockOrder_; }
+  void setObjectionWireframe(std::shared_ptr<JQObjectionWireframe> wireframe) { wireframe_ = std::move(wireframe); }
+  void findObjectionDetailWithObjectionId(int64_t objectionId);
+  void submitUserObjectionWithContent(const std::string& content);
+
+  void acquisitionObjectionDetailSuccess(JQObjectionModels models) override;
+  void objectionSubmitted() override;
+  void objectionSubmitFailed(const std::string& message) override;
+
+private:
+  std::shared_ptr<JQOrderDetailVO> stockOrder_;
+  std::shared_ptr<JQObjectionWireframe> wireframe_;
+};
+
+// The objection's content: a reason to submit, or the objection with its reply.
+class JQObjectionView final : public kit::View, public kit::TextViewDelegate {
+public:
+  static constexpr size_t kMaxUnits = 150;
+  static constexpr char kPlaceholder[] = "请输⼊入您的异议理由(限150个字)....";
+  JQObjectionView(kit::Rect frame, bool finished);
+  std::string_view kind() const override {
+    return finished_ ? "JQObjectionViewSubmitFinished" : "JQObjectionViewSubmit";
+  }
+  bool isFinished() const { return finished_; }
+  void setModels(const JQObjectionModels& models);
+  const std::shared_ptr<kit::TextView>& contentView() const { return contentView_; }
+  const std::shared_ptr<JQColorButton>& submitBtn() const { return submitBtn_; }
+  kit::Label& timeLab() const { return *timeLab_; }
+  kit::Label& questionLab() const { return *questionLab_; }
+  kit::Label& answerTime() const { return *answerTime_; }
+  kit::Label& answerLab() const { return *answerLab_; }
+  std::function<void(const std::string&)> submitObjectionBlock;
+
+  bool textViewShouldChange(kit::TextView& view, kit::TextRange range, const std::string& replacement) override;
+
+private:
+  bool finished_;
+  std::shared_ptr<kit::TextView> contentView_;
+  std::shared_ptr<JQColorButton> submitBtn_;
+  std::shared_ptr<kit::Label> timeLab_, questionLab_, answerTime_, answerLab_;
+};
+
+class JQObjectionController final : public JQMyViewController,
+                                    public JQEventHandling<JQObjectionPresenter>,
+                                    public JQObjectionInterface {
+public:
+  explicit JQObjectionController(const nlohmann::json& = {}) {}
+  const std::shared_ptr<JQObjectionView>& objectionView() const { return objectionView_; }
+  kit::Label& orderNo() const { return *orderNo_; }
+  kit::Label& point() const { return *point_; }
+
+  void updateUIObjectionDeatil(const JQObjectionModels& models) override;
+  void updateUIWhenObjectionFailed(const std::string& message) override;
+
+protected:
+  void viewDidLoad() override;
+
+private:
+  std::shared_ptr<JQObjectionView> objectionView_;
+  std::shared_ptr<kit::Label> orderNo_, point_;
+};
+
+class JQObjectionWireframe final : public std::enable_shared_from_this<JQObjectionWireframe> {
+public:
+  void presentOjectionViewFormViewController(kit::Screen& from, const std::shared_ptr<JQOrderDetailVO>& vo);
+  void popOjectionInterface();
+  std::shared_ptr<JQObjectionController> objectionVC() const { return objectionVC_.lock(); }
+
+private:
+  std::weak_ptr<JQObjectionController> objectionVC_;
+};
+
+}  // namespace stock

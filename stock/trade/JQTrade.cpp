@@ -1,0 +1,675 @@
+#include "stock/trade/JQTrade.h"
+
+#include "kit/core/Defaults.h"
+#include "kit/core/Runtime.h"
+#include "kit/ui/Alert.h"
+#include "kit/ui/Gesture.h"
+#include "kit/ui/NavigationStack.h"
+#include "kit/ui/RefreshControl.h"
+#include "kit/ui/TextSize.h"
+#include "stock/foundation/JQApiRequest.h"
+#include "stock/foundation/JQSession.h"
+#include "stock/foundation/JQStockMarketCenter.h"
+#include "stock/foundation/JQValue.h"
+#include "stock/market/JQStockDetail.h"
+#include "stock/trade/JQOrderDetail.h"
+#include "stock/views/JQBorderLable.h"
+#include "stock/views/JQColorButton.h"
+#include "stock/views/JQStockPriceLabel.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace stock {
+namespace {
+
+constexpr double kTrBottomInset = 49;
+const kit::Color kTrOrange = kit::Color::rgb(255, 144, 0);
+
+std::shared_ptr<kit::Label> trLabel(kit::View& into, kit::Rect frame, double size = 13,
+                                    kit::Color color = kit::Color::white(0.4)) {
+  auto label = kit::Label::make(frame);
+  label->setFont(kit::Font::system(size));
+  label->setTextColor(color);
+  into.addSubview(label);
+  return label;
+}
+
+std::shared_ptr<JQBorderLable> trBadge(kit::View& into, kit::Rect frame) {
+  auto label = std::make_shared<JQBorderLable>(frame);
+  label->setFont(kit::Font::system(11));
+  label->setTextAlignment(kit::TextAlignment::Center);
+  label->setBorderWidth(1);
+  label->setBorderColor(kit::Color::white(0.8));
+  label->setCornerRadius(2);
+  into.addSubview(label);
+  return label;
+}
+
+std::shared_ptr<JQStockPriceLabel> trPrice(kit::View& into, kit::Rect frame) {
+  auto label = JQStockPriceLabel::make(frame);
+  label->setDisplayMode(JQStockPriceLabelDisplayPrice);
+  label->setColorMode(JQStockPriceLabelColorForeground);
+  into.addSubview(label);
+  return label;
+}
+
+// Fades a view in (shown) or out and hides it, over 0.3 s on the main queue; a view
+// already shown is left alone.
+void trFade(const std::shared_ptr<kit::View>& view, bool show) {
+  if (show) {
+    if (!view->isHidden()) return;
+    view->setAlpha(0);
+    view->setHidden(false);
+  }
+  std::weak_ptr<kit::View> weak = view;
+  kit::dispatchToMain([weak, show] {
+    kit::View::animate(
+        std::chrono::milliseconds(300),
+        [weak, show] {
+          if (auto v = weak.lock()) v->setAlpha(show ? 1 : 0);
+        },
+        [weak, show](bool) {
+          if (auto v = weak.lock(); v && !show) v->setHidden(true);
+        });
+  });
+}
+
+std::shared_ptr<kit::View> trEmptyView(kit::View& root, const char* text) {
+  auto empty = kit::View::make(root.bounds());
+  empty->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
+  empty->setBackgroundColor(kit::Color::white(0.961));
+  auto label = kit::Label::make({0, 0, root.bounds().width(), 30}, text);
+  label->setTextAlignment(kit::TextAlignment::Center);
+  label->setTextColor(kit::Color::white(0.6));
+  label->setCenter({root.bounds().width() / 2, root.bounds().height() / 3});
+  empty->addSubview(label);
+  empty->setHidden(true);
+  root.insertSubview(empty, 1);
+  return empty;
+}
+
+// Copies the market centre's latest prices into the order (0 without a record).
+void trUpdatePrices(JQStockOrder& order) {
+  auto record = JQStockMarketCenter::shareInstance().latestPriceOfStockWithMarket(order.stockMarket(), order.stockCode());
+  order.updateCurrentPrice(record ? record->price : 0);
+  order.updateInitPrice(record ? record->initPrice : 0);
+}
+
+JQStockOrders trParseOrders(const nlohmann::json& items) {
+  JQStockOrders orders;
+  if (!items.is_array()) return orders;
+  for (const nlohmann::json& item : items) {
+    auto order = std::make_shared<JQStockOrder>(JQStockOrder::parseFromResponse(item));
+    trUpdatePrices(*order);
+    orders.push_back(std::move(order));
+  }
+  return orders;
+}
+
+void trLoadOrders(JQApi& api, const char* path, int32_t pageIndex, int32_t pageSize, JQApiCallback completion) {
+  auto request = JQApiRequest::newBuilder()
+                     .defaultEnv()
+                     .tokenEnv(JQSession::sharedInstance().currentToken())
+                     .data({{"pageIndex", pageIndex}, {"pageSize", pageSize}})
+                     .build();
+  api.get(path, request, std::move(completion));
+}
+
+}  // namespace
+
+void jqCountSettledOrders(const JQPage& pager) {
+  kit::Runtime& runtime = kit::Runtime::current();
+  kit::Defaults& defaults = runtime.defaults();
+  const int64_t seen = defaults.integer(kJQSettlementCount);
+  if (seen >= pager.totalCount) return;
+  const int64_t unread = pager.totalCount - seen;
+  defaults.setInteger(kJQSettlementUnReadedCount, unread);
+  defaults.setBool(kJQSettlementHasUnReaded, true);
+  runtime.notifications().post(JQNoti_SettlementChanged, nullptr, {{"unReadCount", unread}});
+}
+
+// ---- Holding row --------------------------------------------------------------------
+
+JQTradingCell::JQTradingCell() : kit::TableCell(kit::CellStyle::Default, kReuseIdentifier) {
+  setFrame({0, 0, 320, 120});
+  kit::View& content = *contentView();
+  setSelectionStyle(kit::SelectionStyle::None);
+  stockName_ = trLabel(content, {15, 8, 110, 22}, 16, kit::Color::white(0.2));
+  stockName_->setUserInteractionEnabled(true);
+  amount_ = trBadge(content, {130, 10, 40, 18});
+  holdingDays_ = trBadge(content, {175, 10, 40, 18});
+  trLabel(content, {15, 36, 60, 18})->setText("买入价");
+  priceOfBuy_ = trPrice(content, {75, 36, 70, 18});
+  trLabel(content, {160, 36, 60, 18})->setText("当前价");
+  priceOfNow_ = trPrice(content, {220, 36, 70, 18});
+  quantityOfHold_ = trLabel(content, {15, 58, 140, 18});
+  margin_ = trLabel(content, {160, 58, 140, 18});
+  terminationTime_ = trLabel(content, {15, 80, 200, 18});
+  profit_ = trPrice(content, {200, 8, 110, 22});
+  profit_->setDisplaySignalBeforePrice(true);
+  profit_->setTextAlignment(kit::TextAlignment::Right);
+  settling_ = trLabel(content, {200, 8, 110, 22}, 14);
+  settling_->setTextAlignment(kit::TextAlignment::Right);
+  status_ = trBadge(content, {240, 80, 70, 22});
+  sellBtn_ = JQColorButton::make({240, 78, 70, 28});
+  sellBtn_->setTitle("卖出");
+  sellBtn_->setTitleColor(kit::Color::white());
+  sellBtn_->setBackgroundColorNormal(kit::Color::rgb(234, 0, 20));
+  sellBtn_->setBackgroundColorDisabled(kit::Color::white(0.75));
+  content.addSubview(sellBtn_);
+  sellingIndicator_ = kit::ActivityIndicator::make(kit::ActivityIndicator::Style::Gray);
+  sellingIndicator_->setCenter({275, 92});
+  content.addSubview(sellingIndicator_);
+  prompt_ = trBadge(content, {15, 112, 290, 0});
+  prompt_->setTextColor(kTrOrange);
+  prompt_->setNumberOfLines(0);
+  prompt_->setTextAlignment(kit::TextAlignment::Left);
+  for (const auto& view : std::initializer_list<std::shared_ptr<kit::View>>{status_, sellBtn_, settling_, profit_})
+    view->setHidden(true);
+  auto* self = this;  // the button and the recogniser live inside the row
+  sellBtn_->onTap = [self](kit::Button&) {
+    if (auto delegate = self->delegate_.lock()) delegate->sellStockOrderFromCell(*self);
+  };
+  stockName_->addGestureRecognizer(kit::TapGesture::make([self](kit::GestureRecognizer&) {
+    if (auto delegate = self->delegate_.lock()) delegate->viewStockFromCell(*self);
+  }));
+}
+
+void JQTradingCell::setStockOrder(std::shared_ptr<JQStockOrder> order) {
+  stockOrder_ = std::move(order);
+  if (!stockOrder_) return;
+  const JQStockOrder& o = *stockOrder_;
+  stockName_->setText(o.stockName());
+  amount_->setText(o.amountLabel);
+  holdingDays_->setText(o.holdingDaysLabel);
+  quantityOfHold_->setText("持有 " + std::to_string(o.quantityOfHold) + "股");
+  priceOfBuy_->setPrice(static_cast<float>(o.priceOfBuy));
+  priceOfBuy_->setComparedPrice(0);
+  priceOfNow_->setPrice(static_cast<float>(o.currentPrice()));
+  priceOfNow_->setComparedPrice(static_cast<float>(o.priceOfBuy));
+  margin_->setText("保证金 " + o.marginLabel);
+  terminationTime_->setText("到期 " + o.terminationTime);
+  prompt_->setText(o.prompt);
+  prompt_->setHidden(o.prompt.empty());
+  if (!o.prompt.empty()) {
+    const double width = contentView()->bounds().width() - 30;
+    const double height = std::min(200.0, kit::measureText(o.prompt, kit::Font::system(11), width).size.height) + 8;
+    prompt_->setFrame({15, 112, width, height});
+  }
+  updateProfit();
+  updateStatus();
+}
+
+void JQTradingCell::updateProfit() {
+  const JQStockOrder& o = *stockOrder_;
+  settling_->setText("待结算");
+  if (o.status == -1) {
+    settling_->setHidden(true);
+    profit_->setHidden(true);
+    return;
+  }
+  if (o.status == 2000 || o.status == 2003 || o.status == 2005) {
+    settling_->setHidden(true);
+    profit_->setHidden(false);
+    if (o.currentPrice() > 0) {
+      const double profit = o.amountOfSell + static_cast<double>(o.quantityOfHold) * o.currentPrice() - o.assetsOfBuy;
+      profit_->setPrice(static_cast<float>(profit));
+      profit_->setComparedPrice(0.00001f);
+    } else {
+      profit_->setPrice(0);
+      profit_->setComparedPrice(0);
+    }
+    return;
+  }
+  settling_->setHidden(false);
+  profit_->setHidden(true);
+  if (o.status == kJQOrderSelling) settling_->setText("正在卖出...");
+}
+
+void JQTradingCell::updateStatus() {
+  const JQStockOrder& o = *stockOrder_;
+  sellingIndicator_->setHidden(true);
+  sellingIndicator_->stopAnimating();
+  status_->setHidden(true);
+  sellBtn_->setHidden(true);
+  if (o.status == kJQOrderSelling) {
+    sellingIndicator_->setHidden(false);
+    sellingIndicator_->startAnimating();
+    return;
+  }
+  if (o.sellable || o.status == 2000) {
+    sellBtn_->setHidden(false);
+    sellBtn_->setEnabled(o.sellable);
+    return;
+  }
+  status_->setHidden(false);
+  status_->setText(o.statusName);
+  status_->setBackgroundColor(kit::Color::white());
+  status_->setBorderWidth(1);
+  kit::Color colour = kit::Color::white(0.4);
+  if (o.status == 1000 || o.status == 1001) {
+    settling_->setText("--");
+    colour = kTrOrange;
+  } else if (o.status == 2001 || o.status == 2002 || o.status == 2004 || o.status == 2006 || o.status == 2008 ||
+             o.status == 2009) {
+    colour = kTrOrange;
+  }
+  status_->setBorderColor(colour);
+  status_->setTextColor(colour);
+}
+
+// ---- Holdings -----------------------------------------------------------------------
+
+void JQTradeManager::loadTradingStockOrdersWithPageIndex(int32_t pageIndex, int32_t pageSize,
+                                                         JQApiCallback completion) {
+  trLoadOrders(api_, "/stockOrderList/holding", pageIndex, pageSize, std::move(completion));
+}
+
+void JQTradeManager::loadSettledStockOrdersWithPageIndex(int32_t pageIndex, int32_t pageSize,
+                                                         JQApiCallback completion) {
+  trLoadOrders(settlementApi_, "/stockOrderList/settlement", pageIndex, pageSize, std::move(completion));
+}
+
+void JQTradeInteractor::loadAllTradingStockOrders() {
+  manager().loadTradingStockOrdersWithPageIndex(
+      1, 1000000, whileAlive<JQTradeInteractor>([](JQTradeInteractor& self, const JQApiResponse& response) {
+        auto out = self.output();
+        if (!out) return;
+        if (!response.succeeded()) {
+          out->allTradingStockOrdersLoadFailed(response.code, response.message);
+          return;
+        }
+        JQStockOrders orders = trParseOrders(jqvalue::field(response.response, "items"));
+        // Subscribed last to first, so that with more than the centre polls the first
+        // rows stay polled; the rows shown subscribe again as they come into view.
+        JQStockMarketCenter& centre = JQStockMarketCenter::shareInstance();
+        for (auto it = orders.rbegin(); it != orders.rend(); ++it) {
+          centre.addStockWithMarket((*it)->stockMarket(), (*it)->stockCode());
+        }
+        out->allTradingStockOrdersLoaded(std::move(orders));
+      }));
+  manager().loadSettledStockOrdersWithPageIndex(1, 0, [](const JQApiResponse& response) {
+    if (!kit::Runtime::exists()) return;
+    JQPage page = JQPage::parseFromResponse(jqvalue::field(response.response, "pager"));
+    kit::dispatchToMain([page] { jqCountSettledOrders(page); });
+  });
+}
+
+void JQTradeInteractor::sellStockOrder(std::shared_ptr<JQStockOrder> order) {
+  manager().stockManager().selloutStockForMainOrder(
+      order->orderId, order->quantityOfHold, order->currentPrice(),
+      whileAlive<JQTradeInteractor>([order](JQTradeInteractor& self, const JQApiResponse& response) {
+        auto out = self.output();
+        if (!out) return;
+        if (response.succeeded()) {
+          out->stockOrderSellRequested(order);
+        } else {
+          out->stockOrderSellRequestFailed(order, response.code, response.message);
+        }
+      }));
+}
+
+JQTradePresenter::JQTradePresenter() : orderDetailWireframe_(std::make_shared<JQOrderDetailWireframe>()) {}
+
+void JQTradePresenter::loadTradingStockOrders() {
+  if (auto input = interactor()) input->loadAllTradingStockOrders();
+}
+
+void JQTradePresenter::sellStockOrder(std::shared_ptr<JQStockOrder> order) {
+  if (!order) return;
+  if (auto view = viewInterface()) view->updateUIWhenPrepareSellStockOrder(*order);
+  if (auto input = interactor()) input->sellStockOrder(std::move(order));
+}
+
+void JQTradePresenter::presentStockDetail(const JQStock& stock, kit::NavigationStack& navigation) {
+  JQStockDetailWireframe().pushStockDetail(stock, navigation);
+}
+
+JQStockOrders JQTradePresenter::stockOrders() const {
+  std::lock_guard lock(mutex_);
+  return stockOrders_;
+}
+
+void JQTradePresenter::allTradingStockOrdersLoaded(JQStockOrders orders) {
+  const bool empty = orders.empty();
+  {
+    std::lock_guard lock(mutex_);
+    stockOrders_ = std::move(orders);
+  }
+  updateView([empty](JQTradeViewInterface& view) {
+    view.updateUIWhenAllTradingStockOrdersLoaded();
+    if (empty) {
+      view.updateUIWhenNoTradingStockOrders();
+    } else {
+      view.updateUIWhenSomeTradingStockOrdersLoaded();
+    }
+  });
+}
+
+void JQTradePresenter::allTradingStockOrdersLoadFailed(const std::string&, const std::string& message) {
+  updateView([message](JQTradeViewInterface& view) { view.updateUIWhenAllTradingStockOrdersLoadFailed(message); });
+}
+
+JQTradeViewController::~JQTradeViewController() {
+  if (priceObserver_ && kit::Runtime::exists()) JQStockMarketCenter::unsubscribe(priceObserver_);
+  if (timer_) timer_->invalidate();
+}
+
+void JQTradeViewController::viewDidLoad() {
+  JQMainViewController::viewDidLoad();
+  auto root = view();
+  tableView_ = kit::TableView::make(
+      {0, kJQTopBarsHeight, root->bounds().width(), root->bounds().height() - kJQTopBarsHeight});
+  tableView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
+  tableView_->setContentInset({0, 0, kTrBottomInset, 0});
+  tableView_->setScrollIndicatorInsets({0, 0, kTrBottomInset, 0});
+  tableView_->setDataSource(weakAs<kit::TableDataSource>());
+  tableView_->setDelegate(weakAs<kit::TableDelegate>());
+  tableView_->registerCell(JQTradingCell::kReuseIdentifier, [] { return std::make_shared<JQTradingCell>(); });
+  root->insertSubview(tableView_, 0);
+  emptyResultView_ = trEmptyView(*root, "暂无持仓");
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  tableView_->setRefreshHeader(kit::RefreshHeader::make([weak] {
+    auto self = std::dynamic_pointer_cast<JQTradeViewController>(weak.lock());
+    if (self && self->eventHandler()) self->eventHandler()->loadTradingStockOrders();
+  }));
+  tableView_->refreshHeader()->beginRefreshing();
+}
+
+void JQTradeViewController::startTimer() {
+  if (timer_) return;
+  std::weak_ptr<JQTradeViewController> weak = std::static_pointer_cast<JQTradeViewController>(shared_from_this());
+  timer_ = kit::Timer::repeating(std::chrono::seconds(3), weak,
+                                 std::function<void(JQTradeViewController&)>(&JQTradeViewController::loadTradingStocks));
+}
+
+void JQTradeViewController::viewWillAppear(bool animated) {
+  JQMainViewController::viewWillAppear(animated);
+  if (!priceObserver_) {
+    priceObserver_ = JQStockMarketCenter::subscribeOnMain(
+        std::static_pointer_cast<JQTradeViewController>(shared_from_this()), &JQTradeViewController::stockPriceUpdated);
+  }
+  startTimer();
+}
+
+void JQTradeViewController::viewWillDisappear(bool animated) {
+  JQMainViewController::viewWillDisappear(animated);
+  if (priceObserver_) JQStockMarketCenter::unsubscribe(priceObserver_);
+  priceObserver_ = 0;
+  if (timer_) timer_->invalidate();
+  timer_.reset();
+}
+
+void JQTradeViewController::loadTradingStocks() {
+  if (eventHandler()) eventHandler()->loadTradingStockOrders();
+}
+
+void JQTradeViewController::stockPriceUpdated() {
+  if (!eventHandler()) return;
+  for (const auto& order : eventHandler()->stockOrders()) {
+    auto record =
+        JQStockMarketCenter::shareInstance().latestPriceOfStockWithMarket(order->stockMarket(), order->stockCode());
+    if (!record) continue;
+    order->updateCurrentPrice(record->price);
+    order->updateInitPrice(record->initPrice);
+  }
+  tableView_->reloadData();
+}
+
+void JQTradeViewController::updateUIWhenAllTradingStockOrdersLoaded() {
+  tableView_->reloadData();
+  if (auto header = tableView_->refreshHeader()) header->endRefreshing();
+  startTimer();
+}
+
+void JQTradeViewController::updateUIWhenNoTradingStockOrders() { trFade(emptyResultView_, true); }
+
+void JQTradeViewController::updateUIWhenSomeTradingStockOrdersLoaded() {
+  if (!emptyResultView_->isHidden()) trFade(emptyResultView_, false);
+}
+
+void JQTradeViewController::updateUIWhenAllTradingStockOrdersLoadFailed(const std::string&) {
+  if (auto header = tableView_->refreshHeader()) header->endRefreshing();
+}
+
+void JQTradeViewController::updateUIWhenPrepareSellStockOrder(JQStockOrder& order) {
+  order.status = kJQOrderSelling;
+  tableView_->reloadData();
+}
+
+void JQTradeViewController::sellStockOrderFromCell(JQTradingCell& cell) {
+  // The alert names one order and "确定" sells that order, whatever the row shows by
+  // then (the list reloads every 3 seconds meanwhile).
+  std::shared_ptr<JQStockOrder> order = cell.stockOrder();
+  if (!order) return;
+  auto alert = kit::Alert::make("确认", "是否卖出" + order->stockName());
+  alert->addButton("取消", kit::DialogButtonStyle::Cancel);
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  alert->addButton("确定", kit::DialogButtonStyle::Destructive, [weak, order] {
+    auto self = std::dynamic_pointer_cast<JQTradeViewController>(weak.lock());
+    if (self && self->eventHandler()) self->eventHandler()->sellStockOrder(order);
+  });
+  alert->show();
+}
+
+void JQTradeViewController::viewStockFromCell(JQTradingCell& cell) {
+  auto navigation = navigationStack();
+  if (navigation && cell.stockOrder() && eventHandler())
+    eventHandler()->presentStockDetail(cell.stockOrder()->stock, *navigation);
+}
+
+int JQTradeViewController::numberOfRows(kit::TableView&, int) {
+  return eventHandler() ? static_cast<int>(eventHandler()->stockOrders().size()) : 0;
+}
+
+std::shared_ptr<kit::TableCell> JQTradeViewController::cellForRow(kit::TableView& table, kit::IndexPath path) {
+  auto cell = table.dequeueCell<JQTradingCell>(JQTradingCell::kReuseIdentifier);
+  cell->setDelegate(weakAs<JQTradingCellDelegate>());
+  const JQStockOrders orders = eventHandler()->stockOrders();
+  if (path.row < static_cast<int>(orders.size())) cell->setStockOrder(orders[path.row]);
+  return cell;
+}
+
+double JQTradeViewController::heightForRow(kit::TableView& table, kit::IndexPath path) {
+  const JQStockOrders orders = eventHandler() ? eventHandler()->stockOrders() : JQStockOrders{};
+  if (path.row >= static_cast<int>(orders.size()) || orders[path.row]->prompt.empty()) return 120;
+  const double h = std::min(100.0, kit::measureText(orders[path.row]->prompt, kit::Font::system(11),
+                                                 table.bounds().width()).size.height);
+  return 120 + h + 13;
+}
+
+void JQTradeViewController::willDisplayCell(kit::TableView&, kit::TableCell& cell, kit::IndexPath) {
+  if (auto* row = dynamic_cast<JQTradingCell*>(&cell); row && row->stockOrder())
+    JQStockMarketCenter::shareInstance().addStockWithMarket(row->stockOrder()->stockMarket(),
+                                                            row->stockOrder()->stockCode());
+}
+
+void JQTradeViewController::didSelectRow(kit::TableView& table, kit::IndexPath path) {
+  table.deselectRow(path, true);
+  const JQStockOrders orders = eventHandler() ? eventHandler()->stockOrders() : JQStockOrders{};
+  if (path.row >= static_cast<int>(orders.size())) return;
+  eventHandler()->orderDetailWireframe()->presentOrderDetailFormViewController(*this, *orders[path.row]);
+}
+
+void JQTradeWireframe::configureDependenciesForViewController(const std::shared_ptr<JQMainViewController>& screen) {
+  auto trade = std::dynamic_pointer_cast<JQTradeViewController>(screen);
+  if (trade) jqWireModule(trade, std::make_shared<JQTradePresenter>(), std::make_shared<JQTradeInteractor>());
+}
+
+// ---- Settlement ---------------------------------------------------------------------
+
+JQSettlementCell::JQSettlementCell() : kit::TableCell(kit::CellStyle::Default, kReuseIdentifier) {
+  setFrame({0, 0, 320, 80});
+  kit::View& content = *contentView();
+  stockName_ = trLabel(content, {15, 10, 110, 22}, 16, kit::Color::white(0.2));
+  stockName_->setUserInteractionEnabled(true);
+  amount_ = trBadge(content, {130, 12, 40, 18});
+  holdingDays_ = trBadge(content, {175, 12, 40, 18});
+  tradeTime_ = trLabel(content, {15, 46, 180, 20});
+  profit_ = trPrice(content, {200, 10, 110, 22});
+  profit_->setTextAlignment(kit::TextAlignment::Right);
+  status_ = trBadge(content, {240, 46, 70, 20});
+  auto* self = this;
+  stockName_->addGestureRecognizer(kit::TapGesture::make([self](kit::GestureRecognizer&) {
+    if (auto delegate = self->delegate_.lock()) delegate->viewStockFromCell(*self);
+  }));
+}
+
+void JQSettlementCell::setStockOrder(std::shared_ptr<JQStockOrder> order) {
+  stockOrder_ = std::move(order);
+  if (!stockOrder_) return;
+  stockName_->setText(stockOrder_->stockName());
+  amount_->setText(stockOrder_->amountLabel);
+  holdingDays_->setText(stockOrder_->holdingDaysLabel);
+  tradeTime_->setText(stockOrder_->settlementTime);
+  status_->setText(stockOrder_->statusName);
+  profit_->setPrice(static_cast<float>(stockOrder_->partnerProfit));
+  profit_->setComparedPrice(0);
+}
+
+void JQSettlementInteractor::loadStockOrdersWithPageIndex(int32_t pageIndex, int32_t pageSize) {
+  manager().loadSettledStockOrdersWithPageIndex(
+      pageIndex, pageSize,
+      whileAlive<JQSettlementInteractor>([](JQSettlementInteractor& self, const JQApiResponse& response) {
+        auto out = self.output();
+        if (!out) return;
+        if (!response.succeeded()) {
+          out->stockOrderLoadFailed(response.code, response.message);
+          return;
+        }
+        JQPage page = JQPage::parseFromResponse(jqvalue::field(response.response, "pager"));
+        JQStockOrders orders = trParseOrders(jqvalue::field(response.response, "items"));
+        for (const auto& order : orders)
+          JQStockMarketCenter::shareInstance().addStockWithMarket(order->stockMarket(), order->stockCode());
+        out->stockOrdersLoaded(std::move(orders), page);
+      }));
+}
+
+JQSettlementPresenter::JQSettlementPresenter() : orderDetailWireframe_(std::make_shared<JQOrderDetailWireframe>()) {}
+
+void JQSettlementPresenter::loadStockOrdersAtFirstPage() {
+  if (auto input = interactor()) input->loadStockOrdersWithPageIndex(1, page_.pageSize > 0 ? page_.pageSize : 15);
+}
+
+void JQSettlementPresenter::loadMoreStockOrders() {
+  if (!page_.hasMorePages()) return;
+  if (auto input = interactor()) input->loadStockOrdersWithPageIndex(page_.pageIndex + 1, page_.pageSize);
+}
+
+void JQSettlementPresenter::presentStockDetail(const JQStock& stock, kit::NavigationStack& navigation) {
+  JQStockDetailWireframe().pushStockDetail(stock, navigation);
+}
+
+void JQSettlementPresenter::stockOrdersLoaded(JQStockOrders orders, JQPage page) {
+  if (!kit::Runtime::exists()) return;
+  std::weak_ptr<JQSettlementPresenter> weak = weak_from_this();
+  kit::dispatchToMain([weak, orders = std::move(orders), page]() mutable {
+    auto self = weak.lock();
+    if (!self) return;
+    self->page_ = page;
+    if (page.isFirstPage()) {
+      self->stockOrders_ = std::move(orders);
+    } else {
+      self->stockOrders_.insert(self->stockOrders_.end(), orders.begin(), orders.end());
+    }
+    auto view = self->viewInterface();
+    if (!view) return;
+    view->updateUIWhenStockOrdersLoaded();
+    if (self->stockOrders_.empty()) {
+      view->updateUIWhenNoSettledStockOrders();
+    } else {
+      view->updateUIWhenSomeSettledStockOrdersLoaded();
+      if (page.isLastPage()) view->updateUIWhenNoMoreStockOrders();
+    }
+  });
+}
+
+void JQSettlementPresenter::stockOrderLoadFailed(const std::string&, const std::string& message) {
+  updateView([message](JQSettlementViewInterface& view) { view.updateUIWhenStockOrdersLoadFailed(message); });
+}
+
+void JQSettlementViewController::viewDidLoad() {
+  JQMainViewController::viewDidLoad();
+  auto root = view();
+  tableView_ = kit::TableView::make(
+      {0, kJQTopBarsHeight, root->bounds().width(), root->bounds().height() - kJQTopBarsHeight});
+  tableView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
+  tableView_->setContentInset({0, 0, kTrBottomInset, 0});
+  tableView_->setScrollIndicatorInsets({0, 0, kTrBottomInset, 0});
+  tableView_->setRowHeight(80);
+  tableView_->setDataSource(weakAs<kit::TableDataSource>());
+  tableView_->setDelegate(weakAs<kit::TableDelegate>());
+  tableView_->registerCell(JQSettlementCell::kReuseIdentifier, [] { return std::make_shared<JQSettlementCell>(); });
+  root->insertSubview(tableView_, 0);
+  emptyView_ = trEmptyView(*root, "暂无结算记录");
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  tableView_->setRefreshHeader(kit::RefreshHeader::make([weak] {
+    auto self = std::dynamic_pointer_cast<JQSettlementViewController>(weak.lock());
+    if (self && self->eventHandler()) self->eventHandler()->loadStockOrdersAtFirstPage();
+  }));
+  tableView_->refreshHeader()->beginRefreshing();
+}
+
+void JQSettlementViewController::updateUIWhenStockOrdersLoaded() {
+  tableView_->reloadData();
+  if (auto header = tableView_->refreshHeader()) header->endRefreshing();
+  if (!tableView_->loadMoreFooter()) {
+    std::weak_ptr<kit::Screen> weak = weak_from_this();
+    tableView_->setLoadMoreFooter(kit::LoadMoreFooter::make([weak] {
+      auto self = std::dynamic_pointer_cast<JQSettlementViewController>(weak.lock());
+      if (self && self->eventHandler()) self->eventHandler()->loadMoreStockOrders();
+    }));
+  }
+  tableView_->loadMoreFooter()->endLoading();
+  tableView_->loadMoreFooter()->resetNoMoreData();
+}
+
+void JQSettlementViewController::updateUIWhenNoMoreStockOrders() {
+  if (auto footer = tableView_->loadMoreFooter()) footer->endLoadingWithNoMoreData();
+}
+
+void JQSettlementViewController::updateUIWhenStockOrdersLoadFailed(const std::string&) {
+  if (auto header = tableView_->refreshHeader()) header->endRefreshing();
+  if (auto footer = tableView_->loadMoreFooter()) footer->endLoading();
+}
+
+void JQSettlementViewController::updateUIWhenSomeSettledStockOrdersLoaded() {
+  if (!emptyView_->isHidden()) trFade(emptyView_, false);
+}
+
+void JQSettlementViewController::updateUIWhenNoSettledStockOrders() { trFade(emptyView_, true); }
+
+void JQSettlementViewController::viewStockFromCell(JQSettlementCell& cell) {
+  auto navigation = navigationStack();
+  if (navigation && cell.stockOrder() && eventHandler())
+    eventHandler()->presentStockDetail(cell.stockOrder()->stock, *navigation);
+}
+
+int JQSettlementViewController::numberOfRows(kit::TableView&, int) {
+  return eventHandler() ? static_cast<int>(eventHandler()->stockOrders().size()) : 0;
+}
+
+std::shared_ptr<kit::TableCell> JQSettlementViewController::cellForRow(kit::TableView& table, kit::IndexPath path) {
+  auto cell = table.dequeueCell<JQSettlementCell>(JQSettlementCell::kReuseIdentifier);
+  cell->setDelegate(weakAs<JQSettlementCellDelegate>());
+  const auto& orders = eventHandler()->stockOrders();
+  if (path.row < static_cast<int>(orders.size())) cell->setStockOrder(orders[path.row]);
+  return cell;
+}
+
+void JQSettlementViewController::didSelectRow(kit::TableView& table, kit::IndexPath path) {
+  table.deselectRow(path, true);
+  if (!eventHandler() || path.row >= static_cast<int>(eventHandler()->stockOrders().size())) return;
+  eventHandler()->orderDetailWireframe()->presentOrderDetailFormViewController(
+      *this, *eventHandler()->stockOrders()[path.row]);
+}
+
+void JQSettlementWireframe::configureDependenciesForViewController(
+    const std::shared_ptr<JQMainViewController>& screen) {
+  auto settlement = std::dynamic_pointer_cast<JQSettlementViewController>(screen);
+  if (settlement)
+    jqWireModule(settlement, std::make_shared<JQSettlementPresenter>(), std::make_shared<JQSettlementInteractor>());
+}
+
+}  // namespace stock

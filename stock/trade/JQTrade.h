@@ -1,0 +1,322 @@
+#pragma once
+// The two trade tabs. Holdings ("当前交易"): every order still held, reloaded every 3
+// seconds while shown, with live prices in between, the sale of an order, and the count
+// of settled orders that lights the settlement tab. Settlement ("结算记录"): the settled
+// orders page by page. A row opens the order's detail; a stock name its stock detail.
+#include "kit/core/NotificationCenter.h"
+#include "kit/core/Timer.h"
+#include "kit/ui/ActivityIndicator.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/TableView.h"
+#include "stock/foundation/JQPage.h"
+#include "stock/foundation/JQStockManager.h"
+#include "stock/foundation/JQStockOrder.h"
+#include "stock/shell/JQMainViewController.h"
+#include "stock/shell/JQMainWireframe.h"
+#include "stock/shell/JQModule.h"
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace kit {
+class NavigationStack;
+}
+
+namespace stock {
+
+class JQBorderLable;
+class JQColorButton;
+class JQOrderDetailWireframe;
+class JQStockPriceLabel;
+
+using JQStockOrders = std::vector<std::shared_ptr<JQStockOrder>>;
+
+// The status the holdings list gives an order whose sale it has asked for.
+inline constexpr int32_t kJQOrderSelling = -1000;
+
+// What the trade module does with the number of settled orders it was told
+// ("pager"."totalCount"): when it exceeds the records the member has been shown, the
+// difference is stored as unread, the settlement dot is switched on and
+// "jq.settlementChanged" announces it; otherwise nothing changes.
+void jqCountSettledOrders(const JQPage& pager);
+
+// ---- Holding row --------------------------------------------------------------------
+
+class JQTradingCell;
+class JQTradingCellDelegate {
+public:
+  virtual ~JQTradingCellDelegate() = default;
+  virtual void sellStockOrderFromCell(JQTradingCell&) {}
+  virtual void viewStockFromCell(JQTradingCell&) {}
+};
+
+class JQTradingCell final : public kit::TableCell {
+public:
+  static constexpr char kReuseIdentifier[] = "JQTradingCell";
+  JQTradingCell();
+  std::string_view kind() const override { return "JQTradingCell"; }
+
+  const std::shared_ptr<JQStockOrder>& stockOrder() const { return stockOrder_; }
+  void setStockOrder(std::shared_ptr<JQStockOrder> order);
+  void setDelegate(std::weak_ptr<JQTradingCellDelegate> delegate) { delegate_ = std::move(delegate); }
+  void updateProfit();
+  void updateStatus();
+
+  const std::shared_ptr<kit::Label>& stockName() const { return stockName_; }
+  const std::shared_ptr<JQStockPriceLabel>& profit() const { return profit_; }
+  const std::shared_ptr<JQStockPriceLabel>& priceOfNow() const { return priceOfNow_; }
+  const std::shared_ptr<JQBorderLable>& status() const { return status_; }
+  const std::shared_ptr<JQColorButton>& sellBtn() const { return sellBtn_; }
+  const std::shared_ptr<kit::Label>& settling() const { return settling_; }
+  const std::shared_ptr<JQBorderLable>& prompt() const { return prompt_; }
+  const std::shared_ptr<kit::ActivityIndicator>& sellingIndicator() const { return sellingIndicator_; }
+
+private:
+  std::shared_ptr<JQStockOrder> stockOrder_;
+  std::weak_ptr<JQTradingCellDelegate> delegate_;
+  std::shared_ptr<kit::Label> stockName_, margin_, terminationTime_, quantityOfHold_, settling_;
+  std::shared_ptr<JQBorderLable> amount_, holdingDays_, status_, prompt_;
+  std::shared_ptr<JQStockPriceLabel> profit_, priceOfBuy_, priceOfNow_;
+  std::shared_ptr<JQColorButton> sellBtn_;
+  std::shared_ptr<kit::ActivityIndicator> sellingIndicator_;
+};
+
+// ---- Holdings tab -------------------------------------------------------------------
+
+class JQTradeManager {
+public:
+  virtual ~JQTradeManager() = default;
+  void loadTradingStockOrdersWithPageIndex(int32_t pageIndex, int32_t pageSize, JQApiCallback completion);
+  // GET "/stockOrderList/settlement" (the settlement tab's request; page size 0 counts).
+  void loadSettledStockOrdersWithPageIndex(int32_t pageIndex, int32_t pageSize, JQApiCallback completion);
+  JQStockManager& stockManager() { return stockManager_; }
+
+private:
+  JQApi api_;
+  JQApi settlementApi_;
+  JQStockManager stockManager_;
+};
+
+class JQTradeInteractorOutput {
+public:
+  virtual ~JQTradeInteractorOutput() = default;
+  virtual void allTradingStockOrdersLoaded(JQStockOrders orders) = 0;
+  virtual void allTradingStockOrdersLoadFailed(const std::string& code, const std::string& message) = 0;
+  virtual void stockOrderSellRequested(std::shared_ptr<JQStockOrder>) {}
+  virtual void stockOrderSellRequestFailed(std::shared_ptr<JQStockOrder>, const std::string&, const std::string&) {}
+};
+
+class JQTradeInteractorInput {
+public:
+  virtual ~JQTradeInteractorInput() = default;
+  virtual void loadAllTradingStockOrders() = 0;
+  virtual void sellStockOrder(std::shared_ptr<JQStockOrder> order) = 0;
+};
+
+class JQTradeInteractor final : public JQInteractor<JQTradeInteractorOutput, JQTradeManager>,
+                                public JQTradeInteractorInput {
+public:
+  void loadAllTradingStockOrders() override;
+  void sellStockOrder(std::shared_ptr<JQStockOrder> order) override;
+};
+
+class JQTradeViewInterface {
+public:
+  virtual ~JQTradeViewInterface() = default;
+  virtual void updateUIWhenAllTradingStockOrdersLoaded() = 0;
+  virtual void updateUIWhenNoTradingStockOrders() = 0;
+  virtual void updateUIWhenSomeTradingStockOrdersLoaded() = 0;
+  virtual void updateUIWhenAllTradingStockOrdersLoadFailed(const std::string& message) = 0;
+  virtual void updateUIWhenPrepareSellStockOrder(JQStockOrder& order) = 0;
+};
+
+class JQTradePresenter final : public JQPresenter<JQTradeViewInterface, JQTradeInteractorInput>,
+                               public JQTradeInteractorOutput,
+                               public std::enable_shared_from_this<JQTradePresenter> {
+public:
+  JQTradePresenter();
+  void loadTradingStockOrders();
+  void sellStockOrder(std::shared_ptr<JQStockOrder> order);
+  void presentStockDetail(const JQStock& stock, kit::NavigationStack& navigation);
+  // The list as it stands; replaced whole by each load.
+  JQStockOrders stockOrders() const;
+  const std::shared_ptr<JQOrderDetailWireframe>& orderDetailWireframe() const { return orderDetailWireframe_; }
+
+  void allTradingStockOrdersLoaded(JQStockOrders orders) override;
+  void allTradingStockOrdersLoadFailed(const std::string& code, const std::string& message) override;
+
+private:
+  mutable std::mutex mutex_;
+  JQStockOrders stockOrders_;
+  std::shared_ptr<JQOrderDetailWireframe> orderDetailWireframe_;
+};
+
+class JQTradeViewController final : public JQMainViewController,
+                                    public JQEventHandling<JQTradePresenter>,
+                                    public JQTradeViewInterface,
+                                    public JQTradingCellDelegate,
+                                    public kit::TableDataSource,
+                                    public kit::TableDelegate {
+public:
+  using JQMainViewController::JQMainViewController;
+  ~JQTradeViewController() override;
+
+  const std::shared_ptr<kit::TableView>& tableView() const { return tableView_; }
+  const std::shared_ptr<kit::View>& emptyResultView() const { return emptyResultView_; }
+  bool isReloading() const { return timer_ != nullptr; }
+  void loadTradingStocks();
+  void stockPriceUpdated();
+
+  void updateUIWhenAllTradingStockOrdersLoaded() override;
+  void updateUIWhenNoTradingStockOrders() override;
+  void updateUIWhenSomeTradingStockOrdersLoaded() override;
+  void updateUIWhenAllTradingStockOrdersLoadFailed(const std::string& message) override;
+  void updateUIWhenPrepareSellStockOrder(JQStockOrder& order) override;
+
+  void sellStockOrderFromCell(JQTradingCell& cell) override;
+  void viewStockFromCell(JQTradingCell& cell) override;
+
+  int numberOfRows(kit::TableView&, int) override;
+  std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
+  double heightForRow(kit::TableView&, kit::IndexPath path) override;
+  void willDisplayCell(kit::TableView&, kit::TableCell& cell, kit::IndexPath path) override;
+  void didSelectRow(kit::TableView&, kit::IndexPath path) override;
+
+protected:
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+
+private:
+  void startTimer();
+  std::shared_ptr<kit::TableView> tableView_;
+  std::shared_ptr<kit::View> emptyResultView_;
+  std::shared_ptr<kit::Timer> timer_;
+  kit::ObserverId priceObserver_ = 0;
+};
+
+class JQTradeWireframe final : public JQMainWireframe {
+public:
+  std::string viewControllerId() const override { return "JQTradeViewController"; }
+  void configureDependenciesForViewController(const std::shared_ptr<JQMainViewController>& screen) override;
+};
+
+// ---- Settlement tab -----------------------------------------------------------------
+
+class JQSettlementCell;
+class JQSettlementCellDelegate {
+public:
+  virtual ~JQSettlementCellDelegate() = default;
+  virtual void viewStockFromCell(JQSettlementCell&) {}
+};
+
+class JQSettlementCell final : public kit::TableCell {
+public:
+  static constexpr char kReuseIdentifier[] = "JQSettlementCell";
+  JQSettlementCell();
+  std::string_view kind() const override { return "JQSettlementCell"; }
+  const std::shared_ptr<JQStockOrder>& stockOrder() const { return stockOrder_; }
+  void setStockOrder(std::shared_ptr<JQStockOrder> order);
+  void setDelegate(std::weak_ptr<JQSettlementCellDelegate> delegate) { delegate_ = std::move(delegate); }
+  const std::shared_ptr<kit::Label>& stockName() const { return stockName_; }
+  const std::shared_ptr<JQStockPriceLabel>& profit() const { return profit_; }
+  const std::shared_ptr<JQBorderLable>& status() const { return status_; }
+
+private:
+  std::shared_ptr<JQStockOrder> stockOrder_;
+  std::weak_ptr<JQSettlementCellDelegate> delegate_;
+  std::shared_ptr<kit::Label> stockName_, tradeTime_;
+  std::shared_ptr<JQBorderLable> amount_, holdingDays_, status_;
+  std::shared_ptr<JQStockPriceLabel> profit_;
+};
+
+class JQSettlementOutput {
+public:
+  virtual ~JQSettlementOutput() = default;
+  virtual void stockOrdersLoaded(JQStockOrders orders, JQPage page) = 0;
+  virtual void stockOrderLoadFailed(const std::string& code, const std::string& message) = 0;
+};
+
+class JQSettlementInput {
+public:
+  virtual ~JQSettlementInput() = default;
+  virtual void loadStockOrdersWithPageIndex(int32_t pageIndex, int32_t pageSize) = 0;
+};
+
+class JQSettlementInteractor final : public JQInteractor<JQSettlementOutput, JQTradeManager>, public JQSettlementInput {
+public:
+  void loadStockOrdersWithPageIndex(int32_t pageIndex, int32_t pageSize) override;
+};
+
+class JQSettlementViewInterface {
+public:
+  virtual ~JQSettlementViewInterface() = default;
+  virtual void updateUIWhenStockOrdersLoaded() = 0;
+  virtual void updateUIWhenNoMoreStockOrders() = 0;
+  virtual void updateUIWhenStockOrdersLoadFailed(const std::string& message) = 0;
+  virtual void updateUIWhenSomeSettledStockOrdersLoaded() = 0;
+  virtual void updateUIWhenNoSettledStockOrders() = 0;
+};
+
+class JQSettlementPresenter final : public JQPresenter<JQSettlementViewInterface, JQSettlementInput>,
+                                    public JQSettlementOutput,
+                                    public std::enable_shared_from_this<JQSettlementPresenter> {
+public:
+  JQSettlementPresenter();
+  void loadStockOrdersAtFirstPage();
+  // The page after the one shown, while there is one; the page moves on only with a
+  // successful answer, so a failed page is asked for again.
+  void loadMoreStockOrders();
+  void presentStockDetail(const JQStock& stock, kit::NavigationStack& navigation);
+  const JQStockOrders& stockOrders() const { return stockOrders_; }
+  const JQPage& page() const { return page_; }
+  const std::shared_ptr<JQOrderDetailWireframe>& orderDetailWireframe() const { return orderDetailWireframe_; }
+
+  void stockOrdersLoaded(JQStockOrders orders, JQPage page) override;
+  void stockOrderLoadFailed(const std::string& code, const std::string& message) override;
+
+private:
+  JQStockOrders stockOrders_;
+  JQPage page_ = JQPage::defaultPage();
+  std::shared_ptr<JQOrderDetailWireframe> orderDetailWireframe_;
+};
+
+class JQSettlementViewController final : public JQMainViewController,
+                                         public JQEventHandling<JQSettlementPresenter>,
+                                         public JQSettlementViewInterface,
+                                         public JQSettlementCellDelegate,
+                                         public kit::TableDataSource,
+                                         public kit::TableDelegate {
+public:
+  using JQMainViewController::JQMainViewController;
+  const std::shared_ptr<kit::TableView>& tableView() const { return tableView_; }
+  const std::shared_ptr<kit::View>& emptyView() const { return emptyView_; }
+
+  void updateUIWhenStockOrdersLoaded() override;
+  void updateUIWhenNoMoreStockOrders() override;
+  void updateUIWhenStockOrdersLoadFailed(const std::string& message) override;
+  void updateUIWhenSomeSettledStockOrdersLoaded() override;
+  void updateUIWhenNoSettledStockOrders() override;
+  void viewStockFromCell(JQSettlementCell& cell) override;
+
+  int numberOfRows(kit::TableView&, int) override;
+  std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
+  double heightForRow(kit::TableView&, kit::IndexPath) override { return 80; }
+  void didSelectRow(kit::TableView&, kit::IndexPath path) override;
+
+protected:
+  void viewDidLoad() override;
+
+private:
+  std::shared_ptr<kit::TableView> tableView_;
+  std::shared_ptr<kit::View> emptyView_;
+};
+
+class JQSettlementWireframe final : public JQMainWireframe {
+public:
+  std::string viewControllerId() const override { return "JQSettlementViewController"; }
+  void configureDependenciesForViewController(const std::shared_ptr<JQMainViewController>& screen) override;
+};
+
+}  // namespace stock

@@ -1,0 +1,337 @@
+#pragma once
+// The scheme selector: the catalogue of financed schemes (holding periods, each with
+// its amounts, each with its deposits), the screen that picks one for a stock, the
+// confirmation view that slides up over the window with the live price and share
+// count, and the buy ("/stock/buy"). A buy needs whole lots of 100 shares, a signed-in
+// and real-name authenticated member, and deposit plus fee within the available
+// balance; each refusal says why.
+#include "kit/core/NotificationCenter.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/TableView.h"
+#include "stock/foundation/JQStock.h"
+#include "stock/shell/JQModule.h"
+#include "stock/shell/JQMyViewController.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit {
+class NavigationStack;
+class ImageView;
+}  // namespace kit
+
+namespace stock {
+
+class JQColorButton;
+class JQStockPriceLabel;
+class JQWaitView;
+
+struct JQWfdSchemeMargin {
+  int32_t wfdSchemeId = 0;
+  int32_t margin = 0;
+  std::string marginLabel;
+  double fee = 0;
+  double stopLossPer = 0;
+  int32_t extensionDays = 0;
+};
+struct JQWfdSchemeAmount {
+  int32_t amount = 0;
+  std::string amountLabel;
+  std::vector<std::shared_ptr<const JQWfdSchemeMargin>> margins;
+};
+struct JQWfdScheme {
+  int32_t holdingDays = 0;
+  std::string holdingDaysLabel;
+  std::string terminatedTime;
+  std::vector<std::shared_ptr<const JQWfdSchemeAmount>> amounts;
+};
+using JQWfdSchemes = std::vector<std::shared_ptr<const JQWfdScheme>>;
+
+// The catalogue of a "/wfdSchemes" answer ("items"); nulls and missing keys read as
+// empty lists, 0 and no text.
+JQWfdSchemes jqParseWfdSchemes(const nlohmann::json& response);
+// Whole lots of 100 shares the amount buys at the price; 0 without a price (a price of
+// 0 or below buys nothing, it is never divided by).
+int64_t jqWfdShareCount(double amount, double price);
+// Height of an option row: rows of perRow buttons, 35 points each, plus base; 100 for
+// no options.
+double jqWfdOptionRowHeight(size_t options, size_t perRow, double base);
+
+// The selector's view record: the stock, the catalogue and the choice in it, and the
+// buy intent from the latest price. Lives on the main thread.
+class JQWfdSelectorVO final {
+public:
+  JQStock stock;
+  double intentPrice = 0;
+  int64_t intentQuantity = 0;
+
+  const JQWfdSchemes& schemes() const { return schemes_; }
+  // The first period, its first amount and that amount's first deposit are chosen.
+  void setSchemes(JQWfdSchemes schemes);
+  const JQWfdScheme* selectedScheme() const { return scheme_; }
+  const JQWfdSchemeAmount* selectedSchemeAmount() const { return amount_; }
+  const JQWfdSchemeMargin* selectedSchemeMargin() const { return margin_; }
+  // Another period chooses its first amount and deposit; the same one changes nothing.
+  void setSelectedScheme(const JQWfdScheme* scheme);
+  void setSelectedSchemeAmount(const JQWfdSchemeAmount* amount);
+  void setSelectedSchemeMargin(const JQWfdSchemeMargin* margin) { margin_ = margin; }
+
+  size_t holdingDaysCount() const { return schemes_.size(); }
+  size_t currentAmountCount() const { return scheme_ ? scheme_->amounts.size() : 0; }
+  size_t currentStopLossCount() const { return amount_ ? amount_->margins.size() : 0; }
+  // Deposit plus fee of the chosen deposit, in yuan.
+  double amountNeeded() const { return margin_ ? margin_->margin + margin_->fee : 0.0; }
+  // Latest price from the market centre (0 without one) and the lots it buys.
+  void updateBuyIntentData();
+
+private:
+  JQWfdSchemes schemes_;
+  const JQWfdScheme* scheme_ = nullptr;
+  const JQWfdSchemeAmount* amount_ = nullptr;
+  const JQWfdSchemeMargin* margin_ = nullptr;
+};
+
+class JQWfdSelectorManager {
+public:
+  virtual ~JQWfdSelectorManager() = default;
+  void loadWfdSchemes(JQApiCallback completion);
+  void requestToBuyStock(const JQStock& stock, int64_t quantity, double price, int32_t wfdSchemeId,
+                         JQApiCallback completion);
+
+private:
+  JQApi jqApi_;
+};
+
+class JQWfdSelectorInteractorOutput {
+public:
+  virtual ~JQWfdSelectorInteractorOutput() = default;
+  virtual void wfdSchememsLoaded(JQWfdSchemes schemes) = 0;
+  virtual void wfdSchememsLoadFailed(const std::string& code, const std::string& message) = 0;
+  virtual void userProfileLoaded() = 0;
+  virtual void buyStockRequested() = 0;
+  virtual void buyStockRequestFailed(const std::string& code, const std::string& message) = 0;
+};
+
+class JQWfdSelectorInteractorInput {
+public:
+  virtual ~JQWfdSelectorInteractorInput() = default;
+  virtual void loadWfdSchemems() = 0;
+  virtual void loadUserProfile() = 0;
+  virtual void requestToBuyStock(const JQStock& stock, int64_t quantity, double price, int32_t wfdSchemeId) = 0;
+};
+
+class JQWfdSelectorInteractor final : public JQInteractor<JQWfdSelectorInteractorOutput, JQWfdSelectorManager>,
+                                      public JQWfdSelectorInteractorInput {
+public:
+  void loadWfdSchemems() override;
+  void loadUserProfile() override;
+  void requestToBuyStock(const JQStock& stock, int64_t quantity, double price, int32_t wfdSchemeId) override;
+};
+
+class JQWfdSelectorViewInterface {
+public:
+  virtual ~JQWfdSelectorViewInterface() = default;
+  virtual void updateUIWhenWfdSchemesLoaded() = 0;
+  virtual void updateUIWhenUserInfoUpdated() = 0;
+  virtual void updateUIWhenPrepareBuyStock() = 0;
+  virtual void updateUIWhenBuyRequested() = 0;
+  virtual void updateUIWhenBuyRequestFailed(const std::string& message) = 0;
+  virtual void updateUIWhenNotInTradingTime() = 0;
+  virtual void updateUIWhenReadyForTrading() = 0;
+};
+
+class JQWfdSelectorConfirmBuyView;
+
+class JQWfdSelectorPresenter final : public JQPresenter<JQWfdSelectorViewInterface, JQWfdSelectorInteractorInput>,
+                                     public JQWfdSelectorInteractorOutput,
+                                     public std::enable_shared_from_this<JQWfdSelectorPresenter> {
+public:
+  JQWfdSelectorVO& vo() { return vo_; }
+  void updateStockOfVO(const JQStock& stock) { vo_.stock = stock; }
+  void loadWfdSchemems();
+  void updateUserAmountInfo();
+  // The buy guide over the view, once per member on the device.
+  void addGuideInViewIfNeeded(kit::View& view);
+  bool guidNeededShown();
+  void removeImageView();
+  const std::shared_ptr<kit::ImageView>& imgV() const { return imgV_; }
+  // The agreement while it has not been confirmed; whether it was presented.
+  bool presentProtocolExplainIfNeededInViewController(kit::Screen& screen);
+  void presentConfirmBuyViewInViewController(kit::Screen& screen);
+  // The confirmation's buy: the checks in order, then the request.
+  void confirmBuyStockFromWfdSelectorConfirmBuyView(JQWfdSelectorConfirmBuyView& view);
+
+  void wfdSchememsLoaded(JQWfdSchemes schemes) override;
+  void wfdSchememsLoadFailed(const std::string&, const std::string&) override {}
+  void userProfileLoaded() override;
+  void buyStockRequested() override;
+  void buyStockRequestFailed(const std::string& code, const std::string& message) override;
+
+  static std::string guideKey(int32_t memberId);
+
+private:
+  JQWfdSelectorVO vo_;
+  std::shared_ptr<kit::ImageView> imgV_;
+};
+
+// The confirmation over the window: stock, amount, period, live price and shares.
+class JQWfdSelectorConfirmBuyView final : public kit::View {
+public:
+  static constexpr double kHiddenOffset = -340;
+  static constexpr double kPanelHeight = 300;
+
+  explicit JQWfdSelectorConfirmBuyView(kit::Rect frame = {});
+  ~JQWfdSelectorConfirmBuyView() override;
+  std::string_view kind() const override { return "JQWfdSelectorConfirmBuyView"; }
+
+  // Shows a new confirmation in the container (replacing an older one there), following
+  // the prices while shown.
+  static std::shared_ptr<JQWfdSelectorConfirmBuyView> showInView(kit::View& container,
+                                                                std::weak_ptr<JQWfdSelectorPresenter> delegate);
+  void setVo(JQWfdSelectorVO* vo);
+  JQWfdSelectorVO* vo() const { return vo_; }
+  void updateUI();
+  void buyAction();
+  void closeAction();
+
+  double contentBottom() const { return contentBottom_; }
+  const std::shared_ptr<kit::View>& back() const { return back_; }
+  const std::shared_ptr<kit::Label>& stockName() const { return stockName_; }
+  const std::shared_ptr<kit::Label>& holdingDays() const { return holdingDays_; }
+  const std::shared_ptr<kit::Label>& amount() const { return amount_; }
+  const std::shared_ptr<kit::Label>& intentCount() const { return intentCount_; }
+  const std::shared_ptr<JQStockPriceLabel>& stockPrice() const { return stockPrice_; }
+  const std::shared_ptr<kit::Button>& buyButton() const { return buyButton_; }
+  const std::shared_ptr<kit::Button>& closeButton() const { return closeButton_; }
+
+  void didMoveToWindow() override;
+
+private:
+  void setContentBottom(double offset);
+  void endSubscription();
+
+  JQWfdSelectorVO* vo_ = nullptr;
+  std::weak_ptr<JQWfdSelectorPresenter> delegate_;
+  double contentBottom_ = kHiddenOffset;
+  bool closing_ = false;
+  std::shared_ptr<kit::View> back_, panel_;
+  std::shared_ptr<kit::Label> stockName_, holdingDays_, amount_, intentCount_;
+  std::shared_ptr<JQStockPriceLabel> stockPrice_;
+  std::shared_ptr<kit::Button> buyButton_, closeButton_;
+  kit::ObserverId priceObserver_ = 0;
+};
+
+class JQWfdSelectorController final : public JQMyViewController,
+                                      public JQEventHandling<JQWfdSelectorPresenter>,
+                                      public JQWfdSelectorViewInterface,
+                                      public kit::TableDataSource,
+                                      public kit::TableDelegate {
+public:
+  explicit JQWfdSelectorController(const nlohmann::json& = {}) {}
+  ~JQWfdSelectorController() override;
+
+  const std::shared_ptr<kit::TableView>& tableView() const { return tableView_; }
+  const std::shared_ptr<kit::Label>& amountNeeded() const { return amountNeeded_; }
+  const std::shared_ptr<kit::Label>& userAmount() const { return userAmount_; }
+  const std::shared_ptr<JQColorButton>& btnNext() const { return btnNext_; }
+  const std::shared_ptr<kit::Button>& helpButton() const { return helpButton_; }
+  const std::shared_ptr<JQWaitView>& waitView() const { return waitView_; }
+
+  void nextAction();
+  void rtspUpdated();
+  void refreshAmountNeeded();
+  void selectWfdSchemeAmount(const JQWfdSchemeAmount* amount);
+  void selectWfdScheme(const JQWfdScheme* scheme);
+  void selectWfdSchemeMargin(const JQWfdSchemeMargin* margin);
+  void viewInvestProtocol();
+  void viewTradePricinple();
+  void viewHelp();
+
+  void updateUIWhenWfdSchemesLoaded() override;
+  void updateUIWhenUserInfoUpdated() override;
+  void updateUIWhenPrepareBuyStock() override;
+  void updateUIWhenBuyRequested() override;
+  void updateUIWhenBuyRequestFailed(const std::string& message) override;
+  void updateUIWhenNotInTradingTime() override;
+  void updateUIWhenReadyForTrading() override;
+
+  int numberOfSections(kit::TableView&) override { return 4; }
+  int numberOfRows(kit::TableView&, int) override { return 1; }
+  std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
+  double heightForRow(kit::TableView&, kit::IndexPath path) override;
+  double heightForHeader(kit::TableView&, int section) override { return section == 0 ? 0 : 30; }
+  std::shared_ptr<kit::View> viewForHeader(kit::TableView&, int section) override;
+
+protected:
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+
+private:
+  std::shared_ptr<kit::TableCell> stockCell();
+  std::shared_ptr<kit::TableCell> optionCell(int section);
+
+  std::shared_ptr<kit::TableView> tableView_;
+  std::shared_ptr<kit::Label> amountNeeded_, userAmount_;
+  std::shared_ptr<JQColorButton> btnNext_;
+  std::shared_ptr<kit::Button> helpButton_;
+  std::shared_ptr<JQWaitView> waitView_;
+  kit::ObserverId priceObserver_ = 0;
+};
+
+class JQWfdSelectorWireframe final {
+public:
+  // Builds the selector for the stock and pushes it; nothing when it cannot be loaded.
+  std::shared_ptr<JQWfdSelectorController> pushWfdSelectorWithStock(const JQStock& stock,
+                                                                    kit::NavigationStack& navigation);
+};
+
+// The agreement: how profits and losses are shared, links to the full texts, and the
+// confirmation that is asked once ("pxhv.protocolExplainEverPresented").
+inline constexpr char kJQProtocolExplainEverPresented[] = "pxhv.protocolExplainEverPresented";
+
+class JQProtocolExplainViewController final : public JQMyViewController,
+                                              public kit::TableDataSource,
+                                              public kit::TableDelegate {
+public:
+  explicit JQProtocolExplainViewController(const nlohmann::json& = {}) {}
+  const std::shared_ptr<kit::TableView>& tableView() const { return tableView_; }
+  const std::shared_ptr<kit::Label>& profitLabel() const { return profitLabel_; }
+  const std::shared_ptr<kit::Label>& deficitLabel() const { return deficitLabel_; }
+  const std::shared_ptr<JQColorButton>& confirmButton() const { return confirmButton_; }
+  void confirmBtnClick();
+  void back();
+
+  int numberOfSections(kit::TableView&) override { return 2; }
+  int numberOfRows(kit::TableView&, int section) override { return section == 0 ? 2 : 4; }
+  std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
+  double heightForRow(kit::TableView&, kit::IndexPath path) override;
+  void didSelectRow(kit::TableView&, kit::IndexPath path) override;
+  void scrollViewDidScroll(kit::ScrollView& scrollView) override;
+
+protected:
+  void viewDidLoad() override;
+
+private:
+  std::shared_ptr<kit::TableView> tableView_;
+  std::shared_ptr<kit::Label> profitLabel_, deficitLabel_;
+  std::shared_ptr<JQColorButton> confirmButton_;
+};
+
+class JQProtocolExplainWireframe final {
+public:
+  // Modal inside a navigation stack of its own; nothing when the caller is not inside a
+  // navigation stack.
+  std::shared_ptr<JQProtocolExplainViewController> presentInViewController(kit::Screen& from, bool animated,
+                                                                           const std::string& title);
+  std::shared_ptr<JQProtocolExplainViewController> presentProtocolViewFormViewController(kit::Screen& from,
+                                                                                         bool animated,
+                                                                                         const std::string& title);
+};
+
+// The partner's web page at the path, as the module's web page screen opens it.
+std::string jqPartnerPage(std::string_view path);
+
+}  // namespace stock

@@ -1,0 +1,410 @@
+// Scheme trading against the scripted partner API: share counts and option rows, the
+// selector's choices and the buy's checks, the holding row by status, the sale of the
+// order the alert named, the order detail's profit split and sell button, the same-day
+// objection test, the objection's length limit, and settlement pages that move on only
+// with an answer.
+#include "stock/trade/JQOrderDetail.h"
+#include "stock/trade/JQTrade.h"
+#include "stock/trade/JQWfdSelector.h"
+
+#include "kit/core/Defaults.h"
+#include "kit/ui/Alert.h"
+#include "kit/ui/NavigationStack.h"
+#include "kit/ui/RefreshControl.h"
+#include "kit/ui/Toast.h"
+#include "kit/ui/Window.h"
+#include "stock/facade/JQSdkFacade.h"
+#include "stock/foundation/JQSession.h"
+#include "stock/foundation/JQStockMarketCenter.h"
+#include "stock/views/JQBorderLable.h"
+#include "stock/views/JQColorButton.h"
+#include "stock/views/JQStockPriceLabel.h"
+
+#include "../support/StockUiFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace stock {
+namespace {
+
+using nlohmann::json;
+using testing::ScriptedTransport;
+
+json tsSchemes() {
+  json items = json::array();
+  for (int p = 0; p < 2; ++p) {
+    json amounts = json::array();
+    for (int a : {10000, 20000}) {
+      json margins = json::array();
+      for (int m = 0; m < 3; ++m) {
+        margins.push_back({{"wfdSchemeId", p * 6 + (a / 10000 - 1) * 3 + m + 1}, {"margin", a * (10 + 5 * m) / 100},
+                           {"marginLabel", std::to_string(a * (10 + 5 * m) / 100)}, {"fee", a * 0.000775},
+                           {"stopLossPer", 0.08 + 0.04 * m}, {"extensionDays", p == 0 ? 2 : 0}});
+      }
+      amounts.push_back({{"amount", a}, {"amountLabel", std::to_string(a / 10000) + "万"}, {"margins", margins}});
+    }
+    items.push_back({{"holdingDays", p == 0 ? "2" : "5"}, {"holdingDaysLabel", p == 0 ? "2天" : "5天"},
+                     {"terminatedTime", "第2个交易日14:50"}, {"amounts", amounts}});
+  }
+  return {{"items", items}};
+}
+
+json tsPrice(double price, double open = 10.0) {
+  return {{"items",
+           {{{"stockMarket", 0}, {"stockCode", "600000"}, {"price", price}, {"initPrice", 10.0}, {"offerPx", price},
+             {"openPx", open}}}}};
+}
+
+class TradeScreensTest : public testing::StockUiTest {
+protected:
+  void SetUp() override {
+    JQApi::start();
+    advanceToChinaTime(1000);
+    JQStockMarketCenter::shareInstance().forceInTradingTime();
+    context->session().setKey(kJQSessionKey);
+    login("2015.50", true);
+    ui.window()->setRootScreen(stack);
+    runtime.defaults().setBool(kJQProtocolExplainEverPresented, true);
+    runtime.defaults().setBool(JQWfdSelectorPresenter::guideKey(1001), true);
+    transport->answer("GET", "/wfdSchemes", ScriptedTransport::ok(tsSchemes()));
+    runtime.drain();
+  }
+  void TearDown() override { JQApi::shutdown(); }
+
+  void login(const std::string& balance, bool realName) {
+    json profile{{"memberId", 1001}, {"nickName", "老王"}, {"availableBalance", balance}, {"realNameAuthed", realName}};
+    context->session().loginWithToken("partner-token", profile);
+    transport->answer("GET", "/user/profile", ScriptedTransport::ok({{"user", profile}}));
+  }
+  // The market centre learns the stock's price (0: none to be had).
+  void polled(double price, double open = 10.0) {
+    transport->answer("GET", "/stock/latest/price", ScriptedTransport::ok(tsPrice(price, open)));
+    auto& centre = JQStockMarketCenter::shareInstance();
+    centre.addStockWithMarket(0, "600000");
+    centre.updateStocksPrice();
+    runtime.drain();
+  }
+  std::shared_ptr<JQWfdSelectorController> openSelector() {
+    JQStock stock = JQStock::instanceWithMarket(0, "600000");
+    stock.stockName = "浦发银行";
+    auto screen = JQWfdSelectorWireframe().pushWfdSelectorWithStock(stock, *stack);
+    runtime.advance(std::chrono::seconds(1));
+    return screen;
+  }
+  // The buy confirmed on the confirmation view, as the user taps it.
+  void confirmBuy(JQWfdSelectorController& screen) {
+    ASSERT_TRUE(screen.btnNext()->isEnabled());
+    ASSERT_TRUE(ui.window()->tap(*screen.btnNext()));
+    runtime.advance(std::chrono::seconds(1));
+    std::shared_ptr<JQWfdSelectorConfirmBuyView> confirm;
+    for (const auto& view : ui.window()->subviews())
+      if (auto found = std::dynamic_pointer_cast<JQWfdSelectorConfirmBuyView>(view)) confirm = found;
+    ASSERT_TRUE(confirm);
+    confirm->buyAction();
+    runtime.advance(std::chrono::seconds(1));
+  }
+
+  std::shared_ptr<kit::NavigationStack> stack = kit::NavigationStack::make(std::make_shared<kit::Screen>());
+};
+
+TEST(TradeLogic, ShareCountsAndOptionRows) {
+  struct Count {
+    double amount, price;
+    int64_t shares;
+  };
+  for (const Count& c : {Count{10000, 12.34, 800}, Count{5000, 12.34, 400}, Count{1000, 12.34, 0},
+                         Count{100000, 10.5, 9500}, Count{10000, 0, 0}, Count{10000, -1, 0}}) {
+    EXPECT_EQ(jqWfdShareCount(c.amount, c.price), c.shares) << c.amount << " at " << c.price;
+  }
+  EXPECT_EQ(jqWfdOptionRowHeight(1, 4, 90), 125);
+  EXPECT_EQ(jqWfdOptionRowHeight(5, 5, 55), 90);
+  EXPECT_EQ(jqWfdOptionRowHeight(6, 5, 55), 125);
+  EXPECT_EQ(jqWfdOptionRowHeight(0, 5, 55), 100);
+}
+
+TEST(TradeLogic, CatalogueParsesTextNumbersAndNullsAndChoosesFirsts) {
+  JQWfdSchemes schemes = jqParseWfdSchemes(json::parse(R"({"items": [
+      {"holdingDays": "30", "holdingDaysLabel": "30天", "amounts": [
+        {"amount": 10000, "amountLabel": "1万", "margins": [{"wfdSchemeId": 7, "margin": null, "fee": "7.75"}]},
+        {"amount": 20000, "amountLabel": "2万", "margins": null}]},
+      {"holdingDays": 5, "amounts": null}]})"));
+  ASSERT_EQ(schemes.size(), 2u);
+  EXPECT_EQ(schemes[0]->holdingDays, 30);
+  EXPECT_EQ(schemes[0]->amounts[0]->margins[0]->margin, 0);
+  EXPECT_DOUBLE_EQ(schemes[0]->amounts[0]->margins[0]->fee, 7.75);
+  EXPECT_TRUE(schemes[0]->amounts[1]->margins.empty());
+  EXPECT_TRUE(schemes[1]->amounts.empty());
+
+  JQWfdSelectorVO vo;
+  vo.setSchemes(schemes);
+  EXPECT_EQ(vo.selectedScheme(), schemes[0].get());
+  EXPECT_EQ(vo.selectedSchemeMargin()->wfdSchemeId, 7);
+  EXPECT_DOUBLE_EQ(vo.amountNeeded(), 7.75);
+  vo.setSelectedSchemeAmount(schemes[0]->amounts[1].get());
+  EXPECT_EQ(vo.selectedSchemeMargin(), nullptr);
+  EXPECT_EQ(vo.amountNeeded(), 0);
+  vo.setSelectedScheme(schemes[0].get());  // the same period keeps the amount
+  EXPECT_EQ(vo.selectedSchemeAmount(), schemes[0]->amounts[1].get());
+  vo.setSelectedScheme(schemes[1].get());
+  EXPECT_EQ(vo.selectedSchemeAmount(), nullptr);
+  EXPECT_TRUE(jqParseWfdSchemes(json::object()).empty());
+}
+
+TEST(TradeLogic, ProfitSplitFollowsTheLatestPriceWithTheLossCap) {
+  JQOrderDetailModels models = JQOrderDetailModels::parseOrderDetailWithDictionary(json::parse(R"({
+      "buyOrder": {"priceOfBuy": 10.0, "quantityOfBuy": 1000, "orderTime": "2015-06-18 10:01:02"},
+      "mainOrder": {"quantityOfHold": 1000, "partnerRatio": 0.8, "investorRatio": 0.2, "status": 2000},
+      "wfdSchema": {"margin": 300, "stopLossPer": 0.05}})"));
+  JQOrderDetailVO vo(models);
+  EXPECT_EQ(vo.priceOfSell, "暂无");
+  EXPECT_EQ(vo.sellOrderId, "0");
+  EXPECT_EQ(vo.stopLossPer, "-5.00%");
+  EXPECT_EQ(vo.buyOrderTime, "06-18 10:01:02");
+  struct Case {
+    double price, open;
+    const char *scale, *partner, *investor;
+  };
+  for (const Case& c : {Case{10.50, 10, "+5.00%", "+400.00", "+100.00"}, Case{9.50, 10, "-5.00%", "-300.00", "-200.00"},
+                        Case{9.80, 10, "-2.00%", "-200.00", "0.00"}, Case{9.70, 10, "-3.00%", "-300.00", "0.00"},
+                        Case{0, 10, "暂无", "暂无", "暂无"}, Case{10.5, 0, "暂无", "暂无", "暂无"}}) {
+    vo.calculateTradeProfitWithPrice(c.price, c.open);
+    EXPECT_EQ(vo.profitLossScale, c.scale) << c.price;
+    EXPECT_EQ(vo.partnerProfit, c.partner) << c.price;
+    EXPECT_EQ(vo.investorProfit, c.investor) << c.price;
+  }
+}
+
+TEST_F(TradeScreensTest, HoldingRowShowsWhatItsStatusAllows) {
+  struct Case {
+    int32_t status;
+    bool sellable;
+    double price;
+    bool button, enabled, badge, spinner;
+    const char* note;  // the settlement note when shown, else the profit text
+  };
+  const Case cases[] = {
+      {2000, false, 10.5, true, false, false, false, "+500.00"},
+      {2000, true, 10.0, true, true, false, false, "0.00"},
+      {1000, true, 10.5, true, true, false, false, "待结算"},
+      {1000, false, 10.5, false, false, true, false, "--"},
+      {kJQOrderSelling, false, 10.5, false, false, false, true, "正在卖出..."},
+      {2003, false, 0, false, false, true, false, "--"},
+      {2004, false, 10.5, false, false, true, false, "待结算"},
+  };
+  JQTradingCell cell;
+  for (const Case& c : cases) {
+    auto order = std::make_shared<JQStockOrder>();
+    order->status = c.status;
+    order->sellable = c.sellable;
+    order->quantityOfHold = 1000;
+    order->assetsOfBuy = 10000;
+    order->priceOfBuy = 10;
+    order->statusName = "状态";
+    order->updateCurrentPrice(c.price);
+    cell.setStockOrder(order);
+    EXPECT_EQ(!cell.sellBtn()->isHidden(), c.button) << c.status;
+    if (c.button) EXPECT_EQ(cell.sellBtn()->isEnabled(), c.enabled) << c.status;
+    EXPECT_EQ(!cell.status()->isHidden(), c.badge) << c.status;
+    EXPECT_EQ(!cell.sellingIndicator()->isHidden(), c.spinner) << c.status;
+    const std::string shown = cell.settling()->isHidden() ? cell.profit()->text() : cell.settling()->text();
+    EXPECT_EQ(shown, c.note) << c.status;
+  }
+}
+
+TEST_F(TradeScreensTest, SelectorBuysTheChosenDepositAfterItsChecks) {
+  polled(12.34);
+  auto screen = openSelector();
+  ASSERT_TRUE(screen);
+  auto& vo = screen->eventHandler()->vo();
+  ASSERT_EQ(vo.schemes().size(), 2u);
+  EXPECT_EQ(screen->amountNeeded()->text(), "￥1007.75");
+  EXPECT_EQ(screen->userAmount()->text(), "2015.50");
+  EXPECT_EQ(screen->tableView()->rectForRow({1, 0}).height(), 125);
+  // The 2万 amount, then its 10 % deposit (the first), refused, then 15 % tapped.
+  screen->selectWfdSchemeAmount(vo.selectedScheme()->amounts[1].get());
+  screen->selectWfdSchemeMargin(vo.selectedSchemeAmount()->margins[1].get());
+  EXPECT_EQ(screen->amountNeeded()->text(), "￥3015.50");
+  screen->selectWfdSchemeMargin(vo.selectedSchemeAmount()->margins[0].get());
+  EXPECT_EQ(screen->amountNeeded()->text(), "￥2015.50");
+
+  struct Case {
+    const char* balance;
+    bool realName, loggedIn;
+    const char* alert;  // or toast
+    bool sent;
+  };
+  const Case cases[] = {{"2015.49", true, true, "请先充值", false},
+                        {"abc", true, true, "请先充值", false},
+                        {"2015.50", false, true, "请先完成实名认证", false},
+                        {"2015.50", true, false, "请先登录", false},
+                        {"2015.50", true, true, nullptr, true}};
+  for (const Case& c : cases) {
+    context->session().logout();
+    if (c.loggedIn) login(c.balance, c.realName);
+    transport->answer("POST", "/stock/buy", ScriptedTransport::ok());
+    const size_t before = transport->count("POST", "/stock/buy");
+    confirmBuy(*screen);
+    EXPECT_EQ(transport->count("POST", "/stock/buy") - before, c.sent ? 1u : 0u) << c.balance;
+    if (c.alert && kit::Alert::shown()) {
+      EXPECT_EQ(kit::Alert::shown()->title(), c.alert);
+      kit::Alert::shown()->press("确定");
+    } else if (c.alert) {
+      ASSERT_TRUE(kit::Toast::shown()) << c.alert;
+      EXPECT_EQ(kit::Toast::shown()->text(), c.alert);
+    }
+    runtime.advance(std::chrono::seconds(2));
+  }
+  const auto sent = transport->requests("POST", "/stock/buy").back().data;
+  EXPECT_EQ(sent["wfdSchemeId"], 4);
+  EXPECT_EQ(sent["quantityOfIntent"], 1600);
+  EXPECT_EQ(sent["priceOfIntent"], 12.34);
+  EXPECT_EQ(stack->topScreen(), stack->screens().front()) << "success returns to the root";
+}
+
+TEST_F(TradeScreensTest, WithoutAPriceTheCountIsZeroAndTheBuyIsRefused) {
+  auto screen = openSelector();
+  ASSERT_TRUE(screen);
+  confirmBuy(*screen);
+  ASSERT_TRUE(kit::Alert::shown());
+  EXPECT_EQ(kit::Alert::shown()->title(), "无法提交");
+  EXPECT_EQ(screen->eventHandler()->vo().intentQuantity, 0);
+  EXPECT_EQ(transport->count("POST", "/stock/buy"), 0u);
+}
+
+TEST_F(TradeScreensTest, DetailSellButtonSuspensionAndSameDayObjection) {
+  auto detail = [](int status, bool sellable, const char* buyTime) {
+    return json{{"buyOrder", {{"priceOfBuy", 10.0}, {"quantityOfBuy", 1000}, {"buyOrderId", 11}, {"orderTime", buyTime}}},
+                {"mainOrder",
+                 {{"mainOrderId", 1}, {"mainOrderNo", "JQ1"}, {"stockMarket", 0}, {"stockCode", "600000"},
+                  {"stockName", "浦发银行"}, {"quantityOfHold", 1000}, {"status", status}, {"sellable", sellable},
+                  {"partnerRatio", 0.8}, {"investorRatio", 0.2}}},
+                {"wfdSchema", {{"margin", 300}}},
+                {"sellOrders", json::array()}};
+  };
+  auto wireframe = std::make_shared<JQOrderDetailWireframe>();
+  JQStockOrder order;
+  order.orderId = 1;
+  order.stock = JQStock::instanceWithMarket(0, "600000");
+  struct Case {
+    int status;
+    bool sellable, hidden, enabled;
+  };
+  polled(10.5);
+  for (const Case& c : {Case{2003, false, false, false}, Case{2004, true, true, false}, Case{2000, true, false, true},
+                        Case{3000, true, true, false}}) {
+    transport->answer("GET", "/stockOrder/1/detail", ScriptedTransport::ok(detail(c.status, c.sellable, "2026-03-02 08:00:00")));
+    wireframe->presentOrderDetailFormViewController(*stack->screens().front(), order);
+    runtime.advance(std::chrono::seconds(1));
+    auto screen = wireframe->orderDetailController();
+    EXPECT_EQ(screen->sellBtn()->isHidden(), c.hidden) << c.status;
+    EXPECT_EQ(screen->sellBtn()->isEnabled(), c.enabled) << c.status;
+    EXPECT_TRUE(screen->sellObjectionBg()->isHidden());
+    stack->popToRoot(false);
+  }
+  // A stock without a price is suspended; the sale comes back with the price.
+  transport->answer("GET", "/stockOrder/1/detail", ScriptedTransport::ok(detail(2000, true, "2025-03-02 08:00:00")));
+  polled(0);
+  wireframe->presentOrderDetailFormViewController(*stack->screens().front(), order);
+  runtime.advance(std::chrono::seconds(1));
+  auto screen = wireframe->orderDetailController();
+  EXPECT_FALSE(screen->sellBtn()->isEnabled());
+  EXPECT_EQ(screen->sellBtn()->title(kit::ControlState::Disabled), "停牌中");
+  EXPECT_EQ(screen->label("profit").text(), "暂无");
+  polled(10.5);
+  screen->stockPriceUpdated();
+  EXPECT_TRUE(screen->sellBtn()->isEnabled());
+  EXPECT_EQ(screen->label("partnerProfit").text(), "+400.00");
+  // The sale goes at the latest price.
+  transport->answer("PUT", "/mainOrder/1/sell", ScriptedTransport::ok());
+  screen->clickSellOperate();
+  kit::Alert::shown()->press("确定");
+  runtime.advance(std::chrono::seconds(1));
+  ASSERT_EQ(transport->count("PUT", "/mainOrder/1/sell"), 1u);
+  EXPECT_EQ(transport->requests("PUT", "/mainOrder/1/sell")[0].data["priceOfIntent"], 10.5);
+
+  // Bought on 2 March a year ago: same month and day, not the same day.
+  wireframe->presentOrderDetailFormViewController(*stack->screens().front(), order);
+  runtime.advance(std::chrono::seconds(1));
+  screen = wireframe->orderDetailController();
+  screen->eventHandler()->showObjectionInteraceWithTradeType("B");
+  runtime.advance(std::chrono::milliseconds(100));
+  ASSERT_TRUE(kit::Toast::shown());
+  EXPECT_EQ(kit::Toast::shown()->text(), "交易后当天有效");
+  EXPECT_EQ(stack->topScreen(), screen);
+  EXPECT_TRUE(JQOrderDetailPresenter::checObjectionAvailableWithTradeDate("2026-03-02"));
+  EXPECT_FALSE(JQOrderDetailPresenter::checObjectionAvailableWithTradeDate("2025-03-02"));
+  EXPECT_FALSE(JQOrderDetailPresenter::checObjectionAvailableWithTradeDate("暂无"));
+}
+
+TEST_F(TradeScreensTest, ObjectionReasonStopsAt150Utf16Units) {
+  JQObjectionView view({0, 0, 320, 230}, false);
+  EXPECT_EQ(view.contentView()->placeholder(), "请输⼊入您的异议理由(限150个字)....");
+  std::string text(149, 'a');
+  view.contentView()->setText(text);
+  EXPECT_TRUE(view.textViewShouldChange(*view.contentView(), {149, 0}, "异"));
+  EXPECT_FALSE(view.textViewShouldChange(*view.contentView(), {149, 0}, "异议"));
+  EXPECT_FALSE(view.textViewShouldChange(*view.contentView(), {149, 0}, "😀"));  // two units
+  view.contentView()->setText(std::string(150, 'a'));
+  EXPECT_TRUE(view.textViewShouldChange(*view.contentView(), {149, 1}, ""));
+}
+
+TEST_F(TradeScreensTest, SettlementPageMovesOnOnlyWithAnAnswer) {
+  auto presenter = std::make_shared<JQSettlementPresenter>();
+  auto interactor = std::make_shared<JQSettlementInteractor>();
+  interactor->setOutput(presenter);
+  presenter->setInteractor(interactor);
+  auto page = [](int index) {
+    json items = json::array();
+    for (int i = 0; i < (index == 1 ? 15 : 5); ++i) items.push_back({{"orderId", index * 100 + i}, {"stockCode", "600000"}});
+    return json{{"items", items}, {"pager", {{"pageIndex", index}, {"pageSize", 15}, {"totalPage", 2}, {"totalCount", 20}}}};
+  };
+  transport->answer("GET", "/stockOrderList/settlement", ScriptedTransport::ok(page(1)));
+  presenter->loadStockOrdersAtFirstPage();
+  runtime.drain();
+  EXPECT_EQ(presenter->stockOrders().size(), 15u);
+  transport->answer("GET", "/stockOrderList/settlement", ScriptedTransport::failure("SYSTEM_BUSY", "系统繁忙"));
+  presenter->loadMoreStockOrders();
+  runtime.drain();
+  EXPECT_EQ(presenter->page().pageIndex, 1) << "a failed page is asked for again";
+  transport->answer("GET", "/stockOrderList/settlement", ScriptedTransport::ok(page(2)));
+  presenter->loadMoreStockOrders();
+  runtime.drain();
+  auto asked = transport->requests("GET", "/stockOrderList/settlement");
+  EXPECT_EQ(asked[1].data["pageIndex"], 2);
+  EXPECT_EQ(asked[2].data["pageIndex"], 2);
+  EXPECT_EQ(presenter->stockOrders().size(), 20u);
+  presenter->loadMoreStockOrders();
+  runtime.drain();
+  EXPECT_EQ(transport->requests("GET", "/stockOrderList/settlement").size(), 3u) << "no page after the last";
+}
+
+TEST_F(TradeScreensTest, ConfirmingASaleSellsTheOrderTheAlertNamed) {
+  auto order = [](int64_t id, const char* name) {
+    return json{{"orderId", id}, {"stockMarket", 0}, {"stockCode", "600000"}, {"stockName", name},
+                {"status", 2000}, {"sellable", true}, {"quantityOfHold", 100}};
+  };
+  transport->answer("GET", "/stockOrderList/holding", ScriptedTransport::ok({{"items", {order(1, "甲"), order(2, "乙")}}}));
+  transport->answer("GET", "/stockOrderList/settlement", ScriptedTransport::ok({{"pager", {{"totalCount", 3}}}}));
+  transport->answer("PUT", "/mainOrder/1/sell", ScriptedTransport::ok());
+  auto trade = std::make_shared<JQTradeViewController>();
+  JQTradeWireframe().configureDependenciesForViewController(trade);
+  stack->push(trade, false);
+  runtime.advance(std::chrono::seconds(1));
+  ASSERT_EQ(trade->eventHandler()->stockOrders().size(), 2u);
+  EXPECT_EQ(runtime.defaults().integer(kJQSettlementUnReadedCount), 3) << "the settlement dot";
+  auto first = std::dynamic_pointer_cast<JQTradingCell>(trade->tableView()->cellForRow({0, 0}));
+  ASSERT_TRUE(first);
+  trade->sellStockOrderFromCell(*first);
+  ASSERT_TRUE(kit::Alert::shown());
+  EXPECT_EQ(kit::Alert::shown()->message(), "是否卖出甲");
+  // Meanwhile the list reloads with the rows the other way round.
+  transport->answer("GET", "/stockOrderList/holding", ScriptedTransport::ok({{"items", {order(2, "乙"), order(1, "甲")}}}));
+  runtime.advance(std::chrono::seconds(3));
+  kit::Alert::shown()->press("确定");
+  runtime.advance(std::chrono::milliseconds(100));
+  EXPECT_EQ(transport->count("PUT", "/mainOrder/1/sell"), 1u);
+  EXPECT_EQ(transport->count("PUT", "/mainOrder/2/sell"), 0u);
+}
+
+}  // namespace
+}  // namespace stock
