@@ -15,6 +15,7 @@
 #include "stock/foundation/JQValue.h"
 #include "stock/shell/BundleResourceLoader.h"
 #include "stock/shell/JQWebViewController.h"
+#include "stock/trade/JQWfdSelector.h"
 #include "stock/views/JQImageLoader.h"
 
 #include <cstdio>
@@ -411,8 +412,8 @@ void JQUserProfileController::viewDidLoad() {
       {"交易记录", [](JQUserProfileWireframe& w) { w.presentStrockTraderRecordsInterface(); }},
       {"申报记录", [](JQUserProfileWireframe& w) { w.presentDeclareRecordsInterface(); }},
       {"意见反馈", [](JQUserProfileWireframe& w) { w.presentAdviceInterface(); }},
-      {"帮助中心", [](JQUserProfileWireframe& w) { w.presentHTML5ViewWithUrl(jqPartnerPage("help"), "帮助中心"); }},
-      {"关注微信", [](JQUserProfileWireframe& w) { w.presentHTML5ViewWithUrl(jqPartnerPage("weixin"), "关注微信"); }},
+      {"帮助中心", [](JQUserProfileWireframe& w) { w.presentHTML5ViewWithUrl(jqPartnerPage("/help/help_sdk.html"), "帮助中心"); }},
+      {"关注微信", [](JQUserProfileWireframe& w) { w.presentHTML5ViewWithUrl(jqPartnerPage("/spread/weixin.html"), "关注微信"); }},
   };
   for (const auto& [title, action] : rows) {
     auto panel = jqFormPanel(*scroller_, y, 44);

@@ -8,6 +8,7 @@
 #include "stock/foundation/JQValue.h"
 #include "stock/shell/BundleResourceLoader.h"
 #include "stock/shell/JQWebViewController.h"
+#include "stock/trade/JQWfdSelector.h"
 
 namespace stock {
 namespace {
@@ -690,7 +691,7 @@ void JQBindBankCardWireframe::presentWebH5Agrument() {
   if (!bindCardVC) return;
   auto stack = bindCardVC->navigationStack();
   if (!stack || stack->screens().empty()) return;
-  stack->push(JQWebViewController::webViewControllerWithURL(jqPartnerPage("card-agreement"), "快捷支付服务协议"), true);
+  stack->push(JQWebViewController::webViewControllerWithURL(jqPartnerPage("/protocol/bindcard.html"), "快捷支付服务协议"), true);
 }
 
 // ---- the card manager ----
@@ -788,7 +789,7 @@ void JQCardManagerWireframe::presentBankCardAmountLimitInterface() {
   if (!cardManagerVC) return;
   auto stack = cardManagerVC->navigationStack();
   if (!stack || stack->screens().empty()) return;
-  stack->push(JQWebViewController::webViewControllerWithURL(jqPartnerPage("limits"), "查看额度"), true);
+  stack->push(JQWebViewController::webViewControllerWithURL(jqPartnerPage("/limit.html"), "查看额度"), true);
 }
 
 JQBindBankCardWireframe& JQCardManagerWireframe::bindCardWireframe() {

@@ -78,10 +78,6 @@ kit::ImageRef jqBankLogo(const std::string& bankCode) {
   return BundleResourceLoader::shareInstance().imageRefNamed(bankCode, "png", kBankCardResources);
 }
 
-std::string jqPartnerPage(const std::string& name) {
-  return JQContext::current().partner().baseUrl() + "/pages/" + name + ".html";
-}
-
 void jqUpdateCurrentUser(const std::function<void(JQUser&)>& change) {
   auto user = JQUser::currentUser();
   if (!user) return;

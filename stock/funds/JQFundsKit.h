@@ -72,8 +72,6 @@ std::optional<double> jqWholeNumber(const std::string& text);
 std::string jqLastFour(const std::string& cardNo);
 // The logo of a bank, by code, from the bundle "bankCard".
 kit::ImageRef jqBankLogo(const std::string& bankCode);
-// A page of the partner's web host ("/pages/<name>.html").
-std::string jqPartnerPage(const std::string& name);
 
 // Changes the current user in place, for every later reader (nothing without a user).
 void jqUpdateCurrentUser(const std::function<void(JQUser&)>& change);

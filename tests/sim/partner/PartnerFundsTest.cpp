@@ -290,6 +290,16 @@ TEST_F(PartnerFundsTest, AnAvatarIsAJpegInBase64LinesStoredAndServed) {
   EXPECT_EQ(call("POST", "/avatar", json{{"avatarData", partnertest::base64(huge)}}).code(), "AVATAR_INVALID");
 }
 
+TEST_F(PartnerFundsTest, TheAccountsPagesAreServedUnderTheirPaths) {
+  httplib::Client http("127.0.0.1", simulator->port());
+  for (const char* path : {"/spread/weixin.html", "/protocol/bindcard.html", "/limit.html", "/help/help_sdk.html"}) {
+    auto page = http.Get(path);
+    ASSERT_TRUE(page) << path;
+    EXPECT_EQ(page->status, 200) << path;
+    EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=UTF-8") << path;
+  }
+}
+
 TEST_F(PartnerFundsTest, TheStateFileKeepsBalancesCardBillsAndMessages) {
   std::filesystem::create_directories(folder);
   const std::string path = (folder / "state.json").string();
