@@ -472,6 +472,23 @@ Answer PartnerService::bindCardAdvance(Member& member, const ReceivedEnvelope& e
 
 // ---- charges and withdrawals ------------------------------------------------------------
 
+std::optional<int64_t> PartnerService::cardAmount(const Member& member, const ReceivedEnvelope& envelope,
+                                                 std::string& problem, Answer& refusal) {
+  auto cardId = integerField(envelope.data, "bankCardId", INT64_MIN, INT64_MAX);
+  auto amount = numberField(envelope.data, "amount");
+  if (!cardId || !amount) {
+    refusal = paramError(problem, "bankCardId (integer) and amount (number) are needed");
+    return std::nullopt;
+  }
+  if (!member.funds.card || member.funds.card->cardId != *cardId) {
+    refusal = fdRefuse(problem, kCardNotFound, "card " + std::to_string(*cardId) + " is not the member's");
+    return std::nullopt;
+  }
+  auto fen = fundsFenOf(*amount);
+  if (!fen) refusal = fdRefuse(problem, kAmountInvalid, "amount is not yuan with two decimals");
+  return fen;
+}
+
 int64_t PartnerService::chargedTodayFen(const Member& member) const {
   const int64_t today = ChinaTime::of(now()).day;
   int64_t total = 0;
@@ -495,14 +512,9 @@ Answer PartnerService::chargeLimit(Member& member, int64_t cardId, std::string& 
 }
 
 Answer PartnerService::charge(Member& member, const ReceivedEnvelope& envelope, std::string& problem) {
-  auto cardId = integerField(envelope.data, "bankCardId", INT64_MIN, INT64_MAX);
-  auto amount = numberField(envelope.data, "amount");
-  if (!cardId || !amount) return paramError(problem, "bankCardId (integer) and amount (number) are needed");
-  if (!member.funds.card || member.funds.card->cardId != *cardId) {
-    return fdRefuse(problem, kCardNotFound, "card " + std::to_string(*cardId) + " is not the member's");
-  }
-  auto fen = fundsFenOf(*amount);
-  if (!fen) return fdRefuse(problem, kAmountInvalid, "amount is not yuan with two decimals");
+  Answer refusal;
+  auto fen = cardAmount(member, envelope, problem, refusal);
+  if (!fen) return refusal;
   if (*fen < kMinChargeFen) return fdRefuse(problem, kChargeTooSmall, "below 10 yuan");
   const int64_t cap = member.funds.charged ? kOnceChargeMaxFen : kFirstChargeMaxFen;
   if (*fen > cap) return fdRefuse(problem, kChargeOverOnce, "above the cap of " + fenText(cap));
@@ -516,7 +528,7 @@ Answer PartnerService::charge(Member& member, const ReceivedEnvelope& envelope, 
   ChargeOrder order;
   order.orderId = nextChargeId_++;
   order.memberId = member.memberId;
-  order.cardId = static_cast<int32_t>(*cardId);
+  order.cardId = member.funds.card->cardId;
   order.amountFen = *fen;
   order.ticket = fdRandomHex(16);
   order.code = smsCodeFor(member.funds.card->mobile);
@@ -580,14 +592,10 @@ Answer PartnerService::chargeStatus(Member& member, int64_t orderId, std::string
 }
 
 Answer PartnerService::withdraw(Member& member, const ReceivedEnvelope& envelope, std::string& problem) {
-  auto cardId = integerField(envelope.data, "bankCardId", INT64_MIN, INT64_MAX);
-  auto amount = numberField(envelope.data, "amount");
-  if (!cardId || !amount) return paramError(problem, "bankCardId (integer) and amount (number) are needed");
-  if (!member.funds.card || member.funds.card->cardId != *cardId) {
-    return fdRefuse(problem, kCardNotFound, "card " + std::to_string(*cardId) + " is not the member's");
-  }
-  auto fen = fundsFenOf(*amount);
-  if (!fen || *fen <= 0) return fdRefuse(problem, kAmountInvalid, "amount is not a positive yuan amount");
+  Answer refusal;
+  auto fen = cardAmount(member, envelope, problem, refusal);
+  if (!fen) return refusal;
+  if (*fen <= 0) return fdRefuse(problem, kAmountInvalid, "amount is not positive");
   if (*fen > kWithdrawMaxFen) return fdRefuse(problem, kWithdrawOverLimit, "above 50000");
   if (*fen > member.availableFen) return fdRefuse(problem, kWithdrawOverBalance, "above the balance");
   member.availableFen -= *fen;

@@ -234,6 +234,10 @@ private:
   // An objection as the service shows it, with its reply once it has come.
   nlohmann::json objectionJson(const Objection& objection) const;
   int64_t chargedTodayFen(const Member& member) const;
+  // The amount in fen of a request naming the member's own card ("bankCardId") and a
+  // yuan "amount" of at most two decimals; otherwise nothing, with the refusal.
+  std::optional<int64_t> cardAmount(const Member& member, const ReceivedEnvelope& envelope, std::string& problem,
+                                    Answer& refusal);
   std::optional<Answer> serveAvatar(std::string_view path) const;
   nlohmann::json fundsStateJson(const Member& member) const;
   void loadFundsState(Member& member, const nlohmann::json& entry);

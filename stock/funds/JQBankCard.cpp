@@ -403,10 +403,7 @@ void JQAdvanceBindCardController::viewDidLoad() {
     if (auto self = std::static_pointer_cast<JQAdvanceBindCardController>(weak.lock())) self->reGetVCodeAction();
   };
   root->addSubview(reGetOtp_);
-  info_ = JQErrorMessageLable::make({15, kJQTopBarsHeight + 90, root->bounds().width() - 30, 20});
-  info_->setTextColor(kit::Color::rgb(234, 0, 20));
-  info_->setFont(kit::Font::system(13));
-  root->addSubview(info_);
+  info_ = jqFormErrorLabel(*root, kJQTopBarsHeight + 90);
   confirm_ = jqFormButton(*root, kJQTopBarsHeight + 120, "确认绑定");
   confirm_->onTap = [weak](kit::Button&) {
     if (auto self = std::static_pointer_cast<JQAdvanceBindCardController>(weak.lock())) self->clickCofirm();
@@ -597,10 +594,7 @@ void JQBindBankCardController::viewDidLoad() {
   };
   root->addSubview(protocolLink_);
   y += 34;
-  errorMessage_ = JQErrorMessageLable::make({15, y, width - 30, 20});
-  errorMessage_->setTextColor(kit::Color::rgb(234, 0, 20));
-  errorMessage_->setFont(kit::Font::system(13));
-  root->addSubview(errorMessage_);
+  errorMessage_ = jqFormErrorLabel(*root, y);
   y += 28;
   next_ = jqFormButton(*root, y, "下一步");
   next_->onTap = [self](kit::Button&) {
@@ -701,15 +695,9 @@ void JQCardManagerController::viewDidLoad() {
   auto root = view();
   root->setBackgroundColor(kit::Color::white(0.96));
   const double width = root->bounds().width();
-  auto panel = jqFormPanel(*root, kJQTopBarsHeight + 15, 70);
-  bankName_ = kit::Button::make({15, 10, width - 130, 50});
-  bankName_->setContentHorizontalAlignment(kit::HorizontalAlignment::Left);
-  bankName_->setTitleColor(kit::Color::white(0.2));
-  panel->addSubview(bankName_);
-  bankLastCode_ = kit::Label::make({width - 110, 10, 95, 50});
-  bankLastCode_->setTextAlignment(kit::TextAlignment::Right);
-  bankLastCode_->setTextColor(kit::Color::white(0.4));
-  panel->addSubview(bankLastCode_);
+  JQCardRow card = jqFormCardRow(*root, kJQTopBarsHeight + 15, {});
+  bankName_ = card.bankName;
+  bankLastCode_ = card.lastCode;
   std::weak_ptr<kit::Screen> weak = weak_from_this();
   auto self = [weak] { return std::static_pointer_cast<JQCardManagerController>(weak.lock()); };
   limit_ = kit::Button::withTitle("查看额度", {width - 115, kJQTopBarsHeight + 90, 100, 30});

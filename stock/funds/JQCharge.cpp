@@ -232,23 +232,13 @@ void JQChargeViewController::viewDidLoad() {
   const double width = root->bounds().width();
   std::weak_ptr<kit::Screen> weak = weak_from_this();
   auto self = [weak] { return std::static_pointer_cast<JQChargeViewController>(weak.lock()); };
-  auto panel = jqFormPanel(*root, kJQTopBarsHeight + 10, 60);
-  bankName_ = kit::Button::make({15, 5, width - 130, 50});
-  bankName_->setContentHorizontalAlignment(kit::HorizontalAlignment::Left);
-  bankName_->setTitleColor(kit::Color::white(0.2));
-  bankName_->onTap = [self](kit::Button&) {
+  JQCardRow card = jqFormCardRow(*root, kJQTopBarsHeight + 10, [self] {
     if (auto s = self(); s && s->eventHandler) s->eventHandler->showUserBankCardManager();
-  };
-  panel->addSubview(bankName_);
-  bankLastCode_ = kit::Label::make({width - 110, 5, 95, 50});
-  bankLastCode_->setTextAlignment(kit::TextAlignment::Right);
-  bankLastCode_->setTextColor(kit::Color::white(0.4));
-  panel->addSubview(bankLastCode_);
+  });
+  bankName_ = card.bankName;
+  bankLastCode_ = card.lastCode;
   amount_ = jqFormField(*root, kJQTopBarsHeight + 80, "充值金额", "请输入充值金额", kit::KeyboardKind::DecimalPad);
-  errorMessage_ = JQErrorMessageLable::make({15, kJQTopBarsHeight + 130, width - 30, 20});
-  errorMessage_->setTextColor(kit::Color::rgb(234, 0, 20));
-  errorMessage_->setFont(kit::Font::system(13));
-  root->addSubview(errorMessage_);
+  errorMessage_ = jqFormErrorLabel(*root, kJQTopBarsHeight + 130);
   confirm_ = jqFormButton(*root, kJQTopBarsHeight + 160, "确认充值");
   confirm_->onTap = [self](kit::Button&) {
     if (auto s = self()) s->clickCharge();
@@ -427,10 +417,7 @@ void JQChargeAdvanceController::viewDidLoad() {
     if (auto s = self()) s->getOtp();
   };
   root->addSubview(resetOtp_);
-  errorMessage_ = JQErrorMessageLable::make({15, kJQTopBarsHeight + 90, width - 30, 20});
-  errorMessage_->setTextColor(kit::Color::rgb(234, 0, 20));
-  errorMessage_->setFont(kit::Font::system(13));
-  root->addSubview(errorMessage_);
+  errorMessage_ = jqFormErrorLabel(*root, kJQTopBarsHeight + 90);
   confirm_ = jqFormButton(*root, kJQTopBarsHeight + 120, "确认充值");
   confirm_->onTap = [self](kit::Button&) {
     if (auto s = self()) s->submitChargeConfirm();

@@ -86,6 +86,30 @@ void jqUpdateCurrentUser(const std::function<void(JQUser&)>& change) {
   JQSession::sharedInstance().setCurrentUser(std::move(changed));
 }
 
+JQCardRow jqFormCardRow(kit::View& parent, double y, std::function<void()> onTap) {
+  const double width = parent.bounds().width();
+  auto panel = jqFormPanel(parent, y, 60);
+  JQCardRow row;
+  row.bankName = kit::Button::make({15, 5, width - 130, 50});
+  row.bankName->setContentHorizontalAlignment(kit::HorizontalAlignment::Left);
+  row.bankName->setTitleColor(kit::Color::white(0.2));
+  if (onTap) row.bankName->onTap = [onTap = std::move(onTap)](kit::Button&) { onTap(); };
+  panel->addSubview(row.bankName);
+  row.lastCode = kit::Label::make({width - 110, 5, 95, 50});
+  row.lastCode->setTextAlignment(kit::TextAlignment::Right);
+  row.lastCode->setTextColor(kit::Color::white(0.4));
+  panel->addSubview(row.lastCode);
+  return row;
+}
+
+std::shared_ptr<JQErrorMessageLable> jqFormErrorLabel(kit::View& parent, double y) {
+  auto label = JQErrorMessageLable::make({15, y, parent.bounds().width() - 30, 20});
+  label->setTextColor(kit::Color::rgb(234, 0, 20));
+  label->setFont(kit::Font::system(13));
+  parent.addSubview(label);
+  return label;
+}
+
 std::shared_ptr<kit::View> jqFormPanel(kit::View& parent, double y, double height) {
   auto panel = kit::View::make({0, y, parent.bounds().width(), height});
   panel->setBackgroundColor(kit::Color::white(1));

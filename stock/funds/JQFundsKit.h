@@ -9,6 +9,7 @@
 #include "kit/ui/TextField.h"
 #include "kit/ui/View.h"
 #include "stock/foundation/JQUser.h"
+#include "stock/views/JQErrorMessageLable.h"
 #include "stock/views/JQViewUtils.h"
 #include "stock/views/JQWaitView.h"
 
@@ -82,6 +83,15 @@ std::shared_ptr<kit::TextField> jqFormField(kit::View& parent, double y, const s
                                             const std::string& placeholder,
                                             kit::KeyboardKind keyboard = kit::KeyboardKind::Default);
 std::shared_ptr<kit::Button> jqFormButton(kit::View& parent, double y, const std::string& title);
+// The bound card's row of the money screens: the bank's logo and name (a button) and
+// the card's short number on the right.
+struct JQCardRow {
+  std::shared_ptr<kit::Button> bankName;
+  std::shared_ptr<kit::Label> lastCode;
+};
+JQCardRow jqFormCardRow(kit::View& parent, double y, std::function<void()> onTap);
+// The red message line of a form.
+std::shared_ptr<JQErrorMessageLable> jqFormErrorLabel(kit::View& parent, double y);
 // A white panel of the given height at y, full width.
 std::shared_ptr<kit::View> jqFormPanel(kit::View& parent, double y, double height);
 

@@ -109,18 +109,11 @@ void JQWithdrawController::viewDidLoad() {
   const double width = root->bounds().width();
   std::weak_ptr<kit::Screen> weak = weak_from_this();
   auto self = [weak] { return std::static_pointer_cast<JQWithdrawController>(weak.lock()); };
-  auto panel = jqFormPanel(*root, kJQTopBarsHeight + 10, 60);
-  bankName_ = kit::Button::make({15, 5, width - 130, 50});
-  bankName_->setContentHorizontalAlignment(kit::HorizontalAlignment::Left);
-  bankName_->setTitleColor(kit::Color::white(0.2));
-  bankName_->onTap = [self](kit::Button&) {
+  JQCardRow card = jqFormCardRow(*root, kJQTopBarsHeight + 10, [self] {
     if (auto s = self(); s && s->eventHandler) s->eventHandler->showUserBankCardManager();
-  };
-  panel->addSubview(bankName_);
-  tail_ = kit::Label::make({width - 110, 5, 95, 50});
-  tail_->setTextAlignment(kit::TextAlignment::Right);
-  tail_->setTextColor(kit::Color::white(0.4));
-  panel->addSubview(tail_);
+  });
+  bankName_ = card.bankName;
+  tail_ = card.lastCode;
   auto balance = jqFormPanel(*root, kJQTopBarsHeight + 80, 44);
   auto caption = kit::Label::make({15, 0, 100, 44}, "可用余额(元)");
   caption->setFont(kit::Font::system(15));
@@ -130,10 +123,7 @@ void JQWithdrawController::viewDidLoad() {
   available_->setTextColor(kit::Color::rgb(234, 0, 20));
   balance->addSubview(available_);
   amount_ = jqFormField(*root, kJQTopBarsHeight + 125, "提现金额", "单笔最高50000元", kit::KeyboardKind::DecimalPad);
-  errorMessage_ = JQErrorMessageLable::make({15, kJQTopBarsHeight + 175, width - 30, 20});
-  errorMessage_->setTextColor(kit::Color::rgb(234, 0, 20));
-  errorMessage_->setFont(kit::Font::system(13));
-  root->addSubview(errorMessage_);
+  errorMessage_ = jqFormErrorLabel(*root, kJQTopBarsHeight + 175);
   confirm_ = jqFormButton(*root, kJQTopBarsHeight + 205, "确认提现");
   confirm_->onTap = [self](kit::Button&) {
     if (auto s = self()) s->confirmWithdraw();
