@@ -128,13 +128,7 @@ void JQListPaging::succeeded(const JQPage& page) {
 void JQAccountListController::viewDidLoad() {
   JQMyViewController::viewDidLoad();
   auto root = view();
-  root->setBackgroundColor(kit::Color::white(0.96));
-  tableView_ = kit::TableView::make(
-      {0, kJQTopBarsHeight, root->bounds().width(), root->bounds().height() - kJQTopBarsHeight});
-  tableView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
-  tableView_->setDataSource(weakAs<kit::TableDataSource>());
-  tableView_->setDelegate(weakAs<kit::TableDelegate>());
-  root->addSubview(tableView_);
+  tableView_ = jqScreenTable(*root, weakAs<kit::TableDataSource>(), weakAs<kit::TableDelegate>());
   empty_ = kit::Label::make({0, kJQTopBarsHeight + 80, root->bounds().width(), 24}, emptyText_);
   empty_->setTextAlignment(kit::TextAlignment::Center);
   empty_->setTextColor(kit::Color::white(0.6));

@@ -184,17 +184,11 @@ void JQBankSelectorPresenter::listFindFailed(const std::string& message) {
 void JQSelectorController::viewDidLoad() {
   JQMyViewController::viewDidLoad();
   auto root = view();
-  root->setBackgroundColor(kit::Color::white(0.96));
-  tableView_ = kit::TableView::make(
-      {0, kJQTopBarsHeight, root->bounds().width(), root->bounds().height() - kJQTopBarsHeight});
-  tableView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
+  tableView_ = jqScreenTable(*root, weakAs<kit::TableDataSource>(), weakAs<kit::TableDelegate>());
   tableView_->setRowHeight(45);
   tableView_->setSectionHeaderHeight(30);
-  tableView_->setDataSource(weakAs<kit::TableDataSource>());
-  tableView_->setDelegate(weakAs<kit::TableDelegate>());
   tableView_->registerCell(bcRegionCellId, [] { return std::make_shared<kit::TableCell>(kit::CellStyle::Default, bcRegionCellId); });
   tableView_->registerCell(bcBankCellId, [] { return std::make_shared<kit::TableCell>(kit::CellStyle::Default, bcBankCellId); });
-  root->addSubview(tableView_);
   message_ = kit::Label::make({0, kJQTopBarsHeight + 60, root->bounds().width(), 24});
   message_->setTextAlignment(kit::TextAlignment::Center);
   message_->setTextColor(kit::Color::white(0.5));

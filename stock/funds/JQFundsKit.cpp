@@ -3,6 +3,7 @@
 #include "stock/foundation/JQContext.h"
 #include "stock/foundation/JQSession.h"
 #include "stock/shell/BundleResourceLoader.h"
+#include "stock/shell/JQMyViewController.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -108,6 +109,18 @@ std::shared_ptr<JQErrorMessageLable> jqFormErrorLabel(kit::View& parent, double 
   label->setFont(kit::Font::system(13));
   parent.addSubview(label);
   return label;
+}
+
+std::shared_ptr<kit::TableView> jqScreenTable(kit::View& root, std::weak_ptr<kit::TableDataSource> source,
+                                              std::weak_ptr<kit::TableDelegate> delegate) {
+  root.setBackgroundColor(kit::Color::white(0.96));
+  auto table = kit::TableView::make(
+      {0, kJQTopBarsHeight, root.bounds().width(), root.bounds().height() - kJQTopBarsHeight});
+  table->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
+  table->setDataSource(std::move(source));
+  table->setDelegate(std::move(delegate));
+  root.addSubview(table);
+  return table;
 }
 
 std::shared_ptr<kit::View> jqFormPanel(kit::View& parent, double y, double height) {

@@ -6,6 +6,7 @@
 #include "kit/core/Timer.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/View.h"
 #include "stock/foundation/JQUser.h"
@@ -92,6 +93,9 @@ struct JQCardRow {
 JQCardRow jqFormCardRow(kit::View& parent, double y, std::function<void()> onTap);
 // The red message line of a form.
 std::shared_ptr<JQErrorMessageLable> jqFormErrorLabel(kit::View& parent, double y);
+// A list filling the screen's view below the bars, grey behind it, fed by the screen.
+std::shared_ptr<kit::TableView> jqScreenTable(kit::View& root, std::weak_ptr<kit::TableDataSource> source,
+                                              std::weak_ptr<kit::TableDelegate> delegate);
 // A white panel of the given height at y, full width.
 std::shared_ptr<kit::View> jqFormPanel(kit::View& parent, double y, double height);
 
