@@ -113,12 +113,12 @@ struct Paging {
 
 // Optional "pageIndex" (from 1) and "pageSize" (0 asks only for the counts), both or
 // neither.
-inline std::optional<Paging> readPaging(const json& data) {
+inline std::optional<Paging> readPaging(const json& data, int maxPageSize = kMaxPageSize) {
   bool hasIndex = data.contains("pageIndex");
   bool hasSize = data.contains("pageSize");
   if (!hasIndex && !hasSize) return Paging{};
   auto index = int32Field(data, "pageIndex", 1, 1000000);
-  auto size = int32Field(data, "pageSize", 0, kMaxPageSize);
+  auto size = int32Field(data, "pageSize", 0, maxPageSize);
   if (!index || !size) return std::nullopt;
   return Paging{false, *index, *size};
 }

@@ -49,6 +49,7 @@ constexpr int64_t kTbPartnerFifths = 4;
 constexpr int kTbEndSecond = 14 * 3600 + 50 * 60;
 constexpr auto kTbReplyDelay = std::chrono::seconds(60);
 constexpr size_t kTbMaxObjectionUnits = 150;
+constexpr int kTbMaxPageSize = 1000000;
 
 struct TbScheme {
   int id = 0;
@@ -446,8 +447,10 @@ json PartnerService::orderJson(const Order& order, const ChinaTime& time) {
 }
 
 Answer PartnerService::holdingList(const Call& call, bool settled, std::string& problem) {
-  std::optional<Paging> paging = readPaging(call.envelope.data);
-  if (!paging) return paramError(problem, "pageIndex (from 1) and pageSize (0 to 5000) go together");
+  // The holdings come in one page as large as the client asks (it asks for a million):
+  // the rows are the member's own orders, however large the page.
+  std::optional<Paging> paging = readPaging(call.envelope.data, kTbMaxPageSize);
+  if (!paging) return paramError(problem, "pageIndex (from 1) and pageSize (0 to 1000000) go together");
   std::vector<const Order*> rows;
   for (const auto& [id, order] : orders_) {
     if (order.memberId != call.member->memberId) continue;

@@ -331,8 +331,10 @@ JQOrderDetailController::~JQOrderDetailController() {
 void JQOrderDetailController::viewDidLoad() {
   JQMyViewController::viewDidLoad();
   view()->setBackgroundColor(kit::Color::white(0.96));
-  const double w = view()->bounds().width();
-  content_ = kit::View::make({0, kJQTopBarsHeight, w, 0});
+  const double w = view()->bounds().width(), h = view()->bounds().height();
+  // The figures scroll; the sell button stays at the bottom.
+  content_ = kit::ScrollView::make({0, kJQTopBarsHeight, w, h - kJQTopBarsHeight - 60});
+  content_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
   content_->setBackgroundColor(kit::Color::white());
   view()->addSubview(content_);
   labels_["stockInfo"] = odLabel(*content_, {15, 10, w - 30, 24}, "", 16, kit::Color::white(0.2));
@@ -346,11 +348,11 @@ void JQOrderDetailController::viewDidLoad() {
                       {"买入原因", "reasonOfBuyLabel"}, {"卖出均价", "priceOfSell"}, {"卖出时间", "sellOrderTime"},
                       {"卖出原因", "reasonOfSellLabel"}, {"订单状态", "orderStatus"}, {"盈亏比例", "profit"},
                       {"参买人收益", "partnerProfit"}};
-  double y = 40;
+  double y = 36;
   for (const Row& row : rows) {
-    odLabel(*content_, {15, y, 90, 22}, row.caption);
-    labels_[row.name] = odLabel(*content_, {110, y, w - 125, 22}, "--", 13, kit::Color::white(0.2));
-    y += 24;
+    odLabel(*content_, {15, y, 90, 20}, row.caption);
+    labels_[row.name] = odLabel(*content_, {110, y, w - 125, 20}, "--", 13, kit::Color::white(0.2));
+    y += 20;
   }
   relationshipButton_ = kit::Button::make({15, y, w - 30, 28});
   relationshipButton_->setTitle("交易关系");
@@ -382,13 +384,14 @@ void JQOrderDetailController::viewDidLoad() {
   sellObjectionBg_->addSubview(sellObjectionButton_);
   sellObjectionBg_->setHidden(true);
   content_->addSubview(sellObjectionBg_);
-  sellBtn_ = JQColorButton::make({15, 0, w - 30, 44});
+  sellBtn_ = JQColorButton::make({15, h - 52, w - 30, 44});
+  sellBtn_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleTopMargin);
   sellBtn_->setTitle("卖出");
   sellBtn_->setTitleColor(kit::Color::white());
   sellBtn_->setBackgroundColorNormal(kit::Color::rgb(234, 0, 20));
   sellBtn_->setBackgroundColorDisabled(kit::Color::white(0.75));
   sellBtn_->setHidden(true);
-  content_->addSubview(sellBtn_);
+  view()->addSubview(sellBtn_);
 
   std::weak_ptr<kit::Screen> weak = weak_from_this();
   auto self = [weak] { return std::static_pointer_cast<JQOrderDetailController>(weak.lock()); };
@@ -416,9 +419,8 @@ void JQOrderDetailController::layoutContent() {
   const double buttons = top + needHide_ + 10;
   buyObjectionButton_->setFrame({15, buttons, (w - 40) / 2, 32});
   sellObjectionBg_->setFrame({25 + (w - 40) / 2, buttons, (w - 40) / 2, 32});
-  sellBtn_->setFrame({15, buttons + 44, w - 30, 44});
-  contentHeight_ = buttons + 100;
-  content_->setFrame({0, kJQTopBarsHeight, w, contentHeight_});
+  contentHeight_ = buttons + 50;
+  content_->setContentSize({w, contentHeight_});
 }
 
 void JQOrderDetailController::viewWillAppear(bool animated) {

@@ -7,6 +7,7 @@
 #include "kit/core/NotificationCenter.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/ScrollView.h"
 #include "kit/ui/TextView.h"
 #include "stock/foundation/JQStockManager.h"
 #include "stock/foundation/JQStockOrder.h"
@@ -191,7 +192,8 @@ private:
   void layoutContent();
   std::shared_ptr<JQOrderDetailVO> vo_;
   std::map<std::string, std::shared_ptr<kit::Label>> labels_;
-  std::shared_ptr<kit::View> content_, relationship_, sellObjectionBg_;
+  std::shared_ptr<kit::ScrollView> content_;
+  std::shared_ptr<kit::View> relationship_, sellObjectionBg_;
   std::shared_ptr<JQColorButton> sellBtn_;
   std::shared_ptr<kit::Button> relationshipButton_, buyObjectionButton_, sellObjectionButton_;
   std::shared_ptr<JQWaitView> wait_;

@@ -89,6 +89,28 @@ std::shared_ptr<kit::View> trEmptyView(kit::View& root, const char* text) {
   return empty;
 }
 
+// A tab's table: under the navigation bar, clear of the tab bar, with its rows' cell and
+// a pull-to-refresh header that runs the screen's reload (while the screen lives).
+template <class Tab>
+std::shared_ptr<kit::TableView> trTabTable(Tab& screen, const char* cellId,
+                                           std::function<std::shared_ptr<kit::TableCell>()> make, void (Tab::*reload)()) {
+  auto root = screen.view();
+  auto table = kit::TableView::make(
+      {0, kJQTopBarsHeight, root->bounds().width(), root->bounds().height() - kJQTopBarsHeight});
+  table->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
+  table->setContentInset({0, 0, kTrBottomInset, 0});
+  table->setScrollIndicatorInsets({0, 0, kTrBottomInset, 0});
+  table->setDataSource(screen.template weakAs<kit::TableDataSource>());
+  table->setDelegate(screen.template weakAs<kit::TableDelegate>());
+  table->registerCell(cellId, std::move(make));
+  root->insertSubview(table, 0);
+  std::weak_ptr<kit::Screen> weak = screen.weak_from_this();
+  table->setRefreshHeader(kit::RefreshHeader::make([weak, reload] {
+    if (auto self = std::dynamic_pointer_cast<Tab>(weak.lock())) ((*self).*reload)();
+  }));
+  return table;
+}
+
 // Copies the market centre's latest prices into the order (0 without a record).
 void trUpdatePrices(JQStockOrder& order) {
   auto record = JQStockMarketCenter::shareInstance().latestPriceOfStockWithMarket(order.stockMarket(), order.stockCode());
@@ -358,22 +380,9 @@ JQTradeViewController::~JQTradeViewController() {
 
 void JQTradeViewController::viewDidLoad() {
   JQMainViewController::viewDidLoad();
-  auto root = view();
-  tableView_ = kit::TableView::make(
-      {0, kJQTopBarsHeight, root->bounds().width(), root->bounds().height() - kJQTopBarsHeight});
-  tableView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
-  tableView_->setContentInset({0, 0, kTrBottomInset, 0});
-  tableView_->setScrollIndicatorInsets({0, 0, kTrBottomInset, 0});
-  tableView_->setDataSource(weakAs<kit::TableDataSource>());
-  tableView_->setDelegate(weakAs<kit::TableDelegate>());
-  tableView_->registerCell(JQTradingCell::kReuseIdentifier, [] { return std::make_shared<JQTradingCell>(); });
-  root->insertSubview(tableView_, 0);
-  emptyResultView_ = trEmptyView(*root, "暂无持仓");
-  std::weak_ptr<kit::Screen> weak = weak_from_this();
-  tableView_->setRefreshHeader(kit::RefreshHeader::make([weak] {
-    auto self = std::dynamic_pointer_cast<JQTradeViewController>(weak.lock());
-    if (self && self->eventHandler()) self->eventHandler()->loadTradingStockOrders();
-  }));
+  tableView_ = trTabTable(*this, JQTradingCell::kReuseIdentifier, [] { return std::make_shared<JQTradingCell>(); },
+                         &JQTradeViewController::loadTradingStocks);
+  emptyResultView_ = trEmptyView(*view(), "暂无持仓");
   tableView_->refreshHeader()->beginRefreshing();
 }
 
@@ -591,24 +600,15 @@ void JQSettlementPresenter::stockOrderLoadFailed(const std::string&, const std::
 
 void JQSettlementViewController::viewDidLoad() {
   JQMainViewController::viewDidLoad();
-  auto root = view();
-  tableView_ = kit::TableView::make(
-      {0, kJQTopBarsHeight, root->bounds().width(), root->bounds().height() - kJQTopBarsHeight});
-  tableView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
-  tableView_->setContentInset({0, 0, kTrBottomInset, 0});
-  tableView_->setScrollIndicatorInsets({0, 0, kTrBottomInset, 0});
+  tableView_ = trTabTable(*this, JQSettlementCell::kReuseIdentifier, [] { return std::make_shared<JQSettlementCell>(); },
+                         &JQSettlementViewController::loadFirstPage);
   tableView_->setRowHeight(80);
-  tableView_->setDataSource(weakAs<kit::TableDataSource>());
-  tableView_->setDelegate(weakAs<kit::TableDelegate>());
-  tableView_->registerCell(JQSettlementCell::kReuseIdentifier, [] { return std::make_shared<JQSettlementCell>(); });
-  root->insertSubview(tableView_, 0);
-  emptyView_ = trEmptyView(*root, "暂无结算记录");
-  std::weak_ptr<kit::Screen> weak = weak_from_this();
-  tableView_->setRefreshHeader(kit::RefreshHeader::make([weak] {
-    auto self = std::dynamic_pointer_cast<JQSettlementViewController>(weak.lock());
-    if (self && self->eventHandler()) self->eventHandler()->loadStockOrdersAtFirstPage();
-  }));
+  emptyView_ = trEmptyView(*view(), "暂无结算记录");
   tableView_->refreshHeader()->beginRefreshing();
+}
+
+void JQSettlementViewController::loadFirstPage() {
+  if (eventHandler()) eventHandler()->loadStockOrdersAtFirstPage();
 }
 
 void JQSettlementViewController::updateUIWhenStockOrdersLoaded() {

@@ -293,6 +293,8 @@ public:
   const std::shared_ptr<kit::TableView>& tableView() const { return tableView_; }
   const std::shared_ptr<kit::View>& emptyView() const { return emptyView_; }
 
+  void loadFirstPage();
+
   void updateUIWhenStockOrdersLoaded() override;
   void updateUIWhenNoMoreStockOrders() override;
   void updateUIWhenStockOrdersLoadFailed(const std::string& message) override;

@@ -364,7 +364,7 @@ JQWfdSelectorConfirmBuyView::JQWfdSelectorConfirmBuyView(kit::Rect frame) : kit:
   panel_->setBackgroundColor(kit::Color::white());
   addSubview(panel_);
   const double w = bounds().width();
-  wfdLabel(*panel_, {15, 10, w - 70, 30}, "确认买入", 17, kit::Color::white(0.2));
+  wfdLabel(*panel_, {15, 10, w - 70, 30}, "请确认买入信息", 17, kit::Color::white(0.2));
   closeButton_ = kit::Button::make({w - 50, 5, 44, 40});
   closeButton_->setTitle("关闭");
   closeButton_->setTitleColor(kit::Color::white(0.4));

@@ -132,7 +132,7 @@ TEST_F(PartnerTradeTest, BuyFillsSellsAndSettlesPayingDepositAndShareBackOnce) {
   EXPECT_EQ(user["freezeBalance"], "3000.00");
   EXPECT_EQ(simulator->balancesOf(kTradeMember), (std::pair<int64_t, int64_t>{698450, 300000}));
 
-  json held = list("holding")["items"][0];
+  json held = list("holding", 1, 1000000)["items"][0];  // the holdings tab's one page
   EXPECT_EQ(held["status"], 1000);
   EXPECT_EQ(held["sellable"], false);
   tick();

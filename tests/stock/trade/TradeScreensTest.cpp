@@ -203,7 +203,9 @@ TEST_F(TradeScreensTest, HoldingRowShowsWhatItsStatusAllows) {
     order->updateCurrentPrice(c.price);
     cell.setStockOrder(order);
     EXPECT_EQ(!cell.sellBtn()->isHidden(), c.button) << c.status;
-    if (c.button) EXPECT_EQ(cell.sellBtn()->isEnabled(), c.enabled) << c.status;
+    if (c.button) {
+      EXPECT_EQ(cell.sellBtn()->isEnabled(), c.enabled) << c.status;
+    }
     EXPECT_EQ(!cell.status()->isHidden(), c.badge) << c.status;
     EXPECT_EQ(!cell.sellingIndicator()->isHidden(), c.spinner) << c.status;
     const std::string shown = cell.settling()->isHidden() ? cell.profit()->text() : cell.settling()->text();
@@ -404,6 +406,27 @@ TEST_F(TradeScreensTest, ConfirmingASaleSellsTheOrderTheAlertNamed) {
   runtime.advance(std::chrono::milliseconds(100));
   EXPECT_EQ(transport->count("PUT", "/mainOrder/1/sell"), 1u);
   EXPECT_EQ(transport->count("PUT", "/mainOrder/2/sell"), 0u);
+}
+
+TEST_F(TradeScreensTest, BeyondTwentyFourHoldingsTheFirstRowsStayPolled) {
+  json items = json::array();
+  for (int i = 0; i < 30; ++i) {
+    items.push_back({{"orderId", i + 1}, {"stockMarket", 0}, {"stockCode", std::to_string(600100 + i)},
+                     {"stockName", "股" + std::to_string(i)}, {"status", 2000}});
+  }
+  transport->answer("GET", "/stockOrderList/holding", ScriptedTransport::ok({{"items", items}}));
+  transport->answer("GET", "/stockOrderList/settlement", ScriptedTransport::ok({{"pager", {{"totalCount", 0}}}}));
+  auto trade = std::make_shared<JQTradeViewController>();
+  JQTradeWireframe().configureDependenciesForViewController(trade);
+  stack->push(trade, false);
+  runtime.advance(std::chrono::seconds(1));
+  std::vector<JQStock> polled = JQStockMarketCenter::shareInstance().stocks();
+  ASSERT_EQ(polled.size(), JQStockMarketCenter::kMaxStocks);
+  auto isPolled = [&](const std::string& code) {
+    return std::any_of(polled.begin(), polled.end(), [&](const JQStock& s) { return s.stockCode == code; });
+  };
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(isPolled(std::to_string(600100 + i))) << "row " << i << " is on screen";
+  EXPECT_FALSE(isPolled("600129")) << "the last row is not";
 }
 
 }  // namespace
