@@ -1,6 +1,8 @@
 // The account screens against the scripted partner API: the profile and where its
 // entries lead, feedback that stays after a failure, the bills' paging and type menu,
 // the message centre's dates, and the trading records' last page.
+#include "kit/device/DeviceServices.h"
+#include "kit/device/ImagePicker.h"
 #include "kit/ui/Alert.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/Window.h"
@@ -113,6 +115,42 @@ TEST_F(AccountScreensTest, UserDetailMasksTheNumbers) {
   ASSERT_TRUE(ui.window()->tap(*detail->cardButton()));
   settle();
   EXPECT_TRUE(top<JQBindBankCardController>());
+}
+
+TEST_F(AccountScreensTest, AnAlbumPictureGoesUpAsJpegInBase64Lines) {
+  kit::DeviceServices device;
+  auto screen = openProfile();
+  ASSERT_TRUE(screen);
+  screen->wireframe->presentUserDetailInterface();
+  settle();
+  auto detail = top<JQUserDetailController>();
+  ASSERT_TRUE(detail);
+  transport->on("POST", "/avatar", [&](const testing::RecordedRequest&) -> std::optional<kit::HttpResponse> {
+    // As the service: the stored picture is in the profile from now on.
+    json updated = profile;
+    updated["avatar"] = "http://127.0.0.1/avatars/1.jpg";
+    transport->answer("GET", "/user/profile", ScriptedTransport::ok({{"user", updated}}));
+    return ScriptedTransport::ok({{"avatar", "http://127.0.0.1/avatars/1.jpg"}});
+  });
+  detail->setUserIcon();
+  ASSERT_TRUE(detail->userSheet()->press("从相册选择"));
+  settle();
+  ASSERT_TRUE(device.imagePicker().supply(kit::Image::solid({300, 300}, kit::Color::rgb(20, 60, 140))));
+  settle();
+  auto sent = transport->requests("POST", "/avatar");
+  ASSERT_EQ(sent.size(), 1u);
+  const std::string lines = sent[0].data["avatarData"];
+  EXPECT_EQ(lines.substr(64, 2), "\r\n");
+  std::string joined = lines;
+  std::erase(joined, '\r');
+  std::erase(joined, '\n');
+  const std::string jpeg = testing::base64Decode(joined);
+  ASSERT_GT(jpeg.size(), 4u);
+  EXPECT_EQ(static_cast<unsigned char>(jpeg[0]), 0xFF);
+  EXPECT_EQ(static_cast<unsigned char>(jpeg[1]), 0xD8);
+  // The new address reaches later readers, and the profile is asked for again.
+  EXPECT_EQ(JQUser::currentUser()->avatar, "http://127.0.0.1/avatars/1.jpg");
+  EXPECT_GE(transport->count("GET", "/user/profile"), 2u);
 }
 
 TEST_F(AccountScreensTest, AFailedFeedbackStaysWithItsText) {
