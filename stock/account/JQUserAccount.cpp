@@ -30,10 +30,6 @@ JQApiRequest uaRequest(const std::optional<nlohmann::json>& data = std::nullopt)
   return builder.build();
 }
 
-void uaOnMain(std::function<void()> task) {
-  if (kit::Runtime::exists()) kit::dispatchToMain(std::move(task));
-}
-
 template <class T>
 std::shared_ptr<T> uaLoad(const char* identifier) {
   return std::dynamic_pointer_cast<T>(
@@ -58,7 +54,7 @@ void uaRefreshProfile(JQApi& api, std::function<void(bool)> done) {
       const nlohmann::json& user = jqvalue::field(response.response, "user");
       if (user.is_object()) JQSession::sharedInstance().loginWithToken(std::nullopt, user);
     }
-    uaOnMain([done, ok] { done(ok); });
+    jqOnMain([done, ok] { done(ok); });
   });
 }
 
@@ -99,7 +95,7 @@ void JQAdvicePresenter::submitUserAdviceWithcMobile(const std::string& mobile, c
   manager_->requestSubmitFeedbackResultWithMobile(mobile, content, [weak](const JQApiResponse& response) {
     const bool ok = response.succeeded();
     const std::string message = ok ? "感谢您的意见反馈" : response.message;
-    uaOnMain([weak, ok, message] {
+    jqOnMain([weak, ok, message] {
       // Only a feedback that arrived leaves the screen; a failed one stays with its text.
       if (auto self = weak.lock()) self->alertWithMessage(message, ok);
     });
@@ -118,7 +114,7 @@ void JQAdvicePresenter::alertWithMessage(const std::string& message, bool back) 
     });
   });
   std::weak_ptr<kit::Alert> alert = alertView_;
-  uaOnMain([alert] {
+  jqOnMain([alert] {
     if (auto shown = alert.lock()) shown->show();
   });
 }
@@ -262,7 +258,7 @@ void JQUserDetailController::pictureChosen(const kit::Image& image) {
       return;
     }
     const std::string message = response.message;
-    uaOnMain([weak, message] {
+    jqOnMain([weak, message] {
       if (auto self = std::static_pointer_cast<JQUserDetailController>(weak.lock()))
         self->updateUIWhenUserAvatarModifyFailedWithMessage(message);
     });
@@ -441,7 +437,7 @@ void JQUserProfileController::viewDidLoad() {
   }));
   observer_ = kit::Runtime::current().notifications().addObserver(JQNoti_User_Updated, nullptr,
                                                                   [self](const kit::Notification&) {
-                                                                    uaOnMain([self] {
+                                                                    jqOnMain([self] {
                                                                       if (auto s = self()) s->updateUserProfile();
                                                                     });
                                                                   });

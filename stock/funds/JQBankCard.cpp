@@ -35,11 +35,6 @@ std::shared_ptr<T> bcLoad(const char* identifier) {
       identifier, identifier, kChargeWithdrawResources));
 }
 
-// Runs on the main queue, later (the way every answer reaches a screen).
-void bcOnMain(std::function<void()> task) {
-  if (kit::Runtime::exists()) kit::dispatchToMain(std::move(task));
-}
-
 }  // namespace
 
 // ---- requests ----
@@ -155,28 +150,28 @@ void JQBankCardInteractor::advanceBindingBankCardWithTicket(const std::string& t
 
 void JQRegionSelectorPresenter::fetchAreas(std::vector<JQProvince> provinces) {
   std::weak_ptr<JQRegionSelectorController> weak = interface;
-  bcOnMain([weak, provinces = std::move(provinces)]() mutable {
+  jqOnMain([weak, provinces = std::move(provinces)]() mutable {
     if (auto screen = weak.lock()) screen->updateProviceVOs(std::move(provinces));
   });
 }
 
 void JQRegionSelectorPresenter::listFindFailed(const std::string& message) {
   std::weak_ptr<JQRegionSelectorController> weak = interface;
-  bcOnMain([weak, message] {
+  jqOnMain([weak, message] {
     if (auto screen = weak.lock()) screen->updateUIWhenListFailed(message);
   });
 }
 
 void JQBankSelectorPresenter::foundBanks(std::vector<JQBank> banks, const std::string&) {
   std::weak_ptr<JQBankSelectorController> weak = interface;
-  bcOnMain([weak, banks = std::move(banks)]() mutable {
+  jqOnMain([weak, banks = std::move(banks)]() mutable {
     if (auto screen = weak.lock()) screen->updateBankVOs(std::move(banks));
   });
 }
 
 void JQBankSelectorPresenter::listFindFailed(const std::string& message) {
   std::weak_ptr<JQBankSelectorController> weak = interface;
-  bcOnMain([weak, message] {
+  jqOnMain([weak, message] {
     if (auto screen = weak.lock()) screen->updateUIWhenListFailed(message);
   });
 }
@@ -332,7 +327,7 @@ void JQAdvanceBindCardPresenter::requsetBindCard() {
   interactor->sendBindeCardRequest(
       requset,
       [weak](const std::string& newTicket) {
-        bcOnMain([weak, newTicket] {
+        jqOnMain([weak, newTicket] {
           auto self = weak.lock();
           if (!self) return;
           self->ticket = newTicket;
@@ -343,7 +338,7 @@ void JQAdvanceBindCardPresenter::requsetBindCard() {
         });
       },
       [weak](const std::string&, const std::string& message) {
-        bcOnMain([weak, message] {
+        jqOnMain([weak, message] {
           auto self = weak.lock();
           auto screen = self ? self->interface.lock() : nullptr;
           if (screen) screen->updateUIWhenRequestBindCardFailedWithMessage(message);
@@ -362,7 +357,7 @@ void JQAdvanceBindCardPresenter::advanceBindingCardWithVcode(const std::string& 
           user.bankCardBinded = true;
         });
         JQUser::notifyShouldBeUpdated();
-        bcOnMain([weak, card] {
+        jqOnMain([weak, card] {
           auto self = weak.lock();
           if (!self) return;
           if (auto screen = self->interface.lock()) screen->updateUIWhenRequestBindCardSucceeded();
@@ -372,7 +367,7 @@ void JQAdvanceBindCardPresenter::advanceBindingCardWithVcode(const std::string& 
         });
       },
       [weak](const std::string&, const std::string& message) {
-        bcOnMain([weak, message] {
+        jqOnMain([weak, message] {
           auto self = weak.lock();
           auto screen = self ? self->interface.lock() : nullptr;
           if (screen) screen->updateUIWhenRequestBindCardFailedWithMessage(message);
@@ -477,7 +472,7 @@ void JQBindBandCardPresenter::requsetBindCard() {
   bindCardInteractor->sendBindeCardRequest(
       request,
       [weak, request](const std::string& newTicket) {
-        bcOnMain([weak, request, newTicket] {
+        jqOnMain([weak, request, newTicket] {
           auto self = weak.lock();
           if (!self) return;
           self->ticket = newTicket;
@@ -487,7 +482,7 @@ void JQBindBandCardPresenter::requsetBindCard() {
         });
       },
       [weak](const std::string&, const std::string& message) {
-        bcOnMain([weak, message] {
+        jqOnMain([weak, message] {
           auto self = weak.lock();
           auto screen = self ? self->bindCardInterface.lock() : nullptr;
           if (screen) screen->updateUIWhenRequestBindCardFailedWithMessage(message);
@@ -509,7 +504,7 @@ void JQBindBandCardPresenter::showBankCardRegional() {
     self->bankCode.clear();
     self->bankName.clear();
     if (auto screen = self->bindCardInterface.lock()) screen->showSelectedCity(city.cityName);
-    bcOnMain([weak] {
+    jqOnMain([weak] {
       auto self = weak.lock();
       auto wireframe = self ? self->bindCardWireframe.lock() : nullptr;
       if (wireframe) wireframe->popFormRegionalInterface();
@@ -723,7 +718,7 @@ void JQCardManagerController::showCard() {
 
 void JQCardManagerController::updateUI() {
   std::weak_ptr<kit::Screen> weak = weak_from_this();
-  bcOnMain([weak] {
+  jqOnMain([weak] {
     if (auto self = std::static_pointer_cast<JQCardManagerController>(weak.lock())) self->showCard();
   });
 }
@@ -738,7 +733,7 @@ void JQCardManagerController::changeBankCard() {
                                   "含：可用余额&冻结保证金 )");
     alertView_->addButton("去提现", kit::DialogButtonStyle::Destructive);
     std::weak_ptr<kit::Alert> alert = alertView_;
-    bcOnMain([alert] {
+    jqOnMain([alert] {
       if (auto shown = alert.lock()) shown->show();
     });
     return;

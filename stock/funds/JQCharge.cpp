@@ -27,10 +27,6 @@ JQApiRequest chRequest(const std::optional<nlohmann::json>& data = std::nullopt)
   return builder.build();
 }
 
-void chOnMain(std::function<void()> task) {
-  if (kit::Runtime::exists()) kit::dispatchToMain(std::move(task));
-}
-
 // What the confirmation shows for the bank's refusals of a code.
 std::string chAdvanceRefusalText(const std::string& code, const std::string& message) {
   static const std::pair<const char*, const char*> kTexts[] = {
@@ -162,7 +158,7 @@ void JQChargePresenter::findChargeLimit() {
 
 void JQChargePresenter::chageLimitFound(const JQChargeLimit& limit) {
   std::weak_ptr<JQChargePresenter> weak = weak_from_this();
-  chOnMain([weak, limit] {
+  jqOnMain([weak, limit] {
     auto self = weak.lock();
     if (!self) return;
     self->chargeLimit = limit;
@@ -174,7 +170,7 @@ void JQChargePresenter::chageLimitFound(const JQChargeLimit& limit) {
 
 void JQChargePresenter::chageLimitFindFailed(const std::string&, const std::string& message) {
   std::weak_ptr<JQChargeViewController> weak = userInterface;
-  chOnMain([weak, message] {
+  jqOnMain([weak, message] {
     if (auto screen = weak.lock()) screen->updateUIWhenRequestFailedMessage(message);
   });
 }
@@ -193,7 +189,7 @@ void JQChargePresenter::commitChargeRequest() {
       [weak, vo](int32_t orderId, const std::string& ticket) mutable {
         vo.chargeOrderID = orderId;
         vo.chargeAdvanceTicket = ticket;
-        chOnMain([weak, vo] {
+        jqOnMain([weak, vo] {
           auto self = weak.lock();
           if (!self) return;
           if (auto screen = self->userInterface.lock()) screen->updateUIWhenSuccessSubmitChargeRequest();
@@ -201,7 +197,7 @@ void JQChargePresenter::commitChargeRequest() {
         });
       },
       [weak](const std::string& code, const std::string& message) {
-        chOnMain([weak, code, message] {
+        jqOnMain([weak, code, message] {
           auto self = weak.lock();
           auto screen = self ? self->userInterface.lock() : nullptr;
           if (!screen) return;
@@ -305,7 +301,7 @@ void JQChargeAdvancePresenter::sendChargeRequsetAgain() {
   chargeInteractor->chargeAmount(
       chargeVo.chargeAmount, chargeVo.bankCardID,
       [weak](int32_t orderId, const std::string& ticket) {
-        chOnMain([weak, orderId, ticket] {
+        jqOnMain([weak, orderId, ticket] {
           auto self = weak.lock();
           if (!self) return;
           self->chargeVo.chargeOrderID = orderId;
@@ -314,7 +310,7 @@ void JQChargeAdvancePresenter::sendChargeRequsetAgain() {
         });
       },
       [weak](const std::string& code, const std::string& message) {
-        chOnMain([weak, code, message] {
+        jqOnMain([weak, code, message] {
           auto self = weak.lock();
           auto screen = self ? self->interface.lock() : nullptr;
           if (!screen) return;
@@ -340,7 +336,7 @@ void JQChargeAdvancePresenter::advanceCharge() {
       },
       [weak](const std::string& code, const std::string& message) {
         const std::string text = chAdvanceRefusalText(code, message);
-        chOnMain([weak, text] {
+        jqOnMain([weak, text] {
           auto self = weak.lock();
           auto screen = self ? self->interface.lock() : nullptr;
           if (screen) screen->updateUIWhenChargeOrderEndedWithMessage(text);
@@ -351,7 +347,7 @@ void JQChargeAdvancePresenter::advanceCharge() {
 void JQChargeAdvancePresenter::foundChargeResult(const JQChargeResult& result) {
   std::weak_ptr<JQChargeAdvancePresenter> weak = weak_from_this();
   auto tell = [weak](std::string text) {
-    chOnMain([weak, text] {
+    jqOnMain([weak, text] {
       auto self = weak.lock();
       auto screen = self ? self->interface.lock() : nullptr;
       if (screen) screen->updateUIWhenChargeOrderEndedWithMessage(text);
@@ -362,7 +358,7 @@ void JQChargeAdvancePresenter::foundChargeResult(const JQChargeResult& result) {
       if (queryTimes < kMaxRepeatedQueries) {
         ++queryTimes;
         const int32_t orderId = chargeVo.chargeOrderID;
-        chOnMain([weak, orderId] {
+        jqOnMain([weak, orderId] {
           kit::Timer::singleShot(chPollInterval, [weak, orderId] {
             if (auto self = weak.lock()) self->chargeInteractor->findeStatusOfChargeOrder(orderId);
           });
@@ -374,7 +370,7 @@ void JQChargeAdvancePresenter::foundChargeResult(const JQChargeResult& result) {
     case 1: {
       queryTimes = kMaxRepeatedQueries;
       JQChargeResultVO vo{result.chargedAmount, result.availableAmount};
-      chOnMain([weak, vo] {
+      jqOnMain([weak, vo] {
         auto self = weak.lock();
         if (!self) return;
         if (auto screen = self->interface.lock()) screen->updateUIWhenOTPSended();
@@ -395,7 +391,7 @@ void JQChargeAdvancePresenter::foundChargeResult(const JQChargeResult& result) {
 
 void JQChargeAdvancePresenter::chargeResultFindFailed(const std::string& message) {
   std::weak_ptr<JQChargeAdvanceController> weak = interface;
-  chOnMain([weak, message] {
+  jqOnMain([weak, message] {
     if (auto screen = weak.lock())
       screen->updateUIWhenChargeOrderEndedWithMessage("充值结果查询失败（" + message + "），请稍后在账单中查看");
   });

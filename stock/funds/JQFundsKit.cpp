@@ -1,5 +1,6 @@
 #include "stock/funds/JQFundsKit.h"
 
+#include "kit/core/Runtime.h"
 #include "stock/foundation/JQContext.h"
 #include "stock/foundation/JQSession.h"
 #include "stock/shell/BundleResourceLoader.h"
@@ -40,6 +41,10 @@ void JQOtpCountdown::show(bool enabled, const std::string& title) {
   button->setEnabled(true);
   button->setTitle(title);
   button->setEnabled(enabled);
+}
+
+void jqOnMain(std::function<void()> task) {
+  if (kit::Runtime::exists()) kit::dispatchToMain(std::move(task));
 }
 
 double jqLeadingNumber(const std::string& text) {

@@ -65,6 +65,9 @@ private:
   int counter_ = 0;
 };
 
+// Runs the task on the main queue, later: the way every answer reaches a screen.
+void jqOnMain(std::function<void()> task);
+
 // The numeric value of typed text as the forms read it: leading spaces skipped, then the
 // longest leading decimal number; 0 when there is none.
 double jqLeadingNumber(const std::string& text);

@@ -16,10 +16,6 @@ namespace {
 
 constexpr double wdLimit = 50000;
 
-void wdOnMain(std::function<void()> task) {
-  if (kit::Runtime::exists()) kit::dispatchToMain(std::move(task));
-}
-
 }  // namespace
 
 std::string jqWithdrawDayWord(int hhmm) { return hhmm <= 1500 ? "一" : "两"; }
@@ -79,7 +75,7 @@ void JQWithdrawPresenter::showUserBankCardManager() {
 
 void JQWithdrawPresenter::withdrawRequestedWithResul(const JQWithdrawModels&) {
   std::weak_ptr<JQWithdrawPresenter> weak = weak_from_this();
-  wdOnMain([weak] {
+  jqOnMain([weak] {
     auto self = weak.lock();
     if (!self) return;
     if (auto screen = self->interface.lock()) screen->updateUIPrepareWithdrawRequested();
@@ -97,7 +93,7 @@ void JQWithdrawPresenter::withdrawRequestedWithResul(const JQWithdrawModels&) {
 
 void JQWithdrawPresenter::withdrawRequestFailedWithCode(const std::string& code, const std::string& message) {
   std::weak_ptr<JQWithdrawController> weak = interface;
-  wdOnMain([weak, code, message] {
+  jqOnMain([weak, code, message] {
     if (auto screen = weak.lock()) screen->updateUIPrepareWithdrawRequestedFailedWithCode(code, message);
   });
 }
