@@ -305,6 +305,23 @@ TEST_F(AccountScreensTest, TradingRecordsNeverAskTheLastPageAgain) {
   EXPECT_EQ(asked("/stock/trade/orders").back(), (json{{"pageIndex", 1}, {"pageSize", 10}, {"orderStatus", 1}}));
 }
 
+TEST_F(AccountScreensTest, AFailedObjectionListEndsItsSpinnerAndCanBeAskedAgain) {
+  transport->answer("GET", "/objections", ScriptedTransport::failure("SYSTEM_BUSY", "系统繁忙"));
+  auto screen = openProfile();
+  ASSERT_TRUE(screen);
+  screen->wireframe->presentDeclareRecordsInterface();
+  settle();
+  auto records = top<JQDeclareRecordsController>();
+  ASSERT_TRUE(records);
+  EXPECT_FALSE(records->tableView()->refreshHeader()->isRefreshing());
+  EXPECT_FALSE(records->paging().isLoading());
+  transport->answer("GET", "/objections", asPage(json::array(), 1, 0));
+  records->reload();
+  settle();
+  EXPECT_EQ(transport->count("GET", "/objections"), 2u);
+  EXPECT_FALSE(records->emptyLabel()->isHidden());
+}
+
 TEST_F(AccountScreensTest, ObjectionRecordsShowTheirSideAndOpenTheirObjection) {
   transport->answer("GET", "/objections",
                     asPage(json::array({{{"objectionId", 7}, {"mainOrderNo", "JQ20260302001"}, {"tradeType", "B"},
