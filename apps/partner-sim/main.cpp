@@ -1,7 +1,7 @@
 // The stock partner's API simulator in the foreground: serves plain HTTP on 127.0.0.1
 // until Ctrl-C, one console line per request.
 //   partner-sim [--port N] [--salt TEXT] [--seed N] [--stocks N] [--product] [--open-all-hours]
-//               [--state FILE]
+//               [--state FILE] [--sms-code CODE]
 #include "sim/partner/PartnerSimulator.h"
 
 #include <pthread.h>
@@ -18,11 +18,13 @@ namespace {
 
 void usage() {
   std::cerr << "usage: partner-sim [--port N] [--salt TEXT] [--seed N] [--stocks N] [--product] [--open-all-hours]\n"
-               "                   [--state FILE]\n"
+               "                   [--state FILE] [--sms-code CODE]\n"
                "  defaults: --port 7030 --salt (the client's default) --seed 20240607 --stocks 3000\n"
                "  --product plays the partner's production environment (its salt) instead of the test one\n"
                "  --open-all-hours makes every day a trading day with prices moving at any hour\n"
                "  --state FILE keeps the members' nicknames, favourites and orders in FILE between runs\n"
+               "  --sms-code CODE is the code of every SMS (card binding, charges); without it each SMS\n"
+               "    gets random digits, shown in the log\n"
                "  (port 0 takes any free port)\n";
 }
 
@@ -64,6 +66,9 @@ int main(int argc, char** argv) {
     unsigned long long number = 0;
     if (arg == "--port" && parseNumber(value, 65535, number)) {
       port = number;
+    } else if (arg == "--sms-code" && value.size() >= 4 && value.size() <= 8 &&
+               value.find_first_not_of("0123456789") == std::string::npos) {
+      options.smsCode = value;
     } else if (arg == "--state" && !value.empty()) {
       options.statePath = value;
     } else if (arg == "--salt" && !value.empty()) {

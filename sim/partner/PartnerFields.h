@@ -1,11 +1,14 @@
 #pragma once
 // Readers of a request's data fields and the pager of list answers, shared by the
 // partner simulator's handlers.
+#include "sim/partner/MarketPrices.h"
 #include "sim/partner/PartnerEnvelope.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -68,6 +71,31 @@ inline std::optional<std::string> textField(const json& object, const char* key)
   auto it = object.find(key);
   if (it == object.end() || !it->is_string()) return std::nullopt;
   return it->get<std::string>();
+}
+
+// "yyyy-MM-dd" of a day counted from 1970-01-01.
+inline std::string tbDate(int64_t day) {
+  std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::days{day}}};
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                static_cast<unsigned>(date.day()));
+  return text;
+}
+
+// "yyyy-MM-dd HH:mm:ss" in China time.
+inline std::string tbDateTime(std::chrono::system_clock::time_point at) {
+  const ChinaTime time = ChinaTime::of(at);
+  char text[32];
+  std::snprintf(text, sizeof text, "%s %02d:%02d:%02d", tbDate(time.day).c_str(), time.secondOfDay / 3600,
+                time.secondOfDay / 60 % 60, time.secondOfDay % 60);
+  return text;
+}
+
+// The order number shown for an order: "JQ", the China date it was bought, its id.
+inline std::string tbOrderNo(const ChinaTime& bought, int64_t orderId) {
+  std::string date = tbDate(bought.day);
+  std::erase(date, '-');
+  return "JQ" + date + std::to_string(orderId);
 }
 
 inline double yuan(int64_t fen) { return static_cast<double>(fen) / 100.0; }

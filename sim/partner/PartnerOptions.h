@@ -44,6 +44,9 @@ struct PartnerSimulatorOptions {
   // When not empty, the members' nicknames, favourites and scheme orders are read from
   // this file at start and written back after each change, so they outlive the run.
   std::string statePath;
+  // The code every SMS of the card binding and the charges carries; when empty, each
+  // SMS gets six random digits, written to the log.
+  std::string smsCode;
 };
 
 }  // namespace sim

@@ -186,7 +186,15 @@ Answer PartnerService::handle(std::string_view method, std::string_view path, co
   {
     std::lock_guard lock(mutex_);
     std::optional<RouteMatch> match = matchPath(path);
-    if (!match) {
+    std::optional<FundsMatch> funds = match ? std::nullopt : matchFundsPath(path);
+    if (funds) {
+      if (!fundsAllows(funds->route, method)) {
+        result = failureAnswer(kMethodNotAllowed, 405);
+        problem = "method not served on this path";
+      } else {
+        result = fundsAnswer(method, *funds, query, body, contentType, problem);
+      }
+    } else if (!match) {
       result = failureAnswer(kNotFound, 404);
       problem = "unknown path";
     } else if (!allows(match->route, method)) {
@@ -210,19 +218,12 @@ Answer PartnerService::handle(std::string_view method, std::string_view path, co
 
 Answer PartnerService::answer(std::string_view method, const RouteMatch& match, const QueryFields& query,
                               std::string_view body, std::string_view contentType, std::string& problem) {
-  if (!isRequestContentType(contentType)) {
-    problem = "Content-Type is not the envelope media type";
-    return failureAnswer(kBadContentType, 415);
-  }
-  const bool inQuery = method == "GET" || method == "DELETE";
-  EnvelopeResult read = inQuery ? readQueryEnvelope(query, options_.salt) : readBodyEnvelope(body, options_.salt);
-  if (!read.envelope) {
-    problem = read.problem;
-    return read.refusal;
-  }
+  Answer refusal;
+  std::optional<ReceivedEnvelope> envelope = readEnvelope(method, query, body, contentType, problem, refusal);
+  if (!envelope) return refusal;
   Member* member = nullptr;
   if (needsToken(match.route)) {
-    std::string token = read.envelope->token();
+    std::string token = envelope->token();
     member = memberOfToken(token);
     if (!member) {
       problem = token.empty() ? "no token in env" : "unknown or expired token";
@@ -230,12 +231,12 @@ Answer PartnerService::answer(std::string_view method, const RouteMatch& match, 
     }
   } else if (takesToken(match.route)) {
     // An unknown or expired token here only means the answer shows no member's marks.
-    member = memberOfToken(read.envelope->token());
+    member = memberOfToken(envelope->token());
   }
   // Orders fill, stop, end and settle as time passes; every request sees them brought
   // up to now.
   advanceOrders();
-  Call call{*read.envelope, member, match.orderId};
+  Call call{*envelope, member, match.orderId};
   switch (match.route) {
     case Route::RefreshSession:
       return refreshSession(call, problem);
@@ -291,6 +292,23 @@ Answer PartnerService::answer(std::string_view method, const RouteMatch& match, 
   return failureAnswer(kNotFound, 404);
 }
 
+std::optional<ReceivedEnvelope> PartnerService::readEnvelope(std::string_view method, const QueryFields& query,
+                                                             std::string_view body, std::string_view contentType,
+                                                             std::string& problem, Answer& refusal) {
+  if (!isRequestContentType(contentType)) {
+    problem = "Content-Type is not the envelope media type";
+    refusal = failureAnswer(kBadContentType, 415);
+    return std::nullopt;
+  }
+  const bool inQuery = method == "GET" || method == "DELETE";
+  EnvelopeResult read = inQuery ? readQueryEnvelope(query, options_.salt) : readBodyEnvelope(body, options_.salt);
+  if (!read.envelope) {
+    problem = read.problem;
+    refusal = read.refusal;
+  }
+  return std::move(read.envelope);
+}
+
 PartnerService::Member* PartnerService::memberOfToken(const std::string& token) {
   if (token.empty()) return nullptr;
   auto it = sessions_.find(token);
@@ -326,34 +344,37 @@ std::string PartnerService::issueToken(int32_t memberId) {
 }
 
 json PartnerService::profileOf(const Member& member) const {
-  return json{
+  const MemberFunds& funds = member.funds;
+  json profile{
       {"userId", member.userId},
       {"nickName", member.nickName},
       {"memberId", member.memberId},
-      {"mobile", "138****8000"},
-      {"avatar", ""},
+      {"mobile", funds.mobile},
+      {"avatar", funds.avatarName.empty() ? std::string() : publicBase_ + "/avatars/" + funds.avatarName},
       {"level", 1},
-      {"realName", "测试会员"},
-      {"idNo", "110***********0011"},
+      {"realName", funds.realName},
+      {"idNo", funds.idNo},
       {"idType", "身份证"},
       {"availableBalance", fenText(member.availableFen)},
       {"freezeBalance", fenText(member.frozenFen)},
       {"totalAssets", fenText(member.availableFen + member.frozenFen)},
-      {"stockIncome", "0.00"},
-      {"yesterdayIncome", "0.00"},
-      {"totalIncome", "0.00"},
-      {"sevenDayIncome", "0.00"},
+      {"stockIncome", fenText(funds.stockIncomeFen)},
+      {"yesterdayIncome", fenText(funds.yesterdayIncomeFen)},
+      {"totalIncome", fenText(funds.totalIncomeFen)},
+      {"sevenDayIncome", fenText(funds.sevenDayIncomeFen)},
       {"realNameAuthed", true},
-      {"bankCardBinded", true},
+      {"bankCardBinded", funds.card.has_value()},
       {"mobileBinded", true},
       {"hostedAccountCreated", true},
-      {"bankCard",
-       {{"cardNo", "6222****1234"},
-        {"bankName", "中国工商银行"},
-        {"bankCode", "ICBC"},
-        {"mobile", "138****8000"},
-        {"cardId", 1}}},
   };
+  if (funds.card) {
+    profile["bankCard"] = json{{"cardNo", funds.card->cardNo},
+                               {"bankName", funds.card->bankName},
+                               {"bankCode", funds.card->bankCode},
+                               {"mobile", funds.card->mobile},
+                               {"cardId", funds.card->cardId}};
+  }
+  return profile;
 }
 
 Answer PartnerService::refreshSession(const Call& call, std::string& problem) {
@@ -375,6 +396,7 @@ Answer PartnerService::refreshSession(const Call& call, std::string& problem) {
   if (added) {
     it->second.memberId = *memberId;
     it->second.userId = nextUserId_++;
+    startFunds(it->second);
   }
   if (added) saveState();
   std::string session = issueToken(*memberId);

@@ -5,6 +5,7 @@
 // sessions, favourites and scheme orders, all kept in memory. Thread-safe: requests
 // from several threads are served one at a time.
 #include "sim/partner/MarketPrices.h"
+#include "sim/partner/PartnerFunds.h"
 #include "sim/partner/PartnerEnvelope.h"
 #include "sim/partner/PartnerOptions.h"
 #include "sim/partner/StockCatalogue.h"
@@ -37,6 +38,10 @@ public:
   // The next count answers of "/trading/day" fail with "SYSTEM_BUSY" under the HTTP
   // status given (200 for a business failure, or an error status).
   void failNextTradingDayAnswers(int count, int httpStatus = 200);
+  // The next "/charge" (or "/charge/advance") is refused with the code (its message the
+  // service's own for it), whatever it asks.
+  void failNextCharge(std::string code);
+  void failNextChargeAdvance(std::string code);
   // The next buy (or sale) is refused with this code and message.
   void refuseNextBuy(AnswerCode code);
   void refuseNextSale(AnswerCode code);
@@ -110,6 +115,7 @@ private:
     int32_t userId = 0;
     std::string nickName;              // empty until the member chooses one
     std::vector<StockKey> favourites;  // newest first
+    MemberFunds funds;
     // The member's money, in fen: what is free to spend, and the deposits frozen by
     // orders not yet settled. Every move of money goes through these two (and the
     // order that caused it), so the account and the trades always agree.
@@ -159,6 +165,82 @@ private:
     Member* member = nullptr;
     int64_t orderId = 0;
   };
+
+  // The account and funds paths (PartnerFunds.cpp).
+  enum class FundsRoute {
+    Avatar,
+    Feedback,
+    FundOrders,
+    Messages,
+    Areas,
+    Banks,
+    BindCard,
+    BindCardAdvance,
+    ChargeLimit,
+    Charge,
+    ChargeAdvance,
+    ChargeStatus,
+    Withdraw,
+    TradeOrders,
+    Objections,
+  };
+  struct FundsMatch {
+    FundsRoute route;
+    int64_t id = 0;  // of "/chargeLimit/%ld" and "/charge/%ld"
+  };
+  struct PendingBinding {
+    int32_t memberId = 0;
+    BoundCard card;
+    std::string code;
+    std::chrono::system_clock::time_point issued;
+  };
+  struct ChargeOrder {
+    int64_t orderId = 0;
+    int32_t memberId = 0;
+    int32_t cardId = 0;
+    int64_t amountFen = 0;
+    std::string ticket, code;
+    int state = 0;  // 0 waiting for its code, 1 confirmed and under way, 2 succeeded, 3 failed
+    int queries = 0;
+    std::chrono::system_clock::time_point at;
+  };
+  static std::optional<FundsMatch> matchFundsPath(std::string_view path);
+  static bool fundsAllows(FundsRoute route, std::string_view method);
+  Answer fundsAnswer(std::string_view method, const FundsMatch& match, const QueryFields& query,
+                     std::string_view body, std::string_view contentType, std::string& problem);
+  // The checked envelope of a request, or the refusal in refusal.
+  std::optional<ReceivedEnvelope> readEnvelope(std::string_view method, const QueryFields& query, std::string_view body,
+                                               std::string_view contentType, std::string& problem, Answer& refusal);
+  void startFunds(Member& member);
+  // Records a money movement and a message for the member (bills and messages lists).
+  void addBill(Member& member, BillType type, int fundCommand, const char* name, int64_t fen, int status);
+  void addMessage(Member& member, std::string title, std::string summary);
+  std::string smsCodeFor(const std::string& mobile);
+  Answer avatar(Member& member, const ReceivedEnvelope& envelope, std::string& problem);
+  Answer feedback(Member& member, const ReceivedEnvelope& envelope, std::string& problem);
+  Answer fundOrders(Member& member, const ReceivedEnvelope& envelope, std::string& problem);
+  Answer messages(Member& member, const ReceivedEnvelope& envelope, std::string& problem);
+  Answer areas();
+  Answer banks(const ReceivedEnvelope& envelope, std::string& problem);
+  Answer bindCard(Member& member, const ReceivedEnvelope& envelope, std::string& problem);
+  Answer bindCardAdvance(Member& member, const ReceivedEnvelope& envelope, std::string& problem);
+  Answer chargeLimit(Member& member, int64_t cardId, std::string& problem);
+  Answer charge(Member& member, const ReceivedEnvelope& envelope, std::string& problem);
+  Answer chargeAdvance(Member& member, const ReceivedEnvelope& envelope, std::string& problem);
+  Answer chargeStatus(Member& member, int64_t orderId, std::string& problem);
+  Answer withdraw(Member& member, const ReceivedEnvelope& envelope, std::string& problem);
+  Answer tradeOrders(Member& member, const ReceivedEnvelope& envelope, std::string& problem);
+  Answer objectionRecords(Member& member, const ReceivedEnvelope& envelope, std::string& problem);
+  // An objection as the service shows it, with its reply once it has come.
+  nlohmann::json objectionJson(const Objection& objection) const;
+  int64_t chargedTodayFen(const Member& member) const;
+  // The amount in fen of a request naming the member's own card ("bankCardId") and a
+  // yuan "amount" of at most two decimals; otherwise nothing, with the refusal.
+  std::optional<int64_t> cardAmount(const Member& member, const ReceivedEnvelope& envelope, std::string& problem,
+                                    Answer& refusal);
+  std::optional<Answer> serveAvatar(std::string_view path) const;
+  nlohmann::json fundsStateJson(const Member& member) const;
+  void loadFundsState(Member& member, const nlohmann::json& entry);
 
   static std::optional<RouteMatch> matchPath(std::string_view path);
   static bool allows(Route route, std::string_view method);
@@ -231,6 +313,14 @@ private:
   bool failFill_ = false;
   std::vector<StockKey> suspended_;
   std::string publicBase_ = "http://127.0.0.1";
+  std::map<std::string, PendingBinding> bindings_;  // by ticket
+  std::map<int64_t, ChargeOrder> charges_;
+  std::map<std::string, std::string> avatars_;  // file name to JPEG bytes
+  std::vector<std::pair<int32_t, std::string>> feedback_;
+  int32_t nextCardId_ = 501;
+  int64_t nextChargeId_ = 70001;
+  int64_t nextFundsId_ = 1;  // bills, messages, withdrawals, avatars
+  std::string failNextCharge_, failNextChargeAdvance_;
   std::string stateError_;
 };
 

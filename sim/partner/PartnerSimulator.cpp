@@ -11,8 +11,9 @@ namespace sim {
 namespace {
 
 constexpr const char* kHost = "127.0.0.1";
-// Envelopes are small; this leaves room for the largest favourites upload.
-constexpr size_t kMaxBody = 1024 * 1024;
+// Envelopes are small but for an avatar: a picture of up to 2 MB in Base64 lines, inside
+// the Base64 of the data, needs under 4 MB.
+constexpr size_t kMaxBody = 5 * 1024 * 1024;
 
 void writeAnswer(const partner::Answer& answer, httplib::Response& response) {
   response.status = answer.status;
@@ -116,6 +117,9 @@ void PartnerSimulator::stop() {
   server_.reset();
   port_ = 0;
 }
+
+void PartnerSimulator::failNextCharge(std::string code) { service_->failNextCharge(std::move(code)); }
+void PartnerSimulator::failNextChargeAdvance(std::string code) { service_->failNextChargeAdvance(std::move(code)); }
 
 void PartnerSimulator::failNextTradingDayAnswers(int count, int httpStatus) {
   service_->failNextTradingDayAnswers(count, httpStatus);

@@ -44,6 +44,10 @@ public:
   // Test injections; safe to call from any thread, also while serving.
   // The next count answers of "/trading/day" fail ("SYSTEM_BUSY") with the HTTP status.
   void failNextTradingDayAnswers(int count, int httpStatus = 200);
+  // The next "/charge" (or "/charge/advance") is refused with the code, one of the
+  // bank's refusals ("MOBILE_NOT_MATCH_ERROR", "NOT_SUPPORT_CARD", ...).
+  void failNextCharge(std::string code);
+  void failNextChargeAdvance(std::string code);
   // Every answer waits this long before it is sent (zero: none).
   void setAnswerDelay(std::chrono::milliseconds delay);
   // Ends every session token issued so far.

@@ -29,6 +29,7 @@ constexpr SitePage kSitePages[] = {
     {"card-agreement", "银行卡绑定协议", "您同意将本人名下银行卡绑定至沛立炒股账户，用于充值与提现。"},
     {"limits", "银行限额说明", "各银行单笔与单日充值限额以银行公布为准。"},
     {"profile", "个人主页", "这里展示您的交易记录与收益。"},
+    {"weixin", "关注微信", "在微信中搜索公众号“沛立炒股”并关注，即可收到交易与资金提醒。"},
     {"banner1", "新手指南", "三步开始：设置昵称，选择股票，选择实盘方案。"},
     {"banner2", "沛众热买", "看看沛众会员正在买入的股票。"},
     {"banner3", "交易规则", "交易时间为交易日 09:30-11:30、13:00-15:00。"},
@@ -62,13 +63,20 @@ std::optional<int> partnerPixels(const QueryFields& query, const char* key) {
 }  // namespace
 
 std::optional<Answer> PartnerService::servePage(std::string_view path, const QueryFields& query) {
+  {
+    std::lock_guard lock(mutex_);
+    if (auto picture = serveAvatar(path)) return picture;
+  }
   constexpr std::string_view kPages = "/pages/";
   constexpr std::string_view kPictures = "/pictures/banner";
-  // The trading screens' help, agreement and rules pages, under the paths they ask for.
+  // The module's help, agreement, rules, card and limit pages, under the paths it asks for.
   static constexpr std::pair<std::string_view, std::string_view> kAliases[] = {
       {"/help/help_sdk.html", "help"},
       {"/protocol/protocol.html", "invest-agreement"},
       {"/protocol/rule.html", "trade-rules"},
+      {"/protocol/bindcard.html", "card-agreement"},
+      {"/limit.html", "limits"},
+      {"/spread/weixin.html", "weixin"},
   };
   std::string_view alias;
   for (const auto& [aliasPath, name] : kAliases) {
@@ -125,7 +133,8 @@ json PartnerService::stateJson() const {
                            {"nickName", member.nickName},
                            {"availableFen", member.availableFen},
                            {"frozenFen", member.frozenFen},
-                           {"favourites", std::move(favourites)}});
+                           {"favourites", std::move(favourites)},
+                           {"funds", fundsStateJson(member)}});
   }
   json orders = json::array();
   auto seconds = [](std::chrono::system_clock::time_point at) {
@@ -201,6 +210,7 @@ void PartnerService::loadState() {
       for (const json& key : entry.at("favourites")) {
         member.favourites.push_back(StockKey{key.at("stockMarket").get<int>(), key.at("stockCode").get<std::string>()});
       }
+      loadFundsState(member, entry);
       if (member.memberId <= 0) return fail("a member id is not positive");
       members_[member.memberId] = std::move(member);
     }

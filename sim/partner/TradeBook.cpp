@@ -73,23 +73,6 @@ std::optional<TbScheme> tbScheme(int id) {
   return scheme;
 }
 
-std::string tbDate(int64_t day) {
-  std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::days{day}}};
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
-                static_cast<unsigned>(date.day()));
-  return text;
-}
-
-// "yyyy-MM-dd HH:mm:ss" in China time.
-std::string tbDateTime(std::chrono::system_clock::time_point at) {
-  const ChinaTime time = ChinaTime::of(at);
-  char text[32];
-  std::snprintf(text, sizeof text, "%s %02d:%02d:%02d", tbDate(time.day).c_str(), time.secondOfDay / 3600,
-                time.secondOfDay / 60 % 60, time.secondOfDay % 60);
-  return text;
-}
-
 std::string tbStatusName(int status) {
   switch (status) {
     case kOrderBuying: return "买入中";
@@ -120,12 +103,6 @@ size_t tbUtf16Units(const std::string& text) {
 
 int64_t tbBuyOrderId(int64_t orderId) { return orderId * 10 + 1; }
 int64_t tbSellOrderId(int64_t orderId) { return orderId * 10 + 2; }
-std::string tbOrderNo(const ChinaTime& bought, int64_t orderId) {
-  std::string date = tbDate(bought.day);
-  std::erase(date, '-');
-  return "JQ" + date + std::to_string(orderId);
-}
-
 }  // namespace
 
 void PartnerService::refuseNextBuy(AnswerCode code) {
@@ -252,6 +229,8 @@ Answer PartnerService::buy(const Call& call, std::string& problem) {
   }
   member.availableFen -= scheme->marginFen + scheme->feeFen;
   member.frozenFen += scheme->marginFen;
+  addBill(member, BillType::Deposit, kCommandFreeze, "冻结保证金", scheme->marginFen, kBillDone);
+  addBill(member, BillType::Fee, kCommandFee, "管理费", scheme->feeFen, kBillDone);
 
   Order order;
   order.orderId = nextOrderId_++;
@@ -338,6 +317,10 @@ void PartnerService::advanceOrders() {
         order.status = kOrderBuyFailed;
         member->second.frozenFen -= order.marginFen;
         member->second.availableFen += order.marginFen + order.feeFen;
+        addBill(member->second, BillType::Deposit, kCommandRelease, "解冻保证金", order.marginFen, kBillDone);
+        addBill(member->second, BillType::Fee, kCommandRelease, "退还管理费", order.feeFen, kBillDone);
+        addMessage(member->second, "买入失败",
+                   order.stock->name + "买入未能成交，保证金与管理费已退回您的账户。");
         order.settledAt = at;
         continue;
       }
@@ -346,6 +329,9 @@ void PartnerService::advanceOrders() {
       order.priceOfBuyFen = priceFen;
       order.quantityOfHold = order.quantityOfBuy;
       order.filledAt = at;
+      addMessage(member->second, "买入成交",
+                 order.stock->name + "已买入成交" + std::to_string(order.quantityOfBuy) + "股，成交价" +
+                     fenText(priceFen) + "元。");
     }
     if (order.status == kOrderHolding) {
       const std::optional<TbScheme> scheme = tbScheme(order.wfdSchemeId);
@@ -399,6 +385,11 @@ void PartnerService::settle(Order& order) {
   if (member != members_.end()) {
     member->second.frozenFen -= order.marginFen;
     member->second.availableFen += order.marginFen + partner;
+    addBill(member->second, BillType::Deposit, kCommandRelease, "解冻保证金", order.marginFen, kBillDone);
+    if (partner > 0) addBill(member->second, BillType::Profit, kCommandProfit, "盈利转入", partner, kBillDone);
+    if (partner < 0) addBill(member->second, BillType::Loss, kCommandFreeze, "亏损扣除", -partner, kBillDone);
+    addMessage(member->second, "结算完成",
+               order.stock->name + "实盘方案已结算，盈亏" + fenText(partner) + "元。");
   }
 }
 
@@ -616,7 +607,10 @@ Answer PartnerService::objectionDetail(const Call& call, std::string& problem) {
     problem = "no objection " + std::to_string(call.orderId) + " of this member";
     return failureAnswer(kObjectionNotFound);
   }
-  const Objection& objection = it->second;
+  return successAnswer(objectionJson(it->second));
+}
+
+json PartnerService::objectionJson(const Objection& objection) const {
   json answer{{"objectionId", objection.objectionId},
               {"tradeType", objection.tradeType},
               {"mainOrderId", objection.orderId},
@@ -627,7 +621,7 @@ Answer PartnerService::objectionDetail(const Call& call, std::string& problem) {
     answer["replyTime"] = tbDateTime(objection.submittedAt + kTbReplyDelay);
     answer["replyContent"] = "您的异议已收到，经核实该笔交易按成交时的市价成交。";
   }
-  return successAnswer(std::move(answer));
+  return answer;
 }
 
 }  // namespace sim::partner

@@ -5,8 +5,10 @@
 #include "stock/market/JQSelectStockPresenter.h"
 #include "stock/market/JQSelectStockViewController.h"
 #include "stock/market/JQInformation.h"
+#include "stock/account/JQAccountLists.h"
+#include "stock/account/JQUserAccount.h"
+#include "stock/funds/JQWithdraw.h"
 #include "stock/trade/JQTrade.h"
-#include "stock/standins/JQUserAccountDependencies.h"
 #include "stock/trade/JQOrderDetail.h"
 #include "stock/trade/JQWfdSelector.h"
 #include "stock/views/JQStockSummaryCell.h"
@@ -33,6 +35,22 @@ const std::map<std::string, JQInterfaceCatalogue::ScreenFactory, std::less<>>& s
       {"JQInformationViewController", screen<JQInformationViewController>()},
       {"JQStockSearchViewController", screen<JQStockSearchViewController>()},
       {"JQUserProfileController", screen<JQUserProfileController>()},
+      {"JQUserDetailController", screen<JQUserDetailController>()},
+      {"JQUserAssetController", screen<JQUserAssetController>()},
+      {"JQAdviceController", screen<JQAdviceController>()},
+      {"JQAccountHistoryController", screen<JQAccountHistoryController>()},
+      {"JQMessageCenterViewController", screen<JQMessageCenterViewController>()},
+      {"JQTradingRecordController", screen<JQTradingRecordController>()},
+      {"JQDeclareRecordsController", screen<JQDeclareRecordsController>()},
+      {"JQWithdrawController", screen<JQWithdrawController>()},
+      {"JQChargeViewController", screen<JQChargeViewController>()},
+      {"JQChargeAdvanceController", screen<JQChargeAdvanceController>()},
+      {"JQChargeSuccessController", screen<JQChargeSuccessController>()},
+      {"JQBindBankCardController", screen<JQBindBankCardController>()},
+      {"JQAdvanceBindCardController", screen<JQAdvanceBindCardController>()},
+      {"JQBankSelectorController", screen<JQBankSelectorController>()},
+      {"JQRegionSelectorController", screen<JQRegionSelectorController>()},
+      {"JQCardManagerController", screen<JQCardManagerController>()},
       {"JQWfdSelectorController", screen<JQWfdSelectorController>()},
       {"JQProtocolExplainViewController", screen<JQProtocolExplainViewController>()},
       {"JQOrderDetailController", screen<JQOrderDetailController>()},

@@ -9,7 +9,7 @@
 #include "stock/foundation/JQUser.h"
 #include "stock/shell/BundleResourceLoader.h"
 #include "stock/market/JQSearch.h"
-#include "stock/standins/JQUserAccountDependencies.h"
+#include "stock/account/JQUserAccount.h"
 #include "stock/views/JQBorderView.h"
 #include "stock/views/JQTabButton.h"
 #include "stock/views/JQViewUtils.h"

@@ -94,7 +94,7 @@ TEST_F(PartnerSimulatorTest, SignedLoginIssuesASessionTokenThatActsForTheMember)
   const json& user = reply.response().at("user");
   EXPECT_EQ(user["memberId"], kMember);
   EXPECT_TRUE(user["availableBalance"].is_string());
-  EXPECT_TRUE(user["bankCard"].is_object());
+  EXPECT_EQ(user["bankCardBinded"], false);  // a new member binds a card first
 
   Reply profile = client->send("GET", "/user/profile", std::nullopt, token);
   ASSERT_TRUE(profile.succeeded()) << profile.body.dump();

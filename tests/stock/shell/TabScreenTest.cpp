@@ -9,8 +9,8 @@
 #include "stock/foundation/JQUser.h"
 #include "stock/market/JQSelectStockViewController.h"
 #include "stock/market/JQSearch.h"
+#include "stock/account/JQUserAccount.h"
 #include "stock/trade/JQTrade.h"
-#include "stock/standins/JQUserAccountDependencies.h"
 #include "stock/views/JQTabButton.h"
 #include "stock/views/JQWaitView.h"
 

@@ -59,6 +59,7 @@ inline kit::ConsoleOutcome runTerminalScript(std::istream& script, const std::st
   // The stock partner, fresh, on the application's clock too, its market open all hours.
   sim::PartnerSimulatorOptions partnerOptions;
   partnerOptions.openAllHours = true;
+  partnerOptions.smsCode = "246810";
   partnerOptions.clock = simOptions.clock;
   sim::PartnerSimulator partner(partnerOptions);
   if (!partner.start()) {

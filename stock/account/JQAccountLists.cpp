@@ -1,0 +1,632 @@
+#include "stock/account/JQAccountLists.h"
+
+#include "kit/core/Runtime.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/NavigationStack.h"
+#include "kit/ui/TextSize.h"
+#include "stock/foundation/JQApiRequest.h"
+#include "stock/foundation/JQSession.h"
+#include "stock/foundation/JQStockMarketCenter.h"
+#include "stock/foundation/JQValue.h"
+#include "stock/foundation/JQStockOrder.h"
+#include "stock/funds/JQFundsKit.h"
+#include "stock/trade/JQOrderDetail.h"
+#include "stock/shell/BundleResourceLoader.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace stock {
+namespace {
+
+constexpr char alBillCellId[] = "AccountHistoryCell";
+constexpr char alMessageCellId[] = "JQMessageCell";
+constexpr char alTradeCellId[] = "JQTradingRecordCell";
+constexpr char alDeclareCellId[] = "JQDeclareRecordsCell";
+constexpr int alBillTypes = 8;
+
+std::string alText(const nlohmann::json& object, std::string_view key) {
+  return jqvalue::text(jqvalue::field(object, key)).value_or("");
+}
+
+JQApiRequest alRequest(const nlohmann::json& data) {
+  return JQApiRequest::newBuilder().defaultEnv().tokenEnv(JQSession::sharedInstance().currentToken()).data(data).build();
+}
+
+template <class T>
+std::shared_ptr<T> alLoad(const char* identifier) {
+  return std::dynamic_pointer_cast<T>(
+      BundleResourceLoader::shareInstance().loadViewControllerWithId(identifier, identifier, kUserAccountResources));
+}
+
+std::shared_ptr<kit::Label> alLabel(kit::View& parent, double size, kit::Color color) {
+  auto label = kit::Label::make();
+  label->setFont(kit::Font::system(size));
+  label->setTextColor(color);
+  parent.addSubview(label);
+  return label;
+}
+
+// The year of the China-time clock now.
+std::string alThisYear() {
+  const auto now = kit::Runtime::current().now() + std::chrono::hours(8);
+  std::chrono::year_month_day date{std::chrono::floor<std::chrono::days>(now)};
+  return std::to_string(static_cast<int>(date.year()));
+}
+
+std::shared_ptr<kit::TableCell> alSubtitleCell(kit::TableView& table, const char* identifier) {
+  auto cell = table.dequeueCell(identifier);
+  if (!cell) cell = std::make_shared<kit::TableCell>(kit::CellStyle::Subtitle, identifier);
+  cell->setSelectionStyle(kit::SelectionStyle::None);
+  return cell;
+}
+
+}  // namespace
+
+// ---- drop-down menu ----
+
+JQDropDownMenu::JQDropDownMenu(kit::Rect frame, std::string title) : kit::View(frame), title_(std::move(title)) {
+  button_ = kit::Button::withTitle(title_, {0, 0, frame.width(), frame.height()});
+  button_->setTitleColor(kit::Color::white(0.15));
+  button_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
+  button_->onTap = [this](kit::Button&) { toggle(); };
+  addSubview(button_);
+  auto arrow = kit::ImageView::make(
+      {frame.width() - 14, (frame.height() - 12) / 2, 12, 12},
+      BundleResourceLoader::shareInstance().imageRefNamed("menu_arrow", "png", kUserAccountResources));
+  arrow->setUserInteractionEnabled(false);
+  addSubview(arrow);
+}
+
+void JQDropDownMenu::setEntries(std::vector<std::string> entries) {
+  entries_ = std::move(entries);
+  if (picker_) picker_->reloadAllComponents();
+}
+
+void JQDropDownMenu::setTitle(const std::string& title) {
+  title_ = title;
+  button_->setTitle(title);
+}
+
+void JQDropDownMenu::toggle() {
+  if (isOpen()) {
+    picker_->removeFromSuperview();
+    return;
+  }
+  auto host = host_.lock();
+  if (!host || entries_.empty()) return;
+  if (!picker_) {
+    picker_ = kit::PickerView::make({0, 64, host->bounds().width(), 180});
+    picker_->setBackgroundColor(kit::Color::white(1));
+    picker_->setDataSource(std::dynamic_pointer_cast<kit::PickerDataSource>(shared_from_this()));
+    picker_->setDelegate(std::dynamic_pointer_cast<kit::PickerDelegate>(shared_from_this()));
+    picker_->onSelect = [this](kit::PickerView& picker, int row, int) {
+      picker.removeFromSuperview();
+      if (row < 0 || row >= static_cast<int>(entries_.size())) return;
+      setTitle(entries_[row]);
+      if (onSelect) onSelect(row);
+    };
+  }
+  host->addSubview(picker_);
+}
+
+// ---- paging ----
+
+std::optional<int32_t> JQListPaging::begin(bool first) {
+  if (loading_) return std::nullopt;
+  if (!first && (!started_ || isComplete())) return std::nullopt;
+  loading_ = true;
+  return first ? 1 : page_.pageIndex + 1;
+}
+
+void JQListPaging::succeeded(const JQPage& page) {
+  loading_ = false;
+  started_ = true;
+  page_ = page;
+}
+
+void JQAccountListController::viewDidLoad() {
+  JQMyViewController::viewDidLoad();
+  auto root = view();
+  tableView_ = jqScreenTable(*root, weakAs<kit::TableDataSource>(), weakAs<kit::TableDelegate>());
+  empty_ = kit::Label::make({0, kJQTopBarsHeight + 80, root->bounds().width(), 24}, emptyText_);
+  empty_->setTextAlignment(kit::TextAlignment::Center);
+  empty_->setTextColor(kit::Color::white(0.6));
+  empty_->setHidden(true);
+  root->addSubview(empty_);
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  tableView_->setRefreshHeader(kit::RefreshHeader::make([weak] {
+    if (auto self = std::dynamic_pointer_cast<JQAccountListController>(weak.lock())) self->refresh();
+  }));
+  tableView_->setLoadMoreFooter(kit::LoadMoreFooter::make([weak] {
+    if (auto self = std::dynamic_pointer_cast<JQAccountListController>(weak.lock())) self->loadMore();
+  }));
+  tableView_->refreshHeader()->beginRefreshing();
+}
+
+void JQAccountListController::refresh() {
+  auto index = paging_.begin(true);
+  if (!index) {
+    // A page is under way: the refresh follows it.
+    refreshWaiting_ = true;
+    return;
+  }
+  request(*index);
+}
+
+void JQAccountListController::reload() {
+  auto header = tableView_->refreshHeader();
+  if (header && !header->isRefreshing()) return header->beginRefreshing();
+  refresh();
+}
+
+void JQAccountListController::loadMore() {
+  auto index = paging_.begin(false);
+  if (!index) {
+    if (auto footer = tableView_->loadMoreFooter(); footer && !paging_.isLoading()) {
+      if (paging_.isComplete()) footer->endLoadingWithNoMoreData(); else footer->endLoading();
+    }
+    return;
+  }
+  request(*index);
+}
+
+void JQAccountListController::arrived(const JQPage& page) {
+  paging_.succeeded(page);
+  tableView_->reloadData();
+  empty_->setHidden(!isEmpty());
+  if (auto header = tableView_->refreshHeader()) header->endRefreshing();
+  if (auto footer = tableView_->loadMoreFooter()) {
+    footer->endLoading();
+    footer->resetNoMoreData();
+    if (paging_.isComplete()) footer->endLoadingWithNoMoreData();
+  }
+  if (std::exchange(refreshWaiting_, false)) reload();
+}
+
+void JQAccountListController::failed() {
+  paging_.failed();
+  if (auto header = tableView_->refreshHeader()) header->endRefreshing();
+  if (auto footer = tableView_->loadMoreFooter()) footer->endLoading();
+  if (std::exchange(refreshWaiting_, false)) reload();
+}
+
+// ---- fund bills ----
+
+FundeTradeOrder FundeTradeOrder::parsepFormResponseMap(const nlohmann::json& item) {
+  FundeTradeOrder bill;
+  bill.fundOrderId = jqvalue::longValue(jqvalue::field(item, "fundOrderId"));
+  bill.fundCommand = jqvalue::intValue(jqvalue::field(item, "fundCommand"));
+  bill.fundCommandName = alText(item, "fundCommandName");
+  bill.amount = jqvalue::doubleValue(jqvalue::field(item, "amount"));
+  bill.orderYear = alText(item, "orderYear");
+  bill.orderMonth = alText(item, "orderMonth");
+  bill.orderTime = alText(item, "orderTime");
+  bill.statusName = alText(item, "statusName");
+  bill.status = jqvalue::intValue(jqvalue::field(item, "status"));
+  return bill;
+}
+
+JQAccountHistoryVos JQAccountHistoryVos::from(const FundeTradeOrder& bill) {
+  JQAccountHistoryVos vo;
+  vo.time = bill.orderTime;
+  vo.statusName = bill.statusName;
+  vo.name = bill.fundCommandName;
+  vo.status = bill.status;
+  std::string sign;
+  switch (bill.fundCommand) {
+    case 1: case 6: case 8: case 9: sign = "+", vo.fundChange = 0; break;
+    case 2: case 5: case 7: sign = "-", vo.fundChange = 1; break;
+    default: vo.fundChange = 2;
+  }
+  const std::string text = jqTwoDecimals(std::fabs(bill.amount));
+  const size_t point = text.find('.');
+  vo.amountInt = sign + text.substr(0, point);
+  vo.amountDec = point == std::string::npos ? "00" : text.substr(point + 1);
+  return vo;
+}
+
+kit::Color JQAccountHistoryVos::amountColor() const {
+  if (status == 2 || fundChange == 2) return kit::Color::rgb(206, 206, 206);
+  return fundChange == 0 ? kit::Color::rgb(241, 4, 24) : kit::Color::rgb(36, 176, 82);
+}
+
+void RunningTallyListData::add(const FundeTradeOrder& bill) {
+  // Months of different years stay apart.
+  auto it = std::find_if(months_.begin(), months_.end(),
+                         [&](const Month& m) { return m.year == bill.orderYear && m.month == bill.orderMonth; });
+  if (it == months_.end()) it = months_.insert(months_.end(), Month{bill.orderYear, bill.orderMonth, {}});
+  it->rows.push_back(JQAccountHistoryVos::from(bill));
+}
+
+JQAccountHistoryCell::JQAccountHistoryCell(std::string identifier)
+    : kit::TableCell(kit::CellStyle::Default, std::move(identifier)) {
+  setSelectionStyle(kit::SelectionStyle::None);
+  auto content = contentView();
+  name_ = alLabel(*content, 15, kit::Color::white(0.2));
+  time_ = alLabel(*content, 12, kit::Color::white(0.55));
+  amountInt_ = alLabel(*content, 17, kit::Color::white(0.2));
+  amountInt_->setTextAlignment(kit::TextAlignment::Right);
+  amountDec_ = alLabel(*content, 12, kit::Color::white(0.2));
+  statusName_ = alLabel(*content, 12, kit::Color::white(0.55));
+  statusName_->setTextAlignment(kit::TextAlignment::Right);
+}
+
+void JQAccountHistoryCell::layoutSubviews() {
+  kit::TableCell::layoutSubviews();
+  const double width = bounds().width();
+  name_->setFrame({15, 10, width / 2, 20});
+  time_->setFrame({15, 33, width / 2, 16});
+  amountInt_->setFrame({width / 2, 8, width / 2 - 45, 24});
+  amountDec_->setFrame({width - 45, 12, 30, 18});
+  statusName_->setFrame({width / 2, 33, width / 2 - 15, 16});
+}
+
+void JQAccountHistoryCell::setTrallyVo(const JQAccountHistoryVos& vo) {
+  name_->setText(vo.name);
+  time_->setText(vo.time);
+  amountInt_->setText(vo.amountInt);
+  amountDec_->setText("." + vo.amountDec);
+  statusName_->setText(vo.statusName);
+  amountInt_->setTextColor(vo.amountColor());
+  amountDec_->setTextColor(vo.amountColor());
+}
+
+const std::vector<std::string>& JQAccountHistoryController::titleArr() {
+  static const std::vector<std::string> titles = {"全部", "充值", "提现", "冻结/解冻", "管理费",
+                                                  "盈利转入", "亏损扣除", "沛立宝收益", "返现"};
+  return titles;
+}
+
+void JQAccountHistoryController::viewDidLoad() {
+  menu_ = std::make_shared<JQDropDownMenu>(kit::Rect{0, 0, 100, 44}, "账单");
+  menu_->setEntries(titleArr());
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  menu_->onSelect = [weak](int entry) {
+    if (auto self = std::static_pointer_cast<JQAccountHistoryController>(weak.lock())) self->chooseBillType(entry);
+  };
+  navigationItem().titleView = menu_;
+  JQAccountListController::viewDidLoad();
+  menu_->showIn(view());
+  tableView_->setRowHeight(60);
+  tableView_->setSectionHeaderHeight(32);
+  tableView_->registerCell(alBillCellId, [] { return std::make_shared<JQAccountHistoryCell>(alBillCellId); });
+}
+
+void JQAccountHistoryController::chooseBillType(int entry) {
+  billType_ = entry >= 1 && entry <= alBillTypes ? entry : 0;
+  reload();
+}
+
+void JQAccountHistoryController::request(int32_t pageIndex) {
+  nlohmann::json data{{"pageIndex", pageIndex}};
+  if (billType_ != 0) data["billType"] = billType_;
+  requestedType_ = billType_;
+  api_.get("/fund/trade/orders", alRequest(data),
+           onMain<JQAccountHistoryController>([pageIndex](JQAccountHistoryController& self, const JQApiResponse& r) {
+             if (!r.succeeded()) return self.failed();
+             JQPage page = JQPage::parseFromResponse(jqvalue::field(r.response, "pager"));
+             page.pageIndex = pageIndex;
+             if (pageIndex == 1) self.listData_.clear();
+             const nlohmann::json& items = jqvalue::field(r.response, "items");
+             if (items.is_array())
+               for (const nlohmann::json& item : items)
+                 if (item.is_object()) self.listData_.add(FundeTradeOrder::parsepFormResponseMap(item));
+             self.arrived(page);
+           }));
+}
+
+int JQAccountHistoryController::numberOfRows(kit::TableView&, int section) {
+  const auto& months = listData_.months();
+  return section < static_cast<int>(months.size()) ? static_cast<int>(months[section].rows.size()) : 0;
+}
+
+std::shared_ptr<kit::TableCell> JQAccountHistoryController::cellForRow(kit::TableView& table, kit::IndexPath path) {
+  auto cell = table.dequeueCell<JQAccountHistoryCell>(alBillCellId);
+  cell->setTrallyVo(listData_.months().at(path.section).rows.at(path.row));
+  return cell;
+}
+
+std::string JQAccountHistoryController::titleForHeader(kit::TableView&, int section) {
+  const auto& month = listData_.months().at(section);
+  if (month.year.empty() || month.year == alThisYear()) return month.month + "月";
+  return month.year + "年" + month.month + "月";
+}
+
+void JQAccountHistoryWireframe::presentAccountHistoryInterfaceFormViewController(kit::Screen& from) {
+  auto screen = alLoad<JQAccountHistoryController>("JQAccountHistoryController");
+  if (auto stack = from.navigationStack(); screen && stack) stack->push(screen, true);
+}
+
+// ---- message centre ----
+
+JQMessage JQMessage::parse(const nlohmann::json& item) {
+  return {jqvalue::longValue(jqvalue::field(item, "id")), alText(item, "title"), alText(item, "summary"),
+          alText(item, "publishDate"), alText(item, "publishTime")};
+}
+
+void JQMessageCenterVO::refreshWithMessages(std::vector<JQMessage> messages) {
+  clearMessages();
+  appendWithMessages(std::move(messages));
+}
+
+void JQMessageCenterVO::appendWithMessages(std::vector<JQMessage> messages) {
+  for (JQMessage& message : messages) {
+    auto [it, added] = map_.try_emplace(message.publishDate);
+    if (added) dates_.push_back(message.publishDate);
+    it->second.push_back(std::move(message));
+  }
+}
+
+const std::vector<JQMessage>& JQMessageCenterVO::messagesOfDate(const std::string& date) const {
+  static const std::vector<JQMessage> none;
+  auto it = map_.find(date);
+  return it == map_.end() ? none : it->second;
+}
+
+void JQMessageCenterViewController::request(int32_t pageIndex) {
+  if (!JQSession::sharedInstance().hasUserLogined()) return failed();
+  const int32_t size = paging_.page().pageSize > 0 ? paging_.page().pageSize : 15;
+  api_.get("/message/list", alRequest({{"pageIndex", pageIndex}, {"pageSize", size}}),
+           onMain<JQMessageCenterViewController>([pageIndex](JQMessageCenterViewController& self, const JQApiResponse& r) {
+             if (!r.succeeded()) return self.failed();
+             JQPage page = JQPage::parseFromResponse(jqvalue::field(r.response, "pager"));
+             page.pageIndex = pageIndex;
+             std::vector<JQMessage> messages;
+             const nlohmann::json& items = jqvalue::field(r.response, "items");
+             if (items.is_array())
+               for (const nlohmann::json& item : items)
+                 if (item.is_object()) messages.push_back(JQMessage::parse(item));
+             if (pageIndex == 1) {
+               self.messageVO_.refreshWithMessages(std::move(messages));
+             } else {
+               self.messageVO_.appendWithMessages(std::move(messages));
+             }
+             self.arrived(page);
+           }));
+}
+
+const JQMessage& JQMessageCenterViewController::messageAt(kit::IndexPath path) const {
+  return messageVO_.messagesOfDate(messageVO_.messageDates().at(path.section)).at(path.row);
+}
+
+int JQMessageCenterViewController::numberOfRows(kit::TableView&, int section) {
+  if (section >= messageVO_.dateCount()) return 0;
+  return static_cast<int>(messageVO_.messagesOfDate(messageVO_.messageDates()[section]).size());
+}
+
+std::shared_ptr<kit::TableCell> JQMessageCenterViewController::cellForRow(kit::TableView& table, kit::IndexPath path) {
+  auto cell = alSubtitleCell(table, alMessageCellId);
+  const JQMessage& message = messageAt(path);
+  cell->textLabel()->setText(message.title + "  " + message.publishTime);
+  cell->detailTextLabel()->setText(message.summary);
+  cell->detailTextLabel()->setNumberOfLines(0);
+  return cell;
+}
+
+double JQMessageCenterViewController::heightForRow(kit::TableView& table, kit::IndexPath path) {
+  const std::string& summary = messageAt(path).summary;
+  if (summary.empty()) return 78;
+  auto measured = kit::measureText(summary, kit::Font::system(14), table.bounds().width() - 40);
+  return std::min(measured.size.height, 1000.0) + 78;
+}
+
+std::shared_ptr<kit::View> JQMessageCenterViewController::viewForHeader(kit::TableView& table, int section) {
+  auto header = kit::View::make({0, 0, table.bounds().width(), 40});
+  header->setBackgroundColor(kit::Color::white(0.976));
+  const std::string text = " " + messageVO_.messageDates().at(section) + "  ";
+  auto label = kit::Label::make({0, 10, 0, 20}, text);
+  label->setFont(kit::Font::system(14));
+  label->setTextColor(kit::Color::white(0.4));
+  label->setBackgroundColor(kit::Color::white(0.894));
+  label->setTextAlignment(kit::TextAlignment::Center);
+  label->setCornerRadius(3);
+  label->setTag(100);
+  const double width = kit::textWidth(text, kit::Font::system(14)) + 8;
+  label->setFrame({(header->bounds().width() - width) / 2, 10, width, 20});
+  header->addSubview(label);
+  return header;
+}
+
+void JQMessageCenterWireframe::presentMessageCenterInNavigationController(kit::NavigationStack& navigation) {
+  auto screen = alLoad<JQMessageCenterViewController>("JQMessageCenterViewController");
+  if (screen) navigation.push(screen, true);
+}
+
+// ---- trading records ----
+
+JQTradingRecordModlesItem JQTradingRecordModlesItem::parse(const nlohmann::json& item) {
+  using namespace jqvalue;
+  JQTradingRecordModlesItem r;
+  r.amount = intValue(field(item, "amount"));
+  r.amountLabel = alText(item, "amountLabel");
+  r.amountOfSell = doubleValue(field(item, "amountOfSell"));
+  r.assetsOfBuy = doubleValue(field(item, "assetsOfBuy"));
+  r.orderId = longValue(field(item, "orderId"));
+  r.orderTime = alText(item, "orderTime");
+  r.priceOfBuy = doubleValue(field(item, "priceOfBuy"));
+  r.priceOfSell = doubleValue(field(item, "priceOfSell"));
+  r.profit = doubleValue(field(item, "profit"));
+  r.quantityOfBuy = intValue(field(item, "quantityOfBuy"));
+  r.quantityOfHold = intValue(field(item, "quantityOfHold"));
+  r.quantityOfSell = intValue(field(item, "quantityOfSell"));
+  r.sellable = boolValue(field(item, "sellable"));
+  r.status = intValue(field(item, "status"));
+  r.statusName = alText(item, "statusName");
+  r.statusOfDividends = intValue(field(item, "statusOfDividends"));
+  r.statusOfGive = intValue(field(item, "statusOfGive"));
+  r.stockCode = alText(item, "stockCode");
+  r.stockMarket = intValue(field(item, "stockMarket"));
+  r.stockName = alText(item, "stockName");
+  r.terminationDate = alText(item, "terminationDate");
+  r.terminationTime = alText(item, "terminationTime");
+  r.margin = intValue(field(item, "margin"));
+  r.marginLabel = alText(item, "marginLabel");
+  r.holdingDays = intValue(field(item, "holdingDays"));
+  r.holdingDaysLabel = alText(item, "holdingDaysLabel");
+  r.quantityOfGive = intValue(field(item, "quantityOfGive"));
+  // The service spells this key without its second "d".
+  r.amountOfDividends = doubleValue(field(item, "amountOfDividens"));
+  r.raw = item;
+  return r;
+}
+
+const std::vector<std::string>& JQTradingRecordController::statusNames() {
+  static const std::vector<std::string> names = {"全部交易", "成功交易", "失败交易"};
+  return names;
+}
+
+void JQTradingRecordController::viewDidLoad() {
+  menu_ = std::make_shared<JQDropDownMenu>(kit::Rect{0, 0, 100, 44}, statusNames()[0]);
+  menu_->setEntries(statusNames());
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  menu_->onSelect = [weak](int entry) {
+    if (auto self = std::static_pointer_cast<JQTradingRecordController>(weak.lock())) self->chooseStatus(entry);
+  };
+  navigationItem().titleView = menu_;
+  JQAccountListController::viewDidLoad();
+  menu_->showIn(view());
+  tableView_->setRowHeight(85);
+}
+
+void JQTradingRecordController::viewWillAppear(bool animated) {
+  JQAccountListController::viewWillAppear(animated);
+  if (!priceObserver_) {
+    priceObserver_ = JQStockMarketCenter::subscribeOnMain(
+        std::static_pointer_cast<JQTradingRecordController>(shared_from_this()),
+        &JQTradingRecordController::stockPriceUpdated);
+  }
+}
+
+void JQTradingRecordController::viewWillDisappear(bool animated) {
+  JQAccountListController::viewWillDisappear(animated);
+  if (priceObserver_) JQStockMarketCenter::unsubscribe(priceObserver_);
+  priceObserver_ = 0;
+}
+
+void JQTradingRecordController::chooseStatus(int entry) {
+  orderStatus_ = entry == 0 ? 3 : entry == 1 ? 1 : 2;
+  reload();
+}
+
+void JQTradingRecordController::request(int32_t pageIndex) {
+  requestedStatus_ = orderStatus_;
+  const int32_t size = paging_.page().pageSize > 0 ? paging_.page().pageSize : 15;
+  api_.get("/stock/trade/orders", alRequest({{"pageIndex", pageIndex}, {"pageSize", size}, {"orderStatus", orderStatus_}}),
+           onMain<JQTradingRecordController>([pageIndex](JQTradingRecordController& self, const JQApiResponse& r) {
+             if (!r.succeeded()) return self.failed();
+             JQPage page = JQPage::parseFromResponse(jqvalue::field(r.response, "pager"));
+             page.pageIndex = pageIndex;
+             if (pageIndex == 1) self.records_.clear();
+             const nlohmann::json& items = jqvalue::field(r.response, "items");
+             if (items.is_array()) {
+               for (const nlohmann::json& item : items) {
+                 if (!item.is_object()) continue;
+                 self.records_.push_back(JQTradingRecordModlesItem::parse(item));
+                 JQStockMarketCenter::shareInstance().addStockWithMarket(self.records_.back().stockMarket,
+                                                                         self.records_.back().stockCode);
+               }
+             }
+             self.arrived(page);
+           }));
+}
+
+std::shared_ptr<kit::TableCell> JQTradingRecordController::cellForRow(kit::TableView& table, kit::IndexPath path) {
+  auto cell = alSubtitleCell(table, alTradeCellId);
+  const JQTradingRecordModlesItem& r = records_.at(path.row);
+  cell->textLabel()->setText(r.stockName + " " + r.stockCode + "  " + r.statusName);
+  std::string profit = jqTwoDecimals(r.profit);
+  if (r.status != 0 && r.quantityOfHold > 0) {
+    // A held order follows the market: its running profit from the latest price.
+    if (auto latest = JQStockMarketCenter::shareInstance().latestPriceOfStockWithMarket(r.stockMarket, r.stockCode))
+      profit = jqTwoDecimals((latest->price - r.priceOfBuy) * r.quantityOfHold);
+  }
+  cell->detailTextLabel()->setText("实盘金额" + (r.amountLabel.empty() ? std::to_string(r.amount) : r.amountLabel) +
+                                   "  盈亏" + profit + "元  " + r.orderTime);
+  return cell;
+}
+
+void JQTradingRecordController::didSelectRow(kit::TableView& table, kit::IndexPath path) {
+  table.deselectRow(path, true);
+  if (path.row < static_cast<int>(records_.size()) && onOpenOrder) onOpenOrder(*this, records_[path.row]);
+}
+
+void JQTradingRecordWireframe::presenterStrockTraderRecordsInterfaceFormViewController(kit::Screen& from) {
+  auto screen = alLoad<JQTradingRecordController>("JQTradingRecordController");
+  auto stack = from.navigationStack();
+  if (!screen || !stack) return;
+  if (!orderDetailWf_) orderDetailWf_ = std::make_shared<JQOrderDetailWireframe>();
+  std::weak_ptr<JQOrderDetailWireframe> detail = orderDetailWf_;
+  // A tapped record opens its order's detail.
+  screen->onOpenOrder = [detail](kit::Screen& records, const JQTradingRecordModlesItem& item) {
+    if (auto wireframe = detail.lock())
+      wireframe->presentOrderDetailFormViewController(records, JQStockOrder::parseFromResponse(item.raw));
+  };
+  stack->push(screen, true);
+}
+
+// ---- objection records ----
+
+JQDeclareRecordsModelsItem JQDeclareRecordsModelsItem::parse(const nlohmann::json& item) {
+  JQDeclareRecordsModelsItem r;
+  r.objectionId = jqvalue::longValue(jqvalue::field(item, "objectionId"));
+  r.mainOrderNo = alText(item, "mainOrderNo");
+  r.tradeType = alText(item, "tradeType");
+  r.objectionSubmitTime = alText(item, "objectionSubmitTime");
+  r.objectionContent = alText(item, "objectionContent");
+  r.replyTime = alText(item, "replyTime");
+  r.replyContent = alText(item, "replyContent");
+  r.answered = item.contains("replyContent") && !item["replyContent"].is_null();
+  return r;
+}
+
+void JQDeclareRecordsController::request(int32_t pageIndex) {
+  const int32_t size = paging_.page().pageSize > 0 ? paging_.page().pageSize : 15;
+  api_.get("/objections", alRequest({{"pageIndex", pageIndex}, {"pageSize", size}}),
+           onMain<JQDeclareRecordsController>([pageIndex](JQDeclareRecordsController& self, const JQApiResponse& r) {
+             if (!r.succeeded()) return self.failed();
+             JQPage page = JQPage::parseFromResponse(jqvalue::field(r.response, "pager"));
+             page.pageIndex = pageIndex;
+             if (pageIndex == 1) self.records_.clear();
+             const nlohmann::json& items = jqvalue::field(r.response, "items");
+             if (items.is_array())
+               for (const nlohmann::json& item : items)
+                 if (item.is_object()) self.records_.push_back(JQDeclareRecordsModelsItem::parse(item));
+             self.arrived(page);
+           }));
+}
+
+std::shared_ptr<kit::TableCell> JQDeclareRecordsController::cellForRow(kit::TableView& table, kit::IndexPath path) {
+  auto cell = alSubtitleCell(table, alDeclareCellId);
+  const JQDeclareRecordsModelsItem& r = records_.at(path.row);
+  cell->textLabel()->setText("订单" + r.mainOrderNo + "  " + (r.tradeType == "B" ? "买入价" : "卖出价") +
+                             (r.answered ? "  已回复" : ""));
+  cell->detailTextLabel()->setText(r.objectionSubmitTime);
+  return cell;
+}
+
+void JQDeclareRecordsController::didSelectRow(kit::TableView& table, kit::IndexPath path) {
+  table.deselectRow(path, true);
+  if (path.row < static_cast<int>(records_.size()) && onOpenObjection) onOpenObjection(*this, records_[path.row]);
+}
+
+void JQDeclareRecordsWireframe::presentDeclareRecordsInterfaceFormViewController(kit::Screen& from) {
+  auto screen = alLoad<JQDeclareRecordsController>("JQDeclareRecordsController");
+  auto stack = from.navigationStack();
+  if (!screen || !stack) return;
+  if (!objectionWireframe_) objectionWireframe_ = std::make_shared<JQObjectionWireframe>();
+  std::weak_ptr<JQObjectionWireframe> objections = objectionWireframe_;
+  // A tapped record opens its objection, the buy's or the sale's by its side.
+  screen->onOpenObjection = [objections](kit::Screen& records, const JQDeclareRecordsModelsItem& item) {
+    auto wireframe = objections.lock();
+    if (!wireframe) return;
+    auto vo = std::make_shared<JQOrderDetailVO>();
+    vo->objectionStyle = item.tradeType;
+    (item.tradeType == "B" ? vo->buyObjectionId : vo->sellObjectionId) = std::to_string(item.objectionId);
+    vo->orderNo = item.mainOrderNo;
+    wireframe->presentOjectionViewFormViewController(records, vo);
+  };
+  stack->push(screen, true);
+}
+
+}  // namespace stock

@@ -1,0 +1,349 @@
+#pragma once
+// The account's paged lists: fund bills (filtered by type with a drop-down title menu,
+// grouped by year and month), the message centre (grouped by date), trading records
+// (filtered by status) and objection records. Every list asks one page at a time and
+// moves its page on only with a successful answer, never past the last page.
+#include "kit/core/Runtime.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/PickerView.h"
+#include "kit/ui/RefreshControl.h"
+#include "kit/ui/TableCell.h"
+#include "kit/ui/TableView.h"
+#include "stock/foundation/JQApi.h"
+#include "stock/foundation/JQPage.h"
+#include "stock/shell/JQMyViewController.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit {
+class NavigationStack;
+}
+
+namespace stock {
+
+// A navigation-bar title that drops a list of entries down: tapping the title shows a
+// picker of the entries under the bar; choosing one sets the title and reports it.
+class JQDropDownMenu final : public kit::View, public kit::PickerDataSource, public kit::PickerDelegate {
+public:
+  JQDropDownMenu(kit::Rect frame, std::string title);
+  std::string_view kind() const override { return "JQDropDownMenu"; }
+  void setEntries(std::vector<std::string> entries);
+  void setTitle(const std::string& title);
+  const std::string& title() const { return title_; }
+  // Where the list drops down (the screen's view).
+  void showIn(std::weak_ptr<kit::View> host) { host_ = std::move(host); }
+  void toggle();
+  bool isOpen() const { return picker_ && picker_->superview(); }
+  const std::shared_ptr<kit::Button>& titleButton() const { return button_; }
+  std::function<void(int index)> onSelect;
+
+  int pickerNumberOfComponents(kit::PickerView&) override { return 1; }
+  int pickerNumberOfRows(kit::PickerView&, int) override { return static_cast<int>(entries_.size()); }
+  std::string pickerTitleForRow(kit::PickerView&, int row, int) override { return entries_.at(row); }
+
+private:
+  std::string title_;
+  std::vector<std::string> entries_;
+  std::shared_ptr<kit::Button> button_;
+  std::shared_ptr<kit::PickerView> picker_;
+  std::weak_ptr<kit::View> host_;
+};
+
+// One request in flight, the page of the last success, and where the next one goes.
+class JQListPaging final {
+public:
+  bool isLoading() const { return loading_; }
+  const JQPage& page() const { return page_; }
+  // The index to ask for a refresh (1) or the next page; nothing while a page is under
+  // way or when the last page has come.
+  std::optional<int32_t> begin(bool first);
+  // The answer came: the page moves on to it. failed: it stays where it was.
+  void succeeded(const JQPage& page);
+  void failed() { loading_ = false; }
+  bool isComplete() const { return page_.totalPage == 0 || page_.pageIndex >= page_.totalPage; }
+
+private:
+  JQPage page_ = JQPage::defaultPage();
+  bool loading_ = false;
+  bool started_ = false;
+};
+
+// A table screen of the account's lists: a pull-down header at once, a load-more
+// footer, an empty-list note, and one section model the subclass fills.
+class JQAccountListController : public JQMyViewController,
+                                public kit::TableDataSource,
+                                public kit::TableDelegate {
+public:
+  const std::shared_ptr<kit::TableView>& tableView() const { return tableView_; }
+  const std::shared_ptr<kit::Label>& emptyLabel() const { return empty_; }
+  const JQListPaging& paging() const { return paging_; }
+  // Pull-down: page 1 (replacing the list when it comes).
+  void refresh();
+  void loadMore();
+  // The header spins and page 1 comes again (after a page under way).
+  void reload();
+
+protected:
+  explicit JQAccountListController(std::string emptyText) : emptyText_(std::move(emptyText)) {}
+  void viewDidLoad() override;
+  // Sends the request of the page; the subclass calls arrived() or failed() on the main queue.
+  virtual void request(int32_t pageIndex) = 0;
+  virtual void clear() = 0;
+  virtual bool isEmpty() const = 0;
+  void arrived(const JQPage& page);
+  void failed();
+  // Runs the answer on the main queue while this screen exists.
+  template <class Self>
+  JQApiCallback onMain(std::function<void(Self&, const JQApiResponse&)> handle) {
+    std::weak_ptr<kit::Screen> weak = weak_from_this();
+    return [weak, handle = std::move(handle)](const JQApiResponse& response) {
+      kit::dispatchToMain([weak, handle, response] {
+        if (auto self = std::dynamic_pointer_cast<Self>(weak.lock())) handle(*self, response);
+      });
+    };
+  }
+  JQApi api_;
+  std::shared_ptr<kit::TableView> tableView_;
+  std::shared_ptr<kit::Label> empty_;
+  JQListPaging paging_;
+  std::string emptyText_;
+  // A refresh asked for while a page was under way runs once it is done.
+  bool refreshWaiting_ = false;
+};
+
+// ---- fund bills ----
+
+struct FundeTradeOrder {
+  int64_t fundOrderId = 0;
+  int fundCommand = 0;
+  std::string fundCommandName;
+  double amount = 0;
+  std::string orderYear, orderMonth, orderTime, statusName;
+  int status = 0;
+  static FundeTradeOrder parsepFormResponseMap(const nlohmann::json& item);
+};
+
+struct JQAccountHistoryVos {
+  unsigned fundChange = 2;  // 0 income, 1 expense, 2 neither
+  std::string name, time, amountInt, amountDec, statusName;
+  int status = 0;
+  static JQAccountHistoryVos from(const FundeTradeOrder& bill);
+  kit::Color amountColor() const;
+};
+
+// Bills by year and month, in order of first appearance.
+class RunningTallyListData final {
+public:
+  struct Month {
+    std::string year, month;
+    std::vector<JQAccountHistoryVos> rows;
+  };
+  void add(const FundeTradeOrder& bill);
+  void clear() { months_.clear(); }
+  const std::vector<Month>& months() const { return months_; }
+
+private:
+  std::vector<Month> months_;
+};
+
+class JQAccountHistoryCell final : public kit::TableCell {
+public:
+  explicit JQAccountHistoryCell(std::string identifier);
+  void setTrallyVo(const JQAccountHistoryVos& vo);
+  const std::shared_ptr<kit::Label>& amountInt() const { return amountInt_; }
+  const std::shared_ptr<kit::Label>& amountDec() const { return amountDec_; }
+  void layoutSubviews() override;
+
+private:
+  std::shared_ptr<kit::Label> name_, time_, amountInt_, amountDec_, statusName_;
+};
+
+class JQAccountHistoryController final : public JQAccountListController {
+public:
+  static const std::vector<std::string>& titleArr();
+  explicit JQAccountHistoryController(const nlohmann::json& = {}) : JQAccountListController("暂无账单") {
+    setTitle("账单");
+  }
+  const std::shared_ptr<JQDropDownMenu>& menu() const { return menu_; }
+  const RunningTallyListData& listData() const { return listData_; }
+  int billType() const { return billType_; }
+  // Menu entry i: 0 all bills, 1..8 one type; runs once a page under way is done.
+  void chooseBillType(int entry);
+
+  int numberOfSections(kit::TableView&) override { return static_cast<int>(listData_.months().size()); }
+  int numberOfRows(kit::TableView&, int section) override;
+  std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
+  std::string titleForHeader(kit::TableView&, int section) override;
+
+protected:
+  void viewDidLoad() override;
+  void request(int32_t pageIndex) override;
+  void clear() override { listData_.clear(); }
+  bool isEmpty() const override { return listData_.months().empty(); }
+
+private:
+  std::shared_ptr<JQDropDownMenu> menu_;
+  RunningTallyListData listData_;
+  int billType_ = 0;
+  int requestedType_ = 0;
+};
+
+class JQAccountHistoryWireframe final {
+public:
+  void presentAccountHistoryInterfaceFormViewController(kit::Screen& from);
+};
+
+// ---- message centre ----
+
+struct JQMessage {
+  int64_t id = 0;
+  std::string title, summary, publishDate, publishTime;
+  static JQMessage parse(const nlohmann::json& item);
+};
+
+class JQMessageCenterVO final {
+public:
+  void refreshWithMessages(std::vector<JQMessage> messages);
+  void appendWithMessages(std::vector<JQMessage> messages);
+  void clearMessages() { dates_.clear(), map_.clear(); }
+  int dateCount() const { return static_cast<int>(dates_.size()); }
+  const std::vector<std::string>& messageDates() const { return dates_; }
+  const std::vector<JQMessage>& messagesOfDate(const std::string& date) const;
+
+private:
+  std::vector<std::string> dates_;
+  std::map<std::string, std::vector<JQMessage>> map_;
+};
+
+class JQMessageCenterViewController final : public JQAccountListController {
+public:
+  explicit JQMessageCenterViewController(const nlohmann::json& = {}) : JQAccountListController("暂无消息") {
+    setTitle("消息中心");
+  }
+  const JQMessageCenterVO& messageVO() const { return messageVO_; }
+
+  int numberOfSections(kit::TableView&) override { return messageVO_.dateCount(); }
+  int numberOfRows(kit::TableView&, int section) override;
+  std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
+  double heightForRow(kit::TableView& table, kit::IndexPath path) override;
+  double heightForHeader(kit::TableView&, int) override { return 40; }
+  std::shared_ptr<kit::View> viewForHeader(kit::TableView& table, int section) override;
+
+protected:
+  void request(int32_t pageIndex) override;
+  void clear() override { messageVO_.clearMessages(); }
+  bool isEmpty() const override { return messageVO_.dateCount() == 0; }
+
+private:
+  const JQMessage& messageAt(kit::IndexPath path) const;
+  JQMessageCenterVO messageVO_;
+};
+
+class JQMessageCenterWireframe final {
+public:
+  void presentMessageCenterInNavigationController(kit::NavigationStack& navigation);
+};
+
+// ---- trading and objection records ----
+
+struct JQTradingRecordModlesItem {
+  int64_t orderId = 0;
+  int32_t stockMarket = 0, quantityOfBuy = 0, quantityOfHold = 0, quantityOfSell = 0, status = 0;
+  int32_t amount = 0, margin = 0, holdingDays = 0, quantityOfGive = 0, statusOfDividends = 0, statusOfGive = 0;
+  double amountOfSell = 0, assetsOfBuy = 0, priceOfBuy = 0, priceOfSell = 0, profit = 0, amountOfDividends = 0;
+  bool sellable = false;
+  std::string stockCode, stockName, statusName, orderTime, amountLabel, marginLabel, holdingDaysLabel,
+      terminationDate, terminationTime;
+  nlohmann::json raw;  // the order as it came, for its detail screen
+  static JQTradingRecordModlesItem parse(const nlohmann::json& item);
+};
+
+class JQTradingRecordController final : public JQAccountListController {
+public:
+  static const std::vector<std::string>& statusNames();
+  explicit JQTradingRecordController(const nlohmann::json& = {}) : JQAccountListController("暂无交易记录") {
+    setTitle("交易记录");
+  }
+  const std::shared_ptr<JQDropDownMenu>& menu() const { return menu_; }
+  const std::vector<JQTradingRecordModlesItem>& records() const { return records_; }
+  int orderStatus() const { return orderStatus_; }
+  void chooseStatus(int entry);
+  // The market centre polled new prices: the rows follow them.
+  void stockPriceUpdated() { tableView_->reloadData(); }
+  // A tapped row opens the order's detail; set by the wireframe.
+  std::function<void(kit::Screen&, const JQTradingRecordModlesItem&)> onOpenOrder;
+
+  int numberOfRows(kit::TableView&, int) override { return static_cast<int>(records_.size()); }
+  std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
+  void didSelectRow(kit::TableView&, kit::IndexPath path) override;
+
+protected:
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+  void request(int32_t pageIndex) override;
+  void clear() override { records_.clear(); }
+  bool isEmpty() const override { return records_.empty(); }
+
+private:
+  std::shared_ptr<JQDropDownMenu> menu_;
+  std::vector<JQTradingRecordModlesItem> records_;
+  int orderStatus_ = 3;
+  int requestedStatus_ = 3;
+  uint64_t priceObserver_ = 0;
+};
+
+class JQOrderDetailWireframe;
+class JQObjectionWireframe;
+
+class JQTradingRecordWireframe final {
+public:
+  void presenterStrockTraderRecordsInterfaceFormViewController(kit::Screen& from);
+
+private:
+  std::shared_ptr<JQOrderDetailWireframe> orderDetailWf_;
+};
+
+struct JQDeclareRecordsModelsItem {
+  int64_t objectionId = 0;
+  std::string mainOrderNo, tradeType, objectionSubmitTime, objectionContent, replyTime, replyContent;
+  bool answered = false;
+  static JQDeclareRecordsModelsItem parse(const nlohmann::json& item);
+};
+
+class JQDeclareRecordsController final : public JQAccountListController {
+public:
+  explicit JQDeclareRecordsController(const nlohmann::json& = {}) : JQAccountListController("暂无申报记录") {
+    setTitle("申报记录");
+  }
+  const std::vector<JQDeclareRecordsModelsItem>& declareRecords() const { return records_; }
+  std::function<void(kit::Screen&, const JQDeclareRecordsModelsItem&)> onOpenObjection;
+
+  int numberOfRows(kit::TableView&, int) override { return static_cast<int>(records_.size()); }
+  std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
+  void didSelectRow(kit::TableView&, kit::IndexPath path) override;
+
+protected:
+  void request(int32_t pageIndex) override;
+  void clear() override { records_.clear(); }
+  bool isEmpty() const override { return records_.empty(); }
+
+private:
+  std::vector<JQDeclareRecordsModelsItem> records_;
+};
+
+class JQDeclareRecordsWireframe final {
+public:
+  void presentDeclareRecordsInterfaceFormViewController(kit::Screen& from);
+
+private:
+  std::shared_ptr<JQObjectionWireframe> objectionWireframe_;
+};
+
+}  // namespace stock

@@ -1,0 +1,577 @@
+#include "stock/account/JQUserAccount.h"
+
+#include "kit/core/Encoding.h"
+#include "kit/core/NotificationCenter.h"
+#include "kit/core/Runtime.h"
+#include "kit/device/DeviceServices.h"
+#include "kit/device/ImagePicker.h"
+#include "kit/gfx/ImageCodec.h"
+#include "kit/ui/Gesture.h"
+#include "kit/ui/NavigationStack.h"
+#include "kit/ui/RefreshControl.h"
+#include "stock/account/JQAccountLists.h"
+#include "stock/foundation/JQApiRequest.h"
+#include "stock/foundation/JQSession.h"
+#include "stock/foundation/JQValue.h"
+#include "stock/shell/BundleResourceLoader.h"
+#include "stock/shell/JQWebViewController.h"
+#include "stock/trade/JQWfdSelector.h"
+#include "stock/views/JQImageLoader.h"
+
+#include <cstdio>
+
+namespace stock {
+namespace {
+
+JQApiRequest uaRequest(const std::optional<nlohmann::json>& data = std::nullopt) {
+  auto builder = JQApiRequest::newBuilder();
+  builder.defaultEnv().tokenEnv(JQSession::sharedInstance().currentToken());
+  if (data) builder.data(*data);
+  return builder.build();
+}
+
+template <class T>
+std::shared_ptr<T> uaLoad(const char* identifier) {
+  return std::dynamic_pointer_cast<T>(
+      BundleResourceLoader::shareInstance().loadViewControllerWithId(identifier, identifier, kUserAccountResources));
+}
+
+std::shared_ptr<kit::Label> uaLabel(kit::View& parent, kit::Rect frame, double size, kit::Color color,
+                                    std::string text = {}) {
+  auto label = kit::Label::make(frame, std::move(text));
+  label->setFont(kit::Font::system(size));
+  label->setTextColor(color);
+  parent.addSubview(label);
+  return label;
+}
+
+// GET /user/profile; a success is stored (no token: no login notice), then done runs
+// on the main queue either way.
+void uaRefreshProfile(JQApi& api, std::function<void(bool)> done) {
+  api.get("/user/profile", uaRequest(), [done](const JQApiResponse& response) {
+    const bool ok = response.succeeded();
+    if (ok) {
+      const nlohmann::json& user = jqvalue::field(response.response, "user");
+      if (user.is_object()) JQSession::sharedInstance().loginWithToken(std::nullopt, user);
+    }
+    jqOnMain([done, ok] { done(ok); });
+  });
+}
+
+}  // namespace
+
+JQUserVO JQUserVO::fromUser(const JQUser& user) {
+  return {user.userId, user.memberId, user.nickName, user.mobile, user.avatar, user.availableBalance,
+          user.totalAssets, user.realNameAuthed};
+}
+
+std::string jqMaskedMobile(const std::string& mobile) {
+  if (mobile.size() < 7) return mobile;
+  return mobile.substr(0, 3) + "****" + mobile.substr(7);
+}
+
+std::string jqMaskedIdNo(const std::string& idNo) {
+  if (idNo.size() < 2) return idNo;
+  return idNo.substr(0, 1) + std::string(16, '*') + idNo.substr(idNo.size() - 1);
+}
+
+JQNumber JQNumber::resolveIntoIntegerWithString(const std::string& text) {
+  const std::string formatted = jqTwoDecimals(jqLeadingNumber(text));
+  const size_t point = formatted.find('.');
+  if (point == std::string::npos) return {formatted + ".", "00"};
+  return {formatted.substr(0, point) + ".", formatted.substr(point + 1)};
+}
+
+// ---- feedback ----
+
+void JQAdviceManger::requestSubmitFeedbackResultWithMobile(const std::string& mobile, const std::string& content,
+                                                           JQApiCallback completion) {
+  api_.post("/feedback", uaRequest(nlohmann::json{{"mobile", mobile}, {"content", content}}), std::move(completion));
+}
+
+void JQAdvicePresenter::submitUserAdviceWithcMobile(const std::string& mobile, const std::string& content) {
+  if (content.empty()) return alertWithMessage("请输入您需要反馈的内容", false);
+  std::weak_ptr<JQAdvicePresenter> weak = weak_from_this();
+  manager_->requestSubmitFeedbackResultWithMobile(mobile, content, [weak](const JQApiResponse& response) {
+    const bool ok = response.succeeded();
+    const std::string message = ok ? "感谢您的意见反馈" : response.message;
+    jqOnMain([weak, ok, message] {
+      // Only a feedback that arrived leaves the screen; a failed one stays with its text.
+      if (auto self = weak.lock()) self->alertWithMessage(message, ok);
+    });
+  });
+}
+
+void JQAdvicePresenter::alertWithMessage(const std::string& message, bool back) {
+  alertView_ = kit::Alert::make("", message);
+  std::weak_ptr<JQAdvicePresenter> weak = weak_from_this();
+  alertView_->addButton("确定", kit::DialogButtonStyle::Destructive, [weak, back] {
+    if (!back) return;
+    kit::Timer::singleShot(std::chrono::milliseconds(200), [weak] {
+      auto self = weak.lock();
+      auto wireframe = self ? self->adviceWireframe.lock() : nullptr;
+      if (wireframe) wireframe->popAdviceController();
+    });
+  });
+  std::weak_ptr<kit::Alert> alert = alertView_;
+  jqOnMain([alert] {
+    if (auto shown = alert.lock()) shown->show();
+  });
+}
+
+void JQAdviceController::viewDidLoad() {
+  JQMyViewController::viewDidLoad();
+  auto root = view();
+  root->setBackgroundColor(kit::Color::white(0.96));
+  const double width = root->bounds().width();
+  auto panel = jqFormPanel(*root, kJQTopBarsHeight + 10, 150);
+  content_ = kit::TextView::make({10, 5, width - 20, 140});
+  content_->setPlaceholder("请在此输入您的意见....");
+  content_->setFont(kit::Font::system(15));
+  panel->addSubview(content_);
+  phone_ = jqFormField(*root, kJQTopBarsHeight + 170, "联系电话", "您的手机号码", kit::KeyboardKind::PhonePad);
+  if (auto user = JQUser::currentUser()) phone_->setText(user->mobile);
+  submit_ = jqFormButton(*root, kJQTopBarsHeight + 235, "提交");
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  submit_->onTap = [weak](kit::Button&) {
+    if (auto self = std::static_pointer_cast<JQAdviceController>(weak.lock())) self->submitUserAdvice();
+  };
+}
+
+void JQAdviceController::submitUserAdvice() {
+  view()->endEditing(true);
+  if (eventHandler) eventHandler->submitUserAdviceWithcMobile(phone_->text(), content_->text());
+}
+
+void JQAdviceWireframe::presentAdviceInterfaceFormViewController(kit::Screen& from) {
+  auto screen = uaLoad<JQAdviceController>("JQAdviceController");
+  if (!screen) return;
+  if (!presenter) presenter = std::make_shared<JQAdvicePresenter>();
+  presenter->adviceWireframe = weak_from_this();
+  screen->eventHandler = presenter;
+  if (auto stack = from.navigationStack()) stack->push(screen, true);
+  adviceVc = screen;
+}
+
+void JQAdviceWireframe::popAdviceController() {
+  if (!adviceVc) return;
+  if (auto stack = adviceVc->navigationStack(); stack && stack->topScreen() == adviceVc) stack->pop(true);
+}
+
+// ---- user detail ----
+
+void JQUserDetailController::viewDidLoad() {
+  JQMyViewController::viewDidLoad();
+  auto root = view();
+  root->setBackgroundColor(kit::Color::white(0.96));
+  const double width = root->bounds().width();
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  auto self = [weak] { return std::static_pointer_cast<JQUserDetailController>(weak.lock()); };
+  auto head = jqFormPanel(*root, kJQTopBarsHeight + 10, 80);
+  uaLabel(*head, {15, 0, 100, 80}, 15, kit::Color::white(0.2), "头像");
+  avatar_ = kit::ImageView::make({width - 80, 10, 60, 60},
+                                 BundleResourceLoader::shareInstance().imageRefNamed("avatar_user", "png", kUserAccountResources));
+  avatar_->setCornerRadius(30);
+  avatar_->setClipsToBounds(true);
+  head->addSubview(avatar_);
+  auto change = kit::Button::withTitle("设置头像", {15, 0, width - 30, 80});
+  change->setTitleColor(kit::Color::clear());
+  change->onTap = [self](kit::Button&) {
+    if (auto s = self()) s->setUserIcon();
+  };
+  head->addSubview(change);
+  auto row = [&](double y, const std::string& caption) {
+    auto panel = jqFormPanel(*root, y, 44);
+    uaLabel(*panel, {15, 0, 100, 44}, 15, kit::Color::white(0.2), caption);
+    auto value = uaLabel(*panel, {110, 0, width - 125, 44}, 15, kit::Color::white(0.45));
+    value->setTextAlignment(kit::TextAlignment::Right);
+    return value;
+  };
+  nickName_ = row(kJQTopBarsHeight + 100, "昵称");
+  mobile_ = row(kJQTopBarsHeight + 145, "手机号");
+  realName_ = row(kJQTopBarsHeight + 190, "真实姓名");
+  idCard_ = row(kJQTopBarsHeight + 235, "身份证号");
+  card_ = jqFormButton(*root, kJQTopBarsHeight + 300, "设置银行卡");
+  card_->onTap = [self](kit::Button&) {
+    auto s = self();
+    if (s && s->onSetBankCard) s->onSetBankCard(*s);
+  };
+  if (auto user = JQUser::currentUser()) {
+    nickName_->setText(user->nickName);
+    mobile_->setText(jqMaskedMobile(user->mobile));
+    realName_->setText(user->realName);
+    idCard_->setText(jqMaskedIdNo(user->idNo));
+    if (!user->avatar.empty()) {
+      JQImageLoader::shared().setImage(
+          avatar_, user->avatar,
+          BundleResourceLoader::shareInstance().imageRefNamed("avatar_user", "png", kMarketStocksResources));
+    }
+  }
+}
+
+void JQUserDetailController::setUserIcon() {
+  if (!sheet_) {
+    sheet_ = kit::ActionSheet::make("设置头像");
+    std::weak_ptr<kit::Screen> weak = weak_from_this();
+    sheet_->addButton("拍照", kit::DialogButtonStyle::Default, [weak] {
+      if (auto self = std::static_pointer_cast<JQUserDetailController>(weak.lock())) self->pick(true);
+    });
+    sheet_->addButton("从相册选择", kit::DialogButtonStyle::Default, [weak] {
+      if (auto self = std::static_pointer_cast<JQUserDetailController>(weak.lock())) self->pick(false);
+    });
+    sheet_->addButton("取消", kit::DialogButtonStyle::Cancel);
+  }
+  sheet_->show();
+}
+
+void JQUserDetailController::pick(bool camera) {
+  if (!kit::DeviceServices::exists()) return;
+  kit::ImagePicker& picker = kit::DeviceServices::current().imagePicker();
+  kit::ImagePickerOptions options;
+  options.source = camera ? kit::ImageSource::Camera : kit::ImageSource::PhotoLibrary;
+  options.editing = true;
+  if (!picker.isSourceAvailable(options.source)) {
+    kit::Alert::make("", camera ? "相机不可用" : "相册不可用")->show();
+    return;
+  }
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  picker.present(options, [weak](std::optional<kit::PickedMedia> media) {
+    if (!media || media->kind != kit::MediaKind::Image) return;
+    const kit::Image& image = media->edited.width() > 0 ? media->edited : media->original;
+    if (auto self = std::static_pointer_cast<JQUserDetailController>(weak.lock())) self->pictureChosen(image);
+  });
+}
+
+void JQUserDetailController::pictureChosen(const kit::Image& image) {
+  avatar_->setImage(kit::ImageRef(image, "avatar"));
+  kit::Bytes jpeg = kit::encodeJpeg(image, 0.5);
+  if (jpeg.empty()) return;
+  const std::string text = kit::base64Encode(std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()));
+  std::string lines;
+  for (size_t at = 0; at < text.size(); at += 64) lines += (at ? "\r\n" : "") + text.substr(at, 64);
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  api_.post("/avatar", uaRequest(nlohmann::json{{"avatarData", lines}}), [weak](const JQApiResponse& response) {
+    if (response.succeeded()) {
+      const std::string url = jqvalue::text(jqvalue::field(response.response, "avatar")).value_or("");
+      jqUpdateCurrentUser([&url](JQUser& user) { user.avatar = url; });
+      JQUser::notifyShouldBeUpdated();
+      return;
+    }
+    const std::string message = response.message;
+    jqOnMain([weak, message] {
+      if (auto self = std::static_pointer_cast<JQUserDetailController>(weak.lock()))
+        self->updateUIWhenUserAvatarModifyFailedWithMessage(message);
+    });
+  });
+}
+
+void JQUserDetailController::updateUIWhenUserAvatarModifyFailedWithMessage(const std::string& message) {
+  // The module's failure toast has told the message; the old picture comes back.
+  (void)message;
+  if (auto user = JQUser::currentUser()) {
+    avatar_->setImage(BundleResourceLoader::shareInstance().imageRefNamed("avatar_user", "png", kUserAccountResources));
+    if (!user->avatar.empty()) JQImageLoader::shared().setImage(avatar_, user->avatar);
+  }
+}
+
+// ---- assets ----
+
+void JQUserAssetController::viewDidLoad() {
+  JQMyViewController::viewDidLoad();
+  auto root = view();
+  root->setBackgroundColor(kit::Color::white(0.96));
+  const double width = root->bounds().width();
+  scroller_ = kit::ScrollView::make({0, kJQTopBarsHeight, width, root->bounds().height() - kJQTopBarsHeight});
+  scroller_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
+  root->addSubview(scroller_);
+  static constexpr const char* kCaptions[] = {"总资产(元)", "可用余额(元)", "冻结资金(元)", "沛立宝昨日收益(元)",
+                                              "沛立宝七日收益(元)", "沛立宝累计收益(元)", "持仓股票盈亏(元)"};
+  double y = 10;
+  for (size_t i = 0; i < figures_.size(); ++i) {
+    const double height = i == 0 ? 80 : 50;
+    auto panel = jqFormPanel(*scroller_, y, height);
+    uaLabel(*panel, {15, 0, 160, height}, 14, kit::Color::white(0.4), kCaptions[i]);
+    const double size = i == 0 ? 28 : 18;
+    auto whole = uaLabel(*panel, {170, 0, width - 230, height}, size, kit::Color::rgb(234, 0, 20));
+    whole->setTextAlignment(kit::TextAlignment::Right);
+    auto decimals = uaLabel(*panel, {width - 58, 0, 43, height}, size * 0.7, kit::Color::rgb(234, 0, 20));
+    figures_[i] = {whole, decimals};
+    y += height + (i == 2 ? 10 : 1);
+  }
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  auto charge = jqFormButton(*scroller_, y + 10, "充值");
+  charge->setFrame({15, y + 10, (width - 40) / 2, 44});
+  charge->onTap = [weak](kit::Button&) {
+    auto self = std::static_pointer_cast<JQUserAssetController>(weak.lock());
+    if (self && self->onCharge) self->onCharge();
+  };
+  auto withdraw = jqFormButton(*scroller_, y + 10, "提现");
+  withdraw->setFrame({25 + (width - 40) / 2, y + 10, (width - 40) / 2, 44});
+  withdraw->onTap = [weak](kit::Button&) {
+    auto self = std::static_pointer_cast<JQUserAssetController>(weak.lock());
+    if (self && self->onWithdraw) self->onWithdraw();
+  };
+  scroller_->setContentSize({width, y + 70});
+  scroller_->setRefreshHeader(kit::RefreshHeader::make([weak] {
+    if (auto self = std::static_pointer_cast<JQUserAssetController>(weak.lock())) self->updateUserBalanceDetail();
+  }));
+  scroller_->refreshHeader()->beginRefreshing();
+}
+
+void JQUserAssetController::updateUserBalanceDetail() {
+  if (!JQSession::sharedInstance().hasUserLogined()) return;
+  // What is known shows at once and the spinner stops; the answer updates the figures.
+  if (auto header = scroller_->refreshHeader()) header->endRefreshing();
+  showFigures();
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  uaRefreshProfile(api_, [weak](bool ok) {
+    auto self = std::static_pointer_cast<JQUserAssetController>(weak.lock());
+    if (self && ok) self->showFigures();
+  });
+}
+
+void JQUserAssetController::showFigures() {
+  auto user = JQUser::currentUser();
+  if (!user) return;
+  const std::string* values[] = {&user->totalAssets,     &user->availableBalance, &user->freezeBalance,
+                                 &user->yesterdayIncome, &user->sevenDayIncome,   &user->totalIncome,
+                                 &user->stockIncome};
+  for (size_t i = 0; i < figures_.size(); ++i) {
+    JQNumber number = JQNumber::resolveIntoIntegerWithString(*values[i]);
+    figures_[i].first->setText(number.numInt);
+    figures_[i].second->setText(number.numDes);
+  }
+}
+
+// ---- profile ----
+
+JQUserProfileController::~JQUserProfileController() {
+  if (observer_ && kit::Runtime::exists()) kit::Runtime::current().notifications().removeObserver(observer_);
+}
+
+void JQUserProfileController::viewDidLoad() {
+  JQMyViewController::viewDidLoad();
+  auto root = view();
+  root->setBackgroundColor(kit::Color::white(0.96));
+  const double width = root->bounds().width();
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  auto self = [weak] { return std::static_pointer_cast<JQUserProfileController>(weak.lock()); };
+  auto wf = [self] {
+    auto s = self();
+    return s ? s->wireframe : nullptr;
+  };
+  scroller_ = kit::ScrollView::make({0, kJQTopBarsHeight, width, root->bounds().height() - kJQTopBarsHeight});
+  scroller_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
+  root->addSubview(scroller_);
+
+  auto header = kit::View::make({0, 0, width, 100});
+  header->setBackgroundColor(kit::Color::rgb(234, 0, 20));
+  scroller_->addSubview(header);
+  avatar_ = kit::ImageView::make({15, 20, 60, 60}, BundleResourceLoader::shareInstance().imageRefNamed(
+                                                       "avatar_user", "png", kUserAccountResources));
+  avatar_->setCornerRadius(30);
+  avatar_->setClipsToBounds(true);
+  header->addSubview(avatar_);
+  userName_ = uaLabel(*header, {90, 25, width - 120, 24}, 17, kit::Color::white(1));
+  userMobile_ = uaLabel(*header, {90, 52, width - 120, 20}, 13, kit::Color::white(0.95));
+  header->setUserInteractionEnabled(true);
+  header->addGestureRecognizer(kit::TapGesture::make([wf](kit::TapGesture&) {
+    if (auto w = wf()) w->presentUserDetailInterface();
+  }));
+
+  auto amounts = jqFormPanel(*scroller_, 100, 70);
+  uaLabel(*amounts, {15, 8, width / 2 - 15, 20}, 12, kit::Color::white(0.5), "总资产(元)");
+  uaLabel(*amounts, {width / 2 + 15, 8, width / 2 - 30, 20}, 12, kit::Color::white(0.5), "可用余额(元)");
+  totalAmount_ = uaLabel(*amounts, {15, 32, width / 2 - 15, 28}, 20, kit::Color::rgb(234, 0, 20));
+  availableAmount_ = uaLabel(*amounts, {width / 2 + 15, 32, width / 2 - 30, 28}, 20, kit::Color::rgb(234, 0, 20));
+  amounts->setUserInteractionEnabled(true);
+  amounts->addGestureRecognizer(kit::TapGesture::make([wf](kit::TapGesture&) {
+    if (auto w = wf()) w->presentUserAccontDetail();
+  }));
+
+  double y = 180;
+  auto charge = jqFormButton(*scroller_, y, "充值");
+  charge->setFrame({15, y, (width - 40) / 2, 40});
+  charge->onTap = [wf](kit::Button&) {
+    if (auto w = wf()) w->presentCharge();
+  };
+  auto withdraw = jqFormButton(*scroller_, y, "提现");
+  withdraw->setFrame({25 + (width - 40) / 2, y, (width - 40) / 2, 40});
+  withdraw->setBackgroundColor(kit::Color::white(1));
+  withdraw->setTitleColor(kit::Color::rgb(234, 0, 20));
+  withdraw->onTap = [wf](kit::Button&) {
+    if (auto w = wf()) w->presentWithdraw();
+  };
+  y += 55;
+  const std::pair<const char*, std::function<void(JQUserProfileWireframe&)>> rows[] = {
+      {"账单", [](JQUserProfileWireframe& w) { w.presentUserAccountRecordsInterface(); }},
+      {"交易记录", [](JQUserProfileWireframe& w) { w.presentStrockTraderRecordsInterface(); }},
+      {"申报记录", [](JQUserProfileWireframe& w) { w.presentDeclareRecordsInterface(); }},
+      {"意见反馈", [](JQUserProfileWireframe& w) { w.presentAdviceInterface(); }},
+      {"帮助中心", [](JQUserProfileWireframe& w) { w.presentHTML5ViewWithUrl(jqPartnerPage("/help/help_sdk.html"), "帮助中心"); }},
+      {"关注微信", [](JQUserProfileWireframe& w) { w.presentHTML5ViewWithUrl(jqPartnerPage("/spread/weixin.html"), "关注微信"); }},
+  };
+  for (const auto& [title, action] : rows) {
+    auto panel = jqFormPanel(*scroller_, y, 44);
+    auto button = kit::Button::withTitle(title, {15, 0, width - 30, 44});
+    button->setContentHorizontalAlignment(kit::HorizontalAlignment::Left);
+    button->setTitleColor(kit::Color::white(0.2));
+    button->onTap = [wf, action = action](kit::Button&) {
+      if (auto w = wf()) action(*w);
+    };
+    panel->addSubview(button);
+    y += 45;
+  }
+  scroller_->setContentSize({width, y + 20});
+
+  message_ = kit::Button::make({0, 0, 100, 44});
+  message_->setContentHorizontalAlignment(kit::HorizontalAlignment::Right);
+  message_->setImage(BundleResourceLoader::shareInstance().imageRefNamed("icon_msg", "png", kUserAccountResources));
+  message_->onTap = [wf](kit::Button&) {
+    if (auto w = wf()) w->presentMessageCenter();
+  };
+  navigationItem().rightItems = {kit::BarItem::custom(message_)};
+
+  scroller_->setRefreshHeader(kit::RefreshHeader::make([self] {
+    if (auto s = self()) s->updateUserProfile();
+  }));
+  observer_ = kit::Runtime::current().notifications().addObserver(JQNoti_User_Updated, nullptr,
+                                                                  [self](const kit::Notification&) {
+                                                                    jqOnMain([self] {
+                                                                      if (auto s = self()) s->updateUserProfile();
+                                                                    });
+                                                                  });
+  scroller_->refreshHeader()->beginRefreshing();
+}
+
+void JQUserProfileController::updateUserProfile() {
+  if (!JQSession::sharedInstance().hasUserLogined()) return;
+  if (auto user = JQUser::currentUser()) updateUIForUserVo(JQUserVO::fromUser(*user));
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  uaRefreshProfile(api_, [weak](bool) {
+    auto self = std::static_pointer_cast<JQUserProfileController>(weak.lock());
+    auto user = JQUser::currentUser();
+    if (self && user) self->updateUIForUserVo(JQUserVO::fromUser(*user));
+  });
+}
+
+void JQUserProfileController::updateUIForUserVo(const JQUserVO& vo) {
+  userName_->setText(vo.nickName);
+  userMobile_->setText(vo.mobile);
+  totalAmount_->setText(vo.totalAssets);
+  availableAmount_->setText(vo.availableBalance);
+  if (auto header = scroller_->refreshHeader()) header->endRefreshing();
+  if (!vo.avatar.empty()) {
+    JQImageLoader::shared().setImage(
+        avatar_, vo.avatar, BundleResourceLoader::shareInstance().imageRefNamed("avatar_user", "png", kUserAccountResources));
+  }
+}
+
+JQUserProfileWireframe::JQUserProfileWireframe()
+    : adviceWireframe(std::make_shared<JQAdviceWireframe>()),
+      accountHistoryWireframe(std::make_shared<JQAccountHistoryWireframe>()),
+      tradingRecordWireframe(std::make_shared<JQTradingRecordWireframe>()),
+      declareRecordsWireframe(std::make_shared<JQDeclareRecordsWireframe>()) {
+  adviceWireframe->presenter = std::make_shared<JQAdvicePresenter>();
+}
+
+JQUserProfileWireframe::~JQUserProfileWireframe() = default;
+
+JQChargeWithdrwaDependences& JQUserProfileWireframe::dependences() {
+  if (!dependences_) dependences_ = std::make_shared<JQChargeWithdrwaDependences>();
+  return *dependences_;
+}
+
+void JQUserProfileWireframe::pushUserProfileViewFromViewController(kit::Screen& from) {
+  auto screen = uaLoad<JQUserProfileController>("JQUserProfileController");
+  if (!screen) return;
+  screen->wireframe = shared_from_this();
+  userProfileVc = screen;
+  if (auto stack = from.navigationStack()) stack->push(screen, true);
+}
+
+void JQUserProfileWireframe::presentUserDetailInterface() {
+  auto profile = userProfileVc.lock();
+  auto screen = uaLoad<JQUserDetailController>("JQUserDetailController");
+  auto stack = profile ? profile->navigationStack() : nullptr;
+  if (!screen || !stack) return;
+  std::weak_ptr<JQUserProfileWireframe> weak = weak_from_this();
+  // "设置银行卡" opens the card manager once a card is bound, the binding otherwise.
+  screen->onSetBankCard = [weak](kit::Screen& from) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (JQChargeWithdrwaDependences::shouldBindBankCard()) {
+      self->dependences().presenterChargeInterfaceFromViewController(from);
+      return;
+    }
+    if (!self->cardManagerWf_) self->cardManagerWf_ = std::make_shared<JQCardManagerWireframe>();
+    self->cardManagerWf_->presentBankCardManagerViewfromeViewContrer(from);
+  };
+  stack->push(screen, true);
+}
+
+void JQUserProfileWireframe::presentUserAccontDetail() {
+  auto profile = userProfileVc.lock();
+  auto screen = uaLoad<JQUserAssetController>("JQUserAssetController");
+  auto stack = profile ? profile->navigationStack() : nullptr;
+  if (!screen || !stack) return;
+  if (!assetDependences_) assetDependences_ = std::make_shared<JQChargeWithdrwaDependences>();
+  std::weak_ptr<JQChargeWithdrwaDependences> entry = assetDependences_;
+  std::weak_ptr<kit::Screen> weakScreen = screen;
+  screen->onCharge = [entry, weakScreen] {
+    auto e = entry.lock();
+    auto s = weakScreen.lock();
+    if (e && s) e->presenterChargeInterfaceFromViewController(*s);
+  };
+  screen->onWithdraw = [entry, weakScreen] {
+    auto e = entry.lock();
+    auto s = weakScreen.lock();
+    if (e && s) e->presnterWithdrawInterfaceFormViewController(*s);
+  };
+  stack->push(screen, true);
+}
+
+void JQUserProfileWireframe::presentCharge() {
+  if (auto profile = userProfileVc.lock()) dependences().presenterChargeInterfaceFromViewController(*profile);
+}
+
+void JQUserProfileWireframe::presentWithdraw() {
+  if (auto profile = userProfileVc.lock()) dependences().presnterWithdrawInterfaceFormViewController(*profile);
+}
+
+void JQUserProfileWireframe::presentUserAccountRecordsInterface() {
+  if (auto profile = userProfileVc.lock()) accountHistoryWireframe->presentAccountHistoryInterfaceFormViewController(*profile);
+}
+
+void JQUserProfileWireframe::presentStrockTraderRecordsInterface() {
+  if (auto profile = userProfileVc.lock())
+    tradingRecordWireframe->presenterStrockTraderRecordsInterfaceFormViewController(*profile);
+}
+
+void JQUserProfileWireframe::presentDeclareRecordsInterface() {
+  if (auto profile = userProfileVc.lock()) declareRecordsWireframe->presentDeclareRecordsInterfaceFormViewController(*profile);
+}
+
+void JQUserProfileWireframe::presentAdviceInterface() {
+  if (auto profile = userProfileVc.lock()) adviceWireframe->presentAdviceInterfaceFormViewController(*profile);
+}
+
+void JQUserProfileWireframe::presentHTML5ViewWithUrl(const std::string& url, const std::string& title) {
+  auto profile = userProfileVc.lock();
+  auto stack = profile ? profile->navigationStack() : nullptr;
+  if (stack) stack->push(JQWebViewController::webViewControllerWithURL(url, title), true);
+}
+
+void JQUserProfileWireframe::presentMessageCenter() {
+  auto profile = userProfileVc.lock();
+  auto stack = profile ? profile->navigationStack() : nullptr;
+  if (stack) JQMessageCenterWireframe().presentMessageCenterInNavigationController(*stack);
+}
+
+JQUserAccountDependencies::JQUserAccountDependencies() : userProfileWf(std::make_shared<JQUserProfileWireframe>()) {}
+
+void JQUserAccountDependencies::installUserAccountControlerFormView(kit::Screen& from) {
+  userProfileWf->pushUserProfileViewFromViewController(from);
+}
+
+}  // namespace stock

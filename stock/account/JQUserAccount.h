@@ -1,0 +1,230 @@
+#pragma once
+// The account area of the stock module: the entry the account button of the tab screens
+// creates, the profile screen that leads everywhere else, the user detail with its masked
+// numbers and the avatar, the assets split into whole and decimal parts, and feedback.
+#include "kit/ui/ActionSheet.h"
+#include "kit/ui/Alert.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/ScrollView.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/TextView.h"
+#include "stock/foundation/JQApi.h"
+#include "stock/foundation/JQUser.h"
+#include "stock/funds/JQWithdraw.h"
+#include "stock/shell/JQModule.h"
+#include "stock/shell/JQMyViewController.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace stock {
+
+class JQAccountHistoryWireframe;
+class JQTradingRecordWireframe;
+class JQDeclareRecordsWireframe;
+
+// What the profile screen shows.
+struct JQUserVO {
+  int32_t userId = 0, memberId = 0;
+  std::string nickName, mobile, avatar, availableBalance, totalAssets;
+  bool realNameAuthed = false;
+  static JQUserVO fromUser(const JQUser& user);
+};
+
+// ---- masks and figures ----
+
+// "138****8000" of an 11-digit number: characters 4 to 7 masked; shorter than 7: as is.
+std::string jqMaskedMobile(const std::string& mobile);
+// The first and last character around 16 asterisks; shorter than 2: as is.
+std::string jqMaskedIdNo(const std::string& idNo);
+// A figure split for display: "12." and "50" of 12.5 (text that is no number reads 0).
+struct JQNumber {
+  std::string numInt, numDes;
+  static JQNumber resolveIntoIntegerWithString(const std::string& text);
+};
+
+// ---- feedback ----
+
+class JQAdviceController;
+class JQAdviceWireframe;
+
+class JQAdviceManger {
+public:
+  virtual ~JQAdviceManger() = default;
+  void requestSubmitFeedbackResultWithMobile(const std::string& mobile, const std::string& content,
+                                             JQApiCallback completion);
+
+private:
+  JQApi api_;
+};
+
+class JQAdvicePresenter final : public std::enable_shared_from_this<JQAdvicePresenter> {
+public:
+  std::weak_ptr<JQAdviceWireframe> adviceWireframe;
+  void submitUserAdviceWithcMobile(const std::string& mobile, const std::string& content);
+  const std::shared_ptr<kit::Alert>& alertView() const { return alertView_; }
+
+private:
+  void alertWithMessage(const std::string& message, bool back);
+  std::unique_ptr<JQAdviceManger> manager_ = std::make_unique<JQAdviceManger>();
+  std::shared_ptr<kit::Alert> alertView_;
+};
+
+class JQAdviceController final : public JQMyViewController {
+public:
+  explicit JQAdviceController(const nlohmann::json& = {}) { setTitle("意见反馈"); }
+  std::shared_ptr<JQAdvicePresenter> eventHandler;
+  const std::shared_ptr<kit::TextView>& content() const { return content_; }
+  const std::shared_ptr<kit::TextField>& phoneNum() const { return phone_; }
+  const std::shared_ptr<kit::Button>& submitBtn() const { return submit_; }
+  void submitUserAdvice();
+
+protected:
+  void viewDidLoad() override;
+
+private:
+  std::shared_ptr<kit::TextView> content_;
+  std::shared_ptr<kit::TextField> phone_;
+  std::shared_ptr<kit::Button> submit_;
+};
+
+class JQAdviceWireframe final : public std::enable_shared_from_this<JQAdviceWireframe> {
+public:
+  void presentAdviceInterfaceFormViewController(kit::Screen& from);
+  void popAdviceController();
+  std::shared_ptr<JQAdvicePresenter> presenter;
+  std::shared_ptr<JQAdviceController> adviceVc;
+};
+
+// ---- user detail and assets ----
+
+class JQUserDetailController final : public JQMyViewController {
+public:
+  explicit JQUserDetailController(const nlohmann::json& = {}) { setTitle("个人资料"); }
+  const std::shared_ptr<kit::Label>& nickName() const { return nickName_; }
+  const std::shared_ptr<kit::Label>& moblie() const { return mobile_; }
+  const std::shared_ptr<kit::Label>& realName() const { return realName_; }
+  const std::shared_ptr<kit::Label>& idCard() const { return idCard_; }
+  const std::shared_ptr<kit::ImageView>& avatarImage() const { return avatar_; }
+  const std::shared_ptr<kit::ActionSheet>& userSheet() const { return sheet_; }
+  const std::shared_ptr<kit::Button>& cardButton() const { return card_; }
+  std::function<void(kit::Screen&)> onSetBankCard;
+
+  void setUserIcon();
+  // The picker's picture: shown at once, then sent as JPEG in Base64 lines.
+  void pictureChosen(const kit::Image& image);
+  void updateUIWhenUserAvatarModifyFailedWithMessage(const std::string& message);
+
+protected:
+  void viewDidLoad() override;
+
+private:
+  void pick(bool camera);
+  std::shared_ptr<kit::Label> nickName_, mobile_, realName_, idCard_;
+  std::shared_ptr<kit::ImageView> avatar_;
+  std::shared_ptr<kit::ActionSheet> sheet_;
+  std::shared_ptr<kit::Button> card_;
+  JQApi api_;
+};
+
+class JQUserAssetController final : public JQMyViewController {
+public:
+  explicit JQUserAssetController(const nlohmann::json& = {}) { setTitle("我的资产"); }
+  std::function<void()> onCharge, onWithdraw;
+  // The seven figures in order: total, available, frozen, yesterday's, seven-day and
+  // accumulated income, stock profit; each an integer and a decimal label.
+  const std::array<std::pair<std::shared_ptr<kit::Label>, std::shared_ptr<kit::Label>>, 7>& figures() const {
+    return figures_;
+  }
+  void updateUserBalanceDetail();
+
+protected:
+  void viewDidLoad() override;
+
+private:
+  void showFigures();
+  std::shared_ptr<kit::ScrollView> scroller_;
+  std::array<std::pair<std::shared_ptr<kit::Label>, std::shared_ptr<kit::Label>>, 7> figures_;
+  JQApi api_;
+};
+
+// ---- profile ----
+
+class JQUserProfileWireframe;
+
+class JQUserProfileController final : public JQMyViewController {
+public:
+  explicit JQUserProfileController(const nlohmann::json& = {}) { setTitle("我的账户"); }
+  ~JQUserProfileController() override;
+  // The profile's modules live as long as its screen.
+  std::shared_ptr<JQUserProfileWireframe> wireframe;
+
+  const std::shared_ptr<kit::ImageView>& avatarImage() const { return avatar_; }
+  const std::shared_ptr<kit::Label>& userName() const { return userName_; }
+  const std::shared_ptr<kit::Label>& userMobile() const { return userMobile_; }
+  const std::shared_ptr<kit::Label>& totalAmount() const { return totalAmount_; }
+  const std::shared_ptr<kit::Label>& availableAmount() const { return availableAmount_; }
+  const std::shared_ptr<kit::ScrollView>& scroller() const { return scroller_; }
+  const std::shared_ptr<kit::Button>& messageButton() const { return message_; }
+
+  void updateUIForUserVo(const JQUserVO& vo);
+  void updateUserProfile();
+
+protected:
+  void viewDidLoad() override;
+
+private:
+  std::shared_ptr<kit::ImageView> avatar_;
+  std::shared_ptr<kit::Label> userName_, userMobile_, totalAmount_, availableAmount_;
+  std::shared_ptr<kit::ScrollView> scroller_;
+  std::shared_ptr<kit::Button> message_;
+  JQApi api_;
+  uint64_t observer_ = 0;
+};
+
+class JQUserProfileWireframe final : public std::enable_shared_from_this<JQUserProfileWireframe> {
+public:
+  JQUserProfileWireframe();
+  ~JQUserProfileWireframe();
+  void pushUserProfileViewFromViewController(kit::Screen& from);
+
+  void presentUserDetailInterface();
+  void presentUserAccontDetail();
+  void presentCharge();
+  void presentWithdraw();
+  void presentUserAccountRecordsInterface();
+  void presentStrockTraderRecordsInterface();
+  void presentDeclareRecordsInterface();
+  void presentAdviceInterface();
+  void presentHTML5ViewWithUrl(const std::string& url, const std::string& title);
+  void presentMessageCenter();
+
+  std::weak_ptr<JQUserProfileController> userProfileVc;
+  std::shared_ptr<JQAdviceWireframe> adviceWireframe;
+  std::shared_ptr<JQAccountHistoryWireframe> accountHistoryWireframe;
+  std::shared_ptr<JQTradingRecordWireframe> tradingRecordWireframe;
+  std::shared_ptr<JQDeclareRecordsWireframe> declareRecordsWireframe;
+  JQChargeWithdrwaDependences& dependences();
+
+private:
+  std::shared_ptr<JQChargeWithdrwaDependences> dependences_;
+  // The assets screen's own entry, separate from the profile's.
+  std::shared_ptr<JQChargeWithdrwaDependences> assetDependences_;
+  std::shared_ptr<JQCardManagerWireframe> cardManagerWf_;
+};
+
+class JQUserAccountDependencies final {
+public:
+  JQUserAccountDependencies();
+  // Pushes the profile on the screen's stack; the modules live while it is there.
+  void installUserAccountControlerFormView(kit::Screen& from);
+  std::shared_ptr<JQUserProfileWireframe> userProfileWf;
+};
+
+}  // namespace stock

@@ -1,0 +1,777 @@
+#include "stock/funds/JQBankCard.h"
+
+#include "kit/core/Runtime.h"
+#include "kit/ui/NavigationStack.h"
+#include "kit/ui/TableCell.h"
+#include "stock/foundation/JQApiRequest.h"
+#include "stock/foundation/JQSession.h"
+#include "stock/foundation/JQValue.h"
+#include "stock/shell/BundleResourceLoader.h"
+#include "stock/shell/JQWebViewController.h"
+#include "stock/trade/JQWfdSelector.h"
+
+namespace stock {
+namespace {
+
+constexpr char bcRegionCellId[] = "ResgionSelectorCell";
+constexpr char bcBankCellId[] = "BankSelectroCell";
+constexpr char bcServiceUnavailable[] = "服务暂时不可用，请稍后重试";
+
+std::string bcText(const nlohmann::json& object, std::string_view key) {
+  return jqvalue::text(jqvalue::field(object, key)).value_or("");
+}
+
+JQApiRequest bcRequest(bool withToken, const std::optional<nlohmann::json>& data = std::nullopt) {
+  auto builder = JQApiRequest::newBuilder();
+  builder.defaultEnv();
+  if (withToken) builder.tokenEnv(JQSession::sharedInstance().currentToken());
+  if (data) builder.data(*data);
+  return builder.build();
+}
+
+template <class T>
+std::shared_ptr<T> bcLoad(const char* identifier) {
+  return std::dynamic_pointer_cast<T>(BundleResourceLoader::shareInstance().loadViewControllerWithId(
+      identifier, identifier, kChargeWithdrawResources));
+}
+
+}  // namespace
+
+// ---- requests ----
+
+void JQBankCardManager::findAreasWithCompletion(JQApiCallback completion) {
+  jqApi_.get("/areas", bcRequest(false), std::move(completion));
+}
+
+void JQBankCardManager::findBanksInCityWithCode(const std::string& cityCode, JQApiCallback completion) {
+  jqApi_.get("/banks", bcRequest(false, nlohmann::json{{"cityCode", cityCode}}), std::move(completion));
+}
+
+void JQBankCardManager::bindBankCardWithResqust(const JQBindCardRequest& r, JQApiCallback completion) {
+  if (!JQSession::sharedInstance().currentToken()) return;
+  jqApi_.post("/bankcard",
+              bcRequest(true, nlohmann::json{{"cardNo", r.cardNo},
+                                             {"bankCode", r.bankCode},
+                                             {"bankName", r.bankName},
+                                             {"province", r.province},
+                                             {"city", r.city},
+                                             {"mobile", r.mobile}}),
+              std::move(completion));
+}
+
+void JQBankCardManager::advanceBindingBankCardWithTicket(const std::string& ticket, const std::string& vCode,
+                                                         JQApiCallback completion) {
+  jqApi_.post("/bankcard/advance", bcRequest(true, nlohmann::json{{"ticket", ticket}, {"vCode", vCode}}),
+              std::move(completion));
+}
+
+std::vector<JQProvince> JQBankCardInteractor::parseAreas(const nlohmann::json& response) {
+  std::vector<JQProvince> provinces;
+  const nlohmann::json& items = jqvalue::field(response, "items");
+  if (!items.is_array()) return provinces;
+  for (const nlohmann::json& item : items) {
+    if (!item.is_object()) continue;
+    JQProvince province{bcText(item, "provinceCode"), bcText(item, "provinceName"), {}};
+    const nlohmann::json& cities = jqvalue::field(item, "cities");
+    if (cities.is_array())
+      for (const nlohmann::json& city : cities)
+        if (city.is_object()) province.cities.push_back({bcText(city, "cityCode"), bcText(city, "cityName")});
+    provinces.push_back(std::move(province));
+  }
+  return provinces;
+}
+
+void JQBankCardInteractor::findAreas() {
+  manager().findAreasWithCompletion(
+      whileAlive<JQBankCardInteractor>([](JQBankCardInteractor& self, const JQApiResponse& response) {
+        auto out = self.output();
+        if (!out) return;
+        if (!response.succeeded()) return out->listFindFailed(response.message);
+        out->fetchAreas(parseAreas(response.response));
+      }));
+}
+
+void JQBankCardInteractor::findBanksInCityWithCode(const std::string& cityCode) {
+  manager().findBanksInCityWithCode(
+      cityCode,
+      whileAlive<JQBankCardInteractor>([cityCode](JQBankCardInteractor& self, const JQApiResponse& response) {
+        auto out = self.output();
+        if (!out) return;
+        if (!response.succeeded()) return out->listFindFailed(response.message);
+        std::vector<JQBank> banks;
+        const nlohmann::json& items = jqvalue::field(response.response, "items");
+        if (items.is_array())
+          for (const nlohmann::json& item : items)
+            if (item.is_object()) banks.push_back({bcText(item, "bankCode"), bcText(item, "bankName")});
+        out->foundBanks(std::move(banks), cityCode);
+      }));
+}
+
+void JQBankCardInteractor::sendBindeCardRequest(const JQBindCardRequest& request,
+                                                std::function<void(const std::string&)> success, JQFailure failed) {
+  if (!JQSession::sharedInstance().currentToken()) {
+    if (failed) failed("NO_TOKEN", "登录已失效，请重新登录");
+    return;
+  }
+  manager().bindBankCardWithResqust(request, [success, failed](const JQApiResponse& response) {
+    if (!response.succeeded()) {
+      if (failed) failed(response.code, response.message);
+      return;
+    }
+    auto ticket = jqvalue::text(jqvalue::field(response.response, "ticket"));
+    if (ticket && !ticket->empty()) {
+      if (success) success(*ticket);
+    } else if (failed) {
+      failed("NO_TICKET", bcServiceUnavailable);
+    }
+  });
+}
+
+void JQBankCardInteractor::advanceBindingBankCardWithTicket(const std::string& ticket, const std::string& vCode,
+                                                            std::function<void(const JQBankCard&)> success,
+                                                            JQFailure failed) {
+  manager().advanceBindingBankCardWithTicket(ticket, vCode, [success, failed](const JQApiResponse& response) {
+    if (!response.succeeded()) {
+      if (failed) failed(response.code, response.message);
+      return;
+    }
+    const nlohmann::json& r = response.response;
+    JQBankCard card;
+    card.cardId = jqvalue::intValue(jqvalue::field(r, "cardId"));
+    card.cardNo = bcText(r, "cardNo");
+    card.bankCode = bcText(r, "bankCode");
+    card.mobile = bcText(r, "mobile");
+    card.bankName = bcText(r, "bankName");
+    if (success) success(card);
+  });
+}
+
+// ---- selectors ----
+
+void JQRegionSelectorPresenter::fetchAreas(std::vector<JQProvince> provinces) {
+  std::weak_ptr<JQRegionSelectorController> weak = interface;
+  jqOnMain([weak, provinces = std::move(provinces)]() mutable {
+    if (auto screen = weak.lock()) screen->updateProviceVOs(std::move(provinces));
+  });
+}
+
+void JQRegionSelectorPresenter::listFindFailed(const std::string& message) {
+  std::weak_ptr<JQRegionSelectorController> weak = interface;
+  jqOnMain([weak, message] {
+    if (auto screen = weak.lock()) screen->updateUIWhenListFailed(message);
+  });
+}
+
+void JQBankSelectorPresenter::foundBanks(std::vector<JQBank> banks, const std::string&) {
+  std::weak_ptr<JQBankSelectorController> weak = interface;
+  jqOnMain([weak, banks = std::move(banks)]() mutable {
+    if (auto screen = weak.lock()) screen->updateBankVOs(std::move(banks));
+  });
+}
+
+void JQBankSelectorPresenter::listFindFailed(const std::string& message) {
+  std::weak_ptr<JQBankSelectorController> weak = interface;
+  jqOnMain([weak, message] {
+    if (auto screen = weak.lock()) screen->updateUIWhenListFailed(message);
+  });
+}
+
+void JQSelectorController::viewDidLoad() {
+  JQMyViewController::viewDidLoad();
+  auto root = view();
+  tableView_ = jqScreenTable(*root, weakAs<kit::TableDataSource>(), weakAs<kit::TableDelegate>());
+  tableView_->setRowHeight(45);
+  tableView_->setSectionHeaderHeight(30);
+  tableView_->registerCell(bcRegionCellId, [] { return std::make_shared<kit::TableCell>(kit::CellStyle::Default, bcRegionCellId); });
+  tableView_->registerCell(bcBankCellId, [] { return std::make_shared<kit::TableCell>(kit::CellStyle::Default, bcBankCellId); });
+  message_ = kit::Label::make({0, kJQTopBarsHeight + 60, root->bounds().width(), 24});
+  message_->setTextAlignment(kit::TextAlignment::Center);
+  message_->setTextColor(kit::Color::white(0.5));
+  message_->setHidden(true);
+  root->addSubview(message_);
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  tableView_->setRefreshHeader(kit::RefreshHeader::make([weak] {
+    auto self = std::dynamic_pointer_cast<JQSelectorController>(weak.lock());
+    if (self && self->eventHandler) self->eventHandler->load();
+  }));
+  tableView_->refreshHeader()->beginRefreshing();
+}
+
+void JQSelectorController::listArrived() {
+  if (auto header = tableView_->refreshHeader()) header->endRefreshing();
+  message_->setHidden(true);
+  tableView_->reloadData();
+}
+
+void JQSelectorController::updateUIWhenListFailed(const std::string& message) {
+  if (auto header = tableView_->refreshHeader()) header->endRefreshing();
+  message_->setText(message.empty() ? std::string(bcServiceUnavailable) : message + "，下拉重试");
+  message_->setHidden(false);
+}
+
+void JQRegionSelectorController::updateProviceVOs(std::vector<JQProvince> provinces) {
+  provinces_ = std::move(provinces);
+  listArrived();
+}
+
+std::vector<std::string> JQRegionSelectorController::provinceNameFirstLetters() const {
+  std::vector<std::string> letters;
+  for (const JQProvince& province : provinces_) {
+    const std::string& name = province.provinceName;
+    size_t length = name.empty() ? 0 : (static_cast<unsigned char>(name[0]) >= 0xF0   ? 4
+                                        : static_cast<unsigned char>(name[0]) >= 0xE0 ? 3
+                                        : static_cast<unsigned char>(name[0]) >= 0xC0 ? 2
+                                                                                      : 1);
+    // A province without a name still has its entry, so entries and sections match.
+    letters.push_back(name.empty() ? "#" : name.substr(0, std::min(length, name.size())));
+  }
+  return letters;
+}
+
+int JQRegionSelectorController::numberOfRows(kit::TableView&, int section) {
+  if (section < 0 || section >= static_cast<int>(provinces_.size())) return 0;
+  return static_cast<int>(provinces_[section].cities.size());
+}
+
+std::shared_ptr<kit::TableCell> JQRegionSelectorController::cellForRow(kit::TableView& table, kit::IndexPath path) {
+  auto cell = table.dequeueCell(bcRegionCellId);
+  cell->textLabel()->setText(provinces_.at(path.section).cities.at(path.row).cityName);
+  return cell;
+}
+
+std::string JQRegionSelectorController::titleForHeader(kit::TableView&, int section) {
+  return section >= 0 && section < static_cast<int>(provinces_.size()) ? provinces_[section].provinceName : "";
+}
+
+int JQRegionSelectorController::sectionForIndexTitle(kit::TableView&, const std::string& title, int index) {
+  auto letters = provinceNameFirstLetters();
+  return index >= 0 && index < static_cast<int>(letters.size()) && letters[index] == title ? index : 0;
+}
+
+void JQRegionSelectorController::didSelectRow(kit::TableView& table, kit::IndexPath path) {
+  table.deselectRow(path, true);
+  if (path.section >= static_cast<int>(provinces_.size())) return;
+  const JQProvince& province = provinces_[path.section];
+  if (path.row >= static_cast<int>(province.cities.size())) return;
+  auto presenter = std::dynamic_pointer_cast<JQRegionSelectorPresenter>(eventHandler);
+  if (presenter && presenter->selected) presenter->selected(province.cities[path.row], province);
+}
+
+void JQBankSelectorController::updateBankVOs(std::vector<JQBank> banks) {
+  banks_ = std::move(banks);
+  listArrived();
+}
+
+std::shared_ptr<kit::TableCell> JQBankSelectorController::cellForRow(kit::TableView& table, kit::IndexPath path) {
+  auto cell = table.dequeueCell(bcBankCellId);
+  cell->textLabel()->setText(banks_.at(path.row).bankName);
+  cell->imageView()->setImage(jqBankLogo(banks_.at(path.row).bankCode));
+  return cell;
+}
+
+void JQBankSelectorController::didSelectRow(kit::TableView& table, kit::IndexPath path) {
+  table.deselectRow(path, true);
+  if (path.row >= static_cast<int>(banks_.size())) return;
+  auto presenter = std::dynamic_pointer_cast<JQBankSelectorPresenter>(eventHandler);
+  if (presenter && presenter->success) presenter->success(banks_[path.row]);
+}
+
+void JQRegionSelectorWireframe::presentRegionSelectorViewFormViewController(
+    kit::Screen& from, JQRegionSelectorPresenter::Selected selected) {
+  auto screen = bcLoad<JQRegionSelectorController>("JQRegionSelectorController");
+  auto stack = from.navigationStack();
+  if (!screen || !stack) return;
+  auto presenter = std::make_shared<JQRegionSelectorPresenter>();
+  presenter->interactor = std::make_shared<JQBankCardInteractor>();
+  presenter->interactor->setOutput(presenter);
+  presenter->interface = screen;
+  presenter->selected = std::move(selected);
+  screen->eventHandler = presenter;
+  stack->push(screen, true);
+  regionVC = screen;
+}
+
+void JQRegionSelectorWireframe::popRegionSelectedView() {
+  if (!regionVC) return;
+  if (auto stack = regionVC->navigationStack(); stack && stack->topScreen() == regionVC) stack->pop(true);
+}
+
+void JQBankSelectorWireframe::presentBankSeletedViewFromViewController(kit::Screen& from, const std::string& cityCode,
+                                                                       std::function<void(const JQBank&)> success) {
+  auto screen = bcLoad<JQBankSelectorController>("JQBankSelectorController");
+  auto stack = from.navigationStack();
+  if (!screen || !stack) return;
+  auto presenter = std::make_shared<JQBankSelectorPresenter>();
+  presenter->interactor = std::make_shared<JQBankCardInteractor>();
+  presenter->interactor->setOutput(presenter);
+  presenter->interface = screen;
+  presenter->cityCode = cityCode;
+  presenter->success = std::move(success);
+  screen->eventHandler = presenter;
+  stack->push(screen, true);
+  bankSelectedVC = screen;
+}
+
+void JQBankSelectorWireframe::popBankSelectedView() {
+  if (!bankSelectedVC) return;
+  if (auto stack = bankSelectedVC->navigationStack(); stack && stack->topScreen() == bankSelectedVC) stack->pop(true);
+}
+
+// ---- the SMS step ----
+
+void JQAdvanceBindCardPresenter::requsetBindCard() {
+  auto screen = interface.lock();
+  if (!screen) return;
+  screen->updateUIWhenPrepareToRequestBindCard();
+  std::weak_ptr<JQAdvanceBindCardPresenter> weak = weak_from_this();
+  interactor->sendBindeCardRequest(
+      requset,
+      [weak](const std::string& newTicket) {
+        jqOnMain([weak, newTicket] {
+          auto self = weak.lock();
+          if (!self) return;
+          self->ticket = newTicket;
+          if (auto screen = self->interface.lock()) {
+            screen->updateUIWhenRequestBindCardSucceeded();
+            screen->countdown().start(false);
+          }
+        });
+      },
+      [weak](const std::string&, const std::string& message) {
+        jqOnMain([weak, message] {
+          auto self = weak.lock();
+          auto screen = self ? self->interface.lock() : nullptr;
+          if (screen) screen->updateUIWhenRequestBindCardFailedWithMessage(message);
+        });
+      });
+}
+
+void JQAdvanceBindCardPresenter::advanceBindingCardWithVcode(const std::string& vCode) {
+  std::weak_ptr<JQAdvanceBindCardPresenter> weak = weak_from_this();
+  if (auto screen = interface.lock()) screen->updateUIWhenPrepareToRequestBindCard();
+  interactor->advanceBindingBankCardWithTicket(
+      ticket, vCode,
+      [weak](const JQBankCard& card) {
+        jqUpdateCurrentUser([&card](JQUser& user) {
+          user.bankCard = card;
+          user.bankCardBinded = true;
+        });
+        JQUser::notifyShouldBeUpdated();
+        jqOnMain([weak, card] {
+          auto self = weak.lock();
+          if (!self) return;
+          if (auto screen = self->interface.lock()) screen->updateUIWhenRequestBindCardSucceeded();
+          // The SMS step leaves first; then the opener hears of the card and takes the form away.
+          if (auto wireframe = self->bindCardWireframe.lock()) wireframe->popAdvanceInterface();
+          if (self->success) self->success(card);
+        });
+      },
+      [weak](const std::string&, const std::string& message) {
+        jqOnMain([weak, message] {
+          auto self = weak.lock();
+          auto screen = self ? self->interface.lock() : nullptr;
+          if (screen) screen->updateUIWhenRequestBindCardFailedWithMessage(message);
+        });
+      });
+}
+
+void JQAdvanceBindCardController::viewDidLoad() {
+  JQMyViewController::viewDidLoad();
+  auto root = view();
+  root->setBackgroundColor(kit::Color::white(0.96));
+  std::shared_ptr<JQAdvanceBindCardPresenter> presenter = eventHandler;
+  std::string mobile = presenter ? presenter->requset.mobile : "";
+  if (mobile.size() == 11) mobile = mobile.substr(0, 3) + "****" + mobile.substr(7);
+  jqFormCaption(*root, kJQTopBarsHeight + 10, "验证码已发送至手机" + mobile);
+  vCode_ = jqFormField(*root, kJQTopBarsHeight + 40, "验证码", "请输入短信验证码", kit::KeyboardKind::NumberPad);
+  reGetOtp_ = kit::Button::withTitle("60秒", {root->bounds().width() - 100, kJQTopBarsHeight + 47, 88, 30});
+  reGetOtp_->setTitleColor(kit::Color::rgb(234, 0, 20));
+  reGetOtp_->setTitleColor(kit::Color::white(0.6), kit::ControlState::Disabled);
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  reGetOtp_->onTap = [weak](kit::Button&) {
+    if (auto self = std::static_pointer_cast<JQAdvanceBindCardController>(weak.lock())) self->reGetVCodeAction();
+  };
+  root->addSubview(reGetOtp_);
+  info_ = jqFormErrorLabel(*root, kJQTopBarsHeight + 90);
+  confirm_ = jqFormButton(*root, kJQTopBarsHeight + 120, "确认绑定");
+  confirm_->onTap = [weak](kit::Button&) {
+    if (auto self = std::static_pointer_cast<JQAdvanceBindCardController>(weak.lock())) self->clickCofirm();
+  };
+  countdown_ = std::make_unique<JQOtpCountdown>(reGetOtp_);
+  countdown_->start();
+}
+
+void JQAdvanceBindCardController::reGetVCodeAction() {
+  view()->endEditing(true);
+  if (eventHandler) eventHandler->requsetBindCard();
+}
+
+void JQAdvanceBindCardController::clickCofirm() {
+  view()->endEditing(true);
+  if (eventHandler) eventHandler->advanceBindingCardWithVcode(vCode_->text());
+}
+
+void JQAdvanceBindCardController::updateUIWhenRequestBindCardSucceeded() { wait_.close(); }
+
+void JQAdvanceBindCardController::updateUIWhenRequestBindCardFailedWithMessage(const std::string& message) {
+  info_->setMessage(message);
+  wait_.close();
+}
+
+void JQAdvanceBindCardWireframe::presentAdvanceBindCardViewFormViewController(kit::Screen& from,
+                                                                             const std::string& ticket,
+                                                                             const JQBindCardRequest& request,
+                                                                             JQBindCardSuccess success) {
+  auto screen = bcLoad<JQAdvanceBindCardController>("JQAdvanceBindCardController");
+  auto stack = from.navigationStack();
+  if (!screen || !stack) return;
+  auto presenter = std::make_shared<JQAdvanceBindCardPresenter>();
+  presenter->interactor = std::make_shared<JQBankCardInteractor>();
+  presenter->interactor->setOutput(presenter);
+  presenter->interface = screen;
+  presenter->ticket = ticket;
+  presenter->requset = request;
+  presenter->success = std::move(success);
+  presenter->bindCardWireframe = weak_from_this();
+  screen->eventHandler = presenter;
+  stack->push(screen, true);
+  advanceVC = screen;
+}
+
+void JQAdvanceBindCardWireframe::popAdvanceInterface() {
+  if (!advanceVC) return;
+  if (auto stack = advanceVC->navigationStack(); stack && stack->topScreen() == advanceVC) stack->pop(false);
+  advanceVC.reset();
+}
+
+// ---- the binding form ----
+
+std::string JQBindBandCardPresenter::checkRequest(const JQBindCardRequest& request, const std::string& provinceCode,
+                                                  const std::string& cityCode) {
+  auto characters = [](const std::string& text) {
+    return std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; });
+  };
+  if (!request.protocolAccepted) return "请阅读并同意快捷支付服务协议";
+  if (provinceCode.empty() || cityCode.empty()) return "请选择发卡地区";
+  if (request.bankCode.empty()) return "请选择发卡银行";
+  if (characters(request.cardNo) < 14) return "请输入正确储蓄卡卡号";
+  if (characters(request.mobile) != 11) return "请输入11位手机号码";
+  return "";
+}
+
+void JQBindBandCardPresenter::requsetBindCard() {
+  auto screen = bindCardInterface.lock();
+  if (!screen) return;
+  JQBindCardInterfaceVO typed = screen->gatherCardNoAndMobile();
+  JQBindCardRequest request{typed.cardNo, bankCode, bankName, provinceName, cityName, typed.mobile,
+                            typed.protocolAccepted};
+  if (std::string refusal = checkRequest(request, provinceCode, cityCode); !refusal.empty()) {
+    return screen->updateUIWhenRequestBindCardFailedWithMessage(refusal);
+  }
+  std::weak_ptr<JQBindBandCardPresenter> weak = weak_from_this();
+  bindCardInteractor->sendBindeCardRequest(
+      request,
+      [weak, request](const std::string& newTicket) {
+        jqOnMain([weak, request, newTicket] {
+          auto self = weak.lock();
+          if (!self) return;
+          self->ticket = newTicket;
+          if (auto screen = self->bindCardInterface.lock()) screen->updateUIWhenRequestBindCardSucceeded();
+          if (auto wireframe = self->bindCardWireframe.lock())
+            wireframe->presentAdvanceBindCardViewInterfaceWithTicket(newTicket, request);
+        });
+      },
+      [weak](const std::string&, const std::string& message) {
+        jqOnMain([weak, message] {
+          auto self = weak.lock();
+          auto screen = self ? self->bindCardInterface.lock() : nullptr;
+          if (screen) screen->updateUIWhenRequestBindCardFailedWithMessage(message);
+        });
+      });
+}
+
+void JQBindBandCardPresenter::showBankCardRegional() {
+  auto wireframe = bindCardWireframe.lock();
+  if (!wireframe) return;
+  std::weak_ptr<JQBindBandCardPresenter> weak = weak_from_this();
+  wireframe->presentBankCardRegionalInterface([weak](const JQCity& city, const JQProvince& province) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->cityCode = city.cityCode;
+    self->cityName = city.cityName;
+    self->provinceCode = province.provinceCode;
+    self->provinceName = province.provinceName;
+    self->bankCode.clear();
+    self->bankName.clear();
+    if (auto screen = self->bindCardInterface.lock()) screen->showSelectedCity(city.cityName);
+    jqOnMain([weak] {
+      auto self = weak.lock();
+      auto wireframe = self ? self->bindCardWireframe.lock() : nullptr;
+      if (wireframe) wireframe->popFormRegionalInterface();
+    });
+  });
+}
+
+void JQBindBandCardPresenter::showBankCarSource() {
+  auto wireframe = bindCardWireframe.lock();
+  if (!wireframe) return;
+  if (cityCode.empty()) {
+    if (auto screen = bindCardInterface.lock()) screen->updateUIWhenRequestBindCardFailedWithMessage("请先选择发卡地区");
+    return;
+  }
+  std::weak_ptr<JQBindBandCardPresenter> weak = weak_from_this();
+  wireframe->presentSelectedBankCardInterfaceWithCityCode(cityCode, [weak](const JQBank& bank) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->bankCode = bank.bankCode;
+    self->bankName = bank.bankName;
+    if (auto screen = self->bindCardInterface.lock()) screen->showSelectedBank(bank.bankName);
+    if (auto wireframe = self->bindCardWireframe.lock()) wireframe->popFormSelectedBankCardInterface();
+  });
+}
+
+void JQBindBandCardPresenter::showQuickPayAgrument() {
+  if (auto wireframe = bindCardWireframe.lock()) wireframe->presentWebH5Agrument();
+}
+
+void JQBindBankCardController::viewDidLoad() {
+  JQMyViewController::viewDidLoad();
+  auto root = view();
+  root->setBackgroundColor(kit::Color::white(0.96));
+  const double width = root->bounds().width();
+  double y = kJQTopBarsHeight + 8;
+  nickName_ = jqFormCaption(*root, y, "");
+  if (auto user = JQUser::currentUser()) nickName_->setText("持卡人：" + user->nickName);
+  y += 30;
+  cardNo_ = jqFormField(*root, y, "卡号", "请输入储蓄卡卡号", kit::KeyboardKind::NumberPad);
+  y += 45;
+  mobile_ = jqFormField(*root, y, "手机号", "银行预留手机号", kit::KeyboardKind::PhonePad);
+  y += 55;
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  auto self = [weak] { return std::static_pointer_cast<JQBindBankCardController>(weak.lock()); };
+  auto choice = [&](const std::string& title) {
+    auto panel = jqFormPanel(*root, y, 44);
+    auto button = kit::Button::withTitle(title, {15, 0, width - 30, 44});
+    button->setContentHorizontalAlignment(kit::HorizontalAlignment::Left);
+    button->setTitleColor(kit::Color::white(0.2));
+    panel->addSubview(button);
+    y += 45;
+    return button;
+  };
+  region_ = choice("请选择发卡地区");
+  region_->onTap = [self](kit::Button&) {
+    if (auto s = self(); s && s->eventHandler) s->eventHandler->showBankCardRegional();
+  };
+  bank_ = choice("请选择发卡银行");
+  bank_->onTap = [self](kit::Button&) {
+    if (auto s = self(); s && s->eventHandler) s->eventHandler->showBankCarSource();
+  };
+  y += 10;
+  tick_ = kit::Button::withTitle("☐", {15, y, 30, 30});
+  tick_->setTitle("☑", kit::ControlState::Selected);
+  tick_->setTitleColor(kit::Color::rgb(234, 0, 20));
+  tick_->setSelected(true);
+  tick_->onTap = [self](kit::Button&) {
+    if (auto s = self()) s->clickReadProtocolAction();
+  };
+  root->addSubview(tick_);
+  protocolLink_ = kit::Button::withTitle("同意《快捷支付服务协议》", {45, y, width - 60, 30});
+  protocolLink_->setContentHorizontalAlignment(kit::HorizontalAlignment::Left);
+  protocolLink_->setTitleColor(kit::Color::rgb(36, 110, 200));
+  protocolLink_->onTap = [self](kit::Button&) {
+    if (auto s = self(); s && s->eventHandler) s->eventHandler->showQuickPayAgrument();
+  };
+  root->addSubview(protocolLink_);
+  y += 34;
+  errorMessage_ = jqFormErrorLabel(*root, y);
+  y += 28;
+  next_ = jqFormButton(*root, y, "下一步");
+  next_->onTap = [self](kit::Button&) {
+    if (auto s = self()) s->nextStep();
+  };
+  setCloseBlock([self] {
+    if (auto s = self(); s && s->eventHandler) s->eventHandler->dismiss();
+  });
+}
+
+JQBindCardInterfaceVO JQBindBankCardController::gatherCardNoAndMobile() const {
+  return {cardNo_->text(), mobile_->text(), protocolAccepted_};
+}
+
+void JQBindBankCardController::showSelectedCity(const std::string& name) {
+  region_->setTitle("发卡地区：" + name);
+  bank_->setTitle("请选择发卡银行");
+}
+
+void JQBindBankCardController::showSelectedBank(const std::string& name) { bank_->setTitle("发卡银行：" + name); }
+
+void JQBindBankCardController::updateUIWhenRequestBindCardFailedWithMessage(const std::string& message) {
+  errorMessage_->setMessage(message);
+  wait_.close();
+}
+
+void JQBindBankCardController::nextStep() {
+  view()->endEditing(true);
+  wait_.show(*view());
+  if (eventHandler) eventHandler->requsetBindCard();
+}
+
+void JQBindBankCardController::clickReadProtocolAction() {
+  tick_->setSelected(!tick_->isSelected());
+  protocolAccepted_ = tick_->isSelected();
+}
+
+void JQBindBankCardWireframe::presentBindBankCardViewFromViewController(kit::Screen& from, JQBindCardSuccess onSuccess,
+                                                                        std::function<void()> back) {
+  auto screen = bcLoad<JQBindBankCardController>("JQBindBankCardController");
+  auto stack = from.navigationStack();
+  if (!screen || !stack) return;
+  auto presenter = std::make_shared<JQBindBandCardPresenter>();
+  presenter->bindCardWireframe = weak_from_this();
+  presenter->bindCardInterface = screen;
+  presenter->failed = back;
+  presenter->bindCardInteractor = std::make_shared<JQBankCardInteractor>();
+  presenter->bindCardInteractor->setOutput(presenter);
+  screen->eventHandler = presenter;
+  stack->push(screen, true);
+  bindCardVC = screen;
+  success = std::move(onSuccess);
+  failed = std::move(back);
+}
+
+void JQBindBankCardWireframe::popBindBankCardInterface() {
+  if (!bindCardVC) return;
+  if (auto stack = bindCardVC->navigationStack()) stack->pop(true);
+}
+
+JQRegionSelectorWireframe& JQBindBankCardWireframe::regionWireframe() {
+  if (!regionWireframe_) regionWireframe_ = std::make_unique<JQRegionSelectorWireframe>();
+  return *regionWireframe_;
+}
+
+JQBankSelectorWireframe& JQBindBankCardWireframe::bankSelectedWireframe() {
+  if (!bankSelectedWireframe_) bankSelectedWireframe_ = std::make_unique<JQBankSelectorWireframe>();
+  return *bankSelectedWireframe_;
+}
+
+void JQBindBankCardWireframe::presentBankCardRegionalInterface(JQRegionSelectorPresenter::Selected selected) {
+  if (bindCardVC) regionWireframe().presentRegionSelectorViewFormViewController(*bindCardVC, std::move(selected));
+}
+
+void JQBindBankCardWireframe::presentSelectedBankCardInterfaceWithCityCode(const std::string& cityCode,
+                                                                            std::function<void(const JQBank&)> selected) {
+  if (bindCardVC) bankSelectedWireframe().presentBankSeletedViewFromViewController(*bindCardVC, cityCode, std::move(selected));
+}
+
+void JQBindBankCardWireframe::presentAdvanceBindCardViewInterfaceWithTicket(const std::string& ticket,
+                                                                            const JQBindCardRequest& request) {
+  if (!bindCardVC) return;
+  if (!advaceWireframe_) advaceWireframe_ = std::make_shared<JQAdvanceBindCardWireframe>();
+  advaceWireframe_->presentAdvanceBindCardViewFormViewController(*bindCardVC, ticket, request, success);
+}
+
+void JQBindBankCardWireframe::presentWebH5Agrument() {
+  if (!bindCardVC) return;
+  auto stack = bindCardVC->navigationStack();
+  if (!stack || stack->screens().empty()) return;
+  stack->push(JQWebViewController::webViewControllerWithURL(jqPartnerPage("/protocol/bindcard.html"), "快捷支付服务协议"), true);
+}
+
+// ---- the card manager ----
+
+void JQCardManagerController::viewDidLoad() {
+  JQMyViewController::viewDidLoad();
+  auto root = view();
+  root->setBackgroundColor(kit::Color::white(0.96));
+  const double width = root->bounds().width();
+  JQCardRow card = jqFormCardRow(*root, kJQTopBarsHeight + 15, {});
+  bankName_ = card.bankName;
+  bankLastCode_ = card.lastCode;
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  auto self = [weak] { return std::static_pointer_cast<JQCardManagerController>(weak.lock()); };
+  limit_ = kit::Button::withTitle("查看额度", {width - 115, kJQTopBarsHeight + 90, 100, 30});
+  limit_->setTitleColor(kit::Color::rgb(36, 110, 200));
+  limit_->onTap = [self](kit::Button&) {
+    auto s = self();
+    auto wireframe = s ? s->wireframe.lock() : nullptr;
+    if (wireframe) wireframe->presentBankCardAmountLimitInterface();
+  };
+  root->addSubview(limit_);
+  change_ = jqFormButton(*root, kJQTopBarsHeight + 140, "更换银行卡");
+  change_->onTap = [self](kit::Button&) {
+    if (auto s = self()) s->changeBankCard();
+  };
+  showCard();
+}
+
+void JQCardManagerController::showCard() {
+  auto user = JQUser::currentUser();
+  if (!user || !user->bankCard) {
+    bankName_->setTitle(" 尚未绑定银行卡");
+    bankLastCode_->setText("");
+    return;
+  }
+  bankName_->setTitle(" " + user->bankCard->bankName);
+  bankName_->setImage(jqBankLogo(user->bankCard->bankCode));
+  bankLastCode_->setText("尾号" + jqLastFour(user->bankCard->cardNo));
+}
+
+void JQCardManagerController::updateUI() {
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  jqOnMain([weak] {
+    if (auto self = std::static_pointer_cast<JQCardManagerController>(weak.lock())) self->showCard();
+  });
+}
+
+void JQCardManagerController::changeBankCard() {
+  auto user = JQUser::currentUser();
+  const bool holdsMoney =
+      user && (jqLeadingNumber(user->availableBalance) > 0 || jqLeadingNumber(user->freezeBalance) > 0);
+  if (holdsMoney) {
+    alertView_ = kit::Alert::make("提示",
+                                  "为确保资金安全，您必须把账户内已有资金提现至当前银行卡后，方可更换银行卡( "
+                                  "含：可用余额&冻结保证金 )");
+    alertView_->addButton("去提现", kit::DialogButtonStyle::Destructive);
+    std::weak_ptr<kit::Alert> alert = alertView_;
+    jqOnMain([alert] {
+      if (auto shown = alert.lock()) shown->show();
+    });
+    return;
+  }
+  auto wireframe = this->wireframe.lock();
+  if (!wireframe) return;
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  std::weak_ptr<JQCardManagerWireframe> weakWireframe = wireframe;
+  wireframe->bindCardWireframe().presentBindBankCardViewFromViewController(
+      *this,
+      [weak, weakWireframe](const JQBankCard&) {
+        if (auto self = std::static_pointer_cast<JQCardManagerController>(weak.lock())) self->updateUI();
+        if (auto wf = weakWireframe.lock()) wf->bindCardWireframe().popBindBankCardInterface();
+      },
+      [weakWireframe] {
+        if (auto wf = weakWireframe.lock()) wf->bindCardWireframe().popBindBankCardInterface();
+      });
+}
+
+void JQCardManagerWireframe::presentBankCardManagerViewfromeViewContrer(kit::Screen& from) {
+  auto screen = bcLoad<JQCardManagerController>("JQCardManagerController");
+  auto stack = from.navigationStack();
+  if (!screen || !stack) return;
+  screen->wireframe = weak_from_this();
+  stack->push(screen, true);
+  cardManagerVC = screen;
+}
+
+void JQCardManagerWireframe::presentBankCardAmountLimitInterface() {
+  if (!cardManagerVC) return;
+  auto stack = cardManagerVC->navigationStack();
+  if (!stack || stack->screens().empty()) return;
+  stack->push(JQWebViewController::webViewControllerWithURL(jqPartnerPage("/limit.html"), "查看额度"), true);
+}
+
+JQBindBankCardWireframe& JQCardManagerWireframe::bindCardWireframe() {
+  if (!bindCardWireframe_) bindCardWireframe_ = std::make_shared<JQBindBankCardWireframe>();
+  return *bindCardWireframe_;
+}
+
+}  // namespace stock

@@ -1,0 +1,379 @@
+#pragma once
+// The bank-card side of the funds screens: the four card requests (areas, banks, the
+// binding that sends an SMS code, its confirmation), the binding form, the region and
+// bank selectors, the SMS step, and the card manager that shows the bound card and lets
+// it change while the account holds no money.
+//
+// A binding ends thus: the SMS step leaves the stack, then the opener's bind-success
+// callback runs with the bound card (the opener takes the form away).
+#include "kit/ui/Alert.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/RefreshControl.h"
+#include "kit/ui/TableView.h"
+#include "kit/ui/TextField.h"
+#include "stock/foundation/JQApi.h"
+#include "stock/foundation/JQUser.h"
+#include "stock/funds/JQFundsKit.h"
+#include "stock/shell/JQModule.h"
+#include "stock/shell/JQMyViewController.h"
+#include "stock/views/JQErrorMessageLable.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace stock {
+
+struct JQCity {
+  std::string cityCode, cityName;
+};
+struct JQProvince {
+  std::string provinceCode, provinceName;
+  std::vector<JQCity> cities;
+};
+struct JQBank {
+  std::string bankCode, bankName;
+};
+// What the form sends: province and city are the names chosen, not their codes.
+struct JQBindCardRequest {
+  std::string cardNo, bankCode, bankName, province, city, mobile;
+  bool protocolAccepted = false;
+};
+
+using JQBindCardSuccess = std::function<void(const JQBankCard&)>;
+using JQFailure = std::function<void(const std::string& code, const std::string& message)>;
+
+class JQBankCardManager {
+public:
+  virtual ~JQBankCardManager() = default;
+  void findAreasWithCompletion(JQApiCallback completion);
+  void findBanksInCityWithCode(const std::string& cityCode, JQApiCallback completion);
+  // Sends nothing (and answers nothing) without a session token.
+  void bindBankCardWithResqust(const JQBindCardRequest& request, JQApiCallback completion);
+  void advanceBindingBankCardWithTicket(const std::string& ticket, const std::string& vCode, JQApiCallback completion);
+
+private:
+  JQApi jqApi_;
+};
+
+class JQBankCardInteractorOutput {
+public:
+  virtual ~JQBankCardInteractorOutput() = default;
+  virtual void fetchAreas(std::vector<JQProvince>) {}
+  virtual void foundBanks(std::vector<JQBank>, const std::string& /*cityCode*/) {}
+  // A list request failed: the selectors stop waiting and say so.
+  virtual void listFindFailed(const std::string& /*message*/) {}
+};
+
+class JQBankCardInteractor final : public JQInteractor<JQBankCardInteractorOutput, JQBankCardManager> {
+public:
+  void findAreas();
+  void findBanksInCityWithCode(const std::string& cityCode);
+  // The success callback gets the ticket; a success without a ticket is reported as a
+  // failure, so the form never waits for nothing.
+  void sendBindeCardRequest(const JQBindCardRequest& request, std::function<void(const std::string&)> success,
+                            JQFailure failed);
+  void advanceBindingBankCardWithTicket(const std::string& ticket, const std::string& vCode,
+                                        std::function<void(const JQBankCard&)> success, JQFailure failed);
+  static std::vector<JQProvince> parseAreas(const nlohmann::json& response);
+};
+
+// ---- region and bank selectors ----
+
+class JQRegionSelectorController;
+class JQBankSelectorController;
+
+class JQSelectorPresenter : public JQBankCardInteractorOutput,
+                            public std::enable_shared_from_this<JQSelectorPresenter> {
+public:
+  std::shared_ptr<JQBankCardInteractor> interactor;
+  virtual void load() = 0;
+};
+
+class JQRegionSelectorPresenter final : public JQSelectorPresenter {
+public:
+  using Selected = std::function<void(const JQCity&, const JQProvince&)>;
+  Selected selected;
+  std::weak_ptr<JQRegionSelectorController> interface;
+  void load() override { interactor->findAreas(); }
+  void fetchAreas(std::vector<JQProvince> provinces) override;
+  void listFindFailed(const std::string& message) override;
+};
+
+class JQBankSelectorPresenter final : public JQSelectorPresenter {
+public:
+  std::function<void(const JQBank&)> success;
+  std::string cityCode;
+  std::weak_ptr<JQBankSelectorController> interface;
+  void load() override {
+    if (!cityCode.empty()) interactor->findBanksInCityWithCode(cityCode);
+  }
+  void foundBanks(std::vector<JQBank> banks, const std::string& cityCode) override;
+  void listFindFailed(const std::string& message) override;
+};
+
+// One list screen of the selectors: loads through its pull-down header at once.
+class JQSelectorController : public JQMyViewController,
+                             public kit::TableDataSource,
+                             public kit::TableDelegate {
+public:
+  std::shared_ptr<JQSelectorPresenter> eventHandler;
+  const std::shared_ptr<kit::TableView>& tableView() const { return tableView_; }
+  const std::shared_ptr<kit::Label>& messageLabel() const { return message_; }
+  // The list failed to come: the header stops and the screen tells it.
+  void updateUIWhenListFailed(const std::string& message);
+
+protected:
+  void viewDidLoad() override;
+  void listArrived();
+  std::shared_ptr<kit::TableView> tableView_;
+  std::shared_ptr<kit::Label> message_;
+};
+
+class JQRegionSelectorController final : public JQSelectorController {
+public:
+  explicit JQRegionSelectorController(const nlohmann::json& = {}) { setTitle("选择发卡地区"); }
+  void updateProviceVOs(std::vector<JQProvince> provinces);
+  const std::vector<JQProvince>& provinces() const { return provinces_; }
+  // First character of each province's name, one a section.
+  std::vector<std::string> provinceNameFirstLetters() const;
+
+  int numberOfSections(kit::TableView&) override { return static_cast<int>(provinces_.size()); }
+  int numberOfRows(kit::TableView&, int section) override;
+  std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
+  std::string titleForHeader(kit::TableView&, int section) override;
+  std::vector<std::string> sectionIndexTitles(kit::TableView&) override { return provinceNameFirstLetters(); }
+  int sectionForIndexTitle(kit::TableView&, const std::string& title, int index) override;
+  void didSelectRow(kit::TableView&, kit::IndexPath path) override;
+
+private:
+  std::vector<JQProvince> provinces_;
+};
+
+class JQBankSelectorController final : public JQSelectorController {
+public:
+  explicit JQBankSelectorController(const nlohmann::json& = {}) { setTitle("选择发卡银行"); }
+  void updateBankVOs(std::vector<JQBank> banks);
+  const std::vector<JQBank>& banks() const { return banks_; }
+
+  int numberOfRows(kit::TableView&, int) override { return static_cast<int>(banks_.size()); }
+  std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
+  void didSelectRow(kit::TableView&, kit::IndexPath path) override;
+
+private:
+  std::vector<JQBank> banks_;
+};
+
+class JQRegionSelectorWireframe final {
+public:
+  void presentRegionSelectorViewFormViewController(kit::Screen& from, JQRegionSelectorPresenter::Selected selected);
+  void popRegionSelectedView();
+  std::shared_ptr<JQRegionSelectorController> regionVC;
+};
+
+class JQBankSelectorWireframe final {
+public:
+  void presentBankSeletedViewFromViewController(kit::Screen& from, const std::string& cityCode,
+                                                std::function<void(const JQBank&)> success);
+  void popBankSelectedView();
+  std::shared_ptr<JQBankSelectorController> bankSelectedVC;
+};
+
+// ---- the SMS step ----
+
+class JQAdvanceBindCardWireframe;
+class JQAdvanceBindCardController;
+
+class JQAdvanceBindCardPresenter final : public JQBankCardInteractorOutput,
+                                         public std::enable_shared_from_this<JQAdvanceBindCardPresenter> {
+public:
+  std::shared_ptr<JQBankCardInteractor> interactor;
+  std::weak_ptr<JQAdvanceBindCardController> interface;
+  std::weak_ptr<JQAdvanceBindCardWireframe> bindCardWireframe;
+  std::string ticket;
+  JQBindCardRequest requset;
+  JQBindCardSuccess success;
+
+  // Sends the kept request again for a new code.
+  void requsetBindCard();
+  void advanceBindingCardWithVcode(const std::string& vCode);
+};
+
+class JQAdvanceBindCardController final : public JQMyViewController {
+public:
+  explicit JQAdvanceBindCardController(const nlohmann::json& = {}) { setTitle("短信验证"); }
+  std::shared_ptr<JQAdvanceBindCardPresenter> eventHandler;
+
+  const std::shared_ptr<kit::Button>& reGetOtp() const { return reGetOtp_; }
+  const std::shared_ptr<kit::TextField>& vCode() const { return vCode_; }
+  const std::shared_ptr<JQErrorMessageLable>& info() const { return info_; }
+  const std::shared_ptr<kit::Button>& confirmButton() const { return confirm_; }
+  JQOtpCountdown& countdown() { return *countdown_; }
+
+  void reGetVCodeAction();
+  void clickCofirm();
+  void updateUIWhenPrepareToRequestBindCard() { wait_.show(*view()); }
+  void updateUIWhenRequestBindCardSucceeded();
+  void updateUIWhenRequestBindCardFailedWithMessage(const std::string& message);
+  bool isWaiting() const { return wait_.isShowing(); }
+
+protected:
+  void viewDidLoad() override;
+
+private:
+  std::shared_ptr<kit::Button> reGetOtp_, confirm_;
+  std::shared_ptr<kit::TextField> vCode_;
+  std::shared_ptr<JQErrorMessageLable> info_;
+  std::unique_ptr<JQOtpCountdown> countdown_;
+  JQWaitHolder wait_;
+};
+
+class JQAdvanceBindCardWireframe final : public std::enable_shared_from_this<JQAdvanceBindCardWireframe> {
+public:
+  void presentAdvanceBindCardViewFormViewController(kit::Screen& from, const std::string& ticket,
+                                                    const JQBindCardRequest& request, JQBindCardSuccess success);
+  // Takes the SMS screen off its stack (the form stays).
+  void popAdvanceInterface();
+  std::shared_ptr<JQAdvanceBindCardController> advanceVC;
+};
+
+// ---- the binding form ----
+
+class JQBindBankCardWireframe;
+class JQBindBankCardController;
+
+struct JQBindCardInterfaceVO {
+  std::string cardNo, mobile;
+  bool protocolAccepted = false;
+};
+
+class JQBindBandCardPresenter final : public JQBankCardInteractorOutput,
+                                      public std::enable_shared_from_this<JQBindBandCardPresenter> {
+public:
+  std::weak_ptr<JQBindBankCardWireframe> bindCardWireframe;
+  std::shared_ptr<JQBankCardInteractor> bindCardInteractor;
+  std::weak_ptr<JQBindBankCardController> bindCardInterface;
+  std::function<void()> failed;
+  std::string provinceCode, provinceName, cityCode, cityName, bankCode, bankName, ticket;
+
+  void dismiss() {
+    if (failed) failed();
+  }
+  void showBankCardRegional();
+  void showBankCarSource();
+  void showQuickPayAgrument();
+  // Checks the form in order and sends the binding.
+  void requsetBindCard();
+  // The first failing check's text, or "".
+  static std::string checkRequest(const JQBindCardRequest& request, const std::string& provinceCode,
+                                  const std::string& cityCode);
+};
+
+class JQBindBankCardController final : public JQMyViewController {
+public:
+  explicit JQBindBankCardController(const nlohmann::json& = {}) { setTitle("绑定银行卡"); }
+  std::shared_ptr<JQBindBandCardPresenter> eventHandler;
+
+  const std::shared_ptr<kit::Label>& nickName() const { return nickName_; }
+  const std::shared_ptr<kit::TextField>& cardNo() const { return cardNo_; }
+  const std::shared_ptr<kit::TextField>& mobile() const { return mobile_; }
+  const std::shared_ptr<kit::Button>& region() const { return region_; }
+  const std::shared_ptr<kit::Button>& bank() const { return bank_; }
+  const std::shared_ptr<kit::Button>& protocolTick() const { return tick_; }
+  const std::shared_ptr<kit::Button>& nextButton() const { return next_; }
+  const std::shared_ptr<JQErrorMessageLable>& errorMessage() const { return errorMessage_; }
+  bool protocolAccepted() const { return protocolAccepted_; }
+  bool isWaiting() const { return wait_.isShowing(); }
+
+  JQBindCardInterfaceVO gatherCardNoAndMobile() const;
+  void showSelectedCity(const std::string& name);
+  void showSelectedBank(const std::string& name);
+  void updateUIWhenRequestBindCardFailedWithMessage(const std::string& message);
+  void updateUIWhenRequestBindCardSucceeded() { wait_.close(); }
+  void nextStep();
+  void clickReadProtocolAction();
+
+protected:
+  void viewDidLoad() override;
+
+private:
+  std::shared_ptr<kit::Label> nickName_;
+  std::shared_ptr<kit::TextField> cardNo_, mobile_;
+  std::shared_ptr<kit::Button> region_, bank_, tick_, protocolLink_, next_;
+  std::shared_ptr<JQErrorMessageLable> errorMessage_;
+  bool protocolAccepted_ = true;
+  JQWaitHolder wait_;
+};
+
+class JQBindBankCardWireframe final : public std::enable_shared_from_this<JQBindBankCardWireframe> {
+public:
+  // Pushes the form on the caller's stack (nothing without one). success runs with the
+  // bound card after the SMS step has left; back runs on the form's back button.
+  void presentBindBankCardViewFromViewController(kit::Screen& from, JQBindCardSuccess success,
+                                                 std::function<void()> back);
+  // Pops the top screen of the form's stack.
+  void popBindBankCardInterface();
+
+  void presentBankCardRegionalInterface(JQRegionSelectorPresenter::Selected selected);
+  void popFormRegionalInterface() { regionWireframe().popRegionSelectedView(); }
+  void presentSelectedBankCardInterfaceWithCityCode(const std::string& cityCode,
+                                                     std::function<void(const JQBank&)> selected);
+  void popFormSelectedBankCardInterface() { bankSelectedWireframe().popBankSelectedView(); }
+  void presentAdvanceBindCardViewInterfaceWithTicket(const std::string& ticket, const JQBindCardRequest& request);
+  void presentWebH5Agrument();
+
+  std::shared_ptr<JQBindBankCardController> bindCardVC;
+  JQBindCardSuccess success;
+  std::function<void()> failed;
+
+private:
+  JQRegionSelectorWireframe& regionWireframe();
+  JQBankSelectorWireframe& bankSelectedWireframe();
+  std::unique_ptr<JQRegionSelectorWireframe> regionWireframe_;
+  std::unique_ptr<JQBankSelectorWireframe> bankSelectedWireframe_;
+  std::shared_ptr<JQAdvanceBindCardWireframe> advaceWireframe_;
+};
+
+// ---- the card manager ----
+
+class JQCardManagerWireframe;
+
+class JQCardManagerController final : public JQMyViewController {
+public:
+  explicit JQCardManagerController(const nlohmann::json& = {}) { setTitle("银行卡"); }
+  std::weak_ptr<JQCardManagerWireframe> wireframe;
+
+  const std::shared_ptr<kit::Button>& bankName() const { return bankName_; }
+  const std::shared_ptr<kit::Label>& bankLastCode() const { return bankLastCode_; }
+  const std::shared_ptr<kit::Button>& changeButton() const { return change_; }
+  const std::shared_ptr<kit::Button>& limitButton() const { return limit_; }
+  // Shows the current user's card again (later, on the main queue).
+  void updateUI();
+  void changeBankCard();
+
+protected:
+  void viewDidLoad() override;
+
+private:
+  void showCard();
+  std::shared_ptr<kit::Button> bankName_, change_, limit_;
+  std::shared_ptr<kit::Label> bankLastCode_;
+  std::shared_ptr<kit::Alert> alertView_;
+};
+
+class JQCardManagerWireframe final : public std::enable_shared_from_this<JQCardManagerWireframe> {
+public:
+  void presentBankCardManagerViewfromeViewContrer(kit::Screen& from);
+  void presentBankCardAmountLimitInterface();
+  std::shared_ptr<JQCardManagerController> cardManagerVC;
+  JQBindBankCardWireframe& bindCardWireframe();
+
+private:
+  std::shared_ptr<JQBindBankCardWireframe> bindCardWireframe_;
+};
+
+}  // namespace stock

@@ -1,0 +1,574 @@
+#include "stock/funds/JQCharge.h"
+
+#include "kit/core/Runtime.h"
+#include "kit/core/Timer.h"
+#include "kit/ui/NavigationStack.h"
+#include "stock/foundation/JQApiRequest.h"
+#include "stock/foundation/JQSession.h"
+#include "stock/foundation/JQValue.h"
+#include "stock/shell/BundleResourceLoader.h"
+#include "stock/shell/JQNavigationController.h"
+
+#include <cstdio>
+
+namespace stock {
+namespace {
+
+constexpr auto chPollInterval = std::chrono::seconds(3);
+
+std::string chText(const nlohmann::json& object, std::string_view key) {
+  return jqvalue::text(jqvalue::field(object, key)).value_or("");
+}
+
+JQApiRequest chRequest(const std::optional<nlohmann::json>& data = std::nullopt) {
+  auto builder = JQApiRequest::newBuilder();
+  builder.defaultEnv().tokenEnv(JQSession::sharedInstance().currentToken());
+  if (data) builder.data(*data);
+  return builder.build();
+}
+
+// What the confirmation shows for the bank's refusals of a code.
+std::string chAdvanceRefusalText(const std::string& code, const std::string& message) {
+  static const std::pair<const char*, const char*> kTexts[] = {
+      {"CHARGE_TRADER_ERROR", "交易失败，详情需咨询发卡行"},
+      {"CARDHOLDER_MOBILE_ERROR", "持卡人身份信息或手机号输入不正确。请重新设置银行卡"},
+      {"BANK_NOT_SUPPORT_TRADER", "该银行暂不支持交易，请更换其他银行卡或咨询客服"},
+      {"NOT_SUPPORT_CARD", "不支持的卡类型，请务必使用储蓄卡"},
+      {"BANK_CARD_NOT_OPEN_QPAY", "本卡未开通快捷支付业务，需联系发卡行处理。或请更换其他银行卡"},
+  };
+  for (const auto& [known, text] : kTexts)
+    if (code == known) return text;
+  return message;
+}
+
+}  // namespace
+
+JQChargeLimit JQChargeLimit::parse(const nlohmann::json& r) {
+  JQChargeLimit limit;
+  limit.bankCode = chText(r, "bankCode");
+  limit.firstDepositFlag = jqvalue::boolValue(jqvalue::field(r, "firstDepositFlag"));
+  limit.firstMax = chText(r, "firstMax");
+  limit.onceMax = chText(r, "onceMax");
+  limit.dailyMax = chText(r, "dailyMax");
+  limit.todayTotal = chText(r, "todayTotal");
+  return limit;
+}
+
+std::string JQChargeLimit::refusalFor(double amount) const {
+  if (amount < 10) return "充值金额不能小于10元";
+  const std::string& cap = firstDepositFlag ? firstMax : onceMax;
+  if (amount > jqLeadingNumber(cap)) return "超过本次最大限额" + cap + "元";
+  const double daily = jqLeadingNumber(dailyMax);
+  if (jqLeadingNumber(todayTotal) + amount > daily) {
+    char text[96];
+    std::snprintf(text, sizeof text, "超过今日充值的最大限额%f元", daily);
+    return text;
+  }
+  return "";
+}
+
+JQChargeResult JQChargeResult::parse(const nlohmann::json& r) {
+  JQChargeResult result;
+  result.orderId = jqvalue::intValue(jqvalue::field(r, "orderId"));
+  result.orderStatus = jqvalue::intValue(jqvalue::field(r, "orderStatus"));
+  result.chargedAmount = chText(r, "chargedAmount");
+  result.availableAmount = chText(r, "availableAmount");
+  return result;
+}
+
+// ---- requests ----
+
+void JQChargeManager::findChargeLimitWithBankCardID(int32_t cardId, JQApiCallback completion) {
+  api_.get("/chargeLimit/" + std::to_string(cardId), chRequest(), std::move(completion));
+}
+
+void JQChargeManager::chargeAmountWithAmount(double amount, int32_t cardId, JQApiCallback completion) {
+  api_.post("/charge", chRequest(nlohmann::json{{"bankCardId", cardId}, {"amount", amount}}), std::move(completion));
+}
+
+void JQChargeManager::advanceChargeOrderWithOrder(int32_t orderId, const std::string& otp, const std::string& ticket,
+                                                  JQApiCallback completion) {
+  api_.post("/charge/advance", chRequest(nlohmann::json{{"orderId", orderId}, {"vCode", otp}, {"ticket", ticket}}),
+            std::move(completion));
+}
+
+void JQChargeManager::queryStatusOfChargeWithOrder(int32_t orderId, JQApiCallback completion) {
+  api_.get("/charge/" + std::to_string(orderId), chRequest(), std::move(completion));
+}
+
+void JQChargeInteractor::chargeAmount(double amount, int32_t cardId,
+                                      std::function<void(int32_t, const std::string&)> success, JQFailure closed) {
+  manager().chargeAmountWithAmount(amount, cardId, [success, closed](const JQApiResponse& response) {
+    if (!response.succeeded()) {
+      if (closed) closed(response.code, response.message);
+      return;
+    }
+    const int32_t orderId = jqvalue::intValue(jqvalue::field(response.response, "orderId"));
+    auto ticket = jqvalue::text(jqvalue::field(response.response, "ticket"));
+    if (orderId != 0 && ticket && !ticket->empty()) {
+      if (success) success(orderId, *ticket);
+    } else if (closed) {
+      closed("NO_ORDER", "充值订单未能创建，请稍后重试");
+    }
+  });
+}
+
+void JQChargeInteractor::advanceChargeOrder(int32_t orderId, const std::string& otp, const std::string& ticket,
+                                            std::function<void()> success, JQFailure failed) {
+  manager().advanceChargeOrderWithOrder(orderId, otp, ticket, [success, failed](const JQApiResponse& response) {
+    if (response.succeeded()) {
+      if (success) success();
+    } else if (failed) {
+      failed(response.code, response.message);
+    }
+  });
+}
+
+void JQChargeInteractor::findeStatusOfChargeOrder(int32_t orderId) {
+  manager().queryStatusOfChargeWithOrder(
+      orderId, whileAlive<JQChargeInteractor>([](JQChargeInteractor& self, const JQApiResponse& response) {
+        auto out = self.output();
+        if (!out) return;
+        if (!response.succeeded()) return out->chargeResultFindFailed(response.message);
+        out->foundChargeResult(JQChargeResult::parse(response.response));
+      }));
+}
+
+void JQChargeInteractor::findeChargeLimit(int32_t cardId) {
+  manager().findChargeLimitWithBankCardID(
+      cardId, whileAlive<JQChargeInteractor>([](JQChargeInteractor& self, const JQApiResponse& response) {
+        auto out = self.output();
+        if (!out) return;
+        if (!response.succeeded()) return out->chageLimitFindFailed(response.code, response.message);
+        out->chageLimitFound(JQChargeLimit::parse(response.response));
+      }));
+}
+
+// ---- the charge screen ----
+
+void JQChargePresenter::findChargeLimit() {
+  auto screen = userInterface.lock();
+  if (!screen) return;
+  auto user = JQUser::currentUser();
+  std::optional<JQBankCard> card = user ? user->bankCard : std::nullopt;
+  screen->updateUIWhenPrepareFindChargeLimit(card);
+  if (!card || card->cardId == 0) return screen->updateUIWhenRequestFailedMessage("尚未绑定银行卡");
+  chargeInteractor->findeChargeLimit(card->cardId);
+}
+
+void JQChargePresenter::chageLimitFound(const JQChargeLimit& limit) {
+  std::weak_ptr<JQChargePresenter> weak = weak_from_this();
+  jqOnMain([weak, limit] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->chargeLimit = limit;
+    const std::string text = limit.firstDepositFlag ? "首次充值限额" + limit.firstMax + "元,单日最高" + limit.dailyMax + "元"
+                                                    : "单次充值限额" + limit.onceMax + "元,单日最高" + limit.dailyMax + "元";
+    if (auto screen = self->userInterface.lock()) screen->updateUIWhenRequestFailedMessage(text);
+  });
+}
+
+void JQChargePresenter::chageLimitFindFailed(const std::string&, const std::string& message) {
+  std::weak_ptr<JQChargeViewController> weak = userInterface;
+  jqOnMain([weak, message] {
+    if (auto screen = weak.lock()) screen->updateUIWhenRequestFailedMessage(message);
+  });
+}
+
+void JQChargePresenter::commitChargeRequest() {
+  auto screen = userInterface.lock();
+  if (!screen || !chargeLimit) return;
+  JQChargeVOs vo = screen->gatherChargeInfo();
+  if (std::string refusal = chargeLimit->refusalFor(vo.chargeAmount); !refusal.empty()) {
+    return screen->updateUIWhenRequestFailedMessage(refusal);
+  }
+  screen->updateUIWhenPrepareCommitCharge();
+  std::weak_ptr<JQChargePresenter> weak = weak_from_this();
+  chargeInteractor->chargeAmount(
+      screen->gatherChargeMoney(), vo.bankCardID,
+      [weak, vo](int32_t orderId, const std::string& ticket) mutable {
+        vo.chargeOrderID = orderId;
+        vo.chargeAdvanceTicket = ticket;
+        jqOnMain([weak, vo] {
+          auto self = weak.lock();
+          if (!self) return;
+          if (auto screen = self->userInterface.lock()) screen->updateUIWhenSuccessSubmitChargeRequest();
+          if (auto wireframe = self->chargeWireframe.lock()) wireframe->presentChargeAdvanceInterfaceWithChargeVo(vo);
+        });
+      },
+      [weak](const std::string& code, const std::string& message) {
+        jqOnMain([weak, code, message] {
+          auto self = weak.lock();
+          auto screen = self ? self->userInterface.lock() : nullptr;
+          if (!screen) return;
+          if (code != "MOBILE_NOT_MATCH_ERROR" && code != "CHARGE_TRADER_ERROR") {
+            return screen->updateUIWhenRequestFailedMessage(message);
+          }
+          screen->updateUIWhenSuccessSubmitChargeRequest();
+          self->alertView_ = kit::Alert::make("交易失败", code == "MOBILE_NOT_MATCH_ERROR"
+                                                               ? "该银行暂不支持交易，请更换其他银行卡或咨询客服"
+                                                               : "银行卡信息不正确，请重新设置银行卡");
+          self->alertView_->addButton("设置银行卡", kit::DialogButtonStyle::Destructive, [weak] {
+            if (auto self = weak.lock()) self->showUserBankCardManager();
+          });
+          self->alertView_->addButton("取消", kit::DialogButtonStyle::Cancel);
+          self->alertView_->show();
+        });
+      });
+}
+
+void JQChargePresenter::showUserBankCardManager() {
+  if (auto wireframe = chargeWireframe.lock()) wireframe->presentBankCardManagerInterface();
+}
+
+void JQChargeViewController::viewDidLoad() {
+  JQMyViewController::viewDidLoad();
+  auto root = view();
+  root->setBackgroundColor(kit::Color::white(0.96));
+  const double width = root->bounds().width();
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  auto self = [weak] { return std::static_pointer_cast<JQChargeViewController>(weak.lock()); };
+  JQCardRow card = jqFormCardRow(*root, kJQTopBarsHeight + 10, [self] {
+    if (auto s = self(); s && s->eventHandler) s->eventHandler->showUserBankCardManager();
+  });
+  bankName_ = card.bankName;
+  bankLastCode_ = card.lastCode;
+  amount_ = jqFormField(*root, kJQTopBarsHeight + 80, "充值金额", "请输入充值金额", kit::KeyboardKind::DecimalPad);
+  errorMessage_ = jqFormErrorLabel(*root, kJQTopBarsHeight + 130);
+  confirm_ = jqFormButton(*root, kJQTopBarsHeight + 160, "确认充值");
+  confirm_->onTap = [self](kit::Button&) {
+    if (auto s = self()) s->clickCharge();
+  };
+  setCloseBlock([weak] {
+    if (auto s = weak.lock()) {
+      if (auto stack = s->navigationStack()) stack->dismiss(true);
+    }
+  });
+}
+
+void JQChargeViewController::viewWillAppear(bool animated) {
+  JQMyViewController::viewWillAppear(animated);
+  if (eventHandler) eventHandler->findChargeLimit();
+}
+
+JQChargeVOs JQChargeViewController::gatherChargeInfo() const {
+  JQChargeVOs vo;
+  vo.chargeAmount = jqLeadingNumber(amount_->text());
+  vo.chargeTime = std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                                     kit::Runtime::current().now().time_since_epoch())
+                                     .count());
+  if (card_) {
+    vo.bankName = card_->bankName;
+    vo.bankCardID = card_->cardId;
+    vo.bankCardNo = card_->cardNo;
+    vo.mobile = card_->mobile;
+    vo.chargeOrderID = card_->cardId;
+  }
+  return vo;
+}
+
+void JQChargeViewController::updateUIWhenPrepareFindChargeLimit(const std::optional<JQBankCard>& card) {
+  card_ = card;
+  if (card) {
+    bankName_->setTitle(" " + card->bankName);
+    bankName_->setImage(jqBankLogo(card->bankCode));
+    bankLastCode_->setText("尾号" + jqLastFour(card->cardNo));
+  }
+  wait_.show(*view());
+}
+
+void JQChargeViewController::updateUIWhenRequestFailedMessage(const std::string& message) {
+  errorMessage_->setMessage(message);
+  wait_.close();
+}
+
+void JQChargeViewController::clickCharge() {
+  view()->endEditing(true);
+  if (eventHandler) eventHandler->commitChargeRequest();
+}
+
+// ---- the SMS confirmation ----
+
+void JQChargeAdvancePresenter::updaeChargeInfo() {
+  if (auto screen = interface.lock()) screen->updateUIWithChargeVo(chargeVo);
+}
+
+void JQChargeAdvancePresenter::sendChargeRequsetAgain() {
+  auto screen = interface.lock();
+  if (!screen) return;
+  screen->updateUIWhenPrepareSendOTP();
+  std::weak_ptr<JQChargeAdvancePresenter> weak = weak_from_this();
+  chargeInteractor->chargeAmount(
+      chargeVo.chargeAmount, chargeVo.bankCardID,
+      [weak](int32_t orderId, const std::string& ticket) {
+        jqOnMain([weak, orderId, ticket] {
+          auto self = weak.lock();
+          if (!self) return;
+          self->chargeVo.chargeOrderID = orderId;
+          self->chargeVo.chargeAdvanceTicket = ticket;
+          if (auto screen = self->interface.lock()) screen->updateUIWhenOTPSended();
+        });
+      },
+      [weak](const std::string& code, const std::string& message) {
+        jqOnMain([weak, code, message] {
+          auto self = weak.lock();
+          auto screen = self ? self->interface.lock() : nullptr;
+          if (!screen) return;
+          screen->resumeOTPButton();
+          screen->updateUIWhenRequestFailedWithCode(code, message);
+        });
+      });
+}
+
+void JQChargeAdvancePresenter::advanceCharge() {
+  auto screen = interface.lock();
+  if (!screen) return;
+  chargeVo.otp = screen->gatherOtp();
+  // Each confirmation polls its own order from the start.
+  queryTimes = 0;
+  screen->updateUIWhenPrepareAdvanceChargeOrder();
+  std::weak_ptr<JQChargeAdvancePresenter> weak = weak_from_this();
+  const int32_t orderId = chargeVo.chargeOrderID;
+  chargeInteractor->advanceChargeOrder(
+      orderId, chargeVo.otp, chargeVo.chargeAdvanceTicket,
+      [weak, orderId] {
+        if (auto self = weak.lock()) self->chargeInteractor->findeStatusOfChargeOrder(orderId);
+      },
+      [weak](const std::string& code, const std::string& message) {
+        const std::string text = chAdvanceRefusalText(code, message);
+        jqOnMain([weak, text] {
+          auto self = weak.lock();
+          auto screen = self ? self->interface.lock() : nullptr;
+          if (screen) screen->updateUIWhenChargeOrderEndedWithMessage(text);
+        });
+      });
+}
+
+void JQChargeAdvancePresenter::foundChargeResult(const JQChargeResult& result) {
+  std::weak_ptr<JQChargeAdvancePresenter> weak = weak_from_this();
+  auto tell = [weak](std::string text) {
+    jqOnMain([weak, text] {
+      auto self = weak.lock();
+      auto screen = self ? self->interface.lock() : nullptr;
+      if (screen) screen->updateUIWhenChargeOrderEndedWithMessage(text);
+    });
+  };
+  switch (result.orderStatus) {
+    case 0:
+      if (queryTimes < kMaxRepeatedQueries) {
+        ++queryTimes;
+        const int32_t orderId = chargeVo.chargeOrderID;
+        jqOnMain([weak, orderId] {
+          kit::Timer::singleShot(chPollInterval, [weak, orderId] {
+            if (auto self = weak.lock()) self->chargeInteractor->findeStatusOfChargeOrder(orderId);
+          });
+        });
+      } else {
+        tell("充值处理中，请稍后在账单中查看结果");
+      }
+      return;
+    case 1: {
+      queryTimes = kMaxRepeatedQueries;
+      JQChargeResultVO vo{result.chargedAmount, result.availableAmount};
+      jqOnMain([weak, vo] {
+        auto self = weak.lock();
+        if (!self) return;
+        if (auto screen = self->interface.lock()) screen->updateUIWhenOTPSended();
+        if (auto wireframe = self->advanceWireframe.lock()) wireframe->presentChargeSuccessInterfaceWithChargeResult(vo);
+      });
+      JQUser::notifyShouldBeUpdated();
+      return;
+    }
+    case 2:
+      queryTimes = kMaxRepeatedQueries;
+      tell("充值失败，款项未从银行卡扣除，请稍后重试");
+      return;
+    default:
+      tell("充值结果未知，请稍后在账单中查看");
+      return;
+  }
+}
+
+void JQChargeAdvancePresenter::chargeResultFindFailed(const std::string& message) {
+  std::weak_ptr<JQChargeAdvanceController> weak = interface;
+  jqOnMain([weak, message] {
+    if (auto screen = weak.lock())
+      screen->updateUIWhenChargeOrderEndedWithMessage("充值结果查询失败（" + message + "），请稍后在账单中查看");
+  });
+}
+
+void JQChargeAdvanceController::viewDidLoad() {
+  JQMyViewController::viewDidLoad();
+  auto root = view();
+  root->setBackgroundColor(kit::Color::white(0.96));
+  const double width = root->bounds().width();
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  auto self = [weak] { return std::static_pointer_cast<JQChargeAdvanceController>(weak.lock()); };
+  userPhone_ = jqFormCaption(*root, kJQTopBarsHeight + 10, "");
+  code_ = jqFormField(*root, kJQTopBarsHeight + 40, "验证码", "请输入短信验证码", kit::KeyboardKind::NumberPad);
+  resetOtp_ = kit::Button::withTitle("60秒", {width - 100, kJQTopBarsHeight + 47, 88, 30});
+  resetOtp_->setTitleColor(kit::Color::rgb(234, 0, 20));
+  resetOtp_->setTitleColor(kit::Color::white(0.6), kit::ControlState::Disabled);
+  resetOtp_->onTap = [self](kit::Button&) {
+    if (auto s = self()) s->getOtp();
+  };
+  root->addSubview(resetOtp_);
+  errorMessage_ = jqFormErrorLabel(*root, kJQTopBarsHeight + 90);
+  confirm_ = jqFormButton(*root, kJQTopBarsHeight + 120, "确认充值");
+  confirm_->onTap = [self](kit::Button&) {
+    if (auto s = self()) s->submitChargeConfirm();
+  };
+  countdown_ = std::make_unique<JQOtpCountdown>(resetOtp_);
+  countdown_->start();
+  if (eventHandler) eventHandler->updaeChargeInfo();
+}
+
+void JQChargeAdvanceController::updateUIWithChargeVo(const JQChargeVOs& vo) {
+  userPhone_->setText("已向手机" + vo.mobile + "发送验证短信");
+  wait_.close();
+}
+
+void JQChargeAdvanceController::updateUIWhenChargeOrderEndedWithMessage(const std::string& message) {
+  errorMessage_->setMessage(message);
+  wait_.close();
+}
+
+void JQChargeAdvanceController::updateUIWhenRequestFailedWithCode(const std::string&, const std::string& message) {
+  errorMessage_->setMessage(message);
+  wait_.close();
+}
+
+void JQChargeAdvanceController::getOtp() {
+  countdown_->start();
+  view()->endEditing(true);
+  if (eventHandler) eventHandler->sendChargeRequsetAgain();
+}
+
+void JQChargeAdvanceController::submitChargeConfirm() {
+  view()->endEditing(true);
+  if (eventHandler) eventHandler->advanceCharge();
+}
+
+// ---- the result screen ----
+
+void JQChargeSuccessController::viewDidLoad() {
+  auto root = view();
+  root->setBackgroundColor(kit::Color::white(0.96));
+  navigationItem().hidesBackButton = true;
+  navigationItem().leftItems.clear();
+  const double width = root->bounds().width();
+  result_ = kit::Label::make({15, kJQTopBarsHeight + 30, width - 30, 30});
+  result_->setFont(kit::Font::boldSystem(20));
+  result_->setTextAlignment(kit::TextAlignment::Center);
+  root->addSubview(result_);
+  available_ = kit::Label::make({15, kJQTopBarsHeight + 70, width - 30, 24});
+  available_->setTextAlignment(kit::TextAlignment::Center);
+  available_->setTextColor(kit::Color::white(0.4));
+  root->addSubview(available_);
+  auto message1 = kit::Label::make({15, kJQTopBarsHeight + 110, width - 30, 20}, "基金产品由 汇添富 提供");
+  auto message2 = kit::Label::make({15, kJQTopBarsHeight + 132, width - 30, 20}, "账户资金由 新浪支付 托管");
+  for (const auto& label : {message1, message2}) {
+    label->setFont(kit::Font::system(12));
+    label->setTextColor(kit::Color::white(0.55));
+    label->setTextAlignment(kit::TextAlignment::Center);
+    root->addSubview(label);
+  }
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  auto again = jqFormButton(*root, kJQTopBarsHeight + 170, "继续充值");
+  again->setBackgroundColor(kit::Color::white(1));
+  again->setTitleColor(kit::Color::rgb(234, 0, 20));
+  again->onTap = [weak](kit::Button&) {
+    auto self = std::static_pointer_cast<JQChargeSuccessController>(weak.lock());
+    if (self && self->onGoOnCharge) self->onGoOnCharge();
+  };
+  auto done = jqFormButton(*root, kJQTopBarsHeight + 225, "完成");
+  done->onTap = [weak](kit::Button&) {
+    auto self = std::static_pointer_cast<JQChargeSuccessController>(weak.lock());
+    if (self && self->onConfirm) self->onConfirm();
+  };
+  if (chareResult) showChargeResult(*chareResult);
+}
+
+void JQChargeSuccessController::showChargeResult(const JQChargeResultVO& vo) {
+  result_->setText("成功充值" + jqTwoDecimals(jqLeadingNumber(vo.chargeAmount)) + "元");
+  available_->setText("账户可用余额:" + jqTwoDecimals(jqLeadingNumber(vo.availableAmount)) + "元");
+}
+
+// ---- wireframes ----
+
+void JQChargeAdvanceWireframe::presentChargeAdvanceViewFromViewController(kit::Screen& from, const JQChargeVOs& vo,
+                                                                         std::function<void()> onSuccess,
+                                                                         std::function<void()> closed) {
+  auto screen = std::dynamic_pointer_cast<JQChargeAdvanceController>(
+      BundleResourceLoader::shareInstance().loadViewControllerWithId(
+          "JQChargeAdvanceController", "JQChargeAdvanceController", kChargeWithdrawResources));
+  auto stack = from.navigationStack();
+  if (!screen || !stack) return;
+  auto presenter = std::make_shared<JQChargeAdvancePresenter>();
+  presenter->interface = screen;
+  presenter->advanceWireframe = weak_from_this();
+  presenter->chargeVo = vo;
+  presenter->chargeInteractor = std::make_shared<JQChargeInteractor>();
+  presenter->chargeInteractor->setOutput(presenter);
+  screen->eventHandler = presenter;
+  stack->push(screen, true);
+  advanceVC = screen;
+  success = std::move(onSuccess);
+  close = std::move(closed);
+}
+
+void JQChargeAdvanceWireframe::presentChargeSuccessInterfaceWithChargeResult(const JQChargeResultVO& result) {
+  if (!advanceVC) return;
+  auto stack = advanceVC->navigationStack();
+  auto screen = std::dynamic_pointer_cast<JQChargeSuccessController>(
+      BundleResourceLoader::shareInstance().loadViewControllerWithId(
+          "JQChargeSuccessController", "JQChargeSuccessController", kChargeWithdrawResources));
+  if (!screen || !stack) return;
+  screen->chareResult = result;
+  std::weak_ptr<kit::NavigationStack> weakStack = stack;
+  screen->onGoOnCharge = [weakStack] {
+    if (auto s = weakStack.lock()) s->popToRoot(true);
+  };
+  screen->onConfirm = success;
+  stack->push(screen, true);
+}
+
+void JQChargeWireframe::presentModalChargeViewFromViewController(kit::Screen& from, std::function<void()> chargeSuccess,
+                                                                 std::function<void()> chargeClosed) {
+  auto screen = std::dynamic_pointer_cast<JQChargeViewController>(
+      BundleResourceLoader::shareInstance().loadViewControllerWithId("JQChargeViewController", "JQChargeViewController",
+                                                                     kChargeWithdrawResources));
+  if (!screen) return;
+  auto presenter = std::make_shared<JQChargePresenter>();
+  presenter->userInterface = screen;
+  presenter->chargeWireframe = weak_from_this();
+  presenter->chargeInteractor = std::make_shared<JQChargeInteractor>();
+  presenter->chargeInteractor->setOutput(presenter);
+  screen->eventHandler = presenter;
+  auto navigation = std::make_shared<JQNavigationController>();
+  navigation->setScreens({screen}, false);
+  from.present(navigation, true);
+  chargeVC = screen;
+  success = std::move(chargeSuccess);
+  close = std::move(chargeClosed);
+}
+
+void JQChargeWireframe::dismissChargeInterfaceWithCompletion(std::function<void()> completion) {
+  if (!chargeVC) return;
+  auto stack = chargeVC->navigationStack();
+  if (stack) stack->dismiss(true, std::move(completion));
+}
+
+void JQChargeWireframe::presentChargeAdvanceInterfaceWithChargeVo(const JQChargeVOs& vo) {
+  if (!chargeVC) return;
+  if (!chargeAdvanceWf_) chargeAdvanceWf_ = std::make_shared<JQChargeAdvanceWireframe>();
+  chargeAdvanceWf_->presentChargeAdvanceViewFromViewController(*chargeVC, vo, success, close);
+}
+
+void JQChargeWireframe::presentBankCardManagerInterface() {
+  if (!chargeVC) return;
+  if (!cardManagerWf_) cardManagerWf_ = std::make_shared<JQCardManagerWireframe>();
+  cardManagerWf_->presentBankCardManagerViewfromeViewContrer(*chargeVC);
+}
+
+}  // namespace stock

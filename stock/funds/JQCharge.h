@@ -1,0 +1,245 @@
+#pragma once
+// Charging the trading account from the bound card: the four charge requests, the
+// charge screen (card, limits, amount checks), the SMS confirmation that polls the
+// order, and the result screen. The three screens share one modally presented stack.
+//
+// Every outcome of a charge is told: created and confirmed, refused, failed at the bank,
+// or still under way when polling stops (then the bills will show it).
+#include "kit/ui/Alert.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/TextField.h"
+#include "stock/foundation/JQApi.h"
+#include "stock/foundation/JQUser.h"
+#include "stock/funds/JQBankCard.h"
+#include "stock/funds/JQFundsKit.h"
+#include "stock/shell/JQModule.h"
+#include "stock/shell/JQMyViewController.h"
+#include "stock/views/JQErrorMessageLable.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace stock {
+
+struct JQChargeLimit {
+  std::string bankCode;
+  bool firstDepositFlag = false;
+  std::string firstMax, onceMax, dailyMax, todayTotal;  // yuan, as received
+  static JQChargeLimit parse(const nlohmann::json& response);
+  // The check of a typed amount against the limits: the text shown, or "" when it passes.
+  std::string refusalFor(double amount) const;
+};
+
+struct JQChargeResult {
+  int32_t orderId = 0;
+  int32_t orderStatus = 0;  // 0 under way, 1 succeeded, 2 failed
+  std::string chargedAmount, availableAmount;
+  static JQChargeResult parse(const nlohmann::json& response);
+};
+
+struct JQChargeVOs {
+  double chargeAmount = 0;
+  std::string chargeTime, bankName, bankCardNo, mobile, chargeAdvanceTicket, otp;
+  int32_t bankCardID = 0;
+  int32_t chargeOrderID = 0;
+};
+
+struct JQChargeResultVO {
+  std::string chargeAmount, availableAmount;
+};
+
+class JQChargeManager {
+public:
+  virtual ~JQChargeManager() = default;
+  void findChargeLimitWithBankCardID(int32_t cardId, JQApiCallback completion);
+  void chargeAmountWithAmount(double amount, int32_t cardId, JQApiCallback completion);
+  void advanceChargeOrderWithOrder(int32_t orderId, const std::string& otp, const std::string& ticket,
+                                   JQApiCallback completion);
+  void queryStatusOfChargeWithOrder(int32_t orderId, JQApiCallback completion);
+
+private:
+  JQApi api_;
+};
+
+class ChargeInteractorOutput {
+public:
+  virtual ~ChargeInteractorOutput() = default;
+  virtual void foundChargeResult(const JQChargeResult&) {}
+  // A status query that failed (transport or refusal): the poll stops and says so.
+  virtual void chargeResultFindFailed(const std::string& /*message*/) {}
+  virtual void chageLimitFound(const JQChargeLimit&) {}
+  virtual void chageLimitFindFailed(const std::string& /*code*/, const std::string& /*message*/) {}
+};
+
+class JQChargeInteractor final : public JQInteractor<ChargeInteractorOutput, JQChargeManager> {
+public:
+  // success gets the order id and the ticket; a success without either is reported as
+  // a failure ("NO_ORDER"), so the screens never wait for nothing.
+  void chargeAmount(double amount, int32_t cardId, std::function<void(int32_t, const std::string&)> success,
+                    JQFailure closed);
+  void advanceChargeOrder(int32_t orderId, const std::string& otp, const std::string& ticket,
+                          std::function<void()> success, JQFailure failed);
+  void findeStatusOfChargeOrder(int32_t orderId);
+  void findeChargeLimit(int32_t cardId);
+};
+
+class JQChargeWireframe;
+class JQChargeViewController;
+class JQChargeAdvanceWireframe;
+class JQChargeAdvanceController;
+
+class JQChargePresenter final : public ChargeInteractorOutput,
+                                public std::enable_shared_from_this<JQChargePresenter> {
+public:
+  std::weak_ptr<JQChargeViewController> userInterface;
+  std::weak_ptr<JQChargeWireframe> chargeWireframe;
+  std::shared_ptr<JQChargeInteractor> chargeInteractor;
+  std::optional<JQChargeLimit> chargeLimit;
+
+  void findChargeLimit();
+  void commitChargeRequest();
+  void showUserBankCardManager();
+  void chageLimitFound(const JQChargeLimit& limit) override;
+  void chageLimitFindFailed(const std::string& code, const std::string& message) override;
+  const std::shared_ptr<kit::Alert>& alertView() const { return alertView_; }
+
+private:
+  std::shared_ptr<kit::Alert> alertView_;
+};
+
+class JQChargeViewController final : public JQMyViewController {
+public:
+  explicit JQChargeViewController(const nlohmann::json& = {}) { setTitle("充值"); }
+  std::shared_ptr<JQChargePresenter> eventHandler;
+
+  const std::shared_ptr<kit::Button>& bankName() const { return bankName_; }
+  const std::shared_ptr<kit::Label>& bankLastCode() const { return bankLastCode_; }
+  const std::shared_ptr<kit::TextField>& amountTextfield() const { return amount_; }
+  const std::shared_ptr<kit::Button>& confirmBtn() const { return confirm_; }
+  const std::shared_ptr<JQErrorMessageLable>& errorMessage() const { return errorMessage_; }
+  bool isWaiting() const { return wait_.isShowing(); }
+
+  JQChargeVOs gatherChargeInfo() const;
+  double gatherChargeMoney() const { return jqLeadingNumber(amount_->text()); }
+  void updateUIWhenPrepareFindChargeLimit(const std::optional<JQBankCard>& card);
+  void updateUIWhenSuccessSubmitChargeRequest() { wait_.close(); }
+  void updateUIWhenRequestFailedMessage(const std::string& message);
+  void updateUIWhenPrepareCommitCharge() { wait_.show(*view()); }
+  void clickCharge();
+
+protected:
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+
+private:
+  std::optional<JQBankCard> card_;
+  std::shared_ptr<kit::Button> bankName_, confirm_;
+  std::shared_ptr<kit::Label> bankLastCode_;
+  std::shared_ptr<kit::TextField> amount_;
+  std::shared_ptr<JQErrorMessageLable> errorMessage_;
+  JQWaitHolder wait_;
+};
+
+class JQChargeAdvancePresenter final : public ChargeInteractorOutput,
+                                       public std::enable_shared_from_this<JQChargeAdvancePresenter> {
+public:
+  static constexpr int kMaxRepeatedQueries = 5;
+  std::weak_ptr<JQChargeAdvanceController> interface;
+  std::weak_ptr<JQChargeAdvanceWireframe> advanceWireframe;
+  std::shared_ptr<JQChargeInteractor> chargeInteractor;
+  JQChargeVOs chargeVo;
+  int32_t queryTimes = 0;
+
+  void updaeChargeInfo();
+  void sendChargeRequsetAgain();
+  void advanceCharge();
+  void foundChargeResult(const JQChargeResult& result) override;
+  void chargeResultFindFailed(const std::string& message) override;
+};
+
+class JQChargeAdvanceController final : public JQMyViewController {
+public:
+  explicit JQChargeAdvanceController(const nlohmann::json& = {}) { setTitle("短信验证"); }
+  std::shared_ptr<JQChargeAdvancePresenter> eventHandler;
+
+  const std::shared_ptr<kit::Label>& userPhone() const { return userPhone_; }
+  const std::shared_ptr<kit::Button>& resetOtp() const { return resetOtp_; }
+  const std::shared_ptr<kit::TextField>& verifyCodeTextField() const { return code_; }
+  const std::shared_ptr<kit::Button>& confirmBtn() const { return confirm_; }
+  const std::shared_ptr<JQErrorMessageLable>& errorMessage() const { return errorMessage_; }
+  bool isWaiting() const { return wait_.isShowing(); }
+  JQOtpCountdown& countdown() { return *countdown_; }
+
+  void updateUIWithChargeVo(const JQChargeVOs& vo);
+  std::string gatherOtp() const { return code_->text(); }
+  // The text of an outcome (a refusal, a failed order, a poll that stopped): the wait ends.
+  void updateUIWhenChargeOrderEndedWithMessage(const std::string& message);
+  void updateUIWhenPrepareAdvanceChargeOrder() { wait_.show(*view()); }
+  void updateUIWhenRequestFailedWithCode(const std::string& code, const std::string& message);
+  void resumeOTPButton() { countdown_->resume(); }
+  void updateUIWhenPrepareSendOTP() { wait_.show(*view()); }
+  void updateUIWhenOTPSended() { wait_.close(); }
+  void getOtp();
+  void submitChargeConfirm();
+
+protected:
+  void viewDidLoad() override;
+  void viewWillDisappear(bool animated) override { countdown_->stop(); }
+
+private:
+  std::shared_ptr<kit::Label> userPhone_;
+  std::shared_ptr<kit::Button> resetOtp_, confirm_;
+  std::shared_ptr<kit::TextField> code_;
+  std::shared_ptr<JQErrorMessageLable> errorMessage_;
+  std::unique_ptr<JQOtpCountdown> countdown_;
+  JQWaitHolder wait_;
+};
+
+class JQChargeSuccessController final : public kit::Screen {
+public:
+  explicit JQChargeSuccessController(const nlohmann::json& = {}) { setTitle("充值结果"); }
+  std::optional<JQChargeResultVO> chareResult;
+  std::function<void()> onGoOnCharge, onConfirm;
+
+  const std::shared_ptr<kit::Label>& result() const { return result_; }
+  const std::shared_ptr<kit::Label>& availableAmount() const { return available_; }
+  void showChargeResult(const JQChargeResultVO& vo);
+
+protected:
+  void viewDidLoad() override;
+
+private:
+  std::shared_ptr<kit::Label> result_, available_;
+};
+
+class JQChargeAdvanceWireframe final : public std::enable_shared_from_this<JQChargeAdvanceWireframe> {
+public:
+  void presentChargeAdvanceViewFromViewController(kit::Screen& from, const JQChargeVOs& vo,
+                                                  std::function<void()> success, std::function<void()> closed);
+  void presentChargeSuccessInterfaceWithChargeResult(const JQChargeResultVO& result);
+  std::shared_ptr<JQChargeAdvanceController> advanceVC;
+  std::function<void()> success, close;
+};
+
+class JQChargeWireframe final : public std::enable_shared_from_this<JQChargeWireframe> {
+public:
+  void presentModalChargeViewFromViewController(kit::Screen& from, std::function<void()> chargeSuccess,
+                                                std::function<void()> chargeClosed);
+  void dismissChargeInterfaceWithCompletion(std::function<void()> completion);
+  void presentChargeAdvanceInterfaceWithChargeVo(const JQChargeVOs& vo);
+  void presentBankCardManagerInterface();
+
+  std::shared_ptr<JQChargeViewController> chargeVC;
+  std::function<void()> success, close;
+
+private:
+  std::shared_ptr<JQChargeAdvanceWireframe> chargeAdvanceWf_;
+  std::shared_ptr<JQCardManagerWireframe> cardManagerWf_;
+};
+
+}  // namespace stock

@@ -1,0 +1,258 @@
+#include "stock/funds/JQWithdraw.h"
+
+#include "kit/core/Runtime.h"
+#include "kit/core/Timer.h"
+#include "kit/ui/NavigationStack.h"
+#include "stock/foundation/JQApiRequest.h"
+#include "stock/foundation/JQContext.h"
+#include "stock/foundation/JQSession.h"
+#include "stock/foundation/JQStockMarketCenter.h"
+#include "stock/foundation/JQValue.h"
+#include "stock/shell/BundleResourceLoader.h"
+#include "stock/shell/JQNavigationController.h"
+
+namespace stock {
+namespace {
+
+constexpr double wdLimit = 50000;
+
+}  // namespace
+
+std::string jqWithdrawDayWord(int hhmm) { return hhmm <= 1500 ? "一" : "两"; }
+
+std::string jqWithdrawRefusal(const std::string& typed) {
+  // Only a plain positive decimal number goes out: no zero, sign or letters.
+  std::optional<double> amount = jqWholeNumber(typed);
+  if (!amount || *amount <= 0) return "请输入正确的提现金额";
+  if (*amount > wdLimit) return "单笔提现限额为50000元，已超额";
+  return "";
+}
+
+void JQWithdrawManager::withdrawAmount(double amount, int32_t cardId, JQApiCallback completion) {
+  auto request = JQApiRequest::newBuilder()
+                     .defaultEnv()
+                     .tokenEnv(JQSession::sharedInstance().currentToken())
+                     .data(nlohmann::json{{"bankCardId", cardId}, {"amount", amount}})
+                     .build();
+  jqApi_.post("/withdraw", request, std::move(completion));
+}
+
+void JQWithdrawInteractor::withdrawAmount(double amount, int32_t cardId) {
+  manager().withdrawAmount(
+      amount, cardId, whileAlive<JQWithdrawInteractor>([](JQWithdrawInteractor& self, const JQApiResponse& response) {
+        auto out = self.output();
+        if (!out) return;
+        if (!response.succeeded()) return out->withdrawRequestFailedWithCode(response.code, response.message);
+        JQWithdrawModels result;
+        result.orderId = jqvalue::longValue(jqvalue::field(response.response, "orderId"));
+        result.withdrawAmount = jqvalue::text(jqvalue::field(response.response, "withdrawAmount")).value_or("");
+        result.availableAmount = jqvalue::text(jqvalue::field(response.response, "availableAmount")).value_or("");
+        out->withdrawRequestedWithResul(result);
+      }));
+}
+
+void JQWithdrawPresenter::findUserBankInfo() {
+  auto screen = interface.lock();
+  if (!screen || !user || !user->bankCard) return;
+  JQWithdrawVo vo;
+  vo.availableBalance = user->availableBalance;
+  vo.bankCardId = user->bankCard->cardId;
+  vo.bankCardShortName = "尾号" + jqLastFour(user->bankCard->cardNo);
+  vo.bankCardCode = user->bankCard->bankCode;
+  vo.bankCardName = user->bankCard->bankName;
+  screen->showWithdrawInfoWithWithdrawVo(vo);
+}
+
+void JQWithdrawPresenter::requestWithdrawWithAmount(double amount) {
+  if (!user || !user->bankCard) return;
+  if (auto screen = interface.lock()) screen->updateUIPrepareWithdraw();
+  withdrawInteractor->withdrawAmount(amount, user->bankCard->cardId);
+}
+
+void JQWithdrawPresenter::showUserBankCardManager() {
+  if (auto wireframe = withdrawWireframe.lock()) wireframe->presentBankCardManageInterface();
+}
+
+void JQWithdrawPresenter::withdrawRequestedWithResul(const JQWithdrawModels&) {
+  std::weak_ptr<JQWithdrawPresenter> weak = weak_from_this();
+  jqOnMain([weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    if (auto screen = self->interface.lock()) screen->updateUIPrepareWithdrawRequested();
+    const int now = JQContext::current().marketCenter().currentHourMinuteAsInteger();
+    self->alertView_ = kit::Alert::make("订单提交成功", jqWithdrawDayWord(now) + "个工作日内届时请查看您的银行卡");
+    self->alertView_->addButton("返回账户", kit::DialogButtonStyle::Destructive, [weak] {
+      auto self = weak.lock();
+      auto wireframe = self ? self->withdrawWireframe.lock() : nullptr;
+      if (wireframe && wireframe->success) wireframe->success();
+    });
+    self->alertView_->show();
+    JQUser::notifyShouldBeUpdated();
+  });
+}
+
+void JQWithdrawPresenter::withdrawRequestFailedWithCode(const std::string& code, const std::string& message) {
+  std::weak_ptr<JQWithdrawController> weak = interface;
+  jqOnMain([weak, code, message] {
+    if (auto screen = weak.lock()) screen->updateUIPrepareWithdrawRequestedFailedWithCode(code, message);
+  });
+}
+
+void JQWithdrawController::viewDidLoad() {
+  JQMyViewController::viewDidLoad();
+  auto root = view();
+  root->setBackgroundColor(kit::Color::white(0.96));
+  const double width = root->bounds().width();
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  auto self = [weak] { return std::static_pointer_cast<JQWithdrawController>(weak.lock()); };
+  JQCardRow card = jqFormCardRow(*root, kJQTopBarsHeight + 10, [self] {
+    if (auto s = self(); s && s->eventHandler) s->eventHandler->showUserBankCardManager();
+  });
+  bankName_ = card.bankName;
+  tail_ = card.lastCode;
+  auto balance = jqFormPanel(*root, kJQTopBarsHeight + 80, 44);
+  auto caption = kit::Label::make({15, 0, 100, 44}, "可用余额(元)");
+  caption->setFont(kit::Font::system(15));
+  balance->addSubview(caption);
+  available_ = kit::Label::make({120, 0, width - 135, 44});
+  available_->setTextAlignment(kit::TextAlignment::Right);
+  available_->setTextColor(kit::Color::rgb(234, 0, 20));
+  balance->addSubview(available_);
+  amount_ = jqFormField(*root, kJQTopBarsHeight + 125, "提现金额", "单笔最高50000元", kit::KeyboardKind::DecimalPad);
+  errorMessage_ = jqFormErrorLabel(*root, kJQTopBarsHeight + 175);
+  confirm_ = jqFormButton(*root, kJQTopBarsHeight + 205, "确认提现");
+  confirm_->onTap = [self](kit::Button&) {
+    if (auto s = self()) s->confirmWithdraw();
+  };
+  if (eventHandler) eventHandler->findUserBankInfo();
+  setCloseBlock([weak] {
+    if (auto s = weak.lock()) {
+      if (auto stack = s->navigationStack()) stack->dismiss(true);
+    }
+  });
+}
+
+void JQWithdrawController::showWithdrawInfoWithWithdrawVo(const JQWithdrawVo& vo) {
+  available_->setText(vo.availableBalance);
+  bankName_->setTitle(" " + vo.bankCardName);
+  bankName_->setImage(jqBankLogo(vo.bankCardCode));
+  tail_->setText(vo.bankCardShortName);
+}
+
+void JQWithdrawController::updateUIPrepareWithdrawRequestedFailedWithCode(const std::string&,
+                                                                          const std::string& message) {
+  errorMessage_->setMessage(message);
+  wait_.close();
+}
+
+void JQWithdrawController::confirmWithdraw() {
+  view()->endEditing(true);
+  const std::string typed = amount_->text();
+  if (std::string refusal = jqWithdrawRefusal(typed); !refusal.empty()) {
+    std::weak_ptr<JQErrorMessageLable> label = errorMessage_;
+    kit::dispatchToMain([label, refusal] {
+      if (auto shown = label.lock()) shown->setText(refusal);
+    });
+    return;
+  }
+  if (eventHandler) eventHandler->requestWithdrawWithAmount(*jqWholeNumber(typed));
+}
+
+void JQWithdrawWireframe::presentWithdrawViewFromViewController(kit::Screen& from, std::function<void()> withdrawSuccess) {
+  auto screen = std::dynamic_pointer_cast<JQWithdrawController>(BundleResourceLoader::shareInstance().loadViewControllerWithId(
+      "JQWithdrawController", "JQWithdrawController", kChargeWithdrawResources));
+  if (!screen) return;
+  auto presenter = std::make_shared<JQWithdrawPresenter>();
+  presenter->user = JQUser::currentUser();
+  presenter->withdrawWireframe = weak_from_this();
+  presenter->interface = screen;
+  presenter->withdrawInteractor = std::make_shared<JQWithdrawInteractor>();
+  presenter->withdrawInteractor->setOutput(presenter);
+  screen->eventHandler = presenter;
+  auto navigation = std::make_shared<JQNavigationController>();
+  navigation->setScreens({screen}, false);
+  from.present(navigation, true);
+  withdrawVC = screen;
+  success = std::move(withdrawSuccess);
+}
+
+void JQWithdrawWireframe::presentBankCardManageInterface() {
+  if (!withdrawVC) return;
+  if (!cardManagerWf_) cardManagerWf_ = std::make_shared<JQCardManagerWireframe>();
+  cardManagerWf_->presentBankCardManagerViewfromeViewContrer(*withdrawVC);
+}
+
+void JQWithdrawWireframe::dissmissWithdrawInterface(std::function<void()> completion) {
+  if (!withdrawVC) return;
+  if (auto stack = withdrawVC->navigationStack()) stack->dismiss(true, std::move(completion));
+}
+
+// ---- the funds entry ----
+
+JQChargeWithdrwaDependences::JQChargeWithdrwaDependences()
+    : chargeWireframe(std::make_shared<JQChargeWireframe>()),
+      withdrawWireframe(std::make_shared<JQWithdrawWireframe>()) {}
+
+JQBindBankCardWireframe& JQChargeWithdrwaDependences::bindBankCardWireframe() {
+  if (!bindBankCardWireframe_) bindBankCardWireframe_ = std::make_shared<JQBindBankCardWireframe>();
+  return *bindBankCardWireframe_;
+}
+
+bool JQChargeWithdrwaDependences::shouldBindBankCard() {
+  auto user = JQUser::currentUser();
+  return !user || !user->bankCardBinded;
+}
+
+void JQChargeWithdrwaDependences::presenterChargeInterfaceFromViewController(kit::Screen& from) {
+  if (shouldBindBankCard()) return bindThenOpen(from, Entry::Charge);
+  open(from, Entry::Charge);
+}
+
+void JQChargeWithdrwaDependences::presnterWithdrawInterfaceFormViewController(kit::Screen& from) {
+  if (shouldBindBankCard()) return bindThenOpen(from, Entry::Withdraw);
+  open(from, Entry::Withdraw);
+}
+
+void JQChargeWithdrwaDependences::open(kit::Screen& from, Entry entry) {
+  std::weak_ptr<JQChargeWithdrwaDependences> weak = weak_from_this();
+  if (entry == Entry::Charge) {
+    auto dismiss = [weak] {
+      if (auto self = weak.lock()) self->chargeWireframe->dismissChargeInterfaceWithCompletion([] {});
+    };
+    chargeWireframe->presentModalChargeViewFromViewController(from, dismiss, dismiss);
+  } else {
+    withdrawWireframe->presentWithdrawViewFromViewController(from, [weak] {
+      if (auto self = weak.lock()) self->withdrawWireframe->dissmissWithdrawInterface([] {});
+    });
+  }
+}
+
+void JQChargeWithdrwaDependences::bindThenOpen(kit::Screen& from, Entry entry) {
+  std::weak_ptr<JQChargeWithdrwaDependences> weak = weak_from_this();
+  std::weak_ptr<kit::Screen> opener = from.weak_from_this();
+  bindBankCardWireframe().presentBindBankCardViewFromViewController(
+      from,
+      [weak, opener, entry](const JQBankCard&) {
+        auto self = weak.lock();
+        if (!self) return;
+        jqUpdateCurrentUser([](JQUser& user) { user.bankCardBinded = true; });
+        self->bindBankCardWireframe().popBindBankCardInterface();
+        JQUser::notifyShouldBeUpdated();
+        // The entry the user chose opens once the form has gone.
+        kit::Timer::singleShot(std::chrono::milliseconds(200), [weak, opener, entry] {
+          auto self = weak.lock();
+          auto screen = opener.lock();
+          if (!self || !screen) return;
+          if (entry == Entry::Charge) {
+            self->presenterChargeInterfaceFromViewController(*screen);
+          } else {
+            self->presnterWithdrawInterfaceFormViewController(*screen);
+          }
+        });
+      },
+      [weak] {
+        if (auto self = weak.lock()) self->bindBankCardWireframe().popBindBankCardInterface();
+      });
+}
+
+}  // namespace stock

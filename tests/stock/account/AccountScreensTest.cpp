@@ -1,0 +1,354 @@
+// The account screens against the scripted partner API: the profile and where its
+// entries lead, feedback that stays after a failure, the bills' paging and type menu,
+// the message centre's dates, and the trading records' last page.
+#include "kit/device/DeviceServices.h"
+#include "kit/device/ImagePicker.h"
+#include "kit/ui/Alert.h"
+#include "kit/ui/NavigationStack.h"
+#include "kit/ui/Window.h"
+#include "stock/account/JQAccountLists.h"
+#include "stock/account/JQUserAccount.h"
+#include "stock/facade/JQSdkFacade.h"
+#include "stock/foundation/JQApi.h"
+#include "stock/foundation/JQSession.h"
+#include "stock/shell/JQNavigationController.h"
+#include "stock/trade/JQOrderDetail.h"
+
+#include "../support/StockUiFixture.h"
+
+namespace stock {
+namespace {
+
+using nlohmann::json;
+using testing::ScriptedTransport;
+
+json asBill(int id, const char* year, const char* month, int command = 1) {
+  return {{"fundOrderId", id}, {"fundCommand", command}, {"fundCommandName", "充值"}, {"amount", 10.5},
+          {"orderYear", year}, {"orderMonth", month},     {"orderTime", "03-02 10:00"}, {"status", 1},
+          {"statusName", "成功"}};
+}
+
+kit::HttpResponse asPage(json items, int index, int totalPage) {
+  return ScriptedTransport::ok(
+      {{"items", std::move(items)},
+       {"pager", {{"pageIndex", index}, {"pageSize", 10}, {"totalPage", totalPage}, {"totalCount", totalPage * 10}}}});
+}
+
+class AccountScreensTest : public testing::StockUiTest {
+protected:
+  void SetUp() override {
+    JQApi::start();
+    context->session().setKey(kJQSessionKey);
+    context->session().loginWithToken("partner-token", profile);
+    transport->answer("GET", "/user/profile", ScriptedTransport::ok({{"user", profile}}));
+    ui.window()->setRootScreen(stack);
+    runtime.drain();
+  }
+  void TearDown() override { JQApi::shutdown(); }
+  void settle() { runtime.advance(std::chrono::seconds(1)); }
+  template <class T>
+  std::shared_ptr<T> top() {
+    auto presented = std::dynamic_pointer_cast<kit::NavigationStack>(stack->presentedScreen());
+    return std::dynamic_pointer_cast<T>((presented ? presented : stack)->topScreen());
+  }
+  std::shared_ptr<JQUserProfileController> openProfile() {
+    account.installUserAccountControlerFormView(*host);
+    settle();
+    return top<JQUserProfileController>();
+  }
+  std::vector<json> asked(const std::string& path) {
+    std::vector<json> out;
+    for (const auto& r : transport->requests("GET", path)) out.push_back(r.data);
+    return out;
+  }
+
+  json profile{{"memberId", 1001},         {"nickName", "老王"},        {"mobile", "13800138000"},
+               {"idNo", "110101199003070011"}, {"realName", "王五"},     {"availableBalance", "10000.00"},
+               {"totalAssets", "10000.00"}, {"bankCardBinded", false}};
+  std::shared_ptr<kit::Screen> host = std::make_shared<JQMyViewController>();
+  std::shared_ptr<JQNavigationController> stack = [this] {
+    auto s = std::make_shared<JQNavigationController>();
+    s->setScreens({host}, false);
+    return s;
+  }();
+  JQUserAccountDependencies account;
+};
+
+TEST_F(AccountScreensTest, TheProfileShowsTheUserAndLeadsToEveryScreen) {
+  auto screen = openProfile();
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(screen->userName()->text(), "老王");
+  EXPECT_EQ(screen->totalAmount()->text(), "10000.00");
+  EXPECT_FALSE(screen->scroller()->refreshHeader()->isRefreshing());
+  EXPECT_EQ(transport->count("GET", "/user/profile"), 1u);
+  // A profile update of the session shows again.
+  kit::Runtime::current().notifications().post(JQNoti_User_Updated);
+  settle();
+  EXPECT_EQ(transport->count("GET", "/user/profile"), 2u);
+
+  auto wireframe = screen->wireframe;
+  wireframe->presentMessageCenter();
+  settle();
+  EXPECT_TRUE(top<JQMessageCenterViewController>());
+  stack->popToRoot(false);
+  stack->push(screen, false);
+  // "充值" binds a card first (none is bound), and so does "提现".
+  wireframe->presentCharge();
+  settle();
+  EXPECT_TRUE(top<JQBindBankCardController>());
+}
+
+TEST_F(AccountScreensTest, UserDetailMasksTheNumbers) {
+  auto screen = openProfile();
+  ASSERT_TRUE(screen);
+  screen->wireframe->presentUserDetailInterface();
+  settle();
+  auto detail = top<JQUserDetailController>();
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(detail->moblie()->text(), "138****8000");
+  EXPECT_EQ(detail->idCard()->text(), "1****************1");
+  detail->setUserIcon();
+  ASSERT_TRUE(detail->userSheet());
+  EXPECT_EQ(detail->userSheet()->buttonTitle(0), "拍照");
+  ASSERT_TRUE(detail->userSheet()->press("取消"));
+  // "设置银行卡" binds a card when none is bound.
+  ASSERT_TRUE(ui.window()->tap(*detail->cardButton()));
+  settle();
+  EXPECT_TRUE(top<JQBindBankCardController>());
+}
+
+TEST_F(AccountScreensTest, AnAlbumPictureGoesUpAsJpegInBase64Lines) {
+  kit::DeviceServices device;
+  auto screen = openProfile();
+  ASSERT_TRUE(screen);
+  screen->wireframe->presentUserDetailInterface();
+  settle();
+  auto detail = top<JQUserDetailController>();
+  ASSERT_TRUE(detail);
+  transport->on("POST", "/avatar", [&](const testing::RecordedRequest&) -> std::optional<kit::HttpResponse> {
+    // As the service: the stored picture is in the profile from now on.
+    json updated = profile;
+    updated["avatar"] = "http://127.0.0.1/avatars/1.jpg";
+    transport->answer("GET", "/user/profile", ScriptedTransport::ok({{"user", updated}}));
+    return ScriptedTransport::ok({{"avatar", "http://127.0.0.1/avatars/1.jpg"}});
+  });
+  detail->setUserIcon();
+  ASSERT_TRUE(detail->userSheet()->press("从相册选择"));
+  settle();
+  ASSERT_TRUE(device.imagePicker().supply(kit::Image::solid({300, 300}, kit::Color::rgb(20, 60, 140))));
+  settle();
+  auto sent = transport->requests("POST", "/avatar");
+  ASSERT_EQ(sent.size(), 1u);
+  const std::string lines = sent[0].data["avatarData"];
+  EXPECT_EQ(lines.substr(64, 2), "\r\n");
+  std::string joined = lines;
+  std::erase(joined, '\r');
+  std::erase(joined, '\n');
+  const std::string jpeg = testing::base64Decode(joined);
+  ASSERT_GT(jpeg.size(), 4u);
+  EXPECT_EQ(static_cast<unsigned char>(jpeg[0]), 0xFF);
+  EXPECT_EQ(static_cast<unsigned char>(jpeg[1]), 0xD8);
+  // The new address reaches later readers, and the profile is asked for again.
+  EXPECT_EQ(JQUser::currentUser()->avatar, "http://127.0.0.1/avatars/1.jpg");
+  EXPECT_GE(transport->count("GET", "/user/profile"), 2u);
+}
+
+TEST_F(AccountScreensTest, AFailedFeedbackStaysWithItsText) {
+  auto screen = openProfile();
+  ASSERT_TRUE(screen);
+  screen->wireframe->presentAdviceInterface();
+  settle();
+  auto advice = top<JQAdviceController>();
+  ASSERT_TRUE(advice);
+  EXPECT_EQ(advice->phoneNum()->text(), "13800138000");
+  advice->submitUserAdvice();
+  settle();
+  ASSERT_TRUE(kit::Alert::shown());
+  EXPECT_EQ(kit::Alert::shown()->message(), "请输入您需要反馈的内容");
+  kit::Alert::shown()->press("确定");
+  EXPECT_EQ(transport->count("POST", "/feedback"), 0u);
+
+  transport->answer("POST", "/feedback", ScriptedTransport::failure("SYSTEM_BUSY", "系统繁忙"));
+  advice->content()->setText("行情刷新慢");
+  advice->submitUserAdvice();
+  settle();
+  ASSERT_TRUE(kit::Alert::shown());
+  EXPECT_EQ(kit::Alert::shown()->message(), "系统繁忙");
+  kit::Alert::shown()->press("确定");
+  settle();
+  EXPECT_EQ(top<JQAdviceController>(), advice);
+  EXPECT_EQ(advice->content()->text(), "行情刷新慢");
+
+  transport->answer("POST", "/feedback", ScriptedTransport::ok());
+  advice->submitUserAdvice();
+  settle();
+  EXPECT_EQ(transport->requests("POST", "/feedback").back().data,
+            (json{{"mobile", "13800138000"}, {"content", "行情刷新慢"}}));
+  EXPECT_EQ(kit::Alert::shown()->message(), "感谢您的意见反馈");
+  kit::Alert::shown()->press("确定");
+  settle();
+  EXPECT_EQ(top<JQUserProfileController>(), screen);
+}
+
+TEST_F(AccountScreensTest, BillsPageOnlyOnSuccessAndKeepTheirType) {
+  auto screen = openProfile();
+  ASSERT_TRUE(screen);
+  int failing = 0;
+  transport->on("GET", "/fund/trade/orders", [&](const testing::RecordedRequest& r) -> std::optional<kit::HttpResponse> {
+    if (failing > 0) {
+      --failing;
+      return ScriptedTransport::failure("SYSTEM_BUSY", "系统繁忙");
+    }
+    const int index = r.data.value("pageIndex", 0);
+    return asPage(json::array({asBill(index * 10, index == 2 ? "2025" : "2026", "3")}), index, 2);
+  });
+  screen->wireframe->presentUserAccountRecordsInterface();
+  settle();
+  auto bills = top<JQAccountHistoryController>();
+  ASSERT_TRUE(bills);
+  EXPECT_EQ(asked("/fund/trade/orders"), (std::vector<json>{{{"pageIndex", 1}}}));
+  failing = 1;
+  bills->loadMore();
+  settle();
+  bills->loadMore();
+  settle();
+  bills->loadMore();  // the last page has come: nothing is asked
+  settle();
+  EXPECT_EQ(asked("/fund/trade/orders"),
+            (std::vector<json>{{{"pageIndex", 1}}, {{"pageIndex", 2}}, {{"pageIndex", 2}}}));
+  ASSERT_EQ(bills->listData().months().size(), 2u);  // March of two years
+  EXPECT_EQ(bills->titleForHeader(*bills->tableView(), 0), "3月");
+  EXPECT_EQ(bills->titleForHeader(*bills->tableView(), 1), "2025年3月");
+  EXPECT_EQ(bills->tableView()->loadMoreFooter()->state(), kit::LoadMoreFooter::State::NoMoreData);
+
+  // "提现" asks for its type; a pull-down keeps it.
+  bills->menu()->toggle();
+  ASSERT_TRUE(bills->menu()->isOpen());
+  bills->chooseBillType(2);
+  settle();
+  bills->refresh();
+  settle();
+  auto all = asked("/fund/trade/orders");
+  EXPECT_EQ(all[all.size() - 2], (json{{"pageIndex", 1}, {"billType", 2}}));
+  EXPECT_EQ(all.back(), (json{{"pageIndex", 1}, {"billType", 2}}));
+}
+
+TEST_F(AccountScreensTest, AChoiceDuringALoadRunsWhenItEnds) {
+  auto screen = openProfile();
+  ASSERT_TRUE(screen);
+  screen->wireframe->presentUserAccountRecordsInterface();  // page 1 stays pending
+  settle();
+  auto bills = top<JQAccountHistoryController>();
+  ASSERT_TRUE(bills);
+  bills->chooseBillType(1);
+  settle();
+  EXPECT_EQ(transport->count("GET", "/fund/trade/orders"), 1u);
+  transport->replyPending("GET", "/fund/trade/orders", asPage(json::array({asBill(1, "2026", "3")}), 1, 1));
+  transport->answer("GET", "/fund/trade/orders", asPage(json::array({asBill(2, "2026", "3")}), 1, 1));
+  settle();
+  auto all = asked("/fund/trade/orders");
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[1], (json{{"pageIndex", 1}, {"billType", 1}}));
+  EXPECT_FALSE(bills->tableView()->refreshHeader()->isRefreshing());
+}
+
+TEST_F(AccountScreensTest, MessagesGroupByDateAcrossPages) {
+  auto message = [](int id, const char* date) {
+    return json{{"id", id}, {"title", "充值成功"}, {"summary", "您已成功充值"}, {"publishDate", date}, {"publishTime", "10:00"}};
+  };
+  transport->on("GET", "/message/list", [&](const testing::RecordedRequest& r) -> std::optional<kit::HttpResponse> {
+    const int index = r.data.value("pageIndex", 0);
+    if (index == 1) return asPage(json::array({message(1, "2026-03-02"), message(2, "2026-03-01")}), 1, 2);
+    return asPage(json::array({message(3, "2026-03-01"), message(4, "2026-02-28")}), 2, 2);
+  });
+  auto screen = openProfile();
+  ASSERT_TRUE(screen);
+  screen->wireframe->presentMessageCenter();
+  settle();
+  auto messages = top<JQMessageCenterViewController>();
+  ASSERT_TRUE(messages);
+  messages->loadMore();
+  settle();
+  EXPECT_EQ(messages->messageVO().messageDates(), (std::vector<std::string>{"2026-03-02", "2026-03-01", "2026-02-28"}));
+  EXPECT_EQ(messages->numberOfRows(*messages->tableView(), 1), 2);
+  EXPECT_EQ(asked("/message/list").back(), (json{{"pageIndex", 2}, {"pageSize", 10}}));
+  EXPECT_EQ(messages->tableView()->loadMoreFooter()->state(), kit::LoadMoreFooter::State::NoMoreData);
+}
+
+TEST_F(AccountScreensTest, TradingRecordsNeverAskTheLastPageAgain) {
+  transport->on("GET", "/stock/trade/orders", [&](const testing::RecordedRequest& r) -> std::optional<kit::HttpResponse> {
+    json item{{"orderId", 5}, {"stockMarket", 0}, {"stockCode", "600000"}, {"stockName", "浦发银行"},
+              {"amountOfDividens", 1.5}, {"statusName", "已结算"}};
+    return asPage(json::array({item}), r.data.value("pageIndex", 0), 1);
+  });
+  auto screen = openProfile();
+  ASSERT_TRUE(screen);
+  screen->wireframe->presentStrockTraderRecordsInterface();
+  settle();
+  auto records = top<JQTradingRecordController>();
+  ASSERT_TRUE(records);
+  records->loadMore();
+  settle();
+  EXPECT_EQ(asked("/stock/trade/orders"), (std::vector<json>{{{"pageIndex", 1}, {"pageSize", 15}, {"orderStatus", 3}}}));
+  ASSERT_EQ(records->records().size(), 1u);
+  EXPECT_DOUBLE_EQ(records->records()[0].amountOfDividends, 1.5);
+  // A tapped record opens its order's detail.
+  records->didSelectRow(*records->tableView(), {0, 0});
+  settle();
+  EXPECT_TRUE(top<JQOrderDetailController>());
+  EXPECT_EQ(transport->count("GET", "/stockOrder/5/detail"), 1u);
+  stack->popTo(*records, false);
+  records->chooseStatus(1);
+  settle();
+  records->refresh();
+  settle();
+  EXPECT_EQ(asked("/stock/trade/orders").back(), (json{{"pageIndex", 1}, {"pageSize", 10}, {"orderStatus", 1}}));
+}
+
+TEST_F(AccountScreensTest, AFailedObjectionListEndsItsSpinnerAndCanBeAskedAgain) {
+  transport->answer("GET", "/objections", ScriptedTransport::failure("SYSTEM_BUSY", "系统繁忙"));
+  auto screen = openProfile();
+  ASSERT_TRUE(screen);
+  screen->wireframe->presentDeclareRecordsInterface();
+  settle();
+  auto records = top<JQDeclareRecordsController>();
+  ASSERT_TRUE(records);
+  EXPECT_FALSE(records->tableView()->refreshHeader()->isRefreshing());
+  EXPECT_FALSE(records->paging().isLoading());
+  transport->answer("GET", "/objections", asPage(json::array(), 1, 0));
+  records->reload();
+  settle();
+  EXPECT_EQ(transport->count("GET", "/objections"), 2u);
+  EXPECT_FALSE(records->emptyLabel()->isHidden());
+}
+
+TEST_F(AccountScreensTest, ObjectionRecordsShowTheirSideAndOpenTheirObjection) {
+  transport->answer("GET", "/objections",
+                    asPage(json::array({{{"objectionId", 7}, {"mainOrderNo", "JQ20260302001"}, {"tradeType", "B"},
+                                         {"objectionSubmitTime", "2026-03-02 10:00:00"}},
+                                        {{"objectionId", 8}, {"mainOrderNo", "JQ20260302002"}, {"tradeType", "S"},
+                                         {"objectionSubmitTime", "2026-03-02 11:00:00"}, {"replyContent", "已核实"}}}),
+                           1, 1));
+  auto screen = openProfile();
+  ASSERT_TRUE(screen);
+  screen->wireframe->presentDeclareRecordsInterface();
+  settle();
+  auto records = top<JQDeclareRecordsController>();
+  ASSERT_TRUE(records);
+  EXPECT_EQ(asked("/objections"), (std::vector<json>{{{"pageIndex", 1}, {"pageSize", 15}}}));
+  ASSERT_EQ(records->declareRecords().size(), 2u);
+  auto first = records->cellForRow(*records->tableView(), {0, 0});
+  EXPECT_EQ(first->textLabel()->text(), "订单JQ20260302001  买入价");
+  auto second = records->cellForRow(*records->tableView(), {0, 1});
+  EXPECT_EQ(second->textLabel()->text(), "订单JQ20260302002  卖出价  已回复");
+  records->loadMore();  // the only page has come
+  settle();
+  EXPECT_EQ(transport->count("GET", "/objections"), 1u);
+  records->didSelectRow(*records->tableView(), {0, 1});
+  settle();
+  EXPECT_TRUE(top<JQObjectionController>());
+  EXPECT_EQ(transport->count("GET", "/objection/8"), 1u);
+}
+
+}  // namespace
+}  // namespace stock

@@ -1,0 +1,405 @@
+// The funds screens against the scripted partner API: the binding form and its SMS
+// step reopening the entry chosen, the selectors when their lists fail, the charge's
+// refusals and its polling, the withdrawal's checks and outcome, and the card manager.
+#include "kit/ui/Alert.h"
+#include "kit/ui/NavigationStack.h"
+#include "kit/ui/Window.h"
+#include "stock/facade/JQSdkFacade.h"
+#include "stock/foundation/JQApi.h"
+#include "stock/foundation/JQSession.h"
+#include "stock/funds/JQWithdraw.h"
+#include "stock/shell/JQNavigationController.h"
+
+#include "../support/StockUiFixture.h"
+
+namespace stock {
+namespace {
+
+using nlohmann::json;
+using testing::ScriptedTransport;
+
+json fsProfile(bool bound, std::string available = "10000.00") {
+  json user{{"memberId", 1001}, {"nickName", "老王"}, {"mobile", "13800138000"}, {"availableBalance", available},
+            {"freezeBalance", "0.00"}, {"bankCardBinded", bound}};
+  if (bound)
+    user["bankCard"] = {{"cardId", 7}, {"cardNo", "6222021234560123"}, {"bankName", "中国工商银行"},
+                        {"bankCode", "ICBC"}, {"mobile", "13912345678"}};
+  return user;
+}
+
+class FundsScreensTest : public testing::StockUiTest {
+protected:
+  void SetUp() override {
+    JQApi::start();
+    context->session().setKey(kJQSessionKey);
+    login(false);
+    ui.window()->setRootScreen(stack);
+    runtime.drain();
+  }
+  void TearDown() override { JQApi::shutdown(); }
+  void login(bool bound, std::string available = "10000.00") {
+    context->session().loginWithToken("partner-token", fsProfile(bound, available));
+    transport->answer("GET", "/user/profile", ScriptedTransport::ok({{"user", fsProfile(bound, available)}}));
+  }
+  void settle() { runtime.advance(std::chrono::seconds(1)); }
+  void tap(const std::shared_ptr<kit::View>& view) {
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(ui.window()->tap(*view));
+    settle();
+  }
+  template <class T>
+  std::shared_ptr<T> top() {
+    auto shown = stack->presentedScreen() ? std::dynamic_pointer_cast<kit::NavigationStack>(stack->presentedScreen())
+                                          : stack;
+    return shown ? std::dynamic_pointer_cast<T>(shown->topScreen()) : nullptr;
+  }
+  // Opens the binding from the entry and fills the form with a Beijing bank.
+  std::shared_ptr<JQBindBankCardController> openBinding(bool withdraw) {
+    transport->answer("GET", "/areas",
+                      ScriptedTransport::ok({{"items",
+                                              {{{"provinceCode", "110000"},
+                                                {"provinceName", "北京市"},
+                                                {"cities", {{{"cityCode", "110100"}, {"cityName", "北京市"}}}}}}}}));
+    transport->answer("GET", "/banks",
+                      ScriptedTransport::ok({{"items", {{{"bankCode", "ICBC"}, {"bankName", "中国工商银行"}}}}}));
+    if (withdraw) entry->presnterWithdrawInterfaceFormViewController(*host);
+    else entry->presenterChargeInterfaceFromViewController(*host);
+    settle();
+    auto form = top<JQBindBankCardController>();
+    if (!form) return nullptr;
+    tap(form->region());
+    auto region = top<JQRegionSelectorController>();
+    if (!region) return nullptr;
+    region->didSelectRow(*region->tableView(), {0, 0});
+    settle();
+    tap(form->bank());
+    auto bank = top<JQBankSelectorController>();
+    if (!bank) return nullptr;
+    bank->didSelectRow(*bank->tableView(), {0, 0});
+    settle();
+    form->cardNo()->setText("6222021234567890123");
+    form->mobile()->setText("13912345678");
+    return form;
+  }
+
+  std::shared_ptr<kit::Screen> host = std::make_shared<JQMyViewController>();
+  std::shared_ptr<JQNavigationController> stack = [this] {
+    auto s = std::make_shared<JQNavigationController>();
+    s->setScreens({host}, false);
+    return s;
+  }();
+  std::shared_ptr<JQChargeWithdrwaDependences> entry = std::make_shared<JQChargeWithdrwaDependences>();
+};
+
+TEST_F(FundsScreensTest, ABindingBegunFromWithdrawalEndsOnTheWithdrawalScreen) {
+  auto form = openBinding(true);
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->region()->title(), "发卡地区：北京市");
+  EXPECT_EQ(form->bank()->title(), "发卡银行：中国工商银行");
+  transport->answer("POST", "/bankcard", ScriptedTransport::ok({{"ticket", "t-1"}}));
+  tap(form->nextButton());
+  auto bankcard = transport->requests("POST", "/bankcard");
+  ASSERT_EQ(bankcard.size(), 1u);
+  EXPECT_EQ(bankcard[0].data["province"], "北京市");  // names, not codes
+  EXPECT_EQ(bankcard[0].data["city"], "北京市");
+  EXPECT_EQ(bankcard[0].data["bankCode"], "ICBC");
+  auto sms = top<JQAdvanceBindCardController>();
+  ASSERT_TRUE(sms);
+  EXPECT_EQ(sms->reGetOtp()->title(), "59秒");  // a second after it opened
+  EXPECT_FALSE(sms->reGetOtp()->isEnabled());
+
+  transport->answer("POST", "/bankcard/advance", ScriptedTransport::failure("VCODE_ERROR", "验证码错误"));
+  sms->vCode()->setText("111111");
+  tap(sms->confirmButton());
+  EXPECT_EQ(sms->info()->message(), "验证码错误");
+  EXPECT_EQ(top<JQAdvanceBindCardController>(), sms);
+
+  transport->answer("POST", "/bankcard/advance",
+                    ScriptedTransport::ok({{"cardId", "501"}, {"cardNo", "6222021234567890123"}, {"bankCode", "ICBC"},
+                                           {"bankName", "中国工商银行"}, {"mobile", "13912345678"}}));
+  login(true);  // the profile the refresh brings
+  sms->vCode()->setText("246810");
+  tap(sms->confirmButton());
+  EXPECT_EQ(transport->requests("POST", "/bankcard/advance").back().data["ticket"], "t-1");
+  ASSERT_TRUE(JQUser::currentUser()->bankCard);
+  EXPECT_EQ(JQUser::currentUser()->bankCard->cardId, 7);  // refreshed from the profile
+  // Both binding screens have gone and the withdrawal the user asked for is up.
+  EXPECT_EQ(stack->screens().size(), 1u);
+  EXPECT_TRUE(top<JQWithdrawController>());
+  EXPECT_FALSE(top<JQChargeViewController>());
+}
+
+TEST_F(FundsScreensTest, TheSmsCountdownAndANewCode) {
+  auto form = openBinding(false);
+  ASSERT_TRUE(form);
+  transport->answer("POST", "/bankcard", ScriptedTransport::ok({{"ticket", "t-1"}}));
+  tap(form->nextButton());
+  auto sms = top<JQAdvanceBindCardController>();
+  ASSERT_TRUE(sms);
+  runtime.advance(std::chrono::seconds(58));
+  EXPECT_EQ(sms->reGetOtp()->title(), "1秒");
+  runtime.advance(std::chrono::seconds(1));
+  EXPECT_EQ(sms->reGetOtp()->title(), "点击获取");
+  EXPECT_TRUE(sms->reGetOtp()->isEnabled());
+  transport->answer("POST", "/bankcard", ScriptedTransport::ok({{"ticket", "t-2"}}));
+  tap(sms->reGetOtp());
+  EXPECT_EQ(transport->count("POST", "/bankcard"), 2u);
+  EXPECT_FALSE(sms->isWaiting());
+  transport->answer("POST", "/bankcard/advance", ScriptedTransport::failure("VCODE_ERROR", "验证码错误"));
+  tap(sms->confirmButton());
+  EXPECT_EQ(transport->requests("POST", "/bankcard/advance").back().data["ticket"], "t-2");
+}
+
+TEST_F(FundsScreensTest, TheFormTellsItsChecksAndASuccessWithoutTicket) {
+  entry->presenterChargeInterfaceFromViewController(*host);
+  settle();
+  auto form = top<JQBindBankCardController>();
+  ASSERT_TRUE(form);
+  tap(form->bank());
+  EXPECT_EQ(form->errorMessage()->message(), "请先选择发卡地区");
+  tap(form->nextButton());
+  EXPECT_EQ(form->errorMessage()->message(), "请选择发卡地区");
+  EXPECT_FALSE(form->isWaiting());
+  tap(form->protocolTick());
+  tap(form->nextButton());
+  EXPECT_EQ(form->errorMessage()->message(), "请阅读并同意快捷支付服务协议");
+  EXPECT_EQ(transport->count("POST", "/bankcard"), 0u);
+  // Back leaves the form and opens nothing.
+  tap(form->button());
+  EXPECT_EQ(stack->screens().size(), 1u);
+
+  form = openBinding(false);
+  ASSERT_TRUE(form);
+  transport->answer("POST", "/bankcard", ScriptedTransport::ok());
+  tap(form->nextButton());
+  EXPECT_FALSE(form->isWaiting());
+  EXPECT_FALSE(form->errorMessage()->message().empty());
+  EXPECT_EQ(top<JQBindBankCardController>(), form);
+}
+
+TEST_F(FundsScreensTest, FailedListsEndTheSelectorsSpinner) {
+  transport->answer("GET", "/areas", ScriptedTransport::failure("SYSTEM_BUSY", "系统繁忙"));
+  entry->presenterChargeInterfaceFromViewController(*host);
+  settle();
+  auto form = top<JQBindBankCardController>();
+  ASSERT_TRUE(form);
+  tap(form->region());
+  auto region = top<JQRegionSelectorController>();
+  ASSERT_TRUE(region);
+  EXPECT_FALSE(region->tableView()->refreshHeader()->isRefreshing());
+  EXPECT_FALSE(region->messageLabel()->isHidden());
+  // A pull asks again and the list replaces the note.
+  transport->answer("GET", "/areas",
+                    ScriptedTransport::ok({{"items",
+                                            {{{"provinceCode", "1"}, {"provinceName", "北京市"}, {"cities", json::array()}},
+                                             {{"provinceCode", "2"}, {"provinceName", "北海"}}}}}));
+  region->tableView()->refreshHeader()->beginRefreshing();
+  settle();
+  EXPECT_TRUE(region->messageLabel()->isHidden());
+  EXPECT_EQ(region->provinceNameFirstLetters(), (std::vector<std::string>{"北", "北"}));
+  EXPECT_EQ(region->numberOfRows(*region->tableView(), 0), 0);
+}
+
+class ChargeScreensTest : public FundsScreensTest {
+protected:
+  void SetUp() override {
+    FundsScreensTest::SetUp();
+    login(true);
+    transport->answer("GET", "/chargeLimit/7",
+                      ScriptedTransport::ok({{"firstDepositFlag", true}, {"firstMax", "5000.00"}, {"onceMax", "20000.00"},
+                                             {"dailyMax", "50000.00"}, {"todayTotal", "0.00"}}));
+    entry->presenterChargeInterfaceFromViewController(*host);
+    settle();
+    charge = top<JQChargeViewController>();
+  }
+  std::shared_ptr<JQChargeAdvanceController> submit(const std::string& amount) {
+    transport->answer("POST", "/charge", ScriptedTransport::ok({{"orderId", 900}, {"ticket", "c-1"}}));
+    charge->amountTextfield()->setText(amount);
+    tap(charge->confirmBtn());
+    return top<JQChargeAdvanceController>();
+  }
+  std::shared_ptr<JQChargeViewController> charge;
+};
+
+TEST_F(ChargeScreensTest, TheChargeScreenShowsTheCardAndItsLimits) {
+  ASSERT_TRUE(charge);
+  EXPECT_EQ(charge->bankName()->title(), " 中国工商银行");
+  EXPECT_EQ(charge->bankLastCode()->text(), "尾号0123");
+  EXPECT_EQ(charge->errorMessage()->message(), "首次充值限额5000.00元,单日最高50000.00元");
+  EXPECT_FALSE(charge->isWaiting());
+  charge->amountTextfield()->setText("6000");
+  tap(charge->confirmBtn());
+  EXPECT_EQ(charge->errorMessage()->message(), "超过本次最大限额5000.00元");
+  EXPECT_EQ(transport->count("POST", "/charge"), 0u);
+}
+
+TEST_F(ChargeScreensTest, BankRefusalsOfTheChargeShowTheirAlertAndTheCardManager) {
+  ASSERT_TRUE(charge);
+  transport->answer("POST", "/charge", ScriptedTransport::failure("CHARGE_TRADER_ERROR", "交易失败"));
+  charge->amountTextfield()->setText("100");
+  tap(charge->confirmBtn());
+  auto alert = kit::Alert::shown();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->title(), "交易失败");
+  EXPECT_EQ(alert->message(), "银行卡信息不正确，请重新设置银行卡");
+  EXPECT_FALSE(charge->isWaiting());
+  ASSERT_TRUE(alert->press("设置银行卡"));
+  settle();
+  EXPECT_TRUE(top<JQCardManagerController>());
+  // Back on the charge screen the limits come again.
+  top<JQCardManagerController>()->clickGoBack();
+  settle();
+  EXPECT_EQ(transport->count("GET", "/chargeLimit/7"), 2u);
+  // A success without its ticket is told, not waited for.
+  transport->answer("POST", "/charge", ScriptedTransport::ok({{"orderId", 900}}));
+  tap(charge->confirmBtn());
+  EXPECT_FALSE(charge->isWaiting());
+  EXPECT_EQ(charge->errorMessage()->message(), "充值订单未能创建，请稍后重试");
+}
+
+TEST_F(ChargeScreensTest, PollingEndsAfterSixQueriesAndEachConfirmationPollsAgain) {
+  ASSERT_TRUE(charge);
+  auto sms = submit("100.5");
+  ASSERT_TRUE(sms);
+  EXPECT_EQ(transport->requests("POST", "/charge")[0].data["amount"], 100.5);
+  EXPECT_EQ(sms->userPhone()->text(), "已向手机13912345678发送验证短信");
+  transport->answer("POST", "/charge/advance", ScriptedTransport::ok());
+  transport->answer("GET", "/charge/900", ScriptedTransport::ok({{"orderId", 900}, {"orderStatus", 0}}));
+  sms->verifyCodeTextField()->setText("246810");
+  tap(sms->confirmBtn());
+  runtime.advance(std::chrono::seconds(30));
+  EXPECT_EQ(transport->count("GET", "/charge/900"), 6u);
+  EXPECT_FALSE(sms->isWaiting());
+  EXPECT_EQ(sms->errorMessage()->message(), "充值处理中，请稍后在账单中查看结果");
+  tap(sms->confirmBtn());
+  runtime.advance(std::chrono::seconds(30));
+  EXPECT_EQ(transport->count("GET", "/charge/900"), 12u);
+}
+
+TEST_F(ChargeScreensTest, RefusedCodesAndFailedQueriesAreTold) {
+  auto sms = submit("100");
+  ASSERT_TRUE(sms);
+  transport->answer("POST", "/charge/advance", ScriptedTransport::failure("NOT_SUPPORT_CARD", "卡"));
+  tap(sms->confirmBtn());
+  EXPECT_EQ(sms->errorMessage()->message(), "不支持的卡类型，请务必使用储蓄卡");
+  transport->answer("POST", "/charge/advance", ScriptedTransport::ok());
+  transport->answer("GET", "/charge/900", ScriptedTransport::failure("SYSTEM_BUSY", "系统繁忙"));
+  tap(sms->confirmBtn());
+  EXPECT_FALSE(sms->isWaiting());
+  EXPECT_EQ(sms->errorMessage()->message(), "充值结果查询失败（系统繁忙），请稍后在账单中查看");
+  transport->answer("GET", "/charge/900", ScriptedTransport::ok({{"orderStatus", 2}}));
+  tap(sms->confirmBtn());
+  EXPECT_EQ(sms->errorMessage()->message(), "充值失败，款项未从银行卡扣除，请稍后重试");
+  // A new code makes a new order, which the next confirmation names.
+  transport->answer("POST", "/charge", ScriptedTransport::ok({{"orderId", 901}, {"ticket", "c-2"}}));
+  runtime.advance(std::chrono::seconds(60));
+  tap(sms->resetOtp());
+  EXPECT_EQ(sms->resetOtp()->title(), "59秒");  // restarted a second ago
+  tap(sms->confirmBtn());
+  auto last = transport->requests("POST", "/charge/advance").back();
+  EXPECT_EQ(last.data["orderId"], 901);
+  EXPECT_EQ(last.data["ticket"], "c-2");
+}
+
+TEST_F(ChargeScreensTest, ASucceededOrderShowsTheResultAndFinishingClosesTheModule) {
+  auto sms = submit("1000");
+  ASSERT_TRUE(sms);
+  int queries = 0;
+  transport->answer("POST", "/charge/advance", ScriptedTransport::ok());
+  transport->on("GET", "/charge/900", [&](const testing::RecordedRequest&) {
+    return ++queries < 3 ? ScriptedTransport::ok({{"orderStatus", 0}})
+                         : ScriptedTransport::ok({{"orderStatus", 1}, {"chargedAmount", "1000.00"},
+                                                  {"availableAmount", "11000.00"}});
+  });
+  tap(sms->confirmBtn());
+  runtime.advance(std::chrono::seconds(10));
+  auto result = top<JQChargeSuccessController>();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->result()->text(), "成功充值1000.00元");
+  EXPECT_EQ(result->availableAmount()->text(), "账户可用余额:11000.00元");
+  EXPECT_TRUE(result->navigationItem().hidesBackButton);
+  result->onConfirm();
+  settle();
+  EXPECT_FALSE(stack->presentedScreen());
+}
+
+TEST_F(FundsScreensTest, WithdrawalChecksTheAmountAndTellsTheDays) {
+  login(true, "500.00");
+  entry->presnterWithdrawInterfaceFormViewController(*host);
+  settle();
+  auto withdraw = top<JQWithdrawController>();
+  ASSERT_TRUE(withdraw);
+  EXPECT_EQ(withdraw->availableAmount()->text(), "500.00");
+  EXPECT_EQ(withdraw->tailNumber()->text(), "尾号0123");
+  EXPECT_EQ(withdraw->bankName()->title(), " 中国工商银行");
+  const std::pair<const char*, const char*> refused[] = {
+      {"", "请输入正确的提现金额"}, {"0", "请输入正确的提现金额"}, {"-1", "请输入正确的提现金额"},
+      {"abc", "请输入正确的提现金额"}, {"50000.01", "单笔提现限额为50000元，已超额"}};
+  for (const auto& [typed, text] : refused) {
+    withdraw->amountTextfiled()->setText(typed);
+    withdraw->confirmWithdraw();
+    settle();
+    EXPECT_EQ(withdraw->errorMessage()->text(), text) << typed;
+  }
+  EXPECT_EQ(transport->count("POST", "/withdraw"), 0u);
+
+  transport->answer("POST", "/withdraw", ScriptedTransport::failure("BALANCE_NOT_ENOUGH", "可用余额不足"));
+  withdraw->amountTextfiled()->setText("600");
+  withdraw->confirmWithdraw();
+  settle();
+  EXPECT_EQ(withdraw->errorMessage()->message(), "可用余额不足");
+  EXPECT_FALSE(withdraw->isWaiting());
+
+  advanceToChinaTime(1500);
+  transport->answer("POST", "/withdraw", ScriptedTransport::ok({{"orderId", 3}, {"withdrawAmount", "100.00"}}));
+  withdraw->amountTextfiled()->setText("100");
+  withdraw->confirmWithdraw();
+  settle();
+  EXPECT_EQ(transport->requests("POST", "/withdraw").back().data,
+            (json{{"bankCardId", 7}, {"amount", 100.0}}));
+  auto alert = kit::Alert::shown();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->title(), "订单提交成功");
+  EXPECT_EQ(alert->message(), "一个工作日内届时请查看您的银行卡");
+  ASSERT_TRUE(alert->press("返回账户"));
+  settle();
+  EXPECT_FALSE(stack->presentedScreen());
+
+  advanceToChinaTime(1501);
+  entry->presnterWithdrawInterfaceFormViewController(*host);
+  settle();
+  withdraw = top<JQWithdrawController>();
+  ASSERT_TRUE(withdraw);
+  withdraw->amountTextfiled()->setText("100");
+  withdraw->confirmWithdraw();
+  settle();
+  ASSERT_TRUE(kit::Alert::shown());
+  EXPECT_EQ(kit::Alert::shown()->message(), "两个工作日内届时请查看您的银行卡");
+}
+
+TEST_F(FundsScreensTest, TheCardChangesOnlyWithoutMoneyInTheAccount) {
+  login(true, "0.00");
+  JQCardManagerWireframe cards;
+  auto wireframe = std::make_shared<JQCardManagerWireframe>();
+  wireframe->presentBankCardManagerViewfromeViewContrer(*host);
+  settle();
+  auto manager = top<JQCardManagerController>();
+  ASSERT_TRUE(manager);
+  EXPECT_EQ(manager->bankLastCode()->text(), "尾号0123");
+  tap(manager->changeButton());
+  EXPECT_TRUE(top<JQBindBankCardController>());
+  top<JQBindBankCardController>()->clickGoBack();
+  settle();
+  EXPECT_EQ(top<JQCardManagerController>(), manager);
+
+  login(true, "0.01");
+  tap(manager->changeButton());
+  auto alert = kit::Alert::shown();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->title(), "提示");
+  EXPECT_EQ(alert->buttonTitle(0), "去提现");
+  EXPECT_EQ(top<JQCardManagerController>(), manager);
+}
+
+}  // namespace
+}  // namespace stock
