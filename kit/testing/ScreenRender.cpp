@@ -111,6 +111,7 @@ public:
       }
     }
     content(v, alpha);
+    ownContent(v, b);
     if (v.clipsToBounds()) {
       if (v.cornerRadius() > 0) {
         c_.addRoundedRect(b, v.cornerRadius());
@@ -609,6 +610,16 @@ private:
     const Color grey = faded(Color::rgb(142, 142, 147), alpha);
     auto lines = TextMetrics::lines((w.isLoading() ? "loading " : "page ") + url, f, box.width(), 3);
     textLines(lines, f, grey, TextAlignment::Left, box, true);
+  }
+
+  // What the view draws itself, kept to its bounds; the canvas's state is the view's own
+  // only for the call.
+  void ownContent(const View& v, const Rect& b) {
+    if (!(b.width() > 0) || !(b.height() > 0)) return;
+    c_.save();
+    c_.clipToRect(b);
+    const_cast<View&>(v).drawContent(c_);
+    c_.restore();
   }
 
   void content(const View& v, double alpha) {

@@ -17,6 +17,7 @@
 
 namespace kit {
 
+class Canvas;
 class GestureRecognizer;
 class Screen;
 class Window;
@@ -131,6 +132,10 @@ public:
   virtual void touchMoved(const Touch& touch);
   virtual void touchEnded(const Touch& touch);
   virtual void touchCancelled(const Touch& touch);
+  // A view that draws its own content (a chart, a ring, a pad's ink) overrides this. The
+  // screen pictures call it after the view's background and before its subviews, in the
+  // view's bounds coordinates, clipped to the bounds.
+  virtual void drawContent(Canvas& /*canvas*/) {}
   // Whether the view draws what a finger traces on it (a signature pad); the screen
   // dumps list such a view as a pad a person can draw on.
   virtual bool tracesStrokes() const { return false; }

@@ -13,6 +13,9 @@ class JQStockChartView : public kit::View, public JQDrawing {
 public:
   explicit JQStockChartView(kit::Rect frame = {});
 
+  // Screen pictures draw the content through drawRect.
+  void drawContent(kit::Canvas& canvas) override { drawRect(canvas, bounds()); }
+
   // Background and style properties back to their defaults.
   void setDefaultProperties();
 

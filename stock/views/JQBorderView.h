@@ -82,6 +82,8 @@ public:
   void setRightInterval(float i) { right_.interval = i, setNeedsDisplay(); }
 
   void drawRect(kit::Canvas& canvas, const kit::Rect& rect) override;
+  // Screen pictures draw the content through drawRect.
+  void drawContent(kit::Canvas& canvas) override { drawRect(canvas, bounds()); }
 
 private:
   Edge top_, left_, bottom_, right_;

@@ -66,6 +66,8 @@ public:
   std::any data;
 
   void drawRect(kit::Canvas& canvas, const kit::Rect& rect) override;
+  // Screen pictures draw the content through drawRect.
+  void drawContent(kit::Canvas& canvas) override { drawRect(canvas, bounds()); }
 
 private:
   void setStateBackground(kit::Color color, kit::ControlState state);

@@ -56,6 +56,8 @@ RZGoalBar::RZGoalBar(kit::Rect frame) : kit::Control(frame) {
   ridgeLayer_ = layerWithImage("circle_ridge");
   thumbLayer_->addSubview(ridgeLayer_);
   imageLayer_ = layerWithImage("circle_outline");
+  // Drawn artwork has no size of its own: the outline then rings the whole gauge.
+  if (imageLayer_->bounds().size.width <= 0) imageLayer_->setFrame(bounds());
 
   percentLayer_ = RZGoalBarPercentLayer::make(bounds());
   addSubview(percentLayer_);

@@ -30,6 +30,7 @@ public:
 
   // The band, in the view's own coordinates.
   void drawInContext(kit::Canvas& canvas) const;
+  void drawContent(kit::Canvas& canvas) override { drawInContext(canvas); }
 
 private:
   double percent_ = 0;

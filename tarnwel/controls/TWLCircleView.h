@@ -22,6 +22,7 @@ public:
 
   // Draws the circle in the view's own coordinates.
   void draw(kit::Canvas& canvas) const;
+  void drawContent(kit::Canvas& canvas) override { draw(canvas); }
 
 private:
   std::optional<kit::Color> fillColor_;

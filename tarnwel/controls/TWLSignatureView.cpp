@@ -102,6 +102,10 @@ void TWLSignatureView::draw(kit::Canvas& canvas) const {
     const kit::Size size = incrementalImage_->size();
     canvas.drawImage(*incrementalImage_, {0, 0, size.width, size.height});
   }
+  strokeInProgress(canvas);
+}
+
+void TWLSignatureView::strokeInProgress(kit::Canvas& canvas) const {
   canvas.setStrokeColor(kit::Color::black());
   path_.stroke(canvas);
 }

@@ -55,6 +55,8 @@ public:
   void drawBitmap();
   // The pad as shown: incrementalImage, then the stroke in progress in black.
   void draw(kit::Canvas& canvas) const;
+  // The stroke in progress: the ink picture shows the finished ones.
+  void drawContent(kit::Canvas& canvas) override { strokeInProgress(canvas); }
 
   void touchBegan(const kit::Touch& touch) override;
   void touchMoved(const kit::Touch& touch) override;
@@ -68,6 +70,7 @@ private:
   bool stopDrawing_ = false;
   // Shows incrementalImage (or nothing) in inkView_.
   void showInk();
+  void strokeInProgress(kit::Canvas& canvas) const;
 
   std::optional<kit::Image> incrementalImage_;
   std::shared_ptr<kit::ImageView> inkView_;
@@ -84,6 +87,7 @@ public:
   const TWLBezierPath& path() const { return path_; }
   // Strokes every line drawn so far in black.
   void draw(kit::Canvas& canvas) const;
+  void drawContent(kit::Canvas& canvas) override { draw(canvas); }
 
   void touchBegan(const kit::Touch& touch) override;
   void touchMoved(const kit::Touch& touch) override;

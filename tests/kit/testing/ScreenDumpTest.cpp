@@ -1,6 +1,7 @@
 #include "../ui/UiFixture.h"
 
 #include "kit/gfx/ImageCodec.h"
+#include "kit/gfx/RecordingCanvas.h"
 #include "kit/testing/Driver.h"
 #include "kit/ui/Ui.h"
 
@@ -149,6 +150,63 @@ TEST_F(ScreenDumpTest, ScreenshotIsAPhoneScreenWithTheBarWhereItIs) {
   std::ifstream file(path, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   EXPECT_TRUE(decodePng(bytes));
+}
+
+// A view that draws itself: a green disc meant to spill past its bounds (the picture keeps
+// it inside), leaving the canvas translated and red to show the state goes back after it.
+class SdDiscView final : public View {
+public:
+  using View::View;
+  int draws = 0;
+  void drawContent(Canvas& canvas) override {
+    ++draws;
+    const Rect b = bounds();
+    canvas.setFillColor(Color::rgb(0, 160, 0));
+    canvas.addRoundedRect(b.insetBy(-20, 10), b.height() / 2);
+    canvas.fillPath();
+    canvas.translate(500, 500);
+    canvas.setFillColor(Color::rgb(255, 0, 0));
+  }
+};
+
+TEST_F(UiTest, ViewsThatDrawThemselvesShowTheirDrawingInTheScreenshot) {
+  content->setBackgroundColor(Color::white());
+  auto disc = std::make_shared<SdDiscView>(Rect{40, 100, 100, 60});
+  disc->setBackgroundColor(Color::rgb(0, 0, 200));
+  content->addSubview(disc);
+  auto badge = View::make({40, 0, 20, 20});  // in front of the drawing
+  badge->setBackgroundColor(Color::rgb(250, 200, 0));
+  disc->addSubview(badge);
+  auto after = View::make({200, 100, 40, 40});  // drawn after it, where it was drawn
+  after->setBackgroundColor(Color::rgb(90, 90, 90));
+  content->addSubview(after);
+
+  const Image shot = renderWindow(*window, 2);
+  EXPECT_EQ(disc->draws, 1);
+  const Pixel green = Pixel::from(Color::rgb(0, 160, 0));
+  // Points in the drawing view's coordinates.
+  const struct {
+    double x, y;
+    Pixel expected;
+    const char* what;
+  } cases[] = {
+      {50, 30, green, "the drawing, over the view's background"},
+      {2, 30, green, "the drawing up to the view's edge"},
+      {90, 4, Pixel::from(Color::rgb(0, 0, 200)), "the background where the drawing is not"},
+      {-10, 30, Pixel::from(Color::white()), "nothing of the drawing outside the view"},
+      {110, 30, Pixel::from(Color::white()), "nothing of the drawing past the right edge"},
+      {50, 12, Pixel::from(Color::rgb(250, 200, 0)), "the subview in front of the drawing"},
+      {180, 20, Pixel::from(Color::rgb(90, 90, 90)), "the next view drawn as before"},
+  };
+  for (const auto& c : cases) {
+    const Point at = disc->convertTo(Point{c.x, c.y}, nullptr);
+    EXPECT_EQ(shot.pixel(static_cast<int>(at.x * 2), static_cast<int>(at.y * 2)), c.expected) << c.what;
+  }
+
+  // The same hook serves any canvas the views are drawn through.
+  RecordingCanvas recorded;
+  drawView(*disc, recorded);
+  EXPECT_EQ(recorded.all<draw::FillPath>().size(), 1u);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include "kit/core/Defaults.h"
 #include "kit/core/NotificationCenter.h"
+#include "kit/gfx/RecordingCanvas.h"
+#include "kit/testing/ScreenDump.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/Window.h"
 #include "stock/charts/JQStockDailyDataView.h"
@@ -144,6 +146,43 @@ TEST_F(StockDetailTest, ShowsTheQuoteBookAndChartsAndReloadsOnlyWhileShown) {
   EXPECT_EQ(periodic(), closed);
   EXPECT_EQ(periodic("/stock/minute/datas"), transport->count("GET", "/stock/minute/datas"));
   EXPECT_TRUE(presenter.expired());
+}
+
+// The strokes the view draws on its own that the whole window's picture holds too, out of
+// how many it draws.
+std::pair<size_t, size_t> sdtStrokesInPicture(kit::View& chart, JQDrawing& drawing, const kit::Window& window) {
+  kit::RecordingCanvas own, picture;
+  drawing.drawRect(own, chart.bounds());
+  kit::drawView(window, picture);
+  const auto drawn = picture.all<kit::draw::StrokePath>();
+  size_t found = 0, total = 0;
+  for (const auto& stroke : own.all<kit::draw::StrokePath>()) {
+    ++total;
+    for (const auto& d : drawn)
+      if (d.path == stroke.path) {
+        ++found;
+        break;
+      }
+  }
+  return {found, total};
+}
+
+TEST_F(StockDetailTest, TheScreenPictureDrawsBothCharts) {
+  auto screen = openDetail();
+  ASSERT_TRUE(screen);
+  auto minute = screen->minuteChartView();
+  ASSERT_TRUE(minute);
+  auto [found, total] = sdtStrokesInPicture(*minute, *minute, *ui.window());
+  EXPECT_GT(total, 4u) << "grid, price and average lines, volume bars";
+  EXPECT_EQ(found, total) << "the time-share chart in the picture";
+
+  screen->dayViewAction();
+  runtime.advance(std::chrono::milliseconds(500));
+  auto daily = screen->dailyChartView();
+  ASSERT_TRUE(daily);
+  std::tie(found, total) = sdtStrokesInPicture(*daily, *daily, *ui.window());
+  EXPECT_GT(total, 4u) << "grid and candle wicks";
+  EXPECT_EQ(found, total) << "the K-line chart in the picture";
 }
 
 TEST_F(StockDetailTest, FavouriteChangesReachTheServerInTapOrder) {

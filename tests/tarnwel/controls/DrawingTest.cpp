@@ -1,6 +1,7 @@
 #include "ControlsTestSupport.h"
 #include "kit/gfx/ImageCodec.h"
 #include "kit/gfx/RecordingCanvas.h"
+#include "kit/testing/ScreenDump.h"
 #include "tarnwel/controls/RZGoalBarPercentLayer.h"
 #include "tarnwel/controls/TWLCircleView.h"
 #include "tarnwel/controls/TWLSignatureView.h"
@@ -161,6 +162,38 @@ TEST(GoalBarRingTest, IsABandBetweenTheTwoRadiiFromTwelveOClock) {
   canvas.clear();
   ring->drawInContext(canvas);
   EXPECT_EQ(canvas.commands()[0].state.fillColor, kit::Color::rgb(0, 128, 0));
+}
+
+// The drawn controls as a picture of the screen shows them: each one's own drawing is
+// in the picture where the control is.
+TEST(DrawnControlsTest, ScreenPicturesShowWhatTheControlsDraw) {
+  testing::ControlsWorld world;
+  auto ring = RZGoalBarPercentLayer::make({20, 100, 117, 117});
+  ring->setPercent(0.5);
+  auto dot = TWLCircleView::make({200, 100, 40, 40});
+  dot->setFillColor(kit::Color::rgb(0, 0, 255));
+  auto pad = TWLLinearInterpView::make({20, 300, 280, 100});
+  for (auto v : std::initializer_list<std::shared_ptr<kit::View>>{ring, dot, pad}) world.window().addSubview(v);
+  world.window().drag({40, 350}, {280, 350}, 10);
+
+  const kit::Image shot = kit::renderWindow(world.window(), 2);
+  auto at = [&](const kit::View& v, kit::Point p) {
+    const kit::Point w = v.convertTo(p, nullptr);
+    return shot.pixel(static_cast<int>(w.x * 2), static_cast<int>(w.y * 2));
+  };
+  const struct {
+    const kit::View* view;
+    kit::Point point;
+    kit::Pixel expected;
+    const char* what;
+  } cases[] = {
+      {ring.get(), {58.5 + 52.5, 58.5}, kit::Pixel::from(kit::Color::rgb(255, 127, 0)), "the band at three o'clock"},
+      {ring.get(), {58.5 + 37, 58.5 + 37}, kit::Pixel::from(kit::Color::rgb(255, 127, 0)), "the band below three"},
+      {dot.get(), {20, 20}, kit::Pixel::from(kit::Color::rgb(0, 0, 255)), "the circle's middle"},
+      {pad.get(), {140, 50}, kit::Pixel::from(kit::Color::black()), "the pad's line"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(at(*c.view, c.point), c.expected) << c.what;
+  EXPECT_NE(at(*ring, {58.5 - 52.5, 58.5}), kit::Pixel::from(kit::Color::rgb(255, 127, 0))) << "only half the band";
 }
 
 }  // namespace
