@@ -15,6 +15,7 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/Window.h"
 #include "stock/charts/JQStockDailyDataView.h"
+#include "stock/charts/JQStockMinuteDataView.h"
 #include "stock/facade/JQSdkFacade.h"
 #include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQStockDBManager.h"
