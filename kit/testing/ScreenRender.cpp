@@ -44,8 +44,10 @@ constexpr Color kCellSelected = Color::rgb(217, 217, 217);
 constexpr Color kBlue = Color::rgb(0, 122, 255);
 // A label's text is made no smaller than this share of its size to fit.
 constexpr double kLabelLeastScale = 0.75;
-// Below this contrast with what lies under it, a label's text gets a shadow.
+// Below this contrast with what lies under it, a label's text gets a halo ...
 constexpr double kLabelLeastContrast = 1.8;
+// ... this many points wide.
+constexpr double kLabelHalo = 0.5;
 
 Color faded(Color c, double alpha) { return c.withAlpha(c.alpha * alpha); }
 
@@ -312,11 +314,16 @@ private:
   // caption), and text too big for the label is first made smaller, down to
   // kLabelLeastScale of its size, before anything is cut; a line still too wide is cut
   // before a number, never inside one.
-  // Text whose colour is hardly told from what lies under it (white on a pale tile) gets a
-  // soft shadow one point below it, so it can be read whatever the screen's colours.
+  // Text whose colour is hardly told from what lies under it (black on a dark bar, white on
+  // a pale tile) gets a thin halo of the opposite shade all round it, so it can be read
+  // whatever the screen's colours; the halo is centred on the text, so the text does not look
+  // drawn twice or moved.
   void label(const Label& l, double alpha) {
-    if (auto shade = shadowFor(l)) labelText(l, alpha, shade, 1);
-    labelText(l, alpha, std::nullopt, 0);
+    if (auto shade = shadowFor(l))
+      for (double dx : {-kLabelHalo, 0.0, kLabelHalo})
+        for (double dy : {-kLabelHalo, 0.0, kLabelHalo})
+          if (dx != 0 || dy != 0) labelText(l, alpha, shade, {dx, dy});
+    labelText(l, alpha, std::nullopt, {});
   }
 
   static double luminance(const Color& c) {
@@ -324,19 +331,71 @@ private:
     return 0.2126 * lin(c.red) + 0.7152 * lin(c.green) + 0.0722 * lin(c.blue);
   }
 
-  static std::optional<Color> shadowFor(const Label& l) {
+  // What one view draws under its subviews, as seen from text on it: nothing (look further
+  // down), one colour, or a picture of many (a photo, a bundle image) whose colour is not known.
+  struct Backdrop {
+    bool drawn = false;
+    std::optional<Color> color;  // drawn without a colour: a picture
+  };
+
+  Backdrop pictureBackdrop(const ImageRef& ref) {
+    if (ref.empty()) return {};
+    if (picture(ref)) return {true, std::nullopt};
+    if (const Artwork::Entry* e = ref.image ? nullptr : artwork_.entry(ref.name)) {
+      if (e->shape != "none" && e->fill) return {true, *e->fill};
+      if (!e->picture.empty()) return {true, std::nullopt};
+      return {};  // a glyph alone: what is under it shows around it
+    }
+    return {true, kMissingFill};  // the placeholder's quiet fill
+  }
+
+  // Top first, as the view draws them under its subviews: its picture, its pattern, its colour.
+  Backdrop viewBackdrop(const View& v) {
+    if (v.isHidden() || v.alpha() <= 0.01) return {};
+    if (auto b = dynamic_cast<const Button*>(&v)) {
+      if (auto d = pictureBackdrop(b->currentBackgroundImage()); d.drawn) return d;
+    } else if (auto i = dynamic_cast<const ImageView*>(&v)) {
+      if (auto d = pictureBackdrop(i->currentImage()); d.drawn) return d;
+    }
+    if (!v.backgroundPattern().empty())
+      if (auto d = pictureBackdrop(ImageRef(v.backgroundPattern())); d.drawn) return d;
+    if (v.backgroundColor().alpha > 0.5) return {true, v.backgroundColor()};
+    return {};
+  }
+
+  // The colour right under the label's middle: the label's own background, else what the
+  // views drawn before it (its ancestors and their earlier subviews that lie under it) show
+  // there. Nothing when that is a picture: a picture's colours are the screen's own choice.
+  std::optional<Color> underLabel(const Label& l) {
+    const Rect b = l.bounds();
+    const Point middle{b.midX(), b.midY()};
+    if (auto d = viewBackdrop(l); d.drawn) return d.color;
+    for (const View* v = &l;;) {
+      auto parent = v->superview();
+      if (!parent) return std::nullopt;
+      const auto& siblings = parent->subviews();
+      auto it = std::find_if(siblings.begin(), siblings.end(), [v](const auto& s) { return s.get() == v; });
+      while (it != siblings.begin()) {
+        const View& s = **--it;
+        if (!s.bounds().contains(l.convertTo(middle, &s))) continue;
+        if (auto d = viewBackdrop(s); d.drawn) return d.color;
+      }
+      if (auto d = viewBackdrop(*parent); d.drawn) return d.color;
+      v = parent.get();
+    }
+  }
+
+  std::optional<Color> shadowFor(const Label& l) {
     if (l.text().empty() && !l.attributedText()) return std::nullopt;
-    std::optional<Color> under;
-    for (const View* v = &l; v && !under; v = v->superview().get())
-      if (v->backgroundColor().alpha > 0.5) under = v->backgroundColor();
+    const std::optional<Color> under = underLabel(l);
     if (!under) return std::nullopt;
     const double a = luminance(l.textColor()), b = luminance(*under);
     if ((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05) >= kLabelLeastContrast) return std::nullopt;
-    return a >= b ? Color::black().withAlpha(0.4) : Color::white().withAlpha(0.6);
+    return a >= b ? Color::black().withAlpha(0.25) : Color::white().withAlpha(0.35);
   }
 
-  void labelText(const Label& l, double alpha, std::optional<Color> shade, double drop) {
-    const Rect b = l.bounds().offsetBy(0, drop);
+  void labelText(const Label& l, double alpha, std::optional<Color> shade, Point shift) {
+    const Rect b = l.bounds().offsetBy(shift.x, shift.y);
     int limit = l.numberOfLines();
     Color color = faded(shade ? *shade : l.textColor(), alpha);
     if (const auto& attributed = l.attributedText()) {

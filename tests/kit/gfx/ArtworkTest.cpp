@@ -6,13 +6,16 @@
 #include "kit/gfx/RecordingCanvas.h"
 #include "kit/gfx/TextMetrics.h"
 #include "kit/testing/ScreenDump.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <unistd.h>
 
@@ -196,6 +199,78 @@ TEST(ApplicationArtwork, ScreensPrintThePicturesWords) {
   for (const char* word : {"卡号", "持卡人签名", "设置"})
     EXPECT_NE(std::find(printed.begin(), printed.end(), word), printed.end()) << word;
   EXPECT_EQ(std::find(printed.begin(), printed.end(), "暂无图片"), printed.end());
+}
+
+// White text gets a halo only where what lies under it is a pale colour: text on a
+// picture with a face of its own (a button's face, a header's fill, a photo) is drawn once,
+// as the screen asks; on a white view or on the placeholder of a picture not drawn yet it
+// is drawn over a halo of eight faint copies round it.
+TEST(LabelHalo, ComesFromWhatLiesUnderTheText) {
+  const fs::path resources = fs::temp_directory_path() / ("label-halo-" + std::to_string(::getpid()));
+  fs::create_directories(resources / "artwork");
+  std::ofstream(resources / "artwork" / "catalogue.json")
+      << R"({"images": {"face": {"shape": "fill", "fill": "#D64B3C"}}})";
+  RuntimeOptions options;
+  options.resources = resources;
+  Runtime runtime(options);
+  Image photo(4, 4);
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<View>(const std::shared_ptr<Label>&)> under;
+    size_t draws;
+  };
+  const std::vector<Case> cases = {
+      {"a white view", [](auto l) { return l; }, 9},
+      {"a button's face", [](auto) {
+         auto b = Button::make({10, 10, 62, 26});
+         b->setBackgroundImage("face", ControlState::Normal);
+         b->setTitle("投资");
+         b->setTitleColor(Color::white());
+         b->layoutIfNeeded();
+         return b;
+       }, 1},
+      {"an image view's fill", [](auto l) {
+         auto i = ImageView::make({0, 0, 200, 60}, "face");
+         i->addSubview(l);
+         return i;
+       }, 1},
+      {"a picture under it, beside it", [](auto l) {
+         auto box = View::make({0, 0, 200, 60});
+         box->addSubview(ImageView::make({0, 0, 200, 60}, "face"));
+         box->addSubview(l);
+         return box;
+       }, 1},
+      {"a picture beside it, not under it", [](auto l) {
+         auto box = View::make({0, 0, 200, 60});
+         box->addSubview(ImageView::make({150, 0, 50, 60}, "face"));
+         box->addSubview(l);
+         return box;
+       }, 9},
+      {"a photo", [&photo](auto l) {
+         auto i = ImageView::make({0, 0, 200, 60}, ImageRef(photo));
+         i->addSubview(l);
+         return i;
+       }, 1},
+      {"a placeholder", [](auto l) {
+         auto i = ImageView::make({0, 0, 200, 60}, "not_drawn_yet");
+         i->addSubview(l);
+         return i;
+       }, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto label = Label::make({0, 10, 100, 20}, "总资产(元)");
+    label->setTextColor(Color::white());
+    auto page = View::make({0, 0, 320, 100});
+    page->setBackgroundColor(Color::white());
+    page->addSubview(c.under(label));
+    RecordingCanvas canvas;
+    drawView(*page, canvas);
+    size_t draws = 0;
+    for (auto& t : canvas.all<draw::DrawText>()) draws += t.text == "总资产(元)" || t.text == "投资";
+    EXPECT_EQ(draws, c.draws);
+  }
+  fs::remove_all(resources);
 }
 
 }  // namespace
