@@ -1,50 +1,14 @@
 #include "tarnwel/controls/RZGoalBarPercentLayer.h"
 
-#include "kit/gfx/CairoCanvas.h"
-
-#include <cmath>
+#include "kit/gfx/Canvas.h"
 
 #include <numbers>
 
 namespace tarnwel {
 
-namespace {
-// Pixels per point of the band's picture.
-constexpr int kGoalBarPictureScale = 2;
-}  // namespace
-
-RZGoalBarPercentLayer::RZGoalBarPercentLayer(kit::Rect frame) : kit::ImageView(frame) {
+RZGoalBarPercentLayer::RZGoalBarPercentLayer(kit::Rect frame) : kit::View(frame) {
   setUserInteractionEnabled(false);
   setClipsToBounds(false);
-}
-
-void RZGoalBarPercentLayer::setPercent(double percent) {
-  if (percent == percent_) return;
-  percent_ = percent;
-  redrawPicture();
-}
-
-void RZGoalBarPercentLayer::setColor(std::optional<kit::Color> color) {
-  if (color == color_) return;
-  color_ = color;
-  redrawPicture();
-}
-
-void RZGoalBarPercentLayer::layoutSubviews() {
-  kit::ImageView::layoutSubviews();
-  redrawPicture();
-}
-
-void RZGoalBarPercentLayer::redrawPicture() {
-  const kit::Size size = bounds().size;
-  if (!(percent_ > 0) || !(size.width >= 1) || !(size.height >= 1)) {
-    setImage({});
-    return;
-  }
-  kit::CairoCanvas canvas(static_cast<int>(std::lround(size.width * kGoalBarPictureScale)),
-                          static_cast<int>(std::lround(size.height * kGoalBarPictureScale)), kGoalBarPictureScale);
-  drawInContext(canvas);
-  setImage(kit::ImageRef(canvas.image()));
 }
 
 void RZGoalBarPercentLayer::drawInContext(kit::Canvas& canvas) const {

@@ -1,9 +1,8 @@
 #pragma once
 // The goal bar's ring segment: a band 12 points wide between the radii 46.5 and 58.5
 // about the middle of the view, growing clockwise from twelve o'clock to `percent`
-// (0 to 1) of the full turn, in `color` (orange when none is set). The layer shows its band
-// as its own picture, drawn again whenever the percent, the colour or the size changes.
-#include "kit/ui/ImageView.h"
+// (0 to 1) of the full turn, in `color` (orange when none is set).
+#include "kit/ui/View.h"
 
 #include <memory>
 #include <optional>
@@ -14,7 +13,7 @@ class Canvas;
 
 namespace tarnwel {
 
-class RZGoalBarPercentLayer final : public kit::ImageView {
+class RZGoalBarPercentLayer final : public kit::View {
 public:
   static constexpr double kInnerRadius = 46.5;
   static constexpr double kOuterRadius = 58.5;
@@ -25,19 +24,15 @@ public:
   }
 
   double percent() const { return percent_; }
-  void setPercent(double percent);
+  void setPercent(double percent) { percent_ = percent; }
   const std::optional<kit::Color>& color() const { return color_; }
-  void setColor(std::optional<kit::Color> color);
+  void setColor(std::optional<kit::Color> color) { color_ = color; }
 
   // The band, in the view's own coordinates.
   void drawInContext(kit::Canvas& canvas) const;
   void drawContent(kit::Canvas& canvas) override { drawInContext(canvas); }
 
-  void layoutSubviews() override;
-
 private:
-  void redrawPicture();
-
   double percent_ = 0;
   std::optional<kit::Color> color_;
 };

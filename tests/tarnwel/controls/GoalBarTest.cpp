@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 
 namespace tarnwel {
 namespace {
@@ -141,29 +139,6 @@ TEST(BarGraphTest, BarsFollowTheLargestValueWithTheirValuesBelow) {
 
   graph->setMode(RZBarGraph::Year);
   EXPECT_EQ(graph->graphLayer()->subviews().size(), 12u);
-}
-
-// The ring's band is the layer's own picture, so a screenshot shows it: the share of the turn
-// from twelve o'clock is painted between the radii, the rest is clear; no band at nought.
-TEST_F(GoalBarTest, RingBandIsPaintedAsTheLayersPicture) {
-  bar->setPercent(25, false);
-  world.advance(1);
-  const auto& ring = *bar->percentLayer();
-  ASSERT_TRUE(ring.image().image);
-  const kit::Image& picture = *ring.image().image;
-  const double mid = (RZGoalBarPercentLayer::kInnerRadius + RZGoalBarPercentLayer::kOuterRadius) / 2;
-  auto at = [&](double angle) {
-    const double k = picture.width() / ring.bounds().width();
-    const double x = ring.bounds().width() / 2 + mid * std::cos(angle), y = ring.bounds().height() / 2 + mid * std::sin(angle);
-    return picture.pixel(static_cast<int>(x * k), static_cast<int>(y * k));
-  };
-  const double quarter = std::numbers::pi / 2;
-  EXPECT_EQ(at(-quarter / 2), kit::Pixel::from(kit::Color::rgb(255, 127, 0))) << "one o'clock and a half: painted";
-  EXPECT_EQ(at(quarter).alpha, 0) << "six o'clock: clear";
-  EXPECT_EQ(at(2 * quarter).alpha, 0) << "nine o'clock: clear";
-  bar->setPercent(0, false);
-  world.advance(1);
-  EXPECT_FALSE(bar->percentLayer()->image().image);
 }
 
 }  // namespace
