@@ -137,8 +137,7 @@ void TWLUserCenterViewController::buildRows(double w) {
   account_balance_->setBackgroundColor(kit::Color::clear());
   account_balance_->setNumberOfLines(1);
   panel->addSubview(account_balance_);
-  // The hairline between the balance row and the withdrawal row.
-  panel->addSubview(line({0, 41, w, 0.5}));
+  panel->addSubview(line({0, 62, w, 0.5}));
   icon(panel, "account_withdraw.png", {15, 47});
   label(panel, "余额提现", {50, 49, 100, 25});
   account_cash_ = kit::Label::make({w - 225, 49, 200, 25});

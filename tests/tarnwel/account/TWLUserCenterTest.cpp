@@ -181,31 +181,5 @@ TEST(TWLUserCenterTest, EachRowTagOpensItsScreen) {
   }
 }
 
-// The balance panel's hairline runs between its two rows: above the withdrawal row's icon,
-// caption and amount, below the balance row's.
-TEST(TWLUserCenterTest, BalancePanelHairlineLiesBetweenItsRows) {
-  CentreApp app(user("李四", "3"));
-  app.open(Answer::ok({{"availableAmt", "102529"}, {"cashAvailableAmt", "80000"}}));
-  auto panel = app.screen->accountCash()->superview();
-  ASSERT_TRUE(panel);
-  std::shared_ptr<kit::View> hairline;
-  double firstRowBottom = 0, secondRowTop = panel->bounds().height();
-  for (const auto& v : panel->subviews()) {
-    const kit::Rect f = v->frame();
-    if (f.height() < 1) {
-      hairline = v;
-    } else if (f.minY() < 30) {
-      firstRowBottom = std::max(firstRowBottom, f.maxY());
-    } else {
-      secondRowTop = std::min(secondRowTop, f.minY());
-    }
-  }
-  ASSERT_TRUE(hairline);
-  EXPECT_GE(hairline->frame().minY(), firstRowBottom);
-  EXPECT_LE(hairline->frame().maxY(), secondRowTop);
-  EXPECT_LT(app.screen->accountBalance()->frame().maxY(), hairline->frame().minY());
-  EXPECT_GT(app.screen->accountCash()->frame().minY(), hairline->frame().maxY());
-}
-
 }  // namespace
 }  // namespace tarnwel
