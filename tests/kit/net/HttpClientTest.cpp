@@ -31,19 +31,23 @@ struct Outcome {
   const HttpResponse& response() const { return calls.front(); }
 };
 
+// A TCP socket bound to a free loopback port, which port is set to.
+int hcbLoopbackSocket(int& port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t length = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
+  port = ntohs(a.sin_port);
+  return fd;
+}
+
 // A port that refuses connections: bound, never listening, held for the test.
 class RefusingPort final {
 public:
-  RefusingPort() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t length = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &length);
-    port_ = ntohs(a.sin_port);
-  }
+  RefusingPort() { fd_ = hcbLoopbackSocket(port_); }
   ~RefusingPort() { ::close(fd_); }
   int port() const { return port_; }
 
@@ -62,15 +66,8 @@ constexpr size_t kHcbReadBeforeReset = 1024 * 1024;
 class HcbBreakingServer final {
 public:
   explicit HcbBreakingServer(int breakAt) : breakAt_(breakAt) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listener_ = hcbLoopbackSocket(port_);
     ::listen(listener_, 4);
-    socklen_t length = sizeof a;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &length);
-    port_ = ntohs(a.sin_port);
     thread_ = std::thread([this] { serve(); });
   }
   ~HcbBreakingServer() {
