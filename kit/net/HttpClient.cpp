@@ -149,6 +149,8 @@ struct HttpClient::Transfer {
   curl_slist* headerList = nullptr;
   HttpResponse response;
   char errorBuffer[CURL_ERROR_SIZE] = {};
+  // Sent a second time already, on a fresh connection.
+  bool resent = false;
 
   ~Transfer() {
     if (easy) curl_easy_cleanup(easy);
@@ -368,6 +370,20 @@ void HttpClient::Engine::work() {
     Transfer* t = nullptr;
     curl_easy_getinfo(easy, CURLINFO_PRIVATE, &t);
     if (!t) return;
+    // A kept-alive connection the server closed while it stood idle (servers drop idle
+    // ones after a while) can break under a request that was already on its way out.
+    // A request that could not be sent whole has not been acted on, so it goes once
+    // more, on a fresh connection. Nothing that reached the server is sent again.
+    long connects = -1;
+    if (code == CURLE_SEND_ERROR && !t->resent && curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK &&
+        connects == 0) {
+      t->resent = true;
+      t->response = HttpResponse{};
+      t->errorBuffer[0] = '\0';
+      curl_multi_remove_handle(multi, easy);
+      curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+      if (curl_multi_add_handle(multi, easy) == CURLM_OK) return;
+    }
     HttpResponse response = std::move(t->response);
     if (code == CURLE_OK) {
       long status = 0;

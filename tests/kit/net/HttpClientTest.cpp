@@ -8,7 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -29,25 +31,122 @@ struct Outcome {
   const HttpResponse& response() const { return calls.front(); }
 };
 
+// A TCP socket bound to a free loopback port, which port is set to.
+int hcbLoopbackSocket(int& port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t length = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
+  port = ntohs(a.sin_port);
+  return fd;
+}
+
 // A port that refuses connections: bound, never listening, held for the test.
 class RefusingPort final {
 public:
-  RefusingPort() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t length = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &length);
-    port_ = ntohs(a.sin_port);
-  }
+  RefusingPort() { fd_ = hcbLoopbackSocket(port_); }
   ~RefusingPort() { ::close(fd_); }
   int port() const { return port_; }
 
 private:
   int fd_ = -1;
   int port_ = 0;
+};
+
+constexpr size_t kHcbReadBeforeReset = 1024 * 1024;
+
+// A plain-HTTP server on loopback that answers each request with keep-alive, except the
+// one numbered breakAt (from 0): of that one it reads the head and a part of the body,
+// then resets the
+// connection, as a server does that drops a kept-alive connection just as a request
+// comes in on it.
+class HcbBreakingServer final {
+public:
+  explicit HcbBreakingServer(int breakAt) : breakAt_(breakAt) {
+    listener_ = hcbLoopbackSocket(port_);
+    ::listen(listener_, 4);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~HcbBreakingServer() {
+    stopping_ = true;
+    ::shutdown(listener_, SHUT_RDWR);
+    // A connection the client keeps open ends too.
+    if (int fd = open_.load(); fd >= 0) ::shutdown(fd, SHUT_RDWR);
+    thread_.join();
+    ::close(listener_);
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+  int connections() const { return connections_; }
+  // The sizes of the bodies that arrived whole, in order.
+  std::vector<size_t> bodies() const {
+    std::lock_guard lock(mutex_);
+    return bodies_;
+  }
+
+private:
+  void serve() {
+    int number = 0;
+    for (;;) {
+      int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) return;
+      ++connections_;
+      open_ = fd;
+      if (stopping_) ::shutdown(fd, SHUT_RDWR);
+      std::string buffer;
+      for (;;) {
+        size_t headEnd;
+        while ((headEnd = buffer.find("\r\n\r\n")) == std::string::npos)
+          if (!readMore(fd, buffer)) break;
+        if (headEnd == std::string::npos) break;
+        if (number++ == breakAt_) {
+          // Well into the body first, past what a client sends along with the head.
+          while (buffer.size() < headEnd + 4 + kHcbReadBeforeReset)
+            if (!readMore(fd, buffer)) break;
+          linger reset{1, 0};
+          ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+          break;
+        }
+        size_t length = 0;
+        const std::string head = buffer.substr(0, headEnd);
+        if (size_t at = head.find("Content-Length: "); at != std::string::npos) length = std::stoul(head.substr(at + 16));
+        buffer.erase(0, headEnd + 4);
+        while (buffer.size() < length)
+          if (!readMore(fd, buffer)) break;
+        if (buffer.size() < length) break;
+        buffer.erase(0, length);
+        {
+          std::lock_guard lock(mutex_);
+          bodies_.push_back(length);
+        }
+        const std::string body = "reply " + std::to_string(number - 1);
+        const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                                  std::to_string(body.size()) + "\r\n\r\n" + body;
+        if (::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(reply.size())) break;
+      }
+      open_ = -1;
+      ::close(fd);
+    }
+  }
+  static bool readMore(int fd, std::string& buffer) {
+    char chunk[65536];
+    ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+    if (n <= 0) return false;
+    buffer.append(chunk, static_cast<size_t>(n));
+    return true;
+  }
+
+  const int breakAt_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<int> connections_{0};
+  std::atomic<int> open_{-1};
+  std::atomic<bool> stopping_{false};
+  mutable std::mutex mutex_;
+  std::vector<size_t> bodies_;
+  std::thread thread_;
 };
 
 class HttpClientTest : public ::testing::Test {
@@ -360,6 +459,33 @@ TEST_F(HttpClientTest, CancelAllCancelsEachPendingRequestAndLeavesTheClientUsabl
   server.release();
   settle();
   EXPECT_EQ(first.calls.size() + second.calls.size(), 2u);
+}
+
+// A request that breaks while going out on a kept-alive connection the server has just
+// dropped is sent once more on a fresh one; one that breaks on a fresh connection fails,
+// not sent again. The body is larger than the socket buffers hold, so the reset comes
+// while it is still being sent.
+TEST_F(HttpClientTest, RequestBrokenOnAKeptAliveConnectionGoesOnceMoreOnAFreshOne) {
+  const std::string large(32 * 1024 * 1024, 'x');
+  {
+    HcbBreakingServer dropping(1);
+    auto first = fetch(HttpRequest::form(dropping.url(), {{"n", "1"}}));
+    ASSERT_TRUE(first.response().ok()) << first.response().message;
+    auto second = fetch(HttpRequest::form(dropping.url(), {{"big", large}}));
+    ASSERT_TRUE(second.response().ok()) << second.response().message;
+    EXPECT_EQ(second.response().body, "reply 2");
+    EXPECT_EQ(dropping.connections(), 2);
+    const std::vector<size_t> bodies = dropping.bodies();
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_EQ(bodies[1], large.size() + 4);
+  }
+  {
+    HcbBreakingServer refusing(0);
+    auto only = fetch(HttpRequest::form(refusing.url(), {{"big", large}}));
+    EXPECT_FALSE(only.response().ok());
+    EXPECT_EQ(refusing.connections(), 1);
+    EXPECT_TRUE(refusing.bodies().empty());
+  }
 }
 
 TEST_F(HttpClientTest, DestroyedClientDeliversNothingMore) {

@@ -7,6 +7,7 @@
 #include "kit/ui/SegmentedControl.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/Ui.h"
+#include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/lottery/TWLDoubleChromosphereLotteryViewController.h"
 #include "tarnwel/lottery/TWL_LotteryUtils.h"
 #include "tarnwel/lottery/TWL_Scene_DoubleColorBall.h"
