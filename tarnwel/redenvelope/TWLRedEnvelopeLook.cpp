@@ -24,6 +24,21 @@ std::shared_ptr<kit::Button> twlRedEnvelopeMenuButton(kit::Rect frame, std::stri
   return button;
 }
 
+std::shared_ptr<kit::Button> twlRedEnvelopeYellowButton(kit::Rect frame, std::string title, kit::Color border) {
+  auto button = kit::Button::make(frame);
+  button->setTitle(std::move(title));
+  button->setTitleColor(kit::Color::black());
+  button->titleLabel()->setFont(kit::Font::system(14));
+  button->setBackgroundImage(kit::ImageRef(TWLCommon::imageWithColor(kit::Color::rgb(254, 221, 63))));
+  button->setBackgroundImage(kit::ImageRef(TWLCommon::imageWithColor(kit::Color::rgb(246, 209, 35))),
+                             kit::ControlState::Highlighted);
+  button->setBorderWidth(0.5);
+  button->setBorderColor(border);
+  button->setCornerRadius(3);
+  button->setClipsToBounds(true);
+  return button;
+}
+
 void twlRedEnvelopeAddHelpLinks(kit::View& view, double y, int rulesTag, int questionsTag,
                                 std::function<void(int tag)> onTap) {
   auto shared = std::make_shared<std::function<void(int)>>(std::move(onTap));

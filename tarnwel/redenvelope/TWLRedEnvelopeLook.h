@@ -1,5 +1,6 @@
 #pragma once
-// Pieces the red-envelope screens share: the white menu button with its pink press,
+// Pieces the red-envelope screens share: the white menu button with its pink press, the
+// yellow action button,
 // the blue help links with their separator, and opening a help page modally.
 #include "kit/gfx/Color.h"
 #include "kit/gfx/Geometry.h"
@@ -22,6 +23,9 @@ inline constexpr kit::Color kTWLRedEnvelopeLinkBlue = kit::Color::rgb(17, 127, 2
 // A white button with a black 14-point title, a pink highlighted background, a grey
 // 0.5-point border and corner radius 5.
 std::shared_ptr<kit::Button> twlRedEnvelopeMenuButton(kit::Rect frame, std::string title);
+// The envelope's yellow action button: a black 14-point title on yellow, a darker
+// yellow when pressed, a 0.5-point border of the given colour and corner radius 3.
+std::shared_ptr<kit::Button> twlRedEnvelopeYellowButton(kit::Rect frame, std::string title, kit::Color border);
 // "玩法规则" at x 88 and "常见问题" at x 165 (67 × 12 at y), with the 1 × 12 separator at
 // x 160 between them, added to the view; their taps call onTap with their tags.
 void twlRedEnvelopeAddHelpLinks(kit::View& view, double y, int rulesTag, int questionsTag,

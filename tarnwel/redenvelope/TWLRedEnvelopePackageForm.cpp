@@ -10,6 +10,7 @@
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/controls/TWLMoneyTextField.h"
+#include "tarnwel/redenvelope/TWLRedEnvelopeLook.h"
 #include "tarnwel/redenvelope/TWLRedEnvelope_Scene_OrderViewController.h"
 #include "tarnwel/screen/TWLUserPages.h"
 #include "tarnwel/service/TWLInterface.h"
@@ -131,17 +132,7 @@ void TWLRedEnvelopePackageForm::viewDidLoad() {
   const double hintY = greetingY + greetingHeight + 2;
   panel->addSubview(repHint({40, hintY, 220, 20}, "最多可输入50字祝福语"));
 
-  confirmButton_ = kit::Button::make({30, hintY + 20 + 4, 220, 33});
-  confirmButton_->setTitle("塞钱进红包");
-  confirmButton_->setTitleColor(kit::Color::black());
-  confirmButton_->titleLabel()->setFont(kit::Font::system(14));
-  confirmButton_->setBackgroundImage(kit::ImageRef(TWLCommon::imageWithColor(kit::Color::rgb(254, 221, 63))));
-  confirmButton_->setBackgroundImage(kit::ImageRef(TWLCommon::imageWithColor(kit::Color::rgb(246, 209, 35))),
-                                     kit::ControlState::Highlighted);
-  confirmButton_->setBorderWidth(0.5);
-  confirmButton_->setBorderColor(kit::Color::rgb(238, 200, 18));
-  confirmButton_->setCornerRadius(3);
-  confirmButton_->setClipsToBounds(true);
+  confirmButton_ = twlRedEnvelopeYellowButton({30, hintY + 20 + 4, 220, 33}, "塞钱进红包", kit::Color::rgb(238, 200, 18));
   confirmButton_->onTap = [weak](kit::Button&) {
     if (auto self = weak.lock()) self->confirmButtonClicked();
   };

@@ -104,17 +104,7 @@ void TWLRedEnvelope_Scene_WantExchange::viewDidLoad() {
   hint->setFont(kit::Font::system(10));
   card->addSubview(hint);
 
-  confirmButton_ = kit::Button::make({30, 285, 220, 33});
-  confirmButton_->setTitle("立即验证");
-  confirmButton_->setTitleColor(kit::Color::black());
-  confirmButton_->titleLabel()->setFont(kit::Font::system(14));
-  confirmButton_->setBackgroundImage(kit::ImageRef(TWLCommon::imageWithColor(kit::Color::rgb(254, 221, 63))));
-  confirmButton_->setBackgroundImage(kit::ImageRef(TWLCommon::imageWithColor(kit::Color::rgb(246, 209, 35))),
-                                     kit::ControlState::Highlighted);
-  confirmButton_->setBorderWidth(0.5);
-  confirmButton_->setBorderColor(kit::Color::rgb(254, 221, 63));
-  confirmButton_->setCornerRadius(3);
-  confirmButton_->setClipsToBounds(true);
+  confirmButton_ = twlRedEnvelopeYellowButton({30, 285, 220, 33}, "立即验证", kit::Color::rgb(254, 221, 63));
   confirmButton_->onTap = [weak](kit::Button&) {
     if (auto self = weak.lock()) self->confirmClicked();
   };
