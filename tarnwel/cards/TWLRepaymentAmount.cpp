@@ -9,6 +9,7 @@
 #include "tarnwel/controls/TWLMoneyTextField.h"
 #include "tarnwel/models/TWLModelOrder.h"
 #include "tarnwel/models/TWLReplyRows.h"
+#include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/service/TWLInterface.h"
 #include "tarnwel/tools/TWLTool.h"
 
@@ -196,6 +197,10 @@ void TWLRepaymentAmountScene::confirmClicked() {
     if (raHas(*tier, "checkLimit")) topLimit_ = raWhole(*tier, "checkLimit") * 100;
     merchantId_ = cards::textOf(*tier, "merchantId");
     productId_ = cards::textOf(*tier, "productId");
+  }
+  if (kind_.repayment && ServiceContext::exists()) {
+    ServiceContext::current().log("amount ==== " + std::to_string(amount));
+    ServiceContext::current().log("amountLimit === " + std::to_string(amountLimit));
   }
   if (amount > amountLimit) {
     showToast(kind_.overLimitText);

@@ -152,7 +152,7 @@ void TWLRepaymentVerifyScene::viewDidLoad() {
     if (auto s = weak.lock()) s->confirmClicked();
   };
   view()->addSubview(confirmBt_);
-  countdown_ = TWLVerificationCodeCountdown::make(refetchLabel_);
+  countdown_ = TWLVerificationCodeCountdown::make(refetchLabel_, "重新发送");
   changeNextButtonBackground();
 }
 
@@ -232,10 +232,14 @@ TWLServiceCreditCardOrderViewController::TWLServiceCreditCardOrderViewController
 }
 
 void TWLServiceCreditCardOrderViewController::confirmPay() {
-  std::string webCard = cards::textOf(twlCardManagerRecord(creditCardInfoFromManagement), "cardNumber");
+  const Dictionary record = twlCardManagerRecord(creditCardInfoFromManagement);
+  std::string webCard = cards::textOf(record, "cardNumber");
   std::erase(webCard, ' ');
-  // The web app hears of the order for its own card only: the full number is compared.
-  if (creditCardRepaymentSource == 1 && !webCard.empty() && cardNo.ends_with(webCard)) {
+  // The web app hears of the order for its own card only (the full number is compared),
+  // and only when it handed over an order of its own to put the new one beside: a card
+  // handed over without one is paid as any other.
+  if (creditCardRepaymentSource == 1 && !webCard.empty() && cardNo.ends_with(webCard) &&
+      !cards::textOf(record, "orderId").empty()) {
     sendCreditManagerOrderId();
     return;
   }

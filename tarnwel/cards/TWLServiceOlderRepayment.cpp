@@ -128,6 +128,7 @@ void TWLServiceBaseRepaymentViewController::showPicker() {
   if (!picker_) return;
   view()->endEditing(true);
   picker_->reloadAllComponents();
+  picker_->selectRow(pickerRowOnShowing(), 1, false);
   picker_->setHidden(false);
   pickerBar_->setHidden(false);
 }

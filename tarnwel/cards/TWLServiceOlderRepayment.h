@@ -73,6 +73,9 @@ protected:
   // button moves below it. For subclasses that have one, from their viewDidLoad.
   void addChoiceRow(const std::string& caption);
   virtual std::vector<std::string> choiceNames() const { return {}; }
+  // The row the picker is turned to each time it comes up: the first name unless a
+  // subclass turns it to its current choice.
+  virtual int pickerRowOnShowing() const { return 0; }
   virtual std::string helpPageId() const = 0;
   std::string cardValue(std::string_view key) const;
   // Shows the wait view and sends the order; its reply opens orderScreen's screen.
@@ -166,6 +169,7 @@ public:
 protected:
   void viewDidLoad() override;
   std::vector<std::string> choiceNames() const override;
+  int pickerRowOnShowing() const override { return transferType_; }
   std::string helpPageId() const override { return "Transfer.TransferInfo"; }
   std::shared_ptr<TWLBaseOrderViewController> orderScreen(const TWLModelOrder& order) override;
 

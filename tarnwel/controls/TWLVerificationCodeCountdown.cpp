@@ -7,14 +7,9 @@
 
 namespace tarnwel {
 
-namespace {
-
-constexpr const char* kResendText = "     重新发送";
-
-}  // namespace
-
-TWLVerificationCodeCountdown::TWLVerificationCodeCountdown(std::shared_ptr<kit::Label> label)
-    : label_(std::move(label)) {}
+TWLVerificationCodeCountdown::TWLVerificationCodeCountdown(std::shared_ptr<kit::Label> label,
+                                                           std::string resendText)
+    : label_(std::move(label)), resendText_(std::move(resendText)) {}
 
 TWLVerificationCodeCountdown::~TWLVerificationCodeCountdown() {
   if (countDownTimer_) countDownTimer_->invalidate();
@@ -41,12 +36,12 @@ void TWLVerificationCodeCountdown::startVerificationCodeTimer() {
 
 void TWLVerificationCodeCountdown::timeFireMethod() {
   if (secondsCountDown_ == 0) return;
-  if (label_) label_->setText(kResendText + std::string("(") + std::to_string(secondsCountDown_) + ")");
+  if (label_) label_->setText(resendText_ + "(" + std::to_string(secondsCountDown_) + ")");
   --secondsCountDown_;
   if (secondsCountDown_ != 0) return;
   stop();
   if (label_) {
-    label_->setText(kResendText);
+    label_->setText(resendText_);
     label_->setTextColor(account::kBlue);
   }
 }
@@ -56,7 +51,7 @@ void TWLVerificationCodeCountdown::cancel() {
   secondsCountDown_ = 0;
   stop();
   if (label_) {
-    label_->setText(kResendText);
+    label_->setText(resendText_);
     label_->setTextColor(account::kBlue);
   }
 }

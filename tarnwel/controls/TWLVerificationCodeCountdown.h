@@ -1,15 +1,17 @@
 #pragma once
 // The resend countdown of the SMS-code forms. Once a code has been asked for, the
 // send control turns grey and a new code can be asked for only after 59 seconds: one
-// second after the start it reads "     重新发送(59)", then counts down once a second
-// to "(2)"; the tick at 59 seconds puts back "     重新发送" in blue and the countdown
-// is over. While it counts it holds background running time from the system, so the
+// second after the start it reads the resend text with "(59)", then counts down once a
+// second to "(2)"; the tick at 59 seconds puts back the resend text in blue and the
+// countdown is over. The account and payment forms write "     重新发送" (five blanks
+// before it); the repayment and transfer SMS check writes "重新发送". While it counts it holds background running time from the system, so the
 // count goes on while the application is in the background; the time is handed back
 // when the count ends or the countdown goes away, never left to run out.
 #include "kit/device/BackgroundTasks.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace kit {
 class Label;
@@ -21,11 +23,14 @@ namespace tarnwel {
 class TWLVerificationCodeCountdown final : public std::enable_shared_from_this<TWLVerificationCodeCountdown> {
 public:
   static constexpr uint32_t kSecondsCountInitialized = 59;
+  static constexpr const char* kIndentedResendText = "     重新发送";
 
   // The label shows the count; its text and colour are changed only by the count.
-  explicit TWLVerificationCodeCountdown(std::shared_ptr<kit::Label> label);
-  static std::shared_ptr<TWLVerificationCodeCountdown> make(std::shared_ptr<kit::Label> label) {
-    return std::make_shared<TWLVerificationCodeCountdown>(std::move(label));
+  explicit TWLVerificationCodeCountdown(std::shared_ptr<kit::Label> label,
+                                        std::string resendText = kIndentedResendText);
+  static std::shared_ptr<TWLVerificationCodeCountdown> make(std::shared_ptr<kit::Label> label,
+                                                            std::string resendText = kIndentedResendText) {
+    return std::make_shared<TWLVerificationCodeCountdown>(std::move(label), std::move(resendText));
   }
   ~TWLVerificationCodeCountdown();
   TWLVerificationCodeCountdown(const TWLVerificationCodeCountdown&) = delete;
@@ -53,6 +58,7 @@ private:
   void endBackgroundTask();
 
   std::shared_ptr<kit::Label> label_;
+  std::string resendText_;
   uint32_t secondsCountInitialized_ = kSecondsCountInitialized;
   uint32_t secondsCountDown_ = 0;
   std::shared_ptr<kit::Timer> countDownTimer_;

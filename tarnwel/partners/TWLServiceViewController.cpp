@@ -7,6 +7,7 @@
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/main/TWLHomeServerData.h"
 #include "tarnwel/partners/TWLPublicPaymentLayout.h"
+#include "tarnwel/screen/TWLHomeMainPage.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/service/TWLNetwork.h"
 #include "tarnwel/tools/TWLTool.h"
@@ -191,6 +192,8 @@ void TWLServiceViewController::navigateToPageTag(int tag) {
 }
 
 void TWLServiceViewController::backToParent() {
+  // The home screen under the menu comes back on its main page.
+  twlSetRootMainPage(true);
   if (auto stack = navigationStack()) stack->popToRoot(true);
 }
 

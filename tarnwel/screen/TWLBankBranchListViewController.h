@@ -7,6 +7,10 @@
 // Each search starts a listing of its own: the all-shown mark and footer are reset, a
 // reply that belongs to another listing (another keyword, or rows since added) is
 // dropped, and one page request is on its way at a time.
+//
+// While a further page is asked for (from the last row's showing to the page's reply)
+// the status bar's network activity indicator turns; it stops with the reply, a new
+// search, or the screen going away.
 #include "kit/ui/SearchBar.h"
 #include "kit/ui/TableView.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
@@ -72,9 +76,11 @@ public:
 
 protected:
   void viewDidLoad() override;
+  void viewWillDisappear(bool animated) override;
 
 private:
   void sendPage();
+  void setNetworkActivity(bool visible);
 
   std::weak_ptr<TWLBankBranchSelectDelegate> delegate_;
   std::string bankId_;
@@ -83,6 +89,7 @@ private:
   std::string condition_;
   bool allProductsShown_ = false;
   bool pageInFlight_ = false;
+  bool networkActivity_ = false;
   std::vector<Dictionary> bankList_;
   std::shared_ptr<kit::TableView> tableView_;
   std::shared_ptr<kit::SearchBar> searchBar_;

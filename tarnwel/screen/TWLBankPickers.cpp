@@ -4,6 +4,7 @@
 #include "kit/core/Log.h"
 #include "kit/core/Runtime.h"
 #include "kit/core/Timer.h"
+#include "kit/device/DeviceServices.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
@@ -126,6 +127,18 @@ void TWLBankBranchListViewController::viewDidLoad() {
   fetchBankCardList();
 }
 
+void TWLBankBranchListViewController::viewWillDisappear(bool animated) {
+  TWLBaseViewController::viewWillDisappear(animated);
+  setNetworkActivity(false);
+}
+
+void TWLBankBranchListViewController::setNetworkActivity(bool visible) {
+  // Only this screen's own turning is stopped: another screen's stays as it was.
+  if (!visible && !networkActivity_) return;
+  networkActivity_ = visible;
+  if (kit::DeviceServices::exists()) kit::DeviceServices::current().flags().setNetworkActivityVisible(visible);
+}
+
 void TWLBankBranchListViewController::fetchBankCardList() {
   if (!TWLNetwork::isNetworkConnected()) {
     TWLNetwork::showNetworkError();
@@ -150,7 +163,10 @@ void TWLBankBranchListViewController::sendPage() {
 
 void TWLBankBranchListViewController::addMore() {
   addMoreTimer_.reset();
-  if (allProductsShown_ || pageInFlight_) return;
+  if (allProductsShown_ || pageInFlight_) {
+    setNetworkActivity(false);
+    return;
+  }
   sendPage();
 }
 
@@ -159,6 +175,7 @@ void TWLBankBranchListViewController::searchBarSearchButtonClicked(kit::SearchBa
   showWaitView();
   if (addMoreTimer_) addMoreTimer_->invalidate();
   addMoreTimer_.reset();
+  setNetworkActivity(false);
   bankList_.clear();
   allProductsShown_ = false;
   loadingMoreLabel_->setText(kLoadingText);
@@ -179,6 +196,7 @@ void TWLBankBranchListViewController::twlNetworkResponse(const XRURLResponse& re
     return;
   }
   pageInFlight_ = false;
+  setNetworkActivity(false);
   if (!respOK()) {
     showToast("获取银行信息失败！" + respDesc());
     return;
@@ -208,6 +226,7 @@ std::shared_ptr<kit::TableCell> TWLBankBranchListViewController::cellForRow(kit:
       bankPickerRowLabel({15, 0, width - 30, 40}, bankPickerText(bankList_[static_cast<size_t>(path.row)], "bankName")));
   const bool lastRow = static_cast<size_t>(path.row) + 1 == bankList_.size();
   if (lastRow && !allProductsShown_ && !pageInFlight_ && !addMoreTimer_) {
+    setNetworkActivity(true);
     addMoreTimer_ = kit::Timer::singleShot(kit::seconds(kAddMoreDelaySeconds), weakAs<TWLBankBranchListViewController>(),
                                            std::function<void(TWLBankBranchListViewController&)>(
                                                [](TWLBankBranchListViewController& screen) { screen.addMore(); }));

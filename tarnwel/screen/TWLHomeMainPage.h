@@ -9,4 +9,8 @@ public:
   virtual void setMainPage(bool mainPage) = 0;
 };
 
+// Tells the first screen of the application's navigation stack, when it is a home
+// screen, which page to show when it next appears; nothing before start-up.
+void twlSetRootMainPage(bool mainPage);
+
 }  // namespace tarnwel

@@ -134,6 +134,8 @@ TWLTopUpDenominationViewController::Member TWLTopUpDenominationViewController::t
                                                        {"3G五十元", "50"},  {"3G一百元", "100"},
                                                        {"3G二百元", "200"}, {"3G三百元", "300"}};
   for (const auto& [name, price] : cards) m.fixedDenominations.push_back({{"onlinename", name}, {"parvalue", price}});
+  m.panelHeight = 238;
+  m.priceLabelWidth = 100;
   return m;
 }
 
@@ -162,7 +164,8 @@ void TWLTopUpDenominationViewController::buildPanel() {
   const kit::Size screen = denominationScreenSize();
   const double w = screen.width;
   auto weak = weakAs<TWLTopUpDenominationViewController>();
-  topView_ = kit::View::make({0, kDenominationPanelY, w, 2 * kDenominationRowHeight + 20 + 2});
+  const double rowsHeight = 2 * kDenominationRowHeight + 20 + 2;
+  topView_ = kit::View::make({0, kDenominationPanelY, w, member_.panelHeight > 0 ? member_.panelHeight : rowsHeight});
   topView_->setBackgroundColor(kit::Color::white());
   view()->addSubview(topView_);
   kit::View& panel = *topView_;
@@ -193,7 +196,8 @@ void TWLTopUpDenominationViewController::buildPanel() {
   rechargeQuantityLabel_ = makeFormLabel({13, y, 150, kDenominationRowHeight}, member_.captionBefore);
   rechargeQuantityLabel_->setTextColor(kTWLFormGrey);
   panel.addSubview(rechargeQuantityLabel_);
-  rechargePriceLabel_ = makeFormLabel({13, y, w - 48, kDenominationRowHeight}, "");
+  const double priceWidth = member_.priceLabelWidth > 0 ? member_.priceLabelWidth : w - 48;
+  rechargePriceLabel_ = makeFormLabel({w - 35 - priceWidth, y, priceWidth, kDenominationRowHeight}, "");
   rechargePriceLabel_->setTextColor(kit::Color::black());
   rechargePriceLabel_->setTextAlignment(kit::TextAlignment::Right);
   auto arrow = kit::ImageView::make({w - 35, y, 35, kDenominationRowHeight}, "common_arrow_more");

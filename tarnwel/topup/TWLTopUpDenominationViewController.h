@@ -54,6 +54,10 @@ public:
     std::function<std::shared_ptr<TWLTopUpCardOrderViewController>()> orderScreen;
     // Fixed denominations (`onlinename`, `parvalue`) for a member that asks for none.
     std::vector<Dictionary> fixedDenominations;
+    // The white panel's height; 0: as high as its rows.
+    double panelHeight = 0;
+    // The price label's width, ending at the arrow; 0: from the caption's start.
+    double priceLabelWidth = 0;
   };
 
   static Member jdMember();

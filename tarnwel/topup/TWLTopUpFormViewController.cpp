@@ -535,7 +535,10 @@ void TWLTopUpFormViewController::createOrder() {
   const bool priceChosen = rechargePriceSelectedIndex_ && *rechargePriceSelectedIndex_ < rechargePriceList_.size();
   if (number.empty() || !typeChosen || !priceChosen || payType_.empty()) return;
   const bool fuel = member_.target == Target::FuelCard;
-  if (fuel && realNameTextField_->text().empty()) return;
+  if (fuel && realNameTextField_->text().empty()) {
+    tarnwel::showToast(kMissingHolderName);
+    return;
+  }
   if (member_.target != Target::Account && !TWLTool::isValidateMobile(number)) {
     tarnwel::showToast(kInvalidNumber);
     if (!fuel) {
@@ -625,10 +628,14 @@ void TWLTopUpFormViewController::handleTypes(const XRURLResponse& reply) {
   rechargeTypeSelectedIndex_.reset();
   rechargePriceList_.clear();
   clearPrice();
-  // The members without a type choice take the first type, whatever picker was opened
-  // before the list came; an empty list chooses nothing.
+  // The arrival confirms the picker in the mode it was last opened in: in type mode (or
+  // none opened yet) the first type is chosen; a member with a type row whose amount
+  // picker was opened first only has it hidden, and the user chooses the type by hand.
+  // The members without a type row always take the first type, whatever picker was
+  // opened before the list came, as there is no other way to choose one. An empty list
+  // chooses nothing.
   if (member_.takesFirstType && !rechargeTypeList_.empty()) {
-    chooseType(0);
+    if (!member_.typeRowShown || pickerViewType_ == 0) chooseType(0);
     hidePicker();
   }
   rechargePricePicker_->reloadAllComponents();

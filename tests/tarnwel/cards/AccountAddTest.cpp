@@ -9,6 +9,7 @@
 #include "tarnwel/screen/TWLCitySelectViewController.h"
 
 #include "CardsTestSupport.h"
+#include "kit/device/DeviceServices.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TextField.h"
@@ -234,6 +235,42 @@ TEST_F(BranchPickerTest, PagesFromTheRowsHeldOneRequestAtATime) {
   EXPECT_EQ(picker->loadingMoreLabel()->text(), "已全部显示");
   a.advance(1);
   EXPECT_EQ(offsets().size(), 2u);
+}
+
+// The status bar's activity indicator turns from the last row's showing until the
+// further page's reply, and stops when the screen goes away while one is asked for.
+TEST_F(BranchPickerTest, TheActivityIndicatorTurnsWhileAFurtherPageIsAskedFor) {
+  auto turning = [] { return kit::DeviceServices::current().flags().networkActivityVisible(); };
+  open(rowsReply(branchRows(0, 10), "0"));
+  EXPECT_FALSE(turning()) << "the first page has the wait view";
+  next(rowsReply(branchRows(10, 10), "0"));
+  release();
+  EXPECT_TRUE(turning());
+  a.advance(0.3);
+  EXPECT_TRUE(turning()) << "the page is on its way";
+  next(Answer::code("9990", "系统繁忙"));
+  release();
+  EXPECT_EQ(picker->bankList().size(), 20u);
+  EXPECT_TRUE(turning()) << "the new last row asks again";
+  a.advance(0.3);
+  release();
+  EXPECT_FALSE(turning()) << "a refused page stops it";
+  next(rowsReply(branchRows(20, 1), "1"));
+  picker->tableView()->reloadData();
+  EXPECT_TRUE(turning());
+  a.advance(0.3);
+  release();
+  EXPECT_FALSE(turning()) << "the last page stops it";
+  EXPECT_TRUE(picker->allProductsShown());
+
+  a.stack->popToRoot(false);
+  a.flush();
+  open(rowsReply(branchRows(0, 10), "0"));
+  release();
+  ASSERT_TRUE(turning());
+  a.stack->popToRoot(false);
+  a.flush();
+  EXPECT_FALSE(turning()) << "leaving stops it";
 }
 
 TEST_F(BranchPickerTest, ASearchAfterTheLastPagePagesAgain) {

@@ -156,6 +156,37 @@ TEST_F(OlderRepaymentTest, TheOlderTransferOrdersInTheKindChosen) {
   EXPECT_EQ(paidSource, "TransferOrder");
 }
 
+// Each time the picker comes up it is turned: the transfer's to the kind chosen, the
+// mode screen's to the first mode, wherever the wheel was left.
+TEST_F(OlderRepaymentTest, ThePickerComesUpTurnedToItsRow) {
+  auto transfer = a.open<TWLServiceTransferRepaymentViewController>(
+      [](TWLServiceTransferRepaymentViewController& s) { s.setCardInfo({{"accountNo", "6217000987654321098"}}); });
+  struct Step {
+    int moveTo;
+    bool confirm;
+    int shownNext;
+  };
+  const Step steps[] = {{1, true, 1}, {0, false, 1}, {0, true, 0}, {1, false, 0}};
+  for (const Step& step : steps) {
+    transfer->showPicker();
+    transfer->picker()->selectRow(step.moveTo, 1);
+    step.confirm ? transfer->confirmPicker() : transfer->cancelPicker();
+    transfer->showPicker();
+    EXPECT_EQ(transfer->picker()->selectedRow(1), step.shownNext) << "after row " << step.moveTo;
+    transfer->cancelPicker();
+  }
+
+  a.service().answer("GetShoppingCardType", ortModes());
+  auto modes = a.open<TWLServiceCreditCardRepaymentViewController>(
+      [](TWLServiceCreditCardRepaymentViewController& s) { s.setCardInfo(kOrtCard); });
+  a.flush();
+  pickMode(*modes, 2, true);
+  EXPECT_EQ(modes->choiceLabel()->text(), "预约还款");
+  modes->picker()->selectRow(2, 1);
+  modes->showPicker();
+  EXPECT_EQ(modes->picker()->selectedRow(1), 0);
+}
+
 TEST_F(OlderRepaymentTest, TheAddScreenSendsTheDayConfirmedNotThePickersRow) {
   struct Case {
     bool dayOn;

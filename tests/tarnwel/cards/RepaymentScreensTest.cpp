@@ -265,8 +265,15 @@ TEST(RepaymentAmountTest, AmountsGoToTheOrderTheSmsCheckOrAToastByTierAndLimit) 
     screen->payTypeClicked(c.payType);
     fresh.driver().type(*screen->amountField(), c.typed);
     fresh.service().answer("RequestOrder", rstOrder("100", "300"));
+    fresh.app.app.log.clear();
     screen->confirmClicked();
     fresh.advance(1);
+    // The repayment writes the amount and its limit, in fen, to the console at Next.
+    const std::vector<std::string>& log = fresh.app.app.log;
+    const int64_t limit = std::string(c.cardHolder) == "0" ? 5000000 : std::string(c.cardHolder) == "1" ? 500000 : 0;
+    for (const std::string& line : {"amount ==== " + std::to_string(screen->amountField()->money()),
+                                    "amountLimit === " + std::to_string(limit)})
+      EXPECT_EQ(std::count(log.begin(), log.end(), line), c.transfer ? 0 : 1) << line;
     const std::string outcome = c.outcome;
     if (outcome == "order") {
       auto sent = fresh.service().requestsFor("RequestOrder");
@@ -387,7 +394,11 @@ TEST_F(RepaymentScreensTest, TheSmsCheckTakesFourCharactersAndSaysWhenNoCodeWent
   a.service().answer("GetMobileMac", Answer::ok());
   verify->refetchVerificationCode();
   a.advance(1.5);
-  EXPECT_NE(verify->refetchVerificationCodeLabel()->text().find("重新发送(59)"), std::string::npos);
+  // This form writes the resend text without the account forms' leading blanks.
+  EXPECT_EQ(verify->refetchVerificationCodeLabel()->text(), "重新发送(59)");
+  a.advance(58);
+  EXPECT_EQ(verify->refetchVerificationCodeLabel()->text(), "重新发送");
+  EXPECT_FALSE(verify->countdown()->isCounting());
 
   a.service().answer("CheckVerificationCode", Answer::code("1003", "短信验证码错误或已过期"));
   verify->confirmClicked();

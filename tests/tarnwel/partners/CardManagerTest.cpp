@@ -7,7 +7,10 @@
 #include "sim/partnerweb/PartnerWebSite.h"
 #include "tarnwel/cards/TWLCreditCardRepayment_Scene_AddCard.h"
 #include "tarnwel/cards/TWLCreditCardRepayment_Scene_Repayment.h"
+#include "tarnwel/cards/TWLRepaymentScenes.h"
+#include "tarnwel/controls/TWLMoneyTextField.h"
 #include "tarnwel/partners/TWLServiceCreditCardManagementViewController.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/tools/TWLTool.h"
 
 #include "../payment/CollectionTestSupport.h"
@@ -151,6 +154,71 @@ TEST(CardManagerTest, AKnownCardOpensTheRepaymentSceneWithoutBlanks) {
     app.stack->pop(false);
     app.flush();
     EXPECT_EQ(screen->webView()->loads().size(), 1u) << "coming back reloads nothing";
+  }
+}
+
+// The web app hands over its whole record: the amount to repay opens the amount screen,
+// and its own order number goes to the service beside the new order before the card
+// payment; a record without an order number of the web app's is paid without telling.
+TEST(CardManagerTest, TheHandedOverAmountIsPaidAndOnlyARecordWithAnOrderIdIsTold) {
+  struct Case {
+    const char* record;
+    int64_t fen;
+    bool told;
+  };
+  const Case cases[] = {
+      {R"({"cardNumber":"6225 8800 1234 5678","cardName":"李 四","paymentMoney":"12.50","orderId":"CM0001"})", 1200,
+       true},
+      {R"({"cardNumber":"6225 8800 1234 5678","cardName":"李 四","paymentMoney":35,"orderId":"CM0002"})", 3500, true},
+      {R"({"cardNumber":"6225 8800 1234 5678","cardName":"李 四","paymentMoney":"12"})", 1200, false},
+      {R"({"cardNumber":"6225 8800 1234 5678","cardName":"李 四","paymentMoney":"12","orderId":""})", 1200, false},
+  };
+  class CardPaid final : public kit::Screen {};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    CardManagerApp app;
+    std::optional<TWLModelOrder> paid;
+    TWLScreenRegistry::current().add(kTWLScreenSwipingCard, [&paid](std::string, std::optional<TWLModelOrder> order) {
+      paid = std::move(order);
+      return std::make_shared<CardPaid>();
+    });
+    auto screen = app.openWithToken();
+    app.service().answer("GetCreditCardInfo", Answer::ok({{"cardNo", "6225 8800 1234 5678"}, {"userName", "李 四"}}));
+    app.service().answer("QueryCreditInfo", Answer::ok({{"bankName", "招商银行"}, {"bankId", "308"}}));
+    nlohmann::json tiers = nlohmann::json::array();
+    for (const char* name : {"即时还款", "随心还款"})
+      tiers.push_back({{"name", name}, {"cardHolder", "0"}, {"limitNum2", "50000"}, {"checkLimit", "5000"},
+                       {"merchantId", "0002000001"}, {"productId", "0000000001"}});
+    app.service().answer("GetRepaymentFees", Answer::ok({{"data", nlohmann::json{{"resultBean", tiers}}.dump()}}));
+    app.signal(*screen, CardManagerApp::handOver(c.record));
+    app.advance(1);
+    auto amount = app.top<TWLCreditCardRepayment_Scene_Repayment>();
+    ASSERT_TRUE(amount);
+    EXPECT_EQ(amount->amountField()->money(), c.fen);
+
+    const std::string fen = std::to_string(c.fen);
+    app.service().answer("RequestOrder", Answer::ok({{"orderId", "O900"}, {"orderAmt", fen}, {"realAmt", fen},
+                                                     {"merchantId", "0002000001"}, {"productId", "0000000001"}}));
+    app.service().answer("SendCreditManagerOrderId", Answer::ok());
+    amount->payTypeClicked(1);
+    amount->confirmClicked();
+    app.advance(1);
+    ASSERT_EQ(app.sent("RequestOrder").size(), 1u);
+    EXPECT_EQ(app.sent("RequestOrder")[0].field("orderAmt"), fen);
+    auto order = app.top<TWLServiceCreditCardOrderViewController>();
+    ASSERT_TRUE(order);
+    order->confirmPay();
+    app.advance(1);
+    const auto told = app.sent("SendCreditManagerOrderId");
+    ASSERT_EQ(told.size(), c.told ? 1u : 0u);
+    if (c.told) {
+      EXPECT_EQ(told[0].field("oldOrderId"), nlohmann::json::parse(c.record)["orderId"].get<std::string>());
+      EXPECT_EQ(told[0].field("orderId"), "O900");
+      EXPECT_EQ(told[0].field("paymentMoney"), fen);
+    }
+    ASSERT_TRUE(app.top<CardPaid>()) << "the card payment opens";
+    ASSERT_TRUE(paid);
+    EXPECT_EQ(paid->orderId(), "O900");
   }
 }
 

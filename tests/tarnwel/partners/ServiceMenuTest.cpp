@@ -14,6 +14,7 @@
 #include "tarnwel/partners/TWLServiceViewController.h"
 #include "tarnwel/payment/TWLSwipingCardViewController.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
+#include "tarnwel/screen/TWLHomeMainPage.h"
 #include "tarnwel/tools/ToolState.h"
 #include "tarnwel/topup/TWLServiceAlipayRechargeViewController.h"
 #include "tarnwel/topup/TWLServiceFlowCardViewController.h"
@@ -32,9 +33,11 @@ namespace {
 
 using testing::Answer;
 
-class ServiceMenuRoot final : public TWLBaseViewController {
+class ServiceMenuRoot final : public TWLBaseViewController, public TWLHomeMainPage {
 public:
   ServiceMenuRoot() { setTitleText("首页"); }
+  void setMainPage(bool mainPage) override { mainPage_ = mainPage; }
+  std::optional<bool> mainPage_;
 };
 
 struct ServiceMenuApp : testing::HomeScreenApp<ServiceMenuRoot> {
@@ -168,10 +171,12 @@ TEST(ServiceMenuTest, EachTileOpensItsScreen) {
     app.stack().popTo(*menu, false);
     app.settle();
   }
-  // The back button leaves for the root.
+  // The back button leaves for the root, which comes back on its main page.
+  app.home()->setMainPage(false);
   menu->backToParent();
   app.settle();
   EXPECT_EQ(app.stack().screens().size(), 1u);
+  EXPECT_EQ(app.home()->mainPage_, std::optional<bool>(true));
 }
 
 }  // namespace

@@ -210,10 +210,10 @@ TEST(TopUpEndToEndTest, FuelCardNeedsItsHolderAndNineteenDigitsAndTakesTheFirstT
   struct Case {
     const char* name;
     const char* card;
-    const char* toast;  // nullptr: stops without a word; "": ordered
+    const char* toast;  // "": ordered
   };
   const Case cases[] = {
-      {"", kFuelCard, nullptr},
+      {"", kFuelCard, TWLTopUpFormViewController::kMissingHolderName},
       {"张三", "100011310000000000", TWLTopUpFormViewController::kInvalidFuelCard},
       {"张三", "100011310000000000a", TWLTopUpFormViewController::kInvalidFuelCard},
       {"张|三", kFuelCard, TWLTopUpFormViewController::kBarInText},

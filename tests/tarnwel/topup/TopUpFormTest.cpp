@@ -7,6 +7,7 @@
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/models/TWLTopUpProducts.h"
 #include "tarnwel/topup/TWLService3GRechargeViewController.h"
+#include "tarnwel/topup/TWLServiceAlipayRechargeViewController.h"
 #include "tarnwel/topup/TWLServiceGameCoinsRechargeViewController.h"
 #include "tarnwel/topup/TWLServiceQcoinRechargeViewController.h"
 #include "tarnwel/topup/TWLServiceShiJiTianChengRechargeViewController.h"
@@ -115,6 +116,45 @@ TEST(TopUpFormTest, GameCoinTypeChoiceKeepsOrClearsThePrice) {
   EXPECT_EQ(form->rateTipLabel()->text(), "r2");
 }
 
+// The Alipay types arriving confirm the picker in the mode last opened: the first type
+// when none or the type picker was opened, nothing (the picker only hides) when the
+// amount picker was; a type is then chosen by hand.
+TEST(TopUpFormTest, AlipayTypesArrivingConfirmThePickerLastOpened) {
+  struct Case {
+    const char* opened;
+    std::optional<int> tag;
+    std::optional<size_t> chosen;
+  };
+  const Case cases[] = {
+      {"none", std::nullopt, 0},
+      {"types", TWLTopUpFormViewController::kTypeTag, 0},
+      {"amounts", TWLTopUpFormViewController::kPriceTag, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.opened);
+    FormApp app;
+    app.answerTypes(
+        R"([{"merchantId":"0002000051","productId":"1","gameName":"支付宝","gameId":"A1","rate":"r1",)"
+        R"("transactionValue":[{"onlineName":"50元","praValue":"50元"}]}])");
+    app.service().hold(true);
+    auto form = app.open<TWLServiceAlipayRechargeViewController>();
+    if (c.tag) {
+      form->navigateToSelects(*c.tag);
+      EXPECT_FALSE(form->rechargePricePicker()->isHidden());
+    }
+    app.service().releaseAll();
+    app.flush();
+    EXPECT_TRUE(form->rechargePricePicker()->isHidden());
+    EXPECT_EQ(form->rechargeTypeSelectedIndex(), c.chosen);
+    if (c.chosen) continue;
+    EXPECT_TRUE(form->rateTipLabel()->text().empty());
+    ASSERT_TRUE(app.driver().tap(*form->rechargeTypeLabel()));
+    ASSERT_TRUE(app.driver().tapText("确认"));
+    EXPECT_EQ(form->rechargeTypeSelectedIndex(), std::optional<size_t>(0));
+    EXPECT_EQ(form->rateTipLabel()->text(), "r1");
+  }
+}
+
 TEST(TopUpFormTest, RefusedTypesAreToldAndTheHelpDrawerBelongsToItsScreen) {
   FormApp app;
   app.service().answer("GetShoppingCardType", Answer::code("9999", "暂无商品"));
@@ -151,6 +191,37 @@ TEST(TopUpFormTest, DenominationWaitViewLastsWhileAskingAndAnEmptyPickerConfirms
   form->rightMenuClicked();
   form->coverViewClicked();
   EXPECT_TRUE(form->helpPanel().isOpen());
+}
+
+// The 3G card's panel is a tall one with a narrow price label at the arrow; the
+// denomination members' panel is as high as its rows, the price label as wide as the row.
+TEST(TopUpFormTest, DenominationPanelsAndPriceLabelsByMember) {
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<TWLTopUpDenominationViewController>(FormApp&)> open;
+    double panelHeight;
+    double priceX;  // from the right edge when negative
+    double priceWidth;
+  };
+  const Case cases[] = {
+      {"3G", [](FormApp& a) { return a.open<TWLService3GRechargeViewController>(); }, 238, -135, 100},
+      {"gift card", [](FormApp& a) { return a.open<TWLServiceShiJiTianChengRechargeViewController>(); }, 112, 13,
+       -48},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FormApp app;
+    app.service().answer("GetGameMoney", Answer::ok({{"data", R"({"resultBean":[]})"}}));
+    auto form = c.open(app);
+    app.flush();
+    const double w = form->view()->bounds().width();
+    EXPECT_EQ(form->topView()->frame().y(), 99);
+    EXPECT_EQ(form->topView()->frame().height(), c.panelHeight);
+    const kit::Rect price = form->rechargePriceLabel()->frame();
+    EXPECT_EQ(price.x(), c.priceX < 0 ? w + c.priceX : c.priceX);
+    EXPECT_EQ(price.width(), c.priceWidth < 0 ? w + c.priceWidth : c.priceWidth);
+    EXPECT_EQ(form->nextStepButton()->frame().y(), 99 + c.panelHeight + 26.5);
+  }
 }
 
 TEST(TopUpFormTest, ThreeGCardChecksTheNumberAndOrdersNothing) {
