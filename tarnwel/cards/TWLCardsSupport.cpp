@@ -1,8 +1,10 @@
 #include "tarnwel/cards/TWLCardsSupport.h"
 
+#include "kit/ui/Gesture.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/UiContext.h"
+#include "kit/ui/Window.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/tools/TWLTool.h"
@@ -62,6 +64,30 @@ std::shared_ptr<kit::View> whiteBand(double y, double height) {
   auto band = kit::View::make({0, y, screenSize().width, height});
   band->setBackgroundColor(kit::Color::white());
   return band;
+}
+
+std::shared_ptr<kit::View> showCardSwipingGuide(const std::shared_ptr<kit::ImageView>& readerIcon) {
+  if (!readerIcon || TWLTool::fetchCardSwipingGuideMapShown()) return nullptr;
+  TWLTool::saveCardSwipingGuideMapShown(true);
+  auto window = kit::UiContext::current().keyWindow();
+  if (!window) return nullptr;
+  auto cover = kit::View::make(window->bounds());
+  cover->setBackgroundColor(kit::Color::black().withAlpha(0.6));
+  const kit::Rect picture = readerIcon->convertTo(readerIcon->bounds(), nullptr);
+  auto copy = kit::ImageView::make(picture, kit::ImageRef("service_swipingcard"));
+  copy->setBackgroundColor(kit::Color::white().withAlpha(0.3));
+  cover->addSubview(copy);
+  const kit::Point centre{picture.x() + picture.width() / 2 - 80, picture.y() + picture.height() / 2 + 140};
+  cover->addSubview(kit::ImageView::make({centre.x - 70.5, centre.y - 61.25, 141, 122.5},
+                                         kit::ImageRef("common_swipingcard_forcardno_tip")));
+  readerIcon->setHidden(true);
+  std::weak_ptr<kit::ImageView> reader = readerIcon;
+  cover->addGestureRecognizer(kit::TapGesture::make([reader](kit::TapGesture& tap) {
+    if (auto icon = reader.lock()) icon->setHidden(false);
+    if (auto tapped = tap.view()) tapped->removeFromSuperview();
+  }));
+  window->addSubview(cover);
+  return cover;
 }
 
 }  // namespace tarnwel::cards

@@ -12,6 +12,7 @@
 #include <string_view>
 
 namespace kit {
+class ImageView;
 class View;
 }  // namespace kit
 
@@ -47,6 +48,13 @@ inline std::shared_ptr<kit::View> bankCardRowContent(const Dictionary& card, dou
 // Fen text of a reply as yuan with two decimals ("80000" gives "800.00"); "" for text
 // that is not a whole number of fen.
 std::string fenTextAsYuan(std::string_view fen);
+
+// The card-reader guide of the add-card screens, once per user ("CardSwipingGuide"):
+// a dark cover over the window with a light copy of the reader icon over the real one
+// (hidden meanwhile) and the picture pointing at it; a tap anywhere shows the icon
+// again and takes the cover away. The cover, or nothing when the guide was shown
+// before or there is no window.
+std::shared_ptr<kit::View> showCardSwipingGuide(const std::shared_ptr<kit::ImageView>& readerIcon);
 
 // A white band across the screen at y, `height` high.
 std::shared_ptr<kit::View> whiteBand(double y, double height);

@@ -175,6 +175,7 @@ void TWLServiceCreditCardAddViewController::viewDidLoad() {
       });
   view()->addSubview(pickerMenuLabel_);
   changeNextButtonBackground();
+  if (auto cover = cards::showCardSwipingGuide(swipingcardImageView_)) coverView_ = cover;
 }
 
 std::string TWLServiceCreditCardAddViewController::pickerTitleForRow(kit::PickerView&, int row, int component) {

@@ -20,6 +20,7 @@ class ImageView;
 class Label;
 class Switch;
 class TextField;
+class View;
 }  // namespace kit
 
 namespace tarnwel {
@@ -76,6 +77,7 @@ public:
   TWLServiceCreditCardAddViewController();
 
   const std::shared_ptr<kit::TextField>& creditCardNoTextField() const { return creditCardNoTextField_; }
+  const std::shared_ptr<kit::ImageView>& swipingcardImageView() const { return swipingcardImageView_; }
   const std::shared_ptr<kit::TextField>& cardOwnerTextField() const { return cardOwnerTextField_; }
   const std::shared_ptr<kit::Switch>& repaymentDateSwitch() const { return repaymentDateSwitch_; }
   const std::shared_ptr<kit::Label>& repaymentDateLabel() const { return repaymentDateLabel_; }
@@ -101,6 +103,9 @@ public:
   double pickerWidthForComponent(kit::PickerView&, int component) override { return component == 0 ? 60 : 100; }
   double pickerRowHeight(kit::PickerView&, int) override { return 30; }
 
+  // The first-use card-reader guide while it is up.
+  std::shared_ptr<kit::View> coverView() const { return coverView_.lock(); }
+
 protected:
   void viewDidLoad() override;
 
@@ -116,6 +121,7 @@ private:
   std::shared_ptr<kit::View> pickerMenuLabel_;
   std::shared_ptr<kit::Button> nextStepButton_;
   std::shared_ptr<TWLCardNumberFieldDelegate> numberDelegate_ = std::make_shared<TWLCardNumberFieldDelegate>();
+  std::weak_ptr<kit::View> coverView_;
   int repaymentDay_ = 5;
   // The number and holder the query was sent for.
   std::string queriedNo_;

@@ -200,27 +200,7 @@ void TWLWithdrawalAccountAddStepOneViewController::nextStep() {
 }
 
 void TWLWithdrawalAccountAddStepOneViewController::showFetchCardNoFromSwipingCardTip() {
-  if (TWLTool::fetchCardSwipingGuideMapShown()) return;
-  TWLTool::saveCardSwipingGuideMapShown(true);
-  auto window = kit::UiContext::current().keyWindow();
-  if (!window) return;
-  auto cover = kit::View::make(window->bounds());
-  cover->setBackgroundColor(kit::Color::black().withAlpha(0.6));
-  const kit::Rect picture = swipingcardImageView_->convertTo(swipingcardImageView_->bounds(), nullptr);
-  auto copy = kit::ImageView::make(picture, kit::ImageRef("service_swipingcard"));
-  copy->setBackgroundColor(kit::Color::white().withAlpha(0.3));
-  cover->addSubview(copy);
-  const kit::Point centre{picture.x() + picture.width() / 2 - 80, picture.y() + picture.height() / 2 + 140};
-  cover->addSubview(kit::ImageView::make({centre.x - 70.5, centre.y - 61.25, 141, 122.5},
-                                         kit::ImageRef("common_swipingcard_forcardno_tip")));
-  swipingcardImageView_->setHidden(true);
-  std::weak_ptr<kit::ImageView> reader = swipingcardImageView_;
-  cover->addGestureRecognizer(kit::TapGesture::make([reader](kit::TapGesture& tap) {
-    if (auto picture = reader.lock()) picture->setHidden(false);
-    if (auto tapped = tap.view()) tapped->removeFromSuperview();
-  }));
-  window->addSubview(cover);
-  coverView_ = cover;
+  if (auto cover = cards::showCardSwipingGuide(swipingcardImageView_)) coverView_ = cover;
 }
 
 // ---- Owner picker

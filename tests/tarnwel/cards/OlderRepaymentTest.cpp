@@ -8,6 +8,7 @@
 #include "tarnwel/cards/TWLWithdrawalAccountAddStepOneViewController.h"
 
 #include "CardsTestSupport.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Switch.h"
 #include "kit/ui/TextField.h"
@@ -220,6 +221,46 @@ TEST_F(OlderRepaymentTest, TheAddScreenSendsTheDayConfirmedNotThePickersRow) {
     EXPECT_EQ(repay->cardInfo().at("repaymentDate"), c.sent);
     EXPECT_EQ(repay->cardInfo().at("accountNo"), "6258091234567893");
     EXPECT_EQ(a.service().requestsFor("QueryCreditInfo").back().field("realName"), "演示用户");
+    a.stack->popToRoot(false);
+    a.flush();
+  }
+}
+
+// Both add-card screens with a card reader show its guide once per user: over the
+// window, the real icon hidden until a tap takes the guide away.
+TEST_F(OlderRepaymentTest, TheCardReaderGuideShowsOncePerUserOnBothAddScreens) {
+  struct Screen {
+    const char* name;
+    std::function<std::pair<std::shared_ptr<kit::View>, std::shared_ptr<kit::ImageView>>()> open;
+  };
+  const Screen screens[] = {
+      {"older credit-card add",
+       [this] {
+         auto add = a.open<TWLServiceCreditCardAddViewController>();
+         return std::pair{add->coverView(), add->swipingcardImageView()};
+       }},
+      {"withdrawal account step one",
+       [this] {
+         auto one = a.open<TWLWithdrawalAccountAddStepOneViewController>();
+         return std::pair{one->coverView(), one->swipingcardImageView()};
+       }},
+  };
+  for (const Screen& screen : screens) {
+    SCOPED_TRACE(screen.name);
+    TWLTool::saveCardSwipingGuideMapShown(false);
+    auto [cover, icon] = screen.open();
+    ASSERT_TRUE(cover);
+    EXPECT_TRUE(TWLTool::fetchCardSwipingGuideMapShown());
+    EXPECT_EQ(cover->superview(), a.app.ui.window()) << "over the whole window";
+    EXPECT_TRUE(icon->isHidden());
+    ASSERT_TRUE(a.driver().tap(*cover));
+    EXPECT_FALSE(cover->superview());
+    EXPECT_FALSE(icon->isHidden());
+    a.stack->popToRoot(false);
+    a.flush();
+    auto [again, iconAgain] = screen.open();
+    EXPECT_FALSE(again) << "once per user";
+    EXPECT_FALSE(iconAgain->isHidden());
     a.stack->popToRoot(false);
     a.flush();
   }
