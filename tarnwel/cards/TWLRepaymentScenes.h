@@ -135,7 +135,8 @@ private:
   std::shared_ptr<kit::TableView> list_;
   std::shared_ptr<kit::ImageView> tipsImg_;
   std::shared_ptr<kit::Button> addBt_;
-  std::shared_ptr<TWLHelpSidePanel> helpPanel_ = std::make_shared<TWLHelpSidePanel>();
+  std::shared_ptr<TWLHelpSidePanel> helpPanel_ =
+      std::make_shared<TWLHelpSidePanel>(TWLHelpSidePanel::CoverTap::Closes, TWLHelpSidePanel::Form::Animated);
   // The card whose deletion is on its way: its reply removes this card wherever it is.
   std::optional<std::string> deletingCardNo_;
 };
@@ -282,7 +283,8 @@ private:
   std::shared_ptr<kit::Button> nextButton_;
   std::shared_ptr<MyIdentityPanel> identityPanel_;
   std::shared_ptr<MyCheckCardPanel> checkCardPanel_;
-  std::shared_ptr<TWLHelpSidePanel> helpPanel_ = std::make_shared<TWLHelpSidePanel>();
+  std::shared_ptr<TWLHelpSidePanel> helpPanel_ =
+      std::make_shared<TWLHelpSidePanel>(TWLHelpSidePanel::CoverTap::Closes, TWLHelpSidePanel::Form::Animated);
 };
 
 class TWLCreditCardRepayment_Scene_Repayment final : public TWLRepaymentAmountScene {

@@ -54,7 +54,7 @@ void TWLHelpSidePanel::toggle() {
 
 void TWLHelpSidePanel::open() {
   auto root = root_.lock();
-  if (!root || open_) return;
+  if (!root || open_ || moving_) return;
   const kit::Size screen = screenSize();
   const double w = screen.width, h = screen.height;
   if (!coverView_) {
@@ -64,28 +64,66 @@ void TWLHelpSidePanel::open() {
         kit::TapGesture::make(whileAlive([this](kit::TapGesture&) { coverTapped(); })));
   }
   root->addSubview(coverView_);
-  root->setTransform(kit::Transform::scale(kTransformScale, kTransformScale));
-  root->setBounds({w * kXOffset, -(h * kYOffset), w / kTransformScale, h / kTransformScale});
   open_ = true;
+  std::weak_ptr<kit::View> weakRoot = root;
+  move(
+      [weakRoot, w, h] {
+        auto shrunk = weakRoot.lock();
+        if (!shrunk) return;
+        shrunk->setTransform(kit::Transform::scale(kTransformScale, kTransformScale));
+        shrunk->setBounds({w * kXOffset, -(h * kYOffset), w / kTransformScale, h / kTransformScale});
+      },
+      {});
   if (onChange_) onChange_(true);
 }
 
 void TWLHelpSidePanel::close() {
   auto root = root_.lock();
-  if (!root || !open_) return;
+  if (!root || !open_ || moving_) return;
   const kit::Size screen = screenSize();
   const double w = screen.width, h = screen.height;
-  // Closing by any path takes the cover away with the panel.
-  if (coverView_) coverView_->removeFromSuperview();
-  root->setTransform(kit::Transform::identity());
-  root->setBounds(TWLCommon::OSVersionIsAtLeastIOS7() ? kit::Rect{0, 0, w, h} : kit::Rect{0, 0, w, h - 20});
+  const kit::Rect full = TWLCommon::OSVersionIsAtLeastIOS7() ? kit::Rect{0, 0, w, h} : kit::Rect{0, 0, w, h - 20};
+  // The toggle form takes the cover away first; the animated form keeps it over the
+  // moving screen until the closing has ended. Either way it goes with the panel.
+  if (form_ == Form::Toggle && coverView_) coverView_->removeFromSuperview();
   open_ = false;
+  std::weak_ptr<kit::View> weakRoot = root;
+  move(
+      [weakRoot, full] {
+        auto restored = weakRoot.lock();
+        if (!restored) return;
+        restored->setTransform(kit::Transform::identity());
+        restored->setBounds(full);
+      },
+      [this] {
+        if (coverView_) coverView_->removeFromSuperview();
+      });
   if (onChange_) onChange_(false);
 }
 
+void TWLHelpSidePanel::move(std::function<void()> change, std::function<void()> done) {
+  if (form_ == Form::Toggle) {
+    change();
+    if (done) done();
+    return;
+  }
+  moving_ = true;
+  kit::View::animate(kit::seconds(kAnimationSeconds), std::move(change),
+                     whileAlive([this, done = std::move(done)](bool) {
+                       moving_ = false;
+                       if (done) done();
+                     }));
+}
+
 void TWLHelpSidePanel::coverTapped() {
-  if (coverView_) coverView_->removeFromSuperview();
-  if (coverTap_ == CoverTap::Closes) close();
+  if (coverTap_ == CoverTap::Closes) {
+    // The closing takes the cover away (the animated form when it has ended).
+    if (open_) {
+      close();
+      return;
+    }
+  }
+  if (!moving_ && coverView_) coverView_->removeFromSuperview();
 }
 
 }  // namespace tarnwel

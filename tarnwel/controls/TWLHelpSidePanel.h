@@ -6,6 +6,10 @@
 // either closes the panel or only takes the cover away (the shrunk screen then answers
 // taps again until the right icon closes the panel).
 //
+// The panel comes and goes at once (toggle form), or in a quarter-second animation
+// (animated form): the cover is laid at the start of an opening and taken away at the
+// end of a closing; taps that would open or close it while it moves do nothing.
+//
 // Each screen owns one panel; it starts closed.
 #include "kit/core/WeakRef.h"
 
@@ -24,13 +28,17 @@ namespace tarnwel {
 class TWLHelpSidePanel : public kit::Anchored {
 public:
   enum class CoverTap { Closes, RemovesCoverOnly };
+  enum class Form { Toggle, Animated };
 
   static constexpr double kTransformScale = 0.8;
+  // How long the animated form takes to open or close.
+  static constexpr double kAnimationSeconds = 0.25;
   // How far the shrunk view moves left and down, as shares of the screen's size.
   static constexpr double kXOffset = 0.82;
   static constexpr double kYOffset = 0.1;
 
-  explicit TWLHelpSidePanel(CoverTap coverTap = CoverTap::Closes) : coverTap_(coverTap) {}
+  explicit TWLHelpSidePanel(CoverTap coverTap = CoverTap::Closes, Form form = Form::Toggle)
+      : coverTap_(coverTap), form_(form) {}
 
   // The panel's width for a screen W points wide: W x 1.07, whole points.
   static double panelWidth(double screenWidth);
@@ -45,6 +53,8 @@ public:
   void open();
   void close();
   bool isOpen() const { return open_; }
+  // An animated opening or closing is under way.
+  bool isMoving() const { return moving_; }
 
   // Runs after every opening and closing (a screen hides its add button, ends editing).
   void setOnChange(std::function<void(bool open)> onChange) { onChange_ = std::move(onChange); }
@@ -56,8 +66,13 @@ public:
   void coverTapped();
 
 private:
+  // Runs the change at once, or animated in the animated form; `done` after it.
+  void move(std::function<void()> change, std::function<void()> done);
+
   CoverTap coverTap_;
+  Form form_;
   bool open_ = false;
+  bool moving_ = false;
   std::weak_ptr<kit::View> root_;
   std::shared_ptr<kit::WebView> webView_;
   std::shared_ptr<kit::View> coverView_;

@@ -9,6 +9,8 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TextField.h"
+#include "tarnwel/cards/TWLWithdrawalPaymentViewController.h"
+#include "tarnwel/controls/TWLHelpSidePanel.h"
 #include "tarnwel/controls/TWLMoneyTextField.h"
 #include "tarnwel/controls/TWLVerificationCodeCountdown.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
@@ -489,6 +491,68 @@ TEST_F(RepaymentScreensTest, BackGoesToTheListExceptForAHandOver) {
   handed->backToParent();
   a.advance(1);
   EXPECT_EQ(a.top<TWLCreditCardRepayment_Scene_AddCard>(), add);
+}
+
+// The help panel of the repayment and transfer lists and amount screens comes and goes
+// in a quarter-second animation: the cover at the start of an opening, taken away when
+// a closing has ended; the withdrawal amount screen's comes and goes at once.
+TEST(RepaymentHelpPanelTest, TheRepaymentAndTransferScreensAnimateTheirHelpPanel) {
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<TWLBaseViewController>(RstApp&)> open;
+    std::function<TWLHelpSidePanel&(kit::Screen&)> panel;
+    bool animated;
+  };
+  auto listPanel = [](kit::Screen& s) -> TWLHelpSidePanel& {
+    return *dynamic_cast<TWLRepaymentCardListScene&>(s).helpPanel();
+  };
+  auto amountPanel = [](kit::Screen& s) -> TWLHelpSidePanel& {
+    return *dynamic_cast<TWLRepaymentAmountScene&>(s).helpPanel();
+  };
+  const TWLRepaymentCardInfo card{{"cardNo", kRstCard}, {"cardHolderName", "演示用户"}};
+  const Case cases[] = {
+      {"repayment list", [](RstApp& a) { return a.open<TWLCreditCardRepayment_Scene_Home>(); }, listPanel, true},
+      {"transfer list", [](RstApp& a) { return a.open<TWLTransfer_Scene_Home>(); }, listPanel, true},
+      {"repayment amount",
+       [&](RstApp& a) { return a.amountScreen<TWLCreditCardRepayment_Scene_Repayment>(card, rstTiers(kTWLRepaymentKind)); },
+       amountPanel, true},
+      {"transfer amount",
+       [&](RstApp& a) { return a.amountScreen<TWLTransfer_Scene_Repayment>(card, rstTiers(kTWLTransferKind)); },
+       amountPanel, true},
+      {"withdrawal amount",
+       [](RstApp& a) {
+         return a.open<TWLWithdrawalPaymentViewController>(
+             [](TWLWithdrawalPaymentViewController& s) { s.setWithdrawalType(100000); });
+       },
+       [](kit::Screen& s) -> TWLHelpSidePanel& { return *dynamic_cast<TWLWithdrawalPaymentViewController&>(s).helpPanel(); },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RstApp a;
+    a.service().answer("GetBindCardList", rowsReply(nlohmann::json::array()));
+    std::shared_ptr<TWLBaseViewController> screen = c.open(a);
+    a.flush();
+    TWLHelpSidePanel& panel = c.panel(*screen);
+    kit::View& root = *screen->view();
+    screen->rightMenuClicked();
+    ASSERT_TRUE(panel.isOpen());
+    ASSERT_TRUE(panel.coverView());
+    EXPECT_EQ(panel.coverView()->superview().get(), &root) << "the cover comes first";
+    EXPECT_EQ(root.transform().isIdentity(), c.animated);
+    a.advance(TWLHelpSidePanel::kAnimationSeconds);
+    EXPECT_FALSE(root.transform().isIdentity());
+    EXPECT_GT(root.bounds().x(), 0) << "moved aside";
+
+    panel.coverTapped();
+    EXPECT_FALSE(panel.isOpen());
+    EXPECT_EQ(panel.coverView()->superview() != nullptr, c.animated) << "kept while the screen moves back";
+    EXPECT_EQ(root.transform().isIdentity(), !c.animated);
+    a.advance(TWLHelpSidePanel::kAnimationSeconds);
+    EXPECT_TRUE(root.transform().isIdentity());
+    EXPECT_FALSE(panel.coverView()->superview());
+    EXPECT_EQ(root.bounds().origin, (kit::Point{0, 0}));
+  }
 }
 
 TEST(RepaymentFeeTextTest, FeeTexts) {
