@@ -43,13 +43,24 @@ std::shared_ptr<kit::View> bankCardRowContent(std::string_view bankId, std::stri
   number->setFont(kit::Font::system(15));
   number->setTextColor(kDarkText);
   content->addSubview(number);
-  // The holder stands right of the number's text, never over it; a long name is cut short.
-  const double numberEnd = 62.5 + std::min(200.0, number->sizeThatFits({200, 28}).width) + 6;
-  const double nameX = std::max(width - 140, numberEnd);
-  auto name = kit::Label::make({nameX, 0, std::max(0.0, width - 40 - nameX), 60}, TWLTool::fetchFormattedUserName(holder));
+  // The holder stands at the right, never over the bank's or the number's text: across
+  // the row's height right of the number while it fits there, else on the bank's line,
+  // which is mostly shorter; a name too long for either is cut short where it has the
+  // more room. Without the arrow the name reaches nearer the edge.
+  auto name = kit::Label::make({}, TWLTool::fetchFormattedUserName(holder));
   name->setFont(kit::Font::system(17));
   name->setTextAlignment(kit::TextAlignment::Right);
   name->setTextColor(kDarkText);
+  const double nameEnd = width - (arrow ? 40 : 15);
+  const double numberEnd = 62.5 + std::min(200.0, number->sizeThatFits({200, 28}).width) + 6;
+  const double bankEnd = 62.5 + std::min(200.0, bank->sizeThatFits({200, 28}).width) + 6;
+  const double nameWidth = name->sizeThatFits({width, 60}).width;
+  const double besideNumber = std::max(0.0, nameEnd - std::max(width - 140, numberEnd));
+  const double besideBank = std::max(0.0, nameEnd - bankEnd);
+  if (nameWidth <= besideNumber || besideNumber >= besideBank)
+    name->setFrame({nameEnd - besideNumber, 0, besideNumber, 60});
+  else
+    name->setFrame({nameEnd - besideBank, 0, besideBank, 28});
   content->addSubview(name);
   if (arrow) content->addSubview(kit::ImageView::make({width - 40, 0, 40, 60}, kit::ImageRef("common_arrow_more")));
   return content;

@@ -10,6 +10,7 @@
 #include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/controls/TWLMoneyTextField.h"
+#include "tarnwel/controls/TWLFormRows.h"
 #include "tarnwel/controls/TWLPickerBar.h"
 #include "tarnwel/models/TWLReplyRows.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
@@ -116,6 +117,11 @@ void TWLServiceBaseRepaymentViewController::addChoiceRow(const std::string& capt
 
 int TWLServiceBaseRepaymentViewController::pickerNumberOfRows(kit::PickerView&, int component) {
   return component == 0 ? 1 : static_cast<int>(choiceNames().size());
+}
+
+std::shared_ptr<kit::View> TWLServiceBaseRepaymentViewController::pickerViewForRow(kit::PickerView& picker, int row, int component,
+                                                     std::shared_ptr<kit::View>) {
+  return makePickerRowLabel(pickerWidthForComponent(picker, component), pickerTitleForRow(picker, row, component), 14);
 }
 
 std::string TWLServiceBaseRepaymentViewController::pickerTitleForRow(kit::PickerView&, int row, int component) {

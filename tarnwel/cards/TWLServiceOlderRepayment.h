@@ -64,6 +64,9 @@ public:
   int pickerNumberOfComponents(kit::PickerView&) override { return 2; }
   int pickerNumberOfRows(kit::PickerView&, int component) override;
   std::string pickerTitleForRow(kit::PickerView&, int row, int component) override;
+  // Rows in 14-point type, so that the caption fits its 60-point column whole.
+  std::shared_ptr<kit::View> pickerViewForRow(kit::PickerView& picker, int row, int component,
+                                              std::shared_ptr<kit::View> reusing) override;
   double pickerWidthForComponent(kit::PickerView&, int component) override { return component == 0 ? 60 : 100; }
   double pickerRowHeight(kit::PickerView&, int) override { return 30; }
 

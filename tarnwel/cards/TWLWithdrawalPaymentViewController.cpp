@@ -10,6 +10,7 @@
 #include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/controls/TWLMoneyTextField.h"
+#include "tarnwel/controls/TWLFormRows.h"
 #include "tarnwel/controls/TWLPickerBar.h"
 #include "tarnwel/models/TWLReplyRows.h"
 #include "tarnwel/service/TWLNetwork.h"
@@ -187,6 +188,11 @@ void TWLWithdrawalPaymentViewController::twlNetworkResponse(const XRURLResponse&
 
 int TWLWithdrawalPaymentViewController::pickerNumberOfRows(kit::PickerView&, int component) {
   return component == 0 ? 1 : static_cast<int>(kPaymentTypeList.size());
+}
+
+std::shared_ptr<kit::View> TWLWithdrawalPaymentViewController::pickerViewForRow(kit::PickerView& picker, int row, int component,
+                                                     std::shared_ptr<kit::View>) {
+  return makePickerRowLabel(pickerWidthForComponent(picker, component), pickerTitleForRow(picker, row, component), 14);
 }
 
 std::string TWLWithdrawalPaymentViewController::pickerTitleForRow(kit::PickerView&, int row, int component) {

@@ -2,6 +2,7 @@
 // deletes by card index, one at a time, the empty list), the amount screen (limits on
 // the exact decimal, the two replies, the picker) and the password screen (the nine
 // fields, a refusal, a lost reply, the completion screen).
+#include "tarnwel/cards/TWLCardsSupport.h"
 #include "tarnwel/cards/TWLWithdrawalPasswordViewController.h"
 #include "tarnwel/cards/TWLWithdrawalPaymentViewController.h"
 #include "tarnwel/cards/TWLWithdrawalViewController.h"
@@ -215,6 +216,52 @@ TEST_F(WithdrawalAmountTest, ShowsTheReplyAmountsAndSwitchesKindOnConfirmOnly) {
   EXPECT_FALSE(screen->limitLine()->isHidden());
   ASSERT_TRUE(a.driver().tapText("下一步"));
   EXPECT_EQ(a.driver().toastText(), "提现金额超过限额！");
+}
+
+// A card row's holder is shown whole wherever the row has room for it: beside the
+// number while it fits there, else on the bank's shorter line; only a name too long for
+// both is cut. It never stands over the bank's or the number's text.
+TEST(BankCardRowTest, TheHolderIsShownWholeWhereTheRowHasRoom) {
+  struct Case {
+    const char* holder;
+    const char* accountNo;
+    bool arrow;
+    bool whole;
+    double height;  // 60 beside the number, 28 on the bank's line
+  };
+  const Case cases[] = {
+      {"演示用户", "6222020200000000018", true, true, 60},
+      {"演示商贸有限公司", "6217000012345678901", false, true, 28},
+      {"演示商贸有限公司", "6217000012345678901", true, true, 28},
+      {"演示商贸有限公司演示商贸有限公司", "6217000012345678901", true, false, 28},
+  };
+  CardsApp app;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.holder) + (c.arrow ? " with the arrow" : ""));
+    auto row = cards::bankCardRowContent("105", "", c.accountNo, c.holder, 320, c.arrow);
+    std::vector<std::shared_ptr<kit::Label>> labels;
+    for (const auto& v : row->subviews())
+      if (auto label = std::dynamic_pointer_cast<kit::Label>(v)) labels.push_back(label);
+    ASSERT_EQ(labels.size(), 3u);  // bank, number, holder
+    const auto& name = labels[2];
+    EXPECT_EQ(name->text(), TWLTool::fetchFormattedUserName(c.holder));
+    EXPECT_EQ(name->sizeThatFits({1000, 60}).width <= name->frame().width(), c.whole);
+    EXPECT_EQ(name->frame().height(), c.height);
+    EXPECT_LE(name->frame().maxX(), c.arrow ? 280 : 305);
+    // The texts it stands beside end before it.
+    const auto& beside = c.height == 60 ? labels[1] : labels[0];
+    EXPECT_LE(beside->frame().x() + beside->sizeThatFits({200, 28}).width, name->frame().x());
+  }
+}
+
+// The settlement picker's caption column shows "结算方式" whole.
+TEST_F(WithdrawalAmountTest, ThePickerCaptionFitsItsColumn) {
+  auto screen = open(kTWLWithdrawalTypeNormal);
+  kit::PickerView& picker = *screen->paymentPicker();
+  auto caption = std::dynamic_pointer_cast<kit::Label>(picker.viewForRow(0, 0));
+  ASSERT_TRUE(caption);
+  EXPECT_EQ(caption->text(), "结算方式");
+  EXPECT_LE(caption->sizeThatFits({1000, 30}).width, picker.widthForComponent(0));
 }
 
 TEST_F(WithdrawalAmountTest, AFailedBalanceReplyStillAsksForTheLimit) {
