@@ -1,6 +1,8 @@
 #include "tarnwel/screen/TWLScreenRegistry.h"
 
 #include "kit/ui/NavigationStack.h"
+#include "tarnwel/screen/TWLHomeMainPage.h"
+#include "tarnwel/screen/TWLTabStacks.h"
 #include "tarnwel/service/CurrentInstance.h"
 
 namespace tarnwel {
@@ -46,6 +48,17 @@ void TWLScreenRegistry::addServicePage(int tag, TWLScreenRole<> role, bool anima
 bool TWLScreenRegistry::openServicePage(kit::NavigationStack& stack, int tag) const {
   auto it = servicePages_.find(tag);
   return it != servicePages_.end() && open(stack, it->second.animated, it->second.role);
+}
+
+// Declared beside the home screens' interface; the application's navigation stack is
+// known through the registry.
+void twlSetRootMainPage(bool mainPage) {
+  if (!TWLScreenRegistry::exists()) return;
+  TWLTabStacks* tabs = TWLScreenRegistry::current().tabStacks();
+  if (!tabs) return;
+  const auto& root = tabs->mainNavigationController();
+  if (!root || root->screens().empty()) return;
+  if (auto* home = dynamic_cast<TWLHomeMainPage*>(root->screens().front().get())) home->setMainPage(mainPage);
 }
 
 }  // namespace tarnwel

@@ -241,21 +241,22 @@ TEST_F(BranchPickerTest, PagesFromTheRowsHeldOneRequestAtATime) {
 // further page's reply, and stops when the screen goes away while one is asked for.
 TEST_F(BranchPickerTest, TheActivityIndicatorTurnsWhileAFurtherPageIsAskedFor) {
   auto turning = [] { return kit::DeviceServices::current().flags().networkActivityVisible(); };
-  open(rowsReply(branchRows(0, 10), "0"));
+  // Short pages: the last row is on the screen after each.
+  open(rowsReply(branchRows(0, 5), "0"));
   EXPECT_FALSE(turning()) << "the first page has the wait view";
-  next(rowsReply(branchRows(10, 10), "0"));
+  next(rowsReply(branchRows(5, 2), "0"));
   release();
   EXPECT_TRUE(turning());
   a.advance(0.3);
   EXPECT_TRUE(turning()) << "the page is on its way";
   next(Answer::code("9990", "系统繁忙"));
   release();
-  EXPECT_EQ(picker->bankList().size(), 20u);
+  EXPECT_EQ(picker->bankList().size(), 7u);
   EXPECT_TRUE(turning()) << "the new last row asks again";
   a.advance(0.3);
   release();
   EXPECT_FALSE(turning()) << "a refused page stops it";
-  next(rowsReply(branchRows(20, 1), "1"));
+  next(rowsReply(branchRows(7, 1), "1"));
   picker->tableView()->reloadData();
   EXPECT_TRUE(turning());
   a.advance(0.3);
