@@ -1,5 +1,6 @@
 #include "tarnwel/redenvelope/TWLRedEnvelopePackageForm.h"
 
+#include "kit/core/JsonValue.h"
 #include "kit/core/Text.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
@@ -45,9 +46,7 @@ std::shared_ptr<kit::Label> repHint(kit::Rect frame, std::string text) {
 
 // The text of "key" in the object "outer" of a JSON object; "" when it is not there.
 std::string repInner(const nlohmann::json& object, const char* outer, const char* key) {
-  if (!object.is_object() || !object.contains(outer) || !object[outer].is_object()) return {};
-  const nlohmann::json& inner = object[outer];
-  return inner.contains(key) && inner[key].is_string() ? inner[key].get<std::string>() : std::string();
+  return kit::jsonvalue::string(kit::jsonvalue::field(object, outer), key);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The bank, branch and city pickers of the account-add and wealth-card screens.
 #include "kit/core/Bundle.h"
 #include "kit/core/Json.h"
+#include "kit/core/JsonValue.h"
 #include "kit/core/Log.h"
 #include "kit/core/Runtime.h"
 #include "kit/core/Timer.h"
@@ -232,10 +233,7 @@ nlohmann::json loadBranchCities() {
     kit::logError("Cities", "no \"resultBean\" array");
     return provinces;
   }
-  auto text = [](const nlohmann::json& record, const char* key) {
-    auto it = record.find(key);
-    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-  };
+  auto text = [](const nlohmann::json& record, const char* key) { return kit::jsonvalue::string(record, key); };
   for (const nlohmann::json& province : (*table)["resultBean"]) {
     if (!province.is_object()) continue;
     nlohmann::json cities = nlohmann::json::array();

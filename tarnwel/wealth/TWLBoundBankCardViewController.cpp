@@ -1,5 +1,6 @@
 #include "tarnwel/wealth/TWLBoundBankCardViewController.h"
 
+#include "kit/core/JsonValue.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Gesture.h"
 #include "kit/ui/ImageView.h"
@@ -209,10 +210,7 @@ void TWLBoundBankCardViewController::twlNetworkResponse(const XRURLResponse& rep
     std::string name = userInfoValue("realName");
     if (userInfoValue("userType") != kTWLUserTypeIndividual) {
       const nlohmann::json data = nlohmann::json::parse(reply.value("data"), nullptr, false);
-      name = data.is_object() && data.contains("resultBean") && data["resultBean"].is_object() &&
-                     data["resultBean"].contains("customerName") && data["resultBean"]["customerName"].is_string()
-                 ? data["resultBean"]["customerName"].get<std::string>()
-                 : std::string();
+      name = kit::jsonvalue::string(kit::jsonvalue::field(data, "resultBean"), "customerName");
     }
     if (nameLabel_) nameLabel_->setText(name);
   }

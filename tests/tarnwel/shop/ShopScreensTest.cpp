@@ -7,6 +7,7 @@
 #include "kit/ui/ActionSheet.h"
 #include "kit/ui/Ui.h"
 #include "tarnwel/shop/TWLSellBagListViewController.h"
+#include "tarnwel/shop/TWLShopBag.h"
 #include "tarnwel/shop/TWLSellMainViewController.h"
 #include "tarnwel/shop/TWLSellOrderViewController.h"
 #include "tarnwel/shop/TWLSellPayViewController.h"
@@ -337,6 +338,34 @@ TEST(ShopScreensTest, MainScreenShowsTheBannerAndOpensAShopById) {
   auto shop = app.top<TWLSellSearchProductListViewController>();
   ASSERT_TRUE(shop);
   EXPECT_EQ(shop->shopID(), "13900139000");
+}
+
+// The banner and a listing read the goods' values whatever their type: a status or price
+// that is a number counts as its text, a null or a list as absent; nothing crashes.
+TEST(ShopScreensTest, GoodsValuesOfAnyTypeAreReadAsTextOrAbsent) {
+  ShsApp app;
+  app.signIn("13800138000");
+  const json banner = json::array({{{"goodstatus", 4}, {"goodpic", "a.png"}},
+                                   {{"goodstatus", "4"}, {"goodpic", 7}},
+                                   {{"goodstatus", nullptr}, {"goodpic", "c.png"}},
+                                   {{"goodstatus", json::array({4})}, {"goodpic", "d.png"}},
+                                   {{"goodstatus", "4"}, {"goodpic", nullptr}}});
+  app.service().answer("SelectPublicPic", Answer::ok({{"data", json{{"listGoods", banner}}.dump()}}));
+  auto main = std::make_shared<TWLSellMainViewController>();
+  app.push(main);
+  app.flush();
+  EXPECT_EQ(main->bannerScrollView()->imagesArray(), (std::vector<std::string>{"a.png", "7"}));
+
+  const json goods = json::array({{{"goodid", 12}, {"goodname", "甲"}, {"price", 1.5}, {"goodpic", nullptr}},
+                                  {{"goodid", "13"}, {"goodname", nullptr}, {"price", "2.00"}, {"goodpic", ""}},
+                                  {{"goodid", "14"}, {"goodname", "丙"}, {"price", nullptr}, {"goodpic", ""}}});
+  const TWLShopGoodsPage page =
+      twlShopGoodsPage(json{{"listGoods", goods}, {"goodSummary", {{"isLast", 1}}}}.dump());
+  ASSERT_EQ(page.goods.size(), 2u);
+  EXPECT_EQ(page.goods[0].goodId, "12");
+  EXPECT_EQ(page.goods[0].priceFen, 150);
+  EXPECT_EQ(page.goods[1].name, "");
+  EXPECT_TRUE(page.isLast);
 }
 
 }  // namespace
