@@ -264,6 +264,12 @@ void TWLUserCreditCardAuthenticationViewController::showWelcome(bool show) {
 }
 
 void TWLUserCreditCardAuthenticationViewController::addCardClicked() {
+  if (!flag_) {
+    // Whether the user may add a card is not known (its answer has not come, or was
+    // lost): ask again rather than say the user does not qualify.
+    getPowerMessage();
+    return;
+  }
   if (flag_ != "0") {
     showPowerMessage();
     return;

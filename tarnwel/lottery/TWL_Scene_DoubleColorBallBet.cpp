@@ -250,11 +250,11 @@ void TWL_Scene_DoubleColorBallBet::saveLotteryBetOrder() {
                       {"timesCount", times},
                       {"code", twlLotteryBetCode(betArray[i])}});
   }
-  interface().saveLotteryBetOrder(Fields{{"application", "SaveLotteryBetOrder"},
-                                         {"issue", issue},
-                                         {"lotteryId", lotteryId},
-                                         {"totalAmt", std::to_string(totalFen())},
-                                         {"betData", groups.dump()}});
+  ordering_ = interface().saveLotteryBetOrder(Fields{{"application", "SaveLotteryBetOrder"},
+                                                     {"issue", issue},
+                                                     {"lotteryId", lotteryId},
+                                                     {"totalAmt", std::to_string(totalFen())},
+                                                     {"betData", groups.dump()}});
 }
 
 void TWL_Scene_DoubleColorBallBet::createOrder(const std::string& messageId) {

@@ -138,7 +138,6 @@ void TWLBankBranchListViewController::fetchBankCardList() {
 }
 
 void TWLBankBranchListViewController::sendPage() {
-  pageInFlight_ = true;
   Fields fields;
   fields.set("application", "GetBankBranch");
   fields.set("bankId", bankId_);
@@ -146,7 +145,9 @@ void TWLBankBranchListViewController::sendPage() {
   fields.set("bankCityId", bankCityId_);
   fields.set("condition", condition_);
   fields.set("offset", std::to_string(bankList_.size()));
-  interface().fetchBankBranch(fields);
+  // Running only once sent: a page that could not go out (no network) is asked again
+  // at the next scroll or search.
+  pageInFlight_ = interface().fetchBankBranch(fields);
 }
 
 void TWLBankBranchListViewController::addMore() {

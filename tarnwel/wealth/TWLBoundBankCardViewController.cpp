@@ -191,20 +191,20 @@ void TWLBoundBankCardViewController::twlNetworkResponse(const XRURLResponse& rep
   hideWaitView();
   if (purpose == "GetBankCardList2") {
     if (!respOK()) {
-      if (!respCode().empty()) showToast(respDesc());
+      showToast(respDesc());
       return;
     }
     if (auto page = twlWealthPage(reply.value("data"))) bankList_ = page->rows;
     if (table_) table_->reloadData();
   } else if (purpose == "BindFinancingCard") {
     if (respCode() != "0000") {
-      if (!respCode().empty()) showToast(respDesc());
+      showToast(respDesc());
       return;
     }
     if (auto stack = navigationStack()) stack->push(std::make_shared<TWLInvestmentSuccessViewController>(), true);
   } else if (purpose == "UserInfoQuery") {
     if (!respOK()) {
-      if (!respCode().empty()) showToast(respDesc());
+      showToast(respDesc());
       return;
     }
     std::string name = userInfoValue("realName");

@@ -368,5 +368,44 @@ TEST(ShopScreensTest, GoodsValuesOfAnyTypeAreReadAsTextOrAbsent) {
   EXPECT_TRUE(page.isLast);
 }
 
+// Without a network a page or a save is not sent (the request layer says so and no
+// reply comes): nothing stays marked as running, so the next reply is not dropped as
+// stale and "保存" works again once the network is back.
+TEST(ShopScreensTest, ARequestNotSentLeavesTheListingAndTheEditorUsable) {
+  ShsApp app;
+  app.signIn("13800138000");
+  app.service().answerAlways("SelectShopInfo", Answer::ok({{"data", shsPage(shsGoods(1, 10), false)}}));
+  auto shop = app.openShop("13900139000");
+  ASSERT_EQ(shop->bag().goods().size(), 10u);
+  app.app.app.network->setStatus(kit::ReachabilityStatus::None);
+  shop->searchBar()->setText("杯");
+  shop->searchBarSearchButtonClicked(*shop->searchBar());
+  app.flush();
+  EXPECT_EQ(app.service().requestsFor("SelectShopInfo").size(), 1u);
+  app.app.app.network->setStatus(kit::ReachabilityStatus::Wifi);
+  app.service().answer("SelectShopInfo", Answer::ok({{"data", shsPage(shsGoods(50, 3), true)}}));
+  shop->searchBarSearchButtonClicked(*shop->searchBar());
+  app.flush();
+  ASSERT_EQ(shop->bag().goods().size(), 3u);
+  EXPECT_EQ(shop->bag().goods()[0].name, "商品50");
+
+  auto editor = std::make_shared<TWLSellProductEditViewController>();
+  editor->setEditMode("0");
+  editor->setProduct(TWLShopGoods{"004294975215", "明信片", 29, ""});
+  app.push(editor);
+  app.flush();
+  editor->productNameTextField()->setText("杯");
+  editor->productPriceTextField()->setText("1.00");
+  app.app.app.network->setStatus(kit::ReachabilityStatus::None);
+  editor->save();
+  app.advance(1.1);
+  EXPECT_TRUE(app.service().requestsFor("UpdateGood").empty());
+  app.app.app.network->setStatus(kit::ReachabilityStatus::Wifi);
+  app.service().answer("UpdateGood", Answer::ok());
+  editor->save();
+  app.advance(1.1);
+  EXPECT_EQ(app.service().requestsFor("UpdateGood").size(), 1u);
+}
+
 }  // namespace
 }  // namespace tarnwel
