@@ -352,6 +352,13 @@ void HttpClient::Engine::work() {
       curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
       curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
     }
+    // A request that may change something on the server (anything but a GET) goes on a
+    // connection of its own. On a kept-alive connection that breaks after the request
+    // went out and before any reply byte came, curl sends the request once more on a
+    // fresh connection; the server may have acted on the first one already (a payment,
+    // a withdrawal), so such a request must fail instead, as a transport failure for its
+    // caller to look into. On a fresh connection curl never sends it again.
+    if (r.method != HttpMethod::Get) curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
     if (CURLMcode rc = curl_multi_add_handle(multi, e); rc != CURLM_OK) {
       finish(t->owner, id, HttpResponse::failure(HttpError::Other, curl_multi_strerror(rc)));
       return;
@@ -372,11 +379,11 @@ void HttpClient::Engine::work() {
     if (!t) return;
     // A kept-alive connection the server closed while it stood idle (servers drop idle
     // ones after a while) can break under a request that was already on its way out.
-    // A request that could not be sent whole has not been acted on, so it goes once
-    // more, on a fresh connection. Nothing that reached the server is sent again.
+    // Only a GET goes on such a connection (see start), and asking again for what a GET
+    // reads changes nothing, so it goes once more, on a fresh connection.
     long connects = -1;
-    if (code == CURLE_SEND_ERROR && !t->resent && curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK &&
-        connects == 0) {
+    if (code == CURLE_SEND_ERROR && !t->resent && t->request.method == HttpMethod::Get &&
+        curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK && connects == 0) {
       t->resent = true;
       t->response = HttpResponse{};
       t->errorBuffer[0] = '\0';

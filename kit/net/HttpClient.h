@@ -17,6 +17,9 @@
 //  - Destroying the client aborts what it has in flight and drops every completion
 //    not yet run, cancelled ones included. The last client to go stops the worker.
 // TLS peer and host name verification are always on.
+// A request is never sent twice unless it is a GET: any other request goes on a fresh
+// connection, and when that connection breaks it fails (the server may have received
+// it), whatever it had sent.
 // A request's "Accept-Encoding" header is sent as given, and a reply in one of those
 // encodings that curl can decode (gzip, deflate) arrives decoded.
 #include "kit/net/HttpResponse.h"

@@ -112,8 +112,7 @@ void TWLUserAuthenticationFormViewController::nextStep() {
   Fields fields{{"application", kUpdateInfo}};
   for (const auto& [key, value] : requestFields()) fields.set(key, value);
   // Without a network the request layer shows its alert and no reply comes.
-  sending_ = TWLNetwork::isNetworkConnected();
-  interface().updateUserInfo(fields);
+  sending_ = interface().updateUserInfo(fields);
   if (!sending_) hideWaitView();
 }
 

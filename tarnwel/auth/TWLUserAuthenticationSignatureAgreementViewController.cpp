@@ -44,8 +44,7 @@ void TWLUserAuthenticationSignatureAgreementViewController::sign() {
   if (png.empty()) return;
   showWaitView();
   // Without a network the request layer shows its alert and no reply comes.
-  uploading_ = TWLNetwork::isNetworkConnected();
-  interface().uploadUserSignature({{"application", kSignatureUpload},
+  uploading_ = interface().uploadUserSignature({{"application", kSignatureUpload},
                                    {"longitude", authStoredPosition(kTWLCurrentLocationLongitude)},
                                    {"latitude", authStoredPosition(kTWLCurrentLocationLatitude)},
                                    {"merchantId", "0"},

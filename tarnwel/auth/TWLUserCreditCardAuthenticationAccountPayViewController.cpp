@@ -1,6 +1,7 @@
 #include "tarnwel/auth/TWLUserCreditCardAuthenticationAccountPayViewController.h"
 
 #include "kit/core/Json.h"
+#include "kit/core/JsonValue.h"
 #include "kit/ui/Alert.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Gesture.h"
@@ -32,11 +33,7 @@ std::string feeUserMobile() {
   return it == info->end() ? std::string() : it->second;
 }
 
-std::string feeJsonText(const nlohmann::json& value) {
-  if (value.is_string()) return value.get<std::string>();
-  if (value.is_number_integer()) return value.dump();
-  return {};
-}
+std::string feeJsonText(const nlohmann::json& value) { return kit::jsonvalue::text(value).value_or(""); }
 
 double feeTextWidth(const kit::Label& label) { return label.sizeThatFits({1000, 100}).width; }
 

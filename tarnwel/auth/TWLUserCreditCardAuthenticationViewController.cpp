@@ -1,6 +1,7 @@
 #include "tarnwel/auth/TWLUserCreditCardAuthenticationViewController.h"
 
 #include "kit/core/Json.h"
+#include "kit/core/JsonValue.h"
 #include "kit/ui/Alert.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Gesture.h"
@@ -56,11 +57,7 @@ std::optional<int> ccStatus(const Dictionary& card) {
 
 bool ccRenewalDue(const Dictionary& card) { return ccStatus(card) == 1 && ccValue(card, "renewFee") == "1"; }
 
-std::string ccJsonText(const nlohmann::json& value) {
-  if (value.is_string()) return value.get<std::string>();
-  if (value.is_null()) return {};
-  return value.dump();
-}
+std::string ccJsonText(const nlohmann::json& value) { return kit::jsonvalue::anyText(value); }
 
 std::shared_ptr<kit::Label> ccTag(double cellWidth, const char* text, kit::Color background) {
   auto tag = kit::Label::make({cellWidth - 8 - 60, 30, 60, 26}, text);
@@ -267,6 +264,12 @@ void TWLUserCreditCardAuthenticationViewController::showWelcome(bool show) {
 }
 
 void TWLUserCreditCardAuthenticationViewController::addCardClicked() {
+  if (!flag_) {
+    // Whether the user may add a card is not known (its answer has not come, or was
+    // lost): ask again rather than say the user does not qualify.
+    getPowerMessage();
+    return;
+  }
   if (flag_ != "0") {
     showPowerMessage();
     return;

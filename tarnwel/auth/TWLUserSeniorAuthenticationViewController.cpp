@@ -1,6 +1,7 @@
 #include "tarnwel/auth/TWLUserSeniorAuthenticationViewController.h"
 
 #include "kit/core/Json.h"
+#include "kit/core/JsonValue.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/UiContext.h"
@@ -120,10 +121,8 @@ void TWLUserSeniorAuthenticationViewController::twlNetworkResponse(const XRURLRe
     return;
   }
   std::string count = "0";
-  if (auto data = kit::parseJson(reply.value("data")); data && data->is_object() && data->contains("allcount")) {
-    const auto& value = (*data)["allcount"];
-    count = value.is_string() ? value.get<std::string>() : value.dump();
-  }
+  if (auto data = kit::parseJson(reply.value("data")); data && data->contains("allcount"))
+    count = kit::jsonvalue::anyText(kit::jsonvalue::field(*data, "allcount"));
   flagLable_->setText(count == "0" ? std::string("未认证") : "已认证" + count + "张卡");
 }
 

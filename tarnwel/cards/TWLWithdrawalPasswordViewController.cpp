@@ -93,9 +93,9 @@ void TWLWithdrawalPasswordViewController::confirmWithdrawal() {
   traceNumber_ = TWLTool::getTransLogNo();
   fields.set("transLogNo", traceNumber_);
   sentAt_ = wdMoment(kit::Runtime::current().now());
-  sending_ = true;
   showWaitView();
-  interface().withDrawal(fields);
+  // Not sent (no network): nothing left, so the form may be sent again.
+  sending_ = interface().withDrawal(fields);
 }
 
 void TWLWithdrawalPasswordViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {

@@ -5,9 +5,8 @@ namespace tarnwel {
 bool TWLPagedList::requestNext(int loadedRows) {
   if (requesting_ || isLast_) return false;
   cancelScheduled();
-  requesting_ = true;
-  send_(loadedRows + 1);
-  return true;
+  requesting_ = send_(loadedRows + 1);
+  return requesting_;
 }
 
 void TWLPagedList::lastRowShown(std::function<int()> loadedRows) {
@@ -23,7 +22,7 @@ bool TWLPagedList::replyArrived() {
   if (!requesting_) return false;
   if (restartPending_) {
     restartPending_ = false;
-    send_(1);  // still requesting: the first page now
+    requesting_ = send_(1);  // the first page now
     return false;
   }
   requesting_ = false;
@@ -37,8 +36,7 @@ void TWLPagedList::restart() {
     restartPending_ = true;
     return;
   }
-  requesting_ = true;
-  send_(1);
+  requesting_ = send_(1);
 }
 
 void TWLPagedList::cancelScheduled() {

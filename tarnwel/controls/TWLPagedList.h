@@ -3,7 +3,8 @@
 // (1-based). One page request at a time: the next page is asked 0.2 seconds after the
 // table built its last row, and not again while that request runs or once a reply said
 // its page was the last. A list building its last row again before the reply (a
-// scroll, a reload) therefore asks nothing twice and gets no row twice.
+// scroll, a reload) therefore asks nothing twice and gets no row twice. A request that
+// could not be sent (no network) is not running: the list may ask again.
 #include "kit/core/Timer.h"
 
 #include <functional>
@@ -13,8 +14,9 @@ namespace tarnwel {
 
 class TWLPagedList {
 public:
-  // Sends the request for the page starting at the row offset.
-  using Send = std::function<void(int offset)>;
+  // Sends the request for the page starting at the row offset; answers whether it went
+  // out (a reply will come).
+  using Send = std::function<bool(int offset)>;
 
   explicit TWLPagedList(Send send) : send_(std::move(send)) {}
   ~TWLPagedList() { cancelScheduled(); }
@@ -22,7 +24,7 @@ public:
   TWLPagedList& operator=(const TWLPagedList&) = delete;
 
   // Asks for the page after the loaded rows now, unless a request runs or the last page
-  // came; answers whether it asked.
+  // came; answers whether a request went out.
   bool requestNext(int loadedRows);
   // The table built the cell of its last row: the next page follows 0.2 seconds later.
   // loadedRows is read when the request leaves.

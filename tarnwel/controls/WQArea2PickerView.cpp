@@ -1,6 +1,7 @@
 #include "tarnwel/controls/WQArea2PickerView.h"
 
 #include "kit/core/Bundle.h"
+#include "kit/core/JsonValue.h"
 #include "kit/core/Log.h"
 #include "kit/core/Runtime.h"
 #include "kit/ui/UiContext.h"
@@ -21,11 +22,7 @@ const nlohmann::json& subOf(const nlohmann::json& record) {
   return it != record.end() && it->is_array() ? *it : emptyList();
 }
 
-std::string nameOf(const nlohmann::json& record) {
-  if (!record.is_object()) return {};
-  auto it = record.find("name");
-  return it != record.end() && it->is_string() ? it->get<std::string>() : std::string{};
-}
+std::string nameOf(const nlohmann::json& record) { return kit::jsonvalue::string(record, "name"); }
 
 // The name of the first record of the list, absent for an empty list.
 std::optional<std::string> firstName(const nlohmann::json& list) {

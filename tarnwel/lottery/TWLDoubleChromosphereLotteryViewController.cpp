@@ -14,7 +14,7 @@ namespace tarnwel {
 TWLDoubleChromosphereLotteryViewController::TWLDoubleChromosphereLotteryViewController()
     : pager_([this](int offset) {
         showWaitView();
-        interface().getLotteryAwardNumber(Fields{{"application", "GetLotteryAwardNumber"},
+        return interface().getLotteryAwardNumber(Fields{{"application", "GetLotteryAwardNumber"},
                                                  {"lotteryId", kTWLLotteryIdDoubleColorBall},
                                                  {"queryFlag", "1"},
                                                  {"offset", std::to_string(offset)}});
@@ -45,7 +45,7 @@ void TWLDoubleChromosphereLotteryViewController::twlNetworkResponse(const XRURLR
   if (purpose != "GetLotteryAwardNumber") return;
   if (!pager_.replyArrived()) return;
   if (!respOK()) {
-    if (!respCode().empty()) showToast("信息查询失败");
+    showToast("信息查询失败");
     return;
   }
   nlohmann::json data = nlohmann::json::parse(reply.value("data"), nullptr, false);

@@ -1,5 +1,6 @@
 #include "tarnwel/lottery/TWL_LotteryUtils.h"
 
+#include "kit/core/JsonValue.h"
 #include "kit/core/Random.h"
 #include "kit/core/Runtime.h"
 #include "kit/gfx/Font.h"
@@ -97,10 +98,7 @@ std::optional<std::string> TWL_LotteryUtils::getJSONWithObjects(const nlohmann::
   }
 }
 
-std::string twlLotteryValue(const nlohmann::json& object, const char* key) {
-  if (!object.is_object() || !object.contains(key) || !object[key].is_string()) return "";
-  return object[key].get<std::string>();
-}
+std::string twlLotteryValue(const nlohmann::json& object, const char* key) { return kit::jsonvalue::string(object, key); }
 
 int64_t twlLotteryFactorial(int n) {
   int64_t value = 1;

@@ -47,7 +47,7 @@ public:
   static std::optional<std::string> getJSONWithObjects(const nlohmann::json* object);
 };
 
-// A text value of a reply's object; "" when it is missing or not text.
+// A text value of a reply's object (a number as its text); "" when it is missing or neither.
 std::string twlLotteryValue(const nlohmann::json& object, const char* key);
 
 // n! as a 64-bit integer (1 for 0 and below; exact up to 20!).

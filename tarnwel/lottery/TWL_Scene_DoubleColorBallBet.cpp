@@ -1,5 +1,6 @@
 #include "tarnwel/lottery/TWL_Scene_DoubleColorBallBet.h"
 
+#include "kit/core/JsonValue.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Gesture.h"
 #include "kit/ui/Label.h"
@@ -249,11 +250,11 @@ void TWL_Scene_DoubleColorBallBet::saveLotteryBetOrder() {
                       {"timesCount", times},
                       {"code", twlLotteryBetCode(betArray[i])}});
   }
-  interface().saveLotteryBetOrder(Fields{{"application", "SaveLotteryBetOrder"},
-                                         {"issue", issue},
-                                         {"lotteryId", lotteryId},
-                                         {"totalAmt", std::to_string(totalFen())},
-                                         {"betData", groups.dump()}});
+  ordering_ = interface().saveLotteryBetOrder(Fields{{"application", "SaveLotteryBetOrder"},
+                                                     {"issue", issue},
+                                                     {"lotteryId", lotteryId},
+                                                     {"totalAmt", std::to_string(totalFen())},
+                                                     {"betData", groups.dump()}});
 }
 
 void TWL_Scene_DoubleColorBallBet::createOrder(const std::string& messageId) {
@@ -285,14 +286,13 @@ void TWL_Scene_DoubleColorBallBet::twlNetworkResponse(const XRURLResponse& reply
       showToast("福彩投注订单请求失败");
       return;
     }
-    nlohmann::json data = nlohmann::json::parse(reply.value("data"), nullptr, false);
-    const nlohmann::json* bean = data.is_object() && data.contains("resultBean") ? &data["resultBean"] : nullptr;
-    if (!bean || !bean->is_object() || !bean->contains("messageId") || !(*bean)["messageId"].is_string() ||
-        (*bean)["messageId"].get<std::string>().empty()) {
+    const nlohmann::json data = nlohmann::json::parse(reply.value("data"), nullptr, false);
+    const std::string messageId = kit::jsonvalue::string(kit::jsonvalue::field(data, "resultBean"), "messageId");
+    if (messageId.empty()) {
       ordering_ = false;
       return;
     }
-    createOrder((*bean)["messageId"].get<std::string>());
+    createOrder(messageId);
     return;
   }
   if (purpose == "RequestOrder") {

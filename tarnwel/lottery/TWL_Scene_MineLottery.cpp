@@ -82,7 +82,7 @@ std::vector<TWLLotteryBetRow> twlLotteryBetRows(const std::vector<nlohmann::json
 TWL_Scene_MineLotteryViewController::TWL_Scene_MineLotteryViewController()
     : pager_([this](int offset) {
         showWaitView();
-        interface().getUserLotteryBetRecord(
+        return interface().getUserLotteryBetRecord(
             Fields{{"application", "GetUserLotteryBetRecord"}, {"offset", std::to_string(offset)}});
       }) {
   setTitleText("我的彩票");

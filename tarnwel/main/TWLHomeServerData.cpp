@@ -4,12 +4,14 @@
 #include "kit/core/Directories.h"
 #include "kit/core/Files.h"
 #include "kit/core/Json.h"
+#include "kit/core/JsonValue.h"
 #include "kit/core/Runtime.h"
 #include "kit/device/DeviceServices.h"
 #include "kit/gfx/ImageCodec.h"
 #include "kit/net/HttpClient.h"
 #include "kit/ui/Ui.h"
 #include "tarnwel/common/TWLToast.h"
+#include "tarnwel/models/TWLReplyRows.h"
 #include "tarnwel/screen/TWLInterfaceViewController.h"
 #include "tarnwel/service/RequestCatalogue.h"
 #include "tarnwel/service/ServiceContext.h"
@@ -35,12 +37,7 @@ kit::Defaults& defaults() { return kit::Runtime::current().defaults(); }
 // A notice of a reply as the notice store keeps it: texts (nulls dropped, numbers and
 // nested values written out as text).
 TWLNotice storableNotice(const nlohmann::json& notice) {
-  TWLNotice out;
-  for (auto it = notice.begin(); it != notice.end(); ++it) {
-    if (it->is_null()) continue;
-    out[it.key()] = it->is_string() ? it->get<std::string>() : kit::dumpJson(*it);
-  }
-  return out;
+  return textDictionary(notice);
 }
 
 // A name the server gave a picture, usable as one file name in the cache folder.
@@ -89,12 +86,8 @@ std::optional<nlohmann::json> replyData(const XRURLResponse& reply) {
 }
 
 std::string text(const nlohmann::json& object, const char* key) {
-  if (!object.is_object()) return "";
-  auto it = object.find(key);
-  if (it == object.end()) return "";
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number() || it->is_boolean()) return kit::dumpJson(*it);
-  return "";
+  const nlohmann::json& value = kit::jsonvalue::field(object, key);
+  return value.is_array() || value.is_object() ? "" : kit::jsonvalue::anyText(value);
 }
 
 bool has(const nlohmann::json& object, const char* key) {

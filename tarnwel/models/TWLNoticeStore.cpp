@@ -1,6 +1,7 @@
 #include "tarnwel/models/TWLNoticeStore.h"
 
 #include "kit/core/Defaults.h"
+#include "kit/core/JsonValue.h"
 #include "kit/core/Runtime.h"
 #include "tarnwel/models/TWLReplyRows.h"
 
@@ -42,9 +43,7 @@ bool numericallyAbove(std::string_view code, std::string_view than) {
 }
 
 std::string textOf(const nlohmann::json& entry, const char* key) {
-  auto it = entry.find(key);
-  if (it == entry.end() || it->is_null()) return {};
-  return it->is_string() ? it->get<std::string>() : it->dump();
+  return kit::jsonvalue::anyText(kit::jsonvalue::field(entry, key));
 }
 
 nlohmann::json storedList() {

@@ -1,17 +1,15 @@
 #include "tarnwel/models/TWLReplyRows.h"
 
 #include "kit/core/Json.h"
+#include "kit/core/JsonValue.h"
 
 namespace tarnwel {
 
 Dictionary textDictionary(const nlohmann::json& object) {
   Dictionary out;
   if (!object.is_object()) return out;
-  for (auto it = object.begin(); it != object.end(); ++it) {
-    const nlohmann::json& value = it.value();
-    if (value.is_null()) continue;
-    out[it.key()] = value.is_string() ? value.get<std::string>() : kit::dumpJson(value);
-  }
+  for (auto it = object.begin(); it != object.end(); ++it)
+    if (!it.value().is_null()) out[it.key()] = kit::jsonvalue::anyText(it.value());
   return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "kit/core/Config.h"
 #include "kit/core/Encoding.h"
+#include "kit/core/JsonValue.h"
 #include "kit/core/Runtime.h"
 #include "kit/core/Timer.h"
 #include "kit/device/UrlOpener.h"
@@ -121,11 +122,7 @@ void TWLGoodFarmingShopViewController::twlNetworkResponse(const XRURLResponse& r
   }
   auto it = reply.response.find("data");
   auto data = nlohmann::json::parse(it == reply.response.end() ? std::string() : it->second, nullptr, false);
-  auto text = [&](const char* key) {
-    if (!data.is_object() || !data.contains(key)) return std::string();
-    const auto& v = data[key];
-    return v.is_string() ? v.get<std::string>() : v.is_number() ? v.dump() : std::string();
-  };
+  auto text = [&](const char* key) { return kit::jsonvalue::string(data, key); };
   const std::string amount = text("REAL_AMOUNT");
   if (amount.empty()) {
     showToast("未查询到订单金额，请稍后重试");

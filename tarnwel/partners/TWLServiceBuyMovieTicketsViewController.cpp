@@ -3,6 +3,7 @@
 #include "kit/core/Defaults.h"
 #include "kit/core/Config.h"
 #include "kit/core/Encoding.h"
+#include "kit/core/JsonValue.h"
 #include "kit/core/Runtime.h"
 #include "kit/core/Timer.h"
 #include "kit/device/UrlOpener.h"
@@ -187,14 +188,8 @@ void TWLServiceBuyMovieTicketsViewController::twlNetworkResponse(const XRURLResp
   auto it = reply.response.find("data");
   auto data = nlohmann::json::parse(it == reply.response.end() ? std::string() : it->second, nullptr, false);
   std::string amount;
-  if (data.is_object() && data.contains("resultBean") && data["resultBean"].is_array() &&
-      !data["resultBean"].empty() && data["resultBean"].back().is_object()) {
-    const auto& last = data["resultBean"].back();
-    if (last.contains("amount")) {
-      if (last["amount"].is_string()) amount = last["amount"].get<std::string>();
-      else if (last["amount"].is_number()) amount = last["amount"].dump();
-    }
-  }
+  if (const nlohmann::json& records = kit::jsonvalue::field(data, "resultBean"); records.is_array() && !records.empty())
+    amount = kit::jsonvalue::string(records.back(), "amount");
   if (amount.empty()) {
     showToast("未查询到订单金额，请稍后重试");
     return;

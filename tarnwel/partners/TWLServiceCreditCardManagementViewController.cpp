@@ -2,6 +2,7 @@
 
 #include "kit/core/Config.h"
 #include "kit/core/Encoding.h"
+#include "kit/core/JsonValue.h"
 #include "kit/core/Log.h"
 #include "kit/core/Runtime.h"
 #include "kit/core/Timer.h"
@@ -39,13 +40,7 @@ std::string ccmWithoutBlanks(std::string text) {
 }
 
 // A text field of a JSON object; a number counts as its text.
-std::string ccmField(const nlohmann::json& object, const char* key) {
-  if (!object.is_object() || !object.contains(key)) return {};
-  const auto& value = object[key];
-  if (value.is_string()) return value.get<std::string>();
-  if (value.is_number()) return value.dump();
-  return {};
-}
+std::string ccmField(const nlohmann::json& object, const char* key) { return kit::jsonvalue::string(object, key); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "tarnwel/partners/TWLServicePaymentFormViewController.h"
 
+#include "kit/core/JsonValue.h"
 #include "kit/ui/Gesture.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -258,10 +259,8 @@ void TWLServicePaymentFormViewController::handlePayee(const XRURLResponse& reply
     return;
   }
   const nlohmann::json data = nlohmann::json::parse(reply.value("data"), nullptr, false);
-  auto text = [](const nlohmann::json& object, const char* outer, const char* key) -> std::string {
-    if (!object.is_object() || !object.contains(outer) || !object[outer].is_object()) return {};
-    const nlohmann::json& inner = object[outer];
-    return inner.contains(key) && inner[key].is_string() ? inner[key].get<std::string>() : std::string();
+  auto text = [](const nlohmann::json& object, const char* outer, const char* key) {
+    return kit::jsonvalue::string(kit::jsonvalue::field(object, outer), key);
   };
   if (text(data, "result", "resultCode") == "0000") {
     registered_ = true;

@@ -122,18 +122,17 @@ void TWLAccountPayViewController::confirmPay() {
   const TWLModelOrder& order = *requestOrder_;
   showWaitView();
   // Without a network the request layer shows its alert and no reply comes.
-  paying_ = TWLNetwork::isNetworkConnected();
-  interface().accountPay({{"application", kPay},
-                          {"acctType", "00"},
-                          {"password", userPasswordTextField_->text()},
-                          {"mobileMac", mobileMacTextField_->text()},
-                          {"merchantId", order.merchantId()},
-                          {"productId", order.productId()},
-                          {"orderAmt", std::to_string(order.orderAmt())},
-                          {"orderId", order.orderId()},
-                          {"encodetype", "userpassword"},
-                          {"provname", ""},
-                          {"cityname", ""}});
+  paying_ = interface().accountPay({{"application", kPay},
+                                      {"acctType", "00"},
+                                      {"password", userPasswordTextField_->text()},
+                                      {"mobileMac", mobileMacTextField_->text()},
+                                      {"merchantId", order.merchantId()},
+                                      {"productId", order.productId()},
+                                      {"orderAmt", std::to_string(order.orderAmt())},
+                                      {"orderId", order.orderId()},
+                                      {"encodetype", "userpassword"},
+                                      {"provname", ""},
+                                      {"cityname", ""}});
 }
 
 void TWLAccountPayViewController::willReceivedData(const std::optional<std::string>& respCode,
@@ -169,9 +168,8 @@ void TWLAccountPayViewController::twlNetworkResponse(const XRURLResponse& reply,
 
 void TWLAccountPayViewController::checkOrder() {
   if (!requestOrder_) return;
-  checking_ = true;
   showWaitView(kTWLPaymentCheckingText);
-  interface().fetchSignatureInfoWith(requestOrder_->orderId(), "0");
+  checking_ = interface().fetchSignatureInfoWith(requestOrder_->orderId(), "0");
 }
 
 void TWLAccountPayViewController::orderLookedUp(const XRURLResponse& reply) {

@@ -194,8 +194,11 @@ void TWLCollectionAddViewController::twlNetworkResponse(const XRURLResponse& rep
 }
 
 void TWLCollectionAddViewController::handleMerchantTypes(const XRURLResponse& reply) {
-  // A refusal leaves the picker as it was, without a message.
-  if (!respOK()) return;
+  // A refusal leaves the picker as it was, without a message; no reply at all is said.
+  if (!respOK()) {
+    if (respCode().empty()) showToast(respDesc());
+    return;
+  }
   auto types = collectionMerchantTypes(reply.value("data"));
   if (!types) {
     log("GetMerchantType: the reply's data is not a JSON object");
@@ -210,7 +213,10 @@ void TWLCollectionAddViewController::handleMerchantTypes(const XRURLResponse& re
 }
 
 void TWLCollectionAddViewController::handleMerchants(const XRURLResponse& reply) {
-  if (!respOK()) return;
+  if (!respOK()) {
+    if (respCode().empty()) showToast(respDesc());
+    return;
+  }
   std::optional<size_t> filled = collectionFillMerchants(merchantTypeList_, reply.value("data"));
   if (!filled) return;
   auto& picker = *rechargePricePicker_;

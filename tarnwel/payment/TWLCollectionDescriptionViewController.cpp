@@ -82,8 +82,7 @@ void TWLCollectionDescriptionViewController::saveDescription() {
   const std::string code = update ? kUpdateCode : kAddCode;
   if (update) fields.set("reasonId", resonId_);
   fields.set("application", code);
-  saving_ = true;
-  interface().saveCustomerCollectionReason(fields, code);
+  saving_ = interface().saveCustomerCollectionReason(fields, code);
 }
 
 void TWLCollectionDescriptionViewController::twlNetworkResponse(const XRURLResponse&, const std::string& purpose) {

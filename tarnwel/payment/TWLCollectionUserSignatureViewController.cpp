@@ -64,8 +64,7 @@ void TWLCollectionUserSignatureViewController::sign() {
   showWaitView();
   sentImage_ = canvas->incrementalImage();
   // Without a network the request layer shows its alert and no reply comes.
-  uploading_ = TWLNetwork::isNetworkConnected();
-  interface().uploadUserSignature({{"application", kUpload},
+  uploading_ = interface().uploadUserSignature({{"application", kUpload},
                                    {"longitude", storedPosition(kTWLCurrentLocationLongitude)},
                                    {"latitude", storedPosition(kTWLCurrentLocationLatitude)},
                                    {"merchantId", merchantId_},

@@ -1,6 +1,7 @@
 #include "tarnwel/payment/TWLSwiperParameters.h"
 
 #include "kit/core/Defaults.h"
+#include "kit/core/JsonValue.h"
 #include "kit/core/Runtime.h"
 #include "reader/adapters/CSwiper.h"
 
@@ -16,11 +17,11 @@ std::optional<TWLSwiperParameters> TWLSwiperParameters::fromReplyData(std::strin
   TWLSwiperParameters parameters;
   for (const auto& key : *bean) {
     if (!key.is_object()) continue;
-    auto rid = key.find("rid"), index = key.find("keyIndex"), keys = key.find("icKeys");
-    if (rid == key.end() || index == key.end() || keys == key.end() || !rid->is_string() || !index->is_string() ||
-        !keys->is_string())
-      continue;
-    parameters.keys.push_back("31" + rid->get<std::string>() + index->get<std::string>() + keys->get<std::string>());
+    const nlohmann::json &rid = kit::jsonvalue::field(key, "rid"), &index = kit::jsonvalue::field(key, "keyIndex"),
+                         &keys = kit::jsonvalue::field(key, "icKeys");
+    if (!rid.is_string() || !index.is_string() || !keys.is_string()) continue;
+    parameters.keys.push_back("31" + kit::jsonvalue::anyText(rid) + kit::jsonvalue::anyText(index) +
+                              kit::jsonvalue::anyText(keys));
   }
   if (parameters.keys.empty()) return std::nullopt;
   auto applications = reply.find("resultAic");

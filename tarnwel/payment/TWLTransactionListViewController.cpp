@@ -106,16 +106,18 @@ void TWLTransactionListViewController::fetchTransactionList() {
   if (requestInFlight_ && requestedCursor_ == joined) return;
   showWaitView();
   requestedCursor_ = joined;
-  // Without a network the request layer alerts and sends nothing.
-  requestInFlight_ = TWLNetwork::isNetworkConnected();
   TWLInterface& requests = interface();
+  requestInFlight_ = false;
   switch (transactionType_) {
-    case 0: requests.fetchTransactionInWithFlag("IN", date, time); break;
-    case 1: requests.fetchTransactionOutWithFlag("OUT", date, time); break;
-    case 2: requests.fetchTransactionDrawalWithFlag("DEAW", date, time); break;
-    case 3: requests.fetchTransactionServiceWithFlag("DETAIL", date, time); break;
+    case 0: requestInFlight_ = requests.fetchTransactionInWithFlag("IN", date, time); break;
+    case 1: requestInFlight_ = requests.fetchTransactionOutWithFlag("OUT", date, time); break;
+    case 2: requestInFlight_ = requests.fetchTransactionDrawalWithFlag("DEAW", date, time); break;
+    case 3: requestInFlight_ = requests.fetchTransactionServiceWithFlag("DETAIL", date, time); break;
     default: break;
   }
+  // Without a network the request layer alerts and sends nothing: no reply will end the
+  // pull-down refresh.
+  if (!requestInFlight_ && reloading_) doneLoadingTableViewData();
 }
 
 void TWLTransactionListViewController::reloadTableViewDataSource() {

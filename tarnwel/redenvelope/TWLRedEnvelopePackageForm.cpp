@@ -1,5 +1,6 @@
 #include "tarnwel/redenvelope/TWLRedEnvelopePackageForm.h"
 
+#include "kit/core/JsonValue.h"
 #include "kit/core/Text.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
@@ -45,9 +46,7 @@ std::shared_ptr<kit::Label> repHint(kit::Rect frame, std::string text) {
 
 // The text of "key" in the object "outer" of a JSON object; "" when it is not there.
 std::string repInner(const nlohmann::json& object, const char* outer, const char* key) {
-  if (!object.is_object() || !object.contains(outer) || !object[outer].is_object()) return {};
-  const nlohmann::json& inner = object[outer];
-  return inner.contains(key) && inner[key].is_string() ? inner[key].get<std::string>() : std::string();
+  return kit::jsonvalue::string(kit::jsonvalue::field(object, outer), key);
 }
 
 }  // namespace
@@ -186,6 +185,8 @@ void TWLRedEnvelopePackageForm::receiverChecked(const XRURLResponse& reply) {
   // A reply counts only for the number still in the field.
   if (reply.request.value("mobileNo") != firstField_->text()) return;
   if (!respOK()) {
+    // No answer at all says nothing about the receiver: checked again before sending.
+    if (respCode().empty()) unansweredNumber_ = firstField_->text();
     showToast(respDesc());
     return;
   }
@@ -262,6 +263,12 @@ std::optional<std::string> TWLRedEnvelopePackageForm::refusal() const {
 }
 
 void TWLRedEnvelopePackageForm::confirmButtonClicked() {
+  if (!lucky_ && !isValidUser() && !firstField_->text().empty() && unansweredNumber_ == firstField_->text()) {
+    // The receiver's check got no answer: check again instead of calling the receiver
+    // unregistered; that check's reply tells the person what it found.
+    checkReceiver();
+    return;
+  }
   if (std::optional<std::string> problem = refusal()) {
     showToast(*problem);
     return;
@@ -317,7 +324,10 @@ void TWLRedEnvelopePackageForm::orderMade(const XRURLResponse& reply) {
 void TWLRedEnvelopePackageForm::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   hideWaitView();
   if (purpose == "KalvoAcctEnquiry") {
-    if (!respOK()) return;
+    if (!respOK()) {
+      if (respCode().empty()) showToast(respDesc());
+      return;
+    }
     if (std::optional<int64_t> fen = parseFen(reply.value("availableAmt"))) availableFen_ = *fen;
     showBalance();
   } else if (purpose == "UserInfoQuery") {

@@ -1,5 +1,6 @@
 #include "tarnwel/redenvelope/TWLRedEnvelopeRecords.h"
 
+#include "kit/core/JsonValue.h"
 #include "tarnwel/tools/TWLTool.h"
 
 #include <cctype>
@@ -11,13 +12,8 @@ namespace tarnwel {
 
 namespace {
 
-// A member's text, empty when missing or not text.
-std::string rerText(const nlohmann::json& object, const char* key) {
-  if (!object.is_object()) return {};
-  auto it = object.find(key);
-  if (it == object.end() || !it->is_string()) return {};
-  return it->get<std::string>();
-}
+// A member's text (a number as its text), empty when missing or neither.
+std::string rerText(const nlohmann::json& object, const char* key) { return kit::jsonvalue::string(object, key); }
 
 bool rerHas(const nlohmann::json& object, const char* key) {
   return object.is_object() && object.contains(key);

@@ -1,6 +1,7 @@
 #include "tarnwel/redenvelope/TWLRedEnvelope_Scene_PaySucceed.h"
 
 #include "kit/core/Defaults.h"
+#include "kit/core/JsonValue.h"
 #include "kit/core/Runtime.h"
 #include "kit/device/DeviceServices.h"
 #include "kit/device/ShareSheet.h"
@@ -125,11 +126,12 @@ std::string TWLRedEnvelope_Scene_PaySucceed::shareText() const {
   const nlohmann::json json =
       data == responseData_.end() ? nlohmann::json() : nlohmann::json::parse(data->second, nullptr, false);
   if (json.is_object()) {
-    if (json.contains("greets") && json["greets"].is_string()) share.greeting = json["greets"].get<std::string>();
-    if (json.contains("resultBean") && json["resultBean"].is_array()) {
+    if (std::optional<std::string> greets = kit::jsonvalue::text(kit::jsonvalue::field(json, "greets")))
+      share.greeting = *greets;
+    if (const nlohmann::json& list = kit::jsonvalue::field(json, "resultBean"); list.is_array()) {
       std::vector<std::string> passwords;
-      for (const auto& p : json["resultBean"])
-        if (p.is_string()) passwords.push_back(p.get<std::string>());
+      for (const auto& p : list)
+        if (std::optional<std::string> password = kit::jsonvalue::text(p)) passwords.push_back(*password);
       share.passwords = passwords;
     }
   }

@@ -1,5 +1,6 @@
 #include "tarnwel/redenvelope/TWLRedEnvelope_Scene_Recharge.h"
 
+#include "kit/core/JsonValue.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
@@ -150,15 +151,12 @@ void TWLRedEnvelope_Scene_Recharge::twlNetworkResponse(const XRURLResponse& repl
   }
   if (purpose == "UserInfoQuery") {
     const nlohmann::json data = nlohmann::json::parse(reply.value("data"), nullptr, false);
-    const bool known = data.is_object() && data.contains("result") && data["result"].is_object() &&
-                       data["result"].value("resultCode", "") == "0000";
+    const bool known = kit::jsonvalue::string(kit::jsonvalue::field(data, "result"), "resultCode") == "0000";
     if (!known) {
       showToast("抱歉,此手机号用户暂未注册!");
       return;
     }
-    std::string name;
-    if (data.contains("resultBean") && data["resultBean"].is_object())
-      name = data["resultBean"].value("realName", "");
+    const std::string name = kit::jsonvalue::string(kit::jsonvalue::field(data, "resultBean"), "realName");
     chargeName_->setText(name.empty() ? TWLTool::whiteLabelText(kTWLIPAppName) + "用户" : name);
   } else if (purpose == "RequestOrder" && order_) {
     TWLModelOrder made = TWLModelOrder::orderWithDictionary(reply.response);

@@ -37,10 +37,8 @@ TWLRedEnvelopeRecordList::TWLRedEnvelopeRecordList(std::string code, std::string
     : code_(std::move(code)), pager_([this](int offset) {
         showWaitView();
         const Fields fields{{"application", code_}, {"offset", std::to_string(offset)}};
-        if (code_ == "GetRedPackRecordIn")
-          interface().getRedPackRecordIn(fields);
-        else
-          interface().getRedPackRecordOut(fields);
+        return code_ == "GetRedPackRecordIn" ? interface().getRedPackRecordIn(fields)
+                                             : interface().getRedPackRecordOut(fields);
       }) {
   setModuleName("Service");
   setTitleText(std::move(title));
@@ -82,8 +80,7 @@ void TWLRedEnvelopeRecordList::twlNetworkResponse(const XRURLResponse& reply, co
   // A reply with no page request running is a stale one: its rows are here already.
   if (!pager_.replyArrived()) return;
   if (!respOK()) {
-    // A transport failure has had the request layer's alert.
-    if (!respCode().empty()) showToast(respDesc());
+    showToast(respDesc());
     return;
   }
   const std::string data = reply.value("data");

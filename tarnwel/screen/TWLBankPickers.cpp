@@ -1,6 +1,7 @@
 // The bank, branch and city pickers of the account-add and wealth-card screens.
 #include "kit/core/Bundle.h"
 #include "kit/core/Json.h"
+#include "kit/core/JsonValue.h"
 #include "kit/core/Log.h"
 #include "kit/core/Runtime.h"
 #include "kit/core/Timer.h"
@@ -150,7 +151,6 @@ void TWLBankBranchListViewController::fetchBankCardList() {
 }
 
 void TWLBankBranchListViewController::sendPage() {
-  pageInFlight_ = true;
   Fields fields;
   fields.set("application", "GetBankBranch");
   fields.set("bankId", bankId_);
@@ -158,7 +158,9 @@ void TWLBankBranchListViewController::sendPage() {
   fields.set("bankCityId", bankCityId_);
   fields.set("condition", condition_);
   fields.set("offset", std::to_string(bankList_.size()));
-  interface().fetchBankBranch(fields);
+  // Running only once sent: a page that could not go out (no network) is asked again
+  // at the next scroll or search.
+  pageInFlight_ = interface().fetchBankBranch(fields);
 }
 
 void TWLBankBranchListViewController::addMore() {
@@ -251,10 +253,7 @@ nlohmann::json loadBranchCities() {
     kit::logError("Cities", "no \"resultBean\" array");
     return provinces;
   }
-  auto text = [](const nlohmann::json& record, const char* key) {
-    auto it = record.find(key);
-    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-  };
+  auto text = [](const nlohmann::json& record, const char* key) { return kit::jsonvalue::string(record, key); };
   for (const nlohmann::json& province : (*table)["resultBean"]) {
     if (!province.is_object()) continue;
     nlohmann::json cities = nlohmann::json::array();

@@ -1,6 +1,7 @@
 #include "tarnwel/screen/TWLUserPages.h"
 
 #include "kit/core/Json.h"
+#include "kit/core/JsonValue.h"
 #include "kit/ui/ActionSheet.h"
 #include "kit/ui/NavigationStack.h"
 #include "tarnwel/common/TWLToast.h"
@@ -51,8 +52,7 @@ std::optional<std::string> readPowerFlag(const XRURLResponse& reply) {
   }
   auto data = kit::parseJson(reply.value("data"));
   if (!data || !data->is_object() || !data->contains("FLAG")) return std::nullopt;
-  const auto& flag = (*data)["FLAG"];
-  return flag.is_string() ? flag.get<std::string>() : flag.dump();
+  return kit::jsonvalue::anyText(kit::jsonvalue::field(*data, "FLAG"));
 }
 
 void showLogoutSheet(kit::DialogButtonStyle confirmStyle, std::function<void()> confirmed) {

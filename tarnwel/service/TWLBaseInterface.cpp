@@ -21,15 +21,16 @@ TWLBaseInterface::TWLBaseInterface() { network_.setDelegate(this); }
 
 TWLBaseInterface::TWLBaseInterface(TWLInterfaceDelegate* delegate) : TWLBaseInterface() { setDelegate(delegate); }
 
-void TWLBaseInterface::startPostRequest(Fields request, const std::string& purpose) {
+bool TWLBaseInterface::startPostRequest(Fields request, const std::string& purpose) {
   if (!TWLNetwork::isNetworkConnected()) {
     if (alertNetworkError_) {
       if (auto* screen = dynamic_cast<TWLReplyHandling*>(delegate())) screen->hideWaitView();
       TWLNetwork::showNetworkError();
     }
-    return;
+    return false;
   }
   network_.startPostRequest(request, purpose);
+  return true;
 }
 
 void TWLBaseInterface::replayExpiredRequests() {

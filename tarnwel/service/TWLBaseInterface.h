@@ -48,7 +48,9 @@ public:
 
   // Without a network: hides the delegate's wait view and shows the no-network alert
   // (when alertNetworkError), and the delegate gets no callback. Otherwise sends.
-  void startPostRequest(Fields request, const std::string& purpose);
+  // Answers whether it sent, that is whether the delegate will hear of the request: a
+  // caller that marked the request as running before clears the mark on false.
+  bool startPostRequest(Fields request, const std::string& purpose);
   // Sends every request kept by the session expiry again, each through the interface
   // that first sent it (dropped when that one has gone), with no network check.
   void restartPostRequest() { replayExpiredRequests(); }

@@ -57,256 +57,255 @@ Fields TWLInterface::build(const catalogue::Request& request, std::initializer_l
   return fields;
 }
 
-void TWLInterface::send(const catalogue::Request& request, std::initializer_list<std::string_view> arguments) {
-  startPostRequest(build(request, arguments), std::string(request.code));
+bool TWLInterface::send(const catalogue::Request& request, std::initializer_list<std::string_view> arguments) {
+  return startPostRequest(build(request, arguments), std::string(request.code));
 }
 
-void TWLInterface::sendFields(const catalogue::Request& request, const Fields& fields, std::string_view purpose) {
+bool TWLInterface::sendFields(const catalogue::Request& request, const Fields& fields, std::string_view purpose) {
   if (request.form == catalogue::Form::ScreenFieldsCode) {
     Fields copy = fields;
     copy.set("application", std::string(request.code));
-    startPostRequest(std::move(copy), std::string(request.code));
-    return;
+    return startPostRequest(std::move(copy), std::string(request.code));
   }
-  startPostRequest(fields, std::string(purpose.empty() ? request.code : purpose));
+  return startPostRequest(fields, std::string(purpose.empty() ? request.code : purpose));
 }
 
-void TWLInterface::userLogin(S userName, S password, S phone) {
-  send(catalogue::find("userLogin:password:phone:"), {userName, password, phone});
+bool TWLInterface::userLogin(S userName, S password, S phone) {
+  return send(catalogue::find("userLogin:password:phone:"), {userName, password, phone});
 }
-void TWLInterface::userLogout() { send(catalogue::find("userLogout")); }
-void TWLInterface::userRegister(const Fields& fields) { sendFields(catalogue::find("UserRegister:"), fields); }
-void TWLInterface::fetchMobileMac(const Fields& fields) { sendFields(catalogue::find("fetchMobileMac:"), fields); }
-void TWLInterface::getMobileMacWithType(S appType, S mobileNo) {
-  send(catalogue::find("getMobileMacWithType:andMobileNo:"), {appType, mobileNo});
+bool TWLInterface::userLogout() { return send(catalogue::find("userLogout")); }
+bool TWLInterface::userRegister(const Fields& fields) { return sendFields(catalogue::find("UserRegister:"), fields); }
+bool TWLInterface::fetchMobileMac(const Fields& fields) { return sendFields(catalogue::find("fetchMobileMac:"), fields); }
+bool TWLInterface::getMobileMacWithType(S appType, S mobileNo) {
+  return send(catalogue::find("getMobileMacWithType:andMobileNo:"), {appType, mobileNo});
 }
-void TWLInterface::updateUserPassword(const Fields& fields) {
-  sendFields(catalogue::find("updateUserPassword:"), fields);
+bool TWLInterface::updateUserPassword(const Fields& fields) {
+  return sendFields(catalogue::find("updateUserPassword:"), fields);
 }
-void TWLInterface::retrievePassword(const Fields& fields) { sendFields(catalogue::find("retrievePassword:"), fields); }
-void TWLInterface::userInfoQuery() { send(catalogue::find("userInfoQuery")); }
-void TWLInterface::userInfoQuery(S mobileNo) { send(catalogue::find("userInfoQuery:"), {mobileNo}); }
-void TWLInterface::updateUserInfo(const Fields& fields) { sendFields(catalogue::find("updateUserInfo:"), fields); }
-void TWLInterface::getUserMugshot() { send(catalogue::find("getUserMugshot")); }
-void TWLInterface::getPowerMessage() { send(catalogue::find("getPowerMessage")); }
-void TWLInterface::whetherCertification() { send(catalogue::find("whetherCertification")); }
-void TWLInterface::whetherAccessToFunction() { send(catalogue::find("whetherAccessToFunction")); }
-void TWLInterface::authorizeOpenAccount() { send(catalogue::find("authorizeOpenAccount")); }
-void TWLInterface::clientUpdate() { send(catalogue::find("clientUpdate")); }
-void TWLInterface::getUserNote() { send(catalogue::find("getUserNote")); }
-void TWLInterface::updateHelpInfo() { send(catalogue::find("updateHelpInfo")); }
-void TWLInterface::fetchPublicNoticeWithCode() { send(catalogue::find("fetchPublicNoticeWithCode")); }
-void TWLInterface::selectPublicPic(S flag) { send(catalogue::find("selectPublicPic:"), {flag}); }
-void TWLInterface::getActivePictures(const Fields& fields) {
-  sendFields(catalogue::find("GetActivePictures:"), fields);
+bool TWLInterface::retrievePassword(const Fields& fields) { return sendFields(catalogue::find("retrievePassword:"), fields); }
+bool TWLInterface::userInfoQuery() { return send(catalogue::find("userInfoQuery")); }
+bool TWLInterface::userInfoQuery(S mobileNo) { return send(catalogue::find("userInfoQuery:"), {mobileNo}); }
+bool TWLInterface::updateUserInfo(const Fields& fields) { return sendFields(catalogue::find("updateUserInfo:"), fields); }
+bool TWLInterface::getUserMugshot() { return send(catalogue::find("getUserMugshot")); }
+bool TWLInterface::getPowerMessage() { return send(catalogue::find("getPowerMessage")); }
+bool TWLInterface::whetherCertification() { return send(catalogue::find("whetherCertification")); }
+bool TWLInterface::whetherAccessToFunction() { return send(catalogue::find("whetherAccessToFunction")); }
+bool TWLInterface::authorizeOpenAccount() { return send(catalogue::find("authorizeOpenAccount")); }
+bool TWLInterface::clientUpdate() { return send(catalogue::find("clientUpdate")); }
+bool TWLInterface::getUserNote() { return send(catalogue::find("getUserNote")); }
+bool TWLInterface::updateHelpInfo() { return send(catalogue::find("updateHelpInfo")); }
+bool TWLInterface::fetchPublicNoticeWithCode() { return send(catalogue::find("fetchPublicNoticeWithCode")); }
+bool TWLInterface::selectPublicPic(S flag) { return send(catalogue::find("selectPublicPic:"), {flag}); }
+bool TWLInterface::getActivePictures(const Fields& fields) {
+  return sendFields(catalogue::find("GetActivePictures:"), fields);
 }
-void TWLInterface::querySwiper(const Fields& fields) { sendFields(catalogue::find("querySwiper:"), fields); }
-void TWLInterface::requestSwiperParameters() { send(catalogue::find("requestSwiperParameters")); }
-void TWLInterface::updateSwipeParamStatus() { send(catalogue::find("updateSwipeParamStatus")); }
-void TWLInterface::getReceivAddress(const Fields& fields) { sendFields(catalogue::find("getReceivAddress:"), fields); }
-void TWLInterface::saveReceivAddress(const Fields& fields) {
-  sendFields(catalogue::find("saveReceivAddress:"), fields);
+bool TWLInterface::querySwiper(const Fields& fields) { return sendFields(catalogue::find("querySwiper:"), fields); }
+bool TWLInterface::requestSwiperParameters() { return send(catalogue::find("requestSwiperParameters")); }
+bool TWLInterface::updateSwipeParamStatus() { return send(catalogue::find("updateSwipeParamStatus")); }
+bool TWLInterface::getReceivAddress(const Fields& fields) { return sendFields(catalogue::find("getReceivAddress:"), fields); }
+bool TWLInterface::saveReceivAddress(const Fields& fields) {
+  return sendFields(catalogue::find("saveReceivAddress:"), fields);
 }
-void TWLInterface::updateReceivAddress(const Fields& fields) {
-  sendFields(catalogue::find("updateReceivAddress:"), fields);
+bool TWLInterface::updateReceivAddress(const Fields& fields) {
+  return sendFields(catalogue::find("updateReceivAddress:"), fields);
 }
-void TWLInterface::deleteReceivAddress(const Fields& fields) {
-  sendFields(catalogue::find("deleteReceivAddress:"), fields);
+bool TWLInterface::deleteReceivAddress(const Fields& fields) {
+  return sendFields(catalogue::find("deleteReceivAddress:"), fields);
 }
-void TWLInterface::fetchTransactionInWithFlag(S flag, S recodeDate, S recodeTime) {
-  send(catalogue::find("fetchTransactionInWithFlag:recodeDate:recodeTime:"), {flag, recodeDate, recodeTime});
+bool TWLInterface::fetchTransactionInWithFlag(S flag, S recodeDate, S recodeTime) {
+  return send(catalogue::find("fetchTransactionInWithFlag:recodeDate:recodeTime:"), {flag, recodeDate, recodeTime});
 }
-void TWLInterface::fetchTransactionOutWithFlag(S flag, S recodeDate, S recodeTime) {
-  send(catalogue::find("fetchTransactionOutWithFlag:recodeDate:recodeTime:"), {flag, recodeDate, recodeTime});
+bool TWLInterface::fetchTransactionOutWithFlag(S flag, S recodeDate, S recodeTime) {
+  return send(catalogue::find("fetchTransactionOutWithFlag:recodeDate:recodeTime:"), {flag, recodeDate, recodeTime});
 }
-void TWLInterface::fetchTransactionDrawalWithFlag(S flag, S recodeDate, S recodeTime) {
-  send(catalogue::find("fetchTransactionDrawalWithFlag:recodeDate:recodeTime:"), {flag, recodeDate, recodeTime});
+bool TWLInterface::fetchTransactionDrawalWithFlag(S flag, S recodeDate, S recodeTime) {
+  return send(catalogue::find("fetchTransactionDrawalWithFlag:recodeDate:recodeTime:"), {flag, recodeDate, recodeTime});
 }
-void TWLInterface::fetchTransactionServiceWithFlag(S flag, S recodeDate, S recodeTime) {
-  send(catalogue::find("fetchTransactionServiceWithFlag:recodeDate:recodeTime:"), {flag, recodeDate, recodeTime});
+bool TWLInterface::fetchTransactionServiceWithFlag(S flag, S recodeDate, S recodeTime) {
+  return send(catalogue::find("fetchTransactionServiceWithFlag:recodeDate:recodeTime:"), {flag, recodeDate, recodeTime});
 }
-void TWLInterface::fetchTransactionWithFlag(S flag, S recodeDate, S recodeTime) {
-  send(catalogue::find("fetchTransactionWithFlag:recodeDate:recodeTime:"), {flag, recodeDate, recodeTime});
+bool TWLInterface::fetchTransactionWithFlag(S flag, S recodeDate, S recodeTime) {
+  return send(catalogue::find("fetchTransactionWithFlag:recodeDate:recodeTime:"), {flag, recodeDate, recodeTime});
 }
-void TWLInterface::fetchTransactionRecordInWithRecodeDate(S recodeDate, S recodeTime) {
-  send(catalogue::find("fetchTransactionRecordInWithRecodeDate:recodeTime:"), {recodeDate, recodeTime});
+bool TWLInterface::fetchTransactionRecordInWithRecodeDate(S recodeDate, S recodeTime) {
+  return send(catalogue::find("fetchTransactionRecordInWithRecodeDate:recodeTime:"), {recodeDate, recodeTime});
 }
-void TWLInterface::fetchTransactionRecordOutWithRecodeDate(S recodeDate, S recodeTime) {
-  send(catalogue::find("fetchTransactionRecordOutWithRecodeDate:recodeTime:"), {recodeDate, recodeTime});
+bool TWLInterface::fetchTransactionRecordOutWithRecodeDate(S recodeDate, S recodeTime) {
+  return send(catalogue::find("fetchTransactionRecordOutWithRecodeDate:recodeTime:"), {recodeDate, recodeTime});
 }
-void TWLInterface::fetchTransactionRecordConvenienceWithRecodeDate(S recodeDate, S recodeTime) {
-  send(catalogue::find("fetchTransactionRecordConvenienceWithRecodeDate:recodeTime:"), {recodeDate, recodeTime});
+bool TWLInterface::fetchTransactionRecordConvenienceWithRecodeDate(S recodeDate, S recodeTime) {
+  return send(catalogue::find("fetchTransactionRecordConvenienceWithRecodeDate:recodeTime:"), {recodeDate, recodeTime});
 }
-void TWLInterface::fetchTransactionRecordDrawalWithRecodeDate(S recodeDate, S recodeTime) {
-  send(catalogue::find("fetchTransactionRecordDrawalWithRecodeDate:recodeTime:"), {recodeDate, recodeTime});
+bool TWLInterface::fetchTransactionRecordDrawalWithRecodeDate(S recodeDate, S recodeTime) {
+  return send(catalogue::find("fetchTransactionRecordDrawalWithRecodeDate:recodeTime:"), {recodeDate, recodeTime});
 }
-void TWLInterface::fetchTransactionOutDetail(S offset) {
-  send(catalogue::find("fetchTransactionOutDetail:"), {offset});
+bool TWLInterface::fetchTransactionOutDetail(S offset) {
+  return send(catalogue::find("fetchTransactionOutDetail:"), {offset});
 }
-void TWLInterface::fetchTransactionInDetail(S offset) { send(catalogue::find("fetchTransactionInDetail:"), {offset}); }
-void TWLInterface::fetchSignatureInfoWith(S orderId, S flag) {
-  send(catalogue::find("fetchSignatureInfoWith:flag:"), {orderId, flag});
+bool TWLInterface::fetchTransactionInDetail(S offset) { return send(catalogue::find("fetchTransactionInDetail:"), {offset}); }
+bool TWLInterface::fetchSignatureInfoWith(S orderId, S flag) {
+  return send(catalogue::find("fetchSignatureInfoWith:flag:"), {orderId, flag});
 }
-void TWLInterface::getCardPassword(S orderId) { send(catalogue::find("getCardPassword:"), {orderId}); }
-void TWLInterface::uploadUserSignature(const Fields& fields) {
-  sendFields(catalogue::find("uploadUserSignature:"), fields);
+bool TWLInterface::getCardPassword(S orderId) { return send(catalogue::find("getCardPassword:"), {orderId}); }
+bool TWLInterface::uploadUserSignature(const Fields& fields) {
+  return sendFields(catalogue::find("uploadUserSignature:"), fields);
 }
-void TWLInterface::uploadUserIdentityPicWithImageString(S imageString, S imgApplyType, S imgSign, S application, S purpose) {
-  startPostRequest(build(catalogue::find("uploadUserIdentityPicWithImageString:imgApplyType:imgSign:application:purpose:"),
+bool TWLInterface::uploadUserIdentityPicWithImageString(S imageString, S imgApplyType, S imgSign, S application, S purpose) {
+  return startPostRequest(build(catalogue::find("uploadUserIdentityPicWithImageString:imgApplyType:imgSign:application:purpose:"),
                          {imageString, imgApplyType, imgSign, application}),
                    purpose);
 }
-void TWLInterface::getAdvancedVipList(S offset, S flag) {
-  send(catalogue::find("getAdvancedVipList:andFlag:"), {offset, flag});
+bool TWLInterface::getAdvancedVipList(S offset, S flag) {
+  return send(catalogue::find("getAdvancedVipList:andFlag:"), {offset, flag});
 }
-void TWLInterface::uploadAdvancedVip(const Fields& fields) {
-  sendFields(catalogue::find("uploadAdvancedVip:"), fields);
+bool TWLInterface::uploadAdvancedVip(const Fields& fields) {
+  return sendFields(catalogue::find("uploadAdvancedVip:"), fields);
 }
-void TWLInterface::checkAdvancedVip(S flag, S accoutNo) {
-  send(catalogue::find("checkAdvancedVip:andAccoutNo:"), {flag, accoutNo});
+bool TWLInterface::checkAdvancedVip(S flag, S accoutNo) {
+  return send(catalogue::find("checkAdvancedVip:andAccoutNo:"), {flag, accoutNo});
 }
-void TWLInterface::deleteCreditCard(S creditCardId) { send(catalogue::find("deleteCreditCard:"), {creditCardId}); }
-void TWLInterface::fetchMemberShipFee() { send(catalogue::find("fetchMemberShipFee")); }
-void TWLInterface::fetchKalvoAcct(S acctType) { send(catalogue::find("fetchKalvoAcct:"), {acctType}); }
-void TWLInterface::enquiryAccount() { send(catalogue::find("enquiryAccount")); }
-void TWLInterface::accountPay(const Fields& fields) { sendFields(catalogue::find("accountPay:"), fields); }
-void TWLInterface::sendCardPay(const Fields& fields) { sendFields(catalogue::find("sendCardPay:"), fields); }
-void TWLInterface::queryCardBalance(const Fields& fields) { sendFields(catalogue::find("queryCardBalance:"), fields); }
-void TWLInterface::withDrawal(const Fields& fields) { sendFields(catalogue::find("withDrawal:"), fields); }
-void TWLInterface::requestOrder(const Fields& fields) { sendFields(catalogue::find("requestOrder:"), fields); }
-void TWLInterface::getBankHeadQuarter() { send(catalogue::find("getBankHeadQuarter")); }
-void TWLInterface::fetchBankList(S bindType, S cardNum) {
-  send(catalogue::find("fetchBankList:cardNum:"), {bindType, cardNum});
+bool TWLInterface::deleteCreditCard(S creditCardId) { return send(catalogue::find("deleteCreditCard:"), {creditCardId}); }
+bool TWLInterface::fetchMemberShipFee() { return send(catalogue::find("fetchMemberShipFee")); }
+bool TWLInterface::fetchKalvoAcct(S acctType) { return send(catalogue::find("fetchKalvoAcct:"), {acctType}); }
+bool TWLInterface::enquiryAccount() { return send(catalogue::find("enquiryAccount")); }
+bool TWLInterface::accountPay(const Fields& fields) { return sendFields(catalogue::find("accountPay:"), fields); }
+bool TWLInterface::sendCardPay(const Fields& fields) { return sendFields(catalogue::find("sendCardPay:"), fields); }
+bool TWLInterface::queryCardBalance(const Fields& fields) { return sendFields(catalogue::find("queryCardBalance:"), fields); }
+bool TWLInterface::withDrawal(const Fields& fields) { return sendFields(catalogue::find("withDrawal:"), fields); }
+bool TWLInterface::requestOrder(const Fields& fields) { return sendFields(catalogue::find("requestOrder:"), fields); }
+bool TWLInterface::getBankHeadQuarter() { return send(catalogue::find("getBankHeadQuarter")); }
+bool TWLInterface::fetchBankList(S bindType, S cardNum) {
+  return send(catalogue::find("fetchBankList:cardNum:"), {bindType, cardNum});
 }
-void TWLInterface::unbindBankCard(S cardIdx) { send(catalogue::find("unbindBankCard:"), {cardIdx}); }
-void TWLInterface::deleteBindCard(const Fields& fields) { sendFields(catalogue::find("DeleteBindCard:"), fields); }
-void TWLInterface::fetchCreditInfoWithAccountNo(S accountNo, S realName, S mobileNo) {
-  send(catalogue::find("fetchCreditInfoWithAccountNo:realName:mobileNo:"), {accountNo, realName, mobileNo});
+bool TWLInterface::unbindBankCard(S cardIdx) { return send(catalogue::find("unbindBankCard:"), {cardIdx}); }
+bool TWLInterface::deleteBindCard(const Fields& fields) { return sendFields(catalogue::find("DeleteBindCard:"), fields); }
+bool TWLInterface::fetchCreditInfoWithAccountNo(S accountNo, S realName, S mobileNo) {
+  return send(catalogue::find("fetchCreditInfoWithAccountNo:realName:mobileNo:"), {accountNo, realName, mobileNo});
 }
-void TWLInterface::bindBankCardTXWithAccountNo(S accountNo, S customerId, S mobileNo) {
-  send(catalogue::find("bindBankCardTXWithAccountNo:customerId:mobileNo:"), {accountNo, customerId, mobileNo});
+bool TWLInterface::bindBankCardTXWithAccountNo(S accountNo, S customerId, S mobileNo) {
+  return send(catalogue::find("bindBankCardTXWithAccountNo:customerId:mobileNo:"), {accountNo, customerId, mobileNo});
 }
-void TWLInterface::bindBankCardWithBankType(S bankType, S bankId, S accountNo, S userType) {
-  send(catalogue::find("bindBankCardWithBankType:bankId:accountNo:userType:"), {bankType, bankId, accountNo, userType});
+bool TWLInterface::bindBankCardWithBankType(S bankType, S bankId, S accountNo, S userType) {
+  return send(catalogue::find("bindBankCardWithBankType:bankId:accountNo:userType:"), {bankType, bankId, accountNo, userType});
 }
-void TWLInterface::fetchBankBranch(const Fields& fields) { sendFields(catalogue::find("fetchBankBranch:"), fields); }
-void TWLInterface::bindCreditCard(const Fields& fields) { sendFields(catalogue::find("BindCreditCard:"), fields); }
-void TWLInterface::getBindCardList(const Fields& fields) { sendFields(catalogue::find("GetBindCardList:"), fields); }
-void TWLInterface::checkVerificationCode(const Fields& fields) {
-  sendFields(catalogue::find("CheckVerificationCode:"), fields);
+bool TWLInterface::fetchBankBranch(const Fields& fields) { return sendFields(catalogue::find("fetchBankBranch:"), fields); }
+bool TWLInterface::bindCreditCard(const Fields& fields) { return sendFields(catalogue::find("BindCreditCard:"), fields); }
+bool TWLInterface::getBindCardList(const Fields& fields) { return sendFields(catalogue::find("GetBindCardList:"), fields); }
+bool TWLInterface::checkVerificationCode(const Fields& fields) {
+  return sendFields(catalogue::find("CheckVerificationCode:"), fields);
 }
-void TWLInterface::getRepaymentFees(const Fields& fields) { sendFields(catalogue::find("GetRepaymentFees:"), fields); }
-void TWLInterface::getRepaymentFeesLowerCaseCode(const Fields& fields) {
-  sendFields(catalogue::find("getRepaymentFees:"), fields);
+bool TWLInterface::getRepaymentFees(const Fields& fields) { return sendFields(catalogue::find("GetRepaymentFees:"), fields); }
+bool TWLInterface::getRepaymentFeesLowerCaseCode(const Fields& fields) {
+  return sendFields(catalogue::find("getRepaymentFees:"), fields);
 }
-void TWLInterface::checkCreditAndUser(const Fields& fields) {
-  sendFields(catalogue::find("checkCreditAndUser:"), fields);
+bool TWLInterface::checkCreditAndUser(const Fields& fields) {
+  return sendFields(catalogue::find("checkCreditAndUser:"), fields);
 }
-void TWLInterface::selectCreditDelayWithCreditCardNo(S accountNo) {
-  send(catalogue::find("selectCreditDelayWithCreditCardNo:"), {accountNo});
+bool TWLInterface::selectCreditDelayWithCreditCardNo(S accountNo) {
+  return send(catalogue::find("selectCreditDelayWithCreditCardNo:"), {accountNo});
 }
-void TWLInterface::sendCreditManagerOrderId(const Fields& fields) {
-  sendFields(catalogue::find("sendCreditManagerOrderId:"), fields);
+bool TWLInterface::sendCreditManagerOrderId(const Fields& fields) {
+  return sendFields(catalogue::find("sendCreditManagerOrderId:"), fields);
 }
-void TWLInterface::fetchCollecMerchantTypeList() { send(catalogue::find("fetchCollecMerchantTypeList")); }
-void TWLInterface::fetchCollecReasonList() { send(catalogue::find("fetchCollecReasonList")); }
-void TWLInterface::fetchCollecMerchantInfoList(S merchantTypeId) {
-  send(catalogue::find("fetchCollecMerchantInfoList:"), {merchantTypeId});
+bool TWLInterface::fetchCollecMerchantTypeList() { return send(catalogue::find("fetchCollecMerchantTypeList")); }
+bool TWLInterface::fetchCollecReasonList() { return send(catalogue::find("fetchCollecReasonList")); }
+bool TWLInterface::fetchCollecMerchantInfoList(S merchantTypeId) {
+  return send(catalogue::find("fetchCollecMerchantInfoList:"), {merchantTypeId});
 }
-void TWLInterface::saveCustomerCollectionReason(const Fields& fields, S purpose) {
-  sendFields(catalogue::find("saveCustomerCollectionReason:purpose:"), fields, purpose);
+bool TWLInterface::saveCustomerCollectionReason(const Fields& fields, S purpose) {
+  return sendFields(catalogue::find("saveCustomerCollectionReason:purpose:"), fields, purpose);
 }
-void TWLInterface::getProductList(S unused, S offset, S synFlag) {
-  send(catalogue::find("getProductList:offset:synFlag:"), {unused, offset, synFlag});
+bool TWLInterface::getProductList(S unused, S offset, S synFlag) {
+  return send(catalogue::find("getProductList:offset:synFlag:"), {unused, offset, synFlag});
 }
-void TWLInterface::fetchProductListByName(S name, S unusedGoodStatus, S offset) {
-  send(catalogue::find("fetchProductListByName:goodStatus:offset:"), {name, unusedGoodStatus, offset});
+bool TWLInterface::fetchProductListByName(S name, S unusedGoodStatus, S offset) {
+  return send(catalogue::find("fetchProductListByName:goodStatus:offset:"), {name, unusedGoodStatus, offset});
 }
-void TWLInterface::selectShopInfoShopName(S shopName, S goodName, S offset) {
-  send(catalogue::find("SelectShopInfoShopName:goodName:offset:"), {shopName, goodName, offset});
+bool TWLInterface::selectShopInfoShopName(S shopName, S goodName, S offset) {
+  return send(catalogue::find("SelectShopInfoShopName:goodName:offset:"), {shopName, goodName, offset});
 }
-void TWLInterface::updateGood(const Fields& fields) { sendFields(catalogue::find("updateGood:"), fields); }
-void TWLInterface::addGood(const Fields& fields) { sendFields(catalogue::find("addGood:"), fields); }
-void TWLInterface::deleteGood(S goodId) { send(catalogue::find("deleteGood:"), {goodId}); }
-void TWLInterface::getQcoinList(const Fields& fields) { sendFields(catalogue::find("getQcoinList:"), fields); }
-void TWLInterface::getFlowCardList(const Fields& fields) { sendFields(catalogue::find("getFlowCardList:"), fields); }
-void TWLInterface::getShoppingCardType(S flag) { send(catalogue::find("getShoppingCardType:"), {flag}); }
-void TWLInterface::fetchProvince() { send(catalogue::find("fetchProvince")); }
-void TWLInterface::fetchCityWithProvinceId(S provinceId) {
-  send(catalogue::find("fetchCityWithProvinceId:"), {provinceId});
+bool TWLInterface::updateGood(const Fields& fields) { return sendFields(catalogue::find("updateGood:"), fields); }
+bool TWLInterface::addGood(const Fields& fields) { return sendFields(catalogue::find("addGood:"), fields); }
+bool TWLInterface::deleteGood(S goodId) { return send(catalogue::find("deleteGood:"), {goodId}); }
+bool TWLInterface::getQcoinList(const Fields& fields) { return sendFields(catalogue::find("getQcoinList:"), fields); }
+bool TWLInterface::getFlowCardList(const Fields& fields) { return sendFields(catalogue::find("getFlowCardList:"), fields); }
+bool TWLInterface::getShoppingCardType(S flag) { return send(catalogue::find("getShoppingCardType:"), {flag}); }
+bool TWLInterface::fetchProvince() { return send(catalogue::find("fetchProvince")); }
+bool TWLInterface::fetchCityWithProvinceId(S provinceId) {
+  return send(catalogue::find("fetchCityWithProvinceId:"), {provinceId});
 }
-void TWLInterface::queryPayProjectWithProvinceId(S provinceId, S cityId) {
-  send(catalogue::find("queryPayProjectWithProvinceId:andCityId:"), {provinceId, cityId});
+bool TWLInterface::queryPayProjectWithProvinceId(S provinceId, S cityId) {
+  return send(catalogue::find("queryPayProjectWithProvinceId:andCityId:"), {provinceId, cityId});
 }
-void TWLInterface::queryPayUnitWithProvinceId(S provinceId, S cityId, S type) {
-  send(catalogue::find("queryPayUnitWithProvinceId:cityId:type:"), {provinceId, cityId, type});
+bool TWLInterface::queryPayUnitWithProvinceId(S provinceId, S cityId, S type) {
+  return send(catalogue::find("queryPayUnitWithProvinceId:cityId:type:"), {provinceId, cityId, type});
 }
-void TWLInterface::queryClassIdWithProvinceId(S provinceId, S cityId, S type, S chargeCompanyCode) {
-  send(catalogue::find("queryClassIdWithProvinceId:cityId:type:chargeCompanyCode:"), {provinceId, cityId, type, chargeCompanyCode});
+bool TWLInterface::queryClassIdWithProvinceId(S provinceId, S cityId, S type, S chargeCompanyCode) {
+  return send(catalogue::find("queryClassIdWithProvinceId:cityId:type:chargeCompanyCode:"), {provinceId, cityId, type, chargeCompanyCode});
 }
-void TWLInterface::queryBalanceWithProviceName(S provinceName, S cityName, S chargeCompanyName, S chargeCompanyCode, S type, S cardId, S account) {
-  send(catalogue::find("queryBalanceWithProviceName:cityName:chargeCompanyName:chargeCompanyCode:type:cardId:account:"), {provinceName, cityName, chargeCompanyName, chargeCompanyCode, type, cardId, account});
+bool TWLInterface::queryBalanceWithProviceName(S provinceName, S cityName, S chargeCompanyName, S chargeCompanyCode, S type, S cardId, S account) {
+  return send(catalogue::find("queryBalanceWithProviceName:cityName:chargeCompanyName:chargeCompanyCode:type:cardId:account:"), {provinceName, cityName, chargeCompanyName, chargeCompanyCode, type, cardId, account});
 }
-void TWLInterface::getCreditManagerToken(const Fields& fields) {
-  sendFields(catalogue::find("getCreditManagerToken:"), fields);
+bool TWLInterface::getCreditManagerToken(const Fields& fields) {
+  return sendFields(catalogue::find("getCreditManagerToken:"), fields);
 }
-void TWLInterface::getCreditCardInfo(const Fields& fields) {
-  sendFields(catalogue::find("getCreditCardInfo:"), fields);
+bool TWLInterface::getCreditCardInfo(const Fields& fields) {
+  return sendFields(catalogue::find("getCreditCardInfo:"), fields);
 }
-void TWLInterface::getMovieOrderMess(const Fields& fields) {
-  sendFields(catalogue::find("GetMovieOrderMess:"), fields);
+bool TWLInterface::getMovieOrderMess(const Fields& fields) {
+  return sendFields(catalogue::find("GetMovieOrderMess:"), fields);
 }
-void TWLInterface::getFarmerOrder(const Fields& fields) { sendFields(catalogue::find("getFarmerOrder:"), fields); }
-void TWLInterface::getRedPackCheckCode(const Fields& fields) {
-  sendFields(catalogue::find("GetRedPackCheckCode:"), fields);
+bool TWLInterface::getFarmerOrder(const Fields& fields) { return sendFields(catalogue::find("getFarmerOrder:"), fields); }
+bool TWLInterface::getRedPackCheckCode(const Fields& fields) {
+  return sendFields(catalogue::find("GetRedPackCheckCode:"), fields);
 }
-void TWLInterface::cashRedPack(const Fields& fields) { sendFields(catalogue::find("CashRedPack:"), fields); }
-void TWLInterface::getRedPackRecordIn(const Fields& fields) {
-  sendFields(catalogue::find("GetRedPackRecordIn:"), fields);
+bool TWLInterface::cashRedPack(const Fields& fields) { return sendFields(catalogue::find("CashRedPack:"), fields); }
+bool TWLInterface::getRedPackRecordIn(const Fields& fields) {
+  return sendFields(catalogue::find("GetRedPackRecordIn:"), fields);
 }
-void TWLInterface::getRedPackRecordOut(const Fields& fields) {
-  sendFields(catalogue::find("GetRedPackRecordOut:"), fields);
+bool TWLInterface::getRedPackRecordOut(const Fields& fields) {
+  return sendFields(catalogue::find("GetRedPackRecordOut:"), fields);
 }
-void TWLInterface::getLotteryCurrentPeriod(const Fields& fields) {
-  sendFields(catalogue::find("getLotteryCurrentPeriod:"), fields);
+bool TWLInterface::getLotteryCurrentPeriod(const Fields& fields) {
+  return sendFields(catalogue::find("getLotteryCurrentPeriod:"), fields);
 }
-void TWLInterface::getLotteryAwardNumber(const Fields& fields) {
-  sendFields(catalogue::find("getLotteryAwardNumber:"), fields);
+bool TWLInterface::getLotteryAwardNumber(const Fields& fields) {
+  return sendFields(catalogue::find("getLotteryAwardNumber:"), fields);
 }
-void TWLInterface::saveLotteryBetOrder(const Fields& fields) {
-  sendFields(catalogue::find("saveLotteryBetOrder:"), fields);
+bool TWLInterface::saveLotteryBetOrder(const Fields& fields) {
+  return sendFields(catalogue::find("saveLotteryBetOrder:"), fields);
 }
-void TWLInterface::getUserLotteryBetRecord(const Fields& fields) {
-  sendFields(catalogue::find("getUserLotteryBetRecord:"), fields);
+bool TWLInterface::getUserLotteryBetRecord(const Fields& fields) {
+  return sendFields(catalogue::find("getUserLotteryBetRecord:"), fields);
 }
-void TWLInterface::getUserLotteryInfo(const Fields& fields) {
-  sendFields(catalogue::find("getUserLotteryInfo:"), fields);
+bool TWLInterface::getUserLotteryInfo(const Fields& fields) {
+  return sendFields(catalogue::find("getUserLotteryInfo:"), fields);
 }
-void TWLInterface::getAwardRecord(const Fields& fields) { sendFields(catalogue::find("getAwardRecord:"), fields); }
-void TWLInterface::getFinancingList(S curePage, S countData) {
-  send(catalogue::find("getFinancingList:withCountData:"), {curePage, countData});
+bool TWLInterface::getAwardRecord(const Fields& fields) { return sendFields(catalogue::find("getAwardRecord:"), fields); }
+bool TWLInterface::getFinancingList(S curePage, S countData) {
+  return send(catalogue::find("getFinancingList:withCountData:"), {curePage, countData});
 }
-void TWLInterface::getApplyFinancing() { send(catalogue::find("getApplyFinancing")); }
-void TWLInterface::getCertificationWithMerchantId(S merchantId, S productId) {
-  send(catalogue::find("getCertificationWithMerchantId:productId:"), {merchantId, productId});
+bool TWLInterface::getApplyFinancing() { return send(catalogue::find("getApplyFinancing")); }
+bool TWLInterface::getCertificationWithMerchantId(S merchantId, S productId) {
+  return send(catalogue::find("getCertificationWithMerchantId:productId:"), {merchantId, productId});
 }
-void TWLInterface::getQueryWhetherBuy(S productId) { send(catalogue::find("getQueryWhetherBuy:"), {productId}); }
-void TWLInterface::getPersonalMoney() { send(catalogue::find("getPersonalMoney")); }
-void TWLInterface::getPersonalMoney(const Fields& fields) { sendFields(catalogue::find("getPersonalMoney:"), fields); }
-void TWLInterface::getInvestmentRecord(const Fields& fields) {
-  sendFields(catalogue::find("getInvestmentRecord:"), fields);
+bool TWLInterface::getQueryWhetherBuy(S productId) { return send(catalogue::find("getQueryWhetherBuy:"), {productId}); }
+bool TWLInterface::getPersonalMoney() { return send(catalogue::find("getPersonalMoney")); }
+bool TWLInterface::getPersonalMoney(const Fields& fields) { return sendFields(catalogue::find("getPersonalMoney:"), fields); }
+bool TWLInterface::getInvestmentRecord(const Fields& fields) {
+  return sendFields(catalogue::find("getInvestmentRecord:"), fields);
 }
-void TWLInterface::getPaymentRecord(const Fields& fields) { sendFields(catalogue::find("getPaymentRecord:"), fields); }
-void TWLInterface::getMoneyRecord(const Fields& fields) { sendFields(catalogue::find("getMoneyRecord:"), fields); }
-void TWLInterface::getFinancingCardList(const Fields& fields) {
-  sendFields(catalogue::find("getFinancingCardList:"), fields);
+bool TWLInterface::getPaymentRecord(const Fields& fields) { return sendFields(catalogue::find("getPaymentRecord:"), fields); }
+bool TWLInterface::getMoneyRecord(const Fields& fields) { return sendFields(catalogue::find("getMoneyRecord:"), fields); }
+bool TWLInterface::getFinancingCardList(const Fields& fields) {
+  return sendFields(catalogue::find("getFinancingCardList:"), fields);
 }
-void TWLInterface::getBindFinancingCard(S tradeCode, S userNameStr, S bankIdStr, S bindTypeStr, S accountNoStr, S cardIdx) {
-  send(catalogue::find("getBindFinancingCard:userNameStr:bankIdStr:bindTypeStr:accountNoStr:cardIdx:"), {tradeCode, userNameStr, bankIdStr, bindTypeStr, accountNoStr, cardIdx});
+bool TWLInterface::getBindFinancingCard(S tradeCode, S userNameStr, S bankIdStr, S bindTypeStr, S accountNoStr, S cardIdx) {
+  return send(catalogue::find("getBindFinancingCard:userNameStr:bankIdStr:bindTypeStr:accountNoStr:cardIdx:"), {tradeCode, userNameStr, bankIdStr, bindTypeStr, accountNoStr, cardIdx});
 }
-void TWLInterface::uplodFinancingPic(const Fields& fields) {
-  sendFields(catalogue::find("uplodFinancingPic:"), fields);
+bool TWLInterface::uplodFinancingPic(const Fields& fields) {
+  return sendFields(catalogue::find("uplodFinancingPic:"), fields);
 }
-void TWLInterface::getRedPacket(const Fields& fields) { sendFields(catalogue::find("getRedPacket:"), fields); }
+bool TWLInterface::getRedPacket(const Fields& fields) { return sendFields(catalogue::find("getRedPacket:"), fields); }
 
 }  // namespace tarnwel

@@ -3,7 +3,9 @@
 // the request from the catalogue table (RequestCatalogue.h) and handing it to the
 // request front with the request code as purpose. Methods that take `Fields` send the
 // screen's own fields, which must hold `application`. The reply reaches the delegate's
-// willReceivedData and twlNetworkResponse with the purpose.
+// willReceivedData and twlNetworkResponse with the purpose. Each method answers whether
+// the request went out: without a network it is not sent and no reply will come, so a
+// caller that marked it as running clears the mark.
 #include "tarnwel/service/TWLBaseInterface.h"
 
 #include <initializer_list>
@@ -22,167 +24,167 @@ public:
   using S = const std::string&;
 
   // Session and user
-  void userLogin(S userName, S password, S phone);
-  void userLogout();
-  void userRegister(const Fields& fields);
-  void fetchMobileMac(const Fields& fields);
-  void getMobileMacWithType(S appType, S mobileNo);
-  void updateUserPassword(const Fields& fields);
-  void retrievePassword(const Fields& fields);
-  void userInfoQuery();
-  void userInfoQuery(S mobileNo);
-  void updateUserInfo(const Fields& fields);
-  void getUserMugshot();
-  void getPowerMessage();
-  void whetherCertification();
-  void whetherAccessToFunction();
-  void authorizeOpenAccount();
+  bool userLogin(S userName, S password, S phone);
+  bool userLogout();
+  bool userRegister(const Fields& fields);
+  bool fetchMobileMac(const Fields& fields);
+  bool getMobileMacWithType(S appType, S mobileNo);
+  bool updateUserPassword(const Fields& fields);
+  bool retrievePassword(const Fields& fields);
+  bool userInfoQuery();
+  bool userInfoQuery(S mobileNo);
+  bool updateUserInfo(const Fields& fields);
+  bool getUserMugshot();
+  bool getPowerMessage();
+  bool whetherCertification();
+  bool whetherAccessToFunction();
+  bool authorizeOpenAccount();
 
   // Application content
-  void clientUpdate();
-  void getUserNote();
-  void updateHelpInfo();
-  void fetchPublicNoticeWithCode();
-  void selectPublicPic(S flag);
-  void getActivePictures(const Fields& fields);
+  bool clientUpdate();
+  bool getUserNote();
+  bool updateHelpInfo();
+  bool fetchPublicNoticeWithCode();
+  bool selectPublicPic(S flag);
+  bool getActivePictures(const Fields& fields);
 
   // Card readers and payment devices
-  void querySwiper(const Fields& fields);
-  void requestSwiperParameters();
-  void updateSwipeParamStatus();
+  bool querySwiper(const Fields& fields);
+  bool requestSwiperParameters();
+  bool updateSwipeParamStatus();
 
   // Delivery addresses
-  void getReceivAddress(const Fields& fields);
-  void saveReceivAddress(const Fields& fields);
-  void updateReceivAddress(const Fields& fields);
-  void deleteReceivAddress(const Fields& fields);
+  bool getReceivAddress(const Fields& fields);
+  bool saveReceivAddress(const Fields& fields);
+  bool updateReceivAddress(const Fields& fields);
+  bool deleteReceivAddress(const Fields& fields);
 
   // Transaction records and slips
-  void fetchTransactionInWithFlag(S flag, S recodeDate, S recodeTime);
-  void fetchTransactionOutWithFlag(S flag, S recodeDate, S recodeTime);
-  void fetchTransactionDrawalWithFlag(S flag, S recodeDate, S recodeTime);
-  void fetchTransactionServiceWithFlag(S flag, S recodeDate, S recodeTime);
-  void fetchTransactionWithFlag(S flag, S recodeDate, S recodeTime);
-  void fetchTransactionRecordInWithRecodeDate(S recodeDate, S recodeTime);
-  void fetchTransactionRecordOutWithRecodeDate(S recodeDate, S recodeTime);
-  void fetchTransactionRecordConvenienceWithRecodeDate(S recodeDate, S recodeTime);
-  void fetchTransactionRecordDrawalWithRecodeDate(S recodeDate, S recodeTime);
-  void fetchTransactionOutDetail(S offset);
-  void fetchTransactionInDetail(S offset);
-  void fetchSignatureInfoWith(S orderId, S flag);
-  void getCardPassword(S orderId);
+  bool fetchTransactionInWithFlag(S flag, S recodeDate, S recodeTime);
+  bool fetchTransactionOutWithFlag(S flag, S recodeDate, S recodeTime);
+  bool fetchTransactionDrawalWithFlag(S flag, S recodeDate, S recodeTime);
+  bool fetchTransactionServiceWithFlag(S flag, S recodeDate, S recodeTime);
+  bool fetchTransactionWithFlag(S flag, S recodeDate, S recodeTime);
+  bool fetchTransactionRecordInWithRecodeDate(S recodeDate, S recodeTime);
+  bool fetchTransactionRecordOutWithRecodeDate(S recodeDate, S recodeTime);
+  bool fetchTransactionRecordConvenienceWithRecodeDate(S recodeDate, S recodeTime);
+  bool fetchTransactionRecordDrawalWithRecodeDate(S recodeDate, S recodeTime);
+  bool fetchTransactionOutDetail(S offset);
+  bool fetchTransactionInDetail(S offset);
+  bool fetchSignatureInfoWith(S orderId, S flag);
+  bool getCardPassword(S orderId);
 
   // Identity and credit-card authentication
-  void uploadUserSignature(const Fields& fields);
+  bool uploadUserSignature(const Fields& fields);
   // The request code is `application` ("UserIdentityPicUpload2" or "...3"); the reply
   // comes back under `purpose`.
-  void uploadUserIdentityPicWithImageString(S imageString, S imgApplyType, S imgSign, S application, S purpose);
-  void getAdvancedVipList(S offset, S flag);
-  void uploadAdvancedVip(const Fields& fields);
-  void checkAdvancedVip(S flag, S accoutNo);
-  void deleteCreditCard(S creditCardId);
-  void fetchMemberShipFee();
+  bool uploadUserIdentityPicWithImageString(S imageString, S imgApplyType, S imgSign, S application, S purpose);
+  bool getAdvancedVipList(S offset, S flag);
+  bool uploadAdvancedVip(const Fields& fields);
+  bool checkAdvancedVip(S flag, S accoutNo);
+  bool deleteCreditCard(S creditCardId);
+  bool fetchMemberShipFee();
 
   // Account balance and payments
-  void fetchKalvoAcct(S acctType);
-  void enquiryAccount();
-  void accountPay(const Fields& fields);
-  void sendCardPay(const Fields& fields);
-  void queryCardBalance(const Fields& fields);
-  void withDrawal(const Fields& fields);
+  bool fetchKalvoAcct(S acctType);
+  bool enquiryAccount();
+  bool accountPay(const Fields& fields);
+  bool sendCardPay(const Fields& fields);
+  bool queryCardBalance(const Fields& fields);
+  bool withDrawal(const Fields& fields);
   // Sends a copy of the fields with `application` "RequestOrder".
-  void requestOrder(const Fields& fields);
+  bool requestOrder(const Fields& fields);
 
   // Bank cards, transfer and repayment
-  void getBankHeadQuarter();
-  void fetchBankList(S bindType, S cardNum);
-  void unbindBankCard(S cardIdx);
-  void deleteBindCard(const Fields& fields);
-  void fetchCreditInfoWithAccountNo(S accountNo, S realName, S mobileNo);
+  bool getBankHeadQuarter();
+  bool fetchBankList(S bindType, S cardNum);
+  bool unbindBankCard(S cardIdx);
+  bool deleteBindCard(const Fields& fields);
+  bool fetchCreditInfoWithAccountNo(S accountNo, S realName, S mobileNo);
   // The customer id travels as the root attribute, in place of the signed-in user's.
-  void bindBankCardTXWithAccountNo(S accountNo, S customerId, S mobileNo);
-  void bindBankCardWithBankType(S bankType, S bankId, S accountNo, S userType);
-  void fetchBankBranch(const Fields& fields);
-  void bindCreditCard(const Fields& fields);
-  void getBindCardList(const Fields& fields);
-  void checkVerificationCode(const Fields& fields);
-  void getRepaymentFees(const Fields& fields);
+  bool bindBankCardTXWithAccountNo(S accountNo, S customerId, S mobileNo);
+  bool bindBankCardWithBankType(S bankType, S bankId, S accountNo, S userType);
+  bool fetchBankBranch(const Fields& fields);
+  bool bindCreditCard(const Fields& fields);
+  bool getBindCardList(const Fields& fields);
+  bool checkVerificationCode(const Fields& fields);
+  bool getRepaymentFees(const Fields& fields);
   // The older request spelled "getRepaymentFees" (lower-case first letter).
-  void getRepaymentFeesLowerCaseCode(const Fields& fields);
-  void checkCreditAndUser(const Fields& fields);
-  void selectCreditDelayWithCreditCardNo(S accountNo);
-  void sendCreditManagerOrderId(const Fields& fields);
+  bool getRepaymentFeesLowerCaseCode(const Fields& fields);
+  bool checkCreditAndUser(const Fields& fields);
+  bool selectCreditDelayWithCreditCardNo(S accountNo);
+  bool sendCreditManagerOrderId(const Fields& fields);
 
   // Face-to-face collection
-  void fetchCollecMerchantTypeList();
-  void fetchCollecReasonList();
-  void fetchCollecMerchantInfoList(S merchantTypeId);
+  bool fetchCollecMerchantTypeList();
+  bool fetchCollecReasonList();
+  bool fetchCollecMerchantInfoList(S merchantTypeId);
   // `purpose` is "VxCollecReasonAdd" or "VxCollecReasonUpd".
-  void saveCustomerCollectionReason(const Fields& fields, S purpose);
+  bool saveCustomerCollectionReason(const Fields& fields, S purpose);
 
   // Shop (the unused arguments are kept where the callers pass them)
-  void getProductList(S unused, S offset, S synFlag);
-  void fetchProductListByName(S name, S unusedGoodStatus, S offset);
-  void selectShopInfoShopName(S shopName, S goodName, S offset);
-  void updateGood(const Fields& fields);
-  void addGood(const Fields& fields);
-  void deleteGood(S goodId);
+  bool getProductList(S unused, S offset, S synFlag);
+  bool fetchProductListByName(S name, S unusedGoodStatus, S offset);
+  bool selectShopInfoShopName(S shopName, S goodName, S offset);
+  bool updateGood(const Fields& fields);
+  bool addGood(const Fields& fields);
+  bool deleteGood(S goodId);
 
   // Top-ups
-  void getQcoinList(const Fields& fields);
-  void getFlowCardList(const Fields& fields);
-  void getShoppingCardType(S flag);
+  bool getQcoinList(const Fields& fields);
+  bool getFlowCardList(const Fields& fields);
+  bool getShoppingCardType(S flag);
 
   // Utility bills
-  void fetchProvince();
-  void fetchCityWithProvinceId(S provinceId);
-  void queryPayProjectWithProvinceId(S provinceId, S cityId);
-  void queryPayUnitWithProvinceId(S provinceId, S cityId, S type);
-  void queryClassIdWithProvinceId(S provinceId, S cityId, S type, S chargeCompanyCode);
-  void queryBalanceWithProviceName(S provinceName, S cityName, S chargeCompanyName, S chargeCompanyCode, S type,
+  bool fetchProvince();
+  bool fetchCityWithProvinceId(S provinceId);
+  bool queryPayProjectWithProvinceId(S provinceId, S cityId);
+  bool queryPayUnitWithProvinceId(S provinceId, S cityId, S type);
+  bool queryClassIdWithProvinceId(S provinceId, S cityId, S type, S chargeCompanyCode);
+  bool queryBalanceWithProviceName(S provinceName, S cityName, S chargeCompanyName, S chargeCompanyCode, S type,
                                    S cardId, S account);
 
   // Partner services
-  void getCreditManagerToken(const Fields& fields);
-  void getCreditCardInfo(const Fields& fields);
-  void getMovieOrderMess(const Fields& fields);
-  void getFarmerOrder(const Fields& fields);
+  bool getCreditManagerToken(const Fields& fields);
+  bool getCreditCardInfo(const Fields& fields);
+  bool getMovieOrderMess(const Fields& fields);
+  bool getFarmerOrder(const Fields& fields);
 
   // Red envelopes
-  void getRedPackCheckCode(const Fields& fields);
-  void cashRedPack(const Fields& fields);
-  void getRedPackRecordIn(const Fields& fields);
-  void getRedPackRecordOut(const Fields& fields);
+  bool getRedPackCheckCode(const Fields& fields);
+  bool cashRedPack(const Fields& fields);
+  bool getRedPackRecordIn(const Fields& fields);
+  bool getRedPackRecordOut(const Fields& fields);
 
   // Lottery
-  void getLotteryCurrentPeriod(const Fields& fields);
-  void getLotteryAwardNumber(const Fields& fields);
-  void saveLotteryBetOrder(const Fields& fields);
-  void getUserLotteryBetRecord(const Fields& fields);
-  void getUserLotteryInfo(const Fields& fields);
-  void getAwardRecord(const Fields& fields);
+  bool getLotteryCurrentPeriod(const Fields& fields);
+  bool getLotteryAwardNumber(const Fields& fields);
+  bool saveLotteryBetOrder(const Fields& fields);
+  bool getUserLotteryBetRecord(const Fields& fields);
+  bool getUserLotteryInfo(const Fields& fields);
+  bool getAwardRecord(const Fields& fields);
 
   // Wealth products
-  void getFinancingList(S curePage, S countData);
-  void getApplyFinancing();
-  void getCertificationWithMerchantId(S merchantId, S productId);
-  void getQueryWhetherBuy(S productId);
-  void getPersonalMoney();
-  void getPersonalMoney(const Fields& fields);
-  void getInvestmentRecord(const Fields& fields);
-  void getPaymentRecord(const Fields& fields);
-  void getMoneyRecord(const Fields& fields);
-  void getFinancingCardList(const Fields& fields);
-  void getBindFinancingCard(S tradeCode, S userNameStr, S bankIdStr, S bindTypeStr, S accountNoStr, S cardIdx);
-  void uplodFinancingPic(const Fields& fields);
-  void getRedPacket(const Fields& fields);
+  bool getFinancingList(S curePage, S countData);
+  bool getApplyFinancing();
+  bool getCertificationWithMerchantId(S merchantId, S productId);
+  bool getQueryWhetherBuy(S productId);
+  bool getPersonalMoney();
+  bool getPersonalMoney(const Fields& fields);
+  bool getInvestmentRecord(const Fields& fields);
+  bool getPaymentRecord(const Fields& fields);
+  bool getMoneyRecord(const Fields& fields);
+  bool getFinancingCardList(const Fields& fields);
+  bool getBindFinancingCard(S tradeCode, S userNameStr, S bankIdStr, S bindTypeStr, S accountNoStr, S cardIdx);
+  bool uplodFinancingPic(const Fields& fields);
+  bool getRedPacket(const Fields& fields);
 
   // Builds a request from its catalogue row and arguments (what every method does).
   static Fields build(const catalogue::Request& request, std::initializer_list<std::string_view> arguments);
 
 private:
-  void send(const catalogue::Request& request, std::initializer_list<std::string_view> arguments = {});
-  void sendFields(const catalogue::Request& request, const Fields& fields, std::string_view purpose = {});
+  bool send(const catalogue::Request& request, std::initializer_list<std::string_view> arguments = {});
+  bool sendFields(const catalogue::Request& request, const Fields& fields, std::string_view purpose = {});
 };
 
 }  // namespace tarnwel

@@ -19,6 +19,7 @@ std::string describe(const kit::HttpFields& fields) {
 
 XRURLResponse failure(const Fields& request) {
   XRURLResponse reply;
+  reply.response.emplace("respDesc", kTWLTransportFailureDesc);
   reply.request = request;
   return reply;
 }

@@ -14,6 +14,12 @@
 
 namespace tarnwel {
 
+// The description of the reply made for a request that got no readable reply (no
+// connection, a time-out, an HTTP error status, a body that is no reply document): it
+// has no respCode, so no screen takes it for the service's answer, and screens that
+// show the reply's description show this.
+inline constexpr const char* kTWLTransportFailureDesc = "网络异常，请稍后重试！";
+
 class TWLNetWorkDelegate : public kit::Anchored {
 public:
   virtual ~TWLNetWorkDelegate() = default;

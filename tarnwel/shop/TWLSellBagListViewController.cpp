@@ -233,8 +233,7 @@ void TWLSellBagListViewController::searchBarCancelButtonClicked(kit::SearchBar& 
 void TWLSellBagListViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   if (!isListCode(purpose) || !acceptListReply()) return;
   if (!respOK()) {
-    // A transport failure has had the request layer's alert.
-    if (!respCode().empty()) showToast(failureText(purpose) + respDesc());
+    showToast(failureText(purpose) + respDesc());
     return;
   }
   TWLTool::saveProductListChanged(false);
@@ -259,11 +258,9 @@ void TWLSellProductListViewController::viewDidLoad() {
   TWLSellBagListViewController::viewDidLoad();
 }
 
-void TWLSellProductListViewController::sendPage(int offset, const std::string& filter) {
-  if (filter.empty())
-    interface().getProductList("", std::to_string(offset), "0");
-  else
-    interface().fetchProductListByName(filter, "1", std::to_string(offset));
+bool TWLSellProductListViewController::sendPage(int offset, const std::string& filter) {
+  if (filter.empty()) return interface().getProductList("", std::to_string(offset), "0");
+  return interface().fetchProductListByName(filter, "1", std::to_string(offset));
 }
 
 void TWLSellProductListViewController::showEmpty() {
@@ -307,8 +304,8 @@ void TWLSellSearchProductListViewController::viewDidLoad() {
   TWLSellBagListViewController::viewDidLoad();
 }
 
-void TWLSellSearchProductListViewController::sendPage(int offset, const std::string& filter) {
-  interface().selectShopInfoShopName(shopID_, filter, std::to_string(offset));
+bool TWLSellSearchProductListViewController::sendPage(int offset, const std::string& filter) {
+  return interface().selectShopInfoShopName(shopID_, filter, std::to_string(offset));
 }
 
 void TWLSellSearchProductListViewController::showEmpty() {

@@ -82,7 +82,7 @@ public:
 
 protected:
   void viewDidLoad() override;
-  void sendPage(int offset, const std::string& filter) override;
+  bool sendPage(int offset, const std::string& filter) override;
   bool isListCode(const std::string& purpose) const override {
     return purpose == "GetGoodsList" || purpose == "SelectGoodLikeName";
   }
@@ -102,7 +102,7 @@ public:
 
 protected:
   void viewDidLoad() override;
-  void sendPage(int offset, const std::string& filter) override;
+  bool sendPage(int offset, const std::string& filter) override;
   bool isListCode(const std::string& purpose) const override { return purpose == "SelectShopInfo"; }
   void showEmpty() override;
   std::string failureText(const std::string&) const override { return "获取商品列表失败！"; }

@@ -16,7 +16,7 @@ TWLSellBaseProductListViewController::TWLSellBaseProductListViewController() : p
 
 std::unique_ptr<TWLPagedList> TWLSellBaseProductListViewController::makePager() {
   // The filter is the listing's, fixed when it started.
-  return std::make_unique<TWLPagedList>([this](int offset) { sendPage(offset, filter_); });
+  return std::make_unique<TWLPagedList>([this](int offset) { return sendPage(offset, filter_); });
 }
 
 void TWLSellBaseProductListViewController::viewDidLoad() {

@@ -57,8 +57,8 @@ protected:
   void startListing(std::string filter, bool wait);
   // A listing whose first goods are already here: paging goes on after them.
   void startListingWith(std::string filter, std::vector<TWLShopGoods> goods);
-  // Sends the page from the offset for the filter.
-  virtual void sendPage(int offset, const std::string& filter) = 0;
+  // Sends the page from the offset for the filter; answers whether it went out.
+  virtual bool sendPage(int offset, const std::string& filter) = 0;
   // A list reply: nothing when it belongs to an earlier listing or to no request;
   // otherwise the reply as it came (the caller reads respOK), with the paging ended
   // when its page was the last.

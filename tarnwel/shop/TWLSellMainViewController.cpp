@@ -1,5 +1,6 @@
 #include "tarnwel/shop/TWLSellMainViewController.h"
 
+#include "kit/core/JsonValue.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Gesture.h"
 #include "kit/ui/ImageView.h"
@@ -110,9 +111,9 @@ void TWLSellMainViewController::twlNetworkResponse(const XRURLResponse& reply, c
   nlohmann::json data = nlohmann::json::parse(reply.value("data"), nullptr, false);
   if (data.is_object() && data.contains("listGoods") && data["listGoods"].is_array()) {
     for (const auto& record : data["listGoods"]) {
-      if (!record.is_object() || record.value("goodstatus", std::string()) != "4") continue;
-      if (auto picture = record.find("goodpic"); picture != record.end() && picture->is_string())
-        pictures.push_back(picture->get<std::string>());
+      if (kit::jsonvalue::string(record, "goodstatus") != "4") continue;
+      if (std::optional<std::string> picture = kit::jsonvalue::text(kit::jsonvalue::field(record, "goodpic")))
+        pictures.push_back(*picture);
     }
   }
   bannerScrollView_->setImagesArray(std::move(pictures));

@@ -211,7 +211,7 @@ void TWLSellPayViewController::nextStep() {
 void TWLSellPayViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   if (purpose != "RequestOrder") return;
   if (!respOK()) {
-    if (!respCode().empty()) showToast("生成订单失败！" + respDesc());
+    showToast("生成订单失败！" + respDesc());
     return;
   }
   TWLModelOrder order = TWLModelOrder::orderWithDictionary(reply.response);

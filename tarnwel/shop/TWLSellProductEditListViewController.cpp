@@ -41,11 +41,9 @@ void TWLSellProductEditListViewController::viewWillAppear(bool animated) {
   }
 }
 
-void TWLSellProductEditListViewController::sendPage(int offset, const std::string& filter) {
-  if (filter.empty())
-    interface().getProductList("", std::to_string(offset), "0");
-  else
-    interface().fetchProductListByName(filter, "1", std::to_string(offset));
+bool TWLSellProductEditListViewController::sendPage(int offset, const std::string& filter) {
+  if (filter.empty()) return interface().getProductList("", std::to_string(offset), "0");
+  return interface().fetchProductListByName(filter, "1", std::to_string(offset));
 }
 
 void TWLSellProductEditListViewController::rightMenuClicked() {
@@ -118,7 +116,7 @@ void TWLSellProductEditListViewController::deleteSelected() {
 void TWLSellProductEditListViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   if (purpose == "DeleteGood") {
     if (!respOK()) {
-      if (!respCode().empty()) showToast("删除商品失败！" + respDesc());
+      showToast("删除商品失败！" + respDesc());
       return;
     }
     TWLTool::saveProductListChanged(true);
@@ -130,7 +128,7 @@ void TWLSellProductEditListViewController::twlNetworkResponse(const XRURLRespons
   if (purpose != "GetGoodsList" && purpose != "SelectGoodLikeName") return;
   if (!acceptListReply()) return;
   if (!respOK()) {
-    if (!respCode().empty()) showToast("获取商品列表失败！" + respDesc());
+    showToast("获取商品列表失败！" + respDesc());
     return;
   }
   TWLTool::saveProductEditListChanged(false);

@@ -34,7 +34,7 @@ public:
 protected:
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
-  void sendPage(int offset, const std::string& filter) override;
+  bool sendPage(int offset, const std::string& filter) override;
   int tileCount() const override { return static_cast<int>(bag_.goods().size()) + 1; }
 
 private:

@@ -155,10 +155,9 @@ void TWLSellProductEditViewController::save() {
   auto self = std::static_pointer_cast<TWLSellProductEditViewController>(shared_from_this());
   sendTimer_ = kit::after(kit::seconds(1), [self, fields] {
     self->sendTimer_.reset();
-    if (self->isChange())
-      self->interface().updateGood(fields);
-    else
-      self->interface().addGood(fields);
+    // Not sent (no network, which the request front has said): "保存" works again.
+    if (!(self->isChange() ? self->interface().updateGood(fields) : self->interface().addGood(fields)))
+      self->saving_ = false;
   });
 }
 
@@ -166,7 +165,7 @@ void TWLSellProductEditViewController::twlNetworkResponse(const XRURLResponse&, 
   if (purpose != "SaveGood" && purpose != "UpdateGood") return;
   saving_ = false;
   if (!respOK()) {
-    if (!respCode().empty()) showToast((purpose == "SaveGood" ? "新增商品失败！" : "修改商品失败！") + respDesc());
+    showToast((purpose == "SaveGood" ? "新增商品失败！" : "修改商品失败！") + respDesc());
     return;
   }
   TWLTool::saveProductListChanged(true);

@@ -1,6 +1,7 @@
 #include "tarnwel/shop/TWLShopBag.h"
 
 #include "kit/core/Text.h"
+#include "kit/core/JsonValue.h"
 #include "tarnwel/service/TextNumbers.h"
 
 #include <algorithm>
@@ -9,13 +10,7 @@ namespace tarnwel {
 
 std::optional<TWLShopGoods> twlShopGoods(const nlohmann::json& record) {
   if (!record.is_object()) return std::nullopt;
-  auto text = [&](const char* key) {
-    auto it = record.find(key);
-    if (it == record.end()) return std::string();
-    if (it->is_string()) return it->get<std::string>();
-    if (it->is_number()) return it->dump();
-    return std::string();
-  };
+  auto text = [&](const char* key) { return kit::jsonvalue::string(record, key); };
   TWLShopGoods goods{text("goodid"), text("goodname"), 0, text("goodpic")};
   std::optional<int64_t> price = parseYuanToFen(text("price"));
   if (goods.goodId.empty() || !price || *price < 0) return std::nullopt;
@@ -33,7 +28,7 @@ TWLShopGoodsPage twlShopGoodsPage(std::string_view data) {
     }
   }
   if (auto summary = json.find("goodSummary"); summary != json.end() && summary->is_object()) {
-    page.isLast = summary->value("isLast", std::string()) == "1";
+    page.isLast = kit::jsonvalue::string(*summary, "isLast") == "1";
   }
   return page;
 }

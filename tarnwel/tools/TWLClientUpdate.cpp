@@ -1,19 +1,13 @@
 #include "tarnwel/tools/TWLClientUpdate.h"
 
 #include "kit/core/Json.h"
+#include "kit/core/JsonValue.h"
 
 namespace tarnwel {
 
 namespace {
 
-std::string text(const nlohmann::json& object, const char* key) {
-  if (!object.is_object()) return {};
-  auto it = object.find(key);
-  if (it == object.end()) return {};
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number()) return it->dump();
-  return {};
-}
+std::string text(const nlohmann::json& object, const char* key) { return kit::jsonvalue::string(object, key); }
 
 }  // namespace
 

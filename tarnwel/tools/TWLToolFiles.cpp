@@ -5,6 +5,7 @@
 #include "kit/core/Directories.h"
 #include "kit/core/Files.h"
 #include "kit/core/Json.h"
+#include "kit/core/JsonValue.h"
 #include "kit/core/PropertyList.h"
 #include "kit/core/Runtime.h"
 #include "kit/core/Text.h"
@@ -166,9 +167,9 @@ void TWLTool::saveBankCardBindGuideMapShownWithType(std::string_view cardType, b
 
 std::optional<std::string> TWLTool::fetchUserInstruction(std::string_view id) {
   nlohmann::json list = runtime().defaults().dictionary(kTWLHelpInfoList);
-  auto it = list.find(std::string(id));
-  if (it == list.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
+  const nlohmann::json& address = kit::jsonvalue::field(list, id);
+  if (!address.is_string()) return std::nullopt;
+  return kit::jsonvalue::text(address);
 }
 
 std::optional<nlohmann::json> TWLTool::dicPlist() {

@@ -1,5 +1,6 @@
 #include "tarnwel/wealth/TWLBoundBankCardViewController.h"
 
+#include "kit/core/JsonValue.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Gesture.h"
 #include "kit/ui/ImageView.h"
@@ -190,29 +191,26 @@ void TWLBoundBankCardViewController::twlNetworkResponse(const XRURLResponse& rep
   hideWaitView();
   if (purpose == "GetBankCardList2") {
     if (!respOK()) {
-      if (!respCode().empty()) showToast(respDesc());
+      showToast(respDesc());
       return;
     }
     if (auto page = twlWealthPage(reply.value("data"))) bankList_ = page->rows;
     if (table_) table_->reloadData();
   } else if (purpose == "BindFinancingCard") {
     if (respCode() != "0000") {
-      if (!respCode().empty()) showToast(respDesc());
+      showToast(respDesc());
       return;
     }
     if (auto stack = navigationStack()) stack->push(std::make_shared<TWLInvestmentSuccessViewController>(), true);
   } else if (purpose == "UserInfoQuery") {
     if (!respOK()) {
-      if (!respCode().empty()) showToast(respDesc());
+      showToast(respDesc());
       return;
     }
     std::string name = userInfoValue("realName");
     if (userInfoValue("userType") != kTWLUserTypeIndividual) {
       const nlohmann::json data = nlohmann::json::parse(reply.value("data"), nullptr, false);
-      name = data.is_object() && data.contains("resultBean") && data["resultBean"].is_object() &&
-                     data["resultBean"].contains("customerName") && data["resultBean"]["customerName"].is_string()
-                 ? data["resultBean"]["customerName"].get<std::string>()
-                 : std::string();
+      name = kit::jsonvalue::string(kit::jsonvalue::field(data, "resultBean"), "customerName");
     }
     if (nameLabel_) nameLabel_->setText(name);
   }

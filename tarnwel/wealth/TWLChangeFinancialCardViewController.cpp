@@ -200,7 +200,7 @@ void TWLChangeFinancialCardViewController::twlNetworkResponse(const XRURLRespons
       stack->push(std::make_shared<TWLFinancialCardChangedSuccessedViewController>(), true);
     return;
   }
-  if (!respCode().empty()) showToast(respDesc());
+  showToast(respDesc());
 }
 
 void TWLFinancialCardChangedSuccessedViewController::viewDidLoad() {

@@ -39,7 +39,7 @@ constexpr double kFmlHeaderHeight = 93;
 TWLFinancialManagementViewController::TWLFinancialManagementViewController()
     : pager_([this](int) {
         showWaitView();
-        interface().getFinancingList(std::to_string(loadedPages_ + 1), "10");
+        return interface().getFinancingList(std::to_string(loadedPages_ + 1), "10");
       }) {
   setTitleText("Varkelo挣财");
   setModuleName("FinancialManagement");
@@ -137,7 +137,7 @@ void TWLFinancialManagementViewController::twlNetworkResponse(const XRURLRespons
     handleList(reply);
   } else if (purpose == "ApplyFinancing") {
     if (respCode() != "0000") {
-      if (!respCode().empty()) showToast(respDesc());
+      showToast(respDesc());
       return;
     }
     if (Dictionary* info = TWLTool::fetchUserInfo()) {
@@ -150,13 +150,13 @@ void TWLFinancialManagementViewController::twlNetworkResponse(const XRURLRespons
     handlePersonalMoney(reply);
   } else if (purpose == "GetCertification") {
     if (!respOK()) {
-      if (!respCode().empty()) showToast(respCode());
+      showToast(respCode().empty() ? respDesc() : respCode());
       return;
     }
     if (reply.value("dtOrct") == "Y") createAlert();
   } else if (purpose == "QueryWhetherBuy") {
     if (respCode() != "0000") {
-      if (!respCode().empty()) showToast(respCode());
+      showToast(respCode().empty() ? respDesc() : respCode());
       return;
     }
     handleWhetherBuy(reply);
@@ -167,7 +167,7 @@ void TWLFinancialManagementViewController::handleList(const XRURLResponse& reply
   if (table_ && refreshView_) refreshView_->refreshScrollViewDataSourceDidFinishedLoading(*table_);
   if (!pager_.replyArrived()) return;  // no page asked, or one of the list as it was
   if (respCode() != "0000") {
-    if (!respCode().empty()) showToast(respDesc());
+    showToast(respDesc());
     return;
   }
   const std::optional<TWLWealthPage> page = twlWealthPage(reply.value("data"));
@@ -182,7 +182,7 @@ void TWLFinancialManagementViewController::handleList(const XRURLResponse& reply
 
 void TWLFinancialManagementViewController::handlePersonalMoney(const XRURLResponse& reply) {
   if (respCode() != "0000") {
-    if (!respCode().empty()) showToast(respDesc());
+    showToast(respDesc());
     return;
   }
   const TWLWealthTotals totals = twlWealthTotals(reply.value("data"));

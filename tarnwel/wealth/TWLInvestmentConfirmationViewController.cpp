@@ -238,7 +238,7 @@ void TWLInvestmentConfirmationViewController::twlNetworkResponse(const XRURLResp
     stack->push(screen, false);
     return;
   }
-  if (!respCode().empty()) showToast(respDesc());
+  showToast(respDesc());
 }
 
 void TWLInvestmentConfirmationViewController::gate(const XRURLResponse& reply) {

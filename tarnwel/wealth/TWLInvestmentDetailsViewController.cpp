@@ -29,7 +29,7 @@ constexpr kit::Color kIdvGrey = kit::Color::rgb(129, 129, 135);
 }  // namespace
 
 TWLInvestmentDetailsViewController::TWLInvestmentDetailsViewController()
-    : pager_([this](int) { getInvestmentRecord(); }) {
+    : pager_([this](int) { return getInvestmentRecord(); }) {
   setModuleName("FinancialManagement");
   setTitleText("投资详情");
 }
@@ -151,9 +151,9 @@ void TWLInvestmentDetailsViewController::tick() {
   }
 }
 
-void TWLInvestmentDetailsViewController::getInvestmentRecord() {
+bool TWLInvestmentDetailsViewController::getInvestmentRecord() {
   showWaitView();
-  interface().getInvestmentRecord(Fields{{"application", "GetInvestmentRecord"},
+  return interface().getInvestmentRecord(Fields{{"application", "GetInvestmentRecord"},
                                          {"curePage", std::to_string(loadedPages_ + 1)},
                                          {"pageSize", "10"},
                                          {"type", "0"},
@@ -165,7 +165,7 @@ void TWLInvestmentDetailsViewController::twlNetworkResponse(const XRURLResponse&
   if (purpose != "GetInvestmentRecord") return;
   if (!pager_.replyArrived()) return;  // no page asked: stale
   if (respCode() != "0000") {
-    if (!respCode().empty()) showToast(respDesc());
+    showToast(respDesc());
     return;
   }
   const std::optional<TWLWealthPage> page = twlWealthPage(reply.value("data"));

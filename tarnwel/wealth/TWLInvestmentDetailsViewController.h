@@ -58,7 +58,7 @@ protected:
 private:
   void startTime();
   void tick();
-  void getInvestmentRecord();
+  bool getInvestmentRecord();
 
   TWLInvestmentDetailsEntry entry_;
   std::vector<TWLModeDetail> dataList_;

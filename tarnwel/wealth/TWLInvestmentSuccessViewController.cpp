@@ -1,6 +1,7 @@
 #include "tarnwel/wealth/TWLInvestmentSuccessViewController.h"
 
 #include "kit/core/Defaults.h"
+#include "kit/core/JsonValue.h"
 #include "kit/core/Runtime.h"
 #include "kit/gfx/Image.h"
 #include "kit/ui/Alert.h"
@@ -48,9 +49,7 @@ void TWLInvestmentSuccessViewController::viewDidLoad() {
     createView(Content::Plain);
     return;
   }
-  auto at = [&stored](size_t i) {
-    return i < stored.size() && stored[i].is_string() ? stored[i].get<std::string>() : std::string();
-  };
+  auto at = [&stored](size_t i) { return kit::jsonvalue::text(kit::jsonvalue::element(stored, i)).value_or(""); };
   financialRedProductId_ = at(0);
   const std::string flag = at(1);
   redFlagStr_ = flag.empty() || flag == "null" || flag == "(null)" ? "0" : flag;

@@ -100,7 +100,7 @@ void TWLMyManageFinancialViewController::twlNetworkResponse(const XRURLResponse&
   hideWaitView();
   if (purpose == "GetPersonalMoney") {
     if (respCode() != "0000") {
-      if (!respCode().empty()) showToast(respDesc());
+      showToast(respDesc());
       return;
     }
     const TWLWealthTotals t = twlWealthTotals(reply.value("data"));
@@ -112,7 +112,7 @@ void TWLMyManageFinancialViewController::twlNetworkResponse(const XRURLResponse&
   }
   if (purpose == "GetFinancingCardList") {
     if (respCode() != "0000") {
-      if (!respCode().empty() && !card_) showToast(respDesc());
+      if (!card_) showToast(respDesc());
       return;
     }
     card_ = twlWealthCard(reply.value("data"));

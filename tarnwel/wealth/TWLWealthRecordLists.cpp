@@ -98,7 +98,7 @@ TWLWealthRecordList::TWLWealthRecordList(std::string code, std::string title, st
         if (emptyTimer_) emptyTimer_->invalidate();
         if (emptyPicture_) emptyPicture_->removeFromSuperview();
         showWaitView("请求中,请稍等...");
-        send(loadedPages_ + 1, filter_);
+        return send(loadedPages_ + 1, filter_);
       }) {
   setModuleName("FinancialManagement");
   setTitleText(std::move(title));
@@ -170,7 +170,7 @@ void TWLWealthRecordList::twlNetworkResponse(const XRURLResponse& reply, const s
   if (purpose != code_) return;
   if (!pager_.replyArrived()) return;  // a page of the list as it was before a filter change
   if (respCode() != "0000") {
-    if (!respCode().empty()) showToast(respDesc());
+    showToast(respDesc());
     return;
   }
   const std::optional<TWLWealthPage> page = twlWealthPage(reply.value("data"));
@@ -226,8 +226,8 @@ TWLInvestmentRecordViewController::TWLInvestmentRecordViewController()
     : TWLWealthRecordList("GetInvestmentRecord", "投资记录", {"全部", "投资中", "回款中", "已结清"},
                           {"0", "1", "2", "3"}, 165) {}
 
-void TWLInvestmentRecordViewController::send(int page, const std::string& filter) {
-  interface().getInvestmentRecord(Fields{{"application", "GetInvestmentRecord"},
+bool TWLInvestmentRecordViewController::send(int page, const std::string& filter) {
+  return interface().getInvestmentRecord(Fields{{"application", "GetInvestmentRecord"},
                                          {"curePage", std::to_string(page)},
                                          {"pageSize", "10"},
                                          {"type", filter},
@@ -268,8 +268,8 @@ void TWLInvestmentRecordViewController::fill(kit::TableCell& cell, const std::ve
 TWLPaymentPlanViewController::TWLPaymentPlanViewController()
     : TWLWealthRecordList("GetPaymentRecord", "回款计划", {"未还", "已还"}, {"1", "2"}, 100) {}
 
-void TWLPaymentPlanViewController::send(int page, const std::string& filter) {
-  interface().getPaymentRecord(Fields{{"application", "GetPaymentRecord"},
+bool TWLPaymentPlanViewController::send(int page, const std::string& filter) {
+  return interface().getPaymentRecord(Fields{{"application", "GetPaymentRecord"},
                                       {"curePage", std::to_string(page)},
                                       {"pageSize", "10"},
                                       {"status", filter}});
@@ -305,8 +305,8 @@ void TWLPaymentPlanViewController::fill(kit::TableCell& cell, const std::vector<
 TWLFundRecordViewController::TWLFundRecordViewController()
     : TWLWealthRecordList("GetMoneyRecord", "资金记录", {}, {"0"}, 70) {}
 
-void TWLFundRecordViewController::send(int page, const std::string& filter) {
-  interface().getMoneyRecord(Fields{{"application", "GetMoneyRecord"},
+bool TWLFundRecordViewController::send(int page, const std::string& filter) {
+  return interface().getMoneyRecord(Fields{{"application", "GetMoneyRecord"},
                                     {"curePage", std::to_string(page)},
                                     {"pageSize", "10"},
                                     {"type", filter}});

@@ -67,7 +67,7 @@ protected:
   void viewDidLoad() override;
 
   // The request of a page (curePage, pageSize and the filter).
-  virtual void send(int page, const std::string& filter) = 0;
+  virtual bool send(int page, const std::string& filter) = 0;
   // Adds the page's records to the sections.
   virtual void append(const std::vector<Dictionary>& records) = 0;
   virtual void fill(kit::TableCell& cell, const std::vector<std::string>& texts) = 0;
@@ -93,7 +93,7 @@ public:
   TWLInvestmentRecordViewController();
 
 protected:
-  void send(int page, const std::string& filter) override;
+  bool send(int page, const std::string& filter) override;
   void append(const std::vector<Dictionary>& records) override;
   void fill(kit::TableCell& cell, const std::vector<std::string>& texts) override;
 };
@@ -103,7 +103,7 @@ public:
   TWLPaymentPlanViewController();
 
 protected:
-  void send(int page, const std::string& filter) override;
+  bool send(int page, const std::string& filter) override;
   void append(const std::vector<Dictionary>& records) override;
   void fill(kit::TableCell& cell, const std::vector<std::string>& texts) override;
 };
@@ -113,7 +113,7 @@ public:
   TWLFundRecordViewController();
 
 protected:
-  void send(int page, const std::string& filter) override;
+  bool send(int page, const std::string& filter) override;
   void append(const std::vector<Dictionary>& records) override;
   void fill(kit::TableCell& cell, const std::vector<std::string>& texts) override;
 };

@@ -1,5 +1,6 @@
 #include "tarnwel/wealth/TWLWealthReplies.h"
 
+#include "kit/core/JsonValue.h"
 #include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/wealth/TWLWealthFigures.h"
 
@@ -11,11 +12,7 @@ namespace tarnwel {
 
 namespace {
 
-std::string wrText(const nlohmann::json& value) {
-  if (value.is_string()) return value.get<std::string>();
-  if (value.is_null()) return {};
-  return value.dump();
-}
+std::string wrText(const nlohmann::json& value) { return kit::jsonvalue::anyText(value); }
 
 nlohmann::json wrParse(const std::string& data) {
   nlohmann::json parsed = nlohmann::json::parse(data, nullptr, false);
@@ -26,8 +23,7 @@ nlohmann::json wrParse(const std::string& data) {
 }  // namespace
 
 std::string twlWealthJsonText(const nlohmann::json& object, const char* key) {
-  if (!object.is_object() || !object.contains(key)) return {};
-  return wrText(object[key]);
+  return wrText(kit::jsonvalue::field(object, key));
 }
 
 std::string twlWealthValue(const Dictionary& row, std::string_view key) {

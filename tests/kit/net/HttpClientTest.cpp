@@ -59,13 +59,15 @@ private:
 constexpr size_t kHcbReadBeforeReset = 1024 * 1024;
 
 // A plain-HTTP server on loopback that answers each request with keep-alive, except the
-// one numbered breakAt (from 0): of that one it reads the head and a part of the body,
-// then resets the
-// connection, as a server does that drops a kept-alive connection just as a request
-// comes in on it.
+// one numbered breakAt (from 0). Of that one it reads the head and a part of the body,
+// then resets the connection, as a server does that drops a kept-alive connection just
+// as a request comes in on it (MidBody); or it reads the whole request, counts it as
+// arrived and closes the connection before any reply byte, as a server that fails
+// after taking a request (AfterRequest).
 class HcbBreakingServer final {
 public:
-  explicit HcbBreakingServer(int breakAt) : breakAt_(breakAt) {
+  enum class Break { MidBody, AfterRequest };
+  explicit HcbBreakingServer(int breakAt, Break how = Break::MidBody) : breakAt_(breakAt), how_(how) {
     listener_ = hcbLoopbackSocket(port_);
     ::listen(listener_, 4);
     thread_ = std::thread([this] { serve(); });
@@ -73,9 +75,15 @@ public:
   ~HcbBreakingServer() {
     stopping_ = true;
     ::shutdown(listener_, SHUT_RDWR);
-    // A connection the client keeps open ends too.
-    if (int fd = open_.load(); fd >= 0) ::shutdown(fd, SHUT_RDWR);
     thread_.join();
+    // Connections the client keeps open end too.
+    std::vector<std::thread> serving;
+    {
+      std::lock_guard lock(mutex_);
+      for (int fd : open_) ::shutdown(fd, SHUT_RDWR);
+      serving.swap(serving_);
+    }
+    for (std::thread& t : serving) t.join();
     ::close(listener_);
   }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
@@ -87,48 +95,56 @@ public:
   }
 
 private:
+  // Each connection is served on its own thread, so one the client keeps open holds up
+  // no other.
   void serve() {
-    int number = 0;
     for (;;) {
       int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
       if (fd < 0) return;
       ++connections_;
-      open_ = fd;
+      std::lock_guard lock(mutex_);
       if (stopping_) ::shutdown(fd, SHUT_RDWR);
-      std::string buffer;
-      for (;;) {
-        size_t headEnd;
-        while ((headEnd = buffer.find("\r\n\r\n")) == std::string::npos)
-          if (!readMore(fd, buffer)) break;
-        if (headEnd == std::string::npos) break;
-        if (number++ == breakAt_) {
-          // Well into the body first, past what a client sends along with the head.
-          while (buffer.size() < headEnd + 4 + kHcbReadBeforeReset)
-            if (!readMore(fd, buffer)) break;
-          linger reset{1, 0};
-          ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-          break;
-        }
-        size_t length = 0;
-        const std::string head = buffer.substr(0, headEnd);
-        if (size_t at = head.find("Content-Length: "); at != std::string::npos) length = std::stoul(head.substr(at + 16));
-        buffer.erase(0, headEnd + 4);
-        while (buffer.size() < length)
-          if (!readMore(fd, buffer)) break;
-        if (buffer.size() < length) break;
-        buffer.erase(0, length);
-        {
-          std::lock_guard lock(mutex_);
-          bodies_.push_back(length);
-        }
-        const std::string body = "reply " + std::to_string(number - 1);
-        const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
-                                  std::to_string(body.size()) + "\r\n\r\n" + body;
-        if (::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(reply.size())) break;
-      }
-      open_ = -1;
-      ::close(fd);
+      open_.push_back(fd);
+      serving_.emplace_back([this, fd] { serveConnection(fd); });
     }
+  }
+  void serveConnection(int fd) {
+    std::string buffer;
+    for (;;) {
+      size_t headEnd;
+      while ((headEnd = buffer.find("\r\n\r\n")) == std::string::npos)
+        if (!readMore(fd, buffer)) break;
+      if (headEnd == std::string::npos) break;
+      const int number = number_++;
+      if (number == breakAt_ && how_ == Break::MidBody) {
+        // Well into the body first, past what a client sends along with the head.
+        while (buffer.size() < headEnd + 4 + kHcbReadBeforeReset)
+          if (!readMore(fd, buffer)) break;
+        linger reset{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        break;
+      }
+      size_t length = 0;
+      const std::string head = buffer.substr(0, headEnd);
+      if (size_t at = head.find("Content-Length: "); at != std::string::npos) length = std::stoul(head.substr(at + 16));
+      buffer.erase(0, headEnd + 4);
+      while (buffer.size() < length)
+        if (!readMore(fd, buffer)) break;
+      if (buffer.size() < length) break;
+      buffer.erase(0, length);
+      {
+        std::lock_guard lock(mutex_);
+        bodies_.push_back(length);
+      }
+      if (number == breakAt_) break;  // AfterRequest: no reply byte
+      const std::string body = "reply " + std::to_string(number);
+      const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                                std::to_string(body.size()) + "\r\n\r\n" + body;
+      if (::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(reply.size())) break;
+    }
+    std::lock_guard lock(mutex_);
+    std::erase(open_, fd);
+    ::close(fd);
   }
   static bool readMore(int fd, std::string& buffer) {
     char chunk[65536];
@@ -139,13 +155,16 @@ private:
   }
 
   const int breakAt_;
+  const Break how_;
   int listener_ = -1;
   int port_ = 0;
   std::atomic<int> connections_{0};
-  std::atomic<int> open_{-1};
+  std::atomic<int> number_{0};  // of the next request, over all connections
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
   std::vector<size_t> bodies_;
+  std::vector<int> open_;             // connections being served
+  std::vector<std::thread> serving_;  // their threads
   std::thread thread_;
 };
 
@@ -461,23 +480,18 @@ TEST_F(HttpClientTest, CancelAllCancelsEachPendingRequestAndLeavesTheClientUsabl
   EXPECT_EQ(first.calls.size() + second.calls.size(), 2u);
 }
 
-// A request that breaks while going out on a kept-alive connection the server has just
-// dropped is sent once more on a fresh one; one that breaks on a fresh connection fails,
-// not sent again. The body is larger than the socket buffers hold, so the reset comes
-// while it is still being sent.
-TEST_F(HttpClientTest, RequestBrokenOnAKeptAliveConnectionGoesOnceMoreOnAFreshOne) {
+// A request with a body that breaks while going out fails and is not sent again, after
+// a request before it as on its own: the server may have begun to act on it. The body is
+// larger than the socket buffers hold, so the reset comes while it is still being sent.
+TEST_F(HttpClientTest, RequestBrokenWhileGoingOutFailsAndIsNotSentAgain) {
   const std::string large(32 * 1024 * 1024, 'x');
   {
     HcbBreakingServer dropping(1);
     auto first = fetch(HttpRequest::form(dropping.url(), {{"n", "1"}}));
     ASSERT_TRUE(first.response().ok()) << first.response().message;
     auto second = fetch(HttpRequest::form(dropping.url(), {{"big", large}}));
-    ASSERT_TRUE(second.response().ok()) << second.response().message;
-    EXPECT_EQ(second.response().body, "reply 2");
-    EXPECT_EQ(dropping.connections(), 2);
-    const std::vector<size_t> bodies = dropping.bodies();
-    ASSERT_EQ(bodies.size(), 2u);
-    EXPECT_EQ(bodies[1], large.size() + 4);
+    EXPECT_FALSE(second.response().ok());
+    EXPECT_EQ(dropping.bodies().size(), 1u);
   }
   {
     HcbBreakingServer refusing(0);
@@ -485,6 +499,31 @@ TEST_F(HttpClientTest, RequestBrokenOnAKeptAliveConnectionGoesOnceMoreOnAFreshOn
     EXPECT_FALSE(only.response().ok());
     EXPECT_EQ(refusing.connections(), 1);
     EXPECT_TRUE(refusing.bodies().empty());
+  }
+}
+
+// A server that received a request whole and closed the connection before any reply
+// byte may have acted on it: a request that changes something fails then and reaches the
+// server exactly once, also on a connection kept alive from the request before it. Only
+// a GET, which changes nothing, is asked again.
+TEST_F(HttpClientTest, ARequestLeftWithoutAReplyIsSentAgainOnlyWhenItIsAGet) {
+  struct Case {
+    HttpMethod method;
+    bool answered;
+    size_t arrivals;  // of the request left without a reply
+  };
+  for (const Case& c : {Case{HttpMethod::Post, false, 1}, Case{HttpMethod::Put, false, 1},
+                        Case{HttpMethod::Delete, false, 1}, Case{HttpMethod::Get, true, 2}}) {
+    SCOPED_TRACE(toString(c.method));
+    HcbBreakingServer closing(1, HcbBreakingServer::Break::AfterRequest);
+    auto first = fetch(HttpRequest::form(closing.url(), {{"n", "1"}}));
+    ASSERT_TRUE(first.response().ok()) << first.response().message;
+    HttpRequest request = HttpRequest::form(closing.url(), {{"pay", "100"}});
+    request.method = c.method;
+    if (c.method == HttpMethod::Get) request.body.clear();
+    auto second = fetch(request);
+    EXPECT_EQ(second.response().ok(), c.answered) << second.response().message;
+    EXPECT_EQ(closing.bodies().size(), 1 + c.arrivals);
   }
 }
 

@@ -120,8 +120,8 @@ TEST_F(LoginTest, ChecksRunInOrderAndOnlyTheFirstFailureIsTold) {
       {"6 characters", true, kA, "123456", "登录失败！密码错误", true, true},
       {"16 characters", true, kA, "1234567890123456", "登录失败！密码错误", true, true},
       // Counted in characters, not bytes: the checks pass; the login block takes
-      // ASCII only, so the request layer reports a failure without a description.
-      {"6 Chinese characters (18 bytes)", true, kA, "密码密码密码", "登录失败！", true, false},
+      // ASCII only, so the request layer reports a failure that it could not be sent.
+      {"6 Chinese characters (18 bytes)", true, kA, "密码密码密码", "登录失败！网络异常，请稍后重试！", true, false},
   };
   app.app.service->answerAlways("UserLogin", Answer::code("0003", "密码错误"));
   auto login = openLogin();
@@ -234,7 +234,7 @@ TEST_F(LoginTest, FailedLoginLeavesTheUserSignedOutAndTheHistoryAsItWas) {
   };
   const Failure failures[] = {
       {"refused", Answer::code("0003", "密码错误"), "登录失败！密码错误"},
-      {"no reply", Answer::failure(), "登录失败！"},
+      {"no reply", Answer::failure(), "登录失败！网络异常，请稍后重试！"},
   };
   for (const Failure& f : failures) {
     SCOPED_TRACE(f.what);

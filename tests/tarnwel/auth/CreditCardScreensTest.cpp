@@ -169,6 +169,23 @@ TEST(CreditCardListTest, EmptyListAndTheRefusalOverlay) {
   EXPECT_FALSE(list->helpPanel().isOpen());
 }
 
+// Whether the user may add a card came with no reply: the add button asks again instead
+// of telling the user that he does not qualify.
+TEST(CreditCardListTest, ALostPowerAnswerIsAskedAgainNotTakenForARefusal) {
+  CcApp a;
+  a.service().answer("GetPowerMessage", Answer::failure());
+  a.service().answer("GetAdvancedVipList", ccList({}));
+  auto list = a.open<TWLUserCreditCardAuthenticationViewController>();
+  a.flush();
+  EXPECT_EQ(a.driver().toastText(), "网络异常，请稍后重试！");
+  a.service().answer("GetPowerMessage", ccPower("0"));
+  ASSERT_TRUE(a.driver().tap(*list->addCardButton()));
+  a.flush();
+  EXPECT_FALSE(list->messageView());
+  EXPECT_EQ(a.service().requestsFor("GetPowerMessage").size(), 2u);
+  EXPECT_EQ(list->flag(), "0");
+}
+
 TEST(CreditCardListTest, AllowedUpgradeOpensTheAddScreenForANewCard) {
   CcApp a;
   a.service().answer("GetPowerMessage", ccPower("0"));

@@ -319,6 +319,23 @@ TEST_F(BranchPickerTest, AFailedPageKeepsTheRowsAndAsksAgain) {
   EXPECT_EQ(offsets().size(), 3u);
 }
 
+// A page that could not go out (no network: the request layer alerts, no reply comes)
+// is not waited for: the next time the last row shows, it is asked again.
+TEST_F(BranchPickerTest, APageNotSentIsAskedAgainLater) {
+  open(rowsReply(branchRows(0, 10), "0"));
+  release();
+  ASSERT_EQ(picker->bankList().size(), 10u);
+  a.app.app.network->setStatus(kit::ReachabilityStatus::None);
+  a.advance(0.3);
+  EXPECT_EQ(offsets().size(), 1u);
+  EXPECT_FALSE(picker->isPageRequested());
+  a.app.app.network->setStatus(kit::ReachabilityStatus::Wifi);
+  next(rowsReply(branchRows(10, 1), "1"));
+  picker->tableView()->reloadData();
+  a.advance(0.3);
+  EXPECT_EQ(offsets(), (std::vector<std::string>{"@0", "@10"}));
+}
+
 TEST(CitySelectTest, ReportsTheTablesCodes) {
   CardsApp a;
   struct Receiver final : TWLCitySelectDelegate {

@@ -88,6 +88,22 @@ protected:
   RstApp a;
 };
 
+// A list whose fetch got no reply says so; the welcome picture, which tells that no card
+// is bound yet, is for the service's own answer only.
+TEST_F(RepaymentScreensTest, AListWithoutAReplySaysSoAndShowsNoWelcome) {
+  a.service().answer("GetBindCardList", Answer::failure());
+  auto list = a.open<TWLTransfer_Scene_Home>();
+  a.flush();
+  EXPECT_EQ(a.driver().toastText(), "网络异常，请稍后重试！");
+  EXPECT_TRUE(list->tipsImage()->isHidden());
+  a.advance(5);
+  a.service().answer("GetBindCardList", Answer::code("3001", "账户状态异常"));
+  list->fetchCards();
+  a.flush();
+  EXPECT_EQ(a.driver().toastText(), "账户状态异常");
+  EXPECT_FALSE(list->tipsImage()->isHidden());
+}
+
 TEST_F(RepaymentScreensTest, ListsShowTheCardsAndADeletionRemovesTheCardItNamed) {
   const nlohmann::json two = nlohmann::json::array(
       {{{"issUsers", "308"}, {"bankName", "招商银行"}, {"cardNo", kRstCard}, {"cardHolderName", "演示用户"}},

@@ -434,6 +434,9 @@ TEST(TWLConvenienceMainViewControllerTest, FailedRepliesShowTheirToasts) {
     HomeApp app;
     // Signed in, the account enquiry goes out (last) on every appearance.
     TWLTool::hasLogin(std::string(c.code) == "KalvoAcctEnquiry");
+    // The other requests of the start succeed, so the toast is this refusal's alone
+    // (a request with no reply would be told too).
+    app.app.service->onUnscripted = [](const auto&) { return Answer::ok(); };
     app.app.service->answer(c.code, Answer::code("3001", "账户状态异常"));
     app.delegate().didFinishLaunchingWithOptions();
     app.settle();

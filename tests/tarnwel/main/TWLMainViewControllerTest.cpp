@@ -550,6 +550,9 @@ TEST(TWLMainViewControllerTest, NoticesBadgeCountsUnreadAndCodesCompareAsNumbers
   app.answerData("GetPublicNotice", {{"resultBean", json::array({notice("5"), notice("12"), notice("6")})}});
   app.answerData("GetPublicNotice", {{"resultBean", json::array()}});
   app.app.service->answer("GetPublicNotice", Answer::code("3001", "账户状态异常"));
+  // The other requests of each appearance succeed, so the last toast is the refusal's
+  // (a request with no reply would be told too).
+  app.app.service->onUnscripted = [](const auto&) { return Answer::ok(); };
   app.startSignedIn();
   auto home = app.home();
   EXPECT_EQ(app.app.service->requestsFor("GetPublicNotice")[0].field("noticeCode"), "4");

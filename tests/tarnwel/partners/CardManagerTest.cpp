@@ -232,7 +232,7 @@ TEST(CardManagerTest, OnlyAnUnknownCardOpensAddCardAndOtherFailuresToast) {
   const Case cases[] = {
       {Answer::code(kTWLCreditCardUnknownCode, "无法识别的银行卡"), std::nullopt, true, ""},
       {Answer::code("9990", "系统繁忙，请稍后再试"), std::nullopt, false, "系统繁忙，请稍后再试"},
-      {Answer::failure(), std::nullopt, false, ""},
+      {Answer::failure(), std::nullopt, false, "网络异常，请稍后重试！"},
       {Answer::ok({{"cardNo", "6225880012345678"}}), std::nullopt, false, "信用卡信息不完整"},
       {Answer::ok({{"cardNo", "6225880012345678"}, {"userName", "李四"}}), Answer::code("2005", "查询失败"), false,
        "查询失败"},

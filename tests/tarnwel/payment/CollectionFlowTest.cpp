@@ -105,10 +105,10 @@ TEST(CollectionDetailsTest, ConfirmNeedsAKindAndAMerchantAndNextNeedsAModeAndAnA
     PaymentApp app;
     app.signIn("13800138000");
     app.app.app.service->hold(true);
+    app.app.app.service->answer("GetMerchantType", Answer::code("0096", "系统繁忙"));
     auto details = app.open<TWLCollectionAddViewController>();
     ASSERT_TRUE(app.driver().waitView());
     EXPECT_EQ(app.driver().waitView()->text(), "请求中,请稍等...");
-    app.app.app.service->answer("GetMerchantType", Answer::code("0096", "系统繁忙"));
     app.app.app.service->releaseAll();
     app.flush();
     EXPECT_FALSE(app.driver().waitView());

@@ -140,6 +140,25 @@ TEST(RedEnvelopeFormTest, ReceiverCheckBelongsToTheNumberInTheField) {
   EXPECT_EQ(app.service().requestsFor("RequestOrder").size(), orders);
 }
 
+// A receiver check that got no reply is told as such, and confirming checks the number
+// again instead of calling a registered receiver unregistered.
+TEST(RedEnvelopeFormTest, AReceiverCheckWithoutAReplyIsMadeAgainOnConfirm) {
+  RefApp app;
+  auto form = app.openForm<TWLRedEnvelope_Scene_NormalPackage>("100000");
+  app.enter(*form->amountField(), "10");
+  app.service().answer("UserInfoQuery", Answer::failure());
+  app.enter(*form->firstField(), kRefPayee);
+  EXPECT_EQ(app.driver().toastText(), "网络异常，请稍后重试！");
+  EXPECT_FALSE(form->isValidUser());
+  app.answerUser("0000");
+  app.confirm(*form);
+  EXPECT_NE(app.driver().toastText(), "接收人必须是已注册用户！");
+  EXPECT_EQ(app.service().requestsFor("UserInfoQuery").size(), 2u);
+  EXPECT_EQ(form->realNameLabel()->text(), "收款演示");
+  EXPECT_TRUE(form->isValidUser());
+  EXPECT_TRUE(app.service().requestsFor("RequestOrder").empty());
+}
+
 TEST(RedEnvelopeFormTest, NormalAmountsAgainstTheBalance) {
   struct Case {
     const char* amount;

@@ -59,5 +59,37 @@ TEST(RedEnvelopeRechargeTest, OrdersASmallPaymentToTheOwnNumber) {
   EXPECT_EQ(screen->chargeNameLabel()->text(), "张三");
 }
 
+// The holder's look-up reads its values whatever their type: a code or name that is a
+// number, null or a list is taken as text or as absent, never a crash.
+TEST(RedEnvelopeRechargeTest, HolderLookUpReadsValuesOfAnyType) {
+  struct Case {
+    const char* data;
+    std::string shown;  // "" for the default name
+    bool known;
+  };
+  const Case cases[] = {
+      {R"({"result":{"resultCode":"0000"},"resultBean":{"realName":null}})", "", true},
+      {R"({"result":{"resultCode":"0000"},"resultBean":{"realName":42}})", "42", true},
+      {R"({"result":{"resultCode":"0000"},"resultBean":"李四"})", "", true},
+      {R"({"result":{"resultCode":0},"resultBean":{"realName":"李四"}})", "", false},
+      {R"({"result":["0000"]})", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data);
+    collectiontest::PaymentApp app;
+    app.signIn("13800138000");
+    app.service().answer("UserInfoQuery", Answer::ok({{"data", c.data}}));
+    auto screen = app.open<TWLRedEnvelope_Scene_Recharge>();
+    app.flush();
+    if (!c.known) {
+      EXPECT_EQ(app.driver().toastText(), "抱歉,此手机号用户暂未注册!");
+    } else if (c.shown.empty()) {
+      EXPECT_TRUE(screen->chargeNameLabel()->text().ends_with("用户"));
+    } else {
+      EXPECT_EQ(screen->chargeNameLabel()->text(), c.shown);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarnwel

@@ -42,7 +42,10 @@ TEST_F(RequestFrontTest, AReplyReachesItsScreen) {
   EXPECT_EQ(screen.waitViewHidden, 1);
 }
 
-TEST_F(RequestFrontTest, TransportFailuresReachTheScreenWithoutACode) {
+// A transport failure reaches the screen without a code, so it is never read as the
+// service's answer, and with a description a person can read, so a screen that shows
+// the reply's description never shows nothing.
+TEST_F(RequestFrontTest, TransportFailuresReachTheScreenWithoutACodeAndWithAReadableDescription) {
   const Answer failures[] = {
       Answer::failure(),
       Answer::raw("broken", 500),
@@ -58,10 +61,10 @@ TEST_F(RequestFrontTest, TransportFailuresReachTheScreenWithoutACode) {
     ASSERT_EQ(screen.replies.size(), 1u) << failure.body;
     EXPECT_FALSE(screen.replies[0].status);
     EXPECT_EQ(screen.replies[0].text, "");
-    EXPECT_TRUE(screen.replies[0].response.empty());
+    EXPECT_EQ(screen.replies[0].response, (Dictionary{{"respDesc", "网络异常，请稍后重试！"}}));
     EXPECT_EQ(screen.events.front(), "will UserInfoQuery -");
     EXPECT_EQ(screen.respCode(), "");
-    EXPECT_EQ(screen.respDesc(), "");
+    EXPECT_EQ(screen.respDesc(), "网络异常，请稍后重试！");
     EXPECT_FALSE(screen.respOK());
     EXPECT_EQ(screen.waitViewHidden, 1);
   }
@@ -84,7 +87,8 @@ TEST_F(RequestFrontTest, DescriptionsThatSayNothingAreStoredEmpty) {
 TEST_F(RequestFrontTest, WithoutNetworkNothingIsSentAndTheScreenGetsNoCallback) {
   FakeScreen& screen = stack.push("home");
   app.network->setStatus(kit::ReachabilityStatus::None);
-  screen.interface().whetherCertification();
+  // The caller learns that nothing went out, so it can clear what it marked as running.
+  EXPECT_FALSE(screen.interface().whetherCertification());
   app.drain();
   EXPECT_TRUE(service.requests().empty());
   EXPECT_TRUE(screen.events.empty());
@@ -100,7 +104,7 @@ TEST_F(RequestFrontTest, WithoutNetworkNothingIsSentAndTheScreenGetsNoCallback) 
 
   app.network->setStatus(kit::ReachabilityStatus::Mobile);
   service.answer("WhetherCertification", Answer::ok());
-  screen.interface().whetherCertification();
+  EXPECT_TRUE(screen.interface().whetherCertification());
   app.drain();
   EXPECT_EQ(screen.replies.size(), 1u);
 }

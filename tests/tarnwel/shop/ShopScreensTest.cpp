@@ -7,6 +7,7 @@
 #include "kit/ui/ActionSheet.h"
 #include "kit/ui/Ui.h"
 #include "tarnwel/shop/TWLSellBagListViewController.h"
+#include "tarnwel/shop/TWLShopBag.h"
 #include "tarnwel/shop/TWLSellMainViewController.h"
 #include "tarnwel/shop/TWLSellOrderViewController.h"
 #include "tarnwel/shop/TWLSellPayViewController.h"
@@ -337,6 +338,73 @@ TEST(ShopScreensTest, MainScreenShowsTheBannerAndOpensAShopById) {
   auto shop = app.top<TWLSellSearchProductListViewController>();
   ASSERT_TRUE(shop);
   EXPECT_EQ(shop->shopID(), "13900139000");
+}
+
+// The banner and a listing read the goods' values whatever their type: a status or price
+// that is a number counts as its text, a null or a list as absent; nothing crashes.
+TEST(ShopScreensTest, GoodsValuesOfAnyTypeAreReadAsTextOrAbsent) {
+  ShsApp app;
+  app.signIn("13800138000");
+  const json banner = json::array({{{"goodstatus", 4}, {"goodpic", "a.png"}},
+                                   {{"goodstatus", "4"}, {"goodpic", 7}},
+                                   {{"goodstatus", nullptr}, {"goodpic", "c.png"}},
+                                   {{"goodstatus", json::array({4})}, {"goodpic", "d.png"}},
+                                   {{"goodstatus", "4"}, {"goodpic", nullptr}}});
+  app.service().answer("SelectPublicPic", Answer::ok({{"data", json{{"listGoods", banner}}.dump()}}));
+  auto main = std::make_shared<TWLSellMainViewController>();
+  app.push(main);
+  app.flush();
+  EXPECT_EQ(main->bannerScrollView()->imagesArray(), (std::vector<std::string>{"a.png", "7"}));
+
+  const json goods = json::array({{{"goodid", 12}, {"goodname", "甲"}, {"price", 1.5}, {"goodpic", nullptr}},
+                                  {{"goodid", "13"}, {"goodname", nullptr}, {"price", "2.00"}, {"goodpic", ""}},
+                                  {{"goodid", "14"}, {"goodname", "丙"}, {"price", nullptr}, {"goodpic", ""}}});
+  const TWLShopGoodsPage page =
+      twlShopGoodsPage(json{{"listGoods", goods}, {"goodSummary", {{"isLast", 1}}}}.dump());
+  ASSERT_EQ(page.goods.size(), 2u);
+  EXPECT_EQ(page.goods[0].goodId, "12");
+  EXPECT_EQ(page.goods[0].priceFen, 150);
+  EXPECT_EQ(page.goods[1].name, "");
+  EXPECT_TRUE(page.isLast);
+}
+
+// Without a network a page or a save is not sent (the request layer says so and no
+// reply comes): nothing stays marked as running, so the next reply is not dropped as
+// stale and "保存" works again once the network is back.
+TEST(ShopScreensTest, ARequestNotSentLeavesTheListingAndTheEditorUsable) {
+  ShsApp app;
+  app.signIn("13800138000");
+  app.service().answerAlways("SelectShopInfo", Answer::ok({{"data", shsPage(shsGoods(1, 10), false)}}));
+  auto shop = app.openShop("13900139000");
+  ASSERT_EQ(shop->bag().goods().size(), 10u);
+  app.app.app.network->setStatus(kit::ReachabilityStatus::None);
+  shop->searchBar()->setText("杯");
+  shop->searchBarSearchButtonClicked(*shop->searchBar());
+  app.flush();
+  EXPECT_EQ(app.service().requestsFor("SelectShopInfo").size(), 1u);
+  app.app.app.network->setStatus(kit::ReachabilityStatus::Wifi);
+  app.service().answer("SelectShopInfo", Answer::ok({{"data", shsPage(shsGoods(50, 3), true)}}));
+  shop->searchBarSearchButtonClicked(*shop->searchBar());
+  app.flush();
+  ASSERT_EQ(shop->bag().goods().size(), 3u);
+  EXPECT_EQ(shop->bag().goods()[0].name, "商品50");
+
+  auto editor = std::make_shared<TWLSellProductEditViewController>();
+  editor->setEditMode("0");
+  editor->setProduct(TWLShopGoods{"004294975215", "明信片", 29, ""});
+  app.push(editor);
+  app.flush();
+  editor->productNameTextField()->setText("杯");
+  editor->productPriceTextField()->setText("1.00");
+  app.app.app.network->setStatus(kit::ReachabilityStatus::None);
+  editor->save();
+  app.advance(1.1);
+  EXPECT_TRUE(app.service().requestsFor("UpdateGood").empty());
+  app.app.app.network->setStatus(kit::ReachabilityStatus::Wifi);
+  app.service().answer("UpdateGood", Answer::ok());
+  editor->save();
+  app.advance(1.1);
+  EXPECT_EQ(app.service().requestsFor("UpdateGood").size(), 1u);
 }
 
 }  // namespace

@@ -194,7 +194,10 @@ TEST(WealthListTest, AWhetherBuyReplyFindsItsProductByIdAfterTheListChanged) {
 TEST(WealthListTest, ARestartWaitsForThePageOnItsWayAndDropsIt) {
   WstApp app;  // the clock of the delayed page
   std::vector<int> sent;
-  TWLPagedList pager([&sent](int offset) { sent.push_back(offset); });
+  TWLPagedList pager([&sent](int offset) {
+    sent.push_back(offset);
+    return true;
+  });
   EXPECT_TRUE(pager.requestNext(10));
   pager.restart();
   EXPECT_EQ(sent, (std::vector<int>{11}));  // nothing more while a page is on its way

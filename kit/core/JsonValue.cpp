@@ -1,23 +1,25 @@
-#include "stock/foundation/JQValue.h"
+#include "kit/core/JsonValue.h"
+
+#include "kit/core/Json.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
-namespace stock::jqvalue {
+namespace kit::jsonvalue {
 namespace {
 
-const nlohmann::json& nullValue() {
+const nlohmann::json& jvNull() {
   static const nlohmann::json null;
   return null;
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool jvIsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 // The leading integer of a text, saturated to 64 bits.
-int64_t leadingInteger(std::string_view s) {
+int64_t jvLeadingInteger(std::string_view s) {
   size_t i = 0;
-  while (i < s.size() && isSpace(s[i])) ++i;
+  while (i < s.size() && jvIsSpace(s[i])) ++i;
   bool negative = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
   // Accumulate as a negative number, which reaches the 64-bit minimum without overflow.
@@ -32,7 +34,7 @@ int64_t leadingInteger(std::string_view s) {
   return value == kMin ? std::numeric_limits<int64_t>::max() : -value;
 }
 
-int64_t saturate(double d) {
+int64_t jvSaturate(double d) {
   if (std::isnan(d)) return 0;
   if (d >= 9.2233720368547758e18) return std::numeric_limits<int64_t>::max();
   if (d <= -9.2233720368547758e18) return std::numeric_limits<int64_t>::min();
@@ -42,9 +44,14 @@ int64_t saturate(double d) {
 }  // namespace
 
 const nlohmann::json& field(const nlohmann::json& object, std::string_view key) {
-  if (!object.is_object()) return nullValue();
+  if (!object.is_object()) return jvNull();
   auto it = object.find(key);
-  return it == object.end() ? nullValue() : *it;
+  return it == object.end() ? jvNull() : *it;
+}
+
+const nlohmann::json& element(const nlohmann::json& array, std::size_t index) {
+  if (!array.is_array() || index >= array.size()) return jvNull();
+  return array[index];
 }
 
 int64_t longValue(const nlohmann::json& value) {
@@ -56,9 +63,9 @@ int64_t longValue(const nlohmann::json& value) {
     }
     return value.get<int64_t>();
   }
-  if (value.is_number_float()) return saturate(value.get<double>());
+  if (value.is_number_float()) return jvSaturate(value.get<double>());
   if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
-  if (value.is_string()) return leadingInteger(value.get_ref<const std::string&>());
+  if (value.is_string()) return jvLeadingInteger(value.get_ref<const std::string&>());
   return 0;
 }
 
@@ -87,7 +94,7 @@ bool boolValue(const nlohmann::json& value) {
   if (!value.is_string()) return false;
   const std::string& s = value.get_ref<const std::string&>();
   size_t i = 0;
-  while (i < s.size() && isSpace(s[i])) ++i;
+  while (i < s.size() && jvIsSpace(s[i])) ++i;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
   while (i < s.size() && s[i] == '0') ++i;
   if (i >= s.size()) return false;
@@ -107,4 +114,12 @@ std::optional<std::string> text(const nlohmann::json& value) {
   return std::nullopt;
 }
 
-}  // namespace stock::jqvalue
+std::string string(const nlohmann::json& object, std::string_view key) { return text(field(object, key)).value_or(""); }
+
+std::string anyText(const nlohmann::json& value) {
+  if (value.is_null()) return {};
+  if (std::optional<std::string> plain = text(value)) return *plain;
+  return dumpJson(value);
+}
+
+}  // namespace kit::jsonvalue
