@@ -238,7 +238,8 @@ void TWLInvestmentConfirmationViewController::twlNetworkResponse(const XRURLResp
     stack->push(screen, false);
     return;
   }
-  if (!respCode().empty()) showToast(respDesc());
+  // A refusal, or a reply that never came: the person reads why, and may try again.
+  showToast(respDesc());
 }
 
 void TWLInvestmentConfirmationViewController::gate(const XRURLResponse& reply) {
