@@ -1,6 +1,8 @@
 // The lottery screens against a scripted service: the picker's limits, shake and band;
 // the bet list's multiple, totals, requests and group handling; the home's current
 // issue; the draw history's and the bet records' paging; the record detail.
+#include "kit/core/Random.h"
+#include "kit/core/Runtime.h"
 #include "kit/ui/Alert.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
@@ -238,6 +240,25 @@ TEST(LotteryScreensTest, RefusalsLeaveTheListToConfirmAgain) {
   EXPECT_EQ(app.service().heldCount(), 1u);
   app.service().hold(false);
   app.service().releaseAll();
+}
+
+TEST(LotteryScreensTest, ARandomPickTakesTheQueuedDraws) {
+  LtsApp app;
+  struct Case {
+    std::vector<uint32_t> draws;
+    std::vector<std::string> reds;
+    std::string blue;
+  };
+  const Case cases[] = {
+      {{0, 0, 0, 0, 0, 0, 16}, {"0", "1", "2", "3", "4", "5"}, "0"},
+      {{32, 31, 30, 29, 28, 27, 0xFFFFFFFFu}, {"32", "31", "30", "29", "28", "27"}, "15"},
+  };
+  for (const Case& c : cases) {
+    kit::Runtime::current().random().queueDraws(c.draws);
+    const TWLLotteryPick pick = twlLotteryRandomPick();
+    EXPECT_EQ(pick.reds, c.reds);
+    EXPECT_EQ(pick.blue, c.blue);
+  }
 }
 
 TEST(LotteryScreensTest, TheMultipleFieldTakesOneOrTwoDigits) {
