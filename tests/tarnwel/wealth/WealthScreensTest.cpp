@@ -798,12 +798,27 @@ TEST(WealthMyWealthTest, TheProductCountStartsAfterTheTotalsText) {
   }
 }
 
+// Every view under the root, off screen too (a cell or a header not in a window).
+void wstDescendants(const kit::View& root, std::vector<std::shared_ptr<kit::View>>& out) {
+  for (const auto& v : root.subviews()) {
+    out.push_back(v);
+    wstDescendants(*v, out);
+  }
+}
+
+std::shared_ptr<kit::Label> wstLabelOf(const std::shared_ptr<kit::View>& root, const std::string& text) {
+  std::vector<std::shared_ptr<kit::View>> all;
+  if (root) wstDescendants(*root, all);
+  for (const auto& v : all)
+    if (auto label = std::dynamic_pointer_cast<kit::Label>(v); label && label->text() == text) return label;
+  return nullptr;
+}
+
 TEST(WealthMyWealthTest, SectionsHeadersAndASingleBlankCard) {
   struct Case {
     const char* lastDigits;
     int sections;
-    const char* lastSectionTitle;
-  } cases[] = {{"0018", 3, "关注我们"}, {" ", 2, " "}};
+  } cases[] = {{"0018", 3}, {" ", 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lastDigits);
     WstApp app;
@@ -816,23 +831,28 @@ TEST(WealthMyWealthTest, SectionsHeadersAndASingleBlankCard) {
     ASSERT_EQ(mine->numberOfSections(menu), c.sections);
     // The card's row is the second section either way.
     auto cardCell = mine->cellForRow(menu, kit::IndexPath{1, 0});
-    EXPECT_TRUE(app.driver().findText(std::string("尾号") + c.lastDigits, kit::TextMatch::Exact, cardCell.get()));
+    EXPECT_TRUE(wstLabelOf(cardCell, std::string("尾号") + c.lastDigits));
     auto last = mine->cellForRow(menu, kit::IndexPath{c.sections - 1, 0});
-    EXPECT_EQ(app.driver().findText("关注我们", kit::TextMatch::Exact, last.get()) != nullptr, c.sections == 3);
+    EXPECT_EQ(wstLabelOf(last, "关注我们") != nullptr, c.sections == 3);
     EXPECT_EQ(mine->heightForHeader(menu, 0), 1);
     for (int section = 1; section < c.sections; ++section) EXPECT_EQ(mine->heightForHeader(menu, section), 21.5);
     auto cardHeader = mine->viewForHeader(menu, 1);
     ASSERT_TRUE(cardHeader);
-    auto caption = app.driver().findText("我的理财卡", kit::TextMatch::Exact, cardHeader.get());
+    auto caption = wstLabelOf(cardHeader, "我的理财卡");
     ASSERT_TRUE(caption);
     EXPECT_EQ(caption->frame().origin.x, 15);
-    EXPECT_FALSE(app.driver().findText("我的理财卡", kit::TextMatch::Exact, mine->viewForHeader(menu, 0).get()));
+    EXPECT_FALSE(wstLabelOf(mine->viewForHeader(menu, 0), "我的理财卡"));
     // Each header ends in its line.
     for (int section = 0; section < c.sections; ++section) {
       auto header = mine->viewForHeader(menu, section);
-      auto lines = app.driver().findAll<kit::ImageView>(header.get());
+      std::vector<std::shared_ptr<kit::View>> all;
+      wstDescendants(*header, all);
+      std::vector<std::shared_ptr<kit::ImageView>> lines;
+      for (const auto& v : all)
+        if (auto image = std::dynamic_pointer_cast<kit::ImageView>(v)) lines.push_back(image);
       ASSERT_EQ(lines.size(), 1u);
       EXPECT_EQ(lines[0]->image().name, "myManageFinancial_splitLine");
+      EXPECT_EQ(lines[0]->frame().maxY(), header->frame().size.height);
     }
   }
 }
