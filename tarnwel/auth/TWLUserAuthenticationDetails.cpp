@@ -136,6 +136,13 @@ std::shared_ptr<kit::Button> addRestartButton(kit::View& root, double y, std::we
   return button;
 }
 
+// Takes the views of an earlier layout off the screen and forgets them.
+template <class... V>
+void dropLaidOutViews(std::shared_ptr<V>&... views) {
+  ((views ? views->removeFromSuperview() : void()), ...);
+  (views.reset(), ...);
+}
+
 void pushFailRemark(kit::Screen& from, const std::string& remark) {
   auto stack = from.navigationStack();
   if (!stack) return;
@@ -170,11 +177,7 @@ void TWLUserIndividualAuthenticationDetailViewController::viewDidLoad() {
 }
 
 void TWLUserIndividualAuthenticationDetailViewController::layOut(const std::string& flag) {
-  if (panel_) panel_->removeFromSuperview();
-  if (restartButton_) restartButton_->removeFromSuperview();
-  restartButton_.reset();
-  userLevelLabel_.reset();
-  imageRedView_.reset();
+  dropLaidOutViews(panel_, restartButton_, userLevelLabel_, imageRedView_);
   laidOutFlag_ = flag;
   const bool approved = flag == kTWLAuthenticateStatusApproved;
   const bool failed = flag == kTWLAuthenticateStatusFailed;
@@ -275,10 +278,7 @@ void TWLUserMerchantAuthenticationDetailViewController::viewDidLoad() {
 }
 
 void TWLUserMerchantAuthenticationDetailViewController::layOut(const std::string& flag) {
-  if (scrollView_) scrollView_->removeFromSuperview();
-  if (restartButton_) restartButton_->removeFromSuperview();
-  restartButton_.reset();
-  imageRedView_.reset();
+  dropLaidOutViews(scrollView_, restartButton_, imageRedView_);
   laidOutFlag_ = flag;
   const bool failed = flag == kTWLAuthenticateStatusFailed;
   const bool small = TWLCommon::screenIsIphone4();

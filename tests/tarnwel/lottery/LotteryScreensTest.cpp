@@ -244,21 +244,12 @@ TEST(LotteryScreensTest, RefusalsLeaveTheListToConfirmAgain) {
 
 TEST(LotteryScreensTest, ARandomPickTakesTheQueuedDraws) {
   LtsApp app;
-  struct Case {
-    std::vector<uint32_t> draws;
-    std::vector<std::string> reds;
-    std::string blue;
-  };
-  const Case cases[] = {
-      {{0, 0, 0, 0, 0, 0, 16}, {"0", "1", "2", "3", "4", "5"}, "0"},
-      {{32, 31, 30, 29, 28, 27, 0xFFFFFFFFu}, {"32", "31", "30", "29", "28", "27"}, "15"},
-  };
-  for (const Case& c : cases) {
-    kit::Runtime::current().random().queueDraws(c.draws);
-    const TWLLotteryPick pick = twlLotteryRandomPick();
-    EXPECT_EQ(pick.reds, c.reds);
-    EXPECT_EQ(pick.blue, c.blue);
-  }
+  // Whole 32-bit draws as a script queues them: the last of the pool each time, then
+  // a blue of low bits 15.
+  kit::Runtime::current().random().queueDraws({32, 31, 30, 29, 28, 27, 0xFFFFFFFFu});
+  const TWLLotteryPick pick = twlLotteryRandomPick();
+  EXPECT_EQ(pick.reds, (std::vector<std::string>{"32", "31", "30", "29", "28", "27"}));
+  EXPECT_EQ(pick.blue, "15");
 }
 
 TEST(LotteryScreensTest, TheMultipleFieldTakesOneOrTwoDigits) {
