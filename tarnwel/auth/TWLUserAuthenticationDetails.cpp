@@ -123,7 +123,7 @@ std::shared_ptr<kit::ImageView> addUpgradeRow(DetailRows& rows, std::weak_ptr<S>
 
 // "重新认证" centred below the panel.
 template <class S>
-void addRestartButton(kit::View& root, double y, std::weak_ptr<S> screen) {
+std::shared_ptr<kit::Button> addRestartButton(kit::View& root, double y, std::weak_ptr<S> screen) {
   auto button = TWLCompletionButton::make();
   kit::Rect frame = button->frame();
   frame.origin = {(kit::UiContext::current().profile().size.width - frame.size.width) / 2, y};
@@ -133,6 +133,14 @@ void addRestartButton(kit::View& root, double y, std::weak_ptr<S> screen) {
     if (auto self = screen.lock()) self->authentication();
   };
   root.addSubview(button);
+  return button;
+}
+
+// Takes the views of an earlier layout off the screen and forgets them.
+template <class... V>
+void dropLaidOutViews(std::shared_ptr<V>&... views) {
+  ((views ? views->removeFromSuperview() : void()), ...);
+  (views.reset(), ...);
 }
 
 void pushFailRemark(kit::Screen& from, const std::string& remark) {
@@ -164,7 +172,13 @@ void TWLUserIndividualAuthenticationDetailViewController::viewDidLoad() {
   TWLBaseViewController::viewDidLoad();
   view()->setBackgroundColor(auth::kBackgroundGrey);
   shouldRedirect_ = false;
-  const std::string flag = userInfoValue("authenFlag");
+  layOut(userInfoValue("authenFlag"));
+  queryUserInfo();
+}
+
+void TWLUserIndividualAuthenticationDetailViewController::layOut(const std::string& flag) {
+  dropLaidOutViews(panel_, restartButton_, userLevelLabel_, imageRedView_);
+  laidOutFlag_ = flag;
   const bool approved = flag == kTWLAuthenticateStatusApproved;
   const bool failed = flag == kTWLAuthenticateStatusFailed;
   const int count = flag == kTWLAuthenticateStatusUnderReview || failed ? 4
@@ -203,8 +217,8 @@ void TWLUserIndividualAuthenticationDetailViewController::viewDidLoad() {
   frame.size.height = rows.height();
   panel->setFrame(frame);
   view()->addSubview(panel);
-  if (failed) addRestartButton(*view(), frame.origin.y + frame.size.height + 20, weak);
-  queryUserInfo();
+  panel_ = panel;
+  if (failed) restartButton_ = addRestartButton(*view(), frame.origin.y + frame.size.height + 20, weak);
 }
 
 void TWLUserIndividualAuthenticationDetailViewController::queryUserInfo() {
@@ -232,8 +246,11 @@ void TWLUserIndividualAuthenticationDetailViewController::twlNetworkResponse(con
     return;
   }
   const Dictionary bean = detailResultBean(reply).value_or(Dictionary{});
-  userProgressDescLabel_->setText(beanValue(bean, "tagDesc"));
   const std::string flag = beanValue(bean, "authenFlag");
+  // The rows follow the status just read: a review may have ended since the status on
+  // file was stored.
+  if (!flag.empty() && flag != laidOutFlag_) layOut(flag);
+  userProgressDescLabel_->setText(beanValue(bean, "tagDesc"));
   auth::storeUserInfoValues({{"authenFlag", flag}});
   if (flag == kTWLAuthenticateStatusApproved) {
     if (userLevelLabel_) userLevelLabel_->setText(beanValue(bean, "vipLevelDescription"));
@@ -256,7 +273,13 @@ std::shared_ptr<kit::Label> TWLUserMerchantAuthenticationDetailViewController::v
 void TWLUserMerchantAuthenticationDetailViewController::viewDidLoad() {
   TWLBaseViewController::viewDidLoad();
   view()->setBackgroundColor(auth::kBackgroundGrey);
-  const std::string flag = userInfoValue("authenFlag");
+  layOut(userInfoValue("authenFlag"));
+  queryUserInfo();
+}
+
+void TWLUserMerchantAuthenticationDetailViewController::layOut(const std::string& flag) {
+  dropLaidOutViews(scrollView_, restartButton_, imageRedView_);
+  laidOutFlag_ = flag;
   const bool failed = flag == kTWLAuthenticateStatusFailed;
   const bool small = TWLCommon::screenIsIphone4();
   const bool upgrade = seniorAuthenticationOffered() &&
@@ -294,8 +317,7 @@ void TWLUserMerchantAuthenticationDetailViewController::viewDidLoad() {
   scrollView_->addSubview(topView_);
   scrollView_->setContentSize({w, rows.height()});
   view()->addSubview(scrollView_);
-  if (failed) addRestartButton(*view(), top + rows.height() + (small ? 5 : 90), weak);
-  queryUserInfo();
+  if (failed) restartButton_ = addRestartButton(*view(), top + rows.height() + (small ? 5 : 90), weak);
 }
 
 void TWLUserMerchantAuthenticationDetailViewController::queryUserInfo() {
@@ -325,7 +347,10 @@ void TWLUserMerchantAuthenticationDetailViewController::twlNetworkResponse(const
   const Dictionary bean = detailResultBean(reply).value_or(Dictionary{});
   hasFetchUserInfo_ = true;
   remark_ = beanValue(bean, "remark");
-  auth::storeUserInfoValues({{"authenFlag", beanValue(bean, "authenFlag")}});
+  const std::string flag = beanValue(bean, "authenFlag");
+  // The rows follow the status just read, as on the individual's screen.
+  if (!flag.empty() && flag != laidOutFlag_) layOut(flag);
+  auth::storeUserInfoValues({{"authenFlag", flag}});
   const std::pair<int, std::string> values[] = {
       {kNameTag, TWLTool::fetchFormattedUserName(beanValue(bean, "customerName"))},
       {kCertPidTag, TWLTool::fetchFormattedCardNo(beanValue(bean, "certPid"))},

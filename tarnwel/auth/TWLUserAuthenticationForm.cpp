@@ -24,10 +24,12 @@ constexpr const char* kFormNote = "我们承诺此信息仅用于您的身份，
 
 TWLUserAuthenticationFormViewController::TWLUserAuthenticationFormViewController(std::string title,
                                                                                  std::vector<Row> rows,
+                                                                                 double panelHeight,
                                                                                  unsigned authenticationType,
                                                                                  std::string failurePrefix)
     : title_(std::move(title)),
       rows_(std::move(rows)),
+      panelHeight_(panelHeight),
       authenticationType_(authenticationType),
       failurePrefix_(std::move(failurePrefix)) {
   setTitleText(title_);
@@ -42,13 +44,14 @@ void TWLUserAuthenticationFormViewController::viewDidLoad() {
   TWLBaseViewController::viewDidLoad();
   view()->setBackgroundColor(auth::kBackgroundGrey);
   const double w = screenWidth();
-  // Two rows fill 116 points, five 271: each row and a margin of 13 above and below.
-  const double panelHeight = kFormRowHeight * static_cast<double>(rows_.size()) + 26;
+  // The rows in the middle of the panel.
+  const double panelHeight = panelHeight_;
+  const double rowsTop = (panelHeight - kFormRowHeight * static_cast<double>(rows_.size())) / 2;
   auto panel = kit::View::make({0, 64, w, panelHeight});
   panel->setBackgroundColor(kit::Color::white());
   std::weak_ptr<TWLUserAuthenticationFormViewController> weak = weakAs<TWLUserAuthenticationFormViewController>();
   for (size_t i = 0; i < rows_.size(); ++i) {
-    const double y = 13 + kFormRowHeight * static_cast<double>(i);
+    const double y = rowsTop + kFormRowHeight * static_cast<double>(i);
     auto caption = kit::Label::make({13, y, 100, kFormRowHeight}, rows_[i].caption);
     caption->setFont(kit::Font::named("ArialMT", 15));
     caption->setTextColor(auth::kTextDarkGrey);

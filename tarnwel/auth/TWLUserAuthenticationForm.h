@@ -43,8 +43,8 @@ protected:
     const char* caption;
     const char* placeholder;
   };
-  TWLUserAuthenticationFormViewController(std::string title, std::vector<Row> rows, unsigned authenticationType,
-                                          std::string failurePrefix);
+  TWLUserAuthenticationFormViewController(std::string title, std::vector<Row> rows, double panelHeight,
+                                          unsigned authenticationType, std::string failurePrefix);
   void viewDidLoad() override;
 
   // The checks after the name, the completeness and the identity number; a toast and
@@ -59,6 +59,7 @@ protected:
 private:
   std::string title_;
   std::vector<Row> rows_;
+  double panelHeight_;
   unsigned authenticationType_;
   std::string failurePrefix_;
   std::string authenticationFlag_;

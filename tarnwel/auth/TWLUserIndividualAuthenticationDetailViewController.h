@@ -1,6 +1,7 @@
 #pragma once
 // An individual's real-name authentication state ("实名认证"): a band "已认证" or
-// "未认证", then rows laid out once from the status on file: type, name, masked
+// "未认证", then rows laid out from the status on file, and again from the status a
+// reply reads when a review has changed it since: type, name, masked
 // identity number, the review state ("证件审核", filled by "UserInfoQuery"), and for an
 // approved user the user level and, while credit-card authentication is offered, the
 // upgrade row "我要升级" (a red dot when the power flag is "0"). A refused user taps the
@@ -13,8 +14,10 @@
 #include <string>
 
 namespace kit {
+class Button;
 class ImageView;
 class Label;
+class View;
 }  // namespace kit
 
 namespace tarnwel {
@@ -48,6 +51,11 @@ protected:
   void viewDidLoad() override;
 
 private:
+  void layOut(const std::string& flag);
+
+  std::string laidOutFlag_;
+  std::shared_ptr<kit::View> panel_;
+  std::shared_ptr<kit::Button> restartButton_;
   std::string powerFlag_;
   std::string financialAuthentiFlag_;
   bool shouldRedirect_ = false;

@@ -3,8 +3,9 @@
 // person (masked), identity number (masked), merchant name, address, licence (masked)
 // and review state, all but the type filled by "UserInfoQuery"; while credit-card
 // authentication is offered, a merchant under review or approved also gets the
-// upgrade row. A refused merchant reads the reason of the last reply (after the
-// first one) and starts again with "重新认证".
+// upgrade row. The rows follow the status on file, and the status a reply reads when a
+// review has changed it since. A refused merchant reads the reason of the last reply
+// (after the first one) and starts again with "重新认证".
 #include "tarnwel/screen/TWLAuthenticationEntry.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 
@@ -12,6 +13,7 @@
 #include <string>
 
 namespace kit {
+class Button;
 class ImageView;
 class Label;
 class ScrollView;
@@ -54,6 +56,10 @@ protected:
   void viewDidLoad() override;
 
 private:
+  void layOut(const std::string& flag);
+
+  std::string laidOutFlag_;
+  std::shared_ptr<kit::Button> restartButton_;
   std::string powerFlag_;
   std::string financialAuthentiFlag_;
   std::string remark_;

@@ -30,7 +30,7 @@ size_t formCharacters(const std::string& text) {
 
 TWLUserIndividualRegisterViewController::TWLUserIndividualRegisterViewController()
     : TWLUserAuthenticationFormViewController("登记个人信息",
-                                              {{"姓名", "请输入真实姓名"}, {"身份证", "请输入身份证号码"}},
+                                              {{"姓名", "请输入真实姓名"}, {"身份证", "请输入身份证号码"}}, 116,
                                               kTWLAuthenticationTypeIndividual, "登记个人信息失败！") {}
 
 Fields TWLUserIndividualRegisterViewController::requestFields() const {
@@ -59,7 +59,7 @@ TWLUserMerchantRegisterViewController::TWLUserMerchantRegisterViewController()
                                                {"商户名称", "请输入商户名称"},
                                                {"营业执照号", "请输入营业执照号"},
                                                {"营业地址", "营业地址（包含省、市、区）"}},
-                                              kTWLAuthenticationTypeMerchant, "登记经营信息失败！") {}
+                                              271, kTWLAuthenticationTypeMerchant, "登记经营信息失败！") {}
 
 void TWLUserMerchantRegisterViewController::viewDidLoad() {
   TWLUserAuthenticationFormViewController::viewDidLoad();

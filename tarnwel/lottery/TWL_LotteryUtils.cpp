@@ -179,8 +179,9 @@ TWLLotteryPick twlLotteryRandomPick(const std::function<uint32_t()>& next) {
 }
 
 TWLLotteryPick twlLotteryRandomPick() {
+  // Whole 32-bit draws, as the platform's arc4random gives them (and as a script queues them).
   kit::Random& random = kit::Runtime::current().random();
-  return twlLotteryRandomPick([&random] { return static_cast<uint32_t>(random.uniform(0, 0xFFFFFFFFll)); });
+  return twlLotteryRandomPick([&random] { return random.draw32(); });
 }
 
 }  // namespace tarnwel

@@ -167,15 +167,14 @@ void TWLRedEnvelopePackageForm::mobileButtonClicked() {
 
 void TWLRedEnvelopePackageForm::checkReceiver() {
   if (lucky_) return;
+  // The check of the number still in the field holds, and so does the name it showed.
+  if (isValidUser()) return;
   realNameLabel_->setText("");
   const std::string number = firstField_->text();
   if (number.empty()) return;
   if (!TWLTool::isValidateMobile(number)) {
     showToast("请输入有效的11位手机号！");
     return;
-  }
-  if (isValidUser()) {
-    return;  // this number's check holds already
   }
   showWaitView(kWaitTitle);
   interface().userInfoQuery(number);

@@ -175,14 +175,10 @@ TWLRedEnvelopeRow TWLRedEnvelope_Scene_Send::rowOf(const nlohmann::json& record)
 
 void TWLRedEnvelope_Scene_Send::appendRows(std::vector<TWLRedEnvelopeRow> rows) {
   for (auto& row : rows) allArray_.push_back(std::move(row));
-  if (!showsUnfinished_) {
-    contentArray_ = allArray_;
-    showRows();
-  } else {
-    unfinishedArray_ = twlRedEnvelopeUnfinished(allArray_);
-    contentArray_ = unfinishedArray_;
-    showRows();
-  }
+  // The unfinished tab follows every page, whichever tab shows when the page arrives.
+  unfinishedArray_ = twlRedEnvelopeUnfinished(allArray_);
+  contentArray_ = showsUnfinished_ ? unfinishedArray_ : allArray_;
+  showRows();
 }
 
 TWLRedEnvelopeListTexts TWLRedEnvelope_Scene_Send::textsOf(const TWLRedEnvelopeRow& row) const {
@@ -213,7 +209,6 @@ void TWLRedEnvelope_Scene_Send::topClicked(bool unfinished) {
     if (allArray_.empty()) return;
     contentArray_ = allArray_;
   } else {
-    if (unfinishedArray_.empty()) unfinishedArray_ = twlRedEnvelopeUnfinished(allArray_);
     contentArray_ = unfinishedArray_;
   }
   if (list()) list()->reloadData();

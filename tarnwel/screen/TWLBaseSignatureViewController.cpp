@@ -79,7 +79,7 @@ void TWLBaseSignatureViewController::viewDidLoad() {
   closeIconView_ = close;
   surface.addSubview(close);
 
-  if (!totalHidden_) {
+  if (!totalHidden_ && !topLineHidden_) {
     amountLabel_ = makeLabel({}, amountText(total_), kit::Font::named("Arial-BoldMT", 40), kInk);
     amountLabel_->sizeToFit();
     amountLabel_->setCenter({w / 2 + 8, 28});
@@ -102,13 +102,15 @@ void TWLBaseSignatureViewController::viewDidLoad() {
   auto agreement = makeLabel({0, 0, 372, 15}, agreementDescriptionText_, kit::Font::named("ArialMT", 12), kGrey);
   agreement->setCenter({198.5, h - 77.5});
   surface.addSubview(agreement);
-  const kit::TimePoint now = kit::Runtime::current().now();
-  dateTimeLabel_ = makeLabel({0, 0, 146, 15},
-                             kit::formatDate(now, "yyyy-MM-dd HH:mm:ss", ServiceContext::current().timeZone()),
-                             kit::Font::named("ArialMT", 12), kGrey);
-  dateTimeLabel_->setTextAlignment(kit::TextAlignment::Right);
-  dateTimeLabel_->setCenter({w - 85.5, h - 77.5});
-  surface.addSubview(dateTimeLabel_);
+  if (!topLineHidden_) {
+    const kit::TimePoint now = kit::Runtime::current().now();
+    dateTimeLabel_ = makeLabel({0, 0, 146, 15},
+                               kit::formatDate(now, "yyyy-MM-dd HH:mm:ss", ServiceContext::current().timeZone()),
+                               kit::Font::named("ArialMT", 12), kGrey);
+    dateTimeLabel_->setTextAlignment(kit::TextAlignment::Right);
+    dateTimeLabel_->setCenter({w - 85.5, h - 77.5});
+    surface.addSubview(dateTimeLabel_);
+  }
 
   clearSignatureButton_ = kit::Button::make({12.5, h - 57.5, 150, 43});
   clearSignatureButton_->setTitle("清除签名", kit::ControlState::Normal);

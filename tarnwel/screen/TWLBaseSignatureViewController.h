@@ -3,7 +3,8 @@
 // out on a landscape surface (the screen's height wide, its width high) turned a
 // quarter clockwise, so that it fills the portrait screen and the signature pad runs
 // along the long side: the close icon, the amount (unless hidden), the pad between two
-// rules, the agreement line with the date and time the view was built, a clear button
+// rules, the agreement line with the date and time the view was built (unless the top
+// line is hidden), a clear button
 // and a confirm button. The screen has no top bar. Subclasses set the properties in
 // their constructors (they are read once, when the view is built) and implement sign();
 // the base sends no request.
@@ -38,7 +39,7 @@ public:
   // Leaves out the amount and its currency label.
   bool totalHidden() const { return totalHidden_; }
   void setTotalHidden(bool hidden) { totalHidden_ = hidden; }
-  // Kept for the screens that set it; both rules are always drawn.
+  // Leaves out the amount and the date and time line (both rules are always drawn).
   bool topLineHidden() const { return topLineHidden_; }
   void setTopLineHidden(bool hidden) { topLineHidden_ = hidden; }
   // The line under the pad.
@@ -56,7 +57,7 @@ public:
   // The landscape surface everything is laid out on, and a few of its parts.
   const std::shared_ptr<kit::View>& landscapeView() const { return landscapeView_; }
   const std::shared_ptr<kit::View>& closeIconView() const { return closeIconView_; }
-  // Nothing while the amount is hidden.
+  // Nothing while the amount, or the date line, is hidden.
   const std::shared_ptr<kit::Label>& amountLabel() const { return amountLabel_; }
   const std::shared_ptr<kit::Label>& dateTimeLabel() const { return dateTimeLabel_; }
 

@@ -4,6 +4,7 @@
 #include "kit/net/HttpClient.h"
 #include "kit/ui/Gesture.h"
 #include "kit/ui/UiContext.h"
+#include "kit/ui/Window.h"
 #include "tarnwel/service/ServiceContext.h"
 
 namespace tarnwel {
@@ -135,10 +136,20 @@ TWLSellProductView::TWLSellProductView(kit::Rect frame) : kit::View(frame) {
   productImageView_->addSubview(rightPlusImageView_);
   productNameLabel_ = parts.name;
   productPriceLabel_ = parts.price;
-  sgvOnTap(productImageView_, this, &TWLSellProductView::selectProduct);
+  productImageView_->addGestureRecognizer(
+      kit::TapGesture::make([this](kit::TapGesture& tap) { pictureTapped(tap.location()); }));
   sgvOnTap(rightMinusImageView_, this, &TWLSellProductView::reduceProductQuantity);
   sgvOnTap(rightPlusImageView_, this, &TWLSellProductView::selectProduct);
   hideEditMenu();
+}
+
+void TWLSellProductView::pictureTapped(kit::Point point) {
+  // While the strip shows, a tap on it counts only on the plus mark: the quantity and
+  // the space between the marks take no piece.
+  const double stripTop = productImageView_->bounds().height() - 30;
+  if (point.y > stripTop && !rightImageBottomView_->isHidden() && !rightPlusImageView_->frame().contains(point))
+    return;
+  selectProduct();
 }
 
 int TWLSellProductView::quantity() const {
@@ -177,6 +188,31 @@ void TWLSellProductView::selectProduct() {
   if (!owner->didSelectProductByProductId(goodId_, next, "1")) return;
   productImageView_->setBorderColor(kSgvBlue);
   setQuantity(next);
+  flyIntoTheBag();
+}
+
+void TWLSellProductView::flyIntoTheBag() {
+  // A copy of the picture drops into the bag at the payment bar's left end.
+  auto window = productImageView_->window();
+  if (!window) return;
+  const kit::Rect from = productImageView_->convertTo(productImageView_->bounds(), window.get());
+  auto flying = kit::ImageView::make(from, productImageView_->image());
+  flying->setContentMode(kit::ContentMode::AspectFit);
+  window->addSubview(flying);
+  const double screenHeight = kit::UiContext::current().profile().size.height;
+  std::weak_ptr<kit::ImageView> weak = flying;
+  kit::View::animate(
+      kit::seconds(1.0),
+      [weak, screenHeight] {
+        if (auto view = weak.lock()) view->setFrame({30, screenHeight - 24.5, 5, 5});
+      },
+      [weak](bool) {
+        if (auto view = weak.lock()) {
+          view->setHidden(true);
+          view->removeFromSuperview();
+        }
+      });
+  flyingImageView_ = flying;
 }
 
 void TWLSellProductView::reduceProductQuantity() {

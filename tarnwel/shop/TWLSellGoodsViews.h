@@ -75,13 +75,20 @@ public:
   void setQuantity(int quantity);
   void showEditMenu();
   void hideEditMenu();
-  // A tap on the picture (or the plus mark): one more, when the owner agrees.
+  // A tap on the picture (or the plus mark): one more, when the owner agrees; a copy of
+  // the picture then flies into the bag.
   void selectProduct();
+  // A tap at a point of the picture: on the shown strip only the plus mark counts.
+  void pictureTapped(kit::Point point);
+  // The copy of the picture on its way into the bag, until it arrives.
+  std::shared_ptr<kit::ImageView> flyingImageView() const { return flyingImageView_.lock(); }
   // A tap on the minus mark: one less, when the owner agrees.
   void reduceProductQuantity();
 
 private:
   int quantity() const;
+  void flyIntoTheBag();
+  std::weak_ptr<kit::ImageView> flyingImageView_;
   std::shared_ptr<kit::ImageView> productImageView_;
   std::shared_ptr<kit::Label> productNameLabel_, productQuantityLabel_, productPriceLabel_;
   std::shared_ptr<kit::View> rightImageBottomView_;

@@ -3,6 +3,8 @@
 #include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/tools/TWLTool.h"
 
+#include <algorithm>
+
 #include <regex.h>
 
 namespace tarnwel {
@@ -59,20 +61,11 @@ bool TWLTool::isValidatePassword(std::string_view text) {
 bool TWLTool::isValidateUserName(std::string_view text) {
   std::optional<std::u16string> name = units(text);
   if (!name || name->size() < 2 || name->size() > 16) return false;
-  // Chinese parts, joined by middle dots where the name is a transliterated one.
+  // A Chinese name, or a transliterated one: any name that holds the middle dot that
+  // separates the parts of a foreign name.
   constexpr char16_t kMiddleDot = 0x00B7;
-  size_t partLength = 0;
-  for (char16_t c : *name) {
-    if (c == kMiddleDot) {
-      if (partLength == 0) return false;
-      partLength = 0;
-    } else if (isChineseNameCharacter(c)) {
-      ++partLength;
-    } else {
-      return false;
-    }
-  }
-  return partLength > 0;
+  if (std::all_of(name->begin(), name->end(), isChineseNameCharacter)) return true;
+  return name->find(kMiddleDot) != std::u16string::npos;
 }
 
 bool TWLTool::validateString(std::string_view text, const std::string& pattern, bool caseSensitive) {

@@ -11,6 +11,7 @@
 #include "kit/ui/UiContext.h"
 #include "tarnwel/common/TWLImages.h"
 #include "tarnwel/common/TWLToast.h"
+#include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/screen/TWLUserPages.h"
 #include "tarnwel/service/TWLInterface.h"
 #include "tarnwel/service/XRURLResponse.h"
@@ -57,7 +58,7 @@ void TWLChangeFinancialCardViewController::viewDidLoad() {
   panel->addSubview(accountNo_);
   const char* titles[] = {"请选择开户银行", "请选择开户城市", "请选择开户行支行"};
   for (int i = 0; i < 3; ++i) {
-    panel->addSubview(MyUtil::createImageView({10, 45.0 * (i + 1), w - 10, 0.5}, ""));
+    panel->addSubview(account::makeLine({10, 45.0 * (i + 1), w - 10, 0.5}));
     auto label = MyUtil::createLabel({10, 45.0 * (i + 1), w - 20, 45}, titles[i], 17.5, kit::Color::white(2.0 / 3));
     label->setTag(i + 1);
     label->setUserInteractionEnabled(true);
@@ -127,6 +128,16 @@ void TWLChangeFinancialCardViewController::uploadPhoto(int tag) {
   });
   sheet->addButton("取消", kit::DialogButtonStyle::Cancel);
   sheet->show();
+  // The slot's present photo, at its own size, stands on the sheet until a button closes it.
+  if (const std::optional<kit::Image>& photo = photos_[static_cast<size_t>(tag - 1)]) {
+    sheet->layoutSubviews();
+    const kit::Size size = photo->size();
+    const double sheetTop = sheet->sheet() ? sheet->sheet()->frame().origin.y : sheet->bounds().height();
+    auto preview = kit::ImageView::make({(sheet->bounds().width() - size.width) / 2, sheetTop - size.height,
+                                              size.width, size.height},
+                                             toImageRef(*photo));
+    sheet->addSubview(preview);
+  }
 }
 
 void TWLChangeFinancialCardViewController::takePhoto(bool camera) {

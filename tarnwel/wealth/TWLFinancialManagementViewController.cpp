@@ -237,7 +237,26 @@ std::shared_ptr<kit::TableCell> TWLFinancialManagementViewController::cellForRow
     if (auto self = weak.lock()) self->payButton(tapped.tag());
   };
   cell->contentView()->addSubview(button);
+  addRowSeparators(*cell, path.row == 0, static_cast<size_t>(path.row) + 1 == cellData_.size());
   return cell;
+}
+
+void TWLFinancialManagementViewController::addRowSeparators(kit::TableCell& cell, bool first, bool last) {
+  // A grey band 20 points high between two hairlines under each row but the last, which
+  // ends in one hairline; the first row also has one along its top.
+  const double width = kit::UiContext::current().profile().size.width;
+  auto add = [&](kit::Rect frame, kit::Color color) {
+    auto v = kit::View::make(frame);
+    v->setBackgroundColor(color);
+    cell.contentView()->addSubview(v);
+  };
+  const kit::Color hairline = kit::Color::white(232.0 / 255);
+  if (first) add({0, 0, width, 0.5}, hairline);
+  if (!last) {
+    add({0, 140, width, 20}, kit::Color::white(240.0 / 255));
+    add({0, 159.5, width, 0.5}, hairline);
+  }
+  add({0, 140, width, 0.5}, hairline);
 }
 
 void TWLFinancialManagementViewController::didSelectRow(kit::TableView& table, kit::IndexPath path) {

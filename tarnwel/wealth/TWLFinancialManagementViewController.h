@@ -71,6 +71,7 @@ protected:
   void viewDidAppear(bool animated) override;
 
 private:
+  void addRowSeparators(kit::TableCell& cell, bool first, bool last);
   void handleList(const XRURLResponse& reply);
   void handleWhetherBuy(const XRURLResponse& reply);
   void handlePersonalMoney(const XRURLResponse& reply);

@@ -238,6 +238,7 @@ void TWLInvestmentConfirmationViewController::twlNetworkResponse(const XRURLResp
     stack->push(screen, false);
     return;
   }
+  // A refusal, or a reply that never came: the person reads why, and may try again.
   showToast(respDesc());
 }
 

@@ -3,12 +3,14 @@
 #include "kit/core/Runtime.h"
 #include "kit/core/Timer.h"
 #include "kit/gfx/Image.h"
+#include "kit/gfx/TextMetrics.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/UiContext.h"
+#include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/controls/RZGoalBar.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
@@ -21,11 +23,31 @@
 #include "tarnwel/wealth/TWLInvestmentConfirmationViewController.h"
 #include "tarnwel/wealth/TWLWealthFigures.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace tarnwel {
 
 namespace {
 constexpr kit::Color kIdvOrange = kit::Color::rgb(250, 158, 40);
 constexpr kit::Color kIdvGrey = kit::Color::rgb(129, 129, 135);
+
+// A tab's text, line-spaced, as high as its lines at the width, from the top of the area.
+std::shared_ptr<kit::Label> idvTabText(const std::string& text, double width) {
+  const kit::Font font = kit::Font::named("ArialMT", 12);
+  auto label = MyUtil::createLabel({0, 0, width, static_cast<double>(TWLCommon::getLabelHeightByString(text, width, font, 3))},
+                                   "", 12, kIdvGrey);
+  label->setNumberOfLines(0);
+  label->setAttributedText(TWLCommon::stringChange(text));
+  return label;
+}
+
+// The height a tab's text scrolls over: its measure at 220 points (within 1000), and
+// never less than the label it shows in.
+double idvTabTextHeight(const kit::Label& label) {
+  const double measured = std::min(kit::TextMetrics::height(label.text(), kit::Font::named("ArialMT", 12), 220), 1000.0);
+  return std::max(measured, label.frame().size.height);
+}
 }  // namespace
 
 TWLInvestmentDetailsViewController::TWLInvestmentDetailsViewController()
@@ -95,14 +117,15 @@ void TWLInvestmentDetailsViewController::viewDidLoad() {
   const double areaY = tabY + 36;
   const double areaHeight = screen.height <= 480 ? 120 : 170;
   textScroll_ = kit::ScrollView::make({10, areaY, width - 20, areaHeight});
-  financingLabel_ = MyUtil::createLabel({0, 0, width - 20, areaHeight}, entry_.financingInfoStr, 12, kIdvGrey);
-  financingLabel_->setNumberOfLines(0);
-  securityLabel_ = MyUtil::createLabel({0, 0, width - 20, areaHeight}, entry_.securityInfo, 12, kIdvGrey);
-  securityLabel_->setNumberOfLines(0);
+  financingLabel_ = idvTabText(entry_.financingInfoStr, width - 20);
+  securityLabel_ = idvTabText(entry_.securityInfo, width - 20);
   securityLabel_->setHidden(true);
   textScroll_->addSubview(financingLabel_);
   textScroll_->addSubview(securityLabel_);
-  textScroll_->setContentSize({width - 20, areaHeight});
+  // A short financing text scrolls within a fixed height, a long one over its own.
+  const double financingHeight = idvTabTextHeight(*financingLabel_);
+  textScroll_->setContentSize(
+      {width - 20, financingHeight <= 150 ? (screen.height <= 480 ? 140.0 : 170.0) : financingHeight});
   root->addSubview(textScroll_);
   recordsView_ = kit::View::make({0, areaY, width, areaHeight});
   recordsView_->setHidden(true);
@@ -219,12 +242,21 @@ void TWLInvestmentDetailsViewController::typeStateChange(int tag) {
   if (textScroll_) textScroll_->setHidden(tag == 2);
   if (financingLabel_) financingLabel_->setHidden(tag != 0);
   if (securityLabel_) securityLabel_->setHidden(tag != 1);
+  const std::shared_ptr<kit::Label>& text = tag == 0 ? financingLabel_ : securityLabel_;
+  if (textScroll_ && text && tag != 2) textScroll_->setContentSize({textScroll_->frame().size.width, idvTabTextHeight(*text)});
   if (recordsView_) recordsView_->setHidden(tag != 2);
   if (underline_) {
     kit::Rect frame = underline_->frame();
     frame.origin.x = third * tag;
     underline_->setFrame(frame);
   }
+}
+
+void TWLInvestmentDetailsViewController::scrollViewDidScroll(kit::ScrollView& scrollView) {
+  if (&scrollView != recordTable_.get() || !pager_.isLast()) return;
+  // Resting exactly at the end of the whole list.
+  const double bottom = scrollView.contentSize().height - scrollView.bounds().size.height;
+  if (std::floor(scrollView.contentOffset().y) == std::floor(bottom)) showToast("已显示全部！");
 }
 
 void TWLInvestmentDetailsViewController::investmentButtonChange() {

@@ -51,6 +51,11 @@ public:
 
   int numberOfRows(kit::TableView&, int section) override;
   std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
+  // The buyers list resting at its very end after its last page: "已显示全部！".
+  void scrollViewDidScroll(kit::ScrollView& scrollView) override;
+  const std::shared_ptr<kit::Label>& financingLabel() const { return financingLabel_; }
+  const std::shared_ptr<kit::Label>& securityLabel() const { return securityLabel_; }
+  const std::shared_ptr<kit::ScrollView>& tabTextScrollView() const { return textScroll_; }
 
 protected:
   void viewDidLoad() override;

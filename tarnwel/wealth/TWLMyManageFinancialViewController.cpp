@@ -4,6 +4,7 @@
 #include "kit/device/DeviceServices.h"
 #include "kit/device/PhotoAlbum.h"
 #include "kit/gfx/CairoCanvas.h"
+#include "kit/gfx/TextMetrics.h"
 #include "kit/testing/ScreenDump.h"
 #include "kit/ui/Gesture.h"
 #include "kit/ui/ImageView.h"
@@ -104,7 +105,13 @@ void TWLMyManageFinancialViewController::twlNetworkResponse(const XRURLResponse&
       return;
     }
     const TWLWealthTotals t = twlWealthTotals(reply.value("data"));
-    if (productsLabel_) productsLabel_->setText("含" + std::to_string(t.productNum) + "只产品");
+    if (productsLabel_ && labels_[0]) {
+      // The count starts 10 points after the total's text, whatever its length.
+      const kit::Rect total = labels_[0]->frame();
+      const double textWidth = kit::TextMetrics::width(formatFenAsYuan(t.totalInvestment), kit::Font::system(25));
+      productsLabel_->setFrame({total.origin.x + textWidth + 10, total.maxY() - 27, 100, 20});
+      productsLabel_->setText("含" + std::to_string(t.productNum) + "只产品");
+    }
     counters_ = {twlWealthCountUp(labels_[0], t.totalInvestment), twlWealthCountUp(labels_[1], t.financingMoney),
                  twlWealthCountUp(labels_[2], t.totalProfit), twlWealthCountUp(labels_[3], t.dueInMoney),
                  twlWealthCountUp(labels_[4], t.dueInProfit)};
@@ -123,7 +130,30 @@ void TWLMyManageFinancialViewController::twlNetworkResponse(const XRURLResponse&
 
 bool TWLMyManageFinancialViewController::hasCardRow() const { return card_.has_value(); }
 
-int TWLMyManageFinancialViewController::numberOfSections(kit::TableView&) { return hasCardRow() ? 3 : 2; }
+bool TWLMyManageFinancialViewController::hasFollowUsRow() const {
+  return !card_ || (TWLTool::fetchBankAbbreviationName(card_->bankId) != " " && card_->cardLastNumber != " ");
+}
+
+int TWLMyManageFinancialViewController::numberOfSections(kit::TableView&) {
+  return 1 + (hasCardRow() ? 1 : 0) + (hasFollowUsRow() ? 1 : 0);
+}
+
+double TWLMyManageFinancialViewController::heightForHeader(kit::TableView&, int section) {
+  return section == 0 ? 1 : 21.5;
+}
+
+double TWLMyManageFinancialViewController::heightForFooter(kit::TableView&, int) { return 0.001; }
+
+std::shared_ptr<kit::View> TWLMyManageFinancialViewController::viewForHeader(kit::TableView& table, int section) {
+  const double width = kit::UiContext::current().profile().size.width;
+  const double height = heightForHeader(table, section);
+  auto header = kit::View::make({0, 0, width, height});
+  // The card's section is captioned; every section has its line at the bottom.
+  if (section == 1 && hasCardRow())
+    header->addSubview(MyUtil::createLabel({15, 0, width - 30, height - 1}, "我的理财卡", 10, kMmfGrey));
+  header->addSubview(MyUtil::createImageView({0, height - 1, width, 1}, "myManageFinancial_splitLine"));
+  return header;
+}
 
 int TWLMyManageFinancialViewController::numberOfRows(kit::TableView&, int section) { return section == 0 ? 3 : 1; }
 
@@ -159,6 +189,11 @@ std::shared_ptr<kit::TableCell> TWLMyManageFinancialViewController::cellForRow(k
     panel->addSubview(MyUtil::createLabel({width - h - 115, (h - 20) / 2, 80, 20}, detail, 12, kMmfGrey,
                                           kit::TextAlignment::Right));
   cell->contentView()->addSubview(panel);
+  if (detail.empty()) {
+    auto line = kit::View::make({h, h - 0.5, width - h, 0.5});
+    line->setBackgroundColor(kit::Color::rgb(232, 232, 232));
+    cell->contentView()->addSubview(line);
+  }
   return cell;
 }
 

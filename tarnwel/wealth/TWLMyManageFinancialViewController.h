@@ -54,6 +54,9 @@ public:
   int numberOfRows(kit::TableView&, int section) override;
   std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
   void didSelectRow(kit::TableView&, kit::IndexPath path) override;
+  double heightForHeader(kit::TableView&, int section) override;
+  double heightForFooter(kit::TableView&, int section) override;
+  std::shared_ptr<kit::View> viewForHeader(kit::TableView&, int section) override;
 
 protected:
   void viewDidLoad() override;
@@ -61,6 +64,8 @@ protected:
 
 private:
   bool hasCardRow() const;
+  // A card whose bank name or last digits is a single blank takes the follow-us row's place.
+  bool hasFollowUsRow() const;
 
   std::optional<TWLWealthCard> card_;
   std::shared_ptr<kit::Label> labels_[5];

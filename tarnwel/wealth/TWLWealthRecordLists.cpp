@@ -88,9 +88,10 @@ std::vector<std::string> twlFundRecordRow(const Dictionary& record) {
 // ---- The pattern.
 
 TWLWealthRecordList::TWLWealthRecordList(std::string code, std::string title, std::vector<std::string> segmentTitles,
-                                         std::vector<std::string> filters, double rowHeight)
+                                         std::vector<std::string> filters, double rowHeight, double segmentWidth)
     : code_(std::move(code)),
       segmentTitles_(std::move(segmentTitles)),
+      segmentWidth_(segmentWidth),
       filters_(std::move(filters)),
       rowHeight_(rowHeight),
       filter_(filters_.empty() ? std::string() : filters_.front()),
@@ -110,7 +111,9 @@ void TWLWealthRecordList::viewDidLoad() {
   view()->setBackgroundColor(kit::Color::white(240.0 / 255));
   double top = 64 + 10;
   if (!segmentTitles_.empty()) {
-    segments_ = kit::SegmentedControl::make(segmentTitles_, {10, top, screen.width - 20, 29});
+    // Across the screen less 10 points a side, or of its own width in the middle.
+    const double segmentWidth = segmentWidth_ > 0 ? segmentWidth_ : screen.width - 20;
+    segments_ = kit::SegmentedControl::make(segmentTitles_, {(screen.width - segmentWidth) / 2, top, segmentWidth, 29});
     segments_->setTintColor(kWrlBlue);
     segments_->setSelectedIndex(0);
     auto weak = weakAs<TWLWealthRecordList>();
@@ -244,21 +247,26 @@ void TWLInvestmentRecordViewController::append(const std::vector<Dictionary>& re
 }
 
 void TWLInvestmentRecordViewController::fill(kit::TableCell& cell, const std::vector<std::string>& texts) {
+  // texts: name, amount, term, annual return, start date, settlement date, expected
+  // income, income received, status.
   const double width = kit::UiContext::current().profile().size.width;
   auto card = kit::View::make({0, 0, width, 145});
   card->setBackgroundColor(kit::Color::white());
-  card->addSubview(MyUtil::createLabel({10, 5, width / 2, 30}, texts[0], 17, kit::Color::black()));
-  card->addSubview(MyUtil::createImageView({10, 36, width - 20, 1}, "myManageFinancial_splitLine"));
   const double left = 10, right = width / 2, half = width / 2 - 10;
+  card->addSubview(MyUtil::createLabel({left, 5, half, 30}, texts[0], 17, kit::Color::black()));
+  card->addSubview(MyUtil::createLabel({right, 5, half, 30}, texts[1], 14, kit::Color::black(),
+                                       kit::TextAlignment::Right));
+  card->addSubview(MyUtil::createImageView({10, 36, width - 20, 1}, "myManageFinancial_splitLine"));
+  // Three lines a column: term, start date and expected income on the left; annual
+  // return, settlement date and income received level with them on the right.
   for (int i = 0; i < 3; ++i) {
-    card->addSubview(MyUtil::createLabel({left, 42.0 + 24 * i, half, 22}, texts[2 + 2 * i], 14, kWrlGrey));
-    card->addSubview(MyUtil::createLabel({right, 42.0 + 24 * i, half, 22}, i == 0 ? texts[1] : texts[1 + 2 * i], 14,
-                                         i == 0 ? kit::Color::black() : kWrlGrey, kit::TextAlignment::Right));
+    const double y = 42.0 + 24 * i;
+    card->addSubview(MyUtil::createLabel({left, y, half, 22}, texts[2 + 2 * i], 14, kWrlGrey));
+    card->addSubview(MyUtil::createLabel({right, y, half, 22}, texts[3 + 2 * i], 14, kWrlGrey,
+                                         kit::TextAlignment::Right));
   }
-  card->addSubview(MyUtil::createLabel({right, 42.0 + 72, half, 22}, texts[7], 14, kWrlGrey, kit::TextAlignment::Right));
   const std::string& status = texts[8];
-  card->addSubview(MyUtil::createLabel({left, 42.0 + 72, half, 22}, texts[3], 14, kWrlGrey));
-  card->addSubview(MyUtil::createLabel({right, 5, half, 30}, status, 14,
+  card->addSubview(MyUtil::createLabel({right, 42.0 + 72, half, 22}, status, 14,
                                        status == "已结清" ? kWrlBlue : kWrlOrange, kit::TextAlignment::Right));
   cell.contentView()->addSubview(card);
 }
@@ -266,7 +274,7 @@ void TWLInvestmentRecordViewController::fill(kit::TableCell& cell, const std::ve
 // ---- Repayment plan.
 
 TWLPaymentPlanViewController::TWLPaymentPlanViewController()
-    : TWLWealthRecordList("GetPaymentRecord", "回款计划", {"未还", "已还"}, {"1", "2"}, 100) {}
+    : TWLWealthRecordList("GetPaymentRecord", "回款计划", {"未还", "已还"}, {"1", "2"}, 100, 148) {}
 
 bool TWLPaymentPlanViewController::send(int page, const std::string& filter) {
   return interface().getPaymentRecord(Fields{{"application", "GetPaymentRecord"},
@@ -296,7 +304,9 @@ void TWLPaymentPlanViewController::fill(kit::TableCell& cell, const std::vector<
   card->addSubview(MyUtil::createLabel({width / 2, 38, half, 22}, texts[3], 14, kWrlGrey, kit::TextAlignment::Right));
   card->addSubview(MyUtil::createLabel({width / 2, 66, half, 22}, texts[5], 14,
                                        texts[5] == "未还" ? kWrlRed : kWrlBlue, kit::TextAlignment::Right));
-  card->addSubview(MyUtil::createImageView({10, 99.5, width - 10, 0.5}, ""));
+  auto line = kit::View::make({10, 99.5, width - 10, 0.5});
+  line->setBackgroundColor(kit::Color::white(232.0 / 255));
+  card->addSubview(line);
   cell.contentView()->addSubview(card);
 }
 

@@ -63,7 +63,7 @@ public:
 
 protected:
   TWLWealthRecordList(std::string code, std::string title, std::vector<std::string> segmentTitles,
-                      std::vector<std::string> filters, double rowHeight);
+                      std::vector<std::string> filters, double rowHeight, double segmentWidth = 0);
   void viewDidLoad() override;
 
   // The request of a page (curePage, pageSize and the filter).
@@ -77,6 +77,7 @@ protected:
 private:
   std::string code_;
   std::vector<std::string> segmentTitles_;
+  double segmentWidth_;
   std::vector<std::string> filters_;
   double rowHeight_;
   std::string filter_;

@@ -18,6 +18,8 @@
 #include "tarnwel/tools/ToolContext.h"
 #include "tarnwel/tools/ToolState.h"
 #include "tarnwel/auth/TWLUserAuthenticationFailRemarkViewController.h"
+#include "tarnwel/auth/TWLUserAuthenticationSignatureAgreementViewController.h"
+#include "kit/ui/Label.h"
 
 #include "../support/StackApp.h"
 
@@ -123,6 +125,7 @@ TEST(AuthenticationFormTest, IndividualChecksInOrderAndSendsTheFieldsInOrder) {
       {"张三", "11010119900307123X", "", true},
       {sixteen, "110101199003071234", "", true},
       {"阿卜杜·热合曼", "110101199003071234", "", true},
+      {"ab·cd", "110101199003071234", "", true},  // a transliterated name in Latin letters
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.name + " " + c.pid);
@@ -193,6 +196,23 @@ TEST(AuthenticationFormTest, MerchantLicenceAndAddressWithoutTheirSpaces) {
     EXPECT_EQ(TWLTool::fetchUserInfo()->at("realName"), "王五 小吃");
     EXPECT_EQ(TWLTool::fetchUserInfo()->at("customerName"), "王五");
   }
+}
+
+TEST(AuthenticationFormTest, PanelsOfTwoAndFiveRows) {
+  // "下一步" stands 81 points below the panel, which starts under the 64-point top bar.
+  AuthApp a;
+  auto individual = a.open<TWLUserIndividualRegisterViewController>();
+  EXPECT_EQ(individual->nextStepButton()->frame().origin.y, 64 + 116 + 81);
+  auto merchant = a.open<TWLUserMerchantRegisterViewController>();
+  EXPECT_EQ(merchant->nextStepButton()->frame().origin.y, 64 + 271 + 81);
+}
+
+TEST(AuthenticationSignatureTest, TheAgreementSignatureShowsNoAmountAndNoDateLine) {
+  AuthApp a;
+  auto signature = a.open<TWLUserAuthenticationSignatureAgreementViewController>();
+  EXPECT_FALSE(signature->dateTimeLabel());
+  EXPECT_FALSE(signature->amountLabel());
+  EXPECT_TRUE(signature->signatureCanvasView());
 }
 
 TEST(AuthenticationFormTest, ARefusalKeepsTheFormAndWhatWasTyped) {
@@ -300,6 +320,56 @@ TEST(AuthenticationDetailTest, RowsByStatusAndOfferAndTheDotByPowerFlag) {
     auto merchant = a.open<TWLUserMerchantAuthenticationDetailViewController>(
         [&](auto& s) { s.setPowerFlag(c.powerFlag); });
     EXPECT_EQ(merchant->rowTitles().size(), c.merchantRows);
+  }
+}
+
+TEST(AuthenticationDetailTest, RowsFollowTheStatusJustRead) {
+  // The status on file predates the review; the reply reads the review's outcome.
+  struct Case {
+    const char* stored;
+    const char* read;
+    const char* userType;
+    const char* band;
+    std::vector<std::string> lastRows;
+    bool restart;
+  };
+  const Case cases[] = {
+      {"2", "3", "00", "已认证", {"证件审核", "用户等级", "我要升级"}, false},
+      {"2", "4", "00", "未认证", {"身份证", "证件审核"}, true},
+      {"2", "4", "01", "未认证", {"营业执照", "证件审核"}, true},
+      {"4", "3", "01", "已认证", {"证件审核", "我要升级"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.stored) + " then " + c.read + " for " + c.userType);
+    AuthApp a;
+    ToolContext::current().toolState().seniorAuthenticationFlag = true;
+    a.setUser(c.stored, c.userType);
+    a.service().answer("UserInfoQuery",
+                       Answer::ok({{"data", std::string(R"({"resultBean":{"authenFlag":")") + c.read +
+                                                R"(","tagDesc":"已审核","vipLevelDescription":"普通用户"}})"}}));
+    std::vector<std::string> titles;
+    if (std::string(c.userType) == "00") {
+      auto screen = a.open<TWLUserIndividualAuthenticationDetailViewController>();
+      a.flush();
+      titles = screen->rowTitles();
+      EXPECT_EQ(screen->userProgressDescLabel()->text(), "已审核");
+      if (std::string(c.read) == "3") {
+        ASSERT_TRUE(screen->userLevelLabel());
+        EXPECT_TRUE(screen->userLevelLabel()->superview());
+        EXPECT_EQ(screen->userLevelLabel()->text(), "普通用户");
+      }
+    } else {
+      auto screen = a.open<TWLUserMerchantAuthenticationDetailViewController>();
+      a.flush();
+      titles = screen->rowTitles();
+      EXPECT_EQ(screen->valueLabel(TWLUserMerchantAuthenticationDetailViewController::kReviewTag)->text(), "已审核");
+    }
+    ASSERT_GE(titles.size(), c.lastRows.size());
+    EXPECT_EQ(std::vector<std::string>(titles.end() - static_cast<long>(c.lastRows.size()), titles.end()), c.lastRows);
+    EXPECT_TRUE(a.driver().findText(c.band));
+    EXPECT_FALSE(a.driver().findText(std::string(c.band) == "已认证" ? "未认证" : "已认证"));
+    EXPECT_EQ(a.driver().findText("重新认证") != nullptr, c.restart);
+    EXPECT_EQ(TWLTool::fetchUserInfo()->at("authenFlag"), c.read);
   }
 }
 

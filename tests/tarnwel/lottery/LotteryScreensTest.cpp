@@ -1,6 +1,8 @@
 // The lottery screens against a scripted service: the picker's limits, shake and band;
 // the bet list's multiple, totals, requests and group handling; the home's current
 // issue; the draw history's and the bet records' paging; the record detail.
+#include "kit/core/Random.h"
+#include "kit/core/Runtime.h"
 #include "kit/ui/Alert.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
@@ -238,6 +240,16 @@ TEST(LotteryScreensTest, RefusalsLeaveTheListToConfirmAgain) {
   EXPECT_EQ(app.service().heldCount(), 1u);
   app.service().hold(false);
   app.service().releaseAll();
+}
+
+TEST(LotteryScreensTest, ARandomPickTakesTheQueuedDraws) {
+  LtsApp app;
+  // Whole 32-bit draws as a script queues them: the last of the pool each time, then
+  // a blue of low bits 15.
+  kit::Runtime::current().random().queueDraws({32, 31, 30, 29, 28, 27, 0xFFFFFFFFu});
+  const TWLLotteryPick pick = twlLotteryRandomPick();
+  EXPECT_EQ(pick.reds, (std::vector<std::string>{"32", "31", "30", "29", "28", "27"}));
+  EXPECT_EQ(pick.blue, "15");
 }
 
 TEST(LotteryScreensTest, TheMultipleFieldTakesOneOrTwoDigits) {

@@ -159,6 +159,38 @@ TEST(RedEnvelopeFormTest, AReceiverCheckWithoutAReplyIsMadeAgainOnConfirm) {
   EXPECT_TRUE(app.service().requestsFor("RequestOrder").empty());
 }
 
+TEST(RedEnvelopeFormTest, TheCheckedPayeeStaysWhileItsNumberDoes) {
+  RefApp app;
+  auto form = app.openForm<TWLRedEnvelope_Scene_NormalPackage>("100000");
+  app.enter(*form->amountField(), "10");
+  // The receiver is picked from the contacts while the number field has the focus.
+  ASSERT_TRUE(form->firstField()->becomeFirstResponder());
+  app.answerUser("0000");
+  form->mobileButtonClicked();
+  kit::Person person{.firstName = "演示", .lastName = "收款", .phones = {{"mobile", "139-0013-9000"}}};
+  ASSERT_TRUE(app.app.device.contactsPicker().choose(person, kit::ContactProperty::Phone));
+  app.flush();
+  EXPECT_EQ(form->firstField()->text(), kRefPayee);
+  EXPECT_EQ(form->realNameLabel()->text(), "收款演示");
+  // Leaving the field, then entering and leaving it again without an edit.
+  form->firstField()->resignFirstResponder();
+  app.flush();
+  EXPECT_EQ(form->realNameLabel()->text(), "收款演示");
+  ASSERT_TRUE(form->firstField()->becomeFirstResponder());
+  form->firstField()->resignFirstResponder();
+  app.flush();
+  EXPECT_EQ(form->realNameLabel()->text(), "收款演示");
+  EXPECT_TRUE(form->isValidUser());
+  EXPECT_EQ(app.service().requestsFor("UserInfoQuery").size(), 1u);
+  // The order screen names the payee.
+  app.service().answer("RequestOrder", Answer::ok({{"orderId", "O1"}, {"orderAmt", "1000"}, {"realAmt", "1000"},
+                                                   {"merchantId", "0002000016"}, {"productId", "0000000000"}}));
+  app.confirm(*form);
+  auto order = app.top<TWLRedEnvelope_Scene_OrderViewController>();
+  ASSERT_TRUE(order);
+  EXPECT_EQ(order->receivePersonName(), "收款演示");
+}
+
 TEST(RedEnvelopeFormTest, NormalAmountsAgainstTheBalance) {
   struct Case {
     const char* amount;

@@ -280,6 +280,31 @@ TEST(RedEnvelopeRecordsTest, TheUnfinishedTabKeepsPagingAfterTheLastLoadedRecord
   EXPECT_EQ(list->contentArray().size(), 4u);
 }
 
+TEST(RedEnvelopeRecordsTest, TheUnfinishedTabFollowsPagesThatArriveUnderTheOtherTab) {
+  RrcApp app;
+  std::vector<json> page = {rrcLucky({{"1", "3"}}, {100, 200, 300}, 0, "O1"), rrcNormal(),
+                            rrcLucky({{"2", "3"}}, {100, 200, 300}, 3, "O2")};
+  app.service().answer("GetRedPackRecordOut", Answer::ok({{"data", rrcPage(page, false)}}));
+  auto list = app.openList<TWLRedEnvelope_Scene_Send>();
+  app.service().hold(true);
+  app.service().answer("GetRedPackRecordOut",
+                       Answer::ok({{"data", rrcPage({rrcLucky({{"1", "1"}}, {100}, 0, "O3")}, true)}}));
+  // The unfinished rows of the first page, then back to all before the next page comes.
+  ASSERT_TRUE(app.driver().tap(*list->rightButton()));
+  ASSERT_EQ(list->contentArray().size(), 1u);
+  ASSERT_TRUE(app.driver().tap(*list->leftButton()));
+  app.toEnd(*list->list());
+  app.service().hold(false);
+  app.service().releaseAll();
+  app.flush();
+  ASSERT_EQ(list->allArray().size(), 4u);
+  EXPECT_EQ(list->contentArray().size(), 4u);
+  ASSERT_TRUE(app.driver().tap(*list->rightButton()));
+  ASSERT_EQ(list->contentArray().size(), 2u);
+  EXPECT_EQ(list->contentArray()[0]["orderId"], "O1");
+  EXPECT_EQ(list->contentArray()[1]["orderId"], "O3");
+}
+
 TEST(RedEnvelopeRecordsTest, RowsOpenTheirDetails) {
   RrcApp app;
   app.service().answer("GetRedPackRecordOut",

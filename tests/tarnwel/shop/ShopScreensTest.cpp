@@ -192,6 +192,38 @@ TEST(ShopScreensTest, TilesChangeOnlyWhenTheBagTakesThePiece) {
             (std::vector<std::string>{"O9", "商品3", "13900139000", "13800138000"}));
 }
 
+TEST(ShopScreensTest, OnTheShownStripOnlyThePlusMarkAddsAndEachPieceFliesIntoTheBag) {
+  ShsApp app;
+  app.signIn("13800138000");
+  app.service().answer("SelectShopInfo", Answer::ok({{"data", shsPage(shsGoods(1, 2, 1250), true)}}));
+  auto shop = app.openShop("13900139000");
+  auto tiles = app.tiles(*shop->tableView());
+  ASSERT_GE(tiles.size(), 1u);
+  TWLSellProductView& tile = *tiles[0];
+  const kit::ImageView& picture = *tile.productImageView();
+  const double side = picture.bounds().width();
+  // At 0 the hidden strip's area is the picture's like any other.
+  ASSERT_TRUE(app.driver().tap(picture, {side / 2, side - 10}));
+  EXPECT_EQ(tile.productQuantityLabel()->text(), "1");
+  auto flying = tile.flyingImageView();
+  ASSERT_TRUE(flying);
+  EXPECT_TRUE(flying->window());
+  app.advance(1.1);
+  EXPECT_FALSE(flying->window());
+  EXPECT_EQ(flying->frame(), (kit::Rect{30, app.window().bounds().height() - 24.5, 5, 5}));
+  // The quantity label and the strip between the marks take no piece.
+  const kit::Point taps[] = {{side / 2, side - 15}, {side / 2 - 25, side - 15}, {side / 2 + 25, side - 5}};
+  for (const kit::Point& p : taps) (void)app.driver().tap(picture, p);
+  EXPECT_EQ(tile.productQuantityLabel()->text(), "1");
+  EXPECT_EQ(shop->bag().pieces(), 1);
+  // The plus mark does.
+  ASSERT_TRUE(app.driver().tap(picture, {side - 18, side - 15}));
+  EXPECT_EQ(tile.productQuantityLabel()->text(), "2");
+  ASSERT_TRUE(app.driver().tap(picture, {side / 2, side / 2}));
+  EXPECT_EQ(tile.productQuantityLabel()->text(), "3");
+  EXPECT_EQ(shop->bag().pieces(), 3);
+}
+
 TEST(ShopScreensTest, AllRowsDeselectedLeaveTheCheckoutInactive) {
   ShsApp app;
   app.signIn("13800138000");

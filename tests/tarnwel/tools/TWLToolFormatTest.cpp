@@ -58,12 +58,14 @@ TEST(TWLToolValidators, ChineseNames) {
       {"John Smith", false},           // Latin, no middle dot
       {"张三李四王五赵六钱七孙八周九吴十郑", false},  // 17 characters
       {"张三李四王五赵六钱七孙八周九吴十", true},     // 16 characters
-      // A middle dot alone is not enough: Chinese parts on both sides.
-      {"ab·cd", false},
-      {"·张三", false},
-      {"张三·", false},
-      {"张··三", false},
+      // A name holding the middle dot of a transliterated name passes whatever its parts.
+      {"ab·cd", true},
+      {"·张三", true},
+      {"张··三", true},
+      {"a·", true},
+      {"·", false},                    // too short
       {"张三1", false},
+      {"ab cd", false},
       {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(TWLTool::isValidateUserName(c.text), c.valid) << c.text;

@@ -4,12 +4,16 @@
 // with each failure and the retry, the records, my wealth and the wealth card screens.
 #include "kit/core/Defaults.h"
 #include "kit/core/Runtime.h"
+#include "kit/gfx/TextMetrics.h"
+#include "kit/ui/ActionSheet.h"
 #include "kit/ui/Alert.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/Ui.h"
+#include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/screen/TWLAuthenticationEntry.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
@@ -98,6 +102,34 @@ TEST(WealthListTest, RowsAsShownAndTheTotalsCountUp) {
   ASSERT_TRUE(confirmation);
   EXPECT_EQ(confirmation->entry().availableInvestmentMoney, "25000.00");
   EXPECT_EQ(confirmation->entry().incomeDays, "90");
+}
+
+TEST(WealthListTest, RowsArePartedByAGreyBandBetweenHairlines) {
+  WstApp app;
+  app.service().answer("GetFinancingList",
+                       wstPage({wstProduct("P1", "稳盈3个月"), wstProduct("P2", "稳盈6个月"), wstProduct("P3", "稳盈9个月")}, true));
+  auto list = app.openList();
+  ASSERT_EQ(list->cellData().size(), 3u);
+  const kit::Color hairline = kit::Color::white(232.0 / 255), band = kit::Color::white(240.0 / 255);
+  struct Piece {
+    double y, height;
+    kit::Color color;
+    bool operator==(const Piece&) const = default;
+  };
+  // What each row draws outside its white card, top first.
+  auto pieces = [&](int row) {
+    auto cell = list->cellForRow(*list->financialManagementTableView(), kit::IndexPath{0, row});
+    std::vector<Piece> out;
+    for (const auto& v : cell->contentView()->subviews()) {
+      const kit::Color color = v->backgroundColor();
+      if (color == hairline || color == band) out.push_back({v->frame().origin.y, v->frame().size.height, color});
+    }
+    std::sort(out.begin(), out.end(), [](const Piece& a, const Piece& b) { return a.y < b.y || (a.y == b.y && a.height > b.height); });
+    return out;
+  };
+  EXPECT_EQ(pieces(0), (std::vector<Piece>{{0, 0.5, hairline}, {140, 20, band}, {140, 0.5, hairline}, {159.5, 0.5, hairline}}));
+  EXPECT_EQ(pieces(1), (std::vector<Piece>{{140, 20, band}, {140, 0.5, hairline}, {159.5, 0.5, hairline}}));
+  EXPECT_EQ(pieces(2), (std::vector<Piece>{{140, 0.5, hairline}}));
 }
 
 TEST(WealthListTest, PagesOneAtATimeAndAReloadDropsALatePage) {
@@ -308,6 +340,45 @@ TEST(WealthDetailTest, BuyersPagedWithMaskedNamesAndTheCountdownStopsWithTheScre
   EXPECT_EQ(app.service().requestsFor("GetInvestmentRecord").size(), 1u);
 }
 
+TEST(WealthDetailTest, TabTextsTakeTheirOwnHeightAndTheBuyersEndIsTold) {
+  std::string longText;
+  for (int i = 0; i < 40; ++i) longText += "融资方为一家经营稳健的企业，";
+  std::vector<json> buyers;
+  for (int i = 0; i < 10; ++i)
+    buyers.push_back({{"userName", "137"}, {"fanchMoney", "100"}, {"tradeDate", "20260101"}, {"customerName", "张三"}});
+  WstApp app;
+  app.service().answer("GetInvestmentRecord", wstPage(buyers, true));
+  auto detail = app.open<TWLInvestmentDetailsViewController>([&](auto& s) {
+    TWLInvestmentDetailsEntry e;
+    e.productId = "P1";
+    e.countDownStr = "60";
+    e.financingInfoStr = "短";
+    e.securityInfo = longText;
+    s.setEntry(e);
+  });
+  app.flush();
+  const kit::Font font = kit::Font::named("ArialMT", 12);
+  // A short text stands at the top of the area at its own height.
+  const kit::Rect shortFrame = detail->financingLabel()->frame();
+  EXPECT_EQ(shortFrame.origin.y, 0);
+  EXPECT_LT(shortFrame.size.height, 20);
+  EXPECT_EQ(detail->tabTextScrollView()->contentSize().height, 170);
+  // A long one is as high as its lines, and the area scrolls over all of it.
+  detail->typeStateChange(1);
+  const kit::Rect longFrame = detail->securityLabel()->frame();
+  const int lines = TWLCommon::getLabelNumberlinesByString(longText, longFrame.size.width, font);
+  EXPECT_GT(lines, 10);
+  EXPECT_GE(longFrame.size.height, lines * font.lineHeight());
+  EXPECT_GE(detail->tabTextScrollView()->contentSize().height, longFrame.size.height);
+  // The buyers list resting at its end after its last page.
+  detail->typeStateChange(2);
+  app.flush();
+  ASSERT_EQ(detail->dataList().size(), 10u);
+  EXPECT_EQ(app.driver().toastText(), "");
+  (void)app.driver().scrollToEnd(*detail->investmentRecordTableView());
+  EXPECT_EQ(app.driver().toastText(), "已显示全部！");
+}
+
 struct WstConfirm : WstApp {
   std::shared_ptr<TWLInvestmentConfirmationViewController> openConfirmation() {
     return open<TWLInvestmentConfirmationViewController>([](auto& s) {
@@ -361,6 +432,32 @@ TEST(WealthConfirmationTest, TheOrderAndThePendingRecordCarryTheSameFen) {
   EXPECT_TRUE(app.driver().findText("免手续费"));
   EXPECT_TRUE(app.driver().findText("刷卡支付"));
   EXPECT_TRUE(app.driver().findText("稳盈3个月"));
+}
+
+TEST(WealthConfirmationTest, AnOrderThatFailsSaysWhy) {
+  struct Case {
+    const char* name;
+    Answer answer;
+    const char* toast;
+  };
+  const Case cases[] = {
+      {"refused", Answer::code("5001", "产品已售罄"), "产品已售罄"},
+      // A reply that never came: no code, the request layer's description.
+      {"lost", Answer::withFields({{"respDesc", "网络连接失败，请稍后再试"}}), "网络连接失败，请稍后再试"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WstConfirm app;
+    auto screen = app.openConfirmation();
+    app.enter(*screen, "1000");
+    app.service().answer("UserInfoQuery", WstConfirm::userInfo("3", "5"));
+    app.service().answer("RequestOrder", c.answer);
+    ASSERT_TRUE(app.driver().tap(*screen->confirmationInvestmentButton()));
+    app.flush();
+    EXPECT_EQ(app.service().requestsFor("RequestOrder").size(), 1u);
+    EXPECT_EQ(app.driver().toastText(), c.toast);
+    EXPECT_EQ(app.top<TWLInvestmentConfirmationViewController>(), screen);
+  }
 }
 
 TEST(WealthConfirmationTest, AmountsAtTheLimits) {
@@ -564,6 +661,75 @@ TEST(WealthRecordsTest, FilterChangeStartsAgainAndDropsALatePage) {
   EXPECT_EQ(app.driver().toastText(), "已是最后一页");
 }
 
+// The labels of a record list's first cell, by their text.
+std::vector<std::shared_ptr<kit::Label>> wstCellLabels(WstApp& app, TWLWealthRecordList& list) {
+  auto cell = list.tbView()->cellForRow(kit::IndexPath{0, 0});
+  if (!cell) return {};
+  return app.driver().findAll<kit::Label>(cell.get());
+}
+
+std::shared_ptr<kit::Label> wstLabelStarting(const std::vector<std::shared_ptr<kit::Label>>& labels,
+                                             const std::string& start) {
+  for (const auto& label : labels)
+    if (label->text().starts_with(start)) return label;
+  return nullptr;
+}
+
+TEST(WealthRecordsTest, TheInvestmentCardShowsEachFigureOnceWithTheStatusUnderTheRightColumn) {
+  WstApp app;
+  const json record = {{"productName", "稳盈3个月"}, {"fanchMoney", "500000"},   {"annualizedReturn", "850"},
+                       {"startDate", "20150301"},   {"endDate", "20150601"},    {"expectProfit", "10479"},
+                       {"hasProfit", "0"},          {"minTerm", "3"},           {"maxTerm", "3"},
+                       {"term", "M"},               {"status", "投资中"}};
+  app.service().answer("GetInvestmentRecord", wstPage({record}, true));
+  auto records = app.open<TWLInvestmentRecordViewController>();
+  app.flush();
+  const auto labels = wstCellLabels(app, *records);
+  int yields = 0;
+  for (const auto& label : labels) yields += label->text().starts_with("年化收益率") ? 1 : 0;
+  EXPECT_EQ(yields, 1);
+  const double middle = 320.0 / 2;
+  // Left column from the top, the right one level with it.
+  const std::pair<const char*, const char*> rows[] = {
+      {"稳盈3个月", "5000.00"}, {"期限：3月", "年化收益率：8.50%"}, {"计息日：2015-03-01", "结算日：2015-06-01"},
+      {"预期收益：104.79元", "已获收益：0.00元"}};
+  for (const auto& [leftText, rightText] : rows) {
+    SCOPED_TRACE(leftText);
+    auto leftLabel = wstLabelStarting(labels, leftText);
+    auto rightLabel = wstLabelStarting(labels, rightText);
+    ASSERT_TRUE(leftLabel && rightLabel);
+    EXPECT_LT(leftLabel->frame().origin.x, middle);
+    EXPECT_GE(rightLabel->frame().origin.x, middle);
+    EXPECT_EQ(rightLabel->textAlignment(), kit::TextAlignment::Right);
+    EXPECT_EQ(leftLabel->frame().origin.y, rightLabel->frame().origin.y);
+  }
+  auto status = wstLabelStarting(labels, "投资中");
+  auto income = wstLabelStarting(labels, "已获收益");
+  ASSERT_TRUE(status && income);
+  EXPECT_EQ(status->frame().origin.x, income->frame().origin.x);
+  EXPECT_GE(status->frame().origin.y, income->frame().maxY());
+  EXPECT_EQ(status->textAlignment(), kit::TextAlignment::Right);
+}
+
+TEST(WealthRecordsTest, ThePlanHasANarrowSegmentAndAVisibleLineUnderEachRow) {
+  WstApp app;
+  app.service().answer("GetPaymentRecord", wstPage({{{"pname", "稳盈"}, {"txnamount", "100000"}, {"txnamt", "1234"},
+                                                     {"staName", "未还"}, {"txndate", "20150305"}}},
+                                                   true));
+  auto plan = app.open<TWLPaymentPlanViewController>();
+  app.flush();
+  const kit::Rect segment = plan->segmentCtrl()->frame();
+  EXPECT_EQ(segment.size.width, 148);
+  EXPECT_EQ(segment.size.height, 29);
+  EXPECT_EQ(segment.origin.x, (320 - 148) / 2.0);
+  auto cell = plan->tbView()->cellForRow(kit::IndexPath{0, 0});
+  ASSERT_TRUE(cell);
+  const auto lines = app.driver().findAll(
+      [](const kit::View& v) { return v.frame().origin.y == 99.5 && v.frame().size.height == 0.5; }, cell.get());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]->backgroundColor(), kit::Color::white(232.0 / 255));
+}
+
 TEST(WealthRecordsTest, PlanMonthsJoinAcrossPages) {
   WstApp app;
   auto rec = [](const char* date) { return json{{"pname", "稳盈"}, {"txnamount", "100000"}, {"txnamt", "1234"}, {"staName", "未还"}, {"txndate", date}}; };
@@ -614,6 +780,86 @@ TEST(WealthMyWealthTest, CardRowOnlyForACardRecord) {
   }
 }
 
+TEST(WealthMyWealthTest, TheProductCountStartsAfterTheTotalsText) {
+  for (const char* fen : {"1234", "2000000", "123456789"}) {
+    SCOPED_TRACE(fen);
+    WstApp app;
+    app.service().answerAlways(
+        "GetPersonalMoney",
+        Answer::ok({{"data", std::string(R"({"resultFinancingInfo":{"totalInvestment":")") + fen + R"(","productNum":"3"}})"}}));
+    app.service().answer("GetFinancingCardList", Answer::ok({{"data", R"({"resultBean":""})"}}));
+    auto mine = app.open<TWLMyManageFinancialViewController>();
+    app.flush();
+    app.advance(2.1);
+    const std::string total = mine->totalLabel()->text();
+    const kit::Rect count = mine->numOfProductsLabel()->frame();
+    EXPECT_EQ(mine->numOfProductsLabel()->text(), "含3只产品");
+    EXPECT_DOUBLE_EQ(count.origin.x, mine->totalLabel()->frame().origin.x +
+                                         kit::TextMetrics::width(total, kit::Font::system(25)) + 10);
+    EXPECT_EQ(count.origin.y, mine->totalLabel()->frame().maxY() - 27);
+    EXPECT_EQ(count.size, (kit::Size{100, 20}));
+  }
+}
+
+// Every view under the root, off screen too (a cell or a header not in a window).
+void wstDescendants(const kit::View& root, std::vector<std::shared_ptr<kit::View>>& out) {
+  for (const auto& v : root.subviews()) {
+    out.push_back(v);
+    wstDescendants(*v, out);
+  }
+}
+
+std::shared_ptr<kit::Label> wstLabelOf(const std::shared_ptr<kit::View>& root, const std::string& text) {
+  std::vector<std::shared_ptr<kit::View>> all;
+  if (root) wstDescendants(*root, all);
+  for (const auto& v : all)
+    if (auto label = std::dynamic_pointer_cast<kit::Label>(v); label && label->text() == text) return label;
+  return nullptr;
+}
+
+TEST(WealthMyWealthTest, SectionsHeadersAndASingleBlankCard) {
+  struct Case {
+    const char* lastDigits;
+    int sections;
+  } cases[] = {{"0018", 3}, {" ", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lastDigits);
+    WstApp app;
+    app.service().answer("GetFinancingCardList",
+                         Answer::ok({{"data", std::string(R"({"resultBean":[[[{"status":"1","bankId":"102","cardLastNumber":")") +
+                                                  c.lastDigits + R"(","cardNo":"6222020200000000018"}]]]})"}}));
+    auto mine = app.open<TWLMyManageFinancialViewController>();
+    app.flush();
+    kit::TableView& menu = *mine->menu();
+    ASSERT_EQ(mine->numberOfSections(menu), c.sections);
+    // The card's row is the second section either way.
+    auto cardCell = mine->cellForRow(menu, kit::IndexPath{1, 0});
+    EXPECT_TRUE(wstLabelOf(cardCell, std::string("尾号") + c.lastDigits));
+    auto last = mine->cellForRow(menu, kit::IndexPath{c.sections - 1, 0});
+    EXPECT_EQ(wstLabelOf(last, "关注我们") != nullptr, c.sections == 3);
+    EXPECT_EQ(mine->heightForHeader(menu, 0), 1);
+    for (int section = 1; section < c.sections; ++section) EXPECT_EQ(mine->heightForHeader(menu, section), 21.5);
+    auto cardHeader = mine->viewForHeader(menu, 1);
+    ASSERT_TRUE(cardHeader);
+    auto caption = wstLabelOf(cardHeader, "我的理财卡");
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(caption->frame().origin.x, 15);
+    EXPECT_FALSE(wstLabelOf(mine->viewForHeader(menu, 0), "我的理财卡"));
+    // Each header ends in its line.
+    for (int section = 0; section < c.sections; ++section) {
+      auto header = mine->viewForHeader(menu, section);
+      std::vector<std::shared_ptr<kit::View>> all;
+      wstDescendants(*header, all);
+      std::vector<std::shared_ptr<kit::ImageView>> lines;
+      for (const auto& v : all)
+        if (auto image = std::dynamic_pointer_cast<kit::ImageView>(v)) lines.push_back(image);
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(lines[0]->image().name, "myManageFinancial_splitLine");
+      EXPECT_EQ(lines[0]->frame().maxY(), header->frame().size.height);
+    }
+  }
+}
+
 TEST(WealthCardTest, TheChangeIsSentOnlyWhenCompleteWithBranchAndBankApart) {
   WstApp app;
   Dictionary info = *TWLTool::fetchUserInfo();
@@ -650,6 +896,39 @@ TEST(WealthCardTest, TheChangeIsSentOnlyWhenCompleteWithBranchAndBankApart) {
   EXPECT_EQ(sent[0].field("cityid"), "110100");
   EXPECT_EQ(sent[0].field("pic").substr(0, 16), "89504E470D0A1A0A");
   EXPECT_TRUE(app.top<TWLFinancialCardChangedSuccessedViewController>());
+}
+
+TEST(WealthCardTest, TheSlotsPhotoStandsOnTheSourceSheetAndRowsAreLined) {
+  WstApp app;
+  auto change = app.open<TWLChangeFinancialCardViewController>([](auto& s) { s.setOldCardNo("6222020200000000018"); });
+  // The three lines between the four rows show.
+  const auto lines = app.driver().findAll(
+      [](const kit::View& v) { return v.frame().size.height == 0.5 && !v.backgroundColor().isClear(); },
+      change->accountNoTextField()->superview().get());
+  EXPECT_EQ(lines.size(), 3u);
+  auto previews = [&] {
+    auto sheet = kit::ActionSheet::shown();
+    return sheet ? app.driver().findAll<kit::ImageView>(sheet.get()) : std::vector<std::shared_ptr<kit::ImageView>>{};
+  };
+  // An empty slot: the sheet alone.
+  change->uploadPhoto(2);
+  ASSERT_TRUE(kit::ActionSheet::shown());
+  EXPECT_TRUE(previews().empty());
+  app.driver().pressSheetButton("取消");
+  change->handleUploadImage(kit::Image::solid({120, 80}, kit::Color::white(0.5)));
+  // A slot with its photo: the photo at its size, centred, standing on the sheet.
+  change->uploadPhoto(2);
+  auto sheet = kit::ActionSheet::shown();
+  ASSERT_TRUE(sheet);
+  const auto shown = previews();
+  ASSERT_EQ(shown.size(), 1u);
+  const kit::Rect frame = shown[0]->frame();
+  EXPECT_EQ(frame.size, (kit::Size{120, 80}));
+  EXPECT_EQ(frame.midX(), sheet->bounds().width() / 2);
+  EXPECT_EQ(frame.maxY(), sheet->sheet()->frame().origin.y);
+  app.driver().pressSheetButton("取消");
+  EXPECT_FALSE(kit::ActionSheet::shown());
+  EXPECT_FALSE(shown[0]->window());
 }
 
 TEST(WealthCardTest, BindingChecksBranchThenLengthAndBindsAnExistingCard) {
