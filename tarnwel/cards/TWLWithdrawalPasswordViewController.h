@@ -3,7 +3,8 @@
 // amount, settlement kind and card of the amount screen; success opens "提款完成". A
 // refusal shows "提款失败！" and the service's reason, and the user may send again. A
 // request whose reply is lost may have moved the money: the screen says the outcome is
-// not known, points to the withdrawal records and sends nothing more.
+// not known, looks it up in the withdrawal records and sends nothing more; while the
+// records cannot be reached the person may look again or leave.
 #include "tarnwel/models/TWLModelBankCard.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 
