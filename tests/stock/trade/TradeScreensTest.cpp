@@ -243,6 +243,7 @@ TEST_F(TradeScreensTest, SelectorBuysTheChosenDepositAfterItsChecks) {
   for (const Case& c : cases) {
     context->session().logout();
     if (c.loggedIn) login(c.balance, c.realName);
+    transport->answer("GET", "/stockOrderList/holding", ScriptedTransport::ok({{"items", json::array()}}));
     transport->answer("POST", "/stock/buy", ScriptedTransport::ok());
     const size_t before = transport->count("POST", "/stock/buy");
     confirmBuy(*screen);
@@ -261,6 +262,62 @@ TEST_F(TradeScreensTest, SelectorBuysTheChosenDepositAfterItsChecks) {
   EXPECT_EQ(sent["quantityOfIntent"], 1600);
   EXPECT_EQ(sent["priceOfIntent"], 12.34);
   EXPECT_EQ(stack->topScreen(), stack->screens().front()) << "success returns to the root";
+}
+
+// The answer to a buy is lost: the holdings are looked up for an order of the stock
+// newer than the newest before the sending; while they cannot be had a confirmation
+// looks again and the buy is never sent twice.
+TEST_F(TradeScreensTest, ALostBuyIsLookedUpInTheHoldingsAndNeverSentAgainBlind) {
+  const json before = json::array({{{"orderId", 7}, {"stockCode", "600000"}}});
+  const json bought = json::array({{{"orderId", 8}, {"stockCode", "600000"}}, {{"orderId", 7}, {"stockCode", "600000"}}});
+  enum class Ends { Bought, NotBought, Unknown };
+  struct Case {
+    const char* name;
+    std::vector<kit::HttpResponse> holdings;  // before the sending, then the lookups
+    Ends ends;
+  };
+  const Case cases[] = {
+      {"the holdings show the order", {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::ok({{"items", bought}})}, Ends::Bought},
+      {"the holdings show none newer", {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::ok({{"items", before}})}, Ends::NotBought},
+      {"the holdings cannot be had", {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::timedOut()}, Ends::Unknown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stack->popToRoot(false);
+    runtime.advance(std::chrono::seconds(1));
+    polled(12.34);
+    login("2015.50", true);
+    auto screen = openSelector();
+    ASSERT_TRUE(screen);
+    size_t next = 0;
+    transport->on("GET", "/stockOrderList/holding", [&](const testing::RecordedRequest&) -> std::optional<kit::HttpResponse> {
+      return next < c.holdings.size() ? c.holdings[next++] : ScriptedTransport::timedOut();
+    });
+    transport->answer("POST", "/stock/buy", ScriptedTransport::timedOut());
+    const size_t sent = transport->count("POST", "/stock/buy");
+    confirmBuy(*screen);
+    runtime.advance(std::chrono::seconds(1));
+    EXPECT_EQ(transport->count("POST", "/stock/buy"), sent + 1);
+    EXPECT_EQ(next, 2u);
+    switch (c.ends) {
+      case Ends::Bought:
+        EXPECT_EQ(stack->topScreen(), stack->screens().front()) << "success returns to the root";
+        break;
+      case Ends::NotBought:
+        ASSERT_TRUE(kit::Toast::shown());
+        EXPECT_EQ(kit::Toast::shown()->text(), kJQBuyNotMadeText);
+        break;
+      case Ends::Unknown:
+        ASSERT_TRUE(kit::Toast::shown());
+        EXPECT_EQ(kit::Toast::shown()->text(), kJQBuyUnknownText);
+        confirmBuy(*screen);
+        runtime.advance(std::chrono::seconds(1));
+        EXPECT_EQ(transport->count("POST", "/stock/buy"), sent + 1);
+        EXPECT_EQ(next, 3u);
+        break;
+    }
+    runtime.advance(std::chrono::seconds(3));
+  }
 }
 
 TEST_F(TradeScreensTest, WithoutAPriceTheCountIsZeroAndTheBuyIsRefused) {
