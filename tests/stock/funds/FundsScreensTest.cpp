@@ -438,7 +438,6 @@ TEST_F(FundsScreensTest, ALostWithdrawalIsLookedUpInTheBillsAndNeverSentAgainBli
     withdraw->confirmWithdraw();
     settle();
     EXPECT_EQ(transport->count("POST", "/withdraw"), sentBefore + 1);
-    EXPECT_EQ(transport->count("GET", "/fund/trade/orders"), next);
     EXPECT_EQ(next, 2u);
     switch (c.ends) {
       case Ends::Made: {

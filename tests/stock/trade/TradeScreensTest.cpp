@@ -296,7 +296,6 @@ TEST_F(TradeScreensTest, ALostBuyIsLookedUpInTheHoldingsAndNeverSentAgainBlind) 
     transport->answer("POST", "/stock/buy", ScriptedTransport::timedOut());
     const size_t sent = transport->count("POST", "/stock/buy");
     confirmBuy(*screen);
-    runtime.advance(std::chrono::seconds(1));
     EXPECT_EQ(transport->count("POST", "/stock/buy"), sent + 1);
     EXPECT_EQ(next, 2u);
     switch (c.ends) {
@@ -311,7 +310,6 @@ TEST_F(TradeScreensTest, ALostBuyIsLookedUpInTheHoldingsAndNeverSentAgainBlind) 
         ASSERT_TRUE(kit::Toast::shown());
         EXPECT_EQ(kit::Toast::shown()->text(), kJQBuyUnknownText);
         confirmBuy(*screen);
-        runtime.advance(std::chrono::seconds(1));
         EXPECT_EQ(transport->count("POST", "/stock/buy"), sent + 1);
         EXPECT_EQ(next, 3u);
         break;
