@@ -77,8 +77,8 @@ void TWLWithdrawalPasswordViewController::passwordChanged() {
 
 void TWLWithdrawalPasswordViewController::confirmWithdrawal() {
   if (outcomeUnknown_ && !checking_ && !done_) {
-    // The last withdrawal may have gone through: never sent again blind.
-    showToast(kOutcomeUnknownText);
+    // The last withdrawal may have gone through: it is looked up, never sent again blind.
+    checkWithdrawal();
     return;
   }
   if (!infomationCompleted_ || sending_ || outcomeUnknown_ || done_) return;

@@ -367,15 +367,20 @@ TEST_F(WithdrawalPasswordTest, ALostReplyIsLookedUpInTheWithdrawalRecords) {
         ASSERT_EQ(a.driver().alert()->buttonCount(), 2);
         EXPECT_EQ(a.driver().alert()->buttonTitle(1), kTWLPaymentCheckLater);
         if (c.leaves) {
-          // "稍后查看" closes the alert; a second confirmation says why nothing is sent,
-          // and the back button leaves.
+          // "稍后查看" closes the alert; a second confirmation looks the records up
+          // again and sends nothing; the back button leaves.
           a.driver().pressAlertButton(1);
           a.flush();
           EXPECT_FALSE(a.driver().alert());
+          const size_t lookups = a.service().requestsFor("GetTradeRecordDeaw2").size();
+          a.service().answer("GetTradeRecordDeaw2", Answer::failure());
           ASSERT_TRUE(a.driver().tapText("确认提款"));
           a.flush();
-          EXPECT_EQ(a.driver().toastText(), TWLWithdrawalPasswordViewController::kOutcomeUnknownText);
+          EXPECT_EQ(a.service().requestsFor("GetTradeRecordDeaw2").size(), lookups + 1);
           EXPECT_EQ(a.service().requestsFor("KalvoCash").size(), withdrawals);
+          ASSERT_TRUE(a.driver().alert());
+          a.driver().pressAlertButton(1);
+          a.flush();
           EXPECT_TRUE(a.driver().tap(*screen->backButton()));
           a.advance(1);
           EXPECT_NE(a.stack->screens().back(), screen);
