@@ -1,5 +1,7 @@
 #include "sim/OutageCommands.h"
 
+#include "sim/reader/ReaderCommands.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -28,6 +30,13 @@ std::vector<kit::ConsoleCommand> outageConsoleCommands(std::string paymentOutage
     return kit::ActionResult::done();
   };
   return {service};
+}
+
+std::vector<kit::ConsoleCommand> demoConsoleCommands(const std::string& paymentOutageFile,
+                                                     const std::string& partnerOutageFile) {
+  std::vector<kit::ConsoleCommand> commands = readerConsoleCommands();
+  for (auto& command : outageConsoleCommands(paymentOutageFile, partnerOutageFile)) commands.push_back(std::move(command));
+  return commands;
 }
 
 }  // namespace sim

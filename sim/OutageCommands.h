@@ -15,4 +15,9 @@ namespace sim {
 // (not named) cannot be switched, and the command says so.
 std::vector<kit::ConsoleCommand> outageConsoleCommands(std::string paymentOutageFile, std::string partnerOutageFile);
 
+// The demo run's commands: the card reader's (readerConsoleCommands) and the service
+// switch over the two outage files.
+std::vector<kit::ConsoleCommand> demoConsoleCommands(const std::string& paymentOutageFile,
+                                                     const std::string& partnerOutageFile);
+
 }  // namespace sim

@@ -5,7 +5,6 @@
 //           [--payment-outage FILE] [--partner-outage FILE]
 #include "kit/core/Config.h"
 #include "sim/OutageCommands.h"
-#include "sim/reader/ReaderCommands.h"
 #include "tarnwel/service/PaymentSettings.h"
 #include "tarnwel/shell/TerminalApp.h"
 
@@ -45,7 +44,7 @@ void usage(std::ostream& out) {
          "                       the simulators' outage files (their --outage-file), which the console's\n"
          "                       service command writes and removes\n"
          "  --help               this text\n\n"
-      << kit::Console::help(kit::ConsoleOptions{.commands = hostCommands("", "")});
+      << kit::Console::help(kit::ConsoleOptions{.commands = sim::demoConsoleCommands("", "")});
 }
 
 // "host:port" with a port from 1 to 65535.
@@ -59,14 +58,6 @@ bool parseEndpoint(const std::string& text, std::string& host, int& port) {
   host = text.substr(0, colon);
   port = static_cast<int>(value);
   return true;
-}
-
-// The person's hands at the card reader (a simulated reader and the test cards) and the
-// switch that stops and restarts the simulated services.
-std::vector<kit::ConsoleCommand> hostCommands(const std::string& paymentOutage, const std::string& partnerOutage) {
-  std::vector<kit::ConsoleCommand> commands = sim::readerConsoleCommands();
-  for (auto& command : sim::outageConsoleCommands(paymentOutage, partnerOutage)) commands.push_back(std::move(command));
-  return commands;
 }
 
 }  // namespace
@@ -124,7 +115,9 @@ int main(int argc, char** argv) {
     }
   }
 
-  options.hostCommands = [paymentOutage, partnerOutage] { return hostCommands(paymentOutage, partnerOutage); };
+  // The person's hands at the card reader (a simulated reader and the test cards) and the
+  // switch that stops and restarts the simulated services.
+  options.hostCommands = [paymentOutage, partnerOutage] { return sim::demoConsoleCommands(paymentOutage, partnerOutage); };
 
   if (!payment.empty()) {
     tarnwel::PaymentSettings settings = tarnwel::PaymentSettings::fromConfig(
