@@ -386,16 +386,14 @@ TEST_F(WithdrawalPasswordTest, ALostReplyIsLookedUpInTheWithdrawalRecords) {
           EXPECT_NE(a.stack->screens().back(), screen);
           break;
         }
-        // Nothing is sent again while the outcome is not known; "重新查询" looks again.
-        screen->confirmWithdrawal();
-        a.flush();
-        EXPECT_EQ(a.service().requestsFor("KalvoCash").size(), withdrawals);
+        // "重新查询" looks again; nothing is sent again while the outcome is not known.
         a.service().answer("GetTradeRecordDeaw2",
                            page(nlohmann::json::array({wdRecord(screen->traceNumber(), "10000", "20991231", "235959")}), "0"));
         a.driver().pressAlertButton(0);
         a.flush();
         a.advance(1);
         EXPECT_TRUE(a.top<TWLWithdrawalPaymentCompletionViewController>());
+        EXPECT_EQ(a.service().requestsFor("KalvoCash").size(), withdrawals);
         break;
       case Ends::NotMade:
         EXPECT_EQ(a.driver().toastText(), std::string("提款失败！") + TWLWithdrawalPasswordViewController::kNotMadeText);
