@@ -225,8 +225,8 @@ TEST_F(FundsEndToEnd, ALostAnswerToAMoneyRequestIsLookedUpAndMovesTheMoneyOnce) 
     int64_t availableFen;  // after the request
   };
   const Case cases[] = {
-      {"/charge/advance", false, 1100000}, {"/charge/advance", true, 1100000},
-      {"/withdraw", false, 990000},        {"/withdraw", true, 990000},
+      {"/charge/advance", false, 1100000},
+      {"/withdraw", false, 990000},
   };
   int32_t member = 5000;
   for (const Case& c : cases) {

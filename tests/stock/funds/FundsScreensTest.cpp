@@ -430,7 +430,8 @@ TEST_F(FundsScreensTest, ALostWithdrawalIsLookedUpInTheBillsAndNeverSentAgainBli
     ASSERT_TRUE(withdraw);
     size_t next = 0;
     transport->on("GET", "/fund/trade/orders", [&](const testing::RecordedRequest&) -> std::optional<kit::HttpResponse> {
-      return next < c.bills.size() ? c.bills[next++] : ScriptedTransport::timedOut();
+      const size_t asked = next++;
+      return asked < c.bills.size() ? c.bills[asked] : ScriptedTransport::timedOut();
     });
     transport->answer("POST", "/withdraw", ScriptedTransport::timedOut());
     const size_t sentBefore = transport->count("POST", "/withdraw");
@@ -461,6 +462,7 @@ TEST_F(FundsScreensTest, ALostWithdrawalIsLookedUpInTheBillsAndNeverSentAgainBli
         withdraw->confirmWithdraw();
         settle();
         EXPECT_EQ(transport->count("POST", "/withdraw"), sentBefore + 1);
+        EXPECT_EQ(next, 3u);
         EXPECT_EQ(withdraw->errorMessage()->message(), kJQWithdrawUnknownText);
         break;
     }

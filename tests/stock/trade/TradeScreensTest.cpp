@@ -291,7 +291,8 @@ TEST_F(TradeScreensTest, ALostBuyIsLookedUpInTheHoldingsAndNeverSentAgainBlind) 
     ASSERT_TRUE(screen);
     size_t next = 0;
     transport->on("GET", "/stockOrderList/holding", [&](const testing::RecordedRequest&) -> std::optional<kit::HttpResponse> {
-      return next < c.holdings.size() ? c.holdings[next++] : ScriptedTransport::timedOut();
+      const size_t asked = next++;
+      return asked < c.holdings.size() ? c.holdings[asked] : ScriptedTransport::timedOut();
     });
     transport->answer("POST", "/stock/buy", ScriptedTransport::timedOut());
     const size_t sent = transport->count("POST", "/stock/buy");
