@@ -59,6 +59,48 @@ protected:
     return std::dynamic_pointer_cast<T>((presented ? presented : stack)->topScreen());
   }
 
+  // A member signed in to the partner: the application's runtime on the partner, the
+  // module's context and the screens' stack with the account screen at its root. The
+  // API client shuts down when it goes.
+  struct Member {
+    std::unique_ptr<kit::Runtime> runtime;
+    std::unique_ptr<JQContext> context;
+    std::unique_ptr<kit::UiContext> ui;
+    std::shared_ptr<JQMyViewController> host = std::make_shared<JQMyViewController>();
+    std::shared_ptr<JQNavigationController> stack = std::make_shared<JQNavigationController>();
+    std::shared_ptr<JQChargeWithdrwaDependences> entry = std::make_shared<JQChargeWithdrwaDependences>();
+    ~Member() {
+      JQApi::shutdown();
+      runtime->drain();
+    }
+  };
+  // Nothing when the login failed.
+  std::unique_ptr<Member> signIn(const sim::PartnerSimulator& partner, int32_t memberId) {
+    std::ofstream(root / "tarnwel.conf") << "partner.host = 127.0.0.1\npartner.port = " << partner.port() << "\n";
+    kit::RuntimeOptions runtimeOptions;
+    runtimeOptions.root = root;
+    runtimeOptions.configFile = root / "tarnwel.conf";
+    runtimeOptions.start = kStart;
+    runtimeOptions.resources = TARNWEL_SOURCE_DIR "/resources";
+    auto m = std::make_unique<Member>();
+    m->runtime = std::make_unique<kit::Runtime>(runtimeOptions);
+    m->context = std::make_unique<JQContext>();
+    m->ui = std::make_unique<kit::UiContext>();
+    JQApi::start();
+    m->context->session().setKey(kJQSessionKey);
+    std::optional<JQApiResponse> login;
+    JQSessionManager::sharedInstance().loginMember(memberId, "host-token", "sdk_vx",
+                                                   [&](const JQApiResponse& r) { login = r; });
+    EXPECT_TRUE(waitFor(*m->runtime, [&] { return login.has_value(); }));
+    if (!login || !login->succeeded()) {
+      ADD_FAILURE() << "login: " << (login ? login->message : "no answer");
+      return nullptr;
+    }
+    m->stack->setScreens({m->host}, false);
+    m->ui->window()->setRootScreen(m->stack);
+    return m;
+  }
+
   // Charging asks for a card: region, bank, the form, a wrong code, the right one. The
   // charge screen that opens after the binding; nullptr when a step failed.
   std::shared_ptr<JQChargeViewController> bindFromCharge(kit::Runtime& runtime,
@@ -115,28 +157,13 @@ protected:
 TEST_F(FundsEndToEnd, BindChargeWithdrawAndFindThemInBillsAndMessages) {
   sim::PartnerSimulator partner(options);
   ASSERT_TRUE(partner.start(0)) << partner.lastError();
-  std::ofstream(root / "tarnwel.conf") << "partner.host = 127.0.0.1\npartner.port = " << partner.port() << "\n";
-  kit::RuntimeOptions runtimeOptions;
-  runtimeOptions.root = root;
-  runtimeOptions.configFile = root / "tarnwel.conf";
-  runtimeOptions.start = kStart;
-  runtimeOptions.resources = TARNWEL_SOURCE_DIR "/resources";
-  kit::Runtime runtime(runtimeOptions);
-  JQContext context;
-  kit::UiContext ui;
-  JQApi::start();
-  context.session().setKey(kJQSessionKey);
-  std::optional<JQApiResponse> login;
-  JQSessionManager::sharedInstance().loginMember(4242, "host-token", "sdk_vx", [&](const JQApiResponse& r) { login = r; });
-  ASSERT_TRUE(waitFor(runtime, [&] { return login.has_value(); }));
-  ASSERT_TRUE(login->succeeded()) << login->message;
+  std::unique_ptr<Member> m = signIn(partner, 4242);
+  ASSERT_TRUE(m);
+  kit::Runtime& runtime = *m->runtime;
+  const auto& host = m->host;
+  const auto& stack = m->stack;
+  const auto& entry = m->entry;
   ASSERT_FALSE(JQUser::currentUser()->bankCardBinded);
-
-  auto host = std::make_shared<JQMyViewController>();
-  auto stack = std::make_shared<JQNavigationController>();
-  stack->setScreens({host}, false);
-  ui.window()->setRootScreen(stack);
-  auto entry = std::make_shared<JQChargeWithdrwaDependences>();
 
   // 1. Charging asks for a card: region, bank, the form, a wrong code, the right one.
   std::shared_ptr<JQChargeViewController> charge = bindFromCharge(runtime, stack, host, *entry);
@@ -211,8 +238,6 @@ TEST_F(FundsEndToEnd, BindChargeWithdrawAndFindThemInBillsAndMessages) {
   EXPECT_EQ(today[0].title, "提现申请已受理");
   EXPECT_EQ(today[1].title, "充值成功");
   EXPECT_EQ(today[2].title, "银行卡绑定成功");
-  JQApi::shutdown();
-  runtime.drain();
 }
 
 // The answer to a money request is lost after the partner carried it out, after its
@@ -235,27 +260,12 @@ TEST_F(FundsEndToEnd, ALostAnswerToAMoneyRequestIsLookedUpAndMovesTheMoneyOnce) 
     (c.closeBeforeAnyByte ? faulty.closeBeforeReply : faulty.dropReplyAfter) = c.path;
     sim::PartnerSimulator partner(faulty);
     ASSERT_TRUE(partner.start(0)) << partner.lastError();
-    std::ofstream(root / "tarnwel.conf") << "partner.host = 127.0.0.1\npartner.port = " << partner.port() << "\n";
-    kit::RuntimeOptions runtimeOptions;
-    runtimeOptions.root = root;
-    runtimeOptions.configFile = root / "tarnwel.conf";
-    runtimeOptions.start = kStart;
-    runtimeOptions.resources = TARNWEL_SOURCE_DIR "/resources";
-    kit::Runtime runtime(runtimeOptions);
-    JQContext context;
-    kit::UiContext ui;
-    JQApi::start();
-    context.session().setKey(kJQSessionKey);
-    std::optional<JQApiResponse> login;
-    JQSessionManager::sharedInstance().loginMember(++member, "host-token", "sdk_vx",
-                                                   [&](const JQApiResponse& r) { login = r; });
-    ASSERT_TRUE(waitFor(runtime, [&] { return login.has_value(); }));
-    ASSERT_TRUE(login->succeeded()) << login->message;
-    auto host = std::make_shared<JQMyViewController>();
-    auto stack = std::make_shared<JQNavigationController>();
-    stack->setScreens({host}, false);
-    ui.window()->setRootScreen(stack);
-    auto entry = std::make_shared<JQChargeWithdrwaDependences>();
+    std::unique_ptr<Member> m = signIn(partner, ++member);
+    ASSERT_TRUE(m);
+    kit::Runtime& runtime = *m->runtime;
+    const auto& host = m->host;
+    const auto& stack = m->stack;
+    const auto& entry = m->entry;
     std::shared_ptr<JQChargeViewController> charge = bindFromCharge(runtime, stack, host, *entry);
     ASSERT_TRUE(charge);
 
@@ -287,8 +297,6 @@ TEST_F(FundsEndToEnd, ALostAnswerToAMoneyRequestIsLookedUpAndMovesTheMoneyOnce) 
       runtime.advance(1s);
     }
     EXPECT_EQ(partner.balancesOf(member).first, c.availableFen);
-    JQApi::shutdown();
-    runtime.drain();
   }
 }
 

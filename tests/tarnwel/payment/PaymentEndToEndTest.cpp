@@ -175,6 +175,18 @@ TEST_F(PaymentEndToEndTest, BalancePaymentWithTheSmsCodeDebitsOnce) {
 class LostReplyEndToEndTest : public PaymentEndToEndTest {
 protected:
   LostReplyEndToEndTest() { dropReplyAfter = "KalvoAcctPay"; }
+
+  // The balance payment of the order: the login password, the payment code the service
+  // sent, and "确认支付" tapped.
+  std::shared_ptr<TWLAccountPayViewController> confirmFromBalance(const TWLModelOrder& made) {
+    auto screen = std::make_shared<TWLAccountPayViewController>();
+    screen->setRequestOrder(made);
+    a->push(screen);
+    EXPECT_TRUE(a->driver().type(*screen->userPasswordTextField(), sim::payment::kDemoPassword));
+    EXPECT_TRUE(a->driver().type(*screen->mobileMacTextField(), requestCode(*screen)));
+    EXPECT_TRUE(a->driver().tapText("确认支付"));
+    return screen;
+  }
 };
 
 // The service debits the balance and the connection breaks before its reply: the
@@ -182,12 +194,7 @@ protected:
 TEST_F(LostReplyEndToEndTest, ALostBalancePaymentReplyEndsShownAsPaidAndDebitedOnce) {
   const TWLModelOrder made = order("1050", "02");
   const int64_t before = balance();
-  auto screen = std::make_shared<TWLAccountPayViewController>();
-  screen->setRequestOrder(made);
-  a->push(screen);
-  ASSERT_TRUE(a->driver().type(*screen->userPasswordTextField(), sim::payment::kDemoPassword));
-  ASSERT_TRUE(a->driver().type(*screen->mobileMacTextField(), requestCode(*screen)));
-  ASSERT_TRUE(a->driver().tapText("确认支付"));
+  auto screen = confirmFromBalance(made);
   ASSERT_TRUE(waitFor([&] { return screen->isPaid(); }));
   screen->confirmPay();  // paid: nothing more is sent
   a->advance(1);
@@ -220,12 +227,7 @@ TEST_F(LostReplyEndToEndTest, EveryBalancePaidOrderWhoseReplyIsLostIsShownPaidAn
     SCOPED_TRACE(c.name);
     const TWLModelOrder made = order(c.amount, "02", c.merchantId, c.orderDesc, c.orderRemark);
     const int64_t before = balance();
-    auto screen = std::make_shared<TWLAccountPayViewController>();
-    screen->setRequestOrder(made);
-    a->push(screen);
-    ASSERT_TRUE(a->driver().type(*screen->userPasswordTextField(), sim::payment::kDemoPassword));
-    ASSERT_TRUE(a->driver().type(*screen->mobileMacTextField(), requestCode(*screen)));
-    ASSERT_TRUE(a->driver().tapText("确认支付"));
+    auto screen = confirmFromBalance(made);
     ASSERT_TRUE(waitFor([&] { return screen->isPaid(); })) << a->driver().toastText();
     screen->confirmPay();  // paid: nothing more is sent
     a->advance(1);
