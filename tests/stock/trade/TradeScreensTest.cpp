@@ -394,6 +394,38 @@ TEST_F(TradeScreensTest, DetailSellButtonSuspensionAndSameDayObjection) {
   EXPECT_FALSE(JQOrderDetailPresenter::checObjectionAvailableWithTradeDate("暂无"));
 }
 
+// The answer to a sale is lost: no failure is shown; the screen says the outcome is
+// being looked up and asks for the order's detail again, which shows its state.
+TEST_F(TradeScreensTest, ALostSaleReloadsTheOrderInsteadOfFailing) {
+  const json held{{"buyOrder", {{"priceOfBuy", 10.0}, {"quantityOfBuy", 1000}, {"buyOrderId", 11}, {"orderTime", "2026-03-02 08:00:00"}}},
+                  {"mainOrder",
+                   {{"mainOrderId", 1}, {"mainOrderNo", "JQ1"}, {"stockMarket", 0}, {"stockCode", "600000"},
+                    {"stockName", "浦发银行"}, {"quantityOfHold", 1000}, {"status", 2000}, {"sellable", true},
+                    {"partnerRatio", 0.8}, {"investorRatio", 0.2}}},
+                  {"wfdSchema", {{"margin", 300}}},
+                  {"sellOrders", json::array()}};
+  auto wireframe = std::make_shared<JQOrderDetailWireframe>();
+  JQStockOrder order;
+  order.orderId = 1;
+  order.stock = JQStock::instanceWithMarket(0, "600000");
+  polled(10.5);
+  transport->answer("GET", "/stockOrder/1/detail", ScriptedTransport::ok(held));
+  wireframe->presentOrderDetailFormViewController(*stack->screens().front(), order);
+  runtime.advance(std::chrono::seconds(1));
+  auto screen = wireframe->orderDetailController();
+  ASSERT_TRUE(screen);
+  const size_t asked = transport->count("GET", "/stockOrder/1/detail");
+  transport->answer("PUT", "/mainOrder/1/sell", ScriptedTransport::timedOut());
+  screen->clickSellOperate();
+  kit::Alert::shown()->press("确定");
+  runtime.advance(std::chrono::milliseconds(500));
+  ASSERT_TRUE(kit::Toast::shown());
+  EXPECT_EQ(kit::Toast::shown()->text(), kJQSellCheckingText);
+  EXPECT_EQ(transport->count("PUT", "/mainOrder/1/sell"), 1u);
+  EXPECT_EQ(transport->count("GET", "/stockOrder/1/detail"), asked + 1);
+  EXPECT_EQ(stack->topScreen(), screen);
+}
+
 TEST_F(TradeScreensTest, ObjectionReasonStopsAt150Utf16Units) {
   JQObjectionView view({0, 0, 320, 230}, false);
   EXPECT_EQ(view.contentView()->placeholder(), "请输⼊入您的异议理由(限150个字)....");
