@@ -1,7 +1,8 @@
 // The stock partner's API simulator in the foreground: serves plain HTTP on 127.0.0.1
 // until Ctrl-C, one console line per request.
 //   partner-sim [--port N] [--salt TEXT] [--seed N] [--stocks N] [--product] [--open-all-hours]
-//               [--state FILE] [--sms-code CODE]
+//               [--state FILE] [--sms-code CODE] [--drop-reply-after PATH] [--close-before-reply PATH]
+//               [--outage-file FILE]
 #include "sim/partner/PartnerSimulator.h"
 
 #include <pthread.h>
@@ -18,13 +19,18 @@ namespace {
 
 void usage() {
   std::cerr << "usage: partner-sim [--port N] [--salt TEXT] [--seed N] [--stocks N] [--product] [--open-all-hours]\n"
-               "                   [--state FILE] [--sms-code CODE]\n"
+               "                   [--state FILE] [--sms-code CODE] [--drop-reply-after PATH]\n"
+               "                   [--close-before-reply PATH] [--outage-file FILE]\n"
                "  defaults: --port 7030 --salt (the client's default) --seed 20240607 --stocks 3000\n"
                "  --product plays the partner's production environment (its salt) instead of the test one\n"
                "  --open-all-hours makes every day a trading day with prices moving at any hour\n"
                "  --state FILE keeps the members' nicknames, favourites and orders in FILE between runs\n"
                "  --sms-code CODE is the code of every SMS (card binding, charges); without it each SMS\n"
                "    gets random digits, shown in the log\n"
+               "  --drop-reply-after /withdraw: a fault for tests, the successful answers of that path are\n"
+               "    lost after their headers (\"%ld\" stands for an id: /mainOrder/%ld/sell)\n"
+               "  --close-before-reply PATH: the same, the connection closed before any byte of the answer\n"
+               "  --outage-file FILE: while FILE exists the service is down, every connection closed unanswered\n"
                "  (port 0 takes any free port)\n";
 }
 
@@ -69,6 +75,12 @@ int main(int argc, char** argv) {
     } else if (arg == "--sms-code" && value.size() >= 4 && value.size() <= 8 &&
                value.find_first_not_of("0123456789") == std::string::npos) {
       options.smsCode = value;
+    } else if (arg == "--drop-reply-after" && value.starts_with("/")) {
+      options.dropReplyAfter = value;
+    } else if (arg == "--close-before-reply" && value.starts_with("/")) {
+      options.closeBeforeReply = value;
+    } else if (arg == "--outage-file" && !value.empty()) {
+      options.outageFile = value;
     } else if (arg == "--state" && !value.empty()) {
       options.statePath = value;
     } else if (arg == "--salt" && !value.empty()) {

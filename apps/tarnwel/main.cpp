@@ -2,8 +2,9 @@
 // the person's commands read from the keyboard or from a script.
 //   tarnwel [--script FILE] [--shots DIR] [--config FILE] [--payment HOST:PORT]
 //           [--home DIR] [--resources DIR] [--older-home] [--red-envelopes] [--page TAG]
+//           [--payment-outage FILE] [--partner-outage FILE]
 #include "kit/core/Config.h"
-#include "sim/reader/ReaderCommands.h"
+#include "sim/OutageCommands.h"
 #include "tarnwel/service/PaymentSettings.h"
 #include "tarnwel/shell/TerminalApp.h"
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #ifndef TARNWEL_SOURCE_DIR
 #define TARNWEL_SOURCE_DIR "."
@@ -38,8 +40,11 @@ void usage(std::ostream& out) {
          "                       would, asking for a login first where the page needs one; also the pages\n"
          "                       without a tile, such as the fee payments 1029 to 1032 (a script can ask\n"
          "                       for it on its first line: #!tarnwel --page 1029)\n"
+         "  --payment-outage FILE, --partner-outage FILE\n"
+         "                       the simulators' outage files (their --outage-file), which the console's\n"
+         "                       service command writes and removes\n"
          "  --help               this text\n\n"
-      << kit::Console::help(kit::ConsoleOptions{.commands = sim::readerConsoleCommands()});
+      << kit::Console::help(kit::ConsoleOptions{.commands = sim::demoConsoleCommands("", "")});
 }
 
 // "host:port" with a port from 1 to 65535.
@@ -60,9 +65,7 @@ bool parseEndpoint(const std::string& text, std::string& host, int& port) {
 int main(int argc, char** argv) {
   tarnwel::TerminalAppOptions options;
   options.resources = std::filesystem::path(TARNWEL_SOURCE_DIR) / "resources";
-  // The person's hands at the card reader: a simulated reader and the test cards.
-  options.hostCommands = sim::readerConsoleCommands;
-  std::string script, payment;
+  std::string script, payment, paymentOutage, partnerOutage;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -91,6 +94,10 @@ int main(int argc, char** argv) {
       options.configFile = value;
     } else if (arg == "--payment") {
       payment = value;
+    } else if (arg == "--payment-outage") {
+      paymentOutage = value;
+    } else if (arg == "--partner-outage") {
+      partnerOutage = value;
     } else if (arg == "--home") {
       options.home = value;
     } else if (arg == "--resources") {
@@ -107,6 +114,10 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+
+  // The person's hands at the card reader (a simulated reader and the test cards) and the
+  // switch that stops and restarts the simulated services.
+  options.hostCommands = [paymentOutage, partnerOutage] { return sim::demoConsoleCommands(paymentOutage, partnerOutage); };
 
   if (!payment.empty()) {
     tarnwel::PaymentSettings settings = tarnwel::PaymentSettings::fromConfig(

@@ -47,6 +47,16 @@ struct PartnerSimulatorOptions {
   // The code every SMS of the card binding and the charges carries; when empty, each
   // SMS gets six random digits, written to the log.
   std::string smsCode;
+  // Fault switches for tests and demonstrations. The path of a request ("%ld" standing
+  // for a decimal id, as in "/mainOrder/%ld/sell") whose successful answer (the change
+  // made) is lost: after dropReplyAfter the connection breaks once the headers are out,
+  // after closeBeforeReply it is closed before any byte of the answer. Empty: every
+  // answer is sent.
+  std::string dropReplyAfter;
+  std::string closeBeforeReply;
+  // While a file of this name exists the service is down: every request's connection is
+  // closed before the request is carried out or anything is answered. Empty: never.
+  std::string outageFile;
 };
 
 }  // namespace sim

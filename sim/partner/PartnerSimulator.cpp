@@ -1,5 +1,6 @@
 #include "sim/partner/PartnerSimulator.h"
 
+#include "sim/ServerFaults.h"
 #include "sim/partner/PartnerService.h"
 
 #include <httplib.h>
@@ -48,6 +49,10 @@ bool PartnerSimulator::start(int port) {
   auto server = std::make_unique<httplib::Server>();
   partner::PartnerService* service = service_.get();
   auto serve = [this, service](const httplib::Request& request, httplib::Response& response) {
+    if (serviceDown(options_.outageFile)) {
+      closeConnectionOf(request);
+      return;
+    }
     // The site's pages and pictures are plain GETs outside the envelope.
     if (request.method == "GET") {
       if (std::optional<partner::Answer> page = service->servePage(request.path, request.params)) {
@@ -58,6 +63,17 @@ bool PartnerSimulator::start(int port) {
     partner::Answer answer = service->handle(request.method, request.path, request.params, request.body,
                                              request.get_header_value("Content-Type"));
     waitDelay();
+    if (answer.succeeded() && faultPathMatches(options_.closeBeforeReply, request.path)) {
+      closeConnectionOf(request);
+      return;
+    }
+    if (answer.succeeded() && faultPathMatches(options_.dropReplyAfter, request.path)) {
+      // The connection breaks after the headers: the answer never comes.
+      const std::string body = answer.body.dump();
+      response.set_content_provider(body.size(), partner::kAnswerContentType,
+                                    [](size_t, size_t, httplib::DataSink&) { return false; });
+      return;
+    }
     writeAnswer(answer, response);
   };
   // Every path goes through the service, which knows the paths and their methods.

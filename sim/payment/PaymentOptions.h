@@ -36,6 +36,9 @@ struct PaymentSimulatorOptions {
   // (respCode "0000", the change committed) is lost on the way, as when the connection
   // breaks just after the commit. Empty: every reply is sent.
   std::string dropReplyAfter;
+  // While a file of this name exists the service is down: every request's connection is
+  // closed before the request is read or anything is answered. Empty: never.
+  std::string outageFile;
   // A connection that sends nothing for this long is closed; until then it holds one of
   // the server's workers, of which there are enough for many such connections.
   std::chrono::seconds readTimeout{5};

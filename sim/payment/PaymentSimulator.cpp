@@ -1,5 +1,6 @@
 #include "sim/payment/PaymentSimulator.h"
 
+#include "sim/ServerFaults.h"
 #include "sim/payment/PaymentService.h"
 
 #include <httplib.h>
@@ -52,8 +53,13 @@ bool PaymentSimulator::start(int port) {
     return false;
   }
   payment::PaymentService* service = service_.get();
-  server->Post(kPath, [service](const httplib::Request&, httplib::Response& response,
-                                const httplib::ContentReader& content) {
+  server->Post(kPath, [service, outageFile = options_.outageFile](const httplib::Request& request,
+                                                                 httplib::Response& response,
+                                                                 const httplib::ContentReader& content) {
+    if (serviceDown(outageFile)) {
+      closeConnectionOf(request);
+      return;
+    }
     // The body is read here, not parsed by the server: the server turns form bodies
     // over 8 KB away, and picture uploads are larger (the body limit below applies).
     std::string body;

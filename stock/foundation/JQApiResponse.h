@@ -29,6 +29,9 @@ struct JQApiResponse {
   // "SERVER_ERROR" / "服务暂时不可用": a response arrived that could not be accepted.
   static const JQApiResponse& serverError();
   bool isClientError() const { return this == &clientError(); }
+  // One of the two shared error answers: no answer of the service's came, so a request
+  // that moves money may have been carried out all the same.
+  bool replyLost() const { return this == &clientError() || this == &serverError(); }
 };
 
 }  // namespace stock

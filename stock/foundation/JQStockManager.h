@@ -9,6 +9,14 @@
 
 namespace stock {
 
+// What the sale's screens say when the answer to a sale was lost, while they look the
+// order up.
+inline constexpr const char* kJQSellCheckingText = "卖出结果未知，正在查询订单状态...";
+// The same for a buy, and when the buy's lookup got no answer either.
+inline constexpr const char* kJQBuyCheckingText = "买入结果未知，正在查询持仓...";
+inline constexpr const char* kJQBuyUnknownText = "买入结果未知，请勿重复买入，稍后在交易中查看持仓";
+inline constexpr const char* kJQBuyNotMadeText = "买入未成功，余额未扣除";
+
 class JQStockManager final {
 public:
   JQStockManager() = default;

@@ -114,10 +114,13 @@ void JQChargeInteractor::chargeAmount(double amount, int32_t cardId,
 }
 
 void JQChargeInteractor::advanceChargeOrder(int32_t orderId, const std::string& otp, const std::string& ticket,
-                                            std::function<void()> success, JQFailure failed) {
-  manager().advanceChargeOrderWithOrder(orderId, otp, ticket, [success, failed](const JQApiResponse& response) {
+                                            std::function<void()> success, JQFailure failed,
+                                            std::function<void()> lost) {
+  manager().advanceChargeOrderWithOrder(orderId, otp, ticket, [success, failed, lost](const JQApiResponse& response) {
     if (response.succeeded()) {
       if (success) success();
+    } else if (response.replyLost() && lost) {
+      lost();
     } else if (failed) {
       failed(response.code, response.message);
     }
@@ -329,6 +332,12 @@ void JQChargeAdvancePresenter::advanceCharge() {
   screen->updateUIWhenPrepareAdvanceChargeOrder();
   std::weak_ptr<JQChargeAdvancePresenter> weak = weak_from_this();
   const int32_t orderId = chargeVo.chargeOrderID;
+  if (advanceUnknown_) {
+    // A confirmation whose answer was lost may have reached the bank: the order's
+    // state is looked up again, the code is not sent again.
+    chargeInteractor->findeStatusOfChargeOrder(orderId);
+    return;
+  }
   chargeInteractor->advanceChargeOrder(
       orderId, chargeVo.otp, chargeVo.chargeAdvanceTicket,
       [weak, orderId] {
@@ -341,6 +350,17 @@ void JQChargeAdvancePresenter::advanceCharge() {
           auto screen = self ? self->interface.lock() : nullptr;
           if (screen) screen->updateUIWhenChargeOrderEndedWithMessage(text);
         });
+      },
+      [weak, orderId] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->advanceUnknown_ = true;
+        jqOnMain([weak] {
+          auto self = weak.lock();
+          auto screen = self ? self->interface.lock() : nullptr;
+          if (screen) screen->updateUIWhenChargeOutcomeUnknown(kJQChargeCheckingText);
+        });
+        self->chargeInteractor->findeStatusOfChargeOrder(orderId);
       });
 }
 
@@ -369,6 +389,7 @@ void JQChargeAdvancePresenter::foundChargeResult(const JQChargeResult& result) {
       return;
     case 1: {
       queryTimes = kMaxRepeatedQueries;
+      advanceUnknown_ = false;
       JQChargeResultVO vo{result.chargedAmount, result.availableAmount};
       jqOnMain([weak, vo] {
         auto self = weak.lock();
@@ -381,6 +402,7 @@ void JQChargeAdvancePresenter::foundChargeResult(const JQChargeResult& result) {
     }
     case 2:
       queryTimes = kMaxRepeatedQueries;
+      advanceUnknown_ = false;
       tell("充值失败，款项未从银行卡扣除，请稍后重试");
       return;
     default:
@@ -391,9 +413,13 @@ void JQChargeAdvancePresenter::foundChargeResult(const JQChargeResult& result) {
 
 void JQChargeAdvancePresenter::chargeResultFindFailed(const std::string& message) {
   std::weak_ptr<JQChargeAdvanceController> weak = interface;
-  jqOnMain([weak, message] {
-    if (auto screen = weak.lock())
-      screen->updateUIWhenChargeOrderEndedWithMessage("充值结果查询失败（" + message + "），请稍后在账单中查看");
+  const bool unknown = advanceUnknown_;
+  jqOnMain([weak, message, unknown] {
+    auto screen = weak.lock();
+    if (!screen) return;
+    // After a lost confirmation nothing invites a retry: "确认充值" looks the order up.
+    if (unknown) return screen->updateUIWhenChargeOrderEndedWithMessage(kJQChargeUnknownText);
+    screen->updateUIWhenChargeOrderEndedWithMessage("充值结果查询失败（" + message + "），请稍后在账单中查看");
   });
 }
 
@@ -431,6 +457,10 @@ void JQChargeAdvanceController::updateUIWithChargeVo(const JQChargeVOs& vo) {
 void JQChargeAdvanceController::updateUIWhenChargeOrderEndedWithMessage(const std::string& message) {
   errorMessage_->setMessage(message);
   wait_.close();
+}
+
+void JQChargeAdvanceController::updateUIWhenChargeOutcomeUnknown(const std::string& message) {
+  errorMessage_->setMessage(message);
 }
 
 void JQChargeAdvanceController::updateUIWhenRequestFailedWithCode(const std::string&, const std::string& message) {

@@ -82,8 +82,10 @@ public:
   // a failure ("NO_ORDER"), so the screens never wait for nothing.
   void chargeAmount(double amount, int32_t cardId, std::function<void(int32_t, const std::string&)> success,
                     JQFailure closed);
+  // lost: no answer came, the code may have reached the bank (failed is called instead
+  // when lost is empty).
   void advanceChargeOrder(int32_t orderId, const std::string& otp, const std::string& ticket,
-                          std::function<void()> success, JQFailure failed);
+                          std::function<void()> success, JQFailure failed, std::function<void()> lost = {});
   void findeStatusOfChargeOrder(int32_t orderId);
   void findeChargeLimit(int32_t cardId);
 };
@@ -145,6 +147,11 @@ private:
   JQWaitHolder wait_;
 };
 
+// What the confirmation says while the order of a confirmation whose answer was lost is
+// looked up, and when the lookup got no answer either.
+inline constexpr const char* kJQChargeCheckingText = "充值结果未知，正在查询订单状态...";
+inline constexpr const char* kJQChargeUnknownText = "充值结果未知，请勿重复充值，稍后点击确认充值重新查询或在账单中查看";
+
 class JQChargeAdvancePresenter final : public ChargeInteractorOutput,
                                        public std::enable_shared_from_this<JQChargeAdvancePresenter> {
 public:
@@ -160,6 +167,12 @@ public:
   void advanceCharge();
   void foundChargeResult(const JQChargeResult& result) override;
   void chargeResultFindFailed(const std::string& message) override;
+  // The answer to the confirmation was lost and the order has not been seen ended yet:
+  // a confirmation looks the order up instead of sending the code again.
+  bool advanceUnknown() const { return advanceUnknown_; }
+
+private:
+  bool advanceUnknown_ = false;
 };
 
 class JQChargeAdvanceController final : public JQMyViewController {
@@ -180,6 +193,8 @@ public:
   // The text of an outcome (a refusal, a failed order, a poll that stopped): the wait ends.
   void updateUIWhenChargeOrderEndedWithMessage(const std::string& message);
   void updateUIWhenPrepareAdvanceChargeOrder() { wait_.show(*view()); }
+  // The confirmation's answer was lost: the text says so while the order is looked up.
+  void updateUIWhenChargeOutcomeUnknown(const std::string& message);
   void updateUIWhenRequestFailedWithCode(const std::string& code, const std::string& message);
   void resumeOTPButton() { countdown_->resume(); }
   void updateUIWhenPrepareSendOTP() { wait_.show(*view()); }

@@ -11,10 +11,16 @@
 #include "stock/shell/BundleResourceLoader.h"
 #include "stock/shell/JQNavigationController.h"
 
+#include <cmath>
+
 namespace stock {
 namespace {
 
 constexpr double wdLimit = 50000;
+// The bills' type of a withdrawal.
+constexpr int wdBillType = 2;
+
+int64_t wdFen(double yuan) { return std::llround(yuan * 100); }
 
 }  // namespace
 
@@ -37,11 +43,38 @@ void JQWithdrawManager::withdrawAmount(double amount, int32_t cardId, JQApiCallb
   jqApi_.post("/withdraw", request, std::move(completion));
 }
 
+void JQWithdrawManager::findWithdrawalBills(JQApiCallback completion) {
+  auto request = JQApiRequest::newBuilder()
+                     .defaultEnv()
+                     .tokenEnv(JQSession::sharedInstance().currentToken())
+                     .data(nlohmann::json{{"pageIndex", 1}, {"billType", wdBillType}})
+                     .build();
+  jqApi_.get("/fund/trade/orders", request, std::move(completion));
+}
+
+void JQWithdrawInteractor::findWithdrawalBills() {
+  manager().findWithdrawalBills(
+      whileAlive<JQWithdrawInteractor>([](JQWithdrawInteractor& self, const JQApiResponse& response) {
+        auto out = self.output();
+        if (!out) return;
+        const nlohmann::json& items = jqvalue::field(response.response, "items");
+        if (!response.succeeded() || !items.is_array()) return out->withdrawalBillsFound(std::nullopt);
+        std::vector<JQWithdrawalBill> bills;
+        for (const nlohmann::json& item : items) {
+          if (!item.is_object()) continue;
+          bills.push_back({jqvalue::longValue(jqvalue::field(item, "fundOrderId")),
+                           wdFen(jqvalue::doubleValue(jqvalue::field(item, "amount")))});
+        }
+        out->withdrawalBillsFound(std::move(bills));
+      }));
+}
+
 void JQWithdrawInteractor::withdrawAmount(double amount, int32_t cardId) {
   manager().withdrawAmount(
       amount, cardId, whileAlive<JQWithdrawInteractor>([](JQWithdrawInteractor& self, const JQApiResponse& response) {
         auto out = self.output();
         if (!out) return;
+        if (response.replyLost()) return out->withdrawReplyLost();
         if (!response.succeeded()) return out->withdrawRequestFailedWithCode(response.code, response.message);
         JQWithdrawModels result;
         result.orderId = jqvalue::longValue(jqvalue::field(response.response, "orderId"));
@@ -66,7 +99,67 @@ void JQWithdrawPresenter::findUserBankInfo() {
 void JQWithdrawPresenter::requestWithdrawWithAmount(double amount) {
   if (!user || !user->bankCard) return;
   if (auto screen = interface.lock()) screen->updateUIPrepareWithdraw();
-  withdrawInteractor->withdrawAmount(amount, user->bankCard->cardId);
+  if (outcomeUnknown_) {
+    // The last withdrawal may have been made: it is looked up, never sent again blind.
+    lookUpWithdrawal();
+    return;
+  }
+  amount_ = amount;
+  cardId_ = user->bankCard->cardId;
+  // The newest withdrawal bill first, so that a lost answer can be looked up after.
+  billsFor_ = BillsFor::Baseline;
+  withdrawInteractor->findWithdrawalBills();
+}
+
+void JQWithdrawPresenter::showOnScreen(std::function<void(JQWithdrawController&)> change) {
+  std::weak_ptr<JQWithdrawController> weak = interface;
+  jqOnMain([weak, change = std::move(change)] {
+    if (auto screen = weak.lock()) change(*screen);
+  });
+}
+
+void JQWithdrawPresenter::withdrawReplyLost() {
+  outcomeUnknown_ = true;
+  showOnScreen([](JQWithdrawController& screen) { screen.updateUIWithdrawLookingUp(kJQWithdrawCheckingText); });
+  lookUpWithdrawal();
+}
+
+void JQWithdrawPresenter::lookUpWithdrawal() {
+  billsFor_ = BillsFor::Lookup;
+  withdrawInteractor->findWithdrawalBills();
+}
+
+void JQWithdrawPresenter::withdrawalBillsFound(std::optional<std::vector<JQWithdrawalBill>> bills) {
+  if (billsFor_ == BillsFor::Baseline) {
+    if (!bills) {
+      // Nothing was sent: the person may try again.
+      showOnScreen([](JQWithdrawController& screen) {
+        screen.updateUIPrepareWithdrawRequestedFailedWithCode("CLIENT_ERROR", JQApiResponse::clientError().message);
+      });
+      return;
+    }
+    newestBillBefore_ = 0;
+    for (const JQWithdrawalBill& bill : *bills) newestBillBefore_ = std::max(newestBillBefore_, bill.fundOrderId);
+    withdrawInteractor->withdrawAmount(amount_, cardId_);
+    return;
+  }
+  if (!outcomeUnknown_) return;
+  if (!bills) {
+    showOnScreen([](JQWithdrawController& screen) {
+      screen.updateUIPrepareWithdrawRequestedFailedWithCode("", kJQWithdrawUnknownText);
+    });
+    return;
+  }
+  outcomeUnknown_ = false;
+  for (const JQWithdrawalBill& bill : *bills) {
+    if (bill.fundOrderId > newestBillBefore_ && bill.amountFen == wdFen(amount_)) {
+      withdrawRequestedWithResul(JQWithdrawModels{bill.fundOrderId, "", ""});
+      return;
+    }
+  }
+  showOnScreen([](JQWithdrawController& screen) {
+    screen.updateUIPrepareWithdrawRequestedFailedWithCode("", kJQWithdrawNotMadeText);
+  });
 }
 
 void JQWithdrawPresenter::showUserBankCardManager() {
@@ -143,6 +236,11 @@ void JQWithdrawController::updateUIPrepareWithdrawRequestedFailedWithCode(const 
                                                                           const std::string& message) {
   errorMessage_->setMessage(message);
   wait_.close();
+}
+
+void JQWithdrawController::updateUIWithdrawLookingUp(const std::string& message) {
+  errorMessage_->setMessage(message);
+  wait_.show(*view());
 }
 
 void JQWithdrawController::confirmWithdraw() {

@@ -19,7 +19,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace stock {
 
@@ -34,10 +36,18 @@ struct JQWithdrawModels {
   std::string withdrawAmount, availableAmount;
 };
 
+// One withdrawal of the bills: its bill id and amount in fen.
+struct JQWithdrawalBill {
+  int64_t fundOrderId = 0;
+  int64_t amountFen = 0;
+};
+
 class JQWithdrawManager {
 public:
   virtual ~JQWithdrawManager() = default;
   void withdrawAmount(double amount, int32_t cardId, JQApiCallback completion);
+  // The first page of the withdrawal bills, newest first.
+  void findWithdrawalBills(JQApiCallback completion);
 
 private:
   JQApi jqApi_;
@@ -48,11 +58,16 @@ public:
   virtual ~JQWithdrawInteractorOutput() = default;
   virtual void withdrawRequestedWithResul(const JQWithdrawModels& result) = 0;
   virtual void withdrawRequestFailedWithCode(const std::string& code, const std::string& message) = 0;
+  // No answer came to the withdrawal: it may have been made.
+  virtual void withdrawReplyLost() = 0;
+  // The newest withdrawal bills; nothing when they could not be had.
+  virtual void withdrawalBillsFound(std::optional<std::vector<JQWithdrawalBill>> bills) = 0;
 };
 
 class JQWithdrawInteractor final : public JQInteractor<JQWithdrawInteractorOutput, JQWithdrawManager> {
 public:
   void withdrawAmount(double amount, int32_t cardId);
+  void findWithdrawalBills();
 };
 
 class JQWithdrawWireframe;
@@ -76,11 +91,33 @@ public:
   void showUserBankCardManager();
   void withdrawRequestedWithResul(const JQWithdrawModels& result) override;
   void withdrawRequestFailedWithCode(const std::string& code, const std::string& message) override;
+  void withdrawReplyLost() override;
+  void withdrawalBillsFound(std::optional<std::vector<JQWithdrawalBill>> bills) override;
   const std::shared_ptr<kit::Alert>& alertView() const { return alertView_; }
+  // The answer to the last withdrawal was lost and the bills have not told yet whether
+  // it was made: a confirmation looks again instead of sending.
+  bool outcomeUnknown() const { return outcomeUnknown_; }
 
 private:
+  enum class BillsFor { Baseline, Lookup };
+  void lookUpWithdrawal();
+  void showOnScreen(std::function<void(JQWithdrawController&)> change);
+
   std::shared_ptr<kit::Alert> alertView_;
+  bool outcomeUnknown_ = false;
+  BillsFor billsFor_ = BillsFor::Baseline;
+  // The withdrawal on its way: its amount and card, and the newest withdrawal bill
+  // before it was sent (a bill after it with its amount is the withdrawal's).
+  double amount_ = 0;
+  int32_t cardId_ = 0;
+  int64_t newestBillBefore_ = 0;
 };
+
+// What the withdrawal screen says while a withdrawal whose answer was lost is looked
+// up, when the lookup got no answer either, and when the bills show it was not made.
+inline constexpr const char* kJQWithdrawCheckingText = "提现结果未知，正在查询账单...";
+inline constexpr const char* kJQWithdrawUnknownText = "提现结果未知，请勿重复提现，稍后点击确认提现重新查询或在账单中查看";
+inline constexpr const char* kJQWithdrawNotMadeText = "提现未成功，余额未扣除";
 
 class JQWithdrawController final : public JQMyViewController {
 public:
@@ -98,6 +135,8 @@ public:
   void updateUIPrepareWithdraw() { wait_.show(*view()); }
   void updateUIPrepareWithdrawRequested() { wait_.close(); }
   void updateUIPrepareWithdrawRequestedFailedWithCode(const std::string& code, const std::string& message);
+  // The text while the wait goes on (a withdrawal being looked up).
+  void updateUIWithdrawLookingUp(const std::string& message);
   void confirmWithdraw();
 
 protected:

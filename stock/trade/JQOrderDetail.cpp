@@ -257,6 +257,8 @@ void JQOrderDetailInteractor::sellStockOrder(int64_t orderId, int64_t quantity, 
         if (!out) return;
         if (response.succeeded()) {
           out->stockOrderSellRequestedSuccess();
+        } else if (response.replyLost()) {
+          out->stockOrderSellReplyLost();
         } else {
           out->stockOrderSellRequestFailed(response.code, response.message);
         }
@@ -306,6 +308,13 @@ void JQOrderDetailPresenter::stockOrderSellRequestedSuccess() {
 
 void JQOrderDetailPresenter::stockOrderSellRequestFailed(const std::string&, const std::string& message) {
   updateView([message](JQOrderDetailInterface& view) { view.updateUIWhenStockOrderSellRequestFailed(message); });
+}
+
+void JQOrderDetailPresenter::stockOrderSellReplyLost() {
+  // The order's detail tells: selling or sold if the sale arrived; a sale the service has
+  // taken is never taken twice.
+  updateView([](JQOrderDetailInterface& view) { view.updateUIWhenStockOrderSellRequestFailed(kJQSellCheckingText); });
+  showOderDetailInfo();
 }
 
 bool JQOrderDetailPresenter::checObjectionAvailableWithTradeDate(const std::string& date) {

@@ -104,6 +104,8 @@ public:
   virtual void exportRequsetSuccessWithModels(JQOrderDetailModels models) = 0;
   virtual void stockOrderSellRequestedSuccess() = 0;
   virtual void stockOrderSellRequestFailed(const std::string& code, const std::string& message) = 0;
+  // No answer came to the sale: it may have been made.
+  virtual void stockOrderSellReplyLost() = 0;
 };
 
 class JQOrderDetailInteractorInput {
@@ -149,6 +151,7 @@ public:
   void exportRequsetSuccessWithModels(JQOrderDetailModels models) override;
   void stockOrderSellRequestedSuccess() override;
   void stockOrderSellRequestFailed(const std::string& code, const std::string& message) override;
+  void stockOrderSellReplyLost() override;
 
 private:
   std::weak_ptr<JQOrderDetailWireframe> detailWireframe_;

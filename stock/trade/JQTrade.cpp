@@ -1,5 +1,7 @@
 #include "stock/trade/JQTrade.h"
 
+#include "kit/ui/Toast.h"
+
 #include "kit/core/Defaults.h"
 #include "kit/core/Runtime.h"
 #include "kit/ui/Alert.h"
@@ -326,6 +328,8 @@ void JQTradeInteractor::sellStockOrder(std::shared_ptr<JQStockOrder> order) {
         if (!out) return;
         if (response.succeeded()) {
           out->stockOrderSellRequested(order);
+        } else if (response.replyLost()) {
+          out->stockOrderSellReplyLost(order);
         } else {
           out->stockOrderSellRequestFailed(order, response.code, response.message);
         }
@@ -342,6 +346,13 @@ void JQTradePresenter::sellStockOrder(std::shared_ptr<JQStockOrder> order) {
   if (!order) return;
   if (auto view = viewInterface()) view->updateUIWhenPrepareSellStockOrder(*order);
   if (auto input = interactor()) input->sellStockOrder(std::move(order));
+}
+
+void JQTradePresenter::stockOrderSellReplyLost(std::shared_ptr<JQStockOrder>) {
+  // The holdings tell: the order shows selling or sold if the sale arrived, and a sale
+  // the service has taken is never taken twice.
+  kit::dispatchToMain([] { kit::Toast::show(kJQSellCheckingText, std::chrono::milliseconds(1500), kit::Toast::Position::Bottom); });
+  loadTradingStockOrders();
 }
 
 void JQTradePresenter::presentStockDetail(const JQStock& stock, kit::NavigationStack& navigation) {

@@ -105,6 +105,8 @@ public:
   virtual void allTradingStockOrdersLoadFailed(const std::string& code, const std::string& message) = 0;
   virtual void stockOrderSellRequested(std::shared_ptr<JQStockOrder>) {}
   virtual void stockOrderSellRequestFailed(std::shared_ptr<JQStockOrder>, const std::string&, const std::string&) {}
+  // No answer came to the sale: it may have been made.
+  virtual void stockOrderSellReplyLost(std::shared_ptr<JQStockOrder>) {}
 };
 
 class JQTradeInteractorInput {
@@ -145,6 +147,7 @@ public:
 
   void allTradingStockOrdersLoaded(JQStockOrders orders) override;
   void allTradingStockOrdersLoadFailed(const std::string& code, const std::string& message) override;
+  void stockOrderSellReplyLost(std::shared_ptr<JQStockOrder> order) override;
 
 private:
   mutable std::mutex mutex_;

@@ -13,6 +13,7 @@
 #include "stock/foundation/JQContext.h"
 #include "stock/foundation/JQLog.h"
 #include "stock/foundation/JQSession.h"
+#include "stock/foundation/JQStockManager.h"
 #include "stock/foundation/JQSessionManager.h"
 #include "stock/foundation/JQStockMarketCenter.h"
 #include "stock/foundation/JQUser.h"
@@ -168,6 +169,11 @@ void JQWfdSelectorVO::updateBuyIntentData() {
 
 // ---- Manager and interactor ---------------------------------------------------------
 
+namespace {
+// How many held orders the buy's lookup reads: more than a member holds at once.
+constexpr int wfdHoldingPage = 100;
+}  // namespace
+
 void JQWfdSelectorManager::loadWfdSchemes(JQApiCallback completion) {
   jqApi_.get("/wfdSchemes", JQApiRequest::newBuilder().defaultEnv().build(), std::move(completion));
 }
@@ -211,8 +217,40 @@ void JQWfdSelectorInteractor::loadUserProfile() {
   });
 }
 
+void JQWfdSelectorManager::loadHoldingOrders(JQApiCallback completion) {
+  auto request = JQApiRequest::newBuilder()
+                     .defaultEnv()
+                     .tokenEnv(JQSession::sharedInstance().currentToken())
+                     .data({{"pageIndex", 1}, {"pageSize", wfdHoldingPage}})
+                     .build();
+  jqApi_.get("/stockOrderList/holding", request, std::move(completion));
+}
+
 void JQWfdSelectorInteractor::requestToBuyStock(const JQStock& stock, int64_t quantity, double price,
                                                 int32_t wfdSchemeId) {
+  if (buyUnknown_) {
+    // The last buy may have been made: it is looked up, never sent again blind.
+    lookUpBuy();
+    return;
+  }
+  manager().loadHoldingOrders(whileAlive<JQWfdSelectorInteractor>(
+      [stock, quantity, price, wfdSchemeId](JQWfdSelectorInteractor& self, const JQApiResponse& response) {
+        auto out = self.output();
+        if (!out) return;
+        const nlohmann::json& items = jqvalue::field(response.response, "items");
+        if (!response.succeeded() || !items.is_array()) {
+          // Nothing was sent: the member may try again.
+          return out->buyStockRequestFailed(response.code, response.message);
+        }
+        int64_t newest = 0;
+        for (const nlohmann::json& item : items) newest = std::max(newest, jqvalue::longValue(jqvalue::field(item, "orderId")));
+        self.newestHeldBefore_ = newest;
+        self.buyingCode_ = stock.stockCode;
+        self.sendBuy(stock, quantity, price, wfdSchemeId);
+      }));
+}
+
+void JQWfdSelectorInteractor::sendBuy(const JQStock& stock, int64_t quantity, double price, int32_t wfdSchemeId) {
   manager().requestToBuyStock(stock, quantity, price, wfdSchemeId,
                               whileAlive<JQWfdSelectorInteractor>([](JQWfdSelectorInteractor& self,
                                                                      const JQApiResponse& response) {
@@ -220,10 +258,32 @@ void JQWfdSelectorInteractor::requestToBuyStock(const JQStock& stock, int64_t qu
                                 if (!out) return;
                                 if (response.succeeded()) {
                                   out->buyStockRequested();
+                                } else if (response.replyLost()) {
+                                  self.buyUnknown_ = true;
+                                  out->buyStockOutcomeUnknown(kJQBuyCheckingText);
+                                  self.lookUpBuy();
                                 } else {
                                   out->buyStockRequestFailed(response.code, response.message);
                                 }
                               }));
+}
+
+void JQWfdSelectorInteractor::lookUpBuy() {
+  manager().loadHoldingOrders(
+      whileAlive<JQWfdSelectorInteractor>([](JQWfdSelectorInteractor& self, const JQApiResponse& response) {
+        auto out = self.output();
+        if (!out || !self.buyUnknown_) return;
+        const nlohmann::json& items = jqvalue::field(response.response, "items");
+        if (!response.succeeded() || !items.is_array()) return out->buyStockOutcomeUnknown(kJQBuyUnknownText);
+        self.buyUnknown_ = false;
+        for (const nlohmann::json& item : items) {
+          if (jqvalue::longValue(jqvalue::field(item, "orderId")) > self.newestHeldBefore_ &&
+              jqvalue::text(jqvalue::field(item, "stockCode")).value_or("") == self.buyingCode_) {
+            return out->buyStockRequested();
+          }
+        }
+        out->buyStockRequestFailed("", kJQBuyNotMadeText);
+      }));
 }
 
 // ---- Presenter ----------------------------------------------------------------------
@@ -349,6 +409,10 @@ void JQWfdSelectorPresenter::buyStockRequested() {
 }
 
 void JQWfdSelectorPresenter::buyStockRequestFailed(const std::string&, const std::string& message) {
+  updateView([message](JQWfdSelectorViewInterface& view) { view.updateUIWhenBuyRequestFailed(message); });
+}
+
+void JQWfdSelectorPresenter::buyStockOutcomeUnknown(const std::string& message) {
   updateView([message](JQWfdSelectorViewInterface& view) { view.updateUIWhenBuyRequestFailed(message); });
 }
 
@@ -649,6 +713,7 @@ void JQWfdSelectorController::updateUIWhenBuyRequestFailed(const std::string& me
   if (waitView_) waitView_->close();
   waitView_.reset();
   JQ_LOG("买入失败：" + message);
+  if (!message.empty()) kit::Toast::show(message, std::chrono::milliseconds(1500), kit::Toast::Position::Bottom);
 }
 
 void JQWfdSelectorController::updateUIWhenNotInTradingTime() { btnNext_->setEnabled(false); }

@@ -99,6 +99,8 @@ public:
   void loadWfdSchemes(JQApiCallback completion);
   void requestToBuyStock(const JQStock& stock, int64_t quantity, double price, int32_t wfdSchemeId,
                          JQApiCallback completion);
+  // The first page of the member's held orders, newest first.
+  void loadHoldingOrders(JQApiCallback completion);
 
 private:
   JQApi jqApi_;
@@ -112,6 +114,9 @@ public:
   virtual void userProfileLoaded() = 0;
   virtual void buyStockRequested() = 0;
   virtual void buyStockRequestFailed(const std::string& code, const std::string& message) = 0;
+  // No answer came to the buy and the holdings could not tell yet whether it was made:
+  // the message says so (the buy is never sent again blind).
+  virtual void buyStockOutcomeUnknown(const std::string& message) = 0;
 };
 
 class JQWfdSelectorInteractorInput {
@@ -127,7 +132,20 @@ class JQWfdSelectorInteractor final : public JQInteractor<JQWfdSelectorInteracto
 public:
   void loadWfdSchemems() override;
   void loadUserProfile() override;
+  // Notes the newest held order, then sends the buy. When its answer is lost, the
+  // holdings are looked up for a newer order of the stock; until they tell, a buy looks
+  // them up again instead of being sent.
   void requestToBuyStock(const JQStock& stock, int64_t quantity, double price, int32_t wfdSchemeId) override;
+  bool buyOutcomeUnknown() const { return buyUnknown_; }
+
+private:
+  void sendBuy(const JQStock& stock, int64_t quantity, double price, int32_t wfdSchemeId);
+  void lookUpBuy();
+
+  std::atomic<bool> buyUnknown_{false};
+  // The buy on its way: its stock code and the newest held order before it was sent.
+  std::string buyingCode_;
+  std::atomic<int64_t> newestHeldBefore_{0};
 };
 
 class JQWfdSelectorViewInterface {
@@ -168,6 +186,7 @@ public:
   void userProfileLoaded() override;
   void buyStockRequested() override;
   void buyStockRequestFailed(const std::string& code, const std::string& message) override;
+  void buyStockOutcomeUnknown(const std::string& message) override;
 
   static std::string guideKey(int32_t memberId);
 

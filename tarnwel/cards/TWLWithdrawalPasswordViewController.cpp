@@ -3,7 +3,6 @@
 #include "kit/core/Dates.h"
 #include "kit/core/Json.h"
 #include "kit/core/Runtime.h"
-#include "kit/ui/Alert.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -77,6 +76,11 @@ void TWLWithdrawalPasswordViewController::passwordChanged() {
 }
 
 void TWLWithdrawalPasswordViewController::confirmWithdrawal() {
+  if (outcomeUnknown_ && !checking_ && !done_) {
+    // The last withdrawal may have gone through: it is looked up, never sent again blind.
+    checkWithdrawal();
+    return;
+  }
   if (!infomationCompleted_ || sending_ || outcomeUnknown_ || done_) return;
   Dictionary* user = TWLTool::fetchUserInfo();
   Fields fields;
@@ -175,12 +179,10 @@ void TWLWithdrawalPasswordViewController::recordsLookedUp(const XRURLResponse& r
 void TWLWithdrawalPasswordViewController::withdrawalUnknown() {
   checking_ = false;
   hideWaitView();
-  auto alert = kit::Alert::make(kUnknownTitle, kOutcomeUnknownText);
   std::weak_ptr<TWLWithdrawalPasswordViewController> weak = weakAs<TWLWithdrawalPasswordViewController>();
-  alert->addButton(kTWLPaymentCheckAgain, kit::DialogButtonStyle::Default, [weak] {
+  twlShowOutcomeUnknown(kUnknownTitle, kOutcomeUnknownText, [weak] {
     if (auto screen = weak.lock()) screen->checkWithdrawal();
   });
-  alert->show();
 }
 
 void TWLWithdrawalPasswordViewController::withdrawalDone() {

@@ -3,7 +3,9 @@
 // amount, settlement kind and card of the amount screen; success opens "提款完成". A
 // refusal shows "提款失败！" and the service's reason, and the user may send again. A
 // request whose reply is lost may have moved the money: the screen says the outcome is
-// not known, points to the withdrawal records and sends nothing more.
+// not known, looks it up in the withdrawal records and sends nothing more; while the
+// records cannot be reached the person may look again or leave; a confirmation looks
+// again too.
 #include "tarnwel/models/TWLModelBankCard.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 
@@ -47,7 +49,8 @@ public:
   // The trace number the last withdrawal was sent with.
   const std::string& traceNumber() const { return traceNumber_; }
 
-  // "确认提款".
+  // "确认提款": sends the withdrawal, or, while the last one's outcome is not known,
+  // looks it up again.
   void confirmWithdrawal();
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
 

@@ -18,8 +18,15 @@ std::string twlPaidFromRecordsText(int64_t realAmtFen) {
 }
 
 void twlShowPaymentUnknown(std::function<void()> lookAgain) {
-  auto alert = kit::Alert::make(kTWLPaymentUnknownTitle, kTWLPaymentUnknownMessage);
+  twlShowOutcomeUnknown(kTWLPaymentUnknownTitle, kTWLPaymentUnknownMessage, std::move(lookAgain));
+}
+
+void twlShowOutcomeUnknown(const std::string& title, const std::string& message, std::function<void()> lookAgain) {
+  auto alert = kit::Alert::make(title, message);
   alert->addButton(kTWLPaymentCheckAgain, kit::DialogButtonStyle::Default, std::move(lookAgain));
+  // While the service cannot be reached the person may leave; the screen keeps the
+  // request from being sent again.
+  alert->addButton(kTWLPaymentCheckLater, kit::DialogButtonStyle::Cancel, [] {});
   alert->show();
 }
 

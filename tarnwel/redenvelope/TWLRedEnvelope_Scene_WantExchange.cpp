@@ -13,6 +13,8 @@
 #include "kit/ui/UiContext.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLToast.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
+#include "tarnwel/models/TWLReplyRows.h"
 #include "tarnwel/redenvelope/TWLRedEnvelopeLook.h"
 #include "tarnwel/redenvelope/TWLRedEnvelopeShareTexts.h"
 #include "tarnwel/redenvelope/TWLRedEnvelope_Scene_HomePage.h"
@@ -21,11 +23,30 @@
 #include "tarnwel/service/XRURLResponse.h"
 #include "tarnwel/tools/TWLTool.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace tarnwel {
 
 namespace {
 
 constexpr kit::Color kRweDarkGrey = kit::Color::rgb(85, 85, 85);
+// The received envelopes' reply code, and the merchant id of a received row that is a
+// share of a lucky envelope opened by its password.
+constexpr const char* kRweRecordsCode = "GetRedPackRecordIn";
+constexpr const char* kRweOpenedShareMerchant = "0002000018";
+// When the received envelopes cannot be read before an opening (no reason given).
+constexpr const char* kRweRecordsUnreadable = "网络异常，请稍后重试！";
+
+std::string rweText(const Dictionary& row, std::string_view key) {
+  auto it = row.find(key);
+  return it == row.end() ? std::string() : it->second;
+}
+
+// What tells one received row from another: its kind, sender and amount.
+std::string rweShareKey(const Dictionary& row) {
+  return rweText(row, "merchantId") + "|" + rweText(row, "sponsor") + "|" + rweText(row, "amount");
+}
 
 std::shared_ptr<kit::TextField> rweField(kit::Rect frame, const char* placeholder) {
   auto field = kit::TextField::make(frame);
@@ -183,6 +204,18 @@ void TWLRedEnvelope_Scene_WantExchange::confirmClicked() {
     showToast("验证码输入不正确！");
     return;
   }
+  if (records_ != Records::None) return;
+  if (outcomeUnknown_) {
+    lookUpOpening();
+    return;
+  }
+  // The received envelopes first: a lost reply is looked up against them.
+  showWaitView();
+  records_ = Records::Baseline;
+  interface().getRedPackRecordIn(Fields{{"application", kRweRecordsCode}, {"offset", "1"}});
+}
+
+void TWLRedEnvelope_Scene_WantExchange::sendOpening() {
   showWaitView();
   interface().cashRedPack(Fields{{"application", "CashRedPack"},
                                  {"merchantId", "0002000018"},
@@ -190,20 +223,85 @@ void TWLRedEnvelope_Scene_WantExchange::confirmClicked() {
                                  {"checkCode", pwdField_->text()}});
 }
 
+void TWLRedEnvelope_Scene_WantExchange::lookUpOpening() {
+  records_ = Records::Lookup;
+  showWaitView(kCheckingText);
+  interface().getRedPackRecordIn(Fields{{"application", kRweRecordsCode}, {"offset", "1"}});
+}
+
 void TWLRedEnvelope_Scene_WantExchange::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   hideWaitView();
+  if (purpose == kRweRecordsCode) {
+    recordsArrived(reply);
+    return;
+  }
   if (purpose != "CashRedPack") return;
+  if (reply.value("respCode") == "0000") {
+    showOpened(parseFen(reply.value("orderAmt")).value_or(0));
+  } else if (twlReplyLost(reply)) {
+    // The share may have been opened and credited all the same.
+    outcomeUnknown_ = true;
+    lookUpOpening();
+  } else {
+    showNotOpened(respDesc());
+  }
+}
+
+void TWLRedEnvelope_Scene_WantExchange::recordsArrived(const XRURLResponse& reply) {
+  const Records asked = std::exchange(records_, Records::None);
+  std::optional<std::vector<Dictionary>> rows =
+      reply.status && respOK() ? resultBeanRows(reply.value("data")) : std::nullopt;
+  if (asked == Records::Baseline) {
+    if (!rows) {
+      // Nothing was sent: the user may confirm again.
+      showToast(respDesc().empty() ? std::string(kRweRecordsUnreadable) : respDesc());
+      return;
+    }
+    sharesBefore_.clear();
+    for (const Dictionary& row : *rows) sharesBefore_.push_back(rweShareKey(row));
+    sendOpening();
+    return;
+  }
+  if (asked != Records::Lookup || !outcomeUnknown_) return;
+  if (!rows) {
+    std::weak_ptr<TWLRedEnvelope_Scene_WantExchange> weak = weakAs<TWLRedEnvelope_Scene_WantExchange>();
+    twlShowOutcomeUnknown(kUnknownTitle, kUnknownMessage, [weak] {
+      if (auto screen = weak.lock()) screen->lookUpOpening();
+    });
+    return;
+  }
+  outcomeUnknown_ = false;
+  // The newest first: a share more often among them than before is the one opened.
+  std::vector<std::string> before = sharesBefore_;
+  for (const Dictionary& row : *rows) {
+    const std::string key = rweShareKey(row);
+    auto seen = std::find(before.begin(), before.end(), key);
+    if (seen != before.end()) {
+      before.erase(seen);
+      continue;
+    }
+    if (rweText(row, "merchantId") == kRweOpenedShareMerchant) {
+      showOpened(parseFen(rweText(row, "amount")).value_or(0));
+      return;
+    }
+  }
+  showNotOpened(kNotOpenedText);
+}
+
+void TWLRedEnvelope_Scene_WantExchange::showOpened(int64_t fen) {
   auto stack = navigationStack();
   if (!stack) return;
-  if (reply.value("respCode") == "0000") {
-    auto done = std::make_shared<TWLRedEnvelope_Scene_ExchangeSucceed>();
-    done->setAmountStr(formatFenAsYuan(parseFen(reply.value("orderAmt")).value_or(0)));
-    stack->push(done, true);
-  } else {
-    auto failed = std::make_shared<TWLRedEnvelope_Scene_ExchangeFailed>();
-    failed->setReasonStr(respDesc());
-    stack->push(failed, true);
-  }
+  auto done = std::make_shared<TWLRedEnvelope_Scene_ExchangeSucceed>();
+  done->setAmountStr(formatFenAsYuan(fen));
+  stack->push(done, true);
+}
+
+void TWLRedEnvelope_Scene_WantExchange::showNotOpened(const std::string& reason) {
+  auto stack = navigationStack();
+  if (!stack) return;
+  auto failed = std::make_shared<TWLRedEnvelope_Scene_ExchangeFailed>();
+  failed->setReasonStr(reason);
+  stack->push(failed, true);
 }
 
 // ---- Opened.

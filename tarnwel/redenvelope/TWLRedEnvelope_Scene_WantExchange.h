@@ -2,7 +2,10 @@
 // Opening a red envelope: the user types a share's password and a four-digit picture
 // code the screen draws itself (a local check only, never sent), and the screen sends
 // "CashRedPack". The reply opens the success screen (the amount won) or the failure
-// screen (the service's reason); both lead back to the red-envelope home.
+// screen (the service's reason); both lead back to the red-envelope home. The received
+// envelopes are read first: when the reply is lost, a share that is new among them
+// since is the one opened (shown as won), none means nothing was opened; until they
+// tell, a confirmation looks again, the password is never sent twice.
 #include "kit/ui/TextField.h"
 #include "tarnwel/screen/TWLBottomMenuBaseViewController.h"
 
@@ -41,6 +44,15 @@ public:
   bool textFieldShouldChange(kit::TextField& field, kit::TextRange range, const std::string& replacement) override;
   bool textFieldShouldReturn(kit::TextField& field) override;
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+  // The reply to the last opening was lost and the records have not told yet.
+  bool outcomeUnknown() const { return outcomeUnknown_; }
+
+  // What the screen says while the received envelopes are looked through, and the
+  // alert when they cannot be had, and the reason shown when nothing was opened.
+  static constexpr const char* kCheckingText = "红包领取结果未知，正在查询收到的红包...";
+  static constexpr const char* kUnknownTitle = "红包领取结果未知";
+  static constexpr const char* kUnknownMessage = "暂时无法确认红包是否已领取，请勿重复领取，稍后重新查询。";
+  static constexpr const char* kNotOpenedText = "红包未领取，余额未入账";
 
 protected:
   void viewDidLoad() override;
@@ -48,6 +60,17 @@ protected:
 
 private:
   void timeFireMethod();
+  enum class Records { None, Baseline, Lookup };
+  void sendOpening();
+  void lookUpOpening();
+  void recordsArrived(const XRURLResponse& reply);
+  void showOpened(int64_t fen);
+  void showNotOpened(const std::string& reason);
+
+  Records records_ = Records::None;
+  bool outcomeUnknown_ = false;
+  // The received shares (sender, amount, kind) before the opening was sent.
+  std::vector<std::string> sharesBefore_;
 
   std::shared_ptr<kit::TextField> pwdField_;
   std::shared_ptr<kit::TextField> verifyField_;

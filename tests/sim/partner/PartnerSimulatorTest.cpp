@@ -1,12 +1,21 @@
 // The partner simulator end to end: signed envelopes over plain HTTP on loopback.
 #include "sim/partner/PartnerSimulator.h"
+#include "sim/ServerFaults.h"
 
 #include "tests/sim/partner/PartnerTestClient.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -498,6 +507,85 @@ TEST_F(PartnerSimulatorTest, MalformedInputIsRefusedAndTheServerKeepsServing) {
     EXPECT_TRUE(reply.body.is_object());
     EXPECT_EQ(reply.body.value("success", -1), 0);
   }
+  EXPECT_TRUE(client->send("GET", "/user/profile", std::nullopt, token).succeeded());
+}
+
+// Sends one request over a connection of its own and reads until the server closes
+// it: every byte that came back.
+std::string rawExchange(int port, const std::string& method, const std::string& path, const std::string& body) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string received;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    const std::string request = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
+                                "Content-Type: application/vnd.korvanel.api+encrypted; envelope=yes\r\n" +
+                                "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    if (send(fd, request.data(), request.size(), 0) == static_cast<ssize_t>(request.size())) {
+      char buffer[4096];
+      for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) received.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  close(fd);
+  return received;
+}
+
+TEST(PartnerFaultPathTest, APatternMatchesItsPathWithADecimalIdForPercentLd) {
+  struct Case {
+    const char* pattern;
+    const char* path;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"/withdraw", "/withdraw", true},         {"/withdraw", "/withdraw/1", false},
+      {"/mainOrder/%ld/sell", "/mainOrder/12/sell", true}, {"/mainOrder/%ld/sell", "/mainOrder//sell", false},
+      {"/mainOrder/%ld/sell", "/mainOrder/1x/sell", false}, {"/charge/%ld", "/charge/advance", false},
+      {"/charge/%ld", "/charge/77", true},     {"", "/withdraw", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sim::faultPathMatches(c.pattern, c.path), c.matches) << c.pattern << " " << c.path;
+}
+
+// The fault switches: the change is made, then its answer is lost after the headers,
+// or the connection is closed before any byte; a refusal is answered as usual. While
+// the outage file exists nothing is carried out and nothing answered.
+TEST_F(PartnerSimulatorTest, FaultSwitchesLoseTheAnswerOfACommittedChange) {
+  struct Case {
+    const char* name;
+    bool closeBefore;
+  };
+  for (const Case& c : {Case{"lost after the headers", false}, Case{"closed before any byte", true}}) {
+    SCOPED_TRACE(c.name);
+    start([&](sim::PartnerSimulatorOptions& options) {
+      (c.closeBefore ? options.closeBeforeReply : options.dropReplyAfter) = "/stock/favourite";
+    });
+    const std::string token = login();
+    const std::string code = allStocks()[0]["stockCode"];
+    const json data{{"items", json::array({{{"stockMarket", code[0] == '6' ? 0 : 1}, {"stockCode", code}}})}};
+    const std::string answered =
+        rawExchange(simulator->port(), "POST", "/stock/favourite", partnertest::envelopeOf(data, token, sim::kDefaultPartnerSalt).dump());
+    if (c.closeBefore) {
+      EXPECT_EQ(answered, "");
+    } else {
+      EXPECT_TRUE(answered.starts_with("HTTP/1.1 200")) << answered;
+      EXPECT_EQ(answered.find("\"success\""), std::string::npos) << answered;
+    }
+    EXPECT_EQ(favourites(token), json::array({code}));
+    // A refusal on the same path is answered.
+    EXPECT_EQ(client->send("POST", "/stock/favourite", json{{"items", json::array()}}, token).code(), "PARAM_ERROR");
+    simulator->stop();
+  }
+
+  const std::filesystem::path down = std::filesystem::temp_directory_path() /
+                                     ("partner-outage-" + std::to_string(::getpid()));
+  std::filesystem::remove(down);
+  start([&](sim::PartnerSimulatorOptions& options) { options.outageFile = down.string(); });
+  const std::string token = login();
+  std::ofstream(down) << "down\n";
+  EXPECT_EQ(rawExchange(simulator->port(), "GET", "/user/profile", ""), "");
+  EXPECT_EQ(client->send("GET", "/user/profile", std::nullopt, token).status, 0);
+  std::filesystem::remove(down);
   EXPECT_TRUE(client->send("GET", "/user/profile", std::nullopt, token).succeeded());
 }
 

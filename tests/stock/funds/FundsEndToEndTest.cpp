@@ -59,6 +59,96 @@ protected:
     return std::dynamic_pointer_cast<T>((presented ? presented : stack)->topScreen());
   }
 
+  // A member signed in to the partner: the application's runtime on the partner, the
+  // module's context and the screens' stack with the account screen at its root. The
+  // API client shuts down when it goes.
+  struct Member {
+    std::unique_ptr<kit::Runtime> runtime;
+    std::unique_ptr<JQContext> context;
+    std::unique_ptr<kit::UiContext> ui;
+    std::shared_ptr<JQMyViewController> host = std::make_shared<JQMyViewController>();
+    std::shared_ptr<JQNavigationController> stack = std::make_shared<JQNavigationController>();
+    std::shared_ptr<JQChargeWithdrwaDependences> entry = std::make_shared<JQChargeWithdrwaDependences>();
+    ~Member() {
+      JQApi::shutdown();
+      runtime->drain();
+    }
+  };
+  // Nothing when the login failed.
+  std::unique_ptr<Member> signIn(const sim::PartnerSimulator& partner, int32_t memberId) {
+    std::ofstream(root / "tarnwel.conf") << "partner.host = 127.0.0.1\npartner.port = " << partner.port() << "\n";
+    kit::RuntimeOptions runtimeOptions;
+    runtimeOptions.root = root;
+    runtimeOptions.configFile = root / "tarnwel.conf";
+    runtimeOptions.start = kStart;
+    runtimeOptions.resources = TARNWEL_SOURCE_DIR "/resources";
+    auto m = std::make_unique<Member>();
+    m->runtime = std::make_unique<kit::Runtime>(runtimeOptions);
+    m->context = std::make_unique<JQContext>();
+    m->ui = std::make_unique<kit::UiContext>();
+    JQApi::start();
+    m->context->session().setKey(kJQSessionKey);
+    std::optional<JQApiResponse> login;
+    JQSessionManager::sharedInstance().loginMember(memberId, "host-token", "sdk_vx",
+                                                   [&](const JQApiResponse& r) { login = r; });
+    EXPECT_TRUE(waitFor(*m->runtime, [&] { return login.has_value(); }));
+    if (!login || !login->succeeded()) {
+      ADD_FAILURE() << "login: " << (login ? login->message : "no answer");
+      return nullptr;
+    }
+    m->stack->setScreens({m->host}, false);
+    m->ui->window()->setRootScreen(m->stack);
+    return m;
+  }
+
+  // Charging asks for a card: region, bank, the form, a wrong code, the right one. The
+  // charge screen that opens after the binding; nullptr when a step failed.
+  std::shared_ptr<JQChargeViewController> bindFromCharge(kit::Runtime& runtime,
+                                                         const std::shared_ptr<JQNavigationController>& stack,
+                                                         const std::shared_ptr<JQMyViewController>& host,
+                                                         JQChargeWithdrwaDependences& entry) {
+    entry.presenterChargeInterfaceFromViewController(*host);
+    runtime.advance(1s);
+    auto form = topOf<JQBindBankCardController>(stack);
+    if (!form) return nullptr;
+    form->eventHandler->showBankCardRegional();
+    std::shared_ptr<JQRegionSelectorController> region;
+    if (!waitFor(runtime, [&] {
+          region = topOf<JQRegionSelectorController>(stack);
+          return region && !region->provinces().empty();
+        }))
+      return nullptr;
+    region->didSelectRow(*region->tableView(), {0, 0});  // 北京市
+    if (!waitFor(runtime, [&] { return topOf<JQBindBankCardController>(stack) == form; })) return nullptr;
+    form->eventHandler->showBankCarSource();
+    std::shared_ptr<JQBankSelectorController> banks;
+    if (!waitFor(runtime, [&] {
+          banks = topOf<JQBankSelectorController>(stack);
+          return banks && !banks->banks().empty();
+        }))
+      return nullptr;
+    banks->didSelectRow(*banks->tableView(), {0, 0});  // 中国工商银行
+    if (!waitFor(runtime, [&] { return topOf<JQBindBankCardController>(stack) == form; })) return nullptr;
+    form->cardNo()->setText("6222021234567890123");
+    form->mobile()->setText("13912345678");
+    form->nextStep();
+    std::shared_ptr<JQAdvanceBindCardController> sms;
+    if (!waitFor(runtime, [&] { return (sms = topOf<JQAdvanceBindCardController>(stack)) != nullptr; })) return nullptr;
+    sms->vCode()->setText("111111");
+    sms->clickCofirm();
+    EXPECT_TRUE(waitFor(runtime, [&] { return sms->info()->message() == "验证码错误"; }));
+    sms->vCode()->setText("246810");
+    sms->clickCofirm();
+    std::shared_ptr<JQChargeViewController> charge;
+    if (!waitFor(runtime, [&] {
+          charge = topOf<JQChargeViewController>(stack);
+          return charge && charge->errorMessage()->message().starts_with("首次充值限额");
+        }))
+      return nullptr;
+    EXPECT_EQ(charge->bankLastCode()->text(), "尾号0123");
+    return charge;
+  }
+
   static inline const kit::TimePoint kStart = testing::chinaMidnight() + 10h;
   std::filesystem::path root = std::filesystem::temp_directory_path() / ("stock-funds-e2e-" + std::to_string(::getpid()));
   sim::PartnerSimulatorOptions options;
@@ -67,66 +157,17 @@ protected:
 TEST_F(FundsEndToEnd, BindChargeWithdrawAndFindThemInBillsAndMessages) {
   sim::PartnerSimulator partner(options);
   ASSERT_TRUE(partner.start(0)) << partner.lastError();
-  std::ofstream(root / "tarnwel.conf") << "partner.host = 127.0.0.1\npartner.port = " << partner.port() << "\n";
-  kit::RuntimeOptions runtimeOptions;
-  runtimeOptions.root = root;
-  runtimeOptions.configFile = root / "tarnwel.conf";
-  runtimeOptions.start = kStart;
-  runtimeOptions.resources = TARNWEL_SOURCE_DIR "/resources";
-  kit::Runtime runtime(runtimeOptions);
-  JQContext context;
-  kit::UiContext ui;
-  JQApi::start();
-  context.session().setKey(kJQSessionKey);
-  std::optional<JQApiResponse> login;
-  JQSessionManager::sharedInstance().loginMember(4242, "host-token", "sdk_vx", [&](const JQApiResponse& r) { login = r; });
-  ASSERT_TRUE(waitFor(runtime, [&] { return login.has_value(); }));
-  ASSERT_TRUE(login->succeeded()) << login->message;
+  std::unique_ptr<Member> m = signIn(partner, 4242);
+  ASSERT_TRUE(m);
+  kit::Runtime& runtime = *m->runtime;
+  const auto& host = m->host;
+  const auto& stack = m->stack;
+  const auto& entry = m->entry;
   ASSERT_FALSE(JQUser::currentUser()->bankCardBinded);
 
-  auto host = std::make_shared<JQMyViewController>();
-  auto stack = std::make_shared<JQNavigationController>();
-  stack->setScreens({host}, false);
-  ui.window()->setRootScreen(stack);
-  auto entry = std::make_shared<JQChargeWithdrwaDependences>();
-
   // 1. Charging asks for a card: region, bank, the form, a wrong code, the right one.
-  entry->presenterChargeInterfaceFromViewController(*host);
-  runtime.advance(1s);
-  auto form = topOf<JQBindBankCardController>(stack);
-  ASSERT_TRUE(form);
-  form->eventHandler->showBankCardRegional();
-  std::shared_ptr<JQRegionSelectorController> region;
-  ASSERT_TRUE(waitFor(runtime, [&] {
-    region = topOf<JQRegionSelectorController>(stack);
-    return region && !region->provinces().empty();
-  }));
-  region->didSelectRow(*region->tableView(), {0, 0});  // 北京市
-  ASSERT_TRUE(waitFor(runtime, [&] { return topOf<JQBindBankCardController>(stack) == form; }));
-  form->eventHandler->showBankCarSource();
-  std::shared_ptr<JQBankSelectorController> banks;
-  ASSERT_TRUE(waitFor(runtime, [&] {
-    banks = topOf<JQBankSelectorController>(stack);
-    return banks && !banks->banks().empty();
-  }));
-  banks->didSelectRow(*banks->tableView(), {0, 0});  // 中国工商银行
-  ASSERT_TRUE(waitFor(runtime, [&] { return topOf<JQBindBankCardController>(stack) == form; }));
-  form->cardNo()->setText("6222021234567890123");
-  form->mobile()->setText("13912345678");
-  form->nextStep();
-  std::shared_ptr<JQAdvanceBindCardController> sms;
-  ASSERT_TRUE(waitFor(runtime, [&] { return (sms = topOf<JQAdvanceBindCardController>(stack)) != nullptr; }));
-  sms->vCode()->setText("111111");
-  sms->clickCofirm();
-  ASSERT_TRUE(waitFor(runtime, [&] { return sms->info()->message() == "验证码错误"; }));
-  sms->vCode()->setText("246810");
-  sms->clickCofirm();
-  std::shared_ptr<JQChargeViewController> charge;
-  ASSERT_TRUE(waitFor(runtime, [&] {
-    charge = topOf<JQChargeViewController>(stack);
-    return charge && charge->errorMessage()->message().starts_with("首次充值限额");
-  }));
-  EXPECT_EQ(charge->bankLastCode()->text(), "尾号0123");
+  std::shared_ptr<JQChargeViewController> charge = bindFromCharge(runtime, stack, host, *entry);
+  ASSERT_TRUE(charge);
   ASSERT_TRUE(JQUser::currentUser()->bankCard);
 
   // 2. Charge 1000.00: confirmed by code and polled until credited.
@@ -197,8 +238,66 @@ TEST_F(FundsEndToEnd, BindChargeWithdrawAndFindThemInBillsAndMessages) {
   EXPECT_EQ(today[0].title, "提现申请已受理");
   EXPECT_EQ(today[1].title, "充值成功");
   EXPECT_EQ(today[2].title, "银行卡绑定成功");
-  JQApi::shutdown();
-  runtime.drain();
+}
+
+// The answer to a money request is lost after the partner carried it out, after its
+// headers or before any byte: the screen looks it up (the charge order, the
+// withdrawal bills), tells the member it went through, and the balance moved once.
+TEST_F(FundsEndToEnd, ALostAnswerToAMoneyRequestIsLookedUpAndMovesTheMoneyOnce) {
+  struct Case {
+    const char* path;
+    bool closeBeforeAnyByte;
+    int64_t availableFen;  // after the request
+  };
+  const Case cases[] = {
+      {"/charge/advance", false, 1100000},
+      {"/withdraw", false, 990000},
+  };
+  int32_t member = 5000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + (c.closeBeforeAnyByte ? " closed before any byte" : " lost after the headers"));
+    sim::PartnerSimulatorOptions faulty = options;
+    (c.closeBeforeAnyByte ? faulty.closeBeforeReply : faulty.dropReplyAfter) = c.path;
+    sim::PartnerSimulator partner(faulty);
+    ASSERT_TRUE(partner.start(0)) << partner.lastError();
+    std::unique_ptr<Member> m = signIn(partner, ++member);
+    ASSERT_TRUE(m);
+    kit::Runtime& runtime = *m->runtime;
+    const auto& host = m->host;
+    const auto& stack = m->stack;
+    const auto& entry = m->entry;
+    std::shared_ptr<JQChargeViewController> charge = bindFromCharge(runtime, stack, host, *entry);
+    ASSERT_TRUE(charge);
+
+    if (std::string(c.path) == "/charge/advance") {
+      charge->amountTextfield()->setText("1000");
+      charge->clickCharge();
+      std::shared_ptr<JQChargeAdvanceController> confirm;
+      ASSERT_TRUE(waitFor(runtime, [&] { return (confirm = topOf<JQChargeAdvanceController>(stack)) != nullptr; }));
+      confirm->verifyCodeTextField()->setText("246810");
+      confirm->submitChargeConfirm();
+      std::shared_ptr<JQChargeSuccessController> result;
+      ASSERT_TRUE(waitFor(runtime, [&] { return (result = topOf<JQChargeSuccessController>(stack)) != nullptr; }))
+          << confirm->errorMessage()->message();
+      EXPECT_EQ(result->result()->text(), "成功充值1000.00元");
+      // Confirming again on the confirmation sends no second code.
+      confirm->submitChargeConfirm();
+      runtime.advance(1s);
+    } else {
+      stack->popToRoot(false);
+      stack->dismiss(false);
+      entry->presnterWithdrawInterfaceFormViewController(*host);
+      std::shared_ptr<JQWithdrawController> withdraw;
+      ASSERT_TRUE(waitFor(runtime, [&] { return (withdraw = topOf<JQWithdrawController>(stack)) != nullptr; }));
+      withdraw->amountTextfiled()->setText("100");
+      withdraw->confirmWithdraw();
+      ASSERT_TRUE(waitFor(runtime, [&] { return kit::Alert::shown() && kit::Alert::shown()->title() == "订单提交成功"; }))
+          << withdraw->errorMessage()->message();
+      kit::Alert::shown()->press("返回账户");
+      runtime.advance(1s);
+    }
+    EXPECT_EQ(partner.balancesOf(member).first, c.availableFen);
+  }
 }
 
 }  // namespace

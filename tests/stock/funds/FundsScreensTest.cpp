@@ -301,6 +301,31 @@ TEST_F(ChargeScreensTest, RefusedCodesAndFailedQueriesAreTold) {
   EXPECT_EQ(last.data["ticket"], "c-2");
 }
 
+// The answer to the confirmation is lost: the order is followed as after an answer,
+// and while its state cannot be had a confirmation looks again, never sending the
+// code twice.
+TEST_F(ChargeScreensTest, ALostConfirmationFollowsTheOrderAndIsNeverSentAgain) {
+  auto sms = submit("1000");
+  ASSERT_TRUE(sms);
+  transport->answer("POST", "/charge/advance", ScriptedTransport::timedOut());
+  transport->answer("GET", "/charge/900", ScriptedTransport::timedOut());
+  tap(sms->confirmBtn());
+  EXPECT_EQ(transport->count("POST", "/charge/advance"), 1u);
+  EXPECT_EQ(transport->count("GET", "/charge/900"), 1u);
+  EXPECT_FALSE(sms->isWaiting());
+  EXPECT_EQ(sms->errorMessage()->message(), kJQChargeUnknownText);
+  EXPECT_TRUE(sms->eventHandler->advanceUnknown());
+
+  transport->answer("GET", "/charge/900", ScriptedTransport::ok({{"orderStatus", 1}, {"chargedAmount", "1000.00"},
+                                                                  {"availableAmount", "11000.00"}}));
+  tap(sms->confirmBtn());
+  EXPECT_EQ(transport->count("POST", "/charge/advance"), 1u);
+  EXPECT_EQ(transport->count("GET", "/charge/900"), 2u);
+  auto result = top<JQChargeSuccessController>();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->result()->text(), "成功充值1000.00元");
+}
+
 TEST_F(ChargeScreensTest, ASucceededOrderShowsTheResultAndFinishingClosesTheModule) {
   auto sms = submit("1000");
   ASSERT_TRUE(sms);
@@ -343,6 +368,7 @@ TEST_F(FundsScreensTest, WithdrawalChecksTheAmountAndTellsTheDays) {
   }
   EXPECT_EQ(transport->count("POST", "/withdraw"), 0u);
 
+  transport->answer("GET", "/fund/trade/orders", ScriptedTransport::ok({{"items", json::array()}}));
   transport->answer("POST", "/withdraw", ScriptedTransport::failure("BALANCE_NOT_ENOUGH", "可用余额不足"));
   withdraw->amountTextfiled()->setText("600");
   withdraw->confirmWithdraw();
@@ -375,6 +401,74 @@ TEST_F(FundsScreensTest, WithdrawalChecksTheAmountAndTellsTheDays) {
   settle();
   ASSERT_TRUE(kit::Alert::shown());
   EXPECT_EQ(kit::Alert::shown()->message(), "两个工作日内届时请查看您的银行卡");
+}
+
+// The answer to a withdrawal is lost: the screen says the outcome is not known and
+// looks for a withdrawal bill newer than the newest before the sending; a confirmation
+// while the bills cannot be had looks again and sends nothing.
+TEST_F(FundsScreensTest, ALostWithdrawalIsLookedUpInTheBillsAndNeverSentAgainBlind) {
+  const json before = json::array({{{"fundOrderId", 40}, {"amount", 100.0}, {"billType", 2}}});
+  const json made = json::array(
+      {{{"fundOrderId", 41}, {"amount", 100.0}, {"billType", 2}}, {{"fundOrderId", 40}, {"amount", 100.0}, {"billType", 2}}});
+  enum class Ends { Made, NotMade, Unknown };
+  struct Case {
+    const char* name;
+    std::vector<kit::HttpResponse> bills;  // the baseline, then the lookups
+    Ends ends;
+  };
+  const Case cases[] = {
+      {"the bills show the withdrawal", {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::ok({{"items", made}})}, Ends::Made},
+      {"the bills show none newer", {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::ok({{"items", before}})}, Ends::NotMade},
+      {"the bills cannot be had", {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::timedOut()}, Ends::Unknown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    login(true, "500.00");
+    entry->presnterWithdrawInterfaceFormViewController(*host);
+    settle();
+    auto withdraw = top<JQWithdrawController>();
+    ASSERT_TRUE(withdraw);
+    size_t next = 0;
+    transport->on("GET", "/fund/trade/orders", [&](const testing::RecordedRequest&) -> std::optional<kit::HttpResponse> {
+      const size_t asked = next++;
+      return asked < c.bills.size() ? c.bills[asked] : ScriptedTransport::timedOut();
+    });
+    transport->answer("POST", "/withdraw", ScriptedTransport::timedOut());
+    const size_t sentBefore = transport->count("POST", "/withdraw");
+    withdraw->amountTextfiled()->setText("100");
+    withdraw->confirmWithdraw();
+    settle();
+    EXPECT_EQ(transport->count("POST", "/withdraw"), sentBefore + 1);
+    EXPECT_EQ(next, 2u);
+    switch (c.ends) {
+      case Ends::Made: {
+        auto alert = kit::Alert::shown();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), "订单提交成功");
+        ASSERT_TRUE(alert->press("返回账户"));
+        settle();
+        break;
+      }
+      case Ends::NotMade:
+        EXPECT_EQ(withdraw->errorMessage()->message(), kJQWithdrawNotMadeText);
+        EXPECT_FALSE(withdraw->isWaiting());
+        EXPECT_FALSE(withdraw->eventHandler->outcomeUnknown());
+        break;
+      case Ends::Unknown:
+        EXPECT_EQ(withdraw->errorMessage()->message(), kJQWithdrawUnknownText);
+        EXPECT_FALSE(withdraw->isWaiting());
+        EXPECT_TRUE(withdraw->eventHandler->outcomeUnknown());
+        // Confirming again looks the bills up again: nothing is sent.
+        withdraw->confirmWithdraw();
+        settle();
+        EXPECT_EQ(transport->count("POST", "/withdraw"), sentBefore + 1);
+        EXPECT_EQ(next, 3u);
+        EXPECT_EQ(withdraw->errorMessage()->message(), kJQWithdrawUnknownText);
+        break;
+    }
+    stack->dismiss(false);
+    settle();
+  }
 }
 
 TEST_F(FundsScreensTest, TheCardChangesOnlyWithoutMoneyInTheAccount) {

@@ -243,6 +243,7 @@ TEST_F(TradeScreensTest, SelectorBuysTheChosenDepositAfterItsChecks) {
   for (const Case& c : cases) {
     context->session().logout();
     if (c.loggedIn) login(c.balance, c.realName);
+    transport->answer("GET", "/stockOrderList/holding", ScriptedTransport::ok({{"items", json::array()}}));
     transport->answer("POST", "/stock/buy", ScriptedTransport::ok());
     const size_t before = transport->count("POST", "/stock/buy");
     confirmBuy(*screen);
@@ -261,6 +262,61 @@ TEST_F(TradeScreensTest, SelectorBuysTheChosenDepositAfterItsChecks) {
   EXPECT_EQ(sent["quantityOfIntent"], 1600);
   EXPECT_EQ(sent["priceOfIntent"], 12.34);
   EXPECT_EQ(stack->topScreen(), stack->screens().front()) << "success returns to the root";
+}
+
+// The answer to a buy is lost: the holdings are looked up for an order of the stock
+// newer than the newest before the sending; while they cannot be had a confirmation
+// looks again and the buy is never sent twice.
+TEST_F(TradeScreensTest, ALostBuyIsLookedUpInTheHoldingsAndNeverSentAgainBlind) {
+  const json before = json::array({{{"orderId", 7}, {"stockCode", "600000"}}});
+  const json bought = json::array({{{"orderId", 8}, {"stockCode", "600000"}}, {{"orderId", 7}, {"stockCode", "600000"}}});
+  enum class Ends { Bought, NotBought, Unknown };
+  struct Case {
+    const char* name;
+    std::vector<kit::HttpResponse> holdings;  // before the sending, then the lookups
+    Ends ends;
+  };
+  const Case cases[] = {
+      {"the holdings show the order", {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::ok({{"items", bought}})}, Ends::Bought},
+      {"the holdings show none newer", {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::ok({{"items", before}})}, Ends::NotBought},
+      {"the holdings cannot be had", {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::timedOut()}, Ends::Unknown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stack->popToRoot(false);
+    runtime.advance(std::chrono::seconds(1));
+    polled(12.34);
+    login("2015.50", true);
+    auto screen = openSelector();
+    ASSERT_TRUE(screen);
+    size_t next = 0;
+    transport->on("GET", "/stockOrderList/holding", [&](const testing::RecordedRequest&) -> std::optional<kit::HttpResponse> {
+      const size_t asked = next++;
+      return asked < c.holdings.size() ? c.holdings[asked] : ScriptedTransport::timedOut();
+    });
+    transport->answer("POST", "/stock/buy", ScriptedTransport::timedOut());
+    const size_t sent = transport->count("POST", "/stock/buy");
+    confirmBuy(*screen);
+    EXPECT_EQ(transport->count("POST", "/stock/buy"), sent + 1);
+    EXPECT_EQ(next, 2u);
+    switch (c.ends) {
+      case Ends::Bought:
+        EXPECT_EQ(stack->topScreen(), stack->screens().front()) << "success returns to the root";
+        break;
+      case Ends::NotBought:
+        ASSERT_TRUE(kit::Toast::shown());
+        EXPECT_EQ(kit::Toast::shown()->text(), kJQBuyNotMadeText);
+        break;
+      case Ends::Unknown:
+        ASSERT_TRUE(kit::Toast::shown());
+        EXPECT_EQ(kit::Toast::shown()->text(), kJQBuyUnknownText);
+        confirmBuy(*screen);
+        EXPECT_EQ(transport->count("POST", "/stock/buy"), sent + 1);
+        EXPECT_EQ(next, 3u);
+        break;
+    }
+    runtime.advance(std::chrono::seconds(3));
+  }
 }
 
 TEST_F(TradeScreensTest, WithoutAPriceTheCountIsZeroAndTheBuyIsRefused) {
@@ -336,6 +392,38 @@ TEST_F(TradeScreensTest, DetailSellButtonSuspensionAndSameDayObjection) {
   EXPECT_TRUE(JQOrderDetailPresenter::checObjectionAvailableWithTradeDate("2026-03-02"));
   EXPECT_FALSE(JQOrderDetailPresenter::checObjectionAvailableWithTradeDate("2025-03-02"));
   EXPECT_FALSE(JQOrderDetailPresenter::checObjectionAvailableWithTradeDate("暂无"));
+}
+
+// The answer to a sale is lost: no failure is shown; the screen says the outcome is
+// being looked up and asks for the order's detail again, which shows its state.
+TEST_F(TradeScreensTest, ALostSaleReloadsTheOrderInsteadOfFailing) {
+  const json held{{"buyOrder", {{"priceOfBuy", 10.0}, {"quantityOfBuy", 1000}, {"buyOrderId", 11}, {"orderTime", "2026-03-02 08:00:00"}}},
+                  {"mainOrder",
+                   {{"mainOrderId", 1}, {"mainOrderNo", "JQ1"}, {"stockMarket", 0}, {"stockCode", "600000"},
+                    {"stockName", "浦发银行"}, {"quantityOfHold", 1000}, {"status", 2000}, {"sellable", true},
+                    {"partnerRatio", 0.8}, {"investorRatio", 0.2}}},
+                  {"wfdSchema", {{"margin", 300}}},
+                  {"sellOrders", json::array()}};
+  auto wireframe = std::make_shared<JQOrderDetailWireframe>();
+  JQStockOrder order;
+  order.orderId = 1;
+  order.stock = JQStock::instanceWithMarket(0, "600000");
+  polled(10.5);
+  transport->answer("GET", "/stockOrder/1/detail", ScriptedTransport::ok(held));
+  wireframe->presentOrderDetailFormViewController(*stack->screens().front(), order);
+  runtime.advance(std::chrono::seconds(1));
+  auto screen = wireframe->orderDetailController();
+  ASSERT_TRUE(screen);
+  const size_t asked = transport->count("GET", "/stockOrder/1/detail");
+  transport->answer("PUT", "/mainOrder/1/sell", ScriptedTransport::timedOut());
+  screen->clickSellOperate();
+  kit::Alert::shown()->press("确定");
+  runtime.advance(std::chrono::milliseconds(500));
+  ASSERT_TRUE(kit::Toast::shown());
+  EXPECT_EQ(kit::Toast::shown()->text(), kJQSellCheckingText);
+  EXPECT_EQ(transport->count("PUT", "/mainOrder/1/sell"), 1u);
+  EXPECT_EQ(transport->count("GET", "/stockOrder/1/detail"), asked + 1);
+  EXPECT_EQ(stack->topScreen(), screen);
 }
 
 TEST_F(TradeScreensTest, ObjectionReasonStopsAt150Utf16Units) {

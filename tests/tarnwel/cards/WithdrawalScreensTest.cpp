@@ -15,6 +15,7 @@
 #include "kit/ui/TextField.h"
 #include "kit/ui/WaitView.h"
 #include "tarnwel/controls/TWLMoneyTextField.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 
 namespace tarnwel::cardstest {
 namespace {
@@ -355,6 +356,11 @@ TEST_F(WithdrawalPasswordTest, ALostReplyIsLookedUpInTheWithdrawalRecords) {
     const char* name;
     std::vector<Answer> lookups;  // the records' replies, page after page
     Ends ends;
+    // The withdrawal's own reply: none, or the service's word that it saw the trace
+    // number before (an earlier sending arrived).
+    Answer withdrawal = Answer::failure();
+    // Unknown: the person closes the alert with "稍后查看" instead of looking again.
+    bool leaves = false;
   };
   // Records of 2020 are older than any sending here.
   const auto page = [](nlohmann::json rows, const std::string& isLast) { return rowsReply(rows, isLast); };
@@ -363,6 +369,12 @@ TEST_F(WithdrawalPasswordTest, ALostReplyIsLookedUpInTheWithdrawalRecords) {
   cases.push_back({"a refused lookup", {Answer::code("9990", "系统繁忙")}, Ends::Unknown});
   cases.push_back({"an empty last page", {page(nlohmann::json::array(), "1")}, Ends::NotMade});
   cases.push_back({"only older withdrawals", {page(nlohmann::json::array({wdRecord("000001", "2000", "20200101", "120000")}), "0")}, Ends::NotMade});
+  cases.push_back({"a repeat refused, no lookup either", {Answer::failure()}, Ends::Unknown,
+                   Answer::code("9994", "重复的交易请求")});
+  cases.push_back({"a repeat refused, the records show none",
+                   {page(nlohmann::json::array(), "1")}, Ends::NotMade, Answer::code("9994", "重复的交易请求")});
+  cases.push_back({"the person leaves while the records cannot be reached", {Answer::failure()}, Ends::Unknown,
+                   Answer::failure(), true});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     a.stack->popToRoot(false);
@@ -374,7 +386,7 @@ TEST_F(WithdrawalPasswordTest, ALostReplyIsLookedUpInTheWithdrawalRecords) {
     });
     ASSERT_TRUE(a.driver().type(*screen->passwordTextField(), "123456"));
     a.service().hold(true);
-    a.service().answer("KalvoCash", Answer::failure());
+    a.service().answer("KalvoCash", c.withdrawal);
     for (const Answer& lookup : c.lookups) a.service().answer("GetTradeRecordDeaw2", lookup);
     ASSERT_TRUE(a.driver().tapText("确认提款"));
     a.flush();
@@ -399,16 +411,36 @@ TEST_F(WithdrawalPasswordTest, ALostReplyIsLookedUpInTheWithdrawalRecords) {
         EXPECT_EQ(a.driver().alert()->title(), TWLWithdrawalPasswordViewController::kUnknownTitle);
         EXPECT_EQ(a.driver().alert()->message(), TWLWithdrawalPasswordViewController::kOutcomeUnknownText);
         EXPECT_TRUE(screen->outcomeUnknown());
-        // Nothing is sent again while the outcome is not known; "重新查询" looks again.
-        screen->confirmWithdrawal();
-        a.flush();
-        EXPECT_EQ(a.service().requestsFor("KalvoCash").size(), withdrawals);
+        ASSERT_EQ(a.driver().alert()->buttonCount(), 2);
+        EXPECT_EQ(a.driver().alert()->buttonTitle(1), kTWLPaymentCheckLater);
+        if (c.leaves) {
+          // "稍后查看" closes the alert; a second confirmation looks the records up
+          // again and sends nothing; the back button leaves.
+          a.driver().pressAlertButton(1);
+          a.flush();
+          EXPECT_FALSE(a.driver().alert());
+          const size_t lookups = a.service().requestsFor("GetTradeRecordDeaw2").size();
+          a.service().answer("GetTradeRecordDeaw2", Answer::failure());
+          ASSERT_TRUE(a.driver().tapText("确认提款"));
+          a.flush();
+          EXPECT_EQ(a.service().requestsFor("GetTradeRecordDeaw2").size(), lookups + 1);
+          EXPECT_EQ(a.service().requestsFor("KalvoCash").size(), withdrawals);
+          ASSERT_TRUE(a.driver().alert());
+          a.driver().pressAlertButton(1);
+          a.flush();
+          EXPECT_TRUE(a.driver().tap(*screen->backButton()));
+          a.advance(1);
+          EXPECT_NE(a.stack->screens().back(), screen);
+          break;
+        }
+        // "重新查询" looks again; nothing is sent again while the outcome is not known.
         a.service().answer("GetTradeRecordDeaw2",
                            page(nlohmann::json::array({wdRecord(screen->traceNumber(), "10000", "20991231", "235959")}), "0"));
         a.driver().pressAlertButton(0);
         a.flush();
         a.advance(1);
         EXPECT_TRUE(a.top<TWLWithdrawalPaymentCompletionViewController>());
+        EXPECT_EQ(a.service().requestsFor("KalvoCash").size(), withdrawals);
         break;
       case Ends::NotMade:
         EXPECT_EQ(a.driver().toastText(), std::string("提款失败！") + TWLWithdrawalPasswordViewController::kNotMadeText);

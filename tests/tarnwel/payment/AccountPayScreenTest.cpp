@@ -211,6 +211,21 @@ TEST_F(AccountPayScreenTest, ALostReplyIsLookedUpBeforeThePaymentIsOfferedAgain)
   EXPECT_EQ(a.service().requestsFor("GetSignSalesSlipInfo").size(), 3u);
 }
 
+// The service answers that it saw the request before (an earlier sending arrived, its
+// reply lost): no failure is shown, the order is looked up as after a lost reply.
+TEST_F(AccountPayScreenTest, ARepeatRefusedAsSeenBeforeIsLookedUpNotShownAsAFailure) {
+  fillIn("123456", "2468");
+  a.service().answer("KalvoAcctPay", Answer::code("9994", "重复的交易请求"));
+  a.service().answer("GetSignSalesSlipInfo", Answer::ok({{"data", R"({"resultBean":[{"orderId":"20260101000000000007"}]})"}}));
+  ASSERT_TRUE(confirm());
+  a.flush();
+  EXPECT_EQ(a.service().requestsFor("GetSignSalesSlipInfo").size(), 1u);
+  EXPECT_TRUE(screen->isPaid());
+  a.advance(1);
+  EXPECT_TRUE(a.top<TWLServicePaymentCompletionViewController>());
+  EXPECT_EQ(a.service().requestsFor("KalvoAcctPay").size(), 1u);
+}
+
 TEST_F(AccountPayScreenTest, FarmShopOrdersEndOnThePaymentFinishedScreen) {
   screen->setStrFlag("BuyVossanGoods");
   screen->setPaySuccessfulType(1);

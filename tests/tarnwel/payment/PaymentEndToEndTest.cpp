@@ -87,13 +87,14 @@ protected:
     EXPECT_TRUE(waitFor([&] { return !recorder.replies.empty(); }));
     return recorder.replies.empty() ? XRURLResponse{} : recorder.replies.back();
   }
-  TWLModelOrder order(const std::string& amount, const std::string& payTool) {
+  TWLModelOrder order(const std::string& amount, const std::string& payTool, const std::string& merchantId = "0002000001",
+                      const std::string& orderDesc = "测试订单", const std::string& orderRemark = "") {
     XRURLResponse made = ask([&](TWLInterface& i) {
-      i.requestOrder({{"merchantId", "0002000001"},
+      i.requestOrder({{"merchantId", merchantId},
                       {"productId", "0000000000"},
                       {"orderAmt", amount},
-                      {"orderDesc", "测试订单"},
-                      {"orderRemark", ""},
+                      {"orderDesc", orderDesc},
+                      {"orderRemark", orderRemark},
                       {"payTool", payTool}});
     });
     EXPECT_EQ(made.value("respCode"), "0000") << made.value("respDesc");
@@ -174,6 +175,18 @@ TEST_F(PaymentEndToEndTest, BalancePaymentWithTheSmsCodeDebitsOnce) {
 class LostReplyEndToEndTest : public PaymentEndToEndTest {
 protected:
   LostReplyEndToEndTest() { dropReplyAfter = "KalvoAcctPay"; }
+
+  // The balance payment of the order: the login password, the payment code the service
+  // sent, and "确认支付" tapped.
+  std::shared_ptr<TWLAccountPayViewController> confirmFromBalance(const TWLModelOrder& made) {
+    auto screen = std::make_shared<TWLAccountPayViewController>();
+    screen->setRequestOrder(made);
+    a->push(screen);
+    EXPECT_TRUE(a->driver().type(*screen->userPasswordTextField(), sim::payment::kDemoPassword));
+    EXPECT_TRUE(a->driver().type(*screen->mobileMacTextField(), requestCode(*screen)));
+    EXPECT_TRUE(a->driver().tapText("确认支付"));
+    return screen;
+  }
 };
 
 // The service debits the balance and the connection breaks before its reply: the
@@ -181,12 +194,7 @@ protected:
 TEST_F(LostReplyEndToEndTest, ALostBalancePaymentReplyEndsShownAsPaidAndDebitedOnce) {
   const TWLModelOrder made = order("1050", "02");
   const int64_t before = balance();
-  auto screen = std::make_shared<TWLAccountPayViewController>();
-  screen->setRequestOrder(made);
-  a->push(screen);
-  ASSERT_TRUE(a->driver().type(*screen->userPasswordTextField(), sim::payment::kDemoPassword));
-  ASSERT_TRUE(a->driver().type(*screen->mobileMacTextField(), requestCode(*screen)));
-  ASSERT_TRUE(a->driver().tapText("确认支付"));
+  auto screen = confirmFromBalance(made);
   ASSERT_TRUE(waitFor([&] { return screen->isPaid(); }));
   screen->confirmPay();  // paid: nothing more is sent
   a->advance(1);
@@ -196,6 +204,40 @@ TEST_F(LostReplyEndToEndTest, ALostBalancePaymentReplyEndsShownAsPaidAndDebitedO
   EXPECT_EQ(balance(), before - made.realAmt());
   EXPECT_EQ(logLines("KalvoAcctPay"), 1);
   EXPECT_EQ(logLines("GetSignSalesSlipInfo 0000"), 1);
+}
+
+// Every kind of order paid from the balance (a payment to a mobile number, a normal and
+// a lucky red envelope): the reply is lost after the debit, the screen looks the order
+// up and shows it paid, a second confirmation sends nothing, and the balance moved once.
+TEST_F(LostReplyEndToEndTest, EveryBalancePaidOrderWhoseReplyIsLostIsShownPaidAndDebitedOnce) {
+  struct Case {
+    const char* name;
+    const char* merchantId;
+    const char* amount;
+    const char* orderDesc;
+    const char* orderRemark;
+  };
+  const Case cases[] = {
+      {"a payment", "0002000001", "1050", "测试订单", ""},
+      {"a normal red envelope", "0002000016", "200", "13900139000", "恭喜发财"},
+      {"a lucky red envelope", "0002000017", "300", "3", "3|大吉大利"},
+  };
+  int paid = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TWLModelOrder made = order(c.amount, "02", c.merchantId, c.orderDesc, c.orderRemark);
+    const int64_t before = balance();
+    auto screen = confirmFromBalance(made);
+    ASSERT_TRUE(waitFor([&] { return screen->isPaid(); })) << a->driver().toastText();
+    screen->confirmPay();  // paid: nothing more is sent
+    a->advance(1);
+    EXPECT_NE(a->top<TWLAccountPayViewController>(), screen) << "the screen tells the payment went through";
+    EXPECT_EQ(balance(), before - made.realAmt());
+    EXPECT_EQ(logLines("KalvoAcctPay"), ++paid);
+    a->stack->popToRoot(false);
+    a->flush();
+    a->advance(61);  // the next payment code may be asked for
+  }
 }
 
 TEST_F(PaymentEndToEndTest, SuccessScreenIsTheOneTheCallerChose) {

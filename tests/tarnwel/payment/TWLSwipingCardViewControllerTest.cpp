@@ -150,7 +150,7 @@ TEST(CardPayTest, ALostPaymentReplyIsLookedUpAndTheOrderShownPaidOnce) {
   EXPECT_EQ(phone.paidAmount(made.orderId()), "3015");
 }
 
-// The records cannot be reached at first: only a new lookup is offered, never a new
+// The records cannot be reached at first: a new lookup is offered, never a new
 // payment; the lookup that gets through ends the visit as paid.
 TEST(CardPayTest, WhileTheRecordsCannotBeReachedOnlyALookupIsOffered) {
   testing::PhoneOptions options;
@@ -166,7 +166,9 @@ TEST(CardPayTest, WhileTheRecordsCannotBeReachedOnlyALookupIsOffered) {
   auto alert = phone.app.driver.alert();
   ASSERT_TRUE(alert);
   EXPECT_EQ(alert->title(), "支付结果未知");
-  ASSERT_EQ(alert->buttonCount(), 1);
+  // Looking again, or later (the person may leave): nothing pays again.
+  ASSERT_EQ(alert->buttonCount(), 2);
+  EXPECT_EQ(alert->buttonTitle(1), "稍后查看");
   phone.transport->refusals.clear();
   ASSERT_TRUE(phone.app.driver.pressAlertButton("重新查询"));
   phone.drive(screen);

@@ -7,6 +7,7 @@
 
 #include "TestApp.h"
 #include "kit/core/Runtime.h"
+#include "sim/OutageCommands.h"
 #include "sim/partner/PartnerSimulator.h"
 #include "sim/partnerweb/PartnerWebSite.h"
 #include "sim/payment/PaymentService.h"
@@ -44,8 +45,22 @@ struct TerminalScriptRun {
 // names it in the reason a run stopped. What the console shows goes to out as it comes.
 inline kit::ConsoleOutcome runTerminalScript(std::istream& script, const std::string& source, std::ostream& out,
                                              const TerminalScriptPlaces& places = {}) {
+  // The services' outage files, which the console's "service down|up" writes and removes.
+  static std::atomic<int> runCount{0};
+  const std::filesystem::path outage =
+      std::filesystem::temp_directory_path() /
+      ("tarnwel-outage-" + std::to_string(::getpid()) + "-" + std::to_string(++runCount));
+  std::filesystem::create_directories(outage);
+  struct RemoveOutage {
+    std::filesystem::path folder;
+    ~RemoveOutage() {
+      std::error_code ec;
+      std::filesystem::remove_all(folder, ec);
+    }
+  } removeOutage{outage};
   sim::PaymentSimulatorOptions simOptions;
   simOptions.keyFolder = testKeys();
+  simOptions.outageFile = (outage / "payment").string();
   if (!places.databasePath.empty()) simOptions.databasePath = places.databasePath;
   simOptions.fixedSmsCode = "246810";
   // The service keeps the application's clock, so the dates in the envelopes agree.
@@ -60,6 +75,7 @@ inline kit::ConsoleOutcome runTerminalScript(std::istream& script, const std::st
   sim::PartnerSimulatorOptions partnerOptions;
   partnerOptions.openAllHours = true;
   partnerOptions.smsCode = "246810";
+  partnerOptions.outageFile = (outage / "partner").string();
   partnerOptions.clock = simOptions.clock;
   sim::PartnerSimulator partner(partnerOptions);
   if (!partner.start()) {
@@ -108,7 +124,9 @@ inline kit::ConsoleOutcome runTerminalScript(std::istream& script, const std::st
   options.console.script = true;
   options.console.source = source;
   if (!places.scriptFolder.empty()) options.console.baseFolder = places.scriptFolder;
-  options.hostCommands = sim::readerConsoleCommands;
+  options.hostCommands = [paymentFile = simOptions.outageFile, partnerFile = partnerOptions.outageFile] {
+    return sim::demoConsoleCommands(paymentFile, partnerFile);
+  };
   std::string firstLine, error;
   std::getline(script, firstLine);
   if (!applyScriptStartLine(firstLine, options, error)) {

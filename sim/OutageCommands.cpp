@@ -1,0 +1,42 @@
+#include "sim/OutageCommands.h"
+
+#include "sim/reader/ReaderCommands.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace sim {
+
+std::vector<kit::ConsoleCommand> outageConsoleCommands(std::string paymentOutageFile, std::string partnerOutageFile) {
+  kit::ConsoleCommand service;
+  service.name = "service";
+  service.usage = "service down|up payment|partner";
+  service.description = "stop or restart a service: while it is down every request to it goes unanswered";
+  service.run = [payment = std::move(paymentOutageFile),
+                 partner = std::move(partnerOutageFile)](const std::vector<std::string>& arguments) {
+    if (arguments.size() != 2 || (arguments[0] != "down" && arguments[0] != "up") ||
+        (arguments[1] != "payment" && arguments[1] != "partner")) {
+      return kit::ActionResult::failed("usage: service down|up payment|partner");
+    }
+    const std::string& file = arguments[1] == "payment" ? payment : partner;
+    if (file.empty()) return kit::ActionResult::failed("the " + arguments[1] + " service cannot be switched in this run");
+    std::error_code error;
+    if (arguments[0] == "down") {
+      std::ofstream(file) << "down\n";
+      if (!std::filesystem::exists(file, error)) return kit::ActionResult::failed("cannot write " + file);
+    } else if (!std::filesystem::remove(file, error) && error) {
+      return kit::ActionResult::failed("cannot remove " + file + ": " + error.message());
+    }
+    return kit::ActionResult::done();
+  };
+  return {service};
+}
+
+std::vector<kit::ConsoleCommand> demoConsoleCommands(const std::string& paymentOutageFile,
+                                                     const std::string& partnerOutageFile) {
+  std::vector<kit::ConsoleCommand> commands = readerConsoleCommands();
+  for (auto& command : outageConsoleCommands(paymentOutageFile, partnerOutageFile)) commands.push_back(std::move(command));
+  return commands;
+}
+
+}  // namespace sim

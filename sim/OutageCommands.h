@@ -1,0 +1,23 @@
+#pragma once
+// The console command of the demo run that stops and restarts a simulated service as
+// far as the application can tell: while a service is down its simulator closes every
+// connection unanswered (its outage file exists), and it serves again once it is up.
+//
+//   service down|up payment|partner
+#include "kit/testing/Console.h"
+
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// The command over the two simulators' outage files; a service whose file is empty
+// (not named) cannot be switched, and the command says so.
+std::vector<kit::ConsoleCommand> outageConsoleCommands(std::string paymentOutageFile, std::string partnerOutageFile);
+
+// The demo run's commands: the card reader's (readerConsoleCommands) and the service
+// switch over the two outage files.
+std::vector<kit::ConsoleCommand> demoConsoleCommands(const std::string& paymentOutageFile,
+                                                     const std::string& partnerOutageFile);
+
+}  // namespace sim

@@ -1,0 +1,65 @@
+#include "sim/ServerFaults.h"
+
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <algorithm>
+
+namespace sim {
+namespace {
+
+// The two ports of an IPv4 or IPv6 socket address.
+int portOf(const sockaddr_storage& address) {
+  if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+  if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+  return -1;
+}
+
+// How far the search for the connection's descriptor goes: far beyond what a
+// simulator and its tests hold open.
+constexpr int kHighestDescriptor = 4096;
+
+}  // namespace
+
+bool faultPathMatches(std::string_view pattern, std::string_view path) {
+  if (pattern.empty()) return false;
+  const size_t hole = pattern.find("%ld");
+  if (hole == std::string_view::npos) return pattern == path;
+  const std::string_view prefix = pattern.substr(0, hole);
+  const std::string_view suffix = pattern.substr(hole + 3);
+  if (path.size() <= prefix.size() + suffix.size() || !path.starts_with(prefix) || !path.ends_with(suffix)) {
+    return false;
+  }
+  const std::string_view digits = path.substr(prefix.size(), path.size() - prefix.size() - suffix.size());
+  return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool closeConnectionOf(const httplib::Request& request) {
+  // The server does not hand its handlers the socket: it is the one whose own port is
+  // the server's and whose peer's port is the client's.
+  for (int fd = 0; fd < kHighestDescriptor; ++fd) {
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) continue;
+    if (portOf(peer) != request.remote_port) continue;
+    sockaddr_storage self{};
+    length = sizeof self;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&self), &length) != 0) continue;
+    if (portOf(self) != request.local_port) continue;
+    return shutdown(fd, SHUT_RDWR) == 0;
+  }
+  return false;
+}
+
+bool serviceDown(const std::string& outageFile) {
+  if (outageFile.empty()) return false;
+  struct stat info {};
+  return stat(outageFile.c_str(), &info) == 0;
+}
+
+}  // namespace sim

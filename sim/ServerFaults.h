@@ -1,0 +1,27 @@
+#pragma once
+// The simulators' fault switches at the connection: a reply lost after the service
+// carried the request out, and a service that is down. Tests and demonstrations use
+// them to see what the application does when the network fails at the worst moment.
+#include <string>
+#include <string_view>
+
+namespace httplib {
+struct Request;
+}
+
+namespace sim {
+
+// True when the request path matches the pattern, "%ld" in it standing for a decimal
+// id: "/mainOrder/%ld/sell" matches "/mainOrder/12/sell". An empty pattern matches nothing.
+bool faultPathMatches(std::string_view pattern, std::string_view path);
+
+// Closes the connection the request came on, both ways, at once: the client gets no
+// byte of the answer the server goes on to write. False when the connection's socket
+// was not found.
+bool closeConnectionOf(const httplib::Request& request);
+
+// True while the outage file names a file that exists: the service is down. An empty
+// name is never down.
+bool serviceDown(const std::string& outageFile);
+
+}  // namespace sim
