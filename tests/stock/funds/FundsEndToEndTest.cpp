@@ -252,6 +252,8 @@ TEST_F(FundsEndToEnd, ALostAnswerToAMoneyRequestIsLookedUpAndMovesTheMoneyOnce) 
   const Case cases[] = {
       {"/charge/advance", false, 1100000},
       {"/withdraw", false, 990000},
+      {"/charge/advance", true, 1100000},
+      {"/withdraw", true, 990000},
   };
   int32_t member = 5000;
   for (const Case& c : cases) {
