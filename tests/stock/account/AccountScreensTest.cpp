@@ -57,6 +57,15 @@ protected:
     settle();
     return top<JQUserProfileController>();
   }
+  // The profile, then the screen its wireframe opens from it.
+  template <class T>
+  std::shared_ptr<T> openFromProfile(void (JQUserProfileWireframe::*open)()) {
+    auto screen = openProfile();
+    if (!screen) return nullptr;
+    ((*screen->wireframe).*open)();
+    settle();
+    return top<T>();
+  }
   std::vector<json> asked(const std::string& path) {
     std::vector<json> out;
     for (const auto& r : transport->requests("GET", path)) out.push_back(r.data);
@@ -308,11 +317,7 @@ TEST_F(AccountScreensTest, TradingRecordsNeverAskTheLastPageAgain) {
 
 TEST_F(AccountScreensTest, AFailedObjectionListEndsItsSpinnerAndCanBeAskedAgain) {
   transport->answer("GET", "/objections", ScriptedTransport::failure("SYSTEM_BUSY", "系统繁忙"));
-  auto screen = openProfile();
-  ASSERT_TRUE(screen);
-  screen->wireframe->presentDeclareRecordsInterface();
-  settle();
-  auto records = top<JQDeclareRecordsController>();
+  auto records = openFromProfile<JQDeclareRecordsController>(&JQUserProfileWireframe::presentDeclareRecordsInterface);
   ASSERT_TRUE(records);
   EXPECT_FALSE(records->tableView()->refreshHeader()->isRefreshing());
   EXPECT_FALSE(records->paging().isLoading());
@@ -330,11 +335,7 @@ TEST_F(AccountScreensTest, ObjectionRecordsShowTheirSideAndOpenTheirObjection) {
                                         {{"objectionId", 8}, {"mainOrderNo", "JQ20260302002"}, {"tradeType", "S"},
                                          {"objectionSubmitTime", "2026-03-02 11:00:00"}, {"replyContent", "已核实"}}}),
                            1, 1));
-  auto screen = openProfile();
-  ASSERT_TRUE(screen);
-  screen->wireframe->presentDeclareRecordsInterface();
-  settle();
-  auto records = top<JQDeclareRecordsController>();
+  auto records = openFromProfile<JQDeclareRecordsController>(&JQUserProfileWireframe::presentDeclareRecordsInterface);
   ASSERT_TRUE(records);
   EXPECT_EQ(asked("/objections"), (std::vector<json>{{{"pageIndex", 1}, {"pageSize", 15}}}));
   ASSERT_EQ(records->declareRecords().size(), 2u);
@@ -395,11 +396,7 @@ TEST_F(AccountScreensTest, AMessageSummaryWrapsBelowItsTitleAndTime) {
                     asPage(json::array({{{"id", 1}, {"title", "充值成功"}, {"summary", longSummary},
                                          {"publishDate", "2026-03-02"}, {"publishTime", "10:00"}}}),
                            1, 1));
-  auto screen = openProfile();
-  ASSERT_TRUE(screen);
-  screen->wireframe->presentMessageCenter();
-  settle();
-  auto messages = top<JQMessageCenterViewController>();
+  auto messages = openFromProfile<JQMessageCenterViewController>(&JQUserProfileWireframe::presentMessageCenter);
   ASSERT_TRUE(messages);
   ui.window()->layoutIfNeeded();
   auto cell = std::dynamic_pointer_cast<JQMessageCell>(messages->tableView()->cellForRow({0, 0}));
@@ -418,16 +415,14 @@ TEST_F(AccountScreensTest, ObjectionRowsAre100PointsAndAFailedBillsListSaysItIsE
   transport->answer("GET", "/objections",
                     asPage(json::array({{{"objectionId", 7}, {"mainOrderNo", "JQ20260302001"}, {"tradeType", "B"}}}), 1, 1));
   transport->answer("GET", "/fund/trade/orders", ScriptedTransport::failure("SYSTEM_BUSY", "系统繁忙"));
-  auto screen = openProfile();
-  ASSERT_TRUE(screen);
-  screen->wireframe->presentDeclareRecordsInterface();
-  settle();
-  auto records = top<JQDeclareRecordsController>();
+  auto records = openFromProfile<JQDeclareRecordsController>(&JQUserProfileWireframe::presentDeclareRecordsInterface);
   ASSERT_TRUE(records);
   ASSERT_TRUE(records->tableView()->cellForRow({0, 0}));
   EXPECT_EQ(records->tableView()->rectForRow({0, 0}).height(), 100);
   stack->pop(false);
   settle();
+  auto screen = top<JQUserProfileController>();
+  ASSERT_TRUE(screen);
   screen->wireframe->presentUserAccountRecordsInterface();
   settle();
   auto bills = top<JQAccountHistoryController>();

@@ -440,6 +440,20 @@ struct TsTabShell final : JQMainViewControllerDelegate {
   bool showInformationControllerFrom(JQMainViewController&) override { return shown.push_back("资讯"), true; }
 };
 
+template <class Screen, class Wireframe>
+std::shared_ptr<JQMainViewController> tsMakeTab() {
+  auto screen = std::make_shared<Screen>();
+  Wireframe().configureDependenciesForViewController(screen);
+  return screen;
+}
+
+// A tab's list and the note it shows while empty.
+template <class Screen, auto emptyNote>
+std::pair<std::shared_ptr<kit::TableView>, std::shared_ptr<kit::View>> tsTabParts(JQMainViewController& screen) {
+  auto& tab = dynamic_cast<Screen&>(screen);
+  return {tab.tableView(), (tab.*emptyNote)()};
+}
+
 TEST_F(TradeScreensTest, AnEmptyTabIsPulledThroughItsNoteAndDropsItWhenRowsCome) {
   struct Tab {
     const char* name;
@@ -456,35 +470,14 @@ TEST_F(TradeScreensTest, AnEmptyTabIsPulledThroughItsNoteAndDropsItWhenRowsCome)
                    {"nickName", "股海"}, {"tradeType", "B"},         {"amountLabel", "2万"},  {"tradeTime", "10:01"}};
   const Tab tabs[] = {
       {"结算记录", "/stockOrderList/settlement", {{"items", {order}}, {"pager", pager}}, true,
-       [] {
-         auto screen = std::make_shared<JQSettlementViewController>();
-         JQSettlementWireframe().configureDependenciesForViewController(screen);
-         return screen;
-       },
-       [](JQMainViewController& screen) {
-         auto& tab = dynamic_cast<JQSettlementViewController&>(screen);
-         return std::pair{tab.tableView(), tab.emptyView()};
-       }},
+       tsMakeTab<JQSettlementViewController, JQSettlementWireframe>,
+       tsTabParts<JQSettlementViewController, &JQSettlementViewController::emptyView>},
       {"当前交易", "/stockOrderList/holding", {{"items", {order}}}, true,
-       [] {
-         auto screen = std::make_shared<JQTradeViewController>();
-         JQTradeWireframe().configureDependenciesForViewController(screen);
-         return screen;
-       },
-       [](JQMainViewController& screen) {
-         auto& tab = dynamic_cast<JQTradeViewController&>(screen);
-         return std::pair{tab.tableView(), tab.emptyResultView()};
-       }},
+       tsMakeTab<JQTradeViewController, JQTradeWireframe>,
+       tsTabParts<JQTradeViewController, &JQTradeViewController::emptyResultView>},
       {"资讯动态", "/stock/trade/info", {{"items", {trade}}, {"pager", pager}}, false,
-       [] {
-         auto screen = std::make_shared<JQInformationViewController>();
-         JQInformationWireframe().configureDependenciesForViewController(screen);
-         return screen;
-       },
-       [](JQMainViewController& screen) {
-         auto& tab = dynamic_cast<JQInformationViewController&>(screen);
-         return std::pair{tab.tableView(), tab.emptyView()};
-       }},
+       tsMakeTab<JQInformationViewController, JQInformationWireframe>,
+       tsTabParts<JQInformationViewController, &JQInformationViewController::emptyView>},
   };
   kit::Driver driver;
   for (const Tab& tab : tabs) {
