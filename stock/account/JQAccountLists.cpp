@@ -1,5 +1,6 @@
 #include "stock/account/JQAccountLists.h"
 
+#include "kit/core/Defaults.h"
 #include "kit/core/Runtime.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/NavigationStack.h"
@@ -20,7 +21,6 @@ namespace stock {
 namespace {
 
 constexpr char alBillCellId[] = "AccountHistoryCell";
-constexpr char alMessageCellId[] = "JQMessageCell";
 constexpr char alTradeCellId[] = "JQTradingRecordCell";
 constexpr char alDeclareCellId[] = "JQDeclareRecordsCell";
 constexpr int alBillTypes = 8;
@@ -186,6 +186,8 @@ void JQAccountListController::arrived(const JQPage& page) {
 
 void JQAccountListController::failed() {
   paging_.failed();
+  // A list still empty says so once its failure's toast has gone; rows shown stay.
+  empty_->setHidden(!isEmpty());
   if (auto header = tableView_->refreshHeader()) header->endRefreshing();
   if (auto footer = tableView_->loadMoreFooter()) footer->endLoading();
   if (std::exchange(refreshWaiting_, false)) reload();
@@ -364,26 +366,52 @@ const std::vector<JQMessage>& JQMessageCenterVO::messagesOfDate(const std::strin
   return it == map_.end() ? none : it->second;
 }
 
+void JQMessageCenterManager::loadMessagesWithPageIndex(int32_t pageIndex, int32_t pageSize, JQApiCallback completion) {
+  if (!JQSession::sharedInstance().hasUserLogined()) return;
+  api_.get("/message/list", alRequest({{"pageIndex", pageIndex}, {"pageSize", pageSize}}), std::move(completion));
+}
+
+void JQMessageCenterManager::loadMessageUnReadedCount() {
+  loadMessagesWithPageIndex(1, 1, [](const JQApiResponse& response) {
+    const int64_t total = JQPage::parseFromResponse(jqvalue::field(response.response, "pager")).totalCount;
+    if (!kit::Runtime::exists()) return;
+    kit::dispatchToMain([total] {
+      kit::Defaults& defaults = kit::Runtime::current().defaults();
+      const int64_t seen = defaults.integer(kJQMsgCount);
+      if (seen >= total) return;
+      defaults.setInteger(kJQMsgUnReadedCount, total - seen);
+      defaults.setBool(kJQMsgHasUnReaded, true);
+    });
+  });
+}
+
+bool JQMessageCenterManager::hasUnReadedMessageCount() { return kit::Runtime::current().defaults().boolean(kJQMsgHasUnReaded); }
+
+int64_t JQMessageCenterManager::unReadedMessageCount() {
+  return kit::Runtime::current().defaults().integer(kJQMsgUnReadedCount);
+}
+
 void JQMessageCenterViewController::request(int32_t pageIndex) {
   if (!JQSession::sharedInstance().hasUserLogined()) return failed();
   const int32_t size = paging_.page().pageSize > 0 ? paging_.page().pageSize : 15;
-  api_.get("/message/list", alRequest({{"pageIndex", pageIndex}, {"pageSize", size}}),
-           onMain<JQMessageCenterViewController>([pageIndex](JQMessageCenterViewController& self, const JQApiResponse& r) {
-             if (!r.succeeded()) return self.failed();
-             JQPage page = JQPage::parseFromResponse(jqvalue::field(r.response, "pager"));
-             page.pageIndex = pageIndex;
-             std::vector<JQMessage> messages;
-             const nlohmann::json& items = jqvalue::field(r.response, "items");
-             if (items.is_array())
-               for (const nlohmann::json& item : items)
-                 if (item.is_object()) messages.push_back(JQMessage::parse(item));
-             if (pageIndex == 1) {
-               self.messageVO_.refreshWithMessages(std::move(messages));
-             } else {
-               self.messageVO_.appendWithMessages(std::move(messages));
-             }
-             self.arrived(page);
-           }));
+  manager_.loadMessagesWithPageIndex(
+      pageIndex, size,
+      onMain<JQMessageCenterViewController>([pageIndex](JQMessageCenterViewController& self, const JQApiResponse& r) {
+        if (!r.succeeded()) return self.failed();
+        JQPage page = JQPage::parseFromResponse(jqvalue::field(r.response, "pager"));
+        page.pageIndex = pageIndex;
+        std::vector<JQMessage> messages;
+        const nlohmann::json& items = jqvalue::field(r.response, "items");
+        if (items.is_array())
+          for (const nlohmann::json& item : items)
+            if (item.is_object()) messages.push_back(JQMessage::parse(item));
+        if (pageIndex == 1) {
+          self.messageVO_.refreshWithMessages(std::move(messages));
+        } else {
+          self.messageVO_.appendWithMessages(std::move(messages));
+        }
+        self.arrived(page);
+      }));
 }
 
 const JQMessage& JQMessageCenterViewController::messageAt(kit::IndexPath path) const {
@@ -395,12 +423,38 @@ int JQMessageCenterViewController::numberOfRows(kit::TableView&, int section) {
   return static_cast<int>(messageVO_.messagesOfDate(messageVO_.messageDates()[section]).size());
 }
 
+// The title and the time on the first lines, the whole summary under them: the row's
+// height leaves 78 points besides the summary's text.
+JQMessageCell::JQMessageCell() : kit::TableCell(kit::CellStyle::Default, kReuseIdentifier) {
+  setFrame({0, 0, 320, 78});
+  setSelectionStyle(kit::SelectionStyle::None);
+  kit::View& content = *contentView();
+  msgTitle_ = alLabel(content, 16, kit::Color::white(0.2));
+  msgTime_ = alLabel(content, 12, kit::Color::white(0.6));
+  msgBody_ = alLabel(content, 14, kit::Color::white(0.4));
+  msgBody_->setNumberOfLines(0);
+}
+
+void JQMessageCell::setMessage(const JQMessage& message) {
+  msgTitle_->setText(message.title);
+  msgTime_->setText(message.publishTime);
+  msgBody_->setText(message.summary);
+  setNeedsLayout();
+}
+
+void JQMessageCell::layoutSubviews() {
+  kit::TableCell::layoutSubviews();
+  const double width = contentView()->bounds().width();
+  msgTitle_->setFrame({20, 12, width - 40, 22});
+  msgTime_->setFrame({20, 36, width - 40, 18});
+  const double body = std::min(kit::measureText(msgBody_->text(), kit::Font::system(14), width - 40).size.height, 1000.0);
+  msgBody_->setFrame({20, 62, width - 40, body});
+}
+
 std::shared_ptr<kit::TableCell> JQMessageCenterViewController::cellForRow(kit::TableView& table, kit::IndexPath path) {
-  auto cell = alSubtitleCell(table, alMessageCellId);
-  const JQMessage& message = messageAt(path);
-  cell->textLabel()->setText(message.title + "  " + message.publishTime);
-  cell->detailTextLabel()->setText(message.summary);
-  cell->detailTextLabel()->setNumberOfLines(0);
+  auto cell = table.dequeueCell<JQMessageCell>(JQMessageCell::kReuseIdentifier);
+  if (!cell) cell = std::make_shared<JQMessageCell>();
+  cell->setMessage(messageAt(path));
   return cell;
 }
 

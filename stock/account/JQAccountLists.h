@@ -207,6 +207,44 @@ struct JQMessage {
   static JQMessage parse(const nlohmann::json& item);
 };
 
+// The message list's request and the count of messages not yet seen. The count is
+// kept in the user defaults: "jq.msgCount" (messages already seen, written by nothing
+// here), "jq.msgUnReadedCount" and "jq.msgHasUnReaded".
+inline constexpr char kJQMsgCount[] = "jq.msgCount";
+inline constexpr char kJQMsgUnReadedCount[] = "jq.msgUnReadedCount";
+inline constexpr char kJQMsgHasUnReaded[] = "jq.msgHasUnReaded";
+
+class JQMessageCenterManager final {
+public:
+  // GET "/message/list" for the member; without a logged-in member nothing is sent and
+  // the completion is not called.
+  void loadMessagesWithPageIndex(int32_t pageIndex, int32_t pageSize, JQApiCallback completion);
+  // Asks for one message and compares the list's total with "jq.msgCount": a larger
+  // total stores the difference as unread and sets the unread flag; otherwise (a failed
+  // answer among them) nothing is written.
+  void loadMessageUnReadedCount();
+  static bool hasUnReadedMessageCount();
+  static int64_t unReadedMessageCount();
+
+private:
+  JQApi api_;
+};
+
+class JQMessageCell final : public kit::TableCell {
+public:
+  static constexpr char kReuseIdentifier[] = "JQMessageCell";
+  JQMessageCell();
+  std::string_view kind() const override { return "JQMessageCell"; }
+  void setMessage(const JQMessage& message);
+  const std::shared_ptr<kit::Label>& msgTitle() const { return msgTitle_; }
+  const std::shared_ptr<kit::Label>& msgTime() const { return msgTime_; }
+  const std::shared_ptr<kit::Label>& msgBody() const { return msgBody_; }
+  void layoutSubviews() override;
+
+private:
+  std::shared_ptr<kit::Label> msgTitle_, msgTime_, msgBody_;
+};
+
 class JQMessageCenterVO final {
 public:
   void refreshWithMessages(std::vector<JQMessage> messages);
@@ -243,6 +281,7 @@ protected:
 private:
   const JQMessage& messageAt(kit::IndexPath path) const;
   JQMessageCenterVO messageVO_;
+  JQMessageCenterManager manager_;
 };
 
 class JQMessageCenterWireframe final {
@@ -327,6 +366,7 @@ public:
 
   int numberOfRows(kit::TableView&, int) override { return static_cast<int>(records_.size()); }
   std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
+  double heightForRow(kit::TableView&, kit::IndexPath) override { return 100; }
   void didSelectRow(kit::TableView&, kit::IndexPath path) override;
 
 protected:

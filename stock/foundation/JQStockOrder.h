@@ -11,6 +11,9 @@
 
 namespace stock {
 
+// What a sale is refused with when the market centre has no price to sell at.
+inline constexpr char kJQNoPriceToSell[] = "暂无最新价格，无法卖出";
+
 struct JQStockOrder {
   int64_t orderId = 0;
   int64_t quantityOfBuy = 0;

@@ -6,8 +6,10 @@
 #include "stock/foundation/JQApiRequest.h"
 #include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQValue.h"
+#include "stock/funds/JQWithdraw.h"
 #include "stock/shell/BundleResourceLoader.h"
 #include "stock/shell/JQWebViewController.h"
+#include "stock/views/JQViewUtils.h"
 #include "stock/trade/JQWfdSelector.h"
 
 namespace stock {
@@ -567,9 +569,15 @@ void JQBindBankCardController::viewDidLoad() {
     if (auto s = self(); s && s->eventHandler) s->eventHandler->showBankCarSource();
   };
   y += 10;
-  tick_ = kit::Button::withTitle("☐", {15, y, 30, 30});
-  tick_->setTitle("☑", kit::ControlState::Selected);
-  tick_->setTitleColor(kit::Color::rgb(234, 0, 20));
+  // An empty box, or the box filled with a red square when ticked: drawn, not a glyph,
+  // so the two states look apart in any font.
+  tick_ = kit::Button::make({19, y + 4, 22, 22});
+  tick_->setImage(JQViewUtils::imageRef("tick_off", JQViewUtils::imageWithColor(kit::Color::white(), {12, 12})));
+  tick_->setImage(JQViewUtils::imageRef("tick_on", JQViewUtils::imageWithColor(kit::Color::rgb(234, 0, 20), {12, 12})),
+                  kit::ControlState::Selected);
+  tick_->setBorderWidth(1);
+  tick_->setBorderColor(kit::Color::white(0.6));
+  tick_->setCornerRadius(2);
   tick_->setSelected(true);
   tick_->onTap = [self](kit::Button&) {
     if (auto s = self()) s->clickReadProtocolAction();
@@ -731,7 +739,10 @@ void JQCardManagerController::changeBankCard() {
     alertView_ = kit::Alert::make("提示",
                                   "为确保资金安全，您必须把账户内已有资金提现至当前银行卡后，方可更换银行卡( "
                                   "含：可用余额&冻结保证金 )");
-    alertView_->addButton("去提现", kit::DialogButtonStyle::Destructive);
+    std::weak_ptr<JQCardManagerWireframe> opener = wireframe;
+    alertView_->addButton("去提现", kit::DialogButtonStyle::Destructive, [opener] {
+      if (auto frame = opener.lock()) frame->presentWithdrawInterface();
+    });
     std::weak_ptr<kit::Alert> alert = alertView_;
     jqOnMain([alert] {
       if (auto shown = alert.lock()) shown->show();
@@ -760,6 +771,23 @@ void JQCardManagerWireframe::presentBankCardManagerViewfromeViewContrer(kit::Scr
   screen->wireframe = weak_from_this();
   stack->push(screen, true);
   cardManagerVC = screen;
+}
+
+void JQCardManagerWireframe::presentWithdrawInterface() {
+  if (!cardManagerVC) return;
+  auto stack = cardManagerVC->navigationStack();
+  if (!stack) return;
+  for (const auto& screen : stack->screens()) {
+    if (std::dynamic_pointer_cast<JQWithdrawController>(screen)) {
+      stack->popTo(*screen, true);
+      return;
+    }
+  }
+  if (!withdrawWireframe_) withdrawWireframe_ = std::make_shared<JQWithdrawWireframe>();
+  std::weak_ptr<JQWithdrawWireframe> weak = withdrawWireframe_;
+  withdrawWireframe_->presentWithdrawViewFromViewController(*cardManagerVC, [weak] {
+    if (auto frame = weak.lock()) frame->dissmissWithdrawInterface([] {});
+  });
 }
 
 void JQCardManagerWireframe::presentBankCardAmountLimitInterface() {

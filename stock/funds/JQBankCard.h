@@ -341,6 +341,7 @@ private:
 // ---- the card manager ----
 
 class JQCardManagerWireframe;
+class JQWithdrawWireframe;
 
 class JQCardManagerController final : public JQMyViewController {
 public:
@@ -369,11 +370,15 @@ class JQCardManagerWireframe final : public std::enable_shared_from_this<JQCardM
 public:
   void presentBankCardManagerViewfromeViewContrer(kit::Screen& from);
   void presentBankCardAmountLimitInterface();
+  // "去提现" of the refusal to change a card that money is held against: back to the
+  // withdrawal when the manager was opened from it, else the withdrawal over the manager.
+  void presentWithdrawInterface();
   std::shared_ptr<JQCardManagerController> cardManagerVC;
   JQBindBankCardWireframe& bindCardWireframe();
 
 private:
   std::shared_ptr<JQBindBankCardWireframe> bindCardWireframe_;
+  std::shared_ptr<JQWithdrawWireframe> withdrawWireframe_;
 };
 
 }  // namespace stock

@@ -495,14 +495,19 @@ void JQChargeSuccessController::viewDidLoad() {
   available_->setTextAlignment(kit::TextAlignment::Center);
   available_->setTextColor(kit::Color::white(0.4));
   root->addSubview(available_);
-  auto message1 = kit::Label::make({15, kJQTopBarsHeight + 110, width - 30, 20}, "基金产品由 汇添富 提供");
-  auto message2 = kit::Label::make({15, kJQTopBarsHeight + 132, width - 30, 20}, "账户资金由 新浪支付 托管");
-  for (const auto& label : {message1, message2}) {
+  message1_ = kit::Label::make({15, kJQTopBarsHeight + 110, width - 30, 20});
+  message2_ = kit::Label::make({15, kJQTopBarsHeight + 132, width - 30, 20});
+  for (const auto& label : {message1_, message2_}) {
     label->setFont(kit::Font::system(12));
     label->setTextColor(kit::Color::white(0.55));
     label->setTextAlignment(kit::TextAlignment::Center);
     root->addSubview(label);
   }
+  // The two names in black; the rest in the labels' own grey.
+  message1_->setAttributedText(
+      kit::AttributedText().append("基金产品由 ").append("汇添富", kit::Color::black()).append(" 提供"));
+  message2_->setAttributedText(
+      kit::AttributedText().append("账户资金由 ").append("新浪支付", kit::Color::black()).append(" 托管"));
   std::weak_ptr<kit::Screen> weak = weak_from_this();
   auto again = jqFormButton(*root, kJQTopBarsHeight + 170, "继续充值");
   again->setBackgroundColor(kit::Color::white(1));
@@ -520,8 +525,13 @@ void JQChargeSuccessController::viewDidLoad() {
 }
 
 void JQChargeSuccessController::showChargeResult(const JQChargeResultVO& vo) {
-  result_->setText("成功充值" + jqTwoDecimals(jqLeadingNumber(vo.chargeAmount)) + "元");
-  available_->setText("账户可用余额:" + jqTwoDecimals(jqLeadingNumber(vo.availableAmount)) + "元");
+  // Each amount in orange, the rest of its line in the label's own colour.
+  const kit::Color highlight{0.996, 0.612, 0.11, 1};
+  auto line = [&](const char* before, const std::string& amount) {
+    return kit::AttributedText().append(before).append(amount, highlight).append("元");
+  };
+  result_->setAttributedText(line("成功充值", jqTwoDecimals(jqLeadingNumber(vo.chargeAmount))));
+  available_->setAttributedText(line("账户可用余额:", jqTwoDecimals(jqLeadingNumber(vo.availableAmount))));
 }
 
 // ---- wireframes ----

@@ -223,13 +223,15 @@ public:
 
   const std::shared_ptr<kit::Label>& result() const { return result_; }
   const std::shared_ptr<kit::Label>& availableAmount() const { return available_; }
+  const std::shared_ptr<kit::Label>& message1() const { return message1_; }
+  const std::shared_ptr<kit::Label>& message2() const { return message2_; }
   void showChargeResult(const JQChargeResultVO& vo);
 
 protected:
   void viewDidLoad() override;
 
 private:
-  std::shared_ptr<kit::Label> result_, available_;
+  std::shared_ptr<kit::Label> result_, available_, message1_, message2_;
 };
 
 class JQChargeAdvanceWireframe final : public std::enable_shared_from_this<JQChargeAdvanceWireframe> {

@@ -9,6 +9,7 @@
 #include "stock/trade/JQWfdSelector.h"
 #include "stock/shell/JQMyViewController.h"
 #include "stock/views/JQStockPriceLabel.h"
+#include "stock/views/JQViewUtils.h"
 
 #include <cstdio>
 
@@ -227,16 +228,7 @@ void JQInformationViewController::viewDidLoad() {
   tableView_->registerCell(inBuyCellId, [] { return std::make_shared<JQInformationCell>(true, inBuyCellId); });
   tableView_->registerCell(inSellCellId, [] { return std::make_shared<JQInformationCell>(false, inSellCellId); });
   root->insertSubview(tableView_, 0);
-  emptyView_ = kit::View::make(root->bounds());
-  emptyView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
-  emptyView_->setBackgroundColor(kit::Color::white(0.961));
-  auto emptyText = kit::Label::make({0, 0, root->bounds().width(), 30}, "暂无交易动态");
-  emptyText->setTextAlignment(kit::TextAlignment::Center);
-  emptyText->setTextColor(kit::Color::white(0.6));
-  emptyText->setCenter({root->bounds().width() / 2, root->bounds().height() / 3});
-  emptyView_->addSubview(emptyText);
-  emptyView_->setHidden(true);
-  root->insertSubview(emptyView_, 1);
+  emptyView_ = installEmptyView(*tableView_, "暂无交易动态", false);
   addTableViewHeader();
   tableView_->refreshHeader()->beginRefreshing();
 }
@@ -281,30 +273,10 @@ void JQInformationViewController::updateUIWhenNoMoreInformations() {
 void JQInformationViewController::updateUIWhenNothingLoaded() {
   endRefreshing();
   tableView_->setLoadMoreFooter(nullptr);
-  if (!emptyView_->isHidden()) return;
-  emptyView_->setAlpha(0);
-  emptyView_->setHidden(false);
-  std::weak_ptr<kit::View> weak = emptyView_;
-  kit::dispatchToMain([weak] {
-    kit::View::animate(std::chrono::milliseconds(300), [weak] {
-      if (auto view = weak.lock()) view->setAlpha(1);
-    });
-  });
+  JQViewUtils::fadeView(emptyView_, true);
 }
 
-void JQInformationViewController::updateUIWhenSomethingLoaded() {
-  std::weak_ptr<kit::View> weak = emptyView_;
-  kit::dispatchToMain([weak] {
-    kit::View::animate(
-        std::chrono::milliseconds(300),
-        [weak] {
-          if (auto view = weak.lock()) view->setAlpha(0);
-        },
-        [weak](bool) {
-          if (auto view = weak.lock()) view->setHidden(true);
-        });
-  });
-}
+void JQInformationViewController::updateUIWhenSomethingLoaded() { JQViewUtils::fadeView(emptyView_, false); }
 
 void JQInformationViewController::updateUIWhenInformationsLoadFailed(const std::string&) { endRefreshing(); }
 

@@ -1,6 +1,7 @@
 #include "stock/market/JQSearch.h"
 
 #include "kit/core/Runtime.h"
+#include "kit/core/Text.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
 #include "stock/foundation/JQContext.h"
@@ -13,6 +14,8 @@ namespace stock {
 namespace {
 
 constexpr auto seQuietTime = std::chrono::seconds(1);
+// The longest keyword searched, in characters.
+constexpr size_t seLongestKeyword = 6;
 constexpr char seCellId[] = "stockCell";
 constexpr char seEmptyText[] = "暂无搜索结果";
 
@@ -125,14 +128,18 @@ void JQStockSearchViewController::viewWillAppear(bool animated) {
 
 void JQStockSearchViewController::keywordChanged() {
   // The text is searched once it has rested for a second: a burst of typing searches
-  // its final text once.
+  // its final text once. A keyword of 7 or more characters (longer than any code) is
+  // not searched and the results stay; a search of a shorter text already waiting
+  // still runs.
+  std::string keyword = keyword_->text();
+  if (kit::utf16Length(keyword) > seLongestKeyword) return;
   if (searchTimer_) searchTimer_->invalidate();
   std::weak_ptr<kit::Screen> weak = weak_from_this();
-  searchTimer_ = kit::Timer::singleShot(seQuietTime, [weak] {
+  searchTimer_ = kit::Timer::singleShot(seQuietTime, [weak, keyword] {
     auto self = std::dynamic_pointer_cast<JQStockSearchViewController>(weak.lock());
     if (!self) return;
     self->searchTimer_.reset();
-    if (self->eventHandler()) self->eventHandler()->queryStockWithKeyword(self->keyword_->text());
+    if (self->eventHandler()) self->eventHandler()->queryStockWithKeyword(keyword);
   });
 }
 

@@ -8,6 +8,7 @@
 #include "stock/foundation/JQContext.h"
 #include "stock/foundation/JQStockMarketCenter.h"
 #include "stock/foundation/JQValue.h"
+#include "stock/shell/JQMyViewController.h"
 #include "stock/shell/JQWebViewController.h"
 #include "stock/market/JQStockRankList.h"
 #include "stock/market/JQFavList.h"
@@ -208,12 +209,13 @@ JQSelectStockHeaderCell::JQSelectStockHeaderCell() : kit::View({0, 0, 320, kSele
   titleLabel_->setFont(kit::Font::system(14));
   titleLabel_->setTextColor(kit::Color::white(0.3));
   addSubview(titleLabel_);
-  auto more = kit::Label::make({230, 8, 75, 20}, "更多 >");
-  more->setFont(kit::Font::system(12));
-  more->setTextColor(kit::Color::white(0.6));
-  more->setTextAlignment(kit::TextAlignment::Right);
-  more->setAutoresizingMask(kit::FlexibleLeftMargin);
-  addSubview(more);
+  moreLabel_ = kit::Label::make({230, 8, 75, 20}, "更多 >");
+  moreLabel_->setFont(kit::Font::system(12));
+  moreLabel_->setTextColor(kit::Color::white(0.6));
+  moreLabel_->setTextAlignment(kit::TextAlignment::Right);
+  moreLabel_->setAutoresizingMask(kit::FlexibleLeftMargin);
+  moreLabel_->setHidden(true);
+  addSubview(moreLabel_);
 }
 
 // ---- Screen -------------------------------------------------------------------------
@@ -232,7 +234,9 @@ JQSelectStockViewController::~JQSelectStockViewController() {
 void JQSelectStockViewController::viewDidLoad() {
   JQMainViewController::viewDidLoad();
   auto root = view();
-  tableView_ = kit::TableView::make(root->bounds());
+  // Below the navigation bar, so the whole banner shows and takes taps.
+  tableView_ = kit::TableView::make(
+      {0, kJQTopBarsHeight, root->bounds().width(), root->bounds().height() - kJQTopBarsHeight});
   tableView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
   tableView_->setDataSource(weakAs<kit::TableDataSource>());
   tableView_->setDelegate(weakAs<kit::TableDelegate>());
@@ -386,7 +390,10 @@ std::shared_ptr<kit::View> JQSelectStockViewController::viewForHeader(kit::Table
   container->setClipsToBounds(true);
   container->setTag(section);
   auto header = std::make_shared<JQSelectStockHeaderCell>();
-  header->titleLabel()->setText(eventHandler()->listVO().headTitleAtIndex(section).value_or(""));
+  const JQSelectStockListVO& record = eventHandler()->listVO();
+  header->titleLabel()->setText(record.headTitleAtIndex(section).value_or(""));
+  header->moreLabel()->setHidden(!(section == 2 || section == record.sectionIndexOfHotStocks() ||
+                                   section == record.sectionIndexOfHeavyStocks()));
   JQViewUtils::installView(header, *container);
   std::weak_ptr<kit::Screen> weak = weak_from_this();
   auto tap = kit::TapGesture::make([weak, section](kit::TapGesture&) {

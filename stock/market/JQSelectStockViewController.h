@@ -121,9 +121,11 @@ public:
   JQSelectStockHeaderCell();
   std::string_view kind() const override { return "JQSelectStockHeaderCell"; }
   const std::shared_ptr<kit::Label>& titleLabel() const { return titleLabel_; }
+  // "更多 >", shown only on the headers whose tap opens a list.
+  const std::shared_ptr<kit::Label>& moreLabel() const { return moreLabel_; }
 
 private:
-  std::shared_ptr<kit::Label> titleLabel_;
+  std::shared_ptr<kit::Label> titleLabel_, moreLabel_;
 };
 
 class JQSelectStockViewController final : public JQMainViewController,

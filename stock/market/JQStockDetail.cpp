@@ -155,8 +155,6 @@ void JQStockDetailInteractor::loadDailyDataOfStock(const JQStock& stock) {
 
 void JQStockDetailInteractor::changeFavourite(const JQStock& stock, bool faved) {
   JQStockDBManager& db = JQStockDBManager::sharedInstance();
-  auto key = std::make_pair(stock.stockMarket, stock.stockCode);
-  auto found = favourites_.find(key);
   const bool before = db.favedStock(stock.stockMarket, stock.stockCode);
   if (faved) {
     db.favStock(stock.stockMarket, stock.stockCode);
@@ -164,61 +162,73 @@ void JQStockDetailInteractor::changeFavourite(const JQStock& stock, bool faved) 
     db.deFavStock(stock.stockMarket, stock.stockCode);
   }
   if (!JQSession::sharedInstance().hasUserLogined()) return;
-  if (found == favourites_.end()) found = favourites_.emplace(key, FavouriteLine{before, false, {}}).first;
-  found->second.waiting.push_back(faved);
-  if (!found->second.inFlight) sendNextFavourite(stock);
+  if (!favourites_) {
+    favourites_ = std::make_shared<JQFavouriteQueue>();
+    std::weak_ptr<JQInteractorBase> weak = weak_from_this();
+    favourites_->onRestored = [weak](const JQStock& restoredStock, bool restored) {
+      auto self = std::static_pointer_cast<JQStockDetailInteractor>(weak.lock());
+      if (!self) return;
+      if (auto out = self->output()) out->favouriteRestored(restoredStock, restored);
+    };
+  }
+  favourites_->change(stock, before, faved);
 }
 
-void JQStockDetailInteractor::sendNextFavourite(const JQStock& stock) {
-  auto found = favourites_.find(std::make_pair(stock.stockMarket, stock.stockCode));
-  if (found == favourites_.end()) return;
-  FavouriteLine& line = found->second;
+void JQFavouriteQueue::change(const JQStock& stock, bool before, bool faved) {
+  auto found = lines_.find(std::make_pair(stock.stockMarket, stock.stockCode));
+  if (found == lines_.end())
+    found = lines_.emplace(std::make_pair(stock.stockMarket, stock.stockCode), Line{before, false, {}}).first;
+  found->second.waiting.push_back(faved);
+  if (!found->second.inFlight) sendNext(stock);
+}
+
+void JQFavouriteQueue::sendNext(const JQStock& stock) {
+  auto found = lines_.find(std::make_pair(stock.stockMarket, stock.stockCode));
+  if (found == lines_.end()) return;
+  Line& line = found->second;
   if (line.waiting.empty()) {
-    favourites_.erase(found);
+    lines_.erase(found);
     return;
   }
   const bool faved = line.waiting.front();
   line.waiting.pop_front();
   line.inFlight = true;
-  // The answer is taken on the main thread, where taps queue up.
-  auto completion = whileAlive<JQStockDetailInteractor>(
-      [stock, faved](JQStockDetailInteractor& self, const JQApiResponse& response) {
-        const bool succeeded = response.succeeded();
-        if (!kit::Runtime::exists()) return;
-        std::weak_ptr<JQInteractorBase> weak = self.weak_from_this();
-        kit::dispatchToMain([weak, stock, faved, succeeded] {
-          if (auto strong = std::static_pointer_cast<JQStockDetailInteractor>(weak.lock()))
-            strong->favouriteAnswered(stock, faved, succeeded);
-        });
-      });
+  // The answer is taken on the main thread, where taps queue up; the request keeps the
+  // queue alive until then.
+  auto self = shared_from_this();
+  auto completion = [self, stock, faved](const JQApiResponse& response) {
+    const bool succeeded = response.succeeded();
+    if (!kit::Runtime::exists()) return;
+    kit::dispatchToMain([self, stock, faved, succeeded] { self->answered(stock, faved, succeeded); });
+  };
   if (faved) {
-    manager().addFavedStocks({stock}, std::move(completion));
+    manager_.addFavedStocks({stock}, std::move(completion));
   } else {
-    manager().deleteFavedStocks({stock}, std::move(completion));
+    manager_.deleteFavedStocks({stock}, std::move(completion));
   }
 }
 
-void JQStockDetailInteractor::favouriteAnswered(const JQStock& stock, bool faved, bool succeeded) {
-  auto found = favourites_.find(std::make_pair(stock.stockMarket, stock.stockCode));
-  if (found == favourites_.end()) return;
-  FavouriteLine& line = found->second;
+void JQFavouriteQueue::answered(const JQStock& stock, bool faved, bool succeeded) {
+  auto found = lines_.find(std::make_pair(stock.stockMarket, stock.stockCode));
+  if (found == lines_.end()) return;
+  Line& line = found->second;
   line.inFlight = false;
   if (succeeded) {
     line.confirmed = faved;
-    sendNextFavourite(stock);
+    sendNext(stock);
     return;
   }
   // The server keeps what it last accepted: so does the local mark, and the taps queued
   // behind the refused one (made against a state that did not hold) are dropped.
   const bool restored = line.confirmed;
-  favourites_.erase(found);
+  lines_.erase(found);
   JQStockDBManager& db = JQStockDBManager::sharedInstance();
   if (restored) {
     db.favStock(stock.stockMarket, stock.stockCode);
   } else {
     db.deFavStock(stock.stockMarket, stock.stockCode);
   }
-  if (auto out = output()) out->favouriteRestored(stock, restored);
+  if (onRestored) onRestored(stock, restored);
 }
 
 // ---- presenter ----

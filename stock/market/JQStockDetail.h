@@ -9,7 +9,8 @@
 // Favourites: the local mark changes at once; for a logged-in member the server is told
 // one request per stock at a time, in tap order. A refused (or unanswered) change puts
 // the mark back to what the server last accepted, drops the taps queued behind it and
-// tells the screen, which restores its button and announces "favedStockUpdated".
+// tells the screen, which restores its button and announces "favedStockUpdated". The
+// queue outlives the screen: taps still waiting when it closes are sent all the same.
 #include "kit/core/Timer.h"
 #include "stock/foundation/JQStock.h"
 #include "stock/foundation/JQStockSeries.h"
@@ -20,6 +21,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -85,6 +87,28 @@ public:
   virtual void favouriteRestored(const JQStock&, bool) {}
 };
 
+// The favourite changes not yet answered, per stock: one request at a time, in tap
+// order. Whoever sends or waits holds it, so it goes on after its screen has closed.
+class JQFavouriteQueue final : public std::enable_shared_from_this<JQFavouriteQueue> {
+public:
+  // Main thread. Told when the server refused a change: the mark is back at `faved`.
+  std::function<void(const JQStock&, bool faved)> onRestored;
+  // A tap: the local mark was `before` and is now `faved` (main thread).
+  void change(const JQStock& stock, bool before, bool faved);
+  bool isIdle() const { return lines_.empty(); }
+
+private:
+  struct Line {
+    bool confirmed = false;    // what the server last accepted
+    bool inFlight = false;
+    std::deque<bool> waiting;  // taps not yet sent, in order
+  };
+  void sendNext(const JQStock& stock);
+  void answered(const JQStock& stock, bool faved, bool succeeded);
+  JQStockDetailManager manager_;
+  std::map<std::pair<int32_t, std::string>, Line> lines_;  // main thread only
+};
+
 class JQStockDetailInteractor final : public JQInteractor<JQStockDetailInteractorOutput, JQStockDetailManager>,
                                       public JQStockDetailInteractorInput {
 public:
@@ -95,15 +119,8 @@ public:
   void loadDailyDataOfStock(const JQStock& stock) override;
 
 private:
-  struct FavouriteLine {
-    bool confirmed = false;     // what the server last accepted
-    bool inFlight = false;
-    std::deque<bool> waiting;   // taps not yet sent, in order
-  };
   void changeFavourite(const JQStock& stock, bool faved);
-  void sendNextFavourite(const JQStock& stock);
-  void favouriteAnswered(const JQStock& stock, bool faved, bool succeeded);
-  std::map<std::pair<int32_t, std::string>, FavouriteLine> favourites_;  // main thread only
+  std::shared_ptr<JQFavouriteQueue> favourites_;
 };
 
 class JQStockDetailViewInterface {

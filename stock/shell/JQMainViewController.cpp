@@ -2,7 +2,9 @@
 
 #include "kit/core/Defaults.h"
 #include "kit/core/Runtime.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
+#include "kit/ui/TableView.h"
 #include "stock/foundation/JQApi.h"
 #include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQSessionManager.h"
@@ -210,6 +212,44 @@ void JQMainViewController::searchAction() {
 
 void JQMainViewController::closeStockSearchViewController(JQStockSearchViewController& search) {
   if (auto presenting = search.presentingScreen()) presenting->dismiss(true);
+}
+
+void JQMainViewController::viewSelectStock() {
+  if (auto target = delegate()) target->showSelectStockControllerFrom(*this);
+}
+
+void JQMainViewController::viewInformation() {
+  if (auto target = delegate()) target->showInformationControllerFrom(*this);
+}
+
+std::shared_ptr<kit::View> JQMainViewController::installEmptyView(kit::TableView& table, const std::string& text,
+                                                                  bool withLinks) {
+  const double width = table.bounds().width();
+  auto empty = kit::View::make(table.bounds());
+  empty->setBackgroundColor(kit::Color::white(0.961));
+  auto label = kit::Label::make({0, 80, width, 30}, text);
+  label->setTextAlignment(kit::TextAlignment::Center);
+  label->setTextColor(kit::Color::white(0.6));
+  label->setAutoresizingMask(kit::FlexibleWidth);
+  empty->addSubview(label);
+  if (withLinks) {
+    auto link = [&](double x, const char* title, void (JQMainViewController::*method)()) {
+      auto button = kit::Button::withTitle(title, {x, 124, 90, 32});
+      button->setTitleColor(kit::Color::rgb(234, 0, 20));
+      button->titleLabel()->setFont(kit::Font::system(14));
+      button->setBorderWidth(1);
+      button->setBorderColor(kit::Color::rgb(234, 0, 20));
+      button->setCornerRadius(4);
+      button->setAutoresizingMask(kit::FlexibleLeftMargin | kit::FlexibleRightMargin);
+      button->onTap = action(*this, method);
+      empty->addSubview(button);
+    };
+    link(width / 2 - 100, "去选股", &JQMainViewController::viewSelectStock);
+    link(width / 2 + 10, "看动态", &JQMainViewController::viewInformation);
+  }
+  empty->setHidden(true);
+  table.setBackgroundView(empty);
+  return empty;
 }
 
 void JQMainViewController::viewAccountAction() { JQUserAccountDependencies().installUserAccountControlerFormView(*this); }

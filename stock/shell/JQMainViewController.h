@@ -22,6 +22,10 @@
 
 #include <memory>
 
+namespace kit {
+class TableView;
+}
+
 namespace stock {
 
 class JQMainViewController;
@@ -92,6 +96,15 @@ public:
   void closeAction();
   void searchAction();
   void viewAccountAction();
+  // The tab shell's stock selection and information tabs, as the empty views' links ask.
+  void viewSelectStock();
+  void viewInformation();
+
+  // The note a tab's list shows while it has nothing, hidden until asked for. It is the
+  // table's background, under the rows and inside the table, so the list can still be
+  // pulled to refresh through it. With links: "去选股" and "看动态" lead to the stock
+  // selection and the information tabs.
+  std::shared_ptr<kit::View> installEmptyView(kit::TableView& table, const std::string& text, bool withLinks);
 
   void closeStockSearchViewController(JQStockSearchViewController& search) override;
   void setNickNameView(JQSetNickNameView& view, const std::string& nickName) override;

@@ -291,7 +291,7 @@ void JQOrderDetailPresenter::sellStockOrder() {
   auto record = JQStockMarketCenter::shareInstance().latestPriceOfStockWithMarket(stockOrder_->stockMarket(),
                                                                                   stockOrder_->stockCode());
   if (!record || record->price <= 0) {
-    if (view) view->updateUIWhenStockOrderSellRequestFailed("暂无最新价格，无法卖出");
+    if (view) view->updateUIWhenStockOrderSellRequestFailed(kJQNoPriceToSell);
     return;
   }
   const int64_t quantity = vo_ && vo_->mainOrder ? vo_->mainOrder->quantityOfHold : stockOrder_->quantityOfHold;

@@ -9,6 +9,7 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/RefreshControl.h"
 #include "kit/ui/TextSize.h"
+#include "kit/ui/Toast.h"
 #include "stock/foundation/JQApiRequest.h"
 #include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQStockMarketCenter.h"
@@ -18,6 +19,7 @@
 #include "stock/views/JQBorderLable.h"
 #include "stock/views/JQColorButton.h"
 #include "stock/views/JQStockPriceLabel.h"
+#include "stock/views/JQViewUtils.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -54,41 +56,6 @@ std::shared_ptr<JQStockPriceLabel> trPrice(kit::View& into, kit::Rect frame) {
   label->setColorMode(JQStockPriceLabelColorForeground);
   into.addSubview(label);
   return label;
-}
-
-// Fades a view in (shown) or out and hides it, over 0.3 s on the main queue; a view
-// already shown is left alone.
-void trFade(const std::shared_ptr<kit::View>& view, bool show) {
-  if (show) {
-    if (!view->isHidden()) return;
-    view->setAlpha(0);
-    view->setHidden(false);
-  }
-  std::weak_ptr<kit::View> weak = view;
-  kit::dispatchToMain([weak, show] {
-    kit::View::animate(
-        std::chrono::milliseconds(300),
-        [weak, show] {
-          if (auto v = weak.lock()) v->setAlpha(show ? 1 : 0);
-        },
-        [weak, show](bool) {
-          if (auto v = weak.lock(); v && !show) v->setHidden(true);
-        });
-  });
-}
-
-std::shared_ptr<kit::View> trEmptyView(kit::View& root, const char* text) {
-  auto empty = kit::View::make(root.bounds());
-  empty->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
-  empty->setBackgroundColor(kit::Color::white(0.961));
-  auto label = kit::Label::make({0, 0, root.bounds().width(), 30}, text);
-  label->setTextAlignment(kit::TextAlignment::Center);
-  label->setTextColor(kit::Color::white(0.6));
-  label->setCenter({root.bounds().width() / 2, root.bounds().height() / 3});
-  empty->addSubview(label);
-  empty->setHidden(true);
-  root.insertSubview(empty, 1);
-  return empty;
 }
 
 // A tab's table: under the navigation bar, clear of the tab bar, with its rows' cell and
@@ -344,6 +311,15 @@ void JQTradePresenter::loadTradingStockOrders() {
 
 void JQTradePresenter::sellStockOrder(std::shared_ptr<JQStockOrder> order) {
   if (!order) return;
+  auto record = JQStockMarketCenter::shareInstance().latestPriceOfStockWithMarket(order->stockMarket(), order->stockCode());
+  if (record) {
+    order->updateCurrentPrice(record->price);
+    order->updateInitPrice(record->initPrice);
+  }
+  if (order->currentPrice() <= 0) {
+    if (auto view = viewInterface()) view->updateUIWhenStockOrderSellRefused(kJQNoPriceToSell);
+    return;
+  }
   if (auto view = viewInterface()) view->updateUIWhenPrepareSellStockOrder(*order);
   if (auto input = interactor()) input->sellStockOrder(std::move(order));
 }
@@ -393,7 +369,7 @@ void JQTradeViewController::viewDidLoad() {
   JQMainViewController::viewDidLoad();
   tableView_ = trTabTable(*this, JQTradingCell::kReuseIdentifier, [] { return std::make_shared<JQTradingCell>(); },
                          &JQTradeViewController::loadTradingStocks);
-  emptyResultView_ = trEmptyView(*view(), "暂无持仓");
+  emptyResultView_ = installEmptyView(*tableView_, "暂无持仓", true);
   tableView_->refreshHeader()->beginRefreshing();
 }
 
@@ -443,10 +419,10 @@ void JQTradeViewController::updateUIWhenAllTradingStockOrdersLoaded() {
   startTimer();
 }
 
-void JQTradeViewController::updateUIWhenNoTradingStockOrders() { trFade(emptyResultView_, true); }
+void JQTradeViewController::updateUIWhenNoTradingStockOrders() { JQViewUtils::fadeView(emptyResultView_, true); }
 
 void JQTradeViewController::updateUIWhenSomeTradingStockOrdersLoaded() {
-  if (!emptyResultView_->isHidden()) trFade(emptyResultView_, false);
+  if (!emptyResultView_->isHidden()) JQViewUtils::fadeView(emptyResultView_, false);
 }
 
 void JQTradeViewController::updateUIWhenAllTradingStockOrdersLoadFailed(const std::string&) {
@@ -456,6 +432,10 @@ void JQTradeViewController::updateUIWhenAllTradingStockOrdersLoadFailed(const st
 void JQTradeViewController::updateUIWhenPrepareSellStockOrder(JQStockOrder& order) {
   order.status = kJQOrderSelling;
   tableView_->reloadData();
+}
+
+void JQTradeViewController::updateUIWhenStockOrderSellRefused(const std::string& message) {
+  kit::Toast::show(message, std::chrono::milliseconds(1500), kit::Toast::Position::Bottom);
 }
 
 void JQTradeViewController::sellStockOrderFromCell(JQTradingCell& cell) {
@@ -614,7 +594,7 @@ void JQSettlementViewController::viewDidLoad() {
   tableView_ = trTabTable(*this, JQSettlementCell::kReuseIdentifier, [] { return std::make_shared<JQSettlementCell>(); },
                          &JQSettlementViewController::loadFirstPage);
   tableView_->setRowHeight(80);
-  emptyView_ = trEmptyView(*view(), "暂无结算记录");
+  emptyView_ = installEmptyView(*tableView_, "暂无结算记录", true);
   tableView_->refreshHeader()->beginRefreshing();
 }
 
@@ -646,10 +626,10 @@ void JQSettlementViewController::updateUIWhenStockOrdersLoadFailed(const std::st
 }
 
 void JQSettlementViewController::updateUIWhenSomeSettledStockOrdersLoaded() {
-  if (!emptyView_->isHidden()) trFade(emptyView_, false);
+  if (!emptyView_->isHidden()) JQViewUtils::fadeView(emptyView_, false);
 }
 
-void JQSettlementViewController::updateUIWhenNoSettledStockOrders() { trFade(emptyView_, true); }
+void JQSettlementViewController::updateUIWhenNoSettledStockOrders() { JQViewUtils::fadeView(emptyView_, true); }
 
 void JQSettlementViewController::viewStockFromCell(JQSettlementCell& cell) {
   auto navigation = navigationStack();

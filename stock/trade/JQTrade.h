@@ -131,6 +131,8 @@ public:
   virtual void updateUIWhenSomeTradingStockOrdersLoaded() = 0;
   virtual void updateUIWhenAllTradingStockOrdersLoadFailed(const std::string& message) = 0;
   virtual void updateUIWhenPrepareSellStockOrder(JQStockOrder& order) = 0;
+  // A sale that was not sent (no price to sell at), with the reason.
+  virtual void updateUIWhenStockOrderSellRefused(const std::string& message) = 0;
 };
 
 class JQTradePresenter final : public JQPresenter<JQTradeViewInterface, JQTradeInteractorInput>,
@@ -139,6 +141,8 @@ class JQTradePresenter final : public JQPresenter<JQTradeViewInterface, JQTradeI
 public:
   JQTradePresenter();
   void loadTradingStockOrders();
+  // At the market centre's latest price, else the order's own; without either the sale
+  // is refused and nothing is sent.
   void sellStockOrder(std::shared_ptr<JQStockOrder> order);
   void presentStockDetail(const JQStock& stock, kit::NavigationStack& navigation);
   // The list as it stands; replaced whole by each load.
@@ -176,6 +180,7 @@ public:
   void updateUIWhenSomeTradingStockOrdersLoaded() override;
   void updateUIWhenAllTradingStockOrdersLoadFailed(const std::string& message) override;
   void updateUIWhenPrepareSellStockOrder(JQStockOrder& order) override;
+  void updateUIWhenStockOrderSellRefused(const std::string& message) override;
 
   void sellStockOrderFromCell(JQTradingCell& cell) override;
   void viewStockFromCell(JQTradingCell& cell) override;

@@ -899,7 +899,14 @@ void JQProtocolExplainViewController::viewDidLoad() {
   confirmButton_->onTap = [weak](kit::Button&) {
     if (auto self = std::static_pointer_cast<JQProtocolExplainViewController>(weak.lock())) self->confirmBtnClick();
   };
+  // The confirm button under the link rows, clear of them; the footer's last 40 points
+  // are the part kept out of reach until the end is scrolled to.
+  auto footer = kit::View::make({0, 0, w, 64 + 40});
+  footer->addSubview(confirmButton_);
+  tableView_->setTableFooterView(footer);
   view()->addSubview(tableView_);
+  // The back item is wider than the other screens' (55 x 44).
+  button()->setFrame({0, 0, 55, 44});
 }
 
 std::shared_ptr<kit::TableCell> JQProtocolExplainViewController::cellForRow(kit::TableView&, kit::IndexPath path) {
@@ -917,19 +924,14 @@ std::shared_ptr<kit::TableCell> JQProtocolExplainViewController::cellForRow(kit:
     cell->textLabel()->setText("投资合作协议");
     cell->setAccessoryKind(kit::AccessoryKind::DisclosureIndicator);
   } else {
-    confirmButton_->removeFromSuperview();
     cell->textLabel()->setText("交易规则说明");
     cell->setAccessoryKind(kit::AccessoryKind::DisclosureIndicator);
-    auto holder = kit::View::make({0, 44, cell->bounds().width(), 64});
-    holder->addSubview(confirmButton_);
-    cell->contentView()->addSubview(holder);
   }
   return cell;
 }
 
 double JQProtocolExplainViewController::heightForRow(kit::TableView&, kit::IndexPath path) {
-  if (path.section == 0) return 70;
-  return path.row == 3 ? 110 : 44;
+  return path.section == 0 ? 70 : 44;
 }
 
 void JQProtocolExplainViewController::didSelectRow(kit::TableView& table, kit::IndexPath path) {

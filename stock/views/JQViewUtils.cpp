@@ -1,6 +1,7 @@
 #include "stock/views/JQViewUtils.h"
 
 #include "kit/gfx/CairoCanvas.h"
+#include "kit/core/Runtime.h"
 #include "kit/gfx/ImageCodec.h"
 #include "kit/ui/UiContext.h"
 #include "stock/views/JQDrawing.h"
@@ -40,6 +41,26 @@ void JQViewUtils::installView(const std::shared_ptr<kit::View>& view, kit::View&
 
 kit::Image JQViewUtils::imageWithColor(const kit::Color& color, kit::Size size) {
   return kit::Image::solid(size, color, static_cast<int>(screenScale()));
+}
+
+void JQViewUtils::fadeView(const std::shared_ptr<kit::View>& view, bool shown) {
+  if (!view) return;
+  if (shown) {
+    if (!view->isHidden()) return;
+    view->setAlpha(0);
+    view->setHidden(false);
+  }
+  std::weak_ptr<kit::View> weak = view;
+  kit::dispatchToMain([weak, shown] {
+    kit::View::animate(
+        std::chrono::milliseconds(300),
+        [weak, shown] {
+          if (auto v = weak.lock()) v->setAlpha(shown ? 1 : 0);
+        },
+        [weak, shown](bool) {
+          if (auto v = weak.lock(); v && !shown) v->setHidden(true);
+        });
+  });
 }
 
 void JQViewUtils::clearSubviewsInSuperView(kit::View& view) {

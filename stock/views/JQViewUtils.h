@@ -28,6 +28,9 @@ public:
   static kit::Image imageWithColor(const kit::Color& color, kit::Size size);
   // An image as views keep it: by name, with the picture.
   static kit::ImageRef imageRef(std::string name, const kit::Image& picture);
+  // On the main queue, fades the view in over 0.3 s (shown: unhidden at alpha 0 first;
+  // a view already shown is left alone) or out, hiding it when the fade ends.
+  static void fadeView(const std::shared_ptr<kit::View>& view, bool shown);
   // Removes every subview of the view.
   static void clearSubviewsInSuperView(kit::View& view);
 

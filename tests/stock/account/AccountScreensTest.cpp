@@ -3,6 +3,7 @@
 // the message centre's dates, and the trading records' last page.
 #include "kit/device/DeviceServices.h"
 #include "kit/device/ImagePicker.h"
+#include "kit/core/Defaults.h"
 #include "kit/ui/Alert.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/Window.h"
@@ -55,6 +56,15 @@ protected:
     account.installUserAccountControlerFormView(*host);
     settle();
     return top<JQUserProfileController>();
+  }
+  // The profile, then the screen its wireframe opens from it.
+  template <class T>
+  std::shared_ptr<T> openFromProfile(void (JQUserProfileWireframe::*open)()) {
+    auto screen = openProfile();
+    if (!screen) return nullptr;
+    ((*screen->wireframe).*open)();
+    settle();
+    return top<T>();
   }
   std::vector<json> asked(const std::string& path) {
     std::vector<json> out;
@@ -307,11 +317,7 @@ TEST_F(AccountScreensTest, TradingRecordsNeverAskTheLastPageAgain) {
 
 TEST_F(AccountScreensTest, AFailedObjectionListEndsItsSpinnerAndCanBeAskedAgain) {
   transport->answer("GET", "/objections", ScriptedTransport::failure("SYSTEM_BUSY", "系统繁忙"));
-  auto screen = openProfile();
-  ASSERT_TRUE(screen);
-  screen->wireframe->presentDeclareRecordsInterface();
-  settle();
-  auto records = top<JQDeclareRecordsController>();
+  auto records = openFromProfile<JQDeclareRecordsController>(&JQUserProfileWireframe::presentDeclareRecordsInterface);
   ASSERT_TRUE(records);
   EXPECT_FALSE(records->tableView()->refreshHeader()->isRefreshing());
   EXPECT_FALSE(records->paging().isLoading());
@@ -329,11 +335,7 @@ TEST_F(AccountScreensTest, ObjectionRecordsShowTheirSideAndOpenTheirObjection) {
                                         {{"objectionId", 8}, {"mainOrderNo", "JQ20260302002"}, {"tradeType", "S"},
                                          {"objectionSubmitTime", "2026-03-02 11:00:00"}, {"replyContent", "已核实"}}}),
                            1, 1));
-  auto screen = openProfile();
-  ASSERT_TRUE(screen);
-  screen->wireframe->presentDeclareRecordsInterface();
-  settle();
-  auto records = top<JQDeclareRecordsController>();
+  auto records = openFromProfile<JQDeclareRecordsController>(&JQUserProfileWireframe::presentDeclareRecordsInterface);
   ASSERT_TRUE(records);
   EXPECT_EQ(asked("/objections"), (std::vector<json>{{{"pageIndex", 1}, {"pageSize", 15}}}));
   ASSERT_EQ(records->declareRecords().size(), 2u);
@@ -348,6 +350,86 @@ TEST_F(AccountScreensTest, ObjectionRecordsShowTheirSideAndOpenTheirObjection) {
   settle();
   EXPECT_TRUE(top<JQObjectionController>());
   EXPECT_EQ(transport->count("GET", "/objection/8"), 1u);
+}
+
+TEST_F(AccountScreensTest, TheUnreadMessageCountComparesTheTotalWithTheMessagesSeen) {
+  struct Case {
+    const char* name;
+    std::optional<int64_t> seen;  // "jq.msgCount"; none: absent
+    kit::HttpResponse answer;
+    int64_t unread;
+    bool flagged;
+  };
+  const Case cases[] = {
+      {"none seen, 10 in all", std::nullopt, asPage(json::array(), 1, 1), 10, true},
+      {"3 seen, 10 in all", 3, asPage(json::array(), 1, 1), 7, true},
+      {"all seen", 10, asPage(json::array(), 1, 1), 0, false},
+      {"nothing at all", std::nullopt, asPage(json::array(), 1, 0), 0, false},
+      {"a failed answer", 2, ScriptedTransport::failure("SYSTEM_BUSY", "系统繁忙"), 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit::Defaults& defaults = runtime.defaults();
+    defaults.remove(kJQMsgCount);
+    defaults.remove(kJQMsgUnReadedCount);
+    defaults.remove(kJQMsgHasUnReaded);
+    if (c.seen) defaults.setInteger(kJQMsgCount, *c.seen);
+    transport->answer("GET", "/message/list", c.answer);
+    JQMessageCenterManager manager;
+    manager.loadMessageUnReadedCount();
+    settle();
+    EXPECT_EQ(asked("/message/list").back(), (json{{"pageIndex", 1}, {"pageSize", 1}}));
+    EXPECT_EQ(JQMessageCenterManager::unReadedMessageCount(), c.unread);
+    EXPECT_EQ(JQMessageCenterManager::hasUnReadedMessageCount(), c.flagged);
+  }
+  // Without a member nothing is asked.
+  context->session().logout();
+  const size_t before = transport->count("GET", "/message/list");
+  JQMessageCenterManager().loadMessageUnReadedCount();
+  settle();
+  EXPECT_EQ(transport->count("GET", "/message/list"), before);
+}
+
+TEST_F(AccountScreensTest, AMessageSummaryWrapsBelowItsTitleAndTime) {
+  const std::string longSummary(120, 'x');
+  transport->answer("GET", "/message/list",
+                    asPage(json::array({{{"id", 1}, {"title", "充值成功"}, {"summary", longSummary},
+                                         {"publishDate", "2026-03-02"}, {"publishTime", "10:00"}}}),
+                           1, 1));
+  auto messages = openFromProfile<JQMessageCenterViewController>(&JQUserProfileWireframe::presentMessageCenter);
+  ASSERT_TRUE(messages);
+  ui.window()->layoutIfNeeded();
+  auto cell = std::dynamic_pointer_cast<JQMessageCell>(messages->tableView()->cellForRow({0, 0}));
+  ASSERT_TRUE(cell);
+  cell->layoutIfNeeded();
+  EXPECT_EQ(cell->msgTitle()->text(), "充值成功");
+  EXPECT_EQ(cell->msgTime()->text(), "10:00");
+  const kit::Rect title = cell->msgTitle()->frame(), time = cell->msgTime()->frame(), body = cell->msgBody()->frame();
+  EXPECT_GE(time.minY(), title.maxY());
+  EXPECT_GE(body.minY(), time.maxY()) << "the summary starts below the title and the time";
+  EXPECT_GT(body.height(), 20) << "it wraps";
+  EXPECT_LE(body.maxY(), cell->bounds().height()) << "inside its row";
+}
+
+TEST_F(AccountScreensTest, ObjectionRowsAre100PointsAndAFailedBillsListSaysItIsEmpty) {
+  transport->answer("GET", "/objections",
+                    asPage(json::array({{{"objectionId", 7}, {"mainOrderNo", "JQ20260302001"}, {"tradeType", "B"}}}), 1, 1));
+  transport->answer("GET", "/fund/trade/orders", ScriptedTransport::failure("SYSTEM_BUSY", "系统繁忙"));
+  auto records = openFromProfile<JQDeclareRecordsController>(&JQUserProfileWireframe::presentDeclareRecordsInterface);
+  ASSERT_TRUE(records);
+  ASSERT_TRUE(records->tableView()->cellForRow({0, 0}));
+  EXPECT_EQ(records->tableView()->rectForRow({0, 0}).height(), 100);
+  stack->pop(false);
+  settle();
+  auto screen = top<JQUserProfileController>();
+  ASSERT_TRUE(screen);
+  screen->wireframe->presentUserAccountRecordsInterface();
+  settle();
+  auto bills = top<JQAccountHistoryController>();
+  ASSERT_TRUE(bills);
+  runtime.advance(std::chrono::seconds(3));  // the failure's toast has gone
+  EXPECT_FALSE(bills->emptyLabel()->isHidden());
+  EXPECT_EQ(bills->emptyLabel()->text(), "暂无账单");
 }
 
 }  // namespace

@@ -207,6 +207,13 @@ TEST_F(FundsEndToEnd, BindChargeWithdrawAndFindThemInBillsAndMessages) {
   ASSERT_TRUE(kit::Alert::shown());
   EXPECT_EQ(kit::Alert::shown()->title(), "提示");
   kit::Alert::shown()->press("去提现");
+  runtime.advance(1s);
+  // It leads to the withdrawal, opened over the manager; left again at once.
+  auto withdrawal = std::dynamic_pointer_cast<kit::NavigationStack>(manager->presentedScreen());
+  ASSERT_TRUE(withdrawal);
+  EXPECT_TRUE(std::dynamic_pointer_cast<JQWithdrawController>(withdrawal->topScreen()));
+  withdrawal->dismiss(false);
+  runtime.advance(1s);
 
   // 5. Both movements are in the bills (and the withdrawal alone under its type), and
   // the binding, the charge and the withdrawal in the messages.

@@ -1,6 +1,7 @@
 // The funds screens against the scripted partner API: the binding form and its SMS
 // step reopening the entry chosen, the selectors when their lists fail, the charge's
 // refusals and its polling, the withdrawal's checks and outcome, and the card manager.
+#include "kit/testing/Driver.h"
 #include "kit/ui/Alert.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/Window.h"
@@ -342,6 +343,25 @@ TEST_F(ChargeScreensTest, ASucceededOrderShowsTheResultAndFinishingClosesTheModu
   ASSERT_TRUE(result);
   EXPECT_EQ(result->result()->text(), "成功充值1000.00元");
   EXPECT_EQ(result->availableAmount()->text(), "账户可用余额:11000.00元");
+  // The amounts in orange, the two names in black, the rest in each label's own colour.
+  const kit::Color orange{0.996, 0.612, 0.11, 1};
+  struct Run {
+    std::shared_ptr<kit::Label> label;
+    const char* text;
+    std::optional<kit::Color> colour;
+  };
+  for (const Run& r : {Run{result->result(), "1000.00", orange}, Run{result->result(), "成功充值", std::nullopt},
+                       Run{result->availableAmount(), "11000.00", orange},
+                       Run{result->message1(), "汇添富", kit::Color::black()},
+                       Run{result->message2(), "新浪支付", kit::Color::black()},
+                       Run{result->message2(), "账户资金由 ", std::nullopt}}) {
+    ASSERT_TRUE(r.label->attributedText()) << r.text;
+    const auto& runs = r.label->attributedText()->runs;
+    auto found = std::find_if(runs.begin(), runs.end(), [&](const kit::TextRun& run) { return run.text == r.text; });
+    ASSERT_NE(found, runs.end()) << r.text;
+    EXPECT_EQ(found->color, r.colour) << r.text;
+  }
+  EXPECT_EQ(result->message1()->text(), "基金产品由 汇添富 提供");
   EXPECT_TRUE(result->navigationItem().hidesBackButton);
   result->onConfirm();
   settle();
@@ -493,6 +513,56 @@ TEST_F(FundsScreensTest, TheCardChangesOnlyWithoutMoneyInTheAccount) {
   EXPECT_EQ(alert->title(), "提示");
   EXPECT_EQ(alert->buttonTitle(0), "去提现");
   EXPECT_EQ(top<JQCardManagerController>(), manager);
+}
+
+TEST_F(FundsScreensTest, GoingToWithdrawFromTheCardManagerReachesTheWithdrawal) {
+  login(true, "0.01");
+  // Opened from the withdrawal: back to it.
+  entry->presnterWithdrawInterfaceFormViewController(*host);
+  settle();
+  auto withdraw = top<JQWithdrawController>();
+  ASSERT_TRUE(withdraw);
+  entry->withdrawWireframe->presentBankCardManageInterface();
+  settle();
+  auto manager = top<JQCardManagerController>();
+  ASSERT_TRUE(manager);
+  tap(manager->changeButton());
+  ASSERT_TRUE(kit::Alert::shown());
+  ASSERT_TRUE(kit::Alert::shown()->press("去提现"));
+  settle();
+  EXPECT_EQ(top<JQWithdrawController>(), withdraw);
+  withdraw->navigationStack()->dismiss(false);
+  settle();
+
+  // Opened elsewhere: the withdrawal opens over it.
+  auto wireframe = std::make_shared<JQCardManagerWireframe>();
+  wireframe->presentBankCardManagerViewfromeViewContrer(*host);
+  settle();
+  manager = top<JQCardManagerController>();
+  ASSERT_TRUE(manager);
+  tap(manager->changeButton());
+  ASSERT_TRUE(kit::Alert::shown());
+  ASSERT_TRUE(kit::Alert::shown()->press("去提现"));
+  settle();
+  auto presented = std::dynamic_pointer_cast<kit::NavigationStack>(manager->presentedScreen());
+  ASSERT_TRUE(presented);
+  EXPECT_TRUE(std::dynamic_pointer_cast<JQWithdrawController>(presented->topScreen()));
+}
+
+TEST_F(FundsScreensTest, TheAgreementTickLooksTickedOrNot) {
+  auto form = openBinding(false);
+  ASSERT_TRUE(form);
+  auto tick = form->protocolTick();
+  ASSERT_TRUE(tick);
+  ASSERT_TRUE(tick->isSelected());
+  kit::Driver driver;
+  const kit::Image ticked = driver.screenshot();
+  tap(tick);
+  ASSERT_FALSE(tick->isSelected());
+  const kit::Image unticked = driver.screenshot();
+  ASSERT_EQ(ticked.pixels().size(), unticked.pixels().size());
+  EXPECT_FALSE(std::equal(ticked.pixels().begin(), ticked.pixels().end(), unticked.pixels().begin()))
+      << "the two states are drawn apart";
 }
 
 }  // namespace

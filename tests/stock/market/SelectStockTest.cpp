@@ -331,5 +331,32 @@ TEST_F(SelectStockTest, TotalsCellShowsDashesUntilAValueAndCutsDecimals) {
   EXPECT_EQ(JQSysTradeAmountCell::groupedWholeNumber(json("abc")), std::nullopt);
 }
 
+TEST_F(SelectStockTest, TheBannerShowsWholeBelowTheBarAndOnlyListHeadersOfferMore) {
+  closeGuide();
+  auto table = selection()->tableView();
+  ui.window()->layoutIfNeeded();
+  auto banner = table->cellForRow({0, 0});
+  ASSERT_TRUE(banner);
+  const kit::Rect shown = banner->convertTo(banner->bounds(), nullptr);
+  EXPECT_GE(shown.minY(), 64) << "not under the navigation bar";
+  EXPECT_NEAR(shown.height(), 320 * 431.0 / 1242.0, 1e-9);
+  auto hit = ui.window()->hitTest({shown.midX(), shown.minY() + 5});
+  ASSERT_TRUE(hit);
+  EXPECT_TRUE(hit->isDescendantOf(*banner)) << "its top takes taps";
+
+  // With a recently viewed section: "更多 >" on the headers that open a list only.
+  record().refreshLatestViewedStocks(record().sectionsOfshowingStocks()[2]);
+  table->reloadData();
+  ASSERT_EQ(record().headTitleAtIndex(3), "最近浏览");
+  const std::pair<int, bool> headers[] = {{2, true}, {3, false}, {4, true}, {5, true}};
+  for (auto [section, more] : headers) {
+    auto header = selection()->viewForHeader(*table, section);
+    ASSERT_TRUE(header && !header->subviews().empty());
+    auto cell = std::dynamic_pointer_cast<JQSelectStockHeaderCell>(header->subviews().front());
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(!cell->moreLabel()->isHidden(), more) << record().headTitleAtIndex(section).value_or("");
+  }
+}
+
 }  // namespace
 }  // namespace stock

@@ -232,6 +232,25 @@ TEST_F(StockDetailTest, FavouriteChangesReachTheServerInTapOrder) {
   EXPECT_EQ(transport->pendingCount(), 0u);
 }
 
+TEST_F(StockDetailTest, TapsStillWaitingWhenTheScreenClosesReachTheServer) {
+  {
+    auto screen = openDetail();
+    ASSERT_TRUE(ui.window()->tap(*screen->btnFav()));
+    ASSERT_TRUE(ui.window()->tap(*screen->btnFav()));
+    runtime.drain();
+    EXPECT_EQ(favRequests(), (std::vector<std::string>{"POST 600000"}));
+    stack->pop(false);
+    runtime.advance(std::chrono::seconds(1));
+  }
+  ASSERT_TRUE(transport->replyPending("POST", "/stock/favourite", ScriptedTransport::ok()));
+  runtime.drain();
+  EXPECT_EQ(favRequests(), (std::vector<std::string>{"POST 600000", "DELETE 600000"}));
+  // A refusal after the screen has gone still puts the local mark back.
+  ASSERT_TRUE(transport->replyPending("DELETE", "/stock/favourite", ScriptedTransport::failure("FAIL", "操作失败")));
+  runtime.drain();
+  EXPECT_TRUE(faved("600000"));
+}
+
 TEST_F(StockDetailTest, WithoutAMemberOnlyTheLocalMarkChanges) {
   context->session().logout();
   auto screen = openDetail();
@@ -363,9 +382,20 @@ TEST_F(StockSearchTest, ATypedBurstSearchesItsFinalTextOnceAfterAQuietSecond) {
   EXPECT_EQ(search->eventHandler()->searchesStarted(), 1u);
   EXPECT_EQ(rows(*search, 0), (std::vector<std::string>{"招商银行|SH600036"}));
 
-  type(*search, "6000001");  // seven characters are searched too
+  // Seven characters and more start no search: the results stay.
+  for (const char* text : {"6000001", "6000001A", "招商银行股份有限"}) {
+    const size_t started = search->eventHandler()->searchesStarted();
+    type(*search, text);
+    runtime.advance(std::chrono::seconds(2));
+    EXPECT_EQ(search->eventHandler()->searchesStarted(), started) << text;
+    EXPECT_EQ(rows(*search, 0), (std::vector<std::string>{"招商银行|SH600036"})) << text;
+  }
+  // Six typed and a seventh within the quiet second: the six are searched.
+  type(*search, "600000");
+  runtime.advance(std::chrono::milliseconds(300));
+  type(*search, "6000001");
   runtime.advance(std::chrono::seconds(2));
-  EXPECT_EQ(rows(*search, 0), (std::vector<std::string>{"暂无搜索结果|"}));
+  EXPECT_EQ(rows(*search, 0), (std::vector<std::string>{"浦发银行|SH600000"}));
   type(*search, "00000");
   runtime.advance(std::chrono::seconds(2));
   EXPECT_EQ(rows(*search, 0), (std::vector<std::string>{"浦发银行|SH600000", "万科A|SZ000002"}));
@@ -418,7 +448,7 @@ TEST_F(StockSearchTest, APickOpensItsDetailAndComesFirstInTheHistory) {
   EXPECT_EQ(again->keyword()->text(), "yh");
   EXPECT_EQ(rows(*again, 0).size(), 2u);
   // The placeholder row opens nothing.
-  type(*again, "nothing-like-it");
+  type(*again, "zzq");
   runtime.advance(std::chrono::seconds(2));
   again->didSelectRow(*again->tableView(), {0, 0});
   runtime.drain();

@@ -6,8 +6,10 @@
 #include "stock/trade/JQOrderDetail.h"
 #include "stock/trade/JQTrade.h"
 #include "stock/trade/JQWfdSelector.h"
+#include "stock/market/JQInformation.h"
 
 #include "kit/core/Defaults.h"
+#include "kit/testing/Driver.h"
 #include "kit/ui/Alert.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/RefreshControl.h"
@@ -19,6 +21,7 @@
 #include "stock/views/JQBorderLable.h"
 #include "stock/views/JQColorButton.h"
 #include "stock/views/JQStockPriceLabel.h"
+#include "stock/views/JQViewUtils.h"
 
 #include "../support/StockUiFixture.h"
 
@@ -476,6 +479,7 @@ TEST_F(TradeScreensTest, ConfirmingASaleSellsTheOrderTheAlertNamed) {
   transport->answer("GET", "/stockOrderList/holding", ScriptedTransport::ok({{"items", {order(1, "甲"), order(2, "乙")}}}));
   transport->answer("GET", "/stockOrderList/settlement", ScriptedTransport::ok({{"pager", {{"totalCount", 3}}}}));
   transport->answer("PUT", "/mainOrder/1/sell", ScriptedTransport::ok());
+  polled(10.5);
   auto trade = std::make_shared<JQTradeViewController>();
   JQTradeWireframe().configureDependenciesForViewController(trade);
   stack->push(trade, false);
@@ -515,6 +519,148 @@ TEST_F(TradeScreensTest, BeyondTwentyFourHoldingsTheFirstRowsStayPolled) {
   };
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(isPolled(std::to_string(600100 + i))) << "row " << i << " is on screen";
   EXPECT_FALSE(isPolled("600129")) << "the last row is not";
+}
+
+// The tab shell as the empty views' links reach it.
+struct TsTabShell final : JQMainViewControllerDelegate {
+  std::vector<std::string> shown;
+  bool showSelectStockControllerFrom(JQMainViewController&) override { return shown.push_back("选股"), true; }
+  bool showInformationControllerFrom(JQMainViewController&) override { return shown.push_back("资讯"), true; }
+};
+
+template <class Screen, class Wireframe>
+std::shared_ptr<JQMainViewController> tsMakeTab() {
+  auto screen = std::make_shared<Screen>();
+  Wireframe().configureDependenciesForViewController(screen);
+  return screen;
+}
+
+// A tab's list and the note it shows while empty.
+template <class Screen, auto emptyNote>
+std::pair<std::shared_ptr<kit::TableView>, std::shared_ptr<kit::View>> tsTabParts(JQMainViewController& screen) {
+  auto& tab = dynamic_cast<Screen&>(screen);
+  return {tab.tableView(), (tab.*emptyNote)()};
+}
+
+TEST_F(TradeScreensTest, AnEmptyTabIsPulledThroughItsNoteAndDropsItWhenRowsCome) {
+  struct Tab {
+    const char* name;
+    const char* path;
+    json rows;  // the answer after the pull
+    bool links;
+    std::function<std::shared_ptr<JQMainViewController>()> make;
+    std::function<std::pair<std::shared_ptr<kit::TableView>, std::shared_ptr<kit::View>>(JQMainViewController&)> parts;
+  };
+  const json pager{{"pageIndex", 1}, {"pageSize", 15}, {"totalPage", 1}, {"totalCount", 1}};
+  const json order{{"orderId", 7},     {"stockMarket", 0},     {"stockCode", "600000"},  {"stockName", "浦发银行"},
+                   {"status", 2000},   {"statusName", "已结算"}, {"partnerProfit", 12.5}, {"amountLabel", "2万"}};
+  const json trade{{"id", 1},           {"stockMarket", 0},         {"stockCode", "600000"}, {"stockName", "浦发银行"},
+                   {"nickName", "股海"}, {"tradeType", "B"},         {"amountLabel", "2万"},  {"tradeTime", "10:01"}};
+  const Tab tabs[] = {
+      {"结算记录", "/stockOrderList/settlement", {{"items", {order}}, {"pager", pager}}, true,
+       tsMakeTab<JQSettlementViewController, JQSettlementWireframe>,
+       tsTabParts<JQSettlementViewController, &JQSettlementViewController::emptyView>},
+      {"当前交易", "/stockOrderList/holding", {{"items", {order}}}, true,
+       tsMakeTab<JQTradeViewController, JQTradeWireframe>,
+       tsTabParts<JQTradeViewController, &JQTradeViewController::emptyResultView>},
+      {"资讯动态", "/stock/trade/info", {{"items", {trade}}, {"pager", pager}}, false,
+       tsMakeTab<JQInformationViewController, JQInformationWireframe>,
+       tsTabParts<JQInformationViewController, &JQInformationViewController::emptyView>},
+  };
+  kit::Driver driver;
+  for (const Tab& tab : tabs) {
+    SCOPED_TRACE(tab.name);
+    const json none{{"items", json::array()},
+                    {"pager", {{"pageIndex", 1}, {"pageSize", 15}, {"totalPage", 0}, {"totalCount", 0}}}};
+    transport->answer("GET", tab.path, ScriptedTransport::ok(none));
+    if (std::string(tab.path) != "/stockOrderList/settlement")
+      transport->answer("GET", "/stockOrderList/settlement", ScriptedTransport::ok(none));
+    auto shell = std::make_shared<TsTabShell>();
+    auto screen = tab.make();
+    screen->setDelegate(shell);
+    ui.window()->setRootScreen(kit::NavigationStack::make(screen));
+    runtime.advance(std::chrono::seconds(1));
+    auto [table, empty] = tab.parts(*screen);
+    ASSERT_TRUE(table && empty);
+    EXPECT_FALSE(empty->isHidden());
+    EXPECT_EQ(empty->alpha(), 1);
+    EXPECT_EQ(table->numberOfRows(0), 0);
+
+    // A settled order meanwhile: the person pulls the list down through the note.
+    transport->answer("GET", tab.path, ScriptedTransport::ok(tab.rows));
+    const size_t asked = transport->count("GET", tab.path);
+    kit::ActionResult pulled = driver.scroll(*table, {0, -(kit::RefreshHeader::kHeight + 16)});
+    EXPECT_TRUE(pulled) << pulled.reason;
+    runtime.advance(std::chrono::seconds(1));
+    EXPECT_GT(transport->count("GET", tab.path), asked);
+    EXPECT_EQ(table->numberOfRows(0), 1);
+    EXPECT_TRUE(empty->isHidden()) << "the note has faded out";
+
+    // Its links lead to the other tabs.
+    if (tab.links) {
+      transport->answer("GET", tab.path, ScriptedTransport::ok(none));
+      screen->viewSelectStock();
+      screen->viewInformation();
+      EXPECT_EQ(shell->shown, (std::vector<std::string>{"选股", "资讯"}));
+      empty->setHidden(false);
+      empty->setAlpha(1);
+      driver.layout();
+      EXPECT_TRUE(driver.tapText("去选股"));
+      EXPECT_EQ(shell->shown.back(), "选股");
+    }
+  }
+}
+
+TEST_F(TradeScreensTest, AHoldingWithoutAPriceIsNotSoldAndOneWithAPriceSellsAtIt) {
+  transport->answer("GET", "/stockOrderList/holding",
+                    ScriptedTransport::ok({{"items",
+                                            {{{"orderId", 5}, {"stockMarket", 0}, {"stockCode", "600000"},
+                                              {"stockName", "浦发银行"}, {"status", 2000}, {"sellable", true},
+                                              {"quantityOfHold", 100}}}}}));
+  transport->answer("GET", "/stockOrderList/settlement", ScriptedTransport::ok({{"pager", {{"totalCount", 0}}}}));
+  transport->answer("PUT", "/mainOrder/5/sell", ScriptedTransport::ok());
+  auto trade = std::make_shared<JQTradeViewController>();
+  JQTradeWireframe().configureDependenciesForViewController(trade);
+  stack->push(trade, false);
+  runtime.advance(std::chrono::seconds(1));
+  auto sell = [&] {
+    auto row = std::dynamic_pointer_cast<JQTradingCell>(trade->tableView()->cellForRow({0, 0}));
+    ASSERT_TRUE(row);
+    trade->sellStockOrderFromCell(*row);
+    ASSERT_TRUE(kit::Alert::shown());
+    kit::Alert::shown()->press("确定");
+    runtime.advance(std::chrono::milliseconds(100));
+  };
+  sell();
+  EXPECT_EQ(transport->count("PUT", "/mainOrder/5/sell"), 0u) << "never at price 0";
+  ASSERT_TRUE(kit::Toast::shown());
+  EXPECT_EQ(kit::Toast::shown()->text(), "暂无最新价格，无法卖出");
+  EXPECT_EQ(trade->eventHandler()->stockOrders().at(0)->status, 2000) << "not marked as selling";
+
+  polled(10.5);
+  runtime.advance(std::chrono::seconds(2));
+  sell();
+  ASSERT_EQ(transport->count("PUT", "/mainOrder/5/sell"), 1u);
+  EXPECT_EQ(transport->requests("PUT", "/mainOrder/5/sell")[0].data["priceOfIntent"], 10.5);
+}
+
+TEST_F(TradeScreensTest, TheAgreementKeepsTheRulesRowClearOfItsConfirmButton) {
+  auto agreement = JQProtocolExplainWireframe().presentInViewController(*stack->topScreen(), true, "协议签署和说明");
+  ASSERT_TRUE(agreement);
+  runtime.advance(std::chrono::seconds(1));
+  kit::Driver driver;
+  driver.layout();
+  auto rules = agreement->tableView()->cellForRow({1, 3});
+  ASSERT_TRUE(rules);
+  EXPECT_EQ(rules->textLabel()->text(), "交易规则说明");
+  const kit::Rect row = rules->convertTo(rules->bounds(), nullptr);
+  const kit::Rect button = agreement->confirmButton()->convertTo(agreement->confirmButton()->bounds(), nullptr);
+  EXPECT_GE(button.minY(), row.maxY()) << "the button lies below the row, not over it";
+  // The rules row takes its tap; the button its own.
+  EXPECT_TRUE(ui.window()->hitTest({row.midX(), row.midY()})->isDescendantOf(*rules));
+  EXPECT_TRUE(ui.window()->hitTest({button.midX(), button.midY()})->isDescendantOf(*agreement->confirmButton()));
+  EXPECT_EQ(agreement->button()->frame().width(), 55);
+  EXPECT_EQ(agreement->button()->frame().height(), 44);
 }
 
 }  // namespace
