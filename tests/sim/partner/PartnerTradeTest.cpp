@@ -34,7 +34,7 @@ protected:
 
   std::string login(int memberId) {
     Reply reply = client->send("POST", "/refresh/session",
-                               json{{"memberId", memberId}, {"token", "host-token"}, {"channel", "sdk_vx"}});
+                               json{{"memberId", memberId}, {"token", partnertest::memberToken(memberId)}, {"channel", "sdk_vx"}});
     EXPECT_TRUE(reply.succeeded()) << reply.body.dump();
     return reply.succeeded() ? reply.response().at("token").get<std::string>() : "";
   }

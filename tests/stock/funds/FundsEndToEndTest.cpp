@@ -79,7 +79,7 @@ TEST_F(FundsEndToEnd, BindChargeWithdrawAndFindThemInBillsAndMessages) {
   JQApi::start();
   context.session().setKey(kJQSessionKey);
   std::optional<JQApiResponse> login;
-  JQSessionManager::sharedInstance().loginMember(4242, "host-token", "sdk_vx", [&](const JQApiResponse& r) { login = r; });
+  JQSessionManager::sharedInstance().loginMember(4242, *sim::issuePartnerMemberToken(4242, sim::kDefaultPartnerMemberKey), "sdk_vx", [&](const JQApiResponse& r) { login = r; });
   ASSERT_TRUE(waitFor(runtime, [&] { return login.has_value(); }));
   ASSERT_TRUE(login->succeeded()) << login->message;
   ASSERT_FALSE(JQUser::currentUser()->bankCardBinded);
