@@ -30,8 +30,9 @@ constexpr int64_t kStrictMonday10am = 1772416800;  // 2026-03-02 10:00 in China
 constexpr int kStrictMember = 880500;
 constexpr char kStrictCode[] = "246810";
 
+// Public: the rows of the repeat table drive the fixture.
 class PartnerStrictnessTest : public ::testing::Test {
-protected:
+public:
   void SetUp() override { start(); }
   void TearDown() override {
     simulator.reset();
