@@ -1,13 +1,30 @@
 #pragma once
 // One prepared SQLite statement of a simulator's store, finalised when it goes. Binding
 // and stepping a statement that failed to prepare does nothing and steps to an error.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace sim {
+
+// Makes a database file (when it is a file) readable and writable by its owner only,
+// before SQLite first writes to it; SQLite gives its log files the same mode.
+inline bool restrictToOwner(const std::string& path, std::string& error) {
+  if (path.empty() || path == ":memory:" || path.starts_with("file:")) return true;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0 || fchmod(fd, 0600) != 0) {
+    error = "cannot make the database " + path + " private";
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  ::close(fd);
+  return true;
+}
 
 class Statement final {
 public:

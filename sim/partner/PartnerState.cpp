@@ -11,10 +11,7 @@
 #include "kit/gfx/CairoCanvas.h"
 #include "kit/gfx/ImageCodec.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 
@@ -269,23 +266,10 @@ bool stDone(sqlite3* db, Statement& statement, std::string& error) {
   return false;
 }
 
-// The file made (when it is not there) readable and writable by its owner only, before
-// SQLite first writes to it; SQLite gives its log and index files the same mode.
-bool stOwnerOnly(const std::string& path, std::string& error) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0 || fchmod(fd, 0600) != 0) {
-    error = "cannot make " + path + " private";
-    if (fd >= 0) ::close(fd);
-    return false;
-  }
-  ::close(fd);
-  return true;
-}
-
 // Opens the database and makes it this simulator's: nothing, with the reason, for a file
 // that is not a SQLite database or is another program's.
 sqlite3* stOpen(const std::string& path, std::string& error) {
-  if (path != ":memory:" && !stOwnerOnly(path, error)) return nullptr;
+  if (!restrictToOwner(path, error)) return nullptr;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
       SQLITE_OK) {
