@@ -378,6 +378,7 @@ private:
   int64_t nextFundsId_ = 1;  // bills, messages, withdrawals, avatars
   std::string failNextCharge_, failNextChargeAdvance_;
   std::map<std::string, FirstAnswer> firstAnswers_;  // by key digest
+  size_t firstAnswersPruneAt_ = 1024;
   std::string stateError_;
   sqlite3* db_ = nullptr;
   Changes changes_;

@@ -671,9 +671,12 @@ void PartnerService::keepFirstAnswer(const std::vector<std::string>& keys, const
   // A refused request moved nothing: its repeat is judged afresh.
   if (!answer.succeeded()) return;
   const auto time = now();
-  // Answers past both windows go from the working copy too.
-  const auto cutoff = time - std::max(options_.repeatWindow, options_.transactionWindow);
-  std::erase_if(firstAnswers_, [&](const auto& entry) { return entry.second.at < cutoff; });
+  // Answers past both windows go from the working copy too, whenever it has doubled.
+  if (firstAnswers_.size() >= firstAnswersPruneAt_) {
+    const auto cutoff = time - std::max(options_.repeatWindow, options_.transactionWindow);
+    std::erase_if(firstAnswers_, [&](const auto& entry) { return entry.second.at < cutoff; });
+    firstAnswersPruneAt_ = std::max<size_t>(1024, 2 * firstAnswers_.size());
+  }
   const FirstAnswer first{time, answer.status, answer.body.dump()};
   for (const std::string& key : keys) {
     firstAnswers_[key] = first;
