@@ -24,7 +24,7 @@ void usage() {
                "  defaults: --port 7030 --salt (the client's default) --seed 20240607 --stocks 3000\n"
                "  --product plays the partner's production environment (its salt) instead of the test one\n"
                "  --open-all-hours makes every day a trading day with prices moving at any hour\n"
-               "  --state FILE keeps the members' nicknames, favourites and orders in FILE between runs\n"
+               "  --state FILE keeps the members' data in the SQLite file FILE between runs\n"
                "  --sms-code CODE is the code of every SMS (card binding, charges); without it each SMS\n"
                "    gets random digits, shown in the log\n"
                "  --drop-reply-after /withdraw: a fault for tests, the successful answers of that path are\n"

@@ -235,11 +235,12 @@ std::string encodeBase64(std::string_view bytes) {
   return out;
 }
 
-// The simulator's own MD5, on purpose: sharing the application's would let a fault in it hide.
-std::string md5Hex(std::string_view bytes) {
+namespace {
+
+std::string digestHex(std::string_view bytes, const EVP_MD* type) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
+  EVP_Digest(bytes.data(), bytes.size(), digest, &length, type, nullptr);
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   for (unsigned int i = 0; i < length; ++i) {
@@ -248,6 +249,12 @@ std::string md5Hex(std::string_view bytes) {
   }
   return out;
 }
+
+}  // namespace
+
+// The simulator's own digests, on purpose: sharing the application's would let a fault in it hide.
+std::string md5Hex(std::string_view bytes) { return digestHex(bytes, EVP_md5()); }
+std::string sha256Hex(std::string_view bytes) { return digestHex(bytes, EVP_sha256()); }
 
 std::optional<json> parseJson(std::string_view text, int maxDepth) {
   if (!nestingWithin(text, maxDepth)) return std::nullopt;

@@ -100,6 +100,8 @@ std::optional<std::string> decodeBase64(std::string_view text);
 std::string encodeBase64(std::string_view bytes);
 // 32 lower-case hex digits of the MD5 of the bytes.
 std::string md5Hex(std::string_view bytes);
+// 64 lower-case hex digits of the SHA-256 of the bytes.
+std::string sha256Hex(std::string_view bytes);
 // Parses JSON text whose arrays and objects nest at most maxDepth deep; nothing when
 // the text is not JSON or nests deeper.
 std::optional<nlohmann::json> parseJson(std::string_view text, int maxDepth = 32);

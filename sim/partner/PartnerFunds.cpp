@@ -5,6 +5,8 @@
 #include "sim/partner/PartnerFields.h"
 #include "sim/partner/PartnerService.h"
 
+#include "kit/gfx/ImageCodec.h"
+
 #include <openssl/rand.h>
 
 #include <algorithm>
@@ -44,9 +46,13 @@ constexpr AnswerCode kInjectable[] = {
 };
 
 constexpr size_t kMaxAvatarBytes = 2 * 1024 * 1024;
+// An avatar is shown 60 points wide: a picture beyond this on a side is no avatar.
+constexpr int kMaxAvatarSide = 4096;
 constexpr int kBillPageSize = 10;
 constexpr auto kTicketLifetime = std::chrono::minutes(5);
-constexpr int kProcessingQueries = 2;
+// The bank's processing time of a confirmed charge: credited this long after the
+// confirmation, on the service's clock, whether or not anyone asks.
+constexpr auto kChargeProcessing = std::chrono::seconds(5);
 constexpr size_t kMaxPendingBindings = 10000;
 
 bool fdDigits(const std::string& text) {
@@ -92,6 +98,13 @@ struct FdClock {
 
 std::string fdMaskedTail(const std::string& cardNo) {
   return cardNo.size() <= 4 ? cardNo : cardNo.substr(cardNo.size() - 4);
+}
+
+// A card or identity number as the service keeps and shows it: its first six and last
+// four characters, a star for each one between.
+std::string fdMasked(const std::string& number) {
+  if (number.size() <= 10) return number;
+  return number.substr(0, 6) + std::string(number.size() - 10, '*') + number.substr(number.size() - 4);
 }
 
 // The check character of an 18-character identity number (ISO 7064 MOD 11-2).
@@ -146,7 +159,7 @@ void PartnerService::startFunds(Member& member) {
   funds.mobile = mobile;
   char id[24];
   std::snprintf(id, sizeof id, "11010119900307%03d", member.memberId % 1000);
-  funds.idNo = std::string(id) + fdIdCheck(id);
+  funds.idNo = fdMasked(std::string(id) + fdIdCheck(id));
   funds.realName = "测试会员";
 }
 
@@ -189,13 +202,16 @@ bool PartnerService::fundsAllows(FundsRoute route, std::string_view method) {
   }
 }
 
-Answer PartnerService::fundsAnswer(std::string_view method, const FundsMatch& match, const QueryFields& query,
-                                   std::string_view body, std::string_view contentType, std::string& problem) {
+Answer PartnerService::fundsAnswer(std::string_view method, std::string_view path, const FundsMatch& match,
+                                   const QueryFields& query, std::string_view body, std::string_view contentType,
+                                   std::string& problem) {
   Answer refusal;
   std::optional<ReceivedEnvelope> envelope = readEnvelope(method, query, body, contentType, problem, refusal);
   if (!envelope) return refusal;
-  // Orders fill and settle as time passes: balances, bills and records are brought up to now.
+  // Orders fill and settle and charges are credited as time passes: balances, bills and
+  // records are brought up to now.
   advanceOrders();
+  advanceCharges();
   if (match.route == FundsRoute::Areas) return areas();
   if (match.route == FundsRoute::Banks) return banks(*envelope, problem);
   const std::string token = envelope->token();
@@ -203,6 +219,19 @@ Answer PartnerService::fundsAnswer(std::string_view method, const FundsMatch& ma
   if (!member) {
     problem = token.empty() ? "no token in env" : "unknown or expired token";
     return failureAnswer(kTokenInvalid);
+  }
+  if (match.route == FundsRoute::Withdraw || match.route == FundsRoute::Charge ||
+      match.route == FundsRoute::ChargeAdvance) {
+    const std::vector<std::string> keys = repeatKeys(member->memberId, method, path, *envelope);
+    if (std::optional<Answer> first = firstAnswer(keys)) {
+      problem = "a repeat, answered as the first time";
+      return *first;
+    }
+    Answer result = match.route == FundsRoute::Withdraw ? withdraw(*member, *envelope, problem)
+                    : match.route == FundsRoute::Charge ? charge(*member, *envelope, problem)
+                                                        : chargeAdvance(*member, *envelope, problem);
+    keepFirstAnswer(keys, result);
+    return result;
   }
   switch (match.route) {
     case FundsRoute::Avatar: return avatar(*member, *envelope, problem);
@@ -225,14 +254,19 @@ Answer PartnerService::fundsAnswer(std::string_view method, const FundsMatch& ma
 }
 
 void PartnerService::addBill(Member& member, BillType type, int fundCommand, const char* name, int64_t fen,
-                             int status) {
-  const int64_t at = std::chrono::duration_cast<std::chrono::seconds>(now().time_since_epoch()).count();
+                             int status, std::optional<std::chrono::system_clock::time_point> when) {
+  const int64_t at = std::chrono::duration_cast<std::chrono::seconds>(when.value_or(now()).time_since_epoch()).count();
   member.funds.bills.push_back(FundBill{nextFundsId_++, type, fundCommand, name, fen, status, at});
+  changes_.bills.emplace_back(member.memberId, member.funds.bills.back());
+  touch(member);
 }
 
-void PartnerService::addMessage(Member& member, std::string title, std::string summary) {
-  const int64_t at = std::chrono::duration_cast<std::chrono::seconds>(now().time_since_epoch()).count();
+void PartnerService::addMessage(Member& member, std::string title, std::string summary,
+                                std::optional<std::chrono::system_clock::time_point> when) {
+  const int64_t at = std::chrono::duration_cast<std::chrono::seconds>(when.value_or(now()).time_since_epoch()).count();
   member.funds.messages.push_back(MemberMessage{nextFundsId_++, std::move(title), std::move(summary), at});
+  changes_.messages.emplace_back(member.memberId, member.funds.messages.back());
+  touch(member);
 }
 
 std::string PartnerService::smsCodeFor(const std::string& mobile) {
@@ -267,25 +301,51 @@ Answer PartnerService::avatar(Member& member, const ReceivedEnvelope& envelope, 
   if (joined.size() > (kMaxAvatarBytes + 2) / 3 * 4) return fdRefuse(problem, kAvatarInvalid, "picture above 2 MB");
   auto bytes = decodeBase64(joined);
   if (!bytes) return fdRefuse(problem, kAvatarInvalid, "avatarData is not Base64");
+  // A picture only when it decodes whole, at a size an avatar may have.
   const auto* b = reinterpret_cast<const unsigned char*>(bytes->data());
-  if (bytes->size() < 4 || b[0] != 0xFF || b[1] != 0xD8 || b[2] != 0xFF || b[bytes->size() - 2] != 0xFF ||
-      b[bytes->size() - 1] != 0xD9) {
-    return fdRefuse(problem, kAvatarInvalid, "not a JPEG picture");
-  }
-  const std::string name = std::to_string(member.memberId) + "-" + std::to_string(nextFundsId_++) + ".jpg";
+  std::optional<kit::Image> picture;
+  if (bytes->size() >= 4 && b[0] == 0xFF && b[1] == 0xD8) picture = kit::decodeJpeg({b, bytes->size()});
+  if (!picture) return fdRefuse(problem, kAvatarInvalid, "not a decodable JPEG picture");
+  if (picture->width() > kMaxAvatarSide || picture->height() > kMaxAvatarSide)
+    return fdRefuse(problem, kAvatarInvalid, "picture larger than 4096 pixels on a side");
+  // A name nobody can guess: sixteen random bytes.
+  const std::string random = fdRandomHex(16);
+  if (random.empty()) return fdRefuse(problem, kSystemBusy, "no random bytes for a name");
+  const std::string name = random + ".jpg";
   // Only the member's latest picture is kept.
-  if (!member.funds.avatarName.empty()) avatars_.erase(member.funds.avatarName);
+  if (!member.funds.avatarName.empty()) {
+    avatars_.erase(member.funds.avatarName);
+    changes_.avatarsRemoved.push_back(member.funds.avatarName);
+  }
   avatars_[name] = std::move(*bytes);
   member.funds.avatarName = name;
-  saveState();
-  return successAnswer(json{{"avatar", publicBase_ + "/avatars/" + name}});
+  changes_.avatarsAdded.emplace_back(name, member.memberId);
+  touch(member);
+  return successAnswer(json{{"avatar", avatarAddress(member, avatarViewKey(envelope.token()))}});
 }
 
-std::optional<Answer> PartnerService::serveAvatar(std::string_view path) const {
+std::string PartnerService::avatarAddress(const Member& member, const std::string& viewKey) const {
+  if (member.funds.avatarName.empty()) return {};
+  return publicBase_ + "/avatars/" + member.funds.avatarName + "?v=" + viewKey;
+}
+
+std::optional<Answer> PartnerService::serveAvatar(std::string_view path, const QueryFields& query) {
   constexpr std::string_view kAvatars = "/avatars/";
   if (!path.starts_with(kAvatars)) return std::nullopt;
-  auto it = avatars_.find(std::string(path.substr(kAvatars.size())));
-  if (it == avatars_.end()) return std::nullopt;
+  const std::string name(path.substr(kAvatars.size()));
+  auto it = avatars_.find(name);
+  auto key = query.find("v");
+  if (it == avatars_.end() || key == query.end() || query.count("v") != 1) return std::nullopt;
+  // Only to a live session of the member whose picture it is.
+  const std::string viewDigest = sha256Hex(key->second);
+  const auto time = now();
+  const bool allowed = std::any_of(sessions_.begin(), sessions_.end(), [&](const auto& entry) {
+    const Session& session = entry.second;
+    if (session.viewDigest != viewDigest || time - session.lastUsed >= options_.tokenLifetime) return false;
+    auto owner = members_.find(session.memberId);
+    return owner != members_.end() && owner->second.funds.avatarName == name;
+  });
+  if (!allowed) return std::nullopt;
   Answer answer;
   answer.contentType = "image/jpeg";
   answer.content = it->second;
@@ -303,6 +363,8 @@ Answer PartnerService::feedback(Member& member, const ReceivedEnvelope& envelope
   if (mobile->size() > 32) return paramError(problem, "mobile longer than 32 bytes");
   if (feedback_.size() >= 1000) feedback_.erase(feedback_.begin());
   feedback_.emplace_back(member.memberId, *content);
+  changes_.feedback.emplace_back(member.memberId, *content);
+  changes_.any = true;
   return successAnswer();
 }
 
@@ -459,10 +521,11 @@ Answer PartnerService::bindCardAdvance(Member& member, const ReceivedEnvelope& e
   BoundCard card = std::move(it->second.card);
   bindings_.erase(it);  // a ticket confirms once
   card.cardId = nextCardId_++;
+  // The service needs no more of the number than the member sees: it keeps it masked.
+  card.cardNo = fdMasked(card.cardNo);
   member.funds.card = card;
   addMessage(member, "银行卡绑定成功",
              "您已成功绑定尾号" + fdMaskedTail(card.cardNo) + "的" + card.bankName + "储蓄卡。");
-  saveState();
   return successAnswer(json{{"cardId", card.cardId},
                             {"cardNo", card.cardNo},
                             {"bankCode", card.bankCode},
@@ -535,6 +598,7 @@ Answer PartnerService::charge(Member& member, const ReceivedEnvelope& envelope, 
   order.at = now();
   if (order.ticket.empty()) return fdRefuse(problem, kSystemBusy, "no random bytes for a ticket");
   charges_[order.orderId] = order;
+  touchCharge(order);
   return successAnswer(json{{"orderId", order.orderId}, {"ticket", order.ticket}});
 }
 
@@ -548,7 +612,7 @@ Answer PartnerService::chargeAdvance(Member& member, const ReceivedEnvelope& env
     return fdRefuse(problem, kOrderNotFound, "no charge " + std::to_string(*orderId) + " of this member");
   }
   ChargeOrder& order = it->second;
-  if (order.ticket != *ticket || order.state != 0 || now() - order.at >= kTicketLifetime) {
+  if (order.ticket.empty() || order.ticket != *ticket || order.state != 0 || now() - order.at >= kTicketLifetime) {
     return fdRefuse(problem, kTicketInvalid, "ticket not of this order, used or expired");
   }
   if (*code != order.code) return fdRefuse(problem, kVCodeError, "wrong code");
@@ -561,11 +625,33 @@ Answer PartnerService::chargeAdvance(Member& member, const ReceivedEnvelope& env
   // The day's cap is judged again: other orders may have been confirmed meanwhile.
   if (chargedTodayFen(member) + order.amountFen > kDailyChargeMaxFen) {
     order.state = 3;
+    touchCharge(order);
     return fdRefuse(problem, kChargeOverDaily, "above the day");
   }
   order.state = 1;
   order.at = now();
+  touchCharge(order);
   return successAnswer();
+}
+
+void PartnerService::advanceCharges() {
+  const auto time = now();
+  for (auto& [id, order] : charges_) {
+    if (order.state != 1 || time - order.at < kChargeProcessing) continue;
+    auto member = members_.find(order.memberId);
+    if (member == members_.end()) continue;
+    // Credited once: the order leaves the under-way state here and only here.
+    const auto credited = order.at + kChargeProcessing;
+    order.state = 2;
+    touchCharge(order);
+    Member& owner = member->second;
+    owner.availableFen += order.amountFen;
+    owner.funds.charged = true;
+    addBill(owner, BillType::Charge, kCommandCharge, "充值", order.amountFen, kBillDone, credited);
+    addMessage(owner, "充值成功",
+               "您已成功充值" + fenText(order.amountFen) + "元，当前可用余额" + fenText(owner.availableFen) + "元。",
+               credited);
+  }
 }
 
 Answer PartnerService::chargeStatus(Member& member, int64_t orderId, std::string& problem) {
@@ -573,17 +659,7 @@ Answer PartnerService::chargeStatus(Member& member, int64_t orderId, std::string
   if (it == charges_.end() || it->second.memberId != member.memberId) {
     return fdRefuse(problem, kOrderNotFound, "no charge " + std::to_string(orderId) + " of this member");
   }
-  ChargeOrder& order = it->second;
-  if (order.state == 1 && ++order.queries > kProcessingQueries) {
-    // Credited once: the order leaves the under-way state here and only here.
-    order.state = 2;
-    member.availableFen += order.amountFen;
-    member.funds.charged = true;
-    addBill(member, BillType::Charge, kCommandCharge, "充值", order.amountFen, kBillDone);
-    addMessage(member, "充值成功", "您已成功充值" + fenText(order.amountFen) + "元，当前可用余额" +
-                                       fenText(member.availableFen) + "元。");
-    saveState();
-  }
+  const ChargeOrder& order = it->second;
   const int status = order.state == 2 ? 1 : order.state == 3 ? 2 : 0;
   return successAnswer(json{{"orderId", order.orderId},
                             {"orderStatus", status},
@@ -604,7 +680,6 @@ Answer PartnerService::withdraw(Member& member, const ReceivedEnvelope& envelope
   addMessage(member, "提现申请已受理",
              "您申请提现" + fenText(*fen) + "元至尾号" + fdMaskedTail(member.funds.card->cardNo) +
                  "的银行卡，预计1-2个工作日到账。");
-  saveState();
   return successAnswer(json{{"orderId", orderId},
                             {"withdrawAmount", fenText(*fen)},
                             {"availableAmount", fenText(member.availableFen)}});
@@ -653,76 +728,6 @@ Answer PartnerService::objectionRecords(Member& member, const ReceivedEnvelope& 
                                                 : tbOrderNo(ChinaTime::of(order->second.boughtAt), order->second.orderId);
     return row;
   }));
-}
-
-// ---- state file --------------------------------------------------------------------
-
-json PartnerService::fundsStateJson(const Member& member) const {
-  const MemberFunds& funds = member.funds;
-  json bills = json::array();
-  for (const FundBill& bill : funds.bills) {
-    bills.push_back(json{{"id", bill.id}, {"type", static_cast<int>(bill.type)}, {"command", bill.fundCommand},
-                         {"name", bill.name}, {"fen", bill.amountFen}, {"status", bill.status}, {"at", bill.at}});
-  }
-  json messages = json::array();
-  for (const MemberMessage& message : funds.messages) {
-    messages.push_back(json{{"id", message.id}, {"title", message.title}, {"summary", message.summary}, {"at", message.at}});
-  }
-  json state{{"stockIncomeFen", funds.stockIncomeFen}, {"totalIncomeFen", funds.totalIncomeFen},
-             {"mobile", funds.mobile}, {"idNo", funds.idNo}, {"realName", funds.realName},
-             {"charged", funds.charged}, {"bills", std::move(bills)}, {"messages", std::move(messages)}};
-  if (funds.card) {
-    state["card"] = json{{"cardId", funds.card->cardId}, {"cardNo", funds.card->cardNo},
-                         {"bankCode", funds.card->bankCode}, {"bankName", funds.card->bankName},
-                         {"province", funds.card->province}, {"city", funds.card->city},
-                         {"mobile", funds.card->mobile}};
-  }
-  if (auto picture = avatars_.find(funds.avatarName); picture != avatars_.end()) {
-    state["avatar"] = json{{"name", picture->first}, {"jpeg", encodeBase64(picture->second)}};
-  }
-  return state;
-}
-
-// Throws json::exception on a malformed entry (the caller reports the file unreadable).
-void PartnerService::loadFundsState(Member& member, const json& entry) {
-  startFunds(member);
-  auto it = entry.find("funds");
-  if (it == entry.end()) return;
-  const json& f = *it;
-  MemberFunds& funds = member.funds;
-  funds.stockIncomeFen = f.at("stockIncomeFen").get<int64_t>();
-  funds.totalIncomeFen = f.at("totalIncomeFen").get<int64_t>();
-  funds.mobile = f.at("mobile").get<std::string>();
-  funds.idNo = f.at("idNo").get<std::string>();
-  funds.realName = f.at("realName").get<std::string>();
-  funds.charged = f.at("charged").get<bool>();
-  for (const json& b : f.at("bills")) {
-    funds.bills.push_back(FundBill{b.at("id").get<int64_t>(), static_cast<BillType>(b.at("type").get<int>()),
-                                   b.at("command").get<int>(), b.at("name").get<std::string>(),
-                                   b.at("fen").get<int64_t>(), b.at("status").get<int>(), b.at("at").get<int64_t>()});
-    nextFundsId_ = std::max(nextFundsId_, funds.bills.back().id + 1);
-  }
-  for (const json& m : f.at("messages")) {
-    funds.messages.push_back(MemberMessage{m.at("id").get<int64_t>(), m.at("title").get<std::string>(),
-                                           m.at("summary").get<std::string>(), m.at("at").get<int64_t>()});
-    nextFundsId_ = std::max(nextFundsId_, funds.messages.back().id + 1);
-  }
-  if (f.contains("card")) {
-    const json& c = f.at("card");
-    funds.card = BoundCard{c.at("cardId").get<int32_t>(), c.at("cardNo").get<std::string>(),
-                           c.at("bankCode").get<std::string>(), c.at("bankName").get<std::string>(),
-                           c.at("province").get<std::string>(), c.at("city").get<std::string>(),
-                           c.at("mobile").get<std::string>()};
-    nextCardId_ = std::max(nextCardId_, funds.card->cardId + 1);
-  }
-  if (f.contains("avatar")) {
-    const std::string name = f.at("avatar").at("name").get<std::string>();
-    auto jpeg = decodeBase64(f.at("avatar").at("jpeg").get<std::string>());
-    if (jpeg && name.find('/') == std::string::npos) {
-      avatars_[name] = std::move(*jpeg);
-      funds.avatarName = name;
-    }
-  }
 }
 
 }  // namespace sim::partner

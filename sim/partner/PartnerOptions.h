@@ -1,5 +1,7 @@
 #pragma once
 // Settings of the simulated stock partner API.
+#include "sim/PartnerMemberToken.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -36,14 +38,24 @@ struct PartnerSimulatorOptions {
   // Prices take one step of their walk per this many seconds of trading time.
   std::chrono::seconds priceTick{3};
   // When not empty, "/refresh/session" accepts only these member ids, each with its
-  // host token; when empty, any positive member id with a non-empty token.
+  // host token; when empty, a member whose token was made under memberKey.
   std::map<int32_t, std::string> members;
+  // The key shared with the payment service, which hands out the members' tokens
+  // (sim/PartnerMemberToken.h).
+  std::string memberKey = kDefaultPartnerMemberKey;
   // Every day is a trading day and the market trades around the clock, so prices move
   // at any hour (demonstrations and script runs outside the exchange's hours).
   bool openAllHours = false;
-  // When not empty, the members' nicknames, favourites and scheme orders are read from
-  // this file at start and written back after each change, so they outlive the run.
+  // When not empty, the SQLite file (write-ahead log, owner-only) that keeps the
+  // members' data: every change is committed before it is answered, so it outlives the
+  // run and a kill. When empty, the same database lives in memory for one run.
   std::string statePath;
+  // A money request ("/withdraw", "/stock/buy", a sale, "/charge", "/charge/advance")
+  // that comes again is answered with its first answer and carried out once: the same
+  // member, path and data within repeatWindow, or the same env "transaction" (when it is
+  // not the channel the env names in "distribute") within transactionWindow.
+  std::chrono::seconds repeatWindow{60};
+  std::chrono::seconds transactionWindow{24 * 60 * 60};
   // The code every SMS of the card binding and the charges carries; when empty, each
   // SMS gets six random digits, written to the log.
   std::string smsCode;

@@ -1,8 +1,10 @@
 #include "sim/partner/PartnerService.h"
 
+#include "sim/PartnerMemberToken.h"
 #include "sim/partner/PartnerFields.h"
 
 #include <openssl/rand.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,15 +19,42 @@ namespace {
 // Bounds that keep one request's work and the session table small.
 constexpr size_t kMaxItemsPerRequest = 200;
 constexpr size_t kMaxSessions = 10000;
+// A session's last use is written back once it has moved on by this much: a restart may
+// end a session this much early, and a busy session costs no write per request.
+constexpr auto kSessionUseStep = std::chrono::seconds(60);
+
+// Whether a nickname holds a character that is no text: a control character (NUL among
+// them) or one that turns the direction of the text around it (embeddings, overrides,
+// isolates and marks), which would make the name show as something else.
+bool hiddenCharacterIn(const std::string& name) {
+  for (size_t i = 0; i < name.size();) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    const size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    if (i + length > name.size()) return true;
+    uint32_t code = length == 1 ? c : length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
+    for (size_t k = 1; k < length; ++k) code = code << 6 | (static_cast<unsigned char>(name[i + k]) & 0x3F);
+    i += length;
+    if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) return true;
+    if (code == 0x061C || code == 0x200E || code == 0x200F || (code >= 0x202A && code <= 0x202E) ||
+        (code >= 0x2066 && code <= 0x2069))
+      return true;
+  }
+  return false;
+}
 
 }  // namespace
+
+// A profile answer gives the key in the picture's address; only its digest is kept.
+std::string avatarViewKey(const std::string& token) { return sha256Hex("avatar-view:" + token).substr(0, 32); }
 
 PartnerService::PartnerService(PartnerSimulatorOptions options)
     : options_(std::move(options)),
       catalogue_(options_.stockCount, options_.seed),
       prices_(options_.seed, options_.priceTick, catalogue_.all().size(), options_.openAllHours) {
-  loadState();
+  openState();
 }
+
+PartnerService::~PartnerService() { sqlite3_close(db_); }
 
 std::chrono::system_clock::time_point PartnerService::now() const {
   return options_.clock ? options_.clock() : std::chrono::system_clock::now();
@@ -51,6 +80,9 @@ void PartnerService::setPublicBase(std::string base) {
 void PartnerService::expireAllTokens() {
   std::lock_guard lock(mutex_);
   sessions_.clear();
+  changes_.allSessionsRemoved = changes_.any = true;
+  std::string problem;
+  if (!commitChanges(problem) && onLog) onLog("state: " + problem);
 }
 
 void PartnerService::failNextTradingDayAnswers(int count, int httpStatus) {
@@ -192,7 +224,7 @@ Answer PartnerService::handle(std::string_view method, std::string_view path, co
         result = failureAnswer(kMethodNotAllowed, 405);
         problem = "method not served on this path";
       } else {
-        result = fundsAnswer(method, *funds, query, body, contentType, problem);
+        result = fundsAnswer(method, path, *funds, query, body, contentType, problem);
       }
     } else if (!match) {
       result = failureAnswer(kNotFound, 404);
@@ -201,7 +233,13 @@ Answer PartnerService::handle(std::string_view method, std::string_view path, co
       result = failureAnswer(kMethodNotAllowed, 405);
       problem = "method not served on this path";
     } else {
-      result = answer(method, *match, query, body, contentType, problem);
+      result = answer(method, path, *match, query, body, contentType, problem);
+    }
+    // Nothing is answered before what it changed is committed.
+    std::string why;
+    if (!commitChanges(why)) {
+      result = failureAnswer(kSystemBusy);
+      problem = "state not saved: " + why;
     }
   }
   if (onLog) {
@@ -216,8 +254,9 @@ Answer PartnerService::handle(std::string_view method, std::string_view path, co
   return result;
 }
 
-Answer PartnerService::answer(std::string_view method, const RouteMatch& match, const QueryFields& query,
-                              std::string_view body, std::string_view contentType, std::string& problem) {
+Answer PartnerService::answer(std::string_view method, std::string_view path, const RouteMatch& match,
+                              const QueryFields& query, std::string_view body, std::string_view contentType,
+                              std::string& problem) {
   Answer refusal;
   std::optional<ReceivedEnvelope> envelope = readEnvelope(method, query, body, contentType, problem, refusal);
   if (!envelope) return refusal;
@@ -236,7 +275,18 @@ Answer PartnerService::answer(std::string_view method, const RouteMatch& match, 
   // Orders fill, stop, end and settle as time passes; every request sees them brought
   // up to now.
   advanceOrders();
+  advanceCharges();
   Call call{*envelope, member, match.orderId};
+  if (match.route == Route::Buy || match.route == Route::Sell) {
+    const std::vector<std::string> keys = repeatKeys(member->memberId, method, path, *envelope);
+    if (std::optional<Answer> first = firstAnswer(keys)) {
+      problem = "a repeat, answered as the first time";
+      return *first;
+    }
+    Answer result = match.route == Route::Buy ? buy(call, problem) : sell(call, problem);
+    keepFirstAnswer(keys, result);
+    return result;
+  }
   switch (match.route) {
     case Route::RefreshSession:
       return refreshSession(call, problem);
@@ -311,14 +361,21 @@ std::optional<ReceivedEnvelope> PartnerService::readEnvelope(std::string_view me
 
 PartnerService::Member* PartnerService::memberOfToken(const std::string& token) {
   if (token.empty()) return nullptr;
-  auto it = sessions_.find(token);
+  const std::string digest = sha256Hex(token);
+  auto it = sessions_.find(digest);
   if (it == sessions_.end()) return nullptr;
   const auto time = now();
   if (time - it->second.lastUsed >= options_.tokenLifetime) {
     sessions_.erase(it);
+    changes_.sessionsRemoved.insert(digest);
+    changes_.any = true;
     return nullptr;
   }
   it->second.lastUsed = std::max(it->second.lastUsed, time);
+  if (it->second.lastUsed - it->second.savedLastUsed >= kSessionUseStep) {
+    changes_.sessions.insert(digest);
+    changes_.any = true;
+  }
   auto member = members_.find(it->second.memberId);
   return member == members_.end() ? nullptr : &member->second;
 }
@@ -333,24 +390,48 @@ std::string PartnerService::issueToken(int32_t memberId) {
     token += kHex[b & 15];
   }
   const auto time = now();
-  std::erase_if(sessions_, [&](const auto& entry) { return time - entry.second.lastUsed >= options_.tokenLifetime; });
+  std::erase_if(sessions_, [&](const auto& entry) {
+    if (time - entry.second.lastUsed < options_.tokenLifetime) return false;
+    changes_.sessionsRemoved.insert(entry.first);
+    return true;
+  });
   if (sessions_.size() >= kMaxSessions) {
     auto oldest = std::min_element(sessions_.begin(), sessions_.end(),
                                    [](const auto& a, const auto& b) { return a.second.lastUsed < b.second.lastUsed; });
+    changes_.sessionsRemoved.insert(oldest->first);
     sessions_.erase(oldest);
   }
-  sessions_[token] = Session{memberId, time};
+  const std::string digest = sha256Hex(token);
+  sessions_[digest] = Session{memberId, time, time, sha256Hex(avatarViewKey(token))};
+  changes_.sessionsRemoved.erase(digest);
+  changes_.sessions.insert(digest);
+  changes_.any = true;
   return token;
 }
 
-json PartnerService::profileOf(const Member& member) const {
+void PartnerService::touch(const Member& member) {
+  changes_.members.insert(member.memberId);
+  changes_.any = true;
+}
+
+void PartnerService::touchOrder(const Order& order) {
+  changes_.orders.insert(order.orderId);
+  changes_.any = true;
+}
+
+void PartnerService::touchCharge(const ChargeOrder& order) {
+  changes_.charges.insert(order.orderId);
+  changes_.any = true;
+}
+
+json PartnerService::profileOf(const Member& member, const std::string& token) const {
   const MemberFunds& funds = member.funds;
   json profile{
       {"userId", member.userId},
       {"nickName", member.nickName},
       {"memberId", member.memberId},
       {"mobile", funds.mobile},
-      {"avatar", funds.avatarName.empty() ? std::string() : publicBase_ + "/avatars/" + funds.avatarName},
+      {"avatar", avatarAddress(member, avatarViewKey(token))},
       {"level", 1},
       {"realName", funds.realName},
       {"idNo", funds.idNo},
@@ -385,29 +466,37 @@ Answer PartnerService::refreshSession(const Call& call, std::string& problem) {
   if (!memberId || !token || token->empty() || !channel) {
     return paramError(problem, "memberId (positive number), token (non-empty text) and channel (text) are needed");
   }
+  // Only the member the token was made for: one the payment service bound to this
+  // member id, or (when the options list members) the token listed for it.
+  bool accepted = false;
   if (!options_.members.empty()) {
     auto known = options_.members.find(*memberId);
-    if (known == options_.members.end() || known->second != *token) {
-      problem = "member " + std::to_string(*memberId) + " not accepted";
-      return failureAnswer(kMemberAuthFailed);
-    }
+    accepted = known != options_.members.end() && known->second == *token;
+  } else {
+    accepted = partnerMemberTokenValid(*memberId, *token, options_.memberKey);
+  }
+  if (!accepted) {
+    problem = "member " + std::to_string(*memberId) + " not accepted: the token is not the member's";
+    return failureAnswer(kMemberAuthFailed);
   }
   auto [it, added] = members_.try_emplace(*memberId);
   if (added) {
     it->second.memberId = *memberId;
     it->second.userId = nextUserId_++;
     startFunds(it->second);
+    touch(it->second);
   }
-  if (added) saveState();
   std::string session = issueToken(*memberId);
   if (session.empty()) {
     problem = "no random bytes for a token";
     return failureAnswer(kSystemBusy);
   }
-  return successAnswer(json{{"token", session}, {"user", profileOf(it->second)}});
+  return successAnswer(json{{"token", session}, {"user", profileOf(it->second, session)}});
 }
 
-Answer PartnerService::userProfile(const Call& call) { return successAnswer(json{{"user", profileOf(*call.member)}}); }
+Answer PartnerService::userProfile(const Call& call) {
+  return successAnswer(json{{"user", profileOf(*call.member, call.envelope.token())}});
+}
 
 Answer PartnerService::setNickName(const Call& call, std::string& problem) {
   auto name = textField(call.envelope.data, "newNickName");
@@ -418,8 +507,12 @@ Answer PartnerService::setNickName(const Call& call, std::string& problem) {
     problem = "nickname of " + std::to_string(characters) + " characters";
     return failureAnswer(kNickNameInvalid);
   }
+  if (hiddenCharacterIn(*name)) {
+    problem = "nickname with a control or direction character";
+    return failureAnswer(kNickNameInvalid);
+  }
   call.member->nickName = *name;
-  saveState();
+  touch(*call.member);
   return successAnswer();
 }
 
@@ -512,7 +605,8 @@ Answer PartnerService::changeFavourites(const Call& call, bool add, std::string&
                 [&](const StockKey& key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); });
   // Added stocks come first, in the order given.
   if (add) favourites.insert(favourites.begin(), keys.begin(), keys.end());
-  saveState();
+  changes_.favourites.insert(call.member->memberId);
+  changes_.any = true;
   return successAnswer();
 }
 

@@ -2,8 +2,10 @@
 // The simulated stock partner API without its transport: routes one request by method
 // and path, checks its media type, its envelope and (where the path acts for the
 // member) its session token, and answers from the made-up market and the members'
-// sessions, favourites and scheme orders, all kept in memory. Thread-safe: requests
-// from several threads are served one at a time.
+// sessions, favourites, funds and scheme orders. Their working copy is in memory; every
+// change a request makes is committed to the state database (PartnerState.cpp) before
+// the request is answered. Thread-safe: requests from several threads are served one at
+// a time.
 #include "sim/partner/MarketPrices.h"
 #include "sim/partner/PartnerFunds.h"
 #include "sim/partner/PartnerEnvelope.h"
@@ -16,15 +18,22 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+struct sqlite3;
+
 namespace sim::partner {
+
+// The key of a session's avatar addresses, made from its token (PartnerService.cpp).
+std::string avatarViewKey(const std::string& token);
 
 class PartnerService final {
 public:
   explicit PartnerService(PartnerSimulatorOptions options);
+  ~PartnerService();
   PartnerService(const PartnerService&) = delete;
   PartnerService& operator=(const PartnerService&) = delete;
 
@@ -60,9 +69,9 @@ public:
   // Where the simulator is reached ("http://127.0.0.1:PORT"): the banners' pictures and
   // pages point there.
   void setPublicBase(std::string base);
-  // Why the state file named in the options could not be read ("" when it could, or
-  // none is named). The service then keeps its state in memory only and never writes
-  // over the file.
+  // Why the state file named in the options could not be opened as this simulator's
+  // ("" when it could, or none is named). The service then keeps its state in a
+  // database in memory and never writes over the file.
   const std::string& stateError() const { return stateError_; }
 
   // The plain pages of the partner's site (help, agreements, rules, limits, the banners'
@@ -122,9 +131,12 @@ private:
     int64_t availableFen = 1'000'000;
     int64_t frozenFen = 0;
   };
+  // A session, kept under the SHA-256 of its token (the token itself is never stored).
   struct Session {
     int32_t memberId = 0;
     std::chrono::system_clock::time_point lastUsed;
+    std::chrono::system_clock::time_point savedLastUsed;  // as the database has it
+    std::string viewDigest;  // SHA-256 of the key in the session's avatar addresses
   };
   // One scheme order (the main order) with its buy and its sale. Money in fen.
   struct Order {
@@ -199,22 +211,47 @@ private:
     int32_t memberId = 0;
     int32_t cardId = 0;
     int64_t amountFen = 0;
+    // The ticket and the SMS code live in memory only: a restart voids them, and the
+    // member asks for a new code.
     std::string ticket, code;
     int state = 0;  // 0 waiting for its code, 1 confirmed and under way, 2 succeeded, 3 failed
-    int queries = 0;
+    std::chrono::system_clock::time_point at;  // made; once confirmed, the confirmation
+  };
+  // The first answer of a money request, kept for its repeats.
+  struct FirstAnswer {
     std::chrono::system_clock::time_point at;
+    int status = 200;
+    std::string body;
+  };
+  // What the request under way changed, committed together before it is answered.
+  struct Changes {
+    std::set<int32_t> members, favourites;
+    std::set<int64_t> orders, charges;
+    std::vector<std::pair<int32_t, FundBill>> bills;
+    std::vector<std::pair<int32_t, MemberMessage>> messages;
+    std::vector<int32_t> objections;
+    std::vector<std::pair<std::string, int32_t>> avatarsAdded;  // name, member
+    std::vector<std::string> avatarsRemoved;
+    std::set<std::string> sessions, sessionsRemoved;  // token digests
+    bool allSessionsRemoved = false;
+    std::vector<std::pair<int32_t, std::string>> feedback;
+    std::vector<std::pair<std::string, FirstAnswer>> answers;  // key digest
+    bool any = false;
   };
   static std::optional<FundsMatch> matchFundsPath(std::string_view path);
   static bool fundsAllows(FundsRoute route, std::string_view method);
-  Answer fundsAnswer(std::string_view method, const FundsMatch& match, const QueryFields& query,
-                     std::string_view body, std::string_view contentType, std::string& problem);
+  Answer fundsAnswer(std::string_view method, std::string_view path, const FundsMatch& match,
+                     const QueryFields& query, std::string_view body, std::string_view contentType,
+                     std::string& problem);
   // The checked envelope of a request, or the refusal in refusal.
   std::optional<ReceivedEnvelope> readEnvelope(std::string_view method, const QueryFields& query, std::string_view body,
                                                std::string_view contentType, std::string& problem, Answer& refusal);
   void startFunds(Member& member);
   // Records a money movement and a message for the member (bills and messages lists).
-  void addBill(Member& member, BillType type, int fundCommand, const char* name, int64_t fen, int status);
-  void addMessage(Member& member, std::string title, std::string summary);
+  void addBill(Member& member, BillType type, int fundCommand, const char* name, int64_t fen, int status,
+               std::optional<std::chrono::system_clock::time_point> at = std::nullopt);
+  void addMessage(Member& member, std::string title, std::string summary,
+                  std::optional<std::chrono::system_clock::time_point> at = std::nullopt);
   std::string smsCodeFor(const std::string& mobile);
   Answer avatar(Member& member, const ReceivedEnvelope& envelope, std::string& problem);
   Answer feedback(Member& member, const ReceivedEnvelope& envelope, std::string& problem);
@@ -228,6 +265,9 @@ private:
   Answer charge(Member& member, const ReceivedEnvelope& envelope, std::string& problem);
   Answer chargeAdvance(Member& member, const ReceivedEnvelope& envelope, std::string& problem);
   Answer chargeStatus(Member& member, int64_t orderId, std::string& problem);
+  // Credits every confirmed charge whose bank processing time has passed on the
+  // service's clock, dated when it passed.
+  void advanceCharges();
   Answer withdraw(Member& member, const ReceivedEnvelope& envelope, std::string& problem);
   Answer tradeOrders(Member& member, const ReceivedEnvelope& envelope, std::string& problem);
   Answer objectionRecords(Member& member, const ReceivedEnvelope& envelope, std::string& problem);
@@ -238,9 +278,10 @@ private:
   // yuan "amount" of at most two decimals; otherwise nothing, with the refusal.
   std::optional<int64_t> cardAmount(const Member& member, const ReceivedEnvelope& envelope, std::string& problem,
                                     Answer& refusal);
-  std::optional<Answer> serveAvatar(std::string_view path) const;
-  nlohmann::json fundsStateJson(const Member& member) const;
-  void loadFundsState(Member& member, const nlohmann::json& entry);
+  // The member's avatar to a session of the member that names its view key ("v").
+  std::optional<Answer> serveAvatar(std::string_view path, const QueryFields& query);
+  // The avatar's address as a session with this view key sees it.
+  std::string avatarAddress(const Member& member, const std::string& viewKey) const;
 
   static std::optional<RouteMatch> matchPath(std::string_view path);
   static bool allows(Route route, std::string_view method);
@@ -249,13 +290,24 @@ private:
   // own marks (a favourite) and the token is not required.
   static bool takesToken(Route route);
 
-  Answer answer(std::string_view method, const RouteMatch& match, const QueryFields& query, std::string_view body,
-                std::string_view contentType, std::string& problem);
+  Answer answer(std::string_view method, std::string_view path, const RouteMatch& match, const QueryFields& query,
+                std::string_view body, std::string_view contentType, std::string& problem);
+  // Money requests: the keys of the request's first answer (empty for other requests),
+  // that answer when the request is a repeat, and keeping it once carried out.
+  std::vector<std::string> repeatKeys(int32_t memberId, std::string_view method, std::string_view path,
+                                      const ReceivedEnvelope& envelope) const;
+  std::optional<Answer> firstAnswer(const std::vector<std::string>& keys);
+  void keepFirstAnswer(const std::vector<std::string>& keys, const Answer& answer);
   std::chrono::system_clock::time_point now() const;
   bool isTradingDay(const ChinaTime& time) const;
   Member* memberOfToken(const std::string& token);
   std::string issueToken(int32_t memberId);
-  nlohmann::json profileOf(const Member& member) const;
+  // The member's profile as the session of this token sees it.
+  nlohmann::json profileOf(const Member& member, const std::string& token) const;
+  // Marks what a request changed, for the commit before its answer.
+  void touch(const Member& member);
+  void touchOrder(const Order& order);
+  void touchCharge(const ChargeOrder& order);
 
   Answer refreshSession(const Call& call, std::string& problem);
   Answer userProfile(const Call& call);
@@ -291,17 +343,21 @@ private:
   // The stock an envelope's "stockMarket" and "stockCode" name, or the refusal.
   const ListedStock* stockOf(const nlohmann::json& data, std::string& problem, Answer& refusal) const;
   bool isTradingDay(int64_t chinaDay) const;
-  // The members' data as the state file holds it, and back.
-  nlohmann::json stateJson() const;
-  void loadState();
-  void saveState();
+  // The state database (PartnerState.cpp): opened (or made) at start, read into memory,
+  // and written with each request's changes in one transaction. False, with the reason
+  // in problem, when the commit failed: the working copy is then read back from the
+  // database, so it holds only what was committed.
+  void openState();
+  bool loadState(std::string& error);
+  bool commitChanges(std::string& problem);
+  void clearWorkingCopy();
 
   PartnerSimulatorOptions options_;
   StockCatalogue catalogue_;
   std::mutex mutex_;
   MarketPrices prices_;
   std::map<int32_t, Member> members_;
-  std::map<std::string, Session> sessions_;
+  std::map<std::string, Session> sessions_;  // by token digest
   std::map<int64_t, Order> orders_;
   int32_t nextUserId_ = 10001;
   int64_t nextOrderId_ = 1001;
@@ -321,7 +377,11 @@ private:
   int64_t nextChargeId_ = 70001;
   int64_t nextFundsId_ = 1;  // bills, messages, withdrawals, avatars
   std::string failNextCharge_, failNextChargeAdvance_;
+  std::map<std::string, FirstAnswer> firstAnswers_;  // by key digest
+  size_t firstAnswersPruneAt_ = 1024;
   std::string stateError_;
+  sqlite3* db_ = nullptr;
+  Changes changes_;
 };
 
 }  // namespace sim::partner

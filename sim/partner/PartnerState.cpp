@@ -1,15 +1,19 @@
-// The parts of the simulated partner outside the market: the members' data kept in the
-// state file between runs, and the plain pages and banner pictures of the partner's
-// site.
+// The parts of the simulated partner outside the market: the state database that keeps
+// the members' data (SQLite in write-ahead-log mode, readable by its owner only; each
+// request's changes committed in one transaction before it is answered), the first
+// answers of money requests kept for their repeats, and the plain pages and banner
+// pictures of the partner's site.
 #include "sim/partner/PartnerService.h"
+
+#include "sim/SqlStatement.h"
+#include "sim/partner/PartnerFields.h"
 
 #include "kit/gfx/CairoCanvas.h"
 #include "kit/gfx/ImageCodec.h"
 
+#include <sqlite3.h>
+
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace sim::partner {
 namespace {
@@ -65,7 +69,7 @@ std::optional<int> partnerPixels(const QueryFields& query, const char* key) {
 std::optional<Answer> PartnerService::servePage(std::string_view path, const QueryFields& query) {
   {
     std::lock_guard lock(mutex_);
-    if (auto picture = serveAvatar(path)) return picture;
+    if (auto picture = serveAvatar(path, query)) return picture;
   }
   constexpr std::string_view kPages = "/pages/";
   constexpr std::string_view kPictures = "/pictures/banner";
@@ -123,161 +127,561 @@ std::optional<Answer> PartnerService::servePage(std::string_view path, const Que
   return std::nullopt;
 }
 
-json PartnerService::stateJson() const {
-  json members = json::array();
-  for (const auto& [id, member] : members_) {
-    json favourites = json::array();
-    for (const StockKey& key : member.favourites) favourites.push_back(json{{"stockMarket", key.market}, {"stockCode", key.code}});
-    members.push_back(json{{"memberId", member.memberId},
-                           {"userId", member.userId},
-                           {"nickName", member.nickName},
-                           {"availableFen", member.availableFen},
-                           {"frozenFen", member.frozenFen},
-                           {"favourites", std::move(favourites)},
-                           {"funds", fundsStateJson(member)}});
-  }
-  json orders = json::array();
-  auto seconds = [](std::chrono::system_clock::time_point at) {
-    return std::chrono::duration_cast<std::chrono::seconds>(at.time_since_epoch()).count();
-  };
-  for (const auto& [id, order] : orders_) {
-    orders.push_back(json{{"orderId", order.orderId},
-                          {"memberId", order.memberId},
-                          {"wfdSchemeId", order.wfdSchemeId},
-                          {"stockMarket", order.stock->market},
-                          {"stockCode", order.stock->code},
-                          {"quantityOfBuy", order.quantityOfBuy},
-                          {"priceOfBuyFen", order.priceOfBuyFen},
-                          {"quantityOfHold", order.quantityOfHold},
-                          {"quantityOfSell", order.quantityOfSell},
-                          {"priceOfSellFen", order.priceOfSellFen},
-                          {"status", order.status},
-                          {"sellable", order.sellable},
-                          {"boughtAt", seconds(order.boughtAt)},
-                          {"soldAt", seconds(order.soldAt)},
-                          {"marginFen", order.marginFen},
-                          {"feeFen", order.feeFen},
-                          {"reasonOfSell", order.reasonOfSell},
-                          {"terminationDay", order.terminationDay},
-                          {"buyFilled", order.buyFilled},
-                          {"partnerProfitFen", order.partnerProfitFen},
-                          {"investorProfitFen", order.investorProfitFen},
-                          {"filledAt", seconds(order.filledAt)},
-                          {"settledAt", seconds(order.settledAt)},
-                          {"buyObjectionId", order.buyObjectionId},
-                          {"sellObjectionId", order.sellObjectionId}});
-  }
-  json objections = json::array();
-  for (const auto& [id, objection] : objections_) {
-    objections.push_back(json{{"objectionId", objection.objectionId},
-                              {"memberId", objection.memberId},
-                              {"orderId", objection.orderId},
-                              {"tradeType", objection.tradeType},
-                              {"content", objection.content},
-                              {"submittedAt", seconds(objection.submittedAt)}});
-  }
-  return json{{"version", 1},
-              {"members", std::move(members)},
-              {"orders", std::move(orders)},
-              {"objections", std::move(objections)},
-              {"nextUserId", nextUserId_},
-              {"nextOrderId", nextOrderId_},
-              {"nextObjectionId", nextObjectionId_}};
+namespace {
+
+// Marks the file as this simulator's state ("PRTN") and the layout of its tables.
+constexpr int64_t kStateApplicationId = 0x5052544E;
+constexpr int64_t kStateVersion = 1;
+
+const char* kStateSchema = R"sql(
+CREATE TABLE members(
+  member_id INTEGER PRIMARY KEY,
+  user_id INTEGER NOT NULL,
+  nick_name TEXT NOT NULL,
+  available_fen INTEGER NOT NULL,
+  frozen_fen INTEGER NOT NULL,
+  mobile TEXT NOT NULL,
+  id_no TEXT NOT NULL,
+  real_name TEXT NOT NULL,
+  stock_income_fen INTEGER NOT NULL,
+  total_income_fen INTEGER NOT NULL,
+  charged INTEGER NOT NULL,
+  avatar_name TEXT NOT NULL,
+  card_id INTEGER NOT NULL,
+  card_no TEXT NOT NULL,
+  bank_code TEXT NOT NULL,
+  bank_name TEXT NOT NULL,
+  province TEXT NOT NULL,
+  city TEXT NOT NULL,
+  card_mobile TEXT NOT NULL);
+CREATE TABLE favourites(
+  member_id INTEGER NOT NULL,
+  position INTEGER NOT NULL,
+  market INTEGER NOT NULL,
+  code TEXT NOT NULL,
+  PRIMARY KEY (member_id, position));
+CREATE TABLE bills(
+  id INTEGER PRIMARY KEY,
+  member_id INTEGER NOT NULL,
+  type INTEGER NOT NULL,
+  command INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  fen INTEGER NOT NULL CHECK (fen >= 0),
+  status INTEGER NOT NULL,
+  at INTEGER NOT NULL);
+CREATE INDEX bills_by_member ON bills(member_id, id);
+CREATE TABLE messages(
+  id INTEGER PRIMARY KEY,
+  member_id INTEGER NOT NULL,
+  title TEXT NOT NULL,
+  summary TEXT NOT NULL,
+  at INTEGER NOT NULL);
+CREATE TABLE orders(
+  order_id INTEGER PRIMARY KEY,
+  member_id INTEGER NOT NULL,
+  scheme_id INTEGER NOT NULL,
+  market INTEGER NOT NULL,
+  code TEXT NOT NULL,
+  quantity_buy INTEGER NOT NULL,
+  price_buy_fen INTEGER NOT NULL,
+  quantity_hold INTEGER NOT NULL,
+  quantity_sell INTEGER NOT NULL,
+  price_sell_fen INTEGER NOT NULL,
+  status INTEGER NOT NULL,
+  bought_at INTEGER NOT NULL,
+  sold_at INTEGER NOT NULL,
+  margin_fen INTEGER NOT NULL,
+  fee_fen INTEGER NOT NULL,
+  reason_sell INTEGER NOT NULL,
+  termination_day INTEGER NOT NULL,
+  buy_filled INTEGER NOT NULL,
+  partner_profit_fen INTEGER NOT NULL,
+  investor_profit_fen INTEGER NOT NULL,
+  filled_at INTEGER NOT NULL,
+  settled_at INTEGER NOT NULL,
+  buy_objection_id INTEGER NOT NULL,
+  sell_objection_id INTEGER NOT NULL);
+CREATE TABLE objections(
+  objection_id INTEGER PRIMARY KEY,
+  member_id INTEGER NOT NULL,
+  order_id INTEGER NOT NULL,
+  trade_type TEXT NOT NULL,
+  content TEXT NOT NULL,
+  submitted_at INTEGER NOT NULL);
+CREATE TABLE charges(
+  order_id INTEGER PRIMARY KEY,
+  member_id INTEGER NOT NULL,
+  card_id INTEGER NOT NULL,
+  amount_fen INTEGER NOT NULL CHECK (amount_fen > 0),
+  state INTEGER NOT NULL,
+  at INTEGER NOT NULL);
+CREATE TABLE avatars(
+  name TEXT PRIMARY KEY,
+  member_id INTEGER NOT NULL,
+  jpeg BLOB NOT NULL);
+CREATE TABLE sessions(
+  token_digest TEXT PRIMARY KEY,
+  member_id INTEGER NOT NULL,
+  view_digest TEXT NOT NULL,
+  last_used INTEGER NOT NULL);
+CREATE TABLE first_answers(
+  key_digest TEXT PRIMARY KEY,
+  at INTEGER NOT NULL,
+  status INTEGER NOT NULL,
+  body TEXT NOT NULL);
+CREATE INDEX first_answers_by_time ON first_answers(at);
+CREATE TABLE feedback(
+  id INTEGER PRIMARY KEY,
+  member_id INTEGER NOT NULL,
+  content TEXT NOT NULL);
+CREATE TABLE counters(
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  next_user_id INTEGER NOT NULL,
+  next_order_id INTEGER NOT NULL,
+  next_objection_id INTEGER NOT NULL,
+  next_card_id INTEGER NOT NULL,
+  next_charge_id INTEGER NOT NULL,
+  next_funds_id INTEGER NOT NULL);
+)sql";
+
+using Clock = std::chrono::system_clock;
+
+int64_t stMillis(Clock::time_point at) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
+}
+Clock::time_point stTime(int64_t millis) { return Clock::time_point(std::chrono::milliseconds(millis)); }
+
+bool stExec(sqlite3* db, const char* sql, std::string& error) {
+  char* message = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+  error = message ? message : sqlite3_errmsg(db);
+  sqlite3_free(message);
+  return false;
 }
 
-void PartnerService::loadState() {
-  if (options_.statePath.empty() || !std::filesystem::exists(options_.statePath)) return;
-  std::ifstream in(options_.statePath, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::optional<json> state = in ? parseJson(text.str()) : std::nullopt;
-  auto fail = [&](const std::string& why) {
-    stateError_ = options_.statePath + ": " + why;
-    members_.clear();
-    orders_.clear();
-    objections_.clear();
-  };
-  if (!state || !state->is_object() || state->value("version", 0) != 1) return fail("not a state file of this simulator");
-  try {
-    for (const json& entry : state->at("members")) {
-      Member member;
-      member.memberId = entry.at("memberId").get<int32_t>();
-      member.userId = entry.at("userId").get<int32_t>();
-      member.nickName = entry.at("nickName").get<std::string>();
-      // Files written before balances were kept hold none: the opening balance then.
-      member.availableFen = entry.value("availableFen", member.availableFen);
-      member.frozenFen = entry.value("frozenFen", member.frozenFen);
-      for (const json& key : entry.at("favourites")) {
-        member.favourites.push_back(StockKey{key.at("stockMarket").get<int>(), key.at("stockCode").get<std::string>()});
-      }
-      loadFundsState(member, entry);
-      if (member.memberId <= 0) return fail("a member id is not positive");
-      members_[member.memberId] = std::move(member);
-    }
-    for (const json& entry : state->at("orders")) {
-      Order order;
-      order.orderId = entry.at("orderId").get<int64_t>();
-      order.memberId = entry.at("memberId").get<int32_t>();
-      order.wfdSchemeId = entry.at("wfdSchemeId").get<int32_t>();
-      order.stock = catalogue_.find(entry.at("stockMarket").get<int>(), entry.at("stockCode").get<std::string>());
-      if (!order.stock) return fail("an order names a stock this catalogue does not list (another seed?)");
-      order.quantityOfBuy = entry.at("quantityOfBuy").get<int32_t>();
-      order.priceOfBuyFen = entry.at("priceOfBuyFen").get<int64_t>();
-      order.quantityOfHold = entry.at("quantityOfHold").get<int32_t>();
-      order.quantityOfSell = entry.at("quantityOfSell").get<int32_t>();
-      order.priceOfSellFen = entry.at("priceOfSellFen").get<int64_t>();
-      order.status = entry.at("status").get<int>();
-      order.sellable = entry.at("sellable").get<bool>();
-      order.boughtAt = std::chrono::system_clock::time_point(std::chrono::seconds(entry.at("boughtAt").get<int64_t>()));
-      order.soldAt = std::chrono::system_clock::time_point(std::chrono::seconds(entry.at("soldAt").get<int64_t>()));
-      order.marginFen = entry.value("marginFen", int64_t{0});
-      order.feeFen = entry.value("feeFen", int64_t{0});
-      order.reasonOfSell = entry.value("reasonOfSell", 0);
-      order.terminationDay = entry.value("terminationDay", int64_t{0});
-      // Older files knew only held orders, bought at once.
-      order.buyFilled = entry.value("buyFilled", order.status != 1000);
-      order.partnerProfitFen = entry.value("partnerProfitFen", int64_t{0});
-      order.investorProfitFen = entry.value("investorProfitFen", int64_t{0});
-      order.filledAt = std::chrono::system_clock::time_point(std::chrono::seconds(entry.value("filledAt", int64_t{0})));
-      order.settledAt = std::chrono::system_clock::time_point(std::chrono::seconds(entry.value("settledAt", int64_t{0})));
-      order.buyObjectionId = entry.value("buyObjectionId", 0);
-      order.sellObjectionId = entry.value("sellObjectionId", 0);
-      orders_[order.orderId] = order;
-    }
-    for (const json& entry : state->value("objections", json::array())) {
-      Objection objection;
-      objection.objectionId = entry.at("objectionId").get<int32_t>();
-      objection.memberId = entry.at("memberId").get<int32_t>();
-      objection.orderId = entry.at("orderId").get<int64_t>();
-      objection.tradeType = entry.at("tradeType").get<std::string>();
-      objection.content = entry.at("content").get<std::string>();
-      objection.submittedAt =
-          std::chrono::system_clock::time_point(std::chrono::seconds(entry.at("submittedAt").get<int64_t>()));
-      objections_[objection.objectionId] = objection;
-    }
-    nextObjectionId_ = std::max(nextObjectionId_, state->value("nextObjectionId", 1));
-    nextUserId_ = std::max(nextUserId_, state->at("nextUserId").get<int32_t>());
-    nextOrderId_ = std::max(nextOrderId_, state->at("nextOrderId").get<int64_t>());
-  } catch (const json::exception& error) {
-    return fail(std::string("unreadable: ") + error.what());
-  }
+// One statement run to its end; false, with SQLite's reason, otherwise.
+bool stDone(sqlite3* db, Statement& statement, std::string& error) {
+  if (statement.step() == SQLITE_DONE) return true;
+  error = sqlite3_errmsg(db);
+  return false;
 }
 
-void PartnerService::saveState() {
-  // A file that could not be read is left as it is: nothing in it is lost.
-  if (options_.statePath.empty() || !stateError_.empty()) return;
-  const std::string temporary = options_.statePath + ".new";
+// Opens the database and makes it this simulator's: nothing, with the reason, for a file
+// that is not a SQLite database or is another program's.
+sqlite3* stOpen(const std::string& path, std::string& error) {
+  if (!restrictToOwner(path, error)) return nullptr;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+      SQLITE_OK) {
+    error = db ? sqlite3_errmsg(db) : "cannot open";
+    sqlite3_close(db);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db, 5000);
+  auto fail = [&](std::string why) -> sqlite3* {
+    error = std::move(why);
+    sqlite3_close_v2(db);  // closed once the statement reading it is finalised
+    return nullptr;
+  };
+  int64_t application = 0, version = 0, tables = 0;
   {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << stateJson().dump(1) << "\n";
-    if (!out.flush()) {
-      if (onLog) onLog("state: cannot write " + temporary);
-      return;
+    Statement read(db, "SELECT (SELECT application_id FROM pragma_application_id), "
+                       "(SELECT user_version FROM pragma_user_version), "
+                       "(SELECT count(*) FROM sqlite_master)");
+    if (read.step() != SQLITE_ROW) return fail(std::string("not a state database: ") + sqlite3_errmsg(db));
+    application = read.integer(0);
+    version = read.integer(1);
+    tables = read.integer(2);
+  }
+  const bool fresh = application == 0 && version == 0 && tables == 0;
+  if (!fresh && (application != kStateApplicationId || version != kStateVersion))
+    return fail("not a state file of this simulator");
+  // Every commit is in the log on disk before the answer goes; a kill loses nothing
+  // committed, a power cut neither. Deleted rows are overwritten, not left in free pages.
+  std::string why;
+  if (path != ":memory:" && !stExec(db, "PRAGMA journal_mode = WAL", why)) return fail(why);
+  if (!stExec(db, "PRAGMA synchronous = FULL; PRAGMA secure_delete = ON", why)) return fail(why);
+  if (fresh) {
+    const std::string make = std::string("BEGIN IMMEDIATE;") + kStateSchema +
+                             "INSERT INTO counters VALUES (1, 10001, 1001, 1, 501, 70001, 1);"
+                             "PRAGMA application_id = " + std::to_string(kStateApplicationId) +
+                             "; PRAGMA user_version = " + std::to_string(kStateVersion) + "; COMMIT;";
+    if (!stExec(db, make.c_str(), why)) {
+      std::string ignored;
+      stExec(db, "ROLLBACK", ignored);
+      return fail("cannot make the tables: " + why);
     }
   }
-  std::error_code error;
-  std::filesystem::rename(temporary, options_.statePath, error);
-  if (error && onLog) onLog("state: cannot replace " + options_.statePath + ": " + error.message());
+  return db;
 }
 
+}  // namespace
+
+void PartnerService::openState() {
+  std::string error;
+  if (!options_.statePath.empty()) {
+    db_ = stOpen(options_.statePath, error);
+    if (db_ && !loadState(error)) {
+      sqlite3_close(db_);
+      db_ = nullptr;
+    }
+    if (!db_) {
+      stateError_ = options_.statePath + ": " + error;
+      clearWorkingCopy();
+    }
+  }
+  // Without a file (or with one that is not this simulator's, left untouched) the same
+  // database lives in memory.
+  if (!db_) db_ = stOpen(":memory:", error);
+  if (!db_ && onLog) onLog("state: no database at all: " + error);
+}
+
+void PartnerService::clearWorkingCopy() {
+  members_.clear();
+  orders_.clear();
+  objections_.clear();
+  charges_.clear();
+  avatars_.clear();
+  sessions_.clear();
+  firstAnswers_.clear();
+  feedback_.clear();
+  changes_ = Changes{};
+}
+
+bool PartnerService::loadState(std::string& error) {
+  clearWorkingCopy();
+  auto rows = [&](const char* sql, const std::function<bool(const Statement&)>& read) {
+    Statement query(db_, sql);
+    int rc;
+    while ((rc = query.step()) == SQLITE_ROW)
+      if (!read(query)) return false;
+    if (rc != SQLITE_DONE && error.empty()) error = sqlite3_errmsg(db_);
+    return rc == SQLITE_DONE;
+  };
+  bool ok = rows("SELECT member_id, user_id, nick_name, available_fen, frozen_fen, mobile, id_no, real_name, "
+                 "stock_income_fen, total_income_fen, charged, avatar_name, card_id, card_no, bank_code, bank_name, "
+                 "province, city, card_mobile FROM members",
+                 [&](const Statement& r) {
+                   Member member;
+                   member.memberId = static_cast<int32_t>(r.integer(0));
+                   member.userId = static_cast<int32_t>(r.integer(1));
+                   member.nickName = r.text(2);
+                   member.availableFen = r.integer(3);
+                   member.frozenFen = r.integer(4);
+                   MemberFunds& funds = member.funds;
+                   funds.mobile = r.text(5);
+                   funds.idNo = r.text(6);
+                   funds.realName = r.text(7);
+                   funds.stockIncomeFen = r.integer(8);
+                   funds.totalIncomeFen = r.integer(9);
+                   funds.charged = r.integer(10) != 0;
+                   funds.avatarName = r.text(11);
+                   if (r.integer(12) > 0) {
+                     funds.card = BoundCard{static_cast<int32_t>(r.integer(12)), r.text(13), r.text(14), r.text(15),
+                                            r.text(16), r.text(17), r.text(18)};
+                   }
+                   members_[member.memberId] = std::move(member);
+                   return true;
+                 }) &&
+            rows("SELECT member_id, market, code FROM favourites ORDER BY member_id, position", [&](const Statement& r) {
+              auto member = members_.find(static_cast<int32_t>(r.integer(0)));
+              if (member != members_.end())
+                member->second.favourites.push_back(StockKey{static_cast<int>(r.integer(1)), r.text(2)});
+              return true;
+            }) &&
+            rows("SELECT id, member_id, type, command, name, fen, status, at FROM bills ORDER BY id",
+                 [&](const Statement& r) {
+                   auto member = members_.find(static_cast<int32_t>(r.integer(1)));
+                   if (member != members_.end())
+                     member->second.funds.bills.push_back(FundBill{r.integer(0), static_cast<BillType>(r.integer(2)),
+                                                                   static_cast<int>(r.integer(3)), r.text(4),
+                                                                   r.integer(5), static_cast<int>(r.integer(6)),
+                                                                   r.integer(7)});
+                   return true;
+                 }) &&
+            rows("SELECT id, member_id, title, summary, at FROM messages ORDER BY id", [&](const Statement& r) {
+              auto member = members_.find(static_cast<int32_t>(r.integer(1)));
+              if (member != members_.end())
+                member->second.funds.messages.push_back(MemberMessage{r.integer(0), r.text(2), r.text(3), r.integer(4)});
+              return true;
+            }) &&
+            rows("SELECT order_id, member_id, scheme_id, market, code, quantity_buy, price_buy_fen, quantity_hold, "
+                 "quantity_sell, price_sell_fen, status, bought_at, sold_at, margin_fen, fee_fen, reason_sell, "
+                 "termination_day, buy_filled, partner_profit_fen, investor_profit_fen, filled_at, settled_at, "
+                 "buy_objection_id, sell_objection_id FROM orders",
+                 [&](const Statement& r) {
+                   Order order;
+                   order.orderId = r.integer(0);
+                   order.memberId = static_cast<int32_t>(r.integer(1));
+                   order.wfdSchemeId = static_cast<int32_t>(r.integer(2));
+                   order.stock = catalogue_.find(static_cast<int>(r.integer(3)), r.text(4));
+                   if (!order.stock) {
+                     error = "an order names a stock this catalogue does not list (another seed?)";
+                     return false;
+                   }
+                   order.quantityOfBuy = static_cast<int32_t>(r.integer(5));
+                   order.priceOfBuyFen = r.integer(6);
+                   order.quantityOfHold = static_cast<int32_t>(r.integer(7));
+                   order.quantityOfSell = static_cast<int32_t>(r.integer(8));
+                   order.priceOfSellFen = r.integer(9);
+                   order.status = static_cast<int>(r.integer(10));
+                   order.boughtAt = stTime(r.integer(11));
+                   order.soldAt = stTime(r.integer(12));
+                   order.marginFen = r.integer(13);
+                   order.feeFen = r.integer(14);
+                   order.reasonOfSell = static_cast<int>(r.integer(15));
+                   order.terminationDay = r.integer(16);
+                   order.buyFilled = r.integer(17) != 0;
+                   order.partnerProfitFen = r.integer(18);
+                   order.investorProfitFen = r.integer(19);
+                   order.filledAt = stTime(r.integer(20));
+                   order.settledAt = stTime(r.integer(21));
+                   order.buyObjectionId = static_cast<int32_t>(r.integer(22));
+                   order.sellObjectionId = static_cast<int32_t>(r.integer(23));
+                   orders_[order.orderId] = order;
+                   return true;
+                 }) &&
+            rows("SELECT objection_id, member_id, order_id, trade_type, content, submitted_at FROM objections",
+                 [&](const Statement& r) {
+                   Objection objection{static_cast<int32_t>(r.integer(0)), static_cast<int32_t>(r.integer(1)),
+                                       r.integer(2), r.text(3), r.text(4), stTime(r.integer(5))};
+                   objections_[objection.objectionId] = objection;
+                   return true;
+                 }) &&
+            rows("SELECT order_id, member_id, card_id, amount_fen, state, at FROM charges", [&](const Statement& r) {
+              ChargeOrder order;
+              order.orderId = r.integer(0);
+              order.memberId = static_cast<int32_t>(r.integer(1));
+              order.cardId = static_cast<int32_t>(r.integer(2));
+              order.amountFen = r.integer(3);
+              order.state = static_cast<int>(r.integer(4));
+              order.at = stTime(r.integer(5));
+              charges_[order.orderId] = order;
+              return true;
+            }) &&
+            rows("SELECT name, jpeg FROM avatars", [&](const Statement& r) {
+              avatars_[r.text(0)] = r.blob(1);
+              return true;
+            }) &&
+            rows("SELECT token_digest, member_id, view_digest, last_used FROM sessions", [&](const Statement& r) {
+              const auto used = stTime(r.integer(3));
+              sessions_[r.text(0)] = Session{static_cast<int32_t>(r.integer(1)), used, used, r.text(2)};
+              return true;
+            }) &&
+            rows("SELECT key_digest, at, status, body FROM first_answers", [&](const Statement& r) {
+              firstAnswers_[r.text(0)] = FirstAnswer{stTime(r.integer(1)), static_cast<int>(r.integer(2)), r.text(3)};
+              return true;
+            }) &&
+            rows("SELECT member_id, content FROM feedback ORDER BY id DESC LIMIT 1000", [&](const Statement& r) {
+              feedback_.emplace(feedback_.begin(), static_cast<int32_t>(r.integer(0)), r.text(1));
+              return true;
+            }) &&
+            rows("SELECT next_user_id, next_order_id, next_objection_id, next_card_id, next_charge_id, next_funds_id "
+                 "FROM counters",
+                 [&](const Statement& r) {
+                   nextUserId_ = static_cast<int32_t>(r.integer(0));
+                   nextOrderId_ = r.integer(1);
+                   nextObjectionId_ = static_cast<int32_t>(r.integer(2));
+                   nextCardId_ = static_cast<int32_t>(r.integer(3));
+                   nextChargeId_ = r.integer(4);
+                   nextFundsId_ = r.integer(5);
+                   return true;
+                 });
+  if (!ok) clearWorkingCopy();
+  return ok;
+}
+
+bool PartnerService::commitChanges(std::string& problem) {
+  if (!changes_.any || !db_) {
+    changes_ = Changes{};
+    return true;
+  }
+  std::string error;
+  bool ok = stExec(db_, "BEGIN IMMEDIATE", error);
+  for (int32_t id : changes_.members) {
+    auto it = members_.find(id);
+    if (!ok || it == members_.end()) continue;
+    const Member& member = it->second;
+    const MemberFunds& funds = member.funds;
+    const BoundCard card = funds.card.value_or(BoundCard{});
+    Statement save(db_, "INSERT OR REPLACE INTO members VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, "
+                        "?13, ?14, ?15, ?16, ?17, ?18, ?19)");
+    save.bind(1, int64_t{member.memberId}).bind(2, int64_t{member.userId}).bind(3, member.nickName);
+    save.bind(4, member.availableFen).bind(5, member.frozenFen).bind(6, funds.mobile).bind(7, funds.idNo);
+    save.bind(8, funds.realName).bind(9, funds.stockIncomeFen).bind(10, funds.totalIncomeFen);
+    save.bind(11, int64_t{funds.charged}).bind(12, funds.avatarName).bind(13, int64_t{card.cardId});
+    save.bind(14, card.cardNo).bind(15, card.bankCode).bind(16, card.bankName).bind(17, card.province);
+    save.bind(18, card.city).bind(19, card.mobile);
+    ok = stDone(db_, save, error);
+  }
+  for (int32_t id : changes_.favourites) {
+    auto it = members_.find(id);
+    if (!ok || it == members_.end()) continue;
+    Statement clear(db_, "DELETE FROM favourites WHERE member_id = ?");
+    ok = stDone(db_, clear.bind(1, int64_t{id}), error);
+    int64_t position = 0;
+    for (const StockKey& key : it->second.favourites) {
+      if (!ok) break;
+      Statement add(db_, "INSERT INTO favourites VALUES (?, ?, ?, ?)");
+      add.bind(1, int64_t{id}).bind(2, position++).bind(3, int64_t{key.market}).bind(4, key.code);
+      ok = stDone(db_, add, error);
+    }
+  }
+  for (const auto& [memberId, bill] : changes_.bills) {
+    if (!ok) break;
+    Statement add(db_, "INSERT INTO bills VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    add.bind(1, bill.id).bind(2, int64_t{memberId}).bind(3, int64_t{static_cast<int>(bill.type)});
+    add.bind(4, int64_t{bill.fundCommand}).bind(5, bill.name).bind(6, bill.amountFen).bind(7, int64_t{bill.status});
+    ok = stDone(db_, add.bind(8, bill.at), error);
+  }
+  for (const auto& [memberId, message] : changes_.messages) {
+    if (!ok) break;
+    Statement add(db_, "INSERT INTO messages VALUES (?, ?, ?, ?, ?)");
+    add.bind(1, message.id).bind(2, int64_t{memberId}).bind(3, message.title).bind(4, message.summary);
+    ok = stDone(db_, add.bind(5, message.at), error);
+  }
+  for (int64_t id : changes_.orders) {
+    auto it = orders_.find(id);
+    if (!ok || it == orders_.end()) continue;
+    const Order& o = it->second;
+    Statement save(db_, "INSERT OR REPLACE INTO orders VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
+                        "?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24)");
+    save.bind(1, o.orderId).bind(2, int64_t{o.memberId}).bind(3, int64_t{o.wfdSchemeId});
+    save.bind(4, int64_t{o.stock->market}).bind(5, o.stock->code).bind(6, int64_t{o.quantityOfBuy});
+    save.bind(7, o.priceOfBuyFen).bind(8, int64_t{o.quantityOfHold}).bind(9, int64_t{o.quantityOfSell});
+    save.bind(10, o.priceOfSellFen).bind(11, int64_t{o.status}).bind(12, stMillis(o.boughtAt));
+    save.bind(13, stMillis(o.soldAt)).bind(14, o.marginFen).bind(15, o.feeFen).bind(16, int64_t{o.reasonOfSell});
+    save.bind(17, o.terminationDay).bind(18, int64_t{o.buyFilled}).bind(19, o.partnerProfitFen);
+    save.bind(20, o.investorProfitFen).bind(21, stMillis(o.filledAt)).bind(22, stMillis(o.settledAt));
+    save.bind(23, int64_t{o.buyObjectionId}).bind(24, int64_t{o.sellObjectionId});
+    ok = stDone(db_, save, error);
+  }
+  for (int32_t id : changes_.objections) {
+    auto it = objections_.find(id);
+    if (!ok || it == objections_.end()) continue;
+    const Objection& o = it->second;
+    Statement add(db_, "INSERT OR REPLACE INTO objections VALUES (?, ?, ?, ?, ?, ?)");
+    add.bind(1, int64_t{o.objectionId}).bind(2, int64_t{o.memberId}).bind(3, o.orderId).bind(4, o.tradeType);
+    ok = stDone(db_, add.bind(5, o.content).bind(6, stMillis(o.submittedAt)), error);
+  }
+  for (int64_t id : changes_.charges) {
+    auto it = charges_.find(id);
+    if (!ok || it == charges_.end()) continue;
+    const ChargeOrder& c = it->second;
+    Statement save(db_, "INSERT OR REPLACE INTO charges VALUES (?, ?, ?, ?, ?, ?)");
+    save.bind(1, c.orderId).bind(2, int64_t{c.memberId}).bind(3, int64_t{c.cardId}).bind(4, c.amountFen);
+    ok = stDone(db_, save.bind(5, int64_t{c.state}).bind(6, stMillis(c.at)), error);
+  }
+  for (const std::string& name : changes_.avatarsRemoved) {
+    if (!ok) break;
+    Statement drop(db_, "DELETE FROM avatars WHERE name = ?");
+    ok = stDone(db_, drop.bind(1, name), error);
+  }
+  for (const auto& [name, memberId] : changes_.avatarsAdded) {
+    auto it = avatars_.find(name);
+    if (!ok || it == avatars_.end()) continue;
+    Statement add(db_, "INSERT OR REPLACE INTO avatars VALUES (?, ?, ?)");
+    ok = stDone(db_, add.bind(1, name).bind(2, int64_t{memberId}).bindBlob(3, it->second), error);
+  }
+  if (ok && changes_.allSessionsRemoved) ok = stExec(db_, "DELETE FROM sessions", error);
+  for (const std::string& digest : changes_.sessionsRemoved) {
+    if (!ok) break;
+    Statement drop(db_, "DELETE FROM sessions WHERE token_digest = ?");
+    ok = stDone(db_, drop.bind(1, digest), error);
+  }
+  for (const std::string& digest : changes_.sessions) {
+    auto it = sessions_.find(digest);
+    if (!ok || it == sessions_.end()) continue;
+    Statement save(db_, "INSERT OR REPLACE INTO sessions VALUES (?, ?, ?, ?)");
+    save.bind(1, digest).bind(2, int64_t{it->second.memberId}).bind(3, it->second.viewDigest);
+    ok = stDone(db_, save.bind(4, stMillis(it->second.lastUsed)), error);
+  }
+  for (const auto& [memberId, content] : changes_.feedback) {
+    if (!ok) break;
+    Statement add(db_, "INSERT INTO feedback(member_id, content) VALUES (?, ?)");
+    ok = stDone(db_, add.bind(1, int64_t{memberId}).bind(2, content), error);
+  }
+  if (ok && !changes_.answers.empty()) {
+    // Answers older than either window are no longer needed for repeats.
+    const auto cutoff = now() - std::max(options_.repeatWindow, options_.transactionWindow);
+    Statement prune(db_, "DELETE FROM first_answers WHERE at < ?");
+    ok = stDone(db_, prune.bind(1, stMillis(cutoff)), error);
+  }
+  for (const auto& [key, first] : changes_.answers) {
+    if (!ok) break;
+    Statement add(db_, "INSERT OR REPLACE INTO first_answers VALUES (?, ?, ?, ?)");
+    add.bind(1, key).bind(2, stMillis(first.at)).bind(3, int64_t{first.status});
+    ok = stDone(db_, add.bind(4, first.body), error);
+  }
+  if (ok) {
+    Statement counters(db_, "UPDATE counters SET next_user_id = ?, next_order_id = ?, next_objection_id = ?, "
+                            "next_card_id = ?, next_charge_id = ?, next_funds_id = ? WHERE id = 1");
+    counters.bind(1, int64_t{nextUserId_}).bind(2, nextOrderId_).bind(3, int64_t{nextObjectionId_});
+    counters.bind(4, int64_t{nextCardId_}).bind(5, nextChargeId_).bind(6, nextFundsId_);
+    ok = stDone(db_, counters, error);
+  }
+  if (ok) ok = stExec(db_, "COMMIT", error);
+  if (ok) {
+    for (const std::string& digest : changes_.sessions)
+      if (auto it = sessions_.find(digest); it != sessions_.end()) it->second.savedLastUsed = it->second.lastUsed;
+    changes_ = Changes{};
+    return true;
+  }
+  // Nothing of the request stays: the working copy is what the database holds.
+  std::string ignored;
+  stExec(db_, "ROLLBACK", ignored);
+  problem = error;
+  std::string reload;
+  if (!loadState(reload) && onLog) onLog("state: cannot read the database back: " + reload);
+  return false;
+}
+
+// ---- repeats of money requests ----------------------------------------------------
+
+std::vector<std::string> PartnerService::repeatKeys(int32_t memberId, std::string_view method, std::string_view path,
+                                                    const ReceivedEnvelope& envelope) const {
+  const std::string request = std::to_string(memberId) + " " + std::string(method) + " " + std::string(path);
+  std::vector<std::string> keys{sha256Hex("request " + request + " " + envelope.dataText.value_or(""))};
+  // A transaction of the client's own: the module sends its channel name in both
+  // "transaction" and "distribute", which names no one request.
+  auto transaction = envelope.env.find("transaction");
+  auto distribute = envelope.env.find("distribute");
+  if (transaction != envelope.env.end() && !transaction->second.empty() &&
+      (distribute == envelope.env.end() || distribute->second != transaction->second))
+    keys.push_back(sha256Hex("transaction " + request + " " + transaction->second));
+  return keys;
+}
+
+std::optional<Answer> PartnerService::firstAnswer(const std::vector<std::string>& keys) {
+  const auto time = now();
+  for (size_t i = 0; i < keys.size(); ++i) {
+    auto it = firstAnswers_.find(keys[i]);
+    if (it == firstAnswers_.end()) continue;
+    const auto window = i == 0 ? options_.repeatWindow : options_.transactionWindow;
+    if (time - it->second.at >= window) continue;
+    Answer answer;
+    answer.status = it->second.status;
+    answer.body = json::parse(it->second.body, nullptr, false);
+    return answer;
+  }
+  return std::nullopt;
+}
+
+void PartnerService::keepFirstAnswer(const std::vector<std::string>& keys, const Answer& answer) {
+  // A refused request moved nothing: its repeat is judged afresh.
+  if (!answer.succeeded()) return;
+  const auto time = now();
+  // Answers past both windows go from the working copy too, whenever it has doubled.
+  if (firstAnswers_.size() >= firstAnswersPruneAt_) {
+    const auto cutoff = time - std::max(options_.repeatWindow, options_.transactionWindow);
+    std::erase_if(firstAnswers_, [&](const auto& entry) { return entry.second.at < cutoff; });
+    firstAnswersPruneAt_ = std::max<size_t>(1024, 2 * firstAnswers_.size());
+  }
+  const FirstAnswer first{time, answer.status, answer.body.dump()};
+  for (const std::string& key : keys) {
+    firstAnswers_[key] = first;
+    changes_.answers.emplace_back(key, first);
+  }
+  changes_.any = true;
+}
 }  // namespace sim::partner

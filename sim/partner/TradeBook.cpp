@@ -135,6 +135,9 @@ void PartnerService::restorePrice(int market, const std::string& code) {
 std::pair<int64_t, int64_t> PartnerService::balancesOf(int32_t memberId) {
   std::lock_guard lock(mutex_);
   advanceOrders();
+  advanceCharges();
+  std::string problem;
+  if (!commitChanges(problem) && onLog) onLog("state: " + problem);
   auto it = members_.find(memberId);
   return it == members_.end() ? std::pair<int64_t, int64_t>{0, 0}
                               : std::pair{it->second.availableFen, it->second.frozenFen};
@@ -251,7 +254,7 @@ Answer PartnerService::buy(const Call& call, std::string& problem) {
   }
   order.terminationDay = day;
   orders_[order.orderId] = order;
-  saveState();
+  touchOrder(order);
   return successAnswer(
       json{{"orderId", order.orderId}, {"status", order.status}, {"statusName", tbStatusName(order.status)}});
 }
@@ -286,7 +289,7 @@ Answer PartnerService::sell(const Call& call, std::string& problem) {
   order.reasonOfSell = 1;
   order.priceOfSellFen = std::max<int64_t>(1, std::llround(*price * 100.0));
   order.soldAt = now();
-  saveState();
+  touchOrder(order);
   return successAnswer(
       json{{"orderId", order.orderId}, {"status", order.status}, {"statusName", tbStatusName(order.status)}});
 }
@@ -302,7 +305,6 @@ void PartnerService::advanceOrders() {
     return std::pair<int64_t, int64_t>{t.day, prices_.elapsedAt(t.secondOfDay) / tickSeconds};
   };
   const auto nowStep = stepOf(at);
-  bool changed = false;
   for (auto& [id, order] : orders_) {
     const bool suspended =
         std::find(suspended_.begin(), suspended_.end(), StockKey{order.stock->market, order.stock->code}) != suspended_.end();
@@ -311,7 +313,7 @@ void PartnerService::advanceOrders() {
     if (member == members_.end()) continue;
     const int64_t priceFen = prices_.quote(*order.stock, time, true).priceFen;
     if (order.status == kOrderBuying && stepOf(order.boughtAt) != nowStep) {
-      changed = true;
+      touchOrder(order);
       if (failFill_) {
         failFill_ = false;
         order.status = kOrderBuyFailed;
@@ -343,7 +345,7 @@ void PartnerService::advanceOrders() {
         reason = 3;
       }
       if (reason != 0) {
-        changed = true;
+        touchOrder(order);
         order.status = kOrderSelling;
         order.reasonOfSell = reason;
         order.priceOfSellFen = priceFen;
@@ -351,7 +353,7 @@ void PartnerService::advanceOrders() {
       }
     }
     if (order.status == kOrderSelling && stepOf(order.soldAt) != nowStep) {
-      changed = true;
+      touchOrder(order);
       if (failFill_) {
         failFill_ = false;
         order.status = kOrderHolding;
@@ -362,7 +364,6 @@ void PartnerService::advanceOrders() {
       settle(order);
     }
   }
-  if (changed) saveState();
 }
 
 void PartnerService::settle(Order& order) {
@@ -597,7 +598,8 @@ Answer PartnerService::submitObjection(const Call& call, std::string& problem) {
   objection.submittedAt = now();
   objectionId = objection.objectionId;
   objections_[objection.objectionId] = objection;
-  saveState();
+  touchOrder(order);
+  changes_.objections.push_back(objection.objectionId);
   return successAnswer(json{{"objectionId", objection.objectionId}});
 }
 

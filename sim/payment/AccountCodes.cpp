@@ -173,7 +173,7 @@ std::string PaymentService::whetherCertification(const ReceivedRequest& request,
     bean["certificationFlag"] = "2";
     auto member = partnerMembers_.find(user.customerId);
     if (member != partnerMembers_.end()) {
-      std::optional<std::string> token = randomText(16, false);
+      std::optional<std::string> token = issuePartnerMemberToken(member->second, options_.partnerMemberKey);
       if (!token) return refuse(request, kSystemError, "no random bytes", effects);
       bean = {{"certificationFlag", "3"}, {"token", *token}, {"memberId", std::to_string(member->second)}};
     }

@@ -1,5 +1,7 @@
 #pragma once
 // Settings of the simulated payment service.
+#include "sim/PartnerMemberToken.h"
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -26,6 +28,9 @@ struct PaymentSimulatorOptions {
   std::string cardDigestKey = kDefaultCardDigestKey;
   // A session ends when it has not been used for this long.
   std::chrono::seconds tokenLifetime{30 * 60};
+  // The key shared with the stock partner: the partner member tokens handed out when the
+  // partner's service is opened are made under it (sim/PartnerMemberToken.h).
+  std::string partnerMemberKey = kDefaultPartnerMemberKey;
   // For demonstrations and scripted runs: every SMS code issued is this one (a payment
   // code, of four digits, its first four); empty: a fresh random code each time.
   std::string fixedSmsCode;

@@ -505,13 +505,14 @@ std::string PaymentService::requestOrder(const ReceivedRequest& request, const U
 namespace sim::payment {
 
 // Opens the stock partner's service for the signed-in user: the customer keeps one
-// member id for as long as the service runs, and each call issues a fresh partner token.
+// member id for as long as the service runs, and each call issues a fresh partner member
+// token the partner can verify (sim/PartnerMemberToken.h).
 std::string PaymentService::authorizeOpenAccount(const ReceivedRequest& request, const UserRecord& user,
                                                  Effects& effects) {
   auto member =
       partnerMembers_.try_emplace(user.customerId, kFirstPartnerMember + static_cast<int32_t>(partnerMembers_.size()))
           .first;
-  std::optional<std::string> token = randomText(16, false);
+  std::optional<std::string> token = issuePartnerMemberToken(member->second, options_.partnerMemberKey);
   if (!token) return refuse(request, kSystemError, "no random bytes", effects);
   effects.log.push_back("AuthorizeOpenAccount 0000 " + user.mobileNo + " member " + std::to_string(member->second));
   return writeReply(request.code, kOk, {{"memberId", std::to_string(member->second)}, {"token", *token}});

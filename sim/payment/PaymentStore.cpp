@@ -133,20 +133,6 @@ std::string storedSchemeHash(const std::string& stored, const std::string& salt,
   return passwordHash(salt, password, std::atoi(count.c_str()));
 }
 
-// Makes the database file (when it is a file) readable and writable by its owner only,
-// before SQLite first writes to it.
-bool restrictToOwner(const std::string& path, std::string& error) {
-  if (path.empty() || path == ":memory:" || path.starts_with("file:")) return true;
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0 || fchmod(fd, 0600) != 0) {
-    error = "cannot make the database " + path + " private";
-    if (fd >= 0) ::close(fd);
-    return false;
-  }
-  ::close(fd);
-  return true;
-}
-
 UserRecord readUser(const Statement& row) {
   UserRecord user;
   user.customerId = row.text(0);

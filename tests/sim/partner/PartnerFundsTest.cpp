@@ -6,6 +6,8 @@
 
 #include "tests/sim/partner/PartnerTestClient.h"
 
+#include "kit/gfx/ImageCodec.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -47,7 +49,7 @@ protected:
   }
   void login() {
     Reply reply = client->send("POST", "/refresh/session",
-                               json{{"memberId", kFundsMember}, {"token", "host"}, {"channel", "sdk_vx"}});
+                               json{{"memberId", kFundsMember}, {"token", partnertest::memberToken(kFundsMember)}, {"channel", "sdk_vx"}});
     ASSERT_TRUE(reply.succeeded()) << reply.body.dump();
     token = reply.response()["token"];
   }
@@ -64,12 +66,15 @@ protected:
     const std::string ticket = ok("POST", "/bankcard", pfCard())["ticket"];
     return ok("POST", "/bankcard/advance", json{{"ticket", ticket}, {"vCode", kCode}})["cardId"];
   }
-  // A charge confirmed with its code and polled until credited.
+  // A charge confirmed with its code, left to the bank's processing time and asked for
+  // once credited; then a minute passes, so that another charge of the same amount is
+  // no repeat of this one.
   json charge(int cardId, double amount) {
     json order = ok("POST", "/charge", json{{"bankCardId", cardId}, {"amount", amount}});
     ok("POST", "/charge/advance", json{{"orderId", order["orderId"]}, {"vCode", kCode}, {"ticket", order["ticket"]}});
-    json status;
-    for (int i = 0; i < 3; ++i) status = ok("GET", "/charge/" + std::to_string(order["orderId"].get<int64_t>()));
+    clockSeconds += 5;
+    json status = ok("GET", "/charge/" + std::to_string(order["orderId"].get<int64_t>()));
+    clockSeconds += 60;
     return status;
   }
 
@@ -123,7 +128,7 @@ TEST_F(PartnerFundsTest, ATicketConfirmsOnceWithTheRightCodeWithinFiveMinutes) {
   EXPECT_EQ(wrong.code(), "VCODE_ERROR");
   EXPECT_EQ(wrong.body["message"], "验证码错误");
   json card = ok("POST", "/bankcard/advance", json{{"ticket", ticket}, {"vCode", kCode}});
-  EXPECT_EQ(card["cardNo"], "6222021234567890123");
+  EXPECT_EQ(card["cardNo"], "622202*********0123");  // the service keeps it masked
   EXPECT_EQ(card["bankName"], "中国工商银行");
   EXPECT_EQ(call("POST", "/bankcard/advance", json{{"ticket", ticket}, {"vCode", kCode}}).code(), "TICKET_INVALID");
   json user = profile();
@@ -145,7 +150,7 @@ TEST_F(PartnerFundsTest, TheCardChangesOnlyWhileTheAccountHoldsNoMoney) {
   const std::string ticket = ok("POST", "/bankcard", pfCard("6222020000000001"))["ticket"];
   json card = ok("POST", "/bankcard/advance", json{{"ticket", ticket}, {"vCode", kCode}});
   EXPECT_NE(card["cardId"], cardId);
-  EXPECT_EQ(profile()["bankCard"]["cardNo"], "6222020000000001");
+  EXPECT_EQ(profile()["bankCard"]["cardNo"], "622202******0001");
 }
 
 TEST_F(PartnerFundsTest, AChargeIsPolledTwiceUnderWayThenCreditedOnce) {
@@ -166,7 +171,9 @@ TEST_F(PartnerFundsTest, AChargeIsPolledTwiceUnderWayThenCreditedOnce) {
             "VCODE_ERROR");
   ok("POST", "/charge/advance", json{{"orderId", order["orderId"]}, {"vCode", kCode}, {"ticket", order["ticket"]}});
   EXPECT_EQ(ok("GET", status)["orderStatus"], 0);
+  clockSeconds += 4;
   EXPECT_EQ(ok("GET", status)["orderStatus"], 0);
+  clockSeconds += 1;  // the bank's five seconds have passed
   json done = ok("GET", status);
   EXPECT_EQ(done["orderStatus"], 1);
   EXPECT_EQ(done["chargedAmount"], "1000.00");
@@ -239,7 +246,7 @@ TEST_F(PartnerFundsTest, BillsAndMessagesTellEveryMovementNewestFirst) {
   ASSERT_EQ(withdrawals.size(), 1u);
   EXPECT_EQ(withdrawals[0]["fundCommandName"], "提现");
   EXPECT_EQ(call("GET", "/fund/trade/orders", json{{"pageIndex", 1}, {"billType", 9}}).code(), "PARAM_ERROR");
-  for (int i = 0; i < 10; ++i) ok("POST", "/withdraw", json{{"bankCardId", cardId}, {"amount", 1}});
+  for (int i = 0; i < 10; ++i) ok("POST", "/withdraw", json{{"bankCardId", cardId}, {"amount", 1 + i}});
   EXPECT_EQ(ok("GET", "/fund/trade/orders", json{{"pageIndex", 2}})["pager"]["totalPage"], 2);
 
   json messages = ok("GET", "/message/list", json{{"pageIndex", 1}, {"pageSize", 15}});
@@ -271,7 +278,8 @@ TEST_F(PartnerFundsTest, FeedbackTakesOneToFiveHundredCharacters) {
 }
 
 TEST_F(PartnerFundsTest, AnAvatarIsAJpegInBase64LinesStoredAndServed) {
-  std::string jpeg = "\xFF\xD8\xFF\xE0" + std::string(100, 'x') + "\xFF\xD9";
+  const kit::Bytes encoded = kit::encodeJpeg(kit::Image(40, 30), 0.8);
+  const std::string jpeg(encoded.begin(), encoded.end());
   std::string text = partnertest::base64(jpeg);
   std::string lines;
   for (size_t i = 0; i < text.size(); i += 64) lines += (i ? "\r\n" : "") + text.substr(i, 64);
@@ -302,7 +310,7 @@ TEST_F(PartnerFundsTest, TheAccountsPagesAreServedUnderTheirPaths) {
 
 TEST_F(PartnerFundsTest, TheStateFileKeepsBalancesCardBillsAndMessages) {
   std::filesystem::create_directories(folder);
-  const std::string path = (folder / "state.json").string();
+  const std::string path = (folder / "state.sqlite").string();
   start(path);
   const int cardId = bind();
   charge(cardId, 1000);

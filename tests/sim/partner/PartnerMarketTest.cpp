@@ -44,7 +44,7 @@ protected:
 
   std::string login(int memberId = kMember) {
     Reply reply = client->send("POST", "/refresh/session",
-                               json{{"memberId", memberId}, {"token", "host-token"}, {"channel", "sdk_vx"}});
+                               json{{"memberId", memberId}, {"token", partnertest::memberToken(memberId)}, {"channel", "sdk_vx"}});
     EXPECT_TRUE(reply.succeeded()) << reply.body.dump();
     return reply.succeeded() ? reply.response().at("token").get<std::string>() : "";
   }
@@ -332,7 +332,7 @@ TEST_F(PartnerMarketTest, StateFileKeepsMembersDataAndAnUnreadableOneIsLeftAlone
   EXPECT_NE(broken.stateError().find("partner.json"), std::string::npos);
   ASSERT_TRUE(broken.start());
   partnertest::Client other(broken.port(), options.salt);
-  ASSERT_TRUE(other.send("POST", "/refresh/session", json{{"memberId", 5}, {"token", "t"}, {"channel", "c"}}).succeeded());
+  ASSERT_TRUE(other.send("POST", "/refresh/session", json{{"memberId", 5}, {"token", partnertest::memberToken(5)}, {"channel", "c"}}).succeeded());
   std::ifstream in(path);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "{ not json") << "an unreadable state file is never written over";

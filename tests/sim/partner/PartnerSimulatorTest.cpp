@@ -56,9 +56,9 @@ protected:
 
   void advance(std::chrono::seconds d) { clockSeconds += d.count(); }
 
-  std::string login(int memberId = kMember, const std::string& hostToken = "host-token") {
+  std::string login(int memberId = kMember) {
     Reply reply = client->send("POST", "/refresh/session",
-                               json{{"memberId", memberId}, {"token", hostToken}, {"channel", "sdk_vx"}});
+                               json{{"memberId", memberId}, {"token", partnertest::memberToken(memberId)}, {"channel", "sdk_vx"}});
     EXPECT_TRUE(reply.succeeded()) << reply.body.dump();
     if (!reply.succeeded()) return "";
     return reply.response().at("token").get<std::string>();
@@ -92,8 +92,9 @@ protected:
 };
 
 TEST_F(PartnerSimulatorTest, SignedLoginIssuesASessionTokenThatActsForTheMember) {
+  const std::string hostToken = partnertest::memberToken(kMember);
   Reply reply = client->send("POST", "/refresh/session",
-                             json{{"memberId", kMember}, {"token", "host-token"}, {"channel", "sdk_vx"}});
+                             json{{"memberId", kMember}, {"token", hostToken}, {"channel", "sdk_vx"}});
   ASSERT_EQ(reply.status, 200);
   EXPECT_EQ(reply.contentType, "application/vnd.korvanel.api; envelope=no");
   ASSERT_TRUE(reply.succeeded()) << reply.body.dump();
@@ -122,7 +123,7 @@ TEST_F(PartnerSimulatorTest, SignedLoginIssuesASessionTokenThatActsForTheMember)
 
   // Chinese text in the data is signed over its UTF-8 bytes.
   Reply chinese =
-      client->send("POST", "/refresh/session", json{{"memberId", kMember}, {"token", "令牌"}, {"channel", "渠道"}});
+      client->send("POST", "/refresh/session", json{{"memberId", kMember}, {"token", hostToken}, {"channel", "渠道"}});
   EXPECT_TRUE(chinese.succeeded()) << chinese.body.dump();
 }
 
@@ -248,7 +249,7 @@ TEST_F(PartnerSimulatorTest, SpoiledEnvelopesGetTheSharedRefusals) {
 
 TEST_F(PartnerSimulatorTest, MemberPathsNeedALiveSessionToken) {
   EXPECT_EQ(client->send("GET", "/user/profile").code(), "TOKEN_INVALID");
-  EXPECT_EQ(client->send("GET", "/user/profile", std::nullopt, "host-token").code(), "TOKEN_INVALID");
+  EXPECT_EQ(client->send("GET", "/user/profile", std::nullopt, partnertest::memberToken(kMember)).code(), "TOKEN_INVALID");
   EXPECT_EQ(client->send("GET", "/favourite/stock/list", std::nullopt, std::string(32, 'a')).code(), "TOKEN_INVALID");
 
   std::string token = login();

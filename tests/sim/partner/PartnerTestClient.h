@@ -3,6 +3,8 @@
 // the way the stock module does (env, Base64 data, lower-case MD5 sign over the data
 // text and the salt; the envelope in the query of a GET or DELETE and as the body of a
 // POST or PUT; the vendor headers) and sends them over loopback.
+#include "sim/PartnerMemberToken.h"
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
@@ -52,6 +54,11 @@ inline std::string percentEncode(const std::string& text) {
     }
   }
   return out;
+}
+
+// A member token as the payment service hands it out, under the shared default key.
+inline std::string memberToken(int memberId) {
+  return sim::issuePartnerMemberToken(memberId, sim::kDefaultPartnerMemberKey).value_or("");
 }
 
 inline json defaultEnv(const std::string& token = "") {

@@ -34,7 +34,7 @@ protected:
 
   std::string login(int memberId) {
     Reply reply = client->send("POST", "/refresh/session",
-                               json{{"memberId", memberId}, {"token", "host-token"}, {"channel", "sdk_vx"}});
+                               json{{"memberId", memberId}, {"token", partnertest::memberToken(memberId)}, {"channel", "sdk_vx"}});
     EXPECT_TRUE(reply.succeeded()) << reply.body.dump();
     return reply.succeeded() ? reply.response().at("token").get<std::string>() : "";
   }
@@ -164,8 +164,12 @@ TEST_F(PartnerTradeTest, BuyFillsSellsAndSettlesPayingDepositAndShareBackOnce) {
   Reply sold = client->send("PUT", sellPath, json{{"quantityOfIntent", quantity}, {"priceOfIntent", price()}}, token);
   ASSERT_TRUE(sold.succeeded()) << sold.body.dump();
   EXPECT_EQ(sold.response()["statusName"], "卖出中");
-  EXPECT_EQ(client->send("PUT", sellPath, json{{"quantityOfIntent", quantity}, {"priceOfIntent", price()}}, token).code(),
-            "ORDER_NOT_SELLABLE");
+  // The same sale again is that sale, answered as before; another one is refused.
+  EXPECT_EQ(client->send("PUT", sellPath, json{{"quantityOfIntent", quantity}, {"priceOfIntent", price()}}, token).body,
+            sold.body);
+  EXPECT_EQ(
+      client->send("PUT", sellPath, json{{"quantityOfIntent", quantity}, {"priceOfIntent", price() + 0.01}}, token).code(),
+      "ORDER_NOT_SELLABLE");
   EXPECT_EQ(list("settlement", 1, 0)["pager"]["totalCount"], 0);
   tick();
   EXPECT_EQ(list("holding")["pager"]["totalCount"], 0);
@@ -293,7 +297,9 @@ TEST_F(PartnerTradeTest, InjectionsRefuseFailAFillAndRemoveAPrice) {
   ASSERT_TRUE(client->send("POST", "/stock/buy", data, token).succeeded());
   simulator->removePrice(stock["stockMarket"], stock["stockCode"]);
   EXPECT_EQ(price(), 0.0);
-  EXPECT_EQ(client->send("POST", "/stock/buy", data, token).code(), "STOCK_SUSPENDED");
+  json another = data;
+  another["quantityOfIntent"] = data["quantityOfIntent"].get<int>() - 100;
+  EXPECT_EQ(client->send("POST", "/stock/buy", another, token).code(), "STOCK_SUSPENDED");
   tick();
   EXPECT_EQ(list("holding")["items"][0]["status"], 1000);
   simulator->restorePrice(stock["stockMarket"], stock["stockCode"]);

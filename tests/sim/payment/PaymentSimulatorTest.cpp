@@ -1,4 +1,5 @@
 // The payment simulator end to end: signed envelopes over real HTTPS on loopback.
+#include "sim/PartnerMemberToken.h"
 #include "sim/payment/PaymentSimulator.h"
 
 #include "tests/sim/payment/SimulatorFixture.h"
@@ -408,7 +409,9 @@ TEST_F(PaymentSimulatorTest, AuthorizeOpenAccountGivesTheStockPartnerMemberAndAF
   ASSERT_EQ(first["respCode"], "0000") << first["respDesc"];
   EXPECT_EQ(first["application"], "AuthorizeOpenAccount.Rsp");
   EXPECT_EQ(first["memberId"], "1001");
-  EXPECT_EQ(first["token"].size(), 32u);
+  // A token the partner can verify for that member, and for no other.
+  EXPECT_TRUE(sim::partnerMemberTokenValid(1001, first["token"], sim::kDefaultPartnerMemberKey));
+  EXPECT_FALSE(sim::partnerMemberTokenValid(1002, first["token"], sim::kDefaultPartnerMemberKey));
 
   // The same customer keeps its member id; each opening issues a new token.
   Reply again = send(asUser(login, "AuthorizeOpenAccount"));

@@ -90,7 +90,7 @@ TEST(PartnerEndToEnd, LoginSurvivesARelaunchAndPricesMove) {
     // 1. First launch: the member logs in with the host's token.
     Launch app(root, config, start);
     std::optional<JQApiResponse> login;
-    JQSessionManager::sharedInstance().loginMember(1001, "host-token-1001", "sdk_vx",
+    JQSessionManager::sharedInstance().loginMember(1001, *sim::issuePartnerMemberToken(1001, sim::kDefaultPartnerMemberKey), "sdk_vx",
                                                    [&](const JQApiResponse& r) { login = r; });
     ASSERT_TRUE(app.waitFor([&] { return login.has_value(); }));
     ASSERT_TRUE(login->succeeded()) << login->code << " " << login->message;

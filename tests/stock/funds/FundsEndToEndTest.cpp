@@ -89,7 +89,7 @@ protected:
     JQApi::start();
     m->context->session().setKey(kJQSessionKey);
     std::optional<JQApiResponse> login;
-    JQSessionManager::sharedInstance().loginMember(memberId, "host-token", "sdk_vx",
+    JQSessionManager::sharedInstance().loginMember(memberId, *sim::issuePartnerMemberToken(memberId, sim::kDefaultPartnerMemberKey), "sdk_vx",
                                                    [&](const JQApiResponse& r) { login = r; });
     EXPECT_TRUE(waitFor(*m->runtime, [&] { return login.has_value(); }));
     if (!login || !login->succeeded()) {
