@@ -6,6 +6,7 @@
 #include "kit/gfx/Artwork.h"
 #include "kit/gfx/CairoCanvas.h"
 #include "kit/gfx/ImageCodec.h"
+#include "kit/gfx/RecordingCanvas.h"
 #include "kit/gfx/TextMetrics.h"
 #include "kit/ui/ActivityIndicator.h"
 #include "kit/ui/Button.h"
@@ -28,6 +29,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <set>
 
 namespace kit {
 
@@ -84,9 +86,14 @@ double alignedX(TextAlignment a, double left, double width, double lineWidth) {
 
 class Renderer {
 public:
-  Renderer(Canvas& canvas, int scale) : c_(canvas), scale_(std::clamp(scale, 1, 3)) {
+  // Dry: the pictures are looked up but artwork is not drawn into pixels (what is drawn goes
+  // to a canvas no one looks at; only the names that could not be drawn matter).
+  Renderer(Canvas& canvas, int scale, bool dry = false) : c_(canvas), scale_(std::clamp(scale, 1, 3)), dry_(dry) {
     if (Runtime::exists()) artwork_ = Artwork(Runtime::current().bundle().folder() / "artwork");
   }
+
+  // The picture names met that had neither a bundle image nor artwork, in name order.
+  const std::set<std::string>& undrawn() const { return undrawn_; }
 
   void view(const View& v, double alpha, bool root) {
     if (v.isHidden() || v.alpha() <= 0.01) return;
@@ -197,6 +204,10 @@ private:
   // The application's artwork for the name, drawn for a box of that size.
   std::optional<Image> artwork(const std::string& name, Size box) {
     if (!artwork_.has(name) || !(box.width >= 1) || !(box.height >= 1)) return std::nullopt;
+    if (dry_) {
+      if (!artwork_.svg(name, box)) return std::nullopt;
+      return Image(1, 1);
+    }
     std::string key = name + "@" + std::to_string(std::lround(box.width * scale_)) + "x" +
                       std::to_string(std::lround(box.height * scale_));
     if (auto it = drawn_.find(key); it != drawn_.end()) return it->second;
@@ -206,7 +217,8 @@ private:
   // A picture that has no artwork yet: a quiet tile with a picture glyph and, where there is
   // room, a short caption. A long strip (a row's or a bar's background) is the quiet fill
   // alone, so what lies on it stays readable.
-  void missing(const Rect& box) {
+  void missing(const std::string& name, const Rect& box) {
+    if (!name.empty()) undrawn_.insert(name);
     double side = std::min(box.width(), box.height());
     if (side < 4) return;
     c_.save();
@@ -256,7 +268,7 @@ private:
     auto img = picture(ref);
     bool drawn = false;
     if (!img && !ref.image) drawn = (img = artwork(ref.name, box.size)).has_value();
-    if (!img) return missing(box);
+    if (!img) return missing(ref.name, box);
     Size s = img->size();
     if (s.width <= 0 || s.height <= 0) return;
     Rect r = box;
@@ -706,6 +718,8 @@ private:
 
   Canvas& c_;
   int scale_ = 2;
+  bool dry_ = false;
+  std::set<std::string> undrawn_;
   Artwork artwork_;
   std::map<std::string, std::optional<Image>> assets_;
   std::map<std::string, std::optional<Image>> drawn_;
@@ -716,13 +730,22 @@ private:
 // Artwork is drawn for two pixels per point unless the window's scale is known.
 void drawView(const View& view, Canvas& canvas) { Renderer(canvas, 2).view(view, 1, true); }
 
-Image renderWindow(const Window& window, int scale) {
+Image renderWindow(const Window& window, int scale, std::vector<std::string>* undrawn) {
   scale = std::clamp(scale, 1, 3);
   Size s = window.bounds().size;
   CairoCanvas canvas(static_cast<int>(std::lround(s.width * scale)), static_cast<int>(std::lround(s.height * scale)),
                      scale);
-  Renderer(canvas, scale).view(window, 1, true);
+  Renderer renderer(canvas, scale);
+  renderer.view(window, 1, true);
+  if (undrawn) undrawn->assign(renderer.undrawn().begin(), renderer.undrawn().end());
   return canvas.image();
+}
+
+std::vector<std::string> undrawnPictures(const Window& window) {
+  RecordingCanvas canvas;
+  Renderer renderer(canvas, 2, true);
+  renderer.view(window, 1, true);
+  return {renderer.undrawn().begin(), renderer.undrawn().end()};
 }
 
 }  // namespace kit
