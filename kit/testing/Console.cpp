@@ -18,6 +18,7 @@
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
+#include "kit/ui/Toast.h"
 #include "kit/ui/View.h"
 #include "kit/ui/WebView.h"
 #include "kit/ui/Window.h"
@@ -336,6 +337,14 @@ ActionResult Console::execute(std::string_view line) {
 
 ActionResult Console::dispatch(const std::vector<Token>& words) {
   std::string command = lower(words[0].text);
+  // A toast is a step's news: one the person has been shown has had its time once they act
+  // again (a script acts at once, without the seconds a person takes, so a toast would
+  // otherwise sit on the screens of the steps after its own).
+  static const std::vector<std::string> kActing{"tap",   "type",    "clear", "keys", "search", "draw",
+                                                "pick",  "scroll",  "swipe", "back", "photo",  "contact",
+                                                "cancel", "crop",   "allow", "deny", "share"};
+  if (std::find(kActing.begin(), kActing.end(), command) != kActing.end())
+    if (auto toast = Toast::shown(); toast && toast == shownToast_.lock()) toast->hide();
   if (command == "tap") return tap(words);
   if (command == "type") return type(words);
   if (command == "clear") return clear(words);
@@ -450,6 +459,7 @@ ActionResult Console::show() {
   ++screens_;
   controls_ = driver_.actionables();
   for (auto& name : driver_.undrawnPictures()) undrawn_.emplace(name, screens_);
+  shownToast_ = Toast::shown();
   out_ << "\n=== Screen " << screens_ << " ===\n" << driver_.dumpWords();
   // A field can have the keyboard without being listed (one kept out of sight behind
   // a drawn PIN box): say where typing goes.

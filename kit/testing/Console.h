@@ -28,12 +28,15 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kit {
+
+class Toast;
 
 // A command the host adds to the console's own: "reader 3" plugs a simulated reader in
 // the demo run. The handler gets the words after the name; what it changes is settled
@@ -165,6 +168,8 @@ private:
   int screens_ = 0;
   // Picture name -> the first screen that could not draw it.
   std::map<std::string, int> undrawn_;
+  // The toast on the screen shown last.
+  std::weak_ptr<Toast> shownToast_;
   int shotCount_ = 0;
   bool quit_ = false;
 };
