@@ -32,6 +32,11 @@ public:
     return cell;
   }
   bool canEditRow(TableView&, IndexPath) override { return true; }
+  // Let go more than 65 points past the end of the rows: the next page, as the paged
+  // lists of the application ask for it.
+  void scrollViewDidEndDragging(ScrollView& s, bool) override {
+    if (&s == table.get() && s.contentOffset().y > s.maximumOffset().y + 65) ++seen_.pages;
+  }
   void commitEditing(TableView&, EditingStyle, IndexPath p) override { seen_.deleted.push_back(p.row); }
 
   std::shared_ptr<TableView> table;
@@ -50,11 +55,10 @@ protected:
     chooser->setUserInteractionEnabled(true);
     chooser->addGestureRecognizer(TapGesture::make([this](TapGesture&) { ++seen_.chosen; }));
     view()->addSubview(chooser);
-    // Ten rows in 160 points, with the next page behind its end.
+    // Ten rows in 160 points, with the next page past their end.
     table = TableView::make({0, 180, 320, 160});
     table->setDataSource(weakAs<TableDataSource>());
     table->setDelegate(weakAs<TableDelegate>());
-    table->setLoadMoreFooter(LoadMoreFooter::make([this] { ++seen_.pages; }));
     view()->addSubview(table);
     // An empty list under its empty view, refreshed by a pull.
     emptyTable = TableView::make({0, 350, 320, 200});
@@ -132,9 +136,9 @@ TEST_F(ConsoleWordsTest, SwipesARowOpenAndDeletesIt) {
 
 TEST_F(ConsoleWordsTest, PullsAListPastItsEndForTheNextPage) {
   ASSERT_TRUE(console->execute("scroll \"卡1\" end")) << out.str();
-  const int before = seen.pages;
+  EXPECT_EQ(seen.pages, 0);
   ASSERT_TRUE(console->execute("scroll \"卡9\" down")) << out.str();
-  EXPECT_EQ(seen.pages, before + 1) << out.str();
+  EXPECT_EQ(seen.pages, 1) << out.str();
 }
 
 TEST_F(ConsoleWordsTest, PullsDownAnEmptyListUnderItsEmptyView) {

@@ -32,7 +32,7 @@ public:
   std::vector<std::string> sectionIndexTitles(TableView&) override { return {"A", "B", "C"}; }
 };
 
-class LongRows final : public PickerDataSource {
+class LongRows final : public PickerDataSource, public PickerDelegate {
 public:
   int pickerNumberOfComponents(PickerView&) override { return 1; }
   int pickerNumberOfRows(PickerView&, int) override { return 1; }
@@ -106,6 +106,7 @@ TEST_F(ScreenDrawingTest, DrawsSectionIndexesAndFitsPickerRows) {
   auto rows = std::make_shared<LongRows>();
   auto picker = PickerView::make({0, 320, 100, 120});
   picker->setDataSource(rows);
+  picker->setDelegate(rows);
   content->addSubview(picker);
   table->layoutIfNeeded();
   RecordingCanvas canvas;
