@@ -68,9 +68,10 @@ std::vector<std::string> walkFaults(const std::string& script, const testing::Te
   for (const std::string& name : run.outcome.undrawnPictures) faults.push_back("picture not drawn: " + name);
   const std::string unopened = kit::PageHost::kUnavailable;
   if (run.output.find(unopened) != std::string::npos && script.find(unopened) == std::string::npos) {
+    // The screen that showed it, as the transcript numbers it.
     const size_t at = run.output.rfind("=== Screen", run.output.find(unopened));
-    faults.push_back("a page showed \"" + unopened + "\": " +
-                     run.output.substr(at == std::string::npos ? 0 : at, 16));
+    const size_t from = at == std::string::npos ? 0 : at;
+    faults.push_back("a page showed \"" + unopened + "\": " + run.output.substr(from, run.output.find('\n', from) - from));
   }
   return faults;
 }
