@@ -137,22 +137,25 @@ ActionResult Driver::touchAt(const View& target, Point p) {
 }
 
 ActionResult Driver::tap(const View& view) {
-  auto w = window();
-  if (!w) return ActionResult::failed(kNoWindow);
-  layout();
-  if (view.window() != w) return ActionResult::failed(describe(view) + " is not on the screen");
-  if (auto why = whyInvisible(view); !why.empty()) return ActionResult::failed(describe(view) + " " + why);
+  std::shared_ptr<Window> w;
+  if (auto shown = onScreen(view, w); !shown) return shown;
   if (auto c = dynamic_cast<const Control*>(&view); c && !c->isEnabled())
     return ActionResult::failed(describe(view) + " is disabled");
   return touchAt(view, centre(visibleRect(view)));
 }
 
-ActionResult Driver::drawSignature(const View& view) {
-  auto w = window();
+ActionResult Driver::onScreen(const View& view, std::shared_ptr<Window>& w) const {
+  w = window();
   if (!w) return ActionResult::failed(kNoWindow);
   layout();
   if (view.window() != w) return ActionResult::failed(describe(view) + " is not on the screen");
   if (auto why = whyInvisible(view); !why.empty()) return ActionResult::failed(describe(view) + " " + why);
+  return ActionResult::done();
+}
+
+ActionResult Driver::drawSignature(const View& view) {
+  std::shared_ptr<Window> w;
+  if (auto shown = onScreen(view, w); !shown) return shown;
   const Rect r = visibleRect(view);
   // Corners of the zigzag, as shares of the visible part's width and height.
   constexpr Point kCorners[] = {{0.1, 0.6}, {0.25, 0.3}, {0.4, 0.7}, {0.55, 0.35}, {0.7, 0.65}, {0.9, 0.4}};
@@ -172,11 +175,8 @@ ActionResult Driver::drawSignature(const View& view) {
 }
 
 ActionResult Driver::swipe(const View& view, double dx) {
-  auto w = window();
-  if (!w) return ActionResult::failed(kNoWindow);
-  layout();
-  if (view.window() != w) return ActionResult::failed(describe(view) + " is not on the screen");
-  if (auto why = whyInvisible(view); !why.empty()) return ActionResult::failed(describe(view) + " " + why);
+  std::shared_ptr<Window> w;
+  if (auto shown = onScreen(view, w); !shown) return shown;
   const Rect r = visibleRect(view);
   constexpr int kMoves = 12;
   const Point from{dx < 0 ? r.maxX() - 10 : r.minX() + 10, r.midY()};
@@ -189,11 +189,8 @@ ActionResult Driver::swipe(const View& view, double dx) {
 }
 
 ActionResult Driver::tap(const View& view, Point point) {
-  auto w = window();
-  if (!w) return ActionResult::failed(kNoWindow);
-  layout();
-  if (view.window() != w) return ActionResult::failed(describe(view) + " is not on the screen");
-  if (auto why = whyInvisible(view); !why.empty()) return ActionResult::failed(describe(view) + " " + why);
+  std::shared_ptr<Window> w;
+  if (auto shown = onScreen(view, w); !shown) return shown;
   Point p = view.convertTo(point, nullptr);
   if (!visibleRect(view).contains(p))
     return ActionResult::failed(pointText(point) + " is outside the visible part of " + describe(view));

@@ -169,6 +169,8 @@ public:
   std::vector<std::string> undrawnPictures() const;
 
 private:
+  // Done when the view is on the driver's window (w) and can be seen, after the display pass.
+  ActionResult onScreen(const View& view, std::shared_ptr<Window>& w) const;
   ActionResult touchAt(const View& target, Point point);
   ActionResult focus(View& field);
   ActionResult pressDialogButton(const std::shared_ptr<Dialog>& dialog, const char* what, int index);

@@ -7,7 +7,6 @@
 #include "stock/shell/BundleResourceLoader.h"
 #include "stock/views/JQViewUtils.h"
 
-#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
@@ -42,12 +41,9 @@ void JQWebViewController::viewDidLoad() {
   kit::Screen::viewDidLoad();
   auto root = view();
 
-  // The page starts under the navigation bar, so its first lines are not hidden behind it.
-  webview_ = kit::WebView::make(
-      {0, kProgressTop, root->bounds().width(), std::max(0.0, root->bounds().height() - kProgressTop)});
-  webview_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
+  webview_ = kit::WebView::make();
   webview_->setDelegate(weakAs<kit::WebViewDelegate>());
-  root->addSubview(webview_);
+  JQViewUtils::installView(webview_, *root);
   loader_ = std::make_unique<JQWebPageLoader>(webview_);
 
   // Full width, 10 points high, 64 points below the top, over the page; shown from the
