@@ -450,6 +450,9 @@ std::vector<Actionable> listActionables(const Window& window) {
       a.label = shownText(*v);
       if (a.label.empty()) a.label = innerText(*v);
       if (a.label.empty()) a.label = wordsOf(*v);
+      // A tappable picture that is the tile itself (a help mark in a bar) goes by what a
+      // person calls it rather than by a label that merely sits under it.
+      if (a.label.empty() && dynamic_cast<const ImageView*>(v.get())) a.label = wordsOf(*v, true);
       if (a.label.empty()) a.label = captionOf(*v, labels);
       if (a.label.empty()) {
         // Its own label, cut away where the tile is partly scrolled out of view.
