@@ -160,6 +160,7 @@ int main(int argc, char** argv) {
   options.console.baseFolder = std::filesystem::path(script).parent_path();
   options.console.source = script;
   auto outcome = tarnwel::runTerminalApp(options, file, std::cout);
+  for (const std::string& name : outcome.undrawnPictures) std::cerr << "tarnwel: picture not drawn: " << name << "\n";
   if (!outcome.ok) {
     std::cerr << "tarnwel: " << outcome.reason << "\n";
     return 1;

@@ -8,6 +8,8 @@
 #include "kit/ui/ActionSheet.h"
 #include "kit/gfx/ImageCodec.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/Dialog.h"
+#include "kit/ui/Gesture.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationStack.h"
@@ -16,6 +18,7 @@
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
+#include "kit/ui/Toast.h"
 #include "kit/ui/View.h"
 #include "kit/ui/WebView.h"
 #include "kit/ui/Window.h"
@@ -40,7 +43,10 @@ constexpr const char* kHelp =
     "  search N [TEXT]       type TEXT (when given) into search field N and press its search key\n"
     "  draw N                sign on pad N: one stroke across it\n"
     "  pick N [ROW]          select row N of a list; in picker N, choose ROW (its title or number)\n"
-    "  scroll [N] [WHERE]    scroll the list (or the one holding N): down, up, left, right, top, end\n"
+    "  scroll [N] [WHERE]    scroll the list (or the one holding N): down, up, left, right, top, end;\n"
+    "                        down at the bottom pulls past the end (the next page), up at the top\n"
+    "                        pulls down (a refresh), even over the list's empty view\n"
+    "  swipe N left|right    stroke a finger across row or control N (swipe a row open or shut)\n"
     "  back                  tap the screen's back button\n"
     "  wait SECONDS [TEXT]   let time pass; with TEXT, only until TEXT is on the screen (fails when it\n"
     "                        has not come by then)\n"
@@ -55,11 +61,14 @@ constexpr const char* kHelp =
     "  allow [WHAT]          grant the waiting permission question (location or microphone)\n"
     "  deny [WHAT]           refuse it\n"
     "  expect TEXT           check that TEXT is on the screen (in a script, stops it when not)\n"
+    "  tree                  the whole screen as its tree of views, with frames and pictures\n"
     "  help                  this list\n"
     "  quit                  leave\n";
 
 // How far past the end a sideways stroke goes.
 constexpr double kSidewaysOvershoot = 10;
+// How far a finger strokes across a row to swipe it.
+constexpr double kSwipeLength = 120;
 
 std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
@@ -247,7 +256,7 @@ ConsoleOutcome Console::run(std::istream& in) {
   auto shown = show();
   if (!settled || !shown) {
     std::string why = !settled ? settled.reason : shown.reason;
-    if (options_.script) return {false, 0, options_.source + ": at the start: " + why};
+    if (options_.script) return {false, 0, options_.source + ": at the start: " + why, undrawnPictures()};
     out_ << why << "\n";
   }
   std::string line;
@@ -265,7 +274,8 @@ ConsoleOutcome Console::run(std::istream& in) {
     if (!r) {
       if (options_.script) {
         out_ << "stopped: " << r.reason << "\n" << std::flush;
-        return {false, number, options_.source + ":" + std::to_string(number) + ": " + command + ": " + r.reason};
+        return {false, number, options_.source + ":" + std::to_string(number) + ": " + command + ": " + r.reason,
+                undrawnPictures()};
       }
       out_ << r.reason << "\n";
     } else if (!r.reason.empty()) {
@@ -273,7 +283,13 @@ ConsoleOutcome Console::run(std::istream& in) {
     }
   }
   out_ << std::flush;
-  return {true, number, {}};
+  return {true, number, {}, undrawnPictures()};
+}
+
+std::vector<std::string> Console::undrawnPictures() const {
+  std::vector<std::string> names;
+  for (const auto& [name, screen] : undrawn_) names.push_back(name + " (screen " + std::to_string(screen) + ")");
+  return names;
 }
 
 std::string Console::echoed(std::string_view line) const {
@@ -321,6 +337,14 @@ ActionResult Console::execute(std::string_view line) {
 
 ActionResult Console::dispatch(const std::vector<Token>& words) {
   std::string command = lower(words[0].text);
+  // A toast is a step's news: one the person has been shown has had its time once they act
+  // again (a script acts at once, without the seconds a person takes, so a toast would
+  // otherwise sit on the screens of the steps after its own).
+  static const std::vector<std::string> kActing{"tap",   "type",    "clear", "keys", "search", "draw",
+                                                "pick",  "scroll",  "swipe", "back", "photo",  "contact",
+                                                "cancel", "crop",   "allow", "deny", "share"};
+  if (std::find(kActing.begin(), kActing.end(), command) != kActing.end())
+    if (auto toast = Toast::shown(); toast && toast == shownToast_.lock()) toast->hide();
   if (command == "tap") return tap(words);
   if (command == "type") return type(words);
   if (command == "clear") return clear(words);
@@ -329,6 +353,11 @@ ActionResult Console::dispatch(const std::vector<Token>& words) {
   if (command == "draw") return draw(words);
   if (command == "pick") return pick(words);
   if (command == "scroll") return scroll(words);
+  if (command == "swipe") return swipe(words);
+  if (command == "tree") {
+    out_ << driver_.dumpText();
+    return ActionResult::done();
+  }
   if (command == "back") return back();
   if (command == "wait") return wait(words);
   if (command == "shot") return shot(words);
@@ -429,7 +458,9 @@ bool Console::catchUp() {
 ActionResult Console::show() {
   ++screens_;
   controls_ = driver_.actionables();
-  out_ << "\n=== Screen " << screens_ << " ===\n" << driver_.dumpText();
+  for (auto& name : driver_.undrawnPictures()) undrawn_.emplace(name, screens_);
+  shownToast_ = Toast::shown();
+  out_ << "\n=== Screen " << screens_ << " ===\n" << driver_.dumpWords();
   // A field can have the keyboard without being listed (one kept out of sight behind
   // a drawn PIN box): say where typing goes.
   if (auto field = keyboardField(driver_)) out_ << "Keyboard up: keys TEXT types into " << describe(*field) << "\n";
@@ -649,10 +680,25 @@ ActionResult Console::scroll(const std::vector<Token>& words) {
   else by = hi - at;
   if (std::abs(by) < 0.5) {
     // At the top already: a pull, as a finger does to refresh.
-    if ((where == "up" || where == "top") && sv->refreshHeader() && !sv->refreshHeader()->isRefreshing())
-      return changed(driver_.scroll(*sv, {0, -(RefreshHeader::kHeight + 16)}));
+    if ((where == "up" || where == "top") && sv->refreshHeader() && !sv->refreshHeader()->isRefreshing()) {
+      ActionResult pulled = driver_.scroll(*sv, {0, -(RefreshHeader::kHeight + 16)});
+      // A list that shows its empty view over itself: the finger pulls the empty view,
+      // and the list under it refreshes as a pull on it would.
+      if (!pulled && coveredByPlainView(*sv)) {
+        sv->refreshHeader()->beginRefreshing();
+        pulled = ActionResult::done("pulled down over the list's empty view");
+      }
+      return changed(pulled);
+    }
     if (where == "up") {
       if (auto pulled = pullDownAtTop(*sv)) return *pulled;
+    }
+    // At the bottom already: pulled up past the end and let go, which asks a paged list
+    // for its next page.
+    if (where == "down" && !sideways && sv->bounces()) {
+      ActionResult pulled = driver_.scroll(*sv, {0, kPullPastEnd});
+      if (pulled && pulled.reason.empty()) pulled.reason = "pulled past the end";
+      return changed(pulled);
     }
     const char* edge = where == "down" || where == "end" ? (sideways ? "right end" : "bottom")
                        : where == "right"                ? "right end"
@@ -661,6 +707,47 @@ ActionResult Console::scroll(const std::vector<Token>& words) {
     return ActionResult::failed(describe(*sv) + " is at its " + edge + " already");
   }
   return changed(driver_.scroll(*sv, sideways ? Point{by, 0} : Point{0, by}));
+}
+
+// Whether what lies over the middle of the list is a plain view that takes no touch of
+// its own (an empty view laid over the list), not a control, a dialog or a tile.
+bool Console::coveredByPlainView(const ScrollView& sv) const {
+  auto window = driver_.window();
+  if (!window) return false;
+  Rect vis = visibleRect(sv);
+  if (vis.isEmpty()) return false;
+  auto hit = window->hitTest({vis.midX(), vis.midY()});
+  if (!hit || hit->isDescendantOf(sv)) return false;
+  for (auto v = hit; v; v = v->superview()) {
+    if (v.get() == sv.superview().get()) return true;
+    if (dynamic_cast<const Control*>(v.get()) || !v->gestureRecognizers().empty() || dynamic_cast<const Dialog*>(v.get()))
+      return false;
+  }
+  return false;
+}
+
+ActionResult Console::swipe(const std::vector<Token>& words) {
+  if (words.size() != 3 || words[2].quoted || (lower(words[2].text) != "left" && lower(words[2].text) != "right"))
+    return ActionResult::failed("swipe takes a row or control and a side: swipe 3 left");
+  if (auto moved = screenMoved()) return *moved;
+  auto target = resolve(words[1]);
+  if (!target.entry) return ActionResult::failed(target.error);
+  auto view = target.entry->view.lock();
+  if (!view) return ActionResult::failed(named(*target.entry) + " has gone");
+  const bool left = lower(words[2].text) == "left";
+  // A row that slides sideways on a surface of its own: the finger drags the surface to
+  // its end and a little past it, which leaves the row open (or shut).
+  for (auto& sv : visibleViews(*view, [](const View& x) { return dynamic_cast<const ScrollView*>(&x) != nullptr; })) {
+    auto& s = static_cast<ScrollView&>(*sv);
+    Point min = s.minimumOffset(), max = s.maximumOffset();
+    if (max.x - min.x < 0.5 || !s.isScrollEnabled()) continue;
+    double at = s.contentOffset().x;
+    double by = left ? max.x - at + kSidewaysOvershoot : min.x - at;
+    if (std::abs(left ? max.x - at : at - min.x) < 0.5)
+      return ActionResult::failed(named(*target.entry) + " is " + (left ? "open" : "shut") + " already");
+    return changed(driver_.scroll(s, {by, 0}));
+  }
+  return changed(driver_.swipe(*view, left ? -kSwipeLength : kSwipeLength));
 }
 
 // A list at its top pulled down as a finger does: past the top by a little more than a

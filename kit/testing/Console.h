@@ -1,11 +1,11 @@
 #pragma once
-// The console: the phone in a terminal. It shows the screen as the text dump, with
-// every control a person can act on numbered, and reads what the person does, one
-// command a line:
+// The console: the phone in a terminal. It shows the screen as a person reads it, its
+// words and then every control a person can act on, numbered (`tree` prints the whole
+// view tree), and reads what the person does, one command a line:
 //
 //   tap N, type N TEXT, clear N, pick N [ROW], scroll [N] [down|up|left|right|top|end],
-//   back, wait SECONDS, shot [FILE], photo FILE, contact NAME NUMBER, cancel,
-//   expect TEXT, help, quit
+//   swipe N left|right, back, wait SECONDS, shot [FILE], photo FILE, contact NAME NUMBER,
+//   cancel, expect TEXT, tree, help, quit
 //
 // and the commands the host adds (ConsoleOptions::commands).
 //
@@ -27,12 +27,16 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kit {
+
+class Toast;
 
 // A command the host adds to the console's own: "reader 3" plugs a simulated reader in
 // the demo run. The handler gets the words after the name; what it changes is settled
@@ -76,6 +80,9 @@ struct ConsoleOutcome {
   bool ok = true;
   int line = 0;          // the line the run ended at
   std::string reason{};  // why a script stopped: "<source>:<line>: <command>: <reason>"
+  // Every picture name a screen shown asked for that nothing could draw (it was shown as
+  // the placeholder tile), with the first screen that showed it: "sell_prompt (screen 12)".
+  std::vector<std::string> undrawnPictures{};
 };
 
 class Console final {
@@ -99,6 +106,8 @@ public:
   // The controls as numbered on the screen shown last.
   const std::vector<Actionable>& controls() const { return controls_; }
   int screensShown() const { return screens_; }
+  // The pictures the screens shown so far could not draw, as ConsoleOutcome lists them.
+  std::vector<std::string> undrawnPictures() const;
 
   // The line as a script's transcript shows it: text for a secure field masked.
   std::string echoed(std::string_view line) const;
@@ -135,6 +144,10 @@ private:
   // "scroll N up" at the top of a list without a refresh header.
   static constexpr double kPullDistance = 60;
   std::optional<ActionResult> pullDownAtTop(ScrollView& sv);
+  // "scroll N down" at the end of a list: far enough past the end for the next page.
+  static constexpr double kPullPastEnd = 80;
+  bool coveredByPlainView(const ScrollView& sv) const;
+  ActionResult swipe(const std::vector<Token>& words);
   ActionResult back();
   ActionResult wait(const std::vector<Token>& words);
   ActionResult shot(const std::vector<Token>& words);
@@ -153,6 +166,10 @@ private:
   Driver driver_;
   std::vector<Actionable> controls_;
   int screens_ = 0;
+  // Picture name -> the first screen that could not draw it.
+  std::map<std::string, int> undrawn_;
+  // The toast on the screen shown last.
+  std::weak_ptr<Toast> shownToast_;
   int shotCount_ = 0;
   bool quit_ = false;
 };

@@ -137,22 +137,25 @@ ActionResult Driver::touchAt(const View& target, Point p) {
 }
 
 ActionResult Driver::tap(const View& view) {
-  auto w = window();
-  if (!w) return ActionResult::failed(kNoWindow);
-  layout();
-  if (view.window() != w) return ActionResult::failed(describe(view) + " is not on the screen");
-  if (auto why = whyInvisible(view); !why.empty()) return ActionResult::failed(describe(view) + " " + why);
+  std::shared_ptr<Window> w;
+  if (auto shown = onScreen(view, w); !shown) return shown;
   if (auto c = dynamic_cast<const Control*>(&view); c && !c->isEnabled())
     return ActionResult::failed(describe(view) + " is disabled");
   return touchAt(view, centre(visibleRect(view)));
 }
 
-ActionResult Driver::drawSignature(const View& view) {
-  auto w = window();
+ActionResult Driver::onScreen(const View& view, std::shared_ptr<Window>& w) const {
+  w = window();
   if (!w) return ActionResult::failed(kNoWindow);
   layout();
   if (view.window() != w) return ActionResult::failed(describe(view) + " is not on the screen");
   if (auto why = whyInvisible(view); !why.empty()) return ActionResult::failed(describe(view) + " " + why);
+  return ActionResult::done();
+}
+
+ActionResult Driver::drawSignature(const View& view) {
+  std::shared_ptr<Window> w;
+  if (auto shown = onScreen(view, w); !shown) return shown;
   const Rect r = visibleRect(view);
   // Corners of the zigzag, as shares of the visible part's width and height.
   constexpr Point kCorners[] = {{0.1, 0.6}, {0.25, 0.3}, {0.4, 0.7}, {0.55, 0.35}, {0.7, 0.65}, {0.9, 0.4}};
@@ -171,12 +174,23 @@ ActionResult Driver::drawSignature(const View& view) {
   return ActionResult::done();
 }
 
+ActionResult Driver::swipe(const View& view, double dx) {
+  std::shared_ptr<Window> w;
+  if (auto shown = onScreen(view, w); !shown) return shown;
+  const Rect r = visibleRect(view);
+  constexpr int kMoves = 12;
+  const Point from{dx < 0 ? r.maxX() - 10 : r.minX() + 10, r.midY()};
+  auto hit = w->touchDown(from);
+  if (!hit || !hit->isDescendantOf(view))
+    return (w->touchCancel(), ActionResult::failed("another view is in front of " + describe(view)));
+  for (int i = 1; i <= kMoves; ++i) w->touchMove({from.x + dx * i / kMoves, from.y});
+  w->touchUp({from.x + dx, from.y});
+  return ActionResult::done();
+}
+
 ActionResult Driver::tap(const View& view, Point point) {
-  auto w = window();
-  if (!w) return ActionResult::failed(kNoWindow);
-  layout();
-  if (view.window() != w) return ActionResult::failed(describe(view) + " is not on the screen");
-  if (auto why = whyInvisible(view); !why.empty()) return ActionResult::failed(describe(view) + " " + why);
+  std::shared_ptr<Window> w;
+  if (auto shown = onScreen(view, w); !shown) return shown;
   Point p = view.convertTo(point, nullptr);
   if (!visibleRect(view).contains(p))
     return ActionResult::failed(pointText(point) + " is outside the visible part of " + describe(view));
@@ -530,6 +544,12 @@ std::string Driver::dumpText() const {
   return w ? kit::dumpText(*w) : std::string(kNoWindow) + "\n";
 }
 
+std::string Driver::dumpWords() const {
+  layout();
+  auto w = window();
+  return w ? kit::dumpWords(*w) : std::string(kNoWindow) + "\n";
+}
+
 std::vector<Actionable> Driver::actionables() const {
   layout();
   auto w = window();
@@ -582,6 +602,12 @@ Image Driver::screenshot() const {
   if (!w) return {};
   int scale = UiContext::exists() ? static_cast<int>(std::lround(UiContext::current().profile().scale)) : 2;
   return renderWindow(*w, scale);
+}
+
+std::vector<std::string> Driver::undrawnPictures() const {
+  layout();
+  auto w = window();
+  return w ? kit::undrawnPictures(*w) : std::vector<std::string>{};
 }
 
 bool Driver::saveScreenshot(const std::string& path) const {

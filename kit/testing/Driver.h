@@ -100,6 +100,9 @@ public:
   // One finger stroke across the view's visible part, a zigzag from its left to its
   // right like a hand signature. Fails like tap when the view cannot be touched.
   ActionResult drawSignature(const View& view);
+  // One straight sideways stroke across the view from the middle of its visible part, dx
+  // points long (negative: to the left), as a finger swipes a row open.
+  ActionResult swipe(const View& view, double dx);
 
   // ---- Keys, into a text field, text view or search bar. The field is tapped first
   // when it is not being edited; every character goes through its delegate.
@@ -154,14 +157,20 @@ public:
 
   // ---- Dumps (see kit/testing/ScreenDump.h).
   std::string dumpText() const;
+  // What a person reads first: the words and the numbered actions.
+  std::string dumpWords() const;
   std::vector<Actionable> actionables() const;
   // Carries out what the entry supports; text is what a field is to be typed.
   ActionResult perform(const Actionable& entry, std::string_view text = {});
   // The window at the screen profile's scale.
   Image screenshot() const;
   bool saveScreenshot(const std::string& path) const;
+  // The picture names on the window that nothing could draw (see undrawnPictures).
+  std::vector<std::string> undrawnPictures() const;
 
 private:
+  // Done when the view is on the driver's window (w) and can be seen, after the display pass.
+  ActionResult onScreen(const View& view, std::shared_ptr<Window>& w) const;
   ActionResult touchAt(const View& target, Point point);
   ActionResult focus(View& field);
   ActionResult pressDialogButton(const std::shared_ptr<Dialog>& dialog, const char* what, int index);

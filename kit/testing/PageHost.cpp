@@ -1,5 +1,8 @@
 #include "kit/testing/PageHost.h"
 
+#include "kit/testing/ViewQuery.h"
+#include "kit/ui/NavigationBar.h"
+
 #include "kit/core/Log.h"
 #include "kit/core/Runtime.h"
 #include "kit/gfx/TextMetrics.h"
@@ -146,6 +149,18 @@ void PageHost::showUnavailable(WebView& view) {
   view.addSubview(content);
 }
 
+double PageHost::coveredTop(const WebView& view) const {
+  const Rect page = view.convertTo(view.bounds(), nullptr);
+  double covered = 0;
+  for (const auto& bar : driver_.findAll<NavigationBar>()) {
+    if (!isVisible(*bar)) continue;
+    const Rect r = bar->convertTo(bar->bounds(), nullptr);
+    if (r.minY() <= page.minY() + 0.5 && r.maxY() > page.minY() && r.minX() < page.maxX() && page.minX() < r.maxX())
+      covered = std::max(covered, std::min(r.maxY(), page.maxY()) - page.minY());
+  }
+  return covered;
+}
+
 void PageHost::show(WebView& view, const HostedPage& page) {
   // A copy: removing a view changes the list.
   const std::vector<std::shared_ptr<View>> subviews = view.subviews();
@@ -160,7 +175,9 @@ void PageHost::show(WebView& view, const HostedPage& page) {
   content->setBackgroundColor(view.backgroundColor());
   const Font font = Font::system(15);
   const double width = std::max(40.0, bounds.width() - 24);
-  double y = 12;
+  // A page under a navigation bar starts below it, as a browser in a screen with a bar
+  // insets its content, so its first lines are not hidden.
+  double y = 12 + coveredTop(view);
   auto place = [&](const std::string& text, bool heading) {
     Font f = heading ? Font::boldSystem(17) : font;
     double h = std::max(20.0, TextMetrics::height(text, f, width));

@@ -2,7 +2,8 @@
 // The page host: what a browser engine would do for the web views of a headless run.
 // It fetches each http(s) load of a web view with the kit HTTP client and finishes the
 // load, or fails it when no answer comes or the status is not 2xx; it lays the page's
-// text and links out inside the web view as labels and buttons (so the screen dump, the
+// text and links out inside the web view as labels and buttons, below any navigation bar
+// that covers the view's top (so the screen dump, the
 // PNG and the console show them, and tapping a link's button navigates the page); it
 // sets the script results the page declares, posts every script the application
 // evaluates in the page to "/_kit/script" of the page's origin (the answer may send the
@@ -62,6 +63,8 @@ private:
   void fetch(const std::shared_ptr<WebView>& view, Served& served);
   void show(WebView& view, const HostedPage& page);
   void showUnavailable(WebView& view);
+  // How much of the web view's top a navigation bar covers.
+  double coveredTop(const WebView& view) const;
   void postScript(const std::shared_ptr<WebView>& view, const std::string& script);
 
   Driver driver_;

@@ -100,6 +100,29 @@ std::string rowLabel(const View& v) {
   return best;
 }
 
+// The label a person reads as the name of a view that says nothing itself, wherever in
+// the tree the screen put it: the nearest one ending left of it on its row ("账号:" before
+// its field), else the nearest one just above it, else one starting right of it on its row.
+std::string besideLabel(const View& v, const std::vector<std::shared_ptr<View>>& labels) {
+  const Rect f = visibleRect(v);
+  if (f.isEmpty()) return {};
+  const View* best = nullptr;
+  double bestDistance = 1e300;
+  for (auto& l : labels) {
+    if (l->isDescendantOf(v) || v.isDescendantOf(*l)) continue;
+    const Rect lf = visibleRect(*l);
+    const bool sameRow = lf.midY() > f.minY() && lf.midY() < f.maxY();
+    double distance = 1e300;
+    if (sameRow && lf.maxX() <= f.minX() + 2) distance = f.minX() - lf.maxX();
+    else if (lf.maxY() <= f.minY() + 2 && f.minY() - lf.maxY() <= 24 && lf.minX() < f.maxX() && f.minX() < lf.maxX())
+      distance = 1000 + f.minY() - lf.maxY();
+    else if (sameRow && lf.minX() >= f.maxX() - 2 && lf.minX() - f.maxX() <= 40)
+      distance = 2000 + lf.minX() - f.maxX();
+    if (distance < bestDistance) best = l.get(), bestDistance = distance;
+  }
+  return best ? shownText(*best) : std::string{};
+}
+
 // The caption that belongs to a control with no text of its own, as a person reads the
 // screen: a label laid over it, else the label just under it (an icon with its name
 // below, wherever in the tree the screen put that label). Labels that belong to another
@@ -345,6 +368,8 @@ std::vector<Actionable> listActionables(const Window& window) {
       int index = -1;
       for (int i = 0; dialog && i < dialog->buttonCount(); ++i)
         if (dialog->button(i) == b) index = i;
+      // An action sheet's row without a title offers nothing a person could choose.
+      if (index >= 0 && dialog->buttonTitle(index).empty()) continue;
       if (index >= 0) {
         a.kind = dynamic_cast<ActionSheet*>(dialog.get()) ? Actionable::Kind::SheetButton : Actionable::Kind::AlertButton;
         a.action = Actionable::Action::Press;
@@ -368,12 +393,14 @@ std::vector<Actionable> listActionables(const Window& window) {
       a.action = Actionable::Action::Type;
       a.enabled = f->isEnabled();
       a.label = !f->placeholder().empty() ? f->placeholder() : rowLabel(*f);
+      if (a.label.empty()) a.label = besideLabel(*f, labels);
       if (a.label.empty()) a.label = f->displayText().empty() ? "field" : f->displayText();
       if (reaches(window, *f, centre(r))) push(a, v);
     } else if (auto t = std::dynamic_pointer_cast<TextView>(v); t && t->isEditable()) {
       a.kind = Actionable::Kind::Field;
       a.action = Actionable::Action::Type;
       a.label = !t->placeholder().empty() ? t->placeholder() : rowLabel(*t);
+      if (a.label.empty()) a.label = besideLabel(*t, labels);
       if (a.label.empty()) a.label = "text";
       if (reaches(window, *t, centre(r))) push(a, v);
     } else if (auto sw = std::dynamic_pointer_cast<Switch>(v)) {
@@ -423,6 +450,9 @@ std::vector<Actionable> listActionables(const Window& window) {
       a.label = shownText(*v);
       if (a.label.empty()) a.label = innerText(*v);
       if (a.label.empty()) a.label = wordsOf(*v);
+      // A tappable picture that is the tile itself (a help mark in a bar) goes by what a
+      // person calls it rather than by a label that merely sits under it.
+      if (a.label.empty() && dynamic_cast<const ImageView*>(v.get())) a.label = wordsOf(*v, true);
       if (a.label.empty()) a.label = captionOf(*v, labels);
       if (a.label.empty()) {
         // Its own label, cut away where the tile is partly scrolled out of view.
@@ -432,6 +462,7 @@ std::vector<Actionable> listActionables(const Window& window) {
       }
       if (a.label.empty()) a.label = laidOutCaption(*v);
       if (a.label.empty()) a.label = wordsOf(*v, true);
+      if (a.label.empty()) a.label = besideLabel(*v, labels);
       if (a.label.empty()) a.label = innerImage(*v);
       if (a.label.empty()) a.label = describe(*v);
       if (reaches(window, *v, centre(r))) push(a, v);
@@ -446,18 +477,17 @@ std::string dumpViewText(const View& view) {
   return out.str();
 }
 
-std::string dumpText(const Window& window) {
-  auto actions = listActionables(window);
-  std::map<const View*, std::vector<int>> numbers;
-  for (auto& a : actions)
-    if (auto v = a.view.lock()) numbers[v.get()].push_back(a.number);
-  std::ostringstream out;
+namespace {
+
+void dumpTopScreen(const Window& window, std::ostringstream& out) {
   if (auto top = window.topScreen()) {
     out << "Top screen: " << screenTypeName(*top);
     if (!top->title().empty()) out << " " << inQuotes(top->title());
     out << "\n";
   }
-  dumpTree(window, 0, numbers, out);
+}
+
+void dumpActions(const std::vector<Actionable>& actions, std::ostringstream& out) {
   out << "Actions:\n";
   if (actions.empty()) out << "  (none)\n";
   for (auto& a : actions) {
@@ -465,6 +495,40 @@ std::string dumpText(const Window& window) {
     if (a.kind == Actionable::Kind::Row) out << " at " << pathText(a.row);
     out << " (" << toString(a.action) << ")" << (a.enabled ? "" : " disabled") << "\n";
   }
+}
+
+}  // namespace
+
+std::string dumpText(const Window& window) {
+  auto actions = listActionables(window);
+  std::map<const View*, std::vector<int>> numbers;
+  for (auto& a : actions)
+    if (auto v = a.view.lock()) numbers[v.get()].push_back(a.number);
+  std::ostringstream out;
+  dumpTopScreen(window, out);
+  dumpTree(window, 0, numbers, out);
+  dumpActions(actions, out);
+  return out.str();
+}
+
+std::string dumpWords(const Window& window) {
+  std::ostringstream out;
+  dumpTopScreen(window, out);
+  const Artwork artwork = Runtime::exists() ? Artwork(Runtime::current().bundle().folder() / "artwork") : Artwork();
+  // The labels' and text views' words and the words pictures carry, in drawing order;
+  // what the controls say is in the action list.
+  for (auto& v : visibleViews(window, [](const View& x) {
+         return dynamic_cast<const Label*>(&x) || dynamic_cast<const TextView*>(&x) ||
+                dynamic_cast<const ImageView*>(&x);
+       })) {
+    std::string words = shownText(*v);
+    if (auto i = dynamic_cast<const ImageView*>(v.get())) words = artwork.words(i->currentImage().name);
+    if (words.empty()) continue;
+    for (char& c : words)
+      if (c == '\n') c = ' ';
+    out << "  " << words << "\n";
+  }
+  dumpActions(listActionables(window), out);
   return out.str();
 }
 

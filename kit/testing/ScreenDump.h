@@ -48,6 +48,9 @@ std::vector<Actionable> listActionables(const Window& window);
 
 // The window as text, its top screen first and the action list last.
 std::string dumpText(const Window& window);
+// What a person reads first: the top screen, the words on the window (its labels, text
+// views and the words its pictures carry) one a line, and the action list.
+std::string dumpWords(const Window& window);
 // One view and what is visible below it, without the action list.
 std::string dumpViewText(const View& view);
 
@@ -56,7 +59,11 @@ std::string dumpViewText(const View& view);
 // fonts, images (an asset missing from the bundle as a labelled grey box) and the
 // kit's controls.
 void drawView(const View& view, Canvas& canvas);
-// The window's picture at scale pixels per point.
-Image renderWindow(const Window& window, int scale);
+// The window's picture at scale pixels per point; undrawn, when given, gets the picture
+// names it met that neither the bundle nor the artwork could draw (each shown as the
+// placeholder tile).
+Image renderWindow(const Window& window, int scale, std::vector<std::string>* undrawn = nullptr);
+// Those names alone, in name order, without drawing any pixels.
+std::vector<std::string> undrawnPictures(const Window& window);
 
 }  // namespace kit

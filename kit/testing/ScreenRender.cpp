@@ -6,6 +6,7 @@
 #include "kit/gfx/Artwork.h"
 #include "kit/gfx/CairoCanvas.h"
 #include "kit/gfx/ImageCodec.h"
+#include "kit/gfx/RecordingCanvas.h"
 #include "kit/gfx/TextMetrics.h"
 #include "kit/ui/ActivityIndicator.h"
 #include "kit/ui/Button.h"
@@ -28,6 +29,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <set>
 
 namespace kit {
 
@@ -42,6 +44,13 @@ constexpr Color kMissingInk = Color::rgb(158, 163, 172);
 constexpr const char* kMissingCaption = "暂无图片";
 constexpr Color kCellSelected = Color::rgb(217, 217, 217);
 constexpr Color kBlue = Color::rgb(0, 122, 255);
+// The width of a table's section index along its right edge.
+constexpr double kIndexWidth = 15;
+// How much a disabled control without a look of its own fades.
+constexpr double kDisabledAlpha = 0.45;
+// A picker row's type, at most; a long title is made no smaller than this share of it.
+constexpr double kPickerTextSize = 18;
+constexpr double kPickerLeastScale = 0.6;
 // A label's text is made no smaller than this share of its size to fit.
 constexpr double kLabelLeastScale = 0.75;
 // Below this contrast with what lies under it, a label's text gets a halo ...
@@ -74,6 +83,63 @@ std::string fitted(const std::string& text, const Font& font, double width) {
   return out + ellipsis;
 }
 
+// The image with every pixel's opacity multiplied by alpha.
+Image fadedImage(const Image& image, double alpha) {
+  Image out = image;
+  for (int y = 0; y < out.height(); ++y)
+    for (int x = 0; x < out.width(); ++x) {
+      Pixel p = out.pixel(x, y);
+      p.alpha = static_cast<uint8_t>(std::lround(p.alpha * alpha));
+      out.setPixel(x, y, p);
+    }
+  return out;
+}
+
+// A canvas that draws through another with every colour and image made as translucent as
+// the view being drawn (its alpha times its ancestors'): what a view draws itself.
+class FadedCanvas final : public Canvas {
+public:
+  FadedCanvas(Canvas& inner, double alpha) : c_(inner), alpha_(alpha) {}
+  void save() override { c_.save(); }
+  void restore() override { c_.restore(); }
+  void concat(const Transform& t) override { c_.concat(t); }
+  void setFillColor(const Color& color) override { c_.setFillColor(faded(color, alpha_)); }
+  void setStrokeColor(const Color& color) override { c_.setStrokeColor(faded(color, alpha_)); }
+  void setLineWidth(double width) override { c_.setLineWidth(width); }
+  void setLineCap(LineCap cap) override { c_.setLineCap(cap); }
+  void setLineJoin(LineJoin join) override { c_.setLineJoin(join); }
+  void setLineDash(std::vector<double> pattern, double phase) override { c_.setLineDash(std::move(pattern), phase); }
+  void moveTo(Point p) override { c_.moveTo(p); }
+  void lineTo(Point p) override { c_.lineTo(p); }
+  void curveTo(Point control1, Point control2, Point end) override { c_.curveTo(control1, control2, end); }
+  void quadTo(Point control, Point end) override { c_.quadTo(control, end); }
+  void arc(Point center, double radius, double startAngle, double endAngle, bool clockwise) override {
+    c_.arc(center, radius, startAngle, endAngle, clockwise);
+  }
+  void addRect(const Rect& rect) override { c_.addRect(rect); }
+  void addRoundedRect(const Rect& rect, double radius) override { c_.addRoundedRect(rect, radius); }
+  void closePath() override { c_.closePath(); }
+  void fillPath() override { c_.fillPath(); }
+  void strokePath() override { c_.strokePath(); }
+  void fillRect(const Rect& rect) override { c_.fillRect(rect); }
+  void strokeRect(const Rect& rect) override { c_.strokeRect(rect); }
+  void clipToPath() override { c_.clipToPath(); }
+  void clipToRect(const Rect& rect) override { c_.clipToRect(rect); }
+  void drawText(std::string_view text, Point origin, const Font& font, const Color& color,
+                TextAlignment alignment) override {
+    c_.drawText(text, origin, font, faded(color, alpha_), alignment);
+  }
+  void drawText(std::string_view text, const Rect& rect, const Font& font, const Color& color,
+                TextAlignment alignment) override {
+    c_.drawText(text, rect, font, faded(color, alpha_), alignment);
+  }
+  void drawImage(const Image& image, const Rect& rect) override { c_.drawImage(fadedImage(image, alpha_), rect); }
+
+private:
+  Canvas& c_;
+  double alpha_;
+};
+
 double alignedX(TextAlignment a, double left, double width, double lineWidth) {
   switch (a) {
     case TextAlignment::Center: return left + (width - lineWidth) / 2;
@@ -84,13 +150,24 @@ double alignedX(TextAlignment a, double left, double width, double lineWidth) {
 
 class Renderer {
 public:
-  Renderer(Canvas& canvas, int scale) : c_(canvas), scale_(std::clamp(scale, 1, 3)) {
+  // Dry: the pictures are looked up but artwork is not drawn into pixels (what is drawn goes
+  // to a canvas no one looks at; only the names that could not be drawn matter).
+  Renderer(Canvas& canvas, int scale, bool dry = false) : c_(canvas), scale_(std::clamp(scale, 1, 3)), dry_(dry) {
     if (Runtime::exists()) artwork_ = Artwork(Runtime::current().bundle().folder() / "artwork");
   }
+
+  // The picture names met that had neither a bundle image nor artwork, in name order.
+  const std::set<std::string>& undrawn() const { return undrawn_; }
 
   void view(const View& v, double alpha, bool root) {
     if (v.isHidden() || v.alpha() <= 0.01) return;
     alpha *= v.alpha();
+    // A disabled control the screen gave no disabled look of its own looks disabled.
+    // (A segmented control greys its own segments.)
+    if (auto c = dynamic_cast<const Control*>(&v); c && !c->isEnabled() && !dynamic_cast<const SegmentedControl*>(&v)) {
+      auto b = dynamic_cast<const Button*>(&v);
+      if (!b || !b->hasLook(ControlState::Disabled)) alpha *= kDisabledAlpha;
+    }
     const Rect b = v.bounds();
     c_.save();
     if (root) {
@@ -112,8 +189,8 @@ public:
         letter(v.backgroundPattern(), b, alpha);
       }
     }
-    content(v, alpha);
-    ownContent(v, b);
+    // A view that clips clips its own content too: a picture in a round-cornered view
+    // shows round corners.
     if (v.clipsToBounds()) {
       if (v.cornerRadius() > 0) {
         c_.addRoundedRect(b, v.cornerRadius());
@@ -122,7 +199,10 @@ public:
         c_.clipToRect(b);
       }
     }
+    content(v, alpha);
+    ownContent(v, b, alpha);
     for (auto& s : v.subviews()) view(*s, alpha, false);
+    if (auto t = dynamic_cast<const TableView*>(&v)) sectionIndex(const_cast<TableView&>(*t), alpha);
     if (v.borderWidth() > 0 && !v.borderColor().isClear()) {
       double w = v.borderWidth();
       c_.setStrokeColor(faded(v.borderColor(), alpha));
@@ -197,6 +277,10 @@ private:
   // The application's artwork for the name, drawn for a box of that size.
   std::optional<Image> artwork(const std::string& name, Size box) {
     if (!artwork_.has(name) || !(box.width >= 1) || !(box.height >= 1)) return std::nullopt;
+    if (dry_) {
+      if (!artwork_.svg(name, box)) return std::nullopt;
+      return Image(1, 1);
+    }
     std::string key = name + "@" + std::to_string(std::lround(box.width * scale_)) + "x" +
                       std::to_string(std::lround(box.height * scale_));
     if (auto it = drawn_.find(key); it != drawn_.end()) return it->second;
@@ -206,7 +290,8 @@ private:
   // A picture that has no artwork yet: a quiet tile with a picture glyph and, where there is
   // room, a short caption. A long strip (a row's or a bar's background) is the quiet fill
   // alone, so what lies on it stays readable.
-  void missing(const Rect& box) {
+  void missing(const std::string& name, const Rect& box) {
+    if (!name.empty()) undrawn_.insert(name);
     double side = std::min(box.width(), box.height());
     if (side < 4) return;
     c_.save();
@@ -256,7 +341,7 @@ private:
     auto img = picture(ref);
     bool drawn = false;
     if (!img && !ref.image) drawn = (img = artwork(ref.name, box.size)).has_value();
-    if (!img) return missing(box);
+    if (!img) return missing(ref.name, box);
     Size s = img->size();
     if (s.width <= 0 || s.height <= 0) return;
     Rect r = box;
@@ -281,14 +366,7 @@ private:
     }
     if (alpha < 1) {
       // Translucency on the pixels themselves: the canvas has no layer opacity.
-      Image faded = *img;
-      for (int y = 0; y < faded.height(); ++y)
-        for (int x = 0; x < faded.width(); ++x) {
-          Pixel p = faded.pixel(x, y);
-          p.alpha = static_cast<uint8_t>(std::lround(p.alpha * alpha));
-          faded.setPixel(x, y, p);
-        }
-      c_.drawImage(faded, r);
+      c_.drawImage(fadedImage(*img, alpha), r);
     } else {
       c_.drawImage(*img, r);
     }
@@ -314,15 +392,18 @@ private:
   // caption), and text too big for the label is first made smaller, down to
   // kLabelLeastScale of its size, before anything is cut; a line still too wide is cut
   // before a number, never inside one.
-  // Text whose colour is hardly told from what lies under it (black on a dark bar, white on
-  // a pale tile) gets a thin halo of the opposite shade all round it, so it can be read
-  // whatever the screen's colours; the halo is centred on the text, so the text does not look
-  // drawn twice or moved.
+  // Text whose colour is hardly told from what lies under it (black on the navy top bar,
+  // white on a pale tile) is drawn in the opposite shade, white on dark and near-black on
+  // pale, over a faint halo of its own colour, so it can be read whatever the screen's
+  // colours; the halo is centred on the text, so the text does not look drawn twice or moved.
   void label(const Label& l, double alpha) {
-    if (auto shade = shadowFor(l))
+    if (auto legible = legibleShade(l)) {
+      const Color own = l.textColor().withAlpha(l.textColor().alpha * 0.35);
       for (double dx : {-kLabelHalo, 0.0, kLabelHalo})
         for (double dy : {-kLabelHalo, 0.0, kLabelHalo})
-          if (dx != 0 || dy != 0) labelText(l, alpha, shade, {dx, dy});
+          if (dx != 0 || dy != 0) labelText(l, alpha, own, {dx, dy});
+      return labelText(l, alpha, legible, {});
+    }
     labelText(l, alpha, std::nullopt, {});
   }
 
@@ -385,13 +466,13 @@ private:
     }
   }
 
-  std::optional<Color> shadowFor(const Label& l) {
+  std::optional<Color> legibleShade(const Label& l) {
     if (l.text().empty() && !l.attributedText()) return std::nullopt;
     const std::optional<Color> under = underLabel(l);
     if (!under) return std::nullopt;
     const double a = luminance(l.textColor()), b = luminance(*under);
     if ((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05) >= kLabelLeastContrast) return std::nullopt;
-    return a >= b ? Color::black().withAlpha(0.25) : Color::white().withAlpha(0.35);
+    return b < 0.18 ? Color::white() : Color::rgb(51, 51, 51);
   }
 
   void labelText(const Label& l, double alpha, std::optional<Color> shade, Point shift) {
@@ -641,23 +722,48 @@ private:
     Rect b = p.bounds();
     int n = p.numberOfComponents();
     double x = b.minX();
-    Font f = Font::system(18);
     for (int c = 0; c < n; ++c) {
       double w = p.widthForComponent(c), h = p.rowHeight(c);
+      // The row's type fits its height, and a long title is made smaller, down to
+      // kPickerLeastScale, before it is cut.
+      const Font row = Font::system(std::min(kPickerTextSize, h * 0.6));
       int selected = p.selectedRow(c);
       for (int d = -3; d <= 3 && selected >= 0; ++d) {
-        int row = selected + d;
-        if (row < 0 || row >= p.numberOfRows(c)) continue;
+        int index = selected + d;
+        if (index < 0 || index >= p.numberOfRows(c)) continue;
         Rect r{x, b.midY() - h / 2 + d * h, w, h};
         if (r.maxY() <= b.minY() || r.minY() >= b.maxY()) continue;
         Color color = faded(d == 0 ? Color::black() : Color::rgb(160, 160, 160), alpha);
-        textLines({fitted(p.titleForRow(row, c), f, w - 8)}, f, color, TextAlignment::Center, r, false);
+        const std::string title = p.titleForRow(index, c);
+        Font f = row;
+        if (double tw = TextMetrics::width(title, f); tw > w - 8 && tw > 0)
+          f.size *= std::max(kPickerLeastScale, (w - 8) / tw);
+        textLines({fitted(title, f, w - 8)}, f, color, TextAlignment::Center, r, false);
       }
       x += w;
     }
     double h = n > 0 ? p.rowHeight(0) : 32;
     line({b.minX(), b.midY() - h / 2}, {b.maxX(), b.midY() - h / 2}, faded(kHairline, alpha), 0.5);
     line({b.minX(), b.midY() + h / 2}, {b.maxX(), b.midY() + h / 2}, faded(kHairline, alpha), 0.5);
+  }
+
+  // A table's section index: its titles in a column down the right edge of what the table
+  // shows, over the rows, spread evenly and centred.
+  void sectionIndex(TableView& t, double alpha) {
+    const std::vector<std::string>& titles = t.sectionIndexTitles();
+    if (titles.empty()) return;
+    const Rect b = t.bounds();
+    const Font f = Font::boldSystem(11);
+    const double step = std::min(f.lineHeight() + 2, (b.height() - 8) / static_cast<double>(titles.size()));
+    if (step <= 0) return;
+    const double x = b.maxX() - kIndexWidth / 2;
+    double y = b.midY() - step * static_cast<double>(titles.size()) / 2;
+    for (const std::string& title : titles) {
+      Font g = f;
+      if (step < f.lineHeight()) g.size *= step / f.lineHeight();
+      c_.drawText(title, Point{x, y + (step - g.lineHeight()) / 2}, g, faded(kBlue, alpha), TextAlignment::Center);
+      y += step;
+    }
   }
 
   void page(const WebView& w, double alpha) {
@@ -673,11 +779,16 @@ private:
 
   // What the view draws itself, kept to its bounds; the canvas's state is the view's own
   // only for the call.
-  void ownContent(const View& v, const Rect& b) {
+  void ownContent(const View& v, const Rect& b, double alpha) {
     if (!(b.width() > 0) || !(b.height() > 0)) return;
     c_.save();
     c_.clipToRect(b);
-    const_cast<View&>(v).drawContent(c_);
+    if (alpha < 1) {
+      FadedCanvas faded(c_, alpha);
+      const_cast<View&>(v).drawContent(faded);
+    } else {
+      const_cast<View&>(v).drawContent(c_);
+    }
     c_.restore();
   }
 
@@ -706,6 +817,8 @@ private:
 
   Canvas& c_;
   int scale_ = 2;
+  bool dry_ = false;
+  std::set<std::string> undrawn_;
   Artwork artwork_;
   std::map<std::string, std::optional<Image>> assets_;
   std::map<std::string, std::optional<Image>> drawn_;
@@ -716,13 +829,22 @@ private:
 // Artwork is drawn for two pixels per point unless the window's scale is known.
 void drawView(const View& view, Canvas& canvas) { Renderer(canvas, 2).view(view, 1, true); }
 
-Image renderWindow(const Window& window, int scale) {
+Image renderWindow(const Window& window, int scale, std::vector<std::string>* undrawn) {
   scale = std::clamp(scale, 1, 3);
   Size s = window.bounds().size;
   CairoCanvas canvas(static_cast<int>(std::lround(s.width * scale)), static_cast<int>(std::lround(s.height * scale)),
                      scale);
-  Renderer(canvas, scale).view(window, 1, true);
+  Renderer renderer(canvas, scale);
+  renderer.view(window, 1, true);
+  if (undrawn) undrawn->assign(renderer.undrawn().begin(), renderer.undrawn().end());
   return canvas.image();
+}
+
+std::vector<std::string> undrawnPictures(const Window& window) {
+  RecordingCanvas canvas;
+  Renderer renderer(canvas, 2, true);
+  renderer.view(window, 1, true);
+  return {renderer.undrawn().begin(), renderer.undrawn().end()};
 }
 
 }  // namespace kit

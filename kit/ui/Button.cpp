@@ -28,6 +28,11 @@ std::optional<T> Button::current(const PerState<T>& values) const {
   return values[slot(ControlState::Normal)];
 }
 
+bool Button::hasLook(ControlState state) const {
+  const size_t i = slot(state);
+  return titleColors_[i].has_value() || images_[i].has_value() || backgrounds_[i].has_value();
+}
+
 void Button::setTitle(std::string title, ControlState state) {
   titles_[slot(state)] = std::move(title);
   refresh();
@@ -139,8 +144,20 @@ void Button::layoutSubviews() {
       default: return content.midY() - h / 2;
     }
   };
-  if (hasImage) imageView_->setFrame(Rect{x, yFor(imageSide), imageSide, imageSide}.inset(imageInsets_));
-  if (hasTitle) titleLabel_->setFrame(Rect{x + imageSide, yFor(text.height), text.width, text.height}.inset(titleInsets_));
+  // Insets that leave the part room shrink it; insets larger than the part (an icon moved
+  // above its title, the title below it) place it instead in the middle of what they leave
+  // of the content box, at the size that box allows.
+  auto placed = [&](Rect natural, EdgeInsets insets, bool square) {
+    Rect r = natural.inset(insets);
+    if (r.width() > 0 && r.height() > 0) return r;
+    Rect area = content.inset(insets);
+    if (!(area.width() > 0) || !(area.height() > 0)) return r;
+    Size s = square ? Size{std::min(area.width(), area.height()), std::min(area.width(), area.height())}
+                    : Size{std::min(natural.width(), area.width()), std::min(natural.height(), area.height())};
+    return Rect{area.midX() - s.width / 2, area.midY() - s.height / 2, s.width, s.height};
+  };
+  if (hasImage) imageView_->setFrame(placed({x, yFor(imageSide), imageSide, imageSide}, imageInsets_, true));
+  if (hasTitle) titleLabel_->setFrame(placed({x + imageSide, yFor(text.height), text.width, text.height}, titleInsets_, false));
 }
 
 void Button::touchDown() {

@@ -33,6 +33,9 @@ public:
   void setBackgroundImage(ImageRef image, ControlState state = ControlState::Normal);
   ImageRef backgroundImage(ControlState state = ControlState::Normal) const;
   ImageRef currentBackgroundImage() const;
+  // Whether the state has a look of its own: a title colour, an image or a background
+  // image set for it (a disabled button without one is drawn faded).
+  bool hasLook(ControlState state) const;
 
   // The label and image view that show the current title and image (its font is the
   // title's font).

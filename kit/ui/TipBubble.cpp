@@ -8,21 +8,23 @@
 #include "kit/ui/Window.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kit {
 
 namespace {
 constexpr double kArrow = 8;
 constexpr double kPadding = 8;
+// The text breaks into lines no wider than this, or than the window leaves room for.
 constexpr double kMaxWidth = 200;
 constexpr double kMargin = 5;
 }  // namespace
 
-TipBubble::TipBubble(std::string text) : text_(std::move(text)) {
+TipBubble::TipBubble(std::string text, Font font) : text_(std::move(text)) {
   setBackgroundColor(Color::black().withAlpha(0.8));
   setCornerRadius(4);
   label_ = Label::make({}, text_);
-  label_->setFont(Font::system(13));
+  label_->setFont(std::move(font));
   label_->setTextColor(Color::white());
   label_->setNumberOfLines(0);
   addSubview(label_);
@@ -45,10 +47,14 @@ void TipBubble::showFrom(const View& anchor, Arrow arrow, Duration duration) {
   auto w = UiContext::current().keyWindow();
   if (!w) return;
   arrow_ = arrow;
-  Size text = label_->sizeThatFits({kMaxWidth, 0});
-  double bw = text.width + 2 * kPadding, bh = text.height + 2 * kPadding;
-  Rect a = anchor.convertTo(anchor.bounds(), nullptr);
   Rect area = w->bounds();
+  // A line of large type (an enlarged card number) may take the window's whole width.
+  const double room = std::max(kMaxWidth, area.width() - 2 * kMargin - 2 * kPadding);
+  const double widest = std::min(room, std::max(kMaxWidth, label_->sizeThatFits({0, 0}).width));
+  Size text = label_->sizeThatFits({widest, 0});
+  text.width = std::min(std::ceil(text.width), widest);
+  double bw = text.width + 2 * kPadding, bh = std::ceil(text.height) + 2 * kPadding;
+  Rect a = anchor.convertTo(anchor.bounds(), nullptr);
   double x = 0, y = 0;
   switch (arrow) {
     case Arrow::Up: x = a.midX() - bw / 2, y = a.maxY() + kArrow; break;
@@ -60,7 +66,7 @@ void TipBubble::showFrom(const View& anchor, Arrow arrow, Duration duration) {
   x = std::clamp(x, kMargin, std::max(kMargin, area.width() - kMargin - bw));
   y = std::clamp(y, kMargin, std::max(kMargin, area.height() - kMargin - bh));
   setFrame({x, y, bw, bh});
-  label_->setFrame({kPadding, kPadding, text.width, text.height});
+  label_->setFrame({kPadding, kPadding, bw - 2 * kPadding, bh - 2 * kPadding});
   w->overlay()->addSubview(shared_from_this());
   if (timer_) timer_->invalidate();
   timer_.reset();

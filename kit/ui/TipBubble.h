@@ -2,6 +2,7 @@
 // A pop-up tip: a short text in a bubble whose arrow points at a view, shown on the
 // key window's overlay. A tap on it dismisses it; so does its duration, when given.
 #include "kit/core/Time.h"
+#include "kit/gfx/Font.h"
 #include "kit/ui/View.h"
 
 namespace kit {
@@ -14,8 +15,11 @@ public:
   // Where the arrow points: Up means the bubble sits below the view.
   enum class Arrow { Up, Down, Left, Right };
 
-  explicit TipBubble(std::string text);
-  static std::shared_ptr<TipBubble> make(std::string text) { return std::make_shared<TipBubble>(std::move(text)); }
+  // The text in the font given (13-point system type by default).
+  explicit TipBubble(std::string text, Font font = Font::system(13));
+  static std::shared_ptr<TipBubble> make(std::string text, Font font = Font::system(13)) {
+    return std::make_shared<TipBubble>(std::move(text), std::move(font));
+  }
   ~TipBubble() override;
   static std::shared_ptr<TipBubble> shown();
   std::string_view kind() const override { return "TipBubble"; }

@@ -63,7 +63,7 @@ CREATE TABLE password_changes(
 )sql";
 
 // What the service says to everybody when it starts: the current client, the help
-// pages with the service phone numbers, three notices, two activity pictures and the
+// pages (the collection's and the top-ups' among them) with the service phone numbers, three notices, two activity pictures and the
 // home banner. Notice codes keep one width so that they order the same as text.
 const char* kContentSeed = R"sql(
 INSERT INTO client_releases(version, must, update_path, notes, released_at)
@@ -76,7 +76,25 @@ INSERT INTO help_pages(param_id, title, body) VALUES
   ('aboutUs.info', '关于我们', 'Tarnwel为您提供刷卡收款、账户余额、转账还款和生活缴费等便民支付服务。'),
   ('UserRegist.Login', '服务协议', '注册即表示您同意遵守本服务协议，并保证所提供的身份信息真实有效。'),
   ('AuthTips.info', '实名认证说明', '实名认证需要上传本人身份证正反面照片和手持身份证照片，审核一般在一个工作日内完成。'),
-  ('customerPrompt.info', '温馨提示', '客服热线服务时间为每天9:00至21:00。');
+  ('customerPrompt.info', '温馨提示', '客服热线服务时间为每天9:00至21:00。'),
+  ('shouKuan.info', '收款说明', '输入收款金额后请付款人刷卡，款项计入您的账户余额。'),
+  ('MobileRecharge.info', '手机充值说明', '支持全国移动、联通、电信手机号充值，一般10分钟内到账。'),
+  ('flowCharge.info', '流量充值说明', '流量充值当月有效，充值成功后以运营商短信通知为准。'),
+  ('QcoinRecharge.info', 'Q币充值说明', '请确认QQ号码填写正确，充值成功后不可撤销。'),
+  ('refuel.info', '加油卡充值说明', '请确认加油卡卡号正确，充值后需到加油站圈存后使用。'),
+  ('alipayCharge.info', '支付宝充值说明', '请确认支付宝账户和姓名正确，充值成功后不可撤销。'),
+  ('shopcardcharge.info', '购物卡充值说明', '购物卡充值另收1%服务费，充值成功后卡密以短信发送。'),
+  ('gameacountcharge.info', '游戏币充值说明', '请确认游戏账号正确，充值成功后不可撤销。'),
+  ('JdCharge.info', '京东卡说明', '京东卡购买成功后，卡密以短信发送，请妥善保管。'),
+  ('yhdCharge.info', '1号店礼品卡说明', '礼品卡购买成功后，卡密以短信发送，请妥善保管。'),
+  ('suningCharge.info', '苏宁易购卡说明', '礼品卡购买成功后，卡密以短信发送，请妥善保管。'),
+  ('amazonCharge.info', '亚马逊礼品卡说明', '礼品卡购买成功后，卡密以短信发送，请妥善保管。'),
+  ('wanmei.info', '完美点券说明', '点券充值成功后不可撤销，请确认游戏账号正确。'),
+  ('shiji.info', '世纪天成点数说明', '点数充值成功后不可撤销，请确认游戏账号正确。'),
+  ('shengda.info', '盛大点券说明', '点券充值成功后不可撤销，请确认游戏账号正确。'),
+  ('guangyu.info', '光宇币说明', '光宇币充值成功后不可撤销，请确认游戏账号正确。'),
+  ('boke.info', '波克币说明', '波克币充值成功后不可撤销，请确认游戏账号正确。'),
+  ('korvessaIndex.info', '掌柜入门', '登录后即可使用刷卡收款、余额付款、转账还款和生活缴费等服务。');
 INSERT INTO public_notices(notice_code, title, notice_content, effect_time) VALUES
   (1001, '系统升级公告', '为提供更好的服务，系统将于每周二凌晨2:00至4:00进行例行维护，期间部分交易可能暂停。', :at),
   (1002, '春节期间服务安排', '春节期间提现将顺延至节后第一个工作日到账，刷卡收款不受影响。', :at),

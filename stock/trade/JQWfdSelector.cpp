@@ -336,7 +336,7 @@ bool JQWfdSelectorPresenter::guidNeededShown() {
 void JQWfdSelectorPresenter::addGuideInViewIfNeeded(kit::View& view) {
   if (!guidNeededShown()) return;
   imgV_ = kit::ImageView::make(view.bounds(),
-                               BundleResourceLoader::shareInstance().imageRefNamed("canMai_guide", "png",
+                               BundleResourceLoader::shareInstance().pictureNamed("canMai_guide", "png",
                                                                                    kMarketStocksResources));
   imgV_->setUserInteractionEnabled(true);
   imgV_->setBackgroundColor(kit::Color{0, 0, 0, 0.6});
@@ -569,7 +569,7 @@ void JQWfdSelectorController::viewDidLoad() {
   const double w = view()->bounds().width(), h = view()->bounds().height();
   helpButton_ = kit::Button::make({0, 0, 44, 44});
   helpButton_->setContentHorizontalAlignment(kit::HorizontalAlignment::Right);
-  helpButton_->setImage(BundleResourceLoader::shareInstance().imageRefNamed("help", "png", kMarketStocksResources));
+  helpButton_->setImage(BundleResourceLoader::shareInstance().pictureNamed("help", "png", kMarketStocksResources));
   helpButton_->setTitle("帮助");
   std::weak_ptr<kit::Screen> weak = weak_from_this();
   auto self = [weak] { return std::static_pointer_cast<JQWfdSelectorController>(weak.lock()); };

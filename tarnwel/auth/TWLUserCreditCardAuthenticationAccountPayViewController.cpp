@@ -247,7 +247,8 @@ void TWLUserCreditCardAuthenticationOrderViewController::viewDidLoad() {
 
 void TWLUserCreditCardAuthenticationOrderViewController::confirmPay() {
   if (auto stack = navigationStack())
-    TWLScreenRegistry::current().open(*stack, true, kTWLScreenAccountPayOfType, requestOrder(), 1);
+    TWLScreenRegistry::current().open(*stack, true, kTWLScreenAccountPayWith, requestOrder(),
+                                      TWLAccountPayOptions{.paySuccessfulType = 1});
 }
 
 }  // namespace tarnwel

@@ -166,7 +166,8 @@ void TWLUserCreditCardAuthenticationAddViewController::goSwipeButtonChange() { g
 void TWLUserCreditCardAuthenticationAddViewController::getCardNoBySwipe() {
   auto stack = navigationStack();
   if (!stack) return;
-  TWLScreenRegistry::current().open(*stack, false, kTWLScreenCardNumberRead, weakAs<TWLCardNumberDelegate>());
+  TWLScreenRegistry::current().open(*stack, false, kTWLScreenCardReading,
+                                    TWLCardReadingOptions::cardNumber(weakAs<TWLCardNumberDelegate>()));
 }
 
 void TWLUserCreditCardAuthenticationAddViewController::onGetCardNoCompleted(const std::string& cardNo) {

@@ -65,7 +65,8 @@ void twlSendRepaymentOrder(TWLInterface& interface, const TWLModelOrder& order) 
 void twlReadCardNumber(kit::Screen& screen, std::weak_ptr<TWLCardNumberDelegate> delegate, bool animated) {
   auto stack = screen.navigationStack();
   if (!stack || !TWLScreenRegistry::exists()) return;
-  TWLScreenRegistry::current().open(*stack, animated, kTWLScreenCardNumberRead, std::move(delegate));
+  TWLScreenRegistry::current().open(*stack, animated, kTWLScreenCardReading,
+                                    TWLCardReadingOptions::cardNumber(std::move(delegate)));
 }
 
 std::shared_ptr<TWLBaseOrderViewController> twlRepaymentOrderScreen(const TWLRepaymentKind& kind,

@@ -159,7 +159,8 @@ void TWLWithdrawalAccountAddStepOneViewController::accountNoChanged() {
 void TWLWithdrawalAccountAddStepOneViewController::swipeCard() {
   auto stack = navigationStack();
   if (!stack || !TWLScreenRegistry::exists()) return;
-  TWLScreenRegistry::current().open(*stack, false, kTWLScreenCardNumberRead, weakAs<TWLCardNumberDelegate>());
+  TWLScreenRegistry::current().open(*stack, false, kTWLScreenCardReading,
+                                    TWLCardReadingOptions::cardNumber(weakAs<TWLCardNumberDelegate>()));
 }
 
 void TWLWithdrawalAccountAddStepOneViewController::onGetCardNoCompleted(const std::string& cardNo) {

@@ -49,7 +49,7 @@ void TWLCardNumberFieldDelegate::textFieldDidEndEditing(kit::TextField&) { dismi
 void TWLCardNumberFieldDelegate::showTip(kit::TextField& field) {
   dismissTip();
   if (field.text().empty()) return;
-  tip_ = kit::TipBubble::make(field.text());
+  tip_ = kit::TipBubble::make(field.text(), kit::Font::named("Arial-BoldMT", 28));
   tip_->showFrom(field, kit::TipBubble::Arrow::Down);
 }
 

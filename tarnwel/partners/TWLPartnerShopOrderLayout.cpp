@@ -113,7 +113,8 @@ void twlOpenPartnerShopPayment(kit::NavigationStack& stack, const std::string& p
   if (strFlag.empty())
     screens.open(stack, true, kTWLScreenAccountPay, std::optional<TWLModelOrder>(order));
   else
-    screens.open(stack, true, kTWLScreenAccountPayFlagged, std::optional<TWLModelOrder>(order), strFlag);
+    screens.open(stack, true, kTWLScreenAccountPayWith, std::optional<TWLModelOrder>(order),
+                 TWLAccountPayOptions{.strFlag = strFlag});
 }
 
 }  // namespace tarnwel

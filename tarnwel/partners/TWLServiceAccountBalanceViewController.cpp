@@ -77,8 +77,9 @@ void TWLServiceAccountBalanceViewController::viewDidAppear(bool animated) {
 
 void TWLServiceAccountBalanceViewController::queryAgain() {
   if (auto stack = navigationStack())
-    TWLScreenRegistry::current().open(*stack, false, kTWLScreenCardReading, kLinkSource,
-                                      weakAs<TWLSwipingCardViewControllerDelegate>());
+    TWLScreenRegistry::current().open(*stack, false, kTWLScreenCardReading,
+                                      TWLCardReadingOptions{.linkSource = kLinkSource,
+                                                            .delegate = weakAs<TWLSwipingCardViewControllerDelegate>()});
 }
 
 void TWLServiceAccountBalanceViewController::nextStep() {

@@ -37,11 +37,9 @@ enum class TWLScreenId {
   CollectionOrder,
   SwipingCard,
   SwipingCardFlagged,
-  CardNumberRead,
   CardReading,
   AccountPay,
-  AccountPayOfType,
-  AccountPayFlagged,
+  AccountPayWith,
   Transactions,
   PaymentCompletion,
   PayFinish,
@@ -140,26 +138,37 @@ public:
   virtual ~TWLCardNumberDelegate() = default;
   virtual void onGetCardNoCompleted(const std::string& cardNo) = 0;
 };
-// The card-payment screen reading only a card number, for the delegate (held weakly);
-// it goes back by itself, and shows a reader failure itself without telling the delegate.
-inline constexpr TWLScreenRole<std::weak_ptr<TWLCardNumberDelegate>> kTWLScreenCardNumberRead{
-    TWLScreenId::CardNumberRead};
-// A card read for a screen of another area, without an order: a balance enquiry
-// (linkSource "balance") or a card-number read (kTWLGetCardNo); the result goes to the
-// delegate.
-inline constexpr TWLScreenRole<std::string, std::weak_ptr<TWLSwipingCardViewControllerDelegate>>
-    kTWLScreenCardReading{TWLScreenId::CardReading};
+// A card read on the card-payment screen for a screen of another area, without an order.
+struct TWLCardReadingOptions {
+  // Where it was opened from ("balance": a balance enquiry, whose result goes to
+  // delegate); empty: only the card number is read, for cardNumberDelegate, and the screen
+  // goes back by itself and shows a reader failure itself without telling the delegate.
+  std::string linkSource;
+  std::weak_ptr<TWLSwipingCardViewControllerDelegate> delegate;
+  std::weak_ptr<TWLCardNumberDelegate> cardNumberDelegate;
+
+  static TWLCardReadingOptions cardNumber(std::weak_ptr<TWLCardNumberDelegate> to) {
+    TWLCardReadingOptions o;
+    o.cardNumberDelegate = std::move(to);
+    return o;
+  }
+};
+inline constexpr TWLScreenRole<TWLCardReadingOptions> kTWLScreenCardReading{TWLScreenId::CardReading};
 // The balance payment of an order.
 inline constexpr TWLScreenRole<std::optional<TWLModelOrder>> kTWLScreenAccountPay{TWLScreenId::AccountPay};
-// The balance payment of an order with the way on after the payment (paySuccessfulType).
-inline constexpr TWLScreenRole<std::optional<TWLModelOrder>, int> kTWLScreenAccountPayOfType{
-    TWLScreenId::AccountPayOfType};
+// What picks the screen after a balance payment: the way on (paySuccessfulType) and the
+// partner shop's strFlag ("BuyVossanGoods": the farm shop's payment-finished one).
+struct TWLAccountPayOptions {
+  int paySuccessfulType = 0;
+  std::string strFlag;
+};
+// The balance payment of an order, with what follows it.
+inline constexpr TWLScreenRole<std::optional<TWLModelOrder>, TWLAccountPayOptions> kTWLScreenAccountPayWith{
+    TWLScreenId::AccountPayWith};
 // The card and balance payments of a partner shop's order, with the strFlag that picks
 // the screen after the payment ("BuyVossanGoods": the farm shop's payment-finished one).
 inline constexpr TWLScreenRole<std::string, std::optional<TWLModelOrder>, std::string> kTWLScreenSwipingCardFlagged{
     TWLScreenId::SwipingCardFlagged};
-inline constexpr TWLScreenRole<std::optional<TWLModelOrder>, std::string> kTWLScreenAccountPayFlagged{
-    TWLScreenId::AccountPayFlagged};
 inline constexpr TWLScreenRole<> kTWLScreenTransactions{TWLScreenId::Transactions};
 // The success screen that closes a payment: the reply's description of the transaction,
 // the chip-card message shown as a toast ("" none) and the way on (paySuccessfulType).

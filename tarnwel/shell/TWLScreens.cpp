@@ -109,24 +109,19 @@ void installAreaScreens(TWLScreenRegistry& screens) {
     screen->setRequestOrder(std::move(order));
     return screen;
   });
-  screens.add(kTWLScreenCardNumberRead, [](std::weak_ptr<TWLCardNumberDelegate> delegate) {
+  screens.add(kTWLScreenCardReading, [](TWLCardReadingOptions options) {
     auto screen = std::make_shared<TWLSwipingCardViewController>();
-    screen->setLinkSource(kTWLGetCardNo);
-    screen->setCardNumberDelegate(std::move(delegate));
+    screen->setLinkSource(options.linkSource.empty() ? std::string(kTWLGetCardNo) : std::move(options.linkSource));
+    screen->setDelegate(std::move(options.delegate));
+    screen->setCardNumberDelegate(std::move(options.cardNumberDelegate));
     return screen;
   });
-  screens.add(kTWLScreenCardReading,
-              [](std::string linkSource, std::weak_ptr<TWLSwipingCardViewControllerDelegate> delegate) {
-                auto screen = std::make_shared<TWLSwipingCardViewController>();
-                screen->setLinkSource(std::move(linkSource));
-                screen->setDelegate(std::move(delegate));
-                return screen;
-              });
   screens.add(kTWLScreenAccountPay, configured(&TWLAccountPayViewController::setRequestOrder));
-  screens.add(kTWLScreenAccountPayOfType, [](std::optional<TWLModelOrder> order, int paySuccessfulType) {
+  screens.add(kTWLScreenAccountPayWith, [](std::optional<TWLModelOrder> order, TWLAccountPayOptions options) {
     auto screen = std::make_shared<TWLAccountPayViewController>();
     screen->setRequestOrder(std::move(order));
-    screen->setPaySuccessfulType(paySuccessfulType);
+    screen->setPaySuccessfulType(options.paySuccessfulType);
+    screen->setStrFlag(std::move(options.strFlag));
     return screen;
   });
   screens.add(kTWLScreenSwipingCardFlagged,
@@ -137,12 +132,6 @@ void installAreaScreens(TWLScreenRegistry& screens) {
                 screen->setStrFlag(std::move(strFlag));
                 return screen;
               });
-  screens.add(kTWLScreenAccountPayFlagged, [](std::optional<TWLModelOrder> order, std::string strFlag) {
-    auto screen = std::make_shared<TWLAccountPayViewController>();
-    screen->setRequestOrder(std::move(order));
-    screen->setStrFlag(std::move(strFlag));
-    return screen;
-  });
   screens.add<TWLTransactionViewController>(kTWLScreenTransactions);
   screens.add(kTWLScreenPaymentCompletion, [](std::string message, std::string chipMessage, int paySuccessfulType) {
     auto screen = std::make_shared<TWLServicePaymentCompletionViewController>();

@@ -158,6 +158,10 @@ kit::ConsoleOutcome runTerminalApp(const TerminalAppOptions& options, std::istre
   }
   auto transport = std::make_shared<CountingTransport>(
       std::make_shared<HttpPaymentTransport>(appOptions.payment->endpoint(), appOptions.payment->caBundle));
+  // The help and agreement pages are the payment service's own, on its https host: the
+  // page host trusts what the request layer trusts.
+  kit::HttpClientOptions pageClient;
+  pageClient.caBundle = appOptions.payment->caBundle;
   appOptions.transport = transport;
   // The partner's stock module, which "沛立炒股" presents; it outlives the application's
   // screens, which may hold its screens.
@@ -172,7 +176,7 @@ kit::ConsoleOutcome runTerminalApp(const TerminalAppOptions& options, std::istre
 
   kit::ConsoleOptions consoleOptions = options.console;
   // The partner web sites' pages are fetched and shown in their web views.
-  kit::PageHost pages;
+  kit::PageHost pages({}, pageClient);
   consoleOptions.awaitingReplies = [transport, stockTransport, &pages] {
     return transport->pending() > 0 || stockTransport->pending() > 0 || pages.busy();
   };

@@ -130,7 +130,7 @@ void TWLBoundBankCardViewController::selectBankCardSegmentedControlChanged(int i
 void TWLBoundBankCardViewController::swipeClicked() {
   auto stack = navigationStack();
   if (!stack) return;
-  if (auto reader = TWLScreenRegistry::current().make(kTWLScreenCardNumberRead, weakAs<TWLCardNumberDelegate>()))
+  if (auto reader = TWLScreenRegistry::current().make(kTWLScreenCardReading, TWLCardReadingOptions::cardNumber(weakAs<TWLCardNumberDelegate>())))
     stack->push(reader, true);
 }
 

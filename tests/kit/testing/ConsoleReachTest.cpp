@@ -145,7 +145,7 @@ TEST_F(ConsoleReachTest, APageThatCannotLoadSaysSo) {
   ASSERT_TRUE(run("tap 关于"));
   ASSERT_TRUE(screen->page);
   EXPECT_FALSE(screen->page->isLoading()) << "no page waits for good";
-  EXPECT_NE(out.str().find("Label (0,380 320x100) \"页面无法打开\""), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("\n  页面无法打开\n"), std::string::npos) << out.str();
   // Loaded again, the page waits no more than before, and the note is not doubled.
   screen->page->reload();
   ASSERT_TRUE(run("wait 1"));

@@ -4,6 +4,7 @@
 #include "kit/device/DeviceServices.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/NavigationBar.h"
 #include "kit/ui/WebView.h"
 
 #include <httplib.h>
@@ -203,6 +204,26 @@ TEST_F(PageHostTest, ANewLoadCutsTheFetchInFlightShortAndHtmlTextLoadsAtOnce) {
   EXPECT_TRUE(delegate->log[0].starts_with("fail -999"));
   EXPECT_EQ(delegate->log[1], "finish " + site.url("/"));
   EXPECT_EQ(shownTexts(), (std::vector<std::string>{"Local", "On"}));
+}
+
+// A web view laid over the whole screen under a navigation bar: the page starts below the
+// bar, so its first line is not hidden behind it; a web view below the bar starts at its top.
+TEST_F(PageHostTest, APageUnderANavigationBarStartsBelowIt) {
+  auto firstTop = [this] {
+    for (auto& holder : web->subviews())
+      if (holder->tag() == PageHost::kContentTag && !holder->subviews().empty())
+        return holder->subviews().front()->convertTo(holder->subviews().front()->bounds(), nullptr).minY();
+    return -1.0;
+  };
+  web->loadHtml("<p>第一条</p>", site.url("/"));
+  settle();
+  EXPECT_LT(firstTop(), 64 + 20) << "right under the bar, as before";
+  auto bar = std::make_shared<NavigationBar>(Rect{0, 0, 320, 64});
+  content->addSubview(bar);
+  web->setFrame({0, 0, 320, 568});
+  web->loadHtml("<p>第一条</p>", site.url("/"));
+  settle();
+  EXPECT_GE(firstTop(), 64);
 }
 
 TEST(PageAddressTest, LinksResolveAgainstThePage) {

@@ -45,18 +45,12 @@ std::string lastScreen(const std::string& shown) {
 // Whether the screen lists a back button: a control showing a back arrow or "返回".
 bool showsBackButton(const std::string& screen) {
   auto actions = screen.find("Actions:");
-  if (actions == std::string::npos) return false;
-  std::istringstream lines(screen.substr(0, actions));
-  for (std::string line; std::getline(lines, line);)
-    if (line.find(" [") != std::string::npos && line.find("Button") != std::string::npos &&
-        (line.find("_back\"") != std::string::npos || line.find("\"返回\"") != std::string::npos))
-      return true;
-  return false;
+  return actions != std::string::npos && screen.find("] button \"返回\" (tap)", actions) != std::string::npos;
 }
 
 bool onHome(const std::string& screen) {
   return screen.find("Top screen: TWLConvenienceMainViewController") != std::string::npos &&
-         screen.find("ActionSheet") == std::string::npos && screen.find("Alert ") == std::string::npos;
+         screen.find("] sheet button ") == std::string::npos && screen.find("] alert button ") == std::string::npos;
 }
 
 // Signs in from the home screen (the user centre asks for it) and comes back home.
@@ -84,11 +78,10 @@ TEST(ConsoleReach, TapsEveryHomeTileByItsCaptionAndGoesBackFromEachScreen) {
       if (!tipTapped && screen.find("Actions:\n  [1] ") != std::string::npos &&
           screen.find("\n  [2] ") == std::string::npos)
         return tipTapped = true, "tap 1";
-      if (screen.find("Waiting for an answer:") != std::string::npos || screen.find("ActionSheet") != std::string::npos)
+      if (screen.find("Waiting for an answer:") != std::string::npos || screen.find("] sheet button ") != std::string::npos)
         return "cancel";
       // The movie shop hides its back button; its close button leads back home.
-      if (screen.find("button \"buy_movietickets_close\" (tap)") != std::string::npos)
-        return ++backs, "tap \"buy_movietickets_close\"";
+      if (screen.find("button \"关闭\" (tap)") != std::string::npos) return ++backs, "tap \"关闭\"";
       stuck = captions[tile - 1] + " leads to a screen with no way back:\n" + screen;
       return std::nullopt;
     }
@@ -131,7 +124,7 @@ TEST(ConsoleReach, CancelClosesEverySheetAndComposerOfTheSettings) {
 
       "cancel\n"
       "tap \"关于我们\"\n"
-      "expect \"页面无法打开\"\n"
+      "expect \"Tarnwel为您提供刷卡收款\"\n"
       "back\n"
       "expect \"用户须知\"\n"
       "quit\n";

@@ -2,13 +2,15 @@
 // virtual clock, against the payment and partner simulators in this process: the examples are
 // checks of what the application shows. What a run leaves behind (its transcript, the
 // simulator's log and database, the application's files) holds no password, PIN, full
-// card number or key in clear.
+// card number or key in clear. No walk meets a picture the application cannot draw, nor a
+// page that does not open unless it expects one.
 #include "tarnwel/shell/TerminalApp.h"
 
 #include "../support/TerminalScript.h"
 #include "sim/TestCards.h"
 #include "sim/payment/PaymentSimulator.h"
 #include "sim/payment/PaymentStore.h"
+#include "kit/testing/PageHost.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,39 @@ std::vector<std::pair<std::filesystem::path, std::string>> filesUnder(const std:
   return files;
 }
 
+// What a walk showed a person that it should not have: a picture drawn as the placeholder
+// tile (no screen may name a picture that has no artwork), and a page that did not open
+// where the script does not expect that text itself.
+std::vector<std::string> walkFaults(const std::string& script, const testing::TerminalScriptRun& run) {
+  std::vector<std::string> faults;
+  for (const std::string& name : run.outcome.undrawnPictures) faults.push_back("picture not drawn: " + name);
+  const std::string unopened = kit::PageHost::kUnavailable;
+  if (run.output.find(unopened) != std::string::npos && script.find(unopened) == std::string::npos) {
+    // The screen that showed it, as the transcript numbers it.
+    const size_t at = run.output.rfind("=== Screen", run.output.find(unopened));
+    const size_t from = at == std::string::npos ? 0 : at;
+    faults.push_back("a page showed \"" + unopened + "\": " + run.output.substr(from, run.output.find('\n', from) - from));
+  }
+  return faults;
+}
+
+TEST(ExampleWalkFaults, AreAPictureNotDrawnAndAPageNotOpened) {
+  testing::TerminalScriptRun clean;
+  clean.output = "=== Screen 1 ===\n  Label \"帮助\"\n";
+  EXPECT_TRUE(walkFaults("tap \"帮助\"\n", clean).empty());
+
+  testing::TerminalScriptRun missing = clean;
+  missing.outcome.undrawnPictures = {"sell_prompt (screen 3)"};
+  EXPECT_EQ(walkFaults("", missing), std::vector<std::string>{"picture not drawn: sell_prompt (screen 3)"});
+
+  testing::TerminalScriptRun unopened = clean;
+  unopened.output += "=== Screen 2 ===\n  WebView https://127.0.0.1/help\n  页面无法打开\n";
+  ASSERT_EQ(walkFaults("tap \"帮助\"\n", unopened).size(), 1u);
+  EXPECT_NE(walkFaults("", unopened)[0].find("=== Screen 2 ==="), std::string::npos);
+  // A walk that means to show it (the page is down on purpose) says so.
+  EXPECT_TRUE(walkFaults("expect \"页面无法打开\"\n", unopened).empty());
+}
+
 class ExampleScriptTest : public ::testing::TestWithParam<std::filesystem::path> {};
 
 TEST_P(ExampleScriptTest, RunsToItsEndLeavingNoSecretInClear) {
@@ -79,8 +114,11 @@ TEST_P(ExampleScriptTest, RunsToItsEndLeavingNoSecretInClear) {
   places.scriptFolder = GetParam().parent_path();
   std::ifstream in(GetParam());
   ASSERT_TRUE(in) << GetParam();
-  auto run = testing::runTerminalScript(in, "examples/" + GetParam().filename().string(), places);
+  const std::string script(std::istreambuf_iterator<char>(in), {});
+  std::istringstream lines(script);
+  auto run = testing::runTerminalScript(lines, "examples/" + GetParam().filename().string(), places);
   EXPECT_TRUE(run.outcome.ok) << run.outcome.reason << "\n" << run.output;
+  for (const std::string& fault : walkFaults(script, run)) ADD_FAILURE() << fault;
 
   auto left = filesUnder(folder);
   left.emplace_back("the transcript", run.output);

@@ -1,0 +1,142 @@
+// What the screen picture draws of what the screens ask: pictures it could not draw are
+// named, clipping views clip their pictures, a view's own drawing fades with it and its
+// parents, a disabled button looks disabled, dark text on a dark bar is made light, a
+// table's section index is drawn, picker rows fit their rows, and an icon moved above its
+// title by large insets keeps its size.
+#include "../ui/UiFixture.h"
+
+#include "kit/gfx/RecordingCanvas.h"
+#include "kit/testing/ScreenDump.h"
+#include "kit/ui/Ui.h"
+
+#include <gtest/gtest.h>
+
+namespace kit::testing {
+namespace {
+
+// A square of solid red drawn by the view itself.
+class SdrSquareView final : public View {
+public:
+  using View::View;
+  void drawContent(Canvas& canvas) override {
+    canvas.setFillColor(Color::rgb(255, 0, 0));
+    canvas.fillRect(bounds());
+  }
+};
+
+class IndexedList final : public TableDataSource {
+public:
+  int numberOfSections(TableView&) override { return 3; }
+  int numberOfRows(TableView&, int) override { return 2; }
+  std::shared_ptr<TableCell> cellForRow(TableView&, IndexPath) override { return TableCell::make(); }
+  std::vector<std::string> sectionIndexTitles(TableView&) override { return {"A", "B", "C"}; }
+};
+
+class LongRows final : public PickerDataSource, public PickerDelegate {
+public:
+  int pickerNumberOfComponents(PickerView&) override { return 1; }
+  int pickerNumberOfRows(PickerView&, int) override { return 1; }
+  std::string pickerTitleForRow(PickerView&, int, int) override { return "京东E卡经典卡面值一千元"; }
+};
+
+using ScreenDrawingTest = UiTest;
+
+TEST_F(ScreenDrawingTest, NamesEveryPictureItCouldNotDraw) {
+  content->addSubview(ImageView::make({10, 10, 40, 40}, "no_such_picture"));
+  auto button = Button::make({10, 60, 40, 40});
+  button->setBackgroundImage("no_such_face", ControlState::Normal);
+  content->addSubview(button);
+  content->addSubview(ImageView::make({10, 110, 40, 40}, ImageRef(Image(4, 4))));
+  EXPECT_EQ(undrawnPictures(*window), (std::vector<std::string>{"no_such_face", "no_such_picture"}));
+  std::vector<std::string> drawn;
+  renderWindow(*window, 1, &drawn);
+  EXPECT_EQ(drawn, undrawnPictures(*window));
+}
+
+TEST_F(ScreenDrawingTest, DrawsWhatTheScreensAsk) {
+  content->setBackgroundColor(Color::white());
+  // A round photo: its corners show what is under it.
+  Image photo(8, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) photo.setPixel(x, y, Pixel::from(Color::rgb(0, 0, 255)));
+  auto avatar = ImageView::make({10, 10, 60, 60}, ImageRef(photo));
+  avatar->setCornerRadius(30);
+  avatar->setClipsToBounds(true);
+  content->addSubview(avatar);
+  // A view drawing itself inside a half-transparent parent.
+  auto veil = View::make({100, 10, 60, 60});
+  veil->setAlpha(0.5);
+  veil->addSubview(std::make_shared<SdrSquareView>(Rect{0, 0, 60, 60}));
+  content->addSubview(veil);
+  // A disabled button with no disabled look of its own.
+  auto next = Button::make({10, 100, 100, 40});
+  next->setBackgroundColor(Color::rgb(0, 160, 0));
+  next->setEnabled(false);
+  content->addSubview(next);
+  // Black text on a navy bar.
+  auto bar = View::make({0, 200, 320, 44});
+  bar->setBackgroundColor(Color::rgb(36, 50, 70));
+  content->addSubview(bar);
+  auto close = Label::make({200, 200, 100, 44}, "关闭");
+  close->setFont(Font::boldSystem(30));
+  close->setTextColor(Color::black());
+  close->setTextAlignment(TextAlignment::Center);
+  content->addSubview(close);
+
+  const Image shot = renderWindow(*window, 1);
+  auto at = [&](double x, double y) { return shot.pixel(static_cast<int>(x), static_cast<int>(y)); };
+  EXPECT_EQ(at(40, 40), Pixel::from(Color::rgb(0, 0, 255))) << "the photo's middle";
+  EXPECT_EQ(at(12, 12), Pixel::from(Color::white())) << "the photo's corner is cut away";
+  const Pixel veiled = at(130, 40);
+  EXPECT_NEAR(veiled.red, 255, 2);
+  EXPECT_NEAR(veiled.green, 128, 3) << "the drawing is half see-through";
+  const Pixel faded = at(60, 120);
+  EXPECT_GT(faded.red, 100) << "the disabled button is drawn faded over the white page";
+  int light = 0;
+  for (int y = 205; y < 240; ++y)
+    for (int x = 220; x < 280; ++x) light += at(x, y).red > 200;
+  EXPECT_GT(light, 20) << "the bar's black text is drawn light";
+}
+
+TEST_F(ScreenDrawingTest, DrawsSectionIndexesAndFitsPickerRows) {
+  auto list = std::make_shared<IndexedList>();
+  auto table = TableView::make({0, 0, 320, 300});
+  table->setDataSource(list);
+  content->addSubview(table);
+  auto rows = std::make_shared<LongRows>();
+  auto picker = PickerView::make({0, 320, 100, 120});
+  picker->setDataSource(rows);
+  picker->setDelegate(rows);
+  content->addSubview(picker);
+  table->layoutIfNeeded();
+  RecordingCanvas canvas;
+  drawView(*window, canvas);
+  std::vector<std::string> index;
+  std::optional<draw::DrawText> row;
+  for (auto& t : canvas.all<draw::DrawText>()) {
+    if (t.text == "A" || t.text == "B" || t.text == "C") index.push_back(t.text);
+    if (t.text.find("京东") == 0) row = t;
+  }
+  EXPECT_EQ(index, (std::vector<std::string>{"A", "B", "C"}));
+  ASSERT_TRUE(row);
+  EXPECT_LT(row->font.size, 18) << "a long title is made smaller before it is cut";
+}
+
+TEST(ButtonInsets, LargerThanTheIconMoveItAboveItsTitle) {
+  auto button = Button::make({0, 0, 106, 50});
+  button->setImage("icon");
+  button->setTitle("发红包");
+  button->titleLabel()->setFont(Font::system(10));
+  button->setImageInsets({0, 0, 16, 0});
+  button->setTitleInsets({30, 0, 0, 0});
+  button->layoutIfNeeded();
+  const Rect icon = button->imageView()->frame(), title = button->titleLabel()->frame();
+  EXPECT_GT(icon.height(), 20);
+  EXPECT_LE(icon.maxY(), 34.5);
+  EXPECT_GE(title.minY(), 30);
+  EXPECT_NEAR(icon.midX(), 53, 0.5);
+  EXPECT_NEAR(title.midX(), 53, 0.5);
+}
+
+}  // namespace
+}  // namespace kit::testing
