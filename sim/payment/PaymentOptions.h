@@ -13,6 +13,13 @@ inline constexpr const char* kDefaultPaymentSignKey = "tarnwelsimsignkey00000000
 // configuration names another.
 inline constexpr const char* kDefaultCardDigestKey = "tarnwelsimcardkey000000000000000";
 
+// Rounds of PBKDF2-HMAC-SHA256 over a login password: what current guidance asks for
+// that digest. A login or registration spends about half a second on it.
+inline constexpr int kDefaultPasswordIterations = 600000;
+// Few rounds, for test suites and scripted runs that log in hundreds of times: never for
+// a store that keeps real passwords.
+inline constexpr int kFastPasswordIterations = 1000;
+
 struct PaymentSimulatorOptions {
   // Holds server.pem and server.key (the HTTPS certificate) and login-private.pem and
   // card-private.pem (the keys of the password and PIN blocks).
@@ -24,6 +31,9 @@ struct PaymentSimulatorOptions {
   // The store keeps no card number in clear: a card's bank account is found by the
   // HMAC-SHA256 of its number under this key, a payment keeps the number masked.
   std::string cardDigestKey = kDefaultCardDigestKey;
+  // Rounds of PBKDF2 over each login password stored; a stored hash of fewer rounds is
+  // replaced at its next successful login.
+  int passwordIterations = kDefaultPasswordIterations;
   // A session ends when it has not been used for this long.
   std::chrono::seconds tokenLifetime{30 * 60};
   // For demonstrations and scripted runs: every SMS code issued is this one (a payment

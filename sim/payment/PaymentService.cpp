@@ -67,7 +67,8 @@ std::unique_ptr<PaymentService> PaymentService::create(const PaymentSimulatorOpt
   auto service = std::unique_ptr<PaymentService>(
       new PaymentService(settings, nullptr, std::move(loginKey), std::move(cardKey)));
   std::unique_ptr<PaymentStore> store =
-      PaymentStore::open(options.databasePath, service->stamp(), error, options.cardDigestKey);
+      PaymentStore::open(options.databasePath, service->stamp(), error, options.cardDigestKey,
+                         options.passwordIterations);
   if (!store) return nullptr;
   service->store_ = std::move(store);
   // The demo user has the stock partner's service open from the start, as the first

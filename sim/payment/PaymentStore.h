@@ -240,10 +240,12 @@ public:
   // Card numbers are kept as their HMAC-SHA256 under cardDigestKey (bank accounts),
   // masked (payments, devices, the card table) or, for bound cards whose number the card
   // list gives back, as digest and enciphered under a key derived from cardDigestKey; a
-  // file that holds them in clear is converted.
+  // file that holds them in clear is converted. Login passwords are hashed with
+  // passwordIterations rounds of PBKDF2-HMAC-SHA256.
   static std::unique_ptr<PaymentStore> open(const std::string& path, const std::string& createdAt,
                                             std::string& error,
-                                            const std::string& cardDigestKey = kDefaultCardDigestKey);
+                                            const std::string& cardDigestKey = kDefaultCardDigestKey,
+                                            int passwordIterations = kDefaultPasswordIterations);
   ~PaymentStore();
   PaymentStore(const PaymentStore&) = delete;
   PaymentStore& operator=(const PaymentStore&) = delete;
@@ -482,6 +484,7 @@ private:
   sqlite3* db_ = nullptr;
   std::string lastError_;
   std::string cardDigestKey_;
+  int passwordIterations_ = kDefaultPasswordIterations;
 };
 
 }  // namespace sim::payment

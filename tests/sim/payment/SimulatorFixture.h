@@ -25,6 +25,7 @@ protected:
 
   bool startSimulator(const std::string& database) {
     sim::PaymentSimulatorOptions options;
+    options.passwordIterations = passwordIterations;
     options.keyFolder = testenv::keyFolder();
     options.databasePath = database;
     options.tokenLifetime = std::chrono::minutes(10);
@@ -70,6 +71,8 @@ protected:
   // The simulator's fault switch and read time-out, set before SetUp.
   std::string dropReplyAfter;
   std::chrono::seconds readTimeout{5};
+  // Few PBKDF2 rounds keep the many logins of the suite fast (set before SetUp).
+  int passwordIterations = sim::kFastPasswordIterations;
   // A fixed SMS code makes a demonstration run (set before SetUp).
   std::string fixedSmsCode;
   // The shared simulator clock, which dates the requests too; each test starts at
