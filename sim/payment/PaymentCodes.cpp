@@ -165,6 +165,10 @@ std::optional<OrderRecord> PaymentService::orderToPay(const ReceivedRequest& req
                                                    std::to_string(order->orderAmtFen), effects);
     return std::nullopt;
   }
+  if (std::optional<std::string> means = payMeansRefusal(request, *order, effects)) {
+    refusal = *means;
+    return std::nullopt;
+  }
   if (std::optional<std::string> lottery = lotteryPaymentRefusal(request, *order, effects)) {
     refusal = *lottery;
     return std::nullopt;
@@ -223,8 +227,8 @@ std::string PaymentService::cardPay(const ReceivedRequest& request, const UserRe
   payment.paidAt = stamp();
   settlement.cardPan = card->pan;
   settlement.creditPan = repaymentCreditPan(*order);
-  settlement.creditFen = collection ? order->orderAmtFen : walletTopUpFen(*order, user);
-  shopSaleSettlement(*order, user, settlement);
+  settlement.creditFen = collection ? order->orderAmtFen : 0;
+  payeeSettlement(*order, user, settlement);
   switch (store_->settle(settlement)) {
     case SettleResult::AlreadyPaid: return refuse(request, kOrderPaid, "order paid meanwhile", effects);
     case SettleResult::NoFunds:
@@ -289,6 +293,7 @@ std::string PaymentService::accountPay(const ReceivedRequest& request, const Use
   payment.transLogNo = request.field("transLogNo");
   payment.paidAt = stamp();
   settlement.debitBalance = true;
+  payeeSettlement(*order, user, settlement);
   if (!issueRedPack(*order, settlement.redPackShares)) {
     return refuse(request, kSystemError, "cannot issue the red envelope's shares", effects);
   }

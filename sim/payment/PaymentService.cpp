@@ -1,5 +1,6 @@
 #include "sim/payment/PaymentService.h"
 
+#include "sim/payment/FieldLimits.h"
 #include "sim/payment/RequestFields.h"
 #include "sim/payment/MoneyRules.h"
 #include "sim/payment/RepaymentTiers.h"
@@ -151,6 +152,9 @@ std::string PaymentService::answer(const ReceivedRequest& request, Effects& effe
   }
   if (!allDigits(request.field("transDate"), 8, 8) || !allDigits(request.field("transTime"), 6, 6)) {
     return refuse(request, kMalformed, "transDate or transTime missing or malformed", effects);
+  }
+  if (std::optional<std::string> overlong = overlongField(request)) {
+    return refuse(request, kFieldTooLong, "field " + *overlong + " too long", effects);
   }
   if (std::optional<std::string> refusal = envelopeRefusal(request, effects)) return *refusal;
   const std::string& code = request.code;
@@ -478,6 +482,7 @@ std::string PaymentService::requestOrder(const ReceivedRequest& request, const U
   if (std::optional<std::string> refusal = lotteryOrderRefusal(request, order, effects)) return *refusal;
   if (std::optional<std::string> refusal = wealthOrderRefusal(request, user, order, effects)) return *refusal;
   if (std::optional<std::string> refusal = shopOrderRefusal(request, order, effects)) return *refusal;
+  if (std::optional<std::string> refusal = mobilePaymentRefusal(request, order, user, effects)) return *refusal;
   if (order.merchantId == kMovieMerchantId || order.merchantId == kFarmMerchantId) {
     if (std::optional<std::string> refusal = partnerOrderRefusal(request, order, effects)) return *refusal;
   }

@@ -206,6 +206,15 @@ private:
   std::optional<OrderRecord> orderToPay(const ReceivedRequest& request, const UserRecord& user, Effects& effects,
                                         std::string& refusal);
   std::string signatureAddress(const std::string& orderId, const std::string& token) const;
+  // How orders are paid and whom they pay (PayRoutes.cpp): the refusal of a payment by a
+  // means the order's product does not settle; the check of an order that pays a mobile
+  // number (a registered payee); the credit a goods sale or a payment to a mobile number
+  // gives its payee (the owner of the shop, the holder of the number).
+  std::optional<std::string> payMeansRefusal(const ReceivedRequest& request, const OrderRecord& order,
+                                             Effects& effects);
+  std::optional<std::string> mobilePaymentRefusal(const ReceivedRequest& request, const OrderRecord& order,
+                                                  const UserRecord& user, Effects& effects);
+  void payeeSettlement(const OrderRecord& order, const UserRecord& payer, Settlement& settlement);
   // Real-name authentication (AuthCodes.cpp).
   std::string identitySignature(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::string updateIdentity(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
@@ -219,7 +228,6 @@ private:
   std::optional<std::string> redPackOrderRefusal(const ReceivedRequest& request, const OrderRecord& order,
                                                  Effects& effects);
   bool issueRedPack(const OrderRecord& order, std::vector<RedPackShare>& shares);
-  int64_t walletTopUpFen(const OrderRecord& order, const UserRecord& user) const;
   std::string redPackCheckCode(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::string cashRedPack(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::string redPackRecords(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
@@ -259,7 +267,6 @@ private:
   std::string deleteGoods(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::optional<std::string> shopOrderRefusal(const ReceivedRequest& request, const OrderRecord& order,
                                               Effects& effects);
-  void shopSaleSettlement(const OrderRecord& order, const UserRecord& payer, Settlement& settlement);
   int64_t epochMs() const;
   // Wealth products (WealthCodes.cpp): the service, the products, totals and records;
   // the checks of investment and envelope orders and of an investment's card payment;
@@ -311,6 +318,9 @@ private:
   // The card numbers of repayment and transfer orders, by order id (the store keeps
   // them masked).
   std::map<std::string, std::string> repaymentPans_;
+  // Customers who passed "CheckVerificationCode", until when they may order one
+  // repayment or transfer above the check limit.
+  std::map<std::string, std::chrono::system_clock::time_point> checkedPayments_;
   // The stock partner's member id of each customer that opened the partner service.
   std::map<std::string, int32_t> partnerMembers_;
   std::string baseUrl_ = "https://127.0.0.1";

@@ -105,9 +105,10 @@ struct Settlement {
   int64_t creditFen = 0;  // credited to the customer's balance
   // A red envelope paid with the order (RedPackStore.cpp): its shares, empty otherwise.
   std::vector<RedPackShare> redPackShares;
-  // A goods sale paid by another user than the shop's owner (ShopStore.cpp): the owner
-  // is credited the order amount with an income record of its own; empty otherwise.
-  std::string shopOwnerCustomerId;
+  // A goods sale paid by another user than the shop's owner, or a payment to another
+  // user's mobile number (ShopStore.cpp): the payee is credited the order amount with an
+  // income record of its own; empty otherwise.
+  std::string payeeCustomerId;
   // A repayment or transfer credits the order amount to this card's bank account when
   // it is a test card (any other card has no account here); empty otherwise.
   std::string creditPan;
@@ -464,7 +465,7 @@ private:
   // The goods table with the demo payee's shop, made in files of every schema version;
   // inside settle's transaction, the owner's side of a sale another user paid.
   bool createShopTables();
-  SettleResult settleShopSale(const Settlement& settlement);
+  SettleResult settlePayee(const Settlement& settlement);
 
   // The bound-card and withdrawal tables, the merchant user, the demo user's withdrawal
   // card and the withdrawal help pages, made in files of every schema version.

@@ -194,12 +194,6 @@ bool PaymentService::issueRedPack(const OrderRecord& order, std::vector<RedPackS
   return true;
 }
 
-// A small card payment ("0001000003") to the payer's own number tops up the balance
-// by the order amount; the fee stays with the service.
-int64_t PaymentService::walletTopUpFen(const OrderRecord& order, const UserRecord& user) const {
-  return order.merchantId == "0001000003" && order.orderDesc == user.mobileNo ? order.orderAmtFen : 0;
-}
-
 std::string PaymentService::redPackCheckCode(const ReceivedRequest& request, const UserRecord& user,
                                              Effects& effects) {
   const std::string orderId = request.field("orderId");

@@ -24,6 +24,9 @@ constexpr int64_t kRpyFastFeeFen = 200;
 constexpr int64_t kRpyOwnLimitYuan = 50000;
 constexpr int64_t kRpyOtherLimitYuan = 5000;
 constexpr int64_t kRpyCheckLimitYuan = 500;
+// A checked SMS code lets one order above the check limit be made for as long as the
+// code itself lives.
+constexpr std::chrono::minutes kRpyCheckedFor{5};
 
 struct RpyIssuer {
   const char* prefix;
@@ -203,6 +206,9 @@ std::string PaymentService::checkVerificationCode(const ReceivedRequest& request
   if (!smsCodeMatches(user.mobileNo, kRpyCodePurpose, request.field("checkCode"))) {
     return refuse(request, kWrongSmsCode, "checkCode does not match the payment code", effects);
   }
+  // The check lets the user order one repayment or transfer above the check limit while
+  // the code would have been valid.
+  checkedPayments_[user.customerId] = now() + kRpyCheckedFor;
   effects.log.push_back(request.code + " 0000 " + user.mobileNo);
   return writeReply(request.code, "0000", "验证成功");
 }
@@ -265,6 +271,15 @@ std::optional<std::string> PaymentService::repaymentOrderRefusal(const ReceivedR
   if (order.orderAmtFen > limitFen) {
     return refuse(request, ReplyCode{kBadField.code, "超过单笔限额"},
                   "orderAmt " + std::to_string(order.orderAmtFen) + " over " + std::to_string(limitFen), effects);
+  }
+  if (order.orderAmtFen > kRpyCheckLimitYuan * 100) {
+    auto checked = checkedPayments_.find(user.customerId);
+    if (checked == checkedPayments_.end() || now() >= checked->second) {
+      return refuse(request, ReplyCode{kWrongSmsCode.code, "请先完成短信验证"},
+                    "orderAmt " + std::to_string(order.orderAmtFen) + " above the check limit without a checked code",
+                    effects);
+    }
+    checkedPayments_.erase(checked);
   }
   order.merchantName = tier->merchantName;
   order.realAmtFen = order.orderAmtFen + (tier->fast ? kRpyFastFeeFen : 0);
