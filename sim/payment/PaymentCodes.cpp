@@ -45,8 +45,6 @@ bool nonEmptyDigits(const std::string& text) {
   return true;
 }
 
-enum class PinCheck { Good, Wrong, Unreadable };
-
 PinCheck checkPin(const PrivateKey& key, const ReceivedRequest& request, const TestCard& card) {
   std::optional<std::string> plain = key.decipherHex(request.field("cardPassword"));
   if (!plain) return PinCheck::Unreadable;
@@ -176,29 +174,8 @@ std::optional<OrderRecord> PaymentService::orderToPay(const ReceivedRequest& req
   return order;
 }
 
-// A blocked card is refused before its PIN is looked at; a wrong PIN counts towards the
-// block, the right one clears the count.
-std::optional<std::string> PaymentService::pinRefusal(const ReceivedRequest& request, const TestCard& card,
-                                                      Effects& effects) {
-  constexpr int kWrongPinsToBlock = 3;
-  const auto moment = now();
-  Strikes& strikes = pinStrikes_[card.pan];
-  if (moment < strikes.lockedUntil) return refuse(request, kCardLocked, maskedCardNo(card.pan) + " is blocked", effects);
-  switch (checkPin(*cardKey_, request, card)) {
-    case PinCheck::Unreadable:
-      return refuse(request, kBadSecretBlock, "cardPassword unreadable or not bound to the order", effects);
-    case PinCheck::Good: pinStrikes_.erase(card.pan); return std::nullopt;
-    case PinCheck::Wrong: break;
-  }
-  if (++strikes.wrong < kWrongPinsToBlock) {
-    return refuse(request, kWrongPin, "wrong PIN " + std::to_string(strikes.wrong) + " for " + maskedCardNo(card.pan),
-                  effects);
-  }
-  // Blocked until the start of the next day on the service's clock (China time).
-  const auto sinceMidnight = (moment + std::chrono::hours(8)).time_since_epoch() % std::chrono::days(1);
-  strikes.wrong = 0;
-  strikes.lockedUntil = moment - sinceMidnight + std::chrono::days(1);
-  return refuse(request, kCardLocked, "wrong PIN, " + maskedCardNo(card.pan) + " blocked", effects);
+PinCheck PaymentService::checkCardPin(const ReceivedRequest& request, const TestCard& card) const {
+  return checkPin(*cardKey_, request, card);
 }
 
 std::string PaymentService::cardPay(const ReceivedRequest& request, const UserRecord& user, Effects& effects) {
@@ -273,8 +250,8 @@ std::string PaymentService::accountPay(const ReceivedRequest& request, const Use
   std::string refusal;
   std::optional<OrderRecord> order = orderToPay(request, user, effects, refusal);
   if (!order) return refusal;
-  auto issued = codes_.find({user.mobileNo, kPaySmsPurpose});
-  if (issued == codes_.end() || now() >= issued->second.expiry || issued->second.code != request.field("mobileMac")) {
+  // Five wrong tries void the code, as they void every SMS code.
+  if (!smsCodeMatches(user.mobileNo, kPaySmsPurpose, request.field("mobileMac"))) {
     return refuse(request, kWrongSmsCode, "mobileMac does not match an issued payment code", effects);
   }
   std::optional<std::string> given = password(request, "password");

@@ -64,6 +64,13 @@ struct PaymentSimulatorOptions {
   std::string unchangedPictureDigest = "B87B6503C1A224CEB69CD40F9D4C5267";
   // The service's clock; the system clock when empty. Tests pass their own.
   std::function<std::chrono::system_clock::time_point()> clock;
+
+  // The defaults with few PBKDF2 rounds (kFastPasswordIterations).
+  static PaymentSimulatorOptions withFastPasswords() {
+    PaymentSimulatorOptions options;
+    options.passwordIterations = kFastPasswordIterations;
+    return options;
+  }
 };
 
 }  // namespace sim

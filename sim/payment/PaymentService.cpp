@@ -367,6 +367,9 @@ std::string PaymentService::mobileMac(const ReceivedRequest& request, Effects& e
     if (user->mobileNo != mobileNo) return refuse(request, kBadField, "mobileNo is not the user's", effects);
   }
   if (std::optional<std::string> refusal = smsSpacingRefusal(request, mobileNo, appType, effects)) return *refusal;
+  if (appType == "UserRegister" || appType == "RetrievePassword") {
+    if (std::optional<std::string> refusal = smsRateRefusal(request, effects)) return *refusal;
+  }
   // Payment codes ("KalvoCash") have four digits, the others six; a fixed code gives its
   // first four digits for a payment.
   const size_t digits = appType == "KalvoCash" ? 4 : 6;
@@ -375,7 +378,7 @@ std::string PaymentService::mobileMac(const ReceivedRequest& request, Effects& e
                                         : std::optional<std::string>(options_.fixedSmsCode.substr(0, digits));
   if (!code) return refuse(request, kSystemError, "no random bytes", effects);
   codes_[{mobileNo, appType}] = IssuedCode{*code, now() + kSmsCodeLifetime};
-  lastCodeAt_[{mobileNo, appType}] = now();
+  noteSmsSent(mobileNo, appType);
   effects.sms.push_back(SmsMessage{mobileNo, appType, *code});
   effects.log.push_back("GetMobileMac 0000 " + mobileNo + " " + appType);
   return writeReply(request.code, "0000", "短信验证码已发送");

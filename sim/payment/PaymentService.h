@@ -29,6 +29,9 @@ struct SmsMessage {
   std::string code;
 };
 
+// What a card PIN block of a request holds for the card.
+enum class PinCheck { Good, Wrong, Unreadable };
+
 class PaymentService final {
 public:
   // Loads the keys and opens the store; nothing, with the reason in error, when any
@@ -129,6 +132,22 @@ private:
                                              const std::string& given, ReplyCode wrongReply, Effects& effects);
   // The same for a card PIN: three wrong ones block the card until the next day.
   std::optional<std::string> pinRefusal(const ReceivedRequest& request, const TestCard& card, Effects& effects);
+  PinCheck checkCardPin(const ReceivedRequest& request, const TestCard& card) const;
+  // Counts of wrong tries kept in the store by kind and key: whether the key is locked
+  // now (also when the store cannot tell); one more wrong try, which at the most-th locks
+  // the key until lockUntil and starts the count again (the count so far is returned);
+  // the count cleared by a right try.
+  bool guardLocked(const char* kind, const std::string& key);
+  int countWrongTry(const char* kind, const std::string& key, int most, std::chrono::system_clock::time_point lockUntil);
+  void clearWrongTries(const char* kind, const std::string& key);
+  // The start of the next day on the service's clock (China time), when a day's lock ends.
+  std::chrono::system_clock::time_point startOfNextDay() const;
+  // When an SMS code was issued for the number and purpose, kept until it is used.
+  void noteSmsSent(const std::string& mobileNo, const std::string& appType);
+  void forgetSmsSent(const std::string& mobileNo, const std::string& appType);
+  // The refusal reply when the source device or the whole service has had as many SMS
+  // codes without a session this minute as allowed; counts this one otherwise.
+  std::optional<std::string> smsRateRefusal(const ReceivedRequest& request, Effects& effects);
   // The refusal reply when a code for the number and purpose was issued too recently and
   // has not been used since (codes nobody uses, as when a number is flooded, are spaced).
   std::optional<std::string> smsSpacingRefusal(const ReceivedRequest& request, const std::string& mobileNo,
@@ -303,18 +322,8 @@ private:
   mutable std::mutex mutex_;
   std::map<std::string, Session> sessions_;
   std::map<std::pair<std::string, std::string>, IssuedCode> codes_;
-  // Counts of wrong tries and the end of a lock: by mobile number (passwords) and by the
-  // card's digest (PINs).
-  struct Strikes {
-    int wrong = 0;
-    std::chrono::system_clock::time_point lockedUntil{};
-  };
-  std::map<std::string, Strikes> passwordStrikes_;
-  std::map<std::string, Strikes> pinStrikes_;
-  // When the last SMS code for a number and purpose was issued, until it is used.
-  std::map<std::pair<std::string, std::string>, std::chrono::system_clock::time_point> lastCodeAt_;
-  // Trace numbers seen (device, date, number), each until its envelope leaves the window.
-  std::map<std::string, std::chrono::system_clock::time_point> seenEnvelopes_;
+  // Envelopes remembered since the store's expired guards were last swept.
+  int64_t envelopesSinceSweep_ = 0;
   // The card numbers of repayment and transfer orders, by order id (the store keeps
   // them masked).
   std::map<std::string, std::string> repaymentPans_;

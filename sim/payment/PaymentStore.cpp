@@ -199,6 +199,12 @@ std::unique_ptr<PaymentStore> PaymentStore::open(const std::string& path, const 
     error = store->lastError_;
     return nullptr;
   }
+  // A file is written ahead through its log: a commit is on disk when it is
+  // acknowledged, and a process killed mid-transaction leaves the last commit whole.
+  if (path != ":memory:" && !store->exec("PRAGMA journal_mode = WAL")) {
+    error = store->lastError_;
+    return nullptr;
+  }
   int64_t found = 0;
   {
     Statement version(db, "PRAGMA user_version");
@@ -238,6 +244,10 @@ std::unique_ptr<PaymentStore> PaymentStore::open(const std::string& path, const 
   }
   if (!store->createRedPackTables()) {
     error = "cannot create the red-envelope tables in " + path + ": " + store->lastError_;
+    return nullptr;
+  }
+  if (!store->createGuardTables()) {
+    error = "cannot create the guard table in " + path + ": " + store->lastError_;
     return nullptr;
   }
   if (!store->createRepaymentTables()) {

@@ -115,6 +115,14 @@ struct Settlement {
 };
 enum class SettleResult { Settled, AlreadyPaid, NoFunds, Failed };
 
+// One guard of the service (GuardStore.cpp): a count (wrong tries, codes sent) and an
+// instant in milliseconds since the epoch (the end of a lock, when a code was sent,
+// until when a trace number is remembered). A guard never set reads as zeros.
+struct GuardRecord {
+  int64_t count = 0;
+  int64_t untilMs = 0;
+};
+
 // The identity data of a real-name authentication form as the user record keeps it.
 struct IdentityData {
   std::string userType;      // "00" individual, "01" merchant
@@ -248,6 +256,21 @@ public:
                                             const std::string& cardDigestKey = kDefaultCardDigestKey,
                                             int passwordIterations = kDefaultPasswordIterations);
   ~PaymentStore();
+
+  // The digest under which the bank account of a card number is kept.
+  std::string cardDigest(const std::string& pan) const;
+  // A bound card's number, which the card list gives back in full, is kept enciphered
+  // (AES-256-GCM under a key derived from cardDigestKey); "" when it cannot be sealed,
+  // nothing when the text does not open under the key.
+  std::string sealCardNo(const std::string& pan) const;
+  std::optional<std::string> openCardNo(const std::string& sealed) const;
+
+  // Guards by kind and key (GuardStore.cpp); nothing or false when the store fails.
+  std::optional<GuardRecord> guard(const std::string& kind, const std::string& key);
+  bool setGuard(const std::string& kind, const std::string& key, const GuardRecord& record);
+  bool clearGuard(const std::string& kind, const std::string& key);
+  // Removes the guards of a kind whose instant is before beforeMs.
+  bool sweepGuards(const std::string& kind, int64_t beforeMs);
   PaymentStore(const PaymentStore&) = delete;
   PaymentStore& operator=(const PaymentStore&) = delete;
 
@@ -426,6 +449,7 @@ public:
 private:
   explicit PaymentStore(sqlite3* db) : db_(db) {}
   bool exec(const char* sql);
+  bool createGuardTables();
   // Brings a file of an older schema version (0 for a new file) to the current one.
   bool upgradeSchema(const std::string& createdAt);
   bool createUserSchema(const std::string& createdAt);
@@ -471,13 +495,6 @@ private:
   // card and the withdrawal help pages, made in files of every schema version.
   bool createBankCardTables(const std::string& createdAt);
 
-  // The digest under which the bank account of a card number is kept.
-  std::string cardDigest(const std::string& pan) const;
-  // A bound card's number, which the card list gives back in full, is kept enciphered
-  // (AES-256-GCM under a key derived from cardDigestKey); "" when it cannot be sealed,
-  // nothing when the text does not open under the key.
-  std::string sealCardNo(const std::string& pan) const;
-  std::optional<std::string> openCardNo(const std::string& sealed) const;
   std::vector<unsigned char> sealKey() const;
   // Files of earlier versions hold card numbers in clear: the device and card tables
   // keep them masked, the bound cards digested and sealed.

@@ -18,6 +18,12 @@ namespace sim::payment {
 namespace {
 
 constexpr const char* kBindMerchantId = "0002000030";
+// Wrong identity digits of a card's holder, per user and per card, before both are
+// locked until the next day.
+constexpr int kRpyWrongDigits = 5;
+constexpr const char* kRpyDigitsUserGuard = "bind-digits-user";
+constexpr const char* kRpyDigitsCardGuard = "bind-digits-card";
+inline constexpr ReplyCode kRpyDigitsLocked{"1017", "身份证号验证错误次数过多，请明天再试"};
 // The payment SMS code, shared with the balance payment.
 constexpr const char* kRpyCodePurpose = "KalvoCash";
 constexpr int64_t kRpyFastFeeFen = 200;
@@ -144,10 +150,23 @@ std::string PaymentService::bindCreditCard(const ReceivedRequest& request, const
   const bool withDigits = request.hasField("customerPid");
   const std::string digits = request.field("customerPid");
   if (withDigits) {
+    // Wrong identity digits are counted per user and per card: five lock both until the
+    // next day, so the digits of another's identity cannot be guessed.
+    const std::string cardKey = store_->cardDigest(cardNo);
+    if (guardLocked(kRpyDigitsUserGuard, user.customerId) || guardLocked(kRpyDigitsCardGuard, cardKey)) {
+      return refuse(request, kRpyDigitsLocked, "identity digits locked for " + maskedCardNo(cardNo), effects);
+    }
     std::optional<UserRecord> named = store_->userByRealName(holder);
     if (!allDigits(digits, 6, 6) || !named || named->certPid.size() < 6 || !named->certPid.ends_with(digits)) {
+      const int byUser = countWrongTry(kRpyDigitsUserGuard, user.customerId, kRpyWrongDigits, startOfNextDay());
+      const int byCard = countWrongTry(kRpyDigitsCardGuard, cardKey, kRpyWrongDigits, startOfNextDay());
+      if (byUser >= kRpyWrongDigits || byCard >= kRpyWrongDigits) {
+        return refuse(request, kRpyDigitsLocked, "wrong identity digits, locked", effects);
+      }
       return refuse(request, kIdentityMismatch, "identity digits for " + holder, effects);
     }
+    clearWrongTries(kRpyDigitsUserGuard, user.customerId);
+    clearWrongTries(kRpyDigitsCardGuard, cardKey);
   }
   RepaymentCardRecord card{user.customerId, tradeCode, cardNo, holder, issuer->bankName, issuer->bankId, digits};
   if (!store_->saveRepaymentCard(card, stamp())) {

@@ -390,7 +390,7 @@ TEST(PaymentSimulatorStart, ReportsWhatIsMissing) {
       {"database in a missing folder", [](auto& o) { o.databasePath = "/nonexistent/dir/x.sqlite"; }},
   };
   for (const Case& c : cases) {
-    sim::PaymentSimulatorOptions options{.passwordIterations = sim::kFastPasswordIterations};
+    sim::PaymentSimulatorOptions options = sim::PaymentSimulatorOptions::withFastPasswords();
     options.keyFolder = testenv::keyFolder();
     c.change(options);
     sim::PaymentSimulator simulator(options);

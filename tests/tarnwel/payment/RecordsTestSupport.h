@@ -36,7 +36,7 @@ struct PaidOrder {
 class RecordsApp {
 public:
   RecordsApp() {
-    sim::PaymentSimulatorOptions options{.passwordIterations = sim::kFastPasswordIterations};
+    sim::PaymentSimulatorOptions options = sim::PaymentSimulatorOptions::withFastPasswords();
     options.keyFolder = testKeys();
     options.fixedSmsCode = "246810";
     kit::Runtime* runtime = &app.app.runtime;

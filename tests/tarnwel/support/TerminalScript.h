@@ -44,7 +44,7 @@ struct TerminalScriptRun {
 // names it in the reason a run stopped. What the console shows goes to out as it comes.
 inline kit::ConsoleOutcome runTerminalScript(std::istream& script, const std::string& source, std::ostream& out,
                                              const TerminalScriptPlaces& places = {}) {
-  sim::PaymentSimulatorOptions simOptions{.passwordIterations = sim::kFastPasswordIterations};
+  sim::PaymentSimulatorOptions simOptions = sim::PaymentSimulatorOptions::withFastPasswords();
   simOptions.keyFolder = testKeys();
   if (!places.databasePath.empty()) simOptions.databasePath = places.databasePath;
   simOptions.fixedSmsCode = "246810";
