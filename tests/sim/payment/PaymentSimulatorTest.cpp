@@ -346,6 +346,7 @@ TEST_F(PaymentSimulatorTest, ConcurrentClientsAreAllServed) {
         Reply login = own.postXml(testenv::signedEnvelope(loginRequest(kDemo, "123456"), kKey));
         Request order = asUser(login, "RequestOrder");
         order.field("merchantId", "0001000003").field("orderAmt", "200").field("payTool", "02");
+        order.field("orderDesc", kDemo);  // a top-up of the own balance
         if (own.postXml(testenv::signedEnvelope(order, kKey))["respCode"] == "0000") ++succeeded;
       }
     });
