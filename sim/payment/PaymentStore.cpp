@@ -246,6 +246,10 @@ std::unique_ptr<PaymentStore> PaymentStore::open(const std::string& path, const 
     error = "cannot create the red-envelope tables in " + path + ": " + store->lastError_;
     return nullptr;
   }
+  if (!store->createTopUpHelpPages()) {
+    error = "cannot add the top-up help pages in " + path + ": " + store->lastError_;
+    return nullptr;
+  }
   if (!store->createGuardTables()) {
     error = "cannot create the guard table in " + path + ": " + store->lastError_;
     return nullptr;

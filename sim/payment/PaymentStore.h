@@ -450,6 +450,7 @@ private:
   explicit PaymentStore(sqlite3* db) : db_(db) {}
   bool exec(const char* sql);
   bool createGuardTables();
+  bool createTopUpHelpPages();
   // Brings a file of an older schema version (0 for a new file) to the current one.
   bool upgradeSchema(const std::string& createdAt);
   bool createUserSchema(const std::string& createdAt);
