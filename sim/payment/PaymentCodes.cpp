@@ -206,6 +206,13 @@ std::string PaymentService::cardPay(const ReceivedRequest& request, const UserRe
   settlement.creditPan = repaymentCreditPan(*order);
   settlement.creditFen = collection ? order->orderAmtFen : 0;
   payeeSettlement(*order, user, settlement);
+  // An investment is recorded in the transaction that takes its money.
+  const bool investment = order->merchantId == kWealthMerchantId;
+  WealthBook invested = investment ? wealth_ : WealthBook();
+  if (investment) {
+    recordInvestment(*order, user, invested);
+    settlement.wealthState = wealthSnapshot(invested);
+  }
   switch (store_->settle(settlement)) {
     case SettleResult::AlreadyPaid: return refuse(request, kOrderPaid, "order paid meanwhile", effects);
     case SettleResult::NoFunds:
@@ -215,7 +222,7 @@ std::string PaymentService::cardPay(const ReceivedRequest& request, const UserRe
       return refuse(request, kSystemError, "cannot settle: " + store_->lastError(), effects);
     case SettleResult::Settled: break;
   }
-  recordInvestment(*order, user);
+  if (investment) wealth_ = std::move(invested);
   effects.log.push_back("KalvoCardPay 0000 " + order->orderId + " " + maskedCardNo(card->pan) + " " +
                         yuanText(order->realAmtFen));
   return writeReply(request.code, kOk,

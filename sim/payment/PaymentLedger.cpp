@@ -296,6 +296,9 @@ SettleResult PaymentStore::settle(const Settlement& settlement) {
     const SettleResult sale = settlePayee(settlement);
     if (sale != SettleResult::Settled) fail(sale);
   }
+  if (result == SettleResult::Settled && !settlement.wealthState.empty() && !writeWealthState(settlement.wealthState)) {
+    fail(SettleResult::Failed);
+  }
   if (result == SettleResult::Settled) {
     Statement record(db_,
                      "INSERT INTO payments(order_id, customer_id, kind, pay_type, account, card_expiry, bank_name, "

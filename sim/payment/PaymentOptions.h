@@ -49,6 +49,11 @@ struct PaymentSimulatorOptions {
   // A connection that sends nothing for this long is closed; until then it holds one of
   // the server's workers, of which there are enough for many such connections.
   std::chrono::seconds readTimeout{5};
+  // A connection must send each request's head and body within this long, counted from
+  // its opening or from the reply to its previous request, or it is closed: a client
+  // that sends a header line now and then holds its worker no longer. A picture upload
+  // of a few megabytes on a slow mobile line takes well under it.
+  std::chrono::milliseconds requestTimeout{30000};
   // An envelope whose transDate and transTime (China time) are further than this from
   // the service's clock is refused, and so is a device's trace number seen again on the
   // same date while its envelope is within this window.

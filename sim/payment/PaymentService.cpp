@@ -72,6 +72,7 @@ std::unique_ptr<PaymentService> PaymentService::create(const PaymentSimulatorOpt
                          options.passwordIterations);
   if (!store) return nullptr;
   service->store_ = std::move(store);
+  if (!service->loadWealth(error)) return nullptr;
   // The demo user has the stock partner's service open from the start, as the first
   // member; other users open it through "AuthorizeOpenAccount".
   if (std::optional<UserRecord> demo = service->store_->userByMobile(kDemoMobileNo); demo && demo->authenFlag == "3") {
@@ -493,7 +494,10 @@ std::string PaymentService::requestOrder(const ReceivedRequest& request, const U
   order.createdAt = stamp();
   std::optional<OrderRecord> made = store_->createOrder(order);
   if (!made) return refuse(request, kSystemError, "cannot store the order: " + store_->lastError(), effects);
-  if (repaymentTier(made->merchantId, made->productId)) repaymentPans_[made->orderId] = request.field("orderDesc");
+  if (repaymentTier(made->merchantId, made->productId) &&
+      !store_->keepRepaymentCard(made->orderId, request.field("orderDesc"))) {
+    return refuse(request, kSystemError, "cannot keep the order's card: " + store_->lastError(), effects);
+  }
   effects.log.push_back("RequestOrder 0000 " + made->orderId);
   return writeReply(request.code, kOk,
                     {{"orderId", made->orderId},

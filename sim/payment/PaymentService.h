@@ -306,7 +306,12 @@ private:
                                                 const OrderRecord& order, Effects& effects);
   std::optional<std::string> wealthPayRefusal(const ReceivedRequest& request, const OrderRecord& order,
                                               Effects& effects);
-  void recordInvestment(const OrderRecord& order, const UserRecord& user);
+  void recordInvestment(const OrderRecord& order, const UserRecord& user, WealthBook& book);
+  // The wealth book's state as the store keeps it (card numbers sealed); keeping the
+  // current book; the book as the store kept it, at start.
+  std::string wealthSnapshot(const WealthBook& book) const;
+  bool saveWealth();
+  bool loadWealth(std::string& error);
   std::optional<std::string> wealthEnvelopePayment(const ReceivedRequest& request, const UserRecord& user,
                                                    Effects& effects);
   void repayDueWealth(const UserRecord& user);
@@ -324,9 +329,6 @@ private:
   std::map<std::pair<std::string, std::string>, IssuedCode> codes_;
   // Envelopes remembered since the store's expired guards were last swept.
   int64_t envelopesSinceSweep_ = 0;
-  // The card numbers of repayment and transfer orders, by order id (the store keeps
-  // them masked).
-  std::map<std::string, std::string> repaymentPans_;
   // Customers who passed "CheckVerificationCode", until when they may order one
   // repayment or transfer above the check limit.
   std::map<std::string, std::chrono::system_clock::time_point> checkedPayments_;

@@ -112,6 +112,9 @@ struct Settlement {
   // A repayment or transfer credits the order amount to this card's bank account when
   // it is a test card (any other card has no account here); empty otherwise.
   std::string creditPan;
+  // The wealth book's state after the payment (an investment recorded, an envelope paid,
+  // a repayment made), kept in the same transaction; empty for other payments.
+  std::string wealthState;
 };
 enum class SettleResult { Settled, AlreadyPaid, NoFunds, Failed };
 
@@ -264,6 +267,17 @@ public:
   // nothing when the text does not open under the key.
   std::string sealCardNo(const std::string& pan) const;
   std::optional<std::string> openCardNo(const std::string& sealed) const;
+
+  // The wealth book's state as JSON text ("" when none is kept yet), and keeping a new
+  // one; nothing or false when the store fails (GuardStore.cpp). A settlement can carry
+  // the state, which then changes with the payment.
+  std::optional<std::string> wealthState();
+  bool writeWealthState(const std::string& state);
+
+  // The card number a repayment or transfer order credits, kept sealed by order id
+  // (RepaymentStore.cpp); nothing when none is kept or it does not open.
+  bool keepRepaymentCard(const std::string& orderId, const std::string& cardNo);
+  std::optional<std::string> repaymentCard(const std::string& orderId);
 
   // Guards by kind and key (GuardStore.cpp); nothing or false when the store fails.
   std::optional<GuardRecord> guard(const std::string& kind, const std::string& key);

@@ -312,8 +312,8 @@ std::optional<std::string> PaymentService::repaymentOrderRefusal(const ReceivedR
 
 std::string PaymentService::repaymentCreditPan(const OrderRecord& order) {
   if (!repaymentTier(order.merchantId, order.productId)) return "";
-  auto it = repaymentPans_.find(order.orderId);
-  return it != repaymentPans_.end() && testCardByPan(it->second) ? it->second : "";
+  std::optional<std::string> pan = store_->repaymentCard(order.orderId);
+  return pan && testCardByPan(*pan) ? *pan : "";
 }
 
 }  // namespace sim::payment

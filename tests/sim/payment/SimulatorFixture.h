@@ -31,6 +31,7 @@ protected:
     options.tokenLifetime = std::chrono::minutes(10);
     options.dropReplyAfter = dropReplyAfter;
     options.readTimeout = readTimeout;
+    options.requestTimeout = requestTimeout;
     options.fixedSmsCode = fixedSmsCode;
     options.clock = testenv::simulatorClock();
     simulator = std::make_unique<sim::PaymentSimulator>(options);
@@ -71,6 +72,7 @@ protected:
   // The simulator's fault switch and read time-out, set before SetUp.
   std::string dropReplyAfter;
   std::chrono::seconds readTimeout{5};
+  std::chrono::milliseconds requestTimeout{30000};
   // Few PBKDF2 rounds keep the many logins of the suite fast (set before SetUp).
   int passwordIterations = sim::kFastPasswordIterations;
   // A fixed SMS code makes a demonstration run (set before SetUp).
