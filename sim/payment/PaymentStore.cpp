@@ -285,6 +285,17 @@ bool PaymentStore::exec(const char* sql) {
   return true;
 }
 
+bool PaymentStore::execAtomically(const char* sql) {
+  if (!exec("BEGIN IMMEDIATE")) return false;
+  const bool ok = exec(sql) && exec("COMMIT");
+  if (!ok) {
+    std::string reason = lastError_;
+    exec("ROLLBACK");
+    lastError_ = reason;
+  }
+  return ok;
+}
+
 bool PaymentStore::upgradeSchema(const std::string& createdAt) {
   if (!exec("BEGIN IMMEDIATE")) return false;
   // Another process may have upgraded the file while this one waited for the lock.

@@ -463,6 +463,8 @@ public:
 private:
   explicit PaymentStore(sqlite3* db) : db_(db) {}
   bool exec(const char* sql);
+  // Runs the statements in one transaction: all of them or none.
+  bool execAtomically(const char* sql);
   bool createGuardTables();
   bool createTopUpHelpPages();
   // Brings a file of an older schema version (0 for a new file) to the current one.

@@ -29,14 +29,7 @@ INSERT OR IGNORE INTO help_pages(param_id, title, body) VALUES
 }  // namespace
 
 bool PaymentStore::createTopUpHelpPages() {
-  if (!exec("BEGIN IMMEDIATE")) return false;
-  bool ok = exec(kTopUpHelpPages) && exec("COMMIT");
-  if (!ok) {
-    std::string reason = lastError_;
-    exec("ROLLBACK");
-    lastError_ = reason;
-  }
-  return ok;
+  return execAtomically(kTopUpHelpPages);
 }
 
 }  // namespace sim::payment

@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 
 namespace {
@@ -318,6 +320,60 @@ TEST_F(DurableGuardsTest, LocksSmsSpacingAndSeenTraceNumbersSurviveARestart) {
   again.transTime = testenv::chinaNow("%H%M%S");
   EXPECT_EQ(send(again)["respCode"], "1015");
   EXPECT_EQ(client->postXml(envelope)["respCode"], "9994");
+}
+
+TEST_F(DurableGuardsTest, InvestmentsAndRepaymentOrdersPaidAcrossARestartKeepTheirMoney) {
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(startSimulator(file.string())) << simulator->lastError();
+  const sim::TestCard& card = sim::testCards()[0];
+  auto payByCard = [&](const Reply& login, const Reply& made) {
+    return send(testenv::cardPayRequest(asUser(login, "KalvoCardPay"), made, testenv::readCard(card, card.pin, false)));
+  };
+  auto order = [&](const Reply& login, const char* merchantId, const char* productId, int64_t fen,
+                   const std::string& desc, const std::string& remark) {
+    Request r = asUser(login, "RequestOrder");
+    r.field("merchantId", merchantId).field("productId", productId).field("orderAmt", std::to_string(fen));
+    r.field("orderDesc", desc).field("orderRemark", remark).field("payTool", "01");
+    return send(r);
+  };
+  auto records = [&](const Reply& login) {
+    Request r = asUser(login, "GetInvestmentRecord");
+    r.field("curePage", "1").field("pageSize", "10").field("type", "0").field("productId", "");
+    return nlohmann::json::parse(send(r)["data"], nullptr, false);
+  };
+  Reply login = loginDemo();
+  ASSERT_EQ(send(asUser(login, "ApplyFinancing"))["respCode"], "0000");
+  Reply invested = order(login, "9175213499", "0000000001", 100000, "100000|2026010001|", "2026010001");
+  ASSERT_EQ(payByCard(login, invested)["respCode"], "0000");
+  // A repayment of the demo user's credit card, ordered before the restart.
+  Reply repayment = order(login, "0002000001", "0000000001", 10000, "6258091234567893", "演示用户,6258091234567893");
+  ASSERT_EQ(repayment["respCode"], "0000") << repayment["respDesc"];
+
+  restart();
+  login = loginDemo();
+  const nlohmann::json mine = records(login);
+  ASSERT_TRUE(mine.contains("resultBean") && mine["resultBean"].is_array());
+  ASSERT_EQ(mine["resultBean"].size(), 1u) << mine.dump();
+  EXPECT_EQ(mine["resultBean"][0]["fanchMoney"], "100000");
+  // Paid after the restart, the repayment still reaches the card at its bank.
+  const sim::TestCard& credit = sim::creditTestCard();
+  auto bankBalance = [&](const sim::TestCard& which) {
+    const testenv::CardRead read = testenv::readCard(which, which.pin, false);
+    Request r = asUser(login, "BankCardBalance");
+    r.field("cardInfo", read.cardInfo).field("cardPassword", r.pinBlock("0000000000000000", which.pin));
+    r.field("transLogNo", testenv::nextTraceNumber()).field("orderId", "0000000000000000").field("icData", "");
+    r.field("cardType", read.cardType).field("serialNum", read.serialNum);
+    return std::stoll(send(r)["balance"]);
+  };
+  const int64_t before = bankBalance(credit);
+  ASSERT_EQ(payByCard(login, repayment)["respCode"], "0000");
+  EXPECT_EQ(bankBalance(credit) - before, 10000);
+  // No card number in clear in the file.
+  simulator->stop();
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* number : {"6258091234567893", "6222020200000000018"})
+    EXPECT_EQ(bytes.find(number), std::string::npos) << number;
 }
 
 }  // namespace
