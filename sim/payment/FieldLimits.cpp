@@ -17,7 +17,7 @@ struct FieldLimit {
   bool characters;
 };
 
-constexpr std::array<FieldLimit, 17> kFieldLimits{{
+constexpr std::array<FieldLimit, 20> kFieldLimits{{
     // An order's description and remark hold what the screen composed for it: a card
     // number, a payee's number, a bill's eight fields, a farm order's nine fields with a
     // delivery address, a red envelope's count and greeting. 256 characters hold the
@@ -42,11 +42,15 @@ constexpr std::array<FieldLimit, 17> kFieldLimits{{
     {"condition", 64, true},
     // A lottery bet: at most 10 groups of at most 16 red and blue numbers in JSON.
     {"betData", 4096, false},
-    // Pictures travel whole in the body (hexadecimal PNG, Base64 JPEG); the body limit
-    // of the server bounds them.
+    // Pictures travel whole in the body (hexadecimal PNG, Base64 JPEG): signatures, the
+    // identity and credit-card photos, goods, and the three photos of a wealth card
+    // change. The body limit of the server bounds them.
     {"signPicAscii", 0, false},
     {"img", 0, false},
     {"goodPic", 0, false},
+    {"pic", 0, false},
+    {"pidImg", 0, false},
+    {"pidAntiImg", 0, false},
 }};
 
 // Every other field is a number, a date, a code chosen from a menu, a digest or an
