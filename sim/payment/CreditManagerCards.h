@@ -21,7 +21,7 @@ struct CreditManagerCard {
 };
 
 inline constexpr CreditManagerCard kCreditManagerCards[] = {
-    {"6225 8800 1234 5678", "演示用户", "招商银行", "0308", true, "演示 用户", "356.80"},
+    {"6225 8800 1234 5678", "演示用户", "招商银行", "0308", true, "演示 用户", "356.00"},
     {"4392 2600 8765 4321", "演示用户", "中信银行", "0302", false, "", "88.00"},
 };
 

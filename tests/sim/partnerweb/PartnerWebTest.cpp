@@ -277,8 +277,8 @@ TEST_F(PartnerWebTest, ACardPageHandsOverTheWholeCardRecordWithItsBillAndANewOrd
     const char* cardNumber;
     const char* paymentMoney;
   };
-  const Case cases[] = {{"0", "6225 8800 1234 5678", "356.80"}, {"1", "4392 2600 8765 4321", "88.00"},
-                        {"0", "6225 8800 1234 5678", "356.80"}};
+  const Case cases[] = {{"0", "6225 8800 1234 5678", "356.00"}, {"1", "4392 2600 8765 4321", "88.00"},
+                        {"0", "6225 8800 1234 5678", "356.00"}};
   std::set<std::string> orderIds;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
