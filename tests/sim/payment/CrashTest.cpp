@@ -136,12 +136,7 @@ TEST_F(CrashTest, EveryAcknowledgedPaymentSurvivesAKillUnderLoad) {
   EXPECT_GE(recorded, static_cast<int64_t>(acknowledged.size()));
   ASSERT_TRUE(startSimulator(file.string())) << simulator->lastError();
   Reply login = loginDemo();
-  const testenv::CardRead read = testenv::readCard(card, card.pin, false);
-  Request balance = asUser(login, "BankCardBalance");
-  balance.field("cardInfo", read.cardInfo).field("cardPassword", balance.pinBlock("0000000000000000", card.pin));
-  balance.field("transLogNo", testenv::nextTraceNumber()).field("orderId", "0000000000000000").field("icData", "");
-  balance.field("cardType", read.cardType).field("serialNum", read.serialNum);
-  EXPECT_EQ(send(balance)["balance"], std::to_string(card.bankBalanceFen - recorded * kPaymentFen));
+  EXPECT_EQ(send(testenv::cardBalanceRequest(asUser(login, "BankCardBalance"), card))["balance"], std::to_string(card.bankBalanceFen - recorded * kPaymentFen));
   std::printf("killed after %zu acknowledged payments; %lld recorded\n", acknowledged.size(),
               static_cast<long long>(recorded));
 }

@@ -69,13 +69,7 @@ protected:
   }
 
   int64_t cardBalance() {
-    const sim::TestCard& card = sim::testCards()[0];
-    const testenv::CardRead read = testenv::readCard(card, card.pin, false);
-    Request r = asUser(login, "BankCardBalance");
-    r.field("cardInfo", read.cardInfo).field("cardPassword", r.pinBlock("0000000000000000", card.pin));
-    r.field("transLogNo", testenv::nextTraceNumber()).field("orderId", "0000000000000000").field("icData", "");
-    r.field("cardType", read.cardType).field("serialNum", read.serialNum);
-    return std::stoll(send(r)["balance"]);
+    return std::stoll(send(testenv::cardBalanceRequest(asUser(login, "BankCardBalance"), sim::testCards()[0]))["balance"]);
   }
 
   Reply login;
@@ -358,12 +352,7 @@ TEST_F(DurableGuardsTest, InvestmentsAndRepaymentOrdersPaidAcrossARestartKeepThe
   // Paid after the restart, the repayment still reaches the card at its bank.
   const sim::TestCard& credit = sim::creditTestCard();
   auto bankBalance = [&](const sim::TestCard& which) {
-    const testenv::CardRead read = testenv::readCard(which, which.pin, false);
-    Request r = asUser(login, "BankCardBalance");
-    r.field("cardInfo", read.cardInfo).field("cardPassword", r.pinBlock("0000000000000000", which.pin));
-    r.field("transLogNo", testenv::nextTraceNumber()).field("orderId", "0000000000000000").field("icData", "");
-    r.field("cardType", read.cardType).field("serialNum", read.serialNum);
-    return std::stoll(send(r)["balance"]);
+    return std::stoll(send(testenv::cardBalanceRequest(asUser(login, "BankCardBalance"), which))["balance"]);
   };
   const int64_t before = bankBalance(credit);
   ASSERT_EQ(payByCard(login, repayment)["respCode"], "0000");
