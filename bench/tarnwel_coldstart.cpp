@@ -30,7 +30,7 @@ bool startOnce(const tarnwel::TerminalAppOptions& options, std::string& why) {
 }
 
 void BM_ColdStartToHome(benchmark::State& state) {
-  sim::PaymentSimulatorOptions simOptions;
+  sim::PaymentSimulatorOptions simOptions = sim::PaymentSimulatorOptions::withFastPasswords();
   simOptions.keyFolder = tarnwel::PaymentSettings::testKeyFolder();
   simOptions.clock = [] {
     return std::chrono::system_clock::time_point(

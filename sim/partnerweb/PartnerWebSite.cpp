@@ -387,8 +387,19 @@ void PartnerWebSite::routeCardManager(httplib::Server& server) {
       return;
     }
     const auto& card = payment::kCreditManagerCards[std::stoul(i)];
+    // Each hand-over is a repayment order of the web app's own, numbered in turn, for
+    // the card's bill.
+    uint64_t serial = 0;
+    {
+      std::lock_guard lock(mutex_);
+      serial = ++cardManagerOrders_;
+    }
+    char orderId[32];
+    std::snprintf(orderId, sizeof orderId, "CM%014llu", static_cast<unsigned long long>(serial));
     const nlohmann::json record = {{"cardNumber", card.cardNumber}, {"cardName", card.cardName},
-                                   {"bankName", card.bankName}};
+                                   {"bankName", card.bankName},     {"paymentMoney", card.paymentMoney},
+                                   {"orderId", orderId}};
+    log(std::string("card manager: order ") + orderId + " for " + card.paymentMoney + " yuan");
     pwHtml(res, page("信用卡详情", "<p>" + pwEscape(card.bankName) + "</p><p>卡号：" + pwEscape(card.cardNumber) +
                                        "</p><p>持卡人：" + pwEscape(card.cardName) + "</p>" +
                                        queue(nlohmann::json::array(

@@ -92,6 +92,7 @@ private:
   mutable std::mutex mutex_;
   std::string movieMobile_, mallMobile_;
   std::string cardManagerOpenId_;  // the user the card manager last let in
+  uint64_t cardManagerOrders_ = 0;  // the web app's repayment orders handed over so far
 };
 
 }  // namespace sim

@@ -85,7 +85,7 @@ bool PaymentService::smsCodeMatches(const std::string& mobileNo, const std::stri
 void PaymentService::spendSmsCode(const std::string& mobileNo, const std::string& appType) {
   codes_.erase({mobileNo, appType});
   // A code used as meant lets the next one be asked for at once.
-  lastCodeAt_.erase({mobileNo, appType});
+  forgetSmsSent(mobileNo, appType);
 }
 
 void PaymentService::endSessionsOf(const std::string& customerId) {

@@ -47,14 +47,7 @@ std::string billOrderAccount(const std::string& orderDesc) {
 }  // namespace
 
 bool PaymentStore::createBillTables() {
-  if (!exec("BEGIN IMMEDIATE")) return false;
-  bool ok = exec(kBillSchema) && exec("COMMIT");
-  if (!ok) {
-    std::string reason = lastError_;
-    exec("ROLLBACK");
-    lastError_ = reason;
-  }
-  return ok;
+  return execAtomically(kBillSchema);
 }
 
 std::optional<BillRecord> PaymentStore::bill(const std::string& account) {

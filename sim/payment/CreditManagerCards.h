@@ -17,11 +17,12 @@ struct CreditManagerCard {
   const char* bankId;
   bool knownToService;
   const char* serviceHolder;  // the service's record of the holder
+  const char* paymentMoney;   // the bill the web app offers to repay, in yuan
 };
 
 inline constexpr CreditManagerCard kCreditManagerCards[] = {
-    {"6225 8800 1234 5678", "演示用户", "招商银行", "0308", true, "演示 用户"},
-    {"4392 2600 8765 4321", "演示用户", "中信银行", "0302", false, ""},
+    {"6225 8800 1234 5678", "演示用户", "招商银行", "0308", true, "演示 用户", "356.00"},
+    {"4392 2600 8765 4321", "演示用户", "中信银行", "0302", false, "", "88.00"},
 };
 
 }  // namespace sim::payment

@@ -35,6 +35,10 @@ std::vector<CollectionMerchant> collectionMerchants(std::string_view merchantTyp
 // Orders of this merchant are collections: the user receives the order amount.
 bool isCollectionMerchant(std::string_view merchantId);
 
+// Orders of this merchant pay a mobile number: the payee is the registered user whose
+// number is the order's description.
+bool paysMobileNumber(std::string_view merchantId);
+
 // The fee added to an order, rounded up to the next fen: collections pay 0.5 %; the
 // payments to a mobile number by card 0.49 % ("0001000003"), 1 % up to 35 yuan
 // ("0001000004"), 0.78 % ("0001000005") and 1.25 % ("0001000006"); shopping-card top-ups

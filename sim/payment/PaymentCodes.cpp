@@ -45,8 +45,6 @@ bool nonEmptyDigits(const std::string& text) {
   return true;
 }
 
-enum class PinCheck { Good, Wrong, Unreadable };
-
 PinCheck checkPin(const PrivateKey& key, const ReceivedRequest& request, const TestCard& card) {
   std::optional<std::string> plain = key.decipherHex(request.field("cardPassword"));
   if (!plain) return PinCheck::Unreadable;
@@ -165,6 +163,10 @@ std::optional<OrderRecord> PaymentService::orderToPay(const ReceivedRequest& req
                                                    std::to_string(order->orderAmtFen), effects);
     return std::nullopt;
   }
+  if (std::optional<std::string> means = payMeansRefusal(request, *order, effects)) {
+    refusal = *means;
+    return std::nullopt;
+  }
   if (std::optional<std::string> lottery = lotteryPaymentRefusal(request, *order, effects)) {
     refusal = *lottery;
     return std::nullopt;
@@ -172,29 +174,8 @@ std::optional<OrderRecord> PaymentService::orderToPay(const ReceivedRequest& req
   return order;
 }
 
-// A blocked card is refused before its PIN is looked at; a wrong PIN counts towards the
-// block, the right one clears the count.
-std::optional<std::string> PaymentService::pinRefusal(const ReceivedRequest& request, const TestCard& card,
-                                                      Effects& effects) {
-  constexpr int kWrongPinsToBlock = 3;
-  const auto moment = now();
-  Strikes& strikes = pinStrikes_[card.pan];
-  if (moment < strikes.lockedUntil) return refuse(request, kCardLocked, maskedCardNo(card.pan) + " is blocked", effects);
-  switch (checkPin(*cardKey_, request, card)) {
-    case PinCheck::Unreadable:
-      return refuse(request, kBadSecretBlock, "cardPassword unreadable or not bound to the order", effects);
-    case PinCheck::Good: pinStrikes_.erase(card.pan); return std::nullopt;
-    case PinCheck::Wrong: break;
-  }
-  if (++strikes.wrong < kWrongPinsToBlock) {
-    return refuse(request, kWrongPin, "wrong PIN " + std::to_string(strikes.wrong) + " for " + maskedCardNo(card.pan),
-                  effects);
-  }
-  // Blocked until the start of the next day on the service's clock (China time).
-  const auto sinceMidnight = (moment + std::chrono::hours(8)).time_since_epoch() % std::chrono::days(1);
-  strikes.wrong = 0;
-  strikes.lockedUntil = moment - sinceMidnight + std::chrono::days(1);
-  return refuse(request, kCardLocked, "wrong PIN, " + maskedCardNo(card.pan) + " blocked", effects);
+PinCheck PaymentService::checkCardPin(const ReceivedRequest& request, const TestCard& card) const {
+  return checkPin(*cardKey_, request, card);
 }
 
 std::string PaymentService::cardPay(const ReceivedRequest& request, const UserRecord& user, Effects& effects) {
@@ -223,8 +204,15 @@ std::string PaymentService::cardPay(const ReceivedRequest& request, const UserRe
   payment.paidAt = stamp();
   settlement.cardPan = card->pan;
   settlement.creditPan = repaymentCreditPan(*order);
-  settlement.creditFen = collection ? order->orderAmtFen : walletTopUpFen(*order, user);
-  shopSaleSettlement(*order, user, settlement);
+  settlement.creditFen = collection ? order->orderAmtFen : 0;
+  payeeSettlement(*order, user, settlement);
+  // An investment is recorded in the transaction that takes its money.
+  const bool investment = order->merchantId == kWealthMerchantId;
+  WealthBook invested = investment ? wealth_ : WealthBook();
+  if (investment) {
+    recordInvestment(*order, user, invested);
+    settlement.wealthState = wealthSnapshot(invested);
+  }
   switch (store_->settle(settlement)) {
     case SettleResult::AlreadyPaid: return refuse(request, kOrderPaid, "order paid meanwhile", effects);
     case SettleResult::NoFunds:
@@ -234,7 +222,7 @@ std::string PaymentService::cardPay(const ReceivedRequest& request, const UserRe
       return refuse(request, kSystemError, "cannot settle: " + store_->lastError(), effects);
     case SettleResult::Settled: break;
   }
-  recordInvestment(*order, user);
+  if (investment) wealth_ = std::move(invested);
   effects.log.push_back("KalvoCardPay 0000 " + order->orderId + " " + maskedCardNo(card->pan) + " " +
                         yuanText(order->realAmtFen));
   return writeReply(request.code, kOk,
@@ -269,8 +257,8 @@ std::string PaymentService::accountPay(const ReceivedRequest& request, const Use
   std::string refusal;
   std::optional<OrderRecord> order = orderToPay(request, user, effects, refusal);
   if (!order) return refusal;
-  auto issued = codes_.find({user.mobileNo, kPaySmsPurpose});
-  if (issued == codes_.end() || now() >= issued->second.expiry || issued->second.code != request.field("mobileMac")) {
+  // Five wrong tries void the code, as they void every SMS code.
+  if (!smsCodeMatches(user.mobileNo, kPaySmsPurpose, request.field("mobileMac"))) {
     return refuse(request, kWrongSmsCode, "mobileMac does not match an issued payment code", effects);
   }
   std::optional<std::string> given = password(request, "password");
@@ -289,6 +277,7 @@ std::string PaymentService::accountPay(const ReceivedRequest& request, const Use
   payment.transLogNo = request.field("transLogNo");
   payment.paidAt = stamp();
   settlement.debitBalance = true;
+  payeeSettlement(*order, user, settlement);
   if (!issueRedPack(*order, settlement.redPackShares)) {
     return refuse(request, kSystemError, "cannot issue the red envelope's shares", effects);
   }

@@ -292,9 +292,12 @@ SettleResult PaymentStore::settle(const Settlement& settlement) {
     const SettleResult redPack = settleRedPack(settlement);
     if (redPack != SettleResult::Settled) fail(redPack);
   }
-  if (result == SettleResult::Settled && !settlement.shopOwnerCustomerId.empty()) {
-    const SettleResult sale = settleShopSale(settlement);
+  if (result == SettleResult::Settled && !settlement.payeeCustomerId.empty()) {
+    const SettleResult sale = settlePayee(settlement);
     if (sale != SettleResult::Settled) fail(sale);
+  }
+  if (result == SettleResult::Settled && !settlement.wealthState.empty() && !writeWealthState(settlement.wealthState)) {
+    fail(SettleResult::Failed);
   }
   if (result == SettleResult::Settled) {
     Statement record(db_,

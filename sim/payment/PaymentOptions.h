@@ -15,6 +15,13 @@ inline constexpr const char* kDefaultPaymentSignKey = "tarnwelsimsignkey00000000
 // configuration names another.
 inline constexpr const char* kDefaultCardDigestKey = "tarnwelsimcardkey000000000000000";
 
+// Rounds of PBKDF2-HMAC-SHA256 over a login password: what current guidance asks for
+// that digest. A login or registration spends about half a second on it.
+inline constexpr int kDefaultPasswordIterations = 600000;
+// Few rounds, for test suites and scripted runs that log in hundreds of times: never for
+// a store that keeps real passwords.
+inline constexpr int kFastPasswordIterations = 1000;
+
 struct PaymentSimulatorOptions {
   // Holds server.pem and server.key (the HTTPS certificate) and login-private.pem and
   // card-private.pem (the keys of the password and PIN blocks).
@@ -26,6 +33,9 @@ struct PaymentSimulatorOptions {
   // The store keeps no card number in clear: a card's bank account is found by the
   // HMAC-SHA256 of its number under this key, a payment keeps the number masked.
   std::string cardDigestKey = kDefaultCardDigestKey;
+  // Rounds of PBKDF2 over each login password stored; a stored hash of fewer rounds is
+  // replaced at its next successful login.
+  int passwordIterations = kDefaultPasswordIterations;
   // A session ends when it has not been used for this long.
   std::chrono::seconds tokenLifetime{30 * 60};
   // The key shared with the stock partner: the partner member tokens handed out when the
@@ -47,6 +57,11 @@ struct PaymentSimulatorOptions {
   // A connection that sends nothing for this long is closed; until then it holds one of
   // the server's workers, of which there are enough for many such connections.
   std::chrono::seconds readTimeout{5};
+  // A connection must send each request's head and body within this long, counted from
+  // its opening or from the reply to its previous request, or it is closed: a client
+  // that sends a header line now and then holds its worker no longer. A picture upload
+  // of a few megabytes on a slow mobile line takes well under it.
+  std::chrono::milliseconds requestTimeout{30000};
   // An envelope whose transDate and transTime (China time) are further than this from
   // the service's clock is refused, and so is a device's trace number seen again on the
   // same date while its envelope is within this window.
@@ -62,6 +77,13 @@ struct PaymentSimulatorOptions {
   std::string unchangedPictureDigest = "B87B6503C1A224CEB69CD40F9D4C5267";
   // The service's clock; the system clock when empty. Tests pass their own.
   std::function<std::chrono::system_clock::time_point()> clock;
+
+  // The defaults with few PBKDF2 rounds (kFastPasswordIterations).
+  static PaymentSimulatorOptions withFastPasswords() {
+    PaymentSimulatorOptions options;
+    options.passwordIterations = kFastPasswordIterations;
+    return options;
+  }
 };
 
 }  // namespace sim

@@ -1,5 +1,6 @@
 #include "sim/payment/PaymentService.h"
 
+#include "sim/payment/FieldLimits.h"
 #include "sim/payment/RequestFields.h"
 #include "sim/payment/MoneyRules.h"
 #include "sim/payment/RepaymentTiers.h"
@@ -67,9 +68,11 @@ std::unique_ptr<PaymentService> PaymentService::create(const PaymentSimulatorOpt
   auto service = std::unique_ptr<PaymentService>(
       new PaymentService(settings, nullptr, std::move(loginKey), std::move(cardKey)));
   std::unique_ptr<PaymentStore> store =
-      PaymentStore::open(options.databasePath, service->stamp(), error, options.cardDigestKey);
+      PaymentStore::open(options.databasePath, service->stamp(), error, options.cardDigestKey,
+                         options.passwordIterations);
   if (!store) return nullptr;
   service->store_ = std::move(store);
+  if (!service->loadWealth(error)) return nullptr;
   // The demo user has the stock partner's service open from the start, as the first
   // member; other users open it through "AuthorizeOpenAccount".
   if (std::optional<UserRecord> demo = service->store_->userByMobile(kDemoMobileNo); demo && demo->authenFlag == "3") {
@@ -150,6 +153,9 @@ std::string PaymentService::answer(const ReceivedRequest& request, Effects& effe
   }
   if (!allDigits(request.field("transDate"), 8, 8) || !allDigits(request.field("transTime"), 6, 6)) {
     return refuse(request, kMalformed, "transDate or transTime missing or malformed", effects);
+  }
+  if (std::optional<std::string> overlong = overlongField(request)) {
+    return refuse(request, kFieldTooLong, "field " + *overlong + " too long", effects);
   }
   if (std::optional<std::string> refusal = envelopeRefusal(request, effects)) return *refusal;
   const std::string& code = request.code;
@@ -362,6 +368,9 @@ std::string PaymentService::mobileMac(const ReceivedRequest& request, Effects& e
     if (user->mobileNo != mobileNo) return refuse(request, kBadField, "mobileNo is not the user's", effects);
   }
   if (std::optional<std::string> refusal = smsSpacingRefusal(request, mobileNo, appType, effects)) return *refusal;
+  if (appType == "UserRegister" || appType == "RetrievePassword") {
+    if (std::optional<std::string> refusal = smsRateRefusal(request, effects)) return *refusal;
+  }
   // Payment codes ("KalvoCash") have four digits, the others six; a fixed code gives its
   // first four digits for a payment.
   const size_t digits = appType == "KalvoCash" ? 4 : 6;
@@ -370,7 +379,7 @@ std::string PaymentService::mobileMac(const ReceivedRequest& request, Effects& e
                                         : std::optional<std::string>(options_.fixedSmsCode.substr(0, digits));
   if (!code) return refuse(request, kSystemError, "no random bytes", effects);
   codes_[{mobileNo, appType}] = IssuedCode{*code, now() + kSmsCodeLifetime};
-  lastCodeAt_[{mobileNo, appType}] = now();
+  noteSmsSent(mobileNo, appType);
   effects.sms.push_back(SmsMessage{mobileNo, appType, *code});
   effects.log.push_back("GetMobileMac 0000 " + mobileNo + " " + appType);
   return writeReply(request.code, "0000", "短信验证码已发送");
@@ -477,6 +486,7 @@ std::string PaymentService::requestOrder(const ReceivedRequest& request, const U
   if (std::optional<std::string> refusal = lotteryOrderRefusal(request, order, effects)) return *refusal;
   if (std::optional<std::string> refusal = wealthOrderRefusal(request, user, order, effects)) return *refusal;
   if (std::optional<std::string> refusal = shopOrderRefusal(request, order, effects)) return *refusal;
+  if (std::optional<std::string> refusal = mobilePaymentRefusal(request, order, user, effects)) return *refusal;
   if (order.merchantId == kMovieMerchantId || order.merchantId == kFarmMerchantId) {
     if (std::optional<std::string> refusal = partnerOrderRefusal(request, order, effects)) return *refusal;
   }
@@ -484,7 +494,10 @@ std::string PaymentService::requestOrder(const ReceivedRequest& request, const U
   order.createdAt = stamp();
   std::optional<OrderRecord> made = store_->createOrder(order);
   if (!made) return refuse(request, kSystemError, "cannot store the order: " + store_->lastError(), effects);
-  if (repaymentTier(made->merchantId, made->productId)) repaymentPans_[made->orderId] = request.field("orderDesc");
+  if (repaymentTier(made->merchantId, made->productId) &&
+      !store_->keepRepaymentCard(made->orderId, request.field("orderDesc"))) {
+    return refuse(request, kSystemError, "cannot keep the order's card: " + store_->lastError(), effects);
+  }
   effects.log.push_back("RequestOrder 0000 " + made->orderId);
   return writeReply(request.code, kOk,
                     {{"orderId", made->orderId},

@@ -29,6 +29,9 @@ struct SmsMessage {
   std::string code;
 };
 
+// What a card PIN block of a request holds for the card.
+enum class PinCheck { Good, Wrong, Unreadable };
+
 class PaymentService final {
 public:
   // Loads the keys and opens the store; nothing, with the reason in error, when any
@@ -129,6 +132,22 @@ private:
                                              const std::string& given, ReplyCode wrongReply, Effects& effects);
   // The same for a card PIN: three wrong ones block the card until the next day.
   std::optional<std::string> pinRefusal(const ReceivedRequest& request, const TestCard& card, Effects& effects);
+  PinCheck checkCardPin(const ReceivedRequest& request, const TestCard& card) const;
+  // Counts of wrong tries kept in the store by kind and key: whether the key is locked
+  // now (also when the store cannot tell); one more wrong try, which at the most-th locks
+  // the key until lockUntil and starts the count again (the count so far is returned);
+  // the count cleared by a right try.
+  bool guardLocked(const char* kind, const std::string& key);
+  int countWrongTry(const char* kind, const std::string& key, int most, std::chrono::system_clock::time_point lockUntil);
+  void clearWrongTries(const char* kind, const std::string& key);
+  // The start of the next day on the service's clock (China time), when a day's lock ends.
+  std::chrono::system_clock::time_point startOfNextDay() const;
+  // When an SMS code was issued for the number and purpose, kept until it is used.
+  void noteSmsSent(const std::string& mobileNo, const std::string& appType);
+  void forgetSmsSent(const std::string& mobileNo, const std::string& appType);
+  // The refusal reply when the source device or the whole service has had as many SMS
+  // codes without a session this minute as allowed; counts this one otherwise.
+  std::optional<std::string> smsRateRefusal(const ReceivedRequest& request, Effects& effects);
   // The refusal reply when a code for the number and purpose was issued too recently and
   // has not been used since (codes nobody uses, as when a number is flooded, are spaced).
   std::optional<std::string> smsSpacingRefusal(const ReceivedRequest& request, const std::string& mobileNo,
@@ -206,6 +225,15 @@ private:
   std::optional<OrderRecord> orderToPay(const ReceivedRequest& request, const UserRecord& user, Effects& effects,
                                         std::string& refusal);
   std::string signatureAddress(const std::string& orderId, const std::string& token) const;
+  // How orders are paid and whom they pay (PayRoutes.cpp): the refusal of a payment by a
+  // means the order's product does not settle; the check of an order that pays a mobile
+  // number (a registered payee); the credit a goods sale or a payment to a mobile number
+  // gives its payee (the owner of the shop, the holder of the number).
+  std::optional<std::string> payMeansRefusal(const ReceivedRequest& request, const OrderRecord& order,
+                                             Effects& effects);
+  std::optional<std::string> mobilePaymentRefusal(const ReceivedRequest& request, const OrderRecord& order,
+                                                  const UserRecord& user, Effects& effects);
+  void payeeSettlement(const OrderRecord& order, const UserRecord& payer, Settlement& settlement);
   // Real-name authentication (AuthCodes.cpp).
   std::string identitySignature(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::string updateIdentity(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
@@ -219,7 +247,6 @@ private:
   std::optional<std::string> redPackOrderRefusal(const ReceivedRequest& request, const OrderRecord& order,
                                                  Effects& effects);
   bool issueRedPack(const OrderRecord& order, std::vector<RedPackShare>& shares);
-  int64_t walletTopUpFen(const OrderRecord& order, const UserRecord& user) const;
   std::string redPackCheckCode(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::string cashRedPack(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::string redPackRecords(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
@@ -259,7 +286,6 @@ private:
   std::string deleteGoods(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::optional<std::string> shopOrderRefusal(const ReceivedRequest& request, const OrderRecord& order,
                                               Effects& effects);
-  void shopSaleSettlement(const OrderRecord& order, const UserRecord& payer, Settlement& settlement);
   int64_t epochMs() const;
   // Wealth products (WealthCodes.cpp): the service, the products, totals and records;
   // the checks of investment and envelope orders and of an investment's card payment;
@@ -280,7 +306,12 @@ private:
                                                 const OrderRecord& order, Effects& effects);
   std::optional<std::string> wealthPayRefusal(const ReceivedRequest& request, const OrderRecord& order,
                                               Effects& effects);
-  void recordInvestment(const OrderRecord& order, const UserRecord& user);
+  void recordInvestment(const OrderRecord& order, const UserRecord& user, WealthBook& book);
+  // The wealth book's state as the store keeps it (card numbers sealed); keeping the
+  // current book; the book as the store kept it, at start.
+  std::string wealthSnapshot(const WealthBook& book) const;
+  bool saveWealth();
+  bool loadWealth(std::string& error);
   std::optional<std::string> wealthEnvelopePayment(const ReceivedRequest& request, const UserRecord& user,
                                                    Effects& effects);
   void repayDueWealth(const UserRecord& user);
@@ -296,21 +327,11 @@ private:
   mutable std::mutex mutex_;
   std::map<std::string, Session> sessions_;
   std::map<std::pair<std::string, std::string>, IssuedCode> codes_;
-  // Counts of wrong tries and the end of a lock: by mobile number (passwords) and by the
-  // card's digest (PINs).
-  struct Strikes {
-    int wrong = 0;
-    std::chrono::system_clock::time_point lockedUntil{};
-  };
-  std::map<std::string, Strikes> passwordStrikes_;
-  std::map<std::string, Strikes> pinStrikes_;
-  // When the last SMS code for a number and purpose was issued, until it is used.
-  std::map<std::pair<std::string, std::string>, std::chrono::system_clock::time_point> lastCodeAt_;
-  // Trace numbers seen (device, date, number), each until its envelope leaves the window.
-  std::map<std::string, std::chrono::system_clock::time_point> seenEnvelopes_;
-  // The card numbers of repayment and transfer orders, by order id (the store keeps
-  // them masked).
-  std::map<std::string, std::string> repaymentPans_;
+  // Envelopes remembered since the store's expired guards were last swept.
+  int64_t envelopesSinceSweep_ = 0;
+  // Customers who passed "CheckVerificationCode", until when they may order one
+  // repayment or transfer above the check limit.
+  std::map<std::string, std::chrono::system_clock::time_point> checkedPayments_;
   // The stock partner's member id of each customer that opened the partner service.
   std::map<std::string, int32_t> partnerMembers_;
   std::string baseUrl_ = "https://127.0.0.1";

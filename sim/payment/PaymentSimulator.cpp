@@ -1,6 +1,7 @@
 #include "sim/payment/PaymentSimulator.h"
 
 #include "sim/ServerFaults.h"
+#include "sim/payment/ConnectionPool.h"
 #include "sim/payment/PaymentService.h"
 
 #include <httplib.h>
@@ -16,9 +17,10 @@ constexpr const char* kPath = R"(/unifiedAction\.do)";
 // Room for the largest requests: picture uploads travel as hex text. The limit holds for
 // every body, one sent in chunks included.
 constexpr size_t kMaxBody = 16 * 1024 * 1024;
-// Workers enough that idle or slow connections, each holding one until its read times
-// out, do not keep others waiting.
-constexpr size_t kWorkers = 128;
+// Each connection has a worker of its own, up to this many at once: idle or slow
+// connections, each holding one until its read or its request times out, do not keep
+// others waiting.
+constexpr size_t kMostWorkers = 1024;
 constexpr size_t kKeepAliveRequests = 100;
 
 }  // namespace
@@ -76,6 +78,8 @@ bool PaymentSimulator::start(int port) {
       response.status = 413;
       return;
     }
+    // The request is in whole: answering it takes no time from the client's allowance.
+    ConnectionPool::requestRead();
     // Every envelope, also a refused one, is answered with status 200 and a reply
     // document, so that the client shows the reply's description.
     std::string reply = service->handleForm(body);
@@ -127,7 +131,10 @@ bool PaymentSimulator::start(int port) {
     response.set_content(*page, "text/html; charset=UTF-8");
   });
   server->set_payload_max_length(kMaxBody);
-  server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+  const std::chrono::milliseconds requestTimeout = options_.requestTimeout;
+  server->new_task_queue = [requestTimeout] { return new ConnectionPool(kMostWorkers, requestTimeout); };
+  ConnectionPool::watch(server->ssl_context());
+  server->set_post_routing_handler([](const httplib::Request&, httplib::Response&) { ConnectionPool::replying(); });
   server->set_read_timeout(options_.readTimeout);
   server->set_keep_alive_max_count(kKeepAliveRequests);
   // A short keep-alive lets stop() return soon even while a client keeps its connection.

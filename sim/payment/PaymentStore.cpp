@@ -97,13 +97,13 @@ std::optional<std::string> randomHex(size_t bytes) {
 }
 
 // Login passwords are kept as PBKDF2-HMAC-SHA256 of the password under the user's salt,
-// slow on purpose, written "pbkdf2-sha256$ITERATIONS$HEX". Files of earlier versions hold
-// one salted SHA-256 (64 hex digits): such a hash still verifies, and is replaced by the
-// slow one at the next successful login.
+// slow on purpose, written "pbkdf2-sha256$ITERATIONS$HEX" (the store's configured count).
+// Files of earlier versions hold one salted SHA-256 (64 hex digits) or fewer iterations:
+// such a hash still verifies, and is replaced by one of the configured count at the next
+// successful login.
 constexpr const char* kPasswordScheme = "pbkdf2-sha256$";
-constexpr int kPasswordIterations = 20000;
 
-std::string passwordHash(const std::string& salt, const std::string& password, int iterations = kPasswordIterations) {
+std::string passwordHash(const std::string& salt, const std::string& password, int iterations) {
   unsigned char key[32];
   if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
                         reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()), iterations,
@@ -121,16 +121,24 @@ std::string legacyPasswordHash(const std::string& salt, const std::string& passw
   return hexOf(md, length);
 }
 
-// The stored hash computed again for the given password, in the stored hash's scheme.
-std::string storedSchemeHash(const std::string& stored, const std::string& salt, const std::string& password) {
-  if (!stored.starts_with(kPasswordScheme)) return legacyPasswordHash(salt, password);
+// The iteration count of a stored PBKDF2 hash; 0 for a hash of another scheme or a
+// malformed one.
+int storedIterations(const std::string& stored) {
+  if (!stored.starts_with(kPasswordScheme)) return 0;
   const std::string rest = stored.substr(std::string(kPasswordScheme).size());
   const size_t dollar = rest.find('$');
   const std::string count = rest.substr(0, dollar);
   if (dollar == std::string::npos || count.empty() || count.size() > 7 ||
       count.find_first_not_of("0123456789") != std::string::npos)
-    return {};
-  return passwordHash(salt, password, std::atoi(count.c_str()));
+    return 0;
+  return std::atoi(count.c_str());
+}
+
+// The stored hash computed again for the given password, in the stored hash's scheme.
+std::string storedSchemeHash(const std::string& stored, const std::string& salt, const std::string& password) {
+  if (!stored.starts_with(kPasswordScheme)) return legacyPasswordHash(salt, password);
+  const int count = storedIterations(stored);
+  return count > 0 ? passwordHash(salt, password, count) : std::string();
 }
 
 UserRecord readUser(const Statement& row) {
@@ -156,7 +164,8 @@ UserRecord readUser(const Statement& row) {
 }  // namespace
 
 std::unique_ptr<PaymentStore> PaymentStore::open(const std::string& path, const std::string& createdAt,
-                                                 std::string& error, const std::string& cardDigestKey) {
+                                                 std::string& error, const std::string& cardDigestKey,
+                                                 int passwordIterations) {
   if (!restrictToOwner(path, error)) return nullptr;
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
@@ -169,9 +178,16 @@ std::unique_ptr<PaymentStore> PaymentStore::open(const std::string& path, const 
   sqlite3_busy_timeout(db, 5000);
   std::unique_ptr<PaymentStore> store(new PaymentStore(db));
   store->cardDigestKey_ = cardDigestKey;
+  store->passwordIterations_ = passwordIterations > 0 ? passwordIterations : kDefaultPasswordIterations;
   // Deleted and overwritten values are zeroed in the file, not left in free pages: card
   // numbers converted from an older file leave no trace.
   if (!store->exec("PRAGMA foreign_keys = ON") || !store->exec("PRAGMA secure_delete = ON")) {
+    error = store->lastError_;
+    return nullptr;
+  }
+  // A file is written ahead through its log: a commit is on disk when it is
+  // acknowledged, and a process killed mid-transaction leaves the last commit whole.
+  if (path != ":memory:" && !store->exec("PRAGMA journal_mode = WAL")) {
     error = store->lastError_;
     return nullptr;
   }
@@ -216,6 +232,14 @@ std::unique_ptr<PaymentStore> PaymentStore::open(const std::string& path, const 
     error = "cannot create the red-envelope tables in " + path + ": " + store->lastError_;
     return nullptr;
   }
+  if (!store->createTopUpHelpPages()) {
+    error = "cannot add the top-up help pages in " + path + ": " + store->lastError_;
+    return nullptr;
+  }
+  if (!store->createGuardTables()) {
+    error = "cannot create the guard table in " + path + ": " + store->lastError_;
+    return nullptr;
+  }
   if (!store->createRepaymentTables()) {
     error = "cannot create the repayment-card table in " + path + ": " + store->lastError_;
     return nullptr;
@@ -245,6 +269,17 @@ bool PaymentStore::exec(const char* sql) {
     return false;
   }
   return true;
+}
+
+bool PaymentStore::execAtomically(const char* sql) {
+  if (!exec("BEGIN IMMEDIATE")) return false;
+  const bool ok = exec(sql) && exec("COMMIT");
+  if (!ok) {
+    std::string reason = lastError_;
+    exec("ROLLBACK");
+    lastError_ = reason;
+  }
+  return ok;
 }
 
 bool PaymentStore::upgradeSchema(const std::string& createdAt) {
@@ -327,7 +362,7 @@ std::optional<UserRecord> PaymentStore::insertUser(const UserRecord& user, const
                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   insert.bind(1, user.mobileNo).bind(2, user.userName).bind(3, user.realName).bind(4, user.customerName);
   insert.bind(5, user.userType).bind(6, user.authenFlag).bind(7, user.checkRange).bind(8, user.vipLevel);
-  insert.bind(9, user.certPid).bind(10, *authKey).bind(11, *salt).bind(12, passwordHash(*salt, password));
+  insert.bind(9, user.certPid).bind(10, *authKey).bind(11, *salt).bind(12, passwordHash(*salt, password, passwordIterations_));
   insert.bind(13, createdAt);
   if (insert.step() != SQLITE_DONE) {
     lastError_ = sqlite3_errmsg(db_);
@@ -373,10 +408,10 @@ bool PaymentStore::passwordMatches(const std::string& mobileNo, const std::strin
   const std::string given = storedSchemeHash(stored, salt, password);
   const bool matches = !given.empty() && given.size() == stored.size() &&
                        CRYPTO_memcmp(given.data(), stored.data(), given.size()) == 0;
-  if (matches && !stored.starts_with(kPasswordScheme)) {
-    // A hash of an earlier version becomes a slow one.
+  if (matches && storedIterations(stored) < passwordIterations_) {
+    // A hash of an earlier version or of fewer iterations becomes one of the configured count.
     Statement upgrade(db_, "UPDATE users SET password_hash = ? WHERE mobile_no = ?");
-    upgrade.bind(1, passwordHash(salt, password)).bind(2, mobileNo).step();
+    upgrade.bind(1, passwordHash(salt, password, passwordIterations_)).bind(2, mobileNo).step();
   }
   return matches;
 }
@@ -409,7 +444,7 @@ bool PaymentStore::setPassword(const std::string& customerId, const std::string&
   }
   if (!exec("BEGIN IMMEDIATE")) return false;
   Statement update(db_, "UPDATE users SET password_salt = ?, password_hash = ? WHERE customer_id = ?");
-  update.bind(1, *salt).bind(2, passwordHash(*salt, password)).bind(3, customerId);
+  update.bind(1, *salt).bind(2, passwordHash(*salt, password, passwordIterations_)).bind(3, customerId);
   bool ok = update.step() == SQLITE_DONE && sqlite3_changes(db_) == 1;
   if (ok) {
     Statement record(db_, "INSERT INTO password_changes(customer_id, kind, changed_at) VALUES (?, ?, ?)");

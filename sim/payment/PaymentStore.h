@@ -105,14 +105,26 @@ struct Settlement {
   int64_t creditFen = 0;  // credited to the customer's balance
   // A red envelope paid with the order (RedPackStore.cpp): its shares, empty otherwise.
   std::vector<RedPackShare> redPackShares;
-  // A goods sale paid by another user than the shop's owner (ShopStore.cpp): the owner
-  // is credited the order amount with an income record of its own; empty otherwise.
-  std::string shopOwnerCustomerId;
+  // A goods sale paid by another user than the shop's owner, or a payment to another
+  // user's mobile number (ShopStore.cpp): the payee is credited the order amount with an
+  // income record of its own; empty otherwise.
+  std::string payeeCustomerId;
   // A repayment or transfer credits the order amount to this card's bank account when
   // it is a test card (any other card has no account here); empty otherwise.
   std::string creditPan;
+  // The wealth book's state after the payment (an investment recorded, an envelope paid,
+  // a repayment made), kept in the same transaction; empty for other payments.
+  std::string wealthState;
 };
 enum class SettleResult { Settled, AlreadyPaid, NoFunds, Failed };
+
+// One guard of the service (GuardStore.cpp): a count (wrong tries, codes sent) and an
+// instant in milliseconds since the epoch (the end of a lock, when a code was sent,
+// until when a trace number is remembered). A guard never set reads as zeros.
+struct GuardRecord {
+  int64_t count = 0;
+  int64_t untilMs = 0;
+};
 
 // The identity data of a real-name authentication form as the user record keeps it.
 struct IdentityData {
@@ -240,11 +252,39 @@ public:
   // Card numbers are kept as their HMAC-SHA256 under cardDigestKey (bank accounts),
   // masked (payments, devices, the card table) or, for bound cards whose number the card
   // list gives back, as digest and enciphered under a key derived from cardDigestKey; a
-  // file that holds them in clear is converted.
+  // file that holds them in clear is converted. Login passwords are hashed with
+  // passwordIterations rounds of PBKDF2-HMAC-SHA256.
   static std::unique_ptr<PaymentStore> open(const std::string& path, const std::string& createdAt,
                                             std::string& error,
-                                            const std::string& cardDigestKey = kDefaultCardDigestKey);
+                                            const std::string& cardDigestKey = kDefaultCardDigestKey,
+                                            int passwordIterations = kDefaultPasswordIterations);
   ~PaymentStore();
+
+  // The digest under which the bank account of a card number is kept.
+  std::string cardDigest(const std::string& pan) const;
+  // A bound card's number, which the card list gives back in full, is kept enciphered
+  // (AES-256-GCM under a key derived from cardDigestKey); "" when it cannot be sealed,
+  // nothing when the text does not open under the key.
+  std::string sealCardNo(const std::string& pan) const;
+  std::optional<std::string> openCardNo(const std::string& sealed) const;
+
+  // The wealth book's state as JSON text ("" when none is kept yet), and keeping a new
+  // one; nothing or false when the store fails (GuardStore.cpp). A settlement can carry
+  // the state, which then changes with the payment.
+  std::optional<std::string> wealthState();
+  bool writeWealthState(const std::string& state);
+
+  // The card number a repayment or transfer order credits, kept sealed by order id
+  // (RepaymentStore.cpp); nothing when none is kept or it does not open.
+  bool keepRepaymentCard(const std::string& orderId, const std::string& cardNo);
+  std::optional<std::string> repaymentCard(const std::string& orderId);
+
+  // Guards by kind and key (GuardStore.cpp); nothing or false when the store fails.
+  std::optional<GuardRecord> guard(const std::string& kind, const std::string& key);
+  bool setGuard(const std::string& kind, const std::string& key, const GuardRecord& record);
+  bool clearGuard(const std::string& kind, const std::string& key);
+  // Removes the guards of a kind whose instant is before beforeMs.
+  bool sweepGuards(const std::string& kind, int64_t beforeMs);
   PaymentStore(const PaymentStore&) = delete;
   PaymentStore& operator=(const PaymentStore&) = delete;
 
@@ -423,6 +463,10 @@ public:
 private:
   explicit PaymentStore(sqlite3* db) : db_(db) {}
   bool exec(const char* sql);
+  // Runs the statements in one transaction: all of them or none.
+  bool execAtomically(const char* sql);
+  bool createGuardTables();
+  bool createTopUpHelpPages();
   // Brings a file of an older schema version (0 for a new file) to the current one.
   bool upgradeSchema(const std::string& createdAt);
   bool createUserSchema(const std::string& createdAt);
@@ -462,19 +506,12 @@ private:
   // The goods table with the demo payee's shop, made in files of every schema version;
   // inside settle's transaction, the owner's side of a sale another user paid.
   bool createShopTables();
-  SettleResult settleShopSale(const Settlement& settlement);
+  SettleResult settlePayee(const Settlement& settlement);
 
   // The bound-card and withdrawal tables, the merchant user, the demo user's withdrawal
   // card and the withdrawal help pages, made in files of every schema version.
   bool createBankCardTables(const std::string& createdAt);
 
-  // The digest under which the bank account of a card number is kept.
-  std::string cardDigest(const std::string& pan) const;
-  // A bound card's number, which the card list gives back in full, is kept enciphered
-  // (AES-256-GCM under a key derived from cardDigestKey); "" when it cannot be sealed,
-  // nothing when the text does not open under the key.
-  std::string sealCardNo(const std::string& pan) const;
-  std::optional<std::string> openCardNo(const std::string& sealed) const;
   std::vector<unsigned char> sealKey() const;
   // Files of earlier versions hold card numbers in clear: the device and card tables
   // keep them masked, the bound cards digested and sealed.
@@ -482,6 +519,7 @@ private:
   sqlite3* db_ = nullptr;
   std::string lastError_;
   std::string cardDigestKey_;
+  int passwordIterations_ = kDefaultPasswordIterations;
 };
 
 }  // namespace sim::payment

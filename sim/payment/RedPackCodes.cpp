@@ -26,6 +26,10 @@ inline constexpr ReplyCode kRpTaken{"5112", "该红包已被领取"};
 inline constexpr ReplyCode kRpSameBatch{"5113", "同一批次的红包只能兑换一次"};
 inline constexpr ReplyCode kRpExpired{"5114", "该红包已过期"};
 inline constexpr ReplyCode kRpUnknown{"5115", "红包不存在"};
+inline constexpr ReplyCode kRpPasswordLocked{"5116", "红包密码错误次数过多，请30分钟后再试"};
+constexpr int kRpWrongPasswords = 5;
+constexpr std::chrono::minutes kRpPasswordLockTime{30};
+constexpr const char* kRpPasswordGuard = "redpack-password";
 
 constexpr int64_t kRpMinShareFen = 100;
 constexpr int kRpMaxShares = 50;
@@ -194,12 +198,6 @@ bool PaymentService::issueRedPack(const OrderRecord& order, std::vector<RedPackS
   return true;
 }
 
-// A small card payment ("0001000003") to the payer's own number tops up the balance
-// by the order amount; the fee stays with the service.
-int64_t PaymentService::walletTopUpFen(const OrderRecord& order, const UserRecord& user) const {
-  return order.merchantId == "0001000003" && order.orderDesc == user.mobileNo ? order.orderAmtFen : 0;
-}
-
 std::string PaymentService::redPackCheckCode(const ReceivedRequest& request, const UserRecord& user,
                                              Effects& effects) {
   const std::string orderId = request.field("orderId");
@@ -219,9 +217,21 @@ std::string PaymentService::cashRedPack(const ReceivedRequest& request, const Us
     return refuse(request, kBadField, "merchantId or productId", effects);
   }
   const std::string password = request.field("checkCode");
+  // Wrong passwords are counted per user: five lock the opening of envelopes for half
+  // an hour, so that passwords cannot be tried one after another.
+  if (guardLocked(kRpPasswordGuard, user.customerId)) {
+    return refuse(request, kRpPasswordLocked, user.mobileNo + " may not open envelopes now", effects);
+  }
   const int64_t nowEpoch = epochMs() / 1000;
   RedPackShareRecord opened;
-  switch (store_->openRedPack(user.customerId, password, nowEpoch, stamp(), opened)) {
+  const RedPackOpen outcome = store_->openRedPack(user.customerId, password, nowEpoch, stamp(), opened);
+  if (outcome == RedPackOpen::WrongPassword) {
+    const int wrong = countWrongTry(kRpPasswordGuard, user.customerId, kRpWrongPasswords, now() + kRpPasswordLockTime);
+    if (wrong >= kRpWrongPasswords) return refuse(request, kRpPasswordLocked, "wrong passwords, locked", effects);
+  } else if (outcome != RedPackOpen::Failed) {
+    clearWrongTries(kRpPasswordGuard, user.customerId);
+  }
+  switch (outcome) {
     case RedPackOpen::WrongPassword: return refuse(request, kRpWrongPassword, "no share " + password, effects);
     case RedPackOpen::Taken: return refuse(request, kRpTaken, password, effects);
     case RedPackOpen::SameBatch: return refuse(request, kRpSameBatch, password, effects);

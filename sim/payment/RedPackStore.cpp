@@ -63,14 +63,7 @@ std::string rpsGreeting(const OrderRecord& order) {
 }  // namespace
 
 bool PaymentStore::createRedPackTables() {
-  if (!exec("BEGIN IMMEDIATE")) return false;
-  bool ok = exec(kRedPackSchema) && exec("COMMIT");
-  if (!ok) {
-    std::string reason = lastError_;
-    exec("ROLLBACK");
-    lastError_ = reason;
-  }
-  return ok;
+  return execAtomically(kRedPackSchema);
 }
 
 SettleResult PaymentStore::settleRedPack(const Settlement& settlement) {

@@ -18,12 +18,21 @@ namespace sim::payment {
 namespace {
 
 constexpr const char* kBindMerchantId = "0002000030";
+// Wrong identity digits of a card's holder, per user and per card, before both are
+// locked until the next day.
+constexpr int kRpyWrongDigits = 5;
+constexpr const char* kRpyDigitsUserGuard = "bind-digits-user";
+constexpr const char* kRpyDigitsCardGuard = "bind-digits-card";
+inline constexpr ReplyCode kRpyDigitsLocked{"1017", "身份证号验证错误次数过多，请明天再试"};
 // The payment SMS code, shared with the balance payment.
 constexpr const char* kRpyCodePurpose = "KalvoCash";
 constexpr int64_t kRpyFastFeeFen = 200;
 constexpr int64_t kRpyOwnLimitYuan = 50000;
 constexpr int64_t kRpyOtherLimitYuan = 5000;
 constexpr int64_t kRpyCheckLimitYuan = 500;
+// A checked SMS code lets one order above the check limit be made for as long as the
+// code itself lives.
+constexpr std::chrono::minutes kRpyCheckedFor{5};
 
 struct RpyIssuer {
   const char* prefix;
@@ -141,10 +150,23 @@ std::string PaymentService::bindCreditCard(const ReceivedRequest& request, const
   const bool withDigits = request.hasField("customerPid");
   const std::string digits = request.field("customerPid");
   if (withDigits) {
+    // Wrong identity digits are counted per user and per card: five lock both until the
+    // next day, so the digits of another's identity cannot be guessed.
+    const std::string cardKey = store_->cardDigest(cardNo);
+    if (guardLocked(kRpyDigitsUserGuard, user.customerId) || guardLocked(kRpyDigitsCardGuard, cardKey)) {
+      return refuse(request, kRpyDigitsLocked, "identity digits locked for " + maskedCardNo(cardNo), effects);
+    }
     std::optional<UserRecord> named = store_->userByRealName(holder);
     if (!allDigits(digits, 6, 6) || !named || named->certPid.size() < 6 || !named->certPid.ends_with(digits)) {
+      const int byUser = countWrongTry(kRpyDigitsUserGuard, user.customerId, kRpyWrongDigits, startOfNextDay());
+      const int byCard = countWrongTry(kRpyDigitsCardGuard, cardKey, kRpyWrongDigits, startOfNextDay());
+      if (byUser >= kRpyWrongDigits || byCard >= kRpyWrongDigits) {
+        return refuse(request, kRpyDigitsLocked, "wrong identity digits, locked", effects);
+      }
       return refuse(request, kIdentityMismatch, "identity digits for " + holder, effects);
     }
+    clearWrongTries(kRpyDigitsUserGuard, user.customerId);
+    clearWrongTries(kRpyDigitsCardGuard, cardKey);
   }
   RepaymentCardRecord card{user.customerId, tradeCode, cardNo, holder, issuer->bankName, issuer->bankId, digits};
   if (!store_->saveRepaymentCard(card, stamp())) {
@@ -203,6 +225,9 @@ std::string PaymentService::checkVerificationCode(const ReceivedRequest& request
   if (!smsCodeMatches(user.mobileNo, kRpyCodePurpose, request.field("checkCode"))) {
     return refuse(request, kWrongSmsCode, "checkCode does not match the payment code", effects);
   }
+  // The check lets the user order one repayment or transfer above the check limit while
+  // the code would have been valid.
+  checkedPayments_[user.customerId] = now() + kRpyCheckedFor;
   effects.log.push_back(request.code + " 0000 " + user.mobileNo);
   return writeReply(request.code, "0000", "验证成功");
 }
@@ -266,6 +291,15 @@ std::optional<std::string> PaymentService::repaymentOrderRefusal(const ReceivedR
     return refuse(request, ReplyCode{kBadField.code, "超过单笔限额"},
                   "orderAmt " + std::to_string(order.orderAmtFen) + " over " + std::to_string(limitFen), effects);
   }
+  if (order.orderAmtFen > kRpyCheckLimitYuan * 100) {
+    auto checked = checkedPayments_.find(user.customerId);
+    if (checked == checkedPayments_.end() || now() >= checked->second) {
+      return refuse(request, ReplyCode{kWrongSmsCode.code, "请先完成短信验证"},
+                    "orderAmt " + std::to_string(order.orderAmtFen) + " above the check limit without a checked code",
+                    effects);
+    }
+    checkedPayments_.erase(checked);
+  }
   order.merchantName = tier->merchantName;
   order.realAmtFen = order.orderAmtFen + (tier->fast ? kRpyFastFeeFen : 0);
   // The store keeps no card number in clear: the order names the card masked, and the
@@ -278,8 +312,8 @@ std::optional<std::string> PaymentService::repaymentOrderRefusal(const ReceivedR
 
 std::string PaymentService::repaymentCreditPan(const OrderRecord& order) {
   if (!repaymentTier(order.merchantId, order.productId)) return "";
-  auto it = repaymentPans_.find(order.orderId);
-  return it != repaymentPans_.end() && testCardByPan(it->second) ? it->second : "";
+  std::optional<std::string> pan = store_->repaymentCard(order.orderId);
+  return pan && testCardByPan(*pan) ? *pan : "";
 }
 
 }  // namespace sim::payment

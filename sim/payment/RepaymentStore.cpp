@@ -23,6 +23,9 @@ CREATE TABLE IF NOT EXISTS repayment_cards(
   customer_pid TEXT NOT NULL DEFAULT '',
   bound_at TEXT NOT NULL,
   UNIQUE (customer_id, trade_code, account_no));
+CREATE TABLE IF NOT EXISTS repayment_order_cards(
+  order_id TEXT PRIMARY KEY,
+  card_sealed TEXT NOT NULL);
 INSERT OR IGNORE INTO help_pages(param_id, title, body) VALUES
   ('CreditCardPayment.PaymentInfo', '信用卡还款说明',
    '即时还款实时到账，每笔手续费2.00元；随心还款次日到账，免手续费。本人卡单笔最高50000元，他人卡单笔最高5000元。'),
@@ -33,6 +36,24 @@ INSERT OR IGNORE INTO help_pages(param_id, title, body) VALUES
 }  // namespace
 
 bool PaymentStore::createRepaymentTables() { return exec(kRepaymentCardSchema); }
+
+bool PaymentStore::keepRepaymentCard(const std::string& orderId, const std::string& cardNo) {
+  const std::string sealed = sealCardNo(cardNo);
+  if (sealed.empty()) {
+    lastError_ = "cannot seal the card number";
+    return false;
+  }
+  Statement keep(db_, "INSERT OR REPLACE INTO repayment_order_cards(order_id, card_sealed) VALUES (?, ?)");
+  if (keep.bind(1, orderId).bind(2, sealed).step() == SQLITE_DONE) return true;
+  lastError_ = sqlite3_errmsg(db_);
+  return false;
+}
+
+std::optional<std::string> PaymentStore::repaymentCard(const std::string& orderId) {
+  Statement query(db_, "SELECT card_sealed FROM repayment_order_cards WHERE order_id = ?");
+  if (query.bind(1, orderId).step() != SQLITE_ROW) return std::nullopt;
+  return openCardNo(query.text(0));
+}
 
 std::optional<UserRecord> PaymentStore::userByRealName(const std::string& realName) {
   return userWhere("real_name", realName);

@@ -30,6 +30,8 @@ inline constexpr ReplyCode kAddressUnknown{"1013", "收货地址不存在"};
 // one number and purpose are spaced.
 inline constexpr ReplyCode kLoginLocked{"1014", "密码错误次数过多，账户已锁定，请30分钟后再试"};
 inline constexpr ReplyCode kSmsTooSoon{"1015", "短信验证码发送过于频繁，请稍后再试"};
+// A field longer than the service keeps (a name, an address, an order's description).
+inline constexpr ReplyCode kFieldTooLong{"1016", "输入内容过长，请删减后重试"};
 // The client empties its address list on this code.
 inline constexpr ReplyCode kNoAddress{"8895", "您还没有添加收货地址"};
 inline constexpr ReplyCode kSystemError{"9990", "系统繁忙，请稍后再试"};
@@ -59,6 +61,8 @@ inline constexpr ReplyCode kReasonUnknown{"2013", "收款说明不存在"};
 inline constexpr ReplyCode kBadCardData{"2014", "卡片数据错误"};
 // Three wrong PINs block the card until the next day.
 inline constexpr ReplyCode kCardLocked{"2015", "银行卡密码错误次数超限，该卡今日已锁定"};
+// An order paid by card that its product takes only from the balance, or the other way.
+inline constexpr ReplyCode kWrongPayMeans{"2016", "该订单不支持此支付方式"};
 
 // Real-name authentication.
 inline constexpr ReplyCode kNoIdentitySignature{"3001", "请先签署实名认证协议"};

@@ -177,15 +177,4 @@ std::optional<std::string> PaymentService::shopOrderRefusal(const ReceivedReques
   return std::nullopt;
 }
 
-void PaymentService::shopSaleSettlement(const OrderRecord& order, const UserRecord& payer, Settlement& settlement) {
-  if (order.merchantId != kShopMerchantId || order.productId != kShopProductId || order.orderDesc.empty()) return;
-  if (order.orderDesc == payer.mobileNo) return;
-  std::optional<UserRecord> owner = store_->userByMobile(order.orderDesc);
-  if (!owner) return;
-  // Bought from another's shop: a service payment for the buyer, the sale the owner's.
-  settlement.payment.kind = kRecordService;
-  settlement.creditFen = 0;
-  settlement.shopOwnerCustomerId = owner->customerId;
-}
-
 }  // namespace sim::payment

@@ -157,14 +157,14 @@ bool PaymentStore::deleteGoods(const std::string& goodId, const std::string& sho
 
 // Inside settle's transaction: the shop's owner gets an order of its own for the sale,
 // paid at once, the order amount on its balance and an income record.
-SettleResult PaymentStore::settleShopSale(const Settlement& settlement) {
+SettleResult PaymentStore::settlePayee(const Settlement& settlement) {
   const PaymentRecord& payment = settlement.payment;
   const OrderRecord& sold = payment.order;
   Statement insert(db_,
                    "INSERT INTO orders(customer_id, merchant_id, merchant_name, product_id, order_amt_fen, "
                    "real_amt_fen, order_desc, order_remark, mobile_no, pay_tool, partner_id, status, created_at) "
                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '1', ?)");
-  insert.bind(1, settlement.shopOwnerCustomerId).bind(2, sold.merchantId).bind(3, sold.merchantName);
+  insert.bind(1, settlement.payeeCustomerId).bind(2, sold.merchantId).bind(3, sold.merchantName);
   insert.bind(4, sold.productId).bind(5, sold.orderAmtFen).bind(6, sold.orderAmtFen).bind(7, sold.orderDesc);
   insert.bind(8, sold.orderRemark).bind(9, sold.mobileNo).bind(10, sold.payTool).bind(11, sold.partnerId);
   insert.bind(12, payment.paidAt);
@@ -175,14 +175,14 @@ SettleResult PaymentStore::settleShopSale(const Settlement& settlement) {
   Statement id(db_, "UPDATE orders SET order_id = ? WHERE id = ?");
   if (id.bind(1, std::string(number)).bind(2, row).step() != SQLITE_DONE) return SettleResult::Failed;
   Statement credit(db_, "UPDATE accounts SET available_fen = available_fen + ? WHERE customer_id = ?");
-  if (credit.bind(1, sold.orderAmtFen).bind(2, settlement.shopOwnerCustomerId).step() != SQLITE_DONE ||
+  if (credit.bind(1, sold.orderAmtFen).bind(2, settlement.payeeCustomerId).step() != SQLITE_DONE ||
       sqlite3_changes(db_) != 1) {
     return SettleResult::Failed;
   }
   Statement record(db_,
                    "INSERT INTO payments(order_id, customer_id, kind, pay_type, account, card_expiry, bank_name, "
                    "amount_fen, trans_log_no, paid_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-  record.bind(1, std::string(number)).bind(2, settlement.shopOwnerCustomerId).bind(3, std::string(kRecordIncome));
+  record.bind(1, std::string(number)).bind(2, settlement.payeeCustomerId).bind(3, std::string(kRecordIncome));
   record.bind(4, payment.payType).bind(5, payment.account).bind(6, payment.cardExpiry).bind(7, payment.bankName);
   record.bind(8, sold.orderAmtFen).bind(9, payment.transLogNo).bind(10, payment.paidAt);
   return record.step() == SQLITE_DONE ? SettleResult::Settled : SettleResult::Failed;

@@ -100,12 +100,16 @@ void PaymentService::repayDueWealth(const UserRecord& user) {
     settlement.payment.amountFen = made->orderAmtFen;
     settlement.payment.paidAt = stamp();
     settlement.creditFen = made->orderAmtFen;
-    if (store_->settle(settlement) == SettleResult::Settled) wealth_.markRepaid(due.orderId, stamp());
+    WealthBook repaid = wealth_;
+    repaid.markRepaid(due.orderId, stamp());
+    settlement.wealthState = wealthSnapshot(repaid);
+    if (store_->settle(settlement) == SettleResult::Settled) wealth_ = std::move(repaid);
   }
 }
 
 std::string PaymentService::applyFinancing(const ReceivedRequest& request, const UserRecord& user, Effects& effects) {
   wealth_.apply(user.mobileNo);
+  if (!saveWealth()) return refuse(request, kSystemError, "cannot keep the wealth book: " + store_->lastError(), effects);
   effects.log.push_back("ApplyFinancing 0000 " + user.mobileNo);
   return writeReply(request.code, "0000", "开通成功");
 }
@@ -267,7 +271,7 @@ std::optional<std::string> PaymentService::wealthPayRefusal(const ReceivedReques
   return std::nullopt;
 }
 
-void PaymentService::recordInvestment(const OrderRecord& order, const UserRecord& user) {
+void PaymentService::recordInvestment(const OrderRecord& order, const UserRecord& user, WealthBook& book) {
   if (order.merchantId != kWealthMerchantId) return;
   WealthInvestment inv;
   inv.orderId = order.orderId;
@@ -279,7 +283,7 @@ void PaymentService::recordInvestment(const OrderRecord& order, const UserRecord
   inv.amountFen = order.orderAmtFen;
   inv.tradeDate = wealthDate();
   inv.paidAt = stamp();
-  wealth_.invest(inv);
+  book.invest(inv);
 }
 
 std::string PaymentService::redPacket(const ReceivedRequest& request, const UserRecord& user, Effects& effects) {
@@ -294,6 +298,7 @@ std::string PaymentService::redPacket(const ReceivedRequest& request, const User
     for (const auto& inv : wealth_.investmentsOf(user.mobileNo)) {
       if (inv.productId != productId || inv.amountFen != *amount || wealth_.envelopeOf(inv.orderId)) continue;
       WealthEnvelope& e = wealth_.addEnvelope({inv.orderId, inv.amountFen / 100, "", false, {}});
+      if (!saveWealth()) return refuse(request, kSystemError, "cannot keep the offer: " + store_->lastError(), effects);
       nlohmann::json bean = {{"redMoney", std::to_string(e.redMoneyFen)},
                              {"redContent", "恭喜发财，理财红包送给您！"},
                              {"count", "5"}};
@@ -325,9 +330,11 @@ std::optional<std::string> PaymentService::wealthEnvelopePayment(const ReceivedR
   if (request.field("password") != options_.wealthEnvelopeCode ||
       request.field("mobileMac") != options_.wealthEnvelopeCode)
     return refuse(request, kWrongPayPassword, "envelope code does not match", effects);
+  // The envelope is paid in the book's next state, kept with the payment.
+  WealthBook next = wealth_;
   WealthEnvelope* envelope = nullptr;
-  for (const auto& inv : wealth_.investmentsOf(user.mobileNo)) {
-    WealthEnvelope* e = wealth_.envelopeOf(inv.orderId);
+  for (const auto& inv : next.investmentsOf(user.mobileNo)) {
+    WealthEnvelope* e = next.envelopeOf(inv.orderId);
     if (e && !e->paid && e->redMoneyFen == order->orderAmtFen) envelope = e;
   }
   if (!envelope) return refuse(request, kWcEnvelopeOrder, "no offered envelope for " + order->orderId, effects);
@@ -347,14 +354,16 @@ std::optional<std::string> PaymentService::wealthEnvelopePayment(const ReceivedR
   settlement.payment.amountFen = order->realAmtFen;
   settlement.payment.transLogNo = request.field("transLogNo");
   settlement.payment.paidAt = stamp();
+  envelope->envelopeOrderId = order->orderId;
+  envelope->paid = true;
+  envelope->keys = std::move(keys);
+  settlement.wealthState = wealthSnapshot(next);
   switch (store_->settle(settlement)) {
     case SettleResult::AlreadyPaid: return refuse(request, kOrderPaid, "order paid meanwhile", effects);
     case SettleResult::Settled: break;
     default: return refuse(request, kSystemError, "cannot settle: " + store_->lastError(), effects);
   }
-  envelope->envelopeOrderId = order->orderId;
-  envelope->paid = true;
-  envelope->keys = std::move(keys);
+  wealth_ = std::move(next);
   effects.log.push_back("KalvoAcctPay 0000 " + order->orderId + " wealth envelope " + yuanText(order->realAmtFen));
   return writeReply(request.code, kOk,
                     {{"orderId", order->orderId},
@@ -413,6 +422,7 @@ std::string PaymentService::financingCards(const ReceivedRequest& request, const
   if (request.field("tradeCode") != "400001" || request.field("status") != "1,2" || request.field("bindType") != "L")
     return refuse(request, kBadField, "tradeCode, status or bindType", effects);
   std::optional<WealthCard> card = wealth_.card(user.mobileNo, epochMs());
+  saveWealth();  // a change whose review came due was made
   nlohmann::json data;
   if (!card) {
     data = {{"resultBean", ""}};
@@ -448,6 +458,7 @@ std::string PaymentService::changeFinancingCard(const ReceivedRequest& request, 
     if (!wcPng(request.field(field))) return refuse(request, kWcBadPicture, std::string(field), effects);
   wealth_.requestChange(user.mobileNo, WealthCard{branch->headOfficeId, branch->branchId, accountNo, "1", "已绑定"},
                         epochMs() + std::chrono::duration_cast<std::chrono::milliseconds>(options_.reviewDelay).count());
+  if (!saveWealth()) return refuse(request, kSystemError, "cannot keep the change: " + store_->lastError(), effects);
   effects.log.push_back("UplodFinancingPic 0000 " + user.mobileNo + " " + maskedCardNo(accountNo));
   return writeReply(request.code, "0000", "换卡申请已提交");
 }
@@ -471,8 +482,39 @@ std::string PaymentService::bindFinancingCard(const ReceivedRequest& request, co
   if (!known) return refuse(request, kWcBadBranch, "cardIdx " + cardIdx, effects);
   if (request.field("userName") != user.realName) return refuse(request, kBadField, "userName", effects);
   wealth_.setCard(user.mobileNo, WealthCard{branch->headOfficeId, branch->branchId, accountNo, "1", "已绑定"});
+  if (!saveWealth()) return refuse(request, kSystemError, "cannot keep the card: " + store_->lastError(), effects);
   effects.log.push_back("BindFinancingCard 0000 " + user.mobileNo + " " + maskedCardNo(accountNo));
   return writeReply(request.code, "0000", "绑定成功");
+}
+
+}  // namespace sim::payment
+
+namespace sim::payment {
+
+std::string PaymentService::wealthSnapshot(const WealthBook& book) const {
+  return dataText(book.state([this](const std::string& cardNo) { return store_->sealCardNo(cardNo); }));
+}
+
+bool PaymentService::saveWealth() { return store_->writeWealthState(wealthSnapshot(wealth_)); }
+
+bool PaymentService::loadWealth(std::string& error) {
+  std::optional<std::string> kept = store_->wealthState();
+  if (!kept) {
+    error = "cannot read the wealth book: " + store_->lastError();
+    return false;
+  }
+  // A new file keeps the book as it starts.
+  if (kept->empty()) {
+    if (saveWealth()) return true;
+    error = "cannot keep the wealth book: " + store_->lastError();
+    return false;
+  }
+  const nlohmann::json state = nlohmann::json::parse(*kept, nullptr, false);
+  if (!wealth_.restore(state, [this](const std::string& sealed) { return store_->openCardNo(sealed); })) {
+    error = "the wealth book in the store does not read";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace sim::payment

@@ -17,14 +17,7 @@ INSERT OR IGNORE INTO help_pages(param_id, title, body) VALUES
 }  // namespace
 
 bool PaymentStore::createWealthContent() {
-  if (!exec("BEGIN IMMEDIATE")) return false;
-  bool ok = exec(kWealthHelpPages) && exec("COMMIT");
-  if (!ok) {
-    std::string reason = lastError_;
-    exec("ROLLBACK");
-    lastError_ = reason;
-  }
-  return ok;
+  return execAtomically(kWealthHelpPages);
 }
 
 }  // namespace sim::payment

@@ -2,9 +2,12 @@
 // The simulated service's wealth products: the catalogue with what is still open, the
 // customers that applied for the service, their investments with the repayment each
 // brings at its end date, and the red envelope an investment in an envelope product
-// earns. Kept in memory for one run of the service; the caller serialises access.
+// earns. The caller serialises access and keeps the book's state in its store.
 // Amounts are integer fen; dates are yyyyMMdd on the service's clock (China time).
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -112,6 +115,14 @@ public:
   WealthEnvelope* envelopeOf(const std::string& investmentOrderId);
   WealthEnvelope* envelopeByOrder(const std::string& envelopeOrderId);
   WealthEnvelope& addEnvelope(WealthEnvelope envelope);
+
+  // The book's changing state as JSON (WealthState.cpp), card numbers through seal; the
+  // book made again from such a state, card numbers through open (false, the book
+  // unchanged, when the state does not read).
+  using Seal = std::function<std::string(const std::string&)>;
+  using Open = std::function<std::optional<std::string>(const std::string&)>;
+  nlohmann::json state(const Seal& seal) const;
+  bool restore(const nlohmann::json& state, const Open& open);
 
 private:
   std::vector<WealthProduct> products_;

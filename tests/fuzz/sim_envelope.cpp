@@ -1,6 +1,7 @@
 // The payment simulator's reader of what a client sends: the form body, the request
-// envelope inside it and the check of its sign.
+// envelope inside it, the check of its sign and of its fields' lengths.
 #include "sim/payment/Envelope.h"
+#include "sim/payment/FieldLimits.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!xml) continue;
     auto read = sim::payment::readRequest(*xml);
     sim::payment::signMatches(*xml, read.request.sign, "0123456789abcdef");
+    sim::payment::overlongField(read.request);
   }
   return 0;
 }

@@ -14,6 +14,7 @@
 #include <openssl/evp.h>
 
 #include <cctype>
+#include <set>
 
 namespace {
 
@@ -239,6 +240,58 @@ TEST_F(PartnerWebTest, TheCardManagerLetsInOnlyTheTokenTheServiceIssued) {
     EXPECT_NE(card.body.find("gap://ready\">去还款"), std::string::npos);
   }
   EXPECT_EQ(get(cards, "/credtitCardButler/h5/card?i=7").status, 404);
+}
+
+// The card dictionary a card page hands to the application (its bridge queue's
+// "loadOrderInterface" message), read back from the page's HTML.
+nlohmann::json handedOverCard(const std::string& body) {
+  const std::string start = "data-script=";
+  size_t open = body.find('>', body.find(start));
+  size_t close = body.find("</script>", open);
+  if (open == std::string::npos || close == std::string::npos) return {};
+  std::string text = body.substr(open + 1, close - open - 1);
+  const std::pair<const char*, const char*> entities[] = {
+      {"&quot;", "\""}, {"&#39;", "'"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}};
+  for (const auto& [entity, plain] : entities) {
+    for (size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1))
+      text.replace(at, std::string(entity).size(), plain);
+  }
+  nlohmann::json messages = nlohmann::json::parse(text, nullptr, false);
+  if (!messages.is_array() || messages.empty() || messages[0].size() < 4 || messages[0][3].empty()) return {};
+  return messages[0][3][0];
+}
+
+TEST_F(PartnerWebTest, ACardPageHandsOverTheWholeCardRecordWithItsBillAndANewOrder) {
+  Reply issued = ask("GetCreditManagerToken",
+                     {{"appId", sim::payment::kDefaultCreditManagerAppId}, {"grantType", "client_credential"},
+                      {"secret", "bremsol"}});
+  ASSERT_EQ(issued.at("respCode"), "0000");
+  const std::string accessToken = nlohmann::json::parse(issued.at("data")).value("accessToken", "");
+  const std::string cards = site->cardManagerUrl();
+  ASSERT_EQ(get(cards, "/credtitCardButler/h5/index?appId=" + std::string(sim::payment::kDefaultCreditManagerAppId) +
+                           "&accessToken=" + pwEncodeValue(accessToken) + "&openId=" + login.at("customerId"))
+                .status,
+            200);
+  struct Case {
+    const char* index;
+    const char* cardNumber;
+    const char* paymentMoney;
+  };
+  const Case cases[] = {{"0", "6225 8800 1234 5678", "356.00"}, {"1", "4392 2600 8765 4321", "88.00"},
+                        {"0", "6225 8800 1234 5678", "356.00"}};
+  std::set<std::string> orderIds;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    const nlohmann::json card = handedOverCard(get(cards, std::string("/credtitCardButler/h5/card?i=") + c.index).body);
+    EXPECT_EQ(card.value("cardNumber", ""), c.cardNumber);
+    EXPECT_EQ(card.value("cardName", ""), "演示用户");
+    EXPECT_FALSE(card.value("bankName", "").empty());
+    EXPECT_EQ(card.value("paymentMoney", ""), c.paymentMoney);
+    const std::string orderId = card.value("orderId", "");
+    EXPECT_FALSE(orderId.empty());
+    // Each hand-over is an order of its own.
+    EXPECT_TRUE(orderIds.insert(orderId).second) << orderId;
+  }
 }
 
 TEST_F(PartnerWebTest, OnlyAKnownCardIsAnsweredAndItsBankNeedsTheHolderWithoutBlanks) {

@@ -163,4 +163,23 @@ TEST_F(StoredSecretsTest, TheFileIsPrivateAndHoldsNoCardNumberNorFastPasswordHas
   EXPECT_EQ(sqlText(file, "SELECT COUNT(*) FROM bank_accounts WHERE balance_fen = 4321"), "1");
 }
 
+TEST_F(StoredSecretsTest, PasswordsAreHashedWithTheConfiguredRoundsAndRaisedToThemAtLogin) {
+  // Current guidance for PBKDF2-HMAC-SHA256 is 600 000 rounds; the suite lowers it.
+  EXPECT_GE(sim::PaymentSimulatorOptions{}.passwordIterations, 600000);
+  std::filesystem::create_directories(folder);
+  const std::string query = "SELECT password_hash FROM users WHERE mobile_no = '13800138000'";
+  ASSERT_TRUE(startSimulator(file.string())) << simulator->lastError();
+  loginDemo();
+  simulator->stop();
+  EXPECT_TRUE(sqlText(file, query).starts_with("pbkdf2-sha256$1000$")) << sqlText(file, query);
+
+  // A file hashed with fewer rounds than configured: the password still logs in and its
+  // hash is made again with the configured rounds.
+  passwordIterations = 3000;
+  ASSERT_TRUE(startSimulator(file.string())) << simulator->lastError();
+  loginDemo();
+  simulator->stop();
+  EXPECT_TRUE(sqlText(file, query).starts_with("pbkdf2-sha256$3000$")) << sqlText(file, query);
+}
+
 }  // namespace

@@ -31,7 +31,7 @@ protected:
   void SetUp() override { ASSERT_TRUE(start(":memory:")) << simulator->lastError(); }
 
   bool start(const std::string& database) {
-    sim::PaymentSimulatorOptions options;
+    sim::PaymentSimulatorOptions options = sim::PaymentSimulatorOptions::withFastPasswords();
     options.keyFolder = testenv::keyFolder();
     options.databasePath = database;
     options.clock = testenv::simulatorClock();
@@ -451,7 +451,7 @@ TEST(AccountContentStore, AFileOfTheEarlierSchemaGetsTheNewTablesAndKeepsItsUser
   const auto file =
       std::filesystem::temp_directory_path() / ("paysim-upgrade-" + std::to_string(::getpid()) + ".sqlite");
   std::filesystem::remove(file);
-  sim::PaymentSimulatorOptions options;
+  sim::PaymentSimulatorOptions options = sim::PaymentSimulatorOptions::withFastPasswords();
   options.keyFolder = testenv::keyFolder();
   options.databasePath = file.string();
   options.clock = testenv::simulatorClock();

@@ -60,4 +60,14 @@ inline Request cardPayRequest(Request r, const Reply& made, const CardRead& read
   return r;
 }
 
+// The bank balance enquiry of a stripe read of the card with its PIN: `r` is the
+// signed-in user's "BankCardBalance" request.
+inline Request cardBalanceRequest(Request r, const sim::TestCard& card) {
+  const CardRead read = readCard(card, card.pin, false);
+  r.field("cardInfo", read.cardInfo).field("cardPassword", r.pinBlock("0000000000000000", card.pin));
+  r.field("transLogNo", nextTraceNumber()).field("orderId", "0000000000000000").field("icData", "");
+  r.field("cardType", read.cardType).field("serialNum", read.serialNum);
+  return r;
+}
+
 }  // namespace testenv

@@ -4,6 +4,7 @@
 // and face-to-face collection.
 #include "sim/TestCards.h"
 #include "sim/payment/MoneyRules.h"
+#include "sim/payment/PaymentStore.h"
 #include "tests/sim/payment/CardReads.h"
 #include "tests/sim/payment/SimulatorFixture.h"
 
@@ -46,10 +47,11 @@ protected:
   }
 
   Reply order(const std::string& merchantId, const std::string& productId, const std::string& amount,
-              const std::string& payTool = "01", const std::string& remark = "") {
+              const std::string& payTool = "01", const std::string& remark = "",
+              const std::string& desc = "测试订单") {
     Request r = asUser(login, "RequestOrder");
     r.field("merchantId", merchantId).field("productId", productId).field("orderAmt", amount);
-    r.field("orderDesc", "测试订单").field("orderRemark", remark).field("payTool", payTool);
+    r.field("orderDesc", desc).field("orderRemark", remark).field("payTool", payTool);
     Reply reply = send(r);
     EXPECT_EQ(reply["respCode"], "0000") << reply["respDesc"];
     return reply;
@@ -531,7 +533,8 @@ TEST_F(PaymentMoneyTest, PaymentsToAMobileNumberHaveTheirNameAndFee) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.merchantId) + " " + c.amount);
-    Reply made = order(c.merchantId, c.productId, c.amount, c.payTool);
+    // Payments to a mobile number name their payee.
+    Reply made = order(c.merchantId, c.productId, c.amount, c.payTool, "", sim::payment::kPayeeMobileNo);
     EXPECT_EQ(made["merchantName"], c.merchantName);
     EXPECT_EQ(made["orderAmt"], c.amount);
     EXPECT_EQ(made["realAmt"], c.realAmt);

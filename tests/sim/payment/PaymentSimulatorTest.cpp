@@ -347,6 +347,7 @@ TEST_F(PaymentSimulatorTest, ConcurrentClientsAreAllServed) {
         Reply login = own.postXml(testenv::signedEnvelope(loginRequest(kDemo, "123456"), kKey));
         Request order = asUser(login, "RequestOrder");
         order.field("merchantId", "0001000003").field("orderAmt", "200").field("payTool", "02");
+        order.field("orderDesc", kDemo);  // a top-up of the own balance
         if (own.postXml(testenv::signedEnvelope(order, kKey))["respCode"] == "0000") ++succeeded;
       }
     });
@@ -391,7 +392,7 @@ TEST(PaymentSimulatorStart, ReportsWhatIsMissing) {
       {"database in a missing folder", [](auto& o) { o.databasePath = "/nonexistent/dir/x.sqlite"; }},
   };
   for (const Case& c : cases) {
-    sim::PaymentSimulatorOptions options;
+    sim::PaymentSimulatorOptions options = sim::PaymentSimulatorOptions::withFastPasswords();
     options.keyFolder = testenv::keyFolder();
     c.change(options);
     sim::PaymentSimulator simulator(options);

@@ -68,6 +68,15 @@ protected:
     return simulator->smsCode(testenv::kDemo, "KalvoCash").value_or("");
   }
 
+  // Has a payment code sent and checked, as the screens do before an order above the
+  // tier's check limit (500.00).
+  void checkPaymentCode() {
+    advance(std::chrono::seconds(60));  // an unused code's successor waits
+    Request check = asUser(login, "CheckVerificationCode");
+    check.field("checkCode", paySmsCode());
+    ASSERT_EQ(send(check)["respCode"], "0000");
+  }
+
   std::string bankBalance(const sim::TestCard& card) {
     const testenv::CardRead read = testenv::readCard(card, card.pin, false);
     const std::string noOrder = "0000000000000000";
@@ -210,6 +219,7 @@ TEST_F(RepaymentCodesTest, TierOrdersKeepTheirLimitAndTheFastOnesCarryAFee) {
       {"0002000003", "0000000001", 10000, "收款演示", "9999990000000000", "2005", 0},
   };
   for (const Case& c : cases) {
+    if (c.fen > 50000) checkPaymentCode();
     Reply made = order(c.merchantId, c.productId, c.fen, c.holder, c.cardNo);
     EXPECT_EQ(made["respCode"], c.respCode) << c.fen << " " << made["respDesc"];
     if (made["respCode"] == "0000") EXPECT_EQ(made["realAmt"], std::to_string(c.realAmt));
@@ -247,7 +257,31 @@ TEST_F(RepaymentDemoCodesTest, TheDemoPaymentCodeIs2468AndOthersKeepSixDigits) {
   EXPECT_EQ(simulator->smsCode(testenv::kDemo, "UserUpdatePwd").value_or(""), "246810");
 }
 
+TEST_F(RepaymentCodesTest, AnOrderAboveTheCheckLimitNeedsACheckedCodeForEachOrder) {
+  struct Case {
+    int64_t fen;
+    bool checked;
+    const char* respCode;
+  };
+  const Case cases[] = {
+      {60000, false, "1003"},  // 600.00 without the check
+      {60000, true, "0000"},
+      {60000, false, "1003"},  // the check served one order
+      {50000, false, "0000"},  // at the limit no check is asked
+  };
+  for (const Case& c : cases) {
+    if (c.checked) checkPaymentCode();
+    Reply made = order("0002000001", "0000000002", c.fen, "演示用户", kRctCredit);
+    EXPECT_EQ(made["respCode"], c.respCode) << c.fen << (c.checked ? " checked" : "") << " " << made["respDesc"];
+  }
+  // A check grows stale with its code.
+  checkPaymentCode();
+  advance(std::chrono::minutes(6));
+  EXPECT_EQ(order("0002000001", "0000000002", 60000, "演示用户", kRctCredit)["respCode"], "1003");
+}
+
 TEST_F(RepaymentCodesTest, APaidRepaymentIsAServiceRecordAndCreditsTheCard) {
+  checkPaymentCode();
   Reply made = order("0002000001", "0000000002", 60000, "演示用户", kRctCredit);
   ASSERT_EQ(made["respCode"], "0000");
   EXPECT_EQ(made["orderDesc"], "625809******7893") << "kept masked";

@@ -25,11 +25,13 @@ protected:
 
   bool startSimulator(const std::string& database) {
     sim::PaymentSimulatorOptions options;
+    options.passwordIterations = passwordIterations;
     options.keyFolder = testenv::keyFolder();
     options.databasePath = database;
     options.tokenLifetime = std::chrono::minutes(10);
     options.dropReplyAfter = dropReplyAfter;
     options.readTimeout = readTimeout;
+    options.requestTimeout = requestTimeout;
     options.fixedSmsCode = fixedSmsCode;
     options.clock = testenv::simulatorClock();
     simulator = std::make_unique<sim::PaymentSimulator>(options);
@@ -70,6 +72,9 @@ protected:
   // The simulator's fault switch and read time-out, set before SetUp.
   std::string dropReplyAfter;
   std::chrono::seconds readTimeout{5};
+  std::chrono::milliseconds requestTimeout{30000};
+  // Few PBKDF2 rounds keep the many logins of the suite fast (set before SetUp).
+  int passwordIterations = sim::kFastPasswordIterations;
   // A fixed SMS code makes a demonstration run (set before SetUp).
   std::string fixedSmsCode;
   // The shared simulator clock, which dates the requests too; each test starts at

@@ -138,6 +138,8 @@ struct Request {
   std::string transDate = chinaNow("%Y%m%d");
   std::string transTime = chinaNow("%H%M%S");
   std::vector<std::pair<std::string, std::string>> fields = {};
+  // The device's serial number (the root's mobileSerialNum).
+  std::string serial = std::string(32, 'A') + std::string(8, '0');
 
   Request& field(std::string name, std::string value) {
     fields.emplace_back(std::move(name), std::move(value));
@@ -158,8 +160,7 @@ struct Request {
 // The serialised envelope with the sign element still holding the key.
 inline std::string unsignedEnvelope(const Request& r, const std::string& key) {
   std::string xml = "<VxPay application=\"" + r.code + ".Req\" version=\"2.9.9\" osType=\"iOS9.3\" clientType=\"01\" "
-                    "appUser=\"dorvatelkimu\" userIP=\"error\" mobileSerialNum=\"" + std::string(32, 'A') +
-                    std::string(8, '0') + "\" phone=\"" + xmlEscape(r.phone) + "\" token=\"" + xmlEscape(r.token) +
+                    "appUser=\"dorvatelkimu\" userIP=\"error\" mobileSerialNum=\"" + xmlEscape(r.serial) + "\" phone=\"" + xmlEscape(r.phone) + "\" token=\"" + xmlEscape(r.token) +
                     "\" customerId=\"" + xmlEscape(r.customerId) + "\" longitude=\"0\" latitude=\"0\">";
   xml += "<application>" + r.code + "</application>";
   for (const auto& [name, value] : r.fields) xml += "<" + name + ">" + xmlEscape(value) + "</" + name + ">";

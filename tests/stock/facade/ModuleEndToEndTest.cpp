@@ -89,7 +89,7 @@ protected:
   static inline const kit::TimePoint kStart = testing::chinaMidnight() + 10h;  // Monday, trading
   std::filesystem::path root = std::filesystem::temp_directory_path() / ("stock-module-e2e-" + std::to_string(::getpid()));
   sim::PartnerSimulatorOptions partnerOptions;
-  sim::PaymentSimulatorOptions paymentOptions;
+  sim::PaymentSimulatorOptions paymentOptions = sim::PaymentSimulatorOptions::withFastPasswords();
 };
 
 TEST_F(ModuleEndToEnd, HostConfiguresPresentsAndClosesTheModule) {

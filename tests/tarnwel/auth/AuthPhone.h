@@ -28,7 +28,7 @@ public:
 
   void start() {
     app.screens().add<PlainHome>(kTWLScreenHome);
-    sim::PaymentSimulatorOptions simulator;
+    sim::PaymentSimulatorOptions simulator = sim::PaymentSimulatorOptions::withFastPasswords();
     simulator.keyFolder = testKeys();
     simulator.clock = [] {
       return std::chrono::system_clock::time_point(kit::Runtime::current().now().time_since_epoch());

@@ -155,7 +155,7 @@ public:
       app.screens().add(kTWLScreenHome, options.home);
     else
       app.screens().add<PlainHome>(kTWLScreenHome);
-    sim::PaymentSimulatorOptions simulator;
+    sim::PaymentSimulatorOptions simulator = sim::PaymentSimulatorOptions::withFastPasswords();
     simulator.keyFolder = testKeys();
     simulator.dropReplyAfter = options.dropReplyAfter;
     // The service keeps the application's clock, so the dates in the envelopes agree.

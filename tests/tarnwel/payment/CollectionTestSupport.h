@@ -55,7 +55,7 @@ public:
   // Every request without a scripted answer goes to the simulated payment service,
   // which keeps the application's clock.
   void useSimulator() {
-    sim::PaymentSimulatorOptions options;
+    sim::PaymentSimulatorOptions options = sim::PaymentSimulatorOptions::withFastPasswords();
     options.keyFolder = testing::testKeys();
     options.clock = [] {
       return std::chrono::system_clock::time_point(

@@ -43,7 +43,7 @@ public:
 class PaymentEndToEndTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    sim::PaymentSimulatorOptions options;
+    sim::PaymentSimulatorOptions options = sim::PaymentSimulatorOptions::withFastPasswords();
     options.keyFolder = testing::testKeys();
     options.dropReplyAfter = dropReplyAfter;
     // The service keeps the application's clock, so the dates in the envelopes agree.

@@ -36,7 +36,7 @@ struct PaidOrder {
 class RecordsApp {
 public:
   RecordsApp() {
-    sim::PaymentSimulatorOptions options;
+    sim::PaymentSimulatorOptions options = sim::PaymentSimulatorOptions::withFastPasswords();
     options.keyFolder = testKeys();
     options.fixedSmsCode = "246810";
     kit::Runtime* runtime = &app.app.runtime;
@@ -175,7 +175,8 @@ private:
       i.requestOrder({{"merchantId", merchantId},
                       {"productId", "0000000000"},
                       {"orderAmt", std::to_string(fen)},
-                      {"orderDesc", "测试订单"},
+                      // A payment to a mobile number names a registered payee.
+                      {"orderDesc", sim::payment::paysMobileNumber(merchantId) ? sim::payment::kPayeeMobileNo : "测试订单"},
                       {"orderRemark", orderRemark},
                       {"payTool", payTool},
                       {"mobileNo", "13912345678"}});

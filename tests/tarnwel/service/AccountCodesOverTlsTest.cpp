@@ -32,7 +32,7 @@ constexpr const char* kDemo = sim::payment::kDemoMobileNo;
 class AccountCodesOverTlsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    sim::PaymentSimulatorOptions options;
+    sim::PaymentSimulatorOptions options = sim::PaymentSimulatorOptions::withFastPasswords();
     options.keyFolder = testKeys();
     // The service keeps the application's clock, so the dates in the envelopes agree.
     options.clock = [this] {

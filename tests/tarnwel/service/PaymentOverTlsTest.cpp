@@ -175,7 +175,7 @@ TEST(PaymentOverTlsTest, TheTransportCompletesOnceOnTheMainThreadNeverInsidePost
 TEST(PaymentOverTlsTest, UserLoginAgainstSimulator) {
   // The service keeps the application's clock, so the dates in the envelopes agree.
   std::atomic<kit::Runtime*> runtime{nullptr};
-  sim::PaymentSimulatorOptions options;
+  sim::PaymentSimulatorOptions options = sim::PaymentSimulatorOptions::withFastPasswords();
   options.keyFolder = testKeys();
   options.clock = [&runtime] {
     kit::Runtime* r = runtime.load();

@@ -84,7 +84,7 @@ TEST_F(ReleaseStartTest, EachTestValueLeftInAReleaseIsNamed) {
 
 TEST_F(ReleaseStartTest, AReleaseWithTestKeysDoesNotStartAndOneWithProductionValuesDoes) {
   // The service as the production one: it shares the production sign key.
-  sim::PaymentSimulatorOptions simOptions;
+  sim::PaymentSimulatorOptions simOptions = sim::PaymentSimulatorOptions::withFastPasswords();
   simOptions.keyFolder = testKeys();
   simOptions.signKey = kProductionSignKey;
   simOptions.clock = [] {

@@ -58,7 +58,7 @@ inline kit::ConsoleOutcome runTerminalScript(std::istream& script, const std::st
       std::filesystem::remove_all(folder, ec);
     }
   } removeOutage{outage};
-  sim::PaymentSimulatorOptions simOptions;
+  sim::PaymentSimulatorOptions simOptions = sim::PaymentSimulatorOptions::withFastPasswords();
   simOptions.keyFolder = testKeys();
   simOptions.outageFile = (outage / "payment").string();
   if (!places.databasePath.empty()) simOptions.databasePath = places.databasePath;

@@ -1,0 +1,119 @@
+#include "sim/payment/ConnectionPool.h"
+
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+
+#include <string>
+
+namespace sim {
+namespace {
+
+// The pool whose worker runs on this thread; none on other threads.
+thread_local ConnectionPool* workerPool = nullptr;
+
+// The watchdog looks at the connections this often.
+constexpr std::chrono::milliseconds kWatchEvery{100};
+
+std::string peerOf(int fd) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return {};
+  return std::string(reinterpret_cast<const char*>(&address), length);
+}
+
+}  // namespace
+
+ConnectionPool::ConnectionPool(size_t mostWorkers, std::chrono::milliseconds requestTimeout)
+    : mostWorkers_(mostWorkers), requestTimeout_(requestTimeout) {
+  watchdog_ = std::thread([this] { watchdog(); });
+}
+
+ConnectionPool::~ConnectionPool() { shutdown(); }
+
+void ConnectionPool::enqueue(std::function<void()> connection) {
+  std::lock_guard lock(mutex_);
+  waiting_.push_back(std::move(connection));
+  if (idle_ == 0 && workers_.size() < mostWorkers_) {
+    workers_.emplace_back([this] { work(); });
+  } else {
+    jobs_.notify_one();
+  }
+}
+
+void ConnectionPool::shutdown() {
+  {
+    std::lock_guard lock(mutex_);
+    if (shuttingDown_ && !watchdog_.joinable()) return;
+    shuttingDown_ = true;
+  }
+  jobs_.notify_all();
+  watchdogWake_.notify_all();
+  for (std::thread& worker : workers_)
+    if (worker.joinable()) worker.join();
+  if (watchdog_.joinable()) watchdog_.join();
+}
+
+void ConnectionPool::work() {
+  workerPool = this;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    ++idle_;
+    jobs_.wait(lock, [this] { return !waiting_.empty() || shuttingDown_; });
+    --idle_;
+    if (waiting_.empty()) break;  // shutting down with nothing left
+    std::function<void()> connection = std::move(waiting_.front());
+    waiting_.pop_front();
+    connections_[std::this_thread::get_id()] = Connection{};
+    lock.unlock();
+    connection();
+    lock.lock();
+    connections_.erase(std::this_thread::get_id());
+  }
+  workerPool = nullptr;
+}
+
+void ConnectionPool::watchdog() {
+  std::unique_lock lock(mutex_);
+  while (!shuttingDown_) {
+    watchdogWake_.wait_for(lock, kWatchEvery);
+    const auto moment = std::chrono::steady_clock::now();
+    for (auto& [thread, connection] : connections_) {
+      if (connection.fd < 0 || moment < connection.deadline) continue;
+      // Still the connection registered (its socket not closed and reused meanwhile):
+      // shutting it down wakes its worker, which closes it.
+      if (peerOf(connection.fd) == connection.peer) ::shutdown(connection.fd, SHUT_RDWR);
+      connection.fd = -1;
+    }
+  }
+}
+
+void ConnectionPool::opened(int fd) {
+  std::lock_guard lock(mutex_);
+  auto it = connections_.find(std::this_thread::get_id());
+  if (it == connections_.end() || it->second.fd >= 0) return;
+  it->second.fd = fd;
+  it->second.peer = peerOf(fd);
+  it->second.deadline = std::chrono::steady_clock::now() + requestTimeout_;
+}
+
+void ConnectionPool::setDeadline(std::chrono::steady_clock::time_point deadline) {
+  std::lock_guard lock(mutex_);
+  auto it = connections_.find(std::this_thread::get_id());
+  if (it != connections_.end()) it->second.deadline = deadline;
+}
+
+void ConnectionPool::watch(SSL_CTX* context) {
+  SSL_CTX_set_info_callback(context, [](const SSL* ssl, int where, int) {
+    if ((where & SSL_CB_HANDSHAKE_START) != 0 && workerPool) workerPool->opened(SSL_get_fd(ssl));
+  });
+}
+
+void ConnectionPool::requestRead() {
+  if (workerPool) workerPool->setDeadline(std::chrono::steady_clock::time_point::max());
+}
+
+void ConnectionPool::replying() {
+  if (workerPool) workerPool->setDeadline(std::chrono::steady_clock::now() + workerPool->requestTimeout_);
+}
+
+}  // namespace sim

@@ -1,0 +1,150 @@
+// The payment simulator killed with SIGKILL while paying clients keep it busy: after a
+// restart on the same file every payment it acknowledged is there, the card's bank
+// balance matches the payments recorded, and SQLite finds the file whole. Bounded: four
+// clients on loopback, the kill after forty acknowledged payments.
+#include "sim/TestCards.h"
+#include "tests/sim/payment/CardReads.h"
+#include "tests/sim/payment/SimulatorFixture.h"
+
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace {
+
+using testenv::Reply;
+using testenv::Request;
+
+constexpr int kClients = 4;
+constexpr int kAcknowledgedBeforeKill = 40;
+constexpr int64_t kPaymentFen = 100;
+
+// One value of the file, read directly.
+std::string crashSql(const std::filesystem::path& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  std::string value;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0))
+      value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return value;
+}
+
+class CrashTest : public testenv::SimulatorFixture {
+protected:
+  void SetUp() override {}
+  void TearDown() override {
+    if (child > 0) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
+    simulator.reset();
+    std::filesystem::remove_all(folder);
+  }
+
+  // The simulator in a child process on the file; its port, or 0.
+  int startChild() {
+    int ports[2];
+    if (pipe(ports) != 0) return 0;
+    child = fork();
+    if (child == 0) {
+      close(ports[0]);
+      sim::PaymentSimulatorOptions options = sim::PaymentSimulatorOptions::withFastPasswords();
+      options.keyFolder = testenv::keyFolder();
+      options.databasePath = file.string();
+      options.clock = testenv::simulatorClock();
+      sim::PaymentSimulator server(options);
+      int port = server.start() ? server.port() : 0;
+      if (write(ports[1], &port, sizeof port) != sizeof port) _exit(1);
+      for (;;) pause();
+    }
+    close(ports[1]);
+    int port = 0;
+    if (child < 0 || read(ports[0], &port, sizeof port) != sizeof port) port = 0;
+    close(ports[0]);
+    return port;
+  }
+
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / ("paysim-crash-" + std::to_string(::getpid()));
+  std::filesystem::path file = folder / "paysim.sqlite";
+  pid_t child = -1;
+};
+
+TEST_F(CrashTest, EveryAcknowledgedPaymentSurvivesAKillUnderLoad) {
+  // A client writing its TLS record as the service dies gets a broken pipe: that is an
+  // unanswered request here, not the end of the test process.
+  struct IgnoreBrokenPipe {
+    void (*previous)(int) = ::signal(SIGPIPE, SIG_IGN);
+    ~IgnoreBrokenPipe() { ::signal(SIGPIPE, previous); }
+  } ignoreBrokenPipe;
+  std::filesystem::create_directories(folder);
+  const int port = startChild();
+  ASSERT_GT(port, 0);
+  const sim::TestCard& card = sim::testCards()[0];
+
+  std::mutex mutex;
+  std::set<std::string> acknowledged;
+  std::vector<std::thread> clients;
+  for (int c = 0; c < kClients; ++c) {
+    clients.emplace_back([&] {
+      testenv::Client own(port);
+      auto ask = [&](const Request& r) { return own.postXml(testenv::signedEnvelope(r, testenv::kKey)); };
+      Reply login = ask(loginRequest(testenv::kDemo, "123456"));
+      if (login["respCode"] != "0000") return;
+      // Until the service is gone: each order paid by card, each acknowledgement noted.
+      for (;;) {
+        Request order = asUser(login, "RequestOrder");
+        order.field("merchantId", "0002000001").field("productId", "0000000000");
+        order.field("orderAmt", std::to_string(kPaymentFen)).field("orderDesc", "负载").field("orderRemark", "");
+        order.field("payTool", "01");
+        Reply made = ask(order);
+        if (made["respCode"] != "0000") return;
+        Reply paid = ask(testenv::cardPayRequest(asUser(login, "KalvoCardPay"), made,
+                                                 testenv::readCard(card, card.pin, false)));
+        if (paid["respCode"] != "0000") return;
+        std::lock_guard lock(mutex);
+        acknowledged.insert(made["orderId"]);
+      }
+    });
+  }
+  // The kill comes while the clients are paying.
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::lock_guard lock(mutex);
+    if (acknowledged.size() >= static_cast<size_t>(kAcknowledgedBeforeKill)) break;
+  }
+  ASSERT_EQ(kill(child, SIGKILL), 0);
+  waitpid(child, nullptr, 0);
+  child = -1;
+  for (std::thread& client : clients) client.join();
+
+  // The file as the killed process left it, before anything opens it for writing.
+  EXPECT_EQ(crashSql(file, "PRAGMA integrity_check"), "ok");
+  ASSERT_TRUE(startSimulator(file.string())) << simulator->lastError();
+  simulator->stop();
+  EXPECT_EQ(crashSql(file, "PRAGMA integrity_check"), "ok");
+  for (const std::string& orderId : acknowledged) {
+    EXPECT_EQ(crashSql(file, "SELECT COUNT(*) FROM payments WHERE order_id = '" + orderId + "'"), "1") << orderId;
+    EXPECT_EQ(crashSql(file, "SELECT status FROM orders WHERE order_id = '" + orderId + "'"), "1") << orderId;
+  }
+  // The card was debited exactly for the payments recorded, acknowledged or not.
+  const int64_t recorded = std::stoll(crashSql(file, "SELECT COUNT(*) FROM payments WHERE pay_type = '01'"));
+  EXPECT_GE(recorded, static_cast<int64_t>(acknowledged.size()));
+  ASSERT_TRUE(startSimulator(file.string())) << simulator->lastError();
+  Reply login = loginDemo();
+  EXPECT_EQ(send(testenv::cardBalanceRequest(asUser(login, "BankCardBalance"), card))["balance"], std::to_string(card.bankBalanceFen - recorded * kPaymentFen));
+  std::printf("killed after %zu acknowledged payments; %lld recorded\n", acknowledged.size(),
+              static_cast<long long>(recorded));
+}
+
+}  // namespace

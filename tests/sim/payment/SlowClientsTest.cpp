@@ -1,0 +1,158 @@
+// The payment simulator under a few hundred slow clients on loopback: TLS connections
+// that send a request's header lines one by one, every half second, without end. A
+// normal client is served while they are connected, and each of them is cut off once
+// it has taken longer than the request time-out.
+#include "tests/sim/payment/SimulatorFixture.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSlowClients = 256;
+constexpr std::chrono::milliseconds kLineEvery{500};
+
+// One slow client: a TLS connection that has sent the start of a request's head.
+class SlowClient {
+public:
+  SlowClient(SSL_CTX* context, int port) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd_ < 0 || connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return;
+    ssl_ = SSL_new(context);
+    SSL_set_fd(ssl_, fd_);
+    if (SSL_connect(ssl_) != 1) return;
+    // From here on nothing blocks: a line is written, a closed connection is noticed.
+    fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+    open_ = send("POST /unifiedAction.do HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    connected_ = open_;
+  }
+  ~SlowClient() {
+    if (ssl_) SSL_free(ssl_);
+    if (fd_ >= 0) close(fd_);
+  }
+  SlowClient(const SlowClient&) = delete;
+  SlowClient& operator=(const SlowClient&) = delete;
+
+  // One more header line; false once the server has closed the connection.
+  bool sendLine(int n) {
+    if (open_) open_ = send("X-Slow-" + std::to_string(n) + ": a\r\n") && !closedByServer();
+    return open_;
+  }
+  // The handshake was made and the request begun.
+  bool connected() const { return connected_; }
+  bool open() {
+    if (open_) open_ = !closedByServer();
+    return open_;
+  }
+
+private:
+  // The thread's OpenSSL error queue is cleared first: a failure on another connection
+  // left there would read as this one's.
+  bool send(const std::string& text) {
+    ERR_clear_error();
+    return SSL_write(ssl_, text.data(), static_cast<int>(text.size())) == static_cast<int>(text.size());
+  }
+  // Anything but "nothing to read yet" (an end, an error, or an answer) ends the wait.
+  bool closedByServer() {
+    char byte;
+    ERR_clear_error();
+    const int n = SSL_read(ssl_, &byte, 1);
+    return !(n <= 0 && SSL_get_error(ssl_, n) == SSL_ERROR_WANT_READ);
+  }
+
+  int fd_ = -1;
+  SSL* ssl_ = nullptr;
+  bool open_ = false;
+  bool connected_ = false;
+};
+
+class SlowClientsTest : public testenv::SimulatorFixture {
+protected:
+  SlowClientsTest() {
+    // Only the request time-out can end a slow client: each sends far more often than
+    // the read time-out.
+    readTimeout = std::chrono::seconds(60);
+    requestTimeout = std::chrono::milliseconds(5000);
+  }
+};
+
+TEST_F(SlowClientsTest, ANormalClientIsServedWhileSlowOnesAreCutOffAtTheRequestTimeOut) {
+  std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_client_method()), SSL_CTX_free);
+  ASSERT_TRUE(context);
+  const auto started = Clock::now();
+  std::vector<std::unique_ptr<SlowClient>> slow;
+  std::mutex mutex;
+  for (int i = 0; i < kSlowClients; ++i) slow.push_back(std::make_unique<SlowClient>(context.get(), simulator->port()));
+  const auto connected = Clock::now();
+  int connectedCount = 0;
+  for (auto& client : slow) connectedCount += client->connected();
+  ASSERT_EQ(connectedCount, kSlowClients);
+
+  // The slow clients keep sending, one header line each every half second.
+  bool stop = false;
+  std::condition_variable wake;
+  std::thread trickle([&] {
+    std::unique_lock lock(mutex);
+    for (int line = 0; !stop; ++line) {
+      for (auto& client : slow) client->sendLine(line);
+      wake.wait_for(lock, kLineEvery, [&] { return stop; });
+    }
+  });
+
+  const auto asked = Clock::now();
+  Reply login = send(loginRequest(testenv::kDemo, "123456"));
+  const auto answered = Clock::now();
+  int openWhenAnswered = 0;
+  {
+    std::lock_guard lock(mutex);
+    for (auto& client : slow) openWhenAnswered += client->open();
+  }
+  EXPECT_EQ(login["respCode"], "0000") << login["error"];
+  // Served without waiting for the slow clients to be cut off.
+  EXPECT_GE(openWhenAnswered, kSlowClients / 2);
+
+  // Every slow client is cut off, though it never stops sending: bounded here at ten
+  // times the request time-out.
+  int stillOpen = kSlowClients;
+  auto cut = Clock::now();
+  while (stillOpen > 0 && Clock::now() - started < 10 * requestTimeout) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::lock_guard lock(mutex);
+    stillOpen = 0;
+    for (auto& client : slow) stillOpen += client->open();
+    cut = Clock::now();
+  }
+  {
+    std::lock_guard lock(mutex);
+    stop = true;
+  }
+  wake.notify_all();
+  trickle.join();
+  EXPECT_EQ(stillOpen, 0);
+  auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+  std::printf("%d slow TLS clients connected in %lld ms; a login with them connected answered in %lld ms "
+              "(%d of them still open); all cut off %lld ms after the first connected (request time-out %lld ms)\n",
+              kSlowClients, static_cast<long long>(ms(connected - started)), static_cast<long long>(ms(answered - asked)),
+              openWhenAnswered, static_cast<long long>(ms(cut - started)), static_cast<long long>(requestTimeout.count()));
+}
+
+}  // namespace
