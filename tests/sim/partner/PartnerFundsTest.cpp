@@ -4,7 +4,7 @@
 // refusals and the state file.
 #include "sim/partner/PartnerSimulator.h"
 
-#include "tests/sim/partner/PartnerTestClient.h"
+#include "tests/sim/partner/PartnerMemberFixture.h"
 
 #include "kit/gfx/ImageCodec.h"
 
@@ -20,7 +20,7 @@ using partnertest::Reply;
 
 constexpr int64_t kMonday10am = 1772416800;  // 2026-03-02 10:00 in China
 constexpr int kFundsMember = 880077;
-constexpr char kCode[] = "246810";
+constexpr const char* kCode = partnertest::MemberFixture::kSmsCode;
 
 json pfCard(std::string cardNo = "6222021234567890123", std::string mobile = "13912345678",
             std::string bankCode = "ICBC", std::string city = "北京市") {
@@ -28,44 +28,12 @@ json pfCard(std::string cardNo = "6222021234567890123", std::string mobile = "13
               {"city", city},     {"mobile", mobile}};
 }
 
-class PartnerFundsTest : public ::testing::Test {
+class PartnerFundsTest : public partnertest::MemberFixture {
 protected:
-  void SetUp() override { start(); }
-  void TearDown() override {
-    simulator.reset();
-    std::filesystem::remove_all(folder);
-  }
-  void start(std::string statePath = "") {
-    sim::PartnerSimulatorOptions options;
-    options.stockCount = 100;
-    options.smsCode = kCode;
-    options.statePath = std::move(statePath);
-    options.clock = [this] { return std::chrono::system_clock::time_point(std::chrono::seconds(clockSeconds.load())); };
-    simulator.reset();
-    simulator = std::make_unique<sim::PartnerSimulator>(options);
-    ASSERT_TRUE(simulator->start()) << simulator->lastError();
-    client = std::make_unique<partnertest::Client>(simulator->port(), options.salt);
-    login();
-  }
-  void login() {
-    Reply reply = client->send("POST", "/refresh/session",
-                               json{{"memberId", kFundsMember}, {"token", partnertest::memberToken(kFundsMember)}, {"channel", "sdk_vx"}});
-    ASSERT_TRUE(reply.succeeded()) << reply.body.dump();
-    token = reply.response()["token"];
-  }
-  Reply call(const std::string& method, const std::string& path, const std::optional<json>& data = std::nullopt) {
-    return client->send(method, path, data, token);
-  }
-  json ok(const std::string& method, const std::string& path, const std::optional<json>& data = std::nullopt) {
-    Reply reply = call(method, path, data);
-    EXPECT_TRUE(reply.succeeded()) << method << " " << path << " " << reply.body.dump();
-    return reply.succeeded() ? reply.response() : json::object();
-  }
+  PartnerFundsTest() : MemberFixture(kFundsMember, kMonday10am, "partner-funds") {}
+  void login() { token = MemberFixture::login(member); }
   json profile() { return ok("GET", "/user/profile")["user"]; }
-  int bind() {
-    const std::string ticket = ok("POST", "/bankcard", pfCard())["ticket"];
-    return ok("POST", "/bankcard/advance", json{{"ticket", ticket}, {"vCode", kCode}})["cardId"];
-  }
+  int bind() { return MemberFixture::bind(pfCard()); }
   // A charge confirmed with its code, left to the bank's processing time and asked for
   // once credited; then a minute passes, so that another charge of the same amount is
   // no repeat of this one.
@@ -78,11 +46,6 @@ protected:
     return status;
   }
 
-  std::atomic<int64_t> clockSeconds{kMonday10am};
-  std::unique_ptr<sim::PartnerSimulator> simulator;
-  std::unique_ptr<partnertest::Client> client;
-  std::string token;
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / ("partner-funds-" + std::to_string(getpid()));
 };
 
 TEST_F(PartnerFundsTest, ANewMemberHasBalancesAFullMobileAndIdButNoCard) {

@@ -7,7 +7,7 @@
 #include "sim/partner/PartnerService.h"
 #include "sim/partner/PartnerSimulator.h"
 
-#include "tests/sim/partner/PartnerTestClient.h"
+#include "tests/sim/partner/PartnerMemberFixture.h"
 
 #include "kit/gfx/ImageCodec.h"
 
@@ -28,55 +28,15 @@ using partnertest::Reply;
 
 constexpr int64_t kStrictMonday10am = 1772416800;  // 2026-03-02 10:00 in China
 constexpr int kStrictMember = 880500;
-constexpr char kStrictCode[] = "246810";
+constexpr const char* kStrictCode = partnertest::MemberFixture::kSmsCode;
 
 // Public: the rows of the repeat table drive the fixture.
-class PartnerStrictnessTest : public ::testing::Test {
+class PartnerStrictnessTest : public partnertest::MemberFixture {
 public:
-  void SetUp() override { start(); }
-  void TearDown() override {
-    simulator.reset();
-    std::filesystem::remove_all(folder);
-  }
-  void start(std::string statePath = "") {
-    sim::PartnerSimulatorOptions options;
-    options.stockCount = 100;
-    options.smsCode = kStrictCode;
-    options.openAllHours = true;
-    options.statePath = std::move(statePath);
-    options.clock = [this] { return std::chrono::system_clock::time_point(std::chrono::seconds(clockSeconds.load())); };
-    simulator.reset();
-    simulator = std::make_unique<sim::PartnerSimulator>(options);
-    ASSERT_TRUE(simulator->start()) << simulator->lastError();
-    client = std::make_unique<partnertest::Client>(simulator->port(), options.salt);
-    token = login(kStrictMember);
-  }
-  std::string statePath() {
-    std::filesystem::create_directories(folder);
-    return (folder / "partner.sqlite").string();
-  }
-  Reply refresh(int memberId, const std::string& hostToken) {
-    return client->send("POST", "/refresh/session",
-                        json{{"memberId", memberId}, {"token", hostToken}, {"channel", "sdk_vx"}});
-  }
-  std::string login(int memberId) {
-    Reply reply = refresh(memberId, partnertest::memberToken(memberId));
-    EXPECT_TRUE(reply.succeeded()) << reply.body.dump();
-    return reply.succeeded() ? reply.response()["token"].get<std::string>() : "";
-  }
-  Reply call(const std::string& method, const std::string& path, const std::optional<json>& data = std::nullopt) {
-    return client->send(method, path, data, token);
-  }
-  json ok(const std::string& method, const std::string& path, const std::optional<json>& data = std::nullopt) {
-    Reply reply = call(method, path, data);
-    EXPECT_TRUE(reply.succeeded()) << method << " " << path << " " << reply.body.dump();
-    return reply.succeeded() ? reply.response() : json::object();
-  }
+  PartnerStrictnessTest() : MemberFixture(kStrictMember, kStrictMonday10am, "partner-strict", true) {}
   int bind(const std::string& cardNo = "6222021234567890123") {
-    json card = {{"cardNo", cardNo}, {"bankCode", "ICBC"}, {"bankName", "中国工商银行"},
-                 {"province", "北京市"}, {"city", "北京市"},   {"mobile", "13912345678"}};
-    const std::string ticket = ok("POST", "/bankcard", card)["ticket"];
-    return ok("POST", "/bankcard/advance", json{{"ticket", ticket}, {"vCode", kStrictCode}})["cardId"];
+    return MemberFixture::bind(json{{"cardNo", cardNo}, {"bankCode", "ICBC"}, {"bankName", "中国工商银行"},
+                                    {"province", "北京市"}, {"city", "北京市"}, {"mobile", "13912345678"}});
   }
   int64_t available() { return simulator->balancesOf(kStrictMember).first; }
   size_t bills() { return ok("GET", "/fund/trade/orders", json{{"pageIndex", 1}})["pager"]["totalCount"].get<size_t>(); }
@@ -100,12 +60,6 @@ public:
     return answer && answer->status == 200 ? answer->body : std::string();
   }
 
-  std::atomic<int64_t> clockSeconds{kStrictMonday10am};
-  std::unique_ptr<sim::PartnerSimulator> simulator;
-  std::unique_ptr<partnertest::Client> client;
-  std::string token;
-  std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("partner-strict-" + std::to_string(getpid()));
 };
 
 // One money request sent twice: what it answers and what it moves must be the first
