@@ -189,7 +189,10 @@ void PageHost::show(WebView& view, const HostedPage& page) {
     y += h + 8;
   };
   if (!page.title.empty()) place(page.title, true);
-  for (auto& item : page.items) {
+  for (size_t i = 0; i < page.items.size(); ++i) {
+    const HostedPage::Item& item = page.items[i];
+    // A first heading that repeats the title is the title already shown.
+    if (i == 0 && item.link.empty() && item.text == page.title) continue;
     if (item.link.empty()) {
       place(item.text, false);
       continue;

@@ -102,7 +102,9 @@ std::string rowLabel(const View& v) {
 
 // The label a person reads as the name of a view that says nothing itself, wherever in
 // the tree the screen put it: the nearest one ending left of it on its row ("账号:" before
-// its field), else the nearest one just above it, else one starting right of it on its row.
+// its field), else the nearest one just above it, else one starting right of it on its row,
+// else one starting left of it on its row whose frame runs under it (a form's wide
+// caption beside a right-aligned value).
 std::string besideLabel(const View& v, const std::vector<std::shared_ptr<View>>& labels) {
   const Rect f = visibleRect(v);
   if (f.isEmpty()) return {};
@@ -118,6 +120,8 @@ std::string besideLabel(const View& v, const std::vector<std::shared_ptr<View>>&
       distance = 1000 + f.minY() - lf.maxY();
     else if (sameRow && lf.minX() >= f.maxX() - 2 && lf.minX() - f.maxX() <= 40)
       distance = 2000 + lf.minX() - f.maxX();
+    else if (sameRow && lf.minX() < f.minX())
+      distance = 3000 + f.minX() - lf.minX();
     if (distance < bestDistance) best = l.get(), bestDistance = distance;
   }
   return best ? shownText(*best) : std::string{};

@@ -19,6 +19,7 @@ struct Seen {
   int pages = 0;             // next pages asked for
   int refreshes = 0;         // pulls on the empty list
   int chosen = 0;            // taps on the bank chooser
+  int kindsChosen = 0;       // taps on the card-kind chooser
 };
 
 class RowsScreen final : public Screen, public TableDataSource, public TableDelegate {
@@ -55,6 +56,13 @@ protected:
     chooser->setUserInteractionEnabled(true);
     chooser->addGestureRecognizer(TapGesture::make([this](TapGesture&) { ++seen_.chosen; }));
     view()->addSubview(chooser);
+    // A right-aligned chooser whose frame starts under the end of its caption's frame.
+    view()->addSubview(Label::make({10, 140, 150, 20}, "请选择购物卡种类"));
+    auto kind = Label::make({135, 142, 150, 16});
+    kind->setTag(30);
+    kind->setUserInteractionEnabled(true);
+    kind->addGestureRecognizer(TapGesture::make([this](TapGesture&) { ++seen_.kindsChosen; }));
+    view()->addSubview(kind);
     // Ten rows in 160 points, with the next page past their end.
     table = TableView::make({0, 180, 320, 160});
     table->setDataSource(weakAs<TableDataSource>());
@@ -103,6 +111,9 @@ TEST_F(ConsoleWordsTest, NamesControlsByTheWordsBesideThem) {
   EXPECT_EQ(labelOf(Actionable::Kind::Tile), "开户银行");
   ASSERT_TRUE(console->execute("tap \"开户银行\"")) << out.str();
   EXPECT_EQ(seen.chosen, 1);
+  // Not "Label #30": the caption its frame runs under names it.
+  ASSERT_TRUE(console->execute("tap \"请选择购物卡种类\"")) << out.str();
+  EXPECT_EQ(seen.kindsChosen, 1);
   // An action sheet's row without a title is not offered.
   auto sheet = ActionSheet::make();
   sheet->addButton("拍照");

@@ -206,6 +206,15 @@ TEST_F(PageHostTest, ANewLoadCutsTheFetchInFlightShortAndHtmlTextLoadsAtOnce) {
   EXPECT_EQ(shownTexts(), (std::vector<std::string>{"Local", "On"}));
 }
 
+// A page whose heading repeats its title (as every help page does) shows it once, as
+// its heading.
+TEST_F(PageHostTest, AHeadingThatRepeatsTheTitleIsShownOnce) {
+  web->loadHtml("<html><head><title>提款说明</title></head><body><h1>提款说明</h1><p>次日到账</p></body></html>",
+                site.url("/"));
+  settle();
+  EXPECT_EQ(shownTexts(), (std::vector<std::string>{"提款说明", "次日到账"}));
+}
+
 // A web view laid over the whole screen under a navigation bar: the page starts below the
 // bar, so its first line is not hidden behind it; a web view below the bar starts at its top.
 TEST_F(PageHostTest, APageUnderANavigationBarStartsBelowIt) {
