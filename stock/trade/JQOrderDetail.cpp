@@ -279,6 +279,7 @@ void JQOrderDetailPresenter::exportRequsetSuccessWithModels(JQOrderDetailModels 
     auto self = weak.lock();
     if (!self) return;
     self->vo_ = vo;
+    self->saleUnknown_ = false;  // the detail shows whether the last sale arrived
     if (auto view = self->viewInterface()) view->updateUIWhenOrderDetailRequestSuccess(vo);
   });
 }
@@ -286,6 +287,12 @@ void JQOrderDetailPresenter::exportRequsetSuccessWithModels(JQOrderDetailModels 
 void JQOrderDetailPresenter::sellStockOrder() {
   auto view = viewInterface();
   if (!stockOrder_) return;
+  if (saleUnknown_) {
+    // The last sale may have been taken: the order is looked up, never sold again blind.
+    if (view) view->updateUIWhenStockOrderSellRequestFailed(kJQSellCheckingText);
+    showOderDetailInfo();
+    return;
+  }
   // The sale goes at the latest price, never at the list's price of the screen's opening
   // (0 from the settlement tab); without a price there is no sale.
   auto record = JQStockMarketCenter::shareInstance().latestPriceOfStockWithMarket(stockOrder_->stockMarket(),
@@ -313,6 +320,7 @@ void JQOrderDetailPresenter::stockOrderSellRequestFailed(const std::string&, con
 void JQOrderDetailPresenter::stockOrderSellReplyLost() {
   // The order's detail tells: selling or sold if the sale arrived; a sale the service has
   // taken is never taken twice.
+  saleUnknown_ = true;
   updateView([](JQOrderDetailInterface& view) { view.updateUIWhenStockOrderSellRequestFailed(kJQSellCheckingText); });
   showOderDetailInfo();
 }

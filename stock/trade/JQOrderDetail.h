@@ -157,6 +157,9 @@ private:
   std::weak_ptr<JQOrderDetailWireframe> detailWireframe_;
   std::optional<JQStockOrder> stockOrder_;
   std::shared_ptr<JQOrderDetailVO> vo_;
+  // A sale went out and its answer was lost: until the order's detail has been read
+  // again, a confirmation reads it instead of selling again.
+  bool saleUnknown_ = false;
 };
 
 class JQOrderDetailController final : public JQMyViewController,

@@ -3,8 +3,10 @@
 // 1000.00 (polled until credited, once), withdraws 100.00, finds both in the bills and
 // the messages, and cannot change the card while money remains.
 #include "sim/partner/PartnerSimulator.h"
+#include "sim/partner/StockCatalogue.h"
 
 #include "kit/ui/Alert.h"
+#include "kit/ui/Toast.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/UiContext.h"
 #include "kit/ui/Window.h"
@@ -15,12 +17,19 @@
 #include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQSessionManager.h"
 #include "stock/funds/JQWithdraw.h"
+#include "stock/foundation/JQStockMarketCenter.h"
+#include "stock/trade/JQWfdSelector.h"
+#include "stock/trade/JQOrderDetail.h"
+#include "stock/views/JQColorButton.h"
+#include "stock/foundation/JQStockManager.h"
+#include "stock/foundation/JQValue.h"
 #include "stock/shell/JQNavigationController.h"
 
 #include "../support/StockFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <unistd.h>
 
@@ -254,20 +263,27 @@ TEST_F(FundsEndToEnd, ALostAnswerToAMoneyRequestIsLookedUpAndMovesTheMoneyOnce) 
   struct Case {
     const char* path;
     bool closeBeforeAnyByte;
-    int64_t availableFen;  // after the request
+    int64_t availableFen;  // after the request; for a buy, less the deposit and fee of the one order
   };
   const Case cases[] = {
       {"/charge/advance", false, 1100000},
       {"/withdraw", false, 990000},
       {"/charge/advance", true, 1100000},
       {"/withdraw", true, 990000},
+      {"/stock/buy", false, 1000000},
+      {"/stock/buy", true, 1000000},
+      {"/mainOrder/%ld/sell", false, 1000000},
+      {"/mainOrder/%ld/sell", true, 1000000},
   };
   int32_t member = 5000;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.path) + (c.closeBeforeAnyByte ? " closed before any byte" : " lost after the headers"));
     sim::PartnerSimulatorOptions faulty = options;
+    faulty.openAllHours = true;  // a buy is taken at any hour
     (c.closeBeforeAnyByte ? faulty.closeBeforeReply : faulty.dropReplyAfter) = c.path;
     sim::PartnerSimulator partner(faulty);
+    std::atomic<int> sales{0};
+    partner.onLog = [&](const std::string& line) { sales += line.starts_with("PUT /mainOrder/") && line.find("/sell") != std::string::npos; };
     ASSERT_TRUE(partner.start(0)) << partner.lastError();
     std::unique_ptr<Member> m = signIn(partner, ++member);
     ASSERT_TRUE(m);
@@ -292,6 +308,100 @@ TEST_F(FundsEndToEnd, ALostAnswerToAMoneyRequestIsLookedUpAndMovesTheMoneyOnce) 
       // Confirming again on the confirmation sends no second code.
       confirm->submitChargeConfirm();
       runtime.advance(1s);
+    } else if (std::string(c.path) != "/withdraw") {
+      stack->popToRoot(false);
+      stack->dismiss(false);
+      runtime.advance(1s);
+      // A listed stock of the partner's at a modest price, so that a deposit buys shares.
+      sim::partner::ListedStock listed;
+      for (const sim::partner::ListedStock& s : sim::partner::StockCatalogue(options.stockCount, options.seed).all())
+        if (!s.isIndex && s.basePriceFen < 2000 && listed.code.empty()) listed = s;
+      ASSERT_FALSE(listed.code.empty());
+      auto& centre = JQStockMarketCenter::shareInstance();
+      centre.addStockWithMarket(listed.market, listed.code);
+      centre.start();
+      struct Stopper {
+        ~Stopper() { JQStockMarketCenter::shareInstance().stop(); }
+      } stopper;
+      ASSERT_TRUE(waitFor(runtime, [&] {
+        return centre.isInTradingTime() && centre.latestPriceOfStockWithMarket(listed.market, listed.code).has_value();
+      }));
+      JQStock stock = JQStock::instanceWithMarket(listed.market, listed.code);
+      stock.stockName = listed.name;
+      // The guide and the agreement's explanation were seen before.
+      runtime.defaults().setBool(JQWfdSelectorPresenter::guideKey(member), true);
+      runtime.defaults().setBool(kJQProtocolExplainEverPresented, true);
+      auto selector = JQWfdSelectorWireframe().pushWfdSelectorWithStock(stock, *stack);
+      ASSERT_TRUE(selector);
+      ASSERT_TRUE(waitFor(runtime, [&] {
+        return !selector->eventHandler()->vo().schemes().empty() && selector->btnNext()->isEnabled();
+      }));
+      const auto [availableBefore, frozenBefore] = partner.balancesOf(member);
+      // The buy confirmed on its confirmation view, as the member taps it.
+      auto confirmBuy = [&] {
+        ASSERT_TRUE(m->ui->window()->tap(*selector->btnNext()));
+        runtime.advance(1s);
+        std::shared_ptr<JQWfdSelectorConfirmBuyView> confirm;
+        for (const auto& view : m->ui->window()->subviews())
+          if (auto found = std::dynamic_pointer_cast<JQWfdSelectorConfirmBuyView>(view)) confirm = found;
+        ASSERT_TRUE(confirm);
+        confirm->buyAction();
+      };
+      confirmBuy();
+      // Looked up in the holdings, the buy is found: the member is back on the account.
+      ASSERT_TRUE(waitFor(runtime, [&] { return stack->topScreen() == host; }))
+          << (kit::Toast::shown() ? kit::Toast::shown()->text() : "no toast");
+      // One held order, and the deposit and fee of one order moved.
+      std::optional<JQApiResponse> held;
+      JQWfdSelectorManager().loadHoldingOrders([&](const JQApiResponse& r) { held = r; });
+      ASSERT_TRUE(waitFor(runtime, [&] { return held.has_value(); }));
+      ASSERT_TRUE(held->succeeded());
+      EXPECT_EQ(held->response["items"].size(), 1u);
+      const auto [availableAfter, frozenAfter] = partner.balancesOf(member);
+      EXPECT_GT(frozenAfter, frozenBefore);
+      EXPECT_LT(availableAfter, availableBefore);
+      EXPECT_LT(availableBefore - availableAfter, (frozenAfter - frozenBefore) * 2) << "one deposit, not two";
+      if (std::string(c.path) == "/stock/buy") continue;
+
+      // The sale of the order, once it is held: its answer is lost after the partner took
+      // it; the detail is read again and shows the order selling, and selling again sends
+      // nothing.
+      JQStockOrder order;
+      order.orderId = jqvalue::longValue(held->response["items"][0]["orderId"]);
+      order.stock = stock;
+      std::optional<JQApiResponse> holding;
+      for (int step = 0; step < 30; ++step) {
+        runtime.advance(options.priceTick + 1s);
+        holding.reset();
+        JQWfdSelectorManager().loadHoldingOrders([&](const JQApiResponse& r) { holding = r; });
+        ASSERT_TRUE(waitFor(runtime, [&] { return holding.has_value(); }));
+        if (holding->response["items"][0].value("sellable", false)) break;
+      }
+      ASSERT_TRUE(holding->response["items"][0].value("sellable", false)) << holding->response.dump();
+      auto wireframe = std::make_shared<JQOrderDetailWireframe>();
+      wireframe->presentOrderDetailFormViewController(*host, order);
+      std::shared_ptr<JQOrderDetailController> detail;
+      ASSERT_TRUE(waitFor(runtime, [&] {
+        detail = wireframe->orderDetailController();
+        return detail && detail->vo();
+      }));
+      detail->clickSellOperate();
+      ASSERT_TRUE(kit::Alert::shown());
+      kit::Alert::shown()->press("确定");
+      ASSERT_TRUE(waitFor(runtime, [&] { return kit::Toast::shown() && kit::Toast::shown()->text() == kJQSellCheckingText; }))
+          << (kit::Toast::shown() ? kit::Toast::shown()->text() : "no toast");
+      // The detail read again shows the order selling: nothing is offered to sell again.
+      ASSERT_TRUE(waitFor(runtime, [&] { return detail->vo() && !detail->vo()->sellable; }));
+      EXPECT_FALSE(detail->sellBtn()->isEnabled());
+      runtime.advance(options.priceTick + 1s);
+      std::optional<JQApiResponse> after;
+      JQWfdSelectorManager().loadHoldingOrders([&](const JQApiResponse& r) { after = r; });
+      ASSERT_TRUE(waitFor(runtime, [&] { return after.has_value(); }));
+      EXPECT_EQ(sales.load(), 1);
+      // Sold once: the order has left the holdings and its deposit was released once.
+      EXPECT_TRUE(after->response["items"].empty()) << after->response.dump();
+      EXPECT_EQ(partner.balancesOf(member).second, frozenBefore);
+      continue;
     } else {
       stack->popToRoot(false);
       stack->dismiss(false);

@@ -418,6 +418,7 @@ TEST_F(TradeScreensTest, ALostSaleReloadsTheOrderInsteadOfFailing) {
   auto screen = wireframe->orderDetailController();
   ASSERT_TRUE(screen);
   const size_t asked = transport->count("GET", "/stockOrder/1/detail");
+  transport->answer("GET", "/stockOrder/1/detail", ScriptedTransport::timedOut());
   transport->answer("PUT", "/mainOrder/1/sell", ScriptedTransport::timedOut());
   screen->clickSellOperate();
   kit::Alert::shown()->press("确定");
@@ -427,6 +428,15 @@ TEST_F(TradeScreensTest, ALostSaleReloadsTheOrderInsteadOfFailing) {
   EXPECT_EQ(transport->count("PUT", "/mainOrder/1/sell"), 1u);
   EXPECT_EQ(transport->count("GET", "/stockOrder/1/detail"), asked + 1);
   EXPECT_EQ(stack->topScreen(), screen);
+  // The detail could not be read again, so the screen still shows the order held:
+  // selling again looks the order up, it sends nothing.
+  screen->clickSellOperate();
+  kit::Alert::shown()->press("确定");
+  runtime.advance(std::chrono::milliseconds(500));
+  EXPECT_EQ(transport->count("PUT", "/mainOrder/1/sell"), 1u);
+  EXPECT_EQ(transport->count("GET", "/stockOrder/1/detail"), asked + 2);
+  ASSERT_TRUE(kit::Toast::shown());
+  EXPECT_EQ(kit::Toast::shown()->text(), kJQSellCheckingText);
 }
 
 TEST_F(TradeScreensTest, ObjectionReasonStopsAt150Utf16Units) {

@@ -141,6 +141,8 @@ struct PhoneOptions {
   // The simulator's fault switch: the replies of this request code are lost once the
   // service has carried it out.
   std::string dropReplyAfter;
+  // The service's database; a file lets the test read the service's ledger directly.
+  std::string databasePath = ":memory:";
 };
 
 class CardPayPhone {
@@ -158,6 +160,7 @@ public:
     sim::PaymentSimulatorOptions simulator = sim::PaymentSimulatorOptions::withFastPasswords();
     simulator.keyFolder = testKeys();
     simulator.dropReplyAfter = options.dropReplyAfter;
+    simulator.databasePath = options.databasePath;
     // The service keeps the application's clock, so the dates in the envelopes agree.
     simulator.clock = [] { return std::chrono::system_clock::time_point(kit::Runtime::current().now().time_since_epoch()); };
     std::string error;

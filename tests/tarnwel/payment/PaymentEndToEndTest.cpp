@@ -11,10 +11,13 @@
 #include "tarnwel/partners/TWLPayFinishViewController.h"
 #include "tarnwel/partners/TWLServicePaymentCompletionViewController.h"
 #include "tarnwel/payment/TWLCollectionUserSignatureViewController.h"
+#include "tarnwel/redenvelope/TWLRedEnvelopeScreens.h"
 #include "tarnwel/service/TWLInterface.h"
 
 #include "sim/payment/PaymentSimulator.h"
 #include "sim/payment/PaymentStore.h"
+
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -119,6 +122,28 @@ protected:
     return simulator->smsCode(kDemo, "KalvoCash").value_or("");
   }
 
+  // The reply's "data" document; an empty object when it holds none.
+  static nlohmann::json dataOf(const XRURLResponse& reply) {
+    nlohmann::json data = nlohmann::json::parse(reply.value("data"), nullptr, false);
+    EXPECT_TRUE(data.is_object()) << reply.value("respCode") << " " << reply.value("respDesc");
+    return data.is_object() ? data : nlohmann::json::object();
+  }
+  // One bet of one line on the open issue (2.00 yuan): the message id its order names.
+  std::string lotteryBet() {
+    XRURLResponse period = ask([](TWLInterface& i) { i.getLotteryCurrentPeriod({{"application", "GetLotteryCurrentPeriod"}}); });
+    std::string issue;
+    for (const auto& entry : dataOf(period).value("resultBean", nlohmann::json::array()))
+      if (entry.value("lottery_Id", "") == "F001" && entry.value("status", "") == "4") issue = entry.value("issue", "");
+    EXPECT_FALSE(issue.empty()) << period.value("data");
+    const nlohmann::json bet = nlohmann::json::array({{{"code", "010203040506|07"}, {"investCount", "1"}, {"money", "200"},
+                                                       {"lotterySaleId", "0"}, {"investType", "0"}, {"timesCount", "1"}}});
+    XRURLResponse saved = ask([&](TWLInterface& i) {
+      i.saveLotteryBetOrder({{"application", "SaveLotteryBetOrder"}, {"lotteryId", "F001"}, {"issue", issue}, {"betData", bet.dump()}, {"totalAmt", "200"}});
+    });
+    EXPECT_EQ(saved.value("respCode"), "0000") << saved.value("respDesc");
+    return dataOf(saved).value("resultBean", nlohmann::json::object()).value("messageId", "");
+  }
+
   // The simulator's fault switch, set before SetUp.
   std::string dropReplyAfter;
   std::atomic<kit::Runtime*> runtime{nullptr};
@@ -214,18 +239,20 @@ TEST_F(LostReplyEndToEndTest, EveryBalancePaidOrderWhoseReplyIsLostIsShownPaidAn
     const char* name;
     const char* merchantId;
     const char* amount;
-    const char* orderDesc;
+    const char* orderDesc;  // "": the lottery bet saved first
     const char* orderRemark;
   };
   const Case cases[] = {
       {"a payment", "0002000001", "1050", "测试订单", ""},
       {"a normal red envelope", "0002000016", "200", "13900139000", "恭喜发财"},
       {"a lucky red envelope", "0002000017", "300", "3", "3|大吉大利"},
+      {"a lottery bet", "0004000002", "200", "", ""},
   };
   int paid = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const TWLModelOrder made = order(c.amount, "02", c.merchantId, c.orderDesc, c.orderRemark);
+    const std::string orderDesc = *c.orderDesc ? c.orderDesc : lotteryBet();
+    const TWLModelOrder made = order(c.amount, "02", c.merchantId, orderDesc, c.orderRemark);
     const int64_t before = balance();
     auto screen = confirmFromBalance(made);
     ASSERT_TRUE(waitFor([&] { return screen->isPaid(); })) << a->driver().toastText();
@@ -238,6 +265,45 @@ TEST_F(LostReplyEndToEndTest, EveryBalancePaidOrderWhoseReplyIsLostIsShownPaidAn
     a->flush();
     a->advance(61);  // the next payment code may be asked for
   }
+}
+
+class LostOpeningEndToEndTest : public LostReplyEndToEndTest {
+protected:
+  LostOpeningEndToEndTest() { dropReplyAfter = "CashRedPack"; }
+};
+
+// A share of a lucky envelope is opened by its password; the service credits it and the
+// reply is lost: the opening screen finds the new share among the received envelopes
+// and shows its amount, a second confirmation sends nothing, and the balance rose by
+// the share once.
+TEST_F(LostOpeningEndToEndTest, ALostOpeningIsFoundAmongTheReceivedAndCreditedOnce) {
+  const TWLModelOrder made = order("300", "02", "0002000017", "3", "3|大吉大利");
+  auto pay = confirmFromBalance(made);
+  ASSERT_TRUE(waitFor([&] { return pay->isPaid(); })) << a->driver().toastText();
+  a->advance(1);
+  a->stack->popToRoot(false);
+  a->flush();
+  XRURLResponse codes = ask([&](TWLInterface& i) { i.getRedPackCheckCode({{"application", "GetRedPackCheckCode"}, {"orderId", made.orderId()}}); });
+  const nlohmann::json passwords = dataOf(codes).value("resultBean", nlohmann::json::array());
+  ASSERT_EQ(passwords.size(), 3u) << codes.value("data");
+
+  const int64_t before = balance();
+  a->push(std::make_shared<TWLRedEnvelope_Scene_HomePage>());
+  auto form = std::make_shared<TWLRedEnvelope_Scene_WantExchange>();
+  a->push(form);
+  a->flush();
+  form->pwdField()->setText(passwords[0].get<std::string>());
+  form->verifyField()->setText(form->verifyNum());
+  form->confirmClicked();
+  std::shared_ptr<TWLRedEnvelope_Scene_ExchangeSucceed> done;
+  ASSERT_TRUE(waitFor([&] { return (done = a->top<TWLRedEnvelope_Scene_ExchangeSucceed>()) != nullptr; }))
+      << a->driver().toastText();
+  EXPECT_EQ(done->amountLabel()->text(), "1.00元");
+  // Confirmed again: the password is not sent a second time.
+  form->confirmClicked();
+  a->advance(1);
+  EXPECT_EQ(logLines("CashRedPack"), 1);
+  EXPECT_EQ(balance(), before + 100);
 }
 
 TEST_F(PaymentEndToEndTest, SuccessScreenIsTheOneTheCallerChose) {

@@ -7,6 +7,8 @@
 
 #include "kit/core/Defaults.h"
 #include "reader/HexText.h"
+#include "tarnwel/models/TWLTopUpProducts.h"
+#include "../../kit/core/TempFolder.h"
 #include "reader/adapters/CSwiper.h"
 #include "tarnwel/partners/TWLPayFinishViewController.h"
 #include "tarnwel/partners/TWLServicePaymentCompletionViewController.h"
@@ -148,6 +150,85 @@ TEST(CardPayTest, ALostPaymentReplyIsLookedUpAndTheOrderShownPaidOnce) {
   EXPECT_EQ(phone.transport->count("KalvoCardPay"), 1);
   EXPECT_EQ(phone.transport->count("GetSignSalesSlipInfo"), 1);
   EXPECT_EQ(phone.paidAmount(made.orderId()), "3015");
+}
+
+// Every road paid by card, each with the order its own screen makes (its merchant,
+// product and description): the service charges the card and the reply is lost; the
+// screen looks the order up and ends on the success screen, the card presented again
+// pays nothing more, and the service's ledger shows the order paid once: the card's
+// bank balance down by the order's real amount once (a repayment or transfer also
+// credits its card once).
+TEST(CardPayTest, EveryCardPaidRoadWhoseReplyIsLostIsShownPaidAndChargedOnce) {
+  const std::string creditCard = "6258091234567893";
+  const std::string bill = "44030101|56.78|0755001|HT0001|44|4403|1|440301";
+  const std::string topUp = "CARD60261|5000|13900139000|" + topUpSupplierAddress();
+  struct Case {
+    const char* road;
+    Fields order;
+    const char* before;  // a request the road sends before its order; "" for none
+    std::string credited;  // the card the road credits at its bank; "" for none
+  };
+  const Case cases[] = {
+      {"repayment", {{"merchantId", "0002000001"}, {"productId", "0000000001"}, {"orderAmt", "10000"},
+                     {"orderDesc", creditCard}, {"orderRemark", "张三," + creditCard}, {"payTool", "01"}}, "", creditCard},
+      {"transfer", {{"merchantId", "0002000003"}, {"productId", "0000000002"}, {"orderAmt", "20000"},
+                    {"orderDesc", creditCard}, {"orderRemark", "张三," + creditCard}, {"payTool", "01"}}, "", creditCard},
+      {"top-up", {{"merchantId", "0002000006"}, {"productId", "0000000000"}, {"orderAmt", "5000"},
+                  {"orderDesc", topUp}, {"orderRemark", "13900139000"}, {"payTool", "01"}}, "", ""},
+      {"bill", {{"merchantId", "0002000021"}, {"productId", "0000000000"}, {"orderAmt", "5678"},
+                {"orderDesc", bill}, {"orderRemark", ""}, {"payTool", "01"}}, "", ""},
+      {"shop checkout", {{"merchantId", "0003000001"}, {"productId", "0000000001"}, {"orderAmt", "2500"},
+                         {"orderDesc", "13900139000"}, {"orderRemark", "商品收款"}, {"payTool", "01"}}, "", ""},
+      {"wealth investment", {{"merchantId", "9175213499"}, {"productId", "0000000001"}, {"orderAmt", "100000"},
+                             {"orderDesc", "100000|2026010003|"}, {"orderRemark", "2026010003"}, {"payTool", "01"}},
+       "ApplyFinancing", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.road);
+    kit::testing::TempFolder folder;
+    testing::PhoneOptions options;
+    options.dropReplyAfter = "KalvoCardPay";
+    options.databasePath = (folder / "payment.sqlite").string();
+    CardPayPhone phone(options);
+    auto ledger = [&] {
+      std::string error;
+      auto store = sim::payment::PaymentStore::open(options.databasePath, "20260101000000", error);
+      EXPECT_TRUE(store) << error;
+      return store;
+    };
+    const std::string pan = sim::magneticTestCard().pan;
+    const int64_t cardBefore = ledger()->cardBalance(pan).value_or(-1);
+    const int64_t creditedBefore = c.credited.empty() ? 0 : ledger()->cardBalance(c.credited).value_or(-1);
+    if (*c.before) {
+      XRURLResponse applied = phone.ask([](TWLInterface& i) { i.getApplyFinancing(); });
+      ASSERT_EQ(applied.value("respCode"), "0000") << applied.value("respDesc");
+    }
+    XRURLResponse reply = phone.ask([&](TWLInterface& i) { i.requestOrder(c.order); });
+    ASSERT_EQ(reply.value("respCode"), "0000") << reply.value("respDesc");
+    const TWLModelOrder made = TWLModelOrder::orderWithDictionary(reply.response);
+
+    phone.plugReader(0);
+    phone.model->present(sim::magneticTestCard());
+    auto screen = phone.open(made);
+    Visit visit = phone.drive(screen);
+    ASSERT_EQ(screen->stage(), Stage::Finished) << joined(visit.toasts);
+    EXPECT_THAT(visit.toasts, ::testing::Not(Contains(::testing::HasSubstr("失败"))));
+    auto success = phone.app.topAs<TWLServicePaymentCompletionViewController>();
+    ASSERT_TRUE(success);
+    EXPECT_TRUE(success->successfulMessage().starts_with("支付成功，金额")) << success->successfulMessage();
+    // The person confirms again: the card presented again pays nothing.
+    phone.model->present(sim::magneticTestCard());
+    phone.drive(screen, "123456", 5);
+    EXPECT_EQ(phone.transport->count("KalvoCardPay"), 1);
+
+    auto store = ledger();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->cardBalance(pan).value_or(-1), cardBefore - made.realAmt());
+    EXPECT_EQ(store->order(made.orderId()).value_or(sim::payment::OrderRecord{}).status, "1");
+    EXPECT_EQ(phone.paidAmount(made.orderId()), std::to_string(made.realAmt()));
+    if (!c.credited.empty())
+      EXPECT_EQ(store->cardBalance(c.credited).value_or(-1), creditedBefore + made.orderAmt());
+  }
 }
 
 // The records cannot be reached at first: a new lookup is offered, never a new
