@@ -207,5 +207,51 @@ TEST(ConsoleReachWords, NamesPicturesByTheirWordsAndCutCaptionsAsShown) {
   EXPECT_EQ(screen->tileTaps, 1);
 }
 
+// A tick box whose words are the link right of it; a message picture with only its unread
+// count on it. Neither is named by a file name or by the bare count.
+class TickAndBadgeScreen final : public Screen {
+public:
+  int ticks = 0, messageTaps = 0;
+
+protected:
+  void viewDidLoad() override {
+    auto tick = Button::make({19, 104, 22, 22});
+    tick->setImage(ImageRef(Image(12, 12), "tick_on"));
+    tick->onTap = [this](Button&) { ++ticks; };
+    view()->addSubview(tick);
+    auto link = Button::make({45, 100, 260, 30});
+    link->setTitle("同意《快捷支付服务协议》");
+    link->setContentHorizontalAlignment(HorizontalAlignment::Left);
+    view()->addSubview(link);
+    auto message = ImageView::make({270, 30, 30, 30}, "account_message_a");
+    message->setUserInteractionEnabled(true);
+    message->addGestureRecognizer(TapGesture::make([this](TapGesture&) { ++messageTaps; }));
+    message->addSubview(Label::make({4, 5, 20, 20}, "3"));
+    view()->addSubview(message);
+  }
+};
+
+TEST(ConsoleReachWords, NamesATickBoxByItsWordsAndABadgedPictureByWhatItIs) {
+  RuntimeOptions options;
+  options.resources = std::string(TARNWEL_SOURCE_DIR) + "/resources";
+  Runtime runtime(options);
+  UiContext ui;
+  DeviceServices device;
+  auto screen = std::make_shared<TickAndBadgeScreen>();
+  ui.window()->setRootScreen(screen);
+  runtime.drain();
+  std::ostringstream out;
+  Console console(out);
+  console.show();
+  std::vector<std::string> labels;
+  for (auto& a : console.controls()) labels.push_back(a.label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"同意《快捷支付服务协议》", "同意《快捷支付服务协议》", "消息 3"}))
+      << out.str();
+  ASSERT_TRUE(console.execute("tap 1")) << out.str();
+  ASSERT_TRUE(console.execute("tap \"消息 3\"")) << out.str();
+  EXPECT_EQ(screen->ticks, 1);
+  EXPECT_EQ(screen->messageTaps, 1);
+}
+
 }  // namespace
 }  // namespace kit::testing
