@@ -184,21 +184,33 @@ protected:
   }
 };
 
-TEST(ConsoleReachWords, NamesPicturesByTheirWordsAndCutCaptionsAsShown) {
-  RuntimeOptions options;
-  options.resources = std::string(TARNWEL_SOURCE_DIR) + "/resources";
-  Runtime runtime(options);
+// One screen shown with the application's artwork, and the console's names of its controls.
+class ConsoleReachWords : public ::testing::Test {
+protected:
+  static RuntimeOptions withArtwork() {
+    RuntimeOptions options;
+    options.resources = std::string(TARNWEL_SOURCE_DIR) + "/resources";
+    return options;
+  }
+  std::vector<std::string> show(const std::shared_ptr<Screen>& screen) {
+    ui.window()->setRootScreen(screen);
+    runtime.drain();
+    console.show();
+    std::vector<std::string> labels;
+    for (auto& a : console.controls()) labels.push_back(a.label);
+    return labels;
+  }
+
+  Runtime runtime{withArtwork()};
   UiContext ui;
   DeviceServices device;
-  auto screen = std::make_shared<WordsScreen>();
-  ui.window()->setRootScreen(screen);
-  runtime.drain();
   std::ostringstream out;
-  Console console(out);
-  console.show();
-  std::vector<std::string> labels;
-  for (auto& a : console.controls()) labels.push_back(a.label);
-  EXPECT_EQ(labels, (std::vector<std::string>{"返回", "设置", "个人中心"})) << out.str();
+  Console console{out};
+};
+
+TEST_F(ConsoleReachWords, NamesPicturesByTheirWordsAndCutCaptionsAsShown) {
+  auto screen = std::make_shared<WordsScreen>();
+  EXPECT_EQ(show(screen), (std::vector<std::string>{"返回", "设置", "个人中心"})) << out.str();
   EXPECT_EQ(out.str().find("bottom_menu_setup\" (tap)"), std::string::npos);
   EXPECT_EQ(out.str().find("\"#1012\""), std::string::npos);
   ASSERT_TRUE(console.execute("tap 设置")) << out.str();
@@ -231,21 +243,9 @@ protected:
   }
 };
 
-TEST(ConsoleReachWords, NamesATickBoxByItsWordsAndABadgedPictureByWhatItIs) {
-  RuntimeOptions options;
-  options.resources = std::string(TARNWEL_SOURCE_DIR) + "/resources";
-  Runtime runtime(options);
-  UiContext ui;
-  DeviceServices device;
+TEST_F(ConsoleReachWords, NamesATickBoxByItsWordsAndABadgedPictureByWhatItIs) {
   auto screen = std::make_shared<TickAndBadgeScreen>();
-  ui.window()->setRootScreen(screen);
-  runtime.drain();
-  std::ostringstream out;
-  Console console(out);
-  console.show();
-  std::vector<std::string> labels;
-  for (auto& a : console.controls()) labels.push_back(a.label);
-  EXPECT_EQ(labels, (std::vector<std::string>{"同意《快捷支付服务协议》", "同意《快捷支付服务协议》", "消息 3"}))
+  EXPECT_EQ(show(screen), (std::vector<std::string>{"同意《快捷支付服务协议》", "同意《快捷支付服务协议》", "消息 3"}))
       << out.str();
   ASSERT_TRUE(console.execute("tap 1")) << out.str();
   ASSERT_TRUE(console.execute("tap \"消息 3\"")) << out.str();
