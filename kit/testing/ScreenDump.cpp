@@ -24,6 +24,7 @@
 #include "kit/ui/WebView.h"
 #include "kit/ui/Window.h"
 
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -125,6 +126,35 @@ std::string besideLabel(const View& v, const std::vector<std::shared_ptr<View>>&
     if (distance < bestDistance) best = l.get(), bestDistance = distance;
   }
   return best ? shownText(*best) : std::string{};
+}
+
+// The words that start just right of a small control on its row (a tick box's "同意…"),
+// wherever in the tree the screen put them; empty when nothing starts within a few points.
+// The words are a label's, or the title of a left-aligned link button beside the box.
+std::string wordsJustRightOf(const View& v, const std::vector<std::shared_ptr<View>>& worded) {
+  const Rect f = visibleRect(v);
+  if (f.isEmpty() || f.width() > 44) return {};
+  std::string best;
+  double bestGap = 12;
+  for (auto& l : worded) {
+    if (l.get() == &v || l->isDescendantOf(v)) continue;
+    const Rect lf = visibleRect(*l);
+    const bool sameRow = lf.midY() > f.minY() && lf.midY() < f.maxY();
+    const double gap = lf.minX() - f.maxX();
+    if (!sameRow || gap < -1 || gap > bestGap) continue;
+    auto b = dynamic_cast<const Button*>(l.get());
+    std::string words = b ? b->currentTitle() : shownText(*l);
+    if (!words.empty()) best = std::move(words), bestGap = gap;
+  }
+  return best;
+}
+
+// Whether a text is a bare count ("3", "99+"): a badge on a picture, not its name.
+bool isCount(const std::string& text) {
+  if (text.empty()) return false;
+  size_t digits = 0;
+  while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
+  return digits > 0 && (digits == text.size() || text.substr(digits) == "+");
 }
 
 // The caption that belongs to a control with no text of its own, as a person reads the
@@ -388,6 +418,14 @@ std::vector<Actionable> listActionables(const Window& window) {
         if (a.label.empty()) a.label = wordsOf(*b, true);
         if (a.label.empty()) a.label = captionOf(*b, labels);
         if (a.label.empty()) a.label = laidOutCaption(*b);
+        // A tick box says nothing itself: its words start just right of it on its row.
+        if (a.label.empty()) {
+          auto worded = visibleViews(window, [](const View& x) {
+            auto t = dynamic_cast<const Button*>(&x);
+            return (t && !t->currentTitle().empty()) || (dynamic_cast<const Label*>(&x) && !shownText(x).empty());
+          });
+          a.label = wordsJustRightOf(*b, worded);
+        }
         if (a.label.empty()) a.label = b->currentImage().name;
         if (a.label.empty()) a.label = b->tag() ? "#" + std::to_string(b->tag()) : "button";
       }
@@ -452,7 +490,13 @@ std::vector<Actionable> listActionables(const Window& window) {
     } else if (!dynamic_cast<Control*>(v.get()) && hasTapGesture(*v)) {
       a.kind = Actionable::Kind::Tile;
       a.label = shownText(*v);
-      if (a.label.empty()) a.label = innerText(*v);
+      if (a.label.empty()) {
+        // A picture with only a count on it (unread messages) is called by what the picture
+        // is, with the count after it.
+        const std::string inner = innerText(*v);
+        const std::string called = dynamic_cast<const ImageView*>(v.get()) ? wordsOf(*v, true) : std::string{};
+        a.label = !called.empty() && isCount(inner) ? called + " " + inner : inner;
+      }
       if (a.label.empty()) a.label = wordsOf(*v);
       // A tappable picture that is the tile itself (a help mark in a bar) goes by what a
       // person calls it rather than by a label that merely sits under it.

@@ -202,6 +202,7 @@ public:
     content(v, alpha);
     ownContent(v, b, alpha);
     for (auto& s : v.subviews()) view(*s, alpha, false);
+    if (auto cl = dynamic_cast<const TableCell*>(&v)) separator(*cl, alpha);
     if (auto t = dynamic_cast<const TableView*>(&v)) sectionIndex(const_cast<TableView&>(*t), alpha);
     if (v.borderWidth() > 0 && !v.borderColor().isClear()) {
       double w = v.borderWidth();
@@ -714,6 +715,12 @@ private:
         case AccessoryKind::None: break;
       }
     }
+  }
+
+  // A cell's separator lies over its content, so an opaque label filling the row does not
+  // hide it.
+  void separator(const TableCell& cell, double alpha) {
+    const Rect b = cell.bounds();
     if (auto table = cell.tableView(); table && table->separatorStyle() == SeparatorStyle::SingleLine)
       line({b.minX() + 15, b.maxY() - 0.25}, {b.maxX(), b.maxY() - 0.25}, faded(table->separatorColor(), alpha), 0.5);
   }

@@ -14,7 +14,7 @@ constexpr int kAfternoonClose = 15 * 3600;
 constexpr int kSession = (kMorningClose - kMorningOpen) + (kAfternoonClose - kAfternoonOpen);
 
 // Tags that keep the draws of one stock and day apart.
-enum Draw : uint64_t { kReference = 1, kOpening = 2, kStep = 3, kTrend = 4, kVolume = 5 };
+enum Draw : uint64_t { kReference = 1, kOpening = 2, kStep = 3, kTrend = 4, kVolume = 5, kMinuteVolume = 6 };
 
 // Minutes of the chart axis: 09:30 to 11:30 and 13:00 to 15:00.
 constexpr int kAxisMinutes = 240;
@@ -161,7 +161,12 @@ std::vector<MinutePoint> MarketPrices::minutes(const ListedStock& stock, const C
     if (second > elapsed) break;
     const int64_t step = second / tickSeconds_;
     walkTo(walk, stock, time.day, facts, step);
-    points.push_back(MinutePoint{minute, walk.priceFen, (step - lastStep) * perStep});
+    // Trading is busier in some minutes than in others: each minute's volume is its share
+    // of the day's steady pace, weighted by 0.3 to 1.7 and kept to whole lots.
+    const int64_t steady = (step - lastStep) * perStep;
+    const int64_t weightPercent = 30 + static_cast<int64_t>(draw(seed_, stock.id, time.day, kMinuteVolume, minute) % 141);
+    const int64_t quantity = steady > 0 ? std::max<int64_t>(100, steady * weightPercent / 100 / 100 * 100) : 0;
+    points.push_back(MinutePoint{minute, walk.priceFen, quantity});
     lastStep = step;
   }
   return points;

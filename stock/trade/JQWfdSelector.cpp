@@ -570,7 +570,6 @@ void JQWfdSelectorController::viewDidLoad() {
   helpButton_ = kit::Button::make({0, 0, 44, 44});
   helpButton_->setContentHorizontalAlignment(kit::HorizontalAlignment::Right);
   helpButton_->setImage(BundleResourceLoader::shareInstance().pictureNamed("help", "png", kMarketStocksResources));
-  helpButton_->setTitle("帮助");
   std::weak_ptr<kit::Screen> weak = weak_from_this();
   auto self = [weak] { return std::static_pointer_cast<JQWfdSelectorController>(weak.lock()); };
   helpButton_->onTap = [self](kit::Button&) {

@@ -59,7 +59,8 @@ TWLSellPayCell::TWLSellPayCell() : kit::TableCell(kit::CellStyle::Default, "Hist
   content->addSubview(picture_);
   name_ = spvLabel({110, 8, 180, 25}, 14);
   content->addSubview(name_);
-  article_ = spvLabel({110, 33, 180, 25}, 14);
+  // The article number sits close under the name, its line clear of the quantity signs.
+  article_ = spvLabel({110, 28, 180, 25}, 14);
   content->addSubview(article_);
   minus_ = spvTappable({110, 67 - 12.5, 25, 25}, "sell_minus", &onMinus);
   content->addSubview(minus_);

@@ -184,27 +184,73 @@ protected:
   }
 };
 
-TEST(ConsoleReachWords, NamesPicturesByTheirWordsAndCutCaptionsAsShown) {
-  RuntimeOptions options;
-  options.resources = std::string(TARNWEL_SOURCE_DIR) + "/resources";
-  Runtime runtime(options);
+// One screen shown with the application's artwork, and the console's names of its controls.
+class ConsoleReachWords : public ::testing::Test {
+protected:
+  static RuntimeOptions withArtwork() {
+    RuntimeOptions options;
+    options.resources = std::string(TARNWEL_SOURCE_DIR) + "/resources";
+    return options;
+  }
+  std::vector<std::string> show(const std::shared_ptr<Screen>& screen) {
+    ui.window()->setRootScreen(screen);
+    runtime.drain();
+    console.show();
+    std::vector<std::string> labels;
+    for (auto& a : console.controls()) labels.push_back(a.label);
+    return labels;
+  }
+
+  Runtime runtime{withArtwork()};
   UiContext ui;
   DeviceServices device;
-  auto screen = std::make_shared<WordsScreen>();
-  ui.window()->setRootScreen(screen);
-  runtime.drain();
   std::ostringstream out;
-  Console console(out);
-  console.show();
-  std::vector<std::string> labels;
-  for (auto& a : console.controls()) labels.push_back(a.label);
-  EXPECT_EQ(labels, (std::vector<std::string>{"返回", "设置", "个人中心"})) << out.str();
+  Console console{out};
+};
+
+TEST_F(ConsoleReachWords, NamesPicturesByTheirWordsAndCutCaptionsAsShown) {
+  auto screen = std::make_shared<WordsScreen>();
+  EXPECT_EQ(show(screen), (std::vector<std::string>{"返回", "设置", "个人中心"})) << out.str();
   EXPECT_EQ(out.str().find("bottom_menu_setup\" (tap)"), std::string::npos);
   EXPECT_EQ(out.str().find("\"#1012\""), std::string::npos);
   ASSERT_TRUE(console.execute("tap 设置")) << out.str();
   ASSERT_TRUE(console.execute("tap \"个人中心\"")) << out.str();
   EXPECT_EQ(screen->settingsTaps, 1);
   EXPECT_EQ(screen->tileTaps, 1);
+}
+
+// A tick box whose words are the link right of it; a message picture with only its unread
+// count on it. Neither is named by a file name or by the bare count.
+class TickAndBadgeScreen final : public Screen {
+public:
+  int ticks = 0, messageTaps = 0;
+
+protected:
+  void viewDidLoad() override {
+    auto tick = Button::make({19, 104, 22, 22});
+    tick->setImage(ImageRef(Image(12, 12), "tick_on"));
+    tick->onTap = [this](Button&) { ++ticks; };
+    view()->addSubview(tick);
+    auto link = Button::make({45, 100, 260, 30});
+    link->setTitle("同意《快捷支付服务协议》");
+    link->setContentHorizontalAlignment(HorizontalAlignment::Left);
+    view()->addSubview(link);
+    auto message = ImageView::make({270, 30, 30, 30}, "account_message_a");
+    message->setUserInteractionEnabled(true);
+    message->addGestureRecognizer(TapGesture::make([this](TapGesture&) { ++messageTaps; }));
+    message->addSubview(Label::make({4, 5, 20, 20}, "3"));
+    view()->addSubview(message);
+  }
+};
+
+TEST_F(ConsoleReachWords, NamesATickBoxByItsWordsAndABadgedPictureByWhatItIs) {
+  auto screen = std::make_shared<TickAndBadgeScreen>();
+  EXPECT_EQ(show(screen), (std::vector<std::string>{"同意《快捷支付服务协议》", "同意《快捷支付服务协议》", "消息 3"}))
+      << out.str();
+  ASSERT_TRUE(console.execute("tap 1")) << out.str();
+  ASSERT_TRUE(console.execute("tap \"消息 3\"")) << out.str();
+  EXPECT_EQ(screen->ticks, 1);
+  EXPECT_EQ(screen->messageTaps, 1);
 }
 
 }  // namespace

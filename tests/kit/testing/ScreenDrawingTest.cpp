@@ -98,6 +98,35 @@ TEST_F(ScreenDrawingTest, DrawsWhatTheScreensAsk) {
   EXPECT_GT(light, 20) << "the bar's black text is drawn light";
 }
 
+// Rows whose white title label fills the whole row, as the "更多" list builds them.
+class OpaqueTitleRows final : public TableDataSource {
+public:
+  int numberOfRows(TableView&, int) override { return 3; }
+  std::shared_ptr<TableCell> cellForRow(TableView&, IndexPath) override {
+    auto cell = TableCell::make();
+    auto title = Label::make({59, 0, 261, 44}, "手机商城");
+    title->setBackgroundColor(Color::white());
+    cell->contentView()->addSubview(title);
+    return cell;
+  }
+};
+
+TEST_F(ScreenDrawingTest, ARowSeparatorShowsOverAnOpaqueLabel) {
+  auto rows = std::make_shared<OpaqueTitleRows>();
+  auto table = TableView::make({0, 0, 320, 300});
+  table->setDataSource(rows);
+  table->setSeparatorColor(Color::rgb(0, 0, 0));
+  content->addSubview(table);
+  table->layoutIfNeeded();
+  const Image shot = renderWindow(*window, 2);
+  auto cell = table->cellForRow({0, 0});
+  ASSERT_TRUE(cell);
+  const Rect row = cell->convertTo(cell->bounds(), nullptr);
+  // Under the label, at the row's bottom edge, the separator is drawn.
+  const Pixel line = shot.pixel(2 * 200, static_cast<int>(2 * row.maxY()) - 1);
+  EXPECT_LT(line.red, 200) << "the separator is hidden under the title label";
+}
+
 TEST_F(ScreenDrawingTest, DrawsSectionIndexesAndFitsPickerRows) {
   auto list = std::make_shared<IndexedList>();
   auto table = TableView::make({0, 0, 320, 300});

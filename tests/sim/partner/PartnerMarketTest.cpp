@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <unistd.h>
 
 namespace {
@@ -137,6 +138,13 @@ TEST_F(PartnerMarketTest, MinuteSeriesRunsFromTheOpeningToNowAndEndsAtTheLatestP
   EXPECT_EQ(items.back()["tradePrice"], latest(1, stock["stockCode"])["price"]);
   EXPECT_EQ(items.front()["tradeQty"], 0);
   EXPECT_GT(items.back()["tradeQty"].get<int>(), 0);
+  // Volumes differ from minute to minute (a histogram, not one flat block), in whole lots.
+  std::set<int> volumes;
+  for (size_t i = 1; i < items.size(); ++i) {
+    EXPECT_EQ(items[i]["tradeQty"].get<int>() % 100, 0) << i;
+    volumes.insert(items[i]["tradeQty"].get<int>());
+  }
+  EXPECT_GT(volumes.size(), 5u);
 
   // Past the lunch break the axis jumps from 11:30 to 13:01; bounds cut the series.
   clockSeconds = kThursday10am + 4 * 3600;  // 14:00

@@ -654,6 +654,22 @@ TEST_F(TradeScreensTest, AHoldingWithoutAPriceIsNotSoldAndOneWithAPriceSellsAtIt
   EXPECT_EQ(transport->requests("PUT", "/mainOrder/5/sell")[0].data["priceOfIntent"], 10.5);
 }
 
+TEST_F(TradeScreensTest, TheSelectorHelpButtonShowsItsWholeMark) {
+  polled(12.34);
+  auto screen = openSelector();
+  ASSERT_TRUE(screen);
+  kit::Driver driver;
+  driver.layout();
+  auto& help = *screen->helpButton();
+  help.layoutIfNeeded();
+  // The mark alone, whole inside the 44-point button and not squeezed by words beside it.
+  const kit::Rect mark = help.imageView()->frame();
+  EXPECT_GE(mark.minX(), 0);
+  EXPECT_LE(mark.maxX(), help.bounds().width());
+  EXPECT_GE(mark.width(), 15);
+  EXPECT_TRUE(help.currentTitle().empty());
+}
+
 TEST_F(TradeScreensTest, TheAgreementKeepsTheRulesRowClearOfItsConfirmButton) {
   auto agreement = JQProtocolExplainWireframe().presentInViewController(*stack->topScreen(), true, "协议签署和说明");
   ASSERT_TRUE(agreement);

@@ -224,6 +224,15 @@ TEST(ShopScreensTest, OnTheShownStripOnlyThePlusMarkAddsAndEachPieceFliesIntoThe
   EXPECT_EQ(shop->bag().pieces(), 3);
 }
 
+TEST(ShopScreensTest, CheckoutRowKeepsItsQuantitySignsClearOfTheArticleNumber) {
+  ShsApp app;
+  auto cell = TWLSellPayCell::make();
+  const kit::Rect article = cell->productArticleNumberLabel()->frame();
+  EXPECT_GE(article.minY(), cell->productNameLabel()->frame().minY() + 14) << "under the name";
+  for (const auto& sign : {cell->minusImageView(), cell->plusImageView()})
+    EXPECT_LE(article.maxY(), sign->frame().minY()) << "the sign touches the article number's line";
+}
+
 TEST(ShopScreensTest, AllRowsDeselectedLeaveTheCheckoutInactive) {
   ShsApp app;
   app.signIn("13800138000");
