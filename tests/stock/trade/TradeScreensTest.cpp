@@ -332,16 +332,18 @@ TEST_F(TradeScreensTest, WithoutAPriceTheCountIsZeroAndTheBuyIsRefused) {
   EXPECT_EQ(transport->count("POST", "/stock/buy"), 0u);
 }
 
+// The detail of order 1 (1000 shares of 600000 bought at 10.00) in the given state.
+json heldOrderDetail(int status, bool sellable, const char* buyTime) {
+  return json{{"buyOrder", {{"priceOfBuy", 10.0}, {"quantityOfBuy", 1000}, {"buyOrderId", 11}, {"orderTime", buyTime}}},
+              {"mainOrder",
+               {{"mainOrderId", 1}, {"mainOrderNo", "JQ1"}, {"stockMarket", 0}, {"stockCode", "600000"},
+                {"stockName", "浦发银行"}, {"quantityOfHold", 1000}, {"status", status}, {"sellable", sellable},
+                {"partnerRatio", 0.8}, {"investorRatio", 0.2}}},
+              {"wfdSchema", {{"margin", 300}}},
+              {"sellOrders", json::array()}};
+}
+
 TEST_F(TradeScreensTest, DetailSellButtonSuspensionAndSameDayObjection) {
-  auto detail = [](int status, bool sellable, const char* buyTime) {
-    return json{{"buyOrder", {{"priceOfBuy", 10.0}, {"quantityOfBuy", 1000}, {"buyOrderId", 11}, {"orderTime", buyTime}}},
-                {"mainOrder",
-                 {{"mainOrderId", 1}, {"mainOrderNo", "JQ1"}, {"stockMarket", 0}, {"stockCode", "600000"},
-                  {"stockName", "浦发银行"}, {"quantityOfHold", 1000}, {"status", status}, {"sellable", sellable},
-                  {"partnerRatio", 0.8}, {"investorRatio", 0.2}}},
-                {"wfdSchema", {{"margin", 300}}},
-                {"sellOrders", json::array()}};
-  };
   auto wireframe = std::make_shared<JQOrderDetailWireframe>();
   JQStockOrder order;
   order.orderId = 1;
@@ -353,7 +355,7 @@ TEST_F(TradeScreensTest, DetailSellButtonSuspensionAndSameDayObjection) {
   polled(10.5);
   for (const Case& c : {Case{2003, false, false, false}, Case{2004, true, true, false}, Case{2000, true, false, true},
                         Case{3000, true, true, false}}) {
-    transport->answer("GET", "/stockOrder/1/detail", ScriptedTransport::ok(detail(c.status, c.sellable, "2026-03-02 08:00:00")));
+    transport->answer("GET", "/stockOrder/1/detail", ScriptedTransport::ok(heldOrderDetail(c.status, c.sellable, "2026-03-02 08:00:00")));
     wireframe->presentOrderDetailFormViewController(*stack->screens().front(), order);
     runtime.advance(std::chrono::seconds(1));
     auto screen = wireframe->orderDetailController();
@@ -363,7 +365,7 @@ TEST_F(TradeScreensTest, DetailSellButtonSuspensionAndSameDayObjection) {
     stack->popToRoot(false);
   }
   // A stock without a price is suspended; the sale comes back with the price.
-  transport->answer("GET", "/stockOrder/1/detail", ScriptedTransport::ok(detail(2000, true, "2025-03-02 08:00:00")));
+  transport->answer("GET", "/stockOrder/1/detail", ScriptedTransport::ok(heldOrderDetail(2000, true, "2025-03-02 08:00:00")));
   polled(0);
   wireframe->presentOrderDetailFormViewController(*stack->screens().front(), order);
   runtime.advance(std::chrono::seconds(1));
@@ -400,13 +402,7 @@ TEST_F(TradeScreensTest, DetailSellButtonSuspensionAndSameDayObjection) {
 // The answer to a sale is lost: no failure is shown; the screen says the outcome is
 // being looked up and asks for the order's detail again, which shows its state.
 TEST_F(TradeScreensTest, ALostSaleReloadsTheOrderInsteadOfFailing) {
-  const json held{{"buyOrder", {{"priceOfBuy", 10.0}, {"quantityOfBuy", 1000}, {"buyOrderId", 11}, {"orderTime", "2026-03-02 08:00:00"}}},
-                  {"mainOrder",
-                   {{"mainOrderId", 1}, {"mainOrderNo", "JQ1"}, {"stockMarket", 0}, {"stockCode", "600000"},
-                    {"stockName", "浦发银行"}, {"quantityOfHold", 1000}, {"status", 2000}, {"sellable", true},
-                    {"partnerRatio", 0.8}, {"investorRatio", 0.2}}},
-                  {"wfdSchema", {{"margin", 300}}},
-                  {"sellOrders", json::array()}};
+  const json held = heldOrderDetail(2000, true, "2026-03-02 08:00:00");
   auto wireframe = std::make_shared<JQOrderDetailWireframe>();
   JQStockOrder order;
   order.orderId = 1;
