@@ -314,7 +314,8 @@ TEST_F(FundsEndToEnd, ALostAnswerToAMoneyRequestIsLookedUpAndMovesTheMoneyOnce) 
       runtime.advance(1s);
       // A listed stock of the partner's at a modest price, so that a deposit buys shares.
       sim::partner::ListedStock listed;
-      for (const sim::partner::ListedStock& s : sim::partner::StockCatalogue(options.stockCount, options.seed).all())
+      const sim::partner::StockCatalogue catalogue(options.stockCount, options.seed);
+      for (const sim::partner::ListedStock& s : catalogue.all())
         if (!s.isIndex && s.basePriceFen < 2000 && listed.code.empty()) listed = s;
       ASSERT_FALSE(listed.code.empty());
       auto& centre = JQStockMarketCenter::shareInstance();
