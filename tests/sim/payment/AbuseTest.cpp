@@ -90,19 +90,6 @@ TEST_F(AbuseTest, IdleConnectionsDoNotHoldUpALogin) {
   for (int fd : idle) close(fd);
 }
 
-// One text value of the database file.
-std::string sqlText(const std::filesystem::path& file, const std::string& sql) {
-  sqlite3* db = nullptr;
-  std::string value;
-  if (sqlite3_open(file.c_str(), &db) == SQLITE_OK) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
-      value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-    sqlite3_finalize(statement);
-  }
-  sqlite3_close(db);
-  return value;
-}
 
 class StoredSecretsTest : public testenv::SimulatorFixture {
 protected:
@@ -126,13 +113,13 @@ TEST_F(StoredSecretsTest, TheFileIsPrivateAndHoldsNoCardNumberNorFastPasswordHas
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   for (const sim::TestCard& card : sim::testCards())
     EXPECT_EQ(bytes.find(card.pan), std::string::npos) << "card " << card.pan << " in clear";
-  const std::string hash = sqlText(file, "SELECT password_hash FROM users WHERE mobile_no = '13800138000'");
+  const std::string hash = testenv::sqlText(file, "SELECT password_hash FROM users WHERE mobile_no = '13800138000'");
   EXPECT_TRUE(hash.starts_with("pbkdf2-sha256$")) << hash;
 
   // A file of an earlier version: one salted SHA-256, card numbers in clear. It is made
   // private, the password still logs in and its hash becomes a slow one, and the bank
   // accounts keep their balances under the cards' digests.
-  const std::string salt = sqlText(file, "SELECT password_salt FROM users WHERE mobile_no = '13800138000'");
+  const std::string salt = testenv::sqlText(file, "SELECT password_salt FROM users WHERE mobile_no = '13800138000'");
   const std::string input = salt + "123456";
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
@@ -158,9 +145,9 @@ TEST_F(StoredSecretsTest, TheFileIsPrivateAndHoldsNoCardNumberNorFastPasswordHas
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   loginDemo();
   simulator->stop();
-  EXPECT_TRUE(sqlText(file, "SELECT password_hash FROM users WHERE mobile_no = '13800138000'").starts_with("pbkdf2-sha256$"));
-  EXPECT_EQ(sqlText(file, "SELECT COUNT(*) FROM bank_accounts WHERE pan = '" + card.pan + "'"), "0");
-  EXPECT_EQ(sqlText(file, "SELECT COUNT(*) FROM bank_accounts WHERE balance_fen = 4321"), "1");
+  EXPECT_TRUE(testenv::sqlText(file, "SELECT password_hash FROM users WHERE mobile_no = '13800138000'").starts_with("pbkdf2-sha256$"));
+  EXPECT_EQ(testenv::sqlText(file, "SELECT COUNT(*) FROM bank_accounts WHERE pan = '" + card.pan + "'"), "0");
+  EXPECT_EQ(testenv::sqlText(file, "SELECT COUNT(*) FROM bank_accounts WHERE balance_fen = 4321"), "1");
 }
 
 TEST_F(StoredSecretsTest, PasswordsAreHashedWithTheConfiguredRoundsAndRaisedToThemAtLogin) {
@@ -171,7 +158,7 @@ TEST_F(StoredSecretsTest, PasswordsAreHashedWithTheConfiguredRoundsAndRaisedToTh
   ASSERT_TRUE(startSimulator(file.string())) << simulator->lastError();
   loginDemo();
   simulator->stop();
-  EXPECT_TRUE(sqlText(file, query).starts_with("pbkdf2-sha256$1000$")) << sqlText(file, query);
+  EXPECT_TRUE(testenv::sqlText(file, query).starts_with("pbkdf2-sha256$1000$")) << testenv::sqlText(file, query);
 
   // A file hashed with fewer rounds than configured: the password still logs in and its
   // hash is made again with the configured rounds.
@@ -179,7 +166,7 @@ TEST_F(StoredSecretsTest, PasswordsAreHashedWithTheConfiguredRoundsAndRaisedToTh
   ASSERT_TRUE(startSimulator(file.string())) << simulator->lastError();
   loginDemo();
   simulator->stop();
-  EXPECT_TRUE(sqlText(file, query).starts_with("pbkdf2-sha256$3000$")) << sqlText(file, query);
+  EXPECT_TRUE(testenv::sqlText(file, query).starts_with("pbkdf2-sha256$3000$")) << testenv::sqlText(file, query);
 }
 
 }  // namespace

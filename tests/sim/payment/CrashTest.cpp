@@ -25,20 +25,6 @@ constexpr int kClients = 4;
 constexpr int kAcknowledgedBeforeKill = 40;
 constexpr int64_t kPaymentFen = 100;
 
-// One value of the file, read directly.
-std::string crashSql(const std::filesystem::path& file, const std::string& sql) {
-  sqlite3* db = nullptr;
-  std::string value;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0))
-      value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-    sqlite3_finalize(statement);
-  }
-  sqlite3_close(db);
-  return value;
-}
 
 class CrashTest : public testenv::SimulatorFixture {
 protected:
@@ -129,16 +115,16 @@ TEST_F(CrashTest, EveryAcknowledgedPaymentSurvivesAKillUnderLoad) {
   for (std::thread& client : clients) client.join();
 
   // The file as the killed process left it, before anything opens it for writing.
-  EXPECT_EQ(crashSql(file, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(testenv::sqlText(file, "PRAGMA integrity_check"), "ok");
   ASSERT_TRUE(startSimulator(file.string())) << simulator->lastError();
   simulator->stop();
-  EXPECT_EQ(crashSql(file, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(testenv::sqlText(file, "PRAGMA integrity_check"), "ok");
   for (const std::string& orderId : acknowledged) {
-    EXPECT_EQ(crashSql(file, "SELECT COUNT(*) FROM payments WHERE order_id = '" + orderId + "'"), "1") << orderId;
-    EXPECT_EQ(crashSql(file, "SELECT status FROM orders WHERE order_id = '" + orderId + "'"), "1") << orderId;
+    EXPECT_EQ(testenv::sqlText(file, "SELECT COUNT(*) FROM payments WHERE order_id = '" + orderId + "'"), "1") << orderId;
+    EXPECT_EQ(testenv::sqlText(file, "SELECT status FROM orders WHERE order_id = '" + orderId + "'"), "1") << orderId;
   }
   // The card was debited exactly for the payments recorded, acknowledged or not.
-  const int64_t recorded = std::stoll(crashSql(file, "SELECT COUNT(*) FROM payments WHERE pay_type = '01'"));
+  const int64_t recorded = std::stoll(testenv::sqlText(file, "SELECT COUNT(*) FROM payments WHERE pay_type = '01'"));
   EXPECT_GE(recorded, static_cast<int64_t>(acknowledged.size()));
   ASSERT_TRUE(startSimulator(file.string())) << simulator->lastError();
   Reply login = loginDemo();

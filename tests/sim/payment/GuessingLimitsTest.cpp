@@ -210,19 +210,6 @@ TEST_F(GuessingLimitsTest, ASignatureIsServedOnlyToTheOwnerOfItsOrder) {
   EXPECT_EQ(get(path + "?token=" + owner["token"]).first, 404);
 }
 
-// One text value of a database file.
-std::string guessSqlText(const std::filesystem::path& file, const std::string& sql) {
-  sqlite3* db = nullptr;
-  std::string value;
-  if (sqlite3_open(file.c_str(), &db) == SQLITE_OK) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
-      value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-    sqlite3_finalize(statement);
-  }
-  sqlite3_close(db);
-  return value;
-}
 
 class StoredCardNumbersTest : public GuessingLimitsTest {
 protected:
@@ -280,8 +267,8 @@ TEST_F(StoredCardNumbersTest, NoTableHoldsAFullCardNumberAndTheClientGetsWhatItD
   EXPECT_EQ(cards["resultBean"][1]["accountNo"], bound);
   EXPECT_EQ(devices, devicesBefore);
   simulator->stop();
-  EXPECT_EQ(guessSqlText(file, "SELECT account_no FROM bank_cards"), "622202*********0018");
-  EXPECT_EQ(guessSqlText(file, "SELECT COUNT(*) FROM bound_cards WHERE account_no LIKE 'hmac:%'"), "2");
+  EXPECT_EQ(testenv::sqlText(file, "SELECT account_no FROM bank_cards"), "622202*********0018");
+  EXPECT_EQ(testenv::sqlText(file, "SELECT COUNT(*) FROM bound_cards WHERE account_no LIKE 'hmac:%'"), "2");
   // The conversion runs again without harm.
   ASSERT_TRUE(startSimulator(file.string())) << simulator->lastError();
   EXPECT_EQ(lists().first, cards);
