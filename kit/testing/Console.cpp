@@ -4,6 +4,7 @@
 
 #include "kit/core/Random.h"
 #include "kit/core/Runtime.h"
+#include "kit/core/Text.h"
 #include "kit/device/DeviceServices.h"
 #include "kit/ui/ActionSheet.h"
 #include "kit/gfx/ImageCodec.h"
@@ -495,7 +496,8 @@ Console::Resolved Console::resolve(const Token& target) const {
       return {nullptr, "there is no [" + std::to_string(*n) + "] on this screen (the numbers go from 1 to " +
                            std::to_string(controls_.size()) + ")"};
     }
-  const std::string& text = target.text;
+  // A person types the words as seen, without the blanks a title may carry around them.
+  const std::string text = trimWhitespace(target.text);
   // By the name in the list, else by a text the control shows (a row's title).
   std::vector<const Actionable*> found;
   for (auto& a : controls_)
@@ -504,7 +506,8 @@ Console::Resolved Console::resolve(const Token& target) const {
     for (auto& a : controls_) {
       auto v = a.view.lock();
       if (!v || a.kind == Actionable::Kind::Segment) continue;
-      if (!visibleViews(*v, [&](const View& x) { return showsText(x, text, false); }).empty()) found.push_back(&a);
+      auto shows = [&](const View& x) { return showsText(x, text, false) || trimWhitespace(shownText(x)) == text; };
+      if (!visibleViews(*v, shows).empty()) found.push_back(&a);
     }
   if (found.size() == 1) return {found[0], {}};
   if (found.size() > 1) {

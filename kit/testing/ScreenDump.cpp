@@ -2,6 +2,7 @@
 
 #include "kit/core/Bundle.h"
 #include "kit/core/Runtime.h"
+#include "kit/core/Text.h"
 #include "kit/gfx/Artwork.h"
 #include "kit/testing/ViewQuery.h"
 #include "kit/ui/ActionSheet.h"
@@ -80,6 +81,13 @@ std::string innerImage(const View& v) {
   return {};
 }
 
+// Whether a label on a control's row stands before it: it starts left of the control and
+// most of it lies there. A caption whose frame runs a few points into its field (a form
+// that lays the field over the caption's end) is still the field's.
+bool standsBefore(const Rect& label, const Rect& control) {
+  return label.minX() < control.minX() && label.midX() <= control.minX();
+}
+
 // The label to the left of a control on its row, in the same superview: what a form
 // calls the field or switch.
 std::string rowLabel(const View& v) {
@@ -93,7 +101,7 @@ std::string rowLabel(const View& v) {
     if (!l || l->text().empty() || !isVisible(*l)) continue;
     Rect lf = l->frame();
     bool sameRow = lf.minY() < f.maxY() && f.minY() < lf.maxY();
-    if (sameRow && lf.maxX() <= f.minX() + 1 && lf.x() > bestX) {
+    if (sameRow && standsBefore(lf, f) && lf.x() > bestX) {
       best = l->text();
       bestX = lf.x();
     }
@@ -102,7 +110,7 @@ std::string rowLabel(const View& v) {
 }
 
 // The label a person reads as the name of a view that says nothing itself, wherever in
-// the tree the screen put it: the nearest one ending left of it on its row ("账号:" before
+// the tree the screen put it: the nearest one standing before it on its row ("账号:" before
 // its field), else the nearest one just above it, else one starting right of it on its row,
 // else one starting left of it on its row whose frame runs under it (a form's wide
 // caption beside a right-aligned value).
@@ -116,7 +124,7 @@ std::string besideLabel(const View& v, const std::vector<std::shared_ptr<View>>&
     const Rect lf = visibleRect(*l);
     const bool sameRow = lf.midY() > f.minY() && lf.midY() < f.maxY();
     double distance = 1e300;
-    if (sameRow && lf.maxX() <= f.minX() + 2) distance = f.minX() - lf.maxX();
+    if (sameRow && standsBefore(lf, f)) distance = std::abs(f.minX() - lf.maxX());
     else if (lf.maxY() <= f.minY() + 2 && f.minY() - lf.maxY() <= 24 && lf.minX() < f.maxX() && f.minX() < lf.maxX())
       distance = 1000 + f.minY() - lf.maxY();
     else if (sameRow && lf.minX() >= f.maxX() - 2 && lf.minX() - f.maxX() <= 40)
@@ -126,6 +134,16 @@ std::string besideLabel(const View& v, const std::vector<std::shared_ptr<View>>&
     if (distance < bestDistance) best = l.get(), bestDistance = distance;
   }
   return best ? shownText(*best) : std::string{};
+}
+
+// The words a field shows in its left view ("账号:" drawn inside the field, before the
+// text), while that view is shown.
+std::string leftViewLabel(const TextField& field) {
+  auto left = field.leftView();
+  if (!left) return {};
+  for (auto& l : visibleViews(*left, [](const View& x) { return dynamic_cast<const Label*>(&x) && !shownText(x).empty(); }))
+    return shownText(*l);
+  return {};
 }
 
 // The words that start just right of a small control on its row (a tick box's "同意…"),
@@ -388,6 +406,8 @@ std::vector<Actionable> listActionables(const Window& window) {
     return pictureWords(*artwork, v, called);
   };
   auto push = [&](Actionable a, const std::shared_ptr<View>& v) {
+    // A person reads a name without the blanks around it ("   发送手机验证码").
+    a.label = trimWhitespace(a.label);
     a.view = v;
     a.number = static_cast<int>(out.size()) + 1;
     out.push_back(std::move(a));
@@ -434,7 +454,8 @@ std::vector<Actionable> listActionables(const Window& window) {
       a.kind = Actionable::Kind::Field;
       a.action = Actionable::Action::Type;
       a.enabled = f->isEnabled();
-      a.label = !f->placeholder().empty() ? f->placeholder() : rowLabel(*f);
+      a.label = !f->placeholder().empty() ? f->placeholder() : leftViewLabel(*f);
+      if (a.label.empty()) a.label = rowLabel(*f);
       if (a.label.empty()) a.label = besideLabel(*f, labels);
       if (a.label.empty()) a.label = f->displayText().empty() ? "field" : f->displayText();
       if (reaches(window, *f, centre(r))) push(a, v);

@@ -22,6 +22,7 @@
 
 namespace {
 
+using testenv::Reply;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSlowClients = 256;
