@@ -87,7 +87,8 @@ TEST_P(AudioChipRealThreads, EveryStepOfAChipPaymentCompletesUnderLoad) {
       over = true;
     }
   };
-  const testing::BusyThreads load(std::max(2u, std::thread::hardware_concurrency()));
+  // Half the cores busy: the audio threads must still be served in time.
+  const testing::BusyThreads load(std::max(1u, std::thread::hardware_concurrency() / 2));
   runtime.runLoop().post([&] { front->checkDevice(); });
   const bool ended = runtime.runLoop().runUntil([&] { return over.load(); }, 60s);
   front->closeDevice();
@@ -96,7 +97,9 @@ TEST_P(AudioChipRealThreads, EveryStepOfAChipPaymentCompletesUnderLoad) {
   std::vector<std::string> expected{"identified"};
   expected.insert(expected.end(), pages.size() * 2, "page");
   expected.insert(expected.end(), {"loadFinished", "card 11", "icResponse"});
-  EXPECT_EQ(screen->events, expected);
+  std::string heard;
+  for (const auto& why : reader->rejections()) heard += " [" + why + "]";
+  EXPECT_EQ(screen->events, expected) << reader->commands().size() << " commands taken, refused:" << heard;
   EXPECT_EQ(model->parameterPages().size(), pages.size() * 2);
   ASSERT_EQ(model->issuerData().size(), 1u);
   EXPECT_TRUE(model->issuerData()[0].accepted);

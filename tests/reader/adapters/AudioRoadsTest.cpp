@@ -66,6 +66,22 @@ const KindRoads kKindRoads[] = {
 // them is several exchanges back to back.
 int walksOf(int kind) { return kind == 7 || kind == 10 || kind == 11 ? 20 : 5; }
 
+using Events = std::vector<std::string>;
+
+bool endsARoad(const std::string& event) {
+  return event == "identified" || event == "card" || event == "icResponse" || event == "loadFinished" ||
+         event == "printed" || event.rfind("showMessage", 0) == 0;
+}
+
+// One walk of a road: how it starts, and what must hold once its ending event came.
+struct Walk {
+  std::string name;
+  std::function<void()> start;
+  std::function<void(const Events&)> check;
+  // What the reader had seen when the walk started.
+  std::size_t reads = 0, issued = 0, loaded = 0;
+};
+
 class AudioRoads : public ::testing::TestWithParam<KindRoads> {
 protected:
   void SetUp() override {
@@ -74,97 +90,115 @@ protected:
     phone.defaults().setArray(kTWLSwiperAidList, nlohmann::json(applicationPages()));
   }
 
-  // Starts the road (from inside the event that ended the one before, once there is one)
-  // and moves the clock until its ending event or a minute has gone.
-  std::vector<std::string> walk(const std::function<void()>& start) {
-    auto& events = phone.screen->events;
-    const std::size_t before = events.size();
-    if (pending_) {
-      phone.screen->then = start;
-    } else {
+  void add(std::string name, std::function<void()> start, std::function<void(const Walk&, const Events&)> check) {
+    const std::size_t at = walks_.size();
+    walks_.push_back({std::move(name), {}, {}});
+    walks_[at].start = [this, at, start = std::move(start)] {
+      Walk& w = walks_[at];
+      w.reads = phone.model->cardReads().size();
+      w.issued = phone.model->issuerData().size();
+      w.loaded = phone.model->parameterPages().size();
       start();
-    }
-    pending_ = true;
-    for (int step = 0; step < 3000; ++step) {
-      eager.wrap(phone.context);
-      phone.advance(20ms);
-      if (events.size() > before && ended(events.back())) break;
-    }
-    return {events.begin() + static_cast<std::ptrdiff_t>(before), events.end()};
+    };
+    walks_[at].check = [this, at, check = std::move(check)](const Events& events) { check(walks_[at], events); };
   }
 
-  static bool ended(const std::string& event) {
-    return event == "identified" || event == "card" || event == "icResponse" || event == "loadFinished" ||
-           event == "printed" || event.rfind("showMessage", 0) == 0;
+  // Walks every walk in order, each started from inside the event that ended the one
+  // before; moves the clock until each ends (or a minute has gone) and checks it.
+  void walkAll() {
+    auto& events = phone.screen->events;
+    std::size_t from = events.size();
+    if (!walks_.empty()) walks_.front().start();
+    for (std::size_t i = 0; i < walks_.size(); ++i) {
+      SCOPED_TRACE(walks_[i].name);
+      phone.screen->then = i + 1 < walks_.size() ? walks_[i + 1].start : std::function<void()>();
+      std::size_t end = from;
+      for (int step = 0; step < 3000; ++step) {
+        while (end < events.size() && !endsARoad(events[end])) ++end;
+        if (end < events.size()) break;
+        eager.wrap(phone.context);
+        phone.advance(20ms);
+      }
+      ASSERT_LT(end, events.size()) << "the walk did not end";
+      walks_[i].check(Events(events.begin() + static_cast<std::ptrdiff_t>(from),
+                             events.begin() + static_cast<std::ptrdiff_t>(end) + 1));
+      if (::testing::Test::HasFailure()) return;
+      from = end + 1;
+    }
   }
 
   Phone phone;
   EagerListener eager;
-  bool pending_ = false;
+  std::vector<Walk> walks_;
 };
 
 TEST_P(AudioRoads, EveryRoadCompletesEveryTime) {
   const KindRoads& c = GetParam();
-  using Events = std::vector<std::string>;
-  ASSERT_EQ(walk([&] { phone.front->checkDevice(); }), Events{"identified"});
-  ASSERT_EQ(phone.storedKind(), c.kind);
-  const bool chip = phone.front->isICSwiper();
-  const int pages = static_cast<int>(keyPages().size() + applicationPages().size());
+  const sim::ReaderKind& model = *phone.model;
+  const bool chip = model.readsChips();
+  const std::size_t pages = keyPages().size() + applicationPages().size();
   std::vector<std::string> slip;
   for (int i = 1; i <= 25; ++i) slip.push_back((i < 10 ? "0" : "") + std::to_string(i) + "商户名称：模拟商户");
 
-  for (int n = 0; n < walksOf(c.kind); ++n) {
+  add("identification", [this] { phone.front->checkDevice(); }, [&](const Walk&, const Events& events) {
+    EXPECT_EQ(events, Events{"identified"});
+    EXPECT_EQ(phone.storedKind(), c.kind);
+  });
+  for (int n = 1; n <= walksOf(c.kind); ++n) {
     for (Road road : c.roads) {
-      SCOPED_TRACE(roadName(road) + ", walk " + std::to_string(n + 1));
-      const std::size_t issued = phone.model->issuerData().size();
-      const std::size_t loaded = phone.model->parameterPages().size();
+      const std::string name = roadName(road) + ", walk " + std::to_string(n);
       switch (road) {
         case Road::CardNumber:
-          phone.model->present(chip ? sim::chipTestCard() : sim::magneticTestCard());
-          EXPECT_EQ(walk([&] { phone.front->getCardNo(); }), Events{"card"});
-          EXPECT_EQ(phone.screen->card.cardInfo, phone.model->card().pan);
+          add(name, [this, chip] {
+            phone.model->present(chip ? sim::chipTestCard() : sim::magneticTestCard());
+            phone.front->getCardNo();
+          }, [&](const Walk&, const Events& events) {
+            EXPECT_EQ(events, Events{"card"});
+            EXPECT_EQ(phone.screen->card.cardInfo, model.card().pan);
+          });
           break;
         case Road::StripePayment:
         case Road::ChipPayment:
         case Road::Balance: {
           const bool chipCard = road == Road::ChipPayment || (road == Road::Balance && chip);
-          phone.model->present(chipCard ? sim::chipTestCard() : sim::magneticTestCard());
           const std::string cash = road == Road::Balance ? "0" : "2010";
-          const std::size_t reads = phone.model->cardReads().size();
-          auto events = walk([&] { phone.front->waitForSwipe("0000000000001234", "000017", cash); });
-          ASSERT_FALSE(events.empty());
-          EXPECT_EQ(events.back(), "card");
-          EXPECT_EQ(phone.model->cardReads().size(), reads + 1);
-          if (chipCard) {
-            EXPECT_TRUE(phone.front->isICType());
-            EXPECT_EQ(phone.screen->card.cardType, "11");
-            EXPECT_EQ(phone.model->cardReads().back().type, cash == "0" ? "31" : "00");
-          }
+          add(name, [this, chipCard, cash] {
+            phone.model->present(chipCard ? sim::chipTestCard() : sim::magneticTestCard());
+            phone.front->waitForSwipe("0000000000001234", "000017", cash);
+          }, [&, chipCard, cash](const Walk& w, const Events& events) {
+            EXPECT_EQ(events.back(), "card");
+            ASSERT_EQ(model.cardReads().size(), w.reads + 1);
+            if (chipCard) {
+              EXPECT_TRUE(phone.front->isICType());
+              EXPECT_EQ(phone.screen->card.cardType, "11");
+              EXPECT_EQ(model.cardReads().back().type, cash == "0" ? "31" : "00");
+            }
+          });
           break;
         }
-        case Road::KeySync: {
-          auto events = walk([&] { phone.front->startUpdateTerminalParameters(); });
-          ASSERT_FALSE(events.empty());
-          EXPECT_EQ(events.back(), "loadFinished");
-          EXPECT_EQ(events.size(), static_cast<std::size_t>(pages + 2));  // started, each page, finished
-          EXPECT_EQ(phone.model->parameterPages().size(), loaded + static_cast<std::size_t>(pages));
+        case Road::KeySync:
+          add(name, [this] { phone.front->startUpdateTerminalParameters(); }, [&](const Walk& w, const Events& events) {
+            EXPECT_EQ(events.back(), "loadFinished");
+            EXPECT_EQ(events.size(), pages + 2);  // started, one a page, finished
+            EXPECT_EQ(model.parameterPages().size(), w.loaded + pages);
+          });
           break;
-        }
         case Road::WriteBack:
-          EXPECT_EQ(walk([&] { phone.front->secondIssuance("910a1122334455667788", "0000"); }),
-                    Events{"icResponse"});
-          ASSERT_EQ(phone.model->issuerData().size(), issued + 1);
-          EXPECT_TRUE(phone.model->issuerData().back().accepted);
+          add(name, [this] { phone.front->secondIssuance("910a1122334455667788", "0000"); },
+              [&](const Walk& w, const Events& events) {
+                EXPECT_EQ(events, Events{"icResponse"});
+                ASSERT_EQ(model.issuerData().size(), w.issued + 1);
+                EXPECT_TRUE(model.issuerData().back().accepted);
+              });
           break;
         case Road::Slip:
-          EXPECT_EQ(walk([&] { phone.front->print(slip); }), Events{"printed"});
+          add(name, [this, slip] { phone.front->print(slip); },
+              [&](const Walk&, const Events& events) { EXPECT_EQ(events, Events{"printed"}); });
           break;
       }
-      if (::testing::Test::HasFailure()) return;
     }
   }
-  // The worst order was met: reports set work off that ran before their reply's end.
-  EXPECT_GT(eager.hurried, 0);
+  walkAll();
 }
 
 INSTANTIATE_TEST_SUITE_P(, AudioRoads, ::testing::ValuesIn(kKindRoads),

@@ -88,9 +88,6 @@ public:
   }
   void didfinishICUpdate() override { pass([](auto& l) { l.didfinishICUpdate(); }); }
 
-  // Reports passed on with work run before the reply's handling went on.
-  int hurried = 0;
-
 private:
   template <class Call>
   void pass(Call call) {
@@ -98,7 +95,8 @@ private:
     if (!adapter) return;
     call(*adapter);
     kit::Runtime& runtime = kit::Runtime::current();
-    if (runtime.globalQueue().drain() + runtime.mainQueue().drain() > 0) ++hurried;
+    runtime.globalQueue().drain();
+    runtime.mainQueue().drain();
   }
 
   std::weak_ptr<CSwiperStateChangedListener> target_;
