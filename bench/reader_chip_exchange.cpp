@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,12 +30,16 @@ namespace {
 using namespace std::chrono_literals;
 using namespace reader;
 
+// Notes the events on the main thread, as a screen would: that also wakes its run loop.
 class Events final : public VexraSwipeDelegate {
 public:
-  void showMessage(const std::string&) override { failed = true; }
-  void onGetSwiperKsnCompleted() override { identified = true; }
-  void onUploadParamFinished() override { loaded = true; }
+  void showMessage(const std::string&) override { onMain(failed); }
+  void onGetSwiperKsnCompleted() override { onMain(identified); }
+  void onUploadParamFinished() override { onMain(loaded); }
+  void onLoadParamProgress(float) override { ++pages; }
+  static void onMain(std::atomic<bool>& flag) { kit::dispatchToMain([&flag] { flag = true; }); }
   std::atomic<bool> identified = false, loaded = false, failed = false;
+  std::atomic<int> pages = 0;
 };
 
 void BM_ChipKeyLoad(benchmark::State& state) {
@@ -70,15 +75,18 @@ void BM_ChipKeyLoad(benchmark::State& state) {
   for (auto _ : state) {
     events->loaded = false;
     events->failed = false;
+    events->pages = 0;
     const auto start = std::chrono::steady_clock::now();
     runtime.runLoop().post([&] { front->startUpdateTerminalParameters(); });
     const bool ended =
-        runtime.runLoop().runUntil([&] { return events->loaded.load() || events->failed.load(); }, 120s);
+        runtime.runLoop().runUntil([&] { return events->loaded.load() || events->failed.load(); }, 60s);
     busy += std::chrono::steady_clock::now() - start;
     ++loads;
     pages += pagesPerLoad;
     if (!ended || !events->loaded) {
       ++lost;
+      std::fprintf(stderr, "kind %d: a load ended after %d pages (%s)\n", kind, events->pages.load(),
+                   ended ? "failure reported" : "nothing reported");
       // A new visit of the payment screen would look for the reader again.
       events->identified = false;
       runtime.runLoop().post([&] { front->checkDevice(); });
