@@ -117,6 +117,10 @@ void AudioSwiper::parameterStep() {
       }
       type = uploadParametersType_;
       bytes = std::move(*entry);
+      pageType_ = type;
+      page_ = page;
+      pageBytes_ = bytes;
+      pageResent_ = false;
       break;
     }
     finished = !loading_;
@@ -138,6 +142,22 @@ void AudioSwiper::parameterLoaded() {
   }
   if (auto receiver = delegate()) receiver->onLoadParamProgress(progress);
   onBackground([](AudioSwiper& self) { self.parameterStep(); });
+}
+
+bool AudioSwiper::parameterTimedOut() {
+  int type = 0;
+  int page = 0;
+  std::vector<std::uint8_t> bytes;
+  {
+    std::lock_guard lock(loadMutex_);
+    if (!loading_ || pageResent_) return false;
+    pageResent_ = true;
+    type = pageType_;
+    page = page_;
+    bytes = pageBytes_;
+  }
+  trace("参数下载重发" + std::to_string(page));
+  return exchange([&](CommandSet& c) { return c.updateTerminalParameters(type, page, bytes, 6); }) == 0;
 }
 
 void AudioSwiper::onBackground(std::function<void(AudioSwiper&)> step) {

@@ -8,6 +8,7 @@
 #include "reader/audio/CSwiperStateChangedListener.h"
 #include "reader/audio/Vcom.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -74,6 +75,11 @@ protected:
   void startParameterLoad();
   // An entry was answered: report the progress and send the next one.
   void parameterLoaded();
+  // The command's time-out came. While an entry of the load waits for its answer, it is
+  // sent once more (an entry loaded twice is loaded the same; the command may have been
+  // lost on its way to the reader) and true is returned; otherwise false, and the caller
+  // reports the time-out.
+  bool parameterTimedOut();
 
   // The chip card's answer to the issuer's data: a negative result is a refusal.
   void chipCardAnswered(int result);
@@ -101,6 +107,11 @@ private:
   int uploadTotalCount_ = 0;
   int currentCount_ = 0;
   bool loading_ = false;
+  // The entry waiting for its answer, and whether it has been sent again already.
+  int pageType_ = 0;
+  int page_ = 0;
+  std::vector<std::uint8_t> pageBytes_;
+  bool pageResent_ = false;
 };
 
 }  // namespace reader

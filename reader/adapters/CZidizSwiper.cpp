@@ -187,6 +187,7 @@ void CZidizSwiper::onError(int code, const std::string& message) {
 }
 
 void CZidizSwiper::onTimeout() {
+  if (parameterTimedOut()) return;
   if (auto receiver = delegate()) receiver->onTimeout();
 }
 

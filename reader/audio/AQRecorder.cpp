@@ -39,6 +39,7 @@ kit::AudioStatus AQRecorder::StartRecord(bool fourK) {
   }
   running_ = false;
   fourK_ = fourK;
+  ++recording_;
   const kit::AudioFormat format = SetupAudioFormat(fourK);
   kit::AudioStatus status = kit::AudioStatus::Ok;
   auto queue = kit::AudioInputQueue::create(format, &status);
@@ -71,6 +72,18 @@ void AQRecorder::StopRecord() {
   if (queue_) queue_->stop(kit::AudioStop::Immediate);
 }
 
+void AQRecorder::StopRecord(Recording which) {
+  std::lock_guard lock(mutex_);
+  if (which != recording_) return;
+  running_ = false;
+  if (queue_) queue_->stop(kit::AudioStop::Immediate);
+}
+
+AQRecorder::Recording AQRecorder::recording() const {
+  std::lock_guard lock(mutex_);
+  return recording_;
+}
+
 bool AQRecorder::isRunning() const {
   std::lock_guard lock(mutex_);
   return running_;
@@ -83,11 +96,13 @@ std::weak_ptr<kit::AudioInputQueue> AQRecorder::inputQueue() const {
 
 void AQRecorder::MyInputBufferHandler(kit::AudioInputQueue& queue, kit::AudioBuffer& buffer, std::size_t packets) {
   bool fourK = false;
+  Recording recording = 0;
   {
     std::lock_guard lock(mutex_);
     // A late buffer of a recording this recorder has let go of.
     if (&queue != queue_.get()) return;
     fourK = fourK_;
+    recording = recording_;
   }
   if (packets == 0) {
     queue.enqueue(buffer);
@@ -120,7 +135,7 @@ void AQRecorder::MyInputBufferHandler(kit::AudioInputQueue& queue, kit::AudioBuf
       }
     }
   }
-  if (from && onReply) onReply(*from, frame);
+  if (from && onReply) onReply(*from, frame, recording);
   queue.enqueue(buffer);
 }
 

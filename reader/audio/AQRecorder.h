@@ -4,6 +4,10 @@
 // demodulator of the link, and hands each reply frame that comes out of it to
 // `onReply`, on the input queue's thread. A new recording lets go of the queue of the
 // one before.
+//
+// Every recording has a number. A reply names the recording it was heard on, and a stop
+// can name the recording it ends: the stop that follows a reply then never ends the
+// recording the next command has started meanwhile on another thread.
 #include "kit/media/AudioInputQueue.h"
 #include "reader/ByteCursor.h"
 
@@ -30,6 +34,9 @@ enum class Receiver {
 
 class AQRecorder final : public std::enable_shared_from_this<AQRecorder> {
 public:
+  // The number of a recording; 0 is none.
+  using Recording = std::uint64_t;
+
   static constexpr int kBufferCount = 3;
   static constexpr float kBufferSeconds = 0.2f;
 
@@ -52,18 +59,24 @@ public:
   // Starts a new recording for the link (the 4000 bit/s one when fourK is set); the
   // previous recording's queue is disposed of first. The queue's status.
   kit::AudioStatus StartRecord(bool fourK);
-  // Stops the recording at once.
+  // Stops the current recording at once.
   void StopRecord();
+  // Stops that recording at once if it is still the current one; a later recording is
+  // left running.
+  void StopRecord(Recording which);
   bool isRunning() const;
+  // The current (or last) recording.
+  Recording recording() const;
   // The queue of the current recording, for inspection.
   std::weak_ptr<kit::AudioInputQueue> inputQueue() const;
 
   // The input callback: demodulates the buffer and queues it again.
   void MyInputBufferHandler(kit::AudioInputQueue& queue, kit::AudioBuffer& buffer, std::size_t packets);
 
-  // A checked reply frame (with whatever the 4000 bit/s receiver took after it), on the
-  // input queue's thread. The bytes are valid during the call.
-  std::function<void(Receiver, Bytes)> onReply;
+  // A checked reply frame (with whatever the 4000 bit/s receiver took after it) and the
+  // recording it was heard on, on the input queue's thread. The bytes are valid during
+  // the call.
+  std::function<void(Receiver, Bytes, Recording)> onReply;
 
 private:
   AQRecorder();
@@ -74,6 +87,7 @@ private:
   std::shared_ptr<kit::AudioInputQueue> queue_;
   bool fourK_ = false;
   bool running_ = false;
+  Recording recording_ = 0;
 
   // The demodulators keep their state from buffer to buffer; fed one buffer at a time.
   std::mutex demodulating_;

@@ -26,6 +26,27 @@ constexpr const char* kCommandFailed = "命令获取失败";
 // A 1000 bit/s reply with this status is handed up as a record carrying only it.
 constexpr std::uint8_t kReplyStatusOnly = 0x0A;
 
+// The reply this thread is handing up: its session and the recording it was heard on.
+struct ReplyInHand {
+  const vcom* session = nullptr;
+  icAqRecorder::AQRecorder::Recording recording = 0;
+};
+thread_local ReplyInHand tReplyInHand;
+
+// Marks the reply as in hand for the length of its handling on this thread.
+class HoldingReply final {
+public:
+  HoldingReply(const vcom* session, icAqRecorder::AQRecorder::Recording recording) : previous_(tReplyInHand) {
+    tReplyInHand = {session, recording};
+  }
+  ~HoldingReply() { tReplyInHand = previous_; }
+  HoldingReply(const HoldingReply&) = delete;
+  HoldingReply& operator=(const HoldingReply&) = delete;
+
+private:
+  ReplyInHand previous_;
+};
+
 }  // namespace
 
 std::shared_ptr<vcom> vcom::create(std::shared_ptr<kit::AudioSession> audio) {
@@ -45,8 +66,9 @@ vcom::vcom(std::shared_ptr<kit::AudioSession> audio)
 void vcom::init() {
   // The parser is a member: it never outlives the session it stops.
   parser_.onStopRecording = [this] { StopRec(); };
-  recorder_->onReply = [weak = weak_from_this()](Receiver receiver, Bytes frame) {
-    if (auto self = weak.lock()) self->replyReceived(receiver, frame);
+  recorder_->onReply = [weak = weak_from_this()](Receiver receiver, Bytes frame,
+                                                  icAqRecorder::AQRecorder::Recording recording) {
+    if (auto self = weak.lock()) self->replyReceived(receiver, frame, recording);
   };
   if (!audio_) {
     kit::logError("reader.audio", "ERROR INITIALIZING AUDIO SESSION! -1");
@@ -278,6 +300,13 @@ void vcom::StartRec() {
   recorder_->StartRecord(modes_.fourK);
 }
 
+void vcom::StopRec() {
+  if (tReplyInHand.session == this)
+    recorder_->StopRecord(tReplyInHand.recording);
+  else
+    recorder_->StopRecord();
+}
+
 // --- The command's time-out --------------------------------------------------------
 
 void vcom::onMain(std::function<void()> task) {
@@ -366,7 +395,8 @@ int vcom::retdatalen() const {
 
 std::string vcom::HexValue(Bytes bytes) { return hexLower(bytes); }
 
-void vcom::replyReceived(Receiver receiver, Bytes frame) {
+void vcom::replyReceived(Receiver receiver, Bytes frame, icAqRecorder::AQRecorder::Recording recording) {
+  HoldingReply holding(this, recording);
   setRetdata(frame);
   switch (receiver) {
     case Receiver::FourK: fourKReply(frame); break;

@@ -93,8 +93,13 @@ public:
 
   // Starts recording when a reader is plugged in; otherwise reports -2.
   void StartRec();
-  void StopRec() { recorder_->StopRecord(); }
-  void stopRecord() { recorder_->StopRecord(); }
+  // Stops recording. Called while this thread hands a reply up (the parser, or the
+  // listener's dataArrive on the input thread), it ends the recording the reply was
+  // heard on and nothing later: the next command may already be recording its answer,
+  // started from the main thread or a background queue while the reply was reported.
+  // Called anywhere else, it ends the current recording.
+  void StopRec();
+  void stopRecord() { StopRec(); }
   void stopPlayQueue();
   void pausePlayQueue();
   // Plays a copy of the samples at the link's playback rate.
@@ -131,7 +136,7 @@ private:
   void reportOnMain(std::function<void(CSwiperStateChangedListener&)> call);
 
   // The receive path, on the input queue's thread.
-  void replyReceived(icAqRecorder::Receiver receiver, Bytes frame);
+  void replyReceived(icAqRecorder::Receiver receiver, Bytes frame, icAqRecorder::AQRecorder::Recording recording);
   void fourKReply(Bytes frame);
   void fskReply(Bytes frame);
   void thousandReply(Bytes frame);

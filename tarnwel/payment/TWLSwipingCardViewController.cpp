@@ -305,6 +305,15 @@ void TWLSwipingCardViewController::onICResponse() {
     balanceSuccessed();
     return;
   }
+  paymentTaken();
+}
+
+std::string TWLSwipingCardViewController::chipMessage() const {
+  if (chipNotUpdated_) return kICNotUpdated;
+  return chipCard() ? kICPaid : "";
+}
+
+void TWLSwipingCardViewController::paymentTaken() {
   auto desc = responseData_.find("tradeDesc");
   successfulMessage_ = desc == responseData_.end() ? std::string() : desc->second;
   if (requestOrder_->needHandsign()) {
@@ -318,6 +327,10 @@ void TWLSwipingCardViewController::onICResponse() {
 
 void TWLSwipingCardViewController::checkOrder() {
   stage_ = Stage::CheckingOrder;
+  // The card has been read: the screen no longer asks for one, and the reader is left
+  // alone while the records tell whether the payment went through.
+  if (instructionLabel_) instructionLabel_->setText(kCheckingPayment);
+  if (instructionImageView_) instructionImageView_->setHidden(true);
   showWaitView(kTWLPaymentCheckingText);
   interface().fetchSignatureInfoWith(requestOrder_->orderId(), "0");
 }
@@ -387,7 +400,7 @@ void TWLSwipingCardViewController::onPrintFinished() {
 
 void TWLSwipingCardViewController::paymentSuccessed(const std::string& slipNotice) {
   stage_ = Stage::Finished;
-  const std::string chipMessage = chipCard() ? kICPaid : "";
+  const std::string chipMessage = this->chipMessage();
   closeReader();
   const TWLScreenRegistry& screens = TWLScreenRegistry::current();
   std::shared_ptr<kit::Screen> next;
@@ -408,7 +421,7 @@ void TWLSwipingCardViewController::paymentSuccessed(const std::string& slipNotic
 
 void TWLSwipingCardViewController::showReceipt(const TWLModelTransaction& slip) {
   stage_ = Stage::Finished;
-  const std::string chipMessage = chipCard() ? kICPaid : "";
+  const std::string chipMessage = this->chipMessage();
   closeReader();
   auto receipt = std::make_shared<TWLCollectionSignedPurchaseViewController>();
   receipt->setSignedPurchaseType("0");
@@ -486,8 +499,16 @@ void TWLSwipingCardViewController::showMessage(const std::string& text) {
       paymentSuccessed(kSlipNotPrinted);
       return;
     case Stage::WritingBack:
-      // The chip card did not take the issuer's answer (or never heard it).
-      fail(kICRefused);
+      // The chip card did not take the issuer's answer (or never heard it). A balance
+      // enquiry ends there; a payment the service has taken stays made, and the
+      // cardholder is told the chip was not updated.
+      if (!requestOrder_) {
+        fail(kICRefused);
+        return;
+      }
+      hideWaitView();
+      chipNotUpdated_ = true;
+      paymentTaken();
       return;
     default:
       if (readerIdle()) return;

@@ -11,8 +11,9 @@
 // the order needs one and the reader cannot print, send the request, write the issuer's
 // answer back to a chip card, print the slip (printing readers) or show the electronic
 // receipt, and open the success screen. Every failure shows its text as a toast and the
-// screen goes back 1.5 seconds later; after the money has been taken, a slip that cannot
-// be fetched or printed does not stop the way to the success screen. When the payment's
+// screen goes back 1.5 seconds later; after the money has been taken, a chip card that
+// does not take the issuer's answer, or a slip that cannot be fetched or printed, does
+// not stop the way to the success screen: it is told there. When the payment's
 // reply is lost, the order is looked up in the service's records (TWLPaymentOutcome.h)
 // and the visit ends as paid or not paid.
 //
@@ -74,6 +75,10 @@ public:
   static constexpr const char* kICQueried = "查询成功，请移出卡片！";
   // The chip card did not take the issuer's answer.
   static constexpr const char* kICRefused = "IC卡拒绝交易，请移出卡片！";
+  // The payment went through, but the issuer's answer never reached the chip card.
+  static constexpr const char* kICNotUpdated = "交易成功，IC卡数据未能写回，请移出卡片！";
+  // The payment's outcome is being looked up in the service's records.
+  static constexpr const char* kCheckingPayment = "正在确认支付结果，请勿重复支付";
   // After the money was taken: the slip could not be printed, or not be fetched.
   static constexpr const char* kSlipNotPrinted = "签购单打印失败";
   static constexpr const char* kSlipUnavailable = "签购单获取失败";
@@ -220,6 +225,11 @@ private:
   // Pops this screen (and, with `below`, that many screens under it).
   void leave(bool animated, int below = 0);
   bool chipCard() const;
+  // What the end of a paid visit tells the cardholder about the chip card: taken, not
+  // updated, or nothing (a stripe card).
+  std::string chipMessage() const;
+  // The payment went through: the chip write-back (if any) is over, one way or the other.
+  void paymentTaken();
 
   // The chip-key download (TWLSwipingCardKeyDownload.cpp).
   void requestSwiperParameters();
@@ -251,6 +261,8 @@ private:
   bool isNeedCheckDevice_ = false;
   bool hasBacked_ = false;
   bool readerClosed_ = false;
+  // The write-back to the chip card failed after the service had taken the money.
+  bool chipNotUpdated_ = false;
   kit::ObserverId unplugObserver_ = 0;
   std::shared_ptr<kit::Timer> backTimer_;
 

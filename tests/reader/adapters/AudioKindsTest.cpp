@@ -9,6 +9,7 @@
 #include "sim/payment/CardRecords.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <tuple>
 
@@ -234,6 +235,34 @@ TEST_P(ChipReaderKind, LoadsKeysThenApplicationsOnePageAtATime) {
                                                                    {0, 1, "9f0605a000000334"},
                                                                    {1, 0, "9f0608a000000333010101"},
                                                                    {1, 2, "9f0608a000000333010102"}}));
+}
+
+// A key page whose answer does not come (the command lost on its way, say) is sent once
+// more when its time-out comes, and the load goes on; a page that goes unanswered again
+// ends the load in the reader's time-out report.
+TEST_P(ChipReaderKind, AKeyPageWithoutAnswerIsSentOnceMore) {
+  for (int silences : {1, 2}) {
+    SCOPED_TRACE(std::to_string(silences) + " silences");
+    phone.screen->events.clear();
+    phone.defaults().setArray(kTWLSwiperParameterList, {"9f0605a000000333", "9f0605a000000334"});
+    phone.defaults().setArray(kTWLSwiperAidList, nlohmann::json::array());
+    const std::size_t heard = phone.reader->commands().size();
+    phone.reader->misbehave(sim::ReplyFault::NoAnswer);
+    phone.front->startUpdateTerminalParameters();
+    for (int step = 0; step < 200 && phone.reader->commands().size() < heard + static_cast<std::size_t>(silences);
+         ++step)
+      phone.advance(100ms);
+    phone.reader->misbehave(sim::ReplyFault::None);
+    phone.runFor(silences == 1 ? 4 : 2);
+    if (silences == 1) {
+      EXPECT_EQ(phone.screen->events, (Events{"loadStarted", "progress 0.5", "progress 1", "loadFinished"}));
+      EXPECT_EQ(phone.reader->commands().size(), heard + 3);  // page 0 twice, page 1
+    } else {
+      ASSERT_EQ(phone.screen->events.size(), 2u);
+      EXPECT_EQ(phone.screen->events[0], "loadStarted");
+      EXPECT_EQ(phone.screen->events[1].rfind("showMessage", 0), 0u) << phone.screen->events[1];
+    }
+  }
 }
 
 using PrinterKind = AudioKind;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace reader::testing {
@@ -25,35 +26,47 @@ class RecordingScreen final : public VexraSwipeDelegate {
 public:
   void showMessage(const std::string& text) override {
     onMainThread.push_back(kit::Runtime::current().runLoop().isMainThread());
-    events.push_back("showMessage " + text);
+    note("showMessage " + text);
   }
-  void onGetSwiperKsnCompleted() override { events.push_back("identified"); }
+  void onGetSwiperKsnCompleted() override { note("identified"); }
   void onSwipeCardCompleted(const std::string& cardInfo, const std::string& icData, const std::string& cardType,
                             const std::string& serialNum) override {
-    events.push_back("card");
     card = {cardInfo, icData, cardType, serialNum};
+    note("card");
   }
-  void onPrintFinished() override { events.push_back("printed"); }
+  void onPrintFinished() override { note("printed"); }
   void onBlueToothSearchCompleted(const std::vector<std::string>& names) override {
     std::string line = "search";
     for (const auto& n : names) line += " " + n;
-    events.push_back(line);
+    note(line);
   }
-  void onICResponse() override { events.push_back("icResponse"); }
-  void onStartUpdateTerminalParameters() override { events.push_back("loadStarted"); }
+  void onICResponse() override { note("icResponse"); }
+  void onStartUpdateTerminalParameters() override { note("loadStarted"); }
   void onLoadParamProgress(float progress) override {
     std::ostringstream line;
     line << "progress " << progress;
-    events.push_back(line.str());
+    note(line.str());
   }
-  void onUploadParamFinished() override { events.push_back("loadFinished"); }
-  void showICMessage(const std::string& text) override { events.push_back("icMessage " + text); }
+  void onUploadParamFinished() override { note("loadFinished"); }
+  void showICMessage(const std::string& text) override { note("icMessage " + text); }
 
   std::string last() const { return events.empty() ? std::string() : events.back(); }
 
   std::vector<std::string> events;
   std::vector<bool> onMainThread;
   CardData card;
+  // Runs once, from inside the next event that ends an operation, as a screen starts its
+  // next step.
+  std::function<void()> then;
+
+private:
+  void note(std::string event) {
+    events.push_back(std::move(event));
+    const std::string& e = events.back();
+    const bool ending = e == "identified" || e == "card" || e == "printed" || e == "icResponse" ||
+                        e == "loadFinished" || e.rfind("showMessage", 0) == 0;
+    if (ending && then) std::exchange(then, {})();
+  }
 };
 
 // The virtual clock's start at a local wall-clock time of the machine's zone.

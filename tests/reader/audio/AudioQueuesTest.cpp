@@ -95,5 +95,26 @@ TEST_F(AudioQueuesTest, NewRecordingLetsGoOfThePreviousQueue) {
   EXPECT_FALSE(second->isRunning());
 }
 
+// A stop that names a recording ends that one only: the stop that follows a reply must
+// not end the recording the next command has started on another thread meanwhile.
+TEST_F(AudioQueuesTest, AStopNamingAnEarlierRecordingLeavesTheCurrentOneRunning) {
+  auto recorder = AQRecorder::create();
+  ASSERT_EQ(recorder->StartRecord(true), kit::AudioStatus::Ok);
+  const AQRecorder::Recording first = recorder->recording();
+  ASSERT_EQ(recorder->StartRecord(true), kit::AudioStatus::Ok);
+  const AQRecorder::Recording second = recorder->recording();
+  EXPECT_NE(first, second);
+
+  recorder->StopRecord(first);
+  EXPECT_TRUE(recorder->isRunning());
+  auto queue = recorder->inputQueue().lock();
+  ASSERT_TRUE(queue);
+  EXPECT_TRUE(queue->isRunning());
+
+  recorder->StopRecord(second);
+  EXPECT_FALSE(recorder->isRunning());
+  EXPECT_FALSE(queue->isRunning());
+}
+
 }  // namespace
 }  // namespace reader

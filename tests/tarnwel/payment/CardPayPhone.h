@@ -145,6 +145,14 @@ struct PhoneOptions {
   std::string databasePath = ":memory:";
 };
 
+// The payment service's ledger in its database file, opened as the test reads it.
+inline std::unique_ptr<sim::payment::PaymentStore> openLedger(const std::string& databasePath) {
+  std::string error;
+  auto store = sim::payment::PaymentStore::open(databasePath, "20260101000000", error);
+  EXPECT_TRUE(store) << error;
+  return store;
+}
+
 class CardPayPhone {
 public:
   static constexpr const char* kCollectionMerchant = "0003000001";

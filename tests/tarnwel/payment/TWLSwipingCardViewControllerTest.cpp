@@ -7,6 +7,7 @@
 
 #include "kit/core/Defaults.h"
 #include "reader/HexText.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/models/TWLTopUpProducts.h"
 #include "../../kit/core/TempFolder.h"
 #include "reader/adapters/CSwiper.h"
@@ -190,12 +191,7 @@ TEST(CardPayTest, EveryCardPaidRoadWhoseReplyIsLostIsShownPaidAndChargedOnce) {
     options.dropReplyAfter = "KalvoCardPay";
     options.databasePath = (folder / "payment.sqlite").string();
     CardPayPhone phone(options);
-    auto ledger = [&] {
-      std::string error;
-      auto store = sim::payment::PaymentStore::open(options.databasePath, "20260101000000", error);
-      EXPECT_TRUE(store) << error;
-      return store;
-    };
+    auto ledger = [&] { return testing::openLedger(options.databasePath); };
     const std::string pan = sim::magneticTestCard().pan;
     const int64_t cardBefore = ledger()->cardBalance(pan).value_or(-1);
     const int64_t creditedBefore = c.credited.empty() ? 0 : ledger()->cardBalance(c.credited).value_or(-1);
@@ -258,6 +254,31 @@ TEST(CardPayTest, WhileTheRecordsCannotBeReachedOnlyALookupIsOffered) {
   EXPECT_EQ(phone.transport->count("KalvoCardPay"), 1);
   EXPECT_EQ(phone.transport->count("GetSignSalesSlipInfo"), 2);
   EXPECT_EQ(phone.paidAmount(made.orderId()), "2010");
+}
+
+// "稍后查看" leaves the order's state unknown: the screen says the payment is being
+// checked (no longer asking for a card) and the reader is left alone.
+TEST(CardPayTest, LookingLaterSaysThePaymentIsBeingCheckedAndLeavesTheReaderAlone) {
+  testing::PhoneOptions options;
+  options.dropReplyAfter = "KalvoCardPay";
+  CardPayPhone phone(options);
+  phone.plugReader(0);
+  phone.model->present(sim::magneticTestCard());
+  phone.transport->refusals["GetSignSalesSlipInfo"] = "系统繁忙";
+  auto screen = phone.open(phone.order(2000, false));
+  phone.drive(screen, "123456", 20);
+  ASSERT_EQ(screen->stage(), Stage::CheckingOrder);
+  ASSERT_TRUE(phone.app.driver.pressAlertButton(kTWLPaymentCheckLater));
+  const std::size_t commands = phone.audioReader->commands().size();
+  phone.app.advance(30);
+  EXPECT_EQ(screen->stage(), Stage::CheckingOrder);
+  EXPECT_EQ(phone.app.top(), screen);
+  ASSERT_TRUE(screen->instructionLabel());
+  EXPECT_EQ(screen->instructionLabel()->text(), TWLSwipingCardViewController::kCheckingPayment);
+  EXPECT_FALSE(screen->swipingView());
+  EXPECT_FALSE(screen->icSwipingView());
+  EXPECT_EQ(phone.audioReader->commands().size(), commands);
+  EXPECT_EQ(phone.transport->count("KalvoCardPay"), 1);
 }
 
 // --- Refusals and failures -------------------------------------------------------------
@@ -345,22 +366,84 @@ TEST(CardPayTest, ASlipTheServiceCannotGiveStillEndsOnTheSuccessScreen) {
   }
 }
 
-TEST(CardPayTest, AChipCardRefusingTheIssuersAnswerIsARefusal) {
-  for (int kind : {7, 8}) {  // an audio and a Bluetooth chip reader
-    SCOPED_TRACE("kind " + std::to_string(kind));
-    CardPayPhone phone;
-    phone.plugReader(kind);
-    phone.model->refuseIssuerData();
-    auto screen = phone.open(phone.order(1000, false));
+// The service has taken the money when the issuer's answer goes to the chip card: a card
+// that refuses it, or a reader that never answers, does not undo the payment. The visit
+// ends on the success screen (or the receipt) with the amount and a note that the chip
+// was not updated; the ledger shows the card charged once, and the order is not paid
+// again.
+TEST(CardPayTest, AWriteBackThatFailsAfterThePaymentStillShowsThePaymentMade) {
+  struct Case {
+    int kind;
+    bool silent;  // the reader never answers the write-back (else the card refuses it)
+    bool signedOrder;
+  };
+  // An audio and a Bluetooth chip reader refusing; the audio chip readers falling silent.
+  const Case cases[] = {{7, false, false}, {8, false, false}, {7, true, true}, {10, true, false}, {11, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("kind " + std::to_string(c.kind) + (c.silent ? " silent" : " refusing"));
+    kit::testing::TempFolder folder;
+    testing::PhoneOptions options;
+    options.databasePath = (folder / "payment.sqlite").string();
+    CardPayPhone phone(options);
+    auto ledger = [&] { return testing::openLedger(options.databasePath); };
+    const std::string pan = sim::chipTestCard().pan;
+    const int64_t before = ledger()->cardBalance(pan).value_or(-1);
+    phone.plugReader(c.kind);
+    phone.model->refuseIssuerData(!c.silent);
+    TWLModelOrder order = phone.order(2000, c.signedOrder);
+    auto screen = phone.open(order);
+    if (c.silent) {
+      // Up to the payment; from then on the reader says nothing.
+      phone.transport->hold = true;
+      for (int i = 0; i < 120 && phone.transport->count("KalvoCardPay") == 0; ++i) phone.drive(screen, "123456", 1);
+      ASSERT_EQ(screen->stage(), Stage::Sending);
+      phone.audioReader->misbehave(sim::ReplyFault::NoAnswer);
+      phone.transport->hold = false;
+      phone.transport->releaseAll();
+    }
     Visit visit = phone.drive(screen);
-    ASSERT_EQ(screen->stage(), Stage::Failed);
-    EXPECT_THAT(visit.toasts, Contains(TWLSwipingCardViewController::kICRefused));
+    ASSERT_EQ(screen->stage(), Stage::Finished) << joined(visit.toasts);
+    EXPECT_THAT(visit.toasts, ::testing::Not(Contains(TWLSwipingCardViewController::kICRefused)));
     EXPECT_THAT(visit.toasts, ::testing::Not(Contains(TWLSwipingCardViewController::kICPaid)));
-    ASSERT_EQ(phone.model->issuerData().size(), 1u);
-    EXPECT_FALSE(phone.model->issuerData()[0].accepted);
-    phone.app.advance(1.6);
-    EXPECT_TRUE(phone.app.topAs<testing::PlainHome>());
+    if (c.signedOrder && !phone.model->hasPrinter()) {
+      auto receipt = phone.app.topAs<TWLCollectionSignedPurchaseViewController>();
+      ASSERT_TRUE(receipt);
+      EXPECT_EQ(receipt->transaction().amount, "20.10");
+      EXPECT_EQ(receipt->icTransactionCompletedMessage(), TWLSwipingCardViewController::kICNotUpdated);
+    } else {
+      auto success = phone.app.topAs<TWLServicePaymentCompletionViewController>();
+      ASSERT_TRUE(success);
+      EXPECT_EQ(success->successfulMessage(), "支付成功，金额20.10元");
+      EXPECT_THAT(success->icTransactionCompletedMessage(),
+                  ::testing::HasSubstr(TWLSwipingCardViewController::kICNotUpdated));
+    }
+    if (!c.silent) {
+      ASSERT_EQ(phone.model->issuerData().size(), 1u);
+      EXPECT_FALSE(phone.model->issuerData()[0].accepted);
+    }
+    // Nothing takes the visit back to the order: confirming again pays nothing.
+    phone.app.advance(2);
+    EXPECT_EQ(screen->stage(), Stage::Finished);
+    phone.model->present(sim::chipTestCard());
+    phone.drive(screen, "123456", 5);
+    EXPECT_EQ(phone.transport->count("KalvoCardPay"), 1);
+    EXPECT_EQ(phone.paidAmount(order.orderId()), "2010");
+    auto store = ledger();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->cardBalance(pan).value_or(-1), before - order.realAmt());
+    EXPECT_EQ(store->order(order.orderId()).value_or(sim::payment::OrderRecord{}).status, "1");
   }
+}
+
+// A balance enquiry moves no money: a chip card refusing the issuer's answer ends it.
+TEST(CardPayTest, AChipCardRefusingTheIssuersAnswerEndsABalanceEnquiry) {
+  CardPayPhone phone;
+  phone.plugReader(7);
+  phone.model->refuseIssuerData();
+  auto screen = phone.open(std::nullopt);
+  Visit visit = phone.drive(screen);
+  ASSERT_EQ(screen->stage(), Stage::Failed);
+  EXPECT_THAT(visit.toasts, Contains(TWLSwipingCardViewController::kICRefused));
 }
 
 TEST(CardPayTest, TheCardholderCancelsOnTheCoverOrThePinPad) {
