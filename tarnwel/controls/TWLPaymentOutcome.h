@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace tarnwel {
 
@@ -58,6 +59,12 @@ void twlShowPaymentUnknown(std::function<void()> lookAgain);
 // The same with a title and message of the caller's.
 void twlShowOutcomeUnknown(const std::string& title, const std::string& message, std::function<void()> lookAgain);
 
+// The alert of an outcome that is still not known.
+struct TWLOutcomeTexts {
+  std::string title = kTWLPaymentUnknownTitle;
+  std::string message = kTWLPaymentUnknownMessage;
+};
+
 // One money request of a screen and what is known of its outcome:
 //  - the state the look-up needs is noted before sending (the screen's send);
 //  - a lost reply makes the outcome not known, and it is looked up at once (lookUp);
@@ -66,6 +73,7 @@ void twlShowOutcomeUnknown(const std::string& title, const std::string& message,
 //  - paid ends it (nothing is sent any more), not made lets the person send again.
 // Nothing is ever sent twice blind, and no confirmation is ever without effect but
 // while a request is on its way or once the money went through.
+
 class TWLUnknownOutcome final : public kit::Anchored {
 public:
   enum class State {
@@ -75,12 +83,8 @@ public:
     Unknown,    // the look-up could not tell (or was not sent): a confirmation looks up
     Done,       // the money went through
   };
-  struct Texts {
-    std::string title = kTWLPaymentUnknownTitle;
-    std::string message = kTWLPaymentUnknownMessage;
-  };
 
-  explicit TWLUnknownOutcome(Texts texts = {}) : texts_(std::move(texts)) {}
+  explicit TWLUnknownOutcome(TWLOutcomeTexts texts = {}) : texts_(std::move(texts)) {}
 
   // Notes what the look-up needs and sends the request; false when it did not go out
   // (no network: the request layer has said so).
@@ -112,11 +116,11 @@ public:
   bool isUnknown() const { return state_ == State::LookingUp || state_ == State::Unknown; }
   bool isDone() const { return state_ == State::Done; }
 
-  // Looks the outcome up now when it is not known and no look-up is on its way.
+  // Looks the outcome up now when it is not known. True when the look-up went out.
   bool lookUpNow();
 
 private:
-  Texts texts_;
+  TWLOutcomeTexts texts_;
   State state_ = State::Ready;
 };
 

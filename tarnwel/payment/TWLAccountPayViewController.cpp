@@ -116,10 +116,12 @@ void TWLAccountPayViewController::refetchVerificationCode() {
 }
 
 void TWLAccountPayViewController::confirmPay() {
-  if (!infomationCompleted_ || !requestOrder_ || paid_) return;
+  if (!requestOrder_ || paid_) return;
   // One payment at a time, and none once the order is paid. While it is not known
-  // whether a payment whose reply was lost went through, the order is looked up first:
-  // a second tap must not pay the order again, nor do nothing for good.
+  // whether a payment whose reply was lost went through, the order is looked up first
+  // (the fields play no part in that): a second tap must not pay the order again, nor
+  // do nothing for good.
+  if (!infomationCompleted_ && !outcome_.isUnknown()) return;
   outcome_.confirm();
 }
 
