@@ -354,6 +354,7 @@ TEST_F(PaymentEndToEndTest, AServiceStoppedAtTheConfirmationEndsInOneMovementOfM
   // One money screen up to its confirmation, and what a person sees of it.
   struct Road {
     std::function<void()> confirm;
+    std::function<void()> confirmUnderneath;  // the confirmation, the success screen over it
     std::function<bool()> moved;    // the screen says the money moved
     std::function<bool()> notMade;  // the screen says nothing was taken
     std::function<void()> again;    // the way forward after "nothing taken"
@@ -373,6 +374,7 @@ TEST_F(PaymentEndToEndTest, AServiceStoppedAtTheConfirmationEndsInOneMovementOfM
       auto screen = fillBalancePayment(made);
       Road road;
       road.confirm = [this] { EXPECT_TRUE(a->driver().tapText("确认支付")); };
+      road.confirmUnderneath = [screen] { screen->confirmPay(); };
       road.moved = [screen] { return screen->isPaid(); };
       road.notMade = [this] { return a->driver().toastText() == "付款失败！支付未成功，订单未扣款"; };
       road.again = road.confirm;
@@ -407,6 +409,7 @@ TEST_F(PaymentEndToEndTest, AServiceStoppedAtTheConfirmationEndsInOneMovementOfM
     auto form = std::make_shared<std::shared_ptr<TWLRedEnvelope_Scene_WantExchange>>(openForm());
     Road road;
     road.confirm = [form] { (*form)->confirmClicked(); };
+    road.confirmUnderneath = road.confirm;
     road.moved = [this] {
       a->flush();
       return a->top<TWLRedEnvelope_Scene_ExchangeSucceed>() != nullptr;
@@ -466,7 +469,7 @@ TEST_F(PaymentEndToEndTest, AServiceStoppedAtTheConfirmationEndsInOneMovementOfM
         road.again();
         ASSERT_TRUE(waitFor([&] { return road.moved(); })) << a->driver().toastText();
       }
-      road.confirm();
+      road.confirmUnderneath();
       a->advance(1);
       EXPECT_EQ(logLines(request + " 0000"), 1);
       EXPECT_EQ(balance(), before + road.change);
