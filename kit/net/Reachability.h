@@ -1,6 +1,7 @@
 #pragma once
-// Whether the network can be reached, and how. Status changes are reported on the
-// main thread through onChange, only when the status actually changes.
+// Whether the network can be reached, and how. The status follows the network: it is
+// looked at again when asked (check) and, for a probe, on its interval; changes are
+// reported on the main thread through onChange, only when the status actually changes.
 //  - FixedReachability: a status set by hand (tests, the terminal front end).
 //  - ProbeReachability: the running application's view, from trying a TCP
 //    connection to a known host and port on a background queue; success reports
@@ -30,6 +31,10 @@ public:
 
   ReachabilityStatus status() const { return status_; }
   bool isReachable() const { return status_ == ReachabilityStatus::Mobile || status_ == ReachabilityStatus::Wifi; }
+
+  // Main thread: looks at the network again (the status may have changed since the
+  // last look); a change arrives through onChange. Nothing for a status set by hand.
+  virtual void check() {}
 
   // Main thread, with the new status.
   std::function<void(ReachabilityStatus)> onChange;
@@ -70,7 +75,7 @@ public:
 
   // Main thread: probes now on a background queue; the result arrives on the main
   // queue. Does nothing while a probe is already under way.
-  void check();
+  void check() override;
   bool isProbing() const { return probing_; }
 
   // Blocking: whether a TCP connection to host:port is accepted within the time-out.

@@ -79,7 +79,9 @@ nlohmann::json rpShareList(const RedPackRecord& pack) {
 
 nlohmann::json rpRecord(const RedPackRecord& pack, bool sent) {
   const bool normal = pack.merchantId == kRedPackNormalMerchantId;
-  nlohmann::json record = {{"sponsorName", pack.senderName}, {"sponsor", pack.senderMobile}};
+  // Every record names its envelope: a user receives one share of an envelope at most,
+  // so the received list tells two like shares apart by it.
+  nlohmann::json record = {{"sponsorName", pack.senderName}, {"sponsor", pack.senderMobile}, {"orderId", pack.orderId}};
   const RedPackShareRecord* own = nullptr;
   for (const RedPackShareRecord& share : pack.shares) {
     if (share.shareNo == pack.ownShareNo) own = &share;
@@ -98,7 +100,6 @@ nlohmann::json rpRecord(const RedPackRecord& pack, bool sent) {
   record["amount"] = std::to_string(sent ? pack.amountFen : (own ? own->amountFen : 0));
   if (sent) {
     record["localDate"] = rpDate(pack.paidAt);
-    record["orderId"] = pack.orderId;
     record["customername"] = "";
     record["mobileno"] = "";
   } else {

@@ -136,10 +136,16 @@ void TWLRepaymentAmountScene::viewDidLoad() {
 
 void TWLRepaymentAmountScene::viewWillAppear(bool animated) {
   TWLBaseViewController::viewWillAppear(animated);
+  fetchFees();
+}
+
+void TWLRepaymentAmountScene::fetchFees() {
   const std::string cardNo = raValue(cardInfo, "cardNo");
   if (cardNo.empty()) return;
   showWaitView();
-  interface().getRepaymentFees(Fields{{"application", "GetRepaymentFees"}, {"accountNo", cardNo}, {"flag", kind_.feeFlag}});
+  const bool sent =
+      interface().getRepaymentFees(Fields{{"application", "GetRepaymentFees"}, {"accountNo", cardNo}, {"flag", kind_.feeFlag}});
+  fees_ = sent ? Fees::Asking : Fees::Failed;
 }
 
 void TWLRepaymentAmountScene::refreshHeader() {
@@ -185,6 +191,12 @@ void TWLRepaymentAmountScene::tipsClicked() {
 
 void TWLRepaymentAmountScene::confirmClicked() {
   view()->endEditing(true);
+  if (!chosenTier() && fees_ != Fees::Answered) {
+    // Without the tiers every amount would be over a limit of 0: they are asked for again.
+    showToast(kind_.feesUnreadText);
+    fetchFees();
+    return;
+  }
   const int64_t amount = amountField_->money();
   int64_t amountLimit = 0;
   // The limits and ids are those of the tier chosen now; a tier without a check limit
@@ -267,6 +279,7 @@ void TWLRepaymentAmountScene::orderRequest(int64_t amount) {
 
 void TWLRepaymentAmountScene::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   if (purpose == "GetRepaymentFees") {
+    fees_ = respOK() ? Fees::Answered : Fees::Failed;
     if (!respOK()) {
       showToast(std::string(kind_.feeFailurePrefix) + respDesc());
       return;

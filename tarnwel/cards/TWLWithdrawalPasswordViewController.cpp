@@ -1,7 +1,6 @@
 #include "tarnwel/cards/TWLWithdrawalPasswordViewController.h"
 
 #include "kit/core/Dates.h"
-#include "kit/core/Json.h"
 #include "kit/core/Runtime.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
@@ -39,6 +38,13 @@ std::string wdMoment(kit::TimePoint at) {
 TWLWithdrawalPasswordViewController::TWLWithdrawalPasswordViewController() {
   setTitleText("输入密码");
   setModuleName("Withdrawal");
+  outcome_.send = [this] { return sendWithdrawal(); };
+  outcome_.lookUp = [this] {
+    showWaitView(kCheckingText);
+    // The newest withdrawals first: the records before the next second.
+    const std::string cursor = wdMoment(kit::Runtime::current().now() + kit::seconds(1));
+    return lookUpRecords(cursor.substr(0, 8), cursor.substr(8));
+  };
 }
 
 void TWLWithdrawalPasswordViewController::viewDidLoad() {
@@ -76,12 +82,13 @@ void TWLWithdrawalPasswordViewController::passwordChanged() {
 }
 
 void TWLWithdrawalPasswordViewController::confirmWithdrawal() {
-  if (outcomeUnknown_ && !checking_ && !done_) {
-    // The last withdrawal may have gone through: it is looked up, never sent again blind.
-    checkWithdrawal();
-    return;
-  }
-  if (!infomationCompleted_ || sending_ || outcomeUnknown_ || done_) return;
+  if (done_) return;
+  // While the last withdrawal's outcome is not known it is looked up, never sent again blind.
+  if (!outcome_.isUnknown() && !infomationCompleted_) return;
+  outcome_.confirm();
+}
+
+bool TWLWithdrawalPasswordViewController::sendWithdrawal() {
   Dictionary* user = TWLTool::fetchUserInfo();
   Fields fields;
   fields.set("application", "KalvoCash");
@@ -99,47 +106,32 @@ void TWLWithdrawalPasswordViewController::confirmWithdrawal() {
   sentAt_ = wdMoment(kit::Runtime::current().now());
   showWaitView();
   // Not sent (no network): nothing left, so the form may be sent again.
-  sending_ = interface().withDrawal(fields);
+  return interface().withDrawal(fields);
 }
 
 void TWLWithdrawalPasswordViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   if (purpose == kWithdrawalRecordsPurpose) {
-    if (checking_) recordsLookedUp(reply);
+    if (outcome_.isLookingUp()) recordsLookedUp(reply);
     return;
   }
   if (purpose != "KalvoCash") return;
-  sending_ = false;
-  if (respOK()) {
-    withdrawalDone();
-    return;
+  switch (outcome_.replied(reply)) {
+    case TWLOrderPayment::Paid: withdrawalDone(); break;
+    case TWLOrderPayment::NotPaid: showToast(kFailedPrefix + respDesc()); break;
+    // No reply: the service may have taken the money out all the same; looked up.
+    case TWLOrderPayment::Unknown: break;
   }
-  if (twlReplyLost(reply)) {
-    // No reply: the service may have taken the money out all the same.
-    outcomeUnknown_ = true;
-    checkWithdrawal();
-    return;
-  }
-  showToast(kFailedPrefix + respDesc());
 }
 
-void TWLWithdrawalPasswordViewController::checkWithdrawal() {
-  if (!outcomeUnknown_ || done_) return;
-  checking_ = true;
-  showWaitView(kCheckingText);
-  // The newest withdrawals first: the records before the next second.
-  const std::string cursor = wdMoment(kit::Runtime::current().now() + kit::seconds(1));
-  lookUpRecords(cursor.substr(0, 8), cursor.substr(8));
-}
-
-void TWLWithdrawalPasswordViewController::lookUpRecords(const std::string& date, const std::string& time) {
-  interface().fetchTransactionDrawalWithFlag("DEAW", date, time);
+bool TWLWithdrawalPasswordViewController::lookUpRecords(const std::string& date, const std::string& time) {
+  return interface().fetchTransactionDrawalWithFlag("DEAW", date, time);
 }
 
 void TWLWithdrawalPasswordViewController::recordsLookedUp(const XRURLResponse& reply) {
   std::optional<std::vector<Dictionary>> rows = reply.status && respOK() ? resultBeanRows(reply.value("data"))
                                                                           : std::nullopt;
   if (!rows) {
-    withdrawalUnknown();
+    outcome_.lookedUp(TWLOrderPayment::Unknown);
     return;
   }
   const std::string amount = std::to_string(cashAmt_);
@@ -147,47 +139,34 @@ void TWLWithdrawalPasswordViewController::recordsLookedUp(const XRURLResponse& r
   for (const Dictionary& row : *rows) {
     auto value = [&](const char* key) { return TWLModelTransaction::splitString(textOf(row, key)); };
     if (value("localLogNo") == traceNumber_ && value("amount") == amount) {
+      outcome_.lookedUp(TWLOrderPayment::Paid);
       withdrawalDone();
       return;
     }
     oldest = value("localDate") + value("localTime");
   }
-  bool last = rows->empty();
-  if (auto data = kit::parseJson(reply.value("data")); data && data->is_object()) {
-    auto summary = data->find("summary");
-    if (summary != data->end() && summary->is_object()) last = last || textDictionary(*summary)["isLast"] == "1";
-  }
+  const bool last = rows->empty() || resultIsLastPage(reply.value("data"));
   // Older records than these cannot be the withdrawal's: it was not made.
   std::string earliest = sentAt_;
   if (std::optional<kit::TimePoint> sent = kit::parseDate(sentAt_, "yyyyMMddHHmmss", ServiceContext::current().timeZone()))
     earliest = wdMoment(*sent - kit::seconds(kWdClockSlackSeconds));
   if (last || (oldest.size() == 14 && oldest < earliest)) {
-    checking_ = false;
-    outcomeUnknown_ = false;
+    outcome_.lookedUp(TWLOrderPayment::NotPaid);
     hideWaitView();
     showToast(kFailedPrefix + std::string(kNotMadeText));
     return;
   }
   if (oldest.size() != 14) {
-    withdrawalUnknown();
+    outcome_.lookedUp(TWLOrderPayment::Unknown);
     return;
   }
   // Newer withdrawals filled the page: the next one, before its oldest record.
-  lookUpRecords(oldest.substr(0, 8), oldest.substr(8));
-}
-
-void TWLWithdrawalPasswordViewController::withdrawalUnknown() {
-  checking_ = false;
-  hideWaitView();
-  std::weak_ptr<TWLWithdrawalPasswordViewController> weak = weakAs<TWLWithdrawalPasswordViewController>();
-  twlShowOutcomeUnknown(kUnknownTitle, kOutcomeUnknownText, [weak] {
-    if (auto screen = weak.lock()) screen->checkWithdrawal();
-  });
+  showWaitView(kCheckingText);
+  if (!lookUpRecords(oldest.substr(0, 8), oldest.substr(8))) outcome_.lookedUp(TWLOrderPayment::Unknown);
 }
 
 void TWLWithdrawalPasswordViewController::withdrawalDone() {
-  checking_ = false;
-  outcomeUnknown_ = false;
+  outcome_.finished();
   hideWaitView();
   if (done_) return;
   done_ = true;

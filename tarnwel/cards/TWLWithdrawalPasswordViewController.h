@@ -6,6 +6,7 @@
 // not known, looks it up in the withdrawal records and sends nothing more; while the
 // records cannot be reached the person may look again or leave; a confirmation looks
 // again too.
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/models/TWLModelBankCard.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 
@@ -41,11 +42,12 @@ public:
   const std::shared_ptr<kit::TextField>& passwordTextField() const { return passwordTextField_; }
   const std::shared_ptr<kit::Button>& doneButton() const { return doneButton_; }
   bool infomationCompleted() const { return infomationCompleted_; }
-  // A withdrawal is on its way, or its outcome is not known.
-  bool isSending() const { return sending_; }
-  bool outcomeUnknown() const { return outcomeUnknown_; }
+  // A withdrawal is on its way.
+  bool isSending() const { return outcome_.isSending(); }
+  // The last withdrawal's outcome is not known.
+  bool outcomeUnknown() const { return outcome_.isUnknown(); }
   // The withdrawal records are being looked through for the last withdrawal.
-  bool isChecking() const { return checking_; }
+  bool isChecking() const { return outcome_.isLookingUp(); }
   // The trace number the last withdrawal was sent with.
   const std::string& traceNumber() const { return traceNumber_; }
 
@@ -58,13 +60,13 @@ protected:
   void viewDidLoad() override;
 
   // Looks through the withdrawal records again for the withdrawal whose reply was lost.
-  void checkWithdrawal();
+  void checkWithdrawal() { outcome_.lookUpNow(); }
 
 private:
   void passwordChanged();
-  void lookUpRecords(const std::string& date, const std::string& time);
+  bool sendWithdrawal();
+  bool lookUpRecords(const std::string& date, const std::string& time);
   void recordsLookedUp(const XRURLResponse& reply);
-  void withdrawalUnknown();
   void withdrawalDone();
 
   TWLModelBankCard bankCard_;
@@ -73,9 +75,7 @@ private:
   std::shared_ptr<kit::TextField> passwordTextField_;
   std::shared_ptr<kit::Button> doneButton_;
   bool infomationCompleted_ = false;
-  bool sending_ = false;
-  bool outcomeUnknown_ = false;
-  bool checking_ = false;
+  TWLUnknownOutcome outcome_{{kUnknownTitle, kOutcomeUnknownText}};
   bool done_ = false;
   std::string traceNumber_;
   // When the last withdrawal was sent, "yyyyMMddHHmmss" on the phone's clock.

@@ -30,4 +30,63 @@ void twlShowOutcomeUnknown(const std::string& title, const std::string& message,
   alert->show();
 }
 
+bool TWLUnknownOutcome::confirm() {
+  switch (state_) {
+    case State::Ready:
+      state_ = State::Sending;
+      if (send && send()) return true;
+      state_ = State::Ready;
+      return false;
+    case State::Unknown: return lookUpNow();
+    case State::Sending:
+    case State::LookingUp:
+    case State::Done: return false;
+  }
+  return false;
+}
+
+bool TWLUnknownOutcome::lookUpNow() {
+  if (state_ != State::Unknown && state_ != State::LookingUp) return false;
+  state_ = State::LookingUp;
+  if (lookUp && lookUp()) return true;
+  // Not sent: still not known, and the next confirmation tries again.
+  state_ = State::Unknown;
+  return false;
+}
+
+TWLOrderPayment TWLUnknownOutcome::replied(const XRURLResponse& reply) {
+  if (state_ == State::Done) return TWLOrderPayment::Paid;
+  if (reply.status && reply.value("respCode") == "0000") {
+    state_ = State::Done;
+    return TWLOrderPayment::Paid;
+  }
+  if (twlReplyLost(reply)) {
+    state_ = State::Unknown;
+    lookUpNow();
+    return TWLOrderPayment::Unknown;
+  }
+  state_ = State::Ready;
+  return TWLOrderPayment::NotPaid;
+}
+
+TWLOrderPayment TWLUnknownOutcome::lookedUp(TWLOrderPayment found) {
+  if (state_ == State::Done) return TWLOrderPayment::Paid;
+  switch (found) {
+    case TWLOrderPayment::Paid: state_ = State::Done; break;
+    case TWLOrderPayment::NotPaid: state_ = State::Ready; break;
+    case TWLOrderPayment::Unknown:
+      state_ = State::Unknown;
+      // "稍后查看" leaves it not known: the next confirmation looks up first.
+      twlShowOutcomeUnknown(texts_.title, texts_.message, whileAlive([this] { lookUpNow(); }));
+      break;
+  }
+  return found;
+}
+
+void TWLUnknownOutcome::refused() {
+  if (state_ == State::Sending) state_ = State::Ready;
+  // A look-up refused (its session expired): the next confirmation looks again.
+  if (state_ == State::LookingUp) state_ = State::Unknown;
+}
+
 }  // namespace tarnwel

@@ -4,11 +4,17 @@
 // service's records (its sales slip, which exists only once the order is paid) and
 // then shows paid or not paid. While the records cannot be reached it offers to look
 // again or to look later (the person may leave), never to pay again.
+//
+// TWLUnknownOutcome is that shape once, for every screen that moves money through the
+// payment service: each screen gives it how to send its request and how to look its
+// outcome up, and tells it what the replies said.
+#include "kit/core/WeakRef.h"
 #include "tarnwel/service/XRURLResponse.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace tarnwel {
 
@@ -52,5 +58,70 @@ std::string twlPaidFromRecordsText(int64_t realAmtFen);
 void twlShowPaymentUnknown(std::function<void()> lookAgain);
 // The same with a title and message of the caller's.
 void twlShowOutcomeUnknown(const std::string& title, const std::string& message, std::function<void()> lookAgain);
+
+// The alert of an outcome that is still not known.
+struct TWLOutcomeTexts {
+  std::string title = kTWLPaymentUnknownTitle;
+  std::string message = kTWLPaymentUnknownMessage;
+};
+
+// One money request of a screen and what is known of its outcome:
+//  - the state the look-up needs is noted before sending (the screen's send);
+//  - a lost reply makes the outcome not known, and it is looked up at once (lookUp);
+//  - while the look-up cannot tell, the alert offers to look again or later; leaving
+//    it leaves the outcome not known, and the next confirmation looks up first;
+//  - paid ends it (nothing is sent any more), not made lets the person send again.
+// Nothing is ever sent twice blind, and no confirmation is ever without effect but
+// while a request is on its way or once the money went through.
+
+class TWLUnknownOutcome final : public kit::Anchored {
+public:
+  enum class State {
+    Ready,      // nothing on its way: a confirmation sends
+    Sending,    // the request (or what the screen sends before it) is on its way
+    LookingUp,  // its reply was lost: the look-up is on its way
+    Unknown,    // the look-up could not tell (or was not sent): a confirmation looks up
+    Done,       // the money went through
+  };
+
+  explicit TWLUnknownOutcome(TWLOutcomeTexts texts = {}) : texts_(std::move(texts)) {}
+
+  // Notes what the look-up needs and sends the request; false when it did not go out
+  // (no network: the request layer has said so).
+  std::function<bool()> send;
+  // Sends the look-up, with its wait view; false when it did not go out.
+  std::function<bool()> lookUp;
+
+  // The person confirms: sends when ready, looks up first while the outcome is not
+  // known, does nothing while a request is on its way or once done. True when a
+  // request went out.
+  bool confirm();
+  // The request's reply: Paid for "0000" (done), Unknown when it was lost (the look-up
+  // goes out now), NotPaid for a refusal (ready again; the screen shows the reason).
+  TWLOrderPayment replied(const XRURLResponse& reply);
+  // What the look-up found: Paid (done), NotPaid (ready again; the screen says nothing
+  // was taken) or Unknown (the alert: look again, or later).
+  TWLOrderPayment lookedUp(TWLOrderPayment found);
+  // The request or its look-up was answered without being carried out (a session
+  // expiry): the request may be sent again, the look-up is made again by the next
+  // confirmation.
+  void refused();
+  // The money went through, as the screen learnt some other way.
+  void finished() { state_ = State::Done; }
+
+  State state() const { return state_; }
+  bool isSending() const { return state_ == State::Sending; }
+  bool isLookingUp() const { return state_ == State::LookingUp; }
+  // The outcome of the last request is not known: looking it up, or waiting to.
+  bool isUnknown() const { return state_ == State::LookingUp || state_ == State::Unknown; }
+  bool isDone() const { return state_ == State::Done; }
+
+  // Looks the outcome up now when it is not known. True when the look-up went out.
+  bool lookUpNow();
+
+private:
+  TWLOutcomeTexts texts_;
+  State state_ = State::Ready;
+};
 
 }  // namespace tarnwel

@@ -38,4 +38,11 @@ std::optional<Dictionary> resultBeanObject(std::string_view data) {
   return textDictionary(*bean);
 }
 
+bool resultIsLastPage(std::string_view data) {
+  auto parsed = kit::parseJson(data);
+  if (!parsed || !parsed->is_object()) return false;
+  auto summary = parsed->find("summary");
+  return summary != parsed->end() && summary->is_object() && textDictionary(*summary)["isLast"] == "1";
+}
+
 }  // namespace tarnwel

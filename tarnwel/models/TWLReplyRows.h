@@ -27,5 +27,7 @@ std::optional<std::vector<Dictionary>> resultBeanRows(std::string_view data);
 // The "resultBean" object of the data text (a user's information) as texts. Nothing
 // when the text is not a JSON object; empty when "resultBean" is missing or no object.
 std::optional<Dictionary> resultBeanObject(std::string_view data);
+// Whether the data text's "summary" says its page is the last one ("isLast" "1").
+bool resultIsLastPage(std::string_view data);
 
 }  // namespace tarnwel

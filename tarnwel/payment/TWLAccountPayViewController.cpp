@@ -33,6 +33,8 @@ std::shared_ptr<kit::View> clearSpacer(kit::Rect frame) {
 TWLAccountPayViewController::TWLAccountPayViewController() {
   setModuleName("AccountPay");
   setTitleText("输入密码");
+  outcome_.send = [this] { return sendPayment(); };
+  outcome_.lookUp = [this] { return checkOrder(); };
 }
 
 TWLAccountPayViewController::~TWLAccountPayViewController() = default;
@@ -114,33 +116,38 @@ void TWLAccountPayViewController::refetchVerificationCode() {
 }
 
 void TWLAccountPayViewController::confirmPay() {
-  if (!infomationCompleted_ || !requestOrder_) return;
-  // One payment at a time, and none once the order is paid, nor while it is not known
-  // whether a payment whose reply was lost went through: a second tap must not pay the
-  // order again.
-  if (paying_ || paid_ || checking_) return;
+  if (!requestOrder_ || paid_) return;
+  // One payment at a time, and none once the order is paid. While it is not known
+  // whether a payment whose reply was lost went through, the order is looked up first
+  // (the fields play no part in that): a second tap must not pay the order again, nor
+  // do nothing for good.
+  if (!infomationCompleted_ && !outcome_.isUnknown()) return;
+  outcome_.confirm();
+}
+
+bool TWLAccountPayViewController::sendPayment() {
   const TWLModelOrder& order = *requestOrder_;
   showWaitView();
   // Without a network the request layer shows its alert and no reply comes.
-  paying_ = interface().accountPay({{"application", kPay},
-                                      {"acctType", "00"},
-                                      {"password", userPasswordTextField_->text()},
-                                      {"mobileMac", mobileMacTextField_->text()},
-                                      {"merchantId", order.merchantId()},
-                                      {"productId", order.productId()},
-                                      {"orderAmt", std::to_string(order.orderAmt())},
-                                      {"orderId", order.orderId()},
-                                      {"encodetype", "userpassword"},
-                                      {"provname", ""},
-                                      {"cityname", ""}});
+  return interface().accountPay({{"application", kPay},
+                                 {"acctType", "00"},
+                                 {"password", userPasswordTextField_->text()},
+                                 {"mobileMac", mobileMacTextField_->text()},
+                                 {"merchantId", order.merchantId()},
+                                 {"productId", order.productId()},
+                                 {"orderAmt", std::to_string(order.orderAmt())},
+                                 {"orderId", order.orderId()},
+                                 {"encodetype", "userpassword"},
+                                 {"provname", ""},
+                                 {"cityname", ""}});
 }
 
 void TWLAccountPayViewController::willReceivedData(const std::optional<std::string>& respCode,
                                                    const std::optional<std::string>& respDesc,
                                                    const std::string& purpose) {
-  // Every reply ends the payment in flight, a session expiry included (the refused
-  // request is sent again after the login, or the user confirms again).
-  if (purpose == kPay) paying_ = false;
+  // Every reply ends the request on its way; a session expiry's goes no further (the
+  // refused request is sent again after the login, or the user confirms again).
+  if (purpose == kPay || purpose == kLookup) outcome_.refused();
   TWLBaseViewController::willReceivedData(respCode, respDesc, purpose);
 }
 
@@ -154,41 +161,25 @@ void TWLAccountPayViewController::twlNetworkResponse(const XRURLResponse& reply,
       countdown_->cancel();
     }
   } else if (purpose == kPay) {
-    if (respOK()) {
-      paymentSucceeded(reply.value("tradeDesc"));
-    } else if (twlReplyLost(reply)) {
-      checkOrder();
-    } else {
-      showToast("付款失败！" + respDesc());
+    switch (outcome_.replied(reply)) {
+      case TWLOrderPayment::Paid: paymentSucceeded(reply.value("tradeDesc")); break;
+      case TWLOrderPayment::NotPaid: showToast("付款失败！" + respDesc()); break;
+      case TWLOrderPayment::Unknown: break;  // looked up
     }
-  } else if (purpose == kLookup && checking_) {
-    orderLookedUp(reply);
-  }
-}
-
-void TWLAccountPayViewController::checkOrder() {
-  if (!requestOrder_) return;
-  showWaitView(kTWLPaymentCheckingText);
-  checking_ = interface().fetchSignatureInfoWith(requestOrder_->orderId(), "0");
-}
-
-void TWLAccountPayViewController::orderLookedUp(const XRURLResponse& reply) {
-  switch (twlOrderPaymentFrom(reply)) {
-    case TWLOrderPayment::Paid:
-      checking_ = false;
-      paymentSucceeded(twlPaidFromRecordsText(requestOrder_->realAmt()));
-      return;
-    case TWLOrderPayment::NotPaid:
+  } else if (purpose == kLookup && outcome_.isUnknown()) {
+    switch (outcome_.lookedUp(twlOrderPaymentFrom(reply))) {
+      case TWLOrderPayment::Paid: paymentSucceeded(twlPaidFromRecordsText(requestOrder_->realAmt())); break;
       // Nothing was taken: the user may confirm again.
-      checking_ = false;
-      showToast("付款失败！" + std::string(kTWLPaymentNotMadeText));
-      return;
-    case TWLOrderPayment::Unknown:
-      twlShowPaymentUnknown([weak = weakAs<TWLAccountPayViewController>()] {
-        if (auto self = weak.lock()) self->checkOrder();
-      });
-      return;
+      case TWLOrderPayment::NotPaid: showToast("付款失败！" + std::string(kTWLPaymentNotMadeText)); break;
+      case TWLOrderPayment::Unknown: break;  // the alert: look again, or later
+    }
   }
+}
+
+bool TWLAccountPayViewController::checkOrder() {
+  if (!requestOrder_) return false;
+  showWaitView(kTWLPaymentCheckingText);
+  return interface().fetchSignatureInfoWith(requestOrder_->orderId(), "0");
 }
 
 void TWLAccountPayViewController::paymentSucceeded(const std::string& tradeDesc) {

@@ -5,7 +5,9 @@
 // opens the success screen the caller chose: the farm-shop finish screen for strFlag
 // "BuyVossanGoods", the transaction-success screen otherwise. One payment is sent at a
 // time, and none after the order has been paid. A payment whose reply is lost is looked
-// up in the service's records (TWLPaymentOutcome.h) before anything else is offered.
+// up in the service's records before anything else is offered, and while its outcome
+// is not known a confirmation looks it up again (TWLUnknownOutcome).
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/models/TWLModelOrder.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 #include "tarnwel/screen/TWLPaymentSuccessStep.h"
@@ -60,11 +62,13 @@ public:
   // Both fields hold text.
   bool infomationCompleted() const { return infomationCompleted_; }
   // A payment is on its way.
-  bool isPaying() const { return paying_; }
+  bool isPaying() const { return outcome_.isSending(); }
   // The order has been paid here.
   bool isPaid() const { return paid_; }
-  // A payment's reply was lost and the order's state is not known yet.
-  bool isCheckingOrder() const { return checking_; }
+  // A payment's reply was lost and the order is being looked up.
+  bool isCheckingOrder() const { return outcome_.isLookingUp(); }
+  // What is known of the last payment's outcome.
+  const TWLUnknownOutcome& outcome() const { return outcome_; }
 
   void changeSaveButtonBackground();
   // The code label's tap: ignored while counting; else counts and asks for a code.
@@ -83,9 +87,9 @@ protected:
 private:
   void showViews();
   void paymentSucceeded(const std::string& tradeDesc);
+  bool sendPayment();
   // Looks the order up in the service's records after a lost reply.
-  void checkOrder();
-  void orderLookedUp(const XRURLResponse& reply);
+  bool checkOrder();
 
   std::optional<TWLModelOrder> requestOrder_;
   std::string strFlag_;
@@ -101,9 +105,8 @@ private:
   std::shared_ptr<kit::Button> modifyPasswordButton_;
   std::shared_ptr<TWLVerificationCodeCountdown> countdown_;
   bool infomationCompleted_ = false;
-  bool paying_ = false;
+  TWLUnknownOutcome outcome_;
   bool paid_ = false;
-  bool checking_ = false;
 };
 
 }  // namespace tarnwel

@@ -35,6 +35,7 @@ constexpr kit::Color kRweDarkGrey = kit::Color::rgb(85, 85, 85);
 // share of a lucky envelope opened by its password.
 constexpr const char* kRweRecordsCode = "GetRedPackRecordIn";
 constexpr const char* kRweOpenedShareMerchant = "0002000018";
+constexpr const char* kRweMerchantKey = "merchantId";
 // When the received envelopes cannot be read before an opening (no reason given).
 constexpr const char* kRweRecordsUnreadable = "网络异常，请稍后重试！";
 
@@ -43,9 +44,11 @@ std::string rweText(const Dictionary& row, std::string_view key) {
   return it == row.end() ? std::string() : it->second;
 }
 
-// What tells one received row from another: its kind, sender and amount.
+// What tells one received row from another: its kind and envelope (a user opens one
+// share of an envelope), with its sender and amount.
 std::string rweShareKey(const Dictionary& row) {
-  return rweText(row, "merchantId") + "|" + rweText(row, "sponsor") + "|" + rweText(row, "amount");
+  return rweText(row, "merchantId") + "|" + rweText(row, "orderId") + "|" + rweText(row, "sponsor") + "|" +
+         rweText(row, "amount");
 }
 
 std::shared_ptr<kit::TextField> rweField(kit::Rect frame, const char* placeholder) {
@@ -79,6 +82,12 @@ std::shared_ptr<kit::View> rweCard(double width, const char* pattern) {
 TWLRedEnvelope_Scene_WantExchange::TWLRedEnvelope_Scene_WantExchange() {
   setModuleName("Service");
   setTitleText("我要兑换红包");
+  outcome_.send = [this] { return readBaseline(); };
+  outcome_.lookUp = [this] {
+    sharesUnmet_ = sharesBefore_;
+    lookupRead_ = 0;
+    return lookUpOpening(0);
+  };
 }
 
 void TWLRedEnvelope_Scene_WantExchange::viewDidLoad() {
@@ -205,28 +214,33 @@ void TWLRedEnvelope_Scene_WantExchange::confirmClicked() {
     return;
   }
   if (records_ != Records::None) return;
-  if (outcomeUnknown_) {
-    lookUpOpening();
-    return;
-  }
+  outcome_.confirm();
+}
+
+bool TWLRedEnvelope_Scene_WantExchange::readBaseline() {
   // The received envelopes first: a lost reply is looked up against them.
   showWaitView();
   records_ = Records::Baseline;
-  interface().getRedPackRecordIn(Fields{{"application", kRweRecordsCode}, {"offset", "1"}});
+  if (interface().getRedPackRecordIn(Fields{{"application", kRweRecordsCode}, {"offset", "1"}})) return true;
+  records_ = Records::None;
+  return false;
 }
 
-void TWLRedEnvelope_Scene_WantExchange::sendOpening() {
+bool TWLRedEnvelope_Scene_WantExchange::sendOpening() {
   showWaitView();
-  interface().cashRedPack(Fields{{"application", "CashRedPack"},
-                                 {"merchantId", "0002000018"},
-                                 {"productId", "0000000000"},
-                                 {"checkCode", pwdField_->text()}});
+  return interface().cashRedPack(Fields{{"application", "CashRedPack"},
+                                        {"merchantId", "0002000018"},
+                                        {"productId", "0000000000"},
+                                        {"checkCode", pwdField_->text()}});
 }
 
-void TWLRedEnvelope_Scene_WantExchange::lookUpOpening() {
+bool TWLRedEnvelope_Scene_WantExchange::lookUpOpening(int64_t offset) {
   records_ = Records::Lookup;
   showWaitView(kCheckingText);
-  interface().getRedPackRecordIn(Fields{{"application", kRweRecordsCode}, {"offset", "1"}});
+  if (interface().getRedPackRecordIn(Fields{{"application", kRweRecordsCode}, {"offset", std::to_string(offset + 1)}}))
+    return true;
+  records_ = Records::None;
+  return false;
 }
 
 void TWLRedEnvelope_Scene_WantExchange::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
@@ -236,14 +250,11 @@ void TWLRedEnvelope_Scene_WantExchange::twlNetworkResponse(const XRURLResponse& 
     return;
   }
   if (purpose != "CashRedPack") return;
-  if (reply.value("respCode") == "0000") {
-    showOpened(parseFen(reply.value("orderAmt")).value_or(0));
-  } else if (twlReplyLost(reply)) {
-    // The share may have been opened and credited all the same.
-    outcomeUnknown_ = true;
-    lookUpOpening();
-  } else {
-    showNotOpened(respDesc());
+  switch (outcome_.replied(reply)) {
+    case TWLOrderPayment::Paid: showOpened(parseFen(reply.value("orderAmt")).value_or(0)); break;
+    case TWLOrderPayment::NotPaid: showNotOpened(respDesc()); break;
+    // The share may have been opened and credited all the same: looked up.
+    case TWLOrderPayment::Unknown: break;
   }
 }
 
@@ -251,40 +262,52 @@ void TWLRedEnvelope_Scene_WantExchange::recordsArrived(const XRURLResponse& repl
   const Records asked = std::exchange(records_, Records::None);
   std::optional<std::vector<Dictionary>> rows =
       reply.status && respOK() ? resultBeanRows(reply.value("data")) : std::nullopt;
-  if (asked == Records::Baseline) {
-    if (!rows) {
-      // Nothing was sent: the user may confirm again.
-      showToast(respDesc().empty() ? std::string(kRweRecordsUnreadable) : respDesc());
-      return;
-    }
-    sharesBefore_.clear();
-    for (const Dictionary& row : *rows) sharesBefore_.push_back(rweShareKey(row));
-    sendOpening();
-    return;
-  }
-  if (asked != Records::Lookup || !outcomeUnknown_) return;
+  if (asked == Records::Baseline && outcome_.isSending()) baselineArrived(rows);
+  if (asked == Records::Lookup && outcome_.isLookingUp()) lookupArrived(reply, rows);
+}
+
+void TWLRedEnvelope_Scene_WantExchange::baselineArrived(const std::optional<std::vector<Dictionary>>& rows) {
   if (!rows) {
-    std::weak_ptr<TWLRedEnvelope_Scene_WantExchange> weak = weakAs<TWLRedEnvelope_Scene_WantExchange>();
-    twlShowOutcomeUnknown(kUnknownTitle, kUnknownMessage, [weak] {
-      if (auto screen = weak.lock()) screen->lookUpOpening();
-    });
+    // Nothing was sent: the user may confirm again.
+    outcome_.refused();
+    showToast(respDesc().empty() ? std::string(kRweRecordsUnreadable) : respDesc());
     return;
   }
-  outcomeUnknown_ = false;
-  // The newest first: a share more often among them than before is the one opened.
-  std::vector<std::string> before = sharesBefore_;
+  sharesBefore_.clear();
+  for (const Dictionary& row : *rows) sharesBefore_.push_back(rweShareKey(row));
+  if (!sendOpening()) outcome_.refused();
+}
+
+void TWLRedEnvelope_Scene_WantExchange::lookupArrived(const XRURLResponse& reply,
+                                                      const std::optional<std::vector<Dictionary>>& rows) {
+  if (!rows) {
+    outcome_.lookedUp(TWLOrderPayment::Unknown);
+    return;
+  }
+  // The newest first: a share that is not one of the rows read before the opening is
+  // the one opened. Once all of those are met again, every row after them is older.
   for (const Dictionary& row : *rows) {
     const std::string key = rweShareKey(row);
-    auto seen = std::find(before.begin(), before.end(), key);
-    if (seen != before.end()) {
-      before.erase(seen);
+    auto seen = std::find(sharesUnmet_.begin(), sharesUnmet_.end(), key);
+    if (seen != sharesUnmet_.end()) {
+      sharesUnmet_.erase(seen);
+      if (sharesUnmet_.empty()) break;
       continue;
     }
-    if (rweText(row, "merchantId") == kRweOpenedShareMerchant) {
+    if (rweText(row, kRweMerchantKey) == kRweOpenedShareMerchant) {
+      outcome_.lookedUp(TWLOrderPayment::Paid);
       showOpened(parseFen(rweText(row, "amount")).value_or(0));
       return;
     }
   }
+  lookupRead_ += static_cast<int64_t>(rows->size());
+  const bool metAll = !sharesBefore_.empty() && sharesUnmet_.empty();
+  if (!metAll && !rows->empty() && !resultIsLastPage(reply.value("data"))) {
+    // Newer rows filled the page: the next one.
+    if (!lookUpOpening(lookupRead_)) outcome_.lookedUp(TWLOrderPayment::Unknown);
+    return;
+  }
+  outcome_.lookedUp(TWLOrderPayment::NotPaid);
   showNotOpened(kNotOpenedText);
 }
 

@@ -4,13 +4,16 @@
 // "CashRedPack". The reply opens the success screen (the amount won) or the failure
 // screen (the service's reason); both lead back to the red-envelope home. The received
 // envelopes are read first: when the reply is lost, a share that is new among them
-// since is the one opened (shown as won), none means nothing was opened; until they
-// tell, a confirmation looks again, the password is never sent twice.
+// since (told by its envelope, page after page until the rows read before are met) is
+// the one opened (shown as won), none means nothing was opened; until they tell, a
+// confirmation looks again, the password is never sent twice (TWLUnknownOutcome).
 #include "kit/ui/TextField.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/screen/TWLBottomMenuBaseViewController.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,7 +48,7 @@ public:
   bool textFieldShouldReturn(kit::TextField& field) override;
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
   // The reply to the last opening was lost and the records have not told yet.
-  bool outcomeUnknown() const { return outcomeUnknown_; }
+  bool outcomeUnknown() const { return outcome_.isUnknown(); }
 
   // What the screen says while the received envelopes are looked through, and the
   // alert when they cannot be had, and the reason shown when nothing was opened.
@@ -61,16 +64,24 @@ protected:
 private:
   void timeFireMethod();
   enum class Records { None, Baseline, Lookup };
-  void sendOpening();
-  void lookUpOpening();
+  bool readBaseline();
+  bool sendOpening();
+  // Reads the received envelopes from the row after `offset` on.
+  bool lookUpOpening(int64_t offset);
   void recordsArrived(const XRURLResponse& reply);
+  void baselineArrived(const std::optional<std::vector<Dictionary>>& rows);
+  void lookupArrived(const XRURLResponse& reply, const std::optional<std::vector<Dictionary>>& rows);
   void showOpened(int64_t fen);
   void showNotOpened(const std::string& reason);
 
   Records records_ = Records::None;
-  bool outcomeUnknown_ = false;
-  // The received shares (sender, amount, kind) before the opening was sent.
+  TWLUnknownOutcome outcome_{{kUnknownTitle, kUnknownMessage}};
+  // The received shares (kind, envelope, sender, amount) before the opening was sent,
+  // newest first; during a look-up, those not met again yet.
   std::vector<std::string> sharesBefore_;
+  std::vector<std::string> sharesUnmet_;
+  // The received rows the look-up has read.
+  int64_t lookupRead_ = 0;
 
   std::shared_ptr<kit::TextField> pwdField_;
   std::shared_ptr<kit::TextField> verifyField_;

@@ -9,11 +9,16 @@
 #include "tarnwel/service/PaymentKeys.h"
 #include "tarnwel/service/TWLAlertPresenter.h"
 
+#include <chrono>
+
 namespace tarnwel {
 
 namespace {
 using ServiceSlot = CurrentInstance<ServiceContext>;
 constexpr const char* kServiceFamily = "ServiceContext";
+// How often the payment service's host is probed: the network is followed for the whole
+// run, not read once at start (requests that find it wanting ask for a look at once).
+constexpr kit::Duration kReachabilityInterval = std::chrono::seconds(5);
 }  // namespace
 
 ServiceContext::ServiceContext(ServiceContextOptions options)
@@ -32,6 +37,7 @@ ServiceContext::ServiceContext(ServiceContextOptions options)
     kit::ProbeReachability::Options probe;
     probe.host = payment_.host;
     probe.port = static_cast<uint16_t>(payment_.port);
+    probe.interval = kReachabilityInterval;
     auto reachability = std::make_unique<kit::ProbeReachability>(probe);
     reachability->check();
     reachability_ = std::move(reachability);

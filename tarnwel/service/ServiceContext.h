@@ -58,7 +58,8 @@ struct ServiceContextOptions {
   // interface), or the defaults of DeviceFacts while no device services exist.
   std::optional<DeviceFacts> device;
   kit::TimeZone timeZone = kit::TimeZone::device();
-  // Empty: probes the payment service's host and port.
+  // Empty: probes the payment service's host and port at start, every few seconds
+  // after, and whenever a request finds the network wanting.
   std::unique_ptr<kit::Reachability> reachability;
   // Empty: HTTPS to the payment service, made on first use.
   std::shared_ptr<PaymentTransport> transport;

@@ -30,7 +30,12 @@ bool TWLNetwork::isNetworkConnected() {
   // Wi-Fi or a mobile connection. Before the first probe has answered (just after
   // start-up) the request is tried: a missing connection then fails it as a transport
   // failure, instead of refusing every request of the first screen.
-  return ServiceContext::current().reachability().status() != kit::ReachabilityStatus::None;
+  kit::Reachability& reachability = ServiceContext::current().reachability();
+  if (reachability.status() != kit::ReachabilityStatus::None) return true;
+  // Refused for now; the network is looked at again, so that the next try finds it as
+  // it is by then rather than as it was.
+  reachability.check();
+  return false;
 }
 
 void TWLNetwork::showNetworkError() {
@@ -77,6 +82,8 @@ void TWLNetwork::startPostRequest(const Fields& request, const std::string& purp
                              ServiceContext& context = ServiceContext::current();
                              if (!transportReply.ok) {
                                context.log("error:" + transportReply.error);
+                               // The network may have gone: the next request is told.
+                               context.reachability().check();
                                deliver(failure(request), purpose);
                                return;
                              }

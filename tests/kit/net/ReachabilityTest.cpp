@@ -1,11 +1,9 @@
 #include "kit/net/Reachability.h"
 
+#include "Listener.h"
 #include "kit/core/Runtime.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <vector>
 
@@ -30,31 +28,7 @@ TEST(FixedReachability, RaisesOnChangeOnlyWhenTheStatusChanges) {
   EXPECT_FALSE(reach.isReachable());
 }
 
-// A loopback TCP port that accepts connections until closed; then it refuses them.
-class Listener final {
-public:
-  Listener() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd_, 8);
-    socklen_t length = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &length);
-    port_ = ntohs(a.sin_port);
-  }
-  ~Listener() { close(); }
-  uint16_t port() const { return port_; }
-  void close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
-private:
-  int fd_ = -1;
-  uint16_t port_ = 0;
-};
+using test::Listener;
 
 class ProbeReachabilityTest : public ::testing::Test {
 protected:
@@ -96,6 +70,38 @@ TEST_F(ProbeReachabilityTest, PeriodicProbeFollowsTheClock) {
   listener.close();
   runtime.advance(5s);
   EXPECT_EQ(seen, (std::vector<Status>{Status::Wifi, Status::None}));
+}
+
+// Asked through the base, as the application asks: a probe started while the host is
+// down finds it once it is back, on its interval or at once when asked, and a status
+// set by hand stays as it was set.
+TEST_F(ProbeReachabilityTest, StartedWhileTheHostIsDownItFollowsTheHostComingBack) {
+  const uint16_t port = listener.port();
+  listener.close();
+  ProbeReachability probe(options(5s));
+  Reachability& network = probe;
+  network.onChange = [&](Status s) { seen.push_back(s); };
+  network.check();
+  runtime.drain();
+  EXPECT_EQ(network.status(), Status::None);
+  {
+    Listener back(port);
+    ASSERT_EQ(back.port(), port);
+    runtime.advance(5s);
+    EXPECT_EQ(network.status(), Status::Wifi);
+  }
+  network.check();
+  runtime.drain();
+  Listener again(port);
+  network.check();
+  runtime.drain();
+  EXPECT_EQ(seen, (std::vector<Status>{Status::None, Status::Wifi, Status::None, Status::Wifi}));
+
+  FixedReachability fixed(Status::None);
+  Reachability& byHand = fixed;
+  byHand.check();
+  runtime.drain();
+  EXPECT_EQ(byHand.status(), Status::None);
 }
 
 TEST_F(ProbeReachabilityTest, ProbeOutlivingItsOwnerReportsNothing) {

@@ -317,6 +317,48 @@ TEST(RepaymentAmountTest, AmountsGoToTheOrderTheSmsCheckOrAToastByTierAndLimit) 
   }
 }
 
+// The fee tiers could not be had (the reply lost, or refused): Next says so and asks
+// for them again rather than refuse every amount as over a limit it does not know;
+// once they come, Next goes on.
+TEST(RepaymentTiersTest, TiersThatCouldNotBeReadAreAskedForAgainAtNext) {
+  struct Case {
+    const char* name;
+    bool transfer;
+    Answer failure;
+  };
+  const Case cases[] = {
+      {"repayment, lost", false, Answer::failure()},
+      {"repayment, refused", false, Answer::code("9001", "系统繁忙")},
+      {"transfer, lost", true, Answer::failure()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RstApp a;
+    const TWLRepaymentKind& kind = c.transfer ? kTWLTransferKind : kTWLRepaymentKind;
+    TWLRepaymentCardInfo card{{"cardNo", kRstCard}, {"cardHolderName", "演示用户"}};
+    std::shared_ptr<TWLRepaymentAmountScene> screen;
+    if (c.transfer) {
+      screen = a.amountScreen<TWLTransfer_Scene_Repayment>(card, c.failure);
+    } else {
+      screen = a.amountScreen<TWLCreditCardRepayment_Scene_Repayment>(card, c.failure);
+    }
+    screen->payTypeClicked(1);
+    a.driver().type(*screen->amountField(), "100");
+    a.service().answer("GetRepaymentFees", rstTiers(kind));
+    screen->confirmClicked();
+    EXPECT_EQ(a.driver().toastText(), kind.feesUnreadText);
+    a.advance(1);
+    EXPECT_EQ(a.service().requestsFor("GetRepaymentFees").size(), 2u);
+    EXPECT_TRUE(a.service().requestsFor("RequestOrder").empty());
+
+    a.service().answer("RequestOrder", rstOrder("10000", "10000"));
+    screen->confirmClicked();
+    a.advance(1);
+    EXPECT_EQ(a.service().requestsFor("RequestOrder").size(), 1u);
+    EXPECT_TRUE(a.top<TWLBaseOrderViewController>());
+  }
+}
+
 TEST_F(RepaymentScreensTest, ATierWithoutCheckLimitChecksEveryAmountBySms) {
   auto screen = a.amountScreen<TWLCreditCardRepayment_Scene_Repayment>(
       {{"cardNo", kRstCard}, {"cardHolderName", "演示用户"}, {"customerPid", "070011"}}, rstTiers(kTWLRepaymentKind, "0", false));

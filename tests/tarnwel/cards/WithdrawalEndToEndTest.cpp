@@ -15,6 +15,7 @@
 
 #include "CardsTestSupport.h"
 #include "kit/core/Runtime.h"
+#include "kit/ui/Alert.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -26,8 +27,12 @@
 #include "sim/payment/PaymentSimulator.h"
 #include "sim/payment/PaymentStore.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 
@@ -48,6 +53,7 @@ protected:
     sim::PaymentSimulatorOptions options = sim::PaymentSimulatorOptions::withFastPasswords();
     options.keyFolder = testing::testKeys();
     options.dropReplyAfter = dropReplyAfter;
+    options.outageFile = outageFile.string();
     // The service keeps the application's clock, so the dates in the envelopes agree.
     options.clock = [this] {
       kit::Runtime* r = runtime.load();
@@ -57,6 +63,11 @@ protected:
     simulator->onLog = [this](const std::string& line) {
       std::lock_guard lock(mutex);
       serviceLog.push_back(line);
+      // The service stops right after it carried this request out.
+      if (!stopAfter.empty() && line.starts_with(stopAfter)) {
+        stopAfter.clear();
+        std::ofstream(outageFile) << "down\n";
+      }
     };
     ASSERT_TRUE(simulator->start()) << simulator->lastError();
     a = std::make_unique<CardsApp>(simulator->port());
@@ -66,6 +77,7 @@ protected:
     runtime = nullptr;
     a.reset();
     simulator->stop();
+    std::filesystem::remove(outageFile);
   }
 
   void logIn(const std::string& mobileNo) {
@@ -133,8 +145,13 @@ protected:
     return a->top<TWLWithdrawalPasswordViewController>();
   }
 
-  // The simulator's fault switch, set before SetUp.
+  // The simulator's fault switches, set before SetUp.
   std::string dropReplyAfter;
+  // While this file exists the service is down (the console's "service down payment").
+  const std::filesystem::path outageFile = std::filesystem::temp_directory_path() /
+                                           ("tarnwel-wd-outage-" + std::to_string(::getpid()));
+  // The log line after which the service stops (under the mutex).
+  std::string stopAfter;
   std::atomic<kit::Runtime*> runtime{nullptr};
   std::unique_ptr<sim::PaymentSimulator> simulator;
   std::unique_ptr<CardsApp> a;
@@ -287,6 +304,61 @@ TEST_F(LostWithdrawalReplyTest, ALostReplyEndsShownAsDoneAndDebitedOnce) {
   EXPECT_EQ(cashAvailable(), before - 10000);
   EXPECT_EQ(logLines("KalvoCash"), 1);
   EXPECT_EQ(logLines("GetTradeRecordDeaw2 0000"), 1);
+}
+
+// The service stops at the confirmation (before it reads the withdrawal, or right
+// after it paid it out) and the records cannot be read either; the person takes
+// "稍后查看", the service comes back, and "确认提款" looks the withdrawal up first: it
+// shows it done, or the person sends it once more; the money moves once.
+TEST_F(LostWithdrawalReplyTest, AServiceStoppedAtTheConfirmationEndsInOneWithdrawal) {
+  for (bool carriedOut : {false, true}) {
+    SCOPED_TRACE(carriedOut ? "the service stops after paying out" : "the service stops first");
+    TearDown();
+    {
+      std::lock_guard lock(mutex);
+      serviceLog.clear();
+    }
+    dropReplyAfter = carriedOut ? "KalvoCash" : "";
+    SetUp();
+    logIn(sim::payment::kDemoMobileNo);
+    const int64_t before = cashAvailable();
+    auto password = toPassword("100");
+    ASSERT_TRUE(password);
+    ASSERT_TRUE(a->driver().type(*password->passwordTextField(), sim::payment::kDemoPassword));
+    if (carriedOut) {
+      std::lock_guard lock(mutex);
+      stopAfter = "KalvoCash 0000";
+    } else {
+      std::ofstream(outageFile) << "down\n";
+    }
+    ASSERT_TRUE(a->driver().tapText("确认提款"));
+    ASSERT_TRUE(waitFor([&] {
+      auto alert = a->driver().alert();
+      return alert && alert->title() == TWLWithdrawalPasswordViewController::kUnknownTitle;
+    })) << a->driver().toastText();
+    ASSERT_TRUE(a->driver().pressAlertButton("稍后查看"));
+    a->flush();
+
+    std::filesystem::remove(outageFile);
+    ASSERT_TRUE(a->driver().tapText("确认提款"));
+    auto done = [&] {
+      a->flush();
+      return a->top<TWLWithdrawalPaymentCompletionViewController>() != nullptr;
+    };
+    auto notMade = [&] {
+      return a->driver().toastText() == std::string(TWLWithdrawalPasswordViewController::kFailedPrefix) +
+                                            TWLWithdrawalPasswordViewController::kNotMadeText;
+    };
+    ASSERT_TRUE(waitFor([&] { return done() || notMade(); })) << a->driver().toastText();
+    EXPECT_GE(logLines("GetTradeRecordDeaw2 0000"), 1) << "the confirmation looked up first";
+    EXPECT_EQ(done(), carriedOut);
+    if (!done()) {
+      ASSERT_TRUE(a->driver().tapText("确认提款"));
+      ASSERT_TRUE(waitFor([&] { return done(); })) << a->driver().toastText();
+    }
+    EXPECT_EQ(cashAvailable(), before - 10000);
+    EXPECT_EQ(logLines("KalvoCash 0000"), 1);
+  }
 }
 
 }  // namespace

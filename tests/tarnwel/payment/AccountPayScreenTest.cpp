@@ -184,7 +184,8 @@ TEST_F(AccountPayScreenTest, ALostReplyIsLookedUpBeforeThePaymentIsOfferedAgain)
   EXPECT_FALSE(screen->isCheckingOrder());
 
   // Lost again, and the records cannot be reached either: the result is not known, and
-  // the only thing offered is to look again; the confirm button pays nothing meanwhile.
+  // the only thing offered is to look again; the confirm button pays nothing meanwhile,
+  // it looks the order up again.
   a.service().answer("KalvoAcctPay", Answer::failure());
   a.service().answer("GetSignSalesSlipInfo", Answer::failure());
   ASSERT_TRUE(confirm());
@@ -192,10 +193,14 @@ TEST_F(AccountPayScreenTest, ALostReplyIsLookedUpBeforeThePaymentIsOfferedAgain)
   auto alert = a.driver().alert();
   ASSERT_TRUE(alert);
   EXPECT_EQ(alert->title(), "支付结果未知");
-  EXPECT_TRUE(screen->isCheckingOrder());
+  EXPECT_TRUE(screen->outcome().isUnknown());
+  ASSERT_TRUE(a.driver().pressAlertButton("稍后查看"));
+  a.service().answer("GetSignSalesSlipInfo", Answer::failure());
   screen->confirmPay();
   a.flush();
   EXPECT_EQ(a.service().requestsFor("KalvoAcctPay").size(), 2u);
+  EXPECT_EQ(a.service().requestsFor("GetSignSalesSlipInfo").size(), 3u);
+  ASSERT_TRUE(a.driver().alert());
 
   // Now the records answer: the order was paid, once.
   a.service().answer("GetSignSalesSlipInfo", Answer::ok({{"data", R"({"resultBean":[{"orderId":"20260101000000000007"}]})"}}));
@@ -208,7 +213,55 @@ TEST_F(AccountPayScreenTest, ALostReplyIsLookedUpBeforeThePaymentIsOfferedAgain)
   ASSERT_TRUE(done);
   EXPECT_EQ(done->successfulMessage(), "支付成功，金额10.50元");
   EXPECT_EQ(a.service().requestsFor("KalvoAcctPay").size(), 2u);
-  EXPECT_EQ(a.service().requestsFor("GetSignSalesSlipInfo").size(), 3u);
+  EXPECT_EQ(a.service().requestsFor("GetSignSalesSlipInfo").size(), 4u);
+}
+
+// After "稍后查看" the service comes back and the person confirms again: the order is
+// looked up first, then paid once or shown paid; the button is never dead.
+TEST(AccountPayLaterTest, AConfirmationAfterLookingLaterLooksUpThenPaysOnceOrSaysPaid) {
+  struct Case {
+    const char* name;
+    Answer lookup;
+    int payments;
+  };
+  const Case cases[] = {
+      {"nothing was taken", Answer::code("2011", "订单尚未支付"), 2},
+      {"it was paid", Answer::ok({{"data", R"({"resultBean":[{"orderId":"20260101000000000007"}]})"}}), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PaymentApp app;
+    app.signIn(kNumber);
+    auto screen = std::make_shared<TWLAccountPayViewController>();
+    screen->setRequestOrder(order());
+    app.push(screen);
+    ASSERT_TRUE(app.driver().type(*screen->userPasswordTextField(), "123456"));
+    ASSERT_TRUE(app.driver().type(*screen->mobileMacTextField(), "2468"));
+    auto confirm = [&] { return static_cast<bool>(app.driver().tapText("确认支付")); };
+    app.service().answer("KalvoAcctPay", Answer::failure());
+    app.service().answer("GetSignSalesSlipInfo", Answer::failure());
+    ASSERT_TRUE(confirm());
+    app.flush();
+    ASSERT_TRUE(app.driver().pressAlertButton("稍后查看"));
+    app.flush();
+
+    app.service().answer("GetSignSalesSlipInfo", c.lookup);
+    app.service().answer("KalvoAcctPay", Answer::ok({{"tradeDesc", "支付成功"}}));
+    ASSERT_TRUE(confirm());
+    app.flush();
+    EXPECT_EQ(app.service().requestsFor("GetSignSalesSlipInfo").size(), 2u);
+    if (c.payments == 2) {
+      EXPECT_EQ(app.driver().toastText(), "付款失败！支付未成功，订单未扣款");
+      ASSERT_TRUE(confirm());
+      app.flush();
+    }
+    EXPECT_TRUE(screen->isPaid());
+    screen->confirmPay();
+    app.flush();
+    EXPECT_EQ(app.service().requestsFor("KalvoAcctPay").size(), static_cast<size_t>(c.payments));
+    app.advance(1);
+    EXPECT_TRUE(app.top<TWLServicePaymentCompletionViewController>());
+  }
 }
 
 // The service answers that it saw the request before (an earlier sending arrived, its

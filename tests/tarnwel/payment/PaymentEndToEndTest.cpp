@@ -6,6 +6,7 @@
 
 #include "PaymentTestSupport.h"
 #include "kit/core/Runtime.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/controls/TWLSignatureView.h"
 #include "tarnwel/partners/TWLGoodFarmingShopViewController.h"
 #include "tarnwel/partners/TWLPayFinishViewController.h"
@@ -19,8 +20,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 
@@ -49,6 +54,7 @@ protected:
     sim::PaymentSimulatorOptions options = sim::PaymentSimulatorOptions::withFastPasswords();
     options.keyFolder = testing::testKeys();
     options.dropReplyAfter = dropReplyAfter;
+    options.outageFile = outageFile.string();
     // The service keeps the application's clock, so the dates in the envelopes agree.
     options.clock = [this] {
       kit::Runtime* r = runtime.load();
@@ -58,6 +64,11 @@ protected:
     simulator->onLog = [this](const std::string& line) {
       std::lock_guard lock(mutex);
       serviceLog.push_back(line);
+      // The service stops right after it carried this request out.
+      if (!stopAfter.empty() && line.starts_with(stopAfter)) {
+        stopAfter.clear();
+        serviceDown();
+      }
     };
     ASSERT_TRUE(simulator->start()) << simulator->lastError();
     a = std::make_unique<PaymentApp>(simulator->port());
@@ -72,6 +83,23 @@ protected:
     runtime = nullptr;
     a.reset();
     simulator->stop();
+    std::filesystem::remove(outageFile);
+  }
+
+  // Stops and restarts the service as the console's "service down|up payment" does:
+  // while it is down every request's connection is closed unanswered.
+  void serviceDown() { std::ofstream(outageFile) << "down\n"; }
+  void serviceUp() { std::filesystem::remove(outageFile); }
+  // A fresh service (and application) that loses the reply of this request code.
+  void restartLosing(const std::string& code) {
+    TearDown();
+    {
+      std::lock_guard lock(mutex);
+      serviceLog.clear();
+      stopAfter.clear();
+    }
+    dropReplyAfter = code;
+    SetUp();
   }
 
   // Turns the loop (replies arrive from the network) until the condition holds.
@@ -122,6 +150,23 @@ protected:
     return simulator->smsCode(kDemo, "KalvoCash").value_or("");
   }
 
+  // The balance payment of the order: the login password and the payment code the
+  // service sent typed, up to "确认支付".
+  std::shared_ptr<TWLAccountPayViewController> fillBalancePayment(const TWLModelOrder& made) {
+    auto screen = std::make_shared<TWLAccountPayViewController>();
+    screen->setRequestOrder(made);
+    a->push(screen);
+    EXPECT_TRUE(a->driver().type(*screen->userPasswordTextField(), sim::payment::kDemoPassword));
+    EXPECT_TRUE(a->driver().type(*screen->mobileMacTextField(), requestCode(*screen)));
+    return screen;
+  }
+  // The same, and "确认支付" tapped.
+  std::shared_ptr<TWLAccountPayViewController> confirmFromBalance(const TWLModelOrder& made) {
+    auto screen = fillBalancePayment(made);
+    EXPECT_TRUE(a->driver().tapText("确认支付"));
+    return screen;
+  }
+
   // The reply's "data" document; an empty object when it holds none.
   static nlohmann::json dataOf(const XRURLResponse& reply) {
     nlohmann::json data = nlohmann::json::parse(reply.value("data"), nullptr, false);
@@ -144,8 +189,12 @@ protected:
     return dataOf(saved).value("resultBean", nlohmann::json::object()).value("messageId", "");
   }
 
-  // The simulator's fault switch, set before SetUp.
+  // The simulator's fault switches, set before SetUp.
   std::string dropReplyAfter;
+  const std::filesystem::path outageFile = std::filesystem::temp_directory_path() /
+                                           ("tarnwel-e2e-outage-" + std::to_string(::getpid()));
+  // The log line after which the service stops (under the mutex).
+  std::string stopAfter;
   std::atomic<kit::Runtime*> runtime{nullptr};
   std::unique_ptr<sim::PaymentSimulator> simulator;
   std::unique_ptr<PaymentApp> a;
@@ -201,17 +250,6 @@ class LostReplyEndToEndTest : public PaymentEndToEndTest {
 protected:
   LostReplyEndToEndTest() { dropReplyAfter = "KalvoAcctPay"; }
 
-  // The balance payment of the order: the login password, the payment code the service
-  // sent, and "确认支付" tapped.
-  std::shared_ptr<TWLAccountPayViewController> confirmFromBalance(const TWLModelOrder& made) {
-    auto screen = std::make_shared<TWLAccountPayViewController>();
-    screen->setRequestOrder(made);
-    a->push(screen);
-    EXPECT_TRUE(a->driver().type(*screen->userPasswordTextField(), sim::payment::kDemoPassword));
-    EXPECT_TRUE(a->driver().type(*screen->mobileMacTextField(), requestCode(*screen)));
-    EXPECT_TRUE(a->driver().tapText("确认支付"));
-    return screen;
-  }
 };
 
 // The service debits the balance and the connection breaks before its reply: the
@@ -304,6 +342,139 @@ TEST_F(LostOpeningEndToEndTest, ALostOpeningIsFoundAmongTheReceivedAndCreditedOn
   a->advance(1);
   EXPECT_EQ(logLines("CashRedPack"), 1);
   EXPECT_EQ(balance(), before + 100);
+}
+
+// Every money screen of the payment service, walked as a person walks it when the
+// service stops at the confirmation: the request gets no answer (the service stops
+// before reading it, or right after carrying it out) and neither does the look-up; the
+// person takes "稍后查看", the service comes back, and the person confirms again. The
+// look-up runs, then the screen says paid, or the money moves once: never a dead
+// button, never twice.
+TEST_F(PaymentEndToEndTest, AServiceStoppedAtTheConfirmationEndsInOneMovementOfMoney) {
+  // One money screen up to its confirmation, and what a person sees of it.
+  struct Road {
+    std::function<void()> confirm;
+    std::function<void()> confirmUnderneath;  // the confirmation, the success screen over it
+    std::function<bool()> moved;    // the screen says the money moved
+    std::function<bool()> notMade;  // the screen says nothing was taken
+    std::function<void()> again;    // the way forward after "nothing taken"
+    int64_t change = 0;             // what the balance moves by
+  };
+  struct Case {
+    const char* name;
+    const char* request;  // the money request
+    const char* lookup;   // its look-up
+    const char* unknownTitle;
+    std::function<Road()> open;
+  };
+  auto balancePayment = [this](const char* merchantId, const char* amount, const char* orderDesc, const char* remark) {
+    return [=, this] {
+      const std::string desc = *orderDesc ? orderDesc : lotteryBet();
+      const TWLModelOrder made = order(amount, "02", merchantId, desc, remark);
+      auto screen = fillBalancePayment(made);
+      Road road;
+      road.confirm = [this] { EXPECT_TRUE(a->driver().tapText("确认支付")); };
+      road.confirmUnderneath = [screen] { screen->confirmPay(); };
+      road.moved = [screen] { return screen->isPaid(); };
+      road.notMade = [this] { return a->driver().toastText() == "付款失败！支付未成功，订单未扣款"; };
+      road.again = road.confirm;
+      road.change = -made.realAmt();
+      return road;
+    };
+  };
+  auto opening = [this] {
+    // A lucky envelope of three shares, paid while the service is up.
+    const TWLModelOrder made = order("300", "02", "0002000017", "3", "3|大吉大利");
+    auto pay = confirmFromBalance(made);
+    EXPECT_TRUE(waitFor([&] { return pay->isPaid(); }));
+    a->advance(1);
+    a->stack->popToRoot(false);
+    a->flush();
+    XRURLResponse codes = ask([&](TWLInterface& i) {
+      i.getRedPackCheckCode({{"application", "GetRedPackCheckCode"}, {"orderId", made.orderId()}});
+    });
+    const nlohmann::json passwords = dataOf(codes).value("resultBean", nlohmann::json::array());
+    const std::string password = passwords.empty() ? std::string() : passwords[0].get<std::string>();
+    EXPECT_FALSE(password.empty()) << codes.value("data");
+    a->push(std::make_shared<TWLRedEnvelope_Scene_HomePage>());
+    auto openForm = [this, password] {
+      auto form = std::make_shared<TWLRedEnvelope_Scene_WantExchange>();
+      a->push(form);
+      a->flush();
+      form->pwdField()->setText(password);
+      form->verifyField()->setText(form->verifyNum());
+      return form;
+    };
+    // The form on screen: a new one after the way back to the red-envelope home.
+    auto form = std::make_shared<std::shared_ptr<TWLRedEnvelope_Scene_WantExchange>>(openForm());
+    Road road;
+    road.confirm = [form] { (*form)->confirmClicked(); };
+    road.confirmUnderneath = road.confirm;
+    road.moved = [this] {
+      a->flush();
+      return a->top<TWLRedEnvelope_Scene_ExchangeSucceed>() != nullptr;
+    };
+    road.notMade = [this] {
+      auto failed = a->top<TWLRedEnvelope_Scene_ExchangeFailed>();
+      return failed && failed->reasonStr() == TWLRedEnvelope_Scene_WantExchange::kNotOpenedText;
+    };
+    road.again = [this, openForm, form] {
+      a->top<TWLRedEnvelope_Scene_ExchangeFailed>()->rightMenuClicked();
+      a->advance(1);
+      *form = openForm();
+      (*form)->confirmClicked();
+    };
+    road.change = 100;
+    return road;
+  };
+  const Case cases[] = {
+      {"a payment from the balance", "KalvoAcctPay", "GetSignSalesSlipInfo", kTWLPaymentUnknownTitle,
+       balancePayment("0002000001", "1050", "测试订单", "")},
+      {"a red envelope from the balance", "KalvoAcctPay", "GetSignSalesSlipInfo", kTWLPaymentUnknownTitle,
+       balancePayment("0002000016", "200", "13900139000", "恭喜发财")},
+      {"a lottery bet from the balance", "KalvoAcctPay", "GetSignSalesSlipInfo", kTWLPaymentUnknownTitle,
+       balancePayment("0004000002", "200", "", "")},
+      {"opening a red envelope", "CashRedPack", "GetRedPackRecordIn", TWLRedEnvelope_Scene_WantExchange::kUnknownTitle,
+       opening},
+  };
+  for (const Case& c : cases) {
+    for (bool carriedOut : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (carriedOut ? ", the service stops after it" : ", the service stops first"));
+      restartLosing(carriedOut ? c.request : "");
+      Road road = c.open();
+      const int64_t before = balance();
+      const std::string request = c.request;
+      {
+        std::lock_guard lock(mutex);
+        // The opening reads the received envelopes first: the service stops after that.
+        stopAfter = request + " 0000";
+        if (!carriedOut) stopAfter = request == "CashRedPack" ? std::string("GetRedPackRecordIn 0000") : "";
+      }
+      if (!carriedOut && request != "CashRedPack") serviceDown();
+      road.confirm();
+      ASSERT_TRUE(waitFor([&] {
+        auto alert = a->driver().alert();
+        return alert && alert->title() == c.unknownTitle;
+      })) << a->driver().toastText();
+      ASSERT_TRUE(a->driver().pressAlertButton(kTWLPaymentCheckLater));
+      a->flush();
+
+      serviceUp();
+      const int lookups = logLines(std::string(c.lookup) + " ");
+      road.confirm();
+      ASSERT_TRUE(waitFor([&] { return road.moved() || road.notMade(); })) << a->driver().toastText();
+      EXPECT_GT(logLines(std::string(c.lookup) + " "), lookups) << "the confirmation looked up first";
+      EXPECT_EQ(road.moved(), carriedOut);
+      if (!road.moved()) {
+        road.again();
+        ASSERT_TRUE(waitFor([&] { return road.moved(); })) << a->driver().toastText();
+      }
+      road.confirmUnderneath();
+      a->advance(1);
+      EXPECT_EQ(logLines(request + " 0000"), 1);
+      EXPECT_EQ(balance(), before + road.change);
+    }
+  }
 }
 
 TEST_F(PaymentEndToEndTest, SuccessScreenIsTheOneTheCallerChose) {

@@ -1,6 +1,6 @@
 #pragma once
 // One application for a test: a kit Runtime on the virtual clock, an AppContext with
-// fixed device facts and China time, a network that is up, the scripted payment
+// fixed device facts and China time, a network that is up (or probed), the scripted payment
 // service at the transport seam, recorded alerts and log lines.
 #include "ScriptedService.h"
 #include "kit/core/Runtime.h"
@@ -63,6 +63,9 @@ struct TestAppOptions {
   bool scripted = true;
   // False: alerts go to the application's own presenter (kit alerts on the key window).
   bool recordAlerts = true;
+  // True: the application probes the payment service's host itself, as it runs,
+  // instead of a network that is up (`network` is then null).
+  bool probeNetwork = false;
 };
 
 class TestApp {
@@ -72,9 +75,11 @@ public:
     app.payment = options.payment;
     app.device = options.device;
     app.timeZone = kit::TimeZone::china();
-    auto reachability = std::make_unique<kit::FixedReachability>(kit::ReachabilityStatus::Wifi);
-    network = reachability.get();
-    app.reachability = std::move(reachability);
+    if (!options.probeNetwork) {
+      auto reachability = std::make_unique<kit::FixedReachability>(kit::ReachabilityStatus::Wifi);
+      network = reachability.get();
+      app.reachability = std::move(reachability);
+    }
     if (options.scripted) app.transport = service;
     if (options.recordAlerts) app.alertPresenter = alerts;
     context = std::make_unique<AppContext>(std::move(app));
