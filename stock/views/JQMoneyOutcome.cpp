@@ -27,7 +27,10 @@ void JQMoneyOutcome::confirm() {
     if (screen_.waiting) screen_.waiting(texts_.checking);
     std::weak_ptr<JQMoneyOutcome> weak = weak_from_this();
     lookUp([weak] {
-      if (auto self = weak.lock()) self->noteThenSend();
+      auto self = weak.lock();
+      if (!self) return;
+      self->busy_ = true;
+      self->noteThenSend();
     });
     return;
   }
@@ -105,8 +108,8 @@ void JQMoneyOutcome::lookedUp(const JQLookedUp& found, const std::function<void(
       return;
     case JQLookedUp::Kind::NotMade:
       unknown_ = false;
-      if (whenNotMade) return whenNotMade();
       busy_ = false;
+      if (whenNotMade) return whenNotMade();
       if (screen_.told) screen_.told("", found.text);
       return;
     case JQLookedUp::Kind::Ended:

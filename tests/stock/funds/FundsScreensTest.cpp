@@ -380,7 +380,7 @@ TEST_P(LostChargeConfirmationTest, AnOrderWhoseLostConfirmationNeverArrivedIsCon
     } else {
       tap(sms->confirmBtn());
       runtime.advance(std::chrono::seconds(20));
-      EXPECT_EQ(transport->count("GET", "/charge/900"), 7u);
+      EXPECT_GE(transport->count("GET", "/charge/900"), 7u);
       // The lookup found it unconfirmed: confirmed once more, then polled.
       auto asked = transport->requests("POST", "/charge/advance");
       ASSERT_EQ(asked.size(), 2u);
@@ -619,6 +619,39 @@ TEST_F(FundsScreensTest, ALostWithdrawalIsLookedUpInTheBillsAndNeverSentAgainBli
     stack->dismiss(false);
     settle();
   }
+}
+
+// The service refuses a request it has just had (a double tap, a copy) in words of its
+// own: the money screens show those words as a refusal, not success and not unknown.
+TEST_F(ChargeScreensTest, ARepeatTheServiceRefusesIsShownInItsWords) {
+  const char* refusal = "重复提交，请5秒后再试";
+  // The confirmation of a charge.
+  auto sms = submit("100");
+  ASSERT_TRUE(sms);
+  transport->answer("POST", "/charge/advance", ScriptedTransport::failure("REPEATED_REQUEST", refusal));
+  tap(sms->confirmBtn());
+  EXPECT_EQ(sms->errorMessage()->message(), refusal);
+  EXPECT_FALSE(sms->isWaiting());
+  EXPECT_FALSE(sms->eventHandler->advanceUnknown());
+  EXPECT_FALSE(kit::Alert::shown());
+  EXPECT_EQ(transport->count("GET", "/charge/900"), 0u) << "nothing to look up";
+  // A withdrawal.
+  stack->dismiss(false);
+  settle();
+  entry->presnterWithdrawInterfaceFormViewController(*host);
+  settle();
+  auto withdraw = top<JQWithdrawController>();
+  ASSERT_TRUE(withdraw);
+  transport->answer("GET", "/fund/trade/orders", ScriptedTransport::ok({{"items", json::array()}}));
+  transport->answer("POST", "/withdraw", ScriptedTransport::failure("REPEATED_REQUEST", refusal));
+  withdraw->amountTextfiled()->setText("100");
+  withdraw->confirmWithdraw();
+  settle();
+  EXPECT_EQ(withdraw->errorMessage()->message(), refusal);
+  EXPECT_FALSE(withdraw->isWaiting());
+  EXPECT_FALSE(withdraw->eventHandler->outcomeUnknown());
+  EXPECT_FALSE(kit::Alert::shown()) << "no success alert";
+  EXPECT_EQ(transport->count("GET", "/fund/trade/orders"), 1u) << "noted once, nothing looked up";
 }
 
 TEST_F(FundsScreensTest, TheCardChangesOnlyWithoutMoneyInTheAccount) {

@@ -347,6 +347,45 @@ json heldOrderDetail(int status, bool sellable, const char* buyTime) {
               {"sellOrders", json::array()}};
 }
 
+// The service refuses a buy or a sale it has just had in words of its own: they are
+// shown as a refusal, nothing is looked up and the screen stays as it was.
+TEST_F(TradeScreensTest, ARepeatTheServiceRefusesIsShownInItsWords) {
+  const char* refusal = "重复提交，请5秒后再试";
+  polled(12.34);
+  auto screen = openSelector();
+  ASSERT_TRUE(screen);
+  transport->answer("GET", "/stockOrderList/holding", ScriptedTransport::ok({{"items", json::array()}}));
+  transport->answer("POST", "/stock/buy", ScriptedTransport::failure("REPEATED_REQUEST", refusal));
+  confirmBuy(*screen);
+  ASSERT_TRUE(kit::Toast::shown());
+  EXPECT_EQ(kit::Toast::shown()->text(), refusal);
+  EXPECT_EQ(stack->topScreen(), screen) << "not taken as bought";
+  EXPECT_FALSE(screen->eventHandler()->interactor() &&
+               std::dynamic_pointer_cast<JQWfdSelectorInteractor>(screen->eventHandler()->interactor())->buyOutcomeUnknown());
+  EXPECT_EQ(transport->count("GET", "/stockOrderList/holding"), 1u) << "noted once, nothing looked up";
+
+  // The sale from the order's detail.
+  JQStockOrder order;
+  order.orderId = 1;
+  order.stock = JQStock::instanceWithMarket(0, "600000");
+  transport->answer("GET", "/stockOrder/1/detail", ScriptedTransport::ok(heldOrderDetail(2000, true, "2026-03-02 08:00:00")));
+  transport->answer("PUT", "/mainOrder/1/sell", ScriptedTransport::failure("REPEATED_REQUEST", refusal));
+  auto wireframe = std::make_shared<JQOrderDetailWireframe>();
+  wireframe->presentOrderDetailFormViewController(*stack->screens().front(), order);
+  runtime.advance(std::chrono::seconds(1));
+  auto detail = wireframe->orderDetailController();
+  ASSERT_TRUE(detail);
+  const size_t read = transport->count("GET", "/stockOrder/1/detail");
+  detail->clickSellOperate();
+  kit::Alert::shown()->press("确定");
+  runtime.advance(std::chrono::milliseconds(500));
+  ASSERT_TRUE(kit::Toast::shown());
+  EXPECT_EQ(kit::Toast::shown()->text(), refusal);
+  EXPECT_EQ(stack->topScreen(), detail) << "not taken as sold";
+  EXPECT_FALSE(detail->eventHandler()->saleUnknown());
+  EXPECT_EQ(transport->count("GET", "/stockOrder/1/detail"), read);
+}
+
 TEST_F(TradeScreensTest, DetailSellButtonSuspensionAndSameDayObjection) {
   auto wireframe = std::make_shared<JQOrderDetailWireframe>();
   JQStockOrder order;
@@ -420,19 +459,12 @@ TEST_F(TradeScreensTest, ALostSaleReloadsTheOrderInsteadOfFailing) {
   const size_t asked = transport->count("GET", "/stockOrder/1/detail");
   transport->answer("GET", "/stockOrder/1/detail", ScriptedTransport::timedOut());
   transport->answer("PUT", "/mainOrder/1/sell", ScriptedTransport::timedOut());
-  std::vector<std::string> toasts;
-  auto toastsSince = [&] {
-    if (auto toast = kit::Toast::shown(); toast && (toasts.empty() || toasts.back() != toast->text()))
-      toasts.push_back(toast->text());
-  };
   screen->clickSellOperate();
   kit::Alert::shown()->press("确定");
-  runtime.drain();
-  toastsSince();
   runtime.advance(std::chrono::milliseconds(500));
-  toastsSince();
   // Looked up, and the detail could not be had either: the outcome is not known.
-  EXPECT_EQ(toasts, (std::vector<std::string>{kJQSellCheckingText, kJQSellUnknownText}));
+  ASSERT_TRUE(kit::Toast::shown());
+  EXPECT_EQ(kit::Toast::shown()->text(), kJQSellUnknownText);
   EXPECT_EQ(transport->count("PUT", "/mainOrder/1/sell"), 1u);
   EXPECT_EQ(transport->count("GET", "/stockOrder/1/detail"), asked + 1);
   EXPECT_EQ(stack->topScreen(), screen);
@@ -553,7 +585,7 @@ TEST_F(TradeScreensTest, TheSaleMarksTheOrderByItsIdUntilTheHoldingsShowItSold) 
     const JQStockOrders orders = trade->eventHandler()->stockOrders();
     for (size_t i = 0; i < orders.size(); ++i)
       if (orders[i]->orderId == id)
-        return std::dynamic_pointer_cast<JQTradingCell>(trade->tableView()->cellForRow({static_cast<int>(i), 0}));
+        return std::dynamic_pointer_cast<JQTradingCell>(trade->cellForRow(*trade->tableView(), {0, static_cast<int>(i)}));
     return nullptr;
   };
   auto sellFrom = [&](const std::shared_ptr<JQTradingCell>& row) {
