@@ -5,6 +5,7 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/TextSize.h"
+#include "stock/views/JQViewUtils.h"
 #include "stock/foundation/JQApiRequest.h"
 #include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQStockMarketCenter.h"
@@ -129,7 +130,8 @@ void JQAccountListController::viewDidLoad() {
   JQMyViewController::viewDidLoad();
   auto root = view();
   tableView_ = jqScreenTable(*root, weakAs<kit::TableDataSource>(), weakAs<kit::TableDelegate>());
-  empty_ = kit::Label::make({0, kJQTopBarsHeight + 80, root->bounds().width(), 24}, emptyText_);
+  empty_ = kit::Label::make({0, kJQTopBarsHeight + 74, root->bounds().width(), 42}, emptyText_);
+  empty_->setNumberOfLines(2);
   empty_->setTextAlignment(kit::TextAlignment::Center);
   empty_->setTextColor(kit::Color::white(0.6));
   empty_->setHidden(true);
@@ -173,6 +175,7 @@ void JQAccountListController::loadMore() {
 
 void JQAccountListController::arrived(const JQPage& page) {
   paging_.succeeded(page);
+  empty_->setText(emptyText_);
   tableView_->reloadData();
   empty_->setHidden(!isEmpty());
   if (auto header = tableView_->refreshHeader()) header->endRefreshing();
@@ -184,9 +187,11 @@ void JQAccountListController::arrived(const JQPage& page) {
   if (std::exchange(refreshWaiting_, false)) reload();
 }
 
-void JQAccountListController::failed() {
+void JQAccountListController::failed(const std::string& message) {
   paging_.failed();
-  // A list still empty says so once its failure's toast has gone; rows shown stay.
+  // Rows shown stay; a list with none says why (not that there is nothing), and a pull
+  // asks again.
+  if (isEmpty()) empty_->setText(jqListLoadFailedText(message));
   empty_->setHidden(!isEmpty());
   if (auto header = tableView_->refreshHeader()) header->endRefreshing();
   if (auto footer = tableView_->loadMoreFooter()) footer->endLoading();
@@ -306,7 +311,7 @@ void JQAccountHistoryController::request(int32_t pageIndex) {
   requestedType_ = billType_;
   api_.get("/fund/trade/orders", alRequest(data),
            onMain<JQAccountHistoryController>([pageIndex](JQAccountHistoryController& self, const JQApiResponse& r) {
-             if (!r.succeeded()) return self.failed();
+             if (!r.succeeded()) return self.failed(r.message);
              JQPage page = JQPage::parseFromResponse(jqvalue::field(r.response, "pager"));
              page.pageIndex = pageIndex;
              if (pageIndex == 1) self.listData_.clear();
@@ -392,12 +397,12 @@ int64_t JQMessageCenterManager::unReadedMessageCount() {
 }
 
 void JQMessageCenterViewController::request(int32_t pageIndex) {
-  if (!JQSession::sharedInstance().hasUserLogined()) return failed();
+  if (!JQSession::sharedInstance().hasUserLogined()) return failed("请先登录");
   const int32_t size = paging_.page().pageSize > 0 ? paging_.page().pageSize : 15;
   manager_.loadMessagesWithPageIndex(
       pageIndex, size,
       onMain<JQMessageCenterViewController>([pageIndex](JQMessageCenterViewController& self, const JQApiResponse& r) {
-        if (!r.succeeded()) return self.failed();
+        if (!r.succeeded()) return self.failed(r.message);
         JQPage page = JQPage::parseFromResponse(jqvalue::field(r.response, "pager"));
         page.pageIndex = pageIndex;
         std::vector<JQMessage> messages;
@@ -568,7 +573,7 @@ void JQTradingRecordController::request(int32_t pageIndex) {
   const int32_t size = paging_.page().pageSize > 0 ? paging_.page().pageSize : 15;
   api_.get("/stock/trade/orders", alRequest({{"pageIndex", pageIndex}, {"pageSize", size}, {"orderStatus", orderStatus_}}),
            onMain<JQTradingRecordController>([pageIndex](JQTradingRecordController& self, const JQApiResponse& r) {
-             if (!r.succeeded()) return self.failed();
+             if (!r.succeeded()) return self.failed(r.message);
              JQPage page = JQPage::parseFromResponse(jqvalue::field(r.response, "pager"));
              page.pageIndex = pageIndex;
              if (pageIndex == 1) self.records_.clear();
@@ -638,7 +643,7 @@ void JQDeclareRecordsController::request(int32_t pageIndex) {
   const int32_t size = paging_.page().pageSize > 0 ? paging_.page().pageSize : 15;
   api_.get("/objections", alRequest({{"pageIndex", pageIndex}, {"pageSize", size}}),
            onMain<JQDeclareRecordsController>([pageIndex](JQDeclareRecordsController& self, const JQApiResponse& r) {
-             if (!r.succeeded()) return self.failed();
+             if (!r.succeeded()) return self.failed(r.message);
              JQPage page = JQPage::parseFromResponse(jqvalue::field(r.response, "pager"));
              page.pageIndex = pageIndex;
              if (pageIndex == 1) self.records_.clear();

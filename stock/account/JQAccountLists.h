@@ -97,7 +97,8 @@ protected:
   virtual void clear() = 0;
   virtual bool isEmpty() const = 0;
   void arrived(const JQPage& page);
-  void failed();
+  // The page did not come: the message says why.
+  void failed(const std::string& message);
   // Runs the answer on the main queue while this screen exists.
   template <class Self>
   JQApiCallback onMain(std::function<void(Self&, const JQApiResponse&)> handle) {

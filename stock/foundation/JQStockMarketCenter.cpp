@@ -12,8 +12,10 @@
 namespace stock {
 namespace {
 
-constexpr int kTradeDayFirstRetrySeconds = 3;
-constexpr int kTradeDayLongestRetrySeconds = 60;
+// A failed trade-day query is asked again after this pause, until it succeeds: until
+// then the market counts as closed, so the answer is wanted as soon as the service is
+// back, not a minute later.
+constexpr auto kTradeDayRetryPause = std::chrono::seconds(3);
 
 // Whether a poll at China time t fetches a stock last updated at u (HHmm).
 bool selectedForPoll(int t, std::optional<int> u) {
@@ -150,12 +152,12 @@ void JQStockMarketCenter::queryTodayIsTradeDay() {
     std::lock_guard lock(mutex_);
     generation = ++tradeDayGeneration_;
   }
-  queryTradeDay(generation, 0);
+  queryTradeDay(generation);
 }
 
-void JQStockMarketCenter::queryTradeDay(uint64_t generation, int attempt) {
+void JQStockMarketCenter::queryTradeDay(uint64_t generation) {
   std::weak_ptr<JQStockMarketCenter> weak = weak_from_this();
-  stockMarketManager_.queryIsTradeDay([weak, generation, attempt](const JQApiResponse& response) {
+  stockMarketManager_.queryIsTradeDay([weak, generation](const JQApiResponse& response) {
     auto self = weak.lock();
     if (!self) return;
     std::lock_guard lock(self->mutex_);
@@ -164,15 +166,14 @@ void JQStockMarketCenter::queryTradeDay(uint64_t generation, int attempt) {
       return;
     }
     if (self->tradingDayShouldStop_ || generation != self->tradeDayGeneration_) return;
-    int seconds = kTradeDayFirstRetrySeconds << std::min(attempt, 5);
-    afterPause(std::chrono::seconds(std::min(seconds, kTradeDayLongestRetrySeconds)), [weak, generation, attempt] {
+    afterPause(kTradeDayRetryPause, [weak, generation] {
       auto self = weak.lock();
       if (!self) return;
       {
         std::lock_guard lock(self->mutex_);
         if (self->tradingDayShouldStop_ || generation != self->tradeDayGeneration_) return;
       }
-      self->queryTradeDay(generation, attempt + 1);
+      self->queryTradeDay(generation);
     });
   });
 }

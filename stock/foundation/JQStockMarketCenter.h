@@ -10,7 +10,7 @@
 //
 // One polling loop runs at a time: every pause is a timer on the main run loop, and a
 // loop whose generation has passed (a stop, a new start) ends at its next step. A failed
-// trade-day query is retried after a pause that doubles up to a minute, until it succeeds
+// trade-day query is retried every 3 seconds, until it succeeds
 // or the centre stops. All state is guarded; polls work on a copy of the subscriptions.
 #include "kit/core/NotificationCenter.h"
 #include "kit/core/Runtime.h"
@@ -134,7 +134,7 @@ public:
 private:
   void poll(uint64_t generation);
   void asyncReUpdate(uint64_t generation);
-  void queryTradeDay(uint64_t generation, int attempt);
+  void queryTradeDay(uint64_t generation);
   bool current(uint64_t generation) const;
 
   JQStockMarketManager stockMarketManager_;

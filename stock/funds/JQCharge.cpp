@@ -10,6 +10,7 @@
 #include "stock/shell/JQNavigationController.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace stock {
 namespace {
@@ -113,20 +114,6 @@ void JQChargeInteractor::chargeAmount(double amount, int32_t cardId,
   });
 }
 
-void JQChargeInteractor::advanceChargeOrder(int32_t orderId, const std::string& otp, const std::string& ticket,
-                                            std::function<void()> success, JQFailure failed,
-                                            std::function<void()> lost) {
-  manager().advanceChargeOrderWithOrder(orderId, otp, ticket, [success, failed, lost](const JQApiResponse& response) {
-    if (response.succeeded()) {
-      if (success) success();
-    } else if (response.replyLost() && lost) {
-      lost();
-    } else if (failed) {
-      failed(response.code, response.message);
-    }
-  });
-}
-
 void JQChargeInteractor::findeStatusOfChargeOrder(int32_t orderId) {
   manager().queryStatusOfChargeWithOrder(
       orderId, whileAlive<JQChargeInteractor>([](JQChargeInteractor& self, const JQApiResponse& response) {
@@ -155,7 +142,10 @@ void JQChargePresenter::findChargeLimit() {
   auto user = JQUser::currentUser();
   std::optional<JQBankCard> card = user ? user->bankCard : std::nullopt;
   screen->updateUIWhenPrepareFindChargeLimit(card);
-  if (!card || card->cardId == 0) return screen->updateUIWhenRequestFailedMessage("尚未绑定银行卡");
+  if (!card || card->cardId == 0) {
+    commitWaiting_ = false;
+    return screen->updateUIWhenRequestFailedMessage("尚未绑定银行卡");
+  }
   chargeInteractor->findeChargeLimit(card->cardId);
 }
 
@@ -165,6 +155,7 @@ void JQChargePresenter::chageLimitFound(const JQChargeLimit& limit) {
     auto self = weak.lock();
     if (!self) return;
     self->chargeLimit = limit;
+    if (std::exchange(self->commitWaiting_, false)) return self->commitChargeRequest();
     const std::string text = limit.firstDepositFlag ? "首次充值限额" + limit.firstMax + "元,单日最高" + limit.dailyMax + "元"
                                                     : "单次充值限额" + limit.onceMax + "元,单日最高" + limit.dailyMax + "元";
     if (auto screen = self->userInterface.lock()) screen->updateUIWhenRequestFailedMessage(text);
@@ -172,15 +163,24 @@ void JQChargePresenter::chageLimitFound(const JQChargeLimit& limit) {
 }
 
 void JQChargePresenter::chageLimitFindFailed(const std::string&, const std::string& message) {
-  std::weak_ptr<JQChargeViewController> weak = userInterface;
+  std::weak_ptr<JQChargePresenter> weak = weak_from_this();
   jqOnMain([weak, message] {
-    if (auto screen = weak.lock()) screen->updateUIWhenRequestFailedMessage(message);
+    auto self = weak.lock();
+    if (!self) return;
+    self->commitWaiting_ = false;
+    if (auto screen = self->userInterface.lock()) screen->updateUIWhenRequestFailedMessage(message);
   });
 }
 
 void JQChargePresenter::commitChargeRequest() {
   auto screen = userInterface.lock();
-  if (!screen || !chargeLimit) return;
+  if (!screen) return;
+  if (!chargeLimit) {
+    // The limits did not come (or no card was shown): they are asked for again, and the
+    // charge goes on when they arrive.
+    commitWaiting_ = true;
+    return findChargeLimit();
+  }
   JQChargeVOs vo = screen->gatherChargeInfo();
   if (std::string refusal = chargeLimit->refusalFor(vo.chargeAmount); !refusal.empty()) {
     return screen->updateUIWhenRequestFailedMessage(refusal);
@@ -296,10 +296,67 @@ void JQChargeAdvancePresenter::updaeChargeInfo() {
   if (auto screen = interface.lock()) screen->updateUIWithChargeVo(chargeVo);
 }
 
+JQMoneyOutcome& JQChargeAdvancePresenter::outcome() {
+  if (outcome_) return *outcome_;
+  std::weak_ptr<JQChargeAdvancePresenter> weak = weak_from_this();
+  JQMoneyOutcome::Road road;
+  road.send = [weak](JQApiCallback done) {
+    auto self = weak.lock();
+    if (!self) return;
+    const JQChargeVOs& vo = self->chargeVo;
+    self->chargeInteractor->manager().advanceChargeOrderWithOrder(vo.chargeOrderID, vo.otp, vo.chargeAdvanceTicket,
+                                                                  std::move(done));
+  };
+  road.lookUp = [weak](JQMoneyOutcome::LookedUp done) {
+    if (auto self = weak.lock()) self->pollOrder(std::move(done));
+  };
+  JQMoneyOutcome::Texts texts{kJQChargeCheckingText, kJQChargeUnknownText, kJQChargeUnknownTitle,
+                              kJQChargeUnknownMessage};
+  auto screen = [weak] {
+    auto self = weak.lock();
+    return self ? self->interface.lock() : nullptr;
+  };
+  JQMoneyOutcome::Screen tell;
+  tell.made = [weak, screen](const JQApiResponse* reply) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (reply) {
+      // The service took the code: the order is followed until it is credited or fails.
+      self->acceptedOrder_ = self->chargeVo.chargeOrderID;
+      self->outcome_->follow();
+      return;
+    }
+    if (auto shown = screen()) shown->updateUIWhenOTPSended();
+    if (auto wireframe = self->advanceWireframe.lock(); wireframe && self->credited_)
+      wireframe->presentChargeSuccessInterfaceWithChargeResult(*self->credited_);
+  };
+  tell.told = [screen](const std::string& code, const std::string& text) {
+    if (auto shown = screen()) shown->updateUIWhenChargeOrderEndedWithMessage(chAdvanceRefusalText(code, text));
+  };
+  tell.waiting = [screen](const std::string& text) {
+    if (auto shown = screen()) shown->updateUIWhenChargeOutcomeUnknown(text);
+  };
+  outcome_ = JQMoneyOutcome::make(std::move(road), std::move(texts), std::move(tell));
+  return *outcome_;
+}
+
 void JQChargeAdvancePresenter::sendChargeRequsetAgain() {
   auto screen = interface.lock();
-  if (!screen) return;
+  if (!screen || outcome().isBusy()) return;
   screen->updateUIWhenPrepareSendOTP();
+  if (outcome().outcomeUnknown()) {
+    // The order whose confirmation is unknown is looked up before another is made: a
+    // credited order is shown, never charged twice.
+    std::weak_ptr<JQChargeAdvancePresenter> weak = weak_from_this();
+    outcome().lookUpThen([weak] {
+      if (auto self = weak.lock()) self->createNewOrder();
+    });
+    return;
+  }
+  createNewOrder();
+}
+
+void JQChargeAdvancePresenter::createNewOrder() {
   std::weak_ptr<JQChargeAdvancePresenter> weak = weak_from_this();
   chargeInteractor->chargeAmount(
       chargeVo.chargeAmount, chargeVo.bankCardID,
@@ -325,101 +382,67 @@ void JQChargeAdvancePresenter::sendChargeRequsetAgain() {
 
 void JQChargeAdvancePresenter::advanceCharge() {
   auto screen = interface.lock();
-  if (!screen) return;
+  if (!screen || outcome().isBusy()) return;
   chargeVo.otp = screen->gatherOtp();
-  // Each confirmation polls its own order from the start.
-  queryTimes = 0;
   screen->updateUIWhenPrepareAdvanceChargeOrder();
-  std::weak_ptr<JQChargeAdvancePresenter> weak = weak_from_this();
-  const int32_t orderId = chargeVo.chargeOrderID;
-  if (advanceUnknown_) {
-    // A confirmation whose answer was lost may have reached the bank: the order's
-    // state is looked up again, the code is not sent again.
-    chargeInteractor->findeStatusOfChargeOrder(orderId);
-    return;
-  }
-  chargeInteractor->advanceChargeOrder(
-      orderId, chargeVo.otp, chargeVo.chargeAdvanceTicket,
-      [weak, orderId] {
-        if (auto self = weak.lock()) self->chargeInteractor->findeStatusOfChargeOrder(orderId);
-      },
-      [weak](const std::string& code, const std::string& message) {
-        const std::string text = chAdvanceRefusalText(code, message);
-        jqOnMain([weak, text] {
-          auto self = weak.lock();
-          auto screen = self ? self->interface.lock() : nullptr;
-          if (screen) screen->updateUIWhenChargeOrderEndedWithMessage(text);
-        });
-      },
-      [weak, orderId] {
-        auto self = weak.lock();
-        if (!self) return;
-        self->advanceUnknown_ = true;
-        jqOnMain([weak] {
-          auto self = weak.lock();
-          auto screen = self ? self->interface.lock() : nullptr;
-          if (screen) screen->updateUIWhenChargeOutcomeUnknown(kJQChargeCheckingText);
-        });
-        self->chargeInteractor->findeStatusOfChargeOrder(orderId);
-      });
+  // With the last confirmation's outcome unknown the order is looked up first: a credited
+  // order is shown; one not confirmed is confirmed once more (the service confirms an
+  // order once, whatever comes again).
+  outcome().confirm();
+}
+
+void JQChargeAdvancePresenter::pollOrder(JQMoneyOutcome::LookedUp done) {
+  // Each follow polls its own order from the start.
+  queryTimes = 0;
+  polled_ = std::move(done);
+  chargeInteractor->findeStatusOfChargeOrder(chargeVo.chargeOrderID);
+}
+
+void JQChargeAdvancePresenter::pollEnded(JQLookedUp found) {
+  if (auto done = std::exchange(polled_, {})) done(std::move(found));
 }
 
 void JQChargeAdvancePresenter::foundChargeResult(const JQChargeResult& result) {
+  // The answer comes on the request queue: the poll is kept on the main queue.
   std::weak_ptr<JQChargeAdvancePresenter> weak = weak_from_this();
-  auto tell = [weak](std::string text) {
-    jqOnMain([weak, text] {
-      auto self = weak.lock();
-      auto screen = self ? self->interface.lock() : nullptr;
-      if (screen) screen->updateUIWhenChargeOrderEndedWithMessage(text);
-    });
-  };
+  jqOnMain([weak, result] {
+    if (auto self = weak.lock()) self->polledResult(result);
+  });
+}
+
+void JQChargeAdvancePresenter::polledResult(const JQChargeResult& result) {
   switch (result.orderStatus) {
     case 0:
       if (queryTimes < kMaxRepeatedQueries) {
         ++queryTimes;
+        std::weak_ptr<JQChargeAdvancePresenter> weak = weak_from_this();
         const int32_t orderId = chargeVo.chargeOrderID;
-        jqOnMain([weak, orderId] {
-          kit::Timer::singleShot(chPollInterval, [weak, orderId] {
-            if (auto self = weak.lock()) self->chargeInteractor->findeStatusOfChargeOrder(orderId);
-          });
+        kit::Timer::singleShot(chPollInterval, [weak, orderId] {
+          if (auto self = weak.lock()) self->chargeInteractor->findeStatusOfChargeOrder(orderId);
         });
-      } else {
-        tell("充值处理中，请稍后在账单中查看结果");
+        return;
       }
-      return;
-    case 1: {
+      // Still under way: a confirmed order is being credited; one whose confirmation was
+      // lost was never confirmed (a confirmed order is credited within the polls).
+      if (acceptedOrder_ == chargeVo.chargeOrderID) return pollEnded(JQLookedUp::notKnown(kJQChargeProcessingText));
+      return pollEnded(JQLookedUp::notMade(kJQChargeNotConfirmedText));
+    case 1:
       queryTimes = kMaxRepeatedQueries;
-      advanceUnknown_ = false;
-      JQChargeResultVO vo{result.chargedAmount, result.availableAmount};
-      jqOnMain([weak, vo] {
-        auto self = weak.lock();
-        if (!self) return;
-        if (auto screen = self->interface.lock()) screen->updateUIWhenOTPSended();
-        if (auto wireframe = self->advanceWireframe.lock()) wireframe->presentChargeSuccessInterfaceWithChargeResult(vo);
-      });
+      credited_ = JQChargeResultVO{result.chargedAmount, result.availableAmount};
       JQUser::notifyShouldBeUpdated();
-      return;
-    }
+      return pollEnded(JQLookedUp::made());
     case 2:
       queryTimes = kMaxRepeatedQueries;
-      advanceUnknown_ = false;
-      tell("充值失败，款项未从银行卡扣除，请稍后重试");
-      return;
+      return pollEnded(JQLookedUp::ended("充值失败，款项未从银行卡扣除，请稍后重试"));
     default:
-      tell("充值结果未知，请稍后在账单中查看");
-      return;
+      return pollEnded(JQLookedUp::notKnown());
   }
 }
 
-void JQChargeAdvancePresenter::chargeResultFindFailed(const std::string& message) {
-  std::weak_ptr<JQChargeAdvanceController> weak = interface;
-  const bool unknown = advanceUnknown_;
-  jqOnMain([weak, message, unknown] {
-    auto screen = weak.lock();
-    if (!screen) return;
-    // After a lost confirmation nothing invites a retry: "确认充值" looks the order up.
-    if (unknown) return screen->updateUIWhenChargeOrderEndedWithMessage(kJQChargeUnknownText);
-    screen->updateUIWhenChargeOrderEndedWithMessage("充值结果查询失败（" + message + "），请稍后在账单中查看");
+void JQChargeAdvancePresenter::chargeResultFindFailed(const std::string&) {
+  std::weak_ptr<JQChargeAdvancePresenter> weak = weak_from_this();
+  jqOnMain([weak] {
+    if (auto self = weak.lock()) self->pollEnded(JQLookedUp::notKnown());
   });
 }
 

@@ -16,6 +16,7 @@
 #include "stock/shell/JQModule.h"
 #include "stock/shell/JQMyViewController.h"
 #include "stock/views/JQErrorMessageLable.h"
+#include "stock/views/JQMoneyOutcome.h"
 
 #include <nlohmann/json.hpp>
 
@@ -82,10 +83,6 @@ public:
   // a failure ("NO_ORDER"), so the screens never wait for nothing.
   void chargeAmount(double amount, int32_t cardId, std::function<void(int32_t, const std::string&)> success,
                     JQFailure closed);
-  // lost: no answer came, the code may have reached the bank (failed is called instead
-  // when lost is empty).
-  void advanceChargeOrder(int32_t orderId, const std::string& otp, const std::string& ticket,
-                          std::function<void()> success, JQFailure failed, std::function<void()> lost = {});
   void findeStatusOfChargeOrder(int32_t orderId);
   void findeChargeLimit(int32_t cardId);
 };
@@ -112,6 +109,8 @@ public:
 
 private:
   std::shared_ptr<kit::Alert> alertView_;
+  // The person confirmed while the limits were missing: the charge follows their arrival.
+  bool commitWaiting_ = false;
 };
 
 class JQChargeViewController final : public JQMyViewController {
@@ -148,9 +147,16 @@ private:
 };
 
 // What the confirmation says while the order of a confirmation whose answer was lost is
-// looked up, and when the lookup got no answer either.
+// looked up; its line and alert while the outcome stays unknown; when a confirmed order
+// is still under way after the polls; and when the order of a lost confirmation was
+// found never confirmed (it may be confirmed again).
 inline constexpr const char* kJQChargeCheckingText = "充值结果未知，正在查询订单状态...";
-inline constexpr const char* kJQChargeUnknownText = "充值结果未知，请勿重复充值，稍后点击确认充值重新查询或在账单中查看";
+inline constexpr const char* kJQChargeUnknownText = "充值结果未知，可稍后点击确认充值重新查询";
+inline constexpr const char* kJQChargeUnknownTitle = "充值结果未知";
+inline constexpr const char* kJQChargeUnknownMessage =
+    "暂时无法确认本次充值是否成功，请勿重复充值。可稍后点击“确认充值”重新查询，或在账单中查看。";
+inline constexpr const char* kJQChargeProcessingText = "充值处理中，请稍后在账单中查看结果";
+inline constexpr const char* kJQChargeNotConfirmedText = "充值未确认，款项未扣除，请重新确认充值";
 
 class JQChargeAdvancePresenter final : public ChargeInteractorOutput,
                                        public std::enable_shared_from_this<JQChargeAdvancePresenter> {
@@ -167,12 +173,24 @@ public:
   void advanceCharge();
   void foundChargeResult(const JQChargeResult& result) override;
   void chargeResultFindFailed(const std::string& message) override;
-  // The answer to the confirmation was lost and the order has not been seen ended yet:
-  // a confirmation looks the order up instead of sending the code again.
-  bool advanceUnknown() const { return advanceUnknown_; }
+  // The confirmation's outcome is not known (its answer was lost, or the order was still
+  // under way when the polls ended): a confirmation looks the order up first.
+  bool advanceUnknown() const { return outcome_ && outcome_->outcomeUnknown(); }
+  // The confirmation of the current order as a money request (made on first use).
+  JQMoneyOutcome& outcome();
 
 private:
-  bool advanceUnknown_ = false;
+  void createNewOrder();
+  // Polls the current order: at once, then up to five more times 3 seconds apart.
+  void pollOrder(JQMoneyOutcome::LookedUp done);
+  void polledResult(const JQChargeResult& result);
+  void pollEnded(JQLookedUp found);
+
+  std::shared_ptr<JQMoneyOutcome> outcome_;
+  JQMoneyOutcome::LookedUp polled_;
+  // The order whose confirmation the service took, and what a credited order showed.
+  int32_t acceptedOrder_ = 0;
+  std::optional<JQChargeResultVO> credited_;
 };
 
 class JQChargeAdvanceController final : public JQMyViewController {

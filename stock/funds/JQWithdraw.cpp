@@ -52,36 +52,24 @@ void JQWithdrawManager::findWithdrawalBills(JQApiCallback completion) {
   jqApi_.get("/fund/trade/orders", request, std::move(completion));
 }
 
-void JQWithdrawInteractor::findWithdrawalBills() {
-  manager().findWithdrawalBills(
-      whileAlive<JQWithdrawInteractor>([](JQWithdrawInteractor& self, const JQApiResponse& response) {
-        auto out = self.output();
-        if (!out) return;
-        const nlohmann::json& items = jqvalue::field(response.response, "items");
-        if (!response.succeeded() || !items.is_array()) return out->withdrawalBillsFound(std::nullopt);
-        std::vector<JQWithdrawalBill> bills;
-        for (const nlohmann::json& item : items) {
-          if (!item.is_object()) continue;
-          bills.push_back({jqvalue::longValue(jqvalue::field(item, "fundOrderId")),
-                           wdFen(jqvalue::doubleValue(jqvalue::field(item, "amount")))});
-        }
-        out->withdrawalBillsFound(std::move(bills));
-      }));
+std::optional<std::vector<JQWithdrawalBill>> jqWithdrawalBillsOf(const JQApiResponse& response) {
+  const nlohmann::json& items = jqvalue::field(response.response, "items");
+  if (!response.succeeded() || !items.is_array()) return std::nullopt;
+  std::vector<JQWithdrawalBill> bills;
+  for (const nlohmann::json& item : items) {
+    if (!item.is_object()) continue;
+    bills.push_back({jqvalue::longValue(jqvalue::field(item, "fundOrderId")),
+                     wdFen(jqvalue::doubleValue(jqvalue::field(item, "amount")))});
+  }
+  return bills;
 }
 
-void JQWithdrawInteractor::withdrawAmount(double amount, int32_t cardId) {
-  manager().withdrawAmount(
-      amount, cardId, whileAlive<JQWithdrawInteractor>([](JQWithdrawInteractor& self, const JQApiResponse& response) {
-        auto out = self.output();
-        if (!out) return;
-        if (response.replyLost()) return out->withdrawReplyLost();
-        if (!response.succeeded()) return out->withdrawRequestFailedWithCode(response.code, response.message);
-        JQWithdrawModels result;
-        result.orderId = jqvalue::longValue(jqvalue::field(response.response, "orderId"));
-        result.withdrawAmount = jqvalue::text(jqvalue::field(response.response, "withdrawAmount")).value_or("");
-        result.availableAmount = jqvalue::text(jqvalue::field(response.response, "availableAmount")).value_or("");
-        out->withdrawRequestedWithResul(result);
-      }));
+JQWithdrawModels jqWithdrawModelsOf(const JQApiResponse& response) {
+  JQWithdrawModels result;
+  result.orderId = jqvalue::longValue(jqvalue::field(response.response, "orderId"));
+  result.withdrawAmount = jqvalue::text(jqvalue::field(response.response, "withdrawAmount")).value_or("");
+  result.availableAmount = jqvalue::text(jqvalue::field(response.response, "availableAmount")).value_or("");
+  return result;
 }
 
 void JQWithdrawPresenter::findUserBankInfo() {
@@ -96,70 +84,75 @@ void JQWithdrawPresenter::findUserBankInfo() {
   screen->showWithdrawInfoWithWithdrawVo(vo);
 }
 
-void JQWithdrawPresenter::requestWithdrawWithAmount(double amount) {
-  if (!user || !user->bankCard) return;
-  if (auto screen = interface.lock()) screen->updateUIPrepareWithdraw();
-  if (outcomeUnknown_) {
-    // The last withdrawal may have been made: it is looked up, never sent again blind.
-    lookUpWithdrawal();
-    return;
-  }
-  amount_ = amount;
-  cardId_ = user->bankCard->cardId;
-  // The newest withdrawal bill first, so that a lost answer can be looked up after.
-  billsFor_ = BillsFor::Baseline;
-  withdrawInteractor->findWithdrawalBills();
-}
-
-void JQWithdrawPresenter::showOnScreen(std::function<void(JQWithdrawController&)> change) {
-  std::weak_ptr<JQWithdrawController> weak = interface;
-  jqOnMain([weak, change = std::move(change)] {
-    if (auto screen = weak.lock()) change(*screen);
-  });
-}
-
-void JQWithdrawPresenter::withdrawReplyLost() {
-  outcomeUnknown_ = true;
-  showOnScreen([](JQWithdrawController& screen) { screen.updateUIWithdrawLookingUp(kJQWithdrawCheckingText); });
-  lookUpWithdrawal();
-}
-
-void JQWithdrawPresenter::lookUpWithdrawal() {
-  billsFor_ = BillsFor::Lookup;
-  withdrawInteractor->findWithdrawalBills();
-}
-
-void JQWithdrawPresenter::withdrawalBillsFound(std::optional<std::vector<JQWithdrawalBill>> bills) {
-  if (billsFor_ == BillsFor::Baseline) {
-    if (!bills) {
-      // Nothing was sent: the person may try again.
-      showOnScreen([](JQWithdrawController& screen) {
-        screen.updateUIPrepareWithdrawRequestedFailedWithCode("CLIENT_ERROR", JQApiResponse::clientError().message);
-      });
-      return;
-    }
-    newestBillBefore_ = 0;
-    for (const JQWithdrawalBill& bill : *bills) newestBillBefore_ = std::max(newestBillBefore_, bill.fundOrderId);
-    withdrawInteractor->withdrawAmount(amount_, cardId_);
-    return;
-  }
-  if (!outcomeUnknown_) return;
-  if (!bills) {
-    showOnScreen([](JQWithdrawController& screen) {
-      screen.updateUIPrepareWithdrawRequestedFailedWithCode("", kJQWithdrawUnknownText);
+JQMoneyOutcome& JQWithdrawPresenter::outcome() {
+  if (outcome_) return *outcome_;
+  std::weak_ptr<JQWithdrawPresenter> weak = weak_from_this();
+  auto manager = [weak]() -> JQWithdrawManager* {
+    auto self = weak.lock();
+    return self && self->withdrawInteractor ? &self->withdrawInteractor->manager() : nullptr;
+  };
+  JQMoneyOutcome::Road road;
+  // The newest withdrawal bill before sending: a newer one of the amount is the withdrawal's.
+  road.note = [weak, manager](std::function<void(std::optional<std::string>)> done) {
+    auto self = weak.lock();
+    auto bills = manager();
+    if (!self || !bills) return;
+    self->amount_ = self->typedAmount_;
+    self->cardId_ = self->typedCardId_;
+    bills->findWithdrawalBills([weak, done](const JQApiResponse& response) {
+      auto self = weak.lock();
+      if (!self) return;
+      std::optional<std::vector<JQWithdrawalBill>> found = jqWithdrawalBillsOf(response);
+      if (!found) return done(JQApiResponse::clientError().message);
+      int64_t newest = 0;
+      for (const JQWithdrawalBill& bill : *found) newest = std::max(newest, bill.fundOrderId);
+      self->newestBillBefore_ = newest;
+      done(std::nullopt);
     });
-    return;
-  }
-  outcomeUnknown_ = false;
-  for (const JQWithdrawalBill& bill : *bills) {
-    if (bill.fundOrderId > newestBillBefore_ && bill.amountFen == wdFen(amount_)) {
-      withdrawRequestedWithResul(JQWithdrawModels{bill.fundOrderId, "", ""});
-      return;
-    }
-  }
-  showOnScreen([](JQWithdrawController& screen) {
-    screen.updateUIPrepareWithdrawRequestedFailedWithCode("", kJQWithdrawNotMadeText);
-  });
+  };
+  road.send = [weak, manager](JQApiCallback done) {
+    auto self = weak.lock();
+    if (auto sender = manager(); self && sender) sender->withdrawAmount(self->amount_, self->cardId_, std::move(done));
+  };
+  road.lookUp = [weak, manager](JQMoneyOutcome::LookedUp done) {
+    auto bills = manager();
+    if (!bills) return;
+    bills->findWithdrawalBills([weak, done](const JQApiResponse& response) {
+      auto self = weak.lock();
+      if (!self) return;
+      std::optional<std::vector<JQWithdrawalBill>> found = jqWithdrawalBillsOf(response);
+      if (!found) return done(JQLookedUp::notKnown());
+      for (const JQWithdrawalBill& bill : *found)
+        if (bill.fundOrderId > self->newestBillBefore_ && bill.amountFen == wdFen(self->amount_))
+          return done(JQLookedUp::made());
+      done(JQLookedUp::notMade(kJQWithdrawNotMadeText));
+    });
+  };
+  JQMoneyOutcome::Texts texts{kJQWithdrawCheckingText, kJQWithdrawUnknownText, kJQWithdrawUnknownTitle,
+                              kJQWithdrawUnknownMessage};
+  JQMoneyOutcome::Screen tell;
+  tell.made = [weak](const JQApiResponse* reply) {
+    if (auto self = weak.lock()) self->withdrawRequestedWithResul(reply ? jqWithdrawModelsOf(*reply) : JQWithdrawModels{});
+  };
+  tell.told = [weak](const std::string& code, const std::string& text) {
+    if (auto self = weak.lock()) self->withdrawRequestFailedWithCode(code, text);
+  };
+  tell.waiting = [weak](const std::string& text) {
+    auto self = weak.lock();
+    if (auto screen = self ? self->interface.lock() : nullptr) screen->updateUIWithdrawLookingUp(text);
+  };
+  outcome_ = JQMoneyOutcome::make(std::move(road), std::move(texts), std::move(tell));
+  return *outcome_;
+}
+
+void JQWithdrawPresenter::requestWithdrawWithAmount(double amount) {
+  if (!user || !user->bankCard || outcome().isBusy()) return;
+  if (auto screen = interface.lock()) screen->updateUIPrepareWithdraw();
+  // With the last withdrawal's outcome unknown it is looked up first (for the amount
+  // sent then); this amount goes out only when that one was not made.
+  typedAmount_ = amount;
+  typedCardId_ = user->bankCard->cardId;
+  outcome().confirm();
 }
 
 void JQWithdrawPresenter::showUserBankCardManager() {

@@ -58,17 +58,15 @@ public:
   virtual ~JQWithdrawInteractorOutput() = default;
   virtual void withdrawRequestedWithResul(const JQWithdrawModels& result) = 0;
   virtual void withdrawRequestFailedWithCode(const std::string& code, const std::string& message) = 0;
-  // No answer came to the withdrawal: it may have been made.
-  virtual void withdrawReplyLost() = 0;
-  // The newest withdrawal bills; nothing when they could not be had.
-  virtual void withdrawalBillsFound(std::optional<std::vector<JQWithdrawalBill>> bills) = 0;
 };
 
-class JQWithdrawInteractor final : public JQInteractor<JQWithdrawInteractorOutput, JQWithdrawManager> {
-public:
-  void withdrawAmount(double amount, int32_t cardId);
-  void findWithdrawalBills();
-};
+// The withdrawal's requests go out through the presenter's money request (JQMoneyOutcome).
+class JQWithdrawInteractor final : public JQInteractor<JQWithdrawInteractorOutput, JQWithdrawManager> {};
+
+// The withdrawal bills of an answer (nothing when it is no list), and the withdrawal's
+// answer.
+std::optional<std::vector<JQWithdrawalBill>> jqWithdrawalBillsOf(const JQApiResponse& response);
+JQWithdrawModels jqWithdrawModelsOf(const JQApiResponse& response);
 
 class JQWithdrawWireframe;
 class JQWithdrawController;
@@ -91,32 +89,34 @@ public:
   void showUserBankCardManager();
   void withdrawRequestedWithResul(const JQWithdrawModels& result) override;
   void withdrawRequestFailedWithCode(const std::string& code, const std::string& message) override;
-  void withdrawReplyLost() override;
-  void withdrawalBillsFound(std::optional<std::vector<JQWithdrawalBill>> bills) override;
   const std::shared_ptr<kit::Alert>& alertView() const { return alertView_; }
   // The answer to the last withdrawal was lost and the bills have not told yet whether
-  // it was made: a confirmation looks again instead of sending.
-  bool outcomeUnknown() const { return outcomeUnknown_; }
+  // it was made: a confirmation looks again before sending.
+  bool outcomeUnknown() const { return outcome_ && outcome_->outcomeUnknown(); }
+  // The withdrawal as a money request (made on first use).
+  JQMoneyOutcome& outcome();
 
 private:
-  enum class BillsFor { Baseline, Lookup };
-  void lookUpWithdrawal();
-  void showOnScreen(std::function<void(JQWithdrawController&)> change);
-
   std::shared_ptr<kit::Alert> alertView_;
-  bool outcomeUnknown_ = false;
-  BillsFor billsFor_ = BillsFor::Baseline;
-  // The withdrawal on its way: its amount and card, and the newest withdrawal bill
-  // before it was sent (a bill after it with its amount is the withdrawal's).
+  std::shared_ptr<JQMoneyOutcome> outcome_;
+  // The amount and card last confirmed; the withdrawal on its way (its amount and card,
+  // and the newest withdrawal bill before it was sent: a bill after it with its amount
+  // is the withdrawal's).
+  double typedAmount_ = 0;
+  int32_t typedCardId_ = 0;
   double amount_ = 0;
   int32_t cardId_ = 0;
   int64_t newestBillBefore_ = 0;
 };
 
 // What the withdrawal screen says while a withdrawal whose answer was lost is looked
-// up, when the lookup got no answer either, and when the bills show it was not made.
+// up, its line and alert when the lookup got no answer either, and when the bills show
+// it was not made.
 inline constexpr const char* kJQWithdrawCheckingText = "提现结果未知，正在查询账单...";
-inline constexpr const char* kJQWithdrawUnknownText = "提现结果未知，请勿重复提现，稍后点击确认提现重新查询或在账单中查看";
+inline constexpr const char* kJQWithdrawUnknownText = "提现结果未知，可稍后点击确认提现重新查询";
+inline constexpr const char* kJQWithdrawUnknownTitle = "提现结果未知";
+inline constexpr const char* kJQWithdrawUnknownMessage =
+    "暂时无法确认本次提现是否成功，请勿重复提现。可稍后点击“确认提现”重新查询，或在账单中查看。";
 inline constexpr const char* kJQWithdrawNotMadeText = "提现未成功，余额未扣除";
 
 class JQWithdrawController final : public JQMyViewController {

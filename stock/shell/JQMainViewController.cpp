@@ -222,12 +222,19 @@ void JQMainViewController::viewInformation() {
   if (auto target = delegate()) target->showInformationControllerFrom(*this);
 }
 
+namespace {
+// The tag of the words of a list's empty note.
+constexpr int kEmptyNoteTag = 7301;
+}  // namespace
+
 std::shared_ptr<kit::View> JQMainViewController::installEmptyView(kit::TableView& table, const std::string& text,
                                                                   bool withLinks) {
   const double width = table.bounds().width();
   auto empty = kit::View::make(table.bounds());
   empty->setBackgroundColor(kit::Color::white(0.961));
-  auto label = kit::Label::make({0, 80, width, 30}, text);
+  auto label = kit::Label::make({0, 74, width, 42}, text);
+  label->setNumberOfLines(2);
+  label->setTag(kEmptyNoteTag);
   label->setTextAlignment(kit::TextAlignment::Center);
   label->setTextColor(kit::Color::white(0.6));
   label->setAutoresizingMask(kit::FlexibleWidth);
@@ -250,6 +257,10 @@ std::shared_ptr<kit::View> JQMainViewController::installEmptyView(kit::TableView
   empty->setHidden(true);
   table.setBackgroundView(empty);
   return empty;
+}
+
+void JQMainViewController::setEmptyNoteText(kit::View& empty, const std::string& text) {
+  if (auto label = std::dynamic_pointer_cast<kit::Label>(empty.viewWithTag(kEmptyNoteTag))) label->setText(text);
 }
 
 void JQMainViewController::viewAccountAction() { JQUserAccountDependencies().installUserAccountControlerFormView(*this); }

@@ -105,6 +105,8 @@ public:
   // pulled to refresh through it. With links: "去选股" and "看动态" lead to the stock
   // selection and the information tabs.
   std::shared_ptr<kit::View> installEmptyView(kit::TableView& table, const std::string& text, bool withLinks);
+  // Changes the words of such a note (a failed first load says so in it).
+  static void setEmptyNoteText(kit::View& empty, const std::string& text);
 
   void closeStockSearchViewController(JQStockSearchViewController& search) override;
   void setNickNameView(JQSetNickNameView& view, const std::string& nickName) override;

@@ -249,20 +249,28 @@ void JQOrderDetailInteractor::requesetOrderFormDetailDataSourceWithOrdrId(int64_
       }));
 }
 
-void JQOrderDetailInteractor::sellStockOrder(int64_t orderId, int64_t quantity, double price) {
-  manager().tradeManager().selloutStockForMainOrder(
-      orderId, quantity, price,
-      whileAlive<JQOrderDetailInteractor>([](JQOrderDetailInteractor& self, const JQApiResponse& response) {
-        auto out = self.output();
-        if (!out) return;
-        if (response.succeeded()) {
-          out->stockOrderSellRequestedSuccess();
-        } else if (response.replyLost()) {
-          out->stockOrderSellReplyLost();
-        } else {
-          out->stockOrderSellRequestFailed(response.code, response.message);
-        }
-      }));
+std::shared_ptr<JQMoneyOutcome> jqSaleOutcome(int64_t orderId, std::function<std::optional<JQSaleTerms>()> terms,
+                                              JQMoneyOutcome::Screen tell,
+                                              std::function<void(const JQOrderDetailModels&)> seen) {
+  auto requests = std::make_shared<JQOrderDetailManager>();
+  JQMoneyOutcome::Road road;
+  road.send = [requests, orderId, terms](JQApiCallback done) {
+    std::optional<JQSaleTerms> asked = terms ? terms() : std::nullopt;
+    // Without a price nothing goes out: the refusal is the caller's to tell.
+    if (!asked) return done(JQApiResponse::fromApiResponse({{"code", "NO_PRICE"}, {"message", kJQNoPriceToSell}}));
+    requests->tradeManager().selloutStockForMainOrder(orderId, asked->quantity, asked->price, std::move(done));
+  };
+  road.lookUp = [requests, orderId, seen](JQMoneyOutcome::LookedUp done) {
+    requests->findOrderDetailWithOrderId(orderId, [done, seen](const JQApiResponse& response) {
+      if (!response.succeeded()) return done(JQLookedUp::notKnown());
+      JQOrderDetailModels models = JQOrderDetailModels::parseOrderDetailWithDictionary(response.response);
+      if (seen) seen(models);
+      if (models.mainOrder && models.mainOrder->sellable) return done(JQLookedUp::notMade(kJQSellNotMadeText));
+      done(JQLookedUp::made());
+    });
+  };
+  JQMoneyOutcome::Texts texts{kJQSellCheckingText, kJQSellUnknownText, kJQSellUnknownTitle, kJQSellUnknownMessage};
+  return JQMoneyOutcome::make(std::move(road), std::move(texts), std::move(tell));
 }
 
 void JQOrderDetailPresenter::showOderDetailInfo() {
@@ -279,30 +287,42 @@ void JQOrderDetailPresenter::exportRequsetSuccessWithModels(JQOrderDetailModels 
     auto self = weak.lock();
     if (!self) return;
     self->vo_ = vo;
-    self->saleUnknown_ = false;  // the detail shows whether the last sale arrived
     if (auto view = self->viewInterface()) view->updateUIWhenOrderDetailRequestSuccess(vo);
   });
 }
 
 void JQOrderDetailPresenter::sellStockOrder() {
-  auto view = viewInterface();
   if (!stockOrder_) return;
-  if (saleUnknown_) {
-    // The last sale may have been taken: the order is looked up, never sold again blind.
-    if (view) view->updateUIWhenStockOrderSellRequestFailed(kJQSellCheckingText);
-    showOderDetailInfo();
-    return;
+  if (!sale_) {
+    std::weak_ptr<JQOrderDetailPresenter> weak = weak_from_this();
+    // The sale goes at the latest price, never at the list's price of the screen's
+    // opening (0 from the settlement tab); without a price there is no sale.
+    auto terms = [weak]() -> std::optional<JQSaleTerms> {
+      auto self = weak.lock();
+      if (!self || !self->stockOrder_) return std::nullopt;
+      const JQStockOrder& order = *self->stockOrder_;
+      auto record = JQStockMarketCenter::shareInstance().latestPriceOfStockWithMarket(order.stockMarket(), order.stockCode());
+      if (!record || record->price <= 0) return std::nullopt;
+      const auto& vo = self->vo_;
+      return JQSaleTerms{vo && vo->mainOrder ? vo->mainOrder->quantityOfHold : order.quantityOfHold, record->price};
+    };
+    JQMoneyOutcome::Screen tell;
+    tell.made = [weak](const JQApiResponse*) {
+      if (auto self = weak.lock()) self->stockOrderSellRequestedSuccess();
+    };
+    tell.told = [weak](const std::string& code, const std::string& text) {
+      if (auto self = weak.lock()) self->stockOrderSellRequestFailed(code, text);
+    };
+    tell.waiting = [weak](const std::string& text) {
+      if (auto self = weak.lock()) self->stockOrderSellRequestFailed("", text);
+    };
+    // What the lookup read is shown: the order selling or sold, or still to sell.
+    auto seen = [weak](const JQOrderDetailModels& models) {
+      if (auto self = weak.lock()) self->exportRequsetSuccessWithModels(models);
+    };
+    sale_ = jqSaleOutcome(stockOrder_->orderId, std::move(terms), std::move(tell), std::move(seen));
   }
-  // The sale goes at the latest price, never at the list's price of the screen's opening
-  // (0 from the settlement tab); without a price there is no sale.
-  auto record = JQStockMarketCenter::shareInstance().latestPriceOfStockWithMarket(stockOrder_->stockMarket(),
-                                                                                  stockOrder_->stockCode());
-  if (!record || record->price <= 0) {
-    if (view) view->updateUIWhenStockOrderSellRequestFailed(kJQNoPriceToSell);
-    return;
-  }
-  const int64_t quantity = vo_ && vo_->mainOrder ? vo_->mainOrder->quantityOfHold : stockOrder_->quantityOfHold;
-  if (auto input = interactor()) input->sellStockOrder(stockOrder_->orderId, quantity, record->price);
+  sale_->confirm();
 }
 
 void JQOrderDetailPresenter::stockOrderSellRequestedSuccess() {
@@ -315,14 +335,6 @@ void JQOrderDetailPresenter::stockOrderSellRequestedSuccess() {
 
 void JQOrderDetailPresenter::stockOrderSellRequestFailed(const std::string&, const std::string& message) {
   updateView([message](JQOrderDetailInterface& view) { view.updateUIWhenStockOrderSellRequestFailed(message); });
-}
-
-void JQOrderDetailPresenter::stockOrderSellReplyLost() {
-  // The order's detail tells: selling or sold if the sale arrived; a sale the service has
-  // taken is never taken twice.
-  saleUnknown_ = true;
-  updateView([](JQOrderDetailInterface& view) { view.updateUIWhenStockOrderSellRequestFailed(kJQSellCheckingText); });
-  showOderDetailInfo();
 }
 
 bool JQOrderDetailPresenter::checObjectionAvailableWithTradeDate(const std::string& date) {

@@ -14,6 +14,8 @@
 #include "stock/shell/JQModule.h"
 #include "stock/shell/JQMyViewController.h"
 
+#include "stock/views/JQMoneyOutcome.h"
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -98,28 +100,39 @@ private:
   JQStockManager tradeManager_;
 };
 
+// The terms a sale goes out with: the quantity held and the price; nothing when there
+// is no price to sell at (nothing is sent then, the text says why).
+struct JQSaleTerms {
+  int64_t quantity = 0;
+  double price = 0;
+};
+
+// The sale of one held order as a money request: sent with the terms asked when it goes
+// out, looked up in the order's detail after a lost answer (the order no longer sellable:
+// the sale was taken; still sellable: it was not). seen gets every detail the lookup
+// read.
+std::shared_ptr<JQMoneyOutcome> jqSaleOutcome(int64_t orderId, std::function<std::optional<JQSaleTerms>()> terms,
+                                              JQMoneyOutcome::Screen tell,
+                                              std::function<void(const JQOrderDetailModels&)> seen = {});
+
 class JQOrderDetailInteractorOutput {
 public:
   virtual ~JQOrderDetailInteractorOutput() = default;
   virtual void exportRequsetSuccessWithModels(JQOrderDetailModels models) = 0;
   virtual void stockOrderSellRequestedSuccess() = 0;
   virtual void stockOrderSellRequestFailed(const std::string& code, const std::string& message) = 0;
-  // No answer came to the sale: it may have been made.
-  virtual void stockOrderSellReplyLost() = 0;
 };
 
 class JQOrderDetailInteractorInput {
 public:
   virtual ~JQOrderDetailInteractorInput() = default;
   virtual void requesetOrderFormDetailDataSourceWithOrdrId(int64_t orderId) = 0;
-  virtual void sellStockOrder(int64_t orderId, int64_t quantity, double price) = 0;
 };
 
 class JQOrderDetailInteractor final : public JQInteractor<JQOrderDetailInteractorOutput, JQOrderDetailManager>,
                                       public JQOrderDetailInteractorInput {
 public:
   void requesetOrderFormDetailDataSourceWithOrdrId(int64_t orderId) override;
-  void sellStockOrder(int64_t orderId, int64_t quantity, double price) override;
 };
 
 class JQOrderDetailInterface {
@@ -151,15 +164,15 @@ public:
   void exportRequsetSuccessWithModels(JQOrderDetailModels models) override;
   void stockOrderSellRequestedSuccess() override;
   void stockOrderSellRequestFailed(const std::string& code, const std::string& message) override;
-  void stockOrderSellReplyLost() override;
+  // The last sale's answer was lost and the order has not told yet whether it arrived.
+  bool saleUnknown() const { return sale_ && sale_->outcomeUnknown(); }
 
 private:
   std::weak_ptr<JQOrderDetailWireframe> detailWireframe_;
   std::optional<JQStockOrder> stockOrder_;
   std::shared_ptr<JQOrderDetailVO> vo_;
-  // A sale went out and its answer was lost: until the order's detail has been read
-  // again, a confirmation reads it instead of selling again.
-  bool saleUnknown_ = false;
+  // The sale as a money request (made with the first sale).
+  std::shared_ptr<JQMoneyOutcome> sale_;
 };
 
 class JQOrderDetailController final : public JQMyViewController,

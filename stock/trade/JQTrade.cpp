@@ -287,48 +287,86 @@ void JQTradeInteractor::loadAllTradingStockOrders() {
   });
 }
 
-void JQTradeInteractor::sellStockOrder(std::shared_ptr<JQStockOrder> order) {
-  manager().stockManager().selloutStockForMainOrder(
-      order->orderId, order->quantityOfHold, order->currentPrice(),
-      whileAlive<JQTradeInteractor>([order](JQTradeInteractor& self, const JQApiResponse& response) {
-        auto out = self.output();
-        if (!out) return;
-        if (response.succeeded()) {
-          out->stockOrderSellRequested(order);
-        } else if (response.replyLost()) {
-          out->stockOrderSellReplyLost(order);
-        } else {
-          out->stockOrderSellRequestFailed(order, response.code, response.message);
-        }
-      }));
-}
-
 JQTradePresenter::JQTradePresenter() : orderDetailWireframe_(std::make_shared<JQOrderDetailWireframe>()) {}
 
 void JQTradePresenter::loadTradingStockOrders() {
   if (auto input = interactor()) input->loadAllTradingStockOrders();
 }
 
-void JQTradePresenter::sellStockOrder(std::shared_ptr<JQStockOrder> order) {
-  if (!order) return;
+std::optional<JQSaleTerms> JQTradePresenter::saleTermsOf(int64_t orderId) const {
+  std::shared_ptr<JQStockOrder> order;
+  for (const auto& held : stockOrders())
+    if (held->orderId == orderId) order = held;
+  if (!order) return std::nullopt;
   auto record = JQStockMarketCenter::shareInstance().latestPriceOfStockWithMarket(order->stockMarket(), order->stockCode());
   if (record) {
     order->updateCurrentPrice(record->price);
     order->updateInitPrice(record->initPrice);
   }
-  if (order->currentPrice() <= 0) {
+  if (order->currentPrice() <= 0) return std::nullopt;
+  return JQSaleTerms{order->quantityOfHold, order->currentPrice()};
+}
+
+void JQTradePresenter::sellStockOrder(std::shared_ptr<JQStockOrder> order) {
+  if (!order) return;
+  const int64_t id = order->orderId;
+  // An order being sold is not sold twice, whichever object a confirmation names.
+  if (selling_.contains(id)) return;
+  auto& sale = sales_[id];
+  if (!sale) sale = makeSale(id);
+  // With the last sale's outcome unknown the order is looked up first.
+  if (!sale->outcomeUnknown() && !saleTermsOf(id)) {
     if (auto view = viewInterface()) view->updateUIWhenStockOrderSellRefused(kJQNoPriceToSell);
     return;
   }
-  if (auto view = viewInterface()) view->updateUIWhenPrepareSellStockOrder(*order);
-  if (auto input = interactor()) input->sellStockOrder(std::move(order));
+  selling_.insert(id);
+  markSales();
+  if (auto view = viewInterface()) view->updateUIWhenPrepareSellStockOrder(id);
+  sale->confirm();
 }
 
-void JQTradePresenter::stockOrderSellReplyLost(std::shared_ptr<JQStockOrder>) {
-  // The holdings tell: the order shows selling or sold if the sale arrived, and a sale
-  // the service has taken is never taken twice.
-  kit::dispatchToMain([] { kit::Toast::show(kJQSellCheckingText, std::chrono::milliseconds(1500), kit::Toast::Position::Bottom); });
-  loadTradingStockOrders();
+std::shared_ptr<JQMoneyOutcome> JQTradePresenter::makeSale(int64_t orderId) {
+  std::weak_ptr<JQTradePresenter> weak = weak_from_this();
+  auto terms = [weak, orderId]() -> std::optional<JQSaleTerms> {
+    auto self = weak.lock();
+    return self ? self->saleTermsOf(orderId) : std::nullopt;
+  };
+  JQMoneyOutcome::Screen tell;
+  // Taken: the row shows it selling until the holdings show the order sold.
+  tell.made = [weak](const JQApiResponse*) {
+    if (auto self = weak.lock()) self->loadTradingStockOrders();
+  };
+  // Refused, not made or not known: the row shows the order as the holdings have it.
+  tell.told = [weak, orderId](const std::string&, const std::string& text) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->selling_.erase(orderId);
+    if (auto view = self->viewInterface()) view->updateUIWhenStockOrderSellRefused(text);
+    self->loadTradingStockOrders();
+  };
+  tell.waiting = [weak](const std::string& text) {
+    auto self = weak.lock();
+    if (auto view = self ? self->viewInterface() : nullptr) view->updateUIWhenStockOrderSellRefused(text);
+  };
+  return jqSaleOutcome(orderId, std::move(terms), std::move(tell));
+}
+
+void JQTradePresenter::markSales() {
+  std::lock_guard lock(mutex_);
+  for (auto it = selling_.begin(); it != selling_.end();) {
+    auto held = std::find_if(stockOrders_.begin(), stockOrders_.end(),
+                             [&](const std::shared_ptr<JQStockOrder>& o) { return o->orderId == *it; });
+    auto sale = sales_.find(*it);
+    const bool running = sale != sales_.end() && sale->second->isBusy();
+    // The holdings show the sale (the order no longer sellable, or gone): the mark has
+    // done its work, unless the sale is still on its way.
+    if (!running && (held == stockOrders_.end() || !(*held)->sellable)) {
+      it = selling_.erase(it);
+      continue;
+    }
+    if (held != stockOrders_.end()) (*held)->status = kJQOrderSelling;
+    ++it;
+  }
 }
 
 void JQTradePresenter::presentStockDetail(const JQStock& stock, kit::NavigationStack& navigation) {
@@ -346,7 +384,10 @@ void JQTradePresenter::allTradingStockOrdersLoaded(JQStockOrders orders) {
     std::lock_guard lock(mutex_);
     stockOrders_ = std::move(orders);
   }
-  updateView([empty](JQTradeViewInterface& view) {
+  std::weak_ptr<JQTradePresenter> weak = weak_from_this();
+  updateView([empty, weak](JQTradeViewInterface& view) {
+    // The orders whose sale this device asked for show selling, by their id.
+    if (auto self = weak.lock()) self->markSales();
     view.updateUIWhenAllTradingStockOrdersLoaded();
     if (empty) {
       view.updateUIWhenNoTradingStockOrders();
@@ -429,18 +470,15 @@ void JQTradeViewController::updateUIWhenAllTradingStockOrdersLoadFailed(const st
   if (auto header = tableView_->refreshHeader()) header->endRefreshing();
 }
 
-void JQTradeViewController::updateUIWhenPrepareSellStockOrder(JQStockOrder& order) {
-  order.status = kJQOrderSelling;
-  tableView_->reloadData();
-}
+void JQTradeViewController::updateUIWhenPrepareSellStockOrder(int64_t) { tableView_->reloadData(); }
 
 void JQTradeViewController::updateUIWhenStockOrderSellRefused(const std::string& message) {
   kit::Toast::show(message, std::chrono::milliseconds(1500), kit::Toast::Position::Bottom);
 }
 
 void JQTradeViewController::sellStockOrderFromCell(JQTradingCell& cell) {
-  // The alert names one order and "确定" sells that order, whatever the row shows by
-  // then (the list reloads every 3 seconds meanwhile).
+  // The alert names one order and "确定" sells that order by its id, whatever the row
+  // shows by then (the list reloads every 3 seconds meanwhile).
   std::shared_ptr<JQStockOrder> order = cell.stockOrder();
   if (!order) return;
   auto alert = kit::Alert::make("确认", "是否卖出" + order->stockName());
@@ -498,6 +536,10 @@ void JQTradeWireframe::configureDependenciesForViewController(const std::shared_
 }
 
 // ---- Settlement ---------------------------------------------------------------------
+
+namespace {
+constexpr const char* kJQNoSettlementText = "暂无结算记录";
+}  // namespace
 
 JQSettlementCell::JQSettlementCell() : kit::TableCell(kit::CellStyle::Default, kReuseIdentifier) {
   setFrame({0, 0, 320, 80});
@@ -594,7 +636,7 @@ void JQSettlementViewController::viewDidLoad() {
   tableView_ = trTabTable(*this, JQSettlementCell::kReuseIdentifier, [] { return std::make_shared<JQSettlementCell>(); },
                          &JQSettlementViewController::loadFirstPage);
   tableView_->setRowHeight(80);
-  emptyView_ = installEmptyView(*tableView_, "暂无结算记录", true);
+  emptyView_ = installEmptyView(*tableView_, kJQNoSettlementText, true);
   tableView_->refreshHeader()->beginRefreshing();
 }
 
@@ -603,6 +645,7 @@ void JQSettlementViewController::loadFirstPage() {
 }
 
 void JQSettlementViewController::updateUIWhenStockOrdersLoaded() {
+  setEmptyNoteText(*emptyView_, kJQNoSettlementText);
   tableView_->reloadData();
   if (auto header = tableView_->refreshHeader()) header->endRefreshing();
   if (!tableView_->loadMoreFooter()) {
@@ -620,9 +663,14 @@ void JQSettlementViewController::updateUIWhenNoMoreStockOrders() {
   if (auto footer = tableView_->loadMoreFooter()) footer->endLoadingWithNoMoreData();
 }
 
-void JQSettlementViewController::updateUIWhenStockOrdersLoadFailed(const std::string&) {
+void JQSettlementViewController::updateUIWhenStockOrdersLoadFailed(const std::string& message) {
   if (auto header = tableView_->refreshHeader()) header->endRefreshing();
   if (auto footer = tableView_->loadMoreFooter()) footer->endLoading();
+  // Rows shown stay; a list with none says why, and a pull asks again.
+  if (eventHandler() && !eventHandler()->stockOrders().empty()) return;
+  setEmptyNoteText(*emptyView_, jqListLoadFailedText(message));
+  emptyView_->setHidden(false);
+  emptyView_->setAlpha(1);
 }
 
 void JQSettlementViewController::updateUIWhenSomeSettledStockOrdersLoaded() {

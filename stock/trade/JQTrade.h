@@ -14,9 +14,13 @@
 #include "stock/shell/JQMainViewController.h"
 #include "stock/shell/JQMainWireframe.h"
 #include "stock/shell/JQModule.h"
+#include "stock/trade/JQOrderDetail.h"
 
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <vector>
 
 namespace kit {
@@ -103,24 +107,18 @@ public:
   virtual ~JQTradeInteractorOutput() = default;
   virtual void allTradingStockOrdersLoaded(JQStockOrders orders) = 0;
   virtual void allTradingStockOrdersLoadFailed(const std::string& code, const std::string& message) = 0;
-  virtual void stockOrderSellRequested(std::shared_ptr<JQStockOrder>) {}
-  virtual void stockOrderSellRequestFailed(std::shared_ptr<JQStockOrder>, const std::string&, const std::string&) {}
-  // No answer came to the sale: it may have been made.
-  virtual void stockOrderSellReplyLost(std::shared_ptr<JQStockOrder>) {}
 };
 
 class JQTradeInteractorInput {
 public:
   virtual ~JQTradeInteractorInput() = default;
   virtual void loadAllTradingStockOrders() = 0;
-  virtual void sellStockOrder(std::shared_ptr<JQStockOrder> order) = 0;
 };
 
 class JQTradeInteractor final : public JQInteractor<JQTradeInteractorOutput, JQTradeManager>,
                                 public JQTradeInteractorInput {
 public:
   void loadAllTradingStockOrders() override;
-  void sellStockOrder(std::shared_ptr<JQStockOrder> order) override;
 };
 
 class JQTradeViewInterface {
@@ -130,8 +128,9 @@ public:
   virtual void updateUIWhenNoTradingStockOrders() = 0;
   virtual void updateUIWhenSomeTradingStockOrdersLoaded() = 0;
   virtual void updateUIWhenAllTradingStockOrdersLoadFailed(const std::string& message) = 0;
-  virtual void updateUIWhenPrepareSellStockOrder(JQStockOrder& order) = 0;
-  // A sale that was not sent (no price to sell at), with the reason.
+  // The order of that id is marked selling in the list.
+  virtual void updateUIWhenPrepareSellStockOrder(int64_t orderId) = 0;
+  // A sale that was not sent (no price to sell at), refused or not known, with the words.
   virtual void updateUIWhenStockOrderSellRefused(const std::string& message) = 0;
 };
 
@@ -141,9 +140,12 @@ class JQTradePresenter final : public JQPresenter<JQTradeViewInterface, JQTradeI
 public:
   JQTradePresenter();
   void loadTradingStockOrders();
-  // At the market centre's latest price, else the order's own; without either the sale
-  // is refused and nothing is sent.
+  // Sells the order of this one's id, at the market centre's latest price, else the
+  // order's own; without either the sale is refused and nothing is sent. The order shows
+  // selling, by its id, from the confirmation until the holdings show it sold or the
+  // sale is refused; while it does, it is not sold again.
   void sellStockOrder(std::shared_ptr<JQStockOrder> order);
+  bool isSelling(int64_t orderId) const { return selling_.contains(orderId); }
   void presentStockDetail(const JQStock& stock, kit::NavigationStack& navigation);
   // The list as it stands; replaced whole by each load.
   JQStockOrders stockOrders() const;
@@ -151,11 +153,19 @@ public:
 
   void allTradingStockOrdersLoaded(JQStockOrders orders) override;
   void allTradingStockOrdersLoadFailed(const std::string& code, const std::string& message) override;
-  void stockOrderSellReplyLost(std::shared_ptr<JQStockOrder> order) override;
 
 private:
+  // The terms of a sale of the listed order of that id; nothing without a price.
+  std::optional<JQSaleTerms> saleTermsOf(int64_t orderId) const;
+  std::shared_ptr<JQMoneyOutcome> makeSale(int64_t orderId);
+  // Marks the listed orders being sold; drops the marks the holdings have overtaken.
+  void markSales();
+
   mutable std::mutex mutex_;
   JQStockOrders stockOrders_;
+  // On the main queue: each order's sale as a money request, and the orders shown selling.
+  std::map<int64_t, std::shared_ptr<JQMoneyOutcome>> sales_;
+  std::set<int64_t> selling_;
   std::shared_ptr<JQOrderDetailWireframe> orderDetailWireframe_;
 };
 
@@ -179,7 +189,7 @@ public:
   void updateUIWhenNoTradingStockOrders() override;
   void updateUIWhenSomeTradingStockOrdersLoaded() override;
   void updateUIWhenAllTradingStockOrdersLoadFailed(const std::string& message) override;
-  void updateUIWhenPrepareSellStockOrder(JQStockOrder& order) override;
+  void updateUIWhenPrepareSellStockOrder(int64_t orderId) override;
   void updateUIWhenStockOrderSellRefused(const std::string& message) override;
 
   void sellStockOrderFromCell(JQTradingCell& cell) override;

@@ -226,64 +226,75 @@ void JQWfdSelectorManager::loadHoldingOrders(JQApiCallback completion) {
   jqApi_.get("/stockOrderList/holding", request, std::move(completion));
 }
 
+JQMoneyOutcome& JQWfdSelectorInteractor::outcome() {
+  if (outcome_) return *outcome_;
+  std::weak_ptr<JQInteractorBase> weakBase = weak_from_this();
+  auto alive = [weakBase] { return std::static_pointer_cast<JQWfdSelectorInteractor>(weakBase.lock()); };
+  JQMoneyOutcome::Road road;
+  // The newest held order before sending: a newer one of the stock is the buy's.
+  road.note = [alive](std::function<void(std::optional<std::string>)> done) {
+    auto self = alive();
+    if (!self) return;
+    self->buying_ = self->asked_;
+    self->manager().loadHoldingOrders([alive, done](const JQApiResponse& response) {
+      auto self = alive();
+      if (!self) return;
+      const nlohmann::json& items = jqvalue::field(response.response, "items");
+      // Nothing was sent: the member may try again.
+      if (!response.succeeded() || !items.is_array()) return done(response.message);
+      int64_t newest = 0;
+      for (const nlohmann::json& item : items)
+        newest = std::max(newest, jqvalue::longValue(jqvalue::field(item, "orderId")));
+      self->newestHeldBefore_ = newest;
+      done(std::nullopt);
+    });
+  };
+  road.send = [alive](JQApiCallback done) {
+    auto self = alive();
+    if (!self) return;
+    const Buy& b = self->buying_;
+    self->manager().requestToBuyStock(b.stock, b.quantity, b.price, b.wfdSchemeId, std::move(done));
+  };
+  road.lookUp = [alive](JQMoneyOutcome::LookedUp done) {
+    auto self = alive();
+    if (!self) return;
+    self->manager().loadHoldingOrders([alive, done](const JQApiResponse& response) {
+      auto self = alive();
+      if (!self) return;
+      const nlohmann::json& items = jqvalue::field(response.response, "items");
+      if (!response.succeeded() || !items.is_array()) return done(JQLookedUp::notKnown());
+      for (const nlohmann::json& item : items) {
+        if (jqvalue::longValue(jqvalue::field(item, "orderId")) > self->newestHeldBefore_ &&
+            jqvalue::text(jqvalue::field(item, "stockCode")).value_or("") == self->buying_.stock.stockCode)
+          return done(JQLookedUp::made());
+      }
+      done(JQLookedUp::notMade(kJQBuyNotMadeText));
+    });
+  };
+  JQMoneyOutcome::Texts texts{kJQBuyCheckingText, kJQBuyUnknownText, kJQBuyUnknownTitle, kJQBuyUnknownMessage};
+  JQMoneyOutcome::Screen tell;
+  tell.made = [alive](const JQApiResponse*) {
+    auto self = alive();
+    if (auto out = self ? self->output() : nullptr) out->buyStockRequested();
+  };
+  tell.told = [alive](const std::string& code, const std::string& text) {
+    auto self = alive();
+    if (auto out = self ? self->output() : nullptr) out->buyStockRequestFailed(code, text);
+  };
+  tell.waiting = [alive](const std::string& text) {
+    auto self = alive();
+    if (auto out = self ? self->output() : nullptr) out->buyStockOutcomeUnknown(text);
+  };
+  outcome_ = JQMoneyOutcome::make(std::move(road), std::move(texts), std::move(tell));
+  return *outcome_;
+}
+
 void JQWfdSelectorInteractor::requestToBuyStock(const JQStock& stock, int64_t quantity, double price,
                                                 int32_t wfdSchemeId) {
-  if (buyUnknown_) {
-    // The last buy may have been made: it is looked up, never sent again blind.
-    lookUpBuy();
-    return;
-  }
-  manager().loadHoldingOrders(whileAlive<JQWfdSelectorInteractor>(
-      [stock, quantity, price, wfdSchemeId](JQWfdSelectorInteractor& self, const JQApiResponse& response) {
-        auto out = self.output();
-        if (!out) return;
-        const nlohmann::json& items = jqvalue::field(response.response, "items");
-        if (!response.succeeded() || !items.is_array()) {
-          // Nothing was sent: the member may try again.
-          return out->buyStockRequestFailed(response.code, response.message);
-        }
-        int64_t newest = 0;
-        for (const nlohmann::json& item : items) newest = std::max(newest, jqvalue::longValue(jqvalue::field(item, "orderId")));
-        self.newestHeldBefore_ = newest;
-        self.buyingCode_ = stock.stockCode;
-        self.sendBuy(stock, quantity, price, wfdSchemeId);
-      }));
-}
-
-void JQWfdSelectorInteractor::sendBuy(const JQStock& stock, int64_t quantity, double price, int32_t wfdSchemeId) {
-  manager().requestToBuyStock(stock, quantity, price, wfdSchemeId,
-                              whileAlive<JQWfdSelectorInteractor>([](JQWfdSelectorInteractor& self,
-                                                                     const JQApiResponse& response) {
-                                auto out = self.output();
-                                if (!out) return;
-                                if (response.succeeded()) {
-                                  out->buyStockRequested();
-                                } else if (response.replyLost()) {
-                                  self.buyUnknown_ = true;
-                                  out->buyStockOutcomeUnknown(kJQBuyCheckingText);
-                                  self.lookUpBuy();
-                                } else {
-                                  out->buyStockRequestFailed(response.code, response.message);
-                                }
-                              }));
-}
-
-void JQWfdSelectorInteractor::lookUpBuy() {
-  manager().loadHoldingOrders(
-      whileAlive<JQWfdSelectorInteractor>([](JQWfdSelectorInteractor& self, const JQApiResponse& response) {
-        auto out = self.output();
-        if (!out || !self.buyUnknown_) return;
-        const nlohmann::json& items = jqvalue::field(response.response, "items");
-        if (!response.succeeded() || !items.is_array()) return out->buyStockOutcomeUnknown(kJQBuyUnknownText);
-        self.buyUnknown_ = false;
-        for (const nlohmann::json& item : items) {
-          if (jqvalue::longValue(jqvalue::field(item, "orderId")) > self.newestHeldBefore_ &&
-              jqvalue::text(jqvalue::field(item, "stockCode")).value_or("") == self.buyingCode_) {
-            return out->buyStockRequested();
-          }
-        }
-        out->buyStockRequestFailed("", kJQBuyNotMadeText);
-      }));
+  // With the last buy's outcome unknown it is looked up first; this buy goes out only
+  // when that one was not made.
+  asked_ = Buy{stock, quantity, price, wfdSchemeId};
+  outcome().confirm();
 }
 
 // ---- Presenter ----------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "stock/foundation/JQStock.h"
 #include "stock/shell/JQModule.h"
 #include "stock/shell/JQMyViewController.h"
+#include "stock/views/JQMoneyOutcome.h"
 
 #include <memory>
 #include <string>
@@ -114,8 +115,8 @@ public:
   virtual void userProfileLoaded() = 0;
   virtual void buyStockRequested() = 0;
   virtual void buyStockRequestFailed(const std::string& code, const std::string& message) = 0;
-  // No answer came to the buy and the holdings could not tell yet whether it was made:
-  // the message says so (the buy is never sent again blind).
+  // No answer came to the buy: the message says it is being looked up (the buy is never
+  // sent again blind).
   virtual void buyStockOutcomeUnknown(const std::string& message) = 0;
 };
 
@@ -134,18 +135,23 @@ public:
   void loadUserProfile() override;
   // Notes the newest held order, then sends the buy. When its answer is lost, the
   // holdings are looked up for a newer order of the stock; until they tell, a buy looks
-  // them up again instead of being sent.
+  // them up first instead of being sent.
   void requestToBuyStock(const JQStock& stock, int64_t quantity, double price, int32_t wfdSchemeId) override;
-  bool buyOutcomeUnknown() const { return buyUnknown_; }
+  bool buyOutcomeUnknown() const { return outcome_ && outcome_->outcomeUnknown(); }
+  // The buy as a money request (made on first use).
+  JQMoneyOutcome& outcome();
 
 private:
-  void sendBuy(const JQStock& stock, int64_t quantity, double price, int32_t wfdSchemeId);
-  void lookUpBuy();
-
-  std::atomic<bool> buyUnknown_{false};
-  // The buy on its way: its stock code and the newest held order before it was sent.
-  std::string buyingCode_;
-  std::atomic<int64_t> newestHeldBefore_{0};
+  struct Buy {
+    JQStock stock;
+    int64_t quantity = 0;
+    double price = 0;
+    int32_t wfdSchemeId = 0;
+  };
+  std::shared_ptr<JQMoneyOutcome> outcome_;
+  // The buy last confirmed; the buy on its way and the newest held order before it was sent.
+  Buy asked_, buying_;
+  int64_t newestHeldBefore_ = 0;
 };
 
 class JQWfdSelectorViewInterface {

@@ -97,4 +97,8 @@ std::string jqTwoDecimals(double value) {
   return text;
 }
 
+std::string jqListLoadFailedText(const std::string& message) {
+  return (message.empty() ? std::string("加载失败") : message) + "\n下拉重新加载";
+}
+
 }  // namespace stock

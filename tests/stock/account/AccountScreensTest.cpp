@@ -6,6 +6,7 @@
 #include "kit/core/Defaults.h"
 #include "kit/ui/Alert.h"
 #include "kit/ui/NavigationStack.h"
+#include "kit/ui/RefreshControl.h"
 #include "kit/ui/Window.h"
 #include "stock/account/JQAccountLists.h"
 #include "stock/account/JQUserAccount.h"
@@ -14,6 +15,8 @@
 #include "stock/foundation/JQSession.h"
 #include "stock/shell/JQNavigationController.h"
 #include "stock/trade/JQOrderDetail.h"
+
+#include "stock/views/JQViewUtils.h"
 
 #include "../support/StockUiFixture.h"
 
@@ -411,7 +414,7 @@ TEST_F(AccountScreensTest, AMessageSummaryWrapsBelowItsTitleAndTime) {
   EXPECT_LE(body.maxY(), cell->bounds().height()) << "inside its row";
 }
 
-TEST_F(AccountScreensTest, ObjectionRowsAre100PointsAndAFailedBillsListSaysItIsEmpty) {
+TEST_F(AccountScreensTest, ObjectionRowsAre100PointsAndAFailedBillsListSaysWhy) {
   transport->answer("GET", "/objections",
                     asPage(json::array({{{"objectionId", 7}, {"mainOrderNo", "JQ20260302001"}, {"tradeType", "B"}}}), 1, 1));
   transport->answer("GET", "/fund/trade/orders", ScriptedTransport::failure("SYSTEM_BUSY", "系统繁忙"));
@@ -429,7 +432,28 @@ TEST_F(AccountScreensTest, ObjectionRowsAre100PointsAndAFailedBillsListSaysItIsE
   ASSERT_TRUE(bills);
   runtime.advance(std::chrono::seconds(3));  // the failure's toast has gone
   EXPECT_FALSE(bills->emptyLabel()->isHidden());
-  EXPECT_EQ(bills->emptyLabel()->text(), "暂无账单");
+  // Not "暂无账单": the bills were not had, and the label says so.
+  EXPECT_EQ(bills->emptyLabel()->text(), jqListLoadFailedText("系统繁忙"));
+}
+
+// Messages exist but the first page could not be had: the list says why, not "暂无消息",
+// and a pull brings them.
+TEST_F(AccountScreensTest, AFailedFirstPageOfMessagesSaysWhyAndAPullBringsThem) {
+  transport->answer("GET", "/message/list", ScriptedTransport::timedOut());
+  auto messages = openFromProfile<JQMessageCenterViewController>(&JQUserProfileWireframe::presentMessageCenter);
+  ASSERT_TRUE(messages);
+  EXPECT_FALSE(messages->emptyLabel()->isHidden());
+  EXPECT_EQ(messages->emptyLabel()->text(), jqListLoadFailedText(JQApiResponse::clientError().message));
+  EXPECT_EQ(messages->emptyLabel()->numberOfLines(), 2);
+  transport->answer("GET", "/message/list",
+                    asPage(json::array({{{"id", 1}, {"title", "充值成功"}, {"summary", "您已成功充值"},
+                                         {"publishDate", "2026-03-02"}, {"publishTime", "10:00"}}}),
+                           1, 1));
+  messages->tableView()->refreshHeader()->beginRefreshing();
+  settle();
+  EXPECT_EQ(messages->messageVO().dateCount(), 1);
+  EXPECT_TRUE(messages->emptyLabel()->isHidden());
+  EXPECT_EQ(messages->emptyLabel()->text(), "暂无消息");
 }
 
 }  // namespace

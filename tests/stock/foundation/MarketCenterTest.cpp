@@ -157,7 +157,7 @@ TEST_F(MarketCenter, StopAndStartWithinAPauseLeaveOneLoop) {
   EXPECT_EQ(polls(), 5u);
 }
 
-TEST_F(MarketCenter, AFailedTradeDayQueryIsRetriedAfterGrowingPausesUntilStopped) {
+TEST_F(MarketCenter, AFailedTradeDayQueryIsRetriedEveryThreeSecondsUntilStopped) {
   std::vector<kit::TimePoint> asked;
   transport->on("GET", "/trading/day", [&](const RecordedRequest&) {
     asked.push_back(runtime.now());
@@ -166,24 +166,27 @@ TEST_F(MarketCenter, AFailedTradeDayQueryIsRetriedAfterGrowingPausesUntilStopped
   });
   auto start = runtime.now();
   centre().start();
-  runtime.advance(200s);
+  // However long the service is away, the pause does not grow: the answer comes 3
+  // seconds after the service is back at the latest.
+  for (int i = 0; i < 100; ++i) runtime.advance(2s);
   std::vector<long> seconds;
   for (auto t : asked) seconds.push_back(std::chrono::duration_cast<std::chrono::seconds>(t - start).count());
-  EXPECT_EQ(seconds, (std::vector<long>{0, 3, 9, 21, 45, 93, 153}));
+  ASSERT_EQ(seconds.size(), 67u);
+  for (size_t i = 0; i < seconds.size(); ++i) EXPECT_EQ(seconds[i], static_cast<long>(3 * i));
   EXPECT_FALSE(centre().isTradeDay());
 
   centre().stop();
   runtime.advance(1h);
-  EXPECT_EQ(asked.size(), 7u);
+  EXPECT_EQ(asked.size(), 67u);
 
-  // A new start begins again from the shortest pause, and a success ends the retries.
+  // A new start asks again, and a success ends the retries.
   transport->on("GET", "/trading/day", [&](const RecordedRequest&) {
     asked.push_back(runtime.now());
-    return asked.size() < 9 ? ScriptedTransport::timedOut() : ScriptedTransport::ok({{"tradingDay", true}});
+    return asked.size() < 69 ? ScriptedTransport::timedOut() : ScriptedTransport::ok({{"tradingDay", true}});
   });
   centre().start();
   runtime.advance(1h);
-  EXPECT_EQ(asked.size(), 9u);
+  EXPECT_EQ(asked.size(), 69u);
   EXPECT_TRUE(centre().isTradeDay());
 }
 

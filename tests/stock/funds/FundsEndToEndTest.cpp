@@ -18,6 +18,7 @@
 #include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQSessionManager.h"
 #include "stock/funds/JQWithdraw.h"
+#include "stock/views/JQMoneyOutcome.h"
 #include "stock/foundation/JQStockMarketCenter.h"
 #include "stock/trade/JQWfdSelector.h"
 #include "stock/trade/JQOrderDetail.h"
@@ -157,6 +158,74 @@ protected:
       return nullptr;
     EXPECT_EQ(charge->bankLastCode()->text(), "尾号0123");
     return charge;
+  }
+
+  // The market centre polls a listed stock of the partner's at a modest price (so that a
+  // deposit buys shares), and the scheme selector opens on it, ready to buy (the guide
+  // and the agreement's explanation were seen before). The centre stops with the guard.
+  struct Selling {
+    JQStock stock;
+    std::shared_ptr<JQWfdSelectorController> selector;
+    struct Stopper {
+      ~Stopper() { JQStockMarketCenter::shareInstance().stop(); }
+    };
+    std::shared_ptr<Stopper> centre = std::make_shared<Stopper>();
+  };
+  std::optional<Selling> openSelectorOnACheapStock(Member& m, int32_t member) {
+    kit::Runtime& runtime = *m.runtime;
+    m.stack->popToRoot(false);
+    m.stack->dismiss(false);
+    runtime.advance(1s);
+    sim::partner::ListedStock listed;
+    const sim::partner::StockCatalogue catalogue(options.stockCount, options.seed);
+    for (const sim::partner::ListedStock& s : catalogue.all())
+      if (!s.isIndex && s.basePriceFen < 2000 && listed.code.empty()) listed = s;
+    if (listed.code.empty()) return std::nullopt;
+    Selling selling;
+    auto& centre = JQStockMarketCenter::shareInstance();
+    centre.addStockWithMarket(listed.market, listed.code);
+    centre.start();
+    if (!waitFor(runtime, [&] {
+          return centre.isInTradingTime() && centre.latestPriceOfStockWithMarket(listed.market, listed.code).has_value();
+        }))
+      return std::nullopt;
+    selling.stock = JQStock::instanceWithMarket(listed.market, listed.code);
+    selling.stock.stockName = listed.name;
+    runtime.defaults().setBool(JQWfdSelectorPresenter::guideKey(member), true);
+    runtime.defaults().setBool(kJQProtocolExplainEverPresented, true);
+    selling.selector = JQWfdSelectorWireframe().pushWfdSelectorWithStock(selling.stock, *m.stack);
+    if (!selling.selector || !waitFor(runtime, [&] {
+          return !selling.selector->eventHandler()->vo().schemes().empty() && selling.selector->btnNext()->isEnabled();
+        }))
+      return std::nullopt;
+    return selling;
+  }
+  // The buy confirmed on its confirmation view, as the member taps it.
+  void confirmBuy(Member& m, JQWfdSelectorController& selector) {
+    ASSERT_TRUE(m.ui->window()->tap(*selector.btnNext()));
+    m.runtime->advance(1s);
+    std::shared_ptr<JQWfdSelectorConfirmBuyView> confirm;
+    for (const auto& view : m.ui->window()->subviews())
+      if (auto found = std::dynamic_pointer_cast<JQWfdSelectorConfirmBuyView>(view)) confirm = found;
+    ASSERT_TRUE(confirm);
+    confirm->buyAction();
+  }
+  // The member's held orders as the partner lists them; nothing when they could not be had.
+  std::optional<nlohmann::json> heldOrders(kit::Runtime& runtime) {
+    std::optional<JQApiResponse> held;
+    JQWfdSelectorManager().loadHoldingOrders([&](const JQApiResponse& r) { held = r; });
+    if (!waitFor(runtime, [&] { return held.has_value(); }) || !held->succeeded()) return std::nullopt;
+    return held->response["items"];
+  }
+  // Waits until the first held order may be sold (its buy filled); its id, or 0.
+  int64_t firstOrderOnceSellable(kit::Runtime& runtime) {
+    for (int step = 0; step < 30; ++step) {
+      runtime.advance(options.priceTick + 1s);
+      std::optional<nlohmann::json> items = heldOrders(runtime);
+      if (items && !items->empty() && (*items)[0].value("sellable", false))
+        return jqvalue::longValue((*items)[0]["orderId"]);
+    }
+    return 0;
   }
 
   static inline const kit::TimePoint kStart = testing::chinaMidnight() + 10h;
@@ -310,46 +379,12 @@ TEST_F(FundsEndToEnd, ALostAnswerToAMoneyRequestIsLookedUpAndMovesTheMoneyOnce) 
       confirm->submitChargeConfirm();
       runtime.advance(1s);
     } else if (std::string(c.path) != "/withdraw") {
-      stack->popToRoot(false);
-      stack->dismiss(false);
-      runtime.advance(1s);
-      // A listed stock of the partner's at a modest price, so that a deposit buys shares.
-      sim::partner::ListedStock listed;
-      const sim::partner::StockCatalogue catalogue(options.stockCount, options.seed);
-      for (const sim::partner::ListedStock& s : catalogue.all())
-        if (!s.isIndex && s.basePriceFen < 2000 && listed.code.empty()) listed = s;
-      ASSERT_FALSE(listed.code.empty());
-      auto& centre = JQStockMarketCenter::shareInstance();
-      centre.addStockWithMarket(listed.market, listed.code);
-      centre.start();
-      struct Stopper {
-        ~Stopper() { JQStockMarketCenter::shareInstance().stop(); }
-      } stopper;
-      ASSERT_TRUE(waitFor(runtime, [&] {
-        return centre.isInTradingTime() && centre.latestPriceOfStockWithMarket(listed.market, listed.code).has_value();
-      }));
-      JQStock stock = JQStock::instanceWithMarket(listed.market, listed.code);
-      stock.stockName = listed.name;
-      // The guide and the agreement's explanation were seen before.
-      runtime.defaults().setBool(JQWfdSelectorPresenter::guideKey(member), true);
-      runtime.defaults().setBool(kJQProtocolExplainEverPresented, true);
-      auto selector = JQWfdSelectorWireframe().pushWfdSelectorWithStock(stock, *stack);
-      ASSERT_TRUE(selector);
-      ASSERT_TRUE(waitFor(runtime, [&] {
-        return !selector->eventHandler()->vo().schemes().empty() && selector->btnNext()->isEnabled();
-      }));
+      std::optional<Selling> selling = openSelectorOnACheapStock(*m, member);
+      ASSERT_TRUE(selling);
+      const JQStock& stock = selling->stock;
+      const auto& selector = selling->selector;
       const auto [availableBefore, frozenBefore] = partner.balancesOf(member);
-      // The buy confirmed on its confirmation view, as the member taps it.
-      auto confirmBuy = [&] {
-        ASSERT_TRUE(m->ui->window()->tap(*selector->btnNext()));
-        runtime.advance(1s);
-        std::shared_ptr<JQWfdSelectorConfirmBuyView> confirm;
-        for (const auto& view : m->ui->window()->subviews())
-          if (auto found = std::dynamic_pointer_cast<JQWfdSelectorConfirmBuyView>(view)) confirm = found;
-        ASSERT_TRUE(confirm);
-        confirm->buyAction();
-      };
-      confirmBuy();
+      confirmBuy(*m, *selector);
       // Looked up in the holdings, the buy is found: the member is back on the account.
       ASSERT_TRUE(waitFor(runtime, [&] { return stack->topScreen() == host; }))
           << (kit::Toast::shown() ? kit::Toast::shown()->text() : "no toast");
@@ -369,17 +404,10 @@ TEST_F(FundsEndToEnd, ALostAnswerToAMoneyRequestIsLookedUpAndMovesTheMoneyOnce) 
       // it; the detail is read again and shows the order selling, and selling again sends
       // nothing.
       JQStockOrder order;
-      order.orderId = jqvalue::longValue(held->response["items"][0]["orderId"]);
+      order.orderId = firstOrderOnceSellable(runtime);
+      ASSERT_NE(order.orderId, 0) << "the order became sellable";
+      EXPECT_EQ(order.orderId, jqvalue::longValue(held->response["items"][0]["orderId"]));
       order.stock = stock;
-      std::optional<JQApiResponse> holding;
-      for (int step = 0; step < 30; ++step) {
-        runtime.advance(options.priceTick + 1s);
-        holding.reset();
-        JQWfdSelectorManager().loadHoldingOrders([&](const JQApiResponse& r) { holding = r; });
-        ASSERT_TRUE(waitFor(runtime, [&] { return holding.has_value(); }));
-        if (holding->response["items"][0].value("sellable", false)) break;
-      }
-      ASSERT_TRUE(holding->response["items"][0].value("sellable", false)) << holding->response.dump();
       auto wireframe = std::make_shared<JQOrderDetailWireframe>();
       wireframe->presentOrderDetailFormViewController(*host, order);
       std::shared_ptr<JQOrderDetailController> detail;
@@ -418,6 +446,166 @@ TEST_F(FundsEndToEnd, ALostAnswerToAMoneyRequestIsLookedUpAndMovesTheMoneyOnce) 
       runtime.advance(1s);
     }
     EXPECT_EQ(partner.balancesOf(member).first, c.availableFen);
+  }
+}
+
+// The service goes away at the confirmation of every money screen: before the request
+// (nothing done) or right after it was carried out (its answer lost). The lookup gets
+// no answer either; the person leaves the alert with "稍后查看"; the service comes back
+// and the person confirms again. The lookup runs first; then it is either paid, or paid
+// once: never a dead button, never two movements.
+TEST_F(FundsEndToEnd, TheServiceGoneAtTheConfirmationEndsPaidOrPaidOnceWhenItIsBack) {
+  enum class Screen { Charge, Withdraw, Buy, Sell };
+  struct Case {
+    Screen screen;
+    const char* name;
+    // The log line of the partner's after which it is down: the request noted before the
+    // money request (so the money request finds it down), or the money request itself
+    // (carried out, its answer lost); empty: down from the confirmation on.
+    const char* downAfter;
+    // Carried out: the money request's answer is lost on the way (its path).
+    const char* lostAnswerOf;
+  };
+  const Case cases[] = {
+      {Screen::Charge, "charge, down before", "", ""},
+      {Screen::Charge, "charge, down after", "POST /charge/advance 200", "/charge/advance"},
+      {Screen::Withdraw, "withdraw, down before", "GET /fund/trade/orders 200", ""},
+      {Screen::Withdraw, "withdraw, down after", "POST /withdraw 200", "/withdraw"},
+      {Screen::Buy, "buy, down before", "GET /stockOrderList/holding 200", ""},
+      {Screen::Buy, "buy, down after", "POST /stock/buy 200", "/stock/buy"},
+      {Screen::Sell, "sale, down before", "", ""},
+      {Screen::Sell, "sale, down after", "PUT /mainOrder/", "/mainOrder/%ld/sell"},
+  };
+  int32_t member = 6000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path outage = root / "partner-down";
+    std::filesystem::remove(outage);
+    sim::PartnerSimulatorOptions down = options;
+    down.openAllHours = true;  // a buy and a sale are taken at any hour
+    down.outageFile = outage.string();
+    down.dropReplyAfter = c.lostAnswerOf;
+    sim::PartnerSimulator partner(down);
+    std::atomic<bool> armed{false};
+    std::atomic<int> moneyRequests{0};
+    const std::string downAfter = c.downAfter;
+    partner.onLog = [&](const std::string& line) {
+      for (const char* money : {"POST /charge/advance 200", "POST /withdraw 200", "POST /stock/buy 200", "PUT /mainOrder/"})
+        moneyRequests += line.starts_with(money) && line.find(" 200 ") != std::string::npos;
+      if (armed && !downAfter.empty() && line.starts_with(downAfter) && line.find(" 200 ") != std::string::npos) {
+        armed = false;
+        std::ofstream(outage) << "down\n";
+      }
+    };
+    ASSERT_TRUE(partner.start(0)) << partner.lastError();
+    std::unique_ptr<Member> m = signIn(partner, ++member);
+    ASSERT_TRUE(m);
+    kit::Runtime& runtime = *m->runtime;
+    const auto& stack = m->stack;
+    std::shared_ptr<JQChargeViewController> charge = bindFromCharge(runtime, stack, m->host, *m->entry);
+    ASSERT_TRUE(charge);
+    auto goDown = [&] {
+      if (downAfter.empty()) std::ofstream(outage) << "down\n";
+      else armed = true;
+    };
+    // The alert of an outcome not known; the person looks later.
+    auto leaveTheUnknown = [&](const char* title) {
+      ASSERT_TRUE(waitFor(runtime, [&] { return kit::Alert::shown() && kit::Alert::shown()->title() == title; }))
+          << (kit::Alert::shown() ? kit::Alert::shown()->title() : "no alert");
+      ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+      std::filesystem::remove(outage);
+      runtime.advance(1s);
+    };
+    std::optional<Selling> selling;
+    const auto [availableBefore, frozenBefore] = partner.balancesOf(member);
+    const int requestsBefore = moneyRequests;
+    switch (c.screen) {
+      case Screen::Charge: {
+        charge->amountTextfield()->setText("1000");
+        charge->clickCharge();
+        std::shared_ptr<JQChargeAdvanceController> confirm;
+        ASSERT_TRUE(waitFor(runtime, [&] { return (confirm = topOf<JQChargeAdvanceController>(stack)) != nullptr; }));
+        confirm->verifyCodeTextField()->setText("246810");
+        goDown();
+        confirm->submitChargeConfirm();
+        leaveTheUnknown(kJQChargeUnknownTitle);
+        ASSERT_TRUE(m->ui->window()->tap(*confirm->confirmBtn()));
+        std::shared_ptr<JQChargeSuccessController> result;
+        ASSERT_TRUE(waitFor(runtime, [&] { return (result = topOf<JQChargeSuccessController>(stack)) != nullptr; }))
+            << confirm->errorMessage()->message();
+        EXPECT_EQ(result->result()->text(), "成功充值1000.00元");
+        EXPECT_EQ(partner.balancesOf(member).first, availableBefore + 100000);
+        break;
+      }
+      case Screen::Withdraw: {
+        stack->popToRoot(false);
+        stack->dismiss(false);
+        m->entry->presnterWithdrawInterfaceFormViewController(*m->host);
+        std::shared_ptr<JQWithdrawController> withdraw;
+        ASSERT_TRUE(waitFor(runtime, [&] { return (withdraw = topOf<JQWithdrawController>(stack)) != nullptr; }));
+        withdraw->amountTextfiled()->setText("100");
+        goDown();
+        withdraw->confirmWithdraw();
+        leaveTheUnknown(kJQWithdrawUnknownTitle);
+        withdraw->confirmWithdraw();
+        ASSERT_TRUE(waitFor(runtime, [&] { return kit::Alert::shown() && kit::Alert::shown()->title() == "订单提交成功"; }))
+            << withdraw->errorMessage()->message();
+        EXPECT_EQ(partner.balancesOf(member).first, availableBefore - 10000);
+        break;
+      }
+      case Screen::Buy: {
+        selling = openSelectorOnACheapStock(*m, member);
+        ASSERT_TRUE(selling);
+        goDown();
+        confirmBuy(*m, *selling->selector);
+        leaveTheUnknown(kJQBuyUnknownTitle);
+        confirmBuy(*m, *selling->selector);
+        ASSERT_TRUE(waitFor(runtime, [&] { return stack->topScreen() == m->host; }))
+            << (kit::Toast::shown() ? kit::Toast::shown()->text() : "no toast");
+        std::optional<nlohmann::json> held = heldOrders(runtime);
+        ASSERT_TRUE(held);
+        EXPECT_EQ(held->size(), 1u) << "one order";
+        break;
+      }
+      case Screen::Sell: {
+        selling = openSelectorOnACheapStock(*m, member);
+        ASSERT_TRUE(selling);
+        confirmBuy(*m, *selling->selector);
+        ASSERT_TRUE(waitFor(runtime, [&] { return stack->topScreen() == m->host; }));
+        JQStockOrder order;
+        order.orderId = firstOrderOnceSellable(runtime);
+        ASSERT_NE(order.orderId, 0);
+        order.stock = selling->stock;
+        auto wireframe = std::make_shared<JQOrderDetailWireframe>();
+        wireframe->presentOrderDetailFormViewController(*m->host, order);
+        std::shared_ptr<JQOrderDetailController> detail;
+        ASSERT_TRUE(waitFor(runtime, [&] {
+          detail = wireframe->orderDetailController();
+          return detail && detail->vo();
+        }));
+        const int sold = moneyRequests;
+        goDown();
+        detail->clickSellOperate();
+        ASSERT_TRUE(kit::Alert::shown());
+        kit::Alert::shown()->press("确定");
+        leaveTheUnknown(kJQSellUnknownTitle);
+        detail->clickSellOperate();
+        ASSERT_TRUE(kit::Alert::shown());
+        kit::Alert::shown()->press("确定");
+        // Sold: the detail closes; the sale was taken once.
+        ASSERT_TRUE(waitFor(runtime, [&] { return stack->topScreen() == m->host; }))
+            << (kit::Toast::shown() ? kit::Toast::shown()->text() : "no toast");
+        runtime.advance(options.priceTick + 1s);
+        EXPECT_EQ(moneyRequests - sold, 1);
+        std::optional<nlohmann::json> held = heldOrders(runtime);
+        ASSERT_TRUE(held);
+        EXPECT_TRUE(held->empty() || !(*held)[0].value("sellable", true)) << held->dump();
+        break;
+      }
+    }
+    if (c.screen != Screen::Sell) {
+      EXPECT_EQ(moneyRequests - requestsBefore, 1) << "carried out once";
+    }
   }
 }
 

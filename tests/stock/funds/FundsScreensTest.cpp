@@ -4,6 +4,7 @@
 #include "kit/testing/Driver.h"
 #include "kit/ui/Alert.h"
 #include "kit/ui/NavigationStack.h"
+#include "kit/ui/TextSize.h"
 #include "kit/ui/Window.h"
 #include "stock/facade/JQSdkFacade.h"
 #include "stock/foundation/JQApi.h"
@@ -271,10 +272,15 @@ TEST_F(ChargeScreensTest, PollingEndsAfterSixQueriesAndEachConfirmationPollsAgai
   runtime.advance(std::chrono::seconds(30));
   EXPECT_EQ(transport->count("GET", "/charge/900"), 6u);
   EXPECT_FALSE(sms->isWaiting());
-  EXPECT_EQ(sms->errorMessage()->message(), "充值处理中，请稍后在账单中查看结果");
+  EXPECT_EQ(sms->errorMessage()->message(), kJQChargeProcessingText);
+  // The order is under way: the person may look later; a confirmation then polls it
+  // again and sends no second code.
+  ASSERT_TRUE(kit::Alert::shown());
+  ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
   tap(sms->confirmBtn());
   runtime.advance(std::chrono::seconds(30));
   EXPECT_EQ(transport->count("GET", "/charge/900"), 12u);
+  EXPECT_EQ(transport->count("POST", "/charge/advance"), 1u);
 }
 
 TEST_F(ChargeScreensTest, RefusedCodesAndFailedQueriesAreTold) {
@@ -287,10 +293,14 @@ TEST_F(ChargeScreensTest, RefusedCodesAndFailedQueriesAreTold) {
   transport->answer("GET", "/charge/900", ScriptedTransport::failure("SYSTEM_BUSY", "系统繁忙"));
   tap(sms->confirmBtn());
   EXPECT_FALSE(sms->isWaiting());
-  EXPECT_EQ(sms->errorMessage()->message(), "充值结果查询失败（系统繁忙），请稍后在账单中查看");
+  EXPECT_EQ(sms->errorMessage()->message(), kJQChargeUnknownText);
+  ASSERT_TRUE(kit::Alert::shown());
+  EXPECT_EQ(kit::Alert::shown()->title(), kJQChargeUnknownTitle);
+  ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
   transport->answer("GET", "/charge/900", ScriptedTransport::ok({{"orderStatus", 2}}));
   tap(sms->confirmBtn());
   EXPECT_EQ(sms->errorMessage()->message(), "充值失败，款项未从银行卡扣除，请稍后重试");
+  EXPECT_EQ(transport->count("POST", "/charge/advance"), 2u);
   // A new code makes a new order, which the next confirmation names.
   transport->answer("POST", "/charge", ScriptedTransport::ok({{"orderId", 901}, {"ticket", "c-2"}}));
   runtime.advance(std::chrono::seconds(60));
@@ -316,6 +326,8 @@ TEST_F(ChargeScreensTest, ALostConfirmationFollowsTheOrderAndIsNeverSentAgain) {
   EXPECT_FALSE(sms->isWaiting());
   EXPECT_EQ(sms->errorMessage()->message(), kJQChargeUnknownText);
   EXPECT_TRUE(sms->eventHandler->advanceUnknown());
+  ASSERT_TRUE(kit::Alert::shown());
+  ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
 
   transport->answer("GET", "/charge/900", ScriptedTransport::ok({{"orderStatus", 1}, {"chargedAmount", "1000.00"},
                                                                   {"availableAmount", "11000.00"}}));
@@ -325,6 +337,124 @@ TEST_F(ChargeScreensTest, ALostConfirmationFollowsTheOrderAndIsNeverSentAgain) {
   auto result = top<JQChargeSuccessController>();
   ASSERT_TRUE(result);
   EXPECT_EQ(result->result()->text(), "成功充值1000.00元");
+}
+
+// The confirmation never reached the service: its order stays unconfirmed through the
+// polls. The mark is cleared and the person confirms once more (the service confirms an
+// order once), in one tap after the service is back; a new code's order is confirmed,
+// not only looked up.
+class LostChargeConfirmationTest : public ChargeScreensTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LostChargeConfirmationTest, AnOrderWhoseLostConfirmationNeverArrivedIsConfirmedAgain) {
+  const bool newCode = GetParam();
+  {
+    ASSERT_TRUE(charge);
+    auto sms = submit("1000");
+    ASSERT_TRUE(sms);
+    // The service is away: the confirmation and its lookup get no answer.
+    transport->answer("POST", "/charge/advance", ScriptedTransport::timedOut());
+    transport->answer("GET", "/charge/900", ScriptedTransport::timedOut());
+    sms->verifyCodeTextField()->setText("246810");
+    tap(sms->confirmBtn());
+    ASSERT_TRUE(kit::Alert::shown());
+    ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+    // Back: the order was never confirmed.
+    transport->answer("GET", "/charge/900", ScriptedTransport::ok({{"orderStatus", 0}}));
+    transport->answer("POST", "/charge/advance", ScriptedTransport::ok());
+    transport->answer("POST", "/charge", ScriptedTransport::ok({{"orderId", 901}, {"ticket", "c-2"}}));
+    transport->answer("GET", "/charge/901", ScriptedTransport::ok({{"orderStatus", 1}, {"chargedAmount", "1000.00"},
+                                                                    {"availableAmount", "11000.00"}}));
+    if (newCode) {
+      runtime.advance(std::chrono::seconds(60));
+      tap(sms->resetOtp());
+      runtime.advance(std::chrono::seconds(20));
+      // The unknown order was looked up first, then the new one made.
+      EXPECT_EQ(transport->count("GET", "/charge/900"), 7u);
+      EXPECT_EQ(transport->count("POST", "/charge"), 2u);
+      EXPECT_FALSE(sms->eventHandler->advanceUnknown());
+      tap(sms->confirmBtn());
+      runtime.advance(std::chrono::seconds(5));
+      auto asked = transport->requests("POST", "/charge/advance");
+      ASSERT_EQ(asked.size(), 2u);
+      EXPECT_EQ(asked.back().data["orderId"], 901);
+    } else {
+      tap(sms->confirmBtn());
+      runtime.advance(std::chrono::seconds(20));
+      EXPECT_GE(transport->count("GET", "/charge/900"), 7u);
+      // The lookup found it unconfirmed: confirmed once more, then polled.
+      auto asked = transport->requests("POST", "/charge/advance");
+      ASSERT_EQ(asked.size(), 2u);
+      EXPECT_EQ(asked.back().data["orderId"], 900);
+      EXPECT_EQ(asked.back().data["vCode"], "246810");
+      transport->answer("GET", "/charge/900", ScriptedTransport::ok({{"orderStatus", 1}, {"chargedAmount", "1000.00"},
+                                                                      {"availableAmount", "11000.00"}}));
+      runtime.advance(std::chrono::seconds(5));
+    }
+    auto result = top<JQChargeSuccessController>();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->result()->text(), "成功充值1000.00元");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ChargeScreens, LostChargeConfirmationTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "NewCode" : "SameCode"; });
+
+// After the polls, a lost confirmation whose order shows unconfirmed says so and lets
+// the person confirm: nothing says "处理中" of an order nobody confirmed.
+TEST_F(ChargeScreensTest, APollThatFindsTheLostConfirmationsOrderUnconfirmedClearsTheMark) {
+  auto sms = submit("1000");
+  ASSERT_TRUE(sms);
+  transport->answer("POST", "/charge/advance", ScriptedTransport::timedOut());
+  transport->answer("GET", "/charge/900", ScriptedTransport::ok({{"orderStatus", 0}}));
+  tap(sms->confirmBtn());
+  runtime.advance(std::chrono::seconds(20));
+  EXPECT_EQ(transport->count("GET", "/charge/900"), 6u);
+  EXPECT_EQ(sms->errorMessage()->message(), kJQChargeNotConfirmedText);
+  EXPECT_FALSE(sms->eventHandler->advanceUnknown());
+  EXPECT_FALSE(sms->isWaiting());
+  EXPECT_FALSE(kit::Alert::shown());
+  transport->answer("POST", "/charge/advance", ScriptedTransport::ok());
+  tap(sms->confirmBtn());
+  EXPECT_EQ(transport->count("POST", "/charge/advance"), 2u);
+}
+
+// The limits did not come: "确认充值" asks for them again, also once the service is back,
+// and the charge goes on when they come.
+TEST_F(ChargeScreensTest, AConfirmationWithoutLimitsAsksForThemAgain) {
+  stack->dismiss(false);
+  settle();
+  transport->answer("GET", "/chargeLimit/7", ScriptedTransport::timedOut());
+  entry->presenterChargeInterfaceFromViewController(*host);
+  settle();
+  charge = top<JQChargeViewController>();
+  ASSERT_TRUE(charge);
+  const size_t asked = transport->count("GET", "/chargeLimit/7");
+  EXPECT_EQ(charge->errorMessage()->message(), JQApiResponse::clientError().message);
+  charge->amountTextfield()->setText("100");
+  tap(charge->confirmBtn());
+  EXPECT_EQ(transport->count("GET", "/chargeLimit/7"), asked + 1);
+  EXPECT_FALSE(charge->isWaiting());
+  EXPECT_EQ(transport->count("POST", "/charge"), 0u);
+  transport->answer("GET", "/chargeLimit/7",
+                    ScriptedTransport::ok({{"firstDepositFlag", true}, {"firstMax", "5000.00"}, {"onceMax", "20000.00"},
+                                           {"dailyMax", "50000.00"}, {"todayTotal", "0.00"}}));
+  transport->answer("POST", "/charge", ScriptedTransport::ok({{"orderId", 900}, {"ticket", "c-1"}}));
+  tap(charge->confirmBtn());
+  EXPECT_EQ(transport->count("GET", "/chargeLimit/7"), asked + 2);
+  EXPECT_EQ(transport->count("POST", "/charge"), 1u);
+  EXPECT_TRUE(top<JQChargeAdvanceController>());
+}
+
+// What the money screens say in their one-line message label is read whole.
+TEST_F(ChargeScreensTest, TheOutcomeLinesFitTheirLabel) {
+  auto sms = submit("100");
+  ASSERT_TRUE(sms);
+  const auto& label = *sms->errorMessage();
+  for (const char* text : {kJQChargeCheckingText, kJQChargeUnknownText, kJQChargeProcessingText,
+                           kJQChargeNotConfirmedText, kJQWithdrawCheckingText, kJQWithdrawUnknownText,
+                           kJQWithdrawNotMadeText, "充值失败，款项未从银行卡扣除，请稍后重试"}) {
+    EXPECT_LE(kit::textWidth(text, label.font()), label.bounds().width()) << text;
+  }
 }
 
 TEST_F(ChargeScreensTest, ASucceededOrderShowsTheResultAndFinishingClosesTheModule) {
@@ -489,6 +619,39 @@ TEST_F(FundsScreensTest, ALostWithdrawalIsLookedUpInTheBillsAndNeverSentAgainBli
     stack->dismiss(false);
     settle();
   }
+}
+
+// The service refuses a request it has just had (a double tap, a copy) in words of its
+// own: the money screens show those words as a refusal, not success and not unknown.
+TEST_F(ChargeScreensTest, ARepeatTheServiceRefusesIsShownInItsWords) {
+  const char* refusal = "重复提交，请5秒后再试";
+  // The confirmation of a charge.
+  auto sms = submit("100");
+  ASSERT_TRUE(sms);
+  transport->answer("POST", "/charge/advance", ScriptedTransport::failure("REPEATED_REQUEST", refusal));
+  tap(sms->confirmBtn());
+  EXPECT_EQ(sms->errorMessage()->message(), refusal);
+  EXPECT_FALSE(sms->isWaiting());
+  EXPECT_FALSE(sms->eventHandler->advanceUnknown());
+  EXPECT_FALSE(kit::Alert::shown());
+  EXPECT_EQ(transport->count("GET", "/charge/900"), 0u) << "nothing to look up";
+  // A withdrawal.
+  stack->dismiss(false);
+  settle();
+  entry->presnterWithdrawInterfaceFormViewController(*host);
+  settle();
+  auto withdraw = top<JQWithdrawController>();
+  ASSERT_TRUE(withdraw);
+  transport->answer("GET", "/fund/trade/orders", ScriptedTransport::ok({{"items", json::array()}}));
+  transport->answer("POST", "/withdraw", ScriptedTransport::failure("REPEATED_REQUEST", refusal));
+  withdraw->amountTextfiled()->setText("100");
+  withdraw->confirmWithdraw();
+  settle();
+  EXPECT_EQ(withdraw->errorMessage()->message(), refusal);
+  EXPECT_FALSE(withdraw->isWaiting());
+  EXPECT_FALSE(withdraw->eventHandler->outcomeUnknown());
+  EXPECT_FALSE(kit::Alert::shown()) << "no success alert";
+  EXPECT_EQ(transport->count("GET", "/fund/trade/orders"), 1u) << "noted once, nothing looked up";
 }
 
 TEST_F(FundsScreensTest, TheCardChangesOnlyWithoutMoneyInTheAccount) {

@@ -313,6 +313,10 @@ TEST_F(TradeScreensTest, ALostBuyIsLookedUpInTheHoldingsAndNeverSentAgainBlind) 
       case Ends::Unknown:
         ASSERT_TRUE(kit::Toast::shown());
         EXPECT_EQ(kit::Toast::shown()->text(), kJQBuyUnknownText);
+        // The person leaves the alert to look later, then buys again: looked up first.
+        ASSERT_TRUE(kit::Alert::shown());
+        EXPECT_EQ(kit::Alert::shown()->title(), kJQBuyUnknownTitle);
+        ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
         confirmBuy(*screen);
         EXPECT_EQ(transport->count("POST", "/stock/buy"), sent + 1);
         EXPECT_EQ(next, 3u);
@@ -341,6 +345,45 @@ json heldOrderDetail(int status, bool sellable, const char* buyTime) {
                 {"partnerRatio", 0.8}, {"investorRatio", 0.2}}},
               {"wfdSchema", {{"margin", 300}}},
               {"sellOrders", json::array()}};
+}
+
+// The service refuses a buy or a sale it has just had in words of its own: they are
+// shown as a refusal, nothing is looked up and the screen stays as it was.
+TEST_F(TradeScreensTest, ARepeatTheServiceRefusesIsShownInItsWords) {
+  const char* refusal = "重复提交，请5秒后再试";
+  polled(12.34);
+  auto screen = openSelector();
+  ASSERT_TRUE(screen);
+  transport->answer("GET", "/stockOrderList/holding", ScriptedTransport::ok({{"items", json::array()}}));
+  transport->answer("POST", "/stock/buy", ScriptedTransport::failure("REPEATED_REQUEST", refusal));
+  confirmBuy(*screen);
+  ASSERT_TRUE(kit::Toast::shown());
+  EXPECT_EQ(kit::Toast::shown()->text(), refusal);
+  EXPECT_EQ(stack->topScreen(), screen) << "not taken as bought";
+  EXPECT_FALSE(screen->eventHandler()->interactor() &&
+               std::dynamic_pointer_cast<JQWfdSelectorInteractor>(screen->eventHandler()->interactor())->buyOutcomeUnknown());
+  EXPECT_EQ(transport->count("GET", "/stockOrderList/holding"), 1u) << "noted once, nothing looked up";
+
+  // The sale from the order's detail.
+  JQStockOrder order;
+  order.orderId = 1;
+  order.stock = JQStock::instanceWithMarket(0, "600000");
+  transport->answer("GET", "/stockOrder/1/detail", ScriptedTransport::ok(heldOrderDetail(2000, true, "2026-03-02 08:00:00")));
+  transport->answer("PUT", "/mainOrder/1/sell", ScriptedTransport::failure("REPEATED_REQUEST", refusal));
+  auto wireframe = std::make_shared<JQOrderDetailWireframe>();
+  wireframe->presentOrderDetailFormViewController(*stack->screens().front(), order);
+  runtime.advance(std::chrono::seconds(1));
+  auto detail = wireframe->orderDetailController();
+  ASSERT_TRUE(detail);
+  const size_t read = transport->count("GET", "/stockOrder/1/detail");
+  detail->clickSellOperate();
+  kit::Alert::shown()->press("确定");
+  runtime.advance(std::chrono::milliseconds(500));
+  ASSERT_TRUE(kit::Toast::shown());
+  EXPECT_EQ(kit::Toast::shown()->text(), refusal);
+  EXPECT_EQ(stack->topScreen(), detail) << "not taken as sold";
+  EXPECT_FALSE(detail->eventHandler()->saleUnknown());
+  EXPECT_EQ(transport->count("GET", "/stockOrder/1/detail"), read);
 }
 
 TEST_F(TradeScreensTest, DetailSellButtonSuspensionAndSameDayObjection) {
@@ -419,11 +462,15 @@ TEST_F(TradeScreensTest, ALostSaleReloadsTheOrderInsteadOfFailing) {
   screen->clickSellOperate();
   kit::Alert::shown()->press("确定");
   runtime.advance(std::chrono::milliseconds(500));
+  // Looked up, and the detail could not be had either: the outcome is not known.
   ASSERT_TRUE(kit::Toast::shown());
-  EXPECT_EQ(kit::Toast::shown()->text(), kJQSellCheckingText);
+  EXPECT_EQ(kit::Toast::shown()->text(), kJQSellUnknownText);
   EXPECT_EQ(transport->count("PUT", "/mainOrder/1/sell"), 1u);
   EXPECT_EQ(transport->count("GET", "/stockOrder/1/detail"), asked + 1);
   EXPECT_EQ(stack->topScreen(), screen);
+  ASSERT_TRUE(kit::Alert::shown());
+  EXPECT_EQ(kit::Alert::shown()->title(), kJQSellUnknownTitle);
+  kit::Alert::shown()->press(JQMoneyOutcome::kLookLater);
   // The detail could not be read again, so the screen still shows the order held:
   // selling again looks the order up, it sends nothing.
   screen->clickSellOperate();
@@ -432,7 +479,17 @@ TEST_F(TradeScreensTest, ALostSaleReloadsTheOrderInsteadOfFailing) {
   EXPECT_EQ(transport->count("PUT", "/mainOrder/1/sell"), 1u);
   EXPECT_EQ(transport->count("GET", "/stockOrder/1/detail"), asked + 2);
   ASSERT_TRUE(kit::Toast::shown());
-  EXPECT_EQ(kit::Toast::shown()->text(), kJQSellCheckingText);
+  EXPECT_EQ(kit::Toast::shown()->text(), kJQSellUnknownText);
+  kit::Alert::shown()->press(JQMoneyOutcome::kLookLater);
+  // Back: the detail shows the order still held, so the sale was never taken; selling
+  // again looks it up first and then sells once.
+  transport->answer("GET", "/stockOrder/1/detail", ScriptedTransport::ok(held));
+  transport->answer("PUT", "/mainOrder/1/sell", ScriptedTransport::ok());
+  screen->clickSellOperate();
+  kit::Alert::shown()->press("确定");
+  runtime.advance(std::chrono::milliseconds(500));
+  EXPECT_EQ(transport->count("GET", "/stockOrder/1/detail"), asked + 3);
+  EXPECT_EQ(transport->count("PUT", "/mainOrder/1/sell"), 2u);
 }
 
 TEST_F(TradeScreensTest, ObjectionReasonStopsAt150Utf16Units) {
@@ -504,6 +561,114 @@ TEST_F(TradeScreensTest, ConfirmingASaleSellsTheOrderTheAlertNamed) {
   runtime.advance(std::chrono::milliseconds(100));
   EXPECT_EQ(transport->count("PUT", "/mainOrder/1/sell"), 1u);
   EXPECT_EQ(transport->count("PUT", "/mainOrder/2/sell"), 0u);
+}
+
+// The list reloads while the sale's alert is open: the confirmation marks the order of
+// the alert's id in the list as it is now, so its row shows selling at once, and no
+// second sale of it can be asked until the holdings show it sold.
+TEST_F(TradeScreensTest, TheSaleMarksTheOrderByItsIdUntilTheHoldingsShowItSold) {
+  auto order = [](int64_t id, const char* name, bool sellable = true) {
+    return json{{"orderId", id}, {"stockMarket", 0}, {"stockCode", "600000"}, {"stockName", name},
+                {"status", sellable ? 2000 : 2001}, {"statusName", sellable ? "持仓中" : "卖出中"},
+                {"sellable", sellable}, {"quantityOfHold", 100}};
+  };
+  transport->answer("GET", "/stockOrderList/holding", ScriptedTransport::ok({{"items", {order(1, "甲"), order(2, "乙")}}}));
+  transport->answer("GET", "/stockOrderList/settlement", ScriptedTransport::ok({{"pager", {{"totalCount", 0}}}}));
+  // The sale's answer takes its time.
+  transport->on("PUT", "/mainOrder/1/sell", [](const testing::RecordedRequest&) { return std::nullopt; });
+  polled(10.5);
+  auto trade = std::make_shared<JQTradeViewController>();
+  JQTradeWireframe().configureDependenciesForViewController(trade);
+  stack->push(trade, false);
+  runtime.advance(std::chrono::seconds(1));
+  auto rowOf = [&](int64_t id) -> std::shared_ptr<JQTradingCell> {
+    const JQStockOrders orders = trade->eventHandler()->stockOrders();
+    for (size_t i = 0; i < orders.size(); ++i)
+      if (orders[i]->orderId == id)
+        return std::dynamic_pointer_cast<JQTradingCell>(trade->cellForRow(*trade->tableView(), {0, static_cast<int>(i)}));
+    return nullptr;
+  };
+  auto sellFrom = [&](const std::shared_ptr<JQTradingCell>& row) {
+    ASSERT_TRUE(row);
+    trade->sellStockOrderFromCell(*row);
+    ASSERT_TRUE(kit::Alert::shown());
+  };
+  sellFrom(rowOf(1));
+  transport->answer("GET", "/stockOrderList/holding", ScriptedTransport::ok({{"items", {order(2, "乙"), order(1, "甲")}}}));
+  runtime.advance(std::chrono::seconds(3));
+  kit::Alert::shown()->press("确定");
+  runtime.advance(std::chrono::milliseconds(100));
+  ASSERT_EQ(transport->count("PUT", "/mainOrder/1/sell"), 1u);
+  auto row = rowOf(1);
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->stockOrder()->status, kJQOrderSelling);
+  EXPECT_TRUE(row->sellBtn()->isHidden()) << "no 卖出 while it sells";
+  EXPECT_FALSE(row->sellingIndicator()->isHidden());
+  // Reloads while the sale is on its way keep the row selling; asking again sends nothing.
+  runtime.advance(std::chrono::seconds(3));
+  EXPECT_EQ(rowOf(1)->stockOrder()->status, kJQOrderSelling);
+  trade->eventHandler()->sellStockOrder(rowOf(1)->stockOrder());
+  runtime.advance(std::chrono::milliseconds(100));
+  EXPECT_EQ(transport->count("PUT", "/mainOrder/1/sell"), 1u);
+  // Taken; the holdings then show it selling on the service: the mark has done its work.
+  ASSERT_TRUE(transport->replyPending("PUT", "/mainOrder/1/sell", ScriptedTransport::ok()));
+  transport->answer("GET", "/stockOrderList/holding",
+                    ScriptedTransport::ok({{"items", {order(2, "乙"), order(1, "甲", false)}}}));
+  runtime.advance(std::chrono::seconds(3));
+  EXPECT_FALSE(trade->eventHandler()->isSelling(1));
+  EXPECT_EQ(rowOf(1)->stockOrder()->status, 2001);
+  EXPECT_EQ(rowOf(1)->status()->text(), "卖出中");
+}
+
+// The service refuses a sale in its own words (a repeat it will not take among them):
+// the words are shown, the row is sellable again as the holdings have it.
+TEST_F(TradeScreensTest, ARefusedSaleIsToldAndTheRowIsOfferedAgain) {
+  const json held{{"orderId", 1}, {"stockMarket", 0}, {"stockCode", "600000"}, {"stockName", "甲"},
+                  {"status", 2000}, {"sellable", true}, {"quantityOfHold", 100}};
+  transport->answer("GET", "/stockOrderList/holding", ScriptedTransport::ok({{"items", {held}}}));
+  transport->answer("GET", "/stockOrderList/settlement", ScriptedTransport::ok({{"pager", {{"totalCount", 0}}}}));
+  transport->answer("PUT", "/mainOrder/1/sell", ScriptedTransport::failure("REPEATED_REQUEST", "重复提交，请5秒后再试"));
+  polled(10.5);
+  auto trade = std::make_shared<JQTradeViewController>();
+  JQTradeWireframe().configureDependenciesForViewController(trade);
+  stack->push(trade, false);
+  runtime.advance(std::chrono::seconds(1));
+  auto row = std::dynamic_pointer_cast<JQTradingCell>(trade->tableView()->cellForRow({0, 0}));
+  ASSERT_TRUE(row);
+  trade->sellStockOrderFromCell(*row);
+  kit::Alert::shown()->press("确定");
+  runtime.advance(std::chrono::milliseconds(500));
+  ASSERT_TRUE(kit::Toast::shown());
+  EXPECT_EQ(kit::Toast::shown()->text(), "重复提交，请5秒后再试");
+  EXPECT_FALSE(trade->eventHandler()->isSelling(1));
+  row = std::dynamic_pointer_cast<JQTradingCell>(trade->tableView()->cellForRow({0, 0}));
+  EXPECT_EQ(row->stockOrder()->status, 2000);
+  EXPECT_FALSE(row->sellBtn()->isHidden());
+  EXPECT_TRUE(row->sellBtn()->isEnabled());
+}
+
+// A first page that cannot be had: the tab and the account lists say why instead of a
+// blank page or "nothing", and a pull loads again.
+TEST_F(TradeScreensTest, AFailedFirstLoadIsShownAndAPullLoadsAgain) {
+  const json settled{{"items", {{{"orderId", 9}, {"stockCode", "600000"}, {"stockName", "甲"}}}},
+                     {"pager", {{"pageIndex", 1}, {"pageSize", 15}, {"totalPage", 1}, {"totalCount", 1}}}};
+  transport->answer("GET", "/stockOrderList/settlement", ScriptedTransport::timedOut());
+  auto settlement = std::make_shared<JQSettlementViewController>();
+  JQSettlementWireframe().configureDependenciesForViewController(settlement);
+  stack->push(settlement, false);
+  runtime.advance(std::chrono::seconds(1));
+  ASSERT_EQ(settlement->tableView()->numberOfRows(0), 0);
+  EXPECT_FALSE(settlement->emptyView()->isHidden());
+  EXPECT_GT(settlement->emptyView()->alpha(), 0.9);
+  kit::Driver driver;
+  driver.layout();
+  EXPECT_TRUE(driver.findText(jqListLoadFailedText(JQApiResponse::clientError().message)));
+  EXPECT_FALSE(driver.findText("暂无结算记录"));
+  transport->answer("GET", "/stockOrderList/settlement", ScriptedTransport::ok(settled));
+  settlement->tableView()->refreshHeader()->beginRefreshing();
+  runtime.advance(std::chrono::seconds(1));
+  EXPECT_EQ(settlement->tableView()->numberOfRows(0), 1);
+  EXPECT_TRUE(settlement->emptyView()->isHidden());
 }
 
 TEST_F(TradeScreensTest, BeyondTwentyFourHoldingsTheFirstRowsStayPolled) {

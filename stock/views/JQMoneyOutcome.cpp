@@ -1,0 +1,141 @@
+#include "stock/views/JQMoneyOutcome.h"
+
+#include "kit/core/Runtime.h"
+
+namespace stock {
+
+std::shared_ptr<JQMoneyOutcome> JQMoneyOutcome::make(Road road, Texts texts, Screen screen) {
+  return std::make_shared<JQMoneyOutcome>(std::move(road), std::move(texts), std::move(screen));
+}
+
+JQMoneyOutcome::JQMoneyOutcome(Road road, Texts texts, Screen screen)
+    : road_(std::move(road)), texts_(std::move(texts)), screen_(std::move(screen)) {}
+
+void JQMoneyOutcome::onMain(std::function<void(JQMoneyOutcome&)> step) {
+  if (!kit::Runtime::exists()) return;
+  std::weak_ptr<JQMoneyOutcome> weak = weak_from_this();
+  kit::dispatchToMain([weak, step = std::move(step)] {
+    if (auto self = weak.lock()) step(*self);
+  });
+}
+
+void JQMoneyOutcome::confirm() {
+  if (busy_) return;
+  busy_ = true;
+  if (unknown_) {
+    // The last request may have been carried out: it is looked up, never sent again blind.
+    if (screen_.waiting) screen_.waiting(texts_.checking);
+    std::weak_ptr<JQMoneyOutcome> weak = weak_from_this();
+    lookUp([weak] {
+      auto self = weak.lock();
+      if (!self) return;
+      self->busy_ = true;
+      self->noteThenSend();
+    });
+    return;
+  }
+  noteThenSend();
+}
+
+void JQMoneyOutcome::lookUpThen(std::function<void()> next) {
+  if (busy_) return;
+  busy_ = true;
+  if (screen_.waiting) screen_.waiting(texts_.checking);
+  lookUp(std::move(next));
+}
+
+void JQMoneyOutcome::follow() {
+  unknown_ = true;
+  busy_ = true;
+  lookUp(nullptr);
+}
+
+void JQMoneyOutcome::noteThenSend() {
+  if (!road_.note) return send();
+  road_.note([weak = weak_from_this()](std::optional<std::string> failure) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->onMain([failure](JQMoneyOutcome& me) {
+      if (!failure) return me.send();
+      // Nothing was sent: the person may try again.
+      me.busy_ = false;
+      if (me.screen_.told) me.screen_.told("", *failure);
+    });
+  });
+}
+
+void JQMoneyOutcome::send() {
+  road_.send([weak = weak_from_this()](const JQApiResponse& response) {
+    auto self = weak.lock();
+    if (!self) return;
+    // The shared error answers are known by their address: read it before the copy.
+    const bool lost = response.replyLost();
+    self->onMain([response, lost](JQMoneyOutcome& me) { me.answered(response, lost); });
+  });
+}
+
+void JQMoneyOutcome::answered(const JQApiResponse& response, bool lost) {
+  if (response.succeeded()) {
+    busy_ = false;
+    unknown_ = false;
+    if (screen_.made) screen_.made(&response);
+    return;
+  }
+  if (lost) {
+    unknown_ = true;
+    if (screen_.waiting) screen_.waiting(texts_.checking);
+    lookUp(nullptr);
+    return;
+  }
+  busy_ = false;
+  if (screen_.told) screen_.told(response.code, response.message);
+}
+
+void JQMoneyOutcome::lookUp(std::function<void()> whenNotMade) {
+  road_.lookUp([weak = weak_from_this(), whenNotMade = std::move(whenNotMade)](JQLookedUp found) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->onMain([found = std::move(found), whenNotMade](JQMoneyOutcome& me) { me.lookedUp(found, whenNotMade); });
+  });
+}
+
+void JQMoneyOutcome::lookedUp(const JQLookedUp& found, const std::function<void()>& whenNotMade) {
+  switch (found.kind) {
+    case JQLookedUp::Kind::Made:
+      unknown_ = false;
+      busy_ = false;
+      if (screen_.made) screen_.made(nullptr);
+      return;
+    case JQLookedUp::Kind::NotMade:
+      unknown_ = false;
+      busy_ = false;
+      if (whenNotMade) return whenNotMade();
+      if (screen_.told) screen_.told("", found.text);
+      return;
+    case JQLookedUp::Kind::Ended:
+      unknown_ = false;
+      busy_ = false;
+      if (screen_.told) screen_.told("", found.text);
+      return;
+    case JQLookedUp::Kind::NotKnown:
+      stayUnknown(found.text.empty() ? texts_.unknown : found.text);
+      return;
+  }
+}
+
+void JQMoneyOutcome::stayUnknown(const std::string& line) {
+  unknown_ = true;
+  busy_ = false;
+  if (screen_.told) screen_.told("", line);
+  if (alert_ && alert_->isShowing()) alert_->dismiss(alert_->cancelButtonIndex());
+  alert_ = kit::Alert::make(texts_.alertTitle, texts_.alertMessage);
+  std::weak_ptr<JQMoneyOutcome> weak = weak_from_this();
+  alert_->addButton(kLookAgain, kit::DialogButtonStyle::Default, [weak] {
+    if (auto self = weak.lock()) self->lookUpThen(nullptr);
+  });
+  // The person may leave: the next confirmation looks up first.
+  alert_->addButton(kLookLater, kit::DialogButtonStyle::Cancel);
+  alert_->show();
+}
+
+}  // namespace stock

@@ -1,0 +1,110 @@
+#pragma once
+// One money request to the partner (a charge's confirmation, a withdrawal, a buy, a
+// sale) whose answer may be lost on the way. Every money screen of the module goes
+// through this one shape:
+//  - before sending, the screen notes what its lookup will compare with (the newest
+//    bill, the newest held order), when it needs to;
+//  - a lost answer (no reply of the service's came) makes the outcome unknown and it is
+//    looked up at once;
+//  - while the lookup gets no answer either, the outcome stays unknown: the screen's
+//    line says so and an alert offers to look again ("重新查询") or later ("稍后查看");
+//  - the next confirmation looks up first and then says it was made, or sends once.
+// A refusal of the service's (a repeat it refused among them) is shown in its own words
+// and leaves nothing unknown. Nothing is ever sent again blind.
+//
+// Everything here runs on the main queue: answers are brought there before they are
+// read, and the screen is told there.
+#include "kit/ui/Alert.h"
+#include "stock/foundation/JQApi.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace stock {
+
+// What a lookup found.
+struct JQLookedUp {
+  enum class Kind {
+    Made,      // the request was carried out
+    NotMade,   // it was not: it may be sent (text: what the screen says otherwise)
+    Ended,     // it reached the service and ended without the money moving (text says how)
+    NotKnown,  // no answer, or not settled yet (text: the screen's line; empty for the usual)
+  };
+  Kind kind = Kind::NotKnown;
+  std::string text;
+
+  static JQLookedUp made() { return {Kind::Made, {}}; }
+  static JQLookedUp notMade(std::string text) { return {Kind::NotMade, std::move(text)}; }
+  static JQLookedUp ended(std::string text) { return {Kind::Ended, std::move(text)}; }
+  static JQLookedUp notKnown(std::string text = {}) { return {Kind::NotKnown, std::move(text)}; }
+};
+
+class JQMoneyOutcome final : public std::enable_shared_from_this<JQMoneyOutcome> {
+public:
+  using LookedUp = std::function<void(JQLookedUp)>;
+  // The screen's three steps. Their completions may come on any queue.
+  struct Road {
+    // Optional: notes the state before sending; completes with nothing when noted, or
+    // with the text shown when it could not be (nothing is sent then).
+    std::function<void(std::function<void(std::optional<std::string>)>)> note;
+    std::function<void(JQApiCallback)> send;
+    std::function<void(LookedUp)> lookUp;
+  };
+  struct Texts {
+    std::string checking;      // the screen's line while a lost answer is looked up
+    std::string unknown;       // its line while the outcome stays unknown (one short line)
+    std::string alertTitle;    // the alert of an outcome that stays unknown
+    std::string alertMessage;
+  };
+  // What the screen is told, on the main queue.
+  struct Screen {
+    // Made: with the service's reply, or nothing when a lookup found it made.
+    std::function<void(const JQApiResponse*)> made;
+    // The wait ends with this text: a refusal (its code and message), a lookup's answer
+    // or the unknown line (empty code).
+    std::function<void(const std::string& code, const std::string& text)> told;
+    // The wait goes on with this text.
+    std::function<void(const std::string& text)> waiting;
+  };
+
+  static std::shared_ptr<JQMoneyOutcome> make(Road road, Texts texts, Screen screen);
+  JQMoneyOutcome(Road road, Texts texts, Screen screen);
+
+  // The person confirms: with the outcome of the last request unknown it is looked up
+  // first; otherwise the state is noted and the request sent. Ignored while a step runs.
+  void confirm();
+  // Runs the lookup, then next() when it finds the request not made (when next is empty,
+  // the screen is told the lookup's text instead).
+  void lookUpThen(std::function<void()> next);
+  // The service took the request, its result comes later: it is followed by the lookup,
+  // and stays unknown until that settles it.
+  void follow();
+
+  bool outcomeUnknown() const { return unknown_; }
+  bool isBusy() const { return busy_; }
+  const std::shared_ptr<kit::Alert>& alert() const { return alert_; }
+
+  static constexpr const char* kLookAgain = "重新查询";
+  static constexpr const char* kLookLater = "稍后查看";
+
+private:
+  void noteThenSend();
+  void send();
+  void answered(const JQApiResponse& response, bool lost);
+  void lookUp(std::function<void()> whenNotMade);
+  void lookedUp(const JQLookedUp& found, const std::function<void()>& whenNotMade);
+  void stayUnknown(const std::string& line);
+  // Runs the step with this object on the main queue, later, while it lives.
+  void onMain(std::function<void(JQMoneyOutcome&)> step);
+
+  Road road_;
+  Texts texts_;
+  Screen screen_;
+  bool unknown_ = false;
+  bool busy_ = false;
+  std::shared_ptr<kit::Alert> alert_;
+};
+
+}  // namespace stock
