@@ -1,7 +1,8 @@
 // The partner simulator's request rate under paying clients: a plain program that
 // drives a running partner-sim over loopback (or, without --port, one it runs itself in
-// memory and then on a state file) with four members, each binding a card and then
-// withdrawing a different amount a thousand times, and prints the requests per second.
+// memory and then on a state file, side by side in one run) with thirty members at once,
+// each binding a card and then withdrawing a different amount a thousand times, and
+// prints the requests per second.
 //   sim_partner_rate [--port N] [--requests N] [--state FILE]
 // With --port, the simulator is the one listening there (run it with --sms-code 246810);
 // the figure is that simulator's, in whatever state mode it runs.
@@ -24,7 +25,7 @@ namespace {
 
 using partnertest::json;
 
-constexpr int kClients = 4;
+constexpr int kClients = 30;
 constexpr const char* kCode = "246810";
 
 // One member's run: login, card, then `requests` withdrawals of 0.01, 0.02, ... yuan.
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
     else if (arg == "--state") state = argv[i + 1];
   }
   if (port > 0) {
-    std::printf("partner-sim on port %d: %.0f requests/s\n", port, measure(port, requests, 7001 + getpid() % 1000 * 10));
+    std::printf("partner-sim on port %d: %.0f requests/s\n", port, measure(port, requests, 7001 + getpid() % 1000 * kClients));
     return 0;
   }
   if (state.empty()) state = (std::filesystem::temp_directory_path() / ("partner-rate-" + std::to_string(getpid()) + ".sqlite")).string();
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
     rates[durable] = measure(simulator.port(), requests, 7001);
   }
   for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(state + suffix);
-  std::printf("in memory %.0f requests/s, state file %.0f requests/s\n", rates[0], rates[1]);
+  std::printf("in memory %.0f requests/s, state file %.0f requests/s (%.2f of in memory)\n", rates[0], rates[1],
+              rates[1] / rates[0]);
   return 0;
 }

@@ -222,16 +222,11 @@ Answer PartnerService::fundsAnswer(std::string_view method, std::string_view pat
   }
   if (match.route == FundsRoute::Withdraw || match.route == FundsRoute::Charge ||
       match.route == FundsRoute::ChargeAdvance) {
-    const std::vector<std::string> keys = repeatKeys(member->memberId, method, path, *envelope);
-    if (std::optional<Answer> first = firstAnswer(keys)) {
-      problem = "a repeat, answered as the first time";
-      return *first;
-    }
-    Answer result = match.route == FundsRoute::Withdraw ? withdraw(*member, *envelope, problem)
-                    : match.route == FundsRoute::Charge ? charge(*member, *envelope, problem)
-                                                        : chargeAdvance(*member, *envelope, problem);
-    keepFirstAnswer(keys, result);
-    return result;
+    return moneyRequestOnce(member->memberId, method, path, *envelope, problem, [&] {
+      return match.route == FundsRoute::Withdraw ? withdraw(*member, *envelope, problem)
+             : match.route == FundsRoute::Charge ? charge(*member, *envelope, problem)
+                                                 : chargeAdvance(*member, *envelope, problem);
+    });
   }
   switch (match.route) {
     case FundsRoute::Avatar: return avatar(*member, *envelope, problem);

@@ -3,6 +3,7 @@
 #include "sim/PartnerMemberToken.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -51,10 +52,12 @@ struct PartnerSimulatorOptions {
   // run and a kill. When empty, the same database lives in memory for one run.
   std::string statePath;
   // A money request ("/withdraw", "/stock/buy", a sale, "/charge", "/charge/advance")
-  // that comes again is answered with its first answer and carried out once: the same
-  // member, path and data within repeatWindow, or the same env "transaction" (when it is
-  // not the channel the env names in "distribute") within transactionWindow.
-  std::chrono::seconds repeatWindow{60};
+  // that repeats one carried out is refused ("REPEATED_REQUEST") and not carried out:
+  // the same member, path and data within repeatWindow (long enough to catch a double
+  // tap or a copy sent alongside, short enough that a person's second request of the
+  // same amount a little later is carried out), or the same env "transaction" (when it
+  // is not the channel the env names in "distribute") within transactionWindow.
+  std::chrono::seconds repeatWindow{5};
   std::chrono::seconds transactionWindow{24 * 60 * 60};
   // The code every SMS of the card binding and the charges carries; when empty, each
   // SMS gets six random digits, written to the log.
@@ -66,6 +69,14 @@ struct PartnerSimulatorOptions {
   // answer is sent.
   std::string dropReplyAfter;
   std::string closeBeforeReply;
+  // Each connection is served on a worker of its own, up to this many at once; beyond
+  // them a new connection is answered at once that the service is busy (status 503,
+  // "SYSTEM_BUSY") and closed.
+  size_t mostConnections = 1024;
+  // A client must have sent a request's head and body within this time, counted from
+  // the connection's opening or from the reply to its previous request, or it is
+  // closed: one that sends a header line now and then holds its worker no longer.
+  std::chrono::milliseconds requestTimeout{30000};
   // While a file of this name exists the service is down: every request's connection is
   // closed before the request is carried out or anything is answered. Empty: never.
   std::string outageFile;

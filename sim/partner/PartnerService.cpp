@@ -13,6 +13,8 @@
 #include <limits>
 #include <tuple>
 
+#include <unistd.h>
+
 namespace sim::partner {
 namespace {
 
@@ -54,7 +56,10 @@ PartnerService::PartnerService(PartnerSimulatorOptions options)
   openState();
 }
 
-PartnerService::~PartnerService() { sqlite3_close(db_); }
+PartnerService::~PartnerService() {
+  sqlite3_close(db_);
+  if (logFd_ >= 0) ::close(logFd_);
+}
 
 std::chrono::system_clock::time_point PartnerService::now() const {
   return options_.clock ? options_.clock() : std::chrono::system_clock::now();
@@ -215,6 +220,7 @@ Answer PartnerService::handle(std::string_view method, std::string_view path, co
                               std::string_view body, std::string_view contentType) {
   Answer result;
   std::string problem;
+  uint64_t commit = 0;
   {
     std::lock_guard lock(mutex_);
     std::optional<RouteMatch> match = matchPath(path);
@@ -241,6 +247,13 @@ Answer PartnerService::handle(std::string_view method, std::string_view path, co
       result = failureAnswer(kSystemBusy);
       problem = "state not saved: " + why;
     }
+    commit = committed_;
+  }
+  // Nor before it, and every change the answer may show, is on disk. Other requests
+  // are served meanwhile.
+  if (!waitDurable(commit)) {
+    result = failureAnswer(kSystemBusy);
+    problem = "state not synced to disk";
   }
   if (onLog) {
     // Long paths are cut: the line is for a person reading the console.
@@ -278,14 +291,9 @@ Answer PartnerService::answer(std::string_view method, std::string_view path, co
   advanceCharges();
   Call call{*envelope, member, match.orderId};
   if (match.route == Route::Buy || match.route == Route::Sell) {
-    const std::vector<std::string> keys = repeatKeys(member->memberId, method, path, *envelope);
-    if (std::optional<Answer> first = firstAnswer(keys)) {
-      problem = "a repeat, answered as the first time";
-      return *first;
-    }
-    Answer result = match.route == Route::Buy ? buy(call, problem) : sell(call, problem);
-    keepFirstAnswer(keys, result);
-    return result;
+    return moneyRequestOnce(member->memberId, method, path, *envelope, problem, [&] {
+      return match.route == Route::Buy ? buy(call, problem) : sell(call, problem);
+    });
   }
   switch (match.route) {
     case Route::RefreshSession:

@@ -12,7 +12,9 @@
 #include "sim/partner/PartnerOptions.h"
 #include "sim/partner/StockCatalogue.h"
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -217,12 +219,6 @@ private:
     int state = 0;  // 0 waiting for its code, 1 confirmed and under way, 2 succeeded, 3 failed
     std::chrono::system_clock::time_point at;  // made; once confirmed, the confirmation
   };
-  // The first answer of a money request, kept for its repeats.
-  struct FirstAnswer {
-    std::chrono::system_clock::time_point at;
-    int status = 200;
-    std::string body;
-  };
   // What the request under way changed, committed together before it is answered.
   struct Changes {
     std::set<int32_t> members, favourites;
@@ -235,7 +231,7 @@ private:
     std::set<std::string> sessions, sessionsRemoved;  // token digests
     bool allSessionsRemoved = false;
     std::vector<std::pair<int32_t, std::string>> feedback;
-    std::vector<std::pair<std::string, FirstAnswer>> answers;  // key digest
+    std::vector<std::pair<std::string, std::chrono::system_clock::time_point>> moneyRequests;  // key digest
     bool any = false;
   };
   static std::optional<FundsMatch> matchFundsPath(std::string_view path);
@@ -292,12 +288,15 @@ private:
 
   Answer answer(std::string_view method, std::string_view path, const RouteMatch& match, const QueryFields& query,
                 std::string_view body, std::string_view contentType, std::string& problem);
-  // Money requests: the keys of the request's first answer (empty for other requests),
-  // that answer when the request is a repeat, and keeping it once carried out.
+  // A money request is carried out once: carryOut runs unless the request repeats one
+  // carried out within its window, which is refused in words and changes nothing.
+  Answer moneyRequestOnce(int32_t memberId, std::string_view method, std::string_view path,
+                          const ReceivedEnvelope& envelope, std::string& problem,
+                          const std::function<Answer()>& carryOut);
+  // The keys a money request is known by: its member, method, path and data, and the
+  // client's own transaction when the env names one.
   std::vector<std::string> repeatKeys(int32_t memberId, std::string_view method, std::string_view path,
                                       const ReceivedEnvelope& envelope) const;
-  std::optional<Answer> firstAnswer(const std::vector<std::string>& keys);
-  void keepFirstAnswer(const std::vector<std::string>& keys, const Answer& answer);
   std::chrono::system_clock::time_point now() const;
   bool isTradingDay(const ChinaTime& time) const;
   Member* memberOfToken(const std::string& token);
@@ -351,6 +350,12 @@ private:
   bool loadState(std::string& error);
   bool commitChanges(std::string& problem);
   void clearWorkingCopy();
+  // Commits are written to the database's log at once but made durable on disk in
+  // batches: the first request to wait syncs the log for every commit made so far,
+  // while later ones are committed meanwhile and wait for the next sync. Returns when
+  // the given commit (a count of commits, as committed_ was after it) is on disk; false
+  // when the log could not be synced. Called without mutex_ held.
+  bool waitDurable(uint64_t commit);
 
   PartnerSimulatorOptions options_;
   StockCatalogue catalogue_;
@@ -377,11 +382,20 @@ private:
   int64_t nextChargeId_ = 70001;
   int64_t nextFundsId_ = 1;  // bills, messages, withdrawals, avatars
   std::string failNextCharge_, failNextChargeAdvance_;
-  std::map<std::string, FirstAnswer> firstAnswers_;  // by key digest
-  size_t firstAnswersPruneAt_ = 1024;
+  // When each money request carried out recently was, by key digest.
+  std::map<std::string, std::chrono::system_clock::time_point> moneyRequests_;
+  size_t moneyRequestsPruneAt_ = 1024;
   std::string stateError_;
   sqlite3* db_ = nullptr;
   Changes changes_;
+  // The database's log, opened for syncing it (-1 when the state lives in memory or
+  // SQLite syncs each commit itself), and the commits made and synced so far.
+  int logFd_ = -1;
+  std::atomic<uint64_t> committed_{0};
+  std::mutex syncMutex_;
+  std::condition_variable synced_;
+  uint64_t syncedUpTo_ = 0;
+  bool syncing_ = false;
 };
 
 }  // namespace sim::partner

@@ -1,5 +1,6 @@
 #include "sim/partner/PartnerSimulator.h"
 
+#include "sim/BoundedServer.h"
 #include "sim/ServerFaults.h"
 #include "sim/partner/PartnerService.h"
 
@@ -46,7 +47,11 @@ bool PartnerSimulator::start(int port) {
   // A client that hangs up mid-answer must not end the process.
   std::signal(SIGPIPE, SIG_IGN);
 
-  auto server = std::make_unique<httplib::Server>();
+  // A connection beyond the bound is told at once that the service is busy.
+  const partner::Answer busy = partner::failureAnswer(partner::kSystemBusy, 503);
+  auto server = std::make_unique<BoundedServer>(
+      BoundedServer::Limits{options_.mostConnections, options_.requestTimeout}, partner::kAnswerContentType,
+      busy.body.dump());
   partner::PartnerService* service = service_.get();
   auto serve = [this, service](const httplib::Request& request, httplib::Response& response) {
     if (serviceDown(options_.outageFile)) {

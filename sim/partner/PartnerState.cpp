@@ -1,8 +1,8 @@
 // The parts of the simulated partner outside the market: the state database that keeps
 // the members' data (SQLite in write-ahead-log mode, readable by its owner only; each
-// request's changes committed in one transaction before it is answered), the first
-// answers of money requests kept for their repeats, and the plain pages and banner
-// pictures of the partner's site.
+// request's changes committed in one transaction before it is answered), the money
+// requests carried out recently, by which their repeats are refused, and the plain
+// pages and banner pictures of the partner's site.
 #include "sim/partner/PartnerService.h"
 
 #include "sim/SqlStatement.h"
@@ -11,7 +11,9 @@
 #include "kit/gfx/CairoCanvas.h"
 #include "kit/gfx/ImageCodec.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -131,7 +133,7 @@ namespace {
 
 // Marks the file as this simulator's state ("PRTN") and the layout of its tables.
 constexpr int64_t kStateApplicationId = 0x5052544E;
-constexpr int64_t kStateVersion = 1;
+constexpr int64_t kStateVersion = 2;
 
 const char* kStateSchema = R"sql(
 CREATE TABLE members(
@@ -224,12 +226,10 @@ CREATE TABLE sessions(
   member_id INTEGER NOT NULL,
   view_digest TEXT NOT NULL,
   last_used INTEGER NOT NULL);
-CREATE TABLE first_answers(
+CREATE TABLE money_requests(
   key_digest TEXT PRIMARY KEY,
-  at INTEGER NOT NULL,
-  status INTEGER NOT NULL,
-  body TEXT NOT NULL);
-CREATE INDEX first_answers_by_time ON first_answers(at);
+  at INTEGER NOT NULL);
+CREATE INDEX money_requests_by_time ON money_requests(at);
 CREATE TABLE feedback(
   id INTEGER PRIMARY KEY,
   member_id INTEGER NOT NULL,
@@ -294,10 +294,11 @@ sqlite3* stOpen(const std::string& path, std::string& error) {
     tables = read.integer(2);
   }
   const bool fresh = application == 0 && version == 0 && tables == 0;
-  if (!fresh && (application != kStateApplicationId || version != kStateVersion))
+  if (!fresh && (application != kStateApplicationId || version < 1 || version > kStateVersion))
     return fail("not a state file of this simulator");
-  // Every commit is in the log on disk before the answer goes; a kill loses nothing
-  // committed, a power cut neither. Deleted rows are overwritten, not left in free pages.
+  // Every commit is in the log on disk before the answer goes (synced here, or in
+  // batches by the service, see openState); a kill loses nothing committed, a power cut
+  // neither. Deleted rows are overwritten, not left in free pages.
   std::string why;
   if (path != ":memory:" && !stExec(db, "PRAGMA journal_mode = WAL", why)) return fail(why);
   if (!stExec(db, "PRAGMA synchronous = FULL; PRAGMA secure_delete = ON", why)) return fail(why);
@@ -310,6 +311,21 @@ sqlite3* stOpen(const std::string& path, std::string& error) {
       std::string ignored;
       stExec(db, "ROLLBACK", ignored);
       return fail("cannot make the tables: " + why);
+    }
+  } else if (version == 1) {
+    // The first version kept each money request's first answer for its repeats; only
+    // when each was carried out is needed now.
+    const std::string upgrade = std::string("BEGIN IMMEDIATE;"
+                                            "CREATE TABLE money_requests(key_digest TEXT PRIMARY KEY, at INTEGER NOT NULL);"
+                                            "CREATE INDEX money_requests_by_time ON money_requests(at);"
+                                            "INSERT INTO money_requests SELECT key_digest, at FROM first_answers;"
+                                            "DROP TABLE first_answers;"
+                                            "PRAGMA user_version = ") +
+                                std::to_string(kStateVersion) + "; COMMIT;";
+    if (!stExec(db, upgrade.c_str(), why)) {
+      std::string ignored;
+      stExec(db, "ROLLBACK", ignored);
+      return fail("cannot bring the tables up to date: " + why);
     }
   }
   return db;
@@ -324,6 +340,18 @@ void PartnerService::openState() {
     if (db_ && !loadState(error)) {
       sqlite3_close(db_);
       db_ = nullptr;
+    }
+    if (db_) {
+      // A commit then goes to the log without waiting for the disk, and the service
+      // syncs the log for many commits at once before they are answered (waitDurable).
+      // Without the log at hand SQLite goes on syncing each commit itself.
+      const std::string log = options_.statePath + "-wal";
+      logFd_ = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+      std::string why;
+      if (logFd_ >= 0 && !stExec(db_, "PRAGMA synchronous = NORMAL", why)) {
+        ::close(logFd_);
+        logFd_ = -1;
+      }
     }
     if (!db_) {
       stateError_ = options_.statePath + ": " + error;
@@ -343,7 +371,7 @@ void PartnerService::clearWorkingCopy() {
   charges_.clear();
   avatars_.clear();
   sessions_.clear();
-  firstAnswers_.clear();
+  moneyRequests_.clear();
   feedback_.clear();
   changes_ = Changes{};
 }
@@ -468,8 +496,8 @@ bool PartnerService::loadState(std::string& error) {
               sessions_[r.text(0)] = Session{static_cast<int32_t>(r.integer(1)), used, used, r.text(2)};
               return true;
             }) &&
-            rows("SELECT key_digest, at, status, body FROM first_answers", [&](const Statement& r) {
-              firstAnswers_[r.text(0)] = FirstAnswer{stTime(r.integer(1)), static_cast<int>(r.integer(2)), r.text(3)};
+            rows("SELECT key_digest, at FROM money_requests", [&](const Statement& r) {
+              moneyRequests_[r.text(0)] = stTime(r.integer(1));
               return true;
             }) &&
             rows("SELECT member_id, content FROM feedback ORDER BY id DESC LIMIT 1000", [&](const Statement& r) {
@@ -601,17 +629,16 @@ bool PartnerService::commitChanges(std::string& problem) {
     Statement add(db_, "INSERT INTO feedback(member_id, content) VALUES (?, ?)");
     ok = stDone(db_, add.bind(1, int64_t{memberId}).bind(2, content), error);
   }
-  if (ok && !changes_.answers.empty()) {
-    // Answers older than either window are no longer needed for repeats.
+  if (ok && !changes_.moneyRequests.empty()) {
+    // Requests older than either window no longer make a repeat.
     const auto cutoff = now() - std::max(options_.repeatWindow, options_.transactionWindow);
-    Statement prune(db_, "DELETE FROM first_answers WHERE at < ?");
+    Statement prune(db_, "DELETE FROM money_requests WHERE at < ?");
     ok = stDone(db_, prune.bind(1, stMillis(cutoff)), error);
   }
-  for (const auto& [key, first] : changes_.answers) {
+  for (const auto& [key, at] : changes_.moneyRequests) {
     if (!ok) break;
-    Statement add(db_, "INSERT OR REPLACE INTO first_answers VALUES (?, ?, ?, ?)");
-    add.bind(1, key).bind(2, stMillis(first.at)).bind(3, int64_t{first.status});
-    ok = stDone(db_, add.bind(4, first.body), error);
+    Statement add(db_, "INSERT OR REPLACE INTO money_requests VALUES (?, ?)");
+    ok = stDone(db_, add.bind(1, key).bind(2, stMillis(at)), error);
   }
   if (ok) {
     Statement counters(db_, "UPDATE counters SET next_user_id = ?, next_order_id = ?, next_objection_id = ?, "
@@ -622,6 +649,7 @@ bool PartnerService::commitChanges(std::string& problem) {
   }
   if (ok) ok = stExec(db_, "COMMIT", error);
   if (ok) {
+    ++committed_;
     for (const std::string& digest : changes_.sessions)
       if (auto it = sessions_.find(digest); it != sessions_.end()) it->second.savedLastUsed = it->second.lastUsed;
     changes_ = Changes{};
@@ -636,7 +664,66 @@ bool PartnerService::commitChanges(std::string& problem) {
   return false;
 }
 
+bool PartnerService::waitDurable(uint64_t commit) {
+  if (logFd_ < 0) return true;
+  std::unique_lock lock(syncMutex_);
+  for (;;) {
+    if (syncedUpTo_ >= commit) return true;
+    if (!syncing_) break;
+    synced_.wait(lock);
+  }
+  // This request syncs for every commit made so far; those made during the sync wait
+  // for the next one.
+  syncing_ = true;
+  const uint64_t upTo = committed_;
+  lock.unlock();
+  const bool ok = ::fdatasync(logFd_) == 0;
+  lock.lock();
+  syncing_ = false;
+  if (ok) syncedUpTo_ = std::max(syncedUpTo_, upTo);
+  synced_.notify_all();
+  return ok;
+}
+
 // ---- repeats of money requests ----------------------------------------------------
+
+Answer PartnerService::moneyRequestOnce(int32_t memberId, std::string_view method, std::string_view path,
+                                        const ReceivedEnvelope& envelope, std::string& problem,
+                                        const std::function<Answer()>& carryOut) {
+  const std::vector<std::string> keys = repeatKeys(memberId, method, path, envelope);
+  const auto time = now();
+  for (size_t i = 0; i < keys.size(); ++i) {
+    auto it = moneyRequests_.find(keys[i]);
+    const bool byTransaction = i > 0;
+    const auto window = byTransaction ? options_.transactionWindow : options_.repeatWindow;
+    if (it == moneyRequests_.end() || time - it->second >= window) continue;
+    // Only this copy is refused: what the first one did stands, and the member's
+    // records and orders tell it.
+    Answer refusal = failureAnswer(byTransaction ? kRepeatedTransaction : kRepeatedRequest);
+    if (!byTransaction) {
+      const auto seconds = std::chrono::ceil<std::chrono::seconds>(window).count();
+      refusal.body["message"] = std::string(kRepeatedRequest.message) + "；如需再做一次，请" + std::to_string(seconds) + "秒后再试";
+    }
+    problem = byTransaction ? "a repeat of a transaction carried out before, not carried out"
+                            : "a repeat of a request carried out moments ago, not carried out";
+    return refusal;
+  }
+  Answer result = carryOut();
+  // A refused request moved nothing: its repeat is judged afresh.
+  if (!result.succeeded()) return result;
+  // Requests past both windows go from the working copy too, whenever it has doubled.
+  if (moneyRequests_.size() >= moneyRequestsPruneAt_) {
+    const auto cutoff = time - std::max(options_.repeatWindow, options_.transactionWindow);
+    std::erase_if(moneyRequests_, [&](const auto& entry) { return entry.second < cutoff; });
+    moneyRequestsPruneAt_ = std::max<size_t>(1024, 2 * moneyRequests_.size());
+  }
+  for (const std::string& key : keys) {
+    moneyRequests_[key] = time;
+    changes_.moneyRequests.emplace_back(key, time);
+  }
+  changes_.any = true;
+  return result;
+}
 
 std::vector<std::string> PartnerService::repeatKeys(int32_t memberId, std::string_view method, std::string_view path,
                                                     const ReceivedEnvelope& envelope) const {
@@ -652,36 +739,4 @@ std::vector<std::string> PartnerService::repeatKeys(int32_t memberId, std::strin
   return keys;
 }
 
-std::optional<Answer> PartnerService::firstAnswer(const std::vector<std::string>& keys) {
-  const auto time = now();
-  for (size_t i = 0; i < keys.size(); ++i) {
-    auto it = firstAnswers_.find(keys[i]);
-    if (it == firstAnswers_.end()) continue;
-    const auto window = i == 0 ? options_.repeatWindow : options_.transactionWindow;
-    if (time - it->second.at >= window) continue;
-    Answer answer;
-    answer.status = it->second.status;
-    answer.body = json::parse(it->second.body, nullptr, false);
-    return answer;
-  }
-  return std::nullopt;
-}
-
-void PartnerService::keepFirstAnswer(const std::vector<std::string>& keys, const Answer& answer) {
-  // A refused request moved nothing: its repeat is judged afresh.
-  if (!answer.succeeded()) return;
-  const auto time = now();
-  // Answers past both windows go from the working copy too, whenever it has doubled.
-  if (firstAnswers_.size() >= firstAnswersPruneAt_) {
-    const auto cutoff = time - std::max(options_.repeatWindow, options_.transactionWindow);
-    std::erase_if(firstAnswers_, [&](const auto& entry) { return entry.second.at < cutoff; });
-    firstAnswersPruneAt_ = std::max<size_t>(1024, 2 * firstAnswers_.size());
-  }
-  const FirstAnswer first{time, answer.status, answer.body.dump()};
-  for (const std::string& key : keys) {
-    firstAnswers_[key] = first;
-    changes_.answers.emplace_back(key, first);
-  }
-  changes_.any = true;
-}
 }  // namespace sim::partner

@@ -2,7 +2,7 @@
 # The partner simulator's request rate, in memory and with its state file, for each
 # partner-sim given (say the build before a change and the one after), in one run:
 #   tests/sim/partner-rate.sh RATE_PROGRAM PARTNER_SIM...
-# RATE_PROGRAM is bench/sim_partner_rate built (it drives a simulator on a port with four
+# RATE_PROGRAM is bench/sim_partner_rate built (it drives a simulator on a port with thirty
 # paying clients, a thousand withdrawals each). Loopback only; each simulator is stopped
 # and its state file removed afterwards.
 set -euo pipefail

@@ -1,7 +1,7 @@
 // The partner simulator checks what it receives as the service would and keeps what it
-// acknowledged: money requests that come again are carried out once, sessions only for
-// a member whose token it can verify, avatars only to their member's sessions and only
-// as whole JPEG pictures, charges credited on the service's own clock, nicknames
+// acknowledged: a money request that comes again at once is refused and not carried
+// out, sessions only for a member whose token it can verify, avatars only to their
+// member's sessions and only as whole JPEG pictures, charges credited on the service's own clock, nicknames
 // without hidden characters, and the state in an owner-only SQLite file with no card or
 // identity number in it.
 #include "sim/partner/PartnerService.h"
@@ -62,23 +62,28 @@ public:
 
 };
 
-// One money request sent twice: what it answers and what it moves must be the first
-// time's, whatever the path.
+// One money request sent again: at once it is refused and moves nothing; a little later
+// it is a new request, carried out, whatever the path.
 struct MoneyRepeat {
   const char* name;
   // Sends the request once, given what was set up; the setup returns the data to send.
   std::function<json(PartnerStrictnessTest&)> setUp;
   const char* method;
   std::function<std::string(const json&)> path;
+  // Whether the same request a little later is carried out again (a charge's code
+  // confirms its order once).
+  bool againLater;
 };
 
-TEST_F(PartnerStrictnessTest, AMoneyRequestThatComesAgainIsAnsweredAsTheFirstTimeAndCarriedOutOnce) {
+constexpr const char* kRepeatMessage = "重复的请求，本次未执行；如需再做一次，请5秒后再试";
+
+TEST_F(PartnerStrictnessTest, AMoneyRequestThatComesAgainAtOnceIsRefusedInWordsAndALaterOneIsCarriedOut) {
   const int cardId = bind();
   auto fixed = [](const char* path) { return [path](const json&) { return std::string(path); }; };
   const std::vector<MoneyRepeat> table = {
-      {"withdrawal", [&](PartnerStrictnessTest&) { return json{{"bankCardId", cardId}, {"amount", 12.5}}; }, "POST",
-       fixed("/withdraw")},
-      {"buy", [](PartnerStrictnessTest& t) { return t.buyData(); }, "POST", fixed("/stock/buy")},
+      {"withdrawal", [&](PartnerStrictnessTest&) { return json{{"bankCardId", cardId}, {"amount", 100}}; }, "POST",
+       fixed("/withdraw"), true},
+      {"buy", [](PartnerStrictnessTest& t) { return t.buyData(); }, "POST", fixed("/stock/buy"), true},
       {"sale",
        [](PartnerStrictnessTest& t) {
          const int64_t orderId = t.ok("POST", "/stock/buy", t.buyData())["orderId"];
@@ -87,15 +92,19 @@ TEST_F(PartnerStrictnessTest, AMoneyRequestThatComesAgainIsAnsweredAsTheFirstTim
          return json{{"orderId", orderId}, {"quantityOfIntent", held["quantityOfHold"]}, {"priceOfIntent", 10.0}};
        },
        "PUT",
-       [](const json& data) { return "/mainOrder/" + std::to_string(data["orderId"].get<int64_t>()) + "/sell"; }},
+       [](const json& data) { return "/mainOrder/" + std::to_string(data["orderId"].get<int64_t>()) + "/sell"; },
+       false},
       {"charge", [&](PartnerStrictnessTest&) { return json{{"bankCardId", cardId}, {"amount", 100}}; }, "POST",
-       fixed("/charge")},
+       fixed("/charge"), true},
       {"charge confirmation",
        [&](PartnerStrictnessTest& t) {
          json order = t.ok("POST", "/charge", json{{"bankCardId", cardId}, {"amount", 200}});
          return json{{"orderId", order["orderId"]}, {"vCode", kStrictCode}, {"ticket", order["ticket"]}};
        },
-       "POST", fixed("/charge/advance")},
+       "POST", fixed("/charge/advance"), false},
+  };
+  auto orders = [&] {
+    return ok("GET", "/stockOrderList/holding", json{{"pageIndex", 1}, {"pageSize", 15}})["pager"]["totalCount"];
   };
   for (const MoneyRepeat& row : table) {
     SCOPED_TRACE(row.name);
@@ -106,21 +115,62 @@ TEST_F(PartnerStrictnessTest, AMoneyRequestThatComesAgainIsAnsweredAsTheFirstTim
     const json envelope = partnertest::envelopeOf(data, token, client->salt());
     Reply first = client->sendEnvelope(row.method, path, envelope, true);
     ASSERT_TRUE(first.succeeded()) << first.body.dump();
-    clockSeconds += 5;  // a charge confirmed the first time is credited now
     const int64_t balance = available();
     const size_t billCount = bills();
-    for (int i = 0; i < 5; ++i) {
+    const json orderCount = orders();
+    // A double tap, a copy sent alongside: refused, in words that say so.
+    for (int i = 0; i < 3; ++i) {
+      clockSeconds += 1;
       Reply again = client->sendEnvelope(row.method, path, envelope, true);
-      EXPECT_EQ(again.status, first.status);
-      EXPECT_EQ(again.body, first.body);
+      EXPECT_EQ(again.status, 200);
+      EXPECT_EQ(again.code(), "REPEATED_REQUEST");
+      EXPECT_EQ(again.body["message"], kRepeatMessage);
+      EXPECT_EQ(again.body["success"], 0);
+      EXPECT_FALSE(again.body.contains("response"));
     }
     EXPECT_EQ(available(), balance);
     EXPECT_EQ(bills(), billCount);
+    EXPECT_EQ(orders(), orderCount);
+    // The person asks for the same again a few seconds later: a new request.
+    clockSeconds += 2;
+    Reply later = client->sendEnvelope(row.method, path, envelope, true);
+    EXPECT_NE(later.code(), "REPEATED_REQUEST");
+    EXPECT_EQ(later.succeeded(), row.againLater) << later.body.dump();
+    if (row.againLater) {
+      EXPECT_NE(later.body, first.body);
+    }
   }
-  // The charge asked for twice made one order: its repeat got the same order.
-  clockSeconds += 120;
-  json once = ok("POST", "/charge", json{{"bankCardId", cardId}, {"amount", 300}});
-  EXPECT_EQ(ok("POST", "/charge", json{{"bankCardId", cardId}, {"amount", 300}})["orderId"], once["orderId"]);
+}
+
+TEST_F(PartnerStrictnessTest, TwoDeliberateMoneyRequestsOfTheSameAmountSecondsApartAreBothCarriedOut) {
+  const int cardId = bind();
+  const int64_t opening = available();
+  ASSERT_TRUE(call("POST", "/withdraw", json{{"bankCardId", cardId}, {"amount", 100}}).succeeded());
+  clockSeconds += 10;
+  ASSERT_TRUE(call("POST", "/withdraw", json{{"bankCardId", cardId}, {"amount", 100}}).succeeded());
+  EXPECT_EQ(available(), opening - 20000);
+
+  // Two charges of 100.00 ten seconds apart: two orders, each credited once confirmed.
+  auto charge = [&] {
+    json order = ok("POST", "/charge", json{{"bankCardId", cardId}, {"amount", 100.00}});
+    ok("POST", "/charge/advance", json{{"orderId", order["orderId"]}, {"vCode", kStrictCode}, {"ticket", order["ticket"]}});
+    return order["orderId"];
+  };
+  const json one = charge();
+  clockSeconds += 10;
+  const json two = charge();
+  EXPECT_NE(one, two);
+  clockSeconds += 60;  // past the bank's processing time
+  for (const json& id : {one, two})
+    EXPECT_EQ(ok("GET", "/charge/" + std::to_string(id.get<int64_t>()))["orderStatus"], 1);
+  EXPECT_EQ(available(), opening);
+
+  // Two buys of the same stock, price and quantity: two orders.
+  const json buy = buyData();
+  const int64_t firstOrder = ok("POST", "/stock/buy", buy)["orderId"];
+  clockSeconds += 10;
+  const int64_t secondOrder = ok("POST", "/stock/buy", buy)["orderId"];
+  EXPECT_NE(firstOrder, secondOrder);
 }
 
 TEST_F(PartnerStrictnessTest, RepeatsAreKnownByTheirTransactionAndOutliveARestartButNotTheirWindow) {
@@ -128,30 +178,37 @@ TEST_F(PartnerStrictnessTest, RepeatsAreKnownByTheirTransactionAndOutliveARestar
   const int cardId = bind();
   const int64_t opening = available();
   // A client that numbers its requests: the same transaction is the same withdrawal,
-  // whatever else it says.
+  // whatever else it says, and is not carried out again.
   auto withdraw = [&](double amount, const std::string& transaction) {
     json envelope = partnertest::envelopeOf(json{{"bankCardId", cardId}, {"amount", amount}}, token, client->salt());
     envelope["env"]["transaction"] = transaction;
     return client->sendEnvelope("POST", "/withdraw", envelope, true);
   };
+  auto refusedAsRepeat = [](const Reply& reply) {
+    return reply.code() == "REPEATED_REQUEST" && reply.body.value("success", 1) == 0;
+  };
   Reply first = withdraw(10, "c-0001");
   ASSERT_TRUE(first.succeeded());
-  EXPECT_EQ(withdraw(11, "c-0001").body, first.body);
+  Reply again = withdraw(11, "c-0001");
+  EXPECT_TRUE(refusedAsRepeat(again)) << again.body.dump();
+  EXPECT_EQ(again.body["message"], "重复的请求，本次未执行；该交易号已用过");
   EXPECT_EQ(available(), opening - 1000);
 
   // Killed and started again on the same file: still a repeat.
   start(statePath());
-  EXPECT_EQ(withdraw(10, "c-0001").body, first.body);
+  EXPECT_TRUE(refusedAsRepeat(withdraw(10, "c-0001")));
+  clockSeconds += 3600;
+  EXPECT_TRUE(refusedAsRepeat(withdraw(12, "c-0001")));
   EXPECT_EQ(available(), opening - 1000);
   Reply plain = call("POST", "/withdraw", json{{"bankCardId", cardId}, {"amount", 20}});
   ASSERT_TRUE(plain.succeeded());
   start(statePath());
-  EXPECT_EQ(call("POST", "/withdraw", json{{"bankCardId", cardId}, {"amount", 20}}).body, plain.body);
+  EXPECT_EQ(call("POST", "/withdraw", json{{"bankCardId", cardId}, {"amount", 20}}).body["message"], kRepeatMessage);
   EXPECT_EQ(available(), opening - 3000);
 
-  // The same data a minute later is a new withdrawal; the module's own channel names no
+  // The same data seconds later is a new withdrawal; the module's own channel names no
   // single request.
-  clockSeconds += 60;
+  clockSeconds += 5;
   Reply later = call("POST", "/withdraw", json{{"bankCardId", cardId}, {"amount", 20}});
   ASSERT_TRUE(later.succeeded());
   EXPECT_NE(later.body, plain.body);
