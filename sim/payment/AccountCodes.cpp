@@ -110,7 +110,9 @@ std::string PaymentService::retrievePassword(const ReceivedRequest& request, Eff
   std::optional<std::string> given = password(request, "newPassword");
   if (!given) return refuse(request, kBadSecretBlock, "newPassword block unreadable or of the wrong layout", effects);
   if (!validPassword(*given)) return refuse(request, kBadPassword, "newPassword length or characters", effects);
-  if (!store_->setPassword(user->customerId, *given, "retrieve", stamp())) {
+  std::optional<SaltedHash> hashed = newPasswordHash(*given, effects);
+  if (!hashed) return refuse(request, kSystemError, "no random bytes", effects);
+  if (!store_->setPassword(user->customerId, *hashed, "retrieve", stamp())) {
     return refuse(request, kSystemError, "cannot store the password: " + store_->lastError(), effects);
   }
   spendSmsCode(mobileNo, "RetrievePassword");
@@ -135,7 +137,9 @@ std::string PaymentService::updatePassword(const ReceivedRequest& request, const
     return *refusal;
   }
   if (!validPassword(*given)) return refuse(request, kBadPassword, "newPassword length or characters", effects);
-  if (!store_->setPassword(user.customerId, *given, "change", stamp())) {
+  std::optional<SaltedHash> hashed = newPasswordHash(*given, effects);
+  if (!hashed) return refuse(request, kSystemError, "no random bytes", effects);
+  if (!store_->setPassword(user.customerId, *hashed, "change", stamp())) {
     return refuse(request, kSystemError, "cannot store the password: " + store_->lastError(), effects);
   }
   spendSmsCode(user.mobileNo, "UserUpdatePwd");
@@ -171,11 +175,10 @@ std::string PaymentService::whetherCertification(const ReceivedRequest& request,
   nlohmann::json bean{{"certificationFlag", "1"}, {"token", ""}, {"memberId", ""}};
   if (user.authenFlag == "3") {
     bean["certificationFlag"] = "2";
-    auto member = partnerMembers_.find(user.customerId);
-    if (member != partnerMembers_.end()) {
-      std::optional<std::string> token = issuePartnerMemberToken(member->second, options_.partnerMemberKey);
+    if (std::optional<int32_t> member = store_->partnerMember(user.customerId)) {
+      std::optional<std::string> token = issuePartnerMemberToken(*member, options_.partnerMemberKey);
       if (!token) return refuse(request, kSystemError, "no random bytes", effects);
-      bean = {{"certificationFlag", "3"}, {"token", *token}, {"memberId", std::to_string(member->second)}};
+      bean = {{"certificationFlag", "3"}, {"token", *token}, {"memberId", std::to_string(*member)}};
     }
   }
   effects.log.push_back("WhetherCertification 0000 " + user.mobileNo + " " +

@@ -19,7 +19,7 @@ struct ClientRelease {
 struct HelpPage {
   std::string paramId;  // e.g. "aboutUs.info"
   std::string title;
-  std::string body;
+  std::string body;  // plain text; a line break starts a new line of the page
 };
 
 struct NoticeRecord {

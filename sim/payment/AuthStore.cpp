@@ -43,13 +43,16 @@ CREATE TABLE IF NOT EXISTS credit_cards(
   valid_until_ms INTEGER,
   uploaded_at TEXT NOT NULL);
 INSERT OR IGNORE INTO help_pages(param_id, title, body) VALUES
-  ('senioragreement.info', '信用卡认证及升级规则', '添加本人信用卡并缴纳会员费，审核通过后升级为高级会员，有效期一年。<br>审核未通过的会员费退回账户余额。'),
-  ('senior.info', '信用卡认证须知', '仅可认证本人名下的信用卡。<br>会员费从账户余额中扣除，到期前一个月可续费。');
+  ('senioragreement.info', '信用卡认证及升级规则', '添加本人信用卡并缴纳会员费，审核通过后升级为高级会员，有效期一年。' || char(10) || '审核未通过的会员费退回账户余额。'),
+  ('senior.info', '信用卡认证须知', '仅可认证本人名下的信用卡。' || char(10) || '会员费从账户余额中扣除，到期前一个月可续费。');
 INSERT OR IGNORE INTO help_pages(param_id, title, body) VALUES
-  ('signPersonText.info', '个体户认证规则', '个体户认证需本人身份证。<br>审核通过后可提高收款和提现额度。'),
-  ('signmerchantText.info', '商户认证规则', '商户认证需法人身份证和营业执照。<br>审核通过后可享受商户费率。'),
+  ('signPersonText.info', '个体户认证规则', '个体户认证需本人身份证。' || char(10) || '审核通过后可提高收款和提现额度。'),
+  ('signmerchantText.info', '商户认证规则', '商户认证需法人身份证和营业执照。' || char(10) || '审核通过后可享受商户费率。'),
   ('signPerson.info', '个体户实名认证协议', '本人确认所提交的身份信息真实、准确、完整，并授权平台核验。'),
   ('signmerchant.info', '商户实名认证协议', '本商户确认所提交的经营信息和法人身份信息真实、准确、完整，并授权平台核验。');
+-- Page bodies are plain text with line breaks; files made before kept them as markup.
+UPDATE help_pages SET body = replace(body, '<br>', char(10))
+  WHERE param_id IN ('senioragreement.info', 'senior.info', 'signPersonText.info', 'signmerchantText.info');
 )sql";
 
 }  // namespace

@@ -100,7 +100,8 @@ bool PaymentStore::createBankCardTables(const std::string& createdAt) {
     merchant.checkRange = "5";
     merchant.vipLevel = "普通会员";
     merchant.certPid = "110101198001010035";
-    std::optional<UserRecord> made = insertUser(merchant, kDemoPassword, createdAt);
+    std::optional<SaltedHash> password = hashNewPassword(kDemoPassword);
+    std::optional<UserRecord> made = password ? insertUser(merchant, *password, createdAt) : std::nullopt;
     ok = made.has_value();
     if (ok) {
       // A small real-time limit, 200.00 yuan a day, that the balance can reach.

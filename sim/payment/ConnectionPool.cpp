@@ -10,6 +10,12 @@ namespace {
 
 // The pool whose worker runs on this thread; none on other threads.
 thread_local ConnectionPool* workerPool = nullptr;
+// This thread closes refused connections.
+thread_local bool refusingThread = false;
+
+// A request that has been coming in for less than this is never cut off to make room: a
+// normal client sends its request well within it.
+constexpr std::chrono::milliseconds kEvictionGrace{1000};
 
 // The watchdog looks at the connections this often.
 constexpr std::chrono::milliseconds kWatchEvery{100};
@@ -26,12 +32,19 @@ std::string peerOf(int fd) {
 ConnectionPool::ConnectionPool(size_t mostWorkers, std::chrono::milliseconds requestTimeout)
     : mostWorkers_(mostWorkers), requestTimeout_(requestTimeout) {
   watchdog_ = std::thread([this] { watchdog(); });
+  refuser_ = std::thread([this] { refuse(); });
 }
 
 ConnectionPool::~ConnectionPool() { shutdown(); }
 
 void ConnectionPool::enqueue(std::function<void()> connection) {
   std::lock_guard lock(mutex_);
+  const bool full = idle_ <= waiting_.size() && workers_.size() >= mostWorkers_;
+  if (full && !evictSlowest()) {
+    refused_.push_back(std::move(connection));
+    refusals_.notify_one();
+    return;
+  }
   waiting_.push_back(std::move(connection));
   if (idle_ == 0 && workers_.size() < mostWorkers_) {
     workers_.emplace_back([this] { work(); });
@@ -48,9 +61,38 @@ void ConnectionPool::shutdown() {
   }
   jobs_.notify_all();
   watchdogWake_.notify_all();
+  refusals_.notify_all();
   for (std::thread& worker : workers_)
     if (worker.joinable()) worker.join();
   if (watchdog_.joinable()) watchdog_.join();
+  if (refuser_.joinable()) refuser_.join();
+}
+
+void ConnectionPool::refuse() {
+  refusingThread = true;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    refusals_.wait(lock, [this] { return !refused_.empty() || shuttingDown_; });
+    if (refused_.empty()) break;  // shutting down with nothing left
+    std::function<void()> connection = std::move(refused_.front());
+    refused_.pop_front();
+    lock.unlock();
+    connection();  // its handshake fails at once (watch()), and the server closes it
+    lock.lock();
+  }
+}
+
+bool ConnectionPool::evictSlowest() {
+  const auto latestDeadline = std::chrono::steady_clock::now() + requestTimeout_ - kEvictionGrace;
+  Connection* slowest = nullptr;
+  for (auto& [thread, connection] : connections_) {
+    if (connection.fd < 0 || connection.deadline > latestDeadline) continue;
+    if (!slowest || connection.deadline < slowest->deadline) slowest = &connection;
+  }
+  if (!slowest) return false;
+  if (peerOf(slowest->fd) == slowest->peer) ::shutdown(slowest->fd, SHUT_RDWR);
+  slowest->fd = -1;
+  return true;
 }
 
 void ConnectionPool::work() {
@@ -104,7 +146,13 @@ void ConnectionPool::setDeadline(std::chrono::steady_clock::time_point deadline)
 
 void ConnectionPool::watch(SSL_CTX* context) {
   SSL_CTX_set_info_callback(context, [](const SSL* ssl, int where, int) {
-    if ((where & SSL_CB_HANDSHAKE_START) != 0 && workerPool) workerPool->opened(SSL_get_fd(ssl));
+    if ((where & SSL_CB_HANDSHAKE_START) == 0) return;
+    // A refused connection is shut at once: the handshake fails and the server closes it.
+    if (refusingThread) {
+      ::shutdown(SSL_get_fd(ssl), SHUT_RDWR);
+    } else if (workerPool) {
+      workerPool->opened(SSL_get_fd(ssl));
+    }
   });
 }
 

@@ -4,7 +4,10 @@
 // a body trickling in) holds only its own worker, and is cut off once it has taken
 // longer than the request time-out to send a request's head and body, counted from the
 // connection's opening or from the reply to its previous request. Meanwhile every other
-// connection is served on a worker of its own, up to the most the pool keeps.
+// connection is served on a worker of its own, up to the most the pool keeps. With every
+// worker taken, a new connection takes the worker of the one that has been sending its
+// request longest (past a short grace), and is refused at once when there is none: it
+// never waits behind slow clients.
 #include <httplib.h>
 
 #include <chrono>
@@ -45,6 +48,11 @@ private:
   };
   void work();
   void watchdog();
+  // Closes refused connections, one after the other, as soon as their handshake starts.
+  void refuse();
+  // With the pool's lock held: cuts off the connection that has been sending its request
+  // longest, if one has for longer than the grace; whether one was.
+  bool evictSlowest();
   void opened(int fd);
   void setDeadline(std::chrono::steady_clock::time_point deadline);
 
@@ -54,11 +62,14 @@ private:
   std::condition_variable jobs_;
   std::condition_variable watchdogWake_;
   std::deque<std::function<void()>> waiting_;
+  std::deque<std::function<void()>> refused_;
+  std::condition_variable refusals_;
   std::vector<std::thread> workers_;
   size_t idle_ = 0;
   bool shuttingDown_ = false;
   std::map<std::thread::id, Connection> connections_;
   std::thread watchdog_;
+  std::thread refuser_;
 };
 
 }  // namespace sim

@@ -15,10 +15,12 @@ namespace {
 // Longest notice code a client can send: it must fit a 64-bit integer.
 constexpr size_t kMaxNoticeCodeDigits = 18;
 
+// The text as HTML: markup characters escaped, each line break a "<br>".
 std::string htmlEscape(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
+      case '\n': out += "<br>"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '&': out += "&amp;"; break;

@@ -93,7 +93,13 @@ std::optional<std::string> PaymentService::passwordRefusal(const ReceivedRequest
                                                            const std::string& given, ReplyCode wrongReply,
                                                            Effects& effects) {
   if (guardLocked(kPasswordGuard, mobileNo)) return refuse(request, kLoginLocked, mobileNo + " is locked", effects);
-  if (store_->passwordMatches(mobileNo, given)) {
+  // The slow hash is made without the service's lock; other requests go on meanwhile, and
+  // a lock they set stands whatever this password is, so guesses sent at once gain nothing.
+  std::optional<SaltedHash> kept = store_->storedPassword(mobileNo);
+  std::string computed;
+  if (kept) withoutLock(effects, [&] { computed = PaymentStore::hashLike(*kept, given); });
+  if (guardLocked(kPasswordGuard, mobileNo)) return refuse(request, kLoginLocked, mobileNo + " is locked", effects);
+  if (kept && store_->passwordMatches(mobileNo, *kept, computed, given)) {
     clearWrongTries(kPasswordGuard, mobileNo);
     return std::nullopt;
   }

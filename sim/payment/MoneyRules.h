@@ -42,7 +42,7 @@ bool paysMobileNumber(std::string_view merchantId);
 // The fee added to an order, rounded up to the next fen: collections pay 0.5 %; the
 // payments to a mobile number by card 0.49 % ("0001000003"), 1 % up to 35 yuan
 // ("0001000004"), 0.78 % ("0001000005") and 1.25 % ("0001000006"); shopping-card top-ups
-// 1 % ("0002000050") and utility bills 1 % ("0002000021"); other services none.
+// 1 % ("0002000031") and utility bills 1 % ("0002000021"); other services none.
 int64_t orderFeeFen(std::string_view merchantId, int64_t orderAmtFen);
 
 // A whole number of fen written as decimal digits only (no sign, at most 12 digits).

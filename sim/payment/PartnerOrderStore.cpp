@@ -1,6 +1,7 @@
 // The orders of the partner web shops (the movie site and the farm mall) in the
 // payment store: the sites create them, "GetOrderMess" and "GetFarmerOrder" read them,
-// and paying the service order that names one marks it paid.
+// and paying the service order that names one marks it paid. Also the stock partner's
+// member number of each customer that opened the partner's service.
 #include "sim/payment/PaymentStore.h"
 #include "sim/payment/SqlStatement.h"
 
@@ -25,6 +26,15 @@ INSERT OR IGNORE INTO help_pages(param_id, title, body) VALUES
   ('Pellixhaven.info', '沛立港湾服务协议', '沛立港湾为用户提供证券行情和交易服务。开通即表示用户同意以本应用的用户信息开通沛立港湾账户，并遵守证券交易的相关规定。');
 )sql";
 
+// Member numbers are never reused: AUTOINCREMENT never gives a number below the highest
+// ever issued, and rows are never deleted.
+const char* kPartnerMemberSchema = R"sql(
+CREATE TABLE partner_members(
+  member_id INTEGER PRIMARY KEY AUTOINCREMENT CHECK (member_id BETWEEN 1 AND 2147483647),
+  customer_id TEXT NOT NULL UNIQUE REFERENCES users(customer_id),
+  opened_at TEXT NOT NULL);
+)sql";
+
 // The third "|" field of a text; empty when it has fewer than three.
 std::string poThirdField(const std::string& text) {
   size_t start = 0;
@@ -44,9 +54,69 @@ std::string partnerOrderIdOf(const OrderRecord& order) {
   return {};
 }
 
-bool PaymentStore::createPartnerOrderTables() {
-  if (exec(kPartnerOrderSchema)) return true;
+bool PaymentStore::createPartnerOrderTables(bool freshFile) {
+  if (!exec(kPartnerOrderSchema) || !exec("BEGIN IMMEDIATE")) return false;
+  bool ok = true;
+  bool made = false;
+  {
+    Statement exists(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'partner_members'");
+    const int rc = exists.step();
+    ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
+    made = rc == SQLITE_DONE;
+  }
+  if (ok && made) ok = exec(kPartnerMemberSchema);
+  if (ok && made) {
+    // The demo user has always been the first member. Files older than this table had
+    // their numbers handed out anew by each run, at most one per user: numbering goes on
+    // past all of those, so no number a partner may know for someone is given again.
+    Statement demo(db_,
+                   "INSERT INTO partner_members(member_id, customer_id, opened_at) "
+                   "SELECT ?, customer_id, created_at FROM users WHERE mobile_no = ?");
+    ok = demo.bind(1, int64_t{kFirstPartnerMember}).bind(2, std::string(kDemoMobileNo)).step() == SQLITE_DONE;
+    if (ok && !freshFile) {
+      Statement past(db_,
+                     "UPDATE sqlite_sequence SET seq = MAX(seq, ? + (SELECT COUNT(*) FROM users)) "
+                     "WHERE name = 'partner_members'");
+      ok = past.bind(1, int64_t{kFirstPartnerMember - 1}).step() == SQLITE_DONE;
+      if (ok && sqlite3_changes(db_) == 0) {
+        Statement first(db_,
+                        "INSERT INTO sqlite_sequence(name, seq) "
+                        "SELECT 'partner_members', ? + (SELECT COUNT(*) FROM users)");
+        ok = first.bind(1, int64_t{kFirstPartnerMember - 1}).step() == SQLITE_DONE;
+      }
+    }
+  }
+  if (!ok) lastError_ = sqlite3_errmsg(db_);
+  if (ok && exec("COMMIT")) return true;
+  const std::string reason = lastError_;
+  exec("ROLLBACK");
+  lastError_ = reason;
   return false;
+}
+
+std::optional<int32_t> PaymentStore::partnerMember(const std::string& customerId) {
+  Statement query(db_, "SELECT member_id FROM partner_members WHERE customer_id = ?");
+  const int rc = query.bind(1, customerId).step();
+  if (rc == SQLITE_ROW) return static_cast<int32_t>(query.integer(0));
+  if (rc != SQLITE_DONE) lastError_ = sqlite3_errmsg(db_);
+  return std::nullopt;
+}
+
+std::optional<int32_t> PaymentStore::openPartnerMember(const std::string& customerId, const std::string& at) {
+  // The number is taken and written in one transaction: two requests of one customer
+  // get the same number, and a number once written is never given again.
+  if (!exec("BEGIN IMMEDIATE")) return std::nullopt;
+  Statement insert(db_,
+                   "INSERT INTO partner_members(customer_id, opened_at) VALUES (?, ?) "
+                   "ON CONFLICT(customer_id) DO NOTHING");
+  std::optional<int32_t> member;
+  if (insert.bind(1, customerId).bind(2, at).step() == SQLITE_DONE) member = partnerMember(customerId);
+  else lastError_ = sqlite3_errmsg(db_);
+  if (member && exec("COMMIT")) return member;
+  const std::string reason = lastError_;
+  exec("ROLLBACK");
+  lastError_ = reason;
+  return std::nullopt;
 }
 
 std::optional<PartnerOrderRecord> PaymentStore::createPartnerOrder(char prefix, PartnerOrderRecord order) {

@@ -258,14 +258,19 @@ std::string PaymentService::accountPay(const ReceivedRequest& request, const Use
   std::optional<OrderRecord> order = orderToPay(request, user, effects, refusal);
   if (!order) return refusal;
   // Five wrong tries void the code, as they void every SMS code.
-  if (!smsCodeMatches(user.mobileNo, kPaySmsPurpose, request.field("mobileMac"))) {
+  auto codeRefusal = [&]() -> std::optional<std::string> {
+    if (smsCodeMatches(user.mobileNo, kPaySmsPurpose, request.field("mobileMac"))) return std::nullopt;
     return refuse(request, kWrongSmsCode, "mobileMac does not match an issued payment code", effects);
-  }
+  };
+  if (std::optional<std::string> refused = codeRefusal()) return *refused;
   std::optional<std::string> given = password(request, "password");
   if (!given) return refuse(request, kBadSecretBlock, "password block unreadable or of the wrong layout", effects);
   if (std::optional<std::string> wrong = passwordRefusal(request, user.mobileNo, *given, kWrongPayPassword, effects)) {
     return *wrong;
   }
+  // The password was hashed without the service's lock: a payment sent alongside may
+  // have spent the code meanwhile.
+  if (std::optional<std::string> refused = codeRefusal()) return *refused;
   Settlement settlement;
   PaymentRecord& payment = settlement.payment;
   payment.order = *order;

@@ -54,8 +54,9 @@ const char* kRecordQuery =
     "SELECT p.id, p.kind, p.pay_type, p.account, p.card_expiry, p.bank_name, p.amount_fen, p.trans_log_no, p.paid_at, "
     "s.order_id IS NOT NULL, o.order_id, o.customer_id, o.merchant_id, o.merchant_name, o.product_id, "
     "o.order_amt_fen, o.real_amt_fen, o.order_desc, o.order_remark, o.mobile_no, o.pay_tool, o.partner_id, "
-    "o.status, o.created_at "
-    "FROM payments p JOIN orders o ON o.order_id = p.order_id LEFT JOIN signatures s ON s.order_id = p.order_id ";
+    "o.status, o.created_at, COALESCE(w.cash_type, '') "
+    "FROM payments p JOIN orders o ON o.order_id = p.order_id LEFT JOIN signatures s ON s.order_id = p.order_id "
+    "LEFT JOIN withdrawals w ON w.order_id = p.order_id ";
 
 // The record query with its conditions and order.
 std::string recordQuery(std::string_view rest) {
@@ -91,6 +92,7 @@ PaymentRecord readRecord(const Statement& row) {
   order.partnerId = row.text(21);
   order.status = row.text(22);
   order.createdAt = row.text(23);
+  record.cashType = row.text(24);
   return record;
 }
 

@@ -3,6 +3,7 @@
 #include "sim/PartnerMemberToken.h"
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -54,6 +55,11 @@ struct PaymentSimulatorOptions {
   // While a file of this name exists the service is down: every request's connection is
   // closed before the request is read or anything is answered. Empty: never.
   std::string outageFile;
+  // Each connection has a worker of its own, up to this many at once: idle or slow
+  // connections, each holding one until its read or its request times out, do not keep
+  // others waiting. Beyond them a new connection takes the worker of the one that has
+  // been sending its request longest, or is refused at once.
+  size_t mostConnections = 1024;
   // A connection that sends nothing for this long is closed; until then it holds one of
   // the server's workers, of which there are enough for many such connections.
   std::chrono::seconds readTimeout{5};
@@ -77,6 +83,9 @@ struct PaymentSimulatorOptions {
   std::string unchangedPictureDigest = "B87B6503C1A224CEB69CD40F9D4C5267";
   // The service's clock; the system clock when empty. Tests pass their own.
   std::function<std::chrono::system_clock::time_point()> clock;
+  // For tests: called on a request's thread while it hashes a password, which it does
+  // without the service's lock.
+  std::function<void()> whileHashing;
 
   // The defaults with few PBKDF2 rounds (kFastPasswordIterations).
   static PaymentSimulatorOptions withFastPasswords() {

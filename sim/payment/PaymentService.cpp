@@ -8,8 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <thread>
 
 namespace sim::payment {
 namespace {
@@ -18,8 +20,6 @@ using Clock = std::chrono::system_clock;
 
 // SMS codes are valid for five minutes and for one use.
 constexpr std::chrono::minutes kSmsCodeLifetime{5};
-// The first member id handed to the stock partner; each customer gets the next.
-constexpr int32_t kFirstPartnerMember = 1001;
 // Order amounts must fit the client's 32-bit fen fields.
 constexpr int64_t kMaxOrderFen = 2147483647;
 
@@ -51,6 +51,11 @@ std::string merchantName(const std::string& merchantId) {
 
 }  // namespace
 
+std::ptrdiff_t hashSlotCount() {
+  const std::ptrdiff_t cores = static_cast<std::ptrdiff_t>(std::thread::hardware_concurrency());
+  return std::clamp<std::ptrdiff_t>(cores / 2, 1, kMaxHashSlots);
+}
+
 std::unique_ptr<PaymentService> PaymentService::create(const PaymentSimulatorOptions& options, std::string& error) {
   const std::string& key = options.signKey;
   bool keyOk = key.size() == 32;
@@ -73,11 +78,6 @@ std::unique_ptr<PaymentService> PaymentService::create(const PaymentSimulatorOpt
   if (!store) return nullptr;
   service->store_ = std::move(store);
   if (!service->loadWealth(error)) return nullptr;
-  // The demo user has the stock partner's service open from the start, as the first
-  // member; other users open it through "AuthorizeOpenAccount".
-  if (std::optional<UserRecord> demo = service->store_->userByMobile(kDemoMobileNo); demo && demo->authenFlag == "3") {
-    service->partnerMembers_.emplace(demo->customerId, kFirstPartnerMember);
-  }
   return service;
 }
 
@@ -87,9 +87,11 @@ PaymentService::PaymentService(const PaymentSimulatorOptions& options, std::uniq
 
 Clock::time_point PaymentService::now() const { return options_.clock(); }
 
-std::string PaymentService::stamp() const {
+std::string PaymentService::stamp() const { return stampOf(now()); }
+
+std::string PaymentService::stampOf(Clock::time_point moment) const {
   // The service keeps China Standard Time (UTC+8, no daylight saving) whatever the host's zone.
-  std::time_t seconds = Clock::to_time_t(now() + std::chrono::hours(8));
+  std::time_t seconds = Clock::to_time_t(moment + std::chrono::hours(8));
   std::tm parts{};
   gmtime_r(&seconds, &parts);
   char text[32];
@@ -117,7 +119,8 @@ std::string PaymentService::handleEnvelope(std::string_view xml) {
   } else if (!signMatches(xml, read.request.sign, options_.signKey)) {
     reply = refuse(read.request, kBadSign, "the sign does not match", effects);
   } else {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    effects.lock = &lock;
     reply = answer(read.request, effects);
   }
   deliver(effects);
@@ -129,6 +132,26 @@ bool PaymentService::dropsReply(std::string_view reply) const {
   // writeReply puts application first and respCode second.
   const std::string committed = "application=\"" + options_.dropReplyAfter + ".Rsp\" respCode=\"0000\"";
   return reply.find(committed) != std::string_view::npos;
+}
+
+void PaymentService::withoutLock(Effects& effects, const std::function<void()>& work) {
+  if (!effects.lock) {
+    work();
+    return;
+  }
+  // At most so many hashes at once, so that a storm of them leaves cores to the rest.
+  effects.lock->unlock();
+  hashSlots_.acquire();
+  if (options_.whileHashing) options_.whileHashing();
+  work();
+  hashSlots_.release();
+  effects.lock->lock();
+}
+
+std::optional<SaltedHash> PaymentService::newPasswordHash(const std::string& password, Effects& effects) {
+  std::optional<SaltedHash> hashed;
+  withoutLock(effects, [&] { hashed = store_->hashNewPassword(password); });
+  return hashed;
 }
 
 void PaymentService::deliver(Effects& effects) {
@@ -220,6 +243,7 @@ std::string PaymentService::answer(const ReceivedRequest& request, Effects& effe
       {"GetTradeRecordDeaw2", &PaymentService::tradeRecords},
       {"GetTradeRecordDetail2", &PaymentService::tradeRecords},
       {"GetTradeRecord", &PaymentService::tradeRecords},
+      {"GetCardPassword", &PaymentService::cardPassword},
       {"GetTradeRecordIn", &PaymentService::tradeRecords},
       {"GetTradeRecordOut", &PaymentService::tradeRecords},
       {"GetTradeRecordDeaw", &PaymentService::tradeRecords},
@@ -397,7 +421,11 @@ std::string PaymentService::registerUser(const ReceivedRequest& request, Effects
   std::optional<std::string> given = password(request, "password");
   if (!given) return refuse(request, kBadSecretBlock, "password block unreadable or of the wrong layout", effects);
   if (!validPassword(*given)) return refuse(request, kBadPassword, "password length or characters", effects);
-  std::optional<UserRecord> user = store_->createUser(mobileNo, userName, *given, stamp());
+  std::optional<SaltedHash> hashed = newPasswordHash(*given, effects);
+  if (!hashed) return refuse(request, kSystemError, "no random bytes", effects);
+  // Another request may have registered the number while the password was hashed.
+  if (store_->userByMobile(mobileNo)) return refuse(request, kMobileRegistered, mobileNo, effects);
+  std::optional<UserRecord> user = store_->createUser(mobileNo, userName, *hashed, stamp());
   if (!user) return refuse(request, kSystemError, "cannot store the user: " + store_->lastError(), effects);
   spendSmsCode(mobileNo, "UserRegister");
   effects.log.push_back("UserRegister 0000 " + mobileNo);
@@ -518,17 +546,17 @@ std::string PaymentService::requestOrder(const ReceivedRequest& request, const U
 namespace sim::payment {
 
 // Opens the stock partner's service for the signed-in user: the customer keeps one
-// member id for as long as the service runs, and each call issues a fresh partner member
-// token the partner can verify (sim/PartnerMemberToken.h).
+// member id for good (the store keeps it; the demo user's is open from the start), and
+// each call issues a fresh partner member token the partner can verify
+// (sim/PartnerMemberToken.h).
 std::string PaymentService::authorizeOpenAccount(const ReceivedRequest& request, const UserRecord& user,
                                                  Effects& effects) {
-  auto member =
-      partnerMembers_.try_emplace(user.customerId, kFirstPartnerMember + static_cast<int32_t>(partnerMembers_.size()))
-          .first;
-  std::optional<std::string> token = issuePartnerMemberToken(member->second, options_.partnerMemberKey);
+  std::optional<int32_t> member = store_->openPartnerMember(user.customerId, stamp());
+  if (!member) return refuse(request, kSystemError, "cannot open the partner member: " + store_->lastError(), effects);
+  std::optional<std::string> token = issuePartnerMemberToken(*member, options_.partnerMemberKey);
   if (!token) return refuse(request, kSystemError, "no random bytes", effects);
-  effects.log.push_back("AuthorizeOpenAccount 0000 " + user.mobileNo + " member " + std::to_string(member->second));
-  return writeReply(request.code, kOk, {{"memberId", std::to_string(member->second)}, {"token", *token}});
+  effects.log.push_back("AuthorizeOpenAccount 0000 " + user.mobileNo + " member " + std::to_string(*member));
+  return writeReply(request.code, kOk, {{"memberId", std::to_string(*member)}, {"token", *token}});
 }
 
 }  // namespace sim::payment

@@ -2,7 +2,7 @@
 // The simulated payment service without its transport: reads one posted form body,
 // checks the envelope and its sign, answers the request from its store and writes
 // the reply document. Thread-safe: requests from several threads are served one at
-// a time.
+// a time, but for their slow password hashes, which are made alongside.
 #include "sim/payment/Envelope.h"
 #include "sim/payment/PaymentOptions.h"
 #include "sim/payment/PaymentStore.h"
@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <semaphore>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,6 +29,11 @@ struct SmsMessage {
   std::string appType;
   std::string code;
 };
+
+// The most password hashes the service makes at once.
+inline constexpr std::ptrdiff_t kMaxHashSlots = 64;
+// Half the machine's cores, at least one and at most kMaxHashSlots.
+std::ptrdiff_t hashSlotCount();
 
 // What a card PIN block of a request holds for the card.
 enum class PinCheck { Good, Wrong, Unreadable };
@@ -91,12 +97,15 @@ private:
   struct Effects {
     std::vector<SmsMessage> sms;
     std::vector<std::string> log;
+    // The service's lock as the request holds it; none when the caller holds no lock.
+    std::unique_lock<std::mutex>* lock = nullptr;
   };
 
   PaymentService(const PaymentSimulatorOptions& options, std::unique_ptr<PaymentStore> store,
                  std::unique_ptr<PrivateKey> loginKey, std::unique_ptr<PrivateKey> cardKey);
   std::chrono::system_clock::time_point now() const;
   std::string stamp() const;  // yyyyMMddHHmmss, China time
+  std::string stampOf(std::chrono::system_clock::time_point moment) const;
   std::string answer(const ReceivedRequest& request, Effects& effects);
   std::optional<UserRecord> sessionUser(const ReceivedRequest& request);
   std::optional<std::string> password(const ReceivedRequest& request, const std::string& field);
@@ -125,6 +134,13 @@ private:
   std::string listAddresses(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::string saveAddress(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::string deleteAddress(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  // Runs slow work (a password hash) without the service's lock, when the request holds
+  // it, so that it holds up no other request; at most hashSlots_ such works run at once.
+  // The service's state may have changed when it returns.
+  void withoutLock(Effects& effects, const std::function<void()>& work);
+  // A new salt and the password's hash under it, made without the lock; nothing without
+  // random bytes.
+  std::optional<SaltedHash> newPasswordHash(const std::string& password, Effects& effects);
   // Guessing limits (Lockouts.cpp). The refusal reply when the user's login is locked or
   // the password is wrong (a wrong one counts towards the lock, the right one clears the
   // count); nothing when the password is right. wrongReply is the request's own refusal.
@@ -177,6 +193,8 @@ private:
   std::string merchantInfo(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::string collectionReason(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::string tradeRecords(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
+  int withdrawalStage(const PaymentRecord& withdrawal) const;
+  std::string cardPassword(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   // Bound bank cards, banks and branches, withdrawals (BankCardCodes.cpp).
   std::string bankCardList(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
   std::string unbindBankCard(const ReceivedRequest& request, const UserRecord& user, Effects& effects);
@@ -325,6 +343,9 @@ private:
   std::unique_ptr<PrivateKey> loginKey_;
   std::unique_ptr<PrivateKey> cardKey_;  // loaded at start so a missing key shows at once; for the card requests
   mutable std::mutex mutex_;
+  // Password hashes made at once: half the cores, so that a storm of logins leaves the
+  // other half to everyone else.
+  std::counting_semaphore<kMaxHashSlots> hashSlots_{hashSlotCount()};
   std::map<std::string, Session> sessions_;
   std::map<std::pair<std::string, std::string>, IssuedCode> codes_;
   // Envelopes remembered since the store's expired guards were last swept.
@@ -332,8 +353,6 @@ private:
   // Customers who passed "CheckVerificationCode", until when they may order one
   // repayment or transfer above the check limit.
   std::map<std::string, std::chrono::system_clock::time_point> checkedPayments_;
-  // The stock partner's member id of each customer that opened the partner service.
-  std::map<std::string, int32_t> partnerMembers_;
   std::string baseUrl_ = "https://127.0.0.1";
   WealthBook wealth_;
 };

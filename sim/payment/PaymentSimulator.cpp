@@ -6,6 +6,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 
@@ -17,10 +18,6 @@ constexpr const char* kPath = R"(/unifiedAction\.do)";
 // Room for the largest requests: picture uploads travel as hex text. The limit holds for
 // every body, one sent in chunks included.
 constexpr size_t kMaxBody = 16 * 1024 * 1024;
-// Each connection has a worker of its own, up to this many at once: idle or slow
-// connections, each holding one until its read or its request times out, do not keep
-// others waiting.
-constexpr size_t kMostWorkers = 1024;
 constexpr size_t kKeepAliveRequests = 100;
 
 }  // namespace
@@ -132,7 +129,9 @@ bool PaymentSimulator::start(int port) {
   });
   server->set_payload_max_length(kMaxBody);
   const std::chrono::milliseconds requestTimeout = options_.requestTimeout;
-  server->new_task_queue = [requestTimeout] { return new ConnectionPool(kMostWorkers, requestTimeout); };
+  server->new_task_queue = [requestTimeout, most = std::max<size_t>(options_.mostConnections, 1)] {
+    return new ConnectionPool(most, requestTimeout);
+  };
   ConnectionPool::watch(server->ssl_context());
   server->set_post_routing_handler([](const httplib::Request&, httplib::Response&) { ConnectionPool::replying(); });
   server->set_read_timeout(options_.readTimeout);

@@ -244,7 +244,7 @@ std::unique_ptr<PaymentStore> PaymentStore::open(const std::string& path, const 
     error = "cannot create the repayment-card table in " + path + ": " + store->lastError_;
     return nullptr;
   }
-  if (!store->createPartnerOrderTables()) {
+  if (!store->createPartnerOrderTables(found == 0)) {
     error = "cannot create the partner order table in " + path + ": " + store->lastError_;
     return nullptr;
   }
@@ -327,7 +327,8 @@ UserRecord seededUser(const char* mobileNo, const char* realName, const char* ce
 bool PaymentStore::createUserSchema(const std::string& createdAt) {
   const UserRecord demo = seededUser(kDemoMobileNo, "演示用户", "110101199003070011");
   std::optional<UserRecord> made;
-  bool ok = exec(kSchema) && (made = insertUser(demo, kDemoPassword, createdAt)).has_value();
+  std::optional<SaltedHash> password = hashNewPassword(kDemoPassword);
+  bool ok = password && exec(kSchema) && (made = insertUser(demo, *password, createdAt)).has_value();
   if (ok) {
     Statement money(db_, "UPDATE accounts SET available_fen = 100000, cash_available_fen = 80000 WHERE customer_id = ?");
     ok = money.bind(1, made->customerId).step() == SQLITE_DONE;
@@ -344,15 +345,15 @@ bool PaymentStore::createUserSchema(const std::string& createdAt) {
 // The payee user, with the demo user's password and an empty balance.
 bool PaymentStore::createPayee(const std::string& createdAt) {
   if (userByMobile(kPayeeMobileNo)) return true;  // registered by hand before this version
-  return insertUser(seededUser(kPayeeMobileNo, kPayeeRealName, "110101198805120023"), kDemoPassword, createdAt)
-      .has_value();
+  std::optional<SaltedHash> password = hashNewPassword(kDemoPassword);
+  return password &&
+         insertUser(seededUser(kPayeeMobileNo, kPayeeRealName, "110101198805120023"), *password, createdAt).has_value();
 }
 
-std::optional<UserRecord> PaymentStore::insertUser(const UserRecord& user, const std::string& password,
+std::optional<UserRecord> PaymentStore::insertUser(const UserRecord& user, const SaltedHash& password,
                                                    const std::string& createdAt) {
-  std::optional<std::string> salt = randomHex(16);
   std::optional<std::string> authKey = randomHex(16);
-  if (!salt || !authKey) {
+  if (!authKey) {
     lastError_ = "no random bytes";
     return std::nullopt;
   }
@@ -362,7 +363,7 @@ std::optional<UserRecord> PaymentStore::insertUser(const UserRecord& user, const
                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   insert.bind(1, user.mobileNo).bind(2, user.userName).bind(3, user.realName).bind(4, user.customerName);
   insert.bind(5, user.userType).bind(6, user.authenFlag).bind(7, user.checkRange).bind(8, user.vipLevel);
-  insert.bind(9, user.certPid).bind(10, *authKey).bind(11, *salt).bind(12, passwordHash(*salt, password, passwordIterations_));
+  insert.bind(9, user.certPid).bind(10, *authKey).bind(11, password.salt).bind(12, password.hash);
   insert.bind(13, createdAt);
   if (insert.step() != SQLITE_DONE) {
     lastError_ = sqlite3_errmsg(db_);
@@ -400,24 +401,44 @@ std::optional<UserRecord> PaymentStore::userByCustomerId(const std::string& cust
   return userWhere("customer_id", customerId);
 }
 
-bool PaymentStore::passwordMatches(const std::string& mobileNo, const std::string& password) {
+std::optional<SaltedHash> PaymentStore::hashNewPassword(const std::string& password) const {
+  std::optional<std::string> salt = randomHex(16);
+  if (!salt) return std::nullopt;
+  std::string hash = passwordHash(*salt, password, passwordIterations_);
+  if (hash.empty()) return std::nullopt;
+  return SaltedHash{*salt, std::move(hash)};
+}
+
+std::string PaymentStore::hashLike(const SaltedHash& kept, const std::string& password) {
+  return storedSchemeHash(kept.hash, kept.salt, password);
+}
+
+std::optional<SaltedHash> PaymentStore::storedPassword(const std::string& mobileNo) {
   Statement query(db_, "SELECT password_salt, password_hash FROM users WHERE mobile_no = ?");
-  if (query.bind(1, mobileNo).step() != SQLITE_ROW) return false;
-  const std::string salt = query.text(0);
-  const std::string stored = query.text(1);
-  const std::string given = storedSchemeHash(stored, salt, password);
+  if (query.bind(1, mobileNo).step() != SQLITE_ROW) return std::nullopt;
+  return SaltedHash{query.text(0), query.text(1)};
+}
+
+bool PaymentStore::passwordMatches(const std::string& mobileNo, const SaltedHash& kept, const std::string& computed,
+                                   const std::string& password) {
+  std::optional<SaltedHash> now = storedPassword(mobileNo);
+  if (!now) return false;
+  // Changed since it was read (the hash was made without the service's lock): made again.
+  const std::string given =
+      now->salt == kept.salt && now->hash == kept.hash ? computed : storedSchemeHash(now->hash, now->salt, password);
+  const std::string& stored = now->hash;
   const bool matches = !given.empty() && given.size() == stored.size() &&
                        CRYPTO_memcmp(given.data(), stored.data(), given.size()) == 0;
   if (matches && storedIterations(stored) < passwordIterations_) {
     // A hash of an earlier version or of fewer iterations becomes one of the configured count.
     Statement upgrade(db_, "UPDATE users SET password_hash = ? WHERE mobile_no = ?");
-    upgrade.bind(1, passwordHash(salt, password, passwordIterations_)).bind(2, mobileNo).step();
+    upgrade.bind(1, passwordHash(now->salt, password, passwordIterations_)).bind(2, mobileNo).step();
   }
   return matches;
 }
 
 std::optional<UserRecord> PaymentStore::createUser(const std::string& mobileNo, const std::string& userName,
-                                                   const std::string& password, const std::string& createdAt) {
+                                                   const SaltedHash& password, const std::string& createdAt) {
   if (!exec("BEGIN IMMEDIATE")) return std::nullopt;
   UserRecord user;
   user.mobileNo = mobileNo;
@@ -435,16 +456,11 @@ std::optional<UserRecord> PaymentStore::createUser(const std::string& mobileNo, 
   return made;
 }
 
-bool PaymentStore::setPassword(const std::string& customerId, const std::string& password, const std::string& kind,
+bool PaymentStore::setPassword(const std::string& customerId, const SaltedHash& password, const std::string& kind,
                                const std::string& at) {
-  std::optional<std::string> salt = randomHex(16);
-  if (!salt) {
-    lastError_ = "no random bytes";
-    return false;
-  }
   if (!exec("BEGIN IMMEDIATE")) return false;
   Statement update(db_, "UPDATE users SET password_salt = ?, password_hash = ? WHERE customer_id = ?");
-  update.bind(1, *salt).bind(2, passwordHash(*salt, password, passwordIterations_)).bind(3, customerId);
+  update.bind(1, password.salt).bind(2, password.hash).bind(3, customerId);
   bool ok = update.step() == SQLITE_DONE && sqlite3_changes(db_) == 1;
   if (ok) {
     Statement record(db_, "INSERT INTO password_changes(customer_id, kind, changed_at) VALUES (?, ?, ?)");

@@ -50,6 +50,12 @@ struct UserRecord {
   int64_t dailyCashLimitFen = 0;
 };
 
+// A login password as the store keeps it: its salt and its hash.
+struct SaltedHash {
+  std::string salt;
+  std::string hash;
+};
+
 struct Balance {
   int64_t availableFen = 0;
   int64_t cashAvailableFen = 0;
@@ -94,6 +100,7 @@ struct PaymentRecord {
   std::string transLogNo;
   std::string paidAt;  // yyyyMMddHHmmss
   bool hasSignature = false;
+  std::string cashType;  // a withdrawal's: "0" normal, "1" real time; "" for other payments
 };
 
 // What paying one order moves: the charge comes from a card's bank account or from
@@ -213,6 +220,10 @@ inline constexpr const char* kBillMerchantId = "0002000021";
 inline constexpr const char* kMovieMerchantId = "0002000034";
 inline constexpr const char* kFarmMerchantId = "0002000040";
 
+// The stock partner's member number of the demo user; each customer that opens the
+// partner's service later gets a number of its own above it.
+inline constexpr int32_t kFirstPartnerMember = 1001;
+
 // An order placed on a partner site ("M000001" on the movie site, "F000001" in the mall).
 struct PartnerOrderRecord {
   std::string orderId;
@@ -290,12 +301,23 @@ public:
 
   std::optional<UserRecord> userByMobile(const std::string& mobileNo);
   std::optional<UserRecord> userByCustomerId(const std::string& customerId);
-  bool passwordMatches(const std::string& mobileNo, const std::string& password);
+  // Login passwords. Hashing is slow on purpose and reads nothing of the file, so it may
+  // run on any thread while the store serves others: a new salt and the password's hash
+  // under it (nothing without random bytes); the hash of a password in the scheme of a
+  // kept one. Then, in turn with the other calls: the salt and hash kept for a user; and
+  // whether the password, whose hash in the kept one's scheme is `computed`, is the
+  // user's (a kept hash changed meanwhile is compared anew; one of an older scheme is
+  // replaced by one of the configured count).
+  std::optional<SaltedHash> hashNewPassword(const std::string& password) const;
+  static std::string hashLike(const SaltedHash& kept, const std::string& password);
+  std::optional<SaltedHash> storedPassword(const std::string& mobileNo);
+  bool passwordMatches(const std::string& mobileNo, const SaltedHash& kept, const std::string& computed,
+                       const std::string& password);
 
   // A new individual user with an empty balance; nothing when the mobile number is
   // taken or the write fails.
   std::optional<UserRecord> createUser(const std::string& mobileNo, const std::string& userName,
-                                       const std::string& password, const std::string& createdAt);
+                                       const SaltedHash& password, const std::string& createdAt);
 
   std::optional<Balance> balance(const std::string& customerId);
 
@@ -329,7 +351,7 @@ public:
   bool deleteAddress(int64_t id, const std::string& customerId);
   // Replaces the login password and records the change ("change" by the user,
   // "retrieve" after a forgotten password).
-  bool setPassword(const std::string& customerId, const std::string& password, const std::string& kind,
+  bool setPassword(const std::string& customerId, const SaltedHash& password, const std::string& kind,
                    const std::string& at);
   // --- Money (PaymentLedger.cpp). Each write is one transaction: a refusal or a
   // failure leaves the file as it was.
@@ -422,6 +444,11 @@ public:
   // Partner shop orders, made by the partner sites and numbered per prefix ("M000001").
   std::optional<PartnerOrderRecord> createPartnerOrder(char prefix, PartnerOrderRecord order);
   std::optional<PartnerOrderRecord> partnerOrder(const std::string& orderId);
+  // The stock partner's member number of a customer: nothing before the customer opened
+  // the partner's service (or when the store fails); opening gives the customer's
+  // number, a new one the first time, kept with the customer for good.
+  std::optional<int32_t> partnerMember(const std::string& customerId);
+  std::optional<int32_t> openPartnerMember(const std::string& customerId, const std::string& at);
 
   // Red envelopes (RedPackStore.cpp): see RedPackStore.h.
   std::optional<RedPackPage> redPackRecords(const std::string& customerId, bool sent, int64_t offset, int pageSize);
@@ -473,7 +500,7 @@ private:
   bool createContentSchema(const std::string& createdAt);
   bool createPayee(const std::string& createdAt);
   std::optional<UserRecord> userWhere(const char* column, const std::string& value);
-  std::optional<UserRecord> insertUser(const UserRecord& user, const std::string& password,
+  std::optional<UserRecord> insertUser(const UserRecord& user, const SaltedHash& password,
                                        const std::string& createdAt);
   // The money tables, made in files of every schema version, and the test cards' banks.
   bool createMoneyTables();
@@ -492,8 +519,10 @@ private:
   SettleResult settleRedPack(const Settlement& settlement);
   // Inside settle's transaction: settles the bill a bill order names.
   SettleResult settleBill(const OrderRecord& order);
+  // The partner order and member tables; a file made just now numbers members from the
+  // demo user's on.
+  bool createPartnerOrderTables(bool freshFile);
   // Inside settle's transaction: marks paid the partner order a service order names.
-  bool createPartnerOrderTables();
   SettleResult settlePartnerOrder(const OrderRecord& order);
   // The lottery tables and help pages, made in files of every schema version; a new
   // file also gets the past draws and the demonstration user's past bets.

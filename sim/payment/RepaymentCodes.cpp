@@ -18,8 +18,9 @@ namespace sim::payment {
 namespace {
 
 constexpr const char* kBindMerchantId = "0002000030";
-// Wrong identity digits of a card's holder, per user and per card, before both are
-// locked until the next day.
+// Wrong identity digits of a card's holder before the guessing user is locked until the
+// next day; and wrong digits for one card from all users but its holder together, before
+// the card is closed to all but its holder until the next day.
 constexpr int kRpyWrongDigits = 5;
 constexpr const char* kRpyDigitsUserGuard = "bind-digits-user";
 constexpr const char* kRpyDigitsCardGuard = "bind-digits-card";
@@ -150,23 +151,27 @@ std::string PaymentService::bindCreditCard(const ReceivedRequest& request, const
   const bool withDigits = request.hasField("customerPid");
   const std::string digits = request.field("customerPid");
   if (withDigits) {
-    // Wrong identity digits are counted per user and per card: five lock both until the
-    // next day, so the digits of another's identity cannot be guessed.
+    // Wrong identity digits are counted per user, so that nobody guesses the digits of
+    // another's identity. Guesses at one card spread over many users are bounded too,
+    // but only for the users other than the card's holder (the user the digits belong
+    // to): the holder counts only its own wrong tries, so no one can lock it out.
     const std::string cardKey = store_->cardDigest(cardNo);
-    if (guardLocked(kRpyDigitsUserGuard, user.customerId) || guardLocked(kRpyDigitsCardGuard, cardKey)) {
+    std::optional<UserRecord> named = store_->userByRealName(holder);
+    const bool holderSelf = named && named->customerId == user.customerId;
+    if (guardLocked(kRpyDigitsUserGuard, user.customerId) ||
+        (!holderSelf && guardLocked(kRpyDigitsCardGuard, cardKey))) {
       return refuse(request, kRpyDigitsLocked, "identity digits locked for " + maskedCardNo(cardNo), effects);
     }
-    std::optional<UserRecord> named = store_->userByRealName(holder);
     if (!allDigits(digits, 6, 6) || !named || named->certPid.size() < 6 || !named->certPid.ends_with(digits)) {
       const int byUser = countWrongTry(kRpyDigitsUserGuard, user.customerId, kRpyWrongDigits, startOfNextDay());
-      const int byCard = countWrongTry(kRpyDigitsCardGuard, cardKey, kRpyWrongDigits, startOfNextDay());
+      const int byCard =
+          holderSelf ? 0 : countWrongTry(kRpyDigitsCardGuard, cardKey, kRpyWrongDigits, startOfNextDay());
       if (byUser >= kRpyWrongDigits || byCard >= kRpyWrongDigits) {
         return refuse(request, kRpyDigitsLocked, "wrong identity digits, locked", effects);
       }
       return refuse(request, kIdentityMismatch, "identity digits for " + holder, effects);
     }
     clearWrongTries(kRpyDigitsUserGuard, user.customerId);
-    clearWrongTries(kRpyDigitsCardGuard, cardKey);
   }
   RepaymentCardRecord card{user.customerId, tradeCode, cardNo, holder, issuer->bankName, issuer->bankId, digits};
   if (!store_->saveRepaymentCard(card, stamp())) {

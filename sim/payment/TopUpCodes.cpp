@@ -43,21 +43,23 @@ struct TypedService {
 constexpr const char* kShoppingRate = "手续费为充值金额的1%";
 constexpr const char* kNoFee = "免手续费";
 
-// One merchant per flag, in the order of their ids.
+// One merchant per flag. Each id is one the records' detail screen lists, so that a paid
+// top-up's record shows its rows there: the phone credit as a mobile top-up, the shopping
+// card as a prepaid card with a card number and password, with its fee.
 const std::array<TypedService, 7> kTyped{{
-    {"7", "0002000050", "购物卡充值", DescForm::ProductMobileAddress,
+    {"7", "0002000031", "购物卡充值", DescForm::ProductMobileAddress,
      {{{"0000000071", "沃尔玛购物卡", "SC7001", kShoppingRate, {"100元=100元", "200元=200元", "500元=500元"}},
        {"0000000072", "家乐福购物卡", "SC7002", kShoppingRate, {"99.5元=99.5元", "100元=100元", "300元=300元"}}}}},
-    {"5", "0002000051", "支付宝充值", DescForm::AlipayAccount,
+    {"5", "0002000027", "支付宝充值", DescForm::AlipayAccount,
      {{{"0000000051", "支付宝账户充值", "ALI5001", kNoFee, {"50元=50元", "100元=100元", "200元=200元"}}}}},
-    {"3", "0002000052", "加油卡充值", DescForm::FuelCard,
+    {"3", "0002000005", "加油卡充值", DescForm::FuelCard,
      {{{"0000000031", "中石化加油卡", "SINOPEC", kNoFee, {"100元=100元", "200元=200元", "500元=500元", "1000元=1000元"}}}}},
-    {"1", "0002000053", "手机充值", DescForm::MobileOnly,
+    {"1", "0001000001", "手机充值", DescForm::MobileOnly,
      {{{"0000000011", "全国话费充值", "MOB1001", kNoFee, {"30元=30元", "50元=50", "100元=100元"}}}}},
-    {"2", "0002000054", "流量充值", DescForm::DataPackage, {{{"0000000021", "全国流量包", "FLOW2001", kNoFee, {}}}}},
-    {"4", "0002000055", "Q币充值", DescForm::ProductAccount,
+    {"2", "0002000019", "流量充值", DescForm::DataPackage, {{{"0000000021", "全国流量包", "FLOW2001", kNoFee, {}}}}},
+    {"4", "0002000015", "Q币充值", DescForm::ProductAccount,
      {{{"0000000041", "QQ币", "QB4001", kNoFee, {"10个Q币=10元", "50个Q币=50元", "100个Q币=100元"}}}}},
-    {"8", "0002000056", "游戏币充值", DescForm::ProductAccount,
+    {"8", "0002000004", "游戏币充值", DescForm::ProductAccount,
      {{{"0000000081", "魔兽点卡", "GM8001", kNoFee, {"9.5元=9.5", "30元=30元"}},
        {"0000000082", "网易一卡通", "GM8002", kNoFee, {"10元=10元", "50元=50元"}}}}},
 }};

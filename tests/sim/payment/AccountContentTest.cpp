@@ -259,6 +259,34 @@ TEST_F(AccountContentTest, PicturesAndHelpPagesAreServedWhereTheRepliesPoint) {
   EXPECT_EQ(get("/help/unknown.info").first, 404);
 }
 
+TEST_F(AccountContentTest, HelpPagesShowTheirLineBreaksAndNoEscapedMarkup) {
+  Request note{.code = "GetUserNote"};
+  note.field("instrVersion", "0.0.0");
+  const json pages = data(send(note))["resultBean"];
+  ASSERT_FALSE(pages.empty());
+  for (const json& page : pages) {
+    const std::string body = get(page["insUrl"]).second;
+    EXPECT_EQ(body.find("&lt;"), std::string::npos) << page["paramId"];
+    EXPECT_EQ(body.find("&gt;"), std::string::npos) << page["paramId"];
+  }
+  // The authentication's rules and notices, two lines each.
+  struct Case {
+    const char* paramId;
+    const char* lines;
+  };
+  const Case cases[] = {
+      {"senioragreement.info", "有效期一年。<br>审核未通过"},
+      {"senior.info", "本人名下的信用卡。<br>会员费"},
+      {"signPersonText.info", "本人身份证。<br>审核通过"},
+      {"signmerchantText.info", "营业执照。<br>审核通过"},
+  };
+  for (const Case& c : cases) {
+    auto [status, body] = get(std::string("/help/") + c.paramId);
+    ASSERT_EQ(status, 200) << c.paramId;
+    EXPECT_NE(body.find(c.lines), std::string::npos) << c.paramId << ": " << body;
+  }
+}
+
 TEST_F(AccountContentTest, RequestsOfTheSignedInUserNeedASession) {
   const Reply demo = loginDemo();
   for (const char* code : {"UserUpdatePwd", "GetPowerMessage", "WhetherCertification", "WhetherAccessToFunction",

@@ -206,17 +206,50 @@ TEST_F(ServiceRulesTest, GuessesAreLockedAfterAFewWrongTries) {
     EXPECT_EQ(c.attempt(false)["respCode"], c.lockedCode);
     EXPECT_EQ(c.attempt(true)["respCode"], c.lockedCode) << "the right one after the lock";
   }
-  // The identity lock holds for the card from another user too, and ends the next day.
-  auto bindAsPayee = [&] {
-    Request other = asUser(payee, "BindCreditCard");
-    other.field("accountNo", "6217000987654321098").field("userName", "收款演示").field("customerPid", "120023");
-    other.field("merchantId", "0002000030").field("productId", "0000000001").field("tradeCode", "02");
-    return send(other)["respCode"];
+  // Another user's guesses never lock the card's holder out of its own card.
+  Request own = asUser(payee, "BindCreditCard");
+  own.field("accountNo", "6217000987654321098").field("userName", "收款演示").field("customerPid", "120023");
+  own.field("merchantId", "0002000030").field("productId", "0000000001").field("tradeCode", "02");
+  EXPECT_EQ(send(own)["respCode"], "0000");
+}
+
+TEST_F(ServiceRulesTest, GuessesAtOneCardSpreadOverUsersAreBoundedButNeverLockOutItsHolder) {
+  Reply payee = send(loginRequest(kPayee, "123456"));
+  Reply merchant = send(loginRequest(sim::payment::kMerchantMobileNo, "123456"));
+  ASSERT_EQ(payee["respCode"], "0000");
+  ASSERT_EQ(merchant["respCode"], "0000");
+  // Each binds the payee's card with the payee's name and some identity digits.
+  auto bind = [&](const Reply& who, const char* digits) {
+    Request r = asUser(who, "BindCreditCard");
+    r.field("accountNo", "6217000987654321098").field("userName", "收款演示").field("customerPid", digits);
+    r.field("merchantId", "0002000030").field("productId", "0000000001").field("tradeCode", "02");
+    return send(r)["respCode"];
   };
-  EXPECT_EQ(bindAsPayee(), "1017");
+  struct Step {
+    const char* what;
+    const Reply& who;
+    const char* digits;
+    const char* respCode;
+  };
+  const Step steps[] = {
+      {"the holder's own wrong digits count only against the holder", payee, "999999", "1009"},
+      {"", payee, "999998", "1009"},
+      {"", payee, "999997", "1009"},
+      {"", payee, "999996", "1009"},
+      {"a first user guesses", login, "000001", "1009"},
+      {"", login, "000002", "1009"},
+      {"", login, "000003", "1009"},
+      {"", login, "000004", "1009"},
+      {"a second user's guess is the card's fifth from others", merchant, "000005", "1017"},
+      {"the card is closed to the others, right digits or not", merchant, "120023", "1017"},
+      {"", login, "120023", "1017"},
+      {"its holder still binds it", payee, "120023", "0000"},
+  };
+  for (const Step& step : steps) EXPECT_EQ(bind(step.who, step.digits), step.respCode) << step.what << step.digits;
+  // The next day the card is open to the others again.
   advance(std::chrono::hours(24));
-  payee = send(loginRequest(kPayee, "123456"));
-  EXPECT_EQ(bindAsPayee(), "0000");
+  login = loginDemo();
+  EXPECT_EQ(bind(login, "120023"), "0000");
 }
 
 TEST_F(ServiceRulesTest, FieldsLongerThanTheServiceKeepsAreRefused) {
@@ -363,6 +396,42 @@ TEST_F(DurableGuardsTest, InvestmentsAndRepaymentOrdersPaidAcrossARestartKeepThe
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   for (const char* number : {"6258091234567893", "6222020200000000018"})
     EXPECT_EQ(bytes.find(number), std::string::npos) << number;
+}
+
+TEST_F(DurableGuardsTest, PartnerMembersAreKeptAcrossRestartsAndNeverIssuedTwice) {
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(startSimulator(file.string())) << simulator->lastError();
+  struct Step {
+    const char* what;
+    const char* mobileNo;
+    bool restartFirst;
+    const char* code;          // "AuthorizeOpenAccount" or "WhetherCertification"
+    const char* memberId;      // the member the reply names; "" for none
+  };
+  const Step steps[] = {
+      {"the demo user is the first member", kDemo, false, "WhetherCertification", "1001"},
+      {"the payee has not opened the service", kPayee, false, "WhetherCertification", ""},
+      {"the payee opens it as the next member", kPayee, false, "AuthorizeOpenAccount", "1002"},
+      {"after a restart the payee is still that member", kPayee, true, "WhetherCertification", "1002"},
+      {"the merchant opening after the restart gets a new number", sim::payment::kMerchantMobileNo, false,
+       "AuthorizeOpenAccount", "1003"},
+      {"opening again keeps the payee's number", kPayee, true, "AuthorizeOpenAccount", "1002"},
+      {"and the demo user's", kDemo, false, "AuthorizeOpenAccount", "1001"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.restartFirst) restart();
+    Reply login = send(loginRequest(step.mobileNo, "123456"));
+    ASSERT_EQ(login["respCode"], "0000") << login["respDesc"];
+    Reply reply = send(asUser(login, step.code));
+    ASSERT_EQ(reply["respCode"], "0000") << reply["respDesc"];
+    std::string member = reply["memberId"];
+    if (std::string(step.code) == "WhetherCertification") {
+      const nlohmann::json data = nlohmann::json::parse(reply["data"], nullptr, false);
+      member = data.is_object() ? data["resultBean"].value("memberId", "?") : "?";
+    }
+    EXPECT_EQ(member, step.memberId);
+  }
 }
 
 }  // namespace

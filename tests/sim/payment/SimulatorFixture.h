@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -52,6 +53,8 @@ protected:
     options.requestTimeout = requestTimeout;
     options.fixedSmsCode = fixedSmsCode;
     options.clock = testenv::simulatorClock();
+    options.whileHashing = whileHashing;
+    options.mostConnections = mostConnections;
     simulator = std::make_unique<sim::PaymentSimulator>(options);
     simulator->onSmsSent = [this](const std::string& mobileNo, const std::string& appType, const std::string& code) {
       std::lock_guard lock(smsMutex);
@@ -95,6 +98,10 @@ protected:
   int passwordIterations = sim::kFastPasswordIterations;
   // A fixed SMS code makes a demonstration run (set before SetUp).
   std::string fixedSmsCode;
+  // Connections served at once (set before SetUp).
+  size_t mostConnections = 1024;
+  // Called while a request hashes a password (set before SetUp).
+  std::function<void()> whileHashing;
   // The shared simulator clock, which dates the requests too; each test starts at
   // 2026-01-15 10:00:00 in China.
   std::atomic<int64_t>& clockSeconds = (testenv::simulatorSeconds = 1768442400, testenv::simulatorSeconds);

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,7 @@ namespace {
 
 using testenv::Reply;
 using Clock = std::chrono::steady_clock;
+using testenv::Reply;
 
 constexpr int kSlowClients = 256;
 constexpr std::chrono::milliseconds kLineEvery{500};
@@ -154,6 +156,54 @@ TEST_F(SlowClientsTest, ANormalClientIsServedWhileSlowOnesAreCutOffAtTheRequestT
               "(%d of them still open); all cut off %lld ms after the first connected (request time-out %lld ms)\n",
               kSlowClients, static_cast<long long>(ms(connected - started)), static_cast<long long>(ms(answered - asked)),
               openWhenAnswered, static_cast<long long>(ms(cut - started)), static_cast<long long>(requestTimeout.count()));
+}
+
+class FullPoolTest : public SlowClientsTest {
+protected:
+  FullPoolTest() { mostConnections = kPoolSize; }
+  static constexpr int kPoolSize = 8;
+};
+
+TEST_F(FullPoolTest, BeyondTheBoundANewConnectionIsRefusedAtOnceAndANormalClientStillAnswered) {
+  std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_client_method()), SSL_CTX_free);
+  ASSERT_TRUE(context);
+  std::vector<std::unique_ptr<SlowClient>> slow;
+  for (int i = 0; i < kPoolSize; ++i) slow.push_back(std::make_unique<SlowClient>(context.get(), simulator->port()));
+  for (auto& client : slow) ASSERT_TRUE(client->connected());
+  auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+  auto openCount = [&] {
+    int open = 0;
+    for (auto& client : slow) open += client->open();
+    return open;
+  };
+  struct Step {
+    const char* what;
+    std::chrono::milliseconds after;  // since the pool filled
+    std::function<bool()> attempt;    // whether the new client got what it came for
+    bool expected;
+    int slowOpenAfter;
+  };
+  const auto filled = Clock::now();
+  const Step steps[] = {
+      {"one more slow client, with every worker's request just begun, is refused",
+       std::chrono::milliseconds(0),
+       [&] { return SlowClient(context.get(), simulator->port()).connected(); }, false, kPoolSize},
+      {"a normal client, once the slow requests have gone on a while, is answered in the place of the slowest",
+       std::chrono::milliseconds(1500),
+       [&] { return send(loginRequest(testenv::kDemo, "123456"))["respCode"] == "0000"; }, true, kPoolSize - 1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    while (Clock::now() - filled < step.after) {
+      for (auto& client : slow) client->sendLine(0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const auto asked = Clock::now();
+    EXPECT_EQ(step.attempt(), step.expected);
+    // At once: well before any slow client's request time-out frees a worker.
+    EXPECT_LT(ms(Clock::now() - asked), ms(requestTimeout) / 2);
+    EXPECT_EQ(openCount(), step.slowOpenAfter);
+  }
 }
 
 }  // namespace
