@@ -60,6 +60,8 @@ public:
   int numberOfRows(kit::TableView&, int section) override;
   std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
   double heightForRow(kit::TableView&, kit::IndexPath path) override;
+  // A 20-point band of the screen's grey above the first row.
+  double heightForHeader(kit::TableView&, int) override { return 20; }
   void didSelectRow(kit::TableView&, kit::IndexPath path) override;
   void scrollViewDidScroll(kit::ScrollView& scrollView) override;
   void scrollViewDidEndDragging(kit::ScrollView& scrollView, bool decelerate) override;
@@ -76,6 +78,8 @@ private:
   void handleWhetherBuy(const XRURLResponse& reply);
   void handlePersonalMoney(const XRURLResponse& reply);
   void createAlert();
+  // Applies for the wealth service, unless an application is on its way.
+  void applyFinancing();
   static bool authKeyGiven();
 
   std::vector<TWLModelFinancialList> cellData_;
@@ -90,6 +94,9 @@ private:
   std::shared_ptr<kit::Label> cumulativeGain_;
   std::shared_ptr<kit::Label> productQuantity_;
   std::vector<std::shared_ptr<kit::Timer>> counters_;
+  bool applying_ = false;
+  // The last application got no answer of the service.
+  bool applicationLost_ = false;
 };
 
 }  // namespace tarnwel
