@@ -107,7 +107,8 @@ void TWLFinancialManagementViewController::applyFinancing() {
   if (applying_) return;
   showWaitView("请稍后...");
   applying_ = interface().getApplyFinancing();
-  applicationLost_ = false;
+  // Not sent (no network): made again on the next visit or pull, like a lost one.
+  applicationLost_ = !applying_;
   if (!applying_) hideWaitView();
 }
 

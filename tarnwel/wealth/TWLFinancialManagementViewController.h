@@ -3,8 +3,9 @@
 // (tapped: my wealth), "账单" at the top right (the fund records), and the products page
 // by page, each row leading to its detail (or the sold-out notice) and its buy button
 // to the investment confirmation. A user who has not applied for the wealth service
-// applies on the first visit; a user who must authenticate first is offered the
-// authentication screens, which come back here.
+// applies on the first visit (again on a later visit or pull when that application went
+// unanswered); a user who must authenticate first is offered the authentication
+// screens, which come back here. Resting at the end of the last page says so.
 //
 // Pages: one request in flight; the page number advances only when a page arrived; a
 // reload of page 1 while another page is on its way waits for that reply and drops it.

@@ -100,21 +100,20 @@ void TWLMyBankCardViewController::slide(double toY, double toAlpha,
   constexpr int kSteps = 16;
   const double fromY = imageView_->frame().origin.y, fromAlpha = shadowView_->alpha();
   auto step = std::make_shared<int>(0);
-  auto weak = weakAs<TWLMyBankCardViewController>();
-  slideTimer_ = kit::Timer::repeating(kit::seconds(0.8 / kSteps), [weak, step, fromY, toY, fromAlpha, toAlpha,
-                                                                    done = std::move(done)] {
-    auto self = weak.lock();
-    if (!self || !self->imageView_) return;
-    const double t = static_cast<double>(++*step) / kSteps;
-    const double eased = t < 0.5 ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
-    kit::Rect frame = self->imageView_->frame();
-    frame.origin.y = *step >= kSteps ? toY : fromY + (toY - fromY) * eased;
-    self->imageView_->setFrame(frame);
-    self->shadowView_->setAlpha(*step >= kSteps ? toAlpha : fromAlpha + (toAlpha - fromAlpha) * eased);
-    if (*step < kSteps) return;
-    self->slideTimer_->invalidate();
-    done(*self);
-  });
+  // The timer holds the screen weakly and stops with it.
+  slideTimer_ = kit::Timer::repeating<TWLMyBankCardViewController>(
+      kit::seconds(0.8 / kSteps), weakAs<TWLMyBankCardViewController>(),
+      [step, fromY, toY, fromAlpha, toAlpha, done = std::move(done)](TWLMyBankCardViewController& self) {
+        const double t = static_cast<double>(++*step) / kSteps;
+        const double eased = t < 0.5 ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+        kit::Rect frame = self.imageView_->frame();
+        frame.origin.y = *step >= kSteps ? toY : fromY + (toY - fromY) * eased;
+        self.imageView_->setFrame(frame);
+        self.shadowView_->setAlpha(*step >= kSteps ? toAlpha : fromAlpha + (toAlpha - fromAlpha) * eased);
+        if (*step < kSteps) return;
+        self.slideTimer_->invalidate();
+        done(self);
+      });
 }
 
 void TWLMyBankCardViewController::changeCardBtnClick() {

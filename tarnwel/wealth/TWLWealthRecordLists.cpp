@@ -117,8 +117,9 @@ void TWLWealthRecordList::viewDidLoad() {
   TWLBaseViewController::viewDidLoad();
   const kit::Size screen = kit::UiContext::current().profile().size;
   view()->setBackgroundColor(kit::Color::white(240.0 / 255));
-  double top = 64 + (segmentTitles_.empty() ? tableGap_ : 10);
+  double top = 64 + tableGap_;
   if (!segmentTitles_.empty()) {
+    top = 64 + 10;
     // Across the screen less 10 points a side, or of its own width in the middle.
     const double segmentWidth = segmentWidth_ > 0 ? segmentWidth_ : screen.width - 20;
     segments_ = kit::SegmentedControl::make(segmentTitles_, {(screen.width - segmentWidth) / 2, top, segmentWidth, 29});
@@ -131,7 +132,7 @@ void TWLWealthRecordList::viewDidLoad() {
     view()->addSubview(segments_);
     top += 29 + 5;
     view()->addSubview(MyUtil::createImageView({0, top, screen.width, 1}, "myManageFinancial_splitLine"));
-    top += 1 + tableGap_ - 10;
+    top += 1;
   }
   table_ = kit::TableView::make({0, top, screen.width, screen.height - top},
                                 segmentTitles_.empty() ? kit::TableStyle::Plain : kit::TableStyle::Grouped);

@@ -73,7 +73,8 @@ protected:
   virtual void fill(kit::TableCell& cell, const std::vector<std::string>& texts) = 0;
 
   std::vector<Section> sections_;
-  // The table's distance under the top bar (or under the segments' line).
+  // The table's distance under the top bar in a list without segments (one with them
+  // has its table right under their line).
   double tableGap_ = 10;
   // The last points of scrolling that ask for the next page.
   double loadMoreZone_ = 20;

@@ -29,22 +29,19 @@ struct FarmApp : PaymentApp {
 TEST(FarmShopTest, APendingMovieOrderComesFirstAndIsTaken) {
   struct Case {
     std::optional<std::string> stored;
-    std::string first;
+    bool movieFirst;
     bool kept;
   };
-  const Case cases[] = {
-      {std::nullopt, twlMallSiteUrl() + "/membervx/guide.jsp", false},
-      {"M123", twlMovieDetailUrl("M123"), false},
-      {"(null)", twlMallSiteUrl() + "/membervx/guide.jsp", true},
-  };
+  const Case cases[] = {{std::nullopt, false, false}, {"M123", true, false}, {"(null)", false, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.first);
+    SCOPED_TRACE(c.stored.value_or("none"));
     FarmApp app;
     if (c.stored) app.defaults().setString(kTWLBuyMovieTicketsOrderIdKey, *c.stored);
     auto shop = app.open<TWLGoodFarmingShopViewController>();
     auto& web = *shop->webView();
     ASSERT_EQ(web.loads().size(), 1u);
-    EXPECT_EQ(web.loads()[0].request.url, c.first);
+    EXPECT_EQ(web.loads()[0].request.url,
+              c.movieFirst ? twlMovieDetailUrl("M123") : twlMallSiteUrl() + "/membervx/guide.jsp");
     EXPECT_EQ(app.defaults().has(kTWLBuyMovieTicketsOrderIdKey), c.kept);
   }
 }

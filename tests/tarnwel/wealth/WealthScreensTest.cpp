@@ -757,6 +757,12 @@ std::shared_ptr<kit::Label> wstLabelStarting(const std::vector<std::shared_ptr<k
   return nullptr;
 }
 
+// The half-point lines of a record row's card at the given height.
+std::vector<std::shared_ptr<kit::View>> wstRowLines(WstApp& app, kit::TableCell& cell, double y) {
+  return app.driver().findAll(
+      [y](const kit::View& v) { return v.frame().origin.y == y && v.frame().size.height == 0.5; }, &cell);
+}
+
 TEST(WealthRecordsTest, TheInvestmentCardShowsEachFigureOnceWithTheStatusUnderTheRightColumn) {
   WstApp app;
   const json record = {{"productName", "稳盈3个月"}, {"fanchMoney", "500000"},   {"annualizedReturn", "850"},
@@ -806,10 +812,17 @@ TEST(WealthRecordsTest, ThePlanHasANarrowSegmentAndAVisibleLineUnderEachRow) {
   EXPECT_EQ(segment.origin.x, (320 - 148) / 2.0);
   auto cell = plan->tbView()->cellForRow(kit::IndexPath{0, 0});
   ASSERT_TRUE(cell);
-  const auto lines = app.driver().findAll(
-      [](const kit::View& v) { return v.frame().origin.y == 99.5 && v.frame().size.height == 0.5; }, cell.get());
+  const auto lines = wstRowLines(app, *cell, 99.5);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0]->backgroundColor(), kit::Color::white(232.0 / 255));
+  // Each month under a heading 15 points high, its label 10 points in.
+  EXPECT_EQ(plan->tbView()->rectForHeader(0).size.height, 15);
+  auto heading = plan->tbView()->headerView(0);
+  ASSERT_TRUE(heading);
+  auto month = wstLabelStarting(app.driver().findAll<kit::Label>(heading.get()), "2015年3月");
+  ASSERT_TRUE(month);
+  EXPECT_EQ(month->frame().origin.x, 10);
+  EXPECT_EQ(month->font().size, 12);
 }
 
 TEST(WealthRecordsTest, PlanMonthsJoinAcrossPages) {
@@ -829,24 +842,10 @@ TEST(WealthRecordsTest, PlanMonthsJoinAcrossPages) {
   EXPECT_EQ(plan->sections()[0].rows[0][4], "总计：1012.34元");
 }
 
-// The repayment plan heads each month 15 points high with its label 10 points in; the
-// fund records start 20 points under the top bar, each row closed by a light line, and
-// ask for the next page only in the last 10 points of scrolling.
-TEST(WealthRecordsTest, PlanHeadingsAndTheFundRecordsLayout) {
+// The fund records start 20 points under the top bar, each row closed by a light line,
+// and ask for the next page only in the last 10 points of scrolling.
+TEST(WealthRecordsTest, TheFundRecordsStartLowerWithALineUnderEachRowAndATenPointZone) {
   WstApp app;
-  app.service().answer("GetPaymentRecord", wstPage({{{"pname", "稳盈"}, {"txnamount", "100000"}, {"txnamt", "1234"},
-                                                     {"staName", "未还"}, {"txndate", "20150305"}}},
-                                                   true));
-  auto plan = app.open<TWLPaymentPlanViewController>();
-  app.flush();
-  EXPECT_EQ(plan->tbView()->rectForHeader(0).size.height, 15);
-  auto heading = plan->tbView()->headerView(0);
-  ASSERT_TRUE(heading);
-  auto month = wstLabelStarting(app.driver().findAll<kit::Label>(heading.get()), "2015年3月");
-  ASSERT_TRUE(month);
-  EXPECT_EQ(month->frame().origin.x, 10);
-  EXPECT_EQ(month->font().size, 12);
-
   std::vector<json> records;
   for (int i = 0; i < 10; ++i)
     records.push_back({{"accttype", "D1"}, {"txAmount", "100000"}, {"time", "20150312093005"}});
@@ -860,8 +859,7 @@ TEST(WealthRecordsTest, PlanHeadingsAndTheFundRecordsLayout) {
   EXPECT_EQ(table.frame().origin.y, 64 + 20);
   auto cell = table.cellForRow({0, 0});
   ASSERT_TRUE(cell);
-  const auto lines = app.driver().findAll(
-      [](const kit::View& v) { return v.frame().origin.y == 69.5 && v.frame().size.height == 0.5; }, cell.get());
+  const auto lines = wstRowLines(app, *cell, 69.5);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0]->frame().origin.x, 10);
   EXPECT_EQ(lines[0]->backgroundColor(), kit::Color::white(232.0 / 255));
