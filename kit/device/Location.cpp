@@ -29,7 +29,9 @@ void LocationService::startUpdates() {
   updating_ = true;
   if (status_ == LocationAuthorisation::NotDetermined) {
     ask();
-  } else if (!allowed()) {
+  } else if (allowed()) {
+    if (standing_) supply(*standing_);
+  } else {
     detail::deliverLater(*this, [this] {
       if (updating_ && !allowed() && onError) onError(LocationError::Denied);
     });
@@ -57,6 +59,7 @@ void LocationService::setAuthorisation(LocationAuthorisation status) {
 void LocationService::changeStatus(LocationAuthorisation status) {
   if (status == status_) return;
   status_ = status;
+  if (updating_ && allowed() && standing_) supply(*standing_);
   detail::deliverLater(*this, [this, status] {
     if (onAuthorisationChange) onAuthorisationChange(status);
   });

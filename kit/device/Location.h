@@ -63,6 +63,9 @@ public:
   bool supply(LocationFix fix) { return supply(std::vector<LocationFix>{fix}); }
   // Delivers the error while the application is updating. False otherwise.
   bool fail(LocationError error);
+  // The place the device stands at, if any: each start of updates while allowed, and an
+  // allowing while updating, deliver it, as a device tells where it is when asked.
+  void standAt(std::optional<LocationFix> fix) { standing_ = fix; }
 
 private:
   void ask();
@@ -74,6 +77,7 @@ private:
   PresentationId asking_ = 0;
   PresentationId nextQuestion_ = 1;
   std::optional<LocationFix> lastFix_;
+  std::optional<LocationFix> standing_;
 };
 
 }  // namespace kit

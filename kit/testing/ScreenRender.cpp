@@ -202,7 +202,10 @@ public:
     content(v, alpha);
     ownContent(v, b, alpha);
     for (auto& s : v.subviews()) view(*s, alpha, false);
-    if (auto cl = dynamic_cast<const TableCell*>(&v)) separator(*cl, alpha);
+    if (auto cl = dynamic_cast<const TableCell*>(&v)) {
+      accessory(*cl, alpha);
+      separator(*cl, alpha);
+    }
     if (auto t = dynamic_cast<const TableView*>(&v)) sectionIndex(const_cast<TableView&>(*t), alpha);
     if (v.borderWidth() > 0 && !v.borderColor().isClear()) {
       double w = v.borderWidth();
@@ -685,6 +688,12 @@ private:
       c_.setFillColor(faded(kCellSelected, alpha));
       c_.fillRect(b);
     }
+  }
+
+  // A cell's accessory lies over its content, as its accessory view does: an opaque label
+  // that reaches under it does not hide it.
+  void accessory(const TableCell& cell, double alpha) {
+    const Rect b = cell.bounds();
     if (!cell.accessoryView()) {
       Point c{b.maxX() - 15 - 5, b.midY()};
       switch (cell.accessoryKind()) {

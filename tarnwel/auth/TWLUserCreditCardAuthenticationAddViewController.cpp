@@ -17,7 +17,6 @@
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/service/TWLNetwork.h"
-#include "tarnwel/tools/TWLTool.h"
 
 namespace tarnwel {
 
@@ -194,9 +193,8 @@ void TWLUserCreditCardAuthenticationAddViewController::twlNetworkResponse(const 
   if (respCode() == "0000" && reply.value("payStatus") == "0") {
     blowView_->setHidden(true);
     scrollView_->setHidden(false);
-    // The number is shown masked: a whole card number stays off the screen (and out of
-    // screenshots and transcripts).
-    cardNumberLable_->setText(TWLTool::fetchFormattedCardNo(swipeCardNumber_));
+    // The number read is shown whole: the user checks it is the card meant.
+    cardNumberLable_->setText(swipeCardNumber_);
     return;
   }
   std::string reason = respDesc();

@@ -265,9 +265,9 @@ void TWLRepaymentAmountScene::proceed(int64_t amount) {
   } else {
     verify = std::make_shared<TWLTransfer_Scene_Verify>();
   }
+  // The card manager's hand-over stops here: a repayment past the SMS check is paid
+  // without telling the web app its order.
   verify->cardInfo = cardInfo;
-  verify->creditCardRepaymentSource = creditCardRepaymentSource;
-  verify->creditCardInfoFromManagement = creditCardInfoFromManagement;
   stack->push(verify, true);
 }
 

@@ -217,8 +217,8 @@ void TWLRepaymentVerifyScene::twlNetworkResponse(const XRURLResponse& reply, con
     }
     auto stack = navigationStack();
     if (!stack) return;
-    stack->push(twlRepaymentOrderScreen(kind_, reply, cardInfo, creditCardRepaymentSource, creditCardInfoFromManagement),
-                true);
+    // No card-manager source on this road: the order screen goes straight to the card payment.
+    stack->push(twlRepaymentOrderScreen(kind_, reply, cardInfo, 0, ""), true);
   }
 }
 

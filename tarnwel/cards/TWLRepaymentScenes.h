@@ -10,7 +10,8 @@
 // A repayment may start from the card-manager web app, which hands its own record of the
 // card over (creditCardRepaymentSource 1, creditCardInfoFromManagement): the record's
 // amount fills the amount field, and the order screen tells the service the web app's
-// order number with the new order's before the card payment.
+// order number with the new order's before the card payment. An amount that goes through
+// the SMS check leaves the hand-over behind: that order is paid without telling.
 #include "kit/ui/TableView.h"
 #include "tarnwel/cards/TWLRepaymentPanels.h"
 #include "tarnwel/controls/TLSwipeForOptionsCell.h"
@@ -317,9 +318,6 @@ public:
   ~TWLRepaymentVerifyScene() override;
 
   TWLRepaymentCardInfo cardInfo;
-  // The card-manager hand-over travels on to the order screen.
-  int creditCardRepaymentSource = 0;
-  std::string creditCardInfoFromManagement;
 
   const std::shared_ptr<kit::TextField>& verifyCodeField() const { return verifyCodeTf_; }
   const std::shared_ptr<kit::Label>& refetchVerificationCodeLabel() const { return refetchLabel_; }

@@ -14,6 +14,7 @@
 #include "tarnwel/controls/TWLPickerBar.h"
 #include "tarnwel/models/TWLReplyRows.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
+#include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/service/TWLInterface.h"
 #include "tarnwel/tools/TWLTool.h"
 
@@ -299,6 +300,10 @@ void TWLServiceTransferRepaymentViewController::viewDidLoad() {
 
 std::vector<std::string> TWLServiceTransferRepaymentViewController::choiceNames() const {
   return {kTransferTypeList[0].name, kTransferTypeList[1].name};
+}
+
+void TWLServiceTransferRepaymentViewController::pickerDidSelectRow(kit::PickerView&, int row, int component) {
+  ServiceContext::current().log("component:" + std::to_string(component) + ",row:" + std::to_string(row));
 }
 
 void TWLServiceTransferRepaymentViewController::confirmPicker() {

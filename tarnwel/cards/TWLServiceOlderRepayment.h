@@ -168,6 +168,8 @@ public:
   int transferType() const { return transferType_; }
   void createOrder() override;
   void confirmPicker() override;
+  // Moving the wheels chooses nothing until "确认"; the move is only logged.
+  void pickerDidSelectRow(kit::PickerView&, int row, int component) override;
 
 protected:
   void viewDidLoad() override;

@@ -37,8 +37,9 @@ TWLGoodFarmingShopViewController::TWLGoodFarmingShopViewController() {
   setModuleName("Service");
   setTitleText("Qelmora");
   setRightMenuImageName("collection_close");
-  // A pending movie order is the movie shop's to show; the mall starts at its guide.
-  goodFarmingUrl_ = twlMallSiteUrl() + kGfsGuidePath;
+  // A movie order confirmed and not yet seen opens first (and is then seen); otherwise
+  // the mall's guide.
+  goodFarmingUrl_ = twlTakePendingMovieOrderPage(twlMallSiteUrl() + kGfsGuidePath);
 }
 
 std::optional<std::pair<std::string, std::string>> TWLGoodFarmingShopViewController::loginArguments() {

@@ -1,6 +1,7 @@
 #pragma once
-// The farm-produce mall in a web view, the screen of the bottom menu's farm tab. After
-// every finished load of a mall page the user is signed in to it ("vxlogin" with the
+// The farm-produce mall in a web view, the screen of the bottom menu's farm tab. It
+// starts at the mall's guide, or at the detail page of a movie order confirmed and not
+// yet seen (which is then seen). After every finished load of a mall page the user is signed in to it ("vxlogin" with the
 // login text enciphered and its digest); pages of other sites get nothing. A page hands
 // an order over by "orderpay"; its figures come from "GetFarmerOrder" before the farm
 // order screen opens. After a paid order the payment-finished screen reloads the

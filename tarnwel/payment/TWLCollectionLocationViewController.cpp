@@ -1,5 +1,6 @@
 #include "tarnwel/payment/TWLCollectionLocationViewController.h"
 
+#include "kit/ui/Button.h"
 #include "kit/ui/UiContext.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/payment/TWLMapView.h"
@@ -28,8 +29,11 @@ TWLCollectionLocationViewController::~TWLCollectionLocationViewController() = de
 
 void TWLCollectionLocationViewController::viewDidLoad() {
   TWLCollectionBaseSignedPurchaseViewController::viewDidLoad();
-  // The map covers everything under the top bar: no bottom buttons on this screen.
+  // The map covers everything under the top bar: no bottom buttons on this screen (those
+  // the base made lie under the map and are put away).
   setShowBottomMenu(false);
+  for (const auto& button : {saveButton(), completeButton()})
+    if (button) button->setHidden(true);
   showUserLocation();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // A map as the receipt's map screen needs it: a map type, the region shown (a centre
 // and a span in degrees) and, while showsUserLocation is on, the device's position,
-// taken from the device's location service. Each position reaches onUserLocationUpdate
+// taken from the device's location service. The map is drawn here, opaque: land, a
+// street grid fixed to the ground (it moves with the region), parks on some blocks, and
+// the position as a blue mark in its accuracy circle. Each position reaches onUserLocationUpdate
 // on the main thread. The location service keeps whatever listener it had before: it
 // goes on hearing every position, and gets the service back to itself when the map
 // goes away (updates the map started are then stopped).
@@ -44,6 +46,10 @@ public:
   void setRegion(const TWLMapRegion& region) { region_ = region; }
 
   std::function<void(TWLMapView&, const kit::LocationFix&)> onUserLocationUpdate;
+
+  // The point of the view where a place lies in the region shown.
+  kit::Point pointOf(double latitude, double longitude) const;
+  void drawContent(kit::Canvas& canvas) override;
 
 private:
   struct Forwarder;

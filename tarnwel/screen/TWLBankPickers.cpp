@@ -16,6 +16,7 @@
 #include "tarnwel/screen/TWLBankBranchListViewController.h"
 #include "tarnwel/screen/TWLBankListViewController.h"
 #include "tarnwel/screen/TWLCitySelectViewController.h"
+#include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/service/TWLNetwork.h"
 #include "tarnwel/tools/TWLTool.h"
 
@@ -297,6 +298,12 @@ Dictionary TWLCitySelectViewController::pickedLocation() const {
   location["cityName"] = cityNames["name"];
   location["cityCode"] = cityNames["code"];
   return location;
+}
+
+void TWLCitySelectViewController::pickerDidChaneStatus(WQArea2PickerView&) {
+  Dictionary picked = pickedLocation();
+  ServiceContext::current().log("province:" + picked["provinceName"] + "," + picked["provinceCode"] +
+                                " city:" + picked["cityName"] + "," + picked["cityCode"]);
 }
 
 void TWLCitySelectViewController::rightMenuClicked() {

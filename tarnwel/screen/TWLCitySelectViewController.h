@@ -34,6 +34,8 @@ public:
 
   void rightMenuClicked() override;
   nlohmann::json areaPickerData(WQArea2PickerView& picker) override;
+  // The wheels moved: the province and city now picked are logged.
+  void pickerDidChaneStatus(WQArea2PickerView& picker) override;
 
 protected:
   void viewDidLoad() override;

@@ -4,6 +4,7 @@
 #include "kit/core/Runtime.h"
 #include "kit/media/AudioSession.h"
 #include "kit/device/DeviceServices.h"
+#include "kit/device/Location.h"
 #include "kit/net/Reachability.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/testing/PageHost.h"
@@ -142,6 +143,9 @@ kit::ConsoleOutcome runTerminalApp(const TerminalAppOptions& options, std::istre
   kit::Runtime runtime(runtimeOptions);
   kit::UiContext ui;
   kit::DeviceServices device;
+  // The phone stands in Beijing, by the demo user's card branch: maps and the position
+  // sent with requests show it once location is allowed.
+  device.location().standAt(kit::LocationFix{39.908722, 116.397499, 10});
   // The card readers' ways in: the headphone jack and the radio.
   auto radio = kit::VirtualRadio::create();
   auto audio = kit::AudioSession::create();

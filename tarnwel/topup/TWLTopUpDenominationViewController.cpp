@@ -14,9 +14,11 @@
 #include "tarnwel/models/TWLReplyRows.h"
 #include "tarnwel/models/TWLTopUpProducts.h"
 #include "tarnwel/screen/TWLUserPages.h"
+#include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/service/TWLNetwork.h"
 #include "tarnwel/tools/TWLTool.h"
 #include "tarnwel/topup/TWLTopUpCardOrderViewController.h"
+#include "tarnwel/service/TWLReplyLog.h"
 
 namespace tarnwel {
 
@@ -290,6 +292,7 @@ void TWLTopUpDenominationViewController::changeNextButtonBackground() {
 }
 
 int TWLTopUpDenominationViewController::pickerNumberOfRows(kit::PickerView&, int component) {
+  ServiceContext::current().log("count:" + std::to_string(rechargePriceList_.size()));
   return component == 0 ? 1 : static_cast<int>(rechargePriceList_.size());
 }
 
@@ -359,6 +362,7 @@ void TWLTopUpDenominationViewController::twlNetworkResponse(const XRURLResponse&
 }
 
 void TWLTopUpDenominationViewController::handleDenominations(const XRURLResponse& reply) {
+  twlLogReply(respCode(), respDesc());
   if (!respOK()) {
     tarnwel::showToast(respDesc());
     return;

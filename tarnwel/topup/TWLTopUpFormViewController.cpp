@@ -20,6 +20,7 @@
 #include "tarnwel/service/TWLNetwork.h"
 #include "tarnwel/tools/TWLTool.h"
 #include "tarnwel/topup/TWLServiceShoppingCardRechargeOrderViewController.h"
+#include "tarnwel/service/TWLReplyLog.h"
 
 namespace tarnwel {
 
@@ -620,6 +621,7 @@ void TWLTopUpFormViewController::twlNetworkResponse(const XRURLResponse& reply, 
 }
 
 void TWLTopUpFormViewController::handleTypes(const XRURLResponse& reply) {
+  twlLogReply(respCode(), respDesc());
   if (!respOK()) {
     tarnwel::showToast(respDesc());
     return;

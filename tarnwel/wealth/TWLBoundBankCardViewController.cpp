@@ -17,6 +17,7 @@
 #include "tarnwel/wealth/MyUtil.h"
 #include "tarnwel/wealth/TWLInvestmentSuccessViewController.h"
 #include "tarnwel/wealth/TWLWealthReplies.h"
+#include "tarnwel/service/TWLReplyLog.h"
 
 #include <nlohmann/json.hpp>
 
@@ -197,6 +198,7 @@ void TWLBoundBankCardViewController::twlNetworkResponse(const XRURLResponse& rep
     if (auto page = twlWealthPage(reply.value("data"))) bankList_ = page->rows;
     if (table_) table_->reloadData();
   } else if (purpose == "BindFinancingCard") {
+    twlLogReply(respCode(), respDesc());
     if (respCode() != "0000") {
       showToast(respDesc());
       return;

@@ -18,6 +18,7 @@
 #include "tarnwel/tools/TWLTool.h"
 #include "tarnwel/wealth/MyUtil.h"
 #include "tarnwel/wealth/TWLMyManageFinancialViewController.h"
+#include "tarnwel/service/TWLReplyLog.h"
 
 namespace tarnwel {
 
@@ -207,6 +208,7 @@ void TWLChangeFinancialCardViewController::confirmBtnClick() {
 void TWLChangeFinancialCardViewController::twlNetworkResponse(const XRURLResponse&, const std::string& purpose) {
   hideWaitView();
   if (purpose != "UplodFinancingPic") return;
+  twlLogReply(respCode(), respDesc());
   if (respCode() == "0000") {
     if (auto stack = navigationStack())
       stack->push(std::make_shared<TWLFinancialCardChangedSuccessedViewController>(), true);

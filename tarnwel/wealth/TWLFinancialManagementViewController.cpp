@@ -28,6 +28,7 @@
 #include "tarnwel/wealth/TWLWealthCountUp.h"
 #include "tarnwel/wealth/TWLWealthFigures.h"
 #include "tarnwel/wealth/TWLWealthReplies.h"
+#include "tarnwel/service/TWLReplyLog.h"
 
 namespace tarnwel {
 
@@ -98,17 +99,28 @@ void TWLFinancialManagementViewController::viewDidLoad() {
   root->addSubview(table_);
   if (bottomMenuView()) root->bringSubviewToFront(*bottomMenuView());
 
-  if (!authKeyGiven()) {
-    showWaitView("请稍后...");
-    interface().getApplyFinancing();
-  }
+  if (!authKeyGiven()) applyFinancing();
   interface().getCertificationWithMerchantId("9175213499", "0000000001");
+}
+
+void TWLFinancialManagementViewController::applyFinancing() {
+  if (applying_) return;
+  showWaitView("请稍后...");
+  applying_ = interface().getApplyFinancing();
+  // Not sent (no network): made again on the next visit or pull, like a lost one.
+  applicationLost_ = !applying_;
+  if (!applying_) hideWaitView();
 }
 
 void TWLFinancialManagementViewController::viewDidAppear(bool animated) {
   TWLBottomMenuBaseViewController::viewDidAppear(animated);
   kit::Runtime::current().defaults().remove("RedPacketFlag");
-  if (!authKeyGiven()) return;
+  if (!authKeyGiven()) {
+    // An application whose answer never came is made again on the next visit; one the
+    // service refused is not.
+    if (applicationLost_) applyFinancing();
+    return;
+  }
   showWaitView("请稍候...");
   interface().getPersonalMoney();
   fetchFinancialList();
@@ -122,6 +134,13 @@ void TWLFinancialManagementViewController::fetchFinancialList() {
 }
 
 void TWLFinancialManagementViewController::loadNextPage() {
+  if (!authKeyGiven()) {
+    // No list before the wealth service is applied for: a pull makes a lost
+    // application again.
+    if (applicationLost_) applyFinancing();
+    if (table_ && refreshView_) refreshView_->refreshScrollViewDataSourceDidFinishedLoading(*table_);
+    return;
+  }
   if (pager_.isLast()) {
     showToast("没有更多数据了！");
     if (table_ && refreshView_) refreshView_->refreshScrollViewDataSourceDidFinishedLoading(*table_);
@@ -136,6 +155,10 @@ void TWLFinancialManagementViewController::twlNetworkResponse(const XRURLRespons
   if (purpose == "GetFinancingList") {
     handleList(reply);
   } else if (purpose == "ApplyFinancing") {
+    applying_ = false;
+    // Not sent or not answered (an outage): the service may not have it; it is asked
+    // again on the next visit or pull.
+    applicationLost_ = !reply.status;
     if (respCode() != "0000") {
       showToast(respDesc());
       return;
@@ -164,6 +187,7 @@ void TWLFinancialManagementViewController::twlNetworkResponse(const XRURLRespons
 }
 
 void TWLFinancialManagementViewController::handleList(const XRURLResponse& reply) {
+  twlLogReply(respCode(), respDesc());
   if (table_ && refreshView_) refreshView_->refreshScrollViewDataSourceDidFinishedLoading(*table_);
   if (!pager_.replyArrived()) return;  // no page asked, or one of the list as it was
   if (respCode() != "0000") {
@@ -319,6 +343,9 @@ void TWLFinancialManagementViewController::navigateToMyManageFinacialViewControl
 
 void TWLFinancialManagementViewController::scrollViewDidScroll(kit::ScrollView& scrollView) {
   if (refreshView_) refreshView_->refreshScrollViewDidScroll(scrollView);
+  // Resting exactly at the end of a list whose last page has come.
+  const double end = scrollView.contentSize().height - scrollView.bounds().size.height;
+  if (pager_.isLast() && !cellData_.empty() && scrollView.contentOffset().y == end) showToast("没有更多数据了！");
 }
 
 void TWLFinancialManagementViewController::scrollViewDidEndDragging(kit::ScrollView& scrollView, bool) {

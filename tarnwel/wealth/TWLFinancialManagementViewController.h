@@ -3,8 +3,9 @@
 // (tapped: my wealth), "账单" at the top right (the fund records), and the products page
 // by page, each row leading to its detail (or the sold-out notice) and its buy button
 // to the investment confirmation. A user who has not applied for the wealth service
-// applies on the first visit; a user who must authenticate first is offered the
-// authentication screens, which come back here.
+// applies on the first visit (again on a later visit or pull when that application went
+// unanswered); a user who must authenticate first is offered the authentication
+// screens, which come back here. Resting at the end of the last page says so.
 //
 // Pages: one request in flight; the page number advances only when a page arrived; a
 // reload of page 1 while another page is on its way waits for that reply and drops it.
@@ -60,6 +61,8 @@ public:
   int numberOfRows(kit::TableView&, int section) override;
   std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
   double heightForRow(kit::TableView&, kit::IndexPath path) override;
+  // A 20-point band of the screen's grey above the first row.
+  double heightForHeader(kit::TableView&, int) override { return 20; }
   void didSelectRow(kit::TableView&, kit::IndexPath path) override;
   void scrollViewDidScroll(kit::ScrollView& scrollView) override;
   void scrollViewDidEndDragging(kit::ScrollView& scrollView, bool decelerate) override;
@@ -76,6 +79,8 @@ private:
   void handleWhetherBuy(const XRURLResponse& reply);
   void handlePersonalMoney(const XRURLResponse& reply);
   void createAlert();
+  // Applies for the wealth service, unless an application is on its way.
+  void applyFinancing();
   static bool authKeyGiven();
 
   std::vector<TWLModelFinancialList> cellData_;
@@ -90,6 +95,9 @@ private:
   std::shared_ptr<kit::Label> cumulativeGain_;
   std::shared_ptr<kit::Label> productQuantity_;
   std::vector<std::shared_ptr<kit::Timer>> counters_;
+  bool applying_ = false;
+  // The last application got no answer of the service.
+  bool applicationLost_ = false;
 };
 
 }  // namespace tarnwel

@@ -47,11 +47,13 @@ void TWLFinancialTableViewCell::build() {
     content_->addSubview(MyUtil::createLabel(
         {15, 58, 140, 30}, formatScaled(leadingInteger(expectedRateNumberStr), 2) + "%", 23, kFtcRed));
   }
-  auto bar = kit::ProgressView::make({16, 95, width - 34, 2});
+  // The sold-share bar runs under the white term box (10 to 100 points down), which
+  // would otherwise hide its middle.
+  auto bar = kit::ProgressView::make({16, 103, width - 34, 2});
   bar->setProgressTintColor(kit::Color::rgb(248, 144, 41));
   bar->setProgress(proportion);
   content_->addSubview(bar);
-  auto strip = kit::View::make({15, 102, width - 30, 30});
+  auto strip = kit::View::make({15, 107, width - 30, 30});
   strip->addSubview(MyUtil::createImageView({0, 8, 14, 14}, "home_time_bg"));
   timeNumberLable_ = MyUtil::createLabel({18, 0, 140, 30}, "", 12, kFtcGrey);
   strip->addSubview(timeNumberLable_);

@@ -191,12 +191,13 @@ void TWLInvestmentConfirmationViewController::createOrder() {
     return;
   }
   orderFen_ = twlWealthAmountFen(text).value_or(0);
-  // The pending investment, for the success screen: the amount the order is made for.
+  // The pending investment, for the success screen: its whole yuan, in fen (the fraction
+  // of a yuan the order carries is not counted here).
   kit::Defaults& defaults = kit::Runtime::current().defaults();
   defaults.remove("RedPacketFlag");
   defaults.setArray("RedPacketFlag", nlohmann::json::array({entry_.productId,
                                                             entry_.redPacketFlag.empty() ? "0" : entry_.redPacketFlag,
-                                                            std::to_string(orderFen_)}));
+                                                            std::to_string(orderFen_ / 100 * 100)}));
   defaults.synchronize();
   showWaitView();
   interface().userInfoQuery();
@@ -281,13 +282,10 @@ void TWLInvestmentConfirmationViewController::openAuthentication(int tag) {
   if (tag == 1) {
     screen = screens.make(kTWLScreenAuthenticationType);
   } else {
-    // The form of the user's own type: a merchant filling in the individual form would
-    // be registered again as an individual.
-    const std::string userType = userInfoValue("userType");
-    if (userType == kTWLUserTypeMerchant)
-      screen = screens.make(kTWLScreenMerchantRegister);
-    else if (userType == kTWLUserTypeIndividual)
-      screen = screens.make(kTWLScreenIndividualRegister);
+    // The individual form, or a merchant's own: a merchant filling in the individual
+    // form would be registered again as an individual.
+    screen = screens.make(userInfoValue("userType") == kTWLUserTypeMerchant ? kTWLScreenMerchantRegister
+                                                                            : kTWLScreenIndividualRegister);
   }
   if (!screen) return;
   setAuthenticationReturnRoute(*screen, kTWLAuthenticationReturnInvestment);

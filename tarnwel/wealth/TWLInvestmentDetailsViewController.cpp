@@ -22,6 +22,7 @@
 #include "tarnwel/wealth/TWLFinancialTableViewCell.h"
 #include "tarnwel/wealth/TWLInvestmentConfirmationViewController.h"
 #include "tarnwel/wealth/TWLWealthFigures.h"
+#include "tarnwel/service/TWLReplyLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -185,6 +186,7 @@ bool TWLInvestmentDetailsViewController::getInvestmentRecord() {
 
 void TWLInvestmentDetailsViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   hideWaitView();
+  twlLogReply(respCode(), respDesc());
   if (purpose != "GetInvestmentRecord") return;
   if (!pager_.replyArrived()) return;  // no page asked: stale
   if (respCode() != "0000") {

@@ -1,5 +1,6 @@
 #include "tarnwel/wealth/TWLMyBankCardViewController.h"
 
+#include "kit/core/Timer.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Gesture.h"
 #include "kit/ui/ImageView.h"
@@ -74,25 +75,45 @@ void TWLMyBankCardViewController::viewDidLoad() {
 void TWLMyBankCardViewController::picBtnClick() {
   if (btnPressed_ || !imageView_) return;
   btnPressed_ = true;
+  // Rises until its bottom edge lies on the screen's, the screen dimming behind it;
+  // it takes touches once it is up.
   const double h = kit::UiContext::current().profile().size.height;
-  kit::Rect frame = imageView_->frame();
-  frame.origin.y = h - frame.size.height;
-  imageView_->setFrame(frame);
-  shadowView_->setAlpha(0.5);
-  imageView_->setUserInteractionEnabled(true);
-  shadowView_->setUserInteractionEnabled(true);
+  slide(h - imageView_->frame().size.height, 0.5, [](TWLMyBankCardViewController& self) {
+    self.imageView_->setUserInteractionEnabled(true);
+    self.shadowView_->setUserInteractionEnabled(true);
+  });
 }
 
 void TWLMyBankCardViewController::removeImage() {
-  if (!btnPressed_ || !imageView_) return;
-  const double h = kit::UiContext::current().profile().size.height;
-  kit::Rect frame = imageView_->frame();
-  frame.origin.y = h;
-  imageView_->setFrame(frame);
-  shadowView_->setAlpha(0);
-  imageView_->setUserInteractionEnabled(false);
-  shadowView_->setUserInteractionEnabled(false);
-  btnPressed_ = false;
+  if (!btnPressed_ || !imageView_ || (slideTimer_ && slideTimer_->isValid())) return;
+  // Sinks until its top edge lies on the screen's bottom edge; only then may it rise again.
+  slide(kit::UiContext::current().profile().size.height, 0, [](TWLMyBankCardViewController& self) {
+    self.imageView_->setUserInteractionEnabled(false);
+    self.shadowView_->setUserInteractionEnabled(false);
+    self.btnPressed_ = false;
+  });
+}
+
+void TWLMyBankCardViewController::slide(double toY, double toAlpha,
+                                        std::function<void(TWLMyBankCardViewController&)> done) {
+  // Over 0.8 seconds in even steps, easing in and out.
+  constexpr int kSteps = 16;
+  const double fromY = imageView_->frame().origin.y, fromAlpha = shadowView_->alpha();
+  auto step = std::make_shared<int>(0);
+  // The timer holds the screen weakly and stops with it.
+  slideTimer_ = kit::Timer::repeating<TWLMyBankCardViewController>(
+      kit::seconds(0.8 / kSteps), weakAs<TWLMyBankCardViewController>(),
+      [step, fromY, toY, fromAlpha, toAlpha, done = std::move(done)](TWLMyBankCardViewController& self) {
+        const double t = static_cast<double>(++*step) / kSteps;
+        const double eased = t < 0.5 ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+        kit::Rect frame = self.imageView_->frame();
+        frame.origin.y = *step >= kSteps ? toY : fromY + (toY - fromY) * eased;
+        self.imageView_->setFrame(frame);
+        self.shadowView_->setAlpha(*step >= kSteps ? toAlpha : fromAlpha + (toAlpha - fromAlpha) * eased);
+        if (*step < kSteps) return;
+        self.slideTimer_->invalidate();
+        done(self);
+      });
 }
 
 void TWLMyBankCardViewController::changeCardBtnClick() {

@@ -4,6 +4,7 @@
 // shown large on a tap), and the way to apply for another card.
 #include "tarnwel/screen/TWLBaseViewController.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 namespace kit {
 class Label;
 class ImageView;
+class Timer;
 }  // namespace kit
 
 namespace tarnwel {
@@ -30,6 +32,7 @@ public:
   void setReturnMessage(std::string message) { returnMessage_ = std::move(message); }
   const std::shared_ptr<kit::Label>& tipsLabel() const { return tipsLabel_; }
   bool isSampleShown() const { return btnPressed_; }
+  const std::shared_ptr<kit::ImageView>& enlargedSample() const { return imageView_; }
 
   void picBtnClick();
   void removeImage();
@@ -39,6 +42,9 @@ protected:
   void viewDidLoad() override;
 
 private:
+  // Moves the enlarged sample to toY and the dimming to toAlpha over 0.8 seconds, then
+  // runs done.
+  void slide(double toY, double toAlpha, std::function<void(TWLMyBankCardViewController&)> done);
   std::string dataAt(size_t index) const { return index < bankDataArr_.size() ? bankDataArr_[index] : ""; }
 
   std::vector<std::string> bankDataArr_;
@@ -48,6 +54,7 @@ private:
   std::shared_ptr<kit::Label> tipsLabel_;
   std::shared_ptr<kit::ImageView> imageView_;
   std::shared_ptr<kit::View> shadowView_;
+  std::shared_ptr<kit::Timer> slideTimer_;
 };
 
 }  // namespace tarnwel

@@ -31,6 +31,14 @@ bool wrlDigits(const std::string& text, size_t size) {
   return text.size() == size && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// A half-point light grey line along the card's bottom edge, from 10 points in.
+void wrlBottomLine(kit::View& card) {
+  const kit::Rect f = card.frame();
+  auto line = kit::View::make({10, f.size.height - 0.5, f.size.width - 10, 0.5});
+  line->setBackgroundColor(kit::Color::white(232.0 / 255));
+  card.addSubview(line);
+}
+
 }  // namespace
 
 TWLInvestmentRecordTexts twlInvestmentRecordTexts(const Dictionary& record) {
@@ -109,8 +117,9 @@ void TWLWealthRecordList::viewDidLoad() {
   TWLBaseViewController::viewDidLoad();
   const kit::Size screen = kit::UiContext::current().profile().size;
   view()->setBackgroundColor(kit::Color::white(240.0 / 255));
-  double top = 64 + 10;
+  double top = 64 + tableGap_;
   if (!segmentTitles_.empty()) {
+    top = 64 + 10;
     // Across the screen less 10 points a side, or of its own width in the middle.
     const double segmentWidth = segmentWidth_ > 0 ? segmentWidth_ : screen.width - 20;
     segments_ = kit::SegmentedControl::make(segmentTitles_, {(screen.width - segmentWidth) / 2, top, segmentWidth, 29});
@@ -165,7 +174,7 @@ void TWLWealthRecordList::scrollViewDidScroll(kit::ScrollView& scrollView) {
     if (std::floor(y) == std::floor(bottom) && loadedPages_ > 0) showToast("已是最后一页");
     return;
   }
-  if (y > bottom - 20 && loadedPages_ > 0) pager_.requestNext(loadedPages_ * 10);
+  if (y > bottom - loadMoreZone_ && loadedPages_ > 0) pager_.requestNext(loadedPages_ * 10);
 }
 
 void TWLWealthRecordList::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
@@ -292,6 +301,13 @@ void TWLPaymentPlanViewController::append(const std::vector<Dictionary>& records
   }
 }
 
+std::shared_ptr<kit::View> TWLPaymentPlanViewController::viewForHeader(kit::TableView& table, int section) {
+  auto heading = kit::View::make({0, 0, table.frame().size.width, 15});
+  heading->addSubview(MyUtil::createLabel({10, 0, table.frame().size.width - 20, 15}, titleForHeader(table, section), 12,
+                                          kWrlGrey));
+  return heading;
+}
+
 void TWLPaymentPlanViewController::fill(kit::TableCell& cell, const std::vector<std::string>& texts) {
   const double width = kit::UiContext::current().profile().size.width;
   auto card = kit::View::make({0, 0, width, 100});
@@ -304,16 +320,17 @@ void TWLPaymentPlanViewController::fill(kit::TableCell& cell, const std::vector<
   card->addSubview(MyUtil::createLabel({width / 2, 38, half, 22}, texts[3], 14, kWrlGrey, kit::TextAlignment::Right));
   card->addSubview(MyUtil::createLabel({width / 2, 66, half, 22}, texts[5], 14,
                                        texts[5] == "未还" ? kWrlRed : kWrlBlue, kit::TextAlignment::Right));
-  auto line = kit::View::make({10, 99.5, width - 10, 0.5});
-  line->setBackgroundColor(kit::Color::white(232.0 / 255));
-  card->addSubview(line);
+  wrlBottomLine(*card);
   cell.contentView()->addSubview(card);
 }
 
 // ---- Fund records.
 
 TWLFundRecordViewController::TWLFundRecordViewController()
-    : TWLWealthRecordList("GetMoneyRecord", "资金记录", {}, {"0"}, 70) {}
+    : TWLWealthRecordList("GetMoneyRecord", "资金记录", {}, {"0"}, 70) {
+  tableGap_ = 20;
+  loadMoreZone_ = 10;
+}
 
 bool TWLFundRecordViewController::send(int page, const std::string& filter) {
   return interface().getMoneyRecord(Fields{{"application", "GetMoneyRecord"},
@@ -340,6 +357,7 @@ void TWLFundRecordViewController::fill(kit::TableCell& cell, const std::vector<s
   amount->setFont(kit::Font::named("Arial-BoldMT", 16));
   card->addSubview(amount);
   card->addSubview(MyUtil::createLabel({width / 2, 38, half, 22}, texts[3], 14, kWrlBlue, kit::TextAlignment::Right));
+  wrlBottomLine(*card);
   cell.contentView()->addSubview(card);
 }
 

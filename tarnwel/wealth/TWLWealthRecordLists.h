@@ -73,6 +73,11 @@ protected:
   virtual void fill(kit::TableCell& cell, const std::vector<std::string>& texts) = 0;
 
   std::vector<Section> sections_;
+  // The table's distance under the top bar in a list without segments (one with them
+  // has its table right under their line).
+  double tableGap_ = 10;
+  // The last points of scrolling that ask for the next page.
+  double loadMoreZone_ = 20;
 
 private:
   std::string code_;
@@ -93,6 +98,10 @@ class TWLInvestmentRecordViewController final : public TWLWealthRecordList {
 public:
   TWLInvestmentRecordViewController();
 
+  // One section without a heading, closed by a 20-point footer.
+  double heightForHeader(kit::TableView&, int) override { return 0; }
+  double heightForFooter(kit::TableView&, int) override { return 20; }
+
 protected:
   bool send(int page, const std::string& filter) override;
   void append(const std::vector<Dictionary>& records) override;
@@ -102,6 +111,11 @@ protected:
 class TWLPaymentPlanViewController final : public TWLWealthRecordList {
 public:
   TWLPaymentPlanViewController();
+
+  // Each month under a 15-point heading, its label in grey 10 points in; no footers.
+  double heightForHeader(kit::TableView&, int) override { return 15; }
+  std::shared_ptr<kit::View> viewForHeader(kit::TableView& table, int section) override;
+  double heightForFooter(kit::TableView&, int) override { return 0; }
 
 protected:
   bool send(int page, const std::string& filter) override;

@@ -56,6 +56,27 @@ TEST_F(LocationTest, StartingAsksOnceAndFixesFlowAfterPermissionAtTheNextTurn) {
   EXPECT_TRUE(errors.empty());
 }
 
+// A device standing somewhere tells it when allowed updates start, when updates that
+// waited are allowed, and at each start again; nothing while not allowed.
+TEST_F(LocationTest, AStandingDeviceTellsWhereItIsWhenAsked) {
+  location.standAt(LocationFix{39.9, 116.4, 10});
+  location.startUpdates();
+  runtime.drain();
+  EXPECT_TRUE(fixes.empty());  // asking, not allowed yet
+  ASSERT_TRUE(location.answerAuthorisation(true));
+  runtime.drain();
+  ASSERT_EQ(fixes.size(), 1u);
+  EXPECT_EQ(fixes[0].latitude, 39.9);
+  location.startUpdates();
+  runtime.drain();
+  EXPECT_EQ(fixes.size(), 2u);
+  location.stopUpdates();
+  location.setAuthorisation(Status::Denied);
+  location.startUpdates();
+  runtime.drain();
+  EXPECT_EQ(fixes.size(), 2u);
+}
+
 TEST_F(LocationTest, DenialIsReportedAsAnErrorAndKeepsFixesAway) {
   location.startUpdates();
   ASSERT_TRUE(location.answerAuthorisation(false));

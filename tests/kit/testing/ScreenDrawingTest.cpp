@@ -102,11 +102,12 @@ TEST_F(ScreenDrawingTest, DrawsWhatTheScreensAsk) {
 class OpaqueTitleRows final : public TableDataSource {
 public:
   int numberOfRows(TableView&, int) override { return 3; }
-  std::shared_ptr<TableCell> cellForRow(TableView&, IndexPath) override {
+  std::shared_ptr<TableCell> cellForRow(TableView&, IndexPath path) override {
     auto cell = TableCell::make();
     auto title = Label::make({59, 0, 261, 44}, "手机商城");
     title->setBackgroundColor(Color::white());
     cell->contentView()->addSubview(title);
+    if (path.row == 0) cell->setAccessoryKind(AccessoryKind::DisclosureIndicator);
     return cell;
   }
 };
@@ -125,6 +126,29 @@ TEST_F(ScreenDrawingTest, ARowSeparatorShowsOverAnOpaqueLabel) {
   // Under the label, at the row's bottom edge, the separator is drawn.
   const Pixel line = shot.pixel(2 * 200, static_cast<int>(2 * row.maxY()) - 1);
   EXPECT_LT(line.red, 200) << "the separator is hidden under the title label";
+}
+
+// The first row has a disclosure indicator, the second none: the indicator shows over the
+// white title label that reaches under it, and only where the row has one.
+TEST_F(ScreenDrawingTest, ARowAccessoryShowsOverAnOpaqueLabel) {
+  auto rows = std::make_shared<OpaqueTitleRows>();
+  auto table = TableView::make({0, 0, 320, 300});
+  table->setDataSource(rows);
+  table->setSeparatorStyle(SeparatorStyle::None);
+  content->addSubview(table);
+  table->layoutIfNeeded();
+  const Image shot = renderWindow(*window, 2);
+  auto darkAtRightEnd = [&](int row) {
+    auto cell = table->cellForRow({0, row});
+    if (!cell) return -1;
+    const Rect r = cell->convertTo(cell->bounds(), nullptr);
+    int dark = 0;
+    for (int y = static_cast<int>(2 * (r.midY() - 8)); y < static_cast<int>(2 * (r.midY() + 8)); ++y)
+      for (int x = 2 * 290; x < 2 * 310; ++x) dark += shot.pixel(x, y).red < 235;
+    return dark;
+  };
+  EXPECT_GT(darkAtRightEnd(0), 10) << "the disclosure indicator is hidden under the title label";
+  EXPECT_EQ(darkAtRightEnd(1), 0);
 }
 
 TEST_F(ScreenDrawingTest, DrawsSectionIndexesAndFitsPickerRows) {

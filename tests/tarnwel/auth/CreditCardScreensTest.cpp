@@ -306,7 +306,7 @@ TEST(CreditCardAddTest, CardCheckReplies) {
     EXPECT_EQ(sent[0].field("flag"), "01");
     EXPECT_EQ(!add->scrollView()->isHidden(), c.expiryShown);
     EXPECT_EQ(add->blowView()->isHidden(), c.expiryShown);
-    if (c.expiryShown) { EXPECT_EQ(add->cardNumberLable()->text(), "622588******5678"); }
+    if (c.expiryShown) { EXPECT_EQ(add->cardNumberLable()->text(), "6225880212345678"); }
     EXPECT_EQ(a.driver().toastText(), c.toast);
     auto failure = a.top<TWLUserAuthenticationFailureViewController>();
     EXPECT_EQ(failure != nullptr, !c.failureText.empty());

@@ -13,6 +13,8 @@
 
 #include "../payment/CollectionTestSupport.h"
 
+#include <optional>
+
 namespace tarnwel {
 namespace {
 
@@ -24,14 +26,32 @@ struct FarmApp : PaymentApp {
   kit::Defaults& defaults() { return kit::Runtime::current().defaults(); }
 };
 
+TEST(FarmShopTest, APendingMovieOrderComesFirstAndIsTaken) {
+  struct Case {
+    std::optional<std::string> stored;
+    bool movieFirst;
+    bool kept;
+  };
+  const Case cases[] = {{std::nullopt, false, false}, {"M123", true, false}, {"(null)", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored.value_or("none"));
+    FarmApp app;
+    if (c.stored) app.defaults().setString(kTWLBuyMovieTicketsOrderIdKey, *c.stored);
+    auto shop = app.open<TWLGoodFarmingShopViewController>();
+    auto& web = *shop->webView();
+    ASSERT_EQ(web.loads().size(), 1u);
+    EXPECT_EQ(web.loads()[0].request.url,
+              c.movieFirst ? twlMovieDetailUrl("M123") : twlMallSiteUrl() + "/membervx/guide.jsp");
+    EXPECT_EQ(app.defaults().has(kTWLBuyMovieTicketsOrderIdKey), c.kept);
+  }
+}
+
 TEST(FarmShopTest, TheGuideComesFirstAndOnlyMallPagesGetTheSignIn) {
   FarmApp app;
-  app.defaults().setString(kTWLBuyMovieTicketsOrderIdKey, "M123");
   auto shop = app.open<TWLGoodFarmingShopViewController>();
   auto& web = *shop->webView();
   ASSERT_EQ(web.loads().size(), 1u);
   EXPECT_EQ(web.loads()[0].request.url, twlMallSiteUrl() + "/membervx/guide.jsp");
-  EXPECT_EQ(app.defaults().string(kTWLBuyMovieTicketsOrderIdKey), "M123") << "the movie shop's to take";
 
   web.finishLoad();
   ASSERT_EQ(web.evaluatedScripts().size(), 1u);

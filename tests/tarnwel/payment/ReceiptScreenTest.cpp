@@ -8,6 +8,7 @@
 #include "PaymentTestSupport.h"
 #include "kit/gfx/ImageCodec.h"
 #include "tarnwel/auth/TWLUserCreditCardAuthenticationAccountPayViewController.h"
+#include "kit/testing/ScreenDump.h"
 #include "tarnwel/payment/TWLCollectionLocationViewController.h"
 #include "tarnwel/payment/TWLMapView.h"
 
@@ -286,6 +287,21 @@ TEST(ReceiptScreenTest, MapCentresOnTheFirstPositionOnly) {
   EXPECT_EQ(map->mapView()->region(), (TWLMapRegion{31.23, 121.47, 0.01, 0.01}));
   EXPECT_EQ(map->mapView()->userLocation()->latitude, 31.30);
   EXPECT_NE(std::find(a.app.app.log.begin(), a.app.app.log.end(), "lat:31.300000"), a.app.app.log.end());
+
+  // The map is drawn, opaque: the receipt's buttons do not show through it (nor are they
+  // offered), and the phone's position is a blue mark on it.
+  EXPECT_FALSE(map->mapView()->backgroundColor().isClear());
+  EXPECT_FALSE(a.driver().findText("完成"));
+  EXPECT_FALSE(a.driver().findText("保存电子收据"));
+  ASSERT_TRUE(location.supply(kit::LocationFix{31.232, 121.472, 10}));
+  a.flush();
+  const kit::Image shot = kit::renderWindow(a.window(), 2);
+  const kit::Point mark = map->mapView()->convertTo(map->mapView()->pointOf(31.232, 121.472), nullptr);
+  const kit::Pixel blue = shot.pixel(static_cast<int>(2 * mark.x), static_cast<int>(2 * mark.y));
+  EXPECT_LT(blue.red, 100);
+  EXPECT_GT(blue.blue, 200);
+  const kit::Pixel underButton = shot.pixel(2 * (320 - 153 + 64), 2 * (568 - 58 + 21));
+  EXPECT_LT(std::abs(underButton.red - underButton.blue), 40) << "the violet 完成 button shows through";
 
   // Leaving the map hands the location service back and stops the updates it started.
   a.stack->pop(false);

@@ -1,6 +1,7 @@
 // The settings tab and the screens behind it: the rows, the version check, the hot
 // line, mail and share, the help pages and the version screen.
 #include "kit/core/Defaults.h"
+#include "kit/testing/ScreenDump.h"
 #include "kit/ui/Ui.h"
 #include "kit/ui/WebView.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
@@ -61,6 +62,15 @@ TEST(TWLSettingTest, VersionRowFollowsANumericallyNewerClient) {
     auto cell = app.screen->tableView()->cellForRow({3, 0});
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->accessoryKind(), c.newer ? kit::AccessoryKind::DisclosureIndicator : kit::AccessoryKind::None);
+    // The indicator is seen over the row's white title, right of "检测到新版本".
+    if (c.newer) {
+      const kit::Image shot = kit::renderWindow(*app.ui.window(), 2);
+      const kit::Rect row = cell->convertTo(cell->bounds(), nullptr);
+      int marks = 0;
+      for (int y = static_cast<int>(2 * (row.midY() - 8)); y < static_cast<int>(2 * (row.midY() + 8)); ++y)
+        for (int x = 2 * 292; x < 2 * 308; ++x) marks += shot.pixel(x, y).red < 235;
+      EXPECT_GT(marks, 10) << "the disclosure indicator is hidden under the title";
+    }
     EXPECT_EQ(app.app.runtime.defaults().string(kTWLUpdateUrl), c.newer ? "https://example.test/app" : "");
   }
 }

@@ -11,6 +11,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
+#include "kit/ui/ProgressView.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/Ui.h"
 #include "tarnwel/common/TWLCommon.h"
@@ -174,6 +175,83 @@ TEST(WealthListTest, PagesOneAtATimeAndAReloadDropsALatePage) {
   list->loadNextPage();
   EXPECT_EQ(app.driver().toastText(), "没有更多数据了！");
   EXPECT_EQ(app.service().requestsFor("GetFinancingList").size(), 5u);
+}
+
+// An application for the wealth service whose reply is lost (an outage) is made again
+// on the next visit and on a pull, and the list then loads; one the service refused is
+// not made again.
+TEST(WealthListTest, AnApplicationLostToAnOutageIsMadeAgainOnAVisitOrAPull) {
+  for (bool pull : {false, true}) {
+    SCOPED_TRACE(pull ? "a pull" : "a new visit");
+    WstApp app;
+    Dictionary info = *TWLTool::fetchUserInfo();
+    info.erase("authKey");
+    TWLTool::userInfo(info);
+    app.service().answer("ApplyFinancing", Answer::failure());
+    auto list = app.openList();
+    ASSERT_EQ(app.service().requestsFor("ApplyFinancing").size(), 1u);
+    EXPECT_TRUE(app.service().requestsFor("GetFinancingList").empty());
+    EXPECT_FALSE(list->isShowWaitView());
+    app.service().answer("ApplyFinancing", Answer::ok());
+    app.service().answer("GetFinancingList", wstPage({wstProduct("P1", "稳盈3个月")}, true));
+    if (pull) {
+      list->loadNextPage();
+    } else {
+      app.stack->push(std::make_shared<collectiontest::RootScreen>(), false);
+      app.flush();
+      app.stack->pop(false);
+    }
+    app.flush();
+    EXPECT_EQ(app.service().requestsFor("ApplyFinancing").size(), 2u);
+    ASSERT_EQ(list->cellData().size(), 1u);
+    EXPECT_EQ(list->cellData()[0].productIdStr, "P1");
+  }
+  WstApp refused;
+  Dictionary info = *TWLTool::fetchUserInfo();
+  info.erase("authKey");
+  TWLTool::userInfo(info);
+  refused.service().answer("ApplyFinancing", Answer::code("9999", "暂不受理"));
+  auto list = refused.openList();
+  EXPECT_EQ(refused.driver().toastText(), "暂不受理");
+  list->loadNextPage();
+  refused.stack->push(std::make_shared<collectiontest::RootScreen>(), false);
+  refused.flush();
+  refused.stack->pop(false);
+  refused.flush();
+  EXPECT_EQ(refused.service().requestsFor("ApplyFinancing").size(), 1u);
+}
+
+// The end-of-list toast shows when the list rests exactly at its end once the last page
+// has come, with no pull; a 20-point band stands above the first row, and the sold-share
+// bar runs clear of the white term box.
+TEST(WealthListTest, TheEndIsToldAtTheEndAndTheBarIsNotCovered) {
+  WstApp app;
+  std::vector<json> rows;
+  for (int i = 0; i < 5; ++i) rows.push_back(wstProduct("P" + std::to_string(i), "产品" + std::to_string(i)));
+  app.service().answer("GetFinancingList", wstPage(rows, true));
+  auto list = app.openList();
+  auto& table = *list->financialManagementTableView();
+  EXPECT_EQ(table.rectForRow({0, 0}).origin.y, 20);
+  EXPECT_EQ(app.driver().toastText(), "");
+  table.setContentOffset({0, table.contentSize().height - table.bounds().size.height - 30});
+  EXPECT_EQ(app.driver().toastText(), "");
+  table.setContentOffset({0, table.contentSize().height - table.bounds().size.height});
+  EXPECT_EQ(app.driver().toastText(), "没有更多数据了！");
+  EXPECT_EQ(app.service().requestsFor("GetFinancingList").size(), 1u);
+
+  table.setContentOffset({0, 0});
+  auto cell = table.cellForRow({0, 0});
+  ASSERT_TRUE(cell);
+  const auto bars = app.driver().findAll<kit::ProgressView>(cell.get());
+  ASSERT_EQ(bars.size(), 1u);
+  const kit::Rect bar = bars[0]->convertTo(bars[0]->bounds(), cell.get());
+  const auto boxes = app.driver().findAll(
+      [](const kit::View& v) { return v.frame().size == kit::Size{90, 90} && v.backgroundColor() == kit::Color::white(); },
+      cell.get());
+  ASSERT_EQ(boxes.size(), 1u);
+  const kit::Rect box = boxes[0]->convertTo(boxes[0]->bounds(), cell.get());
+  EXPECT_GE(bar.minY(), box.maxY()) << "the term box hides the bar's middle";
+  EXPECT_LE(bar.maxY() + 30, 140) << "the strip under the bar stays in the row";
 }
 
 TEST(WealthListTest, AWhetherBuyReplyFindsItsProductByIdAfterTheListChanged) {
@@ -405,7 +483,7 @@ struct WstConfirm : WstApp {
   }
 };
 
-TEST(WealthConfirmationTest, TheOrderAndThePendingRecordCarryTheSameFen) {
+TEST(WealthConfirmationTest, TheOrderCarriesTheFenAndThePendingRecordTheWholeYuan) {
   WstConfirm app;
   auto screen = app.openConfirmation();
   EXPECT_EQ(screen->confirmationInvestmentTextField()->placeholder(), "请输入投资金额,1000元起投");
@@ -426,7 +504,8 @@ TEST(WealthConfirmationTest, TheOrderAndThePendingRecordCarryTheSameFen) {
   EXPECT_EQ(order[0].field("orderDesc"), "100056|P1|");
   EXPECT_EQ(order[0].field("orderRemark"), "P1");
   EXPECT_EQ(order[0].field("merchantId"), "9175213499");
-  EXPECT_EQ(kit::Runtime::current().defaults().array("RedPacketFlag"), json::array({"P1", "1", "100056"}));
+  // The pending record counts the whole yuan only.
+  EXPECT_EQ(kit::Runtime::current().defaults().array("RedPacketFlag"), json::array({"P1", "1", "100000"}));
   auto orderScreen = app.top<TWLInvestmentOrderViewController>();
   ASSERT_TRUE(orderScreen);
   EXPECT_TRUE(app.driver().findText("免手续费"));
@@ -498,6 +577,9 @@ TEST(WealthConfirmationTest, TheGateRoutesAMerchantToTheMerchantForm) {
       {"2", "0", "00", "审核中", nullptr, TWLScreenId::Home},
       {"4", "0", "01", nullptr, "去认证", TWLScreenId::MerchantRegister},
       {"1", "0", "00", nullptr, "去认证", TWLScreenId::IndividualRegister},
+      // A user of no known type is given the individual form.
+      {"4", "0", "", nullptr, "去认证", TWLScreenId::IndividualRegister},
+      {"1", "0", "02", nullptr, "去认证", TWLScreenId::IndividualRegister},
       {"0", "0", "00", nullptr, "去实名认证", TWLScreenId::AuthenticationType},
   };
   for (const Case& c : cases) {
@@ -675,6 +757,12 @@ std::shared_ptr<kit::Label> wstLabelStarting(const std::vector<std::shared_ptr<k
   return nullptr;
 }
 
+// The half-point lines of a record row's card at the given height.
+std::vector<std::shared_ptr<kit::View>> wstRowLines(WstApp& app, kit::TableCell& cell, double y) {
+  return app.driver().findAll(
+      [y](const kit::View& v) { return v.frame().origin.y == y && v.frame().size.height == 0.5; }, &cell);
+}
+
 TEST(WealthRecordsTest, TheInvestmentCardShowsEachFigureOnceWithTheStatusUnderTheRightColumn) {
   WstApp app;
   const json record = {{"productName", "稳盈3个月"}, {"fanchMoney", "500000"},   {"annualizedReturn", "850"},
@@ -724,10 +812,17 @@ TEST(WealthRecordsTest, ThePlanHasANarrowSegmentAndAVisibleLineUnderEachRow) {
   EXPECT_EQ(segment.origin.x, (320 - 148) / 2.0);
   auto cell = plan->tbView()->cellForRow(kit::IndexPath{0, 0});
   ASSERT_TRUE(cell);
-  const auto lines = app.driver().findAll(
-      [](const kit::View& v) { return v.frame().origin.y == 99.5 && v.frame().size.height == 0.5; }, cell.get());
+  const auto lines = wstRowLines(app, *cell, 99.5);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0]->backgroundColor(), kit::Color::white(232.0 / 255));
+  // Each month under a heading 15 points high, its label 10 points in.
+  EXPECT_EQ(plan->tbView()->rectForHeader(0).size.height, 15);
+  auto heading = plan->tbView()->headerView(0);
+  ASSERT_TRUE(heading);
+  auto month = wstLabelStarting(app.driver().findAll<kit::Label>(heading.get()), "2015年3月");
+  ASSERT_TRUE(month);
+  EXPECT_EQ(month->frame().origin.x, 10);
+  EXPECT_EQ(month->font().size, 12);
 }
 
 TEST(WealthRecordsTest, PlanMonthsJoinAcrossPages) {
@@ -745,6 +840,36 @@ TEST(WealthRecordsTest, PlanMonthsJoinAcrossPages) {
   EXPECT_EQ(plan->sections()[1].rows.size(), 2u);
   EXPECT_EQ(plan->sections()[2].title, "2015年3月");
   EXPECT_EQ(plan->sections()[0].rows[0][4], "总计：1012.34元");
+}
+
+// The fund records start 20 points under the top bar, each row closed by a light line,
+// and ask for the next page only in the last 10 points of scrolling.
+TEST(WealthRecordsTest, TheFundRecordsStartLowerWithALineUnderEachRowAndATenPointZone) {
+  WstApp app;
+  std::vector<json> records;
+  for (int i = 0; i < 10; ++i)
+    records.push_back({{"accttype", "D1"}, {"txAmount", "100000"}, {"time", "20150312093005"}});
+  app.service().answer("GetMoneyRecord", Answer::ok({{"data", json{{"resultBean", records},
+                                                                   {"summary", {{"isLast", "0"}}},
+                                                                   {"allcount", "20"}}
+                                                                  .dump()}}));
+  auto funds = app.open<TWLFundRecordViewController>();
+  app.flush();
+  auto& table = *funds->tbView();
+  EXPECT_EQ(table.frame().origin.y, 64 + 20);
+  auto cell = table.cellForRow({0, 0});
+  ASSERT_TRUE(cell);
+  const auto lines = wstRowLines(app, *cell, 69.5);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]->frame().origin.x, 10);
+  EXPECT_EQ(lines[0]->backgroundColor(), kit::Color::white(232.0 / 255));
+  const double bottom = table.contentSize().height - table.bounds().size.height;
+  table.setContentOffset({0, bottom - 15});
+  app.flush();
+  EXPECT_EQ(app.service().requestsFor("GetMoneyRecord").size(), 1u);
+  table.setContentOffset({0, bottom - 5});
+  app.flush();
+  EXPECT_EQ(app.service().requestsFor("GetMoneyRecord").size(), 2u);
 }
 
 TEST(WealthMyWealthTest, CardRowOnlyForACardRecord) {
@@ -858,6 +983,39 @@ TEST(WealthMyWealthTest, SectionsHeadersAndASingleBlankCard) {
       EXPECT_EQ(lines[0]->frame().maxY(), header->frame().size.height);
     }
   }
+}
+
+// The enlarged sample rises over 0.8 seconds, the screen dimming behind it, and sinks
+// over 0.8 seconds; taps in between change nothing.
+TEST(WealthCardTest, TheEnlargedSampleRisesAndSinksOverEightTenthsOfASecond) {
+  WstApp app;
+  auto card = app.open<TWLMyBankCardViewController>([](TWLMyBankCardViewController& s) {
+    s.setBankDataArr({"102", "尾号0018", "6222020200000000018"});
+  });
+  app.flush();
+  auto sample = card->enlargedSample();
+  ASSERT_TRUE(sample);
+  const double hidden = 568, shown = 568 - sample->frame().size.height;
+  EXPECT_EQ(sample->frame().origin.y, hidden);
+  card->picBtnClick();
+  app.advance(0.4);
+  EXPECT_GT(sample->frame().origin.y, shown);
+  EXPECT_LT(sample->frame().origin.y, hidden);
+  EXPECT_FALSE(sample->isUserInteractionEnabled());
+  card->removeImage();  // still rising: nothing
+  card->picBtnClick();
+  app.advance(0.45);
+  EXPECT_EQ(sample->frame().origin.y, shown);
+  EXPECT_TRUE(sample->isUserInteractionEnabled());
+  EXPECT_TRUE(card->isSampleShown());
+  card->removeImage();
+  app.advance(0.4);
+  EXPECT_GT(sample->frame().origin.y, shown);
+  EXPECT_LT(sample->frame().origin.y, hidden);
+  EXPECT_TRUE(card->isSampleShown());
+  app.advance(0.45);
+  EXPECT_EQ(sample->frame().origin.y, hidden);
+  EXPECT_FALSE(card->isSampleShown());
 }
 
 TEST(WealthCardTest, TheChangeIsSentOnlyWhenCompleteWithBranchAndBankApart) {
