@@ -15,7 +15,7 @@ namespace sim {
 // The port and signing salts the stock module's client uses unless its configuration
 // names others: the test environment's and the production one's.
 inline constexpr int kDefaultPartnerPort = 7030;
-inline constexpr const char* kDefaultPartnerSalt = "tarnwelpartnersalt";
+inline constexpr const char* kDefaultPartnerSalt = "4817";
 inline constexpr const char* kDefaultPartnerProductionSalt = "Kv7%";
 
 struct PartnerSimulatorOptions {

@@ -35,7 +35,7 @@ class JQTransport;
 // none), and partner.scheme.
 struct JQPartnerConfig {
   // The signing salts when the configuration names none.
-  static constexpr const char* kTestSalt = "tarnwelpartnersalt";
+  static constexpr const char* kTestSalt = "4817";
   static constexpr const char* kProductionSalt = "Kv7%";
 
   std::string scheme = "http";

@@ -143,7 +143,7 @@ void JQStockDBManager::ensureTable() {
   // Table and index together, in one write to the file.
   inTransaction(db_, [&] {
     if (!exec(db_, kCreateTable)) {
-      JQ_LOG(std::string("创建表错误:") + sqlite3_errmsg(db_));
+      JQ_LOG(std::string("创建表错误，或许已经存在:") + sqlite3_errmsg(db_));
       return false;
     }
     exec(db_, kCreateIndex);

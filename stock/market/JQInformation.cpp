@@ -6,6 +6,7 @@
 #include "stock/foundation/JQApiRequest.h"
 #include "stock/foundation/JQValue.h"
 #include "stock/market/JQStockDetail.h"
+#include "stock/shell/BundleResourceLoader.h"
 #include "stock/trade/JQWfdSelector.h"
 #include "stock/shell/JQMyViewController.h"
 #include "stock/views/JQStockPriceLabel.h"
@@ -19,6 +20,7 @@ namespace {
 constexpr char inBuyCellId[] = "JQBuyInformationCell";
 constexpr char inSellCellId[] = "JQSellInformationCell";
 constexpr double inBottomInset = 49;
+constexpr int inClockTag = 1000;
 
 std::string inText(const nlohmann::json& item, std::string_view key) {
   return jqvalue::text(jqvalue::field(item, key)).value_or("");
@@ -301,6 +303,13 @@ std::shared_ptr<kit::TableCell> JQInformationViewController::cellForRow(kit::Tab
 std::shared_ptr<kit::View> JQInformationViewController::viewForHeader(kit::TableView& table, int) {
   auto header = kit::View::make({0, 0, table.bounds().width(), 40});
   header->setBackgroundColor(kit::Color::white(0.961));
+  // The clock at the head of the feed: the picture at its own size, 21 points in and 12
+  // down; no text.
+  kit::ImageRef clock = BundleResourceLoader::shareInstance().imageRefNamed("oclock", "png", kMarketStocksResources);
+  const kit::Size size = clock.image ? clock.image->size() : kit::Size{};
+  auto clockView = kit::ImageView::make({21, 12, size.width, size.height}, std::move(clock));
+  clockView->setTag(inClockTag);
+  header->addSubview(clockView);
   return header;
 }
 

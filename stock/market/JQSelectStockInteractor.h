@@ -79,7 +79,7 @@ public:
   // List 0 starts with the two index rows, which the market centre then polls.
   JQSelectStockListVO();
 
-  std::vector<JQBanner> banners;
+  JQBannerList banners;  // none before the first reply
   nlohmann::json investAmount;      // as received; null before the first reply
   nlohmann::json userProfitAmount;  // likewise
 

@@ -130,7 +130,7 @@ void JQSelectStockPresenter::presentStockIndexDetail(const JQStock& stock, kit::
 
 void JQSelectStockPresenter::bannersLoaded(std::vector<JQBanner> banners) {
   onMain(true, [banners = std::move(banners)](JQSelectStockPresenter& self, JQSelectStockViewInterface* view) mutable {
-    self.listVO_.banners = std::move(banners);
+    self.listVO_.banners = std::make_shared<const std::vector<JQBanner>>(std::move(banners));
     if (view) view->updateUIWhenBannerLoaded();
   });
 }

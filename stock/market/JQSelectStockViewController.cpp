@@ -62,14 +62,19 @@ std::shared_ptr<JQBannerContentViewController> JQBannerCell::shownPage() const {
   return std::dynamic_pointer_cast<JQBannerContentViewController>(pageViewController_->page());
 }
 
-void JQBannerCell::setBanners(const std::vector<JQBanner>& banners) {
-  if (banners == banners_ && !viewControllers_.empty()) return;
-  banners_ = banners;
-  if (banners_.empty()) return;
+const std::vector<JQBanner>& JQBannerCell::banners() const {
+  static const std::vector<JQBanner> none;
+  return banners_ ? *banners_ : none;
+}
+
+void JQBannerCell::setBanners(JQBannerList banners) {
+  if (banners == banners_) return;
+  banners_ = std::move(banners);
+  if (this->banners().empty()) return;
   viewControllers_.clear();
   auto self = std::static_pointer_cast<JQBannerCell>(shared_from_this());
-  for (size_t i = 0; i < banners_.size(); ++i) {
-    auto page = std::make_shared<JQBannerContentViewController>(banners_[i], static_cast<int>(i));
+  for (size_t i = 0; i < banners_->size(); ++i) {
+    auto page = std::make_shared<JQBannerContentViewController>((*banners_)[i], static_cast<int>(i));
     page->setDelegate(std::weak_ptr<JQBannerContentViewControllerDelegate>(self));
     viewControllers_.push_back(page);
   }

@@ -67,8 +67,12 @@ public:
   JQBannerCell();
   ~JQBannerCell() override;
 
-  const std::vector<JQBanner>& banners() const { return banners_; }
-  void setBanners(const std::vector<JQBanner>& banners);
+  // The banners shown (none before the first list).
+  const std::vector<JQBanner>& banners() const;
+  const JQBannerList& bannerList() const { return banners_; }
+  // A list other than the one held builds one page per banner (pictures asked for
+  // afresh); the list held, or one without banners, changes nothing.
+  void setBanners(JQBannerList banners);
   void setDelegate(std::weak_ptr<JQBannerCellDelegate> delegate) { delegate_ = std::move(delegate); }
   const std::shared_ptr<kit::PagingScreen>& pageViewController() const { return pageViewController_; }
   const std::shared_ptr<kit::PageControl>& pageControll() const { return pageControll_; }
@@ -87,7 +91,7 @@ private:
   void buildPageView();
   int pageCount() const { return static_cast<int>(viewControllers_.size()); }
 
-  std::vector<JQBanner> banners_;
+  JQBannerList banners_;
   std::weak_ptr<JQBannerCellDelegate> delegate_;
   std::shared_ptr<kit::PagingScreen> pageViewController_;
   std::shared_ptr<kit::PageControl> pageControll_;

@@ -23,6 +23,11 @@ struct JQBanner {
   bool operator==(const JQBanner&) const = default;
 };
 
+// One banner reply's list. Each reply makes a new one, even with the same banners, so
+// that the carousel builds its pages again (and so asks again for pictures that failed);
+// the same list set twice changes nothing.
+using JQBannerList = std::shared_ptr<const std::vector<JQBanner>>;
+
 class JQShowingStock final {
 public:
   explicit JQShowingStock(std::shared_ptr<JQStock> stock) : stock_(std::move(stock)) {}

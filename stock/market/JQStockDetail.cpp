@@ -329,6 +329,7 @@ JQStockDetailViewController::~JQStockDetailViewController() {
 
 void JQStockDetailViewController::viewDidLoad() {
   JQMyViewController::viewDidLoad();
+  addRefreshBarItem();
   auto root = view();
   root->setBackgroundColor(kit::Color::white(0.961));
   const double width = root->bounds().width();

@@ -199,6 +199,7 @@ JQStockIndexDetailViewController::~JQStockIndexDetailViewController() {
 
 void JQStockIndexDetailViewController::viewDidLoad() {
   JQMyViewController::viewDidLoad();
+  addRefreshBarItem();
   stockTitleView_ = std::make_shared<JQStockTitleView>(kit::Rect{0, 0, 100, 44});
   navigationItem().titleView = stockTitleView_;
   tableView_ = kit::TableView::make(

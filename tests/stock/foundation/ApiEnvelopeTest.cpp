@@ -12,7 +12,7 @@ namespace {
 
 using testing::StockTest;
 
-constexpr char kSalt[] = "tarnwelpartnersalt";
+constexpr char kSalt[] = "4817";
 constexpr char kEnv[] =
     R"({"os":"Linux","osVersion":"6.1","token":"tk-9","clientVersion":"1.0","hardware":"Simulator",)"
     R"("transaction":"sdk_vx","distribute":"sdk_vx"})";
@@ -45,15 +45,15 @@ TEST_F(ApiEnvelope, KnownEnvelopesSignsAndQueries) {
   const EnvelopeCase cases[] = {
       {{{"memberId", 1001}, {"token", "host-token"}, {"channel", "sdk_vx"}},
        "eyJjaGFubmVsIjoic2RrX3Z4IiwibWVtYmVySWQiOjEwMDEsInRva2VuIjoiaG9zdC10b2tlbiJ9",
-       "e7e4ad8c7f0aa560805669726f967d74", nullptr},
-      {{{"newNickName", "股民小王"}}, "eyJuZXdOaWNrTmFtZSI6IuiCoeawkeWwj+eOiyJ9", "0b9ef857c1d16117d1d7af5b2f7a7fff",
+       "bf246cadab0d8cae06e7a9b0c79e1164", nullptr},
+      {{{"newNickName", "股民小王"}}, "eyJuZXdOaWNrTmFtZSI6IuiCoeawkeWwj+eOiyJ9", "929db9e1752a7119d7b3347054482770",
        nullptr},
       // "+", "/" and "=" of the Base64 are escaped in the query, as are the JSON's own marks.
-      {{{"note", "~?价~"}}, "eyJub3RlIjoifj/ku7d+In0=", "eb67f3a6e95f9cf7f59b5840ccaafd76",
+      {{{"note", "~?价~"}}, "eyJub3RlIjoifj/ku7d+In0=", "e4b368bec58389c38f69ec0b67ec2d52",
        "%7B%22data%22%3A%22eyJub3RlIjoifj%2Fku7d%2BIn0%3D%22%2C%22env%22%3A%7B%22os%22%3A%22Linux%22%2C%22osVersion"
        "%22%3A%226.1%22%2C%22token%22%3A%22tk-9%22%2C%22clientVersion%22%3A%221.0%22%2C%22hardware%22%3A%22Simulator"
        "%22%2C%22transaction%22%3A%22sdk_vx%22%2C%22distribute%22%3A%22sdk_vx%22%7D%2C%22sign%22%3A%"
-       "22eb67f3a6e95f9cf7f59b5840ccaafd76%22%7D"},
+       "22e4b368bec58389c38f69ec0b67ec2d52%22%7D"},
   };
   JQApi api;
   for (const auto& c : cases) {

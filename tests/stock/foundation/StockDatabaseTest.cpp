@@ -4,10 +4,12 @@
 
 #include "../support/StockFixture.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 namespace stock {
@@ -88,6 +90,9 @@ TEST_F(StockDatabase, SearchByCodeNameOrPinyin) {
       {"payh", {"000001"}},  // ASCII letters match in either case
       {"平安", {"000001", "601318"}},
       {"0000_", {"600000", "000001", "000002"}},  // "_" is a wildcard
+      // A lone "_" or "%" lists every stock with a character in its code, pinyin or name.
+      {"_", {"600000", "000001", "601318", "000002", "600036"}},
+      {"%", {"600000", "000001", "601318", "000002", "600036"}},
       {"XYZ", {}},
   };
   for (const auto& [keyword, expected] : cases) EXPECT_EQ(codes(db().queryStock(keyword)), expected) << keyword;
@@ -183,6 +188,29 @@ TEST_F(StockDatabase, FavouritesMarkedDuringARefillAreKept) {
   // Nor may the refill be lost to the marks: today's list is stored, so no new download.
   refill();
   EXPECT_EQ(transport->count("GET", "/stocks"), 2u);
+}
+
+// A file the module cannot use is written to the console, and reads give nothing.
+TEST_F(StockDatabase, AFileItCannotUseIsLoggedAndReadsGiveNothing) {
+  const std::filesystem::path file = db().file();
+  std::filesystem::create_directories(file);  // a folder where the file should be
+  ::testing::internal::CaptureStderr();
+  db().syncStockDatabase();
+  runtime.drain();
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), ::testing::HasSubstr("] 无法打开数据库:" + file.string()));
+  EXPECT_EQ(transport->count("GET", "/stocks"), 0u);
+  EXPECT_FALSE(db().queryStock("6000"));
+
+  // Something else already named stock_index: the table cannot be made.
+  std::filesystem::remove(file);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "create view stock_index as select 1 as stockCode", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(other);
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(codes(db().queryStock("6000")).empty());
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), ::testing::HasSubstr("] 创建表错误，或许已经存在:"));
 }
 
 // Another connection to the file (another process, say) holding the write lock makes a

@@ -3,6 +3,7 @@
 // again, the empty view, and the rows opening the stock and the scheme selector.
 #include "stock/market/JQInformation.h"
 
+#include "kit/ui/ImageView.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/Window.h"
 #include "stock/facade/JQSdkFacade.h"
@@ -103,6 +104,22 @@ TEST_F(InformationFeedTest, RowsPagesAndAFailedPageAskedAgain) {
   presenter->loadMoreInformations();
   runtime.drain();
   EXPECT_EQ(pagesAsked(), (std::vector<int>{1, 2, 2, 3}));
+}
+
+TEST_F(InformationFeedTest, TheHeaderCarriesTheClockPictureAndNoText) {
+  transport->on("GET", "/stock/trade/info", ifeedPage);
+  auto screen = open();
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(screen->heightForHeader(*screen->tableView(), 0), 40);
+  auto header = screen->tableView()->headerView(0);
+  ASSERT_TRUE(header);
+  ASSERT_EQ(header->subviews().size(), 1u);
+  auto clock = std::dynamic_pointer_cast<kit::ImageView>(header->viewWithTag(1000));
+  ASSERT_TRUE(clock);
+  EXPECT_EQ(clock->image().name, "oclock");
+  ASSERT_TRUE(clock->image().image) << "the module's bundle holds the picture";
+  EXPECT_EQ(clock->frame(), (kit::Rect{{21, 12}, clock->image().image->size()}));
+  EXPECT_GT(clock->frame().size.width, 0);
 }
 
 TEST_F(InformationFeedTest, TheStockOpensItsDetailAndBuyOpensTheSelector) {

@@ -5,6 +5,8 @@
 #include "stock/market/JQSelectStockViewController.h"
 #include "stock/market/JQStockRankList.h"
 
+#include "kit/gfx/ImageCodec.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/RefreshControl.h"
 #include "stock/facade/JQSdkFacade.h"
 #include "stock/foundation/JQStockDBManager.h"
@@ -92,7 +94,8 @@ TEST_F(SelectStockTest, SectionsTitlesAndTheRequestsOfALoadCycle) {
   EXPECT_EQ(namesIn(2), (std::vector<std::string>{"上证指数", "深证成指"}));
   EXPECT_EQ(namesIn(3), (std::vector<std::string>{"万科股份", "邯郸钢铁"}));
   EXPECT_EQ(namesIn(4), (std::vector<std::string>{"招商银行"}));
-  EXPECT_EQ(record().banners.size(), 3u);
+  ASSERT_TRUE(record().banners);
+  EXPECT_EQ(record().banners->size(), 3u);
   EXPECT_FALSE(selection()->tableView()->refreshHeader()->isRefreshing());
 
   // A 320-point screen of scale 2 asks for 640 by 258 pixels; the lists for page 1 of 4.
@@ -164,7 +167,7 @@ TEST_F(SelectStockTest, EachLoadCycleEndsOnceWhetherRepliesSucceedOrFail) {
   EXPECT_EQ(view->allLoaded, 1) << "replies are handled after the cycle has started";
   runtime.drain();
   EXPECT_EQ(view->allLoaded, 2);
-  EXPECT_EQ(presenter->listVO().banners.size(), 3u);
+  EXPECT_EQ(presenter->listVO().banners->size(), 3u);
   EXPECT_EQ(presenter->listVO().numberOfStocksInSection(3), 2);
 
   // Network known to be down: all three fail inside their calls, and the cycle ends.
@@ -295,7 +298,7 @@ TEST_F(SelectStockTest, CarouselSlidesEveryFiveSecondsWrapsAndOpensTheTappedBann
 
   // The same list again changes nothing.
   auto timer = cell->autoSlideTimer();
-  cell->setBanners(cell->banners());
+  cell->setBanners(cell->bannerList());
   EXPECT_EQ(cell->autoSlideTimer(), timer);
 
   selection()->bannerCellDidTappedAtIndex(*cell, cell->shownPage()->pageIndex());
@@ -307,13 +310,41 @@ TEST_F(SelectStockTest, CarouselSlidesEveryFiveSecondsWrapsAndOpensTheTappedBann
 
   // The cell's timer does not keep it: a cell that goes stops sliding.
   auto lone = std::make_shared<JQBannerCell>();
-  lone->setBanners(cell->banners());
+  lone->setBanners(cell->bannerList());
   std::weak_ptr<JQBannerCell> weak = lone;
   auto loneTimer = lone->autoSlideTimer();
   ASSERT_TRUE(loneTimer && loneTimer->isValid());
   lone.reset();
   EXPECT_TRUE(weak.expired());
   EXPECT_FALSE(loneTimer->isValid());
+}
+
+// A banner picture lost in an outage is not blank for good: the next banner reply, even
+// with the same banners, builds the pages again and their pictures are asked for afresh.
+TEST_F(SelectStockTest, ABannerPictureLostInAnOutageShowsAfterTheNextRefresh) {
+  closeGuide();
+  auto cell = std::dynamic_pointer_cast<JQBannerCell>(selection()->tableView()->cellForRow({0, 0}));
+  ASSERT_TRUE(cell && cell->shownPage());
+  auto picture = [&] { return std::dynamic_pointer_cast<kit::ImageView>(cell->shownPage()->view()); };
+  ASSERT_TRUE(picture());
+  ASSERT_TRUE(transport->replyPending("GET", "/banner0.png", ScriptedTransport::timedOut()));
+  runtime.drain();
+  EXPECT_FALSE(picture()->image().image) << "the page stays empty meanwhile";
+  const JQBannerList lost = cell->bannerList();
+
+  // The service is back: a pull brings the same three banners in a new reply.
+  const kit::Bytes png = kit::encodePng(kit::Image::solid({320, 111}, kit::Color::white(0.2), 2));
+  transport->answer("GET", "/banner0.png", ScriptedTransport::reply(200, std::string(png.begin(), png.end()), "image/png"));
+  auto timer = cell->autoSlideTimer();
+  selection()->eventHandler()->startLoadAll();
+  runtime.drain();
+  ASSERT_EQ(*record().banners, *lost);
+  EXPECT_NE(cell->bannerList(), lost) << "a new reply is a new list";
+  EXPECT_EQ(cell->autoSlideTimer(), timer) << "the page view and its timer stay";
+  EXPECT_EQ(transport->count("GET", "/banner0.png"), 2u);
+  ASSERT_EQ(selection()->tableView()->cellForRow({0, 0}), cell);
+  EXPECT_TRUE(picture()->image().image);
+  EXPECT_EQ(cell->pageControll()->currentPage(), 0);
 }
 
 TEST_F(SelectStockTest, TotalsCellShowsDashesUntilAValueAndCutsDecimals) {

@@ -309,6 +309,34 @@ TEST_F(StockDetailTest, IndexDetailListsTheBestStocksAndStopsWhenLeft) {
   EXPECT_EQ(periodic(), gone);
 }
 
+// The stock and the index screens show the refresh picture at the right of the bar, a
+// 44-point button with its picture at its right edge that does nothing when tapped.
+TEST_F(StockDetailTest, BothQuoteScreensShowTheRefreshPictureAtTheRightOfTheBar) {
+  transport->answer("GET", "/market/best/stocks", ScriptedTransport::ok({{"items", json::array()}}));
+  auto checkBar = [&](const std::shared_ptr<JQMyViewController>& screen) {
+    ASSERT_TRUE(screen);
+    ASSERT_EQ(stack->topScreen(), screen);
+    const auto& items = screen->navigationItem().rightItems;
+    ASSERT_EQ(items.size(), 1u);
+    auto button = std::dynamic_pointer_cast<kit::Button>(items[0].customView);
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button, screen->rightButton());
+    EXPECT_EQ(button->frame().size, (kit::Size{44, 44}));
+    EXPECT_EQ(button->contentHorizontalAlignment(), kit::HorizontalAlignment::Right);
+    EXPECT_EQ(button->image().name, "shuaxin");
+    EXPECT_TRUE(button->image().image) << "the module's bundle holds the picture";
+    const size_t sent = transport->requests().size();
+    ASSERT_TRUE(ui.window()->tap(*button));
+    runtime.drain();
+    EXPECT_EQ(transport->requests().size(), sent);
+    EXPECT_EQ(stack->topScreen(), screen);
+  };
+  checkBar(openDetail());
+  stack->pop(false);
+  runtime.drain();
+  checkBar(JQStockIndexDetailWireframe().pushStockIndexDetail(JQShowingStock::SHIndex()->copyStock(), *stack));
+}
+
 TEST_F(StockDetailTest, FavouritesListTheIndicesThenTheMarkedStocks) {
   auto from = std::make_shared<kit::Screen>();
   stack->push(from, false);
@@ -406,6 +434,11 @@ TEST_F(StockSearchTest, ATypedBurstSearchesItsFinalTextOnceAfterAQuietSecond) {
     runtime.advance(std::chrono::seconds(2));
     EXPECT_EQ(rows(*search, 0), (std::vector<std::string>{row})) << text;
   }
+  // A lone "_" stands for any one character: every stock, in the index's order.
+  type(*search, "_");
+  runtime.advance(std::chrono::seconds(2));
+  EXPECT_EQ(rows(*search, 0),
+            (std::vector<std::string>{"浦发银行|SH600000", "招商银行|SH600036", "万科A|SZ000002"}));
   type(*search, "");
   runtime.advance(std::chrono::seconds(2));
   EXPECT_EQ(rows(*search, 0), (std::vector<std::string>{"暂无搜索结果|"}));
