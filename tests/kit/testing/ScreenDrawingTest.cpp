@@ -1,8 +1,9 @@
 // What the screen picture draws of what the screens ask: pictures it could not draw are
 // named, clipping views clip their pictures, a view's own drawing fades with it and its
 // parents, a disabled button looks disabled, dark text on a dark bar is made light, a
-// table's section index is drawn, picker rows fit their rows, and an icon moved above its
-// title by large insets keeps its size.
+// table's section index is drawn, a row's separator and accessory show over an opaque
+// label, picker rows fit their rows, and an icon moved above its title by large insets
+// keeps its size.
 #include "../ui/UiFixture.h"
 
 #include "kit/gfx/RecordingCanvas.h"
