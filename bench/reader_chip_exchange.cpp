@@ -3,8 +3,9 @@
 // 4000 bit/s link in mode 2, 10 and 11 in mode 1): one iteration loads the key and
 // application lists the payment service sends (three CA keys, three applications), one
 // page per exchange. Counters: page_ms, the wall-clock time per page; resent, the share
-// of pages the reader heard more than once; lost, the share of loads that did not end
-// (a page without its answer). The second argument keeps that many other threads busy.
+// of pages sent again (their answer did not come in time); lost, the share of loads that
+// did not end (a page without its answer twice, or another failure). The second
+// argument keeps that many other threads busy.
 #include "kit/core/Defaults.h"
 #include "kit/core/Runtime.h"
 #include "kit/media/AudioSession.h"
@@ -20,7 +21,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,7 +70,7 @@ void BM_ChipKeyLoad(benchmark::State& state) {
     return;
   }
 
-  std::size_t loads = 0, lost = 0, pages = 0;
+  std::size_t loads = 0, lost = 0, pages = 0, answered = 0;
   std::chrono::duration<double> busy{0};
   for (auto _ : state) {
     events->loaded = false;
@@ -82,6 +82,7 @@ void BM_ChipKeyLoad(benchmark::State& state) {
         runtime.runLoop().runUntil([&] { return events->loaded.load() || events->failed.load(); }, 60s);
     busy += std::chrono::steady_clock::now() - start;
     ++loads;
+    answered += static_cast<std::size_t>(events->pages.load());
     pages += pagesPerLoad;
     if (!ended || !events->loaded) {
       ++lost;
@@ -96,11 +97,10 @@ void BM_ChipKeyLoad(benchmark::State& state) {
   front->closeDevice();
   runtime.drain();
 
-  // Pages the reader heard more than once in all the loads.
-  std::map<std::pair<int, int>, std::size_t> heard;
-  for (const auto& page : model->parameterPages()) ++heard[{page.type, page.page}];
-  std::size_t resent = 0;
-  for (const auto& [key, count] : heard) resent += count > loads ? count - loads : 0;
+  // Pages the reader took beyond those it answered and those of loads that did not end:
+  // the pages sent again.
+  const std::size_t taken = model->parameterPages().size();
+  const std::size_t resent = taken > answered + lost ? taken - answered - lost : 0;
 
   state.counters["page_ms"] = pages ? busy.count() * 1000.0 / static_cast<double>(pages) : 0;
   state.counters["resent"] = pages ? static_cast<double>(resent) / static_cast<double>(pages) : 0;

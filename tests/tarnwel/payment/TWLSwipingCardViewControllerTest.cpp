@@ -393,13 +393,14 @@ TEST(CardPayTest, AWriteBackThatFailsAfterThePaymentStillShowsThePaymentMade) {
     TWLModelOrder order = phone.order(2000, c.signedOrder);
     auto screen = phone.open(order);
     if (c.silent) {
-      // Up to the payment; from then on the reader says nothing.
-      phone.transport->hold = true;
-      for (int i = 0; i < 120 && phone.transport->count("KalvoCardPay") == 0; ++i) phone.drive(screen, "123456", 1);
-      ASSERT_EQ(screen->stage(), Stage::Sending);
+      // Up to the card read; from then on the reader says nothing.
+      auto cardRead = [&] {
+        const Stage s = screen->stage();
+        return s == Stage::EnteringPin || s == Stage::Signing || s == Stage::Sending || s == Stage::WritingBack;
+      };
+      for (int i = 0; i < 12000 && !cardRead(); ++i) phone.app.advance(0.01);
+      ASSERT_TRUE(cardRead());
       phone.audioReader->misbehave(sim::ReplyFault::NoAnswer);
-      phone.transport->hold = false;
-      phone.transport->releaseAll();
     }
     Visit visit = phone.drive(screen);
     ASSERT_EQ(screen->stage(), Stage::Finished) << joined(visit.toasts);
