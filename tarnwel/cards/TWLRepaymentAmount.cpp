@@ -13,6 +13,8 @@
 #include "tarnwel/service/TWLInterface.h"
 #include "tarnwel/tools/TWLTool.h"
 
+#include <utility>
+
 namespace tarnwel {
 namespace {
 
@@ -192,9 +194,11 @@ void TWLRepaymentAmountScene::tipsClicked() {
 void TWLRepaymentAmountScene::confirmClicked() {
   view()->endEditing(true);
   if (!chosenTier() && fees_ != Fees::Answered) {
-    // Without the tiers every amount would be over a limit of 0: they are asked for again.
-    showToast(kind_.feesUnreadText);
+    // Without the tiers every amount would be over a limit of 0: they are asked for
+    // again, and Next is tapped again once they are shown.
+    feesAskedByNext_ = true;
     fetchFees();
+    if (fees_ == Fees::Failed) showToast(kind_.feesUnreadText);
     return;
   }
   const int64_t amount = amountField_->money();
@@ -280,8 +284,9 @@ void TWLRepaymentAmountScene::orderRequest(int64_t amount) {
 void TWLRepaymentAmountScene::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   if (purpose == "GetRepaymentFees") {
     fees_ = respOK() ? Fees::Answered : Fees::Failed;
+    const bool askedByNext = std::exchange(feesAskedByNext_, false);
     if (!respOK()) {
-      showToast(std::string(kind_.feeFailurePrefix) + respDesc());
+      showToast(askedByNext ? std::string(kind_.feesUnreadText) : std::string(kind_.feeFailurePrefix) + respDesc());
       return;
     }
     std::optional<std::vector<Dictionary>> tiers = resultBeanRows(reply.value("data"));

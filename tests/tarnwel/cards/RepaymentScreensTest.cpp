@@ -317,9 +317,9 @@ TEST(RepaymentAmountTest, AmountsGoToTheOrderTheSmsCheckOrAToastByTierAndLimit) 
   }
 }
 
-// The fee tiers could not be had (the reply lost, or refused): Next says so and asks
-// for them again rather than refuse every amount as over a limit it does not know;
-// once they come, Next goes on.
+// The fee tiers could not be had (the reply lost, or refused): Next asks for them
+// again rather than refuse every amount as over a limit it does not know, and says
+// so when they still cannot be had; once they come, Next goes on.
 TEST(RepaymentTiersTest, TiersThatCouldNotBeReadAreAskedForAgainAtNext) {
   struct Case {
     const char* name;
@@ -344,12 +344,19 @@ TEST(RepaymentTiersTest, TiersThatCouldNotBeReadAreAskedForAgainAtNext) {
     }
     screen->payTypeClicked(1);
     a.driver().type(*screen->amountField(), "100");
+    // Still not to be had: Next says so.
+    a.service().answer("GetRepaymentFees", c.failure);
+    screen->confirmClicked();
+    a.advance(1);
+    EXPECT_EQ(a.driver().toastText(), kind.feesUnreadText);
+    EXPECT_EQ(a.service().requestsFor("GetRepaymentFees").size(), 2u);
+    // They come: the tiers are shown, and Next goes on.
     a.service().answer("GetRepaymentFees", rstTiers(kind));
     screen->confirmClicked();
-    EXPECT_EQ(a.driver().toastText(), kind.feesUnreadText);
     a.advance(1);
-    EXPECT_EQ(a.service().requestsFor("GetRepaymentFees").size(), 2u);
+    EXPECT_EQ(a.service().requestsFor("GetRepaymentFees").size(), 3u);
     EXPECT_TRUE(a.service().requestsFor("RequestOrder").empty());
+    EXPECT_EQ(screen->limitArray().size(), 2u);
 
     a.service().answer("RequestOrder", rstOrder("10000", "10000"));
     screen->confirmClicked();
