@@ -23,6 +23,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using testenv::Reply;
 
 constexpr int kSlowClients = 256;
 constexpr std::chrono::milliseconds kLineEvery{500};
