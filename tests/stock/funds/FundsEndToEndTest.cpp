@@ -5,6 +5,7 @@
 #include "sim/partner/PartnerSimulator.h"
 #include "sim/partner/StockCatalogue.h"
 
+#include "kit/core/Defaults.h"
 #include "kit/ui/Alert.h"
 #include "kit/ui/Toast.h"
 #include "kit/ui/NavigationStack.h"
