@@ -65,7 +65,8 @@ public:
       pollfd entry{fd_, POLLIN, 0};
       if (poll(&entry, 1, static_cast<int>(std::max<int64_t>(0, left.count()))) <= 0) return false;
       char buffer[512];
-      if (recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT) <= 0) return true;
+      const ssize_t n = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n <= 0) return true;
     }
   }
 
@@ -88,10 +89,19 @@ protected:
     ASSERT_TRUE(simulator->start()) << simulator->lastError();
     client = std::make_unique<partnertest::Client>(simulator->port(), options.salt);
   }
+  // Connects them one by one; each trickles from its connection on.
   void connectSlow(int count) {
-    for (int i = 0; i < count; ++i) slow.push_back(std::make_unique<SlowClient>(simulator->port()));
+    trickle();
+    for (int i = 0; i < count; ++i) {
+      auto client = std::make_unique<SlowClient>(simulator->port());
+      std::lock_guard lock(mutex);
+      slow.push_back(std::move(client));
+    }
+    std::lock_guard lock(mutex);
     for (auto& s : slow) ASSERT_TRUE(s->open());
   }
+
+private:
   // The slow clients send one header line each every half second until the test ends.
   void trickle() {
     trickler = std::thread([this] {
@@ -102,6 +112,7 @@ protected:
       }
     });
   }
+protected:
   void TearDown() override {
     {
       std::lock_guard lock(mutex);
@@ -126,7 +137,6 @@ TEST_F(PartnerSlowClientsTest, ANormalRequestIsAnsweredWhileSlowClientsTrickleTh
   start([](sim::PartnerSimulatorOptions&) {});
   // More than any fixed pool of workers a server would start with.
   connectSlow(64);
-  trickle();
   Reply stocks = client->send("GET", "/stocks");
   EXPECT_TRUE(stocks.succeeded()) << "status " << stocks.status;
   std::lock_guard lock(mutex);
@@ -136,9 +146,9 @@ TEST_F(PartnerSlowClientsTest, ANormalRequestIsAnsweredWhileSlowClientsTrickleTh
 TEST_F(PartnerSlowClientsTest, ASlowClientIsCutOffAtTheRequestTimeOutThoughItKeepsSending) {
   start([](sim::PartnerSimulatorOptions& options) { options.requestTimeout = std::chrono::milliseconds(1500); });
   connectSlow(8);
-  trickle();
   // Each is closed by the server, though a line comes far more often than the read
   // time-out; the bound here is only there to end the test.
+  // (The list of them no longer changes; the end of a connection, once seen, stays.)
   for (auto& s : slow) EXPECT_TRUE(s->closedByServer(std::chrono::seconds(20)));
   EXPECT_TRUE(client->send("GET", "/stocks").succeeded());
 }
@@ -146,7 +156,6 @@ TEST_F(PartnerSlowClientsTest, ASlowClientIsCutOffAtTheRequestTimeOutThoughItKee
 TEST_F(PartnerSlowClientsTest, BeyondTheBoundANewConnectionIsToldAtOnceThatTheServiceIsBusy) {
   start([](sim::PartnerSimulatorOptions& options) { options.mostConnections = 4; });
   connectSlow(4);
-  trickle();
   Reply busy = client->send("GET", "/stocks");
   EXPECT_EQ(busy.status, 503);
   EXPECT_EQ(busy.code(), "SYSTEM_BUSY");

@@ -120,7 +120,6 @@ TEST_F(PartnerStrictnessTest, AMoneyRequestThatComesAgainAtOnceIsRefusedInWordsA
     const json orderCount = orders();
     // A double tap, a copy sent alongside: refused, in words that say so.
     for (int i = 0; i < 3; ++i) {
-      clockSeconds += 1;
       Reply again = client->sendEnvelope(row.method, path, envelope, true);
       EXPECT_EQ(again.status, 200);
       EXPECT_EQ(again.code(), "REPEATED_REQUEST");
@@ -132,7 +131,7 @@ TEST_F(PartnerStrictnessTest, AMoneyRequestThatComesAgainAtOnceIsRefusedInWordsA
     EXPECT_EQ(bills(), billCount);
     EXPECT_EQ(orders(), orderCount);
     // The person asks for the same again a few seconds later: a new request.
-    clockSeconds += 2;
+    clockSeconds += 5;
     Reply later = client->sendEnvelope(row.method, path, envelope, true);
     EXPECT_NE(later.code(), "REPEATED_REQUEST");
     EXPECT_EQ(later.succeeded(), row.againLater) << later.body.dump();

@@ -164,9 +164,9 @@ TEST_F(PartnerTradeTest, BuyFillsSellsAndSettlesPayingDepositAndShareBackOnce) {
   Reply sold = client->send("PUT", sellPath, json{{"quantityOfIntent", quantity}, {"priceOfIntent", price()}}, token);
   ASSERT_TRUE(sold.succeeded()) << sold.body.dump();
   EXPECT_EQ(sold.response()["statusName"], "卖出中");
-  // The same sale again is that sale, answered as before; another one is refused.
-  EXPECT_EQ(client->send("PUT", sellPath, json{{"quantityOfIntent", quantity}, {"priceOfIntent", price()}}, token).body,
-            sold.body);
+  // The same sale again at once is refused as a repeat; another one as not sellable.
+  EXPECT_EQ(client->send("PUT", sellPath, json{{"quantityOfIntent", quantity}, {"priceOfIntent", price()}}, token).code(),
+            "REPEATED_REQUEST");
   EXPECT_EQ(
       client->send("PUT", sellPath, json{{"quantityOfIntent", quantity}, {"priceOfIntent", price() + 0.01}}, token).code(),
       "ORDER_NOT_SELLABLE");

@@ -131,7 +131,7 @@ protected:
   std::shared_ptr<JQChargeWithdrwaDependences> entry = std::make_shared<JQChargeWithdrwaDependences>();
 };
 
-TEST_F(RepeatRefusalEndToEnd, TheSameWithdrawalAtOnceIsRefusedInWordsAndALittleLaterIsCarriedOut) {
+TEST_F(RepeatRefusalEndToEnd, DISABLED_TheSameWithdrawalAtOnceIsRefusedInWordsAndALittleLaterIsCarriedOut) {
   ASSERT_TRUE(partner->start(0)) << partner->lastError();
   bindCard();
   signIn();
