@@ -171,12 +171,16 @@ private:
         orderRemark = amount + "|" + kDemoMobile + "|" + made->orderId + "|张三|深圳市|" + amount + "|0|0|0";
       }
     }
+    // A phone top-up buys the service's mobile-credit product for a mobile number.
+    const bool phoneTopUp = merchantId == "0001000001";
+    std::string desc = sim::payment::paysMobileNumber(merchantId) ? sim::payment::kPayeeMobileNo : "测试订单";
+    if (phoneTopUp) desc = "13912345678";
     XRURLResponse made = ask([&](TWLInterface& i) {
       i.requestOrder({{"merchantId", merchantId},
-                      {"productId", "0000000000"},
+                      {"productId", phoneTopUp ? "0000000011" : "0000000000"},
                       {"orderAmt", std::to_string(fen)},
                       // A payment to a mobile number names a registered payee.
-                      {"orderDesc", sim::payment::paysMobileNumber(merchantId) ? sim::payment::kPayeeMobileNo : "测试订单"},
+                      {"orderDesc", desc},
                       {"orderRemark", orderRemark},
                       {"payTool", payTool},
                       {"mobileNo", "13912345678"}});

@@ -38,14 +38,28 @@ std::vector<std::filesystem::path> exampleScripts() {
 // in any file of the application's home or the simulator's database. The demo password
 // (also the test cards' PIN), the password register.tw chooses, the test cards' full
 // numbers, and key material.
-std::vector<std::string> secrets() {
+// Secrets that appear nowhere. A card number is one too, except on the screen: the
+// credit-card form shows the number it read whole, for the person to check it.
+std::vector<std::string> secrets(bool onScreen) {
   std::vector<std::string> list = {sim::payment::kDemoPassword, "abc12345", "PRIVATE KEY", sim::kDefaultPaymentSignKey,
                                    sim::kDefaultCardDigestKey};
   for (const sim::TestCard& card : sim::testCards()) {
-    list.push_back(card.pan);
+    if (!onScreen) list.push_back(card.pan);
     list.push_back(card.pin);
   }
   return list;
+}
+
+// Whether the secret stands in the text on its own: a run of digits inside a longer run
+// (a password's digits inside a card number) is not it.
+bool holds(const std::string& text, const std::string& secret) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 1)) {
+    const bool before = at > 0 && digit(text[at - 1]) && digit(secret.front());
+    const bool after = at + secret.size() < text.size() && digit(text[at + secret.size()]) && digit(secret.back());
+    if (!before && !after) return true;
+  }
+  return false;
 }
 
 // Every file under the folder, with its bytes.
@@ -127,7 +141,8 @@ TEST_P(ExampleScriptTest, RunsToItsEndLeavingNoSecretInClear) {
     left.emplace_back("the simulator's log", simulatorLog);
   }
   for (const auto& [where, text] : left)
-    for (const std::string& secret : secrets()) EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in " << where;
+    for (const std::string& secret : secrets(where == "the transcript"))
+      EXPECT_FALSE(holds(text, secret)) << secret << " in " << where;
   std::filesystem::remove_all(folder);
 }
 
