@@ -63,6 +63,12 @@ protected:
 };
 
 TEST_P(AudioChipRealThreads, EveryStepOfAChipPaymentCompletesUnderLoad) {
+#ifdef TARNWEL_SANITIZED
+  // Unoptimised and instrumented, the modems run several times slower than the shipped
+  // build, so a real-time deadline here would measure the instrumentation. The walk's order
+  // of stop and start is checked on the virtual clock in every build (AudioRoadsTest).
+  GTEST_SKIP() << "real-time walk: run in the optimised build";
+#endif
   using namespace std::string_literals;
   audio->setRecordPermissionAnswer(true);
   audio->jack().setInputLine({.gain = 0.6, .leadingSilence = 5ms});
