@@ -5,9 +5,11 @@
 // page per exchange. Counters: page_ms, the wall-clock time per page; resent, the share
 // of pages sent again (their answer did not come in time); lost, the share of loads that
 // did not end (a page without its answer twice, or another failure). The second
-// argument keeps that many other threads busy.
+// argument keeps that many other threads busy; the third keeps the main thread busy for
+// that many milliseconds four times a second, as drawing a screen would.
 #include "kit/core/Defaults.h"
 #include "kit/core/Runtime.h"
+#include "kit/core/Timer.h"
 #include "kit/media/AudioSession.h"
 #include "reader/adapters/ReaderContext.h"
 #include "reader/frontend/VexraSwipe.h"
@@ -23,6 +25,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -59,6 +62,9 @@ void BM_ChipKeyLoad(benchmark::State& state) {
   runtime.defaults().setArray(kTWLSwiperParameterList, nlohmann::json(keys));
   runtime.defaults().setArray(kTWLSwiperAidList, nlohmann::json(applications));
   const std::size_t pagesPerLoad = keys.size() + applications.size();
+  std::shared_ptr<kit::Timer> drawing;
+  if (const auto stall = std::chrono::milliseconds(state.range(2)); stall.count() > 0)
+    drawing = kit::Timer::repeating(250ms, [stall] { std::this_thread::sleep_for(stall); });
 
   auto events = std::make_shared<Events>();
   auto front = VexraSwipe::create(context);
@@ -94,6 +100,7 @@ void BM_ChipKeyLoad(benchmark::State& state) {
       runtime.runLoop().runUntil([&] { return events->identified.load(); }, 30s);
     }
   }
+  if (drawing) drawing->invalidate();
   front->closeDevice();
   runtime.drain();
 
@@ -107,9 +114,10 @@ void BM_ChipKeyLoad(benchmark::State& state) {
   state.counters["lost"] = loads ? static_cast<double>(lost) / static_cast<double>(loads) : 0;
 }
 
-// Kinds 7, 10, 11; with no other work, then with 8 busy threads.
+// Kinds 7, 10, 11; with no other work, with 8 busy threads, with a busy main thread.
 BENCHMARK(BM_ChipKeyLoad)
-    ->ArgsProduct({{7, 10, 11}, {0, 8}})
+    ->ArgNames({"kind", "busy_threads", "main_busy_ms"})
+    ->ArgsProduct({{7, 10, 11}, {0, 8}, {0, 60}})
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

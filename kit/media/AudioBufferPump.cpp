@@ -69,9 +69,72 @@ void AudioBufferPump::onMain(std::function<void()> task) {
     loop_.post(std::move(task));
 }
 
+void AudioBufferPump::toDevice(std::function<void()> task) {
+  if (loop_.isVirtual())
+    task();
+  else
+    loop_.post(std::move(task));
+}
+
+AudioBufferPump::~AudioBufferPump() { stopClock(); }
+
 void AudioBufferPump::stopTimer() {
-  if (timer_) timer_->invalidate();
-  timer_.reset();
+  if (loop_.isVirtual()) {
+    if (timer_) timer_->invalidate();
+    timer_.reset();
+    return;
+  }
+  stopClock();
+}
+
+void AudioBufferPump::startClock(Duration period, std::function<void()> tick) {
+  stopClock();
+  auto shared = std::make_shared<Clock::Shared>();
+  const auto step = std::chrono::microseconds(std::max<int64_t>(period.count(), 1));
+  std::lock_guard lock(clockMutex_);
+  // A clock started by another thread meanwhile gives way to this one.
+  if (clock_.shared) {
+    std::lock_guard stop(clock_.shared->mutex);
+    clock_.shared->stop = true;
+    clock_.shared->wake.notify_all();
+    clock_.thread.detach();
+  }
+  clock_.shared = shared;
+  clock_.thread = std::thread([shared, step, tick = std::move(tick)] {
+    using Steady = std::chrono::steady_clock;
+    auto next = Steady::now() + step;
+    std::unique_lock lock(shared->mutex);
+    while (!shared->wake.wait_until(lock, next, [&] { return shared->stop; })) {
+      lock.unlock();
+      tick();
+      lock.lock();
+      // A late tick has already caught up with everything due: no burst of ticks after it.
+      next += step;
+      if (auto now = Steady::now(); next <= now) next = now + step;
+    }
+  });
+}
+
+void AudioBufferPump::stopClock() {
+  Clock old;
+  {
+    std::lock_guard lock(clockMutex_);
+    old = std::move(clock_);
+    clock_ = {};
+  }
+  if (!old.shared) return;
+  {
+    std::lock_guard lock(old.shared->mutex);
+    old.shared->stop = true;
+  }
+  old.shared->wake.notify_all();
+  // The tick may stop its own clock (a queue that has played out): it ends on its own
+  // once the tick returns. Anyone else waits for a tick under way to finish, so none
+  // runs after the clock is stopped.
+  if (old.thread.get_id() == std::this_thread::get_id())
+    old.thread.detach();
+  else
+    old.thread.join();
 }
 
 }  // namespace kit

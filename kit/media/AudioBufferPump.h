@@ -1,19 +1,27 @@
 #pragma once
 // The buffer pump both audio queues run on: the buffers a queue lends out and the order
-// they are queued in, the repeating timer that moves the queue on along the main run
-// loop, and the queue's own serial dispatch queue that hands buffers back. The owning
-// queue keeps its own state under the pump's mutex; the methods named ...Locked are
-// called with it held.
+// they are queued in, the repeating tick that moves the queue on, and the queue's own
+// serial dispatch queue that hands buffers back. The owning queue keeps its own state
+// under the pump's mutex; the methods named ...Locked are called with it held.
+//
+// On a virtual clock the tick is a timer of the main run loop, so a test's advance()
+// fires it in time order with everything else. On a real clock it runs on a thread of
+// the pump's own, as a phone's audio runs on a thread of the system's: the queue hands
+// buffers back on time however long the main thread is busy (drawing a screen, say), so
+// a sound does not break up while the application is still able to refill it. The
+// device on the jack is still called on the main thread only (see toDevice).
 #include "kit/core/DispatchQueue.h"
 #include "kit/core/RunLoop.h"
 #include "kit/core/Time.h"
 #include "kit/core/Timer.h"
 #include "kit/media/AudioFormat.h"
 
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace kit {
@@ -28,6 +36,7 @@ public:
 
   // Runs on the current runtime's main run loop; callbacks on the serial queue named.
   AudioBufferPump(const AudioFormat& format, std::weak_ptr<AudioSession> session, const char* callbackQueue);
+  ~AudioBufferPump();
   AudioBufferPump(const AudioBufferPump&) = delete;
   AudioBufferPump& operator=(const AudioBufferPump&) = delete;
 
@@ -52,13 +61,24 @@ public:
 
   // Runs the task at once on the main thread, else posts it there.
   void onMain(std::function<void()> task);
-  // Main thread only: (re)starts the repeating timer, which holds its owner weakly.
+  // Called from the tick with what touches the device on the jack: run at once on a
+  // virtual clock (the tick is on the main thread), posted to the main thread on a real
+  // one. Either way the device hears and speaks in the order of the calls.
+  void toDevice(std::function<void()> task);
+  // Main thread, or the tick itself: (re)starts the repeating tick, which holds its
+  // owner weakly.
   template <class Owner>
   void startTimer(Duration period, std::weak_ptr<Owner> owner, std::function<void(Owner&)> tick) {
-    stopTimer();
-    timer_ = Timer::repeating<Owner>(period, std::move(owner), std::move(tick));
+    if (loop_.isVirtual()) {
+      stopTimer();
+      timer_ = Timer::repeating<Owner>(period, std::move(owner), std::move(tick));
+      return;
+    }
+    startClock(period, [owner = std::move(owner), tick = std::move(tick)] {
+      if (auto self = owner.lock()) tick(*self);
+    });
   }
-  // Main thread only.
+  // Main thread, or the tick itself.
   void stopTimer();
   // From any thread: stops the timer on the main thread, if the owner is still there.
   template <class Owner>
@@ -79,6 +99,19 @@ public:
   }
 
 private:
+  // The real clock's thread and what it shares with the pump.
+  struct Clock {
+    struct Shared {
+      std::mutex mutex;
+      std::condition_variable wake;
+      bool stop = false;
+    };
+    std::shared_ptr<Shared> shared;
+    std::thread thread;
+  };
+  void startClock(Duration period, std::function<void()> tick);
+  void stopClock();
+
   const AudioFormat format_;
   const std::weak_ptr<AudioSession> session_;
   RunLoop& loop_;
@@ -87,7 +120,9 @@ private:
   mutable std::mutex mutex_;
   std::vector<std::shared_ptr<AudioBuffer>> buffers_;
   std::deque<std::shared_ptr<AudioBuffer>> queued_;
-  std::shared_ptr<Timer> timer_;  // main thread only
+  std::shared_ptr<Timer> timer_;  // virtual clock; main thread only
+  std::mutex clockMutex_;         // guards clock_ (never held while waiting for its thread)
+  Clock clock_;                   // real clock
 };
 
 }  // namespace kit

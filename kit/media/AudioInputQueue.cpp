@@ -92,7 +92,10 @@ void AudioInputQueue::tick(uint64_t generation) {
       recorded_ = due;
     }
   }
-  record(std::move(fills));
+  if (fills.empty()) return;
+  pump_.toDevice([weak = weak_from_this(), fills = std::move(fills)]() mutable {
+    if (auto self = weak.lock()) self->record(std::move(fills));
+  });
 }
 
 void AudioInputQueue::record(std::vector<Fill> fills) {

@@ -3,9 +3,10 @@
 // what the session's route hears and hands it back through `onBufferRecorded`, to
 // be read and queued again.
 //
-// Time: while running, a repeating timer on the main run loop ticks at the buffer
-// period; each tick fills every queued buffer whose stretch of time has passed, in
-// order. Time that passes while no buffer is queued is lost, as on a phone.
+// Time: while running, a repeating tick at the buffer period (see AudioBufferPump)
+// fills every queued buffer whose stretch of time has passed, in order, with what the
+// device speaks, asked on the main thread. Time that passes while no buffer is queued
+// is lost, as on a phone.
 // `onBufferRecorded` runs on the queue's own serial dispatch queue, so on the virtual
 // clock Runtime::advance runs it right after the tick.
 #include "kit/media/AudioBufferPump.h"

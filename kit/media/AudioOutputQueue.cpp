@@ -129,9 +129,21 @@ void AudioOutputQueue::tick(uint64_t generation) {
 
 void AudioOutputQueue::deliver(const std::vector<Started>& started) {
   if (started.empty()) return;
-  auto session = pump_.session();
-  if (!session) return;
-  for (auto& s : started) session->jack().deliverPlayed(s.at, s.buffer->frames(), pump_.format().sampleRate, s.volume);
+  // The samples go as they are now: the buffer may be refilled before the device hears it.
+  struct Played {
+    TimePoint at;
+    std::vector<int16_t> samples;
+    float volume;
+  };
+  std::vector<Played> played;
+  for (auto& s : started) {
+    auto frames = s.buffer->frames();
+    played.push_back({s.at, {frames.begin(), frames.end()}, s.volume});
+  }
+  pump_.toDevice([session = pump_.session(), rate = pump_.format().sampleRate, played = std::move(played)] {
+    if (!session) return;
+    for (auto& p : played) session->jack().deliverPlayed(p.at, p.samples, rate, p.volume);
+  });
 }
 
 void AudioOutputQueue::handBack(std::vector<std::shared_ptr<AudioBuffer>> buffers) {

@@ -3,9 +3,9 @@
 // in order through the session's route and hands each one back through
 // `onBufferPlayed` once it has been played, to be filled and queued again.
 //
-// Time: while running, a repeating timer on the main run loop ticks at the buffer
-// period; each tick finishes the buffers whose time has passed and starts the next.
-// A buffer lasts its frame count at the queue's rate and reaches the device when it
+// Time: while running, a repeating tick at the buffer period (see AudioBufferPump)
+// finishes the buffers whose time has passed and starts the next. A buffer lasts its
+// frame count at the queue's rate and reaches the device, on the main thread, when it
 // starts. `onBufferPlayed` runs on the queue's own serial dispatch queue, so on the
 // virtual clock Runtime::advance runs it right after the tick.
 #include "kit/media/AudioBufferPump.h"

@@ -308,5 +308,34 @@ TEST(AudioQueueRealClock, RefillCallbackComesOnTheQueuesOwnThread) {
   queue->dispose();
 }
 
+// The main thread is busy for longer than the three buffers last (drawing a screen,
+// say) while a command plays: the queue still hands each buffer back when it has played,
+// so the application refills it in time and the device hears one unbroken sound.
+TEST(AudioQueueRealClock, ABusyMainThreadDoesNotBreakTheSoundUp) {
+  Runtime runtime({.mode = RunLoop::Mode::Real});
+  auto audio = AudioSession::create();
+  auto device = std::make_shared<TapeDevice>();
+  audio->jack().plug(JackAccessory::HeadsetWithMicrophone, device);
+  const auto samples = ramp(735 * 12);  // twelve buffers: 0.55 s at 16000 Hz
+  std::unique_ptr<StreamPlayer> player;
+  runtime.runLoop().post([&] {
+    player = std::make_unique<StreamPlayer>(16000, samples);
+    player->queue->start();
+    // Posted behind the start: the main thread stalls as the sound begins.
+    runtime.runLoop().post([] { std::this_thread::sleep_for(400ms); });
+  });
+  // The device is called on the main thread: what it heard is read there.
+  ASSERT_TRUE(runtime.runLoop().runUntil([&] { return device->allHeard().size() >= samples.size(); }, 10s));
+  auto heard = device->allHeard();
+  heard.resize(samples.size());
+  EXPECT_EQ(heard, samples);
+  // Back to back: each buffer starts where the one before ended (45937.5 µs later).
+  for (size_t i = 1; i < device->heard.size(); ++i)
+    EXPECT_NEAR(double((device->heard[i].at - device->heard[i - 1].at).count()), 45937.5, 1.0) << "buffer " << i;
+  player->queue->dispose();
+  // No refill is under way when the player goes.
+  runtime.serialQueue("kit.audio.output")->sync([] {});
+}
+
 }  // namespace
 }  // namespace kit
