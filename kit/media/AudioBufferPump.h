@@ -34,7 +34,7 @@ public:
   // reason in `status`.
   static std::shared_ptr<AudioSession> sessionFor(const AudioFormat& format, AudioStatus* status);
 
-  // Runs on the current runtime's main run loop; callbacks on the serial queue named.
+  // Keeps time on the current runtime's clock; callbacks on the serial queue named.
   AudioBufferPump(const AudioFormat& format, std::weak_ptr<AudioSession> session, const char* callbackQueue);
   ~AudioBufferPump();
   AudioBufferPump(const AudioBufferPump&) = delete;
