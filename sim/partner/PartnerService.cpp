@@ -4,7 +4,6 @@
 #include "sim/partner/PartnerFields.h"
 
 #include <openssl/rand.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,8 +11,6 @@
 #include <cstdio>
 #include <limits>
 #include <tuple>
-
-#include <unistd.h>
 
 namespace sim::partner {
 namespace {
@@ -56,10 +53,7 @@ PartnerService::PartnerService(PartnerSimulatorOptions options)
   openState();
 }
 
-PartnerService::~PartnerService() {
-  sqlite3_close(db_);
-  if (logFd_ >= 0) ::close(logFd_);
-}
+PartnerService::~PartnerService() = default;
 
 std::chrono::system_clock::time_point PartnerService::now() const {
   return options_.clock ? options_.clock() : std::chrono::system_clock::now();
@@ -247,11 +241,11 @@ Answer PartnerService::handle(std::string_view method, std::string_view path, co
       result = failureAnswer(kSystemBusy);
       problem = "state not saved: " + why;
     }
-    commit = committed_;
+    commit = store_.written();
   }
   // Nor before it, and every change the answer may show, is on disk. Other requests
   // are served meanwhile.
-  if (!waitDurable(commit)) {
+  if (!store_.waitDurable(commit)) {
     result = failureAnswer(kSystemBusy);
     problem = "state not synced to disk";
   }

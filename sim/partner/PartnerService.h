@@ -10,11 +10,10 @@
 #include "sim/partner/PartnerFunds.h"
 #include "sim/partner/PartnerEnvelope.h"
 #include "sim/partner/PartnerOptions.h"
+#include "sim/partner/PartnerStore.h"
 #include "sim/partner/StockCatalogue.h"
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -24,8 +23,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-struct sqlite3;
 
 namespace sim::partner {
 
@@ -349,13 +346,10 @@ private:
   void openState();
   bool loadState(std::string& error);
   bool commitChanges(std::string& problem);
+  // What the request under way changed, as the rows that write it, from the working
+  // copy as it is now; the changes are then taken.
+  std::vector<PartnerStore::Row> takeChanges();
   void clearWorkingCopy();
-  // Commits are written to the database's log at once but made durable on disk in
-  // batches: the first request to wait syncs the log for every commit made so far,
-  // while later ones are committed meanwhile and wait for the next sync. Returns when
-  // the given commit (a count of commits, as committed_ was after it) is on disk; false
-  // when the log could not be synced. Called without mutex_ held.
-  bool waitDurable(uint64_t commit);
 
   PartnerSimulatorOptions options_;
   StockCatalogue catalogue_;
@@ -386,16 +380,8 @@ private:
   std::map<std::string, std::chrono::system_clock::time_point> moneyRequests_;
   size_t moneyRequestsPruneAt_ = 1024;
   std::string stateError_;
-  sqlite3* db_ = nullptr;
   Changes changes_;
-  // The database's log, opened for syncing it (-1 when the state lives in memory or
-  // SQLite syncs each commit itself), and the commits made and synced so far.
-  int logFd_ = -1;
-  std::atomic<uint64_t> committed_{0};
-  std::mutex syncMutex_;
-  std::condition_variable synced_;
-  uint64_t syncedUpTo_ = 0;
-  bool syncing_ = false;
+  PartnerStore store_;
 };
 
 }  // namespace sim::partner
