@@ -276,6 +276,11 @@ sqlite3* stOpen(const std::string& path, std::string& error) {
     sqlite3_close_v2(db);  // closed once the statement reading it is finalised
     return nullptr;
   };
+  // Only this connection ever uses the file, from its first read on: SQLite then takes
+  // its file locks once and keeps the log's index in its own memory rather than in a
+  // shared file, and a second simulator started on the same file finds it locked.
+  std::string why;
+  if (path != ":memory:" && !stExec(db, "PRAGMA locking_mode = EXCLUSIVE", why)) return fail(why);
   int64_t application = 0, version = 0, tables = 0;
   {
     Statement read(db, "SELECT (SELECT application_id FROM pragma_application_id), "
@@ -292,7 +297,6 @@ sqlite3* stOpen(const std::string& path, std::string& error) {
   // Every commit is in the log on disk before the answer goes (synced here, or in
   // batches by the service, see openState); a kill loses nothing committed, a power cut
   // neither. Deleted rows are overwritten, not left in free pages.
-  std::string why;
   if (path != ":memory:" && !stExec(db, "PRAGMA journal_mode = WAL", why)) return fail(why);
   if (!stExec(db, "PRAGMA synchronous = FULL; PRAGMA secure_delete = ON", why)) return fail(why);
   if (fresh) {
