@@ -77,11 +77,14 @@ void PartnerService::setPublicBase(std::string base) {
 }
 
 void PartnerService::expireAllTokens() {
-  std::lock_guard lock(mutex_);
-  sessions_.clear();
-  changes_.allSessionsRemoved = changes_.any = true;
-  std::string problem;
-  if (!commitChanges(problem) && onLog) onLog("state: " + problem);
+  PartnerStore::Ticket ticket;
+  {
+    std::lock_guard lock(mutex_);
+    sessions_.clear();
+    changes_.allSessionsRemoved = changes_.any = true;
+    ticket = store_.queue(takeChanges());
+  }
+  saveChanges(ticket);
 }
 
 void PartnerService::failNextTradingDayAnswers(int count, int httpStatus) {
@@ -214,7 +217,7 @@ Answer PartnerService::handle(std::string_view method, std::string_view path, co
                               std::string_view body, std::string_view contentType) {
   Answer result;
   std::string problem;
-  uint64_t commit = 0;
+  PartnerStore::Ticket ticket;
   {
     std::lock_guard lock(mutex_);
     std::optional<RouteMatch> match = matchPath(path);
@@ -235,19 +238,22 @@ Answer PartnerService::handle(std::string_view method, std::string_view path, co
     } else {
       result = answer(method, path, *match, query, body, contentType, problem);
     }
-    // Nothing is answered before what it changed is committed.
-    std::string why;
-    if (!commitChanges(why)) {
+    ticket = store_.queue(takeChanges());
+  }
+  // Nothing is answered before what it changed, and every change the answer may show,
+  // is committed and on disk. Other requests are served meanwhile.
+  std::string why;
+  switch (store_.settle(ticket, why)) {
+    case PartnerStore::Outcome::Durable:
+      break;
+    case PartnerStore::Outcome::NotWritten:
       result = failureAnswer(kSystemBusy);
       problem = "state not saved: " + why;
-    }
-    commit = store_.written();
-  }
-  // Nor before it, and every change the answer may show, is on disk. Other requests
-  // are served meanwhile.
-  if (!store_.waitDurable(commit)) {
-    result = failureAnswer(kSystemBusy);
-    problem = "state not synced to disk";
+      break;
+    case PartnerStore::Outcome::NotSynced:
+      result = failureAnswer(kSystemBusy);
+      problem = "state not synced to disk: " + why;
+      break;
   }
   if (onLog) {
     // Long paths are cut: the line is for a person reading the console.

@@ -4,8 +4,9 @@
 // member) its session token, and answers from the made-up market and the members'
 // sessions, favourites, funds and scheme orders. Their working copy is in memory; every
 // change a request makes is committed to the state database (PartnerState.cpp) before
-// the request is answered. Thread-safe: requests from several threads are served one at
-// a time.
+// the request is answered. Thread-safe: requests from several threads are worked out one
+// at a time, and their changes written to the database in that order once the service
+// has moved on to the next (PartnerStore).
 #include "sim/partner/MarketPrices.h"
 #include "sim/partner/PartnerFunds.h"
 #include "sim/partner/PartnerEnvelope.h"
@@ -339,16 +340,19 @@ private:
   // The stock an envelope's "stockMarket" and "stockCode" name, or the refusal.
   const ListedStock* stockOf(const nlohmann::json& data, std::string& problem, Answer& refusal) const;
   bool isTradingDay(int64_t chinaDay) const;
-  // The state database (PartnerState.cpp): opened (or made) at start, read into memory,
-  // and written with each request's changes in one transaction. False, with the reason
-  // in problem, when the commit failed: the working copy is then read back from the
-  // database, so it holds only what was committed.
+  // The state database (PartnerState.cpp): opened (or made) at start and read into
+  // memory. Each request's changes are queued under mutex_ for their own transaction,
+  // and the request is answered once the store has settled it (saveChanges).
   void openState();
   bool loadState(std::string& error);
-  bool commitChanges(std::string& problem);
   // What the request under way changed, as the rows that write it, from the working
   // copy as it is now; the changes are then taken.
   std::vector<PartnerStore::Row> takeChanges();
+  // Settles the changes queued under the ticket, logging why they were not saved.
+  void saveChanges(const PartnerStore::Ticket& ticket);
+  // After a transaction failed, none queued after it is written either, and the working
+  // copy is read back from the database, so it holds only what was committed.
+  void readBackAfterFailedWrite();
   void clearWorkingCopy();
 
   PartnerSimulatorOptions options_;

@@ -331,6 +331,7 @@ sqlite3* stOpen(const std::string& path, std::string& error) {
 }  // namespace
 
 void PartnerService::openState() {
+  store_.onWriteFailed = [this] { readBackAfterFailedWrite(); };
   std::string error;
   if (!options_.statePath.empty()) {
     sqlite3* db = stOpen(options_.statePath, error);
@@ -631,14 +632,16 @@ std::vector<PartnerStore::Row> PartnerService::takeChanges() {
   return rows;
 }
 
-bool PartnerService::commitChanges(std::string& problem) {
-  std::vector<PartnerStore::Row> rows = takeChanges();
-  if (rows.empty() || !store_.db()) return true;
-  if (store_.write(rows, problem)) return true;
-  // Nothing of the request stays: the working copy is what the database holds.
+void PartnerService::saveChanges(const PartnerStore::Ticket& ticket) {
+  std::string why;
+  if (store_.settle(ticket, why) != PartnerStore::Outcome::Durable && onLog) onLog("state: " + why);
+}
+
+void PartnerService::readBackAfterFailedWrite() {
+  std::lock_guard lock(mutex_);
+  store_.dropQueued();
   std::string reload;
   if (!loadState(reload) && onLog) onLog("state: cannot read the database back: " + reload);
-  return false;
 }
 
 // ---- repeats of money requests ----------------------------------------------------

@@ -3,7 +3,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace sim::partner {
 namespace {
@@ -11,8 +12,28 @@ namespace {
 constexpr const char* kBegin = "BEGIN IMMEDIATE";
 constexpr const char* kCommit = "COMMIT";
 constexpr const char* kRollback = "ROLLBACK";
+constexpr const char* kAfterFailure = "a change made before it could not be saved";
 
 }  // namespace
+
+struct PartnerStore::Commit {
+  enum class State { Queued, Written, Durable, NotWritten, NotSynced };
+  std::vector<Row> rows;
+  State state = State::Queued;
+  std::string error;
+  // Wakes the requests waiting for this transaction, and no others.
+  std::condition_variable changed;
+
+  void settle(State now) {
+    state = now;
+    rows = {};
+    changed.notify_all();
+  }
+  void fail(State now, std::string why) {
+    settle(now);
+    error = std::move(why);
+  }
+};
 
 PartnerStore::~PartnerStore() { close(); }
 
@@ -77,41 +98,110 @@ bool PartnerStore::write(const std::vector<Row>& rows, std::string& error) {
   bool ok = run(Row{kBegin, {}}, error);
   for (auto row = rows.begin(); ok && row != rows.end(); ++row) ok = run(*row, error);
   if (ok) ok = run(Row{kCommit, {}}, error);
-  if (!ok) {
-    // SQLite may have ended the transaction itself already.
+  if (!ok && sqlite3_get_autocommit(db_) == 0) {
+    // (SQLite may have ended the transaction itself already.)
     std::string ignored;
-    if (sqlite3_get_autocommit(db_) == 0) run(Row{kRollback, {}}, ignored);
-    return false;
+    run(Row{kRollback, {}}, ignored);
   }
-  std::lock_guard lock(mutex_);
-  ++written_;
-  return true;
+  return ok;
 }
 
-uint64_t PartnerStore::written() const {
+PartnerStore::Ticket PartnerStore::queue(std::vector<Row> rows) {
   std::lock_guard lock(mutex_);
-  return written_;
+  // Without any database at all the changes live only in the working copy.
+  if (rows.empty() || !db_) return latest_;
+  auto commit = std::make_shared<Commit>();
+  commit->rows = std::move(rows);
+  queued_.push_back(commit);
+  latest_ = commit;
+  return commit;
 }
 
-bool PartnerStore::waitDurable(uint64_t transaction) {
-  if (logFd_ < 0) return true;
+void PartnerStore::dropQueued() {
+  std::lock_guard lock(mutex_);
+  for (const Ticket& commit : queued_) commit->fail(Commit::State::NotWritten, kAfterFailure);
+  queued_.clear();
+  latest_ = lastWritten_;
+}
+
+PartnerStore::Outcome PartnerStore::settle(const Ticket& ticket, std::string& error) {
+  if (!ticket) return Outcome::Durable;
   std::unique_lock lock(mutex_);
   for (;;) {
-    if (syncedUpTo_ >= transaction) return true;
-    if (!syncing_) break;
-    synced_.wait(lock);
+    switch (ticket->state) {
+      case Commit::State::Durable:
+        return Outcome::Durable;
+      case Commit::State::NotWritten:
+        error = ticket->error;
+        return Outcome::NotWritten;
+      case Commit::State::NotSynced:
+        error = ticket->error;
+        return Outcome::NotSynced;
+      case Commit::State::Queued:
+        if (writing_) break;
+        writeQueued(lock);
+        continue;
+      case Commit::State::Written:
+        if (syncing_) break;
+        syncLog(lock);
+        continue;
+    }
+    ticket->changed.wait(lock);
   }
-  // This thread syncs for every transaction written so far; those written during the
-  // sync wait for the next one.
-  syncing_ = true;
-  const uint64_t upTo = written_;
+}
+
+void PartnerStore::writeQueued(std::unique_lock<std::mutex>& lock) {
+  writing_ = true;
+  std::deque<Ticket> batch;
+  batch.swap(queued_);
   lock.unlock();
-  const bool ok = ::fdatasync(logFd_) == 0;
+  size_t written = 0;
+  std::string error;
+  while (written < batch.size() && write(batch[written]->rows, error)) ++written;
   lock.lock();
+  for (size_t i = 0; i < batch.size(); ++i) {
+    Commit& commit = *batch[i];
+    if (i >= written) {
+      // Those after a failed one were made on top of it.
+      commit.fail(Commit::State::NotWritten, i == written ? error : kAfterFailure);
+    } else if (logFd_ >= 0) {
+      commit.settle(Commit::State::Written);
+      unsynced_.push_back(batch[i]);
+    } else {
+      commit.settle(Commit::State::Durable);
+    }
+  }
+  if (written > 0) lastWritten_ = batch[written - 1];
+  if (written < batch.size() && onWriteFailed) {
+    // Still the only one at the connection while the service reads it back.
+    lock.unlock();
+    onWriteFailed();
+    lock.lock();
+  }
+  writing_ = false;
+  // The next to come is written by its own request.
+  if (!queued_.empty()) queued_.front()->changed.notify_all();
+}
+
+void PartnerStore::syncLog(std::unique_lock<std::mutex>& lock) {
+  syncing_ = true;
+  std::vector<Ticket> batch;
+  batch.swap(unsynced_);
+  lock.unlock();
+  // Every transaction of the batch was written before the sync began.
+  const bool ok = ::fdatasync(logFd_) == 0;
+  const std::string why = ok ? std::string() : std::string("the log could not be synced: ") + std::strerror(errno);
+  lock.lock();
+  for (const Ticket& commit : batch) {
+    if (ok) {
+      commit->settle(Commit::State::Durable);
+    } else {
+      commit->fail(Commit::State::NotSynced, why);
+    }
+  }
   syncing_ = false;
-  if (ok) syncedUpTo_ = std::max(syncedUpTo_, upTo);
-  synced_.notify_all();
-  return ok;
+  // Those written meanwhile are synced by a request of theirs.
+  if (!unsynced_.empty()) unsynced_.front()->changed.notify_all();
 }
 
 }  // namespace sim::partner

@@ -1,13 +1,23 @@
 #pragma once
 // The partner simulator's state database as the requests write it: one SQLite
 // connection and its statements, each compiled on first use and kept until the
-// database closes, so a commit only binds values and runs them. A request's changes
-// come as rows (a statement and its values) and are written in one transaction.
-// With a state file, commits are written to the database's log at once and made
-// durable on disk in batches (waitDurable).
+// database closes, so a commit only binds values and runs them.
+//
+// A request's changes come as rows (a statement and its values), made under the
+// service's lock and queued there in the order the service made them. The SQLite work
+// happens after the lock is released: whichever waiting request finds nobody writing
+// writes every queued request's rows, each request's in a transaction of its own, in
+// queue order. With a state file, commits go to the database's log at once and the log
+// is synced for many of them together: the first request to wait syncs for every
+// transaction written so far, while later ones are written meanwhile and wait for the
+// next sync. A request is answered only once its own transaction, and every one before
+// it, is durable.
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <variant>
@@ -31,44 +41,69 @@ public:
     const char* sql;
     std::vector<Value> values;
   };
+  // One request's transaction on its way to disk.
+  struct Commit;
+  using Ticket = std::shared_ptr<Commit>;
+  enum class Outcome {
+    Durable,     // written and, with a state file, synced to disk
+    NotWritten,  // not in the database: nothing of it stays
+    NotSynced,   // written, but the log could not be synced
+  };
 
   PartnerStore() = default;
   ~PartnerStore();
   PartnerStore(const PartnerStore&) = delete;
   PartnerStore& operator=(const PartnerStore&) = delete;
 
-  // Takes over an open database (closing any before; nullptr only closes).
+  // Takes over an open database (closing any before; nullptr only closes). Not while
+  // requests are served.
   void adopt(sqlite3* db);
   // Takes over the database's log, opened for syncing it: commits are then durable
-  // once waitDurable has synced it. Without it (the database in memory, or SQLite
-  // syncing each commit itself) they are durable once written.
+  // once the log has been synced after them. Without it (the database in memory, or
+  // SQLite syncing each commit itself) they are durable once written.
   void syncLogThrough(int logFd);
+  // The connection, for reading the database at start and, from onWriteFailed, after a
+  // failed transaction.
   sqlite3* db() const { return db_; }
 
-  // Writes the rows in one transaction. False, with SQLite's reason, when any of them
-  // failed: nothing of them is then in the database.
-  bool write(const std::vector<Row>& rows, std::string& error);
-  // How many transactions were written so far.
-  uint64_t written() const;
-  // Returns once the given transaction (a count of transactions, as written() was
-  // after it) is on disk. The first thread to wait syncs the log for every
-  // transaction written so far, while later ones are written meanwhile and wait for
-  // the next sync. False when the log could not be synced. Call without the caller's
-  // own locks held: other requests are served meanwhile.
-  bool waitDurable(uint64_t transaction);
+  // Queues a request's rows; called under the service's lock, so the queue is in the
+  // order the changes were made. No rows: the ticket of the latest transaction, which
+  // what the request has seen depends on (empty when there is none).
+  Ticket queue(std::vector<Row> rows);
+  // Returns once the ticket's transaction is settled: written and durable, or why not
+  // (with SQLite's reason in error). Writes queued transactions when no other thread
+  // is writing. Called without the service's lock.
+  Outcome settle(const Ticket& ticket, std::string& error);
+  // Called on the writing thread, without the store's lock, once a transaction has
+  // failed and been rolled back. The transactions queued after it were made on top of
+  // it: the service takes its lock, drops them (dropQueued) and reads its working copy
+  // back from the database.
+  std::function<void()> onWriteFailed;
+  // Every queued transaction fails (why: the one before it failed), and the latest
+  // ticket is the last one written. Called under the service's lock.
+  void dropQueued();
 
 private:
   sqlite3_stmt* statement(const char* sql);
   bool run(const Row& row, std::string& error);
+  bool write(const std::vector<Row>& rows, std::string& error);
+  // Writes the queued transactions; called with the lock held, and holding it again
+  // when it returns.
+  void writeQueued(std::unique_lock<std::mutex>& lock);
+  // Syncs the log for every transaction written so far.
+  void syncLog(std::unique_lock<std::mutex>& lock);
   void close();
 
   sqlite3* db_ = nullptr;
   int logFd_ = -1;
   std::map<const char*, sqlite3_stmt*> statements_;
-  mutable std::mutex mutex_;
-  std::condition_variable synced_;
-  uint64_t written_ = 0;
-  uint64_t syncedUpTo_ = 0;
+
+  std::mutex mutex_;
+  std::deque<Ticket> queued_;
+  std::vector<Ticket> unsynced_;  // written, waiting for the next sync of the log
+  Ticket latest_;                 // the last transaction queued
+  Ticket lastWritten_;            // the last one written
+  bool writing_ = false;
   bool syncing_ = false;
 };
 
