@@ -230,6 +230,8 @@ private:
     bool allSessionsRemoved = false;
     std::vector<std::pair<int32_t, std::string>> feedback;
     std::vector<std::pair<std::string, std::chrono::system_clock::time_point>> moneyRequests;  // key digest
+    // Money requests carried out before this no longer make a repeat: they go.
+    std::optional<std::chrono::system_clock::time_point> moneyRequestsBefore;
     bool any = false;
   };
   static std::optional<FundsMatch> matchFundsPath(std::string_view path);

@@ -133,7 +133,7 @@ namespace {
 
 // Marks the file as this simulator's state ("PRTN") and the layout of its tables.
 constexpr int64_t kStateApplicationId = 0x5052544E;
-constexpr int64_t kStateVersion = 2;
+constexpr int64_t kStateVersion = 3;
 
 const char* kStateSchema = R"sql(
 CREATE TABLE members(
@@ -171,7 +171,6 @@ CREATE TABLE bills(
   fen INTEGER NOT NULL CHECK (fen >= 0),
   status INTEGER NOT NULL,
   at INTEGER NOT NULL);
-CREATE INDEX bills_by_member ON bills(member_id, id);
 CREATE TABLE messages(
   id INTEGER PRIMARY KEY,
   member_id INTEGER NOT NULL,
@@ -228,8 +227,7 @@ CREATE TABLE sessions(
   last_used INTEGER NOT NULL);
 CREATE TABLE money_requests(
   key_digest TEXT PRIMARY KEY,
-  at INTEGER NOT NULL);
-CREATE INDEX money_requests_by_time ON money_requests(at);
+  at INTEGER NOT NULL) WITHOUT ROWID;
 CREATE TABLE feedback(
   id INTEGER PRIMARY KEY,
   member_id INTEGER NOT NULL,
@@ -243,6 +241,26 @@ CREATE TABLE counters(
   next_charge_id INTEGER NOT NULL,
   next_funds_id INTEGER NOT NULL);
 )sql";
+
+// What the tables of each earlier version need to become the current ones, from the
+// first version on.
+const char* const kStateUpgrades[] = {
+    // The first version kept each money request's first answer for its repeats; only
+    // when each was carried out is needed now.
+    "CREATE TABLE money_requests(key_digest TEXT PRIMARY KEY, at INTEGER NOT NULL);"
+    "CREATE INDEX money_requests_by_time ON money_requests(at);"
+    "INSERT INTO money_requests SELECT key_digest, at FROM first_answers;"
+    "DROP TABLE first_answers;",
+    // A commit writes fewer pages: the money requests are kept by their key alone (and
+    // pruned now and then by reading them all rather than through an index by time),
+    // and the bills no longer have an index by member, which nothing read.
+    "DROP INDEX bills_by_member;"
+    "CREATE TABLE money_requests_by_key(key_digest TEXT PRIMARY KEY, at INTEGER NOT NULL) WITHOUT ROWID;"
+    "INSERT INTO money_requests_by_key SELECT key_digest, at FROM money_requests;"
+    "DROP TABLE money_requests;"
+    "ALTER TABLE money_requests_by_key RENAME TO money_requests;",
+};
+static_assert(std::size(kStateUpgrades) == kStateVersion - 1);
 
 using Clock = std::chrono::system_clock;
 
@@ -309,16 +327,10 @@ sqlite3* stOpen(const std::string& path, std::string& error) {
       stExec(db, "ROLLBACK", ignored);
       return fail("cannot make the tables: " + why);
     }
-  } else if (version == 1) {
-    // The first version kept each money request's first answer for its repeats; only
-    // when each was carried out is needed now.
-    const std::string upgrade = std::string("BEGIN IMMEDIATE;"
-                                            "CREATE TABLE money_requests(key_digest TEXT PRIMARY KEY, at INTEGER NOT NULL);"
-                                            "CREATE INDEX money_requests_by_time ON money_requests(at);"
-                                            "INSERT INTO money_requests SELECT key_digest, at FROM first_answers;"
-                                            "DROP TABLE first_answers;"
-                                            "PRAGMA user_version = ") +
-                                std::to_string(kStateVersion) + "; COMMIT;";
+  } else if (version < kStateVersion) {
+    std::string upgrade = "BEGIN IMMEDIATE;";
+    for (int64_t from = version; from < kStateVersion; ++from) upgrade += kStateUpgrades[from - 1];
+    upgrade += "PRAGMA user_version = " + std::to_string(kStateVersion) + "; COMMIT;";
     if (!stExec(db, upgrade.c_str(), why)) {
       std::string ignored;
       stExec(db, "ROLLBACK", ignored);
@@ -625,11 +637,7 @@ std::vector<PartnerStore::Row> PartnerService::takeChanges() {
     it->second.savedLastUsed = it->second.lastUsed;
   }
   for (const auto& [memberId, content] : changes_.feedback) row(kAddFeedback, {int64_t{memberId}, content});
-  if (!changes_.moneyRequests.empty()) {
-    // Requests older than either window no longer make a repeat.
-    const auto cutoff = now() - std::max(options_.repeatWindow, options_.transactionWindow);
-    row(kPruneMoneyRequests, {stMillis(cutoff)});
-  }
+  if (changes_.moneyRequestsBefore) row(kPruneMoneyRequests, {stMillis(*changes_.moneyRequestsBefore)});
   for (const auto& [key, at] : changes_.moneyRequests) row(kAddMoneyRequest, {key, stMillis(at)});
   row(kSaveCounters, {int64_t{nextUserId_}, nextOrderId_, int64_t{nextObjectionId_}, int64_t{nextCardId_},
                       nextChargeId_, nextFundsId_});
@@ -675,11 +683,13 @@ Answer PartnerService::moneyRequestOnce(int32_t memberId, std::string_view metho
   Answer result = carryOut();
   // A refused request moved nothing: its repeat is judged afresh.
   if (!result.succeeded()) return result;
-  // Requests past both windows go from the working copy too, whenever it has doubled.
+  // Requests past both windows go from the working copy and the database whenever the
+  // working copy has doubled.
   if (moneyRequests_.size() >= moneyRequestsPruneAt_) {
     const auto cutoff = time - std::max(options_.repeatWindow, options_.transactionWindow);
     std::erase_if(moneyRequests_, [&](const auto& entry) { return entry.second < cutoff; });
     moneyRequestsPruneAt_ = std::max<size_t>(1024, 2 * moneyRequests_.size());
+    changes_.moneyRequestsBefore = cutoff;
   }
   for (const std::string& key : keys) {
     moneyRequests_[key] = time;
