@@ -87,6 +87,10 @@ void PartnerService::expireAllTokens() {
   saveChanges(ticket);
 }
 
+void PartnerService::failNextStateWrite() { store_.failNextWrite(); }
+
+void PartnerService::failStateLogSyncs() { store_.failLogSyncs(); }
+
 void PartnerService::failNextTradingDayAnswers(int count, int httpStatus) {
   std::lock_guard lock(mutex_);
   failingTradingDays_ = std::max(0, count);
@@ -218,6 +222,7 @@ Answer PartnerService::handle(std::string_view method, std::string_view path, co
   Answer result;
   std::string problem;
   PartnerStore::Ticket ticket;
+  bool changed = false;
   {
     std::lock_guard lock(mutex_);
     std::optional<RouteMatch> match = matchPath(path);
@@ -238,7 +243,9 @@ Answer PartnerService::handle(std::string_view method, std::string_view path, co
     } else {
       result = answer(method, path, *match, query, body, contentType, problem);
     }
-    ticket = store_.queue(takeChanges());
+    std::vector<PartnerStore::Row> rows = takeChanges();
+    changed = !rows.empty();
+    ticket = store_.queue(std::move(rows));
   }
   // Nothing is answered before what it changed, and every change the answer may show,
   // is committed and on disk. Other requests are served meanwhile.
@@ -251,8 +258,17 @@ Answer PartnerService::handle(std::string_view method, std::string_view path, co
       problem = "state not saved: " + why;
       break;
     case PartnerStore::Outcome::NotSynced:
-      result = failureAnswer(kSystemBusy);
-      problem = "state not synced to disk: " + why;
+      if (changed) {
+        // Its change is made and stays for as long as the simulator runs, so "not done"
+        // would be untrue, and "done" is not sure to outlive a crash of the machine: no
+        // answer, and the client looks up what became of the request.
+        result = Answer{};
+        result.unanswered = true;
+        problem = "state committed but not synced to disk, so not answered: " + why;
+      } else {
+        result = failureAnswer(kSystemBusy);
+        problem = "state not synced to disk: " + why;
+      }
       break;
   }
   if (onLog) {

@@ -61,6 +61,10 @@ public:
   // latest price, no buy, no fill, no stop-loss.
   void removePrice(int market, const std::string& code);
   void restorePrice(int market, const std::string& code);
+  // The state database's faults: the next request's changes cannot be committed (a full
+  // disk); the log can no longer be synced (a failing disk).
+  void failNextStateWrite();
+  void failStateLogSyncs();
   // The member's balances in fen (available, frozen deposits); {0, 0} for an unknown member.
   std::pair<int64_t, int64_t> balancesOf(int32_t memberId);
 

@@ -97,6 +97,10 @@ bool PartnerStore::run(const Row& row, std::string& error) {
 bool PartnerStore::write(const std::vector<Row>& rows, std::string& error) {
   bool ok = run(Row{kBegin, {}}, error);
   for (auto row = rows.begin(); ok && row != rows.end(); ++row) ok = run(*row, error);
+  if (ok && failWrite_.exchange(false)) {
+    error = "database or disk is full (a test's fault)";
+    ok = false;
+  }
   if (ok) ok = run(Row{kCommit, {}}, error);
   if (!ok && sqlite3_get_autocommit(db_) == 0) {
     // (SQLite may have ended the transaction itself already.)
@@ -187,21 +191,30 @@ void PartnerStore::syncLog(std::unique_lock<std::mutex>& lock) {
   syncing_ = true;
   std::vector<Ticket> batch;
   batch.swap(unsynced_);
+  const bool failing = failSyncs_ || !logBroken_.empty();
   lock.unlock();
   // Every transaction of the batch was written before the sync began.
-  const bool ok = ::fdatasync(logFd_) == 0;
-  const std::string why = ok ? std::string() : std::string("the log could not be synced: ") + std::strerror(errno);
+  const bool ok = !failing && ::fdatasync(logFd_) == 0;
+  const int error = failing ? EIO : errno;
   lock.lock();
+  if (!ok && logBroken_.empty()) logBroken_ = std::string("the log could not be synced: ") + std::strerror(error);
   for (const Ticket& commit : batch) {
     if (ok) {
       commit->settle(Commit::State::Durable);
     } else {
-      commit->fail(Commit::State::NotSynced, why);
+      commit->fail(Commit::State::NotSynced, logBroken_);
     }
   }
   syncing_ = false;
   // Those written meanwhile are synced by a request of theirs.
   if (!unsynced_.empty()) unsynced_.front()->changed.notify_all();
+}
+
+void PartnerStore::failNextWrite() { failWrite_ = true; }
+
+void PartnerStore::failLogSyncs() {
+  std::lock_guard lock(mutex_);
+  failSyncs_ = true;
 }
 
 }  // namespace sim::partner

@@ -11,7 +11,11 @@
 // is synced for many of them together: the first request to wait syncs for every
 // transaction written so far, while later ones are written meanwhile and wait for the
 // next sync. A request is answered only once its own transaction, and every one before
-// it, is durable.
+// it, is durable. Once the log could not be synced, nothing written after is sure to
+// be on disk either (the log is read back only up to its first missing transaction,
+// and a failed sync is not reported twice): no transaction is durable any more until
+// the simulator starts again.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -83,6 +87,11 @@ public:
   // ticket is the last one written. Called under the service's lock.
   void dropQueued();
 
+  // Faults for tests: the next transaction fails (and is rolled back) as a full disk
+  // would fail it; the log can no longer be synced, as on a failing disk.
+  void failNextWrite();
+  void failLogSyncs();
+
 private:
   sqlite3_stmt* statement(const char* sql);
   bool run(const Row& row, std::string& error);
@@ -105,6 +114,10 @@ private:
   Ticket lastWritten_;            // the last one written
   bool writing_ = false;
   bool syncing_ = false;
+  std::atomic<bool> failWrite_{false};
+  // Why the log could not be synced once; from then on no transaction is durable.
+  std::string logBroken_;
+  bool failSyncs_ = false;
 };
 
 }  // namespace sim::partner
