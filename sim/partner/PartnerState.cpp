@@ -344,6 +344,7 @@ sqlite3* stOpen(const std::string& path, std::string& error) {
 
 void PartnerService::openState() {
   store_.onWriteFailed = [this] { readBackAfterFailedWrite(); };
+  store_.slowWritesBy(options_.slowStateWrites);
   std::string error;
   if (!options_.statePath.empty()) {
     sqlite3* db = stOpen(options_.statePath, error);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 namespace sim::partner {
 namespace {
@@ -159,6 +160,7 @@ void PartnerStore::writeQueued(std::unique_lock<std::mutex>& lock) {
   std::deque<Ticket> batch;
   batch.swap(queued_);
   lock.unlock();
+  if (writeDelay_.count() > 0) std::this_thread::sleep_for(writeDelay_);
   size_t written = 0;
   std::string error;
   while (written < batch.size() && write(batch[written]->rows, error)) ++written;

@@ -16,6 +16,7 @@
 // and a failed sync is not reported twice): no transaction is durable any more until
 // the simulator starts again.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -87,6 +88,8 @@ public:
   // ticket is the last one written. Called under the service's lock.
   void dropQueued();
 
+  // A fault for tests: every turn of writing waits this long first (a slow disk).
+  void slowWritesBy(std::chrono::milliseconds delay) { writeDelay_ = delay; }
   // Faults for tests: the next transaction fails (and is rolled back) as a full disk
   // would fail it; the log can no longer be synced, as on a failing disk.
   void failNextWrite();
@@ -115,6 +118,7 @@ private:
   bool writing_ = false;
   bool syncing_ = false;
   std::atomic<bool> failWrite_{false};
+  std::chrono::milliseconds writeDelay_{0};
   // Why the log could not be synced once; from then on no transaction is durable.
   std::string logBroken_;
   bool failSyncs_ = false;
