@@ -354,22 +354,17 @@ void PartnerService::openState() {
       db = nullptr;
     }
     if (db) {
-      // A commit then goes to the log without waiting for the disk, and the store
-      // syncs the log for many commits at once before they are answered (waitDurable).
-      // Without the log at hand SQLite goes on syncing each commit itself.
-      const std::string log = options_.statePath + "-wal";
-      int logFd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
       // The log is copied into the database (a checkpoint, which syncs both files) once
       // it holds some 40 MB rather than SQLite's 4: the copy holds up the writing of
       // every request queued meanwhile, and a busy service changes the same few pages
       // over and over, so one large copy costs little more than one small one.
       std::string why;
       stExec(db, "PRAGMA wal_autocheckpoint = 10000", why);
-      if (logFd >= 0 && !stExec(db, "PRAGMA synchronous = NORMAL", why)) {
-        ::close(logFd);
-        logFd = -1;
-      }
-      store_.syncLogThrough(logFd);
+      // A commit then goes to the log without waiting for the disk, and the store
+      // syncs the log for many commits at once before they are answered. Without the
+      // log at hand SQLite goes on syncing each commit itself.
+      if (store_.syncLogThrough(options_.statePath + "-wal") && !stExec(db, "PRAGMA synchronous = NORMAL", why))
+        store_.syncLogThrough("");
     } else {
       stateError_ = options_.statePath + ": " + error;
       clearWorkingCopy();

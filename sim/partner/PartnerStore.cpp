@@ -1,5 +1,6 @@
 #include "sim/partner/PartnerStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -13,6 +14,9 @@ namespace {
 constexpr const char* kBegin = "BEGIN IMMEDIATE";
 constexpr const char* kCommit = "COMMIT";
 constexpr const char* kRollback = "ROLLBACK";
+// Syncs of the log that may run at once: a transaction written while one runs starts
+// its own rather than waiting for that one to end and then for its own.
+constexpr int kSyncsAtOnce = 3;
 constexpr const char* kAfterFailure = "a change made before it could not be saved";
 
 }  // namespace
@@ -43,8 +47,7 @@ void PartnerStore::close() {
   statements_.clear();
   sqlite3_close(db_);
   db_ = nullptr;
-  if (logFd_ >= 0) ::close(logFd_);
-  logFd_ = -1;
+  syncLogThrough("");
 }
 
 void PartnerStore::adopt(sqlite3* db) {
@@ -52,9 +55,20 @@ void PartnerStore::adopt(sqlite3* db) {
   db_ = db;
 }
 
-void PartnerStore::syncLogThrough(int logFd) {
-  if (logFd_ >= 0) ::close(logFd_);
-  logFd_ = logFd;
+bool PartnerStore::syncLogThrough(const std::string& logPath) {
+  for (int fd : logFds_) ::close(fd);
+  logFds_.clear();
+  idleLogFds_.clear();
+  for (int i = 0; i < kSyncsAtOnce && !logPath.empty(); ++i) {
+    const int fd = ::open(logPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      syncLogThrough("");
+      return false;
+    }
+    logFds_.push_back(fd);
+  }
+  idleLogFds_ = logFds_;
+  return !logFds_.empty();
 }
 
 sqlite3_stmt* PartnerStore::statement(const char* sql) {
@@ -147,7 +161,7 @@ PartnerStore::Outcome PartnerStore::settle(const Ticket& ticket, std::string& er
         writeQueued(lock);
         continue;
       case Commit::State::Written:
-        if (syncing_) break;
+        if (idleLogFds_.empty() || unsynced_.empty()) break;
         syncLog(lock);
         continue;
     }
@@ -170,7 +184,7 @@ void PartnerStore::writeQueued(std::unique_lock<std::mutex>& lock) {
     if (i >= written) {
       // Those after a failed one were made on top of it.
       commit.fail(Commit::State::NotWritten, i == written ? error : kAfterFailure);
-    } else if (logFd_ >= 0) {
+    } else if (!logFds_.empty()) {
       commit.settle(Commit::State::Written);
       unsynced_.push_back(batch[i]);
     } else {
@@ -190,16 +204,20 @@ void PartnerStore::writeQueued(std::unique_lock<std::mutex>& lock) {
 }
 
 void PartnerStore::syncLog(std::unique_lock<std::mutex>& lock) {
-  syncing_ = true;
+  const int fd = idleLogFds_.back();
+  idleLogFds_.pop_back();
   std::vector<Ticket> batch;
   batch.swap(unsynced_);
   const bool failing = failSyncs_ || !logBroken_.empty();
   lock.unlock();
   // Every transaction of the batch was written before the sync began.
-  const bool ok = !failing && ::fdatasync(logFd_) == 0;
+  bool ok = !failing && ::fdatasync(fd) == 0;
   const int error = failing ? EIO : errno;
   lock.lock();
+  idleLogFds_.push_back(fd);
   if (!ok && logBroken_.empty()) logBroken_ = std::string("the log could not be synced: ") + std::strerror(error);
+  // A sync that ends after another failed does not make the log whole again.
+  ok = ok && logBroken_.empty();
   for (const Ticket& commit : batch) {
     if (ok) {
       commit->settle(Commit::State::Durable);
@@ -207,7 +225,6 @@ void PartnerStore::syncLog(std::unique_lock<std::mutex>& lock) {
       commit->fail(Commit::State::NotSynced, logBroken_);
     }
   }
-  syncing_ = false;
   // Those written meanwhile are synced by a request of theirs.
   if (!unsynced_.empty()) unsynced_.front()->changed.notify_all();
 }

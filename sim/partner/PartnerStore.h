@@ -8,10 +8,10 @@
 // happens after the lock is released: whichever waiting request finds nobody writing
 // writes every queued request's rows, each request's in a transaction of its own, in
 // queue order. With a state file, commits go to the database's log at once and the log
-// is synced for many of them together: the first request to wait syncs for every
-// transaction written so far, while later ones are written meanwhile and wait for the
-// next sync. A request is answered only once its own transaction, and every one before
-// it, is durable. Once the log could not be synced, nothing written after is sure to
+// is synced for many of them together: a request whose transaction is written syncs the
+// log for every transaction written so far that no sync has taken yet, and a few syncs
+// may run at once, so one written during a sync need not wait for it to end. A request
+// is answered only once its own transaction, and every one before it, is durable. Once the log could not be synced, nothing written after is sure to
 // be on disk either (the log is read back only up to its first missing transaction,
 // and a failed sync is not reported twice): no transaction is durable any more until
 // the simulator starts again.
@@ -63,10 +63,11 @@ public:
   // Takes over an open database (closing any before; nullptr only closes). Not while
   // requests are served.
   void adopt(sqlite3* db);
-  // Takes over the database's log, opened for syncing it: commits are then durable
-  // once the log has been synced after them. Without it (the database in memory, or
-  // SQLite syncing each commit itself) they are durable once written.
-  void syncLogThrough(int logFd);
+  // Opens the database's log for syncing it: commits are then durable once the log has
+  // been synced after them. Without it (the database in memory, or SQLite syncing each
+  // commit itself; "" closes it) they are durable once written. False when the log
+  // cannot be opened.
+  bool syncLogThrough(const std::string& logPath);
   // The connection, for reading the database at start and, from onWriteFailed, after a
   // failed transaction.
   sqlite3* db() const { return db_; }
@@ -102,12 +103,16 @@ private:
   // Writes the queued transactions; called with the lock held, and holding it again
   // when it returns.
   void writeQueued(std::unique_lock<std::mutex>& lock);
-  // Syncs the log for every transaction written so far.
+  // Syncs the log for every transaction written and not yet taken by a sync.
   void syncLog(std::unique_lock<std::mutex>& lock);
   void close();
 
   sqlite3* db_ = nullptr;
-  int logFd_ = -1;
+  // The log, opened once for each sync that may run at a time: the system reports a
+  // failed write of the log once to each open file, so each sync hears of one that
+  // happened while it ran, not only the first to ask.
+  std::vector<int> logFds_;
+  std::vector<int> idleLogFds_;
   std::map<const char*, sqlite3_stmt*> statements_;
 
   std::mutex mutex_;
@@ -116,7 +121,6 @@ private:
   Ticket latest_;                 // the last transaction queued
   Ticket lastWritten_;            // the last one written
   bool writing_ = false;
-  bool syncing_ = false;
   std::atomic<bool> failWrite_{false};
   std::chrono::milliseconds writeDelay_{0};
   // Why the log could not be synced once; from then on no transaction is durable.
