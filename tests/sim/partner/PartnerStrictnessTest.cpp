@@ -26,6 +26,16 @@ namespace {
 using partnertest::json;
 using partnertest::Reply;
 
+// The first value a query of a state file gives, as text ("" when it gives none).
+std::string firstValue(sqlite3* db, const char* sql) {
+  sqlite3_stmt* statement = nullptr;
+  std::string text;
+  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+    text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+  sqlite3_finalize(statement);
+  return text;
+}
+
 constexpr int64_t kStrictMonday10am = 1772416800;  // 2026-03-02 10:00 in China
 constexpr int kStrictMember = 880500;
 constexpr const char* kStrictCode = partnertest::MemberFixture::kSmsCode;
@@ -231,14 +241,7 @@ TEST_F(PartnerStrictnessTest, AStateFileOfTheLayoutBeforeIsBroughtUpToDateWithIt
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
   auto exec = [&](const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
-  auto one = [&](const char* sql) {
-    sqlite3_stmt* statement = nullptr;
-    std::string text;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
-      text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-    sqlite3_finalize(statement);
-    return text;
-  };
+  auto one = [&](const char* sql) { return firstValue(db, sql); };
   ASSERT_TRUE(exec("BEGIN;"
                    "CREATE TABLE earlier(key_digest TEXT PRIMARY KEY, at INTEGER NOT NULL);"
                    "INSERT INTO earlier SELECT key_digest, at FROM money_requests;"
@@ -411,14 +414,7 @@ TEST_F(PartnerStrictnessTest, TheStateIsAnOwnerOnlySqliteFileWithoutCardOrIdenti
   simulator.reset();
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-  auto one = [&](const char* sql) {
-    sqlite3_stmt* statement = nullptr;
-    std::string text;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
-      text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-    sqlite3_finalize(statement);
-    return text;
-  };
+  auto one = [&](const char* sql) { return firstValue(db, sql); };
   EXPECT_EQ(one("PRAGMA journal_mode"), "wal");
   EXPECT_EQ(one("PRAGMA integrity_check"), "ok");
   EXPECT_EQ(one("SELECT card_no FROM members"), "622202*********0123");
