@@ -52,6 +52,9 @@ struct Answer {
   // A page or a picture instead of a JSON answer: its bytes under this media type.
   std::string contentType;
   std::string content;
+  // No answer at all: the connection is closed before any byte of one, and the client
+  // cannot tell whether the request was carried out until it looks.
+  bool unanswered = false;
 
   bool succeeded() const;
 };

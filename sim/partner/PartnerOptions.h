@@ -80,6 +80,10 @@ struct PartnerSimulatorOptions {
   // While a file of this name exists the service is down: every request's connection is
   // closed before the request is carried out or anything is answered. Empty: never.
   std::string outageFile;
+  // A slow disk under the state file: each turn of writing the queued changes waits this
+  // long first. Every answer waits for its change to be written, so only a kill
+  // meanwhile can show whether one went out early (tests). Zero: no wait.
+  std::chrono::milliseconds slowStateWrites{0};
 };
 
 }  // namespace sim

@@ -4,7 +4,6 @@
 #include "sim/partner/PartnerFields.h"
 
 #include <openssl/rand.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,8 +11,6 @@
 #include <cstdio>
 #include <limits>
 #include <tuple>
-
-#include <unistd.h>
 
 namespace sim::partner {
 namespace {
@@ -56,10 +53,7 @@ PartnerService::PartnerService(PartnerSimulatorOptions options)
   openState();
 }
 
-PartnerService::~PartnerService() {
-  sqlite3_close(db_);
-  if (logFd_ >= 0) ::close(logFd_);
-}
+PartnerService::~PartnerService() = default;
 
 std::chrono::system_clock::time_point PartnerService::now() const {
   return options_.clock ? options_.clock() : std::chrono::system_clock::now();
@@ -83,12 +77,19 @@ void PartnerService::setPublicBase(std::string base) {
 }
 
 void PartnerService::expireAllTokens() {
-  std::lock_guard lock(mutex_);
-  sessions_.clear();
-  changes_.allSessionsRemoved = changes_.any = true;
-  std::string problem;
-  if (!commitChanges(problem) && onLog) onLog("state: " + problem);
+  PartnerStore::Ticket ticket;
+  {
+    std::lock_guard lock(mutex_);
+    sessions_.clear();
+    changes_.allSessionsRemoved = changes_.any = true;
+    ticket = store_.queue(takeChanges());
+  }
+  saveChanges(ticket);
 }
+
+void PartnerService::failNextStateWrite() { store_.failNextWrite(); }
+
+void PartnerService::failStateLogSyncs() { store_.failLogSyncs(); }
 
 void PartnerService::failNextTradingDayAnswers(int count, int httpStatus) {
   std::lock_guard lock(mutex_);
@@ -220,7 +221,8 @@ Answer PartnerService::handle(std::string_view method, std::string_view path, co
                               std::string_view body, std::string_view contentType) {
   Answer result;
   std::string problem;
-  uint64_t commit = 0;
+  PartnerStore::Ticket ticket;
+  bool changed = false;
   {
     std::lock_guard lock(mutex_);
     std::optional<RouteMatch> match = matchPath(path);
@@ -241,19 +243,33 @@ Answer PartnerService::handle(std::string_view method, std::string_view path, co
     } else {
       result = answer(method, path, *match, query, body, contentType, problem);
     }
-    // Nothing is answered before what it changed is committed.
-    std::string why;
-    if (!commitChanges(why)) {
+    std::vector<PartnerStore::Row> rows = takeChanges();
+    changed = !rows.empty();
+    ticket = store_.queue(std::move(rows));
+  }
+  // Nothing is answered before what it changed, and every change the answer may show,
+  // is committed and on disk. Other requests are served meanwhile.
+  std::string why;
+  switch (store_.settle(ticket, why)) {
+    case PartnerStore::Outcome::Durable:
+      break;
+    case PartnerStore::Outcome::NotWritten:
       result = failureAnswer(kSystemBusy);
       problem = "state not saved: " + why;
-    }
-    commit = committed_;
-  }
-  // Nor before it, and every change the answer may show, is on disk. Other requests
-  // are served meanwhile.
-  if (!waitDurable(commit)) {
-    result = failureAnswer(kSystemBusy);
-    problem = "state not synced to disk";
+      break;
+    case PartnerStore::Outcome::NotSynced:
+      if (changed) {
+        // Its change is made and stays for as long as the simulator runs, so "not done"
+        // would be untrue, and "done" is not sure to outlive a crash of the machine: no
+        // answer, and the client looks up what became of the request.
+        result = Answer{};
+        result.unanswered = true;
+        problem = "state committed but not synced to disk, so not answered: " + why;
+      } else {
+        result = failureAnswer(kSystemBusy);
+        problem = "state not synced to disk: " + why;
+      }
+      break;
   }
   if (onLog) {
     // Long paths are cut: the line is for a person reading the console.

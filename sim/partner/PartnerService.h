@@ -4,17 +4,17 @@
 // member) its session token, and answers from the made-up market and the members'
 // sessions, favourites, funds and scheme orders. Their working copy is in memory; every
 // change a request makes is committed to the state database (PartnerState.cpp) before
-// the request is answered. Thread-safe: requests from several threads are served one at
-// a time.
+// the request is answered. Thread-safe: requests from several threads are worked out one
+// at a time, and their changes written to the database in that order once the service
+// has moved on to the next (PartnerStore).
 #include "sim/partner/MarketPrices.h"
 #include "sim/partner/PartnerFunds.h"
 #include "sim/partner/PartnerEnvelope.h"
 #include "sim/partner/PartnerOptions.h"
+#include "sim/partner/PartnerStore.h"
 #include "sim/partner/StockCatalogue.h"
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -24,8 +24,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-struct sqlite3;
 
 namespace sim::partner {
 
@@ -63,6 +61,10 @@ public:
   // latest price, no buy, no fill, no stop-loss.
   void removePrice(int market, const std::string& code);
   void restorePrice(int market, const std::string& code);
+  // The state database's faults: the next request's changes cannot be committed (a full
+  // disk); the log can no longer be synced (a failing disk).
+  void failNextStateWrite();
+  void failStateLogSyncs();
   // The member's balances in fen (available, frozen deposits); {0, 0} for an unknown member.
   std::pair<int64_t, int64_t> balancesOf(int32_t memberId);
 
@@ -232,6 +234,8 @@ private:
     bool allSessionsRemoved = false;
     std::vector<std::pair<int32_t, std::string>> feedback;
     std::vector<std::pair<std::string, std::chrono::system_clock::time_point>> moneyRequests;  // key digest
+    // Money requests carried out before this no longer make a repeat: they go.
+    std::optional<std::chrono::system_clock::time_point> moneyRequestsBefore;
     bool any = false;
   };
   static std::optional<FundsMatch> matchFundsPath(std::string_view path);
@@ -342,20 +346,20 @@ private:
   // The stock an envelope's "stockMarket" and "stockCode" name, or the refusal.
   const ListedStock* stockOf(const nlohmann::json& data, std::string& problem, Answer& refusal) const;
   bool isTradingDay(int64_t chinaDay) const;
-  // The state database (PartnerState.cpp): opened (or made) at start, read into memory,
-  // and written with each request's changes in one transaction. False, with the reason
-  // in problem, when the commit failed: the working copy is then read back from the
-  // database, so it holds only what was committed.
+  // The state database (PartnerState.cpp): opened (or made) at start and read into
+  // memory. Each request's changes are queued under mutex_ for their own transaction,
+  // and the request is answered once the store has settled it (saveChanges).
   void openState();
   bool loadState(std::string& error);
-  bool commitChanges(std::string& problem);
+  // What the request under way changed, as the rows that write it, from the working
+  // copy as it is now; the changes are then taken.
+  std::vector<PartnerStore::Row> takeChanges();
+  // Settles the changes queued under the ticket, logging why they were not saved.
+  void saveChanges(const PartnerStore::Ticket& ticket);
+  // After a transaction failed, none queued after it is written either, and the working
+  // copy is read back from the database, so it holds only what was committed.
+  void readBackAfterFailedWrite();
   void clearWorkingCopy();
-  // Commits are written to the database's log at once but made durable on disk in
-  // batches: the first request to wait syncs the log for every commit made so far,
-  // while later ones are committed meanwhile and wait for the next sync. Returns when
-  // the given commit (a count of commits, as committed_ was after it) is on disk; false
-  // when the log could not be synced. Called without mutex_ held.
-  bool waitDurable(uint64_t commit);
 
   PartnerSimulatorOptions options_;
   StockCatalogue catalogue_;
@@ -386,16 +390,8 @@ private:
   std::map<std::string, std::chrono::system_clock::time_point> moneyRequests_;
   size_t moneyRequestsPruneAt_ = 1024;
   std::string stateError_;
-  sqlite3* db_ = nullptr;
   Changes changes_;
-  // The database's log, opened for syncing it (-1 when the state lives in memory or
-  // SQLite syncs each commit itself), and the commits made and synced so far.
-  int logFd_ = -1;
-  std::atomic<uint64_t> committed_{0};
-  std::mutex syncMutex_;
-  std::condition_variable synced_;
-  uint64_t syncedUpTo_ = 0;
-  bool syncing_ = false;
+  PartnerStore store_;
 };
 
 }  // namespace sim::partner

@@ -68,6 +68,10 @@ bool PartnerSimulator::start(int port) {
     partner::Answer answer = service->handle(request.method, request.path, request.params, request.body,
                                              request.get_header_value("Content-Type"));
     waitDelay();
+    if (answer.unanswered) {
+      closeConnectionOf(request);
+      return;
+    }
     if (answer.succeeded() && faultPathMatches(options_.closeBeforeReply, request.path)) {
       closeConnectionOf(request);
       return;
@@ -165,6 +169,10 @@ void PartnerSimulator::refuseNextSale(const char* code, const char* message) {
 }
 
 void PartnerSimulator::failNextFill() { service_->failNextFill(); }
+
+void PartnerSimulator::failNextStateWrite() { service_->failNextStateWrite(); }
+
+void PartnerSimulator::failStateLogSyncs() { service_->failStateLogSyncs(); }
 
 void PartnerSimulator::removePrice(int market, const std::string& code) { service_->removePrice(market, code); }
 

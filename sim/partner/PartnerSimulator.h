@@ -62,6 +62,12 @@ public:
   // The stock has no price (suspended) until it is restored.
   void removePrice(int market, const std::string& code);
   void restorePrice(int market, const std::string& code);
+  // The state file fails: the next request's changes cannot be committed, so it is
+  // answered "SYSTEM_BUSY" and changes nothing; or the log can no longer be synced, so a
+  // request whose change was committed is not answered at all (its connection is
+  // closed), and one that changed nothing is answered "SYSTEM_BUSY".
+  void failNextStateWrite();
+  void failStateLogSyncs();
   // The member's available and frozen balances in fen.
   std::pair<int64_t, int64_t> balancesOf(int32_t memberId);
   // Why the state file could not be read, or "" (PartnerService::stateError).

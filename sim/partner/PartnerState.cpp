@@ -133,7 +133,7 @@ namespace {
 
 // Marks the file as this simulator's state ("PRTN") and the layout of its tables.
 constexpr int64_t kStateApplicationId = 0x5052544E;
-constexpr int64_t kStateVersion = 2;
+constexpr int64_t kStateVersion = 3;
 
 const char* kStateSchema = R"sql(
 CREATE TABLE members(
@@ -171,7 +171,6 @@ CREATE TABLE bills(
   fen INTEGER NOT NULL CHECK (fen >= 0),
   status INTEGER NOT NULL,
   at INTEGER NOT NULL);
-CREATE INDEX bills_by_member ON bills(member_id, id);
 CREATE TABLE messages(
   id INTEGER PRIMARY KEY,
   member_id INTEGER NOT NULL,
@@ -228,8 +227,7 @@ CREATE TABLE sessions(
   last_used INTEGER NOT NULL);
 CREATE TABLE money_requests(
   key_digest TEXT PRIMARY KEY,
-  at INTEGER NOT NULL);
-CREATE INDEX money_requests_by_time ON money_requests(at);
+  at INTEGER NOT NULL) WITHOUT ROWID;
 CREATE TABLE feedback(
   id INTEGER PRIMARY KEY,
   member_id INTEGER NOT NULL,
@@ -244,6 +242,26 @@ CREATE TABLE counters(
   next_funds_id INTEGER NOT NULL);
 )sql";
 
+// What the tables of each earlier version need to become the current ones, from the
+// first version on.
+const char* const kStateUpgrades[] = {
+    // The first version kept each money request's first answer for its repeats; only
+    // when each was carried out is needed now.
+    "CREATE TABLE money_requests(key_digest TEXT PRIMARY KEY, at INTEGER NOT NULL);"
+    "CREATE INDEX money_requests_by_time ON money_requests(at);"
+    "INSERT INTO money_requests SELECT key_digest, at FROM first_answers;"
+    "DROP TABLE first_answers;",
+    // A commit writes fewer pages: the money requests are kept by their key alone (and
+    // pruned now and then by reading them all rather than through an index by time),
+    // and the bills no longer have an index by member, which nothing read.
+    "DROP INDEX bills_by_member;"
+    "CREATE TABLE money_requests_by_key(key_digest TEXT PRIMARY KEY, at INTEGER NOT NULL) WITHOUT ROWID;"
+    "INSERT INTO money_requests_by_key SELECT key_digest, at FROM money_requests;"
+    "DROP TABLE money_requests;"
+    "ALTER TABLE money_requests_by_key RENAME TO money_requests;",
+};
+static_assert(std::size(kStateUpgrades) == kStateVersion - 1);
+
 using Clock = std::chrono::system_clock;
 
 int64_t stMillis(Clock::time_point at) {
@@ -256,13 +274,6 @@ bool stExec(sqlite3* db, const char* sql, std::string& error) {
   if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
   error = message ? message : sqlite3_errmsg(db);
   sqlite3_free(message);
-  return false;
-}
-
-// One statement run to its end; false, with SQLite's reason, otherwise.
-bool stDone(sqlite3* db, Statement& statement, std::string& error) {
-  if (statement.step() == SQLITE_DONE) return true;
-  error = sqlite3_errmsg(db);
   return false;
 }
 
@@ -283,6 +294,11 @@ sqlite3* stOpen(const std::string& path, std::string& error) {
     sqlite3_close_v2(db);  // closed once the statement reading it is finalised
     return nullptr;
   };
+  // Only this connection ever uses the file, from its first read on: SQLite then takes
+  // its file locks once and keeps the log's index in its own memory rather than in a
+  // shared file, and a second simulator started on the same file finds it locked.
+  std::string why;
+  if (path != ":memory:" && !stExec(db, "PRAGMA locking_mode = EXCLUSIVE", why)) return fail(why);
   int64_t application = 0, version = 0, tables = 0;
   {
     Statement read(db, "SELECT (SELECT application_id FROM pragma_application_id), "
@@ -299,7 +315,6 @@ sqlite3* stOpen(const std::string& path, std::string& error) {
   // Every commit is in the log on disk before the answer goes (synced here, or in
   // batches by the service, see openState); a kill loses nothing committed, a power cut
   // neither. Deleted rows are overwritten, not left in free pages.
-  std::string why;
   if (path != ":memory:" && !stExec(db, "PRAGMA journal_mode = WAL", why)) return fail(why);
   if (!stExec(db, "PRAGMA synchronous = FULL; PRAGMA secure_delete = ON", why)) return fail(why);
   if (fresh) {
@@ -312,16 +327,10 @@ sqlite3* stOpen(const std::string& path, std::string& error) {
       stExec(db, "ROLLBACK", ignored);
       return fail("cannot make the tables: " + why);
     }
-  } else if (version == 1) {
-    // The first version kept each money request's first answer for its repeats; only
-    // when each was carried out is needed now.
-    const std::string upgrade = std::string("BEGIN IMMEDIATE;"
-                                            "CREATE TABLE money_requests(key_digest TEXT PRIMARY KEY, at INTEGER NOT NULL);"
-                                            "CREATE INDEX money_requests_by_time ON money_requests(at);"
-                                            "INSERT INTO money_requests SELECT key_digest, at FROM first_answers;"
-                                            "DROP TABLE first_answers;"
-                                            "PRAGMA user_version = ") +
-                                std::to_string(kStateVersion) + "; COMMIT;";
+  } else if (version < kStateVersion) {
+    std::string upgrade = "BEGIN IMMEDIATE;";
+    for (int64_t from = version; from < kStateVersion; ++from) upgrade += kStateUpgrades[from - 1];
+    upgrade += "PRAGMA user_version = " + std::to_string(kStateVersion) + "; COMMIT;";
     if (!stExec(db, upgrade.c_str(), why)) {
       std::string ignored;
       stExec(db, "ROLLBACK", ignored);
@@ -334,34 +343,37 @@ sqlite3* stOpen(const std::string& path, std::string& error) {
 }  // namespace
 
 void PartnerService::openState() {
+  store_.onWriteFailed = [this] { readBackAfterFailedWrite(); };
+  store_.slowWritesBy(options_.slowStateWrites);
   std::string error;
   if (!options_.statePath.empty()) {
-    db_ = stOpen(options_.statePath, error);
-    if (db_ && !loadState(error)) {
-      sqlite3_close(db_);
-      db_ = nullptr;
+    sqlite3* db = stOpen(options_.statePath, error);
+    store_.adopt(db);
+    if (db && !loadState(error)) {
+      store_.adopt(nullptr);
+      db = nullptr;
     }
-    if (db_) {
-      // A commit then goes to the log without waiting for the disk, and the service
-      // syncs the log for many commits at once before they are answered (waitDurable).
-      // Without the log at hand SQLite goes on syncing each commit itself.
-      const std::string log = options_.statePath + "-wal";
-      logFd_ = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+    if (db) {
+      // The log is copied into the database (a checkpoint, which syncs both files) once
+      // it holds some 40 MB rather than SQLite's 4: the copy holds up the writing of
+      // every request queued meanwhile, and a busy service changes the same few pages
+      // over and over, so one large copy costs little more than one small one.
       std::string why;
-      if (logFd_ >= 0 && !stExec(db_, "PRAGMA synchronous = NORMAL", why)) {
-        ::close(logFd_);
-        logFd_ = -1;
-      }
-    }
-    if (!db_) {
+      stExec(db, "PRAGMA wal_autocheckpoint = 10000", why);
+      // A commit then goes to the log without waiting for the disk, and the store
+      // syncs the log for many commits at once before they are answered. Without the
+      // log at hand SQLite goes on syncing each commit itself.
+      if (store_.syncLogThrough(options_.statePath + "-wal") && !stExec(db, "PRAGMA synchronous = NORMAL", why))
+        store_.syncLogThrough("");
+    } else {
       stateError_ = options_.statePath + ": " + error;
       clearWorkingCopy();
     }
   }
   // Without a file (or with one that is not this simulator's, left untouched) the same
   // database lives in memory.
-  if (!db_) db_ = stOpen(":memory:", error);
-  if (!db_ && onLog) onLog("state: no database at all: " + error);
+  if (!store_.db()) store_.adopt(stOpen(":memory:", error));
+  if (!store_.db() && onLog) onLog("state: no database at all: " + error);
 }
 
 void PartnerService::clearWorkingCopy() {
@@ -379,11 +391,11 @@ void PartnerService::clearWorkingCopy() {
 bool PartnerService::loadState(std::string& error) {
   clearWorkingCopy();
   auto rows = [&](const char* sql, const std::function<bool(const Statement&)>& read) {
-    Statement query(db_, sql);
+    Statement query(store_.db(), sql);
     int rc;
     while ((rc = query.step()) == SQLITE_ROW)
       if (!read(query)) return false;
-    if (rc != SQLITE_DONE && error.empty()) error = sqlite3_errmsg(db_);
+    if (rc != SQLITE_DONE && error.empty()) error = sqlite3_errmsg(store_.db());
     return rc == SQLITE_DONE;
   };
   bool ok = rows("SELECT member_id, user_id, nick_name, available_fen, frozen_fen, mobile, id_no, real_name, "
@@ -519,170 +531,126 @@ bool PartnerService::loadState(std::string& error) {
   return ok;
 }
 
-bool PartnerService::commitChanges(std::string& problem) {
-  if (!changes_.any || !db_) {
+namespace {
+
+// The statements that write the working copy's changes.
+constexpr const char* kSaveMember =
+    "INSERT OR REPLACE INTO members VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, "
+    "?17, ?18, ?19)";
+constexpr const char* kClearFavourites = "DELETE FROM favourites WHERE member_id = ?";
+constexpr const char* kAddFavourite = "INSERT INTO favourites VALUES (?, ?, ?, ?)";
+constexpr const char* kAddBill = "INSERT INTO bills VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr const char* kAddMessage = "INSERT INTO messages VALUES (?, ?, ?, ?, ?)";
+constexpr const char* kSaveOrder =
+    "INSERT OR REPLACE INTO orders VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, "
+    "?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24)";
+constexpr const char* kSaveObjection = "INSERT OR REPLACE INTO objections VALUES (?, ?, ?, ?, ?, ?)";
+constexpr const char* kSaveCharge = "INSERT OR REPLACE INTO charges VALUES (?, ?, ?, ?, ?, ?)";
+constexpr const char* kDropAvatar = "DELETE FROM avatars WHERE name = ?";
+constexpr const char* kAddAvatar = "INSERT OR REPLACE INTO avatars VALUES (?, ?, ?)";
+constexpr const char* kDropAllSessions = "DELETE FROM sessions";
+constexpr const char* kDropSession = "DELETE FROM sessions WHERE token_digest = ?";
+constexpr const char* kSaveSession = "INSERT OR REPLACE INTO sessions VALUES (?, ?, ?, ?)";
+constexpr const char* kAddFeedback = "INSERT INTO feedback(member_id, content) VALUES (?, ?)";
+constexpr const char* kPruneMoneyRequests = "DELETE FROM money_requests WHERE at < ?";
+constexpr const char* kAddMoneyRequest = "INSERT OR REPLACE INTO money_requests VALUES (?, ?)";
+constexpr const char* kSaveCounters =
+    "UPDATE counters SET next_user_id = ?, next_order_id = ?, next_objection_id = ?, next_card_id = ?, "
+    "next_charge_id = ?, next_funds_id = ? WHERE id = 1";
+
+}  // namespace
+
+std::vector<PartnerStore::Row> PartnerService::takeChanges() {
+  std::vector<PartnerStore::Row> rows;
+  if (!changes_.any) {
     changes_ = Changes{};
-    return true;
+    return rows;
   }
-  std::string error;
-  bool ok = stExec(db_, "BEGIN IMMEDIATE", error);
+  auto row = [&](const char* sql, std::initializer_list<PartnerStore::Value> values) {
+    rows.push_back(PartnerStore::Row{sql, values});
+  };
   for (int32_t id : changes_.members) {
     auto it = members_.find(id);
-    if (!ok || it == members_.end()) continue;
+    if (it == members_.end()) continue;
     const Member& member = it->second;
     const MemberFunds& funds = member.funds;
     const BoundCard card = funds.card.value_or(BoundCard{});
-    Statement save(db_, "INSERT OR REPLACE INTO members VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, "
-                        "?13, ?14, ?15, ?16, ?17, ?18, ?19)");
-    save.bind(1, int64_t{member.memberId}).bind(2, int64_t{member.userId}).bind(3, member.nickName);
-    save.bind(4, member.availableFen).bind(5, member.frozenFen).bind(6, funds.mobile).bind(7, funds.idNo);
-    save.bind(8, funds.realName).bind(9, funds.stockIncomeFen).bind(10, funds.totalIncomeFen);
-    save.bind(11, int64_t{funds.charged}).bind(12, funds.avatarName).bind(13, int64_t{card.cardId});
-    save.bind(14, card.cardNo).bind(15, card.bankCode).bind(16, card.bankName).bind(17, card.province);
-    save.bind(18, card.city).bind(19, card.mobile);
-    ok = stDone(db_, save, error);
+    row(kSaveMember, {int64_t{member.memberId}, int64_t{member.userId}, member.nickName, member.availableFen,
+                      member.frozenFen, funds.mobile, funds.idNo, funds.realName, funds.stockIncomeFen,
+                      funds.totalIncomeFen, int64_t{funds.charged}, funds.avatarName, int64_t{card.cardId}, card.cardNo,
+                      card.bankCode, card.bankName, card.province, card.city, card.mobile});
   }
   for (int32_t id : changes_.favourites) {
     auto it = members_.find(id);
-    if (!ok || it == members_.end()) continue;
-    Statement clear(db_, "DELETE FROM favourites WHERE member_id = ?");
-    ok = stDone(db_, clear.bind(1, int64_t{id}), error);
+    if (it == members_.end()) continue;
+    row(kClearFavourites, {int64_t{id}});
     int64_t position = 0;
-    for (const StockKey& key : it->second.favourites) {
-      if (!ok) break;
-      Statement add(db_, "INSERT INTO favourites VALUES (?, ?, ?, ?)");
-      add.bind(1, int64_t{id}).bind(2, position++).bind(3, int64_t{key.market}).bind(4, key.code);
-      ok = stDone(db_, add, error);
-    }
+    for (const StockKey& key : it->second.favourites)
+      row(kAddFavourite, {int64_t{id}, position++, int64_t{key.market}, key.code});
   }
   for (const auto& [memberId, bill] : changes_.bills) {
-    if (!ok) break;
-    Statement add(db_, "INSERT INTO bills VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-    add.bind(1, bill.id).bind(2, int64_t{memberId}).bind(3, int64_t{static_cast<int>(bill.type)});
-    add.bind(4, int64_t{bill.fundCommand}).bind(5, bill.name).bind(6, bill.amountFen).bind(7, int64_t{bill.status});
-    ok = stDone(db_, add.bind(8, bill.at), error);
+    row(kAddBill, {bill.id, int64_t{memberId}, int64_t{static_cast<int>(bill.type)}, int64_t{bill.fundCommand},
+                   bill.name, bill.amountFen, int64_t{bill.status}, bill.at});
   }
-  for (const auto& [memberId, message] : changes_.messages) {
-    if (!ok) break;
-    Statement add(db_, "INSERT INTO messages VALUES (?, ?, ?, ?, ?)");
-    add.bind(1, message.id).bind(2, int64_t{memberId}).bind(3, message.title).bind(4, message.summary);
-    ok = stDone(db_, add.bind(5, message.at), error);
-  }
+  for (const auto& [memberId, message] : changes_.messages)
+    row(kAddMessage, {message.id, int64_t{memberId}, message.title, message.summary, message.at});
   for (int64_t id : changes_.orders) {
     auto it = orders_.find(id);
-    if (!ok || it == orders_.end()) continue;
+    if (it == orders_.end()) continue;
     const Order& o = it->second;
-    Statement save(db_, "INSERT OR REPLACE INTO orders VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
-                        "?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24)");
-    save.bind(1, o.orderId).bind(2, int64_t{o.memberId}).bind(3, int64_t{o.wfdSchemeId});
-    save.bind(4, int64_t{o.stock->market}).bind(5, o.stock->code).bind(6, int64_t{o.quantityOfBuy});
-    save.bind(7, o.priceOfBuyFen).bind(8, int64_t{o.quantityOfHold}).bind(9, int64_t{o.quantityOfSell});
-    save.bind(10, o.priceOfSellFen).bind(11, int64_t{o.status}).bind(12, stMillis(o.boughtAt));
-    save.bind(13, stMillis(o.soldAt)).bind(14, o.marginFen).bind(15, o.feeFen).bind(16, int64_t{o.reasonOfSell});
-    save.bind(17, o.terminationDay).bind(18, int64_t{o.buyFilled}).bind(19, o.partnerProfitFen);
-    save.bind(20, o.investorProfitFen).bind(21, stMillis(o.filledAt)).bind(22, stMillis(o.settledAt));
-    save.bind(23, int64_t{o.buyObjectionId}).bind(24, int64_t{o.sellObjectionId});
-    ok = stDone(db_, save, error);
+    row(kSaveOrder, {o.orderId, int64_t{o.memberId}, int64_t{o.wfdSchemeId}, int64_t{o.stock->market}, o.stock->code,
+                     int64_t{o.quantityOfBuy}, o.priceOfBuyFen, int64_t{o.quantityOfHold}, int64_t{o.quantityOfSell},
+                     o.priceOfSellFen, int64_t{o.status}, stMillis(o.boughtAt), stMillis(o.soldAt), o.marginFen,
+                     o.feeFen, int64_t{o.reasonOfSell}, o.terminationDay, int64_t{o.buyFilled}, o.partnerProfitFen,
+                     o.investorProfitFen, stMillis(o.filledAt), stMillis(o.settledAt), int64_t{o.buyObjectionId},
+                     int64_t{o.sellObjectionId}});
   }
   for (int32_t id : changes_.objections) {
     auto it = objections_.find(id);
-    if (!ok || it == objections_.end()) continue;
+    if (it == objections_.end()) continue;
     const Objection& o = it->second;
-    Statement add(db_, "INSERT OR REPLACE INTO objections VALUES (?, ?, ?, ?, ?, ?)");
-    add.bind(1, int64_t{o.objectionId}).bind(2, int64_t{o.memberId}).bind(3, o.orderId).bind(4, o.tradeType);
-    ok = stDone(db_, add.bind(5, o.content).bind(6, stMillis(o.submittedAt)), error);
+    row(kSaveObjection, {int64_t{o.objectionId}, int64_t{o.memberId}, o.orderId, o.tradeType, o.content,
+                         stMillis(o.submittedAt)});
   }
   for (int64_t id : changes_.charges) {
     auto it = charges_.find(id);
-    if (!ok || it == charges_.end()) continue;
+    if (it == charges_.end()) continue;
     const ChargeOrder& c = it->second;
-    Statement save(db_, "INSERT OR REPLACE INTO charges VALUES (?, ?, ?, ?, ?, ?)");
-    save.bind(1, c.orderId).bind(2, int64_t{c.memberId}).bind(3, int64_t{c.cardId}).bind(4, c.amountFen);
-    ok = stDone(db_, save.bind(5, int64_t{c.state}).bind(6, stMillis(c.at)), error);
+    row(kSaveCharge, {c.orderId, int64_t{c.memberId}, int64_t{c.cardId}, c.amountFen, int64_t{c.state}, stMillis(c.at)});
   }
-  for (const std::string& name : changes_.avatarsRemoved) {
-    if (!ok) break;
-    Statement drop(db_, "DELETE FROM avatars WHERE name = ?");
-    ok = stDone(db_, drop.bind(1, name), error);
-  }
+  for (const std::string& name : changes_.avatarsRemoved) row(kDropAvatar, {name});
   for (const auto& [name, memberId] : changes_.avatarsAdded) {
     auto it = avatars_.find(name);
-    if (!ok || it == avatars_.end()) continue;
-    Statement add(db_, "INSERT OR REPLACE INTO avatars VALUES (?, ?, ?)");
-    ok = stDone(db_, add.bind(1, name).bind(2, int64_t{memberId}).bindBlob(3, it->second), error);
+    if (it != avatars_.end()) row(kAddAvatar, {name, int64_t{memberId}, PartnerStore::Blob{it->second}});
   }
-  if (ok && changes_.allSessionsRemoved) ok = stExec(db_, "DELETE FROM sessions", error);
-  for (const std::string& digest : changes_.sessionsRemoved) {
-    if (!ok) break;
-    Statement drop(db_, "DELETE FROM sessions WHERE token_digest = ?");
-    ok = stDone(db_, drop.bind(1, digest), error);
-  }
+  if (changes_.allSessionsRemoved) row(kDropAllSessions, {});
+  for (const std::string& digest : changes_.sessionsRemoved) row(kDropSession, {digest});
   for (const std::string& digest : changes_.sessions) {
     auto it = sessions_.find(digest);
-    if (!ok || it == sessions_.end()) continue;
-    Statement save(db_, "INSERT OR REPLACE INTO sessions VALUES (?, ?, ?, ?)");
-    save.bind(1, digest).bind(2, int64_t{it->second.memberId}).bind(3, it->second.viewDigest);
-    ok = stDone(db_, save.bind(4, stMillis(it->second.lastUsed)), error);
+    if (it == sessions_.end()) continue;
+    row(kSaveSession, {digest, int64_t{it->second.memberId}, it->second.viewDigest, stMillis(it->second.lastUsed)});
+    // Should the commit fail, the working copy is read back from the database.
+    it->second.savedLastUsed = it->second.lastUsed;
   }
-  for (const auto& [memberId, content] : changes_.feedback) {
-    if (!ok) break;
-    Statement add(db_, "INSERT INTO feedback(member_id, content) VALUES (?, ?)");
-    ok = stDone(db_, add.bind(1, int64_t{memberId}).bind(2, content), error);
-  }
-  if (ok && !changes_.moneyRequests.empty()) {
-    // Requests older than either window no longer make a repeat.
-    const auto cutoff = now() - std::max(options_.repeatWindow, options_.transactionWindow);
-    Statement prune(db_, "DELETE FROM money_requests WHERE at < ?");
-    ok = stDone(db_, prune.bind(1, stMillis(cutoff)), error);
-  }
-  for (const auto& [key, at] : changes_.moneyRequests) {
-    if (!ok) break;
-    Statement add(db_, "INSERT OR REPLACE INTO money_requests VALUES (?, ?)");
-    ok = stDone(db_, add.bind(1, key).bind(2, stMillis(at)), error);
-  }
-  if (ok) {
-    Statement counters(db_, "UPDATE counters SET next_user_id = ?, next_order_id = ?, next_objection_id = ?, "
-                            "next_card_id = ?, next_charge_id = ?, next_funds_id = ? WHERE id = 1");
-    counters.bind(1, int64_t{nextUserId_}).bind(2, nextOrderId_).bind(3, int64_t{nextObjectionId_});
-    counters.bind(4, int64_t{nextCardId_}).bind(5, nextChargeId_).bind(6, nextFundsId_);
-    ok = stDone(db_, counters, error);
-  }
-  if (ok) ok = stExec(db_, "COMMIT", error);
-  if (ok) {
-    ++committed_;
-    for (const std::string& digest : changes_.sessions)
-      if (auto it = sessions_.find(digest); it != sessions_.end()) it->second.savedLastUsed = it->second.lastUsed;
-    changes_ = Changes{};
-    return true;
-  }
-  // Nothing of the request stays: the working copy is what the database holds.
-  std::string ignored;
-  stExec(db_, "ROLLBACK", ignored);
-  problem = error;
-  std::string reload;
-  if (!loadState(reload) && onLog) onLog("state: cannot read the database back: " + reload);
-  return false;
+  for (const auto& [memberId, content] : changes_.feedback) row(kAddFeedback, {int64_t{memberId}, content});
+  if (changes_.moneyRequestsBefore) row(kPruneMoneyRequests, {stMillis(*changes_.moneyRequestsBefore)});
+  for (const auto& [key, at] : changes_.moneyRequests) row(kAddMoneyRequest, {key, stMillis(at)});
+  row(kSaveCounters, {int64_t{nextUserId_}, nextOrderId_, int64_t{nextObjectionId_}, int64_t{nextCardId_},
+                      nextChargeId_, nextFundsId_});
+  changes_ = Changes{};
+  return rows;
 }
 
-bool PartnerService::waitDurable(uint64_t commit) {
-  if (logFd_ < 0) return true;
-  std::unique_lock lock(syncMutex_);
-  for (;;) {
-    if (syncedUpTo_ >= commit) return true;
-    if (!syncing_) break;
-    synced_.wait(lock);
-  }
-  // This request syncs for every commit made so far; those made during the sync wait
-  // for the next one.
-  syncing_ = true;
-  const uint64_t upTo = committed_;
-  lock.unlock();
-  const bool ok = ::fdatasync(logFd_) == 0;
-  lock.lock();
-  syncing_ = false;
-  if (ok) syncedUpTo_ = std::max(syncedUpTo_, upTo);
-  synced_.notify_all();
-  return ok;
+void PartnerService::saveChanges(const PartnerStore::Ticket& ticket) {
+  std::string why;
+  if (store_.settle(ticket, why) != PartnerStore::Outcome::Durable && onLog) onLog("state: " + why);
+}
+
+void PartnerService::readBackAfterFailedWrite() {
+  std::lock_guard lock(mutex_);
+  store_.dropQueued();
+  std::string reload;
+  if (!loadState(reload) && onLog) onLog("state: cannot read the database back: " + reload);
 }
 
 // ---- repeats of money requests ----------------------------------------------------
@@ -711,11 +679,13 @@ Answer PartnerService::moneyRequestOnce(int32_t memberId, std::string_view metho
   Answer result = carryOut();
   // A refused request moved nothing: its repeat is judged afresh.
   if (!result.succeeded()) return result;
-  // Requests past both windows go from the working copy too, whenever it has doubled.
+  // Requests past both windows go from the working copy and the database whenever the
+  // working copy has doubled.
   if (moneyRequests_.size() >= moneyRequestsPruneAt_) {
     const auto cutoff = time - std::max(options_.repeatWindow, options_.transactionWindow);
     std::erase_if(moneyRequests_, [&](const auto& entry) { return entry.second < cutoff; });
     moneyRequestsPruneAt_ = std::max<size_t>(1024, 2 * moneyRequests_.size());
+    changes_.moneyRequestsBefore = cutoff;
   }
   for (const std::string& key : keys) {
     moneyRequests_[key] = time;

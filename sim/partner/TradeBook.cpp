@@ -133,14 +133,18 @@ void PartnerService::restorePrice(int market, const std::string& code) {
 }
 
 std::pair<int64_t, int64_t> PartnerService::balancesOf(int32_t memberId) {
-  std::lock_guard lock(mutex_);
-  advanceOrders();
-  advanceCharges();
-  std::string problem;
-  if (!commitChanges(problem) && onLog) onLog("state: " + problem);
-  auto it = members_.find(memberId);
-  return it == members_.end() ? std::pair<int64_t, int64_t>{0, 0}
-                              : std::pair{it->second.availableFen, it->second.frozenFen};
+  std::pair<int64_t, int64_t> balances{0, 0};
+  PartnerStore::Ticket ticket;
+  {
+    std::lock_guard lock(mutex_);
+    advanceOrders();
+    advanceCharges();
+    ticket = store_.queue(takeChanges());
+    if (auto it = members_.find(memberId); it != members_.end())
+      balances = {it->second.availableFen, it->second.frozenFen};
+  }
+  saveChanges(ticket);
+  return balances;
 }
 
 bool PartnerService::isMarketOpen(const ChinaTime& time) const {

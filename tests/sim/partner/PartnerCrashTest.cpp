@@ -1,7 +1,9 @@
 // The partner simulator killed (SIGKILL) while paying clients keep it busy, then started
 // again on the same state file: every withdrawal and charge it acknowledged is there,
-// the balances agree with the bills, and the database is intact. Loopback only, four
-// clients, a bounded number of requests each.
+// every bill it showed to a second session of a paying member is there (an answer
+// shows only what is saved), the balances agree with the bills, and the database is
+// intact. Loopback only, four clients and the watching session, a bounded number of
+// requests each.
 #include "sim/partner/PartnerSimulator.h"
 
 #include "tests/sim/partner/PartnerTestClient.h"
@@ -34,6 +36,9 @@ sim::PartnerSimulatorOptions crashOptions(const std::string& path) {
   options.stockCount = 100;
   options.smsCode = kCrashCode;
   options.statePath = path;
+  // Each change waits a little before it is written, so that one answered or shown
+  // before it is saved would be lost by the kill.
+  options.slowStateWrites = std::chrono::milliseconds(2);
   return options;
 }
 
@@ -69,11 +74,29 @@ TEST(PartnerCrashTest, AKillUnderPayingClientsLosesNothingAcknowledged) {
   ASSERT_GT(port, 0);
 
   // Each client binds a card, then charges and withdraws in turn until the simulator
-  // goes; the kill comes once a hundred withdrawals were acknowledged.
+  // goes; meanwhile a second session of the first member reads its bills over and over.
+  // The kill comes once a hundred withdrawals were acknowledged.
   std::vector<Acknowledged> told(kCrashClients);
   std::atomic<int> withdrawals{0};
   std::atomic<bool> killed{false};
+  auto killNow = [&] {
+    if (!killed.exchange(true)) kill(child, SIGKILL);
+  };
   std::vector<std::thread> clients;
+  std::set<int64_t> shown;
+  clients.emplace_back([&] {
+    partnertest::Client watcher(port, sim::kDefaultPartnerSalt);
+    const int member = kCrashFirstMember;
+    Reply login = watcher.send("POST", "/refresh/session",
+                               json{{"memberId", member}, {"token", partnertest::memberToken(member)}, {"channel", "w"}});
+    if (!login.succeeded()) return;
+    const std::string token = login.response()["token"];
+    while (!killed) {
+      Reply bills = watcher.send("GET", "/fund/trade/orders", json{{"pageIndex", 1}}, token);
+      if (!bills.succeeded()) break;
+      for (const json& bill : bills.response()["items"]) shown.insert(bill["fundOrderId"].get<int64_t>());
+    }
+  });
   for (int c = 0; c < kCrashClients; ++c) {
     clients.emplace_back([&, c] {
       partnertest::Client client(port, sim::kDefaultPartnerSalt);
@@ -106,15 +129,12 @@ TEST(PartnerCrashTest, AKillUnderPayingClientsLosesNothingAcknowledged) {
         if (!reply.succeeded()) break;
         told[c].withdrawals.insert(reply.response()["orderId"].get<int64_t>());
         told[c].withdrawnFen += i;
-        if (++withdrawals == 100) {
-          killed = true;
-          kill(child, SIGKILL);
-        }
+        if (++withdrawals == 100) killNow();
       }
     });
   }
   for (std::thread& t : clients) t.join();
-  if (!killed) kill(child, SIGKILL);
+  killNow();
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
@@ -149,7 +169,7 @@ TEST(PartnerCrashTest, AKillUnderPayingClientsLosesNothingAcknowledged) {
                               json{{"memberId", member}, {"token", partnertest::memberToken(member)}, {"channel", "c"}});
     ASSERT_TRUE(login.succeeded());
     const std::string token = login.response()["token"];
-    std::set<int64_t> billed;
+    std::set<int64_t> billed, all;
     int64_t withdrawnFen = 0, chargedFen = 0;
     for (int page = 1;; ++page) {
       Reply bills = client.send("GET", "/fund/trade/orders", json{{"pageIndex", page}}, token);
@@ -157,6 +177,7 @@ TEST(PartnerCrashTest, AKillUnderPayingClientsLosesNothingAcknowledged) {
       const json& items = bills.response()["items"];
       if (items.empty()) break;
       for (const json& bill : items) {
+        all.insert(bill["fundOrderId"].get<int64_t>());
         const int64_t fen = std::llround(bill["amount"].get<double>() * 100);
         if (bill["fundCommand"] == 2) {
           billed.insert(bill["fundOrderId"].get<int64_t>());
@@ -167,6 +188,10 @@ TEST(PartnerCrashTest, AKillUnderPayingClientsLosesNothingAcknowledged) {
       }
     }
     for (int64_t id : told[c].withdrawals) EXPECT_TRUE(billed.count(id)) << "withdrawal " << id << " lost";
+    if (c == 0) {
+      EXPECT_FALSE(shown.empty());
+      for (int64_t id : shown) EXPECT_TRUE(all.count(id)) << "bill " << id << " shown, then lost";
+    }
     EXPECT_LE(billed.size(), told[c].withdrawals.size() + 1);
     EXPECT_GE(withdrawnFen, told[c].withdrawnFen);
     EXPECT_EQ(again.balancesOf(member).first, 1'000'000 + chargedFen - withdrawnFen);

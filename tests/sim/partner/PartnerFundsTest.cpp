@@ -285,6 +285,48 @@ TEST_F(PartnerFundsTest, TheStateFileKeepsBalancesCardBillsAndMessages) {
   EXPECT_EQ(ok("GET", "/message/list", json{{"pageIndex", 1}, {"pageSize", 15}})["items"].size(), 2u);
 }
 
+// The state file fails under a withdrawal. A commit that fails is answered
+// "SYSTEM_BUSY" and the withdrawal is not made. A commit whose log cannot be synced has
+// made the withdrawal, so it is answered neither done nor not done: the connection
+// closes unanswered, nothing shows it until the simulator starts again, and then it is
+// there, once, and its repeat is refused.
+TEST_F(PartnerFundsTest, AFailingStateFileNeverAnswersAWithdrawalItMadeAsNotMade) {
+  const struct {
+    const char* fault;
+    void (sim::PartnerSimulator::*inject)();
+    bool made;
+    const char* billsBeforeRestart;
+  } faults[] = {
+      {"a commit that fails", &sim::PartnerSimulator::failNextStateWrite, false, "success"},
+      {"a log that cannot be synced", &sim::PartnerSimulator::failStateLogSyncs, true, "SYSTEM_BUSY"},
+  };
+  std::filesystem::create_directories(folder);
+  int file = 0;
+  for (const auto& row : faults) {
+    SCOPED_TRACE(row.fault);
+    const std::string path = (folder / ("state-" + std::to_string(++file) + ".sqlite")).string();
+    start(path);
+    const int cardId = bind();
+    const int64_t opening = simulator->balancesOf(member).first;
+    const int64_t made = row.made ? 1234 : 0;
+    ((*simulator).*row.inject)();
+    const json withdrawal{{"bankCardId", cardId}, {"amount", 12.34}};
+    Reply reply = call("POST", "/withdraw", withdrawal);
+    if (row.made) {
+      EXPECT_EQ(reply.status, 0) << reply.body.dump();
+    } else {
+      EXPECT_EQ(reply.code(), "SYSTEM_BUSY");
+    }
+    EXPECT_EQ(simulator->balancesOf(member).first, opening - made);
+    EXPECT_EQ(call("GET", "/fund/trade/orders", json{{"pageIndex", 1}}).code(), row.billsBeforeRestart);
+
+    start(path);
+    EXPECT_EQ(ok("GET", "/fund/trade/orders", json{{"pageIndex", 1}})["items"].size(), row.made ? 1u : 0u);
+    EXPECT_EQ(simulator->balancesOf(member).first, opening - made);
+    EXPECT_EQ(call("POST", "/withdraw", withdrawal).code(), row.made ? "REPEATED_REQUEST" : "success");
+  }
+}
+
 TEST_F(PartnerFundsTest, TradesLeaveBillsMessagesAndRecords) {
   const json stock = ok("GET", "/stocks")["items"][5];
   auto price = [&] {

@@ -26,6 +26,16 @@ namespace {
 using partnertest::json;
 using partnertest::Reply;
 
+// The first value a query of a state file gives, as text ("" when it gives none).
+std::string firstValue(sqlite3* db, const char* sql) {
+  sqlite3_stmt* statement = nullptr;
+  std::string text;
+  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+    text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+  sqlite3_finalize(statement);
+  return text;
+}
+
 constexpr int64_t kStrictMonday10am = 1772416800;  // 2026-03-02 10:00 in China
 constexpr int kStrictMember = 880500;
 constexpr const char* kStrictCode = partnertest::MemberFixture::kSmsCode;
@@ -217,6 +227,45 @@ TEST_F(PartnerStrictnessTest, RepeatsAreKnownByTheirTransactionAndOutliveARestar
   EXPECT_EQ(call("POST", "/withdraw", json{{"bankCardId", cardId}, {"amount", 60000}}).code(), "WITHDRAW_OVER_LIMIT");
 }
 
+TEST_F(PartnerStrictnessTest, AStateFileOfTheLayoutBeforeIsBroughtUpToDateWithItsRepeatsAndBills) {
+  const std::string path = statePath();
+  start(path);
+  const int cardId = bind();
+  const json withdrawal{{"bankCardId", cardId}, {"amount", 12.5}};
+  ASSERT_TRUE(call("POST", "/withdraw", withdrawal).succeeded());
+  const size_t billed = bills();
+  simulator.reset();
+
+  // The file as the layout before kept it: the money requests in a table of rows with
+  // an index by time, the bills with an index by member.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  auto exec = [&](const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
+  auto one = [&](const char* sql) { return firstValue(db, sql); };
+  ASSERT_TRUE(exec("BEGIN;"
+                   "CREATE TABLE earlier(key_digest TEXT PRIMARY KEY, at INTEGER NOT NULL);"
+                   "INSERT INTO earlier SELECT key_digest, at FROM money_requests;"
+                   "DROP TABLE money_requests;"
+                   "ALTER TABLE earlier RENAME TO money_requests;"
+                   "CREATE INDEX money_requests_by_time ON money_requests(at);"
+                   "CREATE INDEX bills_by_member ON bills(member_id, id);"
+                   "PRAGMA user_version = 2;"
+                   "COMMIT;"));
+  ASSERT_EQ(sqlite3_close(db), SQLITE_OK);
+
+  start(path);
+  ASSERT_EQ(simulator->stateError(), "");
+  EXPECT_EQ(call("POST", "/withdraw", withdrawal).body["message"], kRepeatMessage);
+  EXPECT_EQ(bills(), billed);
+  simulator.reset();
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(one("PRAGMA user_version"), "3");
+  EXPECT_NE(one("SELECT sql FROM sqlite_master WHERE name = 'money_requests'").find("WITHOUT ROWID"), std::string::npos);
+  EXPECT_EQ(one("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"), "0");
+  EXPECT_EQ(one("SELECT count(*) FROM money_requests"), "1");
+  sqlite3_close(db);
+}
+
 TEST_F(PartnerStrictnessTest, ASessionIsGrantedOnlyForATokenMadeForTheMember) {
   const std::string good = partnertest::memberToken(kStrictMember);
   std::string flipped = good;
@@ -365,14 +414,7 @@ TEST_F(PartnerStrictnessTest, TheStateIsAnOwnerOnlySqliteFileWithoutCardOrIdenti
   simulator.reset();
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-  auto one = [&](const char* sql) {
-    sqlite3_stmt* statement = nullptr;
-    std::string text;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
-      text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-    sqlite3_finalize(statement);
-    return text;
-  };
+  auto one = [&](const char* sql) { return firstValue(db, sql); };
   EXPECT_EQ(one("PRAGMA journal_mode"), "wal");
   EXPECT_EQ(one("PRAGMA integrity_check"), "ok");
   EXPECT_EQ(one("SELECT card_no FROM members"), "622202*********0123");
