@@ -28,20 +28,26 @@ using partnertest::json;
 constexpr int kClients = 30;
 constexpr const char* kCode = "246810";
 
+// A member that could not start is counted out of the figure, and said why.
+int setupFailed(const char* step, const partnertest::Reply& reply) {
+  std::fprintf(stderr, "  a member's %s failed: HTTP %d %s\n", step, reply.status, reply.body.dump().c_str());
+  return 0;
+}
+
 // One member's run: login, card, then `requests` withdrawals of 0.01, 0.02, ... yuan.
 // Returns the number of acknowledged withdrawals.
 int payingClient(int port, int member, int requests) {
   partnertest::Client client(port, sim::kDefaultPartnerSalt);
   auto token = sim::issuePartnerMemberToken(member, sim::kDefaultPartnerMemberKey);
   auto login = client.send("POST", "/refresh/session", json{{"memberId", member}, {"token", *token}, {"channel", "sdk_vx"}});
-  if (!login.succeeded()) return 0;
+  if (!login.succeeded()) return setupFailed("login", login);
   const std::string session = login.response()["token"];
   json card = {{"cardNo", "6222021234567890123"}, {"bankCode", "ICBC"}, {"bankName", "中国工商银行"},
                {"province", "北京市"},          {"city", "北京市"},     {"mobile", "13912345678"}};
   auto ticket = client.send("POST", "/bankcard", card, session);
-  if (!ticket.succeeded()) return 0;
+  if (!ticket.succeeded()) return setupFailed("ticket", ticket);
   auto bound = client.send("POST", "/bankcard/advance", json{{"ticket", ticket.response()["ticket"]}, {"vCode", kCode}}, session);
-  if (!bound.succeeded()) return 0;
+  if (!bound.succeeded()) return setupFailed("bound", bound);
   const int cardId = bound.response()["cardId"];
   int acknowledged = 0;
   for (int i = 1; i <= requests; ++i) {
