@@ -11,11 +11,10 @@
 #include "kit/gfx/CairoCanvas.h"
 #include "kit/gfx/ImageCodec.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <cstdio>
+#include <iterator>
 
 namespace sim::partner {
 namespace {
@@ -313,7 +312,7 @@ sqlite3* stOpen(const std::string& path, std::string& error) {
   if (!fresh && (application != kStateApplicationId || version < 1 || version > kStateVersion))
     return fail("not a state file of this simulator");
   // Every commit is in the log on disk before the answer goes (synced here, or in
-  // batches by the service, see openState); a kill loses nothing committed, a power cut
+  // batches by the store, see openState); a kill loses nothing committed, a power cut
   // neither. Deleted rows are overwritten, not left in free pages.
   if (path != ":memory:" && !stExec(db, "PRAGMA journal_mode = WAL", why)) return fail(why);
   if (!stExec(db, "PRAGMA synchronous = FULL; PRAGMA secure_delete = ON", why)) return fail(why);

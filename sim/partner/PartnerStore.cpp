@@ -35,8 +35,8 @@ struct PartnerStore::Commit {
     changed.notify_all();
   }
   void fail(State now, std::string why) {
-    settle(now);
     error = std::move(why);
+    settle(now);
   }
 };
 

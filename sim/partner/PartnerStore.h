@@ -11,10 +11,12 @@
 // is synced for many of them together: a request whose transaction is written syncs the
 // log for every transaction written so far that no sync has taken yet, and a few syncs
 // may run at once, so one written during a sync need not wait for it to end. A request
-// is answered only once its own transaction, and every one before it, is durable. Once the log could not be synced, nothing written after is sure to
-// be on disk either (the log is read back only up to its first missing transaction,
-// and a failed sync is not reported twice): no transaction is durable any more until
-// the simulator starts again.
+// is answered only once its own transaction, and every one before it, is durable.
+//
+// Once the log could not be synced, nothing written after is sure to be on disk either
+// (the log is read back only up to its first missing transaction, and a failed sync is
+// not reported twice): no transaction is durable any more until the simulator starts
+// again.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
