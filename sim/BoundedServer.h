@@ -28,6 +28,11 @@ public:
   // beyond the bound.
   BoundedServer(Limits limits, std::string busyContentType, std::string busyBody);
 
+  // After binding: lets the system hold as many connections not yet accepted as it
+  // allows. The library's own 5 turns a burst of clients connecting at once into
+  // one-second retries of their connects, or failed ones.
+  bool widenBacklog();
+
 private:
   class Workers;
   class DeadlineStream;

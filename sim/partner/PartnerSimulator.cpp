@@ -113,6 +113,7 @@ bool PartnerSimulator::start(int port) {
     lastError_ = "cannot listen on " + std::string(kHost) + ":" + std::to_string(port);
     return false;
   }
+  server->widenBacklog();
   {
     std::lock_guard lock(delayMutex_);
     stopping_ = false;
