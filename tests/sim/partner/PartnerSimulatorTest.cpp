@@ -2,6 +2,7 @@
 #include "sim/partner/PartnerSimulator.h"
 #include "sim/ServerFaults.h"
 
+#include "tests/sim/LoopbackConnection.h"
 #include "tests/sim/partner/PartnerTestClient.h"
 
 #include <gtest/gtest.h>
@@ -514,13 +515,9 @@ TEST_F(PartnerSimulatorTest, MalformedInputIsRefusedAndTheServerKeepsServing) {
 // Sends one request over a connection of its own and reads until the server closes
 // it: every byte that came back.
 std::string rawExchange(int port, const std::string& method, const std::string& path, const std::string& body) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const int fd = simtest::loopbackConnection(port);
   std::string received;
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+  if (fd >= 0) {
     const std::string request = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
                                 "Content-Type: application/vnd.korvanel.api+encrypted; envelope=yes\r\n" +
                                 "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
@@ -528,8 +525,8 @@ std::string rawExchange(int port, const std::string& method, const std::string& 
       char buffer[4096];
       for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) received.append(buffer, static_cast<size_t>(n));
     }
+    close(fd);
   }
-  close(fd);
   return received;
 }
 

@@ -5,6 +5,7 @@
 // service is busy.
 #include "sim/partner/PartnerSimulator.h"
 
+#include "tests/sim/LoopbackConnection.h"
 #include "tests/sim/partner/PartnerTestClient.h"
 
 #include <gtest/gtest.h>
@@ -36,12 +37,8 @@ constexpr std::chrono::milliseconds kLineEvery{500};
 class SlowClient {
 public:
   explicit SlowClient(int port) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd_ < 0 || connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return;
+    fd_ = simtest::loopbackConnection(port);
+    if (fd_ < 0) return;
     open_ = send("GET /stocks HTTP/1.1\r\nHost: 127.0.0.1\r\n");
   }
   ~SlowClient() {

@@ -2,6 +2,7 @@
 // limit, idle connections held open while a user logs in, and what a stolen database
 // file would give away.
 #include "sim/TestCards.h"
+#include "tests/sim/LoopbackConnection.h"
 #include "tests/sim/payment/SimulatorFixture.h"
 
 #include <arpa/inet.h>
@@ -26,21 +27,6 @@ protected:
   // could not be answered before they are dropped, however slow the machine.
   AbuseTest() { readTimeout = std::chrono::seconds(60); }
 };
-
-// A TCP connection to the simulator that sends nothing; -1 when it cannot be made.
-int idleConnection(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return -1;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 // The server has not closed the connection: nothing to read yet, no end of stream.
 bool stillOpen(int fd) {
@@ -77,7 +63,7 @@ TEST_F(AbuseTest, AChunkedBodyPastTheLimitIsRefused) {
 TEST_F(AbuseTest, IdleConnectionsDoNotHoldUpALogin) {
   std::vector<int> idle;
   for (int i = 0; i < 64; ++i) {
-    int fd = idleConnection(simulator->port());
+    int fd = simtest::loopbackConnection(simulator->port());  // sends nothing
     ASSERT_GE(fd, 0);
     idle.push_back(fd);
   }

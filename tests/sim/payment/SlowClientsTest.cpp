@@ -2,6 +2,7 @@
 // that send a request's header lines one by one, every half second, without end. A
 // normal client is served while they are connected, and each of them is cut off once
 // it has taken longer than the request time-out.
+#include "tests/sim/LoopbackConnection.h"
 #include "tests/sim/payment/SimulatorFixture.h"
 
 #include <arpa/inet.h>
@@ -34,12 +35,8 @@ constexpr std::chrono::milliseconds kLineEvery{500};
 class SlowClient {
 public:
   SlowClient(SSL_CTX* context, int port) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd_ < 0 || connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return;
+    fd_ = simtest::loopbackConnection(port);
+    if (fd_ < 0) return;
     ssl_ = SSL_new(context);
     SSL_set_fd(ssl_, fd_);
     if (SSL_connect(ssl_) != 1) return;
