@@ -140,7 +140,10 @@ void AudioOutputQueue::deliver(const std::vector<Started>& started) {
     auto frames = s.buffer->frames();
     played.push_back({s.at, {frames.begin(), frames.end()}, s.volume});
   }
-  pump_.toDevice([session = pump_.session(), rate = pump_.format().sampleRate, played = std::move(played)] {
+  // The session weakly: a task still waiting on the main thread keeps no session alive.
+  pump_.toDevice([weak = std::weak_ptr<AudioSession>(pump_.session()), rate = pump_.format().sampleRate,
+                  played = std::move(played)] {
+    auto session = weak.lock();
     if (!session) return;
     for (auto& p : played) session->jack().deliverPlayed(p.at, p.samples, rate, p.volume);
   });
