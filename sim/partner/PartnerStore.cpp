@@ -109,20 +109,30 @@ bool PartnerStore::run(const Row& row, std::string& error) {
   return done;
 }
 
-bool PartnerStore::write(const std::vector<Row>& rows, std::string& error) {
+size_t PartnerStore::write(const std::deque<Ticket>& batch, size_t count, std::string& error) {
   bool ok = run(Row{kBegin, {}}, error);
-  for (auto row = rows.begin(); ok && row != rows.end(); ++row) ok = run(*row, error);
-  if (ok && failWrite_.exchange(false)) {
-    error = "database or disk is full (a test's fault)";
-    ok = false;
+  size_t made = 0;
+  for (; ok && made < count; ++made) {
+    const std::vector<Row>& rows = batch[made]->rows;
+    for (auto row = rows.begin(); ok && row != rows.end(); ++row) ok = run(*row, error);
+    if (ok && failWrite_.exchange(false)) {
+      error = "database or disk is full (a test's fault)";
+      ok = false;
+    }
+    if (!ok) break;
   }
   if (ok) ok = run(Row{kCommit, {}}, error);
-  if (!ok && sqlite3_get_autocommit(db_) == 0) {
+  if (ok) return count;
+  if (sqlite3_get_autocommit(db_) == 0) {
     // (SQLite may have ended the transaction itself already.)
     std::string ignored;
     run(Row{kRollback, {}}, ignored);
   }
-  return ok;
+  // The requests before the one that failed are written again without it; when the
+  // commit itself failed, none of them is known to be the cause and none is written.
+  if (made == 0 || made == count) return 0;
+  std::string again;
+  return write(batch, made, again) == made ? made : 0;
 }
 
 PartnerStore::Ticket PartnerStore::queue(std::vector<Row> rows) {
@@ -175,9 +185,8 @@ void PartnerStore::writeQueued(std::unique_lock<std::mutex>& lock) {
   batch.swap(queued_);
   lock.unlock();
   if (writeDelay_.count() > 0) std::this_thread::sleep_for(writeDelay_);
-  size_t written = 0;
   std::string error;
-  while (written < batch.size() && write(batch[written]->rows, error)) ++written;
+  const size_t written = write(batch, batch.size(), error);
   lock.lock();
   for (size_t i = 0; i < batch.size(); ++i) {
     Commit& commit = *batch[i];

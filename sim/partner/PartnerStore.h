@@ -6,12 +6,14 @@
 // A request's changes come as rows (a statement and its values), made under the
 // service's lock and queued there in the order the service made them. The SQLite work
 // happens after the lock is released: whichever waiting request finds nobody writing
-// writes every queued request's rows, each request's in a transaction of its own, in
-// queue order. With a state file, commits go to the database's log at once and the log
-// is synced for many of them together: a request whose transaction is written syncs the
-// log for every transaction written so far that no sync has taken yet, and a few syncs
-// may run at once, so one written during a sync need not wait for it to end. A request
-// is answered only once its own transaction, and every one before it, is durable.
+// writes every queued request's rows in queue order, all in one transaction (a commit
+// writes each changed page once, however many requests changed it). Should one request's
+// rows fail, those before it are written without it and it and those after it are not.
+// With a state file, commits go to the database's log at once and the log is synced for
+// many of them together: a request whose transaction is written syncs the log for every
+// transaction written so far that no sync has taken yet, and a few syncs may run at
+// once, so one written during a sync need not wait for it to end. A request is answered
+// only once its own transaction, and every one before it, is durable.
 //
 // Once the log could not be synced, nothing written after is sure to be on disk either
 // (the log is read back only up to its first missing transaction, and a failed sync is
@@ -93,15 +95,17 @@ public:
 
   // A fault for tests: every turn of writing waits this long first (a slow disk).
   void slowWritesBy(std::chrono::milliseconds delay) { writeDelay_ = delay; }
-  // Faults for tests: the next transaction fails (and is rolled back) as a full disk
-  // would fail it; the log can no longer be synced, as on a failing disk.
+  // Faults for tests: the next request's changes fail (and are rolled back) as a full disk
+  // would fail them; the log can no longer be synced, as on a failing disk.
   void failNextWrite();
   void failLogSyncs();
 
 private:
   sqlite3_stmt* statement(const char* sql);
   bool run(const Row& row, std::string& error);
-  bool write(const std::vector<Row>& rows, std::string& error);
+  // Writes the rows of the batch's first count requests in one transaction; returns how
+  // many requests, from the first, are written (the error says why not the next).
+  size_t write(const std::deque<Ticket>& batch, size_t count, std::string& error);
   // Writes the queued transactions; called with the lock held, and holding it again
   // when it returns.
   void writeQueued(std::unique_lock<std::mutex>& lock);
