@@ -29,16 +29,33 @@ struct PartnerStore::Commit {
   // Wakes the requests waiting for this transaction, and no others.
   std::condition_variable changed;
 
+  // Its requests are woken (wake) once the transaction is settled, not when it is only
+  // written: the request that wrote it goes on to sync it. They are woken after the
+  // store's lock is let go, so that they do not wake only to wait for it; on this busy
+  // path every needless wake-up costs a request's worth of time.
   void settle(State now) {
     state = now;
     rows = {};
-    changed.notify_all();
   }
   void fail(State now, std::string why) {
     error = std::move(why);
     settle(now);
   }
+  void wake() { changed.notify_all(); }
 };
+
+namespace {
+
+// Wakes the requests of settled transactions, without the store's lock, and takes the
+// lock again.
+void wakeUnlocked(std::unique_lock<std::mutex>& lock, const std::vector<PartnerStore::Ticket>& settled) {
+  if (settled.empty()) return;
+  lock.unlock();
+  for (const PartnerStore::Ticket& commit : settled) commit->wake();
+  lock.lock();
+}
+
+}  // namespace
 
 PartnerStore::~PartnerStore() { close(); }
 
@@ -148,7 +165,10 @@ PartnerStore::Ticket PartnerStore::queue(std::vector<Row> rows) {
 
 void PartnerStore::dropQueued() {
   std::lock_guard lock(mutex_);
-  for (const Ticket& commit : queued_) commit->fail(Commit::State::NotWritten, kAfterFailure);
+  for (const Ticket& commit : queued_) {
+    commit->fail(Commit::State::NotWritten, kAfterFailure);
+    commit->wake();
+  }
   queued_.clear();
   latest_ = lastWritten_;
 }
@@ -188,16 +208,19 @@ void PartnerStore::writeQueued(std::unique_lock<std::mutex>& lock) {
   std::string error;
   const size_t written = write(batch, batch.size(), error);
   lock.lock();
+  std::vector<Ticket> settled;
   for (size_t i = 0; i < batch.size(); ++i) {
     Commit& commit = *batch[i];
     if (i >= written) {
       // Those after a failed one were made on top of it.
       commit.fail(Commit::State::NotWritten, i == written ? error : kAfterFailure);
+      settled.push_back(batch[i]);
     } else if (!logFds_.empty()) {
       commit.settle(Commit::State::Written);
       unsynced_.push_back(batch[i]);
     } else {
       commit.settle(Commit::State::Durable);
+      settled.push_back(batch[i]);
     }
   }
   if (written > 0) lastWritten_ = batch[written - 1];
@@ -209,7 +232,8 @@ void PartnerStore::writeQueued(std::unique_lock<std::mutex>& lock) {
   }
   writing_ = false;
   // The next to come is written by its own request.
-  if (!queued_.empty()) queued_.front()->changed.notify_all();
+  if (!queued_.empty()) settled.push_back(queued_.front());
+  wakeUnlocked(lock, settled);
 }
 
 void PartnerStore::syncLog(std::unique_lock<std::mutex>& lock) {
@@ -235,7 +259,8 @@ void PartnerStore::syncLog(std::unique_lock<std::mutex>& lock) {
     }
   }
   // Those written meanwhile are synced by a request of theirs.
-  if (!unsynced_.empty()) unsynced_.front()->changed.notify_all();
+  if (!unsynced_.empty()) batch.push_back(unsynced_.front());
+  wakeUnlocked(lock, batch);
 }
 
 void PartnerStore::failNextWrite() { failWrite_ = true; }
