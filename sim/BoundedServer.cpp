@@ -191,10 +191,9 @@ BoundedServer::BoundedServer(Limits limits, std::string busyContentType, std::st
   new_task_queue = [most = limits_.mostConnections] { return new Workers(most); };
 }
 
-bool BoundedServer::widenBacklog() {
+bool widenListenBacklog(socket_t listening) {
   // A listening socket takes a new backlog from a second listen().
-  const socket_t sock = svr_sock_;
-  return sock != INVALID_SOCKET && ::listen(sock, SOMAXCONN) == 0;
+  return listening != INVALID_SOCKET && ::listen(listening, SOMAXCONN) == 0;
 }
 
 bool BoundedServer::process_and_close_socket(socket_t sock) {

@@ -16,6 +16,11 @@
 
 namespace sim {
 
+// Lets the system hold as many connections not yet accepted on a bound socket as it
+// allows. The library listens with a backlog of 5, which turns a burst of clients
+// connecting at once into one-second retries of their connects, or failed ones.
+bool widenListenBacklog(socket_t listening);
+
 class BoundedServer final : public httplib::Server {
 public:
   struct Limits {
@@ -28,10 +33,8 @@ public:
   // beyond the bound.
   BoundedServer(Limits limits, std::string busyContentType, std::string busyBody);
 
-  // After binding: lets the system hold as many connections not yet accepted as it
-  // allows. The library's own 5 turns a burst of clients connecting at once into
-  // one-second retries of their connects, or failed ones.
-  bool widenBacklog();
+  // After binding: see widenListenBacklog.
+  bool widenBacklog() { return widenListenBacklog(svr_sock_); }
 
 private:
   class Workers;

@@ -1,5 +1,6 @@
 #include "sim/payment/PaymentSimulator.h"
 
+#include "sim/BoundedServer.h"
 #include "sim/ServerFaults.h"
 #include "sim/payment/ConnectionPool.h"
 #include "sim/payment/PaymentService.h"
@@ -19,6 +20,13 @@ constexpr const char* kPath = R"(/unifiedAction\.do)";
 // every body, one sent in chunks included.
 constexpr size_t kMaxBody = 16 * 1024 * 1024;
 constexpr size_t kKeepAliveRequests = 100;
+
+// The library's TLS server, with the listening backlog the system allows.
+class TlsServer final : public httplib::SSLServer {
+public:
+  using httplib::SSLServer::SSLServer;
+  bool widenBacklog() { return widenListenBacklog(svr_sock_); }
+};
 
 }  // namespace
 
@@ -45,7 +53,7 @@ bool PaymentSimulator::start(int port) {
 
   const std::string cert = (options_.keyFolder / "server.pem").string();
   const std::string key = (options_.keyFolder / "server.key").string();
-  auto server = std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str());
+  auto server = std::make_unique<TlsServer>(cert.c_str(), key.c_str());
   if (!server->is_valid()) {
     lastError_ = "cannot load the server certificate " + cert + " or key " + key;
     service_.reset();
@@ -145,6 +153,7 @@ bool PaymentSimulator::start(int port) {
     service_.reset();
     return false;
   }
+  server->widenBacklog();
   service_->setBaseUrl("https://" + std::string(kHost) + ":" + std::to_string(bound));
   server_ = std::move(server);
   port_ = bound;
