@@ -149,7 +149,10 @@ size_t PartnerStore::write(const std::deque<Ticket>& batch, size_t count, std::s
   // commit itself failed, none of them is known to be the cause and none is written.
   if (made == 0 || made == count) return 0;
   std::string again;
-  return write(batch, made, again) == made ? made : 0;
+  if (write(batch, made, again) == made) return made;
+  // Not even those: the first is told why its own transaction failed.
+  error = std::move(again);
+  return 0;
 }
 
 PartnerStore::Ticket PartnerStore::queue(std::vector<Row> rows) {
