@@ -2,11 +2,13 @@
 // the person's commands read from the keyboard or from a script.
 //   tarnwel [--script FILE] [--shots DIR] [--config FILE] [--payment HOST:PORT]
 //           [--home DIR] [--resources DIR] [--older-home] [--red-envelopes] [--page TAG]
-//           [--payment-outage FILE] [--partner-outage FILE]
+//           [--payment-outage FILE] [--partner-outage FILE] [--log FILE]
 #include "kit/core/Config.h"
 #include "sim/OutageCommands.h"
 #include "tarnwel/service/PaymentSettings.h"
 #include "tarnwel/shell/TerminalApp.h"
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -43,6 +45,8 @@ void usage(std::ostream& out) {
          "  --payment-outage FILE, --partner-outage FILE\n"
          "                       the simulators' outage files (their --outage-file), which the console's\n"
          "                       service command writes and removes\n"
+         "  --log FILE           write the application's log (the request layer's lines and those the\n"
+         "                       screens write) to FILE, emptied first (default: standard error)\n"
          "  --help               this text\n\n"
       << kit::Console::help(kit::ConsoleOptions{.commands = sim::demoConsoleCommands("", "")});
 }
@@ -65,7 +69,7 @@ bool parseEndpoint(const std::string& text, std::string& host, int& port) {
 int main(int argc, char** argv) {
   tarnwel::TerminalAppOptions options;
   options.resources = std::filesystem::path(TARNWEL_SOURCE_DIR) / "resources";
-  std::string script, payment, paymentOutage, partnerOutage;
+  std::string script, payment, paymentOutage, partnerOutage, logFile;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -98,6 +102,8 @@ int main(int argc, char** argv) {
       paymentOutage = value;
     } else if (arg == "--partner-outage") {
       partnerOutage = value;
+    } else if (arg == "--log") {
+      logFile = value;
     } else if (arg == "--home") {
       options.home = value;
     } else if (arg == "--resources") {
@@ -137,9 +143,23 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (logFile.empty()) {
+    options.log = kit::LogFile::standardError();
+  } else {
+    std::string error;
+    options.log = kit::LogFile::open(logFile, error);
+    if (!options.log) {
+      std::cerr << "tarnwel: " << error << "\n";
+      return 2;
+    }
+  }
+
   if (script.empty()) {
     std::cout << "Tarnwel in the terminal. help lists the commands; quit (or Ctrl-D) leaves.\n";
-    auto outcome = tarnwel::runTerminalApp(options, std::cin, std::cout);
+    // The phone's time runs while the person reads: timers fire and replies come in
+    // between the lines typed.
+    auto input = kit::ConsoleInput::fromDescriptor(STDIN_FILENO);
+    auto outcome = tarnwel::runTerminalApp(options, *input, std::cout);
     if (!outcome.ok && !outcome.reason.empty()) std::cerr << "tarnwel: " << outcome.reason << "\n";
     return outcome.ok ? 0 : 1;
   }

@@ -1,6 +1,8 @@
 #include "kit/testing/Console.h"
 
+#include "kit/testing/ConsoleInput.h"
 #include "kit/testing/ConsoleLine.h"
+#include "kit/testing/ScreenWords.h"
 
 #include "kit/core/Random.h"
 #include "kit/core/Runtime.h"
@@ -30,6 +32,7 @@
 #include <cstdlib>
 #include <istream>
 #include <ostream>
+#include <utility>
 
 namespace kit {
 
@@ -253,6 +256,21 @@ std::string Console::help(const ConsoleOptions& options) {
 // ---- The loop
 
 ConsoleOutcome Console::run(std::istream& in) {
+  return runLines([&in]() -> std::optional<std::string> {
+    std::string line;
+    if (!std::getline(in, line)) return std::nullopt;
+    return line;
+  });
+}
+
+ConsoleOutcome Console::run(ConsoleInput& input) {
+  ConsoleOutcome outcome = runLines([this, &input] { return awaitLine(input); });
+  // The run loop may go once the console has: nothing wakes it any more.
+  input.wakeWhenReadable(nullptr);
+  return outcome;
+}
+
+ConsoleOutcome Console::runLines(const std::function<std::optional<std::string>()>& nextLine) {
   auto settled = settle();
   auto shown = show();
   if (!settled || !shown) {
@@ -260,14 +278,15 @@ ConsoleOutcome Console::run(std::istream& in) {
     if (options_.script) return {false, 0, options_.source + ": at the start: " + why, undrawnPictures()};
     out_ << why << "\n";
   }
-  std::string line;
   int number = 0;
   while (!quit_) {
     if (!options_.script) out_ << "> " << std::flush;
-    if (!std::getline(in, line)) {
+    std::optional<std::string> next = nextLine();
+    if (!next) {
       if (!options_.script) out_ << "\n";
       break;
     }
+    const std::string& line = *next;
     ++number;
     std::string command = trim(line);
     if (options_.script && !command.empty() && command[0] != '#') out_ << "> " << echoed(command) << "\n";
@@ -445,6 +464,64 @@ ActionResult Console::settle() {
   }
 }
 
+// ---- Waiting for a person
+
+std::optional<std::string> Console::awaitLine(ConsoleInput& input) {
+  Runtime& runtime = Runtime::current();
+  RunLoop& loop = runtime.runLoop();
+  // Sleeps until a timer falls due (on the real clock), a task comes from another thread
+  // (a reply, the watcher's word that a line has come) or the limit passes, then runs what
+  // came.
+  auto sleep = [&](Duration limit) {
+    input.wakeWhenReadable([&loop] { loop.post([] {}); });
+    bool slept = false;
+    loop.runUntil([&slept] { return std::exchange(slept, true); }, limit);
+  };
+  for (;;) {
+    if (auto line = input.take()) return line;
+    if (input.ended()) return std::nullopt;
+    const bool changing = lookAgain();
+    if (!runtime.isVirtual()) {
+      // Work on its way is looked at again soon.
+      sleep(changing ? kLookAgainWhileChanging : std::chrono::hours(1));
+    } else if (auto next = loop.nextTimer(); next && !awaitingReplies()) {
+      // The virtual clock runs on to what falls due next, as the phone's time passes while
+      // a person reads.
+      runtime.advance(std::max(Duration::zero(), *next - runtime.now()));
+    } else {
+      sleep(changing ? kLookAgainWhileChanging : options_.settleLimit);
+    }
+  }
+}
+
+bool Console::lookAgain() {
+  // On the real clock the work queues hand their results over by themselves; nothing
+  // here waits for them, so a line typed meanwhile is not held up.
+  Runtime& runtime = Runtime::current();
+  if (runtime.isVirtual()) runtime.drain();
+  else runtime.runLoop().runPending();
+  driver_.layout();
+  if (awaitingReplies() || clockBusy()) return true;
+  if (options_.servePages && options_.servePages()) return true;
+  if (endPageLoads(driver_)) return true;
+  if (readingOf(screenText()) == readingOf(shownText_)) return false;
+  show();
+  out_ << "> " << std::flush;
+  return false;
+}
+
+std::string Console::readingOf(std::string text) {
+  // A number that counts (seconds left, a progress) is no news by itself: the next
+  // screen shown carries it.
+  std::string reading;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (!digit) reading += text[i];
+    else if (reading.empty() || reading.back() != '#') reading += '#';
+  }
+  return reading;
+}
+
 // Runs what fell due while the console waited for its line. True when the numbered
 // controls are still the ones shown.
 bool Console::catchUp() {
@@ -456,24 +533,29 @@ bool Console::catchUp() {
 
 // ---- Showing
 
+std::string Console::screenText() const {
+  std::string text = driver_.dumpWords();
+  // A field can have the keyboard without being listed (one kept out of sight behind
+  // a drawn PIN box): say where typing goes.
+  if (auto field = keyboardField(driver_)) text += "Keyboard up: keys TEXT types into " + describe(*field) + "\n";
+  if (DeviceServices::exists()) {
+    auto pending = DeviceServices::current().pending();
+    if (!pending.empty()) text += "Waiting for an answer:\n";
+    for (auto& p : pending) {
+      if (p.kind == PresentationKind::ShareSheet) text += consoleShareSheetLines(p);
+      else text += std::string("  ") + toString(p.kind) + ": " + p.summary + hintFor(p.kind) + "\n";
+    }
+  }
+  return text;
+}
+
 ActionResult Console::show() {
   ++screens_;
   controls_ = driver_.actionables();
   for (auto& name : driver_.undrawnPictures()) undrawn_.emplace(name, screens_);
   shownToast_ = Toast::shown();
-  out_ << "\n=== Screen " << screens_ << " ===\n" << driver_.dumpWords();
-  // A field can have the keyboard without being listed (one kept out of sight behind
-  // a drawn PIN box): say where typing goes.
-  if (auto field = keyboardField(driver_)) out_ << "Keyboard up: keys TEXT types into " << describe(*field) << "\n";
-  if (DeviceServices::exists()) {
-    auto pending = DeviceServices::current().pending();
-    if (!pending.empty()) out_ << "Waiting for an answer:\n";
-    for (auto& p : pending) {
-      if (p.kind == PresentationKind::ShareSheet) out_ << consoleShareSheetLines(p);
-      else out_ << "  " << toString(p.kind) << ": " << p.summary << hintFor(p.kind) << "\n";
-    }
-  }
-  out_ << std::flush;
+  shownText_ = screenText();
+  out_ << "\n=== Screen " << screens_ << " ===\n" << shownText_ << std::flush;
   if (options_.shots.empty()) return ActionResult::done();
   std::error_code ec;
   std::filesystem::create_directories(options_.shots, ec);
@@ -794,7 +876,7 @@ ActionResult Console::wait(const std::vector<Token>& words) {
   }
   // Waiting for a text: a reader found, a card read, a reply shown. On the real clock
   // the run loop looks after every event; on the virtual one time moves in small steps.
-  auto shows = [&] { return driver_.findText(text, TextMatch::Containing) != nullptr; };
+  auto shows = [&] { return onScreen(text); };
   bool found = shows();
   if (!found && runtime.isVirtual()) {
     const auto step = std::chrono::milliseconds(100);
@@ -913,8 +995,19 @@ ActionResult Console::answerPermission(const std::vector<Token>& words, bool gra
 ActionResult Console::expect(const std::vector<Token>& words) {
   if (words.size() < 2) return ActionResult::failed("expect takes the text to find: expect 登录");
   const std::string text = wordsFrom(words, 1);
-  if (driver_.findText(text, TextMatch::Containing) || consoleShareSheetShows(text)) return ActionResult::done();
+  if (onScreen(text)) return ActionResult::done();
   return ActionResult::failed(inQuotes(text) + " is not on the screen");
+}
+
+bool Console::onScreen(std::string_view text) const {
+  if (driver_.findText(text, TextMatch::Containing) || consoleShareSheetShows(text)) return true;
+  auto window = driver_.window();
+  if (!window) return false;
+  auto has = [text](const std::string& shown) { return shown.find(text) != std::string::npos; };
+  const std::vector<std::string> words = windowWords(*window);
+  if (std::any_of(words.begin(), words.end(), has)) return true;
+  const std::vector<Actionable> controls = driver_.actionables();
+  return std::any_of(controls.begin(), controls.end(), [&](const Actionable& a) { return has(a.label); });
 }
 
 // ---- The share sheet and the random source

@@ -16,9 +16,13 @@
 // is shown. Interactively, a command that cannot be carried out is explained and the
 // console goes on; a script stops there, with the reason.
 //
-// While the console waits for a line, the application stands still; when the line
-// comes, what fell due meanwhile runs first. Should that have changed the numbered
-// controls, the new screen is shown and an interactive command is not carried out.
+// Lines from a stream (a script, a test's text) are read as the console needs them and
+// the application stands still between them; when the line comes, what fell due
+// meanwhile runs first. Should that have changed the numbered controls, the new screen is
+// shown and an interactive command is not carried out. Lines from a descriptor (the
+// terminal) come when a person types them: meanwhile the run loop turns, timers fire and
+// replies are handled, and when that changes what a person reads (more than a number
+// counting), the screen is shown again.
 #include "kit/core/Time.h"
 #include "kit/testing/ConsoleLine.h"
 #include "kit/testing/Driver.h"
@@ -36,6 +40,7 @@
 
 namespace kit {
 
+class ConsoleInput;
 class Toast;
 
 // A command the host adds to the console's own: "reader 3" plugs a simulated reader in
@@ -93,6 +98,9 @@ public:
   // Settles and shows the screen, then carries out the input's lines until quit, its
   // end or, in script mode, the first line that cannot be carried out.
   ConsoleOutcome run(std::istream& in);
+  // The same over lines a person types: the run loop turns while none has come (on a
+  // virtual clock, time runs on to each timer in turn).
+  ConsoleOutcome run(ConsoleInput& input);
 
   // One line: a command, a comment ('#' first) or nothing. A command that changes
   // something is followed by settling and the new screen.
@@ -121,6 +129,18 @@ private:
     const Actionable* entry = nullptr;
     std::string error;
   };
+
+  ConsoleOutcome runLines(const std::function<std::optional<std::string>()>& nextLine);
+  // The next line, the run loop turning until it comes; nothing at the end.
+  std::optional<std::string> awaitLine(ConsoleInput& input);
+  // Runs what fell due and, once the screen has settled, shows it again when what a
+  // person reads on it changed. True while it is still changing.
+  bool lookAgain();
+  // How often a screen still changing is looked at again while a person reads.
+  static constexpr Duration kLookAgainWhileChanging = std::chrono::milliseconds(20);
+  // The screen as show() prints it, and that text with its numbers left out.
+  std::string screenText() const;
+  static std::string readingOf(std::string text);
 
   ActionResult dispatch(const std::vector<Token>& words);
   ActionResult changed(ActionResult result);
@@ -157,6 +177,9 @@ private:
   ActionResult crop();
   ActionResult answerPermission(const std::vector<Token>& words, bool grant);
   ActionResult expect(const std::vector<Token>& words);
+  // Whether the text is in what the console prints as the screen: a view's text, the
+  // words a picture carries, a control's name, what the share sheet shares.
+  bool onScreen(std::string_view text) const;
   // The share sheet and the random source (share KIND, random V...).
   ActionResult share(const std::vector<Token>& words);
   ActionResult queueRandom(const std::vector<Token>& words);
@@ -170,6 +193,8 @@ private:
   std::map<std::string, int> undrawn_;
   // The toast on the screen shown last.
   std::weak_ptr<Toast> shownToast_;
+  // What the screen shown last printed.
+  std::string shownText_;
   int shotCount_ = 0;
   bool quit_ = false;
 };

@@ -1,4 +1,5 @@
 #include "kit/testing/ScreenDump.h"
+#include "kit/testing/ScreenWords.h"
 
 #include "kit/core/Bundle.h"
 #include "kit/core/Runtime.h"
@@ -580,12 +581,9 @@ std::string dumpText(const Window& window) {
   return out.str();
 }
 
-std::string dumpWords(const Window& window) {
-  std::ostringstream out;
-  dumpTopScreen(window, out);
+std::vector<std::string> windowWords(const Window& window) {
+  std::vector<std::string> lines;
   const Artwork artwork = Runtime::exists() ? Artwork(Runtime::current().bundle().folder() / "artwork") : Artwork();
-  // The labels' and text views' words and the words pictures carry, in drawing order;
-  // what the controls say is in the action list.
   for (auto& v : visibleViews(window, [](const View& x) {
          return dynamic_cast<const Label*>(&x) || dynamic_cast<const TextView*>(&x) ||
                 dynamic_cast<const ImageView*>(&x);
@@ -595,8 +593,16 @@ std::string dumpWords(const Window& window) {
     if (words.empty()) continue;
     for (char& c : words)
       if (c == '\n') c = ' ';
-    out << "  " << words << "\n";
+    lines.push_back(std::move(words));
   }
+  return lines;
+}
+
+std::string dumpWords(const Window& window) {
+  std::ostringstream out;
+  dumpTopScreen(window, out);
+  // What the controls say is in the action list.
+  for (const std::string& words : windowWords(window)) out << "  " << words << "\n";
   dumpActions(listActionables(window), out);
   return out.str();
 }

@@ -134,7 +134,10 @@ std::optional<int> parseStartPage(const std::string& text) {
   return tag;
 }
 
-kit::ConsoleOutcome runTerminalApp(const TerminalAppOptions& options, std::istream& in, std::ostream& out) {
+namespace {
+
+kit::ConsoleOutcome runApp(const TerminalAppOptions& options, std::ostream& out,
+                           const std::function<kit::ConsoleOutcome(kit::Console&)>& runConsole) {
   kit::RuntimeOptions runtimeOptions;
   runtimeOptions.mode = options.clock;
   runtimeOptions.root = options.home;
@@ -173,6 +176,7 @@ kit::ConsoleOutcome runTerminalApp(const TerminalAppOptions& options, std::istre
   stock::JQContext stockContext(stock::JQContextOptions{stockTransport, {}});
   stock::JQSdkFacade stockFacade;
   AppContext context(std::move(appOptions));
+  if (options.log) context.service().onLog = [log = options.log](std::string_view line) { log->write(line); };
   installScreens(context.screens());
   if (options.olderHome) context.screens().add<TWLMainViewController>(kTWLScreenHome);
   if (options.redEnvelopes) context.toolState().redPacketsFlag = true;
@@ -202,7 +206,17 @@ kit::ConsoleOutcome runTerminalApp(const TerminalAppOptions& options, std::istre
     if (!home) return kit::ConsoleOutcome{.ok = false, .line = 0, .reason = "--page: no home screen to open it"};
     home->navigateToPage(*options.page);
   }
-  return console.run(in);
+  return runConsole(console);
+}
+
+}  // namespace
+
+kit::ConsoleOutcome runTerminalApp(const TerminalAppOptions& options, std::istream& in, std::ostream& out) {
+  return runApp(options, out, [&in](kit::Console& console) { return console.run(in); });
+}
+
+kit::ConsoleOutcome runTerminalApp(const TerminalAppOptions& options, kit::ConsoleInput& input, std::ostream& out) {
+  return runApp(options, out, [&input](kit::Console& console) { return console.run(input); });
 }
 
 }  // namespace tarnwel

@@ -6,13 +6,16 @@
 // (kit/testing/Console.h). The console settles after each command until no request
 // to the payment service is on its way and the launch picture has gone. The phone has
 // a headphone jack and a Bluetooth radio, both empty until the host plugs something in.
+#include "kit/core/LogFile.h"
 #include "kit/core/RunLoop.h"
 #include "kit/testing/Console.h"
+#include "kit/testing/ConsoleInput.h"
 #include "tarnwel/service/PaymentSettings.h"
 
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +45,9 @@ struct TerminalAppOptions {
   // its tile would: a page that needs a signed-in user asks for the login first. Opens
   // the pages without a tile of their own (the fee payments 1029 to 1032).
   std::optional<int> page{};
+  // The application's log: the request layer's lines and those the screens write
+  // (kit::LogFile); empty: none is kept.
+  std::shared_ptr<kit::LogFile> log{};
   // Commands of the host beside the console's own (the simulated card reader of the
   // demo run), made once the phone exists and let go before it.
   std::function<std::vector<kit::ConsoleCommand>()> hostCommands{};
@@ -59,5 +65,7 @@ std::optional<int> parseStartPage(const std::string& text);
 // first command of a script that cannot be carried out. Settings that cannot start it
 // (a release with a test key) end it at once, not ok, with the reason.
 kit::ConsoleOutcome runTerminalApp(const TerminalAppOptions& options, std::istream& in, std::ostream& out);
+// The same with a person typing the lines: the application runs on while none has come.
+kit::ConsoleOutcome runTerminalApp(const TerminalAppOptions& options, kit::ConsoleInput& input, std::ostream& out);
 
 }  // namespace tarnwel

@@ -253,5 +253,28 @@ TEST_F(ConsoleReachWords, NamesATickBoxByItsWordsAndABadgedPictureByWhatItIs) {
   EXPECT_EQ(screen->messageTaps, 1);
 }
 
+// A progress picture whose steps are words drawn on it, and a tab named only by its picture:
+// what the console prints as the screen, expect and wait find.
+class ProgressScreen final : public Screen {
+protected:
+  void viewDidLoad() override {
+    view()->addSubview(ImageView::make({0, 80, 320, 228}, "withdraw_status1"));
+    auto tab = ImageView::make({0, 400, 64, 34}, "bottom_menu_setup");
+    tab->setUserInteractionEnabled(true);
+    tab->addGestureRecognizer(TapGesture::make([](TapGesture&) {}));
+    view()->addSubview(tab);
+  }
+};
+
+TEST_F(ConsoleReachWords, FindsEveryTextItPrintsAsTheScreen) {
+  show(std::make_shared<ProgressScreen>());
+  for (const char* text : {"提交申请", "银行处理", "提现申请已提交", "设置"}) {
+    ASSERT_NE(out.str().find(text), std::string::npos) << text << " is printed:\n" << out.str();
+    EXPECT_TRUE(console.execute(std::string("expect ") + text)) << text;
+    EXPECT_TRUE(console.execute(std::string("wait 1 ") + text)) << text;
+  }
+  EXPECT_EQ(console.execute("expect 到账成功").reason, "\"到账成功\" is not on the screen");
+}
+
 }  // namespace
 }  // namespace kit::testing

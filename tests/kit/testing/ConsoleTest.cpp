@@ -8,9 +8,11 @@
 #include "kit/core/Timer.h"
 #include "kit/device/DeviceServices.h"
 #include "kit/gfx/ImageCodec.h"
+#include "kit/testing/ConsoleInput.h"
 #include "kit/ui/Ui.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -373,6 +375,40 @@ TEST_F(ConsoleTest, SettlesBeforeShowingTheScreen) {
   before = runtime.now();
   ASSERT_TRUE(console_->execute("wait 1.5"));
   EXPECT_EQ(runtime.now() - before, 1500ms);
+}
+
+// A person reading the screen: the phone's timers fire meanwhile; news on the screen is
+// shown again, once, and a number counting down is no news; the person's line comes
+// through a pipe, typed at 8 s.
+TEST_F(ConsoleTest, RunsTheApplicationWhileAPersonReads) {
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  auto note = Label::make({20, 10, 280, 40});
+  form->view()->addSubview(note);
+  int ticks = 0;
+  auto countdown = Timer::repeating(1s, [&] { note->setText(std::to_string(60 - ++ticks) + "秒后重发"); });
+  auto news = Timer::singleShot(5s, [&] { form->field->setPlaceholder("已到账"); });
+  auto typed = Timer::singleShot(8s, [&] {
+    const std::string lines = "expect 已到账\nquit\n";
+    ASSERT_EQ(::write(pipeEnds[1], lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  });
+  TimePoint start = runtime.now();
+  auto input = ConsoleInput::fromDescriptor(pipeEnds[0]);
+  console_ = std::make_unique<Console>(out);
+  auto outcome = console_->run(*input);
+  input.reset();
+  ::close(pipeEnds[0]);
+  ::close(pipeEnds[1]);
+
+  EXPECT_TRUE(outcome.ok) << outcome.reason << "\n" << out.str();
+  EXPECT_EQ(outcome.line, 2);
+  EXPECT_EQ(runtime.now() - start, 8s) << "the clock ran on to the line, no further";
+  EXPECT_EQ(ticks, 8);
+  // The first count is news, the counting after it is not; the field's new words are.
+  EXPECT_EQ(console_->screensShown(), 3) << out.str();
+  EXPECT_NE(out.str().find("=== Screen 2 ===\nTop screen: FormScreen \"表单\"\n  59秒后重发"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("[3] field \"已到账\""), std::string::npos) << out.str();
+  EXPECT_EQ(numberOf("已到账"), 3);
 }
 
 TEST_F(ConsoleTest, WaitsForATextOnlyUntilItShows) {

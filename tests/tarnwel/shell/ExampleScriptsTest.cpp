@@ -1,9 +1,10 @@
 // Every script under examples/ runs to its end through the terminal front end, on the
 // virtual clock, against the payment and partner simulators in this process: the examples are
 // checks of what the application shows. What a run leaves behind (its transcript, the
-// simulator's log and database, the application's files) holds no password, PIN, full
-// card number or key in clear. No walk meets a picture the application cannot draw, nor a
-// page that does not open unless it expects one.
+// simulator's log and database, the application's files and log) holds no password, PIN,
+// full card number or key in clear; the application's log holds the request layer's lines.
+// No walk meets a picture the application cannot draw, nor a page that does not open
+// unless it expects one.
 #include "tarnwel/shell/TerminalApp.h"
 
 #include "../support/TerminalScript.h"
@@ -126,6 +127,9 @@ TEST_P(ExampleScriptTest, RunsToItsEndLeavingNoSecretInClear) {
     simulatorLog += line + "\n";
   };
   places.scriptFolder = GetParam().parent_path();
+  std::string logError;
+  places.log = kit::LogFile::open(folder / "tarnwel.log", logError);
+  ASSERT_TRUE(places.log) << logError;
   std::ifstream in(GetParam());
   ASSERT_TRUE(in) << GetParam();
   const std::string script(std::istreambuf_iterator<char>(in), {});
@@ -133,6 +137,12 @@ TEST_P(ExampleScriptTest, RunsToItsEndLeavingNoSecretInClear) {
   auto run = testing::runTerminalScript(lines, "examples/" + GetParam().filename().string(), places);
   EXPECT_TRUE(run.outcome.ok) << run.outcome.reason << "\n" << run.output;
   for (const std::string& fault : walkFaults(script, run)) ADD_FAILURE() << fault;
+  // The application's log holds its request layer's lines, a request and its reply.
+  places.log.reset();
+  std::ifstream logFile(folder / "tarnwel.log");
+  const std::string log(std::istreambuf_iterator<char>(logFile), {});
+  EXPECT_NE(log.find("post requestXMLDic:"), std::string::npos) << log.substr(0, 2000);
+  EXPECT_NE(log.find("\nresponse:"), std::string::npos) << log.substr(0, 2000);
 
   auto left = filesUnder(folder);
   left.emplace_back("the transcript", run.output);

@@ -34,6 +34,8 @@ struct TerminalScriptPlaces {
   std::function<void(const std::string&)> onSimulatorLog;
   // The folder the script's own file names (photo FILE) are read from.
   std::filesystem::path scriptFolder;
+  // The application's log; none kept when empty.
+  std::shared_ptr<kit::LogFile> log;
 };
 
 struct TerminalScriptRun {
@@ -124,6 +126,7 @@ inline kit::ConsoleOutcome runTerminalScript(std::istream& script, const std::st
   options.console.script = true;
   options.console.source = source;
   if (!places.scriptFolder.empty()) options.console.baseFolder = places.scriptFolder;
+  options.log = places.log;
   options.hostCommands = [paymentFile = simOptions.outageFile, partnerFile = partnerOptions.outageFile] {
     return sim::demoConsoleCommands(paymentFile, partnerFile);
   };
