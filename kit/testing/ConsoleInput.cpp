@@ -67,10 +67,15 @@ void ConsoleInput::watch() {
 
 std::optional<std::string> ConsoleInput::take() {
   for (;;) {
-    if (auto end = buffer_.find('\n'); end != std::string::npos || buffer_.size() >= kLongestLine) {
-      if (end == std::string::npos) end = buffer_.size();
+    const size_t end = buffer_.find('\n');
+    if (end != std::string::npos && end <= kLongestLine) {
       std::string line = buffer_.substr(0, end);
-      buffer_.erase(0, end < buffer_.size() ? end + 1 : end);
+      buffer_.erase(0, end + 1);
+      return line;
+    }
+    if (buffer_.size() >= kLongestLine) {
+      std::string line = buffer_.substr(0, kLongestLine);
+      buffer_.erase(0, kLongestLine);
       return line;
     }
     if (ended_) {

@@ -406,9 +406,13 @@ TEST_F(ConsoleTest, RunsTheApplicationWhileAPersonReads) {
   EXPECT_EQ(ticks, 8);
   // The first count is news, the counting after it is not; the field's new words are.
   EXPECT_EQ(console_->screensShown(), 3) << out.str();
-  EXPECT_NE(out.str().find("=== Screen 2 ===\nTop screen: FormScreen \"表单\"\n  59秒后重发"), std::string::npos) << out.str();
-  EXPECT_NE(out.str().find("[3] field \"已到账\""), std::string::npos) << out.str();
+  const std::string text = out.str();
+  const size_t second = text.find("=== Screen 2 ==="), third = text.find("=== Screen 3 ===");
+  ASSERT_NE(third, std::string::npos) << text;
+  EXPECT_NE(text.substr(second, third - second).find("  59秒后重发\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("[3] field \"已到账\"", third), std::string::npos) << text;
   EXPECT_EQ(numberOf("已到账"), 3);
+  EXPECT_EQ(text.find("is not on the screen"), std::string::npos) << "the line came after the news";
 }
 
 TEST_F(ConsoleTest, WaitsForATextOnlyUntilItShows) {
