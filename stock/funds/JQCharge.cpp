@@ -486,6 +486,11 @@ void JQChargeAdvanceController::updateUIWhenChargeOutcomeUnknown(const std::stri
   errorMessage_->setMessage(message);
 }
 
+void JQChargeAdvanceController::updateUIWhenOTPSended() {
+  if (!errorMessage_->message().empty()) errorMessage_->setMessage("");
+  wait_.close();
+}
+
 void JQChargeAdvanceController::updateUIWhenRequestFailedWithCode(const std::string&, const std::string& message) {
   errorMessage_->setMessage(message);
   wait_.close();

@@ -216,7 +216,8 @@ public:
   void updateUIWhenRequestFailedWithCode(const std::string& code, const std::string& message);
   void resumeOTPButton() { countdown_->resume(); }
   void updateUIWhenPrepareSendOTP() { wait_.show(*view()); }
-  void updateUIWhenOTPSended() { wait_.close(); }
+  // The new order exists: a line about the one before it is no longer true.
+  void updateUIWhenOTPSended();
   void getOtp();
   void submitChargeConfirm();
 

@@ -543,6 +543,8 @@ void JQOrderDetailController::updateUIWhenStockOrderSellRequestFailed(const std:
 void JQOrderDetailController::updateUIWhenSellStockOrderRequested() {
   if (wait_) wait_->close();
   wait_.reset();
+  // The sale is taken: the line that its outcome was being looked up goes with the screen.
+  if (auto toast = kit::Toast::shown(); toast && toast->text() == kJQSellCheckingText) toast->hide();
 }
 
 void JQOrderDetailWireframe::presentOrderDetailFormViewController(kit::Screen& from, const JQStockOrder& order) {

@@ -423,6 +423,11 @@ void JQTradeViewController::startTimer() {
 
 void JQTradeViewController::viewWillAppear(bool animated) {
   JQMainViewController::viewWillAppear(animated);
+  // Back from a screen on top (an order's detail, where it may have been sold): the
+  // holdings are read again at once, not only at the next tick. The first appearance
+  // reads them through the refresh header.
+  if (auto header = tableView_ ? tableView_->refreshHeader() : nullptr; header && !header->isRefreshing())
+    loadTradingStocks();
   if (!priceObserver_) {
     priceObserver_ = JQStockMarketCenter::subscribeOnMain(
         std::static_pointer_cast<JQTradeViewController>(shared_from_this()), &JQTradeViewController::stockPriceUpdated);

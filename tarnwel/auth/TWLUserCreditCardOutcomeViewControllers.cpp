@@ -13,6 +13,7 @@
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
 
 namespace tarnwel {
 
@@ -21,6 +22,14 @@ namespace {
 constexpr const char* kOutcomeDeleteCard = "DeleteCreditCard";
 constexpr kit::Color kOutcomeBlue = kit::Color::rgb(17, 127, 250);
 constexpr kit::Color kOutcomeRed = kit::Color::rgb(252, 87, 87);
+
+// Whether the authentication road started at the wealth list. There the failure's
+// "重新认证" goes back to the add-card screen to try the card again and the submitted
+// screen's "我知道了" to the card list; on the road through the user centre they go to
+// the card list and to the senior authentication entry.
+bool fromWealthList(const kit::NavigationStack& stack) {
+  return TWLScreenRegistry::current().firstOnStack(stack, kTWLScreenWealth) != nullptr;
+}
 
 double outcomeTop(const TWLBaseViewController& screen) {
   return screen.topBarView() ? screen.topBarView()->frame().size.height : 64;
@@ -165,7 +174,12 @@ void TWLUserAuthenticationFailureViewController::back() {
 }
 
 void TWLUserAuthenticationFailureViewController::nextStepChange() {
-  if (auto stack = navigationStack()) auth::popToNearestOrBack<TWLUserCreditCardAuthenticationViewController>(*stack, true);
+  auto stack = navigationStack();
+  if (!stack) return;
+  if (fromWealthList(*stack))
+    auth::popToNearestOrBack<TWLUserCreditCardAuthenticationAddViewController>(*stack, true);
+  else
+    auth::popToNearestOrBack<TWLUserCreditCardAuthenticationViewController>(*stack, true);
 }
 
 // ---- Application submitted.
@@ -198,7 +212,12 @@ void TWLUserAuthenticationCardCommitViewController::viewDidLoad() {
 }
 
 void TWLUserAuthenticationCardCommitViewController::nextStep() {
-  if (auto stack = navigationStack()) auth::popToNearestOrBack<TWLUserSeniorAuthenticationViewController>(*stack, true);
+  auto stack = navigationStack();
+  if (!stack) return;
+  if (fromWealthList(*stack))
+    auth::popToNearestOrBack<TWLUserCreditCardAuthenticationViewController>(*stack, true);
+  else
+    auth::popToNearestOrBack<TWLUserSeniorAuthenticationViewController>(*stack, true);
 }
 
 // ---- Senior authentication done.

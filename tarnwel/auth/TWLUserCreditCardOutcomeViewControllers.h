@@ -4,9 +4,11 @@
 //   (confirmed, then "DeleteCreditCard"; a fresh list comes on top) and "重新认证"
 //   (the add-card screen for the same card id);
 // - the failure screen after a refused card check ("抱歉，%@，重新进行认证。"): "取消"
-//   goes back to the add-card screen, "重新认证" to the nearest credit-card list;
+//   goes back to the add-card screen, "重新认证" to the nearest credit-card list (to the
+//   add-card screen on the road from the wealth list);
 // - the submitted screen and the success screen ("高级认证"), whose "我知道了" goes
-//   back to the senior authentication entry.
+//   back to the senior authentication entry (the submitted screen's to the credit-card
+//   list on the road from the wealth list).
 // Where the screen they return to is not on the stack, they go one screen back.
 #include "tarnwel/screen/TWLBaseViewController.h"
 

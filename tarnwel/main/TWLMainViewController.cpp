@@ -45,6 +45,20 @@ std::shared_ptr<kit::Label> whiteLabel(kit::Rect frame, std::string text, double
   return label;
 }
 
+// A tile's title, centred in ArialMT 16; a title wider than the tile is set smaller (in
+// half points) so that it is read whole.
+std::shared_ptr<kit::Label> tileTitle(kit::Rect frame, std::string text, kit::Color colour) {
+  auto label = kit::Label::make(frame, std::move(text));
+  label->setTextColor(colour);
+  label->setTextAlignment(kit::TextAlignment::Center);
+  label->setBackgroundColor(kit::Color::clear());
+  kit::Font font = kit::Font::named("ArialMT", 16);
+  const double width = kit::textWidth(label->text(), font);
+  if (width > frame.width()) font.size = std::floor(2 * font.size * frame.width() / width) / 2;
+  label->setFont(std::move(font));
+  return label;
+}
+
 std::shared_ptr<kit::ImageView> centredIcon(kit::Rect frame, std::string image) {
   auto icon = kit::ImageView::make(frame, std::move(image));
   icon->setContentMode(kit::ContentMode::Center);
@@ -234,7 +248,7 @@ void TWLMainViewController::addTile(size_t index, const TWLHomeMenuItem& item, d
 
   auto icon = kit::ImageView::make({23.5, small ? 13.0 : 23.0, 40, 40}, item.homeImage);
   tile->addSubview(icon);
-  auto title = whiteLabel({0, icon->frame().maxY() + (small ? 14 : 22), 87, 20}, item.title, 16);
+  auto title = tileTitle({0, icon->frame().maxY() + (small ? 14 : 22), 87, 20}, item.title, kit::Color::white());
   tile->addSubview(title);
   if (item.tag == kTWLMenuTagMore) {
     tile->addSubview(std::make_shared<TWLDashedOutlineView>(tile->bounds(), kit::Color::rgb(67, 37, 83),
@@ -268,11 +282,7 @@ void TWLMainViewController::showUserDetail() {
     tile->setTag(item.tag);
     auto icon = kit::ImageView::make({23.5, small ? 3.0 : 13.0, 40, 40}, item.image);
     tile->addSubview(icon);
-    auto title = kit::Label::make({0, icon->frame().maxY() + (small ? 7 : 12), 87, 20}, item.title);
-    title->setTextColor(kit::Color::black());
-    title->setTextAlignment(kit::TextAlignment::Center);
-    title->setFont(kit::Font::named("ArialMT", 16));
-    title->setBackgroundColor(kit::Color::clear());
+    auto title = tileTitle({0, icon->frame().maxY() + (small ? 7 : 12), 87, 20}, item.title, kit::Color::black());
     tile->addSubview(title);
 
     if (item.tag == 1014 && !messageNumImageView_) {

@@ -22,12 +22,6 @@ constexpr const char* kPay = "KalvoAcctPay";
 constexpr const char* kCode = "GetMobileMac";
 constexpr const char* kLookup = "GetSignSalesSlipInfo";
 
-std::shared_ptr<kit::View> clearSpacer(kit::Rect frame) {
-  auto spacer = kit::View::make(frame);
-  spacer->setBackgroundColor(kit::Color::clear());
-  return spacer;
-}
-
 }  // namespace
 
 TWLAccountPayViewController::TWLAccountPayViewController() {
@@ -68,8 +62,6 @@ void TWLAccountPayViewController::showViews() {
 
   panel.addSubview(account::makeLine({0, 0, w, 1}));
   userPasswordTextField_ = account::makeInputField({10, 1, w - 10, 45}, "请输入账户登录密码，非银行卡密码", 5);
-  userPasswordTextField_->setRightView(clearSpacer({0, 0, 55, 45}));
-  userPasswordTextField_->setRightViewMode(kit::ViewMode::Always);
   userPasswordTextField_->setSecureTextEntry(true);
   userPasswordTextField_->onEditingChanged = changed;
   panel.addSubview(userPasswordTextField_);

@@ -9,6 +9,7 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
+#include "kit/ui/RefreshControl.h"
 #include "kit/ui/UiContext.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/screen/TWLAuthenticationEntry.h"
@@ -99,6 +100,19 @@ void TWLFinancialManagementViewController::viewDidLoad() {
   root->addSubview(table_);
   if (bottomMenuView()) root->bringSubviewToFront(*bottomMenuView());
 
+  lostView_ = kit::View::make({0, 30, screen.width, 44});
+  lostView_->setBackgroundColor(kit::Color::clear());
+  lostView_->addSubview(MyUtil::createLabel({0, 0, screen.width, 22}, kTWLWealthApplicationLostText, 15,
+                                            kit::Color::white(0.4), kit::TextAlignment::Center));
+  lostView_->addSubview(MyUtil::createLabel({0, 22, screen.width, 22}, kTWLWealthPullAgainText, 13,
+                                            kit::Color::white(0.6), kit::TextAlignment::Center));
+  lostPull_ = kit::RefreshHeader::make([weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->applyFinancing();
+    if (!self->applying_ && self->lostPull_) self->lostPull_->endRefreshing();
+  });
+
   if (!authKeyGiven()) applyFinancing();
   interface().getCertificationWithMerchantId("9175213499", "0000000001");
 }
@@ -109,7 +123,25 @@ void TWLFinancialManagementViewController::applyFinancing() {
   applying_ = interface().getApplyFinancing();
   // Not sent (no network): made again on the next visit or pull, like a lost one.
   applicationLost_ = !applying_;
-  if (!applying_) hideWaitView();
+  if (applying_) return;
+  hideWaitView();
+  showApplicationState();
+}
+
+void TWLFinancialManagementViewController::showApplicationState() {
+  if (!table_ || !lostView_) return;
+  const bool lost = applicationLost_ && !authKeyGiven() && cellData_.empty();
+  if (refreshView_) refreshView_->setHidden(lost);
+  if (lost) {
+    if (!lostView_->superview()) table_->addSubview(lostView_);
+    if (table_->refreshHeader() != lostPull_) table_->setRefreshHeader(lostPull_);
+    return;
+  }
+  lostView_->removeFromSuperview();
+  if (table_->refreshHeader()) {
+    lostPull_->endRefreshing();
+    table_->setRefreshHeader(nullptr);
+  }
 }
 
 void TWLFinancialManagementViewController::viewDidAppear(bool animated) {
@@ -159,7 +191,9 @@ void TWLFinancialManagementViewController::twlNetworkResponse(const XRURLRespons
     // Not sent or not answered (an outage): the service may not have it; it is asked
     // again on the next visit or pull.
     applicationLost_ = !reply.status;
+    if (lostPull_) lostPull_->endRefreshing();
     if (respCode() != "0000") {
+      showApplicationState();
       showToast(respDesc());
       return;
     }
@@ -168,6 +202,7 @@ void TWLFinancialManagementViewController::twlNetworkResponse(const XRURLRespons
       updated["authKey"] = "Y";
       TWLTool::userInfo(updated);
     }
+    showApplicationState();
     fetchFinancialList();
   } else if (purpose == "GetPersonalMoney") {
     handlePersonalMoney(reply);

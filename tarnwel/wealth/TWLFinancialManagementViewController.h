@@ -9,6 +9,9 @@
 //
 // Pages: one request in flight; the page number advances only when a page arrived; a
 // reload of page 1 while another page is on its way waits for that reply and drops it.
+//
+// While an application that went unanswered leaves the list empty, the list says so in
+// place of the pull-up footer, and a pull down applies again.
 #include "kit/ui/TableView.h"
 #include "tarnwel/controls/RefreshHeaderAndFooterView.h"
 #include "tarnwel/controls/TWLPagedList.h"
@@ -22,10 +25,15 @@
 
 namespace kit {
 class Label;
+class RefreshHeader;
 class Timer;
 }  // namespace kit
 
 namespace tarnwel {
+
+// The empty list after an application that got no answer.
+inline constexpr const char* kTWLWealthApplicationLostText = "网络异常，理财服务未能开通";
+inline constexpr const char* kTWLWealthPullAgainText = "下拉重新加载";
 
 class TWLInvestmentDetailsViewController;
 class TWLInvestmentConfirmationViewController;
@@ -81,6 +89,9 @@ private:
   void createAlert();
   // Applies for the wealth service, unless an application is on its way.
   void applyFinancing();
+  // The empty list after a lost application tells it and offers a pull down; otherwise
+  // the pull-up footer shows.
+  void showApplicationState();
   static bool authKeyGiven();
 
   std::vector<TWLModelFinancialList> cellData_;
@@ -90,6 +101,8 @@ private:
   std::string tappedCountDown_;
   std::shared_ptr<kit::TableView> table_;
   std::shared_ptr<RefreshHeaderAndFooterView> refreshView_;
+  std::shared_ptr<kit::View> lostView_;
+  std::shared_ptr<kit::RefreshHeader> lostPull_;
   std::shared_ptr<kit::View> header_;
   std::shared_ptr<kit::Label> totalAssets_;
   std::shared_ptr<kit::Label> cumulativeGain_;

@@ -372,6 +372,9 @@ TEST_P(LostChargeConfirmationTest, AnOrderWhoseLostConfirmationNeverArrivedIsCon
       EXPECT_EQ(transport->count("GET", "/charge/900"), 7u);
       EXPECT_EQ(transport->count("POST", "/charge"), 2u);
       EXPECT_FALSE(sms->eventHandler->advanceUnknown());
+      // Nothing is looked up any more: no line says so.
+      EXPECT_EQ(sms->errorMessage()->text(), "");
+      EXPECT_FALSE(sms->isWaiting());
       tap(sms->confirmBtn());
       runtime.advance(std::chrono::seconds(5));
       auto asked = transport->requests("POST", "/charge/advance");

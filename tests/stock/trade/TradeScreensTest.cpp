@@ -492,6 +492,47 @@ TEST_F(TradeScreensTest, ALostSaleReloadsTheOrderInsteadOfFailing) {
   EXPECT_EQ(transport->count("PUT", "/mainOrder/1/sell"), 2u);
 }
 
+// A sale from the detail whose answer was lost and whose lookup found it sold: back on
+// the holdings nothing says the outcome is being looked up, and the order's row offers
+// no "卖出" (the holdings are read again on the way back).
+TEST_F(TradeScreensTest, ALostDetailSaleFoundSoldLeavesNoStaleLineOrSaleOnTheHoldings) {
+  auto held = [](bool sellable) {
+    return json{{"orderId", 1}, {"stockMarket", 0}, {"stockCode", "600000"}, {"stockName", "浦发银行"},
+                {"status", sellable ? 2000 : 2001}, {"statusName", sellable ? "持仓中" : "卖出中"},
+                {"sellable", sellable}, {"quantityOfHold", 1000}};
+  };
+  transport->answer("GET", "/stockOrderList/holding", ScriptedTransport::ok({{"items", {held(true)}}}));
+  transport->answer("GET", "/stockOrderList/settlement", ScriptedTransport::ok({{"pager", {{"totalCount", 0}}}}));
+  transport->answer("GET", "/stockOrder/1/detail", ScriptedTransport::ok(heldOrderDetail(2000, true, "2026-03-02 08:00:00")));
+  polled(10.5);
+  auto trade = std::make_shared<JQTradeViewController>();
+  JQTradeWireframe().configureDependenciesForViewController(trade);
+  stack->push(trade, false);
+  runtime.advance(std::chrono::seconds(1));
+  JQStockOrder order;
+  order.orderId = 1;
+  order.stock = JQStock::instanceWithMarket(0, "600000");
+  auto wireframe = std::make_shared<JQOrderDetailWireframe>();
+  wireframe->presentOrderDetailFormViewController(*trade, order);
+  runtime.advance(std::chrono::seconds(1));
+  auto detail = wireframe->orderDetailController();
+  ASSERT_TRUE(detail);
+  ASSERT_EQ(stack->topScreen(), detail);
+  // The sale's answer is lost; the service has it: the detail and the holdings show it sold.
+  transport->answer("PUT", "/mainOrder/1/sell", ScriptedTransport::timedOut());
+  transport->answer("GET", "/stockOrder/1/detail", ScriptedTransport::ok(heldOrderDetail(2001, false, "2026-03-02 08:00:00")));
+  transport->answer("GET", "/stockOrderList/holding", ScriptedTransport::ok({{"items", {held(false)}}}));
+  detail->clickSellOperate();
+  kit::Alert::shown()->press("确定");
+  runtime.advance(std::chrono::milliseconds(500));
+  EXPECT_EQ(stack->topScreen(), trade);
+  EXPECT_FALSE(kit::Toast::shown() && kit::Toast::shown()->text() == kJQSellCheckingText);
+  auto row = std::dynamic_pointer_cast<JQTradingCell>(trade->cellForRow(*trade->tableView(), {0, 0}));
+  ASSERT_TRUE(row);
+  EXPECT_FALSE(row->sellBtn()->isEnabled() && !row->sellBtn()->isHidden()) << "no 卖出 of a sold order";
+  EXPECT_EQ(transport->count("PUT", "/mainOrder/1/sell"), 1u);
+}
+
 TEST_F(TradeScreensTest, ObjectionReasonStopsAt150Utf16Units) {
   JQObjectionView view({0, 0, 320, 230}, false);
   EXPECT_EQ(view.contentView()->placeholder(), "请输⼊入您的异议理由(限150个字)....");

@@ -35,6 +35,12 @@ public:
   }
 };
 
+// What the wealth list is on the stack: the road it starts.
+class WealthStandIn final : public TWLBaseViewController {
+public:
+  WealthStandIn() { setTitleText("Varkelo挣财"); }
+};
+
 class CcApp : public testing::StackApp<CcHome> {
 public:
   CcApp() : StackApp(options()) { signIn("13800138000"); }
@@ -528,6 +534,26 @@ TEST(CreditCardOutcomeTest, WaysBackFollowTheScreensOnTheStack) {
     ASSERT_TRUE(a.driver().tapText("我知道了"));
     a.advance(1);
     EXPECT_EQ(a.stack->topScreen(), senior);
+  }
+  {
+    // The road from the wealth list (no user centre under it): "重新认证" goes to the
+    // add-card screen to try again, the submitted screen's "我知道了" to the list.
+    CcApp a;
+    a.service().answerAlways("GetAdvancedVipList", ccList({}));
+    a.service().answerAlways("GetPowerMessage", ccPower("0"));
+    TWLScreenRegistry::current().add<WealthStandIn>(kTWLScreenWealth);
+    a.open<WealthStandIn>();
+    a.open<TWLUserSeniorAuthenticationViewController>();
+    auto list = a.open<TWLUserCreditCardAuthenticationViewController>();
+    auto add = a.open<TWLUserCreditCardAuthenticationAddViewController>();
+    a.open<TWLUserAuthenticationFailureViewController>();
+    ASSERT_TRUE(a.driver().tapText("重新认证"));
+    a.advance(1);
+    EXPECT_EQ(a.stack->topScreen(), add);
+    a.open<TWLUserAuthenticationCardCommitViewController>();
+    ASSERT_TRUE(a.driver().tapText("我知道了"));
+    a.advance(1);
+    EXPECT_EQ(a.stack->topScreen(), list);
   }
   {
     // A short road: each goes one screen back, never past the stack.

@@ -6,6 +6,7 @@
 #include "kit/core/Directories.h"
 #include "kit/core/Files.h"
 #include "kit/gfx/ImageCodec.h"
+#include "kit/gfx/TextMetrics.h"
 #include "kit/ui/Ui.h"
 #include "tarnwel/account/TWLUserMesasgeViewController.h"
 #include "tarnwel/account/TWLUserPasswordTypeViewController.h"
@@ -171,6 +172,34 @@ TEST(TWLMainViewControllerTest, GridShowsTheSelectedServicesWithTheMoreTileDashe
   TWLTool::addMenuListSelected(1009);  // "6ec0f6"
   app.home()->showMainMenu();
   EXPECT_EQ(app.tile(1009)->backgroundColor(), kit::Color::rgb(0x6e, 0xc0, 0xf6));
+}
+
+// Every tile's title is read whole on its tile, on the grid and on the user panel: a
+// title wider than the tile ("Varkelo挣财") is set smaller, one that fits keeps its size.
+TEST(TWLMainViewControllerTest, TileTitlesFitTheirTiles) {
+  OldHomeApp app;
+  app.startSignedIn();
+  auto home = app.home();
+  auto wide = app.driver.find<kit::Label>("Varkelo挣财", kit::TextMatch::Exact, app.tile(1049).get());
+  ASSERT_TRUE(wide);
+  EXPECT_LT(wide->font().size, 16);
+  ASSERT_TRUE(app.driver.tap(*home->glowImageView()));
+  app.advance(0.6);
+  size_t titles = 0;
+  for (const auto& panel : {home->mainMenuView(), home->userMenuView()}) {
+    for (const auto& tile : panel->subviews()) {
+      if (tile->tag() == 0) continue;  // the logout button
+      for (const auto& view : tile->subviews()) {
+        auto title = std::dynamic_pointer_cast<kit::Label>(view);
+        if (!title || title->text().empty()) continue;
+        ++titles;
+        EXPECT_LE(kit::TextMetrics::width(title->text(), title->font()), title->bounds().width()) << title->text();
+        EXPECT_LE(title->frame().maxX(), tile->bounds().width()) << title->text();
+        if (title->text() == "当面收款") EXPECT_EQ(title->font(), kit::Font::named("ArialMT", 16));
+      }
+    }
+  }
+  EXPECT_GT(titles, 6u) << "the grid's and the panel's";
 }
 
 TEST(TWLMainViewControllerTest, PartnerStockTileNeedsLoginAndPermission) {

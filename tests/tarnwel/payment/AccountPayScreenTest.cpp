@@ -5,6 +5,7 @@
 #include "tarnwel/payment/TWLAccountPayViewController.h"
 
 #include "PaymentTestSupport.h"
+#include "kit/gfx/TextMetrics.h"
 #include "tarnwel/controls/TWLVerificationCodeCountdown.h"
 #include "tarnwel/partners/TWLPayFinishViewController.h"
 #include "tarnwel/partners/TWLServicePaymentCompletionViewController.h"
@@ -86,6 +87,20 @@ TEST_F(AccountPayScreenTest, ButtonTurnsPurpleWithBothFieldsAndSendsThePayment) 
   EXPECT_EQ(done->paySuccessfulType(), 0);
   EXPECT_TRUE(a.stack->lastOperation().animated);
   EXPECT_EQ(a.stack->screens()[a.stack->screens().size() - 2], screen);
+}
+
+// Each field's placeholder fits the room its side views leave it, while it waits for
+// the first character (the clear button shows only once there is text).
+TEST_F(AccountPayScreenTest, PlaceholdersShowWhole) {
+  for (const auto& field : {screen->userPasswordTextField(), screen->mobileMacTextField()}) {
+    field->layoutIfNeeded();
+    const double width = field->bounds().width();
+    double left = 0, right = 0;
+    if (auto side = field->leftView(); side && !side->isHidden()) left = side->frame().maxX();
+    if (auto side = field->rightView(); side && !side->isHidden()) right = width - side->frame().minX();
+    EXPECT_LE(kit::TextMetrics::width(field->placeholder(), field->font()), width - left - right)
+        << field->placeholder();
+  }
 }
 
 TEST_F(AccountPayScreenTest, CodeCountdownAndAFailedCodeRequestGivesTheLabelBack) {

@@ -179,10 +179,12 @@ TEST(WealthListTest, PagesOneAtATimeAndAReloadDropsALatePage) {
 
 // An application for the wealth service whose reply is lost (an outage) is made again
 // on the next visit and on a pull, and the list then loads; one the service refused is
-// not made again.
+// not made again. Meanwhile the empty list says what happened and offers the pull, not
+// a next page.
 TEST(WealthListTest, AnApplicationLostToAnOutageIsMadeAgainOnAVisitOrAPull) {
-  for (bool pull : {false, true}) {
-    SCOPED_TRACE(pull ? "a pull" : "a new visit");
+  enum class Way { Visit, PullUp, PullDown };
+  for (Way way : {Way::Visit, Way::PullUp, Way::PullDown}) {
+    SCOPED_TRACE(static_cast<int>(way));
     WstApp app;
     Dictionary info = *TWLTool::fetchUserInfo();
     info.erase("authKey");
@@ -192,19 +194,26 @@ TEST(WealthListTest, AnApplicationLostToAnOutageIsMadeAgainOnAVisitOrAPull) {
     ASSERT_EQ(app.service().requestsFor("ApplyFinancing").size(), 1u);
     EXPECT_TRUE(app.service().requestsFor("GetFinancingList").empty());
     EXPECT_FALSE(list->isShowWaitView());
+    EXPECT_FALSE(app.driver().findText("上拉加载更多内容..."));
+    EXPECT_TRUE(app.driver().findText(kTWLWealthApplicationLostText));
+    EXPECT_TRUE(app.driver().findText(kTWLWealthPullAgainText));
     app.service().answer("ApplyFinancing", Answer::ok());
     app.service().answer("GetFinancingList", wstPage({wstProduct("P1", "稳盈3个月")}, true));
-    if (pull) {
-      list->loadNextPage();
-    } else {
-      app.stack->push(std::make_shared<collectiontest::RootScreen>(), false);
-      app.flush();
-      app.stack->pop(false);
+    switch (way) {
+      case Way::Visit:
+        app.stack->push(std::make_shared<collectiontest::RootScreen>(), false);
+        app.flush();
+        app.stack->pop(false);
+        break;
+      case Way::PullUp: list->loadNextPage(); break;
+      case Way::PullDown: ASSERT_TRUE(app.driver().scroll(*list->financialManagementTableView(), {0, -120})); break;
     }
     app.flush();
     EXPECT_EQ(app.service().requestsFor("ApplyFinancing").size(), 2u);
     ASSERT_EQ(list->cellData().size(), 1u);
     EXPECT_EQ(list->cellData()[0].productIdStr, "P1");
+    EXPECT_FALSE(app.driver().findText(kTWLWealthApplicationLostText));
+    EXPECT_FALSE(list->financialManagementTableView()->refreshHeader()) << "a pull-down only while it failed";
   }
   WstApp refused;
   Dictionary info = *TWLTool::fetchUserInfo();
@@ -213,6 +222,7 @@ TEST(WealthListTest, AnApplicationLostToAnOutageIsMadeAgainOnAVisitOrAPull) {
   refused.service().answer("ApplyFinancing", Answer::code("9999", "暂不受理"));
   auto list = refused.openList();
   EXPECT_EQ(refused.driver().toastText(), "暂不受理");
+  EXPECT_FALSE(refused.driver().findText(kTWLWealthApplicationLostText)) << "refused, not lost";
   list->loadNextPage();
   refused.stack->push(std::make_shared<collectiontest::RootScreen>(), false);
   refused.flush();
