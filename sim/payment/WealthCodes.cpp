@@ -294,9 +294,12 @@ std::string PaymentService::redPacket(const ReceivedRequest& request, const User
   if (flag == "1") {
     const WealthProduct* p = wealth_.product(productId);
     if (!p || p->redPacketFlag != "1") return refuse(request, kWcNoEnvelope, "no envelope product", effects);
-    // The newest paid investment of that amount that has not had its offer yet.
+    // The newest paid investment of that amount that has not had its offer yet. The
+    // application asks with the investment's whole yuan, in fen (1000.56 yuan asks with
+    // 100000): the fen of a yuan's fraction are not part of the amount asked with.
     for (const auto& inv : wealth_.investmentsOf(user.mobileNo)) {
-      if (inv.productId != productId || inv.amountFen != *amount || wealth_.envelopeOf(inv.orderId)) continue;
+      if (inv.productId != productId || inv.amountFen / 100 * 100 != *amount || wealth_.envelopeOf(inv.orderId))
+        continue;
       WealthEnvelope& e = wealth_.addEnvelope({inv.orderId, inv.amountFen / 100, "", false, {}});
       if (!saveWealth()) return refuse(request, kSystemError, "cannot keep the offer: " + store_->lastError(), effects);
       nlohmann::json bean = {{"redMoney", std::to_string(e.redMoneyFen)},

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -245,6 +246,31 @@ TEST_F(WealthCodesTest, TheEnvelopeIsOfferedOncePaidFromPromotionFundsAndOpenedB
   }());
   ASSERT_EQ(topUp["respCode"], "0000");
   EXPECT_NE(envelopePay(topUp, "5820")["respCode"], "0000");
+}
+
+// The application asks for the offer with the investment's whole yuan, in fen; an ask
+// with the fen of the fraction, or with another yuan, finds no investment.
+TEST_F(WealthCodesTest, TheOfferIsAskedWithTheWholeYuanOfTheInvestment) {
+  struct Case {
+    int64_t investedFen;
+    std::vector<const char*> refused;  // asks answered 4006
+    const char* asked;                 // the ask that has the offer
+    const char* redMoney;
+  } cases[] = {
+      {100056, {"100056", "100100", "99900"}, "100000", "1000"},
+      {150000, {"150001", "149999"}, "150000", "1500"},
+      {200099, {"200099", "201000"}, "200000", "2000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.investedFen);
+    Reply made = invest(kWctFirst, c.investedFen);
+    ASSERT_EQ(made["respCode"], "0000") << made["respDesc"];
+    ASSERT_EQ(payByCard(made)["respCode"], "0000");
+    for (const char* amount : c.refused) EXPECT_EQ(redPacket("1", kWctFirst, amount)["respCode"], "4006") << amount;
+    Reply offer = redPacket("1", kWctFirst, c.asked);
+    ASSERT_EQ(offer["respCode"], "0000") << offer["respDesc"];
+    EXPECT_EQ(data(offer)["resultBean"]["redMoney"], c.redMoney);
+  }
 }
 
 TEST_F(WealthCodesTest, PlanAndFundRecordsFollowThePaymentAndTheRepayment) {
