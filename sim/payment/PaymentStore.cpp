@@ -383,14 +383,24 @@ std::optional<UserRecord> PaymentStore::insertUser(const UserRecord& user, const
 }
 
 std::optional<UserRecord> PaymentStore::userWhere(const char* column, const std::string& value) {
+  std::optional<std::vector<UserRecord>> users = usersWhere(column, value);
+  if (!users || users->empty()) return std::nullopt;
+  return std::move(users->front());
+}
+
+std::optional<std::vector<UserRecord>> PaymentStore::usersWhere(const char* column, const std::string& value) {
   std::string sql = "SELECT ";
-  sql.append(kUserColumns).append(" FROM users WHERE ").append(column).append(" = ?");
+  sql.append(kUserColumns).append(" FROM users WHERE ").append(column).append(" = ? ORDER BY id");
   Statement query(db_, sql);
   query.bind(1, value);
+  std::vector<UserRecord> users;
   int rc = query.step();
-  if (rc == SQLITE_ROW) return readUser(query);
-  if (rc != SQLITE_DONE) lastError_ = sqlite3_errmsg(db_);
-  return std::nullopt;
+  for (; rc == SQLITE_ROW; rc = query.step()) users.push_back(readUser(query));
+  if (rc != SQLITE_DONE) {
+    lastError_ = sqlite3_errmsg(db_);
+    return std::nullopt;
+  }
+  return users;
 }
 
 std::optional<UserRecord> PaymentStore::userByMobile(const std::string& mobileNo) {

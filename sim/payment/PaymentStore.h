@@ -434,8 +434,9 @@ public:
   std::optional<std::vector<RepaymentCardRecord>> repaymentCards(const std::string& customerId,
                                                                  const std::string& tradeCode);
   bool saveRepaymentCard(const RepaymentCardRecord& card, const std::string& at);
-  // The first user registered under the real name; nothing when none.
-  std::optional<UserRecord> userByRealName(const std::string& realName);
+  // Every user registered under the real name (people may share one), in the order
+  // registered; nothing when reading fails.
+  std::optional<std::vector<UserRecord>> usersByRealName(const std::string& realName);
   // Whether the customer's card was found and removed.
   std::optional<bool> deleteRepaymentCard(const std::string& customerId, const std::string& tradeCode,
                                           const std::string& cardNo);
@@ -499,7 +500,9 @@ private:
   bool createUserSchema(const std::string& createdAt);
   bool createContentSchema(const std::string& createdAt);
   bool createPayee(const std::string& createdAt);
+  // The first user whose column holds the value; nothing when none.
   std::optional<UserRecord> userWhere(const char* column, const std::string& value);
+  std::optional<std::vector<UserRecord>> usersWhere(const char* column, const std::string& value);
   std::optional<UserRecord> insertUser(const UserRecord& user, const SaltedHash& password,
                                        const std::string& createdAt);
   // The money tables, made in files of every schema version, and the test cards' banks.

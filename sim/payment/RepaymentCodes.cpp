@@ -12,6 +12,7 @@
 #include "sim/payment/RepaymentTiers.h"
 #include "sim/payment/RequestFields.h"
 
+#include <algorithm>
 #include <array>
 
 namespace sim::payment {
@@ -132,7 +133,8 @@ std::string PaymentService::deleteBindCard(const ReceivedRequest& request, const
 }
 
 // Binds the card, or binds it again with the holder's identity digits, which must end
-// the identity number of the registered user the holder's name names.
+// the identity number of the holder: the user itself when the holder's name is the
+// user's own real name, else a registered user of that name (people may share one).
 std::string PaymentService::bindCreditCard(const ReceivedRequest& request, const UserRecord& user, Effects& effects) {
   const std::string tradeCode = request.field("tradeCode");
   const std::string cardNo = request.field("accountNo");
@@ -156,13 +158,21 @@ std::string PaymentService::bindCreditCard(const ReceivedRequest& request, const
     // but only for the users other than the card's holder (the user the digits belong
     // to): the holder counts only its own wrong tries, so no one can lock it out.
     const std::string cardKey = store_->cardDigest(cardNo);
-    std::optional<UserRecord> named = store_->userByRealName(holder);
-    const bool holderSelf = named && named->customerId == user.customerId;
+    // The holder is found by the user's own record first: another person of the same
+    // name registered earlier is not the user.
+    const bool holderSelf = !user.realName.empty() && holder == user.realName;
+    std::optional<std::vector<UserRecord>> named =
+        holderSelf ? std::vector<UserRecord>{user} : store_->usersByRealName(holder);
+    if (!named) return refuse(request, kSystemError, "cannot read the users: " + store_->lastError(), effects);
     if (guardLocked(kRpyDigitsUserGuard, user.customerId) ||
         (!holderSelf && guardLocked(kRpyDigitsCardGuard, cardKey))) {
       return refuse(request, kRpyDigitsLocked, "identity digits locked for " + maskedCardNo(cardNo), effects);
     }
-    if (!allDigits(digits, 6, 6) || !named || named->certPid.size() < 6 || !named->certPid.ends_with(digits)) {
+    const bool digitsMatch =
+        allDigits(digits, 6, 6) && std::any_of(named->begin(), named->end(), [&](const UserRecord& u) {
+          return u.certPid.size() >= 6 && u.certPid.ends_with(digits);
+        });
+    if (!digitsMatch) {
       const int byUser = countWrongTry(kRpyDigitsUserGuard, user.customerId, kRpyWrongDigits, startOfNextDay());
       const int byCard =
           holderSelf ? 0 : countWrongTry(kRpyDigitsCardGuard, cardKey, kRpyWrongDigits, startOfNextDay());

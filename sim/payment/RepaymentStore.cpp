@@ -55,8 +55,8 @@ std::optional<std::string> PaymentStore::repaymentCard(const std::string& orderI
   return openCardNo(query.text(0));
 }
 
-std::optional<UserRecord> PaymentStore::userByRealName(const std::string& realName) {
-  return userWhere("real_name", realName);
+std::optional<std::vector<UserRecord>> PaymentStore::usersByRealName(const std::string& realName) {
+  return usersWhere("real_name", realName);
 }
 
 std::optional<std::vector<RepaymentCardRecord>> PaymentStore::repaymentCards(const std::string& customerId,

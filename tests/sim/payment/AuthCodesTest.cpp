@@ -29,14 +29,7 @@ class AuthCodesTest : public SimulatorFixture {
 protected:
   // A new user, signed in; not authenticated yet.
   Reply newUser(const std::string& mobile) {
-    Request code{.code = "GetMobileMac", .phone = mobile, .token = "0002", .mobileNo = mobile};
-    code.field("appType", "UserRegister");
-    EXPECT_EQ(send(code)["respCode"], "0000");
-    Request r{.code = "UserRegister", .phone = mobile, .token = "0001", .mobileNo = mobile};
-    r.field("userName", mobile).field("password", r.passwordBlock("abc123")).field("certType", "01");
-    r.field("mobileMac", simulator->smsCode(mobile, "UserRegister").value_or("")).field("referrerMobileNo", "");
-    EXPECT_EQ(send(r)["respCode"], "0000");
-    Reply login = send(loginRequest(mobile, "abc123"));
+    Reply login = registerUser(mobile);
     EXPECT_EQ(login["authenFlag"], "0");
     return login;
   }

@@ -3,6 +3,7 @@
 // code of four digits and its check, tier orders with their limits and fees, paid by
 // card as service records crediting the card repaid, and the card-manager notice.
 #include "sim/TestCards.h"
+#include "sim/payment/PaymentStore.h"
 #include "tests/sim/payment/CardReads.h"
 #include "tests/sim/payment/SimulatorFixture.h"
 
@@ -137,6 +138,48 @@ TEST_F(RepaymentCodesTest, CardsAreBoundPerPurposeWithTheHoldersIdentityDigits) 
   EXPECT_EQ(send(gone)["respCode"], "2005") << "deleted already";
   EXPECT_TRUE(list("02").empty());
   EXPECT_EQ(list("01").size(), 1u) << "the repayment card stays";
+}
+
+// Two people of one name: each binds with its own identity digits, found by its own
+// record, and the guesses of others at a card never lock out a holder of the name.
+TEST_F(RepaymentCodesTest, AHolderOfTheSameNameAsAnotherBindsWithItsOwnDigits) {
+  constexpr const char* kOwnCard = "6228480011223344556";
+  Reply twin = namedUser("13911113333", "收款演示", "110101199003074455");  // the payee's name
+  ASSERT_EQ(twin["respCode"], "0000") << twin["respDesc"];
+  ASSERT_EQ(twin["realName"], "收款演示");
+  Reply payee = send(loginRequest(sim::payment::kPayeeMobileNo, "123456"));
+  ASSERT_EQ(payee["respCode"], "0000");
+  Reply merchant = send(loginRequest(sim::payment::kMerchantMobileNo, "123456"));
+  ASSERT_EQ(merchant["respCode"], "0000");
+  auto bindAs = [&](const Reply& who, const char* cardNo, const char* digits) {
+    Request r = asUser(who, "BindCreditCard");
+    r.field("accountNo", cardNo).field("userName", "收款演示").field("customerPid", digits);
+    r.field("merchantId", "0002000030").field("productId", "0000000001").field("tradeCode", "02");
+    return send(r)["respCode"];
+  };
+  struct Step {
+    const char* what;
+    const Reply& who;
+    const char* cardNo;
+    const char* digits;
+    const char* respCode;
+  };
+  const Step steps[] = {
+      {"the second of the name, its own digits", twin, kOwnCard, "074455", "0000"},
+      {"the second of the name, the first's digits", twin, kOwnCard, "120023", "1009"},
+      {"the first of the name, its own digits", payee, kRctChip, "120023", "0000"},
+      {"the first of the name, the second's digits", payee, kRctChip, "074455", "1009"},
+      {"another binds the second's card with the second's digits", login, kOwnCard, "074455", "0000"},
+      {"another guesses at the second's card", login, kOwnCard, "000001", "1009"},
+      {"", login, kOwnCard, "000002", "1009"},
+      {"", login, kOwnCard, "000003", "1009"},
+      {"", login, kOwnCard, "000004", "1009"},
+      {"a third's guess is the card's fifth from others", merchant, kOwnCard, "000005", "1017"},
+      {"the card is closed to the others", merchant, kOwnCard, "074455", "1017"},
+      {"its holder still binds it", twin, kOwnCard, "074455", "0000"},
+  };
+  for (const Step& step : steps)
+    EXPECT_EQ(bindAs(step.who, step.cardNo, step.digits), step.respCode) << step.what << " " << step.digits;
 }
 
 TEST_F(RepaymentCodesTest, BanksComeByIssuerPrefix) {

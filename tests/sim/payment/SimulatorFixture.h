@@ -1,6 +1,7 @@
 #pragma once
 // The simulator's test fixture: a payment simulator on loopback with an in-memory
 // store and its own clock, and a client that sends signed envelopes over HTTPS.
+#include "sim/payment/MoneyRules.h"
 #include "sim/payment/PaymentSimulator.h"
 
 #include "tests/sim/payment/TestEnvelope.h"
@@ -88,6 +89,35 @@ protected:
     Reply reply = send(loginRequest(kDemo, "123456"));
     EXPECT_EQ(reply["respCode"], "0000") << reply["respDesc"];
     return reply;
+  }
+
+  // A newly registered user, signed in with the password "abc123"; not authenticated.
+  Reply registerUser(const std::string& mobile) {
+    Request code{.code = "GetMobileMac", .phone = mobile, .token = "0002", .mobileNo = mobile};
+    code.field("appType", "UserRegister");
+    EXPECT_EQ(send(code)["respCode"], "0000");
+    Request r{.code = "UserRegister", .phone = mobile, .token = "0001", .mobileNo = mobile};
+    r.field("userName", mobile).field("password", r.passwordBlock("abc123")).field("certType", "01");
+    r.field("mobileMac", simulator->smsCode(mobile, "UserRegister").value_or("")).field("referrerMobileNo", "");
+    EXPECT_EQ(send(r)["respCode"], "0000");
+    return send(loginRequest(mobile, "abc123"));
+  }
+
+  // Registers a user who signs the agreement and sends the individual form with this
+  // name and identity number; returns its session, signed in again.
+  Reply namedUser(const std::string& mobile, const std::string& realName, const std::string& certPid) {
+    Reply login = registerUser(mobile);
+    const std::string png = std::string("\x89PNG\r\n\x1A\n", 8) + std::string(30, 'p');
+    Request agreement = asUser(login, "UserSignatureUpload");
+    agreement.field("longitude", "0").field("latitude", "0").field("merchantId", "0").field("orderId", "IDSIGN");
+    agreement.field("signPicAscii", sim::payment::hexUpper(png)).field("picSign", md5Upper(png));
+    EXPECT_EQ(send(agreement)["respCode"], "0000");
+    Request form = asUser(login, "UserUpdateInfo");
+    form.field("realName", realName).field("certPid", certPid).field("certType", "01");
+    form.field("email", "named@tarnwel.example").field("userType", "00").field("merchantName", "");
+    form.field("merchantAddres", "").field("businessLicence", "");
+    EXPECT_EQ(send(form)["respCode"], "0000");
+    return send(loginRequest(mobile, "abc123"));
   }
 
   // The simulator's fault switch and read time-out, set before SetUp.
