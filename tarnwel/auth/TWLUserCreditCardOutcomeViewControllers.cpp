@@ -31,6 +31,17 @@ bool fromWealthList(const kit::NavigationStack& stack) {
   return TWLScreenRegistry::current().firstOnStack(stack, kTWLScreenWealth) != nullptr;
 }
 
+// Pops to the nearest screen of the first type on the road from the wealth list, of the
+// second type on any other road.
+template <class FromWealthList, class Otherwise>
+void popOnTheRoad(const std::shared_ptr<kit::NavigationStack>& stack) {
+  if (!stack) return;
+  if (fromWealthList(*stack))
+    auth::popToNearestOrBack<FromWealthList>(*stack, true);
+  else
+    auth::popToNearestOrBack<Otherwise>(*stack, true);
+}
+
 double outcomeTop(const TWLBaseViewController& screen) {
   return screen.topBarView() ? screen.topBarView()->frame().size.height : 64;
 }
@@ -174,12 +185,8 @@ void TWLUserAuthenticationFailureViewController::back() {
 }
 
 void TWLUserAuthenticationFailureViewController::nextStepChange() {
-  auto stack = navigationStack();
-  if (!stack) return;
-  if (fromWealthList(*stack))
-    auth::popToNearestOrBack<TWLUserCreditCardAuthenticationAddViewController>(*stack, true);
-  else
-    auth::popToNearestOrBack<TWLUserCreditCardAuthenticationViewController>(*stack, true);
+  popOnTheRoad<TWLUserCreditCardAuthenticationAddViewController, TWLUserCreditCardAuthenticationViewController>(
+      navigationStack());
 }
 
 // ---- Application submitted.
@@ -212,12 +219,8 @@ void TWLUserAuthenticationCardCommitViewController::viewDidLoad() {
 }
 
 void TWLUserAuthenticationCardCommitViewController::nextStep() {
-  auto stack = navigationStack();
-  if (!stack) return;
-  if (fromWealthList(*stack))
-    auth::popToNearestOrBack<TWLUserCreditCardAuthenticationViewController>(*stack, true);
-  else
-    auth::popToNearestOrBack<TWLUserSeniorAuthenticationViewController>(*stack, true);
+  popOnTheRoad<TWLUserCreditCardAuthenticationViewController, TWLUserSeniorAuthenticationViewController>(
+      navigationStack());
 }
 
 // ---- Senior authentication done.
