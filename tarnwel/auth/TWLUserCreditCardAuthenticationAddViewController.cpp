@@ -18,6 +18,8 @@
 #include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/service/TWLNetwork.h"
 
+#include <algorithm>
+
 namespace tarnwel {
 
 namespace {
@@ -217,6 +219,10 @@ bool TWLUserCreditCardAuthenticationAddViewController::textFieldShouldChange(kit
   }
   if (&field != monthTextField_.get()) return true;
   const std::string candidate = kit::replaceUtf16(field.text(), range, replacement).value_or(field.text());
+  // The month is at most two digits, whatever the caret's place or the text pasted: a
+  // third digit typed after "01" would make "011", which no card's expiry reads.
+  const bool digitsOnly = std::all_of(candidate.begin(), candidate.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!digitsOnly || candidate.size() > 2) return false;
   const int value = ccAddIntValue(candidate);
   if ((ccAddLength(candidate) == 2 && value < 1) || value > 12) return false;
   if (replacement.empty()) return true;

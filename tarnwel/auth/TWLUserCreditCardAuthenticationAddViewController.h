@@ -7,8 +7,8 @@
 // ready for another read.
 //
 // Month keys: 1 to 9 as a first digit (or any second digit) move the focus to the year
-// 0.3 s later, a lone digit becoming 01 to 09; 00 and months above 12 are refused. The
-// year takes two digits.
+// 0.3 s later, a lone digit becoming 01 to 09; 00, months above 12, a third digit and
+// anything but digits are refused, so the month stays 01 to 12. The year takes two digits.
 #include "kit/core/Timer.h"
 #include "kit/ui/TextField.h"
 #include "tarnwel/screen/TWLBaseViewController.h"

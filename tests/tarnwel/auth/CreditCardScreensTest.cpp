@@ -257,6 +257,9 @@ TEST(CreditCardAddTest, MonthAndYearKeys) {
       {{{"0", 0.1}, {"0", 0.5}}, "0", false},
       {{{"1", 0.1}, {"3", 0.5}}, "01", true},
       {{{"9", 0.3}}, "09", true},
+      // Back in the month after it moved on: a third digit is refused.
+      {{{"1", 0.3}, {"1", 0.3}}, "01", false},
+      {{{"0", 0.1}, {"1", 0.3}, {"2", 0.3}}, "01", false},
   };
   for (const Case& c : table) {
     std::string trace;
@@ -282,6 +285,15 @@ TEST(CreditCardAddTest, MonthAndYearKeys) {
   EXPECT_EQ(add->monthTextField()->text(), "");
   a.driver().type(*add->yearTextField(), "253");
   EXPECT_EQ(add->yearTextField()->text(), "25");
+  // Pasted: a month of more than two digits, or with other characters, is refused.
+  for (const char* pasted : {"011", "0112", "1a", "a"}) {
+    SCOPED_TRACE(pasted);
+    auto form = a.open<TWLUserCreditCardAuthenticationAddViewController>();
+    form->scrollView()->setHidden(false);
+    a.driver().paste(*form->monthTextField(), pasted);
+    a.advance(0.5);
+    EXPECT_EQ(form->monthTextField()->text(), "");
+  }
 }
 
 TEST(CreditCardAddTest, CardCheckReplies) {
