@@ -10,35 +10,17 @@
 
 namespace tarnwel {
 
-namespace {
-
-// The length of the blank at the start of the text, 0 when there is none.
-size_t blankAt(std::string_view text) {
-  static constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80";
-  if (text.starts_with(kIdeographicSpace)) return kIdeographicSpace.size();
-  if (!text.empty() && (text[0] == ' ' || text[0] == '\t' || text[0] == '\n' || text[0] == '\r')) return 1;
-  return 0;
-}
-
-size_t blankBefore(std::string_view text) {
-  static constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80";
-  if (text.ends_with(kIdeographicSpace)) return kIdeographicSpace.size();
-  if (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
-    return 1;
-  return 0;
-}
-
-}  // namespace
-
 TWLCollectionDescriptionViewController::TWLCollectionDescriptionViewController() {
   setModuleName("Collection");
   setTitleText("添加收款说明");
 }
 
-std::string TWLCollectionDescriptionViewController::trimmedReason(std::string_view text) {
-  for (size_t n = blankAt(text); n > 0; n = blankAt(text)) text.remove_prefix(n);
-  for (size_t n = blankBefore(text); n > 0; n = blankBefore(text)) text.remove_suffix(n);
-  return std::string(text);
+std::string TWLCollectionDescriptionViewController::reasonWithoutSpaces(std::string_view text) {
+  std::string kept;
+  kept.reserve(text.size());
+  for (char c : text)
+    if (c != ' ') kept += c;
+  return kept;
 }
 
 void TWLCollectionDescriptionViewController::viewDidLoad() {
@@ -71,7 +53,7 @@ void TWLCollectionDescriptionViewController::viewDidLoad() {
 
 void TWLCollectionDescriptionViewController::saveDescription() {
   if (saving_ || !tvContent_) return;
-  const std::string reason = trimmedReason(tvContent_->text());
+  const std::string reason = reasonWithoutSpaces(tvContent_->text());
   tvContent_->setText(reason);
   if (reason.empty()) {
     showToast("请输入收款说明");

@@ -46,9 +46,8 @@ public:
   const std::shared_ptr<UIPlaceHolderTextView>& tvContent() const { return tvContent_; }
   const std::shared_ptr<kit::Button>& doneButton() const { return doneButton_; }
 
-  // The text without the blanks at its ends (spaces, ideographic spaces, tabs and line
-  // breaks); blanks inside it stay.
-  static std::string trimmedReason(std::string_view text);
+  // The text without any space (U+0020), wherever it stands; other characters stay.
+  static std::string reasonWithoutSpaces(std::string_view text);
 
   // "完成": saves the reason.
   void saveDescription();

@@ -246,16 +246,17 @@ public:
   int reloads = 0;
 };
 
-TEST(CollectionReasonEditorTest, TrimsOnlyTheEnds) {
+// Every space (U+0020) goes, wherever it stands; other characters stay.
+TEST(CollectionReasonEditorTest, RemovesEverySpace) {
   const std::pair<const char*, const char*> cases[] = {
-      {"  午餐 两份  ", "午餐 两份"}, {"a  b", "a  b"}, {"\u3000a b\u3000\n", "a b"},
-      {"   ", ""},                   {"", ""},
+      {"  午餐 两份  ", "午餐两份"}, {"a  b", "ab"}, {"\u3000a b\u3000\n", "\u3000ab\u3000\n"},
+      {"   ", ""},                  {"", ""},
   };
-  for (const auto& [text, trimmed] : cases)
-    EXPECT_EQ(TWLCollectionDescriptionViewController::trimmedReason(text), trimmed) << text;
+  for (const auto& [text, kept] : cases)
+    EXPECT_EQ(TWLCollectionDescriptionViewController::reasonWithoutSpaces(text), kept) << text;
 }
 
-TEST(CollectionReasonEditorTest, AddsAndUpdatesWithInnerSpacesKept) {
+TEST(CollectionReasonEditorTest, AddsAndUpdatesWithoutSpaces) {
   PaymentApp app;
   app.useSimulator();
   app.signInToSimulator();
@@ -281,7 +282,7 @@ TEST(CollectionReasonEditorTest, AddsAndUpdatesWithInnerSpacesKept) {
   app.flush();
   auto added = app.sent("VxCollecReasonAdd");
   ASSERT_EQ(added.size(), 1u);
-  EXPECT_EQ(added[0].field("reason"), "午餐 两份");
+  EXPECT_EQ(added[0].field("reason"), "午餐两份");
   EXPECT_EQ(added[0].field("status"), "01");
   EXPECT_FALSE(added[0].has("reasonId"));
   EXPECT_EQ(listener->reloads, 1);
@@ -289,14 +290,15 @@ TEST(CollectionReasonEditorTest, AddsAndUpdatesWithInnerSpacesKept) {
   const std::string reasonId = elementText(app.simulatorReplies.back(), "reasonId");
   ASSERT_FALSE(reasonId.empty());
 
-  editor = open("午餐 两份", reasonId);
-  EXPECT_EQ(editor->tvContent()->text(), "午餐 两份");
+  editor = open("午餐两份", reasonId);
+  EXPECT_EQ(editor->tvContent()->text(), "午餐两份");
   ASSERT_TRUE(app.driver().type(*editor->tvContent(), " 加 饮料  "));
   ASSERT_TRUE(app.driver().tap(*editor->doneButton()));
   app.flush();
   auto updated = app.sent("VxCollecReasonUpd");
   ASSERT_EQ(updated.size(), 1u);
-  EXPECT_EQ(updated[0].field("reason"), "午餐 两份 加 饮料");
+  EXPECT_EQ(updated[0].field("reason"), "午餐两份加饮料");
+  EXPECT_EQ(editor->tvContent()->text(), "午餐两份加饮料");
   EXPECT_EQ(updated[0].field("reasonId"), reasonId);
   EXPECT_EQ(listener->reloads, 2);
   EXPECT_EQ(app.stack->topScreen(), app.home);
@@ -307,7 +309,7 @@ TEST(CollectionReasonEditorTest, AddsAndUpdatesWithInnerSpacesKept) {
   app.flush();
   EXPECT_FALSE(app.driver().toastText().empty());
   EXPECT_EQ(app.stack->topScreen(), editor);
-  EXPECT_EQ(editor->tvContent()->text(), "旧的 说明");
+  EXPECT_EQ(editor->tvContent()->text(), "旧的说明");
   EXPECT_EQ(listener->reloads, 2);
 }
 
