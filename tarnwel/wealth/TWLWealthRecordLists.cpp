@@ -145,6 +145,11 @@ void TWLWealthRecordList::viewDidLoad() {
   pager_.restart();
 }
 
+double TWLWealthRecordList::emptyPictureCentreY(double screenHeight) const {
+  const double top = table_ ? table_->frame().origin.y : 64;
+  return (top + screenHeight) / 2;
+}
+
 bool TWLWealthRecordList::showsEmptyPicture() const { return emptyPicture_ && emptyPicture_->superview(); }
 
 void TWLWealthRecordList::segmentAction(int index) {
@@ -202,10 +207,9 @@ void TWLWealthRecordList::twlNetworkResponse(const XRURLResponse& reply, const s
       if (!self) return;
       const kit::Size screen = kit::UiContext::current().profile().size;
       const double height = screen.width * 500 / 640;
-      const double top = self->table_ ? self->table_->frame().origin.y : 64;
       if (!self->emptyPicture_)
-        self->emptyPicture_ = MyUtil::createImageView({0, top + (screen.height - top - height) / 2, screen.width, height},
-                                                      "my_financial_nondata");
+        self->emptyPicture_ = MyUtil::createImageView(
+            {0, self->emptyPictureCentreY(screen.height) - height / 2, screen.width, height}, "my_financial_nondata");
       self->view()->addSubview(self->emptyPicture_);
     });
   }

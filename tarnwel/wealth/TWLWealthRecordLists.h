@@ -71,6 +71,9 @@ protected:
   // Adds the page's records to the sections.
   virtual void append(const std::vector<Dictionary>& records) = 0;
   virtual void fill(kit::TableCell& cell, const std::vector<std::string>& texts) = 0;
+  // Where the empty-list picture's vertical centre stands, from the top of the screen:
+  // by default the middle of the space from the table's top to the bottom.
+  virtual double emptyPictureCentreY(double screenHeight) const;
 
   std::vector<Section> sections_;
   // The table's distance under the top bar in a list without segments (one with them
@@ -131,6 +134,8 @@ protected:
   bool send(int page, const std::string& filter) override;
   void append(const std::vector<Dictionary>& records) override;
   void fill(kit::TableCell& cell, const std::vector<std::string>& texts) override;
+  // (screen height - 64) / 2: above the middle of the space under the top bar.
+  double emptyPictureCentreY(double screenHeight) const override { return (screenHeight - 64) / 2; }
 };
 
 }  // namespace tarnwel

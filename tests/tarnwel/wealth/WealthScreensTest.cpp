@@ -882,6 +882,28 @@ TEST(WealthRecordsTest, TheFundRecordsStartLowerWithALineUnderEachRowAndATenPoin
   EXPECT_EQ(app.service().requestsFor("GetMoneyRecord").size(), 2u);
 }
 
+// An empty fund record list: the picture across the screen, 500/640 of its width high,
+// its centre (screen height - 64) / 2 from the top.
+TEST(WealthRecordsTest, TheEmptyFundRecordsPictureIsCentredAboveTheMiddle) {
+  WstApp app;
+  app.service().answer("GetMoneyRecord",
+                       Answer::ok({{"data", R"({"resultBean":[],"summary":{"isLast":"1"},"allcount":"0"})"}}));
+  auto funds = app.open<TWLFundRecordViewController>();
+  app.flush();
+  app.advance(0.2);
+  auto pictures = app.driver().findAll(
+      [](const kit::View& v) {
+        auto image = dynamic_cast<const kit::ImageView*>(&v);
+        return image && image->imageName() == "my_financial_nondata";
+      },
+      funds->view().get());
+  ASSERT_EQ(pictures.size(), 1u);
+  const kit::Rect frame = pictures[0]->frame();
+  EXPECT_EQ(frame.size.width, 320);
+  EXPECT_EQ(frame.size.height, 250);
+  EXPECT_EQ(frame.origin.y + frame.size.height / 2, (568 - 64) / 2.0);
+}
+
 TEST(WealthMyWealthTest, CardRowOnlyForACardRecord) {
   struct Case {
     const char* data;
