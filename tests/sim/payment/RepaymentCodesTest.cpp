@@ -30,7 +30,12 @@ protected:
 
   Reply bind(const std::string& tradeCode, const std::string& cardNo, const std::string& holder,
              const std::string& digits = "", bool withDigits = false) {
-    Request r = asUser(login, "BindCreditCard");
+    return bindAs(login, tradeCode, cardNo, holder, digits, withDigits);
+  }
+
+  Reply bindAs(const Reply& who, const std::string& tradeCode, const std::string& cardNo, const std::string& holder,
+               const std::string& digits, bool withDigits) {
+    Request r = asUser(who, "BindCreditCard");
     r.field("accountNo", cardNo).field("userName", holder);
     if (withDigits) r.field("customerPid", digits);
     r.field("merchantId", "0002000030").field("productId", withDigits ? "0000000001" : "0000000000");
@@ -151,12 +156,6 @@ TEST_F(RepaymentCodesTest, AHolderOfTheSameNameAsAnotherBindsWithItsOwnDigits) {
   ASSERT_EQ(payee["respCode"], "0000");
   Reply merchant = send(loginRequest(sim::payment::kMerchantMobileNo, "123456"));
   ASSERT_EQ(merchant["respCode"], "0000");
-  auto bindAs = [&](const Reply& who, const char* cardNo, const char* digits) {
-    Request r = asUser(who, "BindCreditCard");
-    r.field("accountNo", cardNo).field("userName", "收款演示").field("customerPid", digits);
-    r.field("merchantId", "0002000030").field("productId", "0000000001").field("tradeCode", "02");
-    return send(r)["respCode"];
-  };
   struct Step {
     const char* what;
     const Reply& who;
@@ -179,7 +178,8 @@ TEST_F(RepaymentCodesTest, AHolderOfTheSameNameAsAnotherBindsWithItsOwnDigits) {
       {"its holder still binds it", twin, kOwnCard, "074455", "0000"},
   };
   for (const Step& step : steps)
-    EXPECT_EQ(bindAs(step.who, step.cardNo, step.digits), step.respCode) << step.what << " " << step.digits;
+    EXPECT_EQ(bindAs(step.who, "02", step.cardNo, "收款演示", step.digits, true)["respCode"], step.respCode)
+        << step.what << " " << step.digits;
 }
 
 TEST_F(RepaymentCodesTest, BanksComeByIssuerPrefix) {
