@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <future>
 #include <string>
 #include <thread>
@@ -14,7 +15,6 @@ namespace {
 
 class ConsoleInputTest : public ::testing::Test {
 protected:
-  ConsoleInputTest() { EXPECT_EQ(::pipe(ends), 0); }
   ~ConsoleInputTest() override {
     input.reset();
     for (int end : ends)
@@ -28,7 +28,13 @@ protected:
     ends[1] = -1;
   }
 
-  int ends[2] = {-1, -1};
+  static std::array<int, 2> openPipe() {
+    int made[2] = {-1, -1};
+    EXPECT_EQ(::pipe(made), 0);
+    return {made[0], made[1]};
+  }
+
+  std::array<int, 2> ends = openPipe();
   std::unique_ptr<ConsoleInput> input = ConsoleInput::fromDescriptor(ends[0]);
 };
 
