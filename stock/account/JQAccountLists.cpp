@@ -5,15 +5,15 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/TextSize.h"
-#include "stock/views/JQViewUtils.h"
 #include "stock/foundation/JQApiRequest.h"
 #include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQStockMarketCenter.h"
-#include "stock/foundation/JQValue.h"
 #include "stock/foundation/JQStockOrder.h"
+#include "stock/foundation/JQValue.h"
 #include "stock/funds/JQFundsKit.h"
 #include "stock/trade/JQOrderDetail.h"
-#include "stock/shell/BundleResourceLoader.h"
+#include "stock/views/BundleResourceLoader.h"
+#include "stock/views/JQViewUtils.h"
 
 #include <cmath>
 #include <cstdio>

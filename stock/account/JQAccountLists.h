@@ -12,7 +12,7 @@
 #include "kit/ui/TableView.h"
 #include "stock/foundation/JQApi.h"
 #include "stock/foundation/JQPage.h"
-#include "stock/shell/JQMyViewController.h"
+#include "stock/screen/JQMyViewController.h"
 
 #include <nlohmann/json.hpp>
 

@@ -13,9 +13,8 @@
 #include "stock/foundation/JQApiRequest.h"
 #include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQValue.h"
-#include "stock/shell/BundleResourceLoader.h"
-#include "stock/shell/JQWebViewController.h"
-#include "stock/trade/JQWfdSelector.h"
+#include "stock/screen/JQWebViewController.h"
+#include "stock/views/BundleResourceLoader.h"
 #include "stock/views/JQImageLoader.h"
 
 #include <cstdio>

@@ -13,8 +13,8 @@
 #include "stock/foundation/JQApi.h"
 #include "stock/foundation/JQUser.h"
 #include "stock/funds/JQWithdraw.h"
-#include "stock/shell/JQModule.h"
-#include "stock/shell/JQMyViewController.h"
+#include "stock/screen/JQModule.h"
+#include "stock/screen/JQMyViewController.h"
 
 #include <nlohmann/json.hpp>
 

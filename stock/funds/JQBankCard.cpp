@@ -7,10 +7,9 @@
 #include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQValue.h"
 #include "stock/funds/JQWithdraw.h"
-#include "stock/shell/BundleResourceLoader.h"
-#include "stock/shell/JQWebViewController.h"
+#include "stock/screen/JQWebViewController.h"
+#include "stock/views/BundleResourceLoader.h"
 #include "stock/views/JQViewUtils.h"
-#include "stock/trade/JQWfdSelector.h"
 
 namespace stock {
 namespace {

@@ -6,8 +6,8 @@
 #include "stock/foundation/JQApiRequest.h"
 #include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQValue.h"
-#include "stock/shell/BundleResourceLoader.h"
-#include "stock/shell/JQNavigationController.h"
+#include "stock/screen/JQNavigationController.h"
+#include "stock/views/BundleResourceLoader.h"
 
 #include <cstdio>
 #include <utility>

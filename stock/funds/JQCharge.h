@@ -13,8 +13,8 @@
 #include "stock/foundation/JQUser.h"
 #include "stock/funds/JQBankCard.h"
 #include "stock/funds/JQFundsKit.h"
-#include "stock/shell/JQModule.h"
-#include "stock/shell/JQMyViewController.h"
+#include "stock/screen/JQModule.h"
+#include "stock/screen/JQMyViewController.h"
 #include "stock/views/JQErrorMessageLable.h"
 #include "stock/views/JQMoneyOutcome.h"
 

@@ -3,8 +3,8 @@
 #include "kit/core/Runtime.h"
 #include "stock/foundation/JQContext.h"
 #include "stock/foundation/JQSession.h"
-#include "stock/shell/BundleResourceLoader.h"
-#include "stock/shell/JQMyViewController.h"
+#include "stock/screen/JQMyViewController.h"
+#include "stock/views/BundleResourceLoader.h"
 
 #include <cstdio>
 #include <cstdlib>

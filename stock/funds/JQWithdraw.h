@@ -11,8 +11,8 @@
 #include "stock/funds/JQBankCard.h"
 #include "stock/funds/JQCharge.h"
 #include "stock/funds/JQFundsKit.h"
-#include "stock/shell/JQModule.h"
-#include "stock/shell/JQMyViewController.h"
+#include "stock/screen/JQModule.h"
+#include "stock/screen/JQMyViewController.h"
 #include "stock/views/JQErrorMessageLable.h"
 
 #include <nlohmann/json.hpp>

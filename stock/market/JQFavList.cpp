@@ -6,7 +6,7 @@
 #include "stock/foundation/JQStockMarketCenter.h"
 #include "stock/market/JQStockDetail.h"
 #include "stock/market/JQStockIndexDetail.h"
-#include "stock/views/JQStockPriceCell.h"
+#include "stock/market/JQStockPriceCell.h"
 
 namespace stock {
 

@@ -5,8 +5,8 @@
 #include "kit/core/NotificationCenter.h"
 #include "kit/ui/TableView.h"
 #include "stock/market/JQShowingStock.h"
-#include "stock/shell/JQModule.h"
-#include "stock/shell/JQMyViewController.h"
+#include "stock/screen/JQModule.h"
+#include "stock/screen/JQMyViewController.h"
 
 #include <memory>
 #include <string>

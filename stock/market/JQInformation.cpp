@@ -6,9 +6,9 @@
 #include "stock/foundation/JQApiRequest.h"
 #include "stock/foundation/JQValue.h"
 #include "stock/market/JQStockDetail.h"
-#include "stock/shell/BundleResourceLoader.h"
-#include "stock/trade/JQWfdSelector.h"
-#include "stock/shell/JQMyViewController.h"
+#include "stock/screen/JQMyViewController.h"
+#include "stock/screen/JQScreenRoles.h"
+#include "stock/views/BundleResourceLoader.h"
 #include "stock/views/JQStockPriceLabel.h"
 #include "stock/views/JQViewUtils.h"
 
@@ -91,7 +91,7 @@ void JQInformationPresenter::presentStockDetailWithStock(const JQStock& stock, k
 }
 
 void JQInformationPresenter::presentWfdSchemeSelectorWithStock(const JQStock& stock, kit::Screen& from) {
-  if (auto navigation = from.navigationStack()) JQWfdSelectorWireframe().pushWfdSelectorWithStock(stock, *navigation);
+  if (auto navigation = from.navigationStack()) JQScreenRoles::pushWfdSelectorWithStock(stock, *navigation);
 }
 
 void JQInformationPresenter::tradeInformationLoaded(std::vector<JQInformation> informations, JQPage page) {

@@ -12,9 +12,9 @@
 #include "kit/ui/TableView.h"
 #include "stock/foundation/JQPage.h"
 #include "stock/foundation/JQStock.h"
-#include "stock/shell/JQMainViewController.h"
-#include "stock/shell/JQMainWireframe.h"
-#include "stock/shell/JQModule.h"
+#include "stock/screen/JQMainViewController.h"
+#include "stock/screen/JQMainWireframe.h"
+#include "stock/screen/JQModule.h"
 #include "stock/views/JQBorderLable.h"
 
 #include <nlohmann/json.hpp>

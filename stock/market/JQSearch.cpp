@@ -7,8 +7,8 @@
 #include "stock/foundation/JQContext.h"
 #include "stock/foundation/JQStockDBManager.h"
 #include "stock/market/JQStockDetail.h"
-#include "stock/shell/BundleResourceLoader.h"
-#include "stock/shell/JQNavigationController.h"
+#include "stock/screen/JQNavigationController.h"
+#include "stock/views/BundleResourceLoader.h"
 
 namespace stock {
 namespace {

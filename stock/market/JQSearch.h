@@ -12,9 +12,9 @@
 #include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"
 #include "stock/foundation/JQStock.h"
-#include "stock/shell/JQMainViewController.h"
-#include "stock/shell/JQModule.h"
-#include "stock/shell/JQMyViewController.h"
+#include "stock/screen/JQMainViewController.h"
+#include "stock/screen/JQModule.h"
+#include "stock/screen/JQMyViewController.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,7 +4,7 @@
 // database, and the view record whose four stock lists map onto the table's sections.
 #include "stock/foundation/JQApi.h"
 #include "stock/market/JQShowingStock.h"
-#include "stock/shell/JQModule.h"
+#include "stock/screen/JQModule.h"
 
 #include <nlohmann/json.hpp>
 

@@ -5,11 +5,11 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/UiContext.h"
 #include "stock/foundation/JQUser.h"
-#include "stock/market/JQSelectStockViewController.h"
-#include "stock/shell/BundleResourceLoader.h"
 #include "stock/market/JQFavList.h"
+#include "stock/market/JQSelectStockViewController.h"
 #include "stock/market/JQStockDetail.h"
 #include "stock/market/JQStockIndexDetail.h"
+#include "stock/views/BundleResourceLoader.h"
 #include "stock/views/JQViewUtils.h"
 
 #include <cmath>

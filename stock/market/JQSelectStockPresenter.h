@@ -7,7 +7,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "stock/market/JQSelectStockInteractor.h"
-#include "stock/shell/JQMainWireframe.h"
+#include "stock/screen/JQMainWireframe.h"
 
 #include <atomic>
 #include <memory>

@@ -8,14 +8,14 @@
 #include "stock/foundation/JQContext.h"
 #include "stock/foundation/JQStockMarketCenter.h"
 #include "stock/foundation/JQValue.h"
-#include "stock/shell/JQMyViewController.h"
-#include "stock/shell/JQWebViewController.h"
-#include "stock/market/JQStockRankList.h"
 #include "stock/market/JQFavList.h"
 #include "stock/market/JQStockDetail.h"
 #include "stock/market/JQStockIndexDetail.h"
+#include "stock/market/JQStockPriceCell.h"
+#include "stock/market/JQStockRankList.h"
+#include "stock/screen/JQMyViewController.h"
+#include "stock/screen/JQWebViewController.h"
 #include "stock/views/JQImageLoader.h"
-#include "stock/views/JQStockPriceCell.h"
 #include "stock/views/JQViewUtils.h"
 
 namespace stock {

@@ -12,7 +12,7 @@
 #include "kit/ui/PagingScreen.h"
 #include "kit/ui/TableView.h"
 #include "stock/market/JQSelectStockPresenter.h"
-#include "stock/shell/JQMainViewController.h"
+#include "stock/screen/JQMainViewController.h"
 
 #include <memory>
 #include <optional>

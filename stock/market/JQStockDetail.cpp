@@ -12,8 +12,8 @@
 #include "stock/foundation/JQStockMarketCenter.h"
 #include "stock/foundation/JQValue.h"
 #include "stock/market/JQSelectStockViewController.h"
-#include "stock/shell/BundleResourceLoader.h"
-#include "stock/trade/JQWfdSelector.h"
+#include "stock/screen/JQScreenRoles.h"
+#include "stock/views/BundleResourceLoader.h"
 #include "stock/views/JQStockSummaryView.h"
 #include "stock/views/JQStockTitleView.h"
 #include "stock/views/JQViewUtils.h"
@@ -291,7 +291,7 @@ void JQStockDetailPresenter::deFavStock() {
 }
 
 void JQStockDetailPresenter::presentWfdSchemeSelectorInNavigationController(kit::NavigationStack& navigation) {
-  JQWfdSelectorWireframe().pushWfdSelectorWithStock(stock_, navigation);
+  JQScreenRoles::pushWfdSelectorWithStock(stock_, navigation);
 }
 
 void JQStockDetailPresenter::stockDetailLoaded(std::shared_ptr<const JQStockDetail> detail) {

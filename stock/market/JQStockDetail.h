@@ -14,8 +14,8 @@
 #include "kit/core/Timer.h"
 #include "stock/foundation/JQStock.h"
 #include "stock/foundation/JQStockSeries.h"
-#include "stock/shell/JQModule.h"
-#include "stock/shell/JQMyViewController.h"
+#include "stock/screen/JQModule.h"
+#include "stock/screen/JQMyViewController.h"
 #include "stock/views/JQColorButton.h"
 #include "stock/views/JQStockPriceLabel.h"
 

@@ -6,9 +6,9 @@
 #include "stock/foundation/JQStockMarketCenter.h"
 #include "stock/foundation/JQValue.h"
 #include "stock/market/JQShowingStock.h"
-#include "stock/shell/BundleResourceLoader.h"
-#include "stock/views/JQStockPriceCell.h"
-#include "stock/views/JQStockSummaryCell.h"
+#include "stock/market/JQStockPriceCell.h"
+#include "stock/market/JQStockSummaryCell.h"
+#include "stock/views/BundleResourceLoader.h"
 #include "stock/views/JQStockTitleView.h"
 
 namespace stock {

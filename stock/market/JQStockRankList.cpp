@@ -8,7 +8,7 @@
 #include "stock/foundation/JQStockOrder.h"
 #include "stock/foundation/JQValue.h"
 #include "stock/market/JQStockDetail.h"
-#include "stock/views/JQStockPriceCell.h"
+#include "stock/market/JQStockPriceCell.h"
 
 namespace stock {
 

@@ -10,8 +10,8 @@
 #include "kit/ui/TableView.h"
 #include "stock/foundation/JQPage.h"
 #include "stock/market/JQShowingStock.h"
-#include "stock/shell/JQModule.h"
-#include "stock/shell/JQMyViewController.h"
+#include "stock/screen/JQModule.h"
+#include "stock/screen/JQMyViewController.h"
 
 #include <memory>
 #include <string>

@@ -5,8 +5,8 @@
 // screens pushed above it are dropped). It opens on stock selection and asks before
 // the module closes: "确定" posts "jqsdk.willClose", dismisses the module and posts
 // "jqsdk.didClose" once the dismissal is over.
-#include "stock/shell/JQMainViewController.h"
-#include "stock/shell/JQNavigationController.h"
+#include "stock/screen/JQMainViewController.h"
+#include "stock/screen/JQNavigationController.h"
 
 #include <memory>
 

@@ -10,7 +10,7 @@
 #include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQStockMarketCenter.h"
 #include "stock/foundation/JQValue.h"
-#include "stock/shell/BundleResourceLoader.h"
+#include "stock/views/BundleResourceLoader.h"
 #include "stock/views/JQColorButton.h"
 #include "stock/views/JQWaitView.h"
 

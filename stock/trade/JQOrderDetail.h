@@ -11,8 +11,8 @@
 #include "kit/ui/TextView.h"
 #include "stock/foundation/JQStockManager.h"
 #include "stock/foundation/JQStockOrder.h"
-#include "stock/shell/JQModule.h"
-#include "stock/shell/JQMyViewController.h"
+#include "stock/screen/JQModule.h"
+#include "stock/screen/JQMyViewController.h"
 
 #include "stock/views/JQMoneyOutcome.h"
 

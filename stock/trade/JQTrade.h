@@ -11,9 +11,9 @@
 #include "stock/foundation/JQPage.h"
 #include "stock/foundation/JQStockManager.h"
 #include "stock/foundation/JQStockOrder.h"
-#include "stock/shell/JQMainViewController.h"
-#include "stock/shell/JQMainWireframe.h"
-#include "stock/shell/JQModule.h"
+#include "stock/screen/JQMainViewController.h"
+#include "stock/screen/JQMainWireframe.h"
+#include "stock/screen/JQModule.h"
 #include "stock/trade/JQOrderDetail.h"
 
 #include <map>

@@ -13,14 +13,14 @@
 #include "stock/foundation/JQContext.h"
 #include "stock/foundation/JQLog.h"
 #include "stock/foundation/JQSession.h"
-#include "stock/foundation/JQStockManager.h"
 #include "stock/foundation/JQSessionManager.h"
+#include "stock/foundation/JQStockManager.h"
 #include "stock/foundation/JQStockMarketCenter.h"
 #include "stock/foundation/JQUser.h"
 #include "stock/foundation/JQValue.h"
-#include "stock/shell/BundleResourceLoader.h"
-#include "stock/shell/JQNavigationController.h"
-#include "stock/shell/JQWebViewController.h"
+#include "stock/screen/JQNavigationController.h"
+#include "stock/screen/JQWebViewController.h"
+#include "stock/views/BundleResourceLoader.h"
 #include "stock/views/JQColorButton.h"
 #include "stock/views/JQStockPriceLabel.h"
 #include "stock/views/JQWaitView.h"
@@ -870,10 +870,6 @@ std::shared_ptr<JQWfdSelectorController> JQWfdSelectorWireframe::pushWfdSelector
 }
 
 // ---- Agreement ----------------------------------------------------------------------
-
-std::string jqPartnerPage(std::string_view path) {
-  return JQContext::current().partner().baseUrl() + std::string(path);
-}
 
 void JQProtocolExplainViewController::viewDidLoad() {
   JQMyViewController::viewDidLoad();

@@ -10,8 +10,8 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/TableView.h"
 #include "stock/foundation/JQStock.h"
-#include "stock/shell/JQModule.h"
-#include "stock/shell/JQMyViewController.h"
+#include "stock/screen/JQModule.h"
+#include "stock/screen/JQMyViewController.h"
 #include "stock/views/JQMoneyOutcome.h"
 
 #include <memory>
@@ -355,8 +355,5 @@ public:
                                                                                          bool animated,
                                                                                          const std::string& title);
 };
-
-// The partner's web page at the path, as the module's web page screen opens it.
-std::string jqPartnerPage(std::string_view path);
 
 }  // namespace stock

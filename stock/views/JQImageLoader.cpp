@@ -3,7 +3,7 @@
 #include "kit/gfx/ImageCodec.h"
 #include "stock/foundation/JQContext.h"
 #include "stock/foundation/JQTransport.h"
-#include "stock/shell/BundleResourceLoader.h"
+#include "stock/views/BundleResourceLoader.h"
 
 namespace stock {
 

@@ -2,7 +2,7 @@
 
 #include "kit/core/Runtime.h"
 #include "kit/ui/UiContext.h"
-#include "stock/shell/BundleResourceLoader.h"
+#include "stock/views/BundleResourceLoader.h"
 
 #include <numbers>
 

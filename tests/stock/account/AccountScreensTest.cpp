@@ -1,9 +1,9 @@
 // The account screens against the scripted partner API: the profile and where its
 // entries lead, feedback that stays after a failure, the bills' paging and type menu,
 // the message centre's dates, and the trading records' last page.
+#include "kit/core/Defaults.h"
 #include "kit/device/DeviceServices.h"
 #include "kit/device/ImagePicker.h"
-#include "kit/core/Defaults.h"
 #include "kit/ui/Alert.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/RefreshControl.h"
@@ -13,7 +13,7 @@
 #include "stock/facade/JQSdkFacade.h"
 #include "stock/foundation/JQApi.h"
 #include "stock/foundation/JQSession.h"
-#include "stock/shell/JQNavigationController.h"
+#include "stock/screen/JQNavigationController.h"
 #include "stock/trade/JQOrderDetail.h"
 
 #include "stock/views/JQViewUtils.h"

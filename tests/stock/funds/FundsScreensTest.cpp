@@ -10,7 +10,7 @@
 #include "stock/foundation/JQApi.h"
 #include "stock/foundation/JQSession.h"
 #include "stock/funds/JQWithdraw.h"
-#include "stock/shell/JQNavigationController.h"
+#include "stock/screen/JQNavigationController.h"
 
 #include "../support/StockUiFixture.h"
 

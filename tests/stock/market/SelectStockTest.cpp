@@ -9,14 +9,14 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/RefreshControl.h"
 #include "stock/facade/JQSdkFacade.h"
-#include "stock/foundation/JQStockDBManager.h"
 #include "stock/foundation/JQSession.h"
+#include "stock/foundation/JQStockDBManager.h"
 #include "stock/foundation/JQUser.h"
-#include "stock/shell/JQWebViewController.h"
 #include "stock/market/JQFavList.h"
 #include "stock/market/JQStockDetail.h"
 #include "stock/market/JQStockIndexDetail.h"
-#include "stock/views/JQStockPriceCell.h"
+#include "stock/market/JQStockPriceCell.h"
+#include "stock/screen/JQWebViewController.h"
 
 #include "../support/ModuleFixture.h"
 

@@ -20,8 +20,8 @@
 #include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQStockDBManager.h"
 #include "stock/market/JQSelectStockViewController.h"
+#include "stock/market/JQStockPriceCell.h"
 #include "stock/trade/JQWfdSelector.h"
-#include "stock/views/JQStockPriceCell.h"
 #include "stock/views/JQStockTitleView.h"
 
 #include "../support/StockUiFixture.h"

@@ -1,5 +1,5 @@
 // The stock title, the quote block and the summary cell with its two charts.
-#include "stock/views/JQStockSummaryCell.h"
+#include "stock/market/JQStockSummaryCell.h"
 #include "stock/views/JQStockSummaryView.h"
 #include "stock/views/JQStockTitleView.h"
 

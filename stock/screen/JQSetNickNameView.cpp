@@ -1,4 +1,4 @@
-#include "stock/shell/JQSetNickNameView.h"
+#include "stock/screen/JQSetNickNameView.h"
 
 #include "kit/ui/Gesture.h"
 

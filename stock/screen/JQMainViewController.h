@@ -15,7 +15,7 @@
 #include "kit/core/NotificationCenter.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Screen.h"
-#include "stock/shell/JQSetNickNameView.h"
+#include "stock/screen/JQSetNickNameView.h"
 #include "stock/views/JQTabButton.h"
 
 #include <nlohmann/json.hpp>
@@ -29,8 +29,6 @@ class TableView;
 namespace stock {
 
 class JQMainViewController;
-class JQSearchWireframe;
-class JQStockSearchViewController;
 class JQStrongerBorderView;
 class JQWaitView;
 
@@ -55,7 +53,7 @@ public:
 class JQStockSearchViewControllerDelegate {
 public:
   virtual ~JQStockSearchViewControllerDelegate() = default;
-  virtual void closeStockSearchViewController(JQStockSearchViewController& search) = 0;
+  virtual void closeStockSearchViewController(kit::Screen& search) = 0;
 };
 
 class JQMainViewController : public kit::Screen,
@@ -108,7 +106,7 @@ public:
   // Changes the words of such a note (a failed first load says so in it).
   static void setEmptyNoteText(kit::View& empty, const std::string& text);
 
-  void closeStockSearchViewController(JQStockSearchViewController& search) override;
+  void closeStockSearchViewController(kit::Screen& search) override;
   void setNickNameView(JQSetNickNameView& view, const std::string& nickName) override;
 
 protected:
@@ -127,7 +125,6 @@ private:
   std::shared_ptr<kit::Button> searchButton_, accountButton_, closeButton_;
   std::shared_ptr<JQStrongerBorderView> separator_;
   std::shared_ptr<JQSetNickNameView> setNickNameView_;
-  std::shared_ptr<JQSearchWireframe> searchWireframe_;
   std::shared_ptr<JQWaitView> wait_;
   kit::ObserverId settlementObserver_ = 0;
 };

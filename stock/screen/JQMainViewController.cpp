@@ -1,4 +1,4 @@
-#include "stock/shell/JQMainViewController.h"
+#include "stock/screen/JQMainViewController.h"
 
 #include "kit/core/Defaults.h"
 #include "kit/core/Runtime.h"
@@ -9,9 +9,8 @@
 #include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQSessionManager.h"
 #include "stock/foundation/JQUser.h"
-#include "stock/shell/BundleResourceLoader.h"
-#include "stock/market/JQSearch.h"
-#include "stock/account/JQUserAccount.h"
+#include "stock/screen/JQScreenRoles.h"
+#include "stock/views/BundleResourceLoader.h"
 #include "stock/views/JQBorderView.h"
 #include "stock/views/JQTabButton.h"
 #include "stock/views/JQViewUtils.h"
@@ -206,11 +205,10 @@ void JQMainViewController::closeAction() {
 }
 
 void JQMainViewController::searchAction() {
-  if (!searchWireframe_) searchWireframe_ = std::make_shared<JQSearchWireframe>();
-  searchWireframe_->presentInViewController(*this, weakAs<JQStockSearchViewControllerDelegate>());
+  JQScreenRoles::presentStockSearch(*this, weakAs<JQStockSearchViewControllerDelegate>());
 }
 
-void JQMainViewController::closeStockSearchViewController(JQStockSearchViewController& search) {
+void JQMainViewController::closeStockSearchViewController(kit::Screen& search) {
   if (auto presenting = search.presentingScreen()) presenting->dismiss(true);
 }
 
@@ -263,6 +261,6 @@ void JQMainViewController::setEmptyNoteText(kit::View& empty, const std::string&
   if (auto label = std::dynamic_pointer_cast<kit::Label>(empty.viewWithTag(kEmptyNoteTag))) label->setText(text);
 }
 
-void JQMainViewController::viewAccountAction() { JQUserAccountDependencies().installUserAccountControlerFormView(*this); }
+void JQMainViewController::viewAccountAction() { JQScreenRoles::installUserAccount(*this); }
 
 }  // namespace stock

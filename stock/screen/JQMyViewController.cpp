@@ -1,7 +1,7 @@
-#include "stock/shell/JQMyViewController.h"
+#include "stock/screen/JQMyViewController.h"
 
 #include "kit/ui/NavigationStack.h"
-#include "stock/shell/BundleResourceLoader.h"
+#include "stock/views/BundleResourceLoader.h"
 
 namespace stock {
 

@@ -1,10 +1,11 @@
-#include "stock/shell/JQWebViewController.h"
+#include "stock/screen/JQWebViewController.h"
 
 #include "kit/core/Runtime.h"
 #include "kit/device/UrlOpener.h"
 #include "kit/ui/NavigationStack.h"
+#include "stock/foundation/JQContext.h"
 #include "stock/foundation/JQLog.h"
-#include "stock/shell/BundleResourceLoader.h"
+#include "stock/views/BundleResourceLoader.h"
 #include "stock/views/JQViewUtils.h"
 
 #include <cinttypes>
@@ -131,6 +132,10 @@ void JQWebViewController::closeAction() { pop(); }
 
 void JQWebViewController::pop() {
   if (auto stack = navigationStack(); stack && stack->topScreen().get() == this) stack->pop(true);
+}
+
+std::string jqPartnerPage(std::string_view path) {
+  return JQContext::current().partner().baseUrl() + std::string(path);
 }
 
 }  // namespace stock

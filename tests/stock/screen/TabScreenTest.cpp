@@ -1,15 +1,15 @@
 // The tab screens' shared frame inside the module root: the settlement dot, the
 // nickname prompt and the navigation bar buttons.
-#include "stock/shell/JQMainViewController.h"
+#include "stock/screen/JQMainViewController.h"
 
 #include "kit/ui/Alert.h"
 #include "kit/ui/NavigationBar.h"
+#include "stock/account/JQUserAccount.h"
 #include "stock/facade/JQSdkFacade.h"
 #include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQUser.h"
-#include "stock/market/JQSelectStockViewController.h"
 #include "stock/market/JQSearch.h"
-#include "stock/account/JQUserAccount.h"
+#include "stock/market/JQSelectStockViewController.h"
 #include "stock/trade/JQTrade.h"
 #include "stock/views/JQTabButton.h"
 #include "stock/views/JQWaitView.h"

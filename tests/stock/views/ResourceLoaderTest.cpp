@@ -1,12 +1,12 @@
 // Resource bundles: images only with a scale suffix, looked up from the screen's scale
 // down; screens and views by identifier and index; every missing piece gives nothing.
-#include "stock/shell/BundleResourceLoader.h"
+#include "stock/views/BundleResourceLoader.h"
 
 #include "kit/core/Runtime.h"
 #include "kit/gfx/ImageCodec.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/UiContext.h"
-#include "stock/shell/JQSetNickNameView.h"
+#include "stock/screen/JQSetNickNameView.h"
 #include "stock/trade/JQTrade.h"
 
 #include <gtest/gtest.h>

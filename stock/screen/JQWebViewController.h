@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace stock {
 
@@ -59,5 +60,8 @@ private:
   kit::BarItem closeItem_;
   std::unique_ptr<JQWebPageLoader> loader_;
 };
+
+// The partner's web page at the path, as the module's web page screen opens it.
+std::string jqPartnerPage(std::string_view path);
 
 }  // namespace stock

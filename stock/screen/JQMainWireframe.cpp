@@ -1,8 +1,8 @@
-#include "stock/shell/JQMainWireframe.h"
+#include "stock/screen/JQMainWireframe.h"
 
 #include "kit/ui/NavigationStack.h"
-#include "stock/shell/BundleResourceLoader.h"
-#include "stock/shell/JQMainViewController.h"
+#include "stock/screen/JQMainViewController.h"
+#include "stock/views/BundleResourceLoader.h"
 
 namespace stock {
 

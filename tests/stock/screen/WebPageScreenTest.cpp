@@ -1,14 +1,14 @@
 // The web page screen: the page at the address it is given, fetched with the progress
 // bar and then shown; links fetched the same way; failures to the log only; the back
 // button walking the page history before it leaves, and the close button.
-#include "stock/shell/JQWebViewController.h"
+#include "stock/screen/JQWebViewController.h"
 
 #include "kit/device/DeviceServices.h"
 #include "kit/testing/Driver.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/Window.h"
-#include "stock/shell/JQNavigationController.h"
+#include "stock/screen/JQNavigationController.h"
 
 #include "../support/StockUiFixture.h"
 

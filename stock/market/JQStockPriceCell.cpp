@@ -1,4 +1,4 @@
-#include "stock/views/JQStockPriceCell.h"
+#include "stock/market/JQStockPriceCell.h"
 
 namespace stock {
 

@@ -1,7 +1,8 @@
 #pragma once
 // The code behind the names in the storyboards and interface files: for each class a
 // resource may name, the function that makes it from the resource's attributes. The
-// list lives in one place (JQInterfaceCatalogue.cpp); each area adds its classes there.
+// resource loader below the screens asks it; the list lives in one place above every
+// area, the shell's JQInterfaceCatalogue.cpp, and each area adds its classes there.
 #include <nlohmann/json.hpp>
 
 #include <functional>

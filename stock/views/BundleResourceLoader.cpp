@@ -1,4 +1,4 @@
-#include "stock/shell/BundleResourceLoader.h"
+#include "stock/views/BundleResourceLoader.h"
 
 #include "kit/core/Bundle.h"
 #include "kit/core/Runtime.h"
@@ -7,7 +7,7 @@
 #include "kit/ui/UiContext.h"
 #include "kit/ui/View.h"
 #include "stock/foundation/JQLog.h"
-#include "stock/shell/JQInterfaceCatalogue.h"
+#include "stock/views/JQInterfaceCatalogue.h"
 #include "stock/views/JQViewUtils.h"
 
 

@@ -2,7 +2,7 @@
 // manager asks for the member's profile. The answer is read on the background queue and
 // shown on the main queue; an answer that arrives after the screen has gone reaches
 // nothing.
-#include "stock/shell/JQModule.h"
+#include "stock/screen/JQModule.h"
 
 #include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"

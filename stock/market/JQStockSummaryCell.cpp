@@ -1,6 +1,6 @@
-#include "stock/views/JQStockSummaryCell.h"
+#include "stock/market/JQStockSummaryCell.h"
 
-#include "stock/shell/BundleResourceLoader.h"
+#include "stock/views/BundleResourceLoader.h"
 #include "stock/views/JQViewUtils.h"
 
 namespace stock {
