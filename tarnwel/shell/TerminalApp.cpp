@@ -17,6 +17,7 @@
 #include "tarnwel/screen/TWLInterfaceViewController.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/service/HttpPaymentTransport.h"
+#include "tarnwel/service/LogLine.h"
 #include "tarnwel/shell/AppContext.h"
 #include "tarnwel/shell/TWLAppDelegate.h"
 #include "tarnwel/shell/TWLScreens.h"
@@ -176,7 +177,9 @@ kit::ConsoleOutcome runApp(const TerminalAppOptions& options, std::ostream& out,
   stock::JQContext stockContext(stock::JQContextOptions{stockTransport, {}});
   stock::JQSdkFacade stockFacade;
   AppContext context(std::move(appOptions));
-  if (options.log) context.service().onLog = [log = options.log](std::string_view line) { log->write(line); };
+  // The log is read by people: no card number stands in it in clear.
+  if (options.log)
+    context.service().onLog = [log = options.log](std::string_view line) { log->write(maskedCardNumbers(line)); };
   installScreens(context.screens());
   if (options.olderHome) context.screens().add<TWLMainViewController>(kTWLScreenHome);
   if (options.redEnvelopes) context.toolState().redPacketsFlag = true;
