@@ -3,6 +3,7 @@
 // table; the right menu "确定" hands the picked names and codes (provinceName,
 // provinceCode, cityName, cityCode, as the table has them) to the delegate and goes
 // back. Going back otherwise reports nothing.
+#include "tarnwel/controls/TWLCitySelectDelegate.h"
 #include "tarnwel/controls/WQArea2PickerView.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 #include "tarnwel/service/Fields.h"
@@ -10,12 +11,6 @@
 #include <memory>
 
 namespace tarnwel {
-
-class TWLCitySelectDelegate {
-public:
-  virtual ~TWLCitySelectDelegate() = default;
-  virtual void didSelectCity(const Dictionary& location) = 0;
-};
 
 // The bundle resource "Cities" (json) as wheel records: each province and city with
 // its "name", "code" and (provinces) "sub" cities; empty when it is missing.
