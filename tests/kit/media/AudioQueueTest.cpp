@@ -297,6 +297,8 @@ TEST(AudioQueueRealClock, RefillCallbackComesOnTheQueuesOwnThread) {
   queue->onBufferPlayed = [&](AudioOutputQueue&, AudioBuffer&) {
     callbackThread = std::this_thread::get_id();
     refilled = true;
+    // As an application hands the news to its main thread: the loop wakes to look.
+    runtime.runLoop().post([] {});
   };
   auto& buffer = *queue->allocateBuffer(160);
   buffer.setFrameCount(160);
