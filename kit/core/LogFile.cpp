@@ -3,12 +3,20 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace kit {
 
 std::shared_ptr<LogFile> LogFile::open(const std::filesystem::path& file, std::string& error) {
-  std::FILE* f = std::fopen(file.c_str(), "w");
+  // The log holds what a person did (numbers, names, times): only its owner reads it,
+  // whatever the file's mode was before.
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  std::FILE* f = fd >= 0 && ::fchmod(fd, 0600) == 0 ? ::fdopen(fd, "w") : nullptr;
   if (!f) {
     error = "cannot write the log " + file.string() + ": " + std::strerror(errno);
+    if (fd >= 0) ::close(fd);
     return nullptr;
   }
   return std::shared_ptr<LogFile>(new LogFile(f, true));

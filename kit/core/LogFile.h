@@ -1,7 +1,7 @@
 #pragma once
-// The application's log, a file or standard error that a person reads during or after a
-// run: whole lines, each written at once (a person may follow the file as it grows), from
-// any thread.
+// The application's log, a file (readable by its owner only) or standard error that a
+// person reads during or after a run: whole lines, each written at once (a person may
+// follow the file as it grows), from any thread.
 #include <cstdio>
 #include <filesystem>
 #include <memory>

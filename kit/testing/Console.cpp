@@ -41,10 +41,11 @@ namespace {
 constexpr const char* kHelp =
     "Commands (N: a number from the list under \"Actions:\", or the control's text in quotes, tap \"登录\"):\n"
     "  tap N                 tap a button, row, tab, tile, switch, field or dialog button\n"
-    "  type N TEXT           type into field N (quotes keep spaces: type 2 \"a b\")\n"
+    "  hold N [SECONDS]      press N and hold it (1 second unless given), as a finger's long press\n"
+    "  type N TEXT           empty field N and type TEXT into it (quotes keep spaces: type 2 \"a b\")\n"
     "  clear N               empty field N\n"
-    "  keys TEXT             type on the keyboard that is up, into the field that has it\n"
-    "  search N [TEXT]       type TEXT (when given) into search field N and press its search key\n"
+    "  keys TEXT             type on the keyboard that is up, where the cursor is in the field\n"
+    "  search N [TEXT]       type TEXT (when given) into search field N anew and press its search key\n"
     "  draw N                sign on pad N: one stroke across it\n"
     "  pick N [ROW]          select row N of a list; in picker N, choose ROW (its title or number)\n"
     "  scroll [N] [WHERE]    scroll the list (or the one holding N): down, up, left, right, top, end;\n"
@@ -360,12 +361,13 @@ ActionResult Console::dispatch(const std::vector<Token>& words) {
   // A toast is a step's news: one the person has been shown has had its time once they act
   // again (a script acts at once, without the seconds a person takes, so a toast would
   // otherwise sit on the screens of the steps after its own).
-  static const std::vector<std::string> kActing{"tap",   "type",    "clear", "keys", "search", "draw",
+  static const std::vector<std::string> kActing{"tap",   "hold",  "type",    "clear", "keys", "search", "draw",
                                                 "pick",  "scroll",  "swipe", "back", "photo",  "contact",
                                                 "cancel", "crop",   "allow", "deny", "share"};
   if (std::find(kActing.begin(), kActing.end(), command) != kActing.end())
     if (auto toast = Toast::shown(); toast && toast == shownToast_.lock()) toast->hide();
   if (command == "tap") return tap(words);
+  if (command == "hold") return hold(words);
   if (command == "type") return type(words);
   if (command == "clear") return clear(words);
   if (command == "keys") return keys(words);
@@ -588,7 +590,9 @@ Console::Resolved Console::resolve(const Token& target) const {
     for (auto& a : controls_) {
       auto v = a.view.lock();
       if (!v || a.kind == Actionable::Kind::Segment) continue;
-      auto shows = [&](const View& x) { return showsText(x, text, false) || trimWhitespace(shownText(x)) == text; };
+      auto shows = [&](const View& x) {
+        return showsText(x, text, false) || trimWhitespace(oneLine(shownText(x))) == text;
+      };
       if (!visibleViews(*v, shows).empty()) found.push_back(&a);
     }
   if (found.size() == 1) return {found[0], {}};
@@ -622,6 +626,27 @@ ActionResult Console::tap(const std::vector<Token>& words) {
   return changed(driver_.perform(a));
 }
 
+ActionResult Console::hold(const std::vector<Token>& words) {
+  static constexpr const char* kUsage = "hold takes one control and may take the seconds, up to 60: hold 3, hold \"设置\" 2";
+  if (words.size() < 2 || words.size() > 3) return ActionResult::failed(kUsage);
+  double held = 1;
+  if (words.size() == 3) {
+    char* end = nullptr;
+    held = std::strtod(words[2].text.c_str(), &end);
+    if (end == words[2].text.c_str() || *end != '\0' || !std::isfinite(held) || held <= 0 || held > 60)
+      return ActionResult::failed(kUsage);
+  }
+  if (auto moved = screenMoved()) return *moved;
+  auto target = resolve(words[1]);
+  if (!target.entry) return ActionResult::failed(target.error);
+  const Actionable& a = *target.entry;
+  if (a.action == Actionable::Action::Press)
+    return ActionResult::failed(named(a) + " is a dialog's button: tap " + std::to_string(a.number) + " presses it");
+  auto view = a.view.lock();
+  if (!view) return ActionResult::failed("that control is gone (the screen has changed)");
+  return changed(driver_.hold(*view, seconds(held)));
+}
+
 ActionResult Console::type(const std::vector<Token>& words) {
   if (words.size() < 3) return ActionResult::failed("type needs a field and the text: type 2 13800138000");
   if (auto moved = screenMoved()) return *moved;
@@ -633,7 +658,15 @@ ActionResult Console::type(const std::vector<Token>& words) {
   auto view = a.view.lock();
   if (!view) return ActionResult::failed("that control is gone (the screen has changed)");
   if (text.empty()) return changed(driver_.perform(a));
-  return changed(driver_.type(*view, text));
+  return changed(typeAnew(a, *view, text));
+}
+
+ActionResult Console::typeAnew(const Actionable& field, View& view, std::string_view text) {
+  // The field ends holding the text, as when a person empties it and types: what it held
+  // goes first (a prefilled number is not appended to), each character through its checks.
+  if (!field.value.empty())
+    if (ActionResult cleared = driver_.clear(view); !cleared) return cleared;
+  return driver_.type(view, text);
 }
 
 std::string Console::wordsFrom(const std::vector<Token>& words, size_t first) {
@@ -661,7 +694,7 @@ ActionResult Console::search(const std::vector<Token>& words) {
   if (!view) return ActionResult::failed("that control is gone (the screen has changed)");
   const std::string text = wordsFrom(words, 2);
   if (!text.empty()) {
-    ActionResult typed = driver_.type(*view, text);
+    ActionResult typed = typeAnew(a, *view, text);
     if (!typed) return changed(typed);
   }
   return changed(driver_.pressReturn(*view));

@@ -3,9 +3,10 @@
 // words and then every control a person can act on, numbered (`tree` prints the whole
 // view tree), and reads what the person does, one command a line:
 //
-//   tap N, type N TEXT, clear N, pick N [ROW], scroll [N] [down|up|left|right|top|end],
-//   swipe N left|right, back, wait SECONDS, shot [FILE], photo FILE, contact NAME NUMBER,
-//   cancel, expect TEXT, tree, help, quit
+//   tap N, hold N [SECONDS], type N TEXT, clear N, keys TEXT, search N [TEXT], draw N,
+//   pick N [ROW], scroll [N] [down|up|left|right|top|end], swipe N left|right, back,
+//   wait SECONDS [TEXT], shot [FILE], photo FILE, contact NAME NUMBER, crop, cancel,
+//   share KIND, random V..., allow|deny [WHAT], expect TEXT, tree, help, quit
 //
 // and the commands the host adds (ConsoleOptions::commands).
 //
@@ -152,7 +153,10 @@ private:
   bool awaitingReplies() const;
 
   ActionResult tap(const std::vector<Token>& words);
+  ActionResult hold(const std::vector<Token>& words);
   ActionResult type(const std::vector<Token>& words);
+  // Empties the field when it holds something, then types the text into it.
+  ActionResult typeAnew(const Actionable& field, View& view, std::string_view text);
   ActionResult clear(const std::vector<Token>& words);
   ActionResult keys(const std::vector<Token>& words);
   ActionResult search(const std::vector<Token>& words);

@@ -115,7 +115,7 @@ std::shared_ptr<View> Driver::findTag(int tag, const View* within) const {
 
 // ---- Touching
 
-ActionResult Driver::touchAt(const View& target, Point p) {
+ActionResult Driver::touchAt(const View& target, Point p, Duration held) {
   auto w = window();
   auto hit = w->hitTest(p);
   if (!hit) {
@@ -131,9 +131,24 @@ ActionResult Driver::touchAt(const View& target, Point p) {
     return ActionResult::failed(describe(*c) + " is disabled");
   auto keep = target.shared_from_this();
   w->touchDown(p);
+  if (held > Duration::zero()) {
+    // The finger stays where it landed while the time passes (a long press's timer fires).
+    Runtime& runtime = Runtime::current();
+    if (runtime.isVirtual()) runtime.advance(held);
+    else runtime.runLoop().runUntil([] { return false; }, held);
+    layout();
+  }
   w->touchUp(p);
   layout();
   return ActionResult::done();
+}
+
+ActionResult Driver::hold(const View& view, Duration held) {
+  std::shared_ptr<Window> w;
+  if (auto shown = onScreen(view, w); !shown) return shown;
+  if (auto c = dynamic_cast<const Control*>(&view); c && !c->isEnabled())
+    return ActionResult::failed(describe(view) + " is disabled");
+  return touchAt(view, centre(visibleRect(view)), held);
 }
 
 ActionResult Driver::tap(const View& view) {

@@ -97,6 +97,10 @@ public:
   // At a point in window coordinates; fails only when nothing takes the touch.
   ActionResult tapAt(Point point);
   ActionResult tapText(std::string_view text, TextMatch match = TextMatch::Exact);
+  // A finger on the centre of the view's visible part, held there for the time (the
+  // clock runs meanwhile: virtual time advances, real time passes), then lifted: a long
+  // press for the gesture recognisers that wait for one. Fails as tap does.
+  ActionResult hold(const View& view, Duration held);
   // One finger stroke across the view's visible part, a zigzag from its left to its
   // right like a hand signature. Fails like tap when the view cannot be touched.
   ActionResult drawSignature(const View& view);
@@ -171,7 +175,7 @@ public:
 private:
   // Done when the view is on the driver's window (w) and can be seen, after the display pass.
   ActionResult onScreen(const View& view, std::shared_ptr<Window>& w) const;
-  ActionResult touchAt(const View& target, Point point);
+  ActionResult touchAt(const View& target, Point point, Duration held = Duration::zero());
   ActionResult focus(View& field);
   ActionResult pressDialogButton(const std::shared_ptr<Dialog>& dialog, const char* what, int index);
   ActionResult pressDialogButton(const std::shared_ptr<Dialog>& dialog, const char* what, std::string_view title);

@@ -44,9 +44,8 @@ std::string frameText(const Rect& r) {
 
 std::string inQuotes(const std::string& text) {
   std::string out = "\"";
-  for (char c : text) {
-    if (c == '\n') out += "\\n";
-    else if (c == '"') out += "\\\"";
+  for (char c : oneLine(text)) {
+    if (c == '"') out += "\\\"";
     else out += c;
   }
   return out + "\"";
@@ -407,8 +406,8 @@ std::vector<Actionable> listActionables(const Window& window) {
     return pictureWords(*artwork, v, called);
   };
   auto push = [&](Actionable a, const std::shared_ptr<View>& v) {
-    // A person reads a name without the blanks around it ("   发送手机验证码").
-    a.label = trimWhitespace(a.label);
+    // A person reads a name on one line, without the blanks around it ("   发送手机验证码").
+    a.label = trimWhitespace(oneLine(a.label));
     a.view = v;
     a.number = static_cast<int>(out.size()) + 1;
     out.push_back(std::move(a));
@@ -458,7 +457,8 @@ std::vector<Actionable> listActionables(const Window& window) {
       a.label = !f->placeholder().empty() ? f->placeholder() : leftViewLabel(*f);
       if (a.label.empty()) a.label = rowLabel(*f);
       if (a.label.empty()) a.label = besideLabel(*f, labels);
-      if (a.label.empty()) a.label = f->displayText().empty() ? "field" : f->displayText();
+      if (a.label.empty()) a.label = "field";
+      if (!f->text().empty()) a.value = f->displayText();
       if (reaches(window, *f, centre(r))) push(a, v);
     } else if (auto t = std::dynamic_pointer_cast<TextView>(v); t && t->isEditable()) {
       a.kind = Actionable::Kind::Field;
@@ -466,6 +466,7 @@ std::vector<Actionable> listActionables(const Window& window) {
       a.label = !t->placeholder().empty() ? t->placeholder() : rowLabel(*t);
       if (a.label.empty()) a.label = besideLabel(*t, labels);
       if (a.label.empty()) a.label = "text";
+      a.value = t->text();
       if (reaches(window, *t, centre(r))) push(a, v);
     } else if (auto sw = std::dynamic_pointer_cast<Switch>(v)) {
       a.kind = Actionable::Kind::Switch;
@@ -562,6 +563,7 @@ void dumpActions(const std::vector<Actionable>& actions, std::ostringstream& out
   if (actions.empty()) out << "  (none)\n";
   for (auto& a : actions) {
     out << "  [" << a.number << "] " << toString(a.kind) << " " << inQuotes(a.label);
+    if (!a.value.empty()) out << " holds " << inQuotes(a.value);
     if (a.kind == Actionable::Kind::Row) out << " at " << pathText(a.row);
     out << " (" << toString(a.action) << ")" << (a.enabled ? "" : " disabled") << "\n";
   }
@@ -591,11 +593,19 @@ std::vector<std::string> windowWords(const Window& window) {
     std::string words = shownText(*v);
     if (auto i = dynamic_cast<const ImageView*>(v.get())) words = artwork.words(i->currentImage().name);
     if (words.empty()) continue;
-    for (char& c : words)
-      if (c == '\n') c = ' ';
-    lines.push_back(std::move(words));
+    lines.push_back(oneLine(words));
   }
   return lines;
+}
+
+std::string oneLine(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
+  }
+  return out;
 }
 
 std::string dumpWords(const Window& window) {

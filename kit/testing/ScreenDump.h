@@ -31,6 +31,7 @@ struct Actionable {
   Kind kind = Kind::Button;
   Action action = Action::Tap;
   std::string label{};  // what a person would call it
+  std::string value{};  // fields: what the field holds as drawn (a secure one as bullets)
   bool enabled = true;
   Rect frame{};                // the visible part, in window coordinates
   std::weak_ptr<View> view{};  // the control, field, cell, tile or picker

@@ -87,7 +87,7 @@ vcom::~vcom() {
 }
 
 void vcom::trace(const std::string& line) const {
-  if (zidizLog_ != 0) std::fprintf(stderr, "%s\n", line.c_str());
+  if (zidizLog_ != 0) kit::logLine(line);
 }
 
 // --- The audio session and its routes --------------------------------------------

@@ -1,5 +1,5 @@
 #pragma once
-// Diagnostic lines of the Bluetooth reader link, written to the error console when the
+// Diagnostic lines of the Bluetooth reader link, written to the process's log when the
 // session's debug switch is on.
 #include <string_view>
 

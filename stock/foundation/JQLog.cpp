@@ -1,6 +1,7 @@
 #include "stock/foundation/JQLog.h"
 
-#include <cstdio>
+#include "kit/core/Log.h"
+
 #include <string>
 
 namespace stock {
@@ -8,8 +9,7 @@ namespace stock {
 void jqLog(const char* function, int line, std::string_view text) {
   std::string out = std::string(function) + " [Line " + std::to_string(line) + "] ";
   out.append(text);
-  out += '\n';
-  std::fputs(out.c_str(), stderr);
+  kit::logLine(out);
 }
 
 }  // namespace stock

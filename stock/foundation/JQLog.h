@@ -1,5 +1,5 @@
 #pragma once
-// The stock module's console lines: the function and the source line, then the text.
+// The stock module's log lines: the function and the source line, then the text.
 #include <string_view>
 
 namespace stock {

@@ -1,6 +1,7 @@
 #pragma once
 // What the application's log may hold of a line: the request layer logs whole requests and
-// replies, and a request carries card numbers in clear inside its envelope.
+// replies, which carry card numbers, the session token and keys, SMS and payment codes
+// and passwords. The log keeps each line in its shape with those masked.
 #include <string>
 #include <string_view>
 
@@ -10,5 +11,15 @@ namespace tarnwel {
 // six and its last four, the digits between become '*'. Shorter runs (mobile numbers,
 // times, amounts) stay as they are.
 std::string maskedCardNumbers(std::string_view line);
+
+// The line with every credential masked, wherever it stands: as an attribute
+// (token="…"), an element (<mobileMac>…</mobileMac>), a JSON member ("token":"…") or a
+// query parameter (token=…). A session token or key keeps at most its first and last
+// four characters; a code, a password or a PIN is masked whole. Names are matched
+// without regard to case.
+std::string maskedCredentials(std::string_view line);
+
+// Both: what the application writes to its log.
+std::string maskedLogLine(std::string_view line);
 
 }  // namespace tarnwel

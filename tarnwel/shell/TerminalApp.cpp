@@ -1,6 +1,7 @@
 #include "tarnwel/shell/TerminalApp.h"
 
 #include "kit/ble/VirtualRadio.h"
+#include "kit/core/Log.h"
 #include "kit/core/Runtime.h"
 #include "kit/media/AudioSession.h"
 #include "kit/device/DeviceServices.h"
@@ -25,6 +26,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 namespace tarnwel {
@@ -139,6 +141,11 @@ namespace {
 
 kit::ConsoleOutcome runApp(const TerminalAppOptions& options, std::ostream& out,
                            const std::function<kit::ConsoleOutcome(kit::Console&)>& runConsole) {
+  // Every line the process logs (the request layer's, the stock module's, the readers')
+  // goes to the run's log, which people read: no card number or credential stands in it
+  // in clear.
+  std::optional<kit::LogSinkScope> logSink;
+  if (options.log) logSink.emplace([log = options.log](std::string_view line) { log->write(maskedLogLine(line)); });
   kit::RuntimeOptions runtimeOptions;
   runtimeOptions.mode = options.clock;
   runtimeOptions.root = options.home;
@@ -177,9 +184,7 @@ kit::ConsoleOutcome runApp(const TerminalAppOptions& options, std::ostream& out,
   stock::JQContext stockContext(stock::JQContextOptions{stockTransport, {}});
   stock::JQSdkFacade stockFacade;
   AppContext context(std::move(appOptions));
-  // The log is read by people: no card number stands in it in clear.
-  if (options.log)
-    context.service().onLog = [log = options.log](std::string_view line) { log->write(maskedCardNumbers(line)); };
+  if (options.log) context.service().onLog = [](std::string_view line) { kit::logLine(line); };
   installScreens(context.screens());
   if (options.olderHome) context.screens().add<TWLMainViewController>(kTWLScreenHome);
   if (options.redEnvelopes) context.toolState().redPacketsFlag = true;

@@ -557,6 +557,76 @@ TEST_F(ConsoleTest, TypesOnTheKeyboardIntoAFieldKeptOutOfSight) {
   EXPECT_EQ(pin->text(), "1234");
 }
 
+// Digits only, as a mobile number's field checks each key.
+class DigitsOnly final : public TextFieldDelegate {
+public:
+  bool textFieldShouldChange(TextField&, TextRange, const std::string& replacement) override {
+    return replacement.find_first_not_of("0123456789") == std::string::npos;
+  }
+};
+
+TEST_F(ConsoleTest, TypeLeavesTheFieldHoldingTheTextAndTheListShowsIt) {
+  auto digits = std::make_shared<DigitsOnly>();
+  form->field->setDelegate(digits);
+  form->field->setText("13900139000");  // prefilled from the last login
+  console();
+  EXPECT_NE(out.str().find("[3] field \"手机号\" holds \"13900139000\" (type)"), std::string::npos) << out.str();
+  ASSERT_TRUE(console_->execute("type 3 13800138000"));
+  EXPECT_EQ(form->field->text(), "13800138000");
+  // keys goes on where the cursor is.
+  ASSERT_TRUE(console_->execute("keys 9"));
+  EXPECT_EQ(form->field->text(), "138001380009");
+  // Every character still goes through the field's checks, and a refusal is reported.
+  ActionResult partly = console_->execute("type 3 1a2");
+  EXPECT_TRUE(partly);
+  EXPECT_EQ(partly.reason, "its delegate refused 1 of 3 characters");
+  EXPECT_EQ(form->field->text(), "12");
+  // A secure field shows one bullet a character, never its characters.
+  form->field->setSecureTextEntry(true);
+  out.str("");
+  console_->show();
+  EXPECT_NE(out.str().find("[3] field \"手机号\" holds \"••\" (type)"), std::string::npos) << out.str();
+  EXPECT_EQ(out.str().find("12"), std::string::npos) << out.str();
+}
+
+TEST_F(ConsoleTest, PrintsEveryLineBreakAsOneSpace) {
+  auto words = Label::make({20, 10, 280, 40});
+  words->setText("1000.00\r\n我的资产\r余额\n提现");
+  form->view()->addSubview(words);
+  form->submit->setTitle("800.00\r\n可提现余额");
+  form->submit->setEnabled(true);
+  console();
+  const std::string text = out.str();
+  EXPECT_EQ(text.find('\r'), std::string::npos);
+  EXPECT_NE(text.find("\n  1000.00 我的资产 余额 提现\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("[2] button \"800.00 可提现余额\" (tap)"), std::string::npos) << text;
+  EXPECT_TRUE(console_->execute("expect \"我的资产 余额\""));
+  EXPECT_TRUE(console_->execute("tap \"800.00 可提现余额\""));
+}
+
+TEST_F(ConsoleTest, HoldsAControlForALongPress) {
+  int pressedLong = 0, tapped = 0;
+  auto tile = View::make({170, 160, 130, 40});
+  auto name = Label::make({0, 0, 130, 40});
+  name->setText("设置");
+  tile->addSubview(name);
+  auto longPress = LongPressGesture::make([&](LongPressGesture& g) {
+    if (g.state() == GestureRecognizer::State::Began) ++pressedLong;
+  });
+  tile->addGestureRecognizer(longPress);
+  tile->addGestureRecognizer(TapGesture::make([&](TapGesture&) { ++tapped; }));
+  form->view()->addSubview(tile);
+  console();
+  ASSERT_TRUE(console_->execute("hold \"设置\""));
+  EXPECT_EQ(pressedLong, 1);
+  ASSERT_TRUE(console_->execute("hold 设置 0.2")) << "shorter than the press needs";
+  EXPECT_EQ(pressedLong, 1);
+  ASSERT_TRUE(console_->execute("tap 设置"));
+  EXPECT_EQ(pressedLong, 1);
+  for (const char* wrong : {"hold", "hold 设置 0", "hold 设置 61", "hold 设置 x", "hold 设置 1 2"})
+    EXPECT_NE(console_->execute(wrong).reason.find("hold takes one control"), std::string::npos) << wrong;
+}
+
 TEST_F(ConsoleTest, AScriptsTranscriptMasksWhatGoesIntoSecureFields) {
   form->field->setSecureTextEntry(true);
   auto pin = TextField::make({20, 90, 0, 0});
@@ -576,7 +646,8 @@ TEST_F(ConsoleTest, AScriptsTranscriptMasksWhatGoesIntoSecureFields) {
   // and the host's masked command; text typed into a plain field is echoed as it is.
   auto outcome = run("type 3 s3cret\ntype \"手机号\" s3cret\ncard 6225880123456789012 654321\n", options);
   ASSERT_TRUE(outcome.ok) << outcome.reason;
-  EXPECT_EQ(form->field->text(), "s3crets3cret");
+  // Each type leaves the field holding what was typed, not the two run together.
+  EXPECT_EQ(form->field->text(), "s3cret");
   ASSERT_TRUE(pin->becomeFirstResponder());
   outcome = run("keys 6543\n", options);
   ASSERT_TRUE(outcome.ok) << outcome.reason;

@@ -95,7 +95,7 @@ TEST_F(ScreenDumpTest, TextDumpShowsVisibleViewsAndNumbersWhatCanBeDone) {
   EXPECT_THAT(dump, HasSubstr("\n    SegmentedControl (20,344 280x30) \"本月|上月\" segment 0 [4,5]\n"));
   EXPECT_THAT(dump, Not(HasSubstr("不该看见")));
   EXPECT_THAT(dump, HasSubstr("\nActions:\n"
-                              "  [1] field \"请输入手机号\" (type)\n"
+                              "  [1] field \"请输入手机号\" holds \"138\" (type)\n"
                               "  [2] button \"下一步\" (tap)\n"
                               "  [3] switch \"记住手机号\" (tap)\n"
                               "  [4] segment \"本月\" (tap)\n"

@@ -27,3 +27,43 @@ TEST(LogLine, MasksCardNumbersAndLeavesOtherNumbers) {
 
 }  // namespace
 }  // namespace tarnwel
+
+namespace tarnwel {
+namespace {
+
+TEST(LogLine, MasksCredentialsWhereverTheyStand) {
+  struct Case {
+    const char* line;
+    const char* logged;
+  };
+  for (const Case& c : {
+           // A session token or key keeps its first and last four characters.
+           Case{R"(<VxPay phone="13800138000" token="25d1a0b2c3d4e5f60718293a4b5c6454" customerId="1">)",
+                R"(<VxPay phone="13800138000" token="25d1************************6454" customerId="1">)"},
+           Case{"<token>25d1a0b2c3d4e5f60718293a4b5c6454</token><AuthKey>a691ffffeeeeddddccccbbbbaaaa8cc6</AuthKey>",
+                "<token>25d1************************6454</token><AuthKey>a691************************8cc6</AuthKey>"},
+           // One too short to keep both ends is masked whole.
+           Case{"token='abcdefgh'", "token='********'"},
+           // SMS and payment codes, passwords and PINs are masked whole, in any case.
+           Case{"<mobileMac>246810</mobileMac><mobileMac>2468</mobileMac>",
+                "<mobileMac>******</mobileMac><mobileMac>****</mobileMac>"},
+           Case{"<PASSWORD>x1</PASSWORD> cardPassword=\"654321\" newPassword=abc&next=1",
+                "<PASSWORD>**</PASSWORD> cardPassword=\"******\" newPassword=***&next=1"},
+           Case{R"({"token": "0123456789abcdef", "pin":123456, "name":"王"})",
+                R"({"token": "0123********cdef", "pin":******, "name":"王"})"},
+           // Names that merely contain a credential's name, and empty values, stay.
+           Case{"<tokenType>bearer</tokenType> keyIndex=\"3\" mytoken=\"x\" token=\"\"",
+                "<tokenType>bearer</tokenType> keyIndex=\"3\" mytoken=\"x\" token=\"\""},
+           // An element cut off at the line's end is masked to the end.
+           Case{"<mobileMac>2468", "<mobileMac>****"},
+       })
+    EXPECT_EQ(maskedCredentials(c.line), c.logged) << c.line;
+}
+
+TEST(LogLine, TheLogLineMasksCardsAndCredentialsTogether) {
+  EXPECT_EQ(maskedLogLine(R"(<cardNo>6222020200000000018</cardNo><mobileMac>111111</mobileMac>)"),
+            R"(<cardNo>622202*********0018</cardNo><mobileMac>******</mobileMac>)");
+}
+
+}  // namespace
+}  // namespace tarnwel

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <regex>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -143,6 +144,16 @@ TEST_P(ExampleScriptTest, RunsToItsEndLeavingNoSecretInClear) {
   const std::string log(std::istreambuf_iterator<char>(logFile), {});
   EXPECT_NE(log.find("post requestXMLDic:"), std::string::npos) << log.substr(0, 2000);
   EXPECT_NE(log.find("\nresponse:"), std::string::npos) << log.substr(0, 2000);
+  // No credential stands in it in clear: tokens and keys keep their ends only, codes
+  // nothing.
+  for (const char* clear : {R"(<mobileMac>[0-9])", R"(token="[0-9a-fA-F]{5})", R"(<token>[0-9a-fA-F]{5})",
+                            R"(<AuthKey>[0-9a-fA-F]{5})"}) {
+    std::smatch found;
+    EXPECT_FALSE(std::regex_search(log, found, std::regex(clear))) << found.str(0) << " in the log";
+  }
+  // The stock module's lines go there too.
+  if (script.find("沛立炒股") != std::string::npos)
+    EXPECT_NE(log.find("当前处于<测试环境>"), std::string::npos);
 
   auto left = filesUnder(folder);
   left.emplace_back("the transcript", run.output);
