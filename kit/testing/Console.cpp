@@ -1033,14 +1033,15 @@ ActionResult Console::expect(const std::vector<Token>& words) {
 }
 
 bool Console::onScreen(std::string_view text) const {
-  if (driver_.findText(text, TextMatch::Containing) || consoleShareSheetShows(text)) return true;
+  // What the console prints, and only that: words something in front covers are not read.
+  if (consoleShareSheetShows(text)) return true;
   auto window = driver_.window();
   if (!window) return false;
   auto has = [text](const std::string& shown) { return shown.find(text) != std::string::npos; };
   const std::vector<std::string> words = windowWords(*window);
   if (std::any_of(words.begin(), words.end(), has)) return true;
   const std::vector<Actionable> controls = driver_.actionables();
-  return std::any_of(controls.begin(), controls.end(), [&](const Actionable& a) { return has(a.label); });
+  return std::any_of(controls.begin(), controls.end(), [&](const Actionable& a) { return has(a.label) || has(a.value); });
 }
 
 // ---- The share sheet and the random source

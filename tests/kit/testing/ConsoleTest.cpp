@@ -316,7 +316,7 @@ TEST_F(ConsoleTest, CarriesOutTheHostsOwnCommands) {
                                 form->navigationStack()->push(std::make_shared<ListScreen>(record), true);
                                 return ActionResult::done();
                               }});
-  auto outcome = run("PLUG 3 \"a b\"\nexpect 第0行\nplug\n", options);
+  auto outcome = run("PLUG 3 \"a b\"\nexpect 第2行\nplug\n", options);
   EXPECT_FALSE(outcome.ok);
   EXPECT_EQ(outcome.reason, "host.tw:3: plug: which kind?");
   ASSERT_EQ(heard.size(), 2u);
@@ -383,7 +383,8 @@ TEST_F(ConsoleTest, SettlesBeforeShowingTheScreen) {
 TEST_F(ConsoleTest, RunsTheApplicationWhileAPersonReads) {
   int pipeEnds[2];
   ASSERT_EQ(::pipe(pipeEnds), 0);
-  auto note = Label::make({20, 10, 280, 40});
+  // Between the bar and the first button.
+  auto note = Label::make({20, 64, 280, 6});
   form->view()->addSubview(note);
   int ticks = 0;
   auto countdown = Timer::repeating(1s, [&] { note->setText(std::to_string(60 - ++ticks) + "秒后重发"); });
@@ -416,7 +417,7 @@ TEST_F(ConsoleTest, RunsTheApplicationWhileAPersonReads) {
 }
 
 TEST_F(ConsoleTest, WaitsForATextOnlyUntilItShows) {
-  auto note = Label::make({20, 10, 280, 40});
+  auto note = Label::make({20, 64, 280, 6});
   form->view()->addSubview(note);
   auto later = Timer::singleShot(1200ms, [&] { note->setText("读卡成功"); });
   console();
@@ -590,7 +591,7 @@ TEST_F(ConsoleTest, TypeLeavesTheFieldHoldingTheTextAndTheListShowsIt) {
 }
 
 TEST_F(ConsoleTest, PrintsEveryLineBreakAsOneSpace) {
-  auto words = Label::make({20, 10, 280, 40});
+  auto words = Label::make({20, 64, 280, 6});
   words->setText("1000.00\r\n我的资产\r余额\n提现");
   form->view()->addSubview(words);
   form->submit->setTitle("800.00\r\n可提现余额");
@@ -602,6 +603,35 @@ TEST_F(ConsoleTest, PrintsEveryLineBreakAsOneSpace) {
   EXPECT_NE(text.find("[2] button \"800.00 可提现余额\" (tap)"), std::string::npos) << text;
   EXPECT_TRUE(console_->execute("expect \"我的资产 余额\""));
   EXPECT_TRUE(console_->execute("tap \"800.00 可提现余额\""));
+}
+
+TEST_F(ConsoleTest, PrintsOnlyTheWordsNothingInFrontCovers) {
+  // Two lists on one place, the second in front: only its rows show.
+  auto back = View::make({0, 64, 320, 100});
+  auto backRow = Label::make({10, 10, 200, 20});
+  backRow->setText("商品收款 +20.10");
+  back->addSubview(backRow);
+  auto front = View::make({0, 64, 320, 100});
+  front->setBackgroundColor(Color::rgb(240, 240, 240));
+  auto frontRow = Label::make({10, 10, 200, 20});
+  frontRow->setText("购物卡充值 -101.00");
+  front->addSubview(frontRow);
+  // A half-covered word, and one under a see-through cover, still show.
+  auto half = Label::make({250, 150, 100, 20});
+  half->setText("一半");
+  auto glass = View::make({0, 300, 320, 40});
+  glass->setBackgroundColor(Color::rgb(0, 0, 0, 0.4));
+  auto underGlass = Label::make({10, 305, 100, 20});
+  underGlass->setText("玻璃下");
+  for (auto& v : {back, front}) form->view()->addSubview(v);
+  form->view()->addSubview(underGlass);
+  form->view()->addSubview(glass);
+  form->view()->insertSubview(half, 0);
+  console();
+  const std::string text = out.str();
+  EXPECT_EQ(text.find("商品收款"), std::string::npos) << text;
+  for (const char* shown : {"购物卡充值 -101.00", "玻璃下", "一半"}) EXPECT_NE(text.find(shown), std::string::npos) << shown;
+  EXPECT_FALSE(console_->execute("expect 商品收款"));
 }
 
 TEST_F(ConsoleTest, HoldsAControlForALongPress) {
