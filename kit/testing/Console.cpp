@@ -239,7 +239,10 @@ std::string secondsText(Duration d) {
 }  // namespace
 
 Console::Console(std::ostream& out, ConsoleOptions options, Driver driver)
-    : out_(out), options_(std::move(options)), driver_(std::move(driver)) {}
+    : out_(out), options_(std::move(options)), driver_(std::move(driver)) {
+  // What the phone opened before the console came is no news of a command.
+  if (DeviceServices::exists()) openingsSaid_ = DeviceServices::current().urlOpener().openings().size();
+}
 
 std::string Console::help() { return kHelp; }
 
@@ -408,14 +411,36 @@ ActionResult Console::dispatch(const std::vector<Token>& words) {
   return ActionResult::failed("unknown command " + inQuotes(words[0].text) + " (help lists the commands)");
 }
 
-// After an action: settle, show the new screen; the action's remark is kept.
+// After an action: settle, show the new screen; the action's remark is kept, with what
+// the phone did outside the application meanwhile (a call placed, a page opened).
 ActionResult Console::changed(ActionResult result) {
   if (!result) return result;
   auto settled = settle();
   auto shown = show();
   if (!settled) return ActionResult::failed("done, but " + settled.reason);
   if (!shown) return shown;
+  for (const std::string& done : newOpenings())
+    result.reason += (result.reason.empty() ? "" : "; ") + done;
   return result;
+}
+
+std::vector<std::string> Console::newOpenings() {
+  std::vector<std::string> said;
+  if (!DeviceServices::exists()) return said;
+  const std::vector<UrlOpening>& openings = DeviceServices::current().urlOpener().openings();
+  for (size_t i = std::min(openingsSaid_, openings.size()); i < openings.size(); ++i) {
+    const UrlOpening& o = openings[i];
+    std::string where = o.url;
+    if (urlScheme(where) == "tel") {
+      where = where.substr(where.find(':') + 1);
+      while (where.starts_with("/")) where.erase(0, 1);
+      said.push_back(o.opened ? "calls " + where : "the phone cannot call " + where);
+    } else {
+      said.push_back(o.opened ? "opens " + where : "the phone cannot open " + where);
+    }
+  }
+  openingsSaid_ = openings.size();
+  return said;
 }
 
 // ---- Settling
@@ -890,6 +915,15 @@ ActionResult Console::back() {
   }
   // Screens that draw their own top bar keep their back button at its left end.
   if (auto b = ownBackButton(driver_)) return changed(driver_.tap(*b));
+  // Elsewhere, the button the list calls "返回" is the one a person takes for it.
+  for (const Actionable& a : driver_.actionables()) {
+    if (a.kind != Actionable::Kind::Button || (a.label != "返回" && lower(a.label) != "back")) continue;
+    auto b = a.view.lock();
+    if (!b) continue;
+    auto r = driver_.perform(a);
+    if (r) r.reason = "tapped " + inQuotes(a.label);
+    return changed(r);
+  }
   return ActionResult::failed("there is no back button on this screen");
 }
 

@@ -145,6 +145,9 @@ private:
 
   ActionResult dispatch(const std::vector<Token>& words);
   ActionResult changed(ActionResult result);
+  // What the phone opened since last said, as the console says it: "calls 400-820-6688",
+  // "opens https://…".
+  std::vector<std::string> newOpenings();
   Resolved resolve(const Token& target) const;
   bool isSecureTarget(const Token& target) const;
   bool catchUp();
@@ -200,6 +203,8 @@ private:
   // What the screen shown last printed.
   std::string shownText_;
   int shotCount_ = 0;
+  // How many of the device's address openings have been said.
+  size_t openingsSaid_ = 0;
   bool quit_ = false;
 };
 

@@ -26,6 +26,7 @@
 #include "kit/ui/WebView.h"
 #include "kit/ui/Window.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <map>
@@ -114,9 +115,18 @@ std::string rowLabel(const View& v) {
 // its field), else the nearest one just above it, else one starting right of it on its row,
 // else one starting left of it on its row whose frame runs under it (a form's wide
 // caption beside a right-aligned value).
-std::string besideLabel(const View& v, const std::vector<std::shared_ptr<View>>& labels) {
+std::string besideLabel(const View& v, const std::vector<std::shared_ptr<View>>& labels,
+                        const std::vector<Rect>& controls) {
   const Rect f = visibleRect(v);
   if (f.isEmpty()) return {};
+  // A line just under another control is that control's hint ("您目前账户的可用余额为…"
+  // under the amount), not the name of the control below it.
+  auto hintOfAnother = [&](const Rect& lf) {
+    return std::any_of(controls.begin(), controls.end(), [&](const Rect& c) {
+      return c != f && c.maxY() <= lf.minY() + 2 && lf.minY() - c.maxY() <= 6 && lf.minX() < c.maxX() &&
+             c.minX() < lf.maxX();
+    });
+  };
   const View* best = nullptr;
   double bestDistance = 1e300;
   for (auto& l : labels) {
@@ -125,7 +135,8 @@ std::string besideLabel(const View& v, const std::vector<std::shared_ptr<View>>&
     const bool sameRow = lf.midY() > f.minY() && lf.midY() < f.maxY();
     double distance = 1e300;
     if (sameRow && standsBefore(lf, f)) distance = std::abs(f.minX() - lf.maxX());
-    else if (lf.maxY() <= f.minY() + 2 && f.minY() - lf.maxY() <= 24 && lf.minX() < f.maxX() && f.minX() < lf.maxX())
+    else if (lf.maxY() <= f.minY() + 2 && f.minY() - lf.maxY() <= 24 && lf.minX() < f.maxX() && f.minX() < lf.maxX() &&
+             !hintOfAnother(lf))
       distance = 1000 + f.minY() - lf.maxY();
     else if (sameRow && lf.minX() >= f.maxX() - 2 && lf.minX() - f.maxX() <= 40)
       distance = 2000 + lf.minX() - f.maxX();
@@ -200,8 +211,10 @@ std::string captionOf(const View& control, const std::vector<std::shared_ptr<Vie
     if (f.contains(Point{lf.midX(), lf.midY()})) {
       distance = 0;
     } else {
+      // Directly under it: the caption's middle stands under the control, as an icon's
+      // name does (a wide hint line that merely starts under the control is not its name).
       bool under = lf.minY() >= f.maxY() - 4 && lf.minY() <= f.maxY() + 20;
-      bool centred = std::abs(lf.midX() - f.midX()) <= std::max(f.width(), lf.width()) / 2;
+      bool centred = std::abs(lf.midX() - f.midX()) <= f.width() / 2 + 2;
       if (!under || !centred) continue;
       distance = 1 + std::abs(lf.minY() - f.maxY()) + std::abs(lf.midX() - f.midX()) / 10;
     }
@@ -218,9 +231,11 @@ void dumpShownLabels(const std::shared_ptr<View>& v, std::vector<std::shared_ptr
 }
 
 // The pictures a control shows: its own (a button's image, then its background), else
-// the images inside it.
+// the images inside it (a button that lays out pictures of its own).
 std::vector<std::string> dumpPictureNames(const View& v) {
-  if (auto b = dynamic_cast<const Button*>(&v)) return {b->currentImage().name, b->currentBackgroundImage().name};
+  if (auto b = dynamic_cast<const Button*>(&v);
+      b && !(b->currentImage().name.empty() && b->currentBackgroundImage().name.empty()))
+    return {b->currentImage().name, b->currentBackgroundImage().name};
   if (auto i = dynamic_cast<const ImageView*>(&v)) return {i->currentImage().name};
   std::vector<std::string> out;
   for (auto& s : visibleViews(v, [](const View& x) { return dynamic_cast<const ImageView*>(&x) != nullptr; }))
@@ -231,15 +246,18 @@ std::vector<std::string> dumpPictureNames(const View& v) {
 // The words a control's picture carries (a tab's name under its icon), or with called,
 // what a person calls a picture without words (a back arrow: "返回").
 std::string pictureWords(const Artwork& art, const View& v, bool called) {
+  // Pictures side by side that each say what they are read as one (a picture code's
+  // digits: "3071").
+  std::string calledAs;
   for (auto& name : dumpPictureNames(v)) {
     if (name.empty()) continue;
     if (!called) {
       if (auto w = art.words(name); !w.empty()) return w;
     } else if (auto e = art.entry(name); e && !e->label.empty()) {
-      return e->label;
+      calledAs += e->label;
     }
   }
-  return {};
+  return calledAs;
 }
 
 std::string pickerText(PickerView& p) {
@@ -400,6 +418,18 @@ std::vector<Actionable> listActionables(const Window& window) {
     }
     return captionOf(v, *shownLabels, true);
   };
+  // Where the controls a hint line may belong to stand, read when a name needs them.
+  std::optional<std::vector<Rect>> controls;
+  auto controlPlaces = [&]() -> const std::vector<Rect>& {
+    if (!controls) {
+      controls.emplace();
+      for (auto& c : visibleViews(window, [](const View& x) {
+             return dynamic_cast<const Control*>(&x) || dynamic_cast<const TextView*>(&x);
+           }))
+        controls->push_back(visibleRect(*c));
+    }
+    return *controls;
+  };
   std::optional<Artwork> artwork;
   auto wordsOf = [&](const View& v, bool called = false) {
     if (!artwork) artwork = Runtime::exists() ? Artwork(Runtime::current().bundle().folder() / "artwork") : Artwork();
@@ -456,7 +486,8 @@ std::vector<Actionable> listActionables(const Window& window) {
       a.enabled = f->isEnabled();
       a.label = !f->placeholder().empty() ? f->placeholder() : leftViewLabel(*f);
       if (a.label.empty()) a.label = rowLabel(*f);
-      if (a.label.empty()) a.label = besideLabel(*f, labels);
+      if (a.label.empty()) a.label = besideLabel(*f, labels, controlPlaces());
+      if (a.label.empty()) a.label = captionOf(*f, labels);
       if (a.label.empty()) a.label = "field";
       if (!f->text().empty()) a.value = f->displayText();
       if (reaches(window, *f, centre(r))) push(a, v);
@@ -464,7 +495,8 @@ std::vector<Actionable> listActionables(const Window& window) {
       a.kind = Actionable::Kind::Field;
       a.action = Actionable::Action::Type;
       a.label = !t->placeholder().empty() ? t->placeholder() : rowLabel(*t);
-      if (a.label.empty()) a.label = besideLabel(*t, labels);
+      if (a.label.empty()) a.label = besideLabel(*t, labels, controlPlaces());
+      if (a.label.empty()) a.label = captionOf(*t, labels);
       if (a.label.empty()) a.label = "text";
       a.value = t->text();
       if (reaches(window, *t, centre(r))) push(a, v);
@@ -533,7 +565,7 @@ std::vector<Actionable> listActionables(const Window& window) {
       }
       if (a.label.empty()) a.label = laidOutCaption(*v);
       if (a.label.empty()) a.label = wordsOf(*v, true);
-      if (a.label.empty()) a.label = besideLabel(*v, labels);
+      if (a.label.empty()) a.label = besideLabel(*v, labels, controlPlaces());
       if (a.label.empty()) a.label = innerImage(*v);
       if (a.label.empty()) a.label = describe(*v);
       if (reaches(window, *v, centre(r))) push(a, v);

@@ -2,7 +2,8 @@
 // a field by the caption drawn in its own left view, a field by the caption that stands
 // before it even where the caption's frame runs a few points under the field (and not by
 // a label above it), and any control without the blanks around its words, which is also
-// how a person may type its name.
+// how a person may type its name. A hint line under one control names neither a small
+// button it merely starts under nor the box below it.
 #include "kit/testing/Console.h"
 
 #include "kit/core/Runtime.h"
@@ -68,7 +69,24 @@ protected:
     auto confirm = Button::withTitle("  确定  ", {10, 390, 300, 40});
     confirm->onTap = [this](Button&) { ++confirmTaps; };
     root->addSubview(confirm);
+
+    // An envelope form: a small picture button at the end of a field, a wide hint line
+    // starting under the field; the amount's hint line stands just above the greeting box,
+    // whose own hint is under it.
+    auto amount = TextField::make({60, 435, 180, 30});
+    amount->setPlaceholder("请输入红包金额");
+    root->addSubview(amount);
+    auto contact = Button::make({240, 435, 30, 30});
+    contact->setImage(ImageRef("pick_contact"));
+    root->addSubview(contact);
+    root->addSubview(Label::make({60, 466, 220, 16}, "接收人必须是已注册用户"));
+    greeting = TextView::make({55, 484, 210, 50});
+    root->addSubview(greeting);
+    root->addSubview(Label::make({60, 536, 220, 16}, "最多可输入50字祝福语"));
   }
+
+public:
+  std::shared_ptr<TextView> greeting;
 };
 
 class ConsoleNamesTest : public ::testing::Test {
@@ -93,8 +111,11 @@ TEST_F(ConsoleNamesTest, NamesEachControlByTheWordsThatBelongToIt) {
   for (auto& a : console->controls())
     if (a.kind != Actionable::Kind::Button || a.label == "确定") listed.push_back(toString(a.kind) + (" " + a.label));
   EXPECT_EQ(listed, (std::vector<std::string>{"field 账号:", "field 密码:", "field 请输入邮政编码", "field 详细地址",
-                                              "field 备注", "tile 发送手机验证码", "button 确定"}))
+                                              "field 备注", "tile 发送手机验证码", "button 确定", "field 请输入红包金额",
+                                              "field 最多可输入50字祝福语"}))
       << out.str();
+  // The picture button is not named after the hint line that merely starts under it.
+  EXPECT_EQ(out.str().find("接收人必须是已注册用户\" (tap)"), std::string::npos) << out.str();
 }
 
 TEST_F(ConsoleNamesTest, ActsOnAControlByItsNameAsAPersonTypesIt) {

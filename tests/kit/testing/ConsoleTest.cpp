@@ -634,6 +634,29 @@ TEST_F(ConsoleTest, PrintsOnlyTheWordsNothingInFrontCovers) {
   EXPECT_FALSE(console_->execute("expect 商品收款"));
 }
 
+TEST_F(ConsoleTest, SaysWhatThePhoneOpensAndTakesTheReturnButtonForBack) {
+  DeviceServices::current().urlOpener().openUrl("https://before.example/");  // before the console: no news
+  auto call = Button::withTitle("致电客服", {20, 64, 130, 6});
+  call->onTap = [](Button&) { DeviceServices::current().urlOpener().openUrl("tel://400-820-6688"); };
+  auto update = Button::withTitle("立即更新", {170, 64, 130, 6});
+  update->onTap = [](Button&) {
+    DeviceServices::current().urlOpener().openUrl("https://example.com/app");
+    DeviceServices::current().urlOpener().openUrl("itms-services://?action=download");
+  };
+  int returned = 0;
+  auto back = Button::withTitle("返回", {20, 300, 60, 30});
+  back->onTap = [&](Button&) { ++returned; };
+  for (auto& b : {call, update, back}) form->view()->addSubview(b);
+  console();
+  EXPECT_EQ(console_->execute("tap 致电客服").reason, "calls 400-820-6688");
+  EXPECT_EQ(console_->execute("tap 立即更新").reason,
+            "opens https://example.com/app; the phone cannot open itms-services://?action=download");
+  EXPECT_EQ(console_->execute("tap 下一步").reason, "") << "nothing opened: nothing said";
+  ASSERT_TRUE(console_->execute("back")) << "the list's bar's back button";
+  EXPECT_EQ(console_->execute("back").reason, "tapped \"返回\"");
+  EXPECT_EQ(returned, 1);
+}
+
 TEST_F(ConsoleTest, HoldsAControlForALongPress) {
   int pressedLong = 0, tapped = 0;
   auto tile = View::make({170, 160, 130, 40});

@@ -77,8 +77,8 @@ std::vector<std::pair<std::filesystem::path, std::string>> filesUnder(const std:
 }
 
 // What a walk showed a person that it should not have: a picture drawn as the placeholder
-// tile (no screen may name a picture that has no artwork), and a page that did not open
-// where the script does not expect that text itself.
+// tile (no screen may name a picture that has no artwork), a page that did not open
+// where the script does not expect that text itself, and a control named by its kind alone.
 std::vector<std::string> walkFaults(const std::string& script, const testing::TerminalScriptRun& run) {
   std::vector<std::string> faults;
   for (const std::string& name : run.outcome.undrawnPictures) faults.push_back("picture not drawn: " + name);
@@ -89,10 +89,18 @@ std::vector<std::string> walkFaults(const std::string& script, const testing::Te
     const size_t from = at == std::string::npos ? 0 : at;
     faults.push_back("a page showed \"" + unopened + "\": " + run.output.substr(from, run.output.find('\n', from) - from));
   }
+  // A control listed by its kind alone: a person cannot tell what it does.
+  static const std::regex unnamed(R"(\[[0-9]+\] button "button")");
+  for (auto it = std::sregex_iterator(run.output.begin(), run.output.end(), unnamed); it != std::sregex_iterator(); ++it) {
+    const size_t at = run.output.rfind("=== Screen", static_cast<size_t>(it->position()));
+    const size_t from = at == std::string::npos ? 0 : at;
+    faults.push_back("a control has no name: " + it->str() + " on " +
+                     run.output.substr(from, run.output.find('\n', from) - from));
+  }
   return faults;
 }
 
-TEST(ExampleWalkFaults, AreAPictureNotDrawnAndAPageNotOpened) {
+TEST(ExampleWalkFaults, AreAPictureNotDrawnAPageNotOpenedAndAControlWithoutName) {
   testing::TerminalScriptRun clean;
   clean.output = "=== Screen 1 ===\n  Label \"帮助\"\n";
   EXPECT_TRUE(walkFaults("tap \"帮助\"\n", clean).empty());
@@ -107,6 +115,11 @@ TEST(ExampleWalkFaults, AreAPictureNotDrawnAndAPageNotOpened) {
   EXPECT_NE(walkFaults("", unopened)[0].find("=== Screen 2 ==="), std::string::npos);
   // A walk that means to show it (the page is down on purpose) says so.
   EXPECT_TRUE(walkFaults("expect \"页面无法打开\"\n", unopened).empty());
+
+  testing::TerminalScriptRun unnamed = clean;
+  unnamed.output += "=== Screen 2 ===\nActions:\n  [1] button \"返回\" (tap)\n  [2] button \"button\" (tap)\n";
+  EXPECT_EQ(walkFaults("", unnamed),
+            std::vector<std::string>{"a control has no name: [2] button \"button\" on === Screen 2 ==="});
 }
 
 class ExampleScriptTest : public ::testing::TestWithParam<std::filesystem::path> {};
