@@ -51,7 +51,8 @@ const std::array<TestCard, 5> kCards{{
      .bankBalanceFen = 2000000,
      .bankName = "招商银行",
      .credit = true,
-     .holder = "演示用户"},
+     .holder = "演示用户",
+     .holderCertPid = "110101199003070011"},
 }};
 
 // Digits packed two per byte, padded on the left with 0 to `bytes` bytes.

@@ -32,6 +32,7 @@ struct TestCard {
   std::string bankName{};      // the issuing bank
   bool credit = false;         // a credit card (its bank balance is the credit line)
   std::string holder{};        // the cardholder's name, known for credit cards
+  std::string holderCertPid{}; // and the cardholder's identity number, as the bank knows it
 };
 
 // Every test card, in the order of the table above.

@@ -193,6 +193,24 @@ bool isCount(const std::string& text) {
 //
 // Measured as shown (clipped) first; a control scrolled partly out of view whose caption
 // is cut away is still named by it, measured where both are laid out.
+// Whether a is drawn before b (so b, where they overlap, is in front): by their places
+// under the nearest view that holds both. A view is drawn before what it holds.
+bool drawnBefore(const View& a, const View& b) {
+  std::vector<const View*> upA, upB;
+  for (const View* v = &a; v; v = v->superview().get()) upA.insert(upA.begin(), v);
+  for (const View* v = &b; v; v = v->superview().get()) upB.insert(upB.begin(), v);
+  size_t i = 0;
+  while (i < upA.size() && i < upB.size() && upA[i] == upB[i]) ++i;
+  if (i == upA.size()) return true;   // a holds b
+  if (i == upB.size()) return false;  // b holds a
+  if (i == 0) return false;           // in different windows
+  for (auto& s : upA[i - 1]->subviews()) {
+    if (s.get() == upA[i]) return true;
+    if (s.get() == upB[i]) return false;
+  }
+  return false;
+}
+
 std::string captionOf(const View& control, const std::vector<std::shared_ptr<View>>& labels, bool laidOut = false) {
   auto place = [laidOut](const View& v) { return laidOut ? v.convertTo(v.bounds(), nullptr) : visibleRect(v); };
   Rect f = place(control);
@@ -209,6 +227,9 @@ std::string captionOf(const View& control, const std::vector<std::shared_ptr<Vie
     if (lf.isEmpty()) continue;
     double distance;
     if (f.contains(Point{lf.midX(), lf.midY()})) {
+      // Laid on it, not covered by it: a tap area spread over a screen is not named by
+      // the words beneath it.
+      if (!drawnBefore(control, *l)) continue;
       distance = 0;
     } else {
       // Directly under it: the caption's middle stands under the control, as an icon's
@@ -371,6 +392,17 @@ bool reaches(const Window& window, const View& target, Point p) {
   return hit && hit->isDescendantOf(target);
 }
 
+// Whether a touch at p goes to the tappable view itself: it reaches it, and no control or
+// other tappable view inside it takes the touch first (a screen-wide "tap anywhere"
+// recogniser is no tile when a button stands at its centre).
+bool reachesItself(const Window& window, const View& target, Point p) {
+  auto hit = const_cast<Window&>(window).hitTest(p);
+  if (!hit || !hit->isDescendantOf(target)) return false;
+  for (auto v = hit; v && v.get() != &target; v = v->superview())
+    if (dynamic_cast<const Control*>(v.get()) || hasTapGesture(*v)) return false;
+  return true;
+}
+
 Point centre(const Rect& r) { return {r.midX(), r.midY()}; }
 
 }  // namespace
@@ -462,6 +494,7 @@ std::vector<Actionable> listActionables(const Window& window) {
       } else {
         a.label = b->currentTitle();
         if (a.label.empty()) a.label = innerText(*b);
+        if (a.label.empty()) a.label = b->accessibilityLabel();
         if (a.label.empty()) a.label = wordsOf(*b);
         // A button's picture with a name of its own (the back arrow's "返回") goes by it
         // rather than by a label that merely sits under the button.
@@ -565,10 +598,17 @@ std::vector<Actionable> listActionables(const Window& window) {
       }
       if (a.label.empty()) a.label = laidOutCaption(*v);
       if (a.label.empty()) a.label = wordsOf(*v, true);
+      // A tap area laid exactly over a picture (a guide's "touch anywhere") goes by the
+      // picture's words.
+      if (a.label.empty())
+        for (auto& p : visibleViews(window, [&](const View& x) {
+               return dynamic_cast<const ImageView*>(&x) && &x != v.get() && visibleRect(x) == r;
+             }))
+          if (a.label.empty()) a.label = wordsOf(*p);
       if (a.label.empty()) a.label = besideLabel(*v, labels, controlPlaces());
       if (a.label.empty()) a.label = innerImage(*v);
       if (a.label.empty()) a.label = describe(*v);
-      if (reaches(window, *v, centre(r))) push(a, v);
+      if (reachesItself(window, *v, centre(r))) push(a, v);
     }
   }
   return out;

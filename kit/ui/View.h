@@ -79,6 +79,10 @@ public:
   void setBorderColor(Color color) { borderColor_ = color; }
   int tag() const { return tag_; }
   void setTag(int tag) { tag_ = tag; }
+  // What a person calls a control that shows no words or picture of its own (a clear
+  // button laid over a guide's picture), as the phone's screen reader says it.
+  const std::string& accessibilityLabel() const { return accessibilityLabel_; }
+  void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
   bool isUserInteractionEnabled() const { return interaction_; }
   void setUserInteractionEnabled(bool enabled) { interaction_ = enabled; }
 
@@ -216,6 +220,7 @@ private:
   double borderWidth_ = 0;
   Color borderColor_ = Color::black();
   int tag_ = 0;
+  std::string accessibilityLabel_;
   bool interaction_ = true;
   bool needsLayout_ = true;
   bool wantsFirstResponder_ = false;

@@ -322,7 +322,8 @@ std::string PaymentService::advancedVipList(const ReceivedRequest& request, cons
   return writeReply(request.code, kOk, {{"data", jsonText(data)}});
 }
 
-// The check of a card read on the reader: the user's own credit card, not yet put
+// The check of a card read on the reader: the user's own credit card (its holder's name
+// and identity number are the user's), not yet put
 // forward (a refused one may be again). An accepted card is the one the photo names.
 std::string PaymentService::checkAdvancedVip(const ReceivedRequest& request, const UserRecord& user,
                                              Effects& effects) {
@@ -335,7 +336,9 @@ std::string PaymentService::checkAdvancedVip(const ReceivedRequest& request, con
   std::string refusal;
   if (!card || !card->credit) {
     refusal = "该卡不是信用卡";
-  } else if (card->holder != user.realName) {
+  } else if (card->holder != user.realName || card->holderCertPid != user.certPid) {
+    // The bank's card verification: the holder's name and identity number both match the
+    // user's real-name record; a namesake with another identity number is not the holder.
     refusal = "非本人信用卡";
   } else {
     for (const CreditCardRecord& known : *cards)

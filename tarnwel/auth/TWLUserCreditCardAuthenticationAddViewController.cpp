@@ -213,12 +213,15 @@ void TWLUserCreditCardAuthenticationAddViewController::twlNetworkResponse(const 
 bool TWLUserCreditCardAuthenticationAddViewController::textFieldShouldChange(kit::TextField& field,
                                                                              kit::TextRange range,
                                                                              const std::string& replacement) {
+  if (&field != monthTextField_.get() && &field != yearTextField_.get()) return true;
+  const std::string candidate = kit::replaceUtf16(field.text(), range, replacement).value_or(field.text());
+  // The year, as the month, is digits only: a letter would reach the service as an
+  // expiry no card has.
   if (&field == yearTextField_.get()) {
     if (replacement.empty()) return true;
-    return ccAddLength(field.text()) < 2;
+    const bool digits = std::all_of(replacement.begin(), replacement.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return digits && ccAddLength(candidate) <= 2;
   }
-  if (&field != monthTextField_.get()) return true;
-  const std::string candidate = kit::replaceUtf16(field.text(), range, replacement).value_or(field.text());
   // The month is at most two digits, whatever the caret's place or the text pasted: a
   // third digit typed after "01" would make "011", which no card's expiry reads.
   const bool digitsOnly = std::all_of(candidate.begin(), candidate.end(), [](char c) { return c >= '0' && c <= '9'; });

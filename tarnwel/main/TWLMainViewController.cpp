@@ -419,6 +419,9 @@ void TWLMainViewController::showSignedOut() {
   userMobileLabel_->setText("Welcome to " + TWLTool::whiteLabelText(kTWLEnglish));
   userAuthenticationVImageView_->setHidden(true);
   if (userAuthenticationOKImageView_) userAuthenticationOKImageView_->setHidden(true);
+  // The last user's balances go with the login: on a shared phone the next person sees
+  // the captions, not another's money.
+  hideAmounts();
 }
 
 // ---- The avatar.

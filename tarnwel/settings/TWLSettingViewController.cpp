@@ -102,6 +102,16 @@ void TWLSettingViewController::checkClientUpdate() {
   newVersionChecked_ = !kit::Runtime::current().defaults().string(kTWLUpdateUrl).empty();
 }
 
+void TWLSettingViewController::viewWillAppear(bool animated) {
+  TWLBottomMenuBaseViewController::viewWillAppear(animated);
+  // As a tab's root the bottom menu leads on; pushed over another screen (the older
+  // home's settings icon, signed out, where every tab asks for a login) the back button
+  // leads home, as on any pushed screen.
+  auto stack = navigationStack();
+  const bool pushed = stack && stack->rootScreen().get() != this;
+  if (backButton()) backButton()->setHidden(!pushed);
+}
+
 int TWLSettingViewController::numberOfSections(kit::TableView&) { return static_cast<int>(cellData_.size()); }
 
 int TWLSettingViewController::numberOfRows(kit::TableView&, int section) {

@@ -40,6 +40,7 @@ public:
 
 protected:
   void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
 
 private:
   void showHotLine();

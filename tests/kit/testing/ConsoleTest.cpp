@@ -657,6 +657,39 @@ TEST_F(ConsoleTest, SaysWhatThePhoneOpensAndTakesTheReturnButtonForBack) {
   EXPECT_EQ(returned, 1);
 }
 
+TEST_F(ConsoleTest, ListsATapAreaOnlyWhereATouchReachesItAndNotByTheWordsBeneathIt) {
+  // A row that takes taps, holding a picker tile at its centre: a touch there is the
+  // tile's, so the row is not listed (its tile is).
+  int rowTaps = 0, tileTaps = 0;
+  auto row = View::make({0, 64, 320, 30});
+  row->addGestureRecognizer(TapGesture::make([&](TapGesture&) { ++rowTaps; }));
+  auto tile = Label::make({110, 0, 100, 30}, "请选择交易方式");
+  tile->setUserInteractionEnabled(true);
+  tile->addGestureRecognizer(TapGesture::make([&](TapGesture&) { ++tileTaps; }));
+  row->addSubview(tile);
+  form->view()->addSubview(row);
+  // A clear "touch anywhere" area laid over the screen's words, and a clear button with
+  // what the screen reader calls it.
+  auto anywhere = View::make({0, 300, 320, 200});
+  anywhere->addGestureRecognizer(TapGesture::make([](TapGesture&) {}));
+  auto gotIt = Button::make({110, 380, 100, 40});
+  gotIt->setAccessibilityLabel("知道了");
+  form->view()->addSubview(anywhere);
+  form->view()->addSubview(gotIt);
+  console();
+  std::vector<std::string> listed;
+  for (auto& a : console_->controls()) listed.push_back(toString(a.kind) + (" " + a.label));
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "tile 请选择交易方式"), listed.end()) << out.str();
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "button 知道了"), listed.end()) << out.str();
+  for (const std::string& entry : listed) {
+    EXPECT_EQ(entry.find("北京"), std::string::npos) << "the picker beneath names no tap area: " << entry;
+    EXPECT_NE(entry, "button button");
+  }
+  ASSERT_TRUE(console_->execute("tap 请选择交易方式"));
+  EXPECT_EQ(tileTaps, 1);
+  EXPECT_EQ(rowTaps, 0);
+}
+
 TEST_F(ConsoleTest, HoldsAControlForALongPress) {
   int pressedLong = 0, tapped = 0;
   auto tile = View::make({170, 160, 130, 40});

@@ -274,6 +274,13 @@ TEST_F(CreditCardCodesTest, CardsAreCheckedAsTheHoldersOwnCreditCards) {
   // Someone else's credit card.
   Reply stranger = newUser("13911113333");
   EXPECT_EQ(check(stranger, kCredit)["oldText"], "非本人信用卡");
+  // A namesake of the holder with another identity number is not the holder either.
+  Reply namesake = newUser("13911114444");
+  ASSERT_EQ(signAgreement(namesake, pngBytes(), md5Upper(pngBytes()))["respCode"], "0000");
+  ASSERT_EQ(updateInfo(namesake, "00", "演示用户", "110101199001010022")["respCode"], "0000");
+  EXPECT_EQ(resultBean(namesake)["realName"], "演示用户");
+  EXPECT_EQ(check(namesake, kCredit)["oldText"], "非本人信用卡");
+  EXPECT_EQ(check(demo, kCredit)["payStatus"], "0") << "the holder's own road stays open";
 
   // The photo names the card just checked, a MM/YY expiry and a PNG with its MD5.
   EXPECT_EQ(upload(demo, "6225880123456789012", "07/29")["respCode"], "1005");

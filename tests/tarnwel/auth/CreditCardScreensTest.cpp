@@ -294,6 +294,17 @@ TEST(CreditCardAddTest, MonthAndYearKeys) {
     a.advance(0.5);
     EXPECT_EQ(form->monthTextField()->text(), "");
   }
+  // The year takes digits only, typed or pasted, as the month does.
+  auto form = a.open<TWLUserCreditCardAuthenticationAddViewController>();
+  form->scrollView()->setHidden(false);
+  a.driver().type(*form->yearTextField(), "a2b9");
+  EXPECT_EQ(form->yearTextField()->text(), "29");
+  for (const char* pasted : {"2a", "x", "123"}) {
+    auto year = a.open<TWLUserCreditCardAuthenticationAddViewController>();
+    year->scrollView()->setHidden(false);
+    a.driver().paste(*year->yearTextField(), pasted);
+    EXPECT_EQ(year->yearTextField()->text(), "") << pasted;
+  }
 }
 
 TEST(CreditCardAddTest, CardCheckReplies) {
