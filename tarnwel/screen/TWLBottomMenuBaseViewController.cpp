@@ -83,6 +83,12 @@ void TWLBottomMenuBaseViewController::install(TWLTabStacks& tabs, int tab) {
   if (auto stack = tabs.mainNavigationController()) stack->setScreens(*screens, false);
 }
 
+void TWLBottomMenuBaseViewController::showBackButtonWhenPushed() {
+  auto stack = navigationStack();
+  const bool pushed = stack && stack->rootScreen().get() != this;
+  if (backButton()) backButton()->setHidden(!pushed);
+}
+
 void TWLBottomMenuBaseViewController::login(int tab) { openLoginScreen(loginPageForTab(tab)); }
 
 void TWLBottomMenuBaseViewController::navigateToPage(int page) {

@@ -47,6 +47,9 @@ public:
 
 protected:
   void viewDidLoad() override;
+  // A tab's root screen shows no back button; the same screen pushed over another (the
+  // older home's settings icon or wealth tile) shows it, so the person gets back.
+  void showBackButtonWhenPushed();
   // The screen's own page tags (tapped tiles, rows, menus, and logins it opened).
   virtual void navigateToPageTag(int /*tag*/) {}
 

@@ -104,12 +104,9 @@ void TWLSettingViewController::checkClientUpdate() {
 
 void TWLSettingViewController::viewWillAppear(bool animated) {
   TWLBottomMenuBaseViewController::viewWillAppear(animated);
-  // As a tab's root the bottom menu leads on; pushed over another screen (the older
-  // home's settings icon, signed out, where every tab asks for a login) the back button
-  // leads home, as on any pushed screen.
-  auto stack = navigationStack();
-  const bool pushed = stack && stack->rootScreen().get() != this;
-  if (backButton()) backButton()->setHidden(!pushed);
+  // Pushed by the older home's settings icon, signed out, where every tab asks for a
+  // login: the back button leads home.
+  showBackButtonWhenPushed();
 }
 
 int TWLSettingViewController::numberOfSections(kit::TableView&) { return static_cast<int>(cellData_.size()); }

@@ -102,15 +102,13 @@ void TWLFinancialManagementViewController::viewDidLoad() {
 
   lostView_ = kit::View::make({0, 30, screen.width, 44});
   lostView_->setBackgroundColor(kit::Color::clear());
-  lostView_->addSubview(MyUtil::createLabel({0, 0, screen.width, 22}, kTWLWealthApplicationLostText, 15,
-                                            kit::Color::white(0.4), kit::TextAlignment::Center));
+  lostText_ = MyUtil::createLabel({0, 0, screen.width, 22}, kTWLWealthApplicationLostText, 15, kit::Color::white(0.4),
+                                  kit::TextAlignment::Center);
+  lostView_->addSubview(lostText_);
   lostView_->addSubview(MyUtil::createLabel({0, 22, screen.width, 22}, kTWLWealthPullAgainText, 13,
                                             kit::Color::white(0.6), kit::TextAlignment::Center));
   lostPull_ = kit::RefreshHeader::make([weak] {
-    auto self = weak.lock();
-    if (!self) return;
-    self->applyFinancing();
-    if (!self->applying_ && self->lostPull_) self->lostPull_->endRefreshing();
+    if (auto self = weak.lock()) self->pulledAgain();
   });
 
   if (!authKeyGiven()) applyFinancing();
@@ -128,11 +126,34 @@ void TWLFinancialManagementViewController::applyFinancing() {
   showApplicationState();
 }
 
+void TWLFinancialManagementViewController::pulledAgain() {
+  if (!authKeyGiven()) {
+    // A lost or refused application is made again.
+    applyFinancing();
+    if (!applying_ && lostPull_) lostPull_->endRefreshing();
+    return;
+  }
+  // The first page again; its reply ends the pull.
+  fetchFinancialList();
+  if (!pager_.isRequesting() && lostPull_) lostPull_->endRefreshing();
+}
+
+const char* TWLFinancialManagementViewController::emptyListText() const {
+  if (!cellData_.empty()) return nullptr;
+  if (!authKeyGiven()) {
+    if (applicationLost_) return kTWLWealthApplicationLostText;
+    return applicationRefused_ ? kTWLWealthApplicationRefusedText : nullptr;
+  }
+  if (firstPage_ == FirstPage::Lost) return kTWLWealthListLostText;
+  return firstPage_ == FirstPage::Empty ? kTWLWealthListEmptyText : nullptr;
+}
+
 void TWLFinancialManagementViewController::showApplicationState() {
   if (!table_ || !lostView_) return;
-  const bool lost = applicationLost_ && !authKeyGiven() && cellData_.empty();
-  if (refreshView_) refreshView_->setHidden(lost);
-  if (lost) {
+  const char* text = emptyListText();
+  if (refreshView_) refreshView_->setHidden(text != nullptr);
+  if (text) {
+    lostText_->setText(text);
     if (!lostView_->superview()) table_->addSubview(lostView_);
     if (table_->refreshHeader() != lostPull_) table_->setRefreshHeader(lostPull_);
     return;
@@ -142,6 +163,12 @@ void TWLFinancialManagementViewController::showApplicationState() {
     lostPull_->endRefreshing();
     table_->setRefreshHeader(nullptr);
   }
+}
+
+void TWLFinancialManagementViewController::viewWillAppear(bool animated) {
+  TWLBottomMenuBaseViewController::viewWillAppear(animated);
+  // Pushed by the older home's wealth tile: the back button leads home.
+  showBackButtonWhenPushed();
 }
 
 void TWLFinancialManagementViewController::viewDidAppear(bool animated) {
@@ -191,6 +218,8 @@ void TWLFinancialManagementViewController::twlNetworkResponse(const XRURLRespons
     // Not sent or not answered (an outage): the service may not have it; it is asked
     // again on the next visit or pull.
     applicationLost_ = !reply.status;
+    // Refused: a pull on the list applies again.
+    applicationRefused_ = reply.status && respCode() != "0000";
     if (lostPull_) lostPull_->endRefreshing();
     if (respCode() != "0000") {
       showApplicationState();
@@ -225,17 +254,27 @@ void TWLFinancialManagementViewController::handleList(const XRURLResponse& reply
   twlLogReply(respCode(), respDesc());
   if (table_ && refreshView_) refreshView_->refreshScrollViewDataSourceDidFinishedLoading(*table_);
   if (!pager_.replyArrived()) return;  // no page asked, or one of the list as it was
-  if (respCode() != "0000") {
-    showToast(respDesc());
+  const bool firstPage = loadedPages_ == 0;
+  if (lostPull_ && firstPage) lostPull_->endRefreshing();
+  const std::optional<TWLWealthPage> page =
+      respCode() == "0000" ? twlWealthPage(reply.value("data")) : std::optional<TWLWealthPage>();
+  if (!page) {
+    if (respCode() != "0000") showToast(respDesc());
+    // The empty list says the first page did not come, and a pull asks for it again.
+    if (firstPage) firstPage_ = FirstPage::Lost;
+    showApplicationState();
     return;
   }
-  const std::optional<TWLWealthPage> page = twlWealthPage(reply.value("data"));
-  if (!page) return;
   if (page->isLast) pager_.setLast();
-  if (page->rows.empty()) return;
+  if (firstPage) firstPage_ = page->rows.empty() ? FirstPage::Empty : FirstPage::Rows;
+  if (page->rows.empty()) {
+    showApplicationState();
+    return;
+  }
   if (loadedPages_ == 0) cellData_.clear();
   ++loadedPages_;
   for (const Dictionary& row : page->rows) cellData_.push_back(TWLModelFinancialList::financialList(row));
+  showApplicationState();
   if (table_) table_->reloadData();
 }
 

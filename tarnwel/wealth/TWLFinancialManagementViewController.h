@@ -31,8 +31,13 @@ class Timer;
 
 namespace tarnwel {
 
-// The empty list after an application that got no answer.
+// What the empty list says, above the pull that tries again: after an application that
+// got no answer, one the service refused, a first page that did not come, one without
+// products.
 inline constexpr const char* kTWLWealthApplicationLostText = "网络异常，理财服务未能开通";
+inline constexpr const char* kTWLWealthApplicationRefusedText = "理财服务未能开通";
+inline constexpr const char* kTWLWealthListLostText = "网络异常，理财产品未能加载";
+inline constexpr const char* kTWLWealthListEmptyText = "暂无理财产品";
 inline constexpr const char* kTWLWealthPullAgainText = "下拉重新加载";
 
 class TWLInvestmentDetailsViewController;
@@ -79,6 +84,7 @@ public:
 
 protected:
   void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
 
 private:
@@ -89,9 +95,13 @@ private:
   void createAlert();
   // Applies for the wealth service, unless an application is on its way.
   void applyFinancing();
-  // The empty list after a lost application tells it and offers a pull down; otherwise
-  // the pull-up footer shows.
+  // The empty list after a lost or refused application, or a first page lost or
+  // without products, says so and offers a pull down that tries again; otherwise the
+  // pull-up footer shows.
   void showApplicationState();
+  // The pull down over that note.
+  void pulledAgain();
+  const char* emptyListText() const;
   static bool authKeyGiven();
 
   std::vector<TWLModelFinancialList> cellData_;
@@ -102,6 +112,7 @@ private:
   std::shared_ptr<kit::TableView> table_;
   std::shared_ptr<RefreshHeaderAndFooterView> refreshView_;
   std::shared_ptr<kit::View> lostView_;
+  std::shared_ptr<kit::Label> lostText_;
   std::shared_ptr<kit::RefreshHeader> lostPull_;
   std::shared_ptr<kit::View> header_;
   std::shared_ptr<kit::Label> totalAssets_;
@@ -109,8 +120,12 @@ private:
   std::shared_ptr<kit::Label> productQuantity_;
   std::vector<std::shared_ptr<kit::Timer>> counters_;
   bool applying_ = false;
-  // The last application got no answer of the service.
+  // The last application got no answer of the service, or was refused.
   bool applicationLost_ = false;
+  bool applicationRefused_ = false;
+  // How the last first page ended: not yet, with products, lost or refused, or empty.
+  enum class FirstPage { NotYet, Rows, Lost, Empty };
+  FirstPage firstPage_ = FirstPage::NotYet;
 };
 
 }  // namespace tarnwel

@@ -663,6 +663,28 @@ TEST(TWLMainViewControllerTest, AssetsStripShowsAndHidesTheBalances) {
   EXPECT_TRUE(home->userPropertyLabel()->superview());
 }
 
+// On a shared phone the next person does not see the last user's money: signing out
+// takes the balances off the strip.
+TEST(TWLMainViewControllerTest, SigningOutTakesTheBalancesOffTheStrip) {
+  OldHomeApp app;
+  app.app.service->answer("KalvoAcctEnquiry", Answer::ok({{"availableAmt", "100000"}, {"cashAvailableAmt", "80000"}}));
+  app.startSignedIn();
+  auto home = app.home();
+  ASSERT_TRUE(app.driver.tap(*home->propertyView()));
+  app.settle();
+  ASSERT_TRUE(home->propertyDetailLabel()->superview());
+  home->logOut();
+  ASSERT_TRUE(kit::ActionSheet::shown());
+  kit::ActionSheet::shown()->press("确定");
+  app.settle();
+  EXPECT_FALSE(TWLTool::hasLogin());
+  EXPECT_FALSE(home->propertyDetailLabel()->superview());
+  EXPECT_FALSE(home->userAvailablePropertyDetailLabel()->superview());
+  EXPECT_TRUE(home->userPropertyLabel()->superview());
+  EXPECT_FALSE(app.driver.findText("1000.00", kit::TextMatch::Containing));
+  EXPECT_EQ(home->propertyView()->tag(), kTWLMainPageShowAmounts);
+}
+
 TEST(TWLMainViewControllerTest, LogoutSignsOutLocallyAndShowsTheGrid) {
   OldHomeApp app;
   app.defaults().setString(kTWLShareKey, "1");

@@ -223,12 +223,49 @@ TEST(WealthListTest, AnApplicationLostToAnOutageIsMadeAgainOnAVisitOrAPull) {
   auto list = refused.openList();
   EXPECT_EQ(refused.driver().toastText(), "暂不受理");
   EXPECT_FALSE(refused.driver().findText(kTWLWealthApplicationLostText)) << "refused, not lost";
+  EXPECT_TRUE(refused.driver().findText(kTWLWealthApplicationRefusedText));
   list->loadNextPage();
   refused.stack->push(std::make_shared<collectiontest::RootScreen>(), false);
   refused.flush();
   refused.stack->pop(false);
   refused.flush();
   EXPECT_EQ(refused.service().requestsFor("ApplyFinancing").size(), 1u);
+  // The person's own pull down applies again.
+  refused.service().answer("ApplyFinancing", Answer::ok());
+  refused.service().answer("GetFinancingList", wstPage({wstProduct("P1", "稳盈3个月")}, true));
+  ASSERT_TRUE(refused.driver().scroll(*list->financialManagementTableView(), {0, -120}));
+  refused.flush();
+  EXPECT_EQ(refused.service().requestsFor("ApplyFinancing").size(), 2u);
+  ASSERT_EQ(list->cellData().size(), 1u);
+  EXPECT_FALSE(refused.driver().findText(kTWLWealthApplicationRefusedText));
+}
+
+// With the wealth service open, a first page that did not come (an outage, a refusal)
+// or came without products says so on the empty list, and a pull down asks for it again.
+TEST(WealthListTest, AFirstPageLostOrEmptySaysSoAndAPullLoadsItAgain) {
+  struct Case {
+    Answer firstPage;
+    const char* says;
+  };
+  for (const Case& c : {Case{Answer::failure(), kTWLWealthListLostText},
+                        Case{Answer::code("9990", "系统繁忙"), kTWLWealthListLostText},
+                        Case{wstPage({}, true), kTWLWealthListEmptyText}}) {
+    SCOPED_TRACE(c.says);
+    WstApp app;
+    app.service().answer("GetFinancingList", c.firstPage);
+    auto list = app.openList();
+    EXPECT_TRUE(list->cellData().empty());
+    EXPECT_TRUE(app.driver().findText(c.says));
+    EXPECT_TRUE(app.driver().findText(kTWLWealthPullAgainText));
+    EXPECT_FALSE(app.driver().findText("上拉加载更多内容..."));
+    app.service().answer("GetFinancingList", wstPage({wstProduct("P1", "稳盈3个月")}, true));
+    ASSERT_TRUE(app.driver().scroll(*list->financialManagementTableView(), {0, -120}));
+    app.flush();
+    EXPECT_EQ(app.service().requestsFor("GetFinancingList").back().field("curePage"), "1");
+    ASSERT_EQ(list->cellData().size(), 1u);
+    EXPECT_FALSE(app.driver().findText(c.says));
+    EXPECT_FALSE(list->financialManagementTableView()->refreshHeader());
+  }
 }
 
 // The end-of-list toast shows when the list rests exactly at its end once the last page
