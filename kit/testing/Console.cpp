@@ -113,6 +113,19 @@ std::optional<int> numberIn(std::string_view s) {
   return std::atoi(std::string(s).c_str());
 }
 
+// Whether two entries are one control a person acts on: the same view (a row at the same
+// place of its list), or a row built anew at the same place of the same list that shows
+// the same thing (a list reloaded as its prices move).
+bool sameControl(const Actionable& a, const Actionable& b) {
+  if (a.kind != b.kind || a.index != b.index) return false;
+  auto va = a.view.lock(), vb = b.view.lock();
+  if (a.kind != Actionable::Kind::Row) return va && va == vb;
+  if (!(a.row == b.row)) return false;
+  if (va && va == vb) return true;
+  auto la = a.list.lock();
+  return la && la == b.list.lock() && a.label == b.label;
+}
+
 bool sameControls(const std::vector<Actionable>& a, const std::vector<Actionable>& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -631,10 +644,24 @@ Console::Resolved Console::resolve(const Token& target) const {
   return {nullptr, "nothing on the screen shows " + inQuotes(text)};
 }
 
-// Nothing when the numbered controls are the ones shown. Otherwise the new screen is
-// shown, and an interactive command is not carried out (the person looks again).
-std::optional<ActionResult> Console::screenMoved() {
+// Nothing when the control the command names is still the one shown under its number or
+// text: changed words elsewhere (prices that move) are no reason to refuse. Otherwise the
+// new screen is shown, and an interactive command is not carried out (the person looks
+// again).
+std::optional<ActionResult> Console::screenMoved(const Token& target) {
   if (catchUp()) return std::nullopt;
+  std::vector<Actionable> now = driver_.actionables();
+  if (!options_.script) {
+    const Resolved before = resolve(target);
+    if (before.entry) {
+      auto same = std::find_if(now.begin(), now.end(), [&](const Actionable& a) { return a.number == before.entry->number; });
+      if (same != now.end() && sameControl(*before.entry, *same)) {
+        // The numbers now stand for the controls as they are; the command's screen shows them.
+        controls_ = std::move(now);
+        return std::nullopt;
+      }
+    }
+  }
   show();
   if (options_.script) return std::nullopt;
   return ActionResult::failed("the screen changed before the command; nothing was done (look again above)");
@@ -642,7 +669,7 @@ std::optional<ActionResult> Console::screenMoved() {
 
 ActionResult Console::tap(const std::vector<Token>& words) {
   if (words.size() != 2) return ActionResult::failed("tap takes one control: tap 3, or tap \"登录\"");
-  if (auto moved = screenMoved()) return *moved;
+  if (auto moved = screenMoved(words[1])) return *moved;
   auto target = resolve(words[1]);
   if (!target.entry) return ActionResult::failed(target.error);
   const Actionable& a = *target.entry;
@@ -661,7 +688,7 @@ ActionResult Console::hold(const std::vector<Token>& words) {
     if (end == words[2].text.c_str() || *end != '\0' || !std::isfinite(held) || held <= 0 || held > 60)
       return ActionResult::failed(kUsage);
   }
-  if (auto moved = screenMoved()) return *moved;
+  if (auto moved = screenMoved(words[1])) return *moved;
   auto target = resolve(words[1]);
   if (!target.entry) return ActionResult::failed(target.error);
   const Actionable& a = *target.entry;
@@ -674,7 +701,7 @@ ActionResult Console::hold(const std::vector<Token>& words) {
 
 ActionResult Console::type(const std::vector<Token>& words) {
   if (words.size() < 3) return ActionResult::failed("type needs a field and the text: type 2 13800138000");
-  if (auto moved = screenMoved()) return *moved;
+  if (auto moved = screenMoved(words[1])) return *moved;
   auto target = resolve(words[1]);
   if (!target.entry) return ActionResult::failed(target.error);
   const Actionable& a = *target.entry;
@@ -710,7 +737,7 @@ ActionResult Console::keys(const std::vector<Token>& words) {
 
 ActionResult Console::search(const std::vector<Token>& words) {
   if (words.size() < 2) return ActionResult::failed("search takes a search field and may take its text: search 2 朝阳");
-  if (auto moved = screenMoved()) return *moved;
+  if (auto moved = screenMoved(words[1])) return *moved;
   auto target = resolve(words[1]);
   if (!target.entry) return ActionResult::failed(target.error);
   const Actionable& a = *target.entry;
@@ -727,7 +754,7 @@ ActionResult Console::search(const std::vector<Token>& words) {
 
 ActionResult Console::clear(const std::vector<Token>& words) {
   if (words.size() != 2) return ActionResult::failed("clear takes one field: clear 2");
-  if (auto moved = screenMoved()) return *moved;
+  if (auto moved = screenMoved(words[1])) return *moved;
   auto target = resolve(words[1]);
   if (!target.entry) return ActionResult::failed(target.error);
   const Actionable& a = *target.entry;
@@ -739,7 +766,7 @@ ActionResult Console::clear(const std::vector<Token>& words) {
 
 ActionResult Console::draw(const std::vector<Token>& words) {
   if (words.size() != 2) return ActionResult::failed("draw takes one pad: draw 4");
-  if (auto moved = screenMoved()) return *moved;
+  if (auto moved = screenMoved(words[1])) return *moved;
   auto target = resolve(words[1]);
   if (!target.entry) return ActionResult::failed(target.error);
   const Actionable& a = *target.entry;
@@ -750,7 +777,7 @@ ActionResult Console::draw(const std::vector<Token>& words) {
 ActionResult Console::pick(const std::vector<Token>& words) {
   if (words.size() < 2 || words.size() > 3)
     return ActionResult::failed("pick takes a row, or a picker and its row: pick 5, pick 4 北京");
-  if (auto moved = screenMoved()) return *moved;
+  if (auto moved = screenMoved(words[1])) return *moved;
   auto target = resolve(words[1]);
   if (!target.entry) return ActionResult::failed(target.error);
   const Actionable& a = *target.entry;
@@ -774,7 +801,7 @@ ActionResult Console::scroll(const std::vector<Token>& words) {
   size_t i = 1;
   std::shared_ptr<ScrollView> sv;
   if (i < words.size() && !isWhere(words[i])) {
-    if (auto moved = screenMoved()) return *moved;
+    if (auto moved = screenMoved(words[i])) return *moved;
     auto target = resolve(words[i]);
     if (!target.entry) return ActionResult::failed(target.error);
     for (auto v = target.entry->view.lock(); v && !sv; v = v->superview()) sv = std::dynamic_pointer_cast<ScrollView>(v);
@@ -872,7 +899,7 @@ bool Console::coveredByPlainView(const ScrollView& sv) const {
 ActionResult Console::swipe(const std::vector<Token>& words) {
   if (words.size() != 3 || words[2].quoted || (lower(words[2].text) != "left" && lower(words[2].text) != "right"))
     return ActionResult::failed("swipe takes a row or control and a side: swipe 3 left");
-  if (auto moved = screenMoved()) return *moved;
+  if (auto moved = screenMoved(words[1])) return *moved;
   auto target = resolve(words[1]);
   if (!target.entry) return ActionResult::failed(target.error);
   auto view = target.entry->view.lock();

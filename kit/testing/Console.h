@@ -151,7 +151,7 @@ private:
   Resolved resolve(const Token& target) const;
   bool isSecureTarget(const Token& target) const;
   bool catchUp();
-  std::optional<ActionResult> screenMoved();
+  std::optional<ActionResult> screenMoved(const Token& target);
   bool clockBusy() const;
   bool awaitingReplies() const;
 

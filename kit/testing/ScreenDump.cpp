@@ -561,6 +561,7 @@ std::vector<Actionable> listActionables(const Window& window) {
       a.kind = Actionable::Kind::Row;
       a.action = Actionable::Action::Select;
       a.row = *path;
+      a.list = table;
       a.enabled = table->allowsSelection();
       a.label = innerText(*cell);
       if (a.label.empty()) a.label = "row " + pathText(*path);

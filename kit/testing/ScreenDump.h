@@ -36,6 +36,7 @@ struct Actionable {
   Rect frame{};                // the visible part, in window coordinates
   std::weak_ptr<View> view{};  // the control, field, cell, tile or picker
   IndexPath row{};             // rows: the row's index path
+  std::weak_ptr<View> list{};  // rows: the list that holds the row
   int index = -1;              // segments: the segment; dialog buttons: the button
 };
 

@@ -295,12 +295,12 @@ bool JQChargeWithdrwaDependences::shouldBindBankCard() {
 }
 
 void JQChargeWithdrwaDependences::presenterChargeInterfaceFromViewController(kit::Screen& from) {
-  if (shouldBindBankCard()) return bindThenOpen(from, Entry::Charge);
+  if (shouldBindBankCard()) return bindThenCharge(from);
   open(from, Entry::Charge);
 }
 
 void JQChargeWithdrwaDependences::presnterWithdrawInterfaceFormViewController(kit::Screen& from) {
-  if (shouldBindBankCard()) return bindThenOpen(from, Entry::Withdraw);
+  if (shouldBindBankCard()) return bindThenCharge(from);
   open(from, Entry::Withdraw);
 }
 
@@ -318,27 +318,23 @@ void JQChargeWithdrwaDependences::open(kit::Screen& from, Entry entry) {
   }
 }
 
-void JQChargeWithdrwaDependences::bindThenOpen(kit::Screen& from, Entry entry) {
+void JQChargeWithdrwaDependences::bindThenCharge(kit::Screen& from) {
   std::weak_ptr<JQChargeWithdrwaDependences> weak = weak_from_this();
   std::weak_ptr<kit::Screen> opener = from.weak_from_this();
   bindBankCardWireframe().presentBindBankCardViewFromViewController(
       from,
-      [weak, opener, entry](const JQBankCard&) {
+      [weak, opener](const JQBankCard&) {
         auto self = weak.lock();
         if (!self) return;
         jqUpdateCurrentUser([](JQUser& user) { user.bankCardBinded = true; });
         self->bindBankCardWireframe().popBindBankCardInterface();
         JQUser::notifyShouldBeUpdated();
-        // The entry the user chose opens once the form has gone.
-        kit::Timer::singleShot(std::chrono::milliseconds(200), [weak, opener, entry] {
+        // Once the form has gone the charge opens, whichever entry the binding started
+        // from: a member who has just bound a card has no money to withdraw yet.
+        kit::Timer::singleShot(std::chrono::milliseconds(200), [weak, opener] {
           auto self = weak.lock();
           auto screen = opener.lock();
-          if (!self || !screen) return;
-          if (entry == Entry::Charge) {
-            self->presenterChargeInterfaceFromViewController(*screen);
-          } else {
-            self->presnterWithdrawInterfaceFormViewController(*screen);
-          }
+          if (self && screen) self->presenterChargeInterfaceFromViewController(*screen);
         });
       },
       [weak] {

@@ -178,8 +178,8 @@ public:
 
 private:
   enum class Entry { Charge, Withdraw };
-  // Binds a card first; once bound, the entry chosen opens.
-  void bindThenOpen(kit::Screen& from, Entry entry);
+  // Binds a card first; once bound, the charge opens, from either entry.
+  void bindThenCharge(kit::Screen& from);
   void open(kit::Screen& from, Entry entry);
   std::shared_ptr<JQBindBankCardWireframe> bindBankCardWireframe_;
 };

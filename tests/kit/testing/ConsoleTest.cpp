@@ -57,7 +57,7 @@ public:
   std::shared_ptr<TableCell> cellForRow(TableView& t, IndexPath p) override {
     auto cell = t.dequeueCell("row");
     if (!cell) cell = TableCell::make(CellStyle::Default, "row");
-    cell->textLabel()->setText("第" + std::to_string(p.row) + "行");
+    cell->textLabel()->setText(prefix + std::to_string(p.row) + "行");
     return cell;
   }
   void didSelectRow(TableView&, IndexPath p) override { record_.selected.push_back(p.row); }
@@ -65,6 +65,7 @@ public:
     record_.lowestOffset = std::min(record_.lowestOffset, s.contentOffset().y);
   }
   std::shared_ptr<TableView> table;
+  std::string prefix = "第";
 
 protected:
   void viewDidLoad() override {
@@ -688,6 +689,30 @@ TEST_F(ConsoleTest, ListsATapAreaOnlyWhereATouchReachesItAndNotByTheWordsBeneath
   ASSERT_TRUE(console_->execute("tap 请选择交易方式"));
   EXPECT_EQ(tileTaps, 1);
   EXPECT_EQ(rowTaps, 0);
+}
+
+// A list whose rows are built anew as its prices move: a command on a row the person
+// read goes ahead while the row is the same one; it waits for a second look once another
+// row took its number.
+TEST_F(ConsoleTest, ActsOnTheRowReadWhileOnlyWordsAroundItChanged) {
+  console();
+  ASSERT_TRUE(console_->execute("tap \"下一步\""));
+  auto list = std::dynamic_pointer_cast<ListScreen>(stack->topScreen());
+  ASSERT_TRUE(list);
+  const int row2 = numberOf("第2行");
+  ASSERT_GT(row2, 0);
+  // The list reloads and a word beside it changes: the numbered row is still 第2行.
+  list->setTitle("列表 10:31");
+  list->table->reloadData();
+  ActionResult tapped = console_->execute("tap " + std::to_string(row2));
+  EXPECT_TRUE(tapped) << tapped.reason;
+  EXPECT_EQ(record.selected, std::vector<int>{2});
+  // The rows now show other things: the number means another row.
+  list->prefix = "项";
+  list->table->reloadData();
+  EXPECT_EQ(console_->execute("tap " + std::to_string(row2)).reason,
+            "the screen changed before the command; nothing was done (look again above)");
+  EXPECT_EQ(record.selected, std::vector<int>{2});
 }
 
 TEST_F(ConsoleTest, HoldsAControlForALongPress) {

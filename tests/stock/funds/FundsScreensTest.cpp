@@ -93,7 +93,7 @@ protected:
   std::shared_ptr<JQChargeWithdrwaDependences> entry = std::make_shared<JQChargeWithdrwaDependences>();
 };
 
-TEST_F(FundsScreensTest, ABindingBegunFromWithdrawalEndsOnTheWithdrawalScreen) {
+TEST_F(FundsScreensTest, ABindingBegunFromWithdrawalEndsOnTheChargeScreen) {
   auto form = openBinding(true);
   ASSERT_TRUE(form);
   EXPECT_EQ(form->region()->title(), "发卡地区：北京市");
@@ -125,10 +125,11 @@ TEST_F(FundsScreensTest, ABindingBegunFromWithdrawalEndsOnTheWithdrawalScreen) {
   EXPECT_EQ(transport->requests("POST", "/bankcard/advance").back().data["ticket"], "t-1");
   ASSERT_TRUE(JQUser::currentUser()->bankCard);
   EXPECT_EQ(JQUser::currentUser()->bankCard->cardId, 7);  // refreshed from the profile
-  // Both binding screens have gone and the withdrawal the user asked for is up.
+  // Both binding screens have gone and the charge is up: a new card holds no money to
+  // withdraw yet.
   EXPECT_EQ(stack->screens().size(), 1u);
-  EXPECT_TRUE(top<JQWithdrawController>());
-  EXPECT_FALSE(top<JQChargeViewController>());
+  EXPECT_TRUE(top<JQChargeViewController>());
+  EXPECT_FALSE(top<JQWithdrawController>());
 }
 
 TEST_F(FundsScreensTest, TheSmsCountdownAndANewCode) {
