@@ -1,5 +1,7 @@
 #include "stock/facade/JQSdkFacade.h"
 
+#include "stock/shell/JQModuleScreens.h"
+
 #include "kit/core/NotificationCenter.h"
 #include "kit/core/Runtime.h"
 #include "kit/ui/Screen.h"
@@ -52,6 +54,8 @@ JQSdkFacade::JQSdkFacade() : globalToast_(std::make_shared<Toast>()) {
     std::fprintf(stderr, "stock: a second JQSdkFacade was created while one exists\n");
     std::abort();
   }
+  // The module starts: its screens are found by class name and by role from now on.
+  installModuleScreens();
 }
 
 JQSdkFacade::~JQSdkFacade() {

@@ -1,4 +1,4 @@
-#include "stock/views/JQInterfaceCatalogue.h"
+#include "stock/shell/JQModuleScreens.h"
 
 #include "stock/account/JQAccountLists.h"
 #include "stock/account/JQUserAccount.h"
@@ -8,16 +8,16 @@
 #include "stock/market/JQSelectStockPresenter.h"
 #include "stock/market/JQSelectStockViewController.h"
 #include "stock/market/JQStockSummaryCell.h"
+#include "stock/screen/JQScreenRoles.h"
 #include "stock/screen/JQSetNickNameView.h"
 #include "stock/trade/JQOrderDetail.h"
 #include "stock/trade/JQTrade.h"
 #include "stock/trade/JQWfdSelector.h"
+#include "stock/views/JQInterfaceCatalogue.h"
 #include "stock/views/JQStockSummaryView.h"
 
-#include <map>
-#include <string>
-
 namespace stock {
+
 namespace {
 
 template <class T>
@@ -27,8 +27,8 @@ JQInterfaceCatalogue::ScreenFactory screen() {
   };
 }
 
-const std::map<std::string, JQInterfaceCatalogue::ScreenFactory, std::less<>>& screens() {
-  static const std::map<std::string, JQInterfaceCatalogue::ScreenFactory, std::less<>> table = {
+JQInterfaceCatalogue::Screens screens() {
+  return {
       {"JQSelectStockViewController", screen<JQSelectStockViewController>()},
       {"JQTradeViewController", screen<JQTradeViewController>()},
       {"JQSettlementViewController", screen<JQSettlementViewController>()},
@@ -56,11 +56,10 @@ const std::map<std::string, JQInterfaceCatalogue::ScreenFactory, std::less<>>& s
       {"JQOrderDetailController", screen<JQOrderDetailController>()},
       {"JQObjectionController", screen<JQObjectionController>()},
   };
-  return table;
 }
 
-const std::map<std::string, JQInterfaceCatalogue::ViewFactory, std::less<>>& views() {
-  static const std::map<std::string, JQInterfaceCatalogue::ViewFactory, std::less<>> table = {
+JQInterfaceCatalogue::Views views() {
+  return {
       {"JQSetNickNameView",
        [](const nlohmann::json& a) -> std::shared_ptr<kit::View> { return JQSetNickNameView::make(a); }},
       {"JQStockSummaryView",
@@ -68,19 +67,23 @@ const std::map<std::string, JQInterfaceCatalogue::ViewFactory, std::less<>>& vie
       {"JQStockSummaryCell",
        [](const nlohmann::json& a) -> std::shared_ptr<kit::View> { return JQStockSummaryCell::make(a); }},
   };
-  return table;
 }
 
 }  // namespace
 
-const JQInterfaceCatalogue::ScreenFactory* JQInterfaceCatalogue::screen(std::string_view className) {
-  auto it = screens().find(className);
-  return it == screens().end() ? nullptr : &it->second;
-}
-
-const JQInterfaceCatalogue::ViewFactory* JQInterfaceCatalogue::view(std::string_view className) {
-  auto it = views().find(className);
-  return it == views().end() ? nullptr : &it->second;
+void installModuleScreens() {
+  JQInterfaceCatalogue::install(screens(), views());
+  JQScreenRoles::install(JQScreenRoles::Roles{
+      .stockSearch =
+          [](kit::Screen& from, std::weak_ptr<JQStockSearchViewControllerDelegate> delegate) {
+            JQSearchWireframe().presentInViewController(from, std::move(delegate));
+          },
+      .userAccount = [](kit::Screen& from) { JQUserAccountDependencies().installUserAccountControlerFormView(from); },
+      .wfdSelector =
+          [](const JQStock& stock, kit::NavigationStack& navigation) {
+            JQWfdSelectorWireframe().pushWfdSelectorWithStock(stock, navigation);
+          },
+  });
 }
 
 }  // namespace stock
