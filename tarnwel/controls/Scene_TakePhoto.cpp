@@ -51,6 +51,12 @@ void Scene_TakePhoto::viewDidLoad() {
   }
 
   auto root = view();
+  // The camera's live picture under the overlay, where the lens's view shows: the
+  // stand-in camera shows a dark field, so the white guide frame and controls drawn over
+  // it read as on a phone.
+  auto preview = kit::View::make(root->bounds());
+  preview->setBackgroundColor(kit::Color::rgb(24, 26, 30));
+  root->addSubview(preview);
   overlay_ = kit::View::make(root->bounds());
   overlay_->setBackgroundColor(kit::Color::clear());
 

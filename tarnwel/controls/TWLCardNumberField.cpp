@@ -50,6 +50,10 @@ void TWLCardNumberFieldDelegate::showTip(kit::TextField& field) {
   dismissTip();
   if (field.text().empty()) return;
   tip_ = kit::TipBubble::make(field.text(), kit::Font::named("Arial-BoldMT", 28));
+  // The enlarged number only shows what is typed: it takes no touch, so what lies under
+  // it (the owner picker above the number) stays within reach. It goes when the field
+  // ends editing.
+  tip_->setUserInteractionEnabled(false);
   tip_->showFrom(field, kit::TipBubble::Arrow::Down);
 }
 

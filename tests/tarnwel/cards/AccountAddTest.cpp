@@ -134,8 +134,9 @@ TEST_F(AccountAddTest, MerchantPicksTheEnterpriseNameAndSendsItsOwnerType) {
   ASSERT_TRUE(a.driver().type(*one->accountNoTextField(), "6225880123456789012"));
   EXPECT_EQ(backgroundOf(*one->nextStepButton()), kGreyPixel);  // no owner yet
   a.service().answer("UserInfoQuery", Answer::ok({{"data", R"({"resultBean":{"realName":"商户法人","customerName":"演示商贸有限公司"}})"}}));
-  // The enlarged number lies over the strip above the field until a tap puts it away.
-  if (auto tip = kit::TipBubble::shown()) ASSERT_TRUE(a.driver().tap(*tip));
+  // The enlarged number shows over the strip above the field, and the strip is still
+  // within reach: the tip takes no touch.
+  ASSERT_TRUE(kit::TipBubble::shown());
   ASSERT_TRUE(a.driver().tap(*one->ownerPickerStrip()));
   a.flush();
   auto owners = a.top<TWLWithdrawalMerchantCardOwnerViewController>();
