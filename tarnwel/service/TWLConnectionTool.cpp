@@ -58,6 +58,14 @@ std::string signDigest(std::string_view text) {
 
 std::string randomUuid() { return kit::uuidText(kit::Runtime::current().random()); }
 
+// "yyyyMMddHHmmss" of the moment in the zone: the request's date and time in one text.
+// The format is read once a thread and zone, not again for every request.
+std::string transMoment(kit::TimePoint now, const kit::TimeZone& zone) {
+  thread_local std::optional<kit::DateFormat> format;
+  if (!format || !(format->zone() == zone)) format.emplace("yyyyMMddHHmmss", zone);
+  return format->format(now);
+}
+
 // The plain-block length field: the password's length in characters, two digits at least.
 std::string lengthField(const std::string& password) {
   return zeroPadded(static_cast<int64_t>(kit::utf16Length(password)), 2);
@@ -115,9 +123,9 @@ TWLConnectionTool::Envelope TWLConnectionTool::parseRequestString(Fields& reques
   request.remove("customerId");
 
   // One clock reading for both, so the two never straddle a second or midnight.
-  kit::TimePoint now = runtime.now();
-  request.set("transDate", kit::formatDate(now, "yyyyMMdd", context.timeZone()));
-  request.set("transTime", kit::formatDate(now, "HHmmss", context.timeZone()));
+  const std::string moment = transMoment(runtime.now(), context.timeZone());
+  request.set("transDate", moment.substr(0, 8));
+  request.set("transTime", moment.substr(8));
   if (!request.has("transLogNo")) request.set("transLogNo", getTransLogNo());
 
   if (!encodePassword(request, phone)) return failed("a password or PIN block could not be built");
