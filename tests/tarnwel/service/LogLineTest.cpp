@@ -25,12 +25,6 @@ TEST(LogLine, MasksCardNumbersAndLeavesOtherNumbers) {
     EXPECT_EQ(maskedCardNumbers(c.line), c.logged) << c.line;
 }
 
-}  // namespace
-}  // namespace tarnwel
-
-namespace tarnwel {
-namespace {
-
 TEST(LogLine, MasksCredentialsWhereverTheyStand) {
   struct Case {
     const char* line;
