@@ -21,44 +21,44 @@ namespace stock {
 namespace {
 
 template <class T>
-JQInterfaceCatalogue::ScreenFactory screen() {
+JQInterfaceCatalogue::ScreenFactory madeScreen() {
   return [](const nlohmann::json& attributes) -> std::shared_ptr<kit::Screen> {
     return std::make_shared<T>(attributes);
   };
 }
 
-JQInterfaceCatalogue::Screens screens() {
+JQInterfaceCatalogue::Screens catalogueScreens() {
   return {
-      {"JQSelectStockViewController", screen<JQSelectStockViewController>()},
-      {"JQTradeViewController", screen<JQTradeViewController>()},
-      {"JQSettlementViewController", screen<JQSettlementViewController>()},
-      {"JQInformationViewController", screen<JQInformationViewController>()},
-      {"JQStockSearchViewController", screen<JQStockSearchViewController>()},
-      {"JQUserProfileController", screen<JQUserProfileController>()},
-      {"JQUserDetailController", screen<JQUserDetailController>()},
-      {"JQUserAssetController", screen<JQUserAssetController>()},
-      {"JQAdviceController", screen<JQAdviceController>()},
-      {"JQAccountHistoryController", screen<JQAccountHistoryController>()},
-      {"JQMessageCenterViewController", screen<JQMessageCenterViewController>()},
-      {"JQTradingRecordController", screen<JQTradingRecordController>()},
-      {"JQDeclareRecordsController", screen<JQDeclareRecordsController>()},
-      {"JQWithdrawController", screen<JQWithdrawController>()},
-      {"JQChargeViewController", screen<JQChargeViewController>()},
-      {"JQChargeAdvanceController", screen<JQChargeAdvanceController>()},
-      {"JQChargeSuccessController", screen<JQChargeSuccessController>()},
-      {"JQBindBankCardController", screen<JQBindBankCardController>()},
-      {"JQAdvanceBindCardController", screen<JQAdvanceBindCardController>()},
-      {"JQBankSelectorController", screen<JQBankSelectorController>()},
-      {"JQRegionSelectorController", screen<JQRegionSelectorController>()},
-      {"JQCardManagerController", screen<JQCardManagerController>()},
-      {"JQWfdSelectorController", screen<JQWfdSelectorController>()},
-      {"JQProtocolExplainViewController", screen<JQProtocolExplainViewController>()},
-      {"JQOrderDetailController", screen<JQOrderDetailController>()},
-      {"JQObjectionController", screen<JQObjectionController>()},
+      {"JQSelectStockViewController", madeScreen<JQSelectStockViewController>()},
+      {"JQTradeViewController", madeScreen<JQTradeViewController>()},
+      {"JQSettlementViewController", madeScreen<JQSettlementViewController>()},
+      {"JQInformationViewController", madeScreen<JQInformationViewController>()},
+      {"JQStockSearchViewController", madeScreen<JQStockSearchViewController>()},
+      {"JQUserProfileController", madeScreen<JQUserProfileController>()},
+      {"JQUserDetailController", madeScreen<JQUserDetailController>()},
+      {"JQUserAssetController", madeScreen<JQUserAssetController>()},
+      {"JQAdviceController", madeScreen<JQAdviceController>()},
+      {"JQAccountHistoryController", madeScreen<JQAccountHistoryController>()},
+      {"JQMessageCenterViewController", madeScreen<JQMessageCenterViewController>()},
+      {"JQTradingRecordController", madeScreen<JQTradingRecordController>()},
+      {"JQDeclareRecordsController", madeScreen<JQDeclareRecordsController>()},
+      {"JQWithdrawController", madeScreen<JQWithdrawController>()},
+      {"JQChargeViewController", madeScreen<JQChargeViewController>()},
+      {"JQChargeAdvanceController", madeScreen<JQChargeAdvanceController>()},
+      {"JQChargeSuccessController", madeScreen<JQChargeSuccessController>()},
+      {"JQBindBankCardController", madeScreen<JQBindBankCardController>()},
+      {"JQAdvanceBindCardController", madeScreen<JQAdvanceBindCardController>()},
+      {"JQBankSelectorController", madeScreen<JQBankSelectorController>()},
+      {"JQRegionSelectorController", madeScreen<JQRegionSelectorController>()},
+      {"JQCardManagerController", madeScreen<JQCardManagerController>()},
+      {"JQWfdSelectorController", madeScreen<JQWfdSelectorController>()},
+      {"JQProtocolExplainViewController", madeScreen<JQProtocolExplainViewController>()},
+      {"JQOrderDetailController", madeScreen<JQOrderDetailController>()},
+      {"JQObjectionController", madeScreen<JQObjectionController>()},
   };
 }
 
-JQInterfaceCatalogue::Views views() {
+JQInterfaceCatalogue::Views catalogueViews() {
   return {
       {"JQSetNickNameView",
        [](const nlohmann::json& a) -> std::shared_ptr<kit::View> { return JQSetNickNameView::make(a); }},
@@ -72,7 +72,7 @@ JQInterfaceCatalogue::Views views() {
 }  // namespace
 
 void installModuleScreens() {
-  JQInterfaceCatalogue::install(screens(), views());
+  JQInterfaceCatalogue::install(catalogueScreens(), catalogueViews());
   JQScreenRoles::install(JQScreenRoles::Roles{
       .stockSearch =
           [](kit::Screen& from, std::weak_ptr<JQStockSearchViewControllerDelegate> delegate) {

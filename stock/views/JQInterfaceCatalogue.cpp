@@ -7,12 +7,12 @@ namespace stock {
 namespace {
 
 // Only the ways to make the classes: the same for every run of the module in the process.
-JQInterfaceCatalogue::Screens& screens() {
+JQInterfaceCatalogue::Screens& installedScreens() {
   static JQInterfaceCatalogue::Screens installed;
   return installed;
 }
 
-JQInterfaceCatalogue::Views& views() {
+JQInterfaceCatalogue::Views& installedViews() {
   static JQInterfaceCatalogue::Views installed;
   return installed;
 }
@@ -20,18 +20,18 @@ JQInterfaceCatalogue::Views& views() {
 }  // namespace
 
 void JQInterfaceCatalogue::install(Screens screenFactories, Views viewFactories) {
-  screens() = std::move(screenFactories);
-  views() = std::move(viewFactories);
+  installedScreens() = std::move(screenFactories);
+  installedViews() = std::move(viewFactories);
 }
 
 const JQInterfaceCatalogue::ScreenFactory* JQInterfaceCatalogue::screen(std::string_view className) {
-  auto it = screens().find(className);
-  return it == screens().end() ? nullptr : &it->second;
+  auto it = installedScreens().find(className);
+  return it == installedScreens().end() ? nullptr : &it->second;
 }
 
 const JQInterfaceCatalogue::ViewFactory* JQInterfaceCatalogue::view(std::string_view className) {
-  auto it = views().find(className);
-  return it == views().end() ? nullptr : &it->second;
+  auto it = installedViews().find(className);
+  return it == installedViews().end() ? nullptr : &it->second;
 }
 
 }  // namespace stock
