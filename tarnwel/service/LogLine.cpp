@@ -42,8 +42,29 @@ constexpr std::array kCredentials{
     Credential{"userpassword", Keep::Nothing}, Credential{"newpassword", Keep::Nothing},
     Credential{"oldpassword", Keep::Nothing}, Credential{"cardpassword", Keep::Nothing},
     Credential{"bankpassword", Keep::Nothing}, Credential{"pin", Keep::Nothing},
-    Credential{"pinblock", Keep::Nothing},
+    Credential{"pinblock", Keep::Nothing},    Credential{"checkcode", Keep::Nothing},
 };
+
+// Replies that carry credentials in a list rather than under a credential's name: the
+// red envelope's opening passwords come as the strings of one JSON array.
+struct SecretList {
+  std::string_view reply;  // the reply's application, as it stands in the line
+  std::string_view key;    // the JSON member whose array of strings is secret
+};
+constexpr std::array kSecretLists{SecretList{"GetRedPackCheckCode.Rsp", "\"resultBean\":["}};
+
+void maskSecretLists(std::string& text) {
+  for (const SecretList& list : kSecretLists) {
+    if (text.find(list.reply) == std::string::npos) continue;
+    for (size_t at = text.find(list.key); at != std::string::npos; at = text.find(list.key, at)) {
+      bool inString = false;
+      for (at += list.key.size(); at < text.size() && (inString || text[at] != ']'); ++at) {
+        if (text[at] == '"') inString = !inString;
+        else if (inString) text[at] = '*';
+      }
+    }
+  }
+}
 
 bool identifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
@@ -112,6 +133,7 @@ bool valueAfter(const std::string& text, std::string_view name, size_t at, size_
 
 std::string maskedCredentials(std::string_view line) {
   std::string masked(line);
+  maskSecretLists(masked);
   size_t i = 0;
   while (i < masked.size()) {
     if (!identifierChar(masked[i])) {

@@ -50,6 +50,12 @@ TEST(LogLine, MasksCredentialsWhereverTheyStand) {
                 "<tokenType>bearer</tokenType> keyIndex=\"3\" mytoken=\"x\" token=\"\""},
            // An element cut off at the line's end is masked to the end.
            Case{"<mobileMac>2468", "<mobileMac>****"},
+           // The red envelope's opening passwords, asked with their code and listed in a reply.
+           Case{"<checkCode>HB000002</checkCode>", "<checkCode>********</checkCode>"},
+           Case{R"(application="GetRedPackCheckCode.Rsp"><data>{"greets":"好","resultBean":["HB000001","HB000002"]})",
+                R"(application="GetRedPackCheckCode.Rsp"><data>{"greets":"好","resultBean":["********","********"]})"},
+           Case{R"(application="GetRedPackList.Rsp"><data>{"resultBean":["a"]})",
+                R"(application="GetRedPackList.Rsp"><data>{"resultBean":["a"]})"},
        })
     EXPECT_EQ(maskedCredentials(c.line), c.logged) << c.line;
 }

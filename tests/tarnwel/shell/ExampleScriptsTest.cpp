@@ -160,7 +160,7 @@ TEST_P(ExampleScriptTest, RunsToItsEndLeavingNoSecretInClear) {
   // No credential stands in it in clear: tokens and keys keep their ends only, codes
   // nothing.
   for (const char* clear : {R"(<mobileMac>[0-9])", R"(token="[0-9a-fA-F]{5})", R"(<token>[0-9a-fA-F]{5})",
-                            R"(<AuthKey>[0-9a-fA-F]{5})"}) {
+                            R"(<AuthKey>[0-9a-fA-F]{5})", R"(<checkCode>[A-Za-z0-9])", R"("HB[0-9]{6}")"}) {
     std::smatch found;
     EXPECT_FALSE(std::regex_search(log, found, std::regex(clear))) << found.str(0) << " in the log";
   }
