@@ -945,8 +945,6 @@ ActionResult Console::back() {
   // Elsewhere, the button the list calls "返回" is the one a person takes for it.
   for (const Actionable& a : driver_.actionables()) {
     if (a.kind != Actionable::Kind::Button || (a.label != "返回" && lower(a.label) != "back")) continue;
-    auto b = a.view.lock();
-    if (!b) continue;
     auto r = driver_.perform(a);
     if (r) r.reason = "tapped " + inQuotes(a.label);
     return changed(r);

@@ -186,13 +186,6 @@ bool isCount(const std::string& text) {
   return digits > 0 && (digits == text.size() || text.substr(digits) == "+");
 }
 
-// The caption that belongs to a control with no text of its own, as a person reads the
-// screen: a label laid over it, else the label just under it (an icon with its name
-// below, wherever in the tree the screen put that label). Labels that belong to another
-// control are not captions.
-//
-// Measured as shown (clipped) first; a control scrolled partly out of view whose caption
-// is cut away is still named by it, measured where both are laid out.
 // Whether a is drawn before b (so b, where they overlap, is in front): by their places
 // under the nearest view that holds both. A view is drawn before what it holds.
 bool drawnBefore(const View& a, const View& b) {
@@ -211,6 +204,13 @@ bool drawnBefore(const View& a, const View& b) {
   return false;
 }
 
+// The caption that belongs to a control with no text of its own, as a person reads the
+// screen: a label laid over it, else the label just under it (an icon with its name
+// below, wherever in the tree the screen put that label). Labels that belong to another
+// control are not captions.
+//
+// Measured as shown (clipped) first; a control scrolled partly out of view whose caption
+// is cut away is still named by it, measured where both are laid out.
 std::string captionOf(const View& control, const std::vector<std::shared_ptr<View>>& labels, bool laidOut = false) {
   auto place = [laidOut](const View& v) { return laidOut ? v.convertTo(v.bounds(), nullptr) : visibleRect(v); };
   Rect f = place(control);

@@ -2,7 +2,7 @@
 
 #include "kit/core/Log.h"
 
-#include <mutex>
+#include <string>
 #include <utility>
 
 namespace stock {
