@@ -1,5 +1,7 @@
 #include "kit/core/Dates.h"
 
+#include "kit/core/Text.h"
+
 #include <chrono>
 #include <ctime>
 
@@ -22,13 +24,6 @@ int TimeZone::offsetAt(TimePoint t) const {
 namespace {
 
 bool isField(char c) { return c == 'y' || c == 'M' || c == 'd' || c == 'H' || c == 'm' || c == 's'; }
-
-std::string padded(long long value, int width) {
-  bool negative = value < 0;
-  std::string digits = std::to_string(negative ? -value : value);
-  if (static_cast<int>(digits.size()) < width) digits.insert(0, width - digits.size(), '0');
-  return negative ? "-" + digits : digits;
-}
 
 // The instant at which a zone's wall clock shows the given local time. For a zone
 // with daylight saving the offset is looked up twice, which settles on one answer
@@ -63,18 +58,23 @@ std::string DateFormat::format(TimePoint t) const {
   ch::year_month_day date{midnight};
   ch::hh_mm_ss time{wall - midnight};
   std::string out;
+  out.reserve(32);
   for (const auto& token : tokens_) {
     switch (token.field) {
       case 'y': {
         int y = static_cast<int>(date.year());
-        out += token.width == 2 ? padded(((y % 100) + 100) % 100, 2) : padded(y, token.width);
+        if (token.width == 2) {
+          appendZeroPadded(out, ((y % 100) + 100) % 100, 2);
+        } else {
+          appendZeroPadded(out, y, token.width);
+        }
         break;
       }
-      case 'M': out += padded(static_cast<unsigned>(date.month()), token.width); break;
-      case 'd': out += padded(static_cast<unsigned>(date.day()), token.width); break;
-      case 'H': out += padded(time.hours().count(), token.width); break;
-      case 'm': out += padded(time.minutes().count(), token.width); break;
-      case 's': out += padded(time.seconds().count(), token.width); break;
+      case 'M': appendZeroPadded(out, static_cast<unsigned>(date.month()), token.width); break;
+      case 'd': appendZeroPadded(out, static_cast<unsigned>(date.day()), token.width); break;
+      case 'H': appendZeroPadded(out, time.hours().count(), token.width); break;
+      case 'm': appendZeroPadded(out, time.minutes().count(), token.width); break;
+      case 's': appendZeroPadded(out, time.seconds().count(), token.width); break;
       default: out += token.literal;
     }
   }

@@ -77,6 +77,19 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// A stored value read as text: a text as it is, a number in its decimal form, true and
+// false as "1" and "0", anything else as the empty text.
+std::string stringOf(const json& v) {
+  switch (v.type()) {
+    case json::value_t::string: return v.get_ref<const std::string&>();
+    case json::value_t::boolean: return v.get<bool>() ? "1" : "0";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+    case json::value_t::number_float: return v.dump();
+    default: return {};
+  }
+}
+
 }  // namespace
 
 Defaults::Defaults(fs::path file) : file_(std::move(file)) { load(); }
@@ -103,117 +116,133 @@ void Defaults::load() {
   values_ = std::move(*parsed);
 }
 
-void Defaults::put(const std::string& key, json value) {
+void Defaults::put(std::string_view key, json value) {
   std::lock_guard lock(mutex_);
-  values_[key] = std::move(value);
+  // Writing what is already there changes nothing, so the file is not written again
+  // for it (the request layer stores the device's address before every request).
+  auto it = values_.find(key);
+  if (it == values_.end()) {
+    values_.emplace(std::string(key), std::move(value));
+  } else if (it->type() != value.type() || *it != value) {
+    *it = std::move(value);
+  } else {
+    return;
+  }
   dirty_ = true;
 }
 
-void Defaults::setString(const std::string& key, std::string value) { put(key, std::move(value)); }
-void Defaults::setInteger(const std::string& key, int64_t value) { put(key, value); }
-void Defaults::setBool(const std::string& key, bool value) { put(key, value); }
+template <class Reader>
+auto Defaults::read(std::string_view key, Reader reader) const {
+  static const json absent;
+  std::lock_guard lock(mutex_);
+  auto it = values_.find(key);
+  return reader(it == values_.end() ? absent : *it);
+}
 
-void Defaults::setDouble(const std::string& key, double value) {
+void Defaults::setString(std::string_view key, std::string value) { put(key, std::move(value)); }
+void Defaults::setInteger(std::string_view key, int64_t value) { put(key, value); }
+void Defaults::setBool(std::string_view key, bool value) { put(key, value); }
+
+void Defaults::setDouble(std::string_view key, double value) {
   if (!std::isfinite(value)) {
-    logDefaults("refused a non-finite number for \"" + key + "\"");
+    logDefaults("refused a non-finite number for \"" + std::string(key) + "\"");
     return;
   }
   put(key, value);
 }
 
-void Defaults::setArray(const std::string& key, json value) {
+void Defaults::setArray(std::string_view key, json value) {
   if (!value.is_array() || !storable(value)) {
-    logDefaults("refused a value for \"" + key + "\" that is not an array of storable values");
+    logDefaults("refused a value for \"" + std::string(key) + "\" that is not an array of storable values");
     return;
   }
   put(key, std::move(value));
 }
 
-void Defaults::setDictionary(const std::string& key, json value) {
+void Defaults::setDictionary(std::string_view key, json value) {
   if (!value.is_object() || !storable(value)) {
-    logDefaults("refused a value for \"" + key + "\" that is not a dictionary of storable values");
+    logDefaults("refused a value for \"" + std::string(key) + "\" that is not a dictionary of storable values");
     return;
   }
   put(key, std::move(value));
 }
 
-json Defaults::object(const std::string& key) const {
+json Defaults::object(std::string_view key) const {
   std::lock_guard lock(mutex_);
   auto it = values_.find(key);
   return it == values_.end() ? json() : *it;
 }
 
-std::string Defaults::string(const std::string& key) const {
-  json v = object(key);
-  switch (v.type()) {
-    case json::value_t::string: return v.get<std::string>();
-    case json::value_t::boolean: return v.get<bool>() ? "1" : "0";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-    case json::value_t::number_float: return v.dump();
-    default: return {};
-  }
+std::string Defaults::string(std::string_view key) const { return read(key, stringOf); }
+
+std::string Defaults::string(std::string_view key, std::string_view whenAbsent) const {
+  std::lock_guard lock(mutex_);
+  auto it = values_.find(key);
+  return it == values_.end() ? std::string(whenAbsent) : stringOf(*it);
 }
 
-int64_t Defaults::integer(const std::string& key) const {
-  json v = object(key);
-  switch (v.type()) {
-    case json::value_t::number_integer: return v.get<int64_t>();
-    case json::value_t::number_unsigned: {
-      uint64_t u = v.get<uint64_t>();
-      return u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? std::numeric_limits<int64_t>::max()
-                                                                            : static_cast<int64_t>(u);
+int64_t Defaults::integer(std::string_view key) const {
+  return read(key, [](const json& v) -> int64_t {
+    switch (v.type()) {
+      case json::value_t::number_integer: return v.get<int64_t>();
+      case json::value_t::number_unsigned: {
+        uint64_t u = v.get<uint64_t>();
+        return u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? std::numeric_limits<int64_t>::max()
+                                                                              : static_cast<int64_t>(u);
+      }
+      case json::value_t::number_float: return clampToInteger(v.get<double>());
+      case json::value_t::boolean: return v.get<bool>() ? 1 : 0;
+      case json::value_t::string: return leadingInteger(v.get_ref<const std::string&>());
+      default: return 0;
     }
-    case json::value_t::number_float: return clampToInteger(v.get<double>());
-    case json::value_t::boolean: return v.get<bool>() ? 1 : 0;
-    case json::value_t::string: return leadingInteger(v.get_ref<const std::string&>());
-    default: return 0;
-  }
+  });
 }
 
-bool Defaults::boolean(const std::string& key) const {
-  json v = object(key);
-  switch (v.type()) {
-    case json::value_t::boolean: return v.get<bool>();
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-    case json::value_t::number_float: return v.get<double>() != 0;
-    case json::value_t::string: {
-      const auto& s = v.get_ref<const std::string&>();
-      return equalsIgnoringCase(s, "true") || equalsIgnoringCase(s, "yes") || leadingInteger(s) != 0;
+bool Defaults::boolean(std::string_view key) const {
+  return read(key, [](const json& v) -> bool {
+    switch (v.type()) {
+      case json::value_t::boolean: return v.get<bool>();
+      case json::value_t::number_integer:
+      case json::value_t::number_unsigned:
+      case json::value_t::number_float: return v.get<double>() != 0;
+      case json::value_t::string: {
+        const auto& s = v.get_ref<const std::string&>();
+        return equalsIgnoringCase(s, "true") || equalsIgnoringCase(s, "yes") || leadingInteger(s) != 0;
+      }
+      default: return false;
     }
-    default: return false;
-  }
+  });
 }
 
-double Defaults::doubleValue(const std::string& key) const {
-  json v = object(key);
-  switch (v.type()) {
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-    case json::value_t::number_float: return v.get<double>();
-    case json::value_t::boolean: return v.get<bool>() ? 1 : 0;
-    case json::value_t::string: return leadingDouble(v.get_ref<const std::string&>());
-    default: return 0;
-  }
+double Defaults::doubleValue(std::string_view key) const {
+  return read(key, [](const json& v) -> double {
+    switch (v.type()) {
+      case json::value_t::number_integer:
+      case json::value_t::number_unsigned:
+      case json::value_t::number_float: return v.get<double>();
+      case json::value_t::boolean: return v.get<bool>() ? 1 : 0;
+      case json::value_t::string: return leadingDouble(v.get_ref<const std::string&>());
+      default: return 0;
+    }
+  });
 }
 
-json Defaults::array(const std::string& key) const {
+json Defaults::array(std::string_view key) const {
   json v = object(key);
   return v.is_array() ? v : json::array();
 }
 
-json Defaults::dictionary(const std::string& key) const {
+json Defaults::dictionary(std::string_view key) const {
   json v = object(key);
   return v.is_object() ? v : json::object();
 }
 
-bool Defaults::has(const std::string& key) const {
+bool Defaults::has(std::string_view key) const {
   std::lock_guard lock(mutex_);
   return values_.contains(key);
 }
 
-void Defaults::remove(const std::string& key) {
+void Defaults::remove(std::string_view key) {
   std::lock_guard lock(mutex_);
   if (values_.erase(key) > 0) dirty_ = true;
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace kit {
 
@@ -24,31 +25,34 @@ public:
 
   const std::filesystem::path& file() const { return file_; }
 
-  void setString(const std::string& key, std::string value);
-  void setInteger(const std::string& key, int64_t value);
-  void setBool(const std::string& key, bool value);
-  void setDouble(const std::string& key, double value);
+  void setString(std::string_view key, std::string value);
+  void setInteger(std::string_view key, int64_t value);
+  void setBool(std::string_view key, bool value);
+  void setDouble(std::string_view key, double value);
   // Arrays and dictionaries hold only the value types above (nested as deep as needed);
   // anything else (null, a non-finite number, the wrong container) is refused with a
   // logged error and the key keeps its value.
-  void setArray(const std::string& key, nlohmann::json value);
-  void setDictionary(const std::string& key, nlohmann::json value);
+  void setArray(std::string_view key, nlohmann::json value);
+  void setDictionary(std::string_view key, nlohmann::json value);
 
   // Readers convert between the scalar kinds the way stored settings are read back:
   // a text holding a number reads as that number ("12" -> 12), a number reads as its
   // decimal text, true/false read as 1/0. Anything absent or unconvertible reads as
   // the empty text, 0, false, or an empty array or dictionary.
-  std::string string(const std::string& key) const;
-  int64_t integer(const std::string& key) const;
-  bool boolean(const std::string& key) const;
-  double doubleValue(const std::string& key) const;
-  nlohmann::json array(const std::string& key) const;
-  nlohmann::json dictionary(const std::string& key) const;
+  std::string string(std::string_view key) const;
+  // The same, but `whenAbsent` when there is no value under the key at all: one look
+  // instead of has() and string().
+  std::string string(std::string_view key, std::string_view whenAbsent) const;
+  int64_t integer(std::string_view key) const;
+  bool boolean(std::string_view key) const;
+  double doubleValue(std::string_view key) const;
+  nlohmann::json array(std::string_view key) const;
+  nlohmann::json dictionary(std::string_view key) const;
   // The stored value as it is, or null when absent.
-  nlohmann::json object(const std::string& key) const;
+  nlohmann::json object(std::string_view key) const;
 
-  bool has(const std::string& key) const;
-  void remove(const std::string& key);
+  bool has(std::string_view key) const;
+  void remove(std::string_view key);
 
   // Writes pending changes to the file. False (and a logged error) when it could not;
   // the changes stay pending and the previous file stays intact.
@@ -56,7 +60,11 @@ public:
 
 private:
   void load();
-  void put(const std::string& key, nlohmann::json value);
+  void put(std::string_view key, nlohmann::json value);
+  // The reader called with the stored value (null when absent) under the lock, so a
+  // scalar is read without a copy of it.
+  template <class Reader>
+  auto read(std::string_view key, Reader reader) const;
 
   const std::filesystem::path file_;
   mutable std::mutex mutex_;

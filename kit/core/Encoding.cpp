@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <utility>
 
 namespace kit {
 
@@ -19,10 +21,11 @@ constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqr
 template <class Byte>
 std::string hexWith(std::span<const Byte> bytes, const char* digits) {
   std::string text(bytes.size() * 2, '0');
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    text[2 * i] = digits[b >> 4];
-    text[2 * i + 1] = digits[b & 0x0F];
+  char* out = text.data();
+  for (const Byte byte : bytes) {
+    const auto b = static_cast<unsigned char>(byte);
+    *out++ = digits[b >> 4];
+    *out++ = digits[b & 0x0F];
   }
   return text;
 }
@@ -140,35 +143,59 @@ std::optional<std::string> base64Decode(std::string_view text) {
   return out;
 }
 
-void percentEncodeTo(std::string_view text, std::string_view unescaped, PercentSpace space,
-                     const std::function<void(std::string_view)>& sink) {
-  // One table lookup a byte instead of a search of `unescaped` for each.
-  std::array<bool, 256> keep{};
+PercentEncoder::PercentEncoder(std::string_view unescaped, PercentSpace space) {
+  for (std::size_t b = 0; b < table_.size(); ++b)
+    table_[b] = {'%', kUpperDigits[b >> 4], kUpperDigits[b & 0x0F], 3};
+  if (space == PercentSpace::Plus) table_[' '] = {'+', 0, 0, 1};
   for (char c : unescaped) {
-    if (static_cast<unsigned char>(c) < 0x80) keep[static_cast<unsigned char>(c)] = true;
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x80) continue;
+    table_[b] = {c, 0, 0, 1};
+    kept_[b] = 1;
   }
+}
+
+void PercentEncoder::encodeTo(std::string_view text, const std::function<void(std::string_view)>& sink) const {
   // The output gathers in a block handed on when full: one call of the sink for many
-  // bytes, however often the text alternates between kept bytes and escapes.
+  // bytes. Eight bytes that all stay go over in one copy (digits, letters, hexadecimal
+  // blocks). Any other byte writes all four bytes of its entry and moves on by its
+  // count: no branch on whether a single byte is kept, which markup and text would
+  // make the processor guess wrong again and again.
   char block[1024];
   std::size_t used = 0;
-  for (const char c : text) {
-    if (used + 3 > sizeof block) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  std::size_t i = 0;
+  auto one = [&](unsigned char b) {
+    const std::array<char, 4>& entry = table_[b];
+    std::memcpy(block + used, entry.data(), entry.size());
+    used += static_cast<std::size_t>(entry[3]);
+  };
+  while (i < size) {
+    if (used + 8 * 3 + 1 > sizeof block) {
       sink(std::string_view(block, used));
       used = 0;
     }
-    const auto b = static_cast<unsigned char>(c);
-    if (keep[b]) {
-      block[used++] = c;
-    } else if (b == ' ' && space == PercentSpace::Plus) {
-      block[used++] = '+';
+    if (i + 8 <= size) {
+      const unsigned char* p = bytes + i;
+      if (kept_[p[0]] & kept_[p[1]] & kept_[p[2]] & kept_[p[3]] & kept_[p[4]] & kept_[p[5]] & kept_[p[6]] &
+          kept_[p[7]]) {
+        std::memcpy(block + used, p, 8);
+        used += 8;
+      } else {
+        for (int k = 0; k < 8; ++k) one(p[k]);
+      }
+      i += 8;
     } else {
-      block[used] = '%';
-      block[used + 1] = kUpperDigits[b >> 4];
-      block[used + 2] = kUpperDigits[b & 0x0F];
-      used += 3;
+      one(bytes[i++]);
     }
   }
   if (used > 0) sink(std::string_view(block, used));
+}
+
+void percentEncodeTo(std::string_view text, std::string_view unescaped, PercentSpace space,
+                     const std::function<void(std::string_view)>& sink) {
+  PercentEncoder(unescaped, space).encodeTo(text, sink);
 }
 
 std::string percentEncode(std::string_view text, std::string_view unescaped, PercentSpace space) {
@@ -197,11 +224,30 @@ std::optional<std::string> percentDecode(std::string_view text) {
   return out;
 }
 
-Md5::Md5() : context_(EVP_MD_CTX_new()) {
+namespace {
+
+// The digest context of the last Md5 a thread finished, kept for its next one: a
+// digest then allocates no context of its own.
+struct SpareDigestContext {
+  EVP_MD_CTX* context = nullptr;
+  ~SpareDigestContext() { EVP_MD_CTX_free(context); }
+};
+thread_local SpareDigestContext spareDigestContext;
+
+}  // namespace
+
+Md5::Md5()
+    : context_(spareDigestContext.context ? std::exchange(spareDigestContext.context, nullptr) : EVP_MD_CTX_new()) {
   ok_ = context_ != nullptr && EVP_DigestInit_ex(context_, md5Algorithm(), nullptr) == 1;
 }
 
-Md5::~Md5() { EVP_MD_CTX_free(context_); }
+Md5::~Md5() {
+  if (spareDigestContext.context == nullptr) {
+    spareDigestContext.context = context_;
+  } else {
+    EVP_MD_CTX_free(context_);
+  }
+}
 
 void Md5::update(std::string_view bytes) {
   // Small pieces gather in the buffer: one digest call for many of them.

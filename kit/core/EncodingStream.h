@@ -19,6 +19,20 @@ namespace kit {
 void percentEncodeTo(std::string_view text, std::string_view unescaped, PercentSpace space,
                      const std::function<void(std::string_view)>& sink);
 
+// percentEncodeTo with its table made once: for a text encoded the same way again
+// and again (a request's sign), where making the table would cost as much as using it.
+class PercentEncoder final {
+public:
+  PercentEncoder(std::string_view unescaped, PercentSpace space);
+  void encodeTo(std::string_view text, const std::function<void(std::string_view)>& sink) const;
+
+private:
+  // What each byte becomes: up to three characters, then their count (1 when kept).
+  std::array<std::array<char, 4>, 256> table_{};
+  // 1 for a byte that stays as it is.
+  std::array<unsigned char, 256> kept_{};
+};
+
 // MD5 over bytes handed in piece by piece; the digest is taken once.
 class Md5 final {
 public:

@@ -1,5 +1,6 @@
 #include "kit/core/Text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 
@@ -250,6 +251,27 @@ std::string trimWhitespace(std::string_view utf8) {
   }
   if (begin >= end) return {};
   return std::string(utf8.substr(begin, end - begin));
+}
+
+void appendZeroPadded(std::string& out, long long value, int width) {
+  // Digits are taken from the unsigned magnitude, so the smallest number has one too.
+  unsigned long long magnitude =
+      value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  char digits[24];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) out += '-';
+  if (width > count) out.append(static_cast<size_t>(width - count), '0');
+  while (count > 0) out += digits[--count];
+}
+
+std::string zeroPadded(long long value, int width) {
+  std::string text;
+  appendZeroPadded(text, value, width);
+  return text;
 }
 
 }  // namespace kit

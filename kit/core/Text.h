@@ -52,4 +52,10 @@ bool containsEmoji(std::string_view utf8);
 // such as the ideographic space included).
 std::string trimWhitespace(std::string_view utf8);
 
+// The decimal digits of the number with "0" in front up to `width` digits, after the
+// minus sign of a negative number: (7, 2) gives "07", (-5, 3) gives "-005".
+std::string zeroPadded(long long value, int width);
+// The same digits appended to `out`.
+void appendZeroPadded(std::string& out, long long value, int width);
+
 }  // namespace kit

@@ -35,13 +35,13 @@ public:
     return v ? *v : std::string();
   }
   // Replaces the value where the key stands, or appends the key.
-  void set(std::string key, std::string value) {
+  void set(std::string_view key, std::string value) {
     for (auto& entry : entries_)
       if (entry.first == key) {
         entry.second = std::move(value);
         return;
       }
-    entries_.emplace_back(std::move(key), std::move(value));
+    entries_.emplace_back(std::string(key), std::move(value));
   }
   // False when the key was absent.
   bool remove(std::string_view key) {
@@ -54,6 +54,7 @@ public:
   }
 
   size_t size() const { return entries_.size(); }
+  void reserve(size_t n) { entries_.reserve(n); }
   bool empty() const { return entries_.empty(); }
   auto begin() const { return entries_.begin(); }
   auto end() const { return entries_.end(); }

@@ -19,7 +19,6 @@
 #include <ifaddrs.h>
 #include <netinet/in.h>
 
-#include <cstdio>
 #include <cstring>
 
 namespace tarnwel {
@@ -27,12 +26,6 @@ namespace tarnwel {
 namespace {
 
 TWLConnectionTool::Envelope failed(std::string why) { return {{}, std::move(why)}; }
-
-std::string zeroPadded(int64_t value, int width) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%0*lld", width, static_cast<long long>(value));
-  return buffer;
-}
 
 // The caller identity for one attribute: the request's own value when it has the key
 // (even empty), else the user information's; "0000" when that leaves nothing.
@@ -50,9 +43,9 @@ std::string identity(const Fields& request, const Dictionary* userInfo, const ch
 // The upper-case MD5 of the text percent-encoded as the sign requires, a space
 // becoming "+": the encoding goes straight into the digest, never into a copy.
 std::string signDigest(std::string_view text) {
+  static const kit::PercentEncoder encoder(kit::kUrlUnreserved, kit::PercentSpace::Plus);
   kit::Md5 md5;
-  kit::percentEncodeTo(text, kit::kUrlUnreserved, kit::PercentSpace::Plus,
-                       [&md5](std::string_view piece) { md5.update(piece); });
+  encoder.encodeTo(text, [&md5](std::string_view piece) { md5.update(piece); });
   return md5.hexUpperDigest();
 }
 
@@ -68,7 +61,7 @@ std::string transMoment(kit::TimePoint now, const kit::TimeZone& zone) {
 
 // The plain-block length field: the password's length in characters, two digits at least.
 std::string lengthField(const std::string& password) {
-  return zeroPadded(static_cast<int64_t>(kit::utf16Length(password)), 2);
+  return kit::zeroPadded(static_cast<long long>(kit::utf16Length(password)), 2);
 }
 
 // The account part of a card-PIN block: the last 16 characters of the card data, or
@@ -99,8 +92,14 @@ TWLConnectionTool::Envelope TWLConnectionTool::parseRequestString(Fields& reques
 
   // Address and identity of the device.
   const DeviceFacts& device = context.device();
-  defaults.setString(kTWLIPAddressKey, device.ipAddress ? device.ipAddress() : getIPAddress());
-  setMACAdrress();
+  const std::string ipAddress = device.ipAddress ? device.ipAddress() : getIPAddress();
+  defaults.setString(kTWLIPAddressKey, ipAddress);
+  // The device identifier is made once and kept; a request only reads it.
+  std::string mac = defaults.string(kTWLMacAddressKey);
+  if (mac.empty()) {
+    setMACAdrress();
+    mac = defaults.string(kTWLMacAddressKey);
+  }
 
   bool internalBuild = device.bundleIdentifier.find(kTWLInternalBuildIdentifier) != std::string::npos;
   bool iPad = device.model == "iPad";
@@ -117,6 +116,8 @@ TWLConnectionTool::Envelope TWLConnectionTool::parseRequestString(Fields& reques
     if (it != userInfo->end()) mobileNo = it->second;
   }
   if (mobileNo.empty()) mobileNo = phone;
+  // Room for the fields added below, so they do not move the others again.
+  request.reserve(request.size() + 4);
   request.set("mobileNo", mobileNo);
   request.remove("token");
   request.remove("phone");
@@ -130,7 +131,7 @@ TWLConnectionTool::Envelope TWLConnectionTool::parseRequestString(Fields& reques
 
   if (!encodePassword(request, phone)) return failed("a password or PIN block could not be built");
 
-  auto position = [&](const char* key) { return defaults.has(key) ? defaults.string(key) : std::string("0"); };
+  auto position = [&](const char* key) { return defaults.string(key, "0"); };
 
   XmlWriter xml;
   xml.reserve(1024);
@@ -140,8 +141,8 @@ TWLConnectionTool::Envelope TWLConnectionTool::parseRequestString(Fields& reques
       .attribute("osType", "iOS" + device.systemVersion)
       .attribute("clientType", clientType)
       .attribute("appUser", kTWLAppUser)
-      .attribute("userIP", defaults.string(kTWLIPAddressKey))
-      .attribute("mobileSerialNum", defaults.string(kTWLMacAddressKey))
+      .attribute("userIP", ipAddress)
+      .attribute("mobileSerialNum", mac)
       .attribute("phone", phone)
       .attribute("token", token)
       .attribute("customerId", customerId)
@@ -174,7 +175,9 @@ bool TWLConnectionTool::encodePassword(Fields& request, const std::string& phone
     for (const char* field : {"password", "newPassword"}) {
       const std::string* password = request.find(field);
       if (!password) continue;
-      std::string plain = "00000000" + lengthField(*password) + *password + date + time + phone;
+      std::string plain;
+      plain.reserve(10 + password->size() + date.size() + time.size() + phone.size());
+      plain.append("00000000").append(lengthField(*password)).append(*password).append(date).append(time).append(phone);
       std::optional<std::string> block = enCodeRegistPassword(plain);
       if (!block) return false;
       request.set(field, std::move(*block));
@@ -250,7 +253,7 @@ std::string TWLConnectionTool::getTransLogNo() {
   const int64_t stored = leadingInteger(defaults.string(kTWLTransLogNoKey));
   const int64_t next = stored >= 0 && stored < 999999 ? stored + 1 : 1;
   defaults.setString(kTWLTransLogNoKey, std::to_string(next));
-  return zeroPadded(next, 6);
+  return kit::zeroPadded(next, 6);
 }
 
 std::string TWLConnectionTool::uniqueDeviceIdentifier() {

@@ -6,7 +6,8 @@ namespace tarnwel {
 
 namespace {
 
-// Which bytes need an entity: 1 in text and attribute values, 2 in attribute values only.
+// Which bytes need an entity: bit 1 in text and attribute values, bit 2 in attribute
+// values only.
 constexpr std::array<unsigned char, 256> kXmlEscapeClass = [] {
   std::array<unsigned char, 256> table{};
   table['&'] = table['<'] = table['>'] = 1;
@@ -14,14 +15,16 @@ constexpr std::array<unsigned char, 256> kXmlEscapeClass = [] {
   return table;
 }();
 
-// Runs of bytes that need no entity are copied whole; the test of each byte is one
-// table lookup.
+// Runs of bytes that need no entity are copied whole. Eight bytes are looked up at a
+// time, and only eight that hold a byte to escape are gone through one by one: most
+// values (numbers, names, hexadecimal blocks) hold none.
 void appendEscaped(std::string& out, std::string_view text, bool quote) {
-  const unsigned char limit = quote ? 2 : 1;
+  const unsigned char escaped = quote ? 3 : 1;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t size = text.size();
   size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const unsigned char kind = kXmlEscapeClass[static_cast<unsigned char>(text[i])];
-    if (kind == 0 || kind > limit) continue;
+  auto escape = [&](size_t i) {
+    if ((kXmlEscapeClass[bytes[i]] & escaped) == 0) return;
     out.append(text.data() + start, i - start);
     switch (text[i]) {
       case '&': out.append("&amp;", 5); break;
@@ -30,8 +33,18 @@ void appendEscaped(std::string& out, std::string_view text, bool quote) {
       default: out.append("&quot;", 6); break;
     }
     start = i + 1;
+  };
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    const unsigned char* p = bytes + i;
+    const unsigned char any = kXmlEscapeClass[p[0]] | kXmlEscapeClass[p[1]] | kXmlEscapeClass[p[2]] |
+                              kXmlEscapeClass[p[3]] | kXmlEscapeClass[p[4]] | kXmlEscapeClass[p[5]] |
+                              kXmlEscapeClass[p[6]] | kXmlEscapeClass[p[7]];
+    if ((any & escaped) == 0) continue;
+    for (size_t k = i; k < i + 8; ++k) escape(k);
   }
-  out.append(text.data() + start, text.size() - start);
+  for (; i < size; ++i) escape(i);
+  out.append(text.data() + start, size - start);
 }
 
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }

@@ -63,10 +63,31 @@ TEST_F(DefaultsFile, AbsentValuesReadEmptyAndHasTellsThemApart) {
   EXPECT_EQ(defaults.dictionary("missing"), json::object());
   EXPECT_TRUE(defaults.object("missing").is_null());
   EXPECT_FALSE(defaults.has("missing"));
+  EXPECT_EQ(defaults.string("missing", "0"), "0");
+  EXPECT_EQ(defaults.string("empty", "0"), "");
+  EXPECT_EQ(defaults.string("zero", "none"), "0");
   EXPECT_TRUE(defaults.has("empty"));
   EXPECT_TRUE(defaults.has("zero"));
   defaults.remove("zero");
   EXPECT_FALSE(defaults.has("zero"));
+}
+
+TEST_F(DefaultsFile, WritingWhatIsStoredAlreadyLeavesTheFileAlone) {
+  Defaults defaults(file);
+  defaults.setString("IP_ADDRESS", "192.168.1.20");
+  defaults.setDouble("n", 2.0);
+  ASSERT_TRUE(defaults.synchronize());
+  std::filesystem::remove(file);
+  defaults.setString("IP_ADDRESS", "192.168.1.20");
+  defaults.setDouble("n", 2.0);
+  ASSERT_TRUE(defaults.synchronize());
+  EXPECT_FALSE(std::filesystem::exists(file)) << "nothing changed, so nothing was written";
+  // The same number as another kind is a change: the file keeps what was written.
+  defaults.setInteger("n", 2);
+  ASSERT_TRUE(defaults.synchronize());
+  Defaults reloaded(file);
+  EXPECT_TRUE(reloaded.object("n").is_number_integer());
+  EXPECT_EQ(reloaded.string("IP_ADDRESS"), "192.168.1.20");
 }
 
 TEST_F(DefaultsFile, ScalarsConvertTheWayStoredSettingsAreReadBack) {

@@ -43,6 +43,16 @@ TEST(Digest, Md5MatchesTheRfc1321Vectors) {
   for (std::size_t at = 0, piece = 1; at < longText.size(); at += piece, piece = piece * 3 % 701 + 1)
     mixed.update(std::string_view(longText).substr(at, piece));
   EXPECT_EQ(mixed.hexUpperDigest(), md5HexUpper(longText));
+  // Two digests at once, one started after the other finished and one alongside it:
+  // each keeps its own state.
+  Md5 first;
+  Md5 second;
+  first.update("ab");
+  second.update("message ");
+  first.update("c");
+  second.update("digest");
+  EXPECT_EQ(first.hexUpperDigest(), md5HexUpper("abc"));
+  EXPECT_EQ(second.hexUpperDigest(), md5HexUpper("message digest"));
 }
 
 TEST(Digest, Sha1MatchesTheFips180Vectors) {
@@ -161,10 +171,20 @@ TEST(Percent, ASpaceIsAPlusWhenAskedAndAPlusIsThenEscaped) {
 TEST(Percent, EncodingHandedOnInBlocksIsTheWholeEncodingWhateverTheLength) {
   // Texts around and well past the block the encoder gathers its output in, with every
   // byte that stays, becomes "+" or becomes an escape, so escapes straddle the block edges.
-  for (std::size_t length : {0u, 1u, 341u, 342u, 343u, 1023u, 1024u, 1025u, 5000u}) {
+  // The second kind of text is mostly bytes that stay, with an escape every `gap` bytes,
+  // so runs of kept bytes of every length start and end at every place.
+  struct Text {
+    std::size_t length;
+    std::size_t gap;  // 0: the mixed text
+  };
+  std::vector<Text> texts;
+  for (std::size_t length : {0u, 1u, 341u, 342u, 343u, 1023u, 1024u, 1025u, 5000u}) texts.push_back({length, 0});
+  for (std::size_t gap = 1; gap <= 18; ++gap) texts.push_back({1100 + gap, gap});
+  for (const auto& [length, gap] : texts) {
     std::string text, expected;
     for (std::size_t i = 0; i < length; ++i) {
-      const auto b = static_cast<unsigned char>((i * 37 + i / 7) % 256);
+      const auto b = gap == 0 ? static_cast<unsigned char>((i * 37 + i / 7) % 256)
+                              : static_cast<unsigned char>(i % gap == gap - 1 ? "< %"[i % 3] : "aZ9-._~"[i % 7]);
       text += static_cast<char>(b);
       const bool stays = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
                          b == '-' || b == '.' || b == '_' || b == '~';
@@ -187,9 +207,10 @@ TEST(Percent, EncodingHandedOnInBlocksIsTheWholeEncodingWhateverTheLength) {
       digest.update(piece);
       ++calls;
     });
-    EXPECT_EQ(joined, expected) << length;
-    EXPECT_EQ(digest.hexUpperDigest(), md5HexUpper(expected)) << length;
+    EXPECT_EQ(joined, expected) << length << " " << gap;
+    EXPECT_EQ(digest.hexUpperDigest(), md5HexUpper(expected)) << length << " " << gap;
     EXPECT_LE(calls, expected.size() / 1000 + 1) << "the output goes on in blocks, not byte by byte";
+    EXPECT_EQ(percentEncode(text, kUrlUnreserved, PercentSpace::Plus), expected) << length << " " << gap;
   }
 }
 

@@ -110,5 +110,21 @@ TEST(Trim, RemovesUnicodeWhiteSpaceAtBothEnds) {
   for (const auto& [text, trimmed] : cases) EXPECT_EQ(trimWhitespace(text), trimmed) << text;
 }
 
+TEST(ZeroPadded, PadsToTheWidthAfterTheSignAndNeverCuts) {
+  const struct {
+    long long value;
+    int width;
+    const char* text;
+  } cases[] = {
+      {7, 2, "07"},   {0, 6, "000000"}, {123456, 6, "123456"}, {1234567, 6, "1234567"}, {-5, 3, "-005"},
+      {0, 0, "0"},    {42, -1, "42"},   {LLONG_MAX, 1, "9223372036854775807"},
+      {LLONG_MIN, 1, "-9223372036854775808"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(zeroPadded(c.value, c.width), c.text) << c.value << " " << c.width;
+  std::string out = "at ";
+  appendZeroPadded(out, 9, 2);
+  EXPECT_EQ(out, "at 09");
+}
+
 }  // namespace
 }  // namespace kit
