@@ -90,6 +90,9 @@ std::string stringOf(const json& v) {
   }
 }
 
+// The kind of a stored value; null when there is none.
+json::value_t typeOf(const json* v) { return v ? v->type() : json::value_t::null; }
+
 }  // namespace
 
 Defaults::Defaults(fs::path file) : file_(std::move(file)) { load(); }
@@ -133,10 +136,9 @@ void Defaults::put(std::string_view key, json value) {
 
 template <class Reader>
 auto Defaults::read(std::string_view key, Reader reader) const {
-  static const json absent;
   std::lock_guard lock(mutex_);
   auto it = values_.find(key);
-  return reader(it == values_.end() ? absent : *it);
+  return reader(it == values_.end() ? nullptr : &*it);
 }
 
 void Defaults::setString(std::string_view key, std::string value) { put(key, std::move(value)); }
@@ -168,45 +170,41 @@ void Defaults::setDictionary(std::string_view key, json value) {
 }
 
 json Defaults::object(std::string_view key) const {
-  std::lock_guard lock(mutex_);
-  auto it = values_.find(key);
-  return it == values_.end() ? json() : *it;
+  return read(key, [](const json* v) { return v ? *v : json(); });
 }
 
-std::string Defaults::string(std::string_view key) const { return read(key, stringOf); }
+std::string Defaults::string(std::string_view key) const { return string(key, {}); }
 
 std::string Defaults::string(std::string_view key, std::string_view whenAbsent) const {
-  std::lock_guard lock(mutex_);
-  auto it = values_.find(key);
-  return it == values_.end() ? std::string(whenAbsent) : stringOf(*it);
+  return read(key, [whenAbsent](const json* v) { return v ? stringOf(*v) : std::string(whenAbsent); });
 }
 
 int64_t Defaults::integer(std::string_view key) const {
-  return read(key, [](const json& v) -> int64_t {
-    switch (v.type()) {
-      case json::value_t::number_integer: return v.get<int64_t>();
+  return read(key, [](const json* v) -> int64_t {
+    switch (typeOf(v)) {
+      case json::value_t::number_integer: return v->get<int64_t>();
       case json::value_t::number_unsigned: {
-        uint64_t u = v.get<uint64_t>();
+        uint64_t u = v->get<uint64_t>();
         return u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? std::numeric_limits<int64_t>::max()
                                                                               : static_cast<int64_t>(u);
       }
-      case json::value_t::number_float: return clampToInteger(v.get<double>());
-      case json::value_t::boolean: return v.get<bool>() ? 1 : 0;
-      case json::value_t::string: return leadingInteger(v.get_ref<const std::string&>());
+      case json::value_t::number_float: return clampToInteger(v->get<double>());
+      case json::value_t::boolean: return v->get<bool>() ? 1 : 0;
+      case json::value_t::string: return leadingInteger(v->get_ref<const std::string&>());
       default: return 0;
     }
   });
 }
 
 bool Defaults::boolean(std::string_view key) const {
-  return read(key, [](const json& v) -> bool {
-    switch (v.type()) {
-      case json::value_t::boolean: return v.get<bool>();
+  return read(key, [](const json* v) -> bool {
+    switch (typeOf(v)) {
+      case json::value_t::boolean: return v->get<bool>();
       case json::value_t::number_integer:
       case json::value_t::number_unsigned:
-      case json::value_t::number_float: return v.get<double>() != 0;
+      case json::value_t::number_float: return v->get<double>() != 0;
       case json::value_t::string: {
-        const auto& s = v.get_ref<const std::string&>();
+        const auto& s = v->get_ref<const std::string&>();
         return equalsIgnoringCase(s, "true") || equalsIgnoringCase(s, "yes") || leadingInteger(s) != 0;
       }
       default: return false;
@@ -215,13 +213,13 @@ bool Defaults::boolean(std::string_view key) const {
 }
 
 double Defaults::doubleValue(std::string_view key) const {
-  return read(key, [](const json& v) -> double {
-    switch (v.type()) {
+  return read(key, [](const json* v) -> double {
+    switch (typeOf(v)) {
       case json::value_t::number_integer:
       case json::value_t::number_unsigned:
-      case json::value_t::number_float: return v.get<double>();
-      case json::value_t::boolean: return v.get<bool>() ? 1 : 0;
-      case json::value_t::string: return leadingDouble(v.get_ref<const std::string&>());
+      case json::value_t::number_float: return v->get<double>();
+      case json::value_t::boolean: return v->get<bool>() ? 1 : 0;
+      case json::value_t::string: return leadingDouble(v->get_ref<const std::string&>());
       default: return 0;
     }
   });
@@ -238,8 +236,7 @@ json Defaults::dictionary(std::string_view key) const {
 }
 
 bool Defaults::has(std::string_view key) const {
-  std::lock_guard lock(mutex_);
-  return values_.contains(key);
+  return read(key, [](const json* v) { return v != nullptr; });
 }
 
 void Defaults::remove(std::string_view key) {

@@ -61,8 +61,8 @@ public:
 private:
   void load();
   void put(std::string_view key, nlohmann::json value);
-  // The reader called with the stored value (null when absent) under the lock, so a
-  // scalar is read without a copy of it.
+  // The reader called under the lock with the stored value, nullptr when there is none,
+  // so a scalar is read without a copy of it.
   template <class Reader>
   auto read(std::string_view key, Reader reader) const;
 

@@ -667,10 +667,14 @@ std::optional<ActionResult> Console::screenMoved(const Token& target) {
   return ActionResult::failed("the screen changed before the command; nothing was done (look again above)");
 }
 
+Console::Resolved Console::lookUp(const Token& target) {
+  if (auto moved = screenMoved(target)) return {nullptr, moved->reason};
+  return resolve(target);
+}
+
 ActionResult Console::tap(const std::vector<Token>& words) {
   if (words.size() != 2) return ActionResult::failed("tap takes one control: tap 3, or tap \"登录\"");
-  if (auto moved = screenMoved(words[1])) return *moved;
-  auto target = resolve(words[1]);
+  auto target = lookUp(words[1]);
   if (!target.entry) return ActionResult::failed(target.error);
   const Actionable& a = *target.entry;
   if (a.action == Actionable::Action::Pick)
@@ -688,8 +692,7 @@ ActionResult Console::hold(const std::vector<Token>& words) {
     if (end == words[2].text.c_str() || *end != '\0' || !std::isfinite(held) || held <= 0 || held > 60)
       return ActionResult::failed(kUsage);
   }
-  if (auto moved = screenMoved(words[1])) return *moved;
-  auto target = resolve(words[1]);
+  auto target = lookUp(words[1]);
   if (!target.entry) return ActionResult::failed(target.error);
   const Actionable& a = *target.entry;
   if (a.action == Actionable::Action::Press)
@@ -701,8 +704,7 @@ ActionResult Console::hold(const std::vector<Token>& words) {
 
 ActionResult Console::type(const std::vector<Token>& words) {
   if (words.size() < 3) return ActionResult::failed("type needs a field and the text: type 2 13800138000");
-  if (auto moved = screenMoved(words[1])) return *moved;
-  auto target = resolve(words[1]);
+  auto target = lookUp(words[1]);
   if (!target.entry) return ActionResult::failed(target.error);
   const Actionable& a = *target.entry;
   if (a.action != Actionable::Action::Type) return ActionResult::failed(named(a) + " is no field; only a field takes typing");
@@ -737,8 +739,7 @@ ActionResult Console::keys(const std::vector<Token>& words) {
 
 ActionResult Console::search(const std::vector<Token>& words) {
   if (words.size() < 2) return ActionResult::failed("search takes a search field and may take its text: search 2 朝阳");
-  if (auto moved = screenMoved(words[1])) return *moved;
-  auto target = resolve(words[1]);
+  auto target = lookUp(words[1]);
   if (!target.entry) return ActionResult::failed(target.error);
   const Actionable& a = *target.entry;
   if (a.action != Actionable::Action::Type) return ActionResult::failed(named(a) + " is no field; only a field is searched");
@@ -754,8 +755,7 @@ ActionResult Console::search(const std::vector<Token>& words) {
 
 ActionResult Console::clear(const std::vector<Token>& words) {
   if (words.size() != 2) return ActionResult::failed("clear takes one field: clear 2");
-  if (auto moved = screenMoved(words[1])) return *moved;
-  auto target = resolve(words[1]);
+  auto target = lookUp(words[1]);
   if (!target.entry) return ActionResult::failed(target.error);
   const Actionable& a = *target.entry;
   if (a.action != Actionable::Action::Type) return ActionResult::failed(named(a) + " is no field; only a field is cleared");
@@ -766,8 +766,7 @@ ActionResult Console::clear(const std::vector<Token>& words) {
 
 ActionResult Console::draw(const std::vector<Token>& words) {
   if (words.size() != 2) return ActionResult::failed("draw takes one pad: draw 4");
-  if (auto moved = screenMoved(words[1])) return *moved;
-  auto target = resolve(words[1]);
+  auto target = lookUp(words[1]);
   if (!target.entry) return ActionResult::failed(target.error);
   const Actionable& a = *target.entry;
   if (a.action != Actionable::Action::Draw) return ActionResult::failed(named(a) + " is no pad; only a pad is drawn on");
@@ -777,8 +776,7 @@ ActionResult Console::draw(const std::vector<Token>& words) {
 ActionResult Console::pick(const std::vector<Token>& words) {
   if (words.size() < 2 || words.size() > 3)
     return ActionResult::failed("pick takes a row, or a picker and its row: pick 5, pick 4 北京");
-  if (auto moved = screenMoved(words[1])) return *moved;
-  auto target = resolve(words[1]);
+  auto target = lookUp(words[1]);
   if (!target.entry) return ActionResult::failed(target.error);
   const Actionable& a = *target.entry;
   std::string n = std::to_string(a.number);
@@ -801,8 +799,7 @@ ActionResult Console::scroll(const std::vector<Token>& words) {
   size_t i = 1;
   std::shared_ptr<ScrollView> sv;
   if (i < words.size() && !isWhere(words[i])) {
-    if (auto moved = screenMoved(words[i])) return *moved;
-    auto target = resolve(words[i]);
+    auto target = lookUp(words[i]);
     if (!target.entry) return ActionResult::failed(target.error);
     for (auto v = target.entry->view.lock(); v && !sv; v = v->superview()) sv = std::dynamic_pointer_cast<ScrollView>(v);
     if (!sv) return ActionResult::failed(named(*target.entry) + " is in nothing that scrolls");
@@ -899,8 +896,7 @@ bool Console::coveredByPlainView(const ScrollView& sv) const {
 ActionResult Console::swipe(const std::vector<Token>& words) {
   if (words.size() != 3 || words[2].quoted || (lower(words[2].text) != "left" && lower(words[2].text) != "right"))
     return ActionResult::failed("swipe takes a row or control and a side: swipe 3 left");
-  if (auto moved = screenMoved(words[1])) return *moved;
-  auto target = resolve(words[1]);
+  auto target = lookUp(words[1]);
   if (!target.entry) return ActionResult::failed(target.error);
   auto view = target.entry->view.lock();
   if (!view) return ActionResult::failed(named(*target.entry) + " has gone");

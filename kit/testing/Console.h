@@ -152,6 +152,9 @@ private:
   bool isSecureTarget(const Token& target) const;
   bool catchUp();
   std::optional<ActionResult> screenMoved(const Token& target);
+  // The control a command names, on the screen as it is when the command runs: refused
+  // (error set) when the screen moved under the command or nothing answers to the name.
+  Resolved lookUp(const Token& target);
   bool clockBusy() const;
   bool awaitingReplies() const;
 
