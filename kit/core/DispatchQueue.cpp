@@ -1,5 +1,6 @@
 #include "kit/core/DispatchQueue.h"
 
+#include <atomic>
 #include <future>
 
 namespace kit {
@@ -48,8 +49,8 @@ void MainQueue::syncOther(Task task) {
   done.get_future().wait();
 }
 
-WorkQueue::WorkQueue(std::string label, RunLoop::Mode mode, unsigned workers)
-    : DispatchQueue(std::move(label)), mode_(mode) {
+WorkQueue::WorkQueue(std::string label, RunLoop& loop, unsigned workers)
+    : DispatchQueue(std::move(label)), loop_(loop), mode_(loop.mode()), state_(std::make_shared<State>(loop)) {
   if (mode_ == RunLoop::Mode::Real)
     for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([state = state_, this] { work(state, this); });
 }
@@ -85,10 +86,29 @@ void WorkQueue::async(Task task) {
   state_->wake.notify_one();
 }
 
+bool WorkQueue::idleOrStopped() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->stop || (state_->tasks.empty() && state_->running == 0);
+}
+
+void WorkQueue::waitServingMain(const std::function<bool()>& done) {
+  // A worker may be waiting for the main queue: run what it hands over until done. The
+  // workers wake the loop when they fall idle; the limit only bounds a wake-up missed by
+  // a done() that looks at something else.
+  while (!done()) {
+    loop_.runPending();
+    loop_.waitForPostOr(done, std::chrono::steady_clock::now() + std::chrono::milliseconds(20));
+  }
+}
+
 size_t WorkQueue::drain() {
   if (mode_ == RunLoop::Mode::Real) {
-    std::unique_lock lock(state_->mutex);
-    state_->settled.wait(lock, [this] { return state_->stop || (state_->tasks.empty() && state_->running == 0); });
+    if (loop_.isMainThread()) {
+      waitServingMain([this] { return idleOrStopped(); });
+    } else {
+      std::unique_lock lock(state_->mutex);
+      state_->settled.wait(lock, [this] { return state_->stop || (state_->tasks.empty() && state_->running == 0); });
+    }
     return 0;
   }
   size_t count = 0;
@@ -117,6 +137,18 @@ void WorkQueue::syncOther(Task task) {
     runMarked(task);
     return;
   }
+  if (loop_.isMainThread()) {
+    // The task may sync to the main queue: the main thread serves it while it waits.
+    std::atomic<bool> ran = false;
+    RunLoop* loop = &loop_;
+    async([&task, &ran, loop] {
+      task();
+      ran = true;  // the caller may return from here on: only the loop is touched after
+      loop->wake();
+    });
+    waitServingMain([&] { return ran.load(); });
+    return;
+  }
   std::promise<void> done;
   async([&] {
     task();
@@ -140,11 +172,15 @@ void WorkQueue::work(const std::shared_ptr<State>& state, DispatchQueue* queue) 
       runMarked(queue, task);
       // The task goes here, before the count: what it held may be the queue itself.
     }
+    bool idle;
     {
       std::lock_guard lock(state->mutex);
       --state->running;
+      idle = !state->stop && state->tasks.empty() && state->running == 0;
     }
     state->settled.notify_all();
+    // A stopped queue's worker may outlive the loop (a queue ended by its own task).
+    if (idle) state->loop.wake();
   }
 }
 

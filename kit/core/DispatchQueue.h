@@ -54,12 +54,16 @@ private:
   RunLoop& loop_;
 };
 
-// A serial (one worker) or concurrent (several workers) queue.
+// A serial (one worker) or concurrent (several workers) queue, on the clock of the main
+// run loop it hands its results to.
 class WorkQueue final : public DispatchQueue {
 public:
-  WorkQueue(std::string label, RunLoop::Mode mode, unsigned workers);
+  WorkQueue(std::string label, RunLoop& loop, unsigned workers);
   ~WorkQueue() override;
   void async(Task task) override;
+  // Virtual clock: runs the queue's tasks here. Real clock: waits until the workers are
+  // idle; on the main thread the main queue is served meanwhile, since a task may wait for
+  // it (a sync to main), as it may on a phone.
   size_t drain() override;
   bool idle() const;
   // Stops the workers; tasks not yet started are dropped.
@@ -70,6 +74,8 @@ private:
   // the last reference to its own queue (the queue ends on its worker) leaves the worker
   // something to finish with.
   struct State {
+    explicit State(RunLoop& loop) : loop(loop) {}
+    RunLoop& loop;  // woken when the queue falls idle, for a main thread that waits for it
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable settled;
@@ -80,9 +86,13 @@ private:
 
   void syncOther(Task task) override;
   static void work(const std::shared_ptr<State>& state, DispatchQueue* queue);
+  bool idleOrStopped() const;
+  // Real clock, main thread: waits until done() holds, serving the main queue meanwhile.
+  void waitServingMain(const std::function<bool()>& done);
 
+  RunLoop& loop_;
   const RunLoop::Mode mode_;
-  const std::shared_ptr<State> state_ = std::make_shared<State>();
+  const std::shared_ptr<State> state_;
   std::vector<std::thread> workers_;
 };
 

@@ -127,6 +127,16 @@ void RunLoop::waitForWork(std::chrono::steady_clock::time_point limit) {
   wake_.wait_until(lock, until);
 }
 
+void RunLoop::wake() {
+  { std::lock_guard lock(mutex_); }
+  wake_.notify_all();
+}
+
+void RunLoop::waitForPostOr(const std::function<bool()>& ready, std::chrono::steady_clock::time_point limit) {
+  std::unique_lock lock(mutex_);
+  wake_.wait_until(lock, limit, [&] { return !posted_.empty() || quit_ || ready(); });
+}
+
 bool RunLoop::runUntil(const std::function<bool()>& done, Duration realLimit) {
   auto limit = std::chrono::steady_clock::now() + realLimit;
   for (;;) {

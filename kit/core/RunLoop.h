@@ -45,6 +45,12 @@ public:
   // Runs posted tasks and due timers until nothing is left to run now.
   size_t runPending();
 
+  // Any thread: wakes a waiter of waitForPostOr without posting anything.
+  void wake();
+  // Sleeps until a task is posted, ready() holds or the limit passes. ready() is looked at
+  // under the loop's lock, so a wake() after whatever it reads has changed is never missed.
+  void waitForPostOr(const std::function<bool()>& ready, std::chrono::steady_clock::time_point limit);
+
   // Virtual clock: moves time forward, firing each timer at its own time.
   void advance(Duration d);
   void advanceTo(TimePoint t);

@@ -8,6 +8,7 @@
 #include "kit/core/NotificationCenter.h"
 #include "kit/core/Random.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +37,7 @@ std::filesystem::path makeTemporaryRoot() {
 
 Runtime::Runtime(RuntimeOptions options)
     : loop_(options.mode, options.start),
-      global_(std::make_shared<WorkQueue>("global", options.mode, options.concurrentWorkers)) {
+      global_(std::make_shared<WorkQueue>("global", loop_, options.concurrentWorkers)) {
   Runtime* expected = nullptr;
   if (!gCurrent.compare_exchange_strong(expected, this)) {
     std::fprintf(stderr, "kit: a second Runtime was created while one exists\n");
@@ -90,7 +91,7 @@ Runtime& Runtime::current() {
 bool Runtime::exists() { return gCurrent.load() != nullptr; }
 
 std::shared_ptr<DispatchQueue> Runtime::serialQueue(std::string label) {
-  auto q = std::make_shared<WorkQueue>(std::move(label), loop_.mode(), 1);
+  auto q = std::make_shared<WorkQueue>(std::move(label), loop_, 1);
   std::lock_guard lock(queuesMutex_);
   std::erase_if(queues_, [](auto& w) { return w.expired(); });
   queues_.push_back(q);
@@ -106,13 +107,12 @@ void Runtime::drain() {
       for (auto& q : queues_)
         if (auto s = q.lock()) live.push_back(s);
     }
-    bool settled = true;
-    for (auto& q : live) {
-      ran += q->drain();
-      if (!q->idle()) settled = false;
-    }
+    // On the real clock a queue's drain serves the main queue while it waits, so a worker
+    // that syncs to main meanwhile is not left waiting for this thread.
+    for (auto& q : live) ran += q->drain();
     ran += main_.drain();
-    if (ran == 0 && settled) return;
+    // Looked at last: work handed to a queue drained earlier in this turn counts.
+    if (ran == 0 && std::all_of(live.begin(), live.end(), [](auto& q) { return q->idle(); })) return;
   }
 }
 

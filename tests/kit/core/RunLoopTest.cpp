@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -137,6 +142,56 @@ TEST(RealClock, WorkQueueResultReachesMainThread) {
   ASSERT_TRUE(runtime.runLoop().runUntil([&] { return done; }, 5s));
   EXPECT_NE(workerThread, resultThread);
   EXPECT_EQ(resultThread, std::this_thread::get_id());
+}
+
+// Ends the process with a word when a test has not finished in time: a hang shows as a
+// failure that names itself, not as a run that never ends.
+class Watchdog final {
+public:
+  Watchdog(const char* what, std::chrono::seconds limit)
+      : thread_([this, what, limit] {
+          std::unique_lock lock(mutex_);
+          if (!finished_.wait_for(lock, limit, [this] { return done_; })) {
+            std::fprintf(stderr, "hung: %s\n", what);
+            std::abort();
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    finished_.notify_all();
+    thread_.join();
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable finished_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+// A worker that syncs to the main queue (a card reader's reply handed to the screen) while
+// the main thread waits for the workers to settle (the console after a command): the main
+// thread serves the main queue while it waits, so neither waits for the other. Straight
+// from a serial queue, through a second queue, and from the main thread's own sync to a
+// queue whose task syncs back, round after round.
+TEST(RealClock, WorkersSyncingToMainNeverMeetAMainThreadWaitingForThem) {
+  Runtime runtime({.mode = RunLoop::Mode::Real});
+  Watchdog watchdog("a worker's sync to main while the main thread drained", std::chrono::seconds(120));
+  auto input = runtime.serialQueue("audio input");
+  auto other = runtime.serialQueue("other");
+  const auto toMain = [&runtime](int& count) { runtime.mainQueue().sync([&count] { ++count; }); };
+  int onMain = 0;
+  constexpr int kRounds = 300;
+  for (int round = 0; round < kRounds; ++round) {
+    input->async([&] { toMain(onMain); });
+    runtime.globalQueue().async([&] { other->sync([&] { toMain(onMain); }); });
+    if (round % 3 == 0) other->sync([&] { toMain(onMain); });
+    runtime.drain();
+  }
+  EXPECT_EQ(onMain, 2 * kRounds + kRounds / 3);
 }
 
 TEST(RealClock, TimerFiresOnRealTime) {

@@ -72,7 +72,8 @@ TEST(RuntimeServices, OptionsReachTheServices) {
 // A queue whose last holder lets go of it inside one of its own tasks (an audio queue
 // disposed from its own callback) ends on that worker: the worker cannot wait for itself.
 TEST(RuntimeServices, AQueueEndedByItsOwnTaskLetsItsWorkerFinish) {
-  auto queue = std::make_shared<WorkQueue>("ends itself", RunLoop::Mode::Real, 1);
+  RunLoop loop(RunLoop::Mode::Real);
+  auto queue = std::make_shared<WorkQueue>("ends itself", loop, 1);
   std::promise<void> ended;
   WorkQueue* raw = queue.get();
   raw->async([held = std::move(queue), &ended]() mutable {
