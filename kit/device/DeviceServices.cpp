@@ -22,6 +22,8 @@ DeviceServices::DeviceServices() {
     std::fprintf(stderr, "kit: a second DeviceServices was created while one exists\n");
     std::abort();
   }
+  // A chat app a share went to answers by opening the application.
+  shareSheet_.setAnswerEntry([this](std::string url) { urlOpener_.openApplication(std::move(url)); });
 }
 
 DeviceServices::~DeviceServices() { gCurrent.store(nullptr); }
