@@ -268,6 +268,49 @@ TEST(WealthListTest, AFirstPageLostOrEmptySaysSoAndAPullLoadsItAgain) {
   }
 }
 
+// An outage while the list opens loses the totals and the authentication question with
+// the first page: the header shows no figure the service did not give, and the pull that
+// brings the products back asks for what was lost again, once.
+TEST(WealthListTest, ThePullThatRecoversTheListAsksAgainForWhatTheFirstLoadLost) {
+  struct Case {
+    const char* name;
+    Answer totals;
+  };
+  const Case cases[] = {{"lost", Answer::failure()},
+                        {"refused", Answer::code("9990", "系统繁忙")},
+                        {"without figures", Answer::ok({{"data", R"({"resultFinancingInfo":{"productNum":"1"}})"}})}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WstApp app;
+    app.service().answer("GetCertification", Answer::failure());
+    app.service().answer("GetPersonalMoney", c.totals);
+    app.service().answer("GetFinancingList", Answer::failure());
+    auto list = app.openList();
+    app.advance(2.1);
+    EXPECT_EQ(app.text(list->totalAssetsLableMoney()), kTWLWealthFigureUnknown);
+    EXPECT_EQ(app.text(list->cumulativeGainMoney()), kTWLWealthFigureUnknown);
+    EXPECT_EQ(app.text(list->productQuantityLable()), "");
+    EXPECT_TRUE(app.driver().findText(kTWLWealthListLostText));
+
+    app.service().answer("GetFinancingList", wstPage({wstProduct("P1", "稳盈3个月")}, true));
+    ASSERT_TRUE(app.driver().scroll(*list->financialManagementTableView(), {0, -120}));
+    app.flush();
+    app.advance(2.1);
+    ASSERT_EQ(list->cellData().size(), 1u);
+    EXPECT_EQ(app.service().requestsFor("GetPersonalMoney").size(), 2u);
+    EXPECT_EQ(app.service().requestsFor("GetCertification").size(), 2u);
+    EXPECT_EQ(app.text(list->totalAssetsLableMoney()), "1234.56");
+    EXPECT_EQ(app.text(list->cumulativeGainMoney()), "20.72");
+    EXPECT_EQ(app.text(list->productQuantityLable()), "(含1只产品)");
+
+    // Nothing is lost any more: a pull up at the end asks for neither again.
+    list->loadNextPage();
+    app.flush();
+    EXPECT_EQ(app.service().requestsFor("GetPersonalMoney").size(), 2u);
+    EXPECT_EQ(app.service().requestsFor("GetCertification").size(), 2u);
+  }
+}
+
 // The end-of-list toast shows when the list rests exactly at its end once the last page
 // has come, with no pull; a 20-point band stands above the first row, and the sold-share
 // bar runs clear of the white term box.
