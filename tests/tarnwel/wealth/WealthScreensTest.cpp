@@ -344,6 +344,57 @@ TEST(WealthListTest, TheEndIsToldAtTheEndAndTheBarIsNotCovered) {
   EXPECT_LE(bar.maxY() + 30, 140) << "the strip under the bar stays in the row";
 }
 
+// The row as drawn: the rate's "%" in its own smaller bold italic face, the sold share
+// on a rounded three-colour bar, and the size in ten thousands of yuan rounded.
+TEST(WealthListTest, TheRowSetsTheRateSignAndTheBarAndRoundsTheSize) {
+  struct Case {
+    const char* priceFen;
+    const char* surplusFen;
+    const char* size;
+  };
+  const Case cases[] = {{"10000000", "2500000", "剩25,000.00/10.00万"},
+                        {"12347000", "0", "剩0.00/12.35万"},  // full: nothing open
+                        {"12344999", "12344999", "/12.34万"},
+                        {"99999999", "99999999", "/100.00万"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.priceFen);
+    WstApp app;
+    json product = wstProduct("P1", "稳盈3个月", "3605", c.surplusFen);
+    product["productPrice"] = c.priceFen;
+    product["startPrice"] = "100";
+    app.service().answer("GetFinancingList", wstPage({product}, true));
+    auto list = app.openList();
+    auto cell = list->financialManagementTableView()->cellForRow({0, 0});
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(app.driver().findAll(
+                        [&](const kit::View& v) {
+                          auto label = dynamic_cast<const kit::Label*>(&v);
+                          return label && label->text().ends_with(c.size);
+                        },
+                        cell.get())
+                    .size() == 1)
+        << c.size;
+    const auto rates = app.driver().findAll(
+        [](const kit::View& v) {
+          auto label = dynamic_cast<const kit::Label*>(&v);
+          return label && label->text() == "8.50%";
+        },
+        cell.get());
+    ASSERT_EQ(rates.size(), 1u);
+    const auto& rate = static_cast<const kit::Label&>(*rates[0]);
+    ASSERT_TRUE(rate.attributedText());
+    EXPECT_EQ(rate.attributedText()->runs,
+              (std::vector<kit::TextRun>{{"8.50", {}, {}}, {"%", {}, kit::Font::named("Arial-BoldItalicMT", 12)}}));
+    EXPECT_EQ(rate.font(), kit::Font::named("ArialMT", 23));
+    const auto bars = app.driver().findAll<kit::ProgressView>(cell.get());
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(bars[0]->progressGradient(), (std::vector<kit::Color>{kit::Color::rgb(255, 176, 39),
+                                                                    kit::Color::rgb(248, 144, 41),
+                                                                    kit::Color::rgb(231, 64, 44)}));
+    EXPECT_EQ(bars[0]->cornerRadius(), 9);
+  }
+}
+
 TEST(WealthListTest, AWhetherBuyReplyFindsItsProductByIdAfterTheListChanged) {
   WstApp app;
   app.service().answer("GetFinancingList",
