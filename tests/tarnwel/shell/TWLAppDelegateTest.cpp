@@ -201,9 +201,15 @@ TEST_F(ShareHandBackTest, TheChatAppsAnswerComesBackThroughTheApplicationsAddres
       {"Setting", "cancelled", nullptr, true},
   };
   for (const Case& c : cases) {
+    // The stack of the fixture again: home, the list, a screen, the success, a screen.
     auto stack = delegate.mainNavigationController();
-    while (depth() < 5) stack->push(std::make_shared<kit::Screen>(), false);
+    if (stack->topScreen() != wealth) stack->popTo(*wealth, false);
     app.runtime.advance(kit::seconds(1));
+    stack->push(std::make_shared<kit::Screen>(), false);
+    stack->push(success, false);
+    stack->push(std::make_shared<kit::Screen>(), false);
+    app.runtime.advance(kit::seconds(1));
+    ASSERT_EQ(depth(), 5u);
     const auto before = stack->topScreen();
     kit::Runtime::current().defaults().setString(kTWLShareKey, c.from);
     device.shareSheet().present(twlChatAppShareRequest({kit::ShareItem::ofText("红包")}, true), {});
