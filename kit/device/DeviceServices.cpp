@@ -22,9 +22,16 @@ DeviceServices::DeviceServices() {
     std::fprintf(stderr, "kit: a second DeviceServices was created while one exists\n");
     std::abort();
   }
+  // The audio session records only as the person answers the microphone's question.
+  setRecordPermissionAsker(&microphone_);
+  // A chat app a share went to answers by opening the application.
+  shareSheet_.setAnswerEntry([this](std::string url) { urlOpener_.openApplication(std::move(url)); });
 }
 
-DeviceServices::~DeviceServices() { gCurrent.store(nullptr); }
+DeviceServices::~DeviceServices() {
+  setRecordPermissionAsker(nullptr);
+  gCurrent.store(nullptr);
+}
 
 DeviceServices& DeviceServices::current() {
   DeviceServices* d = gCurrent.load();

@@ -3,13 +3,13 @@
 namespace kit {
 
 void MicrophonePermission::request(Reply reply) {
-  if (permission_ == RecordPermission::Undetermined) {
+  if (permission_.load() == RecordPermission::Undetermined) {
     if (!asking_) asking_ = nextQuestion_++;
     waiting_.push_back(std::move(reply));
     return;
   }
   if (!reply) return;
-  bool granted = permission_ == RecordPermission::Granted;
+  bool granted = permission_.load() == RecordPermission::Granted;
   detail::deliverLater(*this, [reply = std::move(reply), granted] { reply(granted); });
 }
 
@@ -32,7 +32,7 @@ void MicrophonePermission::setPermission(RecordPermission permission) {
 
 void MicrophonePermission::replyAll() {
   asking_ = 0;
-  bool granted = permission_ == RecordPermission::Granted;
+  bool granted = permission_.load() == RecordPermission::Granted;
   for (auto& reply : std::exchange(waiting_, {}))
     if (reply) detail::deliverLater(*this, [reply = std::move(reply), granted] { reply(granted); });
 }

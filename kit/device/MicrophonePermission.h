@@ -2,16 +2,19 @@
 // Permission to record from the microphone. The application asks; when the user has
 // not answered before, the question waits for a test or the terminal front end, and
 // every request made meanwhile hears the one answer. The reply always arrives on the
-// main queue at a later turn of the run loop.
+// main queue at a later turn of the run loop. It answers the audio session's question
+// too (the device services install it), so the line is recorded only as the person
+// answered.
 #include "kit/device/Presentation.h"
 #include "kit/media/RecordPermission.h"
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
 namespace kit {
 
-class MicrophonePermission final : public Anchored {
+class MicrophonePermission final : public Anchored, public RecordPermissionAsker {
 public:
   using Reply = std::function<void(bool granted)>;
 
@@ -20,8 +23,12 @@ public:
   MicrophonePermission& operator=(const MicrophonePermission&) = delete;
 
   // The application's side.
-  RecordPermission permission() const { return permission_; }
+  RecordPermission permission() const { return permission_.load(); }
   void request(Reply reply);
+
+  // The audio session's side.
+  RecordPermission answered() const override { return permission_.load(); }
+  void ask(Reply reply) override { request(std::move(reply)); }
 
   // The driver's side.
   std::vector<PendingPresentation> pending() const;
@@ -35,7 +42,7 @@ public:
 private:
   void replyAll();
 
-  RecordPermission permission_ = RecordPermission::Undetermined;
+  std::atomic<RecordPermission> permission_ = RecordPermission::Undetermined;
   PresentationId asking_ = 0;
   PresentationId nextQuestion_ = 1;
   std::vector<Reply> waiting_;

@@ -16,6 +16,13 @@ const std::vector<std::string>& systemShareKinds() {
   return kinds;
 }
 
+std::optional<int> shareAnswerCode(std::string_view word) {
+  if (word == "sent") return kShareAnswerSent;
+  if (word == "cancelled") return kShareAnswerCancelled;
+  if (word == "failed") return kShareAnswerFailed;
+  return std::nullopt;
+}
+
 PresentationId ShareSheet::present(ShareRequest request, Completion completion) {
   return pending_.add(std::move(request), std::move(completion));
 }
@@ -56,7 +63,7 @@ std::vector<std::string> ShareSheet::offered() const {
   return kinds;
 }
 
-bool ShareSheet::choose(std::string_view kind, bool completed) {
+bool ShareSheet::choose(std::string_view kind, bool completed, int answer) {
   auto request = top();
   if (!request) return false;
   auto kinds = offered();
@@ -64,14 +71,20 @@ bool ShareSheet::choose(std::string_view kind, bool completed) {
     logError("share sheet", "the sheet does not offer \"" + std::string(kind) + "\"");
     return false;
   }
+  std::string answerAddress;
   for (auto& activity : request->activities) {
     if (activity.kind != kind) continue;
     // The application's activity does its work before the sheet reports back.
     if (activity.onPerform)
       detail::deliverLater(*this, [perform = activity.onPerform, items = request->items] { perform(items); });
+    if (activity.answerAddress) answerAddress = activity.answerAddress(answer);
     break;
   }
-  return pending_.answer(*this, ShareResult{std::string(kind), completed});
+  if (!pending_.answer(*this, ShareResult{std::string(kind), completed})) return false;
+  // The other application answers once the sheet has gone.
+  if (!answerAddress.empty() && answerEntry_)
+    detail::deliverLater(*this, [entry = answerEntry_, url = std::move(answerAddress)] { entry(url); });
+  return true;
 }
 
 }  // namespace kit

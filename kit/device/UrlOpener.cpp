@@ -37,6 +37,17 @@ bool UrlOpener::openUrl(std::string url) {
   return opened;
 }
 
+bool UrlOpener::openApplication(std::string url) {
+  const size_t at = received_.size();
+  received_.push_back({url, false});
+  // The entry may open another address, or be replaced, while it runs.
+  auto entry = onOpenUrl;
+  bool taken = entry && entry(url);
+  if (!taken) logError("open url", "the application did not take \"" + url + "\"");
+  received_[at].opened = taken;
+  return taken;
+}
+
 void UrlOpener::setSchemes(std::vector<std::string> schemes) {
   schemes_.clear();
   for (auto& s : schemes) addScheme(std::move(s));

@@ -2,7 +2,10 @@
 // Handing addresses to the system: web pages, the dialler ("tel:"), mail, messages and
 // other applications. Which schemes the device can open is settable by the driver;
 // every attempt is recorded in order, opened or not, so a test sees what left the
-// application (a "tel:" address is a call placed).
+// application (a "tel:" address is a call placed). The other way round, another
+// application (a chat app handing back how a share ended) opens this one with an
+// address, which reaches the application's entry `onOpenUrl`.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +30,15 @@ public:
   // True when the system took the address.
   bool openUrl(std::string url);
 
+  // The application's entry for an address another application opens it with; it
+  // answers whether it took the address.
+  std::function<bool(std::string_view url)> onOpenUrl{};
+
   // The driver's side.
+  // Another application opens this one with the address: recorded, then handed to
+  // `onOpenUrl`. True when the application took it.
+  bool openApplication(std::string url);
+  const std::vector<UrlOpening>& received() const { return received_; }
   // The schemes known: "http", "https", "tel", "mailto", "sms" until set.
   void setSchemes(std::vector<std::string> schemes);
   void addScheme(std::string scheme);
@@ -38,6 +49,7 @@ public:
 private:
   std::vector<std::string> schemes_{"http", "https", "tel", "mailto", "sms"};
   std::vector<UrlOpening> openings_;
+  std::vector<UrlOpening> received_;
 };
 
 // The scheme of an address in lower case ("tel" of "TEL:95500"), or the empty text

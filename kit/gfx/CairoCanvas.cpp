@@ -298,7 +298,7 @@ void CairoCanvas::drawText(std::string_view text, Point origin, const Font& font
   if (!finite(origin) || !std::isfinite(font.size) || font.size <= 0) return;
   const auto lines = TextMetrics::lines(text, font, 0);
   withOwnPath([&] {
-    cairo_select_font_face(cr_, kFontFamily, CAIRO_FONT_SLANT_NORMAL,
+    cairo_select_font_face(cr_, kFontFamily, font.isItalic() ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                            font.isBold() ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr_, font.size);
     setSource(color);
@@ -317,7 +317,7 @@ void CairoCanvas::drawText(std::string_view text, const Rect& rect, const Font& 
   const int limit = static_cast<int>(std::clamp(fitting, 1.0, 1e6));
   const auto lines = TextMetrics::lines(text, font, std::abs(rect.width()), limit);
   withOwnPath([&] {
-    cairo_select_font_face(cr_, kFontFamily, CAIRO_FONT_SLANT_NORMAL,
+    cairo_select_font_face(cr_, kFontFamily, font.isItalic() ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                            font.isBold() ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr_, font.size);
     setSource(color);

@@ -14,6 +14,7 @@ struct Font {
   static Font boldSystem(double size) { return {"System-Bold", size}; }
   static Font named(std::string name, double size) { return {std::move(name), size}; }
   bool isBold() const { return name.find("Bold") != std::string::npos || name.find("bold") != std::string::npos; }
+  bool isItalic() const { return name.find("Italic") != std::string::npos || name.find("Oblique") != std::string::npos; }
   // The height of one line of text in this font.
   double lineHeight() const { return size * 1.2; }
 };

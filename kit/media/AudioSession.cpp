@@ -3,13 +3,35 @@
 #include "kit/core/Runtime.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace kit {
 
 namespace {
 std::mutex gCurrentMutex;
 std::weak_ptr<AudioSession> gCurrent;
+// Held while the asker is read or changed, so that a recording thread never asks one
+// that is going.
+std::mutex gAskerMutex;
+RecordPermissionAsker* gAsker = nullptr;
+
+// The person's answer, when someone answers for them.
+std::optional<RecordPermission> personsAnswer() {
+  std::lock_guard lock(gAskerMutex);
+  if (!gAsker) return std::nullopt;
+  return gAsker->answered();
+}
+
+RecordPermissionAsker* asker() {
+  std::lock_guard lock(gAskerMutex);
+  return gAsker;
+}
 }  // namespace
+
+void setRecordPermissionAsker(RecordPermissionAsker* asker) {
+  std::lock_guard lock(gAskerMutex);
+  gAsker = asker;
+}
 
 const char* toText(AudioPortType type) {
   switch (type) {
@@ -109,8 +131,17 @@ void AudioSession::setOutputVolume(float volume) {
 }
 
 RecordPermission AudioSession::recordPermission() const {
+  if (std::optional<RecordPermission> answer = personsAnswer()) return *answer;
   std::lock_guard lock(mutex_);
   return permission_;
+}
+
+bool AudioSession::mayRecord() const {
+  // The person's consent, and nothing less, lets the line in.
+  if (std::optional<RecordPermission> answer = personsAnswer()) return *answer == RecordPermission::Granted;
+  // The stand-in user allows until it has refused.
+  std::lock_guard lock(mutex_);
+  return permission_ != RecordPermission::Denied;
 }
 
 void AudioSession::setRecordPermissionAnswer(bool allow) {
@@ -122,6 +153,13 @@ void AudioSession::requestRecordPermission(std::function<void(bool granted)> don
   // The user answers the prompt later; the answer is kept for every later request.
   Runtime::current().mainQueue().async([weak = weak_from_this(), done = std::move(done)] {
     auto self = weak.lock();
+    // The person answers, through the device's question, when there is one to ask.
+    if (RecordPermissionAsker* person = self ? asker() : nullptr) {
+      person->ask([done](bool granted) {
+        if (done) done(granted);
+      });
+      return;
+    }
     bool granted = false;
     if (self) {
       std::lock_guard lock(self->mutex_);

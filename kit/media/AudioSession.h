@@ -88,11 +88,18 @@ public:
   float outputVolume() const;
   void setOutputVolume(float volume);
 
+  // The person's answer when the device asks them (RecordPermissionAsker), else the
+  // stand-in user's.
   RecordPermission recordPermission() const;
+  // Whether the input queues hear the line: only with the person's consent when the
+  // device asks them; else unless the stand-in user refused. Otherwise they record
+  // silence. Any thread.
+  bool mayRecord() const;
   // Asks the user once; later requests get the same answer. The answer comes later,
-  // on the main queue. Without permission the input queues record silence.
+  // on the main queue.
   void requestRecordPermission(std::function<void(bool granted)> done);
-  // The simulated user: how the permission prompt will be answered (default: allow).
+  // The stand-in user, when the device asks no person: how the permission prompt will
+  // be answered (default: allow).
   void setRecordPermissionAnswer(bool allow);
 
   // A phone call or an alarm takes the audio: the session becomes inactive. The

@@ -149,7 +149,7 @@ void VirtualAudioJack::fillRecorded(TimePoint at, std::span<int16_t> out, int sa
   }
   // Without permission, or with no headset plugged in, the phone hears nothing of the
   // line (its own microphone is silent here).
-  if (session_.recordPermission() == RecordPermission::Denied || !headset) {
+  if (!session_.mayRecord() || !headset) {
     std::lock_guard lock(mutex_);
     writeCapture(inputCapture_, out, sampleRate);
     return;

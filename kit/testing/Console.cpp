@@ -61,7 +61,7 @@ constexpr const char* kHelp =
     "  crop                  accept the waiting image cropper's frame (the largest centred one)\n"
     "  cancel                close what waits for an answer: a picker, an action sheet, the mail\n"
     "                        composer or the share sheet\n"
-    "  share KIND            choose KIND (one of the kinds listed) on the waiting share sheet\n"
+    "  share KIND [ANSWER]   choose KIND on the waiting share sheet; the chat app's ANSWER: sent, cancelled or failed\n"
     "  random V...           the next 32-bit random draws return V... (whole numbers), in order\n"
     "  allow [WHAT]          grant the waiting permission question (location or microphone)\n"
     "  deny [WHAT]           refuse it\n"
@@ -1102,7 +1102,12 @@ bool Console::onScreen(std::string_view text) const {
 // ---- The share sheet and the random source
 
 ActionResult Console::share(const std::vector<Token>& words) {
-  if (words.size() != 2) return ActionResult::failed("share takes one kind: share message");
+  static constexpr const char* kUsage =
+      "share takes one kind and, for the chat app, how the person leaves it (sent unless said, cancelled or "
+      "failed): share chatapp.session cancelled";
+  if (words.size() != 2 && words.size() != 3) return ActionResult::failed(kUsage);
+  const std::optional<int> answer = words.size() == 3 ? shareAnswerCode(lower(words[2].text)) : kShareAnswerSent;
+  if (!answer) return ActionResult::failed(kUsage);
   if (!DeviceServices::exists() || DeviceServices::current().shareSheet().pending().empty())
     return ActionResult::failed("no share sheet is waiting");
   ShareSheet& sheet = DeviceServices::current().shareSheet();
@@ -1112,7 +1117,8 @@ ActionResult Console::share(const std::vector<Token>& words) {
     for (const std::string& kind : offered) kinds += (kinds.empty() ? "" : ", ") + kind;
     return ActionResult::failed("the share sheet does not offer " + inQuotes(words[1].text) + " (it offers: " + kinds + ")");
   }
-  if (!sheet.choose(words[1].text)) return ActionResult::failed("the share sheet did not take " + inQuotes(words[1].text));
+  if (!sheet.choose(words[1].text, true, *answer))
+    return ActionResult::failed("the share sheet did not take " + inQuotes(words[1].text));
   return changed(ActionResult::done());
 }
 

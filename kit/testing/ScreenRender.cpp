@@ -662,10 +662,21 @@ private:
 
   void progress(const ProgressView& p, double alpha) {
     Rect b = p.bounds();
+    const double radius = std::min(p.cornerRadius(), b.height() / 2);
     c_.setFillColor(faded(p.trackTintColor(), alpha));
-    c_.fillRect(b);
-    c_.setFillColor(faded(p.progressTintColor(), alpha));
-    c_.fillRect({b.minX(), b.minY(), b.width() * p.progress(), b.height()});
+    fillShape(b, radius);
+    const Rect filled{b.minX(), b.minY(), b.width() * p.progress(), b.height()};
+    if (filled.width() <= 0) return;
+    c_.save();
+    c_.addRoundedRect(filled, std::min(radius, filled.width() / 2));
+    c_.clipToPath();
+    // A gradient in strips of half a point, each of its colour at its middle.
+    const double step = p.progressGradient().empty() ? filled.width() : 0.5;
+    for (double x = filled.minX(); x < filled.maxX(); x += step) {
+      c_.setFillColor(faded(p.progressColorAt((x + step / 2 - b.minX()) / b.width()), alpha));
+      c_.fillRect({x, b.minY(), std::min(step, filled.maxX() - x), b.height()});
+    }
+    c_.restore();
   }
 
   void spinner(const ActivityIndicator& a, double alpha) {

@@ -96,7 +96,7 @@ std::optional<std::string> TWLAddressModifyViewController::check() {
 }
 
 void TWLAddressModifyViewController::next() {
-  if (!form_.nameTextField || !addressInfo_) return;
+  if (!form_.nameTextField || !addressInfo_ || saved_) return;
   if (auto problem = check()) {
     toast(*problem);
     return;
@@ -141,6 +141,7 @@ void TWLAddressModifyViewController::twlNetworkResponse(const XRURLResponse&, co
     toast(respDesc());
     return;
   }
+  saved_ = true;
   toast(saved ? "新增收货地址成功" : "修改收货地址成功");
   auto weak = weakAs<TWLAddressModifyViewController>();
   if (saved) {

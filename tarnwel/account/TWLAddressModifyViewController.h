@@ -59,6 +59,9 @@ private:
   std::optional<std::string> check();
 
   std::optional<TWLModelAddress> addressInfo_;
+  // Set once the service has taken the address: the screen is on its way back, and a
+  // second 保存 meanwhile must not save it again.
+  bool saved_ = false;
   std::string address_;
   std::string cityInfo_;
   std::shared_ptr<kit::ScrollView> scrollView_;

@@ -42,9 +42,11 @@ void TWLPartnerStockEntry::handleCertification(TWLInterfaceViewController& scree
   } else if (flag == "2") {
     open(screen, kTWLScreenPartnerStockStart, true);
   } else if (flag == "3") {
-    showPXHVPageWithToken(screen, home::text(bean, "token"), home::leadingInteger(home::text(bean, "memberId")));
+    showPXHVPageWithToken(screen, home::text(bean, "token"), memberIdOf(home::text(bean, "memberId")));
   }
 }
+
+int TWLPartnerStockEntry::memberIdOf(const std::string& text) { return home::leadingInteger(text); }
 
 void TWLPartnerStockEntry::alertViewCreate(TWLInterfaceViewController& screen, const std::string& title,
                                            const std::string& doString, int tag) {

@@ -39,6 +39,9 @@ public:
   // Configures the stock module under a wait view over the screen's window and, once
   // configured, presents it over the screen.
   void showPXHVPageWithToken(TWLInterfaceViewController& screen, const std::string& token, int memberId);
+  // A reply's member id (signed decimal text); 0 when it is not one, for the module's own
+  // sign-in to decide.
+  static int memberIdOf(const std::string& text);
 
   // The wait view while the module is configured.
   const std::shared_ptr<stock::JQWaitView>& wait() const { return wait_; }

@@ -108,13 +108,7 @@ void TWLServicePXHVStartViewController::twlNetworkResponse(const XRURLResponse& 
     auto it = reply.response.find(key);
     return it == reply.response.end() ? std::string() : it->second;
   };
-  // A member id that is not a whole number is handed over as 0; the module's own
-  // sign-in decides.
-  int memberId = 0;
-  const std::string member = field("memberId");
-  if (!member.empty() && member.size() <= 9 && member.find_first_not_of("0123456789") == std::string::npos)
-    memberId = std::stoi(member);
-  showPXHVPageWithToken(field("token"), memberId);
+  showPXHVPageWithToken(field("token"), TWLPartnerStockEntry::memberIdOf(field("memberId")));
 }
 
 TWLServicePXHVAgreementViewController::TWLServicePXHVAgreementViewController() {

@@ -30,11 +30,6 @@ std::shared_ptr<kit::Button> makeButton(kit::Rect frame, std::string title, kit:
   return button;
 }
 
-// Pops, without animation, to the lowest screen of the role; nothing when there is none.
-void popToFirst(const std::shared_ptr<kit::NavigationStack>& stack, TWLScreenRole<> role) {
-  if (stack) TWLScreenRegistry::current().popToFirst(*stack, role);
-}
-
 }  // namespace
 
 TWLServicePaymentCompletionViewController::TWLServicePaymentCompletionViewController() {
@@ -145,8 +140,16 @@ void TWLServicePaymentCompletionViewController::returnHome() {
   if (auto stack = navigationStack()) stack->popToRoot(false);
 }
 
+// The screen has no back button: where the screen a button leads back to is not on the
+// stack, it leads home, so that the person is never left on it.
 void TWLServicePaymentCompletionViewController::returnToCreditCardPayPage() {
-  popToFirst(navigationStack(), kTWLScreenCreditCardAuthenticationAccountPay);
+  auto stack = navigationStack();
+  if (!stack) return;
+  const auto& screens = TWLScreenRegistry::current();
+  if (auto pay = screens.firstOnStack(*stack, kTWLScreenCreditCardAuthenticationAccountPay))
+    stack->popTo(*pay, false);
+  else
+    returnHome();
 }
 
 void TWLServicePaymentCompletionViewController::returnToCreditCardListPage() {
@@ -161,6 +164,7 @@ void TWLServicePaymentCompletionViewController::returnToCreditCardListPage() {
       return;
     }
   }
+  returnHome();
 }
 
 }  // namespace tarnwel

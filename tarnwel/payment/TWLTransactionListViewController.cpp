@@ -125,6 +125,8 @@ void TWLTransactionListViewController::reloadTableViewDataSource() {
   cellData_.clear();
   detailCellData_.clear();
   isLast_ = false;
+  // No row stays drawn that the list no longer holds: it would open nothing.
+  if (tableView_) tableView_->reloadData();
   fetchTransactionList();
 }
 
@@ -179,13 +181,11 @@ void TWLTransactionListViewController::twlNetworkResponse(const XRURLResponse& r
   if (auto bean = data->find("resultBean"); bean != data->end() && bean->is_array())
     for (const nlohmann::json& entry : *bean)
       if (entry.is_object()) rows.push_back(textDictionary(entry));
-  if (!rows.empty()) {
-    for (Dictionary& row : rows) {
-      cellData_.push_back(TWLModelTransaction::transactionWithString(row));
-      detailCellData_.push_back(std::move(row));
-    }
-    if (tableView_) tableView_->reloadData();
+  for (Dictionary& row : rows) {
+    cellData_.push_back(TWLModelTransaction::transactionWithString(row));
+    detailCellData_.push_back(std::move(row));
   }
+  if (tableView_) tableView_->reloadData();
 }
 
 int TWLTransactionListViewController::numberOfRows(kit::TableView&, int) { return static_cast<int>(cellData_.size()); }

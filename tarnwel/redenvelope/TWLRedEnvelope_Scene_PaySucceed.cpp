@@ -17,6 +17,7 @@
 #include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/service/TWLInterface.h"
 #include "tarnwel/service/XRURLResponse.h"
+#include "tarnwel/tools/TWLChatAppLink.h"
 #include "tarnwel/tools/TWLTool.h"
 
 #include <nlohmann/json.hpp>
@@ -145,14 +146,7 @@ std::string TWLRedEnvelope_Scene_PaySucceed::shareText() const {
 }
 
 void TWLRedEnvelope_Scene_PaySucceed::showShare() {
-  kit::ShareRequest request;
-  request.items = {kit::ShareItem::ofText(shareText())};
-  request.activities = {{"chatapp.session", "发送给好友", {}}};
-  if (sourceType_ == 1) request.activities.push_back({"chatapp.timeline", "分享到朋友圈", {}});
-  request.excluded = {std::string(kit::kSharePrint),          std::string(kit::kShareCopyToPasteboard),
-                      std::string(kit::kShareAssignToContact), std::string(kit::kShareSaveToCameraRoll),
-                      std::string(kit::kShareAddToReadingList), std::string(kit::kSharePostToFlickr),
-                      std::string(kit::kSharePostToVimeo)};
+  kit::ShareRequest request = twlChatAppShareRequest({kit::ShareItem::ofText(shareText())}, sourceType_ == 1);
   kit::DeviceServices::current().shareSheet().present(std::move(request), [](kit::ShareResult) {});
 }
 

@@ -21,6 +21,7 @@
 #include "tarnwel/service/TWLInterface.h"
 #include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/service/XRURLResponse.h"
+#include "tarnwel/tools/TWLChatAppLink.h"
 #include "tarnwel/tools/TWLTool.h"
 
 #include <algorithm>
@@ -374,14 +375,10 @@ void TWLRedEnvelope_Scene_ExchangeSucceed::viewWillAppear(bool animated) {
 }
 
 void TWLRedEnvelope_Scene_ExchangeSucceed::showShare() {
-  kit::ShareRequest request;
-  request.items = {kit::ShareItem::ofText(twlRedEnvelopeOpenedShareText(
-      TWLTool::whiteLabelText(kTWLIPAppName), amountStr_, TWLTool::whiteLabelText(kTWLWebsite)))};
-  request.activities = {{"chatapp.session", "发送给好友", {}}, {"chatapp.timeline", "分享到朋友圈", {}}};
-  request.excluded = {std::string(kit::kSharePrint),          std::string(kit::kShareCopyToPasteboard),
-                      std::string(kit::kShareAssignToContact), std::string(kit::kShareSaveToCameraRoll),
-                      std::string(kit::kShareAddToReadingList), std::string(kit::kSharePostToFlickr),
-                      std::string(kit::kSharePostToVimeo)};
+  kit::ShareRequest request = twlChatAppShareRequest({kit::ShareItem::ofText(twlRedEnvelopeOpenedShareText(
+                                                          TWLTool::whiteLabelText(kTWLIPAppName), amountStr_,
+                                                          TWLTool::whiteLabelText(kTWLWebsite)))},
+                                                      true);
   kit::DeviceServices::current().shareSheet().present(std::move(request), [](kit::ShareResult) {});
 }
 

@@ -16,6 +16,7 @@
 #include "tarnwel/service/TWLConnectionTool.h"
 #include "tarnwel/settings/TWLSettingAboutUsViewController.h"
 #include "tarnwel/settings/TWLSettingVersionUpdateViewController.h"
+#include "tarnwel/tools/TWLChatAppLink.h"
 #include "tarnwel/tools/TWLClientUpdate.h"
 #include "tarnwel/tools/TWLMenuTables.h"
 #include "tarnwel/tools/TWLTool.h"
@@ -211,14 +212,10 @@ void TWLSettingViewController::showEmail() {
 }
 
 void TWLSettingViewController::showShare() {
-  kit::ShareRequest request;
-  request.items = {kit::ShareItem::ofText(format("欢迎使用%@", TWLTool::whiteLabelText(kTWLIPAppName))),
-                   kit::ShareItem::ofUrl(TWLTool::whiteLabelText(kTWLWebsite))};
-  request.activities = {{"chatapp.session", "发送给好友", {}}, {"chatapp.timeline", "分享到朋友圈", {}}};
-  request.excluded = {std::string(kit::kSharePrint),          std::string(kit::kShareCopyToPasteboard),
-                      std::string(kit::kShareAssignToContact), std::string(kit::kShareSaveToCameraRoll),
-                      std::string(kit::kShareAddToReadingList), std::string(kit::kSharePostToFlickr),
-                      std::string(kit::kSharePostToVimeo)};
+  kit::ShareRequest request =
+      twlChatAppShareRequest({kit::ShareItem::ofText(format("欢迎使用%@", TWLTool::whiteLabelText(kTWLIPAppName))),
+                              kit::ShareItem::ofUrl(TWLTool::whiteLabelText(kTWLWebsite))},
+                             true);
   kit::DeviceServices::current().shareSheet().present(std::move(request), [](kit::ShareResult) {});
 }
 

@@ -19,6 +19,7 @@ TWLAppDelegate::TWLAppDelegate() = default;
 
 TWLAppDelegate::~TWLAppDelegate() {
   if (launchTimer_) launchTimer_->invalidate();
+  if (kit::DeviceServices::exists()) kit::DeviceServices::current().urlOpener().onOpenUrl = nullptr;
   // The window may outlive the application: its screens go now, while the services they
   // reach on their way out (the card reader a payment screen lets go) still exist.
   if (window_ && mainNavigationController_ && window_->rootScreen() == mainNavigationController_)
@@ -62,9 +63,14 @@ bool TWLAppDelegate::didFinishLaunchingWithOptions() {
   resetBottomMenuNavigationControllers();
   window_->setStatusBarStyle(kit::StatusBarStyle::LightContent);
   chatApp_.registerApp(kTWLChatAppId);
-  if (kit::DeviceServices::exists())
-    kit::DeviceServices::current().analytics().start(kTWLAnalyticsAppKey, kTWLAnalyticsReportPolicy,
-                                                     kTWLAnalyticsChannel);
+  if (kit::DeviceServices::exists()) {
+    kit::DeviceServices& device = kit::DeviceServices::current();
+    // Addresses the application is opened with: the chat app's hand-back after a share.
+    device.urlOpener().onOpenUrl = [this, alive = anchor()](std::string_view url) {
+      return !alive.expired() && handleOpenURL(url);
+    };
+    device.analytics().start(kTWLAnalyticsAppKey, kTWLAnalyticsReportPolicy, kTWLAnalyticsChannel);
+  }
 
   // The launch picture stays over everything, taking every touch, for the hold.
   launchCover_ = kit::ImageView::make(ui.profile().bounds(), "launch_picture");

@@ -5,7 +5,7 @@
 #include "kit/core/WeakRef.h"
 #include "tarnwel/screen/TWLShareReturnScreen.h"
 #include "tarnwel/screen/TWLTabStacks.h"
-#include "tarnwel/shell/TWLChatAppLink.h"
+#include "tarnwel/tools/TWLChatAppLink.h"
 
 #include <functional>
 #include <memory>
@@ -24,8 +24,6 @@ namespace tarnwel {
 
 // Push registration is built in only behind this switch, which is off.
 inline constexpr bool kTWLCloudPushFlag = false;
-// The chat app's application id in this build.
-inline constexpr const char* kTWLChatAppId = "";
 inline constexpr const char* kTWLAnalyticsAppKey = "5f3a9c1e7b2d4e6f8a0c1b3d";
 inline constexpr int kTWLAnalyticsReportPolicy = 1;
 inline constexpr const char* kTWLAnalyticsChannel = "Web";

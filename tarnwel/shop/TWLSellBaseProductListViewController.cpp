@@ -82,6 +82,7 @@ void TWLSellBaseProductListViewController::startListing(std::string filter, bool
   pager_ = makePager();
   filter_ = std::move(filter);
   bag_.setGoods({});
+  recordsListed_ = 0;
   allProductsShown_ = false;
   if (tableView_) tableView_->reloadData();
   if (wait) showWaitView();
@@ -92,6 +93,7 @@ void TWLSellBaseProductListViewController::startListingWith(std::string filter, 
   if (pager_->isRequesting()) ++staleReplies_;
   pager_ = makePager();
   filter_ = std::move(filter);
+  recordsListed_ = goods.size();
   bag_.setGoods(std::move(goods));
   allProductsShown_ = false;
 }
@@ -107,6 +109,7 @@ bool TWLSellBaseProductListViewController::acceptListReply() {
 TWLShopGoodsPage TWLSellBaseProductListViewController::appendPage(const XRURLResponse& reply) {
   TWLShopGoodsPage page = twlShopGoodsPage(reply.value("data"));
   bag_.appendGoods(page.goods);
+  recordsListed_ += page.records;
   if (page.isLast) pager_->setLast();
   return page;
 }
@@ -122,7 +125,7 @@ void TWLSellBaseProductListViewController::lastRowBuilt() {
   auto weak = weakAs<TWLSellBaseProductListViewController>();
   pager_->lastRowShown([weak] {
     auto self = weak.lock();
-    return self ? static_cast<int>(self->bag_.goods().size()) : 0;
+    return self ? static_cast<int>(self->recordsListed_) : 0;
   });
 }
 

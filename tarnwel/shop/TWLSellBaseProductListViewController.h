@@ -72,6 +72,9 @@ protected:
   virtual int tileCount() const { return static_cast<int>(bag_.goods().size()); }
 
   TWLShopBag bag_;
+  // Records the service has listed so far, unreadable ones too: the next page starts after
+  // them, so a record left out is not asked for again.
+  size_t recordsListed_ = 0;
   std::shared_ptr<TWLShopPictureLoader> pictures_ = TWLShopPictureLoader::make();
   bool allProductsShown_ = false;
   std::shared_ptr<kit::TableView> tableView_;

@@ -47,6 +47,8 @@ void TWLSellMainViewController::viewDidLoad() {
   searchBar_->setBackgroundColor(kSmvRed);
   searchBar_->setCornerRadius(4);
   searchBar_->setClipsToBounds(true);
+  searchBar_->setBorderWidth(8);
+  searchBar_->setBorderColor(kit::Color::white());
   searchBar_->setDelegate(weakAs<kit::SearchBarDelegate>());
   if (topBarView()) topBarView()->addSubview(searchBar_);
 

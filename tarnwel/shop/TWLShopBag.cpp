@@ -23,6 +23,7 @@ TWLShopGoodsPage twlShopGoodsPage(std::string_view data) {
   nlohmann::json json = nlohmann::json::parse(data, nullptr, false);
   if (!json.is_object()) return page;
   if (auto list = json.find("listGoods"); list != json.end() && list->is_array()) {
+    page.records = list->size();
     for (const auto& record : *list) {
       if (std::optional<TWLShopGoods> goods = twlShopGoods(record)) page.goods.push_back(std::move(*goods));
     }

@@ -43,6 +43,7 @@ std::optional<TWLShopGoods> twlShopGoods(const nlohmann::json& record);
 // without goods that is not the last.
 struct TWLShopGoodsPage {
   std::vector<TWLShopGoods> goods;
+  size_t records = 0;  // records the page came with, the unreadable ones left out of goods too
   bool isLast = false;
 };
 TWLShopGoodsPage twlShopGoodsPage(std::string_view data);

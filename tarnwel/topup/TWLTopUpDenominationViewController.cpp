@@ -102,6 +102,7 @@ TWLTopUpDenominationViewController::Member TWLTopUpDenominationViewController::w
 TWLTopUpDenominationViewController::Member TWLTopUpDenominationViewController::shiJiTianChengMember() {
   Member m = gamePoints("世纪天成点数", "GAME1983", "0002000011", "shiji.info", "请输入世纪天成账号",
                         "请选择世纪天成点券", "选择点券");
+  m.merchantName = "世纪天成点券充值";
   m.orderScreen = orderScreenOf<TWLServiceShiJiTianChengRechargeOrderViewController>();
   return m;
 }
@@ -341,7 +342,7 @@ void TWLTopUpDenominationViewController::createOrder() {
   order.setAllowPayTools({kTWLOrderPayToolCard});
   order.setPayTool(kTWLOrderPayToolCard);
   order.setMerchantId(member_.merchantId);
-  order.setMerchantName(member_.title);
+  order.setMerchantName(member_.merchantName.empty() ? member_.title : member_.merchantName);
   order.setProductId(kDenominationProductId);
   order.setOrderAmt(*fen);
   order.setOrderRemark(target);

@@ -43,6 +43,7 @@ public:
 
   struct Member {
     std::string title;
+    std::string merchantName;  // the order's; "" : the title
     std::string gameId;      // "" : the denominations are fixed and nothing is ordered
     std::string merchantId;
     std::string helpPageId;  // "" : no help panel

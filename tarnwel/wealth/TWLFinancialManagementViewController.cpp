@@ -66,7 +66,8 @@ void TWLFinancialManagementViewController::viewDidLoad() {
   const double half = screen.width / 2;
   header_->addSubview(MyUtil::createLabel({0, 10, half, 20}, "总资产(元)", 13, kit::Color::white(),
                                           kit::TextAlignment::Center));
-  totalAssets_ = MyUtil::createLabel({0, 30, half, 35}, "0.00", 25, kit::Color::white(), kit::TextAlignment::Center);
+  totalAssets_ = MyUtil::createLabel({0, 30, half, 35}, kTWLWealthFigureUnknown, 25, kit::Color::white(),
+                                    kit::TextAlignment::Center);
   header_->addSubview(totalAssets_);
   productQuantity_ =
       MyUtil::createLabel({0, 65, half, 20}, "", 13, kit::Color::rgb(250, 158, 40), kit::TextAlignment::Center);
@@ -74,8 +75,8 @@ void TWLFinancialManagementViewController::viewDidLoad() {
   header_->addSubview(MyUtil::createImageView({half, 25, 1, 44}, "home_center_line_bg"));
   header_->addSubview(MyUtil::createLabel({half, 10, half, 20}, "累计收益(元)", 13, kit::Color::white(),
                                           kit::TextAlignment::Center));
-  cumulativeGain_ =
-      MyUtil::createLabel({half, 30, half, 35}, "0.00", 25, kit::Color::white(), kit::TextAlignment::Center);
+  cumulativeGain_ = MyUtil::createLabel({half, 30, half, 35}, kTWLWealthFigureUnknown, 25, kit::Color::white(),
+                                        kit::TextAlignment::Center);
   header_->addSubview(cumulativeGain_);
   root->addSubview(header_);
 
@@ -126,7 +127,22 @@ void TWLFinancialManagementViewController::applyFinancing() {
   showApplicationState();
 }
 
+void TWLFinancialManagementViewController::askTotals() {
+  if (totalsAsking_) return;
+  totalsCurrent_ = false;
+  totalsAsking_ = interface().getPersonalMoney();
+}
+
+void TWLFinancialManagementViewController::askAgainWhatWasLost() {
+  if (certificationLost_) {
+    certificationLost_ = false;
+    interface().getCertificationWithMerchantId("9175213499", "0000000001");
+  }
+  if (authKeyGiven() && !totalsCurrent_) askTotals();
+}
+
 void TWLFinancialManagementViewController::pulledAgain() {
+  askAgainWhatWasLost();
   if (!authKeyGiven()) {
     // A lost or refused application is made again.
     applyFinancing();
@@ -181,7 +197,7 @@ void TWLFinancialManagementViewController::viewDidAppear(bool animated) {
     return;
   }
   showWaitView("请稍候...");
-  interface().getPersonalMoney();
+  askTotals();
   fetchFinancialList();
 }
 
@@ -193,6 +209,7 @@ void TWLFinancialManagementViewController::fetchFinancialList() {
 }
 
 void TWLFinancialManagementViewController::loadNextPage() {
+  askAgainWhatWasLost();
   if (!authKeyGiven()) {
     // No list before the wealth service is applied for: a pull makes a lost
     // application again.
@@ -236,6 +253,8 @@ void TWLFinancialManagementViewController::twlNetworkResponse(const XRURLRespons
   } else if (purpose == "GetPersonalMoney") {
     handlePersonalMoney(reply);
   } else if (purpose == "GetCertification") {
+    // Not answered: the next pull asks again.
+    certificationLost_ = !reply.status;
     if (!respOK()) {
       showToast(respCode().empty() ? respDesc() : respCode());
       return;
@@ -279,11 +298,15 @@ void TWLFinancialManagementViewController::handleList(const XRURLResponse& reply
 }
 
 void TWLFinancialManagementViewController::handlePersonalMoney(const XRURLResponse& reply) {
+  totalsAsking_ = false;
   if (respCode() != "0000") {
     showToast(respDesc());
     return;
   }
   const TWLWealthTotals totals = twlWealthTotals(reply.value("data"));
+  // Figures the reply does not carry are not shown as 0.00; the next pull asks again.
+  if (!totals.given) return;
+  totalsCurrent_ = true;
   if (productQuantity_) productQuantity_->setText("(含" + std::to_string(totals.productNum) + "只产品)");
   counters_ = {twlWealthCountUp(totalAssets_, totals.totalInvestment),
                twlWealthCountUp(cumulativeGain_, totals.totalProfit)};

@@ -12,6 +12,10 @@
 //
 // While an application that went unanswered leaves the list empty, the list says so in
 // place of the pull-up footer, and a pull down applies again.
+//
+// The header shows only totals the service gave: "--" until they come. Totals or the
+// authentication question that got no answer are asked again by the next pull, down
+// or up, with the list.
 #include "kit/ui/TableView.h"
 #include "tarnwel/controls/RefreshHeaderAndFooterView.h"
 #include "tarnwel/controls/TWLPagedList.h"
@@ -39,6 +43,8 @@ inline constexpr const char* kTWLWealthApplicationRefusedText = "理财服务未
 inline constexpr const char* kTWLWealthListLostText = "网络异常，理财产品未能加载";
 inline constexpr const char* kTWLWealthListEmptyText = "暂无理财产品";
 inline constexpr const char* kTWLWealthPullAgainText = "下拉重新加载";
+// A header figure the service has not given.
+inline constexpr const char* kTWLWealthFigureUnknown = "--";
 
 class TWLInvestmentDetailsViewController;
 class TWLInvestmentConfirmationViewController;
@@ -95,6 +101,10 @@ private:
   void createAlert();
   // Applies for the wealth service, unless an application is on its way.
   void applyFinancing();
+  // The totals, unless they are on their way.
+  void askTotals();
+  // What the first load (or a later one) lost: the totals, the authentication question.
+  void askAgainWhatWasLost();
   // The empty list after a lost or refused application, or a first page lost or
   // without products, says so and offers a pull down that tries again; otherwise the
   // pull-up footer shows.
@@ -120,6 +130,10 @@ private:
   std::shared_ptr<kit::Label> productQuantity_;
   std::vector<std::shared_ptr<kit::Timer>> counters_;
   bool applying_ = false;
+  bool totalsAsking_ = false;
+  // The header shows the totals of the last request for them.
+  bool totalsCurrent_ = false;
+  bool certificationLost_ = false;
   // The last application got no answer of the service, or was refused.
   bool applicationLost_ = false;
   bool applicationRefused_ = false;

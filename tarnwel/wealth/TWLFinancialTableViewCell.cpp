@@ -44,22 +44,29 @@ void TWLFinancialTableViewCell::build() {
   content_->addSubview(MyUtil::createLabel({15, 10, 140, 30}, productTypeStr, 16, kit::Color::black()));
   content_->addSubview(MyUtil::createLabel({15, 38, 140, 20}, "预期年化收益率", 13, kFtcGrey));
   if (!expectedRateNumberStr.empty()) {
-    content_->addSubview(MyUtil::createLabel(
-        {15, 58, 140, 30}, formatScaled(leadingInteger(expectedRateNumberStr), 2) + "%", 23, kFtcRed));
+    // The figure, then its "%" in a smaller bold italic face.
+    auto rate = MyUtil::createLabel({15, 58, 140, 30}, "", 23, kFtcRed);
+    rate->setAttributedText(kit::AttributedText()
+                                .append(formatScaled(leadingInteger(expectedRateNumberStr), 2))
+                                .append("%", {}, kit::Font::named("Arial-BoldItalicMT", 12)));
+    content_->addSubview(rate);
   }
   // The sold-share bar runs under the white term box (10 to 100 points down), which
   // would otherwise hide its middle.
   auto bar = kit::ProgressView::make({16, 103, width - 34, 2});
-  bar->setProgressTintColor(kit::Color::rgb(248, 144, 41));
+  bar->setProgressGradient({kit::Color::rgb(255, 176, 39), kit::Color::rgb(248, 144, 41), kFtcRed});
+  bar->setCornerRadius(9);
   bar->setProgress(proportion);
   content_->addSubview(bar);
   auto strip = kit::View::make({15, 107, width - 30, 30});
   strip->addSubview(MyUtil::createImageView({0, 8, 14, 14}, "home_time_bg"));
   timeNumberLable_ = MyUtil::createLabel({18, 0, 140, 30}, "", 12, kFtcGrey);
   strip->addSubview(timeNumberLable_);
+  // The size in ten thousands of yuan, to the nearest hundredth.
   const int64_t priceFen = parseYuanToFen(productPrice).value_or(0);
+  const int64_t hundredthsOfWan = (priceFen + (priceFen < 0 ? -5000 : 5000)) / 10000;
   strip->addSubview(MyUtil::createLabel({140, 0, width - 170, 30},
-                                        surplusStr + "/" + formatScaled(priceFen / 10000, 2) + "万", 12,
+                                        surplusStr + "/" + formatScaled(hundredthsOfWan, 2) + "万", 12,
                                         kFtcGrey, kit::TextAlignment::Right));
   content_->addSubview(strip);
   auto box = kit::View::make({width - 175, 10, 90, 90});

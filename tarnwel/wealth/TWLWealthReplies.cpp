@@ -66,6 +66,8 @@ TWLWealthTotals twlWealthTotals(const std::string& data) {
   totals.dueInMoney = wrFen(info, "dueInMoney");
   totals.dueInProfit = wrFen(info, "dueInProfit");
   if (info.is_object() && info.contains("productNum")) totals.productNum = leadingInteger(wrText(info["productNum"]));
+  totals.given = parseFen(twlWealthJsonText(info, "totalInvestment")).has_value() &&
+                 parseFen(twlWealthJsonText(info, "totalProfit")).has_value();
   return totals;
 }
 

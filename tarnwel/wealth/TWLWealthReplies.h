@@ -35,6 +35,8 @@ struct TWLWealthTotals {
   int64_t dueInMoney = 0;
   int64_t dueInProfit = 0;
   int64_t productNum = 0;
+  // The reply carried the total investment and the total profit as amounts.
+  bool given = false;
 };
 // `resultFinancingInfo`; a missing or unreadable amount counts as 0.
 TWLWealthTotals twlWealthTotals(const std::string& data);

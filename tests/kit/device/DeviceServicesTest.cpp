@@ -114,6 +114,57 @@ TEST(UrlOpener, OpensKnownSchemesAndRecordsEveryAttempt) {
   EXPECT_FALSE(opener.canOpenUrl("tel:95500"));
 }
 
+// A share that goes to another application (a chat app) ends there: what the person
+// does in it comes back, after the sheet's own completion, as the address that
+// application opens this one with; an activity done here, or a cancel, brings nothing.
+TEST(UrlOpener, AChatAppAnswersAShareByOpeningTheApplication) {
+  Runtime runtime;
+  DeviceServices device;
+  std::vector<std::string> heard;
+  device.urlOpener().onOpenUrl = [&](std::string_view url) {
+    heard.push_back("opened with " + std::string(url));
+    return url.starts_with("chat://");
+  };
+  auto answer = [](int code) { return "chat://resp?errCode=" + std::to_string(code); };
+  ShareRequest request{{ShareItem::ofText("红包")}, {{"chat.session", "会话", {}, answer}, {"local", "本地", {}}}, {}};
+  auto listen = [&](ShareResult r) { heard.push_back("sheet " + r.activity); };
+  struct Case {
+    const char* kind;
+    std::optional<std::string_view> word;  // none: cancelled on the sheet itself
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"chat.session", "sent", {"sheet chat.session", "opened with chat://resp?errCode=0"}},
+      {"chat.session", "cancelled", {"sheet chat.session", "opened with chat://resp?errCode=-2"}},
+      {"chat.session", "failed", {"sheet chat.session", "opened with chat://resp?errCode=-3"}},
+      {"local", "cancelled", {"sheet local"}},
+      {"", std::nullopt, {"sheet "}},
+  };
+  for (const Case& c : cases) {
+    heard.clear();
+    device.shareSheet().present(request, listen);
+    if (c.word) {
+      std::optional<int> code = shareAnswerCode(*c.word);
+      ASSERT_TRUE(code) << *c.word;
+      ASSERT_TRUE(device.shareSheet().choose(c.kind, true, *code));
+    } else {
+      ASSERT_TRUE(device.shareSheet().cancel());
+    }
+    EXPECT_TRUE(heard.empty());
+    runtime.drain();
+    EXPECT_EQ(heard, c.expected) << c.kind << " " << c.word.value_or("cancel");
+  }
+  EXPECT_FALSE(shareAnswerCode("later"));
+  ASSERT_EQ(device.urlOpener().received().size(), 3u);
+  EXPECT_EQ(device.urlOpener().received()[1], (UrlOpening{"chat://resp?errCode=-2", true}));
+
+  // An address the application does not take, or no entry at all, is recorded as not taken.
+  EXPECT_FALSE(device.urlOpener().openApplication("other://x"));
+  device.urlOpener().onOpenUrl = nullptr;
+  EXPECT_FALSE(device.urlOpener().openApplication("chat://resp?errCode=0"));
+  EXPECT_EQ(device.urlOpener().received().back(), (UrlOpening{"chat://resp?errCode=0", false}));
+}
+
 TEST(Analytics, RecordsTheStartAndPageViewsOnTheClock) {
   Runtime runtime;
   Analytics analytics;

@@ -501,7 +501,8 @@ TEST_F(ConsoleTest, ShowsTheWaitingShareSheetAndChoosesItsKind) {
   auto present = [&] {
     ShareRequest request;
     request.items = {ShareItem::ofText("红包密码：\rHB000001\r\nHB000002"), ShareItem::ofUrl("http://example.test/a")};
-    request.activities = {{"chatapp.session", "发送给好友", {}}};
+    request.activities = {{"chatapp.session", "发送给好友", {},
+                           [](int code) { return "chat://resp?type=0&errCode=" + std::to_string(code); }}};
     for (const std::string& kind : systemShareKinds())
       if (kind != kShareMessage) request.excluded.push_back(kind);
     device.shareSheet().present(request, [&](ShareResult r) { results.push_back(r); });
@@ -516,21 +517,32 @@ TEST_F(ConsoleTest, ShowsTheWaitingShareSheetAndChoosesItsKind) {
   EXPECT_EQ(console_->execute("expect HB000003").reason, "\"HB000003\" is not on the screen");
   EXPECT_EQ(console_->execute("share mail").reason,
             "the share sheet does not offer \"mail\" (it offers: message, chatapp.session)");
-  EXPECT_EQ(console_->execute("share").reason, "share takes one kind: share message");
+  for (const char* wrong : {"share", "share chatapp.session later", "share chatapp.session sent now"})
+    EXPECT_EQ(console_->execute(wrong).reason,
+              "share takes one kind and, for the chat app, how the person leaves it (sent unless said, cancelled or "
+              "failed): share chatapp.session cancelled")
+        << wrong;
   ASSERT_TRUE(console_->execute("share chatapp.session"));
   runtime.drain();
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(results[0].activity, "chatapp.session");
   EXPECT_TRUE(results[0].completed);
+  // The chat app hands the person's answer back by opening the application: sent unless said.
+  ASSERT_FALSE(device.urlOpener().received().empty());
+  EXPECT_EQ(device.urlOpener().received().back().url, "chat://resp?type=0&errCode=0");
+  present();
+  ASSERT_TRUE(console_->execute("share chatapp.session cancelled"));
+  runtime.drain();
+  EXPECT_EQ(device.urlOpener().received().back().url, "chat://resp?type=0&errCode=-2");
   EXPECT_EQ(console_->execute("share message").reason, "no share sheet is waiting");
   EXPECT_EQ(console_->execute("expect HB000002").reason, "\"HB000002\" is not on the screen") << "the sheet is gone";
 
   present();
   ASSERT_TRUE(console_->execute("cancel"));
   runtime.drain();
-  ASSERT_EQ(results.size(), 2u);
-  EXPECT_EQ(results[1].activity, "");
-  EXPECT_FALSE(results[1].completed);
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_EQ(results[2].activity, "");
+  EXPECT_FALSE(results[2].completed);
 }
 
 TEST_F(ConsoleTest, QueuesWhatTheNextRandomDrawsReturn) {

@@ -61,6 +61,24 @@ TEST_F(SmallControlsTest, PageControlKeepsItsPageInRange) {
   EXPECT_EQ(bar->progress(), 1);
   bar->setProgress(-1);
   EXPECT_EQ(bar->progress(), 0);
+
+  // A gradient runs evenly through its colours across the bar; one colour is no gradient.
+  EXPECT_EQ(bar->progressColorAt(0.3), bar->progressTintColor());
+  bar->setProgressGradient({Color::rgb(255, 176, 39)});
+  EXPECT_TRUE(bar->progressGradient().empty());
+  bar->setProgressGradient({Color::rgb(255, 176, 39), Color::rgb(248, 144, 41), Color::rgb(231, 64, 44)});
+  struct Case {
+    double at;
+    Color color;
+  };
+  for (const Case& c : {Case{0, Color::rgb(255, 176, 39)}, Case{0.5, Color::rgb(248, 144, 41)},
+                        Case{1, Color::rgb(231, 64, 44)}, Case{2, Color::rgb(231, 64, 44)},
+                        Case{0.75, Color{239.5 / 255, 104.0 / 255, 42.5 / 255, 1}}}) {
+    const Color got = bar->progressColorAt(c.at);
+    EXPECT_NEAR(got.red, c.color.red, 1e-9) << c.at;
+    EXPECT_NEAR(got.green, c.color.green, 1e-9) << c.at;
+    EXPECT_NEAR(got.blue, c.color.blue, 1e-9) << c.at;
+  }
 }
 
 TEST_F(SmallControlsTest, TextViewShowsItsPlaceholderAndAsksBeforeChanges) {

@@ -132,6 +132,11 @@ TEST_F(AddressScreensTest, AnAddressIsAddedMadeDefaultEditedAndDeleted) {
   EXPECT_FALSE(saved.has("id"));
   EXPECT_EQ(app.driver.toastText(), "新增收货地址成功");
   EXPECT_EQ(app.driver.topScreen(), editor);  // a second later, back to the list
+  // A second 保存 while the screen is on its way back saves nothing again.
+  const size_t savesBefore = sentCount("SaveReceivAddress");
+  ASSERT_TRUE(app.driver.tapText("保存"));
+  app.app.drain();
+  EXPECT_EQ(sentCount("SaveReceivAddress"), savesBefore);
   app.advance(1.5);
   ASSERT_EQ(app.driver.topScreen(), list);
   EXPECT_EQ(rows(), (std::vector<std::string>{"李四 / 13800138000 / 广东省 深圳市 南山区 深南大道一号 ✓",

@@ -85,6 +85,16 @@ TEST(PartnerStockConsentTest, AnOpenedAccountPresentsTheModuleAndClosingItReturn
   stock::JQApi::shutdown();
 }
 
+// The reply's member id as the module is handed it, the same from the consent screen and
+// from the home screens: any id an int holds, ten digits too; 0 for what is no number.
+TEST(PartnerStockConsentTest, MemberIdsAreReadWhole) {
+  const std::pair<const char*, int> cases[] = {
+      {"2002", 2002}, {"1234567890", 1234567890}, {"2147483647", 2147483647}, {"-7", -7},
+      {"", 0},        {"abc", 0},                 {"99999999999", 0},
+  };
+  for (auto [text, id] : cases) EXPECT_EQ(TWLPartnerStockEntry::memberIdOf(text), id) << text;
+}
+
 TEST(PartnerStockConsentTest, TheAgreementLinkOpensThePartnersAgreement) {
   PaymentApp app;
   app.signIn("13800138000");

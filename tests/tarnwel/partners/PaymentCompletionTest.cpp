@@ -65,21 +65,22 @@ TEST(PaymentCompletionTest, EachFlowShowsItsPictureTextAndButtons) {
   }
 }
 
-TEST(PaymentCompletionTest, ButtonsLeadOnOrStayWhenTheirPageIsMissing) {
+// The screen has no back button: a button whose page is missing leads home.
+TEST(PaymentCompletionTest, ButtonsLeadOnOrHomeWhenTheirPageIsMissing) {
   struct Case {
     const char* what;
     int type;
     const char* button;
     bool pageInStack;
-    const char* expectedTop;  // "records", "root", "list", "fee", "success"
+    const char* expectedTop;  // "records", "root", "list", "fee"
   };
   const Case cases[] = {
       {"records", 0, "查看明细", false, "records"},
       {"home", 0, "返回首页", false, "root"},
       {"fee: back to the card list", 1, "我知道了", true, "list"},
-      {"fee: no card list", 1, "我知道了", false, "success"},
+      {"fee: no card list", 1, "我知道了", false, "root"},
       {"top-up: back to the fee page", 2, "完成", true, "fee"},
-      {"top-up: no fee page", 2, "完成", false, "success"},
+      {"top-up: no fee page", 2, "完成", false, "root"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -103,8 +104,6 @@ TEST(PaymentCompletionTest, ButtonsLeadOnOrStayWhenTheirPageIsMissing) {
     } else if (top == "root") {
       EXPECT_EQ(screens.size(), 1u);
       EXPECT_FALSE(a.stack->lastOperation().animated);
-    } else if (top == "success") {
-      EXPECT_EQ(a.top<TWLServicePaymentCompletionViewController>(), screen);
     } else {
       EXPECT_EQ(a.stack->topScreen(), page);
       EXPECT_FALSE(a.stack->lastOperation().animated);

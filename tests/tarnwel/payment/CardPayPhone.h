@@ -159,7 +159,8 @@ public:
   static constexpr const char* kCollectionProduct = "0000000001";
 
   explicit CardPayPhone(PhoneOptions options = {}) : app(screenOptions(options)) {
-    audio->setRecordPermissionAnswer(true);
+    // The person allowed the microphone (the reader's jack) before.
+    app.device.microphone().setPermission(kit::RecordPermission::Granted);
     audio->jack().setInputLine({.gain = 0.6, .leadingSilence = 5ms});
     if (options.home)
       app.screens().add(kTWLScreenHome, options.home);

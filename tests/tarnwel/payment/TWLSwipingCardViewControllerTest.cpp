@@ -477,6 +477,42 @@ TEST(CardPayTest, TheCardholderCancelsOnTheCoverOrThePinPad) {
   EXPECT_EQ(phone.transport->count("KalvoCardPay"), 0);
 }
 
+// The reader in the jack is heard only with the person's consent to the microphone. A
+// refusal, earlier or to the question the payment asks, sends detection to Bluetooth,
+// which finds nothing here: the payment ends on the failure text, nothing recorded.
+TEST(CardPayTest, TheJackIsReadOnlyWithThePersonsConsentToTheMicrophone) {
+  struct Case {
+    const char* name;
+    kit::RecordPermission earlier;
+    bool answer;  // to the question, when nothing was answered earlier
+    bool read;
+  };
+  const Case cases[] = {
+      {"refused earlier", kit::RecordPermission::Denied, false, false},
+      {"refused when asked", kit::RecordPermission::Undetermined, false, false},
+      {"allowed when asked", kit::RecordPermission::Undetermined, true, true},
+  };
+  for (const Case& c : cases) {
+    CardPayPhone phone;
+    phone.app.device.microphone().setPermission(c.earlier);
+    phone.plugReader(0);
+    TWLModelOrder order = phone.order(1000, false);
+    auto screen = phone.open(order);
+    phone.app.settle();
+    if (c.earlier == kit::RecordPermission::Undetermined) {
+      ASSERT_TRUE(phone.app.device.microphone().isAsking()) << c.name;
+      EXPECT_FALSE(phone.audio->mayRecord()) << c.name << ": nothing is heard before the answer";
+      phone.app.device.microphone().answer(c.answer);
+    }
+    Visit visit = phone.drive(screen, "123456", 60);
+    EXPECT_EQ(visit.pinPad, c.read) << c.name;
+    EXPECT_EQ(phone.audio->mayRecord(), c.read) << c.name;
+    const bool failed = std::ranges::find(visit.toasts, "检测设备失败，请在设置中打开麦克风或蓝牙!") != visit.toasts.end();
+    EXPECT_EQ(failed, !c.read) << c.name;
+    EXPECT_EQ(phone.transport->count("KalvoCardPay"), c.read ? 1 : 0) << c.name;
+  }
+}
+
 TEST(CardPayTest, PullingTheReaderOutWhileWaitingForTheCardCancels) {
   CardPayPhone phone;
   phone.plugReader(0);

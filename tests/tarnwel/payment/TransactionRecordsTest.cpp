@@ -227,27 +227,21 @@ TEST_F(TransactionRecordsTest, ARefreshJustAfterReachingTheEndAsksForTheFirstPag
   EXPECT_EQ(orderIds(1), firstPage);
 }
 
-TEST_F(TransactionRecordsTest, ARowStillShownAfterARefreshEmptiedTheListOpensNothing) {
+TEST_F(TransactionRecordsTest, ARefreshThatEmptiedTheListLeavesNoRowDrawn) {
   for (int i = 0; i < 3; ++i) ASSERT_EQ(records.payFromBalance("0002000001", 300 + i).respCode, "0000");
   openHome();
   ASSERT_TRUE(records.app.driver.tapText("支出"));
   records.app.settle();
   ASSERT_EQ(list(1)->cellData().size(), 3u);
 
-  // Offline, a pull to refresh empties the list and sends nothing: the table keeps
-  // showing the old rows.
+  // Offline, a pull to refresh empties the list and sends nothing: no old row stays drawn
+  // that would open nothing.
   records.app.app.network->setStatus(kit::ReachabilityStatus::None);
   ASSERT_TRUE(records.app.driver.scroll(*list(1)->tableView(), {0, -120}));
   records.app.settle();
   EXPECT_EQ(records.app.app.alerts->shown.size(), 1u);
   EXPECT_TRUE(list(1)->cellData().empty());
-  auto table = list(1)->tableView();
-  ASSERT_EQ(records.app.driver.visibleCells(*table).size(), 3u);
-  EXPECT_TRUE(records.app.driver.selectRow(*table, {0, 2}));
-  records.app.settle();
-  EXPECT_EQ(records.stack->topScreen(), home);
-  table->reloadData();
-  EXPECT_TRUE(records.app.driver.visibleCells(*table).empty());
+  EXPECT_TRUE(records.app.driver.visibleCells(*list(1)->tableView()).empty());
 
   // Back online, the next pull brings the rows back.
   records.app.app.network->setStatus(kit::ReachabilityStatus::Wifi);

@@ -5,6 +5,7 @@
 #include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/shell/AppContext.h"
 #include "tarnwel/shell/TWLAppDelegate.h"
+#include "tarnwel/tools/TWLChatAppLink.h"
 
 #include "../../kit/core/TempFolder.h"
 #include "../support/TestApp.h"
@@ -137,6 +138,7 @@ protected:
 
   TestApp app;
   kit::UiContext ui;
+  kit::DeviceServices device;
   TWLAppDelegate& delegate = AppContext::current().appDelegate();
   std::shared_ptr<ReturnScreen> wealth =
       std::make_shared<ReturnScreen>(TWLShareReturnScreen::Place::FinancialList);
@@ -180,6 +182,45 @@ TEST_F(ShareHandBackTest, TheChatAppHandsBackByAddress) {
   EXPECT_TRUE(delegate.handleOpenURL("chat://resp?type=0&errCode=-2"));
   EXPECT_EQ(delegate.mainNavigationController()->topScreen(), success);
   EXPECT_EQ(app.log.back(), "resp123==0");
+}
+
+// The person picks the chat app on a share sheet and sends or cancels there: the chat
+// app opens the application with its answer, which takes the road the share started.
+TEST_F(ShareHandBackTest, TheChatAppsAnswerComesBackThroughTheApplicationsAddress) {
+  struct Case {
+    const char* from;
+    const char* answer;
+    std::shared_ptr<kit::Screen> top;  // null: the stack stays as it was
+    bool kept;
+  };
+  const Case cases[] = {
+      {"FinancialRedEnvelope", "sent", wealth, false},
+      {"FinancialRedEnvelope", "cancelled", success, false},
+      {"FinancialRedEnvelope", "failed", nullptr, true},
+      {"RedEnvelope", "sent", nullptr, true},
+      {"Setting", "cancelled", nullptr, true},
+  };
+  for (const Case& c : cases) {
+    // The stack of the fixture again: home, the list, a screen, the success, a screen.
+    auto stack = delegate.mainNavigationController();
+    if (stack->topScreen() != wealth) stack->popTo(*wealth, false);
+    app.runtime.advance(kit::seconds(1));
+    stack->push(std::make_shared<kit::Screen>(), false);
+    stack->push(success, false);
+    stack->push(std::make_shared<kit::Screen>(), false);
+    app.runtime.advance(kit::seconds(1));
+    ASSERT_EQ(depth(), 5u);
+    const auto before = stack->topScreen();
+    kit::Runtime::current().defaults().setString(kTWLShareKey, c.from);
+    device.shareSheet().present(twlChatAppShareRequest({kit::ShareItem::ofText("红包")}, true), {});
+    ASSERT_TRUE(device.shareSheet().choose("chatapp.timeline", true, *kit::shareAnswerCode(c.answer)));
+    app.runtime.advance(kit::seconds(1));
+    EXPECT_EQ(stack->topScreen(), c.top ? c.top : before) << c.from << " " << c.answer;
+    EXPECT_EQ(shareKept(), c.kept) << c.from << " " << c.answer;
+    EXPECT_EQ(device.urlOpener().received().back().url,
+              "chat://resp?type=0&errCode=" + std::to_string(*kit::shareAnswerCode(c.answer)));
+    EXPECT_TRUE(device.urlOpener().received().back().opened);
+  }
 }
 
 }  // namespace

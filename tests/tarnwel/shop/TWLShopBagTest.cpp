@@ -115,6 +115,7 @@ TEST(TWLShopBagTest, PagesOfReplies) {
       R"({"listGoods":[{"goodid":"004294975215","goodname":"杯","price":"12.50","goodpic":"http://x/1.jpg"},)"
       R"({"goodid":"2","goodname":"坏","price":"abc"}],"goodSummary":{"isLast":"1"}})");
   ASSERT_EQ(page.goods.size(), 1u);
+  EXPECT_EQ(page.records, 2u) << "the next page starts after the unreadable record too";
   EXPECT_EQ(page.goods[0].goodId, "004294975215");
   EXPECT_EQ(page.goods[0].priceFen, 1250);
   EXPECT_TRUE(page.isLast);

@@ -268,6 +268,49 @@ TEST(WealthListTest, AFirstPageLostOrEmptySaysSoAndAPullLoadsItAgain) {
   }
 }
 
+// An outage while the list opens loses the totals and the authentication question with
+// the first page: the header shows no figure the service did not give, and the pull that
+// brings the products back asks for what was lost again, once.
+TEST(WealthListTest, ThePullThatRecoversTheListAsksAgainForWhatTheFirstLoadLost) {
+  struct Case {
+    const char* name;
+    Answer totals;
+  };
+  const Case cases[] = {{"lost", Answer::failure()},
+                        {"refused", Answer::code("9990", "系统繁忙")},
+                        {"without figures", Answer::ok({{"data", R"({"resultFinancingInfo":{"productNum":"1"}})"}})}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WstApp app;
+    app.service().answer("GetCertification", Answer::failure());
+    app.service().answer("GetPersonalMoney", c.totals);
+    app.service().answer("GetFinancingList", Answer::failure());
+    auto list = app.openList();
+    app.advance(2.1);
+    EXPECT_EQ(app.text(list->totalAssetsLableMoney()), kTWLWealthFigureUnknown);
+    EXPECT_EQ(app.text(list->cumulativeGainMoney()), kTWLWealthFigureUnknown);
+    EXPECT_EQ(app.text(list->productQuantityLable()), "");
+    EXPECT_TRUE(app.driver().findText(kTWLWealthListLostText));
+
+    app.service().answer("GetFinancingList", wstPage({wstProduct("P1", "稳盈3个月")}, true));
+    ASSERT_TRUE(app.driver().scroll(*list->financialManagementTableView(), {0, -120}));
+    app.flush();
+    app.advance(2.1);
+    ASSERT_EQ(list->cellData().size(), 1u);
+    EXPECT_EQ(app.service().requestsFor("GetPersonalMoney").size(), 2u);
+    EXPECT_EQ(app.service().requestsFor("GetCertification").size(), 2u);
+    EXPECT_EQ(app.text(list->totalAssetsLableMoney()), "1234.56");
+    EXPECT_EQ(app.text(list->cumulativeGainMoney()), "20.72");
+    EXPECT_EQ(app.text(list->productQuantityLable()), "(含1只产品)");
+
+    // Nothing is lost any more: a pull up at the end asks for neither again.
+    list->loadNextPage();
+    app.flush();
+    EXPECT_EQ(app.service().requestsFor("GetPersonalMoney").size(), 2u);
+    EXPECT_EQ(app.service().requestsFor("GetCertification").size(), 2u);
+  }
+}
+
 // The end-of-list toast shows when the list rests exactly at its end once the last page
 // has come, with no pull; a 20-point band stands above the first row, and the sold-share
 // bar runs clear of the white term box.
@@ -299,6 +342,57 @@ TEST(WealthListTest, TheEndIsToldAtTheEndAndTheBarIsNotCovered) {
   const kit::Rect box = boxes[0]->convertTo(boxes[0]->bounds(), cell.get());
   EXPECT_GE(bar.minY(), box.maxY()) << "the term box hides the bar's middle";
   EXPECT_LE(bar.maxY() + 30, 140) << "the strip under the bar stays in the row";
+}
+
+// The row as drawn: the rate's "%" in its own smaller bold italic face, the sold share
+// on a rounded three-colour bar, and the size in ten thousands of yuan rounded.
+TEST(WealthListTest, TheRowSetsTheRateSignAndTheBarAndRoundsTheSize) {
+  struct Case {
+    const char* priceFen;
+    const char* surplusFen;
+    const char* size;
+  };
+  const Case cases[] = {{"10000000", "2500000", "剩25,000.00/10.00万"},
+                        {"12347000", "0", "剩0.00/12.35万"},  // full: nothing open
+                        {"12344999", "12344999", "/12.34万"},
+                        {"99999999", "99999999", "/100.00万"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.priceFen);
+    WstApp app;
+    json product = wstProduct("P1", "稳盈3个月", "3605", c.surplusFen);
+    product["productPrice"] = c.priceFen;
+    product["startPrice"] = "100";
+    app.service().answer("GetFinancingList", wstPage({product}, true));
+    auto list = app.openList();
+    auto cell = list->financialManagementTableView()->cellForRow({0, 0});
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(app.driver().findAll(
+                        [&](const kit::View& v) {
+                          auto label = dynamic_cast<const kit::Label*>(&v);
+                          return label && label->text().ends_with(c.size);
+                        },
+                        cell.get())
+                    .size() == 1)
+        << c.size;
+    const auto rates = app.driver().findAll(
+        [](const kit::View& v) {
+          auto label = dynamic_cast<const kit::Label*>(&v);
+          return label && label->text() == "8.50%";
+        },
+        cell.get());
+    ASSERT_EQ(rates.size(), 1u);
+    const auto& rate = static_cast<const kit::Label&>(*rates[0]);
+    ASSERT_TRUE(rate.attributedText());
+    EXPECT_EQ(rate.attributedText()->runs,
+              (std::vector<kit::TextRun>{{"8.50", {}, {}}, {"%", {}, kit::Font::named("Arial-BoldItalicMT", 12)}}));
+    EXPECT_EQ(rate.font(), kit::Font::named("ArialMT", 23));
+    const auto bars = app.driver().findAll<kit::ProgressView>(cell.get());
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(bars[0]->progressGradient(), (std::vector<kit::Color>{kit::Color::rgb(255, 176, 39),
+                                                                    kit::Color::rgb(248, 144, 41),
+                                                                    kit::Color::rgb(231, 64, 44)}));
+    EXPECT_EQ(bars[0]->cornerRadius(), 9);
+  }
 }
 
 TEST(WealthListTest, AWhetherBuyReplyFindsItsProductByIdAfterTheListChanged) {

@@ -1,4 +1,4 @@
-#include "tarnwel/shell/TWLChatAppLink.h"
+#include "tarnwel/tools/TWLChatAppLink.h"
 
 #include <charconv>
 
@@ -35,6 +35,24 @@ bool TWLChatAppLink::handleOpenUrl(std::string_view url, const Receiver& receive
   if (!type || !errCode) return false;
   if (receiver) receiver({*type, *errCode});
   return true;
+}
+
+std::string TWLChatAppLink::handBackUrl(std::string_view appId, const ChatAppResponse& response) {
+  return callbackScheme(appId) + "://resp?type=" + std::to_string(response.type) +
+         "&errCode=" + std::to_string(response.errCode);
+}
+
+kit::ShareRequest twlChatAppShareRequest(std::vector<kit::ShareItem> items, bool toTimeline) {
+  auto answer = [](int code) { return TWLChatAppLink::handBackUrl(kTWLChatAppId, {0, code}); };
+  kit::ShareRequest request;
+  request.items = std::move(items);
+  request.activities = {{"chatapp.session", "发送给好友", {}, answer}};
+  if (toTimeline) request.activities.push_back({"chatapp.timeline", "分享到朋友圈", {}, answer});
+  request.excluded = {std::string(kit::kSharePrint),          std::string(kit::kShareCopyToPasteboard),
+                      std::string(kit::kShareAssignToContact), std::string(kit::kShareSaveToCameraRoll),
+                      std::string(kit::kShareAddToReadingList), std::string(kit::kSharePostToFlickr),
+                      std::string(kit::kSharePostToVimeo)};
+  return request;
 }
 
 }  // namespace tarnwel
