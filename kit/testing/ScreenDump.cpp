@@ -656,57 +656,6 @@ std::string dumpText(const Window& window) {
   return out.str();
 }
 
-namespace {
-
-// Whether nothing shows through the view where it stands: an opaque background, at full
-// strength through every view it is in.
-bool coversWhatIsBehind(const View& v) {
-  if (v.backgroundColor().alpha < 0.99) return false;
-  for (const View* a = &v; a; a = a->superview().get())
-    if (a->alpha() < 0.99) return false;
-  return true;
-}
-
-}  // namespace
-
-std::vector<std::string> windowWords(const Window& window) {
-  std::vector<std::string> lines;
-  const Artwork artwork = Runtime::exists() ? Artwork(Runtime::current().bundle().folder() / "artwork") : Artwork();
-  // Every visible view in drawing order: a view drawn later that covers a word's whole
-  // place hides it (a list in front of another, a box over the screen).
-  const auto drawn = visibleViews(window, [](const View&) { return true; });
-  std::vector<std::pair<size_t, Rect>> covers;
-  for (size_t i = 0; i < drawn.size(); ++i)
-    if (coversWhatIsBehind(*drawn[i])) covers.emplace_back(i, visibleRect(*drawn[i]));
-  auto hidden = [&](size_t at) {
-    const Rect place = visibleRect(*drawn[at]);
-    for (const auto& [i, rect] : covers)
-      if (i > at && !drawn[i]->isDescendantOf(*drawn[at]) && rect.intersection(place) == place) return true;
-    return false;
-  };
-  for (size_t at = 0; at < drawn.size(); ++at) {
-    const View& v = *drawn[at];
-    const bool worded = dynamic_cast<const Label*>(&v) || dynamic_cast<const TextView*>(&v) ||
-                        dynamic_cast<const ImageView*>(&v);
-    if (!worded) continue;
-    std::string words = shownText(v);
-    if (auto i = dynamic_cast<const ImageView*>(&v)) words = artwork.words(i->currentImage().name);
-    if (words.empty() || hidden(at)) continue;
-    lines.push_back(oneLine(words));
-  }
-  return lines;
-}
-
-std::string oneLine(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
-  }
-  return out;
-}
-
 std::string dumpWords(const Window& window) {
   std::ostringstream out;
   dumpTopScreen(window, out);

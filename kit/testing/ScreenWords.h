@@ -1,7 +1,10 @@
 #pragma once
 // The words a person reads on a window, as the screen dump's words list prints them: the
-// labels' and text views' texts and the words the pictures carry, one entry a view, in
-// drawing order, each on one line.
+// labels' and text views' texts and the words the pictures carry, in reading order by
+// where they are drawn (top to bottom, left to right), the words that stand side by side
+// on one line, and without what an opaque view in front of them covers.
+#include "kit/gfx/Geometry.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +13,20 @@ namespace kit {
 
 class Window;
 
+// One run of words where it is drawn: a paragraph of a label (each of its lines apart),
+// a text view's text, a picture's words; its place in window coordinates.
+struct ScreenWord {
+  std::string text;
+  Rect place{};
+};
+
+// The words drawn on the window that nothing in front covers, in drawing order.
+std::vector<ScreenWord> screenWords(const Window& window);
+// Those words as a person reads them, one line a row of the screen: each row's words
+// left to right, a space between words that stand apart, none between words drawn edge
+// to edge (one amount drawn as two labels).
+std::vector<std::string> readingLines(std::vector<ScreenWord> words);
+// The window's words in reading order, one entry a line.
 std::vector<std::string> windowWords(const Window& window);
 
 // A text as the console prints it, on one line: each line break ("\r\n", "\r" or "\n")

@@ -592,7 +592,8 @@ TEST_F(ConsoleTest, TypeLeavesTheFieldHoldingTheTextAndTheListShowsIt) {
 }
 
 TEST_F(ConsoleTest, PrintsEveryLineBreakAsOneSpace) {
-  auto words = Label::make({20, 64, 280, 6});
+  auto words = Label::make({20, 320, 280, 100});
+  words->setBackgroundColor(Color::white());
   words->setText("1000.00\r\n我的资产\r余额\n提现");
   form->view()->addSubview(words);
   form->submit->setTitle("800.00\r\n可提现余额");
@@ -600,9 +601,10 @@ TEST_F(ConsoleTest, PrintsEveryLineBreakAsOneSpace) {
   console();
   const std::string text = out.str();
   EXPECT_EQ(text.find('\r'), std::string::npos);
-  EXPECT_NE(text.find("\n  1000.00 我的资产 余额 提现\n"), std::string::npos) << text;
+  // Each line the label draws is read on a line of its own, where it stands.
+  EXPECT_NE(text.find("\n  1000.00\n  我的资产\n  余额\n  提现\n"), std::string::npos) << text;
   EXPECT_NE(text.find("[2] button \"800.00 可提现余额\" (tap)"), std::string::npos) << text;
-  EXPECT_TRUE(console_->execute("expect \"我的资产 余额\""));
+  EXPECT_TRUE(console_->execute("expect \"我的资产\""));
   EXPECT_TRUE(console_->execute("tap \"800.00 可提现余额\""));
 }
 
@@ -617,9 +619,12 @@ TEST_F(ConsoleTest, PrintsOnlyTheWordsNothingInFrontCovers) {
   auto frontRow = Label::make({10, 10, 200, 20});
   frontRow->setText("购物卡充值 -101.00");
   front->addSubview(frontRow);
-  // A half-covered word, and one under a see-through cover, still show.
-  auto half = Label::make({250, 150, 100, 20});
+  // A word whose middle still shows, and one under a see-through cover, show; a word
+  // whose middle is covered does not, however much of it peeks out.
+  auto half = Label::make({250, 158, 100, 20});
   half->setText("一半");
+  auto most = Label::make({130, 150, 100, 20});
+  most->setText("大半");
   auto glass = View::make({0, 300, 320, 40});
   glass->setBackgroundColor(Color::rgb(0, 0, 0, 0.4));
   auto underGlass = Label::make({10, 305, 100, 20});
@@ -628,9 +633,11 @@ TEST_F(ConsoleTest, PrintsOnlyTheWordsNothingInFrontCovers) {
   form->view()->addSubview(underGlass);
   form->view()->addSubview(glass);
   form->view()->insertSubview(half, 0);
+  form->view()->insertSubview(most, 0);
   console();
   const std::string text = out.str();
   EXPECT_EQ(text.find("商品收款"), std::string::npos) << text;
+  EXPECT_EQ(text.find("大半"), std::string::npos) << text;
   for (const char* shown : {"购物卡充值 -101.00", "玻璃下", "一半"}) EXPECT_NE(text.find(shown), std::string::npos) << shown;
   EXPECT_FALSE(console_->execute("expect 商品收款"));
 }

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <regex>
 #include <fstream>
 #include <iterator>
@@ -150,6 +151,12 @@ TEST_P(ExampleScriptTest, RunsToItsEndLeavingNoSecretInClear) {
   std::istringstream lines(script);
   auto run = testing::runTerminalScript(lines, "examples/" + GetParam().filename().string(), places);
   EXPECT_TRUE(run.outcome.ok) << run.outcome.reason << "\n" << run.output;
+  // A folder named by TARNWEL_WALK_TRANSCRIPTS gets each walk's transcript, for a person
+  // to read beside the walk.
+  if (const char* keep = std::getenv("TARNWEL_WALK_TRANSCRIPTS"); keep && *keep) {
+    std::filesystem::create_directories(keep);
+    std::ofstream(std::filesystem::path(keep) / (GetParam().stem().string() + ".txt")) << run.output;
+  }
   for (const std::string& fault : walkFaults(script, run)) ADD_FAILURE() << fault;
   // The application's log holds its request layer's lines, a request and its reply.
   places.log.reset();

@@ -1,0 +1,198 @@
+#include "kit/testing/ScreenWords.h"
+
+#include "kit/core/Bundle.h"
+#include "kit/core/Runtime.h"
+#include "kit/core/Text.h"
+#include "kit/gfx/Artwork.h"
+#include "kit/gfx/TextMetrics.h"
+#include "kit/testing/ViewQuery.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/TextView.h"
+#include "kit/ui/Window.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kit {
+
+namespace {
+
+// Where a label's text stands inside its box, as the screen draws it: the lines centred
+// in the box's height, each placed by the label's alignment.
+double wordsAlignedX(TextAlignment a, double left, double width, double lineWidth) {
+  switch (a) {
+    case TextAlignment::Center: return left + (width - lineWidth) / 2;
+    case TextAlignment::Right: return left + width - lineWidth;
+    default: return left;
+  }
+}
+
+// The paragraphs of a text, split where it breaks its line ("\r\n", "\r" or "\n").
+std::vector<std::string> paragraphsOf(std::string_view text) {
+  std::vector<std::string> out(1);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      out.emplace_back();
+    } else {
+      out.back() += text[i];
+    }
+  }
+  return out;
+}
+
+// The paragraphs a label draws, each where its lines stand in the label's bounds: a
+// caption over its amount, or the captions of a receipt's rows one a line, are read each
+// beside what stands on its own line.
+std::vector<ScreenWord> labelParagraphs(const Label& l) {
+  std::vector<ScreenWord> out;
+  const Rect b = l.bounds();
+  const Font& font = l.font();
+  const double lh = font.lineHeight();
+  const bool oneLineLabel = l.numberOfLines() == 1;
+  std::vector<std::pair<std::string, std::vector<std::string>>> laid;
+  size_t lineCount = 0;
+  for (std::string& p : paragraphsOf(l.text())) {
+    auto lines = TextMetrics::lines(p, font, oneLineLabel ? 0 : b.width());
+    if (lines.empty()) lines.emplace_back();
+    lineCount += lines.size();
+    laid.emplace_back(std::move(p), std::move(lines));
+  }
+  // Text taller than a one-line label is drawn smaller to fit, still centred.
+  double scale = 1;
+  if (oneLineLabel && lineCount * lh > b.height() && b.height() > 0)
+    scale = std::max(0.75, b.height() / (static_cast<double>(lineCount) * lh));
+  const double step = lh * scale;
+  double y = b.midY() - static_cast<double>(lineCount) * step / 2;
+  for (auto& [paragraph, lines] : laid) {
+    double widest = 0;
+    for (auto& line : lines) widest = std::max(widest, TextMetrics::width(line, font) * scale);
+    widest = std::min(widest, b.width());
+    const double height = static_cast<double>(lines.size()) * step;
+    if (!paragraph.empty())
+      out.push_back({paragraph, Rect{wordsAlignedX(l.textAlignment(), b.minX(), b.width(), widest), y, widest, height}});
+    y += height;
+  }
+  return out;
+}
+
+// Whether nothing shows through the view where it stands: an opaque background, at full
+// strength through every view it is in.
+bool opaqueThroughout(const View& v) {
+  if (v.backgroundColor().alpha < 0.99) return false;
+  for (const View* a = &v; a; a = a->superview().get())
+    if (a->alpha() < 0.99) return false;
+  return true;
+}
+
+// Whether the view covers what is behind it: opaque itself, or a panel without a
+// background of its own whose opaque parts fill nearly all of it (an action sheet's
+// title and buttons with thin gaps between them).
+bool coversBehind(const View& v) {
+  if (opaqueThroughout(v)) return true;
+  if (v.backgroundColor().alpha > 0.01 || v.subviews().size() < 2) return false;
+  const Rect whole = visibleRect(v);
+  if (whole.isEmpty()) return false;
+  double filled = 0;
+  for (auto& s : v.subviews())
+    if (opaqueThroughout(*s)) { const Rect part = visibleRect(*s).intersection(whole); filled += part.width() * part.height(); }
+  return filled >= 0.8 * whole.width() * whole.height();
+}
+
+}  // namespace
+
+std::vector<ScreenWord> screenWords(const Window& window) {
+  const Artwork artwork = Runtime::exists() ? Artwork(Runtime::current().bundle().folder() / "artwork") : Artwork();
+  // Every visible view in drawing order: a view drawn later that covers a word's middle
+  // hides it (a list in front of another, a box or a sheet over the screen), whatever
+  // else of the word still peeks out beside it.
+  const auto drawn = visibleViews(window, [](const View&) { return true; });
+  std::vector<std::pair<size_t, Rect>> covers;
+  for (size_t i = 0; i < drawn.size(); ++i)
+    if (coversBehind(*drawn[i])) covers.emplace_back(i, visibleRect(*drawn[i]));
+  auto hidden = [&](size_t at, const Rect& place) {
+    const Point middle{place.midX(), place.midY()};
+    for (const auto& [i, rect] : covers)
+      if (i > at && !drawn[i]->isDescendantOf(*drawn[at]) && rect.contains(middle)) return true;
+    return false;
+  };
+  std::vector<ScreenWord> words;
+  for (size_t at = 0; at < drawn.size(); ++at) {
+    const View& v = *drawn[at];
+    std::vector<ScreenWord> own;
+    if (auto l = dynamic_cast<const Label*>(&v)) {
+      own = labelParagraphs(*l);
+    } else if (auto i = dynamic_cast<const ImageView*>(&v)) {
+      // A drawing's words each where the drawing prints them (a receipt's captions, each
+      // on its row beside the value a label shows there).
+      const std::string& name = i->currentImage().name;
+      const Rect b = v.bounds();
+      for (const Artwork::Lettering& line : artwork.lettering(name, b.size)) {
+        const double width = TextMetrics::width(line.text, line.font);
+        own.push_back({line.text, Rect{b.minX() + wordsAlignedX(line.alignment, line.origin.x, 0, width),
+                                       b.minY() + line.origin.y, width, line.font.lineHeight()}});
+      }
+      if (own.empty()) own.push_back({artwork.words(name), b});
+    } else if (dynamic_cast<const TextView*>(&v)) {
+      own.push_back({shownText(v), v.bounds()});
+    }
+    const Rect shown = visibleRect(v);
+    for (ScreenWord& w : own) {
+      w.text = oneLine(w.text);
+      if (trimWhitespace(w.text).empty()) continue;
+      w.place = v.convertTo(w.place, nullptr).intersection(shown);
+      if (w.place.isEmpty() || hidden(at, w.place)) continue;
+      words.push_back(std::move(w));
+    }
+  }
+  return words;
+}
+
+std::vector<std::string> readingLines(std::vector<ScreenWord> words) {
+  // Top to bottom by their middles; a word whose middle lies within half the height of a
+  // line's first word (the smaller of the two) stands on that line.
+  std::stable_sort(words.begin(), words.end(),
+                   [](const ScreenWord& a, const ScreenWord& b) { return a.place.midY() < b.place.midY(); });
+  std::vector<std::vector<ScreenWord>> lines;
+  for (ScreenWord& w : words) {
+    if (!lines.empty()) {
+      const Rect& first = lines.back().front().place;
+      const double reach = std::min(first.height(), w.place.height()) / 2;
+      if (std::abs(w.place.midY() - first.midY()) <= reach + 0.5) {
+        lines.back().push_back(std::move(w));
+        continue;
+      }
+    }
+    lines.push_back({std::move(w)});
+  }
+  std::vector<std::string> out;
+  for (auto& line : lines) {
+    std::stable_sort(line.begin(), line.end(),
+                     [](const ScreenWord& a, const ScreenWord& b) { return a.place.minX() < b.place.minX(); });
+    std::string text;
+    for (size_t i = 0; i < line.size(); ++i) {
+      // Words drawn edge to edge read as one ("-100" and ".00" of one amount); others
+      // stand a space apart.
+      const bool touching = i > 0 && std::abs(line[i].place.minX() - line[i - 1].place.maxX()) <= 1.0;
+      if (i > 0 && !touching) text += ' ';
+      text += trimWhitespace(line[i].text);
+    }
+    out.push_back(std::move(text));
+  }
+  return out;
+}
+
+std::vector<std::string> windowWords(const Window& window) { return readingLines(screenWords(window)); }
+
+std::string oneLine(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
+  }
+  return out;
+}
+
+}  // namespace kit
