@@ -61,7 +61,7 @@ TEST_F(ScreenReadingTest, ReadsByPlaceOnLinesWithoutWhatIsCovered) {
        [](View& v) {
          labelAt(v, {10, 300, 100, 20}, "分享");
          labelAt(v, {10, 324, 100, 20}, "版本信息");
-         labelAt(v, {10, 280, 100, 24}, "意见反馈");  // its middle above the sheet
+         labelAt(v, {10, 276, 100, 24}, "意见反馈");  // its middle above the sheet
          auto sheet = View::make({0, 292, 320, 100});
          for (double y : {0.0, 44.0}) {
            auto part = Button::withTitle("", {0, y, 320, 40});
@@ -82,7 +82,7 @@ TEST_F(ScreenReadingTest, ReadsByPlaceOnLinesWithoutWhatIsCovered) {
        {"首页"}},
   };
   for (const ReadingCase& c : cases) {
-    for (auto& s : content->subviews()) s->removeFromSuperview();
+    for (auto s : std::vector(content->subviews())) s->removeFromSuperview();
     c.build(*content);
     window->layoutIfNeeded();
     EXPECT_EQ(windowWords(*window), c.lines) << c.what;
