@@ -577,7 +577,16 @@ std::string Console::screenText() const {
   std::string text = driver_.dumpWords();
   // A field can have the keyboard without being listed (one kept out of sight behind
   // a drawn PIN box): say where typing goes.
-  if (auto field = keyboardField(driver_)) text += "Keyboard up: keys TEXT types into " + describe(*field) + "\n";
+  if (auto field = keyboardField(driver_)) {
+    // Named as the list names it, never by its class or frame.
+    std::string where = "a field kept out of sight";
+    for (const Actionable& a : driver_.actionables())
+      if (a.view.lock() == field) {
+        where = named(a);
+        break;
+      }
+    text += "Keyboard up: keys TEXT types into " + where + "\n";
+  }
   if (DeviceServices::exists()) {
     auto pending = DeviceServices::current().pending();
     if (!pending.empty()) text += "Waiting for an answer:\n";

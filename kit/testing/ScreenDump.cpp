@@ -13,6 +13,7 @@
 #include "kit/ui/Gesture.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/NavigationBar.h"
 #include "kit/ui/PageControl.h"
 #include "kit/ui/PickerView.h"
 #include "kit/ui/ProgressView.h"
@@ -65,21 +66,31 @@ std::shared_ptr<T> ancestorOf(const View& v) {
   return nullptr;
 }
 
-// The texts of the visible labels below a view, the first few, joined.
-std::string innerText(const View& v, size_t count = 2) {
+// The texts of the visible labels below a view that nothing in front covers (a row's
+// delete button under its content is not read), the first few, joined.
+std::string innerText(const View& v, const ScreenCovers& covers, size_t count = 2) {
   std::string out;
   size_t n = 0;
-  for (auto& s : visibleViews(v, [&](const View& x) { return &x != &v && !shownText(x).empty(); })) {
+  for (auto& s : visibleViews(v, [&](const View& x) { return &x != &v && !shownText(x).empty() && !covers.hides(x); })) {
     if (n++ == count) break;
     out += (out.empty() ? "" : " ") + shownText(*s);
   }
   return out;
 }
 
-std::string innerImage(const View& v) {
-  for (auto& s : visibleViews(v, [](const View& x) { return dynamic_cast<const ImageView*>(&x) != nullptr; }))
-    if (auto name = static_cast<const ImageView&>(*s).currentImage().name; !name.empty()) return name;
-  return {};
+// Whether a text is a bare count ("3", "99+"): a badge on a picture, not its name.
+bool isCount(const std::string& text) {
+  if (text.empty()) return false;
+  size_t digits = 0;
+  while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
+  return digits > 0 && (digits == text.size() || text.substr(digits) == "+");
+}
+
+// Whether a label may name a control: one in a top bar (the screen's title, the bar's
+// buttons) names only what stands in that bar.
+bool mayName(const View& label, const View& control) {
+  auto bar = ancestorOf<NavigationBar>(label);
+  return !bar || control.isDescendantOf(*bar);
 }
 
 // Whether a label on a control's row stands before it: it starts left of the control and
@@ -130,7 +141,7 @@ std::string besideLabel(const View& v, const std::vector<std::shared_ptr<View>>&
   const View* best = nullptr;
   double bestDistance = 1e300;
   for (auto& l : labels) {
-    if (l->isDescendantOf(v) || v.isDescendantOf(*l)) continue;
+    if (l->isDescendantOf(v) || v.isDescendantOf(*l) || !mayName(*l, v)) continue;
     const Rect lf = visibleRect(*l);
     const bool sameRow = lf.midY() > f.minY() && lf.midY() < f.maxY();
     double distance = 1e300;
@@ -178,14 +189,6 @@ std::string wordsJustRightOf(const View& v, const std::vector<std::shared_ptr<Vi
   return best;
 }
 
-// Whether a text is a bare count ("3", "99+"): a badge on a picture, not its name.
-bool isCount(const std::string& text) {
-  if (text.empty()) return false;
-  size_t digits = 0;
-  while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
-  return digits > 0 && (digits == text.size() || text.substr(digits) == "+");
-}
-
 // Whether a is drawn before b (so b, where they overlap, is in front): by their places
 // under the nearest view that holds both. A view is drawn before what it holds.
 bool drawnBefore(const View& a, const View& b) {
@@ -218,7 +221,8 @@ std::string captionOf(const View& control, const std::vector<std::shared_ptr<Vie
   const View* best = nullptr;
   double bestDistance = 1e300;
   for (auto& l : labels) {
-    if (isPartOfParent(*l) || l->isDescendantOf(control)) continue;
+    // A count (a badge, the bag's number of pieces) is no caption.
+    if (isPartOfParent(*l) || l->isDescendantOf(control) || !mayName(*l, control) || isCount(shownText(*l))) continue;
     bool ownedElsewhere = false;
     for (auto a = l->superview(); a && !ownedElsewhere; a = a->superview())
       if (a.get() != &control && dynamic_cast<const Control*>(a.get())) ownedElsewhere = true;
@@ -232,10 +236,11 @@ std::string captionOf(const View& control, const std::vector<std::shared_ptr<Vie
       if (!drawnBefore(control, *l)) continue;
       distance = 0;
     } else {
-      // Directly under it: the caption's middle stands under the control, as an icon's
-      // name does (a wide hint line that merely starts under the control is not its name).
+      // Directly under it: the caption's middle stands under the control's middle, as an
+      // icon's name does (a wide hint line that merely starts under the control, or a
+      // neighbour's caption under one side of a banner, is not its name).
       bool under = lf.minY() >= f.maxY() - 4 && lf.minY() <= f.maxY() + 20;
-      bool centred = std::abs(lf.midX() - f.midX()) <= f.width() / 2 + 2;
+      bool centred = std::abs(lf.midX() - f.midX()) <= std::min(f.width() / 2, std::max(f.width() / 5, 10.0)) + 2;
       if (!under || !centred) continue;
       distance = 1 + std::abs(lf.minY() - f.maxY()) + std::abs(lf.midX() - f.midX()) / 10;
     }
@@ -437,9 +442,11 @@ const char* toString(Actionable::Action action) {
 
 std::vector<Actionable> listActionables(const Window& window) {
   std::vector<Actionable> out;
-  const auto labels = visibleViews(window, [](const View& x) {
+  // What a person sees: words something opaque in front covers name nothing.
+  const ScreenCovers covers(window);
+  const auto labels = visibleViews(window, [&](const View& x) {
     auto l = dynamic_cast<const Label*>(&x);
-    return l && !l->text().empty();
+    return l && !l->text().empty() && !covers.hides(x);
   });
   // Read only when a control needs them: labels cut away by clipping, and the artwork.
   std::optional<std::vector<std::shared_ptr<View>>> shownLabels;
@@ -493,7 +500,13 @@ std::vector<Actionable> listActionables(const Window& window) {
         a.label = dialog->buttonTitle(index);
       } else {
         a.label = b->currentTitle();
-        if (a.label.empty()) a.label = innerText(*b);
+        // A count laid on a picture (the bag's pieces) is a badge: the button goes by what
+        // the picture is, the count after it.
+        std::string badge;
+        if (a.label.empty()) {
+          std::string inner = innerText(*b, covers);
+          (isCount(inner) ? badge : a.label) = std::move(inner);
+        }
         if (a.label.empty()) a.label = b->accessibilityLabel();
         if (a.label.empty()) a.label = wordsOf(*b);
         // A button's picture with a name of its own (the back arrow's "返回") goes by it
@@ -509,8 +522,9 @@ std::vector<Actionable> listActionables(const Window& window) {
           });
           a.label = wordsJustRightOf(*b, worded);
         }
-        if (a.label.empty()) a.label = b->currentImage().name;
-        if (a.label.empty()) a.label = b->tag() ? "#" + std::to_string(b->tag()) : "button";
+        if (!badge.empty()) a.label = a.label.empty() ? badge : a.label + " " + badge;
+        // Never a picture file's name, a tag or a frame: a person sees none of them.
+        if (a.label.empty()) a.label = "button";
       }
       if (reaches(window, *b, centre(r))) push(a, v);
     } else if (auto f = std::dynamic_pointer_cast<TextField>(v)) {
@@ -563,7 +577,9 @@ std::vector<Actionable> listActionables(const Window& window) {
       a.row = *path;
       a.list = table;
       a.enabled = table->allowsSelection();
-      a.label = innerText(*cell);
+      a.label = innerText(*cell, covers);
+      if (a.label.empty()) a.label = cell->accessibilityLabel();
+      if (a.label.empty()) a.label = wordsOf(*cell);
       if (a.label.empty()) a.label = "row " + pathText(*path);
       push(a, v);
     } else if (auto pk = std::dynamic_pointer_cast<PickerView>(v)) {
@@ -574,18 +590,23 @@ std::vector<Actionable> listActionables(const Window& window) {
     } else if (v->tracesStrokes()) {
       a.kind = Actionable::Kind::Pad;
       a.action = Actionable::Action::Draw;
-      a.label = describe(*v);
+      a.label = v->accessibilityLabel();
+      if (a.label.empty()) a.label = innerText(*v, covers);
+      if (a.label.empty()) a.label = captionOf(*v, labels);
+      if (a.label.empty()) a.label = besideLabel(*v, labels, controlPlaces());
+      if (a.label.empty()) a.label = "pad";
       if (reaches(window, *v, centre(r))) push(a, v);
     } else if (!dynamic_cast<Control*>(v.get()) && hasTapGesture(*v)) {
       a.kind = Actionable::Kind::Tile;
       a.label = shownText(*v);
+      // A picture with only a count on it (unread messages, the bag's pieces) is called by
+      // what the picture is, with the count after it.
+      std::string badge;
       if (a.label.empty()) {
-        // A picture with only a count on it (unread messages) is called by what the picture
-        // is, with the count after it.
-        const std::string inner = innerText(*v);
-        const std::string called = dynamic_cast<const ImageView*>(v.get()) ? wordsOf(*v, true) : std::string{};
-        a.label = !called.empty() && isCount(inner) ? called + " " + inner : inner;
+        std::string inner = innerText(*v, covers);
+        (isCount(inner) ? badge : a.label) = std::move(inner);
       }
+      if (a.label.empty()) a.label = v->accessibilityLabel();
       if (a.label.empty()) a.label = wordsOf(*v);
       // A tappable picture that is the tile itself (a help mark in a bar) goes by what a
       // person calls it rather than by a label that merely sits under it.
@@ -607,8 +628,8 @@ std::vector<Actionable> listActionables(const Window& window) {
              }))
           if (a.label.empty()) a.label = wordsOf(*p);
       if (a.label.empty()) a.label = besideLabel(*v, labels, controlPlaces());
-      if (a.label.empty()) a.label = innerImage(*v);
-      if (a.label.empty()) a.label = describe(*v);
+      if (!badge.empty()) a.label = a.label.empty() ? badge : a.label + " " + badge;
+      if (a.label.empty()) a.label = "tile";
       if (reachesItself(window, *v, centre(r))) push(a, v);
     }
   }

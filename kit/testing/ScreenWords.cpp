@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace kit {
 
@@ -102,21 +103,36 @@ bool coversBehind(const View& v) {
 
 }  // namespace
 
+ScreenCovers::ScreenCovers(const Window& window) {
+  std::function<void(const View&)> visit = [&](const View& v) {
+    if (v.isHidden() || v.alpha() <= 0.01) return;
+    const size_t at = order_.size();
+    order_.emplace(&v, at);
+    if (coversBehind(v))
+      if (const Rect place = visibleRect(v); !place.isEmpty()) covers_.push_back({at, &v, place});
+    for (auto& s : v.subviews()) visit(*s);
+  };
+  visit(window);
+}
+
+bool ScreenCovers::hides(const View& view, const Rect& place) const {
+  auto it = order_.find(&view);
+  if (it == order_.end()) return false;
+  const Point middle{place.midX(), place.midY()};
+  for (const Cover& c : covers_)
+    if (c.order > it->second && !c.view->isDescendantOf(view) && c.place.contains(middle)) return true;
+  return false;
+}
+
+bool ScreenCovers::hides(const View& view) const { return hides(view, visibleRect(view)); }
+
 std::vector<ScreenWord> screenWords(const Window& window) {
   const Artwork artwork = Runtime::exists() ? Artwork(Runtime::current().bundle().folder() / "artwork") : Artwork();
   // Every visible view in drawing order: a view drawn later that covers a word's middle
   // hides it (a list in front of another, a box or a sheet over the screen), whatever
   // else of the word still peeks out beside it.
   const auto drawn = visibleViews(window, [](const View&) { return true; });
-  std::vector<std::pair<size_t, Rect>> covers;
-  for (size_t i = 0; i < drawn.size(); ++i)
-    if (coversBehind(*drawn[i])) covers.emplace_back(i, visibleRect(*drawn[i]));
-  auto hidden = [&](size_t at, const Rect& place) {
-    const Point middle{place.midX(), place.midY()};
-    for (const auto& [i, rect] : covers)
-      if (i > at && !drawn[i]->isDescendantOf(*drawn[at]) && rect.contains(middle)) return true;
-    return false;
-  };
+  const ScreenCovers covers(window);
   std::vector<ScreenWord> words;
   for (size_t at = 0; at < drawn.size(); ++at) {
     const View& v = *drawn[at];
@@ -142,7 +158,7 @@ std::vector<ScreenWord> screenWords(const Window& window) {
       w.text = oneLine(w.text);
       if (trimWhitespace(w.text).empty()) continue;
       w.place = v.convertTo(w.place, nullptr).intersection(shown);
-      if (w.place.isEmpty() || hidden(at, w.place)) continue;
+      if (w.place.isEmpty() || covers.hides(v, w.place)) continue;
       words.push_back(std::move(w));
     }
   }

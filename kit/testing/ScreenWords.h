@@ -5,6 +5,7 @@
 // on one line, and without what an opaque view in front of them covers.
 #include "kit/gfx/Geometry.h"
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,27 @@ class Window;
 struct ScreenWord {
   std::string text;
   Rect place{};
+};
+
+// What covers what on a window: every opaque view (or sheet of opaque parts) in drawing
+// order, the parts of buttons and cells among them.
+class ScreenCovers final {
+public:
+  explicit ScreenCovers(const Window& window);
+  // Whether a view drawn in front of the view, and not inside it, covers the middle of
+  // place (in window coordinates): a person does not see it there.
+  bool hides(const View& view, const Rect& place) const;
+  // The same for the view's whole visible part.
+  bool hides(const View& view) const;
+
+private:
+  std::map<const View*, size_t> order_;
+  struct Cover {
+    size_t order;
+    const View* view;
+    Rect place;
+  };
+  std::vector<Cover> covers_;
 };
 
 // The words drawn on the window that nothing in front covers, in drawing order.

@@ -187,7 +187,7 @@ TEST_F(ConsoleTest, ShowsTheScreenWithEveryControlNumbered) {
   for (auto& a : console_->controls()) listed.push_back(toString(a.kind) + (" " + a.label) + (a.enabled ? "" : " (off)"));
   EXPECT_EQ(listed, (std::vector<std::string>{"button 下一步", "button 提交 (off)", "field 手机号", "tile 理财",
                                               "button 提醒", "button 照片", "button 联系人", "picker 北京",
-                                              "pad Pad at (20,505 280x50)"}));
+                                              "pad pad"}));
   EXPECT_NE(text.find("[3] field \"手机号\" (type)"), std::string::npos) << text;
   EXPECT_EQ(console_->screensShown(), 1) << "help, expect and quit change nothing";
 }
