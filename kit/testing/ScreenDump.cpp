@@ -424,6 +424,7 @@ const char* toString(Actionable::Kind kind) {
     case Actionable::Kind::AlertButton: return "alert button";
     case Actionable::Kind::SheetButton: return "sheet button";
     case Actionable::Kind::Pad: return "pad";
+    case Actionable::Kind::TickBox: return "tick box";
   }
   return "?";
 }
@@ -521,7 +522,14 @@ std::vector<Actionable> listActionables(const Window& window) {
             return (t && !t->currentTitle().empty()) || (dynamic_cast<const Label*>(&x) && !shownText(x).empty());
           });
           a.label = wordsJustRightOf(*b, worded);
+          // Its words belong to it and to the link beside it alike: the kind and the mark
+          // tell them apart.
+          if (!a.label.empty()) {
+            a.kind = Actionable::Kind::TickBox;
+            a.state = b->isSelected() ? "ticked" : "not ticked";
+          }
         }
+        if (a.state.empty() && b->isSelected()) a.state = "selected";
         if (!badge.empty()) a.label = a.label.empty() ? badge : a.label + " " + badge;
         // Never a picture file's name, a tag or a frame: a person sees none of them.
         if (a.label.empty()) a.label = "button";
@@ -551,7 +559,10 @@ std::vector<Actionable> listActionables(const Window& window) {
       a.kind = Actionable::Kind::Switch;
       a.enabled = sw->isEnabled();
       a.label = rowLabel(*sw);
-      if (a.label.empty()) a.label = sw->tag() ? "#" + std::to_string(sw->tag()) : "switch";
+      if (a.label.empty()) a.label = besideLabel(*sw, labels, controlPlaces());
+      if (a.label.empty()) a.label = sw->accessibilityLabel();
+      if (a.label.empty()) a.label = "switch";
+      a.state = sw->isOn() ? "on" : "off";
       if (reaches(window, *sw, centre(r))) push(a, v);
     } else if (auto sc = std::dynamic_pointer_cast<SegmentedControl>(v)) {
       int n = sc->segmentCount();
@@ -565,6 +576,7 @@ std::vector<Actionable> listActionables(const Window& window) {
         s.frame = seg;
         s.index = i;
         s.label = sc->titleAt(i);
+        if (sc->selectedIndex() == i) s.state = "selected";
         s.enabled = sc->isEnabled() && sc->isSegmentEnabled(i);
         push(s, v);
       }
@@ -577,8 +589,14 @@ std::vector<Actionable> listActionables(const Window& window) {
       a.row = *path;
       a.list = table;
       a.enabled = table->allowsSelection();
+      if (cell->accessoryKind() == AccessoryKind::Checkmark) a.state = "checked";
+      else if (cell->isSelected()) a.state = "selected";
       a.label = innerText(*cell, covers);
       if (a.label.empty()) a.label = cell->accessibilityLabel();
+      // A row that is one picture (a banner) goes by what the screen reader calls it.
+      if (a.label.empty())
+        for (auto& s : visibleViews(*cell, [](const View& x) { return !x.accessibilityLabel().empty(); }))
+          if (a.label.empty()) a.label = s->accessibilityLabel();
       if (a.label.empty()) a.label = wordsOf(*cell);
       if (a.label.empty()) a.label = "row " + pathText(*path);
       push(a, v);
@@ -658,6 +676,7 @@ void dumpActions(const std::vector<Actionable>& actions, std::ostringstream& out
   for (auto& a : actions) {
     out << "  [" << a.number << "] " << toString(a.kind) << " " << inQuotes(a.label);
     if (!a.value.empty()) out << " holds " << inQuotes(a.value);
+    if (!a.state.empty()) out << " " << a.state;
     if (a.kind == Actionable::Kind::Row) out << " at " << pathText(a.row);
     out << " (" << toString(a.action) << ")" << (a.enabled ? "" : " disabled") << "\n";
   }
