@@ -26,6 +26,8 @@
 #include "kit/ui/WebView.h"
 #include "kit/ui/Window.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -55,7 +57,8 @@ constexpr const char* kHelp =
     "  back                  tap the screen's back button\n"
     "  wait SECONDS [TEXT]   let time pass; with TEXT, only until TEXT is on the screen (fails when it\n"
     "                        has not come by then)\n"
-    "  shot [FILE]           save a picture of the screen (PNG)\n"
+    "  shot [FILE]           save a picture of the screen (PNG); without FILE, into the shots folder\n"
+    "                        or the run's own, never the working folder\n"
     "  photo FILE            give the waiting image picker the picture in FILE (PNG or JPEG)\n"
     "  contact NAME NUMBER   give the waiting contacts picker a person with that phone number\n"
     "  crop                  accept the waiting image cropper's frame (the largest centred one)\n"
@@ -293,7 +296,7 @@ ConsoleOutcome Console::runLines(const std::function<std::optional<std::string>(
   if (!settled || !shown) {
     std::string why = !settled ? settled.reason : shown.reason;
     if (options_.script) return {false, 0, options_.source + ": at the start: " + why, undrawnPictures()};
-    out_ << why << "\n";
+    out_ << printable(why) << "\n";
   }
   int number = 0;
   while (!quit_) {
@@ -306,17 +309,18 @@ ConsoleOutcome Console::runLines(const std::function<std::optional<std::string>(
     const std::string& line = *next;
     ++number;
     std::string command = trim(line);
-    if (options_.script && !command.empty() && command[0] != '#') out_ << "> " << echoed(command) << "\n";
+    if (options_.script && !command.empty() && command[0] != '#') out_ << "> " << printable(echoed(command)) << "\n";
     ActionResult r = execute(command);
     if (!r) {
       if (options_.script) {
-        out_ << "stopped: " << r.reason << "\n" << std::flush;
-        return {false, number, options_.source + ":" + std::to_string(number) + ": " + command + ": " + r.reason,
+        out_ << "stopped: " << printable(r.reason) << "\n" << std::flush;
+        return {false, number,
+                printable(options_.source + ":" + std::to_string(number) + ": " + command + ": " + r.reason),
                 undrawnPictures()};
       }
-      out_ << r.reason << "\n";
+      out_ << printable(r.reason) << "\n";
     } else if (!r.reason.empty()) {
-      out_ << "(" << r.reason << ")\n";
+      out_ << "(" << printable(r.reason) << ")\n";
     }
   }
   out_ << std::flush;
@@ -392,8 +396,13 @@ ActionResult Console::dispatch(const std::vector<Token>& words) {
   if (command == "pick") return pick(words);
   if (command == "scroll") return scroll(words);
   if (command == "swipe") return swipe(words);
+  // Commands without arguments refuse a word they would otherwise ignore ("quit now").
+  if ((command == "tree" || command == "quit" || command == "exit" || command == "back" || command == "cancel" ||
+       command == "crop" || command == "help" || command == "?") &&
+      words.size() > 1)
+    return ActionResult::failed(words[0].text + " takes no words after it");
   if (command == "tree") {
-    out_ << driver_.dumpText();
+    out_ << printable(driver_.dumpText());
     return ActionResult::done();
   }
   if (command == "back") return back();
@@ -604,7 +613,8 @@ ActionResult Console::show() {
   for (auto& name : driver_.undrawnPictures()) undrawn_.emplace(name, screens_);
   shownToast_ = Toast::shown();
   shownText_ = screenText();
-  out_ << "\n=== Screen " << screens_ << " ===\n" << shownText_ << std::flush;
+  // What the application shows may hold control bytes: they are shown, never sent.
+  out_ << "\n=== Screen " << screens_ << " ===\n" << printable(shownText_) << std::flush;
   if (options_.shots.empty()) return ActionResult::done();
   std::error_code ec;
   std::filesystem::create_directories(options_.shots, ec);
@@ -1004,7 +1014,11 @@ ActionResult Console::shot(const std::vector<Token>& words) {
   } else {
     char name[32];
     std::snprintf(name, sizeof name, "shot-%03d.png", ++shotCount_);
-    path = options_.shots.empty() ? std::filesystem::path(name) : options_.shots / name;
+    std::filesystem::path folder = !options_.shots.empty()       ? options_.shots
+                                   : !options_.runFolder.empty() ? options_.runFolder
+                                                                 : std::filesystem::temp_directory_path() /
+                                                                       ("tarnwel-shots-" + std::to_string(::getpid()));
+    path = folder / name;
   }
   if (path.has_parent_path()) {
     std::error_code ec;

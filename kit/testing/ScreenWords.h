@@ -56,4 +56,10 @@ std::vector<std::string> windowWords(const Window& window);
 // with a carriage return never overwrites what the terminal printed before it.
 std::string oneLine(std::string_view text);
 
+// A text as the terminal may be sent it: control bytes (but the line break), DEL and the
+// C1 controls written as escapes ("\x1B", "\u009B"), and a byte that starts no valid
+// UTF-8 character as "\xFF", so nothing a screen or a person types moves the cursor,
+// clears the terminal or changes its mode.
+std::string printable(std::string_view text);
+
 }  // namespace kit

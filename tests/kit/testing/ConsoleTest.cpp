@@ -1,6 +1,7 @@
 // The console over a small screen set: a form (buttons, a field, a tile, a picker, an
 // alert, the device pickers) that pushes a list.
 #include "kit/testing/Console.h"
+#include "kit/testing/ScreenWords.h"
 
 #include "kit/core/Directories.h"
 #include "kit/core/Random.h"
@@ -800,6 +801,38 @@ TEST_F(ConsoleTest, AnswersThePermissionQuestions) {
   EXPECT_EQ(heard, (std::vector<std::string>{"mic yes", "where no"}));
   EXPECT_EQ(console_->execute("allow").reason, "no permission question is waiting");
   EXPECT_TRUE(device.pending().empty());
+}
+
+TEST(ConsolePrintable, EscapesWhatWouldMoveOrChangeTheTerminal) {
+  struct Case {
+    std::string text, shown;
+  };
+  for (const Case& c : {Case{"余额 100.00\n", "余额 100.00\n"}, Case{"a\x1b[2Jb", "a\\x1B[2Jb"},
+                        Case{std::string("\0\r\t\x7f", 4), "\\x00\\x0D\\x09\\x7F"}, Case{"\xc2\x9b" "1m", "\\u009B1m"},
+                        Case{"\xc2\xa0", "\xc2\xa0"}, Case{"\xff\xe4\xb8", "\\xFF\\xE4\\xB8"}})
+    EXPECT_EQ(printable(c.text), c.shown) << c.text;
+}
+
+TEST_F(ConsoleTest, SendsTheTerminalNoRawControlByteAndRefusesWhatIsNoText) {
+  auto words = Label::make({20, 320, 280, 30}, "清屏\x1b[2J");
+  words->setBackgroundColor(Color::white());
+  form->view()->addSubview(words);
+  ConsoleOptions options;
+  options.script = true;
+  const ConsoleOutcome outcome = run("type 3 \"\x1b]0;title\x07\"\ntype 3 \"13\xff\"\ntree 3\n", options);
+  const std::string text = out.str();
+  EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+  EXPECT_EQ(text.find('\x07'), std::string::npos) << text;
+  EXPECT_NE(text.find("清屏\\x1B[2J"), std::string::npos) << text;
+  // Bytes that are no UTF-8 are refused by the field, not kept as a replacement character.
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.line, 2) << outcome.reason;
+  EXPECT_EQ(form->field->text().find("\xef\xbf\xbd"), std::string::npos);
+  EXPECT_FALSE(form->field->type("\xff"));
+  // A command that takes no words refuses one it would otherwise ignore.
+  EXPECT_FALSE(console_->execute("tree 3"));
+  EXPECT_FALSE(console_->execute("quit now"));
+  EXPECT_FALSE(console_->hasQuit());
 }
 
 }  // namespace
