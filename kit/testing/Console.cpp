@@ -527,9 +527,15 @@ std::optional<std::string> Console::awaitLine(ConsoleInput& input) {
     loop.runUntil([&slept] { return std::exchange(slept, true); }, limit);
   };
   for (;;) {
-    if (auto line = input.take()) return line;
+    if (auto line = input.take()) {
+      // Typed on a terminal read here: the line as it stands, then its end.
+      if (input.echoedHere()) out_ << "\r\x1b[K> " << printable(*line) << "\n" << std::flush;
+      return line;
+    }
     if (input.ended()) return std::nullopt;
-    const bool changing = lookAgain();
+    if (input.echoedHere() && input.takeEdited())
+      out_ << "\r\x1b[K> " << printable(input.pending()) << std::flush;
+    const bool changing = lookAgain(&input);
     if (!runtime.isVirtual()) {
       // Work on its way is looked at again soon.
       sleep(changing ? kLookAgainWhileChanging : std::chrono::hours(1));
@@ -543,7 +549,7 @@ std::optional<std::string> Console::awaitLine(ConsoleInput& input) {
   }
 }
 
-bool Console::lookAgain() {
+bool Console::lookAgain(const ConsoleInput* input) {
   // On the real clock the work queues hand their results over by themselves; nothing
   // here waits for them, so a line typed meanwhile is not held up.
   Runtime& runtime = Runtime::current();
@@ -555,7 +561,8 @@ bool Console::lookAgain() {
   if (endPageLoads(driver_)) return true;
   if (readingOf(screenText()) == readingOf(shownText_)) return false;
   show();
-  out_ << "> " << std::flush;
+  // The prompt again, with what the person had typed of the line, so nothing runs unseen.
+  out_ << "> " << (input ? printable(input->pending()) : std::string()) << std::flush;
   return false;
 }
 

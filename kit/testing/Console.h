@@ -140,7 +140,7 @@ private:
   std::optional<std::string> awaitLine(ConsoleInput& input);
   // Runs what fell due and, once the screen has settled, shows it again when what a
   // person reads on it changed. True while it is still changing.
-  bool lookAgain();
+  bool lookAgain(const ConsoleInput* input = nullptr);
   // How often a screen still changing is looked at again while a person reads.
   static constexpr Duration kLookAgainWhileChanging = std::chrono::milliseconds(20);
   // The screen as show() prints it, and that text with its numbers left out.

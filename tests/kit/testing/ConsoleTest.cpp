@@ -391,8 +391,13 @@ TEST_F(ConsoleTest, RunsTheApplicationWhileAPersonReads) {
   int ticks = 0;
   auto countdown = Timer::repeating(1s, [&] { note->setText(std::to_string(60 - ++ticks) + "秒后重发"); });
   auto news = Timer::singleShot(5s, [&] { form->field->setPlaceholder("已到账"); });
+  // The person has begun the line before the news comes and ends it after.
+  auto begun = Timer::singleShot(3s, [&] {
+    const std::string part = "expect 已";
+    ASSERT_EQ(::write(pipeEnds[1], part.data(), part.size()), static_cast<ssize_t>(part.size()));
+  });
   auto typed = Timer::singleShot(8s, [&] {
-    const std::string lines = "expect 已到账\nquit\n";
+    const std::string lines = "到账\nquit\n";
     ASSERT_EQ(::write(pipeEnds[1], lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
   });
   TimePoint start = runtime.now();
@@ -414,6 +419,8 @@ TEST_F(ConsoleTest, RunsTheApplicationWhileAPersonReads) {
   ASSERT_NE(third, std::string::npos) << text;
   EXPECT_NE(text.substr(second, third - second).find("  59秒后重发\n"), std::string::npos) << text;
   EXPECT_NE(text.find("[3] field \"已到账\"", third), std::string::npos) << text;
+  // Under the screen printed again, the prompt holds what had been typed of the line.
+  EXPECT_NE(text.find("\n> expect 已", third), std::string::npos) << text;
   EXPECT_EQ(numberOf("已到账"), 3);
   EXPECT_EQ(text.find("is not on the screen"), std::string::npos) << "the line came after the news";
 }
