@@ -86,11 +86,18 @@ bool isCount(const std::string& text) {
   return digits > 0 && (digits == text.size() || text.substr(digits) == "+");
 }
 
+// How far down the top bar reaches (the status bar and the bar under it), where a
+// screen draws its own.
+constexpr double kTopBarBottom = 64;
+
 // Whether a label may name a control: one in a top bar (the screen's title, the bar's
-// buttons) names only what stands in that bar.
+// buttons), the navigation bar or a bar the screen draws itself, names only what stands
+// in that bar.
 bool mayName(const View& label, const View& control) {
-  auto bar = ancestorOf<NavigationBar>(label);
-  return !bar || control.isDescendantOf(*bar);
+  if (auto bar = ancestorOf<NavigationBar>(label)) return control.isDescendantOf(*bar);
+  // Where they are laid out: a caption scrolled out of sight still stands under its tile.
+  auto placed = [](const View& v) { return v.convertTo(v.bounds(), nullptr); };
+  return placed(label).maxY() > kTopBarBottom || placed(control).minY() < kTopBarBottom;
 }
 
 // Whether a label on a control's row stands before it: it starts left of the control and

@@ -79,6 +79,14 @@ TEST_F(ScreenNamesTest, NamesWhatAPersonSeesOrTheScreenReaderSays) {
          v.addSubview(Label::make({10, 212, 140, 20}, "平台累计投资(元)"));
        },
        {"tile tile"}},
+      {"the title of a top bar the screen draws itself names no picture under the bar",
+       [](View& v) {
+         auto title = Label::make({0, 20, 320, 44}, "添加新商品");
+         title->setTextAlignment(TextAlignment::Center);
+         v.addSubview(title);
+         tapArea(v, {91, 69, 138, 138});
+       },
+       {"tile tile"}},
       {"an icon is named by the caption under its middle",
        [](View& v) {
          tapArea(v, {20, 100, 50, 50});
