@@ -302,6 +302,21 @@ std::string pickerText(PickerView& p) {
   return out;
 }
 
+// The rows a picker offers, each wheel's apart: "rows 北京市, 上海市 | 东城区, 西城区"; a long
+// wheel shows its first rows and how many it has.
+std::string pickerRows(PickerView& p) {
+  constexpr int kShown = 8;
+  std::string out;
+  for (int c = 0; c < p.numberOfComponents(); ++c) {
+    const int rows = p.numberOfRows(c);
+    std::string wheel;
+    for (int r = 0; r < rows && r < kShown; ++r) wheel += (r ? ", " : "") + oneLine(p.titleForRow(r, c));
+    if (rows > kShown) wheel += ", … (" + std::to_string(rows) + " rows)";
+    out += (c ? " | " : "") + wheel;
+  }
+  return out.empty() ? out : "rows " + out;
+}
+
 std::string pathText(IndexPath p) { return std::to_string(p.section) + "." + std::to_string(p.row); }
 
 // What one view's line says after its kind and frame.
@@ -611,6 +626,7 @@ std::vector<Actionable> listActionables(const Window& window) {
       a.kind = Actionable::Kind::Picker;
       a.action = Actionable::Action::Pick;
       a.label = pickerText(*pk);
+      a.state = pickerRows(*pk);
       if (reaches(window, *pk, centre(r))) push(a, v);
     } else if (v->tracesStrokes()) {
       a.kind = Actionable::Kind::Pad;

@@ -139,6 +139,9 @@ std::vector<ScreenWord> screenWords(const Window& window) {
     std::vector<ScreenWord> own;
     if (auto l = dynamic_cast<const Label*>(&v)) {
       own = labelParagraphs(*l);
+      // What the screen reader says of a one-line label stands for what its colour tells
+      // ("+1.03%" for a rise drawn in red).
+      if (!l->accessibilityLabel().empty() && own.size() == 1) own.front().text = l->accessibilityLabel();
     } else if (auto i = dynamic_cast<const ImageView*>(&v)) {
       // A drawing's words each where the drawing prints them (a receipt's captions, each
       // on its row beside the value a label shows there).

@@ -190,6 +190,8 @@ TEST_F(ConsoleTest, ShowsTheScreenWithEveryControlNumbered) {
                                               "button 提醒", "button 照片", "button 联系人", "picker 北京",
                                               "pad pad"}));
   EXPECT_NE(text.find("[3] field \"手机号\" (type)"), std::string::npos) << text;
+  // A picker lists the rows it offers, not only the one it shows.
+  EXPECT_NE(text.find("[8] picker \"北京\" rows 北京, 上海, 广州 (pick)"), std::string::npos) << text;
   EXPECT_EQ(console_->screensShown(), 1) << "help, expect and quit change nothing";
 }
 

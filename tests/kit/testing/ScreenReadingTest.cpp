@@ -72,6 +72,14 @@ TEST_F(ScreenReadingTest, ReadsByPlaceOnLinesWithoutWhatIsCovered) {
          v.addSubview(sheet);
        },
        {"意见反馈", "联系客服"}},
+      {"a rise told only by colour is read as the screen reader says it",
+       [](View& v) {
+         labelAt(v, {10, 100, 80, 20}, "泰山信息");
+         auto change = labelAt(v, {200, 100, 80, 20}, "1.03%", TextAlignment::Right);
+         change->setTextColor(Color::rgb(230, 0, 0));
+         change->setAccessibilityLabel("+1.03%");
+       },
+       {"泰山信息 +1.03%"}},
       {"words under a see-through dim still show",
        [](View& v) {
          labelAt(v, {10, 100, 100, 20}, "首页");
