@@ -19,16 +19,6 @@ namespace kit {
 
 namespace {
 
-// Where a label's text stands inside its box, as the screen draws it: the lines centred
-// in the box's height, each placed by the label's alignment.
-double wordsAlignedX(TextAlignment a, double left, double width, double lineWidth) {
-  switch (a) {
-    case TextAlignment::Center: return left + (width - lineWidth) / 2;
-    case TextAlignment::Right: return left + width - lineWidth;
-    default: return left;
-  }
-}
-
 // The paragraphs of a text, split where it breaks its line ("\r\n", "\r" or "\n").
 std::vector<std::string> paragraphsOf(std::string_view text) {
   std::vector<std::string> out(1);
@@ -72,7 +62,7 @@ std::vector<ScreenWord> labelParagraphs(const Label& l) {
     widest = std::min(widest, b.width());
     const double height = static_cast<double>(lines.size()) * step;
     if (!paragraph.empty())
-      out.push_back({paragraph, Rect{wordsAlignedX(l.textAlignment(), b.minX(), b.width(), widest), y, widest, height}});
+      out.push_back({paragraph, Rect{alignedLineX(l.textAlignment(), b.minX(), b.width(), widest), y, widest, height}});
     y += height;
   }
   return out;
@@ -102,6 +92,14 @@ bool coversBehind(const View& v) {
 }
 
 }  // namespace
+
+double alignedLineX(TextAlignment alignment, double left, double width, double lineWidth) {
+  switch (alignment) {
+    case TextAlignment::Center: return left + (width - lineWidth) / 2;
+    case TextAlignment::Right: return left + width - lineWidth;
+    default: return left;
+  }
+}
 
 ScreenCovers::ScreenCovers(const Window& window) {
   std::function<void(const View&)> visit = [&](const View& v) {
@@ -149,7 +147,7 @@ std::vector<ScreenWord> screenWords(const Window& window) {
       const Rect b = v.bounds();
       for (const Artwork::Lettering& line : artwork.lettering(name, b.size)) {
         const double width = TextMetrics::width(line.text, line.font);
-        own.push_back({line.text, Rect{b.minX() + wordsAlignedX(line.alignment, line.origin.x, 0, width),
+        own.push_back({line.text, Rect{b.minX() + alignedLineX(line.alignment, line.origin.x, 0, width),
                                        b.minY() + line.origin.y, width, line.font.lineHeight()}});
       }
       if (own.empty()) own.push_back({artwork.words(name), b});

@@ -4,6 +4,7 @@
 // where they are drawn (top to bottom, left to right), the words that stand side by side
 // on one line, and without what an opaque view in front of them covers.
 #include "kit/gfx/Geometry.h"
+#include "kit/ui/TextStyle.h"
 
 #include <map>
 #include <string>
@@ -50,6 +51,10 @@ std::vector<ScreenWord> screenWords(const Window& window);
 std::vector<std::string> readingLines(std::vector<ScreenWord> words);
 // The window's words in reading order, one entry a line.
 std::vector<std::string> windowWords(const Window& window);
+
+// Where a line of text that wide starts in a box from left, by its alignment: as the
+// screen draws a label's lines, and as the reader places them.
+double alignedLineX(TextAlignment alignment, double left, double width, double lineWidth);
 
 // A text as the console prints it, on one line: each line break ("\r\n", "\r" or "\n")
 // becomes a single space, the console's one separator, so a text that breaks its line
