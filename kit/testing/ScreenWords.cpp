@@ -189,9 +189,19 @@ std::vector<std::string> readingLines(std::vector<ScreenWord> words) {
                      [](const ScreenWord& a, const ScreenWord& b) { return a.place.minX() < b.place.minX(); });
     std::string text;
     for (size_t i = 0; i < line.size(); ++i) {
-      // Words drawn edge to edge read as one ("-100" and ".00" of one amount); others
-      // stand a space apart.
-      const bool touching = i > 0 && std::abs(line[i].place.minX() - line[i - 1].place.maxX()) <= 1.0;
+      // Words drawn edge to edge read as one ("-100" and ".00" of one amount, "3" and
+      // "个月"), and so do parts of one figure closer than a quarter of a line's height where
+      // one part ends or starts with its punctuation ("25" and its small "%"); other words
+      // stand a space apart (a caption close before its value).
+      const double gap = i > 0 ? line[i].place.minX() - line[i - 1].place.maxX() : 0;
+      const double close = std::max(1.0, std::min(line[i].place.height(), line[i - (i > 0)].place.height()) / 4);
+      auto figurePart = [](char c) { return std::string_view(".,%:/-+").find(c) != std::string_view::npos; };
+      const std::string before = i > 0 ? trimWhitespace(line[i - 1].text) : std::string();
+      const std::string after = trimWhitespace(line[i].text);
+      const bool touching =
+          i > 0 && gap >= -1 &&
+          (gap <= 1 || (gap <= close && !before.empty() && !after.empty() &&
+                        (figurePart(before.back()) || figurePart(after.front()))));
       if (i > 0 && !touching) text += ' ';
       text += trimWhitespace(line[i].text);
     }

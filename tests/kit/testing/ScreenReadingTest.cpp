@@ -44,11 +44,11 @@ TEST_F(ScreenReadingTest, ReadsByPlaceOnLinesWithoutWhatIsCovered) {
        {"-100.00"}},
       {"words side by side stand a space apart, left to right",
        [](View& v) {
-         labelAt(v, {200, 100, 40, 20}, "%");
+         labelAt(v, {193, 100, 40, 20}, "%", TextAlignment::Left, 14);  // 3 points after "25"
          labelAt(v, {150, 100, 40, 20}, "25", TextAlignment::Right);
          labelAt(v, {10, 100, 60, 20}, "还剩");
        },
-       {"还剩 25 %"}},
+       {"还剩 25%"}},
       {"captions of one label each beside the value on their row",
        [](View& v) {
          labelAt(v, {10, 100, 80, 62}, "授权码\n凭证号\n批次号")->setNumberOfLines(0);
