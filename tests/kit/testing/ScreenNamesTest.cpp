@@ -97,9 +97,7 @@ TEST_F(ScreenNamesTest, NamesWhatAPersonSeesOrTheScreenReaderSays) {
        {"tile 个人中心"}},
   };
   for (const NameCase& c : cases) {
-    for (auto s : std::vector(content->subviews())) s->removeFromSuperview();
-    c.build(*content);
-    window->layoutIfNeeded();
+    buildAnew(c.build);
     std::vector<std::string> names;
     for (const Actionable& a : listActionables(*window)) names.push_back(toString(a.kind) + (" " + a.label));
     EXPECT_EQ(names, c.names) << c.what;

@@ -90,9 +90,7 @@ TEST_F(ScreenReadingTest, ReadsByPlaceOnLinesWithoutWhatIsCovered) {
        {"首页"}},
   };
   for (const ReadingCase& c : cases) {
-    for (auto s : std::vector(content->subviews())) s->removeFromSuperview();
-    c.build(*content);
-    window->layoutIfNeeded();
+    buildAnew(c.build);
     EXPECT_EQ(windowWords(*window), c.lines) << c.what;
   }
 }
