@@ -27,7 +27,9 @@ std::vector<kit::ConsoleCommand> outageConsoleCommands(std::string paymentOutage
     } else if (!std::filesystem::remove(file, error) && error) {
       return kit::ActionResult::failed("cannot remove " + file + ": " + error.message());
     }
-    return kit::ActionResult::done();
+    return kit::ActionResult::done(arguments[0] == "down"
+                                       ? "the " + arguments[1] + " service is down: its requests go unanswered"
+                                       : "the " + arguments[1] + " service is up again");
   };
   return {service};
 }

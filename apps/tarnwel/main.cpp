@@ -104,6 +104,8 @@ int main(int argc, char** argv) {
       partnerOutage = value;
     } else if (arg == "--log") {
       logFile = value;
+      // The run's own folder: a shot without a file name goes beside its log.
+      options.console.runFolder = std::filesystem::absolute(logFile).parent_path();
     } else if (arg == "--home") {
       options.home = value;
     } else if (arg == "--resources") {

@@ -26,6 +26,8 @@
 #include "kit/ui/WebView.h"
 #include "kit/ui/Window.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -55,7 +57,8 @@ constexpr const char* kHelp =
     "  back                  tap the screen's back button\n"
     "  wait SECONDS [TEXT]   let time pass; with TEXT, only until TEXT is on the screen (fails when it\n"
     "                        has not come by then)\n"
-    "  shot [FILE]           save a picture of the screen (PNG)\n"
+    "  shot [FILE]           save a picture of the screen (PNG); without FILE, into the shots folder\n"
+    "                        or the run's own, never the working folder\n"
     "  photo FILE            give the waiting image picker the picture in FILE (PNG or JPEG)\n"
     "  contact NAME NUMBER   give the waiting contacts picker a person with that phone number\n"
     "  crop                  accept the waiting image cropper's frame (the largest centred one)\n"
@@ -293,7 +296,7 @@ ConsoleOutcome Console::runLines(const std::function<std::optional<std::string>(
   if (!settled || !shown) {
     std::string why = !settled ? settled.reason : shown.reason;
     if (options_.script) return {false, 0, options_.source + ": at the start: " + why, undrawnPictures()};
-    out_ << why << "\n";
+    out_ << printable(why) << "\n";
   }
   int number = 0;
   while (!quit_) {
@@ -306,17 +309,18 @@ ConsoleOutcome Console::runLines(const std::function<std::optional<std::string>(
     const std::string& line = *next;
     ++number;
     std::string command = trim(line);
-    if (options_.script && !command.empty() && command[0] != '#') out_ << "> " << echoed(command) << "\n";
+    if (options_.script && !command.empty() && command[0] != '#') out_ << "> " << printable(echoed(command)) << "\n";
     ActionResult r = execute(command);
     if (!r) {
       if (options_.script) {
-        out_ << "stopped: " << r.reason << "\n" << std::flush;
-        return {false, number, options_.source + ":" + std::to_string(number) + ": " + command + ": " + r.reason,
+        out_ << "stopped: " << printable(r.reason) << "\n" << std::flush;
+        return {false, number,
+                printable(options_.source + ":" + std::to_string(number) + ": " + command + ": " + r.reason),
                 undrawnPictures()};
       }
-      out_ << r.reason << "\n";
+      out_ << printable(r.reason) << "\n";
     } else if (!r.reason.empty()) {
-      out_ << "(" << r.reason << ")\n";
+      out_ << "(" << printable(r.reason) << ")\n";
     }
   }
   out_ << std::flush;
@@ -392,8 +396,13 @@ ActionResult Console::dispatch(const std::vector<Token>& words) {
   if (command == "pick") return pick(words);
   if (command == "scroll") return scroll(words);
   if (command == "swipe") return swipe(words);
+  // Commands without arguments refuse a word they would otherwise ignore ("quit now").
+  if ((command == "tree" || command == "quit" || command == "exit" || command == "back" || command == "cancel" ||
+       command == "crop" || command == "help" || command == "?") &&
+      words.size() > 1)
+    return ActionResult::failed(words[0].text + " takes no words after it");
   if (command == "tree") {
-    out_ << driver_.dumpText();
+    out_ << printable(driver_.dumpText());
     return ActionResult::done();
   }
   if (command == "back") return back();
@@ -518,9 +527,15 @@ std::optional<std::string> Console::awaitLine(ConsoleInput& input) {
     loop.runUntil([&slept] { return std::exchange(slept, true); }, limit);
   };
   for (;;) {
-    if (auto line = input.take()) return line;
+    if (auto line = input.take()) {
+      // Typed on a terminal read here: the line as it stands, then its end.
+      if (input.echoedHere()) out_ << "\r\x1b[K> " << printable(*line) << "\n" << std::flush;
+      return line;
+    }
     if (input.ended()) return std::nullopt;
-    const bool changing = lookAgain();
+    if (input.echoedHere() && input.takeEdited())
+      out_ << "\r\x1b[K> " << printable(input.pending()) << std::flush;
+    const bool changing = lookAgain(&input);
     if (!runtime.isVirtual()) {
       // Work on its way is looked at again soon.
       sleep(changing ? kLookAgainWhileChanging : std::chrono::hours(1));
@@ -534,7 +549,7 @@ std::optional<std::string> Console::awaitLine(ConsoleInput& input) {
   }
 }
 
-bool Console::lookAgain() {
+bool Console::lookAgain(const ConsoleInput* input) {
   // On the real clock the work queues hand their results over by themselves; nothing
   // here waits for them, so a line typed meanwhile is not held up.
   Runtime& runtime = Runtime::current();
@@ -546,7 +561,8 @@ bool Console::lookAgain() {
   if (endPageLoads(driver_)) return true;
   if (readingOf(screenText()) == readingOf(shownText_)) return false;
   show();
-  out_ << "> " << std::flush;
+  // The prompt again, with what the person had typed of the line, so nothing runs unseen.
+  out_ << "> " << (input ? printable(input->pending()) : std::string()) << std::flush;
   return false;
 }
 
@@ -577,7 +593,16 @@ std::string Console::screenText() const {
   std::string text = driver_.dumpWords();
   // A field can have the keyboard without being listed (one kept out of sight behind
   // a drawn PIN box): say where typing goes.
-  if (auto field = keyboardField(driver_)) text += "Keyboard up: keys TEXT types into " + describe(*field) + "\n";
+  if (auto field = keyboardField(driver_)) {
+    // Named as the list names it, never by its class or frame.
+    std::string where = "a field kept out of sight";
+    for (const Actionable& a : driver_.actionables())
+      if (a.view.lock() == field) {
+        where = named(a);
+        break;
+      }
+    text += "Keyboard up: keys TEXT types into " + where + "\n";
+  }
   if (DeviceServices::exists()) {
     auto pending = DeviceServices::current().pending();
     if (!pending.empty()) text += "Waiting for an answer:\n";
@@ -595,7 +620,8 @@ ActionResult Console::show() {
   for (auto& name : driver_.undrawnPictures()) undrawn_.emplace(name, screens_);
   shownToast_ = Toast::shown();
   shownText_ = screenText();
-  out_ << "\n=== Screen " << screens_ << " ===\n" << shownText_ << std::flush;
+  // What the application shows may hold control bytes: they are shown, never sent.
+  out_ << "\n=== Screen " << screens_ << " ===\n" << printable(shownText_) << std::flush;
   if (options_.shots.empty()) return ActionResult::done();
   std::error_code ec;
   std::filesystem::create_directories(options_.shots, ec);
@@ -995,7 +1021,11 @@ ActionResult Console::shot(const std::vector<Token>& words) {
   } else {
     char name[32];
     std::snprintf(name, sizeof name, "shot-%03d.png", ++shotCount_);
-    path = options_.shots.empty() ? std::filesystem::path(name) : options_.shots / name;
+    std::filesystem::path folder = !options_.shots.empty()       ? options_.shots
+                                   : !options_.runFolder.empty() ? options_.runFolder
+                                                                 : std::filesystem::temp_directory_path() /
+                                                                       ("tarnwel-shots-" + std::to_string(::getpid()));
+    path = folder / name;
   }
   if (path.has_parent_path()) {
     std::error_code ec;

@@ -69,6 +69,10 @@ struct ConsoleOptions {
   std::filesystem::path baseFolder{};
   // A PNG of every screen shown is written here as 001.png, 002.png...; empty: none.
   std::filesystem::path shots{};
+  // The run's own folder (where its log goes): `shot` without a file name writes there
+  // when no shots folder is given; empty: a folder of the run's own under the system's
+  // temporary folder. Never the working folder.
+  std::filesystem::path runFolder{};
   // Work the screen waits for that ends off the clock: replies on their way.
   std::function<bool()> awaitingReplies{};
   // Something on the clock a person waits out before acting: a launch picture.
@@ -136,7 +140,7 @@ private:
   std::optional<std::string> awaitLine(ConsoleInput& input);
   // Runs what fell due and, once the screen has settled, shows it again when what a
   // person reads on it changed. True while it is still changing.
-  bool lookAgain();
+  bool lookAgain(const ConsoleInput* input = nullptr);
   // How often a screen still changing is looked at again while a person reads.
   static constexpr Duration kLookAgainWhileChanging = std::chrono::milliseconds(20);
   // The screen as show() prints it, and that text with its numbers left out.

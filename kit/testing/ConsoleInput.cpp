@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +20,19 @@ std::unique_ptr<ConsoleInput> ConsoleInput::fromDescriptor(int descriptor) {
 }
 
 ConsoleInput::ConsoleInput(int descriptor) : descriptor_(descriptor) {
+  if (::isatty(descriptor)) {
+    auto saved = std::make_unique<termios>();
+    if (::tcgetattr(descriptor, saved.get()) == 0) {
+      termios raw = *saved;
+      raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+      raw.c_cc[VMIN] = 1;
+      raw.c_cc[VTIME] = 0;
+      if (::tcsetattr(descriptor, TCSANOW, &raw) == 0) {
+        editing_ = true;
+        saved_ = std::move(saved);
+      }
+    }
+  }
   if (::pipe2(stopPipe_, O_CLOEXEC) != 0) stopPipe_[0] = stopPipe_[1] = -1;
   watcher_ = std::thread([this] { watch(); });
 }
@@ -35,6 +49,31 @@ ConsoleInput::~ConsoleInput() {
   watcher_.join();
   for (int end : stopPipe_)
     if (end >= 0) ::close(end);
+  if (saved_) ::tcsetattr(descriptor_, TCSANOW, saved_.get());
+}
+
+std::string ConsoleInput::pending() const {
+  const size_t end = buffer_.rfind('\n');
+  return end == std::string::npos ? buffer_ : buffer_.substr(end + 1);
+}
+
+void ConsoleInput::addEdited(std::string_view bytes) {
+  for (char c : bytes) {
+    const size_t start = buffer_.rfind('\n') == std::string::npos ? 0 : buffer_.rfind('\n') + 1;
+    if (c == '\x7f' || c == '\b') {
+      // The last character, all of its UTF-8 bytes.
+      size_t at = buffer_.size();
+      while (at > start && (static_cast<unsigned char>(buffer_[at - 1]) & 0xC0) == 0x80) --at;
+      if (at > start) buffer_.erase(at - 1);
+    } else if (c == '\x15') {
+      buffer_.erase(start);
+    } else if (c == '\x04') {
+      if (buffer_.size() == start) ended_ = true;
+    } else {
+      buffer_ += c == '\r' ? '\n' : c;
+    }
+  }
+  edited_ = true;
 }
 
 void ConsoleInput::wakeWhenReadable(std::function<void()> wake) {
@@ -101,7 +140,8 @@ bool ConsoleInput::readAvailable() {
     ended_ = true;
     return true;
   }
-  buffer_.append(chunk, static_cast<size_t>(got));
+  if (editing_) addEdited(std::string_view(chunk, static_cast<size_t>(got)));
+  else buffer_.append(chunk, static_cast<size_t>(got));
   return true;
 }
 

@@ -3,6 +3,12 @@
 // standard input, a pipe). Lines are read on the main thread, only what is there already,
 // so the console never blocks on the person: it turns the run loop meanwhile, and a small
 // watcher wakes the loop when something comes to read, as a reply or a timer would.
+//
+// From a terminal the line is edited here rather than by the terminal, so that the console
+// always knows what has been typed of it (and can draw it again under a screen printed
+// meanwhile): the terminal neither echoes nor edits while it is read (it is put back as it
+// was at the end), backspace takes the last character back, Ctrl-U the whole line, and
+// Ctrl-D on an empty line ends the input.
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -10,6 +16,9 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+
+struct termios;
 
 namespace kit {
 
@@ -27,6 +36,12 @@ public:
   std::optional<std::string> take();
   // The input has ended and every line of it has been taken.
   bool ended() const { return ended_ && buffer_.empty(); }
+  // What has come of the line not finished yet.
+  std::string pending() const;
+  // Whether the console echoes what is typed (a terminal read here), and whether the
+  // unfinished line changed since last asked.
+  bool echoedHere() const { return editing_; }
+  bool takeEdited() { return std::exchange(edited_, false); }
 
   // Calls wake, once, from the watcher's thread, as soon as something can be read (at
   // once when something already can). An empty wake takes the last one back: once this
@@ -39,9 +54,16 @@ private:
   bool readAvailable();
   void watch();
 
+  // Adds bytes read from a terminal, carrying out its editing keys.
+  void addEdited(std::string_view bytes);
+
   const int descriptor_;
   std::string buffer_;
   bool ended_ = false;
+  bool editing_ = false;
+  bool edited_ = false;
+  // The terminal's settings before it was read here, put back at the end.
+  std::unique_ptr<struct termios> saved_;
 
   // The watcher: sleeps until asked, then until the descriptor can be read or it is
   // stopped (a byte on stopPipe_).

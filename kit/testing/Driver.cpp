@@ -1,6 +1,7 @@
 #include "kit/testing/Driver.h"
 
 #include "kit/core/Runtime.h"
+#include "kit/core/Text.h"
 #include "kit/gfx/ImageCodec.h"
 #include "kit/gfx/TextMetrics.h"
 #include "kit/ui/ActionSheet.h"
@@ -258,6 +259,8 @@ ActionResult Driver::focus(View& v) {
 }
 
 ActionResult Driver::type(View& v, std::string_view text) {
+  // A field takes text, not bytes that are none: nothing of it is typed.
+  if (!isValidUtf8(text)) return ActionResult::failed("the text is not valid UTF-8; nothing was typed");
   if (auto r = focus(v); !r) return r;
   Editable e = editableOf(v);
   auto keep = e.view()->shared_from_this();

@@ -13,6 +13,7 @@
 #include "kit/ui/Gesture.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/NavigationBar.h"
 #include "kit/ui/PageControl.h"
 #include "kit/ui/PickerView.h"
 #include "kit/ui/ProgressView.h"
@@ -65,21 +66,38 @@ std::shared_ptr<T> ancestorOf(const View& v) {
   return nullptr;
 }
 
-// The texts of the visible labels below a view, the first few, joined.
-std::string innerText(const View& v, size_t count = 2) {
+// The texts of the visible labels below a view that nothing in front covers (a row's
+// delete button under its content is not read), the first few, joined.
+std::string innerText(const View& v, const ScreenCovers& covers, size_t count = 2) {
   std::string out;
   size_t n = 0;
-  for (auto& s : visibleViews(v, [&](const View& x) { return &x != &v && !shownText(x).empty(); })) {
+  for (auto& s : visibleViews(v, [&](const View& x) { return &x != &v && !shownText(x).empty() && !covers.hides(x); })) {
     if (n++ == count) break;
     out += (out.empty() ? "" : " ") + shownText(*s);
   }
   return out;
 }
 
-std::string innerImage(const View& v) {
-  for (auto& s : visibleViews(v, [](const View& x) { return dynamic_cast<const ImageView*>(&x) != nullptr; }))
-    if (auto name = static_cast<const ImageView&>(*s).currentImage().name; !name.empty()) return name;
-  return {};
+// Whether a text is a bare count ("3", "99+"): a badge on a picture, not its name.
+bool isCount(const std::string& text) {
+  if (text.empty()) return false;
+  size_t digits = 0;
+  while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
+  return digits > 0 && (digits == text.size() || text.substr(digits) == "+");
+}
+
+// How far down the top bar reaches (the status bar and the bar under it), where a
+// screen draws its own.
+constexpr double kTopBarBottom = 64;
+
+// Whether a label may name a control: one in a top bar (the screen's title, the bar's
+// buttons), the navigation bar or a bar the screen draws itself, names only what stands
+// in that bar.
+bool mayName(const View& label, const View& control) {
+  if (auto bar = ancestorOf<NavigationBar>(label)) return control.isDescendantOf(*bar);
+  // Where they are laid out: a caption scrolled out of sight still stands under its tile.
+  auto placed = [](const View& v) { return v.convertTo(v.bounds(), nullptr); };
+  return placed(label).maxY() > kTopBarBottom || placed(control).minY() < kTopBarBottom;
 }
 
 // Whether a label on a control's row stands before it: it starts left of the control and
@@ -130,7 +148,7 @@ std::string besideLabel(const View& v, const std::vector<std::shared_ptr<View>>&
   const View* best = nullptr;
   double bestDistance = 1e300;
   for (auto& l : labels) {
-    if (l->isDescendantOf(v) || v.isDescendantOf(*l)) continue;
+    if (l->isDescendantOf(v) || v.isDescendantOf(*l) || !mayName(*l, v)) continue;
     const Rect lf = visibleRect(*l);
     const bool sameRow = lf.midY() > f.minY() && lf.midY() < f.maxY();
     double distance = 1e300;
@@ -178,14 +196,6 @@ std::string wordsJustRightOf(const View& v, const std::vector<std::shared_ptr<Vi
   return best;
 }
 
-// Whether a text is a bare count ("3", "99+"): a badge on a picture, not its name.
-bool isCount(const std::string& text) {
-  if (text.empty()) return false;
-  size_t digits = 0;
-  while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
-  return digits > 0 && (digits == text.size() || text.substr(digits) == "+");
-}
-
 // Whether a is drawn before b (so b, where they overlap, is in front): by their places
 // under the nearest view that holds both. A view is drawn before what it holds.
 bool drawnBefore(const View& a, const View& b) {
@@ -218,7 +228,8 @@ std::string captionOf(const View& control, const std::vector<std::shared_ptr<Vie
   const View* best = nullptr;
   double bestDistance = 1e300;
   for (auto& l : labels) {
-    if (isPartOfParent(*l) || l->isDescendantOf(control)) continue;
+    // A count (a badge, the bag's number of pieces) is no caption.
+    if (isPartOfParent(*l) || l->isDescendantOf(control) || !mayName(*l, control) || isCount(shownText(*l))) continue;
     bool ownedElsewhere = false;
     for (auto a = l->superview(); a && !ownedElsewhere; a = a->superview())
       if (a.get() != &control && dynamic_cast<const Control*>(a.get())) ownedElsewhere = true;
@@ -232,10 +243,11 @@ std::string captionOf(const View& control, const std::vector<std::shared_ptr<Vie
       if (!drawnBefore(control, *l)) continue;
       distance = 0;
     } else {
-      // Directly under it: the caption's middle stands under the control, as an icon's
-      // name does (a wide hint line that merely starts under the control is not its name).
+      // Directly under it: the caption's middle stands under the control's middle, as an
+      // icon's name does (a wide hint line that merely starts under the control, or a
+      // neighbour's caption under one side of a banner, is not its name).
       bool under = lf.minY() >= f.maxY() - 4 && lf.minY() <= f.maxY() + 20;
-      bool centred = std::abs(lf.midX() - f.midX()) <= f.width() / 2 + 2;
+      bool centred = std::abs(lf.midX() - f.midX()) <= std::min(f.width() / 2, std::max(f.width() / 5, 10.0)) + 2;
       if (!under || !centred) continue;
       distance = 1 + std::abs(lf.minY() - f.maxY()) + std::abs(lf.midX() - f.midX()) / 10;
     }
@@ -288,6 +300,21 @@ std::string pickerText(PickerView& p) {
     out += (c ? "|" : "") + (row >= 0 ? p.titleForRow(row, c) : std::string{});
   }
   return out;
+}
+
+// The rows a picker offers, each wheel's apart: "rows 北京市, 上海市 | 东城区, 西城区"; a long
+// wheel shows its first rows and how many it has.
+std::string pickerRows(PickerView& p) {
+  constexpr int kShown = 8;
+  std::string out;
+  for (int c = 0; c < p.numberOfComponents(); ++c) {
+    const int rows = p.numberOfRows(c);
+    std::string wheel;
+    for (int r = 0; r < rows && r < kShown; ++r) wheel += (r ? ", " : "") + oneLine(p.titleForRow(r, c));
+    if (rows > kShown) wheel += ", … (" + std::to_string(rows) + " rows)";
+    out += (c ? " | " : "") + wheel;
+  }
+  return out.empty() ? out : "rows " + out;
 }
 
 std::string pathText(IndexPath p) { return std::to_string(p.section) + "." + std::to_string(p.row); }
@@ -419,6 +446,7 @@ const char* toString(Actionable::Kind kind) {
     case Actionable::Kind::AlertButton: return "alert button";
     case Actionable::Kind::SheetButton: return "sheet button";
     case Actionable::Kind::Pad: return "pad";
+    case Actionable::Kind::TickBox: return "tick box";
   }
   return "?";
 }
@@ -437,9 +465,11 @@ const char* toString(Actionable::Action action) {
 
 std::vector<Actionable> listActionables(const Window& window) {
   std::vector<Actionable> out;
-  const auto labels = visibleViews(window, [](const View& x) {
+  // What a person sees: words something opaque in front covers name nothing.
+  const ScreenCovers covers(window);
+  const auto labels = visibleViews(window, [&](const View& x) {
     auto l = dynamic_cast<const Label*>(&x);
-    return l && !l->text().empty();
+    return l && !l->text().empty() && !covers.hides(x);
   });
   // Read only when a control needs them: labels cut away by clipping, and the artwork.
   std::optional<std::vector<std::shared_ptr<View>>> shownLabels;
@@ -493,7 +523,13 @@ std::vector<Actionable> listActionables(const Window& window) {
         a.label = dialog->buttonTitle(index);
       } else {
         a.label = b->currentTitle();
-        if (a.label.empty()) a.label = innerText(*b);
+        // A count laid on a picture (the bag's pieces) is a badge: the button goes by what
+        // the picture is, the count after it.
+        std::string badge;
+        if (a.label.empty()) {
+          std::string inner = innerText(*b, covers);
+          (isCount(inner) ? badge : a.label) = std::move(inner);
+        }
         if (a.label.empty()) a.label = b->accessibilityLabel();
         if (a.label.empty()) a.label = wordsOf(*b);
         // A button's picture with a name of its own (the back arrow's "返回") goes by it
@@ -508,9 +544,17 @@ std::vector<Actionable> listActionables(const Window& window) {
             return (t && !t->currentTitle().empty()) || (dynamic_cast<const Label*>(&x) && !shownText(x).empty());
           });
           a.label = wordsJustRightOf(*b, worded);
+          // Its words belong to it and to the link beside it alike: the kind and the mark
+          // tell them apart.
+          if (!a.label.empty()) {
+            a.kind = Actionable::Kind::TickBox;
+            a.state = b->isSelected() ? "ticked" : "not ticked";
+          }
         }
-        if (a.label.empty()) a.label = b->currentImage().name;
-        if (a.label.empty()) a.label = b->tag() ? "#" + std::to_string(b->tag()) : "button";
+        if (a.state.empty() && b->isSelected()) a.state = "selected";
+        if (!badge.empty()) a.label = a.label.empty() ? badge : a.label + " " + badge;
+        // Never a picture file's name, a tag or a frame: a person sees none of them.
+        if (a.label.empty()) a.label = "button";
       }
       if (reaches(window, *b, centre(r))) push(a, v);
     } else if (auto f = std::dynamic_pointer_cast<TextField>(v)) {
@@ -537,7 +581,10 @@ std::vector<Actionable> listActionables(const Window& window) {
       a.kind = Actionable::Kind::Switch;
       a.enabled = sw->isEnabled();
       a.label = rowLabel(*sw);
-      if (a.label.empty()) a.label = sw->tag() ? "#" + std::to_string(sw->tag()) : "switch";
+      if (a.label.empty()) a.label = besideLabel(*sw, labels, controlPlaces());
+      if (a.label.empty()) a.label = sw->accessibilityLabel();
+      if (a.label.empty()) a.label = "switch";
+      a.state = sw->isOn() ? "on" : "off";
       if (reaches(window, *sw, centre(r))) push(a, v);
     } else if (auto sc = std::dynamic_pointer_cast<SegmentedControl>(v)) {
       int n = sc->segmentCount();
@@ -551,6 +598,7 @@ std::vector<Actionable> listActionables(const Window& window) {
         s.frame = seg;
         s.index = i;
         s.label = sc->titleAt(i);
+        if (sc->selectedIndex() == i) s.state = "selected";
         s.enabled = sc->isEnabled() && sc->isSegmentEnabled(i);
         push(s, v);
       }
@@ -563,29 +611,43 @@ std::vector<Actionable> listActionables(const Window& window) {
       a.row = *path;
       a.list = table;
       a.enabled = table->allowsSelection();
-      a.label = innerText(*cell);
+      if (cell->accessoryKind() == AccessoryKind::Checkmark) a.state = "checked";
+      else if (cell->isSelected()) a.state = "selected";
+      a.label = innerText(*cell, covers);
+      if (a.label.empty()) a.label = cell->accessibilityLabel();
+      // A row that is one picture (a banner) goes by what the screen reader calls it.
+      if (a.label.empty())
+        for (auto& s : visibleViews(*cell, [](const View& x) { return !x.accessibilityLabel().empty(); }))
+          if (a.label.empty()) a.label = s->accessibilityLabel();
+      if (a.label.empty()) a.label = wordsOf(*cell);
       if (a.label.empty()) a.label = "row " + pathText(*path);
       push(a, v);
     } else if (auto pk = std::dynamic_pointer_cast<PickerView>(v)) {
       a.kind = Actionable::Kind::Picker;
       a.action = Actionable::Action::Pick;
       a.label = pickerText(*pk);
+      a.state = pickerRows(*pk);
       if (reaches(window, *pk, centre(r))) push(a, v);
     } else if (v->tracesStrokes()) {
       a.kind = Actionable::Kind::Pad;
       a.action = Actionable::Action::Draw;
-      a.label = describe(*v);
+      a.label = v->accessibilityLabel();
+      if (a.label.empty()) a.label = innerText(*v, covers);
+      if (a.label.empty()) a.label = captionOf(*v, labels);
+      if (a.label.empty()) a.label = besideLabel(*v, labels, controlPlaces());
+      if (a.label.empty()) a.label = "pad";
       if (reaches(window, *v, centre(r))) push(a, v);
     } else if (!dynamic_cast<Control*>(v.get()) && hasTapGesture(*v)) {
       a.kind = Actionable::Kind::Tile;
       a.label = shownText(*v);
+      // A picture with only a count on it (unread messages, the bag's pieces) is called by
+      // what the picture is, with the count after it.
+      std::string badge;
       if (a.label.empty()) {
-        // A picture with only a count on it (unread messages) is called by what the picture
-        // is, with the count after it.
-        const std::string inner = innerText(*v);
-        const std::string called = dynamic_cast<const ImageView*>(v.get()) ? wordsOf(*v, true) : std::string{};
-        a.label = !called.empty() && isCount(inner) ? called + " " + inner : inner;
+        std::string inner = innerText(*v, covers);
+        (isCount(inner) ? badge : a.label) = std::move(inner);
       }
+      if (a.label.empty()) a.label = v->accessibilityLabel();
       if (a.label.empty()) a.label = wordsOf(*v);
       // A tappable picture that is the tile itself (a help mark in a bar) goes by what a
       // person calls it rather than by a label that merely sits under it.
@@ -607,8 +669,8 @@ std::vector<Actionable> listActionables(const Window& window) {
              }))
           if (a.label.empty()) a.label = wordsOf(*p);
       if (a.label.empty()) a.label = besideLabel(*v, labels, controlPlaces());
-      if (a.label.empty()) a.label = innerImage(*v);
-      if (a.label.empty()) a.label = describe(*v);
+      if (!badge.empty()) a.label = a.label.empty() ? badge : a.label + " " + badge;
+      if (a.label.empty()) a.label = "tile";
       if (reachesItself(window, *v, centre(r))) push(a, v);
     }
   }
@@ -637,6 +699,7 @@ void dumpActions(const std::vector<Actionable>& actions, std::ostringstream& out
   for (auto& a : actions) {
     out << "  [" << a.number << "] " << toString(a.kind) << " " << inQuotes(a.label);
     if (!a.value.empty()) out << " holds " << inQuotes(a.value);
+    if (!a.state.empty()) out << " " << a.state;
     if (a.kind == Actionable::Kind::Row) out << " at " << pathText(a.row);
     out << " (" << toString(a.action) << ")" << (a.enabled ? "" : " disabled") << "\n";
   }
@@ -654,57 +717,6 @@ std::string dumpText(const Window& window) {
   dumpTree(window, 0, numbers, out);
   dumpActions(actions, out);
   return out.str();
-}
-
-namespace {
-
-// Whether nothing shows through the view where it stands: an opaque background, at full
-// strength through every view it is in.
-bool coversWhatIsBehind(const View& v) {
-  if (v.backgroundColor().alpha < 0.99) return false;
-  for (const View* a = &v; a; a = a->superview().get())
-    if (a->alpha() < 0.99) return false;
-  return true;
-}
-
-}  // namespace
-
-std::vector<std::string> windowWords(const Window& window) {
-  std::vector<std::string> lines;
-  const Artwork artwork = Runtime::exists() ? Artwork(Runtime::current().bundle().folder() / "artwork") : Artwork();
-  // Every visible view in drawing order: a view drawn later that covers a word's whole
-  // place hides it (a list in front of another, a box over the screen).
-  const auto drawn = visibleViews(window, [](const View&) { return true; });
-  std::vector<std::pair<size_t, Rect>> covers;
-  for (size_t i = 0; i < drawn.size(); ++i)
-    if (coversWhatIsBehind(*drawn[i])) covers.emplace_back(i, visibleRect(*drawn[i]));
-  auto hidden = [&](size_t at) {
-    const Rect place = visibleRect(*drawn[at]);
-    for (const auto& [i, rect] : covers)
-      if (i > at && !drawn[i]->isDescendantOf(*drawn[at]) && rect.intersection(place) == place) return true;
-    return false;
-  };
-  for (size_t at = 0; at < drawn.size(); ++at) {
-    const View& v = *drawn[at];
-    const bool worded = dynamic_cast<const Label*>(&v) || dynamic_cast<const TextView*>(&v) ||
-                        dynamic_cast<const ImageView*>(&v);
-    if (!worded) continue;
-    std::string words = shownText(v);
-    if (auto i = dynamic_cast<const ImageView*>(&v)) words = artwork.words(i->currentImage().name);
-    if (words.empty() || hidden(at)) continue;
-    lines.push_back(oneLine(words));
-  }
-  return lines;
-}
-
-std::string oneLine(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
-  }
-  return out;
 }
 
 std::string dumpWords(const Window& window) {

@@ -22,7 +22,8 @@ class View;
 class Window;
 
 struct Actionable {
-  enum class Kind { Button, Field, Row, Switch, Segment, Tile, Picker, AlertButton, SheetButton, Pad };
+  // A tick box is a small button without words of its own, named by the words beside it.
+  enum class Kind { Button, Field, Row, Switch, Segment, Tile, Picker, AlertButton, SheetButton, Pad, TickBox };
   // What the entry supports: a tap, typing into it, selecting a row, picking a picker
   // row, pressing a dialog button, drawing on a pad.
   enum class Action { Tap, Type, Select, Pick, Press, Draw };
@@ -32,6 +33,9 @@ struct Actionable {
   Action action = Action::Tap;
   std::string label{};  // what a person would call it
   std::string value{};  // fields: what the field holds as drawn (a secure one as bullets)
+  // What the screen shows by colour or mark, in words: "on", "off", "selected", "ticked",
+  // "not ticked", "checked"; empty when it shows nothing of the kind.
+  std::string state{};
   bool enabled = true;
   Rect frame{};                // the visible part, in window coordinates
   std::weak_ptr<View> view{};  // the control, field, cell, tile or picker

@@ -1,5 +1,6 @@
 // The picture half of the screen dump: views drawn through a kit::Canvas.
 #include "kit/testing/ScreenDump.h"
+#include "kit/testing/ScreenWords.h"
 
 #include "kit/core/Bundle.h"
 #include "kit/core/Runtime.h"
@@ -139,14 +140,6 @@ private:
   Canvas& c_;
   double alpha_;
 };
-
-double alignedX(TextAlignment a, double left, double width, double lineWidth) {
-  switch (a) {
-    case TextAlignment::Center: return left + (width - lineWidth) / 2;
-    case TextAlignment::Right: return left + width - lineWidth;
-    default: return left;
-  }
-}
 
 class Renderer {
 public:
@@ -387,7 +380,8 @@ private:
     double h = static_cast<double>(lines.size()) * lh + std::max(0.0, lines.size() - 1.0) * spacing;
     double y = fromTop ? box.minY() : box.midY() - h / 2;
     for (auto& l : lines) {
-      c_.drawText(l, Point{alignedX(align, box.minX(), box.width(), TextMetrics::width(l, font)), y}, font, color);
+      c_.drawText(l, Point{alignedLineX(align, box.minX(), box.width(), TextMetrics::width(l, font)), y}, font,
+                  color);
       y += lh + spacing;
     }
   }
@@ -496,7 +490,7 @@ private:
       double h = static_cast<double>(lines.size()) * lh + std::max(0.0, lines.size() - 1.0) * spacing;
       double y = b.midY() - h / 2;
       for (auto& line : lines) {
-        double x = alignedX(l.textAlignment(), b.minX(), b.width(), line.width * k);
+        double x = alignedLineX(l.textAlignment(), b.minX(), b.width(), line.width * k);
         Font tallest = l.font();
         for (auto& p : line.pieces)
           if (p.font.lineHeight() > tallest.lineHeight()) tallest = p.font;
@@ -570,8 +564,8 @@ private:
     if (!shown.empty()) textLines({shown}, f.font(), color, f.textAlignment(), box, false);
     if (f.isFirstResponder()) {
       double w = empty ? 0 : TextMetrics::width(shown, f.font());
-      double x = alignedX(f.textAlignment(), box.minX(), box.width(), w) + w + 1;
-      if (empty && f.textAlignment() != TextAlignment::Left) x = alignedX(f.textAlignment(), box.minX(), box.width(), 0);
+      double x = alignedLineX(f.textAlignment(), box.minX(), box.width(), w) + w + 1;
+      if (empty && f.textAlignment() != TextAlignment::Left) x = alignedLineX(f.textAlignment(), box.minX(), box.width(), 0);
       double h = f.font().lineHeight();
       line({x, box.midY() - h / 2}, {x, box.midY() + h / 2}, faded(kBlue, alpha), 2);
     }

@@ -1,7 +1,12 @@
 #pragma once
 // The words a person reads on a window, as the screen dump's words list prints them: the
-// labels' and text views' texts and the words the pictures carry, one entry a view, in
-// drawing order, each on one line.
+// labels' and text views' texts and the words the pictures carry, in reading order by
+// where they are drawn (top to bottom, left to right), the words that stand side by side
+// on one line, and without what an opaque view in front of them covers.
+#include "kit/gfx/Geometry.h"
+#include "kit/ui/TextStyle.h"
+
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,11 +15,56 @@ namespace kit {
 
 class Window;
 
+// One run of words where it is drawn: a paragraph of a label (each of its lines apart),
+// a text view's text, a picture's words; its place in window coordinates.
+struct ScreenWord {
+  std::string text;
+  Rect place{};
+};
+
+// What covers what on a window: every opaque view (or sheet of opaque parts) in drawing
+// order, the parts of buttons and cells among them.
+class ScreenCovers final {
+public:
+  explicit ScreenCovers(const Window& window);
+  // Whether a view drawn in front of the view, and not inside it, covers the middle of
+  // place (in window coordinates): a person does not see it there.
+  bool hides(const View& view, const Rect& place) const;
+  // The same for the view's whole visible part.
+  bool hides(const View& view) const;
+
+private:
+  std::map<const View*, size_t> order_;
+  struct Cover {
+    size_t order;
+    const View* view;
+    Rect place;
+  };
+  std::vector<Cover> covers_;
+};
+
+// The words drawn on the window that nothing in front covers, in drawing order.
+std::vector<ScreenWord> screenWords(const Window& window);
+// Those words as a person reads them, one line a row of the screen: each row's words
+// left to right, a space between words that stand apart, none between words drawn edge
+// to edge (one amount drawn as two labels).
+std::vector<std::string> readingLines(std::vector<ScreenWord> words);
+// The window's words in reading order, one entry a line.
 std::vector<std::string> windowWords(const Window& window);
+
+// Where a line of text that wide starts in a box from left, by its alignment: as the
+// screen draws a label's lines, and as the reader places them.
+double alignedLineX(TextAlignment alignment, double left, double width, double lineWidth);
 
 // A text as the console prints it, on one line: each line break ("\r\n", "\r" or "\n")
 // becomes a single space, the console's one separator, so a text that breaks its line
 // with a carriage return never overwrites what the terminal printed before it.
 std::string oneLine(std::string_view text);
+
+// A text as the terminal may be sent it: control bytes (but the line break), DEL and the
+// C1 controls written as escapes ("\x1B", "\u009B"), and a byte that starts no valid
+// UTF-8 character as "\xFF", so nothing a screen or a person types moves the cursor,
+// clears the terminal or changes its mode.
+std::string printable(std::string_view text);
 
 }  // namespace kit

@@ -1,5 +1,7 @@
 #include "kit/ui/TextField.h"
 
+#include "kit/core/Text.h"
+
 #include "kit/ui/TextSize.h"
 
 namespace kit {
@@ -98,7 +100,8 @@ void TextField::didResignFirstResponder() {
 }
 
 bool TextField::replace(TextRange range, std::string_view replacement) {
-  if (!isEnabled() || !isEditing()) return false;
+  // Bytes that are no text are refused, never kept as a replacement character.
+  if (!isEnabled() || !isEditing() || !isValidUtf8(replacement)) return false;
   auto keep = shared_from_this();
   auto changed = replaceUtf16(text_, range, replacement);
   if (!changed) return false;
@@ -114,6 +117,7 @@ bool TextField::replace(TextRange range, std::string_view replacement) {
 }
 
 bool TextField::type(std::string_view text) {
+  if (!isValidUtf8(text)) return false;
   if (!isEditing() && !becomeFirstResponder()) return false;
   bool any = false;
   std::u32string cps = toCodepoints(text);

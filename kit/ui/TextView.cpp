@@ -1,5 +1,7 @@
 #include "kit/ui/TextView.h"
 
+#include "kit/core/Text.h"
+
 namespace kit {
 
 TextView::TextView(Rect frame) : View(frame) { setBackgroundColor(Color::white()); }
@@ -38,7 +40,8 @@ void TextView::didResignFirstResponder() {
 }
 
 bool TextView::replace(TextRange range, std::string_view replacement) {
-  if (!editable_ || !isEditing()) return false;
+  // Bytes that are no text are refused, never kept as a replacement character.
+  if (!editable_ || !isEditing() || !isValidUtf8(replacement)) return false;
   auto keep = shared_from_this();
   if (!replaceUtf16(text_, range, replacement)) return false;
   auto d = delegate_.lock();
@@ -53,6 +56,7 @@ bool TextView::replace(TextRange range, std::string_view replacement) {
 }
 
 bool TextView::type(std::string_view text) {
+  if (!isValidUtf8(text)) return false;
   if (!isEditing() && !becomeFirstResponder()) return false;
   bool any = false;
   for (char32_t c : toCodepoints(text))

@@ -36,6 +36,9 @@ void JQBannerContentViewController::loadView() {
   imageView->setContentMode(kit::ContentMode::ScaleToFill);
   imageView->setUserInteractionEnabled(true);
   imageView->setBackgroundColor(kit::Color::white(0.9));
+  // The banner is a picture: the screen reader calls it by the title of the page it opens.
+  if (auto title = banner_.actionParam.find("title"); title != banner_.actionParam.end() && title->is_string())
+    imageView->setAccessibilityLabel(title->get<std::string>());
   std::weak_ptr<kit::Screen> weak = weak_from_this();
   imageView->addGestureRecognizer(kit::TapGesture::make([weak](kit::TapGesture&) {
     auto page = std::static_pointer_cast<JQBannerContentViewController>(weak.lock());

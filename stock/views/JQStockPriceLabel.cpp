@@ -53,6 +53,12 @@ void JQStockPriceLabel::updateText() {
     if (displaySignal_ && price_ < comparedPrice_) pattern = "-%.2f%%";
     setText(format(pattern, value));
   }
+  // Where only the colour tells a rise from a fall, the screen reader says it in the text.
+  const bool rise = !noChange() && price_ > comparedPrice_, fall = !noChange() && price_ < comparedPrice_;
+  std::string said;
+  if (!displaySignal_ && (rise || fall) && text() != "--")
+    said = displayMode_ == JQStockPriceLabelDisplayPrice ? text() + (rise ? " ↑" : " ↓") : (rise ? "+" : "-") + text();
+  setAccessibilityLabel(said);
   updateColor();
 }
 

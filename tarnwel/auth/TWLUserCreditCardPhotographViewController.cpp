@@ -53,6 +53,8 @@ void TWLUserCreditCardPhotographViewController::viewDidLoad() {
   view()->addSubview(box);
   cardImageView_ = kit::ImageView::make({4, 4, 129, 86}, "user_authentication_card");
   cardImageView_->setUserInteractionEnabled(true);
+  // A picture without words that takes the photo: the screen reader calls it by what it asks for.
+  cardImageView_->setAccessibilityLabel("信用卡正面照");
   cardImageView_->setClipsToBounds(true);
   cardImageView_->addGestureRecognizer(kit::TapGesture::make([weak](kit::TapGesture&) {
     if (auto self = weak.lock()) self->startPhotograph();

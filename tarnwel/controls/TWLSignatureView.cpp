@@ -29,6 +29,8 @@ kit::Point midpoint(kit::Point a, kit::Point b) { return {(a.x + b.x) / 2, (a.y 
 
 TWLSignatureView::TWLSignatureView(kit::Rect frame) : kit::View(frame) {
   setBackgroundColor(kit::Color::clear());
+  // The pad draws no words of its own: the screen reader calls it by what it is for.
+  setAccessibilityLabel("签名区");
   path_.setLineWidth(kStrokeWidth);
   inkView_ = kit::ImageView::make(bounds());
   inkView_->setContentMode(kit::ContentMode::ScaleToFill);

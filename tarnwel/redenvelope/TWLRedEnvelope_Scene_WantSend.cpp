@@ -23,12 +23,19 @@ void TWLRedEnvelope_Scene_WantSend::viewDidLoad() {
     if (auto self = weak.lock()) self->buttonClicked(tag);
   };
   const double half = kit::UiContext::current().profile().size.width / 2;
-  const std::pair<const char*, int> pictures[] = {{"redenvelope_send_general", kNormal},
-                                                  {"redenvelope_send_lucky", kLucky}};
+  // Pictures without words: the screen reader calls each by the envelope it sends.
+  struct Picture {
+    const char* image;
+    const char* called;
+    int tag;
+  };
+  const Picture pictures[] = {{"redenvelope_send_general", "普通红包", kNormal},
+                              {"redenvelope_send_lucky", "拼手气红包", kLucky}};
   double x = (half - 132) / 2;
-  for (const auto& [image, tag] : pictures) {
+  for (const auto& [image, called, tag] : pictures) {
     auto button = kit::Button::make({x, 140, 132, 173});
     button->setImage(kit::ImageRef(image));
+    button->setAccessibilityLabel(called);
     button->setTag(tag);
     button->onTap = [tapped](kit::Button& b) { tapped(b.tag()); };
     root->addSubview(button);

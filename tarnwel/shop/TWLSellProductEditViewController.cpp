@@ -37,6 +37,8 @@ void TWLSellProductEditViewController::viewDidLoad() {
   productImageView_->setBorderWidth(0.5);
   productImageView_->setContentMode(kit::ContentMode::AspectFit);
   productImageView_->setUserInteractionEnabled(true);
+  // The goods picture says nothing itself: the screen reader calls it by what it holds.
+  productImageView_->setAccessibilityLabel("商品图片");
   auto weak = weakAs<TWLSellProductEditViewController>();
   productImageView_->addGestureRecognizer(kit::TapGesture::make([weak](kit::TapGesture&) {
     if (auto self = weak.lock()) self->pickProductPhoto();

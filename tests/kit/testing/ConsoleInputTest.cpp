@@ -43,6 +43,8 @@ TEST_F(ConsoleInputTest, HandsOverWholeLinesAsTheyCome) {
   type("tap 1\ntap");
   EXPECT_EQ(input->take(), "tap 1");
   EXPECT_EQ(input->take(), std::nullopt) << "half a line stays until its end comes";
+  EXPECT_EQ(input->pending(), "tap");
+  EXPECT_FALSE(input->echoedHere()) << "a pipe is no terminal: nothing is echoed";
   type(" 2\r\n\n");
   EXPECT_EQ(input->take(), "tap 2\r");
   EXPECT_EQ(input->take(), "");

@@ -1,6 +1,7 @@
 // The console over a small screen set: a form (buttons, a field, a tile, a picker, an
 // alert, the device pickers) that pushes a list.
 #include "kit/testing/Console.h"
+#include "kit/testing/ScreenWords.h"
 
 #include "kit/core/Directories.h"
 #include "kit/core/Random.h"
@@ -187,8 +188,10 @@ TEST_F(ConsoleTest, ShowsTheScreenWithEveryControlNumbered) {
   for (auto& a : console_->controls()) listed.push_back(toString(a.kind) + (" " + a.label) + (a.enabled ? "" : " (off)"));
   EXPECT_EQ(listed, (std::vector<std::string>{"button 下一步", "button 提交 (off)", "field 手机号", "tile 理财",
                                               "button 提醒", "button 照片", "button 联系人", "picker 北京",
-                                              "pad Pad at (20,505 280x50)"}));
+                                              "pad pad"}));
   EXPECT_NE(text.find("[3] field \"手机号\" (type)"), std::string::npos) << text;
+  // A picker lists the rows it offers, not only the one it shows.
+  EXPECT_NE(text.find("[8] picker \"北京\" rows 北京, 上海, 广州 (pick)"), std::string::npos) << text;
   EXPECT_EQ(console_->screensShown(), 1) << "help, expect and quit change nothing";
 }
 
@@ -390,8 +393,13 @@ TEST_F(ConsoleTest, RunsTheApplicationWhileAPersonReads) {
   int ticks = 0;
   auto countdown = Timer::repeating(1s, [&] { note->setText(std::to_string(60 - ++ticks) + "秒后重发"); });
   auto news = Timer::singleShot(5s, [&] { form->field->setPlaceholder("已到账"); });
+  // The person has begun the line before the news comes and ends it after.
+  auto begun = Timer::singleShot(3s, [&] {
+    const std::string part = "expect 已";
+    ASSERT_EQ(::write(pipeEnds[1], part.data(), part.size()), static_cast<ssize_t>(part.size()));
+  });
   auto typed = Timer::singleShot(8s, [&] {
-    const std::string lines = "expect 已到账\nquit\n";
+    const std::string lines = "到账\nquit\n";
     ASSERT_EQ(::write(pipeEnds[1], lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
   });
   TimePoint start = runtime.now();
@@ -413,6 +421,8 @@ TEST_F(ConsoleTest, RunsTheApplicationWhileAPersonReads) {
   ASSERT_NE(third, std::string::npos) << text;
   EXPECT_NE(text.substr(second, third - second).find("  59秒后重发\n"), std::string::npos) << text;
   EXPECT_NE(text.find("[3] field \"已到账\"", third), std::string::npos) << text;
+  // Under the screen printed again, the prompt holds what had been typed of the line.
+  EXPECT_NE(text.find("\n> expect 已", third), std::string::npos) << text;
   EXPECT_EQ(numberOf("已到账"), 3);
   EXPECT_EQ(text.find("is not on the screen"), std::string::npos) << "the line came after the news";
 }
@@ -604,7 +614,8 @@ TEST_F(ConsoleTest, TypeLeavesTheFieldHoldingTheTextAndTheListShowsIt) {
 }
 
 TEST_F(ConsoleTest, PrintsEveryLineBreakAsOneSpace) {
-  auto words = Label::make({20, 64, 280, 6});
+  auto words = Label::make({20, 320, 280, 100});
+  words->setBackgroundColor(Color::white());
   words->setText("1000.00\r\n我的资产\r余额\n提现");
   form->view()->addSubview(words);
   form->submit->setTitle("800.00\r\n可提现余额");
@@ -612,9 +623,10 @@ TEST_F(ConsoleTest, PrintsEveryLineBreakAsOneSpace) {
   console();
   const std::string text = out.str();
   EXPECT_EQ(text.find('\r'), std::string::npos);
-  EXPECT_NE(text.find("\n  1000.00 我的资产 余额 提现\n"), std::string::npos) << text;
+  // Each line the label draws is read on a line of its own, where it stands.
+  EXPECT_NE(text.find("\n  1000.00\n  我的资产\n  余额\n  提现\n"), std::string::npos) << text;
   EXPECT_NE(text.find("[2] button \"800.00 可提现余额\" (tap)"), std::string::npos) << text;
-  EXPECT_TRUE(console_->execute("expect \"我的资产 余额\""));
+  EXPECT_TRUE(console_->execute("expect \"我的资产\""));
   EXPECT_TRUE(console_->execute("tap \"800.00 可提现余额\""));
 }
 
@@ -629,9 +641,12 @@ TEST_F(ConsoleTest, PrintsOnlyTheWordsNothingInFrontCovers) {
   auto frontRow = Label::make({10, 10, 200, 20});
   frontRow->setText("购物卡充值 -101.00");
   front->addSubview(frontRow);
-  // A half-covered word, and one under a see-through cover, still show.
-  auto half = Label::make({250, 150, 100, 20});
+  // A word whose middle still shows, and one under a see-through cover, show; a word
+  // whose middle is covered does not, however much of it peeks out.
+  auto half = Label::make({250, 158, 100, 20});
   half->setText("一半");
+  auto most = Label::make({130, 150, 100, 20});
+  most->setText("大半");
   auto glass = View::make({0, 300, 320, 40});
   glass->setBackgroundColor(Color::rgb(0, 0, 0, 0.4));
   auto underGlass = Label::make({10, 305, 100, 20});
@@ -640,9 +655,11 @@ TEST_F(ConsoleTest, PrintsOnlyTheWordsNothingInFrontCovers) {
   form->view()->addSubview(underGlass);
   form->view()->addSubview(glass);
   form->view()->insertSubview(half, 0);
+  form->view()->insertSubview(most, 0);
   console();
   const std::string text = out.str();
   EXPECT_EQ(text.find("商品收款"), std::string::npos) << text;
+  EXPECT_EQ(text.find("大半"), std::string::npos) << text;
   for (const char* shown : {"购物卡充值 -101.00", "玻璃下", "一半"}) EXPECT_NE(text.find(shown), std::string::npos) << shown;
   EXPECT_FALSE(console_->execute("expect 商品收款"));
 }
@@ -805,6 +822,38 @@ TEST_F(ConsoleTest, AnswersThePermissionQuestions) {
   EXPECT_EQ(heard, (std::vector<std::string>{"mic yes", "where no"}));
   EXPECT_EQ(console_->execute("allow").reason, "no permission question is waiting");
   EXPECT_TRUE(device.pending().empty());
+}
+
+TEST(ConsolePrintable, EscapesWhatWouldMoveOrChangeTheTerminal) {
+  struct Case {
+    std::string text, shown;
+  };
+  for (const Case& c : {Case{"余额 100.00\n", "余额 100.00\n"}, Case{"a\x1b[2Jb", "a\\x1B[2Jb"},
+                        Case{std::string("\0\r\t\x7f", 4), "\\x00\\x0D\\x09\\x7F"}, Case{"\xc2\x9b" "1m", "\\u009B1m"},
+                        Case{"\xc2\xa0", "\xc2\xa0"}, Case{"\xff\xe4\xb8", "\\xFF\\xE4\\xB8"}})
+    EXPECT_EQ(printable(c.text), c.shown) << c.text;
+}
+
+TEST_F(ConsoleTest, SendsTheTerminalNoRawControlByteAndRefusesWhatIsNoText) {
+  auto words = Label::make({20, 320, 280, 30}, "清屏\x1b[2J");
+  words->setBackgroundColor(Color::white());
+  form->view()->addSubview(words);
+  ConsoleOptions options;
+  options.script = true;
+  const ConsoleOutcome outcome = run("type 3 \"\x1b]0;title\x07\"\ntype 3 \"13\xff\"\ntree 3\n", options);
+  const std::string text = out.str();
+  EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+  EXPECT_EQ(text.find('\x07'), std::string::npos) << text;
+  EXPECT_NE(text.find("清屏\\x1B[2J"), std::string::npos) << text;
+  // Bytes that are no UTF-8 are refused by the field, not kept as a replacement character.
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.line, 2) << outcome.reason;
+  EXPECT_EQ(form->field->text().find("\xef\xbf\xbd"), std::string::npos);
+  EXPECT_FALSE(form->field->type("\xff"));
+  // A command that takes no words refuses one it would otherwise ignore.
+  EXPECT_FALSE(console_->execute("tree 3"));
+  EXPECT_FALSE(console_->execute("quit now"));
+  EXPECT_FALSE(console_->hasQuit());
 }
 
 }  // namespace

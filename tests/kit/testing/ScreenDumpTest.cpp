@@ -97,8 +97,8 @@ TEST_F(ScreenDumpTest, TextDumpShowsVisibleViewsAndNumbersWhatCanBeDone) {
   EXPECT_THAT(dump, HasSubstr("\nActions:\n"
                               "  [1] field \"请输入手机号\" holds \"138\" (type)\n"
                               "  [2] button \"下一步\" (tap)\n"
-                              "  [3] switch \"记住手机号\" (tap)\n"
-                              "  [4] segment \"本月\" (tap)\n"
+                              "  [3] switch \"记住手机号\" on (tap)\n"
+                              "  [4] segment \"本月\" selected (tap)\n"
                               "  [5] segment \"上月\" (tap)\n"));
 
   // The same list as data, and acting on an entry by its number.

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
+#include <vector>
 
 namespace kit {
 // Readable values in test failures.
@@ -28,6 +30,14 @@ protected:
     window->setRootScreen(root);
     content = root->view();
   }
+  // Empties the root screen's view, has build fill it anew and lays the window out: one
+  // case of a table of small screens.
+  void buildAnew(const std::function<void(View&)>& build) {
+    for (auto s : std::vector(content->subviews())) s->removeFromSuperview();
+    build(*content);
+    window->layoutIfNeeded();
+  }
+
   Runtime runtime;
   UiContext ui;
   std::shared_ptr<Window> window = ui.window();

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <regex>
 #include <fstream>
 #include <iterator>
@@ -89,18 +90,31 @@ std::vector<std::string> walkFaults(const std::string& script, const testing::Te
     const size_t from = at == std::string::npos ? 0 : at;
     faults.push_back("a page showed \"" + unopened + "\": " + run.output.substr(from, run.output.find('\n', from) - from));
   }
-  // A control listed by its kind alone: a person cannot tell what it does.
-  static const std::regex unnamed(R"(\[[0-9]+\] button "button")");
-  for (auto it = std::sregex_iterator(run.output.begin(), run.output.end(), unnamed); it != std::sregex_iterator(); ++it) {
-    const size_t at = run.output.rfind("=== Screen", static_cast<size_t>(it->position()));
-    const size_t from = at == std::string::npos ? 0 : at;
-    faults.push_back("a control has no name: " + it->str() + " on " +
-                     run.output.substr(from, run.output.find('\n', from) - from));
-  }
+  // A control listed by its kind alone: a person cannot tell what it does. Nor by what a
+  // person never sees: a frame, a class, a tag or a picture file's name.
+  struct Misnamed {
+    const char* fault;
+    std::regex pattern;
+  };
+  static const std::vector<Misnamed> misnamed = {
+      {"a control has no name", std::regex(R"(\[[0-9]+\] button "button")")},
+      {"a control is named by its frame", std::regex(R"((\[[0-9]+\] .*|Keyboard up: .*) at \([0-9-]+,[0-9-]+ [0-9]+x[0-9]+\))")},
+      {"a control is named by a class or a tag",
+       std::regex(R"((\[[0-9]+\] [a-z ]+ "|Keyboard up: .*types into )((TWL|JQ)[A-Za-z_]*|([A-Z][A-Za-z]*)?(View|Field|Label|Button)( #[0-9]+)?|#[0-9]+)\b)")},
+      {"a control is named by a picture file's name", std::regex(R"(\[[0-9]+\] [a-z ]+ "[a-z][a-z0-9]*(_[a-z0-9]+)+")")},
+  };
+  for (const Misnamed& m : misnamed)
+    for (auto it = std::sregex_iterator(run.output.begin(), run.output.end(), m.pattern); it != std::sregex_iterator();
+         ++it) {
+      const size_t at = run.output.rfind("=== Screen", static_cast<size_t>(it->position()));
+      const size_t from = at == std::string::npos ? 0 : at;
+      faults.push_back(std::string(m.fault) + ": " + it->str() + " on " +
+                       run.output.substr(from, run.output.find('\n', from) - from));
+    }
   return faults;
 }
 
-TEST(ExampleWalkFaults, AreAPictureNotDrawnAPageNotOpenedAndAControlWithoutName) {
+TEST(ExampleWalkFaults, AreAPictureNotDrawnAPageNotOpenedAndAControlWithoutAVisibleName) {
   testing::TerminalScriptRun clean;
   clean.output = "=== Screen 1 ===\n  Label \"帮助\"\n";
   EXPECT_TRUE(walkFaults("tap \"帮助\"\n", clean).empty());
@@ -120,6 +134,20 @@ TEST(ExampleWalkFaults, AreAPictureNotDrawnAPageNotOpenedAndAControlWithoutName)
   unnamed.output += "=== Screen 2 ===\nActions:\n  [1] button \"返回\" (tap)\n  [2] button \"button\" (tap)\n";
   EXPECT_EQ(walkFaults("", unnamed),
             std::vector<std::string>{"a control has no name: [2] button \"button\" on === Screen 2 ==="});
+
+  // Named by what a person never sees: one fault each.
+  for (const char* line : {"  [2] pad \"TWLSignatureView at (94,13 170x543)\" (draw)\n",
+                           "Keyboard up: keys TEXT types into TextField at (60,261 200x30)\n",
+                           "  [3] button \"redenvelope_send_general\" (tap)\n", "  [4] row \"Label #20\" (select)\n",
+                           "Keyboard up: keys TEXT types into TWLMoneyTextField \"20\"\n"}) {
+    testing::TerminalScriptRun misnamed = clean;
+    misnamed.output += std::string("=== Screen 2 ===\nActions:\n") + line;
+    EXPECT_FALSE(walkFaults("", misnamed).empty()) << line;
+  }
+  testing::TerminalScriptRun seen = clean;
+  seen.output += "=== Screen 2 ===\nActions:\n  [1] tile \"信用卡正面照\" (tap)\n  [2] button \"8\" selected (tap)\n"
+                 "  [3] tick box \"同意《快捷支付服务协议》\" ticked (tap)\nKeyboard up: keys TEXT types into [4] field \"金额\"\n";
+  EXPECT_TRUE(walkFaults("", seen).empty());
 }
 
 class ExampleScriptTest : public ::testing::TestWithParam<std::filesystem::path> {};
@@ -150,6 +178,12 @@ TEST_P(ExampleScriptTest, RunsToItsEndLeavingNoSecretInClear) {
   std::istringstream lines(script);
   auto run = testing::runTerminalScript(lines, "examples/" + GetParam().filename().string(), places);
   EXPECT_TRUE(run.outcome.ok) << run.outcome.reason << "\n" << run.output;
+  // A folder named by TARNWEL_WALK_TRANSCRIPTS gets each walk's transcript, for a person
+  // to read beside the walk.
+  if (const char* keep = std::getenv("TARNWEL_WALK_TRANSCRIPTS"); keep && *keep) {
+    std::filesystem::create_directories(keep);
+    std::ofstream(std::filesystem::path(keep) / (GetParam().stem().string() + ".txt")) << run.output;
+  }
   for (const std::string& fault : walkFaults(script, run)) ADD_FAILURE() << fault;
   // The application's log holds its request layer's lines, a request and its reply.
   places.log.reset();
