@@ -132,6 +132,88 @@ TEST_F(FundsScreensTest, ABindingBegunFromWithdrawalEndsOnTheChargeScreen) {
   EXPECT_FALSE(top<JQWithdrawController>());
 }
 
+// The answer to a binding's confirmation is lost: the step says the outcome is not known
+// and looks the card up in the profile; a card bound there ends the binding as an answer
+// would (the charge opens with it), none lets the code be confirmed again, and while the
+// profile cannot be had the confirmation and the new code look again and send nothing.
+TEST_F(FundsScreensTest, ALostBindingConfirmationIsLookedUpInTheProfile) {
+  json bound = fsProfile(true);
+  bound["bankCard"] = {{"cardId", 9}, {"cardNo", "622202******0123"}, {"bankName", "中国工商银行"},
+                       {"bankCode", "ICBC"}, {"mobile", "13912345678"}};
+  json otherBank = bound;
+  otherBank["bankCard"]["bankCode"] = "CCB";
+  enum class Ends { Made, NotMade, Unknown };
+  struct Case {
+    const char* name;
+    kit::HttpResponse profile;  // the lookup's answer
+    Ends ends;
+  };
+  const Case cases[] = {
+      {"the profile holds the card", ScriptedTransport::ok({{"user", bound}}), Ends::Made},
+      {"the profile holds no card", ScriptedTransport::ok({{"user", fsProfile(false)}}), Ends::NotMade},
+      {"the profile holds a card of another bank", ScriptedTransport::ok({{"user", otherBank}}), Ends::NotMade},
+      {"the profile cannot be had", ScriptedTransport::timedOut(), Ends::Unknown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    login(false);
+    auto form = openBinding(false);
+    ASSERT_TRUE(form);
+    transport->answer("POST", "/bankcard", ScriptedTransport::ok({{"ticket", "t-1"}}));
+    tap(form->nextButton());
+    auto sms = top<JQAdvanceBindCardController>();
+    ASSERT_TRUE(sms);
+    const size_t sentBefore = transport->count("POST", "/bankcard/advance");
+    const size_t codesBefore = transport->count("POST", "/bankcard");
+    transport->answer("POST", "/bankcard/advance", ScriptedTransport::timedOut());
+    transport->answer("GET", "/user/profile", c.profile);
+    sms->vCode()->setText("246810");
+    tap(sms->confirmButton());
+    EXPECT_EQ(transport->count("POST", "/bankcard/advance"), sentBefore + 1);
+    switch (c.ends) {
+      case Ends::Made:
+        ASSERT_TRUE(JQUser::currentUser()->bankCard);
+        EXPECT_TRUE(JQUser::currentUser()->bankCardBinded);
+        EXPECT_EQ(JQUser::currentUser()->bankCard->cardId, 9);
+        EXPECT_EQ(stack->screens().size(), 1u);
+        ASSERT_TRUE(top<JQChargeViewController>());
+        break;
+      case Ends::NotMade:
+        EXPECT_EQ(sms->info()->message(), kJQBindNotMadeText);
+        EXPECT_FALSE(sms->isWaiting());
+        EXPECT_FALSE(sms->eventHandler->outcomeUnknown());
+        EXPECT_FALSE(JQUser::currentUser()->bankCardBinded);
+        // The code may be confirmed again: it goes out once more.
+        transport->answer("POST", "/bankcard/advance", ScriptedTransport::failure("VCODE_ERROR", "验证码错误"));
+        tap(sms->confirmButton());
+        EXPECT_EQ(transport->count("POST", "/bankcard/advance"), sentBefore + 2);
+        EXPECT_EQ(sms->info()->message(), "验证码错误");
+        break;
+      case Ends::Unknown: {
+        EXPECT_EQ(sms->info()->message(), kJQBindUnknownText);
+        EXPECT_FALSE(sms->isWaiting());
+        EXPECT_TRUE(sms->eventHandler->outcomeUnknown());
+        auto alert = kit::Alert::shown();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), kJQBindUnknownTitle);
+        ASSERT_TRUE(alert->press(JQMoneyOutcome::kLookLater));
+        // Neither a confirmation nor a new code goes out while the profile cannot be had.
+        tap(sms->confirmButton());
+        sms->reGetVCodeAction();
+        settle();
+        EXPECT_EQ(transport->count("POST", "/bankcard/advance"), sentBefore + 1);
+        EXPECT_EQ(transport->count("POST", "/bankcard"), codesBefore);
+        EXPECT_EQ(sms->info()->message(), kJQBindUnknownText);
+        if (auto again = kit::Alert::shown()) again->press(JQMoneyOutcome::kLookLater);
+        break;
+      }
+    }
+    stack->dismiss(false);
+    stack->setScreens({host}, false);
+    settle();
+  }
+}
+
 TEST_F(FundsScreensTest, TheSmsCountdownAndANewCode) {
   auto form = openBinding(false);
   ASSERT_TRUE(form);
