@@ -129,16 +129,6 @@ void JQBankCardInteractor::sendBindeCardRequest(const JQBindCardRequest& request
   });
 }
 
-JQBankCard JQBankCardInteractor::cardOf(const nlohmann::json& r) {
-  JQBankCard card;
-  card.cardId = jqvalue::intValue(jqvalue::field(r, "cardId"));
-  card.cardNo = bcText(r, "cardNo");
-  card.bankCode = bcText(r, "bankCode");
-  card.mobile = bcText(r, "mobile");
-  card.bankName = bcText(r, "bankName");
-  return card;
-}
-
 void JQBankCardInteractor::advanceBindingBankCardWithTicket(const std::string& ticket, const std::string& vCode,
                                                             std::function<void(const JQBankCard&)> success,
                                                             JQFailure failed) {
@@ -147,7 +137,7 @@ void JQBankCardInteractor::advanceBindingBankCardWithTicket(const std::string& t
       if (failed) failed(response.code, response.message);
       return;
     }
-    if (success) success(cardOf(response.response));
+    if (success) success(JQBankCard::parse(response.response));
   });
 }
 
@@ -157,7 +147,7 @@ JQLookedUp jqBindingLookedUp(const JQApiResponse& profile, int32_t cardIdBefore,
   if (!profile.succeeded() || !user.is_object()) return JQLookedUp::notKnown();
   const nlohmann::json& held = jqvalue::field(user, "bankCard");
   if (held.is_object()) {
-    JQBankCard card = JQBankCardInteractor::cardOf(held);
+    JQBankCard card = JQBankCard::parse(held);
     // The service may keep the number masked: its last four digits and the bank tell
     // the card sent, its id that it is not the card bound before.
     if (card.cardId != cardIdBefore && jqLastFour(card.cardNo) == jqLastFour(sent.cardNo) &&
@@ -414,7 +404,7 @@ JQMoneyOutcome& JQAdvanceBindCardPresenter::outcome() {
   tell.made = [weak](const JQApiResponse* reply) {
     auto self = weak.lock();
     if (!self) return;
-    if (reply) return self->bound(JQBankCardInteractor::cardOf(reply->response));
+    if (reply) return self->bound(JQBankCard::parse(reply->response));
     if (self->lookedUpCard_) self->bound(*self->lookedUpCard_);
   };
   tell.told = [screen](const std::string&, const std::string& text) {

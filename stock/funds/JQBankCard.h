@@ -83,8 +83,6 @@ public:
   void advanceBindingBankCardWithTicket(const std::string& ticket, const std::string& vCode,
                                         std::function<void(const JQBankCard&)> success, JQFailure failed);
   static std::vector<JQProvince> parseAreas(const nlohmann::json& response);
-  // The card of a confirmation's answer (or of a profile's "bankCard").
-  static JQBankCard cardOf(const nlohmann::json& card);
 };
 
 // What the screen says of a confirmation whose answer was lost: while the profile is

@@ -83,6 +83,14 @@ protected:
     form->mobile()->setText("13912345678");
     return form;
   }
+  // The binding filled and sent: the SMS step is up with ticket t-1.
+  std::shared_ptr<JQAdvanceBindCardController> openSmsStep() {
+    auto form = openBinding(false);
+    if (!form) return nullptr;
+    transport->answer("POST", "/bankcard", ScriptedTransport::ok({{"ticket", "t-1"}}));
+    tap(form->nextButton());
+    return top<JQAdvanceBindCardController>();
+  }
 
   std::shared_ptr<kit::Screen> host = std::make_shared<JQMyViewController>();
   std::shared_ptr<JQNavigationController> stack = [this] {
@@ -157,11 +165,7 @@ TEST_F(FundsScreensTest, ALostBindingConfirmationIsLookedUpInTheProfile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     login(false);
-    auto form = openBinding(false);
-    ASSERT_TRUE(form);
-    transport->answer("POST", "/bankcard", ScriptedTransport::ok({{"ticket", "t-1"}}));
-    tap(form->nextButton());
-    auto sms = top<JQAdvanceBindCardController>();
+    auto sms = openSmsStep();
     ASSERT_TRUE(sms);
     const size_t sentBefore = transport->count("POST", "/bankcard/advance");
     const size_t codesBefore = transport->count("POST", "/bankcard");
@@ -215,11 +219,7 @@ TEST_F(FundsScreensTest, ALostBindingConfirmationIsLookedUpInTheProfile) {
 }
 
 TEST_F(FundsScreensTest, TheSmsCountdownAndANewCode) {
-  auto form = openBinding(false);
-  ASSERT_TRUE(form);
-  transport->answer("POST", "/bankcard", ScriptedTransport::ok({{"ticket", "t-1"}}));
-  tap(form->nextButton());
-  auto sms = top<JQAdvanceBindCardController>();
+  auto sms = openSmsStep();
   ASSERT_TRUE(sms);
   runtime.advance(std::chrono::seconds(58));
   EXPECT_EQ(sms->reGetOtp()->title(), "1秒");
