@@ -548,6 +548,10 @@ void JQBindBandCardPresenter::requsetBindCard() {
         });
       },
       [weak](const std::string&, const std::string& message) {
+        // A refusal may come of a card the account holds already (one bound while an
+        // answer was lost): the profile is fetched again, so that the funds entry and
+        // the card manager go by the card the service holds.
+        JQUser::notifyShouldBeUpdated();
         jqOnMain([weak, message] {
           auto self = weak.lock();
           auto screen = self ? self->bindCardInterface.lock() : nullptr;

@@ -209,6 +209,25 @@ TEST_F(FundsScreensTest, ALostBindingConfirmationIsLookedUpInTheProfile) {
         EXPECT_EQ(transport->count("POST", "/bankcard"), codesBefore);
         EXPECT_EQ(sms->info()->message(), kJQBindUnknownText);
         if (auto again = kit::Alert::shown()) again->press(JQMoneyOutcome::kLookLater);
+        // The person leaves and sends the form again: the service refuses, the card being
+        // bound, and the profile fetched on the refusal brings the card to the entry.
+        sms->clickGoBack();
+        settle();
+        auto form = top<JQBindBankCardController>();
+        ASSERT_TRUE(form);
+        transport->answer("POST", "/bankcard",
+                          ScriptedTransport::failure("BANK_CARD_CHANGE_REFUSED",
+                                                     "账户内尚有资金，请先提现至当前银行卡后再更换银行卡"));
+        transport->answer("GET", "/user/profile", ScriptedTransport::ok({{"user", bound}}));
+        tap(form->nextButton());
+        EXPECT_EQ(form->errorMessage()->message(), "账户内尚有资金，请先提现至当前银行卡后再更换银行卡");
+        ASSERT_TRUE(JQUser::currentUser()->bankCard);
+        EXPECT_EQ(JQUser::currentUser()->bankCard->cardId, 9);
+        form->clickGoBack();
+        settle();
+        entry->presenterChargeInterfaceFromViewController(*host);
+        settle();
+        EXPECT_TRUE(top<JQChargeViewController>());
         break;
       }
     }
