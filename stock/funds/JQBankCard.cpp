@@ -141,7 +141,8 @@ void JQBankCardInteractor::advanceBindingBankCardWithTicket(const std::string& t
   });
 }
 
-JQLookedUp jqBindingLookedUp(const JQApiResponse& profile, int32_t cardIdBefore, const JQBindCardRequest& sent,
+JQLookedUp jqBindingLookedUp(const JQApiResponse& profile, std::optional<int32_t> cardIdBefore,
+                             const JQBindCardRequest& sent,
                              std::optional<JQBankCard>& bound) {
   const nlohmann::json& user = jqvalue::field(profile.response, "user");
   if (!profile.succeeded() || !user.is_object()) return JQLookedUp::notKnown();
@@ -381,7 +382,8 @@ JQMoneyOutcome& JQAdvanceBindCardPresenter::outcome() {
     auto self = weak.lock();
     if (!self) return;
     auto user = JQUser::currentUser();
-    self->cardIdBefore_ = user && user->bankCard ? user->bankCard->cardId : 0;
+    self->cardIdBefore_.reset();
+    if (user && user->bankCard) self->cardIdBefore_ = user->bankCard->cardId;
     done(std::nullopt);
   };
   road.send = [weak](JQApiCallback done) {

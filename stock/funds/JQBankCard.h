@@ -96,10 +96,11 @@ inline constexpr const char* kJQBindUnknownMessage =
 inline constexpr const char* kJQBindNotMadeText = "银行卡未绑定，请重新确认绑定";
 
 // The lookup of a lost confirmation in the profile's answer: made (with the card) when it
-// holds a card that was not the one bound before (cardIdBefore, 0 for none) with the
+// holds a card that was not the one bound before (cardIdBefore, none for none) with the
 // sent card's last four digits and bank; not made when it holds none such; not known
 // when the profile could not be had.
-JQLookedUp jqBindingLookedUp(const JQApiResponse& profile, int32_t cardIdBefore, const JQBindCardRequest& sent,
+JQLookedUp jqBindingLookedUp(const JQApiResponse& profile, std::optional<int32_t> cardIdBefore,
+                             const JQBindCardRequest& sent,
                              std::optional<JQBankCard>& bound);
 
 // ---- region and bank selectors ----
@@ -232,7 +233,7 @@ private:
   void bound(const JQBankCard& card);
   std::shared_ptr<JQMoneyOutcome> outcome_;
   std::string vCode_;
-  int32_t cardIdBefore_ = 0;
+  std::optional<int32_t> cardIdBefore_;
   std::optional<JQBankCard> lookedUpCard_;
 };
 
