@@ -1,5 +1,6 @@
 #include "sim/OutageCommands.h"
 
+#include "sim/ServerFaults.h"
 #include "sim/reader/ReaderCommands.h"
 
 #include <filesystem>
@@ -10,22 +11,34 @@ namespace sim {
 std::vector<kit::ConsoleCommand> outageConsoleCommands(std::string paymentOutageFile, std::string partnerOutageFile) {
   kit::ConsoleCommand service;
   service.name = "service";
-  service.usage = "service down|up payment|partner";
-  service.description = "stop or restart a service: while it is down every request to it goes unanswered";
+  service.usage = "service down|up payment|partner, service lose partner PATH";
+  service.description =
+      "stop or restart a service: while it is down every request to it goes unanswered; lose: the partner "
+      "carries out the requests of PATH but their answers are lost, until it is up again";
   service.run = [payment = std::move(paymentOutageFile),
                  partner = std::move(partnerOutageFile)](const std::vector<std::string>& arguments) {
-    if (arguments.size() != 2 || (arguments[0] != "down" && arguments[0] != "up") ||
-        (arguments[1] != "payment" && arguments[1] != "partner")) {
-      return kit::ActionResult::failed("usage: service down|up payment|partner");
+    const bool lose = arguments.size() == 3 && arguments[0] == "lose" && arguments[1] == "partner" &&
+                      arguments[2].starts_with("/");
+    if (!lose && (arguments.size() != 2 || (arguments[0] != "down" && arguments[0] != "up") ||
+                  (arguments[1] != "payment" && arguments[1] != "partner"))) {
+      return kit::ActionResult::failed("usage: service down|up payment|partner, service lose partner PATH");
     }
     const std::string& file = arguments[1] == "payment" ? payment : partner;
     if (file.empty()) return kit::ActionResult::failed("the " + arguments[1] + " service cannot be switched in this run");
     std::error_code error;
-    if (arguments[0] == "down") {
+    if (lose) {
+      const std::string lost = sim::lostReplyFile(file);
+      std::ofstream(lost) << arguments[2] << "\n";
+      if (!std::filesystem::exists(lost, error)) return kit::ActionResult::failed("cannot write " + lost);
+    } else if (arguments[0] == "down") {
       std::ofstream(file) << "down\n";
       if (!std::filesystem::exists(file, error)) return kit::ActionResult::failed("cannot write " + file);
-    } else if (!std::filesystem::remove(file, error) && error) {
-      return kit::ActionResult::failed("cannot remove " + file + ": " + error.message());
+    } else {
+      // Up again: answering every request, none lost.
+      for (const std::string& switched : {file, sim::lostReplyFile(file)}) {
+        if (!std::filesystem::remove(switched, error) && error)
+          return kit::ActionResult::failed("cannot remove " + switched + ": " + error.message());
+      }
     }
     return kit::ActionResult::done(arguments[0] == "down"
                                        ? "the " + arguments[1] + " service is down: its requests go unanswered"

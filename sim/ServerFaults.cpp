@@ -1,5 +1,7 @@
 #include "sim/ServerFaults.h"
 
+#include <fstream>
+
 #include <httplib.h>
 
 #include <arpa/inet.h>
@@ -60,6 +62,20 @@ bool serviceDown(const std::string& outageFile) {
   if (outageFile.empty()) return false;
   struct stat info {};
   return stat(outageFile.c_str(), &info) == 0;
+}
+
+std::string lostReplyFile(const std::string& outageFile) {
+  return outageFile.empty() ? std::string() : outageFile + ".lose";
+}
+
+std::string lostReplyPath(const std::string& outageFile) {
+  const std::string file = lostReplyFile(outageFile);
+  struct stat info {};
+  if (file.empty() || stat(file.c_str(), &info) != 0) return {};
+  std::ifstream in(file);
+  std::string path;
+  std::getline(in, path);
+  return path;
 }
 
 }  // namespace sim

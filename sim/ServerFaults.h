@@ -24,4 +24,10 @@ bool closeConnectionOf(const httplib::Request& request);
 // name is never down.
 bool serviceDown(const std::string& outageFile);
 
+// The file beside the outage file that names a request path whose successful answers are
+// lost while it exists (the console's "service lose partner PATH").
+std::string lostReplyFile(const std::string& outageFile);
+// The path pattern that file names (its first line), or "" when there is none.
+std::string lostReplyPath(const std::string& outageFile);
+
 }  // namespace sim

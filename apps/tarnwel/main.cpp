@@ -2,7 +2,7 @@
 // the person's commands read from the keyboard or from a script.
 //   tarnwel [--script FILE] [--shots DIR] [--config FILE] [--payment HOST:PORT]
 //           [--home DIR] [--resources DIR] [--older-home] [--red-envelopes] [--page TAG]
-//           [--payment-outage FILE] [--partner-outage FILE] [--log FILE]
+//           [--payment-outage FILE] [--partner-outage FILE] [--log FILE] [--trading-hours]
 #include "kit/core/Config.h"
 #include "sim/OutageCommands.h"
 #include "tarnwel/service/PaymentSettings.h"
@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -45,6 +46,9 @@ void usage(std::ostream& out) {
          "  --payment-outage FILE, --partner-outage FILE\n"
          "                       the simulators' outage files (their --outage-file), which the console's\n"
          "                       service command writes and removes\n"
+         "  --trading-hours      when the host's China time is outside the exchange's hours, start the\n"
+         "                       phone's clock at 09:30 China time of the day (of Friday at a weekend),\n"
+         "                       so that the stock module follows a partner that trades all hours\n"
          "  --log FILE           write the application's log (the request layer's lines and those the\n"
          "                       screens write) to FILE, emptied first (default: standard error)\n"
          "  --help               this text\n\n"
@@ -70,6 +74,7 @@ int main(int argc, char** argv) {
   tarnwel::TerminalAppOptions options;
   options.resources = std::filesystem::path(TARNWEL_SOURCE_DIR) / "resources";
   std::string script, payment, paymentOutage, partnerOutage, logFile;
+  bool tradingHours = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -82,6 +87,10 @@ int main(int argc, char** argv) {
     }
     if (arg == "--red-envelopes") {
       options.redEnvelopes = true;
+      continue;
+    }
+    if (arg == "--trading-hours") {
+      tradingHours = true;
       continue;
     }
     if (i + 1 >= argc) {
@@ -120,6 +129,19 @@ int main(int argc, char** argv) {
       std::cerr << "tarnwel: unknown option " << arg << "\n";
       usage(std::cerr);
       return 2;
+    }
+  }
+
+  if (tradingHours && script.empty()) {
+    const auto host = std::chrono::time_point_cast<kit::Duration>(std::chrono::system_clock::now());
+    options.clockStart = tarnwel::tradingHoursStart(host);
+    if (options.clockStart) {
+      const auto behind = std::chrono::duration_cast<std::chrono::minutes>(host - *options.clockStart).count();
+      std::cerr << "tarnwel: the host's China time is outside the exchange's hours: the phone's clock starts at "
+                   "09:30 China time"
+                << (behind > 24 * 60 ? " of the Friday before" : "") << " (" << (behind >= 0 ? behind : -behind)
+                << " minutes " << (behind >= 0 ? "behind" : "ahead of") << " the host's), so live prices follow the "
+                << "partner simulator\n";
     }
   }
 

@@ -15,12 +15,15 @@ TimePoint RunLoop::defaultStart() {
   return TimePoint(sys_days(year(2026) / January / 1).time_since_epoch());
 }
 
-RunLoop::RunLoop(Mode mode, TimePoint virtualStart)
-    : mode_(mode), virtualNow_(virtualStart.time_since_epoch().count()) {}
+RunLoop::RunLoop(Mode mode, TimePoint virtualStart, std::optional<TimePoint> realStart)
+    : mode_(mode), virtualNow_(virtualStart.time_since_epoch().count()) {
+  if (mode_ == Mode::Real && realStart)
+    realOffset_ = *realStart - std::chrono::time_point_cast<Duration>(std::chrono::system_clock::now());
+}
 
 TimePoint RunLoop::now() const {
   if (mode_ == Mode::Virtual) return TimePoint(Duration(virtualNow_.load()));
-  return std::chrono::time_point_cast<Duration>(std::chrono::system_clock::now());
+  return std::chrono::time_point_cast<Duration>(std::chrono::system_clock::now()) + realOffset_;
 }
 
 void RunLoop::post(Task task) {

@@ -22,7 +22,10 @@ public:
   using Task = std::function<void()>;
   enum class Mode { Virtual, Real };
 
-  explicit RunLoop(Mode mode, TimePoint virtualStart = defaultStart());
+  // The real clock runs at the host's pace from realStart when one is given (a phone
+  // whose clock is set apart from the host's), else it is the host's clock.
+  explicit RunLoop(Mode mode, TimePoint virtualStart = defaultStart(),
+                   std::optional<TimePoint> realStart = std::nullopt);
   RunLoop(const RunLoop&) = delete;
   RunLoop& operator=(const RunLoop&) = delete;
 
@@ -75,6 +78,8 @@ private:
   void waitForWork(std::chrono::steady_clock::time_point limit);
 
   const Mode mode_;
+  // The real clock's distance from the host's.
+  Duration realOffset_{0};
   const std::thread::id mainThread_ = std::this_thread::get_id();
   std::atomic<int64_t> virtualNow_;
   mutable std::mutex mutex_;

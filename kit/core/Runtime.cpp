@@ -36,7 +36,7 @@ std::filesystem::path makeTemporaryRoot() {
 }  // namespace
 
 Runtime::Runtime(RuntimeOptions options)
-    : loop_(options.mode, options.start),
+    : loop_(options.mode, options.start, options.realStart),
       global_(std::make_shared<WorkQueue>("global", loop_, options.concurrentWorkers)) {
   Runtime* expected = nullptr;
   if (!gCurrent.compare_exchange_strong(expected, this)) {

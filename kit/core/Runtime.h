@@ -26,6 +26,9 @@ class Random;
 struct RuntimeOptions {
   RunLoop::Mode mode = RunLoop::Mode::Virtual;
   TimePoint start = RunLoop::defaultStart();  // virtual clock only
+  // Real clock only: where the clock starts, running at the host's pace from there.
+  // Empty: the host's clock.
+  std::optional<TimePoint> realStart{};
   unsigned concurrentWorkers = 4;             // real clock only
   // The folder the application's directories live in. Empty: a fresh folder under the
   // system's temporary folder, removed with everything in it when the Runtime ends.

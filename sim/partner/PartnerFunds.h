@@ -49,6 +49,8 @@ struct BoundCard {
 };
 
 struct MemberFunds {
+  // Kept in the state as it always was; the profile's "stockIncome" is worked out from
+  // the held orders at the latest prices instead (PartnerService::holdingsProfitFen).
   int64_t stockIncomeFen = 0;
   int64_t yesterdayIncomeFen = 0;
   int64_t sevenDayIncomeFen = 0;

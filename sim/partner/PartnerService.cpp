@@ -448,7 +448,23 @@ void PartnerService::touchCharge(const ChargeOrder& order) {
   changes_.any = true;
 }
 
-json PartnerService::profileOf(const Member& member, const std::string& token) const {
+int64_t PartnerService::holdingsProfitFen(const Member& member) {
+  const ChinaTime time = ChinaTime::of(now());
+  const bool trading = isTradingDay(time);
+  int64_t profit = 0;
+  for (const auto& [id, order] : orders_) {
+    if (order.memberId != member.memberId || !order.buyFilled) continue;
+    if (order.status != kOrderHolding && order.status != kOrderSelling) continue;
+    // A suspended stock has no latest price: its order counts nothing until it trades.
+    const StockKey key{order.stock->market, order.stock->code};
+    if (std::find(suspended_.begin(), suspended_.end(), key) != suspended_.end()) continue;
+    const Quote quote = prices_.quote(*order.stock, time, trading);
+    profit += quote.priceFen * order.quantityOfHold - order.priceOfBuyFen * order.quantityOfBuy;
+  }
+  return profit;
+}
+
+json PartnerService::profileOf(const Member& member, const std::string& token) {
   const MemberFunds& funds = member.funds;
   json profile{
       {"userId", member.userId},
@@ -463,7 +479,7 @@ json PartnerService::profileOf(const Member& member, const std::string& token) c
       {"availableBalance", fenText(member.availableFen)},
       {"freezeBalance", fenText(member.frozenFen)},
       {"totalAssets", fenText(member.availableFen + member.frozenFen)},
-      {"stockIncome", fenText(funds.stockIncomeFen)},
+      {"stockIncome", fenText(holdingsProfitFen(member))},
       {"yesterdayIncome", fenText(funds.yesterdayIncomeFen)},
       {"totalIncome", fenText(funds.totalIncomeFen)},
       {"sevenDayIncome", fenText(funds.sevenDayIncomeFen)},

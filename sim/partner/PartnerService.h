@@ -306,7 +306,10 @@ private:
   Member* memberOfToken(const std::string& token);
   std::string issueToken(int32_t memberId);
   // The member's profile as the session of this token sees it.
-  nlohmann::json profileOf(const Member& member, const std::string& token) const;
+  nlohmann::json profileOf(const Member& member, const std::string& token);
+  // The live profit of the member's held orders at the latest prices: what each held
+  // row shows (its shares at the latest price less what the buy cost), summed.
+  int64_t holdingsProfitFen(const Member& member);
   // Marks what a request changed, for the commit before its answer.
   void touch(const Member& member);
   void touchOrder(const Order& order);

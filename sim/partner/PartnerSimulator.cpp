@@ -76,7 +76,8 @@ bool PartnerSimulator::start(int port) {
       closeConnectionOf(request);
       return;
     }
-    if (answer.succeeded() && faultPathMatches(options_.dropReplyAfter, request.path)) {
+    if (answer.succeeded() && (faultPathMatches(options_.dropReplyAfter, request.path) ||
+                               faultPathMatches(lostReplyPath(options_.outageFile), request.path))) {
       // The connection breaks after the headers: the answer never comes.
       const std::string body = answer.body.dump();
       response.set_content_provider(body.size(), partner::kAnswerContentType,

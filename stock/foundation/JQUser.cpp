@@ -41,16 +41,19 @@ JQUser JQUser::fromProfile(const nlohmann::json& p) {
   u.mobileBinded = boolValue(field(p, "mobileBinded"));
   u.hostedAccountCreated = boolValue(field(p, "hostedAccountCreated"));
   const nlohmann::json& card = field(p, "bankCard");
-  if (card.is_object()) {
-    JQBankCard c;
-    c.cardNo = text(field(card, "cardNo")).value_or("");
-    c.bankName = text(field(card, "bankName")).value_or("");
-    c.bankCode = text(field(card, "bankCode")).value_or("");
-    c.mobile = text(field(card, "mobile")).value_or("");
-    c.cardId = intValue(field(card, "cardId"));
-    u.bankCard = std::move(c);
-  }
+  if (card.is_object()) u.bankCard = JQBankCard::parse(card);
   return u;
+}
+
+JQBankCard JQBankCard::parse(const nlohmann::json& card) {
+  using namespace jqvalue;
+  JQBankCard c;
+  c.cardNo = text(field(card, "cardNo")).value_or("");
+  c.bankName = text(field(card, "bankName")).value_or("");
+  c.bankCode = text(field(card, "bankCode")).value_or("");
+  c.mobile = text(field(card, "mobile")).value_or("");
+  c.cardId = intValue(field(card, "cardId"));
+  return c;
 }
 
 std::shared_ptr<const JQUser> JQUser::currentUser() {

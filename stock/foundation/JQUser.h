@@ -25,6 +25,9 @@ struct JQBankCard {
   std::string bankCode;
   std::string mobile;
   int32_t cardId = 0;
+
+  // A card read from its object: a profile's "bankCard" or a binding's confirmation.
+  static JQBankCard parse(const nlohmann::json& card);
 };
 
 struct JQUser {

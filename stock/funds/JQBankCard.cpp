@@ -5,6 +5,7 @@
 #include "kit/ui/TableCell.h"
 #include "stock/foundation/JQApiRequest.h"
 #include "stock/foundation/JQSession.h"
+#include "stock/foundation/JQSessionManager.h"
 #include "stock/foundation/JQValue.h"
 #include "stock/funds/JQWithdraw.h"
 #include "stock/screen/JQWebViewController.h"
@@ -136,15 +137,27 @@ void JQBankCardInteractor::advanceBindingBankCardWithTicket(const std::string& t
       if (failed) failed(response.code, response.message);
       return;
     }
-    const nlohmann::json& r = response.response;
-    JQBankCard card;
-    card.cardId = jqvalue::intValue(jqvalue::field(r, "cardId"));
-    card.cardNo = bcText(r, "cardNo");
-    card.bankCode = bcText(r, "bankCode");
-    card.mobile = bcText(r, "mobile");
-    card.bankName = bcText(r, "bankName");
-    if (success) success(card);
+    if (success) success(JQBankCard::parse(response.response));
   });
+}
+
+JQLookedUp jqBindingLookedUp(const JQApiResponse& profile, std::optional<int32_t> cardIdBefore,
+                             const JQBindCardRequest& sent,
+                             std::optional<JQBankCard>& bound) {
+  const nlohmann::json& user = jqvalue::field(profile.response, "user");
+  if (!profile.succeeded() || !user.is_object()) return JQLookedUp::notKnown();
+  const nlohmann::json& held = jqvalue::field(user, "bankCard");
+  if (held.is_object()) {
+    JQBankCard card = JQBankCard::parse(held);
+    // The service may keep the number masked: its last four digits and the bank tell
+    // the card sent, its id that it is not the card bound before.
+    if (card.cardId != cardIdBefore && jqLastFour(card.cardNo) == jqLastFour(sent.cardNo) &&
+        card.bankCode == sent.bankCode) {
+      bound = card;
+      return JQLookedUp::made();
+    }
+  }
+  return JQLookedUp::notMade(kJQBindNotMadeText);
 }
 
 // ---- selectors ----
@@ -322,8 +335,21 @@ void JQBankSelectorWireframe::popBankSelectedView() {
 
 void JQAdvanceBindCardPresenter::requsetBindCard() {
   auto screen = interface.lock();
-  if (!screen) return;
+  if (!screen || outcome().isBusy()) return;
   screen->updateUIWhenPrepareToRequestBindCard();
+  if (outcome().outcomeUnknown()) {
+    // The card of the lost confirmation may be bound: a new code is asked for only when
+    // the profile shows it is not.
+    std::weak_ptr<JQAdvanceBindCardPresenter> weak = weak_from_this();
+    outcome().lookUpThen([weak] {
+      if (auto self = weak.lock()) self->sendAgain();
+    });
+    return;
+  }
+  sendAgain();
+}
+
+void JQAdvanceBindCardPresenter::sendAgain() {
   std::weak_ptr<JQAdvanceBindCardPresenter> weak = weak_from_this();
   interactor->sendBindeCardRequest(
       requset,
@@ -347,33 +373,69 @@ void JQAdvanceBindCardPresenter::requsetBindCard() {
       });
 }
 
-void JQAdvanceBindCardPresenter::advanceBindingCardWithVcode(const std::string& vCode) {
+JQMoneyOutcome& JQAdvanceBindCardPresenter::outcome() {
+  if (outcome_) return *outcome_;
   std::weak_ptr<JQAdvanceBindCardPresenter> weak = weak_from_this();
+  JQMoneyOutcome::Road road;
+  // The card bound before: a lookup finds the new one by a card id other than this.
+  road.note = [weak](std::function<void(std::optional<std::string>)> done) {
+    auto self = weak.lock();
+    if (!self) return;
+    auto user = JQUser::currentUser();
+    self->cardIdBefore_.reset();
+    if (user && user->bankCard) self->cardIdBefore_ = user->bankCard->cardId;
+    done(std::nullopt);
+  };
+  road.send = [weak](JQApiCallback done) {
+    if (auto self = weak.lock())
+      self->interactor->manager().advanceBindingBankCardWithTicket(self->ticket, self->vCode_, std::move(done));
+  };
+  road.lookUp = [weak](JQMoneyOutcome::LookedUp done) {
+    JQSessionManager::sharedInstance().refreshUserProfile([weak, done](const JQApiResponse& profile) {
+      auto self = weak.lock();
+      if (!self) return;
+      done(jqBindingLookedUp(profile, self->cardIdBefore_, self->requset, self->lookedUpCard_));
+    });
+  };
+  JQMoneyOutcome::Texts texts{kJQBindCheckingText, kJQBindUnknownText, kJQBindUnknownTitle, kJQBindUnknownMessage};
+  auto screen = [weak] {
+    auto self = weak.lock();
+    return self ? self->interface.lock() : nullptr;
+  };
+  JQMoneyOutcome::Screen tell;
+  tell.made = [weak](const JQApiResponse* reply) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (reply) return self->bound(JQBankCard::parse(reply->response));
+    if (self->lookedUpCard_) self->bound(*self->lookedUpCard_);
+  };
+  tell.told = [screen](const std::string&, const std::string& text) {
+    if (auto shown = screen()) shown->updateUIWhenRequestBindCardFailedWithMessage(text);
+  };
+  tell.waiting = [screen](const std::string& text) {
+    if (auto shown = screen()) shown->updateUIWhenBindingLookingUp(text);
+  };
+  outcome_ = JQMoneyOutcome::make(std::move(road), std::move(texts), std::move(tell));
+  return *outcome_;
+}
+
+void JQAdvanceBindCardPresenter::advanceBindingCardWithVcode(const std::string& vCode) {
+  if (outcome().isBusy()) return;
   if (auto screen = interface.lock()) screen->updateUIWhenPrepareToRequestBindCard();
-  interactor->advanceBindingBankCardWithTicket(
-      ticket, vCode,
-      [weak](const JQBankCard& card) {
-        jqUpdateCurrentUser([&card](JQUser& user) {
-          user.bankCard = card;
-          user.bankCardBinded = true;
-        });
-        JQUser::notifyShouldBeUpdated();
-        jqOnMain([weak, card] {
-          auto self = weak.lock();
-          if (!self) return;
-          if (auto screen = self->interface.lock()) screen->updateUIWhenRequestBindCardSucceeded();
-          // The SMS step leaves first; then the opener hears of the card and takes the form away.
-          if (auto wireframe = self->bindCardWireframe.lock()) wireframe->popAdvanceInterface();
-          if (self->success) self->success(card);
-        });
-      },
-      [weak](const std::string&, const std::string& message) {
-        jqOnMain([weak, message] {
-          auto self = weak.lock();
-          auto screen = self ? self->interface.lock() : nullptr;
-          if (screen) screen->updateUIWhenRequestBindCardFailedWithMessage(message);
-        });
-      });
+  vCode_ = vCode;
+  outcome().confirm();
+}
+
+void JQAdvanceBindCardPresenter::bound(const JQBankCard& card) {
+  jqUpdateCurrentUser([&card](JQUser& user) {
+    user.bankCard = card;
+    user.bankCardBinded = true;
+  });
+  JQUser::notifyShouldBeUpdated();
+  if (auto screen = interface.lock()) screen->updateUIWhenRequestBindCardSucceeded();
+  // The SMS step leaves first; then the opener hears of the card and takes the form away.
+  if (auto wireframe = bindCardWireframe.lock()) wireframe->popAdvanceInterface();
+  if (success) success(card);
 }
 
 void JQAdvanceBindCardController::viewDidLoad() {
@@ -417,6 +479,11 @@ void JQAdvanceBindCardController::updateUIWhenRequestBindCardSucceeded() { wait_
 void JQAdvanceBindCardController::updateUIWhenRequestBindCardFailedWithMessage(const std::string& message) {
   info_->setMessage(message);
   wait_.close();
+}
+
+void JQAdvanceBindCardController::updateUIWhenBindingLookingUp(const std::string& message) {
+  info_->setMessage(message);
+  if (!wait_.isShowing()) wait_.show(*view());
 }
 
 void JQAdvanceBindCardWireframe::presentAdvanceBindCardViewFormViewController(kit::Screen& from,
@@ -483,6 +550,10 @@ void JQBindBandCardPresenter::requsetBindCard() {
         });
       },
       [weak](const std::string&, const std::string& message) {
+        // A refusal may come of a card the account holds already (one bound while an
+        // answer was lost): the profile is fetched again, so that the funds entry and
+        // the card manager go by the card the service holds.
+        JQUser::notifyShouldBeUpdated();
         jqOnMain([weak, message] {
           auto self = weak.lock();
           auto screen = self ? self->bindCardInterface.lock() : nullptr;

@@ -5,7 +5,9 @@
 // it change while the account holds no money.
 //
 // A binding ends thus: the SMS step leaves the stack, then the opener's bind-success
-// callback runs with the bound card (the opener takes the form away).
+// callback runs with the bound card (the opener takes the form away). A confirmation
+// whose answer is lost is not known until the profile says whether the card was bound:
+// it is looked up there, never confirmed again blind (JQMoneyOutcome).
 #include "kit/ui/Alert.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
@@ -18,6 +20,7 @@
 #include "stock/screen/JQModule.h"
 #include "stock/screen/JQMyViewController.h"
 #include "stock/views/JQErrorMessageLable.h"
+#include "stock/views/JQMoneyOutcome.h"
 
 #include <nlohmann/json.hpp>
 
@@ -81,6 +84,24 @@ public:
                                         std::function<void(const JQBankCard&)> success, JQFailure failed);
   static std::vector<JQProvince> parseAreas(const nlohmann::json& response);
 };
+
+// What the screen says of a confirmation whose answer was lost: while the profile is
+// looked up; its line and alert while the outcome stays unknown; and when the profile
+// shows the card not bound (the code may be confirmed again).
+inline constexpr const char* kJQBindCheckingText = "绑卡结果未知，正在查询银行卡...";
+inline constexpr const char* kJQBindUnknownText = "绑卡结果未知，可稍后点击确认绑定重新查询";
+inline constexpr const char* kJQBindUnknownTitle = "绑卡结果未知";
+inline constexpr const char* kJQBindUnknownMessage =
+    "暂时无法确认银行卡是否绑定成功，请勿更换银行卡。可稍后点击“确认绑定”重新查询。";
+inline constexpr const char* kJQBindNotMadeText = "银行卡未绑定，请重新确认绑定";
+
+// The lookup of a lost confirmation in the profile's answer: made (with the card) when it
+// holds a card that was not the one bound before (cardIdBefore, none for none) with the
+// sent card's last four digits and bank; not made when it holds none such; not known
+// when the profile could not be had.
+JQLookedUp jqBindingLookedUp(const JQApiResponse& profile, std::optional<int32_t> cardIdBefore,
+                             const JQBindCardRequest& sent,
+                             std::optional<JQBankCard>& bound);
 
 // ---- region and bank selectors ----
 
@@ -198,9 +219,22 @@ public:
   JQBindCardRequest requset;
   JQBindCardSuccess success;
 
-  // Sends the kept request again for a new code.
+  // Sends the kept request again for a new code (with the last confirmation's outcome
+  // unknown, it is looked up first: a bound card ends the step).
   void requsetBindCard();
+  // Confirms once; with the last confirmation's outcome unknown it is looked up first.
   void advanceBindingCardWithVcode(const std::string& vCode);
+  bool outcomeUnknown() const { return outcome_ && outcome_->outcomeUnknown(); }
+
+private:
+  JQMoneyOutcome& outcome();
+  void sendAgain();
+  // The card is bound: the user holds it, the profile is fetched again and the step ends.
+  void bound(const JQBankCard& card);
+  std::shared_ptr<JQMoneyOutcome> outcome_;
+  std::string vCode_;
+  std::optional<int32_t> cardIdBefore_;
+  std::optional<JQBankCard> lookedUpCard_;
 };
 
 class JQAdvanceBindCardController final : public JQMyViewController {
@@ -219,6 +253,8 @@ public:
   void updateUIWhenPrepareToRequestBindCard() { wait_.show(*view()); }
   void updateUIWhenRequestBindCardSucceeded();
   void updateUIWhenRequestBindCardFailedWithMessage(const std::string& message);
+  // A lost confirmation is being looked up: the line says so under the wait overlay.
+  void updateUIWhenBindingLookingUp(const std::string& message);
   bool isWaiting() const { return wait_.isShowing(); }
 
 protected:

@@ -137,6 +137,21 @@ std::optional<int> parseStartPage(const std::string& text) {
   return tag;
 }
 
+std::optional<kit::TimePoint> tradingHoursStart(kit::TimePoint hostNow) {
+  using namespace std::chrono;
+  constexpr hours kChinaAhead{8};
+  const sys_days chinaDay = floor<days>(sys_time<microseconds>(hostNow.time_since_epoch() + kChinaAhead));
+  const auto sinceMidnight = hostNow.time_since_epoch() + kChinaAhead - chinaDay.time_since_epoch();
+  const int hhmm = static_cast<int>(duration_cast<hours>(sinceMidnight).count() * 100 +
+                                    duration_cast<minutes>(sinceMidnight).count() % 60);
+  const unsigned weekday = std::chrono::weekday(chinaDay).c_encoding();  // 0 Sunday
+  const bool weekend = weekday == 0 || weekday == 6;
+  if (!weekend && ((hhmm >= 930 && hhmm < 1130) || (hhmm >= 1300 && hhmm < 1500))) return std::nullopt;
+  // A weekend goes back to its Friday.
+  const sys_days day = chinaDay - days(weekday == 6 ? 1 : weekday == 0 ? 2 : 0);
+  return kit::TimePoint(duration_cast<kit::Duration>(day.time_since_epoch() + hours(9) + minutes(30) - kChinaAhead));
+}
+
 namespace {
 
 kit::ConsoleOutcome runApp(const TerminalAppOptions& options, std::ostream& out,
@@ -148,6 +163,10 @@ kit::ConsoleOutcome runApp(const TerminalAppOptions& options, std::ostream& out,
   if (options.log) logSink.emplace([log = options.log](std::string_view line) { log->write(maskedLogLine(line)); });
   kit::RuntimeOptions runtimeOptions;
   runtimeOptions.mode = options.clock;
+  if (options.clockStart) {
+    if (options.clock == kit::RunLoop::Mode::Real) runtimeOptions.realStart = options.clockStart;
+    else runtimeOptions.start = *options.clockStart;
+  }
   runtimeOptions.root = options.home;
   runtimeOptions.resources = options.resources;
   runtimeOptions.configFile = options.configFile;

@@ -24,6 +24,9 @@ namespace tarnwel {
 
 struct TerminalAppOptions {
   kit::RunLoop::Mode clock = kit::RunLoop::Mode::Real;
+  // Where the phone's clock starts (it runs on from there); empty: the host's time on
+  // the real clock, the kit's usual start on the virtual one.
+  std::optional<kit::TimePoint> clockStart{};
   // The application's own folders (documents, user defaults); empty: a fresh folder,
   // removed at the end.
   std::filesystem::path home{};
@@ -60,6 +63,12 @@ struct TerminalAppOptions {
 bool applyScriptStartLine(const std::string& firstLine, TerminalAppOptions& options, std::string& error);
 // The page tag of --page: a whole number written in decimal digits; nothing otherwise.
 std::optional<int> parseStartPage(const std::string& text);
+// Where the phone's clock starts so that it is inside the exchange's hours (09:30 to
+// 11:30 and 13:00 to 15:00 China time on a weekday): nothing when the host's time
+// already is; otherwise 09:30 China time of that day, or of the Friday before on a
+// weekend. The stock module fetches live prices only inside these hours by the phone's
+// clock, so a run whose partner trades all hours starts there.
+std::optional<kit::TimePoint> tradingHoursStart(kit::TimePoint hostNow);
 
 // Runs the application until the console ends: quit, the end of the input, or the
 // first command of a script that cannot be carried out. Settings that cannot start it

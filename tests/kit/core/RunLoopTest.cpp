@@ -203,5 +203,19 @@ TEST(RealClock, TimerFiresOnRealTime) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, 29ms);
 }
 
+// A real clock set apart from the host's (a phone whose clock shows another time) runs
+// from its start; timers on it still fire after their real delay.
+TEST(RealClock, StartsWhereItIsSetAndRunsFromThere) {
+  const TimePoint start = RunLoop::defaultStart() + std::chrono::hours(1) + std::chrono::minutes(30);
+  Runtime runtime({.mode = RunLoop::Mode::Real, .realStart = start});
+  const TimePoint now = runtime.now();
+  EXPECT_GE(now, start);
+  EXPECT_LT(now, start + std::chrono::minutes(1));
+  bool fired = false;
+  auto t = Timer::singleShot(10ms, [&] { fired = true; });
+  ASSERT_TRUE(runtime.runLoop().runUntil([&] { return fired; }, 5s));
+  EXPECT_GE(runtime.now(), now + 9ms);
+}
+
 }  // namespace
 }  // namespace kit

@@ -2,6 +2,7 @@
 // buy's checks and what it takes from the balance, fills on the next price tick, the
 // sale and its settlement, the end of the holding period, the order lists and detail,
 // objections, and the test injections.
+#include "sim/partner/PartnerFields.h"
 #include "sim/partner/PartnerSimulator.h"
 
 #include "tests/sim/partner/PartnerTestClient.h"
@@ -130,6 +131,7 @@ TEST_F(PartnerTradeTest, BuyFillsSellsAndSettlesPayingDepositAndShareBackOnce) {
   json user = ok("/user/profile", std::nullopt, token)["user"];
   EXPECT_EQ(user["availableBalance"], "6984.50");
   EXPECT_EQ(user["freezeBalance"], "3000.00");
+  EXPECT_EQ(user["stockIncome"], "0.00");  // nothing is held until the buy fills
   EXPECT_EQ(simulator->balancesOf(kTradeMember), (std::pair<int64_t, int64_t>{698450, 300000}));
 
   json held = list("holding", 1, 1000000)["items"][0];  // the holdings tab's one page
@@ -152,6 +154,14 @@ TEST_F(PartnerTradeTest, BuyFillsSellsAndSettlesPayingDepositAndShareBackOnce) {
   }
   const int quantity = held["quantityOfHold"];
   const int64_t buyFen = std::llround(held["priceOfBuy"].get<double>() * 100);
+  // The profile's stock income is the holding's live profit at the latest price, as the
+  // held row shows it, and moves with the price.
+  for (int step = 0; step < 3; ++step) {
+    const int64_t latestFen = std::llround(price() * 100);
+    EXPECT_EQ(ok("/user/profile", std::nullopt, token)["user"]["stockIncome"],
+              sim::partner::fenText((latestFen - buyFen) * quantity));
+    clock += 1;
+  }
 
   // Another member sees none of it.
   const std::string other = login(kTradeMember + 1);
@@ -186,6 +196,7 @@ TEST_F(PartnerTradeTest, BuyFillsSellsAndSettlesPayingDepositAndShareBackOnce) {
   const int64_t share = profit > 0 ? profit * 4 / 5 : std::max<int64_t>(profit, -300000);
   EXPECT_EQ(std::llround(settled["partnerProfit"].get<double>() * 100), share);
   EXPECT_EQ(simulator->balancesOf(kTradeMember), (std::pair<int64_t, int64_t>{698450 + 300000 + share, 0}));
+  EXPECT_EQ(ok("/user/profile", std::nullopt, token)["user"]["stockIncome"], "0.00");  // nothing held now
   clock += 600;
   EXPECT_EQ(simulator->balancesOf(kTradeMember).first, 698450 + 300000 + share) << "paid back once";
   // Both trades join the feed and the hot list.

@@ -83,6 +83,14 @@ protected:
     form->mobile()->setText("13912345678");
     return form;
   }
+  // The binding filled and sent: the SMS step is up with ticket t-1.
+  std::shared_ptr<JQAdvanceBindCardController> openSmsStep() {
+    auto form = openBinding(false);
+    if (!form) return nullptr;
+    transport->answer("POST", "/bankcard", ScriptedTransport::ok({{"ticket", "t-1"}}));
+    tap(form->nextButton());
+    return top<JQAdvanceBindCardController>();
+  }
 
   std::shared_ptr<kit::Screen> host = std::make_shared<JQMyViewController>();
   std::shared_ptr<JQNavigationController> stack = [this] {
@@ -132,12 +140,105 @@ TEST_F(FundsScreensTest, ABindingBegunFromWithdrawalEndsOnTheChargeScreen) {
   EXPECT_FALSE(top<JQWithdrawController>());
 }
 
+// The answer to a binding's confirmation is lost: the step says the outcome is not known
+// and looks the card up in the profile; a card bound there ends the binding as an answer
+// would (the charge opens with it), none lets the code be confirmed again, and while the
+// profile cannot be had the confirmation and the new code look again and send nothing.
+TEST_F(FundsScreensTest, ALostBindingConfirmationIsLookedUpInTheProfile) {
+  json bound = fsProfile(true);
+  bound["bankCard"] = {{"cardId", 9}, {"cardNo", "622202******0123"}, {"bankName", "中国工商银行"},
+                       {"bankCode", "ICBC"}, {"mobile", "13912345678"}};
+  json otherBank = bound;
+  otherBank["bankCard"]["bankCode"] = "CCB";
+  enum class Ends { Made, NotMade, Unknown };
+  struct Case {
+    const char* name;
+    kit::HttpResponse profile;  // the lookup's answer
+    Ends ends;
+  };
+  const Case cases[] = {
+      {"the profile holds the card", ScriptedTransport::ok({{"user", bound}}), Ends::Made},
+      {"the profile holds no card", ScriptedTransport::ok({{"user", fsProfile(false)}}), Ends::NotMade},
+      {"the profile holds a card of another bank", ScriptedTransport::ok({{"user", otherBank}}), Ends::NotMade},
+      {"the profile cannot be had", ScriptedTransport::timedOut(), Ends::Unknown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    login(false);
+    auto sms = openSmsStep();
+    ASSERT_TRUE(sms);
+    const size_t sentBefore = transport->count("POST", "/bankcard/advance");
+    const size_t codesBefore = transport->count("POST", "/bankcard");
+    transport->answer("POST", "/bankcard/advance", ScriptedTransport::timedOut());
+    transport->answer("GET", "/user/profile", c.profile);
+    sms->vCode()->setText("246810");
+    tap(sms->confirmButton());
+    EXPECT_EQ(transport->count("POST", "/bankcard/advance"), sentBefore + 1);
+    switch (c.ends) {
+      case Ends::Made:
+        ASSERT_TRUE(JQUser::currentUser()->bankCard);
+        EXPECT_TRUE(JQUser::currentUser()->bankCardBinded);
+        EXPECT_EQ(JQUser::currentUser()->bankCard->cardId, 9);
+        EXPECT_EQ(stack->screens().size(), 1u);
+        ASSERT_TRUE(top<JQChargeViewController>());
+        break;
+      case Ends::NotMade:
+        EXPECT_EQ(sms->info()->message(), kJQBindNotMadeText);
+        EXPECT_FALSE(sms->isWaiting());
+        EXPECT_FALSE(sms->eventHandler->outcomeUnknown());
+        EXPECT_FALSE(JQUser::currentUser()->bankCardBinded);
+        // The code may be confirmed again: it goes out once more.
+        transport->answer("POST", "/bankcard/advance", ScriptedTransport::failure("VCODE_ERROR", "验证码错误"));
+        tap(sms->confirmButton());
+        EXPECT_EQ(transport->count("POST", "/bankcard/advance"), sentBefore + 2);
+        EXPECT_EQ(sms->info()->message(), "验证码错误");
+        break;
+      case Ends::Unknown: {
+        EXPECT_EQ(sms->info()->message(), kJQBindUnknownText);
+        EXPECT_FALSE(sms->isWaiting());
+        EXPECT_TRUE(sms->eventHandler->outcomeUnknown());
+        auto alert = kit::Alert::shown();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), kJQBindUnknownTitle);
+        ASSERT_TRUE(alert->press(JQMoneyOutcome::kLookLater));
+        // Neither a confirmation nor a new code goes out while the profile cannot be had.
+        tap(sms->confirmButton());
+        sms->reGetVCodeAction();
+        settle();
+        EXPECT_EQ(transport->count("POST", "/bankcard/advance"), sentBefore + 1);
+        EXPECT_EQ(transport->count("POST", "/bankcard"), codesBefore);
+        EXPECT_EQ(sms->info()->message(), kJQBindUnknownText);
+        if (auto again = kit::Alert::shown()) again->press(JQMoneyOutcome::kLookLater);
+        // The person leaves and sends the form again: the service refuses, the card being
+        // bound, and the profile fetched on the refusal brings the card to the entry.
+        sms->clickGoBack();
+        settle();
+        auto form = top<JQBindBankCardController>();
+        ASSERT_TRUE(form);
+        transport->answer("POST", "/bankcard",
+                          ScriptedTransport::failure("BANK_CARD_CHANGE_REFUSED",
+                                                     "账户内尚有资金，请先提现至当前银行卡后再更换银行卡"));
+        transport->answer("GET", "/user/profile", ScriptedTransport::ok({{"user", bound}}));
+        tap(form->nextButton());
+        EXPECT_EQ(form->errorMessage()->message(), "账户内尚有资金，请先提现至当前银行卡后再更换银行卡");
+        ASSERT_TRUE(JQUser::currentUser()->bankCard);
+        EXPECT_EQ(JQUser::currentUser()->bankCard->cardId, 9);
+        form->clickGoBack();
+        settle();
+        entry->presenterChargeInterfaceFromViewController(*host);
+        settle();
+        EXPECT_TRUE(top<JQChargeViewController>());
+        break;
+      }
+    }
+    stack->dismiss(false);
+    stack->setScreens({host}, false);
+    settle();
+  }
+}
+
 TEST_F(FundsScreensTest, TheSmsCountdownAndANewCode) {
-  auto form = openBinding(false);
-  ASSERT_TRUE(form);
-  transport->answer("POST", "/bankcard", ScriptedTransport::ok({{"ticket", "t-1"}}));
-  tap(form->nextButton());
-  auto sms = top<JQAdvanceBindCardController>();
+  auto sms = openSmsStep();
   ASSERT_TRUE(sms);
   runtime.advance(std::chrono::seconds(58));
   EXPECT_EQ(sms->reGetOtp()->title(), "1秒");

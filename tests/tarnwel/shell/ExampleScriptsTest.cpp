@@ -221,6 +221,35 @@ std::string scriptName(const ::testing::TestParamInfo<std::filesystem::path>& in
   return name;
 }
 
+// An interactive run whose partner trades all hours starts the phone's clock inside the
+// exchange's hours when the host's China time is outside them: 09:30 of the day, or of
+// the Friday before at a weekend.
+TEST(TradingHoursStart, IsNineThirtyOfTheTradingDayWhenTheHostIsOutsideTheHours) {
+  using namespace std::chrono;
+  // China time of 2026-01-15 (a Thursday) and the days around it.
+  auto china = [](int day, int hour, int minute) {
+    return kit::TimePoint(duration_cast<kit::Duration>(
+        (sys_days(year(2026) / January / day) + hours(hour) + minutes(minute) - hours(8)).time_since_epoch()));
+  };
+  struct Case {
+    kit::TimePoint host;
+    std::optional<kit::TimePoint> start;
+  };
+  const Case cases[] = {
+      {china(15, 10, 0), std::nullopt},        {china(15, 9, 30), std::nullopt},
+      {china(15, 11, 29), std::nullopt},       {china(15, 13, 0), std::nullopt},
+      {china(15, 14, 59), std::nullopt},       {china(15, 9, 29), china(15, 9, 30)},
+      {china(15, 11, 30), china(15, 9, 30)},   {china(15, 12, 59), china(15, 9, 30)},
+      {china(15, 15, 0), china(15, 9, 30)},    {china(15, 23, 59), china(15, 9, 30)},
+      {china(16, 0, 30), china(16, 9, 30)},    {china(17, 10, 0), china(16, 9, 30)},
+      {china(18, 20, 0), china(16, 9, 30)},    {china(19, 8, 0), china(19, 9, 30)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kit::toSeconds(c.host.time_since_epoch()));
+    EXPECT_EQ(tradingHoursStart(c.host), c.start);
+  }
+}
+
 TEST(ScriptStartLine, NamesOnlyStartOptions) {
   struct Case {
     const char* line;
