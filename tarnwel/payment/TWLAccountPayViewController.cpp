@@ -33,6 +33,11 @@ TWLAccountPayViewController::TWLAccountPayViewController() {
 
 TWLAccountPayViewController::~TWLAccountPayViewController() = default;
 
+void TWLAccountPayViewController::setRequestOrder(std::optional<TWLModelOrder> order) {
+  requestOrder_ = std::move(order);
+  if (requestOrder_) outcome_.bindOrder(requestOrder_->orderId());
+}
+
 uint32_t TWLAccountPayViewController::secondsCountDown() const {
   return countdown_ ? countdown_->secondsCountDown() : 0;
 }
@@ -134,13 +139,13 @@ bool TWLAccountPayViewController::sendPayment() {
                                  {"cityname", ""}});
 }
 
-void TWLAccountPayViewController::willReceivedData(const std::optional<std::string>& respCode,
-                                                   const std::optional<std::string>& respDesc,
-                                                   const std::string& purpose) {
-  // Every reply ends the request on its way; a session expiry's goes no further (the
-  // refused request is sent again after the login, or the user confirms again).
-  if (purpose == kPay || purpose == kLookup) outcome_.refused();
-  TWLBaseViewController::willReceivedData(respCode, respDesc, purpose);
+void TWLAccountPayViewController::twlRequestNotSent(const std::string& purpose) {
+  if (purpose != kPay && purpose != kLookup) return;
+  // A payment refused for an expired session stays on its way until the login sends
+  // it again; only one that will never go out is given up here.
+  const bool payment = outcome_.isSending();
+  outcome_.refused();
+  if (payment) showToast(kTWLPaymentNotSentText);
 }
 
 void TWLAccountPayViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
