@@ -281,6 +281,61 @@ TEST(CardPayTest, LookingLaterSaysThePaymentIsBeingCheckedAndLeavesTheReaderAlon
   EXPECT_EQ(phone.transport->count("KalvoCardPay"), 1);
 }
 
+// The person looks later, goes back and pays the same order by card again: the new
+// visit looks the order up before it asks for a card, and shows it paid; nothing is
+// charged twice.
+TEST(CardPayTest, ANewVisitForAnOrderLeftNotKnownLooksItUpBeforeAskingForACard) {
+  testing::PhoneOptions options;
+  options.dropReplyAfter = "KalvoCardPay";
+  CardPayPhone phone(options);
+  phone.plugReader(0);
+  phone.model->present(sim::magneticTestCard());
+  TWLModelOrder made = phone.order(2000, false);
+  phone.transport->refusals["GetSignSalesSlipInfo"] = "系统繁忙";
+  auto first = phone.open(made);
+  phone.drive(first, "123456", 20);
+  ASSERT_EQ(first->stage(), Stage::CheckingOrder);
+  ASSERT_TRUE(phone.app.driver.pressAlertButton(kTWLPaymentCheckLater));
+  first->backToParent();
+  phone.app.settle();
+  first.reset();
+
+  phone.transport->refusals.clear();
+  auto again = phone.open(made);
+  Visit visit = phone.drive(again);
+  EXPECT_FALSE(visit.pinPad);
+  ASSERT_EQ(again->stage(), Stage::Finished);
+  auto done = phone.app.topAs<TWLServicePaymentCompletionViewController>();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->successfulMessage(), "支付成功，金额20.10元");
+  EXPECT_EQ(phone.transport->count("KalvoCardPay"), 1);
+  EXPECT_EQ(phone.paidAmount(made.orderId()), "2010");
+}
+
+// A payment that does not go out (no network) took nothing: the visit says so and
+// goes back, and the order is paid once on the next visit.
+TEST(CardPayTest, APaymentNotSentSaysNothingWasTakenAndTheNextVisitPays) {
+  CardPayPhone phone;
+  phone.plugReader(0);
+  phone.model->present(sim::magneticTestCard());
+  TWLModelOrder made = phone.order(1000, false);
+  phone.app.app.network->setStatus(kit::ReachabilityStatus::None);
+  auto first = phone.open(made);
+  Visit visit = phone.drive(first, "123456", 20);
+  EXPECT_EQ(first->stage(), Stage::Failed);
+  EXPECT_NE(std::find(visit.toasts.begin(), visit.toasts.end(), kTWLPaymentNotSentText), visit.toasts.end());
+  phone.app.advance(2);
+  EXPECT_NE(phone.app.top(), first);
+  phone.app.app.network->setStatus(kit::ReachabilityStatus::Wifi);
+  EXPECT_EQ(phone.transport->count("KalvoCardPay"), 0);
+
+  phone.model->present(sim::magneticTestCard());
+  auto again = phone.open(made);
+  phone.drive(again);
+  EXPECT_EQ(again->stage(), Stage::Finished);
+  EXPECT_EQ(phone.transport->count("KalvoCardPay"), 1);
+}
+
 // --- Refusals and failures -------------------------------------------------------------
 
 TEST(CardPayTest, AWrongPinShowsTheServicesTextAndGoesBackAfterOneAndAHalfSeconds) {
