@@ -124,7 +124,8 @@ TEST_F(WithdrawalListTest, DeleteRemovesTheCardItNamedOneAtATime) {
 
 // A delete that does not go out (no network) leaves the list free: the next delete goes.
 TEST_F(WithdrawalListTest, ADeleteNotSentLeavesTheNextDeleteFree) {
-  auto list = open({cardRow("7", "6222020200000000018")});
+  auto list = open(nlohmann::json::array({cardRow("7", "6222020200000000018")}));
+  ASSERT_EQ(list->bankList().size(), 1u);
   a.app.app.network->setStatus(kit::ReachabilityStatus::None);
   list->cellDidSelectDelete(*row(*list, 0));
   a.flush();
