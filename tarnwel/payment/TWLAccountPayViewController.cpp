@@ -99,7 +99,8 @@ void TWLAccountPayViewController::showViews() {
 
 void TWLAccountPayViewController::changeSaveButtonBackground() {
   infomationCompleted_ = !userPasswordTextField_->text().empty() && !mobileMacTextField_->text().empty();
-  account::colourMainButton(*modifyPasswordButton_, infomationCompleted_);
+  // While the outcome is not known the button looks the order up, fields or not.
+  account::colourMainButton(*modifyPasswordButton_, infomationCompleted_ || outcome_.isUnknown());
 }
 
 void TWLAccountPayViewController::refetchVerificationCode() {
@@ -146,6 +147,7 @@ void TWLAccountPayViewController::twlRequestNotSent(const std::string& purpose) 
   const bool payment = outcome_.isSending();
   outcome_.refused();
   if (payment) showToast(kTWLPaymentNotSentText);
+  if (modifyPasswordButton_) changeSaveButtonBackground();
 }
 
 void TWLAccountPayViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
@@ -171,6 +173,7 @@ void TWLAccountPayViewController::twlNetworkResponse(const XRURLResponse& reply,
       case TWLOrderPayment::Unknown: break;  // the alert: look again, or later
     }
   }
+  if (modifyPasswordButton_) changeSaveButtonBackground();
 }
 
 bool TWLAccountPayViewController::checkOrder() {

@@ -335,6 +335,7 @@ TEST(AccountPayAgainTest, ANewScreenForAnOrderLeftNotKnownLooksItUpFirst) {
 
     auto again = app.open<TWLAccountPayViewController>([](auto& s) { s.setRequestOrder(order()); });
     EXPECT_TRUE(again->outcome().isUnknown());
+    EXPECT_EQ(backgroundOf(*again->modifyPasswordButton()), kPurple);
     fill(*again);
     for (const Answer& lookup : c.lookups) app.service().answer("GetSignSalesSlipInfo", lookup);
     for (const Answer& payment : c.payments) app.service().answer("KalvoAcctPay", payment);
