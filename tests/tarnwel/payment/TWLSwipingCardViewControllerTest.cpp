@@ -227,18 +227,30 @@ TEST(CardPayTest, EveryCardPaidRoadWhoseReplyIsLostIsShownPaidAndChargedOnce) {
   }
 }
 
+// A phone whose service carries out the card payment and loses its reply.
+testing::PhoneOptions cardPayReplyLost() {
+  testing::PhoneOptions options;
+  options.dropReplyAfter = "KalvoCardPay";
+  return options;
+}
+
+// Pays the order with a magnetic card while the records answer "系统繁忙": the
+// payment's reply is lost (cardPayReplyLost), and its lookup cannot tell.
+std::shared_ptr<TWLSwipingCardViewController> payWhileTheRecordsAreDown(CardPayPhone& phone, const TWLModelOrder& order) {
+  phone.plugReader(0);
+  phone.model->present(sim::magneticTestCard());
+  phone.transport->refusals["GetSignSalesSlipInfo"] = "系统繁忙";
+  auto screen = phone.open(order);
+  phone.drive(screen, "123456", 20);
+  return screen;
+}
+
 // The records cannot be reached at first: a new lookup is offered, never a new
 // payment; the lookup that gets through ends the visit as paid.
 TEST(CardPayTest, WhileTheRecordsCannotBeReachedOnlyALookupIsOffered) {
-  testing::PhoneOptions options;
-  options.dropReplyAfter = "KalvoCardPay";
-  CardPayPhone phone(options);
-  phone.plugReader(0);
-  phone.model->present(sim::magneticTestCard());
+  CardPayPhone phone(cardPayReplyLost());
   TWLModelOrder made = phone.order(2000, false);
-  phone.transport->refusals["GetSignSalesSlipInfo"] = "系统繁忙";
-  auto screen = phone.open(made);
-  phone.drive(screen, "123456", 20);
+  auto screen = payWhileTheRecordsAreDown(phone, made);
   ASSERT_EQ(screen->stage(), Stage::CheckingOrder);
   auto alert = phone.app.driver.alert();
   ASSERT_TRUE(alert);
@@ -259,14 +271,8 @@ TEST(CardPayTest, WhileTheRecordsCannotBeReachedOnlyALookupIsOffered) {
 // "稍后查看" leaves the order's state unknown: the screen says the payment is being
 // checked (no longer asking for a card) and the reader is left alone.
 TEST(CardPayTest, LookingLaterSaysThePaymentIsBeingCheckedAndLeavesTheReaderAlone) {
-  testing::PhoneOptions options;
-  options.dropReplyAfter = "KalvoCardPay";
-  CardPayPhone phone(options);
-  phone.plugReader(0);
-  phone.model->present(sim::magneticTestCard());
-  phone.transport->refusals["GetSignSalesSlipInfo"] = "系统繁忙";
-  auto screen = phone.open(phone.order(2000, false));
-  phone.drive(screen, "123456", 20);
+  CardPayPhone phone(cardPayReplyLost());
+  auto screen = payWhileTheRecordsAreDown(phone, phone.order(2000, false));
   ASSERT_EQ(screen->stage(), Stage::CheckingOrder);
   ASSERT_TRUE(phone.app.driver.pressAlertButton(kTWLPaymentCheckLater));
   const std::size_t commands = phone.audioReader->commands().size();
@@ -285,15 +291,9 @@ TEST(CardPayTest, LookingLaterSaysThePaymentIsBeingCheckedAndLeavesTheReaderAlon
 // visit looks the order up before it asks for a card, and shows it paid; nothing is
 // charged twice.
 TEST(CardPayTest, ANewVisitForAnOrderLeftNotKnownLooksItUpBeforeAskingForACard) {
-  testing::PhoneOptions options;
-  options.dropReplyAfter = "KalvoCardPay";
-  CardPayPhone phone(options);
-  phone.plugReader(0);
-  phone.model->present(sim::magneticTestCard());
+  CardPayPhone phone(cardPayReplyLost());
   TWLModelOrder made = phone.order(2000, false);
-  phone.transport->refusals["GetSignSalesSlipInfo"] = "系统繁忙";
-  auto first = phone.open(made);
-  phone.drive(first, "123456", 20);
+  auto first = payWhileTheRecordsAreDown(phone, made);
   ASSERT_EQ(first->stage(), Stage::CheckingOrder);
   ASSERT_TRUE(phone.app.driver.pressAlertButton(kTWLPaymentCheckLater));
   first->backToParent();

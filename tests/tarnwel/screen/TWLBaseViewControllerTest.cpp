@@ -153,13 +153,24 @@ TEST(TWLBaseViewControllerTest, WaitViewKeepsItsFirstTitleAndGoesWhenTheScreenLe
   EXPECT_FALSE(first->tkloading());
 }
 
+// A plain screen at the root of a stack, the login screen registered for a session
+// expiry to bring up.
+struct LoginReadyApp {
+  LoginReadyApp() {
+    app.screens().add<FakeLogin>(kTWLScreenLogin);
+    app.ui.window()->setRootScreen(stack);
+    app.settle();
+  }
+  ScreenApp app{bare()};
+  std::shared_ptr<PlainScreen> screen = std::make_shared<PlainScreen>("", "账户");
+  std::shared_ptr<kit::NavigationStack> stack = kit::NavigationStack::make(screen);
+};
+
 TEST(TWLBaseViewControllerTest, SessionExpiryBringsUpOneLoginAndReplaysThroughTheOpener) {
-  ScreenApp app(bare());
-  app.screens().add<FakeLogin>(kTWLScreenLogin);
-  auto screen = std::make_shared<PlainScreen>("", "账户");
-  auto stack = kit::NavigationStack::make(screen);
-  app.ui.window()->setRootScreen(stack);
-  app.settle();
+  LoginReadyApp ready;
+  ScreenApp& app = ready.app;
+  const auto& screen = ready.screen;
+  const auto& stack = ready.stack;
 
   app.app.service->answer("UserInfoQuery", Answer::code("0001", "会话超时"));
   app.app.service->answer("UserInfoQuery", Answer::code("0002", "会话超时"));
@@ -188,12 +199,10 @@ TEST(TWLBaseViewControllerTest, SessionExpiryBringsUpOneLoginAndReplaysThroughTh
 // A request that will get no reply is told to its screen, once: not sent for want of
 // a network (before the call returns), or kept for a login that the person left.
 TEST(TWLBaseViewControllerTest, ARequestThatWillGetNoReplyIsToldToItsScreen) {
-  ScreenApp app(bare());
-  app.screens().add<FakeLogin>(kTWLScreenLogin);
-  auto screen = std::make_shared<PlainScreen>("", "账户");
-  auto stack = kit::NavigationStack::make(screen);
-  app.ui.window()->setRootScreen(stack);
-  app.settle();
+  LoginReadyApp ready;
+  ScreenApp& app = ready.app;
+  const auto& screen = ready.screen;
+  const auto& stack = ready.stack;
 
   app.app.network->setStatus(kit::ReachabilityStatus::None);
   EXPECT_FALSE(screen->interface().userInfoQuery());
