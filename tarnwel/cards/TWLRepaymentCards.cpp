@@ -265,6 +265,10 @@ void TWLRepaymentCardListScene::deleteCard(const std::string& cardNo) {
   interface().deleteBindCard(Fields{{"application", "DeleteBindCard"}, {"accountNo", cardNo}, {"tradeCode", kind_.tradeCode}});
 }
 
+void TWLRepaymentCardListScene::twlRequestNotSent(const std::string& purpose) {
+  if (purpose == "DeleteBindCard") deletingCardNo_.reset();
+}
+
 // ---- Adding a card
 
 TWLRepaymentAddCardScene::TWLRepaymentAddCardScene(const TWLRepaymentKind& kind) : kind_(kind) {
@@ -380,6 +384,10 @@ void TWLRepaymentAddCardScene::bind() {
                                     {"merchantId", kTWLRepaymentBindMerchantId},
                                     {"productId", "0000000000"},
                                     {"tradeCode", kind_.tradeCode}});
+}
+
+void TWLRepaymentAddCardScene::twlRequestNotSent(const std::string& purpose) {
+  if (purpose == "QueryCreditInfo" || purpose == "BindCreditCard") setBusy(false);
 }
 
 void TWLRepaymentAddCardScene::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {

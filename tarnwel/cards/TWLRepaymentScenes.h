@@ -117,6 +117,8 @@ public:
   void cellDidSelectBind(TLSwipeForOptionsCell&) override {}
 
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+  // A deletion that will get no reply leaves the list free for the next one.
+  void twlRequestNotSent(const std::string& purpose) override;
 
   int numberOfSections(kit::TableView&) override { return static_cast<int>(bankList_.size()); }
   int numberOfRows(kit::TableView&, int) override { return 1; }
@@ -186,6 +188,8 @@ public:
   void onGetCardNoCompleted(const std::string& cardNo) override;
   void delegateMethods_MyConfirmPanel_confirm() override;
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+  // A query or binding that will get no reply gives Next back.
+  void twlRequestNotSent(const std::string& purpose) override;
 
 protected:
   void viewDidLoad() override;

@@ -215,6 +215,10 @@ void TWLServiceBaseAccountListViewController::cellDidSelectDelete(TLSwipeForOpti
   interface().unbindBankCard(*unbindingCardIdx_);
 }
 
+void TWLServiceBaseAccountListViewController::twlRequestNotSent(const std::string& purpose) {
+  if (purpose == "BankCardUnBind") unbindingCardIdx_.reset();
+}
+
 void TWLServiceBaseAccountListViewController::unbindReply() {
   std::optional<std::string> cardIdx = std::move(unbindingCardIdx_);
   unbindingCardIdx_.reset();

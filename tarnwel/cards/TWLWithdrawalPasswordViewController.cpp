@@ -123,6 +123,14 @@ void TWLWithdrawalPasswordViewController::twlNetworkResponse(const XRURLResponse
   }
 }
 
+void TWLWithdrawalPasswordViewController::twlRequestNotSent(const std::string& purpose) {
+  if (purpose != "KalvoCash" && purpose != kWithdrawalRecordsPurpose) return;
+  const bool withdrawal = outcome_.isSending();
+  outcome_.refused();
+  hideWaitView();
+  if (withdrawal) showToast(kFailedPrefix + std::string(kNotSentText));
+}
+
 bool TWLWithdrawalPasswordViewController::lookUpRecords(const std::string& date, const std::string& time) {
   return interface().fetchTransactionDrawalWithFlag("DEAW", date, time);
 }

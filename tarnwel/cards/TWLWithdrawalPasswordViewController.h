@@ -29,6 +29,8 @@ public:
   static constexpr const char* kCheckingText = "提款结果未知，正在查询提现记录...";
   static constexpr const char* kUnknownTitle = "提款结果未知";
   static constexpr const char* kNotMadeText = "提款未成功，余额未扣除";
+  // The withdrawal never went out (no network, or held for a login that was left).
+  static constexpr const char* kNotSentText = "提款请求未发出，余额未扣除";
 
   TWLWithdrawalPasswordViewController();
 
@@ -55,6 +57,9 @@ public:
   // looks it up again.
   void confirmWithdrawal();
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+  // A withdrawal that will get no reply was not made: the button sends again. A
+  // look-up that will get no reply leaves the outcome not known: the button looks again.
+  void twlRequestNotSent(const std::string& purpose) override;
 
 protected:
   void viewDidLoad() override;

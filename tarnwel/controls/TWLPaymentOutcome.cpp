@@ -2,6 +2,7 @@
 
 #include "kit/ui/Alert.h"
 #include "tarnwel/service/TextNumbers.h"
+#include "tarnwel/tools/ToolContext.h"
 
 namespace tarnwel {
 
@@ -30,12 +31,41 @@ void twlShowOutcomeUnknown(const std::string& title, const std::string& message,
   alert->show();
 }
 
+namespace {
+
+TWLOrderOutcomes* orderOutcomes(const std::string& orderId) {
+  if (orderId.empty() || !ToolContext::exists()) return nullptr;
+  return &ToolContext::current().orderOutcomes();
+}
+
+}  // namespace
+
+void TWLUnknownOutcome::bindOrder(std::string orderId) {
+  orderId_ = std::move(orderId);
+  if (state_ != State::Ready) return;
+  if (TWLOrderOutcomes* orders = orderOutcomes(orderId_); orders && orders->isUnknown(orderId_))
+    state_ = State::Unknown;
+}
+
+void TWLUnknownOutcome::setState(State state) {
+  state_ = state;
+  TWLOrderOutcomes* orders = orderOutcomes(orderId_);
+  if (!orders) return;
+  switch (state) {
+    case State::LookingUp:
+    case State::Unknown: orders->markUnknown(orderId_); break;
+    case State::Done: orders->settle(orderId_); break;
+    case State::Ready: orders->markKnown(orderId_); break;
+    case State::Sending: break;
+  }
+}
+
 bool TWLUnknownOutcome::confirm() {
   switch (state_) {
     case State::Ready:
-      state_ = State::Sending;
+      setState(State::Sending);
       if (send && send()) return true;
-      state_ = State::Ready;
+      if (state_ == State::Sending) setState(State::Ready);
       return false;
     case State::Unknown: return lookUpNow();
     case State::Sending:
@@ -47,35 +77,38 @@ bool TWLUnknownOutcome::confirm() {
 
 bool TWLUnknownOutcome::lookUpNow() {
   if (state_ != State::Unknown && state_ != State::LookingUp) return false;
-  state_ = State::LookingUp;
+  setState(State::LookingUp);
   if (lookUp && lookUp()) return true;
   // Not sent: still not known, and the next confirmation tries again.
-  state_ = State::Unknown;
+  if (state_ == State::LookingUp) setState(State::Unknown);
   return false;
 }
 
 TWLOrderPayment TWLUnknownOutcome::replied(const XRURLResponse& reply) {
   if (state_ == State::Done) return TWLOrderPayment::Paid;
   if (reply.status && reply.value("respCode") == "0000") {
-    state_ = State::Done;
+    setState(State::Done);
     return TWLOrderPayment::Paid;
   }
-  if (twlReplyLost(reply)) {
-    state_ = State::Unknown;
+  // "Already paid" for an order in doubt: perhaps by the payment whose reply was lost.
+  const bool paidBefore = reply.status && reply.value("respCode") == kTWLOrderPaidCode;
+  TWLOrderOutcomes* orders = orderOutcomes(orderId_);
+  if (twlReplyLost(reply) || (paidBefore && orders && orders->inDoubt(orderId_))) {
+    setState(State::Unknown);
     lookUpNow();
     return TWLOrderPayment::Unknown;
   }
-  state_ = State::Ready;
+  setState(State::Ready);
   return TWLOrderPayment::NotPaid;
 }
 
 TWLOrderPayment TWLUnknownOutcome::lookedUp(TWLOrderPayment found) {
   if (state_ == State::Done) return TWLOrderPayment::Paid;
   switch (found) {
-    case TWLOrderPayment::Paid: state_ = State::Done; break;
-    case TWLOrderPayment::NotPaid: state_ = State::Ready; break;
+    case TWLOrderPayment::Paid: setState(State::Done); break;
+    case TWLOrderPayment::NotPaid: setState(State::Ready); break;
     case TWLOrderPayment::Unknown:
-      state_ = State::Unknown;
+      setState(State::Unknown);
       // "稍后查看" leaves it not known: the next confirmation looks up first.
       twlShowOutcomeUnknown(texts_.title, texts_.message, whileAlive([this] { lookUpNow(); }));
       break;
@@ -84,9 +117,9 @@ TWLOrderPayment TWLUnknownOutcome::lookedUp(TWLOrderPayment found) {
 }
 
 void TWLUnknownOutcome::refused() {
-  if (state_ == State::Sending) state_ = State::Ready;
-  // A look-up refused (its session expired): the next confirmation looks again.
-  if (state_ == State::LookingUp) state_ = State::Unknown;
+  if (state_ == State::Sending) setState(State::Ready);
+  // A look-up not carried out: the next confirmation looks again.
+  if (state_ == State::LookingUp) setState(State::Unknown);
 }
 
 }  // namespace tarnwel

@@ -30,6 +30,11 @@ inline constexpr const char* kTWLPaymentCheckLater = "稍后查看";
 inline constexpr const char* kTWLPaymentNotMadeText = "支付未成功，订单未扣款";
 // The service's reply code for an order without a payment.
 inline constexpr const char* kTWLOrderUnpaidCode = "2011";
+// The service's refusal of a payment for an order that is already paid.
+inline constexpr const char* kTWLOrderPaidCode = "2002";
+// A money request that never went out (no network, or held for a login the person
+// left): nothing was taken.
+inline constexpr const char* kTWLPaymentNotSentText = "支付请求未发出，本次未扣款";
 
 enum class TWLOrderPayment { Paid, NotPaid, Unknown };
 
@@ -73,6 +78,11 @@ struct TWLOutcomeTexts {
 //  - paid ends it (nothing is sent any more), not made lets the person send again.
 // Nothing is ever sent twice blind, and no confirmation is ever without effect but
 // while a request is on its way or once the money went through.
+//
+// Bound to an order (bindOrder), the outcome is kept per order beyond the screen
+// (TWLOrderOutcomes): a new screen paying an order whose outcome was left not known
+// starts not known, so its first confirmation looks the order up; and while the order
+// is in doubt, a refusal as already paid is looked up, never shown as a failure.
 
 class TWLUnknownOutcome final : public kit::Anchored {
 public:
@@ -85,6 +95,10 @@ public:
   };
 
   explicit TWLUnknownOutcome(TWLOutcomeTexts texts = {}) : texts_(std::move(texts)) {}
+
+  // The order this outcome pays: what is known of it from earlier screens applies
+  // (not known: the next confirmation looks it up), and what this one learns is kept.
+  void bindOrder(std::string orderId);
 
   // Notes what the look-up needs and sends the request; false when it did not go out
   // (no network: the request layer has said so).
@@ -102,12 +116,12 @@ public:
   // What the look-up found: Paid (done), NotPaid (ready again; the screen says nothing
   // was taken) or Unknown (the alert: look again, or later).
   TWLOrderPayment lookedUp(TWLOrderPayment found);
-  // The request or its look-up was answered without being carried out (a session
-  // expiry): the request may be sent again, the look-up is made again by the next
-  // confirmation.
+  // The request or its look-up was not carried out and no reply will come (not sent,
+  // or held for a login the person left): the request may be sent again, the look-up
+  // is made again by the next confirmation.
   void refused();
   // The money went through, as the screen learnt some other way.
-  void finished() { state_ = State::Done; }
+  void finished() { setState(State::Done); }
 
   State state() const { return state_; }
   bool isSending() const { return state_ == State::Sending; }
@@ -120,8 +134,12 @@ public:
   bool lookUpNow();
 
 private:
+  // Every change of state goes here, so the order's record follows it.
+  void setState(State state);
+
   TWLOutcomeTexts texts_;
   State state_ = State::Ready;
+  std::string orderId_;
 };
 
 }  // namespace tarnwel

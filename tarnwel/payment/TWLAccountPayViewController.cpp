@@ -33,6 +33,11 @@ TWLAccountPayViewController::TWLAccountPayViewController() {
 
 TWLAccountPayViewController::~TWLAccountPayViewController() = default;
 
+void TWLAccountPayViewController::setRequestOrder(std::optional<TWLModelOrder> order) {
+  requestOrder_ = std::move(order);
+  if (requestOrder_) outcome_.bindOrder(requestOrder_->orderId());
+}
+
 uint32_t TWLAccountPayViewController::secondsCountDown() const {
   return countdown_ ? countdown_->secondsCountDown() : 0;
 }
@@ -94,7 +99,8 @@ void TWLAccountPayViewController::showViews() {
 
 void TWLAccountPayViewController::changeSaveButtonBackground() {
   infomationCompleted_ = !userPasswordTextField_->text().empty() && !mobileMacTextField_->text().empty();
-  account::colourMainButton(*modifyPasswordButton_, infomationCompleted_);
+  // While the outcome is not known the button looks the order up, fields or not.
+  account::colourMainButton(*modifyPasswordButton_, infomationCompleted_ || outcome_.isUnknown());
 }
 
 void TWLAccountPayViewController::refetchVerificationCode() {
@@ -134,13 +140,14 @@ bool TWLAccountPayViewController::sendPayment() {
                                  {"cityname", ""}});
 }
 
-void TWLAccountPayViewController::willReceivedData(const std::optional<std::string>& respCode,
-                                                   const std::optional<std::string>& respDesc,
-                                                   const std::string& purpose) {
-  // Every reply ends the request on its way; a session expiry's goes no further (the
-  // refused request is sent again after the login, or the user confirms again).
-  if (purpose == kPay || purpose == kLookup) outcome_.refused();
-  TWLBaseViewController::willReceivedData(respCode, respDesc, purpose);
+void TWLAccountPayViewController::twlRequestNotSent(const std::string& purpose) {
+  if (purpose != kPay && purpose != kLookup) return;
+  // A payment refused for an expired session stays on its way until the login sends
+  // it again; only one that will never go out is given up here.
+  const bool payment = outcome_.isSending();
+  outcome_.refused();
+  if (payment) showToast(kTWLPaymentNotSentText);
+  if (modifyPasswordButton_) changeSaveButtonBackground();
 }
 
 void TWLAccountPayViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
@@ -166,6 +173,7 @@ void TWLAccountPayViewController::twlNetworkResponse(const XRURLResponse& reply,
       case TWLOrderPayment::Unknown: break;  // the alert: look again, or later
     }
   }
+  if (modifyPasswordButton_) changeSaveButtonBackground();
 }
 
 bool TWLAccountPayViewController::checkOrder() {

@@ -34,7 +34,8 @@ public:
   ~TWLAccountPayViewController() override;
 
   const std::optional<TWLModelOrder>& requestOrder() const { return requestOrder_; }
-  void setRequestOrder(std::optional<TWLModelOrder> order) { requestOrder_ = std::move(order); }
+  // An order whose outcome an earlier screen left not known is looked up first.
+  void setRequestOrder(std::optional<TWLModelOrder> order);
   // "BuyVossanGoods" ends on the partner-shop payment-finished screen.
   const std::string& strFlag() const { return strFlag_; }
   void setStrFlag(std::string value) { strFlag_ = std::move(value); }
@@ -76,8 +77,9 @@ public:
   // The confirm button: sends the payment when both fields hold text.
   void confirmPay();
 
-  void willReceivedData(const std::optional<std::string>& respCode, const std::optional<std::string>& respDesc,
-                        const std::string& purpose) override;
+  // A payment that will get no reply was not made (the button pays again); a look-up
+  // that will get no reply leaves the outcome not known (the button looks again).
+  void twlRequestNotSent(const std::string& purpose) override;
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
 
 protected:

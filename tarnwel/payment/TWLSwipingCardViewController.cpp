@@ -25,6 +25,13 @@ namespace tarnwel {
 TWLSwipingCardViewController::TWLSwipingCardViewController() {
   setModuleName("SwipingCard");
   setTitleText("请刷卡");
+  outcome_.send = [this] { return sendCardPay(); };
+  outcome_.lookUp = [this] { return lookUpOrder(); };
+}
+
+void TWLSwipingCardViewController::setRequestOrder(std::optional<TWLModelOrder> order) {
+  requestOrder_ = std::move(order);
+  if (requestOrder_) outcome_.bindOrder(requestOrder_->orderId());
 }
 
 TWLSwipingCardViewController::~TWLSwipingCardViewController() {
@@ -69,6 +76,17 @@ void TWLSwipingCardViewController::viewDidAppear(bool animated) {
   TWLBaseViewController::viewDidAppear(animated);
   if (!isNeedCheckDevice_) return;
   isNeedCheckDevice_ = false;
+  // An earlier visit left this order's outcome not known: the records tell first
+  // whether it is paid, before any card is asked for.
+  if (requestOrder_ && outcome_.isUnknown()) {
+    lookingUpFirst_ = true;
+    outcome_.lookUpNow();
+    return;
+  }
+  startReader();
+}
+
+void TWLSwipingCardViewController::startReader() {
   prepareReader();
   checkDevice();
 }
@@ -225,22 +243,8 @@ void TWLSwipingCardViewController::sendRequest() {
   stage_ = Stage::Sending;
   showWaitView(kSending);
   if (requestOrder_) {
-    const TWLModelOrder& order = *requestOrder_;
-    interface().sendCardPay({{"application", "KalvoCardPay"},
-                             {"cardInfo", cardInfo_},
-                             {"cardPassword", password_},
-                             {"icData", icData_},
-                             {"provname", ""},
-                             {"cityname", ""},
-                             {"cardType", cardType_},
-                             {"serialNum", serialNum_},
-                             {"merchantId", order.merchantId()},
-                             {"productId", order.productId()},
-                             {"partnerId", order.partner()},
-                             {"orderAmt", std::to_string(order.orderAmt())},
-                             {"orderId", order.orderId()},
-                             {"transLogNo", transLogNo_},
-                             {"encodetype", "bankpassword"}});
+    // A request that does not go out is told in twlRequestNotSent.
+    outcome_.confirm();
     return;
   }
   interface().queryCardBalance({{"application", "BankCardBalance"},
@@ -254,6 +258,50 @@ void TWLSwipingCardViewController::sendRequest() {
                                 {"encodetype", "bankpassword"}});
 }
 
+bool TWLSwipingCardViewController::sendCardPay() {
+  const TWLModelOrder& order = *requestOrder_;
+  return interface().sendCardPay({{"application", "KalvoCardPay"},
+                                  {"cardInfo", cardInfo_},
+                                  {"cardPassword", password_},
+                                  {"icData", icData_},
+                                  {"provname", ""},
+                                  {"cityname", ""},
+                                  {"cardType", cardType_},
+                                  {"serialNum", serialNum_},
+                                  {"merchantId", order.merchantId()},
+                                  {"productId", order.productId()},
+                                  {"partnerId", order.partner()},
+                                  {"orderAmt", std::to_string(order.orderAmt())},
+                                  {"orderId", order.orderId()},
+                                  {"transLogNo", transLogNo_},
+                                  {"encodetype", "bankpassword"}});
+}
+
+void TWLSwipingCardViewController::twlRequestNotSent(const std::string& purpose) {
+  if (isOver()) return;
+  if (purpose == "KalvoCardPay" && stage_ == Stage::Sending) {
+    // Nothing went to the service, so nothing was taken: the order may be paid again
+    // from the order screen.
+    outcome_.refused();
+    fail(kTWLPaymentNotSentText);
+  } else if (purpose == "BankCardBalance" && stage_ == Stage::Sending) {
+    fail(kQueryNotSent);
+  } else if ((purpose == "GetPublicKey" || purpose == "UpdatePsamid") && stage_ == Stage::LoadingKeys) {
+    fail(kKeysNotSent);
+  } else if (purpose == "GetSignSalesSlipInfo" && stage_ == Stage::FetchingSlip) {
+    // The money has been taken: without a slip the visit still ends in success.
+    hideWaitView();
+    paymentSuccessed(kSlipUnavailable);
+  } else if (purpose == "GetSignSalesSlipInfo" && stage_ == Stage::CheckingOrder) {
+    // Still not known: the person may look again, or leave and look later.
+    outcome_.refused();
+    hideWaitView();
+    twlShowPaymentUnknown([weak = weakAs<TWLSwipingCardViewController>()] {
+      if (auto self = weak.lock(); self && self->stage_ == Stage::CheckingOrder) self->outcome_.lookUpNow();
+    });
+  }
+}
+
 void TWLSwipingCardViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   if (isOver()) return;
   responseData_ = reply.response;
@@ -265,10 +313,13 @@ void TWLSwipingCardViewController::twlNetworkResponse(const XRURLResponse& reply
   const bool expected = ((purpose == "GetPublicKey" || purpose == "UpdatePsamid") && stage_ == Stage::LoadingKeys) ||
                         ((purpose == "KalvoCardPay" || purpose == "BankCardBalance") && stage_ == Stage::Sending);
   if (!expected) return;
-  // The card may have been charged: the service's records tell, not a failure toast.
-  if (purpose == "KalvoCardPay" && twlReplyLost(reply)) {
-    checkOrder();
-    return;
+  if (purpose == "KalvoCardPay") {
+    switch (outcome_.replied(reply)) {
+      case TWLOrderPayment::Paid: paymentReplied(); return;
+      // The card may have been charged: the service's records tell, not a failure toast.
+      case TWLOrderPayment::Unknown: return;
+      case TWLOrderPayment::NotPaid: break;
+    }
   }
   if (respCode() != "0000") {
     hideWaitView();
@@ -325,19 +376,19 @@ void TWLSwipingCardViewController::paymentTaken() {
   paymentSuccessed();
 }
 
-void TWLSwipingCardViewController::checkOrder() {
+bool TWLSwipingCardViewController::lookUpOrder() {
   stage_ = Stage::CheckingOrder;
-  // The card has been read: the screen no longer asks for one, and the reader is left
-  // alone while the records tell whether the payment went through.
+  // No card is asked for, and the reader is left alone while the records tell whether
+  // the payment went through.
   if (instructionLabel_) instructionLabel_->setText(kCheckingPayment);
   if (instructionImageView_) instructionImageView_->setHidden(true);
   showWaitView(kTWLPaymentCheckingText);
-  interface().fetchSignatureInfoWith(requestOrder_->orderId(), "0");
+  return interface().fetchSignatureInfoWith(requestOrder_->orderId(), "0");
 }
 
 void TWLSwipingCardViewController::orderLookedUp(const XRURLResponse& reply) {
   hideWaitView();
-  switch (twlOrderPaymentFrom(reply)) {
+  switch (outcome_.lookedUp(twlOrderPaymentFrom(reply))) {
     case TWLOrderPayment::Paid:
       // The issuer's answer for a chip card was lost with the reply: there is nothing
       // to write back, and the records' slip is the receipt.
@@ -350,12 +401,18 @@ void TWLSwipingCardViewController::orderLookedUp(const XRURLResponse& reply) {
       }
       return;
     case TWLOrderPayment::NotPaid:
+      if (lookingUpFirst_) {
+        // Looked up before paying: nothing was taken, so this visit pays it once.
+        lookingUpFirst_ = false;
+        if (instructionLabel_) instructionLabel_->setText(kInstruction);
+        if (instructionImageView_) instructionImageView_->setHidden(false);
+        startReader();
+        return;
+      }
       fail(kTWLPaymentNotMadeText);
       return;
     case TWLOrderPayment::Unknown:
-      twlShowPaymentUnknown([weak = weakAs<TWLSwipingCardViewController>()] {
-        if (auto self = weak.lock(); self && self->stage_ == Stage::CheckingOrder) self->checkOrder();
-      });
+      // The outcome's alert: look again (lookUpOrder once more), or later.
       return;
   }
 }
@@ -373,7 +430,8 @@ void TWLSwipingCardViewController::slipReplied(const XRURLResponse& reply) {
     return;
   }
   TWLModelTransaction slip = TWLModelTransaction::transactionWithInfo(rows->front());
-  if (swiper_->hasPrinter())
+  // Looked up before the reader was used, there is no reader to print on.
+  if (swiper_ && swiper_->hasPrinter())
     printSlip(slip);
   else
     showReceipt(slip);

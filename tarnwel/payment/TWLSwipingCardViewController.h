@@ -15,10 +15,15 @@
 // does not take the issuer's answer, or a slip that cannot be fetched or printed, does
 // not stop the way to the success screen: it is told there. When the payment's
 // reply is lost, the order is looked up in the service's records (TWLPaymentOutcome.h)
-// and the visit ends as paid or not paid.
+// and the visit ends as paid or not paid; an order whose outcome an earlier visit left
+// not known is looked up before the reader is used, and paid only when the records
+// show no payment. A request that never went out ends the visit with what it means:
+// a payment not sent took nothing, a look-up not sent leaves the outcome not known
+// and offers to look again.
 //
 // The reader's events reach the screen on the main thread (TWLMainThreadSwipeDelegate).
 #include "reader/frontend/VexraSwipe.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/models/TWLModelOrder.h"
 #include "tarnwel/models/TWLModelTransaction.h"
 #include "tarnwel/payment/TWLCollectionUserSignatureViewController.h"
@@ -82,6 +87,9 @@ public:
   // After the money was taken: the slip could not be printed, or not be fetched.
   static constexpr const char* kSlipNotPrinted = "签购单打印失败";
   static constexpr const char* kSlipUnavailable = "签购单获取失败";
+  // A balance enquiry or the chip-key download never went out.
+  static constexpr const char* kQueryNotSent = "查询请求未发出，请稍后重试";
+  static constexpr const char* kKeysNotSent = "密钥下载请求未发出，请稍后重试";
   // The order number the reader gets when there is no order (or it has no number).
   static constexpr const char* kNoOrderNumber = "0000000000000000";
   static constexpr double kBackDelaySeconds = 1.5;
@@ -111,7 +119,7 @@ public:
   // Set by the caller before the push.
   // The order to pay; none asks the card's balance.
   const std::optional<TWLModelOrder>& requestOrder() const { return requestOrder_; }
-  void setRequestOrder(std::optional<TWLModelOrder> order) { requestOrder_ = std::move(order); }
+  void setRequestOrder(std::optional<TWLModelOrder> order);
   const std::string& linkSource() const { return linkSource_; }
   void setLinkSource(std::string value) { linkSource_ = std::move(value); }
   // Chooses the success screen.
@@ -168,6 +176,9 @@ public:
   void userSignatureFinished(const kit::Image& image) override;
 
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+  void twlRequestNotSent(const std::string& purpose) override;
+  // What is known of the order's payment.
+  const TWLUnknownOutcome& outcome() const { return outcome_; }
 
   // The prompts (TWLSwipingCardPrompts.cpp).
   void showSwipingView();
@@ -200,13 +211,17 @@ private:
   bool readerIdle() const {
     return stage_ == Stage::Sending || stage_ == Stage::CheckingOrder || stage_ == Stage::FetchingSlip;
   }
-  // After a lost payment reply: looks the order up and ends as paid, not paid, or (while
-  // the records cannot be reached) with the offer to look again.
-  void checkOrder();
+  // Looks the order up in the records (after a lost payment reply, or before the
+  // reader when an earlier visit left the outcome not known); false when not sent.
+  bool lookUpOrder();
+  // Ends as paid, not paid (or, looked up first, goes on to the reader), or (while the
+  // records cannot be reached) with the offer to look again.
   void orderLookedUp(const XRURLResponse& reply);
+  bool sendCardPay();
   void readerUnplugged();
 
   // The flow.
+  void startReader();
   void prepareReader();
   void checkDevice();
   void chooseBlueToothDevice(int index);
@@ -247,6 +262,9 @@ private:
   std::string toNextPageMarkStr_;
 
   Stage stage_ = Stage::Created;
+  TWLUnknownOutcome outcome_;
+  // The order is being looked up before the reader is used.
+  bool lookingUpFirst_ = false;
   std::shared_ptr<reader::VexraSwipe> swiper_;
   std::shared_ptr<TWLMainThreadSwipeDelegate> swiperEvents_;
   std::string readerOrderNo_;

@@ -31,6 +31,14 @@ void SessionExpiry::loginSucceeded() {
   login_ = {};
 }
 
+std::vector<SessionExpiry::Pending> SessionExpiry::loginGone(const TWLBaseInterface& interface) {
+  if (!active_ || !loginAdopted_ || !login_.refersTo(&interface)) return {};
+  active_ = false;
+  loginAdopted_ = false;
+  login_ = {};
+  return takePending();
+}
+
 std::vector<SessionExpiry::Pending> SessionExpiry::takePending() { return std::exchange(pending_, {}); }
 
 }  // namespace tarnwel

@@ -6,7 +6,8 @@
 // and every kept request is sent again through its own interface, so each reply
 // reaches the screen that sent the request (a request whose screen has gone is
 // dropped). Replies to other requests, and logins from other login screens, leave the
-// state as it is.
+// state as it is. When the adopted login screen goes without a login, the state ends
+// and the kept requests are handed back to be reported as not sent.
 #include "kit/core/WeakRef.h"
 #include "tarnwel/service/Fields.h"
 
@@ -37,6 +38,10 @@ public:
   bool isExpiryLogin(const TWLBaseInterface& interface) const;
   // The adopted login succeeded: the state ends; the kept requests wait for replay.
   void loginSucceeded();
+  // An interface is going. When it is the adopted login's, the login was left without
+  // success: the state ends and the kept requests, which will never be sent, are
+  // handed over to be told so.
+  std::vector<Pending> loginGone(const TWLBaseInterface& interface);
   // Hands over the kept requests, leaving none.
   std::vector<Pending> takePending();
   size_t pendingCount() const { return pending_.size(); }

@@ -1,5 +1,6 @@
 #include "tarnwel/service/TWLBaseInterface.h"
 
+#include "kit/core/Runtime.h"
 #include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/service/TWLReplyHandling.h"
 
@@ -21,12 +22,25 @@ TWLBaseInterface::TWLBaseInterface() { network_.setDelegate(this); }
 
 TWLBaseInterface::TWLBaseInterface(TWLInterfaceDelegate* delegate) : TWLBaseInterface() { setDelegate(delegate); }
 
+TWLBaseInterface::~TWLBaseInterface() {
+  if (!ServiceContext::exists()) return;
+  std::vector<SessionExpiry::Pending> dropped = ServiceContext::current().sessionExpiry().loginGone(*this);
+  if (dropped.empty() || !kit::Runtime::exists()) return;
+  // The login screen is going: its senders hear of it once it has gone.
+  kit::dispatchToMain([dropped = std::move(dropped)] {
+    for (const SessionExpiry::Pending& pending : dropped)
+      if (TWLBaseInterface* origin = pending.origin.get())
+        if (TWLInterfaceDelegate* target = origin->delegate()) target->twlRequestNotSent(pending.purpose);
+  });
+}
+
 bool TWLBaseInterface::startPostRequest(Fields request, const std::string& purpose) {
   if (!TWLNetwork::isNetworkConnected()) {
     if (alertNetworkError_) {
       if (auto* screen = dynamic_cast<TWLReplyHandling*>(delegate())) screen->hideWaitView();
       TWLNetwork::showNetworkError();
     }
+    if (TWLInterfaceDelegate* target = delegate()) target->twlRequestNotSent(purpose);
     return false;
   }
   network_.startPostRequest(request, purpose);

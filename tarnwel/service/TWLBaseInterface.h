@@ -5,7 +5,9 @@
 // interface that sent it and only reported to the screen (which brings up the login
 // screen); the login sent from that login screen, when it succeeds, signs the user in
 // and is reported as "9999"; the login screen then calls restartPostRequest, which
-// sends every kept request again through its own interface.
+// sends every kept request again through its own interface. When that login screen goes
+// without a login, the kept requests are dropped and each sender hears that its
+// request was not sent.
 #include "kit/core/WeakRef.h"
 #include "tarnwel/service/Fields.h"
 #include "tarnwel/service/TWLNetwork.h"
@@ -25,6 +27,12 @@ public:
   virtual void willReceivedData(const std::optional<std::string>& /*respCode*/,
                                 const std::optional<std::string>& /*respDesc*/, const std::string& /*purpose*/) {}
   virtual void twlNetworkResponse(const XRURLResponse& /*reply*/, const std::string& /*purpose*/) {}
+  // The request will get no reply, and the service did not carry it out: it was not
+  // sent (no network; called before the sending call returns false, after the
+  // no-network alert), or it was refused for an expired session and held for a new
+  // login that the person left (called on a later turn of the main queue). Whatever
+  // waits for its reply stops waiting here.
+  virtual void twlRequestNotSent(const std::string& /*purpose*/) {}
 };
 
 // The code and description of a successful login that renewed an expired session.
@@ -35,7 +43,8 @@ class TWLBaseInterface : public TWLNetWorkDelegate {
 public:
   TWLBaseInterface();
   explicit TWLBaseInterface(TWLInterfaceDelegate* delegate);
-  ~TWLBaseInterface() override = default;
+  // The adopted login of a session expiry going without a login drops the kept requests.
+  ~TWLBaseInterface() override;
   TWLBaseInterface(const TWLBaseInterface&) = delete;
   TWLBaseInterface& operator=(const TWLBaseInterface&) = delete;
 
@@ -47,9 +56,8 @@ public:
   void setAlertNetworkError(bool alert) { alertNetworkError_ = alert; }
 
   // Without a network: hides the delegate's wait view and shows the no-network alert
-  // (when alertNetworkError), and the delegate gets no callback. Otherwise sends.
-  // Answers whether it sent, that is whether the delegate will hear of the request: a
-  // caller that marked the request as running before clears the mark on false.
+  // (when alertNetworkError), and tells the delegate twlRequestNotSent. Otherwise sends.
+  // Answers whether it sent, that is whether a reply will reach the delegate.
   bool startPostRequest(Fields request, const std::string& purpose);
   // Sends every request kept by the session expiry again, each through the interface
   // that first sent it (dropped when that one has gone), with no network check.

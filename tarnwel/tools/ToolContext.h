@@ -1,10 +1,12 @@
 #pragma once
 // What the floors above the request layer keep once per application besides the
-// screens: TWLTool's menu tables and flags, and the card-reader stack the payment
-// screens drive. The application context owns one (a test that makes a fresh
-// AppContext gets a fresh one with it); exactly one exists at a time and
-// ToolContext::current() reaches it, so neither the tools nor the screens include the
-// shell.
+// screens: TWLTool's menu tables and flags, the card-reader stack the payment screens
+// drive, and what is known of orders whose payment outcome was lost. The application
+// context owns one (a test that makes a fresh AppContext gets a fresh one with it);
+// exactly one exists at a time and ToolContext::current() reaches it, so neither the
+// tools nor the screens include the shell.
+#include "tarnwel/tools/TWLOrderOutcomes.h"
+
 #include <memory>
 
 namespace kit {
@@ -34,6 +36,9 @@ public:
   // TWLTool's menu tables and flags.
   ToolState& toolState() { return *tool_; }
 
+  // The orders whose payment outcome is, or was, not known.
+  TWLOrderOutcomes& orderOutcomes() { return orderOutcomes_; }
+
   // The card-reader stack's one context (audio reader session, adapter registry with
   // the Bluetooth adapter registered, the shared adapter slot), made on first use with
   // the application's audio session. Main thread. A simulated audio reader goes into
@@ -45,6 +50,7 @@ public:
 
 private:
   std::unique_ptr<ToolState> tool_;
+  TWLOrderOutcomes orderOutcomes_;
   std::shared_ptr<kit::AudioSession> audioSession_;
   std::unique_ptr<reader::ReaderContext> readerContext_;
 };

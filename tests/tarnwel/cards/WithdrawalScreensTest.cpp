@@ -122,6 +122,21 @@ TEST_F(WithdrawalListTest, DeleteRemovesTheCardItNamedOneAtATime) {
   EXPECT_EQ(a.service().requestsFor("GetBankCardList2").size(), 2u);  // no fetch after a delete
 }
 
+// A delete that does not go out (no network) leaves the list free: the next delete goes.
+TEST_F(WithdrawalListTest, ADeleteNotSentLeavesTheNextDeleteFree) {
+  auto list = open(nlohmann::json::array({cardRow("7", "6222020200000000018")}));
+  ASSERT_EQ(list->bankList().size(), 1u);
+  a.app.app.network->setStatus(kit::ReachabilityStatus::None);
+  list->cellDidSelectDelete(*row(*list, 0));
+  a.flush();
+  a.app.app.network->setStatus(kit::ReachabilityStatus::Wifi);
+  a.service().answer("BankCardUnBind", Answer::ok());
+  list->cellDidSelectDelete(*row(*list, 0));
+  a.flush();
+  EXPECT_EQ(a.service().requestsFor("BankCardUnBind").size(), 1u);
+  EXPECT_TRUE(list->bankList().empty());
+}
+
 TEST_F(WithdrawalListTest, EmptyListShowsTheGuideOnceThenTheToast) {
   auto first = open(nlohmann::json::array());
   EXPECT_TRUE(first->coverView());

@@ -294,6 +294,83 @@ TEST_F(AccountPayScreenTest, ARepeatRefusedAsSeenBeforeIsLookedUpNotShownAsAFail
   EXPECT_EQ(a.service().requestsFor("KalvoAcctPay").size(), 1u);
 }
 
+// The person leaves a payment whose outcome is not known ("稍后查看", back) and
+// confirms the order again on a new payment screen: the order is looked up before
+// anything is paid, and paid once or shown paid; an "already paid" refusal of that
+// order is looked up, never shown as a failure.
+TEST(AccountPayAgainTest, ANewScreenForAnOrderLeftNotKnownLooksItUpFirst) {
+  const Answer paid = Answer::ok({{"data", R"({"resultBean":[{"orderId":"20260101000000000007"}]})"}});
+  const Answer unpaid = Answer::code("2011", "订单尚未支付");
+  struct Case {
+    const char* name;
+    std::vector<Answer> lookups;   // after the new screen's first confirmation
+    std::vector<Answer> payments;  // of the new screen
+    size_t confirmations;
+    size_t paymentsSent;
+  };
+  const Case cases[] = {
+      {"paid meanwhile", {paid}, {}, 1, 1},
+      {"nothing was taken", {unpaid}, {Answer::ok()}, 2, 2},
+      {"refused as already paid", {unpaid, paid}, {Answer::code("2002", "订单已支付，请勿重复支付")}, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PaymentApp app;
+    app.signIn(kNumber);
+    auto fill = [&](TWLAccountPayViewController& s) {
+      ASSERT_TRUE(app.driver().type(*s.userPasswordTextField(), "123456"));
+      ASSERT_TRUE(app.driver().type(*s.mobileMacTextField(), "2468"));
+    };
+    auto confirm = [&] { return static_cast<bool>(app.driver().tapText("确认支付")); };
+    auto first = app.open<TWLAccountPayViewController>([](auto& s) { s.setRequestOrder(order()); });
+    fill(*first);
+    app.service().answer("KalvoAcctPay", Answer::failure());
+    app.service().answer("GetSignSalesSlipInfo", Answer::failure());
+    ASSERT_TRUE(confirm());
+    app.flush();
+    ASSERT_TRUE(app.driver().pressAlertButton(kTWLPaymentCheckLater));
+    app.stack->pop(false);
+    app.flush();
+    first.reset();
+
+    auto again = app.open<TWLAccountPayViewController>([](auto& s) { s.setRequestOrder(order()); });
+    EXPECT_TRUE(again->outcome().isUnknown());
+    EXPECT_EQ(backgroundOf(*again->modifyPasswordButton()), kPurple);
+    fill(*again);
+    for (const Answer& lookup : c.lookups) app.service().answer("GetSignSalesSlipInfo", lookup);
+    for (const Answer& payment : c.payments) app.service().answer("KalvoAcctPay", payment);
+    for (size_t i = 0; i < c.confirmations; ++i) {
+      ASSERT_TRUE(confirm());
+      app.flush();
+      // Nothing is paid before the records have been asked.
+      if (i == 0) EXPECT_EQ(app.service().requestsFor("KalvoAcctPay").size(), 1u);
+    }
+    EXPECT_TRUE(again->isPaid());
+    EXPECT_EQ(app.driver().toastText().find("付款失败！订单已支付"), std::string::npos);
+    EXPECT_EQ(app.service().requestsFor("KalvoAcctPay").size(), c.paymentsSent);
+    EXPECT_EQ(app.service().requestsFor("GetSignSalesSlipInfo").size(), 1 + c.lookups.size());
+    app.advance(1);
+    EXPECT_TRUE(app.top<TWLServicePaymentCompletionViewController>());
+  }
+}
+
+// A payment that does not go out (no network) took nothing: the screen says so and
+// the button pays again once the network is back.
+TEST_F(AccountPayScreenTest, APaymentNotSentSaysNothingWasTakenAndTheButtonPaysAgain) {
+  fillIn("123456", "2468");
+  a.app.app.network->setStatus(kit::ReachabilityStatus::None);
+  ASSERT_TRUE(confirm());
+  a.flush();
+  EXPECT_EQ(a.driver().toastText(), kTWLPaymentNotSentText);
+  EXPECT_FALSE(screen->isPaying());
+  a.app.app.network->setStatus(kit::ReachabilityStatus::Wifi);
+  a.service().answer("KalvoAcctPay", Answer::ok());
+  ASSERT_TRUE(confirm());
+  a.flush();
+  EXPECT_TRUE(screen->isPaid());
+  EXPECT_EQ(a.service().requestsFor("KalvoAcctPay").size(), 1u);
+}
+
 TEST_F(AccountPayScreenTest, FarmShopOrdersEndOnThePaymentFinishedScreen) {
   screen->setStrFlag("BuyVossanGoods");
   screen->setPaySuccessfulType(1);

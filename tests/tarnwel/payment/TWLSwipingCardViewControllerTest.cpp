@@ -227,18 +227,30 @@ TEST(CardPayTest, EveryCardPaidRoadWhoseReplyIsLostIsShownPaidAndChargedOnce) {
   }
 }
 
+// A phone whose service carries out the card payment and loses its reply.
+testing::PhoneOptions cardPayReplyLost() {
+  testing::PhoneOptions options;
+  options.dropReplyAfter = "KalvoCardPay";
+  return options;
+}
+
+// Pays the order with a magnetic card while the records answer "系统繁忙": the
+// payment's reply is lost (cardPayReplyLost), and its lookup cannot tell.
+std::shared_ptr<TWLSwipingCardViewController> payWhileTheRecordsAreDown(CardPayPhone& phone, const TWLModelOrder& order) {
+  phone.plugReader(0);
+  phone.model->present(sim::magneticTestCard());
+  phone.transport->refusals["GetSignSalesSlipInfo"] = "系统繁忙";
+  auto screen = phone.open(order);
+  phone.drive(screen, "123456", 20);
+  return screen;
+}
+
 // The records cannot be reached at first: a new lookup is offered, never a new
 // payment; the lookup that gets through ends the visit as paid.
 TEST(CardPayTest, WhileTheRecordsCannotBeReachedOnlyALookupIsOffered) {
-  testing::PhoneOptions options;
-  options.dropReplyAfter = "KalvoCardPay";
-  CardPayPhone phone(options);
-  phone.plugReader(0);
-  phone.model->present(sim::magneticTestCard());
+  CardPayPhone phone(cardPayReplyLost());
   TWLModelOrder made = phone.order(2000, false);
-  phone.transport->refusals["GetSignSalesSlipInfo"] = "系统繁忙";
-  auto screen = phone.open(made);
-  phone.drive(screen, "123456", 20);
+  auto screen = payWhileTheRecordsAreDown(phone, made);
   ASSERT_EQ(screen->stage(), Stage::CheckingOrder);
   auto alert = phone.app.driver.alert();
   ASSERT_TRUE(alert);
@@ -259,14 +271,8 @@ TEST(CardPayTest, WhileTheRecordsCannotBeReachedOnlyALookupIsOffered) {
 // "稍后查看" leaves the order's state unknown: the screen says the payment is being
 // checked (no longer asking for a card) and the reader is left alone.
 TEST(CardPayTest, LookingLaterSaysThePaymentIsBeingCheckedAndLeavesTheReaderAlone) {
-  testing::PhoneOptions options;
-  options.dropReplyAfter = "KalvoCardPay";
-  CardPayPhone phone(options);
-  phone.plugReader(0);
-  phone.model->present(sim::magneticTestCard());
-  phone.transport->refusals["GetSignSalesSlipInfo"] = "系统繁忙";
-  auto screen = phone.open(phone.order(2000, false));
-  phone.drive(screen, "123456", 20);
+  CardPayPhone phone(cardPayReplyLost());
+  auto screen = payWhileTheRecordsAreDown(phone, phone.order(2000, false));
   ASSERT_EQ(screen->stage(), Stage::CheckingOrder);
   ASSERT_TRUE(phone.app.driver.pressAlertButton(kTWLPaymentCheckLater));
   const std::size_t commands = phone.audioReader->commands().size();
@@ -278,6 +284,55 @@ TEST(CardPayTest, LookingLaterSaysThePaymentIsBeingCheckedAndLeavesTheReaderAlon
   EXPECT_FALSE(screen->swipingView());
   EXPECT_FALSE(screen->icSwipingView());
   EXPECT_EQ(phone.audioReader->commands().size(), commands);
+  EXPECT_EQ(phone.transport->count("KalvoCardPay"), 1);
+}
+
+// The person looks later, goes back and pays the same order by card again: the new
+// visit looks the order up before it asks for a card, and shows it paid; nothing is
+// charged twice.
+TEST(CardPayTest, ANewVisitForAnOrderLeftNotKnownLooksItUpBeforeAskingForACard) {
+  CardPayPhone phone(cardPayReplyLost());
+  TWLModelOrder made = phone.order(2000, false);
+  auto first = payWhileTheRecordsAreDown(phone, made);
+  ASSERT_EQ(first->stage(), Stage::CheckingOrder);
+  ASSERT_TRUE(phone.app.driver.pressAlertButton(kTWLPaymentCheckLater));
+  first->backToParent();
+  phone.app.settle();
+  first.reset();
+
+  phone.transport->refusals.clear();
+  auto again = phone.open(made);
+  Visit visit = phone.drive(again);
+  EXPECT_FALSE(visit.pinPad);
+  ASSERT_EQ(again->stage(), Stage::Finished);
+  auto done = phone.app.topAs<TWLServicePaymentCompletionViewController>();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->successfulMessage(), "支付成功，金额20.10元");
+  EXPECT_EQ(phone.transport->count("KalvoCardPay"), 1);
+  EXPECT_EQ(phone.paidAmount(made.orderId()), "2010");
+}
+
+// A payment that does not go out (no network) took nothing: the visit says so and
+// goes back, and the order is paid once on the next visit.
+TEST(CardPayTest, APaymentNotSentSaysNothingWasTakenAndTheNextVisitPays) {
+  CardPayPhone phone;
+  phone.plugReader(0);
+  phone.model->present(sim::magneticTestCard());
+  TWLModelOrder made = phone.order(1000, false);
+  phone.app.app.network->setStatus(kit::ReachabilityStatus::None);
+  auto first = phone.open(made);
+  Visit visit = phone.drive(first, "123456", 20);
+  EXPECT_EQ(first->stage(), Stage::Failed);
+  EXPECT_NE(std::find(visit.toasts.begin(), visit.toasts.end(), kTWLPaymentNotSentText), visit.toasts.end());
+  phone.app.advance(2);
+  EXPECT_NE(phone.app.top(), first);
+  phone.app.app.network->setStatus(kit::ReachabilityStatus::Wifi);
+  EXPECT_EQ(phone.transport->count("KalvoCardPay"), 0);
+
+  phone.model->present(sim::magneticTestCard());
+  auto again = phone.open(made);
+  phone.drive(again);
+  EXPECT_EQ(again->stage(), Stage::Finished);
   EXPECT_EQ(phone.transport->count("KalvoCardPay"), 1);
 }
 

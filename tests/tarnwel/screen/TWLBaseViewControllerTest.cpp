@@ -28,8 +28,10 @@ public:
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override {
     replies.push_back(purpose + " " + reply.value("respCode"));
   }
+  void twlRequestNotSent(const std::string& purpose) override { notSent.push_back(purpose); }
   int menuTaps = 0;
   std::vector<std::string> replies;
+  std::vector<std::string> notSent;
 };
 
 ScreenAppOptions bare(kit::ScreenProfile profile = kit::ScreenProfile::phone568()) {
@@ -151,13 +153,24 @@ TEST(TWLBaseViewControllerTest, WaitViewKeepsItsFirstTitleAndGoesWhenTheScreenLe
   EXPECT_FALSE(first->tkloading());
 }
 
+// A plain screen at the root of a stack, the login screen registered for a session
+// expiry to bring up.
+struct LoginReadyApp {
+  LoginReadyApp() {
+    app.screens().add<FakeLogin>(kTWLScreenLogin);
+    app.ui.window()->setRootScreen(stack);
+    app.settle();
+  }
+  ScreenApp app{bare()};
+  std::shared_ptr<PlainScreen> screen = std::make_shared<PlainScreen>("", "账户");
+  std::shared_ptr<kit::NavigationStack> stack = kit::NavigationStack::make(screen);
+};
+
 TEST(TWLBaseViewControllerTest, SessionExpiryBringsUpOneLoginAndReplaysThroughTheOpener) {
-  ScreenApp app(bare());
-  app.screens().add<FakeLogin>(kTWLScreenLogin);
-  auto screen = std::make_shared<PlainScreen>("", "账户");
-  auto stack = kit::NavigationStack::make(screen);
-  app.ui.window()->setRootScreen(stack);
-  app.settle();
+  LoginReadyApp ready;
+  ScreenApp& app = ready.app;
+  const auto& screen = ready.screen;
+  const auto& stack = ready.stack;
 
   app.app.service->answer("UserInfoQuery", Answer::code("0001", "会话超时"));
   app.app.service->answer("UserInfoQuery", Answer::code("0002", "会话超时"));
@@ -181,6 +194,36 @@ TEST(TWLBaseViewControllerTest, SessionExpiryBringsUpOneLoginAndReplaysThroughTh
   EXPECT_EQ(screen->replies, (std::vector<std::string>{"UserInfoQuery 0000", "UserInfoQuery 0000"}));
   EXPECT_TRUE(login->replies.empty());
   EXPECT_TRUE(app.app.context->service().login().hasLogin);
+}
+
+// A request that will get no reply is told to its screen, once: not sent for want of
+// a network (before the call returns), or kept for a login that the person left.
+TEST(TWLBaseViewControllerTest, ARequestThatWillGetNoReplyIsToldToItsScreen) {
+  LoginReadyApp ready;
+  ScreenApp& app = ready.app;
+  const auto& screen = ready.screen;
+  const auto& stack = ready.stack;
+
+  app.app.network->setStatus(kit::ReachabilityStatus::None);
+  EXPECT_FALSE(screen->interface().userInfoQuery());
+  EXPECT_EQ(screen->notSent, (std::vector<std::string>{"UserInfoQuery"}));
+  app.app.network->setStatus(kit::ReachabilityStatus::Wifi);
+  screen->notSent.clear();
+
+  app.app.service->answer("UserInfoQuery", Answer::code("0001", "会话超时"));
+  app.app.service->answer("BankCardUnBind", Answer::code("0002", "会话超时"));
+  screen->interface().userInfoQuery();
+  screen->interface().unbindBankCard("3");
+  app.settle();
+  ASSERT_EQ(stack->screens().size(), 2u);
+  EXPECT_TRUE(screen->notSent.empty());
+  // The person leaves the login screen: nothing of the kept requests is ever sent.
+  stack->pop(false);
+  app.settle();
+  EXPECT_EQ(screen->notSent, (std::vector<std::string>{"UserInfoQuery", "BankCardUnBind"}));
+  EXPECT_TRUE(screen->replies.empty());
+  EXPECT_EQ(app.app.service->requestsFor("UserInfoQuery").size(), 1u);
+  EXPECT_FALSE(app.app.context->service().sessionExpiry().timeoutLogin());
 }
 
 }  // namespace
