@@ -818,7 +818,7 @@ TEST(WealthSuccessTest, EachFailureOnTheWayAndThePasswordRetry) {
     EXPECT_EQ(screen->content(), c.content);
     EXPECT_EQ(app.service().requests().size(), static_cast<size_t>(c.failAt + 1));
     if (c.content == Content::Retry) {
-      EXPECT_EQ(app.driver().toastText(), "红包密码获取失败，请重新获取");
+      EXPECT_EQ(app.driver().toastText(), "系统繁忙");
       app.service().answer("GetRedPacket", Answer::ok({{"data", R"({"resultBeans":[{"key":"K1"}]})"}}));
       ASSERT_TRUE(app.driver().tap(*screen->retryButton()));
       app.flush();
@@ -835,6 +835,19 @@ TEST(WealthSuccessTest, EachFailureOnTheWayAndThePasswordRetry) {
     lost.service().answer("KalvoAcctPay", Answer::failure());
     lost.service().answer("GetRedPacket", Answer::code("4006", "没有可领取的红包"));
     EXPECT_EQ(lost.openSuccess()->content(), Content::Retry);
+    // The service's own words: the envelope may never have been paid.
+    EXPECT_EQ(lost.driver().toastText(), "没有可领取的红包");
+  }
+  {
+    // The passwords' own reply lost too: nothing is known, and the retry says so.
+    WstSuccess lost;
+    lost.store("1");
+    lost.service().answer("GetRedPacket", Answer::ok({{"data", R"({"resultBean":{"redMoney":"1000","redContent":"恭喜","count":"5"}})"}}));
+    lost.service().answer("RequestOrder", Answer::ok({{"orderId", "E1"}}));
+    lost.service().answer("KalvoAcctPay", Answer::failure());
+    lost.service().answer("GetRedPacket", Answer::failure());
+    EXPECT_EQ(lost.openSuccess()->content(), Content::Retry);
+    EXPECT_EQ(lost.driver().toastText(), "红包密码获取失败，请重新获取");
   }
   {
     // No stored record: plain at once, nothing asked.
