@@ -28,6 +28,7 @@
 #include "tarnwel/wealth/TWLInvestmentConfirmationViewController.h"
 #include "tarnwel/wealth/TWLInvestmentDetailsFullViewController.h"
 #include "tarnwel/wealth/TWLInvestmentDetailsViewController.h"
+#include "tarnwel/controls/RZGoalBar.h"
 #include "tarnwel/wealth/TWLInvestmentOrderViewController.h"
 #include "tarnwel/wealth/TWLInvestmentSuccessViewController.h"
 #include "tarnwel/wealth/TWLMyBankCardViewController.h"
@@ -416,6 +417,7 @@ TEST(WealthListTest, AWhetherBuyReplyFindsItsProductByIdAfterTheListChanged) {
   EXPECT_EQ(detail->entry().productId, "B");
   EXPECT_EQ(detail->entry().millionCopiesOfIncome, "207.26元");
   EXPECT_EQ(detail->entry().proportionStr, "0.75");
+  EXPECT_FALSE(detail->goalBar()->allowTap()) << "the sold share is shown, not set by a tap";
   app.service().answerAlways("GetFinancingList",
                              wstPage({wstProduct("B", "乙"), wstProduct("FULL", "满", "3605", "0")}, true));
   app.stack->pop(false);
