@@ -97,9 +97,12 @@ void Lumetta::imageCropperDidFinish(const kit::Image& picture) {
   if (auto d = delegate_.lock()) d->imagePickerDidFinish(*this, picture);
 }
 
+// A retaken picture is cropped to the shape the screen asked for, as the first one was:
+// an avatar stays square, a card photo wide.
 void Lumetta::retakePhoto() {
+  const kit::Size asked = cropper_.cropSize;
   cropper_ = kit::CropRequest{};
-  cropper_.cropSize = kRetakeCropSize;
+  cropper_.cropSize = asked;
   showCameraImagePicker();
 }
 

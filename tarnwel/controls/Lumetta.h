@@ -27,9 +27,6 @@ public:
 
 class Lumetta final : public std::enable_shared_from_this<Lumetta> {
 public:
-  // The retake button's crop size.
-  static constexpr kit::Size kRetakeCropSize{300, 450};
-
   Lumetta() = default;
   static std::shared_ptr<Lumetta> make() { return std::make_shared<Lumetta>(); }
   ~Lumetta();

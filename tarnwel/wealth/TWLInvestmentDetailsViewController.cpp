@@ -82,6 +82,8 @@ void TWLInvestmentDetailsViewController::viewDidLoad() {
   goalBar_ = RZGoalBar::make({width - 132, 40, 117, 117});
   const DecimalReading share = readDecimal(entry_.proportionStr, 2, ExtraDigits::Truncate);
   goalBar_->setPercent(static_cast<int>(share.consumed ? share.value : 0), true);
+  // The gauge shows the product's sold share: a tap must not move the figure.
+  goalBar_->setAllowTap(false);
   top->addSubview(goalBar_);
   root->addSubview(top);
 

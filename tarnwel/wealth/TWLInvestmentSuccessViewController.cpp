@@ -129,8 +129,10 @@ void TWLInvestmentSuccessViewController::twlNetworkResponse(const XRURLResponse&
     for (const auto& key : passwords_) passwordAllString_ += (passwordAllString_.empty() ? "" : ",") + key;
     if (!passwords_.empty()) return createView(redFlagStr_ != "0" ? Content::Offer : Content::Plain);
     if (!paid) return createView(Content::Plain);
-    // The envelope is paid but its passwords did not come: say so and offer to ask again.
-    showToast("红包密码获取失败，请重新获取");
+    // The passwords did not come: say why, in the service's words where it refused (after
+    // a lost payment reply it may be that the envelope was never paid), and offer to ask
+    // again.
+    showToast(!ok && !respCode().empty() && !respDesc().empty() ? respDesc() : "红包密码获取失败，请重新获取");
     return createView(Content::Retry);
   }
   if (purpose == "RequestOrder" && step_ == Step::Order) {

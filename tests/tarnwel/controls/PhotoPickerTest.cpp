@@ -102,8 +102,8 @@ TEST_F(PhotoPickerTest, AMovieOrACancelReturnsNothing) {
   EXPECT_TRUE(screen->pictures.empty());
 }
 
-TEST_F(PhotoPickerTest, RetakeReopensTheCameraWithATallCrop) {
-  picker->cropper().cropSize = {300, 300};
+TEST_F(PhotoPickerTest, RetakeReopensTheCameraWithTheScreensCrop) {
+  picker->cropper().cropSize = {300, 200};
   picker->showGalleryImagePicker();
   pickers().supply(quarters());
   world.runtime.drain();
@@ -114,7 +114,7 @@ TEST_F(PhotoPickerTest, RetakeReopensTheCameraWithATallCrop) {
   pickers().supply(quarters());
   world.runtime.drain();
   ASSERT_TRUE(cropper().top());
-  EXPECT_EQ(cropper().top()->cropSize, (kit::Size{300, 450}));
+  EXPECT_EQ(cropper().top()->cropSize, (kit::Size{300, 200}));
 }
 
 TEST_F(PhotoPickerTest, WithoutACameraNothingOpens) {

@@ -85,6 +85,30 @@ TEST(PartnerStockConsentTest, AnOpenedAccountPresentsTheModuleAndClosingItReturn
   stock::JQApi::shutdown();
 }
 
+// The module's own sign-in refuses the member: the overlay closes and the refusal is said,
+// and the consent screen stays for another try.
+TEST(PartnerStockConsentTest, AModuleThatRefusesTheMemberSaysSo) {
+  using stock::testing::ScriptedTransport;
+  PaymentApp app;
+  app.signIn("13900139000");
+  auto transport = std::make_shared<ScriptedTransport>();
+  transport->answer("POST", "/refresh/session", ScriptedTransport::failure("member.invalid", "会员信息有误"));
+  auto reachability = std::make_shared<kit::FixedReachability>(kit::ReachabilityStatus::Wifi);
+  stock::JQContext module(stock::JQContextOptions{transport, [reachability] { return reachability; }});
+  stock::JQSdkFacade facade;
+
+  auto consent = app.open<TWLServicePXHVStartViewController>();
+  app.service().answer("AuthorizeOpenAccount", Answer::ok({{"token", "opened-token"}, {"memberId", "2002"}}));
+  ASSERT_TRUE(app.driver().tap(*consent->nextButton()));
+  app.flush();
+  app.advance(1);
+  EXPECT_FALSE(consent->presentedScreen());
+  EXPECT_FALSE(consent->entry().wait());
+  EXPECT_FALSE(app.driver().toastText().empty()) << "the refusal is said";
+  EXPECT_EQ(app.top<TWLServicePXHVStartViewController>(), consent);
+  stock::JQApi::shutdown();
+}
+
 // The reply's member id as the module is handed it, the same from the consent screen and
 // from the home screens: any id an int holds, ten digits too; 0 for what is no number.
 TEST(PartnerStockConsentTest, MemberIdsAreReadWhole) {

@@ -28,6 +28,7 @@
 #include "tarnwel/wealth/TWLInvestmentConfirmationViewController.h"
 #include "tarnwel/wealth/TWLInvestmentDetailsFullViewController.h"
 #include "tarnwel/wealth/TWLInvestmentDetailsViewController.h"
+#include "tarnwel/controls/RZGoalBar.h"
 #include "tarnwel/wealth/TWLInvestmentOrderViewController.h"
 #include "tarnwel/wealth/TWLInvestmentSuccessViewController.h"
 #include "tarnwel/wealth/TWLMyBankCardViewController.h"
@@ -416,6 +417,7 @@ TEST(WealthListTest, AWhetherBuyReplyFindsItsProductByIdAfterTheListChanged) {
   EXPECT_EQ(detail->entry().productId, "B");
   EXPECT_EQ(detail->entry().millionCopiesOfIncome, "207.26元");
   EXPECT_EQ(detail->entry().proportionStr, "0.75");
+  EXPECT_FALSE(detail->goalBar()->allowTap()) << "the sold share is shown, not set by a tap";
   app.service().answerAlways("GetFinancingList",
                              wstPage({wstProduct("B", "乙"), wstProduct("FULL", "满", "3605", "0")}, true));
   app.stack->pop(false);
@@ -818,7 +820,7 @@ TEST(WealthSuccessTest, EachFailureOnTheWayAndThePasswordRetry) {
     EXPECT_EQ(screen->content(), c.content);
     EXPECT_EQ(app.service().requests().size(), static_cast<size_t>(c.failAt + 1));
     if (c.content == Content::Retry) {
-      EXPECT_EQ(app.driver().toastText(), "红包密码获取失败，请重新获取");
+      EXPECT_EQ(app.driver().toastText(), "系统繁忙");
       app.service().answer("GetRedPacket", Answer::ok({{"data", R"({"resultBeans":[{"key":"K1"}]})"}}));
       ASSERT_TRUE(app.driver().tap(*screen->retryButton()));
       app.flush();
@@ -835,6 +837,19 @@ TEST(WealthSuccessTest, EachFailureOnTheWayAndThePasswordRetry) {
     lost.service().answer("KalvoAcctPay", Answer::failure());
     lost.service().answer("GetRedPacket", Answer::code("4006", "没有可领取的红包"));
     EXPECT_EQ(lost.openSuccess()->content(), Content::Retry);
+    // The service's own words: the envelope may never have been paid.
+    EXPECT_EQ(lost.driver().toastText(), "没有可领取的红包");
+  }
+  {
+    // The passwords' own reply lost too: nothing is known, and the retry says so.
+    WstSuccess lost;
+    lost.store("1");
+    lost.service().answer("GetRedPacket", Answer::ok({{"data", R"({"resultBean":{"redMoney":"1000","redContent":"恭喜","count":"5"}})"}}));
+    lost.service().answer("RequestOrder", Answer::ok({{"orderId", "E1"}}));
+    lost.service().answer("KalvoAcctPay", Answer::failure());
+    lost.service().answer("GetRedPacket", Answer::failure());
+    EXPECT_EQ(lost.openSuccess()->content(), Content::Retry);
+    EXPECT_EQ(lost.driver().toastText(), "红包密码获取失败，请重新获取");
   }
   {
     // No stored record: plain at once, nothing asked.
