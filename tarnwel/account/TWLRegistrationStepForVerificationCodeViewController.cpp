@@ -86,7 +86,7 @@ void TWLRegistrationStepForVerificationCodeViewController::changeRegistrationBut
 void TWLRegistrationStepForVerificationCodeViewController::refetchVerificationCode() {
   if (countdown_->isCounting()) return;
   mobileMacTextField_->resignFirstResponder();
-  // The countdown starts before the request and runs whatever its outcome.
+  // The countdown starts before the request and runs whatever the service answers.
   countdown_->startVerificationCodeTimer();
   showWaitView("发送中");
   interface().fetchMobileMac({{"application", "GetMobileMac"},
@@ -118,6 +118,12 @@ void TWLRegistrationStepForVerificationCodeViewController::twlNetworkResponse(co
     account::showToast(account::codeSentText(mobileNo_));
   else
     account::showToast(account::kCodeFailedPrefix + respDesc());
+}
+
+// The code request was not sent (no network: the request layer has said so): no code is
+// on its way, so nothing is counted down and one may be asked for at once.
+void TWLRegistrationStepForVerificationCodeViewController::twlRequestNotSent(const std::string& purpose) {
+  if (purpose == "GetMobileMac") countdown_->cancel();
 }
 
 }  // namespace tarnwel

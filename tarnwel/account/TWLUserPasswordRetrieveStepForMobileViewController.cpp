@@ -142,4 +142,10 @@ void TWLUserPasswordRetrieveStepForMobileViewController::twlNetworkResponse(cons
     account::showToast(account::kCodeFailedPrefix + respDesc());
 }
 
+// The code request was not sent (no network: the request layer has said so): no code is
+// on its way, so nothing is counted down and one may be asked for at once.
+void TWLUserPasswordRetrieveStepForMobileViewController::twlRequestNotSent(const std::string& purpose) {
+  if (purpose == "GetMobileMac") countdown_->cancel();
+}
+
 }  // namespace tarnwel

@@ -194,5 +194,41 @@ TEST(AccountChecksTest, EachStepChecksWhatWasTypedBeforeGoingOn) {
   }
 }
 
+constexpr const char* kCodeNumber = "13800138000";
+
+// A code asked for without a network is not sent (the request layer's alert says so): no
+// countdown runs, and the code may be asked for again at once, on each screen that sends
+// one.
+template <class Screen>
+void expectNoCountdownWhenTheCodeIsNotSent(AccountApp& a, const std::shared_ptr<Screen>& screen) {
+  a.goOffline();
+  ASSERT_TRUE(a.driver().tap(*screen->refetchVerificationCodeLabel()));
+  a.flush();
+  EXPECT_FALSE(a.alerts().empty());
+  EXPECT_EQ(screen->secondsCountDown(), 0u);
+  EXPECT_TRUE(a.service().requestsFor("GetMobileMac").empty());
+  a.app.app.network->setStatus(kit::ReachabilityStatus::Wifi);
+  a.service().answer("GetMobileMac", Answer::ok());
+  ASSERT_TRUE(a.driver().tap(*screen->refetchVerificationCodeLabel()));
+  a.flush();
+  EXPECT_EQ(a.service().requestsFor("GetMobileMac").size(), 1u);
+}
+
+TEST(AccountChecksTest, ACodeNotSentStartsNoCountdown) {
+  {
+    SCOPED_TRACE("password change");
+    AccountApp a;
+    a.signIn(kCodeNumber);
+    expectNoCountdownWhenTheCodeIsNotSent(a, a.open<TWLUserPasswordModifyViewController>());
+  }
+  {
+    SCOPED_TRACE("password retrieval");
+    AccountApp a;
+    auto screen = a.open<TWLUserPasswordRetrieveStepForMobileViewController>();
+    ASSERT_TRUE(a.driver().type(*screen->mobileNoTextField(), kCodeNumber));
+    expectNoCountdownWhenTheCodeIsNotSent(a, screen);
+  }
+}
+
 }  // namespace
 }  // namespace tarnwel::accounttest
