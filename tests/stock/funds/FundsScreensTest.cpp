@@ -564,6 +564,9 @@ TEST_F(FundsScreensTest, ALostWithdrawalIsLookedUpInTheBillsAndNeverSentAgainBli
   const json before = json::array({{{"fundOrderId", 40}, {"amount", 100.0}, {"billType", 2}}});
   const json made = json::array(
       {{{"fundOrderId", 41}, {"amount", 100.0}, {"billType", 2}}, {{"fundOrderId", 40}, {"amount", 100.0}, {"billType", 2}}});
+  // The bills may write a withdrawal as money going out.
+  const json madeSigned = json::array(
+      {{{"fundOrderId", 41}, {"amount", -100.0}, {"billType", 2}}, {{"fundOrderId", 40}, {"amount", -100.0}, {"billType", 2}}});
   enum class Ends { Made, NotMade, Unknown };
   struct Case {
     const char* name;
@@ -572,6 +575,7 @@ TEST_F(FundsScreensTest, ALostWithdrawalIsLookedUpInTheBillsAndNeverSentAgainBli
   };
   const Case cases[] = {
       {"the bills show the withdrawal", {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::ok({{"items", made}})}, Ends::Made},
+      {"the bills show it with a minus sign", {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::ok({{"items", madeSigned}})}, Ends::Made},
       {"the bills show none newer", {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::ok({{"items", before}})}, Ends::NotMade},
       {"the bills cannot be had", {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::timedOut()}, Ends::Unknown},
   };
@@ -623,6 +627,48 @@ TEST_F(FundsScreensTest, ALostWithdrawalIsLookedUpInTheBillsAndNeverSentAgainBli
     stack->dismiss(false);
     settle();
   }
+}
+
+// A withdrawal whose outcome is still unknown when the person closes the screen
+// ("稍后查看", then back): the withdrawal screen opened next looks the bills up before
+// it sends anything, and finds the withdrawal made.
+TEST_F(FundsScreensTest, AnUnknownWithdrawalIsLookedUpFromTheNextScreenToo) {
+  const json before = json::array({{{"fundOrderId", 40}, {"amount", -100.0}, {"billType", 2}}});
+  const json made = json::array(
+      {{{"fundOrderId", 41}, {"amount", -100.0}, {"billType", 2}}, {{"fundOrderId", 40}, {"amount", -100.0}, {"billType", 2}}});
+  transport->answerInTurn("GET", "/fund/trade/orders",
+                          {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::timedOut()});
+  transport->answer("POST", "/withdraw", ScriptedTransport::timedOut());
+  login(true, "500.00");
+  entry->presnterWithdrawInterfaceFormViewController(*host);
+  settle();
+  auto withdraw = top<JQWithdrawController>();
+  ASSERT_TRUE(withdraw);
+  withdraw->amountTextfiled()->setText("100");
+  withdraw->confirmWithdraw();
+  settle();
+  ASSERT_TRUE(kit::Alert::shown());
+  ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+  stack->dismiss(false);
+  settle();
+  withdraw.reset();
+
+  transport->answerInTurn("GET", "/fund/trade/orders", {ScriptedTransport::ok({{"items", made}})});
+  const size_t looked = transport->count("GET", "/fund/trade/orders");
+  transport->answer("POST", "/withdraw", ScriptedTransport::ok({{"orderId", 41}}));
+  entry->presnterWithdrawInterfaceFormViewController(*host);
+  settle();
+  withdraw = top<JQWithdrawController>();
+  ASSERT_TRUE(withdraw);
+  EXPECT_TRUE(withdraw->eventHandler->outcomeUnknown());
+  withdraw->amountTextfiled()->setText("100");
+  withdraw->confirmWithdraw();
+  settle();
+  EXPECT_EQ(transport->count("GET", "/fund/trade/orders"), looked + 1) << "looked up";
+  EXPECT_EQ(transport->count("POST", "/withdraw"), 1u) << "made already: not sent again";
+  ASSERT_TRUE(kit::Alert::shown());
+  EXPECT_EQ(kit::Alert::shown()->title(), "订单提交成功");
+  EXPECT_FALSE(withdraw->eventHandler->outcomeUnknown());
 }
 
 // The service refuses a request it has just had (a double tap, a copy) in words of its

@@ -94,6 +94,13 @@ protected:
     runtime.advance(std::chrono::seconds(1));
     return screen;
   }
+  // Back at the root, the stock priced and the member logged in with the balance a buy needs.
+  void backToRootWithAPrice() {
+    stack->popToRoot(false);
+    runtime.advance(std::chrono::seconds(1));
+    polled(12.34);
+    login("2015.50", true);
+  }
   // The buy confirmed on the confirmation view, as the user taps it.
   void confirmBuy(JQWfdSelectorController& screen) {
     ASSERT_TRUE(screen.btnNext()->isEnabled());
@@ -286,10 +293,7 @@ TEST_F(TradeScreensTest, ALostBuyIsLookedUpInTheHoldingsAndNeverSentAgainBlind) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    stack->popToRoot(false);
-    runtime.advance(std::chrono::seconds(1));
-    polled(12.34);
-    login("2015.50", true);
+    backToRootWithAPrice();
     auto screen = openSelector();
     ASSERT_TRUE(screen);
     size_t next = 0;
@@ -323,6 +327,51 @@ TEST_F(TradeScreensTest, ALostBuyIsLookedUpInTheHoldingsAndNeverSentAgainBlind) 
         break;
     }
     runtime.advance(std::chrono::seconds(3));
+  }
+}
+
+// A buy whose outcome is still unknown when the person leaves the selector ("稍后查看",
+// then back): the selector opened next looks the holdings up before it sends, and
+// sends once only when they show no newer order of the stock.
+TEST_F(TradeScreensTest, AnUnknownBuyIsLookedUpFromTheNextSelectorToo) {
+  const json before = json::array({{{"orderId", 7}, {"stockCode", "600000"}}});
+  const json bought = json::array({{{"orderId", 8}, {"stockCode", "600000"}}, {{"orderId", 7}, {"stockCode", "600000"}}});
+  struct Case {
+    const char* name;
+    std::vector<json> then;  // the next selector's lookup, then its note before sending
+    size_t sentThen;         // buys sent in all
+  };
+  const Case cases[] = {{"the holdings show the order", {bought}, 1}, {"the holdings show none newer", {before, before}, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    backToRootWithAPrice();
+    transport->answerInTurn("GET", "/stockOrderList/holding",
+                            {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::timedOut()});
+    transport->answer("POST", "/stock/buy", ScriptedTransport::timedOut());
+    const size_t sent = transport->count("POST", "/stock/buy");
+    {
+      auto screen = openSelector();
+      ASSERT_TRUE(screen);
+      confirmBuy(*screen);
+      ASSERT_TRUE(kit::Alert::shown());
+      ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+    }
+    stack->popToRoot(false);
+    runtime.advance(std::chrono::seconds(1));
+
+    std::vector<kit::HttpResponse> then;
+    for (const json& items : c.then) then.push_back(ScriptedTransport::ok({{"items", items}}));
+    transport->answerInTurn("GET", "/stockOrderList/holding", then);
+    const size_t looked = transport->count("GET", "/stockOrderList/holding");
+    transport->answer("POST", "/stock/buy", ScriptedTransport::ok());
+    auto again = openSelector();
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(std::dynamic_pointer_cast<JQWfdSelectorInteractor>(again->eventHandler()->interactor())->buyOutcomeUnknown());
+    confirmBuy(*again);
+    EXPECT_EQ(transport->count("POST", "/stock/buy"), sent + c.sentThen);
+    EXPECT_EQ(transport->count("GET", "/stockOrderList/holding"), looked + c.then.size())
+        << "looked up before anything was sent";
+    EXPECT_EQ(stack->topScreen(), stack->screens().front()) << "bought: back at the root";
   }
 }
 
