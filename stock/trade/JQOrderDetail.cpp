@@ -249,6 +249,19 @@ void JQOrderDetailInteractor::requesetOrderFormDetailDataSourceWithOrdrId(int64_
       }));
 }
 
+JQSaleState jqSaleStateOf(int32_t status) {
+  switch (status) {
+    // The held states: the holdings show the order's running profit.
+    case 2000:
+    case 2003:
+    case 2005:
+      return JQSaleState::Held;
+    default:
+      // Selling, sold and waiting for settlement, settled.
+      return status > 2000 ? JQSaleState::Sold : JQSaleState::Unclear;
+  }
+}
+
 std::shared_ptr<JQMoneyOutcome> jqSaleOutcome(int64_t orderId, std::function<std::optional<JQSaleTerms>()> terms,
                                               JQMoneyOutcome::Screen tell,
                                               std::function<void(const JQOrderDetailModels&)> seen) {
@@ -265,8 +278,13 @@ std::shared_ptr<JQMoneyOutcome> jqSaleOutcome(int64_t orderId, std::function<std
       if (!response.succeeded()) return done(JQLookedUp::notKnown());
       JQOrderDetailModels models = JQOrderDetailModels::parseOrderDetailWithDictionary(response.response);
       if (seen) seen(models);
-      if (models.mainOrder && models.mainOrder->sellable) return done(JQLookedUp::notMade(kJQSellNotMadeText));
-      done(JQLookedUp::made());
+      // The order's status tells, not whether it may be sold now: outside trading hours
+      // or in a suspension a held order is not sellable either.
+      switch (jqSaleStateOf(models.mainOrder ? models.mainOrder->status : 0)) {
+        case JQSaleState::Held: return done(JQLookedUp::notMade(kJQSellNotMadeText));
+        case JQSaleState::Sold: return done(JQLookedUp::made());
+        case JQSaleState::Unclear: return done(JQLookedUp::notKnown());
+      }
     });
   };
   JQMoneyOutcome::Texts texts{kJQSellCheckingText, kJQSellUnknownText, kJQSellUnknownTitle, kJQSellUnknownMessage};

@@ -107,10 +107,14 @@ struct JQSaleTerms {
   double price = 0;
 };
 
+// What an order's status says of a sale asked for it: still held (not taken), selling
+// or beyond (taken), or nothing to go by (no status, an order not yet held).
+enum class JQSaleState { Held, Sold, Unclear };
+JQSaleState jqSaleStateOf(int32_t status);
+
 // The sale of one held order as a money request: sent with the terms asked when it goes
-// out, looked up in the order's detail after a lost answer (the order no longer sellable:
-// the sale was taken; still sellable: it was not). seen gets every detail the lookup
-// read.
+// out, looked up in the order's detail after a lost answer (the order's status held: it
+// was not taken; selling or beyond: it was). seen gets every detail the lookup read.
 std::shared_ptr<JQMoneyOutcome> jqSaleOutcome(int64_t orderId, std::function<std::optional<JQSaleTerms>()> terms,
                                               JQMoneyOutcome::Screen tell,
                                               std::function<void(const JQOrderDetailModels&)> seen = {});

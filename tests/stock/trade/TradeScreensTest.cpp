@@ -582,6 +582,49 @@ TEST_F(TradeScreensTest, ALostDetailSaleFoundSoldLeavesNoStaleLineOrSaleOnTheHol
   EXPECT_EQ(transport->count("PUT", "/mainOrder/1/sell"), 1u);
 }
 
+// The answer to a sale is lost and the order's detail is read: its status tells
+// whether the sale was taken, not whether the order may be sold now (a held order
+// cannot be sold outside trading hours or in a suspension either).
+TEST_F(TradeScreensTest, ALostSaleIsJudgedByTheOrdersStatus) {
+  struct Case {
+    const char* name;
+    int status;
+    bool sold;
+  };
+  const Case cases[] = {{"held, not to be sold now", 2000, false},
+                        {"held, its stock suspended", 2003, false},
+                        {"selling", 2001, true},
+                        {"settled", 3000, true}};
+  polled(10.5);
+  JQStockOrder order;
+  order.orderId = 1;
+  order.stock = JQStock::instanceWithMarket(0, "600000");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stack->popToRoot(false);
+    auto wireframe = std::make_shared<JQOrderDetailWireframe>();
+    transport->answer("GET", "/stockOrder/1/detail", ScriptedTransport::ok(heldOrderDetail(2000, true, "2026-03-02 08:00:00")));
+    wireframe->presentOrderDetailFormViewController(*stack->screens().front(), order);
+    runtime.advance(std::chrono::seconds(1));
+    auto screen = wireframe->orderDetailController();
+    ASSERT_TRUE(screen);
+    transport->answer("PUT", "/mainOrder/1/sell", ScriptedTransport::timedOut());
+    transport->answer("GET", "/stockOrder/1/detail", ScriptedTransport::ok(heldOrderDetail(c.status, false, "2026-03-02 08:00:00")));
+    screen->clickSellOperate();
+    ASSERT_TRUE(kit::Alert::shown());
+    kit::Alert::shown()->press("确定");
+    runtime.advance(std::chrono::milliseconds(500));
+    EXPECT_FALSE(screen->eventHandler()->saleUnknown());
+    if (c.sold) {
+      EXPECT_NE(stack->topScreen(), screen) << "taken: the detail closes";
+    } else {
+      EXPECT_EQ(stack->topScreen(), screen);
+      ASSERT_TRUE(kit::Toast::shown());
+      EXPECT_EQ(kit::Toast::shown()->text(), kJQSellNotMadeText);
+    }
+  }
+}
+
 TEST_F(TradeScreensTest, ObjectionReasonStopsAt150Utf16Units) {
   JQObjectionView view({0, 0, 320, 230}, false);
   EXPECT_EQ(view.contentView()->placeholder(), "请输⼊入您的异议理由(限150个字)....");
