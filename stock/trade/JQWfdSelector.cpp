@@ -212,7 +212,7 @@ void JQWfdSelectorInteractor::loadUserProfile() {
     auto self = std::static_pointer_cast<JQWfdSelectorInteractor>(weak.lock());
     if (!self || !response.succeeded()) return;
     JQSession& session = JQSession::sharedInstance();
-    session.loginWithToken(session.currentToken(), jqvalue::field(response.response, "user"));
+    if (auto user = JQSession::profileOf(response.response)) session.loginWithToken(session.currentToken(), user);
     if (auto out = self->output()) out->userProfileLoaded();
   });
 }

@@ -18,6 +18,7 @@
 #include "stock/facade/JQSdkFacade.h"
 #include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQStockMarketCenter.h"
+#include "stock/foundation/JQUser.h"
 #include "stock/views/JQBorderLable.h"
 #include "stock/views/JQColorButton.h"
 #include "stock/views/JQStockPriceLabel.h"
@@ -622,6 +623,24 @@ TEST_F(TradeScreensTest, ALostSaleIsJudgedByTheOrdersStatus) {
       ASSERT_TRUE(kit::Toast::shown());
       EXPECT_EQ(kit::Toast::shown()->text(), kJQSellNotMadeText);
     }
+  }
+}
+
+// A profile answer without a profile object leaves the stored profile: the selector
+// still knows the member and shows the balance.
+TEST_F(TradeScreensTest, AProfileAnswerWithoutAProfileKeepsTheStoredOne) {
+  for (const json& answer : {json::object(), json{{"user", nullptr}}, json{{"user", "老王"}}}) {
+    SCOPED_TRACE(answer.dump());
+    transport->answer("GET", "/user/profile", ScriptedTransport::ok(answer));
+    const size_t asked = transport->count("GET", "/user/profile");
+    auto screen = openSelector();
+    ASSERT_TRUE(screen);
+    EXPECT_GT(transport->count("GET", "/user/profile"), asked);
+    ASSERT_TRUE(JQUser::currentUser());
+    EXPECT_EQ(JQUser::currentUser()->availableBalance, "2015.50");
+    EXPECT_EQ(screen->userAmount()->text(), "2015.50");
+    stack->popToRoot(false);
+    runtime.advance(std::chrono::seconds(1));
   }
 }
 
