@@ -653,9 +653,11 @@ void JQObjectionPresenter::findObjectionDetailWithObjectionId(int64_t objectionI
 }
 
 void JQObjectionPresenter::submitUserObjectionWithContent(const std::string& content) {
-  if (stockOrder_) {
-    if (auto input = interactor()) input->submitObjectionContent(content, *stockOrder_);
-  }
+  auto input = interactor();
+  if (!stockOrder_ || !input || submitting_) return;
+  submitting_ = true;
+  if (auto view = viewInterface()) view->updateUIWhenObjectionSubmitting(true);
+  input->submitObjectionContent(content, *stockOrder_);
 }
 
 void JQObjectionPresenter::acquisitionObjectionDetailSuccess(JQObjectionModels models) {
@@ -675,7 +677,18 @@ void JQObjectionPresenter::objectionSubmitted() {
 }
 
 void JQObjectionPresenter::objectionSubmitFailed(const std::string& message) {
-  updateView([message](JQObjectionInterface& view) { view.updateUIWhenObjectionFailed(message); });
+  if (!kit::Runtime::exists()) return;
+  // The reason stays and may be submitted again.
+  std::weak_ptr<JQObjectionPresenter> weak = weak_from_this();
+  kit::dispatchToMain([weak, message] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->submitting_ = false;
+    if (auto view = self->viewInterface()) {
+      view->updateUIWhenObjectionSubmitting(false);
+      view->updateUIWhenObjectionFailed(message);
+    }
+  });
 }
 
 JQObjectionView::JQObjectionView(kit::Rect frame, bool finished) : kit::View(frame), finished_(finished) {
@@ -760,6 +773,10 @@ void JQObjectionController::updateUIObjectionDeatil(const JQObjectionModels& mod
 }
 
 void JQObjectionController::updateUIWhenObjectionFailed(const std::string& message) { odToast(message); }
+
+void JQObjectionController::updateUIWhenObjectionSubmitting(bool running) {
+  if (objectionView_) objectionView_->submitBtn()->setEnabled(!running);
+}
 
 void JQObjectionWireframe::presentOjectionViewFormViewController(kit::Screen& from,
                                                                  const std::shared_ptr<JQOrderDetailVO>& vo) {

@@ -285,6 +285,8 @@ public:
   virtual ~JQObjectionInterface() = default;
   virtual void updateUIObjectionDeatil(const JQObjectionModels& models) = 0;
   virtual void updateUIWhenObjectionFailed(const std::string& message) = 0;
+  // A submission is on its way (the submit button does nothing meanwhile), or is not.
+  virtual void updateUIWhenObjectionSubmitting(bool running) = 0;
 };
 
 class JQObjectionPresenter final : public JQPresenter<JQObjectionInterface, JQObjectionInteractorInput>,
@@ -304,6 +306,8 @@ public:
 private:
   std::shared_ptr<JQOrderDetailVO> stockOrder_;
   std::shared_ptr<JQObjectionWireframe> wireframe_;
+  // One submission at a time: set while one is on its way and once one was taken.
+  bool submitting_ = false;
 };
 
 // The objection's content: a reason to submit, or the objection with its reply.
@@ -345,6 +349,7 @@ public:
 
   void updateUIObjectionDeatil(const JQObjectionModels& models) override;
   void updateUIWhenObjectionFailed(const std::string& message) override;
+  void updateUIWhenObjectionSubmitting(bool running) override;
 
 protected:
   void viewDidLoad() override;

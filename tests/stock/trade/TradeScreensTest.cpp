@@ -644,6 +644,44 @@ TEST_F(TradeScreensTest, AProfileAnswerWithoutAProfileKeepsTheStoredOne) {
   }
 }
 
+// 提交 sends one objection at a time: taps while it is on its way do nothing; a refusal
+// makes the button usable again with the reason kept; once taken it stays done.
+TEST_F(TradeScreensTest, AnObjectionIsSubmittedOnceAtATime) {
+  auto vo = std::make_shared<JQOrderDetailVO>(
+      JQOrderDetailModels::parseOrderDetailWithDictionary(heldOrderDetail(2000, true, "2026-03-02 08:00:00")));
+  vo->objectionStyle = "B";
+  auto wireframe = std::make_shared<JQObjectionWireframe>();
+  wireframe->presentOjectionViewFormViewController(*stack->screens().front(), vo);
+  runtime.advance(std::chrono::seconds(1));
+  auto screen = std::dynamic_pointer_cast<JQObjectionController>(stack->topScreen());
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(screen->objectionView());
+  auto submit = screen->objectionView()->submitBtn();
+  screen->objectionView()->contentView()->setText("成交价不对");
+  // No answer yet: the request stays on its way.
+  ASSERT_TRUE(ui.window()->tap(*submit));
+  EXPECT_FALSE(submit->isEnabled());
+  ui.window()->tap(*submit);
+  screen->eventHandler()->submitUserObjectionWithContent("成交价不对");
+  runtime.drain();
+  EXPECT_EQ(transport->count("POST", "/objection"), 1u);
+
+  ASSERT_TRUE(transport->replyPending("POST", "/objection", ScriptedTransport::failure("SYSTEM_BUSY", "系统繁忙")));
+  runtime.advance(std::chrono::milliseconds(100));
+  EXPECT_TRUE(submit->isEnabled());
+  ASSERT_TRUE(kit::Toast::shown());
+  EXPECT_EQ(kit::Toast::shown()->text(), "系统繁忙");
+  EXPECT_EQ(screen->objectionView()->contentView()->text(), "成交价不对");
+
+  transport->answer("POST", "/objection", ScriptedTransport::ok({{"objectionId", 5}}));
+  ASSERT_TRUE(ui.window()->tap(*submit));
+  runtime.advance(std::chrono::milliseconds(100));
+  EXPECT_EQ(transport->count("POST", "/objection"), 2u);
+  ASSERT_TRUE(kit::Alert::shown());
+  EXPECT_EQ(kit::Alert::shown()->message(), "异议提交成功");
+  EXPECT_FALSE(submit->isEnabled()) << "taken: not sent again";
+}
+
 TEST_F(TradeScreensTest, ObjectionReasonStopsAt150Utf16Units) {
   JQObjectionView view({0, 0, 320, 230}, false);
   EXPECT_EQ(view.contentView()->placeholder(), "请输⼊入您的异议理由(限150个字)....");
