@@ -50,8 +50,7 @@ void uaRefreshProfile(JQApi& api, std::function<void(bool)> done) {
   api.get("/user/profile", uaRequest(), [done](const JQApiResponse& response) {
     const bool ok = response.succeeded();
     if (ok) {
-      const nlohmann::json& user = jqvalue::field(response.response, "user");
-      if (user.is_object()) JQSession::sharedInstance().loginWithToken(std::nullopt, user);
+      if (auto user = JQSession::profileOf(response.response)) JQSession::sharedInstance().loginWithToken(std::nullopt, user);
     }
     jqOnMain([done, ok] { done(ok); });
   });

@@ -112,6 +112,12 @@ void JQSession::loginWithToken(const std::optional<std::string>& token, const st
   if (profile) setCurrentUser(nullptr);
 }
 
+std::optional<nlohmann::json> JQSession::profileOf(const nlohmann::json& reply) {
+  const nlohmann::json& user = jqvalue::field(reply, "user");
+  if (!user.is_object()) return std::nullopt;
+  return user;
+}
+
 bool JQSession::hasUserLogined() const { return defaults().boolean(kLogined); }
 
 std::optional<std::string> JQSession::currentToken() const { return decipher(kToken); }

@@ -35,6 +35,9 @@ public:
   // Stores the token (and "logined") and the profile that are given; with both, posts
   // JQNoti_User_Login with "token" and "user". A new profile drops the cached user.
   void loginWithToken(const std::optional<std::string>& token, const std::optional<nlohmann::json>& profile);
+  // The profile under "user" of a reply, when it is an object: a reply without one must
+  // not replace the stored profile.
+  static std::optional<nlohmann::json> profileOf(const nlohmann::json& reply);
   bool hasUserLogined() const;
   // The stored token deciphered, or nothing.
   std::optional<std::string> currentToken() const;

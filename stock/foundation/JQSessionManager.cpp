@@ -49,9 +49,8 @@ void JQSessionManager::loginMember(int32_t memberId, const std::string& token, c
         if (auto session = weakSession.lock()) {
           if (response.succeeded()) {
             const nlohmann::json& newToken = jqvalue::field(response.response, "token");
-            const nlohmann::json& user = jqvalue::field(response.response, "user");
             session->loginWithToken(newToken.is_string() ? std::optional(newToken.get<std::string>()) : std::nullopt,
-                                    user.is_object() ? std::optional<nlohmann::json>(user) : std::nullopt);
+                                    JQSession::profileOf(response.response));
             JQApi api;
             JQUser::downloadFavedStockListWithJQApi(api);
           } else {

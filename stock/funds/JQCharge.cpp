@@ -386,15 +386,18 @@ void JQChargeAdvancePresenter::advanceCharge() {
   chargeVo.otp = screen->gatherOtp();
   screen->updateUIWhenPrepareAdvanceChargeOrder();
   // With the last confirmation's outcome unknown the order is looked up first: a credited
-  // order is shown; one not confirmed is confirmed once more (the service confirms an
+  // order is shown; one still at 0 is confirmed once more (the service confirms an
   // order once, whatever comes again).
+  confirmingAgain_ = outcome().outcomeUnknown();
   outcome().confirm();
+  confirmingAgain_ = false;
 }
 
 void JQChargeAdvancePresenter::pollOrder(JQMoneyOutcome::LookedUp done) {
   // Each follow polls its own order from the start.
   queryTimes = 0;
   polled_ = std::move(done);
+  pollMayConfirm_ = std::exchange(confirmingAgain_, false);
   chargeInteractor->findeStatusOfChargeOrder(chargeVo.chargeOrderID);
 }
 
@@ -422,10 +425,14 @@ void JQChargeAdvancePresenter::polledResult(const JQChargeResult& result) {
         });
         return;
       }
-      // Still under way: a confirmed order is being credited; one whose confirmation was
-      // lost was never confirmed (a confirmed order is credited within the polls).
+      // Still under way: a confirmed order is being credited.
       if (acceptedOrder_ == chargeVo.chargeOrderID) return pollEnded(JQLookedUp::notKnown(kJQChargeProcessingText));
-      return pollEnded(JQLookedUp::notMade(kJQChargeNotConfirmedText));
+      // The order of a lost confirmation shows the same while the bank works on it, and
+      // also when the confirmation never arrived. A confirmation by the person sends it
+      // again for this order (taken once by the service); otherwise the outcome stays
+      // unknown: nothing says the money was not taken, and no new order is made.
+      if (pollMayConfirm_) return pollEnded(JQLookedUp::notMade(""));
+      return pollEnded(JQLookedUp::notKnown());
     case 1:
       queryTimes = kMaxRepeatedQueries;
       credited_ = JQChargeResultVO{result.chargedAmount, result.availableAmount};

@@ -147,16 +147,14 @@ private:
 };
 
 // What the confirmation says while the order of a confirmation whose answer was lost is
-// looked up; its line and alert while the outcome stays unknown; when a confirmed order
-// is still under way after the polls; and when the order of a lost confirmation was
-// found never confirmed (it may be confirmed again).
+// looked up; its line and alert while the outcome stays unknown; and when a confirmed
+// order is still under way after the polls.
 inline constexpr const char* kJQChargeCheckingText = "充值结果未知，正在查询订单状态...";
 inline constexpr const char* kJQChargeUnknownText = "充值结果未知，可稍后点击确认充值重新查询";
 inline constexpr const char* kJQChargeUnknownTitle = "充值结果未知";
 inline constexpr const char* kJQChargeUnknownMessage =
     "暂时无法确认本次充值是否成功，请勿重复充值。可稍后点击“确认充值”重新查询，或在账单中查看。";
 inline constexpr const char* kJQChargeProcessingText = "充值处理中，请稍后在账单中查看结果";
-inline constexpr const char* kJQChargeNotConfirmedText = "充值未确认，款项未扣除，请重新确认充值";
 
 class JQChargeAdvancePresenter final : public ChargeInteractorOutput,
                                        public std::enable_shared_from_this<JQChargeAdvancePresenter> {
@@ -190,6 +188,11 @@ private:
   JQMoneyOutcome::LookedUp polled_;
   // The order whose confirmation the service took, and what a credited order showed.
   int32_t acceptedOrder_ = 0;
+  // The person confirms again while the outcome is unknown, and the poll under way is
+  // that confirmation's lookup: an order still at 0 then has its confirmation sent once
+  // more (the service confirms an order once, whatever comes again).
+  bool confirmingAgain_ = false;
+  bool pollMayConfirm_ = false;
   std::optional<JQChargeResultVO> credited_;
 };
 

@@ -59,7 +59,7 @@ std::optional<std::vector<JQWithdrawalBill>> jqWithdrawalBillsOf(const JQApiResp
   for (const nlohmann::json& item : items) {
     if (!item.is_object()) continue;
     bills.push_back({jqvalue::longValue(jqvalue::field(item, "fundOrderId")),
-                     wdFen(jqvalue::doubleValue(jqvalue::field(item, "amount")))});
+                     wdFen(std::fabs(jqvalue::doubleValue(jqvalue::field(item, "amount"))))});
   }
   return bills;
 }
@@ -86,6 +86,7 @@ void JQWithdrawPresenter::findUserBankInfo() {
 
 JQMoneyOutcome& JQWithdrawPresenter::outcome() {
   if (outcome_) return *outcome_;
+  sent_ = JQKeptOutcome<Sent>::named("stock.withdrawal");
   std::weak_ptr<JQWithdrawPresenter> weak = weak_from_this();
   auto manager = [weak]() -> JQWithdrawManager* {
     auto self = weak.lock();
@@ -97,8 +98,8 @@ JQMoneyOutcome& JQWithdrawPresenter::outcome() {
     auto self = weak.lock();
     auto bills = manager();
     if (!self || !bills) return;
-    self->amount_ = self->typedAmount_;
-    self->cardId_ = self->typedCardId_;
+    self->sent_->note.amount = self->typedAmount_;
+    self->sent_->note.cardId = self->typedCardId_;
     bills->findWithdrawalBills([weak, done](const JQApiResponse& response) {
       auto self = weak.lock();
       if (!self) return;
@@ -106,13 +107,14 @@ JQMoneyOutcome& JQWithdrawPresenter::outcome() {
       if (!found) return done(JQApiResponse::clientError().message);
       int64_t newest = 0;
       for (const JQWithdrawalBill& bill : *found) newest = std::max(newest, bill.fundOrderId);
-      self->newestBillBefore_ = newest;
+      self->sent_->note.newestBillBefore = newest;
       done(std::nullopt);
     });
   };
   road.send = [weak, manager](JQApiCallback done) {
     auto self = weak.lock();
-    if (auto sender = manager(); self && sender) sender->withdrawAmount(self->amount_, self->cardId_, std::move(done));
+    if (auto sender = manager(); self && sender)
+      sender->withdrawAmount(self->sent_->note.amount, self->sent_->note.cardId, std::move(done));
   };
   road.lookUp = [weak, manager](JQMoneyOutcome::LookedUp done) {
     auto bills = manager();
@@ -122,8 +124,9 @@ JQMoneyOutcome& JQWithdrawPresenter::outcome() {
       if (!self) return;
       std::optional<std::vector<JQWithdrawalBill>> found = jqWithdrawalBillsOf(response);
       if (!found) return done(JQLookedUp::notKnown());
+      const Sent& sent = self->sent_->note;
       for (const JQWithdrawalBill& bill : *found)
-        if (bill.fundOrderId > self->newestBillBefore_ && bill.amountFen == wdFen(self->amount_))
+        if (bill.fundOrderId > sent.newestBillBefore && bill.amountFen == wdFen(sent.amount))
           return done(JQLookedUp::made());
       done(JQLookedUp::notMade(kJQWithdrawNotMadeText));
     });
@@ -141,7 +144,7 @@ JQMoneyOutcome& JQWithdrawPresenter::outcome() {
     auto self = weak.lock();
     if (auto screen = self ? self->interface.lock() : nullptr) screen->updateUIWithdrawLookingUp(text);
   };
-  outcome_ = JQMoneyOutcome::make(std::move(road), std::move(texts), std::move(tell));
+  outcome_ = JQMoneyOutcome::make(std::move(road), std::move(texts), std::move(tell), sent_);
   return *outcome_;
 }
 

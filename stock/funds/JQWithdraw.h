@@ -36,7 +36,8 @@ struct JQWithdrawModels {
   std::string withdrawAmount, availableAmount;
 };
 
-// One withdrawal of the bills: its bill id and amount in fen.
+// One withdrawal of the bills: its bill id and amount in fen (its size: the bills may
+// write a withdrawal with a minus sign).
 struct JQWithdrawalBill {
   int64_t fundOrderId = 0;
   int64_t amountFen = 0;
@@ -91,22 +92,26 @@ public:
   void withdrawRequestFailedWithCode(const std::string& code, const std::string& message) override;
   const std::shared_ptr<kit::Alert>& alertView() const { return alertView_; }
   // The answer to the last withdrawal was lost and the bills have not told yet whether
-  // it was made: a confirmation looks again before sending.
-  bool outcomeUnknown() const { return outcome_ && outcome_->outcomeUnknown(); }
+  // it was made: a confirmation looks again before sending, also on a withdrawal screen
+  // opened later (what the lookup needs is kept in the module's context).
+  bool outcomeUnknown() { return outcome().outcomeUnknown(); }
   // The withdrawal as a money request (made on first use).
   JQMoneyOutcome& outcome();
 
 private:
   std::shared_ptr<kit::Alert> alertView_;
+  // The withdrawal on its way: its amount and card, and the newest withdrawal bill
+  // before it was sent (a bill after it with its amount is the withdrawal's).
+  struct Sent {
+    double amount = 0;
+    int32_t cardId = 0;
+    int64_t newestBillBefore = 0;
+  };
   std::shared_ptr<JQMoneyOutcome> outcome_;
-  // The amount and card last confirmed; the withdrawal on its way (its amount and card,
-  // and the newest withdrawal bill before it was sent: a bill after it with its amount
-  // is the withdrawal's).
+  std::shared_ptr<JQKeptOutcome<Sent>> sent_;
+  // The amount and card last confirmed.
   double typedAmount_ = 0;
   int32_t typedCardId_ = 0;
-  double amount_ = 0;
-  int32_t cardId_ = 0;
-  int64_t newestBillBefore_ = 0;
 };
 
 // What the withdrawal screen says while a withdrawal whose answer was lost is looked

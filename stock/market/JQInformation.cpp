@@ -20,6 +20,8 @@ namespace {
 constexpr char inBuyCellId[] = "JQBuyInformationCell";
 constexpr char inSellCellId[] = "JQSellInformationCell";
 constexpr double inBottomInset = 49;
+// What the feed says while it has nothing.
+constexpr char inNothingText[] = "暂无交易动态";
 constexpr int inClockTag = 1000;
 
 std::string inText(const nlohmann::json& item, std::string_view key) {
@@ -230,7 +232,7 @@ void JQInformationViewController::viewDidLoad() {
   tableView_->registerCell(inBuyCellId, [] { return std::make_shared<JQInformationCell>(true, inBuyCellId); });
   tableView_->registerCell(inSellCellId, [] { return std::make_shared<JQInformationCell>(false, inSellCellId); });
   root->insertSubview(tableView_, 0);
-  emptyView_ = installEmptyView(*tableView_, "暂无交易动态", false);
+  emptyView_ = installEmptyView(*tableView_, inNothingText, false);
   addTableViewHeader();
   tableView_->refreshHeader()->beginRefreshing();
 }
@@ -274,13 +276,19 @@ void JQInformationViewController::updateUIWhenNoMoreInformations() {
 
 void JQInformationViewController::updateUIWhenNothingLoaded() {
   endRefreshing();
+  setEmptyNoteText(*emptyView_, inNothingText);
   tableView_->setLoadMoreFooter(nullptr);
   JQViewUtils::fadeView(emptyView_, true);
 }
 
 void JQInformationViewController::updateUIWhenSomethingLoaded() { JQViewUtils::fadeView(emptyView_, false); }
 
-void JQInformationViewController::updateUIWhenInformationsLoadFailed(const std::string&) { endRefreshing(); }
+void JQInformationViewController::updateUIWhenInformationsLoadFailed(const std::string& message) {
+  endRefreshing();
+  // Rows shown stay; a list with none says why, and a pull asks again.
+  if (eventHandler() && !eventHandler()->informations().empty()) return;
+  showLoadFailedNote(*emptyView_, message);
+}
 
 int JQInformationViewController::numberOfRows(kit::TableView&, int) {
   return eventHandler() ? static_cast<int>(eventHandler()->informations().size()) : 0;

@@ -71,9 +71,9 @@ const std::vector<JQBanner>& JQBannerCell::banners() const {
 }
 
 void JQBannerCell::setBanners(JQBannerList banners) {
-  if (banners == banners_) return;
+  // An empty list keeps the banners shown: their pages stay and their taps still open.
+  if (banners == banners_ || !banners || banners->empty()) return;
   banners_ = std::move(banners);
-  if (this->banners().empty()) return;
   viewControllers_.clear();
   auto self = std::static_pointer_cast<JQBannerCell>(shared_from_this());
   for (size_t i = 0; i < banners_->size(); ++i) {

@@ -9,6 +9,7 @@
 #include "stock/foundation/JQValue.h"
 #include "stock/market/JQStockDetail.h"
 #include "stock/market/JQStockPriceCell.h"
+#include "stock/screen/JQMainViewController.h"
 
 namespace stock {
 
@@ -104,6 +105,7 @@ void JQStockRankListViewController::viewDidLoad() {
   tableView_->setDelegate(weakAs<kit::TableDelegate>());
   tableView_->registerCell(JQStockPriceCell::kReuseIdentifier, [] { return JQStockPriceCell::make(); });
   view()->addSubview(tableView_);
+  emptyView_ = JQMainViewController::installEmptyNote(*tableView_, "");
   addTableViewHeader();
   tableView_->refreshHeader()->beginRefreshing();
 }
@@ -159,6 +161,7 @@ void JQStockRankListViewController::endRefreshing() {
 }
 
 void JQStockRankListViewController::updateUIWhenStockListLoaded() {
+  emptyView_->setHidden(true);
   tableView_->reloadData();
   addTableViewFooter();
   endRefreshing();
@@ -170,11 +173,17 @@ void JQStockRankListViewController::updateUIWhenNoMoreStockList() {
 }
 
 void JQStockRankListViewController::updateUIWhenNothingLoaded() {
+  emptyView_->setHidden(true);
   endRefreshing();
   tableView_->setLoadMoreFooter(nullptr);
 }
 
-void JQStockRankListViewController::updateUIWhenStockListLoadFailed(const std::string&) { endRefreshing(); }
+void JQStockRankListViewController::updateUIWhenStockListLoadFailed(const std::string& message) {
+  endRefreshing();
+  // Rows shown stay; a list with none says why, and a pull asks again.
+  if (eventHandler() && !eventHandler()->stockListAry().empty()) return;
+  JQMainViewController::showLoadFailedNote(*emptyView_, message);
+}
 
 int JQStockRankListViewController::numberOfRows(kit::TableView&, int) {
   return eventHandler() ? static_cast<int>(eventHandler()->stockListAry().size()) : 0;

@@ -92,6 +92,8 @@ class JQStockRankListViewController : public JQMyViewController,
 public:
   ~JQStockRankListViewController() override;
   const std::shared_ptr<kit::TableView>& tableView() const { return tableView_; }
+  // What the list shows in place of rows when its first page failed (hidden otherwise).
+  const std::shared_ptr<kit::View>& emptyView() const { return emptyView_; }
 
   void addTableViewHeader();
   void addTableViewFooter();
@@ -117,6 +119,7 @@ protected:
 private:
   void endRefreshing();
   std::shared_ptr<kit::TableView> tableView_;
+  std::shared_ptr<kit::View> emptyView_;
   kit::ObserverId priceObserver_ = 0;
 };
 

@@ -225,8 +225,7 @@ namespace {
 constexpr int kEmptyNoteTag = 7301;
 }  // namespace
 
-std::shared_ptr<kit::View> JQMainViewController::installEmptyView(kit::TableView& table, const std::string& text,
-                                                                  bool withLinks) {
+std::shared_ptr<kit::View> JQMainViewController::installEmptyNote(kit::TableView& table, const std::string& text) {
   const double width = table.bounds().width();
   auto empty = kit::View::make(table.bounds());
   empty->setBackgroundColor(kit::Color::white(0.961));
@@ -237,6 +236,15 @@ std::shared_ptr<kit::View> JQMainViewController::installEmptyView(kit::TableView
   label->setTextColor(kit::Color::white(0.6));
   label->setAutoresizingMask(kit::FlexibleWidth);
   empty->addSubview(label);
+  empty->setHidden(true);
+  table.setBackgroundView(empty);
+  return empty;
+}
+
+std::shared_ptr<kit::View> JQMainViewController::installEmptyView(kit::TableView& table, const std::string& text,
+                                                                  bool withLinks) {
+  const double width = table.bounds().width();
+  auto empty = installEmptyNote(table, text);
   if (withLinks) {
     auto link = [&](double x, const char* title, void (JQMainViewController::*method)()) {
       auto button = kit::Button::withTitle(title, {x, 124, 90, 32});
@@ -252,13 +260,17 @@ std::shared_ptr<kit::View> JQMainViewController::installEmptyView(kit::TableView
     link(width / 2 - 100, "去选股", &JQMainViewController::viewSelectStock);
     link(width / 2 + 10, "看动态", &JQMainViewController::viewInformation);
   }
-  empty->setHidden(true);
-  table.setBackgroundView(empty);
   return empty;
 }
 
 void JQMainViewController::setEmptyNoteText(kit::View& empty, const std::string& text) {
   if (auto label = std::dynamic_pointer_cast<kit::Label>(empty.viewWithTag(kEmptyNoteTag))) label->setText(text);
+}
+
+void JQMainViewController::showLoadFailedNote(kit::View& empty, const std::string& message) {
+  setEmptyNoteText(empty, jqListLoadFailedText(message));
+  empty.setHidden(false);
+  empty.setAlpha(1);
 }
 
 void JQMainViewController::viewAccountAction() { JQScreenRoles::installUserAccount(*this); }

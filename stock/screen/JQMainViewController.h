@@ -103,8 +103,13 @@ public:
   // pulled to refresh through it. With links: "去选股" and "看动态" lead to the stock
   // selection and the information tabs.
   std::shared_ptr<kit::View> installEmptyView(kit::TableView& table, const std::string& text, bool withLinks);
+  // The same note without links, for any screen's list.
+  static std::shared_ptr<kit::View> installEmptyNote(kit::TableView& table, const std::string& text);
   // Changes the words of such a note (a failed first load says so in it).
   static void setEmptyNoteText(kit::View& empty, const std::string& text);
+  // Shows the note of a list without rows whose first page failed: the failure's words
+  // and how to try again, never a silent blank list.
+  static void showLoadFailedNote(kit::View& empty, const std::string& message);
 
   void closeStockSearchViewController(kit::Screen& search) override;
   void setNickNameView(JQSetNickNameView& view, const std::string& nickName) override;

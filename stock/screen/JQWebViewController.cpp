@@ -64,6 +64,7 @@ void JQWebViewController::viewDidLoad() {
 
 void JQWebViewController::loadURL(const std::string& url) {
   if (!loader_) return;
+  if (unavailable_) unavailable_->setHidden(true);
   std::weak_ptr<kit::Screen> weak = weak_from_this();
   auto screen = [weak] { return std::static_pointer_cast<JQWebViewController>(weak.lock()); };
   loader_->loadRequest(
@@ -83,6 +84,17 @@ void JQWebViewController::loadURL(const std::string& url) {
 void JQWebViewController::loadFailed(const kit::WebError& error) {
   progressView_->setHidden(true);
   JQ_LOG(jqDescribeWebError(error));
+  // A page already shown stays; without one the screen says so rather than stay blank.
+  if (error.code == kit::WebError::kCancelled || !webview_->loads().empty()) return;
+  if (!unavailable_) {
+    unavailable_ = kit::Label::make(webview_->frame(), kUnavailable);
+    unavailable_->setTextAlignment(kit::TextAlignment::Center);
+    unavailable_->setTextColor(kit::Color::rgb(90, 90, 96));
+    unavailable_->setFont(kit::Font::system(16));
+    unavailable_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
+    view()->insertSubviewAbove(unavailable_, *webview_);
+  }
+  unavailable_->setHidden(false);
 }
 
 // Any thread: the screen is reached, and the bar touched, on the main queue only.

@@ -9,6 +9,7 @@
 // A page that cannot be had is written to the log; the web view keeps what it showed and
 // the user is told nothing.
 #include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/ProgressView.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/WebView.h"
@@ -32,6 +33,9 @@ public:
   // Made when the view loads.
   const std::shared_ptr<kit::WebView>& webview() const { return webview_; }
   const std::shared_ptr<kit::ProgressView>& progressView() const { return progressView_; }
+  // What a first page that could not be had shows in its place (made then).
+  const std::shared_ptr<kit::Label>& unavailableNote() const { return unavailable_; }
+  static constexpr const char* kUnavailable = "页面无法打开";
   const kit::BarItem& backItem() const { return backItem_; }
   const kit::BarItem& closeItem() const { return closeItem_; }
 
@@ -56,6 +60,7 @@ private:
   std::string url_;
   std::shared_ptr<kit::WebView> webview_;
   std::shared_ptr<kit::ProgressView> progressView_;
+  std::shared_ptr<kit::Label> unavailable_;
   kit::BarItem backItem_;
   kit::BarItem closeItem_;
   std::unique_ptr<JQWebPageLoader> loader_;

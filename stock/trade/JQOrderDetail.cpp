@@ -249,6 +249,19 @@ void JQOrderDetailInteractor::requesetOrderFormDetailDataSourceWithOrdrId(int64_
       }));
 }
 
+JQSaleState jqSaleStateOf(int32_t status) {
+  switch (status) {
+    // The held states: the holdings show the order's running profit.
+    case 2000:
+    case 2003:
+    case 2005:
+      return JQSaleState::Held;
+    default:
+      // Selling, sold and waiting for settlement, settled.
+      return status > 2000 ? JQSaleState::Sold : JQSaleState::Unclear;
+  }
+}
+
 std::shared_ptr<JQMoneyOutcome> jqSaleOutcome(int64_t orderId, std::function<std::optional<JQSaleTerms>()> terms,
                                               JQMoneyOutcome::Screen tell,
                                               std::function<void(const JQOrderDetailModels&)> seen) {
@@ -265,8 +278,13 @@ std::shared_ptr<JQMoneyOutcome> jqSaleOutcome(int64_t orderId, std::function<std
       if (!response.succeeded()) return done(JQLookedUp::notKnown());
       JQOrderDetailModels models = JQOrderDetailModels::parseOrderDetailWithDictionary(response.response);
       if (seen) seen(models);
-      if (models.mainOrder && models.mainOrder->sellable) return done(JQLookedUp::notMade(kJQSellNotMadeText));
-      done(JQLookedUp::made());
+      // The order's status tells, not whether it may be sold now: outside trading hours
+      // or in a suspension a held order is not sellable either.
+      switch (jqSaleStateOf(models.mainOrder ? models.mainOrder->status : 0)) {
+        case JQSaleState::Held: return done(JQLookedUp::notMade(kJQSellNotMadeText));
+        case JQSaleState::Sold: return done(JQLookedUp::made());
+        case JQSaleState::Unclear: return done(JQLookedUp::notKnown());
+      }
     });
   };
   JQMoneyOutcome::Texts texts{kJQSellCheckingText, kJQSellUnknownText, kJQSellUnknownTitle, kJQSellUnknownMessage};
@@ -635,9 +653,11 @@ void JQObjectionPresenter::findObjectionDetailWithObjectionId(int64_t objectionI
 }
 
 void JQObjectionPresenter::submitUserObjectionWithContent(const std::string& content) {
-  if (stockOrder_) {
-    if (auto input = interactor()) input->submitObjectionContent(content, *stockOrder_);
-  }
+  auto input = interactor();
+  if (!stockOrder_ || !input || submitting_) return;
+  submitting_ = true;
+  if (auto view = viewInterface()) view->updateUIWhenObjectionSubmitting(true);
+  input->submitObjectionContent(content, *stockOrder_);
 }
 
 void JQObjectionPresenter::acquisitionObjectionDetailSuccess(JQObjectionModels models) {
@@ -657,7 +677,18 @@ void JQObjectionPresenter::objectionSubmitted() {
 }
 
 void JQObjectionPresenter::objectionSubmitFailed(const std::string& message) {
-  updateView([message](JQObjectionInterface& view) { view.updateUIWhenObjectionFailed(message); });
+  if (!kit::Runtime::exists()) return;
+  // The reason stays and may be submitted again.
+  std::weak_ptr<JQObjectionPresenter> weak = weak_from_this();
+  kit::dispatchToMain([weak, message] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->submitting_ = false;
+    if (auto view = self->viewInterface()) {
+      view->updateUIWhenObjectionSubmitting(false);
+      view->updateUIWhenObjectionFailed(message);
+    }
+  });
 }
 
 JQObjectionView::JQObjectionView(kit::Rect frame, bool finished) : kit::View(frame), finished_(finished) {
@@ -742,6 +773,10 @@ void JQObjectionController::updateUIObjectionDeatil(const JQObjectionModels& mod
 }
 
 void JQObjectionController::updateUIWhenObjectionFailed(const std::string& message) { odToast(message); }
+
+void JQObjectionController::updateUIWhenObjectionSubmitting(bool running) {
+  if (objectionView_) objectionView_->submitBtn()->setEnabled(!running);
+}
 
 void JQObjectionWireframe::presentOjectionViewFormViewController(kit::Screen& from,
                                                                  const std::shared_ptr<JQOrderDetailVO>& vo) {

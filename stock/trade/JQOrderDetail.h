@@ -107,10 +107,14 @@ struct JQSaleTerms {
   double price = 0;
 };
 
+// What an order's status says of a sale asked for it: still held (not taken), selling
+// or beyond (taken), or nothing to go by (no status, an order not yet held).
+enum class JQSaleState { Held, Sold, Unclear };
+JQSaleState jqSaleStateOf(int32_t status);
+
 // The sale of one held order as a money request: sent with the terms asked when it goes
-// out, looked up in the order's detail after a lost answer (the order no longer sellable:
-// the sale was taken; still sellable: it was not). seen gets every detail the lookup
-// read.
+// out, looked up in the order's detail after a lost answer (the order's status held: it
+// was not taken; selling or beyond: it was). seen gets every detail the lookup read.
 std::shared_ptr<JQMoneyOutcome> jqSaleOutcome(int64_t orderId, std::function<std::optional<JQSaleTerms>()> terms,
                                               JQMoneyOutcome::Screen tell,
                                               std::function<void(const JQOrderDetailModels&)> seen = {});
@@ -281,6 +285,8 @@ public:
   virtual ~JQObjectionInterface() = default;
   virtual void updateUIObjectionDeatil(const JQObjectionModels& models) = 0;
   virtual void updateUIWhenObjectionFailed(const std::string& message) = 0;
+  // A submission is on its way (the submit button does nothing meanwhile), or is not.
+  virtual void updateUIWhenObjectionSubmitting(bool running) = 0;
 };
 
 class JQObjectionPresenter final : public JQPresenter<JQObjectionInterface, JQObjectionInteractorInput>,
@@ -300,6 +306,8 @@ public:
 private:
   std::shared_ptr<JQOrderDetailVO> stockOrder_;
   std::shared_ptr<JQObjectionWireframe> wireframe_;
+  // One submission at a time: set while one is on its way and once one was taken.
+  bool submitting_ = false;
 };
 
 // The objection's content: a reason to submit, or the objection with its reply.
@@ -341,6 +349,7 @@ public:
 
   void updateUIObjectionDeatil(const JQObjectionModels& models) override;
   void updateUIWhenObjectionFailed(const std::string& message) override;
+  void updateUIWhenObjectionSubmitting(bool running) override;
 
 protected:
   void viewDidLoad() override;

@@ -673,9 +673,7 @@ void JQSettlementViewController::updateUIWhenStockOrdersLoadFailed(const std::st
   if (auto footer = tableView_->loadMoreFooter()) footer->endLoading();
   // Rows shown stay; a list with none says why, and a pull asks again.
   if (eventHandler() && !eventHandler()->stockOrders().empty()) return;
-  setEmptyNoteText(*emptyView_, jqListLoadFailedText(message));
-  emptyView_->setHidden(false);
-  emptyView_->setAlpha(1);
+  showLoadFailedNote(*emptyView_, message);
 }
 
 void JQSettlementViewController::updateUIWhenSomeSettledStockOrdersLoaded() {

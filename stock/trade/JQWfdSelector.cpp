@@ -212,7 +212,7 @@ void JQWfdSelectorInteractor::loadUserProfile() {
     auto self = std::static_pointer_cast<JQWfdSelectorInteractor>(weak.lock());
     if (!self || !response.succeeded()) return;
     JQSession& session = JQSession::sharedInstance();
-    session.loginWithToken(session.currentToken(), jqvalue::field(response.response, "user"));
+    if (auto user = JQSession::profileOf(response.response)) session.loginWithToken(session.currentToken(), user);
     if (auto out = self->output()) out->userProfileLoaded();
   });
 }
@@ -228,6 +228,7 @@ void JQWfdSelectorManager::loadHoldingOrders(JQApiCallback completion) {
 
 JQMoneyOutcome& JQWfdSelectorInteractor::outcome() {
   if (outcome_) return *outcome_;
+  sent_ = JQKeptOutcome<Sent>::named("stock.buy");
   std::weak_ptr<JQInteractorBase> weakBase = weak_from_this();
   auto alive = [weakBase] { return std::static_pointer_cast<JQWfdSelectorInteractor>(weakBase.lock()); };
   JQMoneyOutcome::Road road;
@@ -235,7 +236,7 @@ JQMoneyOutcome& JQWfdSelectorInteractor::outcome() {
   road.note = [alive](std::function<void(std::optional<std::string>)> done) {
     auto self = alive();
     if (!self) return;
-    self->buying_ = self->asked_;
+    self->sent_->note.buying = self->asked_;
     self->manager().loadHoldingOrders([alive, done](const JQApiResponse& response) {
       auto self = alive();
       if (!self) return;
@@ -245,14 +246,14 @@ JQMoneyOutcome& JQWfdSelectorInteractor::outcome() {
       int64_t newest = 0;
       for (const nlohmann::json& item : items)
         newest = std::max(newest, jqvalue::longValue(jqvalue::field(item, "orderId")));
-      self->newestHeldBefore_ = newest;
+      self->sent_->note.newestHeldBefore = newest;
       done(std::nullopt);
     });
   };
   road.send = [alive](JQApiCallback done) {
     auto self = alive();
     if (!self) return;
-    const Buy& b = self->buying_;
+    const Buy& b = self->sent_->note.buying;
     self->manager().requestToBuyStock(b.stock, b.quantity, b.price, b.wfdSchemeId, std::move(done));
   };
   road.lookUp = [alive](JQMoneyOutcome::LookedUp done) {
@@ -263,9 +264,10 @@ JQMoneyOutcome& JQWfdSelectorInteractor::outcome() {
       if (!self) return;
       const nlohmann::json& items = jqvalue::field(response.response, "items");
       if (!response.succeeded() || !items.is_array()) return done(JQLookedUp::notKnown());
+      const Sent& sent = self->sent_->note;
       for (const nlohmann::json& item : items) {
-        if (jqvalue::longValue(jqvalue::field(item, "orderId")) > self->newestHeldBefore_ &&
-            jqvalue::text(jqvalue::field(item, "stockCode")).value_or("") == self->buying_.stock.stockCode)
+        if (jqvalue::longValue(jqvalue::field(item, "orderId")) > sent.newestHeldBefore &&
+            jqvalue::text(jqvalue::field(item, "stockCode")).value_or("") == sent.buying.stock.stockCode)
           return done(JQLookedUp::made());
       }
       done(JQLookedUp::notMade(kJQBuyNotMadeText));
@@ -285,7 +287,7 @@ JQMoneyOutcome& JQWfdSelectorInteractor::outcome() {
     auto self = alive();
     if (auto out = self ? self->output() : nullptr) out->buyStockOutcomeUnknown(text);
   };
-  outcome_ = JQMoneyOutcome::make(std::move(road), std::move(texts), std::move(tell));
+  outcome_ = JQMoneyOutcome::make(std::move(road), std::move(texts), std::move(tell), sent_);
   return *outcome_;
 }
 

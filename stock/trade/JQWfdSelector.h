@@ -135,9 +135,10 @@ public:
   void loadUserProfile() override;
   // Notes the newest held order, then sends the buy. When its answer is lost, the
   // holdings are looked up for a newer order of the stock; until they tell, a buy looks
-  // them up first instead of being sent.
+  // them up first instead of being sent, also from a selector opened later (what the
+  // lookup needs is kept in the module's context).
   void requestToBuyStock(const JQStock& stock, int64_t quantity, double price, int32_t wfdSchemeId) override;
-  bool buyOutcomeUnknown() const { return outcome_ && outcome_->outcomeUnknown(); }
+  bool buyOutcomeUnknown() { return outcome().outcomeUnknown(); }
   // The buy as a money request (made on first use).
   JQMoneyOutcome& outcome();
 
@@ -148,10 +149,15 @@ private:
     double price = 0;
     int32_t wfdSchemeId = 0;
   };
+  // The buy on its way and the newest held order before it was sent.
+  struct Sent {
+    Buy buying;
+    int64_t newestHeldBefore = 0;
+  };
   std::shared_ptr<JQMoneyOutcome> outcome_;
-  // The buy last confirmed; the buy on its way and the newest held order before it was sent.
-  Buy asked_, buying_;
-  int64_t newestHeldBefore_ = 0;
+  std::shared_ptr<JQKeptOutcome<Sent>> sent_;
+  // The buy last confirmed.
+  Buy asked_;
 };
 
 class JQWfdSelectorViewInterface {

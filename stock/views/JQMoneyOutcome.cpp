@@ -4,12 +4,16 @@
 
 namespace stock {
 
-std::shared_ptr<JQMoneyOutcome> JQMoneyOutcome::make(Road road, Texts texts, Screen screen) {
-  return std::make_shared<JQMoneyOutcome>(std::move(road), std::move(texts), std::move(screen));
+std::shared_ptr<JQMoneyOutcome> JQMoneyOutcome::make(Road road, Texts texts, Screen screen,
+                                                     std::shared_ptr<JQMoneyOutcomeKept> kept) {
+  return std::make_shared<JQMoneyOutcome>(std::move(road), std::move(texts), std::move(screen), std::move(kept));
 }
 
-JQMoneyOutcome::JQMoneyOutcome(Road road, Texts texts, Screen screen)
-    : road_(std::move(road)), texts_(std::move(texts)), screen_(std::move(screen)) {}
+JQMoneyOutcome::JQMoneyOutcome(Road road, Texts texts, Screen screen, std::shared_ptr<JQMoneyOutcomeKept> kept)
+    : road_(std::move(road)),
+      texts_(std::move(texts)),
+      screen_(std::move(screen)),
+      kept_(kept ? std::move(kept) : std::make_shared<JQMoneyOutcomeKept>()) {}
 
 void JQMoneyOutcome::onMain(std::function<void(JQMoneyOutcome&)> step) {
   if (!kit::Runtime::exists()) return;
@@ -22,7 +26,7 @@ void JQMoneyOutcome::onMain(std::function<void(JQMoneyOutcome&)> step) {
 void JQMoneyOutcome::confirm() {
   if (busy_) return;
   busy_ = true;
-  if (unknown_) {
+  if (kept_->unknown) {
     // The last request may have been carried out: it is looked up, never sent again blind.
     if (screen_.waiting) screen_.waiting(texts_.checking);
     std::weak_ptr<JQMoneyOutcome> weak = weak_from_this();
@@ -45,7 +49,7 @@ void JQMoneyOutcome::lookUpThen(std::function<void()> next) {
 }
 
 void JQMoneyOutcome::follow() {
-  unknown_ = true;
+  kept_->unknown = true;
   busy_ = true;
   lookUp(nullptr);
 }
@@ -65,6 +69,9 @@ void JQMoneyOutcome::noteThenSend() {
 }
 
 void JQMoneyOutcome::send() {
+  // Until an answer says otherwise the request may have been carried out: a screen that
+  // goes meanwhile leaves it unknown for the next one.
+  kept_->unknown = true;
   road_.send([weak = weak_from_this()](const JQApiResponse& response) {
     auto self = weak.lock();
     if (!self) return;
@@ -77,16 +84,18 @@ void JQMoneyOutcome::send() {
 void JQMoneyOutcome::answered(const JQApiResponse& response, bool lost) {
   if (response.succeeded()) {
     busy_ = false;
-    unknown_ = false;
+    kept_->unknown = false;
     if (screen_.made) screen_.made(&response);
     return;
   }
   if (lost) {
-    unknown_ = true;
+    kept_->unknown = true;
     if (screen_.waiting) screen_.waiting(texts_.checking);
     lookUp(nullptr);
     return;
   }
+  // A refusal in the service's words: nothing was carried out.
+  kept_->unknown = false;
   busy_ = false;
   if (screen_.told) screen_.told(response.code, response.message);
 }
@@ -102,18 +111,18 @@ void JQMoneyOutcome::lookUp(std::function<void()> whenNotMade) {
 void JQMoneyOutcome::lookedUp(const JQLookedUp& found, const std::function<void()>& whenNotMade) {
   switch (found.kind) {
     case JQLookedUp::Kind::Made:
-      unknown_ = false;
+      kept_->unknown = false;
       busy_ = false;
       if (screen_.made) screen_.made(nullptr);
       return;
     case JQLookedUp::Kind::NotMade:
-      unknown_ = false;
+      kept_->unknown = false;
       busy_ = false;
       if (whenNotMade) return whenNotMade();
       if (screen_.told) screen_.told("", found.text);
       return;
     case JQLookedUp::Kind::Ended:
-      unknown_ = false;
+      kept_->unknown = false;
       busy_ = false;
       if (screen_.told) screen_.told("", found.text);
       return;
@@ -124,7 +133,7 @@ void JQMoneyOutcome::lookedUp(const JQLookedUp& found, const std::function<void(
 }
 
 void JQMoneyOutcome::stayUnknown(const std::string& line) {
-  unknown_ = true;
+  kept_->unknown = true;
   busy_ = false;
   if (screen_.told) screen_.told("", line);
   if (alert_ && alert_->isShowing()) alert_->dismiss(alert_->cancelButtonIndex());

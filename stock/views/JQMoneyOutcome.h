@@ -16,6 +16,7 @@
 // read, and the screen is told there.
 #include "kit/ui/Alert.h"
 #include "stock/foundation/JQApi.h"
+#include "stock/foundation/JQContext.h"
 
 #include <functional>
 #include <memory>
@@ -39,6 +40,28 @@ struct JQLookedUp {
   static JQLookedUp notMade(std::string text) { return {Kind::NotMade, std::move(text)}; }
   static JQLookedUp ended(std::string text) { return {Kind::Ended, std::move(text)}; }
   static JQLookedUp notKnown(std::string text = {}) { return {Kind::NotKnown, std::move(text)}; }
+};
+
+// What a money request keeps beyond the screen that sends it: whether its outcome is
+// not known (from the moment it goes out until an answer or a lookup tells).
+struct JQMoneyOutcomeKept {
+  virtual ~JQMoneyOutcomeKept() = default;
+  bool unknown = false;
+};
+
+// The same with what the request's lookup compares with, kept in the module's context
+// under the request's name: a screen opened after the one that sent it finds the
+// outcome still unknown and looks it up before it sends anything.
+template <class Note>
+struct JQKeptOutcome final : JQMoneyOutcomeKept {
+  Note note;
+
+  // The one of this name in the current context, made on first use. Main thread only.
+  static std::shared_ptr<JQKeptOutcome> named(const std::string& name) {
+    std::shared_ptr<void>& slot = JQContext::current().moduleObject("JQKeptOutcome." + name);
+    if (!slot) slot = std::make_shared<JQKeptOutcome>();
+    return std::static_pointer_cast<JQKeptOutcome>(slot);
+  }
 };
 
 class JQMoneyOutcome final : public std::enable_shared_from_this<JQMoneyOutcome> {
@@ -69,8 +92,10 @@ public:
     std::function<void(const std::string& text)> waiting;
   };
 
-  static std::shared_ptr<JQMoneyOutcome> make(Road road, Texts texts, Screen screen);
-  JQMoneyOutcome(Road road, Texts texts, Screen screen);
+  // kept: where the unknown mark lives; without one it lives and ends with this object.
+  static std::shared_ptr<JQMoneyOutcome> make(Road road, Texts texts, Screen screen,
+                                              std::shared_ptr<JQMoneyOutcomeKept> kept = nullptr);
+  JQMoneyOutcome(Road road, Texts texts, Screen screen, std::shared_ptr<JQMoneyOutcomeKept> kept);
 
   // The person confirms: with the outcome of the last request unknown it is looked up
   // first; otherwise the state is noted and the request sent. Ignored while a step runs.
@@ -82,7 +107,7 @@ public:
   // and stays unknown until that settles it.
   void follow();
 
-  bool outcomeUnknown() const { return unknown_; }
+  bool outcomeUnknown() const { return kept_->unknown; }
   bool isBusy() const { return busy_; }
   const std::shared_ptr<kit::Alert>& alert() const { return alert_; }
 
@@ -102,7 +127,7 @@ private:
   Road road_;
   Texts texts_;
   Screen screen_;
-  bool unknown_ = false;
+  std::shared_ptr<JQMoneyOutcomeKept> kept_;
   bool busy_ = false;
   std::shared_ptr<kit::Alert> alert_;
 };

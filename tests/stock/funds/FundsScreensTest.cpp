@@ -441,86 +441,104 @@ TEST_F(ChargeScreensTest, ALostConfirmationFollowsTheOrderAndIsNeverSentAgain) {
   EXPECT_EQ(result->result()->text(), "成功充值1000.00元");
 }
 
-// The confirmation never reached the service: its order stays unconfirmed through the
-// polls. The mark is cleared and the person confirms once more (the service confirms an
-// order once), in one tap after the service is back; a new code's order is confirmed,
-// not only looked up.
+// The confirmation's answer is lost and its order shows 0 through the polls: a
+// confirmed order the bank is still working on shows the same, so a new code makes no
+// new order while it is unknown (it looks the order up). A confirmation looks it up and
+// sends the confirmation of the same order once more (the service confirms an order
+// once). Either way the charge is credited once.
 class LostChargeConfirmationTest : public ChargeScreensTest, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(LostChargeConfirmationTest, AnOrderWhoseLostConfirmationNeverArrivedIsConfirmedAgain) {
+TEST_P(LostChargeConfirmationTest, AnOrderStillAtZeroAfterALostConfirmationGetsNoSecondOrder) {
   const bool newCode = GetParam();
-  {
-    ASSERT_TRUE(charge);
-    auto sms = submit("1000");
-    ASSERT_TRUE(sms);
-    // The service is away: the confirmation and its lookup get no answer.
-    transport->answer("POST", "/charge/advance", ScriptedTransport::timedOut());
-    transport->answer("GET", "/charge/900", ScriptedTransport::timedOut());
-    sms->verifyCodeTextField()->setText("246810");
-    tap(sms->confirmBtn());
+  ASSERT_TRUE(charge);
+  auto sms = submit("1000");
+  ASSERT_TRUE(sms);
+  // The service is away: the confirmation and its lookup get no answer.
+  transport->answer("POST", "/charge/advance", ScriptedTransport::timedOut());
+  transport->answer("GET", "/charge/900", ScriptedTransport::timedOut());
+  sms->verifyCodeTextField()->setText("246810");
+  tap(sms->confirmBtn());
+  ASSERT_TRUE(kit::Alert::shown());
+  ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+  // Back: the order shows 0.
+  transport->answer("GET", "/charge/900", ScriptedTransport::ok({{"orderStatus", 0}}));
+  transport->answer("POST", "/charge/advance", ScriptedTransport::ok());
+  transport->answer("POST", "/charge", ScriptedTransport::ok({{"orderId", 901}, {"ticket", "c-2"}}));
+  const json credited{{"orderStatus", 1}, {"chargedAmount", "1000.00"}, {"availableAmount", "11000.00"}};
+  if (newCode) {
+    runtime.advance(std::chrono::seconds(60));
+    tap(sms->resetOtp());
+    runtime.advance(std::chrono::seconds(20));
+    EXPECT_EQ(transport->count("GET", "/charge/900"), 7u) << "looked up through the polls";
+    EXPECT_EQ(transport->count("POST", "/charge"), 1u) << "no second order";
+    EXPECT_EQ(transport->count("POST", "/charge/advance"), 1u);
+    EXPECT_TRUE(sms->eventHandler->advanceUnknown());
+    EXPECT_EQ(sms->errorMessage()->message(), kJQChargeUnknownText);
+    EXPECT_FALSE(sms->isWaiting());
     ASSERT_TRUE(kit::Alert::shown());
+    EXPECT_EQ(kit::Alert::shown()->title(), kJQChargeUnknownTitle);
     ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
-    // Back: the order was never confirmed.
-    transport->answer("GET", "/charge/900", ScriptedTransport::ok({{"orderStatus", 0}}));
-    transport->answer("POST", "/charge/advance", ScriptedTransport::ok());
-    transport->answer("POST", "/charge", ScriptedTransport::ok({{"orderId", 901}, {"ticket", "c-2"}}));
-    transport->answer("GET", "/charge/901", ScriptedTransport::ok({{"orderStatus", 1}, {"chargedAmount", "1000.00"},
-                                                                    {"availableAmount", "11000.00"}}));
-    if (newCode) {
-      runtime.advance(std::chrono::seconds(60));
-      tap(sms->resetOtp());
-      runtime.advance(std::chrono::seconds(20));
-      // The unknown order was looked up first, then the new one made.
-      EXPECT_EQ(transport->count("GET", "/charge/900"), 7u);
-      EXPECT_EQ(transport->count("POST", "/charge"), 2u);
-      EXPECT_FALSE(sms->eventHandler->advanceUnknown());
-      // Nothing is looked up any more: no line says so.
-      EXPECT_EQ(sms->errorMessage()->text(), "");
-      EXPECT_FALSE(sms->isWaiting());
-      tap(sms->confirmBtn());
-      runtime.advance(std::chrono::seconds(5));
-      auto asked = transport->requests("POST", "/charge/advance");
-      ASSERT_EQ(asked.size(), 2u);
-      EXPECT_EQ(asked.back().data["orderId"], 901);
-    } else {
-      tap(sms->confirmBtn());
-      runtime.advance(std::chrono::seconds(20));
-      EXPECT_GE(transport->count("GET", "/charge/900"), 7u);
-      // The lookup found it unconfirmed: confirmed once more, then polled.
-      auto asked = transport->requests("POST", "/charge/advance");
-      ASSERT_EQ(asked.size(), 2u);
-      EXPECT_EQ(asked.back().data["orderId"], 900);
-      EXPECT_EQ(asked.back().data["vCode"], "246810");
-      transport->answer("GET", "/charge/900", ScriptedTransport::ok({{"orderStatus", 1}, {"chargedAmount", "1000.00"},
-                                                                      {"availableAmount", "11000.00"}}));
-      runtime.advance(std::chrono::seconds(5));
-    }
-    auto result = top<JQChargeSuccessController>();
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->result()->text(), "成功充值1000.00元");
+    // The bank credits it: the next confirmation finds it so and sends nothing.
+    transport->answer("GET", "/charge/900", ScriptedTransport::ok(credited));
+    tap(sms->confirmBtn());
+    EXPECT_EQ(transport->count("POST", "/charge/advance"), 1u);
+  } else {
+    tap(sms->confirmBtn());
+    runtime.advance(std::chrono::seconds(20));
+    EXPECT_GE(transport->count("GET", "/charge/900"), 7u);
+    // Looked up, still at 0: the same order's confirmation once more, then polled.
+    auto asked = transport->requests("POST", "/charge/advance");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked.back().data["orderId"], 900);
+    EXPECT_EQ(asked.back().data["vCode"], "246810");
+    EXPECT_EQ(transport->count("POST", "/charge"), 1u);
+    transport->answer("GET", "/charge/900", ScriptedTransport::ok(credited));
+    runtime.advance(std::chrono::seconds(5));
   }
+  auto result = top<JQChargeSuccessController>();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->result()->text(), "成功充值1000.00元");
 }
 
 INSTANTIATE_TEST_SUITE_P(ChargeScreens, LostChargeConfirmationTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "NewCode" : "SameCode"; });
 
-// After the polls, a lost confirmation whose order shows unconfirmed says so and lets
-// the person confirm: nothing says "处理中" of an order nobody confirmed.
-TEST_F(ChargeScreensTest, APollThatFindsTheLostConfirmationsOrderUnconfirmedClearsTheMark) {
+// The order of a lost confirmation that fails says so, and a new code then makes a new
+// order, which the next confirmation names.
+TEST_F(ChargeScreensTest, AFailedOrderOfALostConfirmationLetsANewCodeMakeANewOrder) {
   auto sms = submit("1000");
   ASSERT_TRUE(sms);
   transport->answer("POST", "/charge/advance", ScriptedTransport::timedOut());
   transport->answer("GET", "/charge/900", ScriptedTransport::ok({{"orderStatus", 0}}));
+  sms->verifyCodeTextField()->setText("246810");
   tap(sms->confirmBtn());
   runtime.advance(std::chrono::seconds(20));
   EXPECT_EQ(transport->count("GET", "/charge/900"), 6u);
-  EXPECT_EQ(sms->errorMessage()->message(), kJQChargeNotConfirmedText);
-  EXPECT_FALSE(sms->eventHandler->advanceUnknown());
+  // Not "not taken": the bank may be working on a confirmation that arrived.
+  EXPECT_TRUE(sms->eventHandler->advanceUnknown());
+  EXPECT_EQ(sms->errorMessage()->message(), kJQChargeUnknownText);
   EXPECT_FALSE(sms->isWaiting());
-  EXPECT_FALSE(kit::Alert::shown());
+  ASSERT_TRUE(kit::Alert::shown());
+  ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+
+  transport->answer("GET", "/charge/900", ScriptedTransport::ok({{"orderStatus", 2}}));
+  transport->answer("POST", "/charge", ScriptedTransport::ok({{"orderId", 901}, {"ticket", "c-2"}}));
+  runtime.advance(std::chrono::seconds(60));
+  tap(sms->resetOtp());
+  EXPECT_EQ(sms->errorMessage()->message(), "充值失败，款项未从银行卡扣除，请稍后重试");
+  EXPECT_FALSE(sms->eventHandler->advanceUnknown());
+  EXPECT_EQ(transport->count("POST", "/charge"), 1u) << "the person asks again for a new order";
+  runtime.advance(std::chrono::seconds(60));
+  tap(sms->resetOtp());
+  EXPECT_EQ(transport->count("POST", "/charge"), 2u);
   transport->answer("POST", "/charge/advance", ScriptedTransport::ok());
+  transport->answer("GET", "/charge/901", ScriptedTransport::ok({{"orderStatus", 1}, {"chargedAmount", "1000.00"},
+                                                                  {"availableAmount", "11000.00"}}));
   tap(sms->confirmBtn());
-  EXPECT_EQ(transport->count("POST", "/charge/advance"), 2u);
+  auto asked = transport->requests("POST", "/charge/advance");
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked.back().data["orderId"], 901);
+  EXPECT_TRUE(top<JQChargeSuccessController>());
 }
 
 // The limits did not come: "确认充值" asks for them again, also once the service is back,
@@ -556,7 +574,7 @@ TEST_F(ChargeScreensTest, TheOutcomeLinesFitTheirLabel) {
   ASSERT_TRUE(sms);
   const auto& label = *sms->errorMessage();
   for (const char* text : {kJQChargeCheckingText, kJQChargeUnknownText, kJQChargeProcessingText,
-                           kJQChargeNotConfirmedText, kJQWithdrawCheckingText, kJQWithdrawUnknownText,
+                           kJQWithdrawCheckingText, kJQWithdrawUnknownText,
                            kJQWithdrawNotMadeText, "充值失败，款项未从银行卡扣除，请稍后重试"}) {
     EXPECT_LE(kit::textWidth(text, label.font()), label.bounds().width()) << text;
   }
@@ -665,6 +683,9 @@ TEST_F(FundsScreensTest, ALostWithdrawalIsLookedUpInTheBillsAndNeverSentAgainBli
   const json before = json::array({{{"fundOrderId", 40}, {"amount", 100.0}, {"billType", 2}}});
   const json made = json::array(
       {{{"fundOrderId", 41}, {"amount", 100.0}, {"billType", 2}}, {{"fundOrderId", 40}, {"amount", 100.0}, {"billType", 2}}});
+  // The bills may write a withdrawal as money going out.
+  const json madeSigned = json::array(
+      {{{"fundOrderId", 41}, {"amount", -100.0}, {"billType", 2}}, {{"fundOrderId", 40}, {"amount", -100.0}, {"billType", 2}}});
   enum class Ends { Made, NotMade, Unknown };
   struct Case {
     const char* name;
@@ -673,6 +694,7 @@ TEST_F(FundsScreensTest, ALostWithdrawalIsLookedUpInTheBillsAndNeverSentAgainBli
   };
   const Case cases[] = {
       {"the bills show the withdrawal", {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::ok({{"items", made}})}, Ends::Made},
+      {"the bills show it with a minus sign", {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::ok({{"items", madeSigned}})}, Ends::Made},
       {"the bills show none newer", {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::ok({{"items", before}})}, Ends::NotMade},
       {"the bills cannot be had", {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::timedOut()}, Ends::Unknown},
   };
@@ -724,6 +746,48 @@ TEST_F(FundsScreensTest, ALostWithdrawalIsLookedUpInTheBillsAndNeverSentAgainBli
     stack->dismiss(false);
     settle();
   }
+}
+
+// A withdrawal whose outcome is still unknown when the person closes the screen
+// ("稍后查看", then back): the withdrawal screen opened next looks the bills up before
+// it sends anything, and finds the withdrawal made.
+TEST_F(FundsScreensTest, AnUnknownWithdrawalIsLookedUpFromTheNextScreenToo) {
+  const json before = json::array({{{"fundOrderId", 40}, {"amount", -100.0}, {"billType", 2}}});
+  const json made = json::array(
+      {{{"fundOrderId", 41}, {"amount", -100.0}, {"billType", 2}}, {{"fundOrderId", 40}, {"amount", -100.0}, {"billType", 2}}});
+  transport->answerInTurn("GET", "/fund/trade/orders",
+                          {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::timedOut()});
+  transport->answer("POST", "/withdraw", ScriptedTransport::timedOut());
+  login(true, "500.00");
+  entry->presnterWithdrawInterfaceFormViewController(*host);
+  settle();
+  auto withdraw = top<JQWithdrawController>();
+  ASSERT_TRUE(withdraw);
+  withdraw->amountTextfiled()->setText("100");
+  withdraw->confirmWithdraw();
+  settle();
+  ASSERT_TRUE(kit::Alert::shown());
+  ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+  stack->dismiss(false);
+  settle();
+  withdraw.reset();
+
+  transport->answerInTurn("GET", "/fund/trade/orders", {ScriptedTransport::ok({{"items", made}})});
+  const size_t looked = transport->count("GET", "/fund/trade/orders");
+  transport->answer("POST", "/withdraw", ScriptedTransport::ok({{"orderId", 41}}));
+  entry->presnterWithdrawInterfaceFormViewController(*host);
+  settle();
+  withdraw = top<JQWithdrawController>();
+  ASSERT_TRUE(withdraw);
+  EXPECT_TRUE(withdraw->eventHandler->outcomeUnknown());
+  withdraw->amountTextfiled()->setText("100");
+  withdraw->confirmWithdraw();
+  settle();
+  EXPECT_EQ(transport->count("GET", "/fund/trade/orders"), looked + 1) << "looked up";
+  EXPECT_EQ(transport->count("POST", "/withdraw"), 1u) << "made already: not sent again";
+  ASSERT_TRUE(kit::Alert::shown());
+  EXPECT_EQ(kit::Alert::shown()->title(), "订单提交成功");
+  EXPECT_FALSE(withdraw->eventHandler->outcomeUnknown());
 }
 
 // The service refuses a request it has just had (a double tap, a copy) in words of its

@@ -4,12 +4,14 @@
 #include "stock/market/JQInformation.h"
 
 #include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/Window.h"
 #include "stock/facade/JQSdkFacade.h"
 #include "stock/foundation/JQSession.h"
 #include "stock/market/JQStockDetail.h"
 #include "stock/trade/JQWfdSelector.h"
+#include "stock/views/JQViewUtils.h"
 
 #include "../support/StockUiFixture.h"
 
@@ -142,6 +144,22 @@ TEST_F(InformationFeedTest, TheStockOpensItsDetailAndBuyOpensTheSelector) {
   auto selector = std::dynamic_pointer_cast<JQWfdSelectorController>(stack->topScreen());
   ASSERT_TRUE(selector);
   EXPECT_EQ(selector->eventHandler()->vo().stock.stockName, "股0");
+}
+
+// A first page that fails leaves no silent blank list: the note says why and how to
+// try again; a page that comes then hides it.
+TEST_F(InformationFeedTest, AFailedFirstPageSaysSoInTheEmptyView) {
+  transport->answer("GET", "/stock/trade/info", ScriptedTransport::failure("SYSTEM_BUSY", "系统繁忙"));
+  auto screen = open();
+  EXPECT_FALSE(screen->emptyView()->isHidden());
+  auto note = std::dynamic_pointer_cast<kit::Label>(screen->emptyView()->subviews().front());
+  ASSERT_TRUE(note);
+  EXPECT_EQ(note->text(), jqListLoadFailedText("系统繁忙"));
+  EXPECT_FALSE(screen->tableView()->refreshHeader()->isRefreshing());
+  transport->on("GET", "/stock/trade/info", ifeedPage);
+  screen->eventHandler()->loadInformationsAtFirstPage();
+  runtime.advance(std::chrono::seconds(1));
+  EXPECT_TRUE(screen->emptyView()->isHidden());
 }
 
 TEST_F(InformationFeedTest, AnEmptyFeedShowsTheEmptyView) {

@@ -296,9 +296,13 @@ TEST_F(SelectStockTest, CarouselSlidesEveryFiveSecondsWrapsAndOpensTheTappedBann
   EXPECT_EQ(shown(), 2) << "back from the first banner shows the last";
   EXPECT_EQ(cell->pageControll()->currentPage(), 2);
 
-  // The same list again changes nothing.
+  // The same list again changes nothing; nor does an empty one, whose pages would
+  // open nothing.
   auto timer = cell->autoSlideTimer();
   cell->setBanners(cell->bannerList());
+  EXPECT_EQ(cell->autoSlideTimer(), timer);
+  cell->setBanners(std::make_shared<const std::vector<JQBanner>>());
+  EXPECT_EQ(cell->banners().size(), 3u);
   EXPECT_EQ(cell->autoSlideTimer(), timer);
 
   selection()->bannerCellDidTappedAtIndex(*cell, cell->shownPage()->pageIndex());

@@ -3,11 +3,13 @@
 // empty list, the member's token, and a row opening the stock's detail.
 #include "stock/market/JQStockRankList.h"
 
+#include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/Window.h"
 #include "stock/facade/JQSdkFacade.h"
 #include "stock/foundation/JQSession.h"
 #include "stock/market/JQStockDetail.h"
+#include "stock/views/JQViewUtils.h"
 
 #include "../support/StockUiFixture.h"
 
@@ -110,12 +112,31 @@ TEST_F(StockRankListTest, AFailedPageIsAskedForAgain) {
   runtime.drain();
   EXPECT_EQ(presenter->stockListAry().size(), 15u);
   EXPECT_EQ(presenter->page().pageIndex, 1) << "the failed page is not skipped";
+  EXPECT_TRUE(screen->emptyView()->isHidden()) << "the rows shown stay";
   EXPECT_FALSE(screen->tableView()->loadMoreFooter()->isLoading());
   presenter->loadMoreStockList();
   runtime.drain();
   EXPECT_EQ(presenter->stockListAry().size(), 30u);
   EXPECT_EQ(pagesAsked("/heavy/stock/list"), (std::vector<int>{1, 2, 2}));
   EXPECT_EQ(transport->count("GET", "/hot/stock/list"), 0u);
+}
+
+// A first page that fails leaves no silent blank list: the note says why and how to
+// try again, and a pull that brings rows hides it.
+TEST_F(StockRankListTest, AFailedFirstPageSaysSo) {
+  transport->answer("GET", "/hot/stock/list", ScriptedTransport::failure("SYSTEM_BUSY", "系统繁忙"));
+  auto screen = open(false);
+  ASSERT_TRUE(screen->emptyView());
+  EXPECT_FALSE(screen->emptyView()->isHidden());
+  auto note = std::dynamic_pointer_cast<kit::Label>(screen->emptyView()->subviews().front());
+  ASSERT_TRUE(note);
+  EXPECT_EQ(note->text(), jqListLoadFailedText("系统繁忙"));
+  EXPECT_FALSE(screen->tableView()->refreshHeader()->isRefreshing());
+  transport->on("GET", "/hot/stock/list", rankPage);
+  screen->eventHandler()->loadStockListAtFirstPage();
+  runtime.drain();
+  EXPECT_EQ(screen->eventHandler()->stockListAry().size(), 15u);
+  EXPECT_TRUE(screen->emptyView()->isHidden());
 }
 
 TEST_F(StockRankListTest, AnEmptyListRemovesLoadingMore) {

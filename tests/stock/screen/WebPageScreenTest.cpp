@@ -185,7 +185,28 @@ TEST_F(WebPageScreenTest, APageThatCannotBeHadIsLoggedAndTheWebViewKeepsWhatItSh
     EXPECT_FALSE(driver.alert());
     EXPECT_FALSE(driver.toast());
     EXPECT_EQ(driver.topScreen(), screen);
+    EXPECT_FALSE(screen->unavailableNote()) << "the page shown stays";
   }
+}
+
+// A first page that cannot be had leaves no blank screen: it says the page could not
+// be opened, and a page fetched later takes its place.
+TEST_F(WebPageScreenTest, AFirstPageThatCannotBeHadSaysSo) {
+  transport->answer("GET", "/help/help_sdk.html", ScriptedTransport::timedOut());
+  ::testing::internal::CaptureStderr();
+  auto screen = open(kHelp);
+  driver.drain();
+  ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(screen->unavailableNote());
+  EXPECT_FALSE(screen->unavailableNote()->isHidden());
+  EXPECT_EQ(screen->unavailableNote()->text(), "页面无法打开");
+  EXPECT_FALSE(barShown(*screen));
+
+  transport->answer("GET", "/help/help_sdk.html", html("<p>帮助</p>"));
+  screen->loadURL(kHelp);
+  driver.drain();
+  EXPECT_TRUE(screen->unavailableNote()->isHidden());
+  EXPECT_EQ(screen->webview()->loads().size(), 1u);
 }
 
 TEST_F(WebPageScreenTest, AnAddressThatIsNoWebPageIsNeverSent) {

@@ -64,6 +64,17 @@ public:
   void answer(const std::string& method, const std::string& path, kit::HttpResponse reply) {
     on(method, path, [reply](const RecordedRequest&) { return reply; });
   }
+  // Answers the requests of the method and path with the replies in turn; those after
+  // the last time out.
+  void answerInTurn(const std::string& method, const std::string& path, std::vector<kit::HttpResponse> replies) {
+    auto left = std::make_shared<std::deque<kit::HttpResponse>>(replies.begin(), replies.end());
+    on(method, path, [left](const RecordedRequest&) -> std::optional<kit::HttpResponse> {
+      if (left->empty()) return timedOut();
+      kit::HttpResponse next = std::move(left->front());
+      left->pop_front();
+      return next;
+    });
+  }
 
   void send(kit::HttpRequest request, Completion completion) override {
     receive(std::move(request), {}, std::move(completion));

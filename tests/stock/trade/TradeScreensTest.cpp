@@ -18,6 +18,7 @@
 #include "stock/facade/JQSdkFacade.h"
 #include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQStockMarketCenter.h"
+#include "stock/foundation/JQUser.h"
 #include "stock/views/JQBorderLable.h"
 #include "stock/views/JQColorButton.h"
 #include "stock/views/JQStockPriceLabel.h"
@@ -93,6 +94,13 @@ protected:
     auto screen = JQWfdSelectorWireframe().pushWfdSelectorWithStock(stock, *stack);
     runtime.advance(std::chrono::seconds(1));
     return screen;
+  }
+  // Back at the root, the stock priced and the member logged in with the balance a buy needs.
+  void backToRootWithAPrice() {
+    stack->popToRoot(false);
+    runtime.advance(std::chrono::seconds(1));
+    polled(12.34);
+    login("2015.50", true);
   }
   // The buy confirmed on the confirmation view, as the user taps it.
   void confirmBuy(JQWfdSelectorController& screen) {
@@ -286,10 +294,7 @@ TEST_F(TradeScreensTest, ALostBuyIsLookedUpInTheHoldingsAndNeverSentAgainBlind) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    stack->popToRoot(false);
-    runtime.advance(std::chrono::seconds(1));
-    polled(12.34);
-    login("2015.50", true);
+    backToRootWithAPrice();
     auto screen = openSelector();
     ASSERT_TRUE(screen);
     size_t next = 0;
@@ -323,6 +328,51 @@ TEST_F(TradeScreensTest, ALostBuyIsLookedUpInTheHoldingsAndNeverSentAgainBlind) 
         break;
     }
     runtime.advance(std::chrono::seconds(3));
+  }
+}
+
+// A buy whose outcome is still unknown when the person leaves the selector ("稍后查看",
+// then back): the selector opened next looks the holdings up before it sends, and
+// sends once only when they show no newer order of the stock.
+TEST_F(TradeScreensTest, AnUnknownBuyIsLookedUpFromTheNextSelectorToo) {
+  const json before = json::array({{{"orderId", 7}, {"stockCode", "600000"}}});
+  const json bought = json::array({{{"orderId", 8}, {"stockCode", "600000"}}, {{"orderId", 7}, {"stockCode", "600000"}}});
+  struct Case {
+    const char* name;
+    std::vector<json> then;  // the next selector's lookup, then its note before sending
+    size_t sentThen;         // buys sent in all
+  };
+  const Case cases[] = {{"the holdings show the order", {bought}, 1}, {"the holdings show none newer", {before, before}, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    backToRootWithAPrice();
+    transport->answerInTurn("GET", "/stockOrderList/holding",
+                            {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::timedOut()});
+    transport->answer("POST", "/stock/buy", ScriptedTransport::timedOut());
+    const size_t sent = transport->count("POST", "/stock/buy");
+    {
+      auto screen = openSelector();
+      ASSERT_TRUE(screen);
+      confirmBuy(*screen);
+      ASSERT_TRUE(kit::Alert::shown());
+      ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+    }
+    stack->popToRoot(false);
+    runtime.advance(std::chrono::seconds(1));
+
+    std::vector<kit::HttpResponse> then;
+    for (const json& items : c.then) then.push_back(ScriptedTransport::ok({{"items", items}}));
+    transport->answerInTurn("GET", "/stockOrderList/holding", then);
+    const size_t looked = transport->count("GET", "/stockOrderList/holding");
+    transport->answer("POST", "/stock/buy", ScriptedTransport::ok());
+    auto again = openSelector();
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(std::dynamic_pointer_cast<JQWfdSelectorInteractor>(again->eventHandler()->interactor())->buyOutcomeUnknown());
+    confirmBuy(*again);
+    EXPECT_EQ(transport->count("POST", "/stock/buy"), sent + c.sentThen);
+    EXPECT_EQ(transport->count("GET", "/stockOrderList/holding"), looked + c.then.size())
+        << "looked up before anything was sent";
+    EXPECT_EQ(stack->topScreen(), stack->screens().front()) << "bought: back at the root";
   }
 }
 
@@ -531,6 +581,105 @@ TEST_F(TradeScreensTest, ALostDetailSaleFoundSoldLeavesNoStaleLineOrSaleOnTheHol
   ASSERT_TRUE(row);
   EXPECT_FALSE(row->sellBtn()->isEnabled() && !row->sellBtn()->isHidden()) << "no 卖出 of a sold order";
   EXPECT_EQ(transport->count("PUT", "/mainOrder/1/sell"), 1u);
+}
+
+// The answer to a sale is lost and the order's detail is read: its status tells
+// whether the sale was taken, not whether the order may be sold now (a held order
+// cannot be sold outside trading hours or in a suspension either).
+TEST_F(TradeScreensTest, ALostSaleIsJudgedByTheOrdersStatus) {
+  struct Case {
+    const char* name;
+    int status;
+    bool sold;
+  };
+  const Case cases[] = {{"held, not to be sold now", 2000, false},
+                        {"held, its stock suspended", 2003, false},
+                        {"selling", 2001, true},
+                        {"settled", 3000, true}};
+  polled(10.5);
+  JQStockOrder order;
+  order.orderId = 1;
+  order.stock = JQStock::instanceWithMarket(0, "600000");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stack->popToRoot(false);
+    auto wireframe = std::make_shared<JQOrderDetailWireframe>();
+    transport->answer("GET", "/stockOrder/1/detail", ScriptedTransport::ok(heldOrderDetail(2000, true, "2026-03-02 08:00:00")));
+    wireframe->presentOrderDetailFormViewController(*stack->screens().front(), order);
+    runtime.advance(std::chrono::seconds(1));
+    auto screen = wireframe->orderDetailController();
+    ASSERT_TRUE(screen);
+    transport->answer("PUT", "/mainOrder/1/sell", ScriptedTransport::timedOut());
+    transport->answer("GET", "/stockOrder/1/detail", ScriptedTransport::ok(heldOrderDetail(c.status, false, "2026-03-02 08:00:00")));
+    screen->clickSellOperate();
+    ASSERT_TRUE(kit::Alert::shown());
+    kit::Alert::shown()->press("确定");
+    runtime.advance(std::chrono::milliseconds(500));
+    EXPECT_FALSE(screen->eventHandler()->saleUnknown());
+    if (c.sold) {
+      EXPECT_NE(stack->topScreen(), screen) << "taken: the detail closes";
+    } else {
+      EXPECT_EQ(stack->topScreen(), screen);
+      ASSERT_TRUE(kit::Toast::shown());
+      EXPECT_EQ(kit::Toast::shown()->text(), kJQSellNotMadeText);
+    }
+  }
+}
+
+// A profile answer without a profile object leaves the stored profile: the selector
+// still knows the member and shows the balance.
+TEST_F(TradeScreensTest, AProfileAnswerWithoutAProfileKeepsTheStoredOne) {
+  for (const json& answer : {json::object(), json{{"user", nullptr}}, json{{"user", "老王"}}}) {
+    SCOPED_TRACE(answer.dump());
+    transport->answer("GET", "/user/profile", ScriptedTransport::ok(answer));
+    const size_t asked = transport->count("GET", "/user/profile");
+    auto screen = openSelector();
+    ASSERT_TRUE(screen);
+    EXPECT_GT(transport->count("GET", "/user/profile"), asked);
+    ASSERT_TRUE(JQUser::currentUser());
+    EXPECT_EQ(JQUser::currentUser()->availableBalance, "2015.50");
+    EXPECT_EQ(screen->userAmount()->text(), "2015.50");
+    stack->popToRoot(false);
+    runtime.advance(std::chrono::seconds(1));
+  }
+}
+
+// 提交 sends one objection at a time: taps while it is on its way do nothing; a refusal
+// makes the button usable again with the reason kept; once taken it stays done.
+TEST_F(TradeScreensTest, AnObjectionIsSubmittedOnceAtATime) {
+  auto vo = std::make_shared<JQOrderDetailVO>(
+      JQOrderDetailModels::parseOrderDetailWithDictionary(heldOrderDetail(2000, true, "2026-03-02 08:00:00")));
+  vo->objectionStyle = "B";
+  auto wireframe = std::make_shared<JQObjectionWireframe>();
+  wireframe->presentOjectionViewFormViewController(*stack->screens().front(), vo);
+  runtime.advance(std::chrono::seconds(1));
+  auto screen = std::dynamic_pointer_cast<JQObjectionController>(stack->topScreen());
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(screen->objectionView());
+  auto submit = screen->objectionView()->submitBtn();
+  screen->objectionView()->contentView()->setText("成交价不对");
+  // No answer yet: the request stays on its way.
+  ASSERT_TRUE(ui.window()->tap(*submit));
+  EXPECT_FALSE(submit->isEnabled());
+  ui.window()->tap(*submit);
+  screen->eventHandler()->submitUserObjectionWithContent("成交价不对");
+  runtime.drain();
+  EXPECT_EQ(transport->count("POST", "/objection"), 1u);
+
+  ASSERT_TRUE(transport->replyPending("POST", "/objection", ScriptedTransport::failure("SYSTEM_BUSY", "系统繁忙")));
+  runtime.advance(std::chrono::milliseconds(100));
+  EXPECT_TRUE(submit->isEnabled());
+  ASSERT_TRUE(kit::Toast::shown());
+  EXPECT_EQ(kit::Toast::shown()->text(), "系统繁忙");
+  EXPECT_EQ(screen->objectionView()->contentView()->text(), "成交价不对");
+
+  transport->answer("POST", "/objection", ScriptedTransport::ok({{"objectionId", 5}}));
+  ASSERT_TRUE(ui.window()->tap(*submit));
+  runtime.advance(std::chrono::milliseconds(100));
+  EXPECT_EQ(transport->count("POST", "/objection"), 2u);
+  ASSERT_TRUE(kit::Alert::shown());
+  EXPECT_EQ(kit::Alert::shown()->message(), "异议提交成功");
+  EXPECT_FALSE(submit->isEnabled()) << "taken: not sent again";
 }
 
 TEST_F(TradeScreensTest, ObjectionReasonStopsAt150Utf16Units) {
