@@ -548,7 +548,11 @@ std::vector<Actionable> listActionables(const Window& window) {
           // tell them apart.
           if (!a.label.empty()) {
             a.kind = Actionable::Kind::TickBox;
-            a.state = b->isSelected() ? "ticked" : "not ticked";
+            // The mark is what the box draws: selected, or a picture of its present state
+            // other than its plain one (a chosen radio drawn by its disabled picture).
+            const bool marked =
+                b->isSelected() || (!b->currentImage().empty() && !(b->currentImage() == b->image()));
+            a.state = marked ? "ticked" : "not ticked";
           }
         }
         if (a.state.empty() && b->isSelected()) a.state = "selected";

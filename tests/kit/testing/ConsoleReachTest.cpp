@@ -253,6 +253,28 @@ TEST_F(ConsoleReachWords, NamesATickBoxByItsWordsAndABadgedPictureByWhatItIs) {
   EXPECT_EQ(screen->messageTaps, 1);
 }
 
+// Two radio boxes, the chosen one drawn by its disabled picture (it takes no second tap):
+// the mark a person sees is said in words.
+class RadioScreen final : public Screen {
+protected:
+  void viewDidLoad() override {
+    for (int i = 0; i < 2; ++i) {
+      auto radio = Button::make({40.0 + 140 * i, 300, 18, 18});
+      radio->setImage(ImageRef(Image(12, 12), "radio"));
+      radio->setImage(ImageRef(Image(12, 12), "radio_chosen"), ControlState::Disabled);
+      radio->setEnabled(i == 0);
+      view()->addSubview(radio);
+      view()->addSubview(Label::make({70.0 + 140 * i, 300, 100, 18}, i == 0 ? "账户支付" : "刷卡支付"));
+    }
+  }
+};
+
+TEST_F(ConsoleReachWords, SaysWhichRadioBoxIsChosen) {
+  show(std::make_shared<RadioScreen>());
+  EXPECT_NE(out.str().find("tick box \"账户支付\" not ticked"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("tick box \"刷卡支付\" ticked"), std::string::npos) << out.str();
+}
+
 // A progress picture whose steps are words drawn on it, and a tab named only by its picture:
 // what the console prints as the screen, expect and wait find.
 class ProgressScreen final : public Screen {
