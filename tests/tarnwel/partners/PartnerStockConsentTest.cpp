@@ -35,6 +35,17 @@ TEST(PartnerStockConsentTest, ConfirmAsksToOpenTheAccountAndARefusalIsAToast) {
   EXPECT_EQ(app.top<TWLServicePXHVStartViewController>(), consent);
 }
 
+// The consent screen's "确认" answered with an opened account (member 2002): the screen,
+// once the hand-over to the module has had its second; nothing when the tap failed.
+std::shared_ptr<TWLServicePXHVStartViewController> openAccountFromConsent(PaymentApp& app) {
+  auto consent = app.open<TWLServicePXHVStartViewController>();
+  app.service().answer("AuthorizeOpenAccount", Answer::ok({{"token", "opened-token"}, {"memberId", "2002"}}));
+  if (!app.driver().tap(*consent->nextButton())) return nullptr;
+  app.flush();
+  app.advance(1);
+  return consent;
+}
+
 TEST(PartnerStockConsentTest, AnOpenedAccountPresentsTheModuleAndClosingItReturns) {
   using stock::testing::ScriptedTransport;
   PaymentApp app;
@@ -49,11 +60,8 @@ TEST(PartnerStockConsentTest, AnOpenedAccountPresentsTheModuleAndClosingItReturn
   stock::JQContext module(stock::JQContextOptions{transport, [reachability] { return reachability; }});
   stock::JQSdkFacade facade;
 
-  auto consent = app.open<TWLServicePXHVStartViewController>();
-  app.service().answer("AuthorizeOpenAccount", Answer::ok({{"token", "opened-token"}, {"memberId", "2002"}}));
-  ASSERT_TRUE(app.driver().tap(*consent->nextButton()));
-  app.flush();
-  app.advance(1);
+  auto consent = openAccountFromConsent(app);
+  ASSERT_TRUE(consent);
 
   // The module signs in with the member id and token of the opened account.
   auto login = transport->requests("POST", "/refresh/session");
@@ -97,11 +105,8 @@ TEST(PartnerStockConsentTest, AModuleThatRefusesTheMemberSaysSo) {
   stock::JQContext module(stock::JQContextOptions{transport, [reachability] { return reachability; }});
   stock::JQSdkFacade facade;
 
-  auto consent = app.open<TWLServicePXHVStartViewController>();
-  app.service().answer("AuthorizeOpenAccount", Answer::ok({{"token", "opened-token"}, {"memberId", "2002"}}));
-  ASSERT_TRUE(app.driver().tap(*consent->nextButton()));
-  app.flush();
-  app.advance(1);
+  auto consent = openAccountFromConsent(app);
+  ASSERT_TRUE(consent);
   EXPECT_FALSE(consent->presentedScreen());
   EXPECT_FALSE(consent->entry().wait());
   EXPECT_FALSE(app.driver().toastText().empty()) << "the refusal is said";
