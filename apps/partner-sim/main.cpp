@@ -2,7 +2,8 @@
 // until Ctrl-C, one console line per request.
 //   partner-sim [--port N] [--salt TEXT] [--seed N] [--stocks N] [--product] [--open-all-hours]
 //               [--state FILE] [--sms-code CODE] [--drop-reply-after PATH] [--close-before-reply PATH]
-//               [--outage-file FILE]
+//               [--outage-file FILE] [--clock-offset SECONDS]
+#include "sim/ClockOffset.h"
 #include "sim/partner/PartnerSimulator.h"
 
 #include <pthread.h>
@@ -20,7 +21,7 @@ namespace {
 void usage() {
   std::cerr << "usage: partner-sim [--port N] [--salt TEXT] [--seed N] [--stocks N] [--product] [--open-all-hours]\n"
                "                   [--state FILE] [--sms-code CODE] [--drop-reply-after PATH]\n"
-               "                   [--close-before-reply PATH] [--outage-file FILE]\n"
+               "                   [--close-before-reply PATH] [--outage-file FILE] [--clock-offset SECONDS]\n"
                "  defaults: --port 7030 --salt (the client's default) --seed 20240607 --stocks 3000\n"
                "  --product plays the partner's production environment (its salt) instead of the test one\n"
                "  --open-all-hours makes every day a trading day with prices moving at any hour\n"
@@ -31,6 +32,8 @@ void usage() {
                "    lost after their headers (\"%ld\" stands for an id: /mainOrder/%ld/sell)\n"
                "  --close-before-reply PATH: the same, the connection closed before any byte of the answer\n"
                "  --outage-file FILE: while FILE exists the service is down, every connection closed unanswered\n"
+               "  --clock-offset SECONDS: the service's clock runs SECONDS (signed, at most a week) from the\n"
+               "    host's, as the application's does with the same option\n"
                "  (port 0 takes any free port)\n";
 }
 
@@ -81,6 +84,8 @@ int main(int argc, char** argv) {
       options.closeBeforeReply = value;
     } else if (arg == "--outage-file" && !value.empty()) {
       options.outageFile = value;
+    } else if (arg == "--clock-offset" && sim::parseClockOffset(value)) {
+      options.clock = sim::shiftedClock(*sim::parseClockOffset(value));
     } else if (arg == "--state" && !value.empty()) {
       options.statePath = value;
     } else if (arg == "--salt" && !value.empty()) {

@@ -1,7 +1,8 @@
 // The payment-service simulator in the foreground: serves HTTPS on 127.0.0.1 until
 // Ctrl-C. Issued SMS codes and refusals are printed on the console.
 //   payment-sim [--port N] [--db FILE] [--keys DIR] [--sign-key KEY] [--token-lifetime SECONDS] [--sms-code CODE]
-//             [--drop-reply-after REQUESTCODE] [--outage-file FILE] [--web]
+//             [--drop-reply-after REQUESTCODE] [--outage-file FILE] [--clock-offset SECONDS] [--web]
+#include "sim/ClockOffset.h"
 #include "sim/partnerweb/PartnerWebSite.h"
 #include "sim/payment/PaymentService.h"
 #include "sim/payment/PaymentSimulator.h"
@@ -21,13 +22,15 @@ namespace {
 void usage() {
   std::cerr << "usage: payment-sim [--port N] [--db FILE] [--keys DIR] [--sign-key KEY] "
                "[--token-lifetime SECONDS] [--sms-code CODE] [--drop-reply-after REQUESTCODE]\n"
-               "                   [--outage-file FILE] [--web]\n"
+               "                   [--outage-file FILE] [--clock-offset SECONDS] [--web]\n"
                "  defaults: --port 7023 --db build/paysim.sqlite --keys build/testkeys\n"
                "  --port 0 takes a free port; the line \"serving https://127.0.0.1:PORT/...\" tells which\n"
                "  --drop-reply-after KalvoCardPay: a fault for tests, the replies of that request are lost\n"
                "    once the service has carried it out\n"
                "  --outage-file FILE: while FILE exists the service is down, every request's connection\n"
                "    closed unanswered\n"
+               "  --clock-offset SECONDS: the service's clock runs SECONDS (signed, at most a week) from the\n"
+               "    host's, as the application's does with the same option\n"
                "  --web: also serves the partner web sites (movie tickets, farm mall), each on its own\n"
                "    loopback port, told by the lines \"partner-web: movie http://...\" and \"partner-web: mall ...\"\n";
 }
@@ -81,6 +84,8 @@ int main(int argc, char** argv) {
       options.dropReplyAfter = value;
     } else if (arg == "--outage-file" && !value.empty()) {
       options.outageFile = value;
+    } else if (arg == "--clock-offset" && sim::parseClockOffset(value)) {
+      options.clock = sim::shiftedClock(*sim::parseClockOffset(value));
     } else {
       std::cerr << "payment-sim: bad option " << arg << " " << value << "\n";
       usage();

@@ -2,8 +2,10 @@
 // the person's commands read from the keyboard or from a script.
 //   tarnwel [--script FILE] [--shots DIR] [--config FILE] [--payment HOST:PORT]
 //           [--home DIR] [--resources DIR] [--older-home] [--red-envelopes] [--page TAG]
-//           [--payment-outage FILE] [--partner-outage FILE] [--log FILE] [--trading-hours]
+//           [--payment-outage FILE] [--partner-outage FILE] [--log FILE] [--clock-offset SECONDS]
+//   tarnwel --trading-hours-offset
 #include "kit/core/Config.h"
+#include "sim/ClockOffset.h"
 #include "sim/OutageCommands.h"
 #include "tarnwel/service/PaymentSettings.h"
 #include "tarnwel/shell/TerminalApp.h"
@@ -46,9 +48,13 @@ void usage(std::ostream& out) {
          "  --payment-outage FILE, --partner-outage FILE\n"
          "                       the simulators' outage files (their --outage-file), which the console's\n"
          "                       service command writes and removes\n"
-         "  --trading-hours      when the host's China time is outside the exchange's hours, start the\n"
-         "                       phone's clock at 09:30 China time of the day (of Friday at a weekend),\n"
-         "                       so that the stock module follows a partner that trades all hours\n"
+         "  --clock-offset SECONDS\n"
+         "                       the phone's clock runs SECONDS (signed, at most a week) from the host's;\n"
+         "                       the simulators take the same option, so that all three keep one time\n"
+         "  --trading-hours-offset\n"
+         "                       print the seconds that move the host's China time to 09:30 of the day\n"
+         "                       (of the Friday before at a weekend) when it is outside the exchange's\n"
+         "                       hours, else 0, and stop\n"
          "  --log FILE           write the application's log (the request layer's lines and those the\n"
          "                       screens write) to FILE, emptied first (default: standard error)\n"
          "  --help               this text\n\n"
@@ -74,7 +80,7 @@ int main(int argc, char** argv) {
   tarnwel::TerminalAppOptions options;
   options.resources = std::filesystem::path(TARNWEL_SOURCE_DIR) / "resources";
   std::string script, payment, paymentOutage, partnerOutage, logFile;
-  bool tradingHours = false;
+  std::chrono::seconds clockOffset{0};
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -89,9 +95,11 @@ int main(int argc, char** argv) {
       options.redEnvelopes = true;
       continue;
     }
-    if (arg == "--trading-hours") {
-      tradingHours = true;
-      continue;
+    if (arg == "--trading-hours-offset") {
+      const auto host = std::chrono::time_point_cast<kit::Duration>(std::chrono::system_clock::now());
+      const auto start = tarnwel::tradingHoursStart(host);
+      std::cout << (start ? std::chrono::duration_cast<std::chrono::seconds>(*start - host).count() : 0) << "\n";
+      return 0;
     }
     if (i + 1 >= argc) {
       std::cerr << "tarnwel: " << arg << (arg.starts_with("--") ? " needs a value\n" : ": unknown option\n");
@@ -115,6 +123,13 @@ int main(int argc, char** argv) {
       logFile = value;
       // The run's own folder: a shot without a file name goes beside its log.
       options.console.runFolder = std::filesystem::absolute(logFile).parent_path();
+    } else if (arg == "--clock-offset") {
+      const auto offset = sim::parseClockOffset(value);
+      if (!offset) {
+        std::cerr << "tarnwel: --clock-offset takes whole seconds within a week, not " << value << "\n";
+        return 2;
+      }
+      clockOffset = *offset;
     } else if (arg == "--home") {
       options.home = value;
     } else if (arg == "--resources") {
@@ -132,17 +147,11 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (tradingHours && script.empty()) {
-    const auto host = std::chrono::time_point_cast<kit::Duration>(std::chrono::system_clock::now());
-    options.clockStart = tarnwel::tradingHoursStart(host);
-    if (options.clockStart) {
-      const auto behind = std::chrono::duration_cast<std::chrono::minutes>(host - *options.clockStart).count();
-      std::cerr << "tarnwel: the host's China time is outside the exchange's hours: the phone's clock starts at "
-                   "09:30 China time"
-                << (behind > 24 * 60 ? " of the Friday before" : "") << " (" << (behind >= 0 ? behind : -behind)
-                << " minutes " << (behind >= 0 ? "behind" : "ahead of") << " the host's), so live prices follow the "
-                << "partner simulator\n";
-    }
+  if (clockOffset != std::chrono::seconds::zero()) {
+    options.clockStart = std::chrono::time_point_cast<kit::Duration>(std::chrono::system_clock::now() + clockOffset);
+    const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(clockOffset).count();
+    std::cerr << "tarnwel: the phone's clock runs " << (minutes < 0 ? -minutes : minutes) << " minutes "
+              << (minutes < 0 ? "behind" : "ahead of") << " the host's\n";
   }
 
   // The person's hands at the card reader (a simulated reader and the test cards) and the

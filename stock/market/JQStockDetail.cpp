@@ -487,7 +487,7 @@ void JQStockDetailViewController::setOfferAndBidPrice() {
   const JQStockPosition& p = stockDetail_->stockPosition;
   const double levels[10] = {p.offerPx5, p.offerPx4, p.offerPx3, p.offerPx2, p.offerPx1,
                              p.bidPx1,   p.bidPx2,   p.bidPx3,   p.bidPx4,   p.bidPx5};
-  for (int i = 0; i < 10; ++i) bookLabels_[i]->setText(sdPriceText(levels[i]));
+  for (int i = 0; i < 10; ++i) bookLabels_[i]->showText(sdPriceText(levels[i]));
 }
 
 void JQStockDetailViewController::updateUIWhenMinuteDataLoaded(const std::vector<JQStockMinuteData>& points) {

@@ -53,13 +53,22 @@ void JQStockPriceLabel::updateText() {
     if (displaySignal_ && price_ < comparedPrice_) pattern = "-%.2f%%";
     setText(format(pattern, value));
   }
+  sayDirection();
+  updateColor();
+}
+
+void JQStockPriceLabel::showText(std::string text) {
+  setText(std::move(text));
+  sayDirection();
+}
+
+void JQStockPriceLabel::sayDirection() {
   // Where only the colour tells a rise from a fall, the screen reader says it in the text.
   const bool rise = !noChange() && price_ > comparedPrice_, fall = !noChange() && price_ < comparedPrice_;
   std::string said;
   if (!displaySignal_ && (rise || fall) && text() != "--")
     said = displayMode_ == JQStockPriceLabelDisplayPrice ? text() + (rise ? " ↑" : " ↓") : (rise ? "+" : "-") + text();
   setAccessibilityLabel(said);
-  updateColor();
 }
 
 void JQStockPriceLabel::updateColor() {

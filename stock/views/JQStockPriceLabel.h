@@ -43,6 +43,10 @@ public:
 
   void updateText();
   void updateColor();
+  // Shows text of the caller's own in the colours of the stored prices (the order book
+  // prints each level's price in the colour of the latest): what the screen reader says
+  // follows the text shown, with the direction the colour tells.
+  void showText(std::string text);
 
   static kit::Color red() { return {0.918, 0, 0.078, 1}; }
   static kit::Color green() { return {0.141, 0.643, 0.255, 1}; }
@@ -51,6 +55,9 @@ public:
 private:
   // The change in percent has nothing to stand on.
   bool noChange() const;
+  // The screen reader's words for the text shown: the text with the direction that only
+  // the colour shows, or nothing where the text says it itself.
+  void sayDirection();
 
   float price_ = 0;
   float comparedPrice_ = 0;

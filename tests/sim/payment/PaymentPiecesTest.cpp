@@ -1,4 +1,5 @@
 // The simulator's envelope sign, form reading and secret-block layouts.
+#include "sim/ClockOffset.h"
 #include "sim/payment/Envelope.h"
 #include "sim/payment/MoneyRules.h"
 #include "sim/payment/SecretBlocks.h"
@@ -10,6 +11,30 @@
 namespace {
 
 using namespace sim::payment;
+
+// The clock offset the simulators and the application share on their command lines:
+// whole signed seconds within a week, nothing else.
+TEST(SimulatorClockOffset, TakesWholeSecondsWithinAWeek) {
+  struct Case {
+    const char* text;
+    std::optional<long long> seconds;
+  };
+  const Case cases[] = {
+      {"-41400", -41400}, {"+60", 60},       {"0", 0},          {"604800", 604800}, {"-604800", -604800},
+      {"604801", {}},     {"-604801", {}},   {"", {}},          {"-", {}},          {"+", {}},
+      {"1.5", {}},        {"12a", {}},       {" 5", {}},        {"--5", {}},        {"99999999999999999999", {}},
+  };
+  for (const Case& c : cases) {
+    const auto offset = sim::parseClockOffset(c.text);
+    ASSERT_EQ(offset.has_value(), c.seconds.has_value()) << c.text;
+    if (offset) EXPECT_EQ(offset->count(), *c.seconds) << c.text;
+  }
+  // No offset keeps the services' own default, the host's clock.
+  EXPECT_FALSE(sim::shiftedClock(std::chrono::seconds(0)));
+  const auto ahead = sim::shiftedClock(std::chrono::hours(2));
+  ASSERT_TRUE(ahead);
+  EXPECT_GT(ahead() - std::chrono::system_clock::now(), std::chrono::minutes(119));
+}
 
 TEST(PaymentEnvelope, SignKnownAnswers) {
   EXPECT_EQ(signEncode("a b+c~-._/é"), "a+b%2Bc~-._%2F%C3%A9");

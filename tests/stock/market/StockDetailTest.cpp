@@ -3,6 +3,7 @@
 // changes reaching the server one at a time in tap order with a refusal restored, the
 // index's best stocks, the favourites list from the local index, and the search's quiet
 // second, latest-only results and history.
+#include "stock/foundation/JQStockMarketCenter.h"
 #include "stock/market/JQFavList.h"
 #include "stock/market/JQSearch.h"
 #include "stock/market/JQStockDetail.h"
@@ -115,10 +116,18 @@ TEST_F(StockDetailTest, ShowsTheQuoteBookAndChartsAndReloadsOnlyWhileShown) {
   EXPECT_EQ(screen->dailyChartView()->stockDailyDataVO()->readOnlyDailyDatas().size(), 2u);
   EXPECT_EQ(screen->stockDailyVO()->endDate, "2026-02-27");
 
-  // The walk moves: the next reload shows it.
+  // The walk moves: the next reload shows it, each level coloured by the latest price the
+  // market centre polled (10.50 against 10.00) and read as it is drawn, not as that price.
+  transport->answer("GET", "/stock/latest/price",
+                    ScriptedTransport::ok({{"items", {{{"stockMarket", 0}, {"stockCode", "600000"}, {"price", 10.50},
+                                                       {"initPrice", 10.00}}}}}));
+  JQStockMarketCenter::shareInstance().addStockWithMarket(0, "600000");
+  JQStockMarketCenter::shareInstance().updateStocksPrice();
   transport->answer("GET", "/stock/detail", ScriptedTransport::ok(sdtQuote("600000", 10.60)));
   runtime.advance(std::chrono::seconds(3));
   EXPECT_EQ(book[5]->text(), "10.60");
+  EXPECT_EQ(book[5]->accessibilityLabel(), "10.60 ↑");
+  EXPECT_EQ(book[4]->accessibilityLabel(), "10.61 ↑");
   EXPECT_EQ(periodic(), 2u);
   EXPECT_EQ(periodic("/stock/minute/datas"), 2u);
   EXPECT_EQ(periodic("/stock/daily/datas"), 1u) << "the K-line data loads once";
