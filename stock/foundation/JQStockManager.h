@@ -26,6 +26,8 @@ inline constexpr const char* kJQBuyUnknownTitle = "买入结果未知";
 inline constexpr const char* kJQBuyUnknownMessage =
     "暂时无法确认本次买入是否成功，请勿重复买入。可稍后再次确认买入（先查询持仓），或在“当前交易”中查看。";
 inline constexpr const char* kJQBuyNotMadeText = "买入未成功，余额未扣除";
+// When the buy in doubt turns out made as another is confirmed: that one is not sent.
+inline constexpr const char* kJQBuyEarlierMadeText = "上一笔买入已成功，本次买入未提交，请在交易中核对持仓后再确认买入";
 
 class JQStockManager final {
 public:

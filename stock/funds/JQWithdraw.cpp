@@ -131,8 +131,14 @@ JQMoneyOutcome& JQWithdrawPresenter::outcome() {
       done(JQLookedUp::notMade(kJQWithdrawNotMadeText));
     });
   };
+  // The withdrawal in doubt is the one confirmed now when it has its amount and card.
+  road.sameAsUnknown = [weak] {
+    auto self = weak.lock();
+    return self && wdFen(self->sent_->note.amount) == wdFen(self->typedAmount_) &&
+           self->sent_->note.cardId == self->typedCardId_;
+  };
   JQMoneyOutcome::Texts texts{kJQWithdrawCheckingText, kJQWithdrawUnknownText, kJQWithdrawUnknownTitle,
-                              kJQWithdrawUnknownMessage};
+                              kJQWithdrawUnknownMessage, kJQWithdrawEarlierMadeText};
   JQMoneyOutcome::Screen tell;
   tell.made = [weak](const JQApiResponse* reply) {
     if (auto self = weak.lock()) self->withdrawRequestedWithResul(reply ? jqWithdrawModelsOf(*reply) : JQWithdrawModels{});

@@ -123,6 +123,8 @@ inline constexpr const char* kJQWithdrawUnknownTitle = "提现结果未知";
 inline constexpr const char* kJQWithdrawUnknownMessage =
     "暂时无法确认本次提现是否成功，请勿重复提现。可稍后点击“确认提现”重新查询，或在账单中查看。";
 inline constexpr const char* kJQWithdrawNotMadeText = "提现未成功，余额未扣除";
+// When the withdrawal in doubt turns out made as another is confirmed: that one is not sent.
+inline constexpr const char* kJQWithdrawEarlierMadeText = "上一笔提现已提交成功，本次提现未提交，请核对余额后再确认提现";
 
 class JQWithdrawController final : public JQMyViewController {
 public:

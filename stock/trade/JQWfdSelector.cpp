@@ -273,7 +273,17 @@ JQMoneyOutcome& JQWfdSelectorInteractor::outcome() {
       done(JQLookedUp::notMade(kJQBuyNotMadeText));
     });
   };
-  JQMoneyOutcome::Texts texts{kJQBuyCheckingText, kJQBuyUnknownText, kJQBuyUnknownTitle, kJQBuyUnknownMessage};
+  // The buy in doubt is the one confirmed now when it is of the same stock and scheme (the
+  // price, and with it the number of shares, may have moved since).
+  road.sameAsUnknown = [alive] {
+    auto self = alive();
+    if (!self) return false;
+    const Buy &was = self->sent_->note.buying, &now = self->asked_;
+    return was.stock.stockMarket == now.stock.stockMarket && was.stock.stockCode == now.stock.stockCode &&
+           was.wfdSchemeId == now.wfdSchemeId;
+  };
+  JQMoneyOutcome::Texts texts{kJQBuyCheckingText, kJQBuyUnknownText, kJQBuyUnknownTitle, kJQBuyUnknownMessage,
+                              kJQBuyEarlierMadeText};
   JQMoneyOutcome::Screen tell;
   tell.made = [alive](const JQApiResponse*) {
     auto self = alive();

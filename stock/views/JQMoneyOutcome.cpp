@@ -30,12 +30,15 @@ void JQMoneyOutcome::confirm() {
     // The last request may have been carried out: it is looked up, never sent again blind.
     if (screen_.waiting) screen_.waiting(texts_.checking);
     std::weak_ptr<JQMoneyOutcome> weak = weak_from_this();
-    lookUp([weak] {
-      auto self = weak.lock();
-      if (!self) return;
-      self->busy_ = true;
-      self->noteThenSend();
-    });
+    const bool earlier = road_.sameAsUnknown && !road_.sameAsUnknown();
+    lookUp(
+        [weak] {
+          auto self = weak.lock();
+          if (!self) return;
+          self->busy_ = true;
+          self->noteThenSend();
+        },
+        earlier);
     return;
   }
   noteThenSend();
@@ -100,19 +103,27 @@ void JQMoneyOutcome::answered(const JQApiResponse& response, bool lost) {
   if (screen_.told) screen_.told(response.code, response.message);
 }
 
-void JQMoneyOutcome::lookUp(std::function<void()> whenNotMade) {
-  road_.lookUp([weak = weak_from_this(), whenNotMade = std::move(whenNotMade)](JQLookedUp found) {
+void JQMoneyOutcome::lookUp(std::function<void()> whenNotMade, bool earlier) {
+  road_.lookUp([weak = weak_from_this(), whenNotMade = std::move(whenNotMade), earlier](JQLookedUp found) {
     auto self = weak.lock();
     if (!self) return;
-    self->onMain([found = std::move(found), whenNotMade](JQMoneyOutcome& me) { me.lookedUp(found, whenNotMade); });
+    self->onMain([found = std::move(found), whenNotMade, earlier](JQMoneyOutcome& me) {
+      me.lookedUp(found, whenNotMade, earlier);
+    });
   });
 }
 
-void JQMoneyOutcome::lookedUp(const JQLookedUp& found, const std::function<void()>& whenNotMade) {
+void JQMoneyOutcome::lookedUp(const JQLookedUp& found, const std::function<void()>& whenNotMade, bool earlier) {
   switch (found.kind) {
     case JQLookedUp::Kind::Made:
       kept_->unknown = false;
       busy_ = false;
+      // The earlier request went through, not the one confirmed now: the person learns
+      // it before deciding on this one, which goes out at the next confirmation.
+      if (earlier) {
+        if (screen_.told) screen_.told("", texts_.earlierMade);
+        return;
+      }
       if (screen_.made) screen_.made(nullptr);
       return;
     case JQLookedUp::Kind::NotMade:

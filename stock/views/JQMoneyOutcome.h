@@ -8,7 +8,10 @@
 //    looked up at once;
 //  - while the lookup gets no answer either, the outcome stays unknown: the screen's
 //    line says so and an alert offers to look again ("重新查询") or later ("稍后查看");
-//  - the next confirmation looks up first and then says it was made, or sends once.
+//  - the next confirmation looks up first and then says it was made, or sends once; when
+//    the person now confirms another request (another amount, another stock) and the
+//    earlier one was made, the person is told that and this one waits for a fresh
+//    confirmation: it is neither said made nor sent unseen.
 // A refusal of the service's (a repeat it refused among them) is shown in its own words
 // and leaves nothing unknown. Nothing is ever sent again blind.
 //
@@ -74,12 +77,17 @@ public:
     std::function<void(std::function<void(std::optional<std::string>)>)> note;
     std::function<void(JQApiCallback)> send;
     std::function<void(LookedUp)> lookUp;
+    // Optional: whether what the person confirms now is the request whose outcome is
+    // unknown (without it, always: a screen that sends one request only).
+    std::function<bool()> sameAsUnknown;
   };
   struct Texts {
     std::string checking;      // the screen's line while a lost answer is looked up
     std::string unknown;       // its line while the outcome stays unknown (one short line)
     std::string alertTitle;    // the alert of an outcome that stays unknown
     std::string alertMessage;
+    // Told when the lookup before another request finds the earlier one made.
+    std::string earlierMade;
   };
   // What the screen is told, on the main queue.
   struct Screen {
@@ -118,8 +126,9 @@ private:
   void noteThenSend();
   void send();
   void answered(const JQApiResponse& response, bool lost);
-  void lookUp(std::function<void()> whenNotMade);
-  void lookedUp(const JQLookedUp& found, const std::function<void()>& whenNotMade);
+  // earlier: the lookup is of an earlier request than the one confirmed now.
+  void lookUp(std::function<void()> whenNotMade, bool earlier = false);
+  void lookedUp(const JQLookedUp& found, const std::function<void()>& whenNotMade, bool earlier);
   void stayUnknown(const std::string& line);
   // Runs the step with this object on the main queue, later, while it lives.
   void onMain(std::function<void(JQMoneyOutcome&)> step);

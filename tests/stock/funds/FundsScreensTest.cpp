@@ -750,44 +750,70 @@ TEST_F(FundsScreensTest, ALostWithdrawalIsLookedUpInTheBillsAndNeverSentAgainBli
 
 // A withdrawal whose outcome is still unknown when the person closes the screen
 // ("稍后查看", then back): the withdrawal screen opened next looks the bills up before
-// it sends anything, and finds the withdrawal made.
+// it sends anything, and finds the withdrawal made. Confirming the same amount is told
+// made; another amount is not: the person learns the first went through, and the new
+// one goes out only at the next confirmation.
 TEST_F(FundsScreensTest, AnUnknownWithdrawalIsLookedUpFromTheNextScreenToo) {
   const json before = json::array({{{"fundOrderId", 40}, {"amount", -100.0}, {"billType", 2}}});
   const json made = json::array(
       {{{"fundOrderId", 41}, {"amount", -100.0}, {"billType", 2}}, {{"fundOrderId", 40}, {"amount", -100.0}, {"billType", 2}}});
-  transport->answerInTurn("GET", "/fund/trade/orders",
-                          {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::timedOut()});
-  transport->answer("POST", "/withdraw", ScriptedTransport::timedOut());
-  login(true, "500.00");
-  entry->presnterWithdrawInterfaceFormViewController(*host);
-  settle();
-  auto withdraw = top<JQWithdrawController>();
-  ASSERT_TRUE(withdraw);
-  withdraw->amountTextfiled()->setText("100");
-  withdraw->confirmWithdraw();
-  settle();
-  ASSERT_TRUE(kit::Alert::shown());
-  ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
-  stack->dismiss(false);
-  settle();
-  withdraw.reset();
+  for (const char* typed : {"100", "200"}) {
+    SCOPED_TRACE(typed);
+    const bool same = std::string(typed) == "100";
+    transport->answerInTurn("GET", "/fund/trade/orders",
+                            {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::timedOut()});
+    transport->answer("POST", "/withdraw", ScriptedTransport::timedOut());
+    login(true, "500.00");
+    entry->presnterWithdrawInterfaceFormViewController(*host);
+    settle();
+    auto withdraw = top<JQWithdrawController>();
+    ASSERT_TRUE(withdraw);
+    const size_t sent = transport->count("POST", "/withdraw");
+    withdraw->amountTextfiled()->setText("100");
+    withdraw->confirmWithdraw();
+    settle();
+    ASSERT_TRUE(kit::Alert::shown());
+    ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+    stack->dismiss(false);
+    settle();
+    withdraw.reset();
 
-  transport->answerInTurn("GET", "/fund/trade/orders", {ScriptedTransport::ok({{"items", made}})});
-  const size_t looked = transport->count("GET", "/fund/trade/orders");
-  transport->answer("POST", "/withdraw", ScriptedTransport::ok({{"orderId", 41}}));
-  entry->presnterWithdrawInterfaceFormViewController(*host);
-  settle();
-  withdraw = top<JQWithdrawController>();
-  ASSERT_TRUE(withdraw);
-  EXPECT_TRUE(withdraw->eventHandler->outcomeUnknown());
-  withdraw->amountTextfiled()->setText("100");
-  withdraw->confirmWithdraw();
-  settle();
-  EXPECT_EQ(transport->count("GET", "/fund/trade/orders"), looked + 1) << "looked up";
-  EXPECT_EQ(transport->count("POST", "/withdraw"), 1u) << "made already: not sent again";
-  ASSERT_TRUE(kit::Alert::shown());
-  EXPECT_EQ(kit::Alert::shown()->title(), "订单提交成功");
-  EXPECT_FALSE(withdraw->eventHandler->outcomeUnknown());
+    transport->answerInTurn("GET", "/fund/trade/orders",
+                            {ScriptedTransport::ok({{"items", made}}), ScriptedTransport::ok({{"items", made}})});
+    const size_t looked = transport->count("GET", "/fund/trade/orders");
+    transport->answer("POST", "/withdraw", ScriptedTransport::ok({{"orderId", 42}}));
+    entry->presnterWithdrawInterfaceFormViewController(*host);
+    settle();
+    withdraw = top<JQWithdrawController>();
+    ASSERT_TRUE(withdraw);
+    EXPECT_TRUE(withdraw->eventHandler->outcomeUnknown());
+    withdraw->amountTextfiled()->setText(typed);
+    withdraw->confirmWithdraw();
+    settle();
+    EXPECT_EQ(transport->count("GET", "/fund/trade/orders"), looked + 1) << "looked up";
+    EXPECT_EQ(transport->count("POST", "/withdraw"), sent + 1) << "nothing sent with the outcome in doubt";
+    EXPECT_FALSE(withdraw->eventHandler->outcomeUnknown());
+    if (same) {
+      ASSERT_TRUE(kit::Alert::shown());
+      EXPECT_EQ(kit::Alert::shown()->title(), "订单提交成功");
+      ASSERT_TRUE(kit::Alert::shown()->press("返回账户"));
+    } else {
+      EXPECT_FALSE(kit::Alert::shown()) << "the 200 is not told as made";
+      EXPECT_EQ(withdraw->errorMessage()->message(), kJQWithdrawEarlierMadeText);
+      EXPECT_FALSE(withdraw->isWaiting());
+      // Confirmed again, now knowing: the 200 goes out once.
+      withdraw->confirmWithdraw();
+      settle();
+      ASSERT_EQ(transport->count("POST", "/withdraw"), sent + 2);
+      EXPECT_EQ(transport->requests("POST", "/withdraw").back().data.value("amount", 0.0), 200.0);
+      ASSERT_TRUE(kit::Alert::shown());
+      EXPECT_EQ(kit::Alert::shown()->title(), "订单提交成功");
+      ASSERT_TRUE(kit::Alert::shown()->press("返回账户"));
+    }
+    settle();
+    stack->dismiss(false);
+    settle();
+  }
 }
 
 // The service refuses a request it has just had (a double tap, a copy) in words of its

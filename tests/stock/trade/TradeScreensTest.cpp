@@ -53,9 +53,9 @@ json tsSchemes() {
   return {{"items", items}};
 }
 
-json tsPrice(double price, double open = 10.0) {
+json tsPrice(double price, double open = 10.0, const char* code = "600000") {
   return {{"items",
-           {{{"stockMarket", 0}, {"stockCode", "600000"}, {"price", price}, {"initPrice", 10.0}, {"offerPx", price},
+           {{{"stockMarket", 0}, {"stockCode", code}, {"price", price}, {"initPrice", 10.0}, {"offerPx", price},
              {"openPx", open}}}}};
 }
 
@@ -81,15 +81,15 @@ protected:
     transport->answer("GET", "/user/profile", ScriptedTransport::ok({{"user", profile}}));
   }
   // The market centre learns the stock's price (0: none to be had).
-  void polled(double price, double open = 10.0) {
-    transport->answer("GET", "/stock/latest/price", ScriptedTransport::ok(tsPrice(price, open)));
+  void polled(double price, double open = 10.0, const char* code = "600000") {
+    transport->answer("GET", "/stock/latest/price", ScriptedTransport::ok(tsPrice(price, open, code)));
     auto& centre = JQStockMarketCenter::shareInstance();
-    centre.addStockWithMarket(0, "600000");
+    centre.addStockWithMarket(0, code);
     centre.updateStocksPrice();
     runtime.drain();
   }
-  std::shared_ptr<JQWfdSelectorController> openSelector() {
-    JQStock stock = JQStock::instanceWithMarket(0, "600000");
+  std::shared_ptr<JQWfdSelectorController> openSelector(const char* code = "600000") {
+    JQStock stock = JQStock::instanceWithMarket(0, code);
     stock.stockName = "浦发银行";
     auto screen = JQWfdSelectorWireframe().pushWfdSelectorWithStock(stock, *stack);
     runtime.advance(std::chrono::seconds(1));
@@ -333,16 +333,22 @@ TEST_F(TradeScreensTest, ALostBuyIsLookedUpInTheHoldingsAndNeverSentAgainBlind) 
 
 // A buy whose outcome is still unknown when the person leaves the selector ("稍后查看",
 // then back): the selector opened next looks the holdings up before it sends, and
-// sends once only when they show no newer order of the stock.
+// sends once only when they show no newer order of the stock. A buy of another stock
+// confirmed meanwhile is not told as bought when the earlier one is found: the person
+// learns of the earlier one, and the new buy goes out at the next confirmation.
 TEST_F(TradeScreensTest, AnUnknownBuyIsLookedUpFromTheNextSelectorToo) {
   const json before = json::array({{{"orderId", 7}, {"stockCode", "600000"}}});
   const json bought = json::array({{{"orderId", 8}, {"stockCode", "600000"}}, {{"orderId", 7}, {"stockCode", "600000"}}});
   struct Case {
     const char* name;
-    std::vector<json> then;  // the next selector's lookup, then its note before sending
-    size_t sentThen;         // buys sent in all
+    const char* nextStock;   // the stock the next selector buys
+    std::vector<json> then;  // the next selector's lookups and notes before sending
+    size_t sentAtFirst;      // buys sent in all after its first confirmation
+    bool confirmAgain;       // confirmed a second time, then one more buy is sent
   };
-  const Case cases[] = {{"the holdings show the order", {bought}, 1}, {"the holdings show none newer", {before, before}, 2}};
+  const Case cases[] = {{"the holdings show the order", "600000", {bought}, 1, false},
+                        {"the holdings show none newer", "600000", {before, before}, 2, false},
+                        {"another stock, the earlier buy made", "600036", {bought, bought}, 1, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     backToRootWithAPrice();
@@ -365,13 +371,24 @@ TEST_F(TradeScreensTest, AnUnknownBuyIsLookedUpFromTheNextSelectorToo) {
     transport->answerInTurn("GET", "/stockOrderList/holding", then);
     const size_t looked = transport->count("GET", "/stockOrderList/holding");
     transport->answer("POST", "/stock/buy", ScriptedTransport::ok());
-    auto again = openSelector();
+    polled(12.34, 10.0, c.nextStock);
+    auto again = openSelector(c.nextStock);
     ASSERT_TRUE(again);
     EXPECT_TRUE(std::dynamic_pointer_cast<JQWfdSelectorInteractor>(again->eventHandler()->interactor())->buyOutcomeUnknown());
     confirmBuy(*again);
-    EXPECT_EQ(transport->count("POST", "/stock/buy"), sent + c.sentThen);
-    EXPECT_EQ(transport->count("GET", "/stockOrderList/holding"), looked + c.then.size())
-        << "looked up before anything was sent";
+    EXPECT_EQ(transport->count("POST", "/stock/buy"), sent + c.sentAtFirst);
+    if (c.confirmAgain) {
+      EXPECT_EQ(transport->count("GET", "/stockOrderList/holding"), looked + 1) << "looked up before anything was sent";
+      ASSERT_TRUE(kit::Toast::shown());
+      EXPECT_EQ(kit::Toast::shown()->text(), kJQBuyEarlierMadeText);
+      EXPECT_EQ(stack->topScreen(), again) << "not told as bought";
+      confirmBuy(*again);
+      ASSERT_EQ(transport->count("POST", "/stock/buy"), sent + c.sentAtFirst + 1);
+      EXPECT_EQ(transport->requests("POST", "/stock/buy").back().data.value("stockCode", ""), "600036");
+    } else {
+      EXPECT_EQ(transport->count("GET", "/stockOrderList/holding"), looked + c.then.size())
+          << "looked up before anything was sent";
+    }
     EXPECT_EQ(stack->topScreen(), stack->screens().front()) << "bought: back at the root";
   }
 }
