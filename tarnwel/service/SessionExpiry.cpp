@@ -4,13 +4,15 @@
 
 namespace tarnwel {
 
-void SessionExpiry::requestExpired(Fields request, std::string purpose, TWLBaseInterface& origin) {
+void SessionExpiry::requestExpired(Fields request, std::string purpose, TWLBaseInterface& origin, std::string user) {
   bool loginAbandoned = loginAdopted_ && !login_;
   if (!active_ || loginAbandoned) {
     pending_.clear();
     loginAdopted_ = false;
     login_ = {};
+    user_.clear();
   }
+  if (user_.empty()) user_ = std::move(user);
   active_ = true;
   pending_.push_back({std::move(request), std::move(purpose), kit::WeakRef<TWLBaseInterface>(&origin)});
 }
@@ -25,10 +27,14 @@ bool SessionExpiry::isExpiryLogin(const TWLBaseInterface& interface) const {
   return active_ && login_.refersTo(&interface);
 }
 
-void SessionExpiry::loginSucceeded() {
+std::vector<SessionExpiry::Pending> SessionExpiry::loginSucceeded(const std::string& user) {
   active_ = false;
   loginAdopted_ = false;
   login_ = {};
+  const bool anotherUser = !user_.empty() && !user.empty() && user != user_;
+  user_.clear();
+  if (anotherUser) return takePending();
+  return {};
 }
 
 std::vector<SessionExpiry::Pending> SessionExpiry::loginGone(const TWLBaseInterface& interface) {

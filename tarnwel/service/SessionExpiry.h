@@ -6,8 +6,9 @@
 // and every kept request is sent again through its own interface, so each reply
 // reaches the screen that sent the request (a request whose screen has gone is
 // dropped). Replies to other requests, and logins from other login screens, leave the
-// state as it is. When the adopted login screen goes without a login, the state ends
-// and the kept requests are handed back to be reported as not sent.
+// state as it is. When the adopted login screen goes without a login, or another user
+// signs in on it, the state ends and the kept requests are handed back to be reported
+// as not sent: one user's requests never go out under another's session.
 #include "kit/core/WeakRef.h"
 #include "tarnwel/service/Fields.h"
 
@@ -31,13 +32,16 @@ public:
 
   // A request sent through `origin` was refused for an expired session. The first
   // refusal, or one that follows an abandoned login screen, starts a new expiry and
-  // forgets requests kept before it.
-  void requestExpired(Fields request, std::string purpose, TWLBaseInterface& origin);
+  // forgets requests kept before it. user: the mobile number of the user whose session
+  // expired (empty when not known).
+  void requestExpired(Fields request, std::string purpose, TWLBaseInterface& origin, std::string user = {});
   // The login screen on top after an expiry sends its login through `login`.
   void adoptLogin(TWLBaseInterface& login);
   bool isExpiryLogin(const TWLBaseInterface& interface) const;
-  // The adopted login succeeded: the state ends; the kept requests wait for replay.
-  void loginSucceeded();
+  // The adopted login of `user` succeeded: the state ends; the kept requests wait for
+  // replay, or, when another user than the expired one signed in, are handed over to be
+  // told they were not sent.
+  std::vector<Pending> loginSucceeded(const std::string& user = {});
   // An interface is going. When it is the adopted login's, the login was left without
   // success: the state ends and the kept requests, which will never be sent, are
   // handed over to be told so.
@@ -51,6 +55,7 @@ private:
   bool loginAdopted_ = false;
   kit::WeakRef<TWLBaseInterface> login_;
   std::vector<Pending> pending_;
+  std::string user_;
 };
 
 }  // namespace tarnwel

@@ -16,6 +16,17 @@ std::optional<std::string> replyValue(const XRURLResponse& reply, const char* ke
   return it->second;
 }
 
+// Tells the senders of kept requests that will never go out, once the login screen that
+// dropped them has gone (on a later turn of the main queue).
+void tellNotSent(std::vector<SessionExpiry::Pending> dropped) {
+  if (dropped.empty() || !kit::Runtime::exists()) return;
+  kit::dispatchToMain([dropped = std::move(dropped)] {
+    for (const SessionExpiry::Pending& pending : dropped)
+      if (TWLBaseInterface* origin = pending.origin.get())
+        if (TWLInterfaceDelegate* target = origin->delegate()) target->twlRequestNotSent(pending.purpose);
+  });
+}
+
 }  // namespace
 
 TWLBaseInterface::TWLBaseInterface() { network_.setDelegate(this); }
@@ -24,14 +35,7 @@ TWLBaseInterface::TWLBaseInterface(TWLInterfaceDelegate* delegate) : TWLBaseInte
 
 TWLBaseInterface::~TWLBaseInterface() {
   if (!ServiceContext::exists()) return;
-  std::vector<SessionExpiry::Pending> dropped = ServiceContext::current().sessionExpiry().loginGone(*this);
-  if (dropped.empty() || !kit::Runtime::exists()) return;
-  // The login screen is going: its senders hear of it once it has gone.
-  kit::dispatchToMain([dropped = std::move(dropped)] {
-    for (const SessionExpiry::Pending& pending : dropped)
-      if (TWLBaseInterface* origin = pending.origin.get())
-        if (TWLInterfaceDelegate* target = origin->delegate()) target->twlRequestNotSent(pending.purpose);
-  });
+  tellNotSent(ServiceContext::current().sessionExpiry().loginGone(*this));
 }
 
 bool TWLBaseInterface::startPostRequest(Fields request, const std::string& purpose) {
@@ -61,12 +65,16 @@ void TWLBaseInterface::twlNetworkResponse(const XRURLResponse& reply, const std:
   std::optional<std::string> desc = replyValue(reply, "respDesc");
 
   if (isSessionTimeout(code) && purpose != "UserLogin") {
-    expiry.requestExpired(reply.request, purpose, *this);
+    // Whose session it was: the kept requests go out again only under the same user's.
+    std::string user;
+    if (const Dictionary* info = ServiceContext::current().login().info())
+      if (auto it = info->find("mobileNo"); it != info->end()) user = it->second;
+    expiry.requestExpired(reply.request, purpose, *this, std::move(user));
     target->willReceivedData(code, desc, purpose);
     return;
   }
   if (code == "0000" && purpose == "UserLogin" && expiry.isExpiryLogin(*this)) {
-    expiry.loginSucceeded();
+    tellNotSent(expiry.loginSucceeded(replyValue(reply, "mobileNo").value_or("")));
     LoginState& login = ServiceContext::current().login();
     login.hasLogin = true;
     login.userInfo = reply.response;

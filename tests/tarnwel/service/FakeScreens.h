@@ -31,6 +31,7 @@ public:
     events.push_back("will " + purpose + " " + code.value_or("-"));
     TWLReplyHandling::willReceivedData(code, desc, purpose);
   }
+  void twlRequestNotSent(const std::string& purpose) override { events.push_back("not sent " + purpose); }
   void hideWaitView() override { ++waitViewHidden; }
 
   std::vector<std::string> events;

@@ -91,7 +91,8 @@ TEST_F(RequestFrontTest, WithoutNetworkNothingIsSentAndTheScreenGetsNoCallback) 
   EXPECT_FALSE(screen.interface().whetherCertification());
   app.drain();
   EXPECT_TRUE(service.requests().empty());
-  EXPECT_TRUE(screen.events.empty());
+  // No reply ever comes; the screen is told so.
+  EXPECT_EQ(screen.events, (std::vector<std::string>{"not sent WhetherCertification"}));
   EXPECT_EQ(screen.waitViewHidden, 1);
   EXPECT_EQ(app.alerts->shown,
             (std::vector<ShownAlert>{{"提示", "请检查您的网络是否可用，然后重试！", "确定"}}));
@@ -349,6 +350,26 @@ TEST_F(RequestFrontTest, AnAbandonedLoginScreenDoesNotReplayOldRequestsLater) {
   app.drain();
   EXPECT_EQ(service.requestsFor("GetUserNote").size(), 1u);
   EXPECT_EQ(service.requestsFor("QueryProvince").size(), 2u);
+}
+
+// Another user signing in on the login screen that an expiry brought up: the expired
+// user's kept requests never go out under the new user's session; their screen is told
+// they were not sent. The same user signing in replays them (above).
+TEST_F(RequestFrontTest, AnotherUsersLoginDoesNotReplayTheExpiredUsersRequests) {
+  TWLTool::userInfo(Dictionary{{"mobileNo", "13900139000"}, {"token", "OLDTOKEN"}});
+  TWLTool::hasLogin(true);
+  FakeScreen& screen = stack.push("balance");
+  service.answer("KalvoAcctEnquiry", Answer::code("0001", "会话超时"));
+  service.answer("UserLogin", Answer::withFields(loginReply()));  // 13800138000
+  screen.interface().fetchKalvoAcct("00");
+  app.drain();
+  ASSERT_TRUE(stack.top()->isLogin());
+  stack.top()->interface().userLogin("13800138000", "abc123", "13800138000");
+  app.drain();
+  EXPECT_EQ(service.requestsFor("KalvoAcctEnquiry").size(), 1u) << "not sent again under another user";
+  EXPECT_EQ(screen.events.back(), "not sent KalvoAcctEnquiry");
+  EXPECT_FALSE(app.context->service().sessionExpiry().timeoutLogin());
+  EXPECT_EQ(app.context->service().sessionExpiry().pendingCount(), 0u);
 }
 
 }  // namespace
