@@ -142,8 +142,10 @@ void TWLUserPasswordModifyViewController::twlNetworkResponse(const XRURLResponse
 
 // The code request was not sent (no network: the request layer has said so): no code is
 // on its way, so nothing is counted down and one may be asked for at once.
-void TWLUserPasswordModifyViewController::twlRequestNotSent(const std::string& purpose) {
-  if (purpose == "GetMobileMac") countdown_->cancel();
+bool TWLUserPasswordModifyViewController::twlRequestNotSent(const std::string& purpose) {
+  if (purpose != "GetMobileMac") return false;
+  countdown_->cancel();
+  return true;
 }
 
 }  // namespace tarnwel

@@ -144,8 +144,10 @@ void TWLUserPasswordRetrieveStepForMobileViewController::twlNetworkResponse(cons
 
 // The code request was not sent (no network: the request layer has said so): no code is
 // on its way, so nothing is counted down and one may be asked for at once.
-void TWLUserPasswordRetrieveStepForMobileViewController::twlRequestNotSent(const std::string& purpose) {
-  if (purpose == "GetMobileMac") countdown_->cancel();
+bool TWLUserPasswordRetrieveStepForMobileViewController::twlRequestNotSent(const std::string& purpose) {
+  if (purpose != "GetMobileMac") return false;
+  countdown_->cancel();
+  return true;
 }
 
 }  // namespace tarnwel

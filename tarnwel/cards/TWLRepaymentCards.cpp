@@ -265,8 +265,10 @@ void TWLRepaymentCardListScene::deleteCard(const std::string& cardNo) {
   interface().deleteBindCard(Fields{{"application", "DeleteBindCard"}, {"accountNo", cardNo}, {"tradeCode", kind_.tradeCode}});
 }
 
-void TWLRepaymentCardListScene::twlRequestNotSent(const std::string& purpose) {
-  if (purpose == "DeleteBindCard") deletingCardNo_.reset();
+bool TWLRepaymentCardListScene::twlRequestNotSent(const std::string& purpose) {
+  if (purpose != "DeleteBindCard") return false;
+  deletingCardNo_.reset();
+  return true;
 }
 
 // ---- Adding a card
@@ -386,8 +388,10 @@ void TWLRepaymentAddCardScene::bind() {
                                     {"tradeCode", kind_.tradeCode}});
 }
 
-void TWLRepaymentAddCardScene::twlRequestNotSent(const std::string& purpose) {
-  if (purpose == "QueryCreditInfo" || purpose == "BindCreditCard") setBusy(false);
+bool TWLRepaymentAddCardScene::twlRequestNotSent(const std::string& purpose) {
+  if (purpose != "QueryCreditInfo" && purpose != "BindCreditCard") return false;
+  setBusy(false);
+  return true;
 }
 
 void TWLRepaymentAddCardScene::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {

@@ -215,8 +215,10 @@ void TWLServiceBaseAccountListViewController::cellDidSelectDelete(TLSwipeForOpti
   interface().unbindBankCard(*unbindingCardIdx_);
 }
 
-void TWLServiceBaseAccountListViewController::twlRequestNotSent(const std::string& purpose) {
-  if (purpose == "BankCardUnBind") unbindingCardIdx_.reset();
+bool TWLServiceBaseAccountListViewController::twlRequestNotSent(const std::string& purpose) {
+  if (purpose != "BankCardUnBind") return false;
+  unbindingCardIdx_.reset();
+  return true;
 }
 
 void TWLServiceBaseAccountListViewController::unbindReply() {

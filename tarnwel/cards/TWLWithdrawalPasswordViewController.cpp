@@ -123,12 +123,13 @@ void TWLWithdrawalPasswordViewController::twlNetworkResponse(const XRURLResponse
   }
 }
 
-void TWLWithdrawalPasswordViewController::twlRequestNotSent(const std::string& purpose) {
-  if (purpose != "KalvoCash" && purpose != kWithdrawalRecordsPurpose) return;
+bool TWLWithdrawalPasswordViewController::twlRequestNotSent(const std::string& purpose) {
+  if (purpose != "KalvoCash" && purpose != kWithdrawalRecordsPurpose) return false;
   const bool withdrawal = outcome_.isSending();
   outcome_.refused();
   hideWaitView();
   if (withdrawal) showToast(kFailedPrefix + std::string(kNotSentText));
+  return true;
 }
 
 bool TWLWithdrawalPasswordViewController::lookUpRecords(const std::string& date, const std::string& time) {

@@ -140,14 +140,15 @@ bool TWLAccountPayViewController::sendPayment() {
                                  {"cityname", ""}});
 }
 
-void TWLAccountPayViewController::twlRequestNotSent(const std::string& purpose) {
-  if (purpose != kPay && purpose != kLookup) return;
+bool TWLAccountPayViewController::twlRequestNotSent(const std::string& purpose) {
+  if (purpose != kPay && purpose != kLookup) return false;
   // A payment refused for an expired session stays on its way until the login sends
   // it again; only one that will never go out is given up here.
   const bool payment = outcome_.isSending();
   outcome_.refused();
   if (payment) showToast(kTWLPaymentNotSentText);
   if (modifyPasswordButton_) changeSaveButtonBackground();
+  return true;
 }
 
 void TWLAccountPayViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {

@@ -277,8 +277,9 @@ bool TWLSwipingCardViewController::sendCardPay() {
                                   {"encodetype", "bankpassword"}});
 }
 
-void TWLSwipingCardViewController::twlRequestNotSent(const std::string& purpose) {
-  if (isOver()) return;
+bool TWLSwipingCardViewController::twlRequestNotSent(const std::string& purpose) {
+  // A screen that has ended waits for nothing.
+  if (isOver()) return true;
   if (purpose == "KalvoCardPay" && stage_ == Stage::Sending) {
     // Nothing went to the service, so nothing was taken: the order may be paid again
     // from the order screen.
@@ -300,6 +301,8 @@ void TWLSwipingCardViewController::twlRequestNotSent(const std::string& purpose)
       if (auto self = weak.lock(); self && self->stage_ == Stage::CheckingOrder) self->outcome_.lookUpNow();
     });
   }
+  // Any other request belongs to a stage that is over: nothing waits for it.
+  return true;
 }
 
 void TWLSwipingCardViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {

@@ -21,9 +21,15 @@ std::optional<std::string> replyValue(const XRURLResponse& reply, const char* ke
 void tellNotSent(std::vector<SessionExpiry::Pending> dropped) {
   if (dropped.empty() || !kit::Runtime::exists()) return;
   kit::dispatchToMain([dropped = std::move(dropped)] {
-    for (const SessionExpiry::Pending& pending : dropped)
-      if (TWLBaseInterface* origin = pending.origin.get())
-        if (TWLInterfaceDelegate* target = origin->delegate()) target->twlRequestNotSent(pending.purpose);
+    for (const SessionExpiry::Pending& pending : dropped) {
+      TWLBaseInterface* origin = pending.origin.get();
+      TWLInterfaceDelegate* target = origin ? origin->delegate() : nullptr;
+      if (!target || target->twlRequestNotSent(pending.purpose)) continue;
+      XRURLResponse failed;
+      failed.response["respDesc"] = kTWLRequestNotSentDesc;
+      failed.request = pending.request;
+      origin->twlNetworkResponse(failed, pending.purpose);
+    }
   });
 }
 

@@ -30,10 +30,18 @@ public:
   // The request will get no reply, and the service did not carry it out: it was not
   // sent (no network; called before the sending call returns false, after the
   // no-network alert), or it was refused for an expired session and held for a new
-  // login that the person left (called on a later turn of the main queue). Whatever
-  // waits for its reply stops waiting here.
-  virtual void twlRequestNotSent(const std::string& /*purpose*/) {}
+  // login that the person left, or that another user made (called on a later turn of
+  // the main queue). Whatever waits for its reply stops waiting here. Answers whether
+  // the screen took it: a held request that the screen does not take reaches it as a
+  // failed reply saying it was not sent (kTWLRequestNotSentDesc), through
+  // willReceivedData and twlNetworkResponse, so that what it marked as running clears
+  // as a failure clears it. (Without a network the sending call's false says it.)
+  virtual bool twlRequestNotSent(const std::string& /*purpose*/) { return false; }
 };
+
+// The description of the failed reply that a request held for a login that never came
+// reaches its screen with.
+inline constexpr const char* kTWLRequestNotSentDesc = "未重新登录，操作未提交，请登录后重试";
 
 // The code and description of a successful login that renewed an expired session.
 inline constexpr const char* kTWLReloginCode = "9999";

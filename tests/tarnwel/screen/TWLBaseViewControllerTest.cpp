@@ -28,7 +28,10 @@ public:
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override {
     replies.push_back(purpose + " " + reply.value("respCode"));
   }
-  void twlRequestNotSent(const std::string& purpose) override { notSent.push_back(purpose); }
+  bool twlRequestNotSent(const std::string& purpose) override {
+    notSent.push_back(purpose);
+    return true;
+  }
   int menuTaps = 0;
   std::vector<std::string> replies;
   std::vector<std::string> notSent;

@@ -31,7 +31,12 @@ public:
     events.push_back("will " + purpose + " " + code.value_or("-"));
     TWLReplyHandling::willReceivedData(code, desc, purpose);
   }
-  void twlRequestNotSent(const std::string& purpose) override { events.push_back("not sent " + purpose); }
+  bool twlRequestNotSent(const std::string& purpose) override {
+    events.push_back("not sent " + purpose);
+    return takesNotSent;
+  }
+  // Whether it takes a request that will not be sent; else it gets a failed reply.
+  bool takesNotSent = true;
   void hideWaitView() override { ++waitViewHidden; }
 
   std::vector<std::string> events;

@@ -352,6 +352,29 @@ TEST_F(RequestFrontTest, AnAbandonedLoginScreenDoesNotReplayOldRequestsLater) {
   EXPECT_EQ(service.requestsFor("QueryProvince").size(), 2u);
 }
 
+// The person leaves the login screen an expiry brought up: each held request's screen
+// is told it will not be sent; a screen that does not take that is handed a failed
+// reply that says so, as a failure it already handles.
+TEST_F(RequestFrontTest, ALeftLoginTellsEveryHeldRequestsScreen) {
+  FakeScreen& taking = stack.push("cards");
+  FakeScreen& plain = stack.push("records");
+  plain.takesNotSent = false;
+  service.answer("GetBindCardList", Answer::code("0001"));
+  service.answer("GetUserNote", Answer::code("0001"));
+  taking.interface().getBindCardList({{"application", "GetBindCardList"}, {"cardNum", "100"}, {"tradeCode", "01"}});
+  plain.interface().getUserNote();
+  app.drain();
+  ASSERT_TRUE(stack.top()->isLogin());
+  stack.remove(*stack.top());
+  app.drain();
+  EXPECT_EQ(taking.events.back(), "not sent GetBindCardList");
+  const std::vector<std::string> plainEnd(plain.events.end() - 3, plain.events.end());
+  EXPECT_EQ(plainEnd, (std::vector<std::string>{"not sent GetUserNote", "will GetUserNote -", "reply GetUserNote failed"}));
+  EXPECT_EQ(plain.replies.back().value("respDesc"), kTWLRequestNotSentDesc);
+  EXPECT_EQ(plain.respDesc(), kTWLRequestNotSentDesc);
+  EXPECT_EQ(service.requestsFor("GetUserNote").size(), 1u);
+}
+
 // Another user signing in on the login screen that an expiry brought up: the expired
 // user's kept requests never go out under the new user's session; their screen is told
 // they were not sent. The same user signing in replays them (above).
