@@ -270,7 +270,8 @@ void TWL_Scene_DoubleColorBallBet::createOrder(const std::string& messageId) {
   order.setOrderDesc(messageId);
   order.setNeedHandsign(false);
   order_ = order;
-  interface().requestOrder(Fields{{"merchantId", order.merchantId()},
+  // Without a network nothing goes out (the alert says so): 确定 may be tapped again.
+  ordering_ = interface().requestOrder(Fields{{"merchantId", order.merchantId()},
                                   {"productId", order.productId()},
                                   {"orderAmt", std::to_string(order.orderAmt())},
                                   {"orderDesc", order.orderDesc()},
