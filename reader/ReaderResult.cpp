@@ -22,7 +22,7 @@ std::string defaultText(int code) {
 
 std::optional<ReaderError> parseResultError(int parseResult) {
   switch (parseResult) {
-    case kParseIcFailed: return ReaderError{134, "ic卡操作失败，请重新插卡"};
+    case kParseIcFailed: return ReaderError{kErrorIcFailed, "ic卡操作失败，请重新插卡"};
     case kParseTrackUnreadable: return ReaderError{129, "磁道数据解析失败，请重新刷卡"};
     case kParseUnknownSubCode: return ReaderError{242, "不识别的子命令"};
     case kParseCommandFailed: return ReaderError{252, "命令失败"};

@@ -30,7 +30,7 @@ inline constexpr int kParseReaderTimeout = -3;       // status 01 (or 81 to a co
 inline constexpr int kParseWaitingForCard = -4;      // status 80
 inline constexpr int kParseCardDataDelivered = -5;   // mode-2 card read reported by the parser
 inline constexpr int kParseReported = -8;            // the parser reported the reply itself
-inline constexpr int kParseIcFailed = -9;            // status 86 in mode 2
+inline constexpr int kParseIcFailed = -9;            // status 86 to a card read
 inline constexpr int kParseTrackUnreadable = -10;    // status 81
 inline constexpr int kParseUnknownSubCode = -11;     // status F2
 inline constexpr int kParseCommandFailed = -12;      // the command failed (also a print job ended by a bad acknowledgement)
@@ -46,6 +46,7 @@ inline constexpr int kArriveNoReply = -3;       // no reply within the command's
 inline constexpr int kArriveSlipRefused = -4;   // the print packer refused the slip
 
 // The listener error that a parse result stands for, as the receive path reports it.
+inline constexpr int kErrorIcFailed = 134;  // the chip card failed the operation (status 86)
 struct ReaderError {
   int code = 0;
   std::string message;

@@ -160,6 +160,11 @@ bool AudioSwiper::parameterTimedOut() {
   return exchange([&](CommandSet& c) { return c.updateTerminalParameters(type, page, bytes, 6); }) == 0;
 }
 
+bool AudioSwiper::parameterLoading() {
+  std::lock_guard lock(loadMutex_);
+  return loading_;
+}
+
 void AudioSwiper::onBackground(std::function<void(AudioSwiper&)> step) {
   kit::Runtime::current().globalQueue().async([weak = weak_from_this(), step = std::move(step)] {
     if (auto self = weak.lock()) step(*self);

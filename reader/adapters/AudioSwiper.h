@@ -80,6 +80,8 @@ protected:
   // lost on its way to the reader) and true is returned; otherwise false, and the caller
   // reports the time-out.
   bool parameterTimedOut();
+  // A parameter load is under way.
+  bool parameterLoading();
 
   // The chip card's answer to the issuer's data: a negative result is a refusal.
   void chipCardAnswered(int result);

@@ -207,7 +207,10 @@ void CZidizBluetoothFSKSwiper::onError(int code, const std::string& message) {
     // command failed): the write-back did not happen.
     chipCardAnswered(-2);
   } else {
+    // A failure the session reports (the chip card failed the read): the read is over,
+    // and the person is told why.
     trace("其它错误");
+    fail(code, message);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "kit/core/Defaults.h"
 #include "kit/core/Runtime.h"
 #include "reader/HexText.h"
+#include "reader/ReaderResult.h"
 #include "reader/adapters/SwiperSupport.h"
 
 namespace reader {
@@ -14,6 +15,8 @@ const std::vector<std::uint8_t> kCardNoRandom{'2', '5', '8', '0'};
 const std::vector<std::uint8_t> kIcCtrlMode{0x83, 0x01, 0x00, 0x00};
 
 constexpr const char* kEmvWaiting = "IC卡读取中，等待界面跳转，交易完成前请勿拔卡。";
+constexpr const char* kIcFailed = "IC卡操作失败，请重新插卡！";
+constexpr const char* kOperationFailed = "操作失败, 请重试!";
 
 bool startsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
 bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
@@ -169,8 +172,16 @@ void CZidizSwiper::dataArrive(const ResultRecord* record, int status) {
     case -1: showMessage("接收数据的格式错误"); return;
     default: break;
   }
+  if (!record || record->status == 0) return;
+  // A reader that does not know the terminal-type question has been reported as a kind.
+  if (record->cmd[0] == 0x09 && record->cmd[1] == 0x1B && record->status == kReplyUnknownSubCode) return;
   // A failed parameter page still moves the load on.
-  if (record && record->status == 252) onLoadParam("");
+  if (record->status == kReplyCommandFailed && parameterLoading()) {
+    onLoadParam("");
+    return;
+  }
+  // Any other failure the reader answers ends what was asked of it, in words.
+  fail(record->status, record->status == kReplyIcFailed ? kIcFailed : kOperationFailed);
 }
 
 void CZidizSwiper::onLoadParam(const std::string&) { parameterLoaded(); }
@@ -179,10 +190,9 @@ void CZidizSwiper::onError(int code, const std::string& message) {
   if (code == -3) {
     trace("取ksn失败");
     fail(code, message);
-  } else if (code == 134) {
-    if (auto receiver = delegate()) receiver->showICMessage("IC卡操作失败，请重新插卡！");
   } else {
-    showMessage("操作失败, 请重试!");
+    // The chip card failed, or the reader refused the command: the read is over.
+    fail(code, code == kErrorIcFailed ? kIcFailed : kOperationFailed);
   }
 }
 

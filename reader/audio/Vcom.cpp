@@ -66,6 +66,7 @@ vcom::vcom(std::shared_ptr<kit::AudioSession> audio)
 void vcom::init() {
   // The parser is a member: it never outlives the session it stops.
   parser_.onStopRecording = [this] { StopRec(); };
+  parser_.onNoAnswerExpected = [this] { stopCommandTimer(); };
   recorder_->onReply = [weak = weak_from_this()](Receiver receiver, Bytes frame,
                                                   icAqRecorder::AQRecorder::Recording recording) {
     if (auto self = weak.lock()) self->replyReceived(receiver, frame, recording);

@@ -122,6 +122,8 @@ ZidizCommunicationManagerBase::~ZidizCommunicationManagerBase() {
 
 void ZidizCommunicationManagerBase::init() {
   std::weak_ptr<ZidizCommunicationManagerBase> weak = weak_from_this();
+  // The parser is a member: it never outlives the session whose reply timer it stops.
+  audioParser_.onNoAnswerExpected = [this] { stopReplyTimer(commandInFlight()); };
   transport_->parseResult = [weak](Bytes frame, ResultRecord& res) {
     auto self = weak.lock();
     return self ? self->ParseResult(frame, res) : kParseMalformed;

@@ -182,6 +182,12 @@ void VexraSwipe::onError(int code, const std::string& message) {
     return;
   }
   trace("Error " + std::to_string(code) + ": " + message);
+  if (deviceChecked_) {
+    // The reader has been identified: its silence is a read that timed out, not a sign
+    // to look for another reader (nor to forget the kind stored for this one).
+    showMessage(kReadTimedOut);
+    return;
+  }
   const int tries = ++retry_;
   trace("try num:" + std::to_string(tries));
   const int pool = static_cast<int>(kDevicePool.size());
@@ -210,6 +216,7 @@ void VexraSwipe::onGetKsnCompleted() {
 }
 
 void VexraSwipe::onBlueToothDiscoverCompleted() {
+  deviceChecked_ = true;
   if (auto receiver = delegate()) receiver->onGetSwiperKsnCompleted();
 }
 

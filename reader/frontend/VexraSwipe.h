@@ -11,7 +11,9 @@
 // the stored kind ("CZidizFSKSwiper" for kinds 1 and 2, else "CZidizSwiper"), then the
 // other audio adapter, then "CZidizBlueToothSwiper"; without permission or headset,
 // the Bluetooth adapter at once. When every adapter has failed the delegate hears
-// "检测设备失败，请在设置中打开麦克风或蓝牙!".
+// "检测设备失败，请在设置中打开麦克风或蓝牙!". Once a reader has been identified, an
+// error -3 or a time-out is a read that timed out ("读卡超时，请重试"): no detection
+// follows and the stored reader kind stays.
 //
 // Threads: showMessage reaches the delegate on the main thread (the adapter's thread
 // waits for it); every other callback arrives on the thread on which the adapter raised

@@ -167,7 +167,9 @@ int ReplyParser::cardReadModeOne(const Reply& r, ResultRecord& res) {
     case kReplyOk: break;
     case kReplyWaitingForCard: return kParseWaitingForCard;
     case kReplyIcWaiting: return kParseIcWaiting;
-    case kReplyIcFailed: return kParseIcStepHandled;
+    // The receive path has stopped the command's time-out: the failure is reported, or
+    // nothing would ever end the read.
+    case kReplyIcFailed: return kParseIcFailed;
     default: return kParseDone;
   }
   res.status = 0;

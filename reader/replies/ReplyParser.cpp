@@ -192,10 +192,12 @@ int ReplyParser::printAcknowledgement(const Reply& r) {
     return kParseCommandFailed;
   }
   const auto& block = state.printPackets[static_cast<std::size_t>(packet - 1)];
-  // The job ends on the reader's answer to the last packet too: it asks past the total
-  // when it has printed them all, or refuses the packet.
   commands_.request_PrtData(packet, total, state.printCopies, block);
-  return kParsePrintMore;
+  if (packet < total) return kParsePrintMore;
+  // The last packet is out and the reader asks for nothing after it: the job ends here,
+  // and no answer is waited for.
+  if (onNoAnswerExpected) onNoAnswerExpected();
+  return kParseDone;
 }
 
 int ReplyParser::macAnswer(const Reply& r, ResultRecord& res) {

@@ -42,6 +42,9 @@ public:
 
   // The reply ends its exchange: the session stops recording.
   std::function<void()> onStopRecording;
+  // The command the parser has just sent gets no answer (the last print packet): the
+  // session stops its time-out.
+  std::function<void()> onNoAnswerExpected;
 
 private:
   using Reply = ReplyFrame;

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace sim {
 
@@ -21,13 +23,30 @@ std::vector<std::string> maskedCard(std::vector<std::string> arguments) {
   return arguments;
 }
 
+// "reader fail STATUS|silent": the plugged reader answers its next card read with the
+// status (two hexadecimal digits) and nothing else, or does not answer it.
+kit::ActionResult failNextRead(ReaderPlug& plug, const std::string& how) {
+  auto model = plug.model();
+  if (!model) return kit::ActionResult::failed("no reader is plugged in (reader KIND plugs one)");
+  if (how == "silent") {
+    model->failNextRead(std::nullopt);
+    return kit::ActionResult::done("the reader does not answer its next card read");
+  }
+  if (how.size() != 2 || how.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos || how == "00")
+    return kit::ActionResult::failed("\"" + how + "\" is not a failure status (two hexadecimal digits, not 00, or silent)");
+  model->failNextRead(static_cast<uint8_t>(std::strtoul(how.c_str(), nullptr, 16)));
+  return kit::ActionResult::done("the reader answers its next card read with status " + how);
+}
+
 }  // namespace
 
 std::vector<kit::ConsoleCommand> readerConsoleCommands() {
   auto plug = std::make_shared<ReaderPlug>();
   kit::ConsoleCommand reader{
-      "reader", "reader KIND|off", "plug a simulated card reader of kind 0 to 12 in, or take it away",
+      "reader", "reader KIND|off|fail STATUS|fail silent",
+      "plug a simulated card reader of kind 0 to 12 in, take it away, or make its next card read fail",
       [plug](const std::vector<std::string>& arguments) {
+        if (arguments.size() == 2 && arguments[0] == "fail") return failNextRead(*plug, arguments[1]);
         if (arguments.size() != 1) return kit::ActionResult::failed("reader needs a kind from 0 to 12, or off");
         if (arguments[0] == "off") {
           plug->unplug();

@@ -4,6 +4,9 @@
 //
 //   reader KIND|off        plug a reader of kind 0 to 12 (audio kinds into the jack,
 //                          Bluetooth kinds within reach), or take it away
+//   reader fail STATUS|silent
+//                          the plugged reader answers its next card read with this
+//                          status (two hexadecimal digits) alone, or not at all
 //   card stripe|chip|credit|NUMBER [PIN]
 //                          the test card the reader reads next and, on readers with a
 //                          keypad, the PIN typed there (default: the card's own)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace sim {
 
@@ -198,6 +199,12 @@ std::vector<ReaderReply> ReaderKind::cardNumberAnswer() const { return {{.data =
 
 std::optional<std::vector<ReaderReply>> ReaderKind::answerTo(const CommandRecord& command) {
   auto is = [&](uint8_t main, uint8_t sub) { return command.main == main && command.sub == sub; };
+  const bool cardRead = is(0x02, 0x03) || is(0x02, 0x93) || is(0x02, 0xA0);
+  if (cardRead && failNextRead_) {
+    auto status = std::exchange(failNextRead_, std::nullopt)->status;
+    if (!status) return std::vector<ReaderReply>{};
+    return std::vector<ReaderReply>{{.status = *status}};
+  }
   if (is(0x03, 0x00)) return cardNumberAnswer();  // the card presented may have changed
   if (is(0x02, 0x03)) return swipeAnswer(command);
   if (is(0x02, 0x93)) return controlAnswer(command);
@@ -512,8 +519,9 @@ std::vector<ReaderReply> ReaderKind::parameterAnswer(const CommandRecord& comman
 
 // A print packet (0B 01): its number and the packet count in one byte, the copies,
 // then lines (their count, then for each the line code in two digits, the text
-// length and the GB 18030 text). The reader asks for the next packet; asking past the
-// last one ends the job.
+// length and the GB 18030 text). The reader acknowledges a packet by asking for the
+// next one; the last packet it asked for gets no answer: the job is whole. A job of one
+// packet has asked for nothing, so its packet is answered by an ask past the total.
 std::vector<ReaderReply> ReaderKind::printAnswer(const CommandRecord& command) {
   if (!hasPrinter()) return {{.status = 0x42}};
   Cursor in{command.data};
@@ -533,6 +541,7 @@ std::vector<ReaderReply> ReaderKind::printAnswer(const CommandRecord& command) {
   }
   if (!in.ok) return {{.status = 0xF0}};
   if (packet == total) slips_.push_back(std::move(printing_));
+  if (packet == total && total > 1) return {};
   return {{.data = {uint8_t((packet + 1) << 4 | total)}}};
 }
 

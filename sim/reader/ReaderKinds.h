@@ -98,6 +98,8 @@ public:
   std::vector<uint8_t> encipheredPinBlock() const;
   // The chip card refuses the issuer's data from now on (answer status 86).
   void refuseIssuerData(bool refuse = true) { refuseIssuer_ = refuse; }
+  // The next card read fails: answered with this status alone, or (none) not at all.
+  void failNextRead(std::optional<uint8_t> status) { failNextRead_ = FailedRead{status}; }
 
   // Scripts the reader and follows its commands. The reader must be of the kind's link
   // (audio kinds) or a Bluetooth reader (Bluetooth kinds); false otherwise. The
@@ -142,6 +144,10 @@ private:
   TestCard card_;
   std::string pin_ = "123456";
   bool refuseIssuer_ = false;
+  struct FailedRead {
+    std::optional<uint8_t> status;
+  };
+  std::optional<FailedRead> failNextRead_;
   uint32_t transactionCounter_ = 0;
 
   std::vector<SimCardRead> cardReads_;

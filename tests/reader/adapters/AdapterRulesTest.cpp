@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace reader {
 namespace {
 
@@ -97,6 +99,49 @@ TEST(FourKAdapter, IdentifiesTheReaderFromItsKsn) {
   }
 }
 
+// A failure the 4000 bit/s reader answers, or the session reports, ends what was asked
+// in words the person can read: the chip card's own text for a chip failure, else the
+// general one.
+TEST(FourKAdapter, FailuresEndTheOperationInWords) {
+  using Feed = std::function<void(CZidizSwiper&)>;
+  auto answer = [](std::uint8_t main, std::uint8_t sub, std::uint8_t status) -> Feed {
+    return [=](CZidizSwiper& a) {
+      ResultRecord r = record(main, sub, status, {});
+      a.dataArrive(&r, 0);
+    };
+  };
+  auto error = [](int code, const char* text) -> Feed { return [=](CZidizSwiper& a) { a.onError(code, text); }; };
+  const char* chip = "onError 134 IC卡操作失败，请重新插卡！";
+  const struct {
+    const char* name;
+    int mode;
+    Feed feed;
+    Events events;
+  } cases[] = {
+      {"card read: command failed", kReadModePayment, answer(0x02, 0xA0, 0xFC), {"onError 252 操作失败, 请重试!"}},
+      {"card read: accepted, nothing more", kReadModePayment, answer(0x02, 0xA0, 0x87), {"onError 135 操作失败, 请重试!"}},
+      {"card read: unknown status", kReadModePayment, answer(0x02, 0xA0, 0x55), {"onError 85 操作失败, 请重试!"}},
+      {"card read: chip failed", kReadModePayment, answer(0x02, 0xA0, 0x86), {chip}},
+      {"card number: command failed", kReadModeCardNo, answer(0x02, 0xA0, 0xFC), {"onError 252 操作失败, 请重试!"}},
+      {"KSN refused", kReadModeKsn, answer(0x02, 0x00, 0xFC), {"onError 252 操作失败, 请重试!"}},
+      {"session: chip failed", kReadModePayment, error(134, "ic卡操作失败，请重新插卡"), {chip}},
+      {"session: command failed", kReadModePayment, error(252, "命令失败"), {"onError 252 操作失败, 请重试!"}},
+      {"session: track unreadable", kReadModePayment, error(129, "磁道数据解析失败，请重新刷卡"),
+       {"onError 129 操作失败, 请重试!"}},
+      // Reported as the reader's kind by the session already.
+      {"terminal type unknown", kReadModeKsn, answer(0x09, 0x1B, 0xF2), {}},
+      {"success record", kReadModePayment, answer(0x02, 0x00, 0x00), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AdapterUnderTest<CZidizSwiper> t;
+    t.adapter->setTarnWelSwipeMethod(c.mode);
+    c.feed(*t.adapter);
+    t.drain();
+    EXPECT_EQ(t.front->events, c.events);
+  }
+}
+
 TEST(FskAdapter, ExtendedKsnByteNineteenNamesThePrinterReader) {
   const struct {
     std::uint8_t marker;
@@ -181,6 +226,18 @@ TEST(ModeOneAdapter, ResultCodesEndTheOperation) {
     t.drain();
     EXPECT_EQ(t.front->events, Events{c.event});
     EXPECT_EQ(storedReaderKind(), 5);
+  }
+}
+
+// A chip card that fails the read: the session's report ends the read in words.
+TEST(ModeOneAdapter, ChipFailureReportedBySessionEndsTheRead) {
+  const int modes[] = {kReadModePayment, kReadModeCardNo};
+  for (int mode : modes) {
+    AdapterUnderTest<CZidizBluetoothFSKSwiper> t;
+    t.adapter->setTarnWelSwipeMethod(mode);
+    t.adapter->onError(134, "ic卡操作失败，请重新插卡");
+    t.drain();
+    EXPECT_EQ(t.front->events, Events{"onError 134 ic卡操作失败，请重新插卡"});
   }
 }
 

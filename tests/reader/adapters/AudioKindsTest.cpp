@@ -205,6 +205,29 @@ TEST_P(ChipReaderKind, ChipCardRefusingTheIssuersAnswerIsReportedAsAFailure) {
   EXPECT_FALSE(phone.model->issuerData()[0].accepted);
 }
 
+// A card read the reader answers with a failure ends in words, and nothing waits on:
+// the chip card failing the read (86), the command failing (FC), a status with no
+// card data (87).
+TEST_P(ChipReaderKind, CardReadAnsweredWithAFailureEndsInWords) {
+  const bool modeOne = GetParam().kind != 7;
+  const struct {
+    std::uint8_t status;
+    std::string fourK, modeOne;
+  } cases[] = {
+      {0x86, "IC卡操作失败，请重新插卡！", "ic卡操作失败，请重新插卡"},
+      {0xFC, "操作失败, 请重试!", "命令失败"},
+      {0x87, "操作失败, 请重试!", "cmd exec error:135\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.status));
+    phone.screen->events.clear();
+    phone.model->failNextRead(c.status);
+    pay();
+    phone.advance(40s);
+    EXPECT_EQ(phone.screen->events, Events{"showMessage " + (modeOne ? c.modeOne : c.fourK)});
+  }
+}
+
 TEST_P(ChipReaderKind, ThePaymentServiceFindsTheChipCardInTheRecord) {
   phone.model->present(sim::testCards()[3]);
   pay();
@@ -274,8 +297,10 @@ TEST_P(PrinterKind, PrintsASlip) {
   phone.front->print(slip);
   phone.runFor();
   EXPECT_EQ(phone.screen->events, Events{"printed"});
-  // Printing is reported done once the reader has answered the last packet.
-  phone.advance(3s);
+  // Printing is reported done once the last packet has gone out; the reader asks for
+  // nothing after it, and no time-out of that packet follows.
+  phone.advance(40s);
+  EXPECT_EQ(phone.screen->events, Events{"printed"});
   phone.front->closeDevice();
   ASSERT_EQ(phone.model->slips().size(), 1u);
   EXPECT_EQ(phone.model->slips()[0], slip);
@@ -308,11 +333,13 @@ TEST_P(PrinterKind, PrinterReportingAFailedCommandEndsThePrint) {
   EXPECT_EQ(phone.screen->events, Events{refusedPrintShown(GetParam().kind)});
 }
 
-TEST_P(PrinterKind, PrinterRefusingTheLastPacketEndsThePrintInAFailure) {
-  // A line that fills its block makes two packets: the line, then the empty last block.
-  phone.reader->answerOnce(0x0B, 0x01, {{.data = {0x22}}});
+TEST_P(PrinterKind, PrinterRefusingALaterPacketEndsThePrintInAFailure) {
+  // Two lines that fill their blocks make three packets: the lines, then the empty last
+  // block. The reader asks for the second and refuses it.
+  phone.reader->answerOnce(0x0B, 0x01, {{.data = {0x23}}});
   phone.reader->answerOnce(0x0B, 0x01, {{.status = 0xFC}});
-  phone.front->print({"01" + std::string(198, 'x')});
+  const std::string line = "01" + std::string(198, 'x');
+  phone.front->print({line, line});
   phone.runFor();
   EXPECT_EQ(phone.screen->events, Events{refusedPrintShown(GetParam().kind)});
 }

@@ -173,6 +173,9 @@ TEST_P(BleKindsTest, PrintsASlipOnPrinterKinds) {
     EXPECT_EQ(events->take(), std::vector<std::string>{"printed"});
     ASSERT_FALSE(kind->slips().empty());
     EXPECT_EQ(kind->slips().front(), lines);
+    // The last packet goes out unanswered: no time-out of it follows.
+    runtime.advance(60s);
+    EXPECT_TRUE(events->take().empty());
   } else {
     EXPECT_EQ(events->take(), std::vector<std::string>{"showMessage "});  // no printer: no text
   }

@@ -156,15 +156,18 @@ TEST_F(BleSessionTest, PrintingTwoCopiesFollowsTheReadersAcknowledgements) {
   for (int i = 0; i < 40; ++i) lines.push_back("01abcdefgh");
   reader().answerOnce(0x0B, 0x01, {{.status = 0x00, .data = {0x23}}});
   reader().answerOnce(0x0B, 0x01, {{.status = 0x00, .data = {0x33}}});
-  reader().answerOnce(0x0B, 0x01, {{.status = 0x00, .data = {0x43}}});
+  // The reader asks for nothing after the last packet.
+  reader().answerOnce(0x0B, 0x01, {});
   EXPECT_EQ(session().rmPrint3(lines, 2, 1000), 0);
   runtime.advance(5s);
   std::vector<std::string> packets;
   for (auto& c : reader().commands())
     if (c.record.main == 0x0B) packets.push_back(hexLower(Bytes(c.record.data).first(2)));
   EXPECT_EQ(packets, (std::vector<std::string>{"1302", "2302", "3302"}));
-  // One report, on the reader's answer to the last packet.
+  // One report, as the last packet goes out; no time-out of it follows.
   EXPECT_EQ(client->take(), std::vector<std::string>{"dataArrive 0 0b01 0"});
+  runtime.advance(60s);
+  EXPECT_EQ(client->take(), std::vector<std::string>{});
 
   // A slip too long for the reader is refused before anything is sent.
   std::vector<std::string> long_(80, "01" + std::string(30, 'x'));

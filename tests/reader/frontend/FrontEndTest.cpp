@@ -77,6 +77,47 @@ TEST_F(FrontEnd, TimeOutBeforeIdentificationTriesTheNextAdapterAndAfterItEndsThe
   EXPECT_EQ(tried.size(), 2u);
 }
 
+// However the reader was identified, its later silence (a time-out of the session, or
+// the adapter's "no answer" error) ends the read in words: no adapter is tried again and
+// the kind stored for the reader stays.
+TEST(FrontEndIdentified, SilenceIsAReadTimeOutNotADetection) {
+  struct Visit final : FrontEnd {
+    void TestBody() override {}
+  };
+  using Event = std::function<void(CSwiperDelegate&)>;
+  const struct {
+    const char* name;
+    Event identified;
+    Event silence;
+  } cases[] = {
+      {"KSN, time-out", [](CSwiperDelegate& d) { d.onGetKsnCompleted(); }, [](CSwiperDelegate& d) { d.onTimeout(); }},
+      {"KSN, no answer", [](CSwiperDelegate& d) { d.onGetKsnCompleted(); },
+       [](CSwiperDelegate& d) { d.onError(kErrorNoReader, "通信超时"); }},
+      {"discovered, no answer", [](CSwiperDelegate& d) { d.onBlueToothDiscoverCompleted(); },
+       [](CSwiperDelegate& d) { d.onError(kErrorNoReader, "通信超时"); }},
+      {"discovered, time-out", [](CSwiperDelegate& d) { d.onBlueToothDiscoverCompleted(); },
+       [](CSwiperDelegate& d) { d.onTimeout(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Visit t;
+    t.script = [&c](ScriptedSwiper& s) { s.raise(c.identified); };
+    t.phone.front->checkDevice();
+    t.phone.runFor();
+    ASSERT_EQ(t.phone.screen->events, Events{"identified"});
+    EXPECT_TRUE(t.phone.front->deviceChecked());
+    const int kind = t.phone.storedKind();
+
+    t.made.back()->raise(c.silence);
+    t.phone.runFor();
+    t.phone.advance(std::chrono::seconds(10));
+    EXPECT_EQ(t.phone.screen->events, (Events{"identified", "showMessage 读卡超时，请重试"}));
+    EXPECT_EQ(t.tried, std::vector<std::string>{kCZidizSwiper});
+    EXPECT_EQ(t.made.back()->closes, 0);
+    EXPECT_EQ(t.phone.storedKind(), kind);
+  }
+}
+
 TEST_F(FrontEnd, ErrorsOtherThanNoReaderEndAsOneMessage) {
   script = [](ScriptedSwiper& s) { s.raise([](CSwiperDelegate& d) { d.onError(-2, "耳机没有插入"); }); };
   phone.front->checkDevice();
@@ -138,9 +179,9 @@ TEST_F(FrontEnd, ClosingKeepsABlueToothReadersAdapterSilencedAndLetsGoOfAnyOther
   }
 }
 
-// Without a headset, a reader of any Bluetooth kind that stops answering ends in the
-// detection failure instead of a try on the empty jack.
-TEST(FrontEndWithoutHeadset, NoReaderFromABlueToothKindEndsDetection) {
+// Without a headset, a reader of any Bluetooth kind that stops answering during a read
+// ends the read as timed out: no try on the empty jack, no detection failure.
+TEST(FrontEndWithoutHeadset, NoAnswerFromAnIdentifiedBlueToothKindIsAReadTimeOut) {
   for (int kind : {3, 4, 8, 9, 12}) {
     SCOPED_TRACE(kind);
     Phone phone({.headset = false});
@@ -164,8 +205,9 @@ TEST(FrontEndWithoutHeadset, NoReaderFromABlueToothKindEndsDetection) {
     // The reader goes out of range during a read.
     phone.context.currentSwiper()->delegate()->onError(-3, "通信超时");
     phone.runFor();
-    EXPECT_EQ(phone.screen->last(), std::string("showMessage ") + VexraSwipe::kDetectionFailed);
+    EXPECT_EQ(phone.screen->last(), std::string("showMessage ") + VexraSwipe::kReadTimedOut);
     EXPECT_EQ(tried, std::vector<std::string>{kCZidizBlueToothSwiper});
+    EXPECT_EQ(phone.storedKind(), kind);
   }
 }
 

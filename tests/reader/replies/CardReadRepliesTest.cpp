@@ -212,7 +212,7 @@ TEST_F(CardReadRepliesTest, ModeOneLayouts) {
        kParseMalformed, {}, {}, {}, 0},
       {"waiting for the card", {}, reply(0x02, 0xA0, 0x80, ""), kParseWaitingForCard, {}, {}, {}, 0},
       {"chip operation waiting", {}, reply(0x02, 0xA0, 0x84, ""), kParseIcWaiting, {}, {}, {}, 0},
-      {"chip operation failed", {}, reply(0x02, 0xA0, 0x86, ""), kParseIcStepHandled, {}, {}, {}, 0},
+      {"chip operation failed", {}, reply(0x02, 0xA0, 0x86, ""), kParseIcFailed, {}, {}, {}, 0},
       {"accepted", {}, reply(0x02, 0xA0, 0x87, ""), kParseDone, {}, {}, {}, 0},
       {"unknown sub code", {}, reply(0x02, 0xA0, 0xF2, ""), kParseDone, {}, {}, {}, 0},
   });

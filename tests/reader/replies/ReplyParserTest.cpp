@@ -325,6 +325,8 @@ struct PrintJob {
 TEST_F(ReplyParserTest, PrintAcknowledgementSendsEachAskedPacket) {
   PrintJob job;
   auto& h = job.h;
+  int unanswered = 0;
+  h.parser.onNoAnswerExpected = [&] { ++unanswered; };
   EXPECT_EQ(job.ack("23"), kParsePrintMore);
   ASSERT_EQ(h.sink.records.size(), 1u);
   const auto& second = h.sink.records[0].data;
@@ -332,12 +334,17 @@ TEST_F(ReplyParserTest, PrintAcknowledgementSendsEachAskedPacket) {
   EXPECT_EQ(second[1], 2);  // copies
   EXPECT_EQ(std::vector<std::uint8_t>(second.begin() + 2, second.end()), h.commands.state().printPackets[1]);
 
-  EXPECT_EQ(job.ack("33"), kParsePrintMore);  // the reader's answer to the last packet ends the job
+  EXPECT_EQ(unanswered, 0);
+
+  // The last packet ends the job as it goes out: the reader asks for nothing after it.
+  EXPECT_EQ(job.ack("33"), kParseDone);
   ASSERT_EQ(h.sink.records.size(), 2u);
   EXPECT_EQ(h.sink.records[1].hexText(), "000b01190003" "3302" "00");
+  EXPECT_EQ(unanswered, 1);
 
-  EXPECT_EQ(job.ack("43"), kParseDone);  // the reader has them all
+  EXPECT_EQ(job.ack("43"), kParseDone);  // a reader that still asks past the total
   EXPECT_EQ(h.sink.records.size(), 2u);
+  EXPECT_EQ(unanswered, 1);
   EXPECT_EQ(h.stops, 0);
 }
 

@@ -11,6 +11,7 @@
 #include "tarnwel/models/TWLTopUpProducts.h"
 #include "../../kit/core/TempFolder.h"
 #include "reader/adapters/CSwiper.h"
+#include "reader/frontend/VexraSwipe.h"
 #include "tarnwel/partners/TWLPayFinishViewController.h"
 #include "tarnwel/partners/TWLServicePaymentCompletionViewController.h"
 #include "tarnwel/payment/TWLCardPromptViews.h"
@@ -488,6 +489,40 @@ TEST(CardPayTest, AWriteBackThatFailsAfterThePaymentStillShowsThePaymentMade) {
     ASSERT_TRUE(store);
     EXPECT_EQ(store->cardBalance(pan).value_or(-1), before - order.realAmt());
     EXPECT_EQ(store->order(order.orderId()).value_or(sim::payment::OrderRecord{}).status, "1");
+  }
+}
+
+// A card read that ends in a failure of the reader (the command failed, the chip card
+// failed, no answer once the reader is known) is told in words and the screen goes back;
+// nothing is paid, and the reader kind stays the one identified.
+TEST(CardPayTest, AFailedCardReadIsToldAndTheScreenGoesBack) {
+  const struct {
+    const char* name;
+    int kind;
+    std::optional<std::uint8_t> status;  // the card read's answer; none: no answer
+    const char* toast;
+  } cases[] = {
+      {"4000 bit/s chip reader, command failed", 7, 0xFC, "操作失败, 请重试!"},
+      {"4000 bit/s chip reader, chip failed", 7, 0x86, "IC卡操作失败，请重新插卡！"},
+      {"mode-1 chip reader, chip failed", 10, 0x86, "ic卡操作失败，请重新插卡"},
+      {"Bluetooth chip reader, no answer", 9, std::nullopt, reader::VexraSwipe::kReadTimedOut},
+      // Statuses whose reader gives no text of their own still end in words.
+      {"FSK reader, a status without a text", 1, 0x04, "操作失败"},
+      {"Bluetooth reader, a code without a text", 3, 0xF4, "操作失败"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CardPayPhone phone;
+    phone.plugReader(c.kind);
+    phone.model->failNextRead(c.status);
+    auto screen = phone.open(phone.order(1000, false));
+    Visit visit = phone.drive(screen);
+    ASSERT_EQ(screen->stage(), Stage::Failed) << joined(visit.toasts);
+    EXPECT_THAT(visit.toasts, Contains(std::string(c.toast)));
+    EXPECT_EQ(reader::storedReaderKind(), c.kind);
+    phone.app.advance(1.6);
+    EXPECT_TRUE(phone.app.topAs<testing::PlainHome>());
+    EXPECT_EQ(phone.transport->count("KalvoCardPay"), 0);
   }
 }
 
