@@ -234,7 +234,8 @@ void TWLServicePaymentFormViewController::userInfoQuery() {
   if (number.empty() || !numberAccepted(number)) return;
   checkingNumber_ = number;
   showWaitView(kWaitTitle);
-  interface().userInfoQuery(number);
+  // Not sent (no network; the alert says so): no check is under way, 下一步 asks again.
+  if (!interface().userInfoQuery(number)) checkingNumber_.clear();
 }
 
 bool TWLServicePaymentFormViewController::numberAccepted(const std::string& number) {

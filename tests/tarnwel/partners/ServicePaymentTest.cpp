@@ -270,6 +270,22 @@ TEST(ServicePaymentTest, PayeeCheckIsTiedToTheNumberInTheField) {
     EXPECT_FALSE(screen->hasRegistedOfReceiveAccount());
     app.next(*screen);
     EXPECT_TRUE(app.sent("RequestOrder").empty());
+
+    // A check that could not go out for want of a network is not one under way: once
+    // the network is back, 下一步 checks the number.
+    app.app.app.service->releaseAll();
+    app.flush();
+    app.driver().clear(*screen->mobileNoTextField());
+    app.app.app.network->setStatus(kit::ReachabilityStatus::None);
+    ASSERT_TRUE(app.driver().type(*screen->mobileNoTextField(), kOther));
+    screen->userInfoQuery();
+    app.flush();
+    const size_t checks = app.sent("UserInfoQuery").size();
+    app.app.app.network->setStatus(kit::ReachabilityStatus::Mobile);
+    app.answerPayee("0000", "王五");
+    app.next(*screen);
+    EXPECT_EQ(app.sent("UserInfoQuery").size(), checks + 1);
+    EXPECT_EQ(app.sent("UserInfoQuery").back().field("mobileNo"), kOther);
   }
 }
 
