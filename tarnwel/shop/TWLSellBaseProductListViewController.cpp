@@ -120,6 +120,10 @@ void TWLSellBaseProductListViewController::markAllShown() {
   if (loadingMoreLabel_) loadingMoreLabel_->setText("商品已全部显示");
 }
 
+void TWLSellBaseProductListViewController::goodsDeleted(const std::string& goodId) {
+  if (bag_.eraseGoods(goodId) && recordsListed_ > 0) --recordsListed_;
+}
+
 void TWLSellBaseProductListViewController::lastRowBuilt() {
   if (allProductsShown_) return;
   auto weak = weakAs<TWLSellBaseProductListViewController>();

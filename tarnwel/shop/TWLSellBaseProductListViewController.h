@@ -68,6 +68,9 @@ protected:
   // The grid built its last row: the next page follows, unless one is on its way.
   void lastRowBuilt();
   void markAllShown();
+  // A goods the service deleted: its tile goes, and the next page starts one record
+  // earlier, since the service's list moved up by one.
+  void goodsDeleted(const std::string& goodId);
   // Tiles of the grid: the goods, plus the add tile in the management list.
   virtual int tileCount() const { return static_cast<int>(bag_.goods().size()); }
 

@@ -121,7 +121,7 @@ void TWLSellProductEditListViewController::twlNetworkResponse(const XRURLRespons
     }
     TWLTool::saveProductListChanged(true);
     showToast("删除商品成功！");
-    bag_.eraseGoods(deletingId_);
+    goodsDeleted(deletingId_);
     tableView_->reloadData();
     return;
   }

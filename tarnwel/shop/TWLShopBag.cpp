@@ -60,11 +60,12 @@ void TWLShopBag::appendGoods(const std::vector<TWLShopGoods>& goods) {
   goods_.insert(goods_.end(), goods.begin(), goods.end());
 }
 
-void TWLShopBag::eraseGoods(const std::string& goodId) {
+bool TWLShopBag::eraseGoods(const std::string& goodId) {
   auto it = std::find_if(goods_.begin(), goods_.end(), [&](const TWLShopGoods& g) { return g.goodId == goodId; });
-  if (it == goods_.end()) return;
+  if (it == goods_.end()) return false;
   goods_.erase(it);
   if (!find(goodId)) quantities_.erase(goodId);
+  return true;
 }
 
 const TWLShopGoods* TWLShopBag::find(const std::string& goodId) const {

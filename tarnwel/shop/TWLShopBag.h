@@ -64,7 +64,8 @@ public:
   void setGoods(std::vector<TWLShopGoods> goods);
   void appendGoods(const std::vector<TWLShopGoods>& goods);
   // Takes the first goods item with the id off the list (and out of the bag).
-  void eraseGoods(const std::string& goodId);
+  // Answers whether the goods was there.
+  bool eraseGoods(const std::string& goodId);
   const std::vector<TWLShopGoods>& goods() const { return goods_; }
   const TWLShopGoods* find(const std::string& goodId) const;
 

@@ -274,10 +274,9 @@ TEST(ShopScreensTest, ManagementDeletesAndReloadsEveryPageAfterAChange) {
   auto manage = app.top<TWLSellProductEditListViewController>();
   ASSERT_TRUE(manage);
   ASSERT_EQ(manage->bag().goods().size(), 10u);
-  app.toEnd(*manage->tableView());
-  ASSERT_EQ(manage->bag().goods().size(), 12u);
-  EXPECT_TRUE(manage->allProductsShown());
 
+  // A goods of the first page deleted before the next page is asked: the service's list
+  // moves up by one, so the next page starts one record earlier and skips nothing.
   const std::string first = manage->bag().goods()[0].goodId;
   manage->didSelectProductByProductId(first, "2");
   auto sheet = kit::ActionSheet::shown();
@@ -285,8 +284,11 @@ TEST(ShopScreensTest, ManagementDeletesAndReloadsEveryPageAfterAChange) {
   ASSERT_TRUE(sheet->press("确定"));
   app.flush();
   EXPECT_EQ(app.driver().toastText(), "删除商品成功！");
-  EXPECT_EQ(manage->bag().goods().size(), 11u);
+  EXPECT_EQ(manage->bag().goods().size(), 9u);
   EXPECT_FALSE(manage->bag().find(first));
+  app.toEnd(*manage->tableView());
+  EXPECT_EQ(manage->bag().goods().size(), 11u) << "every goods left is shown";
+  EXPECT_TRUE(manage->allProductsShown());
 
   // A change: the list starts again and pages to its end.
   manage->refetchListWithUpdatedProduct();
@@ -298,7 +300,7 @@ TEST(ShopScreensTest, ManagementDeletesAndReloadsEveryPageAfterAChange) {
   EXPECT_EQ(manage->bag().goods().size(), 10u);
   app.toEnd(*manage->tableView());
   EXPECT_EQ(manage->bag().goods().size(), 11u);
-  EXPECT_EQ(app.fields("GetGoodsList", "offset"), (std::vector<std::string>{"1", "11", "1", "11"}));
+  EXPECT_EQ(app.fields("GetGoodsList", "offset"), (std::vector<std::string>{"1", "10", "1", "11"}));
 }
 
 TEST(ShopScreensTest, EditorChecksInOrderAndKeepsAPicture) {
