@@ -289,8 +289,12 @@ bool showActivePicture(TWLPictureClient& client, const std::shared_ptr<kit::View
       context.log("activity picture not readable: " + file.string());
       return false;
     }
-    presentActivePicture(view, decodePicture(*bytes), std::move(gone));
-    return true;
+    if (std::optional<kit::Image> kept = decodePicture(*bytes)) {
+      presentActivePicture(view, std::move(kept), std::move(gone));
+      return true;
+    }
+    // A file that is no picture (kept by an older version) is fetched again.
+    context.log("activity picture kept is no picture: fetched again");
   }
   // Only the current picture is kept.
   std::filesystem::remove_all(folder, error);
@@ -302,10 +306,13 @@ bool showActivePicture(TWLPictureClient& client, const std::shared_ptr<kit::View
     if (!view) return;
     std::optional<kit::Image> decoded;
     if (bytes) {
-      std::string failure;
-      if (!kit::writeFileAtomically(file, *bytes, &failure))
-        ServiceContext::current().log("activity picture not kept: " + failure);
+      // Only a picture is kept: a page sent in its place is asked for again next time.
       decoded = decodePicture(*bytes);
+      std::string failure;
+      if (!decoded)
+        ServiceContext::current().log("activity picture not kept: the answer is not a picture");
+      else if (!kit::writeFileAtomically(file, *bytes, &failure))
+        ServiceContext::current().log("activity picture not kept: " + failure);
     }
     presentActivePicture(view, std::move(decoded), gone);
   });

@@ -114,6 +114,9 @@ bool TWLNoticeStore::markRead(std::string_view noticeCode) {
     if (noticeCode.empty() ? !code.empty() : code.empty() || identity(code) != id) continue;
     entry[kHasRead] = "1";
     changed = true;
+    // Copies of one code are one notice; notices without a code are each their own, so
+    // opening one marks the first unread of them only.
+    if (noticeCode.empty()) break;
   }
   if (changed) store(std::move(list));
   return changed;

@@ -95,6 +95,12 @@ TEST_F(NoticeStoreTest, OpeningMarksEveryStoredCopyOfTheCodeAndLeavesStrangeEntr
   EXPECT_TRUE(TWLNoticeStore::markRead("7"));
   EXPECT_EQ(TWLNoticeStore::unreadCount(), 1);
   EXPECT_EQ(codes(TWLNoticeStore::notices()), (Codes{"7*", "7*", "2"}));
+
+  // Notices without a code are each their own: opening one marks one.
+  TWLNoticeStore::addNotices({{{"title", "甲"}}, {{"title", "乙"}}}, TWLNoticeStore::Placement::Back);
+  EXPECT_EQ(TWLNoticeStore::unreadCount(), 3);
+  EXPECT_TRUE(TWLNoticeStore::markRead(""));
+  EXPECT_EQ(TWLNoticeStore::unreadCount(), 2);
   EXPECT_EQ(defaults().array(kTWLPublicNoticeNew)[1], "garbage");
 
   // A stored value that is no list reads as no notices.

@@ -482,6 +482,21 @@ TEST(TWLMainViewControllerTest, ActivityPictureShowsThreeSecondsBeforeTheUpdateC
   EXPECT_EQ(app.sentCodes(), (std::vector<std::string>{"GetActivePictures", "ClientUpdate2", "GetUserNote"}));
 }
 
+// A kept file that is no picture is not shown from the cache but fetched again; an answer
+// that is no picture is never kept.
+TEST(TWLMainViewControllerTest, OnlyAPictureIsKeptAsTheActivityPicture) {
+  OldHomeApp app;
+  const auto folder = app.app.runtime.directories().library() / "ActivePic";
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(kit::writeFileAtomically(folder / "spring.png", "<html>portal</html>"));
+  app.answerData("GetActivePictures",
+                 {{"resultBean", json::array({{{"goodpic", "http://127.0.0.1:9/spring.png"}, {"goodname", "spring"}}})}});
+  app.start();
+  app.advance(4);
+  EXPECT_FALSE(std::filesystem::exists(folder / "spring.png")) << "dropped and asked for again";
+  EXPECT_TRUE(app.home()->view()->isUserInteractionEnabled());
+}
+
 TEST(TWLMainViewControllerTest, WithoutAPictureTheChainGoesOnAtOnce) {
   const json replies[] = {
       {{"resultBean", json::array()}},
