@@ -101,10 +101,10 @@ void TWLUserPasswordModifyViewController::refetchVerificationCode() {
 }
 
 void TWLUserPasswordModifyViewController::updatePassword() {
-  if (!infomationCompleted_) return;
+  if (!infomationCompleted_ || submitted_) return;
   if (!form_->checkAndExplain()) return;
   showWaitView("保存中");
-  interface().updateUserPassword({{"application", "UserUpdatePwd"},
+  submitted_ = interface().updateUserPassword({{"application", "UserUpdatePwd"},
                                   {"password", userOldPasswordTextField_->text()},
                                   {"newPassword", form_->password()},
                                   {"mobileMac", mobileMacTextField_->text()},
@@ -127,6 +127,7 @@ void TWLUserPasswordModifyViewController::twlNetworkResponse(const XRURLResponse
       account::showToast(account::kCodeFailedPrefix + respDesc());
   } else if (purpose == "UserUpdatePwd") {
     if (!ok) {
+      submitted_ = false;
       account::showToast("修改密码失败！" + respDesc());
       return;
     }

@@ -63,6 +63,9 @@ private:
   std::shared_ptr<kit::Button> modifyPasswordButton_;
   std::shared_ptr<TWLVerificationCodeCountdown> countdown_;
   bool infomationCompleted_ = false;
+  // A change on its way or made: 保存密码 sends nothing more (a made change's code is
+  // used up, and its session ends within the second).
+  bool submitted_ = false;
 };
 
 }  // namespace tarnwel

@@ -53,6 +53,7 @@ bool TWLUserPasswordRetrieveStepForPasswordViewController::textFieldShouldReturn
 }
 
 void TWLUserPasswordRetrieveStepForPasswordViewController::updatePassword() {
+  if (submitted_) return;
   if (!TWLNetwork::isNetworkConnected()) {
     TWLNetwork::showNetworkError();
     return;
@@ -60,7 +61,7 @@ void TWLUserPasswordRetrieveStepForPasswordViewController::updatePassword() {
   if (!form_->checkAndExplain()) return;
   ServiceContext::current().log("realName:" + realName_);
   showWaitView();
-  interface().retrievePassword({{"application", "RetrievePassword"},
+  submitted_ = interface().retrievePassword({{"application", "RetrievePassword"},
                                 {"realName", realName_},
                                 {"newPassword", form_->password()},
                                 {"mobileNo", mobileNo_},
@@ -77,6 +78,7 @@ void TWLUserPasswordRetrieveStepForPasswordViewController::twlNetworkResponse(co
   account::logReply("RetrievePassword", reply);
   if (purpose != "RetrievePassword") return;
   if (reply.value("respCode") != "0000") {
+    submitted_ = false;
     account::showAlert("提示", "密码设置失败！" + respDesc());
     return;
   }

@@ -52,6 +52,9 @@ private:
   void showMainView();
 
   std::string mobileMac_, mobileNo_, realName_, certPid_;
+  // The new password on its way or set: 保存密码 sends nothing more (a set password's
+  // code is used up, and the screen goes within the second).
+  bool submitted_ = false;
   std::shared_ptr<kit::View> loginView_;
   std::shared_ptr<TWLPasswordForm> form_;
   std::shared_ptr<kit::Button> retrievePasswordButton_;

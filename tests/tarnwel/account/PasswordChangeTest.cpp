@@ -79,6 +79,10 @@ TEST(PasswordChangeTest, ChangesThePasswordThenOpensTheLoginScreen) {
   EXPECT_EQ(changes[1].field("mobileMac"), "8642");
   EXPECT_FALSE(changes[1].has("encodetype"));
   EXPECT_EQ(d.toastText(), "密码修改成功,\r\n请重新登录！");
+  // A second tap within the second sends nothing: the code is used up.
+  ASSERT_TRUE(d.tapText("保存密码"));
+  a.flush();
+  EXPECT_EQ(a.service().requestsFor("UserUpdatePwd").size(), 2u);
 
   // A second later: signed out, and the login screen with the page id of a change.
   EXPECT_EQ(a.top<TWLUserPasswordModifyViewController>(), screen);

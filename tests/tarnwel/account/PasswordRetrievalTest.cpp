@@ -118,6 +118,10 @@ TEST(PasswordRetrievalTest, RetrievesWithTheIdentityAndTheNumberTheCodeWentTo) {
 
   // Signed out at once; a second later everything above the root has gone.
   EXPECT_EQ(d.toastText(), "密码设置成功！");
+  // A second tap within the second sends nothing: the code is used up.
+  step2->updatePassword();
+  a.flush();
+  EXPECT_EQ(a.service().requestsFor("RetrievePassword").size(), 2u);
   EXPECT_FALSE(TWLTool::hasLogin());
   EXPECT_EQ(TWLTool::fetchUserInfo(), nullptr);
   EXPECT_EQ(a.stack->screens().size(), 3u);
