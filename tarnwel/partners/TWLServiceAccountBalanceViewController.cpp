@@ -20,7 +20,9 @@ TWLServiceAccountBalanceViewController::TWLServiceAccountBalanceViewController()
 }
 
 std::string TWLServiceAccountBalanceViewController::balanceText(const std::string& fen) {
-  return "可用余额：￥" + formatFenAsYuan(parseFen(fen).value_or(0));
+  // A balance that cannot be read is not told as an empty card.
+  const std::optional<int64_t> read = parseFen(fen);
+  return read ? "可用余额：￥" + formatFenAsYuan(*read) : std::string("可用余额：--");
 }
 
 void TWLServiceAccountBalanceViewController::viewDidLoad() {

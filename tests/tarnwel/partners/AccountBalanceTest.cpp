@@ -15,8 +15,9 @@ using testing::HomePhone;
 
 TEST(AccountBalanceTest, BalanceTextIsTheFenCountInYuan) {
   const std::pair<const char*, const char*> cases[] = {
-      {"123456", "可用余额：￥1234.56"}, {"5", "可用余额：￥0.05"}, {"", "可用余额：￥0.00"}, {"abc", "可用余额：￥0.00"},
-      {"12.5", "可用余额：￥0.00"}};
+      {"123456", "可用余额：￥1234.56"}, {"5", "可用余额：￥0.05"}, {"0", "可用余额：￥0.00"},
+      // Unreadable: no figure, rather than an empty card.
+      {"", "可用余额：--"}, {"abc", "可用余额：--"}, {"12.5", "可用余额：--"}};
   for (const auto& [fen, text] : cases) EXPECT_EQ(TWLServiceAccountBalanceViewController::balanceText(fen), text) << fen;
 }
 
