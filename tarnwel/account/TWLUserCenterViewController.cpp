@@ -74,10 +74,8 @@ void TWLUserCenterViewController::viewDidLoad() {
   user_head_image_->addGestureRecognizer(getTapGestures());
   user_head_image_->setCornerRadius(25);
   user_head_image_->setClipsToBounds(true);
-  if (auto saved = TWLTool::getImageFromTempDirectory(getUserPictureStringName()))
-    user_head_image_->setImage(kit::ImageRef(*saved, getUserPictureStringName()));
-  else
-    user_head_image_->setImage("user_pic.png");
+  showUserPicture();
+  shownUser_ = userInfoValue("mobileNo");
   user_bg_->addSubview(user_head_image_);
 
   userAuthenticationVImageView_ = kit::ImageView::make({15 - 12, 20 - 12, 40, 40}, "user_authentication_V");
@@ -187,8 +185,24 @@ void TWLUserCenterViewController::viewDidAppear(bool animated) {
   initview();
 }
 
+void TWLUserCenterViewController::showUserPicture() {
+  if (auto saved = TWLTool::getImageFromTempDirectory(getUserPictureStringName()))
+    user_head_image_->setImage(kit::ImageRef(*saved, getUserPictureStringName()));
+  else
+    user_head_image_->setImage("user_pic.png");
+}
+
 void TWLUserCenterViewController::initview() {
   if (!user_name_) return;
+  if (const std::string user = userInfoValue("mobileNo"); user != shownUser_) {
+    // Another user: the previous one's picture, figures and authority go.
+    shownUser_ = user;
+    showUserPicture();
+    powerFlag_.reset();
+    account_certification_image_->setImage("account_certification_a.png");
+    account_balance_->setText("");
+    account_cash_->setText("");
+  }
   user_name_->setText(userDisplayName());
   user_phone_->setText(userInfoValue("mobileNo"));
   const bool approved = userInfoValue("authenFlag") == kTWLAuthenticateStatusApproved;

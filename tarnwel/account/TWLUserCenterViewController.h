@@ -74,6 +74,10 @@ private:
   std::shared_ptr<kit::Label> account_certification_status_;
   TWLUserPictureChooser pictureChooser_;
   std::optional<std::string> powerFlag_;
+  // The mobile number of the user the screen shows: another user signing in while it
+  // stays in the stack finds nothing of the previous one on it.
+  std::string shownUser_;
+  void showUserPicture();
 };
 
 }  // namespace tarnwel
