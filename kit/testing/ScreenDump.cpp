@@ -728,6 +728,7 @@ std::string dumpWords(const Window& window) {
   dumpTopScreen(window, out);
   // What the controls say is in the action list.
   for (const std::string& words : windowWords(window)) out << "  " << words << "\n";
+  if (auto message = toastMessage(window)) out << "Toast: " << *message << "\n";
   dumpActions(listActionables(window), out);
   return out.str();
 }

@@ -9,6 +9,7 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TextView.h"
+#include "kit/ui/Toast.h"
 #include "kit/ui/Window.h"
 
 #include <algorithm>
@@ -124,6 +125,19 @@ bool ScreenCovers::hides(const View& view, const Rect& place) const {
 
 bool ScreenCovers::hides(const View& view) const { return hides(view, visibleRect(view)); }
 
+bool insideToast(const View& view) {
+  for (const View* v = &view; v; v = v->superview().get())
+    if (dynamic_cast<const Toast*>(v)) return true;
+  return false;
+}
+
+std::optional<std::string> toastMessage(const Window& window) {
+  for (const auto& v : visibleViews(window, [](const View& v) { return dynamic_cast<const Toast*>(&v) != nullptr; }))
+    if (const std::string text = trimWhitespace(oneLine(static_cast<const Toast&>(*v).text())); !text.empty())
+      return text;
+  return std::nullopt;
+}
+
 std::vector<ScreenWord> screenWords(const Window& window) {
   const Artwork artwork = Runtime::exists() ? Artwork(Runtime::current().bundle().folder() / "artwork") : Artwork();
   // Every visible view in drawing order: a view drawn later that covers a word's middle
@@ -134,6 +148,9 @@ std::vector<ScreenWord> screenWords(const Window& window) {
   std::vector<ScreenWord> words;
   for (size_t at = 0; at < drawn.size(); ++at) {
     const View& v = *drawn[at];
+    // A toast's message passes over the screen: it is read apart (toastMessage), not
+    // among the words of the row it happens to cross.
+    if (insideToast(v)) continue;
     std::vector<ScreenWord> own;
     if (auto l = dynamic_cast<const Label*>(&v)) {
       own = labelParagraphs(*l);

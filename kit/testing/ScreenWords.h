@@ -7,6 +7,7 @@
 #include "kit/ui/TextStyle.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,7 +44,14 @@ private:
   std::vector<Cover> covers_;
 };
 
-// The words drawn on the window that nothing in front covers, in drawing order.
+// Whether the view is a toast or inside one.
+bool insideToast(const View& view);
+// The message of the toast shown on the window, if any: the words of a toast are read
+// apart from the screen's, which it passes over.
+std::optional<std::string> toastMessage(const Window& window);
+
+// The words drawn on the window that nothing in front covers (a toast's apart), in
+// drawing order.
 std::vector<ScreenWord> screenWords(const Window& window);
 // Those words as a person reads them, one line a row of the screen: each row's words
 // left to right, a space between words that stand apart, none between words drawn edge

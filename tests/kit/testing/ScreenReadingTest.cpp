@@ -95,5 +95,21 @@ TEST_F(ScreenReadingTest, ReadsByPlaceOnLinesWithoutWhatIsCovered) {
   }
 }
 
+// A toast passes over the screen: its message is read apart, never inside the row it
+// crosses, and the row keeps its own words.
+TEST_F(ScreenReadingTest, AToastIsReadApartFromTheRowItCrosses) {
+  buildAnew([](View& v) {
+    labelAt(v, {10, 270, 100, 30}, "收款账户");
+    labelAt(v, {200, 270, 100, 30}, "演示用户");
+  });
+  auto toast = Toast::show("操作失败, 请重试!");
+  window->layoutIfNeeded();
+  ASSERT_TRUE(toast);
+  EXPECT_EQ(windowWords(*window), (std::vector<std::string>{"收款账户 演示用户"}));
+  EXPECT_EQ(toastMessage(*window), "操作失败, 请重试!");
+  toast->hide();
+  EXPECT_FALSE(toastMessage(*window));
+}
+
 }  // namespace
 }  // namespace kit::testing
