@@ -75,7 +75,15 @@ void TWLRedEnvelope_Scene_PaySucceed::getRedPackCheckCode() {
     fields.set("orderId", requestOrder_->orderId());
   else if (!orderId_.empty())
     fields.set("orderId", orderId_);
-  interface().getRedPackCheckCode(fields);
+  // Not sent (no network; the alert says so): the retry button stands at once, so the
+  // person is not left without a way to the passwords.
+  if (!interface().getRedPackCheckCode(fields)) offerRetry();
+}
+
+void TWLRedEnvelope_Scene_PaySucceed::offerRetry() {
+  confirmButton_->setTitle("重新获取红包兑换码");
+  confirmButton_->setTag(kRetry);
+  confirmButton_->setHidden(false);
 }
 
 void TWLRedEnvelope_Scene_PaySucceed::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
@@ -85,12 +93,11 @@ void TWLRedEnvelope_Scene_PaySucceed::twlNetworkResponse(const XRURLResponse& re
   if (reply.value("respCode") == "0000") {
     confirmButton_->setTitle("已获取红包密码，赶快分享给大家");
     confirmButton_->setTag(kPasswordsReceived);
+    confirmButton_->setHidden(false);
   } else {
     showToast("红包兑换码获取失败！" + respDesc());
-    confirmButton_->setTitle("重新获取红包兑换码");
-    confirmButton_->setTag(kRetry);
+    offerRetry();
   }
-  confirmButton_->setHidden(false);
 }
 
 void TWLRedEnvelope_Scene_PaySucceed::buttonClicked() {

@@ -49,6 +49,8 @@ public:
   void buttonClicked();
   void sendButton();
   void getRedPackCheckCode();
+  // The retry button, when the passwords could not be had.
+  void offerRetry();
   void rightMenuClicked() override;
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
   kit::StatusBarStyle preferredStatusBarStyle() const override;

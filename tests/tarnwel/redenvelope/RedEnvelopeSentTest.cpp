@@ -88,6 +88,21 @@ TEST(RedEnvelopeSentTest, LuckyEnvelopeAsksForItsPasswordsOnceAndSharesThem) {
   EXPECT_EQ(app.service().requestsFor("GetRedPackCheckCode").size(), 2u);
 }
 
+// Without a network the passwords' request cannot go out: the retry button stands at once.
+TEST(RedEnvelopeSentTest, LuckyEnvelopeOfflineOffersTheRetryAtOnce) {
+  RstApp app;
+  app.app.app.network->setStatus(kit::ReachabilityStatus::None);
+  auto sent = app.openSent(1);
+  EXPECT_TRUE(app.service().requestsFor("GetRedPackCheckCode").empty());
+  EXPECT_FALSE(sent->confirmButton()->isHidden());
+  EXPECT_EQ(sent->confirmButton()->currentTitle(), "重新获取红包兑换码");
+  app.app.app.network->setStatus(kit::ReachabilityStatus::Mobile);
+  app.service().answer("GetRedPackCheckCode", Answer::ok({{"data", R"({"resultBean":["HB000001"]})"}}));
+  ASSERT_TRUE(app.driver().tap(*sent->confirmButton()));
+  app.flush();
+  EXPECT_EQ(sent->confirmButton()->tag(), TWLRedEnvelope_Scene_PaySucceed::kPasswordsReceived);
+}
+
 TEST(RedEnvelopeSentTest, NormalEnvelopeSharesAtOnceWithoutARequest) {
   RstApp app;
   auto sent = app.openSent(0);
