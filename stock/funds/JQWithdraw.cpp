@@ -53,9 +53,11 @@ void JQWithdrawManager::findWithdrawalBills(JQApiCallback completion) {
 }
 
 std::optional<std::vector<JQWithdrawalBill>> jqWithdrawalBillsOf(const JQApiResponse& response) {
+  if (!response.succeeded()) return std::nullopt;
+  // An answer without its list has no bills.
   const nlohmann::json& items = jqvalue::field(response.response, "items");
-  if (!response.succeeded() || !items.is_array()) return std::nullopt;
   std::vector<JQWithdrawalBill> bills;
+  if (!items.is_array()) return bills;
   for (const nlohmann::json& item : items) {
     if (!item.is_object()) continue;
     bills.push_back({jqvalue::longValue(jqvalue::field(item, "fundOrderId")),
@@ -104,7 +106,8 @@ JQMoneyOutcome& JQWithdrawPresenter::outcome() {
       auto self = weak.lock();
       if (!self) return;
       std::optional<std::vector<JQWithdrawalBill>> found = jqWithdrawalBillsOf(response);
-      if (!found) return done(JQApiResponse::clientError().message);
+      // Nothing was sent: the service's own words, or the network's.
+      if (!found) return done(response.message.empty() ? JQApiResponse::clientError().message : response.message);
       int64_t newest = 0;
       for (const JQWithdrawalBill& bill : *found) newest = std::max(newest, bill.fundOrderId);
       self->sent_->note.newestBillBefore = newest;

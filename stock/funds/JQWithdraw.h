@@ -64,8 +64,8 @@ public:
 // The withdrawal's requests go out through the presenter's money request (JQMoneyOutcome).
 class JQWithdrawInteractor final : public JQInteractor<JQWithdrawInteractorOutput, JQWithdrawManager> {};
 
-// The withdrawal bills of an answer (nothing when it is no list), and the withdrawal's
-// answer.
+// The withdrawal bills of an answer (nothing when the service refused the query; none
+// when the answer lists nothing), and the withdrawal's answer.
 std::optional<std::vector<JQWithdrawalBill>> jqWithdrawalBillsOf(const JQApiResponse& response);
 JQWithdrawModels jqWithdrawModelsOf(const JQApiResponse& response);
 

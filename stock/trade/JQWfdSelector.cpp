@@ -240,9 +240,12 @@ JQMoneyOutcome& JQWfdSelectorInteractor::outcome() {
     self->manager().loadHoldingOrders([alive, done](const JQApiResponse& response) {
       auto self = alive();
       if (!self) return;
-      const nlohmann::json& items = jqvalue::field(response.response, "items");
-      // Nothing was sent: the member may try again.
-      if (!response.succeeded() || !items.is_array()) return done(response.message);
+      // Nothing was sent: the member may try again, told why.
+      if (!response.succeeded())
+        return done(response.message.empty() ? JQApiResponse::clientError().message : response.message);
+      // An answer without its list holds nothing.
+      const nlohmann::json& listed = jqvalue::field(response.response, "items");
+      const nlohmann::json items = listed.is_array() ? listed : nlohmann::json::array();
       int64_t newest = 0;
       for (const nlohmann::json& item : items)
         newest = std::max(newest, jqvalue::longValue(jqvalue::field(item, "orderId")));
@@ -262,8 +265,9 @@ JQMoneyOutcome& JQWfdSelectorInteractor::outcome() {
     self->manager().loadHoldingOrders([alive, done](const JQApiResponse& response) {
       auto self = alive();
       if (!self) return;
-      const nlohmann::json& items = jqvalue::field(response.response, "items");
-      if (!response.succeeded() || !items.is_array()) return done(JQLookedUp::notKnown());
+      if (!response.succeeded()) return done(JQLookedUp::notKnown());
+      const nlohmann::json& listed = jqvalue::field(response.response, "items");
+      const nlohmann::json items = listed.is_array() ? listed : nlohmann::json::array();
       const Sent& sent = self->sent_->note;
       for (const nlohmann::json& item : items) {
         if (jqvalue::longValue(jqvalue::field(item, "orderId")) > sent.newestHeldBefore &&

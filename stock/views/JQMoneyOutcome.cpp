@@ -1,8 +1,17 @@
 #include "stock/views/JQMoneyOutcome.h"
 
 #include "kit/core/Runtime.h"
+#include "stock/foundation/JQSession.h"
+#include "stock/foundation/JQValue.h"
 
 namespace stock {
+
+std::string jqKeptOutcomeMember() {
+  auto profile = JQContext::current().session().storedProfile();
+  if (!profile) return {};
+  const nlohmann::json& member = jqvalue::field(*profile, "memberId");
+  return member.is_null() ? std::string() : std::to_string(jqvalue::intValue(member));
+}
 
 std::shared_ptr<JQMoneyOutcome> JQMoneyOutcome::make(Road road, Texts texts, Screen screen,
                                                      std::shared_ptr<JQMoneyOutcomeKept> kept) {

@@ -45,6 +45,9 @@ struct JQLookedUp {
   static JQLookedUp notKnown(std::string text = {}) { return {Kind::NotKnown, std::move(text)}; }
 };
 
+// The signed-in member's id as text ("" without one): kept outcomes are each member's own.
+std::string jqKeptOutcomeMember();
+
 // What a money request keeps beyond the screen that sends it: whether its outcome is
 // not known (from the moment it goes out until an answer or a lookup tells).
 struct JQMoneyOutcomeKept {
@@ -53,15 +56,18 @@ struct JQMoneyOutcomeKept {
 };
 
 // The same with what the request's lookup compares with, kept in the module's context
-// under the request's name: a screen opened after the one that sent it finds the
-// outcome still unknown and looks it up before it sends anything.
+// under the request's name and the member's: a screen opened after the one that sent it
+// finds the outcome still unknown and looks it up before it sends anything, and another
+// member signing in meanwhile neither sees it nor clears it.
 template <class Note>
 struct JQKeptOutcome final : JQMoneyOutcomeKept {
   Note note;
 
-  // The one of this name in the current context, made on first use. Main thread only.
+  // The one of this name for the signed-in member in the current context, made on first
+  // use. Main thread only.
   static std::shared_ptr<JQKeptOutcome> named(const std::string& name) {
-    std::shared_ptr<void>& slot = JQContext::current().moduleObject("JQKeptOutcome." + name);
+    std::shared_ptr<void>& slot =
+        JQContext::current().moduleObject("JQKeptOutcome." + name + "." + jqKeptOutcomeMember());
     if (!slot) slot = std::make_shared<JQKeptOutcome>();
     return std::static_pointer_cast<JQKeptOutcome>(slot);
   }

@@ -20,8 +20,8 @@ namespace {
 using nlohmann::json;
 using testing::ScriptedTransport;
 
-json fsProfile(bool bound, std::string available = "10000.00") {
-  json user{{"memberId", 1001}, {"nickName", "老王"}, {"mobile", "13800138000"}, {"availableBalance", available},
+json fsProfile(bool bound, std::string available = "10000.00", int member = 1001) {
+  json user{{"memberId", member}, {"nickName", "老王"}, {"mobile", "13800138000"}, {"availableBalance", available},
             {"freezeBalance", "0.00"}, {"bankCardBinded", bound}};
   if (bound)
     user["bankCard"] = {{"cardId", 7}, {"cardNo", "6222021234560123"}, {"bankName", "中国工商银行"},
@@ -39,9 +39,9 @@ protected:
     runtime.drain();
   }
   void TearDown() override { JQApi::shutdown(); }
-  void login(bool bound, std::string available = "10000.00") {
-    context->session().loginWithToken("partner-token", fsProfile(bound, available));
-    transport->answer("GET", "/user/profile", ScriptedTransport::ok({{"user", fsProfile(bound, available)}}));
+  void login(bool bound, std::string available = "10000.00", int member = 1001) {
+    context->session().loginWithToken("partner-token", fsProfile(bound, available, member));
+    transport->answer("GET", "/user/profile", ScriptedTransport::ok({{"user", fsProfile(bound, available, member)}}));
   }
   void settle() { runtime.advance(std::chrono::seconds(1)); }
   void tap(const std::shared_ptr<kit::View>& view) {
@@ -814,6 +814,58 @@ TEST_F(FundsScreensTest, AnUnknownWithdrawalIsLookedUpFromTheNextScreenToo) {
     stack->dismiss(false);
     settle();
   }
+}
+
+// A withdrawal in doubt is its member's: another member signing in on the phone neither
+// sees it nor clears it, and the first member finds it again.
+TEST_F(FundsScreensTest, AnUnknownWithdrawalStaysWithItsMember) {
+  const json before = json::array({{{"fundOrderId", 40}, {"amount", -100.0}, {"billType", 2}}});
+  transport->answerInTurn("GET", "/fund/trade/orders",
+                          {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::timedOut()});
+  transport->answer("POST", "/withdraw", ScriptedTransport::timedOut());
+  login(true, "500.00");
+  entry->presnterWithdrawInterfaceFormViewController(*host);
+  settle();
+  auto withdraw = top<JQWithdrawController>();
+  ASSERT_TRUE(withdraw);
+  withdraw->amountTextfiled()->setText("100");
+  withdraw->confirmWithdraw();
+  settle();
+  ASSERT_TRUE(kit::Alert::shown());
+  ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+  stack->dismiss(false);
+  settle();
+  withdraw.reset();
+
+  // Member 1002: nothing in doubt; the withdrawal goes out after its note. A bills answer
+  // without its list is an empty one.
+  login(true, "500.00", 1002);
+  transport->answer("GET", "/fund/trade/orders", ScriptedTransport::ok(json::object()));
+  transport->answer("POST", "/withdraw", ScriptedTransport::ok({{"orderId", 50}}));
+  entry->presnterWithdrawInterfaceFormViewController(*host);
+  settle();
+  withdraw = top<JQWithdrawController>();
+  ASSERT_TRUE(withdraw);
+  EXPECT_FALSE(withdraw->eventHandler->outcomeUnknown());
+  withdraw->amountTextfiled()->setText("200");
+  withdraw->confirmWithdraw();
+  settle();
+  EXPECT_EQ(transport->count("POST", "/withdraw"), 2u);
+  ASSERT_TRUE(kit::Alert::shown());
+  EXPECT_EQ(kit::Alert::shown()->title(), "订单提交成功");
+  ASSERT_TRUE(kit::Alert::shown()->press("返回账户"));
+  settle();
+  stack->dismiss(false);
+  settle();
+  withdraw.reset();
+
+  // Member 1001 again: the withdrawal in doubt is still there.
+  login(true, "500.00");
+  entry->presnterWithdrawInterfaceFormViewController(*host);
+  settle();
+  withdraw = top<JQWithdrawController>();
+  ASSERT_TRUE(withdraw);
+  EXPECT_TRUE(withdraw->eventHandler->outcomeUnknown());
 }
 
 // The service refuses a request it has just had (a double tap, a copy) in words of its
