@@ -68,6 +68,11 @@ void AudioSwiper::onGetKsnAndVersionCompleted(const std::vector<std::string>& ks
 }
 
 void AudioSwiper::fail(int code, const std::string& text) {
+  {
+    // A failure ends what was asked of the reader, a parameter load included.
+    std::lock_guard lock(loadMutex_);
+    endParameterLoad();
+  }
   if (auto receiver = delegate()) receiver->onError(code, text);
 }
 
@@ -150,7 +155,13 @@ bool AudioSwiper::parameterTimedOut() {
   std::vector<std::uint8_t> bytes;
   {
     std::lock_guard lock(loadMutex_);
-    if (!loading_ || pageResent_) return false;
+    if (!loading_) return false;
+    if (pageResent_) {
+      // The page went unanswered twice: the load is given up, and what the reader says
+      // after this is no step of it.
+      endParameterLoad();
+      return false;
+    }
     pageResent_ = true;
     type = pageType_;
     page = page_;
@@ -158,6 +169,12 @@ bool AudioSwiper::parameterTimedOut() {
   }
   trace("参数下载重发" + std::to_string(page));
   return exchange([&](CommandSet& c) { return c.updateTerminalParameters(type, page, bytes, 6); }) == 0;
+}
+
+void AudioSwiper::endParameterLoad() {
+  loading_ = false;
+  pageNum_ = 0;
+  uploadParametersType_ = 0;
 }
 
 bool AudioSwiper::parameterLoading() {

@@ -78,7 +78,7 @@ protected:
   // The command's time-out came. While an entry of the load waits for its answer, it is
   // sent once more (an entry loaded twice is loaded the same; the command may have been
   // lost on its way to the reader) and true is returned; otherwise false, and the caller
-  // reports the time-out.
+  // reports the time-out (a page unanswered twice ends the load).
   bool parameterTimedOut();
   // A parameter load is under way.
   bool parameterLoading();
@@ -96,6 +96,8 @@ protected:
 
 private:
   void parameterStep();
+  // Ends the parameter load; loadMutex_ is held.
+  void endParameterLoad();
   void onBackground(std::function<void(AudioSwiper&)> step);
 
   mutable std::mutex sessionMutex_;

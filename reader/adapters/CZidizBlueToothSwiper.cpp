@@ -280,6 +280,7 @@ void CZidizBlueToothSwiper::startUpdateTerminalParameters() {
     uploadTotalCount_ = int(keys_.size() + aids_.size());
     currentCount_ = 0;
     uploadParametersType_ = 0;
+    loading_ = true;
   }
   pageNum_ = 0;
   kit::Runtime::current().globalQueue().async([weak = weak_from_this()] {
@@ -292,6 +293,8 @@ void CZidizBlueToothSwiper::sendNextPage() {
   int type = 0, index = 0;
   {
     std::lock_guard lock(mutex_);
+    // A load that has ended (refused or unanswered) sends nothing more.
+    if (!loading_) return;
     for (;;) {
       const auto& list = uploadParametersType_ == 0 ? keys_ : aids_;
       if (pageNum_ >= int(list.size())) {
@@ -301,6 +304,7 @@ void CZidizBlueToothSwiper::sendNextPage() {
           continue;
         }
         uploadParametersType_ = 0;
+        loading_ = false;
         type = -1;
         break;
       }
@@ -324,12 +328,23 @@ void CZidizBlueToothSwiper::sendNextPage() {
   cmManager_->updateTerminalParameters(type, index, page, kPageSeconds);
 }
 
-void CZidizBlueToothSwiper::onLoadParam(const std::string&) {
+void CZidizBlueToothSwiper::onLoadParam(const std::string& hex) {
   float progress = 0;
   {
     std::lock_guard lock(mutex_);
     trace("参数下载回调" + std::to_string(pageNum_.load()));
+    // An answer after the load has ended moves nothing on.
+    if (!loading_) return;
     progress = uploadTotalCount_ > 0 ? float(currentCount_) / float(uploadTotalCount_) : 1.0f;
+  }
+  // The session passes a refused page on as "-2" (the reader does not know the command)
+  // or "-1" (any other refusal): the reader has not taken its keys, so the load ends
+  // there as a failure and is never reported as finished.
+  if (hex == "-1" || hex == "-2") {
+    endLoad();
+    auto error = parseResultError(hex == "-2" ? kParseUnknownSubCode : kParseCommandFailed);
+    finish([&error](CSwiperDelegate& d) { d.onError(error->code, error->message); });
+    return;
   }
   if (auto d = delegate()) d->onLoadParamProgress(progress);
   kit::Runtime::current().globalQueue().async([weak = weak_from_this()] {
@@ -339,10 +354,18 @@ void CZidizBlueToothSwiper::onLoadParam(const std::string&) {
 
 // --- Replies -------------------------------------------------------------------------
 
+void CZidizBlueToothSwiper::endLoad() {
+  std::lock_guard lock(mutex_);
+  pageNum_ = 0;
+  uploadParametersType_ = 0;
+  loading_ = false;
+}
+
 void CZidizBlueToothSwiper::dataArrive(const ResultRecord* record, int status) {
   if (status == kArriveNoReply) {
     trace("操作超时" + std::to_string(tarnWelSwipeMethod()));
     printing_ = false;
+    endLoad();
     finish([](CSwiperDelegate& d) { d.onError(kErrorNoReader, kCommunicationTimeout); });
     return;
   }
@@ -543,16 +566,20 @@ void CZidizBlueToothSwiper::onTimeout() {
   trace("-----------------超时--------------------");
   printing_ = false;
   pending_ = false;
+  endLoad();
   if (auto d = delegate()) d->showMessage(kTimeoutText);
 }
 
 void CZidizBlueToothSwiper::onError(int code, const std::string& message) {
   trace("onError:" + std::to_string(code) + " mesage:" + message);
-  // A lost link (code 0 and up; damaged replies are -1 and leave the time-out running)
-  // ends the request under way, which would otherwise wait for ever.
+  // A lost link, or a command the session has ended as failed (code 0 and up; damaged
+  // replies are -1 and leave the time-out running), ends the request under way, which
+  // would otherwise wait for ever: a print asking for a packet the slip does not have
+  // is a slip not printed.
   if (code == 6 || (code >= 0 && pending_)) {
     printing_ = false;
     pending_ = false;
+    endLoad();
     if (auto d = delegate()) d->showMessage(kOperationFailed);
   }
 }

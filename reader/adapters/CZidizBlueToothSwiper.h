@@ -107,6 +107,8 @@ private:
                       const std::vector<std::uint8_t>& order, const std::string& cash);
   void offerList();
   void sendNextPage();
+  // Ends the key and application-identifier load, if one is running.
+  void endLoad();
 
   const std::shared_ptr<ZidizCommunicationManagerBase> cmManager_;
   mutable std::mutex mutex_;
@@ -118,6 +120,7 @@ private:
   int uploadParametersType_ = 0;
   int uploadTotalCount_ = 0;
   int currentCount_ = 0;
+  bool loading_ = false;  // a load is under way (guarded by mutex_)
   std::vector<std::string> keys_, aids_;
 };
 

@@ -647,6 +647,11 @@ void ITBluetoothController::deliver(std::vector<std::uint8_t> frame) {
     case kParseWaitingForCard: cb->onWaitingForCardSwipe(); break;
     case kParseReaderTimeout: cb->onTimeout(); break;
     case kParseReported: cb->emvOperationWaitiing(); break;
+    case kParseCommandFailed:
+      // The session has ended the command (a print job whose reader asked for a packet
+      // the job does not have) and stopped its time-out: only this report ends it.
+      if (auto error = parseResultError(result)) cb->onError(error->code, error->message);
+      break;
     default: break;
   }
 }

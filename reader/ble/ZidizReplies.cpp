@@ -120,15 +120,17 @@ int ZidizCommunicationManagerBase::parameterLoad(std::uint8_t status, Bytes data
   FieldReader in(data);
   if (state.icUpdate) {
     if (status != kReplyOk) {
+      // The reader refused a key: the load ends here, and the record carries the
+      // refusal to the client, whose failure report ends what is waiting for the load.
       log("ic更新出错error = " + std::to_string(status));
-      return kParseIcStepHandled;
+      state.endCaKeyLoad();
+      return kParseDone;
     }
     in.put(res.paramData, res.paramDataLen, data);
     if (!in.ok()) return kParseMalformed;
     if (intValue(hexLower(data)) == 2) {
-      state.caKeyPage = 0;
+      state.endCaKeyLoad();
       publickeyRepairFinished();
-      state.icUpdate = false;
       return kParseIcStepHandled;
     }
     // The next page goes out from a background queue: the reply queue does not send.

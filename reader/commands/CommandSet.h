@@ -31,6 +31,12 @@ struct CommandState {
   int printCopies = 0;
   int caKeyPage = 0;            // next page of the built-in CA key load
   bool icUpdate = false;        // a built-in CA key load is running
+
+  // The built-in CA key load is over (all pages loaded, or one refused).
+  void endCaKeyLoad() {
+    caKeyPage = 0;
+    icUpdate = false;
+  }
 };
 
 class CommandSet final {

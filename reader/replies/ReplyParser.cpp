@@ -264,14 +264,19 @@ int ReplyParser::parameterLoad(const Reply& r, ResultRecord& res) {
   const bool modeTwo = modes_.communicationMode == 2;
   FieldReader in(r.data);
   if (state.icUpdate) {
-    if (r.status != kReplyOk) return kParseIcStepHandled;
+    if (r.status != kReplyOk) {
+      // The reader refused a key: the load ends here, and the record carries the
+      // refusal to the listener, whose failure report ends what is waiting for the load.
+      stopRecording();
+      state.endCaKeyLoad();
+      return kParseDone;
+    }
     in.put(res.paramData, res.paramDataLen, r.data);
     if (!in.ok()) return kParseMalformed;
     if (intValue(hexLower(r.data)) == 2) {
       calldelegateParam("");
       stopRecording();
-      state.caKeyPage = 0;
-      state.icUpdate = false;
+      state.endCaKeyLoad();
       return kParseIcStepHandled;
     }
     // The next page goes out from a background queue, as the reader's reply thread

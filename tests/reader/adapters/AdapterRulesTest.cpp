@@ -29,6 +29,11 @@ struct RecordingFrontEnd final : CSwiperDelegate {
   }
   void onSwipeCardCompleted(const std::string& card) override { events.push_back("card " + card); }
   void onBlueToothDiscoverCompleted() override { events.push_back("discovered"); }
+  void onTimeout() override { events.push_back("onTimeout"); }
+  void onLoadParamProgress(float progress) override {
+    events.push_back("progress " + std::to_string(int(progress * 100)));
+  }
+  void onUploadParamFinished() override { events.push_back("loaded"); }
   Events events;
 };
 
@@ -250,6 +255,48 @@ TEST(ModeOneAdapter, CardNumberReadFallsBackToTheCardNumberText) {
   r.cardnoLen = int(number.size());
   t.adapter->dataArrive(&r, 0);
   EXPECT_EQ(t.front->events, Events{"card " + number});
+}
+
+// A key page unanswered twice gives the load up: the time-out is reported, and what
+// the reader says afterwards is no step of the load (it sends no next page).
+template <class Adapter>
+Events afterALoadGivenUp(const std::function<void(Adapter&)>& silence, std::uint8_t lateStatus) {
+  AdapterUnderTest<Adapter> t;
+  t.phone.defaults().setArray(kTWLSwiperParameterList, {"9f0605a000000333"});
+  t.phone.defaults().setArray(kTWLSwiperAidList, {"9f0607a0000003330101"});
+  t.adapter->setTarnWelSwipeMethod(kReadModePayment);
+  t.adapter->startUpdateTerminalParameters();
+  t.drain();
+  silence(*t.adapter);  // the page goes out again
+  t.drain();
+  silence(*t.adapter);  // given up
+  t.drain();
+  ResultRecord late = record(0x09, 0x22, lateStatus, {0x01});
+  t.adapter->dataArrive(&late, 0);
+  t.drain();
+  return t.front->events;
+}
+
+TEST(AudioAdapters, AParameterLoadGivenUpTakesNoLaterAnswerAsItsNextStep) {
+  const struct {
+    const char* name;
+    std::function<Events()> run;
+    Events events;
+  } cases[] = {
+      {"4000 bit/s reader, a later failed page",
+       [] { return afterALoadGivenUp<CZidizSwiper>([](CZidizSwiper& a) { a.onTimeout(); }, kReplyCommandFailed); },
+       {"onTimeout", "onError 252 操作失败, 请重试!"}},
+      {"mode-1 reader, a later loaded page",
+       [] {
+         return afterALoadGivenUp<CZidizBluetoothFSKSwiper>(
+             [](CZidizBluetoothFSKSwiper& a) { a.dataArrive(nullptr, kArriveNoReply); }, kReplyOk);
+       },
+       {"onError -3 通信超时"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.run(), c.events);
+  }
 }
 
 TEST(SwiperSupport, TraceNumberReachesTheReaderAsSixDigits) {

@@ -261,6 +261,15 @@ TEST_F(BleAdapterTest, PrintingEndsOnceAndARefusedSlipIsReported) {
   EXPECT_TRUE(swiper->print(std::vector<std::string>(80, "01" + std::string(30, 'y'))));
   runtime.drain();
   EXPECT_EQ(events->take(), std::vector<std::string>{"onError -21 操作失败"});
+
+  // The reader asks for a packet the slip does not have: the slip is not printed, and
+  // the print ends saying so, once.
+  reader().answerOnce(0x0B, 0x01, {{.data = {0x02}}});
+  EXPECT_TRUE(swiper->print(lines));
+  runtime.advance(5s);
+  EXPECT_EQ(events->take(), std::vector<std::string>{"showMessage 操作失败"});
+  runtime.advance(60s);
+  EXPECT_EQ(events->take(), std::vector<std::string>{});
 }
 
 TEST_F(BleAdapterTest, ACardRecordTooLongForItsLengthByteIsRefused) {
@@ -317,6 +326,49 @@ TEST_F(BleAdapterTest, KeysAndApplicationsLoadPageByPage) {
   swiper->startUpdateTerminalParameters();
   runtime.advance(1s);
   EXPECT_EQ(events->take(), (std::vector<std::string>{"onStartUpdateTerminalParameters", "onUploadParamFinished"}));
+}
+
+// A page the reader refuses, or leaves unanswered, ends the load as a failure: the
+// load is never reported finished, no later page goes out, and a late answer moves
+// nothing on.
+TEST_F(BleAdapterTest, ALoadThatFailsAtAPageEndsThere) {
+  identify(8);
+  defaults().setArray(kTWLSwiperParameterList, {"9f0605a000000333", "9f0605a000000334"});
+  defaults().setArray(kTWLSwiperAidList, {"9f0607a0000003330101"});
+  struct Case {
+    const char* name;
+    ReaderReply answer;
+    std::string heard;
+  };
+  const std::vector<Case> cases{
+      {"command failed", {.status = 0xFC}, "onError 252 命令失败"},
+      {"command not known", {.status = 0xF2}, "onError 242 不识别的子命令"},
+      {"chip failure", {.status = 0x86}, "onError 252 命令失败"},
+      {"no answer", {.fault = sim::ReplyFault::NoAnswer}, "onError -3 通信超时"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t sent = commandsOf(0x09, 0x22).size();
+    reader().answer(0x09, 0x22, {c.answer});
+    swiper->startUpdateTerminalParameters();
+    runtime.advance(15s);
+    EXPECT_EQ(events->take(), (std::vector<std::string>{"onStartUpdateTerminalParameters", c.heard}));
+    EXPECT_EQ(commandsOf(0x09, 0x22).size(), sent + 1);
+    swiper->onLoadParam("01");
+    runtime.advance(15s);
+    EXPECT_EQ(events->take(), std::vector<std::string>{});
+    EXPECT_EQ(commandsOf(0x09, 0x22).size(), sent + 1);
+  }
+  // The next load starts again from the first page.
+  reader().answer(0x09, 0x22, {{.data = {0x00}}});
+  const std::size_t sent = commandsOf(0x09, 0x22).size();
+  swiper->startUpdateTerminalParameters();
+  runtime.advance(5s);
+  EXPECT_EQ(events->take().back(), "onUploadParamFinished");
+  std::vector<std::string> pages;
+  auto all = commandsOf(0x09, 0x22);
+  for (std::size_t i = sent; i < all.size(); ++i) pages.push_back(hexLower(Bytes(all[i].record.data).first(2)));
+  EXPECT_EQ(pages, (std::vector<std::string>{"0000", "0001", "0100"}));
 }
 
 TEST_F(BleAdapterTest, TheAdapterIsRegisteredByItsClassName) {

@@ -194,5 +194,29 @@ TEST_F(BleSessionTest, TheBuiltInKeyLoadSendsTwoPagesAndEnds) {
   EXPECT_FALSE(session().commandState().icUpdate);
 }
 
+TEST_F(BleSessionTest, ABuiltInKeyTheReaderRefusesEndsTheLoadWithTheRefusal) {
+  CaPublicKey key;
+  key.index = 0x03;
+  key.modulus.assign(64, 0x11);
+  session().setCaPublicKeys({key, key});
+  for (std::uint8_t status : {0xFC, 0xF2, 0x86}) {
+    SCOPED_TRACE(int(status));
+    reader().answerOnce(0x09, 0x22, {{.status = status}});
+    session().publickeyRepair();
+    runtime.advance(5s);
+    // The refusal reaches the client, which ends what waits for the load; nothing more
+    // goes out, and no time-out follows.
+    EXPECT_EQ(client->take(), std::vector<std::string>{"dataArrive 0 0922 " + std::to_string(status)});
+    EXPECT_FALSE(session().commandState().icUpdate);
+    EXPECT_EQ(session().commandState().caKeyPage, 0);
+    runtime.advance(60s);
+    EXPECT_EQ(client->take(), std::vector<std::string>{});
+  }
+  std::vector<int> pages;
+  for (auto& c : reader().commands())
+    if (c.record.main == 0x09 && c.record.sub == 0x22) pages.push_back(c.record.data[1]);
+  EXPECT_EQ(pages, (std::vector<int>{0, 0, 0}));
+}
+
 }  // namespace
 }  // namespace reader::testing

@@ -383,10 +383,17 @@ TEST_F(ReplyParserTest, ParameterLoadOfTheBuiltInKeys) {
   ASSERT_EQ(h.sink.records.size(), 2u);
   EXPECT_EQ(h.sink.records[1].data[1], 1);
 
-  EXPECT_EQ(h.parse(reply(0x09, 0x22, 0xFC, "")), kParseIcStepHandled);
   EXPECT_EQ(h.parse(reply(0x09, 0x22, 0x00, "02")), kParseIcStepHandled);
   EXPECT_EQ(h.listener.calls, Calls{"didfinishICUpdate"});
   EXPECT_EQ(h.stops, 1);
+  EXPECT_FALSE(h.commands.state().icUpdate);
+  EXPECT_EQ(h.commands.state().caKeyPage, 0);
+
+  // A refused page ends the load: the record carries the refusal to the listener, and
+  // the next load starts again from page 0.
+  ASSERT_EQ(h.commands.publickeyRepair(), 0);
+  EXPECT_EQ(h.parse(reply(0x09, 0x22, 0xFC, "")), kParseDone);
+  EXPECT_EQ(h.stops, 2);
   EXPECT_FALSE(h.commands.state().icUpdate);
   EXPECT_EQ(h.commands.state().caKeyPage, 0);
 }

@@ -38,7 +38,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tarnwel::testing {
@@ -191,10 +193,11 @@ public:
     ASSERT_TRUE(model);
     auto failPrint = [this](auto& reader) {
       return [this, &reader](const sim::ReaderCommand& command) {
-        if (command.record.main == 0x0B && command.record.sub == 0x01 && failNextPrint) {
-          failNextPrint = false;
-          reader.answerOnce(0x0B, 0x01, {{.status = 0xF0}});
+        if (command.record.main == 0x0B && command.record.sub == 0x01 && nextPrintAnswer) {
+          reader.answerOnce(0x0B, 0x01, {*std::exchange(nextPrintAnswer, std::nullopt)});
         }
+        if (command.record.main == 0x09 && command.record.sub == 0x22 && keyPageRefusal)
+          reader.answerOnce(0x09, 0x22, {{.status = *keyPageRefusal}});
       };
     };
     if (model->isBluetooth()) {
@@ -322,7 +325,10 @@ public:
   std::shared_ptr<sim::AudioCardReader> audioReader;
   std::shared_ptr<sim::BleCardReader> bleReader;
   std::shared_ptr<kit::HostedPeripheral> hosted;
-  bool failNextPrint = false;
+  // The reader's answer to the next print packet, in place of its own.
+  std::optional<sim::ReaderReply> nextPrintAnswer;
+  // The reader refuses every key and application page with this status.
+  std::optional<std::uint8_t> keyPageRefusal;
 
 private:
   static ScreenAppOptions screenOptions(const PhoneOptions& options) {

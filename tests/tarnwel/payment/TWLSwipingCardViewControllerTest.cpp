@@ -360,14 +360,18 @@ TEST(CardPayTest, APrintFailureAfterThePaymentStillEndsOnTheSuccessScreen) {
   struct Case {
     int kind;
     const char* successToast;  // what the success screen is given to show
+    sim::ReaderReply printAnswer;
   };
-  // A stripe card on an audio printer, the chip card on a Bluetooth printer.
-  const Case cases[] = {{2, ""}, {9, "签购单打印失败，交易成功，请移出卡片！"}};
+  // A stripe card on an audio printer, the chip card on a Bluetooth printer; the packet
+  // refused, or a packet asked for that the slip does not have.
+  const Case cases[] = {{2, "", {.status = 0xF0}},
+                        {9, "签购单打印失败，交易成功，请移出卡片！", {.status = 0xF0}},
+                        {9, "签购单打印失败，交易成功，请移出卡片！", {.data = {0x02}}}};
   for (const Case& c : cases) {
     SCOPED_TRACE("kind " + std::to_string(c.kind));
     CardPayPhone phone;
     phone.plugReader(c.kind);
-    phone.failNextPrint = true;
+    phone.nextPrintAnswer = c.printAnswer;
     TWLModelOrder order = phone.order(2000, true);
     auto screen = phone.open(order);
     Visit visit = phone.drive(screen);
@@ -749,6 +753,27 @@ TEST(CardPayTest, ANewChipReaderLoadsTheServicesKeysOnce) {
   EXPECT_EQ(phone.transport->count("UpdatePsamid"), 1);
   EXPECT_EQ(defaults.array(reader::kTWLSwiperParameterList), nlohmann::json::array({"31AB"}));
   EXPECT_EQ(phone.model->parameterPages().size(), 6u);
+}
+
+// A reader that refuses the keys has not got them: the visit ends in words, and the
+// service is not told the PSAM has its keys (it would never send them again).
+TEST(CardPayTest, KeysTheReaderRefusesEndTheVisitAndTheServiceIsNotTold) {
+  const std::pair<std::uint8_t, const char*> cases[] = {{0xFC, "命令失败"}, {0xF2, "不识别的子命令"}};
+  for (const auto& [status, text] : cases) {
+    SCOPED_TRACE(int(status));
+    CardPayPhone phone;
+    phone.plugReader(8);
+    phone.keyPageRefusal = status;
+    TWLModelOrder order = phone.order(1000, false);
+    auto screen = phone.open(order);
+    Visit visit = phone.drive(screen);
+    ASSERT_EQ(screen->stage(), Stage::Failed) << joined(visit.toasts);
+    EXPECT_TRUE(visit.keysLoaded);
+    EXPECT_THAT(visit.toasts, Contains(text));
+    EXPECT_EQ(phone.model->parameterPages().size(), 1u);
+    EXPECT_EQ(phone.transport->count("UpdatePsamid"), 0);
+    EXPECT_EQ(phone.transport->count("KalvoCardPay"), 0);
+  }
 }
 
 }  // namespace
