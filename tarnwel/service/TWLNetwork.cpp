@@ -17,9 +17,9 @@ std::string describe(const kit::HttpFields& fields) {
   return out + " }";
 }
 
-XRURLResponse failure(const Fields& request) {
+XRURLResponse failure(const Fields& request, const char* description = kTWLTransportFailureDesc) {
   XRURLResponse reply;
-  reply.response.emplace("respDesc", kTWLTransportFailureDesc);
+  reply.response.emplace("respDesc", description);
   reply.request = request;
   return reply;
 }
@@ -94,6 +94,18 @@ void TWLNetwork::startPostRequest(const Fields& request, const std::string& purp
                                context.log("error:the reply is not a reply document");
                                deliver(failure(request), purpose);
                                return;
+                             }
+                             // An order "made" without its order number is no order: nothing can
+                             // be shown or paid under it, so it is a failure (an order made
+                             // and not paid costs nothing; the person may order again).
+                             if (purpose == "RequestOrder") {
+                               auto code = dictionary->find("respCode"), id = dictionary->find("orderId");
+                               if (code != dictionary->end() && code->second == "0000" &&
+                                   (id == dictionary->end() || id->second.empty())) {
+                                 context.log("error:an order reply without its order number");
+                                 deliver(failure(request, kTWLOrderReplyUnusableDesc), purpose);
+                                 return;
+                               }
                              }
                              XRURLResponse reply;
                              reply.status = true;

@@ -19,6 +19,8 @@ namespace tarnwel {
 // has no respCode, so no screen takes it for the service's answer, and screens that
 // show the reply's description show this.
 inline constexpr const char* kTWLTransportFailureDesc = "网络异常，请稍后重试！";
+// The description of a failure made of an order reply that carries no order number.
+inline constexpr const char* kTWLOrderReplyUnusableDesc = "订单生成失败，请稍后重试！";
 
 class TWLNetWorkDelegate : public kit::Anchored {
 public:

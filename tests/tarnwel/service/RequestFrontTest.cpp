@@ -70,6 +70,25 @@ TEST_F(RequestFrontTest, TransportFailuresReachTheScreenWithoutACodeAndWithARead
   }
 }
 
+// An order "made" without its order number cannot be shown or paid: it reaches the
+// screen as a failure that says the order was not made; one with its number as it came.
+TEST_F(RequestFrontTest, AnOrderReplyWithoutItsNumberIsAFailure) {
+  FakeScreen& screen = stack.push("order");
+  service.answer("RequestOrder", Answer::ok({{"orderAmt", "100"}}));
+  service.answer("RequestOrder", Answer::ok({{"orderId", "O1"}, {"orderAmt", "100"}}));
+  const Fields order{{"merchantId", "0001000003"}, {"productId", "0000000000"}, {"orderAmt", "100"}};
+  screen.interface().requestOrder(order);
+  app.drain();
+  ASSERT_EQ(screen.replies.size(), 1u);
+  EXPECT_FALSE(screen.replies[0].status);
+  EXPECT_EQ(screen.respDesc(), kTWLOrderReplyUnusableDesc);
+  screen.interface().requestOrder(order);
+  app.drain();
+  ASSERT_EQ(screen.replies.size(), 2u);
+  EXPECT_TRUE(screen.replies[1].status);
+  EXPECT_EQ(screen.replies[1].value("orderId"), "O1");
+}
+
 TEST_F(RequestFrontTest, DescriptionsThatSayNothingAreStoredEmpty) {
   const std::pair<const char*, const char*> cases[] = {
       {"(null)", ""}, {"null", ""}, {"", ""}, {"余额不足", "余额不足"}, {"NULL", "NULL"}};
