@@ -8,7 +8,12 @@ void storeUserInfoValues(const Dictionary& values) {
   Dictionary* info = TWLTool::fetchUserInfo();
   if (!info) return;
   Dictionary updated = *info;
-  for (const auto& [key, value] : values) updated[key] = value;
+  for (const auto& [key, value] : values) {
+    // An answer that does not carry the authentication status leaves the one known: the
+    // home's mark and the entry's routing never lose an approved status to a gap.
+    if (key == "authenFlag" && value.empty()) continue;
+    updated[key] = value;
+  }
   TWLTool::userInfo(std::move(updated));
 }
 

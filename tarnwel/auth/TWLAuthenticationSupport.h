@@ -34,7 +34,7 @@ void pushAuthenticationForm(kit::Screen& from, const std::string& returnFlag, bo
 }
 
 // Sets values of the signed-in user's information and stores it; nothing when nobody
-// is signed in.
+// is signed in. An empty authenFlag (an answer without the status) leaves the stored one.
 void storeUserInfoValues(const Dictionary& values);
 
 }  // namespace auth

@@ -373,6 +373,17 @@ TEST(AuthenticationDetailTest, RowsFollowTheStatusJustRead) {
   }
 }
 
+// A reply without the status leaves the approved status on file: the home's mark and
+// the entry's routing do not lose it.
+TEST(AuthenticationDetailTest, AReplyWithoutTheStatusKeepsTheOneOnFile) {
+  AuthApp a;
+  a.setUser("3", "00");
+  a.service().answer("UserInfoQuery", Answer::ok({{"data", R"({"resultBean":{}})"}}));
+  a.open<TWLUserIndividualAuthenticationDetailViewController>();
+  a.flush();
+  EXPECT_EQ(TWLTool::fetchUserInfo()->at("authenFlag"), "3");
+}
+
 TEST(AuthenticationDetailTest, TheMerchantsReasonWaitsForTheFirstReply) {
   AuthApp a;
   a.setUser("4", "01");
