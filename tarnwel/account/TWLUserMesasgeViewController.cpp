@@ -134,7 +134,7 @@ void TWLUserMesasgeViewController::didSelectRow(kit::TableView&, kit::IndexPath 
   const TWLNotice& notice = cellData_[static_cast<size_t>(path.row)];
   auto detail = std::make_shared<TWLUserMesasgeDetailViewController>();
   detail->setCellData(notice);
-  if (TWLNoticeStore::isUnread(notice)) TWLNoticeStore::markRead(TWLNoticeStore::codeOf(notice));
+  if (TWLNoticeStore::isUnread(notice)) TWLNoticeStore::markRead(notice);
   if (auto stack = navigationStack()) stack->push(detail, false);
 }
 

@@ -122,6 +122,19 @@ bool TWLNoticeStore::markRead(std::string_view noticeCode) {
   return changed;
 }
 
+bool TWLNoticeStore::markRead(const TWLNotice& notice) {
+  if (!codeOf(notice).empty()) return markRead(codeOf(notice));
+  nlohmann::json list = storedList();
+  for (nlohmann::json& entry : list) {
+    if (!entry.is_object() || textOf(entry, kHasRead) != "0" || !textOf(entry, kCode).empty()) continue;
+    if (textDictionary(entry) != notice) continue;
+    entry[kHasRead] = "1";
+    store(std::move(list));
+    return true;
+  }
+  return false;
+}
+
 int TWLNoticeStore::unreadCount() {
   int count = 0;
   for (const nlohmann::json& entry : storedList())

@@ -42,9 +42,12 @@ public:
   // Stores the notices not yet kept, unread, and raises the highest code to the
   // highest of theirs. Answers the notices added, in reply order.
   static std::vector<TWLNotice> addNotices(const std::vector<TWLNotice>& received, Placement placement);
-  // Marks every unread stored copy of the notice read (a code-less notice: every
-  // unread code-less one). False, with nothing written, when none was unread.
+  // Marks every unread stored copy of the notice read (no code: the first unread
+  // code-less one). False, with nothing written, when none was unread.
   static bool markRead(std::string_view noticeCode);
+  // The same for the notice the person opened: one without a code is found by what it
+  // holds, so the one opened is marked, not another without a code.
+  static bool markRead(const TWLNotice& notice);
   // The stored notices whose "hasRead" is "0".
   static int unreadCount();
   // The highest code received, "0" before any.

@@ -96,11 +96,15 @@ TEST_F(NoticeStoreTest, OpeningMarksEveryStoredCopyOfTheCodeAndLeavesStrangeEntr
   EXPECT_EQ(TWLNoticeStore::unreadCount(), 1);
   EXPECT_EQ(codes(TWLNoticeStore::notices()), (Codes{"7*", "7*", "2"}));
 
-  // Notices without a code are each their own: opening one marks one.
+  // Notices without a code are each their own: opening one marks that one.
   TWLNoticeStore::addNotices({{{"title", "甲"}}, {{"title", "乙"}}}, TWLNoticeStore::Placement::Back);
   EXPECT_EQ(TWLNoticeStore::unreadCount(), 3);
-  EXPECT_TRUE(TWLNoticeStore::markRead(""));
+  const std::vector<TWLNotice> stored = TWLNoticeStore::notices();
+  ASSERT_EQ(stored.back().at("title"), "乙");
+  EXPECT_TRUE(TWLNoticeStore::markRead(stored.back()));
   EXPECT_EQ(TWLNoticeStore::unreadCount(), 2);
+  EXPECT_TRUE(TWLNoticeStore::isUnread(TWLNoticeStore::notices()[stored.size() - 2])) << "甲 stays unread";
+  EXPECT_FALSE(TWLNoticeStore::isUnread(TWLNoticeStore::notices().back()));
   EXPECT_EQ(defaults().array(kTWLPublicNoticeNew)[1], "garbage");
 
   // A stored value that is no list reads as no notices.
