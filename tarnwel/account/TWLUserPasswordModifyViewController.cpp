@@ -126,12 +126,14 @@ void TWLUserPasswordModifyViewController::twlNetworkResponse(const XRURLResponse
     else
       account::showToast(account::kCodeFailedPrefix + respDesc());
   } else if (purpose == "UserUpdatePwd") {
-    if (!ok) {
+    if (!ok && !respCode().empty()) {
       submitted_ = false;
       account::showToast("修改密码失败！" + respDesc());
       return;
     }
-    account::showToast("密码修改成功,\r\n请重新登录！");
+    // No answer: the change may have been made (its code is then used up and the
+    // session ended), so it is not said to have failed; the login that follows tells.
+    account::showToast(ok ? "密码修改成功,\r\n请重新登录！" : account::kPasswordChangeUnknownText);
     // The stack, not this screen, is held: the old password's session ends even if
     // the user leaves this screen within the second.
     std::weak_ptr<kit::NavigationStack> stack = navigationStack();
@@ -144,6 +146,13 @@ void TWLUserPasswordModifyViewController::twlNetworkResponse(const XRURLResponse
 // The code request was not sent (no network: the request layer has said so): no code is
 // on its way, so nothing is counted down and one may be asked for at once.
 bool TWLUserPasswordModifyViewController::twlRequestNotSent(const std::string& purpose) {
+  if (purpose == "UserUpdatePwd") {
+    // Never sent: nothing changed, 保存密码 may be tapped again.
+    submitted_ = false;
+    hideWaitView();
+    account::showToast(std::string("修改密码失败！") + kTWLRequestNotSentDesc);
+    return true;
+  }
   if (purpose != "GetMobileMac") return false;
   countdown_->cancel();
   return true;

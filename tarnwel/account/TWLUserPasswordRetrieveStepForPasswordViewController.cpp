@@ -77,12 +77,18 @@ void TWLUserPasswordRetrieveStepForPasswordViewController::twlNetworkResponse(co
   hideWaitView();
   account::logReply("RetrievePassword", reply);
   if (purpose != "RetrievePassword") return;
-  if (reply.value("respCode") != "0000") {
+  const bool answered = !reply.value("respCode").empty();
+  if (answered && reply.value("respCode") != "0000") {
     submitted_ = false;
     account::showAlert("提示", "密码设置失败！" + respDesc());
     return;
   }
-  account::showToast("密码设置成功！");
+  // No answer: the password may have been set (its code is then used up), so it is not
+  // said to have failed; the next login tells.
+  if (answered)
+    account::showToast("密码设置成功！");
+  else
+    account::showAlert("提示", account::kPasswordResetUnknownText);
   TWLTool::userInfo(std::nullopt);
   TWLTool::hasLogin(false);
   // The stack, not this screen, is held: the return happens even if the user has

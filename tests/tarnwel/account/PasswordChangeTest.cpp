@@ -95,5 +95,32 @@ TEST(PasswordChangeTest, ChangesThePasswordThenOpensTheLoginScreen) {
   EXPECT_EQ(TWLTool::fetchUserInfo(), nullptr);
 }
 
+// A change whose answer is lost may have been made: it is not told as failed; the person
+// is told it is not known and signed out, so the next login (new password or old) tells.
+TEST(PasswordChangeTest, ALostAnswerIsNotToldAsAFailure) {
+  AccountApp a;
+  a.signIn(kNumber);
+  auto& d = a.driver();
+  a.open<TWLUserPasswordTypeViewController>();
+  ASSERT_TRUE(d.tapText("登录密码"));
+  a.flush();
+  auto screen = a.top<TWLUserPasswordModifyViewController>();
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(d.type(*screen->userOldPasswordTextField(), "old_pw1"));
+  ASSERT_TRUE(d.type(*screen->mobileMacTextField(), "8642"));
+  ASSERT_TRUE(d.type(*screen->passwordForm()->userPasswordTextField(), "new@pw12"));
+  ASSERT_TRUE(d.type(*screen->passwordForm()->userPasswordConfirmTextField(), "new@pw12"));
+  a.service().answer("UserUpdatePwd", Answer::failure());
+  ASSERT_TRUE(d.tapText("保存密码"));
+  a.flush();
+  EXPECT_EQ(d.toastText(), account::kPasswordChangeUnknownText);
+  ASSERT_TRUE(d.tapText("保存密码"));
+  a.flush();
+  EXPECT_EQ(a.service().requestsFor("UserUpdatePwd").size(), 1u) << "not sent again blind";
+  a.advance(1);
+  EXPECT_TRUE(a.top<FakeLogin>());
+  EXPECT_FALSE(TWLTool::hasLogin());
+}
+
 }  // namespace
 }  // namespace tarnwel::accounttest
