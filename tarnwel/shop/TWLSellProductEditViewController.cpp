@@ -163,12 +163,22 @@ void TWLSellProductEditViewController::save() {
   });
 }
 
+namespace {
+constexpr const char* kTWLGoodsSaveUnknownText = "新增商品结果未知，请在商品列表中查看";
+constexpr const char* kTWLGoodsChangeUnknownText = "修改商品结果未知，请在商品列表中查看";
+}  // namespace
+
 void TWLSellProductEditViewController::twlNetworkResponse(const XRURLResponse&, const std::string& purpose) {
   if (purpose != "SaveGood" && purpose != "UpdateGood") return;
   saving_ = false;
-  if (!respOK()) {
+  if (!respOK() && !respCode().empty()) {
     showToast((purpose == "SaveGood" ? "新增商品失败！" : "修改商品失败！") + respDesc());
     return;
+  }
+  if (!respOK()) {
+    // No answer: the goods may have been saved. Saving again could add it twice, so the
+    // person goes back to the lists, which load afresh and show whether it was.
+    showToast(purpose == "SaveGood" ? kTWLGoodsSaveUnknownText : kTWLGoodsChangeUnknownText);
   }
   TWLTool::saveProductListChanged(true);
   TWLTool::saveProductEditListChanged(true);
@@ -176,6 +186,14 @@ void TWLSellProductEditViewController::twlNetworkResponse(const XRURLResponse&, 
     if (auto list = productListDelegate_.lock()) list->refetchListWithUpdatedProduct();
   }
   if (auto stack = navigationStack()) stack->pop(false);
+}
+
+bool TWLSellProductEditViewController::twlRequestNotSent(const std::string& purpose) {
+  if (purpose != "SaveGood" && purpose != "UpdateGood") return false;
+  saving_ = false;
+  hideWaitView();
+  showToast((purpose == "SaveGood" ? "新增商品失败！" : "修改商品失败！") + std::string(kTWLRequestNotSentDesc));
+  return true;
 }
 
 }  // namespace tarnwel

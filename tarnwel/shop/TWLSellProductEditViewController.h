@@ -53,6 +53,8 @@ public:
   bool textFieldShouldReturn(kit::TextField&) override;
   void imagePickerDidFinish(Lumetta& picker, const kit::Image& image) override;
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+  // A save held for a login the person left: nothing was saved, 保存 works again.
+  bool twlRequestNotSent(const std::string& purpose) override;
 
 protected:
   void viewDidLoad() override;

@@ -450,5 +450,30 @@ TEST(ShopScreensTest, ARequestNotSentLeavesTheListingAndTheEditorUsable) {
   EXPECT_EQ(app.service().requestsFor("UpdateGood").size(), 1u);
 }
 
+// A change whose answer is lost may have been saved: it is not told as failed (saving a
+// new goods again would add it twice); the person is told it is not known and goes back
+// to the lists, which load afresh.
+TEST(ShopScreensTest, ALostSaveIsNotToldAsFailedNorSentAgain) {
+  ShsApp app;
+  app.signIn("13800138000");
+  app.push(std::make_shared<collectiontest::RootScreen>());
+  auto editor = std::make_shared<TWLSellProductEditViewController>();
+  editor->setEditMode("0");
+  editor->setProduct(TWLShopGoods{"004294975215", "明信片", 29, ""});
+  app.push(editor);
+  app.flush();
+  editor->productNameTextField()->setText("杯");
+  editor->productPriceTextField()->setText("1.00");
+  TWLTool::saveProductListChanged(false);
+  app.service().answer("UpdateGood", Answer::failure());
+  editor->save();
+  app.advance(1.1);
+  app.flush();
+  EXPECT_EQ(app.service().requestsFor("UpdateGood").size(), 1u);
+  EXPECT_EQ(app.driver().toastText(), "修改商品结果未知，请在商品列表中查看");
+  EXPECT_NE(app.stack->topScreen(), editor) << "back at the lists";
+  EXPECT_TRUE(TWLTool::productListChanged());
+}
+
 }  // namespace
 }  // namespace tarnwel
