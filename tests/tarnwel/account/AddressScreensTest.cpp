@@ -230,6 +230,33 @@ TEST_F(AddressScreensTest, AnAddressIsAddedMadeDefaultEditedAndDeleted) {
   EXPECT_TRUE(rows().empty());
 }
 
+// A new address whose answer is lost may have been saved: it is not told as failed and is
+// never sent again blind; the person goes back to the list, which loads afresh.
+TEST_F(AddressScreensTest, ALostSaveGoesBackToTheListInsteadOfSavingTwice) {
+  openList(Answer::code("8895", "您还没有收货地址"));
+  ASSERT_TRUE(app.driver.tap(*list->rightMenuImageView()));
+  app.settle();
+  auto editor = app.driver.topScreenAs<TWLAddressModifyViewController>();
+  ASSERT_TRUE(editor);
+  type(*editor->nameTextField(), "张三");
+  type(*editor->phoneTextField(), "13800138000");
+  pickRegion({"广东省", "深圳市", "南山区"});
+  type(*editor->postalCodeTextField(), "518000");
+  type(*editor->addressDetailTextView(), "科技园南区十二号");
+  app.app.service->answer("SaveReceivAddress", Answer::failure());
+  app.app.service->answer("GetReceivAddress", listReply({row("31", "张三", "0")}));
+  const size_t listed = sentCount("GetReceivAddress");
+  ASSERT_TRUE(app.driver.tapText("保存"));
+  app.app.drain();
+  EXPECT_EQ(app.driver.toastText(), "新增收货地址结果未知，请在地址列表中查看");
+  ASSERT_TRUE(app.driver.tapText("保存"));
+  app.app.drain();
+  EXPECT_EQ(sentCount("SaveReceivAddress"), 1u);
+  app.advance(1.5);
+  EXPECT_EQ(app.driver.topScreen(), list);
+  EXPECT_EQ(sentCount("GetReceivAddress"), listed + 1);
+}
+
 TEST_F(AddressScreensTest, EditorChecksTheInputInOrder) {
   struct Case {
     std::string name, phone;
