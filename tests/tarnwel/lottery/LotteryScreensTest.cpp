@@ -341,6 +341,31 @@ TEST(LotteryScreensTest, GroupsAreAddedChangedDeletedAndLimited) {
   EXPECT_TRUE(p->selectedReds().empty());
 }
 
+// The bet list left with the top bar's back keeps its groups: the picker holds them, and the
+// next confirm shows them again beside the new group.
+TEST(LotteryScreensTest, BackFromTheBetListKeepsItsGroups) {
+  LtsApp app;
+  auto p = app.picker();
+  app.tapBalls(*p, {0, 1, 2, 3, 4, 5, 6}, {15});
+  p->confirmClicked();
+  app.advance(1);
+  auto first = app.top<TWL_Scene_DoubleColorBallBet>();
+  ASSERT_TRUE(first);
+  first->autochoiceClicked();
+  const std::vector<std::string> kept = first->betArray;
+  ASSERT_EQ(kept.size(), 2u);
+  first->backToParent();
+  app.advance(1);
+  ASSERT_EQ(app.stack->topScreen(), p);
+  app.tapBalls(*p, {10, 11, 12, 13, 14, 15}, {3});
+  p->confirmClicked();
+  app.advance(1);
+  auto second = app.top<TWL_Scene_DoubleColorBallBet>();
+  ASSERT_TRUE(second && second != first);
+  ASSERT_EQ(second->betArray.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(second->betArray.begin() + 1, second->betArray.end()), kept);
+}
+
 TEST(LotteryScreensTest, TheHomeTakesTheOpenIssue) {
   struct Case {
     json entries;
