@@ -331,7 +331,12 @@ JQMoneyOutcome& JQChargeAdvancePresenter::outcome() {
       wireframe->presentChargeSuccessInterfaceWithChargeResult(*self->credited_);
   };
   tell.told = [screen](const std::string& code, const std::string& text) {
-    if (auto shown = screen()) shown->updateUIWhenChargeOrderEndedWithMessage(chAdvanceRefusalText(code, text));
+    auto shown = screen();
+    if (!shown) return;
+    // No new code is on its way (a lookup before one ended here, or the order ended):
+    // 获取验证码 may be tapped at once.
+    shown->resumeOTPButton();
+    shown->updateUIWhenChargeOrderEndedWithMessage(chAdvanceRefusalText(code, text));
   };
   tell.waiting = [screen](const std::string& text) {
     if (auto shown = screen()) shown->updateUIWhenChargeOutcomeUnknown(text);

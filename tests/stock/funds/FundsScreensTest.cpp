@@ -528,7 +528,8 @@ TEST_F(ChargeScreensTest, AFailedOrderOfALostConfirmationLetsANewCodeMakeANewOrd
   EXPECT_EQ(sms->errorMessage()->message(), "充值失败，款项未从银行卡扣除，请稍后重试");
   EXPECT_FALSE(sms->eventHandler->advanceUnknown());
   EXPECT_EQ(transport->count("POST", "/charge"), 1u) << "the person asks again for a new order";
-  runtime.advance(std::chrono::seconds(60));
+  // No code went out: the button is free at once, no countdown to wait through.
+  EXPECT_TRUE(sms->resetOtp()->isEnabled());
   tap(sms->resetOtp());
   EXPECT_EQ(transport->count("POST", "/charge"), 2u);
   transport->answer("POST", "/charge/advance", ScriptedTransport::ok());
