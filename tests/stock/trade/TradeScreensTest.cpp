@@ -697,6 +697,9 @@ TEST_F(TradeScreensTest, AnObjectionIsSubmittedOnceAtATime) {
   ASSERT_TRUE(kit::Alert::shown());
   EXPECT_EQ(kit::Alert::shown()->message(), "异议提交成功");
   EXPECT_FALSE(submit->isEnabled()) << "taken: not sent again";
+  // The order's record knows it now: asked for again, the objection is shown, not an
+  // empty form.
+  EXPECT_EQ(vo->buyObjectionId, "5");
 }
 
 TEST_F(TradeScreensTest, ObjectionReasonStopsAt150Utf16Units) {
