@@ -1125,6 +1125,7 @@ bool Console::onScreen(std::string_view text) const {
   auto has = [text](const std::string& shown) { return shown.find(text) != std::string::npos; };
   const std::vector<std::string> words = windowWords(*window);
   if (std::any_of(words.begin(), words.end(), has)) return true;
+  if (auto message = toastMessage(*window); message && has(*message)) return true;
   const std::vector<Actionable> controls = driver_.actionables();
   return std::any_of(controls.begin(), controls.end(), [&](const Actionable& a) { return has(a.label) || has(a.value); });
 }

@@ -49,6 +49,27 @@ protected:
     ASSERT_TRUE(ui.window()->tap(*view));
     settle();
   }
+  // Member 1001 withdraws 100 and the answer is lost, the bills lookup too; the person
+  // chooses to look later and closes the screen. Answers how many withdrawals went out.
+  size_t leaveAWithdrawalOf100InDoubt() {
+    const json before = json::array({{{"fundOrderId", 40}, {"amount", -100.0}, {"billType", 2}}});
+    transport->answerInTurn("GET", "/fund/trade/orders",
+                            {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::timedOut()});
+    transport->answer("POST", "/withdraw", ScriptedTransport::timedOut());
+    login(true, "500.00");
+    entry->presnterWithdrawInterfaceFormViewController(*host);
+    settle();
+    auto withdraw = top<JQWithdrawController>();
+    EXPECT_TRUE(withdraw);
+    if (!withdraw) return 0;
+    withdraw->amountTextfiled()->setText("100");
+    withdraw->confirmWithdraw();
+    settle();
+    EXPECT_TRUE(kit::Alert::shown() && kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+    stack->dismiss(false);
+    settle();
+    return transport->count("POST", "/withdraw");
+  }
   template <class T>
   std::shared_ptr<T> top() {
     auto shown = stack->presentedScreen() ? std::dynamic_pointer_cast<kit::NavigationStack>(stack->presentedScreen())
@@ -755,29 +776,12 @@ TEST_F(FundsScreensTest, ALostWithdrawalIsLookedUpInTheBillsAndNeverSentAgainBli
 // made; another amount is not: the person learns the first went through, and the new
 // one goes out only at the next confirmation.
 TEST_F(FundsScreensTest, AnUnknownWithdrawalIsLookedUpFromTheNextScreenToo) {
-  const json before = json::array({{{"fundOrderId", 40}, {"amount", -100.0}, {"billType", 2}}});
   const json made = json::array(
       {{{"fundOrderId", 41}, {"amount", -100.0}, {"billType", 2}}, {{"fundOrderId", 40}, {"amount", -100.0}, {"billType", 2}}});
   for (const char* typed : {"100", "200"}) {
     SCOPED_TRACE(typed);
     const bool same = std::string(typed) == "100";
-    transport->answerInTurn("GET", "/fund/trade/orders",
-                            {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::timedOut()});
-    transport->answer("POST", "/withdraw", ScriptedTransport::timedOut());
-    login(true, "500.00");
-    entry->presnterWithdrawInterfaceFormViewController(*host);
-    settle();
-    auto withdraw = top<JQWithdrawController>();
-    ASSERT_TRUE(withdraw);
-    const size_t sent = transport->count("POST", "/withdraw");
-    withdraw->amountTextfiled()->setText("100");
-    withdraw->confirmWithdraw();
-    settle();
-    ASSERT_TRUE(kit::Alert::shown());
-    ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
-    stack->dismiss(false);
-    settle();
-    withdraw.reset();
+    const size_t sent = leaveAWithdrawalOf100InDoubt() - 1;
 
     transport->answerInTurn("GET", "/fund/trade/orders",
                             {ScriptedTransport::ok({{"items", made}}), ScriptedTransport::ok({{"items", made}})});
@@ -785,7 +789,7 @@ TEST_F(FundsScreensTest, AnUnknownWithdrawalIsLookedUpFromTheNextScreenToo) {
     transport->answer("POST", "/withdraw", ScriptedTransport::ok({{"orderId", 42}}));
     entry->presnterWithdrawInterfaceFormViewController(*host);
     settle();
-    withdraw = top<JQWithdrawController>();
+    auto withdraw = top<JQWithdrawController>();
     ASSERT_TRUE(withdraw);
     EXPECT_TRUE(withdraw->eventHandler->outcomeUnknown());
     withdraw->amountTextfiled()->setText(typed);
@@ -820,23 +824,7 @@ TEST_F(FundsScreensTest, AnUnknownWithdrawalIsLookedUpFromTheNextScreenToo) {
 // A withdrawal in doubt is its member's: another member signing in on the phone neither
 // sees it nor clears it, and the first member finds it again.
 TEST_F(FundsScreensTest, AnUnknownWithdrawalStaysWithItsMember) {
-  const json before = json::array({{{"fundOrderId", 40}, {"amount", -100.0}, {"billType", 2}}});
-  transport->answerInTurn("GET", "/fund/trade/orders",
-                          {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::timedOut()});
-  transport->answer("POST", "/withdraw", ScriptedTransport::timedOut());
-  login(true, "500.00");
-  entry->presnterWithdrawInterfaceFormViewController(*host);
-  settle();
-  auto withdraw = top<JQWithdrawController>();
-  ASSERT_TRUE(withdraw);
-  withdraw->amountTextfiled()->setText("100");
-  withdraw->confirmWithdraw();
-  settle();
-  ASSERT_TRUE(kit::Alert::shown());
-  ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
-  stack->dismiss(false);
-  settle();
-  withdraw.reset();
+  ASSERT_EQ(leaveAWithdrawalOf100InDoubt(), 1u);
 
   // Member 1002: nothing in doubt; the withdrawal goes out after its note. A bills answer
   // without its list is an empty one.
@@ -845,7 +833,7 @@ TEST_F(FundsScreensTest, AnUnknownWithdrawalStaysWithItsMember) {
   transport->answer("POST", "/withdraw", ScriptedTransport::ok({{"orderId", 50}}));
   entry->presnterWithdrawInterfaceFormViewController(*host);
   settle();
-  withdraw = top<JQWithdrawController>();
+  auto withdraw = top<JQWithdrawController>();
   ASSERT_TRUE(withdraw);
   EXPECT_FALSE(withdraw->eventHandler->outcomeUnknown());
   withdraw->amountTextfiled()->setText("200");

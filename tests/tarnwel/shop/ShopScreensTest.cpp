@@ -62,6 +62,17 @@ struct ShsApp : collectiontest::PaymentApp {
     }
     return out;
   }
+  // The editor of a goods (明信片, 0.29) open with the name 杯 and the price 1.00 typed.
+  std::shared_ptr<TWLSellProductEditViewController> changeAPostcardIntoACup() {
+    auto editor = std::make_shared<TWLSellProductEditViewController>();
+    editor->setEditMode("0");
+    editor->setProduct(TWLShopGoods{"004294975215", "明信片", 29, ""});
+    push(editor);
+    flush();
+    editor->productNameTextField()->setText("杯");
+    editor->productPriceTextField()->setText("1.00");
+    return editor;
+  }
   std::shared_ptr<TWLSellSearchProductListViewController> openShop(const std::string& id) {
     auto shop = std::make_shared<TWLSellSearchProductListViewController>();
     shop->setShopID(id);
@@ -432,13 +443,7 @@ TEST(ShopScreensTest, ARequestNotSentLeavesTheListingAndTheEditorUsable) {
   ASSERT_EQ(shop->bag().goods().size(), 3u);
   EXPECT_EQ(shop->bag().goods()[0].name, "商品50");
 
-  auto editor = std::make_shared<TWLSellProductEditViewController>();
-  editor->setEditMode("0");
-  editor->setProduct(TWLShopGoods{"004294975215", "明信片", 29, ""});
-  app.push(editor);
-  app.flush();
-  editor->productNameTextField()->setText("杯");
-  editor->productPriceTextField()->setText("1.00");
+  auto editor = app.changeAPostcardIntoACup();
   app.app.app.network->setStatus(kit::ReachabilityStatus::None);
   editor->save();
   app.advance(1.1);
@@ -457,13 +462,7 @@ TEST(ShopScreensTest, ALostSaveIsNotToldAsFailedNorSentAgain) {
   ShsApp app;
   app.signIn("13800138000");
   app.push(std::make_shared<collectiontest::RootScreen>());
-  auto editor = std::make_shared<TWLSellProductEditViewController>();
-  editor->setEditMode("0");
-  editor->setProduct(TWLShopGoods{"004294975215", "明信片", 29, ""});
-  app.push(editor);
-  app.flush();
-  editor->productNameTextField()->setText("杯");
-  editor->productPriceTextField()->setText("1.00");
+  auto editor = app.changeAPostcardIntoACup();
   TWLTool::saveProductListChanged(false);
   app.service().answer("UpdateGood", Answer::failure());
   editor->save();
