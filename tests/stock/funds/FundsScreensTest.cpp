@@ -70,6 +70,16 @@ protected:
     settle();
     return transport->count("POST", "/withdraw");
   }
+  // The withdrawal was told made: its alert is closed by "返回账户" and the funds screen
+  // with it.
+  void closeAWithdrawalMade() {
+    ASSERT_TRUE(kit::Alert::shown());
+    EXPECT_EQ(kit::Alert::shown()->title(), "订单提交成功");
+    ASSERT_TRUE(kit::Alert::shown()->press("返回账户"));
+    settle();
+    stack->dismiss(false);
+    settle();
+  }
   template <class T>
   std::shared_ptr<T> top() {
     auto shown = stack->presentedScreen() ? std::dynamic_pointer_cast<kit::NavigationStack>(stack->presentedScreen())
@@ -799,9 +809,7 @@ TEST_F(FundsScreensTest, AnUnknownWithdrawalIsLookedUpFromTheNextScreenToo) {
     EXPECT_EQ(transport->count("POST", "/withdraw"), sent + 1) << "nothing sent with the outcome in doubt";
     EXPECT_FALSE(withdraw->eventHandler->outcomeUnknown());
     if (same) {
-      ASSERT_TRUE(kit::Alert::shown());
-      EXPECT_EQ(kit::Alert::shown()->title(), "订单提交成功");
-      ASSERT_TRUE(kit::Alert::shown()->press("返回账户"));
+      closeAWithdrawalMade();
     } else {
       EXPECT_FALSE(kit::Alert::shown()) << "the 200 is not told as made";
       EXPECT_EQ(withdraw->errorMessage()->message(), kJQWithdrawEarlierMadeText);
@@ -811,13 +819,8 @@ TEST_F(FundsScreensTest, AnUnknownWithdrawalIsLookedUpFromTheNextScreenToo) {
       settle();
       ASSERT_EQ(transport->count("POST", "/withdraw"), sent + 2);
       EXPECT_EQ(transport->requests("POST", "/withdraw").back().data.value("amount", 0.0), 200.0);
-      ASSERT_TRUE(kit::Alert::shown());
-      EXPECT_EQ(kit::Alert::shown()->title(), "订单提交成功");
-      ASSERT_TRUE(kit::Alert::shown()->press("返回账户"));
+      closeAWithdrawalMade();
     }
-    settle();
-    stack->dismiss(false);
-    settle();
   }
 }
 
@@ -840,12 +843,7 @@ TEST_F(FundsScreensTest, AnUnknownWithdrawalStaysWithItsMember) {
   withdraw->confirmWithdraw();
   settle();
   EXPECT_EQ(transport->count("POST", "/withdraw"), 2u);
-  ASSERT_TRUE(kit::Alert::shown());
-  EXPECT_EQ(kit::Alert::shown()->title(), "订单提交成功");
-  ASSERT_TRUE(kit::Alert::shown()->press("返回账户"));
-  settle();
-  stack->dismiss(false);
-  settle();
+  closeAWithdrawalMade();
   withdraw.reset();
 
   // Member 1001 again: the withdrawal in doubt is still there.
