@@ -159,11 +159,17 @@ void JQSession::logout() {
   post(JQNoti_User_Logout);
 }
 
+std::optional<int32_t> JQSession::storedMemberId() const {
+  auto profile = storedProfile();
+  if (!profile) return std::nullopt;
+  const nlohmann::json& stored = jqvalue::field(*profile, "memberId");
+  if (stored.is_null()) return std::nullopt;
+  return jqvalue::intValue(stored);
+}
+
 void JQSession::prepareLoginForMember(int32_t memberId) {
   if (!defaults().has(kToken) && !defaults().has(kUser) && !defaults().has(kLogined)) return;
-  auto profile = storedProfile();
-  const nlohmann::json& stored = profile ? jqvalue::field(*profile, "memberId") : nlohmann::json();
-  if (!stored.is_null() && jqvalue::intValue(stored) == memberId) return;
+  if (storedMemberId() == memberId) return;
   logout();
 }
 

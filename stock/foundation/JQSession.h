@@ -43,6 +43,8 @@ public:
   std::optional<std::string> currentToken() const;
   // The stored profile deciphered and parsed, or nothing.
   std::optional<nlohmann::json> storedProfile() const;
+  // The member id of the stored profile, or nothing when there is none to be read.
+  std::optional<int32_t> storedMemberId() const;
   // The block's user of the stored profile, kept as the cached user; nothing when no
   // profile is stored or it does not decipher or parse as an object.
   std::shared_ptr<const JQUser> getUserWithBlock(const std::function<JQUser(const nlohmann::json&)>& block);

@@ -337,16 +337,12 @@ void JQAdvanceBindCardPresenter::requsetBindCard() {
   auto screen = interface.lock();
   if (!screen || outcome().isBusy()) return;
   screen->updateUIWhenPrepareToRequestBindCard();
-  if (outcome().outcomeUnknown()) {
-    // The card of the lost confirmation may be bound: a new code is asked for only when
-    // the profile shows it is not.
-    std::weak_ptr<JQAdvanceBindCardPresenter> weak = weak_from_this();
-    outcome().lookUpThen([weak] {
-      if (auto self = weak.lock()) self->sendAgain();
-    });
-    return;
-  }
-  sendAgain();
+  // The card of a lost confirmation may be bound: a new code is asked for only when the
+  // profile shows it is not.
+  std::weak_ptr<JQAdvanceBindCardPresenter> weak = weak_from_this();
+  outcome().whenNothingInDoubt([weak] {
+    if (auto self = weak.lock()) self->sendAgain();
+  });
 }
 
 void JQAdvanceBindCardPresenter::sendAgain() {

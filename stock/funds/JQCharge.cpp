@@ -349,16 +349,12 @@ void JQChargeAdvancePresenter::sendChargeRequsetAgain() {
   auto screen = interface.lock();
   if (!screen || outcome().isBusy()) return;
   screen->updateUIWhenPrepareSendOTP();
-  if (outcome().outcomeUnknown()) {
-    // The order whose confirmation is unknown is looked up before another is made: a
-    // credited order is shown, never charged twice.
-    std::weak_ptr<JQChargeAdvancePresenter> weak = weak_from_this();
-    outcome().lookUpThen([weak] {
-      if (auto self = weak.lock()) self->createNewOrder();
-    });
-    return;
-  }
-  createNewOrder();
+  // An order whose confirmation is unknown is looked up before another is made: a
+  // credited order is shown, never charged twice.
+  std::weak_ptr<JQChargeAdvancePresenter> weak = weak_from_this();
+  outcome().whenNothingInDoubt([weak] {
+    if (auto self = weak.lock()) self->createNewOrder();
+  });
 }
 
 void JQChargeAdvancePresenter::createNewOrder() {

@@ -2,15 +2,12 @@
 
 #include "kit/core/Runtime.h"
 #include "stock/foundation/JQSession.h"
-#include "stock/foundation/JQValue.h"
 
 namespace stock {
 
 std::string jqKeptOutcomeMember() {
-  auto profile = JQContext::current().session().storedProfile();
-  if (!profile) return {};
-  const nlohmann::json& member = jqvalue::field(*profile, "memberId");
-  return member.is_null() ? std::string() : std::to_string(jqvalue::intValue(member));
+  auto member = JQContext::current().session().storedMemberId();
+  return member ? std::to_string(*member) : std::string();
 }
 
 std::shared_ptr<JQMoneyOutcome> JQMoneyOutcome::make(Road road, Texts texts, Screen screen,
@@ -58,6 +55,11 @@ void JQMoneyOutcome::lookUpThen(std::function<void()> next) {
   busy_ = true;
   if (screen_.waiting) screen_.waiting(texts_.checking);
   lookUp(std::move(next));
+}
+
+void JQMoneyOutcome::whenNothingInDoubt(std::function<void()> next) {
+  if (kept_->unknown) return lookUpThen(std::move(next));
+  if (next) next();
 }
 
 void JQMoneyOutcome::follow() {

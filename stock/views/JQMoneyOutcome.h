@@ -117,6 +117,9 @@ public:
   // Runs the lookup, then next() when it finds the request not made (when next is empty,
   // the screen is told the lookup's text instead).
   void lookUpThen(std::function<void()> next);
+  // Runs next() at once when no request's outcome is in doubt; otherwise looks it up
+  // first, and runs next() only when it was not made (the screen is told otherwise).
+  void whenNothingInDoubt(std::function<void()> next);
   // The service took the request, its result comes later: it is followed by the lookup,
   // and stays unknown until that settles it.
   void follow();
