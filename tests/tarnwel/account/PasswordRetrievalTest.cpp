@@ -131,6 +131,34 @@ TEST(PasswordRetrievalTest, RetrievesWithTheIdentityAndTheNumberTheCodeWentTo) {
   EXPECT_EQ(a.stack->topScreen(), a.home);
 }
 
+// A reset whose answer is lost may have been made (its code is then used up): it is told as
+// not known, never as failed, is not sent again, and the person is signed out and taken
+// home to try the new password.
+TEST(PasswordRetrievalTest, ALostAnswerIsNotToldAsAFailure) {
+  AccountApp a;
+  a.signIn(kNumber);
+  auto step2 = a.open<TWLUserPasswordRetrieveStepForPasswordViewController>([](auto& s) {
+    s.setMobileNo(kNumber);
+    s.setMobileMac("135790");
+    s.setRealName("张三");
+    s.setCertPid(kId);
+  });
+  ASSERT_TRUE(a.driver().type(*step2->passwordForm()->userPasswordTextField(), "new_pass1"));
+  ASSERT_TRUE(a.driver().type(*step2->passwordForm()->userPasswordConfirmTextField(), "new_pass1"));
+  a.service().answer("RetrievePassword", Answer::failure());
+  step2->updatePassword();
+  a.flush();
+  ASSERT_EQ(a.alerts().size(), 1u);
+  EXPECT_EQ(a.alerts()[0], (ShownAlert{"提示", account::kPasswordResetUnknownText, "确定"}));
+  step2->updatePassword();
+  a.flush();
+  EXPECT_EQ(a.service().requestsFor("RetrievePassword").size(), 1u) << "not sent again blind";
+  EXPECT_FALSE(TWLTool::hasLogin());
+  a.advance(1);
+  a.advance(1);
+  EXPECT_EQ(a.stack->topScreen(), a.home);
+}
+
 TEST(PasswordRetrievalTest, RefusedCodeRequestKeepsTheCountdown) {
   AccountApp a;
   auto& d = a.driver();
