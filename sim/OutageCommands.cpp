@@ -40,6 +40,9 @@ std::vector<kit::ConsoleCommand> outageConsoleCommands(std::string paymentOutage
           return kit::ActionResult::failed("cannot remove " + switched + ": " + error.message());
       }
     }
+    if (lose)
+      return kit::ActionResult::done("the partner service carries out the requests of " + arguments[2] +
+                                     " but loses their answers, until service up partner");
     return kit::ActionResult::done(arguments[0] == "down"
                                        ? "the " + arguments[1] + " service is down: its requests go unanswered"
                                        : "the " + arguments[1] + " service is up again");
