@@ -52,36 +52,15 @@ constexpr double kDisabledAlpha = 0.45;
 // A picker row's type, at most; a long title is made no smaller than this share of it.
 constexpr double kPickerTextSize = 18;
 constexpr double kPickerLeastScale = 0.6;
-// A label's text is made no smaller than this share of its size to fit.
-constexpr double kLabelLeastScale = 0.75;
-// Below this contrast with what lies under it, a label's text gets a halo ...
-constexpr double kLabelLeastContrast = 1.8;
-// ... this many points wide.
-constexpr double kLabelHalo = 0.5;
 
 Color faded(Color c, double alpha) { return c.withAlpha(c.alpha * alpha); }
 
-// The text cut at the tail with an ellipsis so that it fits the width.
+// The text cut at the tail with an ellipsis so that it fits the width, as a label's line.
 std::string fitted(const std::string& text, const Font& font, double width) {
-  if (TextMetrics::width(text, font) <= width + 1e-9) return text;
-  const std::string ellipsis = "\u2026";
-  double room = width - TextMetrics::width(ellipsis, font);
-  // Cut before a run of digits rather than inside it: a number is shown whole or not at all.
-  auto digit = [](char32_t c) { return (c >= '0' && c <= '9') || c == '.' || c == ','; };
-  const std::u32string chars = TextMetrics::decodeUtf8(text);
-  size_t kept = 0;
-  double used = 0;
-  while (kept < chars.size()) {
-    double w = TextMetrics::advance(chars[kept], font);
-    if (used + w > room + 1e-9) break;
-    used += w;
-    ++kept;
-  }
-  if (kept < chars.size() && digit(chars[kept]))
-    while (kept > 0 && digit(chars[kept - 1])) --kept;
+  const double w = TextMetrics::width(text, font);
   std::string out;
-  for (size_t i = 0; i < kept; ++i) TextMetrics::appendUtf8(out, chars[i]);
-  return out + ellipsis;
+  for (const TextPiece& p : truncatedLine({{{text, font, std::nullopt, 0, w}}, w}, width).pieces) out += p.text;
+  return out;
 }
 
 // The image with every pixel's opacity multiplied by alpha.
@@ -386,149 +365,31 @@ private:
     }
   }
 
-  // A one-line label shows every line its text breaks on purpose (an amount over its
-  // caption), and text too big for the label is first made smaller, down to
-  // kLabelLeastScale of its size, before anything is cut; a line still too wide is cut
-  // before a number, never inside one.
-  // Text whose colour is hardly told from what lies under it (black on the navy top bar,
-  // white on a pale tile) is drawn in the opposite shade, white on dark and near-black on
-  // pale, over a faint halo of its own colour, so it can be read whatever the screen's
-  // colours; the halo is centred on the text, so the text does not look drawn twice or moved.
+  // A label draws what it shows of its text (Label::shown: its lines, the last cut with
+  // "…" where text is left over), centred in its height, in the colours set, and nothing
+  // outside its bounds.
   void label(const Label& l, double alpha) {
-    if (auto legible = legibleShade(l)) {
-      const Color own = l.textColor().withAlpha(l.textColor().alpha * 0.35);
-      for (double dx : {-kLabelHalo, 0.0, kLabelHalo})
-        for (double dy : {-kLabelHalo, 0.0, kLabelHalo})
-          if (dx != 0 || dy != 0) labelText(l, alpha, own, {dx, dy});
-      return labelText(l, alpha, legible, {});
-    }
-    labelText(l, alpha, std::nullopt, {});
-  }
-
-  static double luminance(const Color& c) {
-    auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * lin(c.red) + 0.7152 * lin(c.green) + 0.0722 * lin(c.blue);
-  }
-
-  // What one view draws under its subviews, as seen from text on it: nothing (look further
-  // down), one colour, or a picture of many (a photo, a bundle image) whose colour is not known.
-  struct Backdrop {
-    bool drawn = false;
-    std::optional<Color> color;  // drawn without a colour: a picture
-  };
-
-  Backdrop pictureBackdrop(const ImageRef& ref) {
-    if (ref.empty()) return {};
-    if (picture(ref)) return {true, std::nullopt};
-    if (const Artwork::Entry* e = ref.image ? nullptr : artwork_.entry(ref.name)) {
-      if (e->shape != "none" && e->fill) return {true, *e->fill};
-      if (!e->picture.empty()) return {true, std::nullopt};
-      return {};  // a glyph alone: what is under it shows around it
-    }
-    return {true, kMissingFill};  // the placeholder's quiet fill
-  }
-
-  // Top first, as the view draws them under its subviews: its picture, its pattern, its colour.
-  Backdrop viewBackdrop(const View& v) {
-    if (v.isHidden() || v.alpha() <= 0.01) return {};
-    if (auto b = dynamic_cast<const Button*>(&v)) {
-      if (auto d = pictureBackdrop(b->currentBackgroundImage()); d.drawn) return d;
-    } else if (auto i = dynamic_cast<const ImageView*>(&v)) {
-      if (auto d = pictureBackdrop(i->currentImage()); d.drawn) return d;
-    }
-    if (!v.backgroundPattern().empty())
-      if (auto d = pictureBackdrop(ImageRef(v.backgroundPattern())); d.drawn) return d;
-    if (v.backgroundColor().alpha > 0.5) return {true, v.backgroundColor()};
-    return {};
-  }
-
-  // The colour right under the label's middle: the label's own background, else what the
-  // views drawn before it (its ancestors and their earlier subviews that lie under it) show
-  // there. Nothing when that is a picture: a picture's colours are the screen's own choice.
-  std::optional<Color> underLabel(const Label& l) {
-    const Rect b = l.bounds();
-    const Point middle{b.midX(), b.midY()};
-    if (auto d = viewBackdrop(l); d.drawn) return d.color;
-    for (const View* v = &l;;) {
-      auto parent = v->superview();
-      if (!parent) return std::nullopt;
-      const auto& siblings = parent->subviews();
-      auto it = std::find_if(siblings.begin(), siblings.end(), [v](const auto& s) { return s.get() == v; });
-      while (it != siblings.begin()) {
-        const View& s = **--it;
-        if (!s.bounds().contains(l.convertTo(middle, &s))) continue;
-        if (auto d = viewBackdrop(s); d.drawn) return d.color;
-      }
-      if (auto d = viewBackdrop(*parent); d.drawn) return d.color;
-      v = parent.get();
-    }
-  }
-
-  std::optional<Color> legibleShade(const Label& l) {
-    if (l.text().empty() && !l.attributedText()) return std::nullopt;
-    const std::optional<Color> under = underLabel(l);
-    if (!under) return std::nullopt;
-    const double a = luminance(l.textColor()), b = luminance(*under);
-    if ((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05) >= kLabelLeastContrast) return std::nullopt;
-    return b < 0.18 ? Color::white() : Color::rgb(51, 51, 51);
-  }
-
-  void labelText(const Label& l, double alpha, std::optional<Color> shade, Point shift) {
-    const Rect b = l.bounds().offsetBy(shift.x, shift.y);
-    int limit = l.numberOfLines();
-    Color color = faded(shade ? *shade : l.textColor(), alpha);
-    if (const auto& attributed = l.attributedText()) {
-      auto lines = layoutText(*attributed, l.font(), limit == 1 ? 0 : b.width(), limit == 1 ? 0 : limit);
-      double lh = lineHeightOf(*attributed, l.font());
-      double spacing = attributed->lineSpacing;
-      double widest = 0;
-      for (auto& line : lines) widest = std::max(widest, line.width);
-      const double k = limit == 1 ? shrinkage(widest, static_cast<double>(lines.size()) * lh +
-                                                          std::max(0.0, lines.size() - 1.0) * spacing, b)
-                                  : 1.0;
-      lh *= k, spacing *= k;
-      double h = static_cast<double>(lines.size()) * lh + std::max(0.0, lines.size() - 1.0) * spacing;
-      double y = b.midY() - h / 2;
-      for (auto& line : lines) {
-        double x = alignedLineX(l.textAlignment(), b.minX(), b.width(), line.width * k);
-        Font tallest = l.font();
-        for (auto& p : line.pieces)
-          if (p.font.lineHeight() > tallest.lineHeight()) tallest = p.font;
-        tallest.size *= k;
-        double baseline = y + (lh - tallest.lineHeight()) / 2 + TextMetrics::baseline(tallest);
-        for (auto& p : line.pieces) {
-          Font f = p.font;
-          f.size *= k;
-          c_.drawText(p.text, Point{x + p.x * k, baseline - TextMetrics::baseline(f)}, f,
-                      p.color && !shade ? faded(*p.color, alpha) : color);
-        }
-        y += lh + spacing;
-      }
-      return;
-    }
     if (l.text().empty()) return;
-    std::vector<std::string> lines;
-    Font font = l.font();
-    if (limit == 1) {
-      lines = TextMetrics::lines(l.text(), font, 0);
-      double widest = 0;
-      for (auto& line : lines) widest = std::max(widest, TextMetrics::width(line, font));
-      font.size *= shrinkage(widest, static_cast<double>(lines.size()) * font.lineHeight(), b);
-      if (l.lineBreakMode() != LineBreakMode::Clip)
-        for (auto& line : lines) line = fitted(line, font, b.width());
-    } else {
-      lines = TextMetrics::lines(l.text(), font, b.width(), limit);
+    const Rect b = l.bounds();
+    const ShownText shown = l.shown();
+    const Color color = faded(l.textColor(), alpha);
+    Font base = l.font();
+    base.size *= shown.scale;
+    c_.save();
+    c_.clipToRect(b);
+    double y = b.midY() - shown.height() / 2;
+    for (const TextLine& line : shown.lines) {
+      const double x = alignedLineX(l.textAlignment(), b.minX(), b.width(), line.width);
+      Font tallest = base;
+      for (auto& p : line.pieces)
+        if (p.font.lineHeight() > tallest.lineHeight()) tallest = p.font;
+      const double baseline = y + (shown.lineHeight - tallest.lineHeight()) / 2 + TextMetrics::baseline(tallest);
+      for (auto& p : line.pieces)
+        c_.drawText(p.text, Point{x + p.x, baseline - TextMetrics::baseline(p.font)}, p.font,
+                    p.color ? faded(*p.color, alpha) : color);
+      y += shown.lineHeight + shown.lineSpacing;
     }
-    textLines(lines, font, color, l.textAlignment(), b, false);
-  }
-
-  // How much text of that size is made smaller to fit the box: not at all when it fits,
-  // never below kLabelLeastScale (what is still too big then is cut or spills).
-  static double shrinkage(double width, double height, const Rect& box) {
-    double k = 1;
-    if (width > box.width() + 1e-9 && width > 0) k = std::min(k, box.width() / width);
-    if (height > box.height() + 1e-9 && height > 0) k = std::min(k, box.height() / height);
-    return std::max(k, kLabelLeastScale);
+    c_.restore();
   }
 
   void textField(const TextField& f, double alpha) {

@@ -45,7 +45,8 @@ std::vector<ScreenWord> labelParagraphs(const Label& l) {
   const bool oneLineLabel = l.numberOfLines() == 1;
   std::vector<std::pair<std::string, std::vector<std::string>>> laid;
   size_t lineCount = 0;
-  for (std::string& p : paragraphsOf(l.text())) {
+  // What the label shows, as it draws it: cut with "…" where it does not fit.
+  for (std::string& p : paragraphsOf(l.shown().text)) {
     auto lines = TextMetrics::lines(p, font, oneLineLabel ? 0 : b.width());
     if (lines.empty()) lines.emplace_back();
     lineCount += lines.size();

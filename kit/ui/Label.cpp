@@ -34,4 +34,10 @@ int Label::lineCount() const {
   return measureText(text_, font_, width, lines_).lines;
 }
 
+ShownText Label::shown() const {
+  const bool truncate = lineBreak_ != LineBreakMode::Clip;
+  if (attributed_) return shownText(*attributed_, font_, bounds().size, lines_, truncate);
+  return shownText(AttributedText().append(text_), font_, bounds().size, lines_, truncate);
+}
+
 }  // namespace kit

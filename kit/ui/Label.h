@@ -1,6 +1,7 @@
 #pragma once
 // A label: plain or attributed text in a font and colour, aligned, on one line or on
 // several. A label takes no touches unless told to.
+#include "kit/ui/TextSize.h"
 #include "kit/ui/TextStyle.h"
 #include "kit/ui/View.h"
 
@@ -36,6 +37,10 @@ public:
   Size sizeThatFits(Size available) const override;
   // Lines the text takes at the label's width, up to numberOfLines.
   int lineCount() const;
+  // What the label shows of its text within its bounds, as it draws it: no more lines than
+  // numberOfLines allows and its height holds, the last one ending in "…" where text is
+  // left over or runs wider than the label (cut at its edge with LineBreakMode::Clip).
+  ShownText shown() const;
 
 private:
   std::string text_;

@@ -46,4 +46,27 @@ std::vector<TextLine> layoutText(const AttributedText& text, const Font& baseFon
 // The line height attributed text uses: the tallest font among its non-empty runs.
 double lineHeightOf(const AttributedText& text, const Font& baseFont);
 
+// The line cut at its end so that it and a closing "…" fit maxWidth; a number is shown
+// whole or not at all, so the cut falls before a run of digits rather than inside it.
+// With more (text follows that is not shown) the "…" is added even when the line fits.
+TextLine truncatedLine(const TextLine& line, double maxWidth, bool more = false);
+
+// What a text shows in a box, as a label draws it: broken into lines at the box's width
+// unless it holds one line (then only where the text breaks its line); no more lines than
+// maxLines (0: any) nor than the box's height holds, but at least one; the last line shown
+// ends in "…" when text is left over or it runs wider than the box (without truncation,
+// it is cut at the box's edge). One line too big for its box is first made smaller, down
+// to three quarters of its size. Nothing of it lies outside the box but what is cut there.
+struct ShownText {
+  std::vector<TextLine> lines;  // pieces at the shown size
+  double lineHeight = 0;        // of one line, at the shown size
+  double lineSpacing = 0;       // between two lines, at the shown size
+  double scale = 1;             // the shown size over the set size
+  std::string text;             // the text as shown: up to where it is cut, then "…"
+  bool cut = false;             // some of the text is not shown
+  // The height of the lines with the spacing between them.
+  double height() const;
+};
+ShownText shownText(const AttributedText& text, const Font& baseFont, Size box, int maxLines, bool truncate = true);
+
 }  // namespace kit

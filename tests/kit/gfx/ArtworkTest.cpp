@@ -201,12 +201,12 @@ TEST(ApplicationArtwork, ScreensPrintThePicturesWords) {
   EXPECT_EQ(std::find(printed.begin(), printed.end(), "暂无图片"), printed.end());
 }
 
-// White text gets a halo only where what lies under it is a pale colour: text on a
-// picture with a face of its own (a button's face, a header's fill, a photo) is drawn once,
-// as the screen asks; on a white view or on the placeholder of a picture not drawn yet it
-// is drawn over a halo of eight faint copies round it.
-TEST(LabelHalo, ComesFromWhatLiesUnderTheText) {
-  const fs::path resources = fs::temp_directory_path() / ("label-halo-" + std::to_string(::getpid()));
+// Text is drawn once, in the colour the screen sets, whatever lies under it: a pale
+// view, a picture with a face of its own (a button's face, a header's fill, a photo) or
+// the placeholder of a picture not drawn yet. White text on white is the screen's fault
+// to mend, not the picture's to hide.
+TEST(LabelColour, IsTheOneSetWhateverLiesUnderIt) {
+  const fs::path resources = fs::temp_directory_path() / ("label-colour-" + std::to_string(::getpid()));
   fs::create_directories(resources / "artwork");
   std::ofstream(resources / "artwork" / "catalogue.json")
       << R"({"images": {"face": {"shape": "fill", "fill": "#D64B3C"}}})";
@@ -217,10 +217,9 @@ TEST(LabelHalo, ComesFromWhatLiesUnderTheText) {
   struct Case {
     const char* name;
     std::function<std::shared_ptr<View>(const std::shared_ptr<Label>&)> under;
-    size_t draws;
   };
   const std::vector<Case> cases = {
-      {"a white view", [](auto l) { return l; }, 9},
+      {"a white view", [](auto l) { return l; }},
       {"a button's face", [](auto) {
          auto b = Button::make({10, 10, 62, 26});
          b->setBackgroundImage("face", ControlState::Normal);
@@ -228,34 +227,34 @@ TEST(LabelHalo, ComesFromWhatLiesUnderTheText) {
          b->setTitleColor(Color::white());
          b->layoutIfNeeded();
          return b;
-       }, 1},
+       }},
       {"an image view's fill", [](auto l) {
          auto i = ImageView::make({0, 0, 200, 60}, "face");
          i->addSubview(l);
          return i;
-       }, 1},
+       }},
       {"a picture under it, beside it", [](auto l) {
          auto box = View::make({0, 0, 200, 60});
          box->addSubview(ImageView::make({0, 0, 200, 60}, "face"));
          box->addSubview(l);
          return box;
-       }, 1},
+       }},
       {"a picture beside it, not under it", [](auto l) {
          auto box = View::make({0, 0, 200, 60});
          box->addSubview(ImageView::make({150, 0, 50, 60}, "face"));
          box->addSubview(l);
          return box;
-       }, 9},
+       }},
       {"a photo", [&photo](auto l) {
          auto i = ImageView::make({0, 0, 200, 60}, ImageRef(photo));
          i->addSubview(l);
          return i;
-       }, 1},
+       }},
       {"a placeholder", [](auto l) {
          auto i = ImageView::make({0, 0, 200, 60}, "not_drawn_yet");
          i->addSubview(l);
          return i;
-       }, 9},
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -267,8 +266,12 @@ TEST(LabelHalo, ComesFromWhatLiesUnderTheText) {
     RecordingCanvas canvas;
     drawView(*page, canvas);
     size_t draws = 0;
-    for (auto& t : canvas.all<draw::DrawText>()) draws += t.text == "总资产(元)" || t.text == "投资";
-    EXPECT_EQ(draws, c.draws);
+    for (auto& t : canvas.all<draw::DrawText>()) {
+      if (t.text != "总资产(元)" && t.text != "投资") continue;
+      ++draws;
+      EXPECT_EQ(t.color, Color::white()) << t.text;
+    }
+    EXPECT_EQ(draws, 1u);
   }
   fs::remove_all(resources);
 }

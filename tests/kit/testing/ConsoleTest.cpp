@@ -617,6 +617,7 @@ TEST_F(ConsoleTest, PrintsEveryLineBreakAsOneSpace) {
   auto words = Label::make({20, 320, 280, 100});
   words->setBackgroundColor(Color::white());
   words->setText("1000.00\r\n我的资产\r余额\n提现");
+  words->setNumberOfLines(0);
   form->view()->addSubview(words);
   form->submit->setTitle("800.00\r\n可提现余额");
   form->submit->setEnabled(true);

@@ -1,13 +1,15 @@
 // What the screen picture draws of what the screens ask: pictures it could not draw are
 // named, clipping views clip their pictures, a view's own drawing fades with it and its
-// parents, a disabled button looks disabled, dark text on a dark bar is made light, a
-// table's section index is drawn, a row's separator and accessory show over an opaque
-// label, picker rows fit their rows, and an icon moved above its title by large insets
-// keeps its size.
+// parents, a disabled button looks disabled, text is drawn in the colour set whatever lies
+// under it, a label keeps to its frame, a table's section index is drawn, a row's
+// separator and accessory show over an opaque label, picker rows fit their rows, and an
+// icon moved above its title by large insets keeps its size.
 #include "../ui/UiFixture.h"
 
 #include "kit/gfx/RecordingCanvas.h"
+#include "kit/gfx/TextMetrics.h"
 #include "kit/testing/ScreenDump.h"
+#include "kit/testing/ScreenWords.h"
 #include "kit/ui/Ui.h"
 
 #include <gtest/gtest.h>
@@ -93,10 +95,77 @@ TEST_F(ScreenDrawingTest, DrawsWhatTheScreensAsk) {
   EXPECT_NEAR(veiled.green, 128, 3) << "the drawing is half see-through";
   const Pixel faded = at(60, 120);
   EXPECT_GT(faded.red, 100) << "the disabled button is drawn faded over the white page";
-  int light = 0;
+  int light = 0, dark = 0;
   for (int y = 205; y < 240; ++y)
-    for (int x = 220; x < 280; ++x) light += at(x, y).red > 200;
-  EXPECT_GT(light, 20) << "the bar's black text is drawn light";
+    for (int x = 220; x < 280; ++x) {
+      light += at(x, y).red > 200;
+      dark += at(x, y) == Pixel::from(Color::black());
+    }
+  EXPECT_EQ(light, 0) << "the bar's black text is drawn in no other colour";
+  EXPECT_GT(dark, 20) << "the bar's black text is drawn black, as the screen sets it";
+}
+
+// What a label draws of its text, as the platform's label does: one line unless its number
+// of lines allows more, no more lines than its height holds, the last one shown ending in
+// "…" where text is left over or runs wider than the label (a number whole or not at all),
+// and the screen's words read what is drawn.
+TEST_F(ScreenDrawingTest, ALabelShowsWhatFitsItsFrameEndingInAnEllipsis) {
+  struct Case {
+    const char* what;
+    Rect frame;
+    std::string text;
+    int lines;
+    std::vector<std::string> drawn;
+  };
+  const std::vector<Case> cases = {
+      {"a line that fits is drawn whole", {10, 100, 200, 25}, "餐饮服务-快餐小吃", 1, {"餐饮服务-快餐小吃"}},
+      {"a line too wide is made smaller, then cut", {10, 100, 100, 25}, "餐饮服务-快餐小吃", 1, {"餐饮服务-快餐…"}},
+      {"a one-line label shows its first line only", {10, 100, 200, 25}, "800.00\r\n可提现余额", 1, {"800.00…"}},
+      {"a number is cut before, never inside", {10, 100, 70, 25}, "余额 12345.67 元", 1, {"余额 …"}},
+      {"lines wrap where the label allows", {10, 100, 100, 50}, "餐饮服务-快餐小吃", 0, {"餐饮服务-快", "餐小吃"}},
+      {"no more lines than it allows", {10, 100, 68, 100}, "餐饮服务快餐小吃中式餐饮", 2, {"餐饮服务", "快餐小…"}},
+      {"no more lines than its height holds", {10, 100, 68, 25}, "餐饮服务快餐小吃", 0, {"餐饮服…"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::shared_ptr<Label> label;
+    buildAnew([&](View& v) {
+      label = Label::make(c.frame, c.text);
+      label->setNumberOfLines(c.lines);
+      v.addSubview(label);
+    });
+    RecordingCanvas canvas;
+    drawView(*window, canvas);
+    std::vector<std::string> drawn;
+    for (auto& t : canvas.all<draw::DrawText>()) {
+      drawn.push_back(t.text);
+      // Drawn in the label's own bounds.
+      EXPECT_GE(t.origin.x, -1e-6) << t.text;
+      EXPECT_LE(t.origin.x + TextMetrics::width(t.text, t.font), c.frame.width() + 1e-6) << t.text;
+    }
+    EXPECT_EQ(drawn, c.drawn);
+    std::string read;
+    for (auto& line : c.drawn) read += line;
+    EXPECT_EQ(windowWords(*window), std::vector<std::string>{read}) << "the words read are the words drawn";
+  }
+}
+
+// Text taller than its label is cut at the label's edges: nothing is drawn outside it.
+TEST_F(ScreenDrawingTest, ALabelDrawsNothingOutsideItsFrame) {
+  content->setBackgroundColor(Color::white());
+  const Rect frame{40, 100, 120, 12};
+  auto label = Label::make(frame, "8888888888888888");
+  label->setFont(Font::boldSystem(40));
+  content->addSubview(label);
+  const Image shot = renderWindow(*window, 1);
+  int inside = 0, outside = 0;
+  for (int y = 60; y < 160; ++y)
+    for (int x = 0; x < 320; ++x) {
+      if (shot.pixel(x, y).red > 200) continue;
+      (frame.contains({x + 0.5, y + 0.5}) ? inside : outside)++;
+    }
+  EXPECT_GT(inside, 50);
+  EXPECT_EQ(outside, 0);
 }
 
 // Rows whose white title label fills the whole row, as the "更多" list builds them.
