@@ -176,8 +176,11 @@ ShownText shownText(const AttributedText& text, const Font& baseFont, Size box, 
   size_t room = out.lines.size();
   if (maxLines > 0) room = std::min(room, static_cast<size_t>(maxLines));
   if (!oneLine && out.lineHeight > 0) {
+    // A line is held when its letters are: the lines stand centred in the box, and the
+    // leading over the first line's letters and under the last's (a twelfth of a line's
+    // height each, kit/gfx/TextMetrics.h) may reach past it.
     const double step = out.lineHeight + out.lineSpacing;
-    const double held = std::floor((box.height + out.lineSpacing + 1e-9) / step);
+    const double held = std::floor((box.height + out.lineSpacing + out.lineHeight / 6 + 1e-9) / step);
     room = std::min(room, static_cast<size_t>(std::max(1.0, held)));
   }
   const bool more = room < out.lines.size();

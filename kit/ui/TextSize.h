@@ -53,7 +53,8 @@ TextLine truncatedLine(const TextLine& line, double maxWidth, bool more = false)
 
 // What a text shows in a box, as a label draws it: broken into lines at the box's width
 // unless it holds one line (then only where the text breaks its line); no more lines than
-// maxLines (0: any) nor than the box's height holds, but at least one; the last line shown
+// maxLines (0: any) nor than the box's height holds (the leading over the first line's
+// letters and under the last's may reach past it), but at least one; the last line shown
 // ends in "…" when text is left over or it runs wider than the box (without truncation,
 // it is cut at the box's edge). One line too big for its box is first made smaller, down
 // to three quarters of its size. Nothing of it lies outside the box but what is cut there.

@@ -125,6 +125,8 @@ TEST_F(ScreenDrawingTest, ALabelShowsWhatFitsItsFrameEndingInAnEllipsis) {
       {"lines wrap where the label allows", {10, 100, 100, 50}, "餐饮服务-快餐小吃", 0, {"餐饮服务-快", "餐小吃"}},
       {"no more lines than it allows", {10, 100, 68, 100}, "餐饮服务快餐小吃中式餐饮", 2, {"餐饮服务", "快餐小…"}},
       {"no more lines than its height holds", {10, 100, 68, 25}, "餐饮服务快餐小吃", 0, {"餐饮服…"}},
+      {"a line is held when its letters are, its leading aside", {10, 100, 68, 60}, "餐饮服务快餐小吃中式餐饮", 0,
+       {"餐饮服务", "快餐小吃", "中式餐饮"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
