@@ -23,6 +23,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace tarnwel {
 
 namespace {
@@ -88,6 +90,9 @@ void TWLInvestmentConfirmationViewController::viewDidLoad() {
   panel->addSubview(MyUtil::createLabel({15, 5, width - 30, 25}, entry_.productTypeStr, 17, kit::Color::black()));
   auto times = MyUtil::createLabel({15, 30, 300, 40}, icvTimesDesc(entry_.timesDesc), 13, kIcvGrey);
   times->setNumberOfLines(0);
+  // As many lines as the description needs: a term on two lines with a blank one between
+  // is taller than the row's 40 points.
+  times->setFrame({15, 30, 300, std::max(40.0, times->sizeThatFits({300, 0}).height)});
   panel->addSubview(times);
   panel->addSubview(MyUtil::createImageView({15, 75, width - 30, 1}, "myManageFinancial_splitLine"));
   panel->addSubview(MyUtil::createLabel({15, 80, 40, 25}, "可投", 14, kit::Color::black()));
