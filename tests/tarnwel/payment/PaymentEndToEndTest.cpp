@@ -1,10 +1,12 @@
 // The balance payment and the cardholder signature against the payment simulator, over
 // HTTPS on loopback in this process: the SMS code and its countdown on the virtual
 // clock, a wrong code refused with the service's own text, the balance debited exactly
-// once, the success screen the caller chose, and a signature the service accepts.
+// once, the success screen the caller chose, a signature the service accepts, and trace
+// numbers past six digits.
 #include "tarnwel/payment/TWLAccountPayViewController.h"
 
 #include "PaymentTestSupport.h"
+#include "kit/core/Defaults.h"
 #include "kit/core/Runtime.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/controls/TWLSignatureView.h"
@@ -244,6 +246,20 @@ TEST_F(PaymentEndToEndTest, BalancePaymentWithTheSmsCodeDebitsOnce) {
   EXPECT_EQ(balance(), before - made.realAmt());
   EXPECT_EQ(logLines("KalvoAcctPay 0000"), 1);
   EXPECT_EQ(logLines("KalvoAcctPay"), 2);  // the refusal and the payment
+}
+
+// Trace numbers go on past six digits: the service takes a seven-digit number, and the
+// number after 999999 is not 000001, which the login already used today (the service
+// refuses a number it has seen, as a repeat).
+TEST_F(PaymentEndToEndTest, TraceNumbersGoOnPastSixDigitsAndNeverComeAgain) {
+  kit::Defaults& defaults = a->app.app.runtime.defaults();
+  ASSERT_EQ(defaults.string("transLogNo"), "1") << "the login took 000001";
+  defaults.setString("transLogNo", "999999");
+  for (const char* number : {"1000000", "1000001"}) {
+    XRURLResponse reply = ask([](TWLInterface& i) { i.fetchKalvoAcct("00"); });
+    EXPECT_EQ(reply.value("respCode"), "0000") << number << ": " << reply.value("respDesc");
+    EXPECT_EQ(defaults.string("transLogNo"), number);
+  }
 }
 
 class LostReplyEndToEndTest : public PaymentEndToEndTest {
