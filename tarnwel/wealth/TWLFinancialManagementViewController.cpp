@@ -249,6 +249,8 @@ void TWLFinancialManagementViewController::twlNetworkResponse(const XRURLRespons
       TWLTool::userInfo(updated);
     }
     showApplicationState();
+    // The service is open now: its totals and its first page, as on every later visit.
+    askTotals();
     fetchFinancialList();
   } else if (purpose == "GetPersonalMoney") {
     handlePersonalMoney(reply);

@@ -493,6 +493,34 @@ TEST(WealthListTest, AUserWhoMustAuthenticateIsOfferedItAndComesBackToTheList) {
   EXPECT_EQ(route, kTWLAuthenticationReturnWealthList);
 }
 
+// Once the wealth service is opened for the person (at once, or after an outage and a
+// pull), the header asks for the totals with the first page: they count up, not "--".
+TEST(WealthListTest, OpeningTheWealthServiceBringsTheTotalsWithTheList) {
+  for (bool lostFirst : {false, true}) {
+    SCOPED_TRACE(lostFirst ? "after an outage" : "at once");
+    WstApp app;
+    Dictionary info = *TWLTool::fetchUserInfo();
+    info.erase("authKey");
+    TWLTool::userInfo(info);
+    if (lostFirst) app.service().answer("ApplyFinancing", Answer::failure());
+    app.service().answer("ApplyFinancing", Answer::ok());
+    app.service().answer("GetFinancingList", wstPage({wstProduct("P1", "稳盈3个月")}, true));
+    auto list = app.openList();
+    if (lostFirst) {
+      EXPECT_TRUE(app.service().requestsFor("GetPersonalMoney").empty()) << "no totals before the service is open";
+      ASSERT_TRUE(app.driver().scroll(*list->financialManagementTableView(), {0, -120}));
+      app.flush();
+    }
+    EXPECT_EQ(userInfoValue("authKey"), "Y");
+    EXPECT_EQ(app.service().requestsFor("GetPersonalMoney").size(), 1u);
+    EXPECT_EQ(list->cellData().size(), 1u);
+    app.advance(2.1);
+    EXPECT_EQ(app.text(list->totalAssetsLableMoney()), "1234.56");
+    EXPECT_EQ(app.text(list->cumulativeGainMoney()), "20.72");
+    EXPECT_EQ(app.text(list->productQuantityLable()), "(含1只产品)");
+  }
+}
+
 TEST(WealthListTest, ACountdownRunsPerRowFromItsDeadlineAndStopsWithTheRow) {
   WstApp app;
   std::weak_ptr<TWLFinancialTableViewCell> gone;
