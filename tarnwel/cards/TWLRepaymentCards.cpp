@@ -265,7 +265,7 @@ void TWLRepaymentCardListScene::deleteCard(const std::string& cardNo) {
   interface().deleteBindCard(Fields{{"application", "DeleteBindCard"}, {"accountNo", cardNo}, {"tradeCode", kind_.tradeCode}});
 }
 
-bool TWLRepaymentCardListScene::twlRequestNotSent(const std::string& purpose) {
+bool TWLRepaymentCardListScene::twlRequestNotSent(const std::string& purpose, const std::string& /*why*/) {
   if (purpose != "DeleteBindCard") return false;
   deletingCardNo_.reset();
   return true;
@@ -388,7 +388,7 @@ void TWLRepaymentAddCardScene::bind() {
                                     {"tradeCode", kind_.tradeCode}});
 }
 
-bool TWLRepaymentAddCardScene::twlRequestNotSent(const std::string& purpose) {
+bool TWLRepaymentAddCardScene::twlRequestNotSent(const std::string& purpose, const std::string& /*why*/) {
   if (purpose != "QueryCreditInfo" && purpose != "BindCreditCard") return false;
   setBusy(false);
   return true;

@@ -215,7 +215,7 @@ void TWLServiceBaseAccountListViewController::cellDidSelectDelete(TLSwipeForOpti
   interface().unbindBankCard(*unbindingCardIdx_);
 }
 
-bool TWLServiceBaseAccountListViewController::twlRequestNotSent(const std::string& purpose) {
+bool TWLServiceBaseAccountListViewController::twlRequestNotSent(const std::string& purpose, const std::string& /*why*/) {
   if (purpose != "BankCardUnBind") return false;
   unbindingCardIdx_.reset();
   return true;

@@ -140,7 +140,7 @@ bool TWLAccountPayViewController::sendPayment() {
                                  {"cityname", ""}});
 }
 
-bool TWLAccountPayViewController::twlRequestNotSent(const std::string& purpose) {
+bool TWLAccountPayViewController::twlRequestNotSent(const std::string& purpose, const std::string& /*why*/) {
   if (purpose != kPay && purpose != kLookup) return false;
   // A payment refused for an expired session stays on its way until the login sends
   // it again; only one that will never go out is given up here.

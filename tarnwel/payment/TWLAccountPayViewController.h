@@ -79,7 +79,7 @@ public:
 
   // A payment that will get no reply was not made (the button pays again); a look-up
   // that will get no reply leaves the outcome not known (the button looks again).
-  bool twlRequestNotSent(const std::string& purpose) override;
+  bool twlRequestNotSent(const std::string& purpose, const std::string& why) override;
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
 
 protected:

@@ -277,7 +277,7 @@ bool TWLSwipingCardViewController::sendCardPay() {
                                   {"encodetype", "bankpassword"}});
 }
 
-bool TWLSwipingCardViewController::twlRequestNotSent(const std::string& purpose) {
+bool TWLSwipingCardViewController::twlRequestNotSent(const std::string& purpose, const std::string& /*why*/) {
   // A screen that has ended waits for nothing.
   if (isOver()) return true;
   if (purpose == "KalvoCardPay" && stage_ == Stage::Sending) {

@@ -176,7 +176,7 @@ public:
   void userSignatureFinished(const kit::Image& image) override;
 
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
-  bool twlRequestNotSent(const std::string& purpose) override;
+  bool twlRequestNotSent(const std::string& purpose, const std::string& why) override;
   // What is known of the order's payment.
   const TWLUnknownOutcome& outcome() const { return outcome_; }
 
