@@ -9,6 +9,7 @@
 #include "tarnwel/cards/TWLCardsSupport.h"
 #include "tarnwel/cards/TWLRepaymentScenes.h"
 #include "tarnwel/common/TWLCommon.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/models/TWLReplyRows.h"
 #include "tarnwel/service/TWLInterface.h"
 #include "tarnwel/tools/TWLTool.h"
@@ -178,6 +179,13 @@ void TWLRepaymentCardListScene::twlNetworkResponse(const XRURLResponse& reply, c
   if (purpose == "DeleteBindCard") {
     std::optional<std::string> cardNo = std::move(deletingCardNo_);
     deletingCardNo_.reset();
+    if (twlReplyLost(reply)) {
+      std::weak_ptr<TWLRepaymentCardListScene> weak = weakAs<TWLRepaymentCardListScene>();
+      twlCardDeletionUnknown([weak] {
+        if (auto s = weak.lock()) s->fetchCards();
+      });
+      return;
+    }
     if (!respOK()) {
       showToast(respDesc());
       return;

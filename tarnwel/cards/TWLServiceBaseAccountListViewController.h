@@ -94,7 +94,7 @@ private:
   void showCoverView();
   void showDeleteWelcome();
   std::shared_ptr<kit::View> putUpCover();
-  void unbindReply();
+  void unbindReply(const XRURLResponse& reply);
   void bindReply();
 
   std::string bindType_ = "01";

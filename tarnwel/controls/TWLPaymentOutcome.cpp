@@ -31,6 +31,11 @@ void twlShowOutcomeUnknown(const std::string& title, const std::string& message,
   alert->show();
 }
 
+void twlCardDeletionUnknown(const std::function<void()>& lookUp) {
+  if (lookUp) lookUp();
+  twlShowOutcomeUnknown(kTWLCardDeletionUnknownTitle, kTWLCardDeletionUnknownMessage, lookUp);
+}
+
 namespace {
 
 TWLOrderOutcomes* orderOutcomes(const std::string& orderId) {

@@ -64,6 +64,14 @@ void twlShowPaymentUnknown(std::function<void()> lookAgain);
 // The same with a title and message of the caller's.
 void twlShowOutcomeUnknown(const std::string& title, const std::string& message, std::function<void()> lookAgain);
 
+// A card deletion whose reply was lost: the card may be gone or not, and deleting it
+// again would only be refused once it is. The list is asked afresh at once (lookUp),
+// so the rows show the cards as the service has them, and the alert tells the person,
+// its "重新查询" asking once more.
+inline constexpr const char* kTWLCardDeletionUnknownTitle = "删除结果未知";
+inline constexpr const char* kTWLCardDeletionUnknownMessage = "暂时无法确认该卡是否已删除，已重新查询卡片列表，请以列表为准。";
+void twlCardDeletionUnknown(const std::function<void()>& lookUp);
+
 // The alert of an outcome that is still not known.
 struct TWLOutcomeTexts {
   std::string title = kTWLPaymentUnknownTitle;
