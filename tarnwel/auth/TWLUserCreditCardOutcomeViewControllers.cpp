@@ -159,7 +159,7 @@ void TWLUserAuthenticationCertificationStatusDetailsViewController::twlNetworkRe
   replaceByFreshList();
 }
 
-bool TWLUserAuthenticationCertificationStatusDetailsViewController::twlRequestNotSent(const std::string& purpose) {
+bool TWLUserAuthenticationCertificationStatusDetailsViewController::twlRequestNotSent(const std::string& purpose, const std::string& /*why*/) {
   if (purpose == kOutcomeDeleteCard) deleting_ = false;
   return false;
 }

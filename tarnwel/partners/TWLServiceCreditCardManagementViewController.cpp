@@ -188,7 +188,7 @@ void TWLServiceCreditCardManagementViewController::twlNetworkResponse(const XRUR
   }
 }
 
-bool TWLServiceCreditCardManagementViewController::twlRequestNotSent(const std::string& purpose) {
+bool TWLServiceCreditCardManagementViewController::twlRequestNotSent(const std::string& purpose, const std::string& /*why*/) {
   // Without a network the request layer's alert has told the person; a request held for
   // a login the person left comes back as a failed reply, which says so and leaves.
   if (purpose == "GetCreditManagerToken") leaveAfter(0.8);

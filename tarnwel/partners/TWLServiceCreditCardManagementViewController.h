@@ -42,7 +42,7 @@ public:
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
   // A token request that never went out leaves the page blank, its top bar covered:
   // the screen leaves as after a failed token.
-  bool twlRequestNotSent(const std::string& purpose) override;
+  bool twlRequestNotSent(const std::string& purpose, const std::string& why) override;
 
 protected:
   void viewDidLoad() override;
