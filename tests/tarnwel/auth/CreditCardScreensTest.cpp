@@ -1,7 +1,7 @@
 // The credit-card authentication screens against the scripted service: the list's
 // cells, taps and deletions per card state (a deletion removes the card sent even
 // when a list reply reordered the rows meanwhile), the card check and the expiry keys
-// of the add-card screen (a lost reply is no refusal), the photo upload's fields, the
+// of the add-card screen (a lost reply ends on the failure screen), the photo upload's fields, the
 // membership fee kept in fen, and the ways back of the outcome screens by the screens
 // actually on the stack.
 #include "kit/core/Encoding.h"
@@ -341,7 +341,8 @@ TEST(CreditCardAddTest, CardCheckReplies) {
       {Answer::ok({{"payStatus", "1"}, {"oldText", "该卡不是信用卡"}}), false, "该卡不是信用卡",
        "抱歉，该卡不是信用卡，重新进行认证。", false},
       {Answer::code("9999", "系统繁忙"), false, "", "抱歉，系统繁忙，重新进行认证。", false},
-      {Answer::failure(), false, "", "", true},
+      // Not answered: the failure screen with the request layer's words, no toast.
+      {Answer::failure(), false, "", "抱歉，网络异常，请稍后重试！，重新进行认证。", false},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.failureText);
