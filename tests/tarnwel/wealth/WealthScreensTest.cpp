@@ -1104,6 +1104,36 @@ TEST(WealthMyWealthTest, TheProductCountStartsAfterTheTotalsText) {
   }
 }
 
+// The total counts up past its amount and settles back on it; the four sums rise to
+// theirs without passing them. Each ends on its amount, in white.
+TEST(WealthMyWealthTest, TheTotalOvershootsAndTheSumsRiseToTheirAmounts) {
+  WstApp app;
+  app.service().answerAlways(
+      "GetPersonalMoney",
+      Answer::ok({{"data", R"({"resultFinancingInfo":{"totalInvestment":"123456","financingMoney":"100000",)"
+                           R"("totalProfit":"2072","dueInMoney":"50000","dueInProfit":"999","productNum":"1"}})"}}));
+  app.service().answer("GetFinancingCardList", Answer::ok({{"data", R"({"resultBean":""})"}}));
+  auto mine = app.open<TWLMyManageFinancialViewController>();
+  app.flush();
+  std::vector<std::shared_ptr<kit::Label>> labels = {mine->totalLabel()};
+  for (int i = 0; i < 4; ++i) labels.push_back(mine->sumLabel(i));
+  const double amounts[] = {1234.56, 1000.00, 20.72, 500.00, 9.99};
+  std::vector<double> highest(labels.size(), 0);
+  for (int step = 0; step < 42; ++step) {
+    app.advance(0.05);
+    for (size_t i = 0; i < labels.size(); ++i) highest[i] = std::max(highest[i], std::stod(labels[i]->text()));
+  }
+  EXPECT_GT(highest[0], amounts[0]) << "the total overshoots";
+  for (size_t i = 0; i < labels.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(std::stod(labels[i]->text()), amounts[i]);
+    EXPECT_EQ(labels[i]->textColor(), kit::Color::white());
+    if (i > 0) {
+      EXPECT_LE(highest[i], amounts[i]) << "a sum does not pass its amount";
+    }
+  }
+}
+
 // Every view under the root, off screen too (a cell or a header not in a window).
 void wstDescendants(const kit::View& root, std::vector<std::shared_ptr<kit::View>>& out) {
   for (const auto& v : root.subviews()) {
