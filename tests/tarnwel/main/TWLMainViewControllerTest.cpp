@@ -6,7 +6,9 @@
 #include "kit/core/Directories.h"
 #include "kit/core/Files.h"
 #include "kit/gfx/ImageCodec.h"
+#include "kit/gfx/RecordingCanvas.h"
 #include "kit/gfx/TextMetrics.h"
+#include "kit/testing/ScreenDump.h"
 #include "kit/ui/Ui.h"
 #include "tarnwel/account/TWLUserMesasgeViewController.h"
 #include "tarnwel/account/TWLUserPasswordTypeViewController.h"
@@ -162,8 +164,18 @@ TEST(TWLMainViewControllerTest, GridShowsTheSelectedServicesWithTheMoreTileDashe
   auto outline = app.driver.find<TWLDashedOutlineView>(more.get());
   ASSERT_TRUE(outline);
   EXPECT_EQ(outline->frame(), more->bounds());
-  EXPECT_EQ(outline->borderColor(), kit::Color::rgb(67, 37, 83));
   EXPECT_EQ(outline->dashPattern(), (std::vector<double>{1, 4}));
+  // As drawn: one dashed stroke in the outline's colour, and no solid line under it.
+  kit::RecordingCanvas drawn;
+  kit::drawView(*more, drawn);
+  int dashed = 0;
+  for (const auto& command : drawn.commands()) {
+    if (!command.as<kit::draw::StrokeRect>() && !command.as<kit::draw::StrokePath>()) continue;
+    EXPECT_EQ(command.state.dash, (std::vector<double>{1, 4})) << command.describe();
+    EXPECT_EQ(command.state.strokeColor, kit::Color::rgb(67, 37, 83)) << command.describe();
+    ++dashed;
+  }
+  EXPECT_EQ(dashed, 1);
   EXPECT_EQ(app.driver.find<kit::Label>("更 多", kit::TextMatch::Exact, more.get())->textColor(),
             kit::Color::rgb(188, 190, 196));
 

@@ -12,6 +12,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/ProgressView.h"
+#include "kit/ui/UiContext.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/Ui.h"
 #include "tarnwel/common/TWLCommon.h"
@@ -792,6 +793,11 @@ TEST(WealthSuccessTest, TheEnvelopeRoadSendsFourRequestsAndHandsOverFivePassword
   EXPECT_EQ(screen->content(), TWLInvestmentSuccessViewController::Content::Offer);
   EXPECT_EQ(screen->passwordAllString(), "K1,K2,K3,K4,K5");
   EXPECT_TRUE(app.driver().findText("送给您10.00元红包,分享给朋友吧，可以提现哦！"));
+  // The completion button in its standard size, centred 180 points under the picture's
+  // bottom edge (148 + 121.5 in the content area).
+  const double width = kit::UiContext::current().profile().size.width;
+  ASSERT_TRUE(screen->sendRedEnvelopeButton());
+  EXPECT_EQ(screen->sendRedEnvelopeButton()->frame(), (kit::Rect{(width - 291) / 2, 269.5 + 180 - 21.5, 291, 43}));
   // Leaving asks first.
   ASSERT_TRUE(app.driver().tap(*screen->closeButton()));
   EXPECT_TRUE(app.driver().alert());
