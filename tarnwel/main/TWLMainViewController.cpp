@@ -405,7 +405,7 @@ void TWLMainViewController::initAction() {
       userImageView_->setImage(kit::ImageRef(*picture, getUserPictureStringName()));
     showWaitView();
     interface().fetchPublicNoticeWithCode();
-    interface().whetherAccessToFunction();
+    askingAuthority_ = interface().whetherAccessToFunction();
   } else {
     showSignedOut();
     if (mainPage_) showMainMenu();

@@ -170,6 +170,11 @@ public:
   void getPowerMessage();
 
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+  bool twlRequestNotSent(const std::string& purpose) override;
+
+  // The page (the services menu or "更 多") that opens once the stock entry's
+  // permission, being asked, is known; 0 when none waits.
+  int pageAwaitingAuthority() const { return pageAwaitingAuthority_; }
 
 protected:
   void viewDidLoad() override;
@@ -193,6 +198,9 @@ private:
   bool mainPage_ = true;
   bool isfirst_ = true;
   bool hasPXHVAuthority_ = false;
+  // The stock entry's permission is being asked; pages that hand it on wait for it.
+  bool askingAuthority_ = false;
+  int pageAwaitingAuthority_ = 0;
   std::string powerFlag_;
 
   std::shared_ptr<kit::ImageView> topbgImageView_;
