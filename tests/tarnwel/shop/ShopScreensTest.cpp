@@ -200,6 +200,9 @@ TEST(ShopScreensTest, TilesChangeOnlyWhenTheBagTakesThePiece) {
   auto confirm = app.top<TWLSellOrderViewController>();
   ASSERT_TRUE(confirm);
   EXPECT_TRUE(confirm->requestOrder()->needHandsign());
+  // The order is the reply's, with the checkout's description and the signature asked.
+  EXPECT_EQ(confirm->requestOrder()->orderRemark(), "商品3");
+  EXPECT_TRUE(confirm->requestOrder()->allowPayTools().empty());
   EXPECT_EQ(collectiontest::textsOf(confirm->valueLabels()),
             (std::vector<std::string>{"O9", "商品3", "13900139000", "13800138000"}));
 }
