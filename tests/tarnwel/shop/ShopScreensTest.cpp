@@ -425,6 +425,21 @@ TEST(ShopScreensTest, TheDemonstrationGridKeepsNoBag) {
   EXPECT_EQ(demo->loadingMoreLabel()->text(), "商品已全部显示");
 }
 
+// The demonstration adds its fixed page once for every build of its last row.
+TEST(ShopScreensTest, TheDemonstrationAddsAPageForEachBuildOfItsLastRow) {
+  ShsApp app;
+  auto demo = std::make_shared<TWLSellViewController>();
+  app.push(demo);
+  app.flush();
+  const size_t before = demo->cellData().size();
+  const int last = static_cast<int>((before + 1) / 2) - 1;
+  kit::TableView& table = *demo->tableView();
+  (void)demo->cellForRow(table, {0, last});
+  (void)demo->cellForRow(table, {0, last});
+  app.advance(0.2);
+  EXPECT_GE(demo->cellData().size(), before + 4);
+}
+
 TEST(ShopScreensTest, MainScreenShowsTheBannerAndOpensAShopById) {
   ShsApp app;
   app.useSimulator();
