@@ -200,6 +200,9 @@ TEST(ShopScreensTest, TilesChangeOnlyWhenTheBagTakesThePiece) {
   auto confirm = app.top<TWLSellOrderViewController>();
   ASSERT_TRUE(confirm);
   EXPECT_TRUE(confirm->requestOrder()->needHandsign());
+  // The order is the reply's, with the checkout's description and the signature asked.
+  EXPECT_EQ(confirm->requestOrder()->orderRemark(), "商品3");
+  EXPECT_TRUE(confirm->requestOrder()->allowPayTools().empty());
   EXPECT_EQ(collectiontest::textsOf(confirm->valueLabels()),
             (std::vector<std::string>{"O9", "商品3", "13900139000", "13800138000"}));
 }
@@ -420,6 +423,21 @@ TEST(ShopScreensTest, TheDemonstrationGridKeepsNoBag) {
   for (int i = 0; i < 10; ++i) app.toEnd(*demo->tableView());
   EXPECT_EQ(demo->cellData().size(), 27u);
   EXPECT_EQ(demo->loadingMoreLabel()->text(), "商品已全部显示");
+}
+
+// The demonstration adds its fixed page once for every build of its last row.
+TEST(ShopScreensTest, TheDemonstrationAddsAPageForEachBuildOfItsLastRow) {
+  ShsApp app;
+  auto demo = std::make_shared<TWLSellViewController>();
+  app.push(demo);
+  app.flush();
+  const size_t before = demo->cellData().size();
+  const int last = static_cast<int>((before + 1) / 2) - 1;
+  kit::TableView& table = *demo->tableView();
+  (void)demo->cellForRow(table, {0, last});
+  (void)demo->cellForRow(table, {0, last});
+  app.advance(0.2);
+  EXPECT_GE(demo->cellData().size(), before + 4);
 }
 
 TEST(ShopScreensTest, MainScreenShowsTheBannerAndOpensAShopById) {
