@@ -75,7 +75,8 @@ struct TWLOutcomeTexts {
 //  - a lost reply makes the outcome not known, and it is looked up at once (lookUp);
 //  - while the look-up cannot tell, the alert offers to look again or later; leaving
 //    it leaves the outcome not known, and the next confirmation looks up first;
-//  - paid ends it (nothing is sent any more), not made lets the person send again.
+//  - paid ends it (nothing is sent any more), not made lets the person send again;
+//    a confirmation that looked up first then sends at once (sendAfterLookUp).
 // Nothing is ever sent twice blind, and no confirmation is ever without effect but
 // while a request is on its way or once the money went through.
 //
@@ -133,13 +134,22 @@ public:
   // Looks the outcome up now when it is not known. True when the look-up went out.
   bool lookUpNow();
 
+  // After a look-up that found nothing taken: the confirmation that asked for it goes
+  // on and sends, in the same tap (the person confirmed to pay, not only to look).
+  // Nothing is sent when the look-up was not a confirmation's (it followed a lost
+  // reply, or "重新查询") or found anything else. True when the request went out.
+  bool sendAfterLookUp();
+
 private:
+  bool startLookUp(bool forConfirmation);
   // Every change of state goes here, so the order's record follows it.
   void setState(State state);
 
   TWLOutcomeTexts texts_;
   State state_ = State::Ready;
   std::string orderId_;
+  // The last look-up was asked for by a confirmation.
+  bool confirmedLookUp_ = false;
 };
 
 }  // namespace tarnwel

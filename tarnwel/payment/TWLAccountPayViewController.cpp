@@ -169,8 +169,13 @@ void TWLAccountPayViewController::twlNetworkResponse(const XRURLResponse& reply,
   } else if (purpose == kLookup && outcome_.isUnknown()) {
     switch (outcome_.lookedUp(twlOrderPaymentFrom(reply))) {
       case TWLOrderPayment::Paid: paymentSucceeded(twlPaidFromRecordsText(requestOrder_->realAmt())); break;
-      // Nothing was taken: the user may confirm again.
-      case TWLOrderPayment::NotPaid: showToast("付款失败！" + std::string(kTWLPaymentNotMadeText)); break;
+      case TWLOrderPayment::NotPaid:
+        // Nothing was taken, which is no failure. A confirmation that looked the order
+        // up first pays it now, once, with what the person typed; after a lost reply
+        // or "重新查询" the person confirms again.
+        showToast(kTWLPaymentNotMadeText);
+        if (infomationCompleted_) outcome_.sendAfterLookUp();
+        break;
       case TWLOrderPayment::Unknown: break;  // the alert: look again, or later
     }
   }
