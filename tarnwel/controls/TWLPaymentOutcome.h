@@ -28,6 +28,9 @@ inline constexpr const char* kTWLPaymentCheckAgain = "重新查询";
 inline constexpr const char* kTWLPaymentCheckLater = "稍后查看";
 // The records say the order has no payment: nothing was taken.
 inline constexpr const char* kTWLPaymentNotMadeText = "支付未成功，订单未扣款";
+// The wait view's text while a confirmation that looked the order up first pays it:
+// the earlier attempt took nothing.
+inline constexpr const char* kTWLPaymentPayingAgainText = "上次支付未扣款，正在重新支付...";
 // The service's reply code for an order without a payment.
 inline constexpr const char* kTWLOrderUnpaidCode = "2011";
 // The service's refusal of a payment for an order that is already paid.
@@ -139,6 +142,8 @@ public:
   // Nothing is sent when the look-up was not a confirmation's (it followed a lost
   // reply, or "重新查询") or found anything else. True when the request went out.
   bool sendAfterLookUp();
+  // The last look-up was asked for by a confirmation, which may go on (sendAfterLookUp).
+  bool lookUpConfirmed() const { return confirmedLookUp_; }
 
 private:
   bool startLookUp(bool forConfirmation);

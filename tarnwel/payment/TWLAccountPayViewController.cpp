@@ -170,11 +170,19 @@ void TWLAccountPayViewController::twlNetworkResponse(const XRURLResponse& reply,
     switch (outcome_.lookedUp(twlOrderPaymentFrom(reply))) {
       case TWLOrderPayment::Paid: paymentSucceeded(twlPaidFromRecordsText(requestOrder_->realAmt())); break;
       case TWLOrderPayment::NotPaid:
-        // Nothing was taken, which is no failure. A confirmation that looked the order
-        // up first pays it now, once, with what the person typed; after a lost reply
-        // or "重新查询" the person confirms again.
-        showToast(kTWLPaymentNotMadeText);
-        if (infomationCompleted_) outcome_.sendAfterLookUp();
+        // Nothing was taken, which is no failure. The confirmation that looked the
+        // order up first pays it now, once, with what the person typed, and its wait
+        // view says why (a payment not sent has been told in twlRequestNotSent). After
+        // a lost reply, "重新查询" or with a field still empty, the person is told and
+        // confirms again.
+        if (infomationCompleted_ && outcome_.lookUpConfirmed()) {
+          if (outcome_.sendAfterLookUp()) {
+            hideWaitView();
+            showWaitView(kTWLPaymentPayingAgainText);
+          }
+        } else {
+          showToast(kTWLPaymentNotMadeText);
+        }
         break;
       case TWLOrderPayment::Unknown: break;  // the alert: look again, or later
     }

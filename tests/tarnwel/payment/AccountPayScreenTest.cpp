@@ -266,14 +266,25 @@ TEST(AccountPayLaterTest, AConfirmationAfterLookingLaterLooksUpThenPaysOnceOrSay
 
     app.service().answer("GetSignSalesSlipInfo", c.lookup);
     app.service().answer("KalvoAcctPay", Answer::ok({{"tradeDesc", "支付成功"}}));
+    app.service().hold(true);
     ASSERT_TRUE(confirm());
     app.flush();
+    // The look-up goes first, the payment (if any) after its answer.
+    ASSERT_EQ(app.service().heldCount(), 1u);
+    EXPECT_EQ(app.service().requests().back().code, "GetSignSalesSlipInfo");
+    app.service().releaseNext();
+    app.flush();
     EXPECT_EQ(app.service().requestsFor("GetSignSalesSlipInfo").size(), 2u);
-    // The look-up went first, the payment (if any) after it.
-    EXPECT_EQ(app.service().requests()[2].code, "GetSignSalesSlipInfo");
     if (c.payments == 2) {
-      EXPECT_EQ(app.driver().toastText(), kTWLPaymentNotMadeText);
+      // Paying, and the wait view says that the earlier attempt took nothing.
+      ASSERT_EQ(app.service().heldCount(), 1u);
+      ASSERT_TRUE(app.driver().waitView());
+      EXPECT_EQ(app.driver().waitView()->text(), kTWLPaymentPayingAgainText);
+      EXPECT_EQ(app.driver().toastText(), "");
+      app.service().releaseAll();
+      app.flush();
     }
+    app.service().hold(false);
     EXPECT_TRUE(screen->isPaid());
     screen->confirmPay();
     app.flush();

@@ -357,7 +357,8 @@ TEST_F(PaymentEndToEndTest, AServiceStoppedAtTheConfirmationEndsInOneMovementOfM
     std::function<void()> confirmUnderneath;  // the confirmation, the success screen over it
     std::function<bool()> moved;    // the screen says the money moved
     std::function<bool()> notMade;  // the screen says nothing was taken
-    std::function<void()> again;    // the way forward after "nothing taken" (nothing more when the same tap pays)
+    std::function<void()> again;    // the way forward after "nothing taken"
+    bool paysInTheSameTap = false;  // no "nothing taken" stop: the confirmation pays
     int64_t change = 0;             // what the balance moves by
   };
   struct Case {
@@ -377,8 +378,9 @@ TEST_F(PaymentEndToEndTest, AServiceStoppedAtTheConfirmationEndsInOneMovementOfM
       road.confirmUnderneath = [screen] { screen->confirmPay(); };
       road.moved = [screen] { return screen->isPaid(); };
       road.notMade = [this] { return a->driver().toastText() == kTWLPaymentNotMadeText; };
+      road.again = road.confirm;
       // The confirmation that looked the order up pays it in the same tap.
-      road.again = [] {};
+      road.paysInTheSameTap = true;
       road.change = -made.realAmt();
       return road;
     };
@@ -465,8 +467,7 @@ TEST_F(PaymentEndToEndTest, AServiceStoppedAtTheConfirmationEndsInOneMovementOfM
       road.confirm();
       ASSERT_TRUE(waitFor([&] { return road.moved() || road.notMade(); })) << a->driver().toastText();
       EXPECT_GT(logLines(std::string(c.lookup) + " "), lookups) << "the confirmation looked up first";
-      // Said paid, or said that nothing was taken (a balance payment goes on to pay).
-      EXPECT_TRUE(carriedOut ? road.moved() : road.notMade());
+      EXPECT_TRUE(carriedOut || road.paysInTheSameTap ? road.moved() : road.notMade());
       if (!road.moved()) {
         road.again();
         ASSERT_TRUE(waitFor([&] { return road.moved(); })) << a->driver().toastText();
