@@ -246,6 +246,16 @@ std::shared_ptr<TWLSwipingCardViewController> payWhileTheRecordsAreDown(CardPayP
   return screen;
 }
 
+// Pays the order while the records are down, looks later ("稍后查看") and leaves the
+// visit: the order's outcome is left not known.
+void payAndLeaveNotKnown(CardPayPhone& phone, const TWLModelOrder& order) {
+  auto first = payWhileTheRecordsAreDown(phone, order);
+  ASSERT_EQ(first->stage(), Stage::CheckingOrder);
+  ASSERT_TRUE(phone.app.driver.pressAlertButton(kTWLPaymentCheckLater));
+  first->backToParent();
+  phone.app.settle();
+}
+
 // The records cannot be reached at first: a new lookup is offered, never a new
 // payment; the lookup that gets through ends the visit as paid.
 TEST(CardPayTest, WhileTheRecordsCannotBeReachedOnlyALookupIsOffered) {
@@ -294,12 +304,7 @@ TEST(CardPayTest, LookingLaterSaysThePaymentIsBeingCheckedAndLeavesTheReaderAlon
 TEST(CardPayTest, ANewVisitForAnOrderLeftNotKnownLooksItUpBeforeAskingForACard) {
   CardPayPhone phone(cardPayReplyLost());
   TWLModelOrder made = phone.order(2000, false);
-  auto first = payWhileTheRecordsAreDown(phone, made);
-  ASSERT_EQ(first->stage(), Stage::CheckingOrder);
-  ASSERT_TRUE(phone.app.driver.pressAlertButton(kTWLPaymentCheckLater));
-  first->backToParent();
-  phone.app.settle();
-  first.reset();
+  ASSERT_NO_FATAL_FAILURE(payAndLeaveNotKnown(phone, made));
 
   phone.transport->refusals.clear();
   auto again = phone.open(made);
@@ -335,12 +340,7 @@ TEST(CardPayTest, ANewVisitThatFindsTheOrderUnpaidSaysSoBeforeOfferingThePayment
     // The payment does not reach the service, and no reply comes back.
     phone.transport->refusals["KalvoCardPay"] = "未送达";
     phone.transport->replyEdits["KalvoCardPay"] = [](std::string& reply) { reply.clear(); };
-    auto first = payWhileTheRecordsAreDown(phone, made);
-    ASSERT_EQ(first->stage(), Stage::CheckingOrder);
-    ASSERT_TRUE(phone.app.driver.pressAlertButton(kTWLPaymentCheckLater));
-    first->backToParent();
-    phone.app.settle();
-    first.reset();
+    ASSERT_NO_FATAL_FAILURE(payAndLeaveNotKnown(phone, made));
     phone.transport->refusals.erase("KalvoCardPay");
     phone.transport->replyEdits.clear();
 
