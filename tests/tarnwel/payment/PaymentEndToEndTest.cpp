@@ -374,6 +374,7 @@ TEST_F(PaymentEndToEndTest, AServiceStoppedAtTheConfirmationEndsInOneMovementOfM
     std::function<bool()> moved;    // the screen says the money moved
     std::function<bool()> notMade;  // the screen says nothing was taken
     std::function<void()> again;    // the way forward after "nothing taken"
+    bool paysInTheSameTap = false;  // no "nothing taken" stop: the confirmation pays
     int64_t change = 0;             // what the balance moves by
   };
   struct Case {
@@ -392,8 +393,10 @@ TEST_F(PaymentEndToEndTest, AServiceStoppedAtTheConfirmationEndsInOneMovementOfM
       road.confirm = [this] { EXPECT_TRUE(a->driver().tapText("确认支付")); };
       road.confirmUnderneath = [screen] { screen->confirmPay(); };
       road.moved = [screen] { return screen->isPaid(); };
-      road.notMade = [this] { return a->driver().toastText() == "付款失败！支付未成功，订单未扣款"; };
+      road.notMade = [this] { return a->driver().toastText() == kTWLPaymentNotMadeText; };
       road.again = road.confirm;
+      // The confirmation that looked the order up pays it in the same tap.
+      road.paysInTheSameTap = true;
       road.change = -made.realAmt();
       return road;
     };
@@ -480,7 +483,7 @@ TEST_F(PaymentEndToEndTest, AServiceStoppedAtTheConfirmationEndsInOneMovementOfM
       road.confirm();
       ASSERT_TRUE(waitFor([&] { return road.moved() || road.notMade(); })) << a->driver().toastText();
       EXPECT_GT(logLines(std::string(c.lookup) + " "), lookups) << "the confirmation looked up first";
-      EXPECT_EQ(road.moved(), carriedOut);
+      EXPECT_TRUE(carriedOut || road.paysInTheSameTap ? road.moved() : road.notMade());
       if (!road.moved()) {
         road.again();
         ASSERT_TRUE(waitFor([&] { return road.moved(); })) << a->driver().toastText();
