@@ -170,7 +170,7 @@ public:
   void getPowerMessage();
 
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
-  bool twlRequestNotSent(const std::string& purpose) override;
+  bool twlRequestNotSent(const std::string& purpose, const std::string& why) override;
 
   // The page (the services menu or "更 多") that opens once the stock entry's
   // permission, being asked, is known; 0 when none waits.

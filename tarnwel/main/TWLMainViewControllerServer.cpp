@@ -87,7 +87,7 @@ void TWLMainViewController::handleAccessToFunction(const XRURLResponse& reply) {
   if (page != 0 && stack && stack->topScreen().get() == this) openPage(page);
 }
 
-bool TWLMainViewController::twlRequestNotSent(const std::string& purpose) {
+bool TWLMainViewController::twlRequestNotSent(const std::string& purpose, const std::string& /*why*/) {
   // Held for a new login that the person left: nothing opens after it.
   if (purpose == "WhetherAccessToFunction") {
     askingAuthority_ = false;
