@@ -4,6 +4,8 @@
 // connection unanswered (its outage file exists), and it serves again once it is up.
 //
 //   service down|up payment|partner
+//   service lose partner PATH
+//   service expire payment   (every session ends before the next answer)
 #include "kit/testing/Console.h"
 
 #include <string>

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -76,6 +77,16 @@ std::string lostReplyPath(const std::string& outageFile) {
   std::string path;
   std::getline(in, path);
   return path;
+}
+
+std::string sessionExpiryFile(const std::string& outageFile) {
+  return outageFile.empty() ? std::string() : outageFile + ".expire";
+}
+
+bool takeSessionExpiry(const std::string& outageFile) {
+  const std::string file = sessionExpiryFile(outageFile);
+  // Of several server threads only the one whose removal succeeds takes it.
+  return !file.empty() && ::unlink(file.c_str()) == 0;
 }
 
 }  // namespace sim

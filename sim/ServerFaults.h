@@ -1,7 +1,8 @@
 #pragma once
 // The simulators' fault switches at the connection: a reply lost after the service
-// carried the request out, and a service that is down. Tests and demonstrations use
-// them to see what the application does when the network fails at the worst moment.
+// carried the request out, a service that is down, and sessions ended at once. Tests and
+// demonstrations use them to see what the application does when the network fails at
+// the worst moment.
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,12 @@ bool serviceDown(const std::string& outageFile);
 std::string lostReplyFile(const std::string& outageFile);
 // The path pattern that file names (its first line), or "" when there is none.
 std::string lostReplyPath(const std::string& outageFile);
+
+// The file beside the outage file whose appearance ends every session of the service
+// (the console's "service expire payment").
+std::string sessionExpiryFile(const std::string& outageFile);
+// True once for each appearance of that file: it is removed here, so that the sessions
+// end once, before the next request is answered, and new logins hold.
+bool takeSessionExpiry(const std::string& outageFile);
 
 }  // namespace sim

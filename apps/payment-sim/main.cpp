@@ -28,7 +28,7 @@ void usage() {
                "  --drop-reply-after KalvoCardPay: a fault for tests, the replies of that request are lost\n"
                "    once the service has carried it out\n"
                "  --outage-file FILE: while FILE exists the service is down, every request's connection\n"
-               "    closed unanswered\n"
+               "    closed unanswered; when FILE.expire appears, every session ends before the next answer\n"
                "  --clock-offset SECONDS: the service's clock runs SECONDS (signed, at most a week) from the\n"
                "    host's, as the application's does with the same option\n"
                "  --web: also serves the partner web sites (movie tickets, farm mall), each on its own\n"

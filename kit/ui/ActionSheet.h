@@ -1,17 +1,51 @@
 #pragma once
 // An action sheet: an optional title over a column of buttons rising from the bottom
-// of a dimmed window, the cancel button apart at the end.
+// of a dimmed window, the cancel button apart at the end. A styled sheet has a look of
+// its own instead (ActionSheetStyle) and may carry a header view over its rows.
+#include "kit/gfx/Color.h"
+#include "kit/gfx/Font.h"
 #include "kit/ui/Dialog.h"
+
+#include <optional>
 
 namespace kit {
 
 class Label;
+
+// The look of a styled sheet: a tint over the whole window, rows of one height across
+// the window's width parted by separator lines, texts in a font and colour per button
+// style, a pressed row's background, and the cancel row apart under a shadow band.
+// The backdrop is meant blurred by blurRadius under the tint; the screen pictures draw
+// the tint alone. The sheet is shown and taken away at once whatever
+// animationDuration says: the kit's dialogs come and go without a slide.
+struct ActionSheetStyle {
+  Color blurTintColor = Color::black().withAlpha(0.4);
+  double blurRadius = 0;
+  double buttonHeight = 50;
+  double cancelButtonHeight = 50;
+  double animationDuration = 0.25;
+  Color cancelShadowColor = Color::black().withAlpha(0.1);
+  Color separatorColor = Color::white().withAlpha(0.3);
+  Color selectedBackgroundColor = Color::black().withAlpha(0.5);
+  Font buttonFont = Font::system(17);
+  Color buttonTextColor = Color::white();
+  Font destructiveButtonFont = Font::system(17);
+  Color destructiveButtonTextColor = Color::rgb(255, 59, 48);
+  Font cancelButtonFont = Font::system(17);
+  Color cancelButtonTextColor = Color::white();
+};
 
 class ActionSheet final : public Dialog {
 public:
   explicit ActionSheet(std::string title = {});
   static std::shared_ptr<ActionSheet> make(std::string title = {}) {
     return std::make_shared<ActionSheet>(std::move(title));
+  }
+  // A styled sheet without a title.
+  static std::shared_ptr<ActionSheet> styled(ActionSheetStyle style) {
+    auto sheet = make();
+    sheet->setStyle(std::move(style));
+    return sheet;
   }
   std::string_view kind() const override { return "ActionSheet"; }
 
@@ -20,14 +54,30 @@ public:
   int destructiveButtonIndex() const;
   const std::shared_ptr<View>& sheet() const { return sheet_; }
 
+  // With a style the sheet takes its look; without one (the default) the platform's.
+  void setStyle(ActionSheetStyle style);
+  const std::optional<ActionSheetStyle>& style() const { return style_; }
+  // A view over the rows of a styled sheet, in place of the title: it keeps its height
+  // and is laid across the sheet's width.
+  void setHeaderView(std::shared_ptr<View> header);
+  const std::shared_ptr<View>& headerView() const { return headerView_; }
+
   static std::shared_ptr<ActionSheet> shown();
 
   void layoutSubviews() override;
 
 private:
+  void layoutPlain();
+  void layoutStyled(const ActionSheetStyle& style);
+  std::shared_ptr<View> separator(size_t index);
+
   std::string title_;
   std::shared_ptr<View> sheet_;
   std::shared_ptr<Label> titleLabel_;
+  std::optional<ActionSheetStyle> style_;
+  std::shared_ptr<View> headerView_;
+  std::vector<std::shared_ptr<View>> separators_;
+  std::shared_ptr<View> cancelShadow_;
 };
 
 }  // namespace kit

@@ -1,5 +1,6 @@
 #include "kit/ui/Alert.h"
 
+#include "kit/gfx/Image.h"
 #include "kit/ui/ActionSheet.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
@@ -89,7 +90,26 @@ int ActionSheet::destructiveButtonIndex() const {
   return -1;
 }
 
+void ActionSheet::setStyle(ActionSheetStyle style) {
+  style_ = std::move(style);
+  setBackgroundColor(style_->blurTintColor);
+  titleLabel_->setHidden(true);
+  setNeedsLayout();
+}
+
+void ActionSheet::setHeaderView(std::shared_ptr<View> header) {
+  if (headerView_) headerView_->removeFromSuperview();
+  headerView_ = std::move(header);
+  if (headerView_) sheet_->addSubview(headerView_);
+  setNeedsLayout();
+}
+
 void ActionSheet::layoutSubviews() {
+  if (style_) layoutStyled(*style_);
+  else layoutPlain();
+}
+
+void ActionSheet::layoutPlain() {
   Rect b = bounds();
   double width = b.width() - 16;
   double y = 0;
@@ -114,6 +134,73 @@ void ActionSheet::layoutSubviews() {
   }
   y += 8;
   sheet_->setFrame({8, b.height() - y, width, y});
+}
+
+std::shared_ptr<View> ActionSheet::separator(size_t index) {
+  while (separators_.size() <= index) {
+    separators_.push_back(View::make());
+    separators_.back()->setUserInteractionEnabled(false);
+    sheet_->addSubview(separators_.back());
+  }
+  return separators_[index];
+}
+
+// The rows across the window's width from the bottom up: the cancel row last, under a
+// band of shadow; over the other rows the header view. A line parts each row from the
+// one above it (the header included).
+void ActionSheet::layoutStyled(const ActionSheetStyle& style) {
+  constexpr double kLine = 0.5;
+  constexpr double kShadowBand = 6;
+  const Rect b = bounds();
+  const double width = b.width();
+  sheet_->setBackgroundColor(Color::clear());
+  double y = 0;
+  if (headerView_) {
+    headerView_->setFrame({0, 0, width, headerView_->frame().height()});
+    y = headerView_->frame().height();
+  }
+  const int cancel = cancelButtonIndex();
+  const auto& bs = buttons();
+  size_t lines = 0;
+  for (int i = 0; i < static_cast<int>(bs.size()); ++i) {
+    auto& button = *bs[i];
+    if (button.superview() != sheet_) sheet_->addSubview(bs[i]);
+    const DialogButtonStyle kind = buttonStyle(i);
+    const bool isCancel = kind == DialogButtonStyle::Cancel;
+    const bool destructive = kind == DialogButtonStyle::Destructive;
+    button.setBackgroundColor(Color::clear());
+    button.setBackgroundImage(Image::solid({1, 1}, style.selectedBackgroundColor), ControlState::Highlighted);
+    button.titleLabel()->setFont(isCancel ? style.cancelButtonFont
+                                          : destructive ? style.destructiveButtonFont : style.buttonFont);
+    const Color text = isCancel ? style.cancelButtonTextColor
+                                : destructive ? style.destructiveButtonTextColor : style.buttonTextColor;
+    button.setTitleColor(text);
+    button.setTitleColor(text, ControlState::Highlighted);
+    if (i == cancel) continue;
+    if (y > 0) {
+      separator(lines++)->setFrame({0, y, width, kLine});
+      y += kLine;
+    }
+    button.setFrame({0, y, width, style.buttonHeight});
+    y += style.buttonHeight;
+  }
+  for (size_t i = 0; i < separators_.size(); ++i) {
+    separators_[i]->setBackgroundColor(style.separatorColor);
+    separators_[i]->setHidden(i >= lines);
+  }
+  if (cancel >= 0) {
+    if (!cancelShadow_) {
+      cancelShadow_ = View::make();
+      cancelShadow_->setUserInteractionEnabled(false);
+      sheet_->addSubview(cancelShadow_);
+    }
+    cancelShadow_->setBackgroundColor(style.cancelShadowColor);
+    cancelShadow_->setFrame({0, y, width, kShadowBand});
+    y += kShadowBand;
+    bs[cancel]->setFrame({0, y, width, style.cancelButtonHeight});
+    y += style.cancelButtonHeight;
+  }
+  sheet_->setFrame({0, b.height() - y, width, y});
 }
 
 }  // namespace kit

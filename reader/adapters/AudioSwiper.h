@@ -78,7 +78,10 @@ protected:
   // The command's time-out came. While an entry of the load waits for its answer, it is
   // sent once more (an entry loaded twice is loaded the same; the command may have been
   // lost on its way to the reader) and true is returned; otherwise false, and the caller
-  // reports the time-out (a page unanswered twice ends the load).
+  // reports the time-out (a page unanswered twice ends the load). A command is lost now
+  // and then when the audio output runs dry on a busy phone: bench/reader_chip_exchange
+  // on a host with every core taken saw 7 of 40 loads of the 4000 bit/s reader fail
+  // when the first silence ended them, and none of 40 with the page sent once more.
   bool parameterTimedOut();
   // A parameter load is under way.
   bool parameterLoading();

@@ -67,6 +67,7 @@ bool PaymentSimulator::start(int port) {
       closeConnectionOf(request);
       return;
     }
+    if (takeSessionExpiry(outageFile)) service->expireAllSessions();
     // The body is read here, not parsed by the server: the server turns form bodies
     // over 8 KB away, and picture uploads are larger (the body limit below applies).
     std::string body;

@@ -350,11 +350,14 @@ void JQChargeAdvancePresenter::sendChargeRequsetAgain() {
   if (!screen || outcome().isBusy()) return;
   screen->updateUIWhenPrepareSendOTP();
   // An order whose confirmation is unknown is looked up before another is made: a
-  // credited order is shown, never charged twice.
+  // credited order is shown, never charged twice; one the service still holds unpaid
+  // after the polls lets the new order and its code come.
   std::weak_ptr<JQChargeAdvancePresenter> weak = weak_from_this();
+  stepAfterLookUp_ = true;
   outcome().whenNothingInDoubt([weak] {
     if (auto self = weak.lock()) self->createNewOrder();
   });
+  stepAfterLookUp_ = false;
 }
 
 void JQChargeAdvancePresenter::createNewOrder() {
@@ -389,16 +392,16 @@ void JQChargeAdvancePresenter::advanceCharge() {
   // With the last confirmation's outcome unknown the order is looked up first: a credited
   // order is shown; one still at 0 is confirmed once more (the service confirms an
   // order once, whatever comes again).
-  confirmingAgain_ = outcome().outcomeUnknown();
+  stepAfterLookUp_ = true;
   outcome().confirm();
-  confirmingAgain_ = false;
+  stepAfterLookUp_ = false;
 }
 
 void JQChargeAdvancePresenter::pollOrder(JQMoneyOutcome::LookedUp done) {
   // Each follow polls its own order from the start.
   queryTimes = 0;
   polled_ = std::move(done);
-  pollMayConfirm_ = std::exchange(confirmingAgain_, false);
+  pollLetsStepGoOn_ = std::exchange(stepAfterLookUp_, false);
   chargeInteractor->findeStatusOfChargeOrder(chargeVo.chargeOrderID);
 }
 
@@ -429,10 +432,13 @@ void JQChargeAdvancePresenter::polledResult(const JQChargeResult& result) {
       // Still under way: a confirmed order is being credited.
       if (acceptedOrder_ == chargeVo.chargeOrderID) return pollEnded(JQLookedUp::notKnown(kJQChargeProcessingText));
       // The order of a lost confirmation shows the same while the bank works on it, and
-      // also when the confirmation never arrived. A confirmation by the person sends it
-      // again for this order (taken once by the service); otherwise the outcome stays
-      // unknown: nothing says the money was not taken, and no new order is made.
-      if (pollMayConfirm_) return pollEnded(JQLookedUp::notMade(""));
+      // also when the confirmation never arrived. Looked up on its own (after the lost
+      // answer, or "重新查询") the outcome stays unknown. Looked up before the person's
+      // next step, the service's word that the order is still unpaid lets the step go
+      // on: a confirmation is sent again for this order (the service confirms an order
+      // once, whatever comes again), a new code makes a new order, whose code then
+      // confirms it; the person is never left with only the alert.
+      if (pollLetsStepGoOn_) return pollEnded(JQLookedUp::notMade(""));
       return pollEnded(JQLookedUp::notKnown());
     case 1:
       queryTimes = kMaxRepeatedQueries;

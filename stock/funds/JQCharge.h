@@ -188,11 +188,11 @@ private:
   JQMoneyOutcome::LookedUp polled_;
   // The order whose confirmation the service took, and what a credited order showed.
   int32_t acceptedOrder_ = 0;
-  // The person confirms again while the outcome is unknown, and the poll under way is
-  // that confirmation's lookup: an order still at 0 then has its confirmation sent once
-  // more (the service confirms an order once, whatever comes again).
-  bool confirmingAgain_ = false;
-  bool pollMayConfirm_ = false;
+  // The person asks for the next step (confirms again, or asks for a new code) while the
+  // outcome is unknown, and the poll under way is that step's lookup: the service's word
+  // that the order is still unpaid after the polls lets the step go on.
+  bool stepAfterLookUp_ = false;
+  bool pollLetsStepGoOn_ = false;
   std::optional<JQChargeResultVO> credited_;
 };
 

@@ -18,6 +18,7 @@
 #include "stock/views/JQStockTitleView.h"
 #include "stock/views/JQViewUtils.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace stock {
@@ -194,26 +195,38 @@ void JQFavouriteQueue::sendNext(const JQStock& stock) {
   line.waiting.pop_front();
   line.inFlight = true;
   // The answer is taken on the main thread, where taps queue up; the request keeps the
-  // queue alive until then.
+  // queue alive until then. A request that cannot go out (no network) is answered before
+  // the call returns: its error answer tells of nothing lost, the server never saw it.
   auto self = shared_from_this();
-  auto completion = [self, stock, faved](const JQApiResponse& response) {
-    const bool succeeded = response.succeeded();
+  auto wentOut = std::make_shared<std::atomic<bool>>(false);
+  auto completion = [self, stock, faved, wentOut](const JQApiResponse& response) {
+    // The shared error answers are known by their address: read it before any copy.
+    Answer answer = Answer::Refused;
+    if (response.succeeded()) {
+      answer = Answer::Taken;
+    } else if (response.replyLost() && wentOut->load()) {
+      answer = Answer::Lost;
+    }
     if (!kit::Runtime::exists()) return;
-    kit::dispatchToMain([self, stock, faved, succeeded] { self->answered(stock, faved, succeeded); });
+    kit::dispatchToMain([self, stock, faved, answer] { self->answered(stock, faved, answer); });
   };
   if (faved) {
     manager_.addFavedStocks({stock}, std::move(completion));
   } else {
     manager_.deleteFavedStocks({stock}, std::move(completion));
   }
+  wentOut->store(true);
 }
 
-void JQFavouriteQueue::answered(const JQStock& stock, bool faved, bool succeeded) {
+void JQFavouriteQueue::answered(const JQStock& stock, bool faved, Answer answer) {
   auto found = lines_.find(std::make_pair(stock.stockMarket, stock.stockCode));
   if (found == lines_.end()) return;
   Line& line = found->second;
   line.inFlight = false;
-  if (succeeded) {
+  if (answer != Answer::Refused) {
+    // Taken, or its answer lost on the way: the server most likely holds the change, so
+    // the mark stays and the next tap goes out (a change is the same however often it
+    // reaches the server).
     line.confirmed = faved;
     sendNext(stock);
     return;

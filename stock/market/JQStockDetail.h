@@ -7,10 +7,12 @@
 // screen polls no more. The K-line data loads once per screen.
 //
 // Favourites: the local mark changes at once; for a logged-in member the server is told
-// one request per stock at a time, in tap order. A refused (or unanswered) change puts
-// the mark back to what the server last accepted, drops the taps queued behind it and
-// tells the screen, which restores its button and announces "favedStockUpdated". The
-// queue outlives the screen: taps still waiting when it closes are sent all the same.
+// one request per stock at a time, in tap order. A change the server refuses, or one that
+// could not go out, puts the mark back to what the server last accepted, drops the taps
+// queued behind it and tells the screen, which restores its button and announces
+// "favedStockUpdated". A change whose answer is lost on the way keeps its mark, as the
+// server most likely carried it out, and the taps behind it go on. The queue outlives
+// the screen: taps still waiting when it closes are sent all the same.
 #include "kit/core/Timer.h"
 #include "stock/foundation/JQStock.h"
 #include "stock/foundation/JQStockSeries.h"
@@ -91,7 +93,8 @@ public:
 // order. Whoever sends or waits holds it, so it goes on after its screen has closed.
 class JQFavouriteQueue final : public std::enable_shared_from_this<JQFavouriteQueue> {
 public:
-  // Main thread. Told when the server refused a change: the mark is back at `faved`.
+  // Main thread. Told when the server refused a change or it could not go out: the mark
+  // is back at `faved`.
   std::function<void(const JQStock&, bool faved)> onRestored;
   // A tap: the local mark was `before` and is now `faved` (main thread).
   void change(const JQStock& stock, bool before, bool faved);
@@ -99,12 +102,17 @@ public:
 
 private:
   struct Line {
-    bool confirmed = false;    // what the server last accepted
+    bool confirmed = false;    // what the server last accepted (or most likely holds)
     bool inFlight = false;
     std::deque<bool> waiting;  // taps not yet sent, in order
   };
+  enum class Answer {
+    Taken,    // the server took the change
+    Lost,     // it went out and no answer of the server's came: most likely taken
+    Refused,  // the server refused it, or it never went out
+  };
   void sendNext(const JQStock& stock);
-  void answered(const JQStock& stock, bool faved, bool succeeded);
+  void answered(const JQStock& stock, bool faved, Answer answer);
   JQStockDetailManager manager_;
   std::map<std::pair<int32_t, std::string>, Line> lines_;  // main thread only
 };

@@ -158,4 +158,11 @@ void TWLAddressModifyViewController::twlNetworkResponse(const XRURLResponse&, co
   }
 }
 
+bool TWLAddressModifyViewController::twlRequestNotSent(const std::string& purpose, const std::string& why) {
+  if (purpose != "SaveReceivAddress" && purpose != "UpdateReceivAddress") return false;
+  hideWaitView();
+  toast((purpose == "SaveReceivAddress" ? "新增收货地址失败！" : "修改收货地址失败！") + why);
+  return true;
+}
+
 }  // namespace tarnwel

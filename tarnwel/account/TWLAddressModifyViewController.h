@@ -43,6 +43,8 @@ public:
   void navigateToListViewController();
 
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+  // A save that never went out: nothing changed, the input stays and may be saved again.
+  bool twlRequestNotSent(const std::string& purpose, const std::string& why) override;
 
   const std::shared_ptr<kit::ScrollView>& scrollView() const { return scrollView_; }
   const std::shared_ptr<kit::TextField>& nameTextField() const { return form_.nameTextField; }

@@ -145,12 +145,12 @@ void TWLUserPasswordModifyViewController::twlNetworkResponse(const XRURLResponse
 
 // The code request was not sent (no network: the request layer has said so): no code is
 // on its way, so nothing is counted down and one may be asked for at once.
-bool TWLUserPasswordModifyViewController::twlRequestNotSent(const std::string& purpose) {
+bool TWLUserPasswordModifyViewController::twlRequestNotSent(const std::string& purpose, const std::string& why) {
   if (purpose == "UserUpdatePwd") {
     // Never sent: nothing changed, 保存密码 may be tapped again.
     submitted_ = false;
     hideWaitView();
-    account::showToast(std::string("修改密码失败！") + kTWLRequestNotSentDesc);
+    account::showToast("修改密码失败！" + why);
     return true;
   }
   if (purpose != "GetMobileMac") return false;

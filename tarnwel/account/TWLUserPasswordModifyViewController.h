@@ -47,7 +47,7 @@ public:
   void doneUserUpdatePwd();
 
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
-  bool twlRequestNotSent(const std::string& purpose) override;
+  bool twlRequestNotSent(const std::string& purpose, const std::string& why) override;
 
 protected:
   void viewDidLoad() override;

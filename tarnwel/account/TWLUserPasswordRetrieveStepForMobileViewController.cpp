@@ -144,7 +144,7 @@ void TWLUserPasswordRetrieveStepForMobileViewController::twlNetworkResponse(cons
 
 // The code request was not sent (no network: the request layer has said so): no code is
 // on its way, so nothing is counted down and one may be asked for at once.
-bool TWLUserPasswordRetrieveStepForMobileViewController::twlRequestNotSent(const std::string& purpose) {
+bool TWLUserPasswordRetrieveStepForMobileViewController::twlRequestNotSent(const std::string& purpose, const std::string& /*why*/) {
   if (purpose != "GetMobileMac") return false;
   countdown_->cancel();
   return true;

@@ -136,13 +136,6 @@ std::shared_ptr<kit::Button> addRestartButton(kit::View& root, double y, std::we
   return button;
 }
 
-// Takes the views of an earlier layout off the screen and forgets them.
-template <class... V>
-void dropLaidOutViews(std::shared_ptr<V>&... views) {
-  ((views ? views->removeFromSuperview() : void()), ...);
-  (views.reset(), ...);
-}
-
 void pushFailRemark(kit::Screen& from, const std::string& remark) {
   auto stack = from.navigationStack();
   if (!stack) return;
@@ -177,8 +170,6 @@ void TWLUserIndividualAuthenticationDetailViewController::viewDidLoad() {
 }
 
 void TWLUserIndividualAuthenticationDetailViewController::layOut(const std::string& flag) {
-  dropLaidOutViews(panel_, restartButton_, userLevelLabel_, imageRedView_);
-  laidOutFlag_ = flag;
   const bool approved = flag == kTWLAuthenticateStatusApproved;
   const bool failed = flag == kTWLAuthenticateStatusFailed;
   const int count = flag == kTWLAuthenticateStatusUnderReview || failed ? 4
@@ -247,9 +238,8 @@ void TWLUserIndividualAuthenticationDetailViewController::twlNetworkResponse(con
   }
   const Dictionary bean = detailResultBean(reply).value_or(Dictionary{});
   const std::string flag = beanValue(bean, "authenFlag");
-  // The rows follow the status just read: a review may have ended since the status on
-  // file was stored.
-  if (!flag.empty() && flag != laidOutFlag_) layOut(flag);
+  // The rows stay as laid out from the status on file; the reply brings their texts and
+  // the status the next visit lays out from.
   userProgressDescLabel_->setText(beanValue(bean, "tagDesc"));
   auth::storeUserInfoValues({{"authenFlag", flag}});
   if (flag == kTWLAuthenticateStatusApproved) {
@@ -278,8 +268,6 @@ void TWLUserMerchantAuthenticationDetailViewController::viewDidLoad() {
 }
 
 void TWLUserMerchantAuthenticationDetailViewController::layOut(const std::string& flag) {
-  dropLaidOutViews(scrollView_, restartButton_, imageRedView_);
-  laidOutFlag_ = flag;
   const bool failed = flag == kTWLAuthenticateStatusFailed;
   const bool small = TWLCommon::screenIsIphone4();
   const bool upgrade = seniorAuthenticationOffered() &&
@@ -348,8 +336,6 @@ void TWLUserMerchantAuthenticationDetailViewController::twlNetworkResponse(const
   hasFetchUserInfo_ = true;
   remark_ = beanValue(bean, "remark");
   const std::string flag = beanValue(bean, "authenFlag");
-  // The rows follow the status just read, as on the individual's screen.
-  if (!flag.empty() && flag != laidOutFlag_) layOut(flag);
   auth::storeUserInfoValues({{"authenFlag", flag}});
   const std::pair<int, std::string> values[] = {
       {kNameTag, TWLTool::fetchFormattedUserName(beanValue(bean, "customerName"))},

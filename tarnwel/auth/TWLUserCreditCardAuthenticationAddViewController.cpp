@@ -16,7 +16,6 @@
 #include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
-#include "tarnwel/service/TWLNetwork.h"
 
 #include <algorithm>
 
@@ -185,12 +184,6 @@ void TWLUserCreditCardAuthenticationAddViewController::twlNetworkResponse(const 
                                                                           const std::string& purpose) {
   if (purpose != kCcAddCheckRequest) return;
   hideWaitView();
-  // No reply at all is no refusal: the card was never checked, so the user is told
-  // about the network and can read the card again.
-  if (!reply.status) {
-    TWLNetwork::showNetworkError();
-    return;
-  }
   auto stack = navigationStack();
   if (respCode() == "0000" && reply.value("payStatus") == "0") {
     blowView_->setHidden(true);
@@ -199,6 +192,8 @@ void TWLUserCreditCardAuthenticationAddViewController::twlNetworkResponse(const 
     cardNumberLable_->setText(swipeCardNumber_);
     return;
   }
+  // Refused, or not answered (the request layer's words for a lost reply): the failure
+  // screen gives the reason, and its "取消" leads back to read the card again.
   std::string reason = respDesc();
   if (respCode() == "0000") {
     reason = reply.value("oldText");

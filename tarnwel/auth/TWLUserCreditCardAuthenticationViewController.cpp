@@ -19,6 +19,7 @@
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLHelpSidePanel.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/tools/TWLTool.h"
 
 #include <algorithm>
@@ -123,6 +124,10 @@ void TWLUserCreditCardAuthenticationViewController::viewDidLoad() {
 
 void TWLUserCreditCardAuthenticationViewController::viewDidAppear(bool animated) {
   TWLBaseViewController::viewDidAppear(animated);
+  fetchCards();
+}
+
+void TWLUserCreditCardAuthenticationViewController::fetchCards() {
   getPowerMessage();
   interface().getAdvancedVipList("1", "01");
 }
@@ -358,6 +363,14 @@ void TWLUserCreditCardAuthenticationViewController::twlNetworkResponse(const XRU
       unableUpgradeMessage_ = data->contains("RMS") ? ccJsonText((*data)["RMS"]) : std::string();
     }
   } else if (purpose == kCcDeleteRequest) {
+    if (twlReplyLost(reply)) {
+      willBeDeletedId_.clear();
+      auto weak = weakAs<TWLUserCreditCardAuthenticationViewController>();
+      twlCardDeletionUnknown([weak] {
+        if (auto self = weak.lock()) self->fetchCards();
+      });
+      return;
+    }
     if (!respOK()) {
       showToast(respDesc());
       return;

@@ -63,6 +63,8 @@ public:
   void deleteCreditCard();
   void showWelcome(bool show);
   void getPowerMessage();
+  // Asks for the upgrade flag and the cards, as each time the screen comes into view.
+  void fetchCards();
   void rightMenuClicked() override;
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
 

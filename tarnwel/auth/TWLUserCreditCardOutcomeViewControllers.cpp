@@ -13,7 +13,11 @@
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace tarnwel {
 
@@ -116,7 +120,10 @@ void TWLUserAuthenticationCertificationStatusDetailsViewController::deleteCardCh
   alert->addButton("取消", kit::DialogButtonStyle::Cancel);
   auto weak = weakAs<TWLUserAuthenticationCertificationStatusDetailsViewController>();
   alert->addButton("确定", kit::DialogButtonStyle::Default, [weak] {
-    if (auto self = weak.lock()) self->interface().deleteCreditCard(self->cardNum_);
+    auto self = weak.lock();
+    if (!self || self->deleting_) return;
+    self->deleting_ = true;
+    self->interface().deleteCreditCard(self->cardNum_);
   });
   alert->show();
 }
@@ -131,16 +138,42 @@ void TWLUserAuthenticationCertificationStatusDetailsViewController::againAuthent
   stack->push(add, true);
 }
 
-void TWLUserAuthenticationCertificationStatusDetailsViewController::twlNetworkResponse(const XRURLResponse&,
+void TWLUserAuthenticationCertificationStatusDetailsViewController::twlNetworkResponse(const XRURLResponse& reply,
                                                                                        const std::string& purpose) {
   if (purpose != kOutcomeDeleteCard) return;
+  deleting_ = false;
+  if (twlReplyLost(reply)) {
+    // The card may be gone: the list shows the cards as the service has them.
+    std::weak_ptr<kit::Screen> list = replaceByFreshList();
+    twlShowOutcomeUnknown(kTWLCardDeletionUnknownTitle, kTWLCardDeletionUnknownMessage, [list] {
+      if (auto cards = std::dynamic_pointer_cast<TWLUserCreditCardAuthenticationViewController>(list.lock()))
+        cards->fetchCards();
+    });
+    return;
+  }
   if (!respOK()) {
     showToast(respDesc());
     return;
   }
   showToast("删除成功");
-  if (auto stack = navigationStack())
-    stack->push(std::make_shared<TWLUserCreditCardAuthenticationViewController>(), true);
+  replaceByFreshList();
+}
+
+bool TWLUserAuthenticationCertificationStatusDetailsViewController::twlRequestNotSent(const std::string& purpose, const std::string& /*why*/) {
+  if (purpose == kOutcomeDeleteCard) deleting_ = false;
+  return false;
+}
+
+std::shared_ptr<kit::Screen> TWLUserAuthenticationCertificationStatusDetailsViewController::replaceByFreshList() {
+  auto stack = navigationStack();
+  if (!stack) return nullptr;
+  std::shared_ptr<kit::Screen> list = std::make_shared<TWLUserCreditCardAuthenticationViewController>();
+  std::vector<std::shared_ptr<kit::Screen>> screens;
+  for (const auto& screen : stack->screens())
+    if (screen.get() != this) screens.push_back(screen);
+  screens.push_back(list);
+  stack->setScreens(std::move(screens), true);
+  return list;
 }
 
 // ---- Failure after the card check.
@@ -185,8 +218,19 @@ void TWLUserAuthenticationFailureViewController::back() {
 }
 
 void TWLUserAuthenticationFailureViewController::nextStepChange() {
-  popOnTheRoad<TWLUserCreditCardAuthenticationAddViewController, TWLUserCreditCardAuthenticationViewController>(
-      navigationStack());
+  auto stack = navigationStack();
+  if (!stack) return;
+  // The fifth screen of the stack, by its place alone: the credit-card list on the road
+  // through the user centre (home, user centre, authentication details, senior entry,
+  // list). That list loads its cards afresh when it shows again.
+  constexpr size_t kReturnPosition = 4;
+  const auto& screens = stack->screens();
+  auto self = std::find_if(screens.begin(), screens.end(), [this](const auto& screen) { return screen.get() == this; });
+  if (self != screens.end() && static_cast<size_t>(self - screens.begin()) > kReturnPosition) {
+    stack->popTo(*screens[kReturnPosition], true);
+    return;
+  }
+  popOnTheRoad<TWLUserCreditCardAuthenticationAddViewController, TWLUserCreditCardAuthenticationViewController>(stack);
 }
 
 // ---- Application submitted.

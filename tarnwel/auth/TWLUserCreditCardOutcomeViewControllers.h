@@ -1,11 +1,14 @@
 #pragma once
 // The small screens that close the credit-card authentication road:
 // - the status details of a refused card ("信用卡状态详情"): the reason, "删除该卡"
-//   (confirmed, then "DeleteCreditCard"; a fresh list comes on top) and "重新认证"
-//   (the add-card screen for the same card id);
+//   (confirmed, then "DeleteCreditCard"; a fresh list takes the details' place, so that
+//   going back never shows the deleted card; so does a deletion whose reply was lost,
+//   told as not known) and "重新认证" (the add-card screen for the same card id);
 // - the failure screen after a refused card check ("抱歉，%@，重新进行认证。"): "取消"
-//   goes back to the add-card screen, "重新认证" to the nearest credit-card list (to the
-//   add-card screen on the road from the wealth list);
+//   goes back to the add-card screen, "重新认证" to the fifth screen of the stack (the
+//   credit-card list on the road through the user centre), whatever it is; on a road
+//   too short for one, to the nearest credit-card list (the add-card screen on the
+//   road from the wealth list);
 // - the submitted screen and the success screen ("高级认证"), whose "我知道了" goes
 //   back to the senior authentication entry (the submitted screen's to the credit-card
 //   list on the road from the wealth list).
@@ -39,15 +42,21 @@ public:
   void deleteCardChange();
   void againAuthenticationChange();
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+  bool twlRequestNotSent(const std::string& purpose, const std::string& why) override;
 
 protected:
   void viewDidLoad() override;
 
 private:
+  // A new credit-card list in this screen's place, animated; it loads the cards as it
+  // comes into view. Null when the screen is on no stack.
+  std::shared_ptr<kit::Screen> replaceByFreshList();
+
   std::string resonMessage_;
   std::string cardNum_;
   std::string addflag_;
   std::string cardDetailStr_;
+  bool deleting_ = false;  // a deletion on its way: one at a time
   std::shared_ptr<kit::Label> detailLable_;
   std::shared_ptr<kit::Button> deleteCardButton_;
   std::shared_ptr<kit::Button> againAuthenticationButton_;

@@ -53,7 +53,6 @@ protected:
 private:
   void layOut(const std::string& flag);
 
-  std::string laidOutFlag_;
   std::shared_ptr<kit::View> panel_;
   std::shared_ptr<kit::Button> restartButton_;
   std::string powerFlag_;

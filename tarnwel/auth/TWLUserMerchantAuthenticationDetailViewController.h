@@ -58,7 +58,6 @@ protected:
 private:
   void layOut(const std::string& flag);
 
-  std::string laidOutFlag_;
   std::shared_ptr<kit::Button> restartButton_;
   std::string powerFlag_;
   std::string financialAuthentiFlag_;

@@ -74,7 +74,7 @@ bool TWLUserMerchantRegisterViewController::textFieldShouldReturn(kit::TextField
 }
 
 bool TWLUserMerchantRegisterViewController::checkMore() {
-  if (formWithoutSpaces(text(3)).size() != 15 || formCharacters(formWithoutSpaces(text(3))) != 15) {
+  if (formCharacters(formWithoutSpaces(text(3))) != 15) {
     showToast("营业执照号位数应为15！");
     return false;
   }

@@ -9,6 +9,7 @@
 #include "tarnwel/cards/TWLCardsSupport.h"
 #include "tarnwel/cards/TWLRepaymentScenes.h"
 #include "tarnwel/common/TWLCommon.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/models/TWLReplyRows.h"
 #include "tarnwel/service/TWLInterface.h"
 #include "tarnwel/tools/TWLTool.h"
@@ -178,6 +179,13 @@ void TWLRepaymentCardListScene::twlNetworkResponse(const XRURLResponse& reply, c
   if (purpose == "DeleteBindCard") {
     std::optional<std::string> cardNo = std::move(deletingCardNo_);
     deletingCardNo_.reset();
+    if (twlReplyLost(reply)) {
+      std::weak_ptr<TWLRepaymentCardListScene> weak = weakAs<TWLRepaymentCardListScene>();
+      twlCardDeletionUnknown([weak] {
+        if (auto s = weak.lock()) s->fetchCards();
+      });
+      return;
+    }
     if (!respOK()) {
       showToast(respDesc());
       return;
@@ -265,7 +273,7 @@ void TWLRepaymentCardListScene::deleteCard(const std::string& cardNo) {
   interface().deleteBindCard(Fields{{"application", "DeleteBindCard"}, {"accountNo", cardNo}, {"tradeCode", kind_.tradeCode}});
 }
 
-bool TWLRepaymentCardListScene::twlRequestNotSent(const std::string& purpose) {
+bool TWLRepaymentCardListScene::twlRequestNotSent(const std::string& purpose, const std::string& /*why*/) {
   if (purpose != "DeleteBindCard") return false;
   deletingCardNo_.reset();
   return true;
@@ -388,7 +396,7 @@ void TWLRepaymentAddCardScene::bind() {
                                     {"tradeCode", kind_.tradeCode}});
 }
 
-bool TWLRepaymentAddCardScene::twlRequestNotSent(const std::string& purpose) {
+bool TWLRepaymentAddCardScene::twlRequestNotSent(const std::string& purpose, const std::string& /*why*/) {
   if (purpose != "QueryCreditInfo" && purpose != "BindCreditCard") return false;
   setBusy(false);
   return true;

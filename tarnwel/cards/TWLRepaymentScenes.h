@@ -118,7 +118,7 @@ public:
 
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
   // A deletion that will get no reply leaves the list free for the next one.
-  bool twlRequestNotSent(const std::string& purpose) override;
+  bool twlRequestNotSent(const std::string& purpose, const std::string& why) override;
 
   int numberOfSections(kit::TableView&) override { return static_cast<int>(bankList_.size()); }
   int numberOfRows(kit::TableView&, int) override { return 1; }
@@ -189,7 +189,7 @@ public:
   void delegateMethods_MyConfirmPanel_confirm() override;
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
   // A query or binding that will get no reply gives Next back.
-  bool twlRequestNotSent(const std::string& purpose) override;
+  bool twlRequestNotSent(const std::string& purpose, const std::string& why) override;
 
 protected:
   void viewDidLoad() override;

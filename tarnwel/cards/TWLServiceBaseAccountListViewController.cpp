@@ -7,6 +7,7 @@
 #include "kit/ui/UiContext.h"
 #include "kit/ui/Window.h"
 #include "tarnwel/cards/TWLCardsSupport.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/models/TWLReplyRows.h"
 #include "tarnwel/tools/TWLTool.h"
 
@@ -82,7 +83,7 @@ const Dictionary* TWLServiceBaseAccountListViewController::cardAt(int section) c
 void TWLServiceBaseAccountListViewController::twlNetworkResponse(const XRURLResponse& reply,
                                                                   const std::string& purpose) {
   if (purpose == "BankCardUnBind") {
-    unbindReply();
+    unbindReply(reply);
     return;
   }
   if (purpose == "BankCardBindTX") {
@@ -215,15 +216,22 @@ void TWLServiceBaseAccountListViewController::cellDidSelectDelete(TLSwipeForOpti
   interface().unbindBankCard(*unbindingCardIdx_);
 }
 
-bool TWLServiceBaseAccountListViewController::twlRequestNotSent(const std::string& purpose) {
+bool TWLServiceBaseAccountListViewController::twlRequestNotSent(const std::string& purpose, const std::string& /*why*/) {
   if (purpose != "BankCardUnBind") return false;
   unbindingCardIdx_.reset();
   return true;
 }
 
-void TWLServiceBaseAccountListViewController::unbindReply() {
+void TWLServiceBaseAccountListViewController::unbindReply(const XRURLResponse& reply) {
   std::optional<std::string> cardIdx = std::move(unbindingCardIdx_);
   unbindingCardIdx_.reset();
+  if (twlReplyLost(reply)) {
+    std::weak_ptr<TWLServiceBaseAccountListViewController> weak = weakAs<TWLServiceBaseAccountListViewController>();
+    twlCardDeletionUnknown([weak] {
+      if (auto screen = weak.lock()) screen->fetchBankCardList();
+    });
+    return;
+  }
   if (!respOK()) {
     showToast(respDesc());
     return;

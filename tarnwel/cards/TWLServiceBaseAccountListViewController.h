@@ -68,7 +68,7 @@ public:
 
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
   // A delete that will get no reply leaves the list free for the next one.
-  bool twlRequestNotSent(const std::string& purpose) override;
+  bool twlRequestNotSent(const std::string& purpose, const std::string& why) override;
   void backToParent() override;
 
   int numberOfSections(kit::TableView&) override { return static_cast<int>(bankList_.size()); }
@@ -94,7 +94,7 @@ private:
   void showCoverView();
   void showDeleteWelcome();
   std::shared_ptr<kit::View> putUpCover();
-  void unbindReply();
+  void unbindReply(const XRURLResponse& reply);
   void bindReply();
 
   std::string bindType_ = "01";

@@ -123,7 +123,7 @@ void TWLWithdrawalPasswordViewController::twlNetworkResponse(const XRURLResponse
   }
 }
 
-bool TWLWithdrawalPasswordViewController::twlRequestNotSent(const std::string& purpose) {
+bool TWLWithdrawalPasswordViewController::twlRequestNotSent(const std::string& purpose, const std::string& /*why*/) {
   if (purpose != "KalvoCash" && purpose != kWithdrawalRecordsPurpose) return false;
   const bool withdrawal = outcome_.isSending();
   outcome_.refused();

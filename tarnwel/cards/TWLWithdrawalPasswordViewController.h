@@ -59,7 +59,7 @@ public:
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
   // A withdrawal that will get no reply was not made: the button sends again. A
   // look-up that will get no reply leaves the outcome not known: the button looks again.
-  bool twlRequestNotSent(const std::string& purpose) override;
+  bool twlRequestNotSent(const std::string& purpose, const std::string& why) override;
 
 protected:
   void viewDidLoad() override;

@@ -4,6 +4,8 @@
 #include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/tools/ToolContext.h"
 
+#include <utility>
+
 namespace tarnwel {
 
 TWLOrderPayment twlOrderPaymentFrom(const XRURLResponse& reply) {
@@ -29,6 +31,11 @@ void twlShowOutcomeUnknown(const std::string& title, const std::string& message,
   // request from being sent again.
   alert->addButton(kTWLPaymentCheckLater, kit::DialogButtonStyle::Cancel, [] {});
   alert->show();
+}
+
+void twlCardDeletionUnknown(const std::function<void()>& lookUp) {
+  if (lookUp) lookUp();
+  twlShowOutcomeUnknown(kTWLCardDeletionUnknownTitle, kTWLCardDeletionUnknownMessage, lookUp);
 }
 
 namespace {
@@ -63,11 +70,12 @@ void TWLUnknownOutcome::setState(State state) {
 bool TWLUnknownOutcome::confirm() {
   switch (state_) {
     case State::Ready:
+      confirmedLookUp_ = false;
       setState(State::Sending);
       if (send && send()) return true;
       if (state_ == State::Sending) setState(State::Ready);
       return false;
-    case State::Unknown: return lookUpNow();
+    case State::Unknown: return startLookUp(true);
     case State::Sending:
     case State::LookingUp:
     case State::Done: return false;
@@ -75,8 +83,11 @@ bool TWLUnknownOutcome::confirm() {
   return false;
 }
 
-bool TWLUnknownOutcome::lookUpNow() {
+bool TWLUnknownOutcome::lookUpNow() { return startLookUp(false); }
+
+bool TWLUnknownOutcome::startLookUp(bool forConfirmation) {
   if (state_ != State::Unknown && state_ != State::LookingUp) return false;
+  confirmedLookUp_ = forConfirmation;
   setState(State::LookingUp);
   if (lookUp && lookUp()) return true;
   // Not sent: still not known, and the next confirmation tries again.
@@ -106,14 +117,21 @@ TWLOrderPayment TWLUnknownOutcome::lookedUp(TWLOrderPayment found) {
   if (state_ == State::Done) return TWLOrderPayment::Paid;
   switch (found) {
     case TWLOrderPayment::Paid: setState(State::Done); break;
+    // The confirmation that asked for the look-up may go on (sendAfterLookUp).
     case TWLOrderPayment::NotPaid: setState(State::Ready); break;
     case TWLOrderPayment::Unknown:
+      confirmedLookUp_ = false;
       setState(State::Unknown);
       // "稍后查看" leaves it not known: the next confirmation looks up first.
       twlShowOutcomeUnknown(texts_.title, texts_.message, whileAlive([this] { lookUpNow(); }));
       break;
   }
   return found;
+}
+
+bool TWLUnknownOutcome::sendAfterLookUp() {
+  if (!std::exchange(confirmedLookUp_, false) || state_ != State::Ready) return false;
+  return confirm();
 }
 
 void TWLUnknownOutcome::refused() {

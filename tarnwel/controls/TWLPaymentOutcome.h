@@ -28,6 +28,9 @@ inline constexpr const char* kTWLPaymentCheckAgain = "重新查询";
 inline constexpr const char* kTWLPaymentCheckLater = "稍后查看";
 // The records say the order has no payment: nothing was taken.
 inline constexpr const char* kTWLPaymentNotMadeText = "支付未成功，订单未扣款";
+// The wait view's text while a confirmation that looked the order up first pays it:
+// the earlier attempt took nothing.
+inline constexpr const char* kTWLPaymentPayingAgainText = "上次支付未扣款，正在重新支付...";
 // The service's reply code for an order without a payment.
 inline constexpr const char* kTWLOrderUnpaidCode = "2011";
 // The service's refusal of a payment for an order that is already paid.
@@ -64,6 +67,14 @@ void twlShowPaymentUnknown(std::function<void()> lookAgain);
 // The same with a title and message of the caller's.
 void twlShowOutcomeUnknown(const std::string& title, const std::string& message, std::function<void()> lookAgain);
 
+// A card deletion whose reply was lost: the card may be gone or not, and deleting it
+// again would only be refused once it is. The list is asked afresh at once (lookUp),
+// so the rows show the cards as the service has them, and the alert tells the person,
+// its "重新查询" asking once more.
+inline constexpr const char* kTWLCardDeletionUnknownTitle = "删除结果未知";
+inline constexpr const char* kTWLCardDeletionUnknownMessage = "暂时无法确认该卡是否已删除，已重新查询卡片列表，请以列表为准。";
+void twlCardDeletionUnknown(const std::function<void()>& lookUp);
+
 // The alert of an outcome that is still not known.
 struct TWLOutcomeTexts {
   std::string title = kTWLPaymentUnknownTitle;
@@ -75,7 +86,8 @@ struct TWLOutcomeTexts {
 //  - a lost reply makes the outcome not known, and it is looked up at once (lookUp);
 //  - while the look-up cannot tell, the alert offers to look again or later; leaving
 //    it leaves the outcome not known, and the next confirmation looks up first;
-//  - paid ends it (nothing is sent any more), not made lets the person send again.
+//  - paid ends it (nothing is sent any more), not made lets the person send again;
+//    a confirmation that looked up first then sends at once (sendAfterLookUp).
 // Nothing is ever sent twice blind, and no confirmation is ever without effect but
 // while a request is on its way or once the money went through.
 //
@@ -133,13 +145,24 @@ public:
   // Looks the outcome up now when it is not known. True when the look-up went out.
   bool lookUpNow();
 
+  // After a look-up that found nothing taken: the confirmation that asked for it goes
+  // on and sends, in the same tap (the person confirmed to pay, not only to look).
+  // Nothing is sent when the look-up was not a confirmation's (it followed a lost
+  // reply, or "重新查询") or found anything else. True when the request went out.
+  bool sendAfterLookUp();
+  // The last look-up was asked for by a confirmation, which may go on (sendAfterLookUp).
+  bool lookUpConfirmed() const { return confirmedLookUp_; }
+
 private:
+  bool startLookUp(bool forConfirmation);
   // Every change of state goes here, so the order's record follows it.
   void setState(State state);
 
   TWLOutcomeTexts texts_;
   State state_ = State::Ready;
   std::string orderId_;
+  // The last look-up was asked for by a confirmation.
+  bool confirmedLookUp_ = false;
 };
 
 }  // namespace tarnwel

@@ -155,11 +155,6 @@ void TWL_Scene_DoubleColorBallBet::backToPicker(int64_t index) {
   if (auto stack = navigationStack()) stack->pop(true);
 }
 
-void TWL_Scene_DoubleColorBallBet::backToParent() {
-  if (delegate.lock()) return backToPicker(-1);
-  TWLBaseViewController::backToParent();
-}
-
 void TWL_Scene_DoubleColorBallBet::manualchoiceClicked() {
   if (betArray.size() >= static_cast<size_t>(kTWLLotteryMaxGroups)) {
     twlLotteryAlert("", "最多只能添加十组彩票", "确认");

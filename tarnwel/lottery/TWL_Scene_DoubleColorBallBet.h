@@ -77,9 +77,6 @@ public:
   std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
   double heightForRow(kit::TableView&, kit::IndexPath path) override;
   void didSelectRow(kit::TableView& table, kit::IndexPath path) override;
-  // The top bar's back: the groups go back to the picker as for a group added by hand, so
-  // the next confirm shows them again with the new one (nothing picked is lost).
-  void backToParent() override;
 
 protected:
   void viewDidLoad() override;

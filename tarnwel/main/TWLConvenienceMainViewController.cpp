@@ -277,8 +277,44 @@ void TWLConvenienceMainViewController::showNoticeActionSheet(const std::vector<T
   });
 }
 
+namespace {
+
+// The notices' sheet: white rows over a dark tint, parted by faint white lines.
+kit::ActionSheetStyle noticeSheetStyle() {
+  kit::ActionSheetStyle style;
+  style.blurTintColor = kit::Color::black().withAlpha(0.75);
+  style.blurRadius = 8;
+  style.buttonHeight = 50;
+  style.cancelButtonHeight = 50;
+  style.animationDuration = 0.5;
+  style.cancelShadowColor = kit::Color::black().withAlpha(0.1);
+  style.separatorColor = kit::Color::white().withAlpha(0.3);
+  style.selectedBackgroundColor = kit::Color::black().withAlpha(0.5);
+  style.buttonFont = style.destructiveButtonFont = style.cancelButtonFont = kit::Font::named("Avenir", 17);
+  style.buttonTextColor = kit::Color::white();
+  style.destructiveButtonTextColor = kit::Color::rgb(255, 0, 0);
+  style.cancelButtonTextColor = kit::Color::white();
+  return style;
+}
+
+// Over the rows: the message picture and "您当前的系统消息" in white.
+std::shared_ptr<kit::View> noticeSheetHeader() {
+  auto header = kit::View::make({0, 0, 200, 60});
+  header->setBackgroundColor(kit::Color::clear());
+  header->addSubview(kit::ImageView::make({10, 20, 20, 20}, "msg_icon"));
+  auto label = kit::Label::make({40, 0, 200, 60}, "您当前的系统消息");
+  label->setTextColor(kit::Color::white());
+  label->setFont(kit::Font::named("Avenir", 16));
+  label->setBackgroundColor(kit::Color::clear());
+  header->addSubview(label);
+  return header;
+}
+
+}  // namespace
+
 void TWLConvenienceMainViewController::buildNoticeActionSheet(const std::vector<TWLNotice>& notices) {
-  auto sheet = kit::ActionSheet::make("您当前的系统消息");
+  auto sheet = kit::ActionSheet::styled(noticeSheetStyle());
+  sheet->setHeaderView(noticeSheetHeader());
   for (const auto& notice : notices) {
     auto value = [&notice](const char* key) {
       auto it = notice.find(key);

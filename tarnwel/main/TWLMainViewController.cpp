@@ -76,20 +76,20 @@ bool removable(int tag) {
 // ---- The dashed outline.
 
 TWLDashedOutlineView::TWLDashedOutlineView(kit::Rect frame, kit::Color strokeColor, std::vector<double> dashPattern)
-    : kit::View(frame), dashPattern_(std::move(dashPattern)) {
+    : kit::View(frame), strokeColor_(strokeColor), dashPattern_(std::move(dashPattern)) {
   setBackgroundColor(kit::Color::clear());
-  setBorderColor(strokeColor);
-  setBorderWidth(1);
   setUserInteractionEnabled(false);
 }
 
-void TWLDashedOutlineView::draw(kit::Canvas& canvas) const {
+void TWLDashedOutlineView::drawContent(kit::Canvas& canvas) {
   const kit::Rect b = bounds();
   canvas.save();
-  canvas.setStrokeColor(borderColor());
-  canvas.setLineWidth(borderWidth());
+  canvas.setStrokeColor(strokeColor_);
+  canvas.setLineWidth(1);
   canvas.setLineDash(dashPattern_);
-  canvas.strokeRect({0, 0, b.width(), b.height()});
+  // Half a line in from the edge: the content is clipped to the bounds, and the whole
+  // line width stays on the tile.
+  canvas.strokeRect({0.5, 0.5, b.width() - 1, b.height() - 1});
   canvas.restore();
 }
 
@@ -405,7 +405,7 @@ void TWLMainViewController::initAction() {
       userImageView_->setImage(kit::ImageRef(*picture, getUserPictureStringName()));
     showWaitView();
     interface().fetchPublicNoticeWithCode();
-    interface().whetherAccessToFunction();
+    askingAuthority_ = interface().whetherAccessToFunction();
   } else {
     showSignedOut();
     if (mainPage_) showMainMenu();

@@ -56,15 +56,18 @@ inline constexpr int kTWLMainPageHideAmounts = 1023;
 inline constexpr int kTWLMainPageShowAmounts = 1024;
 
 // The dashed outline of the "更 多" tile: a stroke of `strokeColor` along the view's
-// bounds, dashes as `dashPattern` (on, off, ...). The kit draws it as a plain border.
+// bounds, dashes as `dashPattern` (on, off, ...), and nothing else: the view has no
+// border of its own, which would draw a solid line under the dashes.
 class TWLDashedOutlineView final : public kit::View {
 public:
   TWLDashedOutlineView(kit::Rect frame, kit::Color strokeColor, std::vector<double> dashPattern);
+  const kit::Color& strokeColor() const { return strokeColor_; }
   const std::vector<double>& dashPattern() const { return dashPattern_; }
   // Strokes the dashed outline in the view's own coordinates.
-  void draw(kit::Canvas& canvas) const;
+  void drawContent(kit::Canvas& canvas) override;
 
 private:
+  kit::Color strokeColor_;
   std::vector<double> dashPattern_;
 };
 
@@ -167,6 +170,11 @@ public:
   void getPowerMessage();
 
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+  bool twlRequestNotSent(const std::string& purpose, const std::string& why) override;
+
+  // The page (the services menu or "更 多") that opens once the stock entry's
+  // permission, being asked, is known; 0 when none waits.
+  int pageAwaitingAuthority() const { return pageAwaitingAuthority_; }
 
 protected:
   void viewDidLoad() override;
@@ -190,6 +198,9 @@ private:
   bool mainPage_ = true;
   bool isfirst_ = true;
   bool hasPXHVAuthority_ = false;
+  // The stock entry's permission is being asked; pages that hand it on wait for it.
+  bool askingAuthority_ = false;
+  int pageAwaitingAuthority_ = 0;
   std::string powerFlag_;
 
   std::shared_ptr<kit::ImageView> topbgImageView_;

@@ -43,6 +43,13 @@ void TWLMainViewController::openPage(int tag) {
   auto stack = navigationStack();
   const TWLScreenRegistry& screens = TWLScreenRegistry::current();
   if (!stack || screens.openServicePage(*stack, tag)) return;
+  // The services menu and "更 多" take the stock entry's permission with them: while it
+  // is being asked (at each appearance, right after a login too), they open with the
+  // answer rather than with what was known before it.
+  if ((tag == 1002 || tag == kTWLMenuTagMore) && askingAuthority_) {
+    pageAwaitingAuthority_ = tag;
+    return;
+  }
   switch (tag) {
     case 1000: screens.open(*stack, false, kTWLScreenCollection); break;
     case 1001: screens.open(*stack, false, kTWLScreenShop); break;

@@ -8,6 +8,8 @@
 #include "tarnwel/models/TWLNoticeStore.h"
 #include "tarnwel/service/ServiceContext.h"
 
+#include <utility>
+
 namespace tarnwel {
 
 // ---- The start-up chain.
@@ -77,7 +79,21 @@ void TWLMainViewController::handlePowerMessage(const XRURLResponse& reply) {
 }
 
 void TWLMainViewController::handleAccessToFunction(const XRURLResponse& reply) {
+  askingAuthority_ = false;
   if (home::readStockEntryAuthority(*this, reply, hasPXHVAuthority_) && mainPage_) showMainMenu();
+  // A failed answer leaves the permission as it was; the page opens with that.
+  const int page = std::exchange(pageAwaitingAuthority_, 0);
+  auto stack = navigationStack();
+  if (page != 0 && stack && stack->topScreen().get() == this) openPage(page);
+}
+
+bool TWLMainViewController::twlRequestNotSent(const std::string& purpose, const std::string& /*why*/) {
+  // Held for a new login that the person left: nothing opens after it.
+  if (purpose == "WhetherAccessToFunction") {
+    askingAuthority_ = false;
+    pageAwaitingAuthority_ = 0;
+  }
+  return false;
 }
 
 // ---- The assets strip.

@@ -188,6 +188,13 @@ void TWLServiceCreditCardManagementViewController::twlNetworkResponse(const XRUR
   }
 }
 
+bool TWLServiceCreditCardManagementViewController::twlRequestNotSent(const std::string& purpose, const std::string& /*why*/) {
+  // Without a network the request layer's alert has told the person; a request held for
+  // a login the person left comes back as a failed reply, which says so and leaves.
+  if (purpose == "GetCreditManagerToken") leaveAfter(0.8);
+  return false;
+}
+
 void TWLServiceCreditCardManagementViewController::webViewDidFailLoad(kit::WebView&, const kit::WebError& error) {
   kit::logError("CreditCardManagement", "Failed to load webpage with error: " + error.description);
   // A load cut short by the next one is no failure.

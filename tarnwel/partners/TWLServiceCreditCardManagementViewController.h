@@ -40,6 +40,9 @@ public:
   bool webViewShouldStartLoad(kit::WebView&, const kit::UrlRequest&, kit::NavigationKind) override;
   void webViewDidFailLoad(kit::WebView&, const kit::WebError&) override;
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+  // A token request that never went out leaves the page blank, its top bar covered:
+  // the screen leaves as after a failed token.
+  bool twlRequestNotSent(const std::string& purpose, const std::string& why) override;
 
 protected:
   void viewDidLoad() override;

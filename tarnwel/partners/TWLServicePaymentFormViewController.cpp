@@ -212,7 +212,7 @@ void TWLServicePaymentFormViewController::navigateToSelectPage(int tag) {
 void TWLServicePaymentFormViewController::forgetPayee() {
   payeeNameLabel_->setText("");
   registered_ = false;
-  refused_ = false;
+  if (form_.ordersOnlyForRegisteredPayee) refused_ = false;
 }
 
 void TWLServicePaymentFormViewController::contactPicked(const std::string& number) {
@@ -338,11 +338,14 @@ void TWLServicePaymentFormViewController::nextStep() {
   const std::string number = mobileNoTextField_->text();
   if (number.empty() || !numberAccepted(number)) return;
   if (!registered_) {
-    if (refused_)
+    if (refused_) {
       payeeRefusedOnNext();
-    else if (checkingNumber_ != number)
-      userInfoQuery();  // no answer for this number yet: check it, order nothing
-    return;
+      return;
+    }
+    if (form_.ordersOnlyForRegisteredPayee) {
+      if (checkingNumber_ != number) userInfoQuery();  // no answer for this number yet: check it, order nothing
+      return;
+    }
   }
   const int64_t fen = paymentAmountTextField_->text().empty() ? 0 : paymentAmountTextField_->money();
   if (fen <= 0) {

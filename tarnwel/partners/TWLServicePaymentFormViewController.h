@@ -55,6 +55,10 @@ public:
     // Shown when the payee check answers that the number is not registered.
     Notice unregistered = Notice::Alert;
     std::string unregisteredText = kUnregisteredAlert;
+    // The next step orders only for a number whose check answered "0000". Without it
+    // only an answer that the number is not registered stops the next step, and that
+    // mark stays through edits until a check answers "0000".
+    bool ordersOnlyForRegisteredPayee = true;
   };
 
   // The order's service identity.
@@ -69,7 +73,8 @@ public:
 
   // The payee check's outcome for the number in the field: registered once a check of
   // that number answered "0000"; refused once one answered that it is not registered.
-  // Every edit of the number forgets both, and the payee's name.
+  // Every edit of the number forgets the first and the payee's name, and the second
+  // where the form orders only for a registered payee.
   bool hasRegistedOfReceiveAccount() const { return registered_; }
   bool payeeRefused() const { return refused_; }
   // The order built at the latest accepted next step.
@@ -141,8 +146,8 @@ protected:
   // The look stays as it was (the merchant payment while its payee is refused).
   virtual bool keepsNextButtonLook() { return false; }
   // The next step with a number whose check answered that it is not registered: tells
-  // the user so. (Without an answer for the number the next step checks it instead
-  // and orders nothing.)
+  // the user so. (Where the form orders only for a registered payee, the next step
+  // without an answer for the number checks it instead and orders nothing.)
   virtual void payeeRefusedOnNext();
   // After the number, payee and amount checks of the next step: the screen's own
   // checks, which tell the user what fails.

@@ -14,6 +14,9 @@ TWLServicePaymentFormViewController::Form merchantForm() {
   form.helpPageId = "TwPay.info";
   form.panelHeight = 208;
   form.stripHeight = 10;
+  // A payee not known to be unregistered may be paid: the check stops the next step
+  // only when it answered that the number is not registered.
+  form.ordersOnlyForRegisteredPayee = false;
   return form;
 }
 

@@ -9,7 +9,6 @@
 #include "tarnwel/partners/TWLPublicPaymentLayout.h"
 #include "tarnwel/screen/TWLHomeMainPage.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
-#include "tarnwel/service/TWLNetwork.h"
 #include "tarnwel/tools/TWLTool.h"
 
 #include <algorithm>
@@ -70,13 +69,10 @@ int TWLServiceViewController::tilesPerPage() { return publicpayment::screenSize(
 
 void TWLServiceViewController::viewDidLoad() {
   TWLBottomMenuBaseViewController::viewDidLoad();
-  // Without a network the question cannot go out: the menu shows at once, without the
-  // stock tile, and the request layer says why.
-  if (!TWLNetwork::isNetworkConnected()) showWithoutStockTile();
+  // Without a network the request layer refuses the question with its alert, and the
+  // tiles stay unbuilt.
   interface().whetherAccessToFunction();
 }
-
-void TWLServiceViewController::showWithoutStockTile() { buildTiles(false); }
 
 void TWLServiceViewController::showServiceMenu() { buildTiles(hasPXHVAuthority_); }
 
@@ -86,12 +82,9 @@ void TWLServiceViewController::twlNetworkResponse(const XRURLResponse& reply, co
     return;
   }
   if (purpose != "WhetherAccessToFunction" || serviceMenuScrollView_) return;
-  // A failed question shows its description; the menu comes all the same, without
-  // the stock tile.
-  if (!home::readStockEntryAuthority(*this, reply, hasPXHVAuthority_)) {
-    showWithoutStockTile();
-    return;
-  }
+  // A failed question shows its description and builds no tiles: the person leaves by
+  // the back button or the bottom menu.
+  if (!home::readStockEntryAuthority(*this, reply, hasPXHVAuthority_)) return;
   showServiceMenu();
 }
 

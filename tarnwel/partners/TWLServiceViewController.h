@@ -2,8 +2,8 @@
 // "便民服务", the convenience-service menu of the older home: the shared service list as
 // tiles, three to a row, 9 to a page (12 on a 4-inch screen) on horizontal pages with
 // page dots under them. It first asks whether the partner stock entry is allowed
-// ("WhetherAccessToFunction") and leaves the stock tile out when not, or when the
-// question fails. A tile opens the screen of its page tag; the stock tile asks for the
+// ("WhetherAccessToFunction") and leaves the stock tile out when not; a question that
+// fails or cannot go out builds no tiles. A tile opens the screen of its page tag; the stock tile asks for the
 // user's certification first.
 #include "kit/ui/ScrollView.h"
 #include "tarnwel/main/TWLPartnerStockEntry.h"
@@ -53,9 +53,6 @@ protected:
   void navigateToPageTag(int tag) override;
 
 private:
-  // The tiles without the stock tile, whatever the authority says: the question of it
-  // failed or could not be sent.
-  void showWithoutStockTile();
   void buildTiles(bool withStockTile);
 
   bool hasPXHVAuthority_ = false;

@@ -140,7 +140,7 @@ bool TWLAccountPayViewController::sendPayment() {
                                  {"cityname", ""}});
 }
 
-bool TWLAccountPayViewController::twlRequestNotSent(const std::string& purpose) {
+bool TWLAccountPayViewController::twlRequestNotSent(const std::string& purpose, const std::string& /*why*/) {
   if (purpose != kPay && purpose != kLookup) return false;
   // A payment refused for an expired session stays on its way until the login sends
   // it again; only one that will never go out is given up here.
@@ -169,8 +169,21 @@ void TWLAccountPayViewController::twlNetworkResponse(const XRURLResponse& reply,
   } else if (purpose == kLookup && outcome_.isUnknown()) {
     switch (outcome_.lookedUp(twlOrderPaymentFrom(reply))) {
       case TWLOrderPayment::Paid: paymentSucceeded(twlPaidFromRecordsText(requestOrder_->realAmt())); break;
-      // Nothing was taken: the user may confirm again.
-      case TWLOrderPayment::NotPaid: showToast("付款失败！" + std::string(kTWLPaymentNotMadeText)); break;
+      case TWLOrderPayment::NotPaid:
+        // Nothing was taken, which is no failure. The confirmation that looked the
+        // order up first pays it now, once, with what the person typed, and its wait
+        // view says why (a payment not sent has been told in twlRequestNotSent). After
+        // a lost reply, "重新查询" or with a field still empty, the person is told and
+        // confirms again.
+        if (infomationCompleted_ && outcome_.lookUpConfirmed()) {
+          if (outcome_.sendAfterLookUp()) {
+            hideWaitView();
+            showWaitView(kTWLPaymentPayingAgainText);
+          }
+        } else {
+          showToast(kTWLPaymentNotMadeText);
+        }
+        break;
       case TWLOrderPayment::Unknown: break;  // the alert: look again, or later
     }
   }

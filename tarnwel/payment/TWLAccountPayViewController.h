@@ -6,7 +6,8 @@
 // "BuyVossanGoods", the transaction-success screen otherwise. One payment is sent at a
 // time, and none after the order has been paid. A payment whose reply is lost is looked
 // up in the service's records before anything else is offered, and while its outcome
-// is not known a confirmation looks it up again (TWLUnknownOutcome).
+// is not known a confirmation looks it up first, then pays once or says paid, in the
+// same tap (TWLUnknownOutcome).
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/models/TWLModelOrder.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
@@ -79,7 +80,7 @@ public:
 
   // A payment that will get no reply was not made (the button pays again); a look-up
   // that will get no reply leaves the outcome not known (the button looks again).
-  bool twlRequestNotSent(const std::string& purpose) override;
+  bool twlRequestNotSent(const std::string& purpose, const std::string& why) override;
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
 
 protected:

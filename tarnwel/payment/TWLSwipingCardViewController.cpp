@@ -3,6 +3,7 @@
 #include "kit/core/Runtime.h"
 #include "kit/core/Timer.h"
 #include "kit/ui/ActionSheet.h"
+#include "kit/ui/Alert.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
@@ -277,7 +278,7 @@ bool TWLSwipingCardViewController::sendCardPay() {
                                   {"encodetype", "bankpassword"}});
 }
 
-bool TWLSwipingCardViewController::twlRequestNotSent(const std::string& purpose) {
+bool TWLSwipingCardViewController::twlRequestNotSent(const std::string& purpose, const std::string& /*why*/) {
   // A screen that has ended waits for nothing.
   if (isOver()) return true;
   if (purpose == "KalvoCardPay" && stage_ == Stage::Sending) {
@@ -405,11 +406,9 @@ void TWLSwipingCardViewController::orderLookedUp(const XRURLResponse& reply) {
       return;
     case TWLOrderPayment::NotPaid:
       if (lookingUpFirst_) {
-        // Looked up before paying: nothing was taken, so this visit pays it once.
+        // Looked up before paying: nothing was taken, so this visit may pay it once.
         lookingUpFirst_ = false;
-        if (instructionLabel_) instructionLabel_->setText(kInstruction);
-        if (instructionImageView_) instructionImageView_->setHidden(false);
-        startReader();
+        offerPayment();
         return;
       }
       fail(kTWLPaymentNotMadeText);
@@ -418,6 +417,27 @@ void TWLSwipingCardViewController::orderLookedUp(const XRURLResponse& reply) {
       // The outcome's alert: look again (lookUpOrder once more), or later.
       return;
   }
+}
+
+void TWLSwipingCardViewController::offerPayment() {
+  stage_ = Stage::OfferingPayment;
+  // The person learns that the earlier attempt took nothing before any card or PIN is
+  // asked for.
+  if (instructionLabel_) instructionLabel_->setText(kTWLPaymentNotMadeText);
+  auto weak = weakAs<TWLSwipingCardViewController>();
+  auto alert = kit::Alert::make(kTWLPaymentNotMadeText, kPayNowOffer);
+  alert->addButton(kPayNow, kit::DialogButtonStyle::Default, [weak] {
+    auto self = weak.lock();
+    if (!self || self->stage_ != Stage::OfferingPayment) return;
+    self->stage_ = Stage::Created;
+    if (self->instructionLabel_) self->instructionLabel_->setText(kInstruction);
+    if (self->instructionImageView_) self->instructionImageView_->setHidden(false);
+    self->startReader();
+  });
+  alert->addButton(kPayLater, kit::DialogButtonStyle::Cancel, [weak] {
+    if (auto self = weak.lock(); self && self->stage_ == Stage::OfferingPayment) self->backToParent();
+  });
+  alert->show();
 }
 
 void TWLSwipingCardViewController::slipReplied(const XRURLResponse& reply) {

@@ -84,6 +84,11 @@ public:
   static constexpr const char* kICNotUpdated = "交易成功，IC卡数据未能写回，请移出卡片！";
   // The payment's outcome is being looked up in the service's records.
   static constexpr const char* kCheckingPayment = "正在确认支付结果，请勿重复支付";
+  // The records show the order unpaid (looked up before the reader): the alert titled
+  // kTWLPaymentNotMadeText offers to pay it by card now, or to leave.
+  static constexpr const char* kPayNowOffer = "上次支付没有扣款，可以重新刷卡支付本订单。";
+  static constexpr const char* kPayNow = "继续支付";
+  static constexpr const char* kPayLater = "取消";
   // After the money was taken: the slip could not be printed, or not be fetched.
   static constexpr const char* kSlipNotPrinted = "签购单打印失败";
   static constexpr const char* kSlipUnavailable = "签购单获取失败";
@@ -105,6 +110,7 @@ public:
     Signing,
     Sending,
     CheckingOrder,  // the payment's reply was lost: the order is looked up in the records
+    OfferingPayment,  // looked up first, nothing was taken: the person may pay it now
     WritingBack,
     FetchingSlip,
     Printing,
@@ -176,7 +182,7 @@ public:
   void userSignatureFinished(const kit::Image& image) override;
 
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
-  bool twlRequestNotSent(const std::string& purpose) override;
+  bool twlRequestNotSent(const std::string& purpose, const std::string& why) override;
   // What is known of the order's payment.
   const TWLUnknownOutcome& outcome() const { return outcome_; }
 
@@ -207,16 +213,21 @@ private:
   bool isOver() const { return stage_ == Stage::Finished || stage_ == Stage::Failed || stage_ == Stage::GoneBack; }
   // The reader is idle while the request is out or the slip is fetched: its failures
   // (a dropped link, the reader pulled out) cannot undo the payment then, and the
-  // request's answer decides how the visit ends.
+  // request's answer decides how the visit ends. While the payment is offered the
+  // reader has not been started yet.
   bool readerIdle() const {
-    return stage_ == Stage::Sending || stage_ == Stage::CheckingOrder || stage_ == Stage::FetchingSlip;
+    return stage_ == Stage::Sending || stage_ == Stage::CheckingOrder || stage_ == Stage::FetchingSlip ||
+           stage_ == Stage::OfferingPayment;
   }
   // Looks the order up in the records (after a lost payment reply, or before the
   // reader when an earlier visit left the outcome not known); false when not sent.
   bool lookUpOrder();
-  // Ends as paid, not paid (or, looked up first, goes on to the reader), or (while the
+  // Ends as paid, not paid (or, looked up first, offers the payment), or (while the
   // records cannot be reached) with the offer to look again.
   void orderLookedUp(const XRURLResponse& reply);
+  // Looked up first and nothing was taken: says so, and pays by card only once the
+  // person chooses to (the reader starts then), or leaves.
+  void offerPayment();
   bool sendCardPay();
   void readerUnplugged();
 

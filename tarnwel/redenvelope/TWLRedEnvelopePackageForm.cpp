@@ -184,8 +184,6 @@ void TWLRedEnvelopePackageForm::receiverChecked(const XRURLResponse& reply) {
   // A reply counts only for the number still in the field.
   if (reply.request.value("mobileNo") != firstField_->text()) return;
   if (!respOK()) {
-    // No answer at all says nothing about the receiver: checked again before sending.
-    if (respCode().empty()) unansweredNumber_ = firstField_->text();
     showToast(respDesc());
     return;
   }
@@ -262,12 +260,6 @@ std::optional<std::string> TWLRedEnvelopePackageForm::refusal() const {
 }
 
 void TWLRedEnvelopePackageForm::confirmButtonClicked() {
-  if (!lucky_ && !isValidUser() && !firstField_->text().empty() && unansweredNumber_ == firstField_->text()) {
-    // The receiver's check got no answer: check again instead of calling the receiver
-    // unregistered; that check's reply tells the person what it found.
-    checkReceiver();
-    return;
-  }
   if (std::optional<std::string> problem = refusal()) {
     showToast(*problem);
     return;

@@ -96,7 +96,6 @@ private:
   std::shared_ptr<kit::Button> confirmButton_;
   int64_t availableFen_ = 0;
   std::string checkedNumber_;
-  std::string unansweredNumber_;  // the number whose check got no reply
   std::optional<TWLModelOrder> requestOrder_;
   TWLContactsIntake contacts_;
 };

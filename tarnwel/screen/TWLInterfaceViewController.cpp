@@ -26,7 +26,21 @@ void TWLInterfaceViewController::hideWaitView() {
   isShowWaitView_ = false;
 }
 
-void TWLInterfaceViewController::viewDidDisappear(bool /*animated*/) { hideWaitView(); }
+void TWLInterfaceViewController::viewDidDisappear(bool /*animated*/) {
+  hideWaitView();
+  // A login screen taken off its stack has been left. When an expiry brought it up, that
+  // is known now, before the screen it uncovers appears and asks anew: the kept requests
+  // are told they were not sent, and no screen the person goes back through brings the
+  // login up again.
+  auto* login = dynamic_cast<TWLLoginScreenRole*>(this);
+  if (!login || navigationStack() || !interface().loginScreenGone()) return;
+  auto opener = login->delegate();
+  auto stack = opener ? opener->navigationStack() : nullptr;
+  if (!stack) return;
+  SessionExpiry& expiry = ServiceContext::current().sessionExpiry();
+  for (const auto& screen : stack->screens())
+    if (auto* replies = dynamic_cast<TWLReplyHandling*>(screen.get())) expiry.loginLeftOver(*replies);
+}
 
 namespace {
 

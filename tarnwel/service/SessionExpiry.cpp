@@ -2,6 +2,8 @@
 
 #include "tarnwel/service/TWLBaseInterface.h"
 
+#include <algorithm>
+
 namespace tarnwel {
 
 void SessionExpiry::requestExpired(Fields request, std::string purpose, TWLBaseInterface& origin, std::string user) {
@@ -42,7 +44,21 @@ std::vector<SessionExpiry::Pending> SessionExpiry::loginGone(const TWLBaseInterf
   active_ = false;
   loginAdopted_ = false;
   login_ = {};
+  std::erase_if(leftBy_, [](const kit::WeakRef<TWLInterfaceDelegate>& screen) { return !screen; });
+  for (const Pending& pending : pending_) {
+    TWLBaseInterface* origin = pending.origin.get();
+    if (TWLInterfaceDelegate* screen = origin ? origin->delegate() : nullptr) loginLeftOver(*screen);
+  }
   return takePending();
+}
+
+void SessionExpiry::loginLeftOver(TWLInterfaceDelegate& screen) {
+  if (!leftLogin(screen)) leftBy_.emplace_back(&screen);
+}
+
+bool SessionExpiry::leftLogin(const TWLInterfaceDelegate& screen) const {
+  return std::any_of(leftBy_.begin(), leftBy_.end(),
+                     [&screen](const kit::WeakRef<TWLInterfaceDelegate>& left) { return left.refersTo(&screen); });
 }
 
 std::vector<SessionExpiry::Pending> SessionExpiry::takePending() { return std::exchange(pending_, {}); }

@@ -9,6 +9,10 @@
 // state as it is. When the adopted login screen goes without a login, or another user
 // signs in on it, the state ends and the kept requests are handed back to be reported
 // as not sent: one user's requests never go out under another's session.
+// A login the person left is the end of that road: the screens whose requests it held,
+// and those the person goes back through, are remembered, and an expired reply to them
+// brings no login screen up again (it reaches them as the refusal it is) until someone
+// signs in.
 #include "kit/core/WeakRef.h"
 #include "tarnwel/service/Fields.h"
 
@@ -18,6 +22,7 @@
 namespace tarnwel {
 
 class TWLBaseInterface;
+class TWLInterfaceDelegate;
 
 class SessionExpiry final {
 public:
@@ -50,12 +55,22 @@ public:
   std::vector<Pending> takePending();
   size_t pendingCount() const { return pending_.size(); }
 
+  // Whether the person left a login that an expiry brought up while this screen was on
+  // the way back from it (it had a request held for that login, or stood under it), and
+  // nobody has signed in since: its expired replies bring no login screen up.
+  bool leftLogin(const TWLInterfaceDelegate& screen) const;
+  // The screen stood under a login that the person left (loginGone ended an expiry).
+  void loginLeftOver(TWLInterfaceDelegate& screen);
+  // Someone signed in: every screen may bring the login screen up again.
+  void signedIn() { leftBy_.clear(); }
+
 private:
   bool active_ = false;
   bool loginAdopted_ = false;
   kit::WeakRef<TWLBaseInterface> login_;
   std::vector<Pending> pending_;
   std::string user_;
+  std::vector<kit::WeakRef<TWLInterfaceDelegate>> leftBy_;
 };
 
 }  // namespace tarnwel

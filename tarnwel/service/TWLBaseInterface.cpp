@@ -16,17 +16,17 @@ std::optional<std::string> replyValue(const XRURLResponse& reply, const char* ke
   return it->second;
 }
 
-// Tells the senders of kept requests that will never go out, once the login screen that
-// dropped them has gone (on a later turn of the main queue).
-void tellNotSent(std::vector<SessionExpiry::Pending> dropped) {
+// Tells the senders of kept requests that will never go out, and why, once the login
+// screen that dropped them has gone (on a later turn of the main queue).
+void tellNotSent(std::vector<SessionExpiry::Pending> dropped, std::string why) {
   if (dropped.empty() || !kit::Runtime::exists()) return;
-  kit::dispatchToMain([dropped = std::move(dropped)] {
+  kit::dispatchToMain([dropped = std::move(dropped), why = std::move(why)] {
     for (const SessionExpiry::Pending& pending : dropped) {
       TWLBaseInterface* origin = pending.origin.get();
       TWLInterfaceDelegate* target = origin ? origin->delegate() : nullptr;
-      if (!target || target->twlRequestNotSent(pending.purpose)) continue;
+      if (!target || target->twlRequestNotSent(pending.purpose, why)) continue;
       XRURLResponse failed;
-      failed.response["respDesc"] = kTWLRequestNotSentDesc;
+      failed.response["respDesc"] = why;
       failed.request = pending.request;
       origin->twlNetworkResponse(failed, pending.purpose);
     }
@@ -39,9 +39,14 @@ TWLBaseInterface::TWLBaseInterface() { network_.setDelegate(this); }
 
 TWLBaseInterface::TWLBaseInterface(TWLInterfaceDelegate* delegate) : TWLBaseInterface() { setDelegate(delegate); }
 
-TWLBaseInterface::~TWLBaseInterface() {
-  if (!ServiceContext::exists()) return;
-  tellNotSent(ServiceContext::current().sessionExpiry().loginGone(*this));
+TWLBaseInterface::~TWLBaseInterface() { loginScreenGone(); }
+
+bool TWLBaseInterface::loginScreenGone() {
+  if (!ServiceContext::exists()) return false;
+  std::vector<SessionExpiry::Pending> dropped = ServiceContext::current().sessionExpiry().loginGone(*this);
+  if (dropped.empty()) return false;
+  tellNotSent(std::move(dropped), kTWLRequestNotSentDesc);
+  return true;
 }
 
 bool TWLBaseInterface::startPostRequest(Fields request, const std::string& purpose) {
@@ -50,7 +55,7 @@ bool TWLBaseInterface::startPostRequest(Fields request, const std::string& purpo
       if (auto* screen = dynamic_cast<TWLReplyHandling*>(delegate())) screen->hideWaitView();
       TWLNetwork::showNetworkError();
     }
-    if (TWLInterfaceDelegate* target = delegate()) target->twlRequestNotSent(purpose);
+    if (TWLInterfaceDelegate* target = delegate()) target->twlRequestNotSent(purpose, kTWLRequestNotSentOffline);
     return false;
   }
   network_.startPostRequest(request, purpose);
@@ -70,7 +75,9 @@ void TWLBaseInterface::twlNetworkResponse(const XRURLResponse& reply, const std:
   std::optional<std::string> code = replyValue(reply, "respCode");
   std::optional<std::string> desc = replyValue(reply, "respDesc");
 
-  if (isSessionTimeout(code) && purpose != "UserLogin") {
+  // A screen whose held requests were dropped with a login the person left takes its
+  // expired replies as refusals, below: the login does not come back for it.
+  if (isSessionTimeout(code) && purpose != "UserLogin" && !expiry.leftLogin(*target)) {
     // Whose session it was: the kept requests go out again only under the same user's.
     std::string user;
     if (const Dictionary* info = ServiceContext::current().login().info())
@@ -79,8 +86,9 @@ void TWLBaseInterface::twlNetworkResponse(const XRURLResponse& reply, const std:
     target->willReceivedData(code, desc, purpose);
     return;
   }
+  if (code == "0000" && purpose == "UserLogin") expiry.signedIn();
   if (code == "0000" && purpose == "UserLogin" && expiry.isExpiryLogin(*this)) {
-    tellNotSent(expiry.loginSucceeded(replyValue(reply, "mobileNo").value_or("")));
+    tellNotSent(expiry.loginSucceeded(replyValue(reply, "mobileNo").value_or("")), kTWLRequestNotSentOtherUser);
     LoginState& login = ServiceContext::current().login();
     login.hasLogin = true;
     login.userInfo = reply.response;

@@ -7,7 +7,10 @@
 // and is reported as "9999"; the login screen then calls restartPostRequest, which
 // sends every kept request again through its own interface. When that login screen goes
 // without a login, the kept requests are dropped and each sender hears that its
-// request was not sent.
+// request was not sent; an expired reply to those senders then brings the login screen
+// up no more (it reaches them as the refusal it is) until someone signs in, so a screen
+// that asks for something each time it appears does not bring back the login that the
+// person has just left.
 #include "kit/core/WeakRef.h"
 #include "tarnwel/service/Fields.h"
 #include "tarnwel/service/TWLNetwork.h"
@@ -31,17 +34,21 @@ public:
   // sent (no network; called before the sending call returns false, after the
   // no-network alert), or it was refused for an expired session and held for a new
   // login that the person left, or that another user made (called on a later turn of
-  // the main queue). Whatever waits for its reply stops waiting here. Answers whether
-  // the screen took it: a held request that the screen does not take reaches it as a
-  // failed reply saying it was not sent (kTWLRequestNotSentDesc), through
-  // willReceivedData and twlNetworkResponse, so that what it marked as running clears
-  // as a failure clears it. (Without a network the sending call's false says it.)
-  virtual bool twlRequestNotSent(const std::string& /*purpose*/) { return false; }
+  // the main queue). `why` says which, in words a person reads (one of the
+  // kTWLRequestNotSent texts below). Whatever waits for its reply stops waiting here.
+  // Answers whether the screen took it: a held request that the screen does not take
+  // reaches it as a failed reply whose description is `why`, through willReceivedData
+  // and twlNetworkResponse, so that what it marked as running clears as a failure
+  // clears it. (Without a network the sending call's false says it.)
+  virtual bool twlRequestNotSent(const std::string& /*purpose*/, const std::string& /*why*/) { return false; }
 };
 
-// The description of the failed reply that a request held for a login that never came
-// reaches its screen with.
+// Why a request was not sent, as told to its screen: no network; held for a login that
+// the person left; held for the login of a user whose session had expired, and another
+// user signed in instead, so nothing of the first user's went out under the second's.
+inline constexpr const char* kTWLRequestNotSentOffline = "网络不可用，操作未提交，请检查网络后重试";
 inline constexpr const char* kTWLRequestNotSentDesc = "未重新登录，操作未提交，请登录后重试";
+inline constexpr const char* kTWLRequestNotSentOtherUser = "已登录其他用户，此前的操作未提交";
 
 // The code and description of a successful login that renewed an expired session.
 inline constexpr const char* kTWLReloginCode = "9999";
@@ -51,7 +58,8 @@ class TWLBaseInterface : public TWLNetWorkDelegate {
 public:
   TWLBaseInterface();
   explicit TWLBaseInterface(TWLInterfaceDelegate* delegate);
-  // The adopted login of a session expiry going without a login drops the kept requests.
+  // The adopted login of a session expiry going without a login drops the kept requests
+  // (loginScreenGone).
   ~TWLBaseInterface() override;
   TWLBaseInterface(const TWLBaseInterface&) = delete;
   TWLBaseInterface& operator=(const TWLBaseInterface&) = delete;
@@ -72,6 +80,11 @@ public:
   void restartPostRequest() { replayExpiredRequests(); }
   // The same, for callers without an interface at hand.
   static void replayExpiredRequests();
+  // The login screen that sends through this interface has left its stack. When a
+  // session expiry brought it up and nobody signed in on it, the person left that login:
+  // the kept requests are dropped and each one's screen is told it was not sent. Answers
+  // whether that was so.
+  bool loginScreenGone();
 
   // The reply sorter.
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;

@@ -249,9 +249,11 @@ void TWLConnectionTool::setMACAdrress() {
 
 std::string TWLConnectionTool::getTransLogNo() {
   kit::Defaults& defaults = kit::Runtime::current().defaults();
-  // Six digits: after 999999 (or from a value outside them) the counter starts again at 1.
+  // Six digits or more: after 999999 comes 1000000, so no number is ever used twice.
+  // A stored value that is no count (negative, or at the end of the integer range) is
+  // read as 0.
   const int64_t stored = leadingInteger(defaults.string(kTWLTransLogNoKey));
-  const int64_t next = stored >= 0 && stored < 999999 ? stored + 1 : 1;
+  const int64_t next = stored >= 0 && stored < INT64_MAX ? stored + 1 : 1;
   defaults.setString(kTWLTransLogNoKey, std::to_string(next));
   return kit::zeroPadded(next, 6);
 }

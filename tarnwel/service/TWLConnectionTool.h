@@ -63,7 +63,8 @@ public:
   static std::string getIPAddress();
   // Stores the device identifier under MAC_ADDRESS the first time.
   static void setMACAdrress();
-  // The next trace number, six digits: the stored counter plus one, 000001 after 999999.
+  // The next trace number, six digits or more: the stored counter plus one, 1000000
+  // after 999999 (it never starts again, so no number comes twice).
   static std::string getTransLogNo();
   // 32 upper-case hex digits naming this installation.
   static std::string uniqueDeviceIdentifier();

@@ -12,8 +12,10 @@ void TWLReplyHandling::willReceivedData(const std::optional<std::string>& respCo
   hideWaitView();
 
   bool timedOut = respCode == "0001" || respCode == "0002";
-  if (timedOut && purpose != "UserLogin") {
-    SessionExpiry& expiry = ServiceContext::current().sessionExpiry();
+  SessionExpiry& expiry = ServiceContext::current().sessionExpiry();
+  // After the person left the login an expiry brought up for this screen, its expired
+  // replies are refusals like any other: the login does not come back.
+  if (timedOut && purpose != "UserLogin" && !expiry.leftLogin(*this)) {
     if (TWLBaseInterface* login = topLoginInterface()) {
       expiry.adoptLogin(*login);
     } else if (TWLBaseInterface* pushed = pushLoginScreen()) {

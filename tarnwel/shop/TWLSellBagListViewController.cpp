@@ -234,6 +234,7 @@ void TWLSellBagListViewController::twlNetworkResponse(const XRURLResponse& reply
   if (!isListCode(purpose) || !acceptListReply()) return;
   if (!respOK()) {
     showToast(failureText(purpose) + respDesc());
+    listPageFailed();
     return;
   }
   TWLTool::saveProductListChanged(false);

@@ -50,6 +50,10 @@ void TWLSellBaseProductListViewController::addBottomMore() {
   loadingMoreLabel_->setFont(kit::Font::named("ArialMT", 14));
   loadingMoreLabel_->setTextAlignment(kit::TextAlignment::Center);
   loadingMoreLabel_->setHidden(true);
+  auto weak = weakAs<TWLSellBaseProductListViewController>();
+  loadingMoreLabel_->addGestureRecognizer(kit::TapGesture::make([weak](kit::TapGesture&) {
+    if (auto self = weak.lock()) self->reloadFailedPage();
+  }));
   footer->addSubview(loadingMoreLabel_);
   tableView_->setTableFooterView(footer);
 }
@@ -84,9 +88,10 @@ void TWLSellBaseProductListViewController::startListing(std::string filter, bool
   bag_.setGoods({});
   recordsListed_ = 0;
   allProductsShown_ = false;
+  clearFailure();
   if (tableView_) tableView_->reloadData();
   if (wait) showWaitView();
-  pager_->requestNext(0);
+  if (!pager_->requestNext(0)) listPageFailed();
 }
 
 void TWLSellBaseProductListViewController::startListingWith(std::string filter, std::vector<TWLShopGoods> goods) {
@@ -96,6 +101,7 @@ void TWLSellBaseProductListViewController::startListingWith(std::string filter, 
   recordsListed_ = goods.size();
   bag_.setGoods(std::move(goods));
   allProductsShown_ = false;
+  clearFailure();
 }
 
 bool TWLSellBaseProductListViewController::acceptListReply() {
@@ -107,11 +113,36 @@ bool TWLSellBaseProductListViewController::acceptListReply() {
 }
 
 TWLShopGoodsPage TWLSellBaseProductListViewController::appendPage(const XRURLResponse& reply) {
+  clearFailure();
   TWLShopGoodsPage page = twlShopGoodsPage(reply.value("data"));
   bag_.appendGoods(page.goods);
   recordsListed_ += page.records;
   if (page.isLast) pager_->setLast();
   return page;
+}
+
+void TWLSellBaseProductListViewController::listPageFailed() {
+  pageFailed_ = true;
+  if (!loadingMoreLabel_) return;
+  loadingMoreLabel_->setText(kLoadFailedText);
+  loadingMoreLabel_->setHidden(false);
+  loadingMoreLabel_->setUserInteractionEnabled(true);
+}
+
+void TWLSellBaseProductListViewController::reloadFailedPage() {
+  if (!pageFailed_ || pager_->isRequesting()) return;
+  clearFailure();
+  // The first page is waited for, as when the listing started.
+  if (recordsListed_ == 0) showWaitView();
+  if (!pager_->requestNext(static_cast<int>(recordsListed_))) listPageFailed();
+}
+
+void TWLSellBaseProductListViewController::clearFailure() {
+  if (!pageFailed_) return;
+  pageFailed_ = false;
+  if (!loadingMoreLabel_) return;
+  loadingMoreLabel_->setUserInteractionEnabled(false);
+  if (loadingMoreLabel_->text() == kLoadFailedText) loadingMoreLabel_->setText("加载中......");
 }
 
 void TWLSellBaseProductListViewController::markAllShown() {

@@ -28,6 +28,8 @@ class TWLSellBaseProductListViewController : public TWLBottomMenuBaseViewControl
                                              public kit::TableDelegate {
 public:
   static constexpr double kRowHeight = 180;
+  // The footer of a list whose page did not come; a tap on it asks for that page again.
+  static constexpr const char* kLoadFailedText = "商品加载失败，点击重新加载";
 
   bool allProductsShown() const { return allProductsShown_; }
   const std::shared_ptr<kit::TableView>& tableView() const { return tableView_; }
@@ -65,6 +67,13 @@ protected:
   bool acceptListReply();
   // The page of an accepted successful reply, its goods appended.
   TWLShopGoodsPage appendPage(const XRURLResponse& reply);
+  // A page that did not come (refused, lost or not sent): the footer says so and offers
+  // to ask for it again. Without it a list whose last row stays on screen (the
+  // management list's add tile alone) would never ask again and would read "loading"
+  // for good.
+  void listPageFailed();
+  // The footer's offer taken: the page that did not come is asked for again.
+  void reloadFailedPage();
   // The grid built its last row: the next page follows, unless one is on its way.
   void lastRowBuilt();
   void markAllShown();
@@ -87,9 +96,12 @@ protected:
 
 private:
   std::unique_ptr<TWLPagedList> makePager();
+  // A page was asked for or came: the footer no longer offers the reload.
+  void clearFailure();
   std::unique_ptr<TWLPagedList> pager_;
   std::string filter_;
   int staleReplies_ = 0;
+  bool pageFailed_ = false;
 };
 
 }  // namespace tarnwel

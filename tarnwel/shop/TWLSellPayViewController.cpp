@@ -218,7 +218,6 @@ void TWLSellPayViewController::twlNetworkResponse(const XRURLResponse& reply, co
   TWLModelOrder order = TWLModelOrder::orderWithDictionary(reply.response);
   order.setOrderRemark(orderRemark_);
   order.setNeedHandsign(true);
-  order.setAllowPayTools({kTWLOrderPayToolCard});
   auto confirm = std::make_shared<TWLSellOrderViewController>();
   confirm->setRequestOrder(order);
   if (auto stack = navigationStack()) stack->push(confirm, true);

@@ -129,6 +129,7 @@ void TWLSellProductEditListViewController::twlNetworkResponse(const XRURLRespons
   if (!acceptListReply()) return;
   if (!respOK()) {
     showToast("获取商品列表失败！" + respDesc());
+    listPageFailed();
     return;
   }
   TWLTool::saveProductEditListChanged(false);

@@ -188,11 +188,11 @@ void TWLSellProductEditViewController::twlNetworkResponse(const XRURLResponse&, 
   if (auto stack = navigationStack()) stack->pop(false);
 }
 
-bool TWLSellProductEditViewController::twlRequestNotSent(const std::string& purpose) {
+bool TWLSellProductEditViewController::twlRequestNotSent(const std::string& purpose, const std::string& why) {
   if (purpose != "SaveGood" && purpose != "UpdateGood") return false;
   saving_ = false;
   hideWaitView();
-  showToast((purpose == "SaveGood" ? "新增商品失败！" : "修改商品失败！") + std::string(kTWLRequestNotSentDesc));
+  showToast((purpose == "SaveGood" ? "新增商品失败！" : "修改商品失败！") + why);
   return true;
 }
 

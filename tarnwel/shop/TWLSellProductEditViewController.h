@@ -54,7 +54,7 @@ public:
   void imagePickerDidFinish(Lumetta& picker, const kit::Image& image) override;
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
   // A save held for a login the person left: nothing was saved, 保存 works again.
-  bool twlRequestNotSent(const std::string& purpose) override;
+  bool twlRequestNotSent(const std::string& purpose, const std::string& why) override;
 
 protected:
   void viewDidLoad() override;

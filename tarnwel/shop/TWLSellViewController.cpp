@@ -82,18 +82,15 @@ std::shared_ptr<kit::TableCell> TWLSellViewController::cellForRow(kit::TableView
     tile->productPriceLabel()->setText(sample.productPrice);
     tile->productImageView()->setImage(side == 0 ? "user_menu_message" : "user_menu_password");
   }
-  if (path.row + 1 == cellCount() && !allProductsShown_ && !more_) {
-    more_ = kit::Timer::singleShot<TWLSellViewController>(kit::seconds(0.2), weakAs<TWLSellViewController>(),
-                                                          [](TWLSellViewController& self) {
-                                                            self.more_.reset();
-                                                            self.addMore();
-                                                          });
+  // Each build of the last row while more may follow asks for one more page.
+  if (path.row + 1 == cellCount() && !allProductsShown_) {
+    kit::Timer::singleShot<TWLSellViewController>(kit::seconds(0.2), weakAs<TWLSellViewController>(),
+                                                  [](TWLSellViewController& self) { self.addMore(); });
   }
   return cell;
 }
 
 void TWLSellViewController::addMore() {
-  if (allProductsShown_) return;
   if (cellCount() > 12) allProductsShown_ = true;
   cellData_.push_back({999, "iphone6++", "+3038.00元"});
   cellData_.push_back({888, "iphone6s", "+2038.00元"});

@@ -52,7 +52,6 @@ private:
   bool allProductsShown_ = false;
   std::shared_ptr<kit::TableView> tableView_;
   std::shared_ptr<kit::Label> loadingMoreLabel_, totalLabel_, countLabel_;
-  std::shared_ptr<kit::Timer> more_;
 };
 
 }  // namespace tarnwel

@@ -2,7 +2,6 @@
 
 #include "kit/core/Defaults.h"
 #include "kit/core/Runtime.h"
-#include "kit/core/Timer.h"
 #include "kit/ui/Alert.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Gesture.h"
@@ -249,6 +248,8 @@ void TWLFinancialManagementViewController::twlNetworkResponse(const XRURLRespons
       TWLTool::userInfo(updated);
     }
     showApplicationState();
+    // The service is open now: its totals and its first page, as on every later visit.
+    askTotals();
     fetchFinancialList();
   } else if (purpose == "GetPersonalMoney") {
     handlePersonalMoney(reply);
@@ -308,8 +309,8 @@ void TWLFinancialManagementViewController::handlePersonalMoney(const XRURLRespon
   if (!totals.given) return;
   totalsCurrent_ = true;
   if (productQuantity_) productQuantity_->setText("(含" + std::to_string(totals.productNum) + "只产品)");
-  counters_ = {twlWealthCountUp(totalAssets_, totals.totalInvestment),
-               twlWealthCountUp(cumulativeGain_, totals.totalProfit)};
+  twlWealthCountUp(totalAssetsCount_, totalAssets_, totals.totalInvestment, twlWealthTotalCurve());
+  twlWealthCountUp(cumulativeGainCount_, cumulativeGain_, totals.totalProfit, twlWealthSumCurve());
 }
 
 int TWLFinancialManagementViewController::numberOfRows(kit::TableView&, int) {

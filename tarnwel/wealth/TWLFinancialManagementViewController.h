@@ -16,6 +16,7 @@
 // The header shows only totals the service gave: "--" until they come. Totals or the
 // authentication question that got no answer are asked again by the next pull, down
 // or up, with the list.
+#include "kit/ui/NumberAnimation.h"
 #include "kit/ui/TableView.h"
 #include "tarnwel/controls/RefreshHeaderAndFooterView.h"
 #include "tarnwel/controls/TWLPagedList.h"
@@ -30,7 +31,6 @@
 namespace kit {
 class Label;
 class RefreshHeader;
-class Timer;
 }  // namespace kit
 
 namespace tarnwel {
@@ -128,7 +128,8 @@ private:
   std::shared_ptr<kit::Label> totalAssets_;
   std::shared_ptr<kit::Label> cumulativeGain_;
   std::shared_ptr<kit::Label> productQuantity_;
-  std::vector<std::shared_ptr<kit::Timer>> counters_;
+  kit::NumberAnimation totalAssetsCount_;
+  kit::NumberAnimation cumulativeGainCount_;
   bool applying_ = false;
   bool totalsAsking_ = false;
   // The header shows the totals of the last request for them.

@@ -212,8 +212,9 @@ void TWLInvestmentSuccessViewController::createView(Content content) {
     };
     retryButton_ = button;
   }
+  // The completion button keeps its standard size; only its centre is placed.
+  button->setCenter({screen.width / 2, bottom + 180});
   root->addSubview(button);
-  button->setFrame({(screen.width - 200) / 2, bottom + 180 - 22, 200, 44});
 }
 
 void TWLInvestmentSuccessViewController::sendButton() {

@@ -1,6 +1,5 @@
 #include "tarnwel/wealth/TWLMyManageFinancialViewController.h"
 
-#include "kit/core/Timer.h"
 #include "kit/device/DeviceServices.h"
 #include "kit/device/PhotoAlbum.h"
 #include "kit/gfx/CairoCanvas.h"
@@ -112,9 +111,10 @@ void TWLMyManageFinancialViewController::twlNetworkResponse(const XRURLResponse&
       productsLabel_->setFrame({total.origin.x + textWidth + 10, total.maxY() - 27, 100, 20});
       productsLabel_->setText("含" + std::to_string(t.productNum) + "只产品");
     }
-    counters_ = {twlWealthCountUp(labels_[0], t.totalInvestment), twlWealthCountUp(labels_[1], t.financingMoney),
-                 twlWealthCountUp(labels_[2], t.totalProfit), twlWealthCountUp(labels_[3], t.dueInMoney),
-                 twlWealthCountUp(labels_[4], t.dueInProfit)};
+    // Every successful reply counts again from 0, the count under way ending.
+    const int64_t amounts[5] = {t.totalInvestment, t.financingMoney, t.totalProfit, t.dueInMoney, t.dueInProfit};
+    for (size_t i = 0; i < 5; ++i)
+      twlWealthCountUp(counters_[i], labels_[i], amounts[i], i == 0 ? twlWealthTotalCurve() : twlWealthSumCurve());
     return;
   }
   if (purpose == "GetFinancingCardList") {

@@ -4,6 +4,7 @@
 // repayment plan, the wealth card (when the service knows one) and the follow-us
 // screen. The card list is read defensively: a reply that holds no card record shows
 // no card row.
+#include "kit/ui/NumberAnimation.h"
 #include "kit/ui/TableView.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 #include "tarnwel/service/Fields.h"
@@ -15,7 +16,6 @@
 
 namespace kit {
 class Label;
-class Timer;
 }  // namespace kit
 
 namespace tarnwel {
@@ -72,7 +72,8 @@ private:
   std::shared_ptr<kit::Label> productsLabel_;
   std::shared_ptr<kit::Label> tipsLabel_;
   std::shared_ptr<kit::TableView> table_;
-  std::vector<std::shared_ptr<kit::Timer>> counters_;
+  // One count-up per figure: the total and the four sums.
+  kit::NumberAnimation counters_[5];
 };
 
 // The wealth brand's chat-app account with its QR code, which a long press saves.

@@ -1,31 +1,27 @@
 #include "tarnwel/wealth/TWLWealthCountUp.h"
 
-#include "kit/core/Timer.h"
 #include "kit/ui/Label.h"
 #include "tarnwel/service/TextNumbers.h"
 
+#include <cmath>
+
 namespace tarnwel {
 
-std::shared_ptr<kit::Timer> twlWealthCountUp(const std::shared_ptr<kit::Label>& label, int64_t fen) {
-  if (!label) return nullptr;
-  constexpr int kSteps = 40;
-  label->setText("0.00");
+kit::TimingCurve twlWealthTotalCurve() { return {{0.12, 1.5}, {0.11, 0.94}}; }
+
+kit::TimingCurve twlWealthSumCurve() { return {{0.12, 1.0}, {0.11, 0.94}}; }
+
+void twlWealthCountUp(kit::NumberAnimation& animation, const std::shared_ptr<kit::Label>& label, int64_t fen,
+                      const kit::TimingCurve& curve) {
+  animation.stop();
+  if (!label) return;
   std::weak_ptr<kit::Label> weakLabel = label;
-  auto step = std::make_shared<int>(0);
-  auto self = std::make_shared<std::weak_ptr<kit::Timer>>();
-  auto timer = kit::Timer::repeating(kit::seconds(2.0 / kSteps), [weakLabel, step, fen, self] {
-    auto shown = weakLabel.lock();
-    ++*step;
-    if (shown) {
-      const double t = static_cast<double>(*step) / kSteps;
-      const double eased = 1 - (1 - t) * (1 - t) * (1 - t);
-      shown->setText(formatFenAsYuan(*step >= kSteps ? fen : static_cast<int64_t>(static_cast<double>(fen) * eased)));
+  animation.start(0, static_cast<double>(fen), kit::seconds(2.0), curve, [weakLabel](double value) {
+    if (auto shown = weakLabel.lock()) {
+      shown->setTextColor(kit::Color::white());
+      shown->setText(formatFenAsYuan(std::llround(value)));
     }
-    if (*step >= kSteps || !shown)
-      if (auto timer = self->lock()) timer->invalidate();
   });
-  *self = timer;
-  return timer;
 }
 
 }  // namespace tarnwel

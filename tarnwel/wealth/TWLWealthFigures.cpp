@@ -66,12 +66,14 @@ std::optional<std::string> twlWealthTermText(const std::string& termType, const 
 }
 
 int64_t twlWealthIncomeFen(int64_t amountFen, int64_t rate, int64_t days) {
-  // A negative figure (a term under two days, a negative rate) earns nothing rather
-  // than showing a loss the product does not have.
-  if (amountFen <= 0 || rate <= 0 || days <= 1) return 0;
+  // The yuan earned over days - 1 days on a 365-day year, cut down to whole fen: a
+  // term under one day reads as the loss the rule gives.
   const __int128 product = static_cast<__int128>(amountFen) * rate * (days - 1);
-  const __int128 income = product / 3650000;
-  return income > INT64_MAX ? INT64_MAX : static_cast<int64_t>(income);
+  __int128 income = product / 3650000;
+  if (product % 3650000 != 0 && product < 0) --income;  // floor, not towards zero
+  if (income > INT64_MAX) return INT64_MAX;
+  if (income < INT64_MIN) return INT64_MIN;
+  return static_cast<int64_t>(income);
 }
 
 std::string twlWealthMillionIncome(const TWLModelFinancialList& product) {

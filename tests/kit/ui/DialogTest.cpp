@@ -70,6 +70,67 @@ TEST_F(DialogTest, PressByTitleAndDismissFromCode) {
   EXPECT_EQ(chose, 1);
 }
 
+// A styled sheet spans the window's width from the bottom: its header view on top, its
+// rows of the style's height parted by the style's lines, the cancel row last under its
+// shadow band, each text in its style's font and colour, a pressed row darkened.
+TEST_F(DialogTest, StyledSheetTakesItsLookFromTheStyle) {
+  ActionSheetStyle style;
+  style.blurTintColor = Color::black().withAlpha(0.75);
+  style.buttonHeight = 50;
+  style.cancelButtonHeight = 44;
+  style.separatorColor = Color::white().withAlpha(0.3);
+  style.selectedBackgroundColor = Color::black().withAlpha(0.5);
+  style.buttonFont = Font::named("Avenir", 17);
+  style.destructiveButtonTextColor = Color::rgb(255, 0, 0);
+  style.cancelButtonFont = Font::named("Avenir", 15);
+  auto sheet = ActionSheet::styled(style);
+  auto header = View::make({0, 0, 200, 60});
+  auto caption = Label::make({40, 0, 200, 60}, "标题");
+  header->addSubview(caption);
+  sheet->setHeaderView(header);
+  sheet->addButton("甲");
+  sheet->addButton("删除", DialogButtonStyle::Destructive);
+  sheet->addButton("取消", DialogButtonStyle::Cancel);
+  sheet->show();
+
+  const Rect w = window->bounds();
+  EXPECT_EQ(sheet->backgroundColor(), Color::black().withAlpha(0.75));
+  EXPECT_EQ(sheet->title(), "");
+  // Header 60, line, row 50, line, row 50, shadow band 6, cancel 44.
+  const double height = 60 + 0.5 + 50 + 0.5 + 50 + 6 + 44;
+  EXPECT_EQ(sheet->sheet()->frame(), (Rect{0, w.height() - height, w.width(), height}));
+  EXPECT_EQ(header->frame(), (Rect{0, 0, w.width(), 60}));
+  EXPECT_EQ(caption->frame(), (Rect{40, 0, 200, 60}));
+  EXPECT_EQ(sheet->button(0)->frame(), (Rect{0, 60.5, w.width(), 50}));
+  EXPECT_EQ(sheet->button(1)->frame(), (Rect{0, 111, w.width(), 50}));
+  EXPECT_EQ(sheet->button(2)->frame(), (Rect{0, 167, w.width(), 44}));
+  int lines = 0;
+  for (const auto& v : sheet->sheet()->subviews())
+    if (v->frame().height() == 0.5 && !v->isHidden()) {
+      EXPECT_EQ(v->backgroundColor(), Color::white().withAlpha(0.3));
+      ++lines;
+    }
+  EXPECT_EQ(lines, 2);
+
+  const struct {
+    int index;
+    Font font;
+    Color color;
+  } looks[] = {{0, Font::named("Avenir", 17), Color::white()},
+               {1, Font::system(17), Color::rgb(255, 0, 0)},
+               {2, Font::named("Avenir", 15), Color::white()}};
+  for (const auto& look : looks) {
+    SCOPED_TRACE(look.index);
+    const auto& button = sheet->button(look.index);
+    EXPECT_EQ(button->titleLabel()->font(), look.font);
+    EXPECT_EQ(button->currentTitleColor(), look.color);
+    EXPECT_TRUE(button->backgroundColor().isClear());
+    EXPECT_TRUE(button->backgroundImage(ControlState::Highlighted).image.has_value());
+  }
+  EXPECT_TRUE(window->tap(*sheet->button(0)));
+  EXPECT_EQ(ActionSheet::shown(), nullptr);
+}
+
 TEST_F(DialogTest, AlertTakesTheKeyboardAway) {
   auto field = TextField::make({0, 100, 100, 30});
   content->addSubview(field);

@@ -1,5 +1,6 @@
 // The payment simulator end to end: signed envelopes over real HTTPS on loopback.
 #include "sim/PartnerMemberToken.h"
+#include "sim/ServerFaults.h"
 #include "sim/payment/PaymentSimulator.h"
 
 #include "tests/sim/payment/SimulatorFixture.h"
@@ -8,9 +9,13 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -335,6 +340,31 @@ TEST_F(PaymentSimulatorTest, RequestsWithoutAValidSessionGetSessionTimedOut) {
   EXPECT_EQ(all(again["token"]), ok);
   simulator->expireAllSessions();
   EXPECT_EQ(all(again["token"]), timedOut);
+}
+
+// The console's "service expire payment" leaves a file beside the outage file: every
+// session ends once, before the next answer, and a login after it holds.
+TEST_F(PaymentSimulatorTest, TheExpiryFileEndsEverySessionOnce) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("payment-expiry-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  simulator->stop();
+  outageFile = (folder / "payment").string();
+  ASSERT_TRUE(startSimulator(":memory:")) << simulator->lastError();
+  auto balance = [&](const Reply& login) {
+    Request r = asUser(login, "KalvoAcctEnquiry");
+    r.field("acctType", "00");
+    return send(r)["respCode"];
+  };
+  Reply login = loginDemo();
+  EXPECT_EQ(balance(login), "0000");
+  std::ofstream(sim::sessionExpiryFile(outageFile)) << "expire\n";
+  EXPECT_EQ(balance(login), "0001");
+  EXPECT_FALSE(std::filesystem::exists(sim::sessionExpiryFile(outageFile)));
+  Reply again = loginDemo();
+  EXPECT_EQ(balance(again), "0000");
+  EXPECT_EQ(balance(again), "0000");
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(PaymentSimulatorTest, ConcurrentClientsAreAllServed) {

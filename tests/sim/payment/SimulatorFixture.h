@@ -56,6 +56,7 @@ protected:
     options.clock = testenv::simulatorClock();
     options.whileHashing = whileHashing;
     options.mostConnections = mostConnections;
+    options.outageFile = outageFile;
     simulator = std::make_unique<sim::PaymentSimulator>(options);
     simulator->onSmsSent = [this](const std::string& mobileNo, const std::string& appType, const std::string& code) {
       std::lock_guard lock(smsMutex);
@@ -130,6 +131,8 @@ protected:
   std::string fixedSmsCode;
   // Connections served at once (set before SetUp).
   size_t mostConnections = 1024;
+  // The outage file of the console's service switches; none when empty.
+  std::string outageFile;
   // Called while a request hashes a password (set before SetUp).
   std::function<void()> whileHashing;
   // The shared simulator clock, which dates the requests too; each test starts at

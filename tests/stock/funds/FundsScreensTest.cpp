@@ -472,14 +472,15 @@ TEST_F(ChargeScreensTest, ALostConfirmationFollowsTheOrderAndIsNeverSentAgain) {
   EXPECT_EQ(result->result()->text(), "成功充值1000.00元");
 }
 
-// The confirmation's answer is lost and its order shows 0 through the polls: a
-// confirmed order the bank is still working on shows the same, so a new code makes no
-// new order while it is unknown (it looks the order up). A confirmation looks it up and
-// sends the confirmation of the same order once more (the service confirms an order
-// once). Either way the charge is credited once.
+// The confirmation's answer is lost and the service stays away through its lookup: the
+// outcome is not known. Once the service answers that the order is still unpaid (0
+// through the polls), the person's next step goes on: a confirmation sends the same
+// order's confirmation once more (the service confirms an order once), a new code makes
+// a new order whose code the next confirmation sends. Either way the charge is credited
+// once, and while the order cannot be looked up no new order is made.
 class LostChargeConfirmationTest : public ChargeScreensTest, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(LostChargeConfirmationTest, AnOrderStillAtZeroAfterALostConfirmationGetsNoSecondOrder) {
+TEST_P(LostChargeConfirmationTest, AnOrderStillUnpaidAfterALostConfirmationLetsTheNextStepGoOn) {
   const bool newCode = GetParam();
   ASSERT_TRUE(charge);
   auto sms = submit("1000");
@@ -491,29 +492,43 @@ TEST_P(LostChargeConfirmationTest, AnOrderStillAtZeroAfterALostConfirmationGetsN
   tap(sms->confirmBtn());
   ASSERT_TRUE(kit::Alert::shown());
   ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
-  // Back: the order shows 0.
-  transport->answer("GET", "/charge/900", ScriptedTransport::ok({{"orderStatus", 0}}));
   transport->answer("POST", "/charge/advance", ScriptedTransport::ok());
   transport->answer("POST", "/charge", ScriptedTransport::ok({{"orderId", 901}, {"ticket", "c-2"}}));
   const json credited{{"orderStatus", 1}, {"chargedAmount", "1000.00"}, {"availableAmount", "11000.00"}};
   if (newCode) {
+    // Still away: a new code looks the order up, finds nothing and makes no new order.
     runtime.advance(std::chrono::seconds(60));
     tap(sms->resetOtp());
-    runtime.advance(std::chrono::seconds(20));
-    EXPECT_EQ(transport->count("GET", "/charge/900"), 7u) << "looked up through the polls";
-    EXPECT_EQ(transport->count("POST", "/charge"), 1u) << "no second order";
-    EXPECT_EQ(transport->count("POST", "/charge/advance"), 1u);
+    EXPECT_EQ(transport->count("GET", "/charge/900"), 2u);
+    EXPECT_EQ(transport->count("POST", "/charge"), 1u) << "no second order while the first is unknown";
     EXPECT_TRUE(sms->eventHandler->advanceUnknown());
     EXPECT_EQ(sms->errorMessage()->message(), kJQChargeUnknownText);
     EXPECT_FALSE(sms->isWaiting());
+    EXPECT_TRUE(sms->resetOtp()->isEnabled());
     ASSERT_TRUE(kit::Alert::shown());
-    EXPECT_EQ(kit::Alert::shown()->title(), kJQChargeUnknownTitle);
     ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
-    // The bank credits it: the next confirmation finds it so and sends nothing.
-    transport->answer("GET", "/charge/900", ScriptedTransport::ok(credited));
+    // Back, the order unpaid through the polls: the new code comes, with a new order.
+    transport->answer("GET", "/charge/900", ScriptedTransport::ok({{"orderStatus", 0}}));
+    tap(sms->resetOtp());
+    runtime.advance(std::chrono::seconds(20));
+    EXPECT_EQ(transport->count("GET", "/charge/900"), 8u) << "looked up through the polls";
+    EXPECT_EQ(transport->count("POST", "/charge"), 2u);
+    EXPECT_FALSE(sms->eventHandler->advanceUnknown());
+    EXPECT_EQ(sms->errorMessage()->message(), "");
+    EXPECT_FALSE(sms->isWaiting());
+    EXPECT_FALSE(kit::Alert::shown());
+    EXPECT_FALSE(sms->resetOtp()->isEnabled()) << "the new code's countdown runs";
+    // The new code confirms the new order.
+    transport->answer("GET", "/charge/901", ScriptedTransport::ok(credited));
+    sms->verifyCodeTextField()->setText("135790");
     tap(sms->confirmBtn());
-    EXPECT_EQ(transport->count("POST", "/charge/advance"), 1u);
+    auto asked = transport->requests("POST", "/charge/advance");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked.back().data["orderId"], 901);
+    EXPECT_EQ(asked.back().data["ticket"], "c-2");
+    EXPECT_EQ(asked.back().data["vCode"], "135790");
   } else {
+    transport->answer("GET", "/charge/900", ScriptedTransport::ok({{"orderStatus", 0}}));
     tap(sms->confirmBtn());
     runtime.advance(std::chrono::seconds(20));
     EXPECT_GE(transport->count("GET", "/charge/900"), 7u);

@@ -228,17 +228,42 @@ TEST_F(StockDetailTest, FavouriteChangesReachTheServerInTapOrder) {
   EXPECT_TRUE(screen->btnFav()->isSelected());
   EXPECT_EQ(announced, 5);
 
-  // A change whose answer is lost is not taken as done either; taps queued behind it go.
-  ASSERT_TRUE(ui.window()->tap(*screen->btnFav()));
-  ASSERT_TRUE(ui.window()->tap(*screen->btnFav()));
+  // A change whose answer is lost (no answer, or one that cannot be read) keeps its mark,
+  // as the server most likely carried it out: the button, the local mark and so the
+  // favourites list agree with it, and the taps queued behind it go on in order.
+  for (kit::HttpResponse lost : {ScriptedTransport::timedOut(), ScriptedTransport::reply(502, "<html>")}) {
+    const bool before = faved("600000");
+    const size_t sent = favRequests().size();
+    ASSERT_TRUE(ui.window()->tap(*screen->btnFav()));
+    ASSERT_TRUE(ui.window()->tap(*screen->btnFav()));
+    ASSERT_TRUE(ui.window()->tap(*screen->btnFav()));
+    runtime.drain();
+    const char* first = before ? "DELETE" : "POST";
+    const char* second = before ? "POST" : "DELETE";
+    ASSERT_TRUE(transport->replyPending(first, "/stock/favourite", lost));
+    runtime.drain();
+    EXPECT_EQ(faved("600000"), !before);
+    EXPECT_EQ(screen->btnFav()->isSelected(), !before);
+    ASSERT_TRUE(transport->replyPending(second, "/stock/favourite", lost));
+    runtime.drain();
+    ASSERT_TRUE(transport->replyPending(first, "/stock/favourite", ScriptedTransport::ok()));
+    runtime.drain();
+    EXPECT_EQ(favRequests().size(), sent + 3);
+    EXPECT_EQ(faved("600000"), !before);
+    EXPECT_EQ(screen->btnFav()->isSelected(), !before);
+    EXPECT_EQ(transport->pendingCount(), 0u);
+  }
+  EXPECT_EQ(announced, 11) << "only the taps announced a change";
+
+  // A change that cannot go out (no network) never reached the server: the mark goes back.
+  reachability->setStatus(kit::ReachabilityStatus::None);
+  runtime.drain();
+  const bool held = faved("600000");
   ASSERT_TRUE(ui.window()->tap(*screen->btnFav()));
   runtime.drain();
-  EXPECT_FALSE(faved("600000"));
-  ASSERT_TRUE(transport->replyPending("DELETE", "/stock/favourite", ScriptedTransport::timedOut()));
-  runtime.drain();
-  EXPECT_TRUE(faved("600000"));
-  EXPECT_TRUE(screen->btnFav()->isSelected());
-  EXPECT_EQ(transport->pendingCount(), 0u);
+  EXPECT_EQ(faved("600000"), held);
+  EXPECT_EQ(screen->btnFav()->isSelected(), held);
+  EXPECT_EQ(announced, 13);
 }
 
 TEST_F(StockDetailTest, TapsStillWaitingWhenTheScreenClosesReachTheServer) {

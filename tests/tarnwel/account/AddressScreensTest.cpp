@@ -5,7 +5,9 @@
 #include "tarnwel/account/TWLAddressInfoViewController.h"
 #include "tarnwel/account/TWLAddressListViewController.h"
 #include "tarnwel/account/TWLAddressModifyViewController.h"
+#include "tarnwel/account/TWLUserLoginViewController.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/tools/TWLTool.h"
 
 #include "../support/ScreenApp.h"
 
@@ -89,6 +91,18 @@ protected:
     app.settle();
   }
   void type(kit::View& field, const std::string& text) { ASSERT_TRUE(app.driver.type(field, text)) << text; }
+  // From the list, "+" and a new address filled in, not saved yet.
+  void fillNewAddress() {
+    ASSERT_TRUE(app.driver.tap(*list->rightMenuImageView()));
+    app.settle();
+    auto editor = app.driver.topScreenAs<TWLAddressModifyViewController>();
+    ASSERT_TRUE(editor);
+    type(*editor->nameTextField(), "张三");
+    type(*editor->phoneTextField(), "13800138000");
+    pickRegion({"广东省", "深圳市", "南山区"});
+    type(*editor->postalCodeTextField(), "518000");
+    type(*editor->addressDetailTextView(), "科技园南区十二号");
+  }
   ReceivedRequest lastOf(const std::string& code) {
     auto sent = app.app.service->requestsFor(code);
     return sent.empty() ? ReceivedRequest{} : sent.back();
@@ -234,15 +248,7 @@ TEST_F(AddressScreensTest, AnAddressIsAddedMadeDefaultEditedAndDeleted) {
 // never sent again blind; the person goes back to the list, which loads afresh.
 TEST_F(AddressScreensTest, ALostSaveGoesBackToTheListInsteadOfSavingTwice) {
   openList(Answer::code("8895", "您还没有收货地址"));
-  ASSERT_TRUE(app.driver.tap(*list->rightMenuImageView()));
-  app.settle();
-  auto editor = app.driver.topScreenAs<TWLAddressModifyViewController>();
-  ASSERT_TRUE(editor);
-  type(*editor->nameTextField(), "张三");
-  type(*editor->phoneTextField(), "13800138000");
-  pickRegion({"广东省", "深圳市", "南山区"});
-  type(*editor->postalCodeTextField(), "518000");
-  type(*editor->addressDetailTextView(), "科技园南区十二号");
+  fillNewAddress();
   app.app.service->answer("SaveReceivAddress", Answer::failure());
   app.app.service->answer("GetReceivAddress", listReply({row("31", "张三", "0")}));
   const size_t listed = sentCount("GetReceivAddress");
@@ -255,6 +261,55 @@ TEST_F(AddressScreensTest, ALostSaveGoesBackToTheListInsteadOfSavingTwice) {
   app.advance(1.5);
   EXPECT_EQ(app.driver.topScreen(), list);
   EXPECT_EQ(sentCount("GetReceivAddress"), listed + 1);
+}
+
+// A save refused for an expired session waits for the login that this brings up. When
+// the person leaves that login, or another user signs in on it, the address was never
+// sent: the editor says so, and why, keeps the input and saves it when asked again.
+TEST_F(AddressScreensTest, ASaveHeldForALoginThatDoesNotComeIsToldNotSent) {
+  struct Case {
+    const char* signsIn;  // nullptr: the person goes back from the login
+    const char* toast;
+  };
+  const Case cases[] = {
+      {nullptr, "新增收货地址失败！未重新登录，操作未提交，请登录后重试"},
+      {"13900139000", "新增收货地址失败！已登录其他用户，此前的操作未提交"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signsIn ? c.signsIn : "left");
+    TWLTool::userInfo(Dictionary{{"mobileNo", "13800138000"}, {"token", "OLD"}});
+    TWLTool::hasLogin(true);
+    stack = kit::NavigationStack::make(std::make_shared<TWLBaseViewController>());
+    openList(Answer::code("8895", "您还没有收货地址"));
+    fillNewAddress();
+    auto editor = app.driver.topScreenAs<TWLAddressModifyViewController>();
+    const size_t saves = sentCount("SaveReceivAddress");
+    app.app.service->answer("SaveReceivAddress", Answer::code("0001", "会话超时，请重新登录"));
+    ASSERT_TRUE(app.driver.tapText("保存"));
+    app.settle();
+    auto login = app.driver.topScreenAs<TWLUserLoginViewController>();
+    ASSERT_TRUE(login);
+    if (c.signsIn) {
+      app.app.service->answer("UserLogin", Answer::ok({{"mobileNo", c.signsIn}, {"token", "NEW"}, {"userName", "收款演示"}}));
+      type(*login->userNameTextField(), c.signsIn);
+      type(*login->userPasswordTextField(), "123456");
+      ASSERT_TRUE(app.driver.tap(*login->loginButton()));
+    } else {
+      ASSERT_TRUE(app.driver.tap(*login->backButton()));
+    }
+    app.settle();
+    EXPECT_EQ(app.driver.topScreen(), editor);
+    EXPECT_EQ(app.driver.toastText(), c.toast);
+    EXPECT_FALSE(editor->isShowWaitView());
+    EXPECT_EQ(sentCount("SaveReceivAddress"), saves + 1);
+    // Nothing was saved: the same input goes out when saved again.
+    app.advance(3);
+    app.app.service->answer("SaveReceivAddress", Answer::ok());
+    ASSERT_TRUE(app.driver.tapText("保存"));
+    app.settle();
+    EXPECT_EQ(sentCount("SaveReceivAddress"), saves + 2);
+    EXPECT_EQ(lastOf("SaveReceivAddress").field("contactName"), "张三");
+  }
 }
 
 TEST_F(AddressScreensTest, EditorChecksTheInputInOrder) {

@@ -170,11 +170,10 @@ TEST_F(AuthenticationEndToEndTest, IndividualIsApprovedOnceTheReviewHasRun) {
   ASSERT_TRUE(approved);
   EXPECT_EQ(approved->userProgressDescLabel()->text(), "审核通过");
   EXPECT_EQ(phone->info("authenFlag"), "3");
-  // Laid out again from the status just read (approved: six rows), though the status
-  // on file when it opened was under review.
-  EXPECT_EQ(approved->rowTitles().size(), 6u);
-  EXPECT_TRUE(driver().findText("已认证"));
-  EXPECT_FALSE(driver().findText("未认证"));
+  // The rows stay those of the status on file when it opened (under review: four); the
+  // next visit lays out from the approved status just read.
+  EXPECT_EQ(approved->rowTitles().size(), 4u);
+  EXPECT_TRUE(driver().findText("未认证"));
   phone->app.stack().popToRoot(false);
   ASSERT_TRUE(openAuthenticationEntry(phone->app.stack(), "0"));
   settle();
@@ -216,11 +215,12 @@ TEST_F(AuthenticationEndToEndTest, MerchantRefusedReadsTheReasonAndStartsAgain) 
   phone->app.advance(5);
   ASSERT_TRUE(openAuthenticationEntry(phone->app.stack(), "1"));
   settle();
-  // Opened with the status on file (under review), laid out again for the refusal the
-  // reply brings: no upgrade row.
+  // Opened with the status on file (under review): its rows, the upgrade row among them,
+  // stay while the reply brings the refusal, which the next visit lays out from.
   auto underReview = top<TWLUserMerchantAuthenticationDetailViewController>();
   ASSERT_TRUE(underReview);
-  EXPECT_EQ(underReview->rowTitles().size(), 7u);
+  EXPECT_EQ(underReview->rowTitles().size(), 8u);
+  EXPECT_FALSE(driver().findText("重新认证"));
   EXPECT_EQ(phone->info("authenFlag"), "4");
   phone->app.stack().popToRoot(false);
   ASSERT_TRUE(openAuthenticationEntry(phone->app.stack(), "1"));

@@ -167,6 +167,7 @@ TEST(AuthenticationFormTest, MerchantLicenceAndAddressWithoutTheirSpaces) {
       {"11010 50001 2345", "北京市朝阳区建国路8号", "营业执照号位数应为15！"},
       {"11010 50001 23456", "北京市朝阳区建国路8号", ""},
       {"11010 50001 234567", "北京市朝阳区建国路8号", "营业执照号位数应为15！"},
+      {"11010500012345号", "北京市朝阳区建国路8号", ""},  // fifteen characters, counted as characters
       {"110105000123456", "北京市 朝阳区建", "请输入正确的地址！"},
       {"110105000123456", "北京市 朝阳区建国", ""},
       {"110105000123456", thirty, ""},
@@ -323,8 +324,10 @@ TEST(AuthenticationDetailTest, RowsByStatusAndOfferAndTheDotByPowerFlag) {
   }
 }
 
-TEST(AuthenticationDetailTest, RowsFollowTheStatusJustRead) {
-  // The status on file predates the review; the reply reads the review's outcome.
+TEST(AuthenticationDetailTest, RowsStayAsLaidOutFromTheStatusOnFile) {
+  // The status on file predates the review; the reply reads the review's outcome. The
+  // rows, the band and the button stay those of the status on file; the reply brings the
+  // review's words and the status the next visit lays out from.
   struct Case {
     const char* stored;
     const char* read;
@@ -334,10 +337,11 @@ TEST(AuthenticationDetailTest, RowsFollowTheStatusJustRead) {
     bool restart;
   };
   const Case cases[] = {
-      {"2", "3", "00", "已认证", {"证件审核", "用户等级", "我要升级"}, false},
-      {"2", "4", "00", "未认证", {"身份证", "证件审核"}, true},
-      {"2", "4", "01", "未认证", {"营业执照", "证件审核"}, true},
-      {"4", "3", "01", "已认证", {"证件审核", "我要升级"}, false},
+      {"2", "3", "00", "未认证", {"身份证", "证件审核"}, false},
+      {"2", "4", "00", "未认证", {"身份证", "证件审核"}, false},
+      {"2", "4", "01", "未认证", {"营业执照", "证件审核", "我要升级"}, false},
+      {"4", "3", "01", "未认证", {"营业执照", "证件审核"}, true},
+      {"", "3", "00", "未认证", {"证件审核", "用户等级"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.stored) + " then " + c.read + " for " + c.userType);
@@ -353,11 +357,10 @@ TEST(AuthenticationDetailTest, RowsFollowTheStatusJustRead) {
       a.flush();
       titles = screen->rowTitles();
       EXPECT_EQ(screen->userProgressDescLabel()->text(), "已审核");
-      if (std::string(c.read) == "3") {
-        ASSERT_TRUE(screen->userLevelLabel());
-        EXPECT_TRUE(screen->userLevelLabel()->superview());
-        EXPECT_EQ(screen->userLevelLabel()->text(), "普通用户");
-      }
+      // Laid out for another status, the level row is not on the screen: the level read
+      // shows nowhere.
+      if (screen->userLevelLabel()) EXPECT_FALSE(screen->userLevelLabel()->superview());
+      EXPECT_FALSE(a.driver().findText("普通用户"));
     } else {
       auto screen = a.open<TWLUserMerchantAuthenticationDetailViewController>();
       a.flush();

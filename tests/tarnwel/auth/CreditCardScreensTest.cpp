@@ -1,7 +1,7 @@
 // The credit-card authentication screens against the scripted service: the list's
 // cells, taps and deletions per card state (a deletion removes the card sent even
 // when a list reply reordered the rows meanwhile), the card check and the expiry keys
-// of the add-card screen (a lost reply is no refusal), the photo upload's fields, the
+// of the add-card screen (a lost reply ends on the failure screen), the photo upload's fields, the
 // membership fee kept in fen, and the ways back of the outcome screens by the screens
 // actually on the stack.
 #include "kit/core/Encoding.h"
@@ -15,6 +15,7 @@
 #include "tarnwel/auth/TWLUserCreditCardPhotographViewController.h"
 #include "tarnwel/auth/TWLUserSeniorAuthenticationViewController.h"
 #include "tarnwel/controls/TWLHelpSidePanel.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
 
 #include "../support/StackApp.h"
@@ -244,6 +245,26 @@ TEST(CreditCardListTest, ADeletionRemovesTheCardSentAfterTheRowsMoved) {
   a.service().hold(false);
 }
 
+// A deletion whose reply is lost may have deleted the card: it is told as not known and
+// the cards are asked again at once, the rows then as the service has them.
+TEST(CreditCardListTest, ALostDeletionIsToldAsNotKnownAndTheListIsAskedAgain) {
+  CcApp a;
+  a.service().answerAlways("GetPowerMessage", ccPower("0"));
+  a.service().answer("GetAdvancedVipList", ccList({ccCard("A", "-1")}));
+  auto list = a.open<TWLUserCreditCardAuthenticationViewController>();
+  a.flush();
+  a.service().answer("DeleteCreditCard", Answer::failure());
+  a.service().answer("GetAdvancedVipList", ccList({}));
+  list->commitEditing(*list->creditCardTableView(), kit::EditingStyle::Delete, {0, 0});
+  ASSERT_TRUE(a.driver().pressAlertButton("确定"));
+  a.flush();
+  ASSERT_TRUE(a.driver().alert());
+  EXPECT_EQ(a.driver().alert()->title(), kTWLCardDeletionUnknownTitle);
+  EXPECT_EQ(a.service().requestsFor("GetAdvancedVipList").size(), 2u);
+  EXPECT_TRUE(list->tableViewList().empty()) << "the service had deleted it";
+  EXPECT_EQ(a.service().requestsFor("DeleteCreditCard").size(), 1u);
+}
+
 TEST(CreditCardAddTest, MonthAndYearKeys) {
   struct Case {
     std::vector<std::pair<const char*, double>> keys;  // key, then seconds to wait
@@ -320,7 +341,8 @@ TEST(CreditCardAddTest, CardCheckReplies) {
       {Answer::ok({{"payStatus", "1"}, {"oldText", "该卡不是信用卡"}}), false, "该卡不是信用卡",
        "抱歉，该卡不是信用卡，重新进行认证。", false},
       {Answer::code("9999", "系统繁忙"), false, "", "抱歉，系统繁忙，重新进行认证。", false},
-      {Answer::failure(), false, "", "", true},
+      // Not answered: the failure screen with the request layer's words, no toast.
+      {Answer::failure(), false, "", "抱歉，网络异常，请稍后重试！，重新进行认证。", false},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.failureText);
@@ -603,6 +625,16 @@ TEST(CreditCardOutcomeTest, StatusDetailsDeleteAndAuthenticateAgain) {
     s.setCardNum("55");
   });
   EXPECT_EQ(details->detailLable()->attributedText()->plainText(), "非本人信用卡");
+  // "重新认证" from the details: the same card, added again.
+  ASSERT_TRUE(a.driver().tap(*details->againAuthenticationButton()));
+  a.advance(1);
+  auto add = a.top<TWLUserCreditCardAuthenticationAddViewController>();
+  ASSERT_TRUE(add);
+  EXPECT_EQ(add->addflagStatus(), "1");
+  EXPECT_EQ(add->cardID(), "55");
+  a.stack->popTo(*details, false);
+  a.flush();
+
   ASSERT_TRUE(a.driver().tap(*details->deleteCardButton()));
   ASSERT_TRUE(a.driver().pressAlertButton("取消"));
   a.flush();
@@ -623,7 +655,9 @@ TEST(CreditCardOutcomeTest, StatusDetailsDeleteAndAuthenticateAgain) {
   auto newList = a.top<TWLUserCreditCardAuthenticationViewController>();
   ASSERT_TRUE(newList);
   EXPECT_NE(newList, oldList);
-  ASSERT_EQ(a.stack->screens().size(), 4u);
+  // The fresh list takes the details' place: going back never shows the deleted card.
+  ASSERT_EQ(a.stack->screens().size(), 3u);
+  EXPECT_EQ(a.stack->screens()[1], oldList);
 
   // A paid fee returns to the topmost list.
   auto completion = TWLScreenRegistry::current().make(kTWLScreenPaymentCompletion, std::string(), std::string(), 1);
@@ -631,16 +665,51 @@ TEST(CreditCardOutcomeTest, StatusDetailsDeleteAndAuthenticateAgain) {
   ASSERT_TRUE(a.driver().tapText("我知道了"));
   a.flush();
   EXPECT_EQ(a.stack->topScreen(), newList);
+}
 
-  // "重新认证" from the details: the same card, added again.
-  a.stack->popTo(*details, false);
-  a.flush();
-  ASSERT_TRUE(a.driver().tap(*details->againAuthenticationButton()));
-  a.advance(1);
-  auto add = a.top<TWLUserCreditCardAuthenticationAddViewController>();
-  ASSERT_TRUE(add);
-  EXPECT_EQ(add->addflagStatus(), "1");
-  EXPECT_EQ(add->cardID(), "55");
+// On the road through the user centre (home, user centre, authentication details, senior
+// entry, list), a refused card deleted from its details and then a card check refused:
+// "重新认证" returns to the fifth screen, the first list, by its place; and no screen
+// that back reaches shows the deleted card. A deletion whose reply is lost is told as
+// not known and leaves the details the same way, for a list that loads afresh.
+TEST(CreditCardOutcomeTest, AfterADeletionRetryReturnsToTheFifthScreenAndNoBackShowsTheCard) {
+  for (const bool lost : {false, true}) {
+    SCOPED_TRACE(lost ? "lost" : "deleted");
+    CcApp a;
+    a.service().answerAlways("GetPowerMessage", ccPower("0"));
+    a.service().answerAlways("GetAdvancedVipList", ccList({}));
+    a.open<CcHome>();  // the user centre
+    a.open<CcHome>();  // the authentication details
+    a.open<TWLUserSeniorAuthenticationViewController>();
+    auto list = a.open<TWLUserCreditCardAuthenticationViewController>();
+    auto details = a.open<TWLUserAuthenticationCertificationStatusDetailsViewController>(
+        [](auto& s) { s.setCardNum("55"); });
+    a.service().answer("DeleteCreditCard", lost ? Answer::failure() : Answer::ok());
+    const size_t listed = a.service().requestsFor("GetAdvancedVipList").size();
+    ASSERT_TRUE(a.driver().tap(*details->deleteCardButton()));
+    ASSERT_TRUE(a.driver().pressAlertButton("确定"));
+    a.advance(1);
+    if (lost) {
+      ASSERT_TRUE(a.driver().alert());
+      EXPECT_EQ(a.driver().alert()->title(), kTWLCardDeletionUnknownTitle);
+      ASSERT_TRUE(a.driver().pressAlertButton(kTWLPaymentCheckAgain));
+      a.flush();
+      EXPECT_EQ(a.service().requestsFor("GetAdvancedVipList").size(), listed + 2) << "on showing, then asked again";
+    } else {
+      EXPECT_EQ(a.driver().toastText(), "删除成功");
+    }
+    auto fresh = a.top<TWLUserCreditCardAuthenticationViewController>();
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh, list);
+    for (const auto& screen : a.stack->screens())
+      EXPECT_FALSE(std::dynamic_pointer_cast<TWLUserAuthenticationCertificationStatusDetailsViewController>(screen));
+    a.open<TWLUserCreditCardAuthenticationAddViewController>();
+    a.open<TWLUserAuthenticationFailureViewController>();
+    ASSERT_TRUE(a.driver().tapText("重新认证"));
+    a.advance(1);
+    EXPECT_EQ(a.stack->topScreen(), list);
+    EXPECT_EQ(a.stack->screens().size(), 5u);
+  }
 }
 
 }  // namespace

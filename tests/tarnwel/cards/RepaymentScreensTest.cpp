@@ -12,6 +12,7 @@
 #include "tarnwel/cards/TWLWithdrawalPaymentViewController.h"
 #include "tarnwel/controls/TWLHelpSidePanel.h"
 #include "tarnwel/controls/TWLMoneyTextField.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/controls/TWLVerificationCodeCountdown.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
 
@@ -139,6 +140,34 @@ TEST_F(RepaymentScreensTest, ListsShowTheCardsAndADeletionRemovesTheCardItNamed)
   ASSERT_EQ(deleted.size(), 1u);
   EXPECT_EQ(deleted[0].field("accountNo"), kRstCard);
   EXPECT_EQ(deleted[0].field("tradeCode"), "01");
+}
+
+// A deletion whose reply is lost may have deleted the card: it is told as not known, not
+// as failed, and the list is asked again at once, so the rows show the cards as the
+// service has them; "重新查询" asks once more. Nothing is sent again blind.
+TEST_F(RepaymentScreensTest, ALostDeletionIsToldAsNotKnownAndTheListIsAskedAgain) {
+  const nlohmann::json card = {{"issUsers", "308"}, {"bankName", "招商银行"}, {"cardNo", kRstCard},
+                               {"cardHolderName", "演示用户"}};
+  a.service().answer("GetBindCardList", rowsReply(nlohmann::json::array({card})));
+  auto list = a.open<TWLCreditCardRepayment_Scene_Home>();
+  a.flush();
+  auto cells = a.driver().visibleCells(*list->list());
+  ASSERT_EQ(cells.size(), 1u);
+  list->cellDidSelectDelete(dynamic_cast<TLSwipeForOptionsCell&>(*cells[0]));
+  a.service().answer("DeleteBindCard", Answer::failure());
+  a.service().answer("GetBindCardList", rowsReply(nlohmann::json::array()));
+  ASSERT_TRUE(a.driver().pressAlertButton("确认"));
+  a.advance(1);
+  ASSERT_TRUE(a.driver().alert());
+  EXPECT_EQ(a.driver().alert()->title(), kTWLCardDeletionUnknownTitle);
+  EXPECT_EQ(a.driver().alert()->message(), kTWLCardDeletionUnknownMessage);
+  EXPECT_EQ(a.service().requestsFor("GetBindCardList").size(), 2u);
+  EXPECT_TRUE(list->bankList().empty()) << "the service had deleted it";
+  a.service().answer("GetBindCardList", rowsReply(nlohmann::json::array()));
+  ASSERT_TRUE(a.driver().pressAlertButton(kTWLPaymentCheckAgain));
+  a.advance(1);
+  EXPECT_EQ(a.service().requestsFor("GetBindCardList").size(), 3u);
+  EXPECT_EQ(a.service().requestsFor("DeleteBindCard").size(), 1u);
 }
 
 TEST_F(RepaymentScreensTest, AnEmptyOrFailedFetchShowsTheWelcomePictureAndKeepsTheRows) {

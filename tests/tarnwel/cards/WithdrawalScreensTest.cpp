@@ -137,6 +137,22 @@ TEST_F(WithdrawalListTest, ADeleteNotSentLeavesTheNextDeleteFree) {
   EXPECT_TRUE(list->bankList().empty());
 }
 
+// A delete whose reply is lost is told as not known and the list is asked again at
+// once: the rows then show the cards as the service has them.
+TEST_F(WithdrawalListTest, ALostDeleteIsToldAsNotKnownAndTheListIsAskedAgain) {
+  auto list = open({cardRow("7", "6222020200000000018"), cardRow("9", "6217000987654321098")});
+  a.service().answer("BankCardUnBind", Answer::failure());
+  a.service().answer("GetBankCardList2", rowsReply(nlohmann::json::array({cardRow("9", "6217000987654321098")})));
+  list->cellDidSelectDelete(*row(*list, 0));
+  a.flush();
+  ASSERT_TRUE(a.driver().alert());
+  EXPECT_EQ(a.driver().alert()->title(), kTWLCardDeletionUnknownTitle);
+  EXPECT_EQ(a.service().requestsFor("GetBankCardList2").size(), 2u);
+  ASSERT_EQ(list->bankList().size(), 1u);
+  EXPECT_EQ(list->bankList()[0].at("cardIdx"), "9");
+  EXPECT_EQ(a.service().requestsFor("BankCardUnBind").size(), 1u);
+}
+
 TEST_F(WithdrawalListTest, EmptyListShowsTheGuideOnceThenTheToast) {
   auto first = open(nlohmann::json::array());
   EXPECT_TRUE(first->coverView());

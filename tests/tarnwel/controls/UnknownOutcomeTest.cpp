@@ -29,6 +29,7 @@ enum class Step {
   Expired,       // a reply refused for an expired session
   Later,         // "稍后查看" on the alert
   Again,         // "重新查询" on the alert
+  GoOn,          // after the look-up, the screen lets the confirmation go on
   Offline,       // requests are not sent from now on
   Online,        // they are sent again
 };
@@ -65,6 +66,21 @@ TEST(UnknownOutcomeTest, ALostReplyIsLookedUpAndTheNextConfirmationNeverDoesNoth
        2,
        State::Done},
       {"looked at later, then paid", {Confirm, ReplyLost, CannotTell, Later, Confirm, Paid, Confirm}, 1, 2, State::Done},
+      // The confirmation that looked up first pays in the same tap, once; a look-up
+      // nobody confirmed for (after a lost reply, or "重新查询") sends nothing on.
+      {"looked at later, then nothing taken: paid in the same tap",
+       {Confirm, ReplyLost, CannotTell, Later, Confirm, NotPaid, GoOn, GoOn, ReplyOk},
+       2,
+       2,
+       State::Done},
+      {"looked at later, then paid: nothing goes on", {Confirm, ReplyLost, CannotTell, Later, Confirm, Paid, GoOn}, 1, 2,
+       State::Done},
+      {"the look-up after a lost reply goes on to nothing", {Confirm, ReplyLost, NotPaid, GoOn}, 1, 1, State::Ready},
+      {"the look-up of the alert goes on to nothing",
+       {Confirm, ReplyLost, CannotTell, Later, Confirm, CannotTell, Again, NotPaid, GoOn},
+       1,
+       3,
+       State::Ready},
       {"looked at later twice", {Confirm, ReplyLost, CannotTell, Later, Confirm, CannotTell, Later, Confirm}, 1, 3,
        State::LookingUp},
       {"looked at again from the alert", {Confirm, ReplyLost, CannotTell, Again, Paid}, 1, 2, State::Done},
@@ -111,6 +127,7 @@ TEST(UnknownOutcomeTest, ALostReplyIsLookedUpAndTheNextConfirmationNeverDoesNoth
         case Expired: outcome.refused(); break;
         case Later: ASSERT_TRUE(driver.pressAlertButton(kTWLPaymentCheckLater)); break;
         case Again: ASSERT_TRUE(driver.pressAlertButton(kTWLPaymentCheckAgain)); break;
+        case GoOn: outcome.sendAfterLookUp(); break;
         case Offline: online = false; break;
         case Online: online = true; break;
       }

@@ -341,9 +341,9 @@ TEST(LotteryScreensTest, GroupsAreAddedChangedDeletedAndLimited) {
   EXPECT_TRUE(p->selectedReds().empty());
 }
 
-// The bet list left with the top bar's back keeps its groups: the picker holds them, and the
-// next confirm shows them again beside the new group.
-TEST(LotteryScreensTest, BackFromTheBetListKeepsItsGroups) {
+// The bet list left with the top bar's back hands nothing back: the picker keeps its
+// selection, and the next confirm starts a new list with that group alone.
+TEST(LotteryScreensTest, BackFromTheBetListDropsItsGroupsAndKeepsTheSelection) {
   LtsApp app;
   auto p = app.picker();
   app.tapBalls(*p, {0, 1, 2, 3, 4, 5, 6}, {15});
@@ -351,19 +351,18 @@ TEST(LotteryScreensTest, BackFromTheBetListKeepsItsGroups) {
   app.advance(1);
   auto first = app.top<TWL_Scene_DoubleColorBallBet>();
   ASSERT_TRUE(first);
+  const std::string group = first->betArray.at(0);
   first->autochoiceClicked();
-  const std::vector<std::string> kept = first->betArray;
-  ASSERT_EQ(kept.size(), 2u);
+  ASSERT_EQ(first->betArray.size(), 2u);
   first->backToParent();
   app.advance(1);
   ASSERT_EQ(app.stack->topScreen(), p);
-  app.tapBalls(*p, {10, 11, 12, 13, 14, 15}, {3});
+  EXPECT_EQ(p->selectedReds().size(), 7u);
   p->confirmClicked();
   app.advance(1);
   auto second = app.top<TWL_Scene_DoubleColorBallBet>();
   ASSERT_TRUE(second && second != first);
-  ASSERT_EQ(second->betArray.size(), 3u);
-  EXPECT_EQ(std::vector<std::string>(second->betArray.begin() + 1, second->betArray.end()), kept);
+  EXPECT_EQ(second->betArray, std::vector<std::string>{group});
 }
 
 TEST(LotteryScreensTest, TheHomeTakesTheOpenIssue) {

@@ -6,7 +6,9 @@
 #include "kit/core/Directories.h"
 #include "kit/core/Files.h"
 #include "kit/gfx/ImageCodec.h"
+#include "kit/gfx/RecordingCanvas.h"
 #include "kit/gfx/TextMetrics.h"
+#include "kit/testing/ScreenDump.h"
 #include "kit/ui/Ui.h"
 #include "tarnwel/account/TWLUserMesasgeViewController.h"
 #include "tarnwel/account/TWLUserPasswordTypeViewController.h"
@@ -162,8 +164,18 @@ TEST(TWLMainViewControllerTest, GridShowsTheSelectedServicesWithTheMoreTileDashe
   auto outline = app.driver.find<TWLDashedOutlineView>(more.get());
   ASSERT_TRUE(outline);
   EXPECT_EQ(outline->frame(), more->bounds());
-  EXPECT_EQ(outline->borderColor(), kit::Color::rgb(67, 37, 83));
   EXPECT_EQ(outline->dashPattern(), (std::vector<double>{1, 4}));
+  // As drawn: one dashed stroke in the outline's colour, and no solid line under it.
+  kit::RecordingCanvas drawn;
+  kit::drawView(*more, drawn);
+  int dashed = 0;
+  for (const auto& command : drawn.commands()) {
+    if (!command.as<kit::draw::StrokeRect>() && !command.as<kit::draw::StrokePath>()) continue;
+    EXPECT_EQ(command.state.dash, (std::vector<double>{1, 4})) << command.describe();
+    EXPECT_EQ(command.state.strokeColor, kit::Color::rgb(67, 37, 83)) << command.describe();
+    ++dashed;
+  }
+  EXPECT_EQ(dashed, 1);
   EXPECT_EQ(app.driver.find<kit::Label>("更 多", kit::TextMatch::Exact, more.get())->textColor(),
             kit::Color::rgb(188, 190, 196));
 
@@ -413,6 +425,64 @@ TEST(TWLMainViewControllerTest, SignedOutPagesAskForLoginExceptSettingsAndCode) 
   login->succeed();
   app.settle();
   EXPECT_TRUE(app.topAs<TWLMainMoreViewController>()) << "after the login the list opens";
+}
+
+// Right after the login that "更 多" asked for, the list waits for the stock entry's
+// permission that the home asks for as it appears again, and offers what it allows; an
+// answer that does not come through leaves the permission as it was.
+TEST(TWLMainViewControllerTest, MoreAfterItsLoginOpensWithTheAnsweredPermission) {
+  struct Case {
+    const char* name;
+    Answer answer;
+    bool offered;
+  };
+  const Case cases[] = {
+      {"allowed", Answer::ok({{"data", R"({"resultBean":{"gpFlag":"1"}})"}}), true},
+      {"not allowed", Answer::ok({{"data", R"({"resultBean":{"gpFlag":"0"}})"}}), false},
+      {"lost", Answer::failure(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OldHomeApp app;
+    app.start();
+    ASSERT_TRUE(app.driver.tap(*app.tile(kTWLMenuTagMore)));
+    app.settle();
+    auto login = app.topAs<FakeLogin>();
+    ASSERT_TRUE(login);
+    app.app.service->answer("WhetherAccessToFunction", c.answer);
+    app.app.service->hold(true);
+    login->succeed();
+    app.settle();
+    EXPECT_EQ(app.top(), app.home()) << "the list waits for the permission";
+    EXPECT_EQ(app.home()->pageAwaitingAuthority(), kTWLMenuTagMore);
+    app.app.service->releaseAll();
+    app.settle();
+    auto more = app.topAs<TWLMainMoreViewController>();
+    ASSERT_TRUE(more);
+    EXPECT_EQ(more->hasPXHVAuthority(), c.offered);
+    const auto& offered = more->menuUnselectedList();
+    EXPECT_EQ(std::count_if(offered.begin(), offered.end(), [](const auto& item) { return item.tag == 1052; }),
+              c.offered ? 1 : 0);
+    EXPECT_EQ(app.home()->pageAwaitingAuthority(), 0);
+  }
+}
+
+// A page waiting for the permission does not open over a screen opened meanwhile.
+TEST(TWLMainViewControllerTest, APageWaitingForThePermissionStaysShutBehindAnotherScreen) {
+  OldHomeApp app;
+  app.startSignedIn();
+  app.app.service->answer("WhetherAccessToFunction", Answer::ok({{"data", R"({"resultBean":{"gpFlag":"1"}})"}}));
+  app.app.service->hold(true);
+  app.home()->initAction();
+  app.home()->navigateToPage(1002);
+  EXPECT_EQ(app.home()->pageAwaitingAuthority(), 1002);
+  app.home()->navigateToPage(kTWLMainPageSettings);
+  app.settle();
+  ASSERT_TRUE(app.topAs<TWLSettingViewController>());
+  app.app.service->releaseAll();
+  app.settle();
+  EXPECT_TRUE(app.topAs<TWLSettingViewController>());
+  EXPECT_EQ(app.home()->pageAwaitingAuthority(), 0);
 }
 
 struct UserPage {

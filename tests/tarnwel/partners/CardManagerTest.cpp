@@ -76,20 +76,28 @@ TEST(CardManagerTest, AFailedTokenToastsAndLeaves) {
   struct Case {
     Answer answer;
     std::string toast;
+    bool offline = false;  // the token request never goes out
   };
   const Case cases[] = {
       {Answer::code("9990", "系统繁忙，请稍后再试"), "系统繁忙，请稍后再试"},
       {Answer::ok({{"data", R"({"token":"x"})"}}), kTWLCreditManagerNetworkError},
       {Answer::ok({{"data", "not json"}}), kTWLCreditManagerNetworkError},
       {Answer::failure(), ""},  // the request layer reports it; the blank screen still goes
+      {Answer::failure(), "", true},  // the network alert tells it; the blank screen goes
   };
   for (const auto& c : cases) {
     CardManagerApp app;
     app.service().answer("GetCreditManagerToken", c.answer);
+    if (c.offline) app.app.app.network->setStatus(kit::ReachabilityStatus::None);
     auto screen = app.open<TWLServiceCreditCardManagementViewController>();
     app.flush();
     if (!c.toast.empty()) EXPECT_EQ(app.driver().toastText(), c.toast);
     EXPECT_TRUE(screen->webView()->loads().empty());
+    EXPECT_EQ(app.sent("GetCreditManagerToken").size(), c.offline ? 0u : 1u);
+    if (c.offline) {
+      ASSERT_FALSE(app.app.app.alerts->shown.empty());
+      EXPECT_EQ(app.app.app.alerts->shown.back().message, "请检查您的网络是否可用，然后重试！");
+    }
     app.advance(0.7);
     EXPECT_EQ(app.top<TWLServiceCreditCardManagementViewController>(), screen);
     app.advance(0.2);

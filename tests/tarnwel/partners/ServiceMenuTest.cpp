@@ -94,22 +94,27 @@ TEST(ServiceMenuTest, SeventeenTilesOnPagesOfTheScreensSize) {
   }
 }
 
-TEST(ServiceMenuTest, TilesComeWhateverTheAnswerOnTheStockEntry) {
+TEST(ServiceMenuTest, TilesComeByTheAnswerOnTheStockEntryAndNotWithoutOne) {
   struct Case {
     const char* name;
     std::function<void(ServiceMenuApp&)> answer;
     bool authority;  // as the opener hands it over
     bool after;
+    size_t tiles;
   };
   const Case cases[] = {
-      {"allowed", [](ServiceMenuApp& app) { app.answerAccess("1"); }, false, true},
-      {"refused", [](ServiceMenuApp& app) { app.answerAccess("0"); }, true, false},
-      {"unknown flag keeps the opener's", [](ServiceMenuApp& app) { app.answerAccess("2"); }, true, true},
+      {"allowed", [](ServiceMenuApp& app) { app.answerAccess("1"); }, false, true, 17},
+      {"refused", [](ServiceMenuApp& app) { app.answerAccess("0"); }, true, false, 17},
+      {"unknown flag keeps the opener's", [](ServiceMenuApp& app) { app.answerAccess("2"); }, true, true, 17},
+      // A failed question shows its description and leaves the tile area empty.
       {"question failed",
        [](ServiceMenuApp& app) {
          app.app.service->answer("WhetherAccessToFunction", Answer::code("9999", "系统繁忙"));
        },
-       true, true},
+       true, true, 0},
+      // Without a network the question does not go out, and no tiles come either.
+      {"no network", [](ServiceMenuApp& app) { app.app.network->setStatus(kit::ReachabilityStatus::None); }, true,
+       true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -117,8 +122,12 @@ TEST(ServiceMenuTest, TilesComeWhateverTheAnswerOnTheStockEntry) {
     c.answer(app);
     auto menu = app.openMenu(c.authority);
     EXPECT_EQ(menu->hasPXHVAuthority(), c.after);
-    // The shared list has no stock tile: all 17 show, also when the question failed.
-    EXPECT_EQ(menu->tileButtons().size(), 17u);
+    // The shared list has no stock tile: all 17 show once the question is answered.
+    EXPECT_EQ(menu->tileButtons().size(), c.tiles);
+    if (c.tiles == 0) {
+      EXPECT_FALSE(menu->serviceMenuScrollView());
+      if (std::string(c.name) == "question failed") EXPECT_EQ(app.driver.toastText(), "系统繁忙");
+    }
   }
 }
 

@@ -216,26 +216,31 @@ TEST(ServicePaymentTest, FeePaymentChecksThePayeeBeforeItOrders) {
 }
 
 // The payee check holds only for the number it answered, on each of the three forms:
-// an edit forgets it, a late answer for an earlier number does not count, and the next
-// step without a positive answer for the number checks it and orders nothing.
+// an edit forgets it and a late answer for an earlier number does not count. The fee
+// and balance payments order only for a registered payee, so their next step without
+// a positive answer for the number checks it and orders nothing; the merchant payment
+// checks nothing at its next step (here it stops for want of a merchant).
 TEST(ServicePaymentTest, PayeeCheckIsTiedToTheNumberInTheField) {
   struct Form {
     const char* name;
     std::function<std::shared_ptr<TWLServicePaymentFormViewController>(FormApp&)> open;
+    bool checksOnNext;
   };
   const Form forms[] = {
-      {"fee payment", [](FormApp& app) { return openProduct(app, kTWLPaymentTypeFirst); }},
+      {"fee payment", [](FormApp& app) { return openProduct(app, kTWLPaymentTypeFirst); }, true},
       {"merchant payment",
        [](FormApp& app) {
          auto screen = app.open<TWLServicePersonPaymentViewController>();
          return std::static_pointer_cast<TWLServicePaymentFormViewController>(screen);
-       }},
+       },
+       false},
       {"balance payment",
        [](FormApp& app) {
          app.app.app.service->answer("KalvoAcctEnquiry", Answer::ok({{"availableAmt", "100000"}}));
          return std::static_pointer_cast<TWLServicePaymentFormViewController>(
              app.open<TWLServiceMobilePaymentViewController>());
-       }},
+       },
+       true},
   };
   constexpr const char* kOther = "13700137000";
   for (const Form& form : forms) {
@@ -257,6 +262,11 @@ TEST(ServicePaymentTest, PayeeCheckIsTiedToTheNumberInTheField) {
     app.app.app.service->hold(true);
     app.next(*screen);
     EXPECT_TRUE(app.sent("RequestOrder").empty());
+    if (!form.checksOnNext) {
+      EXPECT_EQ(app.driver().toastText(), "请选择商户类型及商户名称!");
+      EXPECT_EQ(app.sent("UserInfoQuery").size(), 1u);
+      continue;
+    }
     ASSERT_FALSE(app.sent("UserInfoQuery").empty());
     EXPECT_EQ(app.sent("UserInfoQuery").back().field("mobileNo"), kOther);
 
@@ -391,13 +401,21 @@ TEST(ServicePaymentTest, MerchantListsArriveInAnyOrderAndTheChoiceBecomesTheRema
   app.driver().layout();
   ASSERT_TRUE(app.driver().saveScreenshot(screenshotPath("service_person_payment")));
 
-  // Not registered, then corrected: the next button does nothing until then.
+  // Not registered, then corrected: the next button does nothing until then, also
+  // after an edit of the number that no check has answered yet.
   app.answerPayee("0001");
   app.enterNumber(*screen, kPayee);
   EXPECT_EQ(app.alerts().back().message, "抱歉,此手机号用户暂未注册,请核实账户是否正确!");
   app.enterAmount(*screen, "20");
   app.next(*screen);
   EXPECT_TRUE(app.sent("RequestOrder").empty());
+  const size_t checks = app.sent("UserInfoQuery").size();
+  app.driver().clear(*screen->mobileNoTextField());
+  ASSERT_TRUE(app.driver().type(*screen->mobileNoTextField(), "13700137000"));
+  EXPECT_TRUE(screen->payeeRefused());
+  app.next(*screen);
+  EXPECT_TRUE(app.sent("RequestOrder").empty());
+  EXPECT_EQ(app.sent("UserInfoQuery").size(), checks);
   app.answerPayee("0000", "");
   app.enterNumber(*screen, kPayee);
   app.answerOrder();

@@ -195,8 +195,11 @@ TEST_F(AccountPayScreenTest, ALostReplyIsLookedUpBeforeThePaymentIsOfferedAgain)
   auto lookups = a.service().requestsFor("GetSignSalesSlipInfo");
   ASSERT_EQ(lookups.size(), 1u);
   EXPECT_EQ(lookups[0].field("orderId"), "20260101000000000007");
-  EXPECT_EQ(a.driver().toastText(), "付款失败！支付未成功，订单未扣款");
+  // Nothing taken is no failure; and the look-up that followed the lost reply pays nothing
+  // on its own: the person confirms again.
+  EXPECT_EQ(a.driver().toastText(), kTWLPaymentNotMadeText);
   EXPECT_FALSE(screen->isCheckingOrder());
+  EXPECT_EQ(a.service().requestsFor("KalvoAcctPay").size(), 1u);
 
   // Lost again, and the records cannot be reached either: the result is not known, and
   // the only thing offered is to look again; the confirm button pays nothing meanwhile,
@@ -232,7 +235,8 @@ TEST_F(AccountPayScreenTest, ALostReplyIsLookedUpBeforeThePaymentIsOfferedAgain)
 }
 
 // After "稍后查看" the service comes back and the person confirms again: the order is
-// looked up first, then paid once or shown paid; the button is never dead.
+// looked up first, then paid once or shown paid, in the same tap; the button is never
+// dead, and nothing taken is said as such, never as a failure.
 TEST(AccountPayLaterTest, AConfirmationAfterLookingLaterLooksUpThenPaysOnceOrSaysPaid) {
   struct Case {
     const char* name;
@@ -262,14 +266,25 @@ TEST(AccountPayLaterTest, AConfirmationAfterLookingLaterLooksUpThenPaysOnceOrSay
 
     app.service().answer("GetSignSalesSlipInfo", c.lookup);
     app.service().answer("KalvoAcctPay", Answer::ok({{"tradeDesc", "支付成功"}}));
+    app.service().hold(true);
     ASSERT_TRUE(confirm());
+    app.flush();
+    // The look-up goes first, the payment (if any) after its answer.
+    ASSERT_EQ(app.service().heldCount(), 1u);
+    EXPECT_EQ(app.service().requests().back().code, "GetSignSalesSlipInfo");
+    app.service().releaseNext();
     app.flush();
     EXPECT_EQ(app.service().requestsFor("GetSignSalesSlipInfo").size(), 2u);
     if (c.payments == 2) {
-      EXPECT_EQ(app.driver().toastText(), "付款失败！支付未成功，订单未扣款");
-      ASSERT_TRUE(confirm());
+      // Paying, and the wait view says that the earlier attempt took nothing.
+      ASSERT_EQ(app.service().heldCount(), 1u);
+      ASSERT_TRUE(app.driver().waitView());
+      EXPECT_EQ(app.driver().waitView()->text(), kTWLPaymentPayingAgainText);
+      EXPECT_EQ(app.driver().toastText(), "");
+      app.service().releaseAll();
       app.flush();
     }
+    app.service().hold(false);
     EXPECT_TRUE(screen->isPaid());
     screen->confirmPay();
     app.flush();
@@ -305,13 +320,16 @@ TEST(AccountPayAgainTest, ANewScreenForAnOrderLeftNotKnownLooksItUpFirst) {
     const char* name;
     std::vector<Answer> lookups;   // after the new screen's first confirmation
     std::vector<Answer> payments;  // of the new screen
-    size_t confirmations;
+    bool filledFirst;              // the fields hold text at the first confirmation
     size_t paymentsSent;
   };
   const Case cases[] = {
-      {"paid meanwhile", {paid}, {}, 1, 1},
-      {"nothing was taken", {unpaid}, {Answer::ok()}, 2, 2},
-      {"refused as already paid", {unpaid, paid}, {Answer::code("2002", "订单已支付，请勿重复支付")}, 2, 2},
+      {"paid meanwhile", {paid}, {}, true, 1},
+      {"nothing was taken", {unpaid}, {Answer::ok()}, true, 2},
+      {"refused as already paid", {unpaid, paid}, {Answer::code("2002", "订单已支付，请勿重复支付")}, true, 2},
+      // Nothing to pay with yet: the look-up says nothing was taken, and the
+      // confirmation with the fields filled in pays.
+      {"nothing was taken, the fields empty", {unpaid}, {Answer::ok()}, false, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -336,14 +354,21 @@ TEST(AccountPayAgainTest, ANewScreenForAnOrderLeftNotKnownLooksItUpFirst) {
     auto again = app.open<TWLAccountPayViewController>([](auto& s) { s.setRequestOrder(order()); });
     EXPECT_TRUE(again->outcome().isUnknown());
     EXPECT_EQ(backgroundOf(*again->modifyPasswordButton()), kPurple);
-    fill(*again);
+    if (c.filledFirst) fill(*again);
     for (const Answer& lookup : c.lookups) app.service().answer("GetSignSalesSlipInfo", lookup);
     for (const Answer& payment : c.payments) app.service().answer("KalvoAcctPay", payment);
-    for (size_t i = 0; i < c.confirmations; ++i) {
+    const size_t before = app.service().requests().size();
+    ASSERT_TRUE(confirm());
+    app.flush();
+    // Nothing is paid before the records have been asked.
+    ASSERT_GT(app.service().requests().size(), before);
+    EXPECT_EQ(app.service().requests()[before].code, "GetSignSalesSlipInfo");
+    if (!c.filledFirst) {
+      EXPECT_EQ(app.driver().toastText(), kTWLPaymentNotMadeText);
+      EXPECT_EQ(app.service().requestsFor("KalvoAcctPay").size(), 1u);
+      fill(*again);
       ASSERT_TRUE(confirm());
       app.flush();
-      // Nothing is paid before the records have been asked.
-      if (i == 0) EXPECT_EQ(app.service().requestsFor("KalvoAcctPay").size(), 1u);
     }
     EXPECT_TRUE(again->isPaid());
     EXPECT_EQ(app.driver().toastText().find("付款失败！订单已支付"), std::string::npos);

@@ -1,10 +1,12 @@
 // The balance payment and the cardholder signature against the payment simulator, over
 // HTTPS on loopback in this process: the SMS code and its countdown on the virtual
 // clock, a wrong code refused with the service's own text, the balance debited exactly
-// once, the success screen the caller chose, and a signature the service accepts.
+// once, the success screen the caller chose, a signature the service accepts, and trace
+// numbers past six digits.
 #include "tarnwel/payment/TWLAccountPayViewController.h"
 
 #include "PaymentTestSupport.h"
+#include "kit/core/Defaults.h"
 #include "kit/core/Runtime.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/controls/TWLSignatureView.h"
@@ -246,6 +248,20 @@ TEST_F(PaymentEndToEndTest, BalancePaymentWithTheSmsCodeDebitsOnce) {
   EXPECT_EQ(logLines("KalvoAcctPay"), 2);  // the refusal and the payment
 }
 
+// Trace numbers go on past six digits: the service takes a seven-digit number, and the
+// number after 999999 is not 000001, which the login already used today (the service
+// refuses a number it has seen, as a repeat).
+TEST_F(PaymentEndToEndTest, TraceNumbersGoOnPastSixDigitsAndNeverComeAgain) {
+  kit::Defaults& defaults = a->app.app.runtime.defaults();
+  ASSERT_EQ(defaults.string("transLogNo"), "1") << "the login took 000001";
+  defaults.setString("transLogNo", "999999");
+  for (const char* number : {"1000000", "1000001"}) {
+    XRURLResponse reply = ask([](TWLInterface& i) { i.fetchKalvoAcct("00"); });
+    EXPECT_EQ(reply.value("respCode"), "0000") << number << ": " << reply.value("respDesc");
+    EXPECT_EQ(defaults.string("transLogNo"), number);
+  }
+}
+
 class LostReplyEndToEndTest : public PaymentEndToEndTest {
 protected:
   LostReplyEndToEndTest() { dropReplyAfter = "KalvoAcctPay"; }
@@ -358,6 +374,7 @@ TEST_F(PaymentEndToEndTest, AServiceStoppedAtTheConfirmationEndsInOneMovementOfM
     std::function<bool()> moved;    // the screen says the money moved
     std::function<bool()> notMade;  // the screen says nothing was taken
     std::function<void()> again;    // the way forward after "nothing taken"
+    bool paysInTheSameTap = false;  // no "nothing taken" stop: the confirmation pays
     int64_t change = 0;             // what the balance moves by
   };
   struct Case {
@@ -376,8 +393,10 @@ TEST_F(PaymentEndToEndTest, AServiceStoppedAtTheConfirmationEndsInOneMovementOfM
       road.confirm = [this] { EXPECT_TRUE(a->driver().tapText("确认支付")); };
       road.confirmUnderneath = [screen] { screen->confirmPay(); };
       road.moved = [screen] { return screen->isPaid(); };
-      road.notMade = [this] { return a->driver().toastText() == "付款失败！支付未成功，订单未扣款"; };
+      road.notMade = [this] { return a->driver().toastText() == kTWLPaymentNotMadeText; };
       road.again = road.confirm;
+      // The confirmation that looked the order up pays it in the same tap.
+      road.paysInTheSameTap = true;
       road.change = -made.realAmt();
       return road;
     };
@@ -464,7 +483,7 @@ TEST_F(PaymentEndToEndTest, AServiceStoppedAtTheConfirmationEndsInOneMovementOfM
       road.confirm();
       ASSERT_TRUE(waitFor([&] { return road.moved() || road.notMade(); })) << a->driver().toastText();
       EXPECT_GT(logLines(std::string(c.lookup) + " "), lookups) << "the confirmation looked up first";
-      EXPECT_EQ(road.moved(), carriedOut);
+      EXPECT_TRUE(carriedOut || road.paysInTheSameTap ? road.moved() : road.notMade());
       if (!road.moved()) {
         road.again();
         ASSERT_TRUE(waitFor([&] { return road.moved(); })) << a->driver().toastText();

@@ -246,6 +246,16 @@ std::shared_ptr<TWLSwipingCardViewController> payWhileTheRecordsAreDown(CardPayP
   return screen;
 }
 
+// Pays the order while the records are down, looks later ("稍后查看") and leaves the
+// visit: the order's outcome is left not known.
+void payAndLeaveNotKnown(CardPayPhone& phone, const TWLModelOrder& order) {
+  auto first = payWhileTheRecordsAreDown(phone, order);
+  ASSERT_EQ(first->stage(), Stage::CheckingOrder);
+  ASSERT_TRUE(phone.app.driver.pressAlertButton(kTWLPaymentCheckLater));
+  first->backToParent();
+  phone.app.settle();
+}
+
 // The records cannot be reached at first: a new lookup is offered, never a new
 // payment; the lookup that gets through ends the visit as paid.
 TEST(CardPayTest, WhileTheRecordsCannotBeReachedOnlyALookupIsOffered) {
@@ -294,12 +304,7 @@ TEST(CardPayTest, LookingLaterSaysThePaymentIsBeingCheckedAndLeavesTheReaderAlon
 TEST(CardPayTest, ANewVisitForAnOrderLeftNotKnownLooksItUpBeforeAskingForACard) {
   CardPayPhone phone(cardPayReplyLost());
   TWLModelOrder made = phone.order(2000, false);
-  auto first = payWhileTheRecordsAreDown(phone, made);
-  ASSERT_EQ(first->stage(), Stage::CheckingOrder);
-  ASSERT_TRUE(phone.app.driver.pressAlertButton(kTWLPaymentCheckLater));
-  first->backToParent();
-  phone.app.settle();
-  first.reset();
+  ASSERT_NO_FATAL_FAILURE(payAndLeaveNotKnown(phone, made));
 
   phone.transport->refusals.clear();
   auto again = phone.open(made);
@@ -311,6 +316,64 @@ TEST(CardPayTest, ANewVisitForAnOrderLeftNotKnownLooksItUpBeforeAskingForACard) 
   EXPECT_EQ(done->successfulMessage(), "支付成功，金额20.10元");
   EXPECT_EQ(phone.transport->count("KalvoCardPay"), 1);
   EXPECT_EQ(phone.paidAmount(made.orderId()), "2010");
+}
+
+// The payment never reached the service and its reply was lost; its lookup cannot tell
+// either, and the person looks later and leaves. A new visit for the order finds it
+// unpaid (at once, or on "重新查询"): before any card or PIN it says that nothing was
+// taken and offers the payment, which is made once, or the person leaves.
+TEST(CardPayTest, ANewVisitThatFindsTheOrderUnpaidSaysSoBeforeOfferingThePayment) {
+  struct Case {
+    const char* name;
+    bool lookedUpAgain;  // the new visit's first lookup cannot tell either: "重新查询"
+    bool pay;            // "继续支付", else "取消"
+  };
+  const Case cases[] = {
+      {"found unpaid at once, paid", false, true},
+      {"found unpaid on looking again, paid", true, true},
+      {"found unpaid, the person leaves", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CardPayPhone phone;
+    TWLModelOrder made = phone.order(2000, false);
+    // The payment does not reach the service, and no reply comes back.
+    phone.transport->refusals["KalvoCardPay"] = "未送达";
+    phone.transport->replyEdits["KalvoCardPay"] = [](std::string& reply) { reply.clear(); };
+    ASSERT_NO_FATAL_FAILURE(payAndLeaveNotKnown(phone, made));
+    phone.transport->refusals.erase("KalvoCardPay");
+    phone.transport->replyEdits.clear();
+
+    if (!c.lookedUpAgain) phone.transport->refusals.clear();
+    auto again = phone.open(made);
+    const std::size_t commands = phone.audioReader->commands().size();
+    Visit visit = phone.drive(again, "123456", 5);
+    if (c.lookedUpAgain) {
+      ASSERT_TRUE(phone.app.driver.alert());
+      EXPECT_EQ(phone.app.driver.alert()->title(), kTWLPaymentUnknownTitle);
+      phone.transport->refusals.clear();
+      ASSERT_TRUE(phone.app.driver.pressAlertButton(kTWLPaymentCheckAgain));
+      visit = phone.drive(again, "123456", 5);
+    }
+    // Told first: no card asked for, no PIN pad, the reader untouched.
+    EXPECT_FALSE(visit.pinPad);
+    EXPECT_EQ(phone.audioReader->commands().size(), commands);
+    ASSERT_EQ(again->stage(), Stage::OfferingPayment);
+    EXPECT_EQ(again->instructionLabel()->text(), kTWLPaymentNotMadeText);
+    auto offer = phone.app.driver.alert();
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(offer->title(), kTWLPaymentNotMadeText);
+    EXPECT_EQ(offer->message(), TWLSwipingCardViewController::kPayNowOffer);
+
+    phone.model->present(sim::magneticTestCard());
+    ASSERT_TRUE(phone.app.driver.pressAlertButton(c.pay ? TWLSwipingCardViewController::kPayNow
+                                                        : TWLSwipingCardViewController::kPayLater));
+    visit = phone.drive(again);
+    EXPECT_EQ(visit.pinPad, c.pay);
+    EXPECT_EQ(again->stage(), c.pay ? Stage::Finished : Stage::GoneBack);
+    EXPECT_EQ(phone.transport->count("KalvoCardPay"), c.pay ? 2 : 1);
+    EXPECT_EQ(phone.paidAmount(made.orderId()), c.pay ? "2010" : "");
+  }
 }
 
 // A payment that does not go out (no network) took nothing: the visit says so and

@@ -140,9 +140,9 @@ TEST(RedEnvelopeFormTest, ReceiverCheckBelongsToTheNumberInTheField) {
   EXPECT_EQ(app.service().requestsFor("RequestOrder").size(), orders);
 }
 
-// A receiver check that got no reply is told as such, and confirming checks the number
-// again instead of calling a registered receiver unregistered.
-TEST(RedEnvelopeFormTest, AReceiverCheckWithoutAReplyIsMadeAgainOnConfirm) {
+// A receiver check that got no reply is told as such; confirming sends nothing and asks
+// for a registered receiver, and leaving the number field again checks the number again.
+TEST(RedEnvelopeFormTest, AReceiverCheckWithoutAReplyIsToldAndMadeAgainOnLeavingTheField) {
   RefApp app;
   auto form = app.openForm<TWLRedEnvelope_Scene_NormalPackage>("100000");
   app.enter(*form->amountField(), "10");
@@ -152,7 +152,12 @@ TEST(RedEnvelopeFormTest, AReceiverCheckWithoutAReplyIsMadeAgainOnConfirm) {
   EXPECT_FALSE(form->isValidUser());
   app.answerUser("0000");
   app.confirm(*form);
-  EXPECT_NE(app.driver().toastText(), "接收人必须是已注册用户！");
+  EXPECT_EQ(app.driver().toastText(), "接收人必须是已注册用户！");
+  EXPECT_EQ(app.service().requestsFor("UserInfoQuery").size(), 1u);
+  EXPECT_TRUE(app.service().requestsFor("RequestOrder").empty());
+  ASSERT_TRUE(form->firstField()->becomeFirstResponder());
+  form->firstField()->resignFirstResponder();
+  app.flush();
   EXPECT_EQ(app.service().requestsFor("UserInfoQuery").size(), 2u);
   EXPECT_EQ(form->realNameLabel()->text(), "收款演示");
   EXPECT_TRUE(form->isValidUser());

@@ -28,13 +28,27 @@ public:
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override {
     replies.push_back(purpose + " " + reply.value("respCode"));
   }
-  bool twlRequestNotSent(const std::string& purpose) override {
+  bool twlRequestNotSent(const std::string& purpose, const std::string& /*why*/) override {
     notSent.push_back(purpose);
     return true;
   }
   int menuTaps = 0;
   std::vector<std::string> replies;
   std::vector<std::string> notSent;
+};
+
+// Asks for the balance each time it appears.
+class BalanceScreen final : public PlainScreen {
+public:
+  BalanceScreen() : PlainScreen("", "余额") {}
+  void viewDidAppear(bool animated) override {
+    PlainScreen::viewDidAppear(animated);
+    interface().fetchKalvoAcct("00");
+  }
+  bool twlRequestNotSent(const std::string& purpose, const std::string& why) override {
+    notSent.push_back(purpose + " " + why);
+    return true;
+  }
 };
 
 ScreenAppOptions bare(kit::ScreenProfile profile = kit::ScreenProfile::phone568()) {
@@ -227,6 +241,38 @@ TEST(TWLBaseViewControllerTest, ARequestThatWillGetNoReplyIsToldToItsScreen) {
   EXPECT_TRUE(screen->replies.empty());
   EXPECT_EQ(app.app.service->requestsFor("UserInfoQuery").size(), 1u);
   EXPECT_FALSE(app.app.context->service().sessionExpiry().timeoutLogin());
+}
+
+// The person goes back from the login that an expired session brought up over a screen
+// that asks for something each time it appears: the screen appears again and asks
+// again, and the login does not come back; the person can go back from the screen too,
+// and no screen on the way back brings the login up.
+TEST(TWLBaseViewControllerTest, ALoginThePersonLeavesDoesNotComeBackWhenTheScreenAppearsAgain) {
+  LoginReadyApp ready;
+  ScreenApp& app = ready.app;
+  app.app.service->answerAlways("KalvoAcctEnquiry", Answer::code("0001", "会话超时，请重新登录"));
+  auto balance = std::make_shared<BalanceScreen>();
+  ready.stack->push(balance, true);
+  app.settle();
+  ASSERT_TRUE(std::dynamic_pointer_cast<FakeLogin>(ready.stack->topScreen()));
+
+  ASSERT_TRUE(app.driver.tap(*std::dynamic_pointer_cast<FakeLogin>(ready.stack->topScreen())->backButton()));
+  app.settle();
+  EXPECT_EQ(ready.stack->topScreen(), balance);
+  EXPECT_EQ(balance->notSent, (std::vector<std::string>{std::string("KalvoAcctEnquiry ") + kTWLRequestNotSentDesc}));
+  // Asked again on appearing, refused again: told as a refusal, no login.
+  EXPECT_EQ(app.app.service->requestsFor("KalvoAcctEnquiry").size(), 2u);
+  EXPECT_EQ(balance->replies, (std::vector<std::string>{"KalvoAcctEnquiry 0001"}));
+
+  ASSERT_TRUE(app.driver.tap(*balance->backButton()));
+  app.settle();
+  EXPECT_EQ(ready.stack->topScreen(), ready.screen);
+  // The screen under it, on the same road back, does not bring the login up either.
+  app.app.service->answer("UserInfoQuery", Answer::code("0001", "会话超时，请重新登录"));
+  ready.screen->interface().userInfoQuery();
+  app.settle();
+  EXPECT_EQ(ready.stack->topScreen(), ready.screen);
+  EXPECT_EQ(ready.screen->replies, (std::vector<std::string>{"UserInfoQuery 0001"}));
 }
 
 }  // namespace

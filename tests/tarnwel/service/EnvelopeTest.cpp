@@ -160,9 +160,16 @@ TEST(EnvelopeTest, TraceCounter) {
     const char* number;
     const char* storedAfter;
   };
-  const Case cases[] = {{std::nullopt, "000001", "1"},  {"", "000001", "1"},         {"41", "000042", "42"},
-                        {"999998", "999999", "999999"}, {"999999", "000001", "1"}, {"1000000", "000001", "1"},
-                        {"-5", "000001", "1"},          {"abc", "000001", "1"}};
+  // No wrap: after 999999 the number has seven digits, so no trace number comes twice.
+  const Case cases[] = {{std::nullopt, "000001", "1"},
+                        {"", "000001", "1"},
+                        {"41", "000042", "42"},
+                        {"999998", "999999", "999999"},
+                        {"999999", "1000000", "1000000"},
+                        {"1000000", "1000001", "1000001"},
+                        {"-5", "000001", "1"},
+                        {"abc", "000001", "1"},
+                        {"99999999999999999999", "000001", "1"}};
   for (const Case& c : cases) {
     TestApp app;
     if (c.stored) defaults().setString(kTWLTransLogNoKey, *c.stored);

@@ -31,10 +31,13 @@ public:
     events.push_back("will " + purpose + " " + code.value_or("-"));
     TWLReplyHandling::willReceivedData(code, desc, purpose);
   }
-  bool twlRequestNotSent(const std::string& purpose) override {
+  bool twlRequestNotSent(const std::string& purpose, const std::string& why) override {
     events.push_back("not sent " + purpose);
+    notSentWhy = why;
     return takesNotSent;
   }
+  // Why the last request told as not sent was not sent.
+  std::string notSentWhy;
   // Whether it takes a request that will not be sent; else it gets a failed reply.
   bool takesNotSent = true;
   void hideWaitView() override { ++waitViewHidden; }

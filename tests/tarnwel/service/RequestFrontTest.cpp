@@ -363,7 +363,8 @@ TEST_F(RequestFrontTest, AnAbandonedLoginScreenDoesNotReplayOldRequestsLater) {
   home.interface().getUserNote();
   app.drain();
   stack.remove(*stack.top());  // the user backs out of the login screen
-  home.interface().fetchProvince();
+  FakeScreen& cards = stack.push("cards");
+  cards.interface().fetchProvince();
   app.drain();
   stack.top()->interface().userLogin("13800138000", "abc123", "13800138000");
   app.drain();
@@ -389,6 +390,7 @@ TEST_F(RequestFrontTest, ALeftLoginTellsEveryHeldRequestsScreen) {
   EXPECT_EQ(taking.events.back(), "not sent GetBindCardList");
   const std::vector<std::string> plainEnd(plain.events.end() - 3, plain.events.end());
   EXPECT_EQ(plainEnd, (std::vector<std::string>{"not sent GetUserNote", "will GetUserNote -", "reply GetUserNote failed"}));
+  EXPECT_EQ(taking.notSentWhy, kTWLRequestNotSentDesc);
   EXPECT_EQ(plain.replies.back().value("respDesc"), kTWLRequestNotSentDesc);
   EXPECT_EQ(plain.respDesc(), kTWLRequestNotSentDesc);
   EXPECT_EQ(service.requestsFor("GetUserNote").size(), 1u);
@@ -410,8 +412,56 @@ TEST_F(RequestFrontTest, AnotherUsersLoginDoesNotReplayTheExpiredUsersRequests) 
   app.drain();
   EXPECT_EQ(service.requestsFor("KalvoAcctEnquiry").size(), 1u) << "not sent again under another user";
   EXPECT_EQ(screen.events.back(), "not sent KalvoAcctEnquiry");
+  // Told as what happened: the person did sign in, as someone else.
+  EXPECT_EQ(screen.notSentWhy, kTWLRequestNotSentOtherUser);
   EXPECT_FALSE(app.context->service().sessionExpiry().timeoutLogin());
   EXPECT_EQ(app.context->service().sessionExpiry().pendingCount(), 0u);
+}
+
+// A login the person left is the end of that road: a screen that asks again (as one that
+// asks each time it appears does when the login goes) gets the service's refusal and no
+// new login screen, while another screen's expiry still brings one up; once someone has
+// signed in, an expiry brings the login screen up for every screen again.
+TEST_F(RequestFrontTest, ALeftLoginDoesNotComeBackForTheScreensThatAskedForIt) {
+  FakeScreen& form = stack.push("form");
+  service.answerAlways("KalvoAcctEnquiry", Answer::code("0001", "会话超时，请重新登录"));
+  form.interface().fetchKalvoAcct("00");
+  app.drain();
+  ASSERT_TRUE(stack.top()->isLogin());
+  stack.remove(*stack.top());  // the person leaves the login screen
+  app.drain();
+  EXPECT_EQ(form.events.back(), "not sent KalvoAcctEnquiry");
+
+  for (int again = 0; again < 2; ++again) {
+    form.events.clear();
+    form.interface().fetchKalvoAcct("00");
+    app.drain();
+    EXPECT_EQ(stack.loginScreensPushed, 1);
+    EXPECT_EQ(stack.top(), &form);
+    // The refusal as it came, as any refusal reaches the screen.
+    EXPECT_EQ(form.events, (std::vector<std::string>{"will KalvoAcctEnquiry 0001", "reply KalvoAcctEnquiry ok 0001"}));
+    EXPECT_EQ(form.respDesc(), "会话超时，请重新登录");
+    EXPECT_FALSE(app.context->service().sessionExpiry().timeoutLogin());
+    EXPECT_EQ(app.context->service().sessionExpiry().pendingCount(), 0u);
+  }
+
+  // Another screen's expiry still brings the login up, and a login there is a new start.
+  FakeScreen& records = stack.push("records");
+  service.answer("GetUserNote", Answer::code("0001"));
+  service.answer("GetUserNote", Answer::ok());
+  service.answer("UserLogin", Answer::withFields(loginReply()));
+  records.interface().getUserNote();
+  app.drain();
+  ASSERT_EQ(stack.loginScreensPushed, 2);
+  stack.top()->interface().userLogin("13800138000", "abc123", "13800138000");
+  app.drain();
+  EXPECT_EQ(records.events.back(), "reply GetUserNote ok 0000");
+  stack.remove(records);
+  form.interface().fetchKalvoAcct("00");
+  app.drain();
+  EXPECT_EQ(stack.loginScreensPushed, 3);
+  EXPECT_TRUE(stack.top()->isLogin());
+  EXPECT_EQ(form.events.back(), "will KalvoAcctEnquiry 0001");
 }
 
 }  // namespace

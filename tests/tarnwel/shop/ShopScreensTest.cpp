@@ -1,7 +1,8 @@
 // The shop's screens: pages asked once each with the listing's own filter (a search's
 // next page does not take what was typed since), the bag's limits through the tiles,
-// the checkout's exact order, deletion and reloads in the management list, the goods
-// editor's checks and its kept picture, and the demonstration grid that keeps no bag.
+// the checkout's exact order, deletion and reloads in the management list (a failed one
+// offering a reload), the goods editor's checks and its kept picture, and the
+// demonstration grid that keeps no bag.
 #include "kit/core/Encoding.h"
 #include "kit/gfx/ImageCodec.h"
 #include "kit/ui/ActionSheet.h"
@@ -199,6 +200,9 @@ TEST(ShopScreensTest, TilesChangeOnlyWhenTheBagTakesThePiece) {
   auto confirm = app.top<TWLSellOrderViewController>();
   ASSERT_TRUE(confirm);
   EXPECT_TRUE(confirm->requestOrder()->needHandsign());
+  // The order is the reply's, with the checkout's description and the signature asked.
+  EXPECT_EQ(confirm->requestOrder()->orderRemark(), "商品3");
+  EXPECT_TRUE(confirm->requestOrder()->allowPayTools().empty());
   EXPECT_EQ(collectiontest::textsOf(confirm->valueLabels()),
             (std::vector<std::string>{"O9", "商品3", "13900139000", "13800138000"}));
 }
@@ -314,6 +318,49 @@ TEST(ShopScreensTest, ManagementDeletesAndReloadsEveryPageAfterAChange) {
   EXPECT_EQ(app.fields("GetGoodsList", "offset"), (std::vector<std::string>{"1", "10", "1", "11"}));
 }
 
+// The management list reloads after a change made elsewhere; when that load fails (the
+// service down, a refusal, no network) its footer says so instead of "loading" for good,
+// and a tap on it loads the goods once the service answers.
+TEST(ShopScreensTest, AFailedReloadOfTheManagementListSaysSoAndLoadsOnATap) {
+  enum class Fault { Lost, Refused, NotSent };
+  for (Fault fault : {Fault::Lost, Fault::Refused, Fault::NotSent}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    ShsApp app;
+    app.signIn("13800138000");
+    auto manage = std::make_shared<TWLSellProductEditListViewController>();
+    app.push(manage);
+    app.flush();
+    TWLTool::saveProductEditListChanged(true);  // a goods was added meanwhile
+    if (fault == Fault::Lost) app.service().answer("GetGoodsList", Answer::failure());
+    if (fault == Fault::Refused) app.service().answer("GetGoodsList", Answer::code("9999", "系统繁忙"));
+    if (fault == Fault::NotSent) app.app.app.network->setStatus(kit::ReachabilityStatus::None);
+    app.push(std::make_shared<collectiontest::RootScreen>());
+    app.flush();
+    app.stack->pop(false);
+    app.flush();
+    const auto label = manage->loadingMoreLabel();
+    EXPECT_EQ(label->text(), TWLSellProductEditListViewController::kLoadFailedText);
+    EXPECT_FALSE(label->isHidden());
+    EXPECT_FALSE(manage->isShowWaitView());
+    app.advance(1);  // the add tile alone, built again: nothing asks by itself
+    const size_t asked = app.service().requestsFor("GetGoodsList").size();
+    EXPECT_EQ(asked, fault == Fault::NotSent ? 0u : 1u);
+
+    app.app.app.network->setStatus(kit::ReachabilityStatus::Wifi);
+    app.service().answer("GetGoodsList", Answer::ok({{"data", shsPage(shsGoods(1, 3), true)}}));
+    ASSERT_TRUE(app.driver().tap(*label));
+    EXPECT_EQ(label->text(), "加载中......");
+    app.flush();
+    ASSERT_EQ(app.service().requestsFor("GetGoodsList").size(), asked + 1);
+    EXPECT_EQ(app.service().requestsFor("GetGoodsList").back().field("offset"), "1");
+    EXPECT_EQ(manage->bag().goods().size(), 3u);
+    EXPECT_EQ(label->text(), "商品已全部显示");
+    EXPECT_FALSE(app.driver().tap(*label)) << "no offer any more";
+    app.flush();
+    EXPECT_EQ(app.service().requestsFor("GetGoodsList").size(), asked + 1);
+  }
+}
+
 TEST(ShopScreensTest, EditorChecksInOrderAndKeepsAPicture) {
   ShsApp app;
   app.signIn("13800138000");
@@ -376,6 +423,21 @@ TEST(ShopScreensTest, TheDemonstrationGridKeepsNoBag) {
   for (int i = 0; i < 10; ++i) app.toEnd(*demo->tableView());
   EXPECT_EQ(demo->cellData().size(), 27u);
   EXPECT_EQ(demo->loadingMoreLabel()->text(), "商品已全部显示");
+}
+
+// The demonstration adds its fixed page once for every build of its last row.
+TEST(ShopScreensTest, TheDemonstrationAddsAPageForEachBuildOfItsLastRow) {
+  ShsApp app;
+  auto demo = std::make_shared<TWLSellViewController>();
+  app.push(demo);
+  app.flush();
+  const size_t before = demo->cellData().size();
+  const int last = static_cast<int>((before + 1) / 2) - 1;
+  kit::TableView& table = *demo->tableView();
+  (void)demo->cellForRow(table, {0, last});
+  (void)demo->cellForRow(table, {0, last});
+  app.advance(0.2);
+  EXPECT_GE(demo->cellData().size(), before + 4);
 }
 
 TEST(ShopScreensTest, MainScreenShowsTheBannerAndOpensAShopById) {

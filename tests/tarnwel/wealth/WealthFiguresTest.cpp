@@ -38,7 +38,7 @@ TEST(WealthFiguresTest, IncomePerTenThousandByTerm) {
       {"D", "91", "", "850", "209.58元", "91"},
       {"D", "30", "30", "850", "67.53元", "30"},
       {"D", "1", "", "850", "0.00元", "1"},
-      {"D", "0", "", "850", "0.00元", "0"},  // would be -2.33: no product loses money by its term
+      {"D", "0", "", "850", "-2.33元", "0"},  // minus one day at 8.50 %, cut down to whole fen
       {"D", "30", "", "", "0.00元", "30"},  // no rate: not "-0.00"
       {"D", "30", "90", "850", "-", std::nullopt},
   };
@@ -51,7 +51,8 @@ TEST(WealthFiguresTest, IncomePerTenThousandByTerm) {
   EXPECT_EQ(twlWealthIncomeFen(100000, 850, 90), 2072);   // 1000.00 for three months: 20.72
   EXPECT_EQ(twlWealthIncomeFen(100056, 850, 90), 2073);   // 1000.56
   EXPECT_EQ(twlWealthIncomeFen(1000000, 850, 91), 20958);
-  EXPECT_EQ(twlWealthIncomeFen(1000000, -850, 91), 0);
+  EXPECT_EQ(twlWealthIncomeFen(1000000, -850, 91), -20959);  // cut down, not towards zero
+  EXPECT_EQ(twlWealthIncomeFen(1000000, 850, 0), -233);
 }
 
 TEST(WealthFiguresTest, TermTexts) {

@@ -12,6 +12,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/ProgressView.h"
+#include "kit/ui/UiContext.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/Ui.h"
 #include "tarnwel/common/TWLCommon.h"
@@ -493,6 +494,34 @@ TEST(WealthListTest, AUserWhoMustAuthenticateIsOfferedItAndComesBackToTheList) {
   EXPECT_EQ(route, kTWLAuthenticationReturnWealthList);
 }
 
+// Once the wealth service is opened for the person (at once, or after an outage and a
+// pull), the header asks for the totals with the first page: they count up, not "--".
+TEST(WealthListTest, OpeningTheWealthServiceBringsTheTotalsWithTheList) {
+  for (bool lostFirst : {false, true}) {
+    SCOPED_TRACE(lostFirst ? "after an outage" : "at once");
+    WstApp app;
+    Dictionary info = *TWLTool::fetchUserInfo();
+    info.erase("authKey");
+    TWLTool::userInfo(info);
+    if (lostFirst) app.service().answer("ApplyFinancing", Answer::failure());
+    app.service().answer("ApplyFinancing", Answer::ok());
+    app.service().answer("GetFinancingList", wstPage({wstProduct("P1", "稳盈3个月")}, true));
+    auto list = app.openList();
+    if (lostFirst) {
+      EXPECT_TRUE(app.service().requestsFor("GetPersonalMoney").empty()) << "no totals before the service is open";
+      ASSERT_TRUE(app.driver().scroll(*list->financialManagementTableView(), {0, -120}));
+      app.flush();
+    }
+    EXPECT_EQ(userInfoValue("authKey"), "Y");
+    EXPECT_EQ(app.service().requestsFor("GetPersonalMoney").size(), 1u);
+    EXPECT_EQ(list->cellData().size(), 1u);
+    app.advance(2.1);
+    EXPECT_EQ(app.text(list->totalAssetsLableMoney()), "1234.56");
+    EXPECT_EQ(app.text(list->cumulativeGainMoney()), "20.72");
+    EXPECT_EQ(app.text(list->productQuantityLable()), "(含1只产品)");
+  }
+}
+
 TEST(WealthListTest, ACountdownRunsPerRowFromItsDeadlineAndStopsWithTheRow) {
   WstApp app;
   std::weak_ptr<TWLFinancialTableViewCell> gone;
@@ -792,6 +821,11 @@ TEST(WealthSuccessTest, TheEnvelopeRoadSendsFourRequestsAndHandsOverFivePassword
   EXPECT_EQ(screen->content(), TWLInvestmentSuccessViewController::Content::Offer);
   EXPECT_EQ(screen->passwordAllString(), "K1,K2,K3,K4,K5");
   EXPECT_TRUE(app.driver().findText("送给您10.00元红包,分享给朋友吧，可以提现哦！"));
+  // The completion button in its standard size, centred 180 points under the picture's
+  // bottom edge (148 + 121.5 in the content area).
+  const double width = kit::UiContext::current().profile().size.width;
+  ASSERT_TRUE(screen->sendRedEnvelopeButton());
+  EXPECT_EQ(screen->sendRedEnvelopeButton()->frame(), (kit::Rect{(width - 291) / 2, 269.5 + 180 - 21.5, 291, 43}));
   // Leaving asks first.
   ASSERT_TRUE(app.driver().tap(*screen->closeButton()));
   EXPECT_TRUE(app.driver().alert());
@@ -1101,6 +1135,36 @@ TEST(WealthMyWealthTest, TheProductCountStartsAfterTheTotalsText) {
                                          kit::TextMetrics::width(total, kit::Font::system(25)) + 10);
     EXPECT_EQ(count.origin.y, mine->totalLabel()->frame().maxY() - 27);
     EXPECT_EQ(count.size, (kit::Size{100, 20}));
+  }
+}
+
+// The total counts up past its amount and settles back on it; the four sums rise to
+// theirs without passing them. Each ends on its amount, in white.
+TEST(WealthMyWealthTest, TheTotalOvershootsAndTheSumsRiseToTheirAmounts) {
+  WstApp app;
+  app.service().answerAlways(
+      "GetPersonalMoney",
+      Answer::ok({{"data", R"({"resultFinancingInfo":{"totalInvestment":"123456","financingMoney":"100000",)"
+                           R"("totalProfit":"2072","dueInMoney":"50000","dueInProfit":"999","productNum":"1"}})"}}));
+  app.service().answer("GetFinancingCardList", Answer::ok({{"data", R"({"resultBean":""})"}}));
+  auto mine = app.open<TWLMyManageFinancialViewController>();
+  app.flush();
+  std::vector<std::shared_ptr<kit::Label>> labels = {mine->totalLabel()};
+  for (int i = 0; i < 4; ++i) labels.push_back(mine->sumLabel(i));
+  const double amounts[] = {1234.56, 1000.00, 20.72, 500.00, 9.99};
+  std::vector<double> highest(labels.size(), 0);
+  for (int step = 0; step < 42; ++step) {
+    app.advance(0.05);
+    for (size_t i = 0; i < labels.size(); ++i) highest[i] = std::max(highest[i], std::stod(labels[i]->text()));
+  }
+  EXPECT_GT(highest[0], amounts[0]) << "the total overshoots";
+  for (size_t i = 0; i < labels.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(std::stod(labels[i]->text()), amounts[i]);
+    EXPECT_EQ(labels[i]->textColor(), kit::Color::white());
+    if (i > 0) {
+      EXPECT_LE(highest[i], amounts[i]) << "a sum does not pass its amount";
+    }
   }
 }
 
