@@ -145,9 +145,7 @@ void TWLRepaymentAmountScene::fetchFees() {
   const std::string cardNo = raValue(cardInfo, "cardNo");
   if (cardNo.empty()) return;
   showWaitView();
-  const bool sent =
-      interface().getRepaymentFees(Fields{{"application", "GetRepaymentFees"}, {"accountNo", cardNo}, {"flag", kind_.feeFlag}});
-  fees_ = sent ? Fees::Asking : Fees::Failed;
+  interface().getRepaymentFees(Fields{{"application", "GetRepaymentFees"}, {"accountNo", cardNo}, {"flag", kind_.feeFlag}});
 }
 
 void TWLRepaymentAmountScene::refreshHeader() {
@@ -193,14 +191,7 @@ void TWLRepaymentAmountScene::tipsClicked() {
 
 void TWLRepaymentAmountScene::confirmClicked() {
   view()->endEditing(true);
-  if (!chosenTier() && fees_ != Fees::Answered) {
-    // Without the tiers every amount would be over a limit of 0: they are asked for
-    // again, and Next is tapped again once they are shown.
-    feesAskedByNext_ = true;
-    fetchFees();
-    if (fees_ == Fees::Failed) showToast(kind_.feesUnreadText);
-    return;
-  }
+  // Without two known tiers the amount limit is 0: every positive amount is refused.
   const int64_t amount = amountField_->money();
   int64_t amountLimit = 0;
   // The limits and ids are those of the tier chosen now; a tier without a check limit
@@ -283,10 +274,8 @@ void TWLRepaymentAmountScene::orderRequest(int64_t amount) {
 
 void TWLRepaymentAmountScene::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   if (purpose == "GetRepaymentFees") {
-    fees_ = respOK() ? Fees::Answered : Fees::Failed;
-    const bool askedByNext = std::exchange(feesAskedByNext_, false);
     if (!respOK()) {
-      showToast(askedByNext ? std::string(kind_.feesUnreadText) : std::string(kind_.feeFailurePrefix) + respDesc());
+      showToast(std::string(kind_.feeFailurePrefix) + respDesc());
       return;
     }
     std::optional<std::vector<Dictionary>> tiers = resultBeanRows(reply.value("data"));

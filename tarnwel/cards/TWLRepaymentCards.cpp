@@ -162,9 +162,8 @@ void TWLRepaymentCardListScene::showTips(bool shown) {
 void TWLRepaymentCardListScene::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   if (purpose == "GetBindCardList") {
     if (!respOK()) {
-      // The cards shown before stay usable. No reply at all says nothing about the
-      // cards bound: the welcome picture (no card yet) is for the service's answer.
-      if (!respCode().empty()) showTips(true);
+      // The cards shown before stay usable, under the welcome picture.
+      showTips(true);
       showToast(respDesc());
       return;
     }

@@ -195,11 +195,9 @@ void TWLRepaymentVerifyScene::orderRequest() {
 void TWLRepaymentVerifyScene::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   hideWaitView();
   if (purpose == "GetMobileMac") {
-    // A code that did not go out is said so, and may be asked for again at once.
-    if (!respOK()) {
-      showToast("发送验证码失败！" + respDesc());
-      countdown_->cancel();
-    }
+    // A code that did not go out is said so; the countdown runs on, and a new code can
+    // be asked for when it ends.
+    if (!respOK()) showToast("发送验证码失败！" + respDesc());
     return;
   }
   if (purpose == "CheckVerificationCode") {

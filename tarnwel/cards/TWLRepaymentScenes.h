@@ -66,20 +66,16 @@ struct TWLRepaymentKind {
   const char* overLimitText;
   // Put before the reply's text when the tiers cannot be had; "" for none.
   const char* feeFailurePrefix;
-  // Next while the tiers could not be read asks for them again; this says when that
-  // failed too.
-  const char* feesUnreadText;
 };
 
 inline constexpr TWLRepaymentKind kTWLRepaymentKind{
     true,        "信用卡还款", "添加信用卡", "service_creditcard_welcome", "CreditCardPayment.PaymentInfo",
     "01",        "请输入信用卡卡号或刷卡获取", "请输入持卡人姓名", "10", "即时还款", "随心还款", "还款金额",
-    "请输入还款金额", "还款金额不能超过最高还款额", "", "未能获取还款额度信息，请稍后重试！"};
+    "请输入还款金额", "还款金额不能超过最高还款额", ""};
 inline constexpr TWLRepaymentKind kTWLTransferKind{
     false,       "转账汇款", "添加银行卡", "service_transfer_welcome", "Transfer.TransferInfo",
     "02",        "请输入收款账号或刷卡识别", "请输入收款人姓名", "11", "超级转账", "普通转账", "转账金额",
-    "请输入转账金额", "转账金额不能超过最高限额", "获取转账汇款额度信息失败!",
-    "未能获取转账汇款额度信息，请稍后重试！"};
+    "请输入转账金额", "转账金额不能超过最高限额", "获取转账汇款额度信息失败!"};
 
 inline constexpr const char* kTWLRepaymentBindMerchantId = "0002000030";
 
@@ -277,13 +273,6 @@ private:
   const TWLRepaymentKind& kind_;
   int payType_ = 0;
   std::vector<Dictionary> limitArray_;
-  // Where the fee tiers stand: asked for, answered, or not to be had (refused, lost or
-  // not sent). Until they are answered Next asks for them again rather than refuse
-  // every amount as over a limit it does not know.
-  enum class Fees { None, Asking, Answered, Failed };
-  Fees fees_ = Fees::None;
-  // Next asked for the tiers: a failure then says Next could not go on.
-  bool feesAskedByNext_ = false;
   int64_t topLimit_ = 0;
   std::string merchantId_;
   std::string productId_;

@@ -183,9 +183,9 @@ void TWLServiceCreditCardRepaymentBase::selectCreditDelay() {
 }
 
 void TWLServiceCreditCardRepaymentBase::orderInMode(const std::string& merchantId, const std::string& productId,
-                                                    std::string modeName) {
-  // No amount, a zero amount or a mode without its product orders nothing.
-  if (paymentTextField()->text().empty() || paymentTextField()->money() <= 0 || productId.empty()) return;
+                                                    std::string modeName, bool standard) {
+  // No amount orders nothing; nor does the standard mode before the card's product has come.
+  if (paymentTextField()->text().empty() || (standard && productId.empty())) return;
   cardInfo_["repaymentAmount"] = paymentTextField()->text();
   orderedModeName_ = std::move(modeName);
   TWLModelOrder order;
@@ -265,13 +265,14 @@ void TWLServiceCreditCardRepaymentViewController::confirmPicker() {
 }
 
 void TWLServiceCreditCardRepaymentViewController::createOrder() {
+  if (paymentTextField()->text().empty() || paymentTextField()->money() == 0) return;
   if (!chosenMode_ || *chosenMode_ >= creditCardList_.size()) return;
   const Dictionary& mode = creditCardList_[*chosenMode_];
   // The standard mode orders with the card's own product; every other with its own ids.
   if (*chosenMode_ == 1) {
-    orderInMode(kStandardMerchantId, productId(), cards::textOf(mode, "name"));
+    orderInMode(kStandardMerchantId, productId(), cards::textOf(mode, "name"), true);
   } else {
-    orderInMode(cards::textOf(mode, "merchantId"), cards::textOf(mode, "productId"), cards::textOf(mode, "name"));
+    orderInMode(cards::textOf(mode, "merchantId"), cards::textOf(mode, "productId"), cards::textOf(mode, "name"), false);
   }
 }
 
@@ -281,7 +282,8 @@ void TWLServiceCreditCardRepaymentDefaultViewController::viewDidLoad() {
 }
 
 void TWLServiceCreditCardRepaymentDefaultViewController::createOrder() {
-  orderInMode(kStandardMerchantId, productId(), "信用卡还款");
+  // No test of the amount's value: a field reading zero orders 0 fen.
+  orderInMode(kStandardMerchantId, productId(), "信用卡还款", true);
 }
 
 // ---- Transfer

@@ -114,8 +114,9 @@ public:
 protected:
   std::string helpPageId() const override { return "CreditCardPayment.PaymentInfo"; }
   void selectCreditDelay();
-  // The order of the amount in the mode: nothing when there is no amount or no product.
-  void orderInMode(const std::string& merchantId, const std::string& productId, std::string modeName);
+  // The order of the amount in the mode: nothing when there is no amount, or in the
+  // standard mode (`standard`) no product for the card yet.
+  void orderInMode(const std::string& merchantId, const std::string& productId, std::string modeName, bool standard);
   std::shared_ptr<TWLBaseOrderViewController> orderScreen(const TWLModelOrder& order) override;
   void otherResponse(const XRURLResponse& reply, const std::string& purpose) override;
 

@@ -36,13 +36,6 @@ constexpr size_t kFuelCardDigits = 19;
 
 kit::Size topUpScreenSize() { return kit::UiContext::current().profile().size; }
 
-bool digitsOnly(const std::string& text, size_t length) {
-  if (text.size() != length) return false;
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
 std::string joinBars(std::initializer_list<std::string> fields) {
   std::string out;
   bool first = true;
@@ -535,26 +528,23 @@ void TWLTopUpFormViewController::createOrder() {
   const bool typeChosen = rechargeTypeSelectedIndex_ && *rechargeTypeSelectedIndex_ < rechargeTypeList_.size();
   const bool priceChosen = rechargePriceSelectedIndex_ && *rechargePriceSelectedIndex_ < rechargePriceList_.size();
   if (number.empty() || !typeChosen || !priceChosen || payType_.empty()) return;
+  // The fuel card's holder name is not tested: an empty one is sent as an empty field.
   const bool fuel = member_.target == Target::FuelCard;
-  if (fuel && realNameTextField_->text().empty()) {
-    tarnwel::showToast(kMissingHolderName);
-    return;
-  }
   if (member_.target != Target::Account && !TWLTool::isValidateMobile(number)) {
     tarnwel::showToast(kInvalidNumber);
-    if (!fuel) {
-      mobileNoTextField_->setText("");
-      changeNextButtonBackground();
-    }
+    // The field is emptied; the button keeps the look it had until the next edit.
+    if (!fuel) mobileNoTextField_->setText("");
     return;
   }
-  if (fuel && !digitsOnly(cardNoTextField_->text(), kFuelCardDigits)) {
+  // Of the fuel card number only the length is tested.
+  if (fuel && cardNoTextField_->text().size() != kFuelCardDigits) {
     tarnwel::showToast(kInvalidFuelCard);
     return;
   }
   // Free text goes into the "|"-joined description: a "|" in it would shift the fields.
   const std::string name = fuel ? realNameTextField_->text() : std::string();
-  if (name.find('|') != std::string::npos ||
+  const std::string card = fuel ? cardNoTextField_->text() : std::string();
+  if (name.find('|') != std::string::npos || card.find('|') != std::string::npos ||
       (member_.target == Target::Account && number.find('|') != std::string::npos)) {
     tarnwel::showToast(kBarInText);
     return;

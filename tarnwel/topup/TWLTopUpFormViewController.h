@@ -37,9 +37,6 @@ public:
   static constexpr const char* kWaitTitle = "请求中,请稍等...";
   static constexpr const char* kInvalidNumber = "请输入有效的11位手机号！";
   static constexpr const char* kInvalidFuelCard = "请输入有效的加油卡卡号！";
-  // The service refuses a fuel-card order without the holder's name: it is asked for
-  // here instead of sending an order bound to be refused.
-  static constexpr const char* kMissingHolderName = "请输入加油卡持卡人姓名";
   static constexpr const char* kBarInText = "输入内容不能包含“|”";
   static constexpr const char* kBadPrice = "充值金额有误，请重新选择";
   static constexpr const char* kDuplicateWarning =

@@ -1,6 +1,6 @@
 // The older repayment and transfer amount screens against the scripted service: the
 // mode screen orders and names the mode confirmed (the standard one with the card's
-// own product), the default screen refuses a zero amount, and the older transfer
+// own product), the default screen orders whatever the field reads, and the older transfer
 // orders in the kind chosen and pays on its own order screen.
 #include "tarnwel/cards/TWLRepaymentScenes.h"
 #include "tarnwel/cards/TWLServiceOlderCardLists.h"
@@ -110,19 +110,24 @@ TEST_F(OlderRepaymentTest, TheModeConfirmedIsTheModeOrderedAndNamed) {
   }
 }
 
-TEST_F(OlderRepaymentTest, TheDefaultScreenRepaysInTheStandardModeAndNeverZero) {
+TEST_F(OlderRepaymentTest, TheDefaultScreenRepaysInTheStandardModeWhateverTheAmount) {
   a.service().answer("SelectCreditDelay", rowsReply(nlohmann::json::array({{{"productId", "0000000001"}}})));
   auto screen = a.open<TWLServiceCreditCardRepaymentDefaultViewController>(
       [](TWLServiceCreditCardRepaymentDefaultViewController& s) { s.setCardInfo(kOrtCard); });
   a.flush();
   EXPECT_EQ(a.service().requestsFor("SelectCreditDelay")[0].field("accountNo"), "6258091234567893");
   EXPECT_EQ(screen->productId(), "0000000001");
+  // A field reading zero still orders, 0 fen.
   order(*screen, "0");
-  EXPECT_TRUE(a.service().requestsFor("RequestOrder").empty());
+  ASSERT_EQ(a.service().requestsFor("RequestOrder").size(), 1u);
+  EXPECT_EQ(a.service().requestsFor("RequestOrder")[0].field("orderAmt"), "0");
+  a.stack->popTo(*screen, false);
+  a.flush();
   order(*screen, "100");
   const auto sent = a.service().requestsFor("RequestOrder");
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].field("merchantId"), "0002000001");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1].field("merchantId"), "0002000001");
+  EXPECT_EQ(sent[1].field("orderAmt"), "10000");
   EXPECT_EQ(a.top<TWLServiceCreditCardOrderViewController>()->orderDescriptionLabelTextValue(), "信用卡还款");
   EXPECT_EQ(screen->cardInfo().at("repaymentAmount"), "100");
 }

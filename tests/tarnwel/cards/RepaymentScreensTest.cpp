@@ -89,20 +89,31 @@ protected:
   RstApp a;
 };
 
-// A list whose fetch got no reply says so; the welcome picture, which tells that no card
-// is bound yet, is for the service's own answer only.
-TEST_F(RepaymentScreensTest, AListWithoutAReplySaysSoAndShowsNoWelcome) {
-  a.service().answer("GetBindCardList", Answer::failure());
+// A failed fetch, lost or refused, is told in the reply's words and shows the welcome
+// picture over the cards held before, which stay usable.
+TEST_F(RepaymentScreensTest, AFailedFetchShowsTheWelcomeAndKeepsTheCards) {
+  const nlohmann::json one = nlohmann::json::array(
+      {{{"issUsers", "308"}, {"bankName", "招商银行"}, {"cardNo", kRstCard}, {"cardHolderName", "演示用户"}}});
+  a.service().answer("GetBindCardList", rowsReply(one));
   auto list = a.open<TWLTransfer_Scene_Home>();
   a.flush();
-  EXPECT_EQ(a.driver().toastText(), "网络异常，请稍后重试！");
   EXPECT_TRUE(list->tipsImage()->isHidden());
-  a.advance(5);
-  a.service().answer("GetBindCardList", Answer::code("3001", "账户状态异常"));
-  list->fetchCards();
-  a.flush();
-  EXPECT_EQ(a.driver().toastText(), "账户状态异常");
-  EXPECT_FALSE(list->tipsImage()->isHidden());
+  const struct {
+    const char* name;
+    Answer answer;
+    const char* toast;
+  } cases[] = {{"lost", Answer::failure(), "网络异常，请稍后重试！"},
+               {"refused", Answer::code("3001", "账户状态异常"), "账户状态异常"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    a.advance(5);
+    a.service().answer("GetBindCardList", c.answer);
+    list->fetchCards();
+    a.flush();
+    EXPECT_EQ(a.driver().toastText(), c.toast);
+    EXPECT_FALSE(list->tipsImage()->isHidden());
+    EXPECT_EQ(list->bankList().size(), 1u);
+  }
 }
 
 TEST_F(RepaymentScreensTest, ListsShowTheCardsAndADeletionRemovesTheCardItNamed) {
@@ -346,10 +357,10 @@ TEST(RepaymentAmountTest, AmountsGoToTheOrderTheSmsCheckOrAToastByTierAndLimit) 
   }
 }
 
-// The fee tiers could not be had (the reply lost, or refused): Next asks for them
-// again rather than refuse every amount as over a limit it does not know, and says
-// so when they still cannot be had; once they come, Next goes on.
-TEST(RepaymentTiersTest, TiersThatCouldNotBeReadAreAskedForAgainAtNext) {
+// The fee tiers could not be had (the reply lost, or refused): the reply's words are
+// shown, Next refuses every positive amount as over the limit and asks for nothing
+// more; the screen asks for the tiers again when it appears again, and Next then goes on.
+TEST(RepaymentTiersTest, WithoutTiersNextRefusesUntilTheScreenAsksAgain) {
   struct Case {
     const char* name;
     bool transfer;
@@ -373,20 +384,21 @@ TEST(RepaymentTiersTest, TiersThatCouldNotBeReadAreAskedForAgainAtNext) {
     }
     screen->payTypeClicked(1);
     a.driver().type(*screen->amountField(), "100");
-    // Still not to be had: Next says so.
-    a.service().answer("GetRepaymentFees", c.failure);
+    a.advance(5);
     screen->confirmClicked();
     a.advance(1);
-    EXPECT_EQ(a.driver().toastText(), kind.feesUnreadText);
-    EXPECT_EQ(a.service().requestsFor("GetRepaymentFees").size(), 2u);
-    // They come: the tiers are shown, and Next goes on.
-    a.service().answer("GetRepaymentFees", rstTiers(kind));
-    screen->confirmClicked();
-    a.advance(1);
-    EXPECT_EQ(a.service().requestsFor("GetRepaymentFees").size(), 3u);
+    EXPECT_EQ(a.driver().toastText(), kind.overLimitText);
+    EXPECT_EQ(a.service().requestsFor("GetRepaymentFees").size(), 1u);
     EXPECT_TRUE(a.service().requestsFor("RequestOrder").empty());
-    EXPECT_EQ(screen->limitArray().size(), 2u);
 
+    // Appearing again asks for the tiers; once they are shown, Next goes on.
+    a.service().answer("GetRepaymentFees", rstTiers(kind));
+    a.stack->push(std::make_shared<kit::Screen>(), false);
+    a.flush();
+    a.stack->pop(false);
+    a.advance(1);
+    EXPECT_EQ(a.service().requestsFor("GetRepaymentFees").size(), 2u);
+    EXPECT_EQ(screen->limitArray().size(), 2u);
     a.service().answer("RequestOrder", rstOrder("10000", "10000"));
     screen->confirmClicked();
     a.advance(1);
@@ -486,9 +498,13 @@ TEST_F(RepaymentScreensTest, TheSmsCheckTakesFourCharactersAndSaysWhenNoCodeWent
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].field("appType"), "KalvoCash");
   EXPECT_EQ(a.driver().toastText(), "发送验证码失败！短信验证码发送过于频繁，请稍后再试");
-  EXPECT_FALSE(verify->countdown()->isCounting()) << "a new code may be asked for at once";
+  EXPECT_TRUE(verify->countdown()->isCounting()) << "the countdown runs on after a refusal";
+  a.advance(59);
+  EXPECT_FALSE(verify->countdown()->isCounting());
   a.service().answer("GetMobileMac", Answer::ok());
   verify->refetchVerificationCode();
+  a.flush();
+  EXPECT_EQ(a.service().requestsFor("GetMobileMac").size(), 2u);
   a.advance(1.5);
   // This form writes the resend text without the account forms' leading blanks.
   EXPECT_EQ(verify->refetchVerificationCodeLabel()->text(), "重新发送(59)");

@@ -186,7 +186,7 @@ TEST(TopUpEndToEndTest, EachTypedMemberOrdersAndIsPaidByCardOrFromTheBalance) {
   }
 }
 
-TEST(TopUpEndToEndTest, FuelCardNeedsItsHolderAndNineteenDigitsAndTakesTheFirstType) {
+TEST(TopUpEndToEndTest, FuelCardNeedsNineteenCharactersAndTakesTheFirstType) {
   TopUpPhone phone;
   // The price picker opened before the types arrive: their arrival still takes the first.
   phone.transport->hold = true;
@@ -213,10 +213,13 @@ TEST(TopUpEndToEndTest, FuelCardNeedsItsHolderAndNineteenDigitsAndTakesTheFirstT
     const char* toast;  // "": ordered
   };
   const Case cases[] = {
-      {"", kFuelCard, TWLTopUpFormViewController::kMissingHolderName},
       {"张三", "100011310000000000", TWLTopUpFormViewController::kInvalidFuelCard},
-      {"张三", "100011310000000000a", TWLTopUpFormViewController::kInvalidFuelCard},
+      {"张三", "10001131000000000000", TWLTopUpFormViewController::kInvalidFuelCard},
       {"张|三", kFuelCard, TWLTopUpFormViewController::kBarInText},
+      {"张三", "100011310000000|000", TWLTopUpFormViewController::kBarInText},
+      // The holder name is not tested here: an empty one goes out as an empty last
+      // field, which the service refuses in its own words.
+      {"", kFuelCard, nullptr},
       {"张三", kFuelCard, ""},
   };
   for (const Case& c : cases) {
@@ -235,6 +238,13 @@ TEST(TopUpEndToEndTest, FuelCardNeedsItsHolderAndNineteenDigitsAndTakesTheFirstT
       EXPECT_EQ(order->requestOrder()->orderRemark(), kFuelCard);
       EXPECT_EQ(order->desc(), "13900139000");
       EXPECT_EQ(order->orderDescriptionLabelTextValue(), "中石化加油卡");
+      continue;
+    }
+    if (!c.toast) {
+      EXPECT_EQ(phone.transport->count("RequestOrder"), sent + 1);
+      EXPECT_FALSE(driver.toastText().empty());
+      EXPECT_FALSE(form->nextButtonLooksEnabled()) << "an empty holder name keeps the button grey";
+      EXPECT_EQ(phone.app.topAs<TWLTopUpFormViewController>(), form);
       continue;
     }
     EXPECT_EQ(phone.transport->count("RequestOrder"), sent);

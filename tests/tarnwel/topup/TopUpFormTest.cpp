@@ -155,6 +155,29 @@ TEST(TopUpFormTest, AlipayTypesArrivingConfirmThePickerLastOpened) {
   }
 }
 
+// An invalid number at Next is refused and emptied; the button keeps its look until the
+// number is edited again, and nothing is sent.
+TEST(TopUpFormTest, AnInvalidNumberIsEmptiedAndTheButtonKeepsItsLook) {
+  FormApp app;
+  app.answerTypes(
+      R"([{"merchantId":"0002000051","productId":"1","gameName":"支付宝","gameId":"A1","rate":"r1",)"
+      R"("transactionValue":[{"onlineName":"50元","praValue":"50元"}]}])");
+  auto form = app.open<TWLServiceAlipayRechargeViewController>();
+  app.flush();
+  ASSERT_TRUE(app.driver().tap(*form->rechargePriceLabel()));
+  ASSERT_TRUE(app.driver().tapText("确认"));
+  ASSERT_TRUE(app.driver().tap(*form->cardPayButton()));
+  app.driver().clear(*form->mobileNoTextField());
+  ASSERT_TRUE(app.driver().type(*form->mobileNoTextField(), "2380013800"));
+  ASSERT_TRUE(form->nextButtonLooksEnabled());
+  ASSERT_TRUE(app.driver().tap(*form->nextStepButton()));
+  app.flush();
+  EXPECT_EQ(app.driver().toastText(), "请输入有效的11位手机号！");
+  EXPECT_TRUE(form->mobileNoTextField()->text().empty());
+  EXPECT_TRUE(form->nextButtonLooksEnabled());
+  EXPECT_TRUE(app.sent("RequestOrder").empty());
+}
+
 TEST(TopUpFormTest, RefusedTypesAreToldAndTheHelpDrawerBelongsToItsScreen) {
   FormApp app;
   app.service().answer("GetShoppingCardType", Answer::code("9999", "暂无商品"));
