@@ -27,6 +27,8 @@ constexpr int kCfcMarkTag = 1000;
 constexpr kit::Color kCfcRed = kit::Color::rgb(232, 73, 54);
 const char* const kCfcPlaceholders[] = {"changeFinancialcard_plegePhoto", "changeFinancialcard_face1",
                                         "changeFinancialcard_face2"};
+// What the screen reader calls each photo slot, with or without its photo.
+const char* const kCfcSlotNames[] = {"卡片承诺函照", "第一张正脸照", "第二张正脸照"};
 }  // namespace
 
 TWLChangeFinancialCardViewController::TWLChangeFinancialCardViewController() {
@@ -80,6 +82,7 @@ void TWLChangeFinancialCardViewController::viewDidLoad() {
       if (auto self = weak.lock()) self->uploadPhoto(i + 1);
     });
     button->setTag(i + 1);
+    button->setAccessibilityLabel(kCfcSlotNames[i]);
     photoButtons_[static_cast<size_t>(i)] = button;
     view()->addSubview(button);
   }
