@@ -279,9 +279,8 @@ void dumpShownLabels(const std::shared_ptr<View>& v, std::vector<std::shared_ptr
 
 // The pictures a control shows: its own (a button's image, then its background), else
 // the images inside it (a button that lays out pictures of its own).
-// A photo laid in place of a named picture draws the photo: the picture's words are gone.
 std::vector<std::string> dumpPictureNames(const View& v) {
-  auto drawn = [](const ImageRef& ref) { return ref.image ? std::string() : ref.name; };
+  auto drawn = [](const ImageRef& ref) { return ref.name; };
   if (auto b = dynamic_cast<const Button*>(&v);
       b && !(b->currentImage().name.empty() && b->currentBackgroundImage().name.empty()))
     return {drawn(b->currentImage()), drawn(b->currentBackgroundImage())};
@@ -694,8 +693,13 @@ std::vector<Actionable> listActionables(const Window& window) {
   const std::set<const View*> chosen = chosenViews(window, artwork);
   auto push = [&](Actionable a, const std::shared_ptr<View>& v) {
     // Wholly under a bar in front (a row scrolled under the tab bar): no finger reaches it
-    // until it is scrolled into view.
-    if (covers.hides(*v, a.frame)) return;
+    // until it is scrolled into view. A thin line over its middle hides nothing.
+    auto coveredAt = [&](double x, double y) {
+      const Rect& f = a.frame;
+      return covers.hides(*v, Rect{f.minX() + f.width() * x, f.minY() + f.height() * y, 0, 0});
+    };
+    if (coveredAt(0.5, 0.5) && coveredAt(0.2, 0.2) && coveredAt(0.8, 0.2) && coveredAt(0.2, 0.8) && coveredAt(0.8, 0.8))
+      return;
     // A person reads a name on one line, without the blanks around it ("   发送手机验证码").
     a.label = trimWhitespace(oneLine(a.label));
     if (a.state.empty() && chosen.contains(v.get())) a.state = "selected";

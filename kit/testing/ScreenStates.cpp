@@ -179,8 +179,14 @@ std::optional<bool> tickMark(const View& control, const Artwork& artwork) {
 }
 
 bool showsPhoto(const View& control) {
-  for (const ImageRef& ref : picturesOf(control))
-    if (ref.image && !ref.name.empty()) return true;
+  // A picture of its own, neither a named drawing nor one flat colour (a button's face),
+  // on a button (a slot a photo is taken for); a picture shown as a tile is a banner.
+  if (!dynamic_cast<const Button*>(&control)) return false;
+  for (const ImageRef& ref : picturesOf(control)) {
+    if (!ref.image || !ref.name.empty() || ref.image->isEmpty()) continue;
+    const auto pixels = ref.image->pixels();
+    if (std::any_of(pixels.begin(), pixels.end(), [&](const Pixel& p) { return !(p == pixels.front()); })) return true;
+  }
   return false;
 }
 

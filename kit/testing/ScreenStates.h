@@ -27,7 +27,8 @@ std::set<const View*> chosenViews(const Window& window, const Artwork& artwork);
 // for any other picture. A photo in its place draws no mark.
 std::optional<bool> tickMark(const View& control, const Artwork& artwork);
 
-// Whether the control shows a photo (taken or picked) in place of the picture it had.
+// Whether the control shows a photo (taken or picked): a picture of its own that no name
+// of the artwork draws and that is no flat colour.
 bool showsPhoto(const View& control);
 
 // The colour a control is drawn in, in the words a person uses for it ("红色", "蓝色"):

@@ -181,8 +181,7 @@ std::vector<ScreenWord> screenWords(const Window& window) {
     } else if (auto i = dynamic_cast<const ImageView*>(&v)) {
       // A drawing's words each where the drawing prints them (a receipt's captions, each
       // on its row beside the value a label shows there).
-      // A photo laid in place of a named picture carries none of its words.
-      const std::string name = i->currentImage().image ? std::string() : i->currentImage().name;
+      const std::string& name = i->currentImage().name;
       const Rect b = v.bounds();
       for (const Artwork::Lettering& line : artwork.lettering(name, b.size)) {
         const double width = TextMetrics::width(line.text, line.font);

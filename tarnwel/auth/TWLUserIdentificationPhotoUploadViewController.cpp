@@ -188,9 +188,9 @@ void TWLUserIdentificationPhotoUploadViewController::handleUploadImage(const kit
   slot.image = selectedImage_;
   if (slot.button) {
     // The photo goes by its slot's picture name, so the slot is still called what it holds.
-    const PhotoSlot& named = kPhotoSlots[selectedImageTag_ - 1];
-    slot.button->setImage(toImageRef(*selectedImage_, named.normal), kit::ControlState::Normal);
-    slot.button->setImage(toImageRef(*selectedImage_, named.normal), kit::ControlState::Highlighted);
+    // The photo itself, under no picture's name: the placeholder's words are gone with it.
+    slot.button->setImage(toImageRef(*selectedImage_), kit::ControlState::Normal);
+    slot.button->setImage(toImageRef(*selectedImage_), kit::ControlState::Highlighted);
     if (auto old = slot.button->viewWithTag(kCheckMarkTag)) old->removeFromSuperview();
     auto mark = kit::ImageView::make({kSlotWidth - 26, kSlotHeight - 26, 21.5, 21.5}, "common_photo_selected");
     mark->setTag(kCheckMarkTag);

@@ -165,8 +165,9 @@ void TWLChangeFinancialCardViewController::handleUploadImage(const kit::Image& i
   photos_[slot] = TWLTool::resizeImage(image, 600);
   if (auto& button = photoButtons_[slot]) {
     // The photo goes by its slot's name, so the slot is still called what it holds.
-    button->setBackgroundImage(toImageRef(*photos_[slot], kCfcPlaceholders[slot]), kit::ControlState::Normal);
-    button->setBackgroundImage(toImageRef(*photos_[slot], kCfcPlaceholders[slot]), kit::ControlState::Highlighted);
+    // The photo itself, under no picture's name: the placeholder's words are gone with it.
+    button->setBackgroundImage(toImageRef(*photos_[slot]), kit::ControlState::Normal);
+    button->setBackgroundImage(toImageRef(*photos_[slot]), kit::ControlState::Highlighted);
     if (auto old = button->viewWithTag(kCfcMarkTag)) old->removeFromSuperview();
     auto mark = kit::ImageView::make({button->frame().size.width - 26, button->frame().size.height - 26, 21.5, 21.5},
                                      "common_photo_selected");

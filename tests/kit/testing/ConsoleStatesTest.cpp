@@ -103,7 +103,9 @@ TEST_F(ConsoleStatesTest, PrintsWhatIsTickedChosenLitOrHoldsAPhoto) {
     for (int i = 0; i < 4; ++i) tappable(*bar, {80.0 * i, 0, 80, 34}, tabs[i]);
     // A photo slot holding a photo in place of its picture.
     auto slot = Button::make({20, 200, 130, 80});
-    slot->setImage(ImageRef(Image(8, 8), "user_idcard"));
+    Image photo(8, 8);
+    photo.setPixel(3, 3, {200, 40, 40, 255});
+    slot->setImage(ImageRef(photo));
     slot->setAccessibilityLabel("身份证正面");
     root.addSubview(slot);
     // A row selected without showing it.
