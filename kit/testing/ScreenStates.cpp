@@ -6,6 +6,8 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/TextView.h"
 #include "kit/ui/Window.h"
 
 #include <algorithm>
@@ -88,14 +90,28 @@ const View* chosenOf(const std::vector<const View*>& set, const std::vector<cons
     if (b->isEnabled()) ++enabled;
     else if (b->hasLook(ControlState::Disabled)) disabled = b;
   }
-  if (disabled && enabled + 1 == set.size()) return disabled;
+  // Its look a colour where the others' are grey or white: a disabled confirm button is
+  // drawn faded, not chosen.
+  auto look = [&](const View* v) {
+    auto b = static_cast<const Button*>(v);
+    for (const ImageRef& ref : {b->currentBackgroundImage(), b->currentImage()})
+      if (auto c = drawingColour(ref, artwork)) return *c;
+    return b->currentTitleColor();
+  };
+  if (disabled && enabled + 1 == set.size() && chroma(look(disabled)) > 0.25 &&
+      std::none_of(set.begin(), set.end(), [&](const View* v) { return v != disabled && chroma(look(v)) > 0.25; }))
+    return disabled;
 
   // A short bar under one of them.
   const double width = set.front()->frame().width();
   for (const View* bar : siblings) {
     if (std::find(set.begin(), set.end(), bar) != set.end() || !isVisible(*bar)) continue;
     const Rect f = placed(*bar);
-    if (f.height() <= 0 || f.height() > 4 || f.width() < width / 2 || f.width() > width * 1.2) continue;
+    if (f.height() < 1.5 || f.height() > 4 || f.width() < width / 2 || f.width() > width * 1.2) continue;
+    // Drawn in a colour, not a grey hairline that parts rows.
+    std::optional<Color> ink = drawingColour(picturesOf(*bar).empty() ? ImageRef() : picturesOf(*bar).front(), artwork);
+    if (!ink && bar->backgroundColor().alpha > 0.5) ink = bar->backgroundColor();
+    if (!ink || chroma(*ink) <= 0.25) continue;
     const View* under = nullptr;
     size_t count = 0;
     for (const View* v : set) {
@@ -145,7 +161,8 @@ std::set<const View*> chosenViews(const Window& window, const Artwork& artwork) 
     std::map<std::string, std::vector<const View*>> rows, columns;
     for (auto& s : parent.subviews()) {
       siblings.push_back(s.get());
-      if (!isVisible(*s)) continue;
+      // Fields are filled in, not chosen.
+      if (!isVisible(*s) || dynamic_cast<const TextField*>(s.get()) || dynamic_cast<const TextView*>(s.get())) continue;
       const Rect f = s->frame();
       const std::string like = std::string(s->kind()) + "/" + ownTypeName(*s) + "/" +
                                std::to_string(std::lround(f.width())) + "x" + std::to_string(std::lround(f.height()));

@@ -108,6 +108,15 @@ TEST_F(ConsoleStatesTest, PrintsWhatIsTickedChosenLitOrHoldsAPhoto) {
     slot->setImage(ImageRef(photo));
     slot->setAccessibilityLabel("身份证正面");
     root.addSubview(slot);
+    // Two like fields, a grey hairline under one: neither is chosen.
+    for (int i = 0; i < 2; ++i) {
+      auto field = TextField::make({20, 350.0 + 30 * i, 280, 24});
+      field->setPlaceholder(i == 0 ? "密码" : "确认密码");
+      root.addSubview(field);
+    }
+    auto hairline = View::make({20, 374, 280, 2});
+    hairline->setBackgroundColor(Color::rgb(200, 200, 200));
+    root.addSubview(hairline);
     // A row selected without showing it.
     list = TableView::make({0, 300, 320, 44});
     list->setDataSource(rows);
@@ -121,10 +130,12 @@ TEST_F(ConsoleStatesTest, PrintsWhatIsTickedChosenLitOrHoldsAPhoto) {
                            "[3] button \"普通\" (tap)",
                            "[4] button \"身份证正面\" holds a photo (tap)",
                            "[5] row \"北京\" at 0.0 (select)",
-                           "[6] tile \"首页\" selected (tap)",
-                           "[7] tile \"Varkelo挣财\" (tap)",
-                           "[8] tile \"逛微店\" (tap)",
-                           "[9] tile \"设置\" (tap)",
+                           "[6] field \"密码\" (type)",
+                           "[7] field \"确认密码\" (type)",
+                           "[8] tile \"首页\" selected (tap)",
+                           "[9] tile \"Varkelo挣财\" (tap)",
+                           "[10] tile \"逛微店\" (tap)",
+                           "[11] tile \"设置\" (tap)",
                        }))
       << out.str();
   EXPECT_NE(lastScreen().find("  弱 中 (selected) 强\n"), std::string::npos) << lastScreen();
