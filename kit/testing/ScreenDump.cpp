@@ -795,7 +795,10 @@ std::vector<Actionable> listActionables(const Window& window) {
       a.kind = Actionable::Kind::Field;
       a.action = Actionable::Action::Type;
       a.enabled = f->isEnabled();
-      a.label = !f->placeholder().empty() ? f->placeholder() : leftViewLabel(*f);
+      // A placeholder that is what the field holds names it by its own content: the words
+      // beside it say what it is ("倍" after the lottery's multiple).
+      const bool ownContent = !f->text().empty() && f->placeholder() == f->text();
+      a.label = !f->placeholder().empty() && !ownContent ? f->placeholder() : leftViewLabel(*f);
       if (a.label.empty()) a.label = rowLabel(*f);
       if (a.label.empty()) a.label = besideLabel(*f, labels, controlPlaces());
       if (a.label.empty()) a.label = captionOf(*f, labels);
