@@ -596,11 +596,17 @@ std::string Console::screenText() const {
   if (auto field = keyboardField(driver_)) {
     // Named as the list names it, never by its class or frame.
     std::string where = "a field kept out of sight";
+    bool listed = false;
     for (const Actionable& a : driver_.actionables())
       if (a.view.lock() == field) {
         where = named(a);
+        listed = true;
         break;
       }
+    // What such a field holds the screen draws its own way (a dot a digit in a PIN box):
+    // as many dots as it holds.
+    if (auto f = std::dynamic_pointer_cast<TextField>(field); f && !listed && !f->text().empty())
+      where += ", which shows " + inQuotes(f->displayText());
     text += "Keyboard up: keys TEXT types into " + where + "\n";
   }
   if (DeviceServices::exists()) {
@@ -957,8 +963,12 @@ ActionResult Console::back() {
     // Screens that draw their own back button put it first among the left items.
     for (auto& v : bar->leftItemViews())
       if (auto b = std::dynamic_pointer_cast<Button>(v); b && isVisible(*b)) {
+        // Said by the name the list gives it, as a person sees it.
+        std::string name;
+        for (const Actionable& a : driver_.actionables())
+          if (a.view.lock() == b) name = inQuotes(a.label);
         auto r = driver_.tap(*b);
-        if (r) r.reason = "tapped the bar's left button, " + describe(*b);
+        if (r) r.reason = name.empty() ? "tapped the bar's left button" : "tapped the bar's left button, " + name;
         return changed(r);
       }
   }

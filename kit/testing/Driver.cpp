@@ -580,6 +580,18 @@ ActionResult Driver::perform(const Actionable& entry, std::string_view text) {
   switch (entry.action) {
     case Actionable::Action::Tap:
     case Actionable::Action::Press:
+      if (entry.kind == Actionable::Kind::IndexTitle) {
+        auto table = std::dynamic_pointer_cast<TableView>(v);
+        if (!table || entry.index >= static_cast<int>(table->sectionIndexTitles().size()))
+          return ActionResult::failed("that index title is gone (the screen has changed)");
+        table->selectSectionIndex(entry.index);
+        layout();
+        return ActionResult::done();
+      }
+      // A cover a touch reaches only around what lies on it is touched there.
+      if (entry.kind == Actionable::Kind::Tile && !entry.frame.isEmpty() && entry.frame != visibleRect(*v) &&
+          visibleRect(*v).contains(centre(entry.frame)))
+        return tap(*v, v->convertFrom(centre(entry.frame), nullptr));
       if (entry.kind == Actionable::Kind::Segment)
         if (auto s = std::dynamic_pointer_cast<SegmentedControl>(v); s && s->segmentCount() > 0) {
           Rect b = s->bounds();

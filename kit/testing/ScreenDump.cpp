@@ -1,4 +1,5 @@
 #include "kit/testing/ScreenDump.h"
+#include "kit/testing/ScreenStates.h"
 #include "kit/testing/ScreenWords.h"
 
 #include "kit/core/Bundle.h"
@@ -30,8 +31,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 
 namespace kit {
@@ -214,6 +217,12 @@ bool drawnBefore(const View& a, const View& b) {
   return false;
 }
 
+// How wide a tick box may be: a finger's width.
+constexpr double kTickBoxSide = 44;
+
+// How tall a clear control may be for the words under it to be its own: a form's row.
+constexpr double kShowThroughHeight = 60;
+
 // The caption that belongs to a control with no text of its own, as a person reads the
 // screen: a label laid over it, else the label just under it (an icon with its name
 // below, wherever in the tree the screen put that label). Labels that belong to another
@@ -239,8 +248,13 @@ std::string captionOf(const View& control, const std::vector<std::shared_ptr<Vie
     double distance;
     if (f.contains(Point{lf.midX(), lf.midY()})) {
       // Laid on it, not covered by it: a tap area spread over a screen is not named by
-      // the words beneath it.
-      if (!drawnBefore(control, *l)) continue;
+      // the words beneath it. Words that show through a clear control no taller than a
+      // form's row, wholly inside it, are its words (an empty tappable label laid over
+      // "请选择…").
+      const bool showsThrough = control.backgroundColor().alpha < 0.01 && f.height() <= kShowThroughHeight &&
+                                !dynamic_cast<const Button*>(&control) && !dynamic_cast<const ImageView*>(&control) &&
+                                f.contains(Point{lf.minX() + 1, lf.midY()}) && f.contains(Point{lf.maxX() - 1, lf.midY()});
+      if (!drawnBefore(control, *l) && !showsThrough) continue;
       distance = 0;
     } else {
       // Directly under it: the caption's middle stands under the control's middle, as an
@@ -266,13 +280,14 @@ void dumpShownLabels(const std::shared_ptr<View>& v, std::vector<std::shared_ptr
 // The pictures a control shows: its own (a button's image, then its background), else
 // the images inside it (a button that lays out pictures of its own).
 std::vector<std::string> dumpPictureNames(const View& v) {
+  auto drawn = [](const ImageRef& ref) { return ref.name; };
   if (auto b = dynamic_cast<const Button*>(&v);
       b && !(b->currentImage().name.empty() && b->currentBackgroundImage().name.empty()))
-    return {b->currentImage().name, b->currentBackgroundImage().name};
-  if (auto i = dynamic_cast<const ImageView*>(&v)) return {i->currentImage().name};
+    return {drawn(b->currentImage()), drawn(b->currentBackgroundImage())};
+  if (auto i = dynamic_cast<const ImageView*>(&v)) return {drawn(i->currentImage())};
   std::vector<std::string> out;
   for (auto& s : visibleViews(v, [](const View& x) { return dynamic_cast<const ImageView*>(&x) != nullptr; }))
-    out.push_back(static_cast<const ImageView&>(*s).currentImage().name);
+    out.push_back(drawn(static_cast<const ImageView&>(*s).currentImage()));
   return out;
 }
 
@@ -315,6 +330,12 @@ std::string pickerRows(PickerView& p) {
     out += (c ? " | " : "") + wheel;
   }
   return out.empty() ? out : "rows " + out;
+}
+
+// Whether a row is drawn selected: a row that shows no selection (a list whose rows open
+// a sheet) looks the same selected or not.
+bool showsSelection(const TableCell& cell) {
+  return cell.isSelected() && (cell.selectionStyle() != SelectionStyle::None || cell.selectedBackgroundView() != nullptr);
 }
 
 std::string pathText(IndexPath p) { return std::to_string(p.section) + "." + std::to_string(p.row); }
@@ -371,7 +392,7 @@ std::string details(const View& v) {
   if (auto cell = dynamic_cast<const TableCell*>(&v)) {
     if (auto table = cell->tableView())
       if (auto path = table->indexPathForCell(*cell)) add("row " + pathText(*path));
-    if (cell->isSelected()) add("selected");
+    if (showsSelection(*cell)) add("selected");
     if (cell->accessoryKind() == AccessoryKind::DisclosureIndicator) add(">");
     if (cell->accessoryKind() == AccessoryKind::Checkmark) add("checked");
   }
@@ -432,6 +453,30 @@ bool reachesItself(const Window& window, const View& target, Point p) {
 
 Point centre(const Rect& r) { return {r.midX(), r.midY()}; }
 
+// Where a touch reaches a tappable view that covers most of the window though something
+// lies over its middle (a dimmed cover around a prompt that a touch beside it cancels): a
+// small place nearest its middle, on a grid over it; nothing for a smaller view.
+std::optional<Rect> reachedAround(const Window& window, const View& target, const Rect& r) {
+  const Rect whole = window.bounds();
+  if (r.width() < whole.width() * 0.9 || r.height() < whole.height() * 0.5) return std::nullopt;
+  // Only a dim a person sees (a screen's own background that a tap anywhere closes the
+  // keyboard of is no control of its own).
+  const Color dim = target.backgroundColor();
+  if (dim.alpha <= 0.01 || (dim.alpha >= 0.99 && target.alpha() >= 0.99)) return std::nullopt;
+  constexpr int kSteps = 16;
+  std::optional<Rect> best;
+  double bestDistance = 1e300;
+  for (int i = 0; i < kSteps; ++i)
+    for (int j = 0; j < kSteps; ++j) {
+      const Point p{r.minX() + r.width() * (i + 0.5) / kSteps, r.minY() + r.height() * (j + 0.5) / kSteps};
+      const double distance = std::hypot(p.x - r.midX(), p.y - r.midY());
+      if (distance >= bestDistance || !reachesItself(window, target, p)) continue;
+      best = Rect{p.x - 2, p.y - 2, 4, 4};
+      bestDistance = distance;
+    }
+  return best;
+}
+
 }  // namespace
 
 const char* toString(Actionable::Kind kind) {
@@ -447,6 +492,7 @@ const char* toString(Actionable::Kind kind) {
     case Actionable::Kind::SheetButton: return "sheet button";
     case Actionable::Kind::Pad: return "pad";
     case Actionable::Kind::TickBox: return "tick box";
+    case Actionable::Kind::IndexTitle: return "index";
   }
   return "?";
 }
@@ -463,20 +509,170 @@ const char* toString(Actionable::Action action) {
   return "?";
 }
 
+namespace {
+
+// Of two entries with one name where one lies over the other (a list's row and the tile
+// that fills it, a search field and the tile laid over it), the one a finger at the
+// smaller one's middle reaches is what a person acts on: the other goes.
+void mergeTwins(const Window& window, std::vector<Actionable>& out) {
+  auto grazes = [](const Rect& a, const Rect& b) { return a.contains(centre(b)) || b.contains(centre(a)); };
+  for (size_t i = 0; i < out.size(); ++i)
+    for (size_t j = i + 1; j < out.size(); ++j) {
+      Actionable &a = out[i], &b = out[j];
+      if (a.label.empty() || a.label != b.label || a.action == Actionable::Action::Press ||
+          b.action == Actionable::Action::Press || a.kind == Actionable::Kind::Segment ||
+          b.kind == Actionable::Kind::Segment || !grazes(a.frame, b.frame))
+        continue;
+      auto va = a.view.lock(), vb = b.view.lock();
+      if (!va || !vb || va == vb) continue;
+      const Rect& smaller = a.frame.width() * a.frame.height() <= b.frame.width() * b.frame.height() ? a.frame : b.frame;
+      auto hit = const_cast<Window&>(window).hitTest(centre(smaller));
+      const bool inA = hit && hit->isDescendantOf(*va), inB = hit && hit->isDescendantOf(*vb);
+      // Where both or neither hold the touch, the inner one is what it lands on.
+      bool keepA = inA && !inB;
+      if (inA == inB) keepA = va->isDescendantOf(*vb) || (!vb->isDescendantOf(*va) && &smaller == &a.frame);
+      out.erase(out.begin() + static_cast<std::ptrdiff_t>(keepA ? j : i));
+      i = static_cast<size_t>(-1);
+      break;
+    }
+}
+
+// The words of a row a control stands in, but its own and other controls': what tells
+// one "减少" from the next.
+std::string rowWordsOf(const View& control, const ScreenCovers& covers) {
+  auto cell = ancestorOf<TableCell>(control);
+  if (!cell) return {};
+  std::string out;
+  size_t n = 0;
+  for (auto& l : visibleViews(*cell, [&](const View& x) {
+         if (!dynamic_cast<const Label*>(&x) || shownText(x).empty() || covers.hides(x) || x.isDescendantOf(control))
+           return false;
+         for (auto a = x.superview(); a && a.get() != cell.get(); a = a->superview())
+           if (dynamic_cast<const Control*>(a.get()) || hasTapGesture(*a)) return false;
+         return true;
+       })) {
+    if (n++ == 2) break;
+    out += (out.empty() ? "" : " ") + trimWhitespace(oneLine(shownText(*l)));
+  }
+  return out;
+}
+
+// The words that stand nearest before a control on its line (a section's title before its
+// "更多" arrow), not a control's own.
+std::string lineWordsBefore(const Actionable& a, const std::vector<std::shared_ptr<View>>& labels) {
+  auto v = a.view.lock();
+  if (!v) return {};
+  const Rect& f = a.frame;
+  const View* best = nullptr;
+  double bestGap = 1e300;
+  for (auto& l : labels) {
+    if (l->isDescendantOf(*v) || ancestorOf<Control>(*l)) continue;
+    const Rect lf = visibleRect(*l);
+    if (lf.midY() <= f.minY() || lf.midY() >= f.maxY() || lf.maxX() > f.minX() + 2) continue;
+    if (f.minX() - lf.maxX() < bestGap) best = l.get(), bestGap = f.minX() - lf.maxX();
+  }
+  return best ? trimWhitespace(oneLine(shownText(*best))) : std::string{};
+}
+
+// Controls of one name that are not one control get what tells them apart, as a person
+// reads it: a row by more of its words, a control by the words of its row, else the words
+// before it on its line, else its colour ("1 (红色)", "1 (蓝色)"). Where nothing tells them
+// apart, they keep their one name (and a tap by it is refused as naming several).
+void tellApart(std::vector<Actionable>& out, const ScreenCovers& covers,
+               const std::vector<std::shared_ptr<View>>& labels, const Artwork& artwork) {
+  std::map<std::string, std::vector<Actionable*>> byName;
+  for (auto& a : out)
+    if (!a.label.empty() && a.action != Actionable::Action::Press && a.kind != Actionable::Kind::Segment)
+      byName[a.label].push_back(&a);
+  using Context = std::function<std::string(const Actionable&)>;
+  const std::vector<Context> contexts = {
+      [&](const Actionable& a) {
+        auto v = a.view.lock();
+        return v && a.kind != Actionable::Kind::Row ? rowWordsOf(*v, covers) : std::string{};
+      },
+      [&](const Actionable& a) { return lineWordsBefore(a, labels); },
+      [&](const Actionable& a) {
+        auto v = a.view.lock();
+        return v ? colourWord(*v, artwork) : std::string{};
+      },
+  };
+  for (auto& [name, twins] : byName) {
+    if (twins.size() < 2) continue;
+    // Rows: all their words.
+    if (std::all_of(twins.begin(), twins.end(), [](const Actionable* a) { return a->kind == Actionable::Kind::Row; })) {
+      std::set<std::string> seen;
+      std::vector<std::string> fuller;
+      for (Actionable* a : twins) {
+        auto v = a->view.lock();
+        fuller.push_back(v ? trimWhitespace(oneLine(innerText(*v, covers, 8))) : std::string{});
+        seen.insert(fuller.back());
+      }
+      if (seen.size() == twins.size())
+        for (size_t i = 0; i < twins.size(); ++i) twins[i]->label = fuller[i];
+      continue;
+    }
+    for (const Context& context : contexts) {
+      std::set<std::string> seen;
+      std::vector<std::string> told;
+      for (Actionable* a : twins) {
+        told.push_back(context(*a));
+        if (told.back().empty() || told.back() == name) break;
+        seen.insert(told.back());
+      }
+      if (told.size() != twins.size() || seen.size() != twins.size()) continue;
+      for (size_t i = 0; i < twins.size(); ++i) twins[i]->label = name + " (" + told[i] + ")";
+      break;
+    }
+  }
+}
+
+// The entries as a person reads the screen: top to bottom by their middles, an entry
+// whose middle lies within half the height of a line's first one on that line, each
+// line left to right.
+void inReadingOrder(std::vector<Actionable>& out) {
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Actionable& a, const Actionable& b) { return a.frame.midY() < b.frame.midY(); });
+  std::vector<std::vector<Actionable>> lines;
+  for (auto& a : out) {
+    if (!lines.empty()) {
+      const Rect& first = lines.back().front().frame;
+      if (std::abs(a.frame.midY() - first.midY()) <= std::min(first.height(), a.frame.height()) / 2 + 0.5) {
+        lines.back().push_back(std::move(a));
+        continue;
+      }
+    }
+    lines.push_back({std::move(a)});
+  }
+  out.clear();
+  for (auto& line : lines) {
+    std::stable_sort(line.begin(), line.end(),
+                     [](const Actionable& a, const Actionable& b) { return a.frame.minX() < b.frame.minX(); });
+    for (auto& a : line) out.push_back(std::move(a));
+  }
+}
+
+}  // namespace
+
 std::vector<Actionable> listActionables(const Window& window) {
   std::vector<Actionable> out;
   // What a person sees: words something opaque in front covers name nothing.
-  const ScreenCovers covers(window);
+  const Artwork artwork = screenArtwork();
+  const ScreenCovers covers(window, artwork);
+  // A toast's words pass over the screen: they name nothing under them.
   const auto labels = visibleViews(window, [&](const View& x) {
     auto l = dynamic_cast<const Label*>(&x);
-    return l && !l->text().empty() && !covers.hides(x);
+    return l && !l->text().empty() && !covers.hides(x) && !insideToast(x);
   });
-  // Read only when a control needs them: labels cut away by clipping, and the artwork.
+  // Read only when a control needs them: labels cut away by clipping (but not those a
+  // bar in front covers where they are laid out).
   std::optional<std::vector<std::shared_ptr<View>>> shownLabels;
   auto laidOutCaption = [&](const View& v) {
     if (!shownLabels) {
       shownLabels.emplace();
       for (auto& s : window.subviews()) dumpShownLabels(s, *shownLabels);
+      std::erase_if(*shownLabels, [&](const std::shared_ptr<View>& l) {
+        return insideToast(*l) || covers.hides(*l, l->convertTo(l->bounds(), nullptr));
+      });
     }
     return captionOf(v, *shownLabels, true);
   };
@@ -492,22 +688,46 @@ std::vector<Actionable> listActionables(const Window& window) {
     }
     return *controls;
   };
-  std::optional<Artwork> artwork;
-  auto wordsOf = [&](const View& v, bool called = false) {
-    if (!artwork) artwork = Runtime::exists() ? Artwork(Runtime::current().bundle().folder() / "artwork") : Artwork();
-    return pictureWords(*artwork, v, called);
-  };
+  auto wordsOf = [&](const View& v, bool called = false) { return pictureWords(artwork, v, called); };
+  // The one of a set of like controls drawn as chosen (a tier, a tab).
+  const std::set<const View*> chosen = chosenViews(window, artwork);
   auto push = [&](Actionable a, const std::shared_ptr<View>& v) {
+    // Wholly under a bar in front (a row scrolled under the tab bar): no finger reaches it
+    // until it is scrolled into view. A thin line over its middle hides nothing.
+    auto coveredAt = [&](double x, double y) {
+      const Rect& f = a.frame;
+      return covers.hides(*v, Rect{f.minX() + f.width() * x, f.minY() + f.height() * y, 0, 0});
+    };
+    if (coveredAt(0.5, 0.5) && coveredAt(0.2, 0.2) && coveredAt(0.8, 0.2) && coveredAt(0.2, 0.8) && coveredAt(0.8, 0.8))
+      return;
     // A person reads a name on one line, without the blanks around it ("   发送手机验证码").
     a.label = trimWhitespace(oneLine(a.label));
+    if (a.state.empty() && chosen.contains(v.get())) a.state = "selected";
+    // A photo in place of the picture it had.
+    if (a.state.empty() && showsPhoto(*v)) a.state = "holds a photo";
     a.view = v;
-    a.number = static_cast<int>(out.size()) + 1;
     out.push_back(std::move(a));
   };
   for (auto& v : visibleViews(window, [](const View&) { return true; })) {
     Rect r = visibleRect(*v);
     Actionable a;
     a.frame = r;
+    // A list's index down its right edge: each title jumps to its section.
+    if (auto table = std::dynamic_pointer_cast<TableView>(v)) {
+      const std::vector<std::string>& titles = table->sectionIndexTitles();
+      for (int i = 0; i < static_cast<int>(titles.size()); ++i) {
+        const Rect place = table->convertTo(table->sectionIndexTitleRect(i), nullptr).intersection(r);
+        auto hit = place.isEmpty() ? nullptr : const_cast<Window&>(window).hitTest(centre(place));
+        if (!hit || !hit->isDescendantOf(*table)) continue;
+        Actionable t;
+        t.kind = Actionable::Kind::IndexTitle;
+        t.frame = place;
+        t.index = i;
+        t.list = table;
+        t.label = titles[static_cast<size_t>(i)];
+        push(t, v);
+      }
+    }
     if (auto b = std::dynamic_pointer_cast<Button>(v)) {
       a.enabled = b->isEnabled();
       auto dialog = ancestorOf<Dialog>(*b);
@@ -537,6 +757,16 @@ std::vector<Actionable> listActionables(const Window& window) {
         if (a.label.empty()) a.label = wordsOf(*b, true);
         if (a.label.empty()) a.label = captionOf(*b, labels);
         if (a.label.empty()) a.label = laidOutCaption(*b);
+        // A tick or an empty ring drawn as the picture: a small box without words is a tick
+        // box, whatever names it; a choice with words is selected while it shows the tick.
+        if (const std::optional<bool> mark = tickMark(*b, artwork)) {
+          if (b->currentTitle().empty() && r.width() <= kTickBoxSide) {
+            a.kind = Actionable::Kind::TickBox;
+            a.state = *mark ? "ticked" : "not ticked";
+          } else if (*mark) {
+            a.state = "selected";
+          }
+        }
         // A tick box says nothing itself: its words start just right of it on its row.
         if (a.label.empty()) {
           auto worded = visibleViews(window, [](const View& x) {
@@ -546,7 +776,7 @@ std::vector<Actionable> listActionables(const Window& window) {
           a.label = wordsJustRightOf(*b, worded);
           // Its words belong to it and to the link beside it alike: the kind and the mark
           // tell them apart.
-          if (!a.label.empty()) {
+          if (!a.label.empty() && a.state.empty()) {
             a.kind = Actionable::Kind::TickBox;
             // The mark is what the box draws: selected, or a picture of its present state
             // other than its plain one (a chosen radio drawn by its disabled picture).
@@ -565,7 +795,10 @@ std::vector<Actionable> listActionables(const Window& window) {
       a.kind = Actionable::Kind::Field;
       a.action = Actionable::Action::Type;
       a.enabled = f->isEnabled();
-      a.label = !f->placeholder().empty() ? f->placeholder() : leftViewLabel(*f);
+      // A placeholder that is what the field holds names it by its own content: the words
+      // beside it say what it is ("倍" after the lottery's multiple).
+      const bool ownContent = !f->text().empty() && f->placeholder() == f->text();
+      a.label = !f->placeholder().empty() && !ownContent ? f->placeholder() : leftViewLabel(*f);
       if (a.label.empty()) a.label = rowLabel(*f);
       if (a.label.empty()) a.label = besideLabel(*f, labels, controlPlaces());
       if (a.label.empty()) a.label = captionOf(*f, labels);
@@ -616,7 +849,7 @@ std::vector<Actionable> listActionables(const Window& window) {
       a.list = table;
       a.enabled = table->allowsSelection();
       if (cell->accessoryKind() == AccessoryKind::Checkmark) a.state = "checked";
-      else if (cell->isSelected()) a.state = "selected";
+      else if (showsSelection(*cell)) a.state = "selected";
       a.label = innerText(*cell, covers);
       if (a.label.empty()) a.label = cell->accessibilityLabel();
       // A row that is one picture (a banner) goes by what the screen reader calls it.
@@ -674,10 +907,24 @@ std::vector<Actionable> listActionables(const Window& window) {
           if (a.label.empty()) a.label = wordsOf(*p);
       if (a.label.empty()) a.label = besideLabel(*v, labels, controlPlaces());
       if (!badge.empty()) a.label = a.label.empty() ? badge : a.label + " " + badge;
+      if (const std::optional<bool> mark = tickMark(*v, artwork); mark && r.width() <= kTickBoxSide) {
+        a.kind = Actionable::Kind::TickBox;
+        a.state = *mark ? "ticked" : "not ticked";
+      }
       if (a.label.empty()) a.label = "tile";
-      if (reachesItself(window, *v, centre(r))) push(a, v);
+      if (reachesItself(window, *v, centre(r))) {
+        push(a, v);
+      } else if (auto around = reachedAround(window, *v, r)) {
+        // A cover whose middle a panel lies on: a finger touches it beside the panel.
+        a.frame = *around;
+        push(a, v);
+      }
     }
   }
+  mergeTwins(window, out);
+  tellApart(out, covers, labels, artwork);
+  inReadingOrder(out);
+  for (size_t i = 0; i < out.size(); ++i) out[i].number = static_cast<int>(i) + 1;
   return out;
 }
 
@@ -688,6 +935,17 @@ std::string dumpViewText(const View& view) {
 }
 
 namespace {
+
+// The titles of each list's index a person sees, joined by spaces.
+std::vector<std::string> indexLines(const Window& window) {
+  std::vector<std::string> lines;
+  for (auto& v : visibleViews(window, [](const View& x) { return dynamic_cast<const TableView*>(&x) != nullptr; })) {
+    std::string line;
+    for (const std::string& title : static_cast<TableView&>(*v).sectionIndexTitles()) line += (line.empty() ? "" : " ") + title;
+    if (!line.empty()) lines.push_back(printable(oneLine(line)));
+  }
+  return lines;
+}
 
 void dumpTopScreen(const Window& window, std::ostringstream& out) {
   if (auto top = window.topScreen()) {
@@ -728,6 +986,8 @@ std::string dumpWords(const Window& window) {
   dumpTopScreen(window, out);
   // What the controls say is in the action list.
   for (const std::string& words : windowWords(window)) out << "  " << words << "\n";
+  // A list's index, read down its edge apart from the rows beside it.
+  for (const std::string& index : indexLines(window)) out << "Index: " << index << "\n";
   if (auto message = toastMessage(window)) out << "Toast: " << *message << "\n";
   dumpActions(listActionables(window), out);
   return out.str();

@@ -23,12 +23,13 @@ class Window;
 
 struct Actionable {
   // A tick box is a small button without words of its own, named by the words beside it.
-  enum class Kind { Button, Field, Row, Switch, Segment, Tile, Picker, AlertButton, SheetButton, Pad, TickBox };
+  // An index title is one of the letters down a list's right edge that jump to a section.
+  enum class Kind { Button, Field, Row, Switch, Segment, Tile, Picker, AlertButton, SheetButton, Pad, TickBox, IndexTitle };
   // What the entry supports: a tap, typing into it, selecting a row, picking a picker
   // row, pressing a dialog button, drawing on a pad.
   enum class Action { Tap, Type, Select, Pick, Press, Draw };
 
-  int number = 0;  // from 1, in drawing order
+  int number = 0;  // from 1, in reading order
   Kind kind = Kind::Button;
   Action action = Action::Tap;
   std::string label{};  // what a person would call it
@@ -38,18 +39,20 @@ struct Actionable {
   std::string state{};
   bool enabled = true;
   Rect frame{};                // the visible part, in window coordinates
-  std::weak_ptr<View> view{};  // the control, field, cell, tile or picker
+  std::weak_ptr<View> view{};  // the control, field, cell, tile or picker; index titles: the list
   IndexPath row{};             // rows: the row's index path
   std::weak_ptr<View> list{};  // rows: the list that holds the row
-  int index = -1;              // segments: the segment; dialog buttons: the button
+  int index = -1;              // segments: the segment; dialog buttons: the button; index titles: the title
 };
 
 const char* toString(Actionable::Kind kind);
 const char* toString(Actionable::Action action);
 
-// What a person can act on now: visible controls that a touch at their centre would
-// reach (not behind a dialog's dim or a wait view's cover). Disabled controls are
-// listed, marked as such.
+// What a person can act on now, in reading order: visible controls that a touch at their
+// centre would reach (not behind a dialog's dim or a wait view's cover, nor under a bar in
+// front), a tappable cover where a touch reaches it around what lies on it, and a list's
+// index titles. Disabled controls are listed, marked as such. Two entries of one name
+// where one lies over the other are one; others of one name get what tells them apart.
 std::vector<Actionable> listActionables(const Window& window);
 
 // The window as text, its top screen first and the action list last.

@@ -5,7 +5,9 @@
 #include "kit/core/Text.h"
 #include "kit/gfx/Artwork.h"
 #include "kit/gfx/TextMetrics.h"
+#include "kit/testing/ScreenStates.h"
 #include "kit/testing/ViewQuery.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TextView.h"
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <set>
 
 namespace kit {
 
@@ -79,11 +82,26 @@ bool opaqueThroughout(const View& v) {
   return true;
 }
 
+// Whether the view shows a picture the artwork draws as a box filled with an opaque colour
+// over all of it (a panel's face), at full strength through every view it is in.
+bool filledPicture(const View& v, const Artwork& artwork) {
+  ImageRef ref;
+  if (auto i = dynamic_cast<const ImageView*>(&v)) ref = i->currentImage();
+  else if (auto b = dynamic_cast<const Button*>(&v)) ref = b->currentBackgroundImage();
+  if (ref.image || ref.name.empty()) return false;
+  const Artwork::Entry* e = artwork.entry(ref.name);
+  if (!e || e->shape != "fill" || !e->fill || e->fill->alpha < 0.99) return false;
+  for (const View* a = &v; a; a = a->superview().get())
+    if (a->alpha() < 0.99) return false;
+  return true;
+}
+
 // Whether the view covers what is behind it: opaque itself, or a panel without a
 // background of its own whose opaque parts fill nearly all of it (an action sheet's
 // title and buttons with thin gaps between them).
-bool coversBehind(const View& v) {
+bool coversBehind(const View& v, const Artwork& artwork) {
   if (opaqueThroughout(v)) return true;
+  if (filledPicture(v, artwork)) return true;
   if (v.backgroundColor().alpha > 0.01 || v.subviews().size() < 2) return false;
   const Rect whole = visibleRect(v);
   if (whole.isEmpty()) return false;
@@ -103,12 +121,12 @@ double alignedLineX(TextAlignment alignment, double left, double width, double l
   }
 }
 
-ScreenCovers::ScreenCovers(const Window& window) {
+ScreenCovers::ScreenCovers(const Window& window, const Artwork& artwork) {
   std::function<void(const View&)> visit = [&](const View& v) {
     if (v.isHidden() || v.alpha() <= 0.01) return;
     const size_t at = order_.size();
     order_.emplace(&v, at);
-    if (coversBehind(v))
+    if (coversBehind(v, artwork))
       if (const Rect place = visibleRect(v); !place.isEmpty()) covers_.push_back({at, &v, place});
     for (auto& s : v.subviews()) visit(*s);
   };
@@ -140,12 +158,14 @@ std::optional<std::string> toastMessage(const Window& window) {
 }
 
 std::vector<ScreenWord> screenWords(const Window& window) {
-  const Artwork artwork = Runtime::exists() ? Artwork(Runtime::current().bundle().folder() / "artwork") : Artwork();
+  const Artwork artwork = screenArtwork();
+  // The lit one of a row of like labels (a strength level) is read as chosen.
+  const std::set<const View*> chosen = chosenViews(window, artwork);
   // Every visible view in drawing order: a view drawn later that covers a word's middle
   // hides it (a list in front of another, a box or a sheet over the screen), whatever
   // else of the word still peeks out beside it.
   const auto drawn = visibleViews(window, [](const View&) { return true; });
-  const ScreenCovers covers(window);
+  const ScreenCovers covers(window, artwork);
   std::vector<ScreenWord> words;
   for (size_t at = 0; at < drawn.size(); ++at) {
     const View& v = *drawn[at];
@@ -158,6 +178,7 @@ std::vector<ScreenWord> screenWords(const Window& window) {
       // What the screen reader says of a one-line label stands for what its colour tells
       // ("+1.03%" for a rise drawn in red).
       if (!l->accessibilityLabel().empty() && own.size() == 1) own.front().text = l->accessibilityLabel();
+      if (chosen.contains(&v) && own.size() == 1) own.front().text += " (selected)";
     } else if (auto i = dynamic_cast<const ImageView*>(&v)) {
       // A drawing's words each where the drawing prints them (a receipt's captions, each
       // on its row beside the value a label shows there).

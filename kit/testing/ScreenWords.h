@@ -14,6 +14,7 @@
 
 namespace kit {
 
+class Artwork;
 class Window;
 
 // One run of words where it is drawn: a paragraph of a label (each of its lines apart),
@@ -27,7 +28,9 @@ struct ScreenWord {
 // order, the parts of buttons and cells among them.
 class ScreenCovers final {
 public:
-  explicit ScreenCovers(const Window& window);
+  // A picture the artwork draws as a filled box (a dialog's panel) covers as an opaque
+  // background does.
+  ScreenCovers(const Window& window, const Artwork& artwork);
   // Whether a view drawn in front of the view, and not inside it, covers the middle of
   // place (in window coordinates): a person does not see it there.
   bool hides(const View& view, const Rect& place) const;

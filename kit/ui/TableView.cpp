@@ -522,6 +522,17 @@ const std::vector<std::string>& TableView::sectionIndexTitles() {
   return indexTitles_;
 }
 
+Rect TableView::sectionIndexTitleRect(int index) {
+  const std::vector<std::string>& titles = sectionIndexTitles();
+  if (index < 0 || index >= static_cast<int>(titles.size())) return {};
+  const Rect b = bounds();
+  const double n = static_cast<double>(titles.size());
+  const double step = std::min(Font::boldSystem(11).lineHeight() + 2, (b.height() - 8) / n);
+  if (step <= 0) return {};
+  const double top = b.midY() - step * n / 2;
+  return {b.maxX() - kSectionIndexWidth, top + step * index, kSectionIndexWidth, step};
+}
+
 void TableView::selectSectionIndex(int index) {
   ensureLoaded();
   if (index < 0 || index >= static_cast<int>(indexTitles_.size())) return;

@@ -156,6 +156,10 @@ public:
   const std::vector<std::string>& sectionIndexTitles();
   // A touch on the index title: scrolls to its section.
   void selectSectionIndex(int index);
+  // Where the index title stands, in the table's bounds: the titles in a column down the
+  // right edge of what the table shows, spread evenly and centred. Empty for no title.
+  Rect sectionIndexTitleRect(int index);
+  static constexpr double kSectionIndexWidth = 15;
 
   void layoutSubviews() override;
 

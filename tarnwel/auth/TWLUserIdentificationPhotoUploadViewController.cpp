@@ -29,12 +29,13 @@ struct PhotoSlot {
   const char* normal;
   const char* selected;
   const char* sample;
+  const char* called;  // what the screen reader calls the slot, with or without its photo
 };
 constexpr PhotoSlot kPhotoSlots[] = {
-    {"01", "user_idcard", "user_idcard_selected", "example_front"},
-    {"02", "user_idcard_opposite", "user_idcard_opposite_selected", "example_back"},
-    {"03", "user_photo", "user_photo_selected", "example_hold"},
-    {"04", "user_business_licence", "user_business_licence_selected", "example_license"},
+    {"01", "user_idcard", "user_idcard_selected", "example_front", "身份证正面"},
+    {"02", "user_idcard_opposite", "user_idcard_opposite_selected", "example_back", "身份证反面"},
+    {"03", "user_photo", "user_photo_selected", "example_hold", "手持身份证"},
+    {"04", "user_business_licence", "user_business_licence_selected", "example_license", "营业执照"},
 };
 constexpr double kSlotWidth = 137;
 constexpr double kSlotHeight = 94;
@@ -105,6 +106,7 @@ void TWLUserIdentificationPhotoUploadViewController::viewDidLoad() {
     button->setTag(slot);
     button->setImage(s.normal, kit::ControlState::Normal);
     button->setImage(s.selected, kit::ControlState::Highlighted);
+    button->setAccessibilityLabel(s.called);
     button->setClipsToBounds(true);
     button->onTap = [weak, slot](kit::Button&) {
       if (auto self = weak.lock()) self->uploadPhoto(slot);
@@ -186,9 +188,9 @@ void TWLUserIdentificationPhotoUploadViewController::handleUploadImage(const kit
   slot.image = selectedImage_;
   if (slot.button) {
     // The photo goes by its slot's picture name, so the slot is still called what it holds.
-    const PhotoSlot& named = kPhotoSlots[selectedImageTag_ - 1];
-    slot.button->setImage(toImageRef(*selectedImage_, named.normal), kit::ControlState::Normal);
-    slot.button->setImage(toImageRef(*selectedImage_, named.normal), kit::ControlState::Highlighted);
+    // The photo itself, under no picture's name: the placeholder's words are gone with it.
+    slot.button->setImage(toImageRef(*selectedImage_), kit::ControlState::Normal);
+    slot.button->setImage(toImageRef(*selectedImage_), kit::ControlState::Highlighted);
     if (auto old = slot.button->viewWithTag(kCheckMarkTag)) old->removeFromSuperview();
     auto mark = kit::ImageView::make({kSlotWidth - 26, kSlotHeight - 26, 21.5, 21.5}, "common_photo_selected");
     mark->setTag(kCheckMarkTag);

@@ -69,6 +69,8 @@ TWLDimmedCover::TWLDimmedCover(std::function<void()> onTap)
   if (onTap) {
     tap_ = kit::TapGesture::make([onTap = std::move(onTap)](kit::TapGesture&) { onTap(); });
     addGestureRecognizer(tap_);
+    // What a touch on the dim does, as the screen reader says it.
+    setAccessibilityLabel("取消刷卡");
   }
 }
 
@@ -76,6 +78,7 @@ void TWLDimmedCover::removeTapAction() {
   if (!tap_) return;
   removeGestureRecognizer(*tap_);
   tap_.reset();
+  setAccessibilityLabel("");
 }
 
 // --- Swipe prompts -----------------------------------------------------------------

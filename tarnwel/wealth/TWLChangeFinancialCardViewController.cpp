@@ -27,6 +27,8 @@ constexpr int kCfcMarkTag = 1000;
 constexpr kit::Color kCfcRed = kit::Color::rgb(232, 73, 54);
 const char* const kCfcPlaceholders[] = {"changeFinancialcard_plegePhoto", "changeFinancialcard_face1",
                                         "changeFinancialcard_face2"};
+// What the screen reader calls each photo slot, with or without its photo.
+const char* const kCfcSlotNames[] = {"卡片承诺函照", "第一张正脸照", "第二张正脸照"};
 }  // namespace
 
 TWLChangeFinancialCardViewController::TWLChangeFinancialCardViewController() {
@@ -80,6 +82,7 @@ void TWLChangeFinancialCardViewController::viewDidLoad() {
       if (auto self = weak.lock()) self->uploadPhoto(i + 1);
     });
     button->setTag(i + 1);
+    button->setAccessibilityLabel(kCfcSlotNames[i]);
     photoButtons_[static_cast<size_t>(i)] = button;
     view()->addSubview(button);
   }
@@ -162,8 +165,9 @@ void TWLChangeFinancialCardViewController::handleUploadImage(const kit::Image& i
   photos_[slot] = TWLTool::resizeImage(image, 600);
   if (auto& button = photoButtons_[slot]) {
     // The photo goes by its slot's name, so the slot is still called what it holds.
-    button->setBackgroundImage(toImageRef(*photos_[slot], kCfcPlaceholders[slot]), kit::ControlState::Normal);
-    button->setBackgroundImage(toImageRef(*photos_[slot], kCfcPlaceholders[slot]), kit::ControlState::Highlighted);
+    // The photo itself, under no picture's name: the placeholder's words are gone with it.
+    button->setBackgroundImage(toImageRef(*photos_[slot]), kit::ControlState::Normal);
+    button->setBackgroundImage(toImageRef(*photos_[slot]), kit::ControlState::Highlighted);
     if (auto old = button->viewWithTag(kCfcMarkTag)) old->removeFromSuperview();
     auto mark = kit::ImageView::make({button->frame().size.width - 26, button->frame().size.height - 26, 21.5, 21.5},
                                      "common_photo_selected");

@@ -210,7 +210,7 @@ protected:
 
 TEST_F(ConsoleReachWords, NamesPicturesByTheirWordsAndCutCaptionsAsShown) {
   auto screen = std::make_shared<WordsScreen>();
-  EXPECT_EQ(show(screen), (std::vector<std::string>{"返回", "设置", "个人中心"})) << out.str();
+  EXPECT_EQ(show(screen), (std::vector<std::string>{"返回", "个人中心", "设置"})) << out.str();
   EXPECT_EQ(out.str().find("bottom_menu_setup\" (tap)"), std::string::npos);
   EXPECT_EQ(out.str().find("\"#1012\""), std::string::npos);
   ASSERT_TRUE(console.execute("tap 设置")) << out.str();
@@ -245,9 +245,9 @@ protected:
 
 TEST_F(ConsoleReachWords, NamesATickBoxByItsWordsAndABadgedPictureByWhatItIs) {
   auto screen = std::make_shared<TickAndBadgeScreen>();
-  EXPECT_EQ(show(screen), (std::vector<std::string>{"同意《快捷支付服务协议》", "同意《快捷支付服务协议》", "消息 3"}))
+  EXPECT_EQ(show(screen), (std::vector<std::string>{"消息 3", "同意《快捷支付服务协议》", "同意《快捷支付服务协议》"}))
       << out.str();
-  ASSERT_TRUE(console.execute("tap 1")) << out.str();
+  ASSERT_TRUE(console.execute("tap 2")) << out.str();
   ASSERT_TRUE(console.execute("tap \"消息 3\"")) << out.str();
   EXPECT_EQ(screen->ticks, 1);
   EXPECT_EQ(screen->messageTaps, 1);

@@ -47,6 +47,15 @@ TEST_F(ScreenNamesTest, NamesWhatAPersonSeesOrTheScreenReaderSays) {
          tapArea(v, {100, 100, 60, 60})->setAccessibilityLabel("信用卡正面照");
        },
        {"button 普通红包", "tile 信用卡正面照"}},
+      {"a field that holds its placeholder goes by the words beside it",
+       [](View& v) {
+         auto f = TextField::make({10, 100, 40, 30});
+         f->setPlaceholder("1");
+         f->setText("1");
+         v.addSubview(f);
+         v.addSubview(Label::make({55, 100, 20, 30}, "倍"));
+       },
+       {"field 倍"}},
       {"a count on a picture follows its name",
        [](View& v) {
          auto t = tapArea(v, {10, 100, 60, 60});

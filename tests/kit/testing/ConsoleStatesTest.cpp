@@ -1,0 +1,267 @@
+// The console prints every state a person sees and tells every control apart: what is
+// ticked, chosen, lit or holds a photo; one entry for a row and the tile that fills it,
+// and what tells repeated controls apart; only what a finger reaches, in reading order.
+// Each screen is small, built with the application's artwork.
+#include "kit/testing/Console.h"
+
+#include "kit/core/Runtime.h"
+#include "kit/device/DeviceServices.h"
+#include "kit/ui/Ui.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace kit::testing {
+namespace {
+
+std::shared_ptr<ImageView> tappable(View& in, Rect frame, const char* picture, std::function<void()> onTap = {}) {
+  auto v = ImageView::make(frame, picture);
+  v->setUserInteractionEnabled(true);
+  v->addGestureRecognizer(TapGesture::make([onTap = std::move(onTap)](TapGesture&) {
+    if (onTap) onTap();
+  }));
+  in.addSubview(v);
+  return v;
+}
+
+class ScreenOf final : public Screen {
+public:
+  explicit ScreenOf(std::function<void(Screen&, View&)> build) : build_(std::move(build)) {}
+
+protected:
+  void viewDidLoad() override { build_(*this, *view()); }
+
+private:
+  std::function<void(Screen&, View&)> build_;
+};
+
+class ConsoleStatesTest : public ::testing::Test {
+protected:
+  static RuntimeOptions withArtwork() {
+    RuntimeOptions options;
+    options.resources = std::string(TARNWEL_SOURCE_DIR) + "/resources";
+    return options;
+  }
+  // Shows the screen; the action list's lines as printed.
+  std::vector<std::string> show(std::function<void(Screen&, View&)> build) {
+    ui.window()->setRootScreen(std::make_shared<ScreenOf>(std::move(build)));
+    runtime.drain();
+    console.show();
+    return actions();
+  }
+  std::vector<std::string> actions() {
+    std::vector<std::string> lines;
+    std::istringstream text(out.str().substr(out.str().rfind("Actions:\n") + 9));
+    for (std::string line; std::getline(text, line) && line.starts_with("  [");) lines.push_back(line.substr(2));
+    return lines;
+  }
+  std::string lastScreen() const { return out.str().substr(out.str().rfind("=== Screen")); }
+
+  Runtime runtime{withArtwork()};
+  UiContext ui;
+  DeviceServices device;
+  std::ostringstream out;
+  Console console{out};
+};
+
+TEST_F(ConsoleStatesTest, PrintsWhatIsTickedChosenLitOrHoldsAPhoto) {
+  std::shared_ptr<ImageView> agreement;
+  std::shared_ptr<TableView> list;
+  struct Rows final : TableDataSource {
+    int numberOfRows(TableView&, int) override { return 1; }
+    std::shared_ptr<TableCell> cellForRow(TableView&, IndexPath) override {
+      auto cell = TableCell::make();
+      cell->setSelectionStyle(SelectionStyle::None);
+      cell->textLabel()->setText("北京");
+      return cell;
+    }
+  };
+  auto rows = std::make_shared<Rows>();
+  show([&](Screen&, View& root) {
+    // A tick box the screen reader calls by its picture's name.
+    agreement = tappable(root, {20, 70, 25, 25}, "registration_disagreement",
+                         [&] { agreement->setImage("registration_agreement"); });
+    // Two tiers: the chosen one is drawn by its disabled look and takes no tap.
+    for (int i = 0; i < 2; ++i) {
+      auto tier = Button::withTitle(i == 0 ? "即时" : "普通", {20.0 + 140 * i, 110, 130, 40});
+      tier->setImage("collection_type");
+      tier->setImage("collection_type_selected", ControlState::Disabled);
+      tier->setEnabled(i != 0);
+      root.addSubview(tier);
+    }
+    // A strength meter whose lit level is drawn black among grey ones.
+    for (int i = 0; i < 3; ++i) {
+      auto level = Label::make({20.0 + 60 * i, 160, 60, 20}, i == 0 ? "弱" : i == 1 ? "中" : "强");
+      level->setTextColor(i == 1 ? Color::black() : Color::rgb(153, 153, 153));
+      root.addSubview(level);
+    }
+    // A tab bar whose chosen tab is drawn in its own colour.
+    auto bar = View::make({0, 430, 320, 50});
+    root.addSubview(bar);
+    const char* tabs[] = {"bottom_menu_home_selected", "bottom_menu_financial", "bottom_menu_sell", "bottom_menu_setup"};
+    for (int i = 0; i < 4; ++i) tappable(*bar, {80.0 * i, 0, 80, 34}, tabs[i]);
+    // A photo slot holding a photo in place of its picture.
+    auto slot = Button::make({20, 200, 130, 80});
+    Image photo(8, 8);
+    photo.setPixel(3, 3, {200, 40, 40, 255});
+    slot->setImage(ImageRef(photo));
+    slot->setAccessibilityLabel("身份证正面");
+    root.addSubview(slot);
+    // Two like fields, a grey hairline under one: neither is chosen.
+    for (int i = 0; i < 2; ++i) {
+      auto field = TextField::make({20, 350.0 + 30 * i, 280, 24});
+      field->setPlaceholder(i == 0 ? "密码" : "确认密码");
+      root.addSubview(field);
+    }
+    auto hairline = View::make({20, 374, 280, 2});
+    hairline->setBackgroundColor(Color::rgb(200, 200, 200));
+    root.addSubview(hairline);
+    // A row selected without showing it.
+    list = TableView::make({0, 300, 320, 44});
+    list->setDataSource(rows);
+    root.addSubview(list);
+  });
+  list->selectRow({0, 0}, false, ScrollPosition::None);
+  console.show();
+  EXPECT_EQ(actions(), (std::vector<std::string>{
+                           "[1] tick box \"同意协议\" not ticked (tap)",
+                           "[2] button \"即时\" selected (tap) disabled",
+                           "[3] button \"普通\" (tap)",
+                           "[4] button \"身份证正面\" holds a photo (tap)",
+                           "[5] row \"北京\" at 0.0 (select)",
+                           "[6] field \"密码\" (type)",
+                           "[7] field \"确认密码\" (type)",
+                           "[8] tile \"首页\" selected (tap)",
+                           "[9] tile \"Varkelo挣财\" (tap)",
+                           "[10] tile \"逛微店\" (tap)",
+                           "[11] tile \"设置\" (tap)",
+                       }))
+      << out.str();
+  EXPECT_NE(lastScreen().find("  弱 中 (selected) 强\n"), std::string::npos) << lastScreen();
+  // The photo's place carries none of the replaced picture's words.
+  EXPECT_EQ(lastScreen().find("  身份证正面\n"), std::string::npos) << lastScreen();
+  ASSERT_TRUE(console.execute("tap \"同意协议\"")) << out.str();
+  EXPECT_EQ(actions().front(), "[1] tick box \"同意协议\" ticked (tap)") << out.str();
+}
+
+TEST_F(ConsoleStatesTest, MakesOneOfARowAndItsTileAndTellsRepeatedControlsApart) {
+  int tileTaps = 0, redTaps = 0, moreTaps = 0;
+  // A card row filled by a tile that says the same.
+  struct Cards final : TableDataSource {
+    std::function<void()> onTile;
+    int numberOfRows(TableView&, int) override { return 1; }
+    std::shared_ptr<TableCell> cellForRow(TableView&, IndexPath) override {
+      auto cell = TableCell::make();
+      cell->textLabel()->setText("工商银行 尾号0018");
+      auto tile = tappable(*cell->contentView(), {0, 0, 320, 44}, "", onTile);
+      tile->setAccessibilityLabel("工商银行 尾号0018");
+      return cell;
+    }
+  };
+  auto cards = std::make_shared<Cards>();
+  cards->onTile = [&] { ++tileTaps; };
+  show([&](Screen&, View& root) {
+    auto list = TableView::make({0, 70, 320, 44});
+    list->setDataSource(cards);
+    root.addSubview(list);
+    // A red ball and a blue ball, both "1".
+    for (int i = 0; i < 2; ++i) {
+      auto ball = Button::withTitle("1", {20.0 + 50 * i, 140, 32, 32});
+      ball->setBackgroundImage(i == 0 ? "lottery_select_red" : "lottery_select_blue");
+      ball->setTitleColor(i == 0 ? Color::rgb(224, 69, 61) : Color::rgb(47, 116, 217));
+      if (i == 0) ball->onTap = [&](Button&) { ++redTaps; };
+      root.addSubview(ball);
+    }
+    // Two sections, each with its "更多" arrow after its title.
+    for (int i = 0; i < 2; ++i) {
+      root.addSubview(Label::make({15, 200.0 + 40 * i, 200, 30}, i == 0 ? "热门" : "自选"));
+      tappable(root, {280, 200.0 + 40 * i, 30, 30}, "list_arrow", [&, i] { moreTaps += i + 1; });
+    }
+  });
+  EXPECT_EQ(actions(), (std::vector<std::string>{
+                           "[1] tile \"工商银行 尾号0018\" (tap)",
+                           "[2] button \"1 (红色)\" (tap)",
+                           "[3] button \"1 (蓝色)\" (tap)",
+                           "[4] tile \"更多 (热门)\" (tap)",
+                           "[5] tile \"更多 (自选)\" (tap)",
+                       }))
+      << out.str();
+  EXPECT_EQ(console.execute("tap \"1\"").reason, "\"1\" names [2], [3]; use the number");
+  for (const char* command : {"tap \"工商银行 尾号0018\"", "tap \"1 (红色)\"", "tap \"更多 (自选)\""})
+    ASSERT_TRUE(console.execute(command)) << command << "\n" << out.str();
+  EXPECT_EQ(tileTaps, 1);
+  EXPECT_EQ(redTaps, 1);
+  EXPECT_EQ(moreTaps, 2);
+}
+
+TEST_F(ConsoleStatesTest, ReachesWhatAFingerReachesInReadingOrder) {
+  int coverTaps = 0, pickerTaps = 0;
+  std::shared_ptr<TextField> pin;
+  std::shared_ptr<TableView> regions;
+  struct Regions final : TableDataSource {
+    int numberOfSections(TableView&) override { return 2; }
+    int numberOfRows(TableView&, int) override { return 12; }
+    std::shared_ptr<TableCell> cellForRow(TableView&, IndexPath p) override {
+      auto cell = TableCell::make();
+      cell->textLabel()->setText((p.section == 0 ? "北京 " : "浙江 ") + std::to_string(p.row));
+      return cell;
+    }
+    std::vector<std::string> sectionIndexTitles(TableView&) override { return {"北", "浙"}; }
+  };
+  auto data = std::make_shared<Regions>();
+  show([&](Screen&, View& root) {
+    // Drawn first, read last: a button at the foot, under an opaque bar, and one above it.
+    root.addSubview(Button::withTitle("我的支付设备", {20, 440, 280, 30}));
+    root.addSubview(Button::withTitle("底部", {20, 395, 280, 30}));
+    auto bar = View::make({0, 430, 320, 50});
+    bar->setBackgroundColor(Color::white());
+    root.addSubview(bar);
+    // Words under an empty tappable label.
+    root.addSubview(Label::make({15, 70, 200, 40}, "请选择点券"));
+    auto picker = Label::make({0, 70, 320, 40}, "");
+    picker->setUserInteractionEnabled(true);
+    picker->addGestureRecognizer(TapGesture::make([&](TapGesture&) { ++pickerTaps; }));
+    root.addSubview(picker);
+    regions = TableView::make({0, 120, 320, 260});
+    regions->setDataSource(data);
+    root.addSubview(regions);
+  });
+  auto listed = actions();
+  ASSERT_GE(listed.size(), 4u) << out.str();
+  EXPECT_EQ(listed.front(), "[1] tile \"请选择点券\" (tap)") << out.str();
+  EXPECT_TRUE(listed.back().ends_with("button \"底部\" (tap)")) << out.str();
+  EXPECT_EQ(out.str().find("我的支付设备"), std::string::npos) << out.str();
+  EXPECT_NE(lastScreen().find("Index: 北 浙\n"), std::string::npos) << lastScreen();
+  ASSERT_TRUE(console.execute("tap \"请选择点券\"")) << out.str();
+  EXPECT_EQ(pickerTaps, 1);
+  ASSERT_TRUE(console.execute("tap \"浙\"")) << out.str();
+  EXPECT_TRUE(console.execute("expect 浙江 0")) << out.str();
+
+  // A dimmed cover around a panel: a touch beside the panel reaches it. A PIN box keeps its
+  // field out of sight and shows a dot a digit.
+  auto cover = View::make(ui.window()->bounds());
+  cover->setBackgroundColor(Color::black());
+  cover->setAlpha(0.7);
+  cover->setAccessibilityLabel("取消刷卡");
+  cover->addGestureRecognizer(TapGesture::make([&](TapGesture&) { ++coverTaps; }));
+  ui.window()->addSubview(cover);
+  auto panel = View::make({20, 100, 280, 200});
+  panel->setBackgroundColor(Color::white());
+  pin = TextField::make({20, 90, 0, 0});
+  pin->setAlpha(0);
+  pin->setSecureTextEntry(true);
+  panel->addSubview(pin);
+  ui.window()->addSubview(panel);
+  pin->becomeFirstResponder();
+  ASSERT_TRUE(console.execute("keys 12")) << out.str();
+  EXPECT_NE(lastScreen().find("types into a field kept out of sight, which shows \"••\"\n"), std::string::npos)
+      << lastScreen();
+  // Words under the panel are not read.
+  EXPECT_EQ(lastScreen().find("浙江 1"), std::string::npos) << lastScreen();
+  ASSERT_TRUE(console.execute("tap \"取消刷卡\"")) << out.str();
+  EXPECT_EQ(coverTaps, 1);
+}
+
+}  // namespace
+}  // namespace kit::testing
