@@ -162,7 +162,17 @@ void TWLWithdrawalPasswordViewController::recordsLookedUp(const XRURLResponse& r
   if (last || (oldest.size() == 14 && oldest < earliest)) {
     outcome_.lookedUp(TWLOrderPayment::NotPaid);
     hideWaitView();
-    showToast(kFailedPrefix + std::string(kNotMadeText));
+    // Nothing was taken, which is no failure. The confirmation that looked the records
+    // up first sends the withdrawal now, once, and its wait view says why; after a lost
+    // reply or "重新查询" the person is told and confirms again.
+    if (infomationCompleted_ && outcome_.lookUpConfirmed()) {
+      if (outcome_.sendAfterLookUp()) {
+        hideWaitView();
+        showWaitView(kSendingAgainText);
+      }
+    } else {
+      showToast(kNotMadeText);
+    }
     return;
   }
   if (oldest.size() != 14) {

@@ -5,7 +5,7 @@
 // request whose reply is lost may have moved the money: the screen says the outcome is
 // not known, looks it up in the withdrawal records and sends nothing more; while the
 // records cannot be reached the person may look again or leave; a confirmation looks
-// again too.
+// again too, and sends the withdrawal once, in the same tap, when nothing was taken.
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/models/TWLModelBankCard.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
@@ -29,6 +29,8 @@ public:
   static constexpr const char* kCheckingText = "提款结果未知，正在查询提现记录...";
   static constexpr const char* kUnknownTitle = "提款结果未知";
   static constexpr const char* kNotMadeText = "提款未成功，余额未扣除";
+  // The wait view's text while a confirmation sends again what its look-up found not made.
+  static constexpr const char* kSendingAgainText = "上次提款未成功，余额未扣除，正在重新提款...";
   // The withdrawal never went out (no network, or held for a login that was left).
   static constexpr const char* kNotSentText = "提款请求未发出，余额未扣除";
 

@@ -340,22 +340,15 @@ TEST_F(LostWithdrawalReplyTest, AServiceStoppedAtTheConfirmationEndsInOneWithdra
     a->flush();
 
     std::filesystem::remove(outageFile);
+    // One confirmation looks the records up first; a withdrawal that never reached the
+    // service is sent in the same tap, once, and one that did is found done.
     ASSERT_TRUE(a->driver().tapText("确认提款"));
     auto done = [&] {
       a->flush();
       return a->top<TWLWithdrawalPaymentCompletionViewController>() != nullptr;
     };
-    auto notMade = [&] {
-      return a->driver().toastText() == std::string(TWLWithdrawalPasswordViewController::kFailedPrefix) +
-                                            TWLWithdrawalPasswordViewController::kNotMadeText;
-    };
-    ASSERT_TRUE(waitFor([&] { return done() || notMade(); })) << a->driver().toastText();
+    ASSERT_TRUE(waitFor(done)) << a->driver().toastText();
     EXPECT_GE(logLines("GetTradeRecordDeaw2 0000"), 1) << "the confirmation looked up first";
-    EXPECT_EQ(done(), carriedOut);
-    if (!done()) {
-      ASSERT_TRUE(a->driver().tapText("确认提款"));
-      ASSERT_TRUE(waitFor([&] { return done(); })) << a->driver().toastText();
-    }
     EXPECT_EQ(cashAvailable(), before - 10000);
     EXPECT_EQ(logLines("KalvoCash 0000"), 1);
   }

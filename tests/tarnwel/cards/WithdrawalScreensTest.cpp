@@ -474,7 +474,7 @@ TEST_F(WithdrawalPasswordTest, ALostReplyIsLookedUpInTheWithdrawalRecords) {
         EXPECT_EQ(a.service().requestsFor("KalvoCash").size(), withdrawals);
         break;
       case Ends::NotMade:
-        EXPECT_EQ(a.driver().toastText(), std::string("提款失败！") + TWLWithdrawalPasswordViewController::kNotMadeText);
+        EXPECT_EQ(a.driver().toastText(), TWLWithdrawalPasswordViewController::kNotMadeText);
         EXPECT_FALSE(screen->outcomeUnknown());
         a.service().answer("KalvoCash", Answer::ok());
         ASSERT_TRUE(a.driver().tapText("确认提款"));  // the user may send again
