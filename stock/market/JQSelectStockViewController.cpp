@@ -115,8 +115,6 @@ void JQBannerCell::buildPageView() {
 }
 
 void JQBannerCell::autoSlide() {
-  // Out of the window (the module closed, the tab covered for good) nothing slides.
-  if (!window()) return;
   auto shown = shownPage();
   if (!shown || viewControllers_.empty()) return;
   const int next = (shown->pageIndex() + 1) % pageCount();

@@ -311,6 +311,11 @@ TEST_F(SelectStockTest, CarouselSlidesEveryFiveSecondsWrapsAndOpensTheTappedBann
   ASSERT_TRUE(page);
   EXPECT_EQ(page->url(), "http://pages/2");
   EXPECT_EQ(page->title(), "页2");
+  // Covered by the page it opened, the carousel goes on sliding.
+  ASSERT_FALSE(cell->window());
+  runtime.advance(std::chrono::seconds(5));
+  EXPECT_EQ(shown(), 0);
+  EXPECT_EQ(cell->pageControll()->currentPage(), 0);
 
   // The cell's timer does not keep it: a cell that goes stops sliding.
   auto lone = std::make_shared<JQBannerCell>();
