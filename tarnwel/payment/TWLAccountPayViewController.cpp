@@ -156,9 +156,8 @@ void TWLAccountPayViewController::twlNetworkResponse(const XRURLResponse& reply,
     if (respOK()) {
       showToast(account::codeSentText(userInfoValue("mobileNo")));
     } else {
+      // The countdown runs on: a new code may be asked for once it has run out.
       showToast("发送验证码失败！" + respDesc());
-      // No code was sent: the user may ask for one again at once.
-      countdown_->cancel();
     }
   } else if (purpose == kPay) {
     switch (outcome_.replied(reply)) {

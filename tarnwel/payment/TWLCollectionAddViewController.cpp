@@ -68,9 +68,12 @@ void TWLCollectionAddViewController::viewDidLoad() {
 
   buildPicker();
 
-  // One request for the kinds; the merchants of each kind follow their reply.
-  showWaitView(kWaitTitle);
-  interface().fetchCollecMerchantTypeList();
+  // The kinds are asked for twice in a row; both replies are handled alike, each asking
+  // for the merchants of every kind it lists.
+  for (int i = 0; i < 2; ++i) {
+    showWaitView(kWaitTitle);
+    interface().fetchCollecMerchantTypeList();
+  }
 }
 
 void TWLCollectionAddViewController::buildModeRow() {

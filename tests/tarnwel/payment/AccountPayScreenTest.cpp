@@ -1,6 +1,6 @@
 // The balance payment against the scripted service: the confirm button's colour and
-// what it sends, the SMS code and its countdown (given back at once when the code
-// request fails), refused payments, one payment per tap and per order, and the success
+// what it sends, the SMS code and its countdown (which runs out whatever the code
+// request's reply), refused payments, one payment per tap and per order, and the success
 // screen the caller chose.
 #include "tarnwel/payment/TWLAccountPayViewController.h"
 
@@ -103,7 +103,7 @@ TEST_F(AccountPayScreenTest, PlaceholdersShowWhole) {
   }
 }
 
-TEST_F(AccountPayScreenTest, CodeCountdownAndAFailedCodeRequestGivesTheLabelBack) {
+TEST_F(AccountPayScreenTest, CodeCountdownRunsOutWhateverTheCodeReplySays) {
   auto label = screen->refetchVerificationCodeLabel();
   EXPECT_EQ(label->text(), "   发送手机验证码");
   a.service().answer("GetMobileMac", Answer::ok());
@@ -124,12 +124,19 @@ TEST_F(AccountPayScreenTest, CodeCountdownAndAFailedCodeRequestGivesTheLabelBack
   EXPECT_EQ(label->text(), "     重新发送");
   EXPECT_EQ(label->textColor(), kBlue);
 
-  // A refused request: the failure is said, and a new code may be asked for at once.
+  // A refused request: the failure is said, and the countdown still runs out before a
+  // new code may be asked for.
   a.service().answer("GetMobileMac", Answer::code("1001", "手机号码有误"));
   ASSERT_TRUE(a.driver().tap(*label));
   a.flush();
   EXPECT_EQ(a.driver().toastText(), "发送验证码失败！手机号码有误");
-  EXPECT_EQ(screen->secondsCountDown(), 0u);
+  EXPECT_EQ(screen->secondsCountDown(), TWLVerificationCodeCountdown::kSecondsCountInitialized);
+  a.advance(1);
+  EXPECT_EQ(label->text(), "     重新发送(59)");
+  ASSERT_TRUE(a.driver().tap(*label));  // ignored while counting
+  a.flush();
+  EXPECT_EQ(a.service().requestsFor("GetMobileMac").size(), 2u);
+  a.advance(58);
   EXPECT_EQ(label->text(), "     重新发送");
   EXPECT_EQ(label->textColor(), kBlue);
   a.service().answer("GetMobileMac", Answer::ok());

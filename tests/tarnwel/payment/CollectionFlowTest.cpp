@@ -42,11 +42,11 @@ TEST(CollectionFlowTest, FromTheAmountToTheCardPaymentAgainstTheSimulator) {
   auto details = app.top<TWLCollectionAddViewController>();
   ASSERT_TRUE(details);
   EXPECT_EQ(details->orderAmount(), "12.50");
-  // The kinds are asked for once, so each kind's merchants once.
-  ASSERT_EQ(app.sent("GetMerchantType").size(), 1u);
+  // The kinds are asked for twice in a row, and each reply asks for every kind's merchants.
+  ASSERT_EQ(app.sent("GetMerchantType").size(), 2u);
   std::vector<std::string> typeIds;
   for (const auto& request : app.sent("GetMerchantInfo")) typeIds.push_back(request.field("merchantTypeId"));
-  EXPECT_EQ(typeIds, (std::vector<std::string>{"01", "02", "03"}));
+  EXPECT_EQ(typeIds, (std::vector<std::string>{"01", "02", "03", "01", "02", "03"}));
 
   auto& picker = *details->rechargePricePicker();
   EXPECT_FALSE(picker.isHidden());
@@ -105,7 +105,7 @@ TEST(CollectionDetailsTest, ConfirmNeedsAKindAndAMerchantAndNextNeedsAModeAndAnA
     PaymentApp app;
     app.signIn("13800138000");
     app.app.app.service->hold(true);
-    app.app.app.service->answer("GetMerchantType", Answer::code("0096", "系统繁忙"));
+    for (int i = 0; i < 2; ++i) app.app.app.service->answer("GetMerchantType", Answer::code("0096", "系统繁忙"));
     auto details = app.open<TWLCollectionAddViewController>();
     ASSERT_TRUE(app.driver().waitView());
     EXPECT_EQ(app.driver().waitView()->text(), "请求中,请稍等...");
@@ -125,16 +125,21 @@ TEST(CollectionDetailsTest, ConfirmNeedsAKindAndAMerchantAndNextNeedsAModeAndAnA
   PaymentApp app;
   app.signIn("13800138000");
   auto& service = *app.app.app.service;
-  service.answer("GetMerchantType",
-                 Answer::ok({{"data", bean(R"({"merchantType":"01","merchantValue":"商品收款","merchantId":"0003000001",)"
-                                           R"("productId":"0000000001"},{"merchantType":"02","merchantValue":"餐饮服务",)"
-                                           R"("merchantId":"0003000001","productId":"0000000002"})")}}));
-  service.answer("GetMerchantInfo", Answer::ok({{"data", bean(R"({"merchantTypeId":"01","merchantName":"服装鞋帽"})")}}));
-  service.answer("GetMerchantInfo", Answer::ok({{"data", bean("")}}));
+  // Both requests for the kinds get the same two kinds; each reply asks for their merchants.
+  for (int i = 0; i < 2; ++i) {
+    service.answer("GetMerchantType",
+                   Answer::ok({{"data", bean(R"({"merchantType":"01","merchantValue":"商品收款","merchantId":"0003000001",)"
+                                             R"("productId":"0000000001"},{"merchantType":"02","merchantValue":"餐饮服务",)"
+                                             R"("merchantId":"0003000001","productId":"0000000002"})")}}));
+  }
+  for (int i = 0; i < 2; ++i) {
+    service.answer("GetMerchantInfo", Answer::ok({{"data", bean(R"({"merchantTypeId":"01","merchantName":"服装鞋帽"})")}}));
+    service.answer("GetMerchantInfo", Answer::ok({{"data", bean("")}}));
+  }
   auto details = app.open<TWLCollectionAddViewController>(
       [](TWLCollectionAddViewController& s) { s.setOrderAmount("0.00"); });
-  EXPECT_EQ(app.sent("GetMerchantType").size(), 1u);
-  EXPECT_EQ(app.sent("GetMerchantInfo").size(), 2u);
+  EXPECT_EQ(app.sent("GetMerchantType").size(), 2u);
+  EXPECT_EQ(app.sent("GetMerchantInfo").size(), 4u);
 
   // A kind without merchants cannot be confirmed.
   auto& picker = *details->rechargePricePicker();
