@@ -189,11 +189,6 @@ void JQUserDetailController::viewDidLoad() {
   mobile_ = row(kJQTopBarsHeight + 145, "手机号");
   realName_ = row(kJQTopBarsHeight + 190, "真实姓名");
   idCard_ = row(kJQTopBarsHeight + 235, "身份证号");
-  card_ = jqFormButton(*root, kJQTopBarsHeight + 300, "设置银行卡");
-  card_->onTap = [self](kit::Button&) {
-    auto s = self();
-    if (s && s->onSetBankCard) s->onSetBankCard(*s);
-  };
   if (auto user = JQUser::currentUser()) {
     nickName_->setText(user->nickName);
     mobile_->setText(jqMaskedMobile(user->mobile));
@@ -493,18 +488,6 @@ void JQUserProfileWireframe::presentUserDetailInterface() {
   auto screen = uaLoad<JQUserDetailController>("JQUserDetailController");
   auto stack = profile ? profile->navigationStack() : nullptr;
   if (!screen || !stack) return;
-  std::weak_ptr<JQUserProfileWireframe> weak = weak_from_this();
-  // "设置银行卡" opens the card manager once a card is bound, the binding otherwise.
-  screen->onSetBankCard = [weak](kit::Screen& from) {
-    auto self = weak.lock();
-    if (!self) return;
-    if (JQChargeWithdrwaDependences::shouldBindBankCard()) {
-      self->dependences().presenterChargeInterfaceFromViewController(from);
-      return;
-    }
-    if (!self->cardManagerWf_) self->cardManagerWf_ = std::make_shared<JQCardManagerWireframe>();
-    self->cardManagerWf_->presentBankCardManagerViewfromeViewContrer(from);
-  };
   stack->push(screen, true);
 }
 

@@ -113,8 +113,6 @@ public:
   const std::shared_ptr<kit::Label>& idCard() const { return idCard_; }
   const std::shared_ptr<kit::ImageView>& avatarImage() const { return avatar_; }
   const std::shared_ptr<kit::ActionSheet>& userSheet() const { return sheet_; }
-  const std::shared_ptr<kit::Button>& cardButton() const { return card_; }
-  std::function<void(kit::Screen&)> onSetBankCard;
 
   void setUserIcon();
   // The picker's picture: shown at once, then sent as JPEG in Base64 lines.
@@ -129,7 +127,6 @@ private:
   std::shared_ptr<kit::Label> nickName_, mobile_, realName_, idCard_;
   std::shared_ptr<kit::ImageView> avatar_;
   std::shared_ptr<kit::ActionSheet> sheet_;
-  std::shared_ptr<kit::Button> card_;
   JQApi api_;
 };
 
@@ -216,7 +213,6 @@ private:
   std::shared_ptr<JQChargeWithdrwaDependences> dependences_;
   // The assets screen's own entry, separate from the profile's.
   std::shared_ptr<JQChargeWithdrwaDependences> assetDependences_;
-  std::shared_ptr<JQCardManagerWireframe> cardManagerWf_;
 };
 
 class JQUserAccountDependencies final {

@@ -641,7 +641,7 @@ void JQObjectionInteractor::submitObjectionContent(const std::string& content, c
     auto out = self.output();
     if (!out) return;
     if (response.succeeded()) {
-      out->objectionSubmitted(jqvalue::longValue(jqvalue::field(response.response, "objectionId")));
+      out->objectionSubmitted();
     } else {
       out->objectionSubmitFailed(response.message);
     }
@@ -664,17 +664,8 @@ void JQObjectionPresenter::acquisitionObjectionDetailSuccess(JQObjectionModels m
   updateView([models](JQObjectionInterface& view) { view.updateUIObjectionDeatil(models); });
 }
 
-void JQObjectionPresenter::objectionSubmitted(int64_t objectionId) {
+void JQObjectionPresenter::objectionSubmitted() {
   if (!kit::Runtime::exists()) return;
-  if (objectionId > 0 && stockOrder_) {
-    // On the main queue: the record is the detail screen's too.
-    std::weak_ptr<JQOrderDetailVO> record = stockOrder_;
-    kit::dispatchToMain([record, objectionId] {
-      auto vo = record.lock();
-      if (!vo) return;
-      (vo->objectionStyle == "S" ? vo->sellObjectionId : vo->buyObjectionId) = odNumber(objectionId);
-    });
-  }
   std::weak_ptr<JQObjectionWireframe> wireframe = wireframe_;
   kit::dispatchToMain([wireframe] {
     auto alert = kit::Alert::make("提示", "异议提交成功");

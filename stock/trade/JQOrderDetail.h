@@ -262,8 +262,7 @@ class JQObjectionInteractorOutput {
 public:
   virtual ~JQObjectionInteractorOutput() = default;
   virtual void acquisitionObjectionDetailSuccess(JQObjectionModels models) = 0;
-  // objectionId: the new objection's id from the answer (0 when it carries none).
-  virtual void objectionSubmitted(int64_t objectionId) = 0;
+  virtual void objectionSubmitted() = 0;
   virtual void objectionSubmitFailed(const std::string& message) = 0;
 };
 
@@ -301,9 +300,7 @@ public:
   void submitUserObjectionWithContent(const std::string& content);
 
   void acquisitionObjectionDetailSuccess(JQObjectionModels models) override;
-  // The order's record takes the new objection's id, so the detail opens it, not an empty
-  // form, when the same trade's objection is asked for again.
-  void objectionSubmitted(int64_t objectionId) override;
+  void objectionSubmitted() override;
   void objectionSubmitFailed(const std::string& message) override;
 
 private:

@@ -134,9 +134,12 @@ JQTradingCell::JQTradingCell() : kit::TableCell(kit::CellStyle::Default, kReuseI
   priceOfBuy_ = trPrice(content, {75, 36, 70, 18});
   trLabel(content, {160, 36, 60, 18})->setText("当前价");
   priceOfNow_ = trPrice(content, {220, 36, 70, 18});
-  quantityOfHold_ = trLabel(content, {15, 58, 140, 18});
-  margin_ = trLabel(content, {160, 58, 140, 18});
-  terminationTime_ = trLabel(content, {15, 80, 200, 18});
+  trLabel(content, {15, 58, 40, 18})->setText("持有");
+  quantityOfHold_ = trLabel(content, {55, 58, 100, 18});
+  trLabel(content, {160, 58, 50, 18})->setText("保证金");
+  margin_ = trLabel(content, {210, 58, 90, 18});
+  trLabel(content, {15, 80, 40, 18})->setText("到期");
+  terminationTime_ = trLabel(content, {55, 80, 160, 18});
   profit_ = trPrice(content, {200, 8, 110, 22});
   profit_->setDisplaySignalBeforePrice(true);
   profit_->setTextAlignment(kit::TextAlignment::Right);
@@ -174,13 +177,13 @@ void JQTradingCell::setStockOrder(std::shared_ptr<JQStockOrder> order) {
   stockName_->setText(o.stockName());
   amount_->setText(o.amountLabel);
   holdingDays_->setText(o.holdingDaysLabel);
-  quantityOfHold_->setText("持有 " + std::to_string(o.quantityOfHold) + "股");
+  quantityOfHold_->setText(std::to_string(o.quantityOfHold) + "股");
   priceOfBuy_->setPrice(static_cast<float>(o.priceOfBuy));
   priceOfBuy_->setComparedPrice(0);
   priceOfNow_->setPrice(static_cast<float>(o.currentPrice()));
   priceOfNow_->setComparedPrice(static_cast<float>(o.priceOfBuy));
-  margin_->setText("保证金 " + o.marginLabel);
-  terminationTime_->setText("到期 " + o.terminationTime);
+  margin_->setText(o.marginLabel);
+  terminationTime_->setText(o.terminationTime);
   prompt_->setText(o.prompt);
   prompt_->setHidden(o.prompt.empty());
   if (!o.prompt.empty()) {

@@ -73,6 +73,9 @@ public:
   const std::shared_ptr<JQBorderLable>& status() const { return status_; }
   const std::shared_ptr<JQColorButton>& sellBtn() const { return sellBtn_; }
   const std::shared_ptr<kit::Label>& settling() const { return settling_; }
+  const std::shared_ptr<kit::Label>& quantityOfHold() const { return quantityOfHold_; }
+  const std::shared_ptr<kit::Label>& margin() const { return margin_; }
+  const std::shared_ptr<kit::Label>& terminationTime() const { return terminationTime_; }
   const std::shared_ptr<JQBorderLable>& prompt() const { return prompt_; }
   const std::shared_ptr<kit::ActivityIndicator>& sellingIndicator() const { return sellingIndicator_; }
 

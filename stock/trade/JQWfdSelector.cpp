@@ -813,10 +813,14 @@ std::shared_ptr<kit::TableCell> JQWfdSelectorController::optionCell(int section)
       deposit = vo.selectedSchemeMargin()->marginLabel + "元";
       fee = wfdFormat("%.2f元", vo.selectedSchemeMargin()->fee);
     }
-    wfdLabel(content, {15, 5, 90, 20}, "可买 " + count);
-    wfdLabel(content, {110, 5, 100, 20}, "资金利用率 " + ratio);
-    wfdLabel(content, {15, 28, 140, 20}, "保证金 " + deposit);
-    wfdLabel(content, {160, 28, 140, 20}, "管理费 " + fee);
+    wfdLabel(content, {15, 5, 30, 20}, "可买");
+    wfdLabel(content, {45, 5, 60, 20}, count);
+    wfdLabel(content, {110, 5, 70, 20}, "资金利用率");
+    wfdLabel(content, {180, 5, 70, 20}, ratio);
+    wfdLabel(content, {15, 28, 45, 20}, "保证金");
+    wfdLabel(content, {60, 28, 95, 20}, deposit);
+    wfdLabel(content, {160, 28, 45, 20}, "管理费");
+    wfdLabel(content, {205, 28, 95, 20}, fee);
     grid->setFrame({15, 55, w - 30, cell->bounds().height() - 55});
     if (vo.selectedScheme() && !vo.selectedScheme()->amounts.empty()) {
       const auto& options = vo.selectedScheme()->amounts;
@@ -838,9 +842,11 @@ std::shared_ptr<kit::TableCell> JQWfdSelectorController::optionCell(int section)
           });
     }
     const double y = cell->bounds().height() - 45;
-    wfdLabel(content, {15, y, 200, 20}, "到期时间 " + (vo.selectedScheme() ? vo.selectedScheme()->terminatedTime : "--"));
-    wfdLabel(content, {220, y, 100, 20},
-             "可延期 " + wfdCount("%lld次", vo.selectedSchemeMargin() ? vo.selectedSchemeMargin()->extensionDays : 0));
+    wfdLabel(content, {15, y, 60, 20}, "到期时间");
+    wfdLabel(content, {75, y, 140, 20}, vo.selectedScheme() ? vo.selectedScheme()->terminatedTime : "--");
+    wfdLabel(content, {220, y, 45, 20}, "可延期");
+    wfdLabel(content, {265, y, 50, 20},
+             wfdCount("%lld次", vo.selectedSchemeMargin() ? vo.selectedSchemeMargin()->extensionDays : 0));
   } else {
     grid->setFrame({15, 5, w - 30, cell->bounds().height() - 55});
     if (!vo.schemes().empty() && vo.selectedSchemeAmount()) {

@@ -4,6 +4,7 @@
 #include "kit/core/Defaults.h"
 #include "kit/device/DeviceServices.h"
 #include "kit/device/ImagePicker.h"
+#include "kit/testing/Driver.h"
 #include "kit/ui/Alert.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/RefreshControl.h"
@@ -124,10 +125,11 @@ TEST_F(AccountScreensTest, UserDetailMasksTheNumbers) {
   ASSERT_TRUE(detail->userSheet());
   EXPECT_EQ(detail->userSheet()->buttonTitle(0), "拍照");
   ASSERT_TRUE(detail->userSheet()->press("取消"));
-  // "设置银行卡" binds a card when none is bound.
-  ASSERT_TRUE(ui.window()->tap(*detail->cardButton()));
-  settle();
-  EXPECT_TRUE(top<JQBindBankCardController>());
+  // The card is bound and changed through charge and withdrawal, not from here.
+  EXPECT_TRUE(top<JQUserDetailController>());
+  kit::Driver driver;
+  driver.layout();
+  EXPECT_FALSE(driver.findText("设置银行卡"));
 }
 
 TEST_F(AccountScreensTest, AnAlbumPictureGoesUpAsJpegInBase64Lines) {

@@ -211,8 +211,14 @@ TEST_F(TradeScreensTest, HoldingRowShowsWhatItsStatusAllows) {
     order->assetsOfBuy = 10000;
     order->priceOfBuy = 10;
     order->statusName = "状态";
+    order->marginLabel = "1000";
+    order->terminationTime = "2026-03-20";
     order->updateCurrentPrice(c.price);
     cell.setStockOrder(order);
+    // The figures as they come, their captions beside them.
+    EXPECT_EQ(cell.quantityOfHold()->text(), "1000股");
+    EXPECT_EQ(cell.margin()->text(), "1000");
+    EXPECT_EQ(cell.terminationTime()->text(), "2026-03-20");
     EXPECT_EQ(!cell.sellBtn()->isHidden(), c.button) << c.status;
     if (c.button) {
       EXPECT_EQ(cell.sellBtn()->isEnabled(), c.enabled) << c.status;
@@ -233,6 +239,17 @@ TEST_F(TradeScreensTest, SelectorBuysTheChosenDepositAfterItsChecks) {
   EXPECT_EQ(screen->amountNeeded()->text(), "￥1007.75");
   EXPECT_EQ(screen->userAmount()->text(), "2015.50");
   EXPECT_EQ(screen->tableView()->rectForRow({1, 0}).height(), 125);
+  {
+    // Each figure of the option rows in its own words, its caption beside it.
+    std::vector<std::string> texts;
+    std::function<void(const kit::View&)> read = [&](const kit::View& view) {
+      if (auto* label = dynamic_cast<const kit::Label*>(&view)) texts.push_back(label->text());
+      for (const auto& child : view.subviews()) read(*child);
+    };
+    for (const auto& cell : screen->tableView()->visibleCells()) read(*cell);
+    for (const char* figure : {"800股", "98.72%", "1000元", "7.75元", "第2个交易日14:50", "2次"})
+      EXPECT_NE(std::find(texts.begin(), texts.end(), figure), texts.end()) << figure;
+  }
   // The 2万 amount, then its 10 % deposit (the first), refused, then 15 % tapped.
   screen->selectWfdSchemeAmount(vo.selectedScheme()->amounts[1].get());
   screen->selectWfdSchemeMargin(vo.selectedSchemeAmount()->margins[1].get());
@@ -667,6 +684,7 @@ TEST_F(TradeScreensTest, AnObjectionIsSubmittedOnceAtATime) {
   auto vo = std::make_shared<JQOrderDetailVO>(
       JQOrderDetailModels::parseOrderDetailWithDictionary(heldOrderDetail(2000, true, "2026-03-02 08:00:00")));
   vo->objectionStyle = "B";
+  const std::string buyObjectionIdBefore = vo->buyObjectionId;
   auto wireframe = std::make_shared<JQObjectionWireframe>();
   wireframe->presentOjectionViewFormViewController(*stack->screens().front(), vo);
   runtime.advance(std::chrono::seconds(1));
@@ -697,9 +715,9 @@ TEST_F(TradeScreensTest, AnObjectionIsSubmittedOnceAtATime) {
   ASSERT_TRUE(kit::Alert::shown());
   EXPECT_EQ(kit::Alert::shown()->message(), "异议提交成功");
   EXPECT_FALSE(submit->isEnabled()) << "taken: not sent again";
-  // The order's record knows it now: asked for again, the objection is shown, not an
-  // empty form.
-  EXPECT_EQ(vo->buyObjectionId, "5");
+  // The detail's record is left as it came: the order shows its objection once it is
+  // read again from the service.
+  EXPECT_EQ(vo->buyObjectionId, buyObjectionIdBefore);
 }
 
 TEST_F(TradeScreensTest, ObjectionReasonStopsAt150Utf16Units) {
