@@ -209,7 +209,7 @@ void JQUserDetailController::setUserIcon() {
     sheet_->addButton("拍照", kit::DialogButtonStyle::Default, [weak] {
       if (auto self = std::static_pointer_cast<JQUserDetailController>(weak.lock())) self->pick(true);
     });
-    sheet_->addButton("从相册选择", kit::DialogButtonStyle::Default, [weak] {
+    sheet_->addButton("从相机选择", kit::DialogButtonStyle::Default, [weak] {
       if (auto self = std::static_pointer_cast<JQUserDetailController>(weak.lock())) self->pick(false);
     });
     sheet_->addButton("取消", kit::DialogButtonStyle::Cancel);

@@ -148,7 +148,7 @@ TEST_F(AccountScreensTest, AnAlbumPictureGoesUpAsJpegInBase64Lines) {
     return ScriptedTransport::ok({{"avatar", "http://127.0.0.1/avatars/1.jpg"}});
   });
   detail->setUserIcon();
-  ASSERT_TRUE(detail->userSheet()->press("从相册选择"));
+  ASSERT_TRUE(detail->userSheet()->press("从相机选择"));
   settle();
   ASSERT_TRUE(device.imagePicker().supply(kit::Image::solid({300, 300}, kit::Color::rgb(20, 60, 140))));
   settle();
