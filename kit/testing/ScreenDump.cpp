@@ -626,29 +626,12 @@ void tellApart(std::vector<Actionable>& out, const ScreenCovers& covers,
   }
 }
 
-// The entries as a person reads the screen: top to bottom by their middles, an entry
-// whose middle lies within half the height of a line's first one on that line, each
-// line left to right.
+// The entries as a person reads the screen, line by line.
 void inReadingOrder(std::vector<Actionable>& out) {
-  std::stable_sort(out.begin(), out.end(),
-                   [](const Actionable& a, const Actionable& b) { return a.frame.midY() < b.frame.midY(); });
-  std::vector<std::vector<Actionable>> lines;
-  for (auto& a : out) {
-    if (!lines.empty()) {
-      const Rect& first = lines.back().front().frame;
-      if (std::abs(a.frame.midY() - first.midY()) <= std::min(first.height(), a.frame.height()) / 2 + 0.5) {
-        lines.back().push_back(std::move(a));
-        continue;
-      }
-    }
-    lines.push_back({std::move(a)});
-  }
+  auto lines = readingOrderLines(std::move(out), [](const Actionable& a) -> const Rect& { return a.frame; });
   out.clear();
-  for (auto& line : lines) {
-    std::stable_sort(line.begin(), line.end(),
-                     [](const Actionable& a, const Actionable& b) { return a.frame.minX() < b.frame.minX(); });
+  for (auto& line : lines)
     for (auto& a : line) out.push_back(std::move(a));
-  }
 }
 
 }  // namespace

@@ -206,26 +206,8 @@ std::vector<ScreenWord> screenWords(const Window& window) {
 }
 
 std::vector<std::string> readingLines(std::vector<ScreenWord> words) {
-  // Top to bottom by their middles; a word whose middle lies within half the height of a
-  // line's first word (the smaller of the two) stands on that line.
-  std::stable_sort(words.begin(), words.end(),
-                   [](const ScreenWord& a, const ScreenWord& b) { return a.place.midY() < b.place.midY(); });
-  std::vector<std::vector<ScreenWord>> lines;
-  for (ScreenWord& w : words) {
-    if (!lines.empty()) {
-      const Rect& first = lines.back().front().place;
-      const double reach = std::min(first.height(), w.place.height()) / 2;
-      if (std::abs(w.place.midY() - first.midY()) <= reach + 0.5) {
-        lines.back().push_back(std::move(w));
-        continue;
-      }
-    }
-    lines.push_back({std::move(w)});
-  }
   std::vector<std::string> out;
-  for (auto& line : lines) {
-    std::stable_sort(line.begin(), line.end(),
-                     [](const ScreenWord& a, const ScreenWord& b) { return a.place.minX() < b.place.minX(); });
+  for (auto& line : readingOrderLines(std::move(words), [](const ScreenWord& w) -> const Rect& { return w.place; })) {
     std::string text;
     for (size_t i = 0; i < line.size(); ++i) {
       // Words drawn edge to edge read as one ("-100" and ".00" of one amount, "3" and

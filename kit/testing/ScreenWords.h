@@ -6,6 +6,8 @@
 #include "kit/gfx/Geometry.h"
 #include "kit/ui/TextStyle.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <string>
@@ -56,6 +58,31 @@ std::optional<std::string> toastMessage(const Window& window);
 // The words drawn on the window that nothing in front covers (a toast's apart), in
 // drawing order.
 std::vector<ScreenWord> screenWords(const Window& window);
+// Things on the screen in the lines a person reads them: top to bottom by their middles,
+// one whose middle lies within half the height of a line's first one (the smaller of the
+// two) standing on that line, each line left to right. `place` gives a thing's frame.
+template <class T, class Place>
+std::vector<std::vector<T>> readingOrderLines(std::vector<T> items, Place place) {
+  std::stable_sort(items.begin(), items.end(),
+                   [&](const T& a, const T& b) { return place(a).midY() < place(b).midY(); });
+  std::vector<std::vector<T>> lines;
+  for (T& item : items) {
+    if (!lines.empty()) {
+      const Rect& first = place(lines.back().front());
+      const Rect& here = place(item);
+      if (std::abs(here.midY() - first.midY()) <= std::min(first.height(), here.height()) / 2 + 0.5) {
+        lines.back().push_back(std::move(item));
+        continue;
+      }
+    }
+    lines.push_back({});
+    lines.back().push_back(std::move(item));
+  }
+  for (auto& line : lines)
+    std::stable_sort(line.begin(), line.end(),
+                     [&](const T& a, const T& b) { return place(a).minX() < place(b).minX(); });
+  return lines;
+}
 // Those words as a person reads them, one line a row of the screen: each row's words
 // left to right, a space between words that stand apart, none between words drawn edge
 // to edge (one amount drawn as two labels).
