@@ -11,7 +11,6 @@
 #include "tarnwel/controls/TWLVerificationCodeCountdown.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/screen/TWLUserPages.h"
-#include "tarnwel/service/TWLNetwork.h"
 #include "tarnwel/tools/TWLTool.h"
 
 namespace tarnwel {
@@ -106,9 +105,9 @@ void TWLAccountPayViewController::changeSaveButtonBackground() {
 void TWLAccountPayViewController::refetchVerificationCode() {
   if (countdown_->isCounting()) return;
   refetchVerificationCodeLabel_->setText("     重新发送");
-  // Without a network the request layer only shows its alert: no code is on its way,
-  // so nothing is counted down.
-  if (TWLNetwork::isNetworkConnected()) countdown_->startVerificationCodeTimer();
+  // The countdown starts before the request goes out and runs on whatever becomes of
+  // it (without a network the request layer only shows its alert).
+  countdown_->startVerificationCodeTimer();
   showWaitView("发送中");
   interface().getMobileMacWithType("KalvoCash", userInfoValue("mobileNo"));
 }

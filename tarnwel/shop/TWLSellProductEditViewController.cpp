@@ -72,7 +72,8 @@ void TWLSellProductEditViewController::viewDidLoad() {
   productPriceTextField_->setFont(kit::Font::named("ArialMT", 15));
   productPriceTextField_->setTextColor(kit::Color::white(0.2));
   productPriceTextField_->setClearButtonMode(kit::ViewMode::WhileEditing);
-  if (isChange()) productPriceTextField_->setText(twlShopYuan(product_->priceFen));
+  // The record's price text as it came, not one formatted again from fen.
+  if (isChange()) productPriceTextField_->setText(product_->priceText);
   panel->addSubview(productPriceTextField_);
 }
 

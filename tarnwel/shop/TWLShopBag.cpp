@@ -15,6 +15,7 @@ std::optional<TWLShopGoods> twlShopGoods(const nlohmann::json& record) {
   std::optional<int64_t> price = parseYuanToFen(text("price"));
   if (goods.goodId.empty() || !price || *price < 0) return std::nullopt;
   goods.priceFen = *price;
+  goods.priceText = text("price");
   return goods;
 }
 

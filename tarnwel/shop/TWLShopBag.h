@@ -32,6 +32,7 @@ struct TWLShopGoods {
   std::string name;
   int64_t priceFen = 0;
   std::string picture;  // the picture's address
+  std::string priceText;  // the price as the record gives it, in yuan ("12.5")
 };
 
 // A goods record of a reply; nothing without an id or with a price that is not an

@@ -146,11 +146,12 @@ TEST_F(AccountPayScreenTest, CodeCountdownRunsOutWhateverTheCodeReplySays) {
   EXPECT_EQ(screen->secondsCountDown(), TWLVerificationCodeCountdown::kSecondsCountInitialized);
 }
 
-TEST_F(AccountPayScreenTest, WithoutANetworkNoCountdownStarts) {
+TEST_F(AccountPayScreenTest, WithoutANetworkTheCountdownRunsOnAndNothingIsPaid) {
   a.app.app.network->setStatus(kit::ReachabilityStatus::None);
   ASSERT_TRUE(a.driver().tap(*screen->refetchVerificationCodeLabel()));
   a.flush();
-  EXPECT_EQ(screen->secondsCountDown(), 0u);
+  // The countdown starts before the request, which the request layer refuses to send.
+  EXPECT_EQ(screen->secondsCountDown(), TWLVerificationCodeCountdown::kSecondsCountInitialized);
   EXPECT_FALSE(a.app.app.alerts->shown.empty());
   EXPECT_TRUE(a.service().requestsFor("GetMobileMac").empty());
 

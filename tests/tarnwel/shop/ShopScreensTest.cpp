@@ -378,9 +378,11 @@ TEST(ShopScreensTest, EditorChecksInOrderAndKeepsAPicture) {
     SCOPED_TRACE(std::string(c.name) + " " + c.price);
     auto editor = std::make_shared<TWLSellProductEditViewController>();
     editor->setEditMode("0");
-    editor->setProduct(TWLShopGoods{"004294975215", "明信片", 29, ""});
+    editor->setProduct(*twlShopGoods({{"goodid", "004294975215"}, {"goodname", "明信片"}, {"price", "0.5"}}));
     app.push(editor);
     app.flush();
+    // The price starts as the record's text, not one formatted again from fen.
+    EXPECT_EQ(editor->productPriceTextField()->text(), "0.5");
     editor->productNameTextField()->setText(c.name);
     editor->productPriceTextField()->setText(c.price);
     const size_t before = app.service().requestsFor("UpdateGood").size();

@@ -118,6 +118,7 @@ TEST(TWLShopBagTest, PagesOfReplies) {
   EXPECT_EQ(page.records, 2u) << "the next page starts after the unreadable record too";
   EXPECT_EQ(page.goods[0].goodId, "004294975215");
   EXPECT_EQ(page.goods[0].priceFen, 1250);
+  EXPECT_EQ(page.goods[0].priceText, "12.50");
   EXPECT_TRUE(page.isLast);
   EXPECT_TRUE(tarnwel::twlShopGoodsPage("not json").goods.empty());
   EXPECT_FALSE(tarnwel::twlShopGoodsPage("not json").isLast);
