@@ -69,12 +69,33 @@ std::shared_ptr<T> ancestorOf(const View& v) {
   return nullptr;
 }
 
+// Whether the view shows what a person typed or may type (a field, an editable text
+// view): its words are its content, never the name of what holds it.
+bool holdsTyping(const View& v) {
+  if (dynamic_cast<const TextField*>(&v)) return true;
+  auto t = dynamic_cast<const TextView*>(&v);
+  return t && t->isEditable();
+}
+
+// Whether a view inside owner belongs to another control on the way up to it: one that
+// is a control or a tap area of its own (a tab's picture in a bar inside a screen-wide
+// tap area) or lies in one. Its words and pictures name that control, not owner.
+bool ownedByAnother(const View& v, const View& owner) {
+  for (const View* a = &v; a && a != &owner; a = a->superview().get())
+    if (dynamic_cast<const Control*>(a) || hasTapGesture(*a) || holdsTyping(*a)) return true;
+  return false;
+}
+
 // The texts of the visible labels below a view that nothing in front covers (a row's
-// delete button under its content is not read), the first few, joined.
-std::string innerText(const View& v, const ScreenCovers& covers, size_t count = 2) {
+// delete button under its content is not read), the first few, joined. A field's content
+// is never among them; with ownOnly, neither are the words of a control inside the view.
+std::string innerText(const View& v, const ScreenCovers& covers, size_t count = 2, bool ownOnly = false) {
   std::string out;
   size_t n = 0;
-  for (auto& s : visibleViews(v, [&](const View& x) { return &x != &v && !shownText(x).empty() && !covers.hides(x); })) {
+  for (auto& s : visibleViews(v, [&](const View& x) {
+         return &x != &v && !shownText(x).empty() && !holdsTyping(x) && !covers.hides(x) &&
+                !(ownOnly && ownedByAnother(x, v));
+       })) {
     if (n++ == count) break;
     out += (out.empty() ? "" : " ") + shownText(*s);
   }
@@ -278,26 +299,36 @@ void dumpShownLabels(const std::shared_ptr<View>& v, std::vector<std::shared_ptr
 }
 
 // The pictures a control shows: its own (a button's image, then its background), else
-// the images inside it (a button that lays out pictures of its own).
-std::vector<std::string> dumpPictureNames(const View& v) {
+// the images inside it (a button that lays out pictures of its own); with ownOnly, not
+// those of a control inside it.
+std::vector<std::string> dumpPictureNames(const View& v, bool ownOnly = false) {
   auto drawn = [](const ImageRef& ref) { return ref.name; };
   if (auto b = dynamic_cast<const Button*>(&v);
       b && !(b->currentImage().name.empty() && b->currentBackgroundImage().name.empty()))
     return {drawn(b->currentImage()), drawn(b->currentBackgroundImage())};
   if (auto i = dynamic_cast<const ImageView*>(&v)) return {drawn(i->currentImage())};
   std::vector<std::string> out;
-  for (auto& s : visibleViews(v, [](const View& x) { return dynamic_cast<const ImageView*>(&x) != nullptr; }))
+  for (auto& s : visibleViews(v, [&](const View& x) {
+         return dynamic_cast<const ImageView*>(&x) != nullptr && !(ownOnly && &x != &v && ownedByAnother(x, v));
+       }))
     out.push_back(drawn(static_cast<const ImageView&>(*s).currentImage()));
   return out;
 }
 
+// Whether the view draws a picture of its own where it stands (an image view showing one).
+bool drawsPicture(const View& v) {
+  auto i = dynamic_cast<const ImageView*>(&v);
+  return i && (!i->currentImage().name.empty() || (i->currentImage().image && !i->currentImage().image->isEmpty()));
+}
+
 // The words a control's picture carries (a tab's name under its icon), or with called,
-// what a person calls a picture without words (a back arrow: "返回").
-std::string pictureWords(const Artwork& art, const View& v, bool called) {
+// what a person calls a picture without words (a back arrow: "返回"); with ownOnly, not
+// the pictures of a control inside it.
+std::string pictureWords(const Artwork& art, const View& v, bool called, bool ownOnly = false) {
   // Pictures side by side that each say what they are read as one (a picture code's
   // digits: "3071").
   std::string calledAs;
-  for (auto& name : dumpPictureNames(v)) {
+  for (auto& name : dumpPictureNames(v, ownOnly)) {
     if (name.empty()) continue;
     if (!called) {
       if (auto w = art.words(name); !w.empty()) return w;
@@ -648,16 +679,19 @@ std::vector<Actionable> listActionables(const Window& window) {
   });
   // Read only when a control needs them: labels cut away by clipping (but not those a
   // bar in front covers where they are laid out).
+  auto coveredWhereLaidOut = [&](const View& l) { return covers.hides(l, l.convertTo(l.bounds(), nullptr)); };
   std::optional<std::vector<std::shared_ptr<View>>> shownLabels;
-  auto laidOutCaption = [&](const View& v) {
+  auto laidOutLabels = [&]() -> const std::vector<std::shared_ptr<View>>& {
     if (!shownLabels) {
       shownLabels.emplace();
       for (auto& s : window.subviews()) dumpShownLabels(s, *shownLabels);
-      std::erase_if(*shownLabels, [&](const std::shared_ptr<View>& l) {
-        return insideToast(*l) || covers.hides(*l, l->convertTo(l->bounds(), nullptr));
-      });
+      std::erase_if(*shownLabels,
+                    [&](const std::shared_ptr<View>& l) { return insideToast(*l) || coveredWhereLaidOut(*l); });
     }
-    return captionOf(v, *shownLabels, true);
+    return *shownLabels;
+  };
+  auto laidOutCaption = [&](const View& v) {
+    return captionOf(v, laidOutLabels(), true);
   };
   // Where the controls a hint line may belong to stand, read when a name needs them.
   std::optional<std::vector<Rect>> controls;
@@ -671,7 +705,21 @@ std::vector<Actionable> listActionables(const Window& window) {
     }
     return *controls;
   };
-  auto wordsOf = [&](const View& v, bool called = false) { return pictureWords(artwork, v, called); };
+  auto wordsOf = [&](const View& v, bool called = false, bool ownOnly = false) {
+    return pictureWords(artwork, v, called, ownOnly);
+  };
+  // The words of a row as laid out, where scrolling has cut them away from a row still
+  // partly in view (never words a bar in front covers): the first two, joined.
+  auto laidOutWords = [&](const View& row) {
+    std::string out;
+    size_t n = 0;
+    for (auto& l : laidOutLabels()) {
+      if (!l->isDescendantOf(row)) continue;
+      if (n++ == 2) break;
+      out += (out.empty() ? "" : " ") + shownText(*l);
+    }
+    return out;
+  };
   // The one of a set of like controls drawn as chosen (a tier, a tab).
   const std::set<const View*> chosen = chosenViews(window, artwork);
   auto push = [&](Actionable a, const std::shared_ptr<View>& v) {
@@ -730,7 +778,7 @@ std::vector<Actionable> listActionables(const Window& window) {
         // the picture is, the count after it.
         std::string badge;
         if (a.label.empty()) {
-          std::string inner = innerText(*b, covers);
+          std::string inner = innerText(*b, covers, 2, true);
           (isCount(inner) ? badge : a.label) = std::move(inner);
         }
         if (a.label.empty()) a.label = b->accessibilityLabel();
@@ -840,7 +888,13 @@ std::vector<Actionable> listActionables(const Window& window) {
         for (auto& s : visibleViews(*cell, [](const View& x) { return !x.accessibilityLabel().empty(); }))
           if (a.label.empty()) a.label = s->accessibilityLabel();
       if (a.label.empty()) a.label = wordsOf(*cell);
-      if (a.label.empty()) a.label = "row " + pathText(*path);
+      if (a.label.empty()) a.label = laidOutWords(*cell);
+      // A row that is a picture with a name (the add tile of a goods grid) goes by it, and
+      // is one with that tile.
+      if (a.label.empty()) a.label = wordsOf(*cell, true);
+      // Nothing a person sees names it (a sliver whose words lie under a bar): it is left
+      // out until it is scrolled into view.
+      if (a.label.empty()) continue;
       push(a, v);
     } else if (auto pk = std::dynamic_pointer_cast<PickerView>(v)) {
       a.kind = Actionable::Kind::Picker;
@@ -863,24 +917,28 @@ std::vector<Actionable> listActionables(const Window& window) {
       // A picture with only a count on it (unread messages, the bag's pieces) is called by
       // what the picture is, with the count after it.
       std::string badge;
+      // Words and pictures of the controls inside it (a tab bar's) name those, and what a
+      // field inside it holds names nothing.
       if (a.label.empty()) {
-        std::string inner = innerText(*v, covers);
+        std::string inner = innerText(*v, covers, 2, true);
         (isCount(inner) ? badge : a.label) = std::move(inner);
       }
       if (a.label.empty()) a.label = v->accessibilityLabel();
-      if (a.label.empty()) a.label = wordsOf(*v);
+      if (a.label.empty()) a.label = wordsOf(*v, false, true);
       // A tappable picture that is the tile itself (a help mark in a bar) goes by what a
       // person calls it rather than by a label that merely sits under it.
       if (a.label.empty() && dynamic_cast<const ImageView*>(v.get())) a.label = wordsOf(*v, true);
       if (a.label.empty()) a.label = captionOf(*v, labels);
       if (a.label.empty()) {
         // Its own label, cut away where the tile is partly scrolled out of view.
+        // Not one a bar in front covers where it is laid out, nor another control's.
         std::vector<std::shared_ptr<View>> own;
         for (auto& s : v->subviews()) dumpShownLabels(s, own);
+        std::erase_if(own, [&](const std::shared_ptr<View>& l) { return ownedByAnother(*l, *v) || coveredWhereLaidOut(*l); });
         if (!own.empty()) a.label = shownText(*own.front());
       }
       if (a.label.empty()) a.label = laidOutCaption(*v);
-      if (a.label.empty()) a.label = wordsOf(*v, true);
+      if (a.label.empty()) a.label = wordsOf(*v, true, true);
       // A tap area laid exactly over a picture (a guide's "touch anywhere") goes by the
       // picture's words.
       if (a.label.empty())
@@ -894,6 +952,10 @@ std::vector<Actionable> listActionables(const Window& window) {
         a.kind = Actionable::Kind::TickBox;
         a.state = *mark ? "ticked" : "not ticked";
       }
+      // A tap area that nothing a person sees names and that draws no picture of its own
+      // (a screen's background that closes the keyboard, an empty label) is no control a
+      // person knows of: it is left out.
+      if (a.label.empty() && a.kind != Actionable::Kind::TickBox && !drawsPicture(*v)) continue;
       if (a.label.empty()) a.label = "tile";
       if (reachesItself(window, *v, centre(r))) {
         push(a, v);

@@ -53,6 +53,9 @@ const char* toString(Actionable::Action action);
 // front), a tappable cover where a touch reaches it around what lies on it, and a list's
 // index titles. Disabled controls are listed, marked as such. Two entries of one name
 // where one lies over the other are one; others of one name get what tells them apart.
+// A control without words of its own goes by those a person sees with it, never by a
+// field's content or the words of another control inside it; a row or a tap area that
+// nothing a person sees names (and that draws no picture) is left out.
 std::vector<Actionable> listActionables(const Window& window);
 
 // The window as text, its top screen first and the action list last.

@@ -195,6 +195,109 @@ TEST_F(ConsoleStatesTest, MakesOneOfARowAndItsTileAndTellsRepeatedControlsApart)
   EXPECT_EQ(moreTaps, 2);
 }
 
+// A control without words of its own goes by the words a person sees with it (its row's,
+// the caption beside it); what nothing a person sees names is left out. Never by a field's
+// content, another control's words or words something in front covers.
+TEST_F(ConsoleStatesTest, NamesAControlWithoutWordsByWhatAPersonSeesWithIt) {
+  // Rows each filled as the case says.
+  struct Rows final : TableDataSource {
+    int count = 0;
+    std::function<void(TableCell&, int)> fill;
+    int numberOfRows(TableView&, int) override { return count; }
+    std::shared_ptr<TableCell> cellForRow(TableView&, IndexPath p) override {
+      auto cell = TableCell::make();
+      fill(*cell, p.row);
+      return cell;
+    }
+  };
+  auto rows = std::make_shared<Rows>();
+  std::shared_ptr<TableView> scrolled;
+  auto list = [&](View& root, Rect frame, int count, std::function<void(TableCell&, int)> fill) {
+    rows->count = count;
+    rows->fill = std::move(fill);
+    auto table = TableView::make(frame);
+    table->setDataSource(rows);
+    root.addSubview(table);
+    return table;
+  };
+  // The shop's search: the screen closes the keyboard on a tap anywhere, its tab bar at
+  // the foot.
+  auto searchScreen = [](const char* typed) {
+    return [typed](Screen&, View& root) {
+      root.addGestureRecognizer(TapGesture::make([](TapGesture&) {}));
+      auto field = TextField::make({58, 26, 204, 28});
+      field->setPlaceholder("寻找微店（输入微店ID）");
+      field->setText(typed);
+      root.addSubview(field);
+      auto bar = View::make({0, 430, 320, 50});
+      root.addSubview(bar);
+      tappable(*bar, {0, 6, 64, 34}, "bottom_menu_home");
+    };
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Screen&, View&)> build;
+    std::vector<std::string> listed;
+  };
+  const std::vector<Case> cases = {
+      {"a row without a title holding the add picture, and an empty row",
+       [&](Screen&, View& root) {
+         list(root, {0, 70, 320, 88}, 2, [](TableCell& cell, int row) {
+           if (row == 0) tappable(*cell.contentView(), {14, 0, 138, 44}, "sell_product_add");
+         });
+       },
+       {"[1] tile \"添加\" (tap)"}},
+      {"a row scrolled under a bar and one whose words the list's foot cuts away",
+       [&](Screen&, View& root) {
+         scrolled = list(root, {0, 64, 320, 95}, 4, [](TableCell& cell, int row) {
+           cell.contentView()->addSubview(Label::make({15, 5, 200, 14}, "行 " + std::to_string(row)));
+         });
+         auto bar = View::make({0, 0, 320, 64});
+         bar->setBackgroundColor(Color::rgb(36, 50, 70));
+         root.addSubview(bar);
+       },
+       {"[1] row \"行 1\" at 0.1 (select)", "[2] row \"行 2\" at 0.2 (select)", "[3] row \"行 3\" at 0.3 (select)"}},
+      {"an empty tappable label beside its caption, and one with nothing by it",
+       [&](Screen&, View& root) {
+         root.addSubview(Label::make({13, 70, 150, 44}, "请选择充值流量"));
+         for (Rect frame : {Rect{135, 70, 150, 44}, Rect{20, 300, 280, 40}}) {
+           auto price = Label::make(frame, "");
+           price->setUserInteractionEnabled(true);
+           price->addGestureRecognizer(TapGesture::make([](TapGesture&) {}));
+           root.addSubview(price);
+         }
+       },
+       {"[1] tile \"请选择充值流量\" (tap)"}},
+      {"a search field with its placeholder in a tap area", searchScreen(""),
+       {"[1] field \"寻找微店（输入微店ID）\" (type)", "[2] tile \"首页\" (tap)"}},
+      {"a search field holding a number in a tap area", searchScreen("13900139000"),
+       {"[1] field \"寻找微店（输入微店ID）\" holds \"13900139000\" (type)", "[2] tile \"首页\" (tap)"}},
+      {"a tap area whose only words a sheet in front covers",
+       [&](Screen&, View& root) {
+         auto area = View::make({0, 64, 320, 400});
+         area->addSubview(Label::make({10, 10, 200, 30}, "旧公告"));
+         area->addGestureRecognizer(TapGesture::make([](TapGesture&) {}));
+         root.addSubview(area);
+         auto sheet = View::make({0, 64, 320, 150});
+         sheet->setBackgroundColor(Color::white());
+         root.addSubview(sheet);
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scrolled = nullptr;
+    show(c.build);
+    // The first row scrolled up under the bar but for a sliver.
+    if (scrolled) {
+      scrolled->setContentOffset({0, 41});
+      runtime.drain();
+      console.show();
+    }
+    EXPECT_EQ(actions(), c.listed) << lastScreen();
+  }
+}
+
 TEST_F(ConsoleStatesTest, ReachesWhatAFingerReachesInReadingOrder) {
   int coverTaps = 0, pickerTaps = 0;
   std::shared_ptr<TextField> pin;

@@ -98,6 +98,8 @@ std::vector<std::string> walkFaults(const std::string& script, const testing::Te
   };
   static const std::vector<Misnamed> misnamed = {
       {"a control has no name", std::regex(R"(\[[0-9]+\] button "button")")},
+      {"a control is named by its kind or its place in a list",
+       std::regex(R"(\[[0-9]+\] (tile "tile"|row "row [0-9]+\.[0-9]+"))")},
       {"a control is named by its frame", std::regex(R"((\[[0-9]+\] .*|Keyboard up: .*) at \([0-9-]+,[0-9-]+ [0-9]+x[0-9]+\))")},
       {"a control is named by a class or a tag",
        std::regex(R"((\[[0-9]+\] [a-z ]+ "|Keyboard up: .*types into )((TWL|JQ)[A-Za-z_]*|([A-Z][A-Za-z]*)?(View|Field|Label|Button)( #[0-9]+)?|#[0-9]+)\b)")},
@@ -139,6 +141,7 @@ TEST(ExampleWalkFaults, AreAPictureNotDrawnAPageNotOpenedAndAControlWithoutAVisi
   for (const char* line : {"  [2] pad \"TWLSignatureView at (94,13 170x543)\" (draw)\n",
                            "Keyboard up: keys TEXT types into TextField at (60,261 200x30)\n",
                            "  [3] button \"redenvelope_send_general\" (tap)\n", "  [4] row \"Label #20\" (select)\n",
+                           "  [5] row \"row 0.2\" at 0.2 (select)\n", "  [6] tile \"tile\" (tap)\n",
                            "Keyboard up: keys TEXT types into TWLMoneyTextField \"20\"\n"}) {
     testing::TerminalScriptRun misnamed = clean;
     misnamed.output += std::string("=== Screen 2 ===\nActions:\n") + line;
