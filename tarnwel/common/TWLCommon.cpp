@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tarnwel {
 
@@ -18,6 +19,19 @@ constexpr double kMinimumHeight = 10;
 
 kit::ScreenProfile profile() {
   return kit::UiContext::exists() ? kit::UiContext::current().profile() : kit::ScreenProfile{};
+}
+
+// One key frame of the pop-up's scale after another, each a third of 0.2 seconds.
+void popUpStep(std::weak_ptr<kit::View> weak, std::vector<double> scales) {
+  if (scales.empty()) return;
+  const double scale = scales.front();
+  scales.erase(scales.begin());
+  kit::View::animate(
+      kit::seconds(0.2 / 3), kit::Duration::zero(), kit::AnimationCurve::Linear,
+      [weak, scale] {
+        if (auto v = weak.lock()) v->setTransform(kit::Transform::scale(scale, scale));
+      },
+      [weak, rest = std::move(scales)](bool) { popUpStep(weak, rest); });
 }
 
 }  // namespace
@@ -134,12 +148,10 @@ std::shared_ptr<kit::View> TWLCommon::create(kit::Rect frame, std::string messag
   makeButton(std::move(cancelStr), 0, w / 4);
   makeButton(std::move(okStr), 1, 3 * w / 4);
 
-  // It pops up from a tenth of its size.
+  // It pops up from a tenth of its size, overshoots and settles: the scales 0.1, 1.2,
+  // 0.9 and 1.0 at even steps over 0.2 seconds.
   view->setTransform(kit::Transform::scale(0.1, 0.1));
-  std::weak_ptr<kit::View> weak = view;
-  kit::View::animate(kit::seconds(0.2), [weak] {
-    if (auto v = weak.lock()) v->setTransform(kit::Transform::identity());
-  });
+  popUpStep(view, {1.2, 0.9, 1.0});
   return view;
 }
 

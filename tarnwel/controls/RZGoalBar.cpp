@@ -93,8 +93,9 @@ void RZGoalBar::scheduleStep(int from, kit::Duration delay) {
 
 void RZGoalBar::delayedDraw(int value) {
   currentAnimating_ = true;
-  // A count that is already at its goal stays there (rather than stepping away and back).
-  if (value != finalPercent_) value += value < finalPercent_ ? 1 : -1;
+  // One percent toward the goal; a count that starts at its goal steps one away and
+  // comes back on the next step.
+  value += value < finalPercent_ ? 1 : -1;
   percentLayer_->setPercent(value / 100.0);
   relayout();
   moveThumbToPosition(value / 100.0 * 2 * kPi);

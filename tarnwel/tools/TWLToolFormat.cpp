@@ -151,8 +151,10 @@ std::string TWLTool::stringByReplaceMobilePhone(std::string_view phone) {
 }
 
 std::string TWLTool::switchDate(std::string_view date) {
-  if (date.size() < 8) return std::string(date);
-  for (size_t i = 0; i < 8; ++i)
+  // Year and month need six characters; the day is what follows them. A text that
+  // would be cut inside a character is left as it is.
+  if (date.size() < 6) return std::string(date);
+  for (size_t i = 0; i < 6; ++i)
     if (static_cast<unsigned char>(date[i]) >= 0x80) return std::string(date);
   std::string out;
   out.append(date.substr(0, 4)).append("-").append(date.substr(4, 2)).append("-").append(date.substr(6));

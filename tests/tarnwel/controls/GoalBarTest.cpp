@@ -56,10 +56,11 @@ TEST_F(GoalBarTest, GoalsAreHeldToZeroToAHundred) {
   EXPECT_EQ(bar->percentLabel()->text(), "100");
 }
 
-TEST_F(GoalBarTest, AGoalEqualToTheStartDoesNotStepAway) {
+TEST_F(GoalBarTest, AGoalEqualToTheStartStepsAwayAndBack) {
   bar->setPercent(0, true);
-  auto shown = countDown();
-  EXPECT_EQ(shown, (std::vector<std::string>{"100"}));
+  EXPECT_EQ(countDown(), (std::vector<std::string>{"101", "100"}));
+  EXPECT_FALSE(bar->isAnimating());
+  EXPECT_DOUBLE_EQ(bar->percentLayer()->percent(), 0);
 }
 
 TEST_F(GoalBarTest, TheCentreShowsWhatIsOpenWithTheSignAtItsDigits) {

@@ -182,6 +182,19 @@ TEST(TWLCommonTest, PopUpButtonsShareOneActionToldApartByTag) {
   EXPECT_EQ(tags, (std::vector<int>{1, 0}));
 }
 
+TEST(TWLCommonTest, PopUpGrowsOvershootsAndSettles) {
+  ControlsWorld world;
+  auto popup = TWLCommon::create({10, 100, 300, 200}, "确定删除吗?", "", "取消", "确定", [](kit::Button&) {});
+  world.window().addSubview(popup);
+  std::vector<double> scales{popup->transform().a};
+  for (int i = 0; i < 3; ++i) {
+    world.advance(0.07);
+    scales.push_back(popup->transform().a);
+  }
+  EXPECT_EQ(scales, (std::vector<double>{0.1, 1.2, 0.9, 1.0}));
+  EXPECT_EQ(popup->transform(), kit::Transform::identity());
+}
+
 TEST(ImageHelpersTest, TintKeepsAlphaAndTakesTheColour) {
   ControlsWorld world;
   kit::Image icon(2, 1, 2);

@@ -146,8 +146,10 @@ TEST(TWLToolFormatters, AddressBookNumbers) {
 TEST(TWLToolFormatters, DatesAndBanks) {
   EXPECT_EQ(TWLTool::switchDate("20260315"), "2026-03-15");
   EXPECT_EQ(TWLTool::switchDate("20260315120000"), "2026-03-15120000");
-  // Shorter than its pattern: unchanged.
-  for (const char* text : {"", "2026", "202603", "2026031"}) EXPECT_EQ(TWLTool::switchDate(text), text);
+  // Year and month need six characters; the day is whatever follows them.
+  EXPECT_EQ(TWLTool::switchDate("202603"), "2026-03-");
+  EXPECT_EQ(TWLTool::switchDate("2026031"), "2026-03-1");
+  for (const char* text : {"", "2026", "20260"}) EXPECT_EQ(TWLTool::switchDate(text), text);
 
   const std::tuple<const char*, const char*, const char*> banks[] = {
       {"102", "common_bank_102", "工商银行"},   {"310", "common_bank_310", "上海浦东发展银行"},
