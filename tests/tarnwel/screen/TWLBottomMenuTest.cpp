@@ -79,25 +79,27 @@ TEST(TWLBottomMenuTest, BarShowsOneIconPerTabAtTheMiddleOfItsColumn) {
   }
 }
 
-TEST(TWLBottomMenuTest, SignedOutEveryTabAsksForLoginThenSwitchesToIt) {
+TEST(TWLBottomMenuTest, SignedOutEveryTabAsksForLoginAndTheUserStaysWhereHeWas) {
   MenuApp app;
-  for (int tab : {kTWLBottomMenuMain, kTWLBottomMenuSell}) {
+  for (int tab : {kTWLBottomMenuMain, kTWLBottomMenuSetting}) {
+    SCOPED_TRACE(tab);
     app.tapTab(tab);
     auto login = app.topAs<FakeLogin>();
-    ASSERT_TRUE(login) << tab;
-    // The tab comes back as a page id of its own, never as a home page tag.
+    ASSERT_TRUE(login);
+    // The tab comes back as a page id of its own, never as a home page tag (tab 0
+    // would open the withdrawal list of page tag 0).
     EXPECT_EQ(login->pageId, loginPageForTab(tab));
     EXPECT_EQ(app.stack().screens().size(), 2u);
-    if (tab == kTWLBottomMenuMain) app.stack().pop(false), app.settle();
+    login->succeed();
+    app.settle();
+    TWLTool::hasLogin(false);
+    EXPECT_EQ(app.stackTabs(), std::vector<int>{kTWLBottomMenuMain});
+    auto home = std::dynamic_pointer_cast<TabScreen>(app.stack().rootScreen());
+    EXPECT_TRUE(home->pages.empty());
   }
-  app.topAs<FakeLogin>()->succeed();
-  app.settle();
-  EXPECT_EQ(app.stackTabs(), (std::vector<int>{kTWLBottomMenuMain, kTWLBottomMenuSell}));
-  auto home = std::dynamic_pointer_cast<TabScreen>(app.stack().rootScreen());
-  EXPECT_TRUE(home->pages.empty());
 }
 
-TEST(TWLBottomMenuTest, TabsKeepTheirStacksAndInstallTheirRootOnce) {
+TEST(TWLBottomMenuTest, TabsKeepTheirStacksAndTheShopGetsANewScreenOnEachVisit) {
   MenuApp app;
   TWLTool::hasLogin(true);
   app.tapTab(kTWLBottomMenuMain);  // its own tab: nothing changes
@@ -109,9 +111,12 @@ TEST(TWLBottomMenuTest, TabsKeepTheirStacksAndInstallTheirRootOnce) {
   app.stack().push(extra, false);
   app.settle();
 
+  // The shop gets a new shop screen on top of its saved stack on every visit.
+  std::vector<int> shop{kTWLBottomMenuMain};
   for (int round = 0; round < 3; ++round) {
     app.tapTab(kTWLBottomMenuSell);
-    EXPECT_EQ(app.stackTabs(), (std::vector<int>{kTWLBottomMenuMain, kTWLBottomMenuSell}));
+    shop.push_back(kTWLBottomMenuSell);
+    EXPECT_EQ(app.stackTabs(), shop);
     app.tapTab(kTWLBottomMenuMain);
     EXPECT_EQ(app.stackTabs(), std::vector<int>{kTWLBottomMenuMain});
   }
