@@ -78,14 +78,17 @@ void TWLBottomMenuBaseViewController::install(TWLTabStacks& tabs, int tab) {
   } else if (tab == kTWLBottomMenuSell || screens->size() == 1) {
     // The shop gets a new shop screen on top of whatever its stack holds on every
     // visit; the other tabs put their root on the home screen on their first visit.
-    if (auto root = registry.make(kTWLScreenTabRoot, tab)) screens->push_back(root);
+    if (auto root = registry.make(kTWLScreenTabRoot, tab)) {
+      if (auto menu = std::dynamic_pointer_cast<TWLBottomMenuBaseViewController>(root)) menu->installedAsTabRoot_ = true;
+      screens->push_back(root);
+    }
   }
   if (auto stack = tabs.mainNavigationController()) stack->setScreens(*screens, false);
 }
 
 void TWLBottomMenuBaseViewController::showBackButtonWhenPushed() {
   auto stack = navigationStack();
-  const bool pushed = stack && stack->rootScreen().get() != this;
+  const bool pushed = stack && stack->rootScreen().get() != this && !installedAsTabRoot_;
   if (backButton()) backButton()->setHidden(!pushed);
 }
 

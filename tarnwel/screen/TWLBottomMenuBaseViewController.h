@@ -48,13 +48,15 @@ public:
 
 protected:
   void viewDidLoad() override;
-  // A tab's root screen shows no back button; the same screen pushed over another (the
-  // older home's settings icon or wealth tile) shows it, so the person gets back.
+  // A tab's root screen (installed by its tab on the home screen) shows no back button;
+  // the same screen pushed over another (the older home's settings icon or wealth tile)
+  // shows it, so the person gets back.
   void showBackButtonWhenPushed();
   // The screen's own page tags (tapped tiles, rows, menus, and logins it opened).
   virtual void navigateToPageTag(int /*tag*/) {}
 
 private:
+  bool installedAsTabRoot_ = false;
   void install(TWLTabStacks& tabs, int tab);
 
   int selectedBottomMenuIndex_ = 0;

@@ -22,6 +22,10 @@ class TabScreen final : public TWLBottomMenuBaseViewController {
 public:
   explicit TabScreen(int tab) { setSelectedBottomMenuIndex(tab); }
   void navigateToPageTag(int tag) override { pages.push_back(tag); }
+  void viewWillAppear(bool animated) override {
+    TWLBottomMenuBaseViewController::viewWillAppear(animated);
+    showBackButtonWhenPushed();
+  }
   std::vector<int> pages;
 };
 
@@ -107,9 +111,12 @@ TEST(TWLBottomMenuTest, TabsKeepTheirStacksAndTheShopGetsANewScreenOnEachVisit) 
 
   app.tapTab(kTWLBottomMenuSetting);
   EXPECT_EQ(app.stackTabs(), (std::vector<int>{kTWLBottomMenuMain, kTWLBottomMenuSetting}));
+  // The tab's root shows no back button; the same screen pushed over it does.
+  EXPECT_TRUE(app.tabOnTop()->backButton()->isHidden());
   auto extra = std::make_shared<TabScreen>(kTWLBottomMenuSetting);
   app.stack().push(extra, false);
   app.settle();
+  EXPECT_FALSE(extra->backButton()->isHidden());
 
   // The shop gets a new shop screen on top of its saved stack on every visit.
   std::vector<int> shop{kTWLBottomMenuMain};
