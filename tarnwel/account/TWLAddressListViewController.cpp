@@ -10,6 +10,7 @@
 #include "tarnwel/account/TWLUserSideSupport.h"
 #include "tarnwel/models/TWLModelAddress.h"
 #include "tarnwel/models/TWLReplyRows.h"
+#include "tarnwel/screen/TWLUserPages.h"
 
 namespace tarnwel {
 
@@ -56,6 +57,13 @@ void TWLAddressListViewController::viewDidLoad() {
 
 void TWLAddressListViewController::viewWillAppear(bool animated) {
   TWLBaseViewController::viewWillAppear(animated);
+  if (const std::string user = userInfoValue("mobileNo"); user != shownUser_) {
+    // Another user has signed in (on a login the list brought up): the previous user's
+    // addresses go before his own are asked for.
+    shownUser_ = user;
+    addressArray_.clear();
+    if (tableView_) tableView_->reloadData();
+  }
   queryAddress();
 }
 

@@ -62,6 +62,8 @@ private:
   // The id of the address chosen for deletion, taken when it was chosen: a list reply
   // arriving while the confirmation shows may move the rows.
   std::string deletedId_;
+  // The signed-in user whose addresses are shown.
+  std::string shownUser_;
 };
 
 }  // namespace tarnwel

@@ -120,12 +120,4 @@ void TWLRegistrationStepForVerificationCodeViewController::twlNetworkResponse(co
     account::showToast(account::kCodeFailedPrefix + respDesc());
 }
 
-// The code request was not sent (no network: the request layer has said so): no code is
-// on its way, so nothing is counted down and one may be asked for at once.
-bool TWLRegistrationStepForVerificationCodeViewController::twlRequestNotSent(const std::string& purpose, const std::string& /*why*/) {
-  if (purpose != "GetMobileMac") return false;
-  countdown_->cancel();
-  return true;
-}
-
 }  // namespace tarnwel

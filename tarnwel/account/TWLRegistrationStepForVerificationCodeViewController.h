@@ -42,7 +42,6 @@ public:
   void doRegister();
 
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
-  bool twlRequestNotSent(const std::string& purpose, const std::string& why) override;
 
 protected:
   void viewDidLoad() override;

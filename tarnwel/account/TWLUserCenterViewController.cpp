@@ -218,7 +218,10 @@ void TWLUserCenterViewController::twlNetworkResponse(const XRURLResponse& reply,
     if (!respOK()) return;
     ServiceContext::current().log("KalvoAcctEnquiry dic:" + reply.text);
     account_balance_->setAttributedText(balanceText(reply.value("availableAmt"), "我的资产"));
-    account_cash_->setAttributedText(balanceText(reply.value("cashAvailableAmt"), "可提现余额"));
+    // The withdrawable amount is captioned before it as well as under it.
+    auto cash = balanceText(reply.value("cashAvailableAmt"), "可提现余额");
+    if (!cash.runs.empty()) cash.runs.front().text = "可提现余额 " + cash.runs.front().text;
+    account_cash_->setAttributedText(cash);
   } else if (purpose == "GetPowerMessage") {
     auto flag = readPowerFlag(reply);
     if (!flag) return;

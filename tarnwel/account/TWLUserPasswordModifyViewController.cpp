@@ -143,8 +143,8 @@ void TWLUserPasswordModifyViewController::twlNetworkResponse(const XRURLResponse
   }
 }
 
-// The code request was not sent (no network: the request layer has said so): no code is
-// on its way, so nothing is counted down and one may be asked for at once.
+// A password change that was not sent changed nothing. A code request that was not sent
+// leaves the countdown running, as a refused one does.
 bool TWLUserPasswordModifyViewController::twlRequestNotSent(const std::string& purpose, const std::string& why) {
   if (purpose == "UserUpdatePwd") {
     // Never sent: nothing changed, 保存密码 may be tapped again.
@@ -153,9 +153,7 @@ bool TWLUserPasswordModifyViewController::twlRequestNotSent(const std::string& p
     account::showToast("修改密码失败！" + why);
     return true;
   }
-  if (purpose != "GetMobileMac") return false;
-  countdown_->cancel();
-  return true;
+  return false;
 }
 
 }  // namespace tarnwel

@@ -142,12 +142,4 @@ void TWLUserPasswordRetrieveStepForMobileViewController::twlNetworkResponse(cons
     account::showToast(account::kCodeFailedPrefix + respDesc());
 }
 
-// The code request was not sent (no network: the request layer has said so): no code is
-// on its way, so nothing is counted down and one may be asked for at once.
-bool TWLUserPasswordRetrieveStepForMobileViewController::twlRequestNotSent(const std::string& purpose, const std::string& /*why*/) {
-  if (purpose != "GetMobileMac") return false;
-  countdown_->cancel();
-  return true;
-}
-
 }  // namespace tarnwel

@@ -75,28 +75,31 @@ void TWLBottomMenuBaseViewController::install(TWLTabStacks& tabs, int tab) {
   if (tab == kTWLBottomMenuMain) {
     if (screens->empty())
       if (auto home = registry.make(kTWLScreenHome)) screens->push_back(home);
-  } else if (screens->size() == 1) {
-    // The tab's root goes on top of the home screen on its first visit only, so the
-    // shop does not gain another shop screen on every visit.
-    if (auto root = registry.make(kTWLScreenTabRoot, tab)) screens->push_back(root);
+  } else if (tab == kTWLBottomMenuSell || screens->size() == 1) {
+    // The shop gets a new shop screen on top of whatever its stack holds on every
+    // visit; the other tabs put their root on the home screen on their first visit.
+    if (auto root = registry.make(kTWLScreenTabRoot, tab)) {
+      if (auto menu = std::dynamic_pointer_cast<TWLBottomMenuBaseViewController>(root)) menu->installedAsTabRoot_ = true;
+      screens->push_back(root);
+    }
   }
   if (auto stack = tabs.mainNavigationController()) stack->setScreens(*screens, false);
 }
 
 void TWLBottomMenuBaseViewController::showBackButtonWhenPushed() {
   auto stack = navigationStack();
-  const bool pushed = stack && stack->rootScreen().get() != this;
+  const bool pushed = stack && stack->rootScreen().get() != this && !installedAsTabRoot_;
   if (backButton()) backButton()->setHidden(!pushed);
 }
 
 void TWLBottomMenuBaseViewController::login(int tab) { openLoginScreen(loginPageForTab(tab)); }
 
 void TWLBottomMenuBaseViewController::navigateToPage(int page) {
+  // A login a tab asked for comes back with the tab's own page id: the user stays on
+  // this screen, signed in, and the tab is not switched. (Handed to the screen's page
+  // tags, tab 0 would open the withdrawal list of page tag 0.)
   const int tab = page - kTWLLoginPageTab;
-  if (tab >= kTWLBottomMenuMain && tab <= kTWLBottomMenuAccount) {
-    navigateToSelect(tab);
-    return;
-  }
+  if (tab >= kTWLBottomMenuMain && tab <= kTWLBottomMenuAccount) return;
   navigateToPageTag(page);
 }
 

@@ -4,7 +4,8 @@
 // the delegate keeps one screen array per tab; a tap on a tab saves the current stack
 // into the array of the current tab and installs the array of the tapped one. Every
 // tab asks for a signed-in user first: signed out, the tap opens the login screen, and
-// once the user has signed in the chosen tab is installed.
+// once the user has signed in he stays on the screen he was on; a tap on the tab then
+// switches to it.
 #include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <memory>
@@ -38,22 +39,24 @@ public:
   std::shared_ptr<kit::TapGesture> pageTapGesture();
   // The tab switch for the icon tagged tag.
   void navigateToSelect(int tag);
-  // Opens the login screen for the tab; after the login the tab is installed.
+  // Opens the login screen for the tab; after the login the user stays where he was.
   void login(int tab);
 
-  // Page ids handed back by the login screen: a tab's login page installs the tab;
+  // Page ids handed back by the login screen: a tab's login page changes nothing;
   // every other page goes to the screen's own dispatcher.
   void navigateToPage(int page) final;
 
 protected:
   void viewDidLoad() override;
-  // A tab's root screen shows no back button; the same screen pushed over another (the
-  // older home's settings icon or wealth tile) shows it, so the person gets back.
+  // A tab's root screen (installed by its tab on the home screen) shows no back button;
+  // the same screen pushed over another (the older home's settings icon or wealth tile)
+  // shows it, so the person gets back.
   void showBackButtonWhenPushed();
   // The screen's own page tags (tapped tiles, rows, menus, and logins it opened).
   virtual void navigateToPageTag(int /*tag*/) {}
 
 private:
+  bool installedAsTabRoot_ = false;
   void install(TWLTabStacks& tabs, int tab);
 
   int selectedBottomMenuIndex_ = 0;

@@ -196,37 +196,53 @@ TEST(AccountChecksTest, EachStepChecksWhatWasTypedBeforeGoingOn) {
 
 constexpr const char* kCodeNumber = "13800138000";
 
-// A code asked for without a network is not sent (the request layer's alert says so): no
-// countdown runs, and the code may be asked for again at once, on each screen that sends
-// one.
+// A code asked for without a network is not sent (the request layer's alert says so),
+// but the countdown started with the tap runs on: another code may be asked for only
+// once it has run out, on each screen that sends one.
 template <class Screen>
-void expectNoCountdownWhenTheCodeIsNotSent(AccountApp& a, const std::shared_ptr<Screen>& screen) {
+void expectTheCountdownRunsOnWhenTheCodeIsNotSent(AccountApp& a, const std::shared_ptr<Screen>& screen) {
   a.goOffline();
   ASSERT_TRUE(a.driver().tap(*screen->refetchVerificationCodeLabel()));
   a.flush();
   EXPECT_FALSE(a.alerts().empty());
-  EXPECT_EQ(screen->secondsCountDown(), 0u);
   EXPECT_TRUE(a.service().requestsFor("GetMobileMac").empty());
+  EXPECT_EQ(screen->secondsCountDown(), 59u);
+  a.advance(1);
+  EXPECT_EQ(screen->refetchVerificationCodeLabel()->text(), "     重新发送(59)");
   a.app.app.network->setStatus(kit::ReachabilityStatus::Wifi);
   a.service().answer("GetMobileMac", Answer::ok());
+  ASSERT_TRUE(a.driver().tap(*screen->refetchVerificationCodeLabel()));  // ignored while counting
+  a.flush();
+  EXPECT_TRUE(a.service().requestsFor("GetMobileMac").empty());
+  a.advance(58);
+  EXPECT_EQ(screen->secondsCountDown(), 0u);
+  EXPECT_EQ(screen->refetchVerificationCodeLabel()->text(), "     重新发送");
   ASSERT_TRUE(a.driver().tap(*screen->refetchVerificationCodeLabel()));
   a.flush();
   EXPECT_EQ(a.service().requestsFor("GetMobileMac").size(), 1u);
 }
 
-TEST(AccountChecksTest, ACodeNotSentStartsNoCountdown) {
+TEST(AccountChecksTest, ACodeNotSentLeavesTheCountdownRunning) {
   {
     SCOPED_TRACE("password change");
     AccountApp a;
     a.signIn(kCodeNumber);
-    expectNoCountdownWhenTheCodeIsNotSent(a, a.open<TWLUserPasswordModifyViewController>());
+    expectTheCountdownRunsOnWhenTheCodeIsNotSent(a, a.open<TWLUserPasswordModifyViewController>());
   }
   {
     SCOPED_TRACE("password retrieval");
     AccountApp a;
     auto screen = a.open<TWLUserPasswordRetrieveStepForMobileViewController>();
     ASSERT_TRUE(a.driver().type(*screen->mobileNoTextField(), kCodeNumber));
-    expectNoCountdownWhenTheCodeIsNotSent(a, screen);
+    expectTheCountdownRunsOnWhenTheCodeIsNotSent(a, screen);
+  }
+  {
+    SCOPED_TRACE("registration");
+    AccountApp a;
+    auto screen = a.open<TWLRegistrationStepForVerificationCodeViewController>(
+        [](auto& s) { s.setMobileNo(kCodeNumber); });
+    a.advance(59);  // the countdown of the code step 1 has sent
+    expectTheCountdownRunsOnWhenTheCodeIsNotSent(a, screen);
   }
 }
 

@@ -312,6 +312,46 @@ TEST_F(AddressScreensTest, ASaveHeldForALoginThatDoesNotComeIsToldNotSent) {
   }
 }
 
+// The list asks again as it comes back into view; the session has ended, and another
+// user signs in on the login this brings up. The list then shows that user's
+// addresses, never the first user's, also when his own list is refused.
+TEST_F(AddressScreensTest, AnotherUserSigningInOnTheExpiryLoginSeesOnlyHisAddresses) {
+  struct Case {
+    const char* name;
+    Answer secondUsersList;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"the second user has addresses", listReply({row("41", "李四", "1")}),
+       {"李四 / 13800138000 / 广东省 深圳市 南山区 科技园南区十二号 ✓"}},
+      {"the second user has none", Answer::code("8895", "您还没有收货地址"), {}},
+      {"the second user's list is refused", Answer::code("0096", "系统繁忙"), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TWLTool::userInfo(Dictionary{{"mobileNo", "13800138000"}, {"token", "OLD"}});
+    TWLTool::hasLogin(true);
+    stack = kit::NavigationStack::make(std::make_shared<TWLBaseViewController>());
+    openList(listReply({row("31", "张三", "1")}));
+    ASSERT_EQ(rows().size(), 1u);
+    openEditor();
+    app.app.service->answer("GetReceivAddress", Answer::code("0001", "会话超时，请重新登录"));
+    stack->pop(true);
+    app.settle();
+    auto login = app.driver.topScreenAs<TWLUserLoginViewController>();
+    ASSERT_TRUE(login);
+    app.app.service->answer("UserLogin", Answer::ok({{"mobileNo", "13900139000"}, {"token", "NEW"}, {"userName", "收款演示"}}));
+    app.app.service->answer("GetReceivAddress", c.secondUsersList);
+    type(*login->userNameTextField(), "13900139000");
+    type(*login->userPasswordTextField(), "123456");
+    ASSERT_TRUE(app.driver.tap(*login->loginButton()));
+    app.settle();
+    app.advance(3);
+    EXPECT_EQ(app.driver.topScreen(), list);
+    EXPECT_EQ(rows(), c.shown);
+  }
+}
+
 TEST_F(AddressScreensTest, EditorChecksTheInputInOrder) {
   struct Case {
     std::string name, phone;

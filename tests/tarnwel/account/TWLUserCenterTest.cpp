@@ -64,8 +64,9 @@ TEST(TWLUserCenterTest, HeaderAndAmountsComeFromTheUserAndTheBalanceReply) {
   EXPECT_FALSE(s.userAuthenticationVImageView()->isHidden());
   EXPECT_EQ(s.accountCertificationStatus()->text(), "已认证");
   EXPECT_EQ(s.accountBalance()->attributedText().value_or(kit::AttributedText{}).plainText(), "123.45\r\n我的资产");
-  // One format for the withdrawable amount, as for the balance.
-  EXPECT_EQ(s.accountCash()->attributedText().value_or(kit::AttributedText{}).plainText(), "0.05\r\n可提现余额");
+  // The withdrawable amount has its caption before it and under it.
+  EXPECT_EQ(s.accountCash()->attributedText().value_or(kit::AttributedText{}).plainText(),
+            "可提现余额 0.05\r\n可提现余额");
   const auto enquiry = app.app.service->requestsFor("KalvoAcctEnquiry");
   ASSERT_EQ(enquiry.size(), 1u);
   EXPECT_EQ(enquiry[0].field("acctType"), "00");

@@ -22,6 +22,10 @@ class TabScreen final : public TWLBottomMenuBaseViewController {
 public:
   explicit TabScreen(int tab) { setSelectedBottomMenuIndex(tab); }
   void navigateToPageTag(int tag) override { pages.push_back(tag); }
+  void viewWillAppear(bool animated) override {
+    TWLBottomMenuBaseViewController::viewWillAppear(animated);
+    showBackButtonWhenPushed();
+  }
   std::vector<int> pages;
 };
 
@@ -79,25 +83,27 @@ TEST(TWLBottomMenuTest, BarShowsOneIconPerTabAtTheMiddleOfItsColumn) {
   }
 }
 
-TEST(TWLBottomMenuTest, SignedOutEveryTabAsksForLoginThenSwitchesToIt) {
+TEST(TWLBottomMenuTest, SignedOutEveryTabAsksForLoginAndTheUserStaysWhereHeWas) {
   MenuApp app;
-  for (int tab : {kTWLBottomMenuMain, kTWLBottomMenuSell}) {
+  for (int tab : {kTWLBottomMenuMain, kTWLBottomMenuSetting}) {
+    SCOPED_TRACE(tab);
     app.tapTab(tab);
     auto login = app.topAs<FakeLogin>();
-    ASSERT_TRUE(login) << tab;
-    // The tab comes back as a page id of its own, never as a home page tag.
+    ASSERT_TRUE(login);
+    // The tab comes back as a page id of its own, never as a home page tag (tab 0
+    // would open the withdrawal list of page tag 0).
     EXPECT_EQ(login->pageId, loginPageForTab(tab));
     EXPECT_EQ(app.stack().screens().size(), 2u);
-    if (tab == kTWLBottomMenuMain) app.stack().pop(false), app.settle();
+    login->succeed();
+    app.settle();
+    TWLTool::hasLogin(false);
+    EXPECT_EQ(app.stackTabs(), std::vector<int>{kTWLBottomMenuMain});
+    auto home = std::dynamic_pointer_cast<TabScreen>(app.stack().rootScreen());
+    EXPECT_TRUE(home->pages.empty());
   }
-  app.topAs<FakeLogin>()->succeed();
-  app.settle();
-  EXPECT_EQ(app.stackTabs(), (std::vector<int>{kTWLBottomMenuMain, kTWLBottomMenuSell}));
-  auto home = std::dynamic_pointer_cast<TabScreen>(app.stack().rootScreen());
-  EXPECT_TRUE(home->pages.empty());
 }
 
-TEST(TWLBottomMenuTest, TabsKeepTheirStacksAndInstallTheirRootOnce) {
+TEST(TWLBottomMenuTest, TabsKeepTheirStacksAndTheShopGetsANewScreenOnEachVisit) {
   MenuApp app;
   TWLTool::hasLogin(true);
   app.tapTab(kTWLBottomMenuMain);  // its own tab: nothing changes
@@ -105,13 +111,19 @@ TEST(TWLBottomMenuTest, TabsKeepTheirStacksAndInstallTheirRootOnce) {
 
   app.tapTab(kTWLBottomMenuSetting);
   EXPECT_EQ(app.stackTabs(), (std::vector<int>{kTWLBottomMenuMain, kTWLBottomMenuSetting}));
+  // The tab's root shows no back button; the same screen pushed over it does.
+  EXPECT_TRUE(app.tabOnTop()->backButton()->isHidden());
   auto extra = std::make_shared<TabScreen>(kTWLBottomMenuSetting);
   app.stack().push(extra, false);
   app.settle();
+  EXPECT_FALSE(extra->backButton()->isHidden());
 
+  // The shop gets a new shop screen on top of its saved stack on every visit.
+  std::vector<int> shop{kTWLBottomMenuMain};
   for (int round = 0; round < 3; ++round) {
     app.tapTab(kTWLBottomMenuSell);
-    EXPECT_EQ(app.stackTabs(), (std::vector<int>{kTWLBottomMenuMain, kTWLBottomMenuSell}));
+    shop.push_back(kTWLBottomMenuSell);
+    EXPECT_EQ(app.stackTabs(), shop);
     app.tapTab(kTWLBottomMenuMain);
     EXPECT_EQ(app.stackTabs(), std::vector<int>{kTWLBottomMenuMain});
   }
