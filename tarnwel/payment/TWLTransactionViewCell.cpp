@@ -4,6 +4,8 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/TextSize.h"
 
+#include <algorithm>
+
 namespace tarnwel {
 
 namespace {
@@ -12,6 +14,9 @@ namespace {
 constexpr const char* kCollectionMerchantId = "0002000041";
 
 constexpr kit::Color kGrey = kit::Color::white(0.5);
+
+// Room left between the note and the date's icon.
+constexpr double kNoteGap = 4;
 
 }  // namespace
 
@@ -50,20 +55,26 @@ void TWLTransactionViewCell::build() {
   if (style.color) amountLabel_->setTextColor(*style.color);
   content->addSubview(amountLabel_);
 
-  descriptionLabel_ = kit::Label::make({10, 25, 220, 25}, description_);
+  const double dateWidth = kit::textWidth(date_, font);
+  const double dateX = width - 10 - dateWidth;
+  const double iconX = dateX - 16;
+
+  // The note is 220 wide at most and ends before the date's icon: a long note is cut
+  // short ("…") rather than written over the date.
+  const double descriptionWidth = std::max(0.0, std::min(220.0, iconX - kNoteGap - 10));
+  descriptionLabel_ = kit::Label::make({10, 25, descriptionWidth, 25}, description_);
   descriptionLabel_->setFont(font);
   descriptionLabel_->setTextColor(kGrey);
   content->addSubview(descriptionLabel_);
 
-  const double dateWidth = kit::textWidth(date_, font);
-  dateLabel_ = kit::Label::make({width - 10 - dateWidth, 25, dateWidth, 25}, date_);
+  dateLabel_ = kit::Label::make({dateX, 25, dateWidth, 25}, date_);
   dateLabel_->setFont(font);
   dateLabel_->setTextColor(kGrey);
   dateLabel_->setTextAlignment(kit::TextAlignment::Right);
   dateLabel_->setBackgroundColor(kit::Color::clear());
   content->addSubview(dateLabel_);
 
-  dateIcon_ = kit::ImageView::make({dateLabel_->frame().x() - 16, 31, 13, 13}, "transaction_date");
+  dateIcon_ = kit::ImageView::make({iconX, 31, 13, 13}, "transaction_date");
   content->addSubview(dateIcon_);
 
   auto line = kit::View::make({0, 50, width, 0.5});

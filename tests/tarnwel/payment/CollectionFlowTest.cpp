@@ -202,6 +202,7 @@ TEST(CollectionMerchantChoiceTest, ChosenMerchantNamesTheOrderWithAnEmDash) {
   EXPECT_EQ(radioImages(app, table),
             (std::vector<std::string>{"collection_type_selected", "collection_type", "collection_type"}));
   EXPECT_EQ(ruleWidths(app, table), (std::vector<double>{288, 320, 320}));
+  ASSERT_TRUE(app.driver().saveScreenshot(screenshotPath("collection_merchant_choice")));
 
   ASSERT_TRUE(app.driver().selectRow(table, {0, 2}));
   EXPECT_EQ(screen->selectedIndex(), 2u);

@@ -126,6 +126,26 @@ TEST_F(TransactionRecordsTest, PaidOrdersShowInTheirKindsListWithItsSignAndColou
             "提现 / -500.00 / 提现到银行卡 / 2026-01-10 08:30:05");
 }
 
+// A long note ends before the date's icon instead of running under the date.
+TEST_F(TransactionRecordsTest, ARowsNoteStopsShortOfItsDate) {
+  for (const char* note : {"商品收款-服装鞋帽", "13800138000", ""}) {
+    SCOPED_TRACE(note);
+    auto cell = std::make_shared<TWLTransactionViewCell>();
+    cell->setFrame({0, 0, 320, 50.5});
+    cell->setTransactionTitle("商品收款");
+    cell->setPrice("25.13");
+    cell->setDescription(note);
+    cell->setDate("2026-12-15 04:40:48");
+    cell->layoutSubviews();
+    ASSERT_TRUE(cell->descriptionLabel() && cell->dateIcon() && cell->dateLabel());
+    EXPECT_EQ(cell->descriptionLabel()->text(), note);
+    EXPECT_EQ(cell->descriptionLabel()->frame().x(), 10);
+    EXPECT_LT(cell->descriptionLabel()->frame().maxX(), cell->dateIcon()->frame().x());
+    EXPECT_LT(cell->dateIcon()->frame().maxX(), cell->dateLabel()->frame().x());
+    EXPECT_EQ(cell->dateLabel()->frame().maxX(), 310);
+  }
+}
+
 TEST_F(TransactionRecordsTest, PagesFollowTheLastRowWithoutGapsOrRepeatsAcrossSharedSeconds) {
   // 23 payments, three in each second: the service's pages of ten end inside a second.
   std::vector<std::string> paid;
