@@ -37,7 +37,8 @@ constexpr const char* kOneQcoinType =
 TEST(TopUpFormTest, PriceTextsAreReadExactly) {
   const std::pair<const char*, std::optional<int64_t>> cases[] = {
       {"50元", 5000}, {"99.5", 9950}, {"9.5元", 950}, {"19.9", 1990}, {"100", 10000}, {" 8.00 元", 800},
-      {"0", std::nullopt}, {"abc", std::nullopt}, {"1.005", std::nullopt}, {"", std::nullopt}};
+      {"0", std::nullopt}, {"abc", std::nullopt}, {"1.005", 100}, {"0.015", 1}, {"19.999元", 1999},
+      {"0.009", std::nullopt}, {"-5", std::nullopt}, {"5 abc", std::nullopt}, {"", std::nullopt}};
   for (const auto& [text, fen] : cases) EXPECT_EQ(topUpPriceFen(text), fen) << text;
   EXPECT_EQ(topUpYuanText(9950), "99.50 元");
 }
