@@ -87,6 +87,24 @@ TEST(TopUpFormTest, AccountsWithABarAreRefusedAndOthersSentAsTyped) {
   }
 }
 
+TEST(TopUpFormTest, APriceBeyondTheFenIsOrderedAtItsFenNotRefused) {
+  FormApp app;
+  app.answerTypes(
+      R"([{"merchantId":"0002000055","productId":"0000000041","gameName":"QQ币","gameId":"QB4001","rate":"免手续费",)"
+      R"("transactionValue":[{"onlineName":"10个","praValue":"10.009元"}]}])");
+  auto form = app.open<TWLServiceQcoinRechargeViewController>();
+  app.flush();
+  ASSERT_TRUE(app.driver().type(*form->mobileNoTextField(), "10001"));
+  ASSERT_TRUE(app.driver().tap(*form->rechargePriceLabel()));
+  ASSERT_TRUE(app.driver().tapText("确认"));
+  ASSERT_TRUE(app.driver().tap(*form->cardPayButton()));
+  ASSERT_TRUE(app.driver().tap(*form->nextStepButton()));
+  app.flush();
+  const auto sent = app.sent("RequestOrder");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].field("orderAmt"), "1000");
+}
+
 TEST(TopUpFormTest, GameCoinTypeChoiceKeepsOrClearsThePrice) {
   FormApp app;
   app.answerTypes(
