@@ -199,8 +199,11 @@ std::optional<std::string> PaymentService::billOrderRefusal(const ReceivedReques
   std::optional<BillRecord> bill = store_->bill(account);
   if (!bill) return refuse(request, kBillUnknown, "account " + account, effects);
   if (!bill->paidOrderId.empty()) return refuse(request, kBillPaid, "account " + account, effects);
+  // A bill without a contract number is named "(null)" in that field, as the phones
+  // write the number they were never given; an empty field names no bill.
+  const std::string contractNamed = bill->contractNo.empty() ? "(null)" : bill->contractNo;
   const bool named = billCity(provinceId, cityId) && billUnit(cityId, projectType, unitCode) &&
-                     bill->unitCode == unitCode && bill->productId == productId && bill->contractNo == contractNo &&
+                     bill->unitCode == unitCode && bill->productId == productId && contractNamed == contractNo &&
                      balance == yuanText(bill->balanceFen);
   if (!named || order.orderAmtFen != bill->balanceFen || order.payTool != "01")
     return refuse(request, kOrderMismatch, "order " + desc + " of " + std::to_string(order.orderAmtFen) +

@@ -209,8 +209,8 @@ struct RepaymentCardRecord {
 // --- Utility bills (BillStore.cpp) ------------------------------------------------
 
 // The merchant of utility-bill orders; their orderDesc is "productId|balance|account|
-// contractNo|provinceId|cityId|projectType|chargeCompanyCode", and paying one settles
-// the bill of the account.
+// contractNo|provinceId|cityId|projectType|chargeCompanyCode" ("(null)" for a bill
+// without a contract number), and paying one settles the bill of the account.
 inline constexpr const char* kBillMerchantId = "0002000021";
 
 // --- Partner web shops (PartnerOrderStore.cpp) ------------------------------------

@@ -28,7 +28,10 @@ std::optional<std::vector<TWLTopUpType>> topUpTypes(std::string_view data) {
   return types;
 }
 
-std::optional<int64_t> topUpPriceFen(std::string_view text) {
+namespace {
+
+// The text with every "元" taken out.
+std::string withoutYuanSign(std::string_view text) {
   std::string plain;
   constexpr std::string_view kYuan = "元";
   for (size_t i = 0; i < text.size();) {
@@ -38,9 +41,21 @@ std::optional<int64_t> topUpPriceFen(std::string_view text) {
     }
     plain += text[i++];
   }
-  std::optional<int64_t> fen = parseYuanToFen(plain);
-  if (!fen || *fen <= 0) return std::nullopt;
-  return fen;
+  return plain;
+}
+
+}  // namespace
+
+std::optional<int64_t> topUpPriceFen(std::string_view text) {
+  const std::string plain = withoutYuanSign(text);
+  // Digits beyond the fen are dropped, never rounded up: the price is at most what the
+  // text says.
+  const DecimalReading reading = readDecimal(plain, 2, ExtraDigits::Truncate);
+  if (reading.consumed == 0 || reading.overflow) return std::nullopt;
+  for (size_t i = reading.consumed; i < plain.size(); ++i)
+    if (plain[i] != ' ' && plain[i] != '\t') return std::nullopt;
+  if (reading.value <= 0) return std::nullopt;
+  return reading.value;
 }
 
 std::string topUpYuanText(int64_t fen) { return formatFenAsYuan(fen) + " 元"; }

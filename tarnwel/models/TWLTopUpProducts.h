@@ -31,9 +31,10 @@ struct TWLTopUpType {
 // not objects are skipped, and so are price rows that are not.
 std::optional<std::vector<TWLTopUpType>> topUpTypes(std::string_view data);
 
-// A price text as fen: whole yuan or yuan with one or two decimals, blanks and every
-// "元" aside ("50元" 5000, "99.5" 9950, "19.9" 1990). Nothing for anything else, and
-// for an amount that is not above zero.
+// A price text in yuan as fen, blanks and every "元" aside, read exactly with the
+// digits beyond the fen dropped, never rounded up ("50元" 5000, "99.5" 9950,
+// "1.005" 100, "0.015" 1). Nothing for
+// anything else, and for an amount that is not above zero.
 std::optional<int64_t> topUpPriceFen(std::string_view text);
 
 // Fen as "%.2f 元" ("99.50 元").

@@ -6,6 +6,7 @@
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLImages.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/controls/TWLFormRows.h"
 #include "tarnwel/models/TWLModelOrder.h"
 #include "tarnwel/partners/TWLPublicPaymentLayout.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
@@ -90,7 +91,8 @@ std::string twlChoosePartnerShopPayTool(const TWLPartnerShopOrderButtons& button
 }
 
 void twlColourPartnerShopNextButton(kit::Button& next, bool chosen) {
-  const kit::Color grey = kit::Color::rgb(200, 200, 200);
+  // Without a pay tool the button is the forms' plain grey, on which its white title reads.
+  const kit::Color grey = kTWLFormGrey;
   next.setBackgroundImage(TWLCommon::imageWithColor(chosen ? kit::Color::rgb(100, 192, 252) : grey),
                           kit::ControlState::Normal);
   next.setBackgroundImage(TWLCommon::imageWithColor(chosen ? kit::Color::rgb(86, 171, 244) : grey),

@@ -46,12 +46,14 @@ std::optional<int64_t> TWLServicePublicPaymentConfirmViewController::billAmountF
 
 std::optional<std::string> TWLServicePublicPaymentConfirmViewController::billOrderDesc(const Dictionary& bill) {
   if (!billAmountFen(valueOf(bill, "balance"))) return std::nullopt;
-  // A bill without a contract number sends that field empty.
   const std::array<const char*, 8> keys = {"productId",  "balance", "account",     "contractNo",
                                            "provinceId", "cityId",  "projectType", "chargeCompanyCode"};
   std::string desc;
   for (size_t i = 0; i < keys.size(); ++i) {
-    const std::string value = valueOf(bill, keys[i]);
+    // A bill without a contract number sends "(null)" in that field, which the
+    // service takes as naming such a bill.
+    const bool noContract = std::string_view(keys[i]) == "contractNo" && bill.find("contractNo") == bill.end();
+    const std::string value = noContract ? "(null)" : valueOf(bill, keys[i]);
     // A "|" inside a value would shift every field after it.
     if (value.find('|') != std::string::npos) return std::nullopt;
     desc += (i == 0 ? "" : "|") + value;

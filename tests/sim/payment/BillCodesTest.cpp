@@ -129,13 +129,15 @@ TEST_F(BillCodesTest, BillOrderMustNameTheOpenBillAndItsBalance) {
       {"44030102|56.78|0755001|HT0001|44|4403|1|440301", "5678", "01", "交易信息与订单不符"},
       {desc, "5678", "02", "交易信息与订单不符"},  // bills are paid by card
       {"44030101|1.00|0755999||44|4403|1|440301", "100", "01", "未查询到该户号的账单"},
+      {"44030101|56.78|0755001|(null)|44|4403|1|440301", "5678", "01", "交易信息与订单不符"},  // it has one
+      {"44030101|12.30|0755002||44|4403|1|440301", "1230", "01", "交易信息与订单不符"},  // "(null)" left out
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.desc + " " + c.amount);
     EXPECT_EQ(billOrder(c.desc, c.amount, c.payTool).at("respDesc"), c.respDesc);
   }
-  // The bill without a contract number is named with an empty fourth field.
-  Reply plain = billOrder("44030101|12.30|0755002||44|4403|1|440301", "1230");
+  // The bill without a contract number is named with "(null)" in the fourth field.
+  Reply plain = billOrder("44030101|12.30|0755002|(null)|44|4403|1|440301", "1230");
   EXPECT_EQ(plain.at("respCode"), "0000") << plain.at("respDesc");
   EXPECT_EQ(plain.at("realAmt"), "1243");
 

@@ -171,8 +171,8 @@ TEST(BillEndToEndTest, BillWithoutContractAndUnknownAccount) {
   phone.app.settle();
   auto order = phone.app.topAs<TWLServicePublicPaymentOrderViewController>();
   ASSERT_TRUE(order);
-  // The fourth field, the contract number, is sent empty.
-  EXPECT_EQ(order->requestOrder()->orderDesc(), "44030101|12.30|0755002||44|4403|1|440301");
+  // The fourth field, the contract number, is sent as "(null)".
+  EXPECT_EQ(order->requestOrder()->orderDesc(), "44030101|12.30|0755002|(null)|44|4403|1|440301");
   EXPECT_EQ(order->requestOrder()->realAmt(), 1243);
 
   phone.home();

@@ -5,6 +5,7 @@
 #include "kit/core/Runtime.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/WebView.h"
+#include "tarnwel/controls/TWLFormRows.h"
 #include "tarnwel/partners/TWLBuyMovieTicketsOrderViewController.h"
 #include "tarnwel/partners/TWLServiceBuyMovieTicketsViewController.h"
 
@@ -195,11 +196,14 @@ TEST(MovieOrderTest, ARefusedOrderToastsAndTheBalanceChoiceIsKept) {
     s.setAmount("35.50");
     s.setOrderId("M000001");
   });
+  // Grey until a pay tool is chosen, then blue; the white title reads on both.
+  EXPECT_EQ(testing::backgroundOf(*order->nextStepButton()), testing::pixelOf(kTWLFormGrey));
   ASSERT_TRUE(app.driver().tap(*order->accountPayButton()));
   ASSERT_TRUE(app.driver().tap(*order->cardPayButton()));
   ASSERT_TRUE(app.driver().tap(*order->accountPayButton()));
   EXPECT_EQ(order->payType(), "02");
   EXPECT_TRUE(order->nextStepButton()->isSelected());
+  EXPECT_EQ(testing::backgroundOf(*order->nextStepButton()), testing::pixelOf(kit::Color::rgb(100, 192, 252)));
   app.service().answer("RequestOrder", Answer::code("2004", "交易金额与订单金额不符"));
   order->confirmPay();
   app.flush();

@@ -37,7 +37,8 @@ constexpr const char* kOneQcoinType =
 TEST(TopUpFormTest, PriceTextsAreReadExactly) {
   const std::pair<const char*, std::optional<int64_t>> cases[] = {
       {"50元", 5000}, {"99.5", 9950}, {"9.5元", 950}, {"19.9", 1990}, {"100", 10000}, {" 8.00 元", 800},
-      {"0", std::nullopt}, {"abc", std::nullopt}, {"1.005", std::nullopt}, {"", std::nullopt}};
+      {"0", std::nullopt}, {"abc", std::nullopt}, {"1.005", 100}, {"0.015", 1}, {"19.999元", 1999},
+      {"0.009", std::nullopt}, {"-5", std::nullopt}, {"5 abc", std::nullopt}, {"", std::nullopt}};
   for (const auto& [text, fen] : cases) EXPECT_EQ(topUpPriceFen(text), fen) << text;
   EXPECT_EQ(topUpYuanText(9950), "99.50 元");
 }
@@ -84,6 +85,24 @@ TEST(TopUpFormTest, AccountsWithABarAreRefusedAndOthersSentAsTyped) {
       EXPECT_EQ(app.driver().toastText(), "拒绝");
     }
   }
+}
+
+TEST(TopUpFormTest, APriceBeyondTheFenIsOrderedAtItsFenNotRefused) {
+  FormApp app;
+  app.answerTypes(
+      R"([{"merchantId":"0002000055","productId":"0000000041","gameName":"QQ币","gameId":"QB4001","rate":"免手续费",)"
+      R"("transactionValue":[{"onlineName":"10个","praValue":"10.009元"}]}])");
+  auto form = app.open<TWLServiceQcoinRechargeViewController>();
+  app.flush();
+  ASSERT_TRUE(app.driver().type(*form->mobileNoTextField(), "10001"));
+  ASSERT_TRUE(app.driver().tap(*form->rechargePriceLabel()));
+  ASSERT_TRUE(app.driver().tapText("确认"));
+  ASSERT_TRUE(app.driver().tap(*form->cardPayButton()));
+  ASSERT_TRUE(app.driver().tap(*form->nextStepButton()));
+  app.flush();
+  const auto sent = app.sent("RequestOrder");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].field("orderAmt"), "1000");
 }
 
 TEST(TopUpFormTest, GameCoinTypeChoiceKeepsOrClearsThePrice) {
