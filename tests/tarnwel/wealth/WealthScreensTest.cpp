@@ -147,8 +147,8 @@ TEST(WealthListTest, PagesOneAtATimeAndAReloadDropsALatePage) {
   app.service().answer("GetFinancingList", wstPage({wstProduct("LATE", "迟到的页")}, true));
   app.service().answer("GetFinancingList", wstPage({wstProduct("N1", "新的第一页")}, false));
   app.service().hold(true);
-  list->loadNextPage();
-  list->loadNextPage();  // a second pull-up while the first runs asks nothing
+  list->doneLoadingViewData();
+  list->doneLoadingViewData();  // a second pull-up while the first runs asks nothing
   EXPECT_EQ(app.service().heldCount(), 1u);
   list->fetchFinancialList();
   EXPECT_EQ(app.service().heldCount(), 1u);  // page 1 waits for the late page
@@ -165,18 +165,72 @@ TEST(WealthListTest, PagesOneAtATimeAndAReloadDropsALatePage) {
   EXPECT_EQ(list->cellData()[0].productIdStr, "N1");
 
   // A failed page leaves the list and the page number.
+  // A failed page leaves the list; each pull-up load asks for the page after the last
+  // one asked.
   app.service().answer("GetFinancingList", Answer::code("9990", "系统繁忙"));
-  list->loadNextPage();
+  list->doneLoadingViewData();
   app.flush();
   EXPECT_EQ(app.driver().toastText(), "系统繁忙");
-  app.service().answer("GetFinancingList", wstPage({wstProduct("N2", "第二页")}, true));
-  list->loadNextPage();
-  app.flush();
   EXPECT_EQ(app.service().requestsFor("GetFinancingList").back().field("curePage"), "2");
+  app.service().answer("GetFinancingList", wstPage({wstProduct("N2", "第二页")}, true));
+  list->doneLoadingViewData();
+  app.flush();
+  EXPECT_EQ(app.service().requestsFor("GetFinancingList").back().field("curePage"), "3");
   EXPECT_EQ(list->cellData().size(), 2u);
-  list->loadNextPage();
-  EXPECT_EQ(app.driver().toastText(), "没有更多数据了！");
-  EXPECT_EQ(app.service().requestsFor("GetFinancingList").size(), 5u);
+  EXPECT_TRUE(list->isLastData());
+  // After the last page a pull-up still asks for the next page number; an empty page
+  // keeps the rows.
+  app.service().answer("GetFinancingList", wstPage({}, true));
+  list->doneLoadingViewData();
+  app.flush();
+  EXPECT_EQ(app.service().requestsFor("GetFinancingList").back().field("curePage"), "4");
+  EXPECT_EQ(app.service().requestsFor("GetFinancingList").size(), 6u);
+  EXPECT_EQ(list->cellData().size(), 2u);
+}
+
+// A pull-up past the end asks for the next page 3 seconds later when the list was seen
+// scrolled down by at most 90 points on its way; pulled down past its top since, the
+// footer reads "上拉刷新数据" and nothing is asked until a pull-up after scrolling down.
+TEST(WealthListTest, APullUpAsksForTheNextPageThreeSecondsLaterOnceSeenNearTheTop) {
+  WstApp app;
+  std::vector<json> ten;
+  for (int i = 0; i < 10; ++i) ten.push_back(wstProduct("P" + std::to_string(i), "产品" + std::to_string(i)));
+  app.service().answer("GetFinancingList", wstPage(ten, false));
+  auto list = app.openList();
+  auto& table = *list->financialManagementTableView();
+  const auto holder = std::dynamic_pointer_cast<RefreshHeaderAndFooterView>(table.tableFooterView());
+  ASSERT_TRUE(holder);
+  const std::vector<std::shared_ptr<RefreshFooterView>> footer{holder->refreshFooterView()};
+  const auto pullUp = [&] {
+    ASSERT_TRUE(app.driver().scrollToEnd(table));
+    ASSERT_TRUE(app.driver().scroll(table, {0, 80}));
+    app.flush();
+  };
+
+  // Pulled down past the top first, then straight to the end in one jump: no page.
+  ASSERT_TRUE(app.driver().scroll(table, {0, -120}));
+  table.setContentOffset({0, table.maximumOffset().y});
+  ASSERT_TRUE(app.driver().scroll(table, {0, 80}));
+  app.flush();
+  app.advance(3.5);
+  EXPECT_EQ(app.service().requestsFor("GetFinancingList").size(), 1u);
+  EXPECT_TRUE(list->isReloading());
+  EXPECT_EQ(footer[0]->statusLabel()->text(), "上拉刷新数据");
+  EXPECT_EQ(footer[0]->state(), RefreshFooterView::Loading);
+
+  // Scrolled down from the top, past the first 90 points: page 2 three seconds later.
+  table.setContentOffset({0, 0});
+  app.service().answer("GetFinancingList", wstPage({wstProduct("N2", "第二页")}, true));
+  pullUp();
+  app.advance(2.9);
+  EXPECT_EQ(app.service().requestsFor("GetFinancingList").size(), 1u);
+  app.advance(0.2);
+  ASSERT_EQ(app.service().requestsFor("GetFinancingList").size(), 2u);
+  EXPECT_EQ(app.service().requestsFor("GetFinancingList").back().field("curePage"), "2");
+  app.flush();
+  EXPECT_FALSE(list->isReloading());
+  EXPECT_EQ(list->cellData().size(), 11u);
+  EXPECT_EQ(footer[0]->state(), RefreshFooterView::Normal);
 }
 
 // An application for the wealth service whose reply is lost (an outage) is made again
