@@ -73,7 +73,7 @@ void TWLInvestmentDetailsViewController::viewDidLoad() {
   top->addSubview(timeNumberLable_);
   top->addSubview(MyUtil::createLabel({15, 45, 120, 20}, "预期年化收益率", 13, kit::Color::white()));
   top->addSubview(MyUtil::createLabel({15, 65, 120, 35},
-                                      formatScaled(leadingInteger(entry_.expectedRateNumberStr), 2) + "%", 25,
+                                      formatScaled(leadingInteger(entry_.expectedRateNumberStr), 2) + "%", 13,
                                       kit::Color::white()));
   top->addSubview(MyUtil::createLabel({15, 110, 60, 20}, "期限", 13, kit::Color::white()));
   top->addSubview(MyUtil::createLabel({15, 130, 80, 20}, entry_.timeLimitNumberStr, 13, kit::Color::white()));
@@ -97,6 +97,12 @@ void TWLInvestmentDetailsViewController::viewDidLoad() {
   for (int i = 0; i < 3; ++i)
     strip->addSubview(MyUtil::createLabel({third * i, 0, third, 30}, columns[i], 11, kIdvOrange,
                                           kit::TextAlignment::Center));
+  // One-point separators between the columns.
+  for (int i = 1; i < 3; ++i) {
+    auto separator = kit::View::make({third * i - 0.5, 5, 1, 20});
+    separator->setBackgroundColor(kit::Color::white(232.0 / 255));
+    strip->addSubview(separator);
+  }
   root->addSubview(strip);
 
   auto weak = weakAs<TWLInvestmentDetailsViewController>();

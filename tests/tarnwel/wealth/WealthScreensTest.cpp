@@ -619,9 +619,26 @@ TEST(WealthDetailTest, BuyersPagedWithMaskedNamesAndTheCountdownStopsWithTheScre
       e.startPrice = "100050";
       e.proportionStr = "0.355";
       e.typeStateStr = "4";
+      e.expectedRateNumberStr = "850";
+      e.timeLimitNumberStr = "3个月";
       s.setEntry(e);
     });
     app.flush();
+    // The figures and their captions in 13-point type; the three columns under them
+    // parted by one-point lines.
+    for (const char* text : {"预期年化收益率", "8.50%", "期限", "3个月"}) {
+      auto label = std::dynamic_pointer_cast<kit::Label>(app.driver().findText(text));
+      ASSERT_TRUE(label) << text;
+      EXPECT_EQ(label->font().size, 13) << text;
+    }
+    {
+      auto column = app.driver().findText("1000元起投");
+      ASSERT_TRUE(column && column->superview());
+      int lines = 0;
+      for (const auto& v : column->superview()->subviews())
+        if (v->frame().size.width == 1 && v->frame().size.height > 0 && !v->isHidden()) ++lines;
+      EXPECT_EQ(lines, 2);
+    }
     EXPECT_EQ(app.service().requestsFor("GetInvestmentRecord")[0].field("type"), "0");
     EXPECT_EQ(app.service().requestsFor("GetInvestmentRecord")[0].field("productId"), "P1");
     ASSERT_EQ(detail->dataList().size(), 1u);
@@ -737,6 +754,38 @@ TEST(WealthConfirmationTest, TheOrderCarriesTheFenAndThePendingRecordTheWholeYua
   EXPECT_TRUE(app.driver().findText("免手续费"));
   EXPECT_TRUE(app.driver().findText("刷卡支付"));
   EXPECT_TRUE(app.driver().findText("稳盈3个月"));
+}
+
+// A term description of two lines with a blank one between stands above the thin line,
+// and "可投" and the amount box follow below it.
+TEST(WealthConfirmationTest, TheTermDescriptionStandsAboveTheLineAndWhatFollows) {
+  WstApp app;
+  auto screen = app.open<TWLInvestmentConfirmationViewController>([](auto& s) {
+    TWLInvestmentConfirmationEntry e;
+    e.productId = "P1";
+    e.productTypeStr = "稳盈3个月";
+    e.availableInvestmentMoney = "25000.00";
+    e.startMoney = "100000";
+    e.timesDesc = "起息日：投资次日|到期日：期满当日还本付息";
+    s.setEntry(e);
+  });
+  auto times = app.driver().findText("起息日：投资次日", kit::TextMatch::Containing);
+  std::shared_ptr<kit::ImageView> line;
+  for (const auto& image : app.driver().findAll<kit::ImageView>(screen->view().get()))
+    if (image->image().name == "myManageFinancial_splitLine") line = image;
+  auto available = app.driver().findText("可投");
+  ASSERT_TRUE(times && line && available);
+  const kit::Rect t = times->convertTo(times->bounds(), nullptr);
+  const kit::Rect l = line->convertTo(line->bounds(), nullptr);
+  const kit::Rect a = available->convertTo(available->bounds(), nullptr);
+  EXPECT_GT(t.size.height, 40);
+  EXPECT_LE(t.maxY(), l.minY());
+  EXPECT_LE(l.maxY(), a.minY());
+  const kit::Rect box = screen->confirmationInvestmentTextField()->convertTo(
+      screen->confirmationInvestmentTextField()->bounds(), nullptr);
+  const kit::Rect panel = available->superview()->convertTo(available->superview()->bounds(), nullptr);
+  EXPECT_LE(a.maxY(), panel.maxY());
+  EXPECT_LE(panel.maxY(), box.minY());
 }
 
 TEST(WealthConfirmationTest, AnOrderThatFailsSaysWhy) {
