@@ -80,14 +80,15 @@ void TWLFinancialManagementViewController::viewDidLoad() {
   header_->addSubview(cumulativeGain_);
   root->addSubview(header_);
 
-  auto bill = kit::Button::make({screen.width - 55, 20, 45, 44});
-  bill->setTitle("账单");
-  bill->setTitleColor(kit::Color::black());
-  bill->titleLabel()->setFont(kit::Font::named("ArialMT", 14));
-  bill->onTap = [weak](kit::Button&) {
+  // The caption "账单" at the top right, its text against its right edge; a tap opens
+  // the fund records.
+  bill_ = MyUtil::createLabel({screen.width - 55, 20, 45, 44}, "账单", 14, kit::Color::black(),
+                              kit::TextAlignment::Right);
+  bill_->setUserInteractionEnabled(true);
+  bill_->addGestureRecognizer(kit::TapGesture::make([weak](kit::TapGesture&) {
     if (auto self = weak.lock()) self->rightClicked();
-  };
-  root->addSubview(bill);
+  }));
+  root->addSubview(bill_);
 
   const double top = 64 + kFmlHeaderHeight;
   table_ = kit::TableView::make({0, top, screen.width, screen.height - top - 49});

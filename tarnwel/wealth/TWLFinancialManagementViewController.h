@@ -65,6 +65,7 @@ public:
   const std::shared_ptr<kit::Label>& cumulativeGainMoney() const { return cumulativeGain_; }
   const std::shared_ptr<kit::Label>& productQuantityLable() const { return productQuantity_; }
   const std::shared_ptr<kit::View>& headerView() const { return header_; }
+  const std::shared_ptr<kit::Label>& rightTitleLable() const { return bill_; }
   int countPage() const { return countPage_; }
   bool isLastData() const { return isLastData_; }
   bool isReloading() const { return reloading_; }
@@ -145,6 +146,7 @@ private:
   std::shared_ptr<kit::Label> lostText_;
   std::shared_ptr<kit::RefreshHeader> lostPull_;
   std::shared_ptr<kit::View> header_;
+  std::shared_ptr<kit::Label> bill_;
   std::shared_ptr<kit::Label> totalAssets_;
   std::shared_ptr<kit::Label> cumulativeGain_;
   std::shared_ptr<kit::Label> productQuantity_;

@@ -95,6 +95,17 @@ TEST(WealthListTest, RowsAsShownAndTheTotalsCountUp) {
   EXPECT_EQ(app.text(list->totalAssetsLableMoney()), "1234.56");
   EXPECT_EQ(app.text(list->cumulativeGainMoney()), "20.72");
   EXPECT_EQ(app.text(list->productQuantityLable()), "(含1只产品)");
+  // "账单": a black caption against the right edge of its 45-point frame, 55 points from
+  // the screen's right edge; a tap opens the fund records.
+  const auto& bill = list->rightTitleLable();
+  ASSERT_TRUE(bill);
+  EXPECT_EQ(bill->textAlignment(), kit::TextAlignment::Right);
+  EXPECT_EQ(bill->frame(), (kit::Rect{kit::UiContext::current().profile().size.width - 55, 20, 45, 44}));
+  ASSERT_TRUE(app.driver().tapText("账单"));
+  app.flush();
+  ASSERT_TRUE(app.top<TWLFundRecordViewController>());
+  app.stack->pop(false);
+  app.flush();
   // The full row's button does nothing.
   ASSERT_TRUE(app.driver().tapText("满标"));
   app.flush();
