@@ -80,6 +80,8 @@ void TWLInvestmentDetailsViewController::viewDidLoad() {
   top->addSubview(MyUtil::createLabel({100, 110, 80, 20}, "万元收益", 13, kit::Color::white()));
   top->addSubview(MyUtil::createLabel({100, 130, 90, 20}, entry_.millionCopiesOfIncome, 13, kit::Color::white()));
   goalBar_ = RZGoalBar::make({width - 132, 40, 117, 117});
+  // The ring stands on its round backdrop picture.
+  goalBar_->setBackgroundPattern("investmentDetails_show");
   const DecimalReading share = readDecimal(entry_.proportionStr, 2, ExtraDigits::Truncate);
   goalBar_->setPercent(static_cast<int>(share.consumed ? share.value : 0), true);
   // The gauge shows the product's sold share: a tap must not move the figure.

@@ -635,8 +635,9 @@ TEST(WealthDetailTest, BuyersPagedWithMaskedNamesAndTheCountdownStopsWithTheScre
       s.setEntry(e);
     });
     app.flush();
-    // The figures and their captions in 13-point type; the three columns under them
-    // parted by one-point lines.
+    // The ring on its backdrop picture; the figures and their captions in 13-point type;
+    // the three columns under them parted by one-point lines.
+    EXPECT_EQ(detail->goalBar()->backgroundPattern(), "investmentDetails_show");
     for (const char* text : {"预期年化收益率", "8.50%", "期限", "3个月"}) {
       auto label = std::dynamic_pointer_cast<kit::Label>(app.driver().findText(text));
       ASSERT_TRUE(label) << text;
