@@ -60,8 +60,10 @@ void TWLUserCreditCardPhotographViewController::viewDidLoad() {
     if (auto self = weak.lock()) self->startPhotograph();
   }));
   box->addSubview(cardImageView_);
-  finishImageView_ = kit::ImageView::make({111, 68.5, 21, 21}, "");
-  cardImageView_->addSubview(finishImageView_);
+  // The badge stands at (111, 68.5) on the card picture, reaching 3.5 points below it:
+  // it lies on the frame, so the picture's clipping of its photo leaves the badge whole.
+  finishImageView_ = kit::ImageView::make({4 + 111, 4 + 68.5, 21, 21}, "");
+  box->addSubview(finishImageView_);
   view()->addSubview(kit::ImageView::make({box->frame().x() + 4 + 129 + 15, box->frame().y(), 137, 94},
                                           "user_authentication_card_example"));
 

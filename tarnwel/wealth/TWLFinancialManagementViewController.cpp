@@ -39,8 +39,9 @@ constexpr double kFmlHeaderHeight = 93;
 
 TWLFinancialManagementViewController::TWLFinancialManagementViewController()
     : pager_([this](int) {
+        requestedPage_ = countPage_;
         showWaitView();
-        return interface().getFinancingList(std::to_string(loadedPages_ + 1), "10");
+        return interface().getFinancingList(std::to_string(countPage_), "10");
       }) {
   setTitleText("Varkelo挣财");
   setModuleName("FinancialManagement");
@@ -65,7 +66,7 @@ void TWLFinancialManagementViewController::viewDidLoad() {
   const double half = screen.width / 2;
   header_->addSubview(MyUtil::createLabel({0, 10, half, 20}, "总资产(元)", 13, kit::Color::white(),
                                           kit::TextAlignment::Center));
-  totalAssets_ = MyUtil::createLabel({0, 30, half, 35}, kTWLWealthFigureUnknown, 25, kit::Color::white(),
+  totalAssets_ = MyUtil::createLabel({0, 30, half, 35}, "0.00", 25, kit::Color::white(),
                                     kit::TextAlignment::Center);
   header_->addSubview(totalAssets_);
   productQuantity_ =
@@ -74,19 +75,20 @@ void TWLFinancialManagementViewController::viewDidLoad() {
   header_->addSubview(MyUtil::createImageView({half, 25, 1, 44}, "home_center_line_bg"));
   header_->addSubview(MyUtil::createLabel({half, 10, half, 20}, "累计收益(元)", 13, kit::Color::white(),
                                           kit::TextAlignment::Center));
-  cumulativeGain_ = MyUtil::createLabel({half, 30, half, 35}, kTWLWealthFigureUnknown, 25, kit::Color::white(),
+  cumulativeGain_ = MyUtil::createLabel({half, 30, half, 35}, "0.00", 25, kit::Color::white(),
                                         kit::TextAlignment::Center);
   header_->addSubview(cumulativeGain_);
   root->addSubview(header_);
 
-  auto bill = kit::Button::make({screen.width - 55, 20, 45, 44});
-  bill->setTitle("账单");
-  bill->setTitleColor(kit::Color::black());
-  bill->titleLabel()->setFont(kit::Font::named("ArialMT", 14));
-  bill->onTap = [weak](kit::Button&) {
+  // The caption "账单" at the top right, its text against its right edge; a tap opens
+  // the fund records.
+  bill_ = MyUtil::createLabel({screen.width - 55, 20, 45, 44}, "账单", 14, kit::Color::black(),
+                              kit::TextAlignment::Right);
+  bill_->setUserInteractionEnabled(true);
+  bill_->addGestureRecognizer(kit::TapGesture::make([weak](kit::TapGesture&) {
     if (auto self = weak.lock()) self->rightClicked();
-  };
-  root->addSubview(bill);
+  }));
+  root->addSubview(bill_);
 
   const double top = 64 + kFmlHeaderHeight;
   table_ = kit::TableView::make({0, top, screen.width, screen.height - top - 49});
@@ -130,6 +132,14 @@ void TWLFinancialManagementViewController::askTotals() {
   if (totalsAsking_) return;
   totalsCurrent_ = false;
   totalsAsking_ = interface().getPersonalMoney();
+  if (!totalsAsking_) showTotalsUnknown();
+}
+
+void TWLFinancialManagementViewController::showTotalsUnknown() {
+  // The header's 0.00 is not the person's figure once the service has not given one.
+  if (totalsGiven_) return;
+  if (totalAssets_) totalAssets_->setText(kTWLWealthFigureUnknown);
+  if (cumulativeGain_) cumulativeGain_->setText(kTWLWealthFigureUnknown);
 }
 
 void TWLFinancialManagementViewController::askAgainWhatWasLost() {
@@ -189,6 +199,7 @@ void TWLFinancialManagementViewController::viewWillAppear(bool animated) {
 void TWLFinancialManagementViewController::viewDidAppear(bool animated) {
   TWLBottomMenuBaseViewController::viewDidAppear(animated);
   kit::Runtime::current().defaults().remove("RedPacketFlag");
+  countPage_ = 1;
   if (!authKeyGiven()) {
     // An application whose answer never came is made again on the next visit; one the
     // service refused is not.
@@ -203,7 +214,7 @@ void TWLFinancialManagementViewController::viewDidAppear(bool animated) {
 void TWLFinancialManagementViewController::fetchFinancialList() {
   // Page 1 again. A page still on its way is dropped when it comes; page 1 follows it.
   // The rows shown stay until page 1 brings rows.
-  loadedPages_ = 0;
+  countPage_ = 1;
   pager_.restart();
 }
 
@@ -216,12 +227,36 @@ void TWLFinancialManagementViewController::loadNextPage() {
     if (table_ && refreshView_) refreshView_->refreshScrollViewDataSourceDidFinishedLoading(*table_);
     return;
   }
-  if (pager_.isLast()) {
-    showToast("没有更多数据了！");
-    if (table_ && refreshView_) refreshView_->refreshScrollViewDataSourceDidFinishedLoading(*table_);
+  reloading_ = true;
+  const auto& footer = refreshView_ ? refreshView_->refreshFooterView() : nullptr;
+  if (maxY_ == 90 && footer && footer->state() == RefreshFooterView::Loading) {
+    if (nextPageTimer_) return;  // the page is already due
+    auto weak = weakAs<TWLFinancialManagementViewController>();
+    nextPageTimer_ = kit::after(kit::seconds(3.0), [weak] {
+      if (auto self = weak.lock()) self->doneLoadingViewData();
+    });
     return;
   }
-  pager_.requestNext(static_cast<int>(cellData_.size()));
+  // Pulled up without having been seen near the top: nothing is asked until a later
+  // pull-up.
+  if (footer) {
+    footer->statusLabel()->setText("");
+    footer->statusLabel()->setText("上拉刷新数据");
+    footer->activityView()->stopAnimating();
+    footer->setState(RefreshFooterView::Loading);
+  }
+}
+
+void TWLFinancialManagementViewController::doneLoadingViewData() {
+  if (nextPageTimer_) nextPageTimer_->invalidate();
+  nextPageTimer_.reset();
+  reloading_ = false;
+  // One page request at a time: with one on its way, its reply ends the pull.
+  if (!pager_.isRequesting()) {
+    ++countPage_;
+    pager_.requestNext(0);
+  }
+  if (table_ && refreshView_) refreshView_->refreshScrollViewDataSourceDidFinishedLoading(*table_);
 }
 
 void TWLFinancialManagementViewController::twlNetworkResponse(const XRURLResponse& reply,
@@ -274,7 +309,7 @@ void TWLFinancialManagementViewController::handleList(const XRURLResponse& reply
   twlLogReply(respCode(), respDesc());
   if (table_ && refreshView_) refreshView_->refreshScrollViewDataSourceDidFinishedLoading(*table_);
   if (!pager_.replyArrived()) return;  // no page asked, or one of the list as it was
-  const bool firstPage = loadedPages_ == 0;
+  const bool firstPage = requestedPage_ == 1;
   if (lostPull_ && firstPage) lostPull_->endRefreshing();
   const std::optional<TWLWealthPage> page =
       respCode() == "0000" ? twlWealthPage(reply.value("data")) : std::optional<TWLWealthPage>();
@@ -285,14 +320,13 @@ void TWLFinancialManagementViewController::handleList(const XRURLResponse& reply
     showApplicationState();
     return;
   }
-  if (page->isLast) pager_.setLast();
+  isLastData_ = page->isLast;
   if (firstPage) firstPage_ = page->rows.empty() ? FirstPage::Empty : FirstPage::Rows;
   if (page->rows.empty()) {
     showApplicationState();
     return;
   }
-  if (loadedPages_ == 0) cellData_.clear();
-  ++loadedPages_;
+  if (firstPage) cellData_.clear();
   for (const Dictionary& row : page->rows) cellData_.push_back(TWLModelFinancialList::financialList(row));
   showApplicationState();
   if (table_) table_->reloadData();
@@ -301,13 +335,18 @@ void TWLFinancialManagementViewController::handleList(const XRURLResponse& reply
 void TWLFinancialManagementViewController::handlePersonalMoney(const XRURLResponse& reply) {
   totalsAsking_ = false;
   if (respCode() != "0000") {
+    showTotalsUnknown();
     showToast(respDesc());
     return;
   }
   const TWLWealthTotals totals = twlWealthTotals(reply.value("data"));
   // Figures the reply does not carry are not shown as 0.00; the next pull asks again.
-  if (!totals.given) return;
+  if (!totals.given) {
+    showTotalsUnknown();
+    return;
+  }
   totalsCurrent_ = true;
+  totalsGiven_ = true;
   if (productQuantity_) productQuantity_->setText("(含" + std::to_string(totals.productNum) + "只产品)");
   twlWealthCountUp(totalAssetsCount_, totalAssets_, totals.totalInvestment, twlWealthTotalCurve());
   twlWealthCountUp(cumulativeGainCount_, cumulativeGain_, totals.totalProfit, twlWealthSumCurve());
@@ -441,9 +480,12 @@ void TWLFinancialManagementViewController::navigateToMyManageFinacialViewControl
 
 void TWLFinancialManagementViewController::scrollViewDidScroll(kit::ScrollView& scrollView) {
   if (refreshView_) refreshView_->refreshScrollViewDidScroll(scrollView);
+  const double y = scrollView.contentOffset().y;
+  if (y > 0 && y <= 90) maxY_ = 90;
+  if (y < 0) maxY_ = 0;
   // Resting exactly at the end of a list whose last page has come.
   const double end = scrollView.contentSize().height - scrollView.bounds().size.height;
-  if (pager_.isLast() && !cellData_.empty() && scrollView.contentOffset().y == end) showToast("没有更多数据了！");
+  if (isLastData_ && !cellData_.empty() && scrollView.contentOffset().y == end) showToast("没有更多数据了！");
 }
 
 void TWLFinancialManagementViewController::scrollViewDidEndDragging(kit::ScrollView& scrollView, bool) {
@@ -455,7 +497,7 @@ void TWLFinancialManagementViewController::refreshHeaderAndFooterDidTriggerRefre
 }
 
 bool TWLFinancialManagementViewController::refreshHeaderAndFooterDataSourceIsLoading(RefreshHeaderAndFooterView&) {
-  return pager_.isRequesting();
+  return reloading_;
 }
 
 void TWLFinancialManagementViewController::createAlert() {

@@ -65,12 +65,19 @@ public:
   const std::shared_ptr<kit::Label>& cumulativeGainMoney() const { return cumulativeGain_; }
   const std::shared_ptr<kit::Label>& productQuantityLable() const { return productQuantity_; }
   const std::shared_ptr<kit::View>& headerView() const { return header_; }
-  int loadedPages() const { return loadedPages_; }
-  bool isLastData() const { return pager_.isLast(); }
+  const std::shared_ptr<kit::Label>& rightTitleLable() const { return bill_; }
+  int countPage() const { return countPage_; }
+  bool isLastData() const { return isLastData_; }
+  bool isReloading() const { return reloading_; }
 
   void fetchFinancialList();
-  // The pull-up at the end of the list: the next page, or the end-of-list toast.
+  // The pull-up past the end of the list: the next page 3 seconds later, when the list
+  // was last seen scrolled down by at most 90 points; otherwise the footer waits for a
+  // later pull-up.
   void loadNextPage();
+  // The next page number, asked now (also after the last page: the service may have
+  // more by then).
+  void doneLoadingViewData();
   void payButton(int row);
   void rightClicked();
   void navigateToMyManageFinacialViewController();
@@ -103,6 +110,8 @@ private:
   void applyFinancing();
   // The totals, unless they are on their way.
   void askTotals();
+  // A totals request not answered or refused: "--" where no figure was given yet.
+  void showTotalsUnknown();
   // What the first load (or a later one) lost: the totals, the authentication question.
   void askAgainWhatWasLost();
   // The empty list after a lost or refused application, or a first page lost or
@@ -115,8 +124,20 @@ private:
   static bool authKeyGiven();
 
   std::vector<TWLModelFinancialList> cellData_;
-  int loadedPages_ = 0;
+  // The page to ask for: 1 whenever the list is shown, one more for each pull-up load.
+  int countPage_ = 1;
+  // The page the request on its way asks for.
+  int requestedPage_ = 1;
+  bool isLastData_ = false;
+  // A pull-up has been taken and its page not yet asked for.
+  bool reloading_ = false;
+  // 90 once the list was seen scrolled down by more than 0 and at most 90 points, 0
+  // once it was pulled down past its top.
+  double maxY_ = 0;
+  std::shared_ptr<kit::Timer> nextPageTimer_;
   TWLPagedList pager_;
+  // The header shows figures the service gave.
+  bool totalsGiven_ = false;
   std::string tappedProductId_;
   std::string tappedCountDown_;
   std::shared_ptr<kit::TableView> table_;
@@ -125,6 +146,7 @@ private:
   std::shared_ptr<kit::Label> lostText_;
   std::shared_ptr<kit::RefreshHeader> lostPull_;
   std::shared_ptr<kit::View> header_;
+  std::shared_ptr<kit::Label> bill_;
   std::shared_ptr<kit::Label> totalAssets_;
   std::shared_ptr<kit::Label> cumulativeGain_;
   std::shared_ptr<kit::Label> productQuantity_;

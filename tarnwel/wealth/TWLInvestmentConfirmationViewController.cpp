@@ -85,24 +85,26 @@ void TWLInvestmentConfirmationViewController::viewDidLoad() {
   };
   root->addSubview(notice);
 
-  auto panel = kit::View::make({0, 74, width, 110});
-  panel->setBackgroundColor(kit::Color::white());
-  panel->addSubview(MyUtil::createLabel({15, 5, width - 30, 25}, entry_.productTypeStr, 17, kit::Color::black()));
   auto times = MyUtil::createLabel({15, 30, 300, 40}, icvTimesDesc(entry_.timesDesc), 13, kIcvGrey);
   times->setNumberOfLines(0);
   // As many lines as the description needs: a term on two lines with a blank one between
-  // is taller than the row's 40 points.
-  times->setFrame({15, 30, 300, std::max(40.0, times->sizeThatFits({300, 0}).height)});
+  // is taller than the row's 40 points. The line, "可投" and all below move down with it.
+  const double timesHeight = std::max(40.0, times->sizeThatFits({300, 0}).height);
+  times->setFrame({15, 30, 300, timesHeight});
+  const double grow = timesHeight - 40;
+  auto panel = kit::View::make({0, 74, width, 110 + grow});
+  panel->setBackgroundColor(kit::Color::white());
+  panel->addSubview(MyUtil::createLabel({15, 5, width - 30, 25}, entry_.productTypeStr, 17, kit::Color::black()));
   panel->addSubview(times);
-  panel->addSubview(MyUtil::createImageView({15, 75, width - 30, 1}, "myManageFinancial_splitLine"));
-  panel->addSubview(MyUtil::createLabel({15, 80, 40, 25}, "可投", 14, kit::Color::black()));
-  availableLabel_ = MyUtil::createLabel({55, 80, width - 70, 25},
+  panel->addSubview(MyUtil::createImageView({15, 75 + grow, width - 30, 1}, "myManageFinancial_splitLine"));
+  panel->addSubview(MyUtil::createLabel({15, 80 + grow, 40, 25}, "可投", 14, kit::Color::black()));
+  availableLabel_ = MyUtil::createLabel({55, 80 + grow, width - 70, 25},
                                         TWLTool::stringRangeFormater(entry_.availableInvestmentMoney) + "元", 14,
                                         kit::Color::rgb(231, 64, 44));
   panel->addSubview(availableLabel_);
   root->addSubview(panel);
 
-  auto box = kit::View::make({15, 194, width - 30, 40});
+  auto box = kit::View::make({15, 194 + grow, width - 30, 40});
   box->setBackgroundColor(kit::Color::white());
   box->setBorderWidth(1);
   box->setBorderColor(kit::Color::white(200.0 / 255));
@@ -115,14 +117,14 @@ void TWLInvestmentConfirmationViewController::viewDidLoad() {
   textField_->setDelegate(weakAs<kit::TextFieldDelegate>());
   box->addSubview(textField_);
   root->addSubview(box);
-  root->addSubview(MyUtil::createLabel({15, 240, 80, 25}, "预期收益", 14, kit::Color::black()));
-  incomeLabel_ = MyUtil::createLabel({95, 240, 60, 25}, "0.00", 14, kIcvBlue, kit::TextAlignment::Right);
+  root->addSubview(MyUtil::createLabel({15, 240 + grow, 80, 25}, "预期收益", 14, kit::Color::black()));
+  incomeLabel_ = MyUtil::createLabel({95, 240 + grow, 60, 25}, "0.00", 14, kIcvBlue, kit::TextAlignment::Right);
   root->addSubview(incomeLabel_);
-  unitLabel_ = MyUtil::createLabel({157, 240, 20, 25}, "元", 14, kit::Color::black());
+  unitLabel_ = MyUtil::createLabel({157, 240 + grow, 20, 25}, "元", 14, kit::Color::black());
   root->addSubview(unitLabel_);
 
-  root->addSubview(MyUtil::createLabel({15, 275, 50, 20}, "我同意", 12, kIcvGrey));
-  double x = 60, y = 275;
+  root->addSubview(MyUtil::createLabel({15, 275 + grow, 50, 20}, "我同意", 12, kIcvGrey));
+  double x = 60, y = 275 + grow;
   for (int tag = 0; tag < static_cast<int>(std::size(kIcvAgreements)); ++tag) {
     const std::string title = std::string("《") + kIcvAgreements[tag].titleStr + "》";
     const double w = 12.0 * (static_cast<double>(title.size()) / 3.0);

@@ -73,13 +73,15 @@ void TWLInvestmentDetailsViewController::viewDidLoad() {
   top->addSubview(timeNumberLable_);
   top->addSubview(MyUtil::createLabel({15, 45, 120, 20}, "预期年化收益率", 13, kit::Color::white()));
   top->addSubview(MyUtil::createLabel({15, 65, 120, 35},
-                                      formatScaled(leadingInteger(entry_.expectedRateNumberStr), 2) + "%", 25,
+                                      formatScaled(leadingInteger(entry_.expectedRateNumberStr), 2) + "%", 13,
                                       kit::Color::white()));
   top->addSubview(MyUtil::createLabel({15, 110, 60, 20}, "期限", 13, kit::Color::white()));
   top->addSubview(MyUtil::createLabel({15, 130, 80, 20}, entry_.timeLimitNumberStr, 13, kit::Color::white()));
   top->addSubview(MyUtil::createLabel({100, 110, 80, 20}, "万元收益", 13, kit::Color::white()));
   top->addSubview(MyUtil::createLabel({100, 130, 90, 20}, entry_.millionCopiesOfIncome, 13, kit::Color::white()));
   goalBar_ = RZGoalBar::make({width - 132, 40, 117, 117});
+  // The ring stands on its round backdrop picture.
+  goalBar_->setBackgroundPattern("investmentDetails_show");
   const DecimalReading share = readDecimal(entry_.proportionStr, 2, ExtraDigits::Truncate);
   goalBar_->setPercent(static_cast<int>(share.consumed ? share.value : 0), true);
   // The gauge shows the product's sold share: a tap must not move the figure.
@@ -97,6 +99,12 @@ void TWLInvestmentDetailsViewController::viewDidLoad() {
   for (int i = 0; i < 3; ++i)
     strip->addSubview(MyUtil::createLabel({third * i, 0, third, 30}, columns[i], 11, kIdvOrange,
                                           kit::TextAlignment::Center));
+  // One-point separators between the columns.
+  for (int i = 1; i < 3; ++i) {
+    auto separator = kit::View::make({third * i - 0.5, 5, 1, 20});
+    separator->setBackgroundColor(kit::Color::white(232.0 / 255));
+    strip->addSubview(separator);
+  }
   root->addSubview(strip);
 
   auto weak = weakAs<TWLInvestmentDetailsViewController>();

@@ -426,6 +426,15 @@ TEST(CreditCardPhotoTest, UploadFieldsAndReplies) {
   EXPECT_EQ(a.stack->topScreen(), photo);
   EXPECT_TRUE(photo->image());
   EXPECT_EQ(photo->finishImageView()->image().name, "guarantee_card4");
+  // The badge stands at (111, 68.5) on the card picture and shows whole, though it
+  // reaches below the picture.
+  const auto& badge = *photo->finishImageView();
+  EXPECT_EQ(badge.convertTo(badge.bounds(), photo->cardImageView().get()), (kit::Rect{111, 68.5, 21, 21}));
+  for (auto v = badge.superview(); v && v != photo->view(); v = v->superview()) {
+    const kit::Rect r = badge.convertTo(badge.bounds(), v.get()), b = v->bounds();
+    const bool inside = r.minX() >= b.minX() && r.minY() >= b.minY() && r.maxX() <= b.maxX() && r.maxY() <= b.maxY();
+    EXPECT_TRUE(inside || !v->clipsToBounds());
+  }
 
   ASSERT_TRUE(a.driver().tap(*photo->completeButton()));
   a.advance(1);  // the fee screen comes in and asks for the balance

@@ -95,6 +95,17 @@ TEST(WealthListTest, RowsAsShownAndTheTotalsCountUp) {
   EXPECT_EQ(app.text(list->totalAssetsLableMoney()), "1234.56");
   EXPECT_EQ(app.text(list->cumulativeGainMoney()), "20.72");
   EXPECT_EQ(app.text(list->productQuantityLable()), "(含1只产品)");
+  // "账单": a black caption against the right edge of its 45-point frame, 55 points from
+  // the screen's right edge; a tap opens the fund records.
+  const auto& bill = list->rightTitleLable();
+  ASSERT_TRUE(bill);
+  EXPECT_EQ(bill->textAlignment(), kit::TextAlignment::Right);
+  EXPECT_EQ(bill->frame(), (kit::Rect{kit::UiContext::current().profile().size.width - 55, 20, 45, 44}));
+  ASSERT_TRUE(app.driver().tapText("账单"));
+  app.flush();
+  ASSERT_TRUE(app.top<TWLFundRecordViewController>());
+  app.stack->pop(false);
+  app.flush();
   // The full row's button does nothing.
   ASSERT_TRUE(app.driver().tapText("满标"));
   app.flush();
@@ -147,8 +158,8 @@ TEST(WealthListTest, PagesOneAtATimeAndAReloadDropsALatePage) {
   app.service().answer("GetFinancingList", wstPage({wstProduct("LATE", "迟到的页")}, true));
   app.service().answer("GetFinancingList", wstPage({wstProduct("N1", "新的第一页")}, false));
   app.service().hold(true);
-  list->loadNextPage();
-  list->loadNextPage();  // a second pull-up while the first runs asks nothing
+  list->doneLoadingViewData();
+  list->doneLoadingViewData();  // a second pull-up while the first runs asks nothing
   EXPECT_EQ(app.service().heldCount(), 1u);
   list->fetchFinancialList();
   EXPECT_EQ(app.service().heldCount(), 1u);  // page 1 waits for the late page
@@ -165,18 +176,72 @@ TEST(WealthListTest, PagesOneAtATimeAndAReloadDropsALatePage) {
   EXPECT_EQ(list->cellData()[0].productIdStr, "N1");
 
   // A failed page leaves the list and the page number.
+  // A failed page leaves the list; each pull-up load asks for the page after the last
+  // one asked.
   app.service().answer("GetFinancingList", Answer::code("9990", "系统繁忙"));
-  list->loadNextPage();
+  list->doneLoadingViewData();
   app.flush();
   EXPECT_EQ(app.driver().toastText(), "系统繁忙");
-  app.service().answer("GetFinancingList", wstPage({wstProduct("N2", "第二页")}, true));
-  list->loadNextPage();
-  app.flush();
   EXPECT_EQ(app.service().requestsFor("GetFinancingList").back().field("curePage"), "2");
+  app.service().answer("GetFinancingList", wstPage({wstProduct("N2", "第二页")}, true));
+  list->doneLoadingViewData();
+  app.flush();
+  EXPECT_EQ(app.service().requestsFor("GetFinancingList").back().field("curePage"), "3");
   EXPECT_EQ(list->cellData().size(), 2u);
-  list->loadNextPage();
-  EXPECT_EQ(app.driver().toastText(), "没有更多数据了！");
-  EXPECT_EQ(app.service().requestsFor("GetFinancingList").size(), 5u);
+  EXPECT_TRUE(list->isLastData());
+  // After the last page a pull-up still asks for the next page number; an empty page
+  // keeps the rows.
+  app.service().answer("GetFinancingList", wstPage({}, true));
+  list->doneLoadingViewData();
+  app.flush();
+  EXPECT_EQ(app.service().requestsFor("GetFinancingList").back().field("curePage"), "4");
+  EXPECT_EQ(app.service().requestsFor("GetFinancingList").size(), 6u);
+  EXPECT_EQ(list->cellData().size(), 2u);
+}
+
+// A pull-up past the end asks for the next page 3 seconds later when the list was seen
+// scrolled down by at most 90 points on its way; pulled down past its top since, the
+// footer reads "上拉刷新数据" and nothing is asked until a pull-up after scrolling down.
+TEST(WealthListTest, APullUpAsksForTheNextPageThreeSecondsLaterOnceSeenNearTheTop) {
+  WstApp app;
+  std::vector<json> ten;
+  for (int i = 0; i < 10; ++i) ten.push_back(wstProduct("P" + std::to_string(i), "产品" + std::to_string(i)));
+  app.service().answer("GetFinancingList", wstPage(ten, false));
+  auto list = app.openList();
+  auto& table = *list->financialManagementTableView();
+  const auto holder = std::dynamic_pointer_cast<RefreshHeaderAndFooterView>(table.tableFooterView());
+  ASSERT_TRUE(holder);
+  const std::vector<std::shared_ptr<RefreshFooterView>> footer{holder->refreshFooterView()};
+  const auto pullUp = [&] {
+    ASSERT_TRUE(app.driver().scrollToEnd(table));
+    ASSERT_TRUE(app.driver().scroll(table, {0, 80}));
+    app.flush();
+  };
+
+  // Pulled down past the top first, then straight to the end in one jump: no page.
+  ASSERT_TRUE(app.driver().scroll(table, {0, -120}));
+  table.setContentOffset({0, table.maximumOffset().y});
+  ASSERT_TRUE(app.driver().scroll(table, {0, 80}));
+  app.flush();
+  app.advance(3.5);
+  EXPECT_EQ(app.service().requestsFor("GetFinancingList").size(), 1u);
+  EXPECT_TRUE(list->isReloading());
+  EXPECT_EQ(footer[0]->statusLabel()->text(), "上拉刷新数据");
+  EXPECT_EQ(footer[0]->state(), RefreshFooterView::Loading);
+
+  // Scrolled down from the top, past the first 90 points: page 2 three seconds later.
+  table.setContentOffset({0, 0});
+  app.service().answer("GetFinancingList", wstPage({wstProduct("N2", "第二页")}, true));
+  pullUp();
+  app.advance(2.9);
+  EXPECT_EQ(app.service().requestsFor("GetFinancingList").size(), 1u);
+  app.advance(0.2);
+  ASSERT_EQ(app.service().requestsFor("GetFinancingList").size(), 2u);
+  EXPECT_EQ(app.service().requestsFor("GetFinancingList").back().field("curePage"), "2");
+  app.flush();
+  EXPECT_FALSE(list->isReloading());
+  EXPECT_EQ(list->cellData().size(), 11u);
+  EXPECT_EQ(footer[0]->state(), RefreshFooterView::Normal);
 }
 
 // An application for the wealth service whose reply is lost (an outage) is made again
@@ -565,9 +630,27 @@ TEST(WealthDetailTest, BuyersPagedWithMaskedNamesAndTheCountdownStopsWithTheScre
       e.startPrice = "100050";
       e.proportionStr = "0.355";
       e.typeStateStr = "4";
+      e.expectedRateNumberStr = "850";
+      e.timeLimitNumberStr = "3个月";
       s.setEntry(e);
     });
     app.flush();
+    // The ring on its backdrop picture; the figures and their captions in 13-point type;
+    // the three columns under them parted by one-point lines.
+    EXPECT_EQ(detail->goalBar()->backgroundPattern(), "investmentDetails_show");
+    for (const char* text : {"预期年化收益率", "8.50%", "期限", "3个月"}) {
+      auto label = std::dynamic_pointer_cast<kit::Label>(app.driver().findText(text));
+      ASSERT_TRUE(label) << text;
+      EXPECT_EQ(label->font().size, 13) << text;
+    }
+    {
+      auto column = app.driver().findText("1000元起投");
+      ASSERT_TRUE(column && column->superview());
+      int lines = 0;
+      for (const auto& v : column->superview()->subviews())
+        if (v->frame().size.width == 1 && v->frame().size.height > 0 && !v->isHidden()) ++lines;
+      EXPECT_EQ(lines, 2);
+    }
     EXPECT_EQ(app.service().requestsFor("GetInvestmentRecord")[0].field("type"), "0");
     EXPECT_EQ(app.service().requestsFor("GetInvestmentRecord")[0].field("productId"), "P1");
     ASSERT_EQ(detail->dataList().size(), 1u);
@@ -683,6 +766,38 @@ TEST(WealthConfirmationTest, TheOrderCarriesTheFenAndThePendingRecordTheWholeYua
   EXPECT_TRUE(app.driver().findText("免手续费"));
   EXPECT_TRUE(app.driver().findText("刷卡支付"));
   EXPECT_TRUE(app.driver().findText("稳盈3个月"));
+}
+
+// A term description of two lines with a blank one between stands above the thin line,
+// and "可投" and the amount box follow below it.
+TEST(WealthConfirmationTest, TheTermDescriptionStandsAboveTheLineAndWhatFollows) {
+  WstApp app;
+  auto screen = app.open<TWLInvestmentConfirmationViewController>([](auto& s) {
+    TWLInvestmentConfirmationEntry e;
+    e.productId = "P1";
+    e.productTypeStr = "稳盈3个月";
+    e.availableInvestmentMoney = "25000.00";
+    e.startMoney = "100000";
+    e.timesDesc = "起息日：投资次日|到期日：期满当日还本付息";
+    s.setEntry(e);
+  });
+  auto times = app.driver().findText("起息日：投资次日", kit::TextMatch::Containing);
+  std::shared_ptr<kit::ImageView> line;
+  for (const auto& image : app.driver().findAll<kit::ImageView>(screen->view().get()))
+    if (image->image().name == "myManageFinancial_splitLine") line = image;
+  auto available = app.driver().findText("可投");
+  ASSERT_TRUE(times && line && available);
+  const kit::Rect t = times->convertTo(times->bounds(), nullptr);
+  const kit::Rect l = line->convertTo(line->bounds(), nullptr);
+  const kit::Rect a = available->convertTo(available->bounds(), nullptr);
+  EXPECT_GT(t.size.height, 40);
+  EXPECT_LE(t.maxY(), l.minY());
+  EXPECT_LE(l.maxY(), a.minY());
+  const kit::Rect box = screen->confirmationInvestmentTextField()->convertTo(
+      screen->confirmationInvestmentTextField()->bounds(), nullptr);
+  const kit::Rect panel = available->superview()->convertTo(available->superview()->bounds(), nullptr);
+  EXPECT_LE(a.maxY(), panel.maxY());
+  EXPECT_LE(panel.maxY(), box.minY());
 }
 
 TEST(WealthConfirmationTest, AnOrderThatFailsSaysWhy) {
