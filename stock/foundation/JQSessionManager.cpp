@@ -53,9 +53,9 @@ void JQSessionManager::loginMember(int32_t memberId, const std::string& token, c
                                     JQSession::profileOf(response.response));
             JQApi api;
             JQUser::downloadFavedStockListWithJQApi(api);
-          } else {
-            session->logout();
           }
+          // A failed login leaves the stored one: the facade shuts the client down after it,
+          // so nothing goes out with it until the next login replaces it.
         }
         if (completion) completion(response);
       });

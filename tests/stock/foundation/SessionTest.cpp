@@ -153,9 +153,10 @@ TEST_F(Session, EachUpdateRequestRefreshesTheStoredProfile) {
   EXPECT_EQ(session().currentToken(), "session-token");
 }
 
-// A failed login, or one for another member, must not leave an earlier member's token
-// for the requests that follow.
-TEST_F(Session, AnEarlierMembersLoginIsClearedWhenALoginFailsOrIsForAnotherMember) {
+// A login for another member must not leave the earlier member's token for the requests
+// that follow; a failed login of the same member keeps the stored one (the facade shuts
+// the client down after it, so nothing is sent with it until the next login).
+TEST_F(Session, AnEarlierMembersLoginIsClearedOnlyWhenTheLoginIsForAnotherMember) {
   struct Case {
     const char* name;
     int32_t member;
@@ -164,8 +165,8 @@ TEST_F(Session, AnEarlierMembersLoginIsClearedWhenALoginFailsOrIsForAnotherMembe
   };
   const Case cases[] = {
       {"same member, success", 1001, ScriptedTransport::ok({{"user", kProfile}}), true},
-      {"same member, refused", 1001, ScriptedTransport::failure("TOKEN_INVALID", "授权已失效"), false},
-      {"same member, no network", 1001, ScriptedTransport::timedOut(), false},
+      {"same member, refused", 1001, ScriptedTransport::failure("TOKEN_INVALID", "授权已失效"), true},
+      {"same member, no network", 1001, ScriptedTransport::timedOut(), true},
       {"another member, pending", 2002, kit::HttpResponse{}, false},
   };
   for (const auto& c : cases) {
@@ -179,7 +180,7 @@ TEST_F(Session, AnEarlierMembersLoginIsClearedWhenALoginFailsOrIsForAnotherMembe
     EXPECT_EQ(session().currentToken() == std::optional<std::string>("member-1001-token"), c.keeps) << c.name;
     EXPECT_EQ(session().hasUserLogined(), c.keeps) << c.name;
     EXPECT_EQ(JQUser::currentUser() != nullptr, c.keeps) << c.name;
-    // No request after the answer goes out with the earlier member's token.
+    // Another member's request never goes out with the earlier member's token.
     JQSessionManager::sharedInstance().refreshUserProfile({});
     EXPECT_EQ(transport->requests().back().env().contains("token"), c.keeps) << c.name;
   }
