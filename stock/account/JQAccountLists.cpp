@@ -66,9 +66,15 @@ std::shared_ptr<kit::TableCell> alSubtitleCell(kit::TableView& table, const char
 
 // ---- drop-down menu ----
 
+// The title menus of the bills and the trading records: 80 points wide, as high as the bar.
+const kit::Rect kJQTitleMenuFrame{0, 0, 80, 44};
+
 JQDropDownMenu::JQDropDownMenu(kit::Rect frame, std::string title) : kit::View(frame), title_(std::move(title)) {
   button_ = kit::Button::withTitle(title_, {0, 0, frame.width(), frame.height()});
   button_->setTitleColor(kit::Color::white(0.15));
+  // The title keeps clear of the arrow at the right, in a size that five characters fit.
+  button_->titleLabel()->setFont(kit::Font::system(13));
+  button_->setContentInsets({0, 0, 0, 14});
   button_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
   button_->onTap = [this](kit::Button&) { toggle(); };
   addSubview(button_);
@@ -286,7 +292,7 @@ const std::vector<std::string>& JQAccountHistoryController::titleArr() {
 }
 
 void JQAccountHistoryController::viewDidLoad() {
-  menu_ = std::make_shared<JQDropDownMenu>(kit::Rect{0, 0, 100, 44}, "账单");
+  menu_ = std::make_shared<JQDropDownMenu>(kJQTitleMenuFrame, "账单");
   menu_->setEntries(titleArr());
   std::weak_ptr<kit::Screen> weak = weak_from_this();
   menu_->onSelect = [weak](int entry) {
@@ -536,7 +542,7 @@ const std::vector<std::string>& JQTradingRecordController::statusNames() {
 }
 
 void JQTradingRecordController::viewDidLoad() {
-  menu_ = std::make_shared<JQDropDownMenu>(kit::Rect{0, 0, 100, 44}, statusNames()[0]);
+  menu_ = std::make_shared<JQDropDownMenu>(kJQTitleMenuFrame, statusNames()[0]);
   menu_->setEntries(statusNames());
   std::weak_ptr<kit::Screen> weak = weak_from_this();
   menu_->onSelect = [weak](int entry) {

@@ -142,10 +142,7 @@ void JQChargePresenter::findChargeLimit() {
   auto user = JQUser::currentUser();
   std::optional<JQBankCard> card = user ? user->bankCard : std::nullopt;
   screen->updateUIWhenPrepareFindChargeLimit(card);
-  if (!card || card->cardId == 0) {
-    commitWaiting_ = false;
-    return screen->updateUIWhenRequestFailedMessage("尚未绑定银行卡");
-  }
+  if (!card || card->cardId == 0) return screen->updateUIWhenRequestFailedMessage("尚未绑定银行卡");
   chargeInteractor->findeChargeLimit(card->cardId);
 }
 
@@ -155,7 +152,6 @@ void JQChargePresenter::chageLimitFound(const JQChargeLimit& limit) {
     auto self = weak.lock();
     if (!self) return;
     self->chargeLimit = limit;
-    if (std::exchange(self->commitWaiting_, false)) return self->commitChargeRequest();
     const std::string text = limit.firstDepositFlag ? "首次充值限额" + limit.firstMax + "元,单日最高" + limit.dailyMax + "元"
                                                     : "单次充值限额" + limit.onceMax + "元,单日最高" + limit.dailyMax + "元";
     if (auto screen = self->userInterface.lock()) screen->updateUIWhenRequestFailedMessage(text);
@@ -167,7 +163,6 @@ void JQChargePresenter::chageLimitFindFailed(const std::string&, const std::stri
   jqOnMain([weak, message] {
     auto self = weak.lock();
     if (!self) return;
-    self->commitWaiting_ = false;
     if (auto screen = self->userInterface.lock()) screen->updateUIWhenRequestFailedMessage(message);
   });
 }
@@ -175,12 +170,9 @@ void JQChargePresenter::chageLimitFindFailed(const std::string&, const std::stri
 void JQChargePresenter::commitChargeRequest() {
   auto screen = userInterface.lock();
   if (!screen) return;
-  if (!chargeLimit) {
-    // The limits did not come (or no card was shown): they are asked for again, and the
-    // charge goes on when they arrive.
-    commitWaiting_ = true;
-    return findChargeLimit();
-  }
+  // Without limits (no card, or their query failed and said so in the message label) the
+  // tap does nothing; the next appearance of the screen asks for them again.
+  if (!chargeLimit) return;
   JQChargeVOs vo = screen->gatherChargeInfo();
   if (std::string refusal = chargeLimit->refusalFor(vo.chargeAmount); !refusal.empty()) {
     return screen->updateUIWhenRequestFailedMessage(refusal);

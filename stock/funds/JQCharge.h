@@ -110,7 +110,6 @@ public:
 private:
   std::shared_ptr<kit::Alert> alertView_;
   // The person confirmed while the limits were missing: the charge follows their arrival.
-  bool commitWaiting_ = false;
 };
 
 class JQChargeViewController final : public JQMyViewController {

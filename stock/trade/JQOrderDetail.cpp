@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 namespace stock {
 namespace {
@@ -404,6 +405,9 @@ void JQOrderDetailController::viewDidLoad() {
   relationshipButton_ = kit::Button::make({15, y, w - 30, 28});
   relationshipButton_->setTitle("交易关系");
   relationshipButton_->setTitleColor(kit::Color::rgb(36, 110, 200));
+  // The arrow beside the words turns over while the relationship section is open.
+  relationshipButton_->setImage(
+      BundleResourceLoader::shareInstance().pictureNamed("order_relationship_arrow", "png", kMarketStocksResources));
   content_->addSubview(relationshipButton_);
   y += 30;
   relationship_ = kit::View::make({0, y, w, kRelationshipHeight});
@@ -528,11 +532,13 @@ void JQOrderDetailController::updateTradeProfit() {
 void JQOrderDetailController::showStockTradeRelationship() {
   relationshipButton_->setSelected(!relationshipButton_->isSelected());
   const bool open = relationshipButton_->isSelected();
+  const double angle = open ? std::numbers::pi : 0;
   std::weak_ptr<kit::Screen> weak = weak_from_this();
-  kit::View::animate(std::chrono::milliseconds(300), [weak, open] {
+  kit::View::animate(std::chrono::milliseconds(300), [weak, open, angle] {
     auto self = std::static_pointer_cast<JQOrderDetailController>(weak.lock());
     if (!self) return;
     self->needHide_ = open ? kRelationshipHeight : 0;
+    self->relationshipButton_->imageView()->setTransform(kit::Transform::rotation(angle));
     self->layoutContent();
   });
 }

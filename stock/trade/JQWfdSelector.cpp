@@ -3,6 +3,7 @@
 #include "kit/core/Defaults.h"
 #include "kit/core/Encoding.h"
 #include "kit/core/Runtime.h"
+#include "kit/core/Text.h"
 #include "kit/ui/Alert.h"
 #include "kit/ui/Gesture.h"
 #include "kit/ui/ImageView.h"
@@ -61,6 +62,9 @@ std::shared_ptr<kit::Button> wfdOptionButton(const std::string& caption, bool se
   button->setTitleColor(kWfdRed, kit::ControlState::Selected);
   button->titleLabel()->setFont(kit::Font::system(14));
   button->setBorderWidth(1);
+  // The selected option wears the corner mark as its background.
+  button->setBackgroundImage(BundleResourceLoader::shareInstance().pictureNamed("sanjiao", "png", kMarketStocksResources),
+                             kit::ControlState::Selected);
   button->setSelected(selected);
   button->setBorderColor(selected ? kWfdRed : kWfdGrey);
   return button;
@@ -906,9 +910,9 @@ void JQProtocolExplainViewController::viewDidLoad() {
   tableView_->setDataSource(weakAs<kit::TableDataSource>());
   tableView_->setDelegate(weakAs<kit::TableDelegate>());
   auto bold = [](const std::string& text) {
-    // The first clause, up to and including its comma, in bold.
-    const size_t comma = text.find("，");
-    const size_t split = comma == std::string::npos ? 0 : comma + std::string_view("，").size();
+    // The first 20 characters in bold (the profit text's reach its second comma).
+    const auto head = kit::utf8Range(text, {0, std::min<size_t>(20, kit::utf16Length(text))});
+    const size_t split = head ? head->length : 0;
     kit::AttributedText attributed;
     attributed.append(text.substr(0, split), std::nullopt, kit::Font::named("HelveticaNeue-Bold", 16));
     attributed.append(text.substr(split));

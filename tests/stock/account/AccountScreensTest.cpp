@@ -8,6 +8,7 @@
 #include "kit/ui/Alert.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/RefreshControl.h"
+#include "kit/ui/TextSize.h"
 #include "kit/ui/Window.h"
 #include "stock/account/JQAccountLists.h"
 #include "stock/account/JQUserAccount.h"
@@ -235,6 +236,16 @@ TEST_F(AccountScreensTest, BillsPageOnlyOnSuccessAndKeepTheirType) {
   EXPECT_EQ(bills->titleForHeader(*bills->tableView(), 0), "3月");
   EXPECT_EQ(bills->titleForHeader(*bills->tableView(), 1), "2025年3月");
   EXPECT_EQ(bills->tableView()->loadMoreFooter()->state(), kit::LoadMoreFooter::State::NoMoreData);
+
+  // The title menu is 80 points wide; every type's name fits beside its arrow.
+  EXPECT_EQ(bills->menu()->frame().width(), 80);
+  EXPECT_EQ(bills->menu()->frame().height(), 44);
+  kit::Button& title = *bills->menu()->titleButton();
+  for (const std::string& type : JQAccountHistoryController::titleArr())
+    EXPECT_LE(kit::textWidth(type, title.titleLabel()->font()), 80 - title.contentInsets().right) << type;
+  EXPECT_GE(title.contentInsets().right, 14) << "the title keeps clear of the arrow";
+  title.layoutIfNeeded();
+  EXPECT_GE(title.titleLabel()->frame().width(), kit::textWidth("账单", title.titleLabel()->font()));
 
   // "提现" asks for its type; a pull-down keeps it.
   bills->menu()->toggle();

@@ -588,9 +588,10 @@ TEST_F(ChargeScreensTest, AFailedOrderOfALostConfirmationLetsANewCodeMakeANewOrd
   EXPECT_TRUE(top<JQChargeSuccessController>());
 }
 
-// The limits did not come: "确认充值" asks for them again, also once the service is back,
-// and the charge goes on when they come.
-TEST_F(ChargeScreensTest, AConfirmationWithoutLimitsAsksForThemAgain) {
+// The limits did not come: the message label says why, "确认充值" sends nothing and leaves
+// that word in place, and the screen's next appearance asks for the limits again, after
+// which the charge goes out.
+TEST_F(ChargeScreensTest, AConfirmationWithoutLimitsSendsNothingUntilTheyCome) {
   stack->dismiss(false);
   settle();
   transport->answer("GET", "/chargeLimit/7", ScriptedTransport::timedOut());
@@ -602,15 +603,21 @@ TEST_F(ChargeScreensTest, AConfirmationWithoutLimitsAsksForThemAgain) {
   EXPECT_EQ(charge->errorMessage()->message(), JQApiResponse::clientError().message);
   charge->amountTextfield()->setText("100");
   tap(charge->confirmBtn());
-  EXPECT_EQ(transport->count("GET", "/chargeLimit/7"), asked + 1);
-  EXPECT_FALSE(charge->isWaiting());
+  EXPECT_EQ(transport->count("GET", "/chargeLimit/7"), asked);
   EXPECT_EQ(transport->count("POST", "/charge"), 0u);
+  EXPECT_FALSE(charge->isWaiting());
+  EXPECT_EQ(charge->errorMessage()->message(), JQApiResponse::clientError().message);
   transport->answer("GET", "/chargeLimit/7",
                     ScriptedTransport::ok({{"firstDepositFlag", true}, {"firstMax", "5000.00"}, {"onceMax", "20000.00"},
                                            {"dailyMax", "50000.00"}, {"todayTotal", "0.00"}}));
+  charge->eventHandler->showUserBankCardManager();
+  settle();
+  ASSERT_TRUE(top<JQCardManagerController>());
+  top<JQCardManagerController>()->clickGoBack();
+  settle();
+  EXPECT_EQ(transport->count("GET", "/chargeLimit/7"), asked + 1);
   transport->answer("POST", "/charge", ScriptedTransport::ok({{"orderId", 900}, {"ticket", "c-1"}}));
   tap(charge->confirmBtn());
-  EXPECT_EQ(transport->count("GET", "/chargeLimit/7"), asked + 2);
   EXPECT_EQ(transport->count("POST", "/charge"), 1u);
   EXPECT_TRUE(top<JQChargeAdvanceController>());
 }

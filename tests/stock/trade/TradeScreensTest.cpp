@@ -26,6 +26,7 @@
 
 #include "../support/StockUiFixture.h"
 
+#include <numbers>
 #include <gtest/gtest.h>
 
 namespace stock {
@@ -521,6 +522,15 @@ TEST_F(TradeScreensTest, DetailSellButtonSuspensionAndSameDayObjection) {
   ASSERT_TRUE(kit::Toast::shown());
   EXPECT_EQ(kit::Toast::shown()->text(), "交易后当天有效");
   EXPECT_EQ(stack->topScreen(), screen);
+  // The relationship toggle turns its arrow over while its section is open, and back.
+  kit::Button& toggle = *screen->relationshipButton();
+  EXPECT_FALSE(toggle.image().empty());
+  for (const double angle : {std::numbers::pi, 0.0}) {
+    toggle.onTap(toggle);
+    runtime.advance(std::chrono::milliseconds(400));
+    EXPECT_EQ(toggle.isSelected(), angle > 0);
+    EXPECT_EQ(toggle.imageView()->transform(), kit::Transform::rotation(angle));
+  }
   EXPECT_TRUE(JQOrderDetailPresenter::checObjectionAvailableWithTradeDate("2026-03-02"));
   EXPECT_FALSE(JQOrderDetailPresenter::checObjectionAvailableWithTradeDate("2025-03-02"));
   EXPECT_FALSE(JQOrderDetailPresenter::checObjectionAvailableWithTradeDate("暂无"));
@@ -1043,6 +1053,37 @@ TEST_F(TradeScreensTest, AHoldingWithoutAPriceIsNotSoldAndOneWithAPriceSellsAtIt
   EXPECT_EQ(transport->requests("PUT", "/mainOrder/5/sell")[0].data["priceOfIntent"], 10.5);
 }
 
+// The option buttons: grey captions framed in light grey, the chosen one red with its
+// red frame and the corner mark as its background; one chosen per row.
+TEST_F(TradeScreensTest, TheOptionButtonsShowWhichIsChosen) {
+  polled(12.34);
+  auto screen = openSelector();
+  ASSERT_TRUE(screen);
+  std::vector<std::shared_ptr<kit::Button>> buttons;
+  std::function<void(const kit::View&)> find = [&](const kit::View& view) {
+    for (const auto& child : view.subviews()) {
+      if (auto button = std::dynamic_pointer_cast<kit::Button>(child); button && button->bounds().height() == 30)
+        buttons.push_back(button);
+      find(*child);
+    }
+  };
+  for (const auto& cell : screen->tableView()->visibleCells()) find(*cell);
+  ASSERT_GE(buttons.size(), 4u);
+  int chosen = 0;
+  for (const auto& button : buttons) {
+    SCOPED_TRACE(button->currentTitle());
+    const bool selected = button->isSelected();
+    EXPECT_EQ(button->currentTitleColor(), selected ? kit::Color::rgb(196, 29, 41) : kit::Color::white(0.2));
+    EXPECT_EQ(button->titleLabel()->font().size, 14);
+    EXPECT_EQ(button->borderWidth(), 1);
+    EXPECT_TRUE(button->backgroundImage(kit::ControlState::Normal).empty());
+    EXPECT_EQ(button->backgroundImage(kit::ControlState::Selected).name, "sanjiao");
+    EXPECT_EQ(button->borderColor(), selected ? kit::Color::rgb(196, 29, 41) : kit::Color::white(0.875));
+    chosen += selected;
+  }
+  EXPECT_EQ(chosen, 3);
+}
+
 TEST_F(TradeScreensTest, TheSelectorHelpButtonShowsItsWholeMark) {
   polled(12.34);
   auto screen = openSelector();
@@ -1076,6 +1117,18 @@ TEST_F(TradeScreensTest, TheAgreementKeepsTheRulesRowClearOfItsConfirmButton) {
   EXPECT_TRUE(ui.window()->hitTest({button.midX(), button.midY()})->isDescendantOf(*agreement->confirmButton()));
   EXPECT_EQ(agreement->button()->frame().width(), 55);
   EXPECT_EQ(agreement->button()->frame().height(), 44);
+  // The first 20 characters of each explanation in bold, the rest in the label's font.
+  const std::pair<const kit::Label*, const char*> bold[] = {
+      {agreement->profitLabel().get(), "盈利分配：凡有盈利，参买人获取其中8成，"},
+      {agreement->deficitLabel().get(), "亏损承担：首先由参买人交付的保证金承担，"}};
+  for (const auto& [label, head] : bold) {
+    ASSERT_TRUE(label->attributedText());
+    const auto& runs = label->attributedText()->runs;
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].text, head);
+    EXPECT_EQ(runs[0].font, kit::Font::named("HelveticaNeue-Bold", 16));
+    EXPECT_FALSE(runs[1].font);
+  }
 }
 
 }  // namespace
