@@ -52,6 +52,7 @@ constexpr double kDisabledAlpha = 0.45;
 // A picker row's type, at most; a long title is made no smaller than this share of it.
 constexpr double kPickerTextSize = 18;
 constexpr double kPickerLeastScale = 0.6;
+constexpr double kPickerTurnedAwayAlpha = 0.45;
 
 Color faded(Color c, double alpha) { return c.withAlpha(c.alpha * alpha); }
 
@@ -508,10 +509,11 @@ private:
     if (!p.showsDots()) return;
     Rect b = p.bounds();
     int n = p.numberOfPages();
-    double first = b.midX() - (n - 1) * 16 / 2.0;
+    const double d = p.dotDiameter(), step = d + p.dotSpacing();
+    double first = b.midX() - (n - 1) * step / 2.0;
     for (int i = 0; i < n; ++i) {
       c_.setFillColor(faded(i == p.currentPage() ? p.currentPageIndicatorTintColor() : p.pageIndicatorTintColor(), alpha));
-      fillShape({first + i * 16 - 3.5, b.midY() - 3.5, 7, 7}, 3.5);
+      fillShape({first + i * step - d / 2, b.midY() - d / 2, d, d}, d / 2);
     }
   }
 
@@ -615,6 +617,16 @@ private:
         if (index < 0 || index >= p.numberOfRows(c)) continue;
         Rect r{x, b.midY() - h / 2 + d * h, w, h};
         if (r.maxY() <= b.minY() || r.minY() >= b.maxY()) continue;
+        // A row view of the screen's own is drawn as it is (its font, colour and
+        // alignment), the rows off the chosen one dimmed as the wheel turns them away.
+        if (std::shared_ptr<View> own = p.rowViewOfItsOwn(index, c)) {
+          own->setFrame(r);
+          c_.save();
+          c_.clipToRect(b);
+          view(*own, d == 0 ? alpha : alpha * kPickerTurnedAwayAlpha, false);
+          c_.restore();
+          continue;
+        }
         Color color = faded(d == 0 ? Color::black() : Color::rgb(160, 160, 160), alpha);
         const std::string title = p.titleForRow(index, c);
         Font f = row;

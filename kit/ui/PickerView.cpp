@@ -71,10 +71,15 @@ std::string PickerView::titleForRow(int row, int c) {
   return d && row >= 0 && row < numberOfRows(c) ? d->pickerTitleForRow(*this, row, c) : std::string{};
 }
 
+std::shared_ptr<View> PickerView::rowViewOfItsOwn(int row, int c) {
+  if (row < 0 || row >= numberOfRows(c)) return nullptr;
+  auto d = delegate_.lock();
+  return d ? d->pickerViewForRow(*this, row, c, nullptr) : nullptr;
+}
+
 std::shared_ptr<View> PickerView::viewForRow(int row, int c) {
   if (row < 0 || row >= numberOfRows(c)) return nullptr;
-  if (auto d = delegate_.lock())
-    if (auto v = d->pickerViewForRow(*this, row, c, nullptr)) return v;
+  if (auto v = rowViewOfItsOwn(row, c)) return v;
   return Label::make({0, 0, widthForComponent(c), rowHeight(c)}, titleForRow(row, c));
 }
 

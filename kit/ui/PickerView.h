@@ -55,6 +55,8 @@ public:
   std::string titleForRow(int row, int component);
   // The delegate's view for the row, or a label with its title.
   std::shared_ptr<View> viewForRow(int row, int component);
+  // The delegate's view for the row; nothing when the row shows its title.
+  std::shared_ptr<View> rowViewOfItsOwn(int row, int component);
   double widthForComponent(int component);
   double rowHeight(int component);
 

@@ -247,6 +247,43 @@ TEST_F(ScreenDrawingTest, DrawsSectionIndexesAndFitsPickerRows) {
   EXPECT_LT(row->font.size, 18) << "a long title is made smaller before it is cut";
 }
 
+// Rows that bring a view of their own: a left-aligned label in a font and colour the
+// screen chose.
+class OwnRowViews final : public PickerDataSource, public PickerDelegate {
+public:
+  int pickerNumberOfComponents(PickerView&) override { return 1; }
+  int pickerNumberOfRows(PickerView&, int) override { return 3; }
+  std::string pickerTitleForRow(PickerView&, int, int) override { return "标题"; }
+  std::shared_ptr<View> pickerViewForRow(PickerView&, int row, int, std::shared_ptr<View>) override {
+    auto label = Label::make({0, 0, 100, 30}, "面值" + std::to_string(row));
+    label->setFont(Font::named("ArialMT", 14));
+    label->setTextColor(Color::rgb(0, 0, 255));
+    label->setTextAlignment(TextAlignment::Left);
+    return label;
+  }
+};
+
+TEST_F(ScreenDrawingTest, PickerRowsOfTheirOwnAreDrawnAsTheScreenMadeThem) {
+  auto rows = std::make_shared<OwnRowViews>();
+  auto picker = PickerView::make({0, 320, 100, 120});
+  picker->setDataSource(rows);
+  picker->setDelegate(rows);
+  picker->selectRow(1, 0);
+  content->addSubview(picker);
+  RecordingCanvas canvas;
+  drawView(*window, canvas);
+  std::optional<draw::DrawText> chosen;
+  bool titles = false;
+  for (auto& t : canvas.all<draw::DrawText>()) {
+    if (t.text == "面值1") chosen = t;
+    titles |= t.text == "标题";
+  }
+  ASSERT_TRUE(chosen) << "the chosen row's own view is not drawn";
+  EXPECT_EQ(chosen->font.size, 14);
+  EXPECT_EQ(chosen->font.name, "ArialMT");
+  EXPECT_FALSE(titles) << "a row with a view of its own shows no title";
+}
+
 TEST(ButtonInsets, LargerThanTheIconMoveItAboveItsTitle) {
   auto button = Button::make({0, 0, 106, 50});
   button->setImage("icon");
