@@ -25,9 +25,19 @@ public:
   Color currentPageIndicatorTintColor() const { return currentTint_; }
   void setCurrentPageIndicatorTintColor(Color color) { currentTint_ = color; }
 
+  // The dots' width and the room between two of them, in points (the platform's 7 and 9
+  // unless a screen sets its own).
+  double dotDiameter() const { return dotDiameter_; }
+  void setDotDiameter(double diameter) { dotDiameter_ = diameter > 0 ? diameter : dotDiameter_; }
+  double dotSpacing() const { return dotSpacing_; }
+  void setDotSpacing(double spacing) { dotSpacing_ = spacing >= 0 ? spacing : dotSpacing_; }
+
   // The size the dots of that many pages take.
   static Size sizeForPages(int pages) { return {pages > 0 ? pages * 16.0 - 9 + 16 : 0, 37}; }
-  Size sizeThatFits(Size) const override { return sizeForPages(pages_); }
+  Size sizeThatFits(Size) const override {
+    const double step = dotDiameter_ + dotSpacing_;
+    return {pages_ > 0 ? pages_ * step - dotSpacing_ + 16 : 0, 37};
+  }
 
   std::function<void(PageControl&)> onChange;
 
@@ -40,6 +50,8 @@ private:
   bool hidesForSingle_ = false;
   Color dotTint_ = Color::white(1, 0.3);
   Color currentTint_ = Color::white();
+  double dotDiameter_ = 7;
+  double dotSpacing_ = 9;
 };
 
 }  // namespace kit

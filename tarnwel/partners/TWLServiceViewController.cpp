@@ -147,6 +147,8 @@ void TWLServiceViewController::buildTiles(bool withStockTile) {
   menuPageControl_->setHidesForSinglePage(true);
   menuPageControl_->setCurrentPageIndicatorTintColor(kit::Color::rgb(76, 81, 91));
   menuPageControl_->setPageIndicatorTintColor(kit::Color::rgb(169, 170, 174));
+  menuPageControl_->setDotDiameter(5);
+  menuPageControl_->setDotSpacing(5);
   auto weak = weakAs<TWLServiceViewController>();
   menuPageControl_->onChange = [weak](kit::PageControl& dots) {
     auto self = weak.lock();
