@@ -258,6 +258,23 @@ TEST_F(OlderRepaymentTest, TheCardReaderGuideShowsOncePerUserOnBothAddScreens) {
     EXPECT_TRUE(TWLTool::fetchCardSwipingGuideMapShown());
     EXPECT_EQ(cover->superview(), a.app.ui.window()) << "over the whole window";
     EXPECT_TRUE(icon->isHidden());
+    // Over the hidden icon lies its copy, tinted white.
+    std::shared_ptr<kit::ImageView> copy;
+    for (const auto& v : cover->subviews())
+      if (auto i = std::dynamic_pointer_cast<kit::ImageView>(v); i && i->image().name == icon->image().name) copy = i;
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->frame(), icon->convertTo(icon->bounds(), nullptr));
+    ASSERT_TRUE(copy->image().image) << "the copy is not tinted";
+    const kit::Image& tinted = *copy->image().image;
+    bool opaqueWhite = false, other = false;
+    for (int y = 0; y < tinted.height(); ++y)
+      for (int x = 0; x < tinted.width(); ++x) {
+        const kit::Pixel px = tinted.pixel(x, y);
+        if (px.alpha == 0) continue;
+        (px.red == 255 && px.green == 255 && px.blue == 255 ? opaqueWhite : other) = true;
+      }
+    EXPECT_TRUE(opaqueWhite);
+    EXPECT_FALSE(other) << "every drawn pixel of the copy is white";
     ASSERT_TRUE(a.driver().tap(*cover));
     EXPECT_FALSE(cover->superview());
     EXPECT_FALSE(icon->isHidden());
