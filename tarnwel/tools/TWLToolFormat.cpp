@@ -88,8 +88,10 @@ int TWLTool::checkPasswordStrength(std::string_view text) {
     signs = signs || kCountedSigns.find(c) != std::string_view::npos;
   }
   int classes = int(letters) + int(digits) + int(signs);
-  // A text made only of signs that are not counted is weak, not strong.
-  return classes <= 1 ? 0 : classes - 1;
+  // One class is weak and two medium; three, and a text of uncounted signs only (no
+  // class at all), are strong.
+  if (classes == 0 || classes == 3) return 2;
+  return classes == 1 ? 0 : 1;
 }
 
 std::string TWLTool::stringFenToYuanFormater(std::string_view fen) {

@@ -43,8 +43,9 @@ TEST(TWLToolValidators, PasswordStrength) {
   const std::pair<const char*, int> cases[] = {
       {"", 0},        {"abcdef", 0},  {"ABCdef", 0},  {"123456", 0},    {"abc123", 1},   {"abc___", 1},
       {"123!!!", 1},  {"ab12_x", 2},  {"A1@bcd", 2},
-      // Signs that are not counted make no class: weak, not strong.
-      {"``````", 0},  {"[]<>,^", 0},  {"abc[]<", 0},
+      // Signs that are not counted make no class: a text of them only rates strong, and
+      // beside one class they add nothing.
+      {"``````", 2},  {"[]<>,^", 2},  {"abc[]<", 0},
   };
   for (const auto& [text, strength] : cases) EXPECT_EQ(TWLTool::checkPasswordStrength(text), strength) << text;
 }
