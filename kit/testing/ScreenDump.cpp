@@ -152,6 +152,9 @@ std::string rowLabel(const View& v) {
   return best;
 }
 
+// How wide a tick box may be: a finger's width.
+constexpr double kTickBoxSide = 44;
+
 // The label a person reads as the name of a view that says nothing itself, wherever in
 // the tree the screen put it: the nearest one standing before it on its row ("账号:" before
 // its field), else the nearest one just above it, else one starting right of it on its row,
@@ -169,6 +172,14 @@ std::string besideLabel(const View& v, const std::vector<std::shared_ptr<View>>&
              c.minX() < lf.maxX();
     });
   };
+  // The words just right of a tick box on its row are the box's ("我已阅读并同意"), not the
+  // name of the field under them.
+  auto tickBoxWords = [&](const Rect& lf) {
+    return std::any_of(controls.begin(), controls.end(), [&](const Rect& c) {
+      return c != f && c.width() <= kTickBoxSide && lf.midY() > c.minY() && lf.midY() < c.maxY() &&
+             lf.minX() - c.maxX() >= -1 && lf.minX() - c.maxX() <= 12;
+    });
+  };
   const View* best = nullptr;
   double bestDistance = 1e300;
   for (auto& l : labels) {
@@ -178,7 +189,7 @@ std::string besideLabel(const View& v, const std::vector<std::shared_ptr<View>>&
     double distance = 1e300;
     if (sameRow && standsBefore(lf, f)) distance = std::abs(f.minX() - lf.maxX());
     else if (lf.maxY() <= f.minY() + 2 && f.minY() - lf.maxY() <= 24 && lf.minX() < f.maxX() && f.minX() < lf.maxX() &&
-             !hintOfAnother(lf))
+             !hintOfAnother(lf) && !tickBoxWords(lf))
       distance = 1000 + f.minY() - lf.maxY();
     else if (sameRow && lf.minX() >= f.maxX() - 2 && lf.minX() - f.maxX() <= 40)
       distance = 2000 + lf.minX() - f.maxX();
@@ -237,9 +248,6 @@ bool drawnBefore(const View& a, const View& b) {
   }
   return false;
 }
-
-// How wide a tick box may be: a finger's width.
-constexpr double kTickBoxSide = 44;
 
 // How tall a clear control may be for the words under it to be its own: a form's row.
 constexpr double kShowThroughHeight = 60;
@@ -826,9 +834,10 @@ std::vector<Actionable> listActionables(const Window& window) {
       a.kind = Actionable::Kind::Field;
       a.action = Actionable::Action::Type;
       a.enabled = f->isEnabled();
-      // A placeholder that is what the field holds names it by its own content: the words
-      // beside it say what it is ("倍" after the lottery's multiple).
-      const bool ownContent = !f->text().empty() && f->placeholder() == f->text();
+      // A placeholder that is what the field holds, or a bare number (the default it
+      // stands for), names it by its own content: the words beside it say what it is ("倍"
+      // after the lottery's multiple).
+      const bool ownContent = (!f->text().empty() && f->placeholder() == f->text()) || isCount(f->placeholder());
       a.label = !f->placeholder().empty() && !ownContent ? f->placeholder() : leftViewLabel(*f);
       if (a.label.empty()) a.label = rowLabel(*f);
       if (a.label.empty()) a.label = besideLabel(*f, labels, controlPlaces());

@@ -234,6 +234,22 @@ TEST_F(ConsoleStatesTest, NamesAControlWithoutWordsByWhatAPersonSeesWithIt) {
       tappable(*bar, {0, 6, 64, 34}, "bottom_menu_home");
     };
   };
+  // The lottery's bet foot: an agreement line with its tick box, and under it the multiple,
+  // whose placeholder is its default number, captioned "倍" after it.
+  auto multipleScreen = [](const char* typed) {
+    return [typed](Screen&, View& root) {
+      auto tick = Button::make({10, 485, 30, 30});
+      tick->setImage("lottery_list_agree_a");
+      root.addSubview(tick);
+      root.addSubview(Label::make({42, 483, 90, 35}, "我已阅读并同意"));
+      root.addSubview(Button::withTitle("《委托投注规则》", {128, 483, 130, 35}));
+      auto multiple = TextField::make({15, 528, 45, 30});
+      multiple->setPlaceholder("1");
+      multiple->setText(typed);
+      root.addSubview(multiple);
+      root.addSubview(Label::make({65, 528, 20, 30}, "倍"));
+    };
+  };
   struct Case {
     const char* what;
     std::function<void(Screen&, View&)> build;
@@ -272,6 +288,11 @@ TEST_F(ConsoleStatesTest, NamesAControlWithoutWordsByWhatAPersonSeesWithIt) {
        {"[1] field \"寻找微店（输入微店ID）\" (type)", "[2] tile \"首页\" (tap)"}},
       {"a search field holding a number in a tap area", searchScreen("13900139000"),
        {"[1] field \"寻找微店（输入微店ID）\" holds \"13900139000\" (type)", "[2] tile \"首页\" (tap)"}},
+      {"a number field holding its placeholder's number", multipleScreen("1"),
+       {"[1] tick box \"同意\" ticked (tap)", "[2] button \"《委托投注规则》\" (tap)",
+        "[3] field \"倍\" holds \"1\" (type)"}},
+      {"a number field emptied", multipleScreen(""),
+       {"[1] tick box \"同意\" ticked (tap)", "[2] button \"《委托投注规则》\" (tap)", "[3] field \"倍\" (type)"}},
       {"a tap area whose only words a sheet in front covers",
        [&](Screen&, View& root) {
          auto area = View::make({0, 64, 320, 400});
