@@ -13,17 +13,6 @@ namespace tarnwel {
 
 using namespace userside;
 
-namespace {
-
-bool isSixDigits(std::string_view text) {
-  if (text.size() != 6) return false;
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-}  // namespace
-
 TWLAddressModifyViewController::TWLAddressModifyViewController() { setRightMenuText("保存"); }
 
 void TWLAddressModifyViewController::viewDidLoad() {
@@ -82,11 +71,12 @@ std::optional<std::string> TWLAddressModifyViewController::check() {
   if (name.text().empty()) return "请输入姓名!";
   if (!TWLTool::isValidateUserName(name.text())) return "姓名字数应为2~16个!";
   if (phone.text().empty()) return "请填写电话号码!";
-  if (!TWLTool::isValidateMobile(phone.text())) return "请输入正确的手机号码!";
+  // Only the lengths of the phone and the postal code are checked.
+  if (characterCount(phone.text()) != 11) return "请输入正确的手机号码!";
   if (cityInfo_.empty()) return "请选择省市区!";
   const std::string& postalCode = form_.postalCodeTextField->text();
   if (postalCode.empty()) return "请输入邮政编码";
-  if (!isSixDigits(postalCode)) return "请输入正确的邮政编码!";
+  if (characterCount(postalCode) != 6) return "请输入正确的邮政编码!";
   // The street may not hold the separator of the address text's parts.
   UIPlaceHolderTextView& street = *form_.addressDetailTextView;
   street.setText(removing(street.text(), "|"));

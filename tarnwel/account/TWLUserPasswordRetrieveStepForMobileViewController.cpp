@@ -110,7 +110,6 @@ void TWLUserPasswordRetrieveStepForMobileViewController::refetchVerificationCode
   }
   refetchVerificationCodeLabel_->setText("     重新发送");
   countdown_->startVerificationCodeTimer();
-  codeMobileNo_ = mobileNo;
   interface().getMobileMacWithType("RetrievePassword", mobileNo);
 }
 
@@ -126,8 +125,8 @@ void TWLUserPasswordRetrieveStepForMobileViewController::nextStep() {
   }
   auto next = std::make_shared<TWLUserPasswordRetrieveStepForPasswordViewController>();
   next->setMobileMac(mobileMacTextField_->text());
-  // The code typed belongs to the number it was sent to.
-  next->setMobileNo(codeMobileNo_.empty() ? mobileNoTextField_->text() : codeMobileNo_);
+  // The number as it stands: the service checks the code against it.
+  next->setMobileNo(mobileNoTextField_->text());
   next->setCertPid(certPidTextField_->text());
   next->setRealName(realNameTextField_->text());
   if (auto stack = navigationStack()) stack->push(next, false);

@@ -60,9 +60,6 @@ private:
   std::shared_ptr<kit::Label> refetchVerificationCodeLabel_;
   std::shared_ptr<kit::TextField> mobileMacTextField_;
   std::shared_ptr<TWLVerificationCodeCountdown> countdown_;
-  // The number the last code was asked for: the code belongs to it, whatever the
-  // number field holds later.
-  std::string codeMobileNo_;
 };
 
 }  // namespace tarnwel

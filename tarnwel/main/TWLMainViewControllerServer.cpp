@@ -22,10 +22,12 @@ void TWLMainViewController::GetActivePictures() {
 void TWLMainViewController::requestClientUpdateAndHelpInfo() { home::requestClientUpdateAndHelpInfo(*this); }
 
 void TWLMainViewController::handleActivePictures(const XRURLResponse& reply) {
-  // Without a picture to show (none named, an error reply, a name that cannot be kept)
-  // the chain goes straight on: the update check does not wait for an activity.
+  // No list of pictures (an empty one, or an error reply that carries none): the chain
+  // ends here. A first entry without an address or a name, or with a name that cannot
+  // be kept, lets it go straight on to the update check and the help pages.
   auto picture = home::namedActivePicture(reply);
-  if (!picture || picture->address.empty() || picture->name.empty()) {
+  if (!picture) return;
+  if (picture->address.empty() || picture->name.empty()) {
     requestClientUpdateAndHelpInfo();
     return;
   }

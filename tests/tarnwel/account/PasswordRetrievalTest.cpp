@@ -58,8 +58,8 @@ TEST(PasswordRetrievalTest, RetrievesWithTheIdentityAndTheNumberTheCodeWentTo) {
   EXPECT_EQ(label->textColor(), kBlue);
   EXPECT_EQ(a.service().requestsFor("GetMobileMac").size(), 1u);
 
-  // The number is changed after the code was sent: the code still belongs to the
-  // first number, and that one goes on.
+  // The number is changed after the code was sent: the number as typed goes on (the
+  // service checks the code against it).
   ASSERT_TRUE(d.clear(*step1->mobileNoTextField()));
   ASSERT_TRUE(d.type(*step1->mobileNoTextField(), "13922223333"));
   ASSERT_TRUE(d.type(*step1->mobileMacTextField(), "135790"));
@@ -71,7 +71,7 @@ TEST(PasswordRetrievalTest, RetrievesWithTheIdentityAndTheNumberTheCodeWentTo) {
   auto step2 = a.top<TWLUserPasswordRetrieveStepForPasswordViewController>();
   ASSERT_TRUE(step2);
   EXPECT_EQ(step2->titleText(), "设置密码");
-  EXPECT_EQ(step2->mobileNo(), kNumber);
+  EXPECT_EQ(step2->mobileNo(), "13922223333");
   EXPECT_EQ(step2->realName(), "张三");
   EXPECT_EQ(step2->certPid(), kId);
   EXPECT_EQ(step2->mobileMac(), "135790");
@@ -108,8 +108,8 @@ TEST(PasswordRetrievalTest, RetrievesWithTheIdentityAndTheNumberTheCodeWentTo) {
   ASSERT_EQ(retrieved.size(), 2u);
   const auto& r = retrieved[1];
   EXPECT_EQ(r.field("realName"), "张三");
-  EXPECT_EQ(r.field("mobileNo"), kNumber);
-  EXPECT_EQ(r.attribute("phone"), kNumber);
+  EXPECT_EQ(r.field("mobileNo"), "13922223333");
+  EXPECT_EQ(r.attribute("phone"), "13922223333");
   EXPECT_EQ(r.field("mobileMac"), "135790");
   EXPECT_EQ(r.field("certType"), "01");
   EXPECT_EQ(r.field("certPid"), kId);

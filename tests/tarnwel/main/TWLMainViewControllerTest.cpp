@@ -567,19 +567,25 @@ TEST(TWLMainViewControllerTest, OnlyAPictureIsKeptAsTheActivityPicture) {
   EXPECT_TRUE(app.home()->view()->isUserInteractionEnabled());
 }
 
-TEST(TWLMainViewControllerTest, WithoutAPictureTheChainGoesOnAtOnce) {
-  const json replies[] = {
-      {{"resultBean", json::array()}},
-      {{"resultBean", json::array({{{"goodpic", "http://127.0.0.1:9/x.png"}}})}},
-      {{"resultBean", json::array({{{"goodpic", "http://127.0.0.1:9/x.png"}, {"goodname", "../x"}}})}},
+// A first picture without its address or name (or with a name that cannot be kept) lets
+// the chain go on at once; an empty list ends it: no update check, no help pages.
+TEST(TWLMainViewControllerTest, WithoutAPictureTheChainGoesOnAtOnceAndAnEmptyListEndsIt) {
+  struct Case {
+    json reply;
+    size_t sentOn;
   };
-  for (const json& reply : replies) {
-    SCOPED_TRACE(reply.dump());
+  const Case cases[] = {
+      {{{"resultBean", json::array()}}, 0},
+      {{{"resultBean", json::array({{{"goodpic", "http://127.0.0.1:9/x.png"}}})}}, 1},
+      {{{"resultBean", json::array({{{"goodpic", "http://127.0.0.1:9/x.png"}, {"goodname", "../x"}}})}}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply.dump());
     OldHomeApp app;
-    app.answerData("GetActivePictures", reply);
+    app.answerData("GetActivePictures", c.reply);
     app.start();
-    EXPECT_EQ(app.sent("ClientUpdate2"), 1u);
-    EXPECT_EQ(app.sent("GetUserNote"), 1u);
+    EXPECT_EQ(app.sent("ClientUpdate2"), c.sentOn);
+    EXPECT_EQ(app.sent("GetUserNote"), c.sentOn);
     EXPECT_TRUE(app.home()->view()->isUserInteractionEnabled());
   }
 }
@@ -589,6 +595,14 @@ TEST(TWLMainViewControllerTest, WithoutAPictureTheChainGoesOnAtOnce) {
 json updateOffer(const std::string& version, const std::string& must) {
   return {{"summary", {{"version", version}, {"must", must}, {"updateUrl", "https://update.tarnwel.net/app"}}},
           {"resultBean", json::array({{{"updateContent", "修复已知问题"}}})}};
+}
+
+// An activity-picture answer whose first entry names no picture: the start-up chain goes
+// on at once to the update check and the help pages.
+json noActivityPicture() {
+  json list = json::array();
+  list.push_back({{"goodpic", ""}});
+  return {{"resultBean", list}};
 }
 
 TEST(TWLMainViewControllerTest, UpdateOfferComparesVersionsAsNumbersAndForcedComesBack) {
@@ -601,6 +615,7 @@ TEST(TWLMainViewControllerTest, UpdateOfferComparesVersionsAsNumbersAndForcedCom
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
     OldHomeApp app;
+    app.answerData("GetActivePictures", noActivityPicture());
     app.answerData("ClientUpdate2", updateOffer(c.version, c.must));
     app.start();
     auto alert = app.driver.alert();
@@ -635,6 +650,7 @@ TEST(TWLMainViewControllerTest, HelpPagesChangeOnlyWithASuccessfulReply) {
                                                              {"data", names.dump()}}));
   app.app.service->answer("GetUserNote", Answer::failure());
   app.answerData("GetUserNote", names);
+  app.answerData("GetActivePictures", noActivityPicture());
   app.start();
   auto unchanged = [&] {
     EXPECT_EQ(app.defaults().string(kTWLServicePhone), "95566");
