@@ -76,6 +76,19 @@ Image fadedImage(const Image& image, double alpha) {
   return out;
 }
 
+// The image in one colour, each pixel keeping its own opacity times the colour's.
+Image tintedImage(const Image& image, const Color& colour) {
+  Image out = image;
+  const Pixel ink = Pixel::from(colour);
+  for (int y = 0; y < out.height(); ++y)
+    for (int x = 0; x < out.width(); ++x) {
+      Pixel p = ink;
+      p.alpha = static_cast<uint8_t>((out.pixel(x, y).alpha * ink.alpha + 127) / 255);
+      out.setPixel(x, y, p);
+    }
+  return out;
+}
+
 // A canvas that draws through another with every colour and image made as translucent as
 // the view being drawn (its alpha times its ancestors'): what a view draws itself.
 class FadedCanvas final : public Canvas {
@@ -319,6 +332,7 @@ private:
     bool drawn = false;
     if (!img && !ref.image) drawn = (img = artwork(ref.name, box.size)).has_value();
     if (!img) return missing(ref.name, box);
+    if (ref.tint) img = tintedImage(*img, *ref.tint);
     Size s = img->size();
     if (s.width <= 0 || s.height <= 0) return;
     Rect r = box;
@@ -348,7 +362,7 @@ private:
       c_.drawImage(*img, r);
     }
     // Artwork is drawn at the box's size, so it covers the box whatever the mode.
-    if (drawn) letter(ref.name, box, alpha);
+    if (drawn && !ref.tint) letter(ref.name, box, alpha);
   }
 
   // ---- Text

@@ -6,7 +6,6 @@
 #include "kit/ui/UiContext.h"
 #include "kit/ui/Window.h"
 #include "tarnwel/common/TWLCommon.h"
-#include "tarnwel/common/TWLImages.h"
 #include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/tools/TWLTool.h"
 
@@ -78,17 +77,6 @@ std::shared_ptr<kit::View> whiteBand(double y, double height) {
   return band;
 }
 
-namespace {
-
-// The picture a reference holds or names, every pixel white at its own alpha; the
-// reference as it is when no picture can be read.
-kit::ImageRef whiteTinted(const kit::ImageRef& ref) {
-  std::optional<kit::Image> picture = ref.image ? ref.image : bundleImage(ref.name);
-  if (!picture) return ref;
-  return toImageRef(imageWithColor(*picture, kit::Color::white()), ref.name);
-}
-
-}  // namespace
 
 std::shared_ptr<kit::View> showCardSwipingGuide(const std::shared_ptr<kit::ImageView>& readerIcon) {
   if (!readerIcon || TWLTool::fetchCardSwipingGuideMapShown()) return nullptr;
@@ -99,7 +87,7 @@ std::shared_ptr<kit::View> showCardSwipingGuide(const std::shared_ptr<kit::Image
   cover->setBackgroundColor(kit::Color::black().withAlpha(0.6));
   const kit::Rect picture = readerIcon->convertTo(readerIcon->bounds(), nullptr);
   // A white-tinted copy of the reader's picture over the picture's own place.
-  auto copy = kit::ImageView::make(picture, whiteTinted(readerIcon->image()));
+  auto copy = kit::ImageView::make(picture, readerIcon->image().tinted(kit::Color::white()));
   cover->addSubview(copy);
   const kit::Point centre{picture.x() + picture.width() / 2 - 80, picture.y() + picture.height() / 2 + 140};
   cover->addSubview(kit::ImageView::make({centre.x - 70.5, centre.y - 61.25, 141, 122.5},

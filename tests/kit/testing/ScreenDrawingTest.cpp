@@ -1,9 +1,10 @@
 // What the screen picture draws of what the screens ask: pictures it could not draw are
 // named, clipping views clip their pictures, a view's own drawing fades with it and its
-// parents, a disabled button looks disabled, text is drawn in the colour set whatever lies
-// under it, a label keeps to its frame, a table's section index is drawn, a row's
-// separator and accessory show over an opaque label, picker rows fit their rows, and an
-// icon moved above its title by large insets keeps its size.
+// parents, a disabled button looks disabled, a tinted picture is drawn in its tint, text
+// is drawn in the colour set whatever lies under it, a label keeps to its frame, a
+// table's section index is drawn, a row's separator and accessory show over an opaque
+// label, picker rows fit their rows or are the screen's own row views, and an icon moved
+// above its title by large insets keeps its size.
 #include "../ui/UiFixture.h"
 
 #include "kit/gfx/RecordingCanvas.h"
@@ -85,10 +86,13 @@ TEST_F(ScreenDrawingTest, DrawsWhatTheScreensAsk) {
   close->setTextColor(Color::black());
   close->setTextAlignment(TextAlignment::Center);
   content->addSubview(close);
+  // The photo again, tinted white, on the navy bar.
+  content->addSubview(ImageView::make({10, 202, 40, 40}, ImageRef(photo).tinted(Color::white())));
 
   const Image shot = renderWindow(*window, 1);
   auto at = [&](double x, double y) { return shot.pixel(static_cast<int>(x), static_cast<int>(y)); };
   EXPECT_EQ(at(40, 40), Pixel::from(Color::rgb(0, 0, 255))) << "the photo's middle";
+  EXPECT_EQ(at(30, 222), Pixel::from(Color::white())) << "a tinted picture is drawn in its tint";
   EXPECT_EQ(at(12, 12), Pixel::from(Color::white())) << "the photo's corner is cut away";
   const Pixel veiled = at(130, 40);
   EXPECT_NEAR(veiled.red, 255, 2);

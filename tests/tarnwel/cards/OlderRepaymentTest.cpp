@@ -264,17 +264,7 @@ TEST_F(OlderRepaymentTest, TheCardReaderGuideShowsOncePerUserOnBothAddScreens) {
       if (auto i = std::dynamic_pointer_cast<kit::ImageView>(v); i && i->image().name == icon->image().name) copy = i;
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->frame(), icon->convertTo(icon->bounds(), nullptr));
-    ASSERT_TRUE(copy->image().image) << "the copy is not tinted";
-    const kit::Image& tinted = *copy->image().image;
-    bool opaqueWhite = false, other = false;
-    for (int y = 0; y < tinted.height(); ++y)
-      for (int x = 0; x < tinted.width(); ++x) {
-        const kit::Pixel px = tinted.pixel(x, y);
-        if (px.alpha == 0) continue;
-        (px.red == 255 && px.green == 255 && px.blue == 255 ? opaqueWhite : other) = true;
-      }
-    EXPECT_TRUE(opaqueWhite);
-    EXPECT_FALSE(other) << "every drawn pixel of the copy is white";
+    EXPECT_EQ(copy->image().tint, kit::Color::white()) << "the copy is not tinted white";
     ASSERT_TRUE(a.driver().tap(*cover));
     EXPECT_FALSE(cover->superview());
     EXPECT_FALSE(icon->isHidden());
