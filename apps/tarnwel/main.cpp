@@ -3,7 +3,7 @@
 //   tarnwel [--script FILE] [--shots DIR] [--config FILE] [--payment HOST:PORT]
 //           [--home DIR] [--resources DIR] [--older-home] [--red-envelopes] [--page TAG]
 //           [--payment-outage FILE] [--partner-outage FILE] [--log FILE] [--clock-offset SECONDS]
-//   tarnwel --trading-hours-offset
+//   tarnwel --trading-hours-offset | --trading-day-offset
 #include "kit/core/Config.h"
 #include "sim/ClockOffset.h"
 #include "sim/OutageCommands.h"
@@ -55,6 +55,9 @@ void usage(std::ostream& out) {
          "                       print the seconds that move the host's China time to 09:30 of the day\n"
          "                       (of the Friday before at a weekend) when it is outside the exchange's\n"
          "                       hours, else 0, and stop\n"
+         "  --trading-day-offset print the seconds that move the host's China time to 09:30 of the day\n"
+         "                       (of the Friday before at a weekend) whatever the hour, and stop: where\n"
+         "                       a script run's clocks start\n"
          "  --log FILE           write the application's log (the request layer's lines and those the\n"
          "                       screens write) to FILE, emptied first (default: standard error)\n"
          "  --help               this text\n\n"
@@ -95,9 +98,10 @@ int main(int argc, char** argv) {
       options.redEnvelopes = true;
       continue;
     }
-    if (arg == "--trading-hours-offset") {
+    if (arg == "--trading-hours-offset" || arg == "--trading-day-offset") {
       const auto host = std::chrono::time_point_cast<kit::Duration>(std::chrono::system_clock::now());
-      const auto start = tarnwel::tradingHoursStart(host);
+      const auto start =
+          arg == "--trading-day-offset" ? tarnwel::tradingDayOpening(host) : tarnwel::tradingHoursStart(host);
       std::cout << (start ? std::chrono::duration_cast<std::chrono::seconds>(*start - host).count() : 0) << "\n";
       return 0;
     }

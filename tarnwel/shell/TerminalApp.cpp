@@ -147,6 +147,14 @@ std::optional<kit::TimePoint> tradingHoursStart(kit::TimePoint hostNow) {
   const unsigned weekday = std::chrono::weekday(chinaDay).c_encoding();  // 0 Sunday
   const bool weekend = weekday == 0 || weekday == 6;
   if (!weekend && ((hhmm >= 930 && hhmm < 1130) || (hhmm >= 1300 && hhmm < 1500))) return std::nullopt;
+  return tradingDayOpening(hostNow);
+}
+
+kit::TimePoint tradingDayOpening(kit::TimePoint hostNow) {
+  using namespace std::chrono;
+  constexpr hours kChinaAhead{8};
+  const sys_days chinaDay = floor<days>(sys_time<microseconds>(hostNow.time_since_epoch() + kChinaAhead));
+  const unsigned weekday = std::chrono::weekday(chinaDay).c_encoding();  // 0 Sunday
   // A weekend goes back to its Friday.
   const sys_days day = chinaDay - days(weekday == 6 ? 1 : weekday == 0 ? 2 : 0);
   return kit::TimePoint(duration_cast<kit::Duration>(day.time_since_epoch() + hours(9) + minutes(30) - kChinaAhead));

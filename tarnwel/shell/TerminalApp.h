@@ -69,6 +69,10 @@ std::optional<int> parseStartPage(const std::string& text);
 // weekend. The stock module fetches live prices only inside these hours by the phone's
 // clock, so a run whose partner trades all hours starts there.
 std::optional<kit::TimePoint> tradingHoursStart(kit::TimePoint hostNow);
+// 09:30 China time of the host's China day, or of the Friday before on a weekend,
+// whatever the hour: where a script's clock starts, so that a script runs the same at
+// any hour of the host.
+kit::TimePoint tradingDayOpening(kit::TimePoint hostNow);
 
 // Runs the application until the console ends: quit, the end of the input, or the
 // first command of a script that cannot be carried out. Settings that cannot start it

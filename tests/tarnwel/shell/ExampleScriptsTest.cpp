@@ -250,6 +250,8 @@ TEST(TradingHoursStart, IsNineThirtyOfTheTradingDayWhenTheHostIsOutsideTheHours)
   for (const Case& c : cases) {
     SCOPED_TRACE(kit::toSeconds(c.host.time_since_epoch()));
     EXPECT_EQ(tradingHoursStart(c.host), c.start);
+    // A script's clock starts at the trading day's opening whatever the hour.
+    EXPECT_EQ(tradingDayOpening(c.host), c.start.value_or(china(15, 9, 30)));
   }
 }
 
