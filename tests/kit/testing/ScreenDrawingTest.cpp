@@ -3,8 +3,8 @@
 // parents, a disabled button looks disabled, a tinted picture is drawn in its tint, text
 // is drawn in the colour set whatever lies under it, a label keeps to its frame, a
 // table's section index is drawn, a row's separator and accessory show over an opaque
-// label, picker rows fit their rows or are the screen's own row views, and an icon moved
-// above its title by large insets keeps its size.
+// label, picker rows fit their rows or are the screen's own row views, page dots take the
+// size and spacing set, and an icon moved above its title by large insets keeps its size.
 #include "../ui/UiFixture.h"
 
 #include "kit/gfx/RecordingCanvas.h"
@@ -286,6 +286,26 @@ TEST_F(ScreenDrawingTest, PickerRowsOfTheirOwnAreDrawnAsTheScreenMadeThem) {
   EXPECT_EQ(chosen->font.size, 14);
   EXPECT_EQ(chosen->font.name, "ArialMT");
   EXPECT_FALSE(titles) << "a row with a view of its own shows no title";
+}
+
+// Dots 5 points wide and 5 apart, as a screen may set them: three dots take 25 points.
+TEST_F(ScreenDrawingTest, PageDotsTakeTheSizeAndSpacingTheScreenSets) {
+  content->setBackgroundColor(Color::white());
+  auto dots = PageControl::make({0, 100, 320, 12});
+  dots->setNumberOfPages(3);
+  dots->setPageIndicatorTintColor(Color::rgb(169, 170, 174));
+  dots->setCurrentPageIndicatorTintColor(Color::rgb(76, 81, 91));
+  dots->setDotDiameter(5);
+  dots->setDotSpacing(5);
+  content->addSubview(dots);
+  const Image shot = renderWindow(*window, 2);
+  // Each dot's middle is 10 points from the next, the middle one at the centre.
+  const int y = 2 * 106;
+  EXPECT_EQ(shot.pixel(2 * 150, y), Pixel::from(Color::rgb(76, 81, 91))) << "the current dot";
+  EXPECT_EQ(shot.pixel(2 * 160, y), Pixel::from(Color::rgb(169, 170, 174)));
+  EXPECT_EQ(shot.pixel(2 * 170, y), Pixel::from(Color::rgb(169, 170, 174)));
+  EXPECT_EQ(shot.pixel(2 * 155, y), Pixel::from(Color::white())) << "the room between two dots";
+  EXPECT_EQ(shot.pixel(2 * 174, y), Pixel::from(Color::white())) << "past the last dot";
 }
 
 TEST(ButtonInsets, LargerThanTheIconMoveItAboveItsTitle) {
