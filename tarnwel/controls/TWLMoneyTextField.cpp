@@ -10,17 +10,7 @@ namespace tarnwel {
 
 namespace {
 
-std::string withoutYuanSign(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size();) {
-    if (text.substr(i, kTWLYuanSign.size()) == kTWLYuanSign) {
-      i += kTWLYuanSign.size();
-    } else {
-      out += text[i++];
-    }
-  }
-  return out;
-}
+std::string withoutYuanSign(std::string_view text) { return withoutEvery(text, kTWLYuanSign); }
 
 // Yuan text to fen, read the way a number is read from the front of a text: blanks
 // skipped, an optional sign, digits, an optional point and digits; reading stops at

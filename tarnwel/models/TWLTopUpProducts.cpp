@@ -28,26 +28,8 @@ std::optional<std::vector<TWLTopUpType>> topUpTypes(std::string_view data) {
   return types;
 }
 
-namespace {
-
-// The text with every "元" taken out.
-std::string withoutYuanSign(std::string_view text) {
-  std::string plain;
-  constexpr std::string_view kYuan = "元";
-  for (size_t i = 0; i < text.size();) {
-    if (text.substr(i, kYuan.size()) == kYuan) {
-      i += kYuan.size();
-      continue;
-    }
-    plain += text[i++];
-  }
-  return plain;
-}
-
-}  // namespace
-
 std::optional<int64_t> topUpPriceFen(std::string_view text) {
-  const std::string plain = withoutYuanSign(text);
+  const std::string plain = withoutEvery(text, "元");
   // Digits beyond the fen are dropped, never rounded up: the price is at most what the
   // text says.
   const DecimalReading reading = readDecimal(plain, 2, ExtraDigits::Truncate);

@@ -66,6 +66,19 @@ DecimalReading readDecimal(std::string_view text, int decimals, ExtraDigits extr
   return reading;
 }
 
+std::string withoutEvery(std::string_view text, std::string_view piece) {
+  if (piece.empty()) return std::string(text);
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    if (text.substr(i, piece.size()) == piece) {
+      i += piece.size();
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
+
 std::optional<int64_t> parseYuanToFen(std::string_view text) {
   DecimalReading reading = readDecimal(text, 2, ExtraDigits::Refuse);
   if (reading.consumed == 0 || reading.overflow) return std::nullopt;

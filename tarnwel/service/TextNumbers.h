@@ -42,6 +42,10 @@ struct DecimalReading {
 // overflow.
 DecimalReading readDecimal(std::string_view text, int decimals, ExtraDigits extra);
 
+// The text with every occurrence of the piece taken out (a currency sign or word
+// around an amount: "12.50元" without "元" is "12.50"). An empty piece takes nothing.
+std::string withoutEvery(std::string_view text, std::string_view piece);
+
 // Yuan text as typed or sent ("12", "12.3", "12.34", "-0.5", " 8.00 ") to fen. The
 // whole text must be the number, blanks aside; more than two decimals are accepted
 // only when the extra digits are zeros. Nothing for anything else.
