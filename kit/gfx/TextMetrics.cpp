@@ -32,6 +32,14 @@ bool inRanges(char32_t c, const Range (&ranges)[N]) {
 
 bool isSpace(char32_t c) { return c == U' ' || c == U'\t'; }
 
+// Marks that never start a line (closing brackets and quotes, Chinese punctuation) and
+// marks that never end one (opening brackets and quotes).
+constexpr std::u32string_view kClosing = U"，。、；：？！）」』”’》】〉〕";
+constexpr std::u32string_view kOpening = U"（「『“‘《【〈〔";
+
+bool isClosing(char32_t c) { return kClosing.find(c) != std::u32string_view::npos; }
+bool isOpening(char32_t c) { return kOpening.find(c) != std::u32string_view::npos; }
+
 // Splits text into paragraphs at "\n", "\r\n" and "\r".
 std::vector<std::u32string> paragraphs(std::string_view text) {
   std::vector<std::u32string> out(1);
@@ -86,11 +94,20 @@ public:
         while (j < p.size() && isSpace(p[j])) ++j;
         spaces_ = p.substr(i, j - i);
         spacesWidth_ = widthOf(spaces_, font_);
-      } else if (TextMetrics::isWide(p[i])) {
-        j = i + 1;
-        place(p.substr(i, 1));
       } else {
-        while (j < p.size() && !isSpace(p[j]) && !TextMetrics::isWide(p[j])) ++j;
+        // What no line may be broken inside: opening marks, then one wide character or a
+        // run of narrow ones, then closing marks. A closing mark that would start a line
+        // takes the character before it down with it; an opening one that would end a
+        // line goes down to the character after it.
+        while (j < p.size() && isOpening(p[j])) ++j;
+        if (j < p.size() && !isSpace(p[j])) {
+          if (TextMetrics::isWide(p[j])) {
+            ++j;
+          } else {
+            while (j < p.size() && !isSpace(p[j]) && !TextMetrics::isWide(p[j]) && !isOpening(p[j])) ++j;
+          }
+        }
+        while (j < p.size() && isClosing(p[j])) ++j;
         place(p.substr(i, j - i));
       }
       i = j;

@@ -1,8 +1,12 @@
 #include "kit/ui/Button.h"
 
+#include "kit/ui/ImageSize.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TextSize.h"
+
+#include <algorithm>
+#include <optional>
 
 namespace kit {
 
@@ -81,7 +85,7 @@ const std::shared_ptr<Label>& Button::titleLabel() {
 const std::shared_ptr<ImageView>& Button::imageView() {
   if (!imageView_) {
     imageView_ = std::make_shared<ImageView>();
-    imageView_->setContentMode(ContentMode::Center);
+    imageView_->setContentMode(ContentMode::AspectFit);
     addSubview(imageView_);
     refresh();
   }
@@ -113,11 +117,26 @@ Size Button::sizeThatFits(Size) const {
   std::string t = currentTitle();
   Font f = titleLabel_ ? titleLabel_->font() : Font::system(15);
   Size text = measureText(t, f).size;
-  double imageSide = currentImage().empty() ? 0 : f.lineHeight();
-  double w = text.width + imageSide + contentInsets_.left + contentInsets_.right;
-  double h = std::max(text.height, imageSide) + contentInsets_.top + contentInsets_.bottom;
+  ImageRef img = currentImage();
+  // A picture of known size counts at that size; one drawn at whatever size it is given
+  // (artwork) as a square as tall as a line of the title.
+  Size image;
+  if (!img.empty()) image = naturalImageSize(img).value_or(Size{f.lineHeight(), f.lineHeight()});
+  double w = text.width + image.width + contentInsets_.left + contentInsets_.right;
+  double h = std::max(text.height, image.height) + contentInsets_.top + contentInsets_.bottom;
   return {w, h};
 }
+
+namespace {
+
+// A picture's size fitted into a box, keeping its proportions, never enlarged.
+Size fittedInto(Size picture, Size box) {
+  if (!(picture.width > 0) || !(picture.height > 0)) return picture;
+  double k = std::min({1.0, box.width / picture.width, box.height / picture.height});
+  return {picture.width * k, picture.height * k};
+}
+
+}  // namespace
 
 void Button::layoutSubviews() {
   Rect content = bounds().inset(contentInsets_);
@@ -126,10 +145,19 @@ void Button::layoutSubviews() {
   bool hasImage = imageView_ && !imageView_->image().empty();
   Size text = hasTitle ? titleLabel_->sizeThatFits({content.width(), 0}) : Size{};
   text.width = std::min(text.width, content.width());
-  // Images are as tall as the content; their artwork decides what is drawn inside.
-  double imageSide = hasImage ? (hasTitle ? std::min(content.height(), text.height) : content.height()) : 0;
-  if (hasImage && !hasTitle) imageSide = std::min(content.width(), content.height());
-  double group = text.width + imageSide;
+  // A picture of known size is laid out at that size, never larger than the room its
+  // insets leave in the content box. One without (artwork, drawn at whatever size it is
+  // given) is a square as tall as the content, or as the title beside it.
+  std::optional<Size> natural = hasImage ? naturalImageSize(imageView_->image()) : std::nullopt;
+  const Rect imageRoom = content.inset(imageInsets_);
+  Size image;
+  if (natural) {
+    image = imageRoom.width() > 0 && imageRoom.height() > 0 ? fittedInto(*natural, imageRoom.size) : *natural;
+  } else if (hasImage) {
+    double side = hasTitle ? std::min(content.height(), text.height) : std::min(content.width(), content.height());
+    image = {side, side};
+  }
+  double group = text.width + image.width;
   double x = content.minX();
   switch (contentHorizontalAlignment()) {
     case HorizontalAlignment::Left: break;
@@ -156,8 +184,20 @@ void Button::layoutSubviews() {
                     : Size{std::min(natural.width(), area.width()), std::min(natural.height(), area.height())};
     return Rect{area.midX() - s.width / 2, area.midY() - s.height / 2, s.width, s.height};
   };
-  if (hasImage) imageView_->setFrame(placed({x, yFor(imageSide), imageSide, imageSide}, imageInsets_, true));
-  if (hasTitle) titleLabel_->setFrame(placed({x + imageSide, yFor(text.height), text.width, text.height}, titleInsets_, false));
+  if (natural) {
+    // The picture at its size, placed by the content alignment in the room its insets
+    // leave, as the first part of the image-and-title group; so what is laid out over the
+    // picture's corner (a badge) lands on the picture.
+    double ix = imageRoom.midX() - group / 2, iy = imageRoom.midY() - image.height / 2;
+    if (contentHorizontalAlignment() == HorizontalAlignment::Left) ix = imageRoom.minX();
+    if (contentHorizontalAlignment() == HorizontalAlignment::Right) ix = imageRoom.maxX() - group;
+    if (contentVerticalAlignment() == VerticalAlignment::Top) iy = imageRoom.minY();
+    if (contentVerticalAlignment() == VerticalAlignment::Bottom) iy = imageRoom.maxY() - image.height;
+    imageView_->setFrame({ix, iy, image.width, image.height});
+  } else if (hasImage) {
+    imageView_->setFrame(placed({x, yFor(image.height), image.width, image.height}, imageInsets_, true));
+  }
+  if (hasTitle) titleLabel_->setFrame(placed({x + image.width, yFor(text.height), text.width, text.height}, titleInsets_, false));
 }
 
 void Button::touchDown() {

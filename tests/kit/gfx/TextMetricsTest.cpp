@@ -65,6 +65,31 @@ TEST(TextMetrics, WrapsAtSpacesBetweenCjkCharactersAndInsideOverlongWords) {
   }
 }
 
+// No line starts with a closing mark ("，。、；：？！）」』”’》") nor ends with an opening one
+// ("（「『“‘《"): the character before a closing mark goes down with it, an opening mark
+// goes down with the character after it.
+TEST(TextMetrics, PunctuationStaysWithItsCharacterAcrossABreak) {
+  struct Case {
+    std::string text;
+    double maxWidth;
+    std::vector<std::string> lines;
+  } cases[] = {
+      // Size 10: CJK and full-width marks 10, digits 5.5, curly quotes 5.
+      {"请插卡，或刷卡", 30, {"请插", "卡，或", "刷卡"}},      // not "，或刷"
+      {"你好。", 20, {"你", "好。"}},
+      {"好了！」走", 30, {"好", "了！」", "走"}},              // marks in a row go together
+      {"卡号6222，请", 50, {"卡号", "6222，请"}},            // a comma after digits
+      {"他说「好的」", 30, {"他说", "「好", "的」"}},          // not "他说「"
+      {"说“好”。", 30, {"说", "“好”。"}},
+      {"好（注）请", 30, {"好", "（注）", "请"}},             // not "好（注" and "）请"
+      {"请插卡，或刷卡", 40, {"请插卡，", "或刷卡"}},          // a mark that fits stays put
+      {"，好", 10, {"，", "好"}},                              // a paragraph may start with one
+  };
+  const Font font = Font::system(10);
+  for (const auto& c : cases)
+    EXPECT_EQ(TextMetrics::lines(c.text, font, c.maxWidth), c.lines) << c.text << " in " << c.maxWidth;
+}
+
 TEST(TextMetrics, SizeIsTheWidestWrappedLineAndTheLinesHeight) {
   const Font font = Font::system(10);
   EXPECT_EQ(TextMetrics::size("我们的支付应用", font, 35), (Size{30, 36}));

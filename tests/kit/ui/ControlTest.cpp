@@ -144,6 +144,59 @@ TEST_F(ControlTest, GesturesRecogniseOnTheClockAndByDirection) {
   EXPECT_TRUE(seen.empty());
 }
 
+// A button lays its picture out at the picture's own size (a 2x picture of 48 pixels is 24
+// points), fitted into the room its insets leave when larger, placed by the content
+// alignment; the title follows the picture.
+TEST_F(ControlTest, ButtonImageTakesThePicturesSizePlacedByTheAlignment) {
+  struct Case {
+    const char* what;
+    Size picture;
+    HorizontalAlignment align;
+    EdgeInsets imageInsets;
+    Rect expected;
+  };
+  const Case cases[] = {
+      {"smaller than the room: own size, centred", {24, 24}, HorizontalAlignment::Center, {}, {28, 12.5, 24, 24}},
+      {"left aligned", {24, 24}, HorizontalAlignment::Left, {}, {0, 12.5, 24, 24}},
+      {"right aligned", {24, 24}, HorizontalAlignment::Right, {}, {56, 12.5, 24, 24}},
+      {"insets move it by half their difference", {24, 24}, HorizontalAlignment::Center, {0, 10, 0, 0}, {33, 12.5, 24, 24}},
+      {"wider than the room: fitted, proportions kept", {100, 50}, HorizontalAlignment::Center, {}, {0, 4.5, 80, 40}},
+      {"taller than what the insets leave: fitted", {24, 24}, HorizontalAlignment::Center, {15, 0, 14, 0}, {30, 15, 20, 20}},
+  };
+  for (const Case& c : cases) {
+    auto b = Button::make({0, 0, 80, 49});
+    b->setImage(Image(static_cast<int>(c.picture.width * 2), static_cast<int>(c.picture.height * 2), 2));
+    b->setContentHorizontalAlignment(c.align);
+    b->setImageInsets(c.imageInsets);
+    b->layoutIfNeeded();
+    EXPECT_EQ(b->imageView()->frame(), c.expected) << c.what;
+  }
+
+  // Image above title: insets of minus the other part's size stack them, centred, one
+  // point apart; a 9-point dot four points in from the picture's corner lies on it.
+  auto tab = Button::make({0, 0, 80, 49});
+  tab->setImage(Image(48, 48, 2));
+  tab->setTitle("结算");
+  tab->titleLabel()->setFont(Font::system(12));
+  const Size title = tab->titleLabel()->sizeThatFits({80, 0});
+  tab->setTitleInsets({0, -24, -(24 + 1.0), 0});
+  tab->setImageInsets({-(title.height + 1), 0, 0, -title.width});
+  tab->layoutIfNeeded();
+  const Rect image = tab->imageView()->frame(), label = tab->titleLabel()->frame();
+  EXPECT_EQ(image.size, (Size{24, 24}));
+  EXPECT_DOUBLE_EQ(image.midX(), 40);
+  EXPECT_DOUBLE_EQ(label.midX(), 40);
+  EXPECT_DOUBLE_EQ(image.minY(), (49 - (24 + 1 + title.height)) / 2);
+  EXPECT_NEAR(label.midY() - title.height / 2, image.maxY() + 1, 1e-9) << "the title's text one point under the picture";
+  const Rect dot{image.maxX() - 4 - 4.5, image.minY() + 4 - 4.5, 9, 9};
+  EXPECT_TRUE(image.contains(Point{dot.midX(), dot.midY()}));
+  EXPECT_LE(dot.maxX(), image.maxX() + 0.5);
+
+  // Sized to fit, a button makes room for its picture at the picture's size.
+  EXPECT_DOUBLE_EQ(tab->sizeThatFits({}).width, title.width + 24);
+  EXPECT_DOUBLE_EQ(tab->sizeThatFits({}).height, 24);
+}
+
 TEST_F(ControlTest, ShakeGoesToTheFirstResponderOrTheTopScreen) {
   struct ShakyScreen : Screen {
     int shakes = 0;

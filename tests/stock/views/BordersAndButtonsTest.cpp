@@ -115,6 +115,18 @@ TEST_F(BordersAndButtonsTest, TabButtonDot) {
   button->setNotifing(false);
   EXPECT_TRUE(button->circle()->isHidden());
   EXPECT_EQ(button->subviews().back(), button->circle()) << "one dot, made once";
+
+  // With a picture of 24 x 24 points the image view is the picture, centred above the
+  // title, and the dot overlaps the picture's own top-right corner.
+  button->setImage(kit::Image(48, 48, 2));
+  button->setNotifing(true);
+  button->layoutIfNeeded();
+  button->layoutIfNeeded();  // the insets the first pass set for the new picture take effect
+  image = button->imageView()->frame();
+  EXPECT_EQ(image.size, (kit::Size{24, 24}));
+  EXPECT_DOUBLE_EQ(image.midX(), 40);
+  EXPECT_DOUBLE_EQ(button->titleLabel()->frame().midX(), 40);
+  EXPECT_EQ(button->circle()->center(), (kit::Point{image.maxX() - 4, image.minY() + 4}));
 }
 
 }  // namespace
