@@ -62,8 +62,11 @@ std::shared_ptr<kit::Button> wfdOptionButton(const std::string& caption, bool se
   button->setTitleColor(kWfdRed, kit::ControlState::Selected);
   button->titleLabel()->setFont(kit::Font::system(14));
   button->setBorderWidth(1);
-  // The selected option wears the corner mark as its background.
-  button->setBackgroundImage(BundleResourceLoader::shareInstance().pictureNamed("sanjiao", "png", kMarketStocksResources),
+  // The selected option wears the corner mark as its background: the mark keeps its size
+  // in the bottom-right corner (the bottom 50 and right 60 points are not stretched).
+  button->setBackgroundImage(BundleResourceLoader::shareInstance()
+                                 .pictureNamed("sanjiao", "png", kMarketStocksResources)
+                                 .resizable({.top = 0, .left = 0, .bottom = 50, .right = 60}),
                              kit::ControlState::Selected);
   button->setSelected(selected);
   button->setBorderColor(selected ? kWfdRed : kWfdGrey);

@@ -4,7 +4,8 @@
 // is drawn in the colour set whatever lies under it, a label keeps to its frame, a
 // table's section index is drawn, a row's separator and accessory show over an opaque
 // label, picker rows fit their rows or are the screen's own row views, page dots take the
-// size and spacing set, and an icon moved above its title by large insets keeps its size.
+// size and spacing set, an icon moved above its title by large insets keeps its size, and a
+// picture with cap insets keeps its corners.
 #include "../ui/UiFixture.h"
 
 #include "kit/gfx/RecordingCanvas.h"
@@ -306,6 +307,33 @@ TEST_F(ScreenDrawingTest, PageDotsTakeTheSizeAndSpacingTheScreenSets) {
   EXPECT_EQ(shot.pixel(2 * 170, y), Pixel::from(Color::rgb(169, 170, 174)));
   EXPECT_EQ(shot.pixel(2 * 155, y), Pixel::from(Color::white())) << "the room between two dots";
   EXPECT_EQ(shot.pixel(2 * 174, y), Pixel::from(Color::white())) << "past the last dot";
+}
+
+// A 20 x 10 picture, blue but for its right six columns: green, with a red corner of 6 x 4
+// at the bottom. With its right 6 and bottom 4 points capped, stretched over 100 x 30, the
+// corner keeps its 6 x 4, the right band stretches down only, the rest both ways.
+TEST_F(ScreenDrawingTest, APictureWithCapInsetsKeepsItsCornersAtTheirSize) {
+  content->setBackgroundColor(Color::white());
+  Image mark(20, 10);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 20; ++x)
+      mark.setPixel(x, y, Pixel::from(x < 14 ? Color::rgb(0, 0, 255) : y < 6 ? Color::rgb(0, 255, 0) : Color::rgb(255, 0, 0)));
+  auto capped = Button::make({10, 300, 100, 30});
+  capped->setBackgroundImage(ImageRef(mark).resizable({.top = 0, .left = 0, .bottom = 4, .right = 6}));
+  content->addSubview(capped);
+  auto whole = Button::make({10, 350, 100, 30});
+  whole->setBackgroundImage(ImageRef(mark));
+  content->addSubview(whole);
+  const Image shot = renderWindow(*window, 1);
+  auto at = [&](int x, int y) { return shot.pixel(x, y); };
+  const Pixel red = Pixel::from(Color::rgb(255, 0, 0)), green = Pixel::from(Color::rgb(0, 255, 0)),
+              blue = Pixel::from(Color::rgb(0, 0, 255));
+  EXPECT_EQ(at(107, 328), red) << "the corner, at its own size in the bottom-right";
+  EXPECT_EQ(at(98, 328), blue) << "left of the corner's 6 points: the stretched middle";
+  EXPECT_EQ(at(107, 322), green) << "above the corner's 4 points: the right edge, stretched down";
+  EXPECT_EQ(at(107, 303), green);
+  EXPECT_EQ(at(50, 315), blue);
+  EXPECT_EQ(at(98, 378), red) << "without caps the whole picture stretches, corner and all";
 }
 
 TEST(ButtonInsets, LargerThanTheIconMoveItAboveItsTitle) {
