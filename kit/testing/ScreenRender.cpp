@@ -427,6 +427,8 @@ private:
     const Rect b = l.bounds();
     const ShownText shown = l.shown();
     const Color color = faded(l.textColor(), alpha);
+    const Color shadow = faded(l.shadowColor(), alpha);
+    const Size offset = l.shadowOffset();
     Font base = l.font();
     base.size *= shown.scale;
     c_.save();
@@ -438,6 +440,11 @@ private:
       for (auto& p : line.pieces)
         if (p.font.lineHeight() > tallest.lineHeight()) tallest = p.font;
       const double baseline = y + (shown.lineHeight - tallest.lineHeight()) / 2 + TextMetrics::baseline(tallest);
+      // The shadow first, the whole line in its colour at the offset, then the text over it.
+      if (!shadow.isClear())
+        for (auto& p : line.pieces)
+          c_.drawText(p.text, Point{x + p.x + offset.width, baseline - TextMetrics::baseline(p.font) + offset.height},
+                      p.font, shadow);
       for (auto& p : line.pieces)
         c_.drawText(p.text, Point{x + p.x, baseline - TextMetrics::baseline(p.font)}, p.font,
                     p.color ? faded(*p.color, alpha) : color);

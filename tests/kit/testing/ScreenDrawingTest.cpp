@@ -4,8 +4,8 @@
 // is drawn in the colour set whatever lies under it, a label keeps to its frame, a
 // table's section index is drawn, a row's separator and accessory show over an opaque
 // label, picker rows fit their rows or are the screen's own row views, page dots take the
-// size and spacing set, an icon moved above its title by large insets keeps its size, and a
-// picture with cap insets keeps its corners.
+// size and spacing set, an icon moved above its title by large insets keeps its size, a
+// picture with cap insets keeps its corners, and a label's shadow lies under its text.
 #include "../ui/UiFixture.h"
 
 #include "kit/gfx/RecordingCanvas.h"
@@ -334,6 +334,26 @@ TEST_F(ScreenDrawingTest, APictureWithCapInsetsKeepsItsCornersAtTheirSize) {
   EXPECT_EQ(at(107, 303), green);
   EXPECT_EQ(at(50, 315), blue);
   EXPECT_EQ(at(98, 378), red) << "without caps the whole picture stretches, corner and all";
+}
+
+TEST_F(ScreenDrawingTest, ALabelsShadowIsItsTextAgainAtTheOffsetUnderIt) {
+  auto label = Label::make({10, 100, 200, 20}, "上拉刷新数据");
+  label->setTextColor(Color::rgb(87, 108, 137));
+  label->setShadowColor(Color::white(0.9));
+  label->setShadowOffset({0, 1});
+  content->addSubview(label);
+  auto plain = Label::make({10, 140, 200, 20}, "上拉加载更多内容...");
+  content->addSubview(plain);
+  RecordingCanvas canvas;
+  drawView(*window, canvas);
+  const auto texts = canvas.all<draw::DrawText>();
+  ASSERT_EQ(texts.size(), 3u) << "the shadowed label twice, the plain one once";
+  EXPECT_EQ(texts[0].text, "上拉刷新数据");
+  EXPECT_EQ(texts[0].color, Color::white(0.9)) << "the shadow first, under the text";
+  EXPECT_EQ(texts[1].color, Color::rgb(87, 108, 137));
+  EXPECT_EQ(texts[0].origin.x, texts[1].origin.x);
+  EXPECT_EQ(texts[0].origin.y, texts[1].origin.y + 1);
+  EXPECT_EQ(texts[2].text, "上拉加载更多内容...");
 }
 
 TEST(ButtonInsets, LargerThanTheIconMoveItAboveItsTitle) {
