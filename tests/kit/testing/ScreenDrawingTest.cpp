@@ -5,7 +5,8 @@
 // table's section index is drawn, a row's separator and accessory show over an opaque
 // label, picker rows fit their rows or are the screen's own row views, page dots take the
 // size and spacing set, an icon moved above its title by large insets keeps its size, a
-// picture with cap insets keeps its corners, and a label's shadow lies under its text.
+// picture with cap insets keeps its corners, a label's shadow lies under its text, and a
+// styled alert draws its buttons in the colours of their styles.
 #include "../ui/UiFixture.h"
 
 #include "kit/gfx/RecordingCanvas.h"
@@ -15,6 +16,8 @@
 #include "kit/ui/Ui.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace kit::testing {
 namespace {
@@ -354,6 +357,49 @@ TEST_F(ScreenDrawingTest, ALabelsShadowIsItsTextAgainAtTheOffsetUnderIt) {
   EXPECT_EQ(texts[0].origin.x, texts[1].origin.x);
   EXPECT_EQ(texts[0].origin.y, texts[1].origin.y + 1);
   EXPECT_EQ(texts[2].text, "上拉加载更多内容...");
+}
+
+// A styled alert: a destructive button on the style's red face with its title in the
+// style's colour, the cancel button on its own face; the plain alert keeps red titles on
+// white. The transition is kept, not played.
+TEST_F(ScreenDrawingTest, AStyledAlertDrawsItsButtonsInTheColoursOfTheirStyles) {
+  AlertStyle look;
+  look.transition = AlertTransition::Bounce;
+  look.destructiveButtonColor = Color::white();
+  auto alert = Alert::make("确认", "是否卖出");
+  alert->setStyle(look);
+  alert->addButton("取消", DialogButtonStyle::Cancel);
+  alert->addButton("确定", DialogButtonStyle::Destructive);
+  alert->show();
+  ASSERT_TRUE(alert->isShowing());
+  EXPECT_EQ(alert->style()->transition, AlertTransition::Bounce);
+  RecordingCanvas canvas;
+  drawView(*window, canvas);
+  std::map<std::string, Color> colours;
+  for (auto& t : canvas.all<draw::DrawText>()) colours[t.text] = t.color;
+  EXPECT_EQ(colours["确定"], Color::white());
+  EXPECT_EQ(colours["取消"], look.cancelButtonColor);
+  EXPECT_EQ(colours["确认"], look.titleColor);
+  const Image shot = renderWindow(*window, 1);
+  const Rect ok = alert->button(1)->convertTo(alert->button(1)->bounds(), window.get());
+  const Rect cancel = alert->button(0)->convertTo(alert->button(0)->bounds(), window.get());
+  EXPECT_EQ(shot.pixel(static_cast<int>(ok.minX() + 6), static_cast<int>(ok.midY())),
+            Pixel::from(look.destructiveButtonBackgroundColor));
+  EXPECT_EQ(shot.pixel(static_cast<int>(cancel.minX() + 6), static_cast<int>(cancel.midY())),
+            Pixel::from(look.cancelButtonBackgroundColor));
+  EXPECT_LT(cancel.maxX(), ok.minX()) << "two buttons side by side, apart";
+  alert->press(0);
+
+  auto plain = Alert::make("确认", "是否卖出");
+  plain->addButton("确定", DialogButtonStyle::Destructive);
+  plain->show();
+  RecordingCanvas plainCanvas;
+  drawView(*window, plainCanvas);
+  for (auto& t : plainCanvas.all<draw::DrawText>()) {
+    if (t.text == "确定") {
+      EXPECT_EQ(t.color, Color::rgb(255, 59, 48)) << "the plain alert's destructive title";
+    }
+  }
 }
 
 TEST(ButtonInsets, LargerThanTheIconMoveItAboveItsTitle) {
