@@ -24,7 +24,9 @@
 //                              moves up to make room; the word shrinks to fit the width);
 //   "picture": "receipt"       a larger drawing, "pictures/<picture>.svg" with its own
 //                              viewBox, stretched over the box (above the shape, under the glyph);
-//   "canvas": [289, 425],      the units of the texts below (the picture's viewBox), scaled
+//   "canvas": [289, 425],      the units of the texts below (the picture's viewBox), scaled;
+//                              also the picture's own size in points, at which a picture
+//                              stretched about cap insets is drawn before it is sliced
 //   "texts": [{"text": "卡号", "x": 14, "y": 115, "size": 9, "ink": "#8E8E93",
 //              "align": "left", "bold": false}, ...]
 //                              words printed at places on the picture: x is where the

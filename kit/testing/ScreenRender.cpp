@@ -264,6 +264,41 @@ private:
     c_.restore();
   }
 
+  // The size the artwork of the name has of its own (its entry's canvas), else the box's.
+  Size naturalSize(const std::string& name, Size box) const {
+    if (const Artwork::Entry* e = artwork_.entry(name); e && e->canvas.width > 0 && e->canvas.height > 0)
+      return e->canvas;
+    return box;
+  }
+
+  // A picture stretched over the box about its cap insets (in the picture's points): the
+  // corners at their own size, the edge bands stretched along their edge, the middle both
+  // ways. Insets past the picture's size are cut to it; caps that together exceed the box
+  // shrink in proportion to fit it.
+  void ninePart(const Image& img, EdgeInsets caps, const Rect& box) {
+    const Size s = img.size();
+    caps.left = std::clamp(caps.left, 0.0, s.width);
+    caps.right = std::clamp(caps.right, 0.0, s.width - caps.left);
+    caps.top = std::clamp(caps.top, 0.0, s.height);
+    caps.bottom = std::clamp(caps.bottom, 0.0, s.height - caps.top);
+    const double kx = caps.left + caps.right > box.width() ? box.width() / (caps.left + caps.right) : 1;
+    const double ky = caps.top + caps.bottom > box.height() ? box.height() / (caps.top + caps.bottom) : 1;
+    const double sx[4] = {0, caps.left, s.width - caps.right, s.width};
+    const double sy[4] = {0, caps.top, s.height - caps.bottom, s.height};
+    const double dx[4] = {box.minX(), box.minX() + caps.left * kx, box.maxX() - caps.right * kx, box.maxX()};
+    const double dy[4] = {box.minY(), box.minY() + caps.top * ky, box.maxY() - caps.bottom * ky, box.maxY()};
+    const double k = img.scale();
+    for (int row = 0; row < 3; ++row)
+      for (int column = 0; column < 3; ++column) {
+        const int px = static_cast<int>(std::lround(sx[column] * k)), py = static_cast<int>(std::lround(sy[row] * k));
+        const int pw = static_cast<int>(std::lround(sx[column + 1] * k)) - px;
+        const int ph = static_cast<int>(std::lround(sy[row + 1] * k)) - py;
+        const Rect to{dx[column], dy[row], dx[column + 1] - dx[column], dy[row + 1] - dy[row]};
+        if (pw <= 0 || ph <= 0 || !(to.width() > 0) || !(to.height() > 0)) continue;
+        c_.drawImage(img.cropped(px, py, pw, ph), to);
+      }
+  }
+
   // The application's artwork for the name, drawn for a box of that size.
   std::optional<Image> artwork(const std::string& name, Size box) {
     if (!artwork_.has(name) || !(box.width >= 1) || !(box.height >= 1)) return std::nullopt;
@@ -330,11 +365,15 @@ private:
     if (ref.empty() || box.isEmpty()) return;
     auto img = picture(ref);
     bool drawn = false;
-    if (!img && !ref.image) drawn = (img = artwork(ref.name, box.size)).has_value();
+    // A picture with cap insets stretched over the box is sliced from the picture at its own
+    // size: artwork is drawn at its natural size for it.
+    const bool sliced = ref.capInsets && mode == ContentMode::ScaleToFill;
+    if (!img && !ref.image) drawn = (img = artwork(ref.name, sliced ? naturalSize(ref.name, box.size) : box.size)).has_value();
     if (!img) return missing(ref.name, box);
     if (ref.tint) img = tintedImage(*img, *ref.tint);
     Size s = img->size();
     if (s.width <= 0 || s.height <= 0) return;
+    if (sliced) return ninePart(alpha < 1 ? fadedImage(*img, alpha) : *img, *ref.capInsets, box);
     Rect r = box;
     double fit = std::min(box.width() / s.width, box.height() / s.height);
     double fill = std::max(box.width() / s.width, box.height() / s.height);
@@ -388,6 +427,8 @@ private:
     const Rect b = l.bounds();
     const ShownText shown = l.shown();
     const Color color = faded(l.textColor(), alpha);
+    const Color shadow = faded(l.shadowColor(), alpha);
+    const Size offset = l.shadowOffset();
     Font base = l.font();
     base.size *= shown.scale;
     c_.save();
@@ -399,6 +440,11 @@ private:
       for (auto& p : line.pieces)
         if (p.font.lineHeight() > tallest.lineHeight()) tallest = p.font;
       const double baseline = y + (shown.lineHeight - tallest.lineHeight()) / 2 + TextMetrics::baseline(tallest);
+      // The shadow first, the whole line in its colour at the offset, then the text over it.
+      if (!shadow.isClear())
+        for (auto& p : line.pieces)
+          c_.drawText(p.text, Point{x + p.x + offset.width, baseline - TextMetrics::baseline(p.font) + offset.height},
+                      p.font, shadow);
       for (auto& p : line.pieces)
         c_.drawText(p.text, Point{x + p.x, baseline - TextMetrics::baseline(p.font)}, p.font,
                     p.color ? faded(*p.color, alpha) : color);

@@ -38,7 +38,17 @@ std::shared_ptr<Alert> Alert::shown() {
   return all.empty() ? nullptr : all.back();
 }
 
+void Alert::setStyle(AlertStyle style) {
+  style_ = std::move(style);
+  setNeedsLayout();
+}
+
 void Alert::layoutSubviews() {
+  if (style_) layoutStyled(*style_);
+  else layoutPlain();
+}
+
+void Alert::layoutPlain() {
   double textWidth = kAlertWidth - 32;
   double y = 20;
   Size t = title_.empty() ? Size{} : titleLabel_->sizeThatFits({textWidth, 0});
@@ -59,6 +69,59 @@ void Alert::layoutSubviews() {
       b->setFrame({0, y, kAlertWidth, kButtonHeight});
       y += kButtonHeight;
     }
+  }
+  Rect b = bounds();
+  box_->setFrame({(b.width() - kAlertWidth) / 2, (b.height() - y) / 2, kAlertWidth, y});
+}
+
+// The styled box: title and message in the style's fonts and colours, then the buttons
+// as rounded faces in the colours of their styles, inset from the box's edges; two side
+// by side, more one under another.
+void Alert::layoutStyled(const AlertStyle& style) {
+  constexpr double kPadding = 15, kGap = 10, kFace = 40;
+  setBackgroundColor(style.dimColor);
+  box_->setBackgroundColor(style.viewBackgroundColor);
+  box_->setCornerRadius(style.cornerRadius);
+  titleLabel_->setFont(style.titleFont);
+  titleLabel_->setTextColor(style.titleColor);
+  messageLabel_->setFont(style.messageFont);
+  messageLabel_->setTextColor(style.messageColor);
+  const double textWidth = kAlertWidth - 2 * kPadding;
+  double y = 20;
+  Size t = title_.empty() ? Size{} : titleLabel_->sizeThatFits({textWidth, 0});
+  titleLabel_->setFrame({kPadding, y, textWidth, t.height});
+  y += t.height + (title_.empty() ? 0 : 8);
+  Size m = message_.empty() ? Size{} : messageLabel_->sizeThatFits({textWidth, 0});
+  messageLabel_->setFrame({kPadding, y, textWidth, m.height});
+  y += m.height + 20;
+  const auto& bs = buttons();
+  for (int i = 0; i < static_cast<int>(bs.size()); ++i) {
+    auto& button = *bs[i];
+    if (button.superview() != box_) box_->addSubview(bs[i]);
+    const DialogButtonStyle kind = buttonStyle(i);
+    const bool isCancel = kind == DialogButtonStyle::Cancel;
+    const bool destructive = kind == DialogButtonStyle::Destructive;
+    button.titleLabel()->setFont(isCancel ? style.cancelButtonFont
+                                          : destructive ? style.destructiveButtonFont : style.buttonFont);
+    const Color text = isCancel ? style.cancelButtonColor : destructive ? style.destructiveButtonColor : style.buttonColor;
+    button.setTitleColor(text);
+    button.setTitleColor(text, ControlState::Highlighted);
+    button.setBackgroundColor(isCancel      ? style.cancelButtonBackgroundColor
+                              : destructive ? style.destructiveButtonBackgroundColor
+                                            : style.buttonBackgroundColor);
+    button.setCornerRadius(style.buttonCornerRadius);
+  }
+  if (bs.size() == 2) {
+    const double w = (textWidth - kGap) / 2;
+    bs[0]->setFrame({kPadding, y, w, kFace});
+    bs[1]->setFrame({kPadding + w + kGap, y, w, kFace});
+    y += kFace + kPadding;
+  } else {
+    for (auto& b : bs) {
+      b->setFrame({kPadding, y, textWidth, kFace});
+      y += kFace + kGap;
+    }
+    if (!bs.empty()) y += kPadding - kGap;
   }
   Rect b = bounds();
   box_->setFrame({(b.width() - kAlertWidth) / 2, (b.height() - y) / 2, kAlertWidth, y});

@@ -32,6 +32,12 @@ public:
   void setNumberOfLines(int lines) { lines_ = lines < 0 ? 0 : lines; }
   LineBreakMode lineBreakMode() const { return lineBreak_; }
   void setLineBreakMode(LineBreakMode mode) { lineBreak_ = mode; }
+  // A shadow: the text drawn once more in this colour, moved by the offset, under the
+  // text itself. Clear (the default): no shadow.
+  Color shadowColor() const { return shadowColor_; }
+  void setShadowColor(Color color) { shadowColor_ = color; }
+  Size shadowOffset() const { return shadowOffset_; }
+  void setShadowOffset(Size offset) { shadowOffset_ = offset; }
 
   // The size the text needs within the width (one line: any width).
   Size sizeThatFits(Size available) const override;
@@ -50,6 +56,8 @@ private:
   TextAlignment alignment_ = TextAlignment::Left;
   int lines_ = 1;
   LineBreakMode lineBreak_ = LineBreakMode::TruncateTail;
+  Color shadowColor_ = Color::clear();
+  Size shadowOffset_{0, -1};
 };
 
 }  // namespace kit

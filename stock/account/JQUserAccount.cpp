@@ -10,6 +10,7 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/RefreshControl.h"
 #include "stock/account/JQAccountLists.h"
+#include "stock/foundation/JQAlertLook.h"
 #include "stock/foundation/JQApiRequest.h"
 #include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQValue.h"
@@ -101,7 +102,7 @@ void JQAdvicePresenter::submitUserAdviceWithcMobile(const std::string& mobile, c
 }
 
 void JQAdvicePresenter::alertWithMessage(const std::string& message, bool back) {
-  alertView_ = kit::Alert::make("", message);
+  alertView_ = jqAlert("", message);
   std::weak_ptr<JQAdvicePresenter> weak = weak_from_this();
   alertView_->addButton("确定", kit::DialogButtonStyle::Destructive, [weak, back] {
     if (!back) return;
@@ -224,7 +225,7 @@ void JQUserDetailController::pick(bool camera) {
   options.source = camera ? kit::ImageSource::Camera : kit::ImageSource::PhotoLibrary;
   options.editing = true;
   if (!picker.isSourceAvailable(options.source)) {
-    kit::Alert::make("", camera ? "相机不可用" : "相册不可用")->show();
+    jqAlert("", camera ? "相机不可用" : "相册不可用")->show();
     return;
   }
   std::weak_ptr<kit::Screen> weak = weak_from_this();

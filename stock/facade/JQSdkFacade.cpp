@@ -6,6 +6,7 @@
 #include "kit/core/Runtime.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/Toast.h"
+#include "stock/foundation/JQAlertLook.h"
 #include "stock/foundation/JQApi.h"
 #include "stock/foundation/JQApiRequest.h"
 #include "stock/foundation/JQContext.h"
@@ -111,6 +112,12 @@ void JQSdkFacade::configSdkWithMemberId(int32_t memberId, const std::string& tok
       if (!toast->isShowing() && worthShowing) toast->show();
     });
   });
+
+  // Every alert of the module bounces in and shows its destructive buttons in white.
+  kit::AlertStyle alertLook;
+  alertLook.transition = kit::AlertTransition::Bounce;
+  alertLook.destructiveButtonColor = kit::Color::white();
+  jqSetAlertStyle(std::move(alertLook));
 
   if (tradableAnyTime) context.marketCenter().forceInTradingTime();
   context.marketCenter().start();

@@ -3,6 +3,7 @@
 #include "kit/core/Runtime.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/TableCell.h"
+#include "stock/foundation/JQAlertLook.h"
 #include "stock/foundation/JQApiRequest.h"
 #include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQSessionManager.h"
@@ -802,7 +803,7 @@ void JQCardManagerController::changeBankCard() {
   const bool holdsMoney =
       user && (jqLeadingNumber(user->availableBalance) > 0 || jqLeadingNumber(user->freezeBalance) > 0);
   if (holdsMoney) {
-    alertView_ = kit::Alert::make("提示",
+    alertView_ = jqAlert("提示",
                                   "为确保资金安全，您必须把账户内已有资金提现至当前银行卡后，方可更换银行卡( "
                                   "含：可用余额&冻结保证金 )");
     std::weak_ptr<JQCardManagerWireframe> opener = wireframe;

@@ -3,6 +3,7 @@
 #include "kit/core/Runtime.h"
 #include "kit/core/Timer.h"
 #include "kit/ui/NavigationStack.h"
+#include "stock/foundation/JQAlertLook.h"
 #include "stock/foundation/JQApiRequest.h"
 #include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQValue.h"
@@ -200,7 +201,7 @@ void JQChargePresenter::commitChargeRequest() {
             return screen->updateUIWhenRequestFailedMessage(message);
           }
           screen->updateUIWhenSuccessSubmitChargeRequest();
-          self->alertView_ = kit::Alert::make("交易失败", code == "MOBILE_NOT_MATCH_ERROR"
+          self->alertView_ = jqAlert("交易失败", code == "MOBILE_NOT_MATCH_ERROR"
                                                                ? "该银行暂不支持交易，请更换其他银行卡或咨询客服"
                                                                : "银行卡信息不正确，请重新设置银行卡");
           self->alertView_->addButton("设置银行卡", kit::DialogButtonStyle::Destructive, [weak] {

@@ -3,6 +3,7 @@
 #include "kit/core/Runtime.h"
 #include "kit/core/Timer.h"
 #include "kit/ui/NavigationStack.h"
+#include "stock/foundation/JQAlertLook.h"
 #include "stock/foundation/JQApiRequest.h"
 #include "stock/foundation/JQContext.h"
 #include "stock/foundation/JQSession.h"
@@ -178,7 +179,7 @@ void JQWithdrawPresenter::withdrawRequestedWithResul(const JQWithdrawModels&) {
     if (!self) return;
     if (auto screen = self->interface.lock()) screen->updateUIPrepareWithdrawRequested();
     const int now = JQContext::current().marketCenter().currentHourMinuteAsInteger();
-    self->alertView_ = kit::Alert::make("订单提交成功", jqWithdrawDayWord(now) + "个工作日内届时请查看您的银行卡");
+    self->alertView_ = jqAlert("订单提交成功", jqWithdrawDayWord(now) + "个工作日内届时请查看您的银行卡");
     self->alertView_->addButton("返回账户", kit::DialogButtonStyle::Destructive, [weak] {
       auto self = weak.lock();
       auto wireframe = self ? self->withdrawWireframe.lock() : nullptr;

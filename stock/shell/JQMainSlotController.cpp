@@ -3,6 +3,7 @@
 #include "kit/core/NotificationCenter.h"
 #include "kit/core/Runtime.h"
 #include "kit/ui/Alert.h"
+#include "stock/foundation/JQAlertLook.h"
 #include "stock/market/JQSelectStockPresenter.h"
 #include "stock/market/JQSelectStockViewController.h"
 #include "stock/market/JQInformation.h"
@@ -59,7 +60,7 @@ bool JQMainSlotController::showInformationControllerFrom(JQMainViewController&) 
 }
 
 bool JQMainSlotController::closeMainViewController(JQMainViewController&) {
-  auto alert = kit::Alert::make("确认退出", "是否退出沛立炒股？");
+  auto alert = jqAlert("确认退出", "是否退出沛立炒股？");
   alert->addButton("取消", kit::DialogButtonStyle::Default);
   std::weak_ptr<kit::Screen> weak = weak_from_this();
   alert->addButton("确定", kit::DialogButtonStyle::Destructive, [weak] {

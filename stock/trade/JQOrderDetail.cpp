@@ -6,6 +6,7 @@
 #include "kit/ui/Alert.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/Toast.h"
+#include "stock/foundation/JQAlertLook.h"
 #include "stock/foundation/JQApiRequest.h"
 #include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQStockMarketCenter.h"
@@ -545,7 +546,7 @@ void JQOrderDetailController::showStockTradeRelationship() {
 
 void JQOrderDetailController::clickSellOperate() {
   if (!vo_) return;
-  auto alert = kit::Alert::make("确认", "是否卖出" + vo_->stockName);
+  auto alert = jqAlert("确认", "是否卖出" + vo_->stockName);
   alert->addButton("取消", kit::DialogButtonStyle::Cancel);
   std::weak_ptr<kit::Screen> weak = weak_from_this();
   alert->addButton("确定", kit::DialogButtonStyle::Destructive, [weak] {
@@ -674,7 +675,7 @@ void JQObjectionPresenter::objectionSubmitted() {
   if (!kit::Runtime::exists()) return;
   std::weak_ptr<JQObjectionWireframe> wireframe = wireframe_;
   kit::dispatchToMain([wireframe] {
-    auto alert = kit::Alert::make("提示", "异议提交成功");
+    auto alert = jqAlert("提示", "异议提交成功");
     alert->addButton("确定", kit::DialogButtonStyle::Destructive, [wireframe] {
       if (auto frame = wireframe.lock()) frame->popOjectionInterface();
     });

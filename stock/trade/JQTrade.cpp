@@ -10,6 +10,7 @@
 #include "kit/ui/RefreshControl.h"
 #include "kit/ui/TextSize.h"
 #include "kit/ui/Toast.h"
+#include "stock/foundation/JQAlertLook.h"
 #include "stock/foundation/JQApiRequest.h"
 #include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQStockMarketCenter.h"
@@ -489,7 +490,7 @@ void JQTradeViewController::sellStockOrderFromCell(JQTradingCell& cell) {
   // shows by then (the list reloads every 3 seconds meanwhile).
   std::shared_ptr<JQStockOrder> order = cell.stockOrder();
   if (!order) return;
-  auto alert = kit::Alert::make("确认", "是否卖出" + order->stockName());
+  auto alert = jqAlert("确认", "是否卖出" + order->stockName());
   alert->addButton("取消", kit::DialogButtonStyle::Cancel);
   std::weak_ptr<kit::Screen> weak = weak_from_this();
   alert->addButton("确定", kit::DialogButtonStyle::Destructive, [weak, order] {

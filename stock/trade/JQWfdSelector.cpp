@@ -10,6 +10,7 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/Toast.h"
 #include "kit/ui/Window.h"
+#include "stock/foundation/JQAlertLook.h"
 #include "stock/foundation/JQApiRequest.h"
 #include "stock/foundation/JQContext.h"
 #include "stock/foundation/JQLog.h"
@@ -62,8 +63,11 @@ std::shared_ptr<kit::Button> wfdOptionButton(const std::string& caption, bool se
   button->setTitleColor(kWfdRed, kit::ControlState::Selected);
   button->titleLabel()->setFont(kit::Font::system(14));
   button->setBorderWidth(1);
-  // The selected option wears the corner mark as its background.
-  button->setBackgroundImage(BundleResourceLoader::shareInstance().pictureNamed("sanjiao", "png", kMarketStocksResources),
+  // The selected option wears the corner mark as its background: the mark keeps its size
+  // in the bottom-right corner (the bottom 50 and right 60 points are not stretched).
+  button->setBackgroundImage(BundleResourceLoader::shareInstance()
+                                 .pictureNamed("sanjiao", "png", kMarketStocksResources)
+                                 .resizable({.top = 0, .left = 0, .bottom = 50, .right = 60}),
                              kit::ControlState::Selected);
   button->setSelected(selected);
   button->setBorderColor(selected ? kWfdRed : kWfdGrey);
@@ -405,7 +409,7 @@ void JQWfdSelectorPresenter::presentConfirmBuyViewInViewController(kit::Screen& 
 void JQWfdSelectorPresenter::confirmBuyStockFromWfdSelectorConfirmBuyView(JQWfdSelectorConfirmBuyView&) {
   vo_.updateBuyIntentData();
   if (vo_.intentQuantity <= 0) {
-    auto alert = kit::Alert::make("无法提交", "可购买股数不足100股，无法成交，请重选实盘额度");
+    auto alert = jqAlert("无法提交", "可购买股数不足100股，无法成交，请重选实盘额度");
     alert->addButton("确定", kit::DialogButtonStyle::Destructive);
     alert->show();
     return;
@@ -423,7 +427,7 @@ void JQWfdSelectorPresenter::confirmBuyStockFromWfdSelectorConfirmBuyView(JQWfdS
   const double balance = jqvalue::doubleValue(nlohmann::json(user->availableBalance));
   // Both in fen, so that 2015.50 against 2000 + 15.5 is equal, not a binary hair apart.
   if (std::llround(balance * 100) < std::llround(vo_.amountNeeded() * 100)) {
-    auto alert = kit::Alert::make("请先充值", "您的账户余额不足，请到“我的账户”页面充值后继续参买");
+    auto alert = jqAlert("请先充值", "您的账户余额不足，请到“我的账户”页面充值后继续参买");
     alert->addButton("确定", kit::DialogButtonStyle::Cancel);
     alert->show();
     return;
@@ -993,7 +997,7 @@ void JQProtocolExplainViewController::confirmBtnClick() {
 }
 
 void JQProtocolExplainViewController::back() {
-  auto alert = kit::Alert::make("请确认协议", "点击确认，可完成协议签署。或关闭弹窗再看一下协议");
+  auto alert = jqAlert("请确认协议", "点击确认，可完成协议签署。或关闭弹窗再看一下协议");
   alert->addButton("关闭", kit::DialogButtonStyle::Default);
   std::weak_ptr<kit::Screen> weak = weak_from_this();
   alert->addButton("确定", kit::DialogButtonStyle::Destructive, [weak] {

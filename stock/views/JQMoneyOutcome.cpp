@@ -1,6 +1,7 @@
 #include "stock/views/JQMoneyOutcome.h"
 
 #include "kit/core/Runtime.h"
+#include "stock/foundation/JQAlertLook.h"
 #include "stock/foundation/JQSession.h"
 
 namespace stock {
@@ -159,7 +160,7 @@ void JQMoneyOutcome::stayUnknown(const std::string& line) {
   busy_ = false;
   if (screen_.told) screen_.told("", line);
   if (alert_ && alert_->isShowing()) alert_->dismiss(alert_->cancelButtonIndex());
-  alert_ = kit::Alert::make(texts_.alertTitle, texts_.alertMessage);
+  alert_ = jqAlert(texts_.alertTitle, texts_.alertMessage);
   std::weak_ptr<JQMoneyOutcome> weak = weak_from_this();
   alert_->addButton(kLookAgain, kit::DialogButtonStyle::Default, [weak] {
     if (auto self = weak.lock()) self->lookUpThen(nullptr);

@@ -28,6 +28,8 @@ RefreshFooterView::RefreshFooterView(kit::Rect frame, std::string, kit::Color te
   statusLabel_->setAutoresizingMask(kit::FlexibleWidth);
   statusLabel_->setFont(kit::Font::boldSystem(13));
   statusLabel_->setTextColor(textColor);
+  statusLabel_->setShadowColor(kit::Color::white(0.9));
+  statusLabel_->setShadowOffset({0, 1});
   statusLabel_->setBackgroundColor(kit::Color::clear());
   statusLabel_->setTextAlignment(kit::TextAlignment::Center);
   addSubview(statusLabel_);

@@ -4,7 +4,9 @@
 // is drawn in the colour set whatever lies under it, a label keeps to its frame, a
 // table's section index is drawn, a row's separator and accessory show over an opaque
 // label, picker rows fit their rows or are the screen's own row views, page dots take the
-// size and spacing set, and an icon moved above its title by large insets keeps its size.
+// size and spacing set, an icon moved above its title by large insets keeps its size, a
+// picture with cap insets keeps its corners, a label's shadow lies under its text, and a
+// styled alert draws its buttons in the colours of their styles.
 #include "../ui/UiFixture.h"
 
 #include "kit/gfx/RecordingCanvas.h"
@@ -14,6 +16,8 @@
 #include "kit/ui/Ui.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace kit::testing {
 namespace {
@@ -306,6 +310,96 @@ TEST_F(ScreenDrawingTest, PageDotsTakeTheSizeAndSpacingTheScreenSets) {
   EXPECT_EQ(shot.pixel(2 * 170, y), Pixel::from(Color::rgb(169, 170, 174)));
   EXPECT_EQ(shot.pixel(2 * 155, y), Pixel::from(Color::white())) << "the room between two dots";
   EXPECT_EQ(shot.pixel(2 * 174, y), Pixel::from(Color::white())) << "past the last dot";
+}
+
+// A 20 x 10 picture, blue but for its right six columns: green, with a red corner of 6 x 4
+// at the bottom. With its right 6 and bottom 4 points capped, stretched over 100 x 30, the
+// corner keeps its 6 x 4, the right band stretches down only, the rest both ways.
+TEST_F(ScreenDrawingTest, APictureWithCapInsetsKeepsItsCornersAtTheirSize) {
+  content->setBackgroundColor(Color::white());
+  Image mark(20, 10);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 20; ++x)
+      mark.setPixel(x, y, Pixel::from(x < 14 ? Color::rgb(0, 0, 255) : y < 6 ? Color::rgb(0, 255, 0) : Color::rgb(255, 0, 0)));
+  auto capped = Button::make({10, 300, 100, 30});
+  capped->setBackgroundImage(ImageRef(mark).resizable({.top = 0, .left = 0, .bottom = 4, .right = 6}));
+  content->addSubview(capped);
+  auto whole = Button::make({10, 350, 100, 30});
+  whole->setBackgroundImage(ImageRef(mark));
+  content->addSubview(whole);
+  const Image shot = renderWindow(*window, 1);
+  auto at = [&](int x, int y) { return shot.pixel(x, y); };
+  const Pixel red = Pixel::from(Color::rgb(255, 0, 0)), green = Pixel::from(Color::rgb(0, 255, 0)),
+              blue = Pixel::from(Color::rgb(0, 0, 255));
+  EXPECT_EQ(at(107, 328), red) << "the corner, at its own size in the bottom-right";
+  EXPECT_EQ(at(98, 328), blue) << "left of the corner's 6 points: the stretched middle";
+  EXPECT_EQ(at(107, 322), green) << "above the corner's 4 points: the right edge, stretched down";
+  EXPECT_EQ(at(107, 303), green);
+  EXPECT_EQ(at(50, 315), blue);
+  EXPECT_EQ(at(98, 378), red) << "without caps the whole picture stretches, corner and all";
+}
+
+TEST_F(ScreenDrawingTest, ALabelsShadowIsItsTextAgainAtTheOffsetUnderIt) {
+  auto label = Label::make({10, 100, 200, 20}, "上拉刷新数据");
+  label->setTextColor(Color::rgb(87, 108, 137));
+  label->setShadowColor(Color::white(0.9));
+  label->setShadowOffset({0, 1});
+  content->addSubview(label);
+  auto plain = Label::make({10, 140, 200, 20}, "上拉加载更多内容...");
+  content->addSubview(plain);
+  RecordingCanvas canvas;
+  drawView(*window, canvas);
+  const auto texts = canvas.all<draw::DrawText>();
+  ASSERT_EQ(texts.size(), 3u) << "the shadowed label twice, the plain one once";
+  EXPECT_EQ(texts[0].text, "上拉刷新数据");
+  EXPECT_EQ(texts[0].color, Color::white(0.9)) << "the shadow first, under the text";
+  EXPECT_EQ(texts[1].color, Color::rgb(87, 108, 137));
+  EXPECT_EQ(texts[0].origin.x, texts[1].origin.x);
+  EXPECT_EQ(texts[0].origin.y, texts[1].origin.y + 1);
+  EXPECT_EQ(texts[2].text, "上拉加载更多内容...");
+}
+
+// A styled alert: a destructive button on the style's red face with its title in the
+// style's colour, the cancel button on its own face; the plain alert keeps red titles on
+// white. The transition is kept, not played.
+TEST_F(ScreenDrawingTest, AStyledAlertDrawsItsButtonsInTheColoursOfTheirStyles) {
+  AlertStyle look;
+  look.transition = AlertTransition::Bounce;
+  look.destructiveButtonColor = Color::white();
+  auto alert = Alert::make("确认", "是否卖出");
+  alert->setStyle(look);
+  alert->addButton("取消", DialogButtonStyle::Cancel);
+  alert->addButton("确定", DialogButtonStyle::Destructive);
+  alert->show();
+  ASSERT_TRUE(alert->isShowing());
+  EXPECT_EQ(alert->style()->transition, AlertTransition::Bounce);
+  RecordingCanvas canvas;
+  drawView(*window, canvas);
+  std::map<std::string, Color> colours;
+  for (auto& t : canvas.all<draw::DrawText>()) colours[t.text] = t.color;
+  EXPECT_EQ(colours["确定"], Color::white());
+  EXPECT_EQ(colours["取消"], look.cancelButtonColor);
+  EXPECT_EQ(colours["确认"], look.titleColor);
+  const Image shot = renderWindow(*window, 1);
+  const Rect ok = alert->button(1)->convertTo(alert->button(1)->bounds(), window.get());
+  const Rect cancel = alert->button(0)->convertTo(alert->button(0)->bounds(), window.get());
+  EXPECT_EQ(shot.pixel(static_cast<int>(ok.minX() + 6), static_cast<int>(ok.midY())),
+            Pixel::from(look.destructiveButtonBackgroundColor));
+  EXPECT_EQ(shot.pixel(static_cast<int>(cancel.minX() + 6), static_cast<int>(cancel.midY())),
+            Pixel::from(look.cancelButtonBackgroundColor));
+  EXPECT_LT(cancel.maxX(), ok.minX()) << "two buttons side by side, apart";
+  alert->press(0);
+
+  auto plain = Alert::make("确认", "是否卖出");
+  plain->addButton("确定", DialogButtonStyle::Destructive);
+  plain->show();
+  RecordingCanvas plainCanvas;
+  drawView(*window, plainCanvas);
+  for (auto& t : plainCanvas.all<draw::DrawText>()) {
+    if (t.text == "确定") {
+      EXPECT_EQ(t.color, Color::rgb(255, 59, 48)) << "the plain alert's destructive title";
+    }
+  }
 }
 
 TEST(ButtonInsets, LargerThanTheIconMoveItAboveItsTitle) {

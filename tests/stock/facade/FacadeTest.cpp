@@ -4,6 +4,7 @@
 
 #include "kit/ui/Toast.h"
 #include "kit/ui/Window.h"
+#include "stock/foundation/JQAlertLook.h"
 #include "stock/foundation/JQApi.h"
 #include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQStockMarketCenter.h"
@@ -72,6 +73,13 @@ TEST_F(FacadeTest, ConfigurationStartsTheModuleAndLogsTheMemberIn) {
   EXPECT_EQ(transport->count("GET", "/trading/day"), 1u) << "the market centre started";
   EXPECT_FALSE(JQStockMarketCenter::shareInstance().forcedInTradingTime()) << "the short form keeps real hours";
   EXPECT_EQ(facade.toastsShown(), 0);
+
+  // From now on the module's alerts bounce in and show destructive buttons in white.
+  auto alert = jqAlert("确认", "是否卖出");
+  const auto& look = alert->style();
+  ASSERT_TRUE(look);
+  EXPECT_EQ(look->transition, kit::AlertTransition::Bounce);
+  EXPECT_EQ(look->destructiveButtonColor, kit::Color::white());
 }
 
 TEST_F(FacadeTest, FailuresShowTheirMessageAndShutTheClientDown) {

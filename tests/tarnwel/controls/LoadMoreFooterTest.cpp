@@ -56,6 +56,8 @@ TEST_F(LoadMoreFooterTest, ANewFooterIsNormalAndSitsBelowItsHolder) {
   EXPECT_EQ(footer().statusLabel()->frame(), (kit::Rect{0, 27, 320, 20}));
   EXPECT_EQ(footer().statusLabel()->font(), kit::Font::boldSystem(13));
   EXPECT_EQ(footer().statusLabel()->textColor(), kit::Color::rgb(87, 108, 137));
+  EXPECT_EQ(footer().statusLabel()->shadowColor(), kit::Color::white(0.9));
+  EXPECT_EQ(footer().statusLabel()->shadowOffset(), (kit::Size{0, 1}));
   EXPECT_EQ(footer().activityView()->frame(), (kit::Rect{25, 27, 20, 20}));
   EXPECT_FALSE(footer().activityView()->isAnimating());
 }
