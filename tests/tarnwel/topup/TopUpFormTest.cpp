@@ -28,6 +28,15 @@ struct FormApp : PaymentApp {
   void answerTypes(const std::string& list) {
     app.app.service->answer("GetShoppingCardType", Answer::ok({{"data", R"({"getRbPassOnInfo":)" + list + "}"}}));
   }
+  // Account 10001, the price picker confirmed as it stands, the card as pay tool, then
+  // 下一步: false when a step cannot be taken.
+  bool orderByCard(TWLServiceQcoinRechargeViewController& form) {
+    const bool done = driver().type(*form.mobileNoTextField(), "10001") && driver().tap(*form.rechargePriceLabel()) &&
+                      driver().tapText("确认") && driver().tap(*form.cardPayButton()) &&
+                      driver().tap(*form.nextStepButton());
+    flush();
+    return done;
+  }
 };
 
 constexpr const char* kOneQcoinType =
@@ -49,12 +58,7 @@ TEST(TopUpFormTest, AnEmptyTypeListChoosesAndOrdersNothing) {
   auto form = app.open<TWLServiceQcoinRechargeViewController>();
   app.flush();
   EXPECT_EQ(form->rechargeTypeSelectedIndex(), std::nullopt);
-  ASSERT_TRUE(app.driver().type(*form->mobileNoTextField(), "10001"));
-  ASSERT_TRUE(app.driver().tap(*form->rechargePriceLabel()));
-  ASSERT_TRUE(app.driver().tapText("确认"));
-  ASSERT_TRUE(app.driver().tap(*form->cardPayButton()));
-  ASSERT_TRUE(app.driver().tap(*form->nextStepButton()));
-  app.flush();
+  ASSERT_TRUE(app.orderByCard(*form));
   EXPECT_TRUE(app.sent("RequestOrder").empty());
   EXPECT_TRUE(form->rechargePriceLabel()->text().empty());
 }
@@ -94,12 +98,7 @@ TEST(TopUpFormTest, APriceBeyondTheFenIsOrderedAtItsFenNotRefused) {
       R"("transactionValue":[{"onlineName":"10个","praValue":"10.009元"}]}])");
   auto form = app.open<TWLServiceQcoinRechargeViewController>();
   app.flush();
-  ASSERT_TRUE(app.driver().type(*form->mobileNoTextField(), "10001"));
-  ASSERT_TRUE(app.driver().tap(*form->rechargePriceLabel()));
-  ASSERT_TRUE(app.driver().tapText("确认"));
-  ASSERT_TRUE(app.driver().tap(*form->cardPayButton()));
-  ASSERT_TRUE(app.driver().tap(*form->nextStepButton()));
-  app.flush();
+  ASSERT_TRUE(app.orderByCard(*form));
   const auto sent = app.sent("RequestOrder");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].field("orderAmt"), "1000");
