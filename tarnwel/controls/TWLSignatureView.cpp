@@ -5,7 +5,6 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/UiContext.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace tarnwel {
@@ -15,11 +14,6 @@ namespace {
 constexpr double kStrokeWidth = 2;
 
 int screenScale() { return kit::UiContext::exists() ? static_cast<int>(kit::UiContext::current().profile().scale) : 2; }
-
-bool hasInk(const kit::Image& image) {
-  auto pixels = image.pixels();
-  return std::any_of(pixels.begin(), pixels.end(), [](const kit::Pixel& p) { return p.alpha != 0; });
-}
 
 kit::Point midpoint(kit::Point a, kit::Point b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
 
@@ -78,8 +72,10 @@ void TWLSignatureView::touchEnded(const kit::Touch&) {
   ctr_ = 0;
 }
 
+// Every touch that ends bakes, also one that drew nothing (a tap, a stroke too short
+// for a curve, a touch while drawing is stopped): the picture then exists, transparent
+// where nothing was drawn, and the screens take it as the signature given.
 void TWLSignatureView::drawBitmap() {
-  if (path_.isEmpty()) return;
   const int scale = screenScale();
   const kit::Size size = bounds().size;
   kit::CairoCanvas canvas(static_cast<int>(std::lround(size.width * scale)),
@@ -90,8 +86,7 @@ void TWLSignatureView::drawBitmap() {
   }
   canvas.setStrokeColor(kit::Color::black());
   path_.stroke(canvas);
-  kit::Image baked = canvas.image();
-  if (incrementalImage_ || hasInk(baked)) incrementalImage_ = std::move(baked);
+  incrementalImage_ = canvas.image();
   showInk();
 }
 

@@ -5,9 +5,10 @@
 // the size of the pad at the screen's scale, black strokes 2 points wide,
 // transparent elsewhere. The signature screens read it (or pngData()) and upload it.
 //
-// incrementalImage stays empty until a stroke leaves ink: a tap, a stroke too short
-// to make a curve, or a touch while drawing is stopped is no signature. The pad shows
-// incrementalImage in a picture of its own, so pictures of the screen show the ink.
+// incrementalImage is nothing until the first touch on the pad has ended; a touch that
+// drew nothing (a tap, a stroke too short to make a curve, a touch while drawing is
+// stopped) leaves a transparent picture. The pad shows incrementalImage in a picture
+// of its own, so pictures of the screen show the ink.
 //
 // TWLLinearInterpView is the plain drawing pad: touch points joined by straight lines.
 #include "kit/gfx/Image.h"
@@ -38,13 +39,13 @@ public:
   bool stopDrawing() const { return stopDrawing_; }
   void setStopDrawing(bool stop) { stopDrawing_ = stop; }
 
-  // Everything finished strokes drew; nothing until a stroke leaves ink. Setting
-  // nothing forgets the drawing.
+  // Everything finished strokes drew; nothing until the first touch has ended.
+  // Setting nothing forgets the drawing.
   const std::optional<kit::Image>& incrementalImage() const { return incrementalImage_; }
   void setIncrementalImage(std::optional<kit::Image> image);
-  // Whether anything has been drawn: a signature to upload.
+  // Whether a touch has ended on the pad since it was cleared: a signature to upload.
   bool hasSignature() const { return incrementalImage_.has_value(); }
-  // incrementalImage as PNG; empty when nothing has been drawn.
+  // incrementalImage as PNG; empty before the first touch has ended.
   std::vector<uint8_t> pngData() const;
 
   // The curves of the stroke in progress (line width 2).

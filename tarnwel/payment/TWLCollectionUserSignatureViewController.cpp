@@ -50,7 +50,7 @@ void TWLCollectionUserSignatureViewController::sign() {
   // signature twice and pop twice.
   if (uploading_ || finished_) return;
   const auto& canvas = signatureCanvasView();
-  // A tap or a stroke too short to leave ink is no signature: nothing is uploaded.
+  // No picture before a touch has ended on the pad: nothing to upload.
   if (!canvas || !canvas->hasSignature()) {
     showToast("请先签名！");
     return;

@@ -41,7 +41,8 @@ public:
   // Whether the screen came on screen animated the first time; nothing before that.
   std::optional<bool> openedAnimated() const { return openedAnimated_; }
 
-  // Confirm: without ink, the toast "请先签名！" and nothing is sent.
+  // Confirm: before any touch has ended on the pad, the toast "请先签名！" and nothing is
+  // sent; after one, the pad's picture is uploaded, whatever it holds.
   void sign() override;
   // After a send, returns to signing with the drawing kept; otherwise erases it.
   void clearSign() override;

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace tarnwel {
@@ -80,31 +82,47 @@ TEST_F(SignatureViewTest, LaterStrokesKeepTheEarlierInk) {
   EXPECT_GT(image.pixel(280, 240).alpha, 0);
 }
 
-TEST_F(SignatureViewTest, NoStrokeIsNoSignature) {
-  world.window().tap({100, 150});
-  EXPECT_FALSE(pad->hasSignature());
-  EXPECT_FALSE(pad->incrementalImage());
-  EXPECT_TRUE(pad->pngData().empty());
-
-  stroke({30, 50}, {60, 50}, 3);  // too short to make a curve
-  EXPECT_FALSE(pad->hasSignature());
-
-  auto& window = world.window();  // a finger that never moves: curves of no length
-  window.touchDown({100, 150});
-  for (int i = 0; i < 8; ++i) window.touchMove({100, 150});
-  window.touchUp({100, 150});
-  EXPECT_FALSE(pad->hasSignature());
-
-  pad->setStopDrawing(true);
+// A touch that draws nothing still leaves the pad's picture: transparent, the pad's
+// size at the screen's scale, which the screens take as the signature given.
+TEST_F(SignatureViewTest, ATouchThatDrawsNothingLeavesATransparentPicture) {
+  const auto transparent = [&] {
+    if (!pad->incrementalImage()) return false;
+    const kit::Image& image = *pad->incrementalImage();
+    const auto pixels = image.pixels();
+    return image.width() == 600 && image.height() == 300 &&
+           std::all_of(pixels.begin(), pixels.end(), [](const kit::Pixel& p) { return p.alpha == 0; });
+  };
+  const std::pair<const char*, std::function<void()>> touches[] = {
+      {"a tap", [&] { world.window().tap({100, 150}); }},
+      {"a stroke too short for a curve", [&] { stroke({30, 50}, {60, 50}, 3); }},
+      {"a finger that never moves",
+       [&] {
+         auto& window = world.window();
+         window.touchDown({100, 150});
+         for (int i = 0; i < 8; ++i) window.touchMove({100, 150});
+         window.touchUp({100, 150});
+       }},
+      {"a stroke while drawing is stopped",
+       [&] {
+         pad->setStopDrawing(true);
+         stroke({30, 50}, {250, 70}, 40);
+         pad->setStopDrawing(false);
+       }},
+  };
+  for (const auto& [what, touch] : touches) {
+    SCOPED_TRACE(what);
+    pad->setIncrementalImage(std::nullopt);  // how screens clear a signature
+    EXPECT_FALSE(pad->hasSignature());
+    EXPECT_TRUE(pad->pngData().empty());
+    touch();
+    EXPECT_TRUE(pad->hasSignature());
+    EXPECT_TRUE(transparent());
+    EXPECT_FALSE(pad->pngData().empty());
+    EXPECT_TRUE(pad->path().isEmpty());
+  }
+  // Ink drawn after a blank touch lands on the same picture.
   stroke({30, 50}, {250, 70}, 40);
-  EXPECT_FALSE(pad->hasSignature());
-  EXPECT_TRUE(pad->path().isEmpty());
-
-  pad->setStopDrawing(false);
-  stroke({30, 50}, {250, 70}, 40);
-  EXPECT_TRUE(pad->hasSignature());
-  pad->setIncrementalImage(std::nullopt);  // how screens clear a signature
-  EXPECT_FALSE(pad->hasSignature());
+  EXPECT_FALSE(transparent());
 }
 
 TEST_F(SignatureViewTest, EachCurveEndsHalfwayToTheNextPoint) {

@@ -1,5 +1,5 @@
 // The cardholder's signature: laid out in landscape over the portrait screen, no upload
-// without ink, the upload's fields, a refused upload, the clear button's two steps and
+// before a touch on the pad, the upload's fields, a refused upload, the clear button's two steps and
 // the close icon that leaves the card-payment screen too.
 #include "tarnwel/payment/TWLCollectionUserSignatureViewController.h"
 
@@ -117,30 +117,32 @@ TEST(SignatureBaseTest, HiddenAmountLeavesTheRestInPlaceAndConfirmDoesNothing) {
   EXPECT_EQ(a.top<TWLBaseSignatureViewController>(), base);
 }
 
-TEST_F(SignatureScreenTest, NoInkNoUpload) {
-  const std::pair<const char*, std::function<void()>> gestures[] = {
-      {"nothing drawn", [] {}},
-      {"a tap", [&] { window().tap(pad()->convertTo(kit::Point{200, 80}, nullptr)); }},
-      {"a stroke too short for a curve", [&] { strokeAcross(window(), *pad(), {60, 60}, {90, 60}, 3); }},
-      {"a finger that never moves",
-       [&] {
-         const kit::Point p = pad()->convertTo(kit::Point{200, 80}, nullptr);
-         window().touchDown(p);
-         for (int i = 0; i < 8; ++i) window().touchMove(p);
-         window().touchUp(p);
-       }},
-  };
-  for (const auto& [what, gesture] : gestures) {
-    SCOPED_TRACE(what);
-    gesture();
-    ASSERT_TRUE(confirm());
-    a.flush();
-    EXPECT_EQ(a.driver().toastText(), "请先签名！");
-    EXPECT_FALSE(screen->lastStep());
-    a.advance(4);
-  }
+// Confirm before any touch has ended on the pad asks for a signature; a tap leaves the
+// pad's transparent picture, which is uploaded as the signature given.
+TEST_F(SignatureScreenTest, NothingDrawnAsksForASignatureATapUploadsTheBlankPicture) {
+  ASSERT_TRUE(confirm());
+  a.flush();
+  EXPECT_EQ(a.driver().toastText(), "请先签名！");
+  EXPECT_FALSE(screen->lastStep());
   EXPECT_TRUE(a.service().requestsFor("UserSignatureUpload").empty());
-  EXPECT_TRUE(delegate->images.empty());
+  a.advance(4);
+
+  a.service().answer("UserSignatureUpload", Answer::ok());
+  window().tap(pad()->convertTo(kit::Point{200, 80}, nullptr));
+  ASSERT_TRUE(pad()->incrementalImage());
+  const kit::Image blank = *pad()->incrementalImage();
+  ASSERT_TRUE(confirm());
+  a.flush();
+  const auto uploads = a.service().requestsFor("UserSignatureUpload");
+  ASSERT_EQ(uploads.size(), 1u);
+  const std::vector<uint8_t> png = bytesOfHex(uploads[0].field("signPicAscii"));
+  const auto sent = kit::decodePng(png, blank.scale());
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(*sent, blank);
+  EXPECT_EQ(sent->size(), pad()->bounds().size);
+  const auto pixels = sent->pixels();
+  EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](const kit::Pixel& p) { return p.alpha == 0; }));
+  ASSERT_EQ(delegate->images.size(), 1u);
 }
 
 TEST_F(SignatureScreenTest, UploadCarriesThePngItsDigestAndThePosition) {
