@@ -146,12 +146,8 @@ JQApi::JQApi() {
   transport_ = context.transport();
   baseUrl_ = context.partner().baseUrl();
   salt_ = context.partner().salt;
-  bool first = false;
-  {
-    std::lock_guard lock(context.apiShared()->mutex);
-    first = !std::exchange(context.apiShared()->environmentLogged, true);
-  }
-  if (first) JQ_LOG(context.partner().product ? "当前处于<生产环境>" : "当前处于<测试环境>");
+  // Every client says which environment it talks to.
+  JQ_LOG(context.partner().product ? "当前处于<生产环境>" : "当前处于<测试环境>");
 }
 
 void JQApi::start() {

@@ -52,7 +52,6 @@ public:
   Callbacks globalCallbacks;
   std::map<std::string, Callbacks> callbackCache;
   CallbackId nextCallbackId = 1;
-  bool environmentLogged = false;  // the production or test line goes to the console once
 };
 
 class JQApi final {
