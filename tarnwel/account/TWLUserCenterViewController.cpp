@@ -233,7 +233,7 @@ void TWLUserCenterViewController::twlNetworkResponse(const XRURLResponse& reply,
 
 void TWLUserCenterViewController::logOut() {
   auto weak = weakAs<TWLUserCenterViewController>();
-  showLogoutSheet(kit::DialogButtonStyle::Destructive, [weak] {
+  showLogoutSheet([weak] {
     if (auto screen = weak.lock()) signOutAndOpenLogin(screen->navigationStack(), kTWLLoginPageLogout);
   });
   // The home screen's first-run overlay counts as shown, whatever the answer.

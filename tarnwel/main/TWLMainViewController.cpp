@@ -442,7 +442,7 @@ void TWLMainViewController::setUserImageViewDefaultImage() { userImageView_->set
 
 void TWLMainViewController::logOut() {
   auto weak = weakAs<TWLMainViewController>();
-  showLogoutSheet(kit::DialogButtonStyle::Default, [weak] {
+  showLogoutSheet([weak] {
     auto screen = weak.lock();
     if (!screen) return;
     // Signing out is local: no request goes to the payment service.

@@ -120,8 +120,9 @@ TEST(TWLUserCenterTest, LogoutSignsOutOnlyOnConfirmAndOpensTheLogin) {
     CentreApp app(user("李四", "3"));
     app.open(Answer::ok({{"availableAmt", "100"}, {"cashAvailableAmt", "100"}}));
     ASSERT_TRUE(app.driver.tapText("退出"));
-    ASSERT_TRUE(app.driver.actionSheet());
-    EXPECT_EQ(app.driver.actionSheet()->title(), "安全退出");
+    auto sheet = app.driver.actionSheet();
+    ASSERT_TRUE(sheet);
+    testing::expectConfirmationSheet(*sheet, "安全退出");
     EXPECT_TRUE(app.app.runtime.defaults().boolean("FirstImage"));
     ASSERT_TRUE(app.driver.pressSheetButton(answer));
     app.settle();

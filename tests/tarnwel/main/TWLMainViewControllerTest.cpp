@@ -797,7 +797,13 @@ TEST(TWLMainViewControllerTest, LogoutSignsOutLocallyAndShowsTheGrid) {
   ASSERT_TRUE(app.driver.tapText("安全退出"));
   auto sheet = app.driver.actionSheet();
   ASSERT_TRUE(sheet);
-  EXPECT_EQ(sheet->title(), "安全退出");
+  testing::expectConfirmationSheet(*sheet, "安全退出");
+  ASSERT_TRUE(app.driver.pressSheetButton("取消"));
+  app.settle();
+  EXPECT_TRUE(TWLTool::hasLogin());
+  EXPECT_TRUE(app.panelShows());
+
+  ASSERT_TRUE(app.driver.tapText("安全退出"));
   ASSERT_TRUE(app.driver.pressSheetButton("确定"));
   app.settle();
   EXPECT_FALSE(TWLTool::hasLogin());
