@@ -65,11 +65,10 @@ std::shared_ptr<kit::ImageView> centredIcon(kit::Rect frame, std::string image) 
   return icon;
 }
 
-// A tile may carry the remove mark: not the fixed tiles (collection, shop, services,
-// farm shop), which the menu keeps in place, nor "更 多".
-bool removable(int tag) {
-  return !(tag >= 1000 && tag <= 1002) && tag != kFarmShopTag && tag != kTWLMenuTagMore;
-}
+// A tile may carry the remove mark: not the first three (collection, shop, services)
+// nor "更 多". The farm shop takes the mark, but the menu keeps it selected: its tap
+// only rebuilds the grid.
+bool removable(int tag) { return !(tag >= 1000 && tag <= 1002) && tag != kTWLMenuTagMore; }
 
 }  // namespace
 
