@@ -112,7 +112,8 @@ void TWLUserCenterViewController::buildRows(double w) {
     row->addSubview(view);
     return view;
   };
-  auto row = [&](double y, int tag, const char* image) {
+  // Only the first two rows carry the row picture; the others lie on the scroll view's grey.
+  auto row = [&](double y, int tag, const char* image = nullptr) {
     auto view = kit::ImageView::make({0, y, w, 45}, image);
     view->setTag(tag);
     view->setUserInteractionEnabled(true);

@@ -23,9 +23,8 @@ namespace tarnwel {
 
 namespace {
 
-// The page tag of the partner stock tile and of the fixed tiles that keep their place.
+// The page tag of the partner stock tile.
 constexpr int kPartnerStockTag = 1052;
-constexpr int kFarmShopTag = 1053;
 // At most two rows of three tiles.
 constexpr size_t kMaxTiles = 6;
 
