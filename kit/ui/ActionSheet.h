@@ -50,7 +50,11 @@ public:
   std::string_view kind() const override { return "ActionSheet"; }
 
   const std::string& title() const { return title_; }
-  // The first destructive button's index, or -1.
+  // Draws the button at the index in the destructive style whatever style it was added
+  // with; the cancel button may take it and stays the cancel button, apart at the end.
+  // -1 (the default) leaves each button in its own style.
+  void setDestructiveButtonIndex(int index);
+  // The button set destructive, else the first added destructive; -1 without one.
   int destructiveButtonIndex() const;
   const std::shared_ptr<View>& sheet() const { return sheet_; }
 
@@ -67,11 +71,13 @@ public:
   void layoutSubviews() override;
 
 private:
+  bool drawnDestructive(int index) const;
   void layoutPlain();
   void layoutStyled(const ActionSheetStyle& style);
   std::shared_ptr<View> separator(size_t index);
 
   std::string title_;
+  int destructiveIndex_ = -1;
   std::shared_ptr<View> sheet_;
   std::shared_ptr<Label> titleLabel_;
   std::optional<ActionSheetStyle> style_;

@@ -147,7 +147,17 @@ std::shared_ptr<ActionSheet> ActionSheet::shown() {
   return all.empty() ? nullptr : all.back();
 }
 
+bool ActionSheet::drawnDestructive(int index) const {
+  return index == destructiveIndex_ || buttonStyle(index) == DialogButtonStyle::Destructive;
+}
+
+void ActionSheet::setDestructiveButtonIndex(int index) {
+  destructiveIndex_ = index;
+  setNeedsLayout();
+}
+
 int ActionSheet::destructiveButtonIndex() const {
+  if (destructiveIndex_ >= 0 && destructiveIndex_ < buttonCount()) return destructiveIndex_;
   for (int i = 0; i < buttonCount(); ++i)
     if (buttonStyle(i) == DialogButtonStyle::Destructive) return i;
   return -1;
@@ -186,6 +196,7 @@ void ActionSheet::layoutPlain() {
   const auto& bs = buttons();
   for (int i = 0; i < static_cast<int>(bs.size()); ++i) {
     if (bs[i]->superview() != sheet_) sheet_->addSubview(bs[i]);
+    bs[i]->setTitleColor(buttonTitleColor(drawnDestructive(i) ? DialogButtonStyle::Destructive : buttonStyle(i)));
     if (i == cancel) continue;
     bs[i]->setFrame({0, y, width, kButtonHeight + 13});
     y += kButtonHeight + 13;
@@ -229,8 +240,9 @@ void ActionSheet::layoutStyled(const ActionSheetStyle& style) {
     auto& button = *bs[i];
     if (button.superview() != sheet_) sheet_->addSubview(bs[i]);
     const DialogButtonStyle kind = buttonStyle(i);
-    const bool isCancel = kind == DialogButtonStyle::Cancel;
-    const bool destructive = kind == DialogButtonStyle::Destructive;
+    // A cancel button set destructive takes the destructive look and keeps its place.
+    const bool destructive = drawnDestructive(i);
+    const bool isCancel = kind == DialogButtonStyle::Cancel && !destructive;
     button.setBackgroundColor(Color::clear());
     button.setBackgroundImage(Image::solid({1, 1}, style.selectedBackgroundColor), ControlState::Highlighted);
     button.titleLabel()->setFont(isCancel ? style.cancelButtonFont

@@ -19,7 +19,7 @@ Dialog::Dialog(Rect frame) : View(frame) { setAutoresizingMask(FlexibleSize); }
 int Dialog::addButton(std::string title, DialogButtonStyle style, std::function<void()> onPress) {
   int index = static_cast<int>(entries_.size());
   auto b = Button::withTitle(title);
-  b->setTitleColor(style == DialogButtonStyle::Destructive ? Color::rgb(255, 59, 48) : Color::rgb(0, 122, 255));
+  b->setTitleColor(buttonTitleColor(style));
   if (style == DialogButtonStyle::Cancel) b->titleLabel()->setFont(Font::boldSystem(17));
   else b->titleLabel()->setFont(Font::system(17));
   b->setBackgroundColor(Color::white(0.97));
@@ -28,6 +28,10 @@ int Dialog::addButton(std::string title, DialogButtonStyle style, std::function<
   buttons_.push_back(b);
   setNeedsLayout();
   return index;
+}
+
+Color Dialog::buttonTitleColor(DialogButtonStyle style) {
+  return style == DialogButtonStyle::Destructive ? Color::rgb(255, 59, 48) : Color::rgb(0, 122, 255);
 }
 
 std::string Dialog::buttonTitle(int index) const {

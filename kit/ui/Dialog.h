@@ -45,6 +45,8 @@ protected:
     DialogButtonStyle style;
     std::function<void()> onPress;
   };
+  // A button's title colour in the platform's look: red when destructive, else blue.
+  static Color buttonTitleColor(DialogButtonStyle style);
   const std::vector<Entry>& entries() const { return entries_; }
   const std::vector<std::shared_ptr<Button>>& buttons() const { return buttons_; }
 

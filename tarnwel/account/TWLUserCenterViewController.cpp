@@ -112,7 +112,8 @@ void TWLUserCenterViewController::buildRows(double w) {
     row->addSubview(view);
     return view;
   };
-  auto row = [&](double y, int tag, const char* image) {
+  // Only the first two rows carry the row picture; the others lie on the scroll view's grey.
+  auto row = [&](double y, int tag, const char* image = nullptr) {
     auto view = kit::ImageView::make({0, y, w, 45}, image);
     view->setTag(tag);
     view->setUserInteractionEnabled(true);
@@ -159,10 +160,10 @@ void TWLUserCenterViewController::buildRows(double w) {
   auto records = row(156, 10, "list.png");
   icon(records, "account_record.png");
   label(records, "交易记录");
-  auto password = row(201, 20, "list.png");
+  auto password = row(201, 20);
   icon(password, "account_password.png");
   label(password, "修改密码");
-  auto authentication = row(246, 30, "list.png");
+  auto authentication = row(246, 30);
   account_certification_image_ = icon(authentication, "account_certification_a.png");
   label(authentication, "实名认证");
   account_certification_status_ = kit::Label::make({w - 80, 10, 100, 25}, "未认证");
@@ -170,10 +171,10 @@ void TWLUserCenterViewController::buildRows(double w) {
   account_certification_status_->setTextColor(kLightGrey);
   account_certification_status_->setBackgroundColor(kit::Color::clear());
   authentication->addSubview(account_certification_status_);
-  auto addresses = row(306, 80, "list.png");
+  auto addresses = row(306, 80);
   icon(addresses, "account_myaddress.png");
   label(addresses, "我的收货地址", {50, 10, 150, 25});
-  auto devices = row(351, 40, "list.png");
+  auto devices = row(351, 40);
   icon(devices, "account_swiper.png");
   label(devices, "我的支付设备", {50, 10, 150, 25});
 }
@@ -233,7 +234,7 @@ void TWLUserCenterViewController::twlNetworkResponse(const XRURLResponse& reply,
 
 void TWLUserCenterViewController::logOut() {
   auto weak = weakAs<TWLUserCenterViewController>();
-  showLogoutSheet(kit::DialogButtonStyle::Destructive, [weak] {
+  showLogoutSheet([weak] {
     if (auto screen = weak.lock()) signOutAndOpenLogin(screen->navigationStack(), kTWLLoginPageLogout);
   });
   // The home screen's first-run overlay counts as shown, whatever the answer.

@@ -33,9 +33,21 @@ void twlShowOutcomeUnknown(const std::string& title, const std::string& message,
   alert->show();
 }
 
-void twlCardDeletionUnknown(const std::function<void()>& lookUp) {
+namespace {
+
+void deletionUnknown(const char* message, const std::function<void()>& lookUp) {
   if (lookUp) lookUp();
-  twlShowOutcomeUnknown(kTWLCardDeletionUnknownTitle, kTWLCardDeletionUnknownMessage, lookUp);
+  twlShowOutcomeUnknown(kTWLCardDeletionUnknownTitle, message, lookUp);
+}
+
+}  // namespace
+
+void twlCardDeletionUnknown(const std::function<void()>& lookUp) {
+  deletionUnknown(kTWLCardDeletionUnknownMessage, lookUp);
+}
+
+void twlGoodsDeletionUnknown(const std::function<void()>& lookUp) {
+  deletionUnknown(kTWLGoodsDeletionUnknownMessage, lookUp);
 }
 
 namespace {

@@ -74,6 +74,10 @@ void twlShowOutcomeUnknown(const std::string& title, const std::string& message,
 inline constexpr const char* kTWLCardDeletionUnknownTitle = "删除结果未知";
 inline constexpr const char* kTWLCardDeletionUnknownMessage = "暂时无法确认该卡是否已删除，已重新查询卡片列表，请以列表为准。";
 void twlCardDeletionUnknown(const std::function<void()>& lookUp);
+// The same for a goods deletion in the shop's management list.
+inline constexpr const char* kTWLGoodsDeletionUnknownMessage =
+    "暂时无法确认该商品是否已删除，已重新查询商品列表，请以列表为准。";
+void twlGoodsDeletionUnknown(const std::function<void()>& lookUp);
 
 // The alert of an outcome that is still not known.
 struct TWLOutcomeTexts {

@@ -23,9 +23,8 @@ namespace tarnwel {
 
 namespace {
 
-// The page tag of the partner stock tile and of the fixed tiles that keep their place.
+// The page tag of the partner stock tile.
 constexpr int kPartnerStockTag = 1052;
-constexpr int kFarmShopTag = 1053;
 // At most two rows of three tiles.
 constexpr size_t kMaxTiles = 6;
 
@@ -65,11 +64,10 @@ std::shared_ptr<kit::ImageView> centredIcon(kit::Rect frame, std::string image) 
   return icon;
 }
 
-// A tile may carry the remove mark: not the fixed tiles (collection, shop, services,
-// farm shop), which the menu keeps in place, nor "更 多".
-bool removable(int tag) {
-  return !(tag >= 1000 && tag <= 1002) && tag != kFarmShopTag && tag != kTWLMenuTagMore;
-}
+// A tile may carry the remove mark: not the first three (collection, shop, services)
+// nor "更 多". The farm shop takes the mark, but the menu keeps it selected: its tap
+// only rebuilds the grid.
+bool removable(int tag) { return !(tag >= 1000 && tag <= 1002) && tag != kTWLMenuTagMore; }
 
 }  // namespace
 
@@ -442,7 +440,7 @@ void TWLMainViewController::setUserImageViewDefaultImage() { userImageView_->set
 
 void TWLMainViewController::logOut() {
   auto weak = weakAs<TWLMainViewController>();
-  showLogoutSheet(kit::DialogButtonStyle::Default, [weak] {
+  showLogoutSheet([weak] {
     auto screen = weak.lock();
     if (!screen) return;
     // Signing out is local: no request goes to the payment service.

@@ -55,11 +55,12 @@ std::optional<std::string> readPowerFlag(const XRURLResponse& reply) {
   return kit::jsonvalue::anyText(kit::jsonvalue::field(*data, "FLAG"));
 }
 
-void showLogoutSheet(kit::DialogButtonStyle confirmStyle, std::function<void()> confirmed) {
+void showLogoutSheet(std::function<void()> confirmed) {
   auto sheet = kit::ActionSheet::make("安全退出");
   sheet->setTag(1000000);
-  sheet->addButton("确定", confirmStyle, std::move(confirmed));
-  sheet->addButton("取消", kit::DialogButtonStyle::Cancel);
+  sheet->addButton("确定", kit::DialogButtonStyle::Default, std::move(confirmed));
+  const int cancel = sheet->addButton("取消", kit::DialogButtonStyle::Cancel);
+  sheet->setDestructiveButtonIndex(cancel);
   sheet->show();
 }
 

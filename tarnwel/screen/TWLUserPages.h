@@ -53,9 +53,9 @@ kit::AttributedText balanceText(const std::string& fen, const std::string& capti
 // its description as a toast.
 std::optional<std::string> readPowerFlag(const XRURLResponse& reply);
 
-// The logout sheet "安全退出" (tag 1000000): "确定" in the style given runs the action,
-// "取消" nothing.
-void showLogoutSheet(kit::DialogButtonStyle confirmStyle, std::function<void()> confirmed);
+// The logout sheet "安全退出" (tag 1000000): "确定" runs the action; "取消", the cancel
+// button drawn in the destructive style, does nothing.
+void showLogoutSheet(std::function<void()> confirmed);
 
 // The avatar of the signed-in user: "userPicture<customerId>.png" in the temporary folder.
 std::string userPictureFileName();

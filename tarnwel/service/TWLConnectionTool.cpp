@@ -129,7 +129,7 @@ TWLConnectionTool::Envelope TWLConnectionTool::parseRequestString(Fields& reques
   request.set("transTime", moment.substr(8));
   if (!request.has("transLogNo")) request.set("transLogNo", getTransLogNo());
 
-  if (!encodePassword(request, phone)) return failed("a password or PIN block could not be built");
+  encodePassword(request, phone);
 
   auto position = [&](const char* key) { return defaults.string(key, "0"); };
 
@@ -167,7 +167,7 @@ TWLConnectionTool::Envelope TWLConnectionTool::parseRequestString(Fields& reques
   return {std::move(text), {}};
 }
 
-bool TWLConnectionTool::encodePassword(Fields& request, const std::string& phone) {
+void TWLConnectionTool::encodePassword(Fields& request, const std::string& phone) {
   const std::string date = request.value("transDate");
   const std::string time = request.value("transTime");
 
@@ -178,9 +178,9 @@ bool TWLConnectionTool::encodePassword(Fields& request, const std::string& phone
       std::string plain;
       plain.reserve(10 + password->size() + date.size() + time.size() + phone.size());
       plain.append("00000000").append(lengthField(*password)).append(*password).append(date).append(time).append(phone);
-      std::optional<std::string> block = enCodeRegistPassword(plain);
-      if (!block) return false;
-      request.set(field, std::move(*block));
+      // A block that cannot be made (a character outside ASCII, more than 117 bytes)
+      // goes as the empty text: the service refuses it in its own words.
+      request.set(field, enCodeRegistPassword(plain).value_or(""));
     }
     request.remove("encodetype");
   }
@@ -193,13 +193,10 @@ bool TWLConnectionTool::encodePassword(Fields& request, const std::string& phone
       plain = "FFFFFFFF" + request.value("orderId") + *pin + date + time;
     }
     if (!plain.empty()) {
-      std::optional<std::string> block = enCodeCardPassword(plain);
-      if (!block) return false;
-      request.set("cardPassword", std::move(*block));
+      request.set("cardPassword", enCodeCardPassword(plain).value_or(""));
       request.remove("encodetype");
     }
   }
-  return true;
 }
 
 std::optional<std::string> TWLConnectionTool::enCodeRegistPassword(std::string_view plain) {

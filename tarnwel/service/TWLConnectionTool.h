@@ -38,8 +38,7 @@ public:
   // when signed out). The request is changed in place: the caller identity moves to
   // the root attributes, mobileNo, transDate, transTime and transLogNo are added and
   // password fields are replaced by their cipher blocks. Fails, sending nothing, when
-  // the request has no application code, a key is not an element name, or a cipher
-  // block cannot be built.
+  // the request has no application code or a key is not an element name.
   static Envelope parseRequestString(Fields& request, const Dictionary* userInfo);
 
   // The reply read into a dictionary: the root's attributes (".Rsp" removed from
@@ -51,9 +50,10 @@ public:
   static std::optional<std::string> parseResponseString(std::string_view reply);
 
   // Replaces password fields chosen by `encodetype` with their cipher blocks (see the
-  // implementation for the plain blocks). False when a block cannot be built: the
-  // request must then not be sent.
-  static bool encodePassword(Fields& request, const std::string& phone);
+  // implementation for the plain blocks). A block that cannot be built (a character
+  // outside ASCII, a plain block over 117 bytes, no usable key) leaves its field empty
+  // and the request is sent: the service's reply says what is wrong.
+  static void encodePassword(Fields& request, const std::string& phone);
   // The plain block enciphered under the login-password key or the card-PIN key, as
   // 256 lower-case hex digits; nothing when it cannot be done.
   static std::optional<std::string> enCodeRegistPassword(std::string_view plain);

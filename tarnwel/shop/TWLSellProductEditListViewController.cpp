@@ -4,6 +4,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationStack.h"
 #include "tarnwel/common/TWLToast.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/service/XRURLResponse.h"
 #include "tarnwel/tools/TWLTool.h"
 
@@ -30,15 +31,19 @@ void TWLSellProductEditListViewController::viewWillAppear(bool animated) {
     return;
   }
   if (productUpdated_) {
-    // A change: every page again, the listing's filter kept, the paging and its label reset.
     productUpdated_ = false;
-    loadingMoreLabel_->setText("加载中......");
-    startListing(isSearch_ ? searchText_ : std::string(), true);
+    reloadListing();
   } else if (TWLTool::productEditListChanged()) {
     isSearch_ = false;
     loadingMoreLabel_->setText("加载中......");
     startListing("", true);
   }
+}
+
+void TWLSellProductEditListViewController::reloadListing() {
+  // Every page again, the listing's filter kept, the paging and its label reset.
+  loadingMoreLabel_->setText("加载中......");
+  startListing(isSearch_ ? searchText_ : std::string(), true);
 }
 
 bool TWLSellProductEditListViewController::sendPage(int offset, const std::string& filter) {
@@ -88,10 +93,10 @@ void TWLSellProductEditListViewController::didSelectProductByProductId(const std
   if (mode == "2") {
     auto sheet = kit::ActionSheet::make("删除商品");
     auto weak = weakAs<TWLSellProductEditListViewController>();
-    sheet->addButton("确定", kit::DialogButtonStyle::Destructive, [weak] {
+    sheet->addButton("确定", kit::DialogButtonStyle::Default, [weak] {
       if (auto self = weak.lock()) self->deleteSelected();
     });
-    sheet->addButton("取消", kit::DialogButtonStyle::Cancel);
+    sheet->setDestructiveButtonIndex(sheet->addButton("取消", kit::DialogButtonStyle::Cancel));
     sheet->show();
     return;
   }
@@ -115,6 +120,16 @@ void TWLSellProductEditListViewController::deleteSelected() {
 
 void TWLSellProductEditListViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   if (purpose == "DeleteGood") {
+    if (twlReplyLost(reply)) {
+      // The goods may be gone or not: both lists show the goods as the service has them,
+      // this one at once, and the person is told it is not known.
+      TWLTool::saveProductListChanged(true);
+      auto weak = weakAs<TWLSellProductEditListViewController>();
+      twlGoodsDeletionUnknown([weak] {
+        if (auto self = weak.lock()) self->reloadListing();
+      });
+      return;
+    }
     if (!respOK()) {
       showToast("删除商品失败！" + respDesc());
       return;

@@ -1,7 +1,8 @@
 #pragma once
 // The own shop's goods management: the add tile first, then an edit tile per goods
 // item with its remove and edit marks. Goods are added and changed in the goods editor
-// and deleted here ("DeleteGood", after the delete sheet). Coming back after a change
+// and deleted here ("DeleteGood", after the delete sheet; a deletion whose answer is lost
+// is told as not known and the listing is loaded again). Coming back after a change
 // reloads every page of the listing from offset 1 (the name search kept); after an
 // addition the whole shop is listed again.
 #include "tarnwel/shop/TWLSellBaseProductListViewController.h"
@@ -39,6 +40,8 @@ protected:
 
 private:
   void deleteSelected();
+  // The listing from its first page again, with its filter.
+  void reloadListing();
 
   std::vector<TWLShopGoods> productList_;
   bool isSearch_ = false;

@@ -9,6 +9,7 @@
 #include "kit/ui/WaitView.h"
 
 #include <chrono>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -129,6 +130,43 @@ TEST_F(DialogTest, StyledSheetTakesItsLookFromTheStyle) {
   }
   EXPECT_TRUE(window->tap(*sheet->button(0)));
   EXPECT_EQ(ActionSheet::shown(), nullptr);
+}
+
+// A sheet may draw its cancel button in the destructive style: red in the platform's
+// look, the style's destructive text in a styled sheet. It stays the cancel button, apart
+// at the end, and the other button keeps its own look.
+TEST_F(DialogTest, CancelButtonSetDestructiveIsDrawnRedAndStaysTheCancelButton) {
+  ActionSheetStyle style;
+  style.buttonTextColor = Color::white();
+  style.cancelButtonTextColor = Color::rgb(0, 0, 255);
+  style.destructiveButtonTextColor = Color::rgb(255, 0, 0);
+  style.destructiveButtonFont = Font::named("Avenir", 18);
+  const struct {
+    const char* what;
+    std::optional<ActionSheetStyle> style;
+    Color confirm, cancel;
+  } cases[] = {
+      {"platform look", std::nullopt, Color::rgb(0, 122, 255), Color::rgb(255, 59, 48)},
+      {"styled", style, Color::white(), Color::rgb(255, 0, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto sheet = ActionSheet::make("安全退出");
+    if (c.style) sheet->setStyle(*c.style);
+    sheet->addButton("确定");
+    sheet->setDestructiveButtonIndex(sheet->addButton("取消", DialogButtonStyle::Cancel));
+    int chose = -1;
+    sheet->onDismiss = [&](int i) { chose = i; };
+    sheet->show();
+    EXPECT_EQ(sheet->destructiveButtonIndex(), 1);
+    EXPECT_EQ(sheet->cancelButtonIndex(), 1);
+    EXPECT_EQ(sheet->button(0)->currentTitleColor(), c.confirm);
+    EXPECT_EQ(sheet->button(1)->currentTitleColor(), c.cancel);
+    if (c.style) EXPECT_EQ(sheet->button(1)->titleLabel()->font(), Font::named("Avenir", 18));
+    EXPECT_GT(sheet->button(1)->frame().minY(), sheet->button(0)->frame().maxY()) << "apart at the end";
+    EXPECT_TRUE(window->tap(*sheet->button(1)));
+    EXPECT_EQ(chose, 1);
+  }
 }
 
 TEST_F(DialogTest, AlertTakesTheKeyboardAway) {

@@ -243,6 +243,13 @@ TEST_F(PaymentMoneyTest, RefusedPaymentsLeaveEveryAccountAsItWas) {
          return r;
        },
        "9995"},
+      {"PIN block empty (none could be made)",
+       [this](const Reply& o) {
+         Request r = cardPay(o, readCard(stripeCard(), stripeCard().pin, false));
+         setField(r, "cardPassword", "");
+         return r;
+       },
+       "9995"},
       {"amount not the order's",
        [this](const Reply& o) {
          Request r = cardPay(o, readCard(stripeCard(), stripeCard().pin, false));

@@ -73,6 +73,7 @@ TEST_F(PaymentSimulatorTest, BadLoginsAreRefused) {
        },
        "9995"},
       {"password in clear", [](Request& r) { r.fields[1].second = "123456"; }, "9995"},
+      {"password empty (no block could be made)", [](Request& r) { r.fields[1].second = ""; }, "9995"},
       {"block under the card key",
        [](Request& r) {
          r.fields[1].second = testenv::encipher("card-public.pem", "0000000006123456" + r.transDate + r.transTime + r.phone);

@@ -120,8 +120,9 @@ TEST(TWLUserCenterTest, LogoutSignsOutOnlyOnConfirmAndOpensTheLogin) {
     CentreApp app(user("李四", "3"));
     app.open(Answer::ok({{"availableAmt", "100"}, {"cashAvailableAmt", "100"}}));
     ASSERT_TRUE(app.driver.tapText("退出"));
-    ASSERT_TRUE(app.driver.actionSheet());
-    EXPECT_EQ(app.driver.actionSheet()->title(), "安全退出");
+    auto sheet = app.driver.actionSheet();
+    ASSERT_TRUE(sheet);
+    testing::expectConfirmationSheet(*sheet, "安全退出");
     EXPECT_TRUE(app.app.runtime.defaults().boolean("FirstImage"));
     ASSERT_TRUE(app.driver.pressSheetButton(answer));
     app.settle();
@@ -150,6 +151,34 @@ TEST(TWLUserCenterTest, PictureFromTheLibraryIsScaledShownAndKeptForTheCustomer)
   auto saved = TWLTool::getImageFromTempDirectory("userPictureC0001.png");
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->width(), 200);
+}
+
+// The rows under the balance panel: where each lies, its title, and the row picture that
+// only the wealth and records rows carry; the others lie on the scroll view's grey.
+TEST(TWLUserCenterTest, RowsAndTheirPictures) {
+  struct Row {
+    int tag;
+    double y;
+    const char* title;
+    const char* picture;
+  };
+  const Row rows[] = {
+      {100, 101, "我的理财", "list.png"}, {10, 156, "交易记录", "list.png"}, {20, 201, "修改密码", ""},
+      {30, 246, "实名认证", ""},          {80, 306, "我的收货地址", ""},     {40, 351, "我的支付设备", ""},
+  };
+  CentreApp app(user("李四", "3"));
+  app.open(Answer::ok({{"availableAmt", "100"}, {"cashAvailableAmt", "100"}}));
+  const auto& scroll = *app.screen->scrollview();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.title);
+    std::shared_ptr<kit::ImageView> row;
+    for (const auto& view : scroll.subviews())
+      if (view->tag() == r.tag) row = std::dynamic_pointer_cast<kit::ImageView>(view);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->frame(), (kit::Rect{0, r.y, 320, 45}));
+    EXPECT_EQ(row->image().name, r.picture);
+    EXPECT_TRUE(app.driver.find<kit::Label>(r.title, kit::TextMatch::Exact, row.get()));
+  }
 }
 
 template <class T>

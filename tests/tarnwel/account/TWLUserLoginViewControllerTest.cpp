@@ -102,10 +102,12 @@ struct Check {
   std::string number, password;
   // The toast the user sees ("" for none).
   std::string toast;
-  // The checks passed: the login was sent (and refused by the service, or, for a
-  // password the login block cannot carry, by the request layer).
+  // The checks passed: the login was sent and refused by the service.
   bool passes;
   bool reachesService;
+  // The password is one the login block cannot carry: it goes empty, and the service's
+  // refusal is told.
+  bool emptyBlock = false;
 };
 
 TEST_F(LoginTest, ChecksRunInOrderAndOnlyTheFirstFailureIsTold) {
@@ -117,11 +119,11 @@ TEST_F(LoginTest, ChecksRunInOrderAndOnlyTheFirstFailureIsTold) {
       {"empty password", true, kA, "", "密码不能为空！", false, false},
       {"5 characters", true, kA, "12345", "请输入6到16位密码!", false, false},
       {"17 characters", true, kA, "12345678901234567", "请输入6到16位密码!", false, false},
+      // Counted in characters, not bytes: the checks pass; the login block takes ASCII
+      // only, so the password field goes empty and the service says what is wrong.
+      {"6 Chinese characters (18 bytes)", true, kA, "密码密码密码", "登录失败！密码错误", true, true, true},
       {"6 characters", true, kA, "123456", "登录失败！密码错误", true, true},
       {"16 characters", true, kA, "1234567890123456", "登录失败！密码错误", true, true},
-      // Counted in characters, not bytes: the checks pass; the login block takes
-      // ASCII only, so the request layer reports a failure that it could not be sent.
-      {"6 Chinese characters (18 bytes)", true, kA, "密码密码密码", "登录失败！网络异常，请稍后重试！", true, false},
   };
   app.app.service->answerAlways("UserLogin", Answer::code("0003", "密码错误"));
   auto login = openLogin();
@@ -137,6 +139,8 @@ TEST_F(LoginTest, ChecksRunInOrderAndOnlyTheFirstFailureIsTold) {
     EXPECT_EQ(app.driver.toastText(), c.toast);
     if (c.reachesService) ++sent;
     EXPECT_EQ(app.app.service->requestsFor("UserLogin").size(), sent);
+    if (c.reachesService)
+      EXPECT_EQ(app.app.service->requestsFor("UserLogin").back().field("password").empty(), c.emptyBlock);
     EXPECT_EQ(app.top(), login);
     if (!c.online) {
       ASSERT_EQ(app.app.alerts->shown.size(), 1u);

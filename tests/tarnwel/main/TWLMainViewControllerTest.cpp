@@ -295,37 +295,58 @@ TEST(TWLMainViewControllerTest, SignedOutTheAvatarAsksForLoginAndOfflineNothingS
 
 // ---- Tiles.
 
-TEST(TWLMainViewControllerTest, LongPressOffersToRemoveOnlyRemovableTiles) {
+// A long press marks a tile for removal while signed in, except the first three and
+// "更 多". The farm shop takes the mark, but the menu keeps it: the mark's tap only
+// rebuilds the grid.
+TEST(TWLMainViewControllerTest, LongPressOffersToRemoveTiles) {
+  struct Case {
+    int tag;
+    bool signedIn, marked, removed;
+  };
+  const Case cases[] = {
+      {1000, true, false, false}, {1002, true, false, false}, {kTWLMenuTagMore, true, false, false},
+      {1053, true, true, false},  {1049, true, true, true},   {1004, true, true, true},
+      {1053, false, false, false}, {1004, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.tag) + (c.signedIn ? " signed in" : " signed out"));
+    OldHomeApp app;
+    if (c.signedIn) app.startSignedIn();
+    else app.start();
+    auto mark = app.home()->menuClearImageView();
+    const auto before = app.tileTags();
+    auto tile = app.tile(c.tag);
+    ASSERT_TRUE(tile);
+    app.longPress(*tile);
+    EXPECT_DOUBLE_EQ(tile->alpha(), 1.0);
+    EXPECT_EQ(app.stack().screens().size(), 1u) << "a long press is no tap";
+    EXPECT_EQ(mark->superview() == tile, c.marked);
+    if (!c.marked) continue;
+    EXPECT_EQ(mark->frame(), (kit::Rect{0, 0, 30, 30}));
+    EXPECT_EQ(mark->imageName(), "sell_bag_clear");
+    ASSERT_TRUE(app.driver.tap(*mark));
+    EXPECT_FALSE(mark->superview());
+    EXPECT_NE(app.tile(c.tag), tile) << "the grid is built anew";
+    auto expected = before;
+    if (c.removed) std::erase(expected, c.tag);
+    EXPECT_EQ(app.tileTags(), expected);
+    EXPECT_EQ(app.stack().screens().size(), 1u);
+  }
+}
+
+TEST(TWLMainViewControllerTest, ATapElsewhereTakesTheRemoveMarkAway) {
   OldHomeApp app;
   app.startSignedIn();
-  auto home = app.home();
-  auto mark = home->menuClearImageView();
-  for (int fixed : {1000, 1002, 1053, kTWLMenuTagMore}) {
-    SCOPED_TRACE(fixed);
-    app.longPress(*app.tile(fixed));
-    EXPECT_FALSE(mark->superview());
-    EXPECT_DOUBLE_EQ(app.tile(fixed)->alpha(), 1.0);
-    EXPECT_EQ(app.stack().screens().size(), 1u) << "a long press is no tap";
-  }
-
+  auto mark = app.home()->menuClearImageView();
   app.longPress(*app.tile(1004));
   ASSERT_EQ(mark->superview(), app.tile(1004));
-  EXPECT_EQ(mark->frame(), (kit::Rect{0, 0, 30, 30}));
-  EXPECT_EQ(mark->imageName(), "sell_bag_clear");
-  // A tap elsewhere takes the mark away.
   ASSERT_TRUE(app.driver.tapAt({160, 190}));
   EXPECT_FALSE(mark->superview());
-
+  EXPECT_EQ(app.tileTags(), (std::vector<int>{1000, 1053, 1002, 1049, 1004, kTWLMenuTagMore}));
+  // A removal is kept in the menu file.
   app.longPress(*app.tile(1049));
   ASSERT_TRUE(app.driver.tap(*mark));
-  EXPECT_EQ(app.tileTags(), (std::vector<int>{1000, 1053, 1002, 1004, kTWLMenuTagMore}));
   EXPECT_TRUE(std::filesystem::exists(app.app.runtime.directories().temporary() / kTWLMenuFile));
-  EXPECT_EQ(app.stack().screens().size(), 1u);
-
-  // Signed out, no tile offers removal.
-  TWLTool::hasLogin(false);
-  app.longPress(*app.tile(1004));
-  EXPECT_FALSE(mark->superview());
 }
 
 TEST(TWLMainViewControllerTest, MoreTileAddsAServiceToTheGrid) {
@@ -797,7 +818,13 @@ TEST(TWLMainViewControllerTest, LogoutSignsOutLocallyAndShowsTheGrid) {
   ASSERT_TRUE(app.driver.tapText("安全退出"));
   auto sheet = app.driver.actionSheet();
   ASSERT_TRUE(sheet);
-  EXPECT_EQ(sheet->title(), "安全退出");
+  testing::expectConfirmationSheet(*sheet, "安全退出");
+  ASSERT_TRUE(app.driver.pressSheetButton("取消"));
+  app.settle();
+  EXPECT_TRUE(TWLTool::hasLogin());
+  EXPECT_TRUE(app.panelShows());
+
+  ASSERT_TRUE(app.driver.tapText("安全退出"));
   ASSERT_TRUE(app.driver.pressSheetButton("确定"));
   app.settle();
   EXPECT_FALSE(TWLTool::hasLogin());

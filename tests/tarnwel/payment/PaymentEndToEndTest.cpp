@@ -251,6 +251,44 @@ TEST_F(PaymentEndToEndTest, BalancePaymentWithTheSmsCodeDebitsOnce) {
 // Trace numbers go on past six digits: the service takes a seven-digit number, and the
 // number after 999999 is not 000001, which the login already used today (the service
 // refuses a number it has seen, as a repeat).
+// A password no cipher block can carry (a character outside ASCII, a plain block over
+// 117 bytes) goes as an empty field: the service refuses it in its own words and changes
+// nothing.
+TEST_F(PaymentEndToEndTest, APasswordNoBlockCanCarryIsRefusedByTheServiceInWords) {
+  const std::string tooLong(110, '1');
+  auto changeTo = [this](const std::string& old, const std::string& fresh) {
+    return [this, old, fresh](TWLInterface& i) {
+      i.updateUserPassword({{"application", "UserUpdatePwd"},
+                            {"password", old},
+                            {"newPassword", fresh},
+                            {"mobileMac", simulator->smsCode(kDemo, "UserUpdatePwd").value_or("")},
+                            {"encodetype", "userpassword"}});
+    };
+  };
+  struct Case {
+    const char* what;
+    std::function<void(TWLInterface&)> send;
+  };
+  const Case cases[] = {
+      {"login: outside ASCII", [](TWLInterface& i) { i.userLogin(kDemo, "密码密码密码", kDemo); }},
+      {"login: over 117 bytes", [&](TWLInterface& i) { i.userLogin(kDemo, tooLong, kDemo); }},
+      {"password change: the new one outside ASCII", changeTo(sim::payment::kDemoPassword, "新密码abc123")},
+      {"password change: the old one over 117 bytes", changeTo(tooLong, "abc12345")},
+  };
+  // The code of the password changes, which a refused change leaves unspent.
+  XRURLResponse code = ask([](TWLInterface& i) { i.getMobileMacWithType("UserUpdatePwd", kDemo); });
+  ASSERT_EQ(code.value("respCode"), "0000") << code.value("respDesc");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    XRURLResponse reply = ask(c.send);
+    EXPECT_TRUE(reply.status);
+    EXPECT_EQ(reply.value("respCode"), "9995");
+    EXPECT_EQ(reply.value("respDesc"), "密码密文错误");
+  }
+  XRURLResponse login = ask([](TWLInterface& i) { i.userLogin(kDemo, sim::payment::kDemoPassword, kDemo); });
+  EXPECT_EQ(login.value("respCode"), "0000") << "the password is as it was";
+}
+
 TEST_F(PaymentEndToEndTest, TraceNumbersGoOnPastSixDigitsAndNeverComeAgain) {
   kit::Defaults& defaults = a->app.app.runtime.defaults();
   ASSERT_EQ(defaults.string("transLogNo"), "1") << "the login took 000001";

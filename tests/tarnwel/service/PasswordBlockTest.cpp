@@ -106,32 +106,49 @@ TEST(PasswordBlockTest, FieldsLeftAsTheyAre) {
   EXPECT_EQ(sent->field("password"), "1234");
 }
 
-TEST(PasswordBlockTest, ABlockThatCannotBeBuiltFailsTheRequest) {
+// A block that cannot be made leaves its field empty and the request goes: the service
+// refuses it in its own words. The other password field of the request keeps its block.
+TEST(PasswordBlockTest, ABlockThatCannotBeMadeIsSentEmpty) {
   struct Case {
     const char* name;
     Fields request;
-    bool loginKeyMissing;
+    const char* emptyField;
+    const char* otherField;  // still enciphered, or nullptr
+    bool loginKeyMissing = false;
   };
+  const std::string longText(100, 'p');
   const Case cases[] = {
-      {"plain block over 117 bytes",
-       {{"application", "UserLogin"}, {"password", std::string(100, 'p')}, {"encodetype", "userpassword"}},
-       false},
-      {"a password outside ASCII",
-       {{"application", "UserLogin"}, {"password", "密码123456"}, {"encodetype", "userpassword"}}, false},
-      {"a PIN block over 117 bytes",
+      {"login: a password outside ASCII",
+       {{"application", "UserLogin"}, {"password", "密码密码密码"}, {"encodetype", "userpassword"}}, "password", nullptr},
+      {"login: a plain block over 117 bytes",
+       {{"application", "UserLogin"}, {"password", longText}, {"encodetype", "userpassword"}}, "password", nullptr},
+      {"password change: a new password outside ASCII",
+       {{"application", "UserUpdatePwd"}, {"password", "old-pass"}, {"newPassword", "新密码abc"},
+        {"encodetype", "userpassword"}}, "newPassword", "password"},
+      {"password change: an old password over 117 bytes",
+       {{"application", "UserUpdatePwd"}, {"password", longText}, {"newPassword", "new-pass"},
+        {"encodetype", "userpassword"}}, "password", "newPassword"},
+      {"card payment: a PIN outside ASCII",
+       {{"application", "KalvoCardPay"}, {"cardPassword", "１２３４５６"}, {"orderId", "2026010100000042"},
+        {"encodetype", "bankpassword"}}, "cardPassword", nullptr},
+      {"card payment: a PIN block over 117 bytes",
        {{"application", "KalvoCardPay"}, {"cardPassword", "1234"}, {"orderId", std::string(100, '9')},
-        {"encodetype", "bankpassword"}}, false},
-      {"the key cannot be read",
-       {{"application", "UserLogin"}, {"password", "abc123"}, {"encodetype", "userpassword"}}, true},
+        {"encodetype", "bankpassword"}}, "cardPassword", nullptr},
+      {"login: the key cannot be read",
+       {{"application", "UserLogin"}, {"password", "abc123"}, {"encodetype", "userpassword"}}, "password", nullptr,
+       true},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     TestAppOptions options;
     if (c.loginKeyMissing) options.payment.loginKey = "/nonexistent/login-public.pem";
     TestApp app(options);
-    Fields request = c.request;
-    auto envelope = TWLConnectionTool::parseRequestString(request, nullptr);
-    EXPECT_FALSE(envelope.ok()) << c.name;
-    EXPECT_TRUE(envelope.text.empty()) << c.name;
+    auto sent = written(c.request);
+    ASSERT_TRUE(sent);
+    EXPECT_TRUE(sent->has(c.emptyField));
+    EXPECT_EQ(sent->field(c.emptyField), "");
+    EXPECT_FALSE(sent->has("encodetype"));
+    if (c.otherField) EXPECT_TRUE(isCipherText(sent->field(c.otherField))) << sent->field(c.otherField);
   }
 }
 

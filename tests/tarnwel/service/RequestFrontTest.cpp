@@ -148,12 +148,9 @@ TEST_F(RequestFrontTest, ARequestThatCannotBeWrittenFailsAloneAndIsNotSent) {
   screen.interface().getUserNote();  // in flight
   // The screen forgot `application`: the request fails here, nothing goes out.
   screen.interface().saveReceivAddress({{"contactName", "张三"}, {"address", "路 1 号"}});
-  // A password block too long to encipher fails the same way.
-  screen.interface().userLogin("13800138000", std::string(120, 'x'), "13800138000");
   app.drain();
   EXPECT_EQ(service.requests().size(), 1u);
-  EXPECT_EQ(screen.events, (std::vector<std::string>{"will SaveReceivAddress -", "reply SaveReceivAddress failed",
-                                                     "will UserLogin -", "reply UserLogin failed"}));
+  EXPECT_EQ(screen.events, (std::vector<std::string>{"will SaveReceivAddress -", "reply SaveReceivAddress failed"}));
   service.releaseAll();
   app.drain();
   EXPECT_EQ(screen.events.back(), "reply GetUserNote ok 0000");

@@ -16,6 +16,7 @@
 #include "tarnwel/shop/TWLSellProductEditViewController.h"
 #include "tarnwel/shop/TWLSellViewController.h"
 #include "tarnwel/controls/TWLMoneyTextField.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 
 #include "../payment/CollectionTestSupport.h"
 
@@ -316,6 +317,74 @@ TEST(ShopScreensTest, ManagementDeletesAndReloadsEveryPageAfterAChange) {
   app.toEnd(*manage->tableView());
   EXPECT_EQ(manage->bag().goods().size(), 11u);
   EXPECT_EQ(app.fields("GetGoodsList", "offset"), (std::vector<std::string>{"1", "10", "1", "11"}));
+}
+
+// The delete sheet: "确定" plain, "取消" the cancel button drawn red. A deletion the
+// service refuses keeps the tile; one whose answer is lost (no reply, or the service
+// saying it had it already) is told as not known, never as failed, and the list is loaded
+// again so it shows the goods as the service has them, the goods list too when next shown.
+TEST(ShopScreensTest, ADeletionWhoseAnswerIsLostIsToldNotKnownAndTheListReloaded) {
+  struct Case {
+    const char* what;
+    Answer answer;
+    const char* toast;  // nullptr: told as not known
+  };
+  const Case cases[] = {
+      {"refused", Answer::code("9001", "商品不存在"), "删除商品失败！商品不存在"},
+      {"no reply", Answer::failure(), nullptr},
+      {"already had it", Answer::code(kTWLRepeatedRequestCode, "重复交易"), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShsApp app;
+    app.signIn("13800138000");
+    TWLTool::saveProductListChanged(false);
+    auto manage = std::make_shared<TWLSellProductEditListViewController>();
+    const json three = shsGoods(1, 3);
+    manage->setProductList(twlShopGoodsPage(shsPage(three, true)).goods);
+    manage->setAllProductsShown(true);
+    app.push(manage);
+    app.flush();
+    ASSERT_EQ(manage->bag().goods().size(), 3u);
+    const std::string first = manage->bag().goods()[0].goodId;
+
+    manage->didSelectProductByProductId(first, "2");
+    auto sheet = kit::ActionSheet::shown();
+    ASSERT_TRUE(sheet);
+    testing::expectConfirmationSheet(*sheet, "删除商品");
+    // The service deleted it, whatever reached the phone.
+    app.service().answer("DeleteGood", c.answer);
+    app.service().answer("GetGoodsList", Answer::ok({{"data", shsPage(shsGoods(2, 2), true)}}));
+    ASSERT_TRUE(sheet->press("确定"));
+    app.flush();
+    ASSERT_EQ(app.service().requestsFor("DeleteGood").size(), 1u);
+    EXPECT_EQ(app.service().requestsFor("DeleteGood")[0].field("goodId"), first);
+    EXPECT_FALSE(manage->isShowWaitView());
+    if (c.toast) {
+      EXPECT_EQ(app.driver().toastText(), c.toast);
+      EXPECT_FALSE(app.driver().alert());
+      EXPECT_TRUE(app.service().requestsFor("GetGoodsList").empty());
+      EXPECT_EQ(manage->bag().goods().size(), 3u) << "the tile stays";
+      EXPECT_FALSE(TWLTool::productListChanged());
+      continue;
+    }
+    EXPECT_EQ(app.driver().toastText(), "");
+    auto alert = app.driver().alert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), kTWLCardDeletionUnknownTitle);
+    EXPECT_EQ(alert->message(), kTWLGoodsDeletionUnknownMessage);
+    ASSERT_EQ(app.service().requestsFor("GetGoodsList").size(), 1u);
+    EXPECT_EQ(app.service().requestsFor("GetGoodsList")[0].field("offset"), "1");
+    EXPECT_EQ(manage->bag().goods().size(), 2u);
+    EXPECT_FALSE(manage->bag().find(first)) << "shown as the service has it";
+    EXPECT_TRUE(TWLTool::productListChanged()) << "the goods list reloads when shown";
+    // "重新查询" asks once more.
+    app.service().answer("GetGoodsList", Answer::ok({{"data", shsPage(shsGoods(2, 2), true)}}));
+    ASSERT_TRUE(alert->press(kTWLPaymentCheckAgain));
+    app.flush();
+    EXPECT_EQ(app.service().requestsFor("GetGoodsList").size(), 2u);
+    EXPECT_EQ(manage->bag().goods().size(), 2u);
+  }
 }
 
 // The management list reloads after a change made elsewhere; when that load fails (the

@@ -5,6 +5,7 @@
 // window. launch() starts the shell and lets the launch picture go.
 #include "kit/device/DeviceServices.h"
 #include "kit/testing/Driver.h"
+#include "kit/ui/ActionSheet.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/UiContext.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
@@ -13,7 +14,10 @@
 
 #include "TestApp.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
+#include <string>
 
 namespace tarnwel::testing {
 
@@ -63,5 +67,16 @@ public:
   kit::UiContext ui;
   kit::Driver driver;
 };
+
+// A confirmation sheet as the logout and delete sheets draw it: its title, "确定" a plain
+// button, then "取消" the cancel button drawn in the destructive style.
+inline void expectConfirmationSheet(const kit::ActionSheet& sheet, const std::string& title) {
+  EXPECT_EQ(sheet.title(), title);
+  EXPECT_EQ(sheet.buttonTitle(0), "确定");
+  EXPECT_EQ(sheet.buttonStyle(0), kit::DialogButtonStyle::Default);
+  EXPECT_EQ(sheet.buttonTitle(1), "取消");
+  EXPECT_EQ(sheet.cancelButtonIndex(), 1);
+  EXPECT_EQ(sheet.destructiveButtonIndex(), 1);
+}
 
 }  // namespace tarnwel::testing
