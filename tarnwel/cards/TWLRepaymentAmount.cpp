@@ -142,18 +142,18 @@ void TWLRepaymentAmountScene::viewWillAppear(bool animated) {
 }
 
 void TWLRepaymentAmountScene::fetchFees() {
-  const std::string cardNo = raValue(cardInfo, "cardNo");
+  const std::string cardNo = raValue(*cardInfo_, "cardNo");
   if (cardNo.empty()) return;
   showWaitView();
   interface().getRepaymentFees(Fields{{"application", "GetRepaymentFees"}, {"accountNo", cardNo}, {"flag", kind_.feeFlag}});
 }
 
 void TWLRepaymentAmountScene::refreshHeader() {
-  bankIcon_->setImage(kit::ImageRef(TWLTool::fetchBankIconName(raValue(cardInfo, "issUsers"))));
-  bankLabel_->setText(raValue(cardInfo, "bankName"));
-  const std::string cardNo = raValue(cardInfo, "cardNo");
+  bankIcon_->setImage(kit::ImageRef(TWLTool::fetchBankIconName(raValue(*cardInfo_, "issUsers"))));
+  bankLabel_->setText(raValue(*cardInfo_, "bankName"));
+  const std::string cardNo = raValue(*cardInfo_, "cardNo");
   tailLabel_->setText(cardNo.empty() ? "" : "尾号" + (cardNo.size() > 4 ? cardNo.substr(cardNo.size() - 4) : cardNo));
-  holderLabel_->setText(TWLTool::fetchFormattedUserName(raValue(cardInfo, "cardHolderName")));
+  holderLabel_->setText(TWLTool::fetchFormattedUserName(raValue(*cardInfo_, "cardHolderName")));
 }
 
 const Dictionary* TWLRepaymentAmountScene::chosenTier() const {
@@ -213,7 +213,7 @@ void TWLRepaymentAmountScene::confirmClicked() {
     showToast(kind_.overLimitText);
     return;
   }
-  if (payType_ == 0 && raValue(cardInfo, "customerPid").empty()) {
+  if (payType_ == 0 && raValue(*cardInfo_, "customerPid").empty()) {
     if (!identityPanel_) {
       identityPanel_ = MyIdentityPanel::make();
       identityPanel_->setDelegate(weakAs<MyIdentityPanel_Delegate>());
@@ -235,8 +235,8 @@ void TWLRepaymentAmountScene::delegateMethods_MyIdentityPanel_confirm(const std:
   identityPanel_->hideAnimation();
   showWaitView();
   interface().bindCreditCard(Fields{{"application", "BindCreditCard"},
-                                    {"accountNo", raValue(cardInfo, "cardNo")},
-                                    {"userName", raValue(cardInfo, "cardHolderName")},
+                                    {"accountNo", raValue(*cardInfo_, "cardNo")},
+                                    {"userName", raValue(*cardInfo_, "cardHolderName")},
                                     {"customerPid", identStr_},
                                     {"merchantId", kTWLRepaymentBindMerchantId},
                                     {"productId", "0000000001"},
@@ -248,10 +248,10 @@ void TWLRepaymentAmountScene::proceed(int64_t amount) {
     orderRequest(amount);
     return;
   }
-  cardInfo["amount"] = std::to_string(amount);
-  cardInfo["payType"] = std::to_string(payType_);
-  if (!merchantId_.empty()) cardInfo["merchantId"] = merchantId_;
-  if (!productId_.empty()) cardInfo["productId"] = productId_;
+  (*cardInfo_)["amount"] = std::to_string(amount);
+  (*cardInfo_)["payType"] = std::to_string(payType_);
+  if (!merchantId_.empty()) (*cardInfo_)["merchantId"] = merchantId_;
+  if (!productId_.empty()) (*cardInfo_)["productId"] = productId_;
   auto stack = navigationStack();
   if (!stack) return;
   std::shared_ptr<TWLRepaymentVerifyScene> verify;
@@ -262,13 +262,13 @@ void TWLRepaymentAmountScene::proceed(int64_t amount) {
   }
   // The card manager's hand-over stops here: a repayment past the SMS check is paid
   // without telling the web app its order.
-  verify->cardInfo = cardInfo;
+  verify->cardInfo = *cardInfo_;
   stack->push(verify, true);
 }
 
 void TWLRepaymentAmountScene::orderRequest(int64_t amount) {
   showWaitView("请求中,请稍等...");
-  requestOrder_ = twlRepaymentOrder(kind_, cardInfo, merchantId_, productId_, amount);
+  requestOrder_ = twlRepaymentOrder(kind_, *cardInfo_, merchantId_, productId_, amount);
   twlSendRepaymentOrder(interface(), *requestOrder_);
 }
 
@@ -281,9 +281,9 @@ void TWLRepaymentAmountScene::twlNetworkResponse(const XRURLResponse& reply, con
     std::optional<std::vector<Dictionary>> tiers = resultBeanRows(reply.value("data"));
     if (!tiers || tiers->size() != 2) return;
     limitArray_ = std::move(*tiers);
-    if (!kind_.repayment && raValue(cardInfo, "issUsers").empty()) {
-      cardInfo["issUsers"] = cards::textOf(limitArray_[0], "bankId");
-      if (!cards::textOf(limitArray_[0], "bankName").empty()) cardInfo["bankName"] = cards::textOf(limitArray_[0], "bankName");
+    if (!kind_.repayment && raValue(*cardInfo_, "issUsers").empty()) {
+      (*cardInfo_)["issUsers"] = cards::textOf(limitArray_[0], "bankId");
+      if (!cards::textOf(limitArray_[0], "bankName").empty()) (*cardInfo_)["bankName"] = cards::textOf(limitArray_[0], "bankName");
     }
     refreshHeader();
     showTierTexts();
@@ -294,7 +294,7 @@ void TWLRepaymentAmountScene::twlNetworkResponse(const XRURLResponse& reply, con
       showToast("身份验证失败!" + respDesc());
       return;
     }
-    cardInfo["customerPid"] = identStr_;
+    (*cardInfo_)["customerPid"] = identStr_;
     proceed(amountField_->money());
     return;
   }
@@ -305,7 +305,7 @@ void TWLRepaymentAmountScene::twlNetworkResponse(const XRURLResponse& reply, con
     }
     auto stack = navigationStack();
     if (!stack) return;
-    TWLRepaymentCardInfo card = cardInfo;
+    TWLRepaymentCardInfo card = *cardInfo_;
     card["payType"] = std::to_string(payType_);
     stack->push(twlRepaymentOrderScreen(kind_, reply, card, creditCardRepaymentSource, creditCardInfoFromManagement),
                 true);

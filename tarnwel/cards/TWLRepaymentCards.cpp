@@ -170,7 +170,7 @@ void TWLRepaymentCardListScene::twlNetworkResponse(const XRURLResponse& reply, c
     std::optional<std::vector<Dictionary>> rows = resultBeanRows(reply.value("data"));
     bankList_.clear();
     if (rows)
-      for (const Dictionary& row : *rows) bankList_.emplace_back(row.begin(), row.end());
+      for (const Dictionary& row : *rows) bankList_.push_back(std::make_shared<TWLRepaymentCardInfo>(row.begin(), row.end()));
     showTips(bankList_.empty());
     list_->reloadData();
     return;
@@ -190,7 +190,7 @@ void TWLRepaymentCardListScene::twlNetworkResponse(const XRURLResponse& reply, c
       return;
     }
     // The card the request named, wherever a fetch since has put it.
-    if (cardNo) std::erase_if(bankList_, [&](const TWLRepaymentCardInfo& card) { return rcValue(card, "cardNo") == *cardNo; });
+    if (cardNo) std::erase_if(bankList_, [&](const auto& card) { return rcValue(*card, "cardNo") == *cardNo; });
     showTips(bankList_.empty());
     list_->reloadData();
   }
@@ -210,7 +210,7 @@ std::shared_ptr<kit::TableCell> TWLRepaymentCardListScene::cellForRow(kit::Table
   cell->setSelectionStyle(kit::SelectionStyle::None);
   cell->setDelegate(weakAs<TLSwipeForOptionsCellDelegate>());
   if (path.section >= 0 && static_cast<size_t>(path.section) < bankList_.size())
-    cell->scrollViewContentView()->addSubview(rcCardRow(bankList_[static_cast<size_t>(path.section)], width));
+    cell->scrollViewContentView()->addSubview(rcCardRow(*bankList_[static_cast<size_t>(path.section)], width));
   return cell;
 }
 
@@ -236,7 +236,7 @@ void TWLRepaymentCardListScene::openCard(size_t index) {
   } else {
     amount = std::make_shared<TWLTransfer_Scene_Repayment>();
   }
-  amount->cardInfo = bankList_[index];
+  amount->setCardInfo(bankList_[index]);
   stack->push(amount, true);
 }
 
@@ -255,7 +255,7 @@ void TWLRepaymentCardListScene::addClicked() {
 void TWLRepaymentCardListScene::cellDidSelectDelete(TLSwipeForOptionsCell& cell) {
   auto path = list_->indexPathForCell(cell);
   if (!path || path->section < 0 || static_cast<size_t>(path->section) >= bankList_.size()) return;
-  const std::string cardNo = rcValue(bankList_[static_cast<size_t>(path->section)], "cardNo");
+  const std::string cardNo = rcValue(*bankList_[static_cast<size_t>(path->section)], "cardNo");
   auto alert = kit::Alert::make("", "您确认要删除吗？");
   alert->addButton("取消", kit::DialogButtonStyle::Cancel);
   std::weak_ptr<TWLRepaymentCardListScene> weak = weakAs<TWLRepaymentCardListScene>();
@@ -433,7 +433,7 @@ void TWLRepaymentAddCardScene::twlNetworkResponse(const XRURLResponse& reply, co
   } else {
     amount = std::make_shared<TWLTransfer_Scene_Repayment>();
   }
-  amount->cardInfo = cardInfo_;
+  amount->setCardInfo(cardInfo_);
   stack->push(amount, true);
 }
 

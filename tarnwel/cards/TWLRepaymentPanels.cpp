@@ -130,6 +130,9 @@ void TWLPopUpPanel::hideAnimation() {
 
 MyConfirmPanel::MyConfirmPanel() : TWLPopUpPanel(260, 200, 0, 238.0 / 255) {
   kit::View& box = *alertView();
+  // This box is made when it is first shown and stands opaque from the start: only the
+  // cover fades in, while the box pops up.
+  box.setAlpha(1);
   const kit::Color grey = kit::Color::white(0.33);
   box.addSubview(rpLabel({10, 20, 240, 20}, "收款账号", kit::Font::system(16), grey));
   cardNoLb_ = rpLabel({10, 40, 240, 20}, "", kit::Font::boldSystem(17), kit::Color::black());

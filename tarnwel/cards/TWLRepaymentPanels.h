@@ -25,7 +25,8 @@ public:
   TWLPopUpPanel(const TWLPopUpPanel&) = delete;
   TWLPopUpPanel& operator=(const TWLPopUpPanel&) = delete;
 
-  // Fades the cover to half and the box in over 0.5 seconds while the box pops up.
+  // Fades the cover to half and the box in over 0.5 seconds while the box pops up (the
+  // payee box stands opaque from its making, so only its cover fades).
   virtual void show();
   // Fades both out over 0.4 seconds.
   void hideAnimation();

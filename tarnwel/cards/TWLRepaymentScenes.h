@@ -96,7 +96,8 @@ public:
   explicit TWLRepaymentCardListScene(const TWLRepaymentKind& kind);
 
   const TWLRepaymentKind& kind() const { return kind_; }
-  const std::vector<TWLRepaymentCardInfo>& bankList() const { return bankList_; }
+  // Each card a row of its own, handed itself to the amount screen.
+  const std::vector<std::shared_ptr<TWLRepaymentCardInfo>>& bankList() const { return bankList_; }
   const std::shared_ptr<kit::TableView>& list() const { return list_; }
   const std::shared_ptr<kit::ImageView>& tipsImage() const { return tipsImg_; }
   const std::shared_ptr<kit::Button>& addButton() const { return addBt_; }
@@ -134,7 +135,7 @@ private:
   void showTips(bool shown);
 
   const TWLRepaymentKind& kind_;
-  std::vector<TWLRepaymentCardInfo> bankList_;
+  std::vector<std::shared_ptr<TWLRepaymentCardInfo>> bankList_;
   std::shared_ptr<kit::TableView> list_;
   std::shared_ptr<kit::ImageView> tipsImg_;
   std::shared_ptr<kit::Button> addBt_;
@@ -224,7 +225,12 @@ class TWLRepaymentAmountScene : public TWLBaseViewController, public MyIdentityP
 public:
   explicit TWLRepaymentAmountScene(const TWLRepaymentKind& kind);
 
-  TWLRepaymentCardInfo cardInfo;
+  // The card: a list's row itself, so that what this screen writes into it (the holder's
+  // checked identity, the amount and ids ordered) stays with the list's card; or a card
+  // of its own.
+  void setCardInfo(std::shared_ptr<TWLRepaymentCardInfo> card) { cardInfo_ = std::move(card); }
+  void setCardInfo(TWLRepaymentCardInfo card) { cardInfo_ = std::make_shared<TWLRepaymentCardInfo>(std::move(card)); }
+  const TWLRepaymentCardInfo& cardInfo() const { return *cardInfo_; }
   // Card-manager hand-over (repayment only).
   int creditCardRepaymentSource = 0;
   std::string creditCardInfoFromManagement;
@@ -271,6 +277,7 @@ private:
   void pushOrderScreen(const XRURLResponse& reply);
 
   const TWLRepaymentKind& kind_;
+  std::shared_ptr<TWLRepaymentCardInfo> cardInfo_ = std::make_shared<TWLRepaymentCardInfo>();
   int payType_ = 0;
   std::vector<Dictionary> limitArray_;
   int64_t topLimit_ = 0;

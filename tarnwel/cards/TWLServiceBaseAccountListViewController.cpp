@@ -256,7 +256,6 @@ void TWLServiceBaseAccountListViewController::cellDidSelectBind(TLSwipeForOption
     auto screen = weak.lock();
     if (!screen) return;
     Dictionary* user = TWLTool::fetchUserInfo();
-    screen->bindingAccountNo_ = accountNo;
     screen->showWaitView("操作中,请稍等...");
     screen->interface().bindBankCardTXWithAccountNo(accountNo, user ? textOf(*user, "customerId") : "",
                                                     user ? textOf(*user, "mobileNo") : "");
@@ -269,8 +268,6 @@ void TWLServiceBaseAccountListViewController::bindReply() {
     showToast(respDesc());
     return;
   }
-  for (Dictionary& card : bankList_)
-    if (textOf(card, "accountNo") == bindingAccountNo_) card["flagInfo"] = kTWLBankCardBound;
   if (tableView_) tableView_->reloadData();
 }
 

@@ -110,8 +110,6 @@ private:
   bool cardBindTipShown_ = false;
   // The card whose delete is on its way.
   std::optional<std::string> unbindingCardIdx_;
-  // The card whose bind confirmation was answered.
-  std::string bindingAccountNo_;
 };
 
 }  // namespace tarnwel

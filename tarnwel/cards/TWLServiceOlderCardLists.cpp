@@ -13,6 +13,7 @@
 #include "tarnwel/cards/TWLWithdrawalAccountAddStepOneViewController.h"
 #include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/controls/TWLFormRows.h"
 #include "tarnwel/controls/TWLPickerBar.h"
 #include "tarnwel/service/TWLInterface.h"
 #include "tarnwel/tools/TWLTool.h"
@@ -147,6 +148,9 @@ void TWLServiceCreditCardAddViewController::viewDidLoad() {
     if (auto s = weak.lock()) s->switchChanged();
   };
   band->addSubview(repaymentDateSwitch_);
+  // Grey gaps part the three rows.
+  addFormStrip(*band, 45, 13, w);
+  addFormStrip(*band, 104, 13, w);
   view()->addSubview(band);
 
   nextStepButton_ = TWLCompletionButton::make();

@@ -25,6 +25,14 @@ namespace {
 
 constexpr double kOrPickerHeight = 162;
 
+// A white row of the screen with a thin line just above it and just below it.
+void addLinedRow(kit::View& root, const std::shared_ptr<kit::View>& row) {
+  const kit::Rect frame = row->frame();
+  addFormHairline(root, 0, frame.y() - 0.5, frame.width());
+  root.addSubview(row);
+  addFormHairline(root, 0, frame.maxY(), frame.width());
+}
+
 std::string orUserMobile() {
   Dictionary* user = TWLTool::fetchUserInfo();
   return user ? cards::textOf(*user, "mobileNo") : "";
@@ -50,7 +58,7 @@ void TWLServiceBaseRepaymentViewController::viewDidLoad() {
   auto header = cards::whiteBand(y, 60);
   header->addSubview(cards::bankCardRowContent(cardValue("bankId"), cardValue("bankName"), cardValue("accountNo"),
                                                cardValue("name"), w, false));
-  view()->addSubview(header);
+  addLinedRow(*view(), header);
   y += 74;
   paymentView_ = cards::whiteBand(y, 45);
   paymentTextField_ = TWLMoneyTextField::make({13, 0, w - 26, 45});
@@ -62,7 +70,7 @@ void TWLServiceBaseRepaymentViewController::viewDidLoad() {
     if (auto s = weak.lock()) s->changeNextButtonBackground();
   };
   paymentView_->addSubview(paymentTextField_);
-  view()->addSubview(paymentView_);
+  addLinedRow(*view(), paymentView_);
   nextStepButton_ = TWLCompletionButton::make();
   nextStepButton_->setTitle("下一步");
   const kit::Rect frame = nextStepButton_->frame();
@@ -94,7 +102,7 @@ void TWLServiceBaseRepaymentViewController::addChoiceRow(const std::string& capt
   row->addGestureRecognizer(kit::TapGesture::make([weak](kit::TapGesture&) {
     if (auto s = weak.lock()) s->showPicker();
   }));
-  view()->addSubview(row);
+  addLinedRow(*view(), row);
   const kit::Rect button = nextStepButton_->frame();
   nextStepButton_->setFrame({button.x(), y + 65, button.width(), button.height()});
 

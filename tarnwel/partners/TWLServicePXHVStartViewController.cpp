@@ -31,7 +31,7 @@ TWLServicePXHVStartViewController::TWLServicePXHVStartViewController() {
 void TWLServicePXHVStartViewController::viewDidLoad() {
   TWLBaseViewController::viewDidLoad();
   kit::View& root = *view();
-  root.setBackgroundColor(kit::Color::rgb(240, 240, 240));
+  root.setBackgroundColor(publicpayment::kBackground);
   const double w = publicpayment::screenSize().width;
   const double top = topBarView() ? topBarView()->frame().maxY() : 64;
   auto panel = kit::View::make({0, top + 15, w, 200});
@@ -115,6 +115,7 @@ TWLServicePXHVAgreementViewController::TWLServicePXHVAgreementViewController() {
   setTitleText("沛立港湾服务协议");
   setTitleValue("沛立港湾服务协议");
   setUrlKey("Pellixhaven.info");
+  setPageBackground(publicpayment::kBackground);
 }
 
 }  // namespace tarnwel

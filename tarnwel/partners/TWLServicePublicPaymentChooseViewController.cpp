@@ -94,10 +94,12 @@ void TWLServicePublicPaymentChooseViewController::viewDidLoad() {
   }
   y += 80;
 
-  auto tip = label({10, y + 10, 300, 54},
-                   "温馨提示：\r\n现支持部分城市的水电煤缴费业务，请根据提示\r\n选择地区。城市列表陆续完善中，尽请期待！", 14,
-                   kLightGrey);
+  auto tip = label({10, y + 10, 300, 54}, "", 14, kLightGrey);
   tip->setNumberOfLines(3);
+  kit::AttributedText tipText;
+  tipText.append("温馨提示：\r\n现支持部分城市的水电煤缴费业务，请根据提示\r\n选择地区。城市列表陆续完善中，尽请期待！");
+  tipText.lineSpacing = 2;
+  tip->setAttributedText(std::move(tipText));
   root.addSubview(tip);
 
   helpPanel_.build(view(), kHelpPageId);

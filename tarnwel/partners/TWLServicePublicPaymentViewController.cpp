@@ -5,7 +5,6 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/TextField.h"
-#include "kit/ui/WebView.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
@@ -98,11 +97,11 @@ void TWLServicePublicPaymentViewController::buildForm() {
   agreementImageView_ = kit::ImageView::make({15, lineY, 25, 25}, kBillNotAgreedImage);
   tapTag(*agreementImageView_, 0);
   root.addSubview(agreementImageView_);
-  auto accept = label({45, lineY, 0, 25}, "我已阅读并同意", 14, kit::Color::white(0.5));
+  auto accept = label({45, lineY, 0, 25}, "我已阅读并同意", 15, kit::Color::white(0.5));
   accept->setFrame({45, lineY, accept->sizeThatFits({1000, 25}).width, 25});
   tapTag(*accept, 2);
   root.addSubview(accept);
-  auto agreement = label({accept->frame().maxX(), lineY, 0, 25}, "《自助缴费服务协议》", 14, kit::Color::rgb(17, 127, 250));
+  auto agreement = label({accept->frame().maxX(), lineY, 0, 25}, "《自助缴费服务协议》", 15, kit::Color::rgb(17, 127, 250));
   agreement->setFrame({accept->frame().maxX(), lineY, agreement->sizeThatFits({1000, 25}).width, 25});
   tapTag(*agreement, kBillAgreementPageTag);
   root.addSubview(agreement);
@@ -284,12 +283,7 @@ TWLServicePublicPaymentAgreementViewController::TWLServicePublicPaymentAgreement
   setModuleName("PublicPaymentAgreement");
   setTitleValue("自助缴费服务协议");
   setUrlKey("pubreagreement.info");
-}
-
-void TWLServicePublicPaymentAgreementViewController::viewDidLoad() {
-  TWLSettingUserInstructionsViewController::viewDidLoad();
-  view()->setBackgroundColor(kBackground);
-  if (webView()) webView()->setBackgroundColor(kBackground);
+  setPageBackground(kBackground);
 }
 
 }  // namespace tarnwel

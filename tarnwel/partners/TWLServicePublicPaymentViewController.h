@@ -109,9 +109,6 @@ private:
 class TWLServicePublicPaymentAgreementViewController final : public TWLSettingUserInstructionsViewController {
 public:
   TWLServicePublicPaymentAgreementViewController();
-
-protected:
-  void viewDidLoad() override;
 };
 
 }  // namespace tarnwel

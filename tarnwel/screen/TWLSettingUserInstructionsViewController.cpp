@@ -19,9 +19,9 @@ void TWLSettingUserInstructionsViewController::viewDidLoad() {
 void TWLSettingUserInstructionsViewController::showHelpPage(const std::string& pageId) {
   const kit::Size screen = kit::UiContext::current().profile().size;
   const double top = TWLCommon::OSVersionIsAtLeastIOS7() ? 64 : 44;
-  view()->setBackgroundColor(kit::Color::white());
+  view()->setBackgroundColor(pageBackground_);
   webView_ = kit::WebView::make({0, top, screen.width, screen.height - 64});
-  webView_->setBackgroundColor(kit::Color::white());
+  webView_->setBackgroundColor(pageBackground_);
   view()->addSubview(webView_);
   // No stored address: nothing is loaded and the page stays blank.
   if (auto address = TWLTool::fetchUserInstruction(pageId); address && !address->empty())

@@ -3,6 +3,7 @@
 // pages and the base of the older home's introduction page. The page's address is
 // looked up by its id in the stored help list; an id without an address leaves an
 // empty page.
+#include "kit/gfx/Color.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <memory>
@@ -24,6 +25,8 @@ public:
   const std::string& urlKey() const { return urlKey_; }
   void setUrlKey(std::string key) { urlKey_ = std::move(key); }
   const std::shared_ptr<kit::WebView>& webView() const { return webView_; }
+  // The ground of the view and of the web view, white unless set; read when the view loads.
+  void setPageBackground(kit::Color color) { pageBackground_ = color; }
 
 protected:
   void viewDidLoad() override;
@@ -34,6 +37,7 @@ private:
   std::string titleValue_;
   std::string urlKey_;
   std::shared_ptr<kit::WebView> webView_;
+  kit::Color pageBackground_ = kit::Color::white();
 };
 
 }  // namespace tarnwel

@@ -152,7 +152,7 @@ void installAreaScreens(TWLScreenRegistry& screens) {
   // Cards handed over by the card-manager web app (source 1).
   screens.add(kTWLScreenCreditCardRepaymentOfCard, [](std::map<std::string, std::string> card, std::string record) {
     auto screen = std::make_shared<TWLCreditCardRepayment_Scene_Repayment>();
-    screen->cardInfo = std::move(card);
+    screen->setCardInfo(std::move(card));
     screen->creditCardRepaymentSource = 1;
     screen->creditCardInfoFromManagement = std::move(record);
     return screen;

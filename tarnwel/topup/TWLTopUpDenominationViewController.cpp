@@ -167,14 +167,15 @@ void TWLTopUpDenominationViewController::buildPanel() {
   const kit::Size screen = denominationScreenSize();
   const double w = screen.width;
   auto weak = weakAs<TWLTopUpDenominationViewController>();
-  const double rowsHeight = 2 * kDenominationRowHeight + 20 + 2;
+  // Two rows and the strip between them; the hairlines lie on the rows' edges.
+  const double rowsHeight = 2 * kDenominationRowHeight + 20;
   topView_ = kit::View::make({0, kDenominationPanelY, w, member_.panelHeight > 0 ? member_.panelHeight : rowsHeight});
   topView_->setBackgroundColor(kit::Color::white());
   view()->addSubview(topView_);
   kit::View& panel = *topView_;
   addFormHairline(panel, 0, 0, w);
 
-  double y = 0.5;
+  double y = 0;
   mobileNoTextField_ = kit::TextField::make();
   styleFormField({13, y, member_.mobileTarget ? 200.0 : 300.0, kDenominationRowHeight}, *mobileNoTextField_,
                  member_.placeholder.c_str());
@@ -193,8 +194,8 @@ void TWLTopUpDenominationViewController::buildPanel() {
   contactsView_ = contacts;
   y += kDenominationRowHeight;
 
-  addFormStrip(panel, y, 20, w);
-  y += 21;
+  addFormStrip(panel, y - 0.5, 20, w);
+  y += 20;
 
   rechargeQuantityLabel_ = makeFormLabel({13, y, 150, kDenominationRowHeight}, member_.captionBefore);
   rechargeQuantityLabel_->setTextColor(kTWLFormGrey);
@@ -215,7 +216,7 @@ void TWLTopUpDenominationViewController::buildPanel() {
     panel.addSubview(tappable);
   }
   y += kDenominationRowHeight;
-  addFormHairline(panel, 0, y, w);
+  addFormHairline(panel, 0, y - 0.5, w);
 
   nextStepButton_ = TWLCompletionButton::make();
   kit::Rect frame = nextStepButton_->frame();
@@ -315,9 +316,9 @@ void TWLTopUpDenominationViewController::createOrder() {
   const std::string target = mobileNoTextField_->text();
   if (target.empty() || !confirmedIndex_ || *confirmedIndex_ >= rechargePriceList_.size()) return;
   if (member_.mobileTarget && !TWLTool::isValidateMobile(target)) {
+    // The button keeps its look until the number is edited again.
     tarnwel::showToast(kInvalidNumber);
     mobileNoTextField_->setText("");
-    changeNextButtonBackground();
     return;
   }
   // A 3G card has no order to ask for.

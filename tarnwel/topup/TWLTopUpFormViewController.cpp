@@ -278,11 +278,11 @@ void TWLTopUpFormViewController::buildPanel() {
       cardNoTextField_ = addField(panel, y, w - 26, "请输入中石化加油卡卡号(19位)");
       y += kTopUpRowHeight;
       line();
-      auto info = kit::Label::make({13, y, w - 26, 30}, "支持中石化加油卡直充业务");
+      auto info = kit::Label::make({13, y, w - 26, kTopUpRowHeight}, "支持中石化加油卡直充业务");
       info->setFont(kit::Font::named("ArialMT", 14));
       info->setTextColor(kTopUpRateBlue);
       panel.addSubview(info);
-      y += 30;
+      y += kTopUpRowHeight;
       line();
       break;
     }

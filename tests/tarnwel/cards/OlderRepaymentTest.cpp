@@ -8,6 +8,8 @@
 #include "tarnwel/cards/TWLWithdrawalAccountAddStepOneViewController.h"
 
 #include "CardsTestSupport.h"
+#include "kit/testing/ScreenDump.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Switch.h"
@@ -273,6 +275,67 @@ TEST_F(OlderRepaymentTest, TheCardReaderGuideShowsOncePerUserOnBothAddScreens) {
     auto [again, iconAgain] = screen.open();
     EXPECT_FALSE(again) << "once per user";
     EXPECT_FALSE(iconAgain->isHidden());
+    a.stack->popToRoot(false);
+    a.flush();
+  }
+}
+
+// What a person sees down the screen's left edge, from under the top bar to the button:
+// each run of white rows, grey gaps and thin lines once.
+std::vector<std::string> leftEdge(const kit::Window& window, const kit::Button& next) {
+  const kit::Image shot = kit::renderWindow(window, 2);
+  std::vector<std::string> runs;
+  for (int y = 2 * 64; y < static_cast<int>(2 * next.frame().y()); ++y) {
+    const uint8_t red = shot.pixel(2, y).red;
+    const char* seen = red >= 250 ? "white" : red >= 230 ? "grey" : "line";
+    if (runs.empty() || runs.back() != seen) runs.push_back(seen);
+  }
+  return runs;
+}
+
+TEST_F(OlderRepaymentTest, RowsArePartedByGreyGapsAndThinLines) {
+  using Runs = std::vector<std::string>;
+  const Runs lined = {"grey", "line", "white", "line"};
+  auto times = [](const Runs& part, int n) {
+    Runs out;
+    for (int i = 0; i < n; ++i) out.insert(out.end(), part.begin(), part.end());
+    out.push_back("grey");
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<kit::Button>()> open;
+    Runs seen;
+  };
+  const Case cases[] = {
+      {"mode screen: card, amount and mode rows",
+       [this] {
+         a.service().answer("GetShoppingCardType", ortModes());
+         return a.open<TWLServiceCreditCardRepaymentViewController>(
+                     [](TWLServiceCreditCardRepaymentViewController& s) { s.setCardInfo(kOrtCard); })
+             ->nextStepButton();
+       },
+       times(lined, 3)},
+      {"default screen: card and amount rows",
+       [this] {
+         a.service().answer("SelectCreditDelay", rowsReply(nlohmann::json::array({{{"productId", "0000000001"}}})));
+         return a.open<TWLServiceCreditCardRepaymentDefaultViewController>(
+                     [](TWLServiceCreditCardRepaymentDefaultViewController& s) { s.setCardInfo(kOrtCard); })
+             ->nextStepButton();
+       },
+       times(lined, 2)},
+      {"add screen: number, holder and day rows in one white block",
+       [this] {
+         TWLTool::saveCardSwipingGuideMapShown(true);
+         return a.open<TWLServiceCreditCardAddViewController>()->nextStepButton();
+       },
+       {"grey", "white", "line", "grey", "line", "white", "line", "grey", "line", "white", "grey"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto next = c.open();
+    a.flush();
+    EXPECT_EQ(leftEdge(*a.app.ui.window(), *next), c.seen);
     a.stack->popToRoot(false);
     a.flush();
   }

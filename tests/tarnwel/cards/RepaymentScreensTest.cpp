@@ -72,7 +72,7 @@ public:
                                        std::string record = "") {
     service().answer("GetRepaymentFees", tiers);
     auto screen = open<Amount>([&](Amount& s) {
-      s.cardInfo = std::move(card);
+      s.setCardInfo(std::move(card));
       s.creditCardRepaymentSource = source;
       s.creditCardInfoFromManagement = std::move(record);
     });
@@ -146,7 +146,7 @@ TEST_F(RepaymentScreensTest, ListsShowTheCardsAndADeletionRemovesTheCardItNamed)
   ASSERT_TRUE(a.driver().pressAlertButton("确认"));
   a.advance(1);
   ASSERT_EQ(list->bankList().size(), 1u);
-  EXPECT_EQ(list->bankList()[0].at("cardNo"), "6217000987654321098");
+  EXPECT_EQ(list->bankList()[0]->at("cardNo"), "6217000987654321098");
   const auto deleted = a.service().requestsFor("DeleteBindCard");
   ASSERT_EQ(deleted.size(), 1u);
   EXPECT_EQ(deleted[0].field("accountNo"), kRstCard);
@@ -235,7 +235,7 @@ TEST_F(RepaymentScreensTest, AddingACreditCardQueriesOnceAndBindsWhatTheTapTook)
   ASSERT_TRUE(amount);
   const TWLRepaymentCardInfo expected{{"cardNo", kRstCard}, {"cardHolderName", "演示用户"}, {"bankName", "招商银行"},
                                       {"issUsers", "308"}, {"bankId", "308"}};
-  EXPECT_EQ(amount->cardInfo, expected);
+  EXPECT_EQ(amount->cardInfo(), expected);
 }
 
 TEST_F(RepaymentScreensTest, AddCardRefusalsAndTheCardManagersHolder) {
@@ -267,6 +267,10 @@ TEST_F(RepaymentScreensTest, ATransferCardIsConfirmedOnThePanelAndBoundForTransf
   EXPECT_EQ(add->cardNoTextField()->text(), "6217000987654321098");
   a.driver().type(*add->cardOwnerTextField(), "收款演示");
   add->confirmClicked();
+  // The box pops up opaque; only the cover fades in.
+  ASSERT_TRUE(add->confirmPanel());
+  EXPECT_EQ(add->confirmPanel()->alertView()->alpha(), 1);
+  EXPECT_EQ(add->confirmPanel()->coverView()->alpha(), 0);
   a.advance(1);
   ASSERT_TRUE(add->confirmPanel());
   EXPECT_TRUE(add->confirmPanel()->isShown());
@@ -281,7 +285,7 @@ TEST_F(RepaymentScreensTest, ATransferCardIsConfirmedOnThePanelAndBoundForTransf
   EXPECT_EQ(bound[0].field("tradeCode"), "02");
   auto amount = a.top<TWLTransfer_Scene_Repayment>();
   ASSERT_TRUE(amount);
-  EXPECT_EQ(amount->cardInfo.size(), 2u);
+  EXPECT_EQ(amount->cardInfo().size(), 2u);
 }
 
 TEST(RepaymentAmountTest, AmountsGoToTheOrderTheSmsCheckOrAToastByTierAndLimit) {
@@ -314,9 +318,9 @@ TEST(RepaymentAmountTest, AmountsGoToTheOrderTheSmsCheckOrAToastByTierAndLimit) 
     fresh.service().answer("GetRepaymentFees", rstTiers(kind, c.cardHolder));
     std::shared_ptr<TWLRepaymentAmountScene> screen;
     if (c.transfer) {
-      screen = fresh.open<TWLTransfer_Scene_Repayment>([&](TWLRepaymentAmountScene& s) { s.cardInfo = card; });
+      screen = fresh.open<TWLTransfer_Scene_Repayment>([&](TWLRepaymentAmountScene& s) { s.setCardInfo(card); });
     } else {
-      screen = fresh.open<TWLCreditCardRepayment_Scene_Repayment>([&](TWLRepaymentAmountScene& s) { s.cardInfo = card; });
+      screen = fresh.open<TWLCreditCardRepayment_Scene_Repayment>([&](TWLRepaymentAmountScene& s) { s.setCardInfo(card); });
     }
     fresh.flush();
     EXPECT_EQ(fresh.service().requestsFor("GetRepaymentFees")[0].field("flag"), kind.feeFlag);
@@ -428,6 +432,43 @@ TEST_F(RepaymentScreensTest, ATierWithoutCheckLimitChecksEveryAmountBySms) {
   EXPECT_EQ(a.service().requestsFor("RequestOrder").size(), 1u);
 }
 
+// The amount screen works on the list's own card: the identity checked there stays with
+// it when the list cannot be fetched again on the way back, and is not asked again.
+TEST_F(RepaymentScreensTest, TheListsCardKeepsTheIdentityCheckedOnTheAmountScreen) {
+  a.service().answer("GetBindCardList", rowsReply(nlohmann::json::array(
+                                            {{{"issUsers", "308"}, {"bankName", "招商银行"}, {"cardNo", kRstCard},
+                                              {"cardHolderName", "演示用户"}}})));
+  auto list = a.open<TWLCreditCardRepayment_Scene_Home>();
+  a.flush();
+  ASSERT_EQ(list->bankList().size(), 1u);
+  for (int visit = 0; visit < 2; ++visit) {
+    SCOPED_TRACE(visit == 0 ? "first visit" : "after the failed fetch");
+    a.service().answer("GetRepaymentFees", rstTiers(kTWLRepaymentKind));
+    list->didSelectRow(*list->list(), {0, 0});
+    a.advance(1);
+    auto amount = a.top<TWLCreditCardRepayment_Scene_Repayment>();
+    ASSERT_TRUE(amount);
+    a.driver().type(*amount->amountField(), "600");
+    amount->confirmClicked();
+    a.advance(1);
+    if (visit == 0) {
+      auto panel = amount->identityPanel();
+      ASSERT_TRUE(panel && panel->isShown());
+      for (char digit : std::string("070011")) a.driver().type(*panel->hiddenField(), std::string(1, digit));
+      a.service().answer("BindCreditCard", Answer::ok());
+      panel->confirmClicked();
+      a.advance(1);
+    }
+    EXPECT_TRUE(a.top<TWLCreditCardRepayment_Scene_Verify>());
+    a.service().answer("GetBindCardList", Answer::failure());
+    a.stack->popTo(*list, false);
+    a.advance(1);
+    ASSERT_EQ(list->bankList().size(), 1u);
+    EXPECT_EQ(list->bankList()[0]->at("customerPid"), "070011");
+  }
+  EXPECT_EQ(a.service().requestsFor("BindCreditCard").size(), 1u);
+}
+
 TEST_F(RepaymentScreensTest, TheIdentityDigitsAreCheckedOncePerCard) {
   auto screen = a.amountScreen<TWLCreditCardRepayment_Scene_Repayment>({{"cardNo", kRstCard}, {"cardHolderName", "演示用户"}},
                                                                      rstTiers(kTWLRepaymentKind));
@@ -455,7 +496,7 @@ TEST_F(RepaymentScreensTest, TheIdentityDigitsAreCheckedOncePerCard) {
   panel->confirmClicked();
   a.advance(1);
   EXPECT_EQ(a.driver().toastText(), "身份验证失败!姓名或身份证号码与账户信息不符");
-  EXPECT_FALSE(screen->cardInfo.contains("customerPid"));
+  EXPECT_FALSE(screen->cardInfo().contains("customerPid"));
   const auto first = a.service().requestsFor("BindCreditCard");
   ASSERT_EQ(first.size(), 1u);
   EXPECT_EQ(first[0].field("customerPid"), "070012");
@@ -467,7 +508,7 @@ TEST_F(RepaymentScreensTest, TheIdentityDigitsAreCheckedOncePerCard) {
   a.service().answer("BindCreditCard", Answer::ok());
   panel->confirmClicked();
   a.advance(1);
-  EXPECT_EQ(screen->cardInfo.at("customerPid"), "070011");
+  EXPECT_EQ(screen->cardInfo().at("customerPid"), "070011");
   ASSERT_TRUE(a.top<TWLCreditCardRepayment_Scene_Verify>()) << "600.00 is above the check limit";
   a.stack->pop(false);
   a.advance(1);
@@ -539,7 +580,7 @@ TEST(RepaymentAmountTest, AHandOverOf12YuanTellsTheWebAppButNotPastTheSmsCheck) 
     fresh.service().answer("GetRepaymentFees", rstTiers(kTWLRepaymentKind));
     TWLRepaymentCardInfo card{{"cardNo", kRstCard}, {"cardHolderName", "演示用户"}, {"customerPid", "070011"}};
     auto screen = fresh.open<TWLCreditCardRepayment_Scene_Repayment>([&](TWLRepaymentAmountScene& s) {
-      s.cardInfo = card;
+      s.setCardInfo(card);
       s.creditCardRepaymentSource = 1;
       s.creditCardInfoFromManagement = kRstRecord;
     });
@@ -600,7 +641,7 @@ TEST_F(RepaymentScreensTest, BackGoesToTheListExceptForAHandOver) {
   a.advance(1);
   auto amount = a.amountScreen<TWLTransfer_Scene_Repayment>({{"cardNo", "6217000987654321098"}, {"cardHolderName", "收款演示"}},
                                                           rstTiers(kTWLTransferKind, "1"));
-  EXPECT_EQ(amount->cardInfo.at("issUsers"), "308") << "the bank of the first tier";
+  EXPECT_EQ(amount->cardInfo().at("issUsers"), "308") << "the bank of the first tier";
   amount->backToParent();
   a.advance(1);
   EXPECT_EQ(a.top<TWLTransfer_Scene_Home>(), list);

@@ -95,6 +95,28 @@ TEST(BillScreensTest, TilesFollowTheRegionChosenNow) {
   EXPECT_EQ(app.driver().toastText(), "暂不支持此缴费项目");
 }
 
+// Words a person must read in full: the tip under the tiles, three lines two points
+// apart, and the agreement line in 15-point type across the screen.
+TEST(BillScreensTest, TheTipAndTheAgreementLineAreShownWhole) {
+  BillApp app;
+  app.open<TWLServicePublicPaymentChooseViewController>();
+  auto tip = app.driver().find<kit::Label>("温馨提示", kit::TextMatch::Containing);
+  ASSERT_TRUE(tip);
+  const kit::ShownText shown = tip->shown();
+  EXPECT_FALSE(shown.cut) << shown.text;
+  EXPECT_EQ(shown.lines.size(), 3u);
+  EXPECT_EQ(shown.lineSpacing, 2);
+  app.openEntry();
+  for (const char* words : {"我已阅读并同意", "《自助缴费服务协议》"}) {
+    SCOPED_TRACE(words);
+    auto label = app.driver().find<kit::Label>(words);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->font(), kit::Font::named("ArialMT", 15));
+    EXPECT_FALSE(label->shown().cut);
+    EXPECT_LE(label->convertTo(label->bounds(), nullptr).maxX(), 320);
+  }
+}
+
 TEST(BillScreensTest, RegionPickerHandsOverTheCityWithItsProvince) {
   BillApp app;
   auto bills = app.open<TWLServicePublicPaymentChooseViewController>();

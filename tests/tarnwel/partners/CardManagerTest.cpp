@@ -156,7 +156,7 @@ TEST(CardManagerTest, AKnownCardOpensTheRepaymentSceneWithoutBlanks) {
     app.advance(1);
     auto repay = app.top<TWLCreditCardRepayment_Scene_Repayment>();
     ASSERT_TRUE(repay);
-    EXPECT_EQ(repay->cardInfo, c.cardInfo);
+    EXPECT_EQ(repay->cardInfo(), c.cardInfo);
     EXPECT_EQ(repay->creditCardRepaymentSource, 1);
     EXPECT_EQ(nlohmann::json::parse(repay->creditCardInfoFromManagement), nlohmann::json::parse(kCmtCard));
     app.stack->pop(false);

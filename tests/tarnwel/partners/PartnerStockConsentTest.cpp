@@ -6,6 +6,7 @@
 
 #include "kit/net/Reachability.h"
 #include "kit/ui/Alert.h"
+#include "kit/ui/WebView.h"
 #include "stock/facade/JQSdkFacade.h"
 #include "stock/foundation/JQApi.h"
 #include "stock/foundation/JQContext.h"
@@ -134,6 +135,10 @@ TEST(PartnerStockConsentTest, TheAgreementLinkOpensThePartnersAgreement) {
   ASSERT_TRUE(agreement);
   EXPECT_EQ(agreement->titleText(), "沛立港湾服务协议");
   EXPECT_EQ(agreement->urlKey(), "Pellixhaven.info");
+  // The page lies on the grey ground of the consent screen, not on white.
+  ASSERT_TRUE(agreement->webView());
+  EXPECT_EQ(agreement->view()->backgroundColor(), kit::Color::rgb(240, 240, 240));
+  EXPECT_EQ(agreement->webView()->backgroundColor(), kit::Color::rgb(240, 240, 240));
 }
 
 }  // namespace

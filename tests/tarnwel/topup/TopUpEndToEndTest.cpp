@@ -204,6 +204,8 @@ TEST(TopUpEndToEndTest, FuelCardNeedsNineteenCharactersAndTakesTheFirstType) {
 
   kit::Driver& driver = phone.driver();
   EXPECT_TRUE(form->mobileNoTextField()->text().empty());
+  // The information line has a row of its own, as high as the fields' rows.
+  EXPECT_EQ(form->rechargePriceLabel()->frame().y() - form->cardNoTextField()->frame().y(), 2 * 45.5);
   ASSERT_TRUE(driver.type(*form->mobileNoTextField(), "13900139000"));
   phone.choose(*form->rechargePriceLabel(), *form->rechargePricePicker(), "100元");
   ASSERT_TRUE(driver.tap(*form->cardPayButton()));

@@ -9,6 +9,7 @@
 #include "tarnwel/topup/TWLService3GRechargeViewController.h"
 #include "tarnwel/topup/TWLServiceAlipayRechargeViewController.h"
 #include "tarnwel/topup/TWLServiceGameCoinsRechargeViewController.h"
+#include "tarnwel/topup/TWLServiceJDRechargeViewController.h"
 #include "tarnwel/topup/TWLServiceQcoinRechargeViewController.h"
 #include "tarnwel/topup/TWLServiceShiJiTianChengRechargeViewController.h"
 #include "tarnwel/topup/TWLServiceShoppingCardRechargeOrderViewController.h"
@@ -176,24 +177,53 @@ TEST(TopUpFormTest, AlipayTypesArrivingConfirmThePickerLastOpened) {
 // An invalid number at Next is refused and emptied; the button keeps its look until the
 // number is edited again, and nothing is sent.
 TEST(TopUpFormTest, AnInvalidNumberIsEmptiedAndTheButtonKeepsItsLook) {
-  FormApp app;
-  app.answerTypes(
-      R"([{"merchantId":"0002000051","productId":"1","gameName":"支付宝","gameId":"A1","rate":"r1",)"
-      R"("transactionValue":[{"onlineName":"50元","praValue":"50元"}]}])");
-  auto form = app.open<TWLServiceAlipayRechargeViewController>();
-  app.flush();
-  ASSERT_TRUE(app.driver().tap(*form->rechargePriceLabel()));
-  ASSERT_TRUE(app.driver().tapText("确认"));
-  ASSERT_TRUE(app.driver().tap(*form->cardPayButton()));
-  app.driver().clear(*form->mobileNoTextField());
-  ASSERT_TRUE(app.driver().type(*form->mobileNoTextField(), "2380013800"));
-  ASSERT_TRUE(form->nextButtonLooksEnabled());
-  ASSERT_TRUE(app.driver().tap(*form->nextStepButton()));
-  app.flush();
-  EXPECT_EQ(app.driver().toastText(), "请输入有效的11位手机号！");
-  EXPECT_TRUE(form->mobileNoTextField()->text().empty());
-  EXPECT_TRUE(form->nextButtonLooksEnabled());
-  EXPECT_TRUE(app.sent("RequestOrder").empty());
+  struct Form {
+    std::shared_ptr<kit::TextField> number;
+    std::shared_ptr<TWLCompletionButton> next;
+    std::function<bool()> looksEnabled;
+  };
+  struct Case {
+    const char* name;
+    std::function<Form(FormApp&)> open;  // the form with a price and a pay method chosen
+  };
+  const Case cases[] = {
+      {"typed top-up",
+       [](FormApp& app) {
+         app.answerTypes(
+             R"([{"merchantId":"0002000051","productId":"1","gameName":"支付宝","gameId":"A1","rate":"r1",)"
+             R"("transactionValue":[{"onlineName":"50元","praValue":"50元"}]}])");
+         auto form = app.open<TWLServiceAlipayRechargeViewController>();
+         app.flush();
+         EXPECT_TRUE(app.driver().tap(*form->rechargePriceLabel()));
+         EXPECT_TRUE(app.driver().tapText("确认"));
+         EXPECT_TRUE(app.driver().tap(*form->cardPayButton()));
+         return Form{form->mobileNoTextField(), form->nextStepButton(), [form] { return form->nextButtonLooksEnabled(); }};
+       }},
+      {"gift card",
+       [](FormApp& app) {
+         app.service().answer("GetGameMoney",
+                              Answer::ok({{"data", R"({"resultBean":[{"onlinename":"100元","parvalue":"100"}]})"}}));
+         auto form = app.open<TWLServiceJDRechargeViewController>();
+         app.flush();
+         EXPECT_TRUE(app.driver().tap(*form->rechargePriceLabel()));
+         EXPECT_TRUE(app.driver().tapText("确认"));
+         return Form{form->mobileNoTextField(), form->nextStepButton(), [form] { return form->nextButtonLooksEnabled(); }};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FormApp app;
+    const Form form = c.open(app);
+    app.driver().clear(*form.number);
+    ASSERT_TRUE(app.driver().type(*form.number, "2380013800"));
+    ASSERT_TRUE(form.looksEnabled());
+    ASSERT_TRUE(app.driver().tap(*form.next));
+    app.flush();
+    EXPECT_EQ(app.driver().toastText(), "请输入有效的11位手机号！");
+    EXPECT_TRUE(form.number->text().empty());
+    EXPECT_TRUE(form.looksEnabled());
+    EXPECT_TRUE(app.sent("RequestOrder").empty());
+  }
 }
 
 TEST(TopUpFormTest, RefusedTypesAreToldAndTheHelpDrawerBelongsToItsScreen) {
@@ -235,7 +265,8 @@ TEST(TopUpFormTest, DenominationWaitViewLastsWhileAskingAndAnEmptyPickerConfirms
 }
 
 // The 3G card's panel is a tall one with a narrow price label at the arrow; the
-// denomination members' panel is as high as its rows, the price label as wide as the row.
+// denomination members' panel is as high as its two rows and the strip between them, the
+// price label as wide as the row.
 TEST(TopUpFormTest, DenominationPanelsAndPriceLabelsByMember) {
   struct Case {
     const char* name;
@@ -246,7 +277,7 @@ TEST(TopUpFormTest, DenominationPanelsAndPriceLabelsByMember) {
   };
   const Case cases[] = {
       {"3G", [](FormApp& a) { return a.open<TWLService3GRechargeViewController>(); }, 238, -135, 100},
-      {"gift card", [](FormApp& a) { return a.open<TWLServiceShiJiTianChengRechargeViewController>(); }, 112, 13,
+      {"gift card", [](FormApp& a) { return a.open<TWLServiceShiJiTianChengRechargeViewController>(); }, 110, 13,
        -48},
   };
   for (const Case& c : cases) {
