@@ -124,6 +124,13 @@ TEST(ShopScreensTest, AnEmptyOwnShopShowsTheGuideOncePerNumber) {
   app.flush();
   EXPECT_FALSE(again->coverView());
   EXPECT_EQ(app.driver().toastText(), "暂无商品！");
+  // The welcome picture reaches up under the top bar, whose menu stays in front of it.
+  ASSERT_TRUE(again->welcomeImageView());
+  EXPECT_EQ(again->welcomeImageView()->frame(), (kit::Rect{0, -5, app.window().bounds().width(), 510}));
+  auto tapped = app.driver().tapText("管理");
+  ASSERT_TRUE(tapped) << tapped.reason;
+  app.advance(1);
+  EXPECT_TRUE(app.top<TWLSellProductEditListViewController>());
   // Another number sees the guide once too.
   app.signIn("13900139000");
   auto other = std::make_shared<TWLSellProductListViewController>();
