@@ -16,6 +16,7 @@
 #include "tarnwel/shop/TWLSellProductEditListViewController.h"
 #include "tarnwel/shop/TWLSellProductEditViewController.h"
 #include "tarnwel/shop/TWLSellViewController.h"
+#include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/controls/TWLMoneyTextField.h"
 
 #include "../payment/CollectionTestSupport.h"
@@ -467,6 +468,12 @@ TEST(ShopScreensTest, TheDemonstrationGridKeepsNoBag) {
   (void)app.driver().tap(*tiles[0]->productImageView());
   EXPECT_TRUE(tiles[0]->productQuantityLabel()->isHidden());
   EXPECT_EQ(demo->countLabel()->text(), "0");
+  // Its payment bar is drawn as the goods lists' is.
+  EXPECT_EQ(demo->countLabel()->textColor(), kit::Color::rgb(43, 50, 58));
+  EXPECT_EQ(demo->totalLabel()->textColor(), kit::Color::rgb(43, 50, 58));
+  EXPECT_EQ(demo->payButton()->titleLabel()->font(), kit::Font::named("ArialMT", 17));
+  EXPECT_EQ(demo->payButton()->backgroundImage(kit::ControlState::Highlighted),
+            kit::ImageRef(TWLCommon::imageWithColor(kit::Color::rgb(131, 88, 193)), ""));
   for (int i = 0; i < 10; ++i) app.toEnd(*demo->tableView());
   EXPECT_EQ(demo->cellData().size(), 27u);
   EXPECT_EQ(demo->loadingMoreLabel()->text(), "商品已全部显示");
