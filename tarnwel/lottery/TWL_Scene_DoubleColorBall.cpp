@@ -1,6 +1,5 @@
 #include "tarnwel/lottery/TWL_Scene_DoubleColorBall.h"
 
-#include "kit/core/Timer.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -11,6 +10,7 @@
 #include "tarnwel/lottery/TWL_LotteryUtils.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tarnwel {
 
@@ -20,8 +20,20 @@ constexpr double kDcbBandHeight = 20;
 constexpr double kDcbBottomHeight = 85;
 constexpr kit::Color kDcbRed = kit::Color::rgb(231, 60, 60);
 constexpr kit::Color kDcbBlue = kit::Color::rgb(40, 120, 230);
-// One swing of the shake animation takes 0.1 s there and 0.1 s back, three times.
-constexpr auto kDcbShakeTime = std::chrono::milliseconds(600);
+// The shake animation swings the tip from -0.1 to +0.1 radian and back, 0.1 s a swing,
+// three times over: six swings, after which the pick is made.
+constexpr double kDcbWiggleAngle = 0.1;
+constexpr int kDcbWiggleSwings = 6;
+constexpr auto kDcbWiggleSwingTime = std::chrono::milliseconds(100);
+
+// The tip's angle after the given number of swings (a share of one counts): it starts at
+// -0.1, reaches +0.1 after one swing and is back at -0.1 after two, at an even pace.
+double dcbWiggleAngle(double swings) {
+  const double whole = std::floor(swings);
+  const double part = swings - whole;
+  const bool back = static_cast<int64_t>(whole) % 2 == 1;
+  return back ? kDcbWiggleAngle - 2 * kDcbWiggleAngle * part : -kDcbWiggleAngle + 2 * kDcbWiggleAngle * part;
+}
 
 }  // namespace
 
@@ -222,11 +234,22 @@ void TWL_Scene_DoubleColorBall::shakeRandomClicked() {
     shakeView_->addSubview(tip);
   }
   view()->addSubview(shakeView_);
-  shakeTimer_ = kit::Timer::singleShot<TWL_Scene_DoubleColorBall>(
-      kDcbShakeTime, weakAs<TWL_Scene_DoubleColorBall>(), [](TWL_Scene_DoubleColorBall& self) {
-    self.shaking_ = false;
-    if (self.shakeView_) self.shakeView_->removeFromSuperview();
-    self.getRandomNumber();
+  std::weak_ptr<kit::View> tip = shakeView_->viewWithTag(1000);
+  auto weak = weakAs<TWL_Scene_DoubleColorBall>();
+  wiggle_.start(0, kDcbWiggleSwings, kDcbWiggleSwingTime * kDcbWiggleSwings, kit::TimingCurve::linear(),
+                [weak, tip](double swings) {
+    auto self = weak.lock();
+    if (!self) return;
+    auto shown = tip.lock();
+    if (swings < kDcbWiggleSwings) {
+      if (shown) shown->setTransform(kit::Transform::rotation(dcbWiggleAngle(swings)));
+      return;
+    }
+    // The swings are over: the tip stands straight again, the overlay goes and the pick is made.
+    if (shown) shown->setTransform(kit::Transform::identity());
+    self->shaking_ = false;
+    if (self->shakeView_) self->shakeView_->removeFromSuperview();
+    self->getRandomNumber();
   });
 }
 

@@ -5,6 +5,7 @@
 // every group of the order. The bet list comes back here to add a group by hand or to
 // change one, handing its groups over through DoubleColorBallBet_Delegate; the group to
 // change is then shown on the grid. "规则" slides the screen aside for the game's rules.
+#include "kit/ui/NumberAnimation.h"
 #include "kit/ui/TableView.h"
 #include "tarnwel/controls/TWLHelpSidePanel.h"
 #include "tarnwel/lottery/TWL_Scene_DoubleColorBallBet.h"
@@ -17,7 +18,6 @@
 #include <vector>
 
 namespace kit {
-class Timer;
 class Button;
 class Label;
 class View;
@@ -92,7 +92,7 @@ private:
   std::shared_ptr<kit::Label> countLabel_;
   std::shared_ptr<kit::Button> shakeBar_;
   std::shared_ptr<kit::TableView> table_;
-  std::shared_ptr<kit::Timer> shakeTimer_;
+  kit::NumberAnimation wiggle_;
   bool shaking_ = false;
   bool isfirst_ = true;
 };

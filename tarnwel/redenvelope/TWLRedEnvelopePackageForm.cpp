@@ -125,6 +125,7 @@ void TWLRedEnvelopePackageForm::viewDidLoad() {
   panel->addSubview(repBox({30, greetingY, 220, greetingHeight}));
   greetingView_ = kit::TextView::make({35, greetingY + 5, 210, greetingHeight - 10});
   greetingView_->setText(kDefaultGreeting);
+  greetingView_->setFont(kit::Font::system(14));
   greetingView_->setTextColor(kRepDarkGrey);
   greetingView_->setDelegate(weakAs<kit::TextViewDelegate>());
   panel->addSubview(greetingView_);

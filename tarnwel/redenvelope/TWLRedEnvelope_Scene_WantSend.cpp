@@ -23,7 +23,7 @@ void TWLRedEnvelope_Scene_WantSend::viewDidLoad() {
     if (auto self = weak.lock()) self->buttonClicked(tag);
   };
   const double half = kit::UiContext::current().profile().size.width / 2;
-  // Pictures without words: the screen reader calls each by the envelope it sends.
+  // The screen reader calls each picture by the words drawn on it: the envelope it sends.
   struct Picture {
     const char* image;
     const char* called;

@@ -4,7 +4,6 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/UiContext.h"
-#include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/service/XRURLResponse.h"
 #include "tarnwel/screen/TWLUserPages.h"
@@ -15,8 +14,6 @@
 namespace tarnwel {
 
 namespace {
-
-constexpr kit::Color kSblText = kit::Color::rgb(43, 50, 58);
 
 std::string sblTotal(int64_t fen) { return "合计：¥" + twlShopYuan(fen); }
 
@@ -36,13 +33,14 @@ void TWLSellBagListViewController::viewDidLoad() {
 
 void TWLSellBagListViewController::addPaymentMenu() {
   const kit::Size screen = kit::UiContext::current().profile().size;
-  paymentMenuView_ = kit::View::make({0, screen.height - 49.5, screen.width, 49.5});
-  paymentMenuView_->setBackgroundColor(kit::Color::white(1, 0.95));
+  TWLSellPaymentBar bar = twlSellPaymentBar(screen, {1, 6, 30, 33}, sblTotal(0));
+  paymentMenuView_ = bar.view;
   paymentMenuView_->setUserInteractionEnabled(true);
   paymentMenuView_->setHidden(true);
-  auto line = kit::View::make({0, 0, screen.width, 0.5});
-  line->setBackgroundColor(kit::Color::rgb(128, 128, 137));
-  paymentMenuView_->addSubview(line);
+  shoppingbag_ = bar.shoppingbag;
+  quantityLabel_ = bar.quantityLabel;
+  totalLabel_ = bar.totalLabel;
+  payButton_ = bar.payButton;
 
   auto weak = weakAs<TWLSellBagListViewController>();
   auto clearOnTap = [weak] {
@@ -50,43 +48,18 @@ void TWLSellBagListViewController::addPaymentMenu() {
       if (auto self = weak.lock()) self->clearShoppingbag();
     });
   };
-  shoppingbag_ = kit::ImageView::make({15, (49.5 - 33) / 2, 30, 33}, "sell_shoppingbag");
   shoppingbag_->setUserInteractionEnabled(true);
   shoppingbag_->addGestureRecognizer(clearOnTap());
-  paymentMenuView_->addSubview(shoppingbag_);
-  quantityLabel_ = kit::Label::make({1, 6, 30, 33}, "0");
-  quantityLabel_->setTextAlignment(kit::TextAlignment::Center);
-  quantityLabel_->setTextColor(kSblText);
-  quantityLabel_->setFont(kit::Font::named("ArialMT", 14));
-  quantityLabel_->setBackgroundColor(kit::Color::clear());
-  shoppingbag_->addSubview(quantityLabel_);
   shoppingbagClearImageView_ =
       kit::ImageView::make({shoppingbag_->frame().maxX() - 18, shoppingbag_->frame().y() - 8, 30, 30}, "sell_bag_clear");
   shoppingbagClearImageView_->setContentMode(kit::ContentMode::Right);
   shoppingbagClearImageView_->setUserInteractionEnabled(true);
   shoppingbagClearImageView_->setHidden(true);
   shoppingbagClearImageView_->addGestureRecognizer(clearOnTap());
-  paymentMenuView_->addSubview(shoppingbagClearImageView_);
-
-  payButton_ = kit::Button::make({screen.width - 75, (49.5 - 35) / 2, 60, 35});
-  payButton_->setTitle("结账");
-  payButton_->titleLabel()->setFont(kit::Font::named("ArialMT", 17));
-  payButton_->setBackgroundImage(kit::ImageRef(TWLCommon::imageWithColor(kit::Color::rgb(144, 100, 207)), ""));
-  payButton_->setBackgroundImage(kit::ImageRef(TWLCommon::imageWithColor(kit::Color::rgb(131, 88, 193)), ""),
-                                 kit::ControlState::Highlighted);
-  payButton_->setCornerRadius(2.5);
-  payButton_->setClipsToBounds(true);
+  paymentMenuView_->insertSubviewAbove(shoppingbagClearImageView_, *shoppingbag_);
   payButton_->onTap = [weak](kit::Button&) {
     if (auto self = weak.lock()) self->pay();
   };
-  paymentMenuView_->addSubview(payButton_);
-
-  totalLabel_ = kit::Label::make({60, 0, screen.width - 120, 49.5}, sblTotal(0));
-  totalLabel_->setTextAlignment(kit::TextAlignment::Center);
-  totalLabel_->setTextColor(kSblText);
-  totalLabel_->setFont(kit::Font::named("Arial-BoldMT", 16));
-  totalLabel_->setBackgroundColor(kit::Color::clear());
-  paymentMenuView_->addSubview(totalLabel_);
   view()->addSubview(paymentMenuView_);
 }
 

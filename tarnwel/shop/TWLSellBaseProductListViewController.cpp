@@ -29,7 +29,9 @@ void TWLSellBaseProductListViewController::viewDidLoad() {
   tableView_->setDelegate(weakAs<kit::TableDelegate>());
   tableView_->setSeparatorStyle(kit::SeparatorStyle::None);
   tableView_->setBackgroundColor(kit::Color::rgb(240, 240, 240));
-  view()->addSubview(tableView_);
+  // The grid and what lies over it stay under the top bar and its buttons.
+  if (topBarView()) view()->insertSubviewBelow(tableView_, *topBarView());
+  else view()->addSubview(tableView_);
   addBottomMore();
 }
 
@@ -61,9 +63,10 @@ void TWLSellBaseProductListViewController::addBottomMore() {
 void TWLSellBaseProductListViewController::showWelcome() {
   const double w = kit::UiContext::current().profile().size.width;
   if (welcomeImageView_) welcomeImageView_->removeFromSuperview();
-  welcomeImageView_ = kit::ImageView::make({0, 64 - 5, w, 510}, "sell_welcome");
+  welcomeImageView_ = kit::ImageView::make({0, -5, w, 510}, "sell_welcome");
   welcomeImageView_->setContentMode(kit::ContentMode::Center);
-  view()->addSubview(welcomeImageView_);
+  // Over the grid; its top 5 points lie under the top bar.
+  view()->insertSubviewAbove(welcomeImageView_, *tableView_);
 }
 
 void TWLSellBaseProductListViewController::showCoverView() {

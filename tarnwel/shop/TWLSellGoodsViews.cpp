@@ -4,6 +4,7 @@
 #include "kit/net/HttpClient.h"
 #include "kit/ui/Gesture.h"
 #include "kit/ui/UiContext.h"
+#include "tarnwel/common/TWLCommon.h"
 #include "kit/ui/Window.h"
 #include "tarnwel/service/ServiceContext.h"
 
@@ -282,6 +283,45 @@ TWLSellViewCell::TWLSellViewCell(int type) : kit::TableCell(kit::CellStyle::Defa
   contentView()->addSubview(left_);
   contentView()->addSubview(right_);
   setSelectionStyle(kit::SelectionStyle::None);
+}
+
+// ---- Payment bar
+
+TWLSellPaymentBar twlSellPaymentBar(kit::Size screen, kit::Rect countFrame, const std::string& total) {
+  constexpr kit::Color kText = kit::Color::rgb(43, 50, 58);
+  TWLSellPaymentBar bar;
+  bar.view = kit::View::make({0, screen.height - 49.5, screen.width, 49.5});
+  bar.view->setBackgroundColor(kit::Color::white(1, 0.95));
+  auto line = kit::View::make({0, 0, screen.width, 0.5});
+  line->setBackgroundColor(kit::Color::rgb(128, 128, 137));
+  bar.view->addSubview(line);
+
+  bar.shoppingbag = kit::ImageView::make({15, (49.5 - 33) / 2, 30, 33}, "sell_shoppingbag");
+  bar.view->addSubview(bar.shoppingbag);
+  bar.quantityLabel = kit::Label::make(countFrame, "0");
+  bar.quantityLabel->setTextAlignment(kit::TextAlignment::Center);
+  bar.quantityLabel->setTextColor(kText);
+  bar.quantityLabel->setFont(kit::Font::named("ArialMT", 14));
+  bar.quantityLabel->setBackgroundColor(kit::Color::clear());
+  bar.shoppingbag->addSubview(bar.quantityLabel);
+
+  bar.payButton = kit::Button::make({screen.width - 75, (49.5 - 35) / 2, 60, 35});
+  bar.payButton->setTitle("结账");
+  bar.payButton->titleLabel()->setFont(kit::Font::named("ArialMT", 17));
+  bar.payButton->setBackgroundImage(kit::ImageRef(TWLCommon::imageWithColor(kit::Color::rgb(144, 100, 207)), ""));
+  bar.payButton->setBackgroundImage(kit::ImageRef(TWLCommon::imageWithColor(kit::Color::rgb(131, 88, 193)), ""),
+                                    kit::ControlState::Highlighted);
+  bar.payButton->setCornerRadius(2.5);
+  bar.payButton->setClipsToBounds(true);
+  bar.view->addSubview(bar.payButton);
+
+  bar.totalLabel = kit::Label::make({60, 0, screen.width - 120, 49.5}, total);
+  bar.totalLabel->setTextAlignment(kit::TextAlignment::Center);
+  bar.totalLabel->setTextColor(kText);
+  bar.totalLabel->setFont(kit::Font::named("Arial-BoldMT", 16));
+  bar.totalLabel->setBackgroundColor(kit::Color::clear());
+  bar.view->addSubview(bar.totalLabel);
+  return bar;
 }
 
 }  // namespace tarnwel

@@ -6,6 +6,7 @@
 // Tiles only show and report; their owner decides. A tile carries its goods id as the
 // text the service sent and changes what it shows only once its owner accepted.
 #include "kit/gfx/Image.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TableCell.h"
@@ -131,6 +132,20 @@ private:
   std::weak_ptr<TWLSellProductEditDelegate> delegate_;
   std::string goodId_;
 };
+
+// The payment bar along the bottom of a goods grid: 49.5 high, white at alpha 0.95 with a
+// hairline along its top; the shopping bag at the left holding the count of pieces, the
+// total in the middle and "结账" at the right. Its owner adds the bag's clearing mark and
+// what the bag and the button do.
+struct TWLSellPaymentBar {
+  std::shared_ptr<kit::View> view;
+  std::shared_ptr<kit::ImageView> shoppingbag;
+  std::shared_ptr<kit::Label> quantityLabel;
+  std::shared_ptr<kit::Label> totalLabel;
+  std::shared_ptr<kit::Button> payButton;
+};
+// The count stands at countFrame inside the bag; the total reads total.
+TWLSellPaymentBar twlSellPaymentBar(kit::Size screen, kit::Rect countFrame, const std::string& total);
 
 // One grid row: two goods tiles (type 0) or two edit tiles (any other type).
 class TWLSellViewCell final : public kit::TableCell {

@@ -2,6 +2,7 @@
 
 #include "kit/ui/Gesture.h"
 #include "kit/ui/NavigationStack.h"
+#include "kit/ui/TextSize.h"
 #include "kit/ui/UiContext.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLToast.h"
@@ -110,16 +111,16 @@ void TWLSellPayViewController::viewDidLoad() {
   auto bar = kit::View::make({0, 0.5, screen.width, 44});
   bar->setBackgroundColor(kit::Color::white());
   contentView_->addSubview(bar);
-  quantityTitleLabel_ = spvLabel({15, 0, 45, 44}, 16);
+  // Each figure and its caption are sized to their words and laid out by productChanged.
+  quantityTitleLabel_ = spvLabel({}, 16);
   quantityTitleLabel_->setText("数量：");
   bar->addSubview(quantityTitleLabel_);
-  quantityLabel_ = spvLabel({60, 0, 80, 44}, 16);
+  quantityLabel_ = spvLabel({}, 16);
   bar->addSubview(quantityLabel_);
-  totalTitleLabel_ = spvLabel({screen.width - 185, 0, 45, 44}, 16);
+  totalTitleLabel_ = spvLabel({}, 16);
   totalTitleLabel_->setText("合计：");
   bar->addSubview(totalTitleLabel_);
-  totalLabel_ = spvLabel({screen.width - 140, 0, 125, 44}, 16, kit::Color::rgb(231, 76, 60));
-  totalLabel_->setTextAlignment(kit::TextAlignment::Right);
+  totalLabel_ = spvLabel({}, 16, kit::Color::rgb(231, 76, 60));
   bar->addSubview(totalLabel_);
   hairline(44.5);
   nextStepButton_ = TWLCompletionButton::make();
@@ -135,16 +136,32 @@ void TWLSellPayViewController::viewDidLoad() {
 }
 
 void TWLSellPayViewController::layoutPanel() {
-  const int rows = std::min(static_cast<int>(checkout_.rows().size()),
-                            static_cast<int>(tableView_->frame().height() / TWLSellPayCell::kHeight));
+  // Directly under the last row; with five rows or more (the table scrolls, or is about to)
+  // one point above the table's lower edge. A table too short for the rows keeps the panel
+  // at its lower edge, on the screen.
+  const int shown = static_cast<int>(tableView_->frame().height() / TWLSellPayCell::kHeight);
+  const int rows = static_cast<int>(checkout_.rows().size());
   kit::Rect frame = contentView_->frame();
-  frame.origin.y = 64 + rows * TWLSellPayCell::kHeight;
+  frame.origin.y = rows >= 5 ? tableView_->frame().maxY() - 1 : 64 + std::min(rows, shown) * TWLSellPayCell::kHeight;
   contentView_->setFrame(frame);
+}
+
+void TWLSellPayViewController::layoutFigures() {
+  auto widthOf = [](const kit::Label& label) { return kit::textWidth(label.text(), label.font()); };
+  const double quantityTitle = widthOf(*quantityTitleLabel_);
+  quantityTitleLabel_->setFrame({15, 0, quantityTitle, 44});
+  quantityLabel_->setFrame({15 + quantityTitle, 0, widthOf(*quantityLabel_), 44});
+  const double total = widthOf(*totalLabel_);
+  const double totalX = contentView_->frame().width() - 15 - total;
+  totalLabel_->setFrame({totalX, 0, total, 44});
+  const double totalTitle = widthOf(*totalTitleLabel_);
+  totalTitleLabel_->setFrame({totalX - totalTitle, 0, totalTitle, 44});
 }
 
 void TWLSellPayViewController::productChanged() {
   quantityLabel_->setText(std::to_string(checkout_.pieces()));
   totalLabel_->setText("¥" + twlShopYuan(checkout_.totalFen()));
+  layoutFigures();
   const bool active = checkout_.completed();
   const kit::Color normal = active ? kit::Color::rgb(144, 100, 207) : kit::Color::rgb(190, 190, 190);
   const kit::Color pressed = active ? kit::Color::rgb(131, 88, 193) : kit::Color::rgb(190, 190, 190);

@@ -59,7 +59,9 @@ public:
   }
 
   const std::shared_ptr<kit::TableView>& tableView() const { return tableView_; }
+  const std::shared_ptr<kit::Label>& quantityTitleLabel() const { return quantityTitleLabel_; }
   const std::shared_ptr<kit::Label>& quantityLabel() const { return quantityLabel_; }
+  const std::shared_ptr<kit::Label>& totalTitleLabel() const { return totalTitleLabel_; }
   const std::shared_ptr<kit::Label>& totalLabel() const { return totalLabel_; }
   const std::shared_ptr<TWLCompletionButton>& nextStepButton() const { return nextStepButton_; }
   const std::shared_ptr<kit::View>& contentView() const { return contentView_; }
@@ -83,6 +85,7 @@ protected:
 private:
   void productChanged();
   void layoutPanel();
+  void layoutFigures();
 
   std::string shopID_;
   TWLShopCheckout checkout_;

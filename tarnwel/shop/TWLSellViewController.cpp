@@ -4,7 +4,6 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/UiContext.h"
-#include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/shop/TWLSellPayViewController.h"
 
 namespace tarnwel {
@@ -35,33 +34,16 @@ void TWLSellViewController::viewDidLoad() {
   tableView_->setTableFooterView(footer);
   view()->addSubview(tableView_);
 
-  auto bar = kit::View::make({0, screen.height - 49.5, screen.width, 49.5});
-  bar->setBackgroundColor(kit::Color::white(1, 0.95));
-  auto line = kit::View::make({0, 0, screen.width, 0.5});
-  line->setBackgroundColor(kit::Color::rgb(128, 128, 137));
-  bar->addSubview(line);
-  auto bag = kit::ImageView::make({15, (49.5 - 33) / 2, 30, 33}, "sell_shoppingbag");
-  countLabel_ = kit::Label::make({0, 0, 30, 33}, "0");
-  countLabel_->setTextAlignment(kit::TextAlignment::Center);
-  countLabel_->setFont(kit::Font::named("ArialMT", 14));
-  bag->addSubview(countLabel_);
-  bag->addSubview(kit::ImageView::make({23, -1, 17, 17}, "sell_bag_clear"));
-  bar->addSubview(bag);
-  totalLabel_ = kit::Label::make({60, 0, screen.width - 120, 49.5}, "合计：¥21800.12");
-  totalLabel_->setTextAlignment(kit::TextAlignment::Center);
-  totalLabel_->setFont(kit::Font::named("Arial-BoldMT", 16));
-  bar->addSubview(totalLabel_);
-  auto checkout = kit::Button::make({screen.width - 75, (49.5 - 35) / 2, 60, 35});
-  checkout->setTitle("结账");
-  checkout->setBackgroundImage(kit::ImageRef(TWLCommon::imageWithColor(kit::Color::rgb(144, 100, 207)), ""));
-  checkout->setCornerRadius(2.5);
-  checkout->setClipsToBounds(true);
+  TWLSellPaymentBar bar = twlSellPaymentBar(screen, {0, 0, 30, 33}, "合计：¥21800.12");
+  countLabel_ = bar.quantityLabel;
+  totalLabel_ = bar.totalLabel;
+  payButton_ = bar.payButton;
+  bar.shoppingbag->addSubview(kit::ImageView::make({23, -1, 17, 17}, "sell_bag_clear"));
   auto weak = weakAs<TWLSellViewController>();
-  checkout->onTap = [weak](kit::Button&) {
+  payButton_->onTap = [weak](kit::Button&) {
     if (auto self = weak.lock()) self->pay();
   };
-  bar->addSubview(checkout);
-  view()->addSubview(bar);
+  view()->addSubview(bar.view);
 }
 
 void TWLSellViewController::pay() {

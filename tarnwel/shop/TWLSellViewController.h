@@ -31,6 +31,7 @@ public:
   const std::shared_ptr<kit::Label>& loadingMoreLabel() const { return loadingMoreLabel_; }
   const std::shared_ptr<kit::Label>& totalLabel() const { return totalLabel_; }
   const std::shared_ptr<kit::Label>& countLabel() const { return countLabel_; }
+  const std::shared_ptr<kit::Button>& payButton() const { return payButton_; }
   int cellCount() const { return static_cast<int>((cellData_.size() + 1) / 2); }
 
   void addMore();
@@ -52,6 +53,7 @@ private:
   bool allProductsShown_ = false;
   std::shared_ptr<kit::TableView> tableView_;
   std::shared_ptr<kit::Label> loadingMoreLabel_, totalLabel_, countLabel_;
+  std::shared_ptr<kit::Button> payButton_;
 };
 
 }  // namespace tarnwel

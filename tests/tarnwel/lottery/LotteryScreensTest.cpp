@@ -23,6 +23,9 @@
 
 #include "../payment/CollectionTestSupport.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace tarnwel {
 namespace {
 
@@ -123,6 +126,48 @@ TEST(LotteryScreensTest, PickerBandLimitsAndAlerts) {
   EXPECT_EQ(shown, 6);
   ASSERT_TRUE(app.driver().tap(*p->shakeBar()));
   app.advance(1);
+  EXPECT_EQ(p->countLabel()->text(), "1注 2元");
+}
+
+// The tip over the shake overlay swings between -0.1 and +0.1 radian, 0.1 s a swing,
+// there and back three times; the pick is made when the last swing ends, not before.
+TEST(LotteryScreensTest, AShakeSwingsTheTipThreeTimesBackAndForthThenPicks) {
+  LtsApp app;
+  auto p = app.picker();
+  ASSERT_TRUE(app.driver().tap(*p->shakeBar()));
+  ASSERT_TRUE(p->shakeView());
+  auto tip = p->shakeView()->viewWithTag(1000);
+  ASSERT_TRUE(tip);
+  auto angle = [&] { return std::atan2(tip->transform().b, tip->transform().a); };
+  EXPECT_NEAR(angle(), -0.1, 1e-9);
+  // Sampled every 10 ms up to just before the end: the direction the tip last moved in
+  // and the turns it made.
+  double previous = angle(), lowest = previous, highest = previous;
+  int direction = 0, turns = 0;
+  for (int ms = 10; ms <= 590; ms += 10) {
+    SCOPED_TRACE(ms);
+    app.advance(0.01);
+    ASSERT_TRUE(p->shakeView()->superview());
+    EXPECT_TRUE(p->selectedReds().empty());
+    const double now = angle();
+    EXPECT_LE(std::abs(now), 0.1 + 1e-9);
+    lowest = std::min(lowest, now);
+    highest = std::max(highest, now);
+    if (now != previous) {
+      const int moving = now > previous ? 1 : -1;
+      if (direction != 0 && moving != direction) ++turns;
+      direction = moving;
+    }
+    previous = now;
+  }
+  EXPECT_LT(lowest, -0.09);
+  EXPECT_GT(highest, 0.09);
+  EXPECT_EQ(turns, 5);  // up, down, up, down, up, down
+  app.advance(0.02);
+  EXPECT_FALSE(p->shakeView()->superview());
+  EXPECT_TRUE(tip->transform().isIdentity());
+  EXPECT_EQ(p->selectedReds().size(), 6u);
+  EXPECT_EQ(p->selectedBlues().size(), 1u);
   EXPECT_EQ(p->countLabel()->text(), "1注 2元");
 }
 

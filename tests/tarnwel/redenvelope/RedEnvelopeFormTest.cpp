@@ -284,6 +284,20 @@ TEST(RedEnvelopeFormTest, LuckyCountsAndShares) {
   }
 }
 
+TEST(RedEnvelopeFormTest, EveryEntryOfBothFormsIsWrittenInFourteenPoints) {
+  RefApp app;
+  const std::shared_ptr<TWLRedEnvelopePackageForm> forms[] = {
+      app.openForm<TWLRedEnvelope_Scene_NormalPackage>("100000"),
+      app.openForm<TWLRedEnvelope_Scene_LuckyPackage>("100000"),
+  };
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form->title());
+    EXPECT_EQ(form->firstField()->font(), kit::Font::system(14));
+    EXPECT_EQ(form->amountField()->font(), kit::Font::system(14));
+    EXPECT_EQ(form->greetingView()->font(), kit::Font::system(14));
+  }
+}
+
 TEST(RedEnvelopeFormTest, ShareCountTakesThreeDigitsAtMost) {
   RefApp app;
   auto form = app.openForm<TWLRedEnvelope_Scene_LuckyPackage>("100000");

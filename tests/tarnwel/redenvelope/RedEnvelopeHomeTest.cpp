@@ -1,6 +1,8 @@
 // The red-envelope entrance: the home tile behind the service's flag, the home's and
 // the send choice's buttons, and the rules page presented and dismissed.
 #include "kit/core/Defaults.h"
+#include "kit/gfx/RecordingCanvas.h"
+#include "kit/testing/ScreenDump.h"
 #include "kit/ui/Ui.h"
 #include "tarnwel/main/TWLConvenienceMainViewController.h"
 #include "tarnwel/redenvelope/TWLRedEnvelopeScreens.h"
@@ -14,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace tarnwel {
 namespace {
@@ -146,7 +150,8 @@ TEST(RedEnvelopeHomeTest, RulesPagesShowTheirHelpPageOrAnEmptyOne) {
   EXPECT_TRUE(rules->webview()->loads().empty());
 }
 
-TEST(RedEnvelopeHomeTest, SendChoiceOpensTheTwoForms) {
+// A person tells the two envelopes apart by the words drawn on their pictures.
+TEST(RedEnvelopeHomeTest, SendChoiceOpensTheFormNamedOnEachPicture) {
   RehApp app;
   auto envelopes = app.envelopeHome();
   ASSERT_TRUE(envelopes);
@@ -155,15 +160,33 @@ TEST(RedEnvelopeHomeTest, SendChoiceOpensTheTwoForms) {
   auto choice = app.topAs<TWLRedEnvelope_Scene_WantSend>();
   ASSERT_TRUE(choice);
   EXPECT_EQ(choice->titleText(), "我要发红包");
-  auto tapped = app.driver.tap(*app.button(*choice, TWLRedEnvelope_Scene_WantSend::kNormal));
-  ASSERT_TRUE(tapped) << tapped.reason;
-  app.settle();
-  EXPECT_TRUE(app.topAs<TWLRedEnvelope_Scene_NormalPackage>());
-  app.stack().pop(false);
-  app.settle();
-  ASSERT_TRUE(app.driver.tap(*app.button(*choice, TWLRedEnvelope_Scene_WantSend::kLucky)));
-  app.settle();
-  EXPECT_TRUE(app.topAs<TWLRedEnvelope_Scene_LuckyPackage>());
+  struct Case {
+    std::string words;
+    int tag;
+    std::function<bool()> opened;
+  };
+  const Case cases[] = {
+      {"普通红包", TWLRedEnvelope_Scene_WantSend::kNormal,
+       [&] { return app.topAs<TWLRedEnvelope_Scene_NormalPackage>() != nullptr; }},
+      {"拼手气红包", TWLRedEnvelope_Scene_WantSend::kLucky,
+       [&] { return app.topAs<TWLRedEnvelope_Scene_LuckyPackage>() != nullptr; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    const auto picture = app.button(*choice, c.tag);
+    ASSERT_TRUE(picture);
+    kit::RecordingCanvas canvas;
+    kit::drawView(*picture, canvas);
+    std::vector<std::string> drawn;
+    for (const auto& text : canvas.all<kit::draw::DrawText>()) drawn.push_back(text.text);
+    EXPECT_EQ(drawn, std::vector<std::string>{c.words});
+    auto tapped = app.driver.tap(*picture);
+    ASSERT_TRUE(tapped) << tapped.reason;
+    app.settle();
+    EXPECT_TRUE(c.opened());
+    app.stack().pop(false);
+    app.settle();
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "kit/core/Encoding.h"
 #include "kit/gfx/ImageCodec.h"
 #include "kit/ui/ActionSheet.h"
+#include "kit/ui/TextSize.h"
 #include "kit/ui/Ui.h"
 #include "tarnwel/shop/TWLSellBagListViewController.h"
 #include "tarnwel/shop/TWLShopBag.h"
@@ -15,6 +16,7 @@
 #include "tarnwel/shop/TWLSellProductEditListViewController.h"
 #include "tarnwel/shop/TWLSellProductEditViewController.h"
 #include "tarnwel/shop/TWLSellViewController.h"
+#include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/controls/TWLMoneyTextField.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 
@@ -125,6 +127,13 @@ TEST(ShopScreensTest, AnEmptyOwnShopShowsTheGuideOncePerNumber) {
   app.flush();
   EXPECT_FALSE(again->coverView());
   EXPECT_EQ(app.driver().toastText(), "暂无商品！");
+  // The welcome picture reaches up under the top bar, whose menu stays in front of it.
+  ASSERT_TRUE(again->welcomeImageView());
+  EXPECT_EQ(again->welcomeImageView()->frame(), (kit::Rect{0, -5, app.window().bounds().width(), 510}));
+  auto tapped = app.driver().tapText("管理");
+  ASSERT_TRUE(tapped) << tapped.reason;
+  app.advance(1);
+  EXPECT_TRUE(app.top<TWLSellProductEditListViewController>());
   // Another number sees the guide once too.
   app.signIn("13900139000");
   auto other = std::make_shared<TWLSellProductListViewController>();
@@ -264,6 +273,43 @@ TEST(ShopScreensTest, AllRowsDeselectedLeaveTheCheckoutInactive) {
   EXPECT_EQ(checkout->quantityLabel()->text(), "0");
   // The panel stays on the screen.
   EXPECT_LE(checkout->contentView()->frame().maxY(), kit::UiContext::current().profile().size.height);
+}
+
+// On a 568-point screen the table shows four whole rows (64 to 420): the panel stands
+// under the last of fewer rows and one point above the table's lower edge from five on;
+// each caption stays beside its figure as the figures grow.
+TEST(ShopScreensTest, CheckoutPanelStandsUnderTheRowsWithEachCaptionBesideItsFigure) {
+  struct Case {
+    int rows;
+    double panelY;
+  };
+  const Case cases[] = {{1, 64 + 89}, {4, 420}, {5, 419}, {6, 419}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    ShsApp app;
+    app.signIn("13800138000");
+    std::vector<std::pair<TWLShopGoods, int>> chosen;
+    for (int i = 0; i < c.rows; ++i)
+      chosen.push_back({TWLShopGoods{std::to_string(100 + i), "杯" + std::to_string(i), 900, ""}, 1});
+    auto checkout = std::make_shared<TWLSellPayViewController>();
+    checkout->setShopID("13800138000");
+    checkout->setChosen(chosen);
+    app.push(checkout);
+    app.flush();
+    EXPECT_DOUBLE_EQ(checkout->contentView()->frame().y(), c.panelY);
+    const double width = checkout->contentView()->frame().width();
+    for (int step = 0; step < 3; ++step) {
+      SCOPED_TRACE(checkout->totalLabel()->text());
+      EXPECT_DOUBLE_EQ(checkout->quantityLabel()->frame().minX(), checkout->quantityTitleLabel()->frame().maxX());
+      EXPECT_GE(checkout->quantityLabel()->frame().width(),
+                kit::textWidth(checkout->quantityLabel()->text(), checkout->quantityLabel()->font()));
+      EXPECT_DOUBLE_EQ(checkout->totalTitleLabel()->frame().maxX(), checkout->totalLabel()->frame().minX());
+      EXPECT_DOUBLE_EQ(checkout->totalLabel()->frame().maxX(), width - 15);
+      EXPECT_GE(checkout->totalLabel()->frame().width(),
+                kit::textWidth(checkout->totalLabel()->text(), checkout->totalLabel()->font()));
+      for (int i = 0; i < 10; ++i) checkout->increaseProductQuantity(0);
+    }
+  }
 }
 
 TEST(ShopScreensTest, ManagementDeletesAndReloadsEveryPageAfterAChange) {
@@ -491,6 +537,12 @@ TEST(ShopScreensTest, TheDemonstrationGridKeepsNoBag) {
   (void)app.driver().tap(*tiles[0]->productImageView());
   EXPECT_TRUE(tiles[0]->productQuantityLabel()->isHidden());
   EXPECT_EQ(demo->countLabel()->text(), "0");
+  // Its payment bar is drawn as the goods lists' is.
+  EXPECT_EQ(demo->countLabel()->textColor(), kit::Color::rgb(43, 50, 58));
+  EXPECT_EQ(demo->totalLabel()->textColor(), kit::Color::rgb(43, 50, 58));
+  EXPECT_EQ(demo->payButton()->titleLabel()->font(), kit::Font::named("ArialMT", 17));
+  EXPECT_EQ(demo->payButton()->backgroundImage(kit::ControlState::Highlighted),
+            kit::ImageRef(TWLCommon::imageWithColor(kit::Color::rgb(131, 88, 193)), ""));
   for (int i = 0; i < 10; ++i) app.toEnd(*demo->tableView());
   EXPECT_EQ(demo->cellData().size(), 27u);
   EXPECT_EQ(demo->loadingMoreLabel()->text(), "商品已全部显示");
