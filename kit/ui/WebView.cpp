@@ -12,7 +12,12 @@ bool isWebScheme(std::string_view url) {
   return scheme == "http" || scheme == "https" || scheme == "file" || scheme == "about" || scheme == "data";
 }
 
-WebView::WebView(Rect frame) : View(frame) { setBackgroundColor(Color::white()); }
+// As on a phone, the page is seen only within the view: what lies past its edges is
+// scrolled to, never drawn over what is around it.
+WebView::WebView(Rect frame) : View(frame) {
+  setBackgroundColor(Color::white());
+  setClipsToBounds(true);
+}
 
 WebView::~WebView() = default;
 

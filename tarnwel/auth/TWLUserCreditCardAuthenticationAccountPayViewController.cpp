@@ -169,9 +169,9 @@ void TWLUserCreditCardAuthenticationAccountPayViewController::accountPay() {
   order.setMerchantId(kTWLMembershipFeeMerchantId);
   order.setProductId(isRenewal_ ? "0000000001" : "0000000000");
   order.setOrderAmt(*feeFen_);
-  // The order names the card masked, as the list shows it: an order's description is
-  // kept and shown with the user's records, no place for a whole card number.
-  order.setOrderDesc(TWLTool::fetchFormattedCardNo(creditCardNo_));
+  // The order names the card whole, so the service can tell which card the fee is for
+  // (two cards may share their first six and last four digits); the log masks it.
+  order.setOrderDesc(creditCardNo_);
   order.setOrderRemark(feeUserMobile());
   order.setPayTool(kTWLOrderPayToolAccount);
   requestOrder_ = order;

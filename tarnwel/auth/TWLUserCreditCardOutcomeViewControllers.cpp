@@ -17,6 +17,7 @@
 #include "tarnwel/screen/TWLScreenRegistry.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace tarnwel {
@@ -44,6 +45,23 @@ void popOnTheRoad(const std::shared_ptr<kit::NavigationStack>& stack) {
     auth::popToNearestOrBack<FromWealthList>(*stack, true);
   else
     auth::popToNearestOrBack<Otherwise>(*stack, true);
+}
+
+// The place of the screen in the stack, the root being 0.
+std::optional<size_t> placeOnStack(const kit::NavigationStack& stack, const kit::Screen& screen) {
+  const auto& screens = stack.screens();
+  auto at = std::find_if(screens.begin(), screens.end(), [&](const auto& s) { return s.get() == &screen; });
+  if (at == screens.end()) return std::nullopt;
+  return static_cast<size_t>(at - screens.begin());
+}
+
+// Pops to the screen at the place given (the root being 0) when that place lies under
+// the screen; answers whether it did. On a shorter road there is no such screen.
+bool popToPlaceUnder(kit::NavigationStack& stack, const kit::Screen& screen, size_t place) {
+  const std::optional<size_t> own = placeOnStack(stack, screen);
+  if (!own || *own <= place) return false;
+  stack.popTo(*stack.screens()[place], true);
+  return true;
 }
 
 double outcomeTop(const TWLBaseViewController& screen) {
@@ -223,13 +241,7 @@ void TWLUserAuthenticationFailureViewController::nextStepChange() {
   // The fifth screen of the stack, by its place alone: the credit-card list on the road
   // through the user centre (home, user centre, authentication details, senior entry,
   // list). That list loads its cards afresh when it shows again.
-  constexpr size_t kReturnPosition = 4;
-  const auto& screens = stack->screens();
-  auto self = std::find_if(screens.begin(), screens.end(), [this](const auto& screen) { return screen.get() == this; });
-  if (self != screens.end() && static_cast<size_t>(self - screens.begin()) > kReturnPosition) {
-    stack->popTo(*screens[kReturnPosition], true);
-    return;
-  }
+  if (popToPlaceUnder(*stack, *this, 4)) return;
   popOnTheRoad<TWLUserCreditCardAuthenticationAddViewController, TWLUserCreditCardAuthenticationViewController>(stack);
 }
 
@@ -263,6 +275,10 @@ void TWLUserAuthenticationCardCommitViewController::viewDidLoad() {
 }
 
 void TWLUserAuthenticationCardCommitViewController::nextStep() {
+  // The fourth screen of the stack, by its place alone: the senior authentication entry
+  // on the road through the user centre, the card list on the road from the wealth list.
+  auto stack = navigationStack();
+  if (stack && popToPlaceUnder(*stack, *this, 3)) return;
   popOnTheRoad<TWLUserCreditCardAuthenticationViewController, TWLUserSeniorAuthenticationViewController>(
       navigationStack());
 }
@@ -302,6 +318,9 @@ void TWLUserAuthenticationSuccessViewController::completeAuthentication() {
     stack->popToRoot(true);
     return;
   }
+  // The screen two under this one, by its place alone.
+  const std::optional<size_t> own = placeOnStack(*stack, *this);
+  if (own && *own >= 2 && popToPlaceUnder(*stack, *this, *own - 2)) return;
   auth::popToNearestOrBack<TWLUserSeniorAuthenticationViewController>(*stack, true);
 }
 

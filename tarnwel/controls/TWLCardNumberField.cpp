@@ -39,12 +39,15 @@ bool TWLCardNumberFieldDelegate::textFieldShouldChange(kit::TextField& field, ki
   std::optional<std::string> grouped = groupedCardNumber(field.text(), range, replacement);
   if (!grouped) return false;
   field.setText(*grouped);
-  showTip(field);
+  if (showsTip_) showTip(field);
   if (onChange) onChange(field);
   return false;
 }
 
-void TWLCardNumberFieldDelegate::textFieldDidEndEditing(kit::TextField&) { dismissTip(); }
+void TWLCardNumberFieldDelegate::textFieldDidEndEditing(kit::TextField& field) {
+  dismissTip();
+  if (onEndEditing) onEndEditing(field);
+}
 
 void TWLCardNumberFieldDelegate::showTip(kit::TextField& field) {
   dismissTip();

@@ -4,7 +4,8 @@
 // holding anything but digits and spaces is refused, and a change that would pass 29
 // characters is dropped. The number used is the text without spaces; it must have 15
 // to 20 digits (no check digit or bank prefix is tested). While the field holds a
-// number, a tip bubble above it shows the number large.
+// number, a tip bubble above it shows the number large, unless its owner turns the tip
+// off.
 #include "kit/ui/TextField.h"
 
 #include <functional>
@@ -31,11 +32,16 @@ bool cardNumberLengthValid(std::string_view text);
 std::optional<std::string> groupedCardNumber(std::string_view text, kit::TextRange range, std::string_view replacement);
 
 // The field's delegate: applies the rules, sets the grouped text itself and runs
-// onChange after every accepted change; the tip goes when editing ends.
+// onChange after every accepted change; when editing ends the tip goes and
+// onEndEditing runs.
 class TWLCardNumberFieldDelegate final : public kit::TextFieldDelegate {
 public:
   bool textFieldShouldChange(kit::TextField& field, kit::TextRange range, const std::string& replacement) override;
   void textFieldDidEndEditing(kit::TextField& field) override;
+
+  // Whether an accepted change shows the tip (it does unless turned off).
+  void setShowsTip(bool shows) { showsTip_ = shows; }
+  bool showsTip() const { return showsTip_; }
 
   // Shows the number above the field (a new bubble each time); none for an empty field.
   void showTip(kit::TextField& field);
@@ -43,8 +49,10 @@ public:
   const std::shared_ptr<kit::TipBubble>& tip() const { return tip_; }
 
   std::function<void(kit::TextField&)> onChange;
+  std::function<void(kit::TextField&)> onEndEditing;
 
 private:
+  bool showsTip_ = true;
   std::shared_ptr<kit::TipBubble> tip_;
 };
 

@@ -33,6 +33,22 @@ std::string bbcHead(const std::string& text, size_t characters) {
     if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && count++ == characters) break;
   return text.substr(0, at);
 }
+
+// A thin line: grey 232 along a block's edge, grey 240 between its rows.
+constexpr double kBbcEdgeGrey = 232.0 / 255, kBbcRowGrey = 240.0 / 255;
+std::shared_ptr<kit::View> bbcLine(kit::Rect frame, double grey) {
+  auto line = kit::View::make(frame);
+  line->setBackgroundColor(kit::Color::white(grey));
+  return line;
+}
+
+// The edge lines of a white block and the lines between its rows, 13 points in.
+void bbcLineBlock(kit::View& block, int rows) {
+  const double w = block.frame().size.width, h = block.frame().size.height;
+  block.addSubview(bbcLine({0, 0, w, 0.5}, kBbcEdgeGrey));
+  for (int i = 1; i < rows; ++i) block.addSubview(bbcLine({13, h / rows * i, w - 13, 0.5}, kBbcRowGrey));
+  block.addSubview(bbcLine({0, h - 0.5, w, 0.5}, kBbcEdgeGrey));
+}
 }  // namespace
 
 TWLBoundBankCardViewController::TWLBoundBankCardViewController() {
@@ -79,6 +95,7 @@ void TWLBoundBankCardViewController::viewDidLoad() {
     if (auto self = weak.lock()) self->swipeClicked();
   });
   holder->addSubview(reader);
+  bbcLineBlock(*holder, 2);
   newCardView_->addSubview(holder);
   auto choices = kit::View::make({0, 122, w, 149});
   choices->setBackgroundColor(kit::Color::white());
@@ -95,6 +112,7 @@ void TWLBoundBankCardViewController::viewDidLoad() {
     choices->addSubview(values_[static_cast<size_t>(i)]);
     choices->addSubview(MyUtil::createImageView({w - 25, y + 18, 8, 13}, "common_arrow_more"));
   }
+  bbcLineBlock(*choices, 3);
   newCardView_->addSubview(choices);
   auto bind = TWLRedCompletionButton::make();
   bind->setFrame({0, screen.height <= 480 ? 340.0 : 415.0, w, 49.5});
@@ -241,6 +259,12 @@ std::shared_ptr<kit::TableCell> TWLBoundBankCardViewController::cellForRow(kit::
     if (auto self = weak.lock()) self->boundClick(tapped.tag());
   };
   cell->contentView()->addSubview(choose);
+  // The list's lines: one along its top, and under each row one from the name's column,
+  // or across under the last row.
+  if (path.row == 0) cell->contentView()->addSubview(bbcLine({0, 0, w, 1}, kBbcEdgeGrey));
+  const bool last = static_cast<size_t>(path.row) + 1 == bankList_.size();
+  cell->contentView()->addSubview(last ? bbcLine({0, 65.5, w, 0.5}, kBbcEdgeGrey)
+                                       : bbcLine({60, 65.5, w - 60, 0.5}, kBbcRowGrey));
   return cell;
 }
 

@@ -53,8 +53,11 @@ void TWLChangeFinancialCardViewController::viewDidLoad() {
   accountNo_->setKeyboardKind(kit::KeyboardKind::NumberPad);
   accountNo_->setClearButtonMode(kit::ViewMode::WhileEditing);
   accountNo_->setTag(1);
+  // The number is typed without the enlarged tip; the button is repainted when the
+  // typing ends, not on every key.
   numberDelegateHolder_ = std::make_shared<TWLCardNumberFieldDelegate>();
-  numberDelegateHolder_->onChange = [weak](kit::TextField&) {
+  numberDelegateHolder_->setShowsTip(false);
+  numberDelegateHolder_->onEndEditing = [weak](kit::TextField&) {
     if (auto self = weak.lock()) self->changeButtonBackground();
   };
   accountNo_->setDelegate(numberDelegateHolder_);

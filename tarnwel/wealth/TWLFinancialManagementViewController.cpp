@@ -107,8 +107,9 @@ void TWLFinancialManagementViewController::viewDidLoad() {
   lostText_ = MyUtil::createLabel({0, 0, screen.width, 22}, kTWLWealthApplicationLostText, 15, kit::Color::white(0.4),
                                   kit::TextAlignment::Center);
   lostView_->addSubview(lostText_);
-  lostView_->addSubview(MyUtil::createLabel({0, 22, screen.width, 22}, kTWLWealthPullAgainText, 13,
-                                            kit::Color::white(0.6), kit::TextAlignment::Center));
+  pullAgainText_ = MyUtil::createLabel({0, 22, screen.width, 22}, kTWLWealthPullAgainText, 13,
+                                       kit::Color::white(0.6), kit::TextAlignment::Center);
+  lostView_->addSubview(pullAgainText_);
   lostPull_ = kit::RefreshHeader::make([weak] {
     if (auto self = weak.lock()) self->pulledAgain();
   });
@@ -153,8 +154,10 @@ void TWLFinancialManagementViewController::askAgainWhatWasLost() {
 void TWLFinancialManagementViewController::pulledAgain() {
   askAgainWhatWasLost();
   if (!authKeyGiven()) {
-    // A lost or refused application is made again.
-    applyFinancing();
+    // An application whose answer was lost is made again: the tab's list lives as long
+    // as the session, so without this an outage would leave it empty to the end. One the
+    // service refused stays refused while the screen lives.
+    if (applicationLost_) applyFinancing();
     if (!applying_ && lostPull_) lostPull_->endRefreshing();
     return;
   }
@@ -177,13 +180,17 @@ void TWLFinancialManagementViewController::showApplicationState() {
   if (!table_ || !lostView_) return;
   const char* text = emptyListText();
   if (refreshView_) refreshView_->setHidden(text != nullptr);
+  // After a refusal the list stays empty with its words; a pull would change nothing.
+  const bool pullHelps = text && text != kTWLWealthApplicationRefusedText;
+  if (pullAgainText_) pullAgainText_->setHidden(!pullHelps);
   if (text) {
     lostText_->setText(text);
     if (!lostView_->superview()) table_->addSubview(lostView_);
-    if (table_->refreshHeader() != lostPull_) table_->setRefreshHeader(lostPull_);
-    return;
+    if (pullHelps && table_->refreshHeader() != lostPull_) table_->setRefreshHeader(lostPull_);
+    if (pullHelps) return;
+  } else {
+    lostView_->removeFromSuperview();
   }
-  lostView_->removeFromSuperview();
   if (table_->refreshHeader()) {
     lostPull_->endRefreshing();
     table_->setRefreshHeader(nullptr);
@@ -269,7 +276,7 @@ void TWLFinancialManagementViewController::twlNetworkResponse(const XRURLRespons
     // Not sent or not answered (an outage): the service may not have it; it is asked
     // again on the next visit or pull.
     applicationLost_ = !reply.status;
-    // Refused: a pull on the list applies again.
+    // Refused: the list stays empty, with its words, while the screen lives.
     applicationRefused_ = reply.status && respCode() != "0000";
     if (lostPull_) lostPull_->endRefreshing();
     if (respCode() != "0000") {

@@ -9,6 +9,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/UiContext.h"
+#include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
@@ -194,6 +195,7 @@ void TWLInvestmentSuccessViewController::createView(Content content) {
                                       "送给您" + formatFenAsYuan(redPacketMoney_) + "元红包,分享给朋友吧，可以提现哦！",
                                       15, kit::Color::black(), kit::TextAlignment::Center);
   messageLabel_->setNumberOfLines(0);
+  messageLabel_->setAttributedText(TWLCommon::stringChange(messageLabel_->text()));
   contentView_->addSubview(messageLabel_);
   // On the screen, centred, 180 points under the picture's bottom edge (taken in the
   // content area's coordinates).

@@ -8,6 +8,7 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/UiContext.h"
+#include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/tools/TWLTool.h"
 #include "tarnwel/wealth/MyUtil.h"
 #include "tarnwel/wealth/TWLChangeFinancialCardViewController.h"
@@ -30,6 +31,7 @@ void TWLMyBankCardViewController::viewDidLoad() {
   scroll->addSubview(row);
   tipsLabel_ = MyUtil::createLabel({10, 80, w - 20, 30}, returnMessage_, 12, kit::Color::rgb(129, 129, 135));
   tipsLabel_->setNumberOfLines(0);
+  if (!returnMessage_.empty()) tipsLabel_->setAttributedText(TWLCommon::stringChange(returnMessage_));
   scroll->addSubview(tipsLabel_);
   const double pictureHeight = (w - 20) / 600 * 470;
   scroll->addSubview(MyUtil::createImageView({10, 105, w - 20, pictureHeight}, "myBankCard_123"));

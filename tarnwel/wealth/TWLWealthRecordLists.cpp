@@ -107,7 +107,7 @@ TWLWealthRecordList::TWLWealthRecordList(std::string code, std::string title, st
         if (emptyTimer_) emptyTimer_->invalidate();
         if (emptyPicture_) emptyPicture_->removeFromSuperview();
         showWaitView("请求中,请稍等...");
-        return send(loadedPages_ + 1, filter_);
+        return send(answeredPages_ + 1, filter_);
       }) {
   setModuleName("FinancialManagement");
   setTitleText(std::move(title));
@@ -156,7 +156,7 @@ void TWLWealthRecordList::segmentAction(int index) {
   if (index < 0 || static_cast<size_t>(index) >= filters_.size()) return;
   filter_ = filters_[static_cast<size_t>(index)];
   sections_.clear();
-  loadedPages_ = 0;
+  answeredPages_ = 0;
   if (table_) table_->reloadData();
   if (emptyTimer_) emptyTimer_->invalidate();
   if (emptyPicture_) emptyPicture_->removeFromSuperview();
@@ -164,22 +164,22 @@ void TWLWealthRecordList::segmentAction(int index) {
 }
 
 void TWLWealthRecordList::loadMore() {
-  if (loadedPages_ == 0 && !pager_.isLast()) return;  // nothing arrived yet
+  if (answeredPages_ == 0 && !pager_.isLast()) return;  // nothing arrived yet
   if (pager_.isLast()) {
     showToast("已是最后一页");
     return;
   }
-  pager_.requestNext(loadedPages_ * 10);
+  pager_.requestNext(answeredPages_ * 10);
 }
 
 void TWLWealthRecordList::scrollViewDidScroll(kit::ScrollView& scrollView) {
   const double bottom = scrollView.contentSize().height - scrollView.bounds().size.height;
   const double y = scrollView.contentOffset().y;
   if (pager_.isLast()) {
-    if (std::floor(y) == std::floor(bottom) && loadedPages_ > 0) showToast("已是最后一页");
+    if (std::floor(y) == std::floor(bottom) && answeredPages_ > 0) showToast("已是最后一页");
     return;
   }
-  if (y > bottom - loadMoreZone_ && loadedPages_ > 0) pager_.requestNext(loadedPages_ * 10);
+  if (y > bottom - loadMoreZone_ && answeredPages_ > 0) pager_.requestNext(answeredPages_ * 10);
 }
 
 void TWLWealthRecordList::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
@@ -193,12 +193,10 @@ void TWLWealthRecordList::twlNetworkResponse(const XRURLResponse& reply, const s
   const std::optional<TWLWealthPage> page = twlWealthPage(reply.value("data"));
   if (!page) return;
   if (page->isLast) pager_.setLast();
-  if (!page->rows.empty()) {
-    ++loadedPages_;
-    append(page->rows);
-  } else {
-    pager_.setLast();  // an empty page ends the list
-  }
+  // An empty page adds nothing and ends nothing: while the service says more follow,
+  // the next scroll asks for the page after it.
+  ++answeredPages_;
+  if (!page->rows.empty()) append(page->rows);
   if (table_) table_->reloadData();
   if (page->allcount == "0") {
     auto weak = weakAs<TWLWealthRecordList>();

@@ -48,7 +48,6 @@ public:
   const std::shared_ptr<kit::SegmentedControl>& segmentCtrl() const { return segments_; }
   const std::shared_ptr<kit::TableView>& tbView() const { return table_; }
   bool showsEmptyPicture() const;
-  int loadedPages() const { return loadedPages_; }
 
   void segmentAction(int index);
   // The list scrolled to its end: the next page, or the end-of-list toast.
@@ -89,7 +88,9 @@ private:
   std::vector<std::string> filters_;
   double rowHeight_;
   std::string filter_;
-  int loadedPages_ = 0;
+  // Pages the service answered for the filter, with records or without; the next
+  // request asks for the one after them.
+  int answeredPages_ = 0;
   TWLPagedList pager_;
   std::shared_ptr<kit::SegmentedControl> segments_;
   std::shared_ptr<kit::TableView> table_;

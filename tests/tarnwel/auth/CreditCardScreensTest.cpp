@@ -505,7 +505,7 @@ TEST(CreditCardFeeTest, FeeInFenAgainstTheBalance) {
     EXPECT_EQ(sent[0].field("orderAmt"), c.ordered);
     EXPECT_EQ(sent[0].field("merchantId"), "0002000028");
     EXPECT_EQ(sent[0].field("productId"), c.renewal ? "0000000001" : "0000000000");
-    EXPECT_EQ(sent[0].field("orderDesc"), "622588******5678");
+    EXPECT_EQ(sent[0].field("orderDesc"), "6225880212345678");  // the whole card, for the service to tell it apart
     EXPECT_EQ(sent[0].field("orderRemark"), "13800138000");
     EXPECT_EQ(sent[0].field("payTool"), "02");
     auto order = a.top<TWLUserCreditCardAuthenticationOrderViewController>();
@@ -584,10 +584,11 @@ TEST(CreditCardOutcomeTest, WaysBackFollowTheScreensOnTheStack) {
     ASSERT_TRUE(a.driver().tapText("我知道了"));
     a.advance(1);
     EXPECT_EQ(a.stack->topScreen(), senior);
+    // Two under the success screen, over the entry: the home screen.
     a.open<TWLUserAuthenticationSuccessViewController>([](auto& s) { s.setMessage("认证成功"); });
     ASSERT_TRUE(a.driver().tapText("我知道了"));
     a.advance(1);
-    EXPECT_EQ(a.stack->topScreen(), senior);
+    EXPECT_EQ(a.stack->topScreen(), a.stack->screens().front());
   }
   {
     // The road from the wealth list (no user centre under it): "重新认证" goes to the
@@ -605,6 +606,29 @@ TEST(CreditCardOutcomeTest, WaysBackFollowTheScreensOnTheStack) {
     a.advance(1);
     EXPECT_EQ(a.stack->topScreen(), add);
     a.open<TWLUserAuthenticationCardCommitViewController>();
+    ASSERT_TRUE(a.driver().tapText("我知道了"));
+    a.advance(1);
+    EXPECT_EQ(a.stack->topScreen(), list);
+  }
+  {
+    // The places hold where a nearer screen of the same kind stands: the submitted
+    // screen returns to the fourth screen of the stack, the success screen to the one
+    // two under it.
+    CcApp a;
+    a.service().answerAlways("GetAdvancedVipList", ccList({}));
+    a.service().answerAlways("GetPowerMessage", ccPower("0"));
+    a.open<CcHome>();  // the user centre
+    a.open<CcHome>();  // the authentication details
+    auto senior = a.open<TWLUserSeniorAuthenticationViewController>();
+    a.open<TWLUserCreditCardAuthenticationViewController>();
+    a.open<TWLUserSeniorAuthenticationViewController>();
+    a.open<TWLUserAuthenticationCardCommitViewController>();
+    ASSERT_TRUE(a.driver().tapText("我知道了"));
+    a.advance(1);
+    EXPECT_EQ(a.stack->topScreen(), senior);
+    auto list = a.open<TWLUserCreditCardAuthenticationViewController>();
+    a.open<CcHome>();
+    a.open<TWLUserAuthenticationSuccessViewController>([](auto& s) { s.setMessage("认证成功"); });
     ASSERT_TRUE(a.driver().tapText("我知道了"));
     a.advance(1);
     EXPECT_EQ(a.stack->topScreen(), list);

@@ -14,6 +14,7 @@
 #include "kit/ui/ProgressView.h"
 #include "kit/ui/UiContext.h"
 #include "kit/ui/TextField.h"
+#include "kit/ui/TipBubble.h"
 #include "kit/ui/Ui.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
@@ -39,6 +40,8 @@
 #include "../payment/CollectionTestSupport.h"
 
 #include <nlohmann/json.hpp>
+
+#include <functional>
 
 namespace tarnwel {
 namespace {
@@ -246,8 +249,8 @@ TEST(WealthListTest, APullUpAsksForTheNextPageThreeSecondsLaterOnceSeenNearTheTo
 
 // An application for the wealth service whose reply is lost (an outage) is made again
 // on the next visit and on a pull, and the list then loads; one the service refused is
-// not made again. Meanwhile the empty list says what happened and offers the pull, not
-// a next page.
+// not made again, neither on a visit nor on a pull, and its list keeps saying so. While
+// lost, the empty list says what happened and offers the pull, not a next page.
 TEST(WealthListTest, AnApplicationLostToAnOutageIsMadeAgainOnAVisitOrAPull) {
   enum class Way { Visit, PullUp, PullDown };
   for (Way way : {Way::Visit, Way::PullUp, Way::PullDown}) {
@@ -296,15 +299,14 @@ TEST(WealthListTest, AnApplicationLostToAnOutageIsMadeAgainOnAVisitOrAPull) {
   refused.flush();
   refused.stack->pop(false);
   refused.flush();
-  EXPECT_EQ(refused.service().requestsFor("ApplyFinancing").size(), 1u);
-  // The person's own pull down applies again.
+  EXPECT_FALSE(refused.driver().findText(kTWLWealthPullAgainText)) << "no pull is offered after a refusal";
   refused.service().answer("ApplyFinancing", Answer::ok());
   refused.service().answer("GetFinancingList", wstPage({wstProduct("P1", "稳盈3个月")}, true));
-  ASSERT_TRUE(refused.driver().scroll(*list->financialManagementTableView(), {0, -120}));
+  refused.driver().scroll(*list->financialManagementTableView(), {0, -120});
   refused.flush();
-  EXPECT_EQ(refused.service().requestsFor("ApplyFinancing").size(), 2u);
-  ASSERT_EQ(list->cellData().size(), 1u);
-  EXPECT_FALSE(refused.driver().findText(kTWLWealthApplicationRefusedText));
+  EXPECT_EQ(refused.service().requestsFor("ApplyFinancing").size(), 1u);
+  EXPECT_TRUE(list->cellData().empty());
+  EXPECT_TRUE(refused.driver().findText(kTWLWealthApplicationRefusedText));
 }
 
 // With the wealth service open, a first page that did not come (an outage, a refusal)
@@ -936,6 +938,8 @@ TEST(WealthSuccessTest, TheEnvelopeRoadSendsFourRequestsAndHandsOverFivePassword
   EXPECT_EQ(screen->content(), TWLInvestmentSuccessViewController::Content::Offer);
   EXPECT_EQ(screen->passwordAllString(), "K1,K2,K3,K4,K5");
   EXPECT_TRUE(app.driver().findText("送给您10.00元红包,分享给朋友吧，可以提现哦！"));
+  ASSERT_TRUE(screen->messageLable()->attributedText());
+  EXPECT_EQ(screen->messageLable()->attributedText()->lineSpacing, 3);
   // The completion button in its standard size, centred 180 points under the picture's
   // bottom edge (148 + 121.5 in the content area).
   const double width = kit::UiContext::current().profile().size.width;
@@ -1046,6 +1050,51 @@ TEST(WealthRecordsTest, FilterChangeStartsAgainAndDropsALatePage) {
   EXPECT_TRUE(records->showsEmptyPicture());
   records->loadMore();
   EXPECT_EQ(app.driver().toastText(), "已是最后一页");
+}
+
+// In each record list a page without records, with more said to follow, changes
+// nothing: the list keeps its rows, the end is not told, and the next scroll asks for
+// the page after the empty one, whose records join the list.
+TEST(WealthRecordsTest, AnEmptyPageWithMoreToFollowEndsNothing) {
+  struct Case {
+    const char* code;
+    std::function<std::shared_ptr<TWLWealthRecordList>(WstApp&)> open;
+    json record;
+  };
+  const Case table[] = {
+      {"GetInvestmentRecord", [](WstApp& a) { return a.open<TWLInvestmentRecordViewController>(); },
+       {{"productName", "稳盈3个月"}, {"status", "投资中"}}},
+      {"GetPaymentRecord", [](WstApp& a) { return a.open<TWLPaymentPlanViewController>(); },
+       {{"pname", "稳盈"}, {"txnamount", "100000"}, {"txnamt", "1234"}, {"staName", "未还"}, {"txndate", "20150305"}}},
+      {"GetMoneyRecord", [](WstApp& a) { return a.open<TWLFundRecordViewController>(); },
+       {{"accttype", "D1"}, {"txAmount", "100000"}, {"time", "20150312093005"}}},
+  };
+  const auto rows = [](const TWLWealthRecordList& list) {
+    size_t n = 0;
+    for (const auto& section : list.sections()) n += section.rows.size();
+    return n;
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.code);
+    WstApp app;
+    app.service().answer(c.code, wstPage({c.record}, false));
+    app.service().answer(c.code, wstPage({}, false));
+    app.service().answer(c.code, wstPage({c.record}, true));
+    auto list = c.open(app);
+    app.flush();
+    list->loadMore();
+    app.flush();
+    EXPECT_EQ(rows(*list), 1u);
+    list->loadMore();
+    app.flush();
+    EXPECT_NE(app.driver().toastText(), "已是最后一页");
+    const auto asked = app.service().requestsFor(c.code);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[2].field("curePage"), "3");
+    EXPECT_EQ(rows(*list), 2u);
+    list->loadMore();
+    EXPECT_EQ(app.driver().toastText(), "已是最后一页");
+  }
 }
 
 // The labels of a record list's first cell, by their text.
@@ -1348,8 +1397,12 @@ TEST(WealthCardTest, TheEnlargedSampleRisesAndSinksOverEightTenthsOfASecond) {
   WstApp app;
   auto card = app.open<TWLMyBankCardViewController>([](TWLMyBankCardViewController& s) {
     s.setBankDataArr({"102", "尾号0018", "6222020200000000018"});
+    s.setReturnMessage("理财卡更换申请审核中");
   });
   app.flush();
+  // The status note, line-spaced.
+  ASSERT_TRUE(card->tipsLabel()->attributedText());
+  EXPECT_EQ(card->tipsLabel()->attributedText()->lineSpacing, 3);
   auto sample = card->enlargedSample();
   ASSERT_TRUE(sample);
   const double hidden = 568, shown = 568 - sample->frame().size.height;
@@ -1411,6 +1464,51 @@ TEST(WealthCardTest, TheChangeIsSentOnlyWhenCompleteWithBranchAndBankApart) {
   EXPECT_EQ(sent[0].field("cityid"), "110100");
   EXPECT_EQ(sent[0].field("pic").substr(0, 16), "89504E470D0A1A0A");
   EXPECT_TRUE(app.top<TWLFinancialCardChangedSuccessedViewController>());
+}
+
+// A card number typed on the change-card screen shows no enlarged bubble over the top
+// bar, and 确认更换 keeps its colour until the typing ends; the bind-card screen shows
+// the number large while it is typed.
+TEST(WealthCardTest, OnlyTheBindingNumberShowsItsBubbleAndTheChangeButtonWaitsForTheEndOfTyping) {
+  struct Case {
+    const char* screen;
+    bool change;
+    bool bubble;
+  };
+  const Case table[] = {{"change card", true, false}, {"bind card", false, true}};
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.screen);
+    WstApp app;
+    std::shared_ptr<TWLChangeFinancialCardViewController> change;
+    std::shared_ptr<kit::TextField> field;
+    if (c.change) {
+      change = app.open<TWLChangeFinancialCardViewController>([](auto& s) { s.setOldCardNo("6222020200000000018"); });
+      change->didSelectBank({{"bankName", "中国建设银行"}, {"bankId", "105"}});
+      change->didSelectCity({{"provinceName", "北京市"}, {"cityName", "北京市"}, {"provinceCode", "110000"}, {"cityCode", "110100"}});
+      change->didSelectBankBranch({{"bankName", "建行北京分行"}, {"bankId", "105110100001"}});
+      for (int slot = 1; slot <= 3; ++slot) {
+        change->uploadPhoto(slot);
+        app.driver().pressSheetButton("取消");
+        change->handleUploadImage(kit::Image::solid({4, 4}, kit::Color::white(0.5)));
+      }
+      field = change->accountNoTextField();
+    } else {
+      app.service().answer("UserInfoQuery", Answer::ok({{"data", "{}"}}));
+      auto bind = app.open<TWLBoundBankCardViewController>();
+      app.flush();
+      field = bind->cardNoTextField();
+    }
+    ASSERT_TRUE(app.driver().type(*field, "6217000987654321098"));
+    EXPECT_EQ(field->text(), "6217 0009 8765 4321 098");
+    EXPECT_EQ(kit::TipBubble::shown() != nullptr, c.bubble);
+    if (change) {
+      EXPECT_EQ(change->confirmBtn()->backgroundColor(), kit::Color::white(0.5)) << "not repainted on a key";
+      field->resignFirstResponder();
+      EXPECT_EQ(change->confirmBtn()->backgroundColor(), kit::Color::rgb(232, 73, 54));
+    }
+    field->resignFirstResponder();
+    EXPECT_FALSE(kit::TipBubble::shown());
+  }
 }
 
 TEST(WealthCardTest, TheSlotsPhotoStandsOnTheSourceSheetAndRowsAreLined) {
