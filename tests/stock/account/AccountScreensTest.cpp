@@ -311,6 +311,46 @@ TEST_F(AccountScreensTest, AReopenedBillsListShowsTheLastBillsToTheirMemberOnly)
   EXPECT_EQ(shown(*fourth), std::vector<std::string>{});
 }
 
+// The assets refresh stores the answer's token with the profile (a new token signs the
+// member in again, with its notice); the profile screen's own refresh keeps the token.
+TEST_F(AccountScreensTest, TheAssetsRefreshStoresTheAnswersToken) {
+  struct Case {
+    const char* screen;
+    std::optional<std::string> answered;
+    std::string stored;
+    int notices;
+  };
+  const Case cases[] = {
+      {"assets", "fresh-token", "fresh-token", 1},
+      {"assets", std::nullopt, "partner-token", 0},
+      {"profile", "fresh-token", "partner-token", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.screen) + " " + c.answered.value_or("-"));
+    context->session().loginWithToken("partner-token", profile);
+    json answer{{"user", profile}};
+    answer["user"]["totalAssets"] = "20000.00";
+    if (c.answered) answer["token"] = *c.answered;
+    transport->answer("GET", "/user/profile", ScriptedTransport::ok(answer));
+    int notices = 0;
+    auto observer = kit::Runtime::current().notifications().addObserver(
+        JQNoti_User_Login, nullptr, [&](const kit::Notification&) { ++notices; });
+    stack->popToRoot(false);
+    auto screen = openProfile();
+    ASSERT_TRUE(screen);
+    if (std::string(c.screen) == "assets") {
+      screen->wireframe->presentUserAccontDetail();
+      settle();
+      auto assets = top<JQUserAssetController>();
+      ASSERT_TRUE(assets);
+      EXPECT_EQ(assets->figures()[0].first->text(), "20000.");
+    }
+    kit::Runtime::current().notifications().removeObserver(observer);
+    EXPECT_EQ(JQSession::sharedInstance().currentToken(), c.stored);
+    EXPECT_EQ(notices, c.notices);
+  }
+}
+
 TEST_F(AccountScreensTest, AChoiceDuringALoadRunsWhenItEnds) {
   auto screen = openProfile();
   ASSERT_TRUE(screen);
