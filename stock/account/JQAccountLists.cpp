@@ -311,12 +311,28 @@ void JQAccountHistoryController::chooseBillType(int entry) {
   reload();
 }
 
+void JQAccountHistoryController::keepBillsIn(std::shared_ptr<JQKeptBills> kept) {
+  kept_ = std::move(kept);
+  if (!kept_) return;
+  const auto member = JQSession::sharedInstance().storedMemberId();
+  if (!member || kept_->memberId != member) {
+    // Another member's bills (or bills of a member that cannot be told) are never shown.
+    *kept_ = {};
+    return;
+  }
+  listData_ = kept_->list;
+  if (tableView_) tableView_->reloadData();
+}
+
 void JQAccountHistoryController::request(int32_t pageIndex) {
   nlohmann::json data{{"pageIndex", pageIndex}};
   if (billType_ != 0) data["billType"] = billType_;
   requestedType_ = billType_;
+  // The bills are kept for the member whose token asked for them.
+  const auto member = JQSession::sharedInstance().storedMemberId();
   api_.get("/fund/trade/orders", alRequest(data),
-           onMain<JQAccountHistoryController>([pageIndex](JQAccountHistoryController& self, const JQApiResponse& r) {
+           onMain<JQAccountHistoryController>([pageIndex, member](JQAccountHistoryController& self,
+                                                                  const JQApiResponse& r) {
              if (!r.succeeded()) return self.failed(r.message);
              JQPage page = JQPage::parseFromResponse(jqvalue::field(r.response, "pager"));
              page.pageIndex = pageIndex;
@@ -325,6 +341,7 @@ void JQAccountHistoryController::request(int32_t pageIndex) {
              if (items.is_array())
                for (const nlohmann::json& item : items)
                  if (item.is_object()) self.listData_.add(FundeTradeOrder::parsepFormResponseMap(item));
+             if (self.kept_) *self.kept_ = {member, self.listData_};
              self.arrived(page);
            }));
 }
@@ -348,6 +365,8 @@ std::string JQAccountHistoryController::titleForHeader(kit::TableView&, int sect
 
 void JQAccountHistoryWireframe::presentAccountHistoryInterfaceFormViewController(kit::Screen& from) {
   auto screen = alLoad<JQAccountHistoryController>("JQAccountHistoryController");
+  // The bills of the last opening show until the first page of this one comes.
+  if (screen) screen->keepBillsIn(kept_);
   if (auto stack = from.navigationStack(); screen && stack) stack->push(screen, true);
 }
 

@@ -165,12 +165,22 @@ private:
   std::shared_ptr<kit::Label> name_, time_, amountInt_, amountDec_, statusName_;
 };
 
+// The bills a screen last had, with the member they belong to: the next opening shows
+// them until its own first page comes, and only to that member.
+struct JQKeptBills {
+  std::optional<int32_t> memberId;
+  RunningTallyListData list;
+};
+
 class JQAccountHistoryController final : public JQAccountListController {
 public:
   static const std::vector<std::string>& titleArr();
   explicit JQAccountHistoryController(const nlohmann::json& = {}) : JQAccountListController("暂无账单") {
     setTitle("账单");
   }
+  // Shows the kept bills when they are the signed-in member's, and keeps each page that
+  // comes in them.
+  void keepBillsIn(std::shared_ptr<JQKeptBills> kept);
   const std::shared_ptr<JQDropDownMenu>& menu() const { return menu_; }
   const RunningTallyListData& listData() const { return listData_; }
   int billType() const { return billType_; }
@@ -193,11 +203,15 @@ private:
   RunningTallyListData listData_;
   int billType_ = 0;
   int requestedType_ = 0;
+  std::shared_ptr<JQKeptBills> kept_;
 };
 
 class JQAccountHistoryWireframe final {
 public:
   void presentAccountHistoryInterfaceFormViewController(kit::Screen& from);
+
+private:
+  std::shared_ptr<JQKeptBills> kept_ = std::make_shared<JQKeptBills>();
 };
 
 // ---- message centre ----

@@ -45,13 +45,19 @@ std::shared_ptr<kit::Label> uaLabel(kit::View& parent, kit::Rect frame, double s
   return label;
 }
 
-// GET /user/profile; a success is stored (no token: no login notice), then done runs
-// on the main queue either way.
-void uaRefreshProfile(JQApi& api, std::function<void(bool)> done) {
-  api.get("/user/profile", uaRequest(), [done](const JQApiResponse& response) {
+// GET /user/profile; a success is stored, then done runs on the main queue either way.
+// withToken: the answer's "token" is stored with the profile (a token and a profile
+// together post the login notice); without it the profile alone is stored, so the
+// profile screen's own refresh posts nothing that would refresh it again.
+void uaRefreshProfile(JQApi& api, bool withToken, std::function<void(bool)> done) {
+  api.get("/user/profile", uaRequest(), [done, withToken](const JQApiResponse& response) {
     const bool ok = response.succeeded();
     if (ok) {
-      if (auto user = JQSession::profileOf(response.response)) JQSession::sharedInstance().loginWithToken(std::nullopt, user);
+      if (auto user = JQSession::profileOf(response.response)) {
+        std::optional<std::string> token;
+        if (withToken) token = jqvalue::text(jqvalue::field(response.response, "token"));
+        JQSession::sharedInstance().loginWithToken(token, user);
+      }
     }
     jqOnMain([done, ok] { done(ok); });
   });
@@ -318,7 +324,7 @@ void JQUserAssetController::updateUserBalanceDetail() {
   if (auto header = scroller_->refreshHeader()) header->endRefreshing();
   showFigures();
   std::weak_ptr<kit::Screen> weak = weak_from_this();
-  uaRefreshProfile(api_, [weak](bool ok) {
+  uaRefreshProfile(api_, true, [weak](bool ok) {
     auto self = std::static_pointer_cast<JQUserAssetController>(weak.lock());
     if (self && ok) self->showFigures();
   });
@@ -442,7 +448,7 @@ void JQUserProfileController::updateUserProfile() {
   if (!JQSession::sharedInstance().hasUserLogined()) return;
   if (auto user = JQUser::currentUser()) updateUIForUserVo(JQUserVO::fromUser(*user));
   std::weak_ptr<kit::Screen> weak = weak_from_this();
-  uaRefreshProfile(api_, [weak](bool) {
+  uaRefreshProfile(api_, false, [weak](bool) {
     auto self = std::static_pointer_cast<JQUserProfileController>(weak.lock());
     auto user = JQUser::currentUser();
     if (self && user) self->updateUIForUserVo(JQUserVO::fromUser(*user));

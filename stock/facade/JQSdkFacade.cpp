@@ -97,9 +97,11 @@ void JQSdkFacade::configSdkWithMemberId(int32_t memberId, const std::string& tok
 
   // Every failed answer passes here, on the thread that delivers it; the toast is only
   // touched on the main queue. Whether the network counts as reachable is read as the
-  // answer arrives (a failed login shuts the client down right after). A transport
-  // failure (the network then counts as unreachable) still shows the client-error
-  // text, so a time-out is not silent.
+  // answer arrives (a failed login shuts the client down right after). A server's
+  // refusal is shown only while the network counts as reachable. A transport failure (a
+  // time-out, or an answer not sent while the network is known to be down) makes it count
+  // as unreachable, yet its text "网络连接不稳定，请重试" is shown all the same, on purpose:
+  // a failed request is never silent.
   if (globalCallback_) JQApi::unRegisterGlobalApiCallback(globalCallback_);
   std::weak_ptr<Toast> weakToast = globalToast_;
   globalCallback_ = JQApi::registerGlobalApiCallback([weakToast](const JQApiResponse& response) {

@@ -609,8 +609,11 @@ void JQBindBankCardController::viewDidLoad() {
   root->setBackgroundColor(kit::Color::white(0.96));
   const double width = root->bounds().width();
   double y = kJQTopBarsHeight + 8;
+  // The caption in the fields' caption column, the member's nickname alone in the value column.
+  jqFormCaption(*root, y, "持卡人")->setFrame({15, y, 80, 24});
   nickName_ = jqFormCaption(*root, y, "");
-  if (auto user = JQUser::currentUser()) nickName_->setText("持卡人：" + user->nickName);
+  nickName_->setFrame({100, y, width - 115, 24});
+  if (auto user = JQUser::currentUser()) nickName_->setText(user->nickName);
   y += 30;
   cardNo_ = jqFormField(*root, y, "卡号", "请输入储蓄卡卡号", kit::KeyboardKind::NumberPad);
   y += 45;

@@ -259,6 +259,98 @@ TEST_F(AccountScreensTest, BillsPageOnlyOnSuccessAndKeepTheirType) {
   EXPECT_EQ(all.back(), (json{{"pageIndex", 1}, {"billType", 2}}));
 }
 
+// A second opening shows the bills of the first until its own first page comes and
+// replaces them; a member signed in meanwhile never sees another member's bills.
+TEST_F(AccountScreensTest, AReopenedBillsListShowsTheLastBillsToTheirMemberOnly) {
+  bool held = false;
+  transport->on("GET", "/fund/trade/orders", [&](const testing::RecordedRequest&) -> std::optional<kit::HttpResponse> {
+    if (held) return std::nullopt;
+    return asPage(json::array({asBill(1, "2026", "3")}), 1, 1);
+  });
+  auto screen = openProfile();
+  ASSERT_TRUE(screen);
+  auto reopen = [&] {
+    stack->popTo(*screen, false);
+    settle();
+    screen->wireframe->presentUserAccountRecordsInterface();
+    settle();
+    return top<JQAccountHistoryController>();
+  };
+  auto shown = [](JQAccountHistoryController& bills) {
+    std::vector<std::string> out;
+    for (int s = 0; s < bills.numberOfSections(*bills.tableView()); ++s)
+      for (int r = 0; r < bills.numberOfRows(*bills.tableView(), s); ++r)
+        out.push_back(bills.titleForHeader(*bills.tableView(), s));
+    return out;
+  };
+  auto first = reopen();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(shown(*first), std::vector<std::string>{"3月"});
+
+  held = true;
+  auto second = reopen();
+  ASSERT_TRUE(second);
+  ASSERT_NE(second, first);
+  EXPECT_EQ(shown(*second), std::vector<std::string>{"3月"}) << "the last bills, while page 1 is under way";
+  EXPECT_TRUE(second->emptyLabel()->isHidden());
+  ASSERT_TRUE(transport->replyPending("GET", "/fund/trade/orders",
+                                      asPage(json::array({asBill(2, "2026", "4"), asBill(3, "2026", "4")}), 1, 1)));
+  settle();
+  EXPECT_EQ(shown(*second), (std::vector<std::string>{"4月", "4月"})) << "page 1 replaces them";
+
+  // Another member signs in: the kept bills are not shown, and not kept for later either.
+  json other = profile;
+  other["memberId"] = 1002;
+  context->session().loginWithToken("other-token", other);
+  auto third = reopen();
+  ASSERT_TRUE(third);
+  EXPECT_EQ(shown(*third), std::vector<std::string>{});
+  context->session().loginWithToken("partner-token", profile);
+  auto fourth = reopen();
+  ASSERT_TRUE(fourth);
+  EXPECT_EQ(shown(*fourth), std::vector<std::string>{});
+}
+
+// The assets refresh stores the answer's token with the profile (a new token signs the
+// member in again, with its notice); the profile screen's own refresh keeps the token.
+TEST_F(AccountScreensTest, TheAssetsRefreshStoresTheAnswersToken) {
+  struct Case {
+    const char* screen;
+    std::optional<std::string> answered;
+    std::string stored;
+    int notices;
+  };
+  const Case cases[] = {
+      {"assets", "fresh-token", "fresh-token", 1},
+      {"assets", std::nullopt, "partner-token", 0},
+      {"profile", "fresh-token", "partner-token", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.screen) + " " + c.answered.value_or("-"));
+    context->session().loginWithToken("partner-token", profile);
+    json answer{{"user", profile}};
+    answer["user"]["totalAssets"] = "20000.00";
+    if (c.answered) answer["token"] = *c.answered;
+    transport->answer("GET", "/user/profile", ScriptedTransport::ok(answer));
+    int notices = 0;
+    auto observer = kit::Runtime::current().notifications().addObserver(
+        JQNoti_User_Login, nullptr, [&](const kit::Notification&) { ++notices; });
+    stack->popToRoot(false);
+    auto screen = openProfile();
+    ASSERT_TRUE(screen);
+    if (std::string(c.screen) == "assets") {
+      screen->wireframe->presentUserAccontDetail();
+      settle();
+      auto assets = top<JQUserAssetController>();
+      ASSERT_TRUE(assets);
+      EXPECT_EQ(assets->figures()[0].first->text(), "20000.");
+    }
+    kit::Runtime::current().notifications().removeObserver(observer);
+    EXPECT_EQ(JQSession::sharedInstance().currentToken(), c.stored);
+    EXPECT_EQ(notices, c.notices);
+  }
+}
+
 TEST_F(AccountScreensTest, AChoiceDuringALoadRunsWhenItEnds) {
   auto screen = openProfile();
   ASSERT_TRUE(screen);

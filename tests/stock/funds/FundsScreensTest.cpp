@@ -290,6 +290,7 @@ TEST_F(FundsScreensTest, TheFormTellsItsChecksAndASuccessWithoutTicket) {
   settle();
   auto form = top<JQBindBankCardController>();
   ASSERT_TRUE(form);
+  EXPECT_EQ(form->nickName()->text(), "老王");  // the nickname alone; its caption stands beside it
   tap(form->bank());
   EXPECT_EQ(form->errorMessage()->message(), "请先选择发卡地区");
   tap(form->nextButton());
