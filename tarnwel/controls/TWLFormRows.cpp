@@ -14,8 +14,8 @@ void addFormHairline(kit::View& panel, double x, double y, double width) {
   panel.addSubview(line);
 }
 
-void addFormStrip(kit::View& panel, double y, double height, double width) {
-  addFormHairline(panel, 0, y, width);
+void addFormStrip(kit::View& panel, double y, double height, double width, double topHairlineX) {
+  addFormHairline(panel, topHairlineX, y, width - topHairlineX);
   auto strip = kit::View::make({0, y + 0.5, width, height});
   strip->setBackgroundColor(kTWLFormBackground);
   panel.addSubview(strip);

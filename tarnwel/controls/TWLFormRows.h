@@ -25,8 +25,9 @@ inline constexpr kit::Color kTWLFormGrey = kit::Color::white(0.5);
 
 // A 0.5-point light-grey line.
 void addFormHairline(kit::View& panel, double x, double y, double width);
-// A hairline, a strip of the form's background `height` high, a hairline.
-void addFormStrip(kit::View& panel, double y, double height, double width);
+// A hairline (from `topHairlineX`), a strip of the form's background `height` high, a
+// hairline across the full width.
+void addFormStrip(kit::View& panel, double y, double height, double width, double topHairlineX = 0);
 // A caption in ArialMT 15, dark grey.
 std::shared_ptr<kit::Label> makeFormLabel(const kit::Rect& frame, std::string text);
 // Places the field and gives it the form's font, colour, placeholder and clear button.

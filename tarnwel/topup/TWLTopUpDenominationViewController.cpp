@@ -139,6 +139,7 @@ TWLTopUpDenominationViewController::Member TWLTopUpDenominationViewController::t
   for (const auto& [name, price] : cards) m.fixedDenominations.push_back({{"onlinename", name}, {"parvalue", price}});
   m.panelHeight = 238;
   m.priceLabelWidth = 100;
+  m.stripHairlineX = 10;
   return m;
 }
 
@@ -194,7 +195,7 @@ void TWLTopUpDenominationViewController::buildPanel() {
   contactsView_ = contacts;
   y += kDenominationRowHeight;
 
-  addFormStrip(panel, y - 0.5, 20, w);
+  addFormStrip(panel, y - 0.5, 20, w, member_.stripHairlineX);
   y += 20;
 
   rechargeQuantityLabel_ = makeFormLabel({13, y, 150, kDenominationRowHeight}, member_.captionBefore);

@@ -59,6 +59,8 @@ public:
     double panelHeight = 0;
     // The price label's width, ending at the arrow; 0: from the caption's start.
     double priceLabelWidth = 0;
+    // Where the hairline over the strip starts (the others run the full width).
+    double stripHairlineX = 0;
   };
 
   static Member jdMember();

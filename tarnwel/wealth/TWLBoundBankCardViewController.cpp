@@ -254,6 +254,7 @@ std::shared_ptr<kit::TableCell> TWLBoundBankCardViewController::cellForRow(kit::
   auto choose = kit::Button::make({w - 90, 18, 80, 30});
   choose->setTitle("选择绑定");
   choose->setTitleColor(kBbcBlue);
+  choose->titleLabel()->setFont(kit::Font::named("Arial-BoldMT", 14));
   choose->setTag(path.row);
   choose->onTap = [weak](kit::Button& tapped) {
     if (auto self = weak.lock()) self->boundClick(tapped.tag());

@@ -274,11 +274,12 @@ TEST(TopUpFormTest, DenominationPanelsAndPriceLabelsByMember) {
     double panelHeight;
     double priceX;  // from the right edge when negative
     double priceWidth;
+    double stripHairlineX;  // the hairline over the strip; the others run the full width
   };
   const Case cases[] = {
-      {"3G", [](FormApp& a) { return a.open<TWLService3GRechargeViewController>(); }, 238, -135, 100},
+      {"3G", [](FormApp& a) { return a.open<TWLService3GRechargeViewController>(); }, 238, -135, 100, 10},
       {"gift card", [](FormApp& a) { return a.open<TWLServiceShiJiTianChengRechargeViewController>(); }, 110, 13,
-       -48},
+       -48, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -293,6 +294,12 @@ TEST(TopUpFormTest, DenominationPanelsAndPriceLabelsByMember) {
     EXPECT_EQ(price.x(), c.priceX < 0 ? w + c.priceX : c.priceX);
     EXPECT_EQ(price.width(), c.priceWidth < 0 ? w + c.priceWidth : c.priceWidth);
     EXPECT_EQ(form->nextStepButton()->frame().y(), 99 + c.panelHeight + 26.5);
+    std::vector<kit::Rect> hairlines;
+    for (const auto& line : form->topView()->subviews())
+      if (line->frame().height() == 0.5) hairlines.push_back(line->frame());
+    ASSERT_EQ(hairlines.size(), 4u);  // top, over and under the strip, under the price row
+    EXPECT_EQ(hairlines[1], (kit::Rect{c.stripHairlineX, 44.5, w - c.stripHairlineX, 0.5}));
+    for (size_t i : {0u, 2u, 3u}) EXPECT_EQ(hairlines[i].width(), w) << i;
   }
 }
 
