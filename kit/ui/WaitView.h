@@ -1,6 +1,7 @@
 #pragma once
 // A wait view: a spinner and a text in a dark box, over a cover that takes every
-// touch of what it covers (the key window, or one view) until hidden.
+// touch of what it covers (the key window, or one view) until hidden, unless it is
+// set to let touches through to what lies under it.
 #include "kit/ui/View.h"
 
 namespace kit {
@@ -24,12 +25,17 @@ public:
   void showIn(View& view);
   void hide();
   bool isShowing() const { return superview() != nullptr; }
+  // Whether touches pass through the wait view to what it covers (not by default).
+  bool passesTouches() const { return passesTouches_; }
+  void setPassesTouches(bool passes) { passesTouches_ = passes; }
+  bool pointInside(Point p) const override { return !passesTouches_ && View::pointInside(p); }
   const std::shared_ptr<ActivityIndicator>& indicator() const { return indicator_; }
 
   void layoutSubviews() override;
 
 private:
   std::string text_;
+  bool passesTouches_ = false;
   std::shared_ptr<View> box_;
   std::shared_ptr<ActivityIndicator> indicator_;
   std::shared_ptr<Label> label_;

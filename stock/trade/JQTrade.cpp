@@ -336,17 +336,17 @@ std::shared_ptr<JQMoneyOutcome> JQTradePresenter::makeSale(int64_t orderId) {
     return self ? self->saleTermsOf(orderId) : std::nullopt;
   };
   JQMoneyOutcome::Screen tell;
-  // Taken: the row shows it selling until the holdings show the order sold.
-  tell.made = [weak](const JQApiResponse*) {
-    if (auto self = weak.lock()) self->loadTradingStockOrders();
-  };
-  // Refused, not made or not known: the row shows the order as the holdings have it.
-  tell.told = [weak, orderId](const std::string&, const std::string& text) {
+  // Taken: the row shows it selling until a reload (the next tick, or a pull) brings
+  // the order as the holdings have it.
+  tell.made = [](const JQApiResponse*) {};
+  // Refused, not made or not known: the next reload shows the order as the holdings
+  // have it. A refusal's words reach the person through the module's failure toast;
+  // what the lookup of a lost answer found is said here.
+  tell.told = [weak, orderId](const std::string& code, const std::string& text) {
     auto self = weak.lock();
     if (!self) return;
     self->selling_.erase(orderId);
-    if (auto view = self->viewInterface()) view->updateUIWhenStockOrderSellRefused(text);
-    self->loadTradingStockOrders();
+    if (auto view = self->viewInterface(); view && code.empty()) view->updateUIWhenStockOrderSellRefused(text);
   };
   tell.waiting = [weak](const std::string& text) {
     auto self = weak.lock();
@@ -427,11 +427,6 @@ void JQTradeViewController::startTimer() {
 
 void JQTradeViewController::viewWillAppear(bool animated) {
   JQMainViewController::viewWillAppear(animated);
-  // Back from a screen on top (an order's detail, where it may have been sold): the
-  // holdings are read again at once, not only at the next tick. The first appearance
-  // reads them through the refresh header.
-  if (auto header = tableView_ ? tableView_->refreshHeader() : nullptr; header && !header->isRefreshing())
-    loadTradingStocks();
   if (!priceObserver_) {
     priceObserver_ = JQStockMarketCenter::subscribeOnMain(
         std::static_pointer_cast<JQTradeViewController>(shared_from_this()), &JQTradeViewController::stockPriceUpdated);

@@ -30,6 +30,9 @@ std::shared_ptr<kit::View> seniorGreyView() {
 TWLUserSeniorAuthenticationViewController::TWLUserSeniorAuthenticationViewController() {
   setTitleText("我要升级");
   setModuleName("VIPApply");
+  // The count of authenticated cards only fills in the row's words: the row opens the
+  // credit-card list while the count is still on its way.
+  setWaitViewPassesTouches(true);
 }
 
 void TWLUserSeniorAuthenticationViewController::viewDidLoad() {

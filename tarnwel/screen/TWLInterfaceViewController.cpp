@@ -15,6 +15,7 @@ void TWLInterfaceViewController::showWaitView() { showWaitView("请稍候..."); 
 void TWLInterfaceViewController::showWaitView(const std::string& title) {
   isShowWaitView_ = true;
   if (!tkloading_) tkloading_ = kit::WaitView::make(title);
+  tkloading_->setPassesTouches(waitViewPassesTouches_);
   // Shown again on every call, which brings it to the front.
   tkloading_->showIn(*view());
 }

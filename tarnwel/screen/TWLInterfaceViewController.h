@@ -82,6 +82,9 @@ public:
   // Shows the wait view centred on the screen's view and brings it to the front; a
   // second call while it is shown keeps the first title.
   void showWaitView(const std::string& title);
+  // A screen whose controls stay usable while its request runs lets touches pass
+  // through its wait view.
+  void setWaitViewPassesTouches(bool passes) { waitViewPassesTouches_ = passes; }
   void hideWaitView() override;
   bool isShowWaitView() const { return isShowWaitView_; }
   const std::shared_ptr<kit::WaitView>& tkloading() const { return tkloading_; }
@@ -102,6 +105,7 @@ protected:
 private:
   std::shared_ptr<kit::WaitView> tkloading_;
   bool isShowWaitView_ = false;
+  bool waitViewPassesTouches_ = false;
 };
 
 }  // namespace tarnwel

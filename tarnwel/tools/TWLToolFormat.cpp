@@ -146,9 +146,16 @@ std::optional<std::string> TWLTool::nameStringPassword(std::string_view name) {
 std::string TWLTool::stringByReplaceMobilePhone(std::string_view phone) {
   std::string text(phone);
   for (std::string_view separator : {"(", ")", " ", "-", "\xC2\xA0"}) removeAll(text, separator);
-  // Prefixes only: the same digits inside a number are part of it.
-  if (text.starts_with("+86")) text.erase(0, 3);
-  if (text.starts_with("17951")) text.erase(0, 5);
+  // Every leading "+86" and "17951", in either order, goes; the same digits inside a
+  // number are part of it.
+  for (bool cut = true; cut;) {
+    cut = false;
+    for (std::string_view prefix : {"+86", "17951"}) {
+      if (!text.starts_with(prefix)) continue;
+      text.erase(0, prefix.size());
+      cut = true;
+    }
+  }
   return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/core/Text.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Gesture.h"
 #include "kit/ui/ImageView.h"
@@ -65,6 +66,7 @@ TWLTopUpFormViewController::Member TWLTopUpFormViewController::shoppingCardMembe
   m.takesFirstType = false;
   m.orderForm = OrderForm::ShoppingCard;
   m.descriptionPrefix = "购物卡充值-";
+  m.panelHeight = 250;
   return m;
 }
 
@@ -76,6 +78,7 @@ TWLTopUpFormViewController::Member TWLTopUpFormViewController::alipayMember() {
   m.takesFirstType = true;
   m.orderForm = OrderForm::Alipay;
   m.descriptionPrefix.clear();
+  m.panelHeight = 0;  // as high as its rows: the rate tip under it stays clear of the pay buttons
   return m;
 }
 
@@ -87,6 +90,7 @@ TWLTopUpFormViewController::Member TWLTopUpFormViewController::refuelMember() {
   m.target = Target::FuelCard;
   m.placeholder = "请输入加油卡持卡人手机号";
   m.orderForm = OrderForm::FuelCard;
+  m.panelHeight = 300;
   return m;
 }
 
@@ -329,7 +333,7 @@ void TWLTopUpFormViewController::buildPanel() {
   y += std::max(accountPayButton_->frame().height(), cardPayButton_->frame().height()) + 12;
   addFormHairline(panel, 0, y, w);
   y += 0.5;
-  topView_->setFrame({0, kTopUpPanelY, w, y});
+  topView_->setFrame({0, kTopUpPanelY, w, member_.panelHeight > 0 ? member_.panelHeight : y});
 
   const double below = topView_->frame().maxY();
   rateTipLabel_ = kit::Label::make({14, below + 5, w - 28, 15}, "");
@@ -465,8 +469,9 @@ void TWLTopUpFormViewController::changeNextButtonBackground() {
   const std::string number = mobileNoTextField_->text();
   bool ready = !number.empty() && rechargePriceSelectedIndex_.has_value() && !payType_.empty();
   if (member_.target == Target::FuelCard) {
-    ready = ready && number.size() == 11 && !realNameTextField_->text().empty() &&
-            cardNoTextField_->text().size() == kFuelCardDigits;
+    // Lengths in characters, whatever their bytes.
+    ready = ready && kit::utf16Length(number) == 11 && !realNameTextField_->text().empty() &&
+            kit::utf16Length(cardNoTextField_->text()) == kFuelCardDigits;
   }
   looksEnabled_ = ready;
   setNextButtonLook(*nextStepButton_, ready);
@@ -537,7 +542,7 @@ void TWLTopUpFormViewController::createOrder() {
     return;
   }
   // Of the fuel card number only the length is tested.
-  if (fuel && cardNoTextField_->text().size() != kFuelCardDigits) {
+  if (fuel && kit::utf16Length(cardNoTextField_->text()) != kFuelCardDigits) {
     tarnwel::showToast(kInvalidFuelCard);
     return;
   }

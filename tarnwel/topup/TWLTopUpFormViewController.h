@@ -82,6 +82,9 @@ public:
     double priceLabelWidth = 100;
     double pickerLeftWidth = 120;
     double pickerRightWidth = 100;
+    // The white panel's height; 0: as high as its rows and the half-point lines
+    // between them.
+    double panelHeight = 0;
     OrderForm orderForm = OrderForm::ShoppingCard;
     // Put before the type's name in the order screen's "支付说明".
     std::string descriptionPrefix;

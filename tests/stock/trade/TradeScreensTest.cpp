@@ -588,7 +588,7 @@ TEST_F(TradeScreensTest, ALostSaleReloadsTheOrderInsteadOfFailing) {
 
 // A sale from the detail whose answer was lost and whose lookup found it sold: back on
 // the holdings nothing says the outcome is being looked up, and the order's row offers
-// no "卖出" (the holdings are read again on the way back).
+// no "卖出" once the holdings are read again (their next reload).
 TEST_F(TradeScreensTest, ALostDetailSaleFoundSoldLeavesNoStaleLineOrSaleOnTheHoldings) {
   auto held = [](bool sellable) {
     return json{{"orderId", 1}, {"stockMarket", 0}, {"stockCode", "600000"}, {"stockName", "浦发银行"},
@@ -621,6 +621,7 @@ TEST_F(TradeScreensTest, ALostDetailSaleFoundSoldLeavesNoStaleLineOrSaleOnTheHol
   runtime.advance(std::chrono::milliseconds(500));
   EXPECT_EQ(stack->topScreen(), trade);
   EXPECT_FALSE(kit::Toast::shown() && kit::Toast::shown()->text() == kJQSellCheckingText);
+  runtime.advance(std::chrono::seconds(3));  // the holdings' next reload
   auto row = std::dynamic_pointer_cast<JQTradingCell>(trade->cellForRow(*trade->tableView(), {0, 0}));
   ASSERT_TRUE(row);
   EXPECT_FALSE(row->sellBtn()->isEnabled() && !row->sellBtn()->isHidden()) << "no 卖出 of a sold order";
@@ -859,7 +860,7 @@ TEST_F(TradeScreensTest, TheSaleMarksTheOrderByItsIdUntilTheHoldingsShowItSold) 
 }
 
 // The service refuses a sale in its own words (a repeat it will not take among them):
-// the words are shown, the row is sellable again as the holdings have it.
+// the module's failure toast shows them, and the next reload offers the row again.
 TEST_F(TradeScreensTest, ARefusedSaleIsToldAndTheRowIsOfferedAgain) {
   const json held{{"orderId", 1}, {"stockMarket", 0}, {"stockCode", "600000"}, {"stockName", "甲"},
                   {"status", 2000}, {"sellable", true}, {"quantityOfHold", 100}};
@@ -876,9 +877,11 @@ TEST_F(TradeScreensTest, ARefusedSaleIsToldAndTheRowIsOfferedAgain) {
   trade->sellStockOrderFromCell(*row);
   kit::Alert::shown()->press("确定");
   runtime.advance(std::chrono::milliseconds(500));
-  ASSERT_TRUE(kit::Toast::shown());
-  EXPECT_EQ(kit::Toast::shown()->text(), "重复提交，请5秒后再试");
+  // The module's failure toast says the service's words (FacadeTest); the tab adds no
+  // second toast of its own.
+  EXPECT_FALSE(kit::Toast::shown() && kit::Toast::shown()->text() == "重复提交，请5秒后再试");
   EXPECT_FALSE(trade->eventHandler()->isSelling(1));
+  runtime.advance(std::chrono::seconds(3));  // the next reload brings the order as the service has it
   row = std::dynamic_pointer_cast<JQTradingCell>(trade->tableView()->cellForRow({0, 0}));
   EXPECT_EQ(row->stockOrder()->status, 2000);
   EXPECT_FALSE(row->sellBtn()->isHidden());

@@ -14,6 +14,7 @@
 #include "tarnwel/auth/TWLUserCreditCardOutcomeViewControllers.h"
 #include "tarnwel/auth/TWLUserCreditCardPhotographViewController.h"
 #include "tarnwel/auth/TWLUserSeniorAuthenticationViewController.h"
+#include "kit/ui/WaitView.h"
 #include "tarnwel/controls/TWLHelpSidePanel.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
@@ -560,6 +561,18 @@ TEST(CreditCardFeeTest, TopUpRoadAndCardPayToolOrder) {
   order->confirmPay();
   a.flush();
   EXPECT_TRUE(TWLScreenRegistry::current().plays(a.stack->topScreen().get(), kTWLScreenAccountPay));
+}
+
+// The senior entry shows its wait view while the count of authenticated cards is on its
+// way; the credit-card row opens the list all the same.
+TEST(CreditCardListTest, TheSeniorEntrysRowOpensTheListWhileTheCountRuns) {
+  CcApp a;
+  a.service().hold(true);
+  auto senior = a.open<TWLUserSeniorAuthenticationViewController>();
+  ASSERT_TRUE(kit::WaitView::shown());
+  ASSERT_TRUE(a.driver().tapText("信用卡认证"));
+  a.advance(1);
+  EXPECT_TRUE(std::dynamic_pointer_cast<TWLUserCreditCardAuthenticationViewController>(a.stack->topScreen()));
 }
 
 TEST(CreditCardOutcomeTest, WaysBackFollowTheScreensOnTheStack) {

@@ -204,8 +204,10 @@ TEST(TopUpEndToEndTest, FuelCardNeedsNineteenCharactersAndTakesTheFirstType) {
 
   kit::Driver& driver = phone.driver();
   EXPECT_TRUE(form->mobileNoTextField()->text().empty());
-  // The information line has a row of its own, as high as the fields' rows.
+  // The information line has a row of its own, as high as the fields' rows; the white
+  // panel is 300 high.
   EXPECT_EQ(form->rechargePriceLabel()->frame().y() - form->cardNoTextField()->frame().y(), 2 * 45.5);
+  EXPECT_EQ(form->topView()->frame().height(), 300);
   ASSERT_TRUE(driver.type(*form->mobileNoTextField(), "13900139000"));
   phone.choose(*form->rechargePriceLabel(), *form->rechargePricePicker(), "100元");
   ASSERT_TRUE(driver.tap(*form->cardPayButton()));
@@ -253,6 +255,18 @@ TEST(TopUpEndToEndTest, FuelCardNeedsNineteenCharactersAndTakesTheFirstType) {
     if (c.toast) EXPECT_EQ(driver.toastText(), c.toast);
     EXPECT_FALSE(form->nextButtonLooksEnabled() && !c.toast);
   }
+  // The lengths are counted in characters, whatever their bytes: nineteen characters
+  // that are no digits light the button and pass the length test.
+  phone.app.stack().popTo(*form, false);
+  phone.app.settle();
+  driver.clear(*form->cardNoTextField());
+  ASSERT_TRUE(driver.type(*form->cardNoTextField(), "一二三四五六七八九十一二三四五六七八九"));
+  EXPECT_TRUE(form->nextButtonLooksEnabled());
+  const int sent = phone.transport->count("RequestOrder");
+  ASSERT_TRUE(driver.tap(*form->nextStepButton()));
+  phone.app.settle();
+  EXPECT_NE(driver.toastText(), TWLTopUpFormViewController::kInvalidFuelCard);
+  EXPECT_EQ(phone.transport->count("RequestOrder"), sent + 1);
 }
 
 TEST(TopUpEndToEndTest, DataPricesReplacedClearTheChoice) {

@@ -226,6 +226,32 @@ TEST(TopUpFormTest, AnInvalidNumberIsEmptiedAndTheButtonKeepsItsLook) {
   }
 }
 
+// The typed forms' white panels: the shopping card's 250 high; Alipay's as high as its
+// rows, so that the rate tip under it stays clear of the pay buttons. The tip and 下一步
+// stand under the panel.
+TEST(TopUpFormTest, TypedPanelsStandAtTheirHeights) {
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<TWLTopUpFormViewController>(FormApp&)> open;
+    double height;
+  };
+  const Case cases[] = {
+      {"shopping card", [](FormApp& a) { return a.open<TWLServiceShoppingCardRechargeViewController>(); }, 250},
+      {"Alipay", [](FormApp& a) { return a.open<TWLServiceAlipayRechargeViewController>(); }, 231},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FormApp app;
+    app.answerTypes("[]");
+    auto form = c.open(app);
+    app.flush();
+    const double bottom = form->topView()->frame().maxY();
+    EXPECT_NEAR(form->topView()->frame().height(), c.height, 0.5);
+    EXPECT_EQ(form->rateTipLabel()->frame().y(), bottom + 5);
+    EXPECT_EQ(form->nextStepButton()->frame().y(), bottom + 30);
+  }
+}
+
 TEST(TopUpFormTest, RefusedTypesAreToldAndTheHelpDrawerBelongsToItsScreen) {
   FormApp app;
   app.service().answer("GetShoppingCardType", Answer::code("9999", "暂无商品"));
