@@ -131,13 +131,14 @@ void TWLAddressModifyViewController::twlNetworkResponse(const XRURLResponse&, co
     toast(respDesc());
     return;
   }
-  saved_ = true;
-  // No answer: the address may have been saved; saving again could store it twice, so
-  // the person goes back to the list, which loads afresh and shows whether it was.
-  if (!respOK())
+  // No answer: the address may have been saved, so it is not told as failed. The editor
+  // stays with what was typed, as after a failure; the list shows whether it was saved.
+  if (!respOK()) {
     toast(saved ? "新增收货地址结果未知，请在地址列表中查看" : "修改收货地址结果未知，请在地址列表中查看");
-  else
-    toast(saved ? "新增收货地址成功" : "修改收货地址成功");
+    return;
+  }
+  saved_ = true;
+  toast(saved ? "新增收货地址成功" : "修改收货地址成功");
   auto weak = weakAs<TWLAddressModifyViewController>();
   if (saved) {
     kit::Timer::singleShot<TWLAddressModifyViewController>(kit::seconds(1.0), weak,

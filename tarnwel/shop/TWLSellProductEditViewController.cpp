@@ -176,16 +176,17 @@ void TWLSellProductEditViewController::twlNetworkResponse(const XRURLResponse&, 
     showToast((purpose == "SaveGood" ? "新增商品失败！" : "修改商品失败！") + respDesc());
     return;
   }
-  if (!respOK()) {
-    // No answer: the goods may have been saved. Saving again could add it twice, so the
-    // person goes back to the lists, which load afresh and show whether it was.
-    showToast(purpose == "SaveGood" ? kTWLGoodsSaveUnknownText : kTWLGoodsChangeUnknownText);
-  }
+  // No answer: the goods may have been saved, so it is not told as failed. The lists
+  // load afresh when they show again, and show whether it was; the editor stays with
+  // what was entered, as after a failure.
+  const bool known = respOK();
+  if (!known) showToast(purpose == "SaveGood" ? kTWLGoodsSaveUnknownText : kTWLGoodsChangeUnknownText);
   TWLTool::saveProductListChanged(true);
   TWLTool::saveProductEditListChanged(true);
   if (purpose == "UpdateGood") {
     if (auto list = productListDelegate_.lock()) list->refetchListWithUpdatedProduct();
   }
+  if (!known) return;
   if (auto stack = navigationStack()) stack->pop(false);
 }
 

@@ -244,23 +244,23 @@ TEST_F(AddressScreensTest, AnAddressIsAddedMadeDefaultEditedAndDeleted) {
   EXPECT_TRUE(rows().empty());
 }
 
-// A new address whose answer is lost may have been saved: it is not told as failed and is
-// never sent again blind; the person goes back to the list, which loads afresh.
-TEST_F(AddressScreensTest, ALostSaveGoesBackToTheListInsteadOfSavingTwice) {
+// A new address whose answer is lost may have been saved: it is told as not known, not as
+// failed, and the editor stays with what was typed, as after a failure.
+TEST_F(AddressScreensTest, ALostSaveIsToldNotKnownAndTheEditorStays) {
   openList(Answer::code("8895", "您还没有收货地址"));
   fillNewAddress();
+  auto editor = app.driver.topScreenAs<TWLAddressModifyViewController>();
+  ASSERT_TRUE(editor);
   app.app.service->answer("SaveReceivAddress", Answer::failure());
-  app.app.service->answer("GetReceivAddress", listReply({row("31", "张三", "0")}));
   const size_t listed = sentCount("GetReceivAddress");
   ASSERT_TRUE(app.driver.tapText("保存"));
   app.app.drain();
   EXPECT_EQ(app.driver.toastText(), "新增收货地址结果未知，请在地址列表中查看");
-  ASSERT_TRUE(app.driver.tapText("保存"));
-  app.app.drain();
   EXPECT_EQ(sentCount("SaveReceivAddress"), 1u);
   app.advance(1.5);
-  EXPECT_EQ(app.driver.topScreen(), list);
-  EXPECT_EQ(sentCount("GetReceivAddress"), listed + 1);
+  EXPECT_EQ(app.driver.topScreenAs<TWLAddressModifyViewController>(), editor);
+  EXPECT_EQ(editor->nameTextField()->text(), "张三");
+  EXPECT_EQ(sentCount("GetReceivAddress"), listed);
 }
 
 // A save refused for an expired session waits for the login that this brings up. When

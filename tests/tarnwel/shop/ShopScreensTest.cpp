@@ -640,10 +640,10 @@ TEST(ShopScreensTest, ARequestNotSentLeavesTheListingAndTheEditorUsable) {
   EXPECT_EQ(app.service().requestsFor("UpdateGood").size(), 1u);
 }
 
-// A change whose answer is lost may have been saved: it is not told as failed (saving a
-// new goods again would add it twice); the person is told it is not known and goes back
-// to the lists, which load afresh.
-TEST(ShopScreensTest, ALostSaveIsNotToldAsFailedNorSentAgain) {
+// A change whose answer is lost may have been saved: it is not told as failed but as not
+// known; the lists load afresh when they show again, and the editor stays with what was
+// entered, as after a failure.
+TEST(ShopScreensTest, ALostSaveIsToldNotKnownAndTheEditorStays) {
   ShsApp app;
   app.signIn("13800138000");
   app.push(std::make_shared<collectiontest::RootScreen>());
@@ -655,7 +655,7 @@ TEST(ShopScreensTest, ALostSaveIsNotToldAsFailedNorSentAgain) {
   app.flush();
   EXPECT_EQ(app.service().requestsFor("UpdateGood").size(), 1u);
   EXPECT_EQ(app.driver().toastText(), "修改商品结果未知，请在商品列表中查看");
-  EXPECT_NE(app.stack->topScreen(), editor) << "back at the lists";
+  EXPECT_EQ(app.stack->topScreen(), editor);
   EXPECT_TRUE(TWLTool::productListChanged());
 }
 
