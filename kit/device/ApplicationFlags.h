@@ -1,7 +1,8 @@
 #pragma once
 // Small switches the application sets on the system around it: the network activity
-// indicator in the status bar, the automatic toolbar the keyboard manager puts above
-// the keyboard, and the number on the application's icon.
+// indicator in the status bar, the keyboard manager (which moves a field above the
+// keyboard) and the automatic toolbar it puts above the keyboard, and the number on
+// the application's icon.
 #include <cstdint>
 
 namespace kit {
@@ -10,6 +11,9 @@ class ApplicationFlags final {
 public:
   bool networkActivityVisible() const { return networkActivity_; }
   void setNetworkActivityVisible(bool visible) { networkActivity_ = visible; }
+
+  bool keyboardManagerEnabled() const { return keyboardManager_; }
+  void setKeyboardManagerEnabled(bool enabled) { keyboardManager_ = enabled; }
 
   bool keyboardToolbarEnabled() const { return keyboardToolbar_; }
   void setKeyboardToolbarEnabled(bool enabled) { keyboardToolbar_ = enabled; }
@@ -20,6 +24,7 @@ public:
 
 private:
   bool networkActivity_ = false;
+  bool keyboardManager_ = true;
   bool keyboardToolbar_ = true;
   int64_t badge_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "tarnwel/payment/TWLCollectionDescriptionViewController.h"
 
+#include "kit/device/DeviceServices.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
@@ -49,6 +50,22 @@ void TWLCollectionDescriptionViewController::viewDidLoad() {
   tvContent_->setText(customDescription_);
   view()->addSubview(tvContent_);
   tvContent_->becomeFirstResponder();
+}
+
+namespace {
+void setKeyboardManagerEnabled(bool enabled) {
+  if (kit::DeviceServices::exists()) kit::DeviceServices::current().flags().setKeyboardManagerEnabled(enabled);
+}
+}  // namespace
+
+void TWLCollectionDescriptionViewController::viewWillAppear(bool animated) {
+  TWLBaseViewController::viewWillAppear(animated);
+  setKeyboardManagerEnabled(false);
+}
+
+void TWLCollectionDescriptionViewController::viewWillDisappear(bool animated) {
+  TWLBaseViewController::viewWillDisappear(animated);
+  setKeyboardManagerEnabled(true);
 }
 
 void TWLCollectionDescriptionViewController::saveDescription() {

@@ -56,6 +56,10 @@ public:
 
 protected:
   void viewDidLoad() override;
+  // The keyboard manager is off while the screen shows: the editor stands above the
+  // keyboard by itself.
+  void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
 
 private:
   std::weak_ptr<TWLCollectionDescriptionViewControllerDelegate> delegate_;

@@ -2,6 +2,7 @@
 // simulator; the details' picker, the merchant choice and the reason editor, with the
 // refusals that keep the user from an order nobody can pay.
 #include "tarnwel/controls/TWLCompletionButton.h"
+#include "kit/device/DeviceServices.h"
 #include "tarnwel/controls/UIPlaceHolderTextView.h"
 #include "tarnwel/payment/TWLCollectionAddReasonViewController.h"
 #include "tarnwel/payment/TWLCollectionAddViewController.h"
@@ -275,8 +276,13 @@ TEST(CollectionReasonEditorTest, AddsAndUpdatesWithoutSpaces) {
     });
   };
 
+  // The keyboard manager is off while the editor shows and on again once it has gone.
+  const auto keyboardManager = [] { return kit::DeviceServices::current().flags().keyboardManagerEnabled(); };
+  ASSERT_TRUE(kit::DeviceServices::exists());
+
   // Blanks only: refused here, nothing sent.
   auto editor = open("", "");
+  EXPECT_FALSE(keyboardManager());
   EXPECT_EQ(app.driver().firstResponder(), editor->tvContent());
   ASSERT_TRUE(app.driver().type(*editor->tvContent(), "   "));
   ASSERT_TRUE(app.driver().tap(*editor->doneButton()));
@@ -293,6 +299,7 @@ TEST(CollectionReasonEditorTest, AddsAndUpdatesWithoutSpaces) {
   EXPECT_FALSE(added[0].has("reasonId"));
   EXPECT_EQ(listener->reloads, 1);
   EXPECT_EQ(app.stack->topScreen(), app.home);
+  EXPECT_TRUE(keyboardManager());
   const std::string reasonId = elementText(app.simulatorReplies.back(), "reasonId");
   ASSERT_FALSE(reasonId.empty());
 
