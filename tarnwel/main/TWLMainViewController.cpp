@@ -162,13 +162,19 @@ void TWLMainViewController::buildPicturePanel() {
   userImageView_->setCornerRadius(36);
   userImageView_->setClipsToBounds(true);
   userImageView_->setBorderWidth(0);
-  // A white ring over the picture's edge: its bounds inset by one point.
+  // A white ring over the picture's edge: a line 8 wide along the picture's bounds inset
+  // by one point, centred on that path (so 4 points either side of it), and clipped by
+  // the round picture. A view's border lies inside its bounds, so the ring's view is the
+  // path's rectangle grown by half the line.
+  constexpr double kRingWidth = 8;
   const kit::Rect inset{1, 1, userImageView_->bounds().width() - 2, userImageView_->bounds().height() - 2};
-  auto ring = kit::View::make(inset);
+  const double pathRadius = std::min(inset.width(), inset.height()) / 2 - 1;
+  auto ring = kit::View::make({inset.x() - kRingWidth / 2, inset.y() - kRingWidth / 2, inset.width() + kRingWidth,
+                               inset.height() + kRingWidth});
   ring->setBackgroundColor(kit::Color::clear());
-  ring->setCornerRadius(std::min(inset.width(), inset.height()) / 2 - 1);
+  ring->setCornerRadius(pathRadius + kRingWidth / 2);
   ring->setBorderColor(kit::Color::white());
-  ring->setBorderWidth(8);
+  ring->setBorderWidth(kRingWidth);
   userImageView_->addSubview(ring);
   glowImageView_->addSubview(userImageView_);
   userAuthenticationVImageView_ = centredIcon({0, 0, 40, 40}, "user_authentication_V");
