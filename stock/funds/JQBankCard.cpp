@@ -196,7 +196,6 @@ void JQSelectorController::viewDidLoad() {
   auto root = view();
   tableView_ = jqScreenTable(*root, weakAs<kit::TableDataSource>(), weakAs<kit::TableDelegate>());
   tableView_->setRowHeight(45);
-  tableView_->setSectionHeaderHeight(30);
   tableView_->registerCell(bcRegionCellId, [] { return std::make_shared<kit::TableCell>(kit::CellStyle::Default, bcRegionCellId); });
   tableView_->registerCell(bcBankCellId, [] { return std::make_shared<kit::TableCell>(kit::CellStyle::Default, bcBankCellId); });
   message_ = kit::Label::make({0, kJQTopBarsHeight + 60, root->bounds().width(), 24});
@@ -272,6 +271,12 @@ void JQRegionSelectorController::didSelectRow(kit::TableView& table, kit::IndexP
   if (presenter && presenter->selected) presenter->selected(province.cities[path.row], province);
 }
 
+void JQRegionSelectorController::viewDidLoad() {
+  JQSelectorController::viewDidLoad();
+  // One section a province, each under its name; the bank list has no headers.
+  tableView_->setSectionHeaderHeight(30);
+}
+
 void JQBankSelectorController::updateBankVOs(std::vector<JQBank> banks) {
   banks_ = std::move(banks);
   listArrived();
@@ -280,7 +285,6 @@ void JQBankSelectorController::updateBankVOs(std::vector<JQBank> banks) {
 std::shared_ptr<kit::TableCell> JQBankSelectorController::cellForRow(kit::TableView& table, kit::IndexPath path) {
   auto cell = table.dequeueCell(bcBankCellId);
   cell->textLabel()->setText(banks_.at(path.row).bankName);
-  cell->imageView()->setImage(jqBankLogo(banks_.at(path.row).bankCode));
   return cell;
 }
 

@@ -171,6 +171,9 @@ public:
   int sectionForIndexTitle(kit::TableView&, const std::string& title, int index) override;
   void didSelectRow(kit::TableView&, kit::IndexPath path) override;
 
+protected:
+  void viewDidLoad() override;
+
 private:
   std::vector<JQProvince> provinces_;
 };

@@ -3,6 +3,7 @@
 #include "kit/core/Runtime.h"
 #include "kit/core/Timer.h"
 #include "kit/ui/NavigationStack.h"
+#include "kit/ui/UiContext.h"
 #include "stock/foundation/JQAlertLook.h"
 #include "stock/foundation/JQApiRequest.h"
 #include "stock/foundation/JQSession.h"
@@ -516,12 +517,24 @@ void JQChargeAdvanceController::submitChargeConfirm() {
 
 // ---- the result screen ----
 
+void JQChargeSuccessPresenter::updateChargeResult() {
+  if (auto screen = interface.lock(); screen && chareResult) screen->showChargeResult(*chareResult);
+}
+
+void JQChargeSuccessPresenter::chargeOfSuccession() {
+  if (auto wireframe = successWireframe.lock()) wireframe->returnToChargeInterface();
+}
+
+void JQChargeSuccessPresenter::chargeSuccessConfrim() {
+  auto wireframe = successWireframe.lock();
+  if (wireframe && wireframe->success()) wireframe->success()();
+}
+
 void JQChargeSuccessController::viewDidLoad() {
   auto root = view();
   root->setBackgroundColor(kit::Color::white(0.96));
-  navigationItem().hidesBackButton = true;
-  navigationItem().leftItems.clear();
   const double width = root->bounds().width();
+  contentViewWidth = kit::UiContext::exists() ? kit::UiContext::current().profile().size.width : width;
   result_ = kit::Label::make({15, kJQTopBarsHeight + 30, width - 30, 30});
   result_->setFont(kit::Font::boldSystem(20));
   result_->setTextAlignment(kit::TextAlignment::Center);
@@ -544,19 +557,29 @@ void JQChargeSuccessController::viewDidLoad() {
   message2_->setAttributedText(
       kit::AttributedText().append("账户资金由 ").append("新浪支付", kit::Color::black()).append(" 托管"));
   std::weak_ptr<kit::Screen> weak = weak_from_this();
+  auto self = [weak] { return std::static_pointer_cast<JQChargeSuccessController>(weak.lock()); };
   auto again = jqFormButton(*root, kJQTopBarsHeight + 170, "继续充值");
   again->setBackgroundColor(kit::Color::white(1));
   again->setTitleColor(kit::Color::rgb(234, 0, 20));
-  again->onTap = [weak](kit::Button&) {
-    auto self = std::static_pointer_cast<JQChargeSuccessController>(weak.lock());
-    if (self && self->onGoOnCharge) self->onGoOnCharge();
+  again->onTap = [self](kit::Button&) {
+    if (auto s = self()) s->goOnCharge();
   };
   auto done = jqFormButton(*root, kJQTopBarsHeight + 225, "完成");
-  done->onTap = [weak](kit::Button&) {
-    auto self = std::static_pointer_cast<JQChargeSuccessController>(weak.lock());
-    if (self && self->onConfirm) self->onConfirm();
+  done->onTap = [self](kit::Button&) {
+    if (auto s = self()) s->chargeSuccessConfirm();
   };
-  if (chareResult) showChargeResult(*chareResult);
+  if (eventHandler) eventHandler->updateChargeResult();
+  // The person leaves only by the two buttons.
+  navigationItem().hidesBackButton = true;
+  navigationItem().leftItems.clear();
+}
+
+void JQChargeSuccessController::goOnCharge() {
+  if (eventHandler) eventHandler->chargeOfSuccession();
+}
+
+void JQChargeSuccessController::chargeSuccessConfirm() {
+  if (eventHandler) eventHandler->chargeSuccessConfrim();
 }
 
 void JQChargeSuccessController::showChargeResult(const JQChargeResultVO& vo) {
@@ -594,18 +617,32 @@ void JQChargeAdvanceWireframe::presentChargeAdvanceViewFromViewController(kit::S
 
 void JQChargeAdvanceWireframe::presentChargeSuccessInterfaceWithChargeResult(const JQChargeResultVO& result) {
   if (!advanceVC) return;
-  auto stack = advanceVC->navigationStack();
+  if (!chargeSuccessWf_) chargeSuccessWf_ = std::make_shared<JQChargeSuccessWireframe>();
+  chargeSuccessWf_->presentChargeSuccessViewFromViewController(*advanceVC, result, success, close);
+}
+
+void JQChargeSuccessWireframe::presentChargeSuccessViewFromViewController(kit::Screen& from,
+                                                                         const JQChargeResultVO& result,
+                                                                         std::function<void()> chargeSuccess,
+                                                                         std::function<void()> chargeClosed) {
   auto screen = std::dynamic_pointer_cast<JQChargeSuccessController>(
       BundleResourceLoader::shareInstance().loadViewControllerWithId(
           "JQChargeSuccessController", "JQChargeSuccessController", kChargeWithdrawResources));
-  if (!screen || !stack) return;
-  screen->chareResult = result;
-  std::weak_ptr<kit::NavigationStack> weakStack = stack;
-  screen->onGoOnCharge = [weakStack] {
-    if (auto s = weakStack.lock()) s->popToRoot(true);
-  };
-  screen->onConfirm = success;
-  stack->push(screen, true);
+  if (!screen) return;
+  auto presenter = std::make_shared<JQChargeSuccessPresenter>();
+  presenter->chareResult = result;
+  presenter->successWireframe = weak_from_this();
+  presenter->interface = screen;
+  screen->eventHandler = presenter;
+  if (auto stack = from.navigationStack()) stack->push(screen, true);
+  successVC_ = screen;
+  success_ = std::move(chargeSuccess);
+  failed_ = std::move(chargeClosed);
+}
+
+void JQChargeSuccessWireframe::returnToChargeInterface() {
+  if (!successVC_) return;
+  if (auto stack = successVC_->navigationStack()) stack->popToRoot(true);
 }
 
 void JQChargeWireframe::presentModalChargeViewFromViewController(kit::Screen& from, std::function<void()> chargeSuccess,

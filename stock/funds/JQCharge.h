@@ -236,23 +236,58 @@ private:
   JQWaitHolder wait_;
 };
 
+class JQChargeSuccessWireframe;
+class JQChargeSuccessController;
+
+// The result screen's presenter: hands the record to the screen and routes its two ways on.
+class JQChargeSuccessPresenter final : public ChargeInteractorOutput {
+public:
+  std::optional<JQChargeResultVO> chareResult;
+  std::weak_ptr<JQChargeSuccessWireframe> successWireframe;
+  std::weak_ptr<JQChargeSuccessController> interface;
+
+  void updateChargeResult();
+  void chargeOfSuccession();
+  void chargeSuccessConfrim();
+};
+
 class JQChargeSuccessController final : public kit::Screen {
 public:
   explicit JQChargeSuccessController(const nlohmann::json& = {}) { setTitle("充值结果"); }
-  std::optional<JQChargeResultVO> chareResult;
-  std::function<void()> onGoOnCharge, onConfirm;
+  std::shared_ptr<JQChargeSuccessPresenter> eventHandler;
+  double contentViewWidth = 0;
 
   const std::shared_ptr<kit::Label>& result() const { return result_; }
   const std::shared_ptr<kit::Label>& availableAmount() const { return available_; }
   const std::shared_ptr<kit::Label>& message1() const { return message1_; }
   const std::shared_ptr<kit::Label>& message2() const { return message2_; }
   void showChargeResult(const JQChargeResultVO& vo);
+  // Charge again (back to the charge screen) and finish (the module's success callback).
+  void goOnCharge();
+  void chargeSuccessConfirm();
 
 protected:
   void viewDidLoad() override;
 
 private:
   std::shared_ptr<kit::Label> result_, available_, message1_, message2_;
+};
+
+class JQChargeSuccessWireframe final : public std::enable_shared_from_this<JQChargeSuccessWireframe> {
+public:
+  void presentChargeSuccessViewFromViewController(kit::Screen& from, const JQChargeResultVO& result,
+                                                  std::function<void()> chargeSuccess,
+                                                  std::function<void()> chargeClosed);
+  void returnToChargeInterface();
+
+  const std::shared_ptr<JQChargeSuccessController>& successVC() const { return successVC_; }
+  const std::function<void()>& success() const { return success_; }
+  // Kept with the success callback; the result screen has no way to close the module.
+  const std::function<void()>& failed() const { return failed_; }
+
+private:
+  std::shared_ptr<JQChargeSuccessController> successVC_;
+  std::function<void()> success_, failed_;
 };
 
 class JQChargeAdvanceWireframe final : public std::enable_shared_from_this<JQChargeAdvanceWireframe> {
@@ -262,6 +297,9 @@ public:
   void presentChargeSuccessInterfaceWithChargeResult(const JQChargeResultVO& result);
   std::shared_ptr<JQChargeAdvanceController> advanceVC;
   std::function<void()> success, close;
+
+private:
+  std::shared_ptr<JQChargeSuccessWireframe> chargeSuccessWf_;
 };
 
 class JQChargeWireframe final : public std::enable_shared_from_this<JQChargeWireframe> {

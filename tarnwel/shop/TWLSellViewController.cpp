@@ -1,5 +1,6 @@
 #include "tarnwel/shop/TWLSellViewController.h"
 
+#include "kit/device/DeviceServices.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/NavigationStack.h"
@@ -7,6 +8,14 @@
 #include "tarnwel/shop/TWLSellPayViewController.h"
 
 namespace tarnwel {
+
+namespace {
+
+void showNetworkActivity(bool visible) {
+  if (kit::DeviceServices::exists()) kit::DeviceServices::current().flags().setNetworkActivityVisible(visible);
+}
+
+}  // namespace
 
 TWLSellViewController::TWLSellViewController() {
   setModuleName("Sell");
@@ -46,6 +55,8 @@ void TWLSellViewController::viewDidLoad() {
   view()->addSubview(bar.view);
 }
 
+void TWLSellViewController::rightMenuClicked() { showNetworkActivity(false); }
+
 void TWLSellViewController::pay() {
   if (auto stack = navigationStack()) stack->push(std::make_shared<TWLSellPayViewController>(), false);
 }
@@ -60,12 +71,14 @@ std::shared_ptr<kit::TableCell> TWLSellViewController::cellForRow(kit::TableView
     if (first + side >= cellData_.size()) continue;
     const Sample& sample = cellData_[first + side];
     tile->setGoodId(std::to_string(sample.productId));
+    tile->productImageView()->setTag(sample.productId);
     tile->productNameLabel()->setText(sample.productName);
     tile->productPriceLabel()->setText(sample.productPrice);
     tile->productImageView()->setImage(side == 0 ? "user_menu_message" : "user_menu_password");
   }
   // Each build of the last row while more may follow asks for one more page.
   if (path.row + 1 == cellCount() && !allProductsShown_) {
+    showNetworkActivity(true);
     kit::Timer::singleShot<TWLSellViewController>(kit::seconds(0.2), weakAs<TWLSellViewController>(),
                                                   [](TWLSellViewController& self) { self.addMore(); });
   }
@@ -74,6 +87,7 @@ std::shared_ptr<kit::TableCell> TWLSellViewController::cellForRow(kit::TableView
 
 void TWLSellViewController::addMore() {
   if (cellCount() > 12) allProductsShown_ = true;
+  showNetworkActivity(false);
   cellData_.push_back({999, "iphone6++", "+3038.00元"});
   cellData_.push_back({888, "iphone6s", "+2038.00元"});
   tableView_->reloadData();

@@ -36,6 +36,8 @@ public:
 
   void addMore();
   void pay();
+  // "管理" only stops the network activity indicator.
+  void rightMenuClicked() override;
 
   int numberOfRows(kit::TableView&, int) override { return cellCount(); }
   std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;

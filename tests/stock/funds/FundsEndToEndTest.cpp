@@ -261,7 +261,7 @@ TEST_F(FundsEndToEnd, BindChargeWithdrawAndFindThemInBillsAndMessages) {
   EXPECT_EQ(result->result()->text(), "成功充值1000.00元");
   EXPECT_EQ(result->availableAmount()->text(), "账户可用余额:11000.00元");
   ASSERT_TRUE(waitFor(runtime, [&] { return JQUser::currentUser()->availableBalance == "11000.00"; }));
-  result->onConfirm();
+  result->chargeSuccessConfirm();
   ASSERT_TRUE(waitFor(runtime, [&] { return !stack->presentedScreen(); }));
 
   // 3. Withdraw 100.00.

@@ -671,9 +671,32 @@ TEST_F(ChargeScreensTest, ASucceededOrderShowsTheResultAndFinishingClosesTheModu
   }
   EXPECT_EQ(result->message1()->text(), "基金产品由 汇添富 提供");
   EXPECT_TRUE(result->navigationItem().hidesBackButton);
-  result->onConfirm();
+  result->chargeSuccessConfirm();
   settle();
   EXPECT_FALSE(stack->presentedScreen());
+}
+
+// Charging again from the result screen lands on the charge screen (the confirmation is
+// dropped), which asks for the card's limits once more; the module stays open.
+TEST_F(ChargeScreensTest, ChargingAgainReturnsToTheChargeScreenWithFreshLimits) {
+  auto sms = submit("100");
+  ASSERT_TRUE(sms);
+  transport->answer("POST", "/charge/advance", ScriptedTransport::ok());
+  transport->answer("GET", "/charge/900", ScriptedTransport::ok({{"orderStatus", 1}, {"chargedAmount", "100"},
+                                                                  {"availableAmount", "abc"}}));
+  tap(sms->confirmBtn());
+  auto result = top<JQChargeSuccessController>();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->result()->text(), "成功充值100.00元");
+  EXPECT_EQ(result->availableAmount()->text(), "账户可用余额:0.00元");
+  const auto limitsAsked = transport->count("GET", "/chargeLimit/7");
+  result->goOnCharge();
+  settle();
+  EXPECT_EQ(top<JQChargeViewController>(), charge);
+  ASSERT_TRUE(charge->navigationStack());
+  EXPECT_EQ(charge->navigationStack()->screens().size(), 1u);
+  EXPECT_EQ(transport->count("GET", "/chargeLimit/7"), limitsAsked + 1);
+  EXPECT_TRUE(stack->presentedScreen());
 }
 
 TEST_F(FundsScreensTest, WithdrawalChecksTheAmountAndTellsTheDays) {

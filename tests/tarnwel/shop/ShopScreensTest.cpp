@@ -4,6 +4,7 @@
 // offering a reload), the goods editor's checks and its kept picture, and the
 // demonstration grid that keeps no bag.
 #include "kit/core/Encoding.h"
+#include "kit/device/DeviceServices.h"
 #include "kit/gfx/ImageCodec.h"
 #include "kit/ui/ActionSheet.h"
 #include "kit/ui/TextSize.h"
@@ -534,6 +535,8 @@ TEST(ShopScreensTest, TheDemonstrationGridKeepsNoBag) {
   app.flush();
   auto tiles = app.tiles(*demo->tableView());
   ASSERT_FALSE(tiles.empty());
+  ASSERT_GE(tiles.size(), 2u);
+  EXPECT_EQ(tiles[1]->productImageView()->tag(), 1);  // the goods' id
   (void)app.driver().tap(*tiles[0]->productImageView());
   EXPECT_TRUE(tiles[0]->productQuantityLabel()->isHidden());
   EXPECT_EQ(demo->countLabel()->text(), "0");
@@ -548,19 +551,28 @@ TEST(ShopScreensTest, TheDemonstrationGridKeepsNoBag) {
   EXPECT_EQ(demo->loadingMoreLabel()->text(), "商品已全部显示");
 }
 
-// The demonstration adds its fixed page once for every build of its last row.
+// The demonstration adds its fixed page once for every build of its last row; the
+// network activity indicator turns from that build until the page is added, and "管理"
+// stops it.
 TEST(ShopScreensTest, TheDemonstrationAddsAPageForEachBuildOfItsLastRow) {
   ShsApp app;
   auto demo = std::make_shared<TWLSellViewController>();
   app.push(demo);
   app.flush();
+  auto& flags = kit::DeviceServices::current().flags();
   const size_t before = demo->cellData().size();
   const int last = static_cast<int>((before + 1) / 2) - 1;
   kit::TableView& table = *demo->tableView();
+  flags.setNetworkActivityVisible(false);
   (void)demo->cellForRow(table, {0, last});
+  EXPECT_TRUE(flags.networkActivityVisible());
+  demo->rightMenuClicked();
+  EXPECT_FALSE(flags.networkActivityVisible());
   (void)demo->cellForRow(table, {0, last});
+  EXPECT_TRUE(flags.networkActivityVisible());
   app.advance(0.2);
   EXPECT_GE(demo->cellData().size(), before + 4);
+  EXPECT_FALSE(flags.networkActivityVisible());
 }
 
 TEST(ShopScreensTest, MainScreenShowsTheBannerAndOpensAShopById) {
