@@ -79,7 +79,10 @@ void TWLMyManageFinancialViewController::viewDidLoad() {
   }
   view()->addSubview(top);
 
-  const double tableHeight = screen.height / 2 + (screen.height >= 568 ? 20 : -20);
+  // Twenty points more in the 640 by 1136 pixel mode (320 by 568 at scale 2) alone.
+  const kit::ScreenProfile& profile = kit::UiContext::current().profile();
+  const bool mode640x1136 = profile.size.width * profile.scale == 640 && profile.size.height * profile.scale == 1136;
+  const double tableHeight = screen.height / 2 + (mode640x1136 ? 20 : -20);
   table_ = kit::TableView::make({0, 64 + 172 + 20, width, tableHeight}, kit::TableStyle::Grouped);
   table_->setSeparatorStyle(kit::SeparatorStyle::None);
   table_->setRowHeight((screen.height / 2 - 80) / 4);

@@ -161,6 +161,7 @@ void TWLWealthRecordList::segmentAction(int index) {
   if (emptyTimer_) emptyTimer_->invalidate();
   if (emptyPicture_) emptyPicture_->removeFromSuperview();
   pager_.restart();
+  morePages_ = false;
 }
 
 void TWLWealthRecordList::loadMore() {
@@ -169,6 +170,7 @@ void TWLWealthRecordList::loadMore() {
     showToast("已是最后一页");
     return;
   }
+  if (!morePages_) return;
   pager_.requestNext(answeredPages_ * 10);
 }
 
@@ -179,7 +181,7 @@ void TWLWealthRecordList::scrollViewDidScroll(kit::ScrollView& scrollView) {
     if (std::floor(y) == std::floor(bottom) && answeredPages_ > 0) showToast("已是最后一页");
     return;
   }
-  if (y > bottom - loadMoreZone_ && answeredPages_ > 0) pager_.requestNext(answeredPages_ * 10);
+  if (y > bottom - loadMoreZone_ && answeredPages_ > 0 && morePages_) pager_.requestNext(answeredPages_ * 10);
 }
 
 void TWLWealthRecordList::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
@@ -193,6 +195,7 @@ void TWLWealthRecordList::twlNetworkResponse(const XRURLResponse& reply, const s
   const std::optional<TWLWealthPage> page = twlWealthPage(reply.value("data"));
   if (!page) return;
   if (page->isLast) pager_.setLast();
+  morePages_ = page->morePages;
   // An empty page adds nothing and ends nothing: while the service says more follow,
   // the next scroll asks for the page after it.
   ++answeredPages_;

@@ -91,6 +91,8 @@ private:
   // Pages the service answered for the filter, with records or without; the next
   // request asks for the one after them.
   int answeredPages_ = 0;
+  // The last answer said more pages follow ("0"); without the flag there is no paging.
+  bool morePages_ = false;
   TWLPagedList pager_;
   std::shared_ptr<kit::SegmentedControl> segments_;
   std::shared_ptr<kit::TableView> table_;

@@ -49,8 +49,11 @@ std::optional<TWLWealthPage> twlWealthPage(const std::string& data) {
       page.rows.push_back(std::move(row));
     }
   }
-  if (auto summary = parsed.find("summary"); summary != parsed.end() && summary->is_object())
-    page.isLast = summary->contains("isLast") && wrText((*summary)["isLast"]) == "1";
+  if (auto summary = parsed.find("summary"); summary != parsed.end() && summary->is_object()) {
+    const std::string flag = summary->contains("isLast") ? wrText((*summary)["isLast"]) : std::string();
+    page.isLast = flag == "1";
+    page.morePages = flag == "0";
+  }
   if (parsed.contains("allcount")) page.allcount = wrText(parsed["allcount"]);
   return page;
 }

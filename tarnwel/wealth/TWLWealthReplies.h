@@ -23,6 +23,7 @@ std::string twlWealthValue(const Dictionary& row, std::string_view key);
 struct TWLWealthPage {
   std::vector<Dictionary> rows;  // `resultBean`, each value as text
   bool isLast = false;           // `summary`.`isLast` is "1"
+  bool morePages = false;        // `summary`.`isLast` is "0": absent, neither is said
   std::string allcount;          // "" when absent
 };
 // Nothing when the text is no JSON object.

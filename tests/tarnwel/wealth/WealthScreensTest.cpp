@@ -1055,6 +1055,7 @@ TEST(WealthRecordsTest, FilterChangeStartsAgainAndDropsALatePage) {
 // In each record list a page without records, with more said to follow, changes
 // nothing: the list keeps its rows, the end is not told, and the next scroll asks for
 // the page after the empty one, whose records join the list.
+// An empty page ends nothing while more follow; a page without the flag pages no further.
 TEST(WealthRecordsTest, AnEmptyPageWithMoreToFollowEndsNothing) {
   struct Case {
     const char* code;
@@ -1094,6 +1095,18 @@ TEST(WealthRecordsTest, AnEmptyPageWithMoreToFollowEndsNothing) {
     EXPECT_EQ(rows(*list), 2u);
     list->loadMore();
     EXPECT_EQ(app.driver().toastText(), "已是最后一页");
+  }
+  // A page without the flag: no paging, the bottom asks for nothing and says nothing.
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.code);
+    WstApp bare;
+    bare.service().answer(c.code, Answer::ok({{"data", json{{"resultBean", {c.record}}, {"summary", json::object()}}.dump()}}));
+    auto plain = c.open(bare);
+    bare.flush();
+    plain->loadMore();
+    bare.flush();
+    EXPECT_EQ(bare.service().requestsFor(c.code).size(), 1u);
+    EXPECT_NE(bare.driver().toastText(), "已是最后一页");
   }
 }
 
@@ -1278,6 +1291,25 @@ TEST(WealthMyWealthTest, CardRowOnlyForACardRecord) {
       ASSERT_TRUE(change);
       EXPECT_EQ(change->oldCardNo(), "6222020200000000018");
     }
+  }
+}
+
+// The menu is half the screen high and 20 points more in the 640 by 1136 pixel mode
+// alone, 20 points less in every other.
+TEST(WealthMyWealthTest, TheMenuIsTallerInThe640By1136ModeAlone) {
+  const std::pair<kit::ScreenProfile, double> cases[] = {
+      {kit::ScreenProfile::phone568(), 568 / 2 + 20},
+      {kit::ScreenProfile::phone480(), 480 / 2 - 20},
+      {kit::ScreenProfile::phone667(), 667 / 2.0 - 20},
+      {kit::ScreenProfile::phone736(), 736 / 2 - 20},
+  };
+  for (const auto& [profile, height] : cases) {
+    SCOPED_TRACE(profile.size.height);
+    WstApp app;
+    kit::UiContext::current().setProfile(profile);
+    auto mine = app.open<TWLMyManageFinancialViewController>();
+    app.flush();
+    EXPECT_EQ(mine->menu()->frame().height(), height);
   }
 }
 
