@@ -68,4 +68,13 @@ private:
   ApplicationFlags flags_;
 };
 
+// The application's switches on the system around it, set when the device's services
+// exist; without them (a screen tested on its own) nothing changes.
+inline void setNetworkActivityVisible(bool visible) {
+  if (DeviceServices::exists()) DeviceServices::current().flags().setNetworkActivityVisible(visible);
+}
+inline void setKeyboardManagerEnabled(bool enabled) {
+  if (DeviceServices::exists()) DeviceServices::current().flags().setKeyboardManagerEnabled(enabled);
+}
+
 }  // namespace kit

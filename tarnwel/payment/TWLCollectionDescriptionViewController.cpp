@@ -52,20 +52,14 @@ void TWLCollectionDescriptionViewController::viewDidLoad() {
   tvContent_->becomeFirstResponder();
 }
 
-namespace {
-void setKeyboardManagerEnabled(bool enabled) {
-  if (kit::DeviceServices::exists()) kit::DeviceServices::current().flags().setKeyboardManagerEnabled(enabled);
-}
-}  // namespace
-
 void TWLCollectionDescriptionViewController::viewWillAppear(bool animated) {
   TWLBaseViewController::viewWillAppear(animated);
-  setKeyboardManagerEnabled(false);
+  kit::setKeyboardManagerEnabled(false);
 }
 
 void TWLCollectionDescriptionViewController::viewWillDisappear(bool animated) {
   TWLBaseViewController::viewWillDisappear(animated);
-  setKeyboardManagerEnabled(true);
+  kit::setKeyboardManagerEnabled(true);
 }
 
 void TWLCollectionDescriptionViewController::saveDescription() {

@@ -136,7 +136,7 @@ void TWLTransactionListViewController::doneLoadingTableViewData() {
 }
 
 void TWLTransactionListViewController::setNetworkActivity(bool visible) {
-  if (kit::DeviceServices::exists()) kit::DeviceServices::current().flags().setNetworkActivityVisible(visible);
+  kit::setNetworkActivityVisible(visible);
 }
 
 void TWLTransactionListViewController::willReceivedData(const std::optional<std::string>& respCode,

@@ -138,7 +138,7 @@ void TWLBankBranchListViewController::setNetworkActivity(bool visible) {
   // Only this screen's own turning is stopped: another screen's stays as it was.
   if (!visible && !networkActivity_) return;
   networkActivity_ = visible;
-  if (kit::DeviceServices::exists()) kit::DeviceServices::current().flags().setNetworkActivityVisible(visible);
+  kit::setNetworkActivityVisible(visible);
 }
 
 void TWLBankBranchListViewController::fetchBankCardList() {

@@ -9,14 +9,6 @@
 
 namespace tarnwel {
 
-namespace {
-
-void showNetworkActivity(bool visible) {
-  if (kit::DeviceServices::exists()) kit::DeviceServices::current().flags().setNetworkActivityVisible(visible);
-}
-
-}  // namespace
-
 TWLSellViewController::TWLSellViewController() {
   setModuleName("Sell");
   setTitleText("商品销售");
@@ -55,7 +47,7 @@ void TWLSellViewController::viewDidLoad() {
   view()->addSubview(bar.view);
 }
 
-void TWLSellViewController::rightMenuClicked() { showNetworkActivity(false); }
+void TWLSellViewController::rightMenuClicked() { kit::setNetworkActivityVisible(false); }
 
 void TWLSellViewController::pay() {
   if (auto stack = navigationStack()) stack->push(std::make_shared<TWLSellPayViewController>(), false);
@@ -78,7 +70,7 @@ std::shared_ptr<kit::TableCell> TWLSellViewController::cellForRow(kit::TableView
   }
   // Each build of the last row while more may follow asks for one more page.
   if (path.row + 1 == cellCount() && !allProductsShown_) {
-    showNetworkActivity(true);
+    kit::setNetworkActivityVisible(true);
     kit::Timer::singleShot<TWLSellViewController>(kit::seconds(0.2), weakAs<TWLSellViewController>(),
                                                   [](TWLSellViewController& self) { self.addMore(); });
   }
@@ -87,7 +79,7 @@ std::shared_ptr<kit::TableCell> TWLSellViewController::cellForRow(kit::TableView
 
 void TWLSellViewController::addMore() {
   if (cellCount() > 12) allProductsShown_ = true;
-  showNetworkActivity(false);
+  kit::setNetworkActivityVisible(false);
   cellData_.push_back({999, "iphone6++", "+3038.00元"});
   cellData_.push_back({888, "iphone6s", "+2038.00元"});
   tableView_->reloadData();
