@@ -45,10 +45,12 @@ double odDouble(const nlohmann::json& object, const char* key) {
   return jqvalue::doubleValue(jqvalue::field(object, key));
 }
 
-// "yyyy-MM-dd HH:mm:ss" without its year: "MM-dd HH:mm:ss"; a shorter text stays.
+// "yyyy-MM-dd HH:mm:ss" without its first five characters (the year and its separator):
+// "MM-dd HH:mm:ss". A text of fewer than five characters stays whole.
 std::string odWithoutYear(const std::optional<std::string>& time) {
   if (!time) return {};
-  return time->size() > 5 ? time->substr(5) : *time;
+  if (kit::utf16Length(*time) < 5) return *time;
+  return kit::replaceUtf16Range(*time, {0, 5}, "").value_or(*time);
 }
 std::string odDate(const std::optional<std::string>& time) {
   return time && time->size() >= 10 ? time->substr(0, 10) : std::string();

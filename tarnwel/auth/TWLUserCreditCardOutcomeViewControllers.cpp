@@ -138,10 +138,7 @@ void TWLUserAuthenticationCertificationStatusDetailsViewController::deleteCardCh
   alert->addButton("取消", kit::DialogButtonStyle::Cancel);
   auto weak = weakAs<TWLUserAuthenticationCertificationStatusDetailsViewController>();
   alert->addButton("确定", kit::DialogButtonStyle::Default, [weak] {
-    auto self = weak.lock();
-    if (!self || self->deleting_) return;
-    self->deleting_ = true;
-    self->interface().deleteCreditCard(self->cardNum_);
+    if (auto self = weak.lock()) self->interface().deleteCreditCard(self->cardNum_);
   });
   alert->show();
 }
@@ -159,7 +156,6 @@ void TWLUserAuthenticationCertificationStatusDetailsViewController::againAuthent
 void TWLUserAuthenticationCertificationStatusDetailsViewController::twlNetworkResponse(const XRURLResponse& reply,
                                                                                        const std::string& purpose) {
   if (purpose != kOutcomeDeleteCard) return;
-  deleting_ = false;
   if (twlReplyLost(reply)) {
     // The card may be gone: the list shows the cards as the service has them.
     std::weak_ptr<kit::Screen> list = replaceByFreshList();
@@ -175,11 +171,6 @@ void TWLUserAuthenticationCertificationStatusDetailsViewController::twlNetworkRe
   }
   showToast("删除成功");
   replaceByFreshList();
-}
-
-bool TWLUserAuthenticationCertificationStatusDetailsViewController::twlRequestNotSent(const std::string& purpose, const std::string& /*why*/) {
-  if (purpose == kOutcomeDeleteCard) deleting_ = false;
-  return false;
 }
 
 std::shared_ptr<kit::Screen> TWLUserAuthenticationCertificationStatusDetailsViewController::replaceByFreshList() {

@@ -42,7 +42,6 @@ public:
   void deleteCardChange();
   void againAuthenticationChange();
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
-  bool twlRequestNotSent(const std::string& purpose, const std::string& why) override;
 
 protected:
   void viewDidLoad() override;
@@ -56,7 +55,6 @@ private:
   std::string cardNum_;
   std::string addflag_;
   std::string cardDetailStr_;
-  bool deleting_ = false;  // a deletion on its way: one at a time
   std::shared_ptr<kit::Label> detailLable_;
   std::shared_ptr<kit::Button> deleteCardButton_;
   std::shared_ptr<kit::Button> againAuthenticationButton_;

@@ -96,13 +96,10 @@ void TWLPartnerStockEntry::showPXHVPageWithToken(TWLInterfaceViewController& scr
           ServiceContext::current().log("配置完成,succeeded=" + std::to_string(succeeded ? 1 : 0) + ", code=" + code +
                                     ", message=" + message);
           closeWait();
-          if (succeeded && stock::JQSdkFacade::exists()) {
+          // A refusal is told by the module's own failure toast, which every failed answer
+          // of the module passes through; the host adds nothing.
+          if (succeeded && stock::JQSdkFacade::exists())
             stock::JQSdkFacade::sharedInstance().presentInViewController(owner, true);
-          } else {
-            // The person tapped to go on: a refusal is said, never left to an overlay that
-            // only flashes.
-            showToast(message.empty() ? "服务暂时不可用，请稍后再试" : message);
-          }
         });
       });
 }

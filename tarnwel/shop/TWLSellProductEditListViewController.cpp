@@ -36,14 +36,14 @@ void TWLSellProductEditListViewController::viewWillAppear(bool animated) {
   } else if (TWLTool::productEditListChanged()) {
     isSearch_ = false;
     loadingMoreLabel_->setText("加载中......");
-    startListing("", true);
+    startListing("", false);
   }
 }
 
 void TWLSellProductEditListViewController::reloadListing() {
   // Every page again, the listing's filter kept, the paging and its label reset.
   loadingMoreLabel_->setText("加载中......");
-  startListing(isSearch_ ? searchText_ : std::string(), true);
+  startListing(isSearch_ ? searchText_ : std::string(), false);
 }
 
 bool TWLSellProductEditListViewController::sendPage(int offset, const std::string& filter) {
@@ -112,11 +112,7 @@ void TWLSellProductEditListViewController::didSelectProductByProductId(const std
   stack->push(editor, false);
 }
 
-void TWLSellProductEditListViewController::deleteSelected() {
-  deletingId_ = selectedProductId_;
-  showWaitView();
-  interface().deleteGood(deletingId_);
-}
+void TWLSellProductEditListViewController::deleteSelected() { interface().deleteGood(selectedProductId_); }
 
 void TWLSellProductEditListViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   if (purpose == "DeleteGood") {
@@ -136,7 +132,9 @@ void TWLSellProductEditListViewController::twlNetworkResponse(const XRURLRespons
     }
     TWLTool::saveProductListChanged(true);
     showToast("删除商品成功！");
-    goodsDeleted(deletingId_);
+    // The goods this deletion was sent for: a later tap on another tile's mark, or another
+    // deletion on its way, names other goods.
+    goodsDeleted(reply.request.value("goodId"));
     tableView_->reloadData();
     return;
   }

@@ -47,7 +47,6 @@ private:
   bool isSearch_ = false;
   std::string searchText_;
   std::string selectedProductId_;
-  std::string deletingId_;
   bool productUpdated_ = false;
   bool loaded_ = false;
 };

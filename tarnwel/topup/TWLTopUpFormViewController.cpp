@@ -630,12 +630,12 @@ void TWLTopUpFormViewController::handleTypes(const XRURLResponse& reply) {
   // picker was opened first only has it hidden, and the user chooses the type by hand.
   // The members without a type row always take the first type, whatever picker was
   // opened before the list came, as there is no other way to choose one. An empty list
-  // chooses nothing.
-  if (member_.takesFirstType && !rechargeTypeList_.empty()) {
-    if (!member_.typeRowShown || pickerViewType_ == 0) chooseType(0);
+  // chooses nothing, and the picker is hidden all the same. A member whose user chooses
+  // the type only stores the list: an open picker shows it once opened again.
+  if (member_.takesFirstType) {
+    if (!rechargeTypeList_.empty() && (!member_.typeRowShown || pickerViewType_ == 0)) chooseType(0);
     hidePicker();
   }
-  rechargePricePicker_->reloadAllComponents();
   changeNextButtonBackground();
   if (member_.dataPackages) queryPrepaidPhoneInfo();
 }

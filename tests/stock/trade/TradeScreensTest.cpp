@@ -186,6 +186,21 @@ TEST(TradeLogic, ProfitSplitFollowsTheLatestPriceWithTheLossCap) {
   }
 }
 
+// The trade times lose their first five characters, counted as characters, not bytes;
+// a time of exactly five loses them all, a shorter one stays whole.
+TEST(TradeLogic, TradeTimesLoseTheirFirstFiveCharacters) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"2015-06-18 10:01:02", "06-18 10:01:02"}, {"2015-", ""}, {"2015", "2015"},
+      {"2015年06月18日", "06月18日"},             {"", ""},
+  };
+  for (const auto& [time, shown] : cases) {
+    JQOrderDetailVO vo(JQOrderDetailModels::parseOrderDetailWithDictionary(
+        json{{"buyOrder", {{"orderTime", time}}}, {"sellOrders", json::array({{{"orderTime", time}}})}}));
+    EXPECT_EQ(vo.buyOrderTime, shown) << time;
+    EXPECT_EQ(vo.sellOrderTime, shown) << time;
+  }
+}
+
 TEST_F(TradeScreensTest, HoldingRowShowsWhatItsStatusAllows) {
   struct Case {
     int32_t status;

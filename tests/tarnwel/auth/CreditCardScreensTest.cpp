@@ -713,6 +713,33 @@ TEST(CreditCardOutcomeTest, StatusDetailsDeleteAndAuthenticateAgain) {
   EXPECT_EQ(a.stack->topScreen(), newList);
 }
 
+// "确定" twice before the first answer: each sends the deletion; the first answer puts one
+// fresh list in the details' place, and the refusal of the repeat, for a card already
+// gone, brings no second list.
+TEST(CreditCardOutcomeTest, AConfirmationRepeatedBeforeTheAnswerSendsAgainAndLeavesOneList) {
+  CcApp a;
+  a.service().answerAlways("GetPowerMessage", ccPower("0"));
+  a.service().answerAlways("GetAdvancedVipList", ccList({}));
+  auto oldList = a.open<TWLUserCreditCardAuthenticationViewController>();
+  auto details = a.open<TWLUserAuthenticationCertificationStatusDetailsViewController>(
+      [](auto& s) { s.setCardNum("55"); });
+  a.service().answer("DeleteCreditCard", Answer::ok());
+  a.service().answer("DeleteCreditCard", Answer::code("7002", "卡片不存在"));
+  a.service().hold(true);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(a.driver().tap(*details->deleteCardButton()));
+    ASSERT_TRUE(a.driver().pressAlertButton("确定"));
+    a.flush();
+  }
+  EXPECT_EQ(a.service().requestsFor("DeleteCreditCard").size(), 2u);
+  a.service().releaseAll();
+  a.service().hold(false);
+  a.advance(1);
+  ASSERT_EQ(a.stack->screens().size(), 3u);
+  EXPECT_EQ(a.stack->screens()[1], oldList);
+  EXPECT_NE(a.top<TWLUserCreditCardAuthenticationViewController>(), oldList);
+}
+
 // On the road through the user centre (home, user centre, authentication details, senior
 // entry, list), a refused card deleted from its details and then a card check refused:
 // "重新认证" returns to the fifth screen, the first list, by its place; and no screen

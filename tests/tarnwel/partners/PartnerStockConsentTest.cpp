@@ -6,6 +6,7 @@
 
 #include "kit/net/Reachability.h"
 #include "kit/ui/Alert.h"
+#include "kit/ui/Toast.h"
 #include "kit/ui/WebView.h"
 #include "stock/facade/JQSdkFacade.h"
 #include "stock/foundation/JQApi.h"
@@ -94,25 +95,36 @@ TEST(PartnerStockConsentTest, AnOpenedAccountPresentsTheModuleAndClosingItReturn
   stock::JQApi::shutdown();
 }
 
-// The module's own sign-in refuses the member: the overlay closes and the refusal is said,
+// The module's own sign-in refuses the member, or gets no answer: the overlay closes, the
+// refusal is said by the module's own failure toast at the bottom, the host adding none,
 // and the consent screen stays for another try.
 TEST(PartnerStockConsentTest, AModuleThatRefusesTheMemberSaysSo) {
   using stock::testing::ScriptedTransport;
-  PaymentApp app;
-  app.signIn("13900139000");
-  auto transport = std::make_shared<ScriptedTransport>();
-  transport->answer("POST", "/refresh/session", ScriptedTransport::failure("member.invalid", "会员信息有误"));
-  auto reachability = std::make_shared<kit::FixedReachability>(kit::ReachabilityStatus::Wifi);
-  stock::JQContext module(stock::JQContextOptions{transport, [reachability] { return reachability; }});
-  stock::JQSdkFacade facade;
+  const std::pair<kit::HttpResponse, const char*> cases[] = {
+      {ScriptedTransport::failure("member.invalid", "会员信息有误"), "会员信息有误"},
+      {ScriptedTransport::timedOut(), "网络连接不稳定，请重试"},
+  };
+  for (const auto& [answer, said] : cases) {
+    SCOPED_TRACE(said);
+    PaymentApp app;
+    app.signIn("13900139000");
+    auto transport = std::make_shared<ScriptedTransport>();
+    transport->answer("POST", "/refresh/session", answer);
+    auto reachability = std::make_shared<kit::FixedReachability>(kit::ReachabilityStatus::Wifi);
+    stock::JQContext module(stock::JQContextOptions{transport, [reachability] { return reachability; }});
+    stock::JQSdkFacade facade;
 
-  auto consent = openAccountFromConsent(app);
-  ASSERT_TRUE(consent);
-  EXPECT_FALSE(consent->presentedScreen());
-  EXPECT_FALSE(consent->entry().wait());
-  EXPECT_FALSE(app.driver().toastText().empty()) << "the refusal is said";
-  EXPECT_EQ(app.top<TWLServicePXHVStartViewController>(), consent);
-  stock::JQApi::shutdown();
+    auto consent = openAccountFromConsent(app);
+    ASSERT_TRUE(consent);
+    EXPECT_FALSE(consent->presentedScreen());
+    EXPECT_FALSE(consent->entry().wait());
+    auto toast = kit::Toast::shown();
+    ASSERT_TRUE(toast) << "the refusal is said";
+    EXPECT_EQ(toast->text(), said);
+    EXPECT_EQ(toast->position(), kit::Toast::Position::Bottom);
+    EXPECT_EQ(app.top<TWLServicePXHVStartViewController>(), consent);
+    stock::JQApi::shutdown();
+  }
 }
 
 // The reply's member id as the module is handed it, the same from the consent screen and

@@ -434,6 +434,54 @@ TEST(ShopScreensTest, ADeletionWhoseAnswerIsLostIsToldNotKnownAndTheListReloaded
   }
 }
 
+// Deletions and reloads of the management list run under no wait view. Two deletions on
+// their way at once each take away the goods they were sent for, whatever tile was
+// tapped since.
+TEST(ShopScreensTest, DeletionsOnTheirWayEachTakeTheirOwnGoods) {
+  ShsApp app;
+  app.signIn("13800138000");
+  auto manage = std::make_shared<TWLSellProductEditListViewController>();
+  manage->setProductList(twlShopGoodsPage(shsPage(shsGoods(1, 3), true)).goods);
+  manage->setAllProductsShown(true);
+  app.push(manage);
+  app.flush();
+  ASSERT_EQ(manage->bag().goods().size(), 3u);
+  const std::string first = manage->bag().goods()[0].goodId;
+  const std::string second = manage->bag().goods()[1].goodId;
+  const std::string third = manage->bag().goods()[2].goodId;
+  app.service().answer("DeleteGood", Answer::ok());
+  app.service().answer("DeleteGood", Answer::ok());
+  app.service().hold(true);
+  for (const std::string& id : {first, second}) {
+    manage->didSelectProductByProductId(id, "2");
+    auto sheet = kit::ActionSheet::shown();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(sheet->press("确定"));
+    app.flush();
+    EXPECT_FALSE(manage->isShowWaitView());
+  }
+  // The remove mark of the third goods tapped, its sheet cancelled.
+  manage->didSelectProductByProductId(third, "2");
+  ASSERT_TRUE(kit::ActionSheet::shown());
+  ASSERT_TRUE(kit::ActionSheet::shown()->press("取消"));
+  app.service().releaseAll();
+  app.service().hold(false);
+  app.flush();
+  ASSERT_EQ(manage->bag().goods().size(), 1u);
+  EXPECT_EQ(manage->bag().goods()[0].goodId, third);
+
+  // A change made in the editor: the list is asked again, without a wait view.
+  app.service().hold(true);
+  manage->refetchListWithUpdatedProduct();
+  app.push(std::make_shared<collectiontest::RootScreen>());
+  app.flush();
+  app.stack->pop(false);
+  app.flush();
+  EXPECT_EQ(app.service().requestsFor("GetGoodsList").size(), 1u);
+  EXPECT_FALSE(manage->isShowWaitView());
+  app.service().hold(false);
+}
+
 // The management list reloads after a change made elsewhere; when that load fails (the
 // service down, a refusal, no network) its footer says so instead of "loading" for good,
 // and a tap on it loads the goods once the service answers.

@@ -174,6 +174,48 @@ TEST(TopUpFormTest, AlipayTypesArrivingConfirmThePickerLastOpened) {
   }
 }
 
+// Types arriving under an open picker: the shopping card only stores them, so the picker
+// keeps the rows it showed until it is opened again, and confirming it then chooses
+// nothing; the Alipay screen confirms at once, which hides the picker even when the list
+// is empty.
+TEST(TopUpFormTest, TypesArrivingUnderAnOpenPicker) {
+  const std::string oneType =
+      R"([{"merchantId":"0002000051","productId":"1","gameName":"卡","gameId":"A1","rate":"r1",)"
+      R"("transactionValue":[{"onlineName":"50元","praValue":"50元"}]}])";
+  {
+    FormApp app;
+    app.answerTypes(oneType);
+    app.service().hold(true);
+    auto form = app.open<TWLServiceShoppingCardRechargeViewController>();
+    form->navigateToSelects(TWLTopUpFormViewController::kTypeTag);
+    app.service().releaseAll();
+    app.flush();
+    ASSERT_EQ(form->rechargeTypeList().size(), 1u);
+    EXPECT_FALSE(form->rechargePricePicker()->isHidden());
+    EXPECT_EQ(form->rechargePricePicker()->numberOfRows(1), 0) << "shown as it was opened";
+    form->confirmRechargePrice();
+    EXPECT_EQ(form->rechargeTypeSelectedIndex(), std::nullopt);
+    EXPECT_TRUE(form->rechargeTypeLabel()->text().empty());
+    // Opened again, it lists the types.
+    ASSERT_TRUE(app.driver().tap(*form->rechargeTypeLabel()));
+    EXPECT_EQ(form->rechargePricePicker()->numberOfRows(1), 1);
+  }
+  for (int tag : {TWLTopUpFormViewController::kTypeTag, TWLTopUpFormViewController::kPriceTag}) {
+    SCOPED_TRACE(tag);
+    FormApp app;
+    app.answerTypes("[]");
+    app.service().hold(true);
+    auto form = app.open<TWLServiceAlipayRechargeViewController>();
+    form->navigateToSelects(tag);
+    ASSERT_FALSE(form->rechargePricePicker()->isHidden());
+    app.service().releaseAll();
+    app.flush();
+    EXPECT_TRUE(form->rechargePricePicker()->isHidden());
+    EXPECT_TRUE(form->pickerMenuLabel()->isHidden());
+    EXPECT_EQ(form->rechargeTypeSelectedIndex(), std::nullopt);
+  }
+}
+
 // An invalid number at Next is refused and emptied; the button keeps its look until the
 // number is edited again, and nothing is sent.
 TEST(TopUpFormTest, AnInvalidNumberIsEmptiedAndTheButtonKeepsItsLook) {

@@ -950,6 +950,19 @@ TEST(WealthSuccessTest, TheEnvelopeRoadSendsFourRequestsAndHandsOverFivePassword
   EXPECT_TRUE(app.driver().alert());
 }
 
+// A flag other than "0", "1" or "2" still orders and pays the envelope from the balance;
+// what was paid for is then shown as the offer, never an empty screen.
+TEST(WealthSuccessTest, AnUnknownFlagShowsThePaidEnvelope) {
+  WstSuccess app;
+  app.store("7");
+  app.scriptRoad();
+  app.service().answer("GetRedPacket", Answer::ok({{"data", R"({"resultBeans":[{"key":"K1"}]})"}}));
+  auto screen = app.openSuccess();
+  EXPECT_EQ(app.service().requestsFor("KalvoAcctPay").size(), 1u);
+  EXPECT_EQ(screen->content(), TWLInvestmentSuccessViewController::Content::Offer);
+  EXPECT_TRUE(app.driver().findText("送给您10.00元红包,分享给朋友吧，可以提现哦！"));
+}
+
 TEST(WealthSuccessTest, EachFailureOnTheWayAndThePasswordRetry) {
   using Content = TWLInvestmentSuccessViewController::Content;
   struct Case {
