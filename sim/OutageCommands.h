@@ -5,6 +5,8 @@
 //
 //   service down|up payment|partner
 //   service lose partner PATH
+//   service hold partner PATH   (the next request of PATH arrives only at the release)
+//   service release partner
 //   service expire payment   (every session ends before the next answer)
 #include "kit/testing/Console.h"
 

@@ -79,6 +79,32 @@ std::string lostReplyPath(const std::string& outageFile) {
   return path;
 }
 
+std::string heldRequestFile(const std::string& outageFile) {
+  return outageFile.empty() ? std::string() : outageFile + ".hold";
+}
+
+bool takeHeldRequest(const std::string& outageFile, std::string_view path) {
+  const std::string file = heldRequestFile(outageFile);
+  struct stat info {};
+  if (file.empty() || stat(file.c_str(), &info) != 0) return false;
+  std::string pattern;
+  {
+    std::ifstream in(file);
+    std::getline(in, pattern);
+  }
+  // Of several server threads only the one whose removal succeeds holds its request.
+  return faultPathMatches(pattern, path) && ::unlink(file.c_str()) == 0;
+}
+
+std::string releaseFile(const std::string& outageFile) {
+  return outageFile.empty() ? std::string() : outageFile + ".release";
+}
+
+bool takeRelease(const std::string& outageFile) {
+  const std::string file = releaseFile(outageFile);
+  return !file.empty() && ::unlink(file.c_str()) == 0;
+}
+
 std::string sessionExpiryFile(const std::string& outageFile) {
   return outageFile.empty() ? std::string() : outageFile + ".expire";
 }

@@ -31,6 +31,20 @@ std::string lostReplyFile(const std::string& outageFile);
 // The path pattern that file names (its first line), or "" when there is none.
 std::string lostReplyPath(const std::string& outageFile);
 
+// The file beside the outage file that names a request path whose next request the
+// partner holds (the console's "service hold partner PATH"): the request is taken, the
+// client's connection ends unanswered, and the request reaches the service only when it
+// is released, as one held up on the way arrives late.
+std::string heldRequestFile(const std::string& outageFile);
+// True once for each appearance of that file, when the path matches the pattern it names:
+// the file is removed here, so that one request is held.
+bool takeHeldRequest(const std::string& outageFile, std::string_view path);
+// The file beside the outage file whose appearance lets the held requests reach the
+// service (the console's "service release partner"), before the next request is served.
+std::string releaseFile(const std::string& outageFile);
+// True once for each appearance of that file (removed here).
+bool takeRelease(const std::string& outageFile);
+
 // The file beside the outage file whose appearance ends every session of the service
 // (the console's "service expire payment").
 std::string sessionExpiryFile(const std::string& outageFile);

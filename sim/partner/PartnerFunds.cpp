@@ -30,6 +30,8 @@ constexpr AnswerCode kVCodeError{"VCODE_ERROR", "验证码错误"};
 constexpr AnswerCode kChargeTooSmall{"CHARGE_AMOUNT_TOO_SMALL", "充值金额不能小于10元"};
 constexpr AnswerCode kChargeOverOnce{"CHARGE_AMOUNT_OVER_LIMIT", "超过本次最大限额"};
 constexpr AnswerCode kChargeOverDaily{"CHARGE_DAILY_OVER_LIMIT", "超过今日充值的最大限额"};
+// A confirmation of an order that was voided before its code came: nothing is charged.
+constexpr AnswerCode kChargeVoided{"CHARGE_ORDER_VOIDED", "该充值订单已作废，款项未扣除，请重新获取验证码"};
 constexpr AnswerCode kAmountInvalid{"AMOUNT_INVALID", "请输入正确的金额"};
 constexpr AnswerCode kWithdrawOverBalance{"BALANCE_NOT_ENOUGH", "可用余额不足"};
 constexpr AnswerCode kWithdrawOverLimit{"WITHDRAW_OVER_LIMIT", "单笔提现限额为50000元，已超额"};
@@ -583,6 +585,15 @@ Answer PartnerService::charge(Member& member, const ReceivedEnvelope& envelope, 
       if (code == known.code) return fdRefuse(problem, known, "injected");
     return fdRefuse(problem, kSystemBusy, "injected");
   }
+  // One order of the member's awaits a code at a time: a new order voids the ones still
+  // unconfirmed, so that a confirmation of an older order arriving late (a slow network, a
+  // held connection) finds it void and moves no money beside the new one. An order
+  // already confirmed is the bank's and goes on.
+  for (auto& [id, earlier] : charges_) {
+    if (earlier.memberId != member.memberId || earlier.state != 0) continue;
+    earlier.state = 4;
+    touchCharge(earlier);
+  }
   ChargeOrder order;
   order.orderId = nextChargeId_++;
   order.memberId = member.memberId;
@@ -607,6 +618,9 @@ Answer PartnerService::chargeAdvance(Member& member, const ReceivedEnvelope& env
     return fdRefuse(problem, kOrderNotFound, "no charge " + std::to_string(*orderId) + " of this member");
   }
   ChargeOrder& order = it->second;
+  if (order.state == 4 && !order.ticket.empty() && order.ticket == *ticket) {
+    return fdRefuse(problem, kChargeVoided, "order " + std::to_string(order.orderId) + " was voided");
+  }
   if (order.ticket.empty() || order.ticket != *ticket || order.state != 0 || now() - order.at >= kTicketLifetime) {
     return fdRefuse(problem, kTicketInvalid, "ticket not of this order, used or expired");
   }
@@ -632,6 +646,12 @@ Answer PartnerService::chargeAdvance(Member& member, const ReceivedEnvelope& env
 void PartnerService::advanceCharges() {
   const auto time = now();
   for (auto& [id, order] : charges_) {
+    if (order.state == 0 && time - order.at >= kTicketLifetime) {
+      // Its code can no longer confirm it: the order is final, and says so when asked.
+      order.state = 4;
+      touchCharge(order);
+      continue;
+    }
     if (order.state != 1 || time - order.at < kChargeProcessing) continue;
     auto member = members_.find(order.memberId);
     if (member == members_.end()) continue;
@@ -655,7 +675,8 @@ Answer PartnerService::chargeStatus(Member& member, int64_t orderId, std::string
     return fdRefuse(problem, kOrderNotFound, "no charge " + std::to_string(orderId) + " of this member");
   }
   const ChargeOrder& order = it->second;
-  const int status = order.state == 2 ? 1 : order.state == 3 ? 2 : 0;
+  // A voided order ended without money moving, as a failed one did.
+  const int status = order.state == 2 ? 1 : (order.state == 3 || order.state == 4) ? 2 : 0;
   return successAnswer(json{{"orderId", order.orderId},
                             {"orderStatus", status},
                             {"chargedAmount", fenText(order.state == 2 ? order.amountFen : 0)},

@@ -218,7 +218,10 @@ private:
     // The ticket and the SMS code live in memory only: a restart voids them, and the
     // member asks for a new code.
     std::string ticket, code;
-    int state = 0;  // 0 waiting for its code, 1 confirmed and under way, 2 succeeded, 3 failed
+    // 0 waiting for its code, 1 confirmed and under way, 2 succeeded, 3 failed, 4 voided:
+    // never confirmed, and no code confirms it any more (a newer order of the member's
+    // took its place, or its ticket ran out). Only 0 may still become 1.
+    int state = 0;
     std::chrono::system_clock::time_point at;  // made; once confirmed, the confirmation
   };
   // What the request under way changed, committed together before it is answered.
@@ -266,7 +269,8 @@ private:
   Answer chargeAdvance(Member& member, const ReceivedEnvelope& envelope, std::string& problem);
   Answer chargeStatus(Member& member, int64_t orderId, std::string& problem);
   // Credits every confirmed charge whose bank processing time has passed on the
-  // service's clock, dated when it passed.
+  // service's clock, dated when it passed, and voids every order left unconfirmed past
+  // its ticket's lifetime.
   void advanceCharges();
   Answer withdraw(Member& member, const ReceivedEnvelope& envelope, std::string& problem);
   Answer tradeOrders(Member& member, const ReceivedEnvelope& envelope, std::string& problem);

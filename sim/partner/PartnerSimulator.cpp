@@ -58,6 +58,11 @@ bool PartnerSimulator::start(int port) {
       closeConnectionOf(request);
       return;
     }
+    if (takeRelease(options_.outageFile)) releaseHeld();
+    if (holdsUp(request)) {
+      closeConnectionOf(request);
+      return;
+    }
     // The site's pages and pictures are plain GETs outside the envelope.
     if (request.method == "GET") {
       if (std::optional<partner::Answer> page = service->servePage(request.path, request.params)) {
@@ -158,6 +163,36 @@ void PartnerSimulator::setAnswerDelay(std::chrono::milliseconds delay) {
     delay_ = std::max(std::chrono::milliseconds(0), delay);
   }
   delayChanged_.notify_all();
+}
+
+void PartnerSimulator::holdNextRequestOf(std::string pathPattern) {
+  std::lock_guard lock(heldMutex_);
+  holdPattern_ = std::move(pathPattern);
+}
+
+bool PartnerSimulator::holdsUp(const httplib::Request& request) {
+  std::lock_guard lock(heldMutex_);
+  bool hold = faultPathMatches(holdPattern_, request.path);
+  if (hold) holdPattern_.clear();
+  else hold = takeHeldRequest(options_.outageFile, request.path);
+  if (!hold) return false;
+  held_.push_back(HeldRequest{request.method, request.path, request.body, request.get_header_value("Content-Type"),
+                              request.params});
+  if (onLog) onLog(request.method + " " + request.path + " held up on its way: the client gets no answer");
+  return true;
+}
+
+size_t PartnerSimulator::releaseHeld() {
+  std::vector<HeldRequest> late;
+  {
+    std::lock_guard lock(heldMutex_);
+    late.swap(held_);
+  }
+  for (const HeldRequest& request : late) {
+    if (onLog) onLog(request.method + " " + request.path + " held up on its way reaches the service now");
+    service_->handle(request.method, request.path, request.params, request.body, request.contentType);
+  }
+  return late.size();
 }
 
 void PartnerSimulator::expireAllTokens() { service_->expireAllTokens(); }

@@ -8,14 +8,17 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace httplib {
 class Server;
+struct Request;
 }
 
 namespace sim {
@@ -50,6 +53,14 @@ public:
   void failNextChargeAdvance(std::string code);
   // Every answer waits this long before it is sent (zero: none).
   void setAnswerDelay(std::chrono::milliseconds delay);
+  // The next request whose path matches the pattern ("%ld" standing for a decimal id) is
+  // held up on its way: its connection ends at once unanswered, as the client's wait runs
+  // out, and the service gets the request only when releaseHeld() lets it through (late).
+  // The outage file's ".hold" and ".release" files do the same from the console.
+  void holdNextRequestOf(std::string pathPattern);
+  // The held requests reach the service now, in the order they came; their answers go
+  // to the log only. Returns how many there were.
+  size_t releaseHeld();
   // Ends every session token issued so far.
   void expireAllTokens();
   // The next buy or sale is refused with the code and message (texts that live as long
@@ -79,6 +90,16 @@ public:
 private:
   // Holds an answer back for the delay, or until stop().
   void waitDelay();
+  // Whether the request is held up (and so kept for release).
+  bool holdsUp(const httplib::Request& request);
+
+  struct HeldRequest {
+    std::string method, path, body, contentType;
+    std::multimap<std::string, std::string> params;
+  };
+  std::mutex heldMutex_;
+  std::string holdPattern_;
+  std::vector<HeldRequest> held_;
 
   PartnerSimulatorOptions options_;
   std::unique_ptr<partner::PartnerService> service_;

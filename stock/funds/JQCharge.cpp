@@ -298,6 +298,7 @@ JQMoneyOutcome& JQChargeAdvancePresenter::outcome() {
     auto self = weak.lock();
     if (!self) return;
     const JQChargeVOs& vo = self->chargeVo;
+    self->confirmationOpen_ = true;
     self->chargeInteractor->manager().advanceChargeOrderWithOrder(vo.chargeOrderID, vo.otp, vo.chargeAdvanceTicket,
                                                                   std::move(done));
   };
@@ -345,7 +346,8 @@ void JQChargeAdvancePresenter::sendChargeRequsetAgain() {
   screen->updateUIWhenPrepareSendOTP();
   // An order whose confirmation is unknown is looked up before another is made: a
   // credited order is shown, never charged twice; one the service still holds unpaid
-  // after the polls lets the new order and its code come.
+  // after the polls lets the new order and its code come, and the new order is taken
+  // once the service says the earlier one is final.
   std::weak_ptr<JQChargeAdvancePresenter> weak = weak_from_this();
   stepAfterLookUp_ = true;
   outcome().whenNothingInDoubt([weak] {
@@ -362,9 +364,10 @@ void JQChargeAdvancePresenter::createNewOrder() {
         jqOnMain([weak, orderId, ticket] {
           auto self = weak.lock();
           if (!self) return;
-          self->chargeVo.chargeOrderID = orderId;
-          self->chargeVo.chargeAdvanceTicket = ticket;
-          if (auto screen = self->interface.lock()) screen->updateUIWhenOTPSended();
+          // An order no confirmation was sent for can be confirmed by nothing but its
+          // code: the new one takes its place at once.
+          if (!self->confirmationOpen_) return self->adoptOrder(orderId, ticket, "");
+          self->settleEarlierThenAdopt(orderId, ticket);
         });
       },
       [weak](const std::string& code, const std::string& message) {
@@ -376,6 +379,53 @@ void JQChargeAdvancePresenter::createNewOrder() {
           screen->updateUIWhenRequestFailedWithCode(code, message);
         });
       });
+}
+
+void JQChargeAdvancePresenter::adoptOrder(int32_t orderId, const std::string& ticket, const std::string& note) {
+  chargeVo.chargeOrderID = orderId;
+  chargeVo.chargeAdvanceTicket = ticket;
+  confirmationOpen_ = false;
+  if (auto screen = interface.lock()) screen->updateUIWhenOTPSended(note);
+}
+
+void JQChargeAdvancePresenter::settleEarlierThenAdopt(int32_t orderId, const std::string& ticket) {
+  // The service voids an order still waiting for its code when it makes a new one, so a
+  // confirmation of the earlier order arriving late cannot charge beside the new one. The
+  // earlier order's state says which one can charge; the screen's wait goes on meanwhile.
+  std::weak_ptr<JQChargeAdvancePresenter> weak = weak_from_this();
+  chargeInteractor->manager().queryStatusOfChargeWithOrder(
+      chargeVo.chargeOrderID, [weak, orderId, ticket](const JQApiResponse& response) {
+        std::optional<JQChargeResult> earlier;
+        if (response.succeeded()) earlier = JQChargeResult::parse(response.response);
+        jqOnMain([weak, earlier, orderId, ticket] {
+          if (auto self = weak.lock()) self->earlierSettled(earlier, orderId, ticket);
+        });
+      });
+}
+
+void JQChargeAdvancePresenter::earlierSettled(const std::optional<JQChargeResult>& earlier, int32_t orderId,
+                                              const std::string& ticket) {
+  if (earlier && earlier->orderStatus == 2) return adoptOrder(orderId, ticket, kJQChargeEarlierVoidedText);
+  if (earlier && earlier->orderStatus == 1) {
+    // Its confirmation reached the service after all: that is the charge. The new order
+    // is never confirmed; the service voids it in its time.
+    noteCredited(*earlier);
+    if (auto screen = interface.lock()) screen->updateUIWhenOTPSended();
+    if (auto wireframe = advanceWireframe.lock()) wireframe->presentChargeSuccessInterfaceWithChargeResult(*credited_);
+    return;
+  }
+  // Under way at the bank (its confirmation came first), or its state not to be had: the
+  // new order is not used, and the earlier one is followed until it is final.
+  if (earlier && earlier->orderStatus == 0) acceptedOrder_ = chargeVo.chargeOrderID;
+  if (auto screen = interface.lock()) screen->updateUIWhenChargeOutcomeUnknown(kJQChargeCheckingText);
+  outcome().follow();
+}
+
+void JQChargeAdvancePresenter::noteCredited(const JQChargeResult& result) {
+  queryTimes = kMaxRepeatedQueries;
+  confirmationOpen_ = false;
+  credited_ = JQChargeResultVO{result.chargedAmount, result.availableAmount};
+  JQUser::notifyShouldBeUpdated();
 }
 
 void JQChargeAdvancePresenter::advanceCharge() {
@@ -430,17 +480,18 @@ void JQChargeAdvancePresenter::polledResult(const JQChargeResult& result) {
       // answer, or "重新查询") the outcome stays unknown. Looked up before the person's
       // next step, the service's word that the order is still unpaid lets the step go
       // on: a confirmation is sent again for this order (the service confirms an order
-      // once, whatever comes again), a new code makes a new order, whose code then
-      // confirms it; the person is never left with only the alert.
+      // once, whatever comes again), or a new code makes a new order, which the service
+      // makes by voiding this one, and which is taken once this one is seen final
+      // (settleEarlierThenAdopt); the person is never left with only the alert.
       if (pollLetsStepGoOn_) return pollEnded(JQLookedUp::notMade(""));
       return pollEnded(JQLookedUp::notKnown());
     case 1:
-      queryTimes = kMaxRepeatedQueries;
-      credited_ = JQChargeResultVO{result.chargedAmount, result.availableAmount};
-      JQUser::notifyShouldBeUpdated();
+      noteCredited(result);
       return pollEnded(JQLookedUp::made());
     case 2:
+      // Failed, or voided before its code came: final either way, nothing charged.
       queryTimes = kMaxRepeatedQueries;
+      confirmationOpen_ = false;
       return pollEnded(JQLookedUp::ended("充值失败，款项未从银行卡扣除，请稍后重试"));
     default:
       return pollEnded(JQLookedUp::notKnown());
@@ -494,8 +545,8 @@ void JQChargeAdvanceController::updateUIWhenChargeOutcomeUnknown(const std::stri
   errorMessage_->setMessage(message);
 }
 
-void JQChargeAdvanceController::updateUIWhenOTPSended() {
-  if (!errorMessage_->message().empty()) errorMessage_->setMessage("");
+void JQChargeAdvanceController::updateUIWhenOTPSended(const std::string& note) {
+  if (!note.empty() || !errorMessage_->message().empty()) errorMessage_->setMessage(note);
   wait_.close();
 }
 

@@ -154,6 +154,9 @@ inline constexpr const char* kJQChargeUnknownTitle = "充值结果未知";
 inline constexpr const char* kJQChargeUnknownMessage =
     "暂时无法确认本次充值是否成功，请勿重复充值。可稍后点击“确认充值”重新查询，或在账单中查看。";
 inline constexpr const char* kJQChargeProcessingText = "充值处理中，请稍后在账单中查看结果";
+// A new code came with a new order, and the order before it, to which a code was sent,
+// was found voided: nothing was charged by it, and only the new code confirms.
+inline constexpr const char* kJQChargeEarlierVoidedText = "上一笔订单已作废，未扣款，请输入新验证码";
 
 class JQChargeAdvancePresenter final : public ChargeInteractorOutput,
                                        public std::enable_shared_from_this<JQChargeAdvancePresenter> {
@@ -178,6 +181,17 @@ public:
 
 private:
   void createNewOrder();
+  // The new order exists: the record names it from now on, and the line tells the note.
+  void adoptOrder(int32_t orderId, const std::string& ticket, const std::string& note);
+  // Before a new order takes the place of one a confirmation was sent for, the earlier
+  // order is looked up once: voided (or failed), the new order is taken; credited, it is
+  // shown and the new one is left unconfirmed; under way or not to be had, it is followed
+  // until it is final and the new order is not used.
+  void settleEarlierThenAdopt(int32_t orderId, const std::string& ticket);
+  void earlierSettled(const std::optional<JQChargeResult>& earlier, int32_t orderId, const std::string& ticket);
+  // A credited order: polling ends, the result is kept for the result screen and the
+  // profile is fetched again.
+  void noteCredited(const JQChargeResult& result);
   // Polls the current order: at once, then up to five more times 3 seconds apart.
   void pollOrder(JQMoneyOutcome::LookedUp done);
   void polledResult(const JQChargeResult& result);
@@ -187,6 +201,10 @@ private:
   JQMoneyOutcome::LookedUp polled_;
   // The order whose confirmation the service took, and what a credited order showed.
   int32_t acceptedOrder_ = 0;
+  // A confirmation was sent for the current order and the order has not been seen final
+  // (credited, failed or voided): a confirmation held up on its way may still reach the
+  // service, so no new order is taken before the service says this one is final.
+  bool confirmationOpen_ = false;
   // The person asks for the next step (confirms again, or asks for a new code) while the
   // outcome is unknown, and the poll under way is that step's lookup: the service's word
   // that the order is still unpaid after the polls lets the step go on.
@@ -218,8 +236,9 @@ public:
   void updateUIWhenRequestFailedWithCode(const std::string& code, const std::string& message);
   void resumeOTPButton() { countdown_->resume(); }
   void updateUIWhenPrepareSendOTP() { wait_.show(*view()); }
-  // The new order exists: a line about the one before it is no longer true.
-  void updateUIWhenOTPSended();
+  // The new order exists: a line about the one before it is no longer true; the note,
+  // when there is one, tells what became of it.
+  void updateUIWhenOTPSended(const std::string& note = "");
   void getOtp();
   void submitChargeConfirm();
 

@@ -39,6 +39,22 @@ TEST(OutageCommands, EachFormSaysWhatItDid) {
     EXPECT_EQ(fs::exists(lostReplyFile(partner)), step.partnerLoses);
   }
   EXPECT_EQ(lostReplyPath(partner), "");
+  // Hold: the partner takes the next request of the path once; release lets it through.
+  kit::ActionResult held = service.run({"hold", "partner", "/charge/advance"});
+  ASSERT_TRUE(held.ok) << held.reason;
+  EXPECT_EQ(held.reason, "the partner service's next request of /charge/advance is held up on its way, until service "
+                         "release partner");
+  EXPECT_FALSE(takeHeldRequest(partner, "/charge")) << "another path goes on";
+  EXPECT_TRUE(takeHeldRequest(partner, "/charge/advance"));
+  EXPECT_FALSE(takeHeldRequest(partner, "/charge/advance")) << "one request is held";
+  ASSERT_TRUE(service.run({"hold", "partner", "/charge/advance"}).ok);
+  ASSERT_TRUE(service.run({"up", "partner"}).ok);
+  EXPECT_FALSE(takeHeldRequest(partner, "/charge/advance")) << "up again: nothing more is held";
+  ASSERT_TRUE(service.run({"release", "partner"}).ok);
+  EXPECT_TRUE(takeRelease(partner));
+  EXPECT_FALSE(takeRelease(partner)) << "released once";
+  EXPECT_FALSE(service.run({"hold", "payment", "/x"}).ok) << "only the partner holds requests";
+  EXPECT_FALSE(service.run({"release", "payment"}).ok);
   EXPECT_FALSE(service.run({"lose", "payment", "/x"}).ok) << "only the partner loses answers";
   EXPECT_FALSE(service.run({"lose", "partner", "trade"}).ok) << "a path starts with /";
   fs::remove_all(dir);

@@ -148,6 +148,57 @@ TEST_F(PartnerFundsTest, AChargeIsPolledTwiceUnderWayThenCreditedOnce) {
   EXPECT_EQ(limit["todayTotal"], "1000.00");
 }
 
+// One charge order waits for its code at a time: a new order voids the one still
+// waiting, whose confirmation, arriving late, is refused in words and charges nothing; an
+// order already confirmed is the bank's and is credited. An order left unconfirmed past
+// its ticket's life is voided too. What was voided stays so across a restart.
+TEST_F(PartnerFundsTest, ANewChargeOrderVoidsTheOneWaitingForItsCodeAndItsLateConfirmationIsRefused) {
+  start(statePath());
+  const int cardId = bind();
+  const int64_t opening = simulator->balancesOf(member).first;
+  auto order = [&](double amount) { return ok("POST", "/charge", json{{"bankCardId", cardId}, {"amount", amount}}); };
+  auto confirm = [&](const json& o) {
+    return call("POST", "/charge/advance", json{{"orderId", o["orderId"]}, {"vCode", kCode}, {"ticket", o["ticket"]}});
+  };
+  auto status = [&](const json& o) {
+    return ok("GET", "/charge/" + std::to_string(o["orderId"].get<int64_t>()))["orderStatus"].get<int>();
+  };
+  const json first = order(1000);
+  clockSeconds += 60;
+  const json second = order(1000);
+  EXPECT_EQ(status(first), 2) << "voided: ended, nothing charged";
+  EXPECT_EQ(status(second), 0);
+  Reply late = confirm(first);
+  EXPECT_EQ(late.code(), "CHARGE_ORDER_VOIDED");
+  EXPECT_EQ(late.body["message"], "该充值订单已作废，款项未扣除，请重新获取验证码");
+  EXPECT_TRUE(confirm(second).succeeded());
+  clockSeconds += 5;
+  EXPECT_EQ(status(second), 1);
+  EXPECT_EQ(confirm(first).code(), "CHARGE_ORDER_VOIDED") << "still void once the new one is credited";
+
+  // Confirmed and under way at the bank, an order is not voided by a new one.
+  clockSeconds += 60;
+  const json third = order(500);
+  EXPECT_TRUE(confirm(third).succeeded());
+  clockSeconds += 1;
+  const json fourth = order(600);
+  EXPECT_EQ(status(third), 0);
+  clockSeconds += 4;
+  EXPECT_EQ(status(third), 1);
+  // Never confirmed, the fourth is voided when its ticket runs out.
+  EXPECT_EQ(status(fourth), 0);
+  clockSeconds += 5 * 60;
+  EXPECT_EQ(status(fourth), 2);
+  EXPECT_EQ(confirm(fourth).code(), "CHARGE_ORDER_VOIDED");
+  EXPECT_EQ(simulator->balancesOf(member).first, opening + 150000);
+
+  start(statePath());
+  for (const json* o : {&first, &fourth}) EXPECT_EQ(status(*o), 2);
+  for (const json* o : {&second, &third}) EXPECT_EQ(status(*o), 1);
+  EXPECT_EQ(simulator->balancesOf(member).first, opening + 150000);
+  EXPECT_EQ(ok("GET", "/chargeLimit/" + std::to_string(cardId))["todayTotal"], "1500.00");
+}
+
 TEST_F(PartnerFundsTest, ChargeAmountsKeepTheLimits) {
   const int cardId = bind();
   const struct {

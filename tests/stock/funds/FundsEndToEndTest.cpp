@@ -31,8 +31,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <mutex>
 #include <unistd.h>
 
 namespace stock {
@@ -610,6 +612,88 @@ TEST_F(FundsEndToEnd, TheServiceGoneAtTheConfirmationEndsPaidOrPaidOnceWhenItIsB
     if (c.screen != Screen::Sell) {
       EXPECT_EQ(moneyRequests - requestsBefore, 1) << "carried out once";
     }
+  }
+}
+
+// The confirmation of the first order is held up on its way (a slow bank, a held
+// connection): the screen gets no answer, finds the order unpaid through its polls and
+// leaves the outcome unknown. The confirmation reaches the partner late: after the
+// person asked for a new code and charged with it, or before the new code was asked.
+// Either way one charge of 1000.00 is made and the account moves once: the partner voids
+// the unconfirmed order when the new one is made and refuses its late confirmation in
+// words, and the screen takes the new order only once the earlier one is final.
+TEST_F(FundsEndToEnd, AConfirmationArrivingLateChargesOnceBesideANewCode) {
+  struct Case {
+    const char* name;
+    bool lateAfterTheNewCode;
+  };
+  const Case cases[] = {{"arrives after the new code charged", true}, {"arrives before the new code", false}};
+  int32_t member = 7000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::PartnerSimulator partner(options);
+    std::mutex linesMutex;
+    std::vector<std::string> lines;
+    partner.onLog = [&](const std::string& line) {
+      std::lock_guard lock(linesMutex);
+      lines.push_back(line);
+    };
+    auto logged = [&](const std::string& start) {
+      std::lock_guard lock(linesMutex);
+      return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(start); });
+    };
+    ASSERT_TRUE(partner.start(0)) << partner.lastError();
+    std::unique_ptr<Member> m = signIn(partner, ++member);
+    ASSERT_TRUE(m);
+    kit::Runtime& runtime = *m->runtime;
+    const auto& stack = m->stack;
+    std::shared_ptr<JQChargeViewController> charge = bindFromCharge(runtime, stack, m->host, *m->entry);
+    ASSERT_TRUE(charge);
+    const int64_t availableBefore = partner.balancesOf(member).first;
+    charge->amountTextfield()->setText("1000");
+    charge->clickCharge();
+    std::shared_ptr<JQChargeAdvanceController> confirm;
+    ASSERT_TRUE(waitFor(runtime, [&] { return (confirm = topOf<JQChargeAdvanceController>(stack)) != nullptr; }));
+    confirm->verifyCodeTextField()->setText("246810");
+    partner.holdNextRequestOf("/charge/advance");
+    confirm->submitChargeConfirm();
+    // No answer; the order is unpaid through the polls: not known, said in words.
+    ASSERT_TRUE(waitFor(runtime, [&] {
+      return kit::Alert::shown() && kit::Alert::shown()->title() == kJQChargeUnknownTitle;
+    })) << confirm->errorMessage()->message();
+    EXPECT_EQ(confirm->errorMessage()->message(), kJQChargeUnknownText);
+    ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+    if (!c.lateAfterTheNewCode) ASSERT_EQ(partner.releaseHeld(), 1u);
+    ASSERT_TRUE(waitFor(runtime, [&] { return confirm->resetOtp()->isEnabled(); }));
+    ASSERT_TRUE(m->ui->window()->tap(*confirm->resetOtp()));
+    std::shared_ptr<JQChargeSuccessController> result;
+    if (c.lateAfterTheNewCode) {
+      // The order is looked up, still unpaid; the new order voids it, and the screen says
+      // so once the partner has said it.
+      ASSERT_TRUE(waitFor(runtime, [&] { return confirm->errorMessage()->message() == kJQChargeEarlierVoidedText; }))
+          << confirm->errorMessage()->message();
+      EXPECT_FALSE(confirm->isWaiting());
+      EXPECT_EQ(logged("POST /charge 200 success"), 2);
+      confirm->submitChargeConfirm();
+      ASSERT_TRUE(waitFor(runtime, [&] { return (result = topOf<JQChargeSuccessController>(stack)) != nullptr; }))
+          << confirm->errorMessage()->message();
+      // Now the first confirmation arrives: refused in words, nothing charged.
+      ASSERT_EQ(partner.releaseHeld(), 1u);
+      EXPECT_EQ(logged("POST /charge/advance 200 CHARGE_ORDER_VOIDED"), 1);
+    } else {
+      // The lookup before a new order finds the first one credited: no new order.
+      ASSERT_TRUE(waitFor(runtime, [&] { return (result = topOf<JQChargeSuccessController>(stack)) != nullptr; }))
+          << confirm->errorMessage()->message();
+      EXPECT_EQ(logged("POST /charge 200 success"), 1);
+    }
+    EXPECT_EQ(result->result()->text(), "成功充值1000.00元");
+    EXPECT_EQ(result->availableAmount()->text(), "账户可用余额:11000.00元");
+    // Past the bank's time, back on the charge screen (its limits asked again): one charge.
+    runtime.advance(60s);
+    result->goOnCharge();
+    ASSERT_TRUE(waitFor(runtime, [&] { return topOf<JQChargeViewController>(stack) == charge && !charge->isWaiting(); }));
+    EXPECT_EQ(partner.balancesOf(member).first, availableBefore + 100000);
+    EXPECT_EQ(logged("POST /charge/advance 200 success"), 1) << "one confirmation carried out";
   }
 }
 

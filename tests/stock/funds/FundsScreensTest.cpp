@@ -508,14 +508,18 @@ TEST_P(LostChargeConfirmationTest, AnOrderStillUnpaidAfterALostConfirmationLetsT
     EXPECT_TRUE(sms->resetOtp()->isEnabled());
     ASSERT_TRUE(kit::Alert::shown());
     ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
-    // Back, the order unpaid through the polls: the new code comes, with a new order.
-    transport->answer("GET", "/charge/900", ScriptedTransport::ok({{"orderStatus", 0}}));
+    // Back, the order unpaid through the polls: the new code comes, with a new order,
+    // which voids the one before it as the service makes it; the earlier order is looked
+    // up once more and found void before the new one is taken.
+    transport->on("GET", "/charge/900", [this](const testing::RecordedRequest&) -> std::optional<kit::HttpResponse> {
+      return ScriptedTransport::ok({{"orderStatus", transport->count("POST", "/charge") > 1 ? 2 : 0}});
+    });
     tap(sms->resetOtp());
     runtime.advance(std::chrono::seconds(20));
-    EXPECT_EQ(transport->count("GET", "/charge/900"), 8u) << "looked up through the polls";
+    EXPECT_EQ(transport->count("GET", "/charge/900"), 9u) << "looked up through the polls, and after the new order";
     EXPECT_EQ(transport->count("POST", "/charge"), 2u);
     EXPECT_FALSE(sms->eventHandler->advanceUnknown());
-    EXPECT_EQ(sms->errorMessage()->message(), "");
+    EXPECT_EQ(sms->errorMessage()->message(), kJQChargeEarlierVoidedText);
     EXPECT_FALSE(sms->isWaiting());
     EXPECT_FALSE(kit::Alert::shown());
     EXPECT_FALSE(sms->resetOtp()->isEnabled()) << "the new code's countdown runs";
@@ -589,6 +593,72 @@ TEST_F(ChargeScreensTest, AFailedOrderOfALostConfirmationLetsANewCodeMakeANewOrd
   EXPECT_TRUE(top<JQChargeSuccessController>());
 }
 
+// A code was sent for the order (refused here), so a confirmation of it may still reach
+// the service: a new code's order is taken only once the earlier order is final. Voided,
+// the new order is taken and the line says so; credited, the result shows and the new
+// order is never confirmed; under way or not to be had, the earlier order is followed
+// and the new one is not used.
+TEST_F(ChargeScreensTest, ANewCodesOrderIsTakenOnlyOnceTheOrderBeforeItIsFinal) {
+  const json credited{{"orderStatus", 1}, {"chargedAmount", "1000.00"}, {"availableAmount", "11000.00"}};
+  struct Case {
+    const char* name;
+    kit::HttpResponse earlier;  // the earlier order's state once the new one exists
+    bool taken;                 // the new order is the one a confirmation names
+    std::string line;           // the message line after the new code
+    bool result;                // the result screen is shown
+  };
+  const Case cases[] = {
+      {"voided", ScriptedTransport::ok({{"orderStatus", 2}}), true, kJQChargeEarlierVoidedText, false},
+      {"credited", ScriptedTransport::ok(credited), false, "", true},
+      {"under way", ScriptedTransport::ok({{"orderStatus", 0}}), false, kJQChargeProcessingText, false},
+      {"not to be had", ScriptedTransport::timedOut(), false, kJQChargeUnknownText, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stack->dismiss(false);
+    settle();
+    entry->presenterChargeInterfaceFromViewController(*host);
+    settle();
+    charge = top<JQChargeViewController>();
+    ASSERT_TRUE(charge);
+    const size_t orders = transport->count("POST", "/charge");
+    auto sms = submit("1000");
+    ASSERT_TRUE(sms);
+    transport->answer("POST", "/charge/advance", ScriptedTransport::failure("VCODE_ERROR", "验证码错误"));
+    sms->verifyCodeTextField()->setText("111111");
+    tap(sms->confirmBtn());
+    EXPECT_EQ(sms->errorMessage()->message(), "验证码错误");
+    transport->answer("POST", "/charge", ScriptedTransport::ok({{"orderId", 901}, {"ticket", "c-2"}}));
+    transport->answer("GET", "/charge/900", c.earlier);
+    runtime.advance(std::chrono::seconds(60));
+    tap(sms->resetOtp());
+    runtime.advance(std::chrono::seconds(20));
+    EXPECT_EQ(transport->count("POST", "/charge"), orders + 2);
+    const size_t confirmations = transport->count("POST", "/charge/advance");
+    if (c.result) {
+      auto result = top<JQChargeSuccessController>();
+      ASSERT_TRUE(result);
+      EXPECT_EQ(result->result()->text(), "成功充值1000.00元");
+      EXPECT_EQ(transport->requests("POST", "/charge/advance").back().data["orderId"], 900);
+      continue;
+    }
+    EXPECT_FALSE(sms->isWaiting());
+    EXPECT_EQ(sms->errorMessage()->message(), c.line);
+    if (kit::Alert::shown()) ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+    transport->answer("POST", "/charge/advance", ScriptedTransport::ok());
+    transport->answer("GET", "/charge/900", ScriptedTransport::ok(credited));
+    transport->answer("GET", "/charge/901", ScriptedTransport::ok(credited));
+    sms->verifyCodeTextField()->setText("246810");
+    tap(sms->confirmBtn());
+    runtime.advance(std::chrono::seconds(5));
+    // Taken, the new order is confirmed; otherwise the earlier one is looked up first and
+    // found credited, and nothing is sent.
+    EXPECT_EQ(transport->count("POST", "/charge/advance"), confirmations + (c.taken ? 1 : 0));
+    EXPECT_EQ(transport->requests("POST", "/charge/advance").back().data["orderId"], c.taken ? 901 : 900);
+    EXPECT_TRUE(top<JQChargeSuccessController>());
+  }
+}
+
 // The limits did not come: the message label says why, "确认充值" sends nothing and leaves
 // that word in place, and the screen's next appearance asks for the limits again, after
 // which the charge goes out.
@@ -628,7 +698,7 @@ TEST_F(ChargeScreensTest, TheOutcomeLinesFitTheirLabel) {
   auto sms = submit("100");
   ASSERT_TRUE(sms);
   const auto& label = *sms->errorMessage();
-  for (const char* text : {kJQChargeCheckingText, kJQChargeUnknownText, kJQChargeProcessingText,
+  for (const char* text : {kJQChargeCheckingText, kJQChargeUnknownText, kJQChargeProcessingText, kJQChargeEarlierVoidedText,
                            kJQWithdrawCheckingText, kJQWithdrawUnknownText,
                            kJQWithdrawNotMadeText, "充值失败，款项未从银行卡扣除，请稍后重试"}) {
     EXPECT_LE(kit::textWidth(text, label.font()), label.bounds().width()) << text;
