@@ -4,8 +4,9 @@
 // connection unanswered (its outage file exists), and it serves again once it is up.
 //
 //   service down|up payment|partner
-//   service lose partner PATH
+//   service lose partner PATH, service lose payment CODE
 //   service expire payment   (every session ends before the next answer)
+//   service clock payment OFFSET   (the service's clock runs OFFSET from the phone's)
 #include "kit/testing/Console.h"
 
 #include <string>
