@@ -1,76 +1,128 @@
 #include "sim/OutageCommands.h"
 
+#include "sim/ClockOffset.h"
 #include "sim/ServerFaults.h"
 #include "sim/reader/ReaderCommands.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace sim {
+
+namespace {
+
+constexpr const char* kServiceUsage =
+    "usage: service down|up payment|partner, service lose partner PATH, service lose payment CODE, "
+    "service hold partner PATH, service release partner, service expire payment, "
+    "service clock payment OFFSET (+3s, -2m, +1h, 0)";
+
+// A request code of the payment service: letters and digits.
+bool isRequestCode(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  });
+}
+
+// "+3s", "-2m", "+1h", "90" (seconds) as seconds, within a week either way.
+std::optional<std::chrono::seconds> parseShift(std::string text) {
+  int64_t unit = 1;
+  if (!text.empty() && (text.back() == 's' || text.back() == 'm' || text.back() == 'h')) {
+    unit = text.back() == 'h' ? 3600 : text.back() == 'm' ? 60 : 1;
+    text.pop_back();
+  }
+  std::optional<std::chrono::seconds> count = parseClockOffset(text);
+  if (!count) return std::nullopt;
+  return parseClockOffset(std::to_string(count->count() * unit));
+}
+
+// "3 seconds ahead of", "2 minutes behind": how the service's clock now stands.
+std::string shiftWords(std::chrono::seconds shift) {
+  const int64_t total = shift.count() < 0 ? -shift.count() : shift.count();
+  std::string amount = std::to_string(total) + (total == 1 ? " second" : " seconds");
+  if (total % 3600 == 0) amount = std::to_string(total / 3600) + (total == 3600 ? " hour" : " hours");
+  else if (total % 60 == 0) amount = std::to_string(total / 60) + (total == 60 ? " minute" : " minutes");
+  return amount + (shift.count() < 0 ? " behind" : " ahead of");
+}
+
+kit::ActionResult written(const std::string& file, const std::string& line) {
+  std::ofstream(file) << line << "\n";
+  std::error_code error;
+  if (!std::filesystem::exists(file, error)) return kit::ActionResult::failed("cannot write " + file);
+  return kit::ActionResult::done("");
+}
+
+}  // namespace
 
 std::vector<kit::ConsoleCommand> outageConsoleCommands(std::string paymentOutageFile, std::string partnerOutageFile) {
   kit::ConsoleCommand service;
   service.name = "service";
-  service.usage = "service down|up payment|partner, service lose|hold partner PATH, service release partner, service expire payment";
+  service.usage =
+      "service down|up payment|partner, service lose partner PATH, service lose payment CODE, service hold partner "
+      "PATH, service release partner, service expire payment, service clock payment OFFSET";
   service.description =
-      "stop or restart a service: while it is down every request to it goes unanswered; lose: the partner "
-      "carries out the requests of PATH but their answers are lost, until it is up again; hold: the partner's "
-      "next request of PATH is held up on its way (the application gets no answer) until release, when it reaches "
-      "the partner late, before the partner's next request; expire: the payment service ends every session, and "
-      "the next request of a signed-in user is refused as timed out";
+      "stop or restart a service: while it is down every request to it goes unanswered; lose: the service "
+      "carries out the requests of PATH (the partner's) or CODE (the payment service's) but their answers are "
+      "lost, until it is up again; hold: the partner's next request of PATH is held up on its way (the "
+      "application gets no answer) until release, when it reaches the partner late, before the partner's next "
+      "request; expire: the payment service ends every session, and the next request of a signed-in user is "
+      "refused as timed out; clock: the payment service's clock runs OFFSET (+3s, -2m, +1h; 0 puts it back) "
+      "from the phone's";
   service.run = [payment = std::move(paymentOutageFile),
                  partner = std::move(partnerOutageFile)](const std::vector<std::string>& arguments) {
-    const bool lose = arguments.size() == 3 && arguments[0] == "lose" && arguments[1] == "partner" &&
-                      arguments[2].starts_with("/");
-    const bool hold = arguments.size() == 3 && arguments[0] == "hold" && arguments[1] == "partner" &&
-                      arguments[2].starts_with("/");
-    const bool release = arguments.size() == 2 && arguments[0] == "release" && arguments[1] == "partner";
-    const bool expire = arguments.size() == 2 && arguments[0] == "expire" && arguments[1] == "payment";
-    if (!lose && !hold && !release && !expire &&
-        (arguments.size() != 2 || (arguments[0] != "down" && arguments[0] != "up") ||
-         (arguments[1] != "payment" && arguments[1] != "partner"))) {
-      return kit::ActionResult::failed(
-          "usage: service down|up payment|partner, service lose|hold partner PATH, service release partner, "
-          "service expire payment");
-    }
-    const std::string& file = arguments[1] == "payment" ? payment : partner;
-    if (file.empty()) return kit::ActionResult::failed("the " + arguments[1] + " service cannot be switched in this run");
+    const size_t n = arguments.size();
+    const std::string verb = n > 0 ? arguments[0] : "";
+    const std::string which = n > 1 ? arguments[1] : "";
+    const bool lose = n == 3 && verb == "lose" &&
+                      ((which == "partner" && arguments[2].starts_with("/")) ||
+                       (which == "payment" && isRequestCode(arguments[2])));
+    const bool hold = n == 3 && verb == "hold" && which == "partner" && arguments[2].starts_with("/");
+    const bool release = n == 2 && verb == "release" && which == "partner";
+    const bool expire = n == 2 && verb == "expire" && which == "payment";
+    const bool clock = n == 3 && verb == "clock" && which == "payment";
+    const bool switched = n == 2 && (verb == "down" || verb == "up") && (which == "payment" || which == "partner");
+    if (!lose && !hold && !release && !expire && !clock && !switched) return kit::ActionResult::failed(kServiceUsage);
+    const std::string& file = which == "payment" ? payment : partner;
+    if (file.empty()) return kit::ActionResult::failed("the " + which + " service cannot be switched in this run");
     std::error_code error;
     if (expire) {
       const std::string expiry = sim::sessionExpiryFile(file);
-      std::ofstream(expiry) << "expire\n";
-      if (!std::filesystem::exists(expiry, error)) return kit::ActionResult::failed("cannot write " + expiry);
+      if (auto result = written(expiry, "expire"); !result.ok) return result;
       return kit::ActionResult::done("the payment service ends every session before its next answer");
     }
     if (hold || release) {
-      const std::string switched = hold ? sim::heldRequestFile(file) : sim::releaseFile(file);
-      std::ofstream(switched) << (hold ? arguments[2] : std::string("release")) << "\n";
-      if (!std::filesystem::exists(switched, error)) return kit::ActionResult::failed("cannot write " + switched);
+      const std::string target = hold ? sim::heldRequestFile(file) : sim::releaseFile(file);
+      if (auto result = written(target, hold ? arguments[2] : std::string("release")); !result.ok) return result;
       return kit::ActionResult::done(hold ? "the partner service's next request of " + arguments[2] +
                                                 " is held up on its way, until service release partner"
                                           : "the held requests reach the partner service before its next request");
     }
-    if (lose) {
-      const std::string lost = sim::lostReplyFile(file);
-      std::ofstream(lost) << arguments[2] << "\n";
-      if (!std::filesystem::exists(lost, error)) return kit::ActionResult::failed("cannot write " + lost);
-    } else if (arguments[0] == "down") {
-      std::ofstream(file) << "down\n";
-      if (!std::filesystem::exists(file, error)) return kit::ActionResult::failed("cannot write " + file);
-    } else {
-      // Up again: answering every request, none lost, none held up (those held already
-      // wait for their release).
-      for (const std::string& switched : {file, sim::lostReplyFile(file), sim::heldRequestFile(file)}) {
-        if (!std::filesystem::remove(switched, error) && error)
-          return kit::ActionResult::failed("cannot remove " + switched + ": " + error.message());
-      }
+    if (clock) {
+      std::optional<std::chrono::seconds> shift = parseShift(arguments[2]);
+      if (!shift) return kit::ActionResult::failed("service clock payment takes an offset within a week: +3s, -2m, +1h, 0");
+      if (auto result = written(sim::clockShiftFile(file), std::to_string(shift->count())); !result.ok) return result;
+      if (shift->count() == 0) return kit::ActionResult::done("the payment service's clock keeps the phone's again");
+      return kit::ActionResult::done("the payment service's clock runs " + shiftWords(*shift) + " the phone's");
     }
-    if (lose)
-      return kit::ActionResult::done("the partner service carries out the requests of " + arguments[2] +
-                                     " but loses their answers, until service up partner");
-    return kit::ActionResult::done(arguments[0] == "down"
-                                       ? "the " + arguments[1] + " service is down: its requests go unanswered"
-                                       : "the " + arguments[1] + " service is up again");
+    if (lose) {
+      if (auto result = written(sim::lostReplyFile(file), arguments[2]); !result.ok) return result;
+      return kit::ActionResult::done("the " + which + " service carries out the requests of " + arguments[2] +
+                                     " but loses their answers, until service up " + which);
+    }
+    if (verb == "down") {
+      if (auto result = written(file, "down"); !result.ok) return result;
+      return kit::ActionResult::done("the " + which + " service is down: its requests go unanswered");
+    }
+    // Up again: answering every request, none lost, none held up (those held already
+    // wait for their release).
+    for (const std::string& cleared : {file, sim::lostReplyFile(file), sim::heldRequestFile(file)}) {
+      if (!std::filesystem::remove(cleared, error) && error)
+        return kit::ActionResult::failed("cannot remove " + cleared + ": " + error.message());
+    }
+    return kit::ActionResult::done("the " + which + " service is up again");
   };
   return {service};
 }

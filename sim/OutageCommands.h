@@ -4,10 +4,11 @@
 // connection unanswered (its outage file exists), and it serves again once it is up.
 //
 //   service down|up payment|partner
-//   service lose partner PATH
+//   service lose partner PATH, service lose payment CODE
 //   service hold partner PATH   (the next request of PATH arrives only at the release)
 //   service release partner
 //   service expire payment   (every session ends before the next answer)
+//   service clock payment OFFSET   (the service's clock runs OFFSET from the phone's)
 #include "kit/testing/Console.h"
 
 #include <string>

@@ -1,5 +1,7 @@
 #include "sim/ServerFaults.h"
 
+#include "sim/ClockOffset.h"
+
 #include <fstream>
 
 #include <httplib.h>
@@ -103,6 +105,20 @@ std::string releaseFile(const std::string& outageFile) {
 bool takeRelease(const std::string& outageFile) {
   const std::string file = releaseFile(outageFile);
   return !file.empty() && ::unlink(file.c_str()) == 0;
+}
+
+std::string clockShiftFile(const std::string& outageFile) {
+  return outageFile.empty() ? std::string() : outageFile + ".clock";
+}
+
+std::chrono::seconds clockShift(const std::string& outageFile) {
+  const std::string file = clockShiftFile(outageFile);
+  struct stat info {};
+  if (file.empty() || stat(file.c_str(), &info) != 0) return std::chrono::seconds::zero();
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);
+  return parseClockOffset(line).value_or(std::chrono::seconds::zero());
 }
 
 std::string sessionExpiryFile(const std::string& outageFile) {

@@ -3,6 +3,7 @@
 // carried the request out, a service that is down, and sessions ended at once. Tests and
 // demonstrations use them to see what the application does when the network fails at
 // the worst moment.
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -25,10 +26,12 @@ bool closeConnectionOf(const httplib::Request& request);
 // name is never down.
 bool serviceDown(const std::string& outageFile);
 
-// The file beside the outage file that names a request path whose successful answers are
-// lost while it exists (the console's "service lose partner PATH").
+// The file beside the outage file that names the requests whose successful answers are
+// lost while it exists: a request path of the partner (the console's "service lose
+// partner PATH"), a request code of the payment service ("service lose payment CODE").
 std::string lostReplyFile(const std::string& outageFile);
-// The path pattern that file names (its first line), or "" when there is none.
+// The path pattern or request code that file names (its first line), or "" when there
+// is none.
 std::string lostReplyPath(const std::string& outageFile);
 
 // The file beside the outage file that names a request path whose next request the
@@ -44,6 +47,14 @@ bool takeHeldRequest(const std::string& outageFile, std::string_view path);
 std::string releaseFile(const std::string& outageFile);
 // True once for each appearance of that file (removed here).
 bool takeRelease(const std::string& outageFile);
+
+// The file beside the outage file that holds how far the service's clock runs from its
+// usual time, in whole seconds, signed (the console's "service clock payment +3s"): a
+// service apart from the phone's clock, as a real one may be.
+std::string clockShiftFile(const std::string& outageFile);
+// Those seconds; zero while the file is absent or holds no offset a clock takes
+// (parseClockOffset).
+std::chrono::seconds clockShift(const std::string& outageFile);
 
 // The file beside the outage file whose appearance ends every session of the service
 // (the console's "service expire payment").

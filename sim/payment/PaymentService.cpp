@@ -127,11 +127,13 @@ std::string PaymentService::handleEnvelope(std::string_view xml) {
   return reply;
 }
 
-bool PaymentService::dropsReply(std::string_view reply) const {
-  if (options_.dropReplyAfter.empty()) return false;
+bool PaymentService::dropsReply(std::string_view reply, const std::string& lostCode) const {
   // writeReply puts application first and respCode second.
-  const std::string committed = "application=\"" + options_.dropReplyAfter + ".Rsp\" respCode=\"0000\"";
-  return reply.find(committed) != std::string_view::npos;
+  const auto committed = [reply](const std::string& code) {
+    return !code.empty() &&
+           reply.find("application=\"" + code + ".Rsp\" respCode=\"0000\"") != std::string_view::npos;
+  };
+  return committed(options_.dropReplyAfter) || committed(lostCode);
 }
 
 void PaymentService::withoutLock(Effects& effects, const std::function<void()>& work) {

@@ -52,8 +52,10 @@ public:
   std::string handleEnvelope(std::string_view xml);
 
   // The fault switch dropReplyAfter: true when this reply of handleForm or handleEnvelope
-  // is one that must be lost on the way (the server closes the connection instead).
-  bool dropsReply(std::string_view reply) const;
+  // is one that must be lost on the way (the server closes the connection instead); so
+  // is a successful reply to lostCode too, when it is not empty (the console's "service
+  // lose payment CODE").
+  bool dropsReply(std::string_view reply, const std::string& lostCode = {}) const;
 
   // Ends every session: the next request with any token gets "0001".
   void expireAllSessions();

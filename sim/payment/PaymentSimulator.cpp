@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <memory>
 
 namespace sim {
 namespace {
@@ -42,7 +43,15 @@ bool PaymentSimulator::start(int port) {
   lastError_.clear();
   // A client that hangs up mid-reply must not end the process.
   std::signal(SIGPIPE, SIG_IGN);
-  service_ = payment::PaymentService::create(options_, lastError_);
+  // The service's clock, moved by the offset the console's "service clock payment" last
+  // wrote beside the outage file; read again as each request arrives.
+  PaymentSimulatorOptions settings = options_;
+  auto shift = std::make_shared<std::atomic<int64_t>>(clockShift(options_.outageFile).count());
+  settings.clock = [base = options_.clock, shift] {
+    const auto usual = base ? base() : std::chrono::system_clock::now();
+    return usual + std::chrono::seconds(shift->load());
+  };
+  service_ = payment::PaymentService::create(settings, lastError_);
   if (!service_) return false;
   service_->onSmsSent = [this](const payment::SmsMessage& sms) {
     if (onSmsSent) onSmsSent(sms.mobileNo, sms.appType, sms.code);
@@ -60,13 +69,14 @@ bool PaymentSimulator::start(int port) {
     return false;
   }
   payment::PaymentService* service = service_.get();
-  server->Post(kPath, [service, outageFile = options_.outageFile](const httplib::Request& request,
-                                                                 httplib::Response& response,
-                                                                 const httplib::ContentReader& content) {
+  server->Post(kPath, [service, shift, outageFile = options_.outageFile](const httplib::Request& request,
+                                                                        httplib::Response& response,
+                                                                        const httplib::ContentReader& content) {
     if (serviceDown(outageFile)) {
       closeConnectionOf(request);
       return;
     }
+    shift->store(clockShift(outageFile).count());
     if (takeSessionExpiry(outageFile)) service->expireAllSessions();
     // The body is read here, not parsed by the server: the server turns form bodies
     // over 8 KB away, and picture uploads are larger (the body limit below applies).
@@ -89,7 +99,7 @@ bool PaymentSimulator::start(int port) {
     // Every envelope, also a refused one, is answered with status 200 and a reply
     // document, so that the client shows the reply's description.
     std::string reply = service->handleForm(body);
-    if (service->dropsReply(reply)) {
+    if (service->dropsReply(reply, lostReplyPath(outageFile))) {
       // The fault switch: the connection breaks after the headers, the reply never comes.
       response.set_content_provider(reply.size(), "text/xml; charset=UTF-8",
                                     [](size_t, size_t, httplib::DataSink&) { return false; });

@@ -78,6 +78,7 @@ TWLUserCreditCardAuthenticationViewController::TWLUserCreditCardAuthenticationVi
   setTitleText("信用卡认证");
   setModuleName(auth::kVIPApplyModule);
   setRightMenuImageName("setting_user_instructions_right");
+  deletion_.reload = [this] { return fetchCards(); };
 }
 
 TWLUserCreditCardAuthenticationViewController::~TWLUserCreditCardAuthenticationViewController() = default;
@@ -124,12 +125,12 @@ void TWLUserCreditCardAuthenticationViewController::viewDidLoad() {
 
 void TWLUserCreditCardAuthenticationViewController::viewDidAppear(bool animated) {
   TWLBaseViewController::viewDidAppear(animated);
-  fetchCards();
+  if (!fetchCards()) deletion_.listAnswered(false);
 }
 
-void TWLUserCreditCardAuthenticationViewController::fetchCards() {
+bool TWLUserCreditCardAuthenticationViewController::fetchCards() {
   getPowerMessage();
-  interface().getAdvancedVipList("1", "01");
+  return interface().getAdvancedVipList("1", "01");
 }
 
 void TWLUserCreditCardAuthenticationViewController::getPowerMessage() {
@@ -336,6 +337,7 @@ void TWLUserCreditCardAuthenticationViewController::twlNetworkResponse(const XRU
   if (purpose == kCcListRequest) {
     if (!respOK()) {
       showToast(respDesc());
+      deletion_.listAnswered(false);
       return;
     }
     std::vector<Card> cards;
@@ -353,6 +355,7 @@ void TWLUserCreditCardAuthenticationViewController::twlNetworkResponse(const XRU
     tableViewList_ = std::move(cards);
     creditCardTableView_->reloadData();
     showWelcome(tableViewList_.empty());
+    deletion_.listAnswered(true);
   } else if (purpose == kCcPowerRequest) {
     if (!respOK()) {
       showToast(respDesc());
@@ -365,10 +368,7 @@ void TWLUserCreditCardAuthenticationViewController::twlNetworkResponse(const XRU
   } else if (purpose == kCcDeleteRequest) {
     if (twlReplyLost(reply)) {
       willBeDeletedId_.clear();
-      auto weak = weakAs<TWLUserCreditCardAuthenticationViewController>();
-      twlCardDeletionUnknown([weak] {
-        if (auto self = weak.lock()) self->fetchCards();
-      });
+      deletion_.lost();
       return;
     }
     if (!respOK()) {

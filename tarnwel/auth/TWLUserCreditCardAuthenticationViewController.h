@@ -10,6 +10,7 @@
 // A deletion removes the card by the id sent, never by a remembered row: a list reply
 // that arrives meanwhile may have reordered the rows.
 #include "kit/ui/TableView.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 #include "tarnwel/service/Fields.h"
 
@@ -63,8 +64,13 @@ public:
   void deleteCreditCard();
   void showWelcome(bool show);
   void getPowerMessage();
-  // Asks for the upgrade flag and the cards, as each time the screen comes into view.
-  void fetchCards();
+  // Asks for the upgrade flag and the cards, as each time the screen comes into view;
+  // false when the cards' request did not go out.
+  bool fetchCards();
+  // A deletion of one of these cards lost its reply (on the screen this one replaced):
+  // the cards this screen asks for as it appears are the service's word, and the person
+  // is told once they answer.
+  void cardDeletionInDoubt() { deletion_.awaitList(); }
   void rightMenuClicked() override;
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
 
@@ -99,6 +105,8 @@ private:
   std::shared_ptr<kit::View> messageView_;
   std::shared_ptr<kit::Label> powerMessageLabel_;
   std::unique_ptr<TWLHelpSidePanel> helpPanel_;
+  // A deletion whose reply was lost, told once the cards answer.
+  TWLDeletionInDoubt deletion_{TWLDeletionInDoubt::kCards};
 };
 
 }  // namespace tarnwel

@@ -157,12 +157,10 @@ void TWLUserAuthenticationCertificationStatusDetailsViewController::twlNetworkRe
                                                                                        const std::string& purpose) {
   if (purpose != kOutcomeDeleteCard) return;
   if (twlReplyLost(reply)) {
-    // The card may be gone: the list shows the cards as the service has them.
-    std::weak_ptr<kit::Screen> list = replaceByFreshList();
-    twlShowOutcomeUnknown(kTWLCardDeletionUnknownTitle, kTWLCardDeletionUnknownMessage, [list] {
-      if (auto cards = std::dynamic_pointer_cast<TWLUserCreditCardAuthenticationViewController>(list.lock()))
-        cards->fetchCards();
-    });
+    // The card may be gone: the fresh list shows the cards as the service has them, and
+    // tells the person once they answer.
+    if (auto cards = std::dynamic_pointer_cast<TWLUserCreditCardAuthenticationViewController>(replaceByFreshList()))
+      cards->cardDeletionInDoubt();
     return;
   }
   if (!respOK()) {

@@ -103,6 +103,7 @@ TWLRepaymentCardListScene::TWLRepaymentCardListScene(const TWLRepaymentKind& kin
   setTitleText(kind.title);
   setModuleName("Service");
   setRightMenuImageName("setting_user_instructions");
+  deletion_.reload = [this] { return fetchCards(); };
 }
 
 void TWLRepaymentCardListScene::viewDidLoad() {
@@ -150,9 +151,9 @@ void TWLRepaymentCardListScene::viewDidAppear(bool animated) {
   if (kind_.repayment) fetchCards();
 }
 
-void TWLRepaymentCardListScene::fetchCards() {
+bool TWLRepaymentCardListScene::fetchCards() {
   showWaitView("查询中,请稍等...");
-  interface().getBindCardList(Fields{{"application", "GetBindCardList"}, {"cardNum", "100"}, {"tradeCode", kind_.tradeCode}});
+  return interface().getBindCardList(Fields{{"application", "GetBindCardList"}, {"cardNum", "100"}, {"tradeCode", kind_.tradeCode}});
 }
 
 void TWLRepaymentCardListScene::showTips(bool shown) {
@@ -165,6 +166,7 @@ void TWLRepaymentCardListScene::twlNetworkResponse(const XRURLResponse& reply, c
       // The cards shown before stay usable, under the welcome picture.
       showTips(true);
       showToast(respDesc());
+      deletion_.listAnswered(false);
       return;
     }
     std::optional<std::vector<Dictionary>> rows = resultBeanRows(reply.value("data"));
@@ -173,16 +175,14 @@ void TWLRepaymentCardListScene::twlNetworkResponse(const XRURLResponse& reply, c
       for (const Dictionary& row : *rows) bankList_.push_back(std::make_shared<TWLRepaymentCardInfo>(row.begin(), row.end()));
     showTips(bankList_.empty());
     list_->reloadData();
+    deletion_.listAnswered(true);
     return;
   }
   if (purpose == "DeleteBindCard") {
     std::optional<std::string> cardNo = std::move(deletingCardNo_);
     deletingCardNo_.reset();
     if (twlReplyLost(reply)) {
-      std::weak_ptr<TWLRepaymentCardListScene> weak = weakAs<TWLRepaymentCardListScene>();
-      twlCardDeletionUnknown([weak] {
-        if (auto s = weak.lock()) s->fetchCards();
-      });
+      deletion_.lost();
       return;
     }
     if (!respOK()) {

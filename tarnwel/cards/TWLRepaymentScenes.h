@@ -17,6 +17,7 @@
 #include "tarnwel/controls/TLSwipeForOptionsCell.h"
 #include "tarnwel/controls/TWLCardNumberField.h"
 #include "tarnwel/controls/TWLHelpSidePanel.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/screen/TWLBaseOrderViewController.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 #include "tarnwel/screen/TWLScreenRoles.h"
@@ -103,7 +104,8 @@ public:
   const std::shared_ptr<kit::Button>& addButton() const { return addBt_; }
   const std::shared_ptr<TWLHelpSidePanel>& helpPanel() const { return helpPanel_; }
 
-  void fetchCards();
+  // Asks the service for the cards again; false when the request did not go out.
+  bool fetchCards();
   void addClicked();
   // Opens the amount screen for the card at the index.
   void openCard(size_t index);
@@ -143,6 +145,8 @@ private:
       std::make_shared<TWLHelpSidePanel>(TWLHelpSidePanel::CoverTap::Closes, TWLHelpSidePanel::Form::Animated);
   // The card whose deletion is on its way: its reply removes this card wherever it is.
   std::optional<std::string> deletingCardNo_;
+  // A deletion whose reply was lost, told once the list answers.
+  TWLDeletionInDoubt deletion_{TWLDeletionInDoubt::kCards};
 };
 
 class TWLCreditCardRepayment_Scene_Home final : public TWLRepaymentCardListScene {

@@ -34,6 +34,7 @@ std::shared_ptr<kit::View> accountListSpacer(double height) {
 TWLServiceBaseAccountListViewController::TWLServiceBaseAccountListViewController() {
   setModuleName("Service");
   setRightMenuImageName("setting_user_instructions_right");
+  deletion_.reload = [this] { return fetchBankCardList(); };
 }
 
 void TWLServiceBaseAccountListViewController::viewDidLoad() {
@@ -70,9 +71,9 @@ void TWLServiceBaseAccountListViewController::backToParent() {
   TWLBaseViewController::backToParent();
 }
 
-void TWLServiceBaseAccountListViewController::fetchBankCardList() {
+bool TWLServiceBaseAccountListViewController::fetchBankCardList() {
   showWaitView("查询中,请稍等...");
-  interface().fetchBankList(bindType_, "100");
+  return interface().fetchBankList(bindType_, "100");
 }
 
 const Dictionary* TWLServiceBaseAccountListViewController::cardAt(int section) const {
@@ -93,8 +94,14 @@ void TWLServiceBaseAccountListViewController::twlNetworkResponse(const XRURLResp
   if (purpose != "GetBankCardList2") return;
   if (!respOK()) {
     showToast(respDesc());
+    deletion_.listAnswered(false);
     return;
   }
+  listArrived(reply);
+  deletion_.listAnswered(true);
+}
+
+void TWLServiceBaseAccountListViewController::listArrived(const XRURLResponse& reply) {
   std::optional<std::vector<Dictionary>> rows = resultBeanRows(reply.value("data"));
   bankList_ = rows ? std::move(*rows) : std::vector<Dictionary>{};
   if (bankList_.empty()) {
@@ -226,10 +233,7 @@ void TWLServiceBaseAccountListViewController::unbindReply(const XRURLResponse& r
   std::optional<std::string> cardIdx = std::move(unbindingCardIdx_);
   unbindingCardIdx_.reset();
   if (twlReplyLost(reply)) {
-    std::weak_ptr<TWLServiceBaseAccountListViewController> weak = weakAs<TWLServiceBaseAccountListViewController>();
-    twlCardDeletionUnknown([weak] {
-      if (auto screen = weak.lock()) screen->fetchBankCardList();
-    });
+    deletion_.lost();
     return;
   }
   if (!respOK()) {

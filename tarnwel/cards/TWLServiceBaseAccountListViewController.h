@@ -8,9 +8,11 @@
 // tap open and what the help button does.
 //
 // One delete is on its way at a time, and its reply removes the row of the card it
-// named, wherever that row is by then.
+// named, wherever that row is by then. A delete whose reply is lost asks the list
+// again and tells the person once it answers (TWLDeletionInDoubt).
 #include "kit/ui/TableView.h"
 #include "tarnwel/controls/TLSwipeForOptionsCell.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 #include "tarnwel/service/Fields.h"
 
@@ -55,8 +57,8 @@ public:
   std::shared_ptr<kit::View> coverView() const { return coverView_.lock(); }
   bool cardBindTipShown() const { return cardBindTipShown_; }
 
-  // Asks the service for the cards again.
-  void fetchBankCardList();
+  // Asks the service for the cards again; false when the request did not go out.
+  bool fetchBankCardList();
   // The add button.
   virtual void addMenuClicked() {}
   // Removes the tapped guide cover.
@@ -94,6 +96,8 @@ private:
   void showCoverView();
   void showDeleteWelcome();
   std::shared_ptr<kit::View> putUpCover();
+  // The cards of a list reply that loaded: the rows, or the picture and guides of none.
+  void listArrived(const XRURLResponse& reply);
   void unbindReply(const XRURLResponse& reply);
   void bindReply();
 
@@ -110,6 +114,8 @@ private:
   bool cardBindTipShown_ = false;
   // The card whose delete is on its way.
   std::optional<std::string> unbindingCardIdx_;
+  // A delete whose reply was lost, told once the list answers.
+  TWLDeletionInDoubt deletion_{TWLDeletionInDoubt::kCards};
 };
 
 }  // namespace tarnwel

@@ -1,7 +1,5 @@
 #include "tarnwel/cards/TWLWithdrawalPasswordViewController.h"
 
-#include "kit/core/Dates.h"
-#include "kit/core/Runtime.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -11,9 +9,9 @@
 #include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
+#include "tarnwel/controls/TWLRecordsWindow.h"
 #include "tarnwel/models/TWLModelTransaction.h"
 #include "tarnwel/models/TWLReplyRows.h"
-#include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/tools/TWLTool.h"
 
 namespace tarnwel {
@@ -24,14 +22,6 @@ namespace {
 
 // The withdrawal records' reply code.
 constexpr const char* kWithdrawalRecordsPurpose = "GetTradeRecordDeaw2";
-// How far the service's clock may be behind the phone's when it stamps a withdrawal: a
-// record older than the sending by more than this cannot be the withdrawal's.
-constexpr int64_t kWdClockSlackSeconds = 600;
-
-// "yyyyMMddHHmmss" of the moment, on the service's time zone.
-std::string wdMoment(kit::TimePoint at) {
-  return kit::formatDate(at, "yyyyMMddHHmmss", ServiceContext::current().timeZone());
-}
 
 }  // namespace
 
@@ -41,9 +31,9 @@ TWLWithdrawalPasswordViewController::TWLWithdrawalPasswordViewController() {
   outcome_.send = [this] { return sendWithdrawal(); };
   outcome_.lookUp = [this] {
     showWaitView(kCheckingText);
-    // The newest withdrawals first: the records before the next second.
-    const std::string cursor = wdMoment(kit::Runtime::current().now() + kit::seconds(1));
-    return lookUpRecords(cursor.substr(0, 8), cursor.substr(8));
+    // The newest withdrawals first, whatever the service's clock stamped them with.
+    auto [date, time] = TWLRecordsWindow::newestCursor();
+    return lookUpRecords(date, time);
   };
 }
 
@@ -103,7 +93,7 @@ bool TWLWithdrawalPasswordViewController::sendWithdrawal() {
   // The withdrawal's own trace number, which its record shows: a lost reply is looked up by it.
   traceNumber_ = TWLTool::getTransLogNo();
   fields.set("transLogNo", traceNumber_);
-  sentAt_ = wdMoment(kit::Runtime::current().now());
+  sent_.sending();
   showWaitView();
   // Not sent (no network): nothing left, so the form may be sent again.
   return interface().withDrawal(fields);
@@ -155,11 +145,9 @@ void TWLWithdrawalPasswordViewController::recordsLookedUp(const XRURLResponse& r
     oldest = value("localDate") + value("localTime");
   }
   const bool last = rows->empty() || resultIsLastPage(reply.value("data"));
-  // Older records than these cannot be the withdrawal's: it was not made.
-  std::string earliest = sentAt_;
-  if (std::optional<kit::TimePoint> sent = kit::parseDate(sentAt_, "yyyyMMddHHmmss", ServiceContext::current().timeZone()))
-    earliest = wdMoment(*sent - kit::seconds(kWdClockSlackSeconds));
-  if (last || (oldest.size() == 14 && oldest < earliest)) {
+  // The service holds no withdrawal of that trace number: none at all is left, or the
+  // records have gone back past the earliest the service's clock can have stamped it.
+  if (last || sent_.olderThanSent(oldest)) {
     outcome_.lookedUp(TWLOrderPayment::NotPaid);
     hideWaitView();
     // Nothing was taken, which is no failure. The confirmation that looked the records

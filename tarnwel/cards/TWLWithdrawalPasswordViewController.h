@@ -7,6 +7,7 @@
 // records cannot be reached the person may look again or leave; a confirmation looks
 // again too, and sends the withdrawal once, in the same tap, when nothing was taken.
 #include "tarnwel/controls/TWLPaymentOutcome.h"
+#include "tarnwel/controls/TWLRecordsWindow.h"
 #include "tarnwel/models/TWLModelBankCard.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 
@@ -85,8 +86,8 @@ private:
   TWLUnknownOutcome outcome_{{kUnknownTitle, kOutcomeUnknownText}};
   bool done_ = false;
   std::string traceNumber_;
-  // When the last withdrawal was sent, "yyyyMMddHHmmss" on the phone's clock.
-  std::string sentAt_;
+  // When the last withdrawal was sent: the records looked through for it.
+  TWLRecordsWindow sent_;
 };
 
 // "提款完成": the withdrawal went through; "返回首页" pops to the first screen.

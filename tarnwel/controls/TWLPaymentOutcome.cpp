@@ -33,21 +33,28 @@ void twlShowOutcomeUnknown(const std::string& title, const std::string& message,
   alert->show();
 }
 
-namespace {
+void TWLDeletionInDoubt::lost() { askList(); }
 
-void deletionUnknown(const char* message, const std::function<void()>& lookUp) {
-  if (lookUp) lookUp();
-  twlShowOutcomeUnknown(kTWLCardDeletionUnknownTitle, message, lookUp);
+void TWLDeletionInDoubt::askList() {
+  awaiting_ = true;
+  // Not sent (no network): that is the list's answer, the request layer having said why.
+  if (!reload || !reload()) listAnswered(false);
 }
 
-}  // namespace
-
-void twlCardDeletionUnknown(const std::function<void()>& lookUp) {
-  deletionUnknown(kTWLCardDeletionUnknownMessage, lookUp);
-}
-
-void twlGoodsDeletionUnknown(const std::function<void()>& lookUp) {
-  deletionUnknown(kTWLGoodsDeletionUnknownMessage, lookUp);
+void TWLDeletionInDoubt::listAnswered(bool loaded) {
+  if (!awaiting_) return;
+  awaiting_ = false;
+  // Once the list has loaded the person reads the answer there: "重新查询" only asks it
+  // again. While it has not, the next answer is told too.
+  std::function<void()> lookAgain;
+  if (loaded) {
+    lookAgain = whileAlive([this] {
+      if (reload) reload();
+    });
+  } else {
+    lookAgain = whileAlive([this] { askList(); });
+  }
+  twlShowOutcomeUnknown(kTWLCardDeletionUnknownTitle, loaded ? texts_.listed : texts_.notListed, std::move(lookAgain));
 }
 
 namespace {

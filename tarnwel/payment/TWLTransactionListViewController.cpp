@@ -9,6 +9,7 @@
 #include "kit/ui/RefreshControl.h"
 #include "kit/ui/UiContext.h"
 #include "tarnwel/common/TWLToast.h"
+#include "tarnwel/controls/TWLRecordsWindow.h"
 #include "tarnwel/models/TWLReplyRows.h"
 #include "tarnwel/payment/TWLTransactionDetailViewController.h"
 #include "tarnwel/payment/TWLTransactionViewCell.h"
@@ -18,8 +19,6 @@
 namespace tarnwel {
 
 namespace {
-
-constexpr const char* kDatePattern = "yyyyMMdd|HHmmss";
 
 void log(std::string_view line) {
   if (ServiceContext::exists()) ServiceContext::current().log(line);
@@ -89,12 +88,11 @@ void TWLTransactionListViewController::viewWillAppear(bool animated) {
 
 std::pair<std::string, std::string> TWLTransactionListViewController::cursor() const {
   if (!cellData_.empty()) return {cellData_.back().date, cellData_.back().localTime};
-  // The service answers records strictly before the cursor: the first page asks
-  // before the next second, so that a record of the current second is on it.
-  const kit::TimePoint next = kit::Runtime::current().now() + kit::seconds(1);
-  const std::string moment = kit::formatDate(next, kDatePattern, ServiceContext::current().timeZone());
-  const size_t bar = moment.find('|');
-  return {moment.substr(0, bar), moment.substr(bar + 1)};
+  // The service answers records strictly before the cursor, stamped by its own clock:
+  // the first page reaches past the phone's moment, so that the newest record is on it
+  // even when the service's clock runs ahead (a withdrawal whose reply was lost is
+  // looked for here too).
+  return TWLRecordsWindow::newestCursor();
 }
 
 void TWLTransactionListViewController::fetchTransactionList() {

@@ -72,6 +72,8 @@ protected:
   // management list's add tile alone) would never ask again and would read "loading"
   // for good.
   void listPageFailed();
+  // The last page asked for did not come, and none is on its way since.
+  bool pageFailed() const { return pageFailed_; }
   // The footer's offer taken: the page that did not come is asked for again.
   void reloadFailedPage();
   // The grid built its last row: the next page follows, unless one is on its way.

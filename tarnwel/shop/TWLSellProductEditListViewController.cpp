@@ -10,7 +10,13 @@
 
 namespace tarnwel {
 
-TWLSellProductEditListViewController::TWLSellProductEditListViewController() { setRightMenuText("完成"); }
+TWLSellProductEditListViewController::TWLSellProductEditListViewController() {
+  setRightMenuText("完成");
+  deletion_.reload = [this] {
+    reloadListing();
+    return !pageFailed();
+  };
+}
 
 void TWLSellProductEditListViewController::viewDidLoad() {
   TWLSellBaseProductListViewController::viewDidLoad();
@@ -120,10 +126,7 @@ void TWLSellProductEditListViewController::twlNetworkResponse(const XRURLRespons
       // The goods may be gone or not: both lists show the goods as the service has them,
       // this one at once, and the person is told it is not known.
       TWLTool::saveProductListChanged(true);
-      auto weak = weakAs<TWLSellProductEditListViewController>();
-      twlGoodsDeletionUnknown([weak] {
-        if (auto self = weak.lock()) self->reloadListing();
-      });
+      deletion_.lost();
       return;
     }
     if (!respOK()) {
@@ -143,6 +146,7 @@ void TWLSellProductEditListViewController::twlNetworkResponse(const XRURLRespons
   if (!respOK()) {
     showToast("获取商品列表失败！" + respDesc());
     listPageFailed();
+    deletion_.listAnswered(false);
     return;
   }
   TWLTool::saveProductEditListChanged(false);
@@ -150,6 +154,7 @@ void TWLSellProductEditListViewController::twlNetworkResponse(const XRURLRespons
   if (!page.goods.empty()) loadingMoreLabel_->setHidden(false);
   tableView_->reloadData();
   if (page.isLast) markAllShown();
+  deletion_.listAnswered(true);
 }
 
 }  // namespace tarnwel

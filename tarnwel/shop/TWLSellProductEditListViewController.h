@@ -2,9 +2,10 @@
 // The own shop's goods management: the add tile first, then an edit tile per goods
 // item with its remove and edit marks. Goods are added and changed in the goods editor
 // and deleted here ("DeleteGood", after the delete sheet; a deletion whose answer is lost
-// is told as not known and the listing is loaded again). Coming back after a change
+// loads the listing again and is told as not known once it answers). Coming back after a change
 // reloads every page of the listing from offset 1 (the name search kept); after an
 // addition the whole shop is listed again.
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/shop/TWLSellBaseProductListViewController.h"
 #include "tarnwel/shop/TWLSellProductEditViewController.h"
 
@@ -49,6 +50,8 @@ private:
   std::string selectedProductId_;
   bool productUpdated_ = false;
   bool loaded_ = false;
+  // A deletion whose answer was lost, told once the listing answers.
+  TWLDeletionInDoubt deletion_{TWLDeletionInDoubt::kGoods};
 };
 
 }  // namespace tarnwel

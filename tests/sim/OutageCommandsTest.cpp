@@ -55,8 +55,49 @@ TEST(OutageCommands, EachFormSaysWhatItDid) {
   EXPECT_FALSE(takeRelease(partner)) << "released once";
   EXPECT_FALSE(service.run({"hold", "payment", "/x"}).ok) << "only the partner holds requests";
   EXPECT_FALSE(service.run({"release", "payment"}).ok);
-  EXPECT_FALSE(service.run({"lose", "payment", "/x"}).ok) << "only the partner loses answers";
+  EXPECT_FALSE(service.run({"lose", "payment", "/x"}).ok) << "the payment service's requests go by code";
   EXPECT_FALSE(service.run({"lose", "partner", "trade"}).ok) << "a path starts with /";
+  fs::remove_all(dir);
+}
+
+// The payment service loses the answers of a request code until it is up again, and its
+// clock runs as far from the phone's as the command says, until it is put back.
+TEST(OutageCommands, ThePaymentServiceLosesByCodeAndRunsItsClockApart) {
+  const fs::path dir = fs::temp_directory_path() / ("outage-commands-pay-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string payment = (dir / "payment").string();
+  const kit::ConsoleCommand service = outageConsoleCommands(payment, "").at(0);
+  kit::ActionResult result = service.run({"lose", "payment", "KalvoCash"});
+  ASSERT_TRUE(result.ok) << result.reason;
+  EXPECT_EQ(result.reason, "the payment service carries out the requests of KalvoCash but loses their answers, "
+                           "until service up payment");
+  EXPECT_EQ(lostReplyPath(payment), "KalvoCash");
+  ASSERT_TRUE(service.run({"up", "payment"}).ok);
+  EXPECT_EQ(lostReplyPath(payment), "");
+
+  struct Step {
+    const char* offset;
+    std::string said;
+    long long seconds;
+  };
+  const std::vector<Step> steps = {
+      {"+3s", "the payment service's clock runs 3 seconds ahead of the phone's", 3},
+      {"+5m", "the payment service's clock runs 5 minutes ahead of the phone's", 300},
+      {"-90", "the payment service's clock runs 90 seconds behind the phone's", -90},
+      {"+1h", "the payment service's clock runs 1 hour ahead of the phone's", 3600},
+      {"0", "the payment service's clock keeps the phone's again", 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.offset);
+    result = service.run({"clock", "payment", step.offset});
+    ASSERT_TRUE(result.ok) << result.reason;
+    EXPECT_EQ(result.reason, step.said);
+    EXPECT_EQ(clockShift(payment).count(), step.seconds);
+  }
+  for (const char* bad : {"soon", "+3d", "+8000000s", "+", ""})
+    EXPECT_FALSE(service.run({"clock", "payment", bad}).ok) << bad;
+  EXPECT_FALSE(service.run({"clock", "partner", "+3s"}).ok) << "the partner keeps its clock";
+  EXPECT_EQ(clockShift(payment).count(), 0);
   fs::remove_all(dir);
 }
 

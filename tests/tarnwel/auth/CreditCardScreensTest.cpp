@@ -266,6 +266,33 @@ TEST(CreditCardListTest, ALostDeletionIsToldAsNotKnownAndTheListIsAskedAgain) {
   EXPECT_EQ(a.service().requestsFor("DeleteCreditCard").size(), 1u);
 }
 
+// From the status details, a deletion whose reply is lost while the service is away: the
+// fresh list that takes the details' place cannot load either, and the alert says so.
+TEST(CreditCardOutcomeTest, ALostDeletionWhoseFreshListFailsTooSaysTheListDidNotLoad) {
+  CcApp a;
+  a.service().answerAlways("GetPowerMessage", ccPower("0"));
+  a.service().answer("GetAdvancedVipList", ccList({}));
+  a.open<TWLUserCreditCardAuthenticationViewController>();
+  a.flush();
+  auto details = a.open<TWLUserAuthenticationCertificationStatusDetailsViewController>(
+      [](auto& s) { s.setCardNum("55"); });
+  a.service().answer("DeleteCreditCard", Answer::failure());
+  a.service().answer("GetAdvancedVipList", Answer::failure());
+  ASSERT_TRUE(a.driver().tap(*details->deleteCardButton()));
+  ASSERT_TRUE(a.driver().pressAlertButton("确定"));
+  a.advance(1);
+  ASSERT_TRUE(a.top<TWLUserCreditCardAuthenticationViewController>());
+  ASSERT_TRUE(a.driver().alert());
+  EXPECT_EQ(a.driver().alert()->title(), kTWLCardDeletionUnknownTitle);
+  EXPECT_EQ(a.driver().alert()->message(), kTWLCardDeletionListFailedMessage);
+  a.service().answer("GetAdvancedVipList", ccList({}));
+  ASSERT_TRUE(a.driver().pressAlertButton(kTWLPaymentCheckAgain));
+  a.flush();
+  ASSERT_TRUE(a.driver().alert());
+  EXPECT_EQ(a.driver().alert()->message(), kTWLCardDeletionUnknownMessage);
+  EXPECT_EQ(a.service().requestsFor("DeleteCreditCard").size(), 1u);
+}
+
 TEST(CreditCardAddTest, MonthAndYearKeys) {
   struct Case {
     std::vector<std::pair<const char*, double>> keys;  // key, then seconds to wait

@@ -86,6 +86,24 @@ public:
 
 class RepaymentScreensTest : public ::testing::Test {
 protected:
+  // The repayment list with the one card, its deletion confirmed: the deletion and the
+  // list asked again answer so.
+  std::shared_ptr<TWLCreditCardRepayment_Scene_Home> deleteTheOneCard(const Answer& deletion, const Answer& listAgain) {
+    const nlohmann::json card = {{"issUsers", "308"}, {"bankName", "招商银行"}, {"cardNo", kRstCard},
+                                 {"cardHolderName", "演示用户"}};
+    a.service().answer("GetBindCardList", rowsReply(nlohmann::json::array({card})));
+    auto list = a.open<TWLCreditCardRepayment_Scene_Home>();
+    a.flush();
+    auto cells = a.driver().visibleCells(*list->list());
+    EXPECT_EQ(cells.size(), 1u);
+    if (cells.size() != 1) return list;
+    list->cellDidSelectDelete(dynamic_cast<TLSwipeForOptionsCell&>(*cells[0]));
+    a.service().answer("DeleteBindCard", deletion);
+    a.service().answer("GetBindCardList", listAgain);
+    EXPECT_TRUE(a.driver().pressAlertButton("确认"));
+    a.advance(1);
+    return list;
+  }
   RstApp a;
 };
 
@@ -157,18 +175,7 @@ TEST_F(RepaymentScreensTest, ListsShowTheCardsAndADeletionRemovesTheCardItNamed)
 // as failed, and the list is asked again at once, so the rows show the cards as the
 // service has them; "重新查询" asks once more. Nothing is sent again blind.
 TEST_F(RepaymentScreensTest, ALostDeletionIsToldAsNotKnownAndTheListIsAskedAgain) {
-  const nlohmann::json card = {{"issUsers", "308"}, {"bankName", "招商银行"}, {"cardNo", kRstCard},
-                               {"cardHolderName", "演示用户"}};
-  a.service().answer("GetBindCardList", rowsReply(nlohmann::json::array({card})));
-  auto list = a.open<TWLCreditCardRepayment_Scene_Home>();
-  a.flush();
-  auto cells = a.driver().visibleCells(*list->list());
-  ASSERT_EQ(cells.size(), 1u);
-  list->cellDidSelectDelete(dynamic_cast<TLSwipeForOptionsCell&>(*cells[0]));
-  a.service().answer("DeleteBindCard", Answer::failure());
-  a.service().answer("GetBindCardList", rowsReply(nlohmann::json::array()));
-  ASSERT_TRUE(a.driver().pressAlertButton("确认"));
-  a.advance(1);
+  auto list = deleteTheOneCard(Answer::failure(), rowsReply(nlohmann::json::array()));
   ASSERT_TRUE(a.driver().alert());
   EXPECT_EQ(a.driver().alert()->title(), kTWLCardDeletionUnknownTitle);
   EXPECT_EQ(a.driver().alert()->message(), kTWLCardDeletionUnknownMessage);
@@ -178,6 +185,17 @@ TEST_F(RepaymentScreensTest, ALostDeletionIsToldAsNotKnownAndTheListIsAskedAgain
   ASSERT_TRUE(a.driver().pressAlertButton(kTWLPaymentCheckAgain));
   a.advance(1);
   EXPECT_EQ(a.service().requestsFor("GetBindCardList").size(), 3u);
+  EXPECT_EQ(a.service().requestsFor("DeleteBindCard").size(), 1u);
+}
+
+// The list asked again after a lost deletion fails too: the alert says so, not that the
+// list was asked again, and nothing is sent again.
+TEST_F(RepaymentScreensTest, ALostDeletionWhoseListFailsTooSaysTheListDidNotLoad) {
+  auto list = deleteTheOneCard(Answer::failure(), Answer::failure());
+  ASSERT_TRUE(a.driver().alert());
+  EXPECT_EQ(a.driver().alert()->title(), kTWLCardDeletionUnknownTitle);
+  EXPECT_EQ(a.driver().alert()->message(), kTWLCardDeletionListFailedMessage);
+  EXPECT_EQ(list->bankList().size(), 1u);
   EXPECT_EQ(a.service().requestsFor("DeleteBindCard").size(), 1u);
 }
 

@@ -22,8 +22,10 @@
 #include "kit/ui/SearchBar.h"
 #include "kit/ui/TextField.h"
 #include "tarnwel/controls/TWLMoneyTextField.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/service/TWLInterface.h"
 
+#include "sim/ServerFaults.h"
 #include "sim/payment/PaymentSimulator.h"
 #include "sim/payment/PaymentStore.h"
 
@@ -78,6 +80,12 @@ protected:
     a.reset();
     simulator->stop();
     std::filesystem::remove(outageFile);
+    std::filesystem::remove(sim::clockShiftFile(outageFile.string()));
+  }
+  // The service's clock runs so far ahead of the phone's (the console's "service clock
+  // payment"), from its next request on.
+  void serviceClockAhead(std::chrono::seconds ahead) {
+    std::ofstream(sim::clockShiftFile(outageFile.string())) << ahead.count() << "\n";
   }
 
   void logIn(const std::string& mobileNo) {
@@ -351,6 +359,56 @@ TEST_F(LostWithdrawalReplyTest, AServiceStoppedAtTheConfirmationEndsInOneWithdra
     EXPECT_GE(logLines("GetTradeRecordDeaw2 0000"), 1) << "the confirmation looked up first";
     EXPECT_EQ(cashAvailable(), before - 10000);
     EXPECT_EQ(logLines("KalvoCash 0000"), 1);
+  }
+}
+
+// The service's clock runs ahead of the phone's, by seconds or by minutes, and stamps
+// the withdrawal with its own time: the records looked up after a lost reply reach past
+// the phone's moment, so the withdrawal is found and shown done, and the money moves
+// once. A withdrawal that never reached the service is still said not made.
+TEST_F(LostWithdrawalReplyTest, AServiceClockAheadStillFindsTheWithdrawal) {
+  struct Case {
+    std::chrono::seconds ahead;
+    bool carriedOut;
+  };
+  for (const Case& c : {Case{3s, true}, Case{5min, true}, Case{5min, false}}) {
+    SCOPED_TRACE(std::to_string(c.ahead.count()) + " s ahead, " + (c.carriedOut ? "carried out" : "never arrived"));
+    TearDown();
+    {
+      std::lock_guard lock(mutex);
+      serviceLog.clear();
+    }
+    dropReplyAfter = c.carriedOut ? "KalvoCash" : "";
+    SetUp();
+    serviceClockAhead(c.ahead);
+    logIn(sim::payment::kDemoMobileNo);
+    const int64_t before = cashAvailable();
+    auto password = toPassword("100");
+    ASSERT_TRUE(password);
+    ASSERT_TRUE(a->driver().type(*password->passwordTextField(), sim::payment::kDemoPassword));
+    if (!c.carriedOut) std::ofstream(outageFile) << "down\n";
+    ASSERT_TRUE(a->driver().tapText("确认提款"));
+    if (c.carriedOut) {
+      ASSERT_TRUE(waitFor([&] { return !password->isSending() && !password->isChecking(); }));
+      a->advance(1);
+      ASSERT_TRUE(a->top<TWLWithdrawalPaymentCompletionViewController>()) << a->driver().toastText();
+      EXPECT_EQ(cashAvailable(), before - 10000);
+      EXPECT_EQ(logLines("KalvoCash 0000"), 1);
+      continue;
+    }
+    // The service is back; "重新查询" finds no withdrawal: not made, nothing taken.
+    ASSERT_TRUE(waitFor([&] {
+      auto alert = a->driver().alert();
+      return alert && alert->title() == TWLWithdrawalPasswordViewController::kUnknownTitle;
+    })) << a->driver().toastText();
+    std::filesystem::remove(outageFile);
+    ASSERT_TRUE(a->driver().pressAlertButton(kTWLPaymentCheckAgain));
+    ASSERT_TRUE(waitFor([&] { return !password->isChecking(); }));
+    a->flush();
+    EXPECT_EQ(a->driver().toastText(), TWLWithdrawalPasswordViewController::kNotMadeText);
+    EXPECT_FALSE(password->outcomeUnknown());
+    EXPECT_EQ(cashAvailable(), before);
+    EXPECT_EQ(logLines("KalvoCash"), 0);
   }
 }
 

@@ -153,6 +153,43 @@ TEST_F(WithdrawalListTest, ALostDeleteIsToldAsNotKnownAndTheListIsAskedAgain) {
   EXPECT_EQ(a.service().requestsFor("BankCardUnBind").size(), 1u);
 }
 
+// The list asked again gets no answer either: the alert waits for it and then says the
+// list could not be loaded, never that it was asked again; "重新查询" asks once more and
+// the answer that loads is told as the list to go by.
+TEST_F(WithdrawalListTest, ALostDeleteWhoseListFailsTooSaysTheListDidNotLoad) {
+  auto list = open({cardRow("7", "6222020200000000018"), cardRow("9", "6217000987654321098")});
+  a.service().answer("BankCardUnBind", Answer::failure());
+  a.service().hold(true);
+  a.service().answer("GetBankCardList2", Answer::failure());
+  list->cellDidSelectDelete(*row(*list, 0));
+  a.flush();
+  a.service().releaseNext();  // the delete's reply is lost
+  a.flush();
+  EXPECT_FALSE(a.driver().alert()) << "nothing is told before the list answers";
+  a.service().hold(false);
+  a.service().releaseAll();
+  a.flush();
+  EXPECT_EQ(a.driver().toastText(), "网络异常，请稍后重试！") << "the list's own failure shows too";
+  ASSERT_TRUE(a.driver().alert());
+  EXPECT_EQ(a.driver().alert()->title(), kTWLCardDeletionUnknownTitle);
+  EXPECT_EQ(a.driver().alert()->message(), kTWLCardDeletionListFailedMessage);
+  EXPECT_EQ(list->bankList().size(), 2u) << "the rows shown before stay";
+
+  a.service().answer("GetBankCardList2", rowsReply(nlohmann::json::array({cardRow("9", "6217000987654321098")})));
+  ASSERT_TRUE(a.driver().pressAlertButton(kTWLPaymentCheckAgain));
+  a.flush();
+  ASSERT_TRUE(a.driver().alert());
+  EXPECT_EQ(a.driver().alert()->message(), kTWLCardDeletionUnknownMessage);
+  ASSERT_EQ(list->bankList().size(), 1u);
+  // The list loaded: "重新查询" now only asks it again.
+  a.service().answer("GetBankCardList2", rowsReply(nlohmann::json::array({cardRow("9", "6217000987654321098")})));
+  ASSERT_TRUE(a.driver().pressAlertButton(kTWLPaymentCheckAgain));
+  a.flush();
+  EXPECT_FALSE(a.driver().alert());
+  EXPECT_EQ(a.service().requestsFor("GetBankCardList2").size(), 4u);
+  EXPECT_EQ(a.service().requestsFor("BankCardUnBind").size(), 1u);
+}
+
 TEST_F(WithdrawalListTest, EmptyListShowsTheGuideOnceThenTheToast) {
   auto first = open(nlohmann::json::array());
   EXPECT_TRUE(first->coverView());
