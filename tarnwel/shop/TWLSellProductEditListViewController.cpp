@@ -1,5 +1,6 @@
 #include "tarnwel/shop/TWLSellProductEditListViewController.h"
 
+#include "kit/device/DeviceServices.h"
 #include "kit/ui/ActionSheet.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationStack.h"
@@ -119,6 +120,7 @@ void TWLSellProductEditListViewController::deleteSelected() {
 }
 
 void TWLSellProductEditListViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
+  kit::setNetworkActivityVisible(false);  // whatever the reply
   if (purpose == "DeleteGood") {
     if (twlReplyLost(reply)) {
       // The goods may be gone or not: both lists show the goods as the service has them,
@@ -151,7 +153,6 @@ void TWLSellProductEditListViewController::twlNetworkResponse(const XRURLRespons
   TWLShopGoodsPage page = appendPage(reply);
   if (!page.goods.empty()) loadingMoreLabel_->setHidden(false);
   tableView_->reloadData();
-  if (page.isLast) markAllShown();
 }
 
 }  // namespace tarnwel
