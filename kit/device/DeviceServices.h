@@ -76,5 +76,8 @@ inline void setNetworkActivityVisible(bool visible) {
 inline void setKeyboardManagerEnabled(bool enabled) {
   if (DeviceServices::exists()) DeviceServices::current().flags().setKeyboardManagerEnabled(enabled);
 }
+inline void setKeyboardToolbarEnabled(bool enabled) {
+  if (DeviceServices::exists()) DeviceServices::current().flags().setKeyboardToolbarEnabled(enabled);
+}
 
 }  // namespace kit

@@ -183,7 +183,7 @@ void JQAccountListController::arrived(const JQPage& page) {
   paging_.succeeded(page);
   empty_->setText(emptyText_);
   tableView_->reloadData();
-  empty_->setHidden(!isEmpty());
+  empty_->setHidden(!isEmpty() || emptyText_.empty());
   if (auto header = tableView_->refreshHeader()) header->endRefreshing();
   if (auto footer = tableView_->loadMoreFooter()) {
     footer->endLoading();

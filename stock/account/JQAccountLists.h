@@ -75,7 +75,8 @@ private:
 };
 
 // A table screen of the account's lists: a pull-down header at once, a load-more
-// footer, an empty-list note, and one section model the subclass fills.
+// footer, an empty-list note (none when its text is empty; a list whose first page did
+// not come says so all the same), and one section model the subclass fills.
 class JQAccountListController : public JQMyViewController,
                                 public kit::TableDataSource,
                                 public kit::TableDelegate {
@@ -373,7 +374,8 @@ struct JQDeclareRecordsModelsItem {
 
 class JQDeclareRecordsController final : public JQAccountListController {
 public:
-  explicit JQDeclareRecordsController(const nlohmann::json& = {}) : JQAccountListController("暂无申报记录") {
+  // An empty answer leaves the list empty, with no note over it.
+  explicit JQDeclareRecordsController(const nlohmann::json& = {}) : JQAccountListController("") {
     setTitle("申报记录");
   }
   const std::vector<JQDeclareRecordsModelsItem>& declareRecords() const { return records_; }

@@ -219,6 +219,11 @@ void JQSelectorController::listArrived() {
 
 void JQSelectorController::updateUIWhenListFailed(const std::string& message) {
   if (auto header = tableView_->refreshHeader()) header->endRefreshing();
+  // Nothing is drawn over rows already shown: they stay as they were.
+  if (!listEmpty()) {
+    message_->setHidden(true);
+    return;
+  }
   message_->setText(message.empty() ? std::string(bcServiceUnavailable) : message + "，下拉重试");
   message_->setHidden(false);
 }

@@ -108,11 +108,8 @@ void TWL_Scene_DoubleColorBallBet::initView() {
   mulit_tf_->setBorderWidth(1);
   mulit_tf_->setBorderColor(kDbbButtonBorder);
   mulit_tf_->setCornerRadius(6);
+  // The count and price take the multiple when the field is left (or on confirm).
   mulit_tf_->setDelegate(weakAs<kit::TextFieldDelegate>());
-  // The count and price follow the multiple as it is typed.
-  mulit_tf_->onEditingChanged = [weak](kit::TextField&) {
-    if (auto self = weak.lock()) self->reflashResultInfo();
-  };
   bottom->addSubview(mulit_tf_);
   bottom->addSubview(twlLotteryLabel({65, 45, 20, 30}, "倍", 16, kTWLLotteryDarkGrey));
   resultAmtInfo_lb_ = twlLotteryLabel({85, 42, screen.width - 170, 35}, "0注 0元", 14, kit::Color::black());

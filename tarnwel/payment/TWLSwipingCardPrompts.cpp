@@ -2,6 +2,7 @@
 // while it waits for the card, loads chip keys or takes the PIN.
 #include "kit/core/Defaults.h"
 #include "kit/core/Runtime.h"
+#include "kit/device/DeviceServices.h"
 #include "kit/ui/UiContext.h"
 #include "kit/ui/Window.h"
 #include "reader/adapters/CSwiper.h"
@@ -96,6 +97,8 @@ void TWLSwipingCardViewController::showPasswordView() {
   overlay->addSubview(coverView_);
   overlay->addSubview(inputPasswordView_);
   inputPasswordView_->beginEntry();
+  // The number pad shows without the keyboard manager's toolbar over it.
+  kit::setKeyboardToolbarEnabled(false);
 }
 
 void TWLSwipingCardViewController::removeSwipingView() {
@@ -127,6 +130,7 @@ void TWLSwipingCardViewController::removePasswordView() {
     inputPasswordView_->endEntry();
     removeView(inputPasswordView_);
   }
+  kit::setKeyboardToolbarEnabled(true);
 }
 
 void TWLSwipingCardViewController::removeAllPromptViews() {

@@ -156,7 +156,6 @@ void TWLTransactionListViewController::twlNetworkResponse(const XRURLResponse& r
     return;
   }
   requestInFlight_ = false;
-  setNetworkActivity(false);
   log("respCode :" + respCode() + ",respDesc:" + respDesc());
   if (!respOK()) {
     showToast(respDesc());
@@ -175,6 +174,8 @@ void TWLTransactionListViewController::twlNetworkResponse(const XRURLResponse& r
   } else {
     isLast_ = false;
   }
+  // The indicator turned on at the last row stops only when the list has ended.
+  if (isLast_) setNetworkActivity(false);
   std::vector<Dictionary> rows;
   if (auto bean = data->find("resultBean"); bean != data->end() && bean->is_array())
     for (const nlohmann::json& entry : *bean)

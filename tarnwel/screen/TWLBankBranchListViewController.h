@@ -80,7 +80,6 @@ protected:
 
 private:
   void sendPage();
-  void setNetworkActivity(bool visible);
 
   std::weak_ptr<TWLBankBranchSelectDelegate> delegate_;
   std::string bankId_;
@@ -89,7 +88,6 @@ private:
   std::string condition_;
   bool allProductsShown_ = false;
   bool pageInFlight_ = false;
-  bool networkActivity_ = false;
   std::vector<Dictionary> bankList_;
   std::shared_ptr<kit::TableView> tableView_;
   std::shared_ptr<kit::SearchBar> searchBar_;

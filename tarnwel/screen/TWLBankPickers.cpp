@@ -126,19 +126,14 @@ void TWLBankBranchListViewController::viewDidLoad() {
   searchBar_->setBackgroundColor(kit::Color::white());
   searchBar_->setDelegate(weakAs<kit::SearchBarDelegate>());
   tableView_->setTableHeaderView(searchBar_);
+  // The keyboard manager's toolbar stays off over the search keyboard while the list shows.
+  kit::setKeyboardToolbarEnabled(false);
   fetchBankCardList();
 }
 
 void TWLBankBranchListViewController::viewWillDisappear(bool animated) {
   TWLBaseViewController::viewWillDisappear(animated);
-  setNetworkActivity(false);
-}
-
-void TWLBankBranchListViewController::setNetworkActivity(bool visible) {
-  // Only this screen's own turning is stopped: another screen's stays as it was.
-  if (!visible && !networkActivity_) return;
-  networkActivity_ = visible;
-  kit::setNetworkActivityVisible(visible);
+  kit::setKeyboardToolbarEnabled(true);
 }
 
 void TWLBankBranchListViewController::fetchBankCardList() {
@@ -166,10 +161,8 @@ void TWLBankBranchListViewController::sendPage() {
 
 void TWLBankBranchListViewController::addMore() {
   addMoreTimer_.reset();
-  if (allProductsShown_ || pageInFlight_) {
-    setNetworkActivity(false);
-    return;
-  }
+  // One page on its way at a time: the same rows asked twice would be listed twice.
+  if (allProductsShown_ || pageInFlight_) return;
   sendPage();
 }
 
@@ -178,7 +171,6 @@ void TWLBankBranchListViewController::searchBarSearchButtonClicked(kit::SearchBa
   showWaitView();
   if (addMoreTimer_) addMoreTimer_->invalidate();
   addMoreTimer_.reset();
-  setNetworkActivity(false);
   bankList_.clear();
   allProductsShown_ = false;
   loadingMoreLabel_->setText(kLoadingText);
@@ -199,7 +191,6 @@ void TWLBankBranchListViewController::twlNetworkResponse(const XRURLResponse& re
     return;
   }
   pageInFlight_ = false;
-  setNetworkActivity(false);
   if (!respOK()) {
     showToast("获取银行信息失败！" + respDesc());
     return;
@@ -215,6 +206,8 @@ void TWLBankBranchListViewController::twlNetworkResponse(const XRURLResponse& re
   }
   if (last) {
     allProductsShown_ = true;
+    // The indicator turned on at the last row stops when the list has ended.
+    kit::setNetworkActivityVisible(false);
     loadingMoreLabel_->setText(kAllShownText);
   }
   tableView_->reloadData();
@@ -229,7 +222,7 @@ std::shared_ptr<kit::TableCell> TWLBankBranchListViewController::cellForRow(kit:
       bankPickerRowLabel({15, 0, width - 30, 40}, bankPickerText(bankList_[static_cast<size_t>(path.row)], "bankName")));
   const bool lastRow = static_cast<size_t>(path.row) + 1 == bankList_.size();
   if (lastRow && !allProductsShown_ && !pageInFlight_ && !addMoreTimer_) {
-    setNetworkActivity(true);
+    kit::setNetworkActivityVisible(true);
     addMoreTimer_ = kit::Timer::singleShot(kit::seconds(kAddMoreDelaySeconds), weakAs<TWLBankBranchListViewController>(),
                                            std::function<void(TWLBankBranchListViewController&)>(
                                                [](TWLBankBranchListViewController& screen) { screen.addMore(); }));

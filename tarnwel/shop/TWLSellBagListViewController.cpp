@@ -1,5 +1,6 @@
 #include "tarnwel/shop/TWLSellBagListViewController.h"
 
+#include "kit/device/DeviceServices.h"
 #include "kit/ui/Gesture.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/TextField.h"
@@ -65,7 +66,14 @@ void TWLSellBagListViewController::addPaymentMenu() {
 
 void TWLSellBagListViewController::viewWillAppear(bool animated) {
   TWLSellBaseProductListViewController::viewWillAppear(animated);
+  // No keyboard manager's toolbar over the search keyboard while the list shows.
+  kit::setKeyboardToolbarEnabled(false);
   if (TWLTool::productListChanged()) reloadFromStart();
+}
+
+void TWLSellBagListViewController::viewWillDisappear(bool animated) {
+  TWLSellBaseProductListViewController::viewWillDisappear(animated);
+  kit::setKeyboardToolbarEnabled(true);
 }
 
 void TWLSellBagListViewController::reloadFromStart() {
@@ -204,6 +212,7 @@ void TWLSellBagListViewController::searchBarCancelButtonClicked(kit::SearchBar& 
 }
 
 void TWLSellBagListViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
+  kit::setNetworkActivityVisible(false);
   if (!isListCode(purpose) || !acceptListReply()) return;
   if (!respOK()) {
     showToast(failureText(purpose) + respDesc());
@@ -211,7 +220,7 @@ void TWLSellBagListViewController::twlNetworkResponse(const XRURLResponse& reply
     return;
   }
   TWLTool::saveProductListChanged(false);
-  TWLShopGoodsPage page = appendPage(reply);
+  appendPage(reply);
   if (!bag_.goods().empty()) {
     loadingMoreLabel_->setHidden(false);
     paymentMenuView_->setHidden(false);
@@ -220,7 +229,6 @@ void TWLSellBagListViewController::twlNetworkResponse(const XRURLResponse& reply
     showEmpty();
   }
   tableView_->reloadData();
-  if (page.isLast) markAllShown();
 }
 
 // ---- The own shop.

@@ -46,6 +46,7 @@ protected:
   TWLSellBagListViewController() = default;
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
 
   // Empties the bag's labels (not the choice itself).
   void resetProductList();

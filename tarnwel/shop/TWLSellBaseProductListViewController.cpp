@@ -1,5 +1,6 @@
 #include "tarnwel/shop/TWLSellBaseProductListViewController.h"
 
+#include "kit/device/DeviceServices.h"
 #include "kit/ui/Gesture.h"
 #include "kit/ui/UiContext.h"
 #include "kit/ui/Window.h"
@@ -120,7 +121,9 @@ TWLShopGoodsPage TWLSellBaseProductListViewController::appendPage(const XRURLRes
   TWLShopGoodsPage page = twlShopGoodsPage(reply.value("data"));
   bag_.appendGoods(page.goods);
   recordsListed_ += page.records;
-  if (page.isLast) pager_->setLast();
+  // Before the grid is reloaded: it builds its last row at once, which must find the
+  // list ended.
+  if (page.isLast) markAllShown();
   return page;
 }
 
@@ -160,6 +163,8 @@ void TWLSellBaseProductListViewController::goodsDeleted(const std::string& goodI
 
 void TWLSellBaseProductListViewController::lastRowBuilt() {
   if (allProductsShown_) return;
+  // Until a reply comes (every reply of these lists switches it off).
+  kit::setNetworkActivityVisible(true);
   auto weak = weakAs<TWLSellBaseProductListViewController>();
   pager_->lastRowShown([weak] {
     auto self = weak.lock();

@@ -65,7 +65,8 @@ protected:
   // otherwise the reply as it came (the caller reads respOK), with the paging ended
   // when its page was the last.
   bool acceptListReply();
-  // The page of an accepted successful reply, its goods appended.
+  // The page of an accepted successful reply, its goods appended and, when it was the
+  // last, every goods shown (before the grid is reloaded).
   TWLShopGoodsPage appendPage(const XRURLResponse& reply);
   // A page that did not come (refused, lost or not sent): the footer says so and offers
   // to ask for it again. Without it a list whose last row stays on screen (the

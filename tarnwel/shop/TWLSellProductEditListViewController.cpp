@@ -1,5 +1,6 @@
 #include "tarnwel/shop/TWLSellProductEditListViewController.h"
 
+#include "kit/device/DeviceServices.h"
 #include "kit/ui/ActionSheet.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationStack.h"
@@ -121,6 +122,7 @@ void TWLSellProductEditListViewController::didSelectProductByProductId(const std
 void TWLSellProductEditListViewController::deleteSelected() { interface().deleteGood(selectedProductId_); }
 
 void TWLSellProductEditListViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
+  kit::setNetworkActivityVisible(false);  // whatever the reply
   if (purpose == "DeleteGood") {
     if (twlReplyLost(reply)) {
       // The goods may be gone or not: both lists show the goods as the service has them,
@@ -153,7 +155,6 @@ void TWLSellProductEditListViewController::twlNetworkResponse(const XRURLRespons
   TWLShopGoodsPage page = appendPage(reply);
   if (!page.goods.empty()) loadingMoreLabel_->setHidden(false);
   tableView_->reloadData();
-  if (page.isLast) markAllShown();
   deletion_.listAnswered(true);
 }
 

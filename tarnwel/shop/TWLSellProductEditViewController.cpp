@@ -1,6 +1,7 @@
 #include "tarnwel/shop/TWLSellProductEditViewController.h"
 
 #include "kit/core/Encoding.h"
+#include "kit/device/DeviceServices.h"
 #include "kit/gfx/ImageCodec.h"
 #include "kit/ui/ActionSheet.h"
 #include "kit/ui/Gesture.h"
@@ -75,6 +76,8 @@ void TWLSellProductEditViewController::viewDidLoad() {
   // The record's price text as it came, not one formatted again from fen.
   if (isChange()) productPriceTextField_->setText(product_->priceText);
   panel->addSubview(productPriceTextField_);
+  // The two fields' keyboards come with the keyboard manager's toolbar over them.
+  kit::setKeyboardToolbarEnabled(true);
 }
 
 void TWLSellProductEditViewController::pickProductPhoto() {

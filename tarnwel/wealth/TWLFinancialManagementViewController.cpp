@@ -2,6 +2,7 @@
 
 #include "kit/core/Defaults.h"
 #include "kit/core/Runtime.h"
+#include "kit/device/DeviceServices.h"
 #include "kit/ui/Alert.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Gesture.h"
@@ -328,6 +329,9 @@ void TWLFinancialManagementViewController::handleList(const XRURLResponse& reply
     return;
   }
   isLastData_ = page->isLast;
+  // The indicator the last row turned on stops with the last page alone: this list's
+  // further pages come by pulling it up.
+  if (isLastData_) kit::setNetworkActivityVisible(false);
   if (firstPage) firstPage_ = page->rows.empty() ? FirstPage::Empty : FirstPage::Rows;
   if (page->rows.empty()) {
     showApplicationState();
@@ -405,7 +409,9 @@ std::shared_ptr<kit::TableCell> TWLFinancialManagementViewController::cellForRow
     if (auto self = weak.lock()) self->payButton(tapped.tag());
   };
   cell->contentView()->addSubview(button);
-  addRowSeparators(*cell, path.row == 0, static_cast<size_t>(path.row) + 1 == cellData_.size());
+  const bool lastRow = static_cast<size_t>(path.row) + 1 == cellData_.size();
+  addRowSeparators(*cell, path.row == 0, lastRow);
+  if (lastRow && !isLastData_) kit::setNetworkActivityVisible(true);
   return cell;
 }
 

@@ -1,7 +1,7 @@
 #include "tarnwel/wealth/TWLInvestmentDetailsViewController.h"
 
-#include "kit/core/Runtime.h"
 #include "kit/core/Timer.h"
+#include "kit/device/DeviceServices.h"
 #include "kit/gfx/Image.h"
 #include "kit/gfx/TextMetrics.h"
 #include "kit/ui/Button.h"
@@ -167,22 +167,22 @@ void TWLInvestmentDetailsViewController::viewDidLoad() {
 }
 
 void TWLInvestmentDetailsViewController::startTime() {
-  const int64_t seconds = leadingInteger(entry_.countDownStr);
-  deadline_ = kit::Runtime::current().now() + std::chrono::seconds(seconds > 0 ? seconds : 0);
+  secondsLeft_ = leadingInteger(entry_.countDownStr);
   timer_ = kit::Timer::repeating(kit::seconds(1), weakAs<TWLInvestmentDetailsViewController>(),
                                  std::function<void(TWLInvestmentDetailsViewController&)>(
                                      [](TWLInvestmentDetailsViewController& self) { self.tick(); }));
-  tick();
+  tick();  // the first tick at once
 }
 
 void TWLInvestmentDetailsViewController::tick() {
-  const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline_ - kit::Runtime::current().now());
-  const int64_t seconds = (left.count() + 999'999) / 1'000'000;
-  if (timeNumberLable_) timeNumberLable_->setText(twlWealthCountdownText(seconds));
-  if (seconds <= 0 && timer_) {
-    timer_->invalidate();
+  if (secondsLeft_ <= 0) {
+    if (timeNumberLable_) timeNumberLable_->setText(twlWealthCountdownText(0));
+    if (timer_) timer_->invalidate();
     timer_.reset();
+    return;
   }
+  if (timeNumberLable_) timeNumberLable_->setText(twlWealthCountdownText(secondsLeft_));
+  --secondsLeft_;
 }
 
 bool TWLInvestmentDetailsViewController::getInvestmentRecord() {
@@ -207,6 +207,7 @@ void TWLInvestmentDetailsViewController::twlNetworkResponse(const XRURLResponse&
   if (!page) return;
   if (page->rows.empty()) {
     pager_.setLast();
+    kit::setNetworkActivityVisible(false);
     if (loadMoreLable_) loadMoreLable_->setText("无更多数据！");
     return;
   }
@@ -215,6 +216,7 @@ void TWLInvestmentDetailsViewController::twlNetworkResponse(const XRURLResponse&
   for (const Dictionary& row : page->rows) dataList_.push_back(TWLModeDetail::financialList(row));
   if (page->isLast) {
     pager_.setLast();
+    kit::setNetworkActivityVisible(false);
     if (loadMoreLable_) loadMoreLable_->setText("");
   }
   if (recordTable_) recordTable_->reloadData();
@@ -237,7 +239,11 @@ std::shared_ptr<kit::TableCell> TWLInvestmentDetailsViewController::cellForRow(k
   for (int i = 0; i < 3; ++i)
     cell->contentView()->addSubview(
         MyUtil::createLabel({third * i + 10, 0, third, 30}, texts[i], 12, kit::Color::black()));
-  if (static_cast<size_t>(path.row) + 1 == dataList_.size()) {
+  // The buyers' last row while the list goes on: the indicator turns and the next page
+  // follows, one page request at a time (a row built again before its reply asks
+  // nothing twice, so no buyer is listed twice).
+  if (static_cast<size_t>(path.row) + 1 == dataList_.size() && !pager_.isLast()) {
+    kit::setNetworkActivityVisible(true);
     auto weak = weakAs<TWLInvestmentDetailsViewController>();
     pager_.lastRowShown([weak] {
       auto self = weak.lock();

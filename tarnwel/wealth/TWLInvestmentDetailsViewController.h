@@ -3,7 +3,8 @@
 // per 10,000 yuan, a ring of the sold share, the minimum, the repayment type and the
 // description, three tabs (financing party, security, and the buyers page by page) and
 // the buy button, which opens the investment confirmation or, for a sold-out product,
-// answers "已满标". The countdown runs from a deadline and stops with the screen.
+// answers "已满标". The sale countdown shows the seconds left at once and then one
+// second fewer at each tick of a one-second timer, until it shows 00:00:00 and stops.
 #include "kit/ui/TableView.h"
 #include "tarnwel/controls/TWLPagedList.h"
 #include "tarnwel/models/TWLModeDetail.h"
@@ -81,7 +82,8 @@ private:
   std::shared_ptr<RZGoalBar> goalBar_;
   std::shared_ptr<TWLRedCompletionButton> investmentButton_;
   std::shared_ptr<kit::Timer> timer_;
-  kit::TimePoint deadline_{};
+  // Seconds the next tick shows.
+  int64_t secondsLeft_ = 0;
 };
 
 }  // namespace tarnwel

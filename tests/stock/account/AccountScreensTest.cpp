@@ -429,11 +429,16 @@ TEST_F(AccountScreensTest, AFailedObjectionListEndsItsSpinnerAndCanBeAskedAgain)
   ASSERT_TRUE(records);
   EXPECT_FALSE(records->tableView()->refreshHeader()->isRefreshing());
   EXPECT_FALSE(records->paging().isLoading());
+  EXPECT_EQ(records->emptyLabel()->text(), jqListLoadFailedText("系统繁忙"));
+  EXPECT_FALSE(records->emptyLabel()->isHidden());
+  // An empty answer leaves the list empty, with nothing drawn over it.
   transport->answer("GET", "/objections", asPage(json::array(), 1, 0));
   records->reload();
   settle();
   EXPECT_EQ(transport->count("GET", "/objections"), 2u);
-  EXPECT_FALSE(records->emptyLabel()->isHidden());
+  EXPECT_TRUE(records->declareRecords().empty());
+  EXPECT_TRUE(records->emptyLabel()->isHidden());
+  EXPECT_TRUE(records->tableView()->loadMoreFooter()->isHidden());
 }
 
 TEST_F(AccountScreensTest, ObjectionRecordsShowTheirSideAndOpenTheirObjection) {

@@ -334,6 +334,15 @@ TEST_F(FundsScreensTest, FailedListsEndTheSelectorsSpinner) {
   EXPECT_TRUE(region->messageLabel()->isHidden());
   EXPECT_EQ(region->provinceNameFirstLetters(), (std::vector<std::string>{"北", "北"}));
   EXPECT_EQ(region->numberOfRows(*region->tableView(), 0), 0);
+  // A pull that fails over the list shown keeps the list as it was and draws nothing over
+  // its rows: the module's failure toast tells why.
+  transport->answer("GET", "/areas", ScriptedTransport::failure("SYSTEM_BUSY", "系统繁忙"));
+  region->tableView()->refreshHeader()->beginRefreshing();
+  settle();
+  EXPECT_FALSE(region->tableView()->refreshHeader()->isRefreshing());
+  EXPECT_TRUE(region->messageLabel()->isHidden());
+  EXPECT_EQ(region->provinces().size(), 2u);
+  EXPECT_EQ(region->provinceNameFirstLetters(), (std::vector<std::string>{"北", "北"}));
 }
 
 class ChargeScreensTest : public FundsScreensTest {

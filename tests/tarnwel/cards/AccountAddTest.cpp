@@ -240,13 +240,16 @@ TEST_F(BranchPickerTest, PagesFromTheRowsHeldOneRequestAtATime) {
   EXPECT_EQ(offsets().size(), 2u);
 }
 
-// The status bar's activity indicator turns from the last row's showing until the
-// further page's reply, and stops when the screen goes away while one is asked for.
-TEST_F(BranchPickerTest, TheActivityIndicatorTurnsWhileAFurtherPageIsAskedFor) {
-  auto turning = [] { return kit::DeviceServices::current().flags().networkActivityVisible(); };
+// The status bar's activity indicator turns from the last row's showing until the last
+// page has come (a further page or a refused one leaves it turning); the keyboard
+// manager's toolbar is off while the picker shows and on again once it has gone.
+TEST_F(BranchPickerTest, TheActivityIndicatorTurnsUntilTheLastPageAndTheToolbarIsOffWhileShown) {
+  auto& flags = kit::DeviceServices::current().flags();
+  auto turning = [&] { return flags.networkActivityVisible(); };
   // Short pages: the last row is on the screen after each.
   open(rowsReply(branchRows(0, 5), "0"));
   EXPECT_FALSE(turning()) << "the first page has the wait view";
+  EXPECT_FALSE(flags.keyboardToolbarEnabled());
   next(rowsReply(branchRows(5, 2), "0"));
   release();
   EXPECT_TRUE(turning());
@@ -255,26 +258,21 @@ TEST_F(BranchPickerTest, TheActivityIndicatorTurnsWhileAFurtherPageIsAskedFor) {
   next(Answer::code("9990", "系统繁忙"));
   release();
   EXPECT_EQ(picker->bankList().size(), 7u);
-  EXPECT_TRUE(turning()) << "the new last row asks again";
+  EXPECT_TRUE(turning()) << "a page that is not the last leaves it turning";
   a.advance(0.3);
   release();
-  EXPECT_FALSE(turning()) << "a refused page stops it";
+  EXPECT_TRUE(turning()) << "so does a refused page";
   next(rowsReply(branchRows(7, 1), "1"));
   picker->tableView()->reloadData();
-  EXPECT_TRUE(turning());
   a.advance(0.3);
   release();
   EXPECT_FALSE(turning()) << "the last page stops it";
   EXPECT_TRUE(picker->allProductsShown());
+  EXPECT_FALSE(flags.keyboardToolbarEnabled());
 
   a.stack->popToRoot(false);
   a.flush();
-  open(rowsReply(branchRows(0, 10), "0"));
-  release();
-  ASSERT_TRUE(turning());
-  a.stack->popToRoot(false);
-  a.flush();
-  EXPECT_FALSE(turning()) << "leaving stops it";
+  EXPECT_TRUE(flags.keyboardToolbarEnabled());
 }
 
 TEST_F(BranchPickerTest, ASearchAfterTheLastPagePagesAgain) {

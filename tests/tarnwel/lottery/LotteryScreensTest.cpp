@@ -321,6 +321,8 @@ TEST(LotteryScreensTest, TheMultipleFieldTakesOneOrTwoDigits) {
       else
         (void)app.driver().type(field, c.typed);
     }
+    app.flush();
+    EXPECT_EQ(bet->countLabel()->text(), "7注 14元") << "the count takes the multiple only when the field is left";
     field.resignFirstResponder();
     app.flush();
     EXPECT_EQ(field.text(), c.shown);

@@ -620,12 +620,15 @@ TEST(CardPayTest, TheCardholderCancelsOnTheCoverOrThePinPad) {
   phone.app.advance(1.6);
   EXPECT_TRUE(phone.app.topAs<testing::PlainHome>());
 
-  // "取消" on the PIN pad goes back at once, without a word.
+  // "取消" on the PIN pad goes back at once, without a word. The keyboard manager's
+  // toolbar is off while the pad shows and on again once it has gone.
   screen = phone.open(order);
   for (int i = 0; i < 300 && !screen->inputPasswordView(); ++i) phone.app.advance(0.1);
   ASSERT_TRUE(screen->inputPasswordView());
+  EXPECT_FALSE(phone.app.device.flags().keyboardToolbarEnabled());
   phone.app.advance(3.1);  // the earlier toast has gone
   ASSERT_TRUE(phone.app.driver.tap(*screen->inputPasswordView()->cancelButton()));
+  EXPECT_TRUE(phone.app.device.flags().keyboardToolbarEnabled());
   EXPECT_EQ(screen->stage(), Stage::GoneBack);
   EXPECT_EQ(phone.app.driver.toastText(), "");
   EXPECT_TRUE(phone.app.driver.findAll<TWLDimmedCover>().empty());

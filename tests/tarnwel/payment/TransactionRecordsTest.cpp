@@ -159,6 +159,9 @@ TEST_F(TransactionRecordsTest, PagesFollowTheLastRowWithoutGapsOrRepeatsAcrossSh
   ASSERT_TRUE(records.app.driver.tapText("支出"));
   records.app.settle();
   EXPECT_FALSE(list(1)->isLast());
+  // The last row turns the status bar's indicator on; only the last page (below) stops it.
+  ASSERT_TRUE(records.app.driver.scrollToEnd(*list(1)->tableView()));
+  EXPECT_TRUE(kit::DeviceServices::current().flags().networkActivityVisible());
   loadAll(1);
   EXPECT_EQ(orderIds(1), std::vector<std::string>(paid.rbegin(), paid.rend()));
 

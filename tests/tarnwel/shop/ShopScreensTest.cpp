@@ -623,6 +623,79 @@ TEST(ShopScreensTest, TheDemonstrationAddsAPageForEachBuildOfItsLastRow) {
   EXPECT_FALSE(flags.networkActivityVisible());
 }
 
+// The goods lists' last row turns the network activity indicator on until a reply
+// comes, whatever the reply; the lists with a bag keep the keyboard manager's toolbar
+// off while they show, and the goods editor turns it on.
+TEST(ShopScreensTest, TheIndicatorTurnsUntilAReplyAndTheToolbarIsOffOverTheBagLists) {
+  ShsApp app;
+  app.signIn("13800138000");
+  auto& flags = kit::DeviceServices::current().flags();
+  const auto page = [](int from, int count, bool last) {
+    return Answer::ok({{"data", shsPage(shsGoods(from, count), last)}});
+  };
+
+  // Another shop's goods: a refused next page stops the indicator as a page does.
+  app.service().answer("SelectShopInfo", page(0, 10, false));
+  auto shop = app.openShop("13900139000");
+  ASSERT_EQ(shop->bag().goods().size(), 10u);
+  EXPECT_FALSE(flags.keyboardToolbarEnabled());
+  EXPECT_FALSE(flags.networkActivityVisible());
+  app.service().answer("SelectShopInfo", Answer::code("9990", "系统繁忙"));
+  app.service().hold(true);
+  (void)app.driver().scrollToEnd(*shop->tableView());
+  EXPECT_TRUE(flags.networkActivityVisible());
+  app.advance(0.3);
+  EXPECT_EQ(app.service().heldCount(), 1u);
+  EXPECT_TRUE(flags.networkActivityVisible());
+  app.service().hold(false);
+  app.service().releaseAll();
+  app.flush();
+  EXPECT_FALSE(flags.networkActivityVisible());
+  app.stack->pop(false);
+  app.flush();
+  EXPECT_TRUE(flags.keyboardToolbarEnabled());
+
+  // The own shop: the toolbar is off each time it shows, on while another screen is over
+  // it.
+  app.service().answer("GetGoodsList", page(0, 10, false));
+  auto own = std::make_shared<TWLSellProductListViewController>();
+  app.push(own);
+  app.flush();
+  ASSERT_EQ(own->bag().goods().size(), 10u);
+  EXPECT_FALSE(flags.keyboardToolbarEnabled());
+  app.service().answer("GetGoodsList", page(10, 2, true));
+  app.toEnd(*own->tableView());
+  ASSERT_EQ(own->bag().goods().size(), 12u);
+  EXPECT_FALSE(flags.networkActivityVisible());
+  own->rightMenuClicked();
+  app.flush();
+  auto manage = app.top<TWLSellProductEditListViewController>();
+  ASSERT_TRUE(manage);
+  EXPECT_TRUE(flags.keyboardToolbarEnabled());
+
+  // The management list: a deletion's reply stops the indicator as a page's does.
+  manage->didSelectProductByProductId(manage->bag().goods()[0].goodId, "2");
+  flags.setNetworkActivityVisible(true);
+  app.service().answer("DeleteGood", Answer::ok());
+  auto sheet = kit::ActionSheet::shown();
+  ASSERT_TRUE(sheet);
+  ASSERT_TRUE(sheet->press("确定"));
+  app.flush();
+  EXPECT_EQ(app.driver().toastText(), "删除商品成功！");
+  EXPECT_FALSE(flags.networkActivityVisible());
+
+  // The goods editor turns the toolbar on.
+  flags.setKeyboardToolbarEnabled(false);
+  auto editor = std::make_shared<TWLSellProductEditViewController>();
+  app.push(editor);
+  app.flush();
+  EXPECT_TRUE(flags.keyboardToolbarEnabled());
+  app.stack->pop(false);
+  app.stack->pop(false);
+  app.flush();
+  EXPECT_FALSE(flags.keyboardToolbarEnabled()) << "the own shop shows again";
+}
+
 TEST(ShopScreensTest, MainScreenShowsTheBannerAndOpensAShopById) {
   ShsApp app;
   app.useSimulator();

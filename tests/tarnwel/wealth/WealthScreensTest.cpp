@@ -4,6 +4,7 @@
 // with each failure and the retry, the records, my wealth and the wealth card screens.
 #include "kit/core/Defaults.h"
 #include "kit/core/Runtime.h"
+#include "kit/device/DeviceServices.h"
 #include "kit/gfx/TextMetrics.h"
 #include "kit/ui/ActionSheet.h"
 #include "kit/ui/Alert.h"
@@ -383,6 +384,34 @@ TEST(WealthListTest, ThePullThatRecoversTheListAsksAgainForWhatTheFirstLoadLost)
 // The end-of-list toast shows when the list rests exactly at its end once the last page
 // has come, with no pull; a 20-point band stands above the first row, and the sold-share
 // bar runs clear of the white term box.
+// The list's last row turns the network activity indicator on while more pages
+// follow; only a reply with the last page stops it (a page that is not the last leaves
+// it turning).
+TEST(WealthListTest, TheLastRowTurnsTheIndicatorUntilTheLastPageComes) {
+  WstApp app;
+  auto& flags = kit::DeviceServices::current().flags();
+  std::vector<json> rows;
+  for (int i = 0; i < 10; ++i) rows.push_back(wstProduct("P" + std::to_string(i), "产品" + std::to_string(i)));
+  app.service().answer("GetFinancingList", wstPage(rows, false));
+  auto list = app.openList();
+  auto& table = *list->financialManagementTableView();
+  EXPECT_FALSE(flags.networkActivityVisible());
+  (void)app.driver().scrollToEnd(table);
+  EXPECT_TRUE(flags.networkActivityVisible());
+  app.advance(1);
+  EXPECT_EQ(app.service().requestsFor("GetFinancingList").size(), 1u) << "the last row itself loads nothing";
+  app.service().answer("GetFinancingList", wstPage({wstProduct("Q1", "第二页")}, false));
+  list->doneLoadingViewData();
+  app.flush();
+  EXPECT_TRUE(flags.networkActivityVisible());
+  app.service().answer("GetFinancingList", wstPage({wstProduct("Q2", "第三页")}, true));
+  list->doneLoadingViewData();
+  app.flush();
+  EXPECT_FALSE(flags.networkActivityVisible());
+  (void)app.driver().scrollToEnd(table);
+  EXPECT_FALSE(flags.networkActivityVisible());
+}
+
 TEST(WealthListTest, TheEndIsToldAtTheEndAndTheBarIsNotCovered) {
   WstApp app;
   std::vector<json> rows;
@@ -673,6 +702,87 @@ TEST(WealthDetailTest, BuyersPagedWithMaskedNamesAndTheCountdownStopsWithTheScre
   app.advance(5);
   EXPECT_TRUE(gone.expired());
   EXPECT_EQ(app.service().requestsFor("GetInvestmentRecord").size(), 1u);
+}
+
+// The sale countdown shows the seconds left at once, then one second fewer a second,
+// until it shows 00:00:00 and stops.
+TEST(WealthDetailTest, TheCountdownShowsTheSecondsLeftOnceASecondUntilZero) {
+  struct Case {
+    std::string countDown;
+    std::vector<std::string> shown;  // at once, then after each second
+  };
+  const Case cases[] = {
+      {"90061", {"01天01时01分01秒", "01天01时01分00秒", "01天01时00分59秒"}},
+      {"2", {"00时00分02秒", "00时00分01秒", "00:00:00"}},
+      {"0", {"00:00:00"}},
+      {"-5", {"00:00:00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.countDown);
+    WstApp app;
+    app.service().answer("GetInvestmentRecord", wstPage({}, true));
+    auto detail = app.open<TWLInvestmentDetailsViewController>([&](auto& s) {
+      TWLInvestmentDetailsEntry e;
+      e.productId = "P1";
+      e.countDownStr = c.countDown;
+      s.setEntry(e);
+    });
+    app.flush();
+    for (size_t i = 0; i < c.shown.size(); ++i) {
+      if (i > 0) app.advance(1);
+      EXPECT_EQ(detail->timeNumberLable()->text(), c.shown[i]) << "second " << i;
+    }
+    app.advance(1);
+    EXPECT_EQ(detail->isCounting(), c.shown.back() != "00:00:00");
+  }
+}
+
+// The buyers' last row turns the network activity indicator on and asks for the next
+// page 0.2 seconds later, once while that page is on its way; the indicator stops when
+// the list ends, by a last page or by a page without buyers.
+TEST(WealthDetailTest, TheIndicatorTurnsFromTheLastBuyerUntilTheListEnds) {
+  for (bool emptyEnd : {false, true}) {
+    SCOPED_TRACE(emptyEnd ? "a page without buyers" : "a last page");
+    WstApp app;
+    auto& flags = kit::DeviceServices::current().flags();
+    const json buyer = {{"userName", "137"}, {"fanchMoney", "100"}, {"tradeDate", "20260101"}, {"customerName", "张三"}};
+    app.service().answer("GetInvestmentRecord", wstPage(std::vector<json>(10, buyer), false));
+    auto detail = app.open<TWLInvestmentDetailsViewController>([](auto& s) {
+      TWLInvestmentDetailsEntry e;
+      e.productId = "P1";
+      e.countDownStr = "60";
+      s.setEntry(e);
+    });
+    app.flush();
+    detail->typeStateChange(2);
+    app.flush();
+    ASSERT_EQ(detail->dataList().size(), 10u);
+    EXPECT_FALSE(flags.networkActivityVisible()) << "the last buyer is not shown yet";
+
+    app.service().answer("GetInvestmentRecord", emptyEnd ? wstPage({}, false) : wstPage({buyer}, true));
+    app.service().hold(true);
+    kit::TableView& table = *detail->investmentRecordTableView();
+    (void)app.driver().scrollToEnd(table);
+    EXPECT_TRUE(flags.networkActivityVisible());
+    app.advance(0.2);
+    table.reloadData();  // the last row built again while its page is on its way
+    app.advance(0.3);
+    EXPECT_EQ(app.service().heldCount(), 1u);
+    EXPECT_EQ(app.service().requestsFor("GetInvestmentRecord").back().field("curePage"), "2");
+    EXPECT_TRUE(flags.networkActivityVisible());
+    app.service().releaseAll();
+    app.service().hold(false);
+    app.flush();
+    EXPECT_FALSE(flags.networkActivityVisible());
+    EXPECT_EQ(detail->dataList().size(), emptyEnd ? 10u : 11u);
+    EXPECT_EQ(detail->loadMoreLable()->text(), emptyEnd ? "无更多数据！" : "");
+    // The list has ended: its last row turns nothing and asks nothing.
+    (void)app.driver().scrollToEnd(table);
+    table.reloadData();
+    app.advance(1);
+    EXPECT_FALSE(flags.networkActivityVisible());
+    EXPECT_EQ(app.service().requestsFor("GetInvestmentRecord").size(), 2u);
+  }
 }
 
 TEST(WealthDetailTest, TabTextsTakeTheirOwnHeightAndTheBuyersEndIsTold) {
