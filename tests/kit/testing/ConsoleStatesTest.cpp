@@ -406,6 +406,17 @@ TEST_F(ConsoleStatesTest, ListsOnlyWhatAPersonSeesByWhatShowsOfIt) {
     }
   };
   auto rows = std::make_shared<Rows>();
+  // A row of figures among rows that open something: a tap selects only the others.
+  struct Figures final : TableDataSource, TableDelegate {
+    int numberOfRows(TableView&, int) override { return 2; }
+    std::shared_ptr<TableCell> cellForRow(TableView&, IndexPath p) override {
+      auto cell = TableCell::make();
+      cell->textLabel()->setText(p.row == 0 ? "平台累计投资(元) 用户累计盈利(元)" : "泰山信息 SZ003764");
+      return cell;
+    }
+    bool canSelectRow(TableView&, IndexPath p) override { return p.row > 0; }
+  };
+  auto figures = std::make_shared<Figures>();
   // The tab bar at the foot, its face a pattern the artwork fills.
   auto tabBar = [](View& root) {
     auto bar = View::make({0, 430, 320, 50});
@@ -451,6 +462,15 @@ TEST_F(ConsoleStatesTest, ListsOnlyWhatAPersonSeesByWhatShowsOfIt) {
        },
        {"[1] button \"1\" (tap)", "[2] button \"2\" (tap)", "[3] button \"11\" (tap)", "[4] button \"12\" (tap)"},
        {"至少选择6个红球"}},
+      {"a row of figures that a tap does not select",
+       [&](Screen&, View& root) {
+         auto list = TableView::make({0, 70, 320, 88});
+         list->setDataSource(figures);
+         list->setDelegate(figures);
+         root.addSubview(list);
+       },
+       {"[1] row \"泰山信息 SZ003764\" at 0.1 (select)"},
+       {"平台累计投资(元) 用户累计盈利(元)"}},
       {"a dim around a panel that bears a heading",
        [&](Screen&, View& root) {
          auto dim = View::make({0, 0, 320, 480});
