@@ -19,6 +19,8 @@
 #include "kit/ui/RefreshControl.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/ScrollView.h"
+#include "kit/ui/TableCell.h"
+#include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
 #include "kit/ui/Toast.h"
@@ -945,7 +947,53 @@ ActionResult Console::swipe(const std::vector<Token>& words) {
       return ActionResult::failed(named(*target.entry) + " is " + (left ? "open" : "shut") + " already");
     return changed(driver_.scroll(s, {by, 0}));
   }
+  // Only what moves under a sideways stroke is swiped: a row that offers deletion, a
+  // list that scrolls sideways, a stroke the screen itself watches for. Anything else
+  // would take the stroke and do nothing.
+  if (!takesSidewaysStroke(*view, left))
+    return ActionResult::failed(named(*target.entry) + " moves under no sideways stroke; swipe opens or shuts a row" +
+                                (target.entry->action == Actionable::Action::Tap
+                                     ? ", tap " + std::to_string(target.entry->number) + " acts on it"
+                                     : std::string{}));
   return changed(driver_.swipe(*view, left ? -kSwipeLength : kSwipeLength));
+}
+
+// Whether a stroke across the view, from its edge as a finger makes it, reaches something
+// that moves with it: a row of a list that offers deletion (to the left; to the right
+// while it offers it), a surface that scrolls sideways, or a swipe or pan the screen
+// watches for, on the way up from where the finger lands.
+bool Console::takesSidewaysStroke(const View& view, bool left) const {
+  auto window = driver_.window();
+  if (!window) return false;
+  const Rect r = visibleRect(view);
+  auto hit = window->hitTest({left ? r.maxX() - 10 : r.minX() + 10, r.midY()});
+  if (!hit || !hit->isDescendantOf(view)) return false;
+  bool controlTaken = false;
+  for (auto v = hit; v; v = v->superview()) {
+    if (!controlTaken)
+      for (auto& g : v->gestureRecognizers()) {
+        if (!g->isEnabled()) continue;
+        if (dynamic_cast<const PanGesture*>(g.get())) return true;
+        if (auto s = dynamic_cast<const SwipeGesture*>(g.get());
+            s && s->direction == (left ? SwipeDirection::Left : SwipeDirection::Right))
+          return true;
+      }
+    if (auto c = dynamic_cast<const Control*>(v.get()); c && c->isEnabled()) controlTaken = true;
+    if (auto sv = std::dynamic_pointer_cast<ScrollView>(v);
+        sv && sv->isScrollEnabled() && sv->maximumOffset().x - sv->minimumOffset().x >= 0.5)
+      return true;
+    if (auto cell = std::dynamic_pointer_cast<TableCell>(v)) {
+      auto table = cell->tableView();
+      auto path = table ? table->indexPathForCell(*cell) : std::nullopt;
+      if (!path) continue;
+      if (!left) {
+        if (cell->isShowingDeleteConfirmation()) return true;
+        continue;
+      }
+      if (table->offersDeletion(*path)) return true;
+    }
+  }
+  return false;
 }
 
 // A list at its top pulled down as a finger does: past the top by a little more than a

@@ -182,6 +182,7 @@ private:
   static constexpr double kPullPastEnd = 80;
   bool coveredByPlainView(const ScrollView& sv) const;
   ActionResult swipe(const std::vector<Token>& words);
+  bool takesSidewaysStroke(const View& view, bool left) const;
   ActionResult back();
   ActionResult wait(const std::vector<Token>& words);
   ActionResult shot(const std::vector<Token>& words);

@@ -592,6 +592,8 @@ ActionResult Driver::perform(const Actionable& entry, std::string_view text) {
       if (entry.kind == Actionable::Kind::Tile && !entry.frame.isEmpty() && entry.frame != visibleRect(*v) &&
           visibleRect(*v).contains(centre(entry.frame)))
         return tap(*v, v->convertFrom(centre(entry.frame), nullptr));
+      // A field's clear button, listed apart from the field.
+      if (entry.kind == Actionable::Kind::Button && std::dynamic_pointer_cast<TextField>(v)) return clear(*v);
       if (entry.kind == Actionable::Kind::Segment)
         if (auto s = std::dynamic_pointer_cast<SegmentedControl>(v); s && s->segmentCount() > 0) {
           Rect b = s->bounds();

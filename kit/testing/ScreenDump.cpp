@@ -62,6 +62,15 @@ bool hasTapGesture(const View& v) {
   return false;
 }
 
+// The words a view shows as a person reads them: a label's as it draws them (one line
+// unless it allows more, cut with "…" where they do not fit), a control's title, a
+// field's text.
+std::string seenText(const View& v) {
+  if (auto l = dynamic_cast<const Label*>(&v))
+    return l->text().empty() || l->bounds().isEmpty() ? l->text() : l->shown().text;
+  return shownText(v);
+}
+
 template <class T>
 std::shared_ptr<T> ancestorOf(const View& v) {
   for (auto a = v.superview(); a; a = a->superview())
@@ -93,11 +102,11 @@ std::string innerText(const View& v, const ScreenCovers& covers, size_t count = 
   std::string out;
   size_t n = 0;
   for (auto& s : visibleViews(v, [&](const View& x) {
-         return &x != &v && !shownText(x).empty() && !holdsTyping(x) && !covers.hides(x) &&
+         return &x != &v && !seenText(x).empty() && !holdsTyping(x) && !covers.hides(x) &&
                 !(ownOnly && ownedByAnother(x, v));
        })) {
     if (n++ == count) break;
-    out += (out.empty() ? "" : " ") + shownText(*s);
+    out += (out.empty() ? "" : " ") + seenText(*s);
   }
   return out;
 }
@@ -145,7 +154,7 @@ std::string rowLabel(const View& v) {
     Rect lf = l->frame();
     bool sameRow = lf.minY() < f.maxY() && f.minY() < lf.maxY();
     if (sameRow && standsBefore(lf, f) && lf.x() > bestX) {
-      best = l->text();
+      best = seenText(*l);
       bestX = lf.x();
     }
   }
@@ -197,7 +206,7 @@ std::string besideLabel(const View& v, const std::vector<std::shared_ptr<View>>&
       distance = 3000 + f.minX() - lf.minX();
     if (distance < bestDistance) best = l.get(), bestDistance = distance;
   }
-  return best ? shownText(*best) : std::string{};
+  return best ? seenText(*best) : std::string{};
 }
 
 // The words a field shows in its left view ("账号:" drawn inside the field, before the
@@ -205,8 +214,8 @@ std::string besideLabel(const View& v, const std::vector<std::shared_ptr<View>>&
 std::string leftViewLabel(const TextField& field) {
   auto left = field.leftView();
   if (!left) return {};
-  for (auto& l : visibleViews(*left, [](const View& x) { return dynamic_cast<const Label*>(&x) && !shownText(x).empty(); }))
-    return shownText(*l);
+  for (auto& l : visibleViews(*left, [](const View& x) { return dynamic_cast<const Label*>(&x) && !seenText(x).empty(); }))
+    return seenText(*l);
   return {};
 }
 
@@ -225,7 +234,7 @@ std::string wordsJustRightOf(const View& v, const std::vector<std::shared_ptr<Vi
     const double gap = lf.minX() - f.maxX();
     if (!sameRow || gap < -1 || gap > bestGap) continue;
     auto b = dynamic_cast<const Button*>(l.get());
-    std::string words = b ? b->currentTitle() : shownText(*l);
+    std::string words = b ? b->currentTitle() : seenText(*l);
     if (!words.empty()) best = std::move(words), bestGap = gap;
   }
   return best;
@@ -249,6 +258,21 @@ bool drawnBefore(const View& a, const View& b) {
   return false;
 }
 
+// What the screen reader calls a field's clear button.
+constexpr const char* kClearButtonName = "清除文本";
+
+// Where a field draws its clear button, in its bounds: a circle in a box 22 points wide at
+// its right end, before its right view.
+Rect clearButtonRect(const TextField& f) {
+  const Rect b = f.bounds();
+  double right = f.borderStyle() == BorderStyle::None ? 0 : 7;
+  if (auto rv = f.rightView(); rv && !rv->isHidden()) right = std::max(right, b.width() - rv->frame().minX());
+  return Rect{b.maxX() - right - 22, b.minY(), 22, b.height()};
+}
+
+// What a dim that the screen reader does not name is called: what a tap on it does.
+constexpr const char* kDimName = "close";
+
 // How tall a clear control may be for the words under it to be its own: a form's row.
 constexpr double kShowThroughHeight = 60;
 
@@ -267,7 +291,7 @@ std::string captionOf(const View& control, const std::vector<std::shared_ptr<Vie
   double bestDistance = 1e300;
   for (auto& l : labels) {
     // A count (a badge, the bag's number of pieces) is no caption.
-    if (isPartOfParent(*l) || l->isDescendantOf(control) || !mayName(*l, control) || isCount(shownText(*l))) continue;
+    if (isPartOfParent(*l) || l->isDescendantOf(control) || !mayName(*l, control) || isCount(seenText(*l))) continue;
     bool ownedElsewhere = false;
     for (auto a = l->superview(); a && !ownedElsewhere; a = a->superview())
       if (a.get() != &control && dynamic_cast<const Control*>(a.get())) ownedElsewhere = true;
@@ -296,7 +320,7 @@ std::string captionOf(const View& control, const std::vector<std::shared_ptr<Vie
     }
     if (distance < bestDistance) best = l.get(), bestDistance = distance;
   }
-  return best ? shownText(*best) : std::string{};
+  return best ? seenText(*best) : std::string{};
 }
 
 // The labels with text below root that nothing hides, cut away by clipping or not.
@@ -492,6 +516,18 @@ bool reachesItself(const Window& window, const View& target, Point p) {
 
 Point centre(const Rect& r) { return {r.midX(), r.midY()}; }
 
+// Whether a tappable view is a dim over the screen: it spreads over most of the window
+// and lets what is behind it show through, darkened or faded (the shade around a panel,
+// a prompt or an enlarged picture), not a clear tap area nor an opaque page.
+bool isDim(const Window& window, const View& target, const Rect& r) {
+  const Rect whole = window.bounds();
+  if (r.width() < whole.width() * 0.9 || r.height() < whole.height() * 0.5) return false;
+  const Color dim = target.backgroundColor();
+  double strength = dim.alpha;
+  for (const View* a = &target; a; a = a->superview().get()) strength *= a->alpha();
+  return dim.alpha > 0.01 && strength > 0.01 && strength < 0.99;
+}
+
 // Where a touch reaches a tappable view that covers most of the window though something
 // lies over its middle (a dimmed cover around a prompt that a touch beside it cancels): a
 // small place nearest its middle, on a grid over it; nothing for a smaller view.
@@ -584,14 +620,14 @@ std::string rowWordsOf(const View& control, const ScreenCovers& covers) {
   std::string out;
   size_t n = 0;
   for (auto& l : visibleViews(*cell, [&](const View& x) {
-         if (!dynamic_cast<const Label*>(&x) || shownText(x).empty() || covers.hides(x) || x.isDescendantOf(control))
+         if (!dynamic_cast<const Label*>(&x) || seenText(x).empty() || covers.hides(x) || x.isDescendantOf(control))
            return false;
          for (auto a = x.superview(); a && a.get() != cell.get(); a = a->superview())
            if (dynamic_cast<const Control*>(a.get()) || hasTapGesture(*a)) return false;
          return true;
        })) {
     if (n++ == 2) break;
-    out += (out.empty() ? "" : " ") + trimWhitespace(oneLine(shownText(*l)));
+    out += (out.empty() ? "" : " ") + trimWhitespace(oneLine(seenText(*l)));
   }
   return out;
 }
@@ -610,7 +646,39 @@ std::string lineWordsBefore(const Actionable& a, const std::vector<std::shared_p
     if (lf.midY() <= f.minY() || lf.midY() >= f.maxY() || lf.maxX() > f.minX() + 2) continue;
     if (f.minX() - lf.maxX() < bestGap) best = l.get(), bestGap = f.minX() - lf.maxX();
   }
-  return best ? trimWhitespace(oneLine(shownText(*best))) : std::string{};
+  return best ? trimWhitespace(oneLine(seenText(*best))) : std::string{};
+}
+
+// The heading a control stands under, as a person reads it: a row's section header (its
+// words, else its title); another control's nearest words above it that it lies under,
+// not its own nor a field's content (the header "我是商户" over its block's "查看业务规则").
+std::string headingOf(const Actionable& a, const std::vector<std::shared_ptr<View>>& labels) {
+  auto v = a.view.lock();
+  if (!v) return {};
+  if (a.kind == Actionable::Kind::Row) {
+    auto table = std::dynamic_pointer_cast<TableView>(a.list.lock());
+    if (!table) return {};
+    if (auto header = table->headerView(a.row.section)) {
+      std::string words;
+      for (auto& l : visibleViews(*header, [](const View& x) {
+             return dynamic_cast<const Label*>(&x) && !seenText(x).empty();
+           }))
+        if (words.empty()) words = trimWhitespace(oneLine(seenText(*l)));
+      if (!words.empty()) return words;
+    }
+    auto source = table->dataSource();
+    return source ? trimWhitespace(oneLine(source->titleForHeader(*table, a.row.section))) : std::string{};
+  }
+  const Rect& f = a.frame;
+  const View* best = nullptr;
+  double bestGap = 1e300;
+  for (auto& l : labels) {
+    if (l->isDescendantOf(*v)) continue;
+    const Rect lf = visibleRect(*l);
+    if (lf.maxY() > f.minY() + 2 || lf.maxX() <= f.minX() || lf.minX() >= f.maxX()) continue;
+    if (f.minY() - lf.maxY() < bestGap) best = l.get(), bestGap = f.minY() - lf.maxY();
+  }
+  return best ? trimWhitespace(oneLine(seenText(*best))) : std::string{};
 }
 
 // Controls of one name that are not one control get what tells them apart, as a person
@@ -630,6 +698,7 @@ void tellApart(std::vector<Actionable>& out, const ScreenCovers& covers,
         return v && a.kind != Actionable::Kind::Row ? rowWordsOf(*v, covers) : std::string{};
       },
       [&](const Actionable& a) { return lineWordsBefore(a, labels); },
+      [&](const Actionable& a) { return headingOf(a, labels); },
       [&](const Actionable& a) {
         auto v = a.view.lock();
         return v ? colourWord(*v, artwork) : std::string{};
@@ -643,11 +712,22 @@ void tellApart(std::vector<Actionable>& out, const ScreenCovers& covers,
       std::vector<std::string> fuller;
       for (Actionable* a : twins) {
         auto v = a->view.lock();
-        fuller.push_back(v ? trimWhitespace(oneLine(innerText(*v, covers, 8))) : std::string{});
+        fuller.push_back(v ? trimWhitespace(oneLine(innerText(*v, covers, 8, true))) : std::string{});
         seen.insert(fuller.back());
       }
-      if (seen.size() == twins.size())
+      if (seen.size() == twins.size()) {
         for (size_t i = 0; i < twins.size(); ++i) twins[i]->label = fuller[i];
+        continue;
+      }
+      // Else the heading each stands under (one stock under "自选股票" and under "最近浏览").
+      std::set<std::string> headings;
+      std::vector<std::string> under;
+      for (Actionable* a : twins) {
+        under.push_back(headingOf(*a, labels));
+        if (!under.back().empty()) headings.insert(under.back());
+      }
+      if (headings.size() == twins.size())
+        for (size_t i = 0; i < twins.size(); ++i) twins[i]->label = name + " (" + under[i] + ")";
       continue;
     }
     for (const Context& context : contexts) {
@@ -713,6 +793,19 @@ std::vector<Actionable> listActionables(const Window& window) {
     }
     return *controls;
   };
+  // Whether the words that would name a control (its own, or the caption under it) lie
+  // under a bar in front where they are laid out.
+  std::optional<std::vector<std::shared_ptr<View>>> everyLabel;
+  auto namedUnderBar = [&](const View& v) {
+    if (!everyLabel) {
+      everyLabel.emplace();
+      for (auto& s : window.subviews()) dumpShownLabels(s, *everyLabel);
+      std::erase_if(*everyLabel, [&](const std::shared_ptr<View>& l) { return insideToast(*l); });
+    }
+    for (auto& l : *everyLabel)
+      if (l->isDescendantOf(v) && !ownedByAnother(*l, v) && coveredWhereLaidOut(*l)) return true;
+    return !captionOf(v, *everyLabel, true).empty();
+  };
   auto wordsOf = [&](const View& v, bool called = false, bool ownOnly = false) {
     return pictureWords(artwork, v, called, ownOnly);
   };
@@ -722,9 +815,9 @@ std::vector<Actionable> listActionables(const Window& window) {
     std::string out;
     size_t n = 0;
     for (auto& l : laidOutLabels()) {
-      if (!l->isDescendantOf(row)) continue;
+      if (!l->isDescendantOf(row) || ownedByAnother(*l, row)) continue;
       if (n++ == 2) break;
-      out += (out.empty() ? "" : " ") + shownText(*l);
+      out += (out.empty() ? "" : " ") + seenText(*l);
     }
     return out;
   };
@@ -810,7 +903,7 @@ std::vector<Actionable> listActionables(const Window& window) {
         if (a.label.empty()) {
           auto worded = visibleViews(window, [](const View& x) {
             auto t = dynamic_cast<const Button*>(&x);
-            return (t && !t->currentTitle().empty()) || (dynamic_cast<const Label*>(&x) && !shownText(x).empty());
+            return (t && !t->currentTitle().empty()) || (dynamic_cast<const Label*>(&x) && !seenText(x).empty());
           });
           a.label = wordsJustRightOf(*b, worded);
           // Its words belong to it and to the link beside it alike: the kind and the mark
@@ -827,6 +920,10 @@ std::vector<Actionable> listActionables(const Window& window) {
         if (a.state.empty() && b->isSelected()) a.state = "selected";
         if (!badge.empty()) a.label = a.label.empty() ? badge : a.label + " " + badge;
         // Never a picture file's name, a tag or a frame: a person sees none of them.
+        // Its words lie under a bar in front (a tile whose caption the tab bar hides while
+        // the top of its icon shows): nothing a person sees names it until it is scrolled
+        // into view.
+        if (a.label.empty() && namedUnderBar(*b)) continue;
         if (a.label.empty()) a.label = "button";
       }
       if (reaches(window, *b, centre(r))) push(a, v);
@@ -844,7 +941,18 @@ std::vector<Actionable> listActionables(const Window& window) {
       if (a.label.empty()) a.label = captionOf(*f, labels);
       if (a.label.empty()) a.label = "field";
       if (!f->text().empty()) a.value = f->displayText();
-      if (reaches(window, *f, centre(r))) push(a, v);
+      if (reaches(window, *f, centre(r))) {
+        push(a, v);
+        // Its clear button (ⓧ at its right end, while it shows) is a control of its own.
+        if (f->isClearButtonShown()) {
+          Actionable clear;
+          clear.kind = Actionable::Kind::Button;
+          clear.label = kClearButtonName;
+          clear.enabled = f->isEnabled();
+          clear.frame = f->convertTo(clearButtonRect(*f), nullptr).intersection(r);
+          if (!clear.frame.isEmpty() && reaches(window, *f, centre(clear.frame))) push(clear, v);
+        }
+      }
     } else if (auto t = std::dynamic_pointer_cast<TextView>(v); t && t->isEditable()) {
       a.kind = Actionable::Kind::Field;
       a.action = Actionable::Action::Type;
@@ -883,6 +991,10 @@ std::vector<Actionable> listActionables(const Window& window) {
       auto table = cell->tableView();
       auto path = table ? table->indexPathForCell(*cell) : std::nullopt;
       if (!path || !reaches(window, *cell, centre(r))) continue;
+      // A row a tap does not select does nothing under a finger (a list's hint line, a
+      // row of figures, a row that holds balls to tap): its words are read as words and
+      // its controls are listed each. Only one that a stroke offers to delete stays.
+      if (!table->selectsRow(*path) && !table->offersDeletion(*path)) continue;
       a.kind = Actionable::Kind::Row;
       a.action = Actionable::Action::Select;
       a.row = *path;
@@ -890,13 +1002,14 @@ std::vector<Actionable> listActionables(const Window& window) {
       a.enabled = table->allowsSelection();
       if (cell->accessoryKind() == AccessoryKind::Checkmark) a.state = "checked";
       else if (showsSelection(*cell)) a.state = "selected";
-      a.label = innerText(*cell, covers);
+      // Its own words: those of a control inside it (a ball, a button) name that control.
+      a.label = innerText(*cell, covers, 2, true);
       if (a.label.empty()) a.label = cell->accessibilityLabel();
       // A row that is one picture (a banner) goes by what the screen reader calls it.
       if (a.label.empty())
         for (auto& s : visibleViews(*cell, [](const View& x) { return !x.accessibilityLabel().empty(); }))
           if (a.label.empty()) a.label = s->accessibilityLabel();
-      if (a.label.empty()) a.label = wordsOf(*cell);
+      if (a.label.empty()) a.label = wordsOf(*cell, false, true);
       if (a.label.empty()) a.label = laidOutWords(*cell);
       // A row that is a picture with a name (the add tile of a goods grid) goes by it, and
       // is one with that tile.
@@ -922,7 +1035,20 @@ std::vector<Actionable> listActionables(const Window& window) {
       if (reaches(window, *v, centre(r))) push(a, v);
     } else if (!dynamic_cast<Control*>(v.get()) && hasTapGesture(*v)) {
       a.kind = Actionable::Kind::Tile;
-      a.label = shownText(*v);
+      if (isDim(window, *v, r)) {
+        // A dim over the screen around a panel or a prompt: a tap on it closes what it
+        // stands behind. It goes by that, or by what the screen reader calls it, never by
+        // the words that lie on it or beside it.
+        a.label = v->accessibilityLabel().empty() ? kDimName : v->accessibilityLabel();
+        if (reachesItself(window, *v, centre(r))) {
+          push(a, v);
+        } else if (auto around = reachedAround(window, *v, r)) {
+          a.frame = *around;
+          push(a, v);
+        }
+        continue;
+      }
+      a.label = seenText(*v);
       // A picture with only a count on it (unread messages, the bag's pieces) is called by
       // what the picture is, with the count after it.
       std::string badge;
@@ -944,7 +1070,7 @@ std::vector<Actionable> listActionables(const Window& window) {
         std::vector<std::shared_ptr<View>> own;
         for (auto& s : v->subviews()) dumpShownLabels(s, own);
         std::erase_if(own, [&](const std::shared_ptr<View>& l) { return ownedByAnother(*l, *v) || coveredWhereLaidOut(*l); });
-        if (!own.empty()) a.label = shownText(*own.front());
+        if (!own.empty()) a.label = seenText(*own.front());
       }
       if (a.label.empty()) a.label = laidOutCaption(*v);
       if (a.label.empty()) a.label = wordsOf(*v, true, true);
@@ -964,7 +1090,7 @@ std::vector<Actionable> listActionables(const Window& window) {
       // A tap area that nothing a person sees names and that draws no picture of its own
       // (a screen's background that closes the keyboard, an empty label) is no control a
       // person knows of: it is left out.
-      if (a.label.empty() && a.kind != Actionable::Kind::TickBox && !drawsPicture(*v)) continue;
+      if (a.label.empty() && a.kind != Actionable::Kind::TickBox && (!drawsPicture(*v) || namedUnderBar(*v))) continue;
       if (a.label.empty()) a.label = "tile";
       if (reachesItself(window, *v, centre(r))) {
         push(a, v);

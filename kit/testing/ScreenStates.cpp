@@ -4,6 +4,7 @@
 #include "kit/core/Runtime.h"
 #include "kit/testing/ViewQuery.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/Gesture.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TextField.h"
@@ -78,9 +79,19 @@ bool near(double a, double b) { return std::abs(a - b) <= 1; }
 
 Rect placed(const View& v) { return v.convertTo(v.bounds(), nullptr); }
 
-// The one of a set of like views that is drawn as chosen, if any.
+// Whether a view takes a tap of its own: a control, or a view a tap is watched on.
+bool takesTap(const View& v) {
+  if (dynamic_cast<const Control*>(&v)) return true;
+  for (auto& g : v.gestureRecognizers())
+    if (g->isEnabled() && dynamic_cast<const TapGesture*>(g.get())) return true;
+  return false;
+}
+
+// The one of a set of like views that is drawn as chosen, if any. A set in one column
+// whose members take no tap is a form's values one under another, not choices: an amount
+// drawn in a colour of its own among them stands out, it is not chosen.
 const View* chosenOf(const std::vector<const View*>& set, const std::vector<const View*>& siblings,
-                     const Artwork& artwork) {
+                     const Artwork& artwork, bool column) {
   // Drawn in its own disabled look while the others take a tap.
   const View* disabled = nullptr;
   size_t enabled = 0;
@@ -122,8 +133,9 @@ const View* chosenOf(const std::vector<const View*>& set, const std::vector<cons
     if (count == 1) return under;
   }
 
-  // One colour among grey ones.
+  // One colour among grey ones: side by side, or choices a finger takes one under another.
   if (set.size() < 3) return nullptr;
+  if (column && std::none_of(set.begin(), set.end(), [](const View* v) { return takesTap(*v); })) return nullptr;
   std::vector<Color> colours;
   for (const View* v : set) {
     auto c = mainColour(*v, artwork);
@@ -171,13 +183,14 @@ std::set<const View*> chosenViews(const Window& window, const Artwork& artwork) 
     }
     for (auto* sets : {&rows, &columns})
       for (auto& [key, set] : *sets) {
+        const bool column = sets == &columns;
         if (set.size() < 2) continue;
         // Not one drawn over another.
         bool apart = true;
         for (size_t i = 1; i < set.size() && apart; ++i)
           apart = !(near(set[i]->frame().minX(), set[0]->frame().minX()) && near(set[i]->frame().minY(), set[0]->frame().minY()));
         if (!apart) continue;
-        if (const View* v = chosenOf(set, siblings, artwork)) chosen.insert(v);
+        if (const View* v = chosenOf(set, siblings, artwork, column)) chosen.insert(v);
       }
   };
   visit(window);

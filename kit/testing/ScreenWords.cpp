@@ -83,11 +83,14 @@ bool opaqueThroughout(const View& v) {
 }
 
 // Whether the view shows a picture the artwork draws as a box filled with an opaque colour
-// over all of it (a panel's face), at full strength through every view it is in.
+// over all of it (a panel's face, a bar's pattern), at full strength through every view it
+// is in.
 bool filledPicture(const View& v, const Artwork& artwork) {
   ImageRef ref;
   if (auto i = dynamic_cast<const ImageView*>(&v)) ref = i->currentImage();
   else if (auto b = dynamic_cast<const Button*>(&v)) ref = b->currentBackgroundImage();
+  // A background laid as a pattern the artwork draws as a fill (a tab bar's face).
+  if ((ref.image || ref.name.empty()) && !v.backgroundPattern().empty()) ref = ImageRef(v.backgroundPattern());
   if (ref.image || ref.name.empty()) return false;
   const Artwork::Entry* e = artwork.entry(ref.name);
   if (!e || e->shape != "fill" || !e->fill || e->fill->alpha < 0.99) return false;

@@ -169,7 +169,8 @@ void TableCell::resetForReuse() {
   prepareForReuse();
 }
 
-// ---- Touches: a tap selects the row, a stroke to the left offers deletion.
+// ---- Touches: a tap selects the row, a stroke to the left offers deletion, one to the
+// right withdraws the offer.
 
 void TableCell::touchBegan(const Touch&) {
   touchMovedAway_ = false;
@@ -186,6 +187,9 @@ void TableCell::touchMoved(const Touch& t) {
   }
   if (!deleteButton_ && d.x < -30 && std::abs(d.y) < -d.x / 2)
     if (auto table = tableView()) table->cellSwiped(*this);
+  // A stroke back to the right shuts the offer.
+  if (deleteButton_ && d.x > 30 && std::abs(d.y) < d.x / 2)
+    if (auto table = tableView()) table->hideDeleteConfirmation();
 }
 
 void TableCell::touchEnded(const Touch&) {

@@ -442,7 +442,7 @@ void TableView::cellTapped(TableCell& cell) {
     return;
   }
   auto path = indexPathForCell(cell);
-  if (!path || !allowsSelection_ || (editing_ && !allowsSelectionDuringEditing_)) return;
+  if (!path || !selectsRow(*path) || (editing_ && !allowsSelectionDuringEditing_)) return;
   auto dl = delegate_.lock();
   if (selected_ && *selected_ != *path) {
     IndexPath old = *selected_;
@@ -457,11 +457,22 @@ void TableView::cellSwiped(TableCell& cell) {
   if (auto path = indexPathForCell(cell)) showDeleteConfirmation(*path);
 }
 
-bool TableView::showDeleteConfirmation(IndexPath path) {
+bool TableView::selectsRow(IndexPath path) {
+  if (!allowsSelection_) return false;
+  auto dl = delegate_.lock();
+  return !dl || dl->canSelectRow(*this, path);
+}
+
+bool TableView::offersDeletion(IndexPath path) {
   auto ds = dataSource_.lock();
   if (!ds || !valid(path) || !ds->canEditRow(*this, path)) return false;
   auto dl = delegate_.lock();
-  if (dl && dl->editingStyleForRow(*this, path) != EditingStyle::Delete) return false;
+  return !dl || dl->editingStyleForRow(*this, path) == EditingStyle::Delete;
+}
+
+bool TableView::showDeleteConfirmation(IndexPath path) {
+  if (!offersDeletion(path)) return false;
+  auto dl = delegate_.lock();
   auto it = visible_.find(path);
   if (it == visible_.end()) return false;
   hideDeleteConfirmation();

@@ -50,6 +50,9 @@ public:
   virtual std::shared_ptr<View> viewForFooter(TableView&, int /*section*/) { return nullptr; }
   virtual void willDisplayCell(TableView&, TableCell&, IndexPath) {}
   virtual void didEndDisplayingCell(TableView&, TableCell&, IndexPath) {}
+  // Whether a tap on the row selects it; a row this answers false for takes no tap (a row
+  // of figures shown among rows that open something).
+  virtual bool canSelectRow(TableView&, IndexPath) { return true; }
   virtual void didSelectRow(TableView&, IndexPath) {}
   virtual void didDeselectRow(TableView&, IndexPath) {}
   virtual EditingStyle editingStyleForRow(TableView&, IndexPath) { return EditingStyle::Delete; }
@@ -146,6 +149,12 @@ public:
 
   bool isEditing() const { return editing_; }
   void setEditing(bool editing, bool animated = false);
+  // Whether a tap on the row selects it: the list allows selection and its delegate lets
+  // the row be selected.
+  bool selectsRow(IndexPath path);
+  // Whether a stroke to the left over the row offers to delete it: the data source lets
+  // it be edited, for deletion.
+  bool offersDeletion(IndexPath path);
   // What a stroke to the left over the row does; false for a row that is not editable
   // for deletion or not in view.
   bool showDeleteConfirmation(IndexPath path);

@@ -417,6 +417,9 @@ void JQSelectStockViewController::willDisplayCell(kit::TableView&, kit::TableCel
   }
 }
 
+// The banner's row and the totals' row open nothing (the banner's pictures take the taps).
+bool JQSelectStockViewController::canSelectRow(kit::TableView&, kit::IndexPath path) { return path.section >= 2; }
+
 void JQSelectStockViewController::didSelectRow(kit::TableView& table, kit::IndexPath path) {
   table.deselectRow(path, true);
   if (path.section < 2 || !eventHandler()) return;

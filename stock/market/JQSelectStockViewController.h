@@ -171,6 +171,7 @@ public:
   double heightForHeader(kit::TableView&, int section) override;
   std::shared_ptr<kit::View> viewForHeader(kit::TableView&, int section) override;
   void willDisplayCell(kit::TableView&, kit::TableCell& cell, kit::IndexPath path) override;
+  bool canSelectRow(kit::TableView&, kit::IndexPath path) override;
   void didSelectRow(kit::TableView&, kit::IndexPath path) override;
 
 protected:

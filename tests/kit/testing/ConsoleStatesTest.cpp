@@ -387,5 +387,211 @@ TEST_F(ConsoleStatesTest, ReachesWhatAFingerReachesInReadingOrder) {
   EXPECT_EQ(coverTaps, 1);
 }
 
+// A person reads what shows: what lies under a bar in front is not there, a name is the
+// words as drawn (cut with "…"), a row that takes no tap and its words are read as words,
+// a dim goes by what a tap on it does, an amount drawn in colour among a form's values is
+// not chosen, and a field's clear button is a control of its own.
+TEST_F(ConsoleStatesTest, ListsOnlyWhatAPersonSeesByWhatShowsOfIt) {
+  struct Rows final : TableDataSource {
+    int numberOfRows(TableView&, int) override { return 3; }
+    std::shared_ptr<TableCell> cellForRow(TableView&, IndexPath p) override {
+      auto cell = TableCell::make();
+      cell->setSelectionStyle(SelectionStyle::None);
+      if (p.row == 0) cell->contentView()->addSubview(Label::make({15, 0, 290, 20}, "至少选择6个红球"));
+      for (int i = 0; p.row > 0 && i < 2; ++i) {
+        auto ball = Button::withTitle(std::to_string(i + 1 + 10 * (p.row - 1)), {15.0 + 43 * i, 6, 32, 32});
+        cell->contentView()->addSubview(ball);
+      }
+      return cell;
+    }
+  };
+  auto rows = std::make_shared<Rows>();
+  // A row of figures among rows that open something: a tap selects only the others.
+  struct Figures final : TableDataSource, TableDelegate {
+    int numberOfRows(TableView&, int) override { return 2; }
+    std::shared_ptr<TableCell> cellForRow(TableView&, IndexPath p) override {
+      auto cell = TableCell::make();
+      cell->textLabel()->setText(p.row == 0 ? "平台累计投资(元) 用户累计盈利(元)" : "泰山信息 SZ003764");
+      return cell;
+    }
+    bool canSelectRow(TableView&, IndexPath p) override { return p.row > 0; }
+  };
+  auto figures = std::make_shared<Figures>();
+  // The tab bar at the foot, its face a pattern the artwork fills.
+  auto tabBar = [](View& root) {
+    auto bar = View::make({0, 430, 320, 50});
+    bar->setBackgroundPattern("bottomMenuBG");
+    root.addSubview(bar);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Screen&, View&)> build;
+    std::vector<std::string> listed;
+    std::vector<std::string> read{};     // lines of words printed
+    std::vector<std::string> unread{};   // words not printed
+  };
+  const std::vector<Case> cases = {
+      {"a row wholly under the tab bar, and an icon whose caption the bar hides",
+       [&](Screen&, View& root) {
+         auto devices = View::make({0, 440, 320, 44});
+         devices->addSubview(Label::make({50, 10, 150, 25}, "我的支付设备"));
+         devices->addGestureRecognizer(TapGesture::make([](TapGesture&) {}));
+         root.addSubview(devices);
+         tappable(root, {20, 400, 57, 57}, "main_menu_mobile_recharge");
+         root.addSubview(Label::make({10, 460, 77, 20}, "手机充值"));
+         tabBar(root);
+       },
+       {},
+       {},
+       {"我的支付设备", "手机充值"}},
+      {"a tappable label that shows its words cut",
+       [&](Screen&, View& root) {
+         auto cash = Label::make({95, 100, 200, 25}, "可提现余额 800.00\n可提现余额");
+         cash->setUserInteractionEnabled(true);
+         cash->addGestureRecognizer(TapGesture::make([](TapGesture&) {}));
+         root.addSubview(cash);
+       },
+       {"[1] tile \"可提现余额 800.00…\" (tap)"},
+       {"可提现余额 800.00…"}},
+      {"a list that takes no selection: its hint and its rows of balls",
+       [&](Screen&, View& root) {
+         auto list = TableView::make({0, 70, 320, 132});
+         list->setAllowsSelection(false);
+         list->setDataSource(rows);
+         root.addSubview(list);
+       },
+       {"[1] button \"1\" (tap)", "[2] button \"2\" (tap)", "[3] button \"11\" (tap)", "[4] button \"12\" (tap)"},
+       {"至少选择6个红球"}},
+      {"a row of figures that a tap does not select",
+       [&](Screen&, View& root) {
+         auto list = TableView::make({0, 70, 320, 88});
+         list->setDataSource(figures);
+         list->setDelegate(figures);
+         root.addSubview(list);
+       },
+       {"[1] row \"泰山信息 SZ003764\" at 0.1 (select)"},
+       {"平台累计投资(元) 用户累计盈利(元)"}},
+      {"a dim around a panel that bears a heading",
+       [&](Screen&, View& root) {
+         auto dim = View::make({0, 0, 320, 480});
+         dim->setBackgroundColor(Color::black().withAlpha(0.5));
+         dim->addGestureRecognizer(TapGesture::make([](TapGesture&) {}));
+         root.addSubview(dim);
+         auto panel = View::make({20, 100, 280, 200});
+         panel->setBackgroundColor(Color::white());
+         panel->addSubview(Label::make({0, 10, 280, 30}, "购物卡充值说明"));
+         root.addSubview(panel);
+       },
+       {"[1] tile \"close\" (tap)"},
+       {"购物卡充值说明"}},
+      {"a dim fading away with an enlarged card's words on it",
+       [&](Screen&, View& root) {
+         auto dim = View::make({0, 0, 320, 480});
+         dim->setBackgroundColor(Color::black());
+         dim->setAlpha(0.3);
+         dim->addSubview(Label::make({20, 200, 280, 30}, "尾号0018"));
+         dim->addGestureRecognizer(TapGesture::make([](TapGesture&) {}));
+         root.addSubview(dim);
+       },
+       {"[1] tile \"close\" (tap)"}},
+      {"a form's values one under another, the amount drawn orange",
+       [&](Screen&, View& root) {
+         const char* values[] = {"张三", "123456", "自来水公司", "56.78元"};
+         for (int i = 0; i < 4; ++i) {
+           auto value = Label::make({115, 80.0 + 44 * i, 190, 44}, values[i]);
+           value->setTextColor(i == 3 ? Color::rgb(255, 128, 0) : Color::rgb(102, 102, 102));
+           root.addSubview(value);
+         }
+       },
+       {},
+       {"56.78元"},
+       {"(selected)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    show(c.build);
+    EXPECT_EQ(actions(), c.listed) << lastScreen();
+    const std::string screen = lastScreen();
+    for (const std::string& line : c.read) EXPECT_NE(screen.find("  " + line + "\n"), std::string::npos) << line << "\n" << screen;
+    for (const std::string& words : c.unread) EXPECT_EQ(screen.find(words), std::string::npos) << words << "\n" << screen;
+  }
+}
+
+// A field that shows its clear button while a person types in it: the button is listed
+// after the field and empties it.
+TEST_F(ConsoleStatesTest, ListsAFieldsClearButton) {
+  std::shared_ptr<TextField> amount;
+  show([&](Screen&, View& root) {
+    root.addSubview(Label::make({15, 80, 60, 40}, "金额"));
+    amount = TextField::make({80, 80, 220, 40});
+    amount->setClearButtonMode(ViewMode::WhileEditing);
+    root.addSubview(amount);
+  });
+  EXPECT_EQ(actions(), (std::vector<std::string>{"[1] field \"金额\" (type)"})) << out.str();
+  ASSERT_TRUE(console.execute("type 1 12.50")) << out.str();
+  EXPECT_EQ(actions(), (std::vector<std::string>{"[1] field \"金额\" holds \"12.50\" (type)",
+                                                 "[2] button \"清除文本\" (tap)"}))
+      << out.str();
+  ASSERT_TRUE(console.execute("tap \"清除文本\"")) << out.str();
+  EXPECT_EQ(amount->text(), "");
+  EXPECT_EQ(actions(), (std::vector<std::string>{"[1] field \"金额\" (type)"})) << out.str();
+}
+
+// Twins that are no one control are told apart by the heading each stands under: a block's
+// header over its own rule row, a list's section header over its row.
+TEST_F(ConsoleStatesTest, TellsTwinsApartByTheHeadingTheyStandUnder) {
+  std::vector<int> ruleTaps(2), rowTaps(2);
+  struct Sections final : TableDataSource, TableDelegate {
+    std::vector<int>* taps = nullptr;
+    int numberOfSections(TableView&) override { return 2; }
+    int numberOfRows(TableView&, int) override { return 1; }
+    std::shared_ptr<TableCell> cellForRow(TableView&, IndexPath) override {
+      auto cell = TableCell::make();
+      cell->textLabel()->setText("泰山信息 SZ003764");
+      return cell;
+    }
+    double heightForHeader(TableView&, int) override { return 30; }
+    std::shared_ptr<View> viewForHeader(TableView&, int section) override {
+      auto header = View::make({0, 0, 320, 30});
+      header->addSubview(Label::make({15, 0, 200, 30}, section == 0 ? "自选股票" : "最近浏览"));
+      return header;
+    }
+    void didSelectRow(TableView&, IndexPath p) override { ++(*taps)[static_cast<size_t>(p.section)]; }
+  };
+  auto sections = std::make_shared<Sections>();
+  sections->taps = &rowTaps;
+  show([&](Screen&, View& root) {
+    for (int i = 0; i < 2; ++i) {
+      auto header = View::make({14, 70.0 + 110 * i, 292, 67});
+      header->setBackgroundColor(i == 0 ? Color::rgb(103, 192, 247) : Color::rgb(89, 202, 172));
+      header->addSubview(Label::make({120, 0, 170, 67}, i == 0 ? "我是个体户" : "我是商户"));
+      header->addGestureRecognizer(TapGesture::make([](TapGesture&) {}));
+      root.addSubview(header);
+      auto rules = View::make({14, 137.0 + 110 * i, 292, 30});
+      rules->setBackgroundColor(Color::white());
+      rules->addSubview(Label::make({11, 0, 100, 30}, "查看业务规则"));
+      rules->addGestureRecognizer(TapGesture::make([&, i](TapGesture&) { ++ruleTaps[static_cast<size_t>(i)]; }));
+      root.addSubview(rules);
+    }
+    auto list = TableView::make({0, 290, 320, 150});
+    list->setDataSource(sections);
+    list->setDelegate(sections);
+    root.addSubview(list);
+  });
+  EXPECT_EQ(actions(), (std::vector<std::string>{
+                           "[1] tile \"我是个体户\" (tap)",
+                           "[2] tile \"查看业务规则 (我是个体户)\" (tap)",
+                           "[3] tile \"我是商户\" (tap)",
+                           "[4] tile \"查看业务规则 (我是商户)\" (tap)",
+                           "[5] row \"泰山信息 SZ003764 (自选股票)\" at 0.0 (select)",
+                           "[6] row \"泰山信息 SZ003764 (最近浏览)\" at 1.0 (select)",
+                       }))
+      << out.str();
+  for (const char* command : {"tap \"查看业务规则 (我是商户)\"", "tap \"泰山信息 SZ003764 (最近浏览)\""})
+    ASSERT_TRUE(console.execute(command)) << command << "\n" << out.str();
+  EXPECT_EQ(ruleTaps, (std::vector<int>{0, 1}));
+  EXPECT_EQ(rowTaps, (std::vector<int>{0, 1}));
+}
+
 }  // namespace
 }  // namespace kit::testing

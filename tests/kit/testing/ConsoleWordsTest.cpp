@@ -139,10 +139,22 @@ TEST_F(ConsoleWordsTest, ShowsTheWordsFirstAndTheTreeOnAsking) {
 }
 
 TEST_F(ConsoleWordsTest, SwipesARowOpenAndDeletesIt) {
+  // Open, shut by a stroke back, open again, deleted.
+  ASSERT_TRUE(console->execute("swipe \"卡2\" left")) << out.str();
+  ASSERT_TRUE(console->execute("swipe \"卡2\" right")) << out.str();
+  EXPECT_FALSE(screen->table->rowShowingDeleteConfirmation()) << out.str();
+  EXPECT_TRUE(console->execute("swipe \"卡2\" right").reason.ends_with(
+      "row \"卡2\" moves under no sideways stroke; swipe opens or shuts a row"));
   ASSERT_TRUE(console->execute("swipe \"卡2\" left")) << out.str();
   ASSERT_TRUE(console->execute("tap \"删除\"")) << out.str();
   EXPECT_EQ(seen.deleted, std::vector<int>{2});
   EXPECT_FALSE(console->execute("swipe \"卡3\" up"));
+  // What no sideways stroke moves is refused in words, and nothing is touched.
+  const ActionResult refused = console->execute("swipe \"开户银行\" left");
+  EXPECT_NE(refused.reason.find("tile \"开户银行\" moves under no sideways stroke; swipe opens or shuts a row, tap "),
+            std::string::npos)
+      << refused.reason;
+  EXPECT_EQ(seen.chosen, 0);
 }
 
 TEST_F(ConsoleWordsTest, PullsAListPastItsEndForTheNextPage) {

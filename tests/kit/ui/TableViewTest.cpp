@@ -119,6 +119,19 @@ TEST_F(TableViewTest, TapSelectsTheRowAndReloadClearsTheSelection) {
   EXPECT_EQ(rows->selected.size(), 1u);  // from code: no delegate call
   table->reloadData();
   EXPECT_EQ(table->indexPathForSelectedRow(), std::nullopt);
+  // A row the delegate lets no tap select takes none.
+  struct Figures : Rows {
+    bool canSelectRow(TableView&, IndexPath p) override { return p.row != 1; }
+  };
+  auto figures = std::make_shared<Figures>();
+  table->setDataSource(figures);
+  table->setDelegate(figures);
+  table->reloadData();
+  window->tap({100, 64 + 44 + 10});
+  EXPECT_TRUE(figures->selected.empty());
+  EXPECT_EQ(table->indexPathForSelectedRow(), std::nullopt);
+  EXPECT_FALSE(table->selectsRow({0, 1}));
+  EXPECT_TRUE(table->selectsRow({0, 2}));
 }
 
 TEST_F(TableViewTest, SectionsHeadersAndPerRowHeights) {
@@ -152,6 +165,11 @@ TEST_F(TableViewTest, SectionsHeadersAndPerRowHeights) {
 TEST_F(TableViewTest, SwipeToDeleteCommitsThroughTheDataSource) {
   // Row 0 cannot be edited.
   window->drag({250, 64 + 20}, {150, 64 + 22});
+  EXPECT_EQ(table->rowShowingDeleteConfirmation(), std::nullopt);
+  window->drag({250, 64 + 44 + 20}, {150, 64 + 44 + 22});
+  ASSERT_EQ(table->rowShowingDeleteConfirmation(), (IndexPath{0, 1}));
+  // A stroke back to the right shuts it; another to the left opens it again.
+  window->drag({50, 64 + 44 + 20}, {150, 64 + 44 + 22});
   EXPECT_EQ(table->rowShowingDeleteConfirmation(), std::nullopt);
   window->drag({250, 64 + 44 + 20}, {150, 64 + 44 + 22});
   ASSERT_EQ(table->rowShowingDeleteConfirmation(), (IndexPath{0, 1}));
