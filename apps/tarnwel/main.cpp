@@ -1,7 +1,7 @@
 // The application in a terminal: each screen printed with its controls numbered, and
 // the person's commands read from the keyboard or from a script.
 //   tarnwel [--script FILE] [--shots DIR] [--config FILE] [--payment HOST:PORT]
-//           [--home DIR] [--resources DIR] [--older-home] [--red-envelopes] [--page TAG]
+//           [--home DIR] [--resources DIR] [--older-home] [--red-envelopes] [--page TAG] [--shop-demo]
 //           [--payment-outage FILE] [--partner-outage FILE] [--log FILE] [--clock-offset SECONDS]
 //   tarnwel --trading-hours-offset | --trading-day-offset
 #include "kit/core/Config.h"
@@ -45,6 +45,9 @@ void usage(std::ostream& out) {
          "                       would, asking for a login first where the page needs one; also the pages\n"
          "                       without a tile, such as the fee payments 1029 to 1032 (a script can ask\n"
          "                       for it on its first line: #!tarnwel --page 1029)\n"
+         "  --shop-demo          once started, open the shop's demonstration grid of sample goods, which\n"
+         "                       no screen opens (a script can ask for it on its first line:\n"
+         "                       #!tarnwel --shop-demo)\n"
          "  --payment-outage FILE, --partner-outage FILE\n"
          "                       the simulators' outage files (their --outage-file), which the console's\n"
          "                       service command writes and removes\n"
@@ -96,6 +99,10 @@ int main(int argc, char** argv) {
     }
     if (arg == "--red-envelopes") {
       options.redEnvelopes = true;
+      continue;
+    }
+    if (arg == "--shop-demo") {
+      options.shopDemo = true;
       continue;
     }
     if (arg == "--trading-hours-offset" || arg == "--trading-day-offset") {

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
+#include <vector>
 
 // cairo puts a context into a permanent error state on a singular matrix, a bad dash, a
 // restore without save or text that is not UTF-8; the canvas filters all of these out so
@@ -45,6 +47,27 @@ bool isSymbolCharacter(char32_t c) { return c >= 0x2190 && c <= 0x2BFF; }
 // Nor a bullet (secure text shows one for every character): drawn as a dot in the text's colour.
 bool isBullet(char32_t c) { return c == 0x2022 || c == 0x25CF; }
 bool isEmojiModifier(char32_t c) { return c == 0x200D || c == 0xFE0F || c == 0x20E3 || (c >= 0x1F3FB && c <= 0x1F3FF); }
+
+// One pass of a box blur of odd width `size` along a line of `count` pixels `step` apart
+// (premultiplied ARGB, each channel alone), the line's end pixels standing in for what
+// lies past its ends. `line` is scratch room for one line.
+void boxBlurLine(uint32_t* first, int count, ptrdiff_t step, int size, std::vector<uint32_t>& line) {
+  if (count < 2 || size < 2) return;
+  line.resize(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) line[static_cast<size_t>(i)] = first[i * step];
+  const int half = size / 2;
+  auto at = [&](int i) { return line[static_cast<size_t>(std::clamp(i, 0, count - 1))]; };
+  uint32_t sum[4] = {0, 0, 0, 0};
+  for (int i = -half; i <= half; ++i)
+    for (int c = 0; c < 4; ++c) sum[c] += (at(i) >> (8 * c)) & 0xff;
+  for (int i = 0; i < count; ++i) {
+    uint32_t v = 0;
+    for (int c = 0; c < 4; ++c) v |= ((sum[c] + static_cast<uint32_t>(size) / 2) / static_cast<uint32_t>(size)) << (8 * c);
+    first[i * step] = v;
+    const uint32_t in = at(i + half + 1), out = at(i - half);
+    for (int c = 0; c < 4; ++c) sum[c] += ((in >> (8 * c)) & 0xff) - ((out >> (8 * c)) & 0xff);
+  }
+}
 
 }  // namespace
 
@@ -327,6 +350,49 @@ void CairoCanvas::drawText(std::string_view text, const Rect& rect, const Font& 
                rect.minY() + static_cast<double>(i) * font.lineHeight(), font);
     }
   });
+}
+
+// Three box blurs each way stand in for the gaussian: boxes of width 3·sqrt(2π)/4·σ
+// (made odd, so each stays centred) give the gaussian of deviation σ closely.
+void CairoCanvas::blur(const Rect& rect, double radius) {
+  if (!surface_ || width_ == 0 || !finite(rect) || !std::isfinite(radius) || radius <= 0) return;
+  double x0 = rect.minX(), y0 = rect.minY(), x1 = rect.maxX(), y1 = rect.maxY();
+  double cx0, cy0, cx1, cy1;
+  cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
+  // The box on the target: the corners of rect (and of the clip) in pixels.
+  double left = width_, top = height_, right = 0, bottom = 0;
+  for (const auto& [px, py] : {std::pair{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}}) {
+    double dx = px, dy = py;
+    cairo_user_to_device(cr_, &dx, &dy);
+    left = std::min(left, dx * scale_), right = std::max(right, dx * scale_);
+    top = std::min(top, dy * scale_), bottom = std::max(bottom, dy * scale_);
+  }
+  double clipLeft = width_, clipTop = height_, clipRight = 0, clipBottom = 0;
+  for (const auto& [px, py] : {std::pair{cx0, cy0}, {cx1, cy0}, {cx0, cy1}, {cx1, cy1}}) {
+    double dx = px, dy = py;
+    cairo_user_to_device(cr_, &dx, &dy);
+    clipLeft = std::min(clipLeft, dx * scale_), clipRight = std::max(clipRight, dx * scale_);
+    clipTop = std::min(clipTop, dy * scale_), clipBottom = std::max(clipBottom, dy * scale_);
+  }
+  const int bx0 = static_cast<int>(std::clamp(std::round(std::max(left, clipLeft)), 0.0, double(width_)));
+  const int by0 = static_cast<int>(std::clamp(std::round(std::max(top, clipTop)), 0.0, double(height_)));
+  const int bx1 = static_cast<int>(std::clamp(std::round(std::min(right, clipRight)), 0.0, double(width_)));
+  const int by1 = static_cast<int>(std::clamp(std::round(std::min(bottom, clipBottom)), 0.0, double(height_)));
+  if (bx1 - bx0 < 2 && by1 - by0 < 2) return;
+  int size = static_cast<int>(std::floor(radius * scale_ * 3 * std::sqrt(2 * std::numbers::pi) / 4 + 0.5));
+  if (size % 2 == 0) ++size;
+  if (size < 3) return;
+  cairo_surface_flush(surface_);
+  unsigned char* data = cairo_image_surface_get_data(surface_);
+  if (!data) return;
+  const ptrdiff_t stride = cairo_image_surface_get_stride(surface_) / 4;
+  auto* pixels = reinterpret_cast<uint32_t*>(data);
+  std::vector<uint32_t> line;
+  for (int pass = 0; pass < 3; ++pass) {
+    for (int y = by0; y < by1; ++y) boxBlurLine(pixels + y * stride + bx0, bx1 - bx0, 1, size, line);
+    for (int x = bx0; x < bx1; ++x) boxBlurLine(pixels + by0 * stride + x, by1 - by0, stride, size, line);
+  }
+  cairo_surface_mark_dirty(surface_);
 }
 
 void CairoCanvas::drawImage(const Image& image, const Rect& rect) {

@@ -57,6 +57,7 @@ public:
   void drawText(std::string_view text, const Rect& rect, const Font& font, const Color& color,
                 TextAlignment alignment = TextAlignment::Left) override;
   void drawImage(const Image& image, const Rect& rect) override;
+  void blur(const Rect& rect, double radius) override;
 
 private:
   struct Paint {

@@ -77,6 +77,11 @@ public:
                         TextAlignment alignment = TextAlignment::Left) = 0;
   // The whole image stretched over rect.
   virtual void drawImage(const Image& image, const Rect& rect) = 0;
+  // Blurs what has been drawn so far inside rect (its bounding box on the target, within
+  // the clip) by a gaussian whose standard deviation is radius points, as a frosted pane
+  // blurs what lies behind it. Pixels outside the box are neither read nor changed; a
+  // radius that is not positive changes nothing.
+  virtual void blur(const Rect& rect, double radius) = 0;
 
 protected:
   // A transform with finite entries that can be inverted.

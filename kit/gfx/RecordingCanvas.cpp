@@ -105,6 +105,7 @@ std::string DrawCommand::describe() const {
             return "drawImage " + std::to_string(c.image.width()) + "x" + std::to_string(c.image.height()) + "@" +
                    std::to_string(c.image.scale()) + "x in " + rect(c.rect);
           },
+          [&](const draw::Blur& c) { return "blur " + rect(c.rect) + " radius " + num(c.radius); },
       },
       op);
   if (!state.transform.isIdentity()) {
@@ -153,6 +154,10 @@ Path RecordingCanvas::takePath() {
   Path p = std::move(path_);
   path_.clear();
   return p;
+}
+
+void RecordingCanvas::blur(const Rect& rect, double radius) {
+  if (std::isfinite(radius) && radius > 0) record(draw::Blur{rect, radius});
 }
 
 void RecordingCanvas::fillPath() { record(draw::FillPath{takePath()}); }

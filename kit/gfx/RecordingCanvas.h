@@ -97,11 +97,15 @@ struct DrawImage {
   Image image;
   Rect rect;
 };
+struct Blur {
+  Rect rect;
+  double radius = 0;
+};
 }  // namespace draw
 
 struct DrawCommand {
   std::variant<draw::FillPath, draw::StrokePath, draw::FillRect, draw::StrokeRect, draw::ClipPath, draw::ClipRect,
-               draw::DrawText, draw::DrawImage>
+               draw::DrawText, draw::DrawImage, draw::Blur>
       op;
   CanvasState state;
 
@@ -167,6 +171,7 @@ public:
   void drawText(std::string_view text, const Rect& rect, const Font& font, const Color& color,
                 TextAlignment alignment = TextAlignment::Left) override;
   void drawImage(const Image& image, const Rect& rect) override { record(draw::DrawImage{image, rect}); }
+  void blur(const Rect& rect, double radius) override;
 
 private:
   template <class T>

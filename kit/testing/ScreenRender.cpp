@@ -128,6 +128,7 @@ public:
     c_.drawText(text, rect, font, faded(color, alpha_), alignment);
   }
   void drawImage(const Image& image, const Rect& rect) override { c_.drawImage(fadedImage(image, alpha_), rect); }
+  void blur(const Rect& rect, double radius) override { c_.blur(rect, radius); }
 
 private:
   Canvas& c_;
@@ -164,6 +165,8 @@ public:
       c_.concat(v.transform());
       c_.translate(-(b.x() + b.width() / 2), -(b.y() + b.height() / 2));
     }
+    // A frosted view blurs what is already drawn under it, then lays its tint over it.
+    if (v.backdropBlurRadius() > 0) c_.blur(b, v.backdropBlurRadius());
     if (!v.backgroundColor().isClear()) {
       c_.setFillColor(faded(v.backgroundColor(), alpha));
       fillShape(b, v.cornerRadius());
@@ -474,12 +477,7 @@ private:
         break;
       case BorderStyle::None: break;
     }
-    double left = f.borderStyle() == BorderStyle::None ? 0 : 7;
-    double right = left;
-    if (auto lv = f.leftView(); lv && !lv->isHidden()) left = std::max(left, lv->frame().maxX());
-    if (auto rv = f.rightView(); rv && !rv->isHidden()) right = std::max(right, b.width() - rv->frame().minX());
-    if (f.isClearButtonShown()) right += 22;
-    Rect box{b.minX() + left, b.minY(), std::max(0.0, b.width() - left - right), b.height()};
+    const Rect box = f.textRect();
     bool empty = f.text().empty();
     Color color = faded(empty ? kPlaceholderText : f.textColor(), alpha);
     std::string shown = fitted(f.displayText(), f.font(), box.width());
@@ -492,7 +490,8 @@ private:
       line({x, box.midY() - h / 2}, {x, box.midY() + h / 2}, faded(kBlue, alpha), 2);
     }
     if (f.isClearButtonShown()) {
-      Point c{b.maxX() - right + 11, b.midY()};
+      const Rect button = f.clearButtonRect();
+      Point c{button.midX(), button.midY()};
       c_.setFillColor(faded(Color::rgb(178, 178, 178), alpha));
       c_.addRoundedRect({c.x - 7, c.y - 7, 14, 14}, 7);
       c_.fillPath();

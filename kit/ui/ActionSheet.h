@@ -12,12 +12,13 @@ namespace kit {
 
 class Label;
 
-// The look of a styled sheet: a tint over the whole window, rows of one height across
-// the window's width parted by separator lines, texts in a font and colour per button
-// style, a pressed row's background, and the cancel row apart under a shadow band.
-// The backdrop is meant blurred by blurRadius under the tint; the screen pictures draw
-// the tint alone. The sheet is shown and taken away at once whatever
-// animationDuration says: the kit's dialogs come and go without a slide.
+// The look of a styled sheet: a tint over the whole window, over a backdrop blurred by
+// blurRadius points, rows of one height across the window's width parted by separator
+// lines, texts in a font and colour per button style, a pressed row's background, and
+// the cancel row apart under a shadow band. The tint and the blur come at once; the rows
+// rise from under the window's bottom edge and are in place animationDuration seconds
+// later (at once when it is 0), on the run loop's clock as every animation of the kit.
+// A chosen row takes the sheet away at once.
 struct ActionSheetStyle {
   Color blurTintColor = Color::black().withAlpha(0.4);
   double blurRadius = 0;
@@ -69,6 +70,11 @@ public:
   static std::shared_ptr<ActionSheet> shown();
 
   void layoutSubviews() override;
+  // The rows are still rising into place.
+  bool isRising() const { return rising_; }
+
+protected:
+  void didShow() override;
 
 private:
   bool drawnDestructive(int index) const;
@@ -84,6 +90,7 @@ private:
   std::shared_ptr<View> headerView_;
   std::vector<std::shared_ptr<View>> separators_;
   std::shared_ptr<View> cancelShadow_;
+  bool rising_ = false;
 };
 
 }  // namespace kit

@@ -166,6 +166,7 @@ int ActionSheet::destructiveButtonIndex() const {
 void ActionSheet::setStyle(ActionSheetStyle style) {
   style_ = std::move(style);
   setBackgroundColor(style_->blurTintColor);
+  setBackdropBlurRadius(style_->blurRadius);
   titleLabel_->setHidden(true);
   setNeedsLayout();
 }
@@ -175,6 +176,21 @@ void ActionSheet::setHeaderView(std::shared_ptr<View> header) {
   headerView_ = std::move(header);
   if (headerView_) sheet_->addSubview(headerView_);
   setNeedsLayout();
+}
+
+void ActionSheet::didShow() {
+  if (!style_ || !(style_->animationDuration > 0)) return;
+  rising_ = true;
+  setNeedsLayout();
+  layoutIfNeeded();
+  std::weak_ptr<View> weak = weak_from_this();
+  View::animate(seconds(style_->animationDuration), [weak] {
+    auto self = std::static_pointer_cast<ActionSheet>(weak.lock());
+    if (!self) return;
+    self->rising_ = false;
+    self->setNeedsLayout();
+    self->layoutIfNeeded();
+  });
 }
 
 void ActionSheet::layoutSubviews() {
@@ -275,7 +291,8 @@ void ActionSheet::layoutStyled(const ActionSheetStyle& style) {
     bs[cancel]->setFrame({0, y, width, style.cancelButtonHeight});
     y += style.cancelButtonHeight;
   }
-  sheet_->setFrame({0, b.height() - y, width, y});
+  // While rising the rows wait just under the window's bottom edge.
+  sheet_->setFrame({0, rising_ ? b.height() : b.height() - y, width, y});
 }
 
 }  // namespace kit

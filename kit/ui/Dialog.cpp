@@ -63,6 +63,7 @@ void Dialog::show() {
   w->overlay()->addSubview(shared_from_this());
   setNeedsLayout();
   layoutIfNeeded();
+  didShow();
 }
 
 bool Dialog::press(int index) {

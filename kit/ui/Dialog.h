@@ -45,6 +45,8 @@ protected:
     DialogButtonStyle style;
     std::function<void()> onPress;
   };
+  // Runs once the dialog is on the window and laid out (a sheet starts its rise here).
+  virtual void didShow() {}
   // A button's title colour in the platform's look: red when destructive, else blue.
   static Color buttonTitleColor(DialogButtonStyle style);
   const std::vector<Entry>& entries() const { return entries_; }

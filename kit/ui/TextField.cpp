@@ -4,6 +4,8 @@
 
 #include "kit/ui/TextSize.h"
 
+#include <algorithm>
+
 namespace kit {
 
 TextField::TextField(Rect frame) : Control(frame) {
@@ -41,6 +43,34 @@ bool TextField::shows(ViewMode mode) const {
 }
 
 bool TextField::isClearButtonShown() const { return !text_.empty() && shows(clearMode_); }
+
+namespace {
+constexpr double kBorderInset = 7;
+constexpr double kClearButtonWidth = 22;
+}  // namespace
+
+double TextField::leftInset() const {
+  const double border = border_ == BorderStyle::None ? 0 : kBorderInset;
+  return isLeftViewShown() ? std::max(border, leftView_->frame().width()) : border;
+}
+
+double TextField::rightInset() const {
+  const double border = border_ == BorderStyle::None ? 0 : kBorderInset;
+  return isRightViewShown() ? std::max(border, rightView_->frame().width()) : border;
+}
+
+Rect TextField::clearButtonRect() const {
+  if (!isClearButtonShown()) return {};
+  const Rect b = bounds();
+  return {b.maxX() - rightInset() - kClearButtonWidth, b.minY(), kClearButtonWidth, b.height()};
+}
+
+Rect TextField::textRect() const {
+  const Rect b = bounds();
+  const double left = leftInset();
+  const double right = rightInset() + (isClearButtonShown() ? kClearButtonWidth : 0);
+  return {b.minX() + left, b.minY(), std::max(0.0, b.width() - left - right), b.height()};
+}
 
 void TextField::setLeftView(std::shared_ptr<View> view) {
   if (leftView_) leftView_->removeFromSuperview();

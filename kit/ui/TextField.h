@@ -69,6 +69,16 @@ public:
   void setRightView(std::shared_ptr<View> view);
   ViewMode rightViewMode() const { return rightMode_; }
   void setRightViewMode(ViewMode mode) { rightMode_ = mode, setNeedsLayout(); }
+  // Whether a side view is set and its mode shows it now.
+  bool isLeftViewShown() const { return leftView_ && shows(leftMode_); }
+  bool isRightViewShown() const { return rightView_ && shows(rightMode_); }
+  // Where things lie across the field, in its bounds, as the platform lays them out: the
+  // side views at the edges (inside a drawn border's 7-point inset) while they show; the
+  // clear button, while it shows, a 22-point column just left of the right view (at the
+  // right edge without one); the text in what is left between them. Empty while the clear
+  // button does not show.
+  Rect clearButtonRect() const;
+  Rect textRect() const;
   // The selection (a caret when empty), in UTF-16 units.
   TextRange selection() const { return selection_; }
   void setSelection(TextRange range);
@@ -106,6 +116,9 @@ protected:
 
 private:
   bool shows(ViewMode mode) const;
+  // The room kept at each edge for the border and the side view that shows.
+  double leftInset() const;
+  double rightInset() const;
 
   std::string text_;
   std::string placeholder_;

@@ -9,6 +9,7 @@
 #include "kit/gfx/Geometry.h"
 #include "kit/ui/Touch.h"
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -67,6 +68,11 @@ public:
   void setBackgroundPattern(std::string imageName) { backgroundPattern_ = std::move(imageName); }
   double alpha() const { return alpha_; }
   void setAlpha(double alpha);
+  // A frosted backdrop: what lies under the view (drawn before it) is blurred by a
+  // gaussian of this radius, in points, within the view's bounds, before the view's own
+  // background goes over it. 0, the default, leaves it sharp.
+  double backdropBlurRadius() const { return backdropBlurRadius_; }
+  void setBackdropBlurRadius(double radius) { backdropBlurRadius_ = std::isfinite(radius) && radius > 0 ? radius : 0; }
   bool isHidden() const { return hidden_; }
   void setHidden(bool hidden) { hidden_ = hidden; }
   bool clipsToBounds() const { return clipsToBounds_; }
@@ -214,6 +220,7 @@ private:
   Color backgroundColor_ = Color::clear();
   std::string backgroundPattern_;
   double alpha_ = 1;
+  double backdropBlurRadius_ = 0;
   bool hidden_ = false;
   bool clipsToBounds_ = false;
   double cornerRadius_ = 0;

@@ -22,6 +22,7 @@
 #include "tarnwel/shell/AppContext.h"
 #include "tarnwel/shell/TWLAppDelegate.h"
 #include "tarnwel/shell/TWLScreens.h"
+#include "tarnwel/shop/TWLSellViewController.h"
 #include "tarnwel/tools/ToolState.h"
 
 #include <atomic>
@@ -110,6 +111,8 @@ bool applyScriptStartLine(const std::string& firstLine, TerminalAppOptions& opti
       options.olderHome = true;
     } else if (word == "--red-envelopes") {
       options.redEnvelopes = true;
+    } else if (word == "--shop-demo") {
+      options.shopDemo = true;
     } else if (word == "--page") {
       std::string tag;
       words >> tag;
@@ -120,7 +123,7 @@ bool applyScriptStartLine(const std::string& firstLine, TerminalAppOptions& opti
         return false;
       }
     } else {
-      error = "the script's first line names " + word + ", which is not a start option (--older-home, --red-envelopes, --page TAG)";
+      error = "the script's first line names " + word + ", which is not a start option (--older-home, --red-envelopes, --page TAG, --shop-demo)";
       return false;
     }
   }
@@ -240,6 +243,13 @@ kit::ConsoleOutcome runApp(const TerminalAppOptions& options, std::ostream& out,
     auto* home = stack ? dynamic_cast<TWLPageNavigation*>(stack->rootScreen().get()) : nullptr;
     if (!home) return kit::ConsoleOutcome{.ok = false, .line = 0, .reason = "--page: no home screen to open it"};
     home->navigateToPage(*options.page);
+  }
+  if (options.shopDemo) {
+    if (kit::ActionResult settled = console.settle(); !settled)
+      return kit::ConsoleOutcome{.ok = false, .line = 0, .reason = "--shop-demo: " + settled.reason};
+    auto stack = context.appDelegate().mainNavigationController();
+    if (!stack) return kit::ConsoleOutcome{.ok = false, .line = 0, .reason = "--shop-demo: no screen to open it over"};
+    stack->push(std::make_shared<TWLSellViewController>(), false);
   }
   return runConsole(console);
 }

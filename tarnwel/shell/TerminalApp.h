@@ -48,6 +48,9 @@ struct TerminalAppOptions {
   // its tile would: a page that needs a signed-in user asks for the login first. Opens
   // the pages without a tile of their own (the fee payments 1029 to 1032).
   std::optional<int> page{};
+  // Once started, the shop's demonstration grid of sample goods is pushed over the home
+  // screen: no screen of the application opens it.
+  bool shopDemo = false;
   // The application's log: the request layer's lines and those the screens write
   // (kit::LogFile); empty: none is kept.
   std::shared_ptr<kit::LogFile> log{};
@@ -57,7 +60,7 @@ struct TerminalAppOptions {
 };
 
 // A script may name the start options it needs on its first line, "#!tarnwel" and
-// the options: "#!tarnwel --older-home --page 1029". Applies them; false with the
+// the options: "#!tarnwel --older-home --page 1029" (or --shop-demo). Applies them; false with the
 // reason for an option that is not a start option or a page that is not a number. Any
 // other first line changes nothing.
 bool applyScriptStartLine(const std::string& firstLine, TerminalAppOptions& options, std::string& error);

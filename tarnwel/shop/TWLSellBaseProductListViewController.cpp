@@ -75,7 +75,9 @@ void TWLSellBaseProductListViewController::showCoverView() {
   if (!window) return;
   const kit::Size screen = kit::UiContext::current().profile().size;
   coverView_ = kit::View::make({0, 0, screen.width, screen.height});
-  coverView_->setBackgroundColor(kit::Color::black().withAlpha(0.5));
+  // The whole overlay is half transparent, the prompt picture on it as well.
+  coverView_->setBackgroundColor(kit::Color::black());
+  coverView_->setAlpha(0.5);
   coverView_->setUserInteractionEnabled(true);
   coverView_->addSubview(kit::ImageView::make({screen.width - 220, 69, 195, 89}, "sell_prompt"));
   coverView_->addGestureRecognizer(kit::TapGesture::make([](kit::TapGesture& tap) {

@@ -80,14 +80,15 @@ void sgvOnTap(const std::shared_ptr<kit::View>& view, Tile* tile, void (Tile::*m
 TWLShopPictureLoader::TWLShopPictureLoader() = default;
 TWLShopPictureLoader::~TWLShopPictureLoader() = default;
 
-void TWLShopPictureLoader::load(const std::shared_ptr<kit::ImageView>& view, const std::string& address) {
+void TWLShopPictureLoader::load(const std::shared_ptr<kit::ImageView>& view, const std::string& address,
+                                const std::string& placeholder) {
   if (!view) return;
   asked_[view.get()] = {view, address};
   if (auto kept = cache_.find(address); kept != cache_.end()) {
     view->setImage(kit::ImageRef(kept->second, address));
     return;
   }
-  view->setImage("common_loading");
+  view->setImage(placeholder);
   if (address.empty() || !fetching_.insert(address).second) return;
   if (!client_) {
     // The pictures are the payment service's: trusted as its replies are.

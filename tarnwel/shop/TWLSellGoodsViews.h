@@ -22,15 +22,18 @@ class HttpClient;
 
 namespace tarnwel {
 
-// Goods pictures by address: a view shows "common_loading" until its picture arrives;
-// pictures fetched once are kept for the loader's life. A view that asked for another
-// address meanwhile keeps what it asked for.
+// Goods pictures by address: a view shows its placeholder ("common_loading" unless
+// another is named) until its picture arrives, and keeps it when the picture cannot be
+// had; pictures fetched once are kept for the loader's life. A view that asked for
+// another address meanwhile keeps what it asked for.
 class TWLShopPictureLoader final : public std::enable_shared_from_this<TWLShopPictureLoader> {
 public:
   static std::shared_ptr<TWLShopPictureLoader> make() { return std::make_shared<TWLShopPictureLoader>(); }
   TWLShopPictureLoader();
   ~TWLShopPictureLoader();
-  void load(const std::shared_ptr<kit::ImageView>& view, const std::string& address);
+  static constexpr const char* kLoadingPicture = "common_loading";
+  void load(const std::shared_ptr<kit::ImageView>& view, const std::string& address,
+            const std::string& placeholder = kLoadingPicture);
   size_t cachedCount() const { return cache_.size(); }
 
 private:

@@ -61,11 +61,12 @@ void TWLSellMainViewController::viewDidLoad() {
 
   const double bannerY = (topBarView() ? topBarView()->frame().maxY() : 64) - 1;
   bannerScrollView_ = KKScrollView::make({0, bannerY, screen.width, 100}, std::nullopt, true, "shop_banner_default");
+  // Each page keeps the banner's default picture while its own loads, and where it fails.
   bannerScrollView_->imageLoader = [weak](kit::ImageView& page, const std::string& address) {
     auto self = weak.lock();
-    if (!self || address.empty()) return;
+    if (!self || address.empty() || !self->bannerScrollView_) return;
     auto shared = std::dynamic_pointer_cast<kit::ImageView>(page.shared_from_this());
-    self->pictures_->load(shared, address);
+    self->pictures_->load(shared, address, self->bannerScrollView_->defaultImageName());
   };
   view()->addSubview(bannerScrollView_);
 

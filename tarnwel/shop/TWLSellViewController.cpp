@@ -77,6 +77,10 @@ std::shared_ptr<kit::TableCell> TWLSellViewController::cellForRow(kit::TableView
   return cell;
 }
 
+void TWLSellViewController::willDisplayCell(kit::TableView&, kit::TableCell& cell, kit::IndexPath) {
+  cell.contentView()->setBackgroundColor(kit::Color::rgb(240, 240, 240));
+}
+
 void TWLSellViewController::addMore() {
   if (cellCount() > 12) allProductsShown_ = true;
   kit::setNetworkActivityVisible(false);

@@ -42,6 +42,8 @@ public:
   int numberOfRows(kit::TableView&, int) override { return cellCount(); }
   std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
   double heightForRow(kit::TableView&, kit::IndexPath) override { return 180; }
+  // Rows lie on the screen's grey.
+  void willDisplayCell(kit::TableView&, kit::TableCell& cell, kit::IndexPath) override;
 
   // The sample goods keep no bag: no is the answer, nothing changes.
   bool didSelectProductByProductId(const std::string&, int, const std::string&) override { return false; }

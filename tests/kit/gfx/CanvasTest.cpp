@@ -189,6 +189,45 @@ TEST_F(Cairo, BadCallsDoNotSpoilTheRestOfTheDrawing) {
   EXPECT_EQ(canvas.image().pixel(70, 50), kRed);
 }
 
+// A blur softens a sharp edge inside its box (in the current transform, in points), as
+// much on the one side as on the other, and leaves everything outside the box as it was.
+TEST_F(Cairo, BlurSoftensWhatIsDrawnInsideItsBoxAlone) {
+  canvas.setFillColor(Color::black());
+  canvas.fillRect({20, 0, 20, 30});  // white on the left half, black on the right
+  const Image sharp = canvas.image();
+  canvas.save();
+  canvas.translate(10, 5);
+  canvas.blur({0, 0, 20, 20}, 2);  // the box {10, 5, 20, 20}: across the edge at x 20
+  canvas.restore();
+  const Image soft = canvas.image();
+  auto grey = [&](double x, double y) { return soft.pixel(static_cast<int>(2 * x), static_cast<int>(2 * y)).red; };
+  // At the edge, mid-grey from both sides; a blur radius away, lighter or darker.
+  EXPECT_NEAR(grey(19.75, 15), 150, 25);
+  EXPECT_NEAR(grey(20.25, 15), 105, 25);
+  EXPECT_GT(grey(18, 15), grey(19.75, 15));
+  EXPECT_LT(grey(18, 15), 255);
+  EXPECT_LT(grey(22, 15), grey(20.25, 15));
+  EXPECT_GT(grey(22, 15), 0);
+  // Far from the edge inside the box, and outside the box, nothing changes.
+  EXPECT_EQ(grey(11, 15), 255);
+  EXPECT_EQ(grey(29, 15), 0);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 80; ++x) {
+      const bool inBox = x >= 20 && x < 60 && y >= 10 && y < 50;
+      if (!inBox) ASSERT_EQ(soft.pixel(x, y), sharp.pixel(x, y)) << x << "," << y;
+    }
+  // No radius, no blur.
+  canvas.blur({0, 0, 40, 30}, 0);
+  EXPECT_EQ(canvas.image().pixel(39, 30), soft.pixel(39, 30));
+}
+
+TEST(RecordingCanvas, RecordsABlurWithItsBoxAndRadius) {
+  RecordingCanvas canvas;
+  canvas.blur({0, 0, 320, 568}, 8);
+  canvas.blur({0, 0, 10, 10}, 0);
+  EXPECT_EQ(lines(canvas), std::vector<std::string>{"blur {0, 0, 320, 568} radius 8"});
+}
+
 TEST(CairoCanvas, EmptyOrHugeSizesGiveAnEmptyImage) {
   CairoCanvas none(0, 10);
   none.fillRect({0, 0, 10, 10});

@@ -5,8 +5,9 @@
 // table's section index is drawn, a row's separator and accessory show over an opaque
 // label, picker rows fit their rows or are the screen's own row views, page dots take the
 // size and spacing set, an icon moved above its title by large insets keeps its size, a
-// picture with cap insets keeps its corners, a label's shadow lies under its text, and a
-// styled alert draws its buttons in the colours of their styles.
+// picture with cap insets keeps its corners, a label's shadow lies under its text, a
+// styled alert draws its buttons in the colours of their styles, and a frosted view (a
+// styled sheet's backdrop) blurs what lies under it.
 #include "../ui/UiFixture.h"
 
 #include "kit/gfx/RecordingCanvas.h"
@@ -400,6 +401,47 @@ TEST_F(ScreenDrawingTest, AStyledAlertDrawsItsButtonsInTheColoursOfTheirStyles) 
       EXPECT_EQ(t.color, Color::rgb(255, 59, 48)) << "the plain alert's destructive title";
     }
   }
+}
+
+// What lies under a frosted view is blurred before the view's tint goes over it; a
+// view without a blur radius leaves it sharp. A styled sheet's backdrop is such a view,
+// blurred by the style's radius under the style's tint.
+TEST_F(ScreenDrawingTest, AFrostedViewBlursWhatLiesUnderIt) {
+  content->setBackgroundColor(Color::white());
+  auto half = View::make({160, 0, 160, 568});
+  half->setBackgroundColor(Color::black());
+  content->addSubview(half);
+  auto pane = View::make({100, 100, 120, 100});
+  content->addSubview(pane);
+  window->layoutIfNeeded();
+  auto red = [&](const Image& shot, double x, double y) {
+    return static_cast<int>(shot.pixel(static_cast<int>(x), static_cast<int>(y)).red);
+  };
+  const Image sharp = renderWindow(*window, 1);
+  EXPECT_EQ(red(sharp, 159, 150), 255);
+  EXPECT_EQ(red(sharp, 160, 150), 0);
+
+  pane->setBackdropBlurRadius(4);
+  const Image frosted = renderWindow(*window, 1);
+  EXPECT_GT(red(frosted, 159, 150), 0);
+  EXPECT_LT(red(frosted, 159, 150), 255);
+  EXPECT_GT(red(frosted, 160, 150), 0);
+  EXPECT_EQ(red(frosted, 159, 90), 255) << "above the pane the edge stays sharp";
+  EXPECT_EQ(red(frosted, 160, 90), 0);
+  pane->setBackdropBlurRadius(0);
+
+  ActionSheetStyle style;
+  style.blurTintColor = Color::black().withAlpha(0.75);
+  style.blurRadius = 8;
+  auto sheet = ActionSheet::styled(style);
+  sheet->addButton("甲");
+  sheet->show();
+  EXPECT_EQ(sheet->backdropBlurRadius(), 8);
+  const Image underSheet = renderWindow(*window, 1);
+  // The white half is darkened by the tint to a quarter; at the edge it is greyer still.
+  EXPECT_NEAR(red(underSheet, 60, 50), 64, 2);
+  EXPECT_LT(red(underSheet, 159, 50), 60) << "the edge is blurred under the tint";
+  EXPECT_GT(red(underSheet, 160, 50), 0);
 }
 
 TEST(ButtonInsets, LargerThanTheIconMoveItAboveItsTitle) {

@@ -93,6 +93,7 @@ TEST_F(DialogTest, StyledSheetTakesItsLookFromTheStyle) {
   sheet->addButton("删除", DialogButtonStyle::Destructive);
   sheet->addButton("取消", DialogButtonStyle::Cancel);
   sheet->show();
+  runtime.advance(seconds(style.animationDuration));  // the rows have risen
 
   const Rect w = window->bounds();
   EXPECT_EQ(sheet->backgroundColor(), Color::black().withAlpha(0.75));
@@ -132,6 +133,40 @@ TEST_F(DialogTest, StyledSheetTakesItsLookFromTheStyle) {
   EXPECT_EQ(ActionSheet::shown(), nullptr);
 }
 
+// A styled sheet's tint and blurred backdrop come at once; its rows rise from under the
+// window's bottom edge and are in place, and can be chosen, when the style's duration
+// has passed. A duration of 0 shows them in place at once.
+TEST_F(DialogTest, StyledSheetRowsRiseIntoPlaceOverTheStylesDuration) {
+  ActionSheetStyle style;
+  style.blurRadius = 8;
+  style.animationDuration = 0.5;
+  auto sheet = ActionSheet::styled(style);
+  int chose = -1;
+  sheet->addButton("甲", DialogButtonStyle::Default, [&] { chose = 0; });
+  sheet->show();
+  const Rect w = window->bounds();
+  EXPECT_TRUE(sheet->isShowing());
+  EXPECT_EQ(sheet->backdropBlurRadius(), 8);
+  EXPECT_TRUE(sheet->isRising());
+  EXPECT_EQ(sheet->sheet()->frame().minY(), w.height()) << "just under the bottom edge";
+  EXPECT_FALSE(window->tap(*sheet->button(0))) << "off the window, out of reach";
+  runtime.advance(seconds(0.4));
+  EXPECT_TRUE(sheet->isRising());
+  runtime.advance(seconds(0.1));
+  EXPECT_FALSE(sheet->isRising());
+  EXPECT_EQ(sheet->sheet()->frame().maxY(), w.height());
+  EXPECT_TRUE(window->tap(*sheet->button(0)));
+  EXPECT_EQ(chose, 0);
+  EXPECT_FALSE(sheet->isShowing());
+
+  style.animationDuration = 0;
+  auto atOnce = ActionSheet::styled(style);
+  atOnce->addButton("乙");
+  atOnce->show();
+  EXPECT_FALSE(atOnce->isRising());
+  EXPECT_EQ(atOnce->sheet()->frame().maxY(), w.height());
+}
+
 // A sheet may draw its cancel button in the destructive style: red in the platform's
 // look, the style's destructive text in a styled sheet. It stays the cancel button, apart
 // at the end, and the other button keeps its own look.
@@ -158,6 +193,7 @@ TEST_F(DialogTest, CancelButtonSetDestructiveIsDrawnRedAndStaysTheCancelButton) 
     int chose = -1;
     sheet->onDismiss = [&](int i) { chose = i; };
     sheet->show();
+    runtime.advance(seconds(1));  // a styled sheet's rows have risen into reach
     EXPECT_EQ(sheet->destructiveButtonIndex(), 1);
     EXPECT_EQ(sheet->cancelButtonIndex(), 1);
     EXPECT_EQ(sheet->button(0)->currentTitleColor(), c.confirm);

@@ -154,6 +154,50 @@ TEST_F(TextFieldTest, ReturnClearAndSecureDisplay) {
   EXPECT_EQ(field->displayText(), "输入手机号码");
 }
 
+// The clear button sits just left of a right view that shows, never under it, and the
+// text keeps clear of both; with no right view (or one its mode hides) the button is at
+// the edge, inside a drawn border's inset.
+TEST_F(TextFieldTest, ClearButtonSitsLeftOfTheRightViewThatShows) {
+  const struct {
+    const char* what;
+    BorderStyle border;
+    double rightWidth;  // 0: no right view
+    ViewMode rightMode;
+    Rect clear, text;
+  } cases[] = {
+      {"no right view", BorderStyle::None, 0, ViewMode::Never, {178, 0, 22, 30}, {5, 0, 173, 30}},
+      {"right view always", BorderStyle::None, 55, ViewMode::Always, {123, 0, 22, 30}, {5, 0, 118, 30}},
+      {"right view while editing", BorderStyle::None, 55, ViewMode::WhileEditing, {123, 0, 22, 30}, {5, 0, 118, 30}},
+      {"right view hidden while editing", BorderStyle::None, 55, ViewMode::UnlessEditing, {178, 0, 22, 30},
+       {5, 0, 173, 30}},
+      {"bordered, no right view", BorderStyle::RoundedRect, 0, ViewMode::Never, {171, 0, 22, 30}, {7, 0, 164, 30}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto f = TextField::make({0, 150, 200, 30});
+    content->addSubview(f);
+    f->setBorderStyle(c.border);
+    f->setLeftView(View::make({0, 0, 5, 30}));
+    f->setLeftViewMode(ViewMode::Always);
+    if (c.rightWidth > 0) {
+      f->setRightView(View::make({0, 0, c.rightWidth, 30}));
+      f->setRightViewMode(c.rightMode);
+    }
+    f->setClearButtonMode(ViewMode::WhileEditing);
+    EXPECT_TRUE(f->clearButtonRect().isEmpty()) << "empty: no clear button";
+    f->type("abc");
+    window->layoutIfNeeded();
+    EXPECT_EQ(f->clearButtonRect(), c.clear);
+    EXPECT_EQ(f->textRect(), c.text);
+    if (f->isRightViewShown()) {
+      EXPECT_FALSE(f->rightView()->isHidden());
+      EXPECT_EQ(f->rightView()->frame().minX(), c.clear.maxX()) << "the button ends where the right view begins";
+    }
+    f->resignFirstResponder();
+    f->removeFromSuperview();
+  }
+}
+
 TEST_F(TextFieldTest, DisabledFieldTakesNoTyping) {
   field->setEnabled(false);
   EXPECT_FALSE(field->type("1"));

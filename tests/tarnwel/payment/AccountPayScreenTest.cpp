@@ -89,18 +89,30 @@ TEST_F(AccountPayScreenTest, ButtonTurnsPurpleWithBothFieldsAndSendsThePayment) 
   EXPECT_EQ(a.stack->screens()[a.stack->screens().size() - 2], screen);
 }
 
-// Each field's placeholder fits the room its side views leave it, while it waits for
-// the first character (the clear button shows only once there is text).
-TEST_F(AccountPayScreenTest, PlaceholdersShowWhole) {
-  for (const auto& field : {screen->userPasswordTextField(), screen->mobileMacTextField()}) {
-    field->layoutIfNeeded();
-    const double width = field->bounds().width();
-    double left = 0, right = 0;
-    if (auto side = field->leftView(); side && !side->isHidden()) left = side->frame().maxX();
-    if (auto side = field->rightView(); side && !side->isHidden()) right = width - side->frame().minX();
-    EXPECT_LE(kit::TextMetrics::width(field->placeholder(), field->font()), width - left - right)
-        << field->placeholder();
-  }
+// The password field keeps a 5-point band on its left and an empty 55-point band on its
+// right, both always; the clear button, once there is text, sits just left of the right
+// band, and the text between. The SMS code's placeholder fits the room its left band
+// leaves it, while it waits for the first character.
+TEST_F(AccountPayScreenTest, PasswordFieldKeepsItsSideBandsAndTheClearButtonLeftOfTheRightOne) {
+  const auto& password = screen->userPasswordTextField();
+  password->layoutIfNeeded();
+  const double width = password->bounds().width();
+  ASSERT_TRUE(password->leftView() && password->rightView());
+  EXPECT_EQ(password->leftViewMode(), kit::ViewMode::Always);
+  EXPECT_EQ(password->rightViewMode(), kit::ViewMode::Always);
+  EXPECT_EQ(password->leftView()->frame().width(), 5);
+  EXPECT_EQ(password->rightView()->frame(), (kit::Rect{width - 55, 0, 55, 45}));
+  EXPECT_FALSE(password->rightView()->isHidden());
+  EXPECT_EQ(password->textRect(), (kit::Rect{5, 0, width - 60, 45}));
+  ASSERT_TRUE(a.driver().type(*password, "secret"));
+  ASSERT_TRUE(password->isClearButtonShown());
+  const kit::Rect clear = password->clearButtonRect();
+  EXPECT_EQ(clear.maxX(), width - 55) << "the clear button ends where the right band begins";
+  EXPECT_EQ(password->textRect().maxX(), clear.minX());
+
+  const auto& code = screen->mobileMacTextField();
+  code->layoutIfNeeded();
+  EXPECT_LE(kit::TextMetrics::width(code->placeholder(), code->font()), code->textRect().width()) << code->placeholder();
 }
 
 TEST_F(AccountPayScreenTest, CodeCountdownRunsOutWhateverTheCodeReplySays) {

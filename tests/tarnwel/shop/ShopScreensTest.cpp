@@ -122,6 +122,14 @@ TEST(ShopScreensTest, AnEmptyOwnShopShowsTheGuideOncePerNumber) {
   ASSERT_TRUE(first->welcomeImageView());
   ASSERT_TRUE(first->coverView());
   EXPECT_TRUE(first->coverView()->superview());
+  // The whole guide is half transparent, its prompt picture with it.
+  EXPECT_EQ(first->coverView()->alpha(), 0.5);
+  EXPECT_EQ(first->coverView()->backgroundColor(), kit::Color::black());
+  ASSERT_EQ(first->coverView()->subviews().size(), 1u);
+  auto prompt = std::dynamic_pointer_cast<kit::ImageView>(first->coverView()->subviews()[0]);
+  ASSERT_TRUE(prompt);
+  EXPECT_EQ(prompt->imageName(), "sell_prompt");
+  EXPECT_EQ(prompt->alpha(), 1.0);
   EXPECT_TRUE(first->paymentMenuView()->isHidden());
   auto again = std::make_shared<TWLSellProductListViewController>();
   app.push(again);
@@ -594,6 +602,9 @@ TEST(ShopScreensTest, TheDemonstrationGridKeepsNoBag) {
   EXPECT_EQ(demo->payButton()->titleLabel()->font(), kit::Font::named("ArialMT", 17));
   EXPECT_EQ(demo->payButton()->backgroundImage(kit::ControlState::Highlighted),
             kit::ImageRef(TWLCommon::imageWithColor(kit::Color::rgb(131, 88, 193)), ""));
+  // Its rows lie on the screen's grey.
+  for (auto& cell : app.driver().visibleCells(*demo->tableView()))
+    EXPECT_EQ(cell->contentView()->backgroundColor(), kit::Color::rgb(240, 240, 240));
   for (int i = 0; i < 10; ++i) app.toEnd(*demo->tableView());
   EXPECT_EQ(demo->cellData().size(), 27u);
   EXPECT_EQ(demo->loadingMoreLabel()->text(), "商品已全部显示");
@@ -710,6 +721,28 @@ TEST(ShopScreensTest, MainScreenShowsTheBannerAndOpensAShopById) {
   auto shop = app.top<TWLSellSearchProductListViewController>();
   ASSERT_TRUE(shop);
   EXPECT_EQ(shop->shopID(), "13900139000");
+}
+
+// Each banner page shows the banner's default picture while its own picture loads, and
+// keeps it where the picture cannot be had.
+TEST(ShopScreensTest, BannerPagesShowTheDefaultPictureWhileLoadingAndOnFailure) {
+  ShsApp app;
+  app.signIn("13800138000");
+  // Nothing listens on port 9 of the loopback: both pictures fail.
+  const json pictures = json::array({{{"goodstatus", "4"}, {"goodpic", "http://127.0.0.1:9/a.png"}},
+                                     {{"goodstatus", "4"}, {"goodpic", "http://127.0.0.1:9/b.png"}}});
+  app.service().answerAlways("SelectPublicPic", Answer::ok({{"data", json{{"listGoods", pictures}}.dump()}}));
+  auto main = std::make_shared<TWLSellMainViewController>();
+  app.push(main);
+  app.flush();
+  auto& banner = *main->bannerScrollView();
+  ASSERT_EQ(banner.imagesArray().size(), 2u);
+  for (auto* page : {banner.firstImageView().get(), banner.secondImageView().get(), banner.thirdImageView().get()})
+    EXPECT_EQ(page->imageName(), "shop_banner_default") << "while loading";
+  app.advance(2);
+  app.flush();
+  for (auto* page : {banner.firstImageView().get(), banner.secondImageView().get(), banner.thirdImageView().get()})
+    EXPECT_EQ(page->imageName(), "shop_banner_default") << "after the failure";
 }
 
 // The banner and a listing read the goods' values whatever their type: a status or price
