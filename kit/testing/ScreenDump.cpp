@@ -103,6 +103,7 @@ std::string innerText(const View& v, const ScreenCovers& covers, size_t count = 
   size_t n = 0;
   for (auto& s : visibleViews(v, [&](const View& x) {
          return &x != &v && !seenText(x).empty() && !holdsTyping(x) && !covers.hides(x) &&
+                !covers.cutUnderBar(x, x.convertTo(x.bounds(), nullptr)) &&
                 !(ownOnly && ownedByAnother(x, v));
        })) {
     if (n++ == count) break;
@@ -763,11 +764,15 @@ std::vector<Actionable> listActionables(const Window& window) {
   // A toast's words pass over the screen: they name nothing under them.
   const auto labels = visibleViews(window, [&](const View& x) {
     auto l = dynamic_cast<const Label*>(&x);
-    return l && !l->text().empty() && !covers.hides(x) && !insideToast(x);
+    return l && !l->text().empty() && !covers.hides(x) && !insideToast(x) &&
+           !covers.cutUnderBar(x, x.convertTo(x.bounds(), nullptr));
   });
   // Read only when a control needs them: labels cut away by clipping (but not those a
   // bar in front covers where they are laid out).
-  auto coveredWhereLaidOut = [&](const View& l) { return covers.hides(l, l.convertTo(l.bounds(), nullptr)); };
+  auto coveredWhereLaidOut = [&](const View& l) {
+    const Rect laidOut = l.convertTo(l.bounds(), nullptr);
+    return covers.hides(l, laidOut) || covers.cutUnderBar(l, laidOut);
+  };
   std::optional<std::vector<std::shared_ptr<View>>> shownLabels;
   auto laidOutLabels = [&]() -> const std::vector<std::shared_ptr<View>>& {
     if (!shownLabels) {
@@ -1081,6 +1086,8 @@ std::vector<Actionable> listActionables(const Window& window) {
                return dynamic_cast<const ImageView*>(&x) && &x != v.get() && visibleRect(x) == r;
              }))
           if (a.label.empty()) a.label = wordsOf(*p);
+      // A sliver whose own words lie under a bar goes by nothing beside it either.
+      if (a.label.empty() && namedUnderBar(*v)) continue;
       if (a.label.empty()) a.label = besideLabel(*v, labels, controlPlaces());
       if (!badge.empty()) a.label = a.label.empty() ? badge : a.label + " " + badge;
       if (const std::optional<bool> mark = tickMark(*v, artwork); mark && r.width() <= kTickBoxSide) {

@@ -147,6 +147,23 @@ bool ScreenCovers::hides(const View& view, const Rect& place) const {
 
 bool ScreenCovers::hides(const View& view) const { return hides(view, visibleRect(view)); }
 
+bool ScreenCovers::cutUnderBar(const View& view, const Rect& place) const {
+  const Point middle{place.midX(), place.midY()};
+  if (visibleRect(view).contains(middle)) return false;
+  // The nearest holder that cuts it away there.
+  const View* holder = nullptr;
+  for (const View* a = view.superview().get(); a && !holder; a = a->superview().get())
+    if (a->clipsToBounds() && !visibleRect(*a).contains(middle)) holder = a;
+  if (!holder) return false;
+  const Rect held = visibleRect(*holder);
+  const Point heldMiddle{held.midX(), held.midY()};
+  for (const Cover& c : covers_)
+    if (c.place.contains(middle) && !c.place.contains(heldMiddle) && !holder->isDescendantOf(*c.view) &&
+        !c.view->isDescendantOf(*holder))
+      return true;
+  return false;
+}
+
 bool insideToast(const View& view) {
   for (const View* v = &view; v; v = v->superview().get())
     if (dynamic_cast<const Toast*>(v)) return true;
@@ -200,8 +217,11 @@ std::vector<ScreenWord> screenWords(const Window& window) {
     for (ScreenWord& w : own) {
       w.text = oneLine(w.text);
       if (trimWhitespace(w.text).empty()) continue;
-      w.place = v.convertTo(w.place, nullptr).intersection(shown);
-      if (w.place.isEmpty() || covers.hides(v, w.place)) continue;
+      const Rect laidOut = v.convertTo(w.place, nullptr);
+      w.place = laidOut.intersection(shown);
+      // Nor words whose middle a list cuts away where a bar stands (a row's sliver above
+      // the tab bar).
+      if (w.place.isEmpty() || covers.hides(v, w.place) || covers.cutUnderBar(v, laidOut)) continue;
       words.push_back(std::move(w));
     }
   }

@@ -38,6 +38,11 @@ public:
   bool hides(const View& view, const Rect& place) const;
   // The same for the view's whole visible part.
   bool hides(const View& view) const;
+  // Whether the middle of place (where the view is laid out, in window coordinates) is
+  // cut away from what holds the view and a bar stands there instead: an opaque view
+  // outside that holder, whatever the order they are drawn in (a list that ends where the
+  // tab bar starts, a caption laid out under the bar). A person does not see it there.
+  bool cutUnderBar(const View& view, const Rect& place) const;
 
 private:
   std::map<const View*, size_t> order_;

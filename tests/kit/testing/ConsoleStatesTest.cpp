@@ -444,6 +444,26 @@ TEST_F(ConsoleStatesTest, ListsOnlyWhatAPersonSeesByWhatShowsOfIt) {
        {},
        {},
        {"我的支付设备", "手机充值"}},
+      {"a list that ends where the tab bar starts: a sliver of a row, icons whose captions the bar hides",
+       [&](Screen&, View& root) {
+         tabBar(root);
+         auto list = ScrollView::make({0, 64, 320, 366});
+         list->setClipsToBounds(true);
+         list->setContentSize({320, 600});
+         root.addSubview(list);
+         auto devices = View::make({0, 353, 320, 45});
+         devices->addSubview(Label::make({50, 10, 150, 25}, "我的支付设备"));
+         devices->addGestureRecognizer(TapGesture::make([](TapGesture&) {}));
+         list->addSubview(devices);
+         auto recharge = Button::make({29, 330, 48, 48});
+         recharge->setBackgroundImage("service_menu_mobile_charge");
+         list->addSubview(recharge);
+         list->addSubview(Label::make({13, 380, 80, 20}, "手机充值"));
+         root.addSubview(Label::make({50, 300, 150, 25}, "我的收货地址"));
+       },
+       {},
+       {"我的收货地址"},
+       {"我的支付设备", "手机充值"}},
       {"a tappable label that shows its words cut",
        [&](Screen&, View& root) {
          auto cash = Label::make({95, 100, 200, 25}, "可提现余额 800.00\n可提现余额");
