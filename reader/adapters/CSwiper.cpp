@@ -19,7 +19,8 @@ void storeReaderKind(int kind) { kit::Runtime::current().defaults().setInteger(D
 bool kindHasKeyboard(int kind) { return kind != 0 && kind != 7 && kind != 12; }
 bool kindIsICSwiper(int kind) { return kind >= 7 && kind <= 12; }
 bool kindHasPrinter(int kind) { return kind == 2 || kind == 4 || kind == 9 || kind == 11; }
-bool isBlueToothKind(int kind) { return kind == 3 || kind == 4 || kind == 8 || kind == 9 || kind == 12; }
+bool isBlueToothKind(int kind) { return isHeldBlueToothKind(kind) || kind == 12; }
+bool isHeldBlueToothKind(int kind) { return kind == 3 || kind == 4 || kind == 8 || kind == 9; }
 
 void CSwiper::setDelegate(std::weak_ptr<CSwiperDelegate> delegate) {
   std::lock_guard lock(delegateMutex_);

@@ -87,6 +87,11 @@ bool kindHasKeyboard(int kind);   // all but 0, 7 and 12
 bool kindIsICSwiper(int kind);    // 7 to 12
 bool kindHasPrinter(int kind);    // 2, 4, 9 and 11
 bool isBlueToothKind(int kind);   // 3, 4, 8, 9 and 12
+// The Bluetooth kinds the front end holds on to: their adapter stays in the slot when
+// the front end closes, and without a headset a reader of these kinds that does not
+// answer ends detection at once. The chip reader without keypad (12) is let go, and
+// walked on from, like an audio reader.
+bool isHeldBlueToothKind(int kind);  // 3, 4, 8 and 9
 
 // The four card-data strings of a payment read.
 struct CardData {

@@ -180,19 +180,19 @@ void CZidizBlueToothSwiper::closeDevice() { setDelegate({}); }
 
 void CZidizBlueToothSwiper::getTerminalType() {
   setTarnWelSwipeMethod(kReadModeTerminalType);
-  requestSent();
+  requestSent(true);
   cmManager_->getTerminalType();
 }
 
 void CZidizBlueToothSwiper::getExtKSN() {
   setTarnWelSwipeMethod(kReadModeKsn);
-  requestSent();
+  requestSent(true);
   cmManager_->request_GetExtKsn();
 }
 
 void CZidizBlueToothSwiper::getKSN() {
   setTarnWelSwipeMethod(kReadModeKsn);
-  requestSent();
+  requestSent(true);
   cmManager_->request_GetKsn();
 }
 
@@ -576,6 +576,15 @@ void CZidizBlueToothSwiper::onError(int code, const std::string& message) {
   // replies are -1 and leave the time-out running), ends the request under way, which
   // would otherwise wait for ever: a print asking for a packet the slip does not have
   // is a slip not printed.
+  if (code >= 0 && pending_ && identifying_) {
+    // The link ended while the reader was being identified (a reader still counted as
+    // connected from an earlier visit has gone out of reach, or was switched off): no
+    // reader is there, which the front end tells as it tells a search that found none.
+    pending_ = false;
+    endLoad();
+    if (auto d = delegate()) d->onError(kErrorNoReader, kNoReaderFound);
+    return;
+  }
   if (code == 6 || (code >= 0 && pending_)) {
     printing_ = false;
     pending_ = false;

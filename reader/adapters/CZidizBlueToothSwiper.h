@@ -97,7 +97,11 @@ private:
   // Events that end the request under way.
   void finish(const std::function<void(CSwiperDelegate&)>& event);
   void finishWithText(const std::string& text);
-  void requestSent() { pending_ = true; }
+  // A request has gone to the reader; `identifying`: it asks the reader who it is.
+  void requestSent(bool identifying = false) {
+    identifying_ = identifying;
+    pending_ = true;
+  }
 
   void identify(const ResultRecord& res);
   void identifyByTerminalType(const ResultRecord& res);
@@ -115,6 +119,7 @@ private:
   std::vector<std::shared_ptr<kit::RemotePeripheral>> deviceArr_;
   std::atomic<bool> isMatchingDevice_ = false;
   std::atomic<bool> pending_ = false;   // a request awaits its ending event
+  std::atomic<bool> identifying_ = false;  // that request identifies the reader
   std::atomic<bool> printing_ = false;  // a slip awaits the printer's answer
   // The key and application-identifier load.
   int uploadParametersType_ = 0;

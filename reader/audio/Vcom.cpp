@@ -261,6 +261,7 @@ int vcom::playCmd(std::string_view recordHex) {
     std::lock_guard lock(mutex_);
     command = ++command_;
     commandOpen_ = true;
+    commandTimeout_ = kit::seconds(timeoutSeconds);
   }
   onMain([weak = weak_from_this(), command, timeout = kit::seconds(timeoutSeconds)] {
     if (auto self = weak.lock()) self->armCommandTimer(command, timeout);
@@ -352,6 +353,25 @@ void vcom::stopCommandTimer() {
   });
 }
 
+void vcom::replyHeard(Bytes frame) {
+  if (!chipReadUnderWay(frame)) {
+    stopCommandTimer();
+    return;
+  }
+  std::uint64_t command = 0;
+  kit::Duration timeout{};
+  {
+    std::lock_guard lock(mutex_);
+    if (!commandOpen_) return;
+    command = command_;
+    timeout = commandTimeout_;
+  }
+  trace("IC卡读取中，超时重新计时");
+  onMain([weak = weak_from_this(), command, timeout] {
+    if (auto self = weak.lock()) self->armCommandTimer(command, timeout);
+  });
+}
+
 void vcom::updateStatus1(std::uint64_t command) {
   {
     std::lock_guard lock(mutex_);
@@ -406,12 +426,13 @@ void vcom::replyReceived(Receiver receiver, Bytes frame, icAqRecorder::AQRecorde
   }
 }
 
-// Every checked reply stops the command's time-out before it is parsed. A reply the
-// parser rejects as malformed is reported as a reply of the wrong form: with its
-// time-out stopped, nothing else would ever end the exchange.
+// Every checked reply stops the command's time-out before it is parsed (a chip read
+// under way starts it again: replyHeard). A reply the parser rejects as malformed is
+// reported as a reply of the wrong form: with its time-out stopped, nothing else would
+// ever end the exchange.
 void vcom::fourKReply(Bytes frame) {
   trace("recv f2f len=" + std::to_string(frame.size()) + " " + hexLower(frame));
-  stopCommandTimer();
+  replyHeard(frame);
   auto res = std::make_unique<ResultRecord>();
   int result = parser_.parseResult(frame, *res);
   CSwiperStateChangedListener* listener = eventListener();
@@ -429,7 +450,7 @@ void vcom::fourKReply(Bytes frame) {
 }
 
 void vcom::fskReply(Bytes frame) {
-  stopCommandTimer();
+  replyHeard(frame);
   auto res = std::make_unique<ResultRecord>();
   int result = parser_.parseResult(frame, *res);
   CSwiperStateChangedListener* listener = eventListener();
@@ -439,7 +460,7 @@ void vcom::fskReply(Bytes frame) {
 }
 
 void vcom::thousandReply(Bytes frame) {
-  stopCommandTimer();
+  replyHeard(frame);
   ByteCursor head(frame);
   head.skip(5);
   const std::uint8_t subCode = head.u8();

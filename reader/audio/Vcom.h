@@ -132,6 +132,9 @@ private:
   void commandTimerFired(std::uint64_t command);
   void updateStatus1(std::uint64_t command);
   void stopCommandTimer();
+  // A reply has come for the open command: it ends the command's time-out, unless the
+  // reply says the chip card is being read, which starts the time-out again.
+  void replyHeard(Bytes frame);
   void onMain(std::function<void()> task);
   void reportOnMain(std::function<void(CSwiperStateChangedListener&)> call);
 
@@ -165,6 +168,7 @@ private:
   int routeChanges_ = 0;
   std::uint64_t command_ = 0;  // the last command sent
   bool commandOpen_ = false;   // it still waits for a reply or its time-out
+  kit::Duration commandTimeout_{};  // its time-out
   std::vector<std::uint8_t> retdata_;
 
   // Main thread only.

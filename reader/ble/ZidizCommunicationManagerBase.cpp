@@ -235,6 +235,7 @@ int ZidizCommunicationManagerBase::mySendData(std::string_view recordHex) {
     std::lock_guard lock(mutex_);
     command = ++command_;
     commandOpen_ = true;
+    commandTimeout_ = kit::seconds(replySeconds);
   }
   // The timer first: a reply may come back before the last piece is confirmed.
   onMain([weak = weak_from_this(), command, timeout = kit::seconds(replySeconds)] {
@@ -280,6 +281,18 @@ void ZidizCommunicationManagerBase::updateStatus(std::uint64_t command) {
     c->onTimeout();
   else
     c->dataArrive(nullptr, kArriveNoReply);
+}
+
+void ZidizCommunicationManagerBase::restartReplyTimer(std::uint64_t command) {
+  kit::Duration timeout{};
+  {
+    std::lock_guard lock(mutex_);
+    if (command == 0 || command != command_ || !commandOpen_) return;
+    timeout = commandTimeout_;
+  }
+  onMain([weak = weak_from_this(), command, timeout] {
+    if (auto self = weak.lock()) self->armReplyTimer(command, timeout);
+  });
 }
 
 void ZidizCommunicationManagerBase::stopReplyTimer(std::uint64_t command) {

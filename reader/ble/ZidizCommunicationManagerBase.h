@@ -13,7 +13,8 @@
 //
 // The reply timer of a command is armed before its first piece is written and carries
 // the command's number: a reply that beats the timer leaves nothing to fire, and a
-// time-out that finds a newer command in flight does nothing.
+// time-out that finds a newer command in flight does nothing. A reply saying the chip
+// card is being read starts the timer again: the read's answer is still to come.
 #include "kit/core/Time.h"
 #include "reader/ByteCursor.h"
 #include "reader/audio/CSwiperStateChangedListener.h"
@@ -184,6 +185,8 @@ private:
   void updateStatus(std::uint64_t command);
   // Closes the command, when it is still the one in flight, and drops its timer.
   void stopReplyTimer(std::uint64_t command);
+  // Starts the command's reply time-out again, when it is still the one in flight.
+  void restartReplyTimer(std::uint64_t command);
   std::uint64_t commandInFlight() const;
 
   // Reply parsing (ZidizReplies.cpp).
@@ -214,6 +217,7 @@ private:
   std::string cardMsg_, pinMsg_;
   std::uint64_t command_ = 0;  // the last command sent
   bool commandOpen_ = false;   // it waits for its reply or its time-out
+  kit::Duration commandTimeout_{};  // its reply time-out
 
   // Main thread.
   std::shared_ptr<kit::Timer> ttimer_;  // the search

@@ -12,10 +12,14 @@ namespace reader {
 
 int ZidizCommunicationManagerBase::ParseResult(Bytes reply, ResultRecord& res) {
   // The reply ends the command in flight when it arrived, unless it cannot be read:
-  // a reply that is not understood leaves the time-out to end the exchange.
+  // a reply that is not understood leaves the time-out to end the exchange. A chip read
+  // under way starts the time-out again: its answer is still to come.
   const std::uint64_t command = commandInFlight();
   int result = parse(reply, res);
-  if (result != kParseMalformed && result != kParseUnknownSubCode) stopReplyTimer(command);
+  if (result == kParseReported && chipReadUnderWay(reply))
+    restartReplyTimer(command);
+  else if (result != kParseMalformed && result != kParseUnknownSubCode)
+    stopReplyTimer(command);
   return result;
 }
 

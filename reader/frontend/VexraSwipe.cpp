@@ -129,7 +129,7 @@ void VexraSwipe::closeDevice() {
   auto s = swiper();
   if (!s) return;
   s->closeDevice();
-  if (isBlueToothKind(storedReaderKind())) {
+  if (isHeldBlueToothKind(storedReaderKind())) {
     // The Bluetooth link stays up for the next detection; the adapter stays with it.
     s->setDelegate({});
     return;
@@ -193,7 +193,7 @@ void VexraSwipe::onError(int code, const std::string& message) {
   const int pool = static_cast<int>(kDevicePool.size());
   if (tries == pool) {
     blueToothDetection();
-  } else if (tries > pool || (!hasHeadset() && isBlueToothKind(storedReaderKind()))) {
+  } else if (tries > pool || (!hasHeadset() && isHeldBlueToothKind(storedReaderKind()))) {
     retry_ = 0;
     showMessage(kDetectionFailed);
   } else {

@@ -88,8 +88,10 @@ public:
   void secondIssuance(const std::string& issuerData, const std::string& responseCode);
   void startUpdateTerminalParameters();
   void print(const std::vector<std::string>& lines);
-  // Closes the adapter; a Bluetooth reader's adapter stays in the context's slot
-  // (silenced) for the next detection, any other is let go.
+  // Closes the adapter; the adapter of a Bluetooth reader of kind 3, 4, 8 or 9 stays in
+  // the context's slot (silenced) for the next detection, any other (the chip reader
+  // without keypad, kind 12, too) is let go. Letting go of an adapter leaves the
+  // Bluetooth link as it is.
   void closeDevice();
 
   // The current adapter's answers; false when there is none.

@@ -35,6 +35,16 @@ std::optional<ReplyFrame> readReplyFrame(Bytes reply, ResultRecord& res) {
   return r;
 }
 
+bool chipReadUnderWay(Bytes reply) {
+  // 'm', the 16-bit frame length, 00, main code, sub code, status.
+  ByteCursor head(reply);
+  head.skip(4);
+  const std::uint8_t mainCode = head.u8();
+  const std::uint8_t subCode = head.u8();
+  const std::uint8_t status = head.u8();
+  return head.ok() && mainCode == 0x02 && subCode == 0xA0 && status == kReplyIcWaiting;
+}
+
 bool knownReplyStatus(std::uint8_t status) {
   switch (status) {
     case kReplyOk:

@@ -28,6 +28,12 @@ std::optional<ReplyFrame> readReplyFrame(Bytes reply, ResultRecord& res);
 // A status byte a reader sends (the others are passed over as they are).
 bool knownReplyStatus(std::uint8_t status);
 
+// A reply saying the chip card is being read: a card read (02 A0) answered with status
+// 84. The reader is still at work on the command; its answer is to come, so the
+// command's time-out starts again rather than ending (a reader silent after it ends as
+// a read that got no answer).
+bool chipReadUnderWay(Bytes reply);
+
 // Keeps what a rejected reply still tells: its bytes, its codes and its status.
 void keepOnlyHeader(ResultRecord& res);
 

@@ -244,6 +244,19 @@ TEST_F(BleAdapterTest, ALinkLostDuringARequestEndsIt) {
   EXPECT_EQ(events->take(), std::vector<std::string>{"showMessage 操作失败"});
 }
 
+// A link lost while the reader still counted as connected is asked who it is: no reader
+// is there, told as a search that found none.
+TEST_F(BleAdapterTest, ALinkLostWhileTheReaderIsIdentifiedIsNoReaderFound) {
+  identify(12);
+  reader().setNotificationSizes({5});
+  reader().setPieceInterval(100ms);
+  reader().disconnectDuringNextReply(1);
+  swiper->searchBlueToothDevices();
+  runtime.advance(20s);
+  EXPECT_EQ(events->take(), std::vector<std::string>{"onError -3 未找到匹配的设备!"});
+  EXPECT_EQ(commandsOf(0x09, 0x1B).size(), 2u);
+}
+
 TEST_F(BleAdapterTest, PrintingEndsOnceAndARefusedSlipIsReported) {
   identify(4);
   EXPECT_TRUE(swiper->hasPrinter());

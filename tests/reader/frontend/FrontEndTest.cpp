@@ -159,11 +159,12 @@ TEST_F(FrontEnd, NoMessageWithoutADelegate) {
   EXPECT_TRUE(phone.screen->events.empty());
 }
 
+// The chip reader without keypad (kind 12) is let go like an audio reader.
 TEST_F(FrontEnd, ClosingKeepsABlueToothReadersAdapterSilencedAndLetsGoOfAnyOther) {
   const struct {
     int kind;
     bool kept;
-  } cases[] = {{3, true}, {4, true}, {8, true}, {9, true}, {12, true}, {0, false}, {5, false}, {7, false}, {11, false}};
+  } cases[] = {{3, true}, {4, true}, {8, true}, {9, true}, {12, false}, {0, false}, {5, false}, {7, false}, {11, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
     auto adapter = std::make_shared<ScriptedSwiper>();
@@ -208,6 +209,37 @@ TEST(FrontEndWithoutHeadset, NoAnswerFromAnIdentifiedBlueToothKindIsAReadTimeOut
     EXPECT_EQ(phone.screen->last(), std::string("showMessage ") + VexraSwipe::kReadTimedOut);
     EXPECT_EQ(tried, std::vector<std::string>{kCZidizBlueToothSwiper});
     EXPECT_EQ(phone.storedKind(), kind);
+  }
+}
+
+// Without a headset, a reader of kind 3, 4, 8 or 9 that does not answer before it is
+// identified ends detection at once; with kind 12 stored the front end walks on to the
+// next audio adapter, as for an audio kind.
+TEST(FrontEndWithoutHeadset, NoAnswerBeforeIdentificationEndsDetectionForKindsThreeFourEightAndNine) {
+  for (int kind : {3, 4, 8, 9, 12}) {
+    SCOPED_TRACE(kind);
+    Phone phone({.headset = false});
+    std::vector<std::string> tried;
+    for (const char* name : VexraSwipe::kDevicePool) {
+      phone.context.registry().add(name, [&tried, name](ReaderContext&) {
+        tried.push_back(name);
+        return std::make_shared<ScriptedSwiper>();
+      });
+    }
+    auto probe = std::make_shared<ScriptedSwiper>();
+    phone.context.registry().add("Probe", [probe](ReaderContext&) { return probe; });
+    phone.front->readid(kind, "Probe");
+    probe->raise([](CSwiperDelegate& d) { d.onError(kErrorNoReader, "未找到匹配的设备!"); });
+    phone.runFor();
+    if (kind == 12) {
+      EXPECT_EQ(tried, std::vector<std::string>{kCZidizFSKSwiper});
+      EXPECT_EQ(phone.front->retry(), 1);
+      EXPECT_TRUE(phone.screen->events.empty());
+    } else {
+      EXPECT_TRUE(tried.empty());
+      EXPECT_EQ(phone.front->retry(), 0);
+      EXPECT_EQ(phone.screen->events, Events{std::string("showMessage ") + VexraSwipe::kDetectionFailed});
+    }
   }
 }
 

@@ -42,6 +42,91 @@ TEST_P(ReaderPlugKind, TheFrontEndFindsThePluggedReaderAndReadsTheCardPresented)
 
 INSTANTIATE_TEST_SUITE_P(AudioAndBluetooth, ReaderPlugKind, ::testing::Values(0, 2, 9));
 
+// Finds and identifies the reader plugged, choosing it when it is a Bluetooth one.
+void identify(Phone& phone, const sim::ReaderPlug& plug) {
+  phone.front->checkDevice();
+  phone.runFor();
+  if (plug.model()->isBluetooth()) {
+    ASSERT_EQ(phone.screen->last(), "search VEDO-SIM-0001");
+    phone.front->openDevice("0");
+    phone.runFor();
+  }
+  ASSERT_EQ(phone.screen->last(), "identified");
+}
+
+// A chip read the reader answers with "the chip card is being read" (84) and then with
+// nothing: the read's own time-out (30 seconds on the audio link, 30 and 5 on the
+// Bluetooth link), counted again from that answer, ends it in words once.
+TEST(ReaderPlugChipRead, AChipReadAnsweredWaitingAndThenSilentEndsOnTheReadsTimeOut) {
+  const std::string waiting = "icMessage IC卡读取中，等待界面跳转，交易完成前请勿拔卡。";
+  const struct {
+    int kind;
+    kit::Duration timeout;
+    std::string ending;
+  } cases[] = {
+      {7, 30s, std::string("showMessage ") + VexraSwipe::kReadTimedOut},
+      {10, 30s, std::string("showMessage ") + VexraSwipe::kReadTimedOut},
+      {8, 35s, std::string("showMessage ") + VexraSwipe::kReadTimedOut},
+      // The Bluetooth session tells this reader's silence as a time-out of its own.
+      {12, 35s, "showMessage 超时"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Phone phone;
+    auto radio = kit::VirtualRadio::create();
+    registerBlueToothSwiper(phone.context);
+    sim::ReaderPlug plug;
+    std::string error;
+    ASSERT_TRUE(plug.plug(c.kind, error)) << error;
+    identify(phone, plug);
+    ASSERT_EQ(phone.storedKind(), c.kind);
+
+    plug.model()->failNextRead(0x84);
+    phone.front->waitForSwipe("2025010200000042", "1000017", "2500");
+    phone.runFor();
+    ASSERT_EQ(phone.screen->last(), waiting);
+    const std::size_t heard = phone.screen->events.size();
+    phone.advance(c.timeout - 1s);
+    EXPECT_EQ(phone.screen->events.size(), heard) << phone.screen->last();
+    phone.advance(2s);
+    EXPECT_EQ(phone.screen->last(), c.ending);
+    phone.advance(60s);
+    EXPECT_EQ(phone.screen->events.size(), heard + 1);
+    EXPECT_EQ(phone.storedKind(), c.kind);
+  }
+}
+
+// A chip reader without keypad (kind 12) that paid once is let go when its visit ends;
+// once it has been taken away, the next visit says no reader was found, whether the
+// phone has noticed the lost link before (a search that finds nothing) or only while it
+// asks the reader still counted as connected who it is.
+TEST(ReaderPlugTakenAway, AKindTwelveReaderTakenAwayIsToldAsNoReaderFound) {
+  for (bool noticedBefore : {false, true}) {
+    SCOPED_TRACE(noticedBefore ? "lost link noticed before the visit" : "lost link noticed during the visit");
+    Phone phone({.headset = false});
+    auto radio = kit::VirtualRadio::create();
+    registerBlueToothSwiper(phone.context);
+    sim::ReaderPlug plug;
+    std::string error;
+    ASSERT_TRUE(plug.plug(12, error)) << error;
+    identify(phone, plug);
+    ASSERT_EQ(phone.storedKind(), 12);
+    phone.front->closeDevice();
+    EXPECT_EQ(phone.context.currentSwiper(), nullptr);
+
+    plug.unplug();
+    if (noticedBefore) phone.advance(10s);
+    auto next = VexraSwipe::create(phone.context);
+    next->setDelegate(phone.screen);
+    next->checkDevice();
+    phone.runFor();
+    EXPECT_EQ(phone.screen->last(), std::string("showMessage ") + VexraSwipe::kDetectionFailed);
+    const std::size_t heard = phone.screen->events.size();
+    phone.advance(60s);
+    EXPECT_EQ(phone.screen->events.size(), heard);
+  }
+}
+
 TEST(ReaderPlug, RefusesWhatCannotBePluggedOrPresented) {
   kit::Runtime runtime;
   sim::ReaderPlug plug;
