@@ -746,12 +746,24 @@ void tellApart(std::vector<Actionable>& out, const ScreenCovers& covers,
   }
 }
 
-// The entries as a person reads the screen, line by line.
+// The entries as a person reads the screen, line by line, holding the phone as the
+// controls are drawn (a landscape surface turned on the portrait screen is read turned
+// back, as its words are).
 void inReadingOrder(std::vector<Actionable>& out) {
-  auto lines = readingOrderLines(std::move(out), [](const Actionable& a) -> const Rect& { return a.frame; });
+  auto turnOf = [](const Actionable& a) {
+    auto v = a.view.lock();
+    return v ? quarterTurnsOf(*v) : 0;
+  };
+  const int turn = readingTurn(out, turnOf, [](const Actionable& a) { return static_cast<double>(a.label.size()) + 1; });
+  std::vector<std::pair<Actionable, Rect>> placed;
+  for (auto& a : out) {
+    const Rect place = turnedUpright(a.frame, turn);
+    placed.emplace_back(std::move(a), place);
+  }
+  auto lines = readingOrderLines(std::move(placed), [](const std::pair<Actionable, Rect>& p) -> const Rect& { return p.second; });
   out.clear();
   for (auto& line : lines)
-    for (auto& a : line) out.push_back(std::move(a));
+    for (auto& p : line) out.push_back(std::move(p.first));
 }
 
 }  // namespace

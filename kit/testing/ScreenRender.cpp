@@ -53,6 +53,8 @@ constexpr double kDisabledAlpha = 0.45;
 constexpr double kPickerTextSize = 18;
 constexpr double kPickerLeastScale = 0.6;
 constexpr double kPickerTurnedAwayAlpha = 0.45;
+// The gap between two wheels of a picker.
+constexpr double kPickerWheelGap = 8;
 
 Color faded(Color c, double alpha) { return c.withAlpha(c.alpha * alpha); }
 
@@ -664,9 +666,16 @@ private:
   void picker(PickerView& p, double alpha) {
     Rect b = p.bounds();
     int n = p.numberOfComponents();
-    double x = b.minX();
+    // The wheels stand side by side with a narrow gap between them, centred as a group
+    // (narrow wheels in the middle, not from the left edge); wheels wider together than
+    // the picker are narrowed alike to leave the gaps.
+    double total = 0;
+    for (int c = 0; c < n; ++c) total += p.widthForComponent(c);
+    const double gaps = kPickerWheelGap * std::max(0, n - 1);
+    const double narrowed = total + gaps > b.width() && total > 0 ? std::max(0.0, b.width() - gaps) / total : 1;
+    double x = b.midX() - (total * narrowed + gaps) / 2;
     for (int c = 0; c < n; ++c) {
-      double w = p.widthForComponent(c), h = p.rowHeight(c);
+      double w = p.widthForComponent(c) * narrowed, h = p.rowHeight(c);
       // The row's type fits its height, and a long title is made smaller, down to
       // kPickerLeastScale, before it is cut.
       const Font row = Font::system(std::min(kPickerTextSize, h * 0.6));
@@ -681,7 +690,8 @@ private:
         if (std::shared_ptr<View> own = p.rowViewOfItsOwn(index, c)) {
           own->setFrame(r);
           c_.save();
-          c_.clipToRect(b);
+          // Kept to its wheel: a long title never runs into the next wheel's.
+          c_.clipToRect(r.intersection(b));
           view(*own, d == 0 ? alpha : alpha * kPickerTurnedAwayAlpha, false);
           c_.restore();
           continue;
@@ -693,7 +703,7 @@ private:
           f.size *= std::max(kPickerLeastScale, (w - 8) / tw);
         textLines({fitted(title, f, w - 8)}, f, color, TextAlignment::Center, r, false);
       }
-      x += w;
+      x += w + kPickerWheelGap;
     }
     double h = n > 0 ? p.rowHeight(0) : 32;
     line({b.minX(), b.midY() - h / 2}, {b.maxX(), b.midY() - h / 2}, faded(kHairline, alpha), 0.5);

@@ -4,12 +4,15 @@
 #include "kit/core/Runtime.h"
 #include "kit/core/Text.h"
 #include "kit/gfx/Artwork.h"
+#include "kit/gfx/RecordingCanvas.h"
 #include "kit/gfx/TextMetrics.h"
 #include "kit/testing/ScreenStates.h"
 #include "kit/testing/ViewQuery.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/Gesture.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
 #include "kit/ui/Toast.h"
 #include "kit/ui/Window.h"
@@ -17,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <set>
 
 namespace kit {
@@ -67,10 +71,66 @@ std::vector<ScreenWord> labelParagraphs(const Label& l) {
     widest = std::min(widest, b.width());
     const double height = static_cast<double>(lines.size()) * step;
     if (!paragraph.empty())
-      out.push_back({paragraph, Rect{alignedLineX(l.textAlignment(), b.minX(), b.width(), widest), y, widest, height}});
+      out.push_back({paragraph, Rect{alignedLineX(l.textAlignment(), b.minX(), b.width(), widest), y, widest, height},
+                     0, font, l.textColor()});
     y += height;
   }
   return out;
+}
+
+// The box of a place drawn through a transform.
+Rect transformed(const Rect& r, const Transform& t) {
+  if (t.isIdentity()) return r;
+  const Point corners[] = {t.apply(r.origin), t.apply({r.maxX(), r.minY()}), t.apply({r.minX(), r.maxY()}),
+                           t.apply({r.maxX(), r.maxY()})};
+  double x0 = corners[0].x, y0 = corners[0].y, x1 = x0, y1 = y0;
+  for (const Point& p : corners) x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// The words a view draws itself (a chart's scale, its times and volumes), each line where
+// the view's drawing puts it, in the view's own coordinates: what the picture shows of
+// them is read as a label's words are.
+std::vector<ScreenWord> drawnWords(const View& v) {
+  RecordingCanvas canvas;
+  const_cast<View&>(v).drawContent(canvas);
+  std::vector<ScreenWord> out;
+  for (const DrawCommand& command : canvas.commands()) {
+    const auto* t = command.as<draw::DrawText>();
+    if (!t || t->color.alpha < 0.01 || !(t->font.size > 0)) continue;
+    const double lh = t->font.lineHeight();
+    std::vector<std::string> lines;
+    double left = t->origin.x, width = 0, top = t->origin.y;
+    if (t->rect) {
+      // As the canvas draws text into a box: wrapped to its width, the lines that fit.
+      const double fitting = std::floor(std::abs(t->rect->height()) / lh + 1e-9);
+      lines = TextMetrics::lines(t->text, t->font, std::abs(t->rect->width()),
+                                 static_cast<int>(std::clamp(fitting, 1.0, 1e6)));
+      left = t->rect->minX(), width = std::abs(t->rect->width()), top = t->rect->minY();
+    } else {
+      lines = TextMetrics::lines(t->text, t->font, 0);
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const double w = TextMetrics::width(lines[i], t->font);
+      const Rect line{alignedLineX(t->alignment, left, width, w), top + static_cast<double>(i) * lh, w, lh};
+      out.push_back({lines[i], transformed(line, command.state.transform), 0, t->font, t->color});
+    }
+  }
+  return out;
+}
+
+// Whether the view is a control (or a tappable picture) that a touch at its middle does
+// not reach because something drawn in front of it takes the touch (a dim around a
+// prompt); a disabled control, which lets the touch through to what holds it, is not.
+bool coveredFromTouch(const Window& window, const View& v) {
+  const bool tappable = dynamic_cast<const Control*>(&v) ||
+                        std::any_of(v.gestureRecognizers().begin(), v.gestureRecognizers().end(),
+                                    [](const auto& g) { return g->isEnabled(); });
+  if (!tappable) return false;
+  const Rect r = visibleRect(v);
+  if (r.isEmpty()) return false;
+  auto hit = const_cast<Window&>(window).hitTest({r.midX(), r.midY()});
+  return hit && !hit->isDescendantOf(v) && !v.isDescendantOf(*hit);
 }
 
 // Whether nothing shows through the view where it stands: an opaque background, at full
@@ -206,15 +266,40 @@ std::vector<ScreenWord> screenWords(const Window& window) {
       const Rect b = v.bounds();
       for (const Artwork::Lettering& line : artwork.lettering(name, b.size)) {
         const double width = TextMetrics::width(line.text, line.font);
-        own.push_back({line.text, Rect{b.minX() + alignedLineX(line.alignment, line.origin.x, 0, width),
-                                       b.minY() + line.origin.y, width, line.font.lineHeight()}});
+        own.push_back({line.text,
+                       Rect{b.minX() + alignedLineX(line.alignment, line.origin.x, 0, width), b.minY() + line.origin.y,
+                            width, line.font.lineHeight()},
+                       0, line.font, line.color});
       }
       if (own.empty()) own.push_back({artwork.words(name), b});
-    } else if (dynamic_cast<const TextView*>(&v)) {
-      own.push_back({shownText(v), v.bounds()});
+    } else if (auto t = dynamic_cast<const TextView*>(&v)) {
+      own.push_back({shownText(v), v.bounds(), 0, t->font(), t->textColor()});
     }
+    // A control no touch reaches (under a see-through dim) is in no action list: what it
+    // shows, as the picture shows it, is read with the screen's words (a tab's word, a
+    // banner picture's title).
+    if (coveredFromTouch(window, v)) {
+      if (auto b = dynamic_cast<const Button*>(&v)) {
+        if (auto title = const_cast<Button*>(b)->titleLabel(); title && isVisible(*title) && !b->currentTitle().empty())
+          for (ScreenWord& w : labelParagraphs(*title)) {
+            w.place = title->convertTo(w.place, &v);
+            own.push_back(std::move(w));
+          }
+      } else if (auto f = dynamic_cast<const TextField*>(&v)) {
+        // What it holds, else its placeholder, as it draws them.
+        own.push_back({oneLine(f->displayText().empty() ? f->placeholder() : f->displayText()), v.bounds(), 0,
+                       f->font(), f->textColor()});
+      } else if (dynamic_cast<const ImageView*>(&v) && own.size() == 1 && own.front().text.empty() &&
+                 !v.accessibilityLabel().empty()) {
+        own.front().text = v.accessibilityLabel();
+      }
+    }
+    for (ScreenWord& w : drawnWords(v)) own.push_back(std::move(w));
+    if (own.empty()) continue;
     const Rect shown = visibleRect(v);
+    const int turn = quarterTurnsOf(v);
     for (ScreenWord& w : own) {
+      w.turn = turn;
       w.text = oneLine(w.text);
       if (trimWhitespace(w.text).empty()) continue;
       const Rect laidOut = v.convertTo(w.place, nullptr);
@@ -228,28 +313,119 @@ std::vector<ScreenWord> screenWords(const Window& window) {
   return words;
 }
 
+int quarterTurnsOf(const View& view) {
+  const Point o = view.convertTo(Point{0, 0}, nullptr), x = view.convertTo(Point{1, 0}, nullptr);
+  const double angle = std::atan2(x.y - o.y, x.x - o.x);
+  const long q = std::lround(angle / (std::numbers::pi / 2));
+  return static_cast<int>(((q % 4) + 4) % 4);
+}
+
+Rect turnedUpright(const Rect& place, int turn) {
+  switch (turn & 3) {
+    case 1: return {place.minY(), -place.maxX(), place.height(), place.width()};
+    case 2: return {-place.maxX(), -place.maxY(), place.width(), place.height()};
+    case 3: return {-place.maxY(), place.minX(), place.height(), place.width()};
+    default: return place;
+  }
+}
+
+namespace {
+
+// One line of words as a person reads it: a space between words that stand apart.
+std::string joinedLine(const std::vector<ScreenWord>& line) {
+  std::string text;
+  for (size_t i = 0; i < line.size(); ++i) {
+    // Words drawn edge to edge read as one ("-100" and ".00" of one amount, "3" and
+    // "个月"), and so do parts of one figure closer than a quarter of a line's height where
+    // one part ends or starts with its punctuation ("25" and its small "%"); other words
+    // stand a space apart (a caption close before its value).
+    const double gap = i > 0 ? line[i].place.minX() - line[i - 1].place.maxX() : 0;
+    const double close = std::max(1.0, std::min(line[i].place.height(), line[i - (i > 0)].place.height()) / 4);
+    auto figurePart = [](char c) { return std::string_view(".,%:/-+").find(c) != std::string_view::npos; };
+    const std::string before = i > 0 ? trimWhitespace(line[i - 1].text) : std::string();
+    const std::string after = trimWhitespace(line[i].text);
+    const bool touching =
+        i > 0 && gap >= -1 &&
+        (gap <= 1 || (gap <= close && !before.empty() && !after.empty() &&
+                      (figurePart(before.back()) || figurePart(after.front()))));
+    if (i > 0 && !touching) text += ' ';
+    text += trimWhitespace(line[i].text);
+  }
+  return text;
+}
+
+// Two words drawn alike: one type size and weight, one colour.
+bool drawnAlike(const ScreenWord& a, const ScreenWord& b) {
+  auto near = [](double x, double y) { return std::abs(x - y) < 0.02; };
+  return std::abs(a.font.size - b.font.size) < 0.5 && a.font.isBold() == b.font.isBold() &&
+         near(a.color.red, b.color.red) && near(a.color.green, b.color.green) && near(a.color.blue, b.color.blue) &&
+         near(a.color.alpha, b.color.alpha);
+}
+
+bool lineAlike(const std::vector<ScreenWord>& line) {
+  return std::all_of(line.begin(), line.end(), [&](const ScreenWord& w) { return drawnAlike(w, line.front()); });
+}
+
+// Whether the lower line's words stand in the upper line's columns, one under each, close
+// under it (less than half a line between them): each over the other, and clear of the
+// columns beside.
+bool inColumns(const std::vector<ScreenWord>& upper, const std::vector<ScreenWord>& lower) {
+  if (upper.size() < 2 || upper.size() != lower.size()) return false;
+  double bottom = -1e300, top = 1e300, height = 1e300;
+  for (const ScreenWord& w : upper) bottom = std::max(bottom, w.place.maxY()), height = std::min(height, w.place.height());
+  for (const ScreenWord& w : lower) top = std::min(top, w.place.minY()), height = std::min(height, w.place.height());
+  if (top - bottom > height / 2) return false;
+  for (size_t k = 0; k < upper.size(); ++k) {
+    const Rect& u = upper[k].place;
+    const Rect& l = lower[k].place;
+    if (!(u.minX() < l.maxX() && l.minX() < u.maxX())) return false;
+    if (k + 1 < upper.size() && (u.maxX() > lower[k + 1].place.minX() || l.maxX() > upper[k + 1].place.minX()))
+      return false;
+  }
+  return true;
+}
+
+// Whether two lines are captions over their values (or values over their captions), column
+// by column: in columns, one of the lines drawn alike throughout, and no word drawn like
+// the one over or under it (a form's rows, each a caption and its value, stay rows).
+bool captionsOverValues(const std::vector<ScreenWord>& upper, const std::vector<ScreenWord>& lower) {
+  if (!inColumns(upper, lower) || !(lineAlike(upper) || lineAlike(lower))) return false;
+  for (size_t k = 0; k < upper.size(); ++k)
+    if (drawnAlike(upper[k], lower[k])) return false;
+  return true;
+}
+
+// Whether the lower line carries on the upper's rows of a table: in its columns and drawn
+// as it is, word by word.
+bool sameRows(const std::vector<ScreenWord>& upper, const std::vector<ScreenWord>& lower) {
+  if (!inColumns(upper, lower)) return false;
+  for (size_t k = 0; k < upper.size(); ++k)
+    if (!drawnAlike(upper[k], lower[k])) return false;
+  return true;
+}
+
+}  // namespace
+
 std::vector<std::string> readingLines(std::vector<ScreenWord> words) {
+  // A screen drawn turned (a landscape surface on the portrait screen) is read as a person
+  // holds the phone to read it.
+  const int turn = readingTurn(words, [](const ScreenWord& w) { return w.turn; },
+                               [](const ScreenWord& w) { return static_cast<double>(w.text.size()); });
+  for (ScreenWord& w : words) w.place = turnedUpright(w.place, turn);
+  auto lines = readingOrderLines(std::move(words), [](const ScreenWord& w) -> const Rect& { return w.place; });
   std::vector<std::string> out;
-  for (auto& line : readingOrderLines(std::move(words), [](const ScreenWord& w) -> const Rect& { return w.place; })) {
-    std::string text;
-    for (size_t i = 0; i < line.size(); ++i) {
-      // Words drawn edge to edge read as one ("-100" and ".00" of one amount, "3" and
-      // "个月"), and so do parts of one figure closer than a quarter of a line's height where
-      // one part ends or starts with its punctuation ("25" and its small "%"); other words
-      // stand a space apart (a caption close before its value).
-      const double gap = i > 0 ? line[i].place.minX() - line[i - 1].place.maxX() : 0;
-      const double close = std::max(1.0, std::min(line[i].place.height(), line[i - (i > 0)].place.height()) / 4);
-      auto figurePart = [](char c) { return std::string_view(".,%:/-+").find(c) != std::string_view::npos; };
-      const std::string before = i > 0 ? trimWhitespace(line[i - 1].text) : std::string();
-      const std::string after = trimWhitespace(line[i].text);
-      const bool touching =
-          i > 0 && gap >= -1 &&
-          (gap <= 1 || (gap <= close && !before.empty() && !after.empty() &&
-                        (figurePart(before.back()) || figurePart(after.front()))));
-      if (i > 0 && !touching) text += ' ';
-      text += trimWhitespace(line[i].text);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    // A header of captions over values, not the head of a table whose rows go on under it.
+    if (i + 1 < lines.size() && captionsOverValues(lines[i], lines[i + 1]) &&
+        !(i + 2 < lines.size() && sameRows(lines[i + 1], lines[i + 2])) && !(i > 0 && sameRows(lines[i - 1], lines[i]))) {
+      std::string text;
+      for (size_t k = 0; k < lines[i].size(); ++k)
+        text += (k > 0 ? "  " : "") + trimWhitespace(lines[i][k].text) + " " + trimWhitespace(lines[i + 1][k].text);
+      out.push_back(std::move(text));
+      ++i;
+      continue;
     }
-    out.push_back(std::move(text));
+    out.push_back(joinedLine(lines[i]));
   }
   return out;
 }

@@ -3,6 +3,8 @@
 // labels' and text views' texts and the words the pictures carry, in reading order by
 // where they are drawn (top to bottom, left to right), the words that stand side by side
 // on one line, and without what an opaque view in front of them covers.
+#include "kit/gfx/Color.h"
+#include "kit/gfx/Font.h"
 #include "kit/gfx/Geometry.h"
 #include "kit/ui/TextStyle.h"
 
@@ -17,6 +19,7 @@
 namespace kit {
 
 class Artwork;
+class View;
 class Window;
 
 // One run of words where it is drawn: a paragraph of a label (each of its lines apart),
@@ -24,7 +27,31 @@ class Window;
 struct ScreenWord {
   std::string text;
   Rect place{};
+  // How the words are turned on the screen, in quarter turns clockwise (a landscape
+  // surface turned a quarter on a portrait screen: 1).
+  int turn = 0;
+  // The type and colour they are drawn in: what tells a caption from its value.
+  Font font{};
+  Color color = Color::black();
 };
+
+// How the view is turned on the screen, in the nearest quarter turns clockwise (0 to 3).
+int quarterTurnsOf(const View& view);
+// A place on the screen as a person sees it who turns the phone to read words drawn
+// turned that many quarter turns: a landscape line, drawn down the screen, runs left to
+// right again.
+Rect turnedUpright(const Rect& place, int turn);
+// How a person holds the phone to read these things: the turn of most of their weight
+// (the words' length, the controls' names), upright when no turn outweighs it.
+template <class T, class Turn, class Weight>
+int readingTurn(const std::vector<T>& items, Turn turn, Weight weight) {
+  double weights[4] = {0, 0, 0, 0};
+  for (const T& item : items) weights[turn(item) & 3] += weight(item);
+  int best = 0;
+  for (int q = 1; q < 4; ++q)
+    if (weights[q] > weights[best]) best = q;
+  return best;
+}
 
 // What covers what on a window: every opaque view (or sheet of opaque parts) in drawing
 // order, the parts of buttons and cells among them.
@@ -90,7 +117,11 @@ std::vector<std::vector<T>> readingOrderLines(std::vector<T> items, Place place)
 }
 // Those words as a person reads them, one line a row of the screen: each row's words
 // left to right, a space between words that stand apart, none between words drawn edge
-// to edge (one amount drawn as two labels).
+// to edge (one amount drawn as two labels). Captions over their values in columns (a
+// header's "总资产(元)" over "1,000.00" beside "可用余额(元)" over "800.00": two lines, the
+// words of each column close one over the other, the two lines drawn unlike) are read
+// as the picture pairs them, each caption with its value on one line, the columns two
+// spaces apart: "总资产(元) 1,000.00  可用余额(元) 800.00".
 std::vector<std::string> readingLines(std::vector<ScreenWord> words);
 // The window's words in reading order, one entry a line.
 std::vector<std::string> windowWords(const Window& window);

@@ -28,8 +28,6 @@ void JQStockDailyDataView::drawRect(kit::Canvas& canvas, const kit::Rect& rect) 
   const double step = (maxHigh - data_->minLowPrice) / 4;
   if (!(step > 0)) return;
 
-  for (int k = 0; k <= 4; ++k)
-    canvas.drawText(jqTwoDecimals(maxHigh - k * step), {0, k * rowHeight}, textFont(), textColor());
 
   if (data_->startDate && data_->endDate) {
     kit::Size start = kit::TextMetrics::size(*data_->startDate, textFont(), 0);
@@ -74,6 +72,9 @@ void JQStockDailyDataView::drawRect(kit::Canvas& canvas, const kit::Rect& rect) 
     canvas.fillPath();
   }
 
+  // The price scale over the candles: a candle at the chart's edge never hides a price.
+  for (int k = 0; k <= 4; ++k)
+    canvas.drawText(jqTwoDecimals(maxHigh - k * step), {0, k * rowHeight}, textFont(), textColor());
   if (hasVolume) drawVolumeLabels(canvas, rowHeight, static_cast<double>(data_->maxVol));
 }
 

@@ -119,7 +119,9 @@ void TWLServicePublicPaymentViewController::buildForm() {
 
 void TWLServicePublicPaymentViewController::buildPicker() {
   const kit::Size screen = screenSize();
-  companyPickerView_ = kit::PickerView::make({0, screen.height - kUnitPickerHeight + 35, screen.width, kUnitPickerHeight});
+  // The picker's bottom on the screen's bottom, its bar laid over its top: the rows under
+  // the chosen one stay on the screen.
+  companyPickerView_ = kit::PickerView::make({0, screen.height - kUnitPickerHeight, screen.width, kUnitPickerHeight});
   companyPickerView_->setBackgroundColor(kit::Color::white());
   companyPickerView_->setDataSource(weakAs<kit::PickerDataSource>());
   companyPickerView_->setDelegate(weakAs<kit::PickerDelegate>());

@@ -165,6 +165,8 @@ TEST(ApplicationArtwork, EveryListedDrawingRenders) {
     ASSERT_TRUE(image) << name;
     bool ink = false;
     for (const Pixel& p : image->pixels()) ink = ink || p.alpha != 0;
+    // A drawing of words alone (the order's "¥") is drawn by the screen's own text.
+    if (!ink) ink = !art.lettering(name, {32, 32}).empty();
     EXPECT_TRUE(ink) << name << " draws nothing";
   }
 }

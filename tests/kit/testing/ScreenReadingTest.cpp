@@ -3,10 +3,13 @@
 // front of them covers. Each case is a small screen built for the purpose.
 #include "../ui/UiFixture.h"
 
+#include "kit/gfx/Canvas.h"
+#include "kit/testing/ScreenDump.h"
 #include "kit/testing/ScreenWords.h"
 #include "kit/ui/Ui.h"
 
 #include <functional>
+#include <numbers>
 
 namespace kit::testing {
 namespace {
@@ -19,6 +22,30 @@ std::shared_ptr<Label> labelAt(View& in, Rect frame, std::string text, TextAlign
   in.addSubview(l);
   return l;
 }
+
+// A view that draws its words itself, as a chart draws its scale.
+class DrawingView final : public View {
+public:
+  using View::View;
+  void drawContent(Canvas& canvas) override {
+    const Font f = Font::system(10);
+    canvas.drawText("12.50", Point{0, 0}, f, Color::black());
+    canvas.drawText("1.20万", Point{bounds().width(), 40}, f, Color::black(), TextAlignment::Right);
+    canvas.drawText("9:30", Rect{0, 80, 100, 12}, f, Color::black());
+    // Outside its bounds the picture cuts it away; a clear ink shows nothing.
+    canvas.drawText("外面", Point{0, 200}, f, Color::black());
+    canvas.drawText("看不见", Point{40, 0}, f, Color::clear());
+  }
+};
+
+std::shared_ptr<Label> styled(std::shared_ptr<Label> l, double size, Color colour) {
+  l->setFont(Font::system(size));
+  l->setTextColor(colour);
+  return l;
+}
+
+constexpr Color kGreyInk = Color::rgb(140, 140, 140);
+constexpr Color kRedInk = Color::rgb(230, 0, 0);
 
 struct ReadingCase {
   const char* what;
@@ -88,10 +115,99 @@ TEST_F(ScreenReadingTest, ReadsByPlaceOnLinesWithoutWhatIsCovered) {
          v.addSubview(dim);
        },
        {"首页"}},
+      {"a control a see-through dim keeps from the touch is read with the words, as it shows",
+       [](View& v) {
+         labelAt(v, {10, 100, 100, 20}, "首页");
+         v.addSubview(Button::withTitle("交易", {10, 500, 80, 49}));
+         auto banner = ImageView::make({0, 200, 320, 111});
+         banner->setAccessibilityLabel("新手指南");
+         banner->addGestureRecognizer(TapGesture::make([](TapGesture&) {}));
+         v.addSubview(banner);
+         auto dim = View::make({0, 64, 320, 504});
+         dim->setBackgroundColor(Color::black().withAlpha(0.4));
+         v.addSubview(dim);
+         v.addSubview(Button::withTitle("搜索", {10, 20, 60, 44}));  // above the dim: in the action list
+       },
+       {"首页", "新手指南", "交易"}},
+      {"words a view draws itself are read where they are drawn, beside the labels on their rows",
+       [](View& v) {
+         v.addSubview(std::make_shared<DrawingView>(Rect{10, 100, 300, 100}));
+         labelAt(v, {100, 137, 80, 20}, "成交量", TextAlignment::Left, 12);
+       },
+       {"12.50", "成交量 1.20万", "9:30"}},
+      {"captions over their values, column by column, read each caption with its value",
+       [](View& v) {
+         styled(labelAt(v, {20, 100, 120, 15}, "总资产(元)", TextAlignment::Center), 12, kGreyInk);
+         styled(labelAt(v, {180, 100, 120, 15}, "可用余额(元)", TextAlignment::Center), 12, kGreyInk);
+         styled(labelAt(v, {20, 117, 120, 24}, "1,000.00", TextAlignment::Center), 20, kRedInk);
+         styled(labelAt(v, {180, 117, 120, 24}, "800.00", TextAlignment::Center), 20, Color::black());
+       },
+       {"总资产(元) 1,000.00  可用余额(元) 800.00"}},
+      {"values over their captions pair as well, each in its column",
+       [](View& v) {
+         styled(labelAt(v, {10, 100, 90, 20}, "8.50%"), 17, kRedInk);
+         styled(labelAt(v, {120, 100, 90, 20}, "3个月"), 17, kRedInk);
+         styled(labelAt(v, {10, 122, 90, 15}, "年化收益率"), 12, kGreyInk);
+         styled(labelAt(v, {120, 122, 90, 15}, "期限"), 12, kGreyInk);
+       },
+       {"8.50% 年化收益率  3个月 期限"}},
+      {"a form's rows, each a grey caption before its value, stay rows",
+       [](View& v) {
+         styled(labelAt(v, {10, 100, 80, 20}, "姓名"), 15, kGreyInk);
+         styled(labelAt(v, {120, 100, 150, 20}, "张三"), 15, Color::black());
+         styled(labelAt(v, {10, 121, 80, 20}, "户号"), 15, kGreyInk);
+         styled(labelAt(v, {120, 121, 150, 20}, "0755001"), 15, Color::black());
+       },
+       {"姓名 张三", "户号 0755001"}},
+      {"a table's header over rows that go on under it reads row by row",
+       [](View& v) {
+         styled(labelAt(v, {10, 100, 80, 15}, "名称"), 12, kGreyInk);
+         styled(labelAt(v, {150, 100, 80, 15}, "最新价"), 12, kGreyInk);
+         for (double y : {117.0, 139.0}) {
+           labelAt(v, {10, y, 80, 20}, y < 130 ? "泰山信息" : "华北钢铁");
+           labelAt(v, {150, y, 80, 20}, y < 130 ? "10.20" : "5.31");
+         }
+       },
+       {"名称 最新价", "泰山信息 10.20", "华北钢铁 5.31"}},
+      {"a grid of like words far apart stays in rows",
+       [](View& v) {
+         labelAt(v, {10, 100, 80, 20}, "充值");
+         labelAt(v, {150, 100, 80, 20}, "提现");
+         labelAt(v, {10, 160, 80, 20}, "转账");
+         labelAt(v, {150, 160, 80, 20}, "还款");
+       },
+       {"充值 提现", "转账 还款"}},
   };
   for (const ReadingCase& c : cases) {
     buildAnew(c.build);
     EXPECT_EQ(windowWords(*window), c.lines) << c.what;
+  }
+}
+
+// A landscape surface turned a quarter on the portrait screen (a signature pad) is read
+// as a person turns the phone to read it: its top line first, left to right, and its
+// controls numbered so.
+TEST_F(ScreenReadingTest, AScreenDrawnTurnedIsReadTurnedBack) {
+  for (double angle : {std::numbers::pi / 2, -std::numbers::pi / 2}) {
+    buildAnew([angle](View& v) {
+      auto surface = View::make({0, 0, 568, 320});
+      surface->setCenter({160, 284});
+      v.addSubview(surface);
+      labelAt(*surface, {200, 20, 40, 20}, "RMB", TextAlignment::Left, 16);
+      labelAt(*surface, {245, 8, 110, 44}, "20.10", TextAlignment::Left, 40);
+      labelAt(*surface, {12, 236, 372, 15}, "根据持卡人协议，本人同意支付上述金额", TextAlignment::Left, 12);
+      labelAt(*surface, {410, 236, 146, 15}, "2026-12-15 09:30:00", TextAlignment::Right, 12);
+      surface->addSubview(Button::withTitle("清除签名", {12, 262, 150, 43}));
+      surface->addSubview(Button::withTitle("支付确认", {286, 262, 269, 43}));
+      surface->setTransform(Transform::rotation(angle));
+    });
+    EXPECT_EQ(windowWords(*window),
+              (std::vector<std::string>{"RMB 20.10", "根据持卡人协议，本人同意支付上述金额 2026-12-15 09:30:00"}))
+        << angle;
+    const auto actions = listActionables(*window);
+    ASSERT_EQ(actions.size(), 2u);
+    EXPECT_EQ(actions[0].label, "清除签名") << angle;
+    EXPECT_EQ(actions[1].label, "支付确认") << angle;
   }
 }
 
