@@ -41,8 +41,9 @@ TWLSwipingCardViewController::~TWLSwipingCardViewController() {
   removeAllPromptViews();
   if (swiper_) {
     swiper_->setDelegate({});
-    // A screen that leaves without going back (its stack dropped it) lets its reader go.
-    if (!readerClosed_) swiper_->closeDevice();
+    // A screen that leaves without going back (its stack dropped it) lets its reader go;
+    // at the application's end, after the runtime, there is nothing left to close.
+    if (!readerClosed_ && kit::Runtime::exists()) swiper_->closeDevice();
   }
 }
 

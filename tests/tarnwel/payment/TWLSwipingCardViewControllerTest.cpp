@@ -573,6 +573,12 @@ TEST(CardPayTest, AFailedCardReadIsToldAndTheScreenGoesBack) {
       {"4000 bit/s chip reader, chip failed", 7, 0x86, "IC卡操作失败，请重新插卡！"},
       {"mode-1 chip reader, chip failed", 10, 0x86, "ic卡操作失败，请重新插卡"},
       {"Bluetooth chip reader, no answer", 9, std::nullopt, reader::VexraSwipe::kReadTimedOut},
+      // The reader says the chip card is being read, then nothing more: the read's own
+      // time-out ends it.
+      {"4000 bit/s chip reader, chip read under way, then silence", 7, 0x84, reader::VexraSwipe::kReadTimedOut},
+      {"mode-1 chip reader, chip read under way, then silence", 10, 0x84, reader::VexraSwipe::kReadTimedOut},
+      {"Bluetooth chip reader, chip read under way, then silence", 8, 0x84, reader::VexraSwipe::kReadTimedOut},
+      {"Bluetooth chip reader without keypad, chip read under way, then silence", 12, 0x84, "超时"},
       // Statuses whose reader gives no text of their own still end in words.
       {"FSK reader, a status without a text", 1, 0x04, "操作失败"},
       {"Bluetooth reader, a code without a text", 3, 0xF4, "操作失败"},
@@ -591,6 +597,28 @@ TEST(CardPayTest, AFailedCardReadIsToldAndTheScreenGoesBack) {
     EXPECT_TRUE(phone.app.topAs<testing::PlainHome>());
     EXPECT_EQ(phone.transport->count("KalvoCardPay"), 0);
   }
+}
+
+// A chip reader without keypad that paid once and was then taken away: the next visit
+// says no reader was found and goes back to the order, which nothing has paid.
+TEST(CardPayTest, AKindTwelveReaderTakenAwayIsToldAsNoReaderFound) {
+  CardPayPhone phone;
+  phone.plugReader(12);
+  auto screen = phone.open(phone.order(1000, false));
+  Visit visit = phone.drive(screen);
+  ASSERT_EQ(screen->stage(), Stage::Finished) << joined(visit.toasts);
+  phone.home();
+
+  phone.radio->remove(phone.hosted);
+  TWLModelOrder order = phone.order(2000, false);
+  screen = phone.open(order);
+  visit = phone.drive(screen);
+  ASSERT_EQ(screen->stage(), Stage::Failed) << joined(visit.toasts);
+  EXPECT_THAT(visit.toasts, Contains(std::string(reader::VexraSwipe::kDetectionFailed)));
+  EXPECT_THAT(visit.toasts, ::testing::Not(Contains(std::string("操作失败"))));
+  phone.app.advance(1.6);
+  EXPECT_TRUE(phone.app.topAs<testing::PlainHome>());
+  EXPECT_EQ(phone.transport->count("KalvoCardPay"), 1);
 }
 
 // A balance enquiry moves no money: a chip card refusing the issuer's answer ends it.
