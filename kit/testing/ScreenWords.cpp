@@ -367,14 +367,14 @@ bool lineAlike(const std::vector<ScreenWord>& line) {
 }
 
 // Whether the lower line's words stand in the upper line's columns, one under each, close
-// under it (less than half a line between them): each over the other, and clear of the
+// under it (no more than a line between them): each over the other, and clear of the
 // columns beside.
 bool inColumns(const std::vector<ScreenWord>& upper, const std::vector<ScreenWord>& lower) {
   if (upper.size() < 2 || upper.size() != lower.size()) return false;
   double bottom = -1e300, top = 1e300, height = 1e300;
   for (const ScreenWord& w : upper) bottom = std::max(bottom, w.place.maxY()), height = std::min(height, w.place.height());
   for (const ScreenWord& w : lower) top = std::min(top, w.place.minY()), height = std::min(height, w.place.height());
-  if (top - bottom > height / 2) return false;
+  if (top - bottom > height) return false;
   for (size_t k = 0; k < upper.size(); ++k) {
     const Rect& u = upper[k].place;
     const Rect& l = lower[k].place;

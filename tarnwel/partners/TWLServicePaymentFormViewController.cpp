@@ -34,7 +34,6 @@ constexpr double kPanelY = 99;
 constexpr double kRowHeight = 45;
 constexpr double kStripHeight = 15;
 constexpr double kPickerHeight = 190;
-constexpr double kPickerTopAboveBottom = 155;
 constexpr int kContactsTag = 0;
 constexpr int kOwnNumberTag = 1;
 constexpr int kReasonTag = 2;
@@ -150,7 +149,9 @@ void TWLServicePaymentFormViewController::buildPanel() {
 void TWLServicePaymentFormViewController::buildPicker() {
   const kit::Size screen = screenSize();
   const double w = screen.width;
-  paymentReasonPicker_ = kit::PickerView::make({0, screen.height - kPickerTopAboveBottom, w, kPickerHeight});
+  // The picker's bottom on the screen's bottom, its bar laid over its top: the rows under
+  // the chosen one stay on the screen.
+  paymentReasonPicker_ = kit::PickerView::make({0, screen.height - kPickerHeight, w, kPickerHeight});
   paymentReasonPicker_->setBackgroundColor(kit::Color::white());
   paymentReasonPicker_->setDataSource(weakAs<kit::PickerDataSource>());
   paymentReasonPicker_->setDelegate(weakAs<kit::PickerDelegate>());

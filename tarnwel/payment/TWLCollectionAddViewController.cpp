@@ -124,9 +124,7 @@ void TWLCollectionAddViewController::buildModeRow() {
 void TWLCollectionAddViewController::buildPicker() {
   const kit::Size screen = kit::UiContext::current().profile().size;
   const double w = screen.width, h = screen.height;
-  // The picker's bottom on the screen's bottom, its bar laid over its top: the rows under
-  // the chosen one stay on the screen.
-  rechargePricePicker_ = kit::PickerView::make({0, h - kPickerHeight, w, kPickerHeight});
+  rechargePricePicker_ = kit::PickerView::make({0, h - kPickerHeight + kTWLPickerBarHeight, w, kPickerHeight});
   rechargePricePicker_->setBackgroundColor(kit::Color::white());
   rechargePricePicker_->setDataSource(weakAs<kit::PickerDataSource>());
   rechargePricePicker_->setDelegate(weakAs<kit::PickerDelegate>());
