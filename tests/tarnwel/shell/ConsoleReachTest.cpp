@@ -55,7 +55,7 @@ bool onHome(const std::string& screen) {
 
 // Signs in from the home screen (the user centre asks for it) and comes back home.
 const char* const kSignIn[] = {"# signs in", "wait 2", "cancel", "tap 1", "allow microphone", "allow location",
-                               "tap \"个人中心\"", "type 2 13800138000", "type 3 123456", "tap \"登录\"",
+                               "tap \"个人中心\"", "type 2 13800138000", "type \"密码:\" 123456", "tap \"登录\"",
                                "expect \"账户余额\"", "tap \"首页\""};
 
 TEST(ConsoleReach, TapsEveryHomeTileByItsCaptionAndGoesBackFromEachScreen) {

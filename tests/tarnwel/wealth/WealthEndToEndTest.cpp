@@ -25,7 +25,7 @@ TEST_P(WealthEndToEndTest, AnInvestmentPaidByCardIsGivenItsEnvelope) {
   const InvestmentCase& c = GetParam();
   std::ostringstream script;
   script << "wait 2\ncancel\ntap 1\nallow microphone\nallow location\nreader 0\ncard stripe 123456\n"
-         << "tap \"Varkelo挣财\"\ntype 2 13800138000\ntype 3 123456\ntap \"登录\"\n"
+         << "tap \"Varkelo挣财\"\ntype 2 13800138000\ntype \"密码:\" 123456\ntap \"登录\"\n"
          << "wait 2 \"个人中心\"\ntap \"Varkelo挣财\"\n"
          << "wait 3 \"稳盈3个月\"\ntap \"稳盈3个月\"\ntap \"投资\"\n"
          << "type 3 " << c.typed << "\ntap \"《确认函》\"\nback\nexpect \"" << c.shown << "\"\n"
