@@ -171,9 +171,19 @@ bool TWLInvestmentConfirmationViewController::textFieldShouldChange(kit::TextFie
 
 void TWLInvestmentConfirmationViewController::textFieldDidEndEditing(kit::TextField& field) {
   const int64_t fen = twlWealthAmountFen(field.text()).value_or(0);
-  const int64_t income =
-      twlWealthIncomeFen(fen, leadingInteger(entry_.expectedRateNumber), leadingInteger(entry_.incomeDays));
-  if (incomeLabel_) incomeLabel_->setText(formatFenAsYuan(income));
+  if (incomeLabel_) {
+    incomeLabel_->setText(
+        twlWealthIncomeText(fen, leadingInteger(entry_.expectedRateNumber), leadingInteger(entry_.incomeDays)));
+    // The figure takes its text's width, and "元" stands right after it.
+    kit::Rect frame = incomeLabel_->frame();
+    frame.size.width = incomeLabel_->sizeThatFits({1e6, frame.height()}).width;
+    incomeLabel_->setFrame(frame);
+    if (unitLabel_) {
+      kit::Rect unit = unitLabel_->frame();
+      unit.origin.x = frame.maxX();
+      unitLabel_->setFrame(unit);
+    }
+  }
   field.setText(formatFenAsYuan(fen) + "元");
 }
 
@@ -184,27 +194,27 @@ void TWLInvestmentConfirmationViewController::viewWillDisappear(bool animated) {
 }
 
 void TWLInvestmentConfirmationViewController::createOrder() {
-  // Confirming puts the keyboard away first, as the amount is taken as shown.
-  if (view()) view()->endEditing(true);
+  // The amount is taken as the field holds it: a field still being edited is not
+  // formatted first, so one just emptied asks for an amount.
   if (!TWLNetwork::isNetworkConnected()) {
     TWLNetwork::showNetworkError();
     return;
   }
   const std::string text = textField_ ? textField_->text() : std::string();
-  const int64_t availableFen = parseYuanToFen(entry_.availableInvestmentMoney).value_or(0);
   if (std::optional<std::string> problem =
-          twlWealthAmountProblem(text, leadingInteger(entry_.startMoney), availableFen)) {
+          twlWealthAmountProblem(text, leadingInteger(entry_.startMoney), entry_.availableInvestmentMoney)) {
     showToast(*problem);
     return;
   }
   orderFen_ = twlWealthAmountFen(text).value_or(0);
-  // The pending investment, for the success screen: its whole yuan, in fen (the fraction
-  // of a yuan the order carries is not counted here).
+  // The pending investment, for the success screen: the whole yuan the amount starts
+  // with, in fen (the fraction of a yuan the order carries is not counted here).
+  const int64_t wholeYuan = leadingInteger(withoutEvery(text, "￥"));
   kit::Defaults& defaults = kit::Runtime::current().defaults();
   defaults.remove("RedPacketFlag");
   defaults.setArray("RedPacketFlag", nlohmann::json::array({entry_.productId,
                                                             entry_.redPacketFlag.empty() ? "0" : entry_.redPacketFlag,
-                                                            std::to_string(orderFen_ / 100 * 100)}));
+                                                            std::to_string(wholeYuan * 100)}));
   defaults.synchronize();
   showWaitView();
   interface().userInfoQuery();

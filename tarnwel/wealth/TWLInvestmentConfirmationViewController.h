@@ -47,6 +47,8 @@ public:
 
   const std::shared_ptr<kit::TextField>& confirmationInvestmentTextField() const { return textField_; }
   const std::shared_ptr<kit::Label>& expectedReturnNumberLable() const { return incomeLabel_; }
+  // The unit "元" after the income figure.
+  const std::shared_ptr<kit::Label>& expectedReturnNumberMoneyLable() const { return unitLabel_; }
   const std::shared_ptr<kit::Label>& availableLabel() const { return availableLabel_; }
   const std::shared_ptr<TWLRedCompletionButton>& confirmationInvestmentButton() const { return confirmButton_; }
   const std::optional<TWLModelOrder>& requestOrder() const { return requestOrder_; }

@@ -76,6 +76,15 @@ int64_t twlWealthIncomeFen(int64_t amountFen, int64_t rate, int64_t days) {
   return static_cast<int64_t>(income);
 }
 
+std::string twlWealthIncomeText(int64_t amountFen, int64_t rate, int64_t days) {
+  const int64_t income = twlWealthIncomeFen(amountFen, rate, days);
+  // amount × ((rate / 3650000) × (days - 1)) in doubles: a zero product carries the
+  // sign its factors give it, and floor keeps it, so "%.2f" prints "-0.00".
+  const bool zero = amountFen == 0 || rate == 0 || days == 1;
+  if (income == 0 && zero && ((amountFen < 0) != (rate < 0)) != (days - 1 < 0)) return "-0.00";
+  return formatFenAsYuan(income);
+}
+
 std::string twlWealthMillionIncome(const TWLModelFinancialList& product) {
   if (!twlWealthFixedTerm(product.financialListTimeLimitNumberStr, product.timeMaxTermNumberStr)) return "-";
   const int64_t days = twlWealthDays(product.termType, product.financialListTimeLimitNumberStr);
@@ -130,7 +139,6 @@ bool twlWealthAmountAccepts(const std::string& current, const std::string& repla
   if (replacement != "." && !hasPoint && wfCharacters(plain) > 5) return false;
   if (wfCharacters(replacement) > 1) return false;
   if (wfCharacters(plain) >= 9) return false;
-  if (replacement == "." && hasPoint) return false;  // one decimal point only
   if (replacement == "￥") return true;
   for (char c : replacement)
     if (!((c >= '0' && c <= '9') || c == '.')) return false;
@@ -138,27 +146,27 @@ bool twlWealthAmountAccepts(const std::string& current, const std::string& repla
 }
 
 std::optional<int64_t> twlWealthAmountFen(const std::string& text) {
-  const std::string plain = wfWithoutYuanSign(text);
-  std::string cut = plain;
-  // Strip the unit the field shows after editing.
-  static const std::string unit = "元";
-  if (cut.size() >= unit.size() && cut.compare(cut.size() - unit.size(), unit.size(), unit) == 0)
-    cut.erase(cut.size() - unit.size());
-  if (cut.empty()) return std::nullopt;
-  DecimalReading reading = readDecimal(cut, 2, ExtraDigits::Truncate);
-  if (reading.consumed != cut.size() || reading.overflow || reading.value < 0) return std::nullopt;
+  DecimalReading reading = readDecimal(wfWithoutYuanSign(text), 2, ExtraDigits::Truncate);
+  if (reading.consumed == 0 || reading.overflow || reading.value < 0) return std::nullopt;
   return reading.value;
 }
 
-std::optional<std::string> twlWealthAmountProblem(const std::string& text, int64_t startFen, int64_t availableFen) {
-  if (wfWithoutYuanSign(text).empty()) return std::string("请输入金额");
-  const std::optional<int64_t> fen = twlWealthAmountFen(text);
-  if (!fen || *fen < startFen) {
+std::optional<std::string> twlWealthAmountProblem(const std::string& text, int64_t startFen,
+                                                  const std::string& available) {
+  if (text.empty()) return std::string("请输入金额");
+  const std::string plain = wfWithoutYuanSign(text);
+  if (static_cast<__int128>(leadingInteger(plain)) * 100 < startFen) {
     char toast[64];
     std::snprintf(toast, sizeof toast, "%.f元投起", static_cast<double>(startFen) / 100);
     return std::string(toast);
   }
-  if (*fen > availableFen) return std::string("您的投资金额大于现有可投额度");
+  // The amount against what is open, both read exactly to eight decimals (an amount
+  // equal to it passes).
+  constexpr int kPlaces = 8;
+  const DecimalReading amount = readDecimal(plain, kPlaces, ExtraDigits::Truncate);
+  const DecimalReading open = readDecimal(available, kPlaces, ExtraDigits::Truncate);
+  const bool above = amount.overflow ? !open.overflow : !open.overflow && amount.value > open.value;
+  if (above) return std::string("您的投资金额大于现有可投额度");
   return std::nullopt;
 }
 

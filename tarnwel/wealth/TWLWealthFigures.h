@@ -55,15 +55,24 @@ TWLWealthRowState twlWealthRowState(const TWLModelFinancialList& product);
 // A name of 8 or more characters cut to its first 7 and "...".
 std::string twlWealthShortName(const std::string& name);
 
+// The expected income of an amount as the confirmation shows it ("%.2f" of yuan):
+// twlWealthIncomeFen, and "-0.00" where the rule's double arithmetic gives a negative
+// zero (no rate and no day count read as 0, so the days less one are -1).
+std::string twlWealthIncomeText(int64_t amountFen, int64_t rate, int64_t days);
+
 // The amount field: whether a change of the current text (without "￥") by the
-// replacement may happen.
+// replacement may happen. A second "." gets through; the amount is read up to it.
 bool twlWealthAmountAccepts(const std::string& current, const std::string& replacement);
-// The amount text at the end of editing cut to two decimals; nothing when it is no
-// amount.
+// The amount a text reads as, in whole fen: "￥" taken out, then its leading number
+// (as far as it is one: "1.2.3" reads 1.2, "1000.00元" 1000), cut to two decimals;
+// nothing when it does not start with a number.
 std::optional<int64_t> twlWealthAmountFen(const std::string& text);
 
-// Why an amount cannot be invested, as its toast; nothing when it can.
-std::optional<std::string> twlWealthAmountProblem(const std::string& text, int64_t startFen, int64_t availableFen);
+// Why an amount cannot be invested, as its toast; nothing when it can. An empty field
+// asks for an amount; the whole yuan it starts with must reach the minimum; its
+// leading number must not pass what is still open.
+std::optional<std::string> twlWealthAmountProblem(const std::string& text, int64_t startFen,
+                                                  const std::string& available);
 
 // The real-name gate before an investment, from the "UserInfoQuery" record.
 enum class TWLWealthGate { Pass, Toast, TagToast, RetryAlert, AuthenticateAlert, Nothing };

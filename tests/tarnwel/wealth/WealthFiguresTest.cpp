@@ -55,6 +55,23 @@ TEST(WealthFiguresTest, IncomePerTenThousandByTerm) {
   EXPECT_EQ(twlWealthIncomeFen(1000000, 850, 0), -233);
 }
 
+// The confirmation's figure: "%.2f" of the rule in doubles, whose zero keeps the sign
+// of its factors.
+TEST(WealthFiguresTest, ConfirmationIncomeTextKeepsTheSignOfAZero) {
+  struct Case {
+    int64_t fen, rate, days;
+    const char* text;
+  } cases[] = {
+      {1000000, 850, 91, "209.58"}, {100000, 850, 90, "20.72"},
+      {1000000, 0, 0, "-0.00"},  // no rate and no day count: the days less one are -1
+      {0, 0, 0, "-0.00"},        {0, 850, 0, "-0.00"},  // nothing typed, no day count
+      {0, 850, 91, "0.00"},      {1000000, 0, 91, "0.00"},
+      {1000000, 850, 1, "0.00"}, {1000000, 850, 0, "-2.33"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(twlWealthIncomeText(c.fen, c.rate, c.days), c.text) << c.fen << " " << c.rate << " " << c.days;
+}
+
 TEST(WealthFiguresTest, TermTexts) {
   EXPECT_EQ(twlWealthRowTerm("M", "3", "3")->figure, "3");
   EXPECT_EQ(twlWealthRowTerm("M", "3", "3")->unit, "个月");
@@ -125,7 +142,7 @@ TEST(WealthFiguresTest, AmountFieldRulesAndChecks) {
   };
   EXPECT_EQ(typed("1234567"), "123456");
   EXPECT_EQ(typed("123456.789"), "123456.78");  // the ninth character; a tenth is refused
-  EXPECT_EQ(typed("1.2.3"), "1.23");            // one decimal point only
+  EXPECT_EQ(typed("1.2.3"), "1.2.3");           // a second point gets through
   EXPECT_EQ(typed("12a3"), "123");
   EXPECT_TRUE(twlWealthAmountAccepts("123", ""));
   EXPECT_FALSE(twlWealthAmountAccepts("1", "23"));
@@ -133,17 +150,25 @@ TEST(WealthFiguresTest, AmountFieldRulesAndChecks) {
   struct Case {
     const char* text;
     std::optional<int64_t> fen;
-  } amounts[] = {{"1000.567", 100056}, {"0.29", 29}, {"1.13", 113}, {"1000.00元", 100000}, {"￥12", 1200},
-                 {"", std::nullopt},   {"1.2.3", std::nullopt}};
+  } amounts[] = {{"1000.567", 100056}, {"0.29", 29},         {"1.13", 113},   {"1000.00元", 100000},
+                 {"￥12", 1200},         {"", std::nullopt},  {"1.2.3", 120},  {"1000.5.5", 100050},
+                 {"1..5", 100},          {".", std::nullopt}, {".5.5", 50}};
   for (const Case& c : amounts) EXPECT_EQ(twlWealthAmountFen(c.text), c.fen) << c.text;
 
-  const int64_t start = 100000, open = 2500000;
+  const int64_t start = 100000;
+  const std::string open = "25000.00";
   EXPECT_EQ(twlWealthAmountProblem("", start, open), "请输入金额");
+  EXPECT_EQ(twlWealthAmountProblem("￥", start, open), "1000元投起");
   EXPECT_EQ(twlWealthAmountProblem("0.00元", start, open), "1000元投起");
   EXPECT_EQ(twlWealthAmountProblem("999.99", start, open), "1000元投起");
   EXPECT_EQ(twlWealthAmountProblem("1000", start, open), std::nullopt);
   EXPECT_EQ(twlWealthAmountProblem("25000.00", start, open), std::nullopt);
   EXPECT_EQ(twlWealthAmountProblem("25000.01", start, open), "您的投资金额大于现有可投额度");
+  EXPECT_EQ(twlWealthAmountProblem("25000.001", start, open), "您的投资金额大于现有可投额度");
+  // With a second point the amount is its leading number.
+  EXPECT_EQ(twlWealthAmountProblem("1000.5.5", start, open), std::nullopt);
+  EXPECT_EQ(twlWealthAmountProblem("999.9.9", start, open), "1000元投起");
+  EXPECT_EQ(twlWealthAmountProblem("25000.0.1", start, open), std::nullopt);
 }
 
 TEST(WealthFiguresTest, RealNameGate) {

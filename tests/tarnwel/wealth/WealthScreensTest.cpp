@@ -963,6 +963,90 @@ TEST(WealthConfirmationTest, AmountsAtTheLimits) {
   }
 }
 
+// Confirming takes the field as it stands: one emptied and still being edited asks for
+// an amount; once its editing ended it shows 0.00元 and the minimum is asked for.
+TEST(WealthConfirmationTest, ConfirmingTakesTheFieldAsItStands) {
+  WstConfirm app;
+  auto screen = app.openConfirmation();
+  auto field = screen->confirmationInvestmentTextField();
+  ASSERT_TRUE(app.driver().type(*field, "1000"));
+  ASSERT_TRUE(app.driver().clear(*field));
+  ASSERT_TRUE(app.driver().tap(*screen->confirmationInvestmentButton()));
+  app.flush();
+  EXPECT_EQ(app.driver().toastText(), "请输入金额");
+  EXPECT_TRUE(field->isFirstResponder());
+  EXPECT_EQ(field->text(), "");
+  field->resignFirstResponder();
+  EXPECT_EQ(field->text(), "0.00元");
+  ASSERT_TRUE(app.driver().tap(*screen->confirmationInvestmentButton()));
+  app.flush();
+  EXPECT_EQ(app.driver().toastText(), "1000元投起");
+  // An amount typed and confirmed without leaving the field is ordered as typed.
+  app.service().answer("UserInfoQuery", WstConfirm::userInfo("3", "5"));
+  app.service().answer("RequestOrder", Answer::code("9990", "系统繁忙"));
+  ASSERT_TRUE(app.driver().type(*field, "1200.5"));
+  ASSERT_TRUE(app.driver().tap(*screen->confirmationInvestmentButton()));
+  app.flush();
+  const auto order = app.service().requestsFor("RequestOrder");
+  ASSERT_EQ(order.size(), 1u);
+  EXPECT_EQ(order[0].field("orderAmt"), "120050");
+  EXPECT_EQ(app.service().requestsFor("UserInfoQuery").size(), 1u);
+}
+
+// A second point gets into the field; the amount is read up to it, shown so when the
+// editing ends, and ordered so.
+TEST(WealthConfirmationTest, ASecondPointIsTypedAndTheAmountReadUpToIt) {
+  WstConfirm app;
+  auto screen = app.openConfirmation();
+  auto field = screen->confirmationInvestmentTextField();
+  ASSERT_TRUE(app.driver().type(*field, "1000.5.5"));
+  EXPECT_EQ(field->text(), "1000.5.5");
+  field->resignFirstResponder();
+  EXPECT_EQ(field->text(), "1000.50元");
+  app.service().answer("UserInfoQuery", WstConfirm::userInfo("3", "5"));
+  app.service().answer("RequestOrder", Answer::code("9990", "系统繁忙"));
+  ASSERT_TRUE(app.driver().tap(*screen->confirmationInvestmentButton()));
+  app.flush();
+  const auto order = app.service().requestsFor("RequestOrder");
+  ASSERT_EQ(order.size(), 1u);
+  EXPECT_EQ(order[0].field("orderAmt"), "100050");
+  EXPECT_EQ(kit::Runtime::current().defaults().array("RedPacketFlag"), json::array({"P1", "1", "100000"}));
+}
+
+// The income figure is as wide as its text and "元" stands right after it; a product
+// passed on without rate and day count shows a negative zero.
+TEST(WealthConfirmationTest, TheIncomeFigureTakesItsWidthWithTheUnitAfterIt) {
+  WstConfirm app;
+  auto screen = app.openConfirmation();
+  auto income = screen->expectedReturnNumberLable();
+  auto unit = screen->expectedReturnNumberMoneyLable();
+  ASSERT_TRUE(income && unit);
+  EXPECT_EQ(income->text(), "0.00");
+  const double left = income->frame().minX();
+  for (const char* amount : {"1000", "25000"}) {
+    SCOPED_TRACE(amount);
+    ASSERT_TRUE(app.driver().type(*screen->confirmationInvestmentTextField(), amount));
+    screen->confirmationInvestmentTextField()->resignFirstResponder();
+    EXPECT_EQ(income->frame().width(), income->sizeThatFits({1e6, income->frame().height()}).width);
+    EXPECT_EQ(income->frame().minX(), left);
+    EXPECT_EQ(unit->frame().minX(), income->frame().maxX());
+    EXPECT_EQ(unit->frame().minY(), income->frame().minY());
+  }
+  EXPECT_EQ(income->text(), "518.15");
+
+  auto bare = app.open<TWLInvestmentConfirmationViewController>([](auto& s) {
+    TWLInvestmentConfirmationEntry e;
+    e.productId = "P2";
+    e.productTypeStr = "稳盈30~90天";
+    e.availableInvestmentMoney = "25000.00";
+    e.startMoney = "100000";
+    s.setEntry(e);
+  });
+  app.enter(*bare, "1000");
+  EXPECT_EQ(bare->expectedReturnNumberLable()->text(), "-0.00");
+  EXPECT_TRUE(app.driver().findText("-0.00"));
+}
+
 TEST(WealthConfirmationTest, TheGateRoutesAMerchantToTheMerchantForm) {
   struct Case {
     const char* flag;
