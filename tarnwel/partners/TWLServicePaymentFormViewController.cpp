@@ -274,7 +274,8 @@ void TWLServicePaymentFormViewController::handlePayee(const XRURLResponse& reply
     refused_ = true;
     tell(form_.unregistered, form_.unregisteredText);
   }
-  changeNextButtonBackground();
+  // The next button's look follows the fields and a contact taken, not the payee
+  // check: the button stays tappable and the next step checks again.
 }
 
 // ---- Reason picker.

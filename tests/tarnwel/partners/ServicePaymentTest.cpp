@@ -446,6 +446,32 @@ TEST(ServicePaymentTest, MerchantPaymentNeedsAChosenMerchant) {
   EXPECT_TRUE(app.sent("RequestOrder").empty());
 }
 
+// The next button's look changes with the fields, never with a payee check's answer:
+// while a number answered not registered it keeps its look through edits, and the
+// answer that clears the mark leaves it until the next edit.
+TEST(ServicePaymentTest, MerchantPaymentLookFollowsTheFieldsNotThePayeeCheck) {
+  MerchantApp app;
+  auto screen = app.open<TWLServicePersonPaymentViewController>();
+  EXPECT_FALSE(screen->nextButtonLooksEnabled());
+  app.answerPayee("1001");
+  app.enterNumber(*screen, kPayee);
+  EXPECT_TRUE(screen->payeeRefused());
+  app.enterAmount(*screen, "3");
+  EXPECT_FALSE(screen->nextButtonLooksEnabled());  // kept while not registered
+  app.answerPayee("0000", "王五");
+  app.enterNumber(*screen, kOwn);
+  EXPECT_FALSE(screen->payeeRefused());
+  EXPECT_EQ(screen->payeeNameLabel()->text(), "王五");
+  EXPECT_FALSE(screen->nextButtonLooksEnabled());  // the answer does not recolour it
+  app.enterAmount(*screen, "4");
+  EXPECT_TRUE(screen->nextButtonLooksEnabled());
+  // An answer of not registered leaves an enabled look as it is.
+  app.answerPayee("1001");
+  app.enterNumber(*screen, kPayee);
+  EXPECT_TRUE(screen->payeeRefused());
+  EXPECT_TRUE(screen->nextButtonLooksEnabled());
+}
+
 TEST(ServicePaymentTest, MerchantPaymentForTheFeeTopUpStartsWithTheOwnNumber) {
   MerchantApp app;
   app.answerTypes();
