@@ -3,6 +3,7 @@
 #include "tarnwel/models/TWLModelOrder.h"
 #include "tarnwel/redenvelope/TWLRedEnvelopePackageForm.h"
 #include "tarnwel/redenvelope/TWLRedEnvelope_Scene_HomePage.h"
+#include "tarnwel/redenvelope/TWLRedEnvelope_Scene_Pay.h"
 #include "tarnwel/redenvelope/TWLRedEnvelope_Scene_PaySucceed.h"
 #include "tarnwel/redenvelope/TWLRedEnvelope_Scene_Recharge.h"
 #include "tarnwel/redenvelope/TWLRedEnvelope_Scene_RecordDetail.h"

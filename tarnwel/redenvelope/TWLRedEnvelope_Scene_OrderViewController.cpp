@@ -3,7 +3,6 @@
 #include "kit/ui/NavigationStack.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/redenvelope/TWLRedEnvelopeScreens.h"
-#include "tarnwel/screen/TWLPaymentSuccessStep.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/screen/TWLUserPages.h"
 
@@ -32,16 +31,10 @@ void TWLRedEnvelope_Scene_OrderViewController::confirmPay() {
                                       requestOrder());
     return;
   }
-  // The shared balance payment, which ends on the sent screen.
-  auto pay = TWLScreenRegistry::current().make(kTWLScreenAccountPay, requestOrder());
-  auto* host = dynamic_cast<TWLPaymentSuccessStep*>(pay.get());
-  if (!host) return;
-  host->setSuccessStep([type = sourceType_, order = requestOrder()]() -> std::shared_ptr<kit::Screen> {
-    auto sent = std::make_shared<TWLRedEnvelope_Scene_PaySucceed>();
-    sent->setSourceType(type);
-    sent->setRequestOrder(order);
-    return sent;
-  });
+  // The envelope's own balance payment, which ends on the sent screen.
+  auto pay = std::make_shared<TWLRedEnvelope_Scene_Pay>();
+  pay->setRequestOrder(requestOrder());
+  pay->setSourceType(sourceType_);
   stack->push(pay, true);
 }
 

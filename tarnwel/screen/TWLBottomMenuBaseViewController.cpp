@@ -1,5 +1,6 @@
 #include "tarnwel/screen/TWLBottomMenuBaseViewController.h"
 
+#include "kit/ui/Button.h"
 #include "kit/ui/Gesture.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/NavigationStack.h"

@@ -116,7 +116,11 @@ void installAreaScreens(TWLScreenRegistry& screens) {
     screen->setCardNumberDelegate(std::move(options.cardNumberDelegate));
     return screen;
   });
-  screens.add(kTWLScreenAccountPay, configured(&TWLAccountPayViewController::setRequestOrder));
+  screens.add(kTWLScreenAccountPay, [](std::optional<TWLModelOrder> order) {
+    auto screen = std::make_shared<TWLAccountPayViewController>();
+    screen->setRequestOrder(std::move(order));
+    return screen;
+  });
   screens.add(kTWLScreenAccountPayWith, [](std::optional<TWLModelOrder> order, TWLAccountPayOptions options) {
     auto screen = std::make_shared<TWLAccountPayViewController>();
     screen->setRequestOrder(std::move(order));

@@ -118,6 +118,7 @@ TEST_F(AccountPayScreenTest, PasswordFieldKeepsItsSideBandsAndTheClearButtonLeft
 TEST_F(AccountPayScreenTest, CodeCountdownRunsOutWhateverTheCodeReplySays) {
   auto label = screen->refetchVerificationCodeLabel();
   EXPECT_EQ(label->text(), "   发送手机验证码");
+  EXPECT_EQ(label->frame().height(), 45);  // as high as its row
   a.service().answer("GetMobileMac", Answer::ok());
   ASSERT_TRUE(a.driver().tap(*label));
   EXPECT_EQ(a.driver().waitView()->text(), "发送中");

@@ -6,7 +6,6 @@
 #include "kit/ui/Ui.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/controls/TWLMoneyTextField.h"
-#include "tarnwel/payment/TWLAccountPayViewController.h"
 #include "tarnwel/payment/TWLSwipingCardViewController.h"
 #include "tarnwel/redenvelope/TWLRedEnvelopeScreens.h"
 #include "tarnwel/redenvelope/TWLRedEnvelope_Scene_OrderViewController.h"
@@ -338,8 +337,14 @@ TEST(RedEnvelopeOrderTest, ConfirmOpensThePaymentOfTheOrderKind) {
       EXPECT_TRUE(app.top<TWLSwipingCardViewController>());
       continue;
     }
-    auto pay = app.top<TWLAccountPayViewController>();
+    auto pay = app.top<TWLRedEnvelope_Scene_Pay>();
     ASSERT_TRUE(pay);
+    EXPECT_EQ(pay->sourceType(), c.sourceType);
+    EXPECT_EQ(pay->titleText(), "输入密码");
+    // The code label stands 48 points high beside the 45-point code field.
+    const double width = pay->loginView()->frame().width();
+    EXPECT_EQ(pay->refetchVerificationCodeLabel()->frame(), (kit::Rect{160.5, 68, width - 160.5, 48}));
+    EXPECT_EQ(pay->mobileMacTextField()->frame(), (kit::Rect{10, 68, 149.5, 45}));
     app.driver().type(*pay->userPasswordTextField(), "123456");
     app.driver().type(*pay->mobileMacTextField(), "246810");
     app.service().answer("KalvoAcctPay", Answer::ok({{"orderId", "O9"}, {"tradeDesc", "支付成功"}}));
