@@ -49,6 +49,10 @@ std::shared_ptr<kit::TextField> makeInputField(kit::Rect frame, std::string plac
 CodeRow makeCodeRow(kit::View& panel, double x, double y, double height, double width, std::function<void()> onTap) {
   CodeRow row;
   row.field = makeInputField({x, y, 159.5 - x, height}, "请输入短信验证码", 8);
+  // The code field's spacer is 8 by 48 whatever the row's height.
+  auto spacer = kit::View::make({0, 0, 8, 48});
+  spacer->setBackgroundColor(kit::Color::clear());
+  row.field->setLeftView(std::move(spacer));
   row.field->setBackgroundColor(kit::Color::white());
   row.field->setKeyboardKind(kit::KeyboardKind::NumberPad);
   panel.addSubview(row.field);
