@@ -537,6 +537,74 @@ TEST_F(ConsoleStatesTest, ListsOnlyWhatAPersonSeesByWhatShowsOfIt) {
   }
 }
 
+// A cover laid over a screen goes by what a tap on it does, never by the words beside it,
+// under it or on what it holds; the words of the controls it keeps from the touch are read.
+TEST_F(ConsoleStatesTest, NamesACoverByWhatATapOnItDoes) {
+  struct Case {
+    const char* what;
+    std::function<void(Screen&, View&)> build;
+    std::vector<std::string> listed;
+    std::vector<std::string> read;
+  };
+  auto tappable = [](std::shared_ptr<View> v) {
+    v->addGestureRecognizer(TapGesture::make([](TapGesture&) {}));
+    return v;
+  };
+  const std::vector<Case> cases = {
+      {"a clear cover over a form moved aside for a help panel, the panel's heading beside it",
+       [&](Screen&, View& root) {
+         auto form = View::make({-250, 40, 320, 400});
+         form->setBackgroundColor(Color::white());
+         form->addSubview(Label::make({255, 100, 60, 20}, "金额"));
+         form->addSubview(Button::withTitle("下一步", {255, 300, 60, 40}));
+         form->addSubview(tappable(View::make(form->bounds())));
+         root.addSubview(form);
+         auto panel = View::make({70, 0, 250, 480});
+         panel->setBackgroundColor(Color::rgb(128, 128, 128));
+         panel->addSubview(Label::make({10, 40, 230, 30}, "购物卡充值说明"));
+         root.addSubview(panel);
+       },
+       {"[1] tile \"close\" (tap)"},
+       {"购物卡充值说明"}},
+      {"a prompt's dim that holds the prompt's field, over a tab bar",
+       [&](Screen&, View& root) {
+         root.addSubview(Button::withTitle("交易", {80, 431, 80, 49}));
+         auto dim = tappable(View::make({0, 0, 320, 480}));
+         dim->setBackgroundColor(Color::black().withAlpha(0.4));
+         auto box = View::make({30, 100, 260, 170});
+         box->setBackgroundColor(Color::white());
+         box->addSubview(Label::make({15, 15, 230, 22}, "设置昵称"));
+         auto field = TextField::make({15, 50, 230, 36});
+         field->setPlaceholder("请输入昵称");
+         box->addSubview(field);
+         box->addSubview(Button::withTitle("确定", {15, 115, 230, 40}));
+         dim->addSubview(box);
+         root.addSubview(dim);
+       },
+       {"[1] field \"请输入昵称\" (type)", "[2] button \"确定\" (tap)", "[3] tile \"close keyboard\" (tap)"},
+       {"设置昵称", "交易"}},
+      {"a see-through guide picture over the screen whose clear button over its mark closes it",
+       [&](Screen&, View& root) {
+         root.addSubview(Label::make({0, 100, 320, 30}, "设置昵称"));
+         root.addSubview(Button::withTitle("确定", {15, 300, 290, 40}));
+         auto guide = ImageView::make({0, 0, 320, 480});
+         guide->setBackgroundColor(Color::rgb(60, 60, 60).withAlpha(0.6));
+         guide->setUserInteractionEnabled(true);
+         guide->addSubview(Button::make({105, 230, 105, 86}));
+         root.addSubview(guide);
+       },
+       {"[1] button \"close\" (tap)"},
+       {"设置昵称", "确定"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    show(c.build);
+    EXPECT_EQ(actions(), c.listed) << lastScreen();
+    const std::string screen = lastScreen();
+    for (const std::string& line : c.read) EXPECT_NE(screen.find("  " + line + "\n"), std::string::npos) << line << "\n" << screen;
+  }
+}
+
 // A field that shows its clear button while a person types in it: the button is listed
 // after the field and empties it.
 TEST_F(ConsoleStatesTest, ListsAFieldsClearButton) {
