@@ -491,29 +491,6 @@ TEST_F(ConsoleStatesTest, ListsOnlyWhatAPersonSeesByWhatShowsOfIt) {
        },
        {"[1] row \"泰山信息 SZ003764\" at 0.1 (select)"},
        {"平台累计投资(元) 用户累计盈利(元)"}},
-      {"a dim around a panel that bears a heading",
-       [&](Screen&, View& root) {
-         auto dim = View::make({0, 0, 320, 480});
-         dim->setBackgroundColor(Color::black().withAlpha(0.5));
-         dim->addGestureRecognizer(TapGesture::make([](TapGesture&) {}));
-         root.addSubview(dim);
-         auto panel = View::make({20, 100, 280, 200});
-         panel->setBackgroundColor(Color::white());
-         panel->addSubview(Label::make({0, 10, 280, 30}, "购物卡充值说明"));
-         root.addSubview(panel);
-       },
-       {"[1] tile \"close\" (tap)"},
-       {"购物卡充值说明"}},
-      {"a dim fading away with an enlarged card's words on it",
-       [&](Screen&, View& root) {
-         auto dim = View::make({0, 0, 320, 480});
-         dim->setBackgroundColor(Color::black());
-         dim->setAlpha(0.3);
-         dim->addSubview(Label::make({20, 200, 280, 30}, "尾号0018"));
-         dim->addGestureRecognizer(TapGesture::make([](TapGesture&) {}));
-         root.addSubview(dim);
-       },
-       {"[1] tile \"close\" (tap)"}},
       {"a form's values one under another, the amount drawn orange",
        [&](Screen&, View& root) {
          const char* values[] = {"张三", "123456", "自来水公司", "56.78元"};
@@ -550,7 +527,33 @@ TEST_F(ConsoleStatesTest, NamesACoverByWhatATapOnItDoes) {
     v->addGestureRecognizer(TapGesture::make([](TapGesture&) {}));
     return v;
   };
+  // A help panel that bears its page's heading.
+  auto helpPanel = [](View& root, Rect frame) {
+    auto panel = View::make(frame);
+    panel->setBackgroundColor(Color::rgb(128, 128, 128));
+    panel->addSubview(Label::make({10, 10, frame.width() - 20, 30}, "购物卡充值说明"));
+    root.addSubview(panel);
+  };
   const std::vector<Case> cases = {
+      {"a dim around a panel that bears a heading",
+       [&](Screen&, View& root) {
+         auto dim = tappable(View::make({0, 0, 320, 480}));
+         dim->setBackgroundColor(Color::black().withAlpha(0.5));
+         root.addSubview(dim);
+         helpPanel(root, {20, 100, 280, 200});
+       },
+       {"[1] tile \"close\" (tap)"},
+       {"购物卡充值说明"}},
+      {"a dim fading away with an enlarged card's words on it",
+       [&](Screen&, View& root) {
+         auto dim = View::make({0, 0, 320, 480});
+         dim->setBackgroundColor(Color::black());
+         dim->setAlpha(0.3);
+         dim->addSubview(Label::make({20, 200, 280, 30}, "尾号0018"));
+         dim->addGestureRecognizer(TapGesture::make([](TapGesture&) {}));
+         root.addSubview(dim);
+       },
+       {"[1] tile \"close\" (tap)"}},
       {"a clear cover over a form moved aside for a help panel, the panel's heading beside it",
        [&](Screen&, View& root) {
          auto form = View::make({-250, 40, 320, 400});
@@ -559,10 +562,7 @@ TEST_F(ConsoleStatesTest, NamesACoverByWhatATapOnItDoes) {
          form->addSubview(Button::withTitle("下一步", {255, 300, 60, 40}));
          form->addSubview(tappable(View::make(form->bounds())));
          root.addSubview(form);
-         auto panel = View::make({70, 0, 250, 480});
-         panel->setBackgroundColor(Color::rgb(128, 128, 128));
-         panel->addSubview(Label::make({10, 40, 230, 30}, "购物卡充值说明"));
-         root.addSubview(panel);
+         helpPanel(root, {70, 0, 250, 480});
        },
        {"[1] tile \"close\" (tap)"},
        {"购物卡充值说明"}},
