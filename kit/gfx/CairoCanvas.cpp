@@ -352,32 +352,33 @@ void CairoCanvas::drawText(std::string_view text, const Rect& rect, const Font& 
   });
 }
 
-// Three box blurs each way stand in for the gaussian: boxes of width 3·sqrt(2π)/4·σ
-// (made odd, so each stays centred) give the gaussian of deviation σ closely.
-void CairoCanvas::blur(const Rect& rect, double radius) {
-  if (!surface_ || width_ == 0 || !finite(rect) || !std::isfinite(radius) || radius <= 0) return;
-  double x0 = rect.minX(), y0 = rect.minY(), x1 = rect.maxX(), y1 = rect.maxY();
-  double cx0, cy0, cx1, cy1;
-  cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
-  // The box on the target: the corners of rect (and of the clip) in pixels.
-  double left = width_, top = height_, right = 0, bottom = 0;
-  for (const auto& [px, py] : {std::pair{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}}) {
+// The box in pixels on the target that holds the corners of a rectangle in user space,
+// through the present transform.
+Rect CairoCanvas::devicePixelBox(const Rect& r) const {
+  double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
+  for (const auto& [px, py] :
+       {std::pair{r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.minX(), r.maxY()}, {r.maxX(), r.maxY()}}) {
     double dx = px, dy = py;
     cairo_user_to_device(cr_, &dx, &dy);
     left = std::min(left, dx * scale_), right = std::max(right, dx * scale_);
     top = std::min(top, dy * scale_), bottom = std::max(bottom, dy * scale_);
   }
-  double clipLeft = width_, clipTop = height_, clipRight = 0, clipBottom = 0;
-  for (const auto& [px, py] : {std::pair{cx0, cy0}, {cx1, cy0}, {cx0, cy1}, {cx1, cy1}}) {
-    double dx = px, dy = py;
-    cairo_user_to_device(cr_, &dx, &dy);
-    clipLeft = std::min(clipLeft, dx * scale_), clipRight = std::max(clipRight, dx * scale_);
-    clipTop = std::min(clipTop, dy * scale_), clipBottom = std::max(clipBottom, dy * scale_);
-  }
-  const int bx0 = static_cast<int>(std::clamp(std::round(std::max(left, clipLeft)), 0.0, double(width_)));
-  const int by0 = static_cast<int>(std::clamp(std::round(std::max(top, clipTop)), 0.0, double(height_)));
-  const int bx1 = static_cast<int>(std::clamp(std::round(std::min(right, clipRight)), 0.0, double(width_)));
-  const int by1 = static_cast<int>(std::clamp(std::round(std::min(bottom, clipBottom)), 0.0, double(height_)));
+  return {left, top, right - left, bottom - top};
+}
+
+// Three box blurs each way stand in for the gaussian: boxes of width 3·sqrt(2π)/4·σ
+// (made odd, so each stays centred) give the gaussian of deviation σ closely.
+void CairoCanvas::blur(const Rect& rect, double radius) {
+  if (!surface_ || width_ == 0 || !finite(rect) || !std::isfinite(radius) || radius <= 0) return;
+  double cx0, cy0, cx1, cy1;
+  cairo_clip_extents(cr_, &cx0, &cy0, &cx1, &cy1);
+  // The box on the target: rect's, within the clip's.
+  const Rect box = devicePixelBox(rect);
+  const Rect clip = devicePixelBox(Rect{cx0, cy0, cx1 - cx0, cy1 - cy0});
+  const int bx0 = static_cast<int>(std::clamp(std::round(std::max(box.minX(), clip.minX())), 0.0, double(width_)));
+  const int by0 = static_cast<int>(std::clamp(std::round(std::max(box.minY(), clip.minY())), 0.0, double(height_)));
+  const int bx1 = static_cast<int>(std::clamp(std::round(std::min(box.maxX(), clip.maxX())), 0.0, double(width_)));
+  const int by1 = static_cast<int>(std::clamp(std::round(std::min(box.maxY(), clip.maxY())), 0.0, double(height_)));
   if (bx1 - bx0 < 2 && by1 - by0 < 2) return;
   int size = static_cast<int>(std::floor(radius * scale_ * 3 * std::sqrt(2 * std::numbers::pi) / 4 + 0.5));
   if (size % 2 == 0) ++size;

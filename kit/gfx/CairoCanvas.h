@@ -70,6 +70,8 @@ private:
   void withOwnPath(F draw);
   void drawLine(std::string_view line, double x, double top, const Font& font);
   bool faceHas(char32_t c) const;
+  // The box in pixels on the target around a rectangle in user space, as drawn now.
+  Rect devicePixelBox(const Rect& r) const;
 
   int width_ = 0;
   int height_ = 0;

@@ -60,7 +60,8 @@ constexpr const char* kHelp =
     "  wait SECONDS [TEXT]   let time pass; with TEXT, only until TEXT is on the screen (fails when it\n"
     "                        has not come by then)\n"
     "  shot [FILE]           save a picture of the screen (PNG); without FILE, into the shots folder\n"
-    "                        or the run's own, never the working folder\n"
+    "                        or the run's own; a relative FILE into the run's own, never the\n"
+    "                        working folder\n"
     "  photo FILE            give the waiting image picker the picture in FILE (PNG or JPEG)\n"
     "  contact NAME NUMBER   give the waiting contacts picker a person with that phone number\n"
     "  crop                  accept the waiting image cropper's frame (the largest centred one)\n"
@@ -1073,17 +1074,19 @@ ActionResult Console::wait(const std::vector<Token>& words) {
 
 ActionResult Console::shot(const std::vector<Token>& words) {
   if (words.size() > 2) return ActionResult::failed("shot takes one file name: shot login.png");
+  // Beside the run's log, never in the working folder: a file named relative to it too.
+  const std::filesystem::path runFolder =
+      !options_.runFolder.empty()
+          ? options_.runFolder
+          : std::filesystem::temp_directory_path() / ("tarnwel-shots-" + std::to_string(::getpid()));
   std::filesystem::path path;
   if (words.size() == 2) {
     path = words[1].text;
+    if (path.is_relative()) path = runFolder / path;
   } else {
     char name[32];
     std::snprintf(name, sizeof name, "shot-%03d.png", ++shotCount_);
-    std::filesystem::path folder = !options_.shots.empty()       ? options_.shots
-                                   : !options_.runFolder.empty() ? options_.runFolder
-                                                                 : std::filesystem::temp_directory_path() /
-                                                                       ("tarnwel-shots-" + std::to_string(::getpid()));
-    path = folder / name;
+    path = (!options_.shots.empty() ? options_.shots : runFolder) / name;
   }
   if (path.has_parent_path()) {
     std::error_code ec;

@@ -262,17 +262,10 @@ bool drawnBefore(const View& a, const View& b) {
 // What the screen reader calls a field's clear button.
 constexpr const char* kClearButtonName = "清除文本";
 
-// Where a field draws its clear button, in its bounds: a circle in a box 22 points wide at
-// its right end, before its right view.
-Rect clearButtonRect(const TextField& f) {
-  const Rect b = f.bounds();
-  double right = f.borderStyle() == BorderStyle::None ? 0 : 7;
-  if (auto rv = f.rightView(); rv && !rv->isHidden()) right = std::max(right, b.width() - rv->frame().minX());
-  return Rect{b.maxX() - right - 22, b.minY(), 22, b.height()};
-}
-
-// What a dim that the screen reader does not name is called: what a tap on it does.
+// What a dim or a cover that the screen reader does not name is called: what a tap on it
+// does. One that holds the field of its prompt ends the typing there and closes nothing.
 constexpr const char* kDimName = "close";
+constexpr const char* kKeyboardDimName = "close keyboard";
 
 // How tall a clear control may be for the words under it to be its own: a form's row.
 constexpr double kShowThroughHeight = 60;
@@ -527,6 +520,30 @@ bool isDim(const Window& window, const View& target, const Rect& r) {
   double strength = dim.alpha;
   for (const View* a = &target; a; a = a->superview().get()) strength *= a->alpha();
   return dim.alpha > 0.01 && strength > 0.01 && strength < 0.99;
+}
+
+// Whether a view is a cover laid over a screen (a screen moved aside for a help panel, a
+// guide picture over the screen): laid out over at least half the window each way, it
+// takes the touch of a control a person sees under it, drawn before it. A screen's own
+// background, which its controls lie on, is none.
+bool isCover(const Window& window, const View& v, const ScreenCovers& covers,
+             const std::vector<std::shared_ptr<View>>& controls) {
+  if (!v.superview() || v.superview().get() == &window) return false;
+  const Rect laidOut = v.convertTo(v.bounds(), nullptr), whole = window.bounds();
+  if (laidOut.width() < whole.width() * 0.5 || laidOut.height() < whole.height() * 0.5) return false;
+  const Rect shown = visibleRect(v);
+  for (auto& c : controls) {
+    if (c->isDescendantOf(v) || v.isDescendantOf(*c) || covers.hides(*c)) continue;
+    const Rect place = visibleRect(*c);
+    if (place.isEmpty() || !shown.contains(centre(place)) || !drawnBefore(*c, v)) continue;
+    if (reaches(window, v, centre(place))) return true;
+  }
+  return false;
+}
+
+// Whether a cover holds a field a person types into (a prompt's, laid on its dim).
+bool holdsField(const View& cover) {
+  return !visibleViews(cover, [&](const View& x) { return &x != &cover && holdsTyping(x); }).empty();
 }
 
 // Where a touch reaches a tappable view that covers most of the window though something
@@ -838,6 +855,13 @@ std::vector<Actionable> listActionables(const Window& window) {
     }
     return out;
   };
+  // The controls on the window, read when a cover needs them (what it keeps from the touch).
+  std::optional<std::vector<std::shared_ptr<View>>> everyControl;
+  auto coverOn = [&](const View& v) {
+    if (!everyControl)
+      everyControl = visibleViews(window, [](const View& x) { return dynamic_cast<const Control*>(&x) != nullptr; });
+    return isCover(window, v, covers, *everyControl);
+  };
   // The one of a set of like controls drawn as chosen (a tier, a tab).
   const std::set<const View*> chosen = chosenViews(window, artwork);
   auto push = [&](Actionable a, const std::shared_ptr<View>& v) {
@@ -904,6 +928,13 @@ std::vector<Actionable> listActionables(const Window& window) {
         // A button's picture with a name of its own (the back arrow's "返回") goes by it
         // rather than by a label that merely sits under the button.
         if (a.label.empty()) a.label = wordsOf(*b, true);
+        // A button without words or a picture of its own laid on a cover (the clear area
+        // over a guide picture's mark) is the way out of the cover: it goes by what a tap
+        // on it does, not by the words the cover lets show under it.
+        if (a.label.empty() && b->currentTitle().empty() && b->currentImage().empty() &&
+            b->currentBackgroundImage().empty())
+          for (auto up = b->superview(); up && a.label.empty(); up = up->superview())
+            if (coverOn(*up)) a.label = kDimName;
         if (a.label.empty()) a.label = captionOf(*b, labels);
         if (a.label.empty()) a.label = laidOutCaption(*b);
         // A tick or an empty ring drawn as the picture: a small box without words is a tick
@@ -966,7 +997,8 @@ std::vector<Actionable> listActionables(const Window& window) {
           clear.kind = Actionable::Kind::Button;
           clear.label = kClearButtonName;
           clear.enabled = f->isEnabled();
-          clear.frame = f->convertTo(clearButtonRect(*f), nullptr).intersection(r);
+          // Where the field itself lays the button out, as the picture draws it.
+          clear.frame = f->convertTo(f->clearButtonRect(), nullptr).intersection(r);
           if (!clear.frame.isEmpty() && reaches(window, *f, centre(clear.frame))) push(clear, v);
         }
       }
@@ -1052,11 +1084,28 @@ std::vector<Actionable> listActionables(const Window& window) {
       if (reaches(window, *v, centre(r))) push(a, v);
     } else if (!dynamic_cast<Control*>(v.get()) && hasTapGesture(*v)) {
       a.kind = Actionable::Kind::Tile;
-      if (isDim(window, *v, r)) {
-        // A dim over the screen around a panel or a prompt: a tap on it closes what it
-        // stands behind. It goes by that, or by what the screen reader calls it, never by
-        // the words that lie on it or beside it.
-        a.label = v->accessibilityLabel().empty() ? kDimName : v->accessibilityLabel();
+      // The words of a picture laid exactly over the tap area (a guide's "touch anywhere").
+      auto laidOverWords = [&] {
+        std::string words;
+        for (auto& p : visibleViews(window, [&](const View& x) {
+               return dynamic_cast<const ImageView*>(&x) && &x != v.get() && visibleRect(x) == r;
+             }))
+          if (words.empty()) words = wordsOf(*p);
+        return words;
+      };
+      // A cover that says nothing itself (a clear one over a screen moved aside) goes as a
+      // dim does; one whose picture says what a tap does is read by its words.
+      const bool cover = !isDim(window, *v, r) && coverOn(*v) && seenText(*v).empty() &&
+                         innerText(*v, covers, 2, true).empty() && v->accessibilityLabel().empty() &&
+                         wordsOf(*v, false, true).empty() && laidOverWords().empty();
+      if (isDim(window, *v, r) || cover) {
+        // A dim over the screen around a panel or a prompt, or a clear cover over a screen
+        // moved aside: a tap on it closes what it stands behind (or, where it holds the
+        // prompt's field, only the keyboard). It goes by that, or by what the screen reader
+        // calls it, never by the words that lie on it, under it or beside it.
+        a.label = !v->accessibilityLabel().empty() ? v->accessibilityLabel()
+                  : holdsField(*v)                 ? kKeyboardDimName
+                                                   : kDimName;
         if (reachesItself(window, *v, centre(r))) {
           push(a, v);
         } else if (auto around = reachedAround(window, *v, r)) {
@@ -1093,11 +1142,7 @@ std::vector<Actionable> listActionables(const Window& window) {
       if (a.label.empty()) a.label = wordsOf(*v, true, true);
       // A tap area laid exactly over a picture (a guide's "touch anywhere") goes by the
       // picture's words.
-      if (a.label.empty())
-        for (auto& p : visibleViews(window, [&](const View& x) {
-               return dynamic_cast<const ImageView*>(&x) && &x != v.get() && visibleRect(x) == r;
-             }))
-          if (a.label.empty()) a.label = wordsOf(*p);
+      if (a.label.empty()) a.label = laidOverWords();
       // A sliver whose own words lie under a bar goes by nothing beside it either.
       if (a.label.empty() && namedUnderBar(*v)) continue;
       if (a.label.empty()) a.label = besideLabel(*v, labels, controlPlaces());

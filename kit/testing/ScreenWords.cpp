@@ -331,24 +331,24 @@ Rect turnedUpright(const Rect& place, int turn) {
 
 namespace {
 
+// Whether two words on one line touch, read as one: drawn edge to edge ("-100" and ".00"
+// of one amount, "3" and "个月"), or parts of one figure closer than a quarter of a line's
+// height where one part ends or starts with its punctuation ("25" and its small "%");
+// other words stand a space apart (a caption close before its value).
+bool touching(const ScreenWord& before, const ScreenWord& after) {
+  const double gap = after.place.minX() - before.place.maxX();
+  const double close = std::max(1.0, std::min(after.place.height(), before.place.height()) / 4);
+  auto figurePart = [](char c) { return std::string_view(".,%:/-+").find(c) != std::string_view::npos; };
+  const std::string b = trimWhitespace(before.text), a = trimWhitespace(after.text);
+  return gap >= -1 &&
+         (gap <= 1 || (gap <= close && !b.empty() && !a.empty() && (figurePart(b.back()) || figurePart(a.front()))));
+}
+
 // One line of words as a person reads it: a space between words that stand apart.
 std::string joinedLine(const std::vector<ScreenWord>& line) {
   std::string text;
   for (size_t i = 0; i < line.size(); ++i) {
-    // Words drawn edge to edge read as one ("-100" and ".00" of one amount, "3" and
-    // "个月"), and so do parts of one figure closer than a quarter of a line's height where
-    // one part ends or starts with its punctuation ("25" and its small "%"); other words
-    // stand a space apart (a caption close before its value).
-    const double gap = i > 0 ? line[i].place.minX() - line[i - 1].place.maxX() : 0;
-    const double close = std::max(1.0, std::min(line[i].place.height(), line[i - (i > 0)].place.height()) / 4);
-    auto figurePart = [](char c) { return std::string_view(".,%:/-+").find(c) != std::string_view::npos; };
-    const std::string before = i > 0 ? trimWhitespace(line[i - 1].text) : std::string();
-    const std::string after = trimWhitespace(line[i].text);
-    const bool touching =
-        i > 0 && gap >= -1 &&
-        (gap <= 1 || (gap <= close && !before.empty() && !after.empty() &&
-                      (figurePart(before.back()) || figurePart(after.front()))));
-    if (i > 0 && !touching) text += ' ';
+    if (i > 0 && !touching(line[i - 1], line[i])) text += ' ';
     text += trimWhitespace(line[i].text);
   }
   return text;
@@ -404,6 +404,55 @@ bool sameRows(const std::vector<ScreenWord>& upper, const std::vector<ScreenWord
   return true;
 }
 
+// A line's words in the figures a person reads: words that touch are one.
+std::vector<std::vector<ScreenWord>> figuresOf(const std::vector<ScreenWord>& line) {
+  std::vector<std::vector<ScreenWord>> out;
+  for (const ScreenWord& w : line) {
+    if (!out.empty() && touching(out.back().back(), w)) out.back().push_back(w);
+    else out.push_back({w});
+  }
+  return out;
+}
+
+Rect placeOf(const std::vector<ScreenWord>& figure) {
+  Rect r = figure.front().place;
+  for (const ScreenWord& w : figure) r = r.unionWith(w.place);
+  return r;
+}
+
+// A caption set over the value of each column of a line of figures, the captions on one
+// line or two (a block's caption standing a little higher than its neighbour's, "期限"
+// beside "预期年化收益率" over "3个月" beside "8.50%"): each caption stands within its value's
+// column (clear of the figures beside), close over it, smaller than it and drawn unlike
+// it, all the captions in one colour. The captions in column order, else nothing.
+std::optional<std::vector<ScreenWord>> captionsOver(const std::vector<std::vector<ScreenWord>>& captionLines,
+                                                    const std::vector<std::vector<ScreenWord>>& figures) {
+  std::vector<ScreenWord> captions;
+  for (const auto& line : captionLines) captions.insert(captions.end(), line.begin(), line.end());
+  if (figures.size() < 2 || captions.size() != figures.size()) return std::nullopt;
+  std::stable_sort(captions.begin(), captions.end(),
+                   [](const ScreenWord& a, const ScreenWord& b) { return a.place.minX() < b.place.minX(); });
+  auto sameColour = [](const Color& a, const Color& b) {
+    auto near = [](double x, double y) { return std::abs(x - y) < 0.02; };
+    return near(a.red, b.red) && near(a.green, b.green) && near(a.blue, b.blue) && near(a.alpha, b.alpha);
+  };
+  for (size_t k = 0; k < figures.size(); ++k) {
+    const ScreenWord& c = captions[k];
+    const Rect value = placeOf(figures[k]);
+    const double left = k > 0 ? placeOf(figures[k - 1]).maxX() : -1e300;
+    const double right = k + 1 < figures.size() ? placeOf(figures[k + 1]).minX() : 1e300;
+    if (c.place.minX() < left || c.place.maxX() > right || c.place.minX() >= value.maxX()) return std::nullopt;
+    if (c.place.midY() >= value.minY() || value.minY() - c.place.maxY() > c.place.height()) return std::nullopt;
+    if (!sameColour(c.color, captions.front().color)) return std::nullopt;
+    // The value's own type: its largest part.
+    const ScreenWord* main = &figures[k].front();
+    for (const ScreenWord& w : figures[k])
+      if (w.font.size > main->font.size) main = &w;
+    if (!(c.font.size < main->font.size) || drawnAlike(c, *main)) return std::nullopt;
+  }
+  return captions;
+}
+
 }  // namespace
 
 std::vector<std::string> readingLines(std::vector<ScreenWord> words) {
@@ -425,6 +474,23 @@ std::vector<std::string> readingLines(std::vector<ScreenWord> words) {
       ++i;
       continue;
     }
+    // Captions over the figures of a line, on one line or two (the blocks of a list's row).
+    bool paired = false;
+    for (size_t span = 1; span <= 2 && !paired && i + span < lines.size(); ++span) {
+      const std::vector<std::vector<ScreenWord>> captionLines(lines.begin() + static_cast<std::ptrdiff_t>(i),
+                                                               lines.begin() + static_cast<std::ptrdiff_t>(i + span));
+      const auto figures = figuresOf(lines[i + span]);
+      const auto captions = captionsOver(captionLines, figures);
+      // Not the head of a table whose rows go on under it.
+      if (!captions || (i + span + 1 < lines.size() && sameRows(lines[i + span], lines[i + span + 1]))) continue;
+      std::string text;
+      for (size_t k = 0; k < figures.size(); ++k)
+        text += (k > 0 ? "  " : "") + trimWhitespace((*captions)[k].text) + " " + joinedLine(figures[k]);
+      out.push_back(std::move(text));
+      i += span;
+      paired = true;
+    }
+    if (paired) continue;
     out.push_back(joinedLine(lines[i]));
   }
   return out;

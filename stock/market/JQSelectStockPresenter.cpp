@@ -106,8 +106,7 @@ void JQSelectStockPresenter::addGuideInViewIfNeeded(kit::View& view) {
   const kit::Rect frame = view.frame();
   const double w = frame.width(), h = frame.height();
   auto close = kit::Button::make({0.33 * w, 0.48 * h, 0.33 * w, 0.18 * h});
-  // A clear area over the guide's mark: the screen reader calls it by what it does.
-  close->setAccessibilityLabel("知道了");
+  // A clear area over the guide picture's mark: the only way to close the guide.
   std::weak_ptr<JQSelectStockPresenter> weak = weak_from_this();
   close->onTap = [weak](kit::Button&) {
     if (auto self = weak.lock()) self->removeImageView();

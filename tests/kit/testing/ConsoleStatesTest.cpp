@@ -491,29 +491,6 @@ TEST_F(ConsoleStatesTest, ListsOnlyWhatAPersonSeesByWhatShowsOfIt) {
        },
        {"[1] row \"泰山信息 SZ003764\" at 0.1 (select)"},
        {"平台累计投资(元) 用户累计盈利(元)"}},
-      {"a dim around a panel that bears a heading",
-       [&](Screen&, View& root) {
-         auto dim = View::make({0, 0, 320, 480});
-         dim->setBackgroundColor(Color::black().withAlpha(0.5));
-         dim->addGestureRecognizer(TapGesture::make([](TapGesture&) {}));
-         root.addSubview(dim);
-         auto panel = View::make({20, 100, 280, 200});
-         panel->setBackgroundColor(Color::white());
-         panel->addSubview(Label::make({0, 10, 280, 30}, "购物卡充值说明"));
-         root.addSubview(panel);
-       },
-       {"[1] tile \"close\" (tap)"},
-       {"购物卡充值说明"}},
-      {"a dim fading away with an enlarged card's words on it",
-       [&](Screen&, View& root) {
-         auto dim = View::make({0, 0, 320, 480});
-         dim->setBackgroundColor(Color::black());
-         dim->setAlpha(0.3);
-         dim->addSubview(Label::make({20, 200, 280, 30}, "尾号0018"));
-         dim->addGestureRecognizer(TapGesture::make([](TapGesture&) {}));
-         root.addSubview(dim);
-       },
-       {"[1] tile \"close\" (tap)"}},
       {"a form's values one under another, the amount drawn orange",
        [&](Screen&, View& root) {
          const char* values[] = {"张三", "123456", "自来水公司", "56.78元"};
@@ -534,6 +511,97 @@ TEST_F(ConsoleStatesTest, ListsOnlyWhatAPersonSeesByWhatShowsOfIt) {
     const std::string screen = lastScreen();
     for (const std::string& line : c.read) EXPECT_NE(screen.find("  " + line + "\n"), std::string::npos) << line << "\n" << screen;
     for (const std::string& words : c.unread) EXPECT_EQ(screen.find(words), std::string::npos) << words << "\n" << screen;
+  }
+}
+
+// A cover laid over a screen goes by what a tap on it does, never by the words beside it,
+// under it or on what it holds; the words of the controls it keeps from the touch are read.
+TEST_F(ConsoleStatesTest, NamesACoverByWhatATapOnItDoes) {
+  struct Case {
+    const char* what;
+    std::function<void(Screen&, View&)> build;
+    std::vector<std::string> listed;
+    std::vector<std::string> read;
+  };
+  auto tappable = [](std::shared_ptr<View> v) {
+    v->addGestureRecognizer(TapGesture::make([](TapGesture&) {}));
+    return v;
+  };
+  // A help panel that bears its page's heading.
+  auto helpPanel = [](View& root, Rect frame) {
+    auto panel = View::make(frame);
+    panel->setBackgroundColor(Color::rgb(128, 128, 128));
+    panel->addSubview(Label::make({10, 10, frame.width() - 20, 30}, "购物卡充值说明"));
+    root.addSubview(panel);
+  };
+  const std::vector<Case> cases = {
+      {"a dim around a panel that bears a heading",
+       [&](Screen&, View& root) {
+         auto dim = tappable(View::make({0, 0, 320, 480}));
+         dim->setBackgroundColor(Color::black().withAlpha(0.5));
+         root.addSubview(dim);
+         helpPanel(root, {20, 100, 280, 200});
+       },
+       {"[1] tile \"close\" (tap)"},
+       {"购物卡充值说明"}},
+      {"a dim fading away with an enlarged card's words on it",
+       [&](Screen&, View& root) {
+         auto dim = View::make({0, 0, 320, 480});
+         dim->setBackgroundColor(Color::black());
+         dim->setAlpha(0.3);
+         dim->addSubview(Label::make({20, 200, 280, 30}, "尾号0018"));
+         dim->addGestureRecognizer(TapGesture::make([](TapGesture&) {}));
+         root.addSubview(dim);
+       },
+       {"[1] tile \"close\" (tap)"}},
+      {"a clear cover over a form moved aside for a help panel, the panel's heading beside it",
+       [&](Screen&, View& root) {
+         auto form = View::make({-250, 40, 320, 400});
+         form->setBackgroundColor(Color::white());
+         form->addSubview(Label::make({255, 100, 60, 20}, "金额"));
+         form->addSubview(Button::withTitle("下一步", {255, 300, 60, 40}));
+         form->addSubview(tappable(View::make(form->bounds())));
+         root.addSubview(form);
+         helpPanel(root, {70, 0, 250, 480});
+       },
+       {"[1] tile \"close\" (tap)"},
+       {"购物卡充值说明"}},
+      {"a prompt's dim that holds the prompt's field, over a tab bar",
+       [&](Screen&, View& root) {
+         root.addSubview(Button::withTitle("交易", {80, 431, 80, 49}));
+         auto dim = tappable(View::make({0, 0, 320, 480}));
+         dim->setBackgroundColor(Color::black().withAlpha(0.4));
+         auto box = View::make({30, 100, 260, 170});
+         box->setBackgroundColor(Color::white());
+         box->addSubview(Label::make({15, 15, 230, 22}, "设置昵称"));
+         auto field = TextField::make({15, 50, 230, 36});
+         field->setPlaceholder("请输入昵称");
+         box->addSubview(field);
+         box->addSubview(Button::withTitle("确定", {15, 115, 230, 40}));
+         dim->addSubview(box);
+         root.addSubview(dim);
+       },
+       {"[1] field \"请输入昵称\" (type)", "[2] button \"确定\" (tap)", "[3] tile \"close keyboard\" (tap)"},
+       {"设置昵称", "交易"}},
+      {"a see-through guide picture over the screen whose clear button over its mark closes it",
+       [&](Screen&, View& root) {
+         root.addSubview(Label::make({0, 100, 320, 30}, "设置昵称"));
+         root.addSubview(Button::withTitle("确定", {15, 300, 290, 40}));
+         auto guide = ImageView::make({0, 0, 320, 480});
+         guide->setBackgroundColor(Color::rgb(60, 60, 60).withAlpha(0.6));
+         guide->setUserInteractionEnabled(true);
+         guide->addSubview(Button::make({105, 230, 105, 86}));
+         root.addSubview(guide);
+       },
+       {"[1] button \"close\" (tap)"},
+       {"设置昵称", "确定"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    show(c.build);
+    EXPECT_EQ(actions(), c.listed) << lastScreen();
+    const std::string screen = lastScreen();
+    for (const std::string& line : c.read) EXPECT_NE(screen.find("  " + line + "\n"), std::string::npos) << line << "\n" << screen;
   }
 }
 

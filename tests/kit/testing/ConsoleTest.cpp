@@ -461,6 +461,23 @@ TEST_F(ConsoleTest, WritesAPictureOfEveryScreenShown) {
   EXPECT_TRUE(imageFromFile(extra.string()));
 }
 
+// Without a shots folder, a shot goes beside the run's log, a relative file name too
+// (never into the working folder); a file named in full goes where it is named.
+TEST_F(ConsoleTest, PutsAShotBesideTheRunsLog) {
+  const auto runFolder = runtime.directories().temporary() / "script-run";
+  const auto named = runtime.directories().temporary() / "elsewhere" / "whole.png";
+  ConsoleOptions options;
+  options.runFolder = runFolder;
+  auto outcome = run("shot\nshot form.png\nshot pictures/form.png\nshot " + named.string() + "\nquit\n", options);
+  ASSERT_TRUE(outcome.ok) << outcome.reason;
+  for (const char* name : {"shot-001.png", "form.png", "pictures/form.png"})
+    EXPECT_TRUE(imageFromFile((runFolder / name).string())) << name;
+  EXPECT_TRUE(imageFromFile(named.string()));
+  EXPECT_FALSE(std::filesystem::exists("form.png"));
+  EXPECT_FALSE(std::filesystem::exists("pictures/form.png"));
+  EXPECT_NE(out.str().find("saved " + (runFolder / "form.png").string()), std::string::npos) << out.str();
+}
+
 TEST_F(ConsoleTest, ReadsPicturesBesideTheScriptAndTakesTheCroppersFrame) {
   const auto folder = runtime.directories().temporary() / "pictures";
   std::filesystem::create_directories(folder);

@@ -151,6 +151,18 @@ TEST_F(ScreenReadingTest, ReadsByPlaceOnLinesWithoutWhatIsCovered) {
          styled(labelAt(v, {120, 122, 90, 15}, "期限"), 12, kGreyInk);
        },
        {"8.50% 年化收益率  3个月 期限"}},
+      {"a list row's blocks, each a caption over its figure, the captions a little apart in height and "
+       "the figure drawn in parts, read each caption with its figure",
+       [](View& v) {
+         constexpr Color kBlueInk = Color::rgb(53, 162, 255);
+         styled(labelAt(v, {15, 110, 140, 30}, "稳盈3个月"), 16, Color::black());
+         styled(labelAt(v, {15, 138, 140, 20}, "预期年化收益率"), 13, kGreyInk);
+         styled(labelAt(v, {15, 158, 140, 30}, "8.50%"), 23, kRedInk);
+         styled(labelAt(v, {145, 128, 30, 20}, "期限"), 12, kGreyInk);
+         styled(labelAt(v, {145, 145, 55, 35}, "3", TextAlignment::Right), 20, kBlueInk);
+         styled(labelAt(v, {201, 148, 45, 30}, "个月"), 11, kGreyInk);
+       },
+       {"稳盈3个月", "预期年化收益率 8.50%  期限 3个月"}},
       {"a form's rows, each a grey caption before its value, stay rows",
        [](View& v) {
          styled(labelAt(v, {10, 100, 80, 20}, "姓名"), 15, kGreyInk);

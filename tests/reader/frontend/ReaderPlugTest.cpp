@@ -11,6 +11,18 @@
 namespace reader::testing {
 namespace {
 
+// Finds and identifies the reader plugged, choosing it when it is a Bluetooth one.
+void identify(Phone& phone, const sim::ReaderPlug& plug) {
+  phone.front->checkDevice();
+  phone.runFor();
+  if (plug.model()->isBluetooth()) {
+    ASSERT_EQ(phone.screen->last(), "search VEDO-SIM-0001");
+    phone.front->openDevice("0");
+    phone.runFor();
+  }
+  ASSERT_EQ(phone.screen->last(), "identified");
+}
+
 class ReaderPlugKind : public ::testing::TestWithParam<int> {};
 
 TEST_P(ReaderPlugKind, TheFrontEndFindsThePluggedReaderAndReadsTheCardPresented) {
@@ -23,14 +35,7 @@ TEST_P(ReaderPlugKind, TheFrontEndFindsThePluggedReaderAndReadsTheCardPresented)
   ASSERT_TRUE(plug.present("6228480011223344556", "", error)) << error;
   EXPECT_EQ(plug.model()->card().pan, "6228480011223344556");
 
-  phone.front->checkDevice();
-  phone.runFor();
-  if (plug.model()->isBluetooth()) {
-    ASSERT_EQ(phone.screen->last(), "search VEDO-SIM-0001");
-    phone.front->openDevice("0");
-    phone.runFor();
-  }
-  ASSERT_EQ(phone.screen->last(), "identified");
+  ASSERT_NO_FATAL_FAILURE(identify(phone, plug));
   EXPECT_EQ(phone.storedKind(), GetParam());
 
   phone.front->getCardNo();
@@ -41,18 +46,6 @@ TEST_P(ReaderPlugKind, TheFrontEndFindsThePluggedReaderAndReadsTheCardPresented)
 }
 
 INSTANTIATE_TEST_SUITE_P(AudioAndBluetooth, ReaderPlugKind, ::testing::Values(0, 2, 9));
-
-// Finds and identifies the reader plugged, choosing it when it is a Bluetooth one.
-void identify(Phone& phone, const sim::ReaderPlug& plug) {
-  phone.front->checkDevice();
-  phone.runFor();
-  if (plug.model()->isBluetooth()) {
-    ASSERT_EQ(phone.screen->last(), "search VEDO-SIM-0001");
-    phone.front->openDevice("0");
-    phone.runFor();
-  }
-  ASSERT_EQ(phone.screen->last(), "identified");
-}
 
 // A chip read the reader answers with "the chip card is being read" (84) and then with
 // nothing: the read's own time-out (30 seconds on the audio link, 30 and 5 on the
