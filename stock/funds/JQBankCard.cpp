@@ -426,8 +426,8 @@ JQMoneyOutcome& JQAdvanceBindCardPresenter::outcome() {
 }
 
 void JQAdvanceBindCardPresenter::advanceBindingCardWithVcode(const std::string& vCode) {
+  // No overlay while the code is confirmed; a second tap meanwhile does nothing.
   if (outcome().isBusy()) return;
-  if (auto screen = interface.lock()) screen->updateUIWhenPrepareToRequestBindCard();
   vCode_ = vCode;
   outcome().confirm();
 }
@@ -448,12 +448,8 @@ void JQAdvanceBindCardController::viewDidLoad() {
   JQMyViewController::viewDidLoad();
   auto root = view();
   root->setBackgroundColor(kit::Color::white(0.96));
-  std::shared_ptr<JQAdvanceBindCardPresenter> presenter = eventHandler;
-  std::string mobile = presenter ? presenter->requset.mobile : "";
-  if (mobile.size() == 11) mobile = mobile.substr(0, 3) + "****" + mobile.substr(7);
-  jqFormCaption(*root, kJQTopBarsHeight + 10, "验证码已发送至手机" + mobile);
-  vCode_ = jqFormField(*root, kJQTopBarsHeight + 40, "验证码", "请输入短信验证码", kit::KeyboardKind::NumberPad);
-  reGetOtp_ = kit::Button::withTitle("60秒", {root->bounds().width() - 100, kJQTopBarsHeight + 47, 88, 30});
+  vCode_ = jqFormField(*root, kJQTopBarsHeight + 10, "验证码", "请输入短信验证码", kit::KeyboardKind::NumberPad);
+  reGetOtp_ = kit::Button::withTitle("60秒", {root->bounds().width() - 100, kJQTopBarsHeight + 17, 88, 30});
   reGetOtp_->setTitleColor(kit::Color::rgb(234, 0, 20));
   reGetOtp_->setTitleColor(kit::Color::white(0.6), kit::ControlState::Disabled);
   std::weak_ptr<kit::Screen> weak = weak_from_this();
@@ -461,8 +457,8 @@ void JQAdvanceBindCardController::viewDidLoad() {
     if (auto self = std::static_pointer_cast<JQAdvanceBindCardController>(weak.lock())) self->reGetVCodeAction();
   };
   root->addSubview(reGetOtp_);
-  info_ = jqFormErrorLabel(*root, kJQTopBarsHeight + 90);
-  confirm_ = jqFormButton(*root, kJQTopBarsHeight + 120, "确认绑定");
+  info_ = jqFormErrorLabel(*root, kJQTopBarsHeight + 60);
+  confirm_ = jqFormButton(*root, kJQTopBarsHeight + 90, "确认绑定");
   confirm_->onTap = [weak](kit::Button&) {
     if (auto self = std::static_pointer_cast<JQAdvanceBindCardController>(weak.lock())) self->clickCofirm();
   };

@@ -116,6 +116,26 @@ void JQChargeInteractor::chargeAmount(double amount, int32_t cardId,
   });
 }
 
+void JQChargeInteractor::findEarlierOrder(int32_t orderId, std::function<void(std::optional<JQChargeResult>)> found) {
+  manager().queryStatusOfChargeWithOrder(orderId, [found = std::move(found)](const JQApiResponse& response) {
+    if (!found) return;
+    if (!response.succeeded()) return found(std::nullopt);
+    found(JQChargeResult::parse(response.response));
+  });
+}
+
+JQLookedUp jqEarlierChargeLookedUp(const std::optional<JQChargeResult>& earlier) {
+  if (earlier && earlier->orderStatus == 1) return JQLookedUp::made();
+  // Failed, or voided (by a newer order, or because its code ran out): final, nothing
+  // charged, and no confirmation can charge it any more.
+  if (earlier && earlier->orderStatus == 2) return JQLookedUp::notMade(kJQChargeEarlierVoidedText);
+  return JQLookedUp::notKnown();
+}
+
+std::string jqChargeEarlierCreditedText(const JQChargeResult& earlier) {
+  return "上一笔充值" + jqTwoDecimals(jqLeadingNumber(earlier.chargedAmount)) + "元已到账，本次未充值";
+}
+
 void JQChargeInteractor::findeStatusOfChargeOrder(int32_t orderId) {
   manager().queryStatusOfChargeWithOrder(
       orderId, whileAlive<JQChargeInteractor>([](JQChargeInteractor& self, const JQApiResponse& response) {
@@ -179,18 +199,79 @@ void JQChargePresenter::commitChargeRequest() {
   if (std::string refusal = chargeLimit->refusalFor(vo.chargeAmount); !refusal.empty()) {
     return screen->updateUIWhenRequestFailedMessage(refusal);
   }
+  // A charge whose outcome is not known (its confirmation's answer lost, or the person
+  // left while it was under way) may still be credited: it is settled by its order first.
+  // Credited, it is shown and nothing new is charged; failed or voided, the new order
+  // goes on; still open, nothing new is charged.
+  std::weak_ptr<JQChargePresenter> weak = weak_from_this();
+  earlierCharge().whenNothingInDoubt([weak, vo] {
+    if (auto self = weak.lock()) self->createOrder(vo);
+  });
+}
+
+JQMoneyOutcome& JQChargePresenter::earlierCharge() {
+  if (earlier_) return *earlier_;
+  auto kept = JQKeptOutcome<JQChargeSent>::named(kJQChargeKeptName);
+  std::weak_ptr<JQChargePresenter> weak = weak_from_this();
+  JQMoneyOutcome::Road road;
+  // This screen sends no money request: a new order moves nothing until its code.
+  road.send = [](JQApiCallback) {};
+  road.lookUp = [weak, kept](JQMoneyOutcome::LookedUp done) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->chargeInteractor->findEarlierOrder(kept->note.orderId, [weak, done](std::optional<JQChargeResult> earlier) {
+      jqOnMain([weak, done, earlier] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->earlierFound_ = earlier;
+        JQLookedUp found = jqEarlierChargeLookedUp(earlier);
+        if (found.kind == JQLookedUp::Kind::NotMade) found.text = kJQChargeEarlierEndedText;
+        done(std::move(found));
+      });
+    });
+  };
+  JQMoneyOutcome::Texts texts{kJQChargeEarlierCheckingText, kJQChargeEarlierOpenText, kJQChargeUnknownTitle,
+                              kJQChargeUnknownMessage};
+  auto screen = [weak] {
+    auto self = weak.lock();
+    return self ? self->userInterface.lock() : nullptr;
+  };
+  JQMoneyOutcome::Screen tell;
+  tell.made = [weak, screen](const JQApiResponse*) {
+    auto self = weak.lock();
+    if (!self || !self->earlierFound_) return;
+    JQUser::notifyShouldBeUpdated();
+    if (auto shown = screen()) shown->updateUIWhenRequestFailedMessage(jqChargeEarlierCreditedText(*self->earlierFound_));
+  };
+  tell.told = [screen](const std::string&, const std::string& text) {
+    if (auto shown = screen()) shown->updateUIWhenRequestFailedMessage(text);
+  };
+  tell.waiting = [screen](const std::string& text) {
+    if (auto shown = screen()) shown->updateUIWhenLookingUpEarlierCharge(text);
+  };
+  tell.goingOn = [weak](const std::string& text) {
+    if (auto self = weak.lock()) self->earlierNote_ = text;
+  };
+  earlier_ = JQMoneyOutcome::make(std::move(road), std::move(texts), std::move(tell), kept);
+  return *earlier_;
+}
+
+void JQChargePresenter::createOrder(JQChargeVOs vo) {
+  auto screen = userInterface.lock();
+  if (!screen) return;
+  const std::string note = std::exchange(earlierNote_, {});
   screen->updateUIWhenPrepareCommitCharge();
   std::weak_ptr<JQChargePresenter> weak = weak_from_this();
   chargeInteractor->chargeAmount(
       screen->gatherChargeMoney(), vo.bankCardID,
-      [weak, vo](int32_t orderId, const std::string& ticket) mutable {
+      [weak, vo, note](int32_t orderId, const std::string& ticket) mutable {
         vo.chargeOrderID = orderId;
         vo.chargeAdvanceTicket = ticket;
-        jqOnMain([weak, vo] {
+        jqOnMain([weak, vo, note] {
           auto self = weak.lock();
           if (!self) return;
           if (auto screen = self->userInterface.lock()) screen->updateUIWhenSuccessSubmitChargeRequest();
-          if (auto wireframe = self->chargeWireframe.lock()) wireframe->presentChargeAdvanceInterfaceWithChargeVo(vo);
+          if (auto wireframe = self->chargeWireframe.lock()) wireframe->presentChargeAdvanceInterfaceWithChargeVo(vo, note);
         });
       },
       [weak](const std::string& code, const std::string& message) {
@@ -279,6 +360,11 @@ void JQChargeViewController::updateUIWhenRequestFailedMessage(const std::string&
   wait_.close();
 }
 
+void JQChargeViewController::updateUIWhenLookingUpEarlierCharge(const std::string& message) {
+  errorMessage_->setMessage(message);
+  if (!wait_.isShowing()) wait_.show(*view());
+}
+
 void JQChargeViewController::clickCharge() {
   view()->endEditing(true);
   if (eventHandler) eventHandler->commitChargeRequest();
@@ -287,17 +373,24 @@ void JQChargeViewController::clickCharge() {
 // ---- the SMS confirmation ----
 
 void JQChargeAdvancePresenter::updaeChargeInfo() {
-  if (auto screen = interface.lock()) screen->updateUIWithChargeVo(chargeVo);
+  auto screen = interface.lock();
+  if (!screen) return;
+  screen->updateUIWithChargeVo(chargeVo);
+  if (!openingNote.empty()) screen->updateUIWhenOTPSended(std::exchange(openingNote, {}));
 }
 
 JQMoneyOutcome& JQChargeAdvancePresenter::outcome() {
   if (outcome_) return *outcome_;
   std::weak_ptr<JQChargeAdvancePresenter> weak = weak_from_this();
+  // The mark of a confirmation in doubt outlives this screen: the charge screen settles
+  // its order before it makes another.
+  auto kept = JQKeptOutcome<JQChargeSent>::named(kJQChargeKeptName);
   JQMoneyOutcome::Road road;
-  road.send = [weak](JQApiCallback done) {
+  road.send = [weak, kept](JQApiCallback done) {
     auto self = weak.lock();
     if (!self) return;
     const JQChargeVOs& vo = self->chargeVo;
+    kept->note.orderId = vo.chargeOrderID;
     self->confirmationOpen_ = true;
     self->chargeInteractor->manager().advanceChargeOrderWithOrder(vo.chargeOrderID, vo.otp, vo.chargeAdvanceTicket,
                                                                   std::move(done));
@@ -315,6 +408,7 @@ JQMoneyOutcome& JQChargeAdvancePresenter::outcome() {
   tell.made = [weak, screen](const JQApiResponse* reply) {
     auto self = weak.lock();
     if (!self) return;
+    self->newCodeStep_ = false;
     if (reply) {
       // The service took the code: the order is followed until it is credited or fails.
       self->acceptedOrder_ = self->chargeVo.chargeOrderID;
@@ -325,18 +419,19 @@ JQMoneyOutcome& JQChargeAdvancePresenter::outcome() {
     if (auto wireframe = self->advanceWireframe.lock(); wireframe && self->credited_)
       wireframe->presentChargeSuccessInterfaceWithChargeResult(*self->credited_);
   };
-  tell.told = [screen](const std::string& code, const std::string& text) {
+  tell.told = [weak, screen](const std::string& code, const std::string& text) {
+    auto self = weak.lock();
     auto shown = screen();
-    if (!shown) return;
-    // No new code is on its way (a lookup before one ended here, or the order ended):
-    // 获取验证码 may be tapped at once.
-    shown->resumeOTPButton();
+    if (!self || !shown) return;
+    // A refused confirmation leaves the countdown running. A new code asked for and not
+    // sent (the lookup of the order before it ended here) frees the button at once.
+    if (std::exchange(self->newCodeStep_, false)) shown->resumeOTPButton();
     shown->updateUIWhenChargeOrderEndedWithMessage(chAdvanceRefusalText(code, text));
   };
   tell.waiting = [screen](const std::string& text) {
     if (auto shown = screen()) shown->updateUIWhenChargeOutcomeUnknown(text);
   };
-  outcome_ = JQMoneyOutcome::make(std::move(road), std::move(texts), std::move(tell));
+  outcome_ = JQMoneyOutcome::make(std::move(road), std::move(texts), std::move(tell), kept);
   return *outcome_;
 }
 
@@ -350,6 +445,7 @@ void JQChargeAdvancePresenter::sendChargeRequsetAgain() {
   // once the service says the earlier one is final.
   std::weak_ptr<JQChargeAdvancePresenter> weak = weak_from_this();
   stepAfterLookUp_ = true;
+  newCodeStep_ = true;
   outcome().whenNothingInDoubt([weak] {
     if (auto self = weak.lock()) self->createNewOrder();
   });
@@ -357,6 +453,7 @@ void JQChargeAdvancePresenter::sendChargeRequsetAgain() {
 }
 
 void JQChargeAdvancePresenter::createNewOrder() {
+  newCodeStep_ = false;
   std::weak_ptr<JQChargeAdvancePresenter> weak = weak_from_this();
   chargeInteractor->chargeAmount(
       chargeVo.chargeAmount, chargeVo.bankCardID,
@@ -393,20 +490,19 @@ void JQChargeAdvancePresenter::settleEarlierThenAdopt(int32_t orderId, const std
   // confirmation of the earlier order arriving late cannot charge beside the new one. The
   // earlier order's state says which one can charge; the screen's wait goes on meanwhile.
   std::weak_ptr<JQChargeAdvancePresenter> weak = weak_from_this();
-  chargeInteractor->manager().queryStatusOfChargeWithOrder(
-      chargeVo.chargeOrderID, [weak, orderId, ticket](const JQApiResponse& response) {
-        std::optional<JQChargeResult> earlier;
-        if (response.succeeded()) earlier = JQChargeResult::parse(response.response);
-        jqOnMain([weak, earlier, orderId, ticket] {
-          if (auto self = weak.lock()) self->earlierSettled(earlier, orderId, ticket);
-        });
-      });
+  chargeInteractor->findEarlierOrder(chargeVo.chargeOrderID,
+                                     [weak, orderId, ticket](std::optional<JQChargeResult> earlier) {
+                                       jqOnMain([weak, earlier, orderId, ticket] {
+                                         if (auto self = weak.lock()) self->earlierSettled(earlier, orderId, ticket);
+                                       });
+                                     });
 }
 
 void JQChargeAdvancePresenter::earlierSettled(const std::optional<JQChargeResult>& earlier, int32_t orderId,
                                               const std::string& ticket) {
-  if (earlier && earlier->orderStatus == 2) return adoptOrder(orderId, ticket, kJQChargeEarlierVoidedText);
-  if (earlier && earlier->orderStatus == 1) {
+  const JQLookedUp found = jqEarlierChargeLookedUp(earlier);
+  if (found.kind == JQLookedUp::Kind::NotMade) return adoptOrder(orderId, ticket, found.text);
+  if (found.kind == JQLookedUp::Kind::Made) {
     // Its confirmation reached the service after all: that is the charge. The new order
     // is never confirmed; the service voids it in its time.
     noteCredited(*earlier);
@@ -647,7 +743,8 @@ void JQChargeSuccessController::showChargeResult(const JQChargeResultVO& vo) {
 
 void JQChargeAdvanceWireframe::presentChargeAdvanceViewFromViewController(kit::Screen& from, const JQChargeVOs& vo,
                                                                          std::function<void()> onSuccess,
-                                                                         std::function<void()> closed) {
+                                                                         std::function<void()> closed,
+                                                                         const std::string& note) {
   auto screen = std::dynamic_pointer_cast<JQChargeAdvanceController>(
       BundleResourceLoader::shareInstance().loadViewControllerWithId(
           "JQChargeAdvanceController", "JQChargeAdvanceController", kChargeWithdrawResources));
@@ -657,6 +754,7 @@ void JQChargeAdvanceWireframe::presentChargeAdvanceViewFromViewController(kit::S
   presenter->interface = screen;
   presenter->advanceWireframe = weak_from_this();
   presenter->chargeVo = vo;
+  presenter->openingNote = note;
   presenter->chargeInteractor = std::make_shared<JQChargeInteractor>();
   presenter->chargeInteractor->setOutput(presenter);
   screen->eventHandler = presenter;
@@ -722,10 +820,10 @@ void JQChargeWireframe::dismissChargeInterfaceWithCompletion(std::function<void(
   if (stack) stack->dismiss(true, std::move(completion));
 }
 
-void JQChargeWireframe::presentChargeAdvanceInterfaceWithChargeVo(const JQChargeVOs& vo) {
+void JQChargeWireframe::presentChargeAdvanceInterfaceWithChargeVo(const JQChargeVOs& vo, const std::string& note) {
   if (!chargeVC) return;
   if (!chargeAdvanceWf_) chargeAdvanceWf_ = std::make_shared<JQChargeAdvanceWireframe>();
-  chargeAdvanceWf_->presentChargeAdvanceViewFromViewController(*chargeVC, vo, success, close);
+  chargeAdvanceWf_->presentChargeAdvanceViewFromViewController(*chargeVC, vo, success, close, note);
 }
 
 void JQChargeWireframe::presentBankCardManagerInterface() {

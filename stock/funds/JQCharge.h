@@ -79,6 +79,9 @@ public:
 
 class JQChargeInteractor final : public JQInteractor<ChargeInteractorOutput, JQChargeManager> {
 public:
+  // The state of an order asked by its id, to found (on the request queue): nothing when
+  // the service did not say.
+  void findEarlierOrder(int32_t orderId, std::function<void(std::optional<JQChargeResult>)> found);
   // success gets the order id and the ticket; a success without either is reported as
   // a failure ("NO_ORDER"), so the screens never wait for nothing.
   void chargeAmount(double amount, int32_t cardId, std::function<void(int32_t, const std::string&)> success,
@@ -86,6 +89,19 @@ public:
   void findeStatusOfChargeOrder(int32_t orderId);
   void findeChargeLimit(int32_t cardId);
 };
+
+// What a charge keeps beyond its screens, for the member, while its outcome is not
+// known: the order a confirmation was sent for. A charge screen opened later finds it
+// and settles it before a new order can move money.
+struct JQChargeSent {
+  int32_t orderId = 0;
+};
+inline constexpr const char* kJQChargeKeptName = "stock.charge";
+
+// What the state of an order a confirmation may still reach says for the next charge:
+// credited, made; failed or voided, nothing charged and the next one may go on (with
+// the line saying so); under way, or its state not had, not known.
+JQLookedUp jqEarlierChargeLookedUp(const std::optional<JQChargeResult>& earlier);
 
 class JQChargeWireframe;
 class JQChargeViewController;
@@ -106,10 +122,20 @@ public:
   void chageLimitFound(const JQChargeLimit& limit) override;
   void chageLimitFindFailed(const std::string& code, const std::string& message) override;
   const std::shared_ptr<kit::Alert>& alertView() const { return alertView_; }
+  // The earlier charge whose outcome is not known, as it is settled before a new order
+  // (made on first use).
+  JQMoneyOutcome& earlierCharge();
 
 private:
+  // Creates the charge order and opens its confirmation.
+  void createOrder(JQChargeVOs vo);
+
   std::shared_ptr<kit::Alert> alertView_;
-  // The person confirmed while the limits were missing: the charge follows their arrival.
+  std::shared_ptr<JQMoneyOutcome> earlier_;
+  // What the lookup of the earlier order found, and the line the new confirmation opens
+  // with when that order ended without money moving.
+  std::optional<JQChargeResult> earlierFound_;
+  std::string earlierNote_;
 };
 
 class JQChargeViewController final : public JQMyViewController {
@@ -130,6 +156,8 @@ public:
   void updateUIWhenSuccessSubmitChargeRequest() { wait_.close(); }
   void updateUIWhenRequestFailedMessage(const std::string& message);
   void updateUIWhenPrepareCommitCharge() { wait_.show(*view()); }
+  // The earlier charge in doubt is looked up: the line says so under the wait view.
+  void updateUIWhenLookingUpEarlierCharge(const std::string& message);
   void clickCharge();
 
 protected:
@@ -157,6 +185,14 @@ inline constexpr const char* kJQChargeProcessingText = "充值处理中，请稍
 // A new code came with a new order, and the order before it, to which a code was sent,
 // was found voided: nothing was charged by it, and only the new code confirms.
 inline constexpr const char* kJQChargeEarlierVoidedText = "上一笔订单已作废，未扣款，请输入新验证码";
+// The charge screen settling an earlier charge in doubt before a new one: while it is
+// asked, and when it is still open (under way, or no answer); nothing new is charged.
+// Found credited, the line names its amount (jqChargeEarlierCreditedText).
+inline constexpr const char* kJQChargeEarlierCheckingText = "正在查询上一笔充值的结果...";
+inline constexpr const char* kJQChargeEarlierOpenText = "上一笔充值结果核实中，本次未充值";
+// Found failed or voided: the new charge goes on, and its confirmation opens with this.
+inline constexpr const char* kJQChargeEarlierEndedText = "上一笔充值未成功，未扣款";
+std::string jqChargeEarlierCreditedText(const JQChargeResult& earlier);
 
 class JQChargeAdvancePresenter final : public ChargeInteractorOutput,
                                        public std::enable_shared_from_this<JQChargeAdvancePresenter> {
@@ -167,6 +203,8 @@ public:
   std::shared_ptr<JQChargeInteractor> chargeInteractor;
   JQChargeVOs chargeVo;
   int32_t queryTimes = 0;
+  // The line the screen opens with (what became of the order before this one).
+  std::string openingNote;
 
   void updaeChargeInfo();
   void sendChargeRequsetAgain();
@@ -199,6 +237,9 @@ private:
 
   std::shared_ptr<JQMoneyOutcome> outcome_;
   JQMoneyOutcome::LookedUp polled_;
+  // A new code was asked for and its order is not made yet: an outcome told meanwhile
+  // (the order before it looked up) frees the button at once, as a failed request would.
+  bool newCodeStep_ = false;
   // The order whose confirmation the service took, and what a credited order showed.
   int32_t acceptedOrder_ = 0;
   // A confirmation was sent for the current order and the order has not been seen final
@@ -311,8 +352,10 @@ private:
 
 class JQChargeAdvanceWireframe final : public std::enable_shared_from_this<JQChargeAdvanceWireframe> {
 public:
+  // note: the line the confirmation opens with ("" for none).
   void presentChargeAdvanceViewFromViewController(kit::Screen& from, const JQChargeVOs& vo,
-                                                  std::function<void()> success, std::function<void()> closed);
+                                                  std::function<void()> success, std::function<void()> closed,
+                                                  const std::string& note = "");
   void presentChargeSuccessInterfaceWithChargeResult(const JQChargeResultVO& result);
   std::shared_ptr<JQChargeAdvanceController> advanceVC;
   std::function<void()> success, close;
@@ -326,7 +369,7 @@ public:
   void presentModalChargeViewFromViewController(kit::Screen& from, std::function<void()> chargeSuccess,
                                                 std::function<void()> chargeClosed);
   void dismissChargeInterfaceWithCompletion(std::function<void()> completion);
-  void presentChargeAdvanceInterfaceWithChargeVo(const JQChargeVOs& vo);
+  void presentChargeAdvanceInterfaceWithChargeVo(const JQChargeVOs& vo, const std::string& note = "");
   void presentBankCardManagerInterface();
 
   std::shared_ptr<JQChargeViewController> chargeVC;

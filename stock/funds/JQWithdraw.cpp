@@ -27,12 +27,12 @@ int64_t wdFen(double yuan) { return std::llround(yuan * 100); }
 
 std::string jqWithdrawDayWord(int hhmm) { return hhmm <= 1500 ? "一" : "两"; }
 
-std::string jqWithdrawRefusal(const std::string& typed) {
-  // Only a plain positive decimal number goes out: no zero, sign or letters.
-  std::optional<double> amount = jqWholeNumber(typed);
-  if (!amount || *amount <= 0) return "请输入正确的提现金额";
-  if (*amount > wdLimit) return "单笔提现限额为50000元，已超额";
-  return "";
+double jqWithdrawAmount(const std::string& typed) { return jqLeadingNumber(typed); }
+
+std::string jqWithdrawRefusal(double amount) {
+  // The single limit is the one check made here; the service judges everything else
+  // (a zero, a sign, more than the balance) and says so in its answer.
+  return amount > wdLimit ? "单笔提现限额为50000元，已超额" : "";
 }
 
 void JQWithdrawManager::withdrawAmount(double amount, int32_t cardId, JQApiCallback completion) {
@@ -96,7 +96,10 @@ JQMoneyOutcome& JQWithdrawPresenter::outcome() {
     return self && self->withdrawInteractor ? &self->withdrawInteractor->manager() : nullptr;
   };
   JQMoneyOutcome::Road road;
-  // The newest withdrawal bill before sending: a newer one of the amount is the withdrawal's.
+  // The newest withdrawal bill before sending: a newer one of the amount is the
+  // withdrawal's. Without it a lost answer's lookup could not tell this withdrawal's bill
+  // from an earlier one of the same amount; so when the bills cannot be read, nothing is
+  // sent and the person is told why.
   road.note = [weak, manager](std::function<void(std::optional<std::string>)> done) {
     auto self = weak.lock();
     auto bills = manager();
@@ -132,7 +135,11 @@ JQMoneyOutcome& JQWithdrawPresenter::outcome() {
       for (const JQWithdrawalBill& bill : *found)
         if (bill.fundOrderId > sent.newestBillBefore && bill.amountFen == wdFen(sent.amount))
           return done(JQLookedUp::made());
-      done(JQLookedUp::notMade(kJQWithdrawNotMadeText));
+      // No bill yet says only that it is not known yet: a withdrawal held up on its way
+      // can still reach the service and be carried out, and the service names no
+      // withdrawal by an id of ours that would let a second one be refused. So it stays
+      // in doubt, and no other withdrawal goes out, until its bill shows it made.
+      done(JQLookedUp::notKnown(kJQWithdrawNotFoundYetText));
     });
   };
   // The withdrawal in doubt is the one confirmed now when it has its amount and card.
@@ -162,7 +169,7 @@ void JQWithdrawPresenter::requestWithdrawWithAmount(double amount) {
   if (!user || !user->bankCard || outcome().isBusy()) return;
   if (auto screen = interface.lock()) screen->updateUIPrepareWithdraw();
   // With the last withdrawal's outcome unknown it is looked up first (for the amount
-  // sent then); this amount goes out only when that one was not made.
+  // sent then); while its bill is not there, this one does not go out.
   typedAmount_ = amount;
   typedCardId_ = user->bankCard->cardId;
   outcome().confirm();
@@ -251,15 +258,15 @@ void JQWithdrawController::updateUIWithdrawLookingUp(const std::string& message)
 
 void JQWithdrawController::confirmWithdraw() {
   view()->endEditing(true);
-  const std::string typed = amount_->text();
-  if (std::string refusal = jqWithdrawRefusal(typed); !refusal.empty()) {
+  const double amount = jqWithdrawAmount(amount_->text());
+  if (std::string refusal = jqWithdrawRefusal(amount); !refusal.empty()) {
     std::weak_ptr<JQErrorMessageLable> label = errorMessage_;
     kit::dispatchToMain([label, refusal] {
       if (auto shown = label.lock()) shown->setText(refusal);
     });
     return;
   }
-  if (eventHandler) eventHandler->requestWithdrawWithAmount(*jqWholeNumber(typed));
+  if (eventHandler) eventHandler->requestWithdrawWithAmount(amount);
 }
 
 void JQWithdrawWireframe::presentWithdrawViewFromViewController(kit::Screen& from, std::function<void()> withdrawSuccess) {
@@ -302,6 +309,13 @@ JQBindBankCardWireframe& JQChargeWithdrwaDependences::bindBankCardWireframe() {
   return *bindBankCardWireframe_;
 }
 
+void JQChargeWithdrwaDependences::presentBindBankCardFromViewController(kit::Screen& from, JQBindCardSuccess succeeded,
+                                                                        std::function<void()> back) {
+  bindBankCardWireframe().presentBindBankCardViewFromViewController(from, std::move(succeeded), std::move(back));
+}
+
+void JQChargeWithdrwaDependences::popBindCard() { bindBankCardWireframe().popBindBankCardInterface(); }
+
 bool JQChargeWithdrwaDependences::shouldBindBankCard() {
   auto user = JQUser::currentUser();
   return !user || !user->bankCardBinded;
@@ -340,7 +354,7 @@ void JQChargeWithdrwaDependences::bindThenCharge(kit::Screen& from) {
         auto self = weak.lock();
         if (!self) return;
         jqUpdateCurrentUser([](JQUser& user) { user.bankCardBinded = true; });
-        self->bindBankCardWireframe().popBindBankCardInterface();
+        self->popBindCard();
         JQUser::notifyShouldBeUpdated();
         // Once the form has gone the charge opens, whichever entry the binding started
         // from: a member who has just bound a card has no money to withdraw yet.
@@ -351,7 +365,7 @@ void JQChargeWithdrwaDependences::bindThenCharge(kit::Screen& from) {
         });
       },
       [weak] {
-        if (auto self = weak.lock()) self->bindBankCardWireframe().popBindBankCardInterface();
+        if (auto self = weak.lock()) self->popBindCard();
       });
 }
 

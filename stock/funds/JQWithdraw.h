@@ -74,8 +74,10 @@ class JQWithdrawController;
 
 // The day word of the success alert by China time "HHmm": up to 1500 "一", later "两".
 std::string jqWithdrawDayWord(int hhmm);
-// The check of a typed withdrawal amount: the text shown, or "" when it may be sent.
-std::string jqWithdrawRefusal(const std::string& typed);
+// The amount of the typed text: its leading decimal number (0 when there is none).
+double jqWithdrawAmount(const std::string& typed);
+// The check of an amount before it is sent: the text shown, or "" when it may be sent.
+std::string jqWithdrawRefusal(double amount);
 
 class JQWithdrawPresenter final : public JQWithdrawInteractorOutput,
                                   public std::enable_shared_from_this<JQWithdrawPresenter> {
@@ -91,9 +93,9 @@ public:
   void withdrawRequestedWithResul(const JQWithdrawModels& result) override;
   void withdrawRequestFailedWithCode(const std::string& code, const std::string& message) override;
   const std::shared_ptr<kit::Alert>& alertView() const { return alertView_; }
-  // The answer to the last withdrawal was lost and the bills have not told yet whether
-  // it was made: a confirmation looks again before sending, also on a withdrawal screen
-  // opened later (what the lookup needs is kept in the module's context).
+  // The answer to the last withdrawal was lost and the bills have not shown it yet: a
+  // confirmation looks again and sends nothing new until they do, also on a withdrawal
+  // screen opened later (what the lookup needs is kept in the module's context).
   bool outcomeUnknown() { return outcome().outcomeUnknown(); }
   // The withdrawal as a money request (made on first use).
   JQMoneyOutcome& outcome();
@@ -115,14 +117,15 @@ private:
 };
 
 // What the withdrawal screen says while a withdrawal whose answer was lost is looked
-// up, its line and alert when the lookup got no answer either, and when the bills show
-// it was not made.
+// up, its line and alert when the lookup got no answer either, and its line when the
+// bills do not show it yet (it may still be carried out: not known, and looked up again
+// at the next confirmation, which sends nothing new meanwhile).
 inline constexpr const char* kJQWithdrawCheckingText = "提现结果未知，正在查询账单...";
 inline constexpr const char* kJQWithdrawUnknownText = "提现结果未知，可稍后点击确认提现重新查询";
 inline constexpr const char* kJQWithdrawUnknownTitle = "提现结果未知";
 inline constexpr const char* kJQWithdrawUnknownMessage =
     "暂时无法确认本次提现是否成功，请勿重复提现。可稍后点击“确认提现”重新查询，或在账单中查看。";
-inline constexpr const char* kJQWithdrawNotMadeText = "提现未成功，余额未扣除";
+inline constexpr const char* kJQWithdrawNotFoundYetText = "账单中暂未查到本次提现，结果核实中";
 // When the withdrawal in doubt turns out made as another is confirmed: that one is not sent.
 inline constexpr const char* kJQWithdrawEarlierMadeText = "上一笔提现已提交成功，本次提现未提交，请核对余额后再确认提现";
 
@@ -176,8 +179,12 @@ public:
   JQChargeWithdrwaDependences();
   void presenterChargeInterfaceFromViewController(kit::Screen& from);
   void presnterWithdrawInterfaceFormViewController(kit::Screen& from);
+  // Opens the card binding with the caller's two callbacks, passed on unchanged.
+  void presentBindBankCardFromViewController(kit::Screen& from, JQBindCardSuccess succeeded, std::function<void()> back);
   // True while the current user has no bound card (or there is no user).
   static bool shouldBindBankCard();
+  // Takes the binding form off the navigation stack.
+  void popBindCard();
 
   std::shared_ptr<JQChargeWireframe> chargeWireframe;
   std::shared_ptr<JQWithdrawWireframe> withdrawWireframe;

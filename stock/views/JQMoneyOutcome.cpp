@@ -141,7 +141,10 @@ void JQMoneyOutcome::lookedUp(const JQLookedUp& found, const std::function<void(
     case JQLookedUp::Kind::NotMade:
       kept_->unknown = false;
       busy_ = false;
-      if (whenNotMade) return whenNotMade();
+      if (whenNotMade) {
+        if (!found.text.empty() && screen_.goingOn) screen_.goingOn(found.text);
+        return whenNotMade();
+      }
       if (screen_.told) screen_.told("", found.text);
       return;
     case JQLookedUp::Kind::Ended:

@@ -32,7 +32,7 @@ namespace stock {
 struct JQLookedUp {
   enum class Kind {
     Made,      // the request was carried out
-    NotMade,   // it was not: it may be sent (text: what the screen says otherwise)
+    NotMade,   // it was not: it may be sent (text: what the screen says of it)
     Ended,     // it reached the service and ended without the money moving (text says how)
     NotKnown,  // no answer, or not settled yet (text: the screen's line; empty for the usual)
   };
@@ -104,6 +104,9 @@ public:
     std::function<void(const std::string& code, const std::string& text)> told;
     // The wait goes on with this text.
     std::function<void(const std::string& text)> waiting;
+    // Optional: a lookup before the person's next step found the earlier request ended
+    // without moving money, and the step goes on; the text says what became of it.
+    std::function<void(const std::string& text)> goingOn;
   };
 
   // kept: where the unknown mark lives; without one it lives and ends with this object.

@@ -472,6 +472,10 @@ TEST_F(FundsEndToEnd, TheServiceGoneAtTheConfirmationEndsPaidOrPaidOnceWhenItIsB
     // Carried out: the money request's answer is lost on the way (its path).
     const char* lostAnswerOf;
   };
+  // A withdrawal names nothing the partner could know it again by, and its bills say
+  // nothing of one that never arrived: one lost before the partner had it stays not
+  // known, and nothing more goes out ("withdraw, down before").
+  auto carriedOut = [](const Case& c) { return std::string(c.name) == "withdraw, down before" ? 0 : 1; };
   const Case cases[] = {
       {Screen::Charge, "charge, down before", "", ""},
       {Screen::Charge, "charge, down after", "POST /charge/advance 200", "/charge/advance"},
@@ -554,6 +558,15 @@ TEST_F(FundsEndToEnd, TheServiceGoneAtTheConfirmationEndsPaidOrPaidOnceWhenItIsB
         withdraw->confirmWithdraw();
         leaveTheUnknown(kJQWithdrawUnknownTitle);
         withdraw->confirmWithdraw();
+        if (carriedOut(c) == 0) {
+          // Looked up again: no bill, still not known, and nothing sent.
+          ASSERT_TRUE(waitFor(runtime, [&] {
+            return kit::Alert::shown() && kit::Alert::shown()->title() == kJQWithdrawUnknownTitle;
+          })) << withdraw->errorMessage()->message();
+          EXPECT_EQ(withdraw->errorMessage()->message(), kJQWithdrawNotFoundYetText);
+          EXPECT_EQ(partner.balancesOf(member).first, availableBefore);
+          break;
+        }
         ASSERT_TRUE(waitFor(runtime, [&] { return kit::Alert::shown() && kit::Alert::shown()->title() == "订单提交成功"; }))
             << withdraw->errorMessage()->message();
         EXPECT_EQ(partner.balancesOf(member).first, availableBefore - 10000);
@@ -610,7 +623,7 @@ TEST_F(FundsEndToEnd, TheServiceGoneAtTheConfirmationEndsPaidOrPaidOnceWhenItIsB
       }
     }
     if (c.screen != Screen::Sell) {
-      EXPECT_EQ(moneyRequests - requestsBefore, 1) << "carried out once";
+      EXPECT_EQ(moneyRequests - requestsBefore, carriedOut(c)) << "carried out once at most";
     }
   }
 }
@@ -694,6 +707,157 @@ TEST_F(FundsEndToEnd, AConfirmationArrivingLateChargesOnceBesideANewCode) {
     ASSERT_TRUE(waitFor(runtime, [&] { return topOf<JQChargeViewController>(stack) == charge && !charge->isWaiting(); }));
     EXPECT_EQ(partner.balancesOf(member).first, availableBefore + 100000);
     EXPECT_EQ(logged("POST /charge/advance 200 success"), 1) << "one confirmation carried out";
+  }
+}
+
+// A withdrawal held up on its way (the app gets no answer) is not in the bills yet: the
+// screen says its outcome is not known and sends nothing new, for another amount too. It
+// reaches the partner late and is carried out; a withdrawal screen opened afterwards looks
+// it up before anything else and finds it made. One withdrawal of 100.00 in all.
+TEST_F(FundsEndToEnd, AWithdrawalHeldUpOnItsWayIsMadeOnce) {
+  sim::PartnerSimulator partner(options);
+  std::atomic<int> withdrawals{0};
+  partner.onLog = [&](const std::string& line) { withdrawals += line.starts_with("POST /withdraw 200 success"); };
+  ASSERT_TRUE(partner.start(0)) << partner.lastError();
+  const int32_t member = 8001;
+  std::unique_ptr<Member> m = signIn(partner, member);
+  ASSERT_TRUE(m);
+  kit::Runtime& runtime = *m->runtime;
+  const auto& stack = m->stack;
+  ASSERT_TRUE(bindFromCharge(runtime, stack, m->host, *m->entry));
+  stack->popToRoot(false);
+  stack->dismiss(false);
+  runtime.advance(1s);
+  const int64_t availableBefore = partner.balancesOf(member).first;
+  auto open = [&] {
+    m->entry->presnterWithdrawInterfaceFormViewController(*m->host);
+    std::shared_ptr<JQWithdrawController> withdraw;
+    EXPECT_TRUE(waitFor(runtime, [&] { return (withdraw = topOf<JQWithdrawController>(stack)) != nullptr; }));
+    return withdraw;
+  };
+  auto toldNotKnown = [&](JQWithdrawController& withdraw) {
+    ASSERT_TRUE(waitFor(runtime, [&] {
+      return kit::Alert::shown() && kit::Alert::shown()->title() == kJQWithdrawUnknownTitle;
+    })) << withdraw.errorMessage()->message();
+    EXPECT_EQ(withdraw.errorMessage()->message(), kJQWithdrawNotFoundYetText);
+    EXPECT_FALSE(withdraw.isWaiting());
+    ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+  };
+  std::shared_ptr<JQWithdrawController> withdraw = open();
+  ASSERT_TRUE(withdraw);
+  withdraw->amountTextfiled()->setText("100");
+  partner.holdNextRequestOf("/withdraw");
+  withdraw->confirmWithdraw();
+  toldNotKnown(*withdraw);
+  // Another amount meanwhile is not sent either: the first may still be carried out.
+  withdraw->amountTextfiled()->setText("200");
+  withdraw->confirmWithdraw();
+  toldNotKnown(*withdraw);
+  EXPECT_EQ(withdrawals.load(), 0);
+
+  ASSERT_EQ(partner.releaseHeld(), 1u);
+  EXPECT_EQ(withdrawals.load(), 1);
+  stack->dismiss(false);
+  runtime.advance(1s);
+  withdraw = open();
+  ASSERT_TRUE(withdraw);
+  EXPECT_TRUE(withdraw->eventHandler->outcomeUnknown());
+  withdraw->amountTextfiled()->setText("100");
+  withdraw->confirmWithdraw();
+  ASSERT_TRUE(waitFor(runtime, [&] { return kit::Alert::shown() && kit::Alert::shown()->title() == "订单提交成功"; }))
+      << withdraw->errorMessage()->message();
+  kit::Alert::shown()->press("返回账户");
+  runtime.advance(1s);
+  EXPECT_EQ(withdrawals.load(), 1);
+  EXPECT_EQ(partner.balancesOf(member).first, availableBefore - 10000);
+}
+
+// The confirmation of a charge is held up on its way: the person is told the outcome is
+// not known ("请勿重复充值"), leaves it, goes back to the charge screen and charges again.
+// The earlier order is looked up by its id first: still open, nothing new is charged.
+// Then either the held confirmation arrives and the order is credited (told, with its
+// amount; nothing new charged), or its code runs out and the partner voids it (the new
+// charge goes on, and its confirmation says the earlier one was voided). The account
+// moves once.
+TEST_F(FundsEndToEnd, AChargeInDoubtIsSettledBeforeTheChargeScreenChargesAgain) {
+  struct Case {
+    const char* name;
+    bool arrives;
+  };
+  int32_t member = 8100;
+  for (const Case& c : {Case{"the held confirmation arrives", true}, Case{"it never arrives", false}}) {
+    SCOPED_TRACE(c.name);
+    sim::PartnerSimulator partner(options);
+    std::atomic<int> orders{0}, confirmations{0};
+    partner.onLog = [&](const std::string& line) {
+      orders += line.starts_with("POST /charge 200 success");
+      confirmations += line.starts_with("POST /charge/advance 200 success");
+    };
+    ASSERT_TRUE(partner.start(0)) << partner.lastError();
+    std::unique_ptr<Member> m = signIn(partner, ++member);
+    ASSERT_TRUE(m);
+    kit::Runtime& runtime = *m->runtime;
+    const auto& stack = m->stack;
+    std::shared_ptr<JQChargeViewController> charge = bindFromCharge(runtime, stack, m->host, *m->entry);
+    ASSERT_TRUE(charge);
+    const int64_t availableBefore = partner.balancesOf(member).first;
+    charge->amountTextfield()->setText("1000");
+    charge->clickCharge();
+    std::shared_ptr<JQChargeAdvanceController> confirm;
+    ASSERT_TRUE(waitFor(runtime, [&] { return (confirm = topOf<JQChargeAdvanceController>(stack)) != nullptr; }));
+    confirm->verifyCodeTextField()->setText("246810");
+    partner.holdNextRequestOf("/charge/advance");
+    confirm->submitChargeConfirm();
+    ASSERT_TRUE(waitFor(runtime, [&] {
+      return kit::Alert::shown() && kit::Alert::shown()->title() == kJQChargeUnknownTitle;
+    })) << confirm->errorMessage()->message();
+    ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+    // Back on the charge screen: the confirmation screen goes, the mark stays.
+    confirm->navigationStack()->pop(false);
+    confirm.reset();
+    ASSERT_TRUE(waitFor(runtime, [&] { return topOf<JQChargeViewController>(stack) == charge && !charge->isWaiting(); }));
+    charge->amountTextfield()->setText("500");
+    charge->clickCharge();
+    ASSERT_TRUE(waitFor(runtime, [&] { return charge->errorMessage()->message() == kJQChargeEarlierOpenText; }))
+        << charge->errorMessage()->message();
+    EXPECT_FALSE(charge->isWaiting());
+    ASSERT_TRUE(kit::Alert::shown());
+    ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+    EXPECT_EQ(orders.load(), 1) << "no new order while the first is open";
+
+    if (c.arrives) {
+      ASSERT_EQ(partner.releaseHeld(), 1u);
+      runtime.advance(10s);  // past the bank's time: credited
+      charge->clickCharge();
+      ASSERT_TRUE(waitFor(runtime, [&] {
+        return charge->errorMessage()->message() == "上一笔充值1000.00元已到账，本次未充值";
+      })) << charge->errorMessage()->message();
+      EXPECT_FALSE(charge->isWaiting());
+      EXPECT_EQ(topOf<JQChargeViewController>(stack), charge);
+      EXPECT_EQ(orders.load(), 1);
+      EXPECT_EQ(partner.balancesOf(member).first, availableBefore + 100000);
+      // Settled: the next confirmation makes the new order at once.
+      charge->clickCharge();
+      ASSERT_TRUE(waitFor(runtime, [&] { return topOf<JQChargeAdvanceController>(stack) != nullptr; }));
+      EXPECT_EQ(orders.load(), 2);
+    } else {
+      runtime.advance(6min);  // its code has run out: the partner voids the order
+      charge->clickCharge();
+      ASSERT_TRUE(waitFor(runtime, [&] { return (confirm = topOf<JQChargeAdvanceController>(stack)) != nullptr; }))
+          << charge->errorMessage()->message();
+      EXPECT_EQ(confirm->errorMessage()->message(), kJQChargeEarlierEndedText);
+      confirm->verifyCodeTextField()->setText("246810");
+      confirm->submitChargeConfirm();
+      std::shared_ptr<JQChargeSuccessController> result;
+      ASSERT_TRUE(waitFor(runtime, [&] { return (result = topOf<JQChargeSuccessController>(stack)) != nullptr; }))
+          << confirm->errorMessage()->message();
+      EXPECT_EQ(result->result()->text(), "成功充值500.00元");
+      // The held confirmation of the first order reaches the partner now: it moves nothing.
+      ASSERT_EQ(partner.releaseHeld(), 1u);
+      runtime.advance(10s);
+      EXPECT_EQ(partner.balancesOf(member).first, availableBefore + 50000);
+    }
+    EXPECT_EQ(confirmations.load(), 1) << "one charge carried out";
   }
 }
 

@@ -37,15 +37,20 @@ TEST(FundsRules, ChargeAmountsAgainstTheLimits) {
 }
 
 TEST(FundsRules, WithdrawalAmountsAndTheDayWord) {
+  // The typed text is read as its leading number; only the single limit is checked here.
   const struct {
     std::string typed;
+    double amount;
     std::string refusal;
   } cases[] = {
-      {"", "请输入正确的提现金额"},      {"0", "请输入正确的提现金额"},    {"0.00", "请输入正确的提现金额"},
-      {"-5", "请输入正确的提现金额"},    {"12abc", "请输入正确的提现金额"}, {"1.2.3", "请输入正确的提现金额"},
-      {"50000", ""},                     {"0.01", ""},                     {"50000.01", "单笔提现限额为50000元，已超额"},
+      {"", 0, ""},          {"abc", 0, ""},         {"0", 0, ""},
+      {"-5", -5, ""},       {"12abc", 12, ""},      {"1.2.3", 1.2, ""},
+      {"50000", 50000, ""}, {" 0.01", 0.01, ""},    {"50000.01", 50000.01, "单笔提现限额为50000元，已超额"},
   };
-  for (const auto& c : cases) EXPECT_EQ(jqWithdrawRefusal(c.typed), c.refusal) << c.typed;
+  for (const auto& c : cases) {
+    EXPECT_DOUBLE_EQ(jqWithdrawAmount(c.typed), c.amount) << c.typed;
+    EXPECT_EQ(jqWithdrawRefusal(jqWithdrawAmount(c.typed)), c.refusal) << c.typed;
+  }
   EXPECT_EQ(jqWithdrawDayWord(1500), "一");
   EXPECT_EQ(jqWithdrawDayWord(1501), "两");
   EXPECT_EQ(jqWithdrawDayWord(30), "一");

@@ -280,9 +280,34 @@ TEST_F(FundsScreensTest, TheSmsCountdownAndANewCode) {
   tap(sms->reGetOtp());
   EXPECT_EQ(transport->count("POST", "/bankcard"), 2u);
   EXPECT_FALSE(sms->isWaiting());
-  transport->answer("POST", "/bankcard/advance", ScriptedTransport::failure("VCODE_ERROR", "验证码错误"));
+  // Confirming shows no wait view; a second tap while the answer is on its way sends
+  // nothing more.
+  transport->on("POST", "/bankcard/advance",
+                [](const testing::RecordedRequest&) -> std::optional<kit::HttpResponse> { return std::nullopt; });
   tap(sms->confirmButton());
+  EXPECT_FALSE(sms->isWaiting());
+  tap(sms->confirmButton());
+  EXPECT_EQ(transport->count("POST", "/bankcard/advance"), 1u);
+  ASSERT_TRUE(transport->replyPending("POST", "/bankcard/advance", ScriptedTransport::failure("VCODE_ERROR", "验证码错误")));
+  settle();
+  EXPECT_EQ(sms->info()->message(), "验证码错误");
   EXPECT_EQ(transport->requests("POST", "/bankcard/advance").back().data["ticket"], "t-2");
+}
+
+// The entry opens the binding with the caller's own callbacks, and takes the form away.
+TEST_F(FundsScreensTest, TheEntryOpensTheBindingWithTheCallersCallbacks) {
+  int backs = 0;
+  entry->presentBindBankCardFromViewController(*host, [](const JQBankCard&) {}, [&backs] { ++backs; });
+  settle();
+  auto form = top<JQBindBankCardController>();
+  ASSERT_TRUE(form);
+  form->clickGoBack();
+  settle();
+  EXPECT_EQ(backs, 1);
+  EXPECT_EQ(top<JQBindBankCardController>(), form) << "the caller's back decides";
+  entry->popBindCard();
+  settle();
+  EXPECT_EQ(stack->topScreen(), host);
 }
 
 TEST_F(FundsScreensTest, TheFormTellsItsChecksAndASuccessWithoutTicket) {
@@ -432,6 +457,9 @@ TEST_F(ChargeScreensTest, RefusedCodesAndFailedQueriesAreTold) {
   transport->answer("POST", "/charge/advance", ScriptedTransport::failure("NOT_SUPPORT_CARD", "卡"));
   tap(sms->confirmBtn());
   EXPECT_EQ(sms->errorMessage()->message(), "不支持的卡类型，请务必使用储蓄卡");
+  // A refused code leaves the countdown running.
+  EXPECT_FALSE(sms->resetOtp()->isEnabled());
+  EXPECT_EQ(sms->resetOtp()->title(), "58秒");
   transport->answer("POST", "/charge/advance", ScriptedTransport::ok());
   transport->answer("GET", "/charge/900", ScriptedTransport::failure("SYSTEM_BUSY", "系统繁忙"));
   tap(sms->confirmBtn());
@@ -668,6 +696,96 @@ TEST_F(ChargeScreensTest, ANewCodesOrderIsTakenOnlyOnceTheOrderBeforeItIsFinal) 
   }
 }
 
+// A confirmation whose answer was lost leaves its charge in doubt for the member beyond
+// the confirmation screen: back on the charge screen (or a charge screen opened later),
+// the next charge looks the earlier order up by its id before any new order. Credited:
+// said with its amount, nothing new charged, and the charge after that goes on. Voided:
+// the new order goes on, its confirmation opening with that line. Under way or no answer:
+// said still being checked, nothing new charged.
+TEST_F(ChargeScreensTest, TheChargeScreenSettlesAnEarlierChargeInDoubtBeforeANewOne) {
+  const json credited{{"orderStatus", 1}, {"chargedAmount", "1000.00"}, {"availableAmount", "11000.00"}};
+  struct Case {
+    const char* name;
+    kit::HttpResponse earlier;  // GET /charge/900 when the charge screen asks
+    bool reopened;              // the whole module left and opened again meanwhile
+    std::string line;           // the charge screen's line ("" when a confirmation opens)
+    bool newOrder;              // a new order was made
+  };
+  const Case cases[] = {
+      {"credited", ScriptedTransport::ok(credited), false, "上一笔充值1000.00元已到账，本次未充值", false},
+      {"credited, seen from a new charge screen", ScriptedTransport::ok(credited), true, "上一笔充值1000.00元已到账，本次未充值", false},
+      {"voided", ScriptedTransport::ok({{"orderStatus", 2}}), false, "", true},
+      {"under way", ScriptedTransport::ok({{"orderStatus", 0}}), false, kJQChargeEarlierOpenText, false},
+      {"no answer", ScriptedTransport::timedOut(), true, kJQChargeEarlierOpenText, false},
+  };
+  int member = 1200;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    login(true, "10000.00", ++member);
+    stack->dismiss(false);
+    settle();
+    entry->presenterChargeInterfaceFromViewController(*host);
+    settle();
+    charge = top<JQChargeViewController>();
+    ASSERT_TRUE(charge);
+    auto sms = submit("1000");
+    ASSERT_TRUE(sms);
+    transport->answer("POST", "/charge/advance", ScriptedTransport::timedOut());
+    transport->answer("GET", "/charge/900", ScriptedTransport::timedOut());
+    sms->verifyCodeTextField()->setText("246810");
+    tap(sms->confirmBtn());
+    ASSERT_TRUE(kit::Alert::shown());
+    ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+    sms->clickGoBack();
+    settle();
+    sms.reset();
+    if (c.reopened) {
+      stack->dismiss(false);
+      settle();
+      entry->presenterChargeInterfaceFromViewController(*host);
+      settle();
+      charge = top<JQChargeViewController>();
+      ASSERT_TRUE(charge);
+    }
+    ASSERT_EQ(top<JQChargeViewController>(), charge);
+    const size_t orders = transport->count("POST", "/charge");
+    const size_t asked = transport->count("GET", "/charge/900");
+    const size_t confirmations = transport->count("POST", "/charge/advance");
+    transport->answer("GET", "/charge/900", c.earlier);
+    transport->answer("POST", "/charge", ScriptedTransport::ok({{"orderId", 901}, {"ticket", "c-2"}}));
+    charge->amountTextfield()->setText("500");
+    tap(charge->confirmBtn());
+    EXPECT_EQ(transport->count("GET", "/charge/900"), asked + 1) << "looked up once, by its id";
+    EXPECT_EQ(transport->count("POST", "/charge"), orders + (c.newOrder ? 1 : 0));
+    EXPECT_EQ(transport->count("POST", "/charge/advance"), confirmations) << "nothing confirmed";
+    if (c.newOrder) {
+      auto next = top<JQChargeAdvanceController>();
+      ASSERT_TRUE(next);
+      EXPECT_EQ(next->errorMessage()->message(), kJQChargeEarlierEndedText);
+      EXPECT_FALSE(next->eventHandler->advanceUnknown());
+      continue;
+    }
+    EXPECT_EQ(top<JQChargeViewController>(), charge);
+    EXPECT_EQ(charge->errorMessage()->message(), c.line);
+    EXPECT_FALSE(charge->isWaiting());
+    if (c.line == kJQChargeEarlierOpenText) {
+      ASSERT_TRUE(kit::Alert::shown());
+      EXPECT_EQ(kit::Alert::shown()->title(), kJQChargeUnknownTitle);
+      ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+      // Asked again later, it is the same: no new order until the earlier one is final.
+      tap(charge->confirmBtn());
+      EXPECT_EQ(transport->count("POST", "/charge"), orders);
+      if (kit::Alert::shown()) ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+      continue;
+    }
+    // Settled: the next charge goes on at once, without looking up again.
+    tap(charge->confirmBtn());
+    EXPECT_EQ(transport->count("GET", "/charge/900"), asked + 1);
+    EXPECT_EQ(transport->count("POST", "/charge"), orders + 1);
+    EXPECT_TRUE(top<JQChargeAdvanceController>());
+  }
+}
+
 // The limits did not come: the message label says why, "确认充值" sends nothing and leaves
 // that word in place, and the screen's next appearance asks for the limits again, after
 // which the charge goes out.
@@ -709,9 +827,14 @@ TEST_F(ChargeScreensTest, TheOutcomeLinesFitTheirLabel) {
   const auto& label = *sms->errorMessage();
   for (const char* text : {kJQChargeCheckingText, kJQChargeUnknownText, kJQChargeProcessingText, kJQChargeEarlierVoidedText,
                            kJQWithdrawCheckingText, kJQWithdrawUnknownText,
-                           kJQWithdrawNotMadeText, "充值失败，款项未从银行卡扣除，请稍后重试"}) {
+                           kJQWithdrawNotFoundYetText, "充值失败，款项未从银行卡扣除，请稍后重试",
+                           kJQChargeEarlierCheckingText, kJQChargeEarlierOpenText, kJQChargeEarlierEndedText}) {
     EXPECT_LE(kit::textWidth(text, label.font()), label.bounds().width()) << text;
   }
+  JQChargeResult large;
+  large.chargedAmount = "50000.00";
+  const std::string credited = jqChargeEarlierCreditedText(large);
+  EXPECT_LE(kit::textWidth(credited, charge->errorMessage()->font()), charge->errorMessage()->bounds().width()) << credited;
 }
 
 TEST_F(ChargeScreensTest, ASucceededOrderShowsTheResultAndFinishingClosesTheModule) {
@@ -787,18 +910,26 @@ TEST_F(FundsScreensTest, WithdrawalChecksTheAmountAndTellsTheDays) {
   EXPECT_EQ(withdraw->availableAmount()->text(), "500.00");
   EXPECT_EQ(withdraw->tailNumber()->text(), "尾号0123");
   EXPECT_EQ(withdraw->bankName()->title(), " 中国工商银行");
-  const std::pair<const char*, const char*> refused[] = {
-      {"", "请输入正确的提现金额"}, {"0", "请输入正确的提现金额"}, {"-1", "请输入正确的提现金额"},
-      {"abc", "请输入正确的提现金额"}, {"50000.01", "单笔提现限额为50000元，已超额"}};
-  for (const auto& [typed, text] : refused) {
+  // Above the single limit: told here, nothing sent.
+  withdraw->amountTextfiled()->setText("50000.01");
+  withdraw->confirmWithdraw();
+  settle();
+  EXPECT_EQ(withdraw->errorMessage()->text(), "单笔提现限额为50000元，已超额");
+  EXPECT_EQ(transport->count("POST", "/withdraw"), 0u);
+
+  // Everything else goes to the service, which decides: an empty field sends 0.
+  transport->answer("GET", "/fund/trade/orders", ScriptedTransport::ok({{"items", json::array()}}));
+  transport->answer("POST", "/withdraw", ScriptedTransport::failure("AMOUNT_INVALID", "提现金额不正确"));
+  const std::pair<const char*, double> sent[] = {{"", 0.0}, {"abc", 0.0}, {"-1", -1.0}, {"12abc", 12.0}};
+  for (const auto& [typed, amount] : sent) {
     withdraw->amountTextfiled()->setText(typed);
     withdraw->confirmWithdraw();
     settle();
-    EXPECT_EQ(withdraw->errorMessage()->text(), text) << typed;
+    EXPECT_EQ(transport->requests("POST", "/withdraw").back().data, (json{{"bankCardId", 7}, {"amount", amount}})) << typed;
+    EXPECT_EQ(withdraw->errorMessage()->message(), "提现金额不正确") << typed;
+    EXPECT_FALSE(withdraw->isWaiting());
   }
-  EXPECT_EQ(transport->count("POST", "/withdraw"), 0u);
 
-  transport->answer("GET", "/fund/trade/orders", ScriptedTransport::ok({{"items", json::array()}}));
   transport->answer("POST", "/withdraw", ScriptedTransport::failure("BALANCE_NOT_ENOUGH", "可用余额不足"));
   withdraw->amountTextfiled()->setText("600");
   withdraw->confirmWithdraw();
@@ -834,8 +965,9 @@ TEST_F(FundsScreensTest, WithdrawalChecksTheAmountAndTellsTheDays) {
 }
 
 // The answer to a withdrawal is lost: the screen says the outcome is not known and
-// looks for a withdrawal bill newer than the newest before the sending; a confirmation
-// while the bills cannot be had looks again and sends nothing.
+// looks for a withdrawal bill newer than the newest before the sending. Without one (the
+// bills show none newer, or cannot be had) it stays not known, since a withdrawal held up
+// on its way may still be carried out: a confirmation looks again and sends nothing.
 TEST_F(FundsScreensTest, ALostWithdrawalIsLookedUpInTheBillsAndNeverSentAgainBlind) {
   const json before = json::array({{{"fundOrderId", 40}, {"amount", 100.0}, {"billType", 2}}});
   const json made = json::array(
@@ -843,7 +975,7 @@ TEST_F(FundsScreensTest, ALostWithdrawalIsLookedUpInTheBillsAndNeverSentAgainBli
   // The bills may write a withdrawal as money going out.
   const json madeSigned = json::array(
       {{{"fundOrderId", 41}, {"amount", -100.0}, {"billType", 2}}, {{"fundOrderId", 40}, {"amount", -100.0}, {"billType", 2}}});
-  enum class Ends { Made, NotMade, Unknown };
+  enum class Ends { Made, NotFoundYet, Unknown };
   struct Case {
     const char* name;
     std::vector<kit::HttpResponse> bills;  // the baseline, then the lookups
@@ -852,12 +984,14 @@ TEST_F(FundsScreensTest, ALostWithdrawalIsLookedUpInTheBillsAndNeverSentAgainBli
   const Case cases[] = {
       {"the bills show the withdrawal", {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::ok({{"items", made}})}, Ends::Made},
       {"the bills show it with a minus sign", {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::ok({{"items", madeSigned}})}, Ends::Made},
-      {"the bills show none newer", {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::ok({{"items", before}})}, Ends::NotMade},
+      {"the bills show none newer", {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::ok({{"items", before}}), ScriptedTransport::ok({{"items", before}})}, Ends::NotFoundYet},
       {"the bills cannot be had", {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::timedOut()}, Ends::Unknown},
   };
+  int member = 1100;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    login(true, "500.00");
+    // Each case its own member: a withdrawal left in doubt stays with its member.
+    login(true, "500.00", ++member);
     entry->presnterWithdrawInterfaceFormViewController(*host);
     settle();
     auto withdraw = top<JQWithdrawController>();
@@ -883,22 +1017,25 @@ TEST_F(FundsScreensTest, ALostWithdrawalIsLookedUpInTheBillsAndNeverSentAgainBli
         settle();
         break;
       }
-      case Ends::NotMade:
-        EXPECT_EQ(withdraw->errorMessage()->message(), kJQWithdrawNotMadeText);
-        EXPECT_FALSE(withdraw->isWaiting());
-        EXPECT_FALSE(withdraw->eventHandler->outcomeUnknown());
-        break;
-      case Ends::Unknown:
-        EXPECT_EQ(withdraw->errorMessage()->message(), kJQWithdrawUnknownText);
+      case Ends::NotFoundYet:
+      case Ends::Unknown: {
+        const char* line = c.ends == Ends::NotFoundYet ? kJQWithdrawNotFoundYetText : kJQWithdrawUnknownText;
+        EXPECT_EQ(withdraw->errorMessage()->message(), line);
         EXPECT_FALSE(withdraw->isWaiting());
         EXPECT_TRUE(withdraw->eventHandler->outcomeUnknown());
+        ASSERT_TRUE(kit::Alert::shown());
+        EXPECT_EQ(kit::Alert::shown()->title(), kJQWithdrawUnknownTitle);
+        ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
         // Confirming again looks the bills up again: nothing is sent.
         withdraw->confirmWithdraw();
         settle();
         EXPECT_EQ(transport->count("POST", "/withdraw"), sentBefore + 1);
         EXPECT_EQ(next, 3u);
-        EXPECT_EQ(withdraw->errorMessage()->message(), kJQWithdrawUnknownText);
+        EXPECT_EQ(withdraw->errorMessage()->message(), line);
+        EXPECT_TRUE(withdraw->eventHandler->outcomeUnknown());
+        if (kit::Alert::shown()) ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
         break;
+      }
     }
     stack->dismiss(false);
     settle();
