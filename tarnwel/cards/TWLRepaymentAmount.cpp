@@ -313,10 +313,7 @@ void TWLRepaymentAmountScene::twlNetworkResponse(const XRURLResponse& reply, con
 }
 
 bool TWLRepaymentAmountScene::twlRequestNotSent(const std::string& purpose, const std::string&) {
-  if (purpose != "GetSignSalesSlipInfo") return false;
-  hideWaitView();
-  earlierOrder_.notSent();
-  return true;
+  return twlEarlierOrderNotSent(*this, earlierOrder_, purpose);
 }
 
 void TWLRepaymentAmountScene::backToParent() {

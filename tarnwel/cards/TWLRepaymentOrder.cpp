@@ -129,6 +129,13 @@ void twlUseRepaymentOrder(TWLBaseViewController& screen, TWLEarlierOrderCheck& c
                  });
 }
 
+bool twlEarlierOrderNotSent(TWLBaseViewController& screen, TWLEarlierOrderCheck& check, const std::string& purpose) {
+  if (purpose != "GetSignSalesSlipInfo") return false;
+  screen.hideWaitView();
+  check.notSent();
+  return true;
+}
+
 // ---- SMS check
 
 TWLRepaymentVerifyScene::TWLRepaymentVerifyScene(const TWLRepaymentKind& kind) : kind_(kind) {
@@ -253,10 +260,7 @@ void TWLRepaymentVerifyScene::twlNetworkResponse(const XRURLResponse& reply, con
 }
 
 bool TWLRepaymentVerifyScene::twlRequestNotSent(const std::string& purpose, const std::string&) {
-  if (purpose != "GetSignSalesSlipInfo") return false;
-  hideWaitView();
-  earlierOrder_.notSent();
-  return true;
+  return twlEarlierOrderNotSent(*this, earlierOrder_, purpose);
 }
 
 // ---- Order confirmation

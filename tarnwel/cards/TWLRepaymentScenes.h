@@ -397,6 +397,9 @@ std::shared_ptr<TWLBaseOrderViewController> twlRepaymentOrderScreen(const TWLRep
 void twlUseRepaymentOrder(TWLBaseViewController& screen, TWLEarlierOrderCheck& check, const TWLRepaymentKind& kind,
                           const XRURLResponse& reply, const TWLRepaymentCardInfo& cardInfo, int source,
                           const std::string& record);
+// The look-up of the earlier order was not sent and gets no reply: the check says the
+// earlier order is still not known. False for any other request.
+bool twlEarlierOrderNotSent(TWLBaseViewController& screen, TWLEarlierOrderCheck& check, const std::string& purpose);
 
 class TWLServiceCreditCardOrderViewController final : public TWLBaseOrderViewController {
 public:

@@ -15,6 +15,7 @@
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/controls/TWLVerificationCodeCountdown.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
+#include "tarnwel/tools/ToolContext.h"
 
 namespace tarnwel::cardstest {
 namespace {
@@ -451,6 +452,50 @@ TEST_F(RepaymentScreensTest, ATierWithoutCheckLimitChecksEveryAmountBySms) {
   EXPECT_EQ(screen->topLimit(), 0);
   EXPECT_TRUE(a.top<TWLCreditCardRepayment_Scene_Verify>());
   EXPECT_EQ(a.service().requestsFor("RequestOrder").size(), 1u);
+}
+
+// Going on again after the card's last order was left not known: the new order waits
+// for that order's look-up. Not sent (no network), it is still not known and the order
+// screen does not open; looked again and found unpaid, the new order's screen opens,
+// saying in one line that the earlier order took nothing.
+TEST_F(RepaymentScreensTest, ANewOrderWaitsUntilTheEarlierOneIsFoundUnpaid) {
+  auto screen = a.amountScreen<TWLCreditCardRepayment_Scene_Repayment>(
+      {{"cardNo", kRstCard}, {"cardHolderName", "演示用户"}}, rstTiers(kTWLRepaymentKind));
+  screen->payTypeClicked(1);
+  a.driver().type(*screen->amountField(), "100");
+  a.service().answer("RequestOrder", rstOrder("10000", "10000"));
+  screen->confirmClicked();
+  a.advance(1);
+  ASSERT_TRUE(a.top<TWLServiceCreditCardOrderViewController>());
+  // Its card payment lost its reply and its look-up: the order's outcome is not known.
+  ToolContext::current().orderOutcomes().markUnknown("O100");
+  a.stack->pop(false);
+  a.flush();
+
+  a.service().answer("RequestOrder", Answer::ok({{"orderId", "O101"}, {"orderAmt", "10000"}, {"realAmt", "10000"}}));
+  screen->confirmClicked();
+  a.app.app.network->setStatus(kit::ReachabilityStatus::None);
+  a.flush();
+  EXPECT_TRUE(a.service().requestsFor("GetSignSalesSlipInfo").empty());
+  EXPECT_EQ(a.top<TWLCreditCardRepayment_Scene_Repayment>(), screen) << "no order screen while the earlier one is unknown";
+  auto alert = a.driver().alert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->title(), kTWLPaymentUnknownTitle);
+  EXPECT_EQ(alert->message(), kTWLEarlierOrderUnknownMessage);
+  EXPECT_FALSE(screen->isShowWaitView());
+
+  a.app.app.network->setStatus(kit::ReachabilityStatus::Wifi);
+  a.service().answer("GetSignSalesSlipInfo", Answer::code(kTWLOrderUnpaidCode, "订单尚未支付"));
+  ASSERT_TRUE(a.driver().pressAlertButton(kTWLPaymentCheckAgain));
+  a.advance(1);
+  const auto lookUps = a.service().requestsFor("GetSignSalesSlipInfo");
+  ASSERT_EQ(lookUps.size(), 1u);
+  EXPECT_EQ(lookUps[0].field("orderId"), "O100");
+  auto order = a.top<TWLServiceCreditCardOrderViewController>();
+  ASSERT_TRUE(order);
+  EXPECT_EQ(order->requestOrder()->orderId(), "O101");
+  EXPECT_EQ(a.driver().toastText(), kTWLEarlierOrderNotPaidText);
+  EXPECT_FALSE(a.driver().alert()) << "the not-sent look-up was told once";
 }
 
 // The amount screen works on the list's own card: the identity checked there stays with
