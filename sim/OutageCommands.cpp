@@ -65,10 +65,10 @@ std::vector<kit::ConsoleCommand> outageConsoleCommands(std::string paymentOutage
       "PATH, service release partner, service expire payment, service clock payment OFFSET";
   service.description =
       "stop or restart a service: while it is down every request to it goes unanswered; lose: the service "
-      "carries out the requests of PATH (the partner's) or CODE (the payment service's) but their answers are "
-      "lost, until it is up again; hold: the partner's next request of PATH is held up on its way (the "
-      "application gets no answer) until release, when it reaches the partner late, before the partner's next "
-      "request; expire: the payment service ends every session, and the next request of a signed-in user is "
+      "carries out the requests of PATH (the partner's) or CODE (the payment service's; each code named is "
+      "added to those lost) but their answers are lost, until it is up again; hold: the partner's next request "
+      "of PATH is held up on its way (the application gets no answer) until release, when it reaches the partner "
+      "late, before the partner's next request; expire: the payment service ends every session, and the next request of a signed-in user is "
       "refused as timed out; clock: the payment service's clock runs OFFSET (+3s, -2m, +1h; 0 puts it back) "
       "from the phone's";
   service.run = [payment = std::move(paymentOutageFile),
@@ -106,6 +106,21 @@ std::vector<kit::ConsoleCommand> outageConsoleCommands(std::string paymentOutage
       if (auto result = written(sim::clockShiftFile(file), std::to_string(shift->count())); !result.ok) return result;
       if (shift->count() == 0) return kit::ActionResult::done("the payment service's clock keeps the phone's again");
       return kit::ActionResult::done("the payment service's clock runs " + shiftWords(*shift) + " the phone's");
+    }
+    if (lose && which == "payment") {
+      // Each code named is added to those already lost: a payment's answer and its
+      // look-up's may be lost together.
+      std::vector<std::string> codes = sim::lostReplyCodes(file);
+      if (std::find(codes.begin(), codes.end(), arguments[2]) == codes.end()) codes.push_back(arguments[2]);
+      std::string lines;
+      std::string named;
+      for (const std::string& code : codes) {
+        lines += (lines.empty() ? "" : "\n") + code;
+        named += (named.empty() ? "" : " and ") + code;
+      }
+      if (auto result = written(sim::lostReplyFile(file), lines); !result.ok) return result;
+      return kit::ActionResult::done("the payment service carries out the requests of " + named +
+                                     " but loses their answers, until service up payment");
     }
     if (lose) {
       if (auto result = written(sim::lostReplyFile(file), arguments[2]); !result.ok) return result;

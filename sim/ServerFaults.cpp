@@ -81,6 +81,17 @@ std::string lostReplyPath(const std::string& outageFile) {
   return path;
 }
 
+std::vector<std::string> lostReplyCodes(const std::string& outageFile) {
+  std::vector<std::string> codes;
+  const std::string file = lostReplyFile(outageFile);
+  struct stat info {};
+  if (file.empty() || stat(file.c_str(), &info) != 0) return codes;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) codes.push_back(line);
+  return codes;
+}
+
 std::string heldRequestFile(const std::string& outageFile) {
   return outageFile.empty() ? std::string() : outageFile + ".hold";
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace httplib {
 struct Request;
@@ -33,6 +34,9 @@ std::string lostReplyFile(const std::string& outageFile);
 // The path pattern or request code that file names (its first line), or "" when there
 // is none.
 std::string lostReplyPath(const std::string& outageFile);
+// Every request code that file names, one a line (the payment service loses the answers
+// of several codes at once, such as a payment's and its look-up's); none without it.
+std::vector<std::string> lostReplyCodes(const std::string& outageFile);
 
 // The file beside the outage file that names a request path whose next request the
 // partner holds (the console's "service hold partner PATH"): the request is taken, the

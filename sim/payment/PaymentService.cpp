@@ -127,13 +127,13 @@ std::string PaymentService::handleEnvelope(std::string_view xml) {
   return reply;
 }
 
-bool PaymentService::dropsReply(std::string_view reply, const std::string& lostCode) const {
+bool PaymentService::dropsReply(std::string_view reply, const std::vector<std::string>& lostCodes) const {
   // writeReply puts application first and respCode second.
   const auto committed = [reply](const std::string& code) {
     return !code.empty() &&
            reply.find("application=\"" + code + ".Rsp\" respCode=\"0000\"") != std::string_view::npos;
   };
-  return committed(options_.dropReplyAfter) || committed(lostCode);
+  return committed(options_.dropReplyAfter) || std::any_of(lostCodes.begin(), lostCodes.end(), committed);
 }
 
 void PaymentService::withoutLock(Effects& effects, const std::function<void()>& work) {

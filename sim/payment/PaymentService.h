@@ -53,9 +53,9 @@ public:
 
   // The fault switch dropReplyAfter: true when this reply of handleForm or handleEnvelope
   // is one that must be lost on the way (the server closes the connection instead); so
-  // is a successful reply to lostCode too, when it is not empty (the console's "service
-  // lose payment CODE").
-  bool dropsReply(std::string_view reply, const std::string& lostCode = {}) const;
+  // is a successful reply to any of lostCodes (the console's "service lose payment CODE",
+  // once for each code).
+  bool dropsReply(std::string_view reply, const std::vector<std::string>& lostCodes = {}) const;
 
   // Ends every session: the next request with any token gets "0001".
   void expireAllSessions();

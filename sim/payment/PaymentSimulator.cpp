@@ -99,7 +99,7 @@ bool PaymentSimulator::start(int port) {
     // Every envelope, also a refused one, is answered with status 200 and a reply
     // document, so that the client shows the reply's description.
     std::string reply = service->handleForm(body);
-    if (service->dropsReply(reply, lostReplyPath(outageFile))) {
+    if (service->dropsReply(reply, lostReplyCodes(outageFile))) {
       // The fault switch: the connection breaks after the headers, the reply never comes.
       response.set_content_provider(reply.size(), "text/xml; charset=UTF-8",
                                     [](size_t, size_t, httplib::DataSink&) { return false; });

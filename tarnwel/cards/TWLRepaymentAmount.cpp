@@ -303,13 +303,17 @@ void TWLRepaymentAmountScene::twlNetworkResponse(const XRURLResponse& reply, con
       showToast(respDesc());
       return;
     }
-    auto stack = navigationStack();
-    if (!stack) return;
     TWLRepaymentCardInfo card = *cardInfo_;
     card["payType"] = std::to_string(payType_);
-    stack->push(twlRepaymentOrderScreen(kind_, reply, card, creditCardRepaymentSource, creditCardInfoFromManagement),
-                true);
+    twlUseRepaymentOrder(*this, earlierOrder_, kind_, reply, card, creditCardRepaymentSource,
+                         creditCardInfoFromManagement);
+    return;
   }
+  if (purpose == "GetSignSalesSlipInfo") earlierOrder_.lookedUp(reply);
+}
+
+bool TWLRepaymentAmountScene::twlRequestNotSent(const std::string& purpose, const std::string&) {
+  return twlEarlierOrderNotSent(*this, earlierOrder_, purpose);
 }
 
 void TWLRepaymentAmountScene::backToParent() {

@@ -1,5 +1,6 @@
 // The SMS check before a repayment or transfer above the tier's check limit, and the
 // order confirmation screens, which open the card payment.
+#include "kit/core/Text.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Gesture.h"
 #include "kit/ui/Label.h"
@@ -7,6 +8,7 @@
 #include "kit/ui/TextField.h"
 #include "tarnwel/cards/TWLCardsSupport.h"
 #include "tarnwel/cards/TWLRepaymentScenes.h"
+#include "tarnwel/common/TWLToast.h"
 #include "tarnwel/controls/TWLVerificationCodeCountdown.h"
 #include "tarnwel/models/TWLModelOrder.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
@@ -85,7 +87,6 @@ std::shared_ptr<TWLBaseOrderViewController> twlRepaymentOrderScreen(const TWLRep
     screen->setRequestOrder(order);
     screen->creditCardRepaymentSource = source;
     screen->creditCardInfoFromManagement = record;
-    screen->cardNo = cardNo;
     return screen;
   }
   auto screen = std::make_shared<TWLTransfer_Scene_Order>();
@@ -96,6 +97,43 @@ std::shared_ptr<TWLBaseOrderViewController> twlRepaymentOrderScreen(const TWLRep
   screen->setOrderAccountLabelTextValue(fee);
   screen->setRequestOrder(order);
   return screen;
+}
+
+void twlUseRepaymentOrder(TWLBaseViewController& screen, TWLEarlierOrderCheck& check, const TWLRepaymentKind& kind,
+                          const XRURLResponse& reply, const TWLRepaymentCardInfo& cardInfo, int source,
+                          const std::string& record) {
+  std::weak_ptr<TWLBaseViewController> weak = screen.weakAs<TWLBaseViewController>();
+  check.lookUp = [weak](const std::string& orderId) {
+    auto self = weak.lock();
+    if (!self) return false;
+    self->showWaitView(kTWLPaymentCheckingText);
+    return self->interface().fetchSignatureInfoWith(orderId, "0");
+  };
+  check.paid = [weak](const std::string& paidText) {
+    auto self = weak.lock();
+    auto stack = self ? self->navigationStack() : nullptr;
+    if (!stack || !TWLScreenRegistry::exists()) return;
+    TWLScreenRegistry::current().open(*stack, true, kTWLScreenPaymentCompletion, paidText, std::string(), 0);
+  };
+  auto orderScreen = twlRepaymentOrderScreen(kind, reply, cardInfo, source, record);
+  const std::optional<TWLModelOrder>& order = orderScreen->requestOrder();
+  // What is paid: this kind of payment to this card.
+  const std::string subject = std::string(kind.title) + " " + roValue(cardInfo, "cardNo");
+  check.newOrder(subject, order ? order->orderId() : "", order ? order->realAmt() : 0,
+                 [weak, orderScreen](const std::string& note) {
+                   auto self = weak.lock();
+                   auto stack = self ? self->navigationStack() : nullptr;
+                   if (!stack) return;
+                   stack->push(orderScreen, true);
+                   if (!note.empty()) showToast(note);
+                 });
+}
+
+bool twlEarlierOrderNotSent(TWLBaseViewController& screen, TWLEarlierOrderCheck& check, const std::string& purpose) {
+  if (purpose != "GetSignSalesSlipInfo") return false;
+  screen.hideWaitView();
+  check.notSent();
+  return true;
 }
 
 // ---- SMS check
@@ -160,11 +198,12 @@ void TWLRepaymentVerifyScene::viewDidLoad() {
 bool TWLRepaymentVerifyScene::textFieldShouldChange(kit::TextField& field, kit::TextRange,
                                                     const std::string& replacement) {
   if (replacement.empty()) return true;
-  return field.text().size() != kCodeLength;
+  // Characters, not bytes: a pasted text of four characters of any script fills it.
+  return kit::utf16Length(field.text()) != kCodeLength;
 }
 
 void TWLRepaymentVerifyScene::changeNextButtonBackground() {
-  const bool ready = verifyCodeTf_->text().size() == kCodeLength;
+  const bool ready = kit::utf16Length(verifyCodeTf_->text()) == kCodeLength;
   confirmBt_->setEnabled(ready);
   confirmBt_->setBackgroundColor(ready ? kRoBlue : kit::Color::white(0.75));
 }
@@ -213,11 +252,15 @@ void TWLRepaymentVerifyScene::twlNetworkResponse(const XRURLResponse& reply, con
       showToast(respDesc());
       return;
     }
-    auto stack = navigationStack();
-    if (!stack) return;
     // No card-manager source on this road: the order screen goes straight to the card payment.
-    stack->push(twlRepaymentOrderScreen(kind_, reply, cardInfo, 0, ""), true);
+    twlUseRepaymentOrder(*this, earlierOrder_, kind_, reply, cardInfo, 0, "");
+    return;
   }
+  if (purpose == "GetSignSalesSlipInfo") earlierOrder_.lookedUp(reply);
+}
+
+bool TWLRepaymentVerifyScene::twlRequestNotSent(const std::string& purpose, const std::string&) {
+  return twlEarlierOrderNotSent(*this, earlierOrder_, purpose);
 }
 
 // ---- Order confirmation
@@ -231,14 +274,12 @@ TWLServiceCreditCardOrderViewController::TWLServiceCreditCardOrderViewController
 }
 
 void TWLServiceCreditCardOrderViewController::confirmPay() {
+  // The web app hears of the new order when the card number as this screen shows it ends
+  // with the web app's number for the card (an empty number ends nothing); any other
+  // order goes to the card payment.
   const Dictionary record = twlCardManagerRecord(creditCardInfoFromManagement);
-  std::string webCard = cards::textOf(record, "cardNumber");
-  std::erase(webCard, ' ');
-  // The web app hears of the order for its own card only (the full number is compared),
-  // and only when it handed over an order of its own to put the new one beside: a card
-  // handed over without one is paid as any other.
-  if (creditCardRepaymentSource == 1 && !webCard.empty() && cardNo.ends_with(webCard) &&
-      !cards::textOf(record, "orderId").empty()) {
+  const std::string webCard = cards::textOf(record, "cardNumber");
+  if (creditCardRepaymentSource == 1 && !webCard.empty() && orderReceiverLabelTextValue().ends_with(webCard)) {
     sendCreditManagerOrderId();
     return;
   }

@@ -10,8 +10,12 @@
 // A repayment may start from the card-manager web app, which hands its own record of the
 // card over (creditCardRepaymentSource 1, creditCardInfoFromManagement): the record's
 // amount fills the amount field, and the order screen tells the service the web app's
-// order number with the new order's before the card payment. An amount that goes through
-// the SMS check leaves the hand-over behind: that order is paid without telling.
+// order number with the new order's before the card payment, when the card number it
+// shows (masked) ends with the web app's number for the card. An amount that goes
+// through the SMS check leaves the hand-over behind: that order is paid without telling.
+//
+// A new order for a card whose last order's payment was left not known is used only once
+// that order is found not paid (TWLEarlierOrderCheck), so a repayment is never paid twice.
 #include "kit/ui/TableView.h"
 #include "tarnwel/cards/TWLRepaymentPanels.h"
 #include "tarnwel/controls/TLSwipeForOptionsCell.h"
@@ -262,6 +266,7 @@ public:
   void backToParent() override;
   void delegateMethods_MyIdentityPanel_confirm(const std::string& text) override;
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+  bool twlRequestNotSent(const std::string& purpose, const std::string& why) override;
 
 protected:
   void viewDidLoad() override;
@@ -303,6 +308,8 @@ private:
   std::shared_ptr<MyCheckCardPanel> checkCardPanel_;
   std::shared_ptr<TWLHelpSidePanel> helpPanel_ =
       std::make_shared<TWLHelpSidePanel>(TWLHelpSidePanel::CoverTap::Closes, TWLHelpSidePanel::Form::Animated);
+  // A new order waits for the one before it for this card, when that one is in doubt.
+  TWLEarlierOrderCheck earlierOrder_;
 };
 
 class TWLCreditCardRepayment_Scene_Repayment final : public TWLRepaymentAmountScene {
@@ -337,6 +344,7 @@ public:
   void confirmClicked();
   bool textFieldShouldChange(kit::TextField& field, kit::TextRange range, const std::string& replacement) override;
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+  bool twlRequestNotSent(const std::string& purpose, const std::string& why) override;
 
 protected:
   void viewDidLoad() override;
@@ -350,6 +358,8 @@ private:
   std::shared_ptr<kit::Button> confirmBt_;
   std::shared_ptr<TWLVerificationCodeCountdown> countdown_;
   std::optional<TWLModelOrder> requestOrder_;
+  // A new order waits for the one before it for this card, when that one is in doubt.
+  TWLEarlierOrderCheck earlierOrder_;
 };
 
 class TWLCreditCardRepayment_Scene_Verify final : public TWLRepaymentVerifyScene {
@@ -374,11 +384,22 @@ void twlSendRepaymentOrder(TWLInterface& interface, const TWLModelOrder& order);
 void twlReadCardNumber(kit::Screen& screen, std::weak_ptr<TWLCardNumberDelegate> delegate, bool animated);
 
 // The order screen a repayment or transfer order opens, with its rows filled; the
-// amount and SMS screens share it. `cardNo` is the card's full number.
+// amount and SMS screens share it.
 std::shared_ptr<TWLBaseOrderViewController> twlRepaymentOrderScreen(const TWLRepaymentKind& kind,
                                                                     const XRURLResponse& reply,
                                                                     const TWLRepaymentCardInfo& cardInfo,
                                                                     int source, const std::string& record);
+
+// A "RequestOrder" reply of a repayment or transfer: its order screen is opened once the
+// order used before it for the same card, if its payment was left not known, is found
+// not paid (TWLEarlierOrderCheck); found paid, that payment's result shows instead. The
+// screen hands the check its "GetSignSalesSlipInfo" replies.
+void twlUseRepaymentOrder(TWLBaseViewController& screen, TWLEarlierOrderCheck& check, const TWLRepaymentKind& kind,
+                          const XRURLResponse& reply, const TWLRepaymentCardInfo& cardInfo, int source,
+                          const std::string& record);
+// The look-up of the earlier order was not sent and gets no reply: the check says the
+// earlier order is still not known. False for any other request.
+bool twlEarlierOrderNotSent(TWLBaseViewController& screen, TWLEarlierOrderCheck& check, const std::string& purpose);
 
 class TWLServiceCreditCardOrderViewController final : public TWLBaseOrderViewController {
 public:
@@ -386,8 +407,6 @@ public:
 
   int creditCardRepaymentSource = 0;
   std::string creditCardInfoFromManagement;
-  // The repaid card's full number: what the web app's card number is compared with.
-  std::string cardNo;
 
   void confirmPay() override;
   void navigateToSwipePage();

@@ -213,7 +213,6 @@ std::shared_ptr<TWLBaseOrderViewController> TWLServiceCreditCardRepaymentBase::o
   screen->setOrderAccountLabelTextValue(orUserMobile());
   screen->setOrderReceiverNameLabelTextValue(twlRepaymentFeeText(order.realAmt(), order.orderAmt()));
   screen->setRequestOrder(order);
-  screen->cardNo = cardValue("accountNo");
   return screen;
 }
 

@@ -159,4 +159,60 @@ void TWLUnknownOutcome::refused() {
   if (state_ == State::LookingUp) setState(State::Unknown);
 }
 
+void TWLEarlierOrderCheck::newOrder(const std::string& subject, const std::string& orderId, int64_t realAmt,
+                                    std::function<void(const std::string& note)> use) {
+  Pending order{subject, orderId, realAmt, std::move(use)};
+  std::optional<TWLOrderOutcomes::UsedOrder> earlier;
+  if (ToolContext::exists()) earlier = ToolContext::current().orderOutcomes().unknownUsedFor(subject);
+  if (!earlier || earlier->orderId == orderId) return adopt(order, "");
+  pending_ = std::move(order);
+  earlierId_ = earlier->orderId;
+  earlierRealAmt_ = earlier->realAmt;
+  outcome_ = std::make_unique<TWLUnknownOutcome>(TWLOutcomeTexts{kTWLPaymentUnknownTitle, kTWLEarlierOrderUnknownMessage});
+  outcome_->lookUp = [this] { return lookUp && lookUp(earlierId_); };
+  // Bound to the earlier order, the outcome starts not known, and what the look-up finds
+  // is kept for every screen that pays that order.
+  outcome_->bindOrder(earlierId_);
+  lookUpEarlier();
+}
+
+void TWLEarlierOrderCheck::lookUpEarlier() {
+  notSentTold_ = false;
+  // Not sent: told once, whether the request layer said so (notSent) or not.
+  if (outcome_ && !outcome_->lookUpNow() && !notSentTold_) tellUnknown();
+}
+
+void TWLEarlierOrderCheck::tellUnknown() {
+  twlShowOutcomeUnknown(kTWLPaymentUnknownTitle, kTWLEarlierOrderUnknownMessage, whileAlive([this] { lookUpEarlier(); }));
+}
+
+void TWLEarlierOrderCheck::lookedUp(const XRURLResponse& reply) {
+  if (!outcome_ || !outcome_->isLookingUp()) return;
+  switch (outcome_->lookedUp(twlOrderPaymentFrom(reply))) {
+    case TWLOrderPayment::Paid:
+      // The earlier payment went through: the new order is left unpaid.
+      pending_.reset();
+      if (paid) paid(twlPaidFromRecordsText(earlierRealAmt_));
+      return;
+    case TWLOrderPayment::NotPaid:
+      if (std::optional<Pending> order = std::exchange(pending_, std::nullopt)) adopt(*order, kTWLEarlierOrderNotPaidText);
+      return;
+    case TWLOrderPayment::Unknown:
+      // The outcome's alert says so: look again, or later (the new order waits, unused).
+      return;
+  }
+}
+
+void TWLEarlierOrderCheck::notSent() {
+  if (!outcome_ || !outcome_->isLookingUp()) return;
+  outcome_->refused();
+  notSentTold_ = true;
+  tellUnknown();
+}
+
+void TWLEarlierOrderCheck::adopt(const Pending& order, const std::string& note) {
+  if (ToolContext::exists()) ToolContext::current().orderOutcomes().noteUsed(order.subject, {order.orderId, order.realAmt});
+  if (order.use) order.use(note);
+}
+
 }  // namespace tarnwel

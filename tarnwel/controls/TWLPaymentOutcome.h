@@ -13,6 +13,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -203,6 +205,62 @@ private:
   std::string orderId_;
   // The last look-up was asked for by a confirmation.
   bool confirmedLookUp_ = false;
+};
+
+// A new order for something already ordered once (the same card repaid again, say),
+// made while the payment of the order before it was left not known: had the service
+// taken that payment, paying the new one would pay twice. So before the new order is
+// used (before any card or PIN is asked for), the earlier order is looked up by its
+// order id, through the same look-up as the paying screens':
+//  - paid: that is the payment; the screen shows it, and the new order is not used;
+//  - not paid: the new order is used, and the person is told in one line that the
+//    earlier one took nothing;
+//  - still not known (no answer, or not sent): the person is told so, with the offer to
+//    look again or later, and the new order is not used; a look again that finds the
+//    earlier one not paid uses it then.
+// An order used is noted as the subject's latest (TWLOrderOutcomes), so the next new
+// order for the subject, from this screen or another, is held against it in turn.
+inline constexpr const char* kTWLEarlierOrderNotPaidText = "上一笔订单支付未成功，未扣款";
+inline constexpr const char* kTWLEarlierOrderUnknownMessage =
+    "上一笔订单的支付结果仍未确认，正在核实，本次未发起新的支付，请勿重复支付，稍后重新查询。";
+
+class TWLEarlierOrderCheck final : public kit::Anchored {
+public:
+  // Sends the look-up of the order (GetSignSalesSlipInfo), with its wait view; false
+  // when it did not go out.
+  std::function<bool(const std::string& orderId)> lookUp;
+  // The earlier order is paid: the screen shows the text (from the service's records).
+  std::function<void(const std::string& paidText)> paid;
+
+  // A new order for the subject came: `use` is called with "" at once when no order
+  // before it is in doubt, with kTWLEarlierOrderNotPaidText once the earlier one is found
+  // not paid, and never when it is found paid or stays unknown.
+  void newOrder(const std::string& subject, const std::string& orderId, int64_t realAmt,
+                std::function<void(const std::string& note)> use);
+  // The look-up's reply.
+  void lookedUp(const XRURLResponse& reply);
+  // The look-up was not carried out and no reply will come.
+  void notSent();
+  bool isLookingUp() const { return outcome_ && outcome_->isLookingUp(); }
+
+private:
+  struct Pending {
+    std::string subject;
+    std::string orderId;
+    int64_t realAmt = 0;
+    std::function<void(const std::string&)> use;
+  };
+  void adopt(const Pending& order, const std::string& note);
+  void lookUpEarlier();
+  // The alert of an earlier order still not known: look again, or later.
+  void tellUnknown();
+
+  std::optional<Pending> pending_;
+  std::string earlierId_;
+  int64_t earlierRealAmt_ = 0;
+  bool notSentTold_ = false;
+  // The earlier order's outcome; made afresh for each one looked up.
+  std::unique_ptr<TWLUnknownOutcome> outcome_;
 };
 
 }  // namespace tarnwel

@@ -72,8 +72,16 @@ TEST(OutageCommands, ThePaymentServiceLosesByCodeAndRunsItsClockApart) {
   EXPECT_EQ(result.reason, "the payment service carries out the requests of KalvoCash but loses their answers, "
                            "until service up payment");
   EXPECT_EQ(lostReplyPath(payment), "KalvoCash");
+  // A second code is lost beside the first (a payment's answer and its look-up's).
+  result = service.run({"lose", "payment", "GetSignSalesSlipInfo"});
+  ASSERT_TRUE(result.ok) << result.reason;
+  EXPECT_EQ(result.reason, "the payment service carries out the requests of KalvoCash and GetSignSalesSlipInfo but "
+                           "loses their answers, until service up payment");
+  ASSERT_TRUE(service.run({"lose", "payment", "KalvoCash"}).ok);
+  EXPECT_EQ(lostReplyCodes(payment), (std::vector<std::string>{"KalvoCash", "GetSignSalesSlipInfo"}));
   ASSERT_TRUE(service.run({"up", "payment"}).ok);
   EXPECT_EQ(lostReplyPath(payment), "");
+  EXPECT_TRUE(lostReplyCodes(payment).empty());
 
   struct Step {
     const char* offset;

@@ -15,6 +15,7 @@
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/controls/TWLVerificationCodeCountdown.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
+#include "tarnwel/tools/ToolContext.h"
 
 namespace tarnwel::cardstest {
 namespace {
@@ -22,6 +23,9 @@ namespace {
 constexpr const char* kRstCard = "6258091234567893";
 constexpr const char* kRstRecord =
     R"({"cardNumber":"6258 0912 3456 7893","cardName":"演示用户","paymentMoney":"12","orderId":"CM0001"})";
+// The same card as the order screen shows it.
+constexpr const char* kRstShownRecord =
+    R"({"cardNumber":"625809******7893","cardName":"演示用户","paymentMoney":"12","orderId":"CM0001"})";
 
 // Both tiers of a service, as "GetRepaymentFees" gives them.
 Answer rstTiers(const TWLRepaymentKind& kind, const std::string& cardHolder = "0", bool checkLimit = true) {
@@ -450,6 +454,50 @@ TEST_F(RepaymentScreensTest, ATierWithoutCheckLimitChecksEveryAmountBySms) {
   EXPECT_EQ(a.service().requestsFor("RequestOrder").size(), 1u);
 }
 
+// Going on again after the card's last order was left not known: the new order waits
+// for that order's look-up. Not sent (no network), it is still not known and the order
+// screen does not open; looked again and found unpaid, the new order's screen opens,
+// saying in one line that the earlier order took nothing.
+TEST_F(RepaymentScreensTest, ANewOrderWaitsUntilTheEarlierOneIsFoundUnpaid) {
+  auto screen = a.amountScreen<TWLCreditCardRepayment_Scene_Repayment>(
+      {{"cardNo", kRstCard}, {"cardHolderName", "演示用户"}}, rstTiers(kTWLRepaymentKind));
+  screen->payTypeClicked(1);
+  a.driver().type(*screen->amountField(), "100");
+  a.service().answer("RequestOrder", rstOrder("10000", "10000"));
+  screen->confirmClicked();
+  a.advance(1);
+  ASSERT_TRUE(a.top<TWLServiceCreditCardOrderViewController>());
+  // Its card payment lost its reply and its look-up: the order's outcome is not known.
+  ToolContext::current().orderOutcomes().markUnknown("O100");
+  a.stack->pop(false);
+  a.flush();
+
+  a.service().answer("RequestOrder", Answer::ok({{"orderId", "O101"}, {"orderAmt", "10000"}, {"realAmt", "10000"}}));
+  screen->confirmClicked();
+  a.app.app.network->setStatus(kit::ReachabilityStatus::None);
+  a.flush();
+  EXPECT_TRUE(a.service().requestsFor("GetSignSalesSlipInfo").empty());
+  EXPECT_EQ(a.top<TWLCreditCardRepayment_Scene_Repayment>(), screen) << "no order screen while the earlier one is unknown";
+  auto alert = a.driver().alert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->title(), kTWLPaymentUnknownTitle);
+  EXPECT_EQ(alert->message(), kTWLEarlierOrderUnknownMessage);
+  EXPECT_FALSE(screen->isShowWaitView());
+
+  a.app.app.network->setStatus(kit::ReachabilityStatus::Wifi);
+  a.service().answer("GetSignSalesSlipInfo", Answer::code(kTWLOrderUnpaidCode, "订单尚未支付"));
+  ASSERT_TRUE(a.driver().pressAlertButton(kTWLPaymentCheckAgain));
+  a.advance(1);
+  const auto lookUps = a.service().requestsFor("GetSignSalesSlipInfo");
+  ASSERT_EQ(lookUps.size(), 1u);
+  EXPECT_EQ(lookUps[0].field("orderId"), "O100");
+  auto order = a.top<TWLServiceCreditCardOrderViewController>();
+  ASSERT_TRUE(order);
+  EXPECT_EQ(order->requestOrder()->orderId(), "O101");
+  EXPECT_EQ(a.driver().toastText(), kTWLEarlierOrderNotPaidText);
+  EXPECT_FALSE(a.driver().alert()) << "the not-sent look-up was told once";
+}
+
 // The amount screen works on the list's own card: the identity checked there stays with
 // it when the list cannot be fetched again on the way back, and is not asked again.
 TEST_F(RepaymentScreensTest, TheListsCardKeepsTheIdentityCheckedOnTheAmountScreen) {
@@ -548,6 +596,17 @@ TEST_F(RepaymentScreensTest, TheSmsCheckTakesFourCharactersAndSaysWhenNoCodeWent
   EXPECT_TRUE(verify->confirmButton()->isEnabled());
   a.driver().type(field, "1");
   EXPECT_EQ(field.text(), "2468");
+  // Characters, not bytes, of any script: four pasted ones fill the field, and a fifth
+  // is refused; three (nine bytes) do not.
+  a.driver().clear(field);
+  a.driver().paste(field, "验证码");
+  EXPECT_FALSE(verify->confirmButton()->isEnabled());
+  a.driver().paste(field, "四");
+  EXPECT_TRUE(verify->confirmButton()->isEnabled());
+  a.driver().type(field, "5");
+  EXPECT_EQ(field.text(), "验证码四");
+  a.driver().clear(field);
+  a.driver().type(field, "2468");
 
   a.service().answer("GetMobileMac", Answer::code("1015", "短信验证码发送过于频繁，请稍后再试"));
   verify->refetchVerificationCode();
@@ -591,28 +650,42 @@ TEST_F(RepaymentScreensTest, TheSmsCheckTakesFourCharactersAndSaysWhenNoCodeWent
   EXPECT_EQ(order->orderAccountLabelTextValue(), "138****8000");
 }
 
-TEST(RepaymentAmountTest, AHandOverOf12YuanTellsTheWebAppButNotPastTheSmsCheck) {
-  for (bool throughSms : {false, true}) {
-    SCOPED_TRACE(throughSms ? "through the SMS check" : "straight");
+// The web app is told of the new order when the card number the order screen shows
+// (masked) ends with the web app's number for the card: never for its full number, and
+// never past the SMS check, whose order screen has no card-manager source.
+TEST(RepaymentAmountTest, AHandOverOf12YuanTellsTheWebAppWhenItsNumberEndsTheShownOne) {
+  struct Case {
+    const char* name;
+    const char* record;
+    bool throughSms;
+    bool told;
+  };
+  const Case cases[] = {
+      {"the shown number", kRstShownRecord, false, true},
+      {"the full number", kRstRecord, false, false},
+      {"through the SMS check", kRstShownRecord, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     RstApp fresh;
     fresh.service().answer("GetRepaymentFees", rstTiers(kTWLRepaymentKind));
     TWLRepaymentCardInfo card{{"cardNo", kRstCard}, {"cardHolderName", "演示用户"}, {"customerPid", "070011"}};
     auto screen = fresh.open<TWLCreditCardRepayment_Scene_Repayment>([&](TWLRepaymentAmountScene& s) {
       s.setCardInfo(card);
       s.creditCardRepaymentSource = 1;
-      s.creditCardInfoFromManagement = kRstRecord;
+      s.creditCardInfoFromManagement = c.record;
     });
     fresh.flush();
     EXPECT_EQ(screen->amountField()->money(), 1200);
-    if (throughSms) {
+    if (c.throughSms) {
       fresh.driver().clear(*screen->amountField());
       fresh.driver().type(*screen->amountField(), "600");
     }
-    const std::string fen = throughSms ? "60000" : "1200";
+    const std::string fen = c.throughSms ? "60000" : "1200";
     fresh.service().answer("RequestOrder", rstOrder(fen, fen));
     screen->confirmClicked();
     fresh.advance(1);
-    if (throughSms) {
+    if (c.throughSms) {
       auto verify = fresh.top<TWLCreditCardRepayment_Scene_Verify>();
       ASSERT_TRUE(verify);
       fresh.driver().type(*verify->verifyCodeField(), "2468");
@@ -622,17 +695,16 @@ TEST(RepaymentAmountTest, AHandOverOf12YuanTellsTheWebAppButNotPastTheSmsCheck) 
     }
     auto order = fresh.top<TWLServiceCreditCardOrderViewController>();
     ASSERT_TRUE(order);
-    if (throughSms) {
-      // Past the SMS check the order screen has no card-manager source: the card payment
-      // opens without a word to the web app.
-      EXPECT_EQ(order->creditCardRepaymentSource, 0);
+    EXPECT_EQ(order->orderReceiverLabelTextValue(), "625809******7893");
+    EXPECT_EQ(order->creditCardRepaymentSource, c.throughSms ? 0 : 1);
+    if (!c.told) {
+      // The card payment opens without a word to the web app.
       order->confirmPay();
       fresh.advance(1);
       EXPECT_TRUE(fresh.service().requestsFor("SendCreditManagerOrderId").empty());
       EXPECT_TRUE(fresh.top<PaidByCard>());
       continue;
     }
-    EXPECT_EQ(order->creditCardRepaymentSource, 1);
     fresh.service().answer("SendCreditManagerOrderId", Answer::code("2004", "交易金额与订单金额不符"));
     order->confirmPay();
     fresh.flush();
@@ -646,7 +718,7 @@ TEST(RepaymentAmountTest, AHandOverOf12YuanTellsTheWebAppButNotPastTheSmsCheck) 
     EXPECT_EQ(told[1].field("paymentMoney"), fen);
     EXPECT_EQ(told[1].field("oldOrderId"), "CM0001");
     EXPECT_EQ(told[1].field("orderId"), "O100");
-    EXPECT_EQ(told[1].field("payNo"), "6258 0912 3456 7893");
+    EXPECT_EQ(told[1].field("payNo"), "625809******7893");
     EXPECT_EQ(fresh.top<PaidByCard>() != nullptr, true);
   }
 }

@@ -166,20 +166,23 @@ TEST(CardManagerTest, AKnownCardOpensTheRepaymentSceneWithoutBlanks) {
 }
 
 // The web app hands over its whole record: the amount to repay opens the amount screen,
-// and its own order number goes to the service beside the new order before the card
-// payment; a record without an order number of the web app's is paid without telling.
-TEST(CardManagerTest, TheHandedOverAmountIsPaidAndOnlyARecordWithAnOrderIdIsTold) {
+// and when the card number the order screen shows (masked) ends with the web app's
+// number for the card, the web app's order number goes to the service beside the new
+// order before the card payment; otherwise the order is paid without telling.
+TEST(CardManagerTest, TheHandedOverAmountIsPaidAndARecordWhoseNumberEndsTheShownOneIsTold) {
   struct Case {
     const char* record;
     int64_t fen;
     bool told;
   };
   const Case cases[] = {
-      {R"({"cardNumber":"6225 8800 1234 5678","cardName":"李 四","paymentMoney":"12.50","orderId":"CM0001"})", 1200,
-       true},
-      {R"({"cardNumber":"6225 8800 1234 5678","cardName":"李 四","paymentMoney":35,"orderId":"CM0002"})", 3500, true},
-      {R"({"cardNumber":"6225 8800 1234 5678","cardName":"李 四","paymentMoney":"12"})", 1200, false},
-      {R"({"cardNumber":"6225 8800 1234 5678","cardName":"李 四","paymentMoney":"12","orderId":""})", 1200, false},
+      {R"({"cardNumber":"5678","cardName":"李 四","paymentMoney":"12.50","orderId":"CM0001"})", 1200, true},
+      {R"({"cardNumber":"622588******5678","cardName":"李 四","paymentMoney":35,"orderId":"CM0002"})", 3500, true},
+      {R"({"cardNumber":"5678","cardName":"李 四","paymentMoney":"12"})", 1200, true},
+      // The full number does not end the masked one shown; nor does another card's.
+      {R"({"cardNumber":"6225 8800 1234 5678","cardName":"李 四","paymentMoney":"12","orderId":"CM0003"})", 1200,
+       false},
+      {R"({"cardNumber":"4321","cardName":"李 四","paymentMoney":"12","orderId":"CM0004"})", 1200, false},
   };
   class CardPaid final : public kit::Screen {};
   for (const Case& c : cases) {
@@ -220,7 +223,9 @@ TEST(CardManagerTest, TheHandedOverAmountIsPaidAndOnlyARecordWithAnOrderIdIsTold
     const auto told = app.sent("SendCreditManagerOrderId");
     ASSERT_EQ(told.size(), c.told ? 1u : 0u);
     if (c.told) {
-      EXPECT_EQ(told[0].field("oldOrderId"), nlohmann::json::parse(c.record)["orderId"].get<std::string>());
+      const nlohmann::json record = nlohmann::json::parse(c.record);
+      EXPECT_EQ(told[0].field("oldOrderId"), record.value("orderId", ""));
+      EXPECT_EQ(told[0].field("payNo"), record.value("cardNumber", ""));
       EXPECT_EQ(told[0].field("orderId"), "O900");
       EXPECT_EQ(told[0].field("paymentMoney"), fen);
     }
