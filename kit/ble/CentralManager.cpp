@@ -39,10 +39,14 @@ std::shared_ptr<CentralManager> CentralManager::create(std::shared_ptr<DispatchQ
 
 CentralManager::~CentralManager() {
   // Links and scans of a central that has gone end on the air as well.
-  if (Runtime::exists()) toAir([](VirtualRadio& r) { r.forget(); });
+  toAir([](VirtualRadio& r) { r.forget(); });
 }
 
 void CentralManager::toAir(std::function<void(VirtualRadio&)> task) const {
+  // The air lives on the Runtime's run loop. Once the Runtime has ended (the process is
+  // closing) there is no air left to reach, so a central or peripheral that is let go of
+  // afterwards (a cancelled link, a last write) asks nothing of it.
+  if (!Runtime::exists()) return;
   Runtime::current().runLoop().post([radio = radio_, task = std::move(task)] {
     if (auto r = radio.lock()) task(*r);
   });

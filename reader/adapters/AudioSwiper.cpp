@@ -12,6 +12,7 @@ namespace {
 constexpr const char* kIcRefused = "IC卡写回失败";
 constexpr const char* kIssuerDataMalformed = "发卡行数据格式错误";
 constexpr const char* kPrintFailed = "打印失败";
+constexpr const char* kCommandNotSent = "命令失败";
 
 std::vector<std::string> stringList(const std::string& key) {
   std::vector<std::string> list;
@@ -56,6 +57,10 @@ int AudioSwiper::exchange(const std::function<int(CommandSet&)>& command) {
   if (!s) return -1;
   s->StopRec();
   int sent = command(s->commands());
+  if (sent != 0 && s->micIn()) {
+    fail(kErrorCommandNotSent, kCommandNotSent);
+    return sent;
+  }
   s->StartRec();
   return sent;
 }
@@ -122,10 +127,6 @@ void AudioSwiper::parameterStep() {
       }
       type = uploadParametersType_;
       bytes = std::move(*entry);
-      pageType_ = type;
-      page_ = page;
-      pageBytes_ = bytes;
-      pageResent_ = false;
       break;
     }
     finished = !loading_;
@@ -149,26 +150,10 @@ void AudioSwiper::parameterLoaded() {
   onBackground([](AudioSwiper& self) { self.parameterStep(); });
 }
 
-bool AudioSwiper::parameterTimedOut() {
-  int type = 0;
-  int page = 0;
-  std::vector<std::uint8_t> bytes;
-  {
-    std::lock_guard lock(loadMutex_);
-    if (!loading_) return false;
-    if (pageResent_) {
-      // The page went unanswered twice: the load is given up, and what the reader says
-      // after this is no step of it.
-      endParameterLoad();
-      return false;
-    }
-    pageResent_ = true;
-    type = pageType_;
-    page = page_;
-    bytes = pageBytes_;
-  }
-  trace("参数下载重发" + std::to_string(page));
-  return exchange([&](CommandSet& c) { return c.updateTerminalParameters(type, page, bytes, 6); }) == 0;
+void AudioSwiper::parameterTimedOut() {
+  // The load is over: what the reader says after this is no step of it.
+  std::lock_guard lock(loadMutex_);
+  endParameterLoad();
 }
 
 void AudioSwiper::endParameterLoad() {

@@ -66,7 +66,11 @@ protected:
   // The session while the adapter holds it; null after closeDevice.
   std::shared_ptr<vcom> session() const;
   // One exchange: StopRec, the command, StartRec. Returns the command's result; -1
-  // when the session has been let go.
+  // when the session has been let go. A command that could not be sent although a
+  // reader is plugged in (its builder refused the arguments, or its frame is too long
+  // for the link) raises onError kErrorCommandNotSent: nothing went out, so no answer
+  // and no time-out would ever end what was asked. Without a reader the session has
+  // reported that itself.
   int exchange(const std::function<int(CommandSet&)>& command);
 
   // The chip-card parameter load: the key list (type 0), then the application list
@@ -75,14 +79,9 @@ protected:
   void startParameterLoad();
   // An entry was answered: report the progress and send the next one.
   void parameterLoaded();
-  // The command's time-out came. While an entry of the load waits for its answer, it is
-  // sent once more (an entry loaded twice is loaded the same; the command may have been
-  // lost on its way to the reader) and true is returned; otherwise false, and the caller
-  // reports the time-out (a page unanswered twice ends the load). A command is lost now
-  // and then when the audio output runs dry on a busy phone: bench/reader_chip_exchange
-  // on a host with every core taken saw 7 of 40 loads of the 4000 bit/s reader fail
-  // when the first silence ended them, and none of 40 with the page sent once more.
-  bool parameterTimedOut();
+  // The command's time-out came: a parameter load under way is over (its page went
+  // unanswered); the caller reports the time-out as its reader does.
+  void parameterTimedOut();
   // A parameter load is under way.
   bool parameterLoading();
 
@@ -114,11 +113,6 @@ private:
   int uploadTotalCount_ = 0;
   int currentCount_ = 0;
   bool loading_ = false;
-  // The entry waiting for its answer, and whether it has been sent again already.
-  int pageType_ = 0;
-  int page_ = 0;
-  std::vector<std::uint8_t> pageBytes_;
-  bool pageResent_ = false;
 };
 
 }  // namespace reader

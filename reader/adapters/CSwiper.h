@@ -79,6 +79,7 @@ inline constexpr int kReadModeTerminalType = 5;
 inline constexpr int kErrorNoReader = -3;      // no reader of this adapter's kind answered
 inline constexpr int kErrorIcRefused = -20;    // the chip card refused the issuer's answer
 inline constexpr int kErrorSlipRefused = -21;  // the slip could not be printed (packer or reader refused it)
+inline constexpr int kErrorCommandNotSent = -22;  // a command could not be sent (refused by its builder, or too long for the link)
 
 // The stored reader kind and the answers derived from a kind.
 int storedReaderKind();

@@ -51,6 +51,8 @@ std::shared_ptr<CZidizBlueToothSwiper> CZidizBlueToothSwiper::create(
     std::shared_ptr<ZidizCommunicationManagerBase> session) {
   std::shared_ptr<CZidizBlueToothSwiper> swiper(new CZidizBlueToothSwiper(std::move(session)));
   swiper->cmManager_->setCommunication(swiper);
+  // The session's and the link's diagnostic lines go to the log (masked, see BleLog.h).
+  swiper->cmManager_->setDebug(1);
   return swiper;
 }
 
@@ -231,7 +233,7 @@ void CZidizBlueToothSwiper::waitForSwipe(const std::string& orderNo, const std::
 void CZidizBlueToothSwiper::waitForICSwipe(const std::vector<std::uint8_t>& trace, const std::string& traceText,
                                            const std::vector<std::uint8_t>& order, const std::string& cash) {
   const bool mini = storedReaderKind() == 12;
-  // Date and time of the transaction on the 24-hour clock.
+  // Date and time of the transaction (the time on the 12-hour clock).
   const Transactioninfo info = chipTransactionInfo(traceText, cash);
   const std::uint8_t miniCtrl[] = {0x83, 0x01, 0x00, 0x00};
   const std::uint8_t ctrl[] = {0x22, 0x3B, 0x00, 0x00};

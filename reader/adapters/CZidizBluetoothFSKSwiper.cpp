@@ -62,8 +62,10 @@ void CZidizBluetoothFSKSwiper::secondIssuance(const std::string& issuerData, con
 void CZidizBluetoothFSKSwiper::dataArrive(const ResultRecord* record, int status) {
   if (auto s = session()) s->StopRec();
   auto receiver = delegate();
-  if (status == kArriveNoReply && parameterTimedOut()) return;
-  if (status == kArriveNoReply) trace("通信超时");
+  if (status == kArriveNoReply) {
+    parameterTimedOut();
+    trace("通信超时");
+  }
   if (status == kArriveNoReply || status == kArriveNoReader || status == kArriveMalformed) {
     ResultMessage message = arrivalStatusMessage(status, ResultAdapter::audioModeOne);
     if (message.action == ResultMessage::Action::error)

@@ -197,7 +197,7 @@ void CZidizSwiper::onError(int code, const std::string& message) {
 }
 
 void CZidizSwiper::onTimeout() {
-  if (parameterTimedOut()) return;
+  parameterTimedOut();
   if (auto receiver = delegate()) receiver->onTimeout();
 }
 

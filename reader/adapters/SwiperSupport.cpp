@@ -69,9 +69,13 @@ std::array<std::uint8_t, 2> responseCodeBytes(std::string_view replyCode) {
 
 Transactioninfo chipTransactionInfo(const std::string& trace, std::string_view cash) {
   const std::string now = localDateTimeDigits();  // yyyyMMddHHmmss
+  // The reader takes the hour on the 12-hour clock, 01 to 12, with no day-half marker.
+  int hour = (now[8] - '0') * 10 + (now[9] - '0');
+  hour = hour % 12 == 0 ? 12 : hour % 12;
+  const std::string time = std::string{char('0' + hour / 10), char('0' + hour % 10)} + now.substr(10, 4);
   Transactioninfo info;
   info.setDate(now.substr(0, 8));
-  info.setTime(now.substr(8, 6));
+  info.setTime(time);
   info.setTransactionNum(trace);
   info.setType(isZeroAmount(cash) ? "31" : "00");
   return info;

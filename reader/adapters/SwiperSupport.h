@@ -48,7 +48,8 @@ std::string zeroPadded(std::string text, std::size_t width);
 std::array<std::uint8_t, 2> responseCodeBytes(std::string_view replyCode);
 
 // The transaction data of a chip read: today's date (yyyyMMdd) and the time on the
-// 24-hour clock (HHmmss) from the kit's clock, the trace number as transaction number,
+// 12-hour clock (hhmmss, hours 01 to 12, no day-half marker: 13:05:09 is 010509) from
+// the kit's clock, the trace number as transaction number,
 // type 31 for a balance enquiry and 00 otherwise.
 Transactioninfo chipTransactionInfo(const std::string& trace, std::string_view cash);
 

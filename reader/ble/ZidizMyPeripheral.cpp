@@ -130,9 +130,19 @@ void ZidizMyPeripheral::writeE2promValue(std::uint16_t address, std::uint16_t le
 }
 
 kit::BleBytes ZidizMyPeripheral::nameBytes(const std::string& name) {
-  // The first 16 bytes of the name's UTF-8 form, padded with zeros.
+  // The first n bytes of the name's UTF-8 form, n being the name's length in characters
+  // (UTF-16 units, as the phone counts them) but at most 16, padded with zeros. A
+  // character that would be cut by the n-th byte is left out whole.
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    if ((byte & 0xC0) != 0x80) characters += byte >= 0xF0 ? 2 : 1;
+  }
+  std::size_t n = std::min({characters, kNameBytes, name.size()});
+  if (n < name.size())
+    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
   kit::BleBytes bytes(kNameBytes, 0);
-  std::copy_n(name.begin(), std::min(name.size(), kNameBytes), bytes.begin());
+  std::copy_n(name.begin(), n, bytes.begin());
   return bytes;
 }
 

@@ -17,8 +17,6 @@ constexpr std::size_t kMaxSlipTextBytes = 1500;
 // A print packet carries its number and the packet count in four bits each.
 constexpr std::size_t kMaxPrintPackets = 15;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 }  // namespace
 
 // The built-in CA public keys come from the application's resources, checked on loading.
@@ -202,11 +200,11 @@ int CommandSet::rmPrint2(const std::vector<std::string>& lines, int copies) {
   std::vector<std::uint8_t> block{0};  // the line count, then the lines
   std::size_t textBytes = 0;
   for (const std::string& line : lines) {
-    // Every line starts with its two-digit line code; anything else is not a slip line
-    // (for instance the tail of a value that held a comma).
-    if (line.size() < 2 || !isDigit(line[0]) || !isDigit(line[1])) return -1;
+    // The line's first two encoded bytes make its code byte, the rest is its text. A
+    // line too short to hold its code, or text that is not UTF-8 (it has no GB 18030
+    // form), would make no line at all: the slip is refused.
     auto encoded = gb18030FromUtf8(line);
-    if (!encoded || encoded->size() > kMaxPrintLineBytes) return -1;
+    if (!encoded || encoded->size() < 2 || encoded->size() > kMaxPrintLineBytes) return -1;
     std::size_t textLength = encoded->size() - 2;
     block.push_back(static_cast<std::uint8_t>((*encoded)[0] << 4 | ((*encoded)[1] & 0x0F)));
     block.push_back(static_cast<std::uint8_t>(textLength));

@@ -123,9 +123,10 @@ public:
 
   // Packs slip lines for the printer and sends the first packet; the reply parser sends
   // the rest as the reader asks for them. Each line is a two-digit line code followed by
-  // its text. Returns 0, or -1 when nothing is sent: a line without a two-digit code, a
-  // line that is not valid UTF-8 or over 200 bytes in GB 18030, or a slip over 1500 text
-  // bytes or 15 packets (these two also tell the listener dataArrive with status -4).
+  // its text; the code byte is made from the first two encoded bytes as they are.
+  // Returns 0, or -1 when nothing is sent: a line under 2 bytes, not valid UTF-8 or over
+  // 200 bytes in GB 18030, or a slip over 1500 text bytes or 15 packets (these two also
+  // tell the listener dataArrive with status -4).
   int rmPrint2(const std::vector<std::string>& lines, int copies);
   int rmPrint3(const std::vector<std::string>& lines, int copies, int pakLen);
 

@@ -22,9 +22,9 @@ std::shared_ptr<VexraSwipeDelegate> VexraSwipe::delegate() const {
   return delegate_.lock();
 }
 
-void VexraSwipe::trace(const std::string& line) const {
-  if (debug_) kit::logError("reader.frontend", line);
-}
+// The front end's diagnostic lines (adapters tried, errors, tries, time-outs) always go
+// to the process's log; they carry no card data.
+void VexraSwipe::trace(const std::string& line) const { kit::logError("reader.frontend", line); }
 
 void VexraSwipe::letGo(std::shared_ptr<CSwiper> swiper) {
   if (!swiper) return;
@@ -216,6 +216,8 @@ void VexraSwipe::onGetKsnCompleted() {
 }
 
 void VexraSwipe::onBlueToothDiscoverCompleted() {
+  // A reader identified this way is identified too: a later -3 or time-out is a read
+  // that timed out, not a sign to close this reader and look for another mid-payment.
   deviceChecked_ = true;
   if (auto receiver = delegate()) receiver->onGetSwiperKsnCompleted();
 }

@@ -11,9 +11,11 @@
 // the stored kind ("CZidizFSKSwiper" for kinds 1 and 2, else "CZidizSwiper"), then the
 // other audio adapter, then "CZidizBlueToothSwiper"; without permission or headset,
 // the Bluetooth adapter at once. When every adapter has failed the delegate hears
-// "检测设备失败，请在设置中打开麦克风或蓝牙!". Once a reader has been identified, an
-// error -3 or a time-out is a read that timed out ("读卡超时，请重试"): no detection
-// follows and the stored reader kind stays.
+// "检测设备失败，请在设置中打开麦克风或蓝牙!". Once a reader has been identified
+// (onGetKsnCompleted, or onBlueToothDiscoverCompleted), an error -3 or a time-out is a
+// read that timed out ("读卡超时，请重试"): no detection follows and the stored reader
+// kind stays. Detecting afresh in the middle of a read would close the reader being
+// read and end in events the payment screen no longer waits for, leaving it waiting.
 //
 // Threads: showMessage reaches the delegate on the main thread (the adapter's thread
 // waits for it); every other callback arrives on the thread on which the adapter raised
@@ -71,8 +73,6 @@ public:
   VexraSwipe& operator=(const VexraSwipe&) = delete;
 
   void setDelegate(std::weak_ptr<VexraSwipeDelegate> delegate);
-  // Non-zero: the front end's diagnostic lines go to the error console.
-  void setDebug(int on) { debug_ = on != 0; }
 
   // Starts detection; it ends in onGetSwiperKsnCompleted, onBlueToothSearchCompleted
   // or showMessage.
@@ -147,7 +147,6 @@ private:
   std::atomic<bool> deviceChecked_ = false;
   std::atomic<int> deviceType_ = 0;
   std::atomic<int> retry_ = 0;
-  std::atomic<bool> debug_ = false;
 };
 
 }  // namespace reader

@@ -133,8 +133,8 @@ void DAScratchPadView::paintTouchesMoved() { drawLineFrom(lastPoint_, currentPoi
 void DAScratchPadView::paintTouchesEnded() { commitDrawingWithOpacity(drawOpacity_); }
 
 void DAScratchPadView::airBrushTouchesBegan() {
-  // The stamp: a spot drawWidth across, the colour strongest in the middle and
-  // fading to nothing at the rim.
+  // The stamp: a spot drawWidth across, the draw colour at alpha strength in the
+  // middle (whatever the colour's own alpha) fading to nothing at the rim.
   const int side = std::max(1, static_cast<int>(std::lround(drawWidth_)));
   const double radius = side / 2.0;
   const double strength = std::sin(airBrushFlow_ / 5.0 * std::numbers::pi / 2.0);
@@ -144,7 +144,7 @@ void DAScratchPadView::airBrushTouchesBegan() {
     for (int x = 0; x < side; ++x) {
       const double d = std::hypot(x + 0.5 - radius, y + 0.5 - radius) / radius;
       kit::Pixel p = ink;
-      p.alpha = d >= 1 ? 0 : static_cast<std::uint8_t>(std::lround(255 * drawColor_.alpha * strength * (1 - d)));
+      p.alpha = d >= 1 ? 0 : static_cast<std::uint8_t>(std::lround(255 * strength * (1 - d)));
       pixels[static_cast<size_t>(y * side + x)] = p;
     }
   }

@@ -74,7 +74,17 @@ void keepOnlyHeader(ResultRecord& res) {
   res.cmd = cmd;
 }
 
-int terminalKind(const ResultRecord& res) { return res.deviceKind[0]; }
+int terminalKind(const ResultRecord& res) {
+  // The byte's two hexadecimal digits read as a decimal number, up to the first letter.
+  static constexpr char kDigits[] = "0123456789abcdef";
+  const std::uint8_t byte = res.deviceKind[0];
+  int kind = 0;
+  for (char c : {kDigits[byte >> 4], kDigits[byte & 0x0F]}) {
+    if (c < '0' || c > '9') break;
+    kind = kind * 10 + (c - '0');
+  }
+  return kind;
+}
 
 bool readTerminalType(Bytes data, ResultRecord& res) {
   FieldReader in(data);

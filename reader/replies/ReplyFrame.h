@@ -44,8 +44,8 @@ void keepOnlyHeader(ResultRecord& res);
 // array; the fields read until then stay and the feature bits are left unset.
 bool readTerminalType(Bytes data, ResultRecord& res);
 
-// The reader's device kind from a terminal-type reply: its kind byte as the number it
-// holds (0x0A is kind 10).
+// The reader's device kind from a terminal-type reply: its kind byte's hexadecimal text
+// read as a decimal number (0x06 is 6, 0x10 is 10; 0x0A reads 0, 0x1A reads 1).
 int terminalKind(const ResultRecord& res);
 
 }  // namespace reader

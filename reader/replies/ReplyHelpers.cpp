@@ -35,18 +35,4 @@ std::optional<En23CiDao> getEn23CiDao(Bytes reply) {
   return out;
 }
 
-std::optional<std::string> handleDataAfterSwipe(std::string_view replyHex, int readerKind) {
-  if (replyHex.size() < 14) return std::nullopt;
-  std::string record;
-  switch (readerKind) {
-    case 0: record = "FF"; break;
-    case 2:
-    case 4: record = "FD"; break;
-    default: record = "FE"; break;
-  }
-  for (char c : replyHex.substr(12, replyHex.size() - 14))
-    record.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
-  return record;
-}
-
 }  // namespace reader

@@ -27,10 +27,4 @@ struct En23CiDao {
 };
 std::optional<En23CiDao> getEn23CiDao(Bytes reply);
 
-// The card record made from a reply's hexadecimal text: a layout marker by reader kind
-// ("FE" for kinds 1 and 3, "FD" for 2 and 4, "FF" for 0, "FE" otherwise), then the text
-// without its first 6 bytes and its last byte, in upper case. Nothing for a text of
-// fewer than 14 characters.
-std::optional<std::string> handleDataAfterSwipe(std::string_view replyHex, int readerKind);
-
 }  // namespace reader

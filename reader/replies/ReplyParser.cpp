@@ -182,8 +182,9 @@ int ReplyParser::printAcknowledgement(const Reply& r) {
   if (!in.ok()) return kParseMalformed;
   int packet = asked >> 4;
   int total = asked & 0x0F;
-  // Asking for a packet past the total means the reader has them all.
-  if (packet > total) return kParseDone;
+  // Asking for a packet past the total means the reader has them all; asking for
+  // packet 0 of 0 asks for nothing. Either way nothing is sent.
+  if (packet > total || (packet == 0 && total == 0)) return kParseDone;
   CommandState& state = commands_.state();
   if (packet < 1 || static_cast<std::size_t>(packet) > state.printPackets.size()) {
     // The reader asks for a packet this job does not have: the job ends here.

@@ -49,7 +49,8 @@ struct SimCardRead {
   std::vector<uint8_t> random{};   // the phone's random field (the trace number on payment reads)
   std::string cash{};              // the amount field as text
   std::vector<uint8_t> appendData{};  // the order number field
-  // From the transaction block of a chip read: date yyyyMMdd, time HHmmss, type.
+  // From the transaction block of a chip read: date yyyyMMdd, time hhmmss (the phone
+  // sends the hour on the 12-hour clock, 01 to 12), type.
   std::string date{}, time{}, type{};
   bool chipCard = false;           // the card read was the chip card
 };

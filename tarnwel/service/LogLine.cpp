@@ -43,6 +43,8 @@ constexpr std::array kCredentials{
     Credential{"oldpassword", Keep::Nothing}, Credential{"cardpassword", Keep::Nothing},
     Credential{"bankpassword", Keep::Nothing}, Credential{"pin", Keep::Nothing},
     Credential{"pinblock", Keep::Nothing},    Credential{"checkcode", Keep::Nothing},
+    // The reader's card record: it holds the card number as its characters' codes.
+    Credential{"cardinfo", Keep::Ends},
 };
 
 // Replies that carry credentials in a list rather than under a credential's name: the

@@ -14,8 +14,9 @@ std::string maskedCardNumbers(std::string_view line);
 
 // The line with every credential masked, wherever it stands: as an attribute
 // (token="…"), an element (<mobileMac>…</mobileMac>), a JSON member ("token":"…") or a
-// query parameter (token=…). A session token or key keeps at most its first and last
-// four characters; a code, a password or a PIN is masked whole. Names are matched
+// query parameter (token=…). A session token or key, and a reader's card record
+// (cardInfo, which holds the card number as its characters' codes), keeps at most its
+// first and last four characters; a code, a password or a PIN is masked whole. Names are matched
 // without regard to case. A reply that lists credentials (the red envelope's opening
 // passwords) has every string of that list masked.
 std::string maskedCredentials(std::string_view line);

@@ -413,5 +413,37 @@ TEST_F(BleCentralTest, ACentralThatGoesAwayLetsGoOfItsLink) {
   EXPECT_FALSE(device->host()->isConnected());
 }
 
+// At the process's end the Runtime goes before objects that still hold a link (a reader
+// controller kept by a context that is torn down later): letting go of the link, or a last
+// write, then asks nothing of the air instead of aborting for want of a Runtime.
+TEST(BleCentralAfterRuntimeTest, LinksLetGoOfAfterTheRuntimeEndedAskNothing) {
+  auto runtime = std::make_unique<Runtime>();
+  auto radio = VirtualRadio::create();
+  auto central = CentralManager::create(runtime->serialQueue("ble"));
+  auto device = std::make_shared<EchoDevice>("ECHO-1");
+  radio->host(device);
+  runtime->drain();
+  central->scan();
+  runtime->advance(100ms);
+  central->stopScan();
+  ASSERT_EQ(central->peripherals().size(), 1u);
+  auto p = central->peripherals().front();
+  ASSERT_TRUE(central->connect(p));
+  runtime->advance(40ms);
+  ASSERT_EQ(p->state(), PeripheralState::Connected);
+  ASSERT_TRUE(p->discoverServices());
+  runtime->advance(15ms);
+  ASSERT_TRUE(p->discoverCharacteristics(p->service(EchoDevice::kService)));
+  runtime->advance(15ms);
+  auto in = p->service(EchoDevice::kService)->characteristic(EchoDevice::kIn);
+  ASSERT_TRUE(in);
+
+  runtime.reset();
+  p->writeValue({1}, in, WriteType::WithoutResponse);
+  central->cancelConnection(p);
+  central.reset();
+  EXPECT_FALSE(Runtime::exists());
+}
+
 }  // namespace
 }  // namespace kit

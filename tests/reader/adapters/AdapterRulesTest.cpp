@@ -257,8 +257,9 @@ TEST(ModeOneAdapter, CardNumberReadFallsBackToTheCardNumberText) {
   EXPECT_EQ(t.front->events, Events{"card " + number});
 }
 
-// A key page unanswered twice gives the load up: the time-out is reported, and what
-// the reader says afterwards is no step of the load (it sends no next page).
+// A key page unanswered gives the load up: the time-out is reported, the page is not
+// sent again, and what the reader says afterwards is no step of the load (it sends no
+// next page).
 template <class Adapter>
 Events afterALoadGivenUp(const std::function<void(Adapter&)>& silence, std::uint8_t lateStatus) {
   AdapterUnderTest<Adapter> t;
@@ -266,8 +267,6 @@ Events afterALoadGivenUp(const std::function<void(Adapter&)>& silence, std::uint
   t.phone.defaults().setArray(kTWLSwiperAidList, {"9f0607a0000003330101"});
   t.adapter->setTarnWelSwipeMethod(kReadModePayment);
   t.adapter->startUpdateTerminalParameters();
-  t.drain();
-  silence(*t.adapter);  // the page goes out again
   t.drain();
   silence(*t.adapter);  // given up
   t.drain();
@@ -322,6 +321,21 @@ TEST(SwiperSupport, Conversions) {
   }
 }
 
+// The chip read's transaction time goes to the reader on the 12-hour clock: hours 01 to
+// 12, no day-half marker. The virtual day starts at midnight.
+TEST(SwiperSupport, ChipReadTimeIsOnTheTwelveHourClock) {
+  kit::Runtime runtime;
+  runtime.advance(std::chrono::minutes(5) + std::chrono::seconds(9));
+  const std::pair<int, const char*> cases[] = {{0, "120509"},  {1, "010509"},  {11, "110509"},
+                                               {12, "120509"}, {13, "010509"}, {23, "110509"}};
+  int hoursGone = 0;
+  for (const auto& [hours, sent] : cases) {
+    runtime.advance(std::chrono::hours(hours - hoursGone));
+    hoursGone = hours;
+    EXPECT_EQ(chipTransactionInfo("000001", "100").time(), "9F2103" + std::string(sent)) << hours;
+  }
+}
+
 TEST(CSwiperHelpers, HexAndCardRecords) {
   kit::Runtime runtime;
   EXPECT_EQ(CSwiper::hexValue(10), "0a");
@@ -331,7 +345,10 @@ TEST(CSwiperHelpers, HexAndCardRecords) {
     storeReaderKind(kind);
     EXPECT_EQ(CSwiper::handleDataAfterSwipe("6d000e000280abcdef0102"), std::string(marker) + "ABCDEF01");
   }
-  EXPECT_EQ(CSwiper::handleDataAfterSwipe("6d000e0002800"), "");
+  storeReaderKind(4);
+  EXPECT_EQ(CSwiper::handleDataAfterSwipe("0000000000001122"), "FD11");
+  EXPECT_EQ(CSwiper::handleDataAfterSwipe("00000000000011"), "FD");  // 14 characters: the marker alone
+  EXPECT_EQ(CSwiper::handleDataAfterSwipe("6d000e0002800"), "");     // 13 characters
 }
 
 }  // namespace

@@ -192,7 +192,7 @@ TEST_F(BleAdapterTest, ATraceNumberIsSixDigitsAndTheOrderIdSixteen) {
             "011f010101" "03000001" "0431323334" "1032303235303130323030303030303432");
 }
 
-TEST_F(BleAdapterTest, AChipReadSendsItsTimeOnThe24HourClockAndAnEmptyAmountAsAnEnquiry) {
+TEST_F(BleAdapterTest, AChipReadSendsItsTimeOnThe12HourClockAndAnEmptyAmountAsAnEnquiry) {
   identify(8);
   runtime.advance(13h);  // the virtual day starts at midnight: past 1 p.m. now
   swiper->waitForSwipe("", "42", "");
@@ -200,13 +200,17 @@ TEST_F(BleAdapterTest, AChipReadSendsItsTimeOnThe24HourClockAndAnEmptyAmountAsAn
   auto reads = commandsOf(0x02, 0xA0);
   ASSERT_EQ(reads.size(), 1u);
   const auto& d = reads[0].record.data;
-  // mode 1, control 22 3B 00 00, date and time (24-hour clock), key indexes.
+  // mode 1, control 22 3B 00 00, the record's own date and time (the clock's), key indexes.
   EXPECT_EQ(hexLower(Bytes(d).first(5)), "01223b0000");
   std::string dateTime = hexLower(Bytes(d).subspan(5, 7));
   std::string block = hexLower(d);
   std::string time = dateTime.substr(8, 6);
-  EXPECT_GE(time.substr(0, 2), "13");
-  EXPECT_NE(block.find("9f2103" + time), std::string::npos) << block;
+  ASSERT_GE(time.substr(0, 2), "13");
+  // The transaction data carries the time on the 12-hour clock: past 1 p.m. the hour is
+  // 01 and up.
+  const int hour = std::stoi(time.substr(0, 2)) - 12;
+  const std::string twelveHour = (hour < 10 ? "0" : "") + std::to_string(hour) + time.substr(2);
+  EXPECT_NE(block.find("9f2103" + twelveHour), std::string::npos) << block;
   EXPECT_NE(block.find("9c0131"), std::string::npos) << block;
 }
 

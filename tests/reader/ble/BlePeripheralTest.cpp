@@ -82,17 +82,24 @@ TEST_F(BlePeripheralTest, TheNameIsWrittenToEepromThenMemoryInSixteenBytes) {
   runtime.advance(1s);
   wrapper->changePeripheralName("ABC");
   runtime.advance(1s);
+  // Five characters take the first five bytes of the UTF-8 form, which end inside the
+  // second character: that one is left out whole.
+  wrapper->changePeripheralName("读卡器AB");
+  runtime.advance(1s);
   auto sent = airPatchCommands();
   sent.erase(sent.begin(), sent.begin() + long(before));
   const std::string longName = hexLower(bytesOf("VEDO-RENAMED-LON"));
   const std::string shortName = "414243" + std::string(26, '0');
-  ASSERT_EQ(sent.size(), 5u);  // vendor enable first, then EEPROM and memory for each name
+  const std::string chineseName = "e8afbb" + std::string(26, '0');
+  ASSERT_EQ(sent.size(), 7u);  // vendor enable first, then EEPROM and memory for each name
   EXPECT_EQ(sent[0], "03");
   EXPECT_EQ(sent[1], "0b000b10" + longName);
   EXPECT_EQ(sent[2], "094e0b10" + longName);
   EXPECT_EQ(sent[3], "0b000b10" + shortName);
   EXPECT_EQ(sent[4], "094e0b10" + shortName);
-  EXPECT_EQ(delegate.lines, (std::vector<std::string>{"name ok", "name ok"}));
+  EXPECT_EQ(sent[5], "0b000b10" + chineseName);
+  EXPECT_EQ(sent[6], "094e0b10" + chineseName);
+  EXPECT_EQ(delegate.lines, (std::vector<std::string>{"name ok", "name ok", "name ok"}));
   wrapper->setProprietaryDelegate(central);
 }
 

@@ -54,8 +54,9 @@ TEST_F(BleSessionTest, RepliesThatThisLinkReadsItsOwnWay) {
   const std::vector<Case> cases{
       {"card number", 3, 0x03, 0x00, 0x00, cardNumber, {"dataArrive 0 0300 0"}},
       {"card number waiting", 3, 0x03, 0x00, 0x80, {}, {"dataArrive 0 0300 128"}},
-      {"terminal type 12", 3, 0x09, 0x1B, 0x00, {0x0C, 0x00, 0x00, 0x00, 0x00}, {"onDeviceKind 12", "dataArrive 0 091b 0"}},
-      {"terminal type 0A", 3, 0x09, 0x1B, 0x00, {0x0A, 0x00, 0x00, 0x00, 0x00}, {"onDeviceKind 10", "dataArrive 0 091b 0"}},
+      // The kind byte's hexadecimal text read as a decimal number.
+      {"terminal type 12", 3, 0x09, 0x1B, 0x00, {0x12, 0x00, 0x00, 0x00, 0x00}, {"onDeviceKind 12", "dataArrive 0 091b 0"}},
+      {"terminal type 0A", 3, 0x09, 0x1B, 0x00, {0x0A, 0x00, 0x00, 0x00, 0x00}, {"onDeviceKind 0", "dataArrive 0 091b 0"}},
       {"terminal type 06 with status F2", 3, 0x09, 0x1B, 0xF2, {0x06, 0x00, 0x00, 0x00, 0x00},
        {"onDeviceKind 6", "dataArrive 0 091b 242"}},
       {"terminal type unknown", 3, 0x09, 0x1B, 0xF2, {}, {"dataArrive 0 091b 242"}},

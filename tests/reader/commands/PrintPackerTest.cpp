@@ -40,21 +40,36 @@ TEST_F(PrintPackerTest, ACommaInsideAValueStaysInItsLine) {
   EXPECT_NE(text.find("A,B"), std::string::npos);
 }
 
-TEST_F(PrintPackerTest, LinesWithoutATwoDigitCodeAreRefused) {
-  const std::vector<std::string> slips[] = {
-      {"00金额 RMB:1", "00.00"},  // fine
-      {"00商户 A", "B 有限公司"},   // the tail of a value split at a comma
-      {"1"},
-      {""},
-      {"1A text"},
+// The code byte is made from the line's first two encoded bytes, whatever they are:
+// (first << 4) | (second & 0x0F). A line too short to hold its code, or text that is
+// not UTF-8, is refused and nothing is sent.
+TEST_F(PrintPackerTest, TheCodeByteComesFromTheFirstTwoBytes) {
+  struct Case {
+    const char* line;
+    std::uint8_t code;
+    std::size_t textLength;
   };
-  EXPECT_EQ(commands.rmPrint2(slips[0], 1), 0);
-  for (std::size_t i = 1; i < std::size(slips); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(commands.rmPrint2(slips[i], 1), -1);
+  const Case coded[] = {
+      {"1A text", 0x11, 5},          // '1' 0x31, 'A' 0x41
+      {"B 有限公司", 0x20, 8},        // 'B' 0x42, ' ' 0x20; four characters of two bytes
+      {"金额", 0xD0, 2},              // BD F0 B6 EE in GB 18030
+      {"00", 0x00, 0},
+  };
+  for (const auto& c : coded) {
+    SCOPED_TRACE(c.line);
+    ASSERT_EQ(commands.rmPrint2({c.line}, 1), 0);
+    const auto& block = commands.state().printPackets.at(0);
+    EXPECT_EQ(block[0], 1);
+    EXPECT_EQ(block[1], c.code);
+    EXPECT_EQ(block[2], c.textLength);
+  }
+  const std::size_t sent = sink.records.size();
+  const std::vector<std::string> refused[] = {{"1"}, {""}, {"00ok", "00\xff\xfe"}};
+  for (const auto& slip : refused) {
+    EXPECT_EQ(commands.rmPrint2(slip, 1), -1);
     EXPECT_TRUE(commands.state().printPackets.empty());  // no stale job survives a refusal
   }
-  EXPECT_EQ(sink.records.size(), 1u);
+  EXPECT_EQ(sink.records.size(), sent);
   EXPECT_TRUE(listener.calls.empty());
 }
 

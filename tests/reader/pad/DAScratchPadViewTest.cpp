@@ -95,6 +95,26 @@ TEST_F(Pad, AirbrushRestingDarkensItsSpotSixtyTimesASecond) {
   EXPECT_TRUE(pad->drawImage().isEmpty());
 }
 
+// The stamp's alpha is the flow's strength alone: a draw colour that is itself half
+// transparent inks the spot as strongly as an opaque one (the draw opacity applies when
+// the stroke is committed).
+TEST_F(Pad, AirbrushStampStrengthIgnoresTheDrawColoursAlpha) {
+  pad->setToolType(DAScratchPadView::airBrush);
+  pad->setDrawWidth(20);
+  pad->setAirBrushFlow(1);
+  int inked[2] = {};
+  const kit::Color colours[] = {kit::Color::rgb(200, 0, 0), kit::Color::rgb(200, 0, 0, 0.25)};
+  for (int i = 0; i < 2; ++i) {
+    pad->setDrawColor(colours[i]);
+    touch(kit::Touch::Phase::Began, {50, 30});
+    runtime.advance(34ms);
+    inked[i] = strokeInk(50, 30);
+    touch(kit::Touch::Phase::Ended, {50, 30});
+  }
+  EXPECT_GT(inked[0], 0);
+  EXPECT_EQ(inked[1], inked[0]);
+}
+
 TEST_F(Pad, AirbrushStampsAlongTheMoveButNotForLessThanAPoint) {
   pad->setToolType(DAScratchPadView::airBrush);
   pad->setDrawWidth(6);

@@ -39,15 +39,6 @@ TEST(ReplyHelpersTest, En23CiDao) {
   EXPECT_FALSE(getEn23CiDao(hexBytes("6d0006")));
 }
 
-TEST(ReplyHelpersTest, HandleDataAfterSwipe) {
-  EXPECT_EQ(handleDataAfterSwipe("6d0010000203aabbccdd", 2), "FDAABBCC");
-  EXPECT_EQ(handleDataAfterSwipe("00000000000011223344", 0), "FF112233");
-  EXPECT_EQ(handleDataAfterSwipe("00000000000011223344", 3), "FE112233");
-  EXPECT_EQ(handleDataAfterSwipe("00000000000011223344", 9), "FE112233");
-  EXPECT_EQ(handleDataAfterSwipe("0000000000001122", 4), "FD11");
-  EXPECT_FALSE(handleDataAfterSwipe("0000000000001", 1));  // 13 characters
-}
-
 TEST(HexTextTest, IntValueReadsTheLeadingNumber) {
   EXPECT_EQ(intValue("03"), 3);
   EXPECT_EQ(intValue("1a"), 1);

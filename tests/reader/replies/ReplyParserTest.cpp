@@ -205,7 +205,10 @@ TEST_F(ReplyParserTest, TerminalIdentification) {
          EXPECT_EQ(r.feature3, 0);
        },
        {"onDeviceKind 6"}, 0},
-      {"kind byte 0A is kind 10", {}, reply(0x09, 0x1B, 0x00, "0a000000" "00"), kParseDone, {}, {"onDeviceKind 10"}, 0},
+      // The kind byte's hexadecimal text is read as a decimal number.
+      {"kind byte 10 is kind 10", {}, reply(0x09, 0x1B, 0x00, "10000000" "00"), kParseDone, {}, {"onDeviceKind 10"}, 0},
+      {"kind byte 0A reads 0", {}, reply(0x09, 0x1B, 0x00, "0a000000" "00"), kParseDone, {}, {"onDeviceKind 0"}, 0},
+      {"kind byte 1A reads 1", {}, reply(0x09, 0x1B, 0x00, "1a000000" "00"), kParseDone, {}, {"onDeviceKind 1"}, 0},
       {"PSAM block without 90 00 is passed over", {}, reply(0x09, 0x1B, 0x00, "00004000" "02" "6a82" "5051" "08"),
        kParseDone,
        [](const ResultRecord& r) {
@@ -349,7 +352,7 @@ TEST_F(ReplyParserTest, PrintAcknowledgementSendsEachAskedPacket) {
 }
 
 TEST_F(ReplyParserTest, PrintAcknowledgementOutsideTheJobEndsIt) {
-  const char* outside[] = {"03", "00", "55"};  // packet 0, packet 0 of 0, packet 5 of a 3-packet job
+  const char* outside[] = {"03", "55"};  // packet 0 of 3, packet 5 of a 3-packet job
   for (const char* data : outside) {
     SCOPED_TRACE(data);
     PrintJob job;
@@ -363,6 +366,13 @@ TEST_F(ReplyParserTest, PrintAcknowledgementOutsideTheJobEndsIt) {
 }
 
 TEST_F(ReplyParserTest, PrintAcknowledgementOtherAnswers) {
+  {
+    // Packet 0 of 0 asks for nothing: nothing is sent and the reply is reported.
+    PrintJob zero;
+    EXPECT_EQ(zero.ack("00"), kParseDone);
+    EXPECT_TRUE(zero.h.sink.records.empty());
+    EXPECT_EQ(zero.h.stops, 0);
+  }
   PrintJob job;
   EXPECT_EQ(job.ack(""), kParseMalformed);
   EXPECT_EQ(job.h.parse(reply(0x0B, 0x01, 0xFC, "23")), kParseDone);

@@ -45,6 +45,9 @@ TEST(LogLine, MasksCredentialsWhereverTheyStand) {
                 "<PASSWORD>**</PASSWORD> cardPassword=\"******\" newPassword=***&next=1"},
            Case{R"({"token": "0123456789abcdef", "pin":123456, "name":"王"})",
                 R"({"token": "0123********cdef", "pin":******, "name":"王"})"},
+           // The reader's card record holds the card number as character codes.
+           Case{"<cardInfo>FE0000641F133632313730303039383736353433323130393828</cardInfo>",
+                "<cardInfo>FE00********************************************3828</cardInfo>"},
            // Names that merely contain a credential's name, and empty values, stay.
            Case{"<tokenType>bearer</tokenType> keyIndex=\"3\" mytoken=\"x\" token=\"\"",
                 "<tokenType>bearer</tokenType> keyIndex=\"3\" mytoken=\"x\" token=\"\""},
