@@ -103,13 +103,14 @@ void twlUseRepaymentOrder(TWLBaseViewController& screen, TWLEarlierOrderCheck& c
                           const XRURLResponse& reply, const TWLRepaymentCardInfo& cardInfo, int source,
                           const std::string& record) {
   std::weak_ptr<TWLBaseViewController> weak = screen.weakAs<TWLBaseViewController>();
-  check.lookUp = [weak](const std::string& orderId) {
+  check.lookUp = [weak](const TWLOrderOutcomes::UsedOrder& earlier) {
     auto self = weak.lock();
     if (!self) return false;
     self->showWaitView(kTWLPaymentCheckingText);
-    return self->interface().fetchSignatureInfoWith(orderId, "0");
+    return self->interface().fetchSignatureInfoWith(earlier.orderId, "0");
   };
-  check.paid = [weak](const std::string& paidText) {
+  check.paid = [weak](const TWLOrderOutcomes::UsedOrder& earlier) {
+    const std::string paidText = twlPaidFromRecordsText(earlier.realAmt);
     auto self = weak.lock();
     auto stack = self ? self->navigationStack() : nullptr;
     if (!stack || !TWLScreenRegistry::exists()) return;

@@ -12,7 +12,9 @@
 #include "tarnwel/controls/TWLRecordsWindow.h"
 #include "tarnwel/models/TWLModelTransaction.h"
 #include "tarnwel/models/TWLReplyRows.h"
+#include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/tools/TWLTool.h"
+#include "tarnwel/tools/ToolContext.h"
 
 namespace tarnwel {
 
@@ -29,12 +31,22 @@ TWLWithdrawalPasswordViewController::TWLWithdrawalPasswordViewController() {
   setTitleText("输入密码");
   setModuleName("Withdrawal");
   outcome_.send = [this] { return sendWithdrawal(); };
-  outcome_.lookUp = [this] {
-    showWaitView(kCheckingText);
-    // The newest withdrawals first, whatever the service's clock stamped them with.
-    auto [date, time] = TWLRecordsWindow::newestCursor();
-    return lookUpRecords(date, time);
+  outcome_.lookUp = [this] { return lookUp(sent_); };
+  earlier_.lookUp = [this](const TWLOrderOutcomes::UsedOrder& earlier) { return lookUp(earlier); };
+  // The earlier withdrawal was made: that is the withdrawal the person asked for, and
+  // nothing more is sent; the completion says so, with the amount that left.
+  earlier_.paid = [this](const TWLOrderOutcomes::UsedOrder& earlier) {
+    withdrawalDone();
+    showToast(earlierMadeText(earlier.realAmt));
   };
+}
+
+std::string TWLWithdrawalPasswordViewController::earlierMadeText(int64_t amountFen) {
+  return "上一笔提款已成功，金额" + formatFenAsYuan(amountFen) + "元，本次未发起新的提款";
+}
+
+std::string TWLWithdrawalPasswordViewController::withdrawalSubject(const std::string& mobileNo) {
+  return "提款 " + mobileNo;
 }
 
 void TWLWithdrawalPasswordViewController::viewDidLoad() {
@@ -72,17 +84,31 @@ void TWLWithdrawalPasswordViewController::passwordChanged() {
 }
 
 void TWLWithdrawalPasswordViewController::confirmWithdrawal() {
-  if (done_) return;
-  // While the last withdrawal's outcome is not known it is looked up, never sent again blind.
-  if (!outcome_.isUnknown() && !infomationCompleted_) return;
-  outcome_.confirm();
+  if (done_ || earlier_.isLookingUp()) return;
+  // While the last withdrawal's outcome is not known it is looked up, never sent again
+  // blind; while one is on its way, or its look-up, the tap does nothing.
+  if (outcome_.state() != TWLUnknownOutcome::State::Ready) {
+    outcome_.confirm();
+    return;
+  }
+  if (!infomationCompleted_) return;
+  // A new withdrawal: the member's earlier one, left not known on another screen, is
+  // looked up first; this one goes once that is found not made.
+  Dictionary* user = TWLTool::fetchUserInfo();
+  earlier_.newOrder(withdrawalSubject(user ? textOf(*user, "mobileNo") : ""), "", cashAmt_,
+                    [this](const std::string& note) {
+                      if (done_ || outcome_.state() != TWLUnknownOutcome::State::Ready) return;
+                      if (!note.empty()) showToast(note);
+                      if (infomationCompleted_) outcome_.confirm();
+                    });
 }
 
 bool TWLWithdrawalPasswordViewController::sendWithdrawal() {
   Dictionary* user = TWLTool::fetchUserInfo();
+  const std::string mobileNo = user ? textOf(*user, "mobileNo") : "";
   Fields fields;
   fields.set("application", "KalvoCash");
-  fields.set("mobileNo", user ? textOf(*user, "mobileNo") : "");
+  fields.set("mobileNo", mobileNo);
   fields.set("password", passwordTextField_->text());
   fields.set("cashAmt", std::to_string(cashAmt_));
   fields.set("cashType", cashType_);
@@ -90,10 +116,16 @@ bool TWLWithdrawalPasswordViewController::sendWithdrawal() {
   fields.set("cardTag", bankCard_.cardTag);
   fields.set("mobileMac", "0000");
   fields.set("encodetype", "userpassword");
-  // The withdrawal's own trace number, which its record shows: a lost reply is looked up by it.
-  traceNumber_ = TWLTool::getTransLogNo();
-  fields.set("transLogNo", traceNumber_);
-  sent_.sending();
+  // The withdrawal's own trace number, which its record shows: a lost reply is looked up
+  // by it. What becomes of it is kept as the member's latest withdrawal, so that a new
+  // password screen looks it up before sending another while it is not known.
+  TWLRecordsWindow window;
+  window.sending();
+  sent_ = {TWLTool::getTransLogNo(), cashAmt_, window.sentAt()};
+  fields.set("transLogNo", sent_.orderId);
+  outcome_.bindOrder(sent_.orderId);
+  if (ToolContext::exists())
+    ToolContext::current().orderOutcomes().noteUsed(withdrawalSubject(mobileNo), sent_);
   showWaitView();
   // Not sent (no network): nothing left, so the form may be sent again.
   return interface().withDrawal(fields);
@@ -101,7 +133,7 @@ bool TWLWithdrawalPasswordViewController::sendWithdrawal() {
 
 void TWLWithdrawalPasswordViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   if (purpose == kWithdrawalRecordsPurpose) {
-    if (outcome_.isLookingUp()) recordsLookedUp(reply);
+    if (outcome_.isLookingUp() || earlier_.isLookingUp()) recordsLookedUp(reply);
     return;
   }
   if (purpose != "KalvoCash") return;
@@ -115,11 +147,24 @@ void TWLWithdrawalPasswordViewController::twlNetworkResponse(const XRURLResponse
 
 bool TWLWithdrawalPasswordViewController::twlRequestNotSent(const std::string& purpose, const std::string& /*why*/) {
   if (purpose != "KalvoCash" && purpose != kWithdrawalRecordsPurpose) return false;
+  if (purpose == kWithdrawalRecordsPurpose && earlier_.isLookingUp()) {
+    hideWaitView();
+    earlier_.notSent();
+    return true;
+  }
   const bool withdrawal = outcome_.isSending();
   outcome_.refused();
   hideWaitView();
   if (withdrawal) showToast(kFailedPrefix + std::string(kNotSentText));
   return true;
+}
+
+bool TWLWithdrawalPasswordViewController::lookUp(const TWLOrderOutcomes::UsedOrder& withdrawal) {
+  sought_ = withdrawal;
+  showWaitView(kCheckingText);
+  // The newest withdrawals first, whatever the service's clock stamped them with.
+  auto [date, time] = TWLRecordsWindow::newestCursor();
+  return lookUpRecords(date, time);
 }
 
 bool TWLWithdrawalPasswordViewController::lookUpRecords(const std::string& date, const std::string& time) {
@@ -129,47 +174,53 @@ bool TWLWithdrawalPasswordViewController::lookUpRecords(const std::string& date,
 void TWLWithdrawalPasswordViewController::recordsLookedUp(const XRURLResponse& reply) {
   std::optional<std::vector<Dictionary>> rows = reply.status && respOK() ? resultBeanRows(reply.value("data"))
                                                                           : std::nullopt;
-  if (!rows) {
-    outcome_.lookedUp(TWLOrderPayment::Unknown);
-    return;
-  }
-  const std::string amount = std::to_string(cashAmt_);
+  if (!rows) return found(TWLOrderPayment::Unknown);
+  const std::string amount = std::to_string(sought_.realAmt);
   std::string oldest;
   for (const Dictionary& row : *rows) {
     auto value = [&](const char* key) { return TWLModelTransaction::splitString(textOf(row, key)); };
-    if (value("localLogNo") == traceNumber_ && value("amount") == amount) {
-      outcome_.lookedUp(TWLOrderPayment::Paid);
-      withdrawalDone();
-      return;
-    }
+    if (value("localLogNo") == sought_.orderId && value("amount") == amount) return found(TWLOrderPayment::Paid);
     oldest = value("localDate") + value("localTime");
   }
   const bool last = rows->empty() || resultIsLastPage(reply.value("data"));
   // The service holds no withdrawal of that trace number: none at all is left, or the
   // records have gone back past the earliest the service's clock can have stamped it.
-  if (last || sent_.olderThanSent(oldest)) {
-    outcome_.lookedUp(TWLOrderPayment::NotPaid);
-    hideWaitView();
-    // Nothing was taken, which is no failure. The confirmation that looked the records
-    // up first sends the withdrawal now, once, and its wait view says why; after a lost
-    // reply or "重新查询" the person is told and confirms again.
-    if (infomationCompleted_ && outcome_.lookUpConfirmed()) {
-      if (outcome_.sendAfterLookUp()) {
-        hideWaitView();
-        showWaitView(kSendingAgainText);
-      }
-    } else {
-      showToast(kNotMadeText);
-    }
-    return;
-  }
-  if (oldest.size() != 14) {
-    outcome_.lookedUp(TWLOrderPayment::Unknown);
-    return;
-  }
+  if (last || TWLRecordsWindow(sought_.sentAt).olderThanSent(oldest)) return found(TWLOrderPayment::NotPaid);
+  if (oldest.size() != 14) return found(TWLOrderPayment::Unknown);
   // Newer withdrawals filled the page: the next one, before its oldest record.
   showWaitView(kCheckingText);
-  if (!lookUpRecords(oldest.substr(0, 8), oldest.substr(8))) outcome_.lookedUp(TWLOrderPayment::Unknown);
+  if (!lookUpRecords(oldest.substr(0, 8), oldest.substr(8))) found(TWLOrderPayment::Unknown);
+}
+
+void TWLWithdrawalPasswordViewController::found(TWLOrderPayment payment) {
+  // The member's earlier withdrawal, looked up before a new one: the check goes on.
+  if (earlier_.isLookingUp()) {
+    hideWaitView();
+    earlier_.lookedUp(payment);
+    return;
+  }
+  if (!outcome_.isLookingUp()) return;
+  switch (payment) {
+    case TWLOrderPayment::Paid:
+      outcome_.lookedUp(TWLOrderPayment::Paid);
+      withdrawalDone();
+      return;
+    case TWLOrderPayment::Unknown: outcome_.lookedUp(TWLOrderPayment::Unknown); return;
+    case TWLOrderPayment::NotPaid: break;
+  }
+  outcome_.lookedUp(TWLOrderPayment::NotPaid);
+  hideWaitView();
+  // Nothing was taken, which is no failure. The confirmation that looked the records
+  // up first sends the withdrawal now, once, and its wait view says why; after a lost
+  // reply or "重新查询" the person is told and confirms again.
+  if (infomationCompleted_ && outcome_.lookUpConfirmed()) {
+    if (outcome_.sendAfterLookUp()) {
+      hideWaitView();
+      showWaitView(kSendingAgainText);
+    }
+  } else {
+    showToast(kNotMadeText);
+  }
 }
 
 void TWLWithdrawalPasswordViewController::withdrawalDone() {

@@ -6,6 +6,10 @@
 // not known, looks it up in the withdrawal records and sends nothing more; while the
 // records cannot be reached the person may look again or leave; a confirmation looks
 // again too, and sends the withdrawal once, in the same tap, when nothing was taken.
+// A withdrawal left not known is kept for the member beyond this screen: before a new
+// password screen sends one, it looks the earlier one up the same way (made: its result
+// shows and nothing is sent; not made: the new one goes, with a line saying so; still
+// not known: the person is told and nothing is sent).
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/controls/TWLRecordsWindow.h"
 #include "tarnwel/models/TWLModelBankCard.h"
@@ -34,6 +38,15 @@ public:
   static constexpr const char* kSendingAgainText = "上次提款未成功，余额未扣除，正在重新提款...";
   // The withdrawal never went out (no network, or held for a login that was left).
   static constexpr const char* kNotSentText = "提款请求未发出，余额未扣除";
+  // An earlier withdrawal left not known, looked up before a new one is sent.
+  static constexpr const char* kEarlierNotMadeText = "上一笔提款未成功，余额未扣除";
+  static constexpr const char* kEarlierUnknownMessage =
+      "上一笔提款的结果仍未确认，正在核实，本次未发起新的提款，请勿重复提款，稍后重新查询。";
+  // Said over the completion screen when the earlier withdrawal is found made:
+  // "上一笔提款已成功，金额100.00元，本次未发起新的提款".
+  static std::string earlierMadeText(int64_t amountFen);
+  // What a member's withdrawals are kept under (the latest one, while not known).
+  static std::string withdrawalSubject(const std::string& mobileNo);
 
   TWLWithdrawalPasswordViewController();
 
@@ -53,8 +66,10 @@ public:
   bool outcomeUnknown() const { return outcome_.isUnknown(); }
   // The withdrawal records are being looked through for the last withdrawal.
   bool isChecking() const { return outcome_.isLookingUp(); }
+  // An earlier withdrawal (from another screen) is being looked up before this one goes.
+  bool isCheckingEarlier() const { return earlier_.isLookingUp(); }
   // The trace number the last withdrawal was sent with.
-  const std::string& traceNumber() const { return traceNumber_; }
+  const std::string& traceNumber() const { return sent_.orderId; }
 
   // "确认提款": sends the withdrawal, or, while the last one's outcome is not known,
   // looks it up again.
@@ -73,8 +88,12 @@ protected:
 private:
   void passwordChanged();
   bool sendWithdrawal();
+  // Looks the withdrawal records through for that withdrawal, newest first.
+  bool lookUp(const TWLOrderOutcomes::UsedOrder& withdrawal);
   bool lookUpRecords(const std::string& date, const std::string& time);
   void recordsLookedUp(const XRURLResponse& reply);
+  // What the records said of the withdrawal looked for, to whoever asked.
+  void found(TWLOrderPayment payment);
   void withdrawalDone();
 
   TWLModelBankCard bankCard_;
@@ -84,10 +103,13 @@ private:
   std::shared_ptr<kit::Button> doneButton_;
   bool infomationCompleted_ = false;
   TWLUnknownOutcome outcome_{{kUnknownTitle, kOutcomeUnknownText}};
+  // The member's earlier withdrawal, while not known, before this screen sends one.
+  TWLEarlierOrderCheck earlier_{{kUnknownTitle, kEarlierUnknownMessage, kEarlierNotMadeText}};
   bool done_ = false;
-  std::string traceNumber_;
-  // When the last withdrawal was sent: the records looked through for it.
-  TWLRecordsWindow sent_;
+  // The last withdrawal sent from here: trace number, amount, when.
+  TWLOrderOutcomes::UsedOrder sent_;
+  // The withdrawal the records are being looked through for.
+  TWLOrderOutcomes::UsedOrder sought_;
 };
 
 // "提款完成": the withdrawal went through; "返回首页" pops to the first screen.

@@ -164,15 +164,14 @@ void TWLEarlierOrderCheck::newOrder(const std::string& subject, const std::strin
   Pending order{subject, orderId, realAmt, std::move(use)};
   std::optional<TWLOrderOutcomes::UsedOrder> earlier;
   if (ToolContext::exists()) earlier = ToolContext::current().orderOutcomes().unknownUsedFor(subject);
-  if (!earlier || earlier->orderId == orderId) return adopt(order, "");
+  if (!earlier || (!orderId.empty() && earlier->orderId == orderId)) return adopt(order, "");
   pending_ = std::move(order);
-  earlierId_ = earlier->orderId;
-  earlierRealAmt_ = earlier->realAmt;
-  outcome_ = std::make_unique<TWLUnknownOutcome>(TWLOutcomeTexts{kTWLPaymentUnknownTitle, kTWLEarlierOrderUnknownMessage});
-  outcome_->lookUp = [this] { return lookUp && lookUp(earlierId_); };
+  earlier_ = *earlier;
+  outcome_ = std::make_unique<TWLUnknownOutcome>(TWLOutcomeTexts{texts_.unknownTitle, texts_.unknownMessage});
+  outcome_->lookUp = [this] { return lookUp && lookUp(earlier_); };
   // Bound to the earlier order, the outcome starts not known, and what the look-up finds
   // is kept for every screen that pays that order.
-  outcome_->bindOrder(earlierId_);
+  outcome_->bindOrder(earlier_.orderId);
   lookUpEarlier();
 }
 
@@ -183,19 +182,21 @@ void TWLEarlierOrderCheck::lookUpEarlier() {
 }
 
 void TWLEarlierOrderCheck::tellUnknown() {
-  twlShowOutcomeUnknown(kTWLPaymentUnknownTitle, kTWLEarlierOrderUnknownMessage, whileAlive([this] { lookUpEarlier(); }));
+  twlShowOutcomeUnknown(texts_.unknownTitle, texts_.unknownMessage, whileAlive([this] { lookUpEarlier(); }));
 }
 
-void TWLEarlierOrderCheck::lookedUp(const XRURLResponse& reply) {
+void TWLEarlierOrderCheck::lookedUp(const XRURLResponse& reply) { lookedUp(twlOrderPaymentFrom(reply)); }
+
+void TWLEarlierOrderCheck::lookedUp(TWLOrderPayment found) {
   if (!outcome_ || !outcome_->isLookingUp()) return;
-  switch (outcome_->lookedUp(twlOrderPaymentFrom(reply))) {
+  switch (outcome_->lookedUp(found)) {
     case TWLOrderPayment::Paid:
       // The earlier payment went through: the new order is left unpaid.
       pending_.reset();
-      if (paid) paid(twlPaidFromRecordsText(earlierRealAmt_));
+      if (paid) paid(earlier_);
       return;
     case TWLOrderPayment::NotPaid:
-      if (std::optional<Pending> order = std::exchange(pending_, std::nullopt)) adopt(*order, kTWLEarlierOrderNotPaidText);
+      if (std::optional<Pending> order = std::exchange(pending_, std::nullopt)) adopt(*order, texts_.notPaid);
       return;
     case TWLOrderPayment::Unknown:
       // The outcome's alert says so: look again, or later (the new order waits, unused).
@@ -211,7 +212,8 @@ void TWLEarlierOrderCheck::notSent() {
 }
 
 void TWLEarlierOrderCheck::adopt(const Pending& order, const std::string& note) {
-  if (ToolContext::exists()) ToolContext::current().orderOutcomes().noteUsed(order.subject, {order.orderId, order.realAmt});
+  if (ToolContext::exists() && !order.orderId.empty())
+    ToolContext::current().orderOutcomes().noteUsed(order.subject, {order.orderId, order.realAmt, std::nullopt});
   if (order.use) order.use(note);
 }
 

@@ -10,6 +10,7 @@
 // outcome up, and tells it what the replies said.
 #include "kit/core/WeakRef.h"
 #include "tarnwel/service/XRURLResponse.h"
+#include "tarnwel/tools/TWLOrderOutcomes.h"
 
 #include <cstdint>
 #include <functional>
@@ -220,25 +221,44 @@ private:
 //    earlier one not paid uses it then.
 // An order used is noted as the subject's latest (TWLOrderOutcomes), so the next new
 // order for the subject, from this screen or another, is held against it in turn.
+//
+// A request that is its own order (a withdrawal, named by its trace number once it is
+// sent) is checked the same way before it is sent: its sender notes it as the subject's
+// latest when it goes out, and looks the earlier one up its own way (lookUp, then
+// lookedUp with what it found).
 inline constexpr const char* kTWLEarlierOrderNotPaidText = "上一笔订单支付未成功，未扣款";
 inline constexpr const char* kTWLEarlierOrderUnknownMessage =
     "上一笔订单的支付结果仍未确认，正在核实，本次未发起新的支付，请勿重复支付，稍后重新查询。";
 
 class TWLEarlierOrderCheck final : public kit::Anchored {
 public:
-  // Sends the look-up of the order (GetSignSalesSlipInfo), with its wait view; false
-  // when it did not go out.
-  std::function<bool(const std::string& orderId)> lookUp;
-  // The earlier order is paid: the screen shows the text (from the service's records).
-  std::function<void(const std::string& paidText)> paid;
+  // What the person is told: the alert of an earlier order still not known, and the
+  // line that goes with a new order used once the earlier one is found not paid.
+  struct Texts {
+    const char* unknownTitle = kTWLPaymentUnknownTitle;
+    const char* unknownMessage = kTWLEarlierOrderUnknownMessage;
+    const char* notPaid = kTWLEarlierOrderNotPaidText;
+  };
+
+  TWLEarlierOrderCheck() = default;
+  explicit TWLEarlierOrderCheck(Texts texts) : texts_(texts) {}
+
+  // Sends the look-up of the earlier order (GetSignSalesSlipInfo by its order id, or the
+  // records), with its wait view; false when it did not go out.
+  std::function<bool(const TWLOrderOutcomes::UsedOrder& earlier)> lookUp;
+  // The earlier order is paid: the screen shows its result (from the service's records).
+  std::function<void(const TWLOrderOutcomes::UsedOrder& earlier)> paid;
 
   // A new order for the subject came: `use` is called with "" at once when no order
-  // before it is in doubt, with kTWLEarlierOrderNotPaidText once the earlier one is found
-  // not paid, and never when it is found paid or stays unknown.
+  // before it is in doubt, with the not-paid line once the earlier one is found not
+  // paid, and never when it is found paid or stays unknown. An empty order id: the
+  // order is made as it is sent, and its sender notes it (TWLOrderOutcomes::noteUsed).
   void newOrder(const std::string& subject, const std::string& orderId, int64_t realAmt,
                 std::function<void(const std::string& note)> use);
-  // The look-up's reply.
+  // The look-up's reply (GetSignSalesSlipInfo).
   void lookedUp(const XRURLResponse& reply);
+  // What a look-up of the caller's own found.
+  void lookedUp(TWLOrderPayment found);
   // The look-up was not carried out and no reply will come.
   void notSent();
   bool isLookingUp() const { return outcome_ && outcome_->isLookingUp(); }
@@ -255,9 +275,9 @@ private:
   // The alert of an earlier order still not known: look again, or later.
   void tellUnknown();
 
+  Texts texts_;
   std::optional<Pending> pending_;
-  std::string earlierId_;
-  int64_t earlierRealAmt_ = 0;
+  TWLOrderOutcomes::UsedOrder earlier_;
   bool notSentTold_ = false;
   // The earlier order's outcome; made afresh for each one looked up.
   std::unique_ptr<TWLUnknownOutcome> outcome_;

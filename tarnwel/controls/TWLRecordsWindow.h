@@ -28,8 +28,14 @@ public:
   // page, newest first, that holds everything the service may have stamped by now.
   static std::pair<std::string, std::string> newestCursor();
 
+  TWLRecordsWindow() = default;
+  // The window of a request sent at that moment (none: not known).
+  explicit TWLRecordsWindow(std::optional<kit::TimePoint> sentAt) : sentAt_(sentAt) {}
+
   // Notes that the request looked for is being sent now, by the phone's clock.
   void sending();
+  // When the request looked for was sent, once noted.
+  std::optional<kit::TimePoint> sentAt() const { return sentAt_; }
   // Whether a record stamped so ("yyyyMMddHHmmss", the service's clock) is older than
   // the request noted could be, slack included: the records from it on are older still.
   // False for a stamp that cannot be read, and while nothing was noted.

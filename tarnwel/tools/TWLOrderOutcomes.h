@@ -5,8 +5,11 @@
 // looks it up before paying, and a refusal as already paid of an order once in doubt
 // is looked up rather than shown as a failure. It also knows the latest order used for
 // each thing paid (a card's repayment, say), so that a new order for the same thing is
-// used only once the one before it is known not to have been paid. The tools' context
+// used only once the one before it is known not to have been paid (a member's
+// withdrawal is kept the same way, by its trace number). The tools' context
 // keeps one per application, so nothing of it outlives a test's application.
+#include "kit/core/Time.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -38,6 +41,9 @@ public:
   struct UsedOrder {
     std::string orderId;
     int64_t realAmt = 0;  // fen
+    // When it was sent, by the phone's clock, where its look-up goes through records by
+    // their time (a withdrawal's); none where it goes by the order.
+    std::optional<kit::TimePoint> sentAt;
   };
   void noteUsed(const std::string& subject, UsedOrder order) { used_[subject] = std::move(order); }
   // The latest order used for the subject while its outcome is not known; none otherwise.

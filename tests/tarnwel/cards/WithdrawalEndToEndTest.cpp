@@ -412,5 +412,99 @@ TEST_F(LostWithdrawalReplyTest, AServiceClockAheadStillFindsTheWithdrawal) {
   }
 }
 
+// The first withdrawal's reply and its look-up are both lost ("稍后查看" leaves it not
+// known); the person goes back to the amount screen and "下一步" opens a new password
+// screen. Its "确认提款" looks the earlier withdrawal up before it sends anything:
+//  - made: the completion shows, saying so, and no second withdrawal goes out;
+//  - not made (it never reached the service): the new one goes, with a line saying so;
+//  - its look-up lost too: the person is told it is still being checked, nothing goes
+//    out; the next "确认提款", once the records answer, finds it made.
+// Whichever it is, the balance leaves once.
+TEST_F(WithdrawalEndToEndTest, ANewPasswordScreenLooksTheEarlierWithdrawalUpFirst) {
+  enum class Earlier { Made, NotMade, LookUpLostThenMade };
+  struct Case {
+    const char* name;
+    Earlier earlier;
+  };
+  for (const Case& c : {Case{"found made", Earlier::Made}, Case{"found not made", Earlier::NotMade},
+                        Case{"look-up lost, then found made", Earlier::LookUpLostThenMade}}) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    {
+      std::lock_guard lock(mutex);
+      serviceLog.clear();
+    }
+    SetUp();
+    const std::filesystem::path lost = sim::lostReplyFile(outageFile.string());
+    logIn(sim::payment::kDemoMobileNo);
+    const int64_t before = cashAvailable();
+    auto first = toPassword("100");
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(a->driver().type(*first->passwordTextField(), sim::payment::kDemoPassword));
+    // The withdrawal is carried out and its answer lost, and so is its look-up's; or the
+    // service is down and neither reaches it.
+    if (c.earlier == Earlier::NotMade) {
+      std::ofstream(outageFile) << "down\n";
+    } else {
+      std::ofstream(lost) << "KalvoCash\nGetTradeRecordDeaw2\n";
+    }
+    ASSERT_TRUE(a->driver().tapText("确认提款"));
+    ASSERT_TRUE(waitFor([&] {
+      auto alert = a->driver().alert();
+      return alert && alert->title() == TWLWithdrawalPasswordViewController::kUnknownTitle;
+    })) << a->driver().toastText();
+    ASSERT_TRUE(a->driver().pressAlertButton(kTWLPaymentCheckLater));
+    a->flush();
+    const std::string firstTrace = first->traceNumber();
+    if (c.earlier != Earlier::LookUpLostThenMade) {
+      std::filesystem::remove(outageFile);
+      std::filesystem::remove(lost);
+    }
+
+    // Back to the amount screen, "下一步" again: a new password screen, ready.
+    ASSERT_TRUE(a->driver().tap(*first->backButton()));
+    a->advance(1);
+    ASSERT_TRUE(a->top<TWLWithdrawalPaymentViewController>());
+    ASSERT_TRUE(a->driver().tapText("下一步"));
+    a->flush();
+    auto second = a->top<TWLWithdrawalPasswordViewController>();
+    ASSERT_TRUE(second);
+    ASSERT_NE(second, first);
+    first.reset();
+    ASSERT_TRUE(a->driver().type(*second->passwordTextField(), sim::payment::kDemoPassword));
+    auto completed = [&] {
+      a->flush();
+      return a->top<TWLWithdrawalPaymentCompletionViewController>() != nullptr;
+    };
+    ASSERT_TRUE(a->driver().tapText("确认提款"));
+
+    if (c.earlier == Earlier::LookUpLostThenMade) {
+      ASSERT_TRUE(waitFor([&] { return !second->isCheckingEarlier(); }));
+      a->flush();
+      auto alert = a->driver().alert();
+      ASSERT_TRUE(alert) << a->driver().toastText();
+      EXPECT_EQ(alert->message(), TWLWithdrawalPasswordViewController::kEarlierUnknownMessage);
+      ASSERT_TRUE(a->driver().pressAlertButton(kTWLPaymentCheckLater));
+      a->flush();
+      EXPECT_FALSE(a->top<TWLWithdrawalPaymentCompletionViewController>());
+      EXPECT_EQ(logLines("KalvoCash"), 1) << "nothing more was sent";
+      // The records answer again; the next "确认提款" looks up again.
+      std::filesystem::remove(lost);
+      ASSERT_TRUE(a->driver().tapText("确认提款"));
+    }
+    ASSERT_TRUE(waitFor(completed)) << a->driver().toastText();
+    EXPECT_EQ(cashAvailable(), before - 10000);
+    EXPECT_EQ(logLines("KalvoCash 0000"), 1);
+    if (c.earlier == Earlier::NotMade) {
+      EXPECT_EQ(a->driver().toastText(), TWLWithdrawalPasswordViewController::kEarlierNotMadeText);
+      EXPECT_NE(second->traceNumber(), firstTrace);
+    } else {
+      EXPECT_EQ(a->driver().toastText(), TWLWithdrawalPasswordViewController::earlierMadeText(10000));
+      EXPECT_EQ(logLines("KalvoCash"), 1);
+      EXPECT_TRUE(second->traceNumber().empty()) << "the new screen sent nothing";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarnwel::cardstest
