@@ -78,7 +78,9 @@ TWLTopUpFormViewController::Member TWLTopUpFormViewController::alipayMember() {
   m.takesFirstType = true;
   m.orderForm = OrderForm::Alipay;
   m.descriptionPrefix.clear();
-  m.panelHeight = 185;
+  // As high as its rows (231), not 185: a shorter panel leaves the pay buttons below its
+  // edge, where no tap reaches them, and no order could be made.
+  m.panelHeight = 0;
   return m;
 }
 

@@ -49,7 +49,7 @@ constexpr const char* kOneQcoinType =
 TEST(TopUpFormTest, PriceTextsAreReadAsTheirWholeYuan) {
   const std::pair<const char*, std::optional<int64_t>> whole[] = {
       {"50元", 5000}, {"99.5", 9900}, {"9.5元", 900}, {"19.9", 1900}, {"100", 10000}, {" 8.00 元", 800},
-      {"+7", 700}, {"5 abc", 500}, {"1元5", 100}, {"0", std::nullopt}, {"0.5", std::nullopt}, {"abc", std::nullopt},
+      {"+7", 700}, {"5 abc", 500}, {"1元5", 1500}, {"0", std::nullopt}, {"0.5", std::nullopt}, {"abc", std::nullopt},
       {"-5", std::nullopt}, {"", std::nullopt}, {"99999999999999999999", std::nullopt}};
   for (const auto& [text, fen] : whole) EXPECT_EQ(topUpPriceFen(text), fen) << text;
   const std::pair<const char*, std::optional<int64_t>> exact[] = {
@@ -330,8 +330,9 @@ TEST(TopUpFormTest, AnInvalidNumberIsEmptiedAndTheButtonKeepsItsLook) {
   }
 }
 
-// The typed forms' white panels: the shopping card's 250 high, Alipay's 185. The tip and
-// 下一步 stand under the panel.
+// The typed forms' white panels: the shopping card's 250 high; Alipay's as high as its
+// rows, so that its pay buttons lie inside it and take taps. The tip and 下一步 stand
+// under the panel.
 TEST(TopUpFormTest, TypedPanelsStandAtTheirHeights) {
   struct Case {
     const char* name;
@@ -340,7 +341,7 @@ TEST(TopUpFormTest, TypedPanelsStandAtTheirHeights) {
   };
   const Case cases[] = {
       {"shopping card", [](FormApp& a) { return a.open<TWLServiceShoppingCardRechargeViewController>(); }, 250},
-      {"Alipay", [](FormApp& a) { return a.open<TWLServiceAlipayRechargeViewController>(); }, 185},
+      {"Alipay", [](FormApp& a) { return a.open<TWLServiceAlipayRechargeViewController>(); }, 231},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
