@@ -79,9 +79,9 @@ nlohmann::json rpShareList(const RedPackRecord& pack) {
 
 nlohmann::json rpRecord(const RedPackRecord& pack, bool sent) {
   const bool normal = pack.merchantId == kRedPackNormalMerchantId;
-  // Every record names its envelope: a user receives one share of an envelope at most,
-  // so the received list tells two like shares apart by it.
-  nlohmann::json record = {{"sponsorName", pack.senderName}, {"sponsor", pack.senderMobile}, {"orderId", pack.orderId}};
+  // Only a sent lucky envelope names its order (its passwords are asked by it); a
+  // received record names no envelope.
+  nlohmann::json record = {{"sponsorName", pack.senderName}, {"sponsor", pack.senderMobile}};
   const RedPackShareRecord* own = nullptr;
   for (const RedPackShareRecord& share : pack.shares) {
     if (share.shareNo == pack.ownShareNo) own = &share;
@@ -99,6 +99,7 @@ nlohmann::json rpRecord(const RedPackRecord& pack, bool sent) {
   record["merchantId"] = sent ? kRedPackLuckyMerchantId : kRedPackOpenMerchantId;
   record["amount"] = std::to_string(sent ? pack.amountFen : (own ? own->amountFen : 0));
   if (sent) {
+    record["orderId"] = pack.orderId;
     record["localDate"] = rpDate(pack.paidAt);
     record["customername"] = "";
     record["mobileno"] = "";

@@ -181,9 +181,11 @@ TopUpType typeOf(const TypedService& service, const TypeRow& row) {
   return type;
 }
 
+// A listed price, to the fen or by its whole yuan: the typed top-ups and the
+// denominations order a price's whole yuan ("99.5元" is ordered as 9900 fen).
 bool listed(const std::vector<TopUpPrice>& prices, int64_t fen) {
   for (const TopUpPrice& p : prices)
-    if (p.fen == fen) return true;
+    if (p.fen == fen || (p.fen >= 100 && p.fen / 100 * 100 == fen)) return true;
   return false;
 }
 

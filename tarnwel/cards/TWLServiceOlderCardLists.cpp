@@ -198,25 +198,30 @@ void TWLServiceCreditCardAddViewController::showDayText() {
 
 void TWLServiceCreditCardAddViewController::switchChanged() {
   const bool on = repaymentDateSwitch_->isOn();
-  view()->endEditing(true);
   repaymentDatePicker_->setHidden(!on);
   pickerMenuLabel_->setHidden(!on);
   repaymentDateLabel_->setUserInteractionEnabled(on);
   if (on) {
-    if (repaymentDateLabel_->text().empty()) showDayText();
+    view()->endEditing(true);
+    // An empty label shows the day the picker stands on, and that is the day sent.
+    if (repaymentDateLabel_->text().empty()) {
+      const int row = repaymentDatePicker_->selectedRow(1);
+      if (row >= 0 && row < 31) repaymentDay_ = row + 1;
+      showDayText();
+    }
   } else {
     repaymentDateLabel_->setText("");
   }
 }
 
 void TWLServiceCreditCardAddViewController::showDayPicker() {
-  view()->endEditing(true);
-  repaymentDatePicker_->selectRow(repaymentDay_ - 1, 1);
   repaymentDatePicker_->setHidden(false);
   pickerMenuLabel_->setHidden(false);
 }
 
-// The day sent is the day confirmed here, whatever the picker shows later.
+// The day sent is the day the label shows (confirmed here, or filled in when the switch
+// went on), never a row the picker was turned to and left with "取消": the card's
+// repayment day is the one the person saw.
 void TWLServiceCreditCardAddViewController::confirmDay() {
   const int row = repaymentDatePicker_->selectedRow(1);
   if (row >= 0 && row < 31) repaymentDay_ = row + 1;

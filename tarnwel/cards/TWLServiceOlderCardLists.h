@@ -84,7 +84,8 @@ public:
   const std::shared_ptr<kit::PickerView>& repaymentDatePicker() const { return repaymentDatePicker_; }
   const std::shared_ptr<kit::View>& pickerMenuLabel() const { return pickerMenuLabel_; }
   const std::shared_ptr<kit::Button>& nextStepButton() const { return nextStepButton_; }
-  // The day confirmed (1 to 31); the picker starts on the fifth.
+  // The day the label shows (1 to 31), which is the day sent; the picker starts on the
+  // fifth.
   int repaymentDay() const { return repaymentDay_; }
 
   void nextStep();

@@ -255,6 +255,8 @@ void TWLServiceCreditCardRepaymentViewController::otherResponse(const XRURLRespo
   for (const auto& mode : data["getRbPassOnInfo"])
     if (mode.is_object()) modes.push_back(textDictionary(mode));
   if (modes.empty()) return;
+  merchantIdT0_ = cards::textOf(modes.front(), "merchantId");
+  productIdT0_ = cards::textOf(modes.front(), "productId");
   creditCardList_.insert(creditCardList_.end(), modes.begin(), modes.end());
   if (!chosenMode_) chosenMode_ = 0;
   choiceLabel()->setText(cards::textOf(creditCardList_[*chosenMode_], "name"));
@@ -275,11 +277,12 @@ void TWLServiceCreditCardRepaymentViewController::createOrder() {
   if (paymentTextField()->text().empty() || paymentTextField()->money() == 0) return;
   if (!chosenMode_ || *chosenMode_ >= creditCardList_.size()) return;
   const Dictionary& mode = creditCardList_[*chosenMode_];
-  // The standard mode orders with the card's own product; every other with its own ids.
+  // The standard mode orders with the card's own product; every other with the first
+  // mode's ids.
   if (*chosenMode_ == 1) {
     orderInMode(kStandardMerchantId, productId(), cards::textOf(mode, "name"), true);
   } else {
-    orderInMode(cards::textOf(mode, "merchantId"), cards::textOf(mode, "productId"), cards::textOf(mode, "name"), false);
+    orderInMode(merchantIdT0_, productIdT0_, cards::textOf(mode, "name"), false);
   }
 }
 

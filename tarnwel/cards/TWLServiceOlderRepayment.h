@@ -126,8 +126,8 @@ private:
 };
 
 // The mode screen: the service's repayment modes in a picker. The mode confirmed is the
-// one ordered and named: the standard mode with its own product, any other with its
-// own ids.
+// one named; the standard mode orders with the card's own product, any other with the
+// first mode's ids (the service knows the first two).
 class TWLServiceCreditCardRepaymentViewController final : public TWLServiceCreditCardRepaymentBase {
 public:
   const std::vector<Dictionary>& creditCardList() const { return creditCardList_; }
@@ -143,6 +143,9 @@ protected:
 
 private:
   std::vector<Dictionary> creditCardList_;
+  // The first mode's ids, which every mode but the standard one orders with.
+  std::string merchantIdT0_;
+  std::string productIdT0_;
   std::optional<size_t> chosenMode_;
 };
 

@@ -6,6 +6,11 @@
 #include "tarnwel/models/TWLReplyRows.h"
 #include "tarnwel/service/TextNumbers.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
 namespace tarnwel {
 
 std::optional<std::vector<TWLTopUpType>> topUpTypes(std::string_view data) {
@@ -29,6 +34,22 @@ std::optional<std::vector<TWLTopUpType>> topUpTypes(std::string_view data) {
 }
 
 std::optional<int64_t> topUpPriceFen(std::string_view text) {
+  const int64_t yuan = leadingInteger(withoutEvery(text, "元"));
+  if (yuan <= 0 || yuan > INT64_MAX / 100) return std::nullopt;
+  return yuan * 100;
+}
+
+std::string topUpFaceValueText(std::string_view text) {
+  const std::string plain(text);
+  const char* start = plain.c_str();
+  while (*start == ' ' || *start == '\t' || *start == '\n' || *start == '\r') ++start;
+  const double value = std::strtod(start, nullptr);
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.2f 元", std::isfinite(value) ? value : 0.0);
+  return buffer;
+}
+
+std::optional<int64_t> topUpDecimalPriceFen(std::string_view text) {
   const std::string plain = withoutEvery(text, "元");
   // Digits beyond the fen are dropped, never rounded up: the price is at most what the
   // text says.

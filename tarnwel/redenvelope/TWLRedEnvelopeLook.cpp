@@ -9,9 +9,9 @@
 
 namespace tarnwel {
 
-std::shared_ptr<kit::Button> twlRedEnvelopeMenuButton(kit::Rect frame, std::string title) {
+std::shared_ptr<kit::Button> twlRedEnvelopeMenuButton(kit::Rect frame, std::string title, bool white) {
   auto button = kit::Button::make(frame);
-  button->setBackgroundColor(kit::Color::white());
+  if (white) button->setBackgroundColor(kit::Color::white());
   button->setTitle(std::move(title));
   button->setTitleColor(kit::Color::black());
   button->titleLabel()->setFont(kit::Font::system(14));

@@ -19,10 +19,12 @@ namespace tarnwel {
 
 inline constexpr kit::Color kTWLRedEnvelopeBackground = kit::Color::rgb(240, 240, 240);
 inline constexpr kit::Color kTWLRedEnvelopeLinkBlue = kit::Color::rgb(17, 127, 250);
+// The 0.5-point border of the envelopes' text fields and boxes.
+inline constexpr kit::Color kTWLRedEnvelopeFieldBorder = kit::Color::rgb(170, 170, 170);
 
-// A white button with a black 14-point title, a pink highlighted background, a grey
-// 0.5-point border and corner radius 5.
-std::shared_ptr<kit::Button> twlRedEnvelopeMenuButton(kit::Rect frame, std::string title);
+// A button with a black 14-point title, a pink highlighted background, a grey 0.5-point
+// border and corner radius 5; white, or clear over the screen's grey when `white` is off.
+std::shared_ptr<kit::Button> twlRedEnvelopeMenuButton(kit::Rect frame, std::string title, bool white = true);
 // The envelope's yellow action button: a black 14-point title on yellow, a darker
 // yellow when pressed, a 0.5-point border of the given colour and corner radius 3.
 std::shared_ptr<kit::Button> twlRedEnvelopeYellowButton(kit::Rect frame, std::string title, kit::Color border);

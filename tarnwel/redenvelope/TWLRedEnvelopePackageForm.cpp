@@ -26,13 +26,12 @@ namespace tarnwel {
 namespace {
 
 constexpr kit::Color kRepDarkGrey = kit::Color::rgb(85, 85, 85);
-constexpr kit::Color kRepBorder = kit::Color::rgb(204, 204, 204);
 
 std::shared_ptr<kit::View> repBox(kit::Rect frame) {
   auto box = kit::View::make(frame);
   box->setBackgroundColor(kit::Color::white());
   box->setBorderWidth(0.5);
-  box->setBorderColor(kRepBorder);
+  box->setBorderColor(kTWLRedEnvelopeFieldBorder);
   box->setCornerRadius(3);
   return box;
 }
@@ -168,8 +167,7 @@ void TWLRedEnvelopePackageForm::mobileButtonClicked() {
 
 void TWLRedEnvelopePackageForm::checkReceiver() {
   if (lucky_) return;
-  // The check of the number still in the field holds, and so does the name it showed.
-  if (isValidUser()) return;
+  // Asked again each time the number is left, also for a number already found.
   realNameLabel_->setText("");
   const std::string number = firstField_->text();
   if (number.empty()) return;
@@ -226,6 +224,8 @@ bool TWLRedEnvelopePackageForm::textFieldShouldReturn(kit::TextField& field) {
 bool TWLRedEnvelopePackageForm::textViewShouldChange(kit::TextView& view, kit::TextRange range,
                                                      const std::string& replacement) {
   if (replacement == "\n") {
+    // A full greeting takes nothing, the return key included: the keyboard stays.
+    if (kit::toCodepoints(view.text()).size() >= kGreetingLimit) return false;
     view.resignFirstResponder();
     return false;
   }
@@ -317,6 +317,8 @@ void TWLRedEnvelopePackageForm::twlNetworkResponse(const XRURLResponse& reply, c
   hideWaitView();
   if (purpose == "KalvoAcctEnquiry") {
     if (!respOK()) {
+      // A refused enquiry changes nothing; one that got no reply at all says so
+      // (the request front's text), so a balance that stays 0.00 is never unexplained.
       if (respCode().empty()) showToast(respDesc());
       return;
     }

@@ -40,7 +40,7 @@ void TWLRedEnvelope_Scene_PaySucceed::viewDidLoad() {
   root->addSubview(picture);
   auto weak = weakAs<TWLRedEnvelope_Scene_PaySucceed>();
   const kit::Rect buttonFrame{25, 80 + 165 + 20, width - 50, 44};
-  confirmButton_ = twlRedEnvelopeMenuButton(buttonFrame, sourceType_ == 0 ? "红包已发出，赶快去告诉TA" : "");
+  confirmButton_ = twlRedEnvelopeMenuButton(buttonFrame, sourceType_ == 0 ? "红包已发出，赶快去告诉TA" : "", false);
   confirmButton_->setTag(kShare);
   confirmButton_->setHidden(sourceType_ != 0);
   confirmButton_->onTap = [weak](kit::Button&) {
@@ -48,7 +48,7 @@ void TWLRedEnvelope_Scene_PaySucceed::viewDidLoad() {
   };
   root->addSubview(confirmButton_);
   if (isWealth()) {
-    sendRedEnvelopeButton_ = twlRedEnvelopeMenuButton(buttonFrame, "已获取红包密码，赶快分享给大家");
+    sendRedEnvelopeButton_ = twlRedEnvelopeMenuButton(buttonFrame, "已获取红包密码，赶快分享给大家", false);
     sendRedEnvelopeButton_->onTap = [weak](kit::Button&) {
       if (auto self = weak.lock()) self->sendButton();
     };

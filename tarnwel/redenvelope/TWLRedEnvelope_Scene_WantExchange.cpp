@@ -24,7 +24,6 @@
 #include "tarnwel/tools/TWLChatAppLink.h"
 #include "tarnwel/tools/TWLTool.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace tarnwel {
@@ -45,11 +44,12 @@ std::string rweText(const Dictionary& row, std::string_view key) {
   return it == row.end() ? std::string() : it->second;
 }
 
-// What tells one received row from another: its kind and envelope (a user opens one
-// share of an envelope), with its sender and amount.
+// What a received row says that does not change once it is listed: its kind, sender,
+// amount and date. The service names no envelope in a received row, so two shares of
+// one sender and one amount read alike: they are counted, never told apart.
 std::string rweShareKey(const Dictionary& row) {
-  return rweText(row, "merchantId") + "|" + rweText(row, "orderId") + "|" + rweText(row, "sponsor") + "|" +
-         rweText(row, "amount");
+  return rweText(row, "merchantId") + "|" + rweText(row, "sponsor") + "|" + rweText(row, "sponsorName") + "|" +
+         rweText(row, "amount") + "|" + rweText(row, "localDate");
 }
 
 std::shared_ptr<kit::TextField> rweField(kit::Rect frame, const char* placeholder) {
@@ -85,9 +85,8 @@ TWLRedEnvelope_Scene_WantExchange::TWLRedEnvelope_Scene_WantExchange() {
   setTitleText("我要兑换红包");
   outcome_.send = [this] { return readBaseline(); };
   outcome_.lookUp = [this] {
-    sharesUnmet_ = sharesBefore_;
-    lookupRead_ = 0;
-    return lookUpOpening(0);
+    rowsAfter_.clear();
+    return readRecords(Records::Lookup, 0);
   };
 }
 
@@ -106,7 +105,7 @@ void TWLRedEnvelope_Scene_WantExchange::viewDidLoad() {
   pwdField_ = rweField({30, 168, 220, 33}, "请输入红包开启密码");
   pwdField_->setBackgroundColor(kit::Color::white());
   pwdField_->setBorderWidth(0.5);
-  pwdField_->setBorderColor(kit::Color::rgb(204, 204, 204));
+  pwdField_->setBorderColor(kTWLRedEnvelopeFieldBorder);
   pwdField_->setCornerRadius(3);
   pwdField_->setDelegate(weakAs<kit::TextFieldDelegate>());
   card->addSubview(pwdField_);
@@ -114,7 +113,7 @@ void TWLRedEnvelope_Scene_WantExchange::viewDidLoad() {
   auto box = kit::View::make({30, 216, 220, 33});
   box->setBackgroundColor(kit::Color::white());
   box->setBorderWidth(0.5);
-  box->setBorderColor(kit::Color::rgb(204, 204, 204));
+  box->setBorderColor(kTWLRedEnvelopeFieldBorder);
   box->setCornerRadius(3);
   card->addSubview(box);
   verifyField_ = rweField({30, 216, 150, 33}, "请输入右侧验证码");
@@ -219,12 +218,9 @@ void TWLRedEnvelope_Scene_WantExchange::confirmClicked() {
 }
 
 bool TWLRedEnvelope_Scene_WantExchange::readBaseline() {
-  // The received envelopes first: a lost reply is looked up against them.
-  showWaitView();
-  records_ = Records::Baseline;
-  if (interface().getRedPackRecordIn(Fields{{"application", kRweRecordsCode}, {"offset", "1"}})) return true;
-  records_ = Records::None;
-  return false;
+  // The received envelopes first, the whole list: a lost reply is looked up against it.
+  countsBefore_.clear();
+  return readRecords(Records::Baseline, 0);
 }
 
 bool TWLRedEnvelope_Scene_WantExchange::sendOpening() {
@@ -235,9 +231,13 @@ bool TWLRedEnvelope_Scene_WantExchange::sendOpening() {
                                         {"checkCode", pwdField_->text()}});
 }
 
-bool TWLRedEnvelope_Scene_WantExchange::lookUpOpening(int64_t offset) {
-  records_ = Records::Lookup;
-  showWaitView(kCheckingText);
+bool TWLRedEnvelope_Scene_WantExchange::readRecords(Records purpose, int64_t offset) {
+  records_ = purpose;
+  recordsRead_ = offset;
+  if (purpose == Records::Lookup)
+    showWaitView(kCheckingText);
+  else
+    showWaitView();
   if (interface().getRedPackRecordIn(Fields{{"application", kRweRecordsCode}, {"offset", std::to_string(offset + 1)}}))
     return true;
   records_ = Records::None;
@@ -263,19 +263,24 @@ void TWLRedEnvelope_Scene_WantExchange::recordsArrived(const XRURLResponse& repl
   const Records asked = std::exchange(records_, Records::None);
   std::optional<std::vector<Dictionary>> rows =
       reply.status && respOK() ? resultBeanRows(reply.value("data")) : std::nullopt;
-  if (asked == Records::Baseline && outcome_.isSending()) baselineArrived(rows);
+  if (asked == Records::Baseline && outcome_.isSending()) baselineArrived(reply, rows);
   if (asked == Records::Lookup && outcome_.isLookingUp()) lookupArrived(reply, rows);
 }
 
-void TWLRedEnvelope_Scene_WantExchange::baselineArrived(const std::optional<std::vector<Dictionary>>& rows) {
+void TWLRedEnvelope_Scene_WantExchange::baselineArrived(const XRURLResponse& reply,
+                                                        const std::optional<std::vector<Dictionary>>& rows) {
   if (!rows) {
     // Nothing was sent: the user may confirm again.
     outcome_.refused();
     showToast(respDesc().empty() ? std::string(kRweRecordsUnreadable) : respDesc());
     return;
   }
-  sharesBefore_.clear();
-  for (const Dictionary& row : *rows) sharesBefore_.push_back(rweShareKey(row));
+  for (const Dictionary& row : *rows) ++countsBefore_[rweShareKey(row)];
+  const int64_t read = recordsRead_ + static_cast<int64_t>(rows->size());
+  if (!rows->empty() && !resultIsLastPage(reply.value("data"))) {
+    if (!readRecords(Records::Baseline, read)) outcome_.refused();
+    return;
+  }
   if (!sendOpening()) outcome_.refused();
 }
 
@@ -285,28 +290,29 @@ void TWLRedEnvelope_Scene_WantExchange::lookupArrived(const XRURLResponse& reply
     outcome_.lookedUp(TWLOrderPayment::Unknown);
     return;
   }
-  // The newest first: a share that is not one of the rows read before the opening is
-  // the one opened. Once all of those are met again, every row after them is older.
-  for (const Dictionary& row : *rows) {
+  rowsAfter_.insert(rowsAfter_.end(), rows->begin(), rows->end());
+  const int64_t read = recordsRead_ + static_cast<int64_t>(rows->size());
+  if (!rows->empty() && !resultIsLastPage(reply.value("data"))) {
+    if (!readRecords(Records::Lookup, read)) outcome_.lookedUp(TWLOrderPayment::Unknown);
+    return;
+  }
+  endLookUp();
+}
+
+void TWLRedEnvelope_Scene_WantExchange::endLookUp() {
+  // The whole list again: an opened share it holds more often than before is the one
+  // this opening credited (the newest such row: the list comes newest first).
+  std::map<std::string, int> countsAfter;
+  for (const Dictionary& row : rowsAfter_) ++countsAfter[rweShareKey(row)];
+  for (const Dictionary& row : rowsAfter_) {
+    if (rweText(row, kRweMerchantKey) != kRweOpenedShareMerchant) continue;
     const std::string key = rweShareKey(row);
-    auto seen = std::find(sharesUnmet_.begin(), sharesUnmet_.end(), key);
-    if (seen != sharesUnmet_.end()) {
-      sharesUnmet_.erase(seen);
-      if (sharesUnmet_.empty()) break;
-      continue;
-    }
-    if (rweText(row, kRweMerchantKey) == kRweOpenedShareMerchant) {
+    auto before = countsBefore_.find(key);
+    if (countsAfter[key] > (before == countsBefore_.end() ? 0 : before->second)) {
       outcome_.lookedUp(TWLOrderPayment::Paid);
       showOpened(parseFen(rweText(row, "amount")).value_or(0));
       return;
     }
-  }
-  lookupRead_ += static_cast<int64_t>(rows->size());
-  const bool metAll = !sharesBefore_.empty() && sharesUnmet_.empty();
-  if (!metAll && !rows->empty() && !resultIsLastPage(reply.value("data"))) {
-    // Newer rows filled the page: the next one.
-    if (!lookUpOpening(lookupRead_)) outcome_.lookedUp(TWLOrderPayment::Unknown);
-    return;
   }
   outcome_.lookedUp(TWLOrderPayment::NotPaid);
   showNotOpened(kNotOpenedText);

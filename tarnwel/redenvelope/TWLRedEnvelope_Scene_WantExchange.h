@@ -3,8 +3,9 @@
 // code the screen draws itself (a local check only, never sent), and the screen sends
 // "CashRedPack". The reply opens the success screen (the amount won) or the failure
 // screen (the service's reason); both lead back to the red-envelope home. The received
-// envelopes are read first: when the reply is lost, a share that is new among them
-// since (told by its envelope, page after page until the rows read before are met) is
+// envelopes are read first, every page: when the reply is lost they are read again,
+// and an opened share that the list now holds more often than before (rows counted
+// alike by kind, sender, amount and date: the service names no envelope in them) is
 // the one opened (shown as won), none means nothing was opened; until they tell, a
 // confirmation looks again, the password is never sent twice (TWLUnknownOutcome).
 #include "kit/ui/TextField.h"
@@ -12,6 +13,7 @@
 #include "tarnwel/screen/TWLBottomMenuBaseViewController.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,22 +68,23 @@ private:
   enum class Records { None, Baseline, Lookup };
   bool readBaseline();
   bool sendOpening();
-  // Reads the received envelopes from the row after `offset` on.
-  bool lookUpOpening(int64_t offset);
+  // Asks for the received envelopes from the row after `offset` on.
+  bool readRecords(Records purpose, int64_t offset);
   void recordsArrived(const XRURLResponse& reply);
-  void baselineArrived(const std::optional<std::vector<Dictionary>>& rows);
+  void baselineArrived(const XRURLResponse& reply, const std::optional<std::vector<Dictionary>>& rows);
   void lookupArrived(const XRURLResponse& reply, const std::optional<std::vector<Dictionary>>& rows);
+  void endLookUp();
   void showOpened(int64_t fen);
   void showNotOpened(const std::string& reason);
 
   Records records_ = Records::None;
   TWLUnknownOutcome outcome_{{kUnknownTitle, kUnknownMessage}};
-  // The received shares (kind, envelope, sender, amount) before the opening was sent,
-  // newest first; during a look-up, those not met again yet.
-  std::vector<std::string> sharesBefore_;
-  std::vector<std::string> sharesUnmet_;
-  // The received rows the look-up has read.
-  int64_t lookupRead_ = 0;
+  // How often each received row (kind, sender, amount, date) stood in the whole list
+  // before the opening was sent, and the rows the look-up has read since, newest first.
+  std::map<std::string, int> countsBefore_;
+  std::vector<Dictionary> rowsAfter_;
+  // The received rows read so far by the reading on its way.
+  int64_t recordsRead_ = 0;
 
   std::shared_ptr<kit::TextField> pwdField_;
   std::shared_ptr<kit::TextField> verifyField_;

@@ -17,9 +17,10 @@ namespace tarnwel {
 namespace {
 
 constexpr kit::Color kSpvGrey = kit::Color::rgb(200, 200, 200);
-constexpr kit::Color kSpvText = kit::Color::white(1.0 / 3);
+// The goods' name and article number, and the quantity signs.
+constexpr kit::Color kSpvNameGrey = kit::Color::white(0.5);
 
-std::shared_ptr<kit::Label> spvLabel(kit::Rect frame, double size, kit::Color colour = kSpvText) {
+std::shared_ptr<kit::Label> spvLabel(kit::Rect frame, double size, kit::Color colour = kit::Color::black()) {
   auto label = kit::Label::make(frame);
   label->setFont(kit::Font::named("ArialMT", size));
   label->setTextColor(colour);
@@ -27,15 +28,10 @@ std::shared_ptr<kit::Label> spvLabel(kit::Rect frame, double size, kit::Color co
   return label;
 }
 
-std::shared_ptr<kit::ImageView> spvTappable(kit::Rect frame, const char* image, std::function<void()>* action) {
-  auto view = kit::ImageView::make(frame, image);
+std::shared_ptr<kit::ImageView> spvTappable(kit::Rect frame, kit::ImageRef image, std::function<void()>* action) {
+  auto view = kit::ImageView::make(frame, std::move(image));
   view->setContentMode(kit::ContentMode::Center);
   view->setUserInteractionEnabled(true);
-  // The marks are white: on a grey disc they read on the white row.
-  if (std::string_view(image) != "sell_product_unselected") {
-    view->setBackgroundColor(kit::Color::rgb(170, 170, 170));
-    view->setCornerRadius(frame.width() / 2);
-  }
   // The action is the cell's member: the recogniser lives in the cell's view.
   view->addGestureRecognizer(kit::TapGesture::make([action](kit::TapGesture&) {
     if (*action) (*action)();
@@ -58,12 +54,11 @@ TWLSellPayCell::TWLSellPayCell() : kit::TableCell(kit::CellStyle::Default, "Hist
   picture_->setBorderWidth(0.5);
   picture_->setContentMode(kit::ContentMode::AspectFit);
   content->addSubview(picture_);
-  name_ = spvLabel({110, 8, 180, 25}, 14);
+  name_ = spvLabel({110, 8, 180, 25}, 14, kSpvNameGrey);
   content->addSubview(name_);
-  // The article number sits close under the name, its line clear of the quantity signs.
-  article_ = spvLabel({110, 28, 180, 25}, 14);
+  article_ = spvLabel({110, 33, 180, 25}, 14, kSpvNameGrey);
   content->addSubview(article_);
-  minus_ = spvTappable({110, 67 - 12.5, 25, 25}, "sell_minus", &onMinus);
+  minus_ = spvTappable({110, 67 - 12.5, 25, 25}, kit::ImageRef("sell_minus").tinted(kSpvNameGrey), &onMinus);
   content->addSubview(minus_);
   quantity_ = kit::Label::make({122.5 + 30 - 14, 67 - 9, 28, 18});
   quantity_->setFont(kit::Font::named("ArialMT", 13.5));
@@ -72,7 +67,7 @@ TWLSellPayCell::TWLSellPayCell() : kit::TableCell(kit::CellStyle::Default, "Hist
   quantity_->setTextAlignment(kit::TextAlignment::Center);
   quantity_->setCornerRadius(2.5);
   content->addSubview(quantity_);
-  plus_ = spvTappable({110 + 60, 67 - 12.5, 25, 25}, "sell_plus", &onPlus);
+  plus_ = spvTappable({110 + 60, 67 - 12.5, 25, 25}, kit::ImageRef("sell_plus").tinted(kSpvNameGrey), &onPlus);
   content->addSubview(plus_);
   price_ = spvLabel({w - 15 - 80, 67 - 10, 80, 20}, 14);
   price_->setTextAlignment(kit::TextAlignment::Right);
@@ -120,7 +115,7 @@ void TWLSellPayViewController::viewDidLoad() {
   totalTitleLabel_ = spvLabel({}, 16);
   totalTitleLabel_->setText("合计：");
   bar->addSubview(totalTitleLabel_);
-  totalLabel_ = spvLabel({}, 16, kit::Color::rgb(231, 76, 60));
+  totalLabel_ = spvLabel({}, 16, kit::Color::rgb(255, 0, 0));
   bar->addSubview(totalLabel_);
   hairline(44.5);
   nextStepButton_ = TWLCompletionButton::make();

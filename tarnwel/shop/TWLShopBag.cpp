@@ -168,6 +168,9 @@ int TWLShopCheckout::pieces() const {
 }
 
 std::string TWLShopCheckout::description() const {
+  // Named by goods that are bought: a selected row brought to 0 pieces is not one, so
+  // the first selected row that counts a piece names the order (a deselected first
+  // row, too, gives way to the next).
   for (const Row& row : rows_) {
     if (row.selected && row.quantity > 0) return twlShopDescription(row.goods.name);
   }

@@ -266,7 +266,6 @@ void TWLTopUpDenominationViewController::showPicker(bool shown) {
 }
 
 void TWLTopUpDenominationViewController::selectrechargePrice() {
-  view()->endEditing(true);
   showPicker(true);
 }
 
@@ -277,11 +276,10 @@ void TWLTopUpDenominationViewController::confirmRechargePrice() {
   // An empty picker confirms nothing.
   if (row >= 0 && static_cast<size_t>(row) < rechargePriceList_.size()) {
     const Dictionary& chosen = rechargePriceList_[static_cast<size_t>(row)];
-    const std::optional<int64_t> fen = topUpPriceFen(topUpRowValue(chosen, "parvalue"));
     confirmedIndex_ = static_cast<size_t>(row);
     rechargeQuantityLabel_->setText(topUpRowValue(chosen, "onlinename"));
     rechargeQuantityLabel_->setTextColor(kit::Color::black());
-    rechargePriceLabel_->setText(fen ? topUpYuanText(*fen) : topUpRowValue(chosen, "parvalue"));
+    rechargePriceLabel_->setText(topUpFaceValueText(topUpRowValue(chosen, "parvalue")));
     rechargePriceLabel_->setTextColor(kTWLFormGrey);
   }
   showPicker(false);
@@ -334,6 +332,8 @@ void TWLTopUpDenominationViewController::createOrder() {
     return;
   }
   // The denomination confirmed, not the row the wheel was turned to since.
+  // Its whole yuan: 9.5 shows 9.50 元 and orders 900 fen. A face value that comes to no
+  // money orders nothing and says so.
   const std::optional<int64_t> fen =
       topUpPriceFen(topUpRowValue(rechargePriceList_[*confirmedIndex_], "parvalue"));
   if (!fen) {

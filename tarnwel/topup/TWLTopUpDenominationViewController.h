@@ -37,6 +37,8 @@ public:
   static constexpr const char* kWaitTitle = "请求中,请稍等...";
   static constexpr const char* kInvalidNumber = "请输入有效的11位手机号！";
   static constexpr const char* kBarInText = "输入内容不能包含“|”";
+  // A price whose whole yuan come to nothing ("0.5", "abc") would order 0 fen: it is
+  // refused with this text instead.
   static constexpr const char* kBadPrice = "充值金额有误，请重新选择";
   static constexpr int kContactsTag = 0;
   static constexpr int kPriceTag = 20;

@@ -78,7 +78,9 @@ TWLTopUpFormViewController::Member TWLTopUpFormViewController::alipayMember() {
   m.takesFirstType = true;
   m.orderForm = OrderForm::Alipay;
   m.descriptionPrefix.clear();
-  m.panelHeight = 0;  // as high as its rows: the rate tip under it stays clear of the pay buttons
+  // As high as its rows (231), not 185: a shorter panel leaves the pay buttons below its
+  // edge, where no tap reaches them, and no order could be made.
+  m.panelHeight = 0;
   return m;
 }
 
@@ -404,7 +406,6 @@ void TWLTopUpFormViewController::navigateToSelects(int tag) {
 }
 
 void TWLTopUpFormViewController::showPickerView() {
-  view()->endEditing(true);
   rechargePricePicker_->reloadAllComponents();
   rechargePricePicker_->setHidden(false);
   pickerMenuLabel_->setHidden(false);
@@ -442,8 +443,18 @@ void TWLTopUpFormViewController::chooseType(size_t index) {
   rateTipLabel_->setText(type.value("rate"));
   if (rechargeTypeSelectLabel_) setCaption(*rechargeTypeSelectLabel_, member_.typeCaptionAfter, true);
   if (rechargeTypeLabel_) rechargeTypeLabel_->setText(type.value("gameName"));
-  // The same type keeps its price while it is still one of the list's.
-  if (!sameName || !rechargePriceSelectedIndex_ || *rechargePriceSelectedIndex_ >= rechargePriceList_.size())
+  // The same name keeps the price shown, as the row of the type's list that shows it: a
+  // price no row of this type offers any more is chosen again, so that the price shown
+  // is always one of the chosen type's (and the one ordered).
+  std::optional<size_t> kept;
+  if (sameName && rechargePriceSelectedIndex_) {
+    const std::string shown = rechargePriceLabel_->text();
+    for (size_t i = 0; i < rechargePriceList_.size() && !kept; ++i)
+      if (priceRowLabel(rechargePriceList_[i]) == shown) kept = i;
+  }
+  if (kept)
+    rechargePriceSelectedIndex_ = kept;
+  else
     clearPrice();
   rechargePricePicker_->reloadAllComponents();
 }
@@ -560,7 +571,10 @@ void TWLTopUpFormViewController::createOrder() {
   }
   const TWLTopUpType& type = rechargeTypeList_[*rechargeTypeSelectedIndex_];
   const Dictionary& price = rechargePriceList_[*rechargePriceSelectedIndex_];
-  const std::optional<int64_t> fen = topUpPriceFen(priceRowValue(price));
+  // The price shown is the one ordered: its whole yuan (a data package: its face value
+  // to the fen). A price that comes to no money orders nothing and says so.
+  const std::optional<int64_t> fen = member_.dataPackages ? topUpDecimalPriceFen(priceRowValue(price))
+                                                          : topUpPriceFen(rechargePriceLabel_->text());
   if (!fen) {
     tarnwel::showToast(kBadPrice);
     return;

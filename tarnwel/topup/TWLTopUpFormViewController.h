@@ -38,6 +38,8 @@ public:
   static constexpr const char* kInvalidNumber = "请输入有效的11位手机号！";
   static constexpr const char* kInvalidFuelCard = "请输入有效的加油卡卡号！";
   static constexpr const char* kBarInText = "输入内容不能包含“|”";
+  // A price whose whole yuan come to nothing ("0.5", "abc") would order 0 fen: it is
+  // refused with this text instead.
   static constexpr const char* kBadPrice = "充值金额有误，请重新选择";
   static constexpr const char* kDuplicateWarning =
       "温馨提示：为避免重复充值，请留意交易记录中是否存在“处理中订单”后再继续。";

@@ -208,7 +208,7 @@ TEST_F(RedPackDemoTest, LuckySharesAreEvenWithSerialPasswordsAndOpenOncePerBatch
   ASSERT_EQ(in["resultBean"].size(), 2u);
   const nlohmann::json& newest = in["resultBean"][0];
   EXPECT_EQ(newest["merchantId"], "0002000018");
-  EXPECT_EQ(newest["orderId"], next["orderId"]);
+  EXPECT_EQ(newest.count("orderId"), 0u);  // a received record names no envelope
   EXPECT_EQ(newest["amount"], "334");
   EXPECT_EQ(newest["listRedPack"].size(), 3u);
   EXPECT_EQ(newest["listRedPack"][0]["reciever"], payee["customerId"]);

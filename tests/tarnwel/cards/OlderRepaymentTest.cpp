@@ -1,6 +1,6 @@
 // The older repayment and transfer amount screens against the scripted service: the
-// mode screen orders and names the mode confirmed (the standard one with the card's
-// own product), the default screen orders whatever the field reads, and the older transfer
+// mode screen names the mode confirmed and orders it (the standard one with the card's
+// own product, any other with the first mode's ids), the default screen orders whatever the field reads, and the older transfer
 // orders in the kind chosen and pays on its own order screen.
 #include "tarnwel/cards/TWLRepaymentScenes.h"
 #include "tarnwel/cards/TWLServiceOlderCardLists.h"
@@ -75,7 +75,7 @@ TEST_F(OlderRepaymentTest, TheModeConfirmedIsTheModeOrderedAndNamed) {
     const char* name;
   };
   const Case cases[] = {
-      {2, true, "0002000001", "0000000003", "预约还款"},
+      {2, true, "0002000001", "0000000002", "预约还款"},  // a further mode: the first mode's ids
       {1, false, "0002000001", "0000000002", "即时还款"},  // cancelled: the first mode stays
       {1, true, "0002000001", "0000000001", "随心还款"},   // the standard mode: the card's product
   };
@@ -231,6 +231,42 @@ TEST_F(OlderRepaymentTest, TheAddScreenSendsTheDayConfirmedNotThePickersRow) {
     a.stack->popToRoot(false);
     a.flush();
   }
+}
+
+// The switch fills an empty label with the day the picker stands on, and that day is the
+// one sent; a tap on the label shows the picker where it was; only switching on closes
+// the keyboard.
+TEST_F(OlderRepaymentTest, TheDayTheSwitchFillsInIsTheDaySent) {
+  TWLTool::saveCardSwipingGuideMapShown(true);
+  auto add = a.open<TWLServiceCreditCardAddViewController>();
+  a.driver().type(*add->creditCardNoTextField(), "6258091234567893");
+  a.driver().type(*add->cardOwnerTextField(), "演示用户");
+  add->repaymentDateSwitch()->setOn(true);
+  add->switchChanged();
+  EXPECT_EQ(add->repaymentDateLabel()->text(), "每月5 日");
+  add->repaymentDatePicker()->selectRow(9, 1);
+  add->cancelDay();
+  EXPECT_EQ(add->repaymentDateLabel()->text(), "每月5 日");
+  add->showDayPicker();
+  EXPECT_EQ(add->repaymentDatePicker()->selectedRow(1), 9);
+  add->cancelDay();
+  ASSERT_TRUE(add->cardOwnerTextField()->becomeFirstResponder());
+  add->repaymentDateSwitch()->setOn(false);
+  add->switchChanged();
+  EXPECT_TRUE(add->cardOwnerTextField()->isFirstResponder());
+  EXPECT_EQ(add->repaymentDateLabel()->text(), "");
+  add->repaymentDateSwitch()->setOn(true);
+  add->switchChanged();
+  EXPECT_FALSE(add->cardOwnerTextField()->isFirstResponder());
+  EXPECT_EQ(add->repaymentDateLabel()->text(), "每月10 日");
+  add->cancelDay();
+  a.service().answer("QueryCreditInfo", Answer::ok({{"bankId", "308"}, {"bankName", "招商银行"}}));
+  a.service().answer("GetShoppingCardType", ortModes());
+  add->nextStep();
+  a.flush();
+  auto repay = a.top<TWLServiceCreditCardRepaymentViewController>();
+  ASSERT_TRUE(repay);
+  EXPECT_EQ(repay->cardInfo().at("repaymentDate"), "10");
 }
 
 // Both add-card screens with a card reader show its guide once per user: over the

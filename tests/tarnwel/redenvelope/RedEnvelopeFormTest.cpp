@@ -80,6 +80,25 @@ TEST(RedEnvelopeFormTest, GreetingTakesNoBarNoEmojiAndNeverMoreThanFiftyCharacte
   }
 }
 
+// The return key closes the keyboard, but a full greeting takes nothing, the return key
+// included: the keyboard stays.
+TEST(RedEnvelopeFormTest, TheReturnKeyClosesTheKeyboardUnlessTheGreetingIsFull) {
+  std::string chinese50;
+  for (int i = 0; i < 50; ++i) chinese50 += "福";
+  for (const std::string& greeting : {std::string("恭喜"), chinese50}) {
+    SCOPED_TRACE(greeting);
+    RefApp app;
+    auto form = app.openForm<TWLRedEnvelope_Scene_NormalPackage>("100000");
+    kit::TextView& view = *form->greetingView();
+    view.setText(greeting);
+    ASSERT_TRUE(view.becomeFirstResponder());
+    const size_t length = kit::toCodepoints(greeting).size();
+    EXPECT_FALSE(form->textViewShouldChange(view, {length, 0}, "\n"));
+    EXPECT_EQ(view.isFirstResponder(), length >= 50);
+    EXPECT_EQ(view.text(), greeting);
+  }
+}
+
 TEST(RedEnvelopeFormTest, ReceiverCheckBelongsToTheNumberInTheField) {
   RefApp app;
   auto form = app.openForm<TWLRedEnvelope_Scene_NormalPackage>("100000");
@@ -163,7 +182,9 @@ TEST(RedEnvelopeFormTest, AReceiverCheckWithoutAReplyIsToldAndMadeAgainOnLeaving
   EXPECT_TRUE(app.service().requestsFor("RequestOrder").empty());
 }
 
-TEST(RedEnvelopeFormTest, TheCheckedPayeeStaysWhileItsNumberDoes) {
+// A checked payee is checked again each time the number field is left, edited or not;
+// the name shows again with each reply.
+TEST(RedEnvelopeFormTest, TheCheckedPayeeIsCheckedAgainOnEachLeave) {
   RefApp app;
   auto form = app.openForm<TWLRedEnvelope_Scene_NormalPackage>("100000");
   app.enter(*form->amountField(), "10");
@@ -177,15 +198,18 @@ TEST(RedEnvelopeFormTest, TheCheckedPayeeStaysWhileItsNumberDoes) {
   EXPECT_EQ(form->firstField()->text(), kRefPayee);
   EXPECT_EQ(form->realNameLabel()->text(), "收款演示");
   // Leaving the field, then entering and leaving it again without an edit.
+  app.answerUser("0000");
   form->firstField()->resignFirstResponder();
   app.flush();
   EXPECT_EQ(form->realNameLabel()->text(), "收款演示");
+  app.answerUser("0000");
   ASSERT_TRUE(form->firstField()->becomeFirstResponder());
   form->firstField()->resignFirstResponder();
   app.flush();
   EXPECT_EQ(form->realNameLabel()->text(), "收款演示");
   EXPECT_TRUE(form->isValidUser());
-  EXPECT_EQ(app.service().requestsFor("UserInfoQuery").size(), 1u);
+  EXPECT_EQ(app.service().requestsFor("UserInfoQuery").size(), 3u);
+  for (const auto& sent : app.service().requestsFor("UserInfoQuery")) EXPECT_EQ(sent.field("mobileNo"), kRefPayee);
   // The order screen names the payee.
   app.service().answer("RequestOrder", Answer::ok({{"orderId", "O1"}, {"orderAmt", "1000"}, {"realAmt", "1000"},
                                                    {"merchantId", "0002000016"}, {"productId", "0000000000"}}));

@@ -258,13 +258,17 @@ TEST(ShopScreensTest, OnTheShownStripOnlyThePlusMarkAddsAndEachPieceFliesIntoThe
   EXPECT_EQ(shop->bag().pieces(), 3);
 }
 
+// The article number stands directly under the name, the same size, its 14-point line
+// (centred in the label) clear of the quantity signs.
 TEST(ShopScreensTest, CheckoutRowKeepsItsQuantitySignsClearOfTheArticleNumber) {
   ShsApp app;
   auto cell = TWLSellPayCell::make();
+  const kit::Rect name = cell->productNameLabel()->frame();
   const kit::Rect article = cell->productArticleNumberLabel()->frame();
-  EXPECT_GE(article.minY(), cell->productNameLabel()->frame().minY() + 14) << "under the name";
+  EXPECT_EQ(article.minY(), name.maxY()) << "directly under the name";
+  EXPECT_EQ(article.size, name.size);
   for (const auto& sign : {cell->minusImageView(), cell->plusImageView()})
-    EXPECT_LE(article.maxY(), sign->frame().minY()) << "the sign touches the article number's line";
+    EXPECT_LE(article.midY() + 7, sign->frame().minY()) << "the sign touches the article number's line";
 }
 
 TEST(ShopScreensTest, AllRowsDeselectedLeaveTheCheckoutInactive) {

@@ -119,8 +119,8 @@ TEST(TopUpEndToEndTest, EachTypedMemberOrdersAndIsPaidByCardOrFromTheBalance) {
   const std::string address = topUpSupplierAddress();
   const Case cases[] = {
       {"shopping card from the balance", [](TopUpPhone& p) { return p.open<TWLServiceShoppingCardRechargeViewController>(); },
-       nullptr, "家乐福购物卡", "99.5元", true, 9950, 10050, "1.00元", "购物卡充值-家乐福购物卡",
-       {"SC7002", "9950", kDemo, address}, kDemo, kDemo},
+       nullptr, "家乐福购物卡", "99.5元", true, 9900, 9999, "0.99元", "购物卡充值-家乐福购物卡",
+       {"SC7002", "9900", kDemo, address}, kDemo, kDemo},
       {"Alipay by card", [](TopUpPhone& p) { return p.open<TWLServiceAlipayRechargeViewController>(); }, nullptr,
        nullptr, "100元", false, 10000, 10000, "免手续费", "支付宝账户充值", {"00", "10000", kDemo, "00"}, kDemo, kDemo},
       {"phone credit by card", [](TopUpPhone& p) { return p.open<TWLServiceMobileRechargeViewController>(); }, nullptr,
@@ -131,8 +131,8 @@ TEST(TopUpEndToEndTest, EachTypedMemberOrdersAndIsPaidByCardOrFromTheBalance) {
        nullptr, "10个Q币", false, 1000, 1000, "免手续费", "QQ币", {"QB4001", "1000", "10001", address}, "10001",
        "10001"},
       {"game coins from the balance", [](TopUpPhone& p) { return p.open<TWLServiceGameCoinsRechargeViewController>(); },
-       "player one", "魔兽点卡", "9.5元", true, 950, 950, "免手续费", "游戏币充值-魔兽点卡",
-       {"GM8001", "950", "player one", address}, "player one", "player one"},
+       "player one", "魔兽点卡", "9.5元", true, 900, 900, "免手续费", "游戏币充值-魔兽点卡",
+       {"GM8001", "900", "player one", address}, "player one", "player one"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -377,7 +377,8 @@ TEST(TopUpEndToEndTest, DenominationMembersOrderTheirProductAndPayByCard) {
   }
 }
 
-TEST(TopUpEndToEndTest, FractionalDenominationOrdersItsExactFen) {
+// A denomination of 99.5 shows its fen and orders its whole yuan.
+TEST(TopUpEndToEndTest, FractionalDenominationOrdersItsWholeYuan) {
   TopUpPhone phone;
   auto form = phone.open<TWLServiceJDRechargeViewController>();
   phone.choose(*form->rechargePriceLabel(), *form->rechargePricePicker(), "京东卡99.5元");
@@ -386,7 +387,7 @@ TEST(TopUpEndToEndTest, FractionalDenominationOrdersItsExactFen) {
   phone.app.settle();
   auto order = phone.app.topAs<TWLTopUpCardOrderViewController>();
   ASSERT_TRUE(order);
-  EXPECT_EQ(order->requestOrder()->orderAmt(), 9950);
+  EXPECT_EQ(order->requestOrder()->orderAmt(), 9900);
 }
 
 }  // namespace

@@ -44,13 +44,75 @@ constexpr const char* kOneQcoinType =
     R"([{"merchantId":"0002000055","productId":"0000000041","gameName":"QQ币","gameId":"QB4001","rate":"免手续费",)"
     R"("transactionValue":[{"onlineName":"10个","praValue":"10元"}]}])";
 
-TEST(TopUpFormTest, PriceTextsAreReadExactly) {
-  const std::pair<const char*, std::optional<int64_t>> cases[] = {
-      {"50元", 5000}, {"99.5", 9950}, {"9.5元", 950}, {"19.9", 1990}, {"100", 10000}, {" 8.00 元", 800},
-      {"0", std::nullopt}, {"abc", std::nullopt}, {"1.005", 100}, {"0.015", 1}, {"19.999元", 1999},
-      {"0.009", std::nullopt}, {"-5", std::nullopt}, {"5 abc", std::nullopt}, {"", std::nullopt}};
-  for (const auto& [text, fen] : cases) EXPECT_EQ(topUpPriceFen(text), fen) << text;
+// A price orders its whole yuan; a data package's face value is read to the fen; a
+// denomination shows its face value with two decimals.
+TEST(TopUpFormTest, PriceTextsAreReadAsTheirWholeYuan) {
+  const std::pair<const char*, std::optional<int64_t>> whole[] = {
+      {"50元", 5000}, {"99.5", 9900}, {"9.5元", 900}, {"19.9", 1900}, {"100", 10000}, {" 8.00 元", 800},
+      {"+7", 700}, {"5 abc", 500}, {"1元5", 1500}, {"0", std::nullopt}, {"0.5", std::nullopt}, {"abc", std::nullopt},
+      {"-5", std::nullopt}, {"", std::nullopt}, {"99999999999999999999", std::nullopt}};
+  for (const auto& [text, fen] : whole) EXPECT_EQ(topUpPriceFen(text), fen) << text;
+  const std::pair<const char*, std::optional<int64_t>> exact[] = {
+      {"50元", 5000}, {"99.5", 9950}, {"19.9", 1990}, {"1.005", 100}, {"0.015", 1}, {"19.999元", 1999},
+      {"0", std::nullopt}, {"0.009", std::nullopt}, {"-5", std::nullopt}, {"5 abc", std::nullopt}, {"", std::nullopt}};
+  for (const auto& [text, fen] : exact) EXPECT_EQ(topUpDecimalPriceFen(text), fen) << text;
+  const std::pair<const char*, const char*> shown[] = {
+      {"50", "50.00 元"}, {"9.5", "9.50 元"}, {" 30", "30.00 元"}, {"abc", "0.00 元"}, {"0", "0.00 元"}};
+  for (const auto& [text, label] : shown) EXPECT_EQ(topUpFaceValueText(text), label) << text;
   EXPECT_EQ(topUpYuanText(9950), "99.50 元");
+}
+
+// Two types of one name: confirming the other keeps the price shown when its list offers
+// it (at whatever row), else the price is chosen again; the order is for the price shown
+// and the type chosen.
+TEST(TopUpFormTest, ASameNamedTypeOrdersThePriceItShows) {
+  struct Case {
+    const char* name;
+    const char* otherPrices;
+    const char* shown;  // after the other type is confirmed
+    const char* orderAmt;
+  };
+  const Case cases[] = {
+      {"the other lists it further down", R"([{"onlineName":"30元","praValue":"30元"},{"onlineName":"50元","praValue":"50元"}])",
+       "50元", "5000"},
+      {"the other does not list it", R"([{"onlineName":"30元","praValue":"30元"}])", "", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FormApp app;
+    app.answerTypes(std::string(R"([{"merchantId":"0002000056","productId":"1","gameName":"A","gameId":"G1","rate":"r",)"
+                                R"("transactionValue":[{"onlineName":"50元","praValue":"50元"}]},)"
+                                R"({"merchantId":"0002000056","productId":"2","gameName":"A","gameId":"G2","rate":"r",)"
+                                R"("transactionValue":)") +
+                    c.otherPrices + "}]");
+    auto form = app.open<TWLServiceGameCoinsRechargeViewController>();
+    app.flush();
+    kit::Driver& d = app.driver();
+    auto chooseType = [&](int row) {
+      ASSERT_TRUE(d.tap(*form->rechargeTypeLabel()));
+      ASSERT_TRUE(d.pick(*form->rechargePricePicker(), row, 1));
+      ASSERT_TRUE(d.tapText("确认"));
+    };
+    ASSERT_TRUE(d.type(*form->mobileNoTextField(), "player one"));
+    chooseType(0);
+    ASSERT_TRUE(d.tap(*form->rechargePriceLabel()));
+    ASSERT_TRUE(d.pick(*form->rechargePricePicker(), 0, 1));
+    ASSERT_TRUE(d.tapText("确认"));
+    ASSERT_EQ(form->rechargePriceLabel()->text(), "50元");
+    chooseType(1);
+    EXPECT_EQ(form->rechargePriceLabel()->text(), c.shown);
+    ASSERT_TRUE(d.tap(*form->cardPayButton()));
+    ASSERT_TRUE(d.tap(*form->nextStepButton()));
+    app.flush();
+    const auto sent = app.sent("RequestOrder");
+    if (!c.orderAmt) {
+      EXPECT_TRUE(sent.empty());
+      continue;
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].field("orderAmt"), c.orderAmt);
+    EXPECT_EQ(sent[0].field("productId"), "2");
+  }
 }
 
 TEST(TopUpFormTest, AnEmptyTypeListChoosesAndOrdersNothing) {
@@ -269,8 +331,8 @@ TEST(TopUpFormTest, AnInvalidNumberIsEmptiedAndTheButtonKeepsItsLook) {
 }
 
 // The typed forms' white panels: the shopping card's 250 high; Alipay's as high as its
-// rows, so that the rate tip under it stays clear of the pay buttons. The tip and 下一步
-// stand under the panel.
+// rows, so that its pay buttons lie inside it and take taps. The tip and 下一步 stand
+// under the panel.
 TEST(TopUpFormTest, TypedPanelsStandAtTheirHeights) {
   struct Case {
     const char* name;
