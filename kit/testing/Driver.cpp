@@ -238,8 +238,8 @@ ActionResult Driver::tapText(std::string_view text, TextMatch match) {
     int n = s->segmentCount();
     for (int i = 0; i < n; ++i)
       if (std::string t = s->titleAt(i); match == TextMatch::Containing ? t.find(text) != std::string::npos : t == text) {
-        Rect b = s->bounds();
-        return tap(*s, {b.x() + b.width() * (i + 0.5) / n, b.midY()});
+        Rect seg = s->segmentFrame(i);
+        return tap(*s, {seg.midX(), seg.midY()});
       }
   }
   return tap(*v);
@@ -596,8 +596,8 @@ ActionResult Driver::perform(const Actionable& entry, std::string_view text) {
       if (entry.kind == Actionable::Kind::Button && std::dynamic_pointer_cast<TextField>(v)) return clear(*v);
       if (entry.kind == Actionable::Kind::Segment)
         if (auto s = std::dynamic_pointer_cast<SegmentedControl>(v); s && s->segmentCount() > 0) {
-          Rect b = s->bounds();
-          return tap(*s, {b.x() + b.width() * (entry.index + 0.5) / s->segmentCount(), b.midY()});
+          Rect seg = s->segmentFrame(entry.index);
+          return tap(*s, {seg.midX(), seg.midY()});
         }
       return tap(*v);
     case Actionable::Action::Type: return text.empty() ? focus(*v) : type(*v, text);

@@ -1022,10 +1022,8 @@ std::vector<Actionable> listActionables(const Window& window) {
       if (reaches(window, *sw, centre(r))) push(a, v);
     } else if (auto sc = std::dynamic_pointer_cast<SegmentedControl>(v)) {
       int n = sc->segmentCount();
-      Rect b = sc->bounds();
       for (int i = 0; i < n; ++i) {
-        Rect seg = sc->convertTo(Rect{b.x() + b.width() * i / n, b.y(), b.width() / n, b.height()}, nullptr)
-                       .intersection(r);
+        Rect seg = sc->convertTo(sc->segmentFrame(i), nullptr).intersection(r);
         if (seg.isEmpty() || !reaches(window, *sc, centre(seg))) continue;
         Actionable s = a;
         s.kind = Actionable::Kind::Segment;

@@ -58,6 +58,19 @@ constexpr double kPickerWheelGap = 8;
 
 Color faded(Color c, double alpha) { return c.withAlpha(c.alpha * alpha); }
 
+// The picture's shape in one colour: each pixel keeps its alpha (times the colour's).
+Image templated(const Image& picture, const Color& color) {
+  Image out(picture.width(), picture.height(), picture.scale());
+  const Pixel ink = Pixel::from(color);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      Pixel p = ink;
+      p.alpha = static_cast<uint8_t>((picture.pixel(x, y).alpha * ink.alpha + 127) / 255);
+      out.setPixel(x, y, p);
+    }
+  return out;
+}
+
 // The text cut at the tail with an ellipsis so that it fits the width, as a label's line.
 std::string fitted(const std::string& text, const Font& font, double width) {
   const double w = TextMetrics::width(text, font);
@@ -543,10 +556,11 @@ private:
     int n = s.segmentCount();
     if (n == 0 || b.width() <= 0) return;
     Color tint = faded(s.isEnabled() ? s.tintColor() : kHairline, alpha);
-    double w = b.width() / n;
     Font f = Font::system(13);
     for (int i = 0; i < n; ++i) {
-      Rect seg{b.minX() + w * i, b.minY(), w, b.height()};
+      const Rect whole = s.segmentFrame(i);
+      Rect seg{whole.minX() + (i == 0 ? 0.5 : 0), b.minY(), whole.width() - (i == 0 || i == n - 1 ? 0.5 : 0),
+               b.height()};
       bool selected = i == s.selectedIndex();
       if (selected) {
         c_.save();
@@ -558,7 +572,14 @@ private:
       }
       if (i > 0) line({seg.minX(), seg.minY()}, {seg.minX(), seg.maxY()}, tint, 1);
       Color text = selected ? faded(Color::white(), alpha) : s.isSegmentEnabled(i) ? tint : faded(kHairline, alpha);
-      textLines({fitted(s.titleAt(i), f, seg.width() - 4)}, f, text, TextAlignment::Center, seg, false);
+      if (const Image* picture = s.imageAt(i)) {
+        // A template: the picture's shape in the segment's text colour, centred.
+        const Size size = picture->size();
+        c_.drawImage(templated(*picture, text),
+                     {seg.midX() - size.width / 2, seg.midY() - size.height / 2, size.width, size.height});
+      } else {
+        textLines({fitted(s.titleAt(i), f, seg.width() - 4)}, f, text, TextAlignment::Center, seg, false);
+      }
     }
     c_.setStrokeColor(tint);
     c_.setLineWidth(1);

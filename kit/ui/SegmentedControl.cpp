@@ -1,5 +1,7 @@
 #include "kit/ui/SegmentedControl.h"
 
+#include "kit/ui/TextSize.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,6 +17,32 @@ std::string SegmentedControl::titleAt(int index) const {
 
 void SegmentedControl::setTitle(std::string title, int index) {
   if (index >= 0 && index < segmentCount()) segments_[index].title = std::move(title);
+}
+
+void SegmentedControl::setImage(Image image, int index) {
+  if (index >= 0 && index < segmentCount()) segments_[index].image = std::make_shared<const Image>(std::move(image));
+}
+
+const Image* SegmentedControl::imageAt(int index) const {
+  return index >= 0 && index < segmentCount() ? segments_[index].image.get() : nullptr;
+}
+
+Rect SegmentedControl::segmentFrame(int index) const {
+  const Rect b = bounds();
+  const int n = segmentCount();
+  if (index < 0 || index >= n) return {};
+  if (!byContent_) return {b.x() + b.width() * index / n, b.y(), b.width() / n, b.height()};
+  // In proportion to the width of what each segment shows.
+  std::vector<double> content;
+  double total = 0;
+  for (const Segment& seg : segments_) {
+    const double w = seg.image ? seg.image->size().width : textWidth(seg.title, Font::system(13));
+    content.push_back(std::max(w, 1.0));
+    total += content.back();
+  }
+  double x = b.x();
+  for (int i = 0; i < index; ++i) x += b.width() * content[i] / total;
+  return {x, b.y(), b.width() * content[index] / total, b.height()};
 }
 
 void SegmentedControl::insertSegment(std::string title, int index) {
@@ -44,8 +72,12 @@ void SegmentedControl::setSelectedIndex(int index) {
 
 void SegmentedControl::touchUpInside() {
   if (segments_.empty() || bounds().width() <= 0) return;
-  double width = bounds().width() / segmentCount();
-  int index = std::clamp(static_cast<int>(std::floor(touchLocation().x / width)), 0, segmentCount() - 1);
+  int index = segmentCount() - 1;
+  for (int i = 0; i < segmentCount(); ++i)
+    if (touchLocation().x < segmentFrame(i).maxX()) {
+      index = i;
+      break;
+    }
   if (!segments_[index].enabled) return;
   if (momentary_) {
     selected_ = -1;

@@ -159,6 +159,7 @@ bool TextField::type(std::string_view text) {
 }
 
 bool TextField::paste(std::string_view text) {
+  if (!canPerformAction(EditAction::Paste)) return false;
   if (!isEditing() && !becomeFirstResponder()) return false;
   return replace(selection_, text);
 }

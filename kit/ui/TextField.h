@@ -17,6 +17,8 @@ enum class ReturnKeyKind { Default, Go, Join, Next, Route, Search, Send, Done };
 // When the clear button (or a side view) shows.
 enum class ViewMode { Never, WhileEditing, UnlessEditing, Always };
 enum class BorderStyle { None, Line, Bezel, RoundedRect };
+// The actions of the edit menu a field offers over its text.
+enum class EditAction { Cut, Copy, Paste, Select, SelectAll };
 
 class TextFieldDelegate {
 public:
@@ -87,9 +89,14 @@ public:
   std::shared_ptr<TextFieldDelegate> delegate() const { return delegate_.lock(); }
   bool isEditing() const { return isFirstResponder(); }
 
+  // The edit menu (cut, copy, paste, select). Off: the field offers no action at all.
+  void setEditMenuEnabled(bool enabled) { editMenu_ = enabled; }
+  bool canPerformAction(EditAction) const { return editMenu_; }
+
   // What a user does. Typing begins editing when needed and asks the delegate once for
   // each character; each answers whether the text changed.
   bool type(std::string_view text);
+  // Pasting goes through the edit menu: a field whose menu is off takes no paste.
   bool paste(std::string_view text);
   bool deleteBackward();
   bool replace(TextRange range, std::string_view replacement);
@@ -127,6 +134,7 @@ private:
   TextAlignment alignment_ = TextAlignment::Left;
   bool secure_ = false;
   KeyboardKind keyboard_ = KeyboardKind::Default;
+  bool editMenu_ = true;
   ReturnKeyKind returnKey_ = ReturnKeyKind::Default;
   BorderStyle border_ = BorderStyle::None;
   ViewMode clearMode_ = ViewMode::Never;

@@ -1,5 +1,7 @@
 #include "tarnwel/cards/TWLRepaymentPanels.h"
 
+#include "kit/core/Text.h"
+
 #include "kit/ui/Button.h"
 #include "kit/ui/Gesture.h"
 #include "kit/ui/ImageView.h"
@@ -216,23 +218,40 @@ void MyIdentityPanel::show() {
   hideTf_->becomeFirstResponder();
 }
 
-void MyIdentityPanel::showPlaces() {
-  const std::string& held = hideTf_->text();
-  for (size_t i = 0; i < places_.size(); ++i) places_[i]->setText(i < held.size() ? held.substr(i, 1) : "");
+namespace {
+
+// The characters of a UTF-8 text, one string each.
+std::vector<std::string> characters(std::string_view text) {
+  std::vector<std::string> out;
+  for (unsigned char byte : text) {
+    if ((byte & 0xC0) != 0x80 || out.empty()) out.emplace_back();
+    out.back() += static_cast<char>(byte);
+  }
+  return out;
 }
 
-// Single digits only, six at most: a paste or any other character is refused, and a
-// deletion takes the last digit held.
+}  // namespace
+
+void MyIdentityPanel::showPlaces() {
+  const std::vector<std::string> held = characters(hideTf_->text());
+  for (size_t i = 0; i < places_.size(); ++i) places_[i]->setText(i < held.size() ? held[i] : "");
+}
+
+// One character at a time, six at most, each in its own place; a deletion takes the last
+// one held. Several characters at once (a paste) are refused: the places could not show
+// them one each, and more than six could be held.
 bool MyIdentityPanel::textFieldShouldChange(kit::TextField& field, kit::TextRange, const std::string& replacement) {
-  std::string held = field.text();
+  std::vector<std::string> held = characters(field.text());
   if (replacement.empty()) {
     if (!held.empty()) held.pop_back();
   } else {
-    if (replacement.size() != 1 || replacement[0] < '0' || replacement[0] > '9' || held.size() >= places_.size())
+    if (!kit::isValidUtf8(replacement) || kit::utf16Length(replacement) != 1 || held.size() >= places_.size())
       return false;
-    held += replacement;
+    held.push_back(replacement);
   }
-  field.setText(held);
+  std::string text;
+  for (const std::string& c : held) text += c;
+  field.setText(text);
   showPlaces();
   return false;
 }

@@ -112,6 +112,8 @@ void TWLServiceBaseAccountListViewController::listArrived(const XRURLResponse& r
       showCoverView();
       TWLTool::saveBankCardBindGuideMapShownWithType(bindType_, true);
     }
+    // The table empties too: cards no longer bound are not left drawn under the picture,
+    // where a tap on one would act on a card the list no longer holds.
     if (tableView_) tableView_->reloadData();
     return;
   }

@@ -85,6 +85,8 @@ void TWLWithdrawalPaymentViewController::buildViews() {
   paymentTextField_->setFont(kit::Font::named("ArialMT", 17));
   paymentTextField_->setKeyboardKind(kit::KeyboardKind::DecimalPad);
   paymentTextField_->setClearButtonMode(kit::ViewMode::WhileEditing);
+  // The screen offers no edit menu: no copy, no paste into the amount.
+  paymentTextField_->setEditMenuEnabled(false);
   paymentTextField_->onEditingChanged = [weak](kit::TextField&) {
     if (auto screen = weak.lock()) screen->changeNextButtonBackground();
   };

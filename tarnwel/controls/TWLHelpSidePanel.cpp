@@ -5,6 +5,8 @@
 #include "kit/ui/WebView.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/tools/TWLTool.h"
+#include "tarnwel/tools/ToolContext.h"
+#include "tarnwel/tools/ToolState.h"
 
 #include <cmath>
 
@@ -45,8 +47,23 @@ void TWLHelpSidePanel::build(const std::shared_ptr<kit::View>& root, const std::
   if (auto address = TWLTool::fetchUserInstruction(helpPageId)) webView_->loadRequest({*address});
 }
 
+void TWLHelpSidePanel::shareOpenFlag(std::string screenClass) { screenClass_ = std::move(screenClass); }
+
+bool TWLHelpSidePanel::opened() const {
+  if (screenClass_.empty() || !ToolContext::exists()) return open_;
+  const auto& flags = ToolContext::current().toolState().helpPanelOpen;
+  auto it = flags.find(screenClass_);
+  return it != flags.end() && it->second;
+}
+
+void TWLHelpSidePanel::setOpened(bool open) {
+  open_ = open;
+  if (!screenClass_.empty() && ToolContext::exists())
+    ToolContext::current().toolState().helpPanelOpen[screenClass_] = open;
+}
+
 void TWLHelpSidePanel::toggle() {
-  if (open_)
+  if (opened())
     close();
   else
     open();
@@ -54,7 +71,7 @@ void TWLHelpSidePanel::toggle() {
 
 void TWLHelpSidePanel::open() {
   auto root = root_.lock();
-  if (!root || open_ || moving_) return;
+  if (!root || opened() || moving_) return;
   const kit::Size screen = screenSize();
   const double w = screen.width, h = screen.height;
   if (!coverView_) {
@@ -64,7 +81,7 @@ void TWLHelpSidePanel::open() {
         kit::TapGesture::make(whileAlive([this](kit::TapGesture&) { coverTapped(); })));
   }
   root->addSubview(coverView_);
-  open_ = true;
+  setOpened(true);
   std::weak_ptr<kit::View> weakRoot = root;
   move(
       [weakRoot, w, h] {
@@ -79,14 +96,14 @@ void TWLHelpSidePanel::open() {
 
 void TWLHelpSidePanel::close() {
   auto root = root_.lock();
-  if (!root || !open_ || moving_) return;
+  if (!root || !opened() || moving_) return;
   const kit::Size screen = screenSize();
   const double w = screen.width, h = screen.height;
   const kit::Rect full = TWLCommon::OSVersionIsAtLeastIOS7() ? kit::Rect{0, 0, w, h} : kit::Rect{0, 0, w, h - 20};
   // The toggle form takes the cover away first; the animated form keeps it over the
   // moving screen until the closing has ended. Either way it goes with the panel.
   if (form_ == Form::Toggle && coverView_) coverView_->removeFromSuperview();
-  open_ = false;
+  setOpened(false);
   std::weak_ptr<kit::View> weakRoot = root;
   move(
       [weakRoot, full] {
@@ -118,7 +135,7 @@ void TWLHelpSidePanel::move(std::function<void()> change, std::function<void()> 
 void TWLHelpSidePanel::coverTapped() {
   if (coverTap_ == CoverTap::Closes) {
     // The closing takes the cover away (the animated form when it has ended).
-    if (open_) {
+    if (opened()) {
       close();
       return;
     }

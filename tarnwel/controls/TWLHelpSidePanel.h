@@ -10,7 +10,9 @@
 // (animated form): the cover is laid at the start of an opening and taken away at the
 // end of a closing; taps that would open or close it while it moves do nothing.
 //
-// Each screen owns one panel; it starts closed.
+// Each screen owns one panel; it starts closed. Where a screen's panel state belongs to
+// its class (shareOpenFlag), all panels of that class read and set one open flag, kept
+// with the application's tool state.
 #include "kit/core/WeakRef.h"
 
 #include <functional>
@@ -52,7 +54,9 @@ public:
   void toggle();
   void open();
   void close();
-  bool isOpen() const { return open_; }
+  bool isOpen() const { return opened(); }
+  // Makes the open flag the one of `screenClass`, shared by every panel that names it.
+  void shareOpenFlag(std::string screenClass);
   // An animated opening or closing is under way.
   bool isMoving() const { return moving_; }
 
@@ -68,10 +72,13 @@ public:
 private:
   // Runs the change at once, or animated in the animated form; `done` after it.
   void move(std::function<void()> change, std::function<void()> done);
+  bool opened() const;
+  void setOpened(bool open);
 
   CoverTap coverTap_;
   Form form_;
   bool open_ = false;
+  std::string screenClass_;
   bool moving_ = false;
   std::weak_ptr<kit::View> root_;
   std::shared_ptr<kit::WebView> webView_;

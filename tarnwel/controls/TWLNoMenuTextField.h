@@ -3,23 +3,16 @@
 // action, so nothing can be pasted into it; typing and deleting work as usual.
 #include "kit/ui/TextField.h"
 
-#include <string_view>
-
 namespace tarnwel {
 
-enum class TWLEditAction { Cut, Copy, Paste, Select, SelectAll };
+using TWLEditAction = kit::EditAction;
 
 class TWLNoMenuTextField final : public kit::TextField {
 public:
-  using kit::TextField::TextField;
+  explicit TWLNoMenuTextField(kit::Rect frame = {}) : kit::TextField(frame) { setEditMenuEnabled(false); }
   static std::shared_ptr<TWLNoMenuTextField> make(kit::Rect frame = {}) {
     return std::make_shared<TWLNoMenuTextField>(frame);
   }
-
-  // The menu is kept away: no action is offered.
-  bool canPerformAction(TWLEditAction) const { return false; }
-  // Pasting needs the menu, so it never happens.
-  bool paste(std::string_view) { return false; }
 };
 
 }  // namespace tarnwel

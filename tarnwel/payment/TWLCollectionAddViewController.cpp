@@ -12,6 +12,7 @@
 #include "tarnwel/models/TWLReplyRows.h"
 #include "tarnwel/payment/TWLCollectionOrderViewController.h"
 #include "tarnwel/service/ServiceContext.h"
+#include "tarnwel/tools/TWLTool.h"
 
 namespace tarnwel {
 
@@ -24,7 +25,6 @@ constexpr int kModeRowTag = 2;
 // "确认" while a column has nothing to choose: the mode needs a kind and a merchant.
 constexpr const char* kNoTypesMessage = "暂无可选的交易方式";
 constexpr const char* kNoMerchantsMessage = "该交易方式暂无可选商户";
-constexpr const char* kBadAmountMessage = "收款金额无效";
 
 std::shared_ptr<kit::Label> pickerLabel(double width, std::string text) {
   auto label = kit::Label::make({0, 0, width, 30}, std::move(text));
@@ -220,19 +220,22 @@ void TWLCollectionAddViewController::handleMerchants(const XRURLResponse& reply)
     if (respCode().empty()) showToast(respDesc());
     return;
   }
+  // A reply without merchants changes nothing.
+  auto rows = resultBeanRows(reply.value("data"));
+  if (!rows || rows->empty()) return;
   std::optional<size_t> filled = collectionFillMerchants(merchantTypeList_, reply.value("data"));
-  if (!filled) return;
   auto& picker = *rechargePricePicker_;
-  if (*filled == 0) {
-    // The first kind's merchants preselect the first row of both columns.
-    picker.selectRow(0, 0);
+  if (filled && *filled == 0) {
+    // The first kind's merchants: the selection handling of the first row of both
+    // columns, which fills the merchants' column; the rows the user turned stay.
     pickerDidSelectRow(picker, 0, 0);
-    picker.selectRow(0, 1);
     pickerDidSelectRow(picker, 0, 1);
-  } else if (picker.selectedRow(0) == static_cast<int>(*filled)) {
-    // The kind on show: its column fills now rather than at the next turn.
+  } else if (filled && picker.selectedRow(0) == static_cast<int>(*filled)) {
+    // The kind on show: its column fills now rather than at the next turn, so that
+    // "确认" never takes a merchant the column does not show.
     picker.reloadComponent(1);
   }
+  // Whether or not a kind matched.
   showPicker(true);
 }
 
@@ -241,13 +244,8 @@ void TWLCollectionAddViewController::nextStep() {
     showToast("请选择交易方式!");
     return;
   }
-  std::optional<int64_t> fen = collectionAmountFen(orderAmount_);
-  if (!fen) {
-    showToast(kBadAmountMessage);
-    return;
-  }
   showWaitView(kWaitTitle);
-  order_ = collectionOrder(merchantInfo_->record, *fen, valueLabel_->text());
+  order_ = collectionOrder(merchantInfo_->record, TWLTool::convertMoney(orderAmount_), valueLabel_->text());
   interface().requestOrder(collectionOrderFields(*order_));
 }
 

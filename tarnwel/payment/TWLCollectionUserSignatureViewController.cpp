@@ -25,8 +25,8 @@ std::string storedPosition(const char* key) {
 }  // namespace
 
 TWLCollectionUserSignatureViewController::TWLCollectionUserSignatureViewController() {
-  setModuleName("Collection");
-  setTitleText("持卡人签名");
+  // No title and no module name: the screen has no top bar, and its page views go
+  // under no page name.
   setTotalHidden(false);
   setTopLineHidden(false);
 }

@@ -103,6 +103,8 @@ void TWLCollectionViewController::viewDidLoad() {
   root->addSubview(nextStepButton_);
 
   updateNextStepBackground();
+  // One open flag for every collection screen.
+  helpPanel_.shareOpenFlag("TWLCollectionViewController");
   helpPanel_.build(view(), kHelpPageId);
 }
 
@@ -127,8 +129,6 @@ void TWLCollectionViewController::buildKeypad(double amountBottom) {
       button.setAlpha(1.0);
       if (auto self = weak.lock()) self->applyKey(button.tag());
     };
-    // A finger that slides off the key leaves it as it was, not dimmed.
-    key->onTouchUpOutside = [](kit::Button& button) { button.setAlpha(1.0); };
     view()->addSubview(key);
     keys_[i] = key;
   }

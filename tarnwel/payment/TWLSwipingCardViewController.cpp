@@ -583,10 +583,10 @@ void TWLSwipingCardViewController::showMessage(const std::string& text) {
       return;
     case Stage::WritingBack:
       // The chip card did not take the issuer's answer (or never heard it). A balance
-      // enquiry ends there; a payment the service has taken stays made, and the
-      // cardholder is told the chip was not updated.
+      // enquiry ends there, in the reader's words; a payment the service has taken stays
+      // made, and the cardholder is told the chip was not updated.
       if (!requestOrder_) {
-        fail(kICRefused);
+        fail(text);
         return;
       }
       hideWaitView();

@@ -78,8 +78,6 @@ public:
   static constexpr const char* kUserCancelled = "用户取消刷卡";
   static constexpr const char* kICPaid = "交易成功，请移出卡片！";
   static constexpr const char* kICQueried = "查询成功，请移出卡片！";
-  // The chip card did not take the issuer's answer.
-  static constexpr const char* kICRefused = "IC卡拒绝交易，请移出卡片！";
   // The payment went through, but the issuer's answer never reached the chip card.
   static constexpr const char* kICNotUpdated = "交易成功，IC卡数据未能写回，请移出卡片！";
   // The payment's outcome is being looked up in the service's records.

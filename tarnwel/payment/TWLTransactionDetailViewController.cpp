@@ -67,6 +67,9 @@ constexpr const char* kCollectionMerchantId = "0002000041";
 constexpr const char* kMobileTopUpMerchantId = "0001000001";
 constexpr const char* kAccountTopUpMerchantId = "0002000040";
 constexpr const char* kNoReceiptMerchantId = "0002000002";
+// Said when a successful reply holds nothing to show.
+constexpr const char* kNoSalesSlipText = "未查到该笔交易的电子收据";
+constexpr const char* kNoCardPasswordText = "未查到该卡的卡密";
 
 constexpr kit::Color kDarkGrey = kit::Color::white(1.0 / 3);
 constexpr kit::Color kLightGrey = kit::Color::white(2.0 / 3);
@@ -263,8 +266,11 @@ void TWLTransactionDetailViewController::twlNetworkResponse(const XRURLResponse&
   const nlohmann::json* bean = nullptr;
   if (data && data->is_object())
     if (auto it = data->find("resultBean"); it != data->end()) bean = &*it;
+  // A success that carries nothing to show is told in words, so the tap never ends in silence.
+  const char* nothingText = purpose == "GetCardPassword" ? kNoCardPasswordText : kNoSalesSlipText;
   if (!bean) {
     log(purpose + ": the reply's data holds no resultBean");
+    showToast(nothingText);
     return;
   }
   if (purpose == "GetCardPassword") {
@@ -272,9 +278,10 @@ void TWLTransactionDetailViewController::twlNetworkResponse(const XRURLResponse&
     showCardNo(card["cardNo"], card["cardPassword"]);
     return;
   }
-  // The slip: the first entry of the list. A reply without one opens no receipt.
+  // The slip: the first entry of the list. A reply without one opens no receipt and says so.
   if (!bean->is_array() || bean->empty() || !(*bean)[0].is_object()) {
     log(purpose + ": the reply holds no sales slip");
+    showToast(nothingText);
     return;
   }
   navigateToSignedPage(TWLModelTransaction::transactionWithInfo(textDictionary((*bean)[0])));

@@ -123,6 +123,7 @@ void TWLTransactionListViewController::reloadTableViewDataSource() {
   cellData_.clear();
   detailCellData_.clear();
   isLast_ = false;
+  stalledCursor_.reset();
   // No row stays drawn that the list no longer holds: it would open nothing.
   if (tableView_) tableView_->reloadData();
   fetchTransactionList();
@@ -180,9 +181,15 @@ void TWLTransactionListViewController::twlNetworkResponse(const XRURLResponse& r
   if (auto bean = data->find("resultBean"); bean != data->end() && bean->is_array())
     for (const nlohmann::json& entry : *bean)
       if (entry.is_object()) rows.push_back(textDictionary(entry));
+  if (rows.empty()) return;
   for (Dictionary& row : rows) {
     cellData_.push_back(TWLModelTransaction::transactionWithString(row));
     detailCellData_.push_back(std::move(row));
+  }
+  auto [date, time] = cursor();
+  if (date + time == replied) {
+    log(purpose + ": the page's last row is the cursor it was asked for; no further page is asked for");
+    stalledCursor_ = replied;
   }
   if (tableView_) tableView_->reloadData();
 }
@@ -203,7 +210,8 @@ std::shared_ptr<kit::TableCell> TWLTransactionListViewController::cellForRow(kit
   cell->setGoodFarmFlag(record.merchantId);
   cell->setDate(shownDate(record));
 
-  if (static_cast<size_t>(path.row) + 1 == cellData_.size() && !isLast_) {
+  if (static_cast<size_t>(path.row) + 1 == cellData_.size() && !isLast_ &&
+      stalledCursor_ != record.date + record.localTime) {
     setNetworkActivity(true);
     kit::Timer::singleShot<TWLTransactionListViewController>(
         kit::seconds(0.2), weakAs<TWLTransactionListViewController>(),

@@ -9,7 +9,11 @@
 //
 // Each page request is answered once: a reply for another cursor than the one last
 // asked for (a page that was on its way when the list was refreshed) is dropped, and
-// while a page is on its way the same page is not asked for again.
+// while a page is on its way the same page is not asked for again. The table is
+// reloaded only for a page that holds records, so an empty page that is not the last
+// asks for nothing more; a page whose rows leave the cursor where it was (the service
+// answered the same moment again) is not followed automatically either, so the list
+// never asks for one page over and over.
 #include "kit/ui/TableView.h"
 #include "tarnwel/models/TWLModelTransaction.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
@@ -88,6 +92,8 @@ private:
   // taken; and whether its reply is still awaited.
   std::optional<std::string> requestedCursor_;
   bool requestInFlight_ = false;
+  // The cursor of a page whose rows did not move it; automatic loading stops there.
+  std::optional<std::string> stalledCursor_;
 };
 
 }  // namespace tarnwel

@@ -79,6 +79,9 @@ void TWLBaseSignatureViewController::viewDidLoad() {
   closeIconView_ = close;
   surface.addSubview(close);
 
+  // topLineHidden hides the amount and the date-and-time line, as the identity
+  // authentication's agreement signature (which sets it) relies on; the cardholder
+  // signature leaves it clear. Both rules are drawn either way.
   if (!totalHidden_ && !topLineHidden_) {
     amountLabel_ = makeLabel({}, amountText(total_), kit::Font::named("Arial-BoldMT", 40), kInk);
     amountLabel_->sizeToFit();

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace tarnwel {
@@ -30,6 +32,9 @@ struct ToolState {
   // The red-envelope service is offered (the home's tile opens it): the configuration's
   // redEnvelopes.enabled, or the start option --red-envelopes; clear by default.
   bool redPacketsFlag = false;
+
+  // The help panels' open flags of the screen classes that share one (TWLHelpSidePanel).
+  std::map<std::string, bool> helpPanelOpen;
 
   bool productListChanged = false;
   bool productEditListChanged = false;

@@ -23,6 +23,15 @@ std::shared_ptr<kit::ImageView> MyUtil::createImageView(kit::Rect frame, const s
   return imageName.empty() ? kit::ImageView::make(frame) : kit::ImageView::make(frame, imageName);
 }
 
+std::shared_ptr<kit::TextField> MyUtil::createTextFieldFrame(kit::Rect frame, const std::string& placeHolder,
+                                                             bool isPwd) {
+  auto field = kit::TextField::make(frame);
+  field->setBorderStyle(kit::BorderStyle::RoundedRect);
+  if (!placeHolder.empty()) field->setPlaceholder(placeHolder);
+  field->setSecureTextEntry(isPwd);
+  return field;
+}
+
 std::shared_ptr<kit::Button> MyUtil::createBtnFrame(kit::Rect frame, const std::string& image,
                                                     const std::string& selectImage, const std::string& highlightImage,
                                                     std::function<void()> action) {

@@ -4,6 +4,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/TextField.h"
 
 #include <functional>
 #include <memory>
@@ -29,6 +30,10 @@ public:
                                                      const std::string& selectImage,
                                                      const std::string& highlightImage,
                                                      std::function<void()> action = {});
+  // A text field with the frame and the rounded-rectangle border; the placeholder when
+  // given; secure text entry when `isPwd` is set.
+  static std::shared_ptr<kit::TextField> createTextFieldFrame(kit::Rect frame, const std::string& placeHolder = {},
+                                                              bool isPwd = false);
 };
 
 }  // namespace tarnwel

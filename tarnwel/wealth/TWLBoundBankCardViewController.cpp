@@ -7,6 +7,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/UiContext.h"
+#include "tarnwel/common/TWLImages.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
@@ -65,6 +66,10 @@ void TWLBoundBankCardViewController::viewDidLoad() {
   auto weak = weakAs<TWLBoundBankCardViewController>();
 
   segments_ = kit::SegmentedControl::make({"绑定新卡", "选择已有卡"}, {60, 74, w - 120, 30});
+  // Each segment shows a picture of its text in white, the widths by content.
+  for (int i = 0; i < segments_->segmentCount(); ++i)
+    segments_->setImage(imageFromImage(kit::Image(), segments_->titleAt(i), kit::Color::white()), i);
+  segments_->setApportionsSegmentWidthsByContent(true);
   segments_->setTintColor(kBbcBlue);
   segments_->setSelectedIndex(0);
   segments_->onChange = [weak](kit::SegmentedControl& control) {
@@ -82,6 +87,7 @@ void TWLBoundBankCardViewController::viewDidLoad() {
   cardNo_ = std::make_shared<kit::TextField>(kit::Rect{13, 50, w - 70, 50});
   cardNo_->setPlaceholder("请输入或刷卡获取卡号,仅支持本人卡");
   cardNo_->setFont(kit::Font::named("ArialMT", 16));
+  cardNo_->setTextColor(kit::Color::white(1.0 / 3));
   cardNo_->setKeyboardKind(kit::KeyboardKind::NumberPad);
   cardNo_->setClearButtonMode(kit::ViewMode::WhileEditing);
   numberDelegate_ = std::make_shared<TWLCardNumberFieldDelegate>();

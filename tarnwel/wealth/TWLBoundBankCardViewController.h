@@ -34,6 +34,7 @@ public:
   TWLBoundBankCardViewController();
   kit::StatusBarStyle preferredStatusBarStyle() const override { return kit::StatusBarStyle::Default; }
 
+  const std::shared_ptr<kit::SegmentedControl>& selectBankCardSegmentedControl() const { return segments_; }
   const std::shared_ptr<kit::TextField>& cardNoTextField() const { return cardNo_; }
   const std::shared_ptr<kit::Label>& nameLable() const { return nameLabel_; }
   const std::shared_ptr<kit::Label>& chooserLabel(int tag) const { return values_[static_cast<size_t>(tag - 1)]; }

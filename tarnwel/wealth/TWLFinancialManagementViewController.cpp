@@ -11,6 +11,7 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/RefreshControl.h"
 #include "kit/ui/UiContext.h"
+#include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/screen/TWLAuthenticationEntry.h"
 #include "tarnwel/screen/TWLUserPages.h"
@@ -92,7 +93,7 @@ void TWLFinancialManagementViewController::viewDidLoad() {
   root->addSubview(bill_);
 
   const double top = 64 + kFmlHeaderHeight;
-  table_ = kit::TableView::make({0, top, screen.width, screen.height - top - 49});
+  table_ = kit::TableView::make({0, top, screen.width, TWLCommon::screenIsIphone4() ? 273 : 361.5});
   table_->setBackgroundColor(kit::Color::clear());
   table_->setSeparatorStyle(kit::SeparatorStyle::None);
   table_->setDataSource(weakAs<kit::TableDataSource>());
@@ -134,14 +135,6 @@ void TWLFinancialManagementViewController::askTotals() {
   if (totalsAsking_) return;
   totalsCurrent_ = false;
   totalsAsking_ = interface().getPersonalMoney();
-  if (!totalsAsking_) showTotalsUnknown();
-}
-
-void TWLFinancialManagementViewController::showTotalsUnknown() {
-  // The header's 0.00 is not the person's figure once the service has not given one.
-  if (totalsGiven_) return;
-  if (totalAssets_) totalAssets_->setText(kTWLWealthFigureUnknown);
-  if (cumulativeGain_) cumulativeGain_->setText(kTWLWealthFigureUnknown);
 }
 
 void TWLFinancialManagementViewController::askAgainWhatWasLost() {
@@ -291,8 +284,7 @@ void TWLFinancialManagementViewController::twlNetworkResponse(const XRURLRespons
       TWLTool::userInfo(updated);
     }
     showApplicationState();
-    // The service is open now: its totals and its first page, as on every later visit.
-    askTotals();
+    // The first page; the header's totals wait for the next time the screen is shown.
     fetchFinancialList();
   } else if (purpose == "GetPersonalMoney") {
     handlePersonalMoney(reply);
@@ -345,19 +337,15 @@ void TWLFinancialManagementViewController::handleList(const XRURLResponse& reply
 
 void TWLFinancialManagementViewController::handlePersonalMoney(const XRURLResponse& reply) {
   totalsAsking_ = false;
+  // A refusal leaves the figures as they were.
   if (respCode() != "0000") {
-    showTotalsUnknown();
     showToast(respDesc());
     return;
   }
   const TWLWealthTotals totals = twlWealthTotals(reply.value("data"));
   // Figures the reply does not carry are not shown as 0.00; the next pull asks again.
-  if (!totals.given) {
-    showTotalsUnknown();
-    return;
-  }
+  if (!totals.given) return;
   totalsCurrent_ = true;
-  totalsGiven_ = true;
   if (productQuantity_) productQuantity_->setText("(含" + std::to_string(totals.productNum) + "只产品)");
   twlWealthCountUp(totalAssetsCount_, totalAssets_, totals.totalInvestment, twlWealthTotalCurve());
   twlWealthCountUp(cumulativeGainCount_, cumulativeGain_, totals.totalProfit, twlWealthSumCurve());

@@ -13,9 +13,9 @@
 // While an application that went unanswered leaves the list empty, the list says so in
 // place of the pull-up footer, and a pull down applies again.
 //
-// The header shows only totals the service gave: "--" until they come. Totals or the
-// authentication question that got no answer are asked again by the next pull, down
-// or up, with the list.
+// The header starts at "0.00" and keeps its figures when the totals do not come. Totals
+// or the authentication question that got no answer are asked again by the next pull,
+// down or up, with the list.
 #include "kit/ui/NumberAnimation.h"
 #include "kit/ui/TableView.h"
 #include "tarnwel/controls/RefreshHeaderAndFooterView.h"
@@ -43,8 +43,6 @@ inline constexpr const char* kTWLWealthApplicationRefusedText = "理财服务未
 inline constexpr const char* kTWLWealthListLostText = "网络异常，理财产品未能加载";
 inline constexpr const char* kTWLWealthListEmptyText = "暂无理财产品";
 inline constexpr const char* kTWLWealthPullAgainText = "下拉重新加载";
-// A header figure the service has not given.
-inline constexpr const char* kTWLWealthFigureUnknown = "--";
 
 class TWLInvestmentDetailsViewController;
 class TWLInvestmentConfirmationViewController;
@@ -111,7 +109,6 @@ private:
   // The totals, unless they are on their way.
   void askTotals();
   // A totals request not answered or refused: "--" where no figure was given yet.
-  void showTotalsUnknown();
   // What the first load (or a later one) lost: the totals, the authentication question.
   void askAgainWhatWasLost();
   // The empty list after a lost or refused application, or a first page lost or
@@ -137,7 +134,6 @@ private:
   std::shared_ptr<kit::Timer> nextPageTimer_;
   TWLPagedList pager_;
   // The header shows figures the service gave.
-  bool totalsGiven_ = false;
   std::string tappedProductId_;
   std::string tappedCountDown_;
   std::shared_ptr<kit::TableView> table_;

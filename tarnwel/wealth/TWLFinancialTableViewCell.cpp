@@ -5,6 +5,7 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/ProgressView.h"
+#include "kit/ui/TextSize.h"
 #include "kit/ui/UiContext.h"
 #include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/wealth/MyUtil.h"
@@ -18,6 +19,16 @@ namespace {
 constexpr kit::Color kFtcGrey = kit::Color::rgb(129, 129, 135);
 constexpr kit::Color kFtcRed = kit::Color::rgb(231, 64, 44);
 constexpr kit::Color kFtcBlue = kit::Color::rgb(53, 162, 255);
+
+// Fen as whole yuan, rounded as printf's "%.f" rounds: to the nearest, an exact half to
+// the even neighbour (250 fen: 2, 350 fen: 4).
+int64_t wholeYuanHalfEven(int64_t fen) {
+  if (fen < 0) return -wholeYuanHalfEven(-fen);
+  const int64_t yuan = fen / 100, rest = fen % 100;
+  if (rest > 50 || (rest == 50 && yuan % 2 == 1)) return yuan + 1;
+  return yuan;
+}
+
 }  // namespace
 
 std::string twlWealthRepaymentType(const std::string& code) {
@@ -72,11 +83,14 @@ void TWLFinancialTableViewCell::build() {
   auto box = kit::View::make({width - 175, 10, 90, 90});
   box->setBackgroundColor(kit::Color::white());
   char start[32];
-  std::snprintf(start, sizeof start, "%lld元起投", static_cast<long long>((leadingInteger(startPrice) + 50) / 100));
+  std::snprintf(start, sizeof start, "%lld元起投", static_cast<long long>(wholeYuanHalfEven(leadingInteger(startPrice))));
   box->addSubview(MyUtil::createLabel({0, 0, 90, 15}, start, 11, kFtcGrey));
   box->addSubview(MyUtil::createLabel({0, 18, 30, 20}, "期限", 12, kFtcGrey));
-  box->addSubview(MyUtil::createLabel({0, 35, 55, 35}, timeLimitNumberStr, 20, kFtcBlue, kit::TextAlignment::Right));
-  box->addSubview(MyUtil::createLabel({56, 38, 45, 30}, dayStr, 11, kFtcGrey));
+  // The term figure as wide as it measures, its unit right after it.
+  const double termWidth = kit::textWidth(timeLimitNumberStr, kit::Font::named("ArialMT", 20));
+  box->addSubview(
+      MyUtil::createLabel({0, 35, termWidth, 35}, timeLimitNumberStr, 20, kFtcBlue, kit::TextAlignment::Right));
+  box->addSubview(MyUtil::createLabel({termWidth, 38, 45, 30}, dayStr, 11, kFtcGrey));
   auto badge = MyUtil::createImageView({0, 70, 73.6, 17}, "home_typeState_bg");
   badge->addSubview(
       MyUtil::createLabel({0, 0, 73.6, 17}, twlWealthRepaymentType(typeStateStr), 10, kit::Color::white(),

@@ -22,6 +22,7 @@
 #include "tarnwel/wealth/TWLFinancialTableViewCell.h"
 #include "tarnwel/wealth/TWLInvestmentConfirmationViewController.h"
 #include "tarnwel/wealth/TWLWealthFigures.h"
+#include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/service/TWLReplyLog.h"
 
 #include <algorithm>
@@ -43,11 +44,9 @@ std::shared_ptr<kit::Label> idvTabText(const std::string& text, double width) {
   return label;
 }
 
-// The height a tab's text scrolls over: its measure at 220 points (within 1000), and
-// never less than the label it shows in.
+// The height a tab's text scrolls over: its measure at 220 points (within 1000).
 double idvTabTextHeight(const kit::Label& label) {
-  const double measured = std::min(kit::TextMetrics::height(label.text(), kit::Font::named("ArialMT", 12), 220), 1000.0);
-  return std::max(measured, label.frame().size.height);
+  return std::min(kit::TextMetrics::height(label.text(), kit::Font::named("ArialMT", 12), 220), 1000.0);
 }
 }  // namespace
 
@@ -58,6 +57,7 @@ TWLInvestmentDetailsViewController::TWLInvestmentDetailsViewController()
 }
 
 void TWLInvestmentDetailsViewController::viewDidLoad() {
+  if (ServiceContext::exists()) ServiceContext::current().log("redPacketFlag===" + entry_.redPacketFlag);
   TWLBaseViewController::viewDidLoad();
   const kit::Size screen = kit::UiContext::current().profile().size;
   const double width = screen.width;
@@ -205,7 +205,9 @@ void TWLInvestmentDetailsViewController::twlNetworkResponse(const XRURLResponse&
   }
   const std::optional<TWLWealthPage> page = twlWealthPage(reply.value("data"));
   if (!page) return;
+  isLastData_ = page->isLast;
   if (page->rows.empty()) {
+    // The list has ended; "已显示全部！" stays for the service's own last page.
     pager_.setLast();
     kit::setNetworkActivityVisible(false);
     if (loadMoreLable_) loadMoreLable_->setText("无更多数据！");
@@ -271,7 +273,7 @@ void TWLInvestmentDetailsViewController::typeStateChange(int tag) {
 }
 
 void TWLInvestmentDetailsViewController::scrollViewDidScroll(kit::ScrollView& scrollView) {
-  if (&scrollView != recordTable_.get() || !pager_.isLast()) return;
+  if (&scrollView != recordTable_.get() || !isLastData_) return;
   // Resting exactly at the end of the whole list.
   const double bottom = scrollView.contentSize().height - scrollView.bounds().size.height;
   if (std::floor(scrollView.contentOffset().y) == std::floor(bottom)) showToast("已显示全部！");

@@ -70,6 +70,8 @@ private:
   std::vector<TWLModeDetail> dataList_;
   int loadedPages_ = 0;
   TWLPagedList pager_;
+  // The service said its last page came (an empty page ends the list too, silently).
+  bool isLastData_ = false;
   int tab_ = 0;
   std::shared_ptr<kit::Label> timeNumberLable_;
   std::shared_ptr<kit::Label> loadMoreLable_;

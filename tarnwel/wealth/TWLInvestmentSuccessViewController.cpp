@@ -108,17 +108,15 @@ void TWLInvestmentSuccessViewController::twlNetworkResponse(const XRURLResponse&
     if (step_ == Step::Offer) {
       if (!ok) return createView(Content::Plain);
       const nlohmann::json data = isvData(reply);
-      const nlohmann::json bean = data.contains("resultBean") ? data["resultBean"] : nlohmann::json();
-      const std::optional<int64_t> money = parseFen(twlWealthJsonText(bean, "redMoney"));
-      // An offer without an amount is no offer.
-      if (!money || *money <= 0) return createView(Content::Plain);
-      redPacketMoney_ = *money;
+      // A success without an offer in it: the plain success.
+      if (!data.contains("resultBean")) return createView(Content::Plain);
+      const nlohmann::json bean = data["resultBean"];
+      redPacketMoney_ = parseFen(twlWealthJsonText(bean, "redMoney")).value_or(0);
       redPacketContent_ = twlWealthJsonText(bean, "redContent");
       redCount_ = twlWealthJsonText(bean, "count");
       return createOrder();
     }
     if (step_ != Step::Passwords) return;
-    const bool paid = !orderId_.empty();
     passwords_.clear();
     if (ok) {
       const nlohmann::json data = isvData(reply);
@@ -128,12 +126,18 @@ void TWLInvestmentSuccessViewController::twlNetworkResponse(const XRURLResponse&
     }
     passwordAllString_.clear();
     for (const auto& key : passwords_) passwordAllString_ += (passwordAllString_.empty() ? "" : ",") + key;
-    if (!passwords_.empty()) return createView(redFlagStr_ != "0" ? Content::Offer : Content::Plain);
-    if (!paid) return createView(Content::Plain);
-    // The passwords did not come: say why, in the service's words where it refused (after
-    // a lost payment reply it may be that the envelope was never paid), and offer to ask
-    // again.
-    showToast(!ok && !respCode().empty() && !respDesc().empty() ? respDesc() : "红包密码获取失败，请重新获取");
+    if (!passwords_.empty()) {
+      payment_ = payment_ == Payment::None ? Payment::None : Payment::Paid;
+      return createView(contentForFlag(redFlagStr_));
+    }
+    const bool answered = !respCode().empty();
+    // After a lost payment reply the service's answer is the look-up: it holds no
+    // envelope for the order, so the envelope was never paid.
+    if (payment_ == Payment::Unknown && answered) payment_ = Payment::None;
+    if (payment_ == Payment::None) return createView(Content::Plain);
+    // Paid, or not known yet: say why the passwords did not come, in the service's words
+    // where it refused, and offer to ask again.
+    showToast(!ok && answered && !respDesc().empty() ? respDesc() : "红包密码获取失败，请重新获取");
     return createView(Content::Retry);
   }
   if (purpose == "RequestOrder" && step_ == Step::Order) {
@@ -148,9 +152,17 @@ void TWLInvestmentSuccessViewController::twlNetworkResponse(const XRURLResponse&
       return createView(Content::Plain);
     }
     // Paid, or its reply was lost on the way: the passwords tell which.
+    payment_ = ok ? Payment::Paid : Payment::Unknown;
     step_ = Step::Passwords;
     createInteface(orderId_, std::to_string(redPacketMoney_), "2");
   }
+}
+
+// "1" and "2" carry an envelope, "0" none; any other flag shows no content.
+TWLInvestmentSuccessViewController::Content TWLInvestmentSuccessViewController::contentForFlag(const std::string& flag) {
+  if (flag == "1" || flag == "2") return Content::Offer;
+  if (flag == "0") return Content::Plain;
+  return Content::None;
 }
 
 void TWLInvestmentSuccessViewController::createView(Content content) {
@@ -191,9 +203,12 @@ void TWLInvestmentSuccessViewController::createView(Content content) {
       MyUtil::createImageView({(areaWidth - 202) / 2, centreY - 121.5, 202, 243}, "red_investmentDetails_success");
   contentView_->addSubview(picture);
   const double bottom = centreY + 121.5;
-  messageLabel_ = MyUtil::createLabel({-10, bottom + 5, screen.width - 40, 80},
-                                      "送给您" + formatFenAsYuan(redPacketMoney_) + "元红包,分享给朋友吧，可以提现哦！",
-                                      15, kit::Color::black(), kit::TextAlignment::Center);
+  // An envelope whose payment is not known yet is not promised.
+  const std::string message = content == Content::Retry && payment_ != Payment::Paid
+                                  ? std::string("红包结果未知，请点击重新获取")
+                                  : "送给您" + formatFenAsYuan(redPacketMoney_) + "元红包,分享给朋友吧，可以提现哦！";
+  messageLabel_ = MyUtil::createLabel({-10, bottom + 5, screen.width - 40, 80}, message, 15, kit::Color::black(),
+                                      kit::TextAlignment::Center);
   messageLabel_->setNumberOfLines(0);
   messageLabel_->setAttributedText(TWLCommon::stringChange(messageLabel_->text()));
   contentView_->addSubview(messageLabel_);
@@ -228,7 +243,7 @@ void TWLInvestmentSuccessViewController::sendButton() {
 }
 
 void TWLInvestmentSuccessViewController::buttonClose() {
-  if (content_ == Content::Offer && redFlagStr_ != "0" && !passwords_.empty()) {
+  if (redFlagStr_ != "0" && !passwords_.empty()) {
     auto alert = kit::Alert::make("确认要放弃吗？", "放弃这个红包后就没有机会了");
     auto weak = weakAs<TWLInvestmentSuccessViewController>();
     alert->addButton("不放弃", kit::DialogButtonStyle::Cancel, [weak] {

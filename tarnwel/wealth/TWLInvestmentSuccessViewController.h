@@ -5,9 +5,13 @@
 // offers to send them on through the red-envelope sent screen. The pending investment
 // comes from `RedPacketFlag` (product id, envelope flag, amount in fen).
 //
-// A paid envelope is never lost silently: when its passwords cannot be fetched (or the
-// payment's reply is lost) the screen says so and offers "重新获取" for the same order.
-// Every way out ends in the wealth product list.
+// A paid envelope is never lost silently: when the payment was answered as made and its
+// passwords cannot be fetched, the screen says so and offers "重新获取" for the same
+// order. When the payment's reply was lost, the password fetch is the look-up: passwords
+// show the offer, the service's answer that it holds none means the envelope was never
+// paid (the plain success, as for any other failure), and a look-up whose own reply is
+// lost offers "重新获取" without claiming an envelope. Every way out ends in the wealth
+// product list.
 #include "tarnwel/screen/TWLBaseViewController.h"
 #include "tarnwel/screen/TWLShareReturnScreen.h"
 
@@ -56,16 +60,20 @@ protected:
 
 private:
   enum class Step { Idle, Offer, Order, Pay, Passwords };
+  // What is known of the envelope's payment.
+  enum class Payment { None, Paid, Unknown };
   void createInteface(const std::string& productId, const std::string& price, const std::string& flag);
   void createOrder();
   void confirmPay();
   void createView(Content content);
+  static Content contentForFlag(const std::string& flag);
   void backToList();
 
   std::string redPacketFlag_;
   std::string redFlagStr_ = "0";
   std::string financialRedProductId_;
   Step step_ = Step::Idle;
+  Payment payment_ = Payment::None;
   int64_t redPacketMoney_ = 0;
   std::string redPacketContent_;
   std::string redCount_;

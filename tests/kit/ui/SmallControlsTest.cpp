@@ -39,6 +39,25 @@ TEST_F(SmallControlsTest, SegmentedControlSelectsTheTappedSegment) {
   EXPECT_EQ(seg->titleAt(0), "转账");
 }
 
+// Widths by content: each segment as wide as its share of what they show (a picture's
+// width, else its title's), and a tap lands in the segment drawn there.
+TEST_F(SmallControlsTest, SegmentedControlApportionsWidthsByContent) {
+  auto seg = SegmentedControl::make({"AB", "ABCD"}, {0, 100, 300, 30});
+  content->addSubview(seg);
+  EXPECT_EQ(seg->segmentFrame(1), (Rect{150, 0, 150, 30}));
+  seg->setImage(Image::solid({20, 10}, Color::white()), 0);
+  seg->setImage(Image::solid({80, 10}, Color::white()), 1);
+  ASSERT_TRUE(seg->imageAt(1));
+  EXPECT_EQ(seg->titleAt(1), "ABCD");  // still its name
+  seg->setApportionsSegmentWidthsByContent(true);
+  EXPECT_EQ(seg->segmentFrame(0), (Rect{0, 0, 60, 30}));
+  EXPECT_EQ(seg->segmentFrame(1), (Rect{60, 0, 240, 30}));
+  window->tap({70, 110});
+  EXPECT_EQ(seg->selectedIndex(), 1);
+  window->tap({50, 110});
+  EXPECT_EQ(seg->selectedIndex(), 0);
+}
+
 TEST_F(SmallControlsTest, PageControlKeepsItsPageInRange) {
   auto dots = PageControl::make({0, 0, 100, 37});
   content->addSubview(dots);

@@ -553,6 +553,17 @@ TEST_F(RepaymentScreensTest, TheIdentityDigitsAreCheckedOncePerCard) {
   a.driver().deleteBackward(field);
   EXPECT_EQ(field.text(), "07001");
   EXPECT_EQ(panel->places()[5]->text(), "");
+  // Any single character takes the next place (an identity number may end in "X"; the
+  // service judges the digits); deletion takes it away again.
+  for (const char* one : {"X", "号"}) {
+    SCOPED_TRACE(one);
+    a.driver().type(field, one);
+    EXPECT_EQ(field.text(), std::string("07001") + one);
+    EXPECT_EQ(panel->places()[5]->text(), one);
+    a.driver().deleteBackward(field);
+    EXPECT_EQ(field.text(), "07001");
+    EXPECT_EQ(panel->places()[5]->text(), "");
+  }
   panel->confirmClicked();
   ASSERT_TRUE(a.driver().alert());
   EXPECT_EQ(a.driver().alert()->message(), "请认真填写身份证信息");

@@ -287,6 +287,22 @@ TEST_F(WithdrawalAmountTest, ShowsTheReplyAmountsAndSwitchesKindOnConfirmOnly) {
   EXPECT_EQ(a.driver().toastText(), "提现金额超过限额！");
 }
 
+// The amount offers no edit menu: no action is offered and a paste, even of one digit,
+// changes nothing; typing works as usual.
+TEST_F(WithdrawalAmountTest, TheAmountOffersNoEditMenuAndTakesNoPaste) {
+  auto screen = open(kTWLWithdrawalTypeNormal);
+  auto& field = *screen->paymentTextField();
+  for (auto action : {kit::EditAction::Cut, kit::EditAction::Copy, kit::EditAction::Paste, kit::EditAction::Select,
+                      kit::EditAction::SelectAll})
+    EXPECT_FALSE(field.canPerformAction(action));
+  ASSERT_TRUE(a.driver().type(field, "12"));
+  for (const char* pasted : {"3", "300"}) {
+    SCOPED_TRACE(pasted);
+    EXPECT_FALSE(a.driver().paste(field, pasted));
+    EXPECT_EQ(field.text(), "12");
+  }
+}
+
 // A card row's holder is shown whole wherever the row has room for it: beside the
 // number while it fits there, else on the bank's shorter line; only a name too long for
 // both is cut. It never stands over the bank's or the number's text.

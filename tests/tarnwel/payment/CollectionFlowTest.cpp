@@ -157,10 +157,14 @@ TEST(CollectionDetailsTest, ConfirmNeedsAKindAndAMerchantAndNextNeedsAModeAndAnA
   ASSERT_TRUE(app.driver().tapText("确认"));
   EXPECT_EQ(details->valueLabel()->text(), "商品收款-服装鞋帽");
 
-  // A zero amount makes no order.
+  // The amount goes to the service as it came; the service judges it.
+  service.answer("RequestOrder", Answer::code("0010", "订单金额无效"));
   ASSERT_TRUE(app.driver().tapText("下一步"));
-  EXPECT_EQ(app.driver().toastText(), "收款金额无效");
-  EXPECT_TRUE(app.sent("RequestOrder").empty());
+  app.flush();
+  ASSERT_EQ(app.sent("RequestOrder").size(), 1u);
+  EXPECT_EQ(app.sent("RequestOrder")[0].field("orderAmt"), "0");
+  EXPECT_EQ(app.driver().toastText(), "生成订单失败！订单金额无效");
+  app.advance(4);
 
   details->setOrderAmount("12.50");
   service.answer("RequestOrder", Answer::code("0010", "订单金额无效"));
@@ -168,6 +172,46 @@ TEST(CollectionDetailsTest, ConfirmNeedsAKindAndAMerchantAndNextNeedsAModeAndAnA
   app.flush();
   EXPECT_EQ(app.driver().toastText(), "生成订单失败！订单金额无效");
   EXPECT_EQ(app.stack->topScreen(), details);
+}
+
+// Merchants arrive for a kind the list does not hold, or for the first kind after the
+// user turned the kinds' column: the picker shows either way, and the user's kind stays.
+TEST(CollectionDetailsTest, MerchantsShowThePickerAndKeepTheKindTheUserTurnedTo) {
+  PaymentApp app;
+  app.signIn("13800138000");
+  auto& service = *app.app.app.service;
+  const std::string kinds = bean(R"({"merchantType":"01","merchantValue":"商品收款","merchantId":"0003000001",)"
+                                 R"("productId":"0000000001"},{"merchantType":"02","merchantValue":"餐饮服务",)"
+                                 R"("merchantId":"0003000001","productId":"0000000002"})");
+  service.answer("GetMerchantType", Answer::ok({{"data", kinds}}));
+  service.answer("GetMerchantType", Answer::ok({{"data", kinds}}));
+  // Merchants of a kind nobody listed, the second kind's, then (late) the first kind's.
+  service.answer("GetMerchantInfo", Answer::ok({{"data", bean(R"({"merchantTypeId":"09","merchantName":"别处"})")}}));
+  service.answer("GetMerchantInfo", Answer::ok({{"data", bean(R"({"merchantTypeId":"02","merchantName":"中式餐饮"})")}}));
+  service.answer("GetMerchantInfo", Answer::ok({{"data", bean(R"({"merchantTypeId":"01","merchantName":"服装鞋帽"})")}}));
+  service.answer("GetMerchantInfo", Answer::ok({{"data", bean("")}}));
+  service.hold(true);
+  auto details = app.open<TWLCollectionAddViewController>(
+      [](TWLCollectionAddViewController& s) { s.setOrderAmount("12.50"); });
+  auto& picker = *details->rechargePricePicker();
+  // Both kinds replies, then the unknown kind's merchants: the picker shows.
+  for (int i = 0; i < 3; ++i) {
+    service.releaseNext();
+    app.flush();
+  }
+  EXPECT_FALSE(picker.isHidden());
+  EXPECT_FALSE(details->pickerMenuLabel()->isHidden());
+  // The second kind's merchants; the user turns to that kind; then the first kind's arrive.
+  service.releaseNext();
+  app.flush();
+  ASSERT_TRUE(app.driver().pick(picker, "餐饮服务", 0));
+  service.hold(false);
+  service.releaseAll();
+  app.flush();
+  EXPECT_EQ(picker.selectedRow(0), 1);
+  EXPECT_EQ(column(picker, 1), (std::vector<std::string>{"中式餐饮"}));
+  ASSERT_TRUE(app.driver().tapText("确认"));
+  EXPECT_EQ(details->valueLabel()->text(), "餐饮服务-中式餐饮");
 }
 
 // The rule under each merchant's name: short (the label's width) or to the table's edge.

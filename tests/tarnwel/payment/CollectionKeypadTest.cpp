@@ -100,14 +100,18 @@ TEST(CollectionKeypadSmallScreenTest, KeypadMovesUpOnTheSmallScreen) {
   EXPECT_EQ(screen->nextStepButton()->frame().y(), 360);
 }
 
-TEST_F(CollectionKeypadTest, AKeyHeldDimsAndAFingerSlidOffRestoresItWithoutTyping) {
+// Only a release on the key brightens it again and types; a finger slid off leaves it dimmed.
+TEST_F(CollectionKeypadTest, AKeyHeldDimsAndOnlyAReleaseOnItRestoresItAndTypes) {
   auto screen = open();
   auto& key = *screen->keys()[4];
   key.onTouchDown(key);
   EXPECT_EQ(key.alpha(), 0.5);
-  key.onTouchUpOutside(key);
-  EXPECT_EQ(key.alpha(), 1.0);
+  if (key.onTouchUpOutside) key.onTouchUpOutside(key);
+  EXPECT_EQ(key.alpha(), 0.5);
   EXPECT_EQ(screen->amountText(), "0.00");
+  ASSERT_TRUE(app.driver().tap(key));
+  EXPECT_EQ(key.alpha(), 1.0);
+  EXPECT_EQ(screen->amountText(), "0.05");
 }
 
 TEST_F(CollectionKeypadTest, CollectNeedsOneYuanAndPassesTheAmountOn) {
@@ -163,6 +167,24 @@ TEST_F(CollectionKeypadTest, HelpPageOpensAndClosesSymmetricallyOnEachScreen) {
     app.stack->popToRoot(false);
     app.flush();
   }
+}
+
+// The panel's open flag belongs to the screen class: a second collection screen finds it
+// as the first left it, and its right icon then closes.
+TEST_F(CollectionKeypadTest, TheHelpPanelsOpenFlagIsOneForAllCollectionScreens) {
+  auto first = open();
+  ASSERT_TRUE(app.driver().tap(*first->rightMenuImageView()));
+  ASSERT_TRUE(first->isNoticeOpen());
+  auto second = std::make_shared<TWLCollectionViewController>();
+  app.stack->push(second, false);
+  app.flush();
+  EXPECT_TRUE(second->isNoticeOpen());
+  ASSERT_TRUE(app.driver().tap(*second->rightMenuImageView()));
+  EXPECT_FALSE(second->isNoticeOpen());
+  EXPECT_FALSE(first->isNoticeOpen());
+  EXPECT_TRUE(second->view()->transform().isIdentity());
+  ASSERT_TRUE(app.driver().tap(*second->rightMenuImageView()));
+  EXPECT_TRUE(second->isNoticeOpen());
 }
 
 }  // namespace

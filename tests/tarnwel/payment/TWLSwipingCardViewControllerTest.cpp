@@ -527,7 +527,6 @@ TEST(CardPayTest, AWriteBackThatFailsAfterThePaymentStillShowsThePaymentMade) {
     }
     Visit visit = phone.drive(screen);
     ASSERT_EQ(screen->stage(), Stage::Finished) << joined(visit.toasts);
-    EXPECT_THAT(visit.toasts, ::testing::Not(Contains(TWLSwipingCardViewController::kICRefused)));
     EXPECT_THAT(visit.toasts, ::testing::Not(Contains(TWLSwipingCardViewController::kICPaid)));
     if (c.signedOrder && !phone.model->hasPrinter()) {
       auto receipt = phone.app.topAs<TWLCollectionSignedPurchaseViewController>();
@@ -621,7 +620,8 @@ TEST(CardPayTest, AKindTwelveReaderTakenAwayIsToldAsNoReaderFound) {
   EXPECT_EQ(phone.transport->count("KalvoCardPay"), 1);
 }
 
-// A balance enquiry moves no money: a chip card refusing the issuer's answer ends it.
+// A balance enquiry moves no money: a chip card refusing the issuer's answer ends it, with
+// the reader's message.
 TEST(CardPayTest, AChipCardRefusingTheIssuersAnswerEndsABalanceEnquiry) {
   CardPayPhone phone;
   phone.plugReader(7);
@@ -629,7 +629,8 @@ TEST(CardPayTest, AChipCardRefusingTheIssuersAnswerEndsABalanceEnquiry) {
   auto screen = phone.open(std::nullopt);
   Visit visit = phone.drive(screen);
   ASSERT_EQ(screen->stage(), Stage::Failed);
-  EXPECT_THAT(visit.toasts, Contains(TWLSwipingCardViewController::kICRefused));
+  // In the reader's own words.
+  EXPECT_THAT(visit.toasts, Contains(std::string("IC卡写回失败")));
 }
 
 TEST(CardPayTest, TheCardholderCancelsOnTheCoverOrThePinPad) {

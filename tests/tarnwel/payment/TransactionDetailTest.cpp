@@ -178,12 +178,16 @@ TEST_F(TransactionDetailTest, TheReceiptOfASignedCardPaymentOpensWithTheSignatur
   records.app.settle();
   EXPECT_EQ(records.app.driver.toastText(), "无此订单");
   EXPECT_EQ(records.stack->topScreen(), detail);
-  // So does a slip reply without a slip.
-  records.app.app.service->answer("GetSignSalesSlipInfo",
-                                  Answer::ok({{"data", R"({"resultBean":[]})"}}));
-  ASSERT_TRUE(records.app.driver.tapText("查看电子收据"));
-  records.app.settle();
-  EXPECT_EQ(records.stack->topScreen(), detail);
+  // A success that holds no slip (an empty list, no list at all) opens nothing and says so.
+  for (const char* data : {R"({"resultBean":[]})", R"({"summary":{}})", R"({"resultBean":{}})"}) {
+    SCOPED_TRACE(data);
+    records.app.app.service->answer("GetSignSalesSlipInfo", Answer::ok({{"data", data}}));
+    ASSERT_TRUE(records.app.driver.tapText("查看电子收据"));
+    records.app.settle();
+    EXPECT_EQ(records.app.driver.toastText(), "未查到该笔交易的电子收据");
+    EXPECT_EQ(records.stack->topScreen(), detail);
+    records.app.advance(4);
+  }
 }
 
 TEST_F(TransactionDetailTest, APrepaidCardsPasswordShowsOverTheScreenUntilTheNextTap) {
@@ -227,6 +231,13 @@ TEST_F(TransactionDetailTest, APrepaidCardsPasswordShowsOverTheScreenUntilTheNex
   ASSERT_TRUE(records.app.driver.tapText("查看卡密"));
   records.app.settle();
   EXPECT_EQ(records.app.driver.toastText(), "卡密查询失败");
+  EXPECT_FALSE(detail->coverView());
+  // A success without the card's data says so instead of doing nothing.
+  records.app.advance(4);
+  service.answer("GetCardPassword", Answer::ok({{"data", R"({"summary":{}})"}}));
+  ASSERT_TRUE(records.app.driver.tapText("查看卡密"));
+  records.app.settle();
+  EXPECT_EQ(records.app.driver.toastText(), "未查到该卡的卡密");
   EXPECT_FALSE(detail->coverView());
 }
 

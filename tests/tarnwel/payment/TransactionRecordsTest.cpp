@@ -126,8 +126,8 @@ TEST_F(TransactionRecordsTest, PaidOrdersShowInTheirKindsListWithItsSignAndColou
             "提现 / -500.00 / 提现到银行卡 / 2026-01-10 08:30:05");
 }
 
-// A long note ends before the date's icon instead of running under the date.
-TEST_F(TransactionRecordsTest, ARowsNoteStopsShortOfItsDate) {
+// The note is 220 wide under the title; the date and its icon sit at the right edge.
+TEST_F(TransactionRecordsTest, ARowsNoteIsAsWideAsItsTitle) {
   for (const char* note : {"商品收款-服装鞋帽", "13800138000", ""}) {
     SCOPED_TRACE(note);
     auto cell = std::make_shared<TWLTransactionViewCell>();
@@ -139,9 +139,8 @@ TEST_F(TransactionRecordsTest, ARowsNoteStopsShortOfItsDate) {
     cell->layoutSubviews();
     ASSERT_TRUE(cell->descriptionLabel() && cell->dateIcon() && cell->dateLabel());
     EXPECT_EQ(cell->descriptionLabel()->text(), note);
-    EXPECT_EQ(cell->descriptionLabel()->frame().x(), 10);
-    EXPECT_LT(cell->descriptionLabel()->frame().maxX(), cell->dateIcon()->frame().x());
-    EXPECT_LT(cell->dateIcon()->frame().maxX(), cell->dateLabel()->frame().x());
+    EXPECT_EQ(cell->descriptionLabel()->frame(), (kit::Rect{10, 25, 220, 25}));
+    EXPECT_EQ(cell->dateIcon()->frame(), (kit::Rect{cell->dateLabel()->frame().x() - 16, 31, 13, 13}));
     EXPECT_EQ(cell->dateLabel()->frame().maxX(), 310);
   }
 }
@@ -310,6 +309,51 @@ TEST_F(TransactionRecordsTest, AnEmptyFirstPageAsksForNothingMore) {
   EXPECT_TRUE(list(0)->cellData().empty());
   EXPECT_EQ(list(0)->tableView()->numberOfRows(0), 0);
   EXPECT_EQ(pageRequests(0).size(), 1u);
+}
+
+// A page that brings nothing new (empty, or rows of the very moment asked before) while
+// the service says more remain: the list asks once and waits for the person, it never
+// asks the same page over and over.
+TEST_F(TransactionRecordsTest, APageThatBringsNothingNewIsNotAskedForAgainAndAgain) {
+  for (int i = 0; i < 12; ++i) {
+    ASSERT_EQ(records.payFromBalance("0002000001", 500 + i).respCode, "0000");
+    records.advance(1);
+  }
+  openHome();
+  ASSERT_TRUE(records.app.driver.tapText("支出"));
+  records.app.settle();
+  ASSERT_EQ(list(1)->cellData().size(), 10u);
+  auto& service = *records.app.app.service;
+  const Dictionary lastRow = list(1)->detailCellData().back();
+  nlohmann::json sameMoment = nlohmann::json::object();
+  for (const auto& [key, text] : lastRow) sameMoment[key] = text;
+  struct Case {
+    const char* name;
+    nlohmann::json rows;
+    size_t held;  // rows the list holds after the page
+  };
+  const Case cases[] = {
+      {"an empty page", nlohmann::json::array(), 10},
+      {"the last row's moment again", nlohmann::json::array({sameMoment}), 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = pageRequests(1).size();
+    nlohmann::json data = {{"summary", {{"isLast", "0"}}}, {"resultBean", c.rows}};
+    service.answer("GetTradeRecordOut2", Answer::ok({{"data", data.dump()}}));
+    ASSERT_TRUE(records.app.driver.scrollToTop(*list(1)->tableView()));
+    ASSERT_TRUE(records.app.driver.scrollToEnd(*list(1)->tableView()));
+    records.app.advance(5);
+    EXPECT_EQ(pageRequests(1).size(), before + 1);
+    EXPECT_EQ(list(1)->cellData().size(), c.held);
+    EXPECT_FALSE(list(1)->isLast());
+  }
+  // A pull to refresh starts again from now and pages on as before.
+  ASSERT_TRUE(records.app.driver.scrollToTop(*list(1)->tableView()));
+  ASSERT_TRUE(records.app.driver.scroll(*list(1)->tableView(), {0, -120}));
+  records.app.settle();
+  loadAll(1);
+  EXPECT_EQ(list(1)->cellData().size(), 12u);
 }
 
 TEST_F(TransactionRecordsTest, EachKindsListIsMadeOnceAndKeepsItsRows) {

@@ -24,6 +24,7 @@
 #include "tarnwel/screen/TWLUserPages.h"
 #include "tarnwel/controls/TWLPagedList.h"
 #include "tarnwel/tools/TWLTool.h"
+#include "tarnwel/wealth/MyUtil.h"
 #include "tarnwel/wealth/TWLBoundBankCardViewController.h"
 #include "tarnwel/wealth/TWLChangeFinancialCardViewController.h"
 #include "tarnwel/wealth/TWLFinancialManagementViewController.h"
@@ -34,6 +35,7 @@
 #include "tarnwel/controls/RZGoalBar.h"
 #include "tarnwel/wealth/TWLInvestmentOrderViewController.h"
 #include "tarnwel/wealth/TWLInvestmentSuccessViewController.h"
+#include "kit/ui/TextSize.h"
 #include "tarnwel/wealth/TWLMyBankCardViewController.h"
 #include "tarnwel/wealth/TWLMyManageFinancialViewController.h"
 #include "tarnwel/wealth/TWLWealthRecordLists.h"
@@ -357,8 +359,9 @@ TEST(WealthListTest, ThePullThatRecoversTheListAsksAgainForWhatTheFirstLoadLost)
     app.service().answer("GetFinancingList", Answer::failure());
     auto list = app.openList();
     app.advance(2.1);
-    EXPECT_EQ(app.text(list->totalAssetsLableMoney()), kTWLWealthFigureUnknown);
-    EXPECT_EQ(app.text(list->cumulativeGainMoney()), kTWLWealthFigureUnknown);
+    // The figures stay as they started.
+    EXPECT_EQ(app.text(list->totalAssetsLableMoney()), "0.00");
+    EXPECT_EQ(app.text(list->cumulativeGainMoney()), "0.00");
     EXPECT_EQ(app.text(list->productQuantityLable()), "");
     EXPECT_TRUE(app.driver().findText(kTWLWealthListLostText));
 
@@ -591,8 +594,9 @@ TEST(WealthListTest, AUserWhoMustAuthenticateIsOfferedItAndComesBackToTheList) {
 }
 
 // Once the wealth service is opened for the person (at once, or after an outage and a
-// pull), the header asks for the totals with the first page: they count up, not "--".
-TEST(WealthListTest, OpeningTheWealthServiceBringsTheTotalsWithTheList) {
+// pull), the first page follows; the header keeps "0.00" until the screen is shown again,
+// which asks for the totals.
+TEST(WealthListTest, OpeningTheWealthServiceBringsTheListAndTheTotalsComeOnTheNextShowing) {
   for (bool lostFirst : {false, true}) {
     SCOPED_TRACE(lostFirst ? "after an outage" : "at once");
     WstApp app;
@@ -609,12 +613,85 @@ TEST(WealthListTest, OpeningTheWealthServiceBringsTheTotalsWithTheList) {
       app.flush();
     }
     EXPECT_EQ(userInfoValue("authKey"), "Y");
-    EXPECT_EQ(app.service().requestsFor("GetPersonalMoney").size(), 1u);
+    EXPECT_TRUE(app.service().requestsFor("GetPersonalMoney").empty());
     EXPECT_EQ(list->cellData().size(), 1u);
+    app.advance(2.1);
+    EXPECT_EQ(app.text(list->totalAssetsLableMoney()), "0.00");
+    EXPECT_EQ(app.text(list->cumulativeGainMoney()), "0.00");
+    // Shown again (back from the fund records): the totals, and they count up.
+    app.service().answer("GetFinancingList", wstPage({wstProduct("P1", "稳盈3个月")}, true));
+    ASSERT_TRUE(app.driver().tapText("账单"));
+    app.flush();
+    app.stack->pop(false);
+    app.flush();
+    EXPECT_EQ(app.service().requestsFor("GetPersonalMoney").size(), 1u);
     app.advance(2.1);
     EXPECT_EQ(app.text(list->totalAssetsLableMoney()), "1234.56");
     EXPECT_EQ(app.text(list->cumulativeGainMoney()), "20.72");
     EXPECT_EQ(app.text(list->productQuantityLable()), "(含1只产品)");
+  }
+}
+
+// The table stands under the header, 361.5 points high on this screen.
+TEST(WealthListTest, TheTableIsAsHighAsTheScreenGivesIt) {
+  WstApp app;
+  app.service().answer("GetFinancingList", wstPage({wstProduct("P1", "稳盈3个月")}, true));
+  auto list = app.openList();
+  EXPECT_EQ(list->financialManagementTableView()->frame(), (kit::Rect{0, 157, 320, 361.5}));
+}
+
+std::shared_ptr<kit::Label> wstLabelWithText(const std::shared_ptr<kit::View>& view, const std::string& text) {
+  if (auto label = std::dynamic_pointer_cast<kit::Label>(view); label && label->text() == text) return label;
+  for (const auto& sub : view->subviews())
+    if (auto found = wstLabelWithText(sub, text)) return found;
+  return nullptr;
+}
+
+// The minimum reads as "%.f" writes it (an exact half to the even yuan); the term figure
+// is as wide as it measures and its unit follows it.
+TEST(WealthListTest, ARowsMinimumRoundsAsItsFormatAndItsTermIsSizedToItsText) {
+  WstApp app;
+  struct Case {
+    const char* fen;
+    const char* shown;
+    const char* term;
+  } cases[] = {{"100000", "1000元起投", "3"},  {"100050", "1000元起投", "30~90"}, {"100150", "1002元起投", "12"},
+               {"250", "2元起投", "3"},        {"350", "4元起投", "3"},           {"100051", "1001元起投", "3"},
+               {"100049", "1000元起投", "3"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    auto cell = std::make_shared<TWLFinancialTableViewCell>();
+    cell->setFrame({0, 0, 320, 160});
+    cell->startPrice = c.fen;
+    cell->timeLimitNumberStr = c.term;
+    cell->dayStr = "个月";
+    cell->timeNumberStr = "10";
+    cell->build();
+    EXPECT_TRUE(wstLabelWithText(cell, c.shown));
+    auto term = wstLabelWithText(cell, c.term);
+    auto unit = wstLabelWithText(cell, "个月");
+    ASSERT_TRUE(term && unit);
+    const double width = kit::textWidth(c.term, kit::Font::named("ArialMT", 20));
+    EXPECT_EQ(term->frame(), (kit::Rect{0, 35, width, 35}));
+    EXPECT_EQ(unit->frame(), (kit::Rect{width, 38, 45, 30}));
+  }
+}
+
+// The factory's text field: its frame and rounded border, the placeholder when given,
+// secure entry when asked.
+TEST(WealthViewFactoryTest, TheTextFieldMakerAppliesWhatItIsGiven) {
+  WstApp app;
+  struct Case {
+    const char* placeholder;
+    bool isPwd;
+  } cases[] = {{"", false}, {"请输入密码", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.placeholder);
+    auto field = MyUtil::createTextFieldFrame({10, 20, 200, 40}, c.placeholder, c.isPwd);
+    EXPECT_EQ(field->frame(), (kit::Rect{10, 20, 200, 40}));
+    EXPECT_EQ(field->borderStyle(), kit::BorderStyle::RoundedRect);
+    EXPECT_EQ(field->placeholder(), c.placeholder);
+    EXPECT_EQ(field->isSecureTextEntry(), c.isPwd);
   }
 }
 
@@ -814,7 +891,9 @@ TEST(WealthDetailTest, TabTextsTakeTheirOwnHeightAndTheBuyersEndIsTold) {
   const int lines = TWLCommon::getLabelNumberlinesByString(longText, longFrame.size.width, font);
   EXPECT_GT(lines, 10);
   EXPECT_GE(longFrame.size.height, lines * font.lineHeight());
-  EXPECT_GE(detail->tabTextScrollView()->contentSize().height, longFrame.size.height);
+  // The area scrolls over the text's measure at 220 points, within 1000.
+  EXPECT_EQ(detail->tabTextScrollView()->contentSize().height,
+            std::min(kit::TextMetrics::height(longText, font, 220), 1000.0));
   // The buyers list resting at its end after its last page.
   detail->typeStateChange(2);
   app.flush();
@@ -822,6 +901,35 @@ TEST(WealthDetailTest, TabTextsTakeTheirOwnHeightAndTheBuyersEndIsTold) {
   EXPECT_EQ(app.driver().toastText(), "");
   (void)app.driver().scrollToEnd(*detail->investmentRecordTableView());
   EXPECT_EQ(app.driver().toastText(), "已显示全部！");
+}
+
+// An empty page ends the buyers list with "无更多数据！", but only the service's own last
+// page makes the end of the list say "已显示全部！".
+TEST(WealthDetailTest, AnEmptyBuyersPageEndsTheListWithoutTheLastPageToast) {
+  std::vector<json> buyers;
+  for (int i = 0; i < 10; ++i)
+    buyers.push_back({{"userName", "137"}, {"fanchMoney", "100"}, {"tradeDate", "20260101"}, {"customerName", "张三"}});
+  WstApp app;
+  app.service().answer("GetInvestmentRecord", wstPage(buyers, false));
+  app.service().answer("GetInvestmentRecord", wstPage({}, false));
+  auto detail = app.open<TWLInvestmentDetailsViewController>([&](auto& s) {
+    TWLInvestmentDetailsEntry e;
+    e.productId = "P1";
+    e.countDownStr = "60";
+    s.setEntry(e);
+  });
+  app.flush();
+  detail->typeStateChange(2);
+  app.flush();
+  (void)app.driver().scrollToEnd(*detail->investmentRecordTableView());
+  app.advance(1);
+  ASSERT_EQ(app.service().requestsFor("GetInvestmentRecord").size(), 2u);
+  EXPECT_EQ(detail->dataList().size(), 10u);
+  EXPECT_TRUE(app.driver().findText("无更多数据！"));
+  (void)app.driver().scrollToTop(*detail->investmentRecordTableView());
+  (void)app.driver().scrollToEnd(*detail->investmentRecordTableView());
+  EXPECT_NE(app.driver().toastText(), "已显示全部！");
+  EXPECT_EQ(app.service().requestsFor("GetInvestmentRecord").size(), 2u);
 }
 
 struct WstConfirm : WstApp {
@@ -1144,17 +1252,19 @@ TEST(WealthSuccessTest, TheEnvelopeRoadSendsFourRequestsAndHandsOverFivePassword
   EXPECT_TRUE(app.driver().alert());
 }
 
-// A flag other than "0", "1" or "2" still orders and pays the envelope from the balance;
-// what was paid for is then shown as the offer, never an empty screen.
-TEST(WealthSuccessTest, AnUnknownFlagShowsThePaidEnvelope) {
+// A flag other than "0", "1" or "2" still orders and pays the envelope; the screen then
+// shows only its close button, and leaving offers the paid envelope before it goes.
+TEST(WealthSuccessTest, AnUnknownFlagShowsNoContentButLeavingOffersTheEnvelope) {
   WstSuccess app;
   app.store("7");
   app.scriptRoad();
   app.service().answer("GetRedPacket", Answer::ok({{"data", R"({"resultBeans":[{"key":"K1"}]})"}}));
   auto screen = app.openSuccess();
   EXPECT_EQ(app.service().requestsFor("KalvoAcctPay").size(), 1u);
-  EXPECT_EQ(screen->content(), TWLInvestmentSuccessViewController::Content::Offer);
-  EXPECT_TRUE(app.driver().findText("送给您10.00元红包,分享给朋友吧，可以提现哦！"));
+  EXPECT_EQ(screen->content(), TWLInvestmentSuccessViewController::Content::None);
+  EXPECT_FALSE(app.driver().findText("送给您10.00元红包,分享给朋友吧，可以提现哦！"));
+  ASSERT_TRUE(app.driver().tap(*screen->closeButton()));
+  EXPECT_TRUE(app.driver().alert());
 }
 
 TEST(WealthSuccessTest, EachFailureOnTheWayAndThePasswordRetry) {
@@ -1189,27 +1299,59 @@ TEST(WealthSuccessTest, EachFailureOnTheWayAndThePasswordRetry) {
     }
   }
   {
-    // A lost payment reply: the passwords tell; none yet shows the retry.
+    // A lost payment reply: the password fetch is the look-up. The service holds no
+    // envelope for the order (it was never paid): the plain success, with no envelope
+    // claimed and no retry that could never succeed.
     WstSuccess lost;
     lost.store("1");
     lost.service().answer("GetRedPacket", Answer::ok({{"data", R"({"resultBean":{"redMoney":"1000","redContent":"恭喜","count":"5"}})"}}));
     lost.service().answer("RequestOrder", Answer::ok({{"orderId", "E1"}}));
     lost.service().answer("KalvoAcctPay", Answer::failure());
     lost.service().answer("GetRedPacket", Answer::code("4006", "没有可领取的红包"));
-    EXPECT_EQ(lost.openSuccess()->content(), Content::Retry);
-    // The service's own words: the envelope may never have been paid.
-    EXPECT_EQ(lost.driver().toastText(), "没有可领取的红包");
+    auto screen = lost.openSuccess();
+    EXPECT_EQ(screen->content(), Content::Plain);
+    EXPECT_FALSE(screen->retryButton());
+    EXPECT_FALSE(lost.driver().findText("送给您10.00元红包,分享给朋友吧，可以提现哦！"));
+    EXPECT_EQ(lost.service().requestsFor("KalvoAcctPay").size(), 1u);
   }
   {
-    // The passwords' own reply lost too: nothing is known, and the retry says so.
+    // The look-up's own reply lost too: nothing is known. The retry looks again without
+    // promising an envelope; the service's answer then decides.
     WstSuccess lost;
     lost.store("1");
     lost.service().answer("GetRedPacket", Answer::ok({{"data", R"({"resultBean":{"redMoney":"1000","redContent":"恭喜","count":"5"}})"}}));
     lost.service().answer("RequestOrder", Answer::ok({{"orderId", "E1"}}));
     lost.service().answer("KalvoAcctPay", Answer::failure());
     lost.service().answer("GetRedPacket", Answer::failure());
-    EXPECT_EQ(lost.openSuccess()->content(), Content::Retry);
+    auto screen = lost.openSuccess();
+    EXPECT_EQ(screen->content(), Content::Retry);
     EXPECT_EQ(lost.driver().toastText(), "红包密码获取失败，请重新获取");
+    EXPECT_TRUE(lost.driver().findText("红包结果未知，请点击重新获取"));
+    EXPECT_FALSE(lost.driver().findText("送给您10.00元红包,分享给朋友吧，可以提现哦！"));
+    lost.service().answer("GetRedPacket", Answer::code("4006", "没有可领取的红包"));
+    ASSERT_TRUE(lost.driver().tap(*screen->retryButton()));
+    lost.flush();
+    EXPECT_EQ(screen->content(), Content::Plain);
+    EXPECT_EQ(lost.service().requestsFor("KalvoAcctPay").size(), 1u);
+  }
+  {
+    // A paid envelope whose passwords were refused keeps its retry and its promise.
+    WstSuccess paid;
+    paid.store("1");
+    paid.scriptRoad();
+    paid.service().answer("GetRedPacket", Answer::code("4006", "没有可领取的红包"));
+    auto screen = paid.openSuccess();
+    EXPECT_EQ(screen->content(), Content::Retry);
+    EXPECT_EQ(paid.driver().toastText(), "没有可领取的红包");
+    EXPECT_TRUE(paid.driver().findText("送给您10.00元红包,分享给朋友吧，可以提现哦！"));
+  }
+  {
+    // An offer reply without a resultBean: the plain success, nothing ordered.
+    WstSuccess bare;
+    bare.store("1");
+    bare.service().answer("GetRedPacket", Answer::ok({{"data", R"({"summary":{}})"}}));
+    EXPECT_EQ(bare.openSuccess()->content(), Content::Plain);
+    EXPECT_TRUE(bare.service().requestsFor("RequestOrder").empty());
   }
   {
     // No stored record: plain at once, nothing asked.
@@ -1781,6 +1923,35 @@ TEST(WealthCardTest, TheSlotsPhotoStandsOnTheSourceSheetAndRowsAreLined) {
   app.driver().pressSheetButton("取消");
   EXPECT_FALSE(kit::ActionSheet::shown());
   EXPECT_FALSE(shown[0]->window());
+}
+
+// The two segments are pictures of their texts in white, as wide as their texts ask; the
+// card number is typed in dark grey.
+TEST(WealthCardTest, TheBindingSegmentsArePicturesOfTheirTexts) {
+  WstApp app;
+  app.service().answer("UserInfoQuery", Answer::ok({{"data", "{}"}}));
+  auto bind = app.open<TWLBoundBankCardViewController>();
+  app.flush();
+  auto& segments = *bind->selectBankCardSegmentedControl();
+  EXPECT_TRUE(segments.apportionsSegmentWidthsByContent());
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const kit::Image* picture = segments.imageAt(i);
+    ASSERT_TRUE(picture);
+    ASSERT_FALSE(picture->isEmpty());
+    bool white = false;
+    for (int y = 0; y < picture->height() && !white; ++y)
+      for (int x = 0; x < picture->width() && !white; ++x)
+        if (const kit::Pixel p = picture->pixel(x, y); p.alpha > 128)
+          white = p.red >= 250 && p.green >= 250 && p.blue >= 250;
+    EXPECT_TRUE(white);
+  }
+  EXPECT_LT(segments.segmentFrame(0).width(), segments.segmentFrame(1).width());
+  EXPECT_EQ(bind->cardNoTextField()->textColor(), kit::Color::white(1.0 / 3));
+  ASSERT_TRUE(app.driver().tapText("选择已有卡"));
+  app.flush();
+  EXPECT_EQ(segments.selectedIndex(), 1);
+  EXPECT_EQ(app.service().requestsFor("GetBankCardList2").size(), 1u);
 }
 
 TEST(WealthCardTest, BindingChecksBranchThenLengthAndBindsAnExistingCard) {
