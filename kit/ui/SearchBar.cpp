@@ -47,7 +47,7 @@ SearchBar::SearchBar(Rect frame) : View(frame) {
   };
   addSubview(field_);
   cancel_ = Button::withTitle("取消");
-  cancel_->setTitleColor(Color::rgb(0, 122, 255));
+  cancel_->setTitleColor(tint_);
   cancel_->setHidden(true);
   cancel_->onTap = [this](Button&) {
     if (auto d = delegate()) d->searchBarCancelButtonClicked(*this);
@@ -66,6 +66,11 @@ const std::string& SearchBar::text() const { return field_->text(); }
 void SearchBar::setText(std::string text) { field_->setText(std::move(text)); }
 const std::string& SearchBar::placeholder() const { return field_->placeholder(); }
 void SearchBar::setPlaceholder(std::string placeholder) { field_->setPlaceholder(std::move(placeholder)); }
+
+void SearchBar::setTintColor(Color color) {
+  tint_ = color;
+  cancel_->setTitleColor(color);
+}
 
 void SearchBar::setShowsCancelButton(bool shows, bool) {
   showsCancel_ = shows;

@@ -34,6 +34,10 @@ public:
   void setText(std::string text);
   const std::string& placeholder() const;
   void setPlaceholder(std::string placeholder);
+  // The colour of the bar's controls (the cancel button's title); the system's blue
+  // until set.
+  Color tintColor() const { return tint_; }
+  void setTintColor(Color color);
   bool showsCancelButton() const { return showsCancel_; }
   void setShowsCancelButton(bool shows, bool animated = false);
   // The field the user types into (its return key is the search key) and the cancel button.
@@ -51,6 +55,7 @@ private:
   std::shared_ptr<Button> cancel_;
   std::shared_ptr<FieldDelegate> fieldDelegate_;
   std::weak_ptr<SearchBarDelegate> delegate_;
+  Color tint_ = Color::rgb(0, 122, 255);
   bool showsCancel_ = false;
 };
 

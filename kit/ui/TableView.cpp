@@ -190,6 +190,19 @@ void TableView::computeLayout() {
   if (tableFooter_) y += tableFooter_->frame().height();
   indexTitles_ = ds ? ds->sectionIndexTitles(*this) : std::vector<std::string>{};
   setContentSize({bounds().width(), y});
+  keepOffsetWithinContent();
+}
+
+void TableView::keepOffsetWithinContent() {
+  // Rows that shrank leave the offset past the end of the new content: nothing would
+  // show and there would be nothing to scroll back with. A finger still dragging keeps
+  // its offset (it bounces back on release).
+  if (isDragging()) return;
+  double top = maximumOffset().y;
+  if (contentOffset().y <= top) return;
+  Rect b = bounds();
+  b.origin.y = top;
+  setBounds(b);
 }
 
 void TableView::layoutSubviews() {

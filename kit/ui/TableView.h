@@ -177,6 +177,8 @@ protected:
 
 private:
   friend class TableCell;
+  // After the content is measured again: an offset past its end is brought back to it.
+  void keepOffsetWithinContent();
   struct Section {
     double top = 0;
     double headerHeight = 0;

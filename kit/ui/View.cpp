@@ -44,11 +44,29 @@ Rect View::frame() const {
 
 void View::setFrame(const Rect& frame) {
   center_ = {frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2};
-  if (bounds_.size != frame.size) {
+  Size size = untransformedSize(frame.size);
+  if (bounds_.size != size) {
     Size old = bounds_.size;
-    bounds_.size = frame.size;
+    bounds_.size = size;
     resized(old);
   }
+}
+
+Size View::untransformedSize(Size framed) const {
+  if (transform_.isIdentity()) return framed;
+  // frame() spans the transformed bounds: W = |a| w + |c| h, H = |b| w + |d| h. The bounds
+  // that span the asked frame solve that pair; a transform for which it has no single
+  // answer (a quarter-turn's diagonal) keeps the bounds as they are.
+  double a = std::abs(transform_.a), b = std::abs(transform_.b), c = std::abs(transform_.c),
+         d = std::abs(transform_.d);
+  double det = a * d - b * c;
+  if (std::abs(det) < 1e-12) return bounds_.size;
+  double w = std::max(0.0, (d * framed.width - c * framed.height) / det);
+  double h = std::max(0.0, (a * framed.height - b * framed.width) / det);
+  // The frame read back from the present bounds: rounding alone is no change of size.
+  auto same = [](double x, double y) { return std::abs(x - y) < 1e-9; };
+  if (same(w, bounds_.size.width) && same(h, bounds_.size.height)) return bounds_.size;
+  return {w, h};
 }
 
 void View::setBounds(const Rect& bounds) {

@@ -51,6 +51,9 @@ public:
 
   // Geometry: frame and center in the superview's coordinates, bounds in the view's
   // own (its origin is what a scroll view scrolls). The transform turns about the center.
+  // Under a transform the frame spans the transformed bounds, both ways: setting a frame
+  // sizes the bounds so that frame() gives it back (a view shrunk to 0.8 keeps bounds
+  // 1.25 times its frame).
   Rect frame() const;
   void setFrame(const Rect& frame);
   const Rect& bounds() const { return bounds_; }
@@ -202,6 +205,7 @@ protected:
   virtual void willRemoveSubview(View&) {}
 
 private:
+  Size untransformedSize(Size framed) const;
   friend class Screen;
   friend class Window;
   void attach(std::shared_ptr<View> view, size_t index);

@@ -84,7 +84,9 @@ std::shared_ptr<kit::View> showCardSwipingGuide(const std::shared_ptr<kit::Image
   auto window = kit::UiContext::current().keyWindow();
   if (!window) return nullptr;
   auto cover = kit::View::make(window->bounds());
-  cover->setBackgroundColor(kit::Color::black().withAlpha(0.6));
+  // The cover itself is at alpha 0.6: black, and the pictures on it, show through.
+  cover->setBackgroundColor(kit::Color::black());
+  cover->setAlpha(0.6);
   const kit::Rect picture = readerIcon->convertTo(readerIcon->bounds(), nullptr);
   // A white-tinted copy of the reader's picture over the picture's own place.
   auto copy = kit::ImageView::make(picture, readerIcon->image().tinted(kit::Color::white()));

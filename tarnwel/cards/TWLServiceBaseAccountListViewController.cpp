@@ -35,6 +35,7 @@ TWLServiceBaseAccountListViewController::TWLServiceBaseAccountListViewController
   setModuleName("Service");
   setRightMenuImageName("setting_user_instructions_right");
   deletion_.reload = [this] { return fetchBankCardList(); };
+  binding_.reload = [this] { return fetchBankCardList(); };
 }
 
 void TWLServiceBaseAccountListViewController::viewDidLoad() {
@@ -95,10 +96,12 @@ void TWLServiceBaseAccountListViewController::twlNetworkResponse(const XRURLResp
   if (!respOK()) {
     showToast(respDesc());
     deletion_.listAnswered(false);
+    binding_.listAnswered(false);
     return;
   }
   listArrived(reply);
   deletion_.listAnswered(true);
+  binding_.listAnswered(true);
 }
 
 void TWLServiceBaseAccountListViewController::listArrived(const XRURLResponse& reply) {

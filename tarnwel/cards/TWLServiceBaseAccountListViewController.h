@@ -9,7 +9,8 @@
 //
 // One delete is on its way at a time, and its reply removes the row of the card it
 // named, wherever that row is by then. A delete whose reply is lost asks the list
-// again and tells the person once it answers (TWLDeletionInDoubt).
+// again and tells the person once it answers (TWLListChangeInDoubt); so does a card's
+// binding whose reply was lost on the add screens, which come back here for it.
 #include "kit/ui/TableView.h"
 #include "tarnwel/controls/TLSwipeForOptionsCell.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
@@ -59,6 +60,9 @@ public:
 
   // Asks the service for the cards again; false when the request did not go out.
   bool fetchBankCardList();
+  // A binding of a card whose reply was lost: the list is asked again and, once it
+  // answers, the person is told that the binding's result is not known.
+  void bindingLost() { binding_.lost(); }
   // The add button.
   virtual void addMenuClicked() {}
   // Removes the tapped guide cover.
@@ -115,7 +119,9 @@ private:
   // The card whose delete is on its way.
   std::optional<std::string> unbindingCardIdx_;
   // A delete whose reply was lost, told once the list answers.
-  TWLDeletionInDoubt deletion_{TWLDeletionInDoubt::kCards};
+  TWLListChangeInDoubt deletion_{TWLListChangeInDoubt::kCards};
+  // A binding whose reply was lost, told once the list answers.
+  TWLListChangeInDoubt binding_{TWLListChangeInDoubt::kCardBinding};
 };
 
 }  // namespace tarnwel

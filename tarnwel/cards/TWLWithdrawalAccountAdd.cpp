@@ -15,6 +15,7 @@
 #include "tarnwel/cards/TWLWithdrawalViewController.h"
 #include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/models/TWLReplyRows.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/service/TWLNetwork.h"
@@ -387,24 +388,37 @@ void TWLWithdrawalAccountAddStepTwoViewController::nextStep() {
   interface().bindBankCardWithBankType("01", bankBranchId_, accountNo_, bindCardUserType_);
 }
 
-void TWLWithdrawalAccountAddStepTwoViewController::twlNetworkResponse(const XRURLResponse&, const std::string& purpose) {
+void TWLWithdrawalAccountAddStepTwoViewController::twlNetworkResponse(const XRURLResponse& reply,
+                                                                      const std::string& purpose) {
   if (purpose != "BankCardBind") return;
+  if (twlReplyLost(reply)) {
+    // The list is the service's word on whether the card was bound.
+    if (!backToList([](TWLWithdrawalViewController& list) { list.bindingLost(); }))
+      showToast(kTWLCardBindingUnknownTitle);
+    return;
+  }
   if (!respOK()) {
     showToast(respDesc());
     return;
   }
+  backToList([](TWLWithdrawalViewController& list) { list.fetchBankCardList(); });
+}
+
+bool TWLWithdrawalAccountAddStepTwoViewController::backToList(
+    const std::function<void(TWLWithdrawalViewController&)>& atList) {
   auto stack = navigationStack();
-  if (!stack) return;
+  if (!stack) return false;
   const auto& screens = stack->screens();
   std::vector<std::shared_ptr<kit::Screen>> kept;
   for (size_t i = 0; i + 1 < screens.size(); ++i) {
     kept.push_back(screens[i]);
     if (auto list = std::dynamic_pointer_cast<TWLWithdrawalViewController>(screens[i])) {
-      list->fetchBankCardList();
+      atList(*list);
       stack->setScreens(std::move(kept), true);
-      return;
+      return true;
     }
   }
+  return false;
 }
 
 }  // namespace tarnwel

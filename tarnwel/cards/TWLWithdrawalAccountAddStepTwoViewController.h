@@ -3,13 +3,17 @@
 // from its picker; a new bank clears city and branch, a new city clears the branch.
 // In withdrawal mode "下一步" binds the card ("BankCardBind" with the branch's id) and
 // goes back to the withdrawal list, which reloads; in transfer mode it hands the
-// account to the transfer amount screen without binding it.
+// account to the transfer amount screen without binding it. A binding whose reply was
+// lost may have been made or not (and made, a second one is refused): it is no failure
+// to show here. The screen goes back to the list all the same, which asks for the cards
+// again and tells the person that the binding's result is not known.
 #include "tarnwel/screen/TWLBankBranchListViewController.h"
 #include "tarnwel/screen/TWLBankListViewController.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 #include "tarnwel/cards/TWLServiceOlderRepayment.h"
 #include "tarnwel/screen/TWLCitySelectViewController.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,6 +23,8 @@ class Label;
 }  // namespace kit
 
 namespace tarnwel {
+
+class TWLWithdrawalViewController;
 
 class TWLWithdrawalAccountAddStepTwoViewController final : public TWLBaseViewController,
                                                            public TWLBankSelectDelegate,
@@ -59,6 +65,9 @@ protected:
 
 private:
   bool transferMode() const;
+  // Cuts the stack back to the withdrawal list beneath, after `atList` has run on it;
+  // false when there is none.
+  bool backToList(const std::function<void(TWLWithdrawalViewController&)>& atList);
 
   std::string cardOwner_;
   std::string accountNo_;

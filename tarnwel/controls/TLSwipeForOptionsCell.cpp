@@ -90,6 +90,9 @@ void TLSwipeForOptionsCell::layoutSubviews() {
   const double width = bounds().width();
   scrollView_->setContentSize({width + catchWidth_, cellHeight_});
   scrollView_->setFrame({0, 0, width, cellHeight_});
+  // The buttons stand where sliding puts them, at the row's right edge whatever the
+  // offset: placed at W - catchWidth on an open row they would lie under the surface and
+  // leave the open row's strip empty, its button out of reach.
   buttonView_->setFrame({scrollView_->contentOffset().x + width - catchWidth_, 0, catchWidth_, cellHeight_});
   contentSurface_->setFrame({0, 0, width, cellHeight_});
 }

@@ -33,15 +33,15 @@ void twlShowOutcomeUnknown(const std::string& title, const std::string& message,
   alert->show();
 }
 
-void TWLDeletionInDoubt::lost() { askList(); }
+void TWLListChangeInDoubt::lost() { askList(); }
 
-void TWLDeletionInDoubt::askList() {
+void TWLListChangeInDoubt::askList() {
   awaiting_ = true;
   // Not sent (no network): that is the list's answer, the request layer having said why.
   if (!reload || !reload()) listAnswered(false);
 }
 
-void TWLDeletionInDoubt::listAnswered(bool loaded) {
+void TWLListChangeInDoubt::listAnswered(bool loaded) {
   if (!awaiting_) return;
   awaiting_ = false;
   // Once the list has loaded the person reads the answer there: "重新查询" only asks it
@@ -54,7 +54,7 @@ void TWLDeletionInDoubt::listAnswered(bool loaded) {
   } else {
     lookAgain = whileAlive([this] { askList(); });
   }
-  twlShowOutcomeUnknown(kTWLCardDeletionUnknownTitle, loaded ? texts_.listed : texts_.notListed, std::move(lookAgain));
+  twlShowOutcomeUnknown(texts_.title, loaded ? texts_.listed : texts_.notListed, std::move(lookAgain));
 }
 
 namespace {

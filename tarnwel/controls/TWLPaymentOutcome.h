@@ -70,12 +70,13 @@ void twlShowPaymentUnknown(std::function<void()> lookAgain);
 // The same with a title and message of the caller's.
 void twlShowOutcomeUnknown(const std::string& title, const std::string& message, std::function<void()> lookAgain);
 
-// A deletion whose reply was lost: the card (or goods) may be gone or not, and deleting
-// it again would only be refused once it is. The list is asked afresh at once, so that
-// its rows show what the service holds, and once the list answers the person is told
-// that the result is not known: the list is the service's word, or it could not be
-// loaded either (its own failure is shown too). "重新查询" asks the list again; while
-// it has not loaded, its next answer is told the same way.
+// A change to a list of the service's (a deletion, a binding) whose reply was lost: the
+// card (or goods) may be gone, or bound, or not, and making the change again would only
+// be refused once it was made. The list is asked afresh at once, so that its rows show
+// what the service holds, and once the list answers the person is told that the result
+// is not known: the list is the service's word, or it could not be loaded either (its
+// own failure is shown too). "重新查询" asks the list again; while it has not loaded,
+// its next answer is told the same way.
 inline constexpr const char* kTWLCardDeletionUnknownTitle = "删除结果未知";
 inline constexpr const char* kTWLCardDeletionUnknownMessage = "暂时无法确认该卡是否已删除，已重新查询卡片列表，请以列表为准。";
 inline constexpr const char* kTWLCardDeletionListFailedMessage =
@@ -84,31 +85,40 @@ inline constexpr const char* kTWLGoodsDeletionUnknownMessage =
     "暂时无法确认该商品是否已删除，已重新查询商品列表，请以列表为准。";
 inline constexpr const char* kTWLGoodsDeletionListFailedMessage =
     "暂时无法确认该商品是否已删除，商品列表也未能加载，请稍后重新查询。";
+inline constexpr const char* kTWLCardBindingUnknownTitle = "绑定结果未知";
+inline constexpr const char* kTWLCardBindingUnknownMessage = "暂时无法确认该卡是否已绑定，已重新查询卡片列表，请以列表为准。";
+inline constexpr const char* kTWLCardBindingListFailedMessage =
+    "暂时无法确认该卡是否已绑定，卡片列表也未能加载，请稍后重新查询。";
 
-class TWLDeletionInDoubt final : public kit::Anchored {
+class TWLListChangeInDoubt final : public kit::Anchored {
 public:
-  // What the alert says once the list loaded, and once it did not.
+  // The alert's title, and what it says once the list loaded and once it did not.
   struct Texts {
+    const char* title;
     const char* listed;
     const char* notListed;
   };
-  static constexpr Texts kCards{kTWLCardDeletionUnknownMessage, kTWLCardDeletionListFailedMessage};
-  static constexpr Texts kGoods{kTWLGoodsDeletionUnknownMessage, kTWLGoodsDeletionListFailedMessage};
+  static constexpr Texts kCards{kTWLCardDeletionUnknownTitle, kTWLCardDeletionUnknownMessage,
+                                kTWLCardDeletionListFailedMessage};
+  static constexpr Texts kGoods{kTWLCardDeletionUnknownTitle, kTWLGoodsDeletionUnknownMessage,
+                                kTWLGoodsDeletionListFailedMessage};
+  static constexpr Texts kCardBinding{kTWLCardBindingUnknownTitle, kTWLCardBindingUnknownMessage,
+                                      kTWLCardBindingListFailedMessage};
 
-  explicit TWLDeletionInDoubt(Texts texts) : texts_(texts) {}
+  explicit TWLListChangeInDoubt(Texts texts) : texts_(texts) {}
 
   // Asks the list afresh (false when the request did not go out); set before lost().
   std::function<bool()> reload;
 
-  // The deletion's reply was lost: the list is asked afresh, and its answer is told.
+  // The change's reply was lost: the list is asked afresh, and its answer is told.
   void lost();
   // The same where the list is being asked afresh already (a fresh list screen asks as
   // it appears): its answer is told.
   void awaitList() { awaiting_ = true; }
   // The list answered: loaded (its rows are the service's) or not (a refusal, no reply,
-  // not sent). Tells the person when a deletion is in doubt; nothing otherwise.
+  // not sent). Tells the person when a change is in doubt; nothing otherwise.
   void listAnswered(bool loaded);
-  // A lost deletion waits for the list's answer.
+  // A lost change waits for the list's answer.
   bool awaitingList() const { return awaiting_; }
 
 private:
@@ -117,6 +127,9 @@ private:
   Texts texts_;
   bool awaiting_ = false;
 };
+
+// The deletion screens' name for it.
+using TWLDeletionInDoubt = TWLListChangeInDoubt;
 
 // The alert of an outcome that is still not known.
 struct TWLOutcomeTexts {

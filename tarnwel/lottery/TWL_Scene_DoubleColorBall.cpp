@@ -222,9 +222,6 @@ void TWL_Scene_DoubleColorBall::releaseResultArray() {
 }
 
 void TWL_Scene_DoubleColorBall::shakeRandomClicked() {
-  // One pick per shake: a shake during the animation changes nothing.
-  if (shaking_) return;
-  shaking_ = true;
   if (!shakeView_) {
     const kit::Size screen = kit::UiContext::current().profile().size;
     shakeView_ = kit::View::make({0, 0, screen.width, screen.height});
@@ -234,6 +231,9 @@ void TWL_Scene_DoubleColorBall::shakeRandomClicked() {
     shakeView_->addSubview(tip);
   }
   view()->addSubview(shakeView_);
+  // A shake while the tip still swings starts the swinging anew; the swinging it
+  // replaces ends there, unfinished, and ends as any other does (below).
+  const bool replacing = wiggle_.isRunning();
   std::weak_ptr<kit::View> tip = shakeView_->viewWithTag(1000);
   auto weak = weakAs<TWL_Scene_DoubleColorBall>();
   wiggle_.start(0, kDcbWiggleSwings, kDcbWiggleSwingTime * kDcbWiggleSwings, kit::TimingCurve::linear(),
@@ -245,12 +245,16 @@ void TWL_Scene_DoubleColorBall::shakeRandomClicked() {
       if (shown) shown->setTransform(kit::Transform::rotation(dcbWiggleAngle(swings)));
       return;
     }
-    // The swings are over: the tip stands straight again, the overlay goes and the pick is made.
     if (shown) shown->setTransform(kit::Transform::identity());
-    self->shaking_ = false;
-    if (self->shakeView_) self->shakeView_->removeFromSuperview();
-    self->getRandomNumber();
+    self->wiggleStopped();
   });
+  if (replacing) wiggleStopped();
+}
+
+void TWL_Scene_DoubleColorBall::wiggleStopped() {
+  // The swinging has stopped: the overlay goes and the pick is made.
+  if (shakeView_) shakeView_->removeFromSuperview();
+  getRandomNumber();
 }
 
 void TWL_Scene_DoubleColorBall::getRandomNumber() {
@@ -318,7 +322,7 @@ void TWL_Scene_DoubleColorBall::confirmClicked() {
   if (auto stack = navigationStack()) stack->push(bet, true);
 }
 
-void TWL_Scene_DoubleColorBall::rightMenuClicked() { helpPanel_.toggle(); }
+void TWL_Scene_DoubleColorBall::rightMenuClicked() { helpPanel_.open(); }
 
 void TWL_Scene_DoubleColorBall::delegateMethods_editRecord(int64_t index, std::vector<std::string> betArray,
                                                            std::vector<std::string> typeArray,

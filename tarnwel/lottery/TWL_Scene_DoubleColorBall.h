@@ -5,6 +5,8 @@
 // every group of the order. The bet list comes back here to add a group by hand or to
 // change one, handing its groups over through DoubleColorBallBet_Delegate; the group to
 // change is then shown on the grid. "规则" slides the screen aside for the game's rules.
+// A shake while the tip still swings starts it swinging again: the swinging replaced
+// ends there (the overlay goes, a pick is made) and the new one picks again at its end.
 #include "kit/ui/NumberAnimation.h"
 #include "kit/ui/TableView.h"
 #include "tarnwel/controls/TWLHelpSidePanel.h"
@@ -74,6 +76,8 @@ protected:
 
 private:
   void initView();
+  // The end of the tip's swinging, at its last swing or replaced by a new shake.
+  void wiggleStopped();
   void showSelected(kit::Button& ball, bool red, bool selected);
   std::shared_ptr<kit::Button> ballButton(int index, bool red);
 
@@ -86,14 +90,14 @@ private:
   std::optional<std::vector<std::string>> betArray_, typeArray_, betcountArray_;
   int64_t recordIndex_ = 0;
   std::string mulitCount_ = "1";
-  TWLHelpSidePanel helpPanel_;
+  // The rules page: opened by "规则", closed by a tap on the cover, in a quarter second each.
+  TWLHelpSidePanel helpPanel_{TWLHelpSidePanel::CoverTap::Closes, TWLHelpSidePanel::Form::Animated};
   std::shared_ptr<kit::View> shakeView_;
   std::shared_ptr<kit::Label> issueLabel_;
   std::shared_ptr<kit::Label> countLabel_;
   std::shared_ptr<kit::Button> shakeBar_;
   std::shared_ptr<kit::TableView> table_;
   kit::NumberAnimation wiggle_;
-  bool shaking_ = false;
   bool isfirst_ = true;
 };
 

@@ -127,15 +127,21 @@ void TWL_Scene_DoubleColorBallBet::viewWillAppear(bool animated) {
   TWLBaseViewController::viewWillAppear(animated);
   if (!isfirst_) return;
   isfirst_ = false;
-  if (!mulitCount.empty()) {
-    mulit_tf_->setText(mulitCount);
-    normaliseMultiple();
-  }
+  // The multiple handed over shows as it is; leaving the field rewrites it.
+  if (!mulitCount.empty()) mulit_tf_->setText(mulitCount);
   reflashResultInfo();
 }
 
 int64_t TWL_Scene_DoubleColorBallBet::multiple() const {
-  return mulit_tf_ ? twlLotteryMultiple(mulit_tf_->text()).value_or(1) : 1;
+  // The field's integer value: its leading digits, 0 for none. The field holds at most
+  // two digits, so this is 0 to 99.
+  if (!mulit_tf_) return 1;
+  int64_t value = 0;
+  for (char c : mulit_tf_->text()) {
+    if (c < '0' || c > '9' || value > kTWLLotteryMaxMultiple) break;
+    value = value * 10 + (c - '0');
+  }
+  return value;
 }
 
 int64_t TWL_Scene_DoubleColorBallBet::totalFen() const { return twlLotteryTotalFen(betcountArray, multiple()); }
@@ -200,7 +206,12 @@ void TWL_Scene_DoubleColorBallBet::agreementTaped() {
 
 bool TWL_Scene_DoubleColorBallBet::textFieldShouldChange(kit::TextField& field, kit::TextRange range,
                                                          const std::string& replacement) {
-  // Digits only, at most two: whatever is typed or pasted.
+  // While the field holds fewer than two characters every change is taken; at two or
+  // more only one that covers exactly one character (deleting or replacing one).
+  if (kit::utf16Length(field.text()) >= 2 && range.length != 1) return false;
+  // And the field never holds more than two digits, whatever is pasted: the order's
+  // total (groups x bets x multiple x 200 fen) is sent as a signed 32-bit number, which
+  // a longer or signed multiple would carry past its range or below zero.
   std::optional<std::string> next = kit::replaceUtf16(field.text(), range, replacement);
   if (!next || next->size() > 2) return false;
   return std::all_of(next->begin(), next->end(), [](char c) { return c >= '0' && c <= '9'; });

@@ -50,7 +50,8 @@ public:
 
   // The sum of the groups' counts.
   int64_t betcount() const { return betcount_; }
-  // The multiple the field holds (1 when it holds none).
+  // The multiple the field holds: its integer value, 0 while it is empty or "0" (leaving
+  // the field, or confirming, makes that 1).
   int64_t multiple() const;
   int64_t totalFen() const;
   bool agreed() const { return agreed_; }

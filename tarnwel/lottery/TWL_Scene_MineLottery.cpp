@@ -1,5 +1,7 @@
 #include "tarnwel/lottery/TWL_Scene_MineLottery.h"
 
+#include "kit/core/JsonValue.h"
+
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
@@ -45,7 +47,12 @@ std::string twlLotteryStateText(const std::string& state, const nlohmann::json& 
   if (state == "2") return "订单失效";
   if (state == "0") return "未中奖";
   if (state == "9") return "等待开奖";
-  if (state == "1") return "中奖" + std::to_string(mlNumber(twlLotteryValue(orderInfo, "awardAmt")) / 100) + "元";
+  if (state == "1") {
+    // The prize is told only when the record carries one; the row still shows as won.
+    const nlohmann::json& award = kit::jsonvalue::field(orderInfo, "awardAmt");
+    if (!kit::jsonvalue::text(award)) return "";
+    return "中奖" + std::to_string(kit::jsonvalue::longValue(award) / 100) + "元";
+  }
   return "";
 }
 

@@ -35,7 +35,8 @@ struct TWLLotteryBetRow {
 // The order's state: "2" for a void order, else the award state of its first line that
 // has one ("" when none has).
 std::string twlLotteryOrderState(const nlohmann::json& orderInfo, const nlohmann::json& detailInfo);
-// "订单失效", "未中奖", "等待开奖", "中奖%d元" (with the prize) or "".
+// "订单失效", "未中奖", "等待开奖", "中奖%d元" (with the prize; "" for a won record
+// without one) or "".
 std::string twlLotteryStateText(const std::string& state, const nlohmann::json& orderInfo);
 // Fen text as whole yuan, "%d元"; "0元" for no number.
 std::string twlLotteryYuanText(const std::string& fen);

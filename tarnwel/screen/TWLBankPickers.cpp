@@ -124,6 +124,7 @@ void TWLBankBranchListViewController::viewDidLoad() {
   searchBar_ = kit::SearchBar::make({0, 0, width, 44});
   searchBar_->setPlaceholder("输入支行关键词");
   searchBar_->setBackgroundColor(kit::Color::white());
+  searchBar_->setTintColor(kit::Color::rgb(0, 0, 255));
   searchBar_->setDelegate(weakAs<kit::SearchBarDelegate>());
   tableView_->setTableHeaderView(searchBar_);
   // The keyboard manager's toolbar stays off over the search keyboard while the list shows.

@@ -144,6 +144,11 @@ TEST_F(SmallControlsTest, SearchBarPassesTheFieldOnToItsDelegate) {
   bar->setText("code");
   EXPECT_EQ(rec->log, (std::vector<std::string>{"change 平", "change 平安", "search 平安", "cancel"}));
   EXPECT_EQ(bar->text(), "code");
+  // The tint colours the cancel button's title.
+  EXPECT_EQ(bar->cancelButton()->currentTitleColor(), Color::rgb(0, 122, 255));
+  bar->setTintColor(Color::rgb(0, 0, 255));
+  EXPECT_EQ(bar->tintColor(), Color::rgb(0, 0, 255));
+  EXPECT_EQ(bar->cancelButton()->currentTitleColor(), Color::rgb(0, 0, 255));
 }
 
 }  // namespace

@@ -234,6 +234,43 @@ TEST_F(TableViewTest, ScrollToRowAndReloadDuringCellBuilding) {
   EXPECT_EQ(visibleRows().back(), 19);
 }
 
+// A list scrolled down whose rows then shrink (another filter over the same records) shows
+// the end of its new content, never an empty window past it; it still scrolls back up.
+TEST_F(TableViewTest, ReloadWithFewerRowsBringsTheOffsetBackWithinTheContent) {
+  struct Case {
+    int rowsAfter;
+    double offsetAfter;
+    int firstShown;
+  };
+  const Case cases[] = {
+      {15, 15 * 44 - 440, 5},  // still longer than the window: its last screenful
+      {3, 0, 0},               // shorter than the window: the top
+      {0, 0, -1},              // empty
+  };
+  for (const Case& c : cases) {
+    rows->counts = {20};
+    table->reloadData();
+    table->setContentOffset({0, 20 * 44 - 440});
+    rows->counts = {c.rowsAfter};
+    table->reloadData();
+    EXPECT_EQ(table->contentOffset().y, c.offsetAfter) << c.rowsAfter;
+    auto shown = visibleRows();
+    EXPECT_EQ(shown.empty() ? -1 : shown.front(), c.firstShown) << c.rowsAfter;
+    if (c.rowsAfter > 0) {
+      EXPECT_EQ(shown.back(), std::min(c.rowsAfter, 10 + c.firstShown) - 1) << c.rowsAfter;
+    }
+  }
+  // Back to a long list at its end: a finger pulls it up again.
+  rows->counts = {20};
+  table->reloadData();
+  table->setContentOffset({0, 20 * 44 - 440});
+  rows->counts = {15};
+  table->reloadData();
+  window->drag({160, 180}, {160, 400});
+  runtime.advance(1s);
+  EXPECT_EQ(table->contentOffset().y, 15 * 44 - 440 - 220);
+}
+
 TEST_F(TableViewTest, PullToRefreshAndLoadMore) {
   int refreshes = 0, loads = 0;
   table->setRefreshHeader(RefreshHeader::make([&] { ++refreshes; }));

@@ -76,6 +76,47 @@ TEST_F(ViewTest, ConvertsPointsThroughBoundsOriginsAndTransforms) {
   EXPECT_NEAR(f.height(), 40, 1e-9);
 }
 
+// Under a transform, setFrame and frame() agree: what is set is what is read back, and
+// setting the frame a view already has changes nothing (its bounds keep their size).
+TEST_F(ViewTest, SetFrameUnderATransformGivesThatFrameBack) {
+  struct Case {
+    const char* name;
+    Transform transform;
+    Rect frame;
+  };
+  const Case cases[] = {
+      {"shrunk to 0.8", Transform::scale(0.8, 0.8), {0, 0, 320, 568}},
+      {"stretched unevenly", Transform::scale(2, 0.5), {10, 20, 100, 40}},
+      {"turned a quarter", Transform::rotation(std::numbers::pi / 2), {100, 100, 20, 40}},
+      {"turned a little", Transform::rotation(0.3), {50, 50, 120, 90}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto v = View::make({0, 0, 200, 100});
+    v->setTransform(c.transform);
+    v->setFrame(c.frame);
+    Rect f = v->frame();
+    EXPECT_NEAR(f.x(), c.frame.x(), 1e-9);
+    EXPECT_NEAR(f.y(), c.frame.y(), 1e-9);
+    EXPECT_NEAR(f.width(), c.frame.width(), 1e-9);
+    EXPECT_NEAR(f.height(), c.frame.height(), 1e-9);
+    Size before = v->bounds().size;
+    v->setFrame(v->frame());
+    EXPECT_NEAR(v->bounds().width(), before.width, 1e-9);
+    EXPECT_NEAR(v->bounds().height(), before.height, 1e-9);
+  }
+  // A screen shrunk to 0.8 with its bounds moved aside keeps both when it is framed again
+  // at the full screen (as a navigation stack does when the screen is shown again).
+  auto shrunk = View::make({0, 0, 320, 568});
+  shrunk->setTransform(Transform::scale(0.8, 0.8));
+  shrunk->setBounds({262.4, -56.8, 400, 710});
+  shrunk->setFrame({0, 0, 320, 568});
+  EXPECT_EQ(shrunk->bounds().origin, (Point{262.4, -56.8}));
+  EXPECT_NEAR(shrunk->bounds().width(), 400, 1e-9);
+  EXPECT_NEAR(shrunk->bounds().height(), 710, 1e-9);
+  EXPECT_EQ(shrunk->center(), (Point{160, 284}));
+}
+
 TEST_F(ViewTest, SubviewOrderOperations) {
   auto parent = View::make();
   auto a = View::make(), b = View::make(), c = View::make(), d = View::make();

@@ -157,6 +157,76 @@ TEST_F(AccountAddTest, MerchantPicksTheEnterpriseNameAndSendsItsOwnerType) {
   EXPECT_EQ(a.service().requestsFor("BankCardBind")[0].field("userType"), "01");
 }
 
+// A binding's reply is lost (or the service says an earlier sending arrived): the card
+// may be bound or not, so it is no failure on the form. The screens go back to the list,
+// which asks for the cards again; once it answers the person is told the result is not
+// known and that the list is the word (or that it could not load either). Nothing is
+// bound a second time. A plain refusal stays a toast on the form.
+TEST_F(AccountAddTest, ABindingWhoseReplyIsLostGoesBackToTheListAskedAgain) {
+  struct Case {
+    const char* name;
+    Answer bind;
+    bool listLoads;
+    const char* message;  // nullptr: no alert, the form stays with the refusal's toast
+  };
+  const Case cases[] = {
+      {"lost, the list shows it bound", Answer::failure(), true, kTWLCardBindingUnknownMessage},
+      {"an earlier sending arrived", Answer::code(kTWLRepeatedRequestCode, "重复交易"), true,
+       kTWLCardBindingUnknownMessage},
+      {"lost, and the list fails too", Answer::failure(), false, kTWLCardBindingListFailedMessage},
+      {"refused", Answer::code("1009", "该银行卡已绑定"), true, nullptr},
+  };
+  signIn("00", "演示用户");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t binds = a.service().requestsFor("BankCardBind").size();
+    auto one = stepOne();
+    const size_t lists = a.service().requestsFor("GetBankCardList2").size();
+    ASSERT_TRUE(one);
+    ASSERT_TRUE(a.driver().type(*one->accountNoTextField(), "6217000987654321098"));
+    ASSERT_TRUE(a.driver().tapText("下一步"));
+    a.flush();
+    auto two = a.top<TWLWithdrawalAccountAddStepTwoViewController>();
+    ASSERT_TRUE(two);
+    pickAll(*two);
+    a.service().answer("BankCardBind", c.bind);
+    a.service().answer("GetBankCardList2",
+                       c.listLoads ? rowsReply(nlohmann::json::array({cardRow("7", "6222020200000000018"),
+                                                                      cardRow("8", "6217000987654321098", "105")}))
+                                   : Answer::failure());
+    auto opened = std::dynamic_pointer_cast<TWLWithdrawalViewController>(a.stack->screens().at(1));
+    ASSERT_TRUE(opened);
+    const size_t rowsBefore = opened->bankList().size();
+    two->nextStep();
+    a.advance(1);
+    EXPECT_EQ(a.service().requestsFor("BankCardBind").size(), binds + 1);
+    if (!c.message) {
+      EXPECT_EQ(a.top<TWLWithdrawalAccountAddStepTwoViewController>(), two);
+      EXPECT_EQ(a.driver().toastText(), "该银行卡已绑定");
+      EXPECT_FALSE(a.driver().alert());
+      a.stack->popToRoot(false);
+      a.flush();
+      continue;
+    }
+    auto list = a.top<TWLWithdrawalViewController>();
+    EXPECT_EQ(list, opened);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(a.stack->screens().size(), 2u);
+    // Asked again for the binding.
+    EXPECT_EQ(a.service().requestsFor("GetBankCardList2").size(), lists + 1);
+    ASSERT_TRUE(a.driver().alert());
+    EXPECT_EQ(a.driver().alert()->title(), kTWLCardBindingUnknownTitle);
+    EXPECT_EQ(a.driver().alert()->message(), c.message);
+    // The service's cards, or the rows shown before when the list could not load.
+    EXPECT_EQ(list->bankList().size(), c.listLoads ? 2u : rowsBefore);
+    ASSERT_TRUE(a.driver().pressAlertButton(kTWLPaymentCheckLater));
+    a.flush();
+    EXPECT_FALSE(a.driver().alert());
+    a.stack->popToRoot(false);
+    a.flush();
+  }
+}
+
 TEST_F(AccountAddTest, ReadCardNumberIsTakenAsItComes) {
   signIn("00", "演示用户");
   auto one = stepOne();
@@ -224,6 +294,8 @@ protected:
 
 TEST_F(BranchPickerTest, PagesFromTheRowsHeldOneRequestAtATime) {
   open(rowsReply(branchRows(0, 10), "0"));
+  EXPECT_EQ(picker->searchBar()->placeholder(), "输入支行关键词");
+  EXPECT_EQ(picker->searchBar()->tintColor(), kit::Color::rgb(0, 0, 255)) << "the search bar is tinted blue";
   EXPECT_EQ(offsets(), (std::vector<std::string>{"@0"}));
   next(rowsReply(branchRows(10, 5), "1"));
   release();

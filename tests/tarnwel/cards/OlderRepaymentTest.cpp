@@ -295,6 +295,9 @@ TEST_F(OlderRepaymentTest, TheCardReaderGuideShowsOncePerUserOnBothAddScreens) {
     ASSERT_TRUE(cover);
     EXPECT_TRUE(TWLTool::fetchCardSwipingGuideMapShown());
     EXPECT_EQ(cover->superview(), a.app.ui.window()) << "over the whole window";
+    // Black, the whole cover (and the pictures on it) at alpha 0.6.
+    EXPECT_EQ(cover->backgroundColor(), kit::Color::black());
+    EXPECT_DOUBLE_EQ(cover->alpha(), 0.6);
     EXPECT_TRUE(icon->isHidden());
     // Over the hidden icon lies its copy, tinted white.
     std::shared_ptr<kit::ImageView> copy;

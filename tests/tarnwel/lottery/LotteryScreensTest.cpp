@@ -171,6 +171,58 @@ TEST(LotteryScreensTest, AShakeSwingsTheTipThreeTimesBackAndForthThenPicks) {
   EXPECT_EQ(p->countLabel()->text(), "1注 2元");
 }
 
+// A shake while the tip still swings starts the swinging again: the swinging it replaces
+// ends there (the overlay goes, a pick is made), and the new one picks once more at its
+// end, 0.6 s later.
+TEST(LotteryScreensTest, AShakeDuringTheSwingingEndsItAndSwingsAgain) {
+  LtsApp app;
+  auto p = app.picker();
+  ASSERT_TRUE(app.driver().tap(*p->shakeBar()));
+  app.advance(0.3);
+  EXPECT_TRUE(p->selectedReds().empty());
+  kit::Runtime::current().random().queueDraws({0, 0, 0, 0, 0, 0, 0});
+  app.window().shake();
+  EXPECT_FALSE(p->shakeView()->superview()) << "the replaced swinging took the overlay away";
+  EXPECT_EQ(p->selectedReds(), (std::vector<std::string>{"0", "1", "2", "3", "4", "5"}));
+  EXPECT_EQ(p->countLabel()->text(), "1注 2元");
+  kit::Runtime::current().random().queueDraws({32, 31, 30, 29, 28, 27, 0});
+  app.advance(0.55);
+  EXPECT_EQ(p->selectedReds(), (std::vector<std::string>{"0", "1", "2", "3", "4", "5"}));
+  app.advance(0.1);
+  EXPECT_EQ(p->selectedReds(), (std::vector<std::string>{"32", "31", "30", "29", "28", "27"}));
+  EXPECT_EQ(p->countLabel()->text(), "1注 2元");
+  EXPECT_TRUE(p->shakeView()->viewWithTag(1000)->transform().isIdentity());
+}
+
+// "规则" slides the picker aside in a quarter second, and a tap on the cover brings it
+// back in a quarter second, taking the cover away at the end.
+TEST(LotteryScreensTest, TheRulesPanelOpensAndClosesInAQuarterSecond) {
+  LtsApp app;
+  auto p = app.picker();
+  const kit::Rect full = p->view()->bounds();
+  p->rightMenuClicked();
+  EXPECT_TRUE(p->helpPanel().isOpen());
+  ASSERT_TRUE(p->helpPanel().coverView());
+  EXPECT_EQ(p->helpPanel().coverView()->superview(), p->view());
+  EXPECT_TRUE(p->view()->transform().isIdentity()) << "not at once";
+  app.advance(0.1);
+  EXPECT_TRUE(p->helpPanel().isMoving());
+  app.advance(0.2);
+  EXPECT_FALSE(p->helpPanel().isMoving());
+  EXPECT_EQ(p->view()->transform(), kit::Transform::scale(0.8, 0.8));
+  EXPECT_NEAR(p->view()->bounds().x(), 320 * 0.82, 1e-9);
+  EXPECT_NEAR(p->view()->bounds().width(), 400, 1e-9);
+
+  ASSERT_TRUE(app.driver().tap(*p->helpPanel().coverView()));
+  EXPECT_FALSE(p->helpPanel().isOpen());
+  EXPECT_EQ(p->helpPanel().coverView()->superview(), p->view()) << "the cover stays while it moves";
+  EXPECT_FALSE(p->view()->transform().isIdentity());
+  app.advance(0.3);
+  EXPECT_TRUE(p->view()->transform().isIdentity());
+  EXPECT_EQ(p->view()->bounds(), full);
+  EXPECT_FALSE(p->helpPanel().coverView()->superview());
+}
+
 TEST(LotteryScreensTest, BetListSendsTheGroupsAndTheirTotalsThenOrders) {
   LtsApp app;
   auto bet = app.betList({kLtsEight, kLtsSeven}, {"1", "1"}, {"28", "7"}, "3");
@@ -327,6 +379,59 @@ TEST(LotteryScreensTest, TheMultipleFieldTakesOneOrTwoDigits) {
     app.flush();
     EXPECT_EQ(field.text(), c.shown);
     EXPECT_EQ(bet->countLabel()->text(), c.label);
+  }
+}
+
+// Below two characters the field takes every change; at two, only one that covers
+// exactly one character. Nothing but digits, and never more than two, is taken.
+TEST(LotteryScreensTest, TheMultipleFieldsChangeRule) {
+  struct Case {
+    std::string text;
+    kit::TextRange range;
+    std::string replacement;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"", {0, 0}, "1", true},     {"1", {1, 0}, "2", true},  {"1", {0, 1}, "", true},
+      {"12", {1, 1}, "", true},    {"12", {1, 1}, "5", true}, {"12", {0, 2}, "", false},
+      {"12", {2, 0}, "3", false},  {"12", {0, 0}, "", false}, {"", {0, 0}, "12", true},
+      {"", {0, 0}, "123", false},  {"", {0, 0}, "-5", false}, {"12", {1, 1}, "34", false},
+  };
+  LtsApp app;
+  auto bet = app.betList({kLtsSeven}, {"1"}, {"7"}, "1");
+  kit::TextField& field = *bet->multipleField();
+  for (const Case& c : cases) {
+    field.setText(c.text);
+    EXPECT_EQ(bet->textFieldShouldChange(field, c.range, c.replacement), c.taken)
+        << "'" << c.text << "' " << c.range.location << "+" << c.range.length << " '" << c.replacement << "'";
+  }
+}
+
+// The count prices at the field's integer value whenever it is refreshed, also before the
+// field is left (0 yuan while it is empty or "0"); the multiple handed over shows as it is
+// until the field is left.
+TEST(LotteryScreensTest, TheCountPricesAtTheFieldsValue) {
+  LtsApp app;
+  auto handed = app.betList({kLtsSeven}, {"1"}, {"7"}, "05");
+  EXPECT_EQ(handed->multipleField()->text(), "05");
+  EXPECT_EQ(handed->countLabel()->text(), "7注 70元");
+  handed->textFieldDidEndEditing(*handed->multipleField());
+  EXPECT_EQ(handed->multipleField()->text(), "5");
+  EXPECT_EQ(handed->countLabel()->text(), "7注 70元");
+
+  for (const std::string& held : {std::string(""), std::string("0")}) {
+    SCOPED_TRACE(held);
+    auto bet = app.betList({kLtsSeven}, {"1"}, {"7"}, "1");
+    kit::TextField& field = *bet->multipleField();
+    ASSERT_TRUE(app.driver().clear(field));
+    if (!held.empty()) ASSERT_TRUE(app.driver().type(field, held));
+    bet->autochoiceClicked();  // the field is still being edited
+    EXPECT_EQ(bet->countLabel()->text(), "8注 0元");
+    EXPECT_EQ(field.text(), held);
+    field.resignFirstResponder();
+    app.flush();
+    EXPECT_EQ(field.text(), "1");
+    EXPECT_EQ(bet->countLabel()->text(), "8注 16元");
   }
 }
 
@@ -534,6 +639,17 @@ TEST(LotteryScreensTest, RowsOfBothTabs) {
   ASSERT_EQ(won.size(), 1u);
   EXPECT_EQ(won[0].stateText, "中奖10元");
   EXPECT_EQ(won[0].record, 1u);
+
+  // A won line on "全部": the prize is told as the record carries it, nothing without one.
+  json withPrize = ltsRecord("E", 1250, "1", "1");
+  json withoutPrize = withPrize;
+  withoutPrize["orderInfo"].erase("awardAmt");
+  const auto wonLines = twlLotteryBetRows({withPrize["orderInfo"], withoutPrize["orderInfo"]},
+                                          {withPrize["detailInfo"], withoutPrize["detailInfo"]}, false);
+  ASSERT_EQ(wonLines.size(), 2u);
+  EXPECT_EQ(wonLines[0].stateText, "中奖12元");
+  EXPECT_EQ(wonLines[1].state, "1");
+  EXPECT_EQ(wonLines[1].stateText, "");
 }
 
 TEST(LotteryScreensTest, WinningTabPagesByTheFullRecordCount) {
