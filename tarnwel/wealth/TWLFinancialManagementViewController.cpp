@@ -317,6 +317,9 @@ void TWLFinancialManagementViewController::handleList(const XRURLResponse& reply
     if (respCode() != "0000") showToast(respDesc());
     // The empty list says the first page did not come, and a pull asks for it again.
     if (firstPage) firstPage_ = FirstPage::Lost;
+    // A later page that did not come is asked again by the next pull: the count goes back
+    // to the page before it, so its products are not skipped.
+    if (!firstPage && countPage_ == requestedPage_) countPage_ = requestedPage_ - 1;
     showApplicationState();
     return;
   }

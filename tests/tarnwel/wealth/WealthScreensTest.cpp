@@ -181,9 +181,8 @@ TEST(WealthListTest, PagesOneAtATimeAndAReloadDropsALatePage) {
   ASSERT_EQ(list->cellData().size(), 1u);
   EXPECT_EQ(list->cellData()[0].productIdStr, "N1");
 
-  // A failed page leaves the list and the page number.
-  // A failed page leaves the list; each pull-up load asks for the page after the last
-  // one asked.
+  // A failed page leaves the list, and the next pull-up asks for that page again, so
+  // its products are not skipped.
   app.service().answer("GetFinancingList", Answer::code("9990", "系统繁忙"));
   list->doneLoadingViewData();
   app.flush();
@@ -192,7 +191,7 @@ TEST(WealthListTest, PagesOneAtATimeAndAReloadDropsALatePage) {
   app.service().answer("GetFinancingList", wstPage({wstProduct("N2", "第二页")}, true));
   list->doneLoadingViewData();
   app.flush();
-  EXPECT_EQ(app.service().requestsFor("GetFinancingList").back().field("curePage"), "3");
+  EXPECT_EQ(app.service().requestsFor("GetFinancingList").back().field("curePage"), "2");
   EXPECT_EQ(list->cellData().size(), 2u);
   EXPECT_TRUE(list->isLastData());
   // After the last page a pull-up still asks for the next page number; an empty page
@@ -200,7 +199,7 @@ TEST(WealthListTest, PagesOneAtATimeAndAReloadDropsALatePage) {
   app.service().answer("GetFinancingList", wstPage({}, true));
   list->doneLoadingViewData();
   app.flush();
-  EXPECT_EQ(app.service().requestsFor("GetFinancingList").back().field("curePage"), "4");
+  EXPECT_EQ(app.service().requestsFor("GetFinancingList").back().field("curePage"), "3");
   EXPECT_EQ(app.service().requestsFor("GetFinancingList").size(), 6u);
   EXPECT_EQ(list->cellData().size(), 2u);
 }
