@@ -714,6 +714,9 @@ ActionResult Console::tap(const std::vector<Token>& words) {
   const Actionable& a = *target.entry;
   if (a.action == Actionable::Action::Pick)
     return ActionResult::failed(named(a) + " is a picker: pick " + std::to_string(a.number) + " ROW chooses its row");
+  if (a.action == Actionable::Action::Hold)
+    return ActionResult::failed(named(a) + " takes no tap, only a long press: hold " + std::to_string(a.number) +
+                                " presses it");
   return changed(driver_.perform(a));
 }
 

@@ -602,6 +602,8 @@ ActionResult Driver::perform(const Actionable& entry, std::string_view text) {
       return tap(*v);
     case Actionable::Action::Type: return text.empty() ? focus(*v) : type(*v, text);
     case Actionable::Action::Draw: return drawSignature(*v);
+    // What takes only a long press is pressed and held, as a person would for it.
+    case Actionable::Action::Hold: return hold(*v, seconds(1));
     case Actionable::Action::Select: {
       auto cell = std::dynamic_pointer_cast<TableCell>(v);
       auto table = cell ? cell->tableView() : nullptr;

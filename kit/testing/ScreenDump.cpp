@@ -62,6 +62,12 @@ bool hasTapGesture(const View& v) {
   return false;
 }
 
+bool hasLongPressGesture(const View& v) {
+  for (auto& g : v.gestureRecognizers())
+    if (g->isEnabled() && dynamic_cast<const LongPressGesture*>(g.get())) return true;
+  return false;
+}
+
 // The words a view shows as a person reads them: a label's as it draws them (one line
 // unless it allows more, cut with "…" where they do not fit), a control's title, a
 // field's text.
@@ -459,6 +465,7 @@ std::string details(const View& v) {
   }
   if (v.isFirstResponder()) add("focused");
   if (hasTapGesture(v)) add("tappable");
+  if (hasLongPressGesture(v)) add("holdable");
   if (v.tag() != 0) add("#" + std::to_string(v.tag()));
   std::string out;
   for (auto& p : parts) out += " " + p;
@@ -598,6 +605,7 @@ const char* toString(Actionable::Action action) {
     case Actionable::Action::Pick: return "pick";
     case Actionable::Action::Press: return "press";
     case Actionable::Action::Draw: return "draw";
+    case Actionable::Action::Hold: return "hold";
   }
   return "?";
 }
@@ -1080,8 +1088,11 @@ std::vector<Actionable> listActionables(const Window& window) {
       if (a.label.empty()) a.label = besideLabel(*v, labels, controlPlaces());
       if (a.label.empty()) a.label = "pad";
       if (reaches(window, *v, centre(r))) push(a, v);
-    } else if (!dynamic_cast<Control*>(v.get()) && hasTapGesture(*v)) {
+    } else if (!dynamic_cast<Control*>(v.get()) && (hasTapGesture(*v) || hasLongPressGesture(*v))) {
       a.kind = Actionable::Kind::Tile;
+      // A view that takes only a long press (a picture saved by pressing on it) is listed
+      // too, so that hold reaches it; a tap on it does nothing.
+      if (!hasTapGesture(*v)) a.action = Actionable::Action::Hold;
       // The words of a picture laid exactly over the tap area (a guide's "touch anywhere").
       auto laidOverWords = [&] {
         std::string words;

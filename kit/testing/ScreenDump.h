@@ -26,8 +26,9 @@ struct Actionable {
   // An index title is one of the letters down a list's right edge that jump to a section.
   enum class Kind { Button, Field, Row, Switch, Segment, Tile, Picker, AlertButton, SheetButton, Pad, TickBox, IndexTitle };
   // What the entry supports: a tap, typing into it, selecting a row, picking a picker
-  // row, pressing a dialog button, drawing on a pad.
-  enum class Action { Tap, Type, Select, Pick, Press, Draw };
+  // row, pressing a dialog button, drawing on a pad, or only a long press (a picture
+  // saved by pressing on it).
+  enum class Action { Tap, Type, Select, Pick, Press, Draw, Hold };
 
   int number = 0;  // from 1, in reading order
   Kind kind = Kind::Button;

@@ -10,6 +10,7 @@
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/controls/TWLSignatureView.h"
 #include "tarnwel/service/TWLConnectionTool.h"
+#include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/service/TWLNetwork.h"
 #include "tarnwel/tools/TWLTool.h"
 
@@ -37,8 +38,11 @@ TWLUserAuthenticationSignatureAgreementViewController::TWLUserAuthenticationSign
 
 void TWLUserAuthenticationSignatureAgreementViewController::sign() {
   TWLBaseSignatureViewController::sign();
-  if (uploading_) return;
   const auto& canvas = signatureCanvasView();
+  // The signature picture's size in points (0 x 0 before anything was drawn).
+  const kit::Size drawn = canvas && canvas->incrementalImage() ? canvas->incrementalImage()->size() : kit::Size{};
+  ServiceContext::current().log("signature " + std::to_string(drawn.width) + ", " + std::to_string(drawn.height));
+  if (uploading_) return;
   if (!canvas || !canvas->hasSignature()) return;
   const std::vector<uint8_t> png = canvas->pngData();
   if (png.empty()) return;

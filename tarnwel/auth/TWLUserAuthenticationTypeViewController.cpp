@@ -1,11 +1,13 @@
 #include "tarnwel/auth/TWLUserAuthenticationTypeViewController.h"
 
+#include "kit/core/Text.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/WebView.h"
 #include "tarnwel/auth/TWLAuthenticationSupport.h"
 #include "tarnwel/auth/TWLUserAuthenticationAgreementViewController.h"
+#include "tarnwel/service/TWLPageReader.h"
 #include "tarnwel/tools/TWLTool.h"
 
 namespace tarnwel {
@@ -66,13 +68,26 @@ TWLUserAuthenticationTypeViewController::Block TWLUserAuthenticationTypeViewCont
   b.ruleDetailView->setBackgroundColor(kit::Color::white());
   b.web = kit::WebView::make({0, 0, width, kRuleWebHeight});
   b.web->setBackgroundColor(kit::Color::white());
-  // The rules are the service's page; without an address the area stays empty.
-  if (std::optional<std::string> address = TWLTool::fetchUserInstruction(helpId))
-    b.web->loadRequest(kit::UrlRequest{.url = *address});
   b.ruleDetailView->addSubview(b.web);
+  readRules(b.web, helpId);
   b.block->addSubview(b.ruleDetailView);
   view()->addSubview(b.block);
   return b;
+}
+
+void TWLUserAuthenticationTypeViewController::readRules(const std::shared_ptr<kit::WebView>& web, const char* helpId) {
+  // The rules are the service's page, read as text; without an address the area stays empty.
+  std::optional<std::string> address = TWLTool::fetchUserInstruction(helpId);
+  if (!address || address->empty()) return;
+  if (rulePagesReading_++ == 0) showWaitView();
+  auto weak = weakAs<TWLUserAuthenticationTypeViewController>();
+  std::weak_ptr<kit::WebView> weakWeb = web;
+  twlReadPage(*address, [weak, weakWeb](std::optional<std::string> text) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (auto page = weakWeb.lock(); page && text && kit::isValidUtf8(*text)) page->loadHtml(std::move(*text));
+    if (--self->rulePagesReading_ == 0) self->hideWaitView();
+  });
 }
 
 void TWLUserAuthenticationTypeViewController::viewDidLoad() {

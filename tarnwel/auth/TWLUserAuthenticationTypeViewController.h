@@ -6,6 +6,11 @@
 // id ("signPersonText.info", "signmerchantText.info"). Opening the individual rules
 // moves the merchant block down by the rules' height and 80 points; the merchant
 // rules open in place. The return route is handed on to the agreement page.
+//
+// Each rules page is read as text when the screen loads and shown as HTML; the wait
+// view covers the screen until both reads have answered, so the screen is shown with
+// its rules in place. A read that fails (or a page that is not UTF-8 text) leaves its
+// rules area empty.
 #include "tarnwel/screen/TWLAuthenticationEntry.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 
@@ -50,6 +55,8 @@ public:
   void navigateToMenu(int tag);
   // Closes both rule areas.
   void shrinkRule();
+  // Rules pages read and not yet answered.
+  int rulePagesReading() const { return rulePagesReading_; }
 
   // The number of pieces the stored help value splits into at "\r\n"; 0 without one.
   static unsigned ruleCount(const std::string& stored);
@@ -67,8 +74,10 @@ private:
                   const char* helpId, unsigned count);
   void openAgreement(unsigned type, bool animated);
   void moveMerchantBlock(double dy);
+  void readRules(const std::shared_ptr<kit::WebView>& web, const char* helpId);
 
   std::string flagId_;
+  int rulePagesReading_ = 0;
   unsigned individualRuleCount_ = 0;
   unsigned merchantRuleCount_ = 0;
   bool individualOpen_ = false;

@@ -2,9 +2,8 @@
 // Adding a credit card, step 1 of 3 ("刷卡验证"): the user reads the card on the card
 // reader in card-number mode, the service checks it ("CheckAdvancedVip"); an accepted
 // card shows its number and asks for the expiry month and year, then "下一步" opens
-// the photograph step. A refused card opens the failure screen with the reason; a
-// request that got no reply shows the network alert and leaves the screen as it was,
-// ready for another read.
+// the photograph step. A refused card, or a check whose reply was lost, opens the
+// failure screen with the reply's description.
 //
 // Month keys: 1 to 9 as a first digit (or any second digit) move the focus to the year
 // 0.3 s later, a lone digit becoming 01 to 09; 00, months above 12, a third digit and

@@ -23,6 +23,7 @@
 #include "tarnwel/tools/TWLTool.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tarnwel {
 
@@ -272,8 +273,11 @@ void TWLUserCreditCardAuthenticationViewController::showWelcome(bool show) {
 void TWLUserCreditCardAuthenticationViewController::addCardClicked() {
   if (!flag_) {
     // Whether the user may add a card is not known (its answer has not come, or was
-    // lost): ask again rather than say the user does not qualify.
-    getPowerMessage();
+    // lost): ask again rather than say the user does not qualify, and carry this tap on
+    // to what the answer decides.
+    addAwaitingFlag_ = true;
+    showWaitView();
+    if (!interface().getPowerMessage()) addAwaitingFlag_ = false;
     return;
   }
   if (flag_ != "0") {
@@ -357,14 +361,19 @@ void TWLUserCreditCardAuthenticationViewController::twlNetworkResponse(const XRU
     showWelcome(tableViewList_.empty());
     deletion_.listAnswered(true);
   } else if (purpose == kCcPowerRequest) {
+    const bool carryOn = std::exchange(addAwaitingFlag_, false);
     if (!respOK()) {
       showToast(respDesc());
       return;
     }
-    if (auto data = kit::parseJson(reply.value("data")); data && data->is_object()) {
-      flag_ = data->contains("FLAG") ? ccJsonText((*data)["FLAG"]) : std::string();
-      unableUpgradeMessage_ = data->contains("RMS") ? ccJsonText((*data)["RMS"]) : std::string();
-    }
+    // A successful answer without the flag is no permission to add: it reads as a
+    // flag other than "0".
+    auto data = kit::parseJson(reply.value("data"));
+    const bool fields = data && data->is_object();
+    flag_ = fields && data->contains("FLAG") ? ccJsonText((*data)["FLAG"]) : std::string();
+    unableUpgradeMessage_ = fields && data->contains("RMS") ? ccJsonText((*data)["RMS"]) : std::string();
+    // The add button was tapped before the flag was known: the tap goes where the flag says.
+    if (carryOn) addCardClicked();
   } else if (purpose == kCcDeleteRequest) {
     if (twlReplyLost(reply)) {
       willBeDeletedId_.clear();

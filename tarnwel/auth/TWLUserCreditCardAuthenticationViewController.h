@@ -5,7 +5,8 @@
 // add-card screen when the service allows an upgrade, else the refusal overlay; a card
 // opens the screen of its state (status details, fee, renewal); a card waiting for its
 // fee or due for renewal can be deleted. The top bar's right icon slides in the
-// service's notice ("senior.info").
+// service's notice ("senior.info"). A tap on add before the flag is known asks for the
+// flag and, once it answers, goes on as the flag decides.
 //
 // A deletion removes the card by the id sent, never by a remembered row: a list reply
 // that arrives meanwhile may have reordered the rows.
@@ -97,6 +98,9 @@ private:
   std::string unableUpgradeMessage_;
   std::string addflag_;
   std::string willBeDeletedId_;
+  // The add button was tapped while the upgrade flag was unknown: the next answer to
+  // "GetPowerMessage" carries the tap on.
+  bool addAwaitingFlag_ = false;
   std::shared_ptr<kit::TableView> creditCardTableView_;
   std::shared_ptr<kit::Button> addCardButton_;
   std::shared_ptr<kit::ImageView> welcomeImageView_;

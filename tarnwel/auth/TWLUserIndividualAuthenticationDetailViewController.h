@@ -1,12 +1,13 @@
 #pragma once
 // An individual's real-name authentication state ("实名认证"): a band "已认证" or
-// "未认证", then rows laid out from the status on file, and again from the status a
-// reply reads when a review has changed it since: type, name, masked
+// "未认证", then rows laid out once, from the status on file: type, name, masked
 // identity number, the review state ("证件审核", filled by "UserInfoQuery"), and for an
 // approved user the user level and, while credit-card authentication is offered, the
 // upgrade row "我要升级" (a red dot when the power flag is "0"). A refused user taps the
 // blue review state to read the reason (the query again, then the reason screen) and
-// starts again with "重新认证". Each reply's status is written to the user's information.
+// starts again with "重新认证". Each reply fills the rows' texts and its status is written
+// to the user's information; the rows follow a changed status the next time the screen
+// is built.
 #include "tarnwel/screen/TWLAuthenticationEntry.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 

@@ -3,8 +3,9 @@
 // person (masked), identity number (masked), merchant name, address, licence (masked)
 // and review state, all but the type filled by "UserInfoQuery"; while credit-card
 // authentication is offered, a merchant under review or approved also gets the
-// upgrade row. The rows follow the status on file, and the status a reply reads when a
-// review has changed it since. A refused merchant reads the reason of the last reply
+// upgrade row. The rows are laid out once, from the status on file; a reply fills their
+// texts and writes its status to the user's information, which the rows follow the next
+// time the screen is built. A refused merchant reads the reason of the last reply
 // (after the first one) and starts again with "重新认证".
 #include "tarnwel/screen/TWLAuthenticationEntry.h"
 #include "tarnwel/screen/TWLBaseViewController.h"

@@ -195,8 +195,7 @@ void TWLRepaymentAmountScene::confirmClicked() {
   const int64_t amount = amountField_->money();
   int64_t amountLimit = 0;
   // The limits and ids are those of the tier chosen now; a tier without a check limit
-  // checks every amount by SMS rather than keep another tier's.
-  topLimit_ = 0;
+  // keeps the check limit there was (0 on a fresh screen: every amount goes by SMS).
   if (const Dictionary* tier = chosenTier()) {
     const std::string holder = cards::textOf(*tier, "cardHolder");
     if (holder == "0") amountLimit = raWhole(*tier, "limitNum2") * 100;
@@ -262,7 +261,7 @@ void TWLRepaymentAmountScene::proceed(int64_t amount) {
   }
   // The card manager's hand-over stops here: a repayment past the SMS check is paid
   // without telling the web app its order.
-  verify->cardInfo = *cardInfo_;
+  verify->setCardInfo(cardInfo_);
   stack->push(verify, true);
 }
 

@@ -226,9 +226,9 @@ void TWLRepaymentVerifyScene::confirmClicked() {
 void TWLRepaymentVerifyScene::orderRequest() {
   showWaitView("请求中,请稍等...");
   const int64_t amount =
-      TWLModelOrder::getIntValueFromDictonary(Dictionary(cardInfo.begin(), cardInfo.end()), "amount", 0);
+      TWLModelOrder::getIntValueFromDictonary(Dictionary(cardInfo().begin(), cardInfo().end()), "amount", 0);
   requestOrder_ =
-      twlRepaymentOrder(kind_, cardInfo, roValue(cardInfo, "merchantId"), roValue(cardInfo, "productId"), amount);
+      twlRepaymentOrder(kind_, cardInfo(), roValue(cardInfo(), "merchantId"), roValue(cardInfo(), "productId"), amount);
   twlSendRepaymentOrder(interface(), *requestOrder_);
 }
 
@@ -254,7 +254,7 @@ void TWLRepaymentVerifyScene::twlNetworkResponse(const XRURLResponse& reply, con
       return;
     }
     // No card-manager source on this road: the order screen goes straight to the card payment.
-    twlUseRepaymentOrder(*this, earlierOrder_, kind_, reply, cardInfo, 0, "");
+    twlUseRepaymentOrder(*this, earlierOrder_, kind_, reply, cardInfo(), 0, "");
     return;
   }
   if (purpose == "GetSignSalesSlipInfo") earlierOrder_.lookedUp(reply);

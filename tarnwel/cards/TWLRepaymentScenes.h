@@ -331,7 +331,11 @@ public:
   explicit TWLRepaymentVerifyScene(const TWLRepaymentKind& kind);
   ~TWLRepaymentVerifyScene() override;
 
-  TWLRepaymentCardInfo cardInfo;
+  // The amount screen's own card dictionary, the same object, with the order data it
+  // wrote; read only here.
+  void setCardInfo(std::shared_ptr<TWLRepaymentCardInfo> card) { cardInfo_ = std::move(card); }
+  void setCardInfo(TWLRepaymentCardInfo card) { cardInfo_ = std::make_shared<TWLRepaymentCardInfo>(std::move(card)); }
+  const TWLRepaymentCardInfo& cardInfo() const { return *cardInfo_; }
 
   const std::shared_ptr<kit::TextField>& verifyCodeField() const { return verifyCodeTf_; }
   const std::shared_ptr<kit::Label>& refetchVerificationCodeLabel() const { return refetchLabel_; }
@@ -353,6 +357,7 @@ private:
   void orderRequest();
 
   const TWLRepaymentKind& kind_;
+  std::shared_ptr<TWLRepaymentCardInfo> cardInfo_ = std::make_shared<TWLRepaymentCardInfo>();
   std::shared_ptr<kit::TextField> verifyCodeTf_;
   std::shared_ptr<kit::Label> refetchLabel_;
   std::shared_ptr<kit::Button> confirmBt_;

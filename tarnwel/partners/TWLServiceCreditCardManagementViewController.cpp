@@ -10,6 +10,7 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/UiContext.h"
 #include "tarnwel/common/TWLToast.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/screen/TWLUserPages.h"
 
@@ -137,26 +138,27 @@ void TWLServiceCreditCardManagementViewController::twlNetworkResponse(const XRUR
     return it == reply.response.end() ? std::string() : it->second;
   };
   if (purpose == "GetCreditManagerToken") {
-    std::string token;
-    if (respOK()) token = ccmField(nlohmann::json::parse(field("data"), nullptr, false), "accessToken");
-    if (token.empty()) {
-      if (respOK()) showToast(kTWLCreditManagerNetworkError);
-      else ccmToastRefusal(respDesc());
+    if (!respOK()) {
+      ccmToastRefusal(respDesc());
       leaveAfter(0.8);
       return;
     }
-    accessToken_ = token;
+    // A successful answer loads the page with whatever token it carries (none, when
+    // `data` lacks it): the web app itself judges the token and answers for it.
+    accessToken_ = ccmField(nlohmann::json::parse(field("data"), nullptr, false), "accessToken");
     initWebView();
     return;
   }
   if (purpose == "GetCreditCardInfo") {
     if (!respOK()) {
-      // Only a card the service does not know goes on to be added; any other refusal
-      // (busy, session...) is told and the page stays.
-      if (respCode() != kTWLCreditCardUnknownCode) {
-        ccmToastRefusal(respDesc());
+      // A lost reply (no answer, or a repeat refused as already seen) is no word that
+      // the card is unknown: it is told and the page stays, for the person to hand the
+      // card over again.
+      if (twlReplyLost(reply)) {
+        showToast(respDesc().empty() ? kTWLCreditManagerNetworkError : respDesc());
         return;
       }
+      // Every refusal the service answers goes on to the add-card scene with the page's record.
       if (auto stack = navigationStack())
         TWLScreenRegistry::current().open(*stack, true, kTWLScreenCreditCardRepaymentAddCard, cardInfo_);
       return;

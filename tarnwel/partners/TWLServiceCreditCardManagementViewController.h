@@ -5,9 +5,11 @@
 // The page speaks through the "gap" scheme: the screen fetches the page's queued bridge
 // messages and acts on the first one: "backToParentInterface" closes the screen,
 // "loadOrderInterface" hands a card over, which the screen looks up ("GetCreditCardInfo",
-// then "QueryCreditInfo") before the repayment scene opens; a card the service does not
-// know opens the add-card scene instead. A page that fails to load (not cancelled)
-// toasts and the screen leaves 2.0 s later.
+// then "QueryCreditInfo") before the repayment scene opens; a card lookup the service
+// refuses opens the add-card scene instead, while a lookup whose reply was lost is told
+// by a toast and the page stays. A token answer without a token still loads the page,
+// which judges the token itself. A page that fails to load (not cancelled) toasts and
+// the screen leaves 2.0 s later.
 #include "kit/ui/WebView.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 
@@ -18,8 +20,6 @@ namespace tarnwel {
 
 // The web app's address ("http://host:port"), from the configuration.
 std::string twlCreditManagerSiteUrl();
-// The reply code of "GetCreditCardInfo" for a card the service does not know.
-inline constexpr const char* kTWLCreditCardUnknownCode = "2005";
 inline constexpr const char* kTWLCreditManagerNetworkError = "网络异常，请稍后重试！";
 
 class TWLServiceCreditCardManagementViewController final : public TWLBaseViewController,

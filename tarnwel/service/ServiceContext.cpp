@@ -3,10 +3,12 @@
 #include "kit/core/Bundle.h"
 #include "kit/core/Runtime.h"
 #include "kit/device/DeviceServices.h"
+#include "kit/net/HttpClient.h"
 #include "kit/net/Reachability.h"
 #include "tarnwel/service/CurrentInstance.h"
 #include "tarnwel/service/HttpPaymentTransport.h"
 #include "tarnwel/service/PaymentKeys.h"
+#include "tarnwel/service/TWLPageReader.h"
 #include "tarnwel/service/TWLAlertPresenter.h"
 
 #include <chrono>
@@ -45,7 +47,8 @@ ServiceContext::ServiceContext(ServiceContextOptions options)
 }
 
 ServiceContext::~ServiceContext() {
-  // The transport's client delivers nothing once it is gone.
+  // The page reads' and the transport's clients deliver nothing once they are gone.
+  twlForgetPageReads();
   transport_.reset();
   reachability_.reset();
   ServiceSlot::release();
@@ -88,5 +91,70 @@ PaymentTransport& ServiceContext::transport() {
   if (!transport_) transport_ = std::make_shared<HttpPaymentTransport>(payment_.endpoint(), payment_.caBundle);
   return *transport_;
 }
+
+namespace {
+
+// ---- Page reads (TWLPageReader.h)
+
+// The reads of one service context.
+struct ScPageReads {
+  const ServiceContext* owner = nullptr;
+  std::unique_ptr<kit::HttpClient> client;
+  std::shared_ptr<int> pending = std::make_shared<int>(0);
+  std::function<void(const std::string&, TWLPageText)> reader;
+};
+
+std::unique_ptr<ScPageReads>& scPageReadsSlot() {
+  static std::unique_ptr<ScPageReads> reads;
+  return reads;
+}
+
+// The current context's reads, made afresh for a new context.
+ScPageReads& scPageReads() {
+  auto& current = scPageReadsSlot();
+  const ServiceContext* owner = ServiceContext::exists() ? &ServiceContext::current() : nullptr;
+  if (!current || current->owner != owner) {
+    current = std::make_unique<ScPageReads>();
+    current->owner = owner;
+  }
+  return *current;
+}
+
+}  // namespace
+
+void twlReadPage(const std::string& address, TWLPageText done) {
+  ScPageReads& r = scPageReads();
+  ++*r.pending;
+  // The count goes down just before the reader hears, whichever way the read ends.
+  TWLPageText counted = [pending = r.pending, done = std::move(done)](std::optional<std::string> text) {
+    --*pending;
+    if (done) done(std::move(text));
+  };
+  if (r.reader) {
+    r.reader(address, std::move(counted));
+    return;
+  }
+  if (!r.client) {
+    kit::HttpClientOptions options;
+    if (ServiceContext::exists()) options.caBundle = ServiceContext::current().payment().caBundle;
+    r.client = std::make_unique<kit::HttpClient>(options);
+  }
+  r.client->send(kit::HttpRequest::get(address), [counted = std::move(counted)](kit::HttpResponse response) {
+    if (response.ok() && response.status >= 200 && response.status < 300) counted(std::move(response.body));
+    else counted(std::nullopt);
+  });
+}
+
+int twlPageReadsPending() {
+  auto& current = scPageReadsSlot();
+  const ServiceContext* owner = ServiceContext::exists() ? &ServiceContext::current() : nullptr;
+  return current && current->owner == owner ? *current->pending : 0;
+}
+
+void twlSetPageReader(std::function<void(const std::string& address, TWLPageText done)> reader) {
+  scPageReads().reader = std::move(reader);
+}
+
+void twlForgetPageReads() { scPageReadsSlot().reset(); }
 
 }  // namespace tarnwel

@@ -23,6 +23,7 @@
 #include "tarnwel/shell/TWLAppDelegate.h"
 #include "tarnwel/shell/TWLScreens.h"
 #include "tarnwel/shop/TWLSellViewController.h"
+#include "tarnwel/service/TWLPageReader.h"
 #include "tarnwel/tools/ToolState.h"
 
 #include <atomic>
@@ -224,7 +225,7 @@ kit::ConsoleOutcome runApp(const TerminalAppOptions& options, std::ostream& out,
   // The partner web sites' pages are fetched and shown in their web views.
   kit::PageHost pages({}, pageClient);
   consoleOptions.awaitingReplies = [transport, stockTransport, &pages] {
-    return transport->pending() > 0 || stockTransport->pending() > 0 || pages.busy();
+    return transport->pending() > 0 || stockTransport->pending() > 0 || pages.busy() || twlPageReadsPending() > 0;
   };
   consoleOptions.servePages = [&pages] { return pages.pump(); };
   consoleOptions.holding = [&context] { return context.appDelegate().isHoldingLaunch(); };

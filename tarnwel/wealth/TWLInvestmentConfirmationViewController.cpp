@@ -296,14 +296,9 @@ void TWLInvestmentConfirmationViewController::openAuthentication(int tag) {
   if (!stack) return;
   const TWLScreenRegistry& screens = TWLScreenRegistry::current();
   std::shared_ptr<kit::Screen> screen;
-  if (tag == 1) {
-    screen = screens.make(kTWLScreenAuthenticationType);
-  } else {
-    // The individual form, or a merchant's own: a merchant filling in the individual
-    // form would be registered again as an individual.
-    screen = screens.make(userInfoValue("userType") == kTWLUserTypeMerchant ? kTWLScreenMerchantRegister
-                                                                            : kTWLScreenIndividualRegister);
-  }
+  // A refused or unfinished authentication is taken up again in the individual form,
+  // whatever the user's type; a user not yet authenticated chooses the type first.
+  screen = screens.make(tag == 1 ? kTWLScreenAuthenticationType : kTWLScreenIndividualRegister);
   if (!screen) return;
   setAuthenticationReturnRoute(*screen, kTWLAuthenticationReturnInvestment);
   stack->push(screen, true);

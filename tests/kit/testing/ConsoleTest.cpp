@@ -738,6 +738,34 @@ TEST_F(ConsoleTest, ListsATapAreaOnlyWhereATouchReachesItAndNotByTheWordsBeneath
   EXPECT_EQ(rowTaps, 0);
 }
 
+// A picture that takes only a long press (a code saved by pressing on it) is listed, by
+// the words laid on it, for hold to reach; a tap on it is refused with the way to press it.
+TEST_F(ConsoleTest, ListsAViewThatTakesOnlyALongPressForHold) {
+  int presses = 0;
+  auto code = ImageView::make({60, 300, 200, 200}, "qr");
+  code->setUserInteractionEnabled(true);
+  code->setAccessibilityLabel("二维码");
+  code->addGestureRecognizer(LongPressGesture::make([&](LongPressGesture& press) {
+    if (press.state() == GestureRecognizer::State::Began) ++presses;
+  }));
+  form->view()->addSubview(code);
+  console();
+  const Actionable* entry = nullptr;
+  for (auto& a : console_->controls())
+    if (a.label == "二维码") entry = &a;
+  ASSERT_TRUE(entry) << out.str();
+  EXPECT_EQ(entry->kind, Actionable::Kind::Tile);
+  EXPECT_EQ(entry->action, Actionable::Action::Hold);
+  EXPECT_NE(out.str().find("\"二维码\" (hold)"), std::string::npos) << out.str();
+  const std::string number = std::to_string(entry->number);
+  ActionResult tapped = console_->execute("tap 二维码");
+  EXPECT_FALSE(tapped);
+  EXPECT_EQ(tapped.reason, "[" + number + "] tile \"二维码\" takes no tap, only a long press: hold " + number + " presses it");
+  EXPECT_EQ(presses, 0);
+  ASSERT_TRUE(console_->execute("hold 二维码"));
+  EXPECT_EQ(presses, 1);
+}
+
 // A list whose rows are built anew as its prices move: a command on a row the person
 // read goes ahead while the row is the same one; it waits for a second look once another
 // row took its number.

@@ -183,8 +183,9 @@ TEST_F(BankCardCodesTest, MerchantBindsInTheEnterpriseOrLegalPersonsName) {
   ASSERT_EQ(bind(merchant, "102110100001", "6217000987654321098", "00")["respCode"], "0000");
   nlohmann::json list = cards(merchant);
   ASSERT_EQ(list.size(), 2u);
-  EXPECT_EQ(list[0]["name"], "演示商贸有限公司");
-  EXPECT_EQ(list[1]["name"], "商户法人");
+  // An enterprise account ("01") in the customer name, a personal one in the real name.
+  EXPECT_EQ(list[0]["name"], sim::payment::kMerchantCustomerName);
+  EXPECT_EQ(list[1]["name"], sim::payment::kMerchantRealName);
 }
 
 TEST_F(BankCardCodesTest, WithdrawalDebitsOnceAndKeepsARecord) {

@@ -3,6 +3,10 @@
 // the two information forms and the request they send, the submitted screen's ways
 // back, and the type screen's rule areas.
 #include "kit/ui/Ui.h"
+#include "tarnwel/service/TWLPageReader.h"
+#include "kit/core/Defaults.h"
+#include "kit/core/Runtime.h"
+#include "kit/ui/WaitView.h"
 #include "tarnwel/auth/TWLAuthenticationSupport.h"
 #include "tarnwel/auth/TWLUserAuthenticationAgreementViewController.h"
 #include "tarnwel/auth/TWLUserAuthenticationCommitViewController.h"
@@ -24,6 +28,8 @@
 #include "../support/StackApp.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace tarnwel {
 namespace {
@@ -292,6 +298,46 @@ TEST(AuthenticationTypeTest, RulesOpenAndTheTypesLeadToTheirAgreement) {
   EXPECT_EQ(agreement->authenticationStr(), "Message00E2");
   EXPECT_EQ(TWLUserAuthenticationTypeViewController::ruleCount(""), 0u);
   EXPECT_EQ(TWLUserAuthenticationTypeViewController::ruleCount("a\r\nb\r\nc"), 3u);
+}
+
+// Each rules page is read as text and shown as HTML; the wait view covers the screen
+// until both reads have answered. A failed read, or text that is not UTF-8, leaves its
+// area empty; a help id without an address reads nothing.
+TEST(AuthenticationTypeTest, TheRulesAreReadAsTextAndTheScreenWaitsForBoth) {
+  AuthApp a;
+  kit::Runtime::current().defaults().setDictionary(
+      "kTWLHelpInfoList", {{"signPersonText.info", "https://help.test/person"}, {"signmerchantText.info", "https://help.test/merchant"}});
+  std::map<std::string, TWLPageText> reads;
+  twlSetPageReader([&reads](const std::string& address, TWLPageText done) { reads[address] = std::move(done); });
+  auto type = a.open<TWLUserAuthenticationTypeViewController>();
+  ASSERT_EQ(reads.size(), 2u);
+  EXPECT_EQ(type->rulePagesReading(), 2);
+  EXPECT_EQ(twlPageReadsPending(), 2);
+  EXPECT_TRUE(kit::WaitView::shown());
+  reads["https://help.test/person"]("<p>本人身份证</p>");
+  a.flush();
+  EXPECT_TRUE(kit::WaitView::shown()) << "the merchant rules are still being read";
+  ASSERT_EQ(type->individualRuleWebView()->loads().size(), 1u);
+  EXPECT_EQ(type->individualRuleWebView()->loads()[0].html, "<p>本人身份证</p>");
+  reads["https://help.test/merchant"](std::nullopt);
+  a.flush();
+  EXPECT_FALSE(kit::WaitView::shown());
+  EXPECT_EQ(twlPageReadsPending(), 0);
+  EXPECT_TRUE(type->merchantRuleWebView()->loads().empty()) << "a failed read leaves the area empty";
+
+  // Text that is not UTF-8 is no page either; without addresses nothing is read at all.
+  reads.clear();
+  auto again = a.open<TWLUserAuthenticationTypeViewController>();
+  reads["https://help.test/person"](std::string("\xff\xfe"));
+  reads["https://help.test/merchant"]("<p>营业执照</p>");
+  a.flush();
+  EXPECT_TRUE(again->individualRuleWebView()->loads().empty());
+  EXPECT_EQ(again->merchantRuleWebView()->loads().size(), 1u);
+  kit::Runtime::current().defaults().setDictionary("kTWLHelpInfoList", nlohmann::json::object());
+  reads.clear();
+  auto none = a.open<TWLUserAuthenticationTypeViewController>();
+  EXPECT_TRUE(reads.empty());
+  EXPECT_FALSE(kit::WaitView::shown());
 }
 
 TEST(AuthenticationDetailTest, RowsByStatusAndOfferAndTheDotByPowerFlag) {

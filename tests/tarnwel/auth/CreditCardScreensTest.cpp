@@ -192,6 +192,52 @@ TEST(CreditCardListTest, ALostPowerAnswerIsAskedAgainNotTakenForARefusal) {
   EXPECT_FALSE(list->messageView());
   EXPECT_EQ(a.service().requestsFor("GetPowerMessage").size(), 2u);
   EXPECT_EQ(list->flag(), "0");
+  // The tap is not lost: the answer carries it on to the add screen.
+  EXPECT_TRUE(a.top<TWLUserCreditCardAuthenticationAddViewController>());
+}
+
+// A tap on add before the flag is known goes, once the flag answers, where the flag
+// says; a refusal or a lost answer is shown and the tap ends there.
+TEST(CreditCardListTest, AnAddTapBeforeTheFlagGoesOnAsTheAnswerDecides) {
+  struct Case {
+    const char* name;
+    Answer answer;
+    bool addScreen;
+    std::string overlay;  // the refusal overlay's words, "" none
+    std::string toast;
+  };
+  const std::vector<Case> cases = {
+      {"allowed", ccPower("0"), true, "", ""},
+      {"refused", ccPower("1", "本月额度已满"), false, "本月额度已满", ""},
+      {"refused, default words", ccPower("1"), false, "亲爱的用户，您暂未达到升级标准，\r\n请再接再厉哦！", ""},
+      {"no flag in an OK answer", Answer::ok({{"data", "{}"}}), false,
+       "亲爱的用户，您暂未达到升级标准，\r\n请再接再厉哦！", ""},
+      {"lost again", Answer::failure(), false, "", "网络异常，请稍后重试！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CcApp a;
+    a.service().answer("GetPowerMessage", Answer::failure());
+    a.service().answer("GetAdvancedVipList", ccList({}));
+    auto list = a.open<TWLUserCreditCardAuthenticationViewController>();
+    a.flush();
+    ASSERT_FALSE(list->flag());
+    a.service().answer("GetPowerMessage", c.answer);
+    ASSERT_TRUE(a.driver().tap(*list->addCardButton()));
+    a.flush();
+    EXPECT_EQ(static_cast<bool>(a.top<TWLUserCreditCardAuthenticationAddViewController>()), c.addScreen);
+    EXPECT_EQ(static_cast<bool>(list->messageView()), !c.overlay.empty());
+    if (!c.overlay.empty()) EXPECT_EQ(list->powerMessageLabel()->attributedText()->plainText(), c.overlay);
+    if (!c.toast.empty()) EXPECT_EQ(a.driver().toastText(), c.toast);
+    if (c.addScreen) continue;
+    // A later answer (the one asked as the screen next appears) carries no old tap on.
+    list->removePowerMessage();
+    a.service().answer("GetPowerMessage", ccPower("0"));
+    list->getPowerMessage();
+    a.flush();
+    EXPECT_EQ(a.stack->topScreen(), list);
+    EXPECT_FALSE(list->messageView());
+  }
 }
 
 TEST(CreditCardListTest, AllowedUpgradeOpensTheAddScreenForANewCard) {

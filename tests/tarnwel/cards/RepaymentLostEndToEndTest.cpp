@@ -63,8 +63,8 @@ public:
       return;
     }
     auto verify = std::make_shared<TWLCreditCardRepayment_Scene_Verify>();
-    verify->cardInfo = {{"cardNo", kRleCreditCard}, {"cardHolderName", "演示用户"}, {"amount", "60000"},
-                        {"payType", "0"}, {"merchantId", "0002000001"}, {"productId", "0000000002"}};
+    verify->setCardInfo({{"cardNo", kRleCreditCard}, {"cardHolderName", "演示用户"}, {"amount", "60000"},
+                         {"payType", "0"}, {"merchantId", "0002000001"}, {"productId", "0000000002"}});
     phone_.app.stack().push(verify, false);
     phone_.app.settle();
     ASSERT_TRUE(driver().tap(*verify->refetchVerificationCodeLabel()));

@@ -371,7 +371,8 @@ TEST(RepaymentAmountTest, AmountsGoToTheOrderTheSmsCheckOrAToastByTierAndLimit) 
     } else if (outcome == "verify") {
       auto verify = fresh.top<TWLRepaymentVerifyScene>();
       ASSERT_TRUE(verify);
-      EXPECT_EQ(verify->cardInfo.at("payType"), std::to_string(c.payType));
+      EXPECT_EQ(verify->cardInfo().at("payType"), std::to_string(c.payType));
+      EXPECT_EQ(&verify->cardInfo(), &screen->cardInfo()) << "the amount screen's own dictionary, not a copy";
       EXPECT_TRUE(fresh.service().requestsFor("RequestOrder").empty());
     } else if (outcome == "identity") {
       ASSERT_TRUE(screen->identityPanel());
@@ -433,12 +434,23 @@ TEST(RepaymentTiersTest, WithoutTiersNextRefusesUntilTheScreenAsksAgain) {
   }
 }
 
-TEST_F(RepaymentScreensTest, ATierWithoutCheckLimitChecksEveryAmountBySms) {
+// A tier without a check limit keeps the one there was: none on a fresh screen, so every
+// amount goes by SMS; after a tier that had one, that one.
+TEST_F(RepaymentScreensTest, ATierWithoutCheckLimitKeepsTheLimitThereWas) {
   auto screen = a.amountScreen<TWLCreditCardRepayment_Scene_Repayment>(
       {{"cardNo", kRstCard}, {"cardHolderName", "演示用户"}, {"customerPid", "070011"}}, rstTiers(kTWLRepaymentKind, "0", false));
-  // The ordinary tier's check limit first, then the fast tier without one.
-  screen->payTypeClicked(1);
+  // The fast tier without a check limit on the fresh screen: the SMS check.
+  screen->payTypeClicked(0);
   a.driver().type(*screen->amountField(), "100");
+  screen->confirmClicked();
+  a.advance(1);
+  EXPECT_EQ(screen->topLimit(), 0);
+  ASSERT_TRUE(a.top<TWLCreditCardRepayment_Scene_Verify>());
+  EXPECT_TRUE(a.service().requestsFor("RequestOrder").empty());
+  a.stack->pop(false);
+  a.flush();
+  // The ordinary tier's check limit (500 yuan): the order at once.
+  screen->payTypeClicked(1);
   a.service().answer("RequestOrder", rstOrder("10000", "10000"));
   screen->confirmClicked();
   a.advance(1);
@@ -446,12 +458,13 @@ TEST_F(RepaymentScreensTest, ATierWithoutCheckLimitChecksEveryAmountBySms) {
   EXPECT_EQ(a.top<TWLBaseOrderViewController>()->orderReceiverNameLabelTextValue(), "免手续费");
   a.stack->pop(false);
   a.flush();
+  // The fast tier again keeps that limit: the order at once too.
   screen->payTypeClicked(0);
   screen->confirmClicked();
   a.advance(1);
-  EXPECT_EQ(screen->topLimit(), 0);
-  EXPECT_TRUE(a.top<TWLCreditCardRepayment_Scene_Verify>());
-  EXPECT_EQ(a.service().requestsFor("RequestOrder").size(), 1u);
+  EXPECT_EQ(screen->topLimit(), 50000);
+  EXPECT_FALSE(a.top<TWLCreditCardRepayment_Scene_Verify>());
+  EXPECT_EQ(a.service().requestsFor("RequestOrder").size(), 2u);
 }
 
 // Going on again after the card's last order was left not known: the new order waits
@@ -597,8 +610,8 @@ TEST_F(RepaymentScreensTest, TheIdentityDigitsAreCheckedOncePerCard) {
 
 TEST_F(RepaymentScreensTest, TheSmsCheckTakesFourCharactersAndSaysWhenNoCodeWentOut) {
   auto verify = a.open<TWLCreditCardRepayment_Scene_Verify>([](TWLRepaymentVerifyScene& s) {
-    s.cardInfo = {{"cardNo", kRstCard}, {"cardHolderName", "演示用户"}, {"amount", "60000"}, {"payType", "0"},
-                  {"merchantId", "0002000001"}, {"productId", "0000000002"}};
+    s.setCardInfo({{"cardNo", kRstCard}, {"cardHolderName", "演示用户"}, {"amount", "60000"}, {"payType", "0"},
+                   {"merchantId", "0002000001"}, {"productId", "0000000002"}});
   });
   auto& field = *verify->verifyCodeField();
   a.driver().type(field, "246");

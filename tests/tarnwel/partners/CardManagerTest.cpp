@@ -80,8 +80,6 @@ TEST(CardManagerTest, AFailedTokenToastsAndLeaves) {
   };
   const Case cases[] = {
       {Answer::code("9990", "系统繁忙，请稍后再试"), "系统繁忙，请稍后再试"},
-      {Answer::ok({{"data", R"({"token":"x"})"}}), kTWLCreditManagerNetworkError},
-      {Answer::ok({{"data", "not json"}}), kTWLCreditManagerNetworkError},
       {Answer::failure(), ""},  // the request layer reports it; the blank screen still goes
       {Answer::failure(), "", true},  // the network alert tells it; the blank screen goes
   };
@@ -102,6 +100,24 @@ TEST(CardManagerTest, AFailedTokenToastsAndLeaves) {
     EXPECT_EQ(app.top<TWLServiceCreditCardManagementViewController>(), screen);
     app.advance(0.2);
     EXPECT_NE(app.top<TWLServiceCreditCardManagementViewController>(), screen) << c.toast;
+  }
+}
+
+// A successful token answer that carries no token is no failure of the service's: the
+// page is loaded with an empty token and the web app answers for it; the screen stays.
+TEST(CardManagerTest, ASuccessfulTokenAnswerWithoutATokenLoadsThePageWithAnEmptyToken) {
+  for (const char* data : {R"({"token":"x"})", "not json"}) {
+    SCOPED_TRACE(data);
+    CardManagerApp app;
+    app.service().answer("GetCreditManagerToken", Answer::ok({{"data", data}}));
+    auto screen = app.open<TWLServiceCreditCardManagementViewController>();
+    app.flush();
+    EXPECT_EQ(app.driver().toastText(), "");
+    ASSERT_EQ(screen->webView()->loads().size(), 1u);
+    EXPECT_NE(screen->webView()->loads()[0].request.url.find("&accessToken=&openId=C100"), std::string::npos)
+        << screen->webView()->loads()[0].request.url;
+    app.advance(1);
+    EXPECT_EQ(app.top<TWLServiceCreditCardManagementViewController>(), screen);
   }
 }
 
@@ -235,7 +251,9 @@ TEST(CardManagerTest, TheHandedOverAmountIsPaidAndARecordWhoseNumberEndsTheShown
   }
 }
 
-TEST(CardManagerTest, OnlyAnUnknownCardOpensAddCardAndOtherFailuresToast) {
+// Every refusal of the card lookup goes on to add the card; a lost reply is no refusal
+// and is told, the page staying.
+TEST(CardManagerTest, EveryRefusedCardLookupOpensAddCardAndALostReplyToasts) {
   struct Case {
     Answer cardAnswer;
     std::optional<Answer> bankAnswer;
@@ -243,8 +261,9 @@ TEST(CardManagerTest, OnlyAnUnknownCardOpensAddCardAndOtherFailuresToast) {
     std::string toast;
   };
   const Case cases[] = {
-      {Answer::code(kTWLCreditCardUnknownCode, "无法识别的银行卡"), std::nullopt, true, ""},
-      {Answer::code("9990", "系统繁忙，请稍后再试"), std::nullopt, false, "系统繁忙，请稍后再试"},
+      {Answer::code("2005", "无法识别的银行卡"), std::nullopt, true, ""},
+      {Answer::code("9990", "系统繁忙，请稍后再试"), std::nullopt, true, ""},
+      {Answer::code("1001", "卡号格式错误"), std::nullopt, true, ""},
       {Answer::failure(), std::nullopt, false, "网络异常，请稍后重试！"},
       {Answer::ok({{"cardNo", "6225880012345678"}}), std::nullopt, false, "信用卡信息不完整"},
       {Answer::ok({{"cardNo", "6225880012345678"}, {"userName", "李四"}}), Answer::code("2005", "查询失败"), false,

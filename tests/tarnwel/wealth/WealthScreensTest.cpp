@@ -1154,7 +1154,8 @@ TEST(WealthConfirmationTest, TheIncomeFigureTakesItsWidthWithTheUnitAfterIt) {
   EXPECT_TRUE(app.driver().findText("-0.00"));
 }
 
-TEST(WealthConfirmationTest, TheGateRoutesAMerchantToTheMerchantForm) {
+// The gate's "去认证" opens the individual form whatever the user's type.
+TEST(WealthConfirmationTest, TheGateRoutesEveryUserTypeToTheIndividualForm) {
   struct Case {
     const char* flag;
     const char* range;
@@ -1165,7 +1166,8 @@ TEST(WealthConfirmationTest, TheGateRoutesAMerchantToTheMerchantForm) {
   } cases[] = {
       {"3", "", "00", "审核中", nullptr, TWLScreenId::Home},
       {"2", "0", "00", "审核中", nullptr, TWLScreenId::Home},
-      {"4", "0", "01", nullptr, "去认证", TWLScreenId::MerchantRegister},
+      {"4", "0", "01", nullptr, "去认证", TWLScreenId::IndividualRegister},
+      {"1", "0", "01", nullptr, "去认证", TWLScreenId::IndividualRegister},
       {"1", "0", "00", nullptr, "去认证", TWLScreenId::IndividualRegister},
       // A user of no known type is given the individual form.
       {"4", "0", "", nullptr, "去认证", TWLScreenId::IndividualRegister},
