@@ -128,6 +128,16 @@ bool isValidUtf8(std::string_view text) {
   return true;
 }
 
+std::vector<std::string_view> characters(std::string_view utf8) {
+  std::vector<std::string_view> out;
+  for (size_t pos = 0; pos < utf8.size();) {
+    size_t start = pos;
+    decodeAt(utf8, pos);
+    out.push_back(utf8.substr(start, pos - start));
+  }
+  return out;
+}
+
 size_t utf16Length(std::string_view utf8) {
   size_t units = 0;
   for (size_t pos = 0; pos < utf8.size();) units += unitsOf(decodeLenient(utf8, pos));

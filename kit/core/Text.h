@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kit {
 
@@ -24,6 +25,9 @@ struct ByteRange {
 };
 
 bool isValidUtf8(std::string_view text);
+// The text cut into whole characters: each valid UTF-8 sequence, and each byte that
+// does not start one, is one piece. Joining the pieces gives the text back.
+std::vector<std::string_view> characters(std::string_view utf8);
 size_t utf16Length(std::string_view utf8);
 // The bytes a UTF-16 range covers, or nothing when the range reaches past the text or
 // either end falls inside a surrogate pair.

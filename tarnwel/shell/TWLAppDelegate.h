@@ -22,7 +22,10 @@ class Window;
 
 namespace tarnwel {
 
-// Push registration is built in only behind this switch, which is off.
+// The switch for push-notification registration, off. Nothing reads it: registration,
+// the push handlers and the test notification are not built, since this machine has no
+// push service to register with (the kit has no push client). Off, start-up never asks
+// for notification permission, which is what the switch decides in this build.
 inline constexpr bool kTWLCloudPushFlag = false;
 inline constexpr const char* kTWLAnalyticsAppKey = "5f3a9c1e7b2d4e6f8a0c1b3d";
 inline constexpr int kTWLAnalyticsReportPolicy = 1;

@@ -1,5 +1,6 @@
 #include "tarnwel/shop/TWLSellBaseProductListViewController.h"
 
+#include "kit/core/Log.h"
 #include "kit/device/DeviceServices.h"
 #include "kit/ui/Gesture.h"
 #include "kit/ui/UiContext.h"
@@ -41,6 +42,15 @@ void TWLSellBaseProductListViewController::viewWillDisappear(bool animated) {
   if (coverView_) coverView_->removeFromSuperview();
 }
 
+int TWLSellBaseProductListViewController::numberOfRows(kit::TableView&, int) {
+  kit::logLine("count:" + std::to_string(tileCount()));
+  return cellCount();
+}
+
+void TWLSellBaseProductListViewController::didSelectProductByProductId(const std::string& goodId) {
+  kit::logLine("productid from base:" + goodId);
+}
+
 void TWLSellBaseProductListViewController::willDisplayCell(kit::TableView&, kit::TableCell& cell, kit::IndexPath) {
   cell.contentView()->setBackgroundColor(kit::Color::rgb(240, 240, 240));
 }
@@ -53,10 +63,6 @@ void TWLSellBaseProductListViewController::addBottomMore() {
   loadingMoreLabel_->setFont(kit::Font::named("ArialMT", 14));
   loadingMoreLabel_->setTextAlignment(kit::TextAlignment::Center);
   loadingMoreLabel_->setHidden(true);
-  auto weak = weakAs<TWLSellBaseProductListViewController>();
-  loadingMoreLabel_->addGestureRecognizer(kit::TapGesture::make([weak](kit::TapGesture&) {
-    if (auto self = weak.lock()) self->reloadFailedPage();
-  }));
   footer->addSubview(loadingMoreLabel_);
   tableView_->setTableFooterView(footer);
 }
@@ -131,26 +137,10 @@ TWLShopGoodsPage TWLSellBaseProductListViewController::appendPage(const XRURLRes
 
 void TWLSellBaseProductListViewController::listPageFailed() {
   pageFailed_ = true;
-  if (!loadingMoreLabel_) return;
-  loadingMoreLabel_->setText(kLoadFailedText);
-  loadingMoreLabel_->setHidden(false);
-  loadingMoreLabel_->setUserInteractionEnabled(true);
-}
-
-void TWLSellBaseProductListViewController::reloadFailedPage() {
-  if (!pageFailed_ || pager_->isRequesting()) return;
-  clearFailure();
-  // The first page is waited for, as when the listing started.
-  if (recordsListed_ == 0) showWaitView();
-  if (!pager_->requestNext(static_cast<int>(recordsListed_))) listPageFailed();
-}
-
-void TWLSellBaseProductListViewController::clearFailure() {
-  if (!pageFailed_) return;
-  pageFailed_ = false;
-  if (!loadingMoreLabel_) return;
-  loadingMoreLabel_->setUserInteractionEnabled(false);
-  if (loadingMoreLabel_->text() == kLoadFailedText) loadingMoreLabel_->setText("加载中......");
+  // Mends a stale state: the footer would go on reading "加载中......" under goods whose
+  // next page is no longer on its way. It goes back to how it was built, hidden; a page
+  // that comes later shows it again.
+  if (loadingMoreLabel_ && loadingMoreLabel_->text() == "加载中......") loadingMoreLabel_->setHidden(true);
 }
 
 void TWLSellBaseProductListViewController::markAllShown() {

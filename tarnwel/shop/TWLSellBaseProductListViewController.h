@@ -28,8 +28,6 @@ class TWLSellBaseProductListViewController : public TWLBottomMenuBaseViewControl
                                              public kit::TableDelegate {
 public:
   static constexpr double kRowHeight = 180;
-  // The footer of a list whose page did not come; a tap on it asks for that page again.
-  static constexpr const char* kLoadFailedText = "商品加载失败，点击重新加载";
 
   bool allProductsShown() const { return allProductsShown_; }
   const std::shared_ptr<kit::TableView>& tableView() const { return tableView_; }
@@ -42,7 +40,8 @@ public:
   const std::string& listingFilter() const { return filter_; }
   int cellCount() const { return (tileCount() + 1) / 2; }
 
-  int numberOfRows(kit::TableView&, int) override { return cellCount(); }
+  // Logs "count:" and the number of tiles.
+  int numberOfRows(kit::TableView&, int) override;
   double heightForRow(kit::TableView&, kit::IndexPath) override { return kRowHeight; }
   void willDisplayCell(kit::TableView&, kit::TableCell& cell, kit::IndexPath) override;
 
@@ -54,6 +53,8 @@ protected:
   void addBottomMore();
   void showWelcome();
   void showCoverView();
+  // A goods reported to the base itself: only logged (the lists handle their tiles).
+  void didSelectProductByProductId(const std::string& goodId);
 
   // A new listing: forgets the goods listed and the paging, then asks the first page.
   void startListing(std::string filter, bool wait);
@@ -68,15 +69,13 @@ protected:
   // The page of an accepted successful reply, its goods appended and, when it was the
   // last, every goods shown (before the grid is reloaded).
   TWLShopGoodsPage appendPage(const XRURLResponse& reply);
-  // A page that did not come (refused, lost or not sent): the footer says so and offers
-  // to ask for it again. Without it a list whose last row stays on screen (the
-  // management list's add tile alone) would never ask again and would read "loading"
-  // for good.
+  // A page that did not come (refused, lost or not sent; the caller has said so): the
+  // footer goes back to its idle state, hidden, instead of reading "加载中......" for a
+  // page nobody is loading. The paging stays armed: the next build of the last row, or
+  // the next listing, asks again.
   void listPageFailed();
   // The last page asked for did not come, and none is on its way since.
   bool pageFailed() const { return pageFailed_; }
-  // The footer's offer taken: the page that did not come is asked for again.
-  void reloadFailedPage();
   // The grid built its last row: the next page follows, unless one is on its way.
   void lastRowBuilt();
   void markAllShown();
@@ -99,8 +98,8 @@ protected:
 
 private:
   std::unique_ptr<TWLPagedList> makePager();
-  // A page was asked for or came: the footer no longer offers the reload.
-  void clearFailure();
+  // A new listing started or a page came: no failure stands.
+  void clearFailure() { pageFailed_ = false; }
   std::unique_ptr<TWLPagedList> pager_;
   std::string filter_;
   int staleReplies_ = 0;

@@ -1,10 +1,12 @@
 #include "tarnwel/shop/TWLSellGoodsViews.h"
 
+#include "kit/core/Log.h"
 #include "kit/gfx/ImageCodec.h"
 #include "kit/net/HttpClient.h"
 #include "kit/ui/Gesture.h"
 #include "kit/ui/UiContext.h"
 #include "tarnwel/common/TWLCommon.h"
+#include "tarnwel/controls/TWLFormRows.h"
 #include "kit/ui/Window.h"
 #include "tarnwel/service/ServiceContext.h"
 
@@ -13,7 +15,6 @@ namespace tarnwel {
 namespace {
 
 constexpr kit::Color kSgvBlue = kit::Color::rgb(100, 192, 252);
-constexpr kit::Color kSgvBorderGrey = kit::Color::rgb(200, 200, 200);
 
 std::shared_ptr<kit::Label> sgvCaption(kit::Rect frame) {
   auto label = kit::Label::make(frame);
@@ -28,7 +29,7 @@ std::shared_ptr<kit::ImageView> sgvPicture(double width) {
   auto picture = kit::ImageView::make({0, 5, width, width});
   picture->setContentMode(kit::ContentMode::AspectFit);
   picture->setBackgroundColor(kit::Color::white());
-  picture->setBorderColor(kSgvBorderGrey);
+  picture->setBorderColor(kTWLFormGrey);
   picture->setBorderWidth(0.5);
   picture->setUserInteractionEnabled(true);
   return picture;
@@ -223,7 +224,10 @@ void TWLSellProductView::reduceProductQuantity() {
   if (!owner || goodId_.empty() || now <= 0) return;
   if (!owner->didSelectProductByProductId(goodId_, now - 1, "2")) return;
   setQuantity(now - 1);
-  if (now - 1 == 0) productImageView_->setBorderColor(kit::Color::white(1.0 / 3));
+  if (now - 1 == 0) {
+    kit::logLine("zero");
+    productImageView_->setBorderColor(kTWLFormDarkGrey);
+  }
 }
 
 // ---- The edit tile.
@@ -262,10 +266,14 @@ void TWLSellProductEditView::selectProduct() {
 
 void TWLSellProductEditView::removeProduct() {
   if (auto owner = delegate_.lock(); owner && !cellForAddProduct_) owner->didSelectProductByProductId(goodId_, "2");
+  kit::logLine("remove");
+  kit::logLine("productId:" + goodId_);
 }
 
 void TWLSellProductEditView::upateProduct() {
   if (auto owner = delegate_.lock(); owner && !cellForAddProduct_) owner->didSelectProductByProductId(goodId_, "0");
+  kit::logLine("edit");
+  kit::logLine("productId:" + goodId_);
 }
 
 // ---- The row.

@@ -8,18 +8,13 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/UiContext.h"
 #include "tarnwel/common/TWLToast.h"
+#include "tarnwel/controls/TWLFormRows.h"
 #include "tarnwel/controls/TWLMoneyTextField.h"
 #include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/service/XRURLResponse.h"
 #include "tarnwel/tools/TWLTool.h"
 
 namespace tarnwel {
-
-namespace {
-
-constexpr kit::Color kSpeLine = kit::Color::rgb(220, 220, 220);
-
-}  // namespace
 
 TWLSellProductEditViewController::TWLSellProductEditViewController() {
   setModuleName("Sell");
@@ -34,7 +29,7 @@ void TWLSellProductEditViewController::viewDidLoad() {
 
   productImageView_ = kit::ImageView::make({(w - 138) / 2, 69, 138, 138});
   productImageView_->setBackgroundColor(kit::Color::white());
-  productImageView_->setBorderColor(kit::Color::rgb(200, 200, 200));
+  productImageView_->setBorderColor(kTWLFormGrey);
   productImageView_->setBorderWidth(0.5);
   productImageView_->setContentMode(kit::ContentMode::AspectFit);
   productImageView_->setUserInteractionEnabled(true);
@@ -56,13 +51,13 @@ void TWLSellProductEditViewController::viewDidLoad() {
   view()->addSubview(panel);
   for (kit::Rect line : {kit::Rect{0, 0, w, 0.5}, kit::Rect{13, 45.5, w - 13, 0.5}, kit::Rect{0, 91, w, 0.5}}) {
     auto hairline = kit::View::make(line);
-    hairline->setBackgroundColor(kSpeLine);
+    hairline->setBackgroundColor(kTWLFormLightGrey);
     panel->addSubview(hairline);
   }
   productNameTextField_ = kit::TextField::make({13, 0.5, w - 13, 45});
   productNameTextField_->setPlaceholder("商品名称");
   productNameTextField_->setFont(kit::Font::named("ArialMT", 15));
-  productNameTextField_->setTextColor(kit::Color::white(0.2));
+  productNameTextField_->setTextColor(kTWLFormDarkGrey);
   productNameTextField_->setClearButtonMode(kit::ViewMode::WhileEditing);
   productNameTextField_->setReturnKeyKind(kit::ReturnKeyKind::Go);
   productNameTextField_->setDelegate(weakAs<kit::TextFieldDelegate>());
@@ -71,7 +66,7 @@ void TWLSellProductEditViewController::viewDidLoad() {
   productPriceTextField_ = TWLMoneyTextField::make({13, 46, w - 13, 45});
   productPriceTextField_->setPlaceholder("商品价格（单价不超过" + std::to_string(kTWLMaxProductPriceFen / 100) + "元）");
   productPriceTextField_->setFont(kit::Font::named("ArialMT", 15));
-  productPriceTextField_->setTextColor(kit::Color::white(0.2));
+  productPriceTextField_->setTextColor(kTWLFormDarkGrey);
   productPriceTextField_->setClearButtonMode(kit::ViewMode::WhileEditing);
   // The record's price text as it came, not one formatted again from fen.
   if (isChange()) productPriceTextField_->setText(product_->priceText);
@@ -197,7 +192,11 @@ bool TWLSellProductEditViewController::twlRequestNotSent(const std::string& purp
   if (purpose != "SaveGood" && purpose != "UpdateGood") return false;
   saving_ = false;
   hideWaitView();
-  showToast((purpose == "SaveGood" ? "新增商品失败！" : "修改商品失败！") + why);
+  // Without a network the request front has shown its own alert, which says it all. A
+  // save held for a login the person left is told by nobody else: it says it was not
+  // saved, and why.
+  if (why != kTWLRequestNotSentOffline)
+    showToast((purpose == "SaveGood" ? "新增商品失败！" : "修改商品失败！") + why);
   return true;
 }
 

@@ -53,7 +53,8 @@ public:
   bool textFieldShouldReturn(kit::TextField&) override;
   void imagePickerDidFinish(Lumetta& picker, const kit::Image& image) override;
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
-  // A save held for a login the person left: nothing was saved, 保存 works again.
+  // A save that did not go out (no network, or held for a login the person left):
+  // nothing was saved, 保存 works again.
   bool twlRequestNotSent(const std::string& purpose, const std::string& why) override;
 
 protected:

@@ -119,19 +119,24 @@ public:
   static bool isValidateIdentityCard(std::string_view text);
   // Six to sixteen characters, each an ASCII letter, a digit or one of `~!@#$%^&*_[]<>,
   static bool isValidatePassword(std::string_view text);
-  // A Chinese name of 2 to 16 characters: Chinese characters only, or Chinese parts
-  // joined by middle dots "·" (a transliterated foreign name).
+  // A personal name of 2 to 16 UTF-16 units: Chinese characters (U+4E00 to U+9FA5)
+  // only, or any text that holds the middle dot "·" of a transliterated foreign name
+  // (the other characters of such a name are not checked: "ab·cd" passes).
   static bool isValidateUserName(std::string_view text);
-  // True when the regular expression (POSIX extended) is found anywhere in the text;
-  // false for a pattern that does not compile.
+  // True when the regular expression (ECMAScript syntax, with look-ahead and \d as the
+  // callers' patterns use them) is found anywhere in the text, ignoring case unless
+  // `caseSensitive`; a pattern that does not compile counts as found.
   static bool validateString(std::string_view text, const std::string& pattern, bool caseSensitive);
   // 0 weak, 1 medium, 2 strong, by how many of letters, digits and the signs
-  // "!@#$%&_" occur: one (or none) rates 0, two rate 1, three rate 2.
+  // "!@#$%&_" occur: one rates 0, two rate 1, three rate 2; none at all (a text of
+  // other signs only) rates 2, and the empty text 0.
   static int checkPasswordStrength(std::string_view text);
 
   // ---- Formatters.
-  // Fen text as yuan with grouping and two decimals ("12345" gives "123.45", "-50"
-  // gives "-0.50"); the text's leading number is read, none reads as 0.
+  // Fen text as yuan with grouping and two decimals ("12345" gives "123.45"); the
+  // text's leading number is read, none reads as 0. A negative amount keeps its sign
+  // ("-50" gives "-0.50"): taking the whole yuan apart from the sign would show minus
+  // half a yuan as "0.50", an amount of the wrong sign (a refund shown as a charge).
   static std::string stringFenToYuanFormater(std::string_view fen);
   // Yuan text in the same form ("1234.5" gives "1,234.50").
   static std::string stringRangeFormater(std::string_view yuan);
@@ -139,7 +144,8 @@ public:
   // decimals cut off, the sign kept; text without a number gives 0. For a checked
   // reading of the whole text use parseYuanToFen (TextNumbers.h).
   static int64_t convertMoney(std::string_view yuan);
-  // "****" in place of characters 4 to 7 of a text longer than 7 characters.
+  // "****" in place of characters 4 to 7 of a text longer than 7 characters. The masks
+  // count whole characters (one outside the basic plane is one) and always mask.
   static std::string fetchFormattedMobileNo(std::string_view mobile);
   // The first character replaced by "*".
   static std::string fetchFormattedUserName(std::string_view name);

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include <regex.h>
+#include <regex>
 
 namespace tarnwel {
 
@@ -21,10 +21,25 @@ bool isChineseNameCharacter(char16_t c) { return c >= 0x4E00 && c <= 0x9FA5; }
 // bytes that are not UTF-8.
 std::optional<std::u16string> units(std::string_view text) { return kit::utf8ToUtf16(text); }
 
-// Units back to UTF-8; `fallback` when a cut split a surrogate pair.
-std::string toUtf8(const std::u16string& text, std::string_view fallback) {
-  std::optional<std::string> out = kit::utf16ToUtf8(text);
-  return out ? *out : std::string(fallback);
+// A mask works on whole characters, so that no cut can fall inside one (a character
+// outside the basic plane, or a byte that is not UTF-8, is one character) and a mask
+// always comes back masked, never as the text it was given. `keep(i, count)` says
+// whether the i-th of `count` characters stays; every other one becomes `mark`, or the
+// run of them becomes `mark` once when `markOnce` is set.
+std::string maskCharacters(std::string_view text, bool (*keep)(size_t, size_t), std::string_view mark,
+                           bool markOnce) {
+  std::vector<std::string_view> pieces = kit::characters(text);
+  std::string out;
+  bool marked = false;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (keep(i, pieces.size())) {
+      out.append(pieces[i]);
+      continue;
+    }
+    if (!markOnce || !marked) out.append(mark);
+    marked = true;
+  }
+  return out;
 }
 
 void removeAll(std::string& text, std::string_view piece) {
@@ -69,13 +84,20 @@ bool TWLTool::isValidateUserName(std::string_view text) {
 }
 
 bool TWLTool::validateString(std::string_view text, const std::string& pattern, bool caseSensitive) {
-  regex_t expression;
-  int flags = REG_EXTENDED | REG_NOSUB | (caseSensitive ? 0 : REG_ICASE);
-  if (regcomp(&expression, pattern.c_str(), flags) != 0) return false;
-  std::string subject(text);
-  bool found = regexec(&expression, subject.c_str(), 0, nullptr, 0) == 0;
-  regfree(&expression);
-  return found;
+  std::regex expression;
+  try {
+    auto flags = std::regex::ECMAScript | (caseSensitive ? std::regex::flag_type{} : std::regex::icase);
+    expression = std::regex(pattern, flags);
+  } catch (const std::regex_error&) {
+    // A pattern that does not compile counts as found.
+    return true;
+  }
+  try {
+    return std::regex_search(text.begin(), text.end(), expression);
+  } catch (const std::regex_error&) {
+    // A search the engine cannot finish (too complex for the text) finds nothing.
+    return false;
+  }
 }
 
 int TWLTool::checkPasswordStrength(std::string_view text) {
@@ -114,24 +136,19 @@ int64_t TWLTool::convertMoney(std::string_view yuan) {
 }
 
 std::string TWLTool::fetchFormattedMobileNo(std::string_view mobile) {
-  std::optional<std::u16string> text = units(mobile);
-  if (!text || text->size() <= 7) return std::string(mobile);
-  text->replace(3, 4, u"****");
-  return toUtf8(*text, mobile);
+  if (kit::characters(mobile).size() <= 7) return std::string(mobile);
+  // Characters 4 to 7 become "****".
+  return maskCharacters(mobile, [](size_t i, size_t) { return i < 3 || i > 6; }, "****", true);
 }
 
 std::string TWLTool::fetchFormattedUserName(std::string_view name) {
-  std::optional<std::u16string> text = units(name);
-  if (!text || text->empty()) return std::string(name);
-  text->replace(0, 1, u"*");
-  return toUtf8(*text, name);
+  return maskCharacters(name, [](size_t i, size_t) { return i > 0; }, "*", false);
 }
 
 std::string TWLTool::fetchFormattedCardNo(std::string_view cardNo) {
-  std::optional<std::u16string> text = units(cardNo);
-  if (!text || text->size() < 11) return std::string(cardNo);
-  for (size_t i = 6; i + 4 < text->size(); ++i) (*text)[i] = u'*';
-  return toUtf8(*text, cardNo);
+  if (kit::characters(cardNo).size() < 11) return std::string(cardNo);
+  // The first six and the last four characters stay.
+  return maskCharacters(cardNo, [](size_t i, size_t count) { return i < 6 || i + 4 >= count; }, "*", false);
 }
 
 std::optional<std::string> TWLTool::nameStringPassword(std::string_view name) {

@@ -495,9 +495,10 @@ TEST(ShopScreensTest, DeletionsOnTheirWayEachTakeTheirOwnGoods) {
 }
 
 // The management list reloads after a change made elsewhere; when that load fails (the
-// service down, a refusal, no network) its footer says so instead of "loading" for good,
-// and a tap on it loads the goods once the service answers.
-TEST(ShopScreensTest, AFailedReloadOfTheManagementListSaysSoAndLoadsOnATap) {
+// service down, a refusal, no network) the failure is told once, the footer does not
+// go on reading "加载中......" for a page nobody loads, and nothing new is offered: the
+// next appearance asks again, since the change is still not shown.
+TEST(ShopScreensTest, AFailedReloadOfTheManagementListLeavesTheFooterIdleAndAsksAgainLater) {
   enum class Fault { Lost, Refused, NotSent };
   for (Fault fault : {Fault::Lost, Fault::Refused, Fault::NotSent}) {
     SCOPED_TRACE(static_cast<int>(fault));
@@ -515,26 +516,55 @@ TEST(ShopScreensTest, AFailedReloadOfTheManagementListSaysSoAndLoadsOnATap) {
     app.stack->pop(false);
     app.flush();
     const auto label = manage->loadingMoreLabel();
-    EXPECT_EQ(label->text(), TWLSellProductEditListViewController::kLoadFailedText);
-    EXPECT_FALSE(label->isHidden());
+    EXPECT_TRUE(label->isHidden()) << label->text();
     EXPECT_FALSE(manage->isShowWaitView());
+    if (fault == Fault::Refused) EXPECT_EQ(app.driver().toastText(), "获取商品列表失败！系统繁忙");
+    if (fault == Fault::Lost) EXPECT_TRUE(app.driver().toastText().starts_with("获取商品列表失败！"));
+    EXPECT_FALSE(app.driver().tap(*label)) << "the footer offers nothing";
     app.advance(1);  // the add tile alone, built again: nothing asks by itself
     const size_t asked = app.service().requestsFor("GetGoodsList").size();
     EXPECT_EQ(asked, fault == Fault::NotSent ? 0u : 1u);
 
     app.app.app.network->setStatus(kit::ReachabilityStatus::Wifi);
     app.service().answer("GetGoodsList", Answer::ok({{"data", shsPage(shsGoods(1, 3), true)}}));
-    ASSERT_TRUE(app.driver().tap(*label));
-    EXPECT_EQ(label->text(), "加载中......");
+    app.push(std::make_shared<collectiontest::RootScreen>());
+    app.flush();
+    app.stack->pop(false);
     app.flush();
     ASSERT_EQ(app.service().requestsFor("GetGoodsList").size(), asked + 1);
     EXPECT_EQ(app.service().requestsFor("GetGoodsList").back().field("offset"), "1");
     EXPECT_EQ(manage->bag().goods().size(), 3u);
+    EXPECT_FALSE(label->isHidden());
     EXPECT_EQ(label->text(), "商品已全部显示");
-    EXPECT_FALSE(app.driver().tap(*label)) << "no offer any more";
-    app.flush();
-    EXPECT_EQ(app.service().requestsFor("GetGoodsList").size(), asked + 1);
   }
+}
+
+// A next page that does not come leaves the goods and the bag as they were, the footer
+// idle instead of "加载中......", and the next build of the last row asks the same page.
+TEST(ShopScreensTest, AFailedNextPageLeavesTheFooterIdleAndTheNextScrollAsksAgain) {
+  ShsApp app;
+  app.signIn("13800138000");
+  app.service().answer("SelectShopInfo", Answer::ok({{"data", shsPage(shsGoods(1, 2), false)}}));
+  app.service().answer("SelectShopInfo", Answer::code("9999", "系统繁忙"));
+  auto shop = app.openShop("13900139000");
+  app.advance(1);
+  app.flush();
+  ASSERT_EQ(app.service().requestsFor("SelectShopInfo").size(), 2u);
+  EXPECT_EQ(app.service().requestsFor("SelectShopInfo").back().field("offset"), "3");
+  EXPECT_EQ(app.driver().toastText(), "获取商品列表失败！系统繁忙");
+  EXPECT_EQ(shop->bag().goods().size(), 2u);
+  EXPECT_TRUE(shop->loadingMoreLabel()->isHidden());
+  EXPECT_FALSE(shop->paymentMenuView()->isHidden());
+
+  app.service().answer("SelectShopInfo", Answer::ok({{"data", shsPage(shsGoods(3, 2), true)}}));
+  shop->tableView()->reloadData();  // the last row built again, as a scroll does
+  app.advance(1);
+  app.flush();
+  ASSERT_EQ(app.service().requestsFor("SelectShopInfo").size(), 3u);
+  EXPECT_EQ(app.service().requestsFor("SelectShopInfo").back().field("offset"), "3");
+  EXPECT_EQ(shop->bag().goods().size(), 4u);
+  EXPECT_FALSE(shop->loadingMoreLabel()->isHidden());
+  EXPECT_EQ(shop->loadingMoreLabel()->text(), "商品已全部显示");
 }
 
 TEST(ShopScreensTest, EditorChecksInOrderAndKeepsAPicture) {

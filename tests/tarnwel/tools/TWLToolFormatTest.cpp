@@ -76,8 +76,13 @@ TEST(TWLToolValidators, PatternSearch) {
   EXPECT_TRUE(TWLTool::validateString("abcDEF", "def", false));
   EXPECT_FALSE(TWLTool::validateString("abcDEF", "def", true));
   EXPECT_TRUE(TWLTool::validateString("x1y", "[0-9]", true));
-  // A pattern that does not compile finds nothing.
-  EXPECT_FALSE(TWLTool::validateString("abc", "([a-", true));
+  // A pattern that does not compile counts as found.
+  EXPECT_TRUE(TWLTool::validateString("abc", "([a-", true));
+  // The strength tests' own patterns: look-ahead, \d, case folding.
+  EXPECT_TRUE(TWLTool::validateString("abc", "^(?=.*[A-Z]).*$", false));
+  EXPECT_FALSE(TWLTool::validateString("abc", "^(?=.*[A-Z]).*$", true));
+  EXPECT_TRUE(TWLTool::validateString("ab1", "\\d", true));
+  EXPECT_FALSE(TWLTool::validateString("abd", "\\d", true));
 }
 
 TEST(TWLToolFormatters, FenAndYuanDisplay) {
@@ -128,6 +133,33 @@ TEST(TWLToolFormatters, Masks) {
   EXPECT_EQ(TWLTool::nameStringPassword("张三"), "张**");
   EXPECT_EQ(TWLTool::nameStringPassword("张"), std::nullopt);
   EXPECT_EQ(TWLTool::nameStringPassword(""), std::nullopt);
+}
+
+// A mask never gives the text back in clear: it cuts whole characters, whatever
+// plane they are from or whether they are UTF-8 at all.
+TEST(TWLToolFormatters, MasksCountWholeCharacters) {
+  struct Case {
+    const char* in;
+    const char* name;
+    const char* mobile;
+    const char* card;
+  };
+  const Case cases[] = {
+      {"张三丰", "*三丰", "张三丰", "张三丰"},
+      {"\U0002000B三", "*三", "\U0002000B三", "\U0002000B三"},  // first character outside the basic plane
+      {"\U0001F600", "*", "\U0001F600", "\U0001F600"},            // one character, two UTF-16 units
+      {"张", "*", "张", "张"},
+      {"", "", "", ""},
+      {"\xFF" "ab", "*ab", "\xFF" "ab", "\xFF" "ab"},                  // a byte that is not UTF-8
+      {"1\U0001F6002\U0001F6003456789", "*\U0001F6002\U0001F6003456789", "1\U0001F6002****6789",
+       "1\U0001F6002\U0001F60034*6789"},
+      {"13800138000", "*3800138000", "138****8000", "138001*8000"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TWLTool::fetchFormattedUserName(c.in), c.name) << c.in;
+    EXPECT_EQ(TWLTool::fetchFormattedMobileNo(c.in), c.mobile) << c.in;
+    EXPECT_EQ(TWLTool::fetchFormattedCardNo(c.in), c.card) << c.in;
+  }
 }
 
 TEST(TWLToolFormatters, AddressBookNumbers) {
