@@ -149,16 +149,15 @@ TEST(MovieShopTest, AFailedLoadToastsUnlessItWasCancelled) {
   EXPECT_EQ(app.driver().toastText(), "无法连接服务器");
 }
 
-TEST(MovieOrderTest, TheOrderAsksForTheExactAmountAndStoresThePartnerOrder) {
+TEST(MovieOrderTest, TheOrderAsksForTheWholeYuanAndStoresThePartnerOrder) {
   struct Case {
     std::string amount;
     std::string shown;
-    std::string fen;  // "" : refused with a toast, nothing sent
+    std::string fen;  // "" : comes to no money, refused with a toast, nothing sent
   };
   const Case cases[] = {
-      {"35.5", "35.50", "3550"}, {"70", "70.00", "7000"}, {"0.01", "0.01", "1"},
-      {"0", "0", ""},           {"1.234", "1.234", ""},  {"-5", "-5", ""},
-      {"abc", "abc", ""},       {"", "", ""},
+      {"35.5", "35.50", "3500"}, {"70", "70.00", "7000"},   {"1.239", "1.24", "100"}, {"0.99", "0.99", ""},
+      {"0", "0.00", ""},         {"-5", "-5.00", ""},       {"abc", "0.00", ""},      {"", "0.00", ""},
   };
   for (const auto& c : cases) {
     MovieApp app;
@@ -166,7 +165,7 @@ TEST(MovieOrderTest, TheOrderAsksForTheExactAmountAndStoresThePartnerOrder) {
       s.setAmount(c.amount);
       s.setOrderId("M000001");
     });
-    EXPECT_TRUE(app.driver().findText(c.shown.empty() ? "免手续费" : c.shown)) << c.amount;
+    EXPECT_TRUE(app.driver().findText(c.shown)) << c.amount;
     order->confirmPay();
     app.flush();
     EXPECT_TRUE(app.sent("RequestOrder").empty()) << "no pay tool chosen";
