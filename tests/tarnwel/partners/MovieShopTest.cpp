@@ -68,6 +68,8 @@ TEST(MovieShopTest, BridgeSchemesAreAnsweredAndNotLoaded) {
       {"orderpay://pay?orderId=M%31%32%33&amount=35", "M123"},
       // An escaped "&" stays in the id: the query is cut before it is decoded.
       {"orderpay://pay?orderId=A%26B&amount=1", "A&B"},
+      // An empty id is asked for as it is.
+      {"orderpay://pay?orderId=&amount=1", ""},
   };
   for (const auto& c : cases) {
     app.service().hold(true);
@@ -79,10 +81,12 @@ TEST(MovieShopTest, BridgeSchemesAreAnsweredAndNotLoaded) {
     app.service().releaseAll();
     app.flush();
   }
+  // A call naming no order at all is told.
   const size_t asked = app.sent("GetOrderMess").size();
   EXPECT_FALSE(web.navigate("orderpay://pay"));
   app.flush();
   EXPECT_EQ(app.sent("GetOrderMess").size(), asked);
+  EXPECT_EQ(app.driver().toastText(), "订单信息有误");
   // An ordinary page loads, whatever its query.
   EXPECT_TRUE(web.navigate(twlMovieSiteUrl() + "/seats.html?id=5"));
 }
