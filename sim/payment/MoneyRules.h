@@ -47,6 +47,12 @@ int64_t orderFeeFen(std::string_view merchantId, int64_t orderAmtFen);
 
 // A whole number of fen written as decimal digits only (no sign, at most 12 digits).
 std::optional<int64_t> parseFen(std::string_view text);
+// An amount's whole yuan in fen, as a client orders a price by its whole yuan (9950
+// gives 9900); nothing for an amount under one yuan, which comes to no money.
+inline std::optional<int64_t> wholeYuanOf(int64_t fen) {
+  if (fen < 100) return std::nullopt;
+  return fen / 100 * 100;
+}
 // Fen as yuan with two decimals ("12.50").
 std::string yuanText(int64_t fen);
 

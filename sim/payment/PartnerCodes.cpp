@@ -2,7 +2,8 @@
 // (a list of one record under `resultBean`), "GetFarmerOrder" a farm order's figures
 // (amount in fen, consignee, the mall's promotion and freight figures). A "RequestOrder"
 // of the movie or farm merchant must name an open order of its own shop in the right
-// field and ask for exactly its amount in fen; paying that order marks it paid.
+// field and ask for its amount in fen (a movie order its whole yuan); paying that order
+// marks it paid.
 #include "sim/payment/MoneyRules.h"
 #include "sim/payment/PaymentService.h"
 
@@ -73,7 +74,11 @@ std::optional<std::string> PaymentService::partnerOrderRefusal(const ReceivedReq
   if (id.empty() || !partner || id.front() != (movie ? 'M' : 'F'))
     return refuse(request, kOrderUnknown, "partner order " + id, effects);
   if (!partner->paidOrderId.empty()) return refuse(request, kOrderPaid, "partner order " + id, effects);
-  if (partner->amountFen != order.orderAmtFen)
+  // A movie order is asked for by its whole yuan (35.50 yuan as 3500 fen); a farm order
+  // by its exact fen.
+  const bool amountMatches = partner->amountFen == order.orderAmtFen ||
+                             (movie && wholeYuanOf(partner->amountFen) == order.orderAmtFen);
+  if (!amountMatches)
     return refuse(request, kAmountMismatch,
                   "partner order " + id + " is " + std::to_string(partner->amountFen) + ", not " + amount, effects);
   return std::nullopt;

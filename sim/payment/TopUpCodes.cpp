@@ -185,7 +185,7 @@ TopUpType typeOf(const TypedService& service, const TypeRow& row) {
 // denominations order a price's whole yuan ("99.5元" is ordered as 9900 fen).
 bool listed(const std::vector<TopUpPrice>& prices, int64_t fen) {
   for (const TopUpPrice& p : prices)
-    if (p.fen == fen || (p.fen >= 100 && p.fen / 100 * 100 == fen)) return true;
+    if (p.fen == fen || wholeYuanOf(p.fen) == fen) return true;
   return false;
 }
 

@@ -33,21 +33,9 @@ std::optional<std::vector<TWLTopUpType>> topUpTypes(std::string_view data) {
   return types;
 }
 
-std::optional<int64_t> topUpPriceFen(std::string_view text) {
-  const int64_t yuan = leadingInteger(withoutEvery(text, "元"));
-  if (yuan <= 0 || yuan > INT64_MAX / 100) return std::nullopt;
-  return yuan * 100;
-}
+std::optional<int64_t> topUpPriceFen(std::string_view text) { return wholeYuanAsFen(withoutEvery(text, "元")); }
 
-std::string topUpFaceValueText(std::string_view text) {
-  const std::string plain(text);
-  const char* start = plain.c_str();
-  while (*start == ' ' || *start == '\t' || *start == '\n' || *start == '\r') ++start;
-  const double value = std::strtod(start, nullptr);
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.2f 元", std::isfinite(value) ? value : 0.0);
-  return buffer;
-}
+std::string topUpFaceValueText(std::string_view text) { return twoDecimalsOfNumberText(text) + " 元"; }
 
 std::optional<int64_t> topUpDecimalPriceFen(std::string_view text) {
   const std::string plain = withoutEvery(text, "元");

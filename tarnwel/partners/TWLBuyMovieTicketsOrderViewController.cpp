@@ -29,26 +29,12 @@ TWLBuyMovieTicketsOrderViewController::TWLBuyMovieTicketsOrderViewController() {
   setMovieTicketsType("BuyMovieTickets");
 }
 
-std::optional<int64_t> TWLBuyMovieTicketsOrderViewController::movieAmountFen(const std::string& yuan) {
-  const size_t point = yuan.find('.');
-  const std::string whole = yuan.substr(0, point);
-  const std::string fraction = point == std::string::npos ? std::string() : yuan.substr(point + 1);
-  auto digits = [](const std::string& text) { return text.find_first_not_of("0123456789") == std::string::npos; };
-  if (whole.empty() || !digits(whole) || !digits(fraction) || fraction.size() > 2 ||
-      (point != std::string::npos && fraction.empty()))
-    return std::nullopt;
-  std::optional<int64_t> fen = parseYuanToFen(yuan);
-  if (!fen || *fen <= 0 || *fen > 2147483647) return std::nullopt;
-  return fen;
-}
-
 void TWLBuyMovieTicketsOrderViewController::viewDidLoad() {
   TWLBottomMenuBaseViewController::viewDidLoad();
   if (bottomMenuView()) bottomMenuView()->setHidden(true);
-  std::optional<int64_t> fen = movieAmountFen(amount_);
   auto weak = weakAs<TWLBuyMovieTicketsOrderViewController>();
   TWLPartnerShopOrderButtons buttons = twlLayOutPartnerShopOrder(
-      *view(), fen ? formatFenAsYuan(*fen) : amount_, "电影票",
+      *view(), twoDecimalsOfNumberText(amount_), "电影票",
       [weak](kit::Button& b) {
         if (auto self = weak.lock()) self->choosePayMethod(b);
       },
@@ -71,8 +57,10 @@ void TWLBuyMovieTicketsOrderViewController::confirmPay() {
     return;
   }
   if (orderId_.empty()) return;
-  // Exact fen from the yuan text; an amount that cannot be one places no order.
-  std::optional<int64_t> fen = movieAmountFen(amount_);
+  // The order asks for the amount's whole yuan. An amount under one yuan, or a text that
+  // is no number, comes to 0 (a negative one to less): such an order would ask for no
+  // money, so none is placed and the user is told the amount is wrong.
+  std::optional<int64_t> fen = wholeYuanAsFen(amount_);
   if (!fen) {
     showToast(kBadAmount);
     return;

@@ -2,14 +2,13 @@
 // The order confirmation of a partner web shop's order: the amount, what is paid for,
 // the paying account and the fee, a choice of balance or card, and "确认支付", which asks
 // the payment service for a payable order under the shop's merchant and opens the
-// balance or card payment with it. The movie member takes its amount in yuan; the amount
-// must be a positive amount of at most two decimals and is sent as exact fen, also in
-// the order description ("fen|mobile|partner order id").
+// balance or card payment with it. The movie member takes its amount in yuan, shows it
+// with two decimals and orders its whole yuan in fen, also in the order description
+// ("fen|mobile|partner order id"): 35.50 orders 3500.
 #include "tarnwel/screen/TWLBottomMenuBaseViewController.h"
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace kit {
@@ -36,9 +35,6 @@ public:
   const std::shared_ptr<kit::Button>& accountPayButton() const { return accountPayButton_; }
   const std::shared_ptr<kit::Button>& cardPayButton() const { return cardPayButton_; }
   const std::shared_ptr<kit::Button>& nextStepButton() const { return nextStepButton_; }
-
-  // The amount in yuan as fen: positive, at most two decimals; nothing otherwise.
-  static std::optional<int64_t> movieAmountFen(const std::string& yuan);
 
   void choosePayMethod(const kit::Button& sender);
   void confirmPay();

@@ -31,13 +31,6 @@ TWLTWLGoodFarmingShopOrderViewController::TWLTWLGoodFarmingShopOrderViewControll
   setMovieTicketsType("BuyMovieTickets");
 }
 
-std::optional<int64_t> TWLTWLGoodFarmingShopOrderViewController::farmAmountFen(const std::string& fen) {
-  if (fen.empty() || fen.size() > 10 || fen.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-  const int64_t value = std::stoll(fen);
-  if (value <= 0 || value > 2147483647) return std::nullopt;
-  return value;
-}
-
 std::string TWLTWLGoodFarmingShopOrderViewController::orderRemark(int64_t fen) const {
   const std::string freight =
       freightString_.empty() || freightString_ == "null" ? std::string("0") : freightString_;
@@ -58,10 +51,9 @@ std::string TWLTWLGoodFarmingShopOrderViewController::orderRemark(int64_t fen) c
 
 void TWLTWLGoodFarmingShopOrderViewController::viewDidLoad() {
   TWLBaseViewController::viewDidLoad();
-  std::optional<int64_t> fen = farmAmountFen(amount_);
   auto weak = weakAs<TWLTWLGoodFarmingShopOrderViewController>();
   TWLPartnerShopOrderButtons buttons = twlLayOutPartnerShopOrder(
-      *view(), fen ? formatFenAsYuan(*fen) : amount_, "Qelmora",
+      *view(), twoDecimalsOfNumberText(amount_, 100), "Qelmora",
       [weak](kit::Button& b) {
         if (auto self = weak.lock()) self->choosePayMethod(b);
       },
@@ -84,17 +76,20 @@ void TWLTWLGoodFarmingShopOrderViewController::confirmPay() {
     return;
   }
   if (orderId_.empty()) return;
-  std::optional<int64_t> fen = farmAmountFen(amount_);
-  if (!fen) {
+  // The order asks for the amount's whole fen ("12.5" orders 12). An amount of no fen,
+  // or a text that is no number (0), or a negative one would ask for no money, so no
+  // order is placed and the user is told the amount is wrong.
+  const int64_t fen = leadingInteger(amount_);
+  if (fen <= 0) {
     showToast(kBadAmount);
     return;
   }
   TWLModelOrder order;
   order.setMerchantId(kMerchantId);
   order.setProductId("0000000000");
-  order.setOrderAmt(*fen);
+  order.setOrderAmt(fen);
   order.setOrderDesc(userInfoValue("mobileNo"));
-  order.setOrderRemark(orderRemark(*fen));
+  order.setOrderRemark(orderRemark(fen));
   order.setPayTool(payType_);
   showWaitView("加载中...");
   interface().requestOrder(collectionOrderFields(order));

@@ -1,14 +1,13 @@
 #pragma once
 // The order confirmation of a farm-produce mall order (see TWLPartnerShopOrderLayout.h):
-// the amount comes in whole fen, the order description is the user's number and the
-// remark carries nine "|"-separated fields for the mall, a "|" inside the consignee's
-// name or address written "｜" so that no field moves. Paid orders end on the farm
+// the amount comes in fen and the order asks for its whole fen, the order description
+// is the user's number and the remark carries nine "|"-separated fields for the mall, a
+// "|" inside the consignee's name or address written "｜" so that no field moves. Paid orders end on the farm
 // shop's payment-finished screen.
 #include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace kit {
@@ -42,8 +41,6 @@ public:
   const std::shared_ptr<kit::Button>& cardPayButton() const { return cardPayButton_; }
   const std::shared_ptr<kit::Button>& nextStepButton() const { return nextStepButton_; }
 
-  // The amount as whole fen: positive digits only; nothing otherwise.
-  static std::optional<int64_t> farmAmountFen(const std::string& fen);
   // The order remark's nine fields for the amount.
   std::string orderRemark(int64_t fen) const;
 

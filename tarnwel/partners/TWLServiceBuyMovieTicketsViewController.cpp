@@ -161,7 +161,9 @@ bool TWLServiceBuyMovieTicketsViewController::webViewShouldStartLoad(kit::WebVie
   }
   if (scheme == "orderpay") {
     std::optional<std::string> id = twlPartnerOrderIdOfUrl(url);
-    if (!id || id->empty()) {
+    // A call without any "=" names no order: it is told, not dropped in silence. An
+    // empty id is asked for as it is, and the service's refusal is shown.
+    if (!id) {
       showToast("订单信息有误");
       return false;
     }

@@ -1,5 +1,9 @@
 #include "tarnwel/service/TextNumbers.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
 namespace tarnwel {
 
 namespace {
@@ -93,6 +97,22 @@ std::optional<int64_t> parseFen(std::string_view text) {
   for (size_t i = reading.consumed; i < text.size(); ++i)
     if (!isBlank(text[i])) return std::nullopt;
   return reading.value;
+}
+
+std::optional<int64_t> wholeYuanAsFen(std::string_view text) {
+  const int64_t yuan = leadingInteger(text);
+  if (yuan <= 0 || yuan > INT64_MAX / 100) return std::nullopt;
+  return yuan * 100;
+}
+
+std::string twoDecimalsOfNumberText(std::string_view text, double divisor) {
+  const std::string plain(text);
+  const char* start = plain.c_str();
+  while (isBlank(*start)) ++start;
+  const double value = std::strtod(start, nullptr) / divisor;
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.2f", std::isfinite(value) ? value : 0.0);
+  return buffer;
 }
 
 std::string formatFenAsYuan(int64_t fen, bool grouping) {

@@ -53,6 +53,17 @@ std::optional<int64_t> parseYuanToFen(std::string_view text);
 // Fen text ("1050", "-3") to fen, the whole text the number; nothing otherwise.
 std::optional<int64_t> parseFen(std::string_view text);
 
+// An amount's whole yuan as fen: the text's leading integer (as leadingInteger reads
+// it) times 100, the decimals dropped ("35.50" gives 3500, "99.5" 9900). Nothing when
+// that is not above zero ("0.5", "abc", "-5"): no order is asked for no money; nothing
+// too when it is beyond the 64-bit range in fen.
+std::optional<int64_t> wholeYuanAsFen(std::string_view text);
+
+// The text's leading number read as a floating-point value (leading blanks skipped; 0
+// when there is none or it is not finite), divided by `divisor`, written "%.2f":
+// ("35.5", 1) gives "35.50", ("12345", 100) "123.45", ("abc", 1) "0.00".
+std::string twoDecimalsOfNumberText(std::string_view text, double divisor = 1);
+
 // Fen as yuan with two decimals, the sign kept: -50 gives "-0.50". With grouping,
 // the integer part is grouped by three with commas ("1,000,000.00").
 std::string formatFenAsYuan(int64_t fen, bool grouping = false);

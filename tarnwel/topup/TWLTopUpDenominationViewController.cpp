@@ -157,7 +157,14 @@ void TWLTopUpDenominationViewController::viewDidLoad() {
   view()->setBackgroundColor(kTWLFormBackground);
   buildPanel();
   changeNextButtonBackground();
-  if (!member_.helpPageId.empty()) helpPanel_.build(view(), member_.helpPageId);
+  if (!member_.helpPageId.empty()) {
+    helpPanel_.build(view(), member_.helpPageId);
+    // The drawer is built as loading ends, after the picker: its grey band below the
+    // screen would cover the picker's lowest 35 points once the drawer shrinks the form.
+    // The picker and its bar are put back over it, so an open picker stays whole.
+    view()->bringSubviewToFront(*rechargePricePicker_);
+    view()->bringSubviewToFront(*pickerMenuLabel_);
+  }
   if (member_.gameId.empty()) return;
   // The wait view stays exactly while the denominations are asked for.
   showWaitView(kWaitTitle);

@@ -102,6 +102,7 @@ TWLTopUpFormViewController::Member TWLTopUpFormViewController::mobileRechargeMem
   m.flag = "1";
   m.helpPageId = "MobileRecharge.info";
   m.orderForm = OrderForm::PhoneCredit;
+  m.panelHeight = 185;
   return m;
 }
 
@@ -117,6 +118,7 @@ TWLTopUpFormViewController::Member TWLTopUpFormViewController::flowCardMember() 
   m.pickerLeftWidth = 100;
   m.pickerRightWidth = 150;
   m.orderForm = OrderForm::DataPackage;
+  m.panelHeight = 185;
   return m;
 }
 
@@ -132,6 +134,7 @@ TWLTopUpFormViewController::Member TWLTopUpFormViewController::qcoinMember() {
   m.priceLabelWidth = 0;  // from the caption's start to the arrow
   m.orderForm = OrderForm::Account;
   m.coverTap = TWLHelpSidePanel::CoverTap::RemovesCoverOnly;
+  m.panelHeight = 185;
   return m;
 }
 
@@ -149,6 +152,7 @@ TWLTopUpFormViewController::Member TWLTopUpFormViewController::gameCoinsMember()
   m.pickerRightWidth = 150;
   m.orderForm = OrderForm::Account;
   m.descriptionPrefix = "游戏币充值-";
+  m.panelHeight = 250;
   return m;
 }
 
@@ -167,7 +171,6 @@ void TWLTopUpFormViewController::viewDidLoad() {
   buildPanel();
   buildPicker();
   changeNextButtonBackground();
-  helpPanel_.build(view(), member_.helpPageId);
   // The product types of the member's flag.
   showWaitView(kWaitTitle);
   interface().getShoppingCardType(member_.flag);
@@ -232,6 +235,9 @@ void TWLTopUpFormViewController::buildPanel() {
   topView_ = kit::View::make({0, kTopUpPanelY, w, 0});
   topView_->setBackgroundColor(kit::Color::white());
   view()->addSubview(topView_);
+  // The notice drawer comes right after the panel, so that the picker, built later,
+  // lies over the drawer's grey band below the screen.
+  helpPanel_.build(view(), member_.helpPageId);
   kit::View& panel = *topView_;
   addFormHairline(panel, 0, 0, w);
   double y = 0.5;
@@ -333,9 +339,11 @@ void TWLTopUpFormViewController::buildPanel() {
   panel.addSubview(accountPayButton_);
   panel.addSubview(cardPayButton_);
   y += std::max(accountPayButton_->frame().height(), cardPayButton_->frame().height()) + 12;
-  addFormHairline(panel, 0, y, w);
-  y += 0.5;
-  topView_->setFrame({0, kTopUpPanelY, w, member_.panelHeight > 0 ? member_.panelHeight : y});
+  // The bottom line runs along the panel's bottom edge, inside a panel of fixed height
+  // that is lower than its rows.
+  const double height = member_.panelHeight > 0 ? member_.panelHeight : y + 0.5;
+  addFormHairline(panel, 0, std::min(y, height - 0.5), w);
+  topView_->setFrame({0, kTopUpPanelY, w, height});
 
   const double below = topView_->frame().maxY();
   rateTipLabel_ = kit::Label::make({14, below + 5, w - 28, 15}, "");

@@ -125,14 +125,16 @@ TEST_F(PartnerWebTest, AMovieOrderIsTakenWithTheHandedBackNumberCheckedAndPaidOn
     std::string amount, desc, code;
   };
   const Case refused[] = {
-      {"3500", "3500|13800138000|M000001", "2004"},  // not the order's amount
+      {"3400", "3400|13800138000|M000001", "2004"},  // neither the order's amount nor its whole yuan
+      {"3600", "3600|13800138000|M000001", "2004"},
       {"3550", "3550|13800138000|M000002", "2001"},  // no such order
       {"3550", "3550|13800138000", "2003"},          // not three fields
       {"3550", "3500|13800138000|M000001", "2003"},  // the description's amount differs
   };
   for (const auto& c : refused)
     EXPECT_EQ(order("0002000034", c.amount, c.desc, testenv::kDemo).at("respCode"), c.code) << c.desc;
-  Reply made = order("0002000034", "3550", "3550|13800138000|M000001", testenv::kDemo);
+  // The client asks for the order's whole yuan: 35.50 yuan as 3500 fen.
+  Reply made = order("0002000034", "3500", "3500|13800138000|M000001", testenv::kDemo);
   ASSERT_EQ(made.at("respCode"), "0000") << made.at("respDesc");
   ASSERT_EQ(payByCard(made).at("respCode"), "0000");
   EXPECT_NE(get(movie, "/mo_Details.html?id=M000001").body.find("已支付"), std::string::npos);

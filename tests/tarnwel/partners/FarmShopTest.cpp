@@ -146,18 +146,35 @@ TEST(FarmShopTest, AnOrderOpensWithItsFiguresAndBackWalksTheHistoryFirst) {
   EXPECT_NE(app.top<TWLGoodFarmingShopViewController>(), shop);
 }
 
-TEST(FarmOrderTest, OnlyWholePositiveFenPlaceAnOrder) {
-  for (const std::string amount : {"0", "12.5", "-1", "", "abc", "99999999999"}) {
+TEST(FarmOrderTest, TheOrderAsksForTheWholeFenAndNoneForNoMoney) {
+  struct Case {
+    std::string amount;
+    std::string shown;
+    std::string fen;  // "" : comes to no money, refused with a toast, nothing sent
+  };
+  const Case cases[] = {
+      {"12.5", "0.12", "12"}, {" 250", "2.50", "250"}, {"0", "0.00", ""},
+      {"-1", "-0.01", ""},    {"", "0.00", ""},        {"abc", "0.00", ""},
+  };
+  for (const auto& c : cases) {
     FarmApp app;
     auto order = app.open<TWLTWLGoodFarmingShopOrderViewController>([&](auto& s) {
-      s.setAmount(amount);
+      s.setAmount(c.amount);
       s.setOrderId("F1");
     });
+    EXPECT_TRUE(app.driver().findText(c.shown)) << c.amount;
     ASSERT_TRUE(app.driver().tap(*order->accountPayButton()));
+    app.service().hold(true);
     order->confirmPay();
     app.flush();
-    EXPECT_TRUE(app.sent("RequestOrder").empty()) << amount;
-    EXPECT_EQ(app.driver().toastText(), TWLTWLGoodFarmingShopOrderViewController::kBadAmount) << amount;
+    if (c.fen.empty()) {
+      EXPECT_TRUE(app.sent("RequestOrder").empty()) << c.amount;
+      EXPECT_EQ(app.driver().toastText(), TWLTWLGoodFarmingShopOrderViewController::kBadAmount) << c.amount;
+      continue;
+    }
+    ASSERT_EQ(app.sent("RequestOrder").size(), 1u) << c.amount;
+    EXPECT_EQ(app.sent("RequestOrder")[0].field("orderAmt"), c.fen);
+    EXPECT_EQ(app.sent("RequestOrder")[0].field("orderRemark").substr(0, c.fen.size() + 1), c.fen + "|");
   }
 }
 

@@ -68,6 +68,8 @@ TEST(MovieShopTest, BridgeSchemesAreAnsweredAndNotLoaded) {
       {"orderpay://pay?orderId=M%31%32%33&amount=35", "M123"},
       // An escaped "&" stays in the id: the query is cut before it is decoded.
       {"orderpay://pay?orderId=A%26B&amount=1", "A&B"},
+      // An empty id is asked for as it is.
+      {"orderpay://pay?orderId=&amount=1", ""},
   };
   for (const auto& c : cases) {
     app.service().hold(true);
@@ -79,10 +81,12 @@ TEST(MovieShopTest, BridgeSchemesAreAnsweredAndNotLoaded) {
     app.service().releaseAll();
     app.flush();
   }
+  // A call naming no order at all is told.
   const size_t asked = app.sent("GetOrderMess").size();
   EXPECT_FALSE(web.navigate("orderpay://pay"));
   app.flush();
   EXPECT_EQ(app.sent("GetOrderMess").size(), asked);
+  EXPECT_EQ(app.driver().toastText(), "订单信息有误");
   // An ordinary page loads, whatever its query.
   EXPECT_TRUE(web.navigate(twlMovieSiteUrl() + "/seats.html?id=5"));
 }
@@ -149,16 +153,15 @@ TEST(MovieShopTest, AFailedLoadToastsUnlessItWasCancelled) {
   EXPECT_EQ(app.driver().toastText(), "无法连接服务器");
 }
 
-TEST(MovieOrderTest, TheOrderAsksForTheExactAmountAndStoresThePartnerOrder) {
+TEST(MovieOrderTest, TheOrderAsksForTheWholeYuanAndStoresThePartnerOrder) {
   struct Case {
     std::string amount;
     std::string shown;
-    std::string fen;  // "" : refused with a toast, nothing sent
+    std::string fen;  // "" : comes to no money, refused with a toast, nothing sent
   };
   const Case cases[] = {
-      {"35.5", "35.50", "3550"}, {"70", "70.00", "7000"}, {"0.01", "0.01", "1"},
-      {"0", "0", ""},           {"1.234", "1.234", ""},  {"-5", "-5", ""},
-      {"abc", "abc", ""},       {"", "", ""},
+      {"35.5", "35.50", "3500"}, {"70", "70.00", "7000"},   {"1.239", "1.24", "100"}, {"0.99", "0.99", ""},
+      {"0", "0.00", ""},         {"-5", "-5.00", ""},       {"abc", "0.00", ""},      {"", "0.00", ""},
   };
   for (const auto& c : cases) {
     MovieApp app;
@@ -166,7 +169,7 @@ TEST(MovieOrderTest, TheOrderAsksForTheExactAmountAndStoresThePartnerOrder) {
       s.setAmount(c.amount);
       s.setOrderId("M000001");
     });
-    EXPECT_TRUE(app.driver().findText(c.shown.empty() ? "免手续费" : c.shown)) << c.amount;
+    EXPECT_TRUE(app.driver().findText(c.shown)) << c.amount;
     order->confirmPay();
     app.flush();
     EXPECT_TRUE(app.sent("RequestOrder").empty()) << "no pay tool chosen";

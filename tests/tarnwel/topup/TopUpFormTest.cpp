@@ -8,8 +8,10 @@
 #include "tarnwel/models/TWLTopUpProducts.h"
 #include "tarnwel/topup/TWLService3GRechargeViewController.h"
 #include "tarnwel/topup/TWLServiceAlipayRechargeViewController.h"
+#include "tarnwel/topup/TWLServiceFlowCardViewController.h"
 #include "tarnwel/topup/TWLServiceGameCoinsRechargeViewController.h"
 #include "tarnwel/topup/TWLServiceJDRechargeViewController.h"
+#include "tarnwel/topup/TWLServiceMobileRechargeViewController.h"
 #include "tarnwel/topup/TWLServiceQcoinRechargeViewController.h"
 #include "tarnwel/topup/TWLServiceShiJiTianChengRechargeViewController.h"
 #include "tarnwel/topup/TWLServiceShoppingCardRechargeOrderViewController.h"
@@ -17,6 +19,8 @@
 #include "tarnwel/topup/TWLTopUpCardOrderViewController.h"
 
 #include "../payment/CollectionTestSupport.h"
+
+#include <algorithm>
 
 namespace tarnwel {
 namespace {
@@ -330,7 +334,8 @@ TEST(TopUpFormTest, AnInvalidNumberIsEmptiedAndTheButtonKeepsItsLook) {
   }
 }
 
-// The typed forms' white panels: the shopping card's 250 high; Alipay's as high as its
+// The typed forms' white panels: phone credit, data and Q-coins 185 high, game coins and
+// the shopping card 250, their bottom line inside the panel; Alipay's as high as its
 // rows, so that its pay buttons lie inside it and take taps. The tip and 下一步 stand
 // under the panel.
 TEST(TopUpFormTest, TypedPanelsStandAtTheirHeights) {
@@ -338,10 +343,15 @@ TEST(TopUpFormTest, TypedPanelsStandAtTheirHeights) {
     const char* name;
     std::function<std::shared_ptr<TWLTopUpFormViewController>(FormApp&)> open;
     double height;
+    double tolerance;
   };
   const Case cases[] = {
-      {"shopping card", [](FormApp& a) { return a.open<TWLServiceShoppingCardRechargeViewController>(); }, 250},
-      {"Alipay", [](FormApp& a) { return a.open<TWLServiceAlipayRechargeViewController>(); }, 231},
+      {"phone credit", [](FormApp& a) { return a.open<TWLServiceMobileRechargeViewController>(); }, 185, 0},
+      {"data", [](FormApp& a) { return a.open<TWLServiceFlowCardViewController>(); }, 185, 0},
+      {"Q-coins", [](FormApp& a) { return a.open<TWLServiceQcoinRechargeViewController>(); }, 185, 0},
+      {"game coins", [](FormApp& a) { return a.open<TWLServiceGameCoinsRechargeViewController>(); }, 250, 0},
+      {"shopping card", [](FormApp& a) { return a.open<TWLServiceShoppingCardRechargeViewController>(); }, 250, 0},
+      {"Alipay", [](FormApp& a) { return a.open<TWLServiceAlipayRechargeViewController>(); }, 231, 0.5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -349,10 +359,64 @@ TEST(TopUpFormTest, TypedPanelsStandAtTheirHeights) {
     app.answerTypes("[]");
     auto form = c.open(app);
     app.flush();
+    const double height = form->topView()->frame().height();
     const double bottom = form->topView()->frame().maxY();
-    EXPECT_NEAR(form->topView()->frame().height(), c.height, 0.5);
+    EXPECT_NEAR(height, c.height, c.tolerance);
+    double lowestLine = 0;
+    for (const auto& line : form->topView()->subviews())
+      if (line->frame().height() == 0.5) lowestLine = std::max(lowestLine, line->frame().maxY());
+    EXPECT_EQ(lowestLine, height) << "the bottom line runs along the panel's bottom edge";
     EXPECT_EQ(form->rateTipLabel()->frame().y(), bottom + 5);
     EXPECT_EQ(form->nextStepButton()->frame().y(), bottom + 30);
+  }
+}
+
+// Whether a view comes after every view that starts at the screen's bottom edge (the
+// help drawer's grey band below the screen), so that it is drawn over them.
+bool drawnOverBandBelow(const kit::View& root, const kit::View& view) {
+  const double h = root.bounds().height();
+  bool seenBand = false, seenView = false;
+  for (const auto& sub : root.subviews()) {
+    if (sub.get() == &view) seenView = true;
+    else if (sub->frame().y() == h && sub->frame().height() > 0) {
+      seenBand = true;
+      if (seenView) return false;
+    }
+  }
+  return seenBand && seenView;
+}
+
+// With the help drawer open over an open picker, the picker's lowest points, below the
+// screen, show over the drawer's grey band, not under it.
+TEST(TopUpFormTest, AnOpenPickerStaysWholeOverTheHelpDrawer) {
+  struct Case {
+    const char* name;
+    std::function<std::shared_ptr<TWLBaseViewController>(FormApp&)> open;
+  };
+  const Case cases[] = {
+      {"phone credit", [](FormApp& a) { return a.open<TWLServiceMobileRechargeViewController>(); }},
+      {"game coins", [](FormApp& a) { return a.open<TWLServiceGameCoinsRechargeViewController>(); }},
+      {"gift card", [](FormApp& a) { return a.open<TWLServiceJDRechargeViewController>(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FormApp app;
+    app.answerTypes("[]");
+    app.service().answer("GetGameMoney", Answer::ok({{"data", R"({"resultBean":[]})"}}));
+    auto screen = c.open(app);
+    app.flush();
+    const kit::View* picker = nullptr;
+    const kit::View* bar = nullptr;
+    if (auto form = std::dynamic_pointer_cast<TWLTopUpFormViewController>(screen)) {
+      picker = form->rechargePricePicker().get();
+      bar = form->pickerMenuLabel().get();
+    } else if (auto denomination = std::dynamic_pointer_cast<TWLTopUpDenominationViewController>(screen)) {
+      picker = denomination->rechargePricePicker().get();
+      bar = denomination->pickerMenuLabel().get();
+    }
+    ASSERT_TRUE(picker && bar);
+    EXPECT_TRUE(drawnOverBandBelow(*screen->view(), *picker));
+    EXPECT_TRUE(drawnOverBandBelow(*screen->view(), *bar));
   }
 }
 
