@@ -139,7 +139,7 @@ JQMoneyOutcome& JQWithdrawPresenter::outcome() {
       // can still reach the service and be carried out, and the service names no
       // withdrawal by an id of ours that would let a second one be refused. So it stays
       // in doubt, and no other withdrawal goes out, until its bill shows it made.
-      done(JQLookedUp::notKnown(kJQWithdrawNotFoundYetText));
+      done(JQLookedUp::notSeenYet(kJQWithdrawNotFoundYetText));
     });
   };
   // The withdrawal in doubt is the one confirmed now when it has its amount and card.

@@ -285,7 +285,8 @@ std::shared_ptr<JQMoneyOutcome> jqSaleOutcome(int64_t orderId, std::function<std
       // The order's status tells, not whether it may be sold now: outside trading hours
       // or in a suspension a held order is not sellable either.
       switch (jqSaleStateOf(models.mainOrder ? models.mainOrder->status : 0)) {
-        case JQSaleState::Held: return done(JQLookedUp::notMade(kJQSellNotMadeText));
+        // Still held: a sale held up on its way may still be taken.
+        case JQSaleState::Held: return done(JQLookedUp::notSeenYet(kJQSellNotFoundYetText));
         case JQSaleState::Sold: return done(JQLookedUp::made());
         case JQSaleState::Unclear: return done(JQLookedUp::notKnown());
       }

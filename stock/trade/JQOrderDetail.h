@@ -113,8 +113,8 @@ enum class JQSaleState { Held, Sold, Unclear };
 JQSaleState jqSaleStateOf(int32_t status);
 
 // The sale of one held order as a money request: sent with the terms asked when it goes
-// out, looked up in the order's detail after a lost answer (the order's status held: it
-// was not taken; selling or beyond: it was). seen gets every detail the lookup read.
+// out, looked up in the order's detail after a lost answer (the order's status still
+// held: not known yet, nothing is sent again; selling or beyond: it was taken). seen gets every detail the lookup read.
 std::shared_ptr<JQMoneyOutcome> jqSaleOutcome(int64_t orderId, std::function<std::optional<JQSaleTerms>()> terms,
                                               JQMoneyOutcome::Screen tell,
                                               std::function<void(const JQOrderDetailModels&)> seen = {});

@@ -282,7 +282,9 @@ JQMoneyOutcome& JQWfdSelectorInteractor::outcome() {
             jqvalue::text(jqvalue::field(item, "stockCode")).value_or("") == sent.buying.stock.stockCode)
           return done(JQLookedUp::made());
       }
-      done(JQLookedUp::notMade(kJQBuyNotMadeText));
+      // No newer holding: a buy held up on its way may still be carried out, and the
+      // service names no buy by an id of ours that would refuse a second one.
+      done(JQLookedUp::notSeenYet(kJQBuyNotFoundYetText));
     });
   };
   // The buy in doubt is the one confirmed now when it is of the same stock and scheme (the
@@ -315,8 +317,8 @@ JQMoneyOutcome& JQWfdSelectorInteractor::outcome() {
 
 void JQWfdSelectorInteractor::requestToBuyStock(const JQStock& stock, int64_t quantity, double price,
                                                 int32_t wfdSchemeId) {
-  // With the last buy's outcome unknown it is looked up first; this buy goes out only
-  // when that one was not made.
+  // With the last buy's outcome unknown it is looked up first; this buy does not go out
+  // while that one is not found in the holdings.
   asked_ = Buy{stock, quantity, price, wfdSchemeId};
   outcome().confirm();
 }

@@ -134,8 +134,8 @@ public:
   void loadWfdSchemems() override;
   void loadUserProfile() override;
   // Notes the newest held order, then sends the buy. When its answer is lost, the
-  // holdings are looked up for a newer order of the stock; until they tell, a buy looks
-  // them up first instead of being sent, also from a selector opened later (what the
+  // holdings are looked up for a newer order of the stock; until they show one (or the
+  // service refuses a buy), a buy looks them up first instead of being sent, also from a selector opened later (what the
   // lookup needs is kept in the module's context).
   void requestToBuyStock(const JQStock& stock, int64_t quantity, double price, int32_t wfdSchemeId) override;
   bool buyOutcomeUnknown() { return outcome().outcomeUnknown(); }

@@ -31,7 +31,10 @@ void JQMoneyOutcome::onMain(std::function<void(JQMoneyOutcome&)> step) {
 }
 
 void JQMoneyOutcome::confirm() {
-  if (busy_) return;
+  if (busy_) {
+    if (screen_.waiting) screen_.waiting(texts_.checking);
+    return;
+  }
   busy_ = true;
   if (kept_->unknown) {
     // The last request may have been carried out: it is looked up, never sent again blind.

@@ -32,7 +32,7 @@ namespace stock {
 struct JQLookedUp {
   enum class Kind {
     Made,      // the request was carried out
-    NotMade,   // it was not: it may be sent (text: what the screen says of it)
+    NotMade,   // the service says it was not carried out: it may be sent (text: what the screen says of it)
     Ended,     // it reached the service and ended without the money moving (text says how)
     NotKnown,  // no answer, or not settled yet (text: the screen's line; empty for the usual)
   };
@@ -43,6 +43,12 @@ struct JQLookedUp {
   static JQLookedUp notMade(std::string text) { return {Kind::NotMade, std::move(text)}; }
   static JQLookedUp ended(std::string text) { return {Kind::Ended, std::move(text)}; }
   static JQLookedUp notKnown(std::string text = {}) { return {Kind::NotKnown, std::move(text)}; }
+  // The lookup does not show the request (no new bill or holding yet, the order still
+  // held): that is no answer of the service's that it failed. A request held up on its
+  // way can still arrive and be carried out, so it stays not known, and nothing new goes
+  // out, until a later lookup finds it or the service says it failed. Every money
+  // request judged by what its lookup finds uses this for "not found".
+  static JQLookedUp notSeenYet(std::string text) { return notKnown(std::move(text)); }
 };
 
 // The signed-in member's id as text ("" without one): kept outcomes are each member's own.
@@ -115,7 +121,9 @@ public:
   JQMoneyOutcome(Road road, Texts texts, Screen screen, std::shared_ptr<JQMoneyOutcomeKept> kept);
 
   // The person confirms: with the outcome of the last request unknown it is looked up
-  // first; otherwise the state is noted and the request sent. Ignored while a step runs.
+  // first; otherwise the state is noted and the request sent. While a step runs nothing
+  // is sent and the screen is told the earlier request is being checked (waiting), so
+  // that it neither stays silent nor keeps a wait view of its own up.
   void confirm();
   // Runs the lookup, then next() when it finds the request not made (when next is empty,
   // the screen is told the lookup's text instead).

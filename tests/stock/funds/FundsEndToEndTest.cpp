@@ -472,10 +472,13 @@ TEST_F(FundsEndToEnd, TheServiceGoneAtTheConfirmationEndsPaidOrPaidOnceWhenItIsB
     // Carried out: the money request's answer is lost on the way (its path).
     const char* lostAnswerOf;
   };
-  // A withdrawal names nothing the partner could know it again by, and its bills say
-  // nothing of one that never arrived: one lost before the partner had it stays not
-  // known, and nothing more goes out ("withdraw, down before").
-  auto carriedOut = [](const Case& c) { return std::string(c.name) == "withdraw, down before" ? 0 : 1; };
+  // A withdrawal, a buy or a sale names nothing the partner could know it again by, and
+  // the bills, holdings or order say nothing of one that never arrived: one lost before
+  // the partner had it stays not known, and nothing more goes out ("…, down before").
+  auto carriedOut = [](const Case& c) {
+    const std::string name = c.name;
+    return name == "withdraw, down before" || name == "buy, down before" || name == "sale, down before" ? 0 : 1;
+  };
   const Case cases[] = {
       {Screen::Charge, "charge, down before", "", ""},
       {Screen::Charge, "charge, down after", "POST /charge/advance 200", "/charge/advance"},
@@ -579,6 +582,18 @@ TEST_F(FundsEndToEnd, TheServiceGoneAtTheConfirmationEndsPaidOrPaidOnceWhenItIsB
         confirmBuy(*m, *selling->selector);
         leaveTheUnknown(kJQBuyUnknownTitle);
         confirmBuy(*m, *selling->selector);
+        if (carriedOut(c) == 0) {
+          // Looked up again: no new holding, still not known, and nothing sent.
+          ASSERT_TRUE(waitFor(runtime, [&] {
+            return kit::Alert::shown() && kit::Alert::shown()->title() == kJQBuyUnknownTitle;
+          }));
+          ASSERT_TRUE(kit::Toast::shown());
+          EXPECT_EQ(kit::Toast::shown()->text(), kJQBuyNotFoundYetText);
+          std::optional<nlohmann::json> held = heldOrders(runtime);
+          ASSERT_TRUE(held);
+          EXPECT_TRUE(held->empty());
+          break;
+        }
         ASSERT_TRUE(waitFor(runtime, [&] { return stack->topScreen() == m->host; }))
             << (kit::Toast::shown() ? kit::Toast::shown()->text() : "no toast");
         std::optional<nlohmann::json> held = heldOrders(runtime);
@@ -611,6 +626,15 @@ TEST_F(FundsEndToEnd, TheServiceGoneAtTheConfirmationEndsPaidOrPaidOnceWhenItIsB
         detail->clickSellOperate();
         ASSERT_TRUE(kit::Alert::shown());
         kit::Alert::shown()->press("确定");
+        if (carriedOut(c) == 0) {
+          // Looked up again: the order still held, still not known, and nothing sent.
+          ASSERT_TRUE(waitFor(runtime, [&] {
+            return kit::Alert::shown() && kit::Alert::shown()->title() == kJQSellUnknownTitle;
+          }));
+          EXPECT_EQ(stack->topScreen(), detail);
+          EXPECT_EQ(moneyRequests - sold, 0);
+          break;
+        }
         // Sold: the detail closes; the sale was taken once.
         ASSERT_TRUE(waitFor(runtime, [&] { return stack->topScreen() == m->host; }))
             << (kit::Toast::shown() ? kit::Toast::shown()->text() : "no toast");
@@ -770,6 +794,73 @@ TEST_F(FundsEndToEnd, AWithdrawalHeldUpOnItsWayIsMadeOnce) {
   runtime.advance(1s);
   EXPECT_EQ(withdrawals.load(), 1);
   EXPECT_EQ(partner.balancesOf(member).first, availableBefore - 10000);
+}
+
+// A buy held up on its way (the app gets no answer) is not in the holdings yet: the
+// selector says its outcome is not known and being checked, and a second confirmation
+// sends nothing. It reaches the partner late and is carried out; the next confirmation
+// looks it up, finds it and returns to the root as bought. One buy in all. A buy the
+// partner refuses in its own words leaves nothing in doubt: the next one goes out.
+TEST_F(FundsEndToEnd, ABuyHeldUpOnItsWayIsToldNotKnownAndMadeOnce) {
+  options.openAllHours = true;
+  sim::PartnerSimulator partner(options);
+  std::atomic<int> buys{0};
+  partner.onLog = [&](const std::string& line) { buys += line.starts_with("POST /stock/buy 200"); };
+  ASSERT_TRUE(partner.start(0)) << partner.lastError();
+  const int32_t member = 8101;
+  std::unique_ptr<Member> m = signIn(partner, member);
+  ASSERT_TRUE(m);
+  kit::Runtime& runtime = *m->runtime;
+  const auto& stack = m->stack;
+  ASSERT_TRUE(bindFromCharge(runtime, stack, m->host, *m->entry));
+  std::optional<Selling> selling = openSelectorOnACheapStock(*m, member);
+  ASSERT_TRUE(selling);
+  auto selector = selling->selector;
+  auto toldNotKnown = [&] {
+    ASSERT_TRUE(waitFor(runtime, [&] { return kit::Alert::shown() && kit::Alert::shown()->title() == kJQBuyUnknownTitle; }))
+        << (kit::Toast::shown() ? kit::Toast::shown()->text() : "no toast");
+    ASSERT_TRUE(kit::Toast::shown());
+    EXPECT_EQ(kit::Toast::shown()->text(), kJQBuyNotFoundYetText);
+    EXPECT_FALSE(selector->waitView()) << "no wait view left up";
+    EXPECT_EQ(stack->topScreen(), selector);
+    ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+    runtime.advance(2s);
+  };
+
+  partner.holdNextRequestOf("/stock/buy");
+  confirmBuy(*m, *selector);
+  toldNotKnown();
+  confirmBuy(*m, *selector);
+  toldNotKnown();
+  EXPECT_EQ(buys.load(), 0);
+
+  ASSERT_EQ(partner.releaseHeld(), 1u);
+  EXPECT_EQ(buys.load(), 1);
+  confirmBuy(*m, *selector);
+  ASSERT_TRUE(waitFor(runtime, [&] { return stack->topScreen() == m->host; }))
+      << (kit::Toast::shown() ? kit::Toast::shown()->text() : "no toast");
+  std::optional<nlohmann::json> held = heldOrders(runtime);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->size(), 1u) << "bought once";
+  EXPECT_EQ(buys.load(), 1);
+
+  // Refused by the partner: told in its words, and the next confirmation buys.
+  selling = openSelectorOnACheapStock(*m, member);
+  ASSERT_TRUE(selling);
+  selector = selling->selector;
+  partner.refuseNextBuy("STOCK_BUY_REFUSED", "本次买入未受理");
+  runtime.advance(2s);
+  confirmBuy(*m, *selector);
+  ASSERT_TRUE(waitFor(runtime, [&] { return kit::Toast::shown() && kit::Toast::shown()->text() == "本次买入未受理"; }));
+  EXPECT_FALSE(selector->waitView());
+  EXPECT_EQ(stack->topScreen(), selector);
+  runtime.advance(2s);
+  confirmBuy(*m, *selector);
+  ASSERT_TRUE(waitFor(runtime, [&] { return stack->topScreen() == m->host; }))
+      << (kit::Toast::shown() ? kit::Toast::shown()->text() : "no toast");
+  held = heldOrders(runtime);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->size(), 2u);
 }
 
 // The confirmation of a charge is held up on its way: the person is told the outcome is

@@ -309,12 +309,13 @@ TEST_F(TradeScreensTest, SelectorBuysTheChosenDepositAfterItsChecks) {
 }
 
 // The answer to a buy is lost: the holdings are looked up for an order of the stock
-// newer than the newest before the sending; while they cannot be had a confirmation
-// looks again and the buy is never sent twice.
+// newer than the newest before the sending; while they cannot be had, or show none
+// newer yet (the buy may still be on its way), a confirmation looks again and the buy
+// is never sent twice.
 TEST_F(TradeScreensTest, ALostBuyIsLookedUpInTheHoldingsAndNeverSentAgainBlind) {
   const json before = json::array({{{"orderId", 7}, {"stockCode", "600000"}}});
   const json bought = json::array({{{"orderId", 8}, {"stockCode", "600000"}}, {{"orderId", 7}, {"stockCode", "600000"}}});
-  enum class Ends { Bought, NotBought, Unknown };
+  enum class Ends { Bought, NotSeenYet, Unknown };
   struct Case {
     const char* name;
     std::vector<kit::HttpResponse> holdings;  // before the sending, then the lookups
@@ -322,7 +323,7 @@ TEST_F(TradeScreensTest, ALostBuyIsLookedUpInTheHoldingsAndNeverSentAgainBlind) 
   };
   const Case cases[] = {
       {"the holdings show the order", {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::ok({{"items", bought}})}, Ends::Bought},
-      {"the holdings show none newer", {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::ok({{"items", before}})}, Ends::NotBought},
+      {"the holdings show none newer", {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::ok({{"items", before}})}, Ends::NotSeenYet},
       {"the holdings cannot be had", {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::timedOut()}, Ends::Unknown},
   };
   for (const Case& c : cases) {
@@ -344,13 +345,10 @@ TEST_F(TradeScreensTest, ALostBuyIsLookedUpInTheHoldingsAndNeverSentAgainBlind) 
       case Ends::Bought:
         EXPECT_EQ(stack->topScreen(), stack->screens().front()) << "success returns to the root";
         break;
-      case Ends::NotBought:
-        ASSERT_TRUE(kit::Toast::shown());
-        EXPECT_EQ(kit::Toast::shown()->text(), kJQBuyNotMadeText);
-        break;
+      case Ends::NotSeenYet:
       case Ends::Unknown:
         ASSERT_TRUE(kit::Toast::shown());
-        EXPECT_EQ(kit::Toast::shown()->text(), kJQBuyUnknownText);
+        EXPECT_EQ(kit::Toast::shown()->text(), c.ends == Ends::Unknown ? kJQBuyUnknownText : kJQBuyNotFoundYetText);
         // The person leaves the alert to look later, then buys again: looked up first.
         ASSERT_TRUE(kit::Alert::shown());
         EXPECT_EQ(kit::Alert::shown()->title(), kJQBuyUnknownTitle);
@@ -358,15 +356,54 @@ TEST_F(TradeScreensTest, ALostBuyIsLookedUpInTheHoldingsAndNeverSentAgainBlind) 
         confirmBuy(*screen);
         EXPECT_EQ(transport->count("POST", "/stock/buy"), sent + 1);
         EXPECT_EQ(next, 3u);
+        // Looking again once the holdings show the order: bought, told by the return to
+        // the root; nothing more was sent.
+        ASSERT_TRUE(kit::Alert::shown());
+        transport->answer("GET", "/stockOrderList/holding", ScriptedTransport::ok({{"items", bought}}));
+        ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookAgain));
+        runtime.advance(std::chrono::seconds(1));
+        EXPECT_EQ(stack->topScreen(), stack->screens().front());
+        EXPECT_EQ(transport->count("POST", "/stock/buy"), sent + 1);
         break;
     }
     runtime.advance(std::chrono::seconds(3));
   }
 }
 
+// A confirmation while the lookup of a lost buy is still running sends nothing, leaves
+// no wait view up and says the earlier buy is being checked; the lookup then tells.
+TEST_F(TradeScreensTest, AConfirmationDuringTheLookupSaysTheEarlierBuyIsBeingChecked) {
+  const json before = json::array({{{"orderId", 7}, {"stockCode", "600000"}}});
+  const json bought = json::array({{{"orderId", 8}, {"stockCode", "600000"}}, {{"orderId", 7}, {"stockCode", "600000"}}});
+  backToRootWithAPrice();
+  auto screen = openSelector();
+  ASSERT_TRUE(screen);
+  size_t asked = 0;
+  transport->on("GET", "/stockOrderList/holding", [&](const testing::RecordedRequest&) -> std::optional<kit::HttpResponse> {
+    // The note answers; the lookup waits.
+    if (asked++ == 0) return ScriptedTransport::ok({{"items", before}});
+    return std::nullopt;
+  });
+  transport->answer("POST", "/stock/buy", ScriptedTransport::timedOut());
+  const size_t sent = transport->count("POST", "/stock/buy");
+  confirmBuy(*screen);
+  ASSERT_EQ(asked, 2u) << "the lookup runs";
+  runtime.advance(std::chrono::seconds(2));
+  confirmBuy(*screen);
+  EXPECT_EQ(transport->count("POST", "/stock/buy"), sent + 1);
+  EXPECT_EQ(asked, 2u);
+  EXPECT_FALSE(screen->waitView()) << "no wait view left up";
+  ASSERT_TRUE(kit::Toast::shown());
+  EXPECT_EQ(kit::Toast::shown()->text(), kJQBuyCheckingText);
+  ASSERT_TRUE(transport->replyPending("GET", "/stockOrderList/holding", ScriptedTransport::ok({{"items", bought}})));
+  runtime.advance(std::chrono::seconds(1));
+  EXPECT_EQ(stack->topScreen(), stack->screens().front()) << "found: bought, back at the root";
+  EXPECT_EQ(transport->count("POST", "/stock/buy"), sent + 1);
+}
+
 // A buy whose outcome is still unknown when the person leaves the selector ("稍后查看",
 // then back): the selector opened next looks the holdings up before it sends, and
-// sends once only when they show no newer order of the stock. A buy of another stock
+// sends nothing while they show no newer order of the stock. A buy of another stock
 // confirmed meanwhile is not told as bought when the earlier one is found: the person
 // learns of the earlier one, and the new buy goes out at the next confirmation.
 TEST_F(TradeScreensTest, AnUnknownBuyIsLookedUpFromTheNextSelectorToo) {
@@ -378,10 +415,11 @@ TEST_F(TradeScreensTest, AnUnknownBuyIsLookedUpFromTheNextSelectorToo) {
     std::vector<json> then;  // the next selector's lookups and notes before sending
     size_t sentAtFirst;      // buys sent in all after its first confirmation
     bool confirmAgain;       // confirmed a second time, then one more buy is sent
+    bool bought;             // back at the root in the end
   };
-  const Case cases[] = {{"the holdings show the order", "600000", {bought}, 1, false},
-                        {"the holdings show none newer", "600000", {before, before}, 2, false},
-                        {"another stock, the earlier buy made", "600036", {bought, bought}, 1, true}};
+  const Case cases[] = {{"the holdings show the order", "600000", {bought}, 1, false, true},
+                        {"the holdings show none newer", "600000", {before}, 1, false, false},
+                        {"another stock, the earlier buy made", "600036", {bought, bought}, 1, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     backToRootWithAPrice();
@@ -422,7 +460,21 @@ TEST_F(TradeScreensTest, AnUnknownBuyIsLookedUpFromTheNextSelectorToo) {
       EXPECT_EQ(transport->count("GET", "/stockOrderList/holding"), looked + c.then.size())
           << "looked up before anything was sent";
     }
-    EXPECT_EQ(stack->topScreen(), stack->screens().front()) << "bought: back at the root";
+    if (c.bought) {
+      EXPECT_EQ(stack->topScreen(), stack->screens().front()) << "bought: back at the root";
+    } else {
+      EXPECT_EQ(stack->topScreen(), again);
+      ASSERT_TRUE(kit::Toast::shown());
+      EXPECT_EQ(kit::Toast::shown()->text(), kJQBuyNotFoundYetText);
+      ASSERT_TRUE(kit::Alert::shown());
+      ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+      EXPECT_TRUE(std::dynamic_pointer_cast<JQWfdSelectorInteractor>(again->eventHandler()->interactor())->buyOutcomeUnknown());
+      // Found later: the next confirmation tells it bought, sending nothing.
+      transport->answer("GET", "/stockOrderList/holding", ScriptedTransport::ok({{"items", bought}}));
+      confirmBuy(*again);
+      EXPECT_EQ(stack->topScreen(), stack->screens().front()) << "bought: back at the root";
+      EXPECT_EQ(transport->count("POST", "/stock/buy"), sent + c.sentAtFirst);
+    }
   }
 }
 
@@ -590,15 +642,25 @@ TEST_F(TradeScreensTest, ALostSaleReloadsTheOrderInsteadOfFailing) {
   ASSERT_TRUE(kit::Toast::shown());
   EXPECT_EQ(kit::Toast::shown()->text(), kJQSellUnknownText);
   kit::Alert::shown()->press(JQMoneyOutcome::kLookLater);
-  // Back: the detail shows the order still held, so the sale was never taken; selling
-  // again looks it up first and then sells once.
+  // Back: the detail shows the order still held; the sale may still be on its way, so
+  // selling again looks it up and sends nothing while the order is held.
   transport->answer("GET", "/stockOrder/1/detail", ScriptedTransport::ok(held));
   transport->answer("PUT", "/mainOrder/1/sell", ScriptedTransport::ok());
   screen->clickSellOperate();
   kit::Alert::shown()->press("确定");
   runtime.advance(std::chrono::milliseconds(500));
   EXPECT_EQ(transport->count("GET", "/stockOrder/1/detail"), asked + 3);
-  EXPECT_EQ(transport->count("PUT", "/mainOrder/1/sell"), 2u);
+  EXPECT_EQ(transport->count("PUT", "/mainOrder/1/sell"), 1u);
+  ASSERT_TRUE(kit::Toast::shown());
+  EXPECT_EQ(kit::Toast::shown()->text(), kJQSellNotFoundYetText);
+  ASSERT_TRUE(kit::Alert::shown());
+  // The sale arrives late and is taken: looking again finds it, and the detail closes.
+  transport->answer("GET", "/stockOrder/1/detail", ScriptedTransport::ok(heldOrderDetail(2001, false, "2026-03-02 08:00:00")));
+  ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookAgain));
+  runtime.advance(std::chrono::milliseconds(500));
+  EXPECT_FALSE(screen->eventHandler()->saleUnknown());
+  EXPECT_NE(stack->topScreen(), screen) << "taken: the detail closes";
+  EXPECT_EQ(transport->count("PUT", "/mainOrder/1/sell"), 1u);
 }
 
 // A sale from the detail whose answer was lost and whose lookup found it sold: back on
@@ -645,7 +707,8 @@ TEST_F(TradeScreensTest, ALostDetailSaleFoundSoldLeavesNoStaleLineOrSaleOnTheHol
 
 // The answer to a sale is lost and the order's detail is read: its status tells
 // whether the sale was taken, not whether the order may be sold now (a held order
-// cannot be sold outside trading hours or in a suspension either).
+// cannot be sold outside trading hours or in a suspension either). An order still
+// held leaves the sale not known (it may still arrive): selling again sends nothing.
 TEST_F(TradeScreensTest, ALostSaleIsJudgedByTheOrdersStatus) {
   struct Case {
     const char* name;
@@ -675,13 +738,21 @@ TEST_F(TradeScreensTest, ALostSaleIsJudgedByTheOrdersStatus) {
     ASSERT_TRUE(kit::Alert::shown());
     kit::Alert::shown()->press("确定");
     runtime.advance(std::chrono::milliseconds(500));
-    EXPECT_FALSE(screen->eventHandler()->saleUnknown());
+    EXPECT_EQ(screen->eventHandler()->saleUnknown(), !c.sold);
     if (c.sold) {
       EXPECT_NE(stack->topScreen(), screen) << "taken: the detail closes";
     } else {
       EXPECT_EQ(stack->topScreen(), screen);
       ASSERT_TRUE(kit::Toast::shown());
-      EXPECT_EQ(kit::Toast::shown()->text(), kJQSellNotMadeText);
+      EXPECT_EQ(kit::Toast::shown()->text(), kJQSellNotFoundYetText);
+      ASSERT_TRUE(kit::Alert::shown());
+      ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+      const size_t sales = transport->count("PUT", "/mainOrder/1/sell");
+      screen->eventHandler()->sellStockOrder();
+      runtime.advance(std::chrono::milliseconds(500));
+      EXPECT_EQ(transport->count("PUT", "/mainOrder/1/sell"), sales) << "looked up, not sold again";
+      EXPECT_TRUE(screen->eventHandler()->saleUnknown());
+      if (kit::Alert::shown()) kit::Alert::shown()->press(JQMoneyOutcome::kLookLater);
     }
   }
 }
