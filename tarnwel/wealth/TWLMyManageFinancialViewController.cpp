@@ -242,6 +242,8 @@ void TWLFinancialWeiXinViewController::viewDidLoad() {
   view()->addSubview(band);
   qrCode_ = MyUtil::createImageView({(width - 200) / 2, 64 + 15 + 68 + 30, 200, 200}, "financial_weixin");
   qrCode_->setUserInteractionEnabled(true);
+  // What a screen reader calls the code, which the picture shows without words.
+  qrCode_->setAccessibilityLabel("微信二维码");
   auto weak = weakAs<TWLFinancialWeiXinViewController>();
   qrCode_->addGestureRecognizer(kit::LongPressGesture::make([weak](kit::LongPressGesture& press) {
     auto self = weak.lock();
