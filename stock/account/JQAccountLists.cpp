@@ -3,6 +3,7 @@
 #include "kit/core/Defaults.h"
 #include "kit/core/Runtime.h"
 #include "kit/ui/ImageView.h"
+#include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/TextSize.h"
 #include "stock/foundation/JQApiRequest.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr char alBillCellId[] = "AccountHistoryCell";
 constexpr char alTradeCellId[] = "JQTradingRecordCell";
-constexpr char alDeclareCellId[] = "JQDeclareRecordsCell";
 constexpr int alBillTypes = 8;
 
 std::string alText(const nlohmann::json& object, std::string_view key) {
@@ -66,8 +66,14 @@ std::shared_ptr<kit::TableCell> alSubtitleCell(kit::TableView& table, const char
 
 // ---- drop-down menu ----
 
-// The title menus of the bills and the trading records: 80 points wide, as high as the bar.
-const kit::Rect kJQTitleMenuFrame{0, 0, 80, 44};
+// The title menus of the bills and the trading records: 80 points wide, as high as the
+// screen's navigation bar, or 64 when there is no bar yet to measure.
+static kit::Rect jqTitleMenuFrame(kit::Screen& screen) {
+  double height = 0;
+  if (auto stack = screen.navigationStack())
+    if (auto bar = stack->navigationBar()) height = bar->bounds().height();
+  return {0, 0, 80, height > 0 ? height : 64};
+}
 
 JQDropDownMenu::JQDropDownMenu(kit::Rect frame, std::string title) : kit::View(frame), title_(std::move(title)) {
   button_ = kit::Button::withTitle(title_, {0, 0, frame.width(), frame.height()});
@@ -136,7 +142,7 @@ void JQAccountListController::viewDidLoad() {
   JQMyViewController::viewDidLoad();
   auto root = view();
   tableView_ = jqScreenTable(*root, weakAs<kit::TableDataSource>(), weakAs<kit::TableDelegate>());
-  empty_ = kit::Label::make({0, kJQTopBarsHeight + 74, root->bounds().width(), 42}, emptyText_);
+  empty_ = kit::Label::make({0, kJQTopBarsHeight + 74, root->bounds().width(), 42});
   empty_->setNumberOfLines(2);
   empty_->setTextAlignment(kit::TextAlignment::Center);
   empty_->setTextColor(kit::Color::white(0.6));
@@ -146,10 +152,15 @@ void JQAccountListController::viewDidLoad() {
   tableView_->setRefreshHeader(kit::RefreshHeader::make([weak] {
     if (auto self = std::dynamic_pointer_cast<JQAccountListController>(weak.lock())) self->refresh();
   }));
+  tableView_->refreshHeader()->beginRefreshing();
+}
+
+void JQAccountListController::ensureFooter() {
+  if (tableView_->loadMoreFooter()) return;
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
   tableView_->setLoadMoreFooter(kit::LoadMoreFooter::make([weak] {
     if (auto self = std::dynamic_pointer_cast<JQAccountListController>(weak.lock())) self->loadMore();
   }));
-  tableView_->refreshHeader()->beginRefreshing();
 }
 
 void JQAccountListController::refresh() {
@@ -181,10 +192,15 @@ void JQAccountListController::loadMore() {
 
 void JQAccountListController::arrived(const JQPage& page) {
   paging_.succeeded(page);
-  empty_->setText(emptyText_);
   tableView_->reloadData();
-  empty_->setHidden(!isEmpty() || emptyText_.empty());
+  empty_->setHidden(true);
   if (auto header = tableView_->refreshHeader()) header->endRefreshing();
+  // The load-more footer comes with the first page that arrives.
+  switch (footerAfter(page)) {
+    case FooterAfterPage::Keep: ensureFooter(); break;
+    case FooterAfterPage::Remove: tableView_->setLoadMoreFooter(nullptr); break;
+    case FooterAfterPage::AsItIs: break;
+  }
   if (auto footer = tableView_->loadMoreFooter()) {
     footer->endLoading();
     footer->resetNoMoreData();
@@ -201,6 +217,10 @@ void JQAccountListController::failed(const std::string& message) {
   empty_->setHidden(!isEmpty());
   if (auto header = tableView_->refreshHeader()) header->endRefreshing();
   if (auto footer = tableView_->loadMoreFooter()) footer->endLoading();
+  if (rearmsFooterOnFailure()) {
+    ensureFooter();
+    tableView_->loadMoreFooter()->resetNoMoreData();
+  }
   if (std::exchange(refreshWaiting_, false)) reload();
 }
 
@@ -292,7 +312,7 @@ const std::vector<std::string>& JQAccountHistoryController::titleArr() {
 }
 
 void JQAccountHistoryController::viewDidLoad() {
-  menu_ = std::make_shared<JQDropDownMenu>(kJQTitleMenuFrame, "账单");
+  menu_ = std::make_shared<JQDropDownMenu>(jqTitleMenuFrame(*this), "账单");
   menu_->setEntries(titleArr());
   std::weak_ptr<kit::Screen> weak = weak_from_this();
   menu_->onSelect = [weak](int entry) {
@@ -327,7 +347,6 @@ void JQAccountHistoryController::keepBillsIn(std::shared_ptr<JQKeptBills> kept) 
 void JQAccountHistoryController::request(int32_t pageIndex) {
   nlohmann::json data{{"pageIndex", pageIndex}};
   if (billType_ != 0) data["billType"] = billType_;
-  requestedType_ = billType_;
   // The bills are kept for the member whose token asked for them.
   const auto member = JQSession::sharedInstance().storedMemberId();
   api_.get("/fund/trade/orders", alRequest(data),
@@ -335,6 +354,8 @@ void JQAccountHistoryController::request(int32_t pageIndex) {
                                                                   const JQApiResponse& r) {
              if (!r.succeeded()) return self.failed(r.message);
              JQPage page = JQPage::parseFromResponse(jqvalue::field(r.response, "pager"));
+             // The page is the one asked for: an answer without its pager cannot move the
+             // paging back to 0 and append a first page to the old list.
              page.pageIndex = pageIndex;
              if (pageIndex == 1) self.listData_.clear();
              const nlohmann::json& items = jqvalue::field(r.response, "items");
@@ -422,6 +443,8 @@ int64_t JQMessageCenterManager::unReadedMessageCount() {
 }
 
 void JQMessageCenterViewController::request(int32_t pageIndex) {
+  // Signed out, no request goes; said at once, where the header would otherwise spin on
+  // for an answer that never comes.
   if (!JQSession::sharedInstance().hasUserLogined()) return failed("请先登录");
   const int32_t size = paging_.page().pageSize > 0 ? paging_.page().pageSize : 15;
   manager_.loadMessagesWithPageIndex(
@@ -561,7 +584,7 @@ const std::vector<std::string>& JQTradingRecordController::statusNames() {
 }
 
 void JQTradingRecordController::viewDidLoad() {
-  menu_ = std::make_shared<JQDropDownMenu>(kJQTitleMenuFrame, statusNames()[0]);
+  menu_ = std::make_shared<JQDropDownMenu>(jqTitleMenuFrame(*this), statusNames()[0]);
   menu_->setEntries(statusNames());
   std::weak_ptr<kit::Screen> weak = weak_from_this();
   menu_->onSelect = [weak](int entry) {
@@ -590,11 +613,13 @@ void JQTradingRecordController::viewWillDisappear(bool animated) {
 
 void JQTradingRecordController::chooseStatus(int entry) {
   orderStatus_ = entry == 0 ? 3 : entry == 1 ? 1 : 2;
-  reload();
+  // Page 1 of the new status is asked for, and the pull-down header stops at once: the
+  // list changes when the answer comes.
+  refresh();
+  if (auto header = tableView_->refreshHeader()) header->endRefreshing();
 }
 
 void JQTradingRecordController::request(int32_t pageIndex) {
-  requestedStatus_ = orderStatus_;
   const int32_t size = paging_.page().pageSize > 0 ? paging_.page().pageSize : 15;
   api_.get("/stock/trade/orders", alRequest({{"pageIndex", pageIndex}, {"pageSize", size}, {"orderStatus", orderStatus_}}),
            onMain<JQTradingRecordController>([pageIndex](JQTradingRecordController& self, const JQApiResponse& r) {
@@ -680,12 +705,43 @@ void JQDeclareRecordsController::request(int32_t pageIndex) {
            }));
 }
 
+JQDeclareRecordsCell::JQDeclareRecordsCell() : kit::TableCell(kit::CellStyle::Default, kReuseIdentifier) {
+  setSelectionStyle(kit::SelectionStyle::None);
+  kit::View& content = *contentView();
+  orderNo_ = alLabel(content, 15, kit::Color::white(0.2));
+  point_ = alLabel(content, 14, kit::Color::white(0.4));
+  time_ = alLabel(content, 12, kit::Color::white(0.55));
+  answer_ = alLabel(content, 12, kit::Color::rgb(241, 4, 24));
+  answer_->setText("已回复");
+  answer_->setTextAlignment(kit::TextAlignment::Right);
+  answer_->setHidden(true);
+}
+
+void JQDeclareRecordsCell::setItem(const JQDeclareRecordsModelsItem& item) {
+  item_ = item;
+  orderNo_->setText(item.mainOrderNo);
+  point_->setText(item.tradeType == "B" ? "买入价" : "卖出价");
+  time_->setText(item.objectionSubmitTime);
+  answer_->setHidden(!item.answered);
+}
+
+void JQDeclareRecordsCell::layoutSubviews() {
+  kit::TableCell::layoutSubviews();
+  const double width = contentView()->bounds().width();
+  orderNo_->setFrame({15, 16, width - 100, 22});
+  point_->setFrame({15, 44, width - 100, 20});
+  time_->setFrame({15, 68, width - 30, 18});
+  answer_->setFrame({width - 85, 16, 70, 22});
+}
+
+void JQDeclareRecordsController::viewDidLoad() {
+  JQAccountListController::viewDidLoad();
+  tableView_->registerCell(JQDeclareRecordsCell::kReuseIdentifier, [] { return std::make_shared<JQDeclareRecordsCell>(); });
+}
+
 std::shared_ptr<kit::TableCell> JQDeclareRecordsController::cellForRow(kit::TableView& table, kit::IndexPath path) {
-  auto cell = alSubtitleCell(table, alDeclareCellId);
-  const JQDeclareRecordsModelsItem& r = records_.at(path.row);
-  cell->textLabel()->setText("订单" + r.mainOrderNo + "  " + (r.tradeType == "B" ? "买入价" : "卖出价") +
-                             (r.answered ? "  已回复" : ""));
-  cell->detailTextLabel()->setText(r.objectionSubmitTime);
+  auto cell = table.dequeueCell<JQDeclareRecordsCell>(JQDeclareRecordsCell::kReuseIdentifier);
+  cell->setItem(records_.at(path.row));
   return cell;
 }
 

@@ -2,7 +2,14 @@
 // The account's paged lists: fund bills (filtered by type with a drop-down title menu,
 // grouped by year and month), the message centre (grouped by date), trading records
 // (filtered by status) and objection records. Every list asks one page at a time and
-// moves its page on only with a successful answer, never past the last page.
+// moves its page on only with a successful answer, never past the last page: asking the
+// last page again would show its rows twice, and moving on past a failed page would skip
+// it for good.
+//
+// The four lists share one screen base that holds the paging, the request and the
+// screen's reactions, where each list's module would otherwise repeat the same
+// presenter, interactor and manager around a different request; each list keeps its own
+// request, records and rows.
 #include "kit/core/Runtime.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
@@ -74,9 +81,11 @@ private:
   bool started_ = false;
 };
 
-// A table screen of the account's lists: a pull-down header at once, a load-more
-// footer, an empty-list note (none when its text is empty; a list whose first page did
-// not come says so all the same), and one section model the subclass fills.
+// A table screen of the account's lists: a pull-down header at once, a load-more footer
+// once a page has come, and one section model the subclass fills. A list that has no rows
+// because its page did not come says so under the bar, with the service's words, and a
+// pull asks again: the toast alone is gone in seconds (and not shown at all when the
+// network is off), leaving an empty list that reads as "nothing here".
 class JQAccountListController : public JQMyViewController,
                                 public kit::TableDataSource,
                                 public kit::TableDelegate {
@@ -91,7 +100,7 @@ public:
   void reload();
 
 protected:
-  explicit JQAccountListController(std::string emptyText) : emptyText_(std::move(emptyText)) {}
+  JQAccountListController() = default;
   void viewDidLoad() override;
   // Sends the request of the page; the subclass calls arrived() or failed() on the main queue.
   virtual void request(int32_t pageIndex) = 0;
@@ -100,6 +109,13 @@ protected:
   void arrived(const JQPage& page);
   // The page did not come: the message says why.
   void failed(const std::string& message);
+  // What becomes of the load-more footer once a page has arrived: put on the table if it
+  // has none, taken off, or left as it is.
+  enum class FooterAfterPage { Keep, Remove, AsItIs };
+  virtual FooterAfterPage footerAfter(const JQPage&) const { return FooterAfterPage::Keep; }
+  // A failed page puts the footer back from its no-more-data state.
+  virtual bool rearmsFooterOnFailure() const { return false; }
+  void ensureFooter();
   // Runs the answer on the main queue while this screen exists.
   template <class Self>
   JQApiCallback onMain(std::function<void(Self&, const JQApiResponse&)> handle) {
@@ -114,7 +130,6 @@ protected:
   std::shared_ptr<kit::TableView> tableView_;
   std::shared_ptr<kit::Label> empty_;
   JQListPaging paging_;
-  std::string emptyText_;
   // A refresh asked for while a page was under way runs once it is done.
   bool refreshWaiting_ = false;
 };
@@ -176,7 +191,7 @@ struct JQKeptBills {
 class JQAccountHistoryController final : public JQAccountListController {
 public:
   static const std::vector<std::string>& titleArr();
-  explicit JQAccountHistoryController(const nlohmann::json& = {}) : JQAccountListController("暂无账单") {
+  explicit JQAccountHistoryController(const nlohmann::json& = {}) {
     setTitle("账单");
   }
   // Shows the kept bills when they are the signed-in member's, and keeps each page that
@@ -191,6 +206,8 @@ public:
   int numberOfSections(kit::TableView&) override { return static_cast<int>(listData_.months().size()); }
   int numberOfRows(kit::TableView&, int section) override;
   std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
+  // "3月"; a month of another year than this one carries its year ("2025年12月"), since
+  // its bills are a section of their own rather than joined to this year's month.
   std::string titleForHeader(kit::TableView&, int section) override;
 
 protected:
@@ -202,8 +219,9 @@ protected:
 private:
   std::shared_ptr<JQDropDownMenu> menu_;
   RunningTallyListData listData_;
+  // The type chosen last; a pull-down asks for it again, since the menu's title still
+  // names it and a list of all bills under that title would be wrong.
   int billType_ = 0;
-  int requestedType_ = 0;
   std::shared_ptr<JQKeptBills> kept_;
 };
 
@@ -277,7 +295,7 @@ private:
 
 class JQMessageCenterViewController final : public JQAccountListController {
 public:
-  explicit JQMessageCenterViewController(const nlohmann::json& = {}) : JQAccountListController("暂无消息") {
+  explicit JQMessageCenterViewController(const nlohmann::json& = {}) {
     setTitle("消息中心");
   }
   const JQMessageCenterVO& messageVO() const { return messageVO_; }
@@ -290,6 +308,8 @@ public:
   std::shared_ptr<kit::View> viewForHeader(kit::TableView& table, int section) override;
 
 protected:
+  // A failed page leaves the list as it was and puts the footer back from "no more".
+  bool rearmsFooterOnFailure() const override { return true; }
   void request(int32_t pageIndex) override;
   void clear() override { messageVO_.clearMessages(); }
   bool isEmpty() const override { return messageVO_.dateCount() == 0; }
@@ -322,7 +342,7 @@ struct JQTradingRecordModlesItem {
 class JQTradingRecordController final : public JQAccountListController {
 public:
   static const std::vector<std::string>& statusNames();
-  explicit JQTradingRecordController(const nlohmann::json& = {}) : JQAccountListController("暂无交易记录") {
+  explicit JQTradingRecordController(const nlohmann::json& = {}) {
     setTitle("交易记录");
   }
   const std::shared_ptr<JQDropDownMenu>& menu() const { return menu_; }
@@ -350,7 +370,6 @@ private:
   std::shared_ptr<JQDropDownMenu> menu_;
   std::vector<JQTradingRecordModlesItem> records_;
   int orderStatus_ = 3;
-  int requestedStatus_ = 3;
   uint64_t priceObserver_ = 0;
 };
 
@@ -372,10 +391,30 @@ struct JQDeclareRecordsModelsItem {
   static JQDeclareRecordsModelsItem parse(const nlohmann::json& item);
 };
 
+// One objection: its order number, which price it questions, when it was raised, and a
+// marker once the service has answered.
+class JQDeclareRecordsCell final : public kit::TableCell {
+public:
+  static constexpr char kReuseIdentifier[] = "JQDeclareRecordsCell";
+  JQDeclareRecordsCell();
+  void setItem(const JQDeclareRecordsModelsItem& item);
+  const JQDeclareRecordsModelsItem& item() const { return item_; }
+  const std::shared_ptr<kit::Label>& orderNo() const { return orderNo_; }
+  const std::shared_ptr<kit::Label>& point() const { return point_; }
+  const std::shared_ptr<kit::Label>& time() const { return time_; }
+  const std::shared_ptr<kit::Label>& answer() const { return answer_; }
+
+protected:
+  void layoutSubviews() override;
+
+private:
+  JQDeclareRecordsModelsItem item_;
+  std::shared_ptr<kit::Label> orderNo_, point_, time_, answer_;
+};
+
 class JQDeclareRecordsController final : public JQAccountListController {
 public:
-  // An empty answer leaves the list empty, with no note over it.
-  explicit JQDeclareRecordsController(const nlohmann::json& = {}) : JQAccountListController("") {
+  explicit JQDeclareRecordsController(const nlohmann::json& = {}) {
     setTitle("申报记录");
   }
   const std::vector<JQDeclareRecordsModelsItem>& declareRecords() const { return records_; }
@@ -387,9 +426,15 @@ public:
   void didSelectRow(kit::TableView&, kit::IndexPath path) override;
 
 protected:
+  void viewDidLoad() override;
   void request(int32_t pageIndex) override;
   void clear() override { records_.clear(); }
   bool isEmpty() const override { return records_.empty(); }
+  // The footer comes with the first records; a list that has none at all loses it.
+  FooterAfterPage footerAfter(const JQPage& page) const override {
+    if (!records_.empty()) return FooterAfterPage::Keep;
+    return page.totalCount == 0 ? FooterAfterPage::Remove : FooterAfterPage::AsItIs;
+  }
 
 private:
   std::vector<JQDeclareRecordsModelsItem> records_;

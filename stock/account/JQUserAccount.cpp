@@ -94,34 +94,64 @@ void JQAdviceManger::requestSubmitFeedbackResultWithMobile(const std::string& mo
   api_.post("/feedback", uaRequest(nlohmann::json{{"mobile", mobile}, {"content", content}}), std::move(completion));
 }
 
-void JQAdvicePresenter::submitUserAdviceWithcMobile(const std::string& mobile, const std::string& content) {
-  if (content.empty()) return alertWithMessage("请输入您需要反馈的内容", false);
-  std::weak_ptr<JQAdvicePresenter> weak = weak_from_this();
-  manager_->requestSubmitFeedbackResultWithMobile(mobile, content, [weak](const JQApiResponse& response) {
-    const bool ok = response.succeeded();
-    const std::string message = ok ? "感谢您的意见反馈" : response.message;
-    jqOnMain([weak, ok, message] {
-      // Only a feedback that arrived leaves the screen; a failed one stays with its text.
-      if (auto self = weak.lock()) self->alertWithMessage(message, ok);
-    });
+void JQAdviceInteractor::requestSubmitFeedbackWithMobile(const std::string& mobile, const std::string& content) {
+  std::weak_ptr<JQAdvieceInteractorOutput> weak = output;
+  manager->requestSubmitFeedbackResultWithMobile(mobile, content, [weak](const JQApiResponse& response) {
+    auto out = weak.lock();
+    if (!out) return;
+    if (response.succeeded()) {
+      out->receiveAdviceSuccessFeedback();
+    } else {
+      out->receiveAdviceFailFeedbackWithMessage(response.message);
+    }
   });
 }
 
-void JQAdvicePresenter::alertWithMessage(const std::string& message, bool back) {
-  alertView_ = jqAlert("", message);
+void JQAdvicePresenter::submitUserAdviceWithcMobile(const std::string& mobile, const std::string& content) {
+  if (content.empty()) {
+    alertWithMessage("请输入您需要反馈的内容");
+    isBack = false;
+    return;
+  }
+  if (interactor) interactor->requestSubmitFeedbackWithMobile(mobile, content);
+  isBack = true;
+}
+
+void JQAdvicePresenter::receiveAdviceSuccessFeedback() { alertWithMessage("感谢您的意见反馈"); }
+
+// A refusal leaves the screen too once it is confirmed, as a thank-you does: the
+// message says what happened, and the module's toast has shown it as well.
+void JQAdvicePresenter::receiveAdviceFailFeedbackWithMessage(const std::string& message) {
+  alertWithMessage(message);
+}
+
+// Replies arrive on the API client's queue; the alert is made and shown on the main queue,
+// where the kit's views live.
+void JQAdvicePresenter::alertWithMessage(const std::string& message) {
   std::weak_ptr<JQAdvicePresenter> weak = weak_from_this();
-  alertView_->addButton("确定", kit::DialogButtonStyle::Destructive, [weak, back] {
-    if (!back) return;
-    kit::Timer::singleShot(std::chrono::milliseconds(200), [weak] {
+  jqOnMain([weak, message] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->alertView_ = jqAlert("", message);
+    self->alertView_->addButton("确定", kit::DialogButtonStyle::Destructive, [weak] {
       auto self = weak.lock();
-      auto wireframe = self ? self->adviceWireframe.lock() : nullptr;
-      if (wireframe) wireframe->popAdviceController();
+      if (!self || !self->isBack) return;
+      kit::Timer::singleShot(std::chrono::milliseconds(200), [weak] {
+        auto self = weak.lock();
+        auto wireframe = self ? self->adviceWireframe.lock() : nullptr;
+        if (wireframe) wireframe->popAdviceController();
+      });
     });
+    self->alertView_->show();
   });
-  std::weak_ptr<kit::Alert> alert = alertView_;
-  jqOnMain([alert] {
-    if (auto shown = alert.lock()) shown->show();
-  });
+}
+
+std::shared_ptr<JQAdvicePresenter> makeJQAdvicePresenter() {
+  auto presenter = std::make_shared<JQAdvicePresenter>();
+  auto interactor = std::make_shared<JQAdviceInteractor>();
+  interactor->output = presenter;
+  presenter->interactor = interactor;
+  return presenter;
 }
 
 void JQAdviceController::viewDidLoad() {
@@ -151,7 +181,7 @@ void JQAdviceController::submitUserAdvice() {
 void JQAdviceWireframe::presentAdviceInterfaceFormViewController(kit::Screen& from) {
   auto screen = uaLoad<JQAdviceController>("JQAdviceController");
   if (!screen) return;
-  if (!presenter) presenter = std::make_shared<JQAdvicePresenter>();
+  if (!presenter) presenter = makeJQAdvicePresenter();
   presenter->adviceWireframe = weak_from_this();
   screen->eventHandler = presenter;
   if (auto stack = from.navigationStack()) stack->push(screen, true);
@@ -472,7 +502,7 @@ JQUserProfileWireframe::JQUserProfileWireframe()
       accountHistoryWireframe(std::make_shared<JQAccountHistoryWireframe>()),
       tradingRecordWireframe(std::make_shared<JQTradingRecordWireframe>()),
       declareRecordsWireframe(std::make_shared<JQDeclareRecordsWireframe>()) {
-  adviceWireframe->presenter = std::make_shared<JQAdvicePresenter>();
+  adviceWireframe->presenter = makeJQAdvicePresenter();
 }
 
 JQUserProfileWireframe::~JQUserProfileWireframe() = default;

@@ -2,6 +2,12 @@
 // The account area of the stock module: the entry the account button of the tab screens
 // creates, the profile screen that leads everywhere else, the user detail with its masked
 // numbers and the avatar, the assets split into whole and decimal parts, and feedback.
+//
+// The profile, user detail and assets screens each send one request and show one record,
+// so each screen does its own presenting and asking (the request, the stored user and the
+// reload on "JQUser.USER_UPDATED") rather than handing them through a presenter,
+// interactor and manager that would only pass them along; feedback keeps those roles,
+// since its presenter outlives the screen.
 #include "kit/ui/ActionSheet.h"
 #include "kit/ui/Alert.h"
 #include "kit/ui/Button.h"
@@ -64,22 +70,62 @@ private:
   JQApi api_;
 };
 
-class JQAdvicePresenter final : public std::enable_shared_from_this<JQAdvicePresenter> {
+// What the screen asks of its presenter.
+class JQAdviceModuleInterface {
+public:
+  virtual ~JQAdviceModuleInterface() = default;
+  virtual void submitUserAdviceWithcMobile(const std::string& mobile, const std::string& content) = 0;
+};
+
+// What the presenter asks of its interactor, and what the interactor tells back.
+class JQAdvieceInteractorInput {
+public:
+  virtual ~JQAdvieceInteractorInput() = default;
+  virtual void requestSubmitFeedbackWithMobile(const std::string& mobile, const std::string& content) = 0;
+};
+class JQAdvieceInteractorOutput {
+public:
+  virtual ~JQAdvieceInteractorOutput() = default;
+  virtual void receiveAdviceSuccessFeedback() = 0;
+  virtual void receiveAdviceFailFeedbackWithMessage(const std::string& message) = 0;
+};
+
+class JQAdviceInteractor final : public JQAdvieceInteractorInput {
+public:
+  void requestSubmitFeedbackWithMobile(const std::string& mobile, const std::string& content) override;
+  std::unique_ptr<JQAdviceManger> manager = std::make_unique<JQAdviceManger>();
+  std::weak_ptr<JQAdvieceInteractorOutput> output;
+};
+
+// Lives as long as the profile's wireframe, so `isBack` and the last alert carry over
+// from one opening of the screen to the next.
+class JQAdvicePresenter final : public JQAdviceModuleInterface,
+                                public JQAdvieceInteractorOutput,
+                                public std::enable_shared_from_this<JQAdvicePresenter> {
 public:
   std::weak_ptr<JQAdviceWireframe> adviceWireframe;
-  void submitUserAdviceWithcMobile(const std::string& mobile, const std::string& content);
+  std::shared_ptr<JQAdvieceInteractorInput> interactor;
+  // Leave the screen once the next alert is confirmed: set by a sent feedback, cleared
+  // by an empty submission.
+  bool isBack = false;
+
+  void submitUserAdviceWithcMobile(const std::string& mobile, const std::string& content) override;
+  void receiveAdviceSuccessFeedback() override;
+  void receiveAdviceFailFeedbackWithMessage(const std::string& message) override;
   const std::shared_ptr<kit::Alert>& alertView() const { return alertView_; }
 
 private:
-  void alertWithMessage(const std::string& message, bool back);
-  std::unique_ptr<JQAdviceManger> manager_ = std::make_unique<JQAdviceManger>();
+  void alertWithMessage(const std::string& message);
   std::shared_ptr<kit::Alert> alertView_;
 };
+
+// A presenter wired to its interactor and manager.
+std::shared_ptr<JQAdvicePresenter> makeJQAdvicePresenter();
 
 class JQAdviceController final : public JQMyViewController {
 public:
   explicit JQAdviceController(const nlohmann::json& = {}) { setTitle("意见反馈"); }
-  std::shared_ptr<JQAdvicePresenter> eventHandler;
+  std::shared_ptr<JQAdviceModuleInterface> eventHandler;
   const std::shared_ptr<kit::TextView>& content() const { return content_; }
   const std::shared_ptr<kit::TextField>& phoneNum() const { return phone_; }
   const std::shared_ptr<kit::Button>& submitBtn() const { return submit_; }

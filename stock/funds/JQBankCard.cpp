@@ -775,9 +775,7 @@ void JQCardManagerController::viewDidLoad() {
   limit_ = kit::Button::withTitle("查看额度", {width - 115, kJQTopBarsHeight + 90, 100, 30});
   limit_->setTitleColor(kit::Color::rgb(36, 110, 200));
   limit_->onTap = [self](kit::Button&) {
-    auto s = self();
-    auto wireframe = s ? s->wireframe.lock() : nullptr;
-    if (wireframe) wireframe->presentBankCardAmountLimitInterface();
+    if (auto s = self()) s->checkBankCardAmountLimit();
   };
   root->addSubview(limit_);
   change_ = jqFormButton(*root, kJQTopBarsHeight + 140, "更换银行卡");
@@ -806,17 +804,35 @@ void JQCardManagerController::updateUI() {
   });
 }
 
+void JQCardManagerController::checkBankCardAmountLimit() {
+  if (eventHandler) eventHandler->showBankCardAmountLimit();
+}
+
 void JQCardManagerController::changeBankCard() {
+  if (eventHandler) eventHandler->changeBankCard();
+}
+
+void JQCardManagerPresenter::showBankCardAmountLimit() {
+  if (auto wireframe = cardManagerWireframe.lock()) wireframe->presentBankCardAmountLimitInterface();
+}
+
+void JQCardManagerPresenter::changeBankCard() {
   auto user = JQUser::currentUser();
   const bool holdsMoney =
       user && (jqLeadingNumber(user->availableBalance) > 0 || jqLeadingNumber(user->freezeBalance) > 0);
   if (holdsMoney) {
     alertView_ = jqAlert("提示",
-                                  "为确保资金安全，您必须把账户内已有资金提现至当前银行卡后，方可更换银行卡( "
-                                  "含：可用余额&冻结保证金 )");
-    std::weak_ptr<JQCardManagerWireframe> opener = wireframe;
-    alertView_->addButton("去提现", kit::DialogButtonStyle::Destructive, [opener] {
-      if (auto frame = opener.lock()) frame->presentWithdrawInterface();
+                         "为确保资金安全，您必须把账户内已有资金提现至当前银行卡后，方可更换银行卡( "
+                         "含：可用余额&冻结保证金 )");
+    std::weak_ptr<JQCardManagerPresenter> weak = weak_from_this();
+    alertView_->addButton("去提现", kit::DialogButtonStyle::Destructive, [weak] {
+      auto self = weak.lock();
+      if (!self) return;
+      if (self->chargeCloseBlock) {
+        self->chargeCloseBlock();
+      } else if (self->bankManagerBlock) {
+        self->bankManagerBlock();
+      }
     });
     std::weak_ptr<kit::Alert> alert = alertView_;
     jqOnMain([alert] {
@@ -824,26 +840,45 @@ void JQCardManagerController::changeBankCard() {
     });
     return;
   }
-  auto wireframe = this->wireframe.lock();
+  auto wireframe = cardManagerWireframe.lock();
   if (!wireframe) return;
-  std::weak_ptr<kit::Screen> weak = weak_from_this();
-  std::weak_ptr<JQCardManagerWireframe> weakWireframe = wireframe;
-  wireframe->bindCardWireframe().presentBindBankCardViewFromViewController(
-      *this,
-      [weak, weakWireframe](const JQBankCard&) {
-        if (auto self = std::static_pointer_cast<JQCardManagerController>(weak.lock())) self->updateUI();
-        if (auto wf = weakWireframe.lock()) wf->bindCardWireframe().popBindBankCardInterface();
+  std::weak_ptr<JQCardManagerPresenter> weak = weak_from_this();
+  wireframe->presentBindCardInterfaceWithBindCardSuccess(
+      [weak](const JQBankCard&) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (auto screen = self->cardManagerInterface.lock()) screen->updateUI();
+        if (auto wf = self->cardManagerWireframe.lock()) wf->popBindBankCardInterface();
       },
-      [weakWireframe] {
-        if (auto wf = weakWireframe.lock()) wf->bindCardWireframe().popBindBankCardInterface();
+      [weak] {
+        auto self = weak.lock();
+        auto wf = self ? self->cardManagerWireframe.lock() : nullptr;
+        if (wf) wf->popBindBankCardInterface();
       });
 }
+
+void JQCardManagerWireframe::presentBindCardInterfaceWithBindCardSuccess(
+    std::function<void(const JQBankCard&)> success, std::function<void()> close) {
+  if (!cardManagerVC) return;
+  bindCardWireframe().presentBindBankCardViewFromViewController(*cardManagerVC, std::move(success), std::move(close));
+}
+
+void JQCardManagerWireframe::popBindBankCardInterface() { bindCardWireframe().popBindBankCardInterface(); }
 
 void JQCardManagerWireframe::presentBankCardManagerViewfromeViewContrer(kit::Screen& from) {
   auto screen = bcLoad<JQCardManagerController>("JQCardManagerController");
   auto stack = from.navigationStack();
   if (!screen || !stack) return;
-  screen->wireframe = weak_from_this();
+  auto presenter = std::make_shared<JQCardManagerPresenter>();
+  presenter->cardManagerInterface = screen;
+  presenter->cardManagerWireframe = weak_from_this();
+  // Neither opener gives "去提现" a target: it leads to the withdrawal, the one way money
+  // leaves the account so that the card can be changed.
+  std::weak_ptr<JQCardManagerWireframe> weak = weak_from_this();
+  presenter->bankManagerBlock = [weak] {
+    if (auto self = weak.lock()) self->presentWithdrawInterface();
+  };
+  screen->eventHandler = presenter;
   stack->push(screen, true);
   cardManagerVC = screen;
 }

@@ -386,17 +386,32 @@ private:
 class JQCardManagerWireframe;
 class JQWithdrawWireframe;
 
-class JQCardManagerController final : public JQMyViewController {
+// What the presenter asks of the card manager's screen, and what the screen asks of it.
+class JQCardManagerInterface {
+public:
+  virtual ~JQCardManagerInterface() = default;
+  virtual void updateUI() = 0;
+};
+class JQCardManagerModuleInterface {
+public:
+  virtual ~JQCardManagerModuleInterface() = default;
+  virtual void showBankCardAmountLimit() = 0;
+  virtual void changeBankCard() = 0;
+};
+
+class JQCardManagerController final : public JQMyViewController, public JQCardManagerInterface {
 public:
   explicit JQCardManagerController(const nlohmann::json& = {}) { setTitle("银行卡"); }
-  std::weak_ptr<JQCardManagerWireframe> wireframe;
+  std::shared_ptr<JQCardManagerModuleInterface> eventHandler;
 
   const std::shared_ptr<kit::Button>& bankName() const { return bankName_; }
   const std::shared_ptr<kit::Label>& bankLastCode() const { return bankLastCode_; }
   const std::shared_ptr<kit::Button>& changeButton() const { return change_; }
   const std::shared_ptr<kit::Button>& limitButton() const { return limit_; }
   // Shows the current user's card again (later, on the main queue).
-  void updateUI();
+  void updateUI() override;
+  // The screen's two actions: the limits link and the change button.
+  void checkBankCardAmountLimit();
   void changeBankCard();
 
 protected:
@@ -406,6 +421,23 @@ private:
   void showCard();
   std::shared_ptr<kit::Button> bankName_, change_, limit_;
   std::shared_ptr<kit::Label> bankLastCode_;
+};
+
+// Changing the card is refused while the account holds money; otherwise the binding form
+// opens over the manager.
+class JQCardManagerPresenter final : public JQCardManagerModuleInterface,
+                                     public std::enable_shared_from_this<JQCardManagerPresenter> {
+public:
+  std::weak_ptr<JQCardManagerWireframe> cardManagerWireframe;
+  std::weak_ptr<JQCardManagerInterface> cardManagerInterface;
+  // Run by the refusal's "去提现": the first that is set.
+  std::function<void()> chargeCloseBlock, bankManagerBlock;
+  const std::shared_ptr<kit::Alert>& alertView() const { return alertView_; }
+
+  void showBankCardAmountLimit() override;
+  void changeBankCard() override;
+
+private:
   std::shared_ptr<kit::Alert> alertView_;
 };
 
@@ -413,6 +445,10 @@ class JQCardManagerWireframe final : public std::enable_shared_from_this<JQCardM
 public:
   void presentBankCardManagerViewfromeViewContrer(kit::Screen& from);
   void presentBankCardAmountLimitInterface();
+  // The binding form over the manager; both callbacks end it with popBindBankCardInterface.
+  void presentBindCardInterfaceWithBindCardSuccess(std::function<void(const JQBankCard&)> success,
+                                                   std::function<void()> close);
+  void popBindBankCardInterface();
   // "去提现" of the refusal to change a card that money is held against: back to the
   // withdrawal when the manager was opened from it, else the withdrawal over the manager.
   void presentWithdrawInterface();

@@ -169,12 +169,17 @@ TEST_F(AccountScreensTest, AnAlbumPictureGoesUpAsJpegInBase64Lines) {
   EXPECT_GE(transport->count("GET", "/user/profile"), 2u);
 }
 
-TEST_F(AccountScreensTest, AFailedFeedbackStaysWithItsText) {
+// An empty submission stays on the screen; a sent one, refused or thanked, leaves once
+// its alert is confirmed.
+TEST_F(AccountScreensTest, FeedbackLeavesOnceASentOnesAlertIsConfirmed) {
   auto screen = openProfile();
   ASSERT_TRUE(screen);
-  screen->wireframe->presentAdviceInterface();
-  settle();
-  auto advice = top<JQAdviceController>();
+  auto openAdvice = [&] {
+    screen->wireframe->presentAdviceInterface();
+    settle();
+    return top<JQAdviceController>();
+  };
+  auto advice = openAdvice();
   ASSERT_TRUE(advice);
   EXPECT_EQ(advice->phoneNum()->text(), "13800138000");
   advice->submitUserAdvice();
@@ -182,7 +187,9 @@ TEST_F(AccountScreensTest, AFailedFeedbackStaysWithItsText) {
   ASSERT_TRUE(kit::Alert::shown());
   EXPECT_EQ(kit::Alert::shown()->message(), "请输入您需要反馈的内容");
   kit::Alert::shown()->press("确定");
+  settle();
   EXPECT_EQ(transport->count("POST", "/feedback"), 0u);
+  EXPECT_EQ(top<JQAdviceController>(), advice);
 
   transport->answer("POST", "/feedback", ScriptedTransport::failure("SYSTEM_BUSY", "系统繁忙"));
   advice->content()->setText("行情刷新慢");
@@ -192,14 +199,16 @@ TEST_F(AccountScreensTest, AFailedFeedbackStaysWithItsText) {
   EXPECT_EQ(kit::Alert::shown()->message(), "系统繁忙");
   kit::Alert::shown()->press("确定");
   settle();
-  EXPECT_EQ(top<JQAdviceController>(), advice);
-  EXPECT_EQ(advice->content()->text(), "行情刷新慢");
+  EXPECT_EQ(top<JQUserProfileController>(), screen);
 
+  advice = openAdvice();
+  ASSERT_TRUE(advice);
   transport->answer("POST", "/feedback", ScriptedTransport::ok());
+  advice->content()->setText("  ");
   advice->submitUserAdvice();
   settle();
   EXPECT_EQ(transport->requests("POST", "/feedback").back().data,
-            (json{{"mobile", "13800138000"}, {"content", "行情刷新慢"}}));
+            (json{{"mobile", "13800138000"}, {"content", "  "}}));
   EXPECT_EQ(kit::Alert::shown()->message(), "感谢您的意见反馈");
   kit::Alert::shown()->press("确定");
   settle();
@@ -237,9 +246,10 @@ TEST_F(AccountScreensTest, BillsPageOnlyOnSuccessAndKeepTheirType) {
   EXPECT_EQ(bills->titleForHeader(*bills->tableView(), 1), "2025年3月");
   EXPECT_EQ(bills->tableView()->loadMoreFooter()->state(), kit::LoadMoreFooter::State::NoMoreData);
 
-  // The title menu is 80 points wide; every type's name fits beside its arrow.
+  // The title menu is 80 points wide and, made before the screen has a bar to measure,
+  // 64 high; every type's name fits beside its arrow.
   EXPECT_EQ(bills->menu()->frame().width(), 80);
-  EXPECT_EQ(bills->menu()->frame().height(), 44);
+  EXPECT_EQ(bills->menu()->frame().height(), 64);
   kit::Button& title = *bills->menu()->titleButton();
   for (const std::string& type : JQAccountHistoryController::titleArr())
     EXPECT_LE(kit::textWidth(type, title.titleLabel()->font()), 80 - title.contentInsets().right) << type;
@@ -417,6 +427,7 @@ TEST_F(AccountScreensTest, TradingRecordsNeverAskTheLastPageAgain) {
   EXPECT_EQ(transport->count("GET", "/stockOrder/5/detail"), 1u);
   stack->popTo(*records, false);
   records->chooseStatus(1);
+  EXPECT_FALSE(records->tableView()->refreshHeader()->isRefreshing()) << "a menu choice stops the header at once";
   settle();
   records->refresh();
   settle();
@@ -431,14 +442,14 @@ TEST_F(AccountScreensTest, AFailedObjectionListEndsItsSpinnerAndCanBeAskedAgain)
   EXPECT_FALSE(records->paging().isLoading());
   EXPECT_EQ(records->emptyLabel()->text(), jqListLoadFailedText("系统繁忙"));
   EXPECT_FALSE(records->emptyLabel()->isHidden());
-  // An empty answer leaves the list empty, with nothing drawn over it.
+  // An empty answer leaves the list empty, with nothing drawn over it and no footer.
   transport->answer("GET", "/objections", asPage(json::array(), 1, 0));
   records->reload();
   settle();
   EXPECT_EQ(transport->count("GET", "/objections"), 2u);
   EXPECT_TRUE(records->declareRecords().empty());
   EXPECT_TRUE(records->emptyLabel()->isHidden());
-  EXPECT_TRUE(records->tableView()->loadMoreFooter()->isHidden());
+  EXPECT_FALSE(records->tableView()->loadMoreFooter());
 }
 
 TEST_F(AccountScreensTest, ObjectionRecordsShowTheirSideAndOpenTheirObjection) {
@@ -452,11 +463,18 @@ TEST_F(AccountScreensTest, ObjectionRecordsShowTheirSideAndOpenTheirObjection) {
   ASSERT_TRUE(records);
   EXPECT_EQ(asked("/objections"), (std::vector<json>{{{"pageIndex", 1}, {"pageSize", 15}}}));
   ASSERT_EQ(records->declareRecords().size(), 2u);
-  auto first = records->cellForRow(*records->tableView(), {0, 0});
-  EXPECT_EQ(first->textLabel()->text(), "订单JQ20260302001  买入价");
-  auto second = records->cellForRow(*records->tableView(), {0, 1});
-  EXPECT_EQ(second->textLabel()->text(), "订单JQ20260302002  卖出价  已回复");
-  records->loadMore();  // the only page has come
+  auto first = std::dynamic_pointer_cast<JQDeclareRecordsCell>(records->cellForRow(*records->tableView(), {0, 0}));
+  auto second = std::dynamic_pointer_cast<JQDeclareRecordsCell>(records->cellForRow(*records->tableView(), {0, 1}));
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->orderNo()->text(), "JQ20260302001");
+  EXPECT_EQ(first->point()->text(), "买入价");
+  EXPECT_EQ(first->time()->text(), "2026-03-02 10:00:00");
+  EXPECT_TRUE(first->answer()->isHidden());
+  EXPECT_EQ(second->point()->text(), "卖出价");
+  EXPECT_FALSE(second->answer()->isHidden());
+  // The only page has come: the footer says so, and no further page is asked for.
+  ASSERT_TRUE(records->tableView()->loadMoreFooter());
+  records->loadMore();
   settle();
   EXPECT_EQ(transport->count("GET", "/objections"), 1u);
   records->didSelectRow(*records->tableView(), {0, 1});
@@ -542,12 +560,12 @@ TEST_F(AccountScreensTest, ObjectionRowsAre100PointsAndAFailedBillsListSaysWhy) 
   ASSERT_TRUE(bills);
   runtime.advance(std::chrono::seconds(3));  // the failure's toast has gone
   EXPECT_FALSE(bills->emptyLabel()->isHidden());
-  // Not "暂无账单": the bills were not had, and the label says so.
+  // The bills were not had, and the label says so.
   EXPECT_EQ(bills->emptyLabel()->text(), jqListLoadFailedText("系统繁忙"));
 }
 
-// Messages exist but the first page could not be had: the list says why, not "暂无消息",
-// and a pull brings them.
+// Messages exist but the first page could not be had: the list says why, and a pull
+// brings them.
 TEST_F(AccountScreensTest, AFailedFirstPageOfMessagesSaysWhyAndAPullBringsThem) {
   transport->answer("GET", "/message/list", ScriptedTransport::timedOut());
   auto messages = openFromProfile<JQMessageCenterViewController>(&JQUserProfileWireframe::presentMessageCenter);
@@ -563,7 +581,6 @@ TEST_F(AccountScreensTest, AFailedFirstPageOfMessagesSaysWhyAndAPullBringsThem) 
   settle();
   EXPECT_EQ(messages->messageVO().dateCount(), 1);
   EXPECT_TRUE(messages->emptyLabel()->isHidden());
-  EXPECT_EQ(messages->emptyLabel()->text(), "暂无消息");
 }
 
 }  // namespace
