@@ -114,11 +114,7 @@ TEST_F(AccountScreensTest, TheProfileShowsTheUserAndLeadsToEveryScreen) {
 }
 
 TEST_F(AccountScreensTest, UserDetailMasksTheNumbers) {
-  auto screen = openProfile();
-  ASSERT_TRUE(screen);
-  screen->wireframe->presentUserDetailInterface();
-  settle();
-  auto detail = top<JQUserDetailController>();
+  auto detail = openFromProfile<JQUserDetailController>(&JQUserProfileWireframe::presentUserDetailInterface);
   ASSERT_TRUE(detail);
   EXPECT_EQ(detail->moblie()->text(), "138****8000");
   EXPECT_EQ(detail->idCard()->text(), "1****************1");
@@ -389,11 +385,7 @@ TEST_F(AccountScreensTest, MessagesGroupByDateAcrossPages) {
     if (index == 1) return asPage(json::array({message(1, "2026-03-02"), message(2, "2026-03-01")}), 1, 2);
     return asPage(json::array({message(3, "2026-03-01"), message(4, "2026-02-28")}), 2, 2);
   });
-  auto screen = openProfile();
-  ASSERT_TRUE(screen);
-  screen->wireframe->presentMessageCenter();
-  settle();
-  auto messages = top<JQMessageCenterViewController>();
+  auto messages = openFromProfile<JQMessageCenterViewController>(&JQUserProfileWireframe::presentMessageCenter);
   ASSERT_TRUE(messages);
   messages->loadMore();
   settle();
@@ -409,11 +401,7 @@ TEST_F(AccountScreensTest, TradingRecordsNeverAskTheLastPageAgain) {
               {"amountOfDividens", 1.5}, {"statusName", "已结算"}};
     return asPage(json::array({item}), r.data.value("pageIndex", 0), 1);
   });
-  auto screen = openProfile();
-  ASSERT_TRUE(screen);
-  screen->wireframe->presentStrockTraderRecordsInterface();
-  settle();
-  auto records = top<JQTradingRecordController>();
+  auto records = openFromProfile<JQTradingRecordController>(&JQUserProfileWireframe::presentStrockTraderRecordsInterface);
   ASSERT_TRUE(records);
   records->loadMore();
   settle();

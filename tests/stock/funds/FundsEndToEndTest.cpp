@@ -230,6 +230,27 @@ protected:
     return 0;
   }
 
+  // A charge of 1000 whose SMS confirmation the partner holds: the screen tells it not
+  // known and the person chooses to look later. The confirmation screen, or null.
+  std::shared_ptr<JQChargeAdvanceController> chargeConfirmationHeld(sim::PartnerSimulator& partner, Member& m,
+                                                                     JQChargeViewController& charge) {
+    charge.amountTextfield()->setText("1000");
+    charge.clickCharge();
+    std::shared_ptr<JQChargeAdvanceController> confirm;
+    if (!waitFor(*m.runtime, [&] { return (confirm = topOf<JQChargeAdvanceController>(m.stack)) != nullptr; }))
+      return nullptr;
+    confirm->verifyCodeTextField()->setText("246810");
+    partner.holdNextRequestOf("/charge/advance");
+    confirm->submitChargeConfirm();
+    // No answer; the order is unpaid through the polls: not known, said in words.
+    EXPECT_TRUE(waitFor(*m.runtime, [&] {
+      return kit::Alert::shown() && kit::Alert::shown()->title() == kJQChargeUnknownTitle;
+    })) << confirm->errorMessage()->message();
+    EXPECT_EQ(confirm->errorMessage()->message(), kJQChargeUnknownText);
+    if (!kit::Alert::shown() || !kit::Alert::shown()->press(JQMoneyOutcome::kLookLater)) return nullptr;
+    return confirm;
+  }
+
   static inline const kit::TimePoint kStart = testing::chinaMidnight() + 10h;
   std::filesystem::path root = std::filesystem::temp_directory_path() / ("stock-funds-e2e-" + std::to_string(::getpid()));
   sim::PartnerSimulatorOptions options;
@@ -687,19 +708,8 @@ TEST_F(FundsEndToEnd, AConfirmationArrivingLateChargesOnceBesideANewCode) {
     std::shared_ptr<JQChargeViewController> charge = bindFromCharge(runtime, stack, m->host, *m->entry);
     ASSERT_TRUE(charge);
     const int64_t availableBefore = partner.balancesOf(member).first;
-    charge->amountTextfield()->setText("1000");
-    charge->clickCharge();
-    std::shared_ptr<JQChargeAdvanceController> confirm;
-    ASSERT_TRUE(waitFor(runtime, [&] { return (confirm = topOf<JQChargeAdvanceController>(stack)) != nullptr; }));
-    confirm->verifyCodeTextField()->setText("246810");
-    partner.holdNextRequestOf("/charge/advance");
-    confirm->submitChargeConfirm();
-    // No answer; the order is unpaid through the polls: not known, said in words.
-    ASSERT_TRUE(waitFor(runtime, [&] {
-      return kit::Alert::shown() && kit::Alert::shown()->title() == kJQChargeUnknownTitle;
-    })) << confirm->errorMessage()->message();
-    EXPECT_EQ(confirm->errorMessage()->message(), kJQChargeUnknownText);
-    ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+    std::shared_ptr<JQChargeAdvanceController> confirm = chargeConfirmationHeld(partner, *m, *charge);
+    ASSERT_TRUE(confirm);
     if (!c.lateAfterTheNewCode) ASSERT_EQ(partner.releaseHeld(), 1u);
     ASSERT_TRUE(waitFor(runtime, [&] { return confirm->resetOtp()->isEnabled(); }));
     ASSERT_TRUE(m->ui->window()->tap(*confirm->resetOtp()));
@@ -892,17 +902,8 @@ TEST_F(FundsEndToEnd, AChargeInDoubtIsSettledBeforeTheChargeScreenChargesAgain) 
     std::shared_ptr<JQChargeViewController> charge = bindFromCharge(runtime, stack, m->host, *m->entry);
     ASSERT_TRUE(charge);
     const int64_t availableBefore = partner.balancesOf(member).first;
-    charge->amountTextfield()->setText("1000");
-    charge->clickCharge();
-    std::shared_ptr<JQChargeAdvanceController> confirm;
-    ASSERT_TRUE(waitFor(runtime, [&] { return (confirm = topOf<JQChargeAdvanceController>(stack)) != nullptr; }));
-    confirm->verifyCodeTextField()->setText("246810");
-    partner.holdNextRequestOf("/charge/advance");
-    confirm->submitChargeConfirm();
-    ASSERT_TRUE(waitFor(runtime, [&] {
-      return kit::Alert::shown() && kit::Alert::shown()->title() == kJQChargeUnknownTitle;
-    })) << confirm->errorMessage()->message();
-    ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+    std::shared_ptr<JQChargeAdvanceController> confirm = chargeConfirmationHeld(partner, *m, *charge);
+    ASSERT_TRUE(confirm);
     // Back on the charge screen: the confirmation screen goes, the mark stays.
     confirm->navigationStack()->pop(false);
     confirm.reset();
