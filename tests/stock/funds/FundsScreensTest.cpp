@@ -388,6 +388,18 @@ protected:
     tap(charge->confirmBtn());
     return top<JQChargeAdvanceController>();
   }
+  // A charge of 1000 whose confirmation and its look-up both get no answer; the person
+  // chooses to look later. The confirmation screen, or null.
+  std::shared_ptr<JQChargeAdvanceController> confirmationLostWithItsLookUp() {
+    auto sms = submit("1000");
+    if (!sms) return nullptr;
+    transport->answer("POST", "/charge/advance", ScriptedTransport::timedOut());
+    transport->answer("GET", "/charge/900", ScriptedTransport::timedOut());
+    sms->verifyCodeTextField()->setText("246810");
+    tap(sms->confirmBtn());
+    if (!kit::Alert::shown() || !kit::Alert::shown()->press(JQMoneyOutcome::kLookLater)) return nullptr;
+    return sms;
+  }
   std::shared_ptr<JQChargeViewController> charge;
 };
 
@@ -521,15 +533,9 @@ class LostChargeConfirmationTest : public ChargeScreensTest, public ::testing::W
 TEST_P(LostChargeConfirmationTest, AnOrderStillUnpaidAfterALostConfirmationLetsTheNextStepGoOn) {
   const bool newCode = GetParam();
   ASSERT_TRUE(charge);
-  auto sms = submit("1000");
-  ASSERT_TRUE(sms);
   // The service is away: the confirmation and its lookup get no answer.
-  transport->answer("POST", "/charge/advance", ScriptedTransport::timedOut());
-  transport->answer("GET", "/charge/900", ScriptedTransport::timedOut());
-  sms->verifyCodeTextField()->setText("246810");
-  tap(sms->confirmBtn());
-  ASSERT_TRUE(kit::Alert::shown());
-  ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+  auto sms = confirmationLostWithItsLookUp();
+  ASSERT_TRUE(sms);
   transport->answer("POST", "/charge/advance", ScriptedTransport::ok());
   transport->answer("POST", "/charge", ScriptedTransport::ok({{"orderId", 901}, {"ticket", "c-2"}}));
   const json credited{{"orderStatus", 1}, {"chargedAmount", "1000.00"}, {"availableAmount", "11000.00"}};
@@ -728,14 +734,8 @@ TEST_F(ChargeScreensTest, TheChargeScreenSettlesAnEarlierChargeInDoubtBeforeANew
     settle();
     charge = top<JQChargeViewController>();
     ASSERT_TRUE(charge);
-    auto sms = submit("1000");
+    auto sms = confirmationLostWithItsLookUp();
     ASSERT_TRUE(sms);
-    transport->answer("POST", "/charge/advance", ScriptedTransport::timedOut());
-    transport->answer("GET", "/charge/900", ScriptedTransport::timedOut());
-    sms->verifyCodeTextField()->setText("246810");
-    tap(sms->confirmBtn());
-    ASSERT_TRUE(kit::Alert::shown());
-    ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
     sms->clickGoBack();
     settle();
     sms.reset();
