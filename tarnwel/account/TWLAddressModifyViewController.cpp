@@ -131,14 +131,16 @@ void TWLAddressModifyViewController::twlNetworkResponse(const XRURLResponse&, co
     toast(respDesc());
     return;
   }
-  // No answer: the address may have been saved, so it is not told as failed. The editor
-  // stays with what was typed, as after a failure; the list shows whether it was saved.
-  if (!respOK()) {
-    toast(saved ? "新增收货地址结果未知，请在地址列表中查看" : "修改收货地址结果未知，请在地址列表中查看");
-    return;
-  }
+  // No answer: the address may have been saved, so it is not told as failed. Nor may the
+  // editor stay to send it again blind, which would save a second copy: it goes back to
+  // the list, as after a save, and the list, asked for again as it appears, shows whether
+  // the address was taken.
+  const bool known = respOK();
   saved_ = true;
-  toast(saved ? "新增收货地址成功" : "修改收货地址成功");
+  if (known)
+    toast(saved ? "新增收货地址成功" : "修改收货地址成功");
+  else
+    toast(saved ? "新增收货地址结果未知，请在地址列表中查看" : "修改收货地址结果未知，请在地址列表中查看");
   auto weak = weakAs<TWLAddressModifyViewController>();
   if (saved) {
     kit::Timer::singleShot<TWLAddressModifyViewController>(kit::seconds(1.0), weak,

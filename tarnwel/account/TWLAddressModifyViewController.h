@@ -61,8 +61,9 @@ private:
   std::optional<std::string> check();
 
   std::optional<TWLModelAddress> addressInfo_;
-  // Set once the service has taken the address: the screen is on its way back, and a
-  // second 保存 meanwhile must not save it again.
+  // Set once the service has taken the address, or may have (its answer was lost): the
+  // screen is on its way back to the list, and a second 保存 meanwhile must not save it
+  // again.
   bool saved_ = false;
   std::string address_;
   std::string cityInfo_;

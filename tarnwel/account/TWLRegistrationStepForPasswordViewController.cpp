@@ -73,6 +73,14 @@ void TWLRegistrationStepForPasswordViewController::twlNetworkResponse(const XRUR
     if (auto stack = navigationStack()) stack->push(std::make_shared<TWLRegistrationCompletionViewController>(), false);
     return;
   }
+  // No answer: the service may have made the account, so it is not said to have failed
+  // (registering again would only be refused as a number already registered). The login
+  // tells: it opens as after a registration, and the alert says what to do.
+  if (reply.value("respCode").empty()) {
+    account::showAlert("提示", account::kRegistrationUnknownText);
+    signOutAndOpenLogin(navigationStack(), kTWLLoginPageRegistered);
+    return;
+  }
   account::showAlert("提示", "注册失败！" + respDesc());
 }
 

@@ -1,5 +1,6 @@
 #include "tarnwel/account/TWLUserCenterViewController.h"
 
+#include "tarnwel/screen/TWLAuthenticationEntry.h"
 #include "tarnwel/screen/TWLUserPages.h"
 
 #include "kit/core/Defaults.h"
@@ -254,6 +255,11 @@ void TWLUserCenterViewController::handleUserPicture(const kit::Image& image) {
 std::string TWLUserCenterViewController::getUserPictureStringName() { return userPictureFileName(); }
 
 void TWLUserCenterViewController::navigateToWithdrawalViewController() { navigateToPage(70); }
+
+void TWLUserCenterViewController::alertViewClickedButtonAtIndex(int tag, int buttonIndex) {
+  if (tag != kTWLAuthenticationAlertTag || buttonIndex != 1) return;
+  if (auto stack = navigationStack()) openAuthenticationEntry(*stack, "");
+}
 
 void TWLUserCenterViewController::navigateToPageTag(int tag) {
   auto stack = navigationStack();

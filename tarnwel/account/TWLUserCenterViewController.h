@@ -45,6 +45,10 @@ public:
   void getPowerMessage();
   void navigateToWithdrawalViewController();
   void logOut();
+  // A button of an alert this screen is the delegate of: "去认证" (button 1) of the alert
+  // asking for real-name authentication (tag kTWLAuthenticationAlertTag) opens the
+  // authentication entry, without the power flag. The screen shows no such alert itself.
+  void alertViewClickedButtonAtIndex(int tag, int buttonIndex);
   void changeUserPicture();
   void imagePickerDidFinish(Lumetta& picker, const kit::Image& image) override;
   void handleUserPicture(const kit::Image& image);

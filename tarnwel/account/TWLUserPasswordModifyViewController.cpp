@@ -147,10 +147,12 @@ void TWLUserPasswordModifyViewController::twlNetworkResponse(const XRURLResponse
 // leaves the countdown running, as a refused one does.
 bool TWLUserPasswordModifyViewController::twlRequestNotSent(const std::string& purpose, const std::string& why) {
   if (purpose == "UserUpdatePwd") {
-    // Never sent: nothing changed, 保存密码 may be tapped again.
+    // Never sent: nothing changed, 保存密码 may be tapped again. Without a network the
+    // request front's alert has said so already; a change held for a login that did not
+    // come is told here.
     submitted_ = false;
     hideWaitView();
-    account::showToast("修改密码失败！" + why);
+    if (why != kTWLRequestNotSentOffline) account::showToast("修改密码失败！" + why);
     return true;
   }
   return false;

@@ -132,11 +132,11 @@ void TWLUserPasswordRetrieveStepForMobileViewController::nextStep() {
   if (auto stack = navigationStack()) stack->push(next, false);
 }
 
-void TWLUserPasswordRetrieveStepForMobileViewController::twlNetworkResponse(const XRURLResponse& reply,
+void TWLUserPasswordRetrieveStepForMobileViewController::twlNetworkResponse(const XRURLResponse&,
                                                                            const std::string& purpose) {
   if (purpose != "GetMobileMac") return;
   if (respCode() == "0000")
-    account::showToast(account::codeSentText(reply.request.value("mobileNo")));
+    account::showToast(account::codeSentText(mobileNoTextField_->text()));
   else
     account::showToast(account::kCodeFailedPrefix + respDesc());
 }

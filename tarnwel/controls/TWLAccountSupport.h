@@ -36,6 +36,8 @@ inline constexpr const char* kCodeFailedPrefix = "发送验证码失败！";
 // A password change or reset whose answer was lost: it may have been made.
 inline constexpr const char* kPasswordChangeUnknownText = "密码修改结果未知，请用新密码重新登录；新密码不能登录时请用原密码";
 inline constexpr const char* kPasswordResetUnknownText = "密码设置结果未知，请先用新密码登录；不能登录时请重新找回密码";
+// A registration whose answer was lost: the account may have been made.
+inline constexpr const char* kRegistrationUnknownText = "注册结果未知，请先用该手机号和新密码登录；不能登录时请重新注册";
 inline constexpr const char* kInvalidMobileText = "请输入有效的11位手机号！";
 inline constexpr const char* kPasswordsDifferText = "两次输入的密码不相同!";
 

@@ -17,6 +17,7 @@
 #include "tarnwel/tools/ToolContext.h"
 #include "tarnwel/tools/ToolState.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace tarnwel {
@@ -119,9 +120,7 @@ void TWLConvenienceMainViewController::initMenuPageControl() {
   const kit::Size pixels = ui.profile().pixelSize();
   const double h = pixels.width == 640 && pixels.height == 1136 ? 326 : 238;
 
-  // A new grid replaces the one shown.
-  if (menuScrollView_) menuScrollView_->removeFromSuperview();
-  if (jqNewImageView_) jqNewImageView_->removeFromSuperview();
+  // A new grid is laid over the one shown, which it covers whole.
   jqNewImageView_.reset();
   menuScrollView_ = kit::ScrollView::make({0, y, w, h});
   menuScrollView_->setShowsHorizontalScrollIndicator(false);
@@ -199,18 +198,40 @@ void TWLConvenienceMainViewController::showPellixCover() {
         if (auto v = weakShade.lock()) v->setAlpha(0);
         if (auto v = weakCover.lock()) v->setAlpha(0);
       },
-      [weak, weakShade, weakCover](bool) {
-        if (auto v = weakShade.lock()) v->removeFromSuperview();
-        if (auto v = weakCover.lock()) v->removeFromSuperview();
+      [weak](bool) {
+        // The faded cover stays, at alpha 0, where it takes no touches.
         defaults().setString(kTWLPellixCoverFirstKey, "Y");
         defaults().synchronize();
         auto screen = weak.lock();
         if (!screen || !screen->jqNewImageView_) return;
-        // The "new" badge plays once.
+        // The "new" badge plays once: its frames, and a turn about its vertical axis.
         screen->jqNewImageView_->setAnimationImages(std::vector<kit::ImageRef>(6, "pellix_new"));
         screen->jqNewImageView_->setAnimationRepeatCount(1);
         screen->jqNewImageView_->startAnimating();
+        turnNewBadge(screen->jqNewImageView_);
       });
+}
+
+void TWLConvenienceMainViewController::turnNewBadge(const std::shared_ptr<kit::ImageView>& badge) {
+  // A turn of the flat badge about its vertical axis, seen from the front, is a horizontal
+  // scale by the cosine of the angle. The turn goes through 0, 3.13, 3.13 and 6.26 radians,
+  // at even steps over 2.0 seconds; when it ends the badge stands as before.
+  static constexpr double kTurn[] = {0, 3.13, 3.13, 6.26};
+  constexpr double kStep = 2.0 / 3;
+  std::weak_ptr<kit::ImageView> weakBadge = badge;
+  for (size_t key = 1; key < std::size(kTurn); ++key) {
+    const double angle = kTurn[key];
+    const bool last = key + 1 == std::size(kTurn);
+    kit::View::animate(
+        kit::seconds(kStep), kit::seconds(kStep * static_cast<double>(key - 1)), kit::AnimationCurve::Linear,
+        [weakBadge, angle] {
+          if (auto v = weakBadge.lock()) v->setTransform(kit::Transform::scale(std::cos(angle), 1));
+        },
+        [weakBadge, last](bool) {
+          if (!last) return;
+          if (auto v = weakBadge.lock()) v->setTransform(kit::Transform::identity());
+        });
+  }
 }
 
 void TWLConvenienceMainViewController::cleanBg() { firstRunGuide_.clean(); }
@@ -240,7 +261,7 @@ void TWLConvenienceMainViewController::twlNetworkResponse(const XRURLResponse& r
   } else if (purpose == "ClientUpdate2") {
     if (respOK()) updateOffer_.offer(reply);
   } else if (purpose == "GetUserNote") {
-    home::storeHelpList(reply);
+    home::storeHelpList(reply, home::HelpListReplies::SuccessOnly);
   } else if (purpose == "GetPublicNotice") {
     handlePublicNotice(reply);
   } else if (purpose == "SelectPublicPic") {

@@ -101,6 +101,9 @@ public:
 
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
 
+  // Turns the "new" badge once about its vertical axis, over 2.0 seconds.
+  static void turnNewBadge(const std::shared_ptr<kit::ImageView>& badge);
+
 protected:
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;

@@ -122,11 +122,19 @@ int leadingInteger(const std::string& value) {
 
 // ---- Replies kept in user defaults.
 
-void storeHelpList(const XRURLResponse& reply) {
-  // An error reply names no pages: the stored pages, phone and version stay.
-  if (reply.value("respCode") != "0000") return;
-  auto data = replyData(reply);
-  if (!data) return;
+void storeHelpList(const XRURLResponse& reply, HelpListReplies replies) {
+  std::optional<nlohmann::json> data;
+  if (replies == HelpListReplies::SuccessOnly) {
+    // An error reply names no pages: the stored pages, phone and version stay.
+    if (reply.value("respCode") != "0000") return;
+    data = replyData(reply);
+    if (!data) return;
+  } else {
+    // Every reply counts; one without a list (an error, a lost answer) has no version
+    // either, so the phone goes back to the default and the version is forgotten.
+    data = replyData(reply);
+    if (!data) data = nlohmann::json::object();
+  }
   kit::Defaults& store = defaults();
   nlohmann::json help = store.dictionary(kTWLHelpInfoList);
   if (!help.is_object()) help = nlohmann::json::object();
@@ -206,7 +214,9 @@ bool TWLUpdateOffer::offer(const XRURLResponse& reply) {
     if (kit::DeviceServices::exists())
       kit::DeviceServices::current().urlOpener().openUrl(defaults().string(kTWLUpdateUrl));
   });
-  if (!*mustUpdate_) alert->addButton("以后再说");
+  // The second button goes by this offer's own "must"; once an update was forced, the
+  // alert still comes back after every dismissal.
+  if (update->must != "y") alert->addButton("以后再说");
   forEachLabel(*alert, [&title](kit::Label& label) {
     if (label.text() != title) label.setTextAlignment(kit::TextAlignment::Left);
   });
@@ -300,6 +310,10 @@ bool showActivePicture(TWLPictureClient& client, const std::shared_ptr<kit::View
   std::filesystem::remove_all(folder, error);
   if (!std::filesystem::create_directories(folder, error) && error)
     context.log("activity picture folder: " + error.message());
+  // Fetched off the main thread, not read in place: the screen would not respond for as
+  // long as a slow service took, and a service that never answered would hang it. The
+  // picture shows when its bytes arrive, for the same three seconds, and the chain goes
+  // on after it as before.
   std::weak_ptr<kit::View> weakView = view;
   client.fetch(picture.address, [weakView, file, gone = std::move(gone)](std::optional<std::string> bytes) {
     auto view = weakView.lock();

@@ -71,9 +71,17 @@ void forEachLabel(kit::View& view, const std::function<void(kit::Label&)>& actio
 // A "GetUserNote" reply: the help pages it names are merged into the stored list (an
 // id already stored gets the new address, the others stay), and when its help version
 // differs from the stored one the service phone becomes the reply's, or the
-// white-label default when it names none. Only a "0000" reply counts: an error reply
-// changes nothing.
-void storeHelpList(const XRURLResponse& reply);
+// white-label default when it names none; the reply's version is stored (none: the
+// stored one is removed).
+enum class HelpListReplies {
+  // The home counts only a "0000" reply: an error reply or a lost answer changes
+  // nothing, so a service phone once given is not dropped for a failed request.
+  SuccessOnly,
+  // The older home counts every reply: one without a list keeps the pages, puts the
+  // white-label phone back and removes the help version.
+  Every,
+};
+void storeHelpList(const XRURLResponse& reply, HelpListReplies replies);
 
 // The notices of a "GetPublicNotice" reply added to the notice store, each new one in
 // turn at the front; answers the ones added. A reply that is not "0000" adds none and

@@ -44,17 +44,13 @@ std::shared_ptr<kit::Label> whiteLabel(kit::Rect frame, std::string text, double
   return label;
 }
 
-// A tile's title, centred in ArialMT 16; a title wider than the tile is set smaller (in
-// half points) so that it is read whole.
+// A tile's title, centred in ArialMT 16.
 std::shared_ptr<kit::Label> tileTitle(kit::Rect frame, std::string text, kit::Color colour) {
   auto label = kit::Label::make(frame, std::move(text));
   label->setTextColor(colour);
   label->setTextAlignment(kit::TextAlignment::Center);
   label->setBackgroundColor(kit::Color::clear());
-  kit::Font font = kit::Font::named("ArialMT", 16);
-  const double width = kit::textWidth(label->text(), font);
-  if (width > frame.width()) font.size = std::floor(2 * font.size * frame.width() / width) / 2;
-  label->setFont(std::move(font));
+  label->setFont(kit::Font::named("ArialMT", 16));
   return label;
 }
 

@@ -46,7 +46,7 @@ void TWLMainViewController::twlNetworkResponse(const XRURLResponse& reply, const
   } else if (purpose == "ClientUpdate2") {
     if (respOK()) updateOffer_.offer(reply);
   } else if (purpose == "GetUserNote") {
-    home::storeHelpList(reply);
+    home::storeHelpList(reply, home::HelpListReplies::Every);
   } else if (purpose == "GetPublicNotice") {
     home::receiveNotices(*this, reply);
     if (respCode() == "0000") refreshNoticeBadge();

@@ -4,6 +4,7 @@
 // authentication first, opens the consent screen, or configures the stock module with
 // the partner's token and member id and presents it over the home screen. A home screen
 // owns one and hands it the replies of its own interface.
+#include "tarnwel/screen/TWLAuthenticationEntry.h"
 #include "tarnwel/service/XRURLResponse.h"
 
 #include <functional>
@@ -17,9 +18,6 @@ class JQWaitView;
 namespace tarnwel {
 
 class TWLInterfaceViewController;
-
-// The alert that asks for real-name authentication first.
-inline constexpr int kTWLAuthenticationAlertTag = 2000001;
 
 class TWLPartnerStockEntry final {
 public:

@@ -11,7 +11,9 @@
 //
 // Notice codes are numbers: "9" is below "10", and "010" is the notice "10". One copy
 // is kept per code: a notice that arrives again leaves the stored copy, read flag and
-// all, as it is. A code that is not made of decimal digits is kept as text, never
+// all, as it is. Both for the same reason: compared as text, the highest code would
+// stay "9" while the service goes on sending "10" as newer, and with every notice of
+// a reply added, the list and the unread badge would gain a copy on every visit. A code that is not made of decimal digits is kept as text, never
 // raises the highest code, and identifies only the same text; notices without a code
 // are always added. Entries of the stored array that are not dictionaries are left in
 // place and not listed. Every change is written through at once. Main thread only.

@@ -21,6 +21,9 @@ class Screen;
 
 namespace tarnwel {
 
+// The tag of the alert that asks for real-name authentication first.
+inline constexpr int kTWLAuthenticationAlertTag = 2000001;
+
 // Return routes: back to the investment confirmation, which then orders again; back
 // to the wealth list; none: back to the root of the stack.
 inline constexpr const char* kTWLAuthenticationReturnInvestment = "00E5";

@@ -51,7 +51,7 @@ std::optional<std::string> readPowerFlag(const XRURLResponse& reply) {
     return std::nullopt;
   }
   auto data = kit::parseJson(reply.value("data"));
-  if (!data || !data->is_object() || !data->contains("FLAG")) return std::nullopt;
+  if (!data || !data->is_object() || !data->contains("FLAG")) return std::string();
   return kit::jsonvalue::anyText(kit::jsonvalue::field(*data, "FLAG"));
 }
 

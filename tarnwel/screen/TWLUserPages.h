@@ -49,8 +49,9 @@ std::string userDisplayName();
 // unreadable amount reads 0.00), a line break and the caption; lines 3 points apart.
 kit::AttributedText balanceText(const std::string& fen, const std::string& caption);
 
-// The "FLAG" of a "GetPowerMessage" reply; nothing without one. An error reply shows
-// its description as a toast.
+// The "FLAG" of a "0000" "GetPowerMessage" reply, the empty text when it carries none
+// (the flag is then not known: no approved mark). Nothing for an error reply, which
+// shows its description as a toast, so the flag kept before stays.
 std::optional<std::string> readPowerFlag(const XRURLResponse& reply);
 
 // The logout sheet "安全退出" (tag 1000000): "确定" runs the action; "取消", the cancel

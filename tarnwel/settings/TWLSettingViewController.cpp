@@ -94,7 +94,6 @@ void TWLSettingViewController::viewDidLoad() {
   view()->addSubview(tableView_);
   if (bottomMenuView()) view()->bringSubviewToFront(*bottomMenuView());
 
-  checkClientUpdate();
   showWaitView("请稍等");
   interface().clientUpdate();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The "ClientUpdate2" reply as the settings screen reads it, and the version test the
 // home and settings screens share: versions compare number by number ("2.10.0" is
-// newer than "2.9.9"); a text that is not a version is never newer.
+// newer than "2.9.9"); a text that is not a version is never newer. Compared as text,
+// "2.10.0" would sort before "2.9.9" and a newer client would never be offered.
 #include "tarnwel/service/XRURLResponse.h"
 #include "tarnwel/tools/TWLNumericText.h"
 

@@ -244,9 +244,12 @@ TEST_F(AddressScreensTest, AnAddressIsAddedMadeDefaultEditedAndDeleted) {
   EXPECT_TRUE(rows().empty());
 }
 
-// A new address whose answer is lost may have been saved: it is told as not known, not as
-// failed, and the editor stays with what was typed, as after a failure.
-TEST_F(AddressScreensTest, ALostSaveIsToldNotKnownAndTheEditorStays) {
+// A new or changed address whose answer is lost may have been taken: it is told as not
+// known, not as failed, and the editor does not stay to send it again blind (a second
+// copy of the address): it goes back to the list, which asks again and shows what the
+// service holds.
+TEST_F(AddressScreensTest, ALostSaveIsToldNotKnownAndTheListShowsWhetherItWasTaken) {
+  // Saved: the lost answer of a new address.
   openList(Answer::code("8895", "您还没有收货地址"));
   fillNewAddress();
   auto editor = app.driver.topScreenAs<TWLAddressModifyViewController>();
@@ -256,11 +259,39 @@ TEST_F(AddressScreensTest, ALostSaveIsToldNotKnownAndTheEditorStays) {
   ASSERT_TRUE(app.driver.tapText("保存"));
   app.app.drain();
   EXPECT_EQ(app.driver.toastText(), "新增收货地址结果未知，请在地址列表中查看");
+  EXPECT_FALSE(editor->isShowWaitView());
+  // A second 保存 on the way back sends nothing.
+  ASSERT_TRUE(app.driver.tapText("保存"));
+  app.app.drain();
   EXPECT_EQ(sentCount("SaveReceivAddress"), 1u);
+  app.app.service->answer("GetReceivAddress", listReply({row("31", "张三", "0")}));
   app.advance(1.5);
-  EXPECT_EQ(app.driver.topScreenAs<TWLAddressModifyViewController>(), editor);
-  EXPECT_EQ(editor->nameTextField()->text(), "张三");
-  EXPECT_EQ(sentCount("GetReceivAddress"), listed);
+  ASSERT_EQ(app.driver.topScreen(), list);
+  EXPECT_EQ(sentCount("GetReceivAddress"), listed + 1);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"张三 / 13800138000 / 广东省 深圳市 南山区 科技园南区十二号"}));
+  EXPECT_EQ(sentCount("SaveReceivAddress"), 1u);
+
+  // Changed: the lost answer of a change returns past the detail screen to the list.
+  ASSERT_TRUE(app.driver.selectRow(*list->tableView(), {0, 0}));
+  app.settle();
+  ASSERT_TRUE(app.driver.tapText("修改"));
+  app.settle();
+  editor = app.driver.topScreenAs<TWLAddressModifyViewController>();
+  ASSERT_TRUE(editor);
+  ASSERT_TRUE(app.driver.clear(*editor->addressDetailTextView()));
+  type(*editor->addressDetailTextView(), "高新南一道九号");
+  app.app.service->answer("UpdateReceivAddress", Answer::failure());
+  ASSERT_TRUE(app.driver.tapText("保存"));
+  app.app.drain();
+  EXPECT_EQ(app.driver.toastText(), "修改收货地址结果未知，请在地址列表中查看");
+  ASSERT_TRUE(app.driver.tapText("保存"));
+  app.app.drain();
+  EXPECT_EQ(sentCount("UpdateReceivAddress"), 1u);
+  app.app.service->answer("GetReceivAddress", listReply({row("31", "张三", "0", "高新南一道九号")}));
+  app.advance(1.5);
+  ASSERT_EQ(app.driver.topScreen(), list);
+  EXPECT_EQ(stack->screens().size(), 2u);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"张三 / 13800138000 / 广东省 深圳市 南山区 高新南一道九号"}));
 }
 
 // A save refused for an expired session waits for the login that this brings up. When

@@ -122,5 +122,31 @@ TEST(PasswordChangeTest, ALostAnswerIsNotToldAsAFailure) {
   EXPECT_FALSE(TWLTool::hasLogin());
 }
 
+// Offline, 保存密码 sends nothing: the network alert says so, and nothing more; the
+// fields stay and a save once online goes out.
+TEST(PasswordChangeTest, OfflineTheNetworkAlertAloneTellsNothingWasSent) {
+  AccountApp a;
+  a.signIn(kNumber);
+  auto& d = a.driver();
+  a.open<TWLUserPasswordTypeViewController>();
+  ASSERT_TRUE(d.tapText("登录密码"));
+  a.flush();
+  auto screen = a.top<TWLUserPasswordModifyViewController>();
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(d.type(*screen->userOldPasswordTextField(), "old_pw1"));
+  ASSERT_TRUE(d.type(*screen->mobileMacTextField(), "8642"));
+  ASSERT_TRUE(d.type(*screen->passwordForm()->userPasswordTextField(), "new@pw12"));
+  ASSERT_TRUE(d.type(*screen->passwordForm()->userPasswordConfirmTextField(), "new@pw12"));
+  a.goOffline();
+  ASSERT_TRUE(d.tapText("保存密码"));
+  a.flush();
+  ASSERT_EQ(a.alerts().size(), 1u);
+  EXPECT_EQ(a.alerts()[0].message, "请检查您的网络是否可用，然后重试！");
+  EXPECT_FALSE(d.toast());
+  EXPECT_FALSE(screen->isShowWaitView());
+  EXPECT_TRUE(a.service().requestsFor("UserUpdatePwd").empty());
+  EXPECT_EQ(a.top<TWLUserPasswordModifyViewController>(), screen);
+}
+
 }  // namespace
 }  // namespace tarnwel::accounttest

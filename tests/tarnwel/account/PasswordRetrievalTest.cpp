@@ -134,6 +134,21 @@ TEST(PasswordRetrievalTest, RetrievesWithTheIdentityAndTheNumberTheCodeWentTo) {
 // A reset whose answer is lost may have been made (its code is then used up): it is told as
 // not known, never as failed, is not sent again, and the person is signed out and taken
 // home to try the new password.
+// The code-sent toast reads the number field as it stands when the answer arrives.
+TEST(PasswordRetrievalTest, CodeSentToastReadsTheNumberField) {
+  AccountApp a;
+  auto& d = a.driver();
+  auto step1 = a.open<TWLUserPasswordRetrieveStepForMobileViewController>();
+  ASSERT_TRUE(d.type(*step1->mobileNoTextField(), kNumber));
+  a.service().answer("GetMobileMac", Answer::ok());
+  ASSERT_TRUE(d.tap(*step1->refetchVerificationCodeLabel()));
+  ASSERT_TRUE(d.clear(*step1->mobileNoTextField()));
+  ASSERT_TRUE(d.type(*step1->mobileNoTextField(), "13900139000"));
+  a.flush();
+  EXPECT_EQ(a.service().requestsFor("GetMobileMac").at(0).field("mobileNo"), kNumber);
+  EXPECT_EQ(d.toastText(), "短信验证码已下发到至13900139000，\r\n请注意查收");
+}
+
 TEST(PasswordRetrievalTest, ALostAnswerIsNotToldAsAFailure) {
   AccountApp a;
   a.signIn(kNumber);

@@ -151,6 +151,35 @@ TEST(RegistrationTest, RegistersFromTheNumberToTheLoginScreen) {
   EXPECT_EQ(TWLTool::fetchUserInfo(), nullptr);
 }
 
+// A registration whose answer is lost may have made the account: it is not told as
+// failed. The alert says the outcome is not known and the login screen opens, as after
+// a registration, signed out; the login tells whether the account exists.
+TEST(RegistrationTest, ALostRegistrationIsToldNotKnownAndLeadsToTheLogin) {
+  AccountApp a;
+  a.signIn("13911112222");
+  auto& d = a.driver();
+  auto step3 = a.open<TWLRegistrationStepForPasswordViewController>([](auto& s) {
+    s.setMobileNo(kNumber);
+    s.setMobileMac("246810");
+  });
+  ASSERT_TRUE(d.type(*step3->passwordForm()->userPasswordTextField(), "abc_123"));
+  ASSERT_TRUE(d.type(*step3->passwordForm()->userPasswordConfirmTextField(), "abc_123"));
+  a.service().answer("UserRegister", Answer::failure());
+  ASSERT_TRUE(d.tapText("完成注册"));
+  a.flush();
+  EXPECT_EQ(a.service().requestsFor("UserRegister").size(), 1u);
+  ASSERT_EQ(a.alerts().size(), 1u);
+  EXPECT_EQ(a.alerts()[0],
+            (ShownAlert{"提示", "注册结果未知，请先用该手机号和新密码登录；不能登录时请重新注册", "确定"}));
+  EXPECT_FALSE(step3->isShowWaitView());
+  auto login = a.top<FakeLogin>();
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->pageId, kTWLLoginPageRegistered);
+  EXPECT_FALSE(login->delegateSet);
+  EXPECT_FALSE(TWLTool::hasLogin());
+  EXPECT_EQ(TWLTool::fetchUserInfo(), nullptr);
+}
+
 TEST(RegistrationTest, CodeStepGetsTheNumberTheCodeWasSentTo) {
   AccountApp a;
   auto& d = a.driver();

@@ -88,6 +88,47 @@ TEST(TWLUserCenterTest, FailedRepliesKeepWhatIsShownAndPowerFailureToasts) {
   EXPECT_EQ(s.accountCertificationImage()->image().name, "account_certification_a.png");
 }
 
+// A power reply without a flag leaves the flag unknown: the approved icon goes, and the
+// status screen opens without a flag.
+TEST(TWLUserCenterTest, APowerReplyWithoutAFlagLeavesItUnknown) {
+  CentreApp app(user("李四", "3"));
+  app.open(Answer::ok({{"availableAmt", "100"}, {"cashAvailableAmt", "100"}}),
+           Answer::ok({{"data", R"({"FLAG":"0"})"}}));
+  auto& s = *app.screen;
+  ASSERT_EQ(s.accountCertificationImage()->image().name, "account_certification_a.png");
+  app.app.service->answer("KalvoAcctEnquiry", Answer::ok({{"availableAmt", "100"}, {"cashAvailableAmt", "100"}}));
+  app.app.service->answer("GetPowerMessage", Answer::ok({{"data", R"({"resultBean":[]})"}}));
+  auto stack = s.navigationStack();
+  ASSERT_TRUE(stack);
+  stack->push(std::make_shared<kit::Screen>(), false);
+  app.settle();
+  stack->pop(false);
+  app.settle();
+  EXPECT_EQ(s.powerFlag(), "");
+  EXPECT_EQ(s.accountCertificationImage()->image().name, "account_certification.png");
+}
+
+// "去认证" of the alert asking for real-name authentication opens the entry without the
+// power flag; its other button, and other alerts, open nothing.
+TEST(TWLUserCenterTest, TheAuthenticationAlertsSecondButtonOpensTheEntry) {
+  struct Case {
+    int tag, button;
+    bool opens;
+  };
+  for (Case c : {Case{2000001, 1, true}, Case{2000001, 0, false}, Case{2000000, 1, false}}) {
+    SCOPED_TRACE(std::to_string(c.tag) + " " + std::to_string(c.button));
+    CentreApp app(user("李四", "3"));
+    app.open(Answer::ok({{"availableAmt", "100"}, {"cashAvailableAmt", "100"}}));
+    ASSERT_EQ(app.screen->powerFlag(), "1");
+    auto stack = app.screen->navigationStack();
+    app.screen->alertViewClickedButtonAtIndex(c.tag, c.button);
+    app.settle();
+    auto detail = std::dynamic_pointer_cast<TWLUserIndividualAuthenticationDetailViewController>(stack->topScreen());
+    EXPECT_EQ(static_cast<bool>(detail), c.opens);
+    if (detail) EXPECT_EQ(detail->powerFlag(), "");
+  }
+}
+
 // Another user signs in while the centre stays in the stack: when it shows again, nothing
 // of the previous user is left on it, even where the new user's replies fail.
 TEST(TWLUserCenterTest, AnotherUserFindsNothingOfThePreviousOne) {

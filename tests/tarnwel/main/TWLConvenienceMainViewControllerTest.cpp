@@ -123,6 +123,27 @@ TEST(TWLConvenienceMainViewControllerTest, BannerIconAndGridFollowTheScreen) {
   }
 }
 
+// The partner tile's "new" badge turns once about its vertical axis: seen from the
+// front it shows its back (mirrored) from a third of the way, and stands as before at
+// the end of the two seconds.
+TEST(TWLConvenienceMainViewControllerTest, NewBadgeTurnsOnceAboutItsVerticalAxis) {
+  HomeApp app;
+  app.start();
+  auto badge = kit::ImageView::make({10, 10, 20, 20}, "pellix_new");
+  app.home()->view()->addSubview(badge);
+  TWLConvenienceMainViewController::turnNewBadge(badge);
+  app.advance(0.5);
+  EXPECT_TRUE(badge->transform().isIdentity());
+  app.advance(0.3);
+  EXPECT_LT(badge->transform().a, -0.99);
+  EXPECT_DOUBLE_EQ(badge->transform().d, 1);
+  app.advance(0.6);
+  EXPECT_LT(badge->transform().a, -0.99) << "held at the half turn";
+  app.advance(0.7);
+  EXPECT_TRUE(badge->transform().isIdentity());
+  EXPECT_EQ(badge->frame(), (kit::Rect{10, 10, 20, 20}));
+}
+
 TEST(TWLConvenienceMainViewControllerTest, GridHoldsTheSeventeenServiceTilesThreeToARow) {
   HomeApp app;
   app.start();
@@ -298,6 +319,27 @@ TEST(TWLConvenienceMainViewControllerTest, UpdateAlertIsForcedOnlyWhenMustIsY) {
       if (!forced) break;
     }
   }
+}
+
+// The second button goes by each offer's own "must": a later offer that is not forced
+// has "以后再说" again, though once an update was forced the alert still comes back.
+TEST(TWLConvenienceMainViewControllerTest, ALaterOfferThatIsNotForcedCanBePutOff) {
+  HomeApp app;
+  app.answerData("ClientUpdate2", updateOffer("3.0.0", "y"));
+  app.start();
+  ASSERT_TRUE(app.driver.alert());
+  EXPECT_EQ(app.driver.alert()->buttonCount(), 1);
+  app.answerData("ClientUpdate2", updateOffer("3.0.1", "n"));
+  app.home()->requestClientUpdateAndHelpInfo();
+  app.settle();
+  auto alert = app.driver.alert();
+  ASSERT_TRUE(alert);
+  ASSERT_EQ(alert->buttonCount(), 2);
+  EXPECT_EQ(alert->buttonTitle(1), "以后再说");
+  EXPECT_TRUE(app.home()->isMustUpdateApp());
+  ASSERT_TRUE(app.driver.pressAlertButton("以后再说"));
+  app.settle();
+  EXPECT_TRUE(app.driver.alert()) << "the forced update still comes back";
 }
 
 TEST(TWLConvenienceMainViewControllerTest, VersionsAreComparedAsNumbers) {

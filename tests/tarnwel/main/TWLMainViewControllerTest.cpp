@@ -186,15 +186,15 @@ TEST(TWLMainViewControllerTest, GridShowsTheSelectedServicesWithTheMoreTileDashe
   EXPECT_EQ(app.tile(1009)->backgroundColor(), kit::Color::rgb(0x6e, 0xc0, 0xf6));
 }
 
-// Every tile's title is read whole on its tile, on the grid and on the user panel: a
-// title wider than the tile ("Varkelo挣财") is set smaller, one that fits keeps its size.
-TEST(TWLMainViewControllerTest, TileTitlesFitTheirTiles) {
+// Every tile's title, on the grid and on the user panel, is ArialMT 16 on its tile,
+// a title wider than the tile ("Varkelo挣财") as well.
+TEST(TWLMainViewControllerTest, TileTitlesAreSetInOneSize) {
   OldHomeApp app;
   app.startSignedIn();
   auto home = app.home();
   auto wide = app.driver.find<kit::Label>("Varkelo挣财", kit::TextMatch::Exact, app.tile(1049).get());
   ASSERT_TRUE(wide);
-  EXPECT_LT(wide->font().size, 16);
+  EXPECT_EQ(wide->font(), kit::Font::named("ArialMT", 16));
   ASSERT_TRUE(app.driver.tap(*home->glowImageView()));
   app.advance(0.6);
   size_t titles = 0;
@@ -205,9 +205,8 @@ TEST(TWLMainViewControllerTest, TileTitlesFitTheirTiles) {
         auto title = std::dynamic_pointer_cast<kit::Label>(view);
         if (!title || title->text().empty()) continue;
         ++titles;
-        EXPECT_LE(kit::TextMetrics::width(title->text(), title->font()), title->bounds().width()) << title->text();
+        EXPECT_EQ(title->font(), kit::Font::named("ArialMT", 16)) << title->text();
         EXPECT_LE(title->frame().maxX(), tile->bounds().width()) << title->text();
-        if (title->text() == "当面收款") EXPECT_EQ(title->font(), kit::Font::named("ArialMT", 16));
       }
     }
   }
@@ -657,38 +656,40 @@ TEST(TWLMainViewControllerTest, UpdateOfferComparesVersionsAsNumbersAndForcedCom
   }
 }
 
-TEST(TWLMainViewControllerTest, HelpPagesChangeOnlyWithASuccessfulReply) {
+// Every help-list reply counts, whatever its code: one without a list (a lost answer)
+// keeps the pages, puts the white-label phone back and forgets the help version; an
+// error reply that carries a list is read as any other.
+TEST(TWLMainViewControllerTest, HelpPagesAreReadFromEveryReply) {
   OldHomeApp app;
   app.defaults().setDictionary(kTWLHelpInfoList, {{"aboutUs.info", "https://help.tarnwel.net/old-about"},
                                                   {"korvessaIndex.info", "https://help.tarnwel.net/index.html"}});
   app.defaults().setString(kTWLHelpInfoVersion, "7");
   app.defaults().setString(kTWLServicePhone, "95566");
-  const json names = {{"summary", {{"version", "8"}, {"appPhone", ""}}},
+  const json names = {{"summary", {{"version", "8"}, {"appPhone", "96666"}}},
                       {"resultBean", json::array({{{"paramId", "aboutUs.info"}, {"insUrl", "https://x.example/a"}}})}};
-  // An error reply, even one carrying a list, and a transport failure change nothing.
+  app.app.service->answer("GetUserNote", Answer::failure());
   app.app.service->answer("GetUserNote", Answer::withFields({{"respCode", "9999"},
                                                              {"respDesc", "系统繁忙"},
                                                              {"data", names.dump()}}));
-  app.app.service->answer("GetUserNote", Answer::failure());
-  app.answerData("GetUserNote", names);
+  app.answerData("GetUserNote", {{"summary", {{"version", "8"}, {"appPhone", ""}}}});
   app.answerData("GetActivePictures", noActivityPicture());
   app.start();
-  auto unchanged = [&] {
-    EXPECT_EQ(app.defaults().string(kTWLServicePhone), "95566");
-    EXPECT_EQ(app.defaults().string(kTWLHelpInfoVersion), "7");
-    EXPECT_EQ(TWLTool::fetchUserInstruction("aboutUs.info"), "https://help.tarnwel.net/old-about");
-  };
-  unchanged();
-  app.home()->requestClientUpdateAndHelpInfo();
-  app.settle();
-  unchanged();
+  EXPECT_EQ(TWLTool::fetchUserInstruction("aboutUs.info"), "https://help.tarnwel.net/old-about");
+  EXPECT_EQ(app.defaults().string(kTWLServicePhone), TWLTool::whiteLabelText(kTWLDefaultServicePhone));
+  EXPECT_FALSE(app.defaults().has(kTWLHelpInfoVersion));
 
   app.home()->requestClientUpdateAndHelpInfo();
   app.settle();
   EXPECT_EQ(TWLTool::fetchUserInstruction("aboutUs.info"), "https://x.example/a");
   EXPECT_EQ(TWLTool::fetchUserInstruction("korvessaIndex.info"), "https://help.tarnwel.net/index.html");
   EXPECT_EQ(app.defaults().string(kTWLHelpInfoVersion), "8");
-  EXPECT_EQ(app.defaults().string(kTWLServicePhone), TWLTool::whiteLabelText(kTWLDefaultServicePhone));
+  EXPECT_EQ(app.defaults().string(kTWLServicePhone), "96666");
+
+  // The same version keeps the phone.
+  app.home()->requestClientUpdateAndHelpInfo();
+  app.settle();
+  EXPECT_EQ(app.defaults().string(kTWLServicePhone), "96666");
+  EXPECT_EQ(TWLTool::fetchUserInstruction("aboutUs.info"), "https://x.example/a");
 }
 
 json notice(const std::string& code) {

@@ -75,6 +75,20 @@ TEST(TWLSettingTest, VersionRowFollowsANumericallyNewerClient) {
   }
 }
 
+// The row goes by this screen's own check: an update address the home stored earlier
+// does not switch it while the screen's own check is unanswered.
+TEST(TWLSettingTest, VersionRowWaitsForItsOwnCheck) {
+  SettingsApp app;
+  app.app.runtime.defaults().setString(kTWLUpdateUrl, "https://example.test/app");
+  app.app.service->answer("ClientUpdate2", Answer::failure());
+  app.screen = std::make_shared<TWLSettingViewController>();
+  app.ui.window()->setRootScreen(kit::NavigationStack::make(app.screen));
+  app.settle();
+  EXPECT_FALSE(app.screen->newVersionChecked());
+  EXPECT_TRUE(app.driver.findText("已是最新版本"));
+  EXPECT_FALSE(app.driver.findText("检测到新版本"));
+}
+
 TEST(TWLSettingTest, ListsSixRowsInFourSections) {
   SettingsApp app;
   app.load("2.9.9");
