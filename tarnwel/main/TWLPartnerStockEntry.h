@@ -18,12 +18,16 @@ namespace tarnwel {
 
 class TWLInterfaceViewController;
 
-// The alert that asks for real-name authentication first.
+// The alert that asks for real-name authentication first: the home screens' tag, and the
+// convenience menu's own.
 inline constexpr int kTWLAuthenticationAlertTag = 2000001;
+inline constexpr int kTWLServiceMenuAuthenticationAlertTag = 10000;
 
 class TWLPartnerStockEntry final {
 public:
   TWLPartnerStockEntry() = default;
+  // The authentication alert gets the tag.
+  explicit TWLPartnerStockEntry(int alertTag) : alertTag_(alertTag) {}
   TWLPartnerStockEntry(const TWLPartnerStockEntry&) = delete;
   TWLPartnerStockEntry& operator=(const TWLPartnerStockEntry&) = delete;
 
@@ -52,6 +56,7 @@ private:
   void closeWait();
 
   std::shared_ptr<stock::JQWaitView> wait_;
+  int alertTag_ = kTWLAuthenticationAlertTag;
 };
 
 }  // namespace tarnwel
