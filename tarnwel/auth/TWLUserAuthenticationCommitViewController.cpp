@@ -48,6 +48,9 @@ void TWLUserAuthenticationCommitViewController::nextStep() {
   auto stack = navigationStack();
   if (!stack) return;
   if (authenticationFlag_ == kTWLAuthenticationReturnInvestment) {
+    // The first confirmation in the stack orders again and is shown; the search stops
+    // there. The chain is entered from one confirmation, so the stack holds no second
+    // one, and stopping keeps a single order from a single tap even if it did.
     for (const auto& screen : stack->screens()) {
       if (auto* order = dynamic_cast<TWLAuthenticationOrderStep*>(screen.get())) {
         // The confirmation orders again with the amount still entered, then shows.

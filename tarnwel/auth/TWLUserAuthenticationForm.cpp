@@ -100,6 +100,8 @@ void TWLUserAuthenticationFormViewController::changeNextStepButtonBackground() {
 }
 
 void TWLUserAuthenticationFormViewController::nextStep() {
+  // While the information is on its way a second "下一步" does nothing: the wait view
+  // covers the button anyway, and one registration is sent per tap that reaches it.
   if (sending_ || fields_.empty()) return;
   if (!TWLTool::isValidateUserName(text(0))) {
     showToast("姓名字数应为2~16个!");

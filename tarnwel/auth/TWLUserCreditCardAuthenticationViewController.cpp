@@ -121,6 +121,8 @@ void TWLUserCreditCardAuthenticationViewController::viewDidLoad() {
   welcomeImageView_->setHidden(true);
   view()->addSubview(welcomeImageView_);
 
+  // The panel's moved state belongs to the screen class, one flag for all its screens.
+  helpPanel_->shareOpenFlag("TWLUserCreditCardAuthenticationViewController");
   helpPanel_->build(view(), "senior.info");
 }
 
@@ -299,7 +301,7 @@ void TWLUserCreditCardAuthenticationViewController::showPowerMessage() {
   const double w = screenWidth();
   const double h = kit::UiContext::current().profile().size.height;
   powerCoverView_ = kit::View::make({0, 0, w, h});
-  powerCoverView_->setBackgroundColor(kit::Color::white(0.25));
+  powerCoverView_->setBackgroundColor(kit::Color::white(1.0 / 3));  // dark grey
   powerCoverView_->setAlpha(0.7);
   view()->addSubview(powerCoverView_);
 

@@ -262,6 +262,8 @@ void TWLUserIdentificationPhotoUploadViewController::savePhoto(const std::string
 void TWLUserIdentificationPhotoUploadViewController::twlNetworkResponse(const XRURLResponse& reply,
                                                                         const std::string& purpose) {
   const int slot = slotOfCode(purpose);
+  // A photo reply that comes when no upload runs (its chain already ended on a refusal
+  // or was never started) is ignored: the chain it belonged to has told its outcome.
   if (slot < 1 || !photoUploading_) return;
   if (++replyCount_ >= requiredSlots()) endChain();
   if (respCode() != "0000") {

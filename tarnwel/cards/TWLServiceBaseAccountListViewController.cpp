@@ -78,8 +78,12 @@ bool TWLServiceBaseAccountListViewController::fetchBankCardList() {
 }
 
 const Dictionary* TWLServiceBaseAccountListViewController::cardAt(int section) const {
+  return cardEntryAt(section).get();
+}
+
+std::shared_ptr<Dictionary> TWLServiceBaseAccountListViewController::cardEntryAt(int section) const {
   if (section < 0 || static_cast<size_t>(section) >= bankList_.size()) return nullptr;
-  return &bankList_[static_cast<size_t>(section)];
+  return bankList_[static_cast<size_t>(section)];
 }
 
 void TWLServiceBaseAccountListViewController::twlNetworkResponse(const XRURLResponse& reply,
@@ -106,7 +110,9 @@ void TWLServiceBaseAccountListViewController::twlNetworkResponse(const XRURLResp
 
 void TWLServiceBaseAccountListViewController::listArrived(const XRURLResponse& reply) {
   std::optional<std::vector<Dictionary>> rows = resultBeanRows(reply.value("data"));
-  bankList_ = rows ? std::move(*rows) : std::vector<Dictionary>{};
+  bankList_.clear();
+  if (rows)
+    for (Dictionary& row : *rows) bankList_.push_back(std::make_shared<Dictionary>(std::move(row)));
   if (bankList_.empty()) {
     showWelcomePicture();
     if (TWLTool::fetchBankCardBindGuideMapShownWithType(bindType_)) {
@@ -246,7 +252,7 @@ void TWLServiceBaseAccountListViewController::unbindReply(const XRURLResponse& r
     return;
   }
   if (!cardIdx) return;
-  std::erase_if(bankList_, [&](const Dictionary& card) { return textOf(card, "cardIdx") == *cardIdx; });
+  std::erase_if(bankList_, [&](const auto& card) { return textOf(*card, "cardIdx") == *cardIdx; });
   if (tableView_) tableView_->reloadData();
 }
 

@@ -50,7 +50,8 @@ public:
   int withdrawalType() const { return withdrawalType_; }
   void setWithdrawalType(int type) { withdrawalType_ = type; }
 
-  const std::vector<Dictionary>& bankList() const { return bankList_; }
+  // The rows as the list holds them; a screen opened from a row gets the row itself.
+  const std::vector<std::shared_ptr<Dictionary>>& bankList() const { return bankList_; }
   const std::shared_ptr<kit::TableView>& tableView() const { return tableView_; }
   const std::shared_ptr<kit::ImageView>& addImageView() const { return addImageView_; }
   const std::shared_ptr<kit::ImageView>& welcomeImageView() const { return welcomeImageView_; }
@@ -92,6 +93,8 @@ protected:
   void viewWillDisappear(bool animated) override;
   // The row entry of the card at the section; nothing out of range.
   const Dictionary* cardAt(int section) const;
+  // The same row, shared: what a screen opened from it writes into it lands in the list's row.
+  std::shared_ptr<Dictionary> cardEntryAt(int section) const;
   // Takes away what lies on the key window (the guide cover) when the screen leaves.
   virtual void removeCovers();
 
@@ -109,7 +112,7 @@ private:
   std::string welcomeImageName_;
   std::string promptImageName_;
   int withdrawalType_ = 0;
-  std::vector<Dictionary> bankList_;
+  std::vector<std::shared_ptr<Dictionary>> bankList_;
   std::shared_ptr<kit::TableView> tableView_;
   std::shared_ptr<kit::ImageView> addImageView_;
   std::shared_ptr<kit::ImageView> welcomeImageView_;

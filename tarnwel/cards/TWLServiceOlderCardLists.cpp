@@ -25,7 +25,7 @@ constexpr double kOclPickerHeight = 216;
 
 }  // namespace
 
-std::shared_ptr<TWLServiceBaseRepaymentViewController> twlOlderRepaymentScreen(Dictionary card) {
+std::shared_ptr<TWLServiceBaseRepaymentViewController> twlOlderRepaymentScreen(std::shared_ptr<Dictionary> card) {
   std::shared_ptr<TWLServiceBaseRepaymentViewController> screen;
   if (kTWLCreditcardRepaymentFlag != 0) {
     screen = std::make_shared<TWLServiceCreditCardRepaymentViewController>();
@@ -67,11 +67,11 @@ void TWLServiceTransferAccountListViewController::addMenuClicked() {
 }
 
 void TWLServiceTransferAccountListViewController::didSelectRow(kit::TableView&, kit::IndexPath path) {
-  const Dictionary* card = cardAt(path.section);
+  std::shared_ptr<Dictionary> card = cardEntryAt(path.section);
   auto stack = navigationStack();
   if (!card || !stack) return;
   auto amount = std::make_shared<TWLServiceTransferRepaymentViewController>();
-  amount->setCardInfo(*card);
+  amount->setCardInfo(card);
   stack->push(amount, false);
 }
 
@@ -87,10 +87,10 @@ void TWLServiceCreditCardAccountListViewController::addMenuClicked() {
 }
 
 void TWLServiceCreditCardAccountListViewController::didSelectRow(kit::TableView&, kit::IndexPath path) {
-  const Dictionary* card = cardAt(path.section);
+  std::shared_ptr<Dictionary> card = cardEntryAt(path.section);
   auto stack = navigationStack();
   if (!card || !stack) return;
-  stack->push(twlOlderRepaymentScreen(*card), false);
+  stack->push(twlOlderRepaymentScreen(card), false);
 }
 
 // ---- Add screen
@@ -266,11 +266,12 @@ void TWLServiceCreditCardAddViewController::twlNetworkResponse(const XRURLRespon
   }
   auto stack = navigationStack();
   if (!stack) return;
-  stack->push(twlOlderRepaymentScreen({{"bankId", reply.value("bankId")},
-                                       {"bankName", reply.value("bankName")},
-                                       {"accountNo", queriedNo_},
-                                       {"name", queriedName_},
-                                       {"repaymentDate", repaymentDateSwitch_->isOn() ? std::to_string(repaymentDay_) : ""}}),
+  stack->push(twlOlderRepaymentScreen(std::make_shared<Dictionary>(Dictionary{
+                  {"bankId", reply.value("bankId")},
+                  {"bankName", reply.value("bankName")},
+                  {"accountNo", queriedNo_},
+                  {"name", queriedName_},
+                  {"repaymentDate", repaymentDateSwitch_->isOn() ? std::to_string(repaymentDay_) : ""}})),
               false);
 }
 

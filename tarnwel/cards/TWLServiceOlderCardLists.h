@@ -30,7 +30,7 @@ inline constexpr unsigned char kTWLCreditcardRepaymentFlag = 1;
 
 class TWLServiceBaseRepaymentViewController;
 // The older repayment screen of the build flag, for the card.
-std::shared_ptr<TWLServiceBaseRepaymentViewController> twlOlderRepaymentScreen(Dictionary card);
+std::shared_ptr<TWLServiceBaseRepaymentViewController> twlOlderRepaymentScreen(std::shared_ptr<Dictionary> card);
 
 // A list with the help side panel: a tap on its cover takes the cover only, and the
 // add image hides while the panel is open.

@@ -46,7 +46,7 @@ TWLServiceBaseRepaymentViewController::TWLServiceBaseRepaymentViewController() {
 }
 
 std::string TWLServiceBaseRepaymentViewController::cardValue(std::string_view key) const {
-  return cards::textOf(cardInfo_, key);
+  return cards::textOf(*cardInfo_, key);
 }
 
 void TWLServiceBaseRepaymentViewController::viewDidLoad() {
@@ -194,7 +194,7 @@ void TWLServiceCreditCardRepaymentBase::orderInMode(const std::string& merchantI
                                                     std::string modeName, bool standard) {
   // No amount orders nothing; nor does the standard mode before the card's product has come.
   if (paymentTextField()->text().empty() || (standard && productId.empty())) return;
-  cardInfo_["repaymentAmount"] = paymentTextField()->text();
+  (*cardInfo_)["repaymentAmount"] = paymentTextField()->text();
   orderedModeName_ = std::move(modeName);
   TWLModelOrder order;
   order.setMerchantId(merchantId);
@@ -257,32 +257,36 @@ void TWLServiceCreditCardRepaymentViewController::otherResponse(const XRURLRespo
   if (modes.empty()) return;
   merchantIdT0_ = cards::textOf(modes.front(), "merchantId");
   productIdT0_ = cards::textOf(modes.front(), "productId");
+  choiceLabel()->setText(cards::textOf(modes.front(), "name"));
   creditCardList_.insert(creditCardList_.end(), modes.begin(), modes.end());
-  if (!chosenMode_) chosenMode_ = 0;
-  choiceLabel()->setText(cards::textOf(creditCardList_[*chosenMode_], "name"));
   picker()->reloadAllComponents();
+}
+
+bool TWLServiceCreditCardRepaymentViewController::standardModeShown() const {
+  return creditCardList_.size() > 1 && choiceLabel()->text() == cards::textOf(creditCardList_[1], "name");
 }
 
 void TWLServiceCreditCardRepaymentViewController::confirmPicker() {
   const int row = picker()->selectedRow(1);
   if (row >= 0 && static_cast<size_t>(row) < creditCardList_.size()) {
-    chosenMode_ = static_cast<size_t>(row);
-    choiceLabel()->setText(cards::textOf(creditCardList_[*chosenMode_], "name"));
-    if (*chosenMode_ == 1) selectCreditDelay();
+    choiceLabel()->setText(cards::textOf(creditCardList_[static_cast<size_t>(row)], "name"));
+    if (standardModeShown()) selectCreditDelay();
   }
   cancelPicker();
 }
 
 void TWLServiceCreditCardRepaymentViewController::createOrder() {
   if (paymentTextField()->text().empty() || paymentTextField()->money() == 0) return;
-  if (!chosenMode_ || *chosenMode_ >= creditCardList_.size()) return;
-  const Dictionary& mode = creditCardList_[*chosenMode_];
-  // The standard mode orders with the card's own product; every other with the first
-  // mode's ids.
-  if (*chosenMode_ == 1) {
-    orderInMode(kStandardMerchantId, productId(), cards::textOf(mode, "name"), true);
+  // Before any mode has come there are no ids to order with: nothing happens, as for a
+  // missing amount.
+  if (creditCardList_.empty()) return;
+  // The mode is the one the row names: the standard mode orders with the card's own
+  // product, every other with the first mode's ids. The order screen's description is
+  // the name of the mode ordered, so what the person reads there is what was ordered.
+  if (standardModeShown()) {
+    orderInMode(kStandardMerchantId, productId(), choiceLabel()->text(), true);
   } else {
-    orderInMode(merchantIdT0_, productIdT0_, cards::textOf(mode, "name"), false);
+    orderInMode(merchantIdT0_, productIdT0_, choiceLabel()->text(), false);
   }
 }
 

@@ -38,8 +38,11 @@ class TWLServiceBaseRepaymentViewController : public TWLBaseViewController,
 public:
   TWLServiceBaseRepaymentViewController();
 
-  const Dictionary& cardInfo() const { return cardInfo_; }
-  void setCardInfo(Dictionary info) { cardInfo_ = std::move(info); }
+  const Dictionary& cardInfo() const { return *cardInfo_; }
+  // The opener's own dictionary (a list's row): the amount this screen writes into it is
+  // seen there too.
+  void setCardInfo(std::shared_ptr<Dictionary> info) { cardInfo_ = info ? std::move(info) : std::make_shared<Dictionary>(); }
+  void setCardInfo(Dictionary info) { cardInfo_ = std::make_shared<Dictionary>(std::move(info)); }
   const std::string& repaymentAmountTip() const { return repaymentAmountTip_; }
   void setRepaymentAmountTip(std::string tip) { repaymentAmountTip_ = std::move(tip); }
 
@@ -88,7 +91,7 @@ protected:
   // Replies other than the order's.
   virtual void otherResponse(const XRURLResponse&, const std::string&) {}
 
-  Dictionary cardInfo_;
+  std::shared_ptr<Dictionary> cardInfo_ = std::make_shared<Dictionary>();
 
 private:
   std::string repaymentAmountTip_ = "请输入还款金额";
@@ -125,14 +128,15 @@ private:
   std::string orderedModeName_;
 };
 
-// The mode screen: the service's repayment modes in a picker. The mode confirmed is the
-// one named; the standard mode orders with the card's own product, any other with the
-// first mode's ids (the service knows the first two).
+// The mode screen: the service's repayment modes in a picker. The chosen mode is the one
+// whose name the mode row shows; when that is the second mode's name it is the standard
+// mode, which orders with the card's own product, any other with the first mode's ids
+// (the service knows the first two).
 class TWLServiceCreditCardRepaymentViewController final : public TWLServiceCreditCardRepaymentBase {
 public:
   const std::vector<Dictionary>& creditCardList() const { return creditCardList_; }
-  // The confirmed mode's index; none before the modes have come.
-  std::optional<size_t> chosenMode() const { return chosenMode_; }
+  // The mode row names the second (standard) mode.
+  bool standardModeShown() const;
   void createOrder() override;
   void confirmPicker() override;
 
@@ -146,7 +150,6 @@ private:
   // The first mode's ids, which every mode but the standard one orders with.
   std::string merchantIdT0_;
   std::string productIdT0_;
-  std::optional<size_t> chosenMode_;
 };
 
 // The default screen: the standard mode only.

@@ -38,7 +38,7 @@ void TWLPartnerStockEntry::handleCertification(TWLInterfaceViewController& scree
   const nlohmann::json bean = home::objectMember(*data, "resultBean");
   const std::string flag = home::text(bean, "certificationFlag");
   if (flag == "1") {
-    alertViewCreate(screen, "抱歉，您尚未实名认证，请认证后再操作。", "去认证", kTWLAuthenticationAlertTag);
+    alertViewCreate(screen, "抱歉，您尚未实名认证，请认证后再操作。", "去认证", alertTag_);
   } else if (flag == "2") {
     open(screen, kTWLScreenPartnerStockStart, true);
   } else if (flag == "3") {

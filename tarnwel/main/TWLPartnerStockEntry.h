@@ -19,9 +19,15 @@ namespace tarnwel {
 
 class TWLInterfaceViewController;
 
+// The convenience menu's own tag for the alert that asks for real-name authentication
+// first (the home screens use kTWLAuthenticationAlertTag).
+inline constexpr int kTWLServiceMenuAuthenticationAlertTag = 10000;
+
 class TWLPartnerStockEntry final {
 public:
   TWLPartnerStockEntry() = default;
+  // The authentication alert gets the tag.
+  explicit TWLPartnerStockEntry(int alertTag) : alertTag_(alertTag) {}
   TWLPartnerStockEntry(const TWLPartnerStockEntry&) = delete;
   TWLPartnerStockEntry& operator=(const TWLPartnerStockEntry&) = delete;
 
@@ -50,6 +56,7 @@ private:
   void closeWait();
 
   std::shared_ptr<stock::JQWaitView> wait_;
+  int alertTag_ = kTWLAuthenticationAlertTag;
 };
 
 }  // namespace tarnwel

@@ -103,20 +103,16 @@ void twlColourPartnerShopNextButton(kit::Button& next, bool chosen) {
 void twlOpenPartnerShopPayment(kit::NavigationStack& stack, const std::string& payTool, TWLModelOrder order,
                                const std::string& strFlag) {
   TWLScreenRegistry& screens = TWLScreenRegistry::current();
+  // Both shops mark their payments with the movie shop's page name.
+  constexpr const char* kMark = "BuyMovieTickets";
   if (payTool == kTWLOrderPayToolCard) {
-    if (strFlag.empty())
-      screens.open(stack, false, kTWLScreenSwipingCard, std::string("order"), std::optional<TWLModelOrder>(order));
-    else
-      screens.open(stack, false, kTWLScreenSwipingCardFlagged, std::string("order"),
-                   std::optional<TWLModelOrder>(order), strFlag);
+    screens.open(stack, false, kTWLScreenSwipingCardWith, std::string("order"), std::optional<TWLModelOrder>(order),
+                 TWLCardPayOptions{.strFlag = strFlag, .toNextPageMarkStr = kMark});
     return;
   }
   order.setNeedHandsign(true);
-  if (strFlag.empty())
-    screens.open(stack, true, kTWLScreenAccountPay, std::optional<TWLModelOrder>(order));
-  else
-    screens.open(stack, true, kTWLScreenAccountPayWith, std::optional<TWLModelOrder>(order),
-                 TWLAccountPayOptions{.strFlag = strFlag});
+  screens.open(stack, true, kTWLScreenAccountPayWith, std::optional<TWLModelOrder>(order),
+               TWLAccountPayOptions{.strFlag = strFlag, .toNextPageMarkStr = kMark});
 }
 
 }  // namespace tarnwel

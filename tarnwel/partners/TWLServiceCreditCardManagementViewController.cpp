@@ -40,6 +40,16 @@ std::string ccmWithoutBlanks(std::string text) {
   return text;
 }
 
+// The load error means the site gave no answer, or a status that is not 2xx: the web
+// view's codes for time-out, unknown host, no connection, no network and a bad server
+// answer, and HTTP status codes.
+bool ccmSiteDidNotAnswer(const kit::WebError& error) {
+  switch (error.code) {
+    case -1: case -1001: case -1003: case -1004: case -1009: case -1011: return true;
+    default: return error.code >= 100 && error.code < 600 && error.code / 100 != 2;
+  }
+}
+
 // A text field of a JSON object; a number counts as its text.
 std::string ccmField(const nlohmann::json& object, const char* key) { return kit::jsonvalue::string(object, key); }
 
@@ -199,8 +209,9 @@ bool TWLServiceCreditCardManagementViewController::twlRequestNotSent(const std::
 
 void TWLServiceCreditCardManagementViewController::webViewDidFailLoad(kit::WebView&, const kit::WebError& error) {
   kit::logError("CreditCardManagement", "Failed to load webpage with error: " + error.description);
-  // A load cut short by the next one is no failure.
-  if (error.code == kit::WebError::kCancelled) return;
+  // A load cut short by the next one is no failure; nor, beyond its log line, is one the
+  // site had answered.
+  if (error.code == kit::WebError::kCancelled || !ccmSiteDidNotAnswer(error)) return;
   showToast(kTWLCreditManagerNetworkError);
   leaveAfter(2.0);
 }

@@ -8,8 +8,14 @@
 // then "QueryCreditInfo") before the repayment scene opens; a card lookup the service
 // refuses opens the add-card scene instead, while a lookup whose reply was lost is told
 // by a toast and the page stays. A token answer without a token still loads the page,
-// which judges the token itself. A page that fails to load (not cancelled) toasts and
-// the screen leaves 2.0 s later.
+// which judges the token itself.
+//
+// Whether the site answers a page is learnt from the web view's own load, not from a
+// fetch of the same address made beforehand and waited for on the main thread (which
+// would freeze the screen and fetch every page twice). A load the site did not answer,
+// or answered with a status other than 2xx, is what that fetch would have found: the
+// toast "网络异常，请稍后重试！" and the screen leaves 2.0 s later. Any other load error (the
+// site had answered) writes its log line only; a load cut short by the next is none.
 #include "kit/ui/WebView.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 

@@ -60,7 +60,7 @@ private:
   std::shared_ptr<kit::ScrollView> serviceMenuScrollView_;
   std::shared_ptr<kit::PageControl> menuPageControl_;
   std::vector<std::shared_ptr<kit::Button>> tileButtons_;
-  TWLPartnerStockEntry partnerEntry_;
+  TWLPartnerStockEntry partnerEntry_{kTWLServiceMenuAuthenticationAlertTag};
 };
 
 }  // namespace tarnwel

@@ -136,7 +136,8 @@ public:
   std::shared_ptr<TWLSwipingCardViewControllerDelegate> delegate() const { return delegate_.lock(); }
   // Another area's screen that asked for a card number by role; told after the delegate.
   void setCardNumberDelegate(std::weak_ptr<TWLCardNumberDelegate> delegate) { cardNumberDelegate_ = std::move(delegate); }
-  // Accepted from callers; no effect on this screen.
+  // The mark of the page the payment came from: kept as the caller set it, read by nothing.
+  const std::string& toNextPageMarkStr() const { return toNextPageMarkStr_; }
   void setToNextPageMarkStr(std::string value) { toNextPageMarkStr_ = std::move(value); }
 
   // Working state.

@@ -37,6 +37,7 @@ enum class TWLScreenId {
   CollectionOrder,
   SwipingCard,
   SwipingCardFlagged,
+  SwipingCardWith,
   CardReading,
   AccountPay,
   AccountPayWith,
@@ -161,6 +162,8 @@ inline constexpr TWLScreenRole<std::optional<TWLModelOrder>> kTWLScreenAccountPa
 struct TWLAccountPayOptions {
   int paySuccessfulType = 0;
   std::string strFlag;
+  // The mark of the page the payment came from; the payment screen keeps it.
+  std::string toNextPageMarkStr;
 };
 // The balance payment of an order, with what follows it.
 inline constexpr TWLScreenRole<std::optional<TWLModelOrder>, TWLAccountPayOptions> kTWLScreenAccountPayWith{
@@ -169,6 +172,15 @@ inline constexpr TWLScreenRole<std::optional<TWLModelOrder>, TWLAccountPayOption
 // the screen after the payment ("BuyVossanGoods": the farm shop's payment-finished one).
 inline constexpr TWLScreenRole<std::string, std::optional<TWLModelOrder>, std::string> kTWLScreenSwipingCardFlagged{
     TWLScreenId::SwipingCardFlagged};
+// What a card payment is opened with besides its order: the strFlag that picks the screen
+// after it, and the mark of the page it came from, which it keeps.
+struct TWLCardPayOptions {
+  std::string strFlag;
+  std::string toNextPageMarkStr;
+};
+// The card payment of an order (its linkSource) with those options.
+inline constexpr TWLScreenRole<std::string, std::optional<TWLModelOrder>, TWLCardPayOptions> kTWLScreenSwipingCardWith{
+    TWLScreenId::SwipingCardWith};
 inline constexpr TWLScreenRole<> kTWLScreenTransactions{TWLScreenId::Transactions};
 // The success screen that closes a payment: the reply's description of the transaction,
 // the chip-card message shown as a toast ("" none) and the way on (paySuccessfulType).

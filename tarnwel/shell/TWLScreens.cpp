@@ -126,8 +126,18 @@ void installAreaScreens(TWLScreenRegistry& screens) {
     screen->setRequestOrder(std::move(order));
     screen->setPaySuccessfulType(options.paySuccessfulType);
     screen->setStrFlag(std::move(options.strFlag));
+    screen->setToNextPageMarkStr(std::move(options.toNextPageMarkStr));
     return screen;
   });
+  screens.add(kTWLScreenSwipingCardWith,
+              [](std::string linkSource, std::optional<TWLModelOrder> order, TWLCardPayOptions options) {
+                auto screen = std::make_shared<TWLSwipingCardViewController>();
+                screen->setLinkSource(std::move(linkSource));
+                screen->setRequestOrder(std::move(order));
+                screen->setStrFlag(std::move(options.strFlag));
+                screen->setToNextPageMarkStr(std::move(options.toNextPageMarkStr));
+                return screen;
+              });
   screens.add(kTWLScreenSwipingCardFlagged,
               [](std::string linkSource, std::optional<TWLModelOrder> order, std::string strFlag) {
                 auto screen = std::make_shared<TWLSwipingCardViewController>();

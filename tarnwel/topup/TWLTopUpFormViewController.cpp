@@ -103,6 +103,8 @@ TWLTopUpFormViewController::Member TWLTopUpFormViewController::mobileRechargeMem
   m.helpPageId = "MobileRecharge.info";
   m.orderForm = OrderForm::PhoneCredit;
   m.panelHeight = 185;
+  m.drawerClass = "TWLServiceMobileRechargeViewController";
+  m.typeRowUnplaced = true;
   return m;
 }
 
@@ -119,6 +121,8 @@ TWLTopUpFormViewController::Member TWLTopUpFormViewController::flowCardMember() 
   m.pickerRightWidth = 150;
   m.orderForm = OrderForm::DataPackage;
   m.panelHeight = 185;
+  m.drawerClass = "TWLServiceFlowCardViewController";
+  m.typeRowUnplaced = true;
   return m;
 }
 
@@ -135,6 +139,8 @@ TWLTopUpFormViewController::Member TWLTopUpFormViewController::qcoinMember() {
   m.orderForm = OrderForm::Account;
   m.coverTap = TWLHelpSidePanel::CoverTap::RemovesCoverOnly;
   m.panelHeight = 185;
+  m.drawerClass = "TWLServiceQcoinRechargeViewController";
+  m.typeRowUnplaced = true;
   return m;
 }
 
@@ -153,6 +159,7 @@ TWLTopUpFormViewController::Member TWLTopUpFormViewController::gameCoinsMember()
   m.orderForm = OrderForm::Account;
   m.descriptionPrefix = "游戏币充值-";
   m.panelHeight = 250;
+  m.drawerClass = "TWLServiceGameCoinsRechargeViewController";
   return m;
 }
 
@@ -171,7 +178,11 @@ void TWLTopUpFormViewController::viewDidLoad() {
   buildPanel();
   buildPicker();
   changeNextButtonBackground();
-  // The product types of the member's flag.
+  // The product types of the member's flag, asked once for the screen's life. They go out
+  // as the view loads rather than inside the constructor: the wait view needs the view,
+  // and the reply needs the screen as the shared object it becomes only once made. The
+  // view loads when the new screen is pushed, right after its creation, so nothing comes
+  // between the two.
   showWaitView(kWaitTitle);
   interface().getShoppingCardType(member_.flag);
 }
@@ -188,12 +199,12 @@ std::shared_ptr<kit::TextField> TWLTopUpFormViewController::addField(kit::View& 
   return field;
 }
 
-void TWLTopUpFormViewController::addTypeRow(kit::View& panel, double y) {
+void TWLTopUpFormViewController::addTypeRow(kit::View* panel, double y) {
   const double w = topUpScreenSize().width;
   auto weak = weakAs<TWLTopUpFormViewController>();
   rechargeTypeSelectLabel_ = makeFormLabel({13, y, 150, kTopUpRowHeight}, member_.typeCaptionBefore);
   rechargeTypeSelectLabel_->setTextColor(kTWLFormGrey);
-  panel.addSubview(rechargeTypeSelectLabel_);
+  if (panel) panel->addSubview(rechargeTypeSelectLabel_);
   rechargeTypeLabel_ = makeFormLabel({w - 35 - 150, y, 150, kTopUpRowHeight}, "");
   rechargeTypeLabel_->setTextColor(kit::Color::black());
   rechargeTypeLabel_->setTextAlignment(kit::TextAlignment::Right);
@@ -204,7 +215,7 @@ void TWLTopUpFormViewController::addTypeRow(kit::View& panel, double y) {
     tappable->setTag(kTypeTag);
     tappable->setUserInteractionEnabled(true);
     tappable->addGestureRecognizer(tagTapGesture(weak, &TWLTopUpFormViewController::navigateToSelects));
-    panel.addSubview(tappable);
+    if (panel) panel->addSubview(tappable);
   }
 }
 
@@ -237,6 +248,7 @@ void TWLTopUpFormViewController::buildPanel() {
   view()->addSubview(topView_);
   // The notice drawer comes right after the panel, so that the picker, built later,
   // lies over the drawer's grey band below the screen.
+  if (!member_.drawerClass.empty()) helpPanel_.shareOpenFlag(member_.drawerClass);
   helpPanel_.build(view(), member_.helpPageId);
   kit::View& panel = *topView_;
   addFormHairline(panel, 0, 0, w);
@@ -250,8 +262,9 @@ void TWLTopUpFormViewController::buildPanel() {
     y += 0.5;
   };
 
+  if (member_.typeRowUnplaced) addTypeRow(nullptr, 0);
   if (member_.typeRowShown && member_.target == Target::Account) {
-    addTypeRow(panel, y);
+    addTypeRow(&panel, y);
     y += kTopUpRowHeight;
     gap();
   }
@@ -301,7 +314,7 @@ void TWLTopUpFormViewController::buildPanel() {
   }
   if (member_.typeRowShown && member_.target != Target::Account) {
     gap();
-    addTypeRow(panel, y);
+    addTypeRow(&panel, y);
     y += kTopUpRowHeight;
     // Alipay's type and price rows are parted by a line only.
     if (member_.takesFirstType)

@@ -91,6 +91,12 @@ public:
     // Put before the type's name in the order screen's "支付说明".
     std::string descriptionPrefix;
     TWLHelpSidePanel::CoverTap coverTap = TWLHelpSidePanel::CoverTap::Closes;
+    // When set, the drawer's open flag belongs to the screen class of that name, shared
+    // by all its screens; when empty, each screen has its own.
+    std::string drawerClass;
+    // The type row is made (its captions, value and arrow) but left off the panel, so
+    // only the first type is ever used.
+    bool typeRowUnplaced = false;
   };
 
   static Member shoppingCardMember();
@@ -166,7 +172,8 @@ private:
   void buildPanel();
   void buildPicker();
   std::shared_ptr<kit::TextField> addField(kit::View& panel, double y, double width, const char* placeholder);
-  void addTypeRow(kit::View& panel, double y);
+  // The type row on the panel at y; with no panel, made but not placed.
+  void addTypeRow(kit::View* panel, double y);
   void addPriceRow(kit::View& panel, double y);
   void hidePicker();
   // The type at the index becomes the chosen one, with its prices and rate; another

@@ -511,7 +511,8 @@ void TWLFinancialManagementViewController::createAlert() {
   alert->addButton("去实名认证", kit::DialogButtonStyle::Default, [weak] {
     auto self = weak.lock();
     auto stack = self ? self->navigationStack() : nullptr;
-    if (stack) openAuthenticationEntry(*stack, kTWLAuthenticationReturnWealthList, kTWLAuthenticationReturnWealthList);
+    // The status screens get no power flag from here (only the user centre gives one).
+    if (stack) openAuthenticationEntry(*stack, "", kTWLAuthenticationReturnWealthList);
   });
   alert->show();
 }

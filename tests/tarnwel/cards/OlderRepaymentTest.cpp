@@ -112,6 +112,29 @@ TEST_F(OlderRepaymentTest, TheModeConfirmedIsTheModeOrderedAndNamed) {
   }
 }
 
+// The mode is the one the row names: a further mode that bears the standard mode's name
+// is the standard mode, asks for the card's product and orders with it.
+TEST_F(OlderRepaymentTest, AModeNamedAsTheStandardOneIsTheStandardMode) {
+  const nlohmann::json modes = nlohmann::json::array(
+      {{{"name", "即时还款"}, {"merchantId", "0002000001"}, {"productId", "0000000002"}},
+       {{"name", "随心还款"}, {"merchantId", "0002000009"}, {"productId", "0000000009"}},
+       {{"name", "随心还款"}, {"merchantId", "0002000077"}, {"productId", "0000000077"}}});
+  a.service().answer("GetShoppingCardType",
+                     Answer::ok({{"data", nlohmann::json({{"getRbPassOnInfo", modes}}).dump()}}));
+  auto screen = a.open<TWLServiceCreditCardRepaymentViewController>(
+      [](TWLServiceCreditCardRepaymentViewController& s) { s.setCardInfo(kOrtCard); });
+  a.flush();
+  a.service().answer("SelectCreditDelay", rowsReply(nlohmann::json::array({{{"productId", "0000000001"}}})));
+  pickMode(*screen, 2, true);
+  EXPECT_EQ(a.service().requestsFor("SelectCreditDelay").size(), 1u);
+  EXPECT_TRUE(screen->standardModeShown());
+  order(*screen, "100");
+  const auto sent = a.service().requestsFor("RequestOrder");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent.back().field("merchantId"), "0002000001");
+  EXPECT_EQ(sent.back().field("productId"), "0000000001");
+}
+
 TEST_F(OlderRepaymentTest, TheDefaultScreenRepaysInTheStandardModeWhateverTheAmount) {
   a.service().answer("SelectCreditDelay", rowsReply(nlohmann::json::array({{{"productId", "0000000001"}}})));
   auto screen = a.open<TWLServiceCreditCardRepaymentDefaultViewController>(
@@ -393,12 +416,24 @@ TEST_F(OlderRepaymentTest, TheOlderListsOpenTheirScreens) {
   auto repay = a.top<TWLServiceCreditCardRepaymentViewController>();
   ASSERT_TRUE(repay);
   EXPECT_EQ(repay->cardInfo().at("accountNo"), "6258091234567893");
+  // The screen works on the list's own row: the amount it orders lands there.
+  ASSERT_EQ(credit->bankList().size(), 1u);
+  EXPECT_EQ(&repay->cardInfo(), credit->bankList()[0].get());
+  order(*repay, "100");
+  EXPECT_EQ(credit->bankList()[0]->at("repaymentAmount"), "100");
   a.stack->popToRoot(false);
   a.service().answer("GetBankCardList2", rowsReply(nlohmann::json::array({cardRow("4", "6217000987654321098", "105")})));
   auto transfer = a.open<TWLServiceTransferAccountListViewController>();
   a.flush();
   ASSERT_EQ(a.service().requestsFor("GetBankCardList2").size(), 2u);
   EXPECT_EQ(a.service().requestsFor("GetBankCardList2")[1].field("bindType"), "02");
+  transfer->didSelectRow(*transfer->tableView(), {0, 0});
+  a.flush();
+  auto amount = a.top<TWLServiceTransferRepaymentViewController>();
+  ASSERT_TRUE(amount);
+  EXPECT_EQ(&amount->cardInfo(), transfer->bankList()[0].get());
+  a.stack->popTo(*transfer, false);
+  a.flush();
   transfer->addMenuClicked();
   a.flush();
   auto one = a.top<TWLWithdrawalAccountAddStepOneViewController>();

@@ -260,8 +260,8 @@ TEST_F(WithdrawalEndToEndTest, MerchantAddsAnAccountWithABranchFromTheSecondPage
   ASSERT_TRUE(waitFor([&] { return list->bankList().size() == 1; }));
   a->advance(1);
   EXPECT_EQ(a->stack->screens().size(), 2u);  // the add screens are gone
-  EXPECT_EQ(list->bankList()[0].at("name"), sim::payment::kMerchantCustomerName);
-  EXPECT_EQ(list->bankList()[0].at("branchBankName"), second);
+  EXPECT_EQ(list->bankList()[0]->at("name"), sim::payment::kMerchantCustomerName);
+  EXPECT_EQ(list->bankList()[0]->at("branchBankName"), second);
   EXPECT_TRUE(a->driver().findText("621700*********8901"));
 }
 

@@ -105,7 +105,7 @@ TEST_F(WithdrawalListTest, DeleteRemovesTheCardItNamedOneAtATime) {
   a.service().releaseAll();
   a.flush();
   ASSERT_EQ(list->bankList().size(), 1u);
-  EXPECT_EQ(list->bankList()[0].at("cardIdx"), "7");
+  EXPECT_EQ(list->bankList()[0]->at("cardIdx"), "7");
   EXPECT_EQ(a.service().requestsFor("GetBankCardList2").size(), 2u);
   a.service().hold(false);
 
@@ -149,7 +149,7 @@ TEST_F(WithdrawalListTest, ALostDeleteIsToldAsNotKnownAndTheListIsAskedAgain) {
   EXPECT_EQ(a.driver().alert()->title(), kTWLCardDeletionUnknownTitle);
   EXPECT_EQ(a.service().requestsFor("GetBankCardList2").size(), 2u);
   ASSERT_EQ(list->bankList().size(), 1u);
-  EXPECT_EQ(list->bankList()[0].at("cardIdx"), "9");
+  EXPECT_EQ(list->bankList()[0]->at("cardIdx"), "9");
   EXPECT_EQ(a.service().requestsFor("BankCardUnBind").size(), 1u);
 }
 

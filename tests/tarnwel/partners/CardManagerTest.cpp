@@ -305,6 +305,18 @@ TEST(CardManagerTest, AFailedLoadToastsAndLeavesTwoSecondsLaterUnlessCancelled) 
   EXPECT_NE(app.top<TWLServiceCreditCardManagementViewController>(), screen);
 }
 
+// A load the site had answered (the connection dropped while the page came) is only
+// logged: the screen stays with what it shows.
+TEST(CardManagerTest, ALoadErrorAfterTheSiteAnsweredIsOnlyLogged) {
+  CardManagerApp app;
+  auto screen = app.openWithToken();
+  ASSERT_TRUE(screen->webView()->failLoad(-1005, "The network connection was lost."));
+  app.flush();
+  EXPECT_EQ(app.driver().toastText(), "");
+  app.advance(2.1);
+  EXPECT_EQ(app.top<TWLServiceCreditCardManagementViewController>(), screen);
+}
+
 // An environment variable set while it lives (the configuration reads TARNWEL_ overrides
 // when the runtime starts).
 struct CmtEnvironment {

@@ -9,6 +9,7 @@
 #include "tarnwel/partners/TWLGoodFarmingShopOrderViewController.h"
 #include "tarnwel/partners/TWLGoodFarmingShopViewController.h"
 #include "tarnwel/partners/TWLServiceBuyMovieTicketsViewController.h"
+#include "tarnwel/payment/TWLSwipingCardViewController.h"
 #include "tarnwel/tools/ThreeDes.h"
 
 #include "../payment/CollectionTestSupport.h"
@@ -110,6 +111,7 @@ TEST(FarmShopTest, AnOrderOpensWithItsFiguresAndBackWalksTheHistoryFirst) {
   EXPECT_EQ(order->orderId(), "F77");
 
   ASSERT_TRUE(app.driver().tap(*order->cardPayButton()));
+  app.service().answer("RequestOrder", Answer::ok({{"orderId", "O77"}, {"orderAmt", "12345"}, {"realAmt", "12345"}}));
   app.service().hold(true);
   order->confirmPay();
   app.flush();
@@ -123,6 +125,11 @@ TEST(FarmShopTest, AnOrderOpensWithItsFiguresAndBackWalksTheHistoryFirst) {
   app.service().hold(false);
   app.service().releaseAll();
   app.flush();
+  // The card payment carries the shop's flag and the page mark both shops give it.
+  auto pay = app.top<TWLSwipingCardViewController>();
+  ASSERT_TRUE(pay);
+  EXPECT_EQ(pay->strFlag(), "BuyVossanGoods");
+  EXPECT_EQ(pay->toNextPageMarkStr(), "BuyMovieTickets");
   app.stack->popTo(*shop, false);
   app.flush();
 

@@ -131,6 +131,21 @@ TEST(ServiceMenuTest, TilesComeByTheAnswerOnTheStockEntryAndNotWithoutOne) {
   }
 }
 
+// The menu's own stock entry asks for real-name authentication in its alert of tag 10000.
+TEST(ServiceMenuTest, TheStockEntrysAuthenticationAlertHasTheMenusTag) {
+  ServiceMenuApp app;
+  app.answerAccess("1");
+  auto menu = app.openMenu(true);
+  app.answerData("WhetherCertification", {{"resultBean", {{"certificationFlag", "1"}}}});
+  menu->interface().whetherCertification();
+  app.settle();
+  auto alert = app.driver.alert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->title(), "抱歉，您尚未实名认证，请认证后再操作。");
+  EXPECT_EQ(alert->tag(), kTWLServiceMenuAuthenticationAlertTag);
+  EXPECT_EQ(kTWLServiceMenuAuthenticationAlertTag, 10000);
+}
+
 TEST(ServiceMenuTest, EachTileOpensItsScreen) {
   using testing::opens;
   const std::pair<int, testing::Opened> pages[] = {

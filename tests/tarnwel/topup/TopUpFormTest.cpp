@@ -434,6 +434,29 @@ TEST(TopUpFormTest, RefusedTypesAreToldAndTheHelpDrawerBelongsToItsScreen) {
   EXPECT_FALSE(second->helpPanel().isOpen());
 }
 
+// The phone-credit, data and Q-coin screens keep one drawer flag per screen class, and
+// make their type row without placing it: the first type is the one they use.
+TEST(TopUpFormTest, TypedFormsShareTheirClasssDrawerFlagAndKeepTheTypeRowOffThePanel) {
+  FormApp app;
+  app.answerTypes(kOneQcoinType);
+  auto first = app.open<TWLServiceMobileRechargeViewController>();
+  app.flush();
+  ASSERT_TRUE(first->rechargeTypeLabel());
+  EXPECT_FALSE(first->rechargeTypeLabel()->superview()) << "made, not placed";
+  EXPECT_EQ(first->rechargeTypeLabel()->text(), "QQ币");
+  EXPECT_EQ(first->rechargeTypeSelectedIndex(), std::optional<size_t>(0));
+  first->rightMenuClicked();
+  EXPECT_TRUE(first->helpPanel().isOpen());
+  auto second = app.open<TWLServiceMobileRechargeViewController>();
+  app.flush();
+  EXPECT_TRUE(second->helpPanel().isOpen()) << "one flag for the class";
+  auto data = app.open<TWLServiceFlowCardViewController>();
+  app.flush();
+  EXPECT_FALSE(data->helpPanel().isOpen()) << "another class, another flag";
+  ASSERT_TRUE(data->rechargeTypeLabel());
+  EXPECT_FALSE(data->rechargeTypeLabel()->superview());
+}
+
 TEST(TopUpFormTest, DenominationWaitViewLastsWhileAskingAndAnEmptyPickerConfirmsNothing) {
   FormApp app;
   app.service().answer("GetGameMoney", Answer::ok({{"data", R"({"resultBean":[]})"}}));
