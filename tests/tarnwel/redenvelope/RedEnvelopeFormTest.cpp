@@ -344,12 +344,14 @@ TEST(RedEnvelopeFormTest, ShareCountFilterAndTheCountAsRead) {
       {"123", {2, 1}, "", true},    {"123", {0, 3}, "45", false},  {"1", {1, 0}, "2345", true},
       {"", {0, 0}, "1a", true},     {"", {0, 0}, "1.5", true},
   };
-  RefApp app;
-  auto form = app.openForm<TWLRedEnvelope_Scene_LuckyPackage>("100000");
-  for (const Edit& e : edits) {
-    SCOPED_TRACE(std::string(e.text) + " + " + e.replacement);
-    form->firstField()->setText(e.text);
-    EXPECT_EQ(form->textFieldShouldChange(*form->firstField(), e.range, e.replacement), e.accepted);
+  {
+    RefApp app;
+    auto form = app.openForm<TWLRedEnvelope_Scene_LuckyPackage>("100000");
+    for (const Edit& e : edits) {
+      SCOPED_TRACE(std::string(e.text) + " + " + e.replacement);
+      form->firstField()->setText(e.text);
+      EXPECT_EQ(form->textFieldShouldChange(*form->firstField(), e.range, e.replacement), e.accepted);
+    }
   }
   struct Pasted {
     const char* count;
