@@ -19,6 +19,9 @@
 #include "tarnwel/service/XRURLResponse.h"
 #include "tarnwel/tools/TWLTool.h"
 
+#include <algorithm>
+#include <climits>
+
 #include <nlohmann/json.hpp>
 
 namespace tarnwel {
@@ -201,10 +204,11 @@ bool TWLRedEnvelopePackageForm::textFieldShouldChange(kit::TextField& field, kit
                                                       const std::string& replacement) {
   if (&field != firstField_.get()) return true;
   if (lucky_) {
+    // Deletions always; no decimal point; nothing more while the field holds three
+    // characters. The 1-to-50 range is checked on confirmation, on the count as read.
     if (replacement.empty()) return true;
-    if (replacement.find_first_not_of("0123456789") != std::string::npos) return false;
-    std::optional<std::string> after = kit::replaceUtf16(field.text(), range, replacement);
-    return after && after->size() <= 3;
+    if (replacement == ".") return false;
+    return kit::utf16Length(field.text()) != 3;
   }
   // Any edit of the number voids the name and the check shown for it.
   checkedNumber_.clear();
@@ -235,9 +239,9 @@ bool TWLRedEnvelopePackageForm::textViewShouldChange(kit::TextView& view, kit::T
 // ---- Confirmation.
 
 int TWLRedEnvelopePackageForm::shareCount() const {
-  const std::string& text = firstField_->text();
-  if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos) return 0;
-  return std::stoi(text);
+  // The field's leading integer ("12.5" and "12a" count 12, no digits 0), held in an
+  // int's range so that a long pasted number stays out of the 1-to-50 range.
+  return static_cast<int>(std::clamp<int64_t>(leadingInteger(firstField_->text()), INT32_MIN, INT32_MAX));
 }
 
 std::optional<std::string> TWLRedEnvelopePackageForm::refusal() const {

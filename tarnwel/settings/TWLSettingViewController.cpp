@@ -210,13 +210,7 @@ void TWLSettingViewController::showEmail() {
   composer.present(std::move(draft), [](kit::MailResult) {});
 }
 
-void TWLSettingViewController::showShare() {
-  kit::ShareRequest request =
-      twlChatAppShareRequest({kit::ShareItem::ofText(format("欢迎使用%@", TWLTool::whiteLabelText(kTWLIPAppName))),
-                              kit::ShareItem::ofUrl(TWLTool::whiteLabelText(kTWLWebsite))},
-                             true);
-  kit::DeviceServices::current().shareSheet().present(std::move(request), [](kit::ShareResult) {});
-}
+void TWLSettingViewController::showShare() { twlShowWelcomeShare(); }
 
 void TWLSettingViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   if (purpose != "ClientUpdate2" || !respOK()) return;

@@ -110,6 +110,9 @@ void TWLSellProductEditListViewController::didSelectProductByProductId(const std
   if (!stack) return;
   auto editor = std::make_shared<TWLSellProductEditViewController>();
   if (mode == "0") {
+    // Edit marks stand only on tiles of this list's records, so the goods is always
+    // found; were it not, an editor in change mode would have no goods to change and
+    // its save would name none, so nothing opens.
     const TWLShopGoods* goods = bag_.find(goodId);
     if (!goods) return;
     editor->setEditMode("0");

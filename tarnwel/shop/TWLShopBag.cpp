@@ -2,6 +2,7 @@
 
 #include "kit/core/Text.h"
 #include "kit/core/JsonValue.h"
+#include "kit/core/Log.h"
 #include "tarnwel/service/TextNumbers.h"
 
 #include <algorithm>
@@ -26,7 +27,16 @@ TWLShopGoodsPage twlShopGoodsPage(std::string_view data) {
   if (auto list = json.find("listGoods"); list != json.end() && list->is_array()) {
     page.records = list->size();
     for (const auto& record : *list) {
-      if (std::optional<TWLShopGoods> goods = twlShopGoods(record)) page.goods.push_back(std::move(*goods));
+      if (std::optional<TWLShopGoods> goods = twlShopGoods(record)) {
+        page.goods.push_back(std::move(*goods));
+        continue;
+      }
+      // A record without an id could be neither opened, bought nor removed, and one whose
+      // price is no exact amount of yuan would be sold at a price it does not state: such
+      // a record is not shown, and the log says which one was left out.
+      const std::string id = record.is_object() ? kit::jsonvalue::string(record, "goodid") : std::string();
+      const std::string price = record.is_object() ? kit::jsonvalue::string(record, "price") : std::string();
+      kit::logLine("goods record left out: goodid \"" + id + "\", price \"" + price + "\"");
     }
   }
   if (auto summary = json.find("goodSummary"); summary != json.end() && summary->is_object()) {

@@ -40,7 +40,8 @@ struct TWLShopGoods {
 std::optional<TWLShopGoods> twlShopGoods(const nlohmann::json& record);
 
 // One page of a goods list reply's data text: its goods (records that cannot be read
-// are left out) and whether it is the last page. Text that is no JSON is a page
+// are left out, each with a log line naming its id and price) and whether it is the
+// last page. Text that is no JSON is a page
 // without goods that is not the last.
 struct TWLShopGoodsPage {
   std::vector<TWLShopGoods> goods;

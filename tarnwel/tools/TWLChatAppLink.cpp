@@ -1,5 +1,8 @@
 #include "tarnwel/tools/TWLChatAppLink.h"
 
+#include "kit/device/DeviceServices.h"
+#include "tarnwel/tools/TWLTool.h"
+
 #include <charconv>
 
 namespace tarnwel {
@@ -53,6 +56,14 @@ kit::ShareRequest twlChatAppShareRequest(std::vector<kit::ShareItem> items, bool
                       std::string(kit::kShareAddToReadingList), std::string(kit::kSharePostToFlickr),
                       std::string(kit::kSharePostToVimeo)};
   return request;
+}
+
+void twlShowWelcomeShare() {
+  kit::ShareRequest request =
+      twlChatAppShareRequest({kit::ShareItem::ofText("欢迎使用" + TWLTool::whiteLabelText(kTWLIPAppName)),
+                              kit::ShareItem::ofUrl(TWLTool::whiteLabelText(kTWLWebsite))},
+                             true);
+  kit::DeviceServices::current().shareSheet().present(std::move(request), [](kit::ShareResult) {});
 }
 
 }  // namespace tarnwel

@@ -48,4 +48,8 @@ private:
 // app answers to this build's application id.
 kit::ShareRequest twlChatAppShareRequest(std::vector<kit::ShareItem> items, bool toTimeline);
 
+// Presents the share sheet that recommends the application: "欢迎使用" with the
+// application's name and its web-site address, to a chat or to the timeline.
+void twlShowWelcomeShare();
+
 }  // namespace tarnwel

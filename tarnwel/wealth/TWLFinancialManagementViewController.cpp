@@ -15,6 +15,7 @@
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/screen/TWLAuthenticationEntry.h"
 #include "tarnwel/screen/TWLUserPages.h"
+#include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/service/TWLInterface.h"
 #include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/service/XRURLResponse.h"
@@ -31,6 +32,8 @@
 #include "tarnwel/wealth/TWLWealthFigures.h"
 #include "tarnwel/wealth/TWLWealthReplies.h"
 #include "tarnwel/service/TWLReplyLog.h"
+
+#include <cstdio>
 
 namespace tarnwel {
 
@@ -295,6 +298,7 @@ void TWLFinancialManagementViewController::twlNetworkResponse(const XRURLRespons
       showToast(respCode().empty() ? respDesc() : respCode());
       return;
     }
+    if (ServiceContext::exists()) ServiceContext::current().log("dic ===== " + twlWealthDescribe(reply.response));
     if (reply.value("dtOrct") == "Y") createAlert();
   } else if (purpose == "QueryWhetherBuy") {
     if (respCode() != "0000") {
@@ -487,13 +491,20 @@ void TWLFinancialManagementViewController::scrollViewDidScroll(kit::ScrollView& 
   const double y = scrollView.contentOffset().y;
   if (y > 0 && y <= 90) maxY_ = 90;
   if (y < 0) maxY_ = 0;
-  // Resting exactly at the end of a list whose last page has come.
+  // Resting exactly at the end of a list whose last page has come, on every such scroll.
   const double end = scrollView.contentSize().height - scrollView.bounds().size.height;
-  if (isLastData_ && !cellData_.empty() && scrollView.contentOffset().y == end) showToast("没有更多数据了！");
+  if (isLastData_ && scrollView.contentOffset().y == end) showToast("没有更多数据了！");
 }
 
 void TWLFinancialManagementViewController::scrollViewDidEndDragging(kit::ScrollView& scrollView, bool) {
   if (refreshView_) refreshView_->refreshScrollViewDidEndDragging(scrollView);
+}
+
+void TWLFinancialManagementViewController::scrollViewDidEndDecelerating(kit::ScrollView& scrollView) {
+  char offset[64];
+  std::snprintf(offset, sizeof offset, "%f", scrollView.contentOffset().y);
+  if (ServiceContext::exists())
+    ServiceContext::current().log(std::string("scrollViewDidEndDeceleratingcontentOffset.y:") + offset);
 }
 
 void TWLFinancialManagementViewController::refreshHeaderAndFooterDidTriggerRefresh(RefreshHeaderAndFooterView&) {

@@ -90,6 +90,8 @@ public:
   void didSelectRow(kit::TableView&, kit::IndexPath path) override;
   void scrollViewDidScroll(kit::ScrollView& scrollView) override;
   void scrollViewDidEndDragging(kit::ScrollView& scrollView, bool decelerate) override;
+  // Only writes the resting offset to the log.
+  void scrollViewDidEndDecelerating(kit::ScrollView& scrollView) override;
   void refreshHeaderAndFooterDidTriggerRefresh(RefreshHeaderAndFooterView& view) override;
   bool refreshHeaderAndFooterDataSourceIsLoading(RefreshHeaderAndFooterView& view) override;
 

@@ -18,6 +18,7 @@
 #include "tarnwel/service/TWLInterface.h"
 #include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/service/XRURLResponse.h"
+#include "tarnwel/tools/TWLChatAppLink.h"
 #include "tarnwel/wealth/MyUtil.h"
 #include "tarnwel/wealth/TWLFinancialManagementViewController.h"
 #include "tarnwel/wealth/TWLWealthReplies.h"
@@ -58,6 +59,8 @@ void TWLInvestmentSuccessViewController::viewDidLoad() {
   step_ = redFlagStr_ != "0" ? Step::Offer : Step::Passwords;
   createInteface(financialRedProductId_, amount, "1");
 }
+
+void TWLInvestmentSuccessViewController::showShare() { twlShowWelcomeShare(); }
 
 void TWLInvestmentSuccessViewController::createInteface(const std::string& productId, const std::string& price,
                                                         const std::string& flag) {

@@ -51,6 +51,8 @@ public:
 
   void sendButton();
   void buttonClose();
+  // Recommends the application through the chat app (no control of the screen shows it).
+  void showShare();
   // Fetches the passwords of the paid envelope again.
   void retryPasswords();
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;

@@ -6,6 +6,7 @@
 #include "kit/ui/SegmentedControl.h"
 #include "kit/ui/UiContext.h"
 #include "tarnwel/common/TWLToast.h"
+#include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/service/TWLInterface.h"
 #include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/service/XRURLResponse.h"
@@ -14,6 +15,8 @@
 #include "tarnwel/wealth/TWLWealthReplies.h"
 
 #include <cmath>
+
+#include <nlohmann/json.hpp>
 
 namespace tarnwel {
 
@@ -150,6 +153,29 @@ double TWLWealthRecordList::emptyPictureCentreY(double screenHeight) const {
   return (top + screenHeight) / 2;
 }
 
+std::string TWLWealthRecordList::isLastText() const {
+  if (pager_.isLast()) return "1";
+  return morePages_ ? "0" : "(null)";
+}
+
+void TWLWealthRecordList::writeLog(const std::string& line) {
+  if (ServiceContext::exists()) ServiceContext::current().log(line);
+}
+
+std::string TWLWealthRecordList::describeSections() const {
+  nlohmann::json list = nlohmann::json::array();
+  for (const Section& section : sections_) {
+    nlohmann::json rows = nlohmann::json::array();
+    for (const auto& row : section.rows) rows.push_back(row);
+    // A list without headings is its rows; one with them a heading and its rows a month.
+    if (section.title.empty())
+      for (auto& row : rows) list.push_back(std::move(row));
+    else
+      list.push_back(nlohmann::json::array({section.title, rows}));
+  }
+  return list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 bool TWLWealthRecordList::showsEmptyPicture() const { return emptyPicture_ && emptyPicture_->superview(); }
 
 void TWLWealthRecordList::segmentAction(int index) {
@@ -157,6 +183,9 @@ void TWLWealthRecordList::segmentAction(int index) {
   filter_ = filters_[static_cast<size_t>(index)];
   sections_.clear();
   answeredPages_ = 0;
+  // The old filter's rows leave the table at once rather than with the new filter's
+  // reply: when that reply is refused or lost they would otherwise stay on screen under
+  // the new segment, as if they were its records.
   if (table_) table_->reloadData();
   if (emptyTimer_) emptyTimer_->invalidate();
   if (emptyPicture_) emptyPicture_->removeFromSuperview();
@@ -177,6 +206,7 @@ void TWLWealthRecordList::loadMore() {
 void TWLWealthRecordList::scrollViewDidScroll(kit::ScrollView& scrollView) {
   const double bottom = scrollView.contentSize().height - scrollView.bounds().size.height;
   const double y = scrollView.contentOffset().y;
+  if (y > bottom - loadMoreZone_ && answeredPages_ > 0) logLoadMoreCheck();
   if (pager_.isLast()) {
     if (std::floor(y) == std::floor(bottom) && answeredPages_ > 0) showToast("已是最后一页");
     return;
@@ -200,6 +230,7 @@ void TWLWealthRecordList::twlNetworkResponse(const XRURLResponse& reply, const s
   // the next scroll asks for the page after it.
   ++answeredPages_;
   if (!page->rows.empty()) append(page->rows);
+  logPage(reply, page->rows);
   if (table_) table_->reloadData();
   if (page->allcount == "0") {
     auto weak = weakAs<TWLWealthRecordList>();
@@ -260,6 +291,13 @@ void TWLInvestmentRecordViewController::append(const std::vector<Dictionary>& re
   }
 }
 
+void TWLInvestmentRecordViewController::logPage(const XRURLResponse& reply, const std::vector<Dictionary>& records) {
+  writeLog("investDic=" + reply.value("data"));
+  writeLog("investArr=" + twlWealthDescribe(records));
+}
+
+void TWLInvestmentRecordViewController::logLoadMoreCheck() { writeLog("self.isLast=" + isLastText()); }
+
 void TWLInvestmentRecordViewController::fill(kit::TableCell& cell, const std::vector<std::string>& texts) {
   // texts: name, amount, term, annual return, start date, settlement date, expected
   // income, income received, status.
@@ -306,6 +344,12 @@ void TWLPaymentPlanViewController::append(const std::vector<Dictionary>& records
   }
 }
 
+void TWLPaymentPlanViewController::logPage(const XRURLResponse& reply, const std::vector<Dictionary>&) {
+  writeLog("dic=" + twlWealthDescribe(reply.response));
+  writeLog("GetPaymentRecordDic=" + reply.value("data"));
+  writeLog("paymentDataArr=" + describeSections());
+}
+
 std::shared_ptr<kit::View> TWLPaymentPlanViewController::viewForHeader(kit::TableView& table, int section) {
   auto heading = kit::View::make({0, 0, table.frame().size.width, 15});
   heading->addSubview(MyUtil::createLabel({10, 0, table.frame().size.width - 20, 15}, titleForHeader(table, section), 12,
@@ -349,7 +393,14 @@ void TWLFundRecordViewController::append(const std::vector<Dictionary>& records)
   for (const Dictionary& record : records) sections_.back().rows.push_back(twlFundRecordRow(record));
 }
 
+void TWLFundRecordViewController::logPage(const XRURLResponse& reply, const std::vector<Dictionary>&) {
+  writeLog("dic=" + twlWealthDescribe(reply.response));
+  writeLog("GetPersonalMoneydic=" + reply.value("data"));
+  writeLog("self.dataArr=" + describeSections());
+}
+
 void TWLFundRecordViewController::fill(kit::TableCell& cell, const std::vector<std::string>& texts) {
+  writeLog("fundRecordDataArr=" + describeSections());
   const double width = kit::UiContext::current().profile().size.width;
   auto card = kit::View::make({0, 0, width, 70});
   card->setBackgroundColor(kit::Color::white());

@@ -73,6 +73,18 @@ protected:
   // Where the empty-list picture's vertical centre stands, from the top of the screen:
   // by default the middle of the space from the table's top to the bottom.
   virtual double emptyPictureCentreY(double screenHeight) const;
+  // The console lines of an answered page: the reply, its data text and what the list
+  // holds after it; each list writes its own.
+  virtual void logPage(const XRURLResponse& reply, const std::vector<Dictionary>& records) = 0;
+  // The console line of one load-more check at the end of the list (none by default).
+  virtual void logLoadMoreCheck() {}
+  // The end-of-list flag of the last answer as the console shows it: "1", "0", or
+  // "(null)" when no answer said either.
+  std::string isLastText() const;
+  // A console line of the request layer's log.
+  static void writeLog(const std::string& line);
+  // The rows as the console shows them.
+  std::string describeSections() const;
 
   std::vector<Section> sections_;
   // The table's distance under the top bar in a list without segments (one with them
@@ -112,6 +124,8 @@ protected:
   bool send(int page, const std::string& filter) override;
   void append(const std::vector<Dictionary>& records) override;
   void fill(kit::TableCell& cell, const std::vector<std::string>& texts) override;
+  void logPage(const XRURLResponse& reply, const std::vector<Dictionary>& records) override;
+  void logLoadMoreCheck() override;
 };
 
 class TWLPaymentPlanViewController final : public TWLWealthRecordList {
@@ -127,6 +141,7 @@ protected:
   bool send(int page, const std::string& filter) override;
   void append(const std::vector<Dictionary>& records) override;
   void fill(kit::TableCell& cell, const std::vector<std::string>& texts) override;
+  void logPage(const XRURLResponse& reply, const std::vector<Dictionary>& records) override;
 };
 
 class TWLFundRecordViewController final : public TWLWealthRecordList {
@@ -137,6 +152,7 @@ protected:
   bool send(int page, const std::string& filter) override;
   void append(const std::vector<Dictionary>& records) override;
   void fill(kit::TableCell& cell, const std::vector<std::string>& texts) override;
+  void logPage(const XRURLResponse& reply, const std::vector<Dictionary>& records) override;
   // (screen height - 64) / 2: above the middle of the space under the top bar.
   double emptyPictureCentreY(double screenHeight) const override { return (screenHeight - 64) / 2; }
 };

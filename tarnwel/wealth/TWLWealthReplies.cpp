@@ -26,6 +26,24 @@ std::string twlWealthJsonText(const nlohmann::json& object, const char* key) {
   return wrText(kit::jsonvalue::field(object, key));
 }
 
+namespace {
+nlohmann::json twlWealthObject(const Dictionary& row) {
+  nlohmann::json object = nlohmann::json::object();
+  for (const auto& [key, value] : row) object[key] = value;
+  return object;
+}
+}  // namespace
+
+std::string twlWealthDescribe(const Dictionary& row) {
+  return twlWealthObject(row).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string twlWealthDescribe(const std::vector<Dictionary>& rows) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const Dictionary& row : rows) list.push_back(twlWealthObject(row));
+  return list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 std::string twlWealthValue(const Dictionary& row, std::string_view key) {
   auto it = row.find(key);
   return it == row.end() ? std::string() : it->second;

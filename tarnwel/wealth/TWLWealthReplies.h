@@ -19,6 +19,9 @@ namespace tarnwel {
 std::string twlWealthJsonText(const nlohmann::json& object, const char* key);
 // A row's value, "" when missing.
 std::string twlWealthValue(const Dictionary& row, std::string_view key);
+// Rows as the console shows them: a JSON object of their texts, a list of such objects.
+std::string twlWealthDescribe(const Dictionary& row);
+std::string twlWealthDescribe(const std::vector<Dictionary>& rows);
 
 struct TWLWealthPage {
   std::vector<Dictionary> rows;  // `resultBean`, each value as text

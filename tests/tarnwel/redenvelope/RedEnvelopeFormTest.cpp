@@ -329,6 +329,60 @@ TEST(RedEnvelopeFormTest, ShareCountTakesThreeDigitsAtMost) {
   EXPECT_EQ(form->firstField()->text(), "123");
 }
 
+// The count field refuses a decimal point and anything more at three characters; the
+// range is checked on confirmation on the count's leading integer, and the order, its
+// remark and the order screen all carry that integer.
+TEST(RedEnvelopeFormTest, ShareCountFilterAndTheCountAsRead) {
+  struct Edit {
+    const char* text;
+    kit::TextRange range;
+    const char* replacement;
+    bool accepted;
+  };
+  const Edit edits[] = {
+      {"12", {2, 0}, ".", false},   {"12", {2, 0}, "3", true},     {"123", {3, 0}, "4", false},
+      {"123", {2, 1}, "", true},    {"123", {0, 3}, "45", false},  {"1", {1, 0}, "2345", true},
+      {"", {0, 0}, "1a", true},     {"", {0, 0}, "1.5", true},
+  };
+  {
+    RefApp app;
+    auto form = app.openForm<TWLRedEnvelope_Scene_LuckyPackage>("100000");
+    for (const Edit& e : edits) {
+      SCOPED_TRACE(std::string(e.text) + " + " + e.replacement);
+      form->firstField()->setText(e.text);
+      EXPECT_EQ(form->textFieldShouldChange(*form->firstField(), e.range, e.replacement), e.accepted);
+    }
+  }
+  struct Pasted {
+    const char* count;
+    const char* toast;  // "" the order is asked with the count read
+    const char* read;
+  };
+  const Pasted pasted[] = {{"abc", "红包数量是1-50！", ""}, {"12345", "红包数量是1-50！", ""},
+                           {"99999999999", "红包数量是1-50！", ""}, {"3a", "", "3"}, {"2.5", "", "2"}};
+  for (const Pasted& p : pasted) {
+    SCOPED_TRACE(p.count);
+    RefApp app;
+    auto form = app.openForm<TWLRedEnvelope_Scene_LuckyPackage>("100000");
+    form->firstField()->setText(p.count);
+    form->amountField()->setText("6.00");
+    app.service().answer("RequestOrder", Answer::ok({{"orderId", "O2"}, {"orderAmt", "600"}, {"realAmt", "600"},
+                                                     {"merchantId", "0002000017"}, {"productId", "0000000000"}}));
+    app.confirm(*form);
+    const auto sent = app.service().requestsFor("RequestOrder");
+    if (*p.toast) {
+      EXPECT_EQ(app.driver().toastText(), p.toast);
+      EXPECT_TRUE(sent.empty());
+      continue;
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].field("orderRemark"), std::string(p.read) + "|恭喜发财，大吉大利！");
+    auto order = app.top<TWLRedEnvelope_Scene_OrderViewController>();
+    ASSERT_TRUE(order);
+    EXPECT_EQ(order->receivePersonName(), std::string(p.read) + "个");
+  }
+}
+
 }  // namespace
 }  // namespace tarnwel
 

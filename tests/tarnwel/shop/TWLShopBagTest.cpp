@@ -2,6 +2,8 @@
 // ids kept as text, the selection of checkout rows and the order's description.
 #include "tarnwel/shop/TWLShopBag.h"
 
+#include "kit/core/Log.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -111,11 +113,17 @@ TEST(TWLShopBagTest, DescriptionCutsAfterTenCharacters) {
 }
 
 TEST(TWLShopBagTest, PagesOfReplies) {
+  std::vector<std::string> logged;
+  kit::LogSinkScope sink([&logged](std::string_view line) { logged.emplace_back(line); });
   auto page = tarnwel::twlShopGoodsPage(
       R"({"listGoods":[{"goodid":"004294975215","goodname":"杯","price":"12.50","goodpic":"http://x/1.jpg"},)"
-      R"({"goodid":"2","goodname":"坏","price":"abc"}],"goodSummary":{"isLast":"1"}})");
+      R"({"goodid":"2","goodname":"坏","price":"abc"},{"goodname":"无号","price":"1.00"}],)"
+      R"("goodSummary":{"isLast":"1"}})");
+  // Each record left out is named in the log.
+  EXPECT_EQ(logged, (std::vector<std::string>{R"(goods record left out: goodid "2", price "abc")",
+                                              R"(goods record left out: goodid "", price "1.00")"}));
   ASSERT_EQ(page.goods.size(), 1u);
-  EXPECT_EQ(page.records, 2u) << "the next page starts after the unreadable record too";
+  EXPECT_EQ(page.records, 3u) << "the next page starts after the unreadable records too";
   EXPECT_EQ(page.goods[0].goodId, "004294975215");
   EXPECT_EQ(page.goods[0].priceFen, 1250);
   EXPECT_EQ(page.goods[0].priceText, "12.50");

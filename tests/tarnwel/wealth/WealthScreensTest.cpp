@@ -1460,6 +1460,42 @@ TEST(WealthRecordsTest, AnEmptyPageWithMoreToFollowEndsNothing) {
   }
 }
 
+// Each record list writes its console lines for an answered page: the reply, its data
+// text and what the list then holds; the investment records also their end flag at
+// each check at the end of the list, and the fund records their rows at each cell.
+TEST(WealthRecordsTest, EachListLogsItsAnsweredPage) {
+  struct Case {
+    const char* code;
+    std::function<std::shared_ptr<TWLWealthRecordList>(WstApp&)> open;
+    json record;
+    std::vector<std::string> starts;
+  };
+  const Case table[] = {
+      {"GetInvestmentRecord", [](WstApp& a) { return a.open<TWLInvestmentRecordViewController>(); },
+       {{"productName", "稳盈3个月"}, {"status", "投资中"}},
+       {"investDic={", "investArr=[{\"productName\":\"稳盈3个月\"", "self.isLast=1"}},
+      {"GetPaymentRecord", [](WstApp& a) { return a.open<TWLPaymentPlanViewController>(); },
+       {{"pname", "稳盈"}, {"txnamount", "100000"}, {"txnamt", "1234"}, {"staName", "未还"}, {"txndate", "20150305"}},
+       {"dic={", "GetPaymentRecordDic={", "paymentDataArr=[[\"2015年3月\""}},
+      {"GetMoneyRecord", [](WstApp& a) { return a.open<TWLFundRecordViewController>(); },
+       {{"accttype", "D3"}, {"sumAmount", "950"}, {"time", "20150312093005"}},
+       {"dic={", "GetPersonalMoneydic={", "self.dataArr=[[\"回款\",\"-9.50\"", "fundRecordDataArr=[["}},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.code);
+    WstApp app;
+    app.service().answer(c.code, wstPage({c.record}, true));
+    auto list = c.open(app);
+    app.flush();
+    (void)list->tbView()->cellForRow(kit::IndexPath{0, 0});
+    list->scrollViewDidScroll(*list->tbView());  // resting at the end of the short list
+    const std::vector<std::string>& log = app.app.app.log;
+    for (const std::string& start : c.starts)
+      EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) { return line.starts_with(start); }))
+          << start;
+  }
+}
+
 // The labels of a record list's first cell, by their text.
 std::vector<std::shared_ptr<kit::Label>> wstCellLabels(WstApp& app, TWLWealthRecordList& list) {
   auto cell = list.tbView()->cellForRow(kit::IndexPath{0, 0});
