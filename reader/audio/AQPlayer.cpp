@@ -6,10 +6,7 @@
 
 namespace reader::icAQPlayer {
 
-AQPlayer::~AQPlayer() {
-  std::lock_guard lock(mutex_);
-  disposeLocked();
-}
+AQPlayer::~AQPlayer() { DisposeQueue(); }
 
 void AQPlayer::setMode(int mode) {
   std::lock_guard lock(mutex_);
@@ -49,10 +46,13 @@ kit::AudioStatus AQPlayer::StartQueue(std::shared_ptr<const std::vector<std::int
     }
     fillLocked(*queue, *buffer);
   }
-  // Nothing to play: the queue is not started at all.
-  if (finished_ && position_ == 0) return kit::AudioStatus::Ok;
   queue->setVolume(1.0f);
-  return queue->start();
+  kit::AudioStatus started = queue->start();
+  // With nothing to play, the stop the callback asked for came before the start and
+  // found nothing running: it is asked again, so the empty queue ends at once instead
+  // of running on in silence.
+  if (started == kit::AudioStatus::Ok && finished_ && position_ == 0) queue->stop(kit::AudioStop::Deferred);
+  return started;
 }
 
 void AQPlayer::AQBufferCallback(kit::AudioOutputQueue& queue, kit::AudioBuffer& buffer) {
@@ -87,11 +87,13 @@ kit::AudioStatus AQPlayer::StopQueue() {
 }
 
 kit::AudioStatus AQPlayer::PauseQueue() {
+  if (trace) trace("PauseQueue");
   std::lock_guard lock(mutex_);
   return queue_ ? queue_->pause() : kit::AudioStatus::Ok;
 }
 
 void AQPlayer::DisposeQueue() {
+  if (trace) trace("DisposeQueue");
   std::lock_guard lock(mutex_);
   disposeLocked();
 }

@@ -7,8 +7,10 @@
 #include "kit/media/AudioOutputQueue.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 namespace reader::icAQPlayer {
@@ -35,6 +37,7 @@ public:
   kit::AudioStatus StartQueue(std::shared_ptr<const std::vector<std::int16_t>> samples, int sampleRate);
   // Silences the queue at once; Ok when there is none.
   kit::AudioStatus StopQueue();
+  // Each prints its own name through `trace` first.
   kit::AudioStatus PauseQueue();
   void DisposeQueue();
 
@@ -46,6 +49,9 @@ public:
   // The output callback: refills a played buffer, or stops the queue once the
   // samples have run out. Buffers of a queue the player has let go are ignored.
   void AQBufferCallback(kit::AudioOutputQueue& queue, kit::AudioBuffer& buffer);
+
+  // The player's diagnostic lines; silent when empty. Set before the player is used.
+  std::function<void(std::string_view)> trace;
 
 private:
   AQPlayer() = default;

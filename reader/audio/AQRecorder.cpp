@@ -40,6 +40,7 @@ kit::AudioStatus AQRecorder::StartRecord(bool fourK) {
   running_ = false;
   fourK_ = fourK;
   ++recording_;
+  recordedPackets_ = 0;
   const kit::AudioFormat format = SetupAudioFormat(fourK);
   kit::AudioStatus status = kit::AudioStatus::Ok;
   auto queue = kit::AudioInputQueue::create(format, &status);
@@ -84,6 +85,26 @@ AQRecorder::Recording AQRecorder::recording() const {
   return recording_;
 }
 
+std::int64_t AQRecorder::recordedPackets() const {
+  std::lock_guard lock(mutex_);
+  return recordedPackets_;
+}
+
+void AQRecorder::ThreadStateBeginInterruption() {
+  std::lock_guard lock(mutex_);
+  interruptionBegun_ = true;
+}
+
+bool AQRecorder::interruptionBegun() const {
+  std::lock_guard lock(mutex_);
+  return interruptionBegun_;
+}
+
+void AQRecorder::setTrace(std::function<void(std::string_view)> trace) {
+  std::lock_guard lock(demodulating_);
+  fourKReceiver_->trace = std::move(trace);
+}
+
 bool AQRecorder::isRunning() const {
   std::lock_guard lock(mutex_);
   return running_;
@@ -103,6 +124,7 @@ void AQRecorder::MyInputBufferHandler(kit::AudioInputQueue& queue, kit::AudioBuf
     if (&queue != queue_.get()) return;
     fourK = fourK_;
     recording = recording_;
+    if (packets != 0) recordedPackets_ += static_cast<std::int64_t>(packets);
   }
   if (packets == 0) {
     queue.enqueue(buffer);

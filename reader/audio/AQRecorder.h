@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 namespace reader {
 class fskdecode;
@@ -73,6 +74,18 @@ public:
   // The input callback: demodulates the buffer and queues it again.
   void MyInputBufferHandler(kit::AudioInputQueue& queue, kit::AudioBuffer& buffer, std::size_t packets);
 
+  // The total of packets recorded since the current recording started.
+  std::int64_t recordedPackets() const;
+
+  // An interruption of the audio session has begun. It is only recorded: playback and
+  // recording go on as they were.
+  void ThreadStateBeginInterruption();
+  bool interruptionBegun() const;
+
+  // The recorder's diagnostic lines (the 4000 bit/s receiver's among them); silent when
+  // empty. Set before the first recording.
+  void setTrace(std::function<void(std::string_view)> trace);
+
   // A checked reply frame (with whatever the 4000 bit/s receiver took after it) and the
   // recording it was heard on, on the input queue's thread. The bytes are valid during
   // the call.
@@ -88,6 +101,8 @@ private:
   bool fourK_ = false;
   bool running_ = false;
   Recording recording_ = 0;
+  std::int64_t recordedPackets_ = 0;
+  bool interruptionBegun_ = false;
 
   // The demodulators keep their state from buffer to buffer; fed one buffer at a time.
   std::mutex demodulating_;

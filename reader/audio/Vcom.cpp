@@ -67,6 +67,14 @@ void vcom::init() {
   // The parser is a member: it never outlives the session it stops.
   parser_.onStopRecording = [this] { StopRec(); };
   parser_.onNoAnswerExpected = [this] { stopCommandTimer(); };
+  // The modems' and audio queues' own lines go out under the session's debug switch.
+  auto traceLine = [weak = weak_from_this()](std::string_view line) {
+    if (auto self = weak.lock()) self->trace(std::string(line));
+  };
+  fourKTransmitter_->trace = traceLine;
+  fskTransmitter_->trace = traceLine;
+  player_->trace = traceLine;
+  recorder_->setTrace(traceLine);
   recorder_->onReply = [weak = weak_from_this()](Receiver receiver, Bytes frame,
                                                   icAqRecorder::AQRecorder::Recording recording) {
     if (auto self = weak.lock()) self->replyReceived(receiver, frame, recording);
@@ -75,6 +83,11 @@ void vcom::init() {
     kit::logError("reader.audio", "ERROR INITIALIZING AUDIO SESSION! -1");
     return;
   }
+  // An interruption that begins is recorded by the receive path; its end is not acted on.
+  audio_->onInterruption = [recorder = std::weak_ptr(recorder_)](kit::InterruptionPhase phase) {
+    if (phase != kit::InterruptionPhase::Began) return;
+    if (auto r = recorder.lock()) r->ThreadStateBeginInterruption();
+  };
   if (!audio_->setCategory(kit::AudioCategory::PlayAndRecord))
     kit::logError("reader.audio", "Couldn't Set Audio Category!");
   if (!audio_->setActive(true)) kit::logError("reader.audio", "AudioSessionSetActive (true) failed");
@@ -82,6 +95,7 @@ void vcom::init() {
 
 vcom::~vcom() {
   if (audio_ && listening_) audio_->onRouteChange = nullptr;
+  if (audio_) audio_->onInterruption = nullptr;
   player_->DisposeQueue();
   recorder_->StopRecord();
   if (itTimer_ && kit::Runtime::exists() && kit::Runtime::current().runLoop().isMainThread()) itTimer_->invalidate();
@@ -267,6 +281,9 @@ int vcom::playCmd(std::string_view recordHex) {
     if (auto self = weak.lock()) self->armCommandTimer(command, timeout);
   });
 
+  // Every command is played from one serial queue, not from a thread of its own: a
+  // command's stop-and-start can then never overtake the next command's and play the
+  // older command last.
   auto mbuf = std::make_shared<const std::vector<std::int16_t>>(std::move(samples));
   playQueue_->async([weak = weak_from_this(), player = std::weak_ptr(player_), mbuf, rate] {
     auto self = weak.lock();

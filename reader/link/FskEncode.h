@@ -26,7 +26,8 @@ public:
                             .square = false,
                             .leadingSilence = 0,
                             .preamblePairs = 160,
-                            .preambleOnes = 80}) {}
+                            .preambleOnes = 80},
+                           "Fskencode Get Cmd Data") {}
 
   // The sample count of the last signal (GetCmdData and GetPlayData return it too).
   int pbpos() const { return static_cast<int>(playbuffer().size()); }

@@ -1,5 +1,9 @@
 #include "reader/link/ModemFrontEnd.h"
 
+#include "reader/link/Hex.h"
+
+#include <string>
+
 namespace reader::modem {
 
 int CommandTransmitter::GetCmdData(std::string_view payloadHex) {
@@ -8,6 +12,7 @@ int CommandTransmitter::GetCmdData(std::string_view payloadHex) {
     signal_.clear();  // leave no stale signal to be played
     return length;
   }
+  if (traceName_ != nullptr && trace) trace(std::string(traceName_) + ":" + BinToHex(cmd(), 0, cmd().size()));
   return GetPlayData(cmd());
 }
 

@@ -1,14 +1,14 @@
 #pragma once
-// The front end the three audio modems share. The transmit side turns a command's
-// payload text into its frame and the frame into the modem's signal; each transmitter
-// derives from it with its frame kind, its largest frame and its signal's shape. The
-// receive side takes one recorded buffer at a time for the receiver to process once.
+// The transmit side the three audio modems share: it turns a command's payload text
+// into its frame and the frame into the modem's signal; each transmitter derives from
+// it with its frame kind, its largest frame and its signal's shape.
 #include "reader/link/CommandFrame.h"
 #include "reader/link/ModemSupport.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -31,47 +31,23 @@ public:
   int cmdlen1() const { return static_cast<int>(cmdlen1_); }
   std::span<const std::int16_t> playbuffer() const { return signal_.samples(); }
 
+  // Receives the transmitter's line for every frame built by GetCmdData (its name and
+  // the frame as hexadecimal text), on a link that has one; silent when empty.
+  std::function<void(std::string_view)> trace;
+
 protected:
-  CommandTransmitter(CommandFrameKind kind, std::size_t maxFrame, BitSignalShape shape)
-      : kind_(kind), maxFrame_(maxFrame), signal_(shape) {}
+  CommandTransmitter(CommandFrameKind kind, std::size_t maxFrame, BitSignalShape shape,
+                     const char* traceName = nullptr)
+      : kind_(kind), maxFrame_(maxFrame), traceName_(traceName), signal_(shape) {}
   ~CommandTransmitter() = default;
 
 private:
   CommandFrameKind kind_;
   std::size_t maxFrame_;
+  const char* traceName_;
   std::array<std::uint8_t, kFrameBufferSize> cmd_{};
   std::size_t cmdlen1_ = 0;
   BitSignalWriter signal_;
-};
-
-// The receive side's input: the recorded buffer taken last, processed once.
-template <std::size_t InputCapacity>
-class SampleWindow final {
-public:
-  // Takes one recorded buffer: 1, or 0 when it holds more than InputCapacity samples
-  // (then it is ignored and the next advance has nothing new).
-  int take(std::span<const std::int16_t> samples) {
-    if (samples.size() > InputCapacity) return 0;
-    std::copy(samples.begin(), samples.end(), input_.begin());
-    inputCount_ = samples.size();
-    ready_ = true;
-    return 1;
-  }
-
-  // Once for every buffer taken: true when there is a new buffer to process.
-  bool advance() {
-    bool ready = ready_;
-    ready_ = false;
-    return ready;
-  }
-
-  // The new buffer.
-  std::span<const std::int16_t> samples() const { return std::span<const std::int16_t>(input_.data(), inputCount_); }
-
-private:
-  std::array<std::int16_t, InputCapacity> input_{};
-  std::size_t inputCount_ = 0;
-  bool ready_ = false;
 };
 
 }  // namespace reader::modem

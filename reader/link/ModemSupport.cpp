@@ -47,4 +47,14 @@ void BitSignalWriter::playbufferadd(std::int16_t sample) {
   if (count_ < buffer_.size()) buffer_[count_++] = sample;
 }
 
+std::int8_t halfPeriodAt(int previous, int current, std::size_t n, double& zeroPosition) {
+  if (std::abs(current - previous) < std::abs(current + previous)) return 0;
+  const int step = std::abs(previous - current);
+  if (step == 0) return 0;
+  const double position = static_cast<double>(n) + std::abs(previous) / step;
+  const auto length = static_cast<int>(position - zeroPosition + 0.5);
+  zeroPosition = position;
+  return static_cast<std::int8_t>(length);
+}
+
 }  // namespace reader::modem

@@ -1,9 +1,13 @@
 #pragma once
-// Pieces the three audio modems share: bounded buffers and the bit-signal generator of
-// the transmitters. Internal to the link.
+// Pieces the three audio modems share: bounded buffers, the bit-signal generator of
+// the transmitters, and the steps the two square-wave receivers have in common (the
+// recorded samples with the history kept in front of them, the mean level, the
+// half-period at a zero crossing, runs of samples turned into bits, and bytes framed
+// from bits as on a serial line). Internal to the link.
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 
 namespace reader::modem {
@@ -97,5 +101,103 @@ private:
   std::array<std::int16_t, kPlayBufferSize> buffer_{};
   std::size_t count_ = 0;
 };
+
+// The recorded buffer taken last, with the last 80 samples of the buffer before it
+// kept in front: index 80 is the new buffer's first sample.
+template <std::size_t InputCapacity>
+class SampleHistory final {
+public:
+  static constexpr std::size_t kHistory = 80;
+
+  // Takes one recorded buffer: 1, or 0 when it holds more than InputCapacity samples
+  // (then it is ignored and the next advance has nothing new).
+  int take(std::span<const std::int16_t> samples) {
+    if (samples.size() > InputCapacity) return 0;
+    for (std::size_t k = 0; k < samples.size(); ++k) input_[k] = samples[k];
+    inputCount_ = samples.size();
+    ready_ = true;
+    return 1;
+  }
+
+  // Once for every buffer taken: moves the history in front of the new samples and
+  // gives the previous buffer's length (positions beyond it move back by as much).
+  // False when no new buffer was taken.
+  bool advance(std::size_t& previousLength) {
+    if (!ready_) return false;
+    ready_ = false;
+    previousLength = count_;
+    for (std::size_t k = 0; k < kHistory; ++k) x_[k] = x_[count_ + k];
+    for (std::size_t k = 0; k < inputCount_; ++k) x_[kHistory + k] = input_[k];
+    count_ = inputCount_;
+    return true;
+  }
+
+  // One past the last sample of the new buffer.
+  std::size_t end() const { return kHistory + count_; }
+  int operator[](std::size_t n) const { return x_[n]; }
+  // The sum of |x| over the k samples up to x[n], divided by k in integer arithmetic.
+  int mean(std::size_t n, int k) const {
+    long sum = 0;
+    for (int j = 0; j < k; ++j) sum += std::abs(int{x_[n - static_cast<std::size_t>(j)]});
+    return static_cast<int>(sum / k);
+  }
+
+private:
+  std::array<std::int16_t, kHistory + InputCapacity> x_{};
+  std::array<std::int16_t, InputCapacity> input_{};
+  std::size_t inputCount_ = 0;
+  std::size_t count_ = 0;
+  bool ready_ = false;
+};
+
+// The half-period that ends at sample n, when the signal changes sign between x[n-1]
+// and x[n] (|x[n] - x[n-1]| not below |x[n] + x[n-1]|): the crossing lies at n plus
+// |x[n-1]| / |x[n-1] - x[n]| in integer arithmetic, the half-period is its distance
+// from the last crossing rounded, as a signed 8-bit value, and the crossing becomes
+// the last one. 0 when there is no crossing. Two samples of exactly 0 in a row are no
+// crossing: there is no step to place one on.
+std::int8_t halfPeriodAt(int previous, int current, std::size_t n, double& zeroPosition);
+
+// Appends a run of `samples` samples as bits of `value`: as many as the run holds bit
+// periods of `samplesPerBit` samples, rounded. Nothing for a run of none or fewer.
+template <std::size_t Capacity>
+void emitRun(BoundedList<std::uint8_t, Capacity>& bits, long samples, int value, int samplesPerBit) {
+  const long count = static_cast<long>(static_cast<double>(samples) / samplesPerBit + 0.5);
+  for (long k = 0; k < count; ++k) {
+    if (!bits.push(static_cast<std::uint8_t>(value))) return;
+  }
+}
+
+// Bytes framed from bits as on a serial line: 1 bits are skipped; a 0 is a start bit,
+// the next eight bits are a byte, least significant first, and the bit after them (the
+// stop bit) is passed over whatever it holds. A byte cut off by the end of the bits is
+// dropped. With `resyncOnes`, a start bit that follows more than that many 1 bits in a
+// row (idle, data and stop bits alike) drops the bytes framed before it. Returns
+// false when `bytes` could not hold them all.
+template <std::size_t Capacity>
+bool assembleBytes(std::span<const std::uint8_t> bits, BoundedList<std::uint8_t, Capacity>& bytes, int resyncOnes) {
+  bytes.clear();
+  int ones = 0;
+  std::size_t i = 0;
+  auto count = [&](std::size_t at) { ones = bits[at] != 0 ? ones + 1 : 0; };
+  while (i < bits.size()) {
+    if (bits[i] != 0) {
+      count(i++);
+      continue;
+    }
+    if (resyncOnes > 0 && ones > resyncOnes) bytes.clear();
+    if (i + 8 >= bits.size()) break;
+    count(i);
+    std::uint8_t byte = 0;
+    for (std::size_t b = 0; b < 8; ++b) {
+      if (bits[i + 1 + b] != 0) byte = static_cast<std::uint8_t>(byte | 1u << b);
+      count(i + 1 + b);
+    }
+    if (!bytes.push(byte)) return false;
+    if (i + 9 < bits.size()) count(i + 9);
+    i += 10;
+  }
+  return true;
+}
 
 }  // namespace reader::modem

@@ -45,6 +45,7 @@ TEST_F(AudioQueuesTest, CommandPlaysInWholeBuffersEndingInSilenceThenStops) {
     size_t samples;
     size_t buffers;  // of 735 frames, each played whole
   } cases[] = {
+      {0, 0},     // nothing: the queue starts and ends at once
       {1000, 2},  // 735, then 265 and silence
       {1470, 2},  // two full buffers, nothing after them
       {2305, 4},  // the first buffer comes round again for the last 100 samples

@@ -49,6 +49,18 @@ TEST(CommandMac, DesMatchesPublishedKnownAnswers) {
   EXPECT_EQ(twice[15], 0x15);
 }
 
+TEST(CommandMac, APreparedKeyEncryptsTheBlocksAskedForAndNoMore) {
+  jm_des_context context;
+  std::array<std::uint8_t, 16> data{0x4E, 0x6F, 0x77, 0x20, 0x69, 0x73, 0x20, 0x74, 9, 9, 9, 9, 9, 9, 9, 9};
+  EXPECT_EQ(jm_des_enc(context, data, 1), kLinkCipherFailed);  // no key prepared yet
+  ASSERT_EQ(jm_des_key(context, kKey0123), 0);
+  ASSERT_EQ(jm_des_enc(context, data, 1), 0);
+  EXPECT_EQ(data, (std::array<std::uint8_t, 16>{0x3F, 0xA4, 0x0E, 0x8A, 0x98, 0x4D, 0x48, 0x15, 9, 9, 9, 9, 9, 9, 9, 9}));
+  // More blocks than the data holds: refused, nothing changed.
+  EXPECT_EQ(jm_des_enc(context, data, 3), kLinkBadLength);
+  EXPECT_EQ(data[8], 9);
+}
+
 TEST(CommandMac, DesRefusesPartBlocksAndLeavesThemAlone) {
   std::array<std::uint8_t, 7> part{1, 2, 3, 4, 5, 6, 7};
   EXPECT_EQ(jm_des(part, kKey0123), kLinkBadLength);
