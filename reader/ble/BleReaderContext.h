@@ -23,9 +23,21 @@ public:
     return session_;
   }
 
+  // A transport of the context's own, made and opened on first use; the session
+  // keeps its own transport, not this one.
+  std::shared_ptr<ITBluetoothController> controller() {
+    std::lock_guard lock(mutex_);
+    if (!controller_) {
+      controller_ = ITBluetoothController::create();
+      controller_->open();
+    }
+    return controller_;
+  }
+
 private:
   std::mutex mutex_;
   std::shared_ptr<ZidizCommunicationManagerBase> session_;
+  std::shared_ptr<ITBluetoothController> controller_;
 };
 
 }  // namespace reader
