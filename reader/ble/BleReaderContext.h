@@ -23,14 +23,11 @@ public:
     return session_;
   }
 
-  // A transport of the context's own, made and opened on first use; the session
+  // A transport of the context's own, made on first use (not opened); the session
   // keeps its own transport, not this one.
   std::shared_ptr<ITBluetoothController> controller() {
     std::lock_guard lock(mutex_);
-    if (!controller_) {
-      controller_ = ITBluetoothController::create();
-      controller_->open();
-    }
+    if (!controller_) controller_ = ITBluetoothController::create();
     return controller_;
   }
 
