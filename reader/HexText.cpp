@@ -1,5 +1,6 @@
 #include "reader/HexText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 
@@ -16,6 +17,11 @@ int intValue(std::string_view text) {
     if (value > INT_MAX) return negative ? INT_MIN : INT_MAX;
   }
   return static_cast<int>(negative ? -value : value);
+}
+
+std::string hexRange(Bytes bytes, std::size_t offset, std::size_t length) {
+  if (offset >= bytes.size()) return {};
+  return hexLower(bytes.subspan(offset, std::min(length, bytes.size() - offset)));
 }
 
 }  // namespace reader

@@ -5,6 +5,7 @@
 #include "kit/core/Encoding.h"
 #include "reader/ByteCursor.h"
 
+#include <string>
 #include <string_view>
 
 namespace reader {
@@ -20,5 +21,8 @@ using kit::bytesFromHex;
 // The leading decimal number of a text, as the reader's texts are read ("03" is 3,
 // "1a" is 1, "-1" is -1); 0 when the text does not begin with a number.
 int intValue(std::string_view text);
+// Lower-case hexadecimal text of `length` bytes from `offset`; a range past the end of
+// the bytes stops at their end.
+std::string hexRange(Bytes bytes, std::size_t offset, std::size_t length);
 
 }  // namespace reader

@@ -24,8 +24,7 @@ std::vector<std::string> stringList(const std::string& key) {
 }  // namespace
 
 AudioSwiper::AudioSwiper(vcom& session, int communicationMode, int volume) : mvcom_(session.shared_from_this()) {
-  mvcom_->open();
-  mvcom_->setEventListener(this);
+  mvcom_->openFor(this);
   mvcom_->setCommmunicatinMode(communicationMode);
   mvcom_->setVloumn(volume);
 }
@@ -40,16 +39,13 @@ std::shared_ptr<vcom> AudioSwiper::session() const {
 }
 
 void AudioSwiper::closeDevice() {
-  std::shared_ptr<vcom> session;
-  {
-    std::lock_guard lock(sessionMutex_);
-    session = std::move(mvcom_);
-  }
-  if (!session) return;
   // Another adapter may have taken the session since: then it is theirs to keep open.
-  if (session->eventListener() != this) return;
-  session->setEventListener(nullptr);
-  session->close();
+  if (auto session = letGoOfSession()) session->closeFor(this);
+}
+
+std::shared_ptr<vcom> AudioSwiper::letGoOfSession() {
+  std::lock_guard lock(sessionMutex_);
+  return std::move(mvcom_);
 }
 
 int AudioSwiper::exchange(const std::function<int(CommandSet&)>& command) {
@@ -190,7 +186,6 @@ void AudioSwiper::sendIssuerData(const std::string& issuerData, const std::strin
 }
 
 void AudioSwiper::chipCardAnswered(int result) {
-  trace("==========onICResponse result: " + std::to_string(result));
   // The card refused the issuer's answer (-1), did not know the command (-2) or failed
   // otherwise (-3): the write-back did not happen, which the user must hear.
   if (result < 0) {

@@ -65,6 +65,8 @@ protected:
 
   // The session while the adapter holds it; null after closeDevice.
   std::shared_ptr<vcom> session() const;
+  // The session, which the adapter no longer holds (null when it held none).
+  std::shared_ptr<vcom> letGoOfSession();
   // One exchange: StopRec, the command, StartRec. Returns the command's result; -1
   // when the session has been let go. A command that could not be sent although a
   // reader is plugged in (its builder refused the arguments, or its frame is too long

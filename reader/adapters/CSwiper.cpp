@@ -6,6 +6,7 @@
 #include "kit/core/Runtime.h"
 #include "reader/HexText.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace reader {
@@ -21,6 +22,14 @@ bool kindIsICSwiper(int kind) { return kind >= 7 && kind <= 12; }
 bool kindHasPrinter(int kind) { return kind == 2 || kind == 4 || kind == 9 || kind == 11; }
 bool isBlueToothKind(int kind) { return isHeldBlueToothKind(kind) || kind == 12; }
 bool isHeldBlueToothKind(int kind) { return kind == 3 || kind == 4 || kind == 8 || kind == 9; }
+
+void dec2hex(int value, std::string& out) { out = hexNumber(static_cast<std::uint64_t>(value & 0xFF)); }
+
+std::string BinToHex99(Bytes bytes, std::size_t start, std::size_t length) {
+  // The text buffer of the readers' helpers holds 4096 characters: 2047 bytes and its end.
+  constexpr std::size_t kMaxBytes = 2047;
+  return hexRange(bytes, start, std::min(length, kMaxBytes));
+}
 
 void CSwiper::setDelegate(std::weak_ptr<CSwiperDelegate> delegate) {
   std::lock_guard lock(delegateMutex_);

@@ -94,6 +94,13 @@ bool isBlueToothKind(int kind);   // 3, 4, 8, 9 and 12
 // walked on from, like an audio reader.
 bool isHeldBlueToothKind(int kind);  // 3, 4, 8 and 9
 
+// The value 0 to 255 as two lower-case hexadecimal digits ("%02x"), written into the
+// caller's text.
+void dec2hex(int value, std::string& out);
+// The hexadecimal text (lower case) of `length` bytes from `start`; at most 2047 bytes
+// are written, and a range past the end of the bytes stops at their end.
+std::string BinToHex99(Bytes bytes, std::size_t start, std::size_t length);
+
 // The four card-data strings of a payment read.
 struct CardData {
   std::string cardInfo;

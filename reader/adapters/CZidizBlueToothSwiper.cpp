@@ -106,6 +106,10 @@ void CZidizBlueToothSwiper::discoverOneDevice(const std::shared_ptr<kit::RemoteP
     deviceArr_.push_back(peripheral);
   }
   std::string remembered = defaults().string(kTWLDefaultBlueToothDevice);
+  // One open of the remembered reader at a time: a second reader of the same name heard
+  // while the first is being opened is not opened too, since its failure (the link
+  // opens one reader at a time) would offer the list while the first open goes on, and
+  // the search would end twice. It is offered in the list if the first one fails.
   if (remembered.empty() || name != remembered || isMatchingDevice_) return;
   isMatchingDevice_ = true;
   openSpecificDevice(peripheral, [weak = weak_from_this()](bool opened) {
@@ -417,7 +421,9 @@ void CZidizBlueToothSwiper::resultCode(int code) {
       finish([&message](CSwiperDelegate& d) { d.onError(message.errorCode, message.text); });
       break;
     case ResultMessage::Action::nextStep: getExtKSN(); break;
-    // A failure the reader gives no reason for still ends the request.
+    // A failure the reader gives no reason for (FC, the command failed) still ends the
+    // request in words: its reply has stopped the time-out, so if nothing were said the
+    // screen would wait for ever for a read that is over.
     case ResultMessage::Action::silent: finishWithText(kOperationFailed); break;
   }
 }
@@ -602,7 +608,10 @@ void CZidizBlueToothSwiper::onGetKsnCompleted(const std::string& ksn) {
   if (tarnWelSwipeMethod() == kReadModeKsn && pending_) finish([](CSwiperDelegate& d) { d.onGetKsnCompleted(); });
 }
 void CZidizBlueToothSwiper::onGetKsnAndVersionCompleted(const std::vector<std::string>& list) {
-  if (list.size() > 1) trace("version is " + list[1]);
+  if (list.size() > 1) {
+    trace("ksn is " + list[0]);
+    trace("version is " + list[1]);
+  }
 }
 void CZidizBlueToothSwiper::onDeviceKind(int kind) { trace("设备类型 ： " + std::to_string(kind)); }
 

@@ -35,7 +35,8 @@ void CZidizBluetoothFSKSwiper::waitForSwipe(const std::string& orderNo, const st
     waitForICSwipe(orderNo, transLogNo, amount);
     return;
   }
-  auto random = traceNumberBytes(transLogNo);
+  // Three BCD bytes, as the reader takes them, whatever the counter has reached.
+  auto random = traceNumberBytes(readerTraceNumber(transLogNo));
   std::vector<std::uint8_t> cashBytes(amount.begin(), amount.end());
   auto order = orderNumberBytes(orderNo, 16);
   exchange([&](CommandSet& c) { return c.request_ExtCtrlConOper(1, 1, 1, 1, 0x1F, random, cashBytes, order, 30); });
@@ -43,8 +44,9 @@ void CZidizBluetoothFSKSwiper::waitForSwipe(const std::string& orderNo, const st
 
 void CZidizBluetoothFSKSwiper::waitForICSwipe(const std::string& orderNo, const std::string& transLogNo,
                                               const std::string& cash) {
-  Transactioninfo info = chipTransactionInfo(transLogNo, cash);
-  auto random = traceNumberBytes(transLogNo);
+  const std::string traceText = readerTraceNumber(transLogNo);
+  Transactioninfo info = chipTransactionInfo(traceText, cash);
+  auto random = traceNumberBytes(traceText);
   std::vector<std::uint8_t> cashBytes(cash.begin(), cash.end());
   auto order = orderNumberBytes(orderNo, 16);
   exchange([&](CommandSet& c) {
@@ -80,7 +82,9 @@ void CZidizBluetoothFSKSwiper::dataArrive(const ResultRecord* record, int status
   if (record->status != 0) {
     trace("cmd exec error:" + std::to_string(record->status));
     if (record->status == kReplyCommandFailed) {
-      // The reader says the command failed: the caller must hear that it ended.
+      // The reader says the command failed (FC). Its reply has stopped the time-out, so
+      // if nothing were said the screen would wait for ever for a read that is over:
+      // the caller hears that it ended, in the words of the failed-command report.
       fail(kReplyCommandFailed, kCommandFailed);
       return;
     }
@@ -190,7 +194,8 @@ void CZidizBluetoothFSKSwiper::cardData(const ResultRecord& record) {
 // --- Other reports -----------------------------------------------------------------
 
 void CZidizBluetoothFSKSwiper::onICResponse(int result, const std::string& resScript, const std::string& data) {
-  trace("==========onICResponse resuiltScript: " + resScript + "   data: " + data);
+  trace("==========onICResponse result: " + std::to_string(result) + " resuiltScript: " + resScript +
+        "   data: " + data);
   chipCardAnswered(result);
 }
 
@@ -201,6 +206,12 @@ void CZidizBluetoothFSKSwiper::emvOperationWaitiing() {
 }
 
 void CZidizBluetoothFSKSwiper::onError(int code, const std::string& message) {
+  if (code == kArriveNoReader) {
+    // No reader plugged in: the session reports it twice, as this and as dataArrive
+    // with -2, which has told the person already ("耳机没有插入").
+    trace("其它错误");
+    return;
+  }
   if (code == -3) {
     trace("取ksn失败");
     fail(code, message);

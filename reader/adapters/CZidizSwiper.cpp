@@ -73,6 +73,18 @@ void CZidizSwiper::secondIssuance(const std::string& issuerData, const std::stri
 
 void CZidizSwiper::startUpdateTerminalParameters() { startParameterLoad(); }
 
+void CZidizSwiper::closeDevice() {
+  auto session = letGoOfSession();
+  if (!session) return;
+  if (!kit::Runtime::exists()) {
+    session->closeFor(this);
+    return;
+  }
+  // The adapter stays alive until the session has heard it let go.
+  kit::Runtime::current().globalQueue().async(
+      [self = shared_from_this(), session] { session->closeFor(self.get()); });
+}
+
 void CZidizSwiper::getDeviceKind() {
   exchange([](CommandSet& c) { return c.getTerminalType(); });
 }

@@ -19,6 +19,9 @@ public:
   void waitForICSwipe(const std::string& orderNo, const std::string& transLogNo, const std::string& cash);
   void secondIssuance(const std::string& issuerData, const std::string& responseCode) override;
   void startUpdateTerminalParameters() override;
+  // Lets go of the session on a background queue: the adapter stops listening to it
+  // and closes it (unless another adapter has taken it meanwhile).
+  void closeDevice() override;
   // These readers have no printer.
   bool print(const std::vector<std::string>&) override { return false; }
   void getDeviceKind();

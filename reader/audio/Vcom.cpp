@@ -11,6 +11,7 @@
 #include "reader/link/Modem1000.h"
 #include "reader/link/Zidiz4k.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -83,10 +84,11 @@ void vcom::init() {
     kit::logError("reader.audio", "ERROR INITIALIZING AUDIO SESSION! -1");
     return;
   }
-  // An interruption that begins is recorded by the receive path; its end is not acted on.
-  audio_->onInterruption = [recorder = std::weak_ptr(recorder_)](kit::InterruptionPhase phase) {
+  // An interruption that begins is recorded for the receive path; nothing acts on it:
+  // playback and recording go on, and the end of an interruption is not acted on.
+  audio_->onInterruption = [weak = weak_from_this()](kit::InterruptionPhase phase) {
     if (phase != kit::InterruptionPhase::Began) return;
-    if (auto r = recorder.lock()) r->ThreadStateBeginInterruption();
+    if (auto self = weak.lock()) self->threadStateBeginInterruption();
   };
   if (!audio_->setCategory(kit::AudioCategory::PlayAndRecord))
     kit::logError("reader.audio", "Couldn't Set Audio Category!");
@@ -105,9 +107,24 @@ void vcom::trace(const std::string& line) const {
   if (zidizLog_ != 0) kit::logLine(line);
 }
 
+void vcom::threadStateBeginInterruption() {
+  {
+    std::lock_guard lock(mutex_);
+    interruptionBegan_ = true;
+  }
+  recorder_->ThreadStateBeginInterruption();
+}
+
+bool vcom::interruptionBegan() const {
+  std::lock_guard lock(mutex_);
+  return interruptionBegan_;
+}
+
 // --- The audio session and its routes --------------------------------------------
 
-void vcom::open() {
+void vcom::open() { reportPlugState(openRoutes(), eventListener()); }
+
+bool vcom::openRoutes() {
   if (audio_) {
     audio_->onRouteChange = [weak = weak_from_this()](const kit::RouteChange& change) {
       if (auto self = weak.lock()) self->routeChanged(change);
@@ -116,15 +133,18 @@ void vcom::open() {
     audio_->setActive(false);
     audio_->setActive(true);
   }
-  if (hasHeadset() == 1) {
-    {
-      std::lock_guard lock(mutex_);
-      micIn_ = true;
-    }
-    if (auto* listener = eventListener()) listener->onDevicePlugged();
-  } else if (auto* listener = eventListener()) {
+  if (hasHeadset() != 1) return false;
+  std::lock_guard lock(mutex_);
+  micIn_ = true;
+  return true;
+}
+
+void vcom::reportPlugState(bool plugged, CSwiperStateChangedListener* listener) {
+  if (!listener) return;
+  if (plugged)
+    listener->onDevicePlugged();
+  else
     listener->onDeviceUnPlugged();
-  }
 }
 
 void vcom::close() {
@@ -133,6 +153,29 @@ void vcom::close() {
   if (listening_) audio_->onRouteChange = nullptr;
   listening_ = false;
   audio_->setActive(false);
+}
+
+void vcom::openFor(CSwiperStateChangedListener* listener) {
+  bool plugged = false;
+  CSwiperStateChangedListener* previous = nullptr;
+  {
+    std::lock_guard hold(holdMutex_);
+    plugged = openRoutes();
+    previous = eventListener();
+    setEventListener(listener);
+  }
+  // The opening is told to the listener the session had when it was opened, as open()
+  // tells it, once the session is the new listener's: a listener may run queued work
+  // (an adapter letting go) before it returns.
+  reportPlugState(plugged, previous);
+}
+
+bool vcom::closeFor(CSwiperStateChangedListener* listener) {
+  std::lock_guard hold(holdMutex_);
+  if (eventListener() != listener) return false;
+  setEventListener(nullptr);
+  close();
+  return true;
 }
 
 int vcom::hasHeadset() const {
@@ -155,12 +198,13 @@ void vcom::routeChanged(const kit::RouteChange& change) {
   trace("执行了一次监听 " + std::to_string(count));
   switch (change.reason) {
     case kit::RouteChangeReason::OldDeviceUnavailable:
+      // The listener hears it while the reader still counts as plugged in.
       trace(" 断开设备  rp == " + change.previousRoute.name);
+      if (auto* listener = eventListener()) listener->onDeviceUnPlugged();
       {
         std::lock_guard lock(mutex_);
         micIn_ = false;
       }
-      if (auto* listener = eventListener()) listener->onDeviceUnPlugged();
       break;
     case kit::RouteChangeReason::NewDeviceAvailable:
       {
@@ -171,8 +215,11 @@ void vcom::routeChanged(const kit::RouteChange& change) {
       break;
     case kit::RouteChangeReason::CategoryChange:
       if (audio_ && audio_->category() == kit::AudioCategory::PlayAndRecord) {
-        std::lock_guard lock(mutex_);
-        ++routeChanges_;
+        {
+          std::lock_guard lock(mutex_);
+          ++routeChanges_;
+        }
+        trace(" rp == " + change.previousRoute.name);
       }
       break;
     case kit::RouteChangeReason::Unknown:
@@ -289,7 +336,7 @@ int vcom::playCmd(std::string_view recordHex) {
     auto self = weak.lock();
     auto p = player.lock();
     if (!self || !p) return;
-    self->trace("playVocBufThread");
+    kit::logLine("playVocBufThread");
     p->StopQueue();
     if (p->StartQueue(mbuf, rate) != kit::AudioStatus::Ok) kit::logError("reader.audio", "OSStatus Error");
   });
@@ -311,7 +358,7 @@ void vcom::pausePlayQueue() { player_->PauseQueue(); }
 
 void vcom::StartRec() {
   if (!micIn()) {
-    trace("Mic Not In,Recording Not Start");
+    kit::logLine("Mic Not In,Recording Not Start");
     if (auto* listener = eventListener()) listener->onError(kArriveNoReader, kNoHeadset);
     return;
   }
@@ -432,6 +479,28 @@ int vcom::retdatalen() const {
 }
 
 std::string vcom::HexValue(Bytes bytes) { return hexLower(bytes); }
+
+void vcom::HexPrint(Bytes bytes) { (void)hexLower(bytes); }
+
+bool vcom::GetExtKsnRetData(std::array<std::uint8_t, 8>& ksn, std::array<std::uint8_t, 10>& hardNo) const {
+  std::lock_guard lock(mutex_);
+  // Bytes 9 to 16 of the reply are the KSN, bytes 17 to 26 the hardware serial number.
+  if (retdata_.size() < 27) return false;
+  std::copy_n(retdata_.begin() + 9, ksn.size(), ksn.begin());
+  std::copy_n(retdata_.begin() + 17, hardNo.size(), hardNo.begin());
+  return true;
+}
+
+std::string vcom::GetKsnRetData() const {
+  std::lock_guard lock(mutex_);
+  return hexLower(retdata_);
+}
+
+std::vector<std::uint8_t> vcom::SetNullToRetData() {
+  std::lock_guard lock(mutex_);
+  std::fill_n(retdata_.begin(), std::min<std::size_t>(retdata_.size(), 25), std::uint8_t{0});
+  return retdata_;
+}
 
 void vcom::replyReceived(Receiver receiver, Bytes frame, icAqRecorder::AQRecorder::Recording recording) {
   HoldingReply holding(this, recording);

@@ -24,6 +24,7 @@
 #include "reader/commands/CommandSet.h"
 #include "reader/replies/ReplyParser.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -54,7 +55,10 @@ public:
   void setEventListener(CSwiperStateChangedListener* listener) { commands_.setEventListener(listener); }
   CSwiperStateChangedListener* eventListener() const { return commands_.eventListener(); }
   // Non-zero: diagnostic lines on the error console.
-  void setDebug(int on) { zidizLog_ = on; }
+  void setDebug(int on) {
+    zidizLog_ = on;
+    commands_.setDebug(on != 0);
+  }
   void setCustomer(int code) { modes_.customer = code; }
   std::string GetSDKVerson() const { return "doveve sdk ver 5.10 2015-02-09"; }
 
@@ -63,6 +67,13 @@ public:
   void open();
   // Stops recording and listening for route changes; deactivates the audio session.
   void close();
+  // An adapter's hold on the session, taken and let go as one step each, so that an
+  // adapter letting go from another thread never closes the session under the adapter
+  // that has just taken it: openFor opens the session and makes the listener its own;
+  // closeFor clears the listener and closes the session, only while it is still that
+  // listener's (false, and nothing done, otherwise).
+  void openFor(CSwiperStateChangedListener* listener);
+  bool closeFor(CSwiperStateChangedListener* listener);
   // 1 when the audio route is a headset with microphone ("HeadsetInOut"), else 0.
   int hasHeadset() const;
   // Output volume in percent.
@@ -111,8 +122,18 @@ public:
   // The last reply frame the receive path handed over.
   std::vector<std::uint8_t> retdata() const;
   int retdatalen() const;
-  // The bytes as lower-case hexadecimal text.
+  // The bytes as lower-case hexadecimal text; HexPrint computes the same and drops it.
   static std::string HexValue(Bytes bytes);
+  static void HexPrint(Bytes bytes);
+  // From the last reply: the KSN (bytes 9 to 16) and the hardware serial number (bytes
+  // 17 to 26). False, and nothing copied, when the reply is too short to hold them.
+  bool GetExtKsnRetData(std::array<std::uint8_t, 8>& ksn, std::array<std::uint8_t, 10>& hardNo) const;
+  // The last reply as hexadecimal text.
+  std::string GetKsnRetData() const;
+  // Clears the first 25 bytes of the last reply (as many as it has) and returns it.
+  std::vector<std::uint8_t> SetNullToRetData();
+  // An interruption of the audio session has begun since the session was made.
+  bool interruptionBegan() const;
   int ParseResult(Bytes reply, ResultRecord& res) { return parser_.parseResult(reply, res); }
 
   // The recorder of the link, for inspection.
@@ -122,6 +143,12 @@ private:
   explicit vcom(std::shared_ptr<kit::AudioSession> audio);
   void init();
   void trace(const std::string& line) const;
+  // Listens for route changes and activates the audio session; true when a reader is
+  // plugged in (the mic-in flag is then set). Reports nothing.
+  bool openRoutes();
+  static void reportPlugState(bool plugged, CSwiperStateChangedListener* listener);
+  // The audio session's interruption listener: records that an interruption began.
+  void threadStateBeginInterruption();
 
   // Route changes, on the audio session's queue.
   void routeChanged(const kit::RouteChange& change);
@@ -163,16 +190,19 @@ private:
   std::unique_ptr<fskencode> fskTransmitter_;
   std::unique_ptr<Modem1000> thousandTransmitter_;
 
+  std::mutex holdMutex_;  // openFor and closeFor, one at a time
   mutable std::mutex mutex_;
   bool micIn_ = false;
   int routeChanges_ = 0;
+  bool interruptionBegan_ = false;
   std::uint64_t command_ = 0;  // the last command sent
   bool commandOpen_ = false;   // it still waits for a reply or its time-out
   kit::Duration commandTimeout_{};  // its time-out
   std::vector<std::uint8_t> retdata_;
 
-  // Main thread only.
+  // Opened and closed under holdMutex_ (an adapter may let go from a background queue).
   bool listening_ = false;  // this session's route-change listener is registered
+  // Main thread only.
   std::shared_ptr<kit::Timer> itTimer_;
   std::uint64_t timerCommand_ = 0;
 };

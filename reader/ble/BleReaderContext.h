@@ -23,9 +23,18 @@ public:
     return session_;
   }
 
+  // A transport of the context's own, made on first use (not opened); the session
+  // keeps its own transport, not this one.
+  std::shared_ptr<ITBluetoothController> controller() {
+    std::lock_guard lock(mutex_);
+    if (!controller_) controller_ = ITBluetoothController::create();
+    return controller_;
+  }
+
 private:
   std::mutex mutex_;
   std::shared_ptr<ZidizCommunicationManagerBase> session_;
+  std::shared_ptr<ITBluetoothController> controller_;
 };
 
 }  // namespace reader

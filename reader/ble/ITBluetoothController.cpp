@@ -8,6 +8,7 @@
 #include "reader/HexText.h"
 #include "reader/ReaderResult.h"
 #include "reader/ble/BleLog.h"
+#include "reader/ble/BleReaderContext.h"
 #include "reader/link/CommandFrame.h"
 #include "reader/replies/ResultRecord.h"
 
@@ -59,7 +60,7 @@ ITBluetoothController::ITBluetoothController()
     : replyQueue_(kit::Runtime::current().serialQueue("reader.ble.reply")) {}
 
 ITBluetoothController::~ITBluetoothController() {
-  for (auto* t : {&scanTimer_, &pauseTimer_, &initTimeOutFlag_, &closeTimer_})
+  for (auto* t : {&scanTimer_, &pauseTimer_, &initTimeOutFlag_, &closeTimer_, &overTimeTimer_})
     if (*t) (*t)->invalidate();
   // A controller that goes lets go of its reader.
   if (manager_ && connectedPeripheral_ && connectedPeripheral_->peripheral())
@@ -128,6 +129,14 @@ std::shared_ptr<ZidizMyPeripheral> ITBluetoothController::wrapperFor(const kit::
 void ITBluetoothController::open() {
   if (!queue_) queue_ = kit::Runtime::current().serialQueue("aps.processUpgrade.queue");
   commState_ = false;
+  {
+    std::lock_guard lock(mutex_);
+    transServiceUUID_.reset();
+    transTxUUID_.reset();
+    transRxUUID_.reset();
+    disUUID1_.reset();
+    disUUID2_.reset();
+  }
   manager_ = kit::CentralManager::create(queue_);
   std::weak_ptr<ITBluetoothController> weak = weak_from_this();
   manager_->onStateChange = [weak](kit::CentralState s) {
@@ -244,21 +253,9 @@ void ITBluetoothController::discovered(const std::shared_ptr<kit::RemotePeripher
                                        const kit::AdvertisementData& ad) {
   if (!ad.localName) return;
   log("advertisement: " + p->identifier() + " " + *ad.localName);
-  {
-    std::lock_guard lock(mutex_);
-    for (auto& w : devicesList_) {
-      if (w->peripheral() == p) {
-        w->setAdvName(*ad.localName);
-        return;
-      }
-    }
-    auto w = ZidizMyPeripheral::create();
-    w->setPeripheral(p);
-    w->setAdvName(*ad.localName);
-    w->setDebug(zidizLog1_ != 0);
-    devicesList_.push_back(std::move(w));
-  }
-  watch(p);
+  bool isNew = false;
+  keepFound(p, *ad.localName, &isNew);
+  if (!isNew) return;
   std::string identifier = p->identifier().empty() ? "00000000" : p->identifier();
   std::map<std::string, std::string> device{{identifier, *ad.localName}, {"mainKey", identifier}};
   kit::dispatchToMain([weak = weak_from_this(), p, device] {
@@ -271,13 +268,53 @@ void ITBluetoothController::discovered(const std::shared_ptr<kit::RemotePeripher
   });
 }
 
+std::shared_ptr<ZidizMyPeripheral> ITBluetoothController::keepFound(const std::shared_ptr<kit::RemotePeripheral>& p,
+                                                                    const std::string& name, bool* isNew) {
+  {
+    std::lock_guard lock(mutex_);
+    for (auto& w : devicesList_) {
+      if (w->peripheral() == p) {
+        w->setAdvName(name);
+        if (isNew) *isNew = false;
+        return w;
+      }
+    }
+  }
+  auto w = ZidizMyPeripheral::create();
+  w->setPeripheral(p);
+  w->setAdvName(name);
+  w->setDebug(zidizLog1_ != 0);
+  {
+    std::lock_guard lock(mutex_);
+    devicesList_.push_back(w);
+  }
+  watch(p);
+  if (isNew) *isNew = true;
+  return w;
+}
+
 // --- Open ------------------------------------------------------------------------------
 
 void ITBluetoothController::openDevice(const std::shared_ptr<kit::RemotePeripheral>& peripheral,
                                        std::weak_ptr<CommunicationCallBack> callback, long timeoutMs,
                                        std::function<void(int)> done) {
+  scheduleOpen(std::move(callback),
+               [peripheral, timeoutMs](ITBluetoothController& c) { c.beginOpen(peripheral, timeoutMs); },
+               std::move(done));
+}
+
+void ITBluetoothController::openDevice(const std::string& identifier, std::weak_ptr<CommunicationCallBack> callback,
+                                       long timeoutMs, std::function<void(int)> done) {
+  scheduleOpen(std::move(callback),
+               [identifier, timeoutMs](ITBluetoothController& c) { c.beginOpenByIdentifier(identifier, timeoutMs); },
+               std::move(done));
+}
+
+void ITBluetoothController::scheduleOpen(std::weak_ptr<CommunicationCallBack> callback,
+                                         std::function<void(ITBluetoothController&)> begin,
+                                         std::function<void(int)> done) {
   setCommunication(std::move(callback));
-  onMain([weak = weak_from_this(), peripheral, timeoutMs, done = std::move(done)]() mutable {
+  onMain([weak = weak_from_this(), begin = std::move(begin), done = std::move(done)]() mutable {
     auto self = weak.lock();
     if (!self) return;
     if (self->commState_) {
@@ -290,20 +327,54 @@ void ITBluetoothController::openDevice(const std::shared_ptr<kit::RemotePeripher
       return;
     }
     self->openDone_ = std::move(done);
-    self->pauseTimer_ = kit::Timer::singleShot<ITBluetoothController>(
-        kOpenPause, weak, [peripheral, timeoutMs](ITBluetoothController& c) { c.beginOpen(peripheral, timeoutMs); });
+    self->pauseTimer_ = kit::Timer::singleShot<ITBluetoothController>(kOpenPause, weak, std::move(begin));
   });
 }
 
-void ITBluetoothController::beginOpen(std::shared_ptr<kit::RemotePeripheral> peripheral, long timeoutMs) {
+bool ITBluetoothController::awaitOpen(long timeoutMs) {
   stopScan();
+  waitingForOpen_ = true;
   if (commState_) {
     // A connection asked for earlier completed during the pause.
-    waitingForOpen_ = true;
     startopen_ = true;
     finishOpen();
+    return false;
+  }
+  startopen_ = false;
+  initTimeOutFlag_ = kit::Timer::singleShot<ITBluetoothController>(
+      kit::seconds(timeoutMs / 1000), weak_from_this(), [](ITBluetoothController& c) { c.openTimedOut(); });
+  return true;
+}
+
+void ITBluetoothController::beginOpenByIdentifier(const std::string& identifier, long timeoutMs) {
+  if (!awaitOpen(timeoutMs)) return;
+  std::vector<std::shared_ptr<kit::RemotePeripheral>> found;
+  if (manager_)
+    for (auto& p : manager_->peripherals())
+      if (p->identifier() == identifier) found.push_back(p);
+  centralManager_didRetrievePeripherals(found);
+}
+
+void ITBluetoothController::centralManager_didRetrievePeripherals(
+    const std::vector<std::shared_ptr<kit::RemotePeripheral>>& peripherals) {
+  if (peripherals.empty()) {
+    commState_ = false;
+    endOpenAttempt();
     return;
   }
+  for (const auto& p : peripherals) {
+    auto w = keepFound(p, p->name());
+    {
+      // The reader being opened; devicesListIndex stays where it was.
+      std::lock_guard lock(mutex_);
+      myCurrentPeripheral_ = w;
+    }
+    if (manager_) manager_->connect(p);
+  }
+}
+
+void ITBluetoothController::beginOpen(std::shared_ptr<kit::RemotePeripheral> peripheral, long timeoutMs) {
+  if (!awaitOpen(timeoutMs)) return;
   {
     std::lock_guard lock(mutex_);
     for (std::size_t i = 0; i < devicesList_.size(); ++i) {
@@ -316,11 +387,8 @@ void ITBluetoothController::beginOpen(std::shared_ptr<kit::RemotePeripheral> per
       break;
     }
   }
+  // A reader that is not among those found is not connected: the open ends by time-out.
   if (peripheral && myCurrentPeripheral_->peripheral() == peripheral && manager_) manager_->connect(peripheral);
-  startopen_ = false;
-  waitingForOpen_ = true;
-  initTimeOutFlag_ = kit::Timer::singleShot<ITBluetoothController>(
-      kit::seconds(timeoutMs / 1000), weak_from_this(), [](ITBluetoothController& c) { c.openTimedOut(); });
 }
 
 void ITBluetoothController::openTimedOut() {
@@ -373,7 +441,12 @@ void ITBluetoothController::connected(const std::shared_ptr<kit::RemotePeriphera
     connectedPeripheralList_.push_back(w);
   }
   watch(p);
-  p->discoverServices({kDeviceInformation, kTransparentService});
+  std::vector<kit::BleUuid> services{kDeviceInformation, kTransparentService};
+  {
+    std::lock_guard lock(mutex_);
+    if (transServiceUUID_) services.push_back(*transServiceUUID_);
+  }
+  p->discoverServices(services);
 }
 
 void ITBluetoothController::characteristicsFound(kit::RemotePeripheral& p,
@@ -385,15 +458,38 @@ void ITBluetoothController::characteristicsFound(kit::RemotePeripheral& p,
   }
   if (!w) return;
   auto peripheral = w->peripheral();
-  if (service->uuid() == kTransparentService) {
+  std::optional<kit::BleUuid> custom, customTx, customRx, extra1, extra2;
+  {
+    std::lock_guard lock(mutex_);
+    custom = transServiceUUID_;
+    customTx = transTxUUID_;
+    customRx = transRxUUID_;
+    extra1 = disUUID1_;
+    extra2 = disUUID2_;
+  }
+  if (custom && service->uuid() == *custom) {
+    // The module's own transparent service: the phone writes to its rx characteristic
+    // and hears replies on its tx one.
+    isISSCPeripheral_ = true;
+    w->setCanSendData(true);
+    for (auto& c : service->characteristics()) {
+      if (customRx && c->uuid() == *customRx) w->transparentDataWriteChar = c;
+      if (customTx && c->uuid() == *customTx) {
+        w->transparentDataReadChar = c;
+        if (peripheral) peripheral->setNotify(true, c);
+      }
+    }
+  } else if (service->uuid() == kTransparentService) {
     isISSCPeripheral_ = true;
     w->setCanSendData(true);
     for (auto& c : service->characteristics()) {
       const auto& id = c->uuid();
       if (id == kTransTx) {
+        if (custom) continue;
         w->transparentDataWriteChar = c;
         markOpen();
       } else if (id == kTransRx) {
+        if (custom) continue;
         w->transparentDataReadChar = c;
         if (peripheral) peripheral->setNotify(true, c);
       } else if (id == kConnectionParameter) {
@@ -413,6 +509,8 @@ void ITBluetoothController::characteristicsFound(kit::RemotePeripheral& p,
     w->softwareRevisionChar = service->characteristic(kSoftwareRevision);
     w->systemIDChar = service->characteristic(kSystemId);
     w->certDataListChar = service->characteristic(kCertificationData);
+    if (extra1) w->specificChar1 = service->characteristic(*extra1);
+    if (extra2) w->specificChar2 = service->characteristic(*extra2);
   }
   if (!isISSCPeripheral_) return;
   {
@@ -454,6 +552,16 @@ void ITBluetoothController::valueArrived(kit::RemotePeripheral& p, const std::sh
     else if (id == kCertificationData) d->MyPeripheral_didUpdateIEEE_11073_20601(*w, value, error);
     else if (c == w->specificChar1) d->MyPeripheral_didUpdateSpecificUUID1(*w, value, error);
     else if (c == w->specificChar2) d->MyPeripheral_didUpdateSpecificUUID2(*w, value, error);
+    return;
+  }
+  std::optional<kit::BleUuid> custom;
+  {
+    std::lock_guard lock(mutex_);
+    custom = transServiceUUID_;
+  }
+  if (custom && service->uuid() == *custom) {
+    if (!error && c == w->transparentDataReadChar && w->transDataDelegate())
+      w->transDataDelegate()->MyPeripheral_didReceiveTransparentData(*w, value);
     return;
   }
   if (service->uuid() != kTransparentService || error) return;
@@ -637,6 +745,7 @@ void ITBluetoothController::reportDamaged(const char* text) {
 
 void ITBluetoothController::deliver(std::vector<std::uint8_t> frame) {
   log("zidiz 接受数据： " + hexLower(frame));
+  replyDelivered_ = true;
   if (!parseResult) return;
   auto res = std::make_unique<ResultRecord>();
   int result = parseResult(frame, *res);
@@ -689,6 +798,96 @@ void ITBluetoothController::finishClose() {
   commState_ = false;
   startopen_ = true;
   if (auto cb = callback()) cb->closeOk();
+}
+
+}  // namespace reader
+
+namespace reader {
+
+// --- Operations nothing in the reader stack calls -----------------------------------
+
+std::shared_ptr<ITBluetoothController> ITBluetoothController::getInstance(BleReaderContext& context) {
+  return context.controller();
+}
+
+void ITBluetoothController::configureTransparentServiceUUID(const std::optional<std::string>& service,
+                                                            const std::optional<std::string>& tx,
+                                                            const std::optional<std::string>& rx) {
+  std::lock_guard lock(mutex_);
+  if (!service) {
+    transServiceUUID_.reset();
+    transTxUUID_.reset();
+    transRxUUID_.reset();
+    return;
+  }
+  transServiceUUID_ = kit::BleUuid::parse(*service);
+  transTxUUID_ = tx ? kit::BleUuid::parse(*tx) : std::nullopt;
+  transRxUUID_ = rx ? kit::BleUuid::parse(*rx) : std::nullopt;
+}
+
+void ITBluetoothController::configureDeviceInformationServiceUUID(const std::optional<std::string>& uuid1,
+                                                                  const std::optional<std::string>& uuid2) {
+  std::lock_guard lock(mutex_);
+  disUUID1_ = uuid1 ? kit::BleUuid::parse(*uuid1) : std::nullopt;
+  disUUID2_ = uuid2 ? kit::BleUuid::parse(*uuid2) : std::nullopt;
+}
+
+void ITBluetoothController::connectDevice(const std::shared_ptr<ZidizMyPeripheral>& wrapper) {
+  if (!wrapper || wrapper->connectStaus() != 0 || !wrapper->peripheral() || !manager_) return;
+  manager_->connect(wrapper->peripheral());
+}
+
+void ITBluetoothController::disconnectDevice(const std::shared_ptr<ZidizMyPeripheral>& wrapper) {
+  if (!wrapper || !wrapper->peripheral() || !manager_) return;
+  manager_->cancelConnection(wrapper->peripheral());
+}
+
+void ITBluetoothController::removeMyPeripheral(const std::shared_ptr<kit::RemotePeripheral>& peripheral) {
+  std::lock_guard lock(mutex_);
+  auto it = std::find_if(devicesList_.begin(), devicesList_.end(),
+                         [&](const auto& w) { return w->peripheral() == peripheral; });
+  if (it == devicesList_.end()) return;
+  (*it)->setConnectStaus(0);
+  devicesList_.erase(it);
+}
+
+void ITBluetoothController::isOverTime(long milliseconds) {
+  const int seconds = static_cast<int>(milliseconds / 1000);
+  onMain([weak = weak_from_this(), seconds] {
+    auto self = weak.lock();
+    if (!self) return;
+    if (seconds <= 0) {
+      self->overTimeTick(0);
+      return;
+    }
+    self->overTimeTimer_ = kit::Timer::singleShot<ITBluetoothController>(
+        kit::seconds(1), weak, [seconds](ITBluetoothController& c) { c.overTimeTick(seconds - 1); });
+  });
+}
+
+void ITBluetoothController::overTimeTick(int secondsLeft) {
+  // A reply delivered (ever, since the controller was made) ends the watch at once.
+  if (replyDelivered_) return;
+  if (secondsLeft > 0) {
+    overTimeTimer_ = kit::Timer::singleShot<ITBluetoothController>(
+        kit::seconds(1), weak_from_this(),
+        [secondsLeft](ITBluetoothController& c) { c.overTimeTick(secondsLeft - 1); });
+    return;
+  }
+  log("发送数据超时");
+  kit::Runtime::current().globalQueue().async([weak = weak_from_this()] {
+    auto self = weak.lock();
+    if (!self) return;
+    if (auto cb = self->callback()) cb->onTimeout();
+  });
+}
+
+std::string ITBluetoothController::BinToHex(Bytes bytes, std::size_t offset, std::size_t length) {
+  return hexRange(bytes, offset, length);
+}
+
+void ITBluetoothController::centralManager_willRestoreState(const std::string& state) {
+  log("willRestoreState: " + state);
 }
 
 }  // namespace reader

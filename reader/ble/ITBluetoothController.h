@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ enum class CentralState;
 namespace reader {
 
 struct ResultRecord;
+
+class BleReaderContext;
 
 class ITBluetoothController final : public MyPeripheralDelegate,
                                     public std::enable_shared_from_this<ITBluetoothController> {
@@ -62,6 +65,8 @@ public:
 
   // Needs a Runtime.
   static std::shared_ptr<ITBluetoothController> create();
+  // The context's own controller, made on first use (the session makes its own instead).
+  static std::shared_ptr<ITBluetoothController> getInstance(BleReaderContext& context);
   ~ITBluetoothController() override;
   ITBluetoothController(const ITBluetoothController&) = delete;
   ITBluetoothController& operator=(const ITBluetoothController&) = delete;
@@ -84,7 +89,43 @@ public:
   // (whole seconds of timeoutMs) after a pause of a second. An open link answers 0 at once.
   void openDevice(const std::shared_ptr<kit::RemotePeripheral>& peripheral,
                   std::weak_ptr<CommunicationCallBack> callback, long timeoutMs, std::function<void(int)> done);
+  // The same, naming the reader by its identifier text: the central retrieves the
+  // peripheral it knows by that identifier, keeps it as found and connects it. A reader
+  // the central does not know fails the open at once.
+  void openDevice(const std::string& identifier, std::weak_ptr<CommunicationCallBack> callback, long timeoutMs,
+                  std::function<void(int)> done);
+  // The peripherals retrieved for an open by identifier: none ends the open as failed;
+  // each one is kept as found, under its name, and connected.
+  void centralManager_didRetrievePeripherals(const std::vector<std::shared_ptr<kit::RemotePeripheral>>& peripherals);
   bool getCommState() const { return commState_; }
+
+  // A transparent service of the module's own, instead of the standard one: its UUID
+  // and those of the characteristic the module notifies replies on (tx) and the one
+  // the phone writes to (rx). No service text clears all three. open() clears them.
+  void configureTransparentServiceUUID(const std::optional<std::string>& service, const std::optional<std::string>& tx,
+                                       const std::optional<std::string>& rx);
+  // Two extra Device Information characteristics, each set or cleared by its own text.
+  void configureDeviceInformationServiceUUID(const std::optional<std::string>& uuid1,
+                                             const std::optional<std::string>& uuid2);
+  // Connects the wrapper's peripheral when it is not connected (connectStaus 0).
+  void connectDevice(const std::shared_ptr<ZidizMyPeripheral>& wrapper);
+  // Ends the connection of the wrapper's peripheral.
+  void disconnectDevice(const std::shared_ptr<ZidizMyPeripheral>& wrapper);
+  // Forgets the wrapper of the peripheral (connectStaus back to 0).
+  void removeMyPeripheral(const std::shared_ptr<kit::RemotePeripheral>& peripheral);
+  // Watches for a reply for `milliseconds` (whole seconds), checking once a second
+  // whether any reply has been delivered since the controller was made; when none has
+  // at the end, logs "发送数据超时" and tells the client onTimeout (from the global queue).
+  void isOverTime(long milliseconds);
+  // Lower-case hexadecimal text of `length` bytes from `offset` (a range past the end
+  // stops there).
+  static std::string BinToHex(Bytes bytes, std::size_t offset, std::size_t length);
+  // A restored central's state: logged only.
+  void centralManager_willRestoreState(const std::string& state);
+  // Nothing to do on this platform.
+  void closeResource() {}
+  void calldelegateonBluetoothSendOK() {}
+  void calldelegateReceive(Bytes) {}
 
   // Frames one command payload and writes it in pieces on the Bluetooth queue. Returns
   // 0; -1 for a payload too long for the frame buffer (nothing is sent). The time-out
@@ -131,7 +172,16 @@ private:
 
   // Main thread.
   void scanNow();
+  void scheduleOpen(std::weak_ptr<CommunicationCallBack> callback, std::function<void(ITBluetoothController&)> begin,
+                    std::function<void(int)> done);
   void beginOpen(std::shared_ptr<kit::RemotePeripheral> peripheral, long timeoutMs);
+  void beginOpenByIdentifier(const std::string& identifier, long timeoutMs);
+  // Starts the open's time-out; `false` when the link is already open (the open ends).
+  bool awaitOpen(long timeoutMs);
+  // The wrapper of a peripheral found (made and kept in devicesList when new).
+  std::shared_ptr<ZidizMyPeripheral> keepFound(const std::shared_ptr<kit::RemotePeripheral>& p,
+                                               const std::string& name, bool* isNew = nullptr);
+  void overTimeTick(int secondsLeft);
   void openTimedOut();
   void finishOpen();
   void finishClose();
@@ -169,11 +219,15 @@ private:
   std::shared_ptr<ZidizMyPeripheral> connectedPeripheral_;
   std::string hardwareRevision_, firmwareRevision_;
   bool scanWanted_ = false;
+  // The module's own transparent service and the extra Device Information
+  // characteristics, when configured.
+  std::optional<kit::BleUuid> transServiceUUID_, transTxUUID_, transRxUUID_, disUUID1_, disUUID2_;
 
   std::atomic<bool> commState_ = false;
   std::atomic<bool> startopen_ = false;
   std::atomic<bool> bleComplete_ = false;
   std::atomic<bool> isISSCPeripheral_ = false;
+  std::atomic<bool> replyDelivered_ = false;  // a reply has been delivered since the controller was made
 
   // Main thread: the open and the close under way.
   std::shared_ptr<kit::Timer> scanTimer_;
@@ -183,6 +237,7 @@ private:
   bool waitingForOpen_ = false;
   std::atomic<bool> closing_ = false;
   std::shared_ptr<kit::Timer> closeTimer_;
+  std::shared_ptr<kit::Timer> overTimeTimer_;
 
   // Bluetooth queue only: the reply frame under assembly.
   bool accepting_ = false;

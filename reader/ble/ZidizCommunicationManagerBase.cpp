@@ -194,30 +194,47 @@ void ZidizCommunicationManagerBase::stopSearching() {
 void ZidizCommunicationManagerBase::openDevice(const std::shared_ptr<kit::RemotePeripheral>& peripheral,
                                                std::weak_ptr<CommunicationCallBack> client, long timeoutMs,
                                                std::function<void(int)> done) {
+  startOpen(
+      [peripheral](ITBluetoothController& t, std::weak_ptr<CommunicationCallBack> c, long ms,
+                   std::function<void(int)> d) { t.openDevice(peripheral, std::move(c), ms, std::move(d)); },
+      std::move(client), timeoutMs, std::move(done));
+}
+
+void ZidizCommunicationManagerBase::openDevice(const std::string& identifier,
+                                               std::weak_ptr<CommunicationCallBack> client, long timeoutMs,
+                                               std::function<void(int)> done) {
+  startOpen(
+      [identifier](ITBluetoothController& t, std::weak_ptr<CommunicationCallBack> c, long ms,
+                   std::function<void(int)> d) { t.openDevice(identifier, std::move(c), ms, std::move(d)); },
+      std::move(client), timeoutMs, std::move(done));
+}
+
+void ZidizCommunicationManagerBase::startOpen(TransportOpen open, std::weak_ptr<CommunicationCallBack> client,
+                                              long timeoutMs, std::function<void(int)> done) {
   if (ttimer_) stopSearching();
   {
     std::lock_guard lock(mutex_);
     communication_ = client;
   }
-  attemptOpen(peripheral, timeoutMs, 1, std::move(done));
+  attemptOpen(std::move(open), timeoutMs, 1, std::move(done));
 }
 
-void ZidizCommunicationManagerBase::attemptOpen(std::shared_ptr<kit::RemotePeripheral> peripheral, long timeoutMs,
-                                                int attempt, std::function<void(int)> done) {
+void ZidizCommunicationManagerBase::attemptOpen(TransportOpen open, long timeoutMs, int attempt,
+                                                std::function<void(int)> done) {
   std::weak_ptr<CommunicationCallBack> client;
   {
     std::lock_guard lock(mutex_);
     client = communication_;
   }
-  transport_->openDevice(peripheral, client, timeoutMs,
-                         [weak = weak_from_this(), peripheral, timeoutMs, attempt, done](int result) mutable {
-                           auto self = weak.lock();
-                           if (result == 0 || attempt >= kOpenAttempts || !self) {
-                             if (done) done(result);
-                             return;
-                           }
-                           self->attemptOpen(peripheral, timeoutMs, attempt + 1, std::move(done));
-                         });
+  open(*transport_, client, timeoutMs,
+       [weak = weak_from_this(), open, timeoutMs, attempt, done](int result) mutable {
+         auto self = weak.lock();
+         if (result == 0 || attempt >= kOpenAttempts || !self) {
+           if (done) done(result);
+           return;
+         }
+         self->attemptOpen(std::move(open), timeoutMs, attempt + 1, std::move(done));
+       });
 }
 
 // --- Sending and the reply timer ----------------------------------------------------

@@ -72,6 +72,9 @@ public:
   // on the main thread with 0 when open, else the last attempt's result.
   void openDevice(const std::shared_ptr<kit::RemotePeripheral>& peripheral, std::weak_ptr<CommunicationCallBack> client,
                   long timeoutMs, std::function<void(int)> done);
+  // The same, naming the reader by its identifier text (the transport's second open).
+  void openDevice(const std::string& identifier, std::weak_ptr<CommunicationCallBack> client, long timeoutMs,
+                  std::function<void(int)> done);
   void closeDevice() { transport_->closeDevice(); }
   bool isConnected() const { return transport_->getCommState(); }
 
@@ -176,8 +179,12 @@ private:
   void log(const std::string& line) const;
   std::shared_ptr<CommunicationCallBack> client() const;
   int sendHex(const std::string& hex) { return hex.empty() ? -1 : mySendData(hex); }
-  void attemptOpen(std::shared_ptr<kit::RemotePeripheral> peripheral, long timeoutMs, int attempt,
-                   std::function<void(int)> done);
+  // One open of the transport, with the client, the time-out and its completion.
+  using TransportOpen = std::function<void(ITBluetoothController&, std::weak_ptr<CommunicationCallBack>, long,
+                                           std::function<void(int)>)>;
+  void startOpen(TransportOpen open, std::weak_ptr<CommunicationCallBack> client, long timeoutMs,
+                 std::function<void(int)> done);
+  void attemptOpen(TransportOpen open, long timeoutMs, int attempt, std::function<void(int)> done);
 
   // The reply timer.
   void armReplyTimer(std::uint64_t command, kit::Duration timeout);

@@ -107,6 +107,11 @@ int ZidizCommunicationManagerBase::delegated(Bytes reply, ResultRecord& res, int
 int ZidizCommunicationManagerBase::terminalType(std::uint8_t status, Bytes data, ResultRecord& res) {
   // An older reader answers F2 with no data: the status alone goes to the client.
   if (status != kReplyOk && data.empty()) return kParseDone;
+  if (data.empty()) return kParseMalformed;
+  // The kind is told as soon as its byte is read, before the fields after it.
+  res.deviceKind[0] = data[0];
+  res.deviceKindLen = 1;
+  if (auto c2 = client()) c2->onDeviceKind(terminalKind(res));
   if (!readTerminalType(data, res)) {
     if (status != kReplyOk) {
       // The status still counts; the fields do not.
@@ -115,7 +120,6 @@ int ZidizCommunicationManagerBase::terminalType(std::uint8_t status, Bytes data,
     }
     return kParseMalformed;
   }
-  if (auto c2 = client()) c2->onDeviceKind(terminalKind(res));
   return kParseDone;
 }
 

@@ -1,5 +1,6 @@
 #include "reader/commands/CommandSet.h"
 
+#include "kit/core/Log.h"
 #include "kit/core/Runtime.h"
 #include "reader/ReaderResult.h"
 #include "reader/audio/CSwiperStateChangedListener.h"
@@ -22,6 +23,10 @@ constexpr std::size_t kMaxPrintPackets = 15;
 // The built-in CA public keys come from the application's resources, checked on loading.
 CommandSet::CommandSet(CommandSink& sink) : sink_(sink) {
   if (kit::Runtime::exists()) caKeys_ = builtInCaPublicKeys(kit::Runtime::current().bundle());
+}
+
+void CommandSet::trace(const std::string& line) const {
+  if (debug_) kit::logLine(line);
 }
 
 int CommandSet::send(const layout::Record& record) {
@@ -130,8 +135,14 @@ int CommandSet::f2f_getMiWenCiKa(int mode, int timeout, Bytes rand, Bytes fjData
 
 int CommandSet::stat_EmvSwiper(int mode, int pinKeyIndex, int desKeyIndex, int macKeyIndex, Bytes ctrlMode,
                                Bytes random, Bytes cash, Bytes appendData, int time, const Transactioninfo& info) {
-  bool fromInfo = ctrlMode.size() == 4 && (ctrlMode[3] & 0x02) != 0 && !info.dateTimeString().empty();
+  const int ctr4 = ctrlMode.size() == 4 ? ctrlMode[3] : 0;
+  const int yihuo = ctr4 & 0x02;
+  trace("transactioninfo.dateTimeString == " + info.dateTimeString() + ", ctr4 == " + std::to_string(ctr4));
+  trace("yihuo == " + std::to_string(yihuo));
+  bool fromInfo = ctrlMode.size() == 4 && yihuo != 0 && !info.dateTimeString().empty();
   std::string dateTime = fromInfo ? info.dateTimeString() : localDateTimeDigits();
+  trace((fromInfo ? "myDataString1 = " : "myDataString2 = ") + dateTime);
+  trace("myDataString3 = " + dateTime.substr(0, 14));
   auto record = layout::emvSwiper(mode, pinKeyIndex, desKeyIndex, macKeyIndex, ctrlMode, random, cash, appendData,
                                   time, info, dateTime);
   if (record) {
@@ -237,6 +248,7 @@ int CommandSet::publickeyRepair() {
   if (static_cast<std::size_t>(page) >= caKeys_.size()) return -1;
   auto record = caPublicKeyPage(caKeys_[page]);
   if (!record) return -1;
+  trace("默认更新公钥第" + std::to_string(page) + "包数据");
   ++state_.caKeyPage;
   return updateTerminalParameters(0, page, *record, 10);
 }

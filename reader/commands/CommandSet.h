@@ -10,6 +10,7 @@
 #include "reader/commands/Transactioninfo.h"
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,13 @@ public:
   std::weak_ptr<CSwiperStateChangedListener* const> listenerSlot() const { return listener_; }
   // Expires when this command set is destroyed: work queued for later checks it first.
   std::weak_ptr<const void> lifetime() const { return listener_; }
+
+  // Non-zero: the builders' and the parser's diagnostic lines are written (the
+  // session's debug switch).
+  void setDebug(bool on) { debug_ = on; }
+  bool debug() const { return debug_; }
+  // A diagnostic line, written only while the debug switch is on.
+  void trace(const std::string& line) const;
 
   CommandState& state() { return state_; }
   const CommandState& state() const { return state_; }
@@ -142,6 +150,7 @@ private:
   std::shared_ptr<CSwiperStateChangedListener*> listener_ = std::make_shared<CSwiperStateChangedListener*>(nullptr);
   CommandState state_;
   std::vector<CaPublicKey> caKeys_;
+  std::atomic<bool> debug_ = false;
 };
 
 }  // namespace reader

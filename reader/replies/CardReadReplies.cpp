@@ -206,10 +206,10 @@ int ReplyParser::cardReadModeOne(const Reply& r, ResultRecord& res) {
   }
   if (flagsB & 0x10) in.put(res.psamno, res.psamnoLen, c.lv());
   if (flagsB & 0x20) in.put(res.hardSerialNo, res.hardSerialNoLen, c.lv());
-  if (flagsA & 0x02) {
-    c.skip(1);
-    in.put(res.mac, res.macLen, c.take(8));
-  }
+  // One byte precedes the MAC's place, with or without a MAC. A reply without a MAC
+  // that ends just before that byte is whole all the same: nothing is read from it.
+  if (c.remaining() > 0 || (flagsA & 0x02)) c.skip(1);
+  if (flagsA & 0x02) in.put(res.mac, res.macLen, c.take(8));
   return in.ok() ? kParseDone : kParseMalformed;
 }
 

@@ -1,5 +1,9 @@
 #include "reader/replies/ReplyParser.h"
 
+#include "kit/core/Bundle.h"
+#include "kit/core/Directories.h"
+#include "kit/core/Files.h"
+#include "kit/core/PropertyList.h"
 #include "kit/core/Runtime.h"
 #include "reader/ReaderResult.h"
 #include "reader/audio/CSwiperStateChangedListener.h"
@@ -209,7 +213,21 @@ int ReplyParser::macAnswer(const Reply& r, ResultRecord& res) {
   const auto& expected = commands_.state().expectedMac;
   bool expecting = std::any_of(expected.begin(), expected.end(), [](std::uint8_t b) { return b != 0; });
   if (expecting) res.macOk = std::equal(expected.begin(), expected.end(), res.mac.begin());
+  if (commands_.debug()) keepMacAnswer(hexLower(r.data));
   return kParseDone;
+}
+
+void ReplyParser::keepMacAnswer(const std::string& macHex) {
+  if (!kit::Runtime::exists()) return;
+  kit::Runtime& runtime = kit::Runtime::current();
+  // The dictionary of the bundle's "mac.plist", with the last MAC answer under mac_Value.
+  nlohmann::json values = runtime.bundle().plist("mac").value_or(nlohmann::json::object());
+  if (!values.is_object()) values = nlohmann::json::object();
+  values["mac_Value"] = macHex;
+  std::string error;
+  auto text = kit::writePropertyList(values, &error);
+  if (!text || !kit::writeFileAtomically(runtime.directories().documents() / "mac.plist", *text, &error))
+    commands_.trace("mac.plist: " + error);
 }
 
 int ReplyParser::controlOperation(const Reply& r, ResultRecord& res) {
@@ -255,8 +273,15 @@ int ReplyParser::terminalIdentification(const Reply& r, ResultRecord& res) {
     stopRecording();
     return kParseCommandFailed;
   }
-  if (!readTerminalType(r.data, res)) return kParseMalformed;
+  // The kind is told as soon as its byte is read, before the fields after it.
+  if (r.data.empty()) return kParseMalformed;
+  res.deviceKind[0] = r.data[0];
+  res.deviceKindLen = 1;
   calldelegateKind(terminalKind(res));
+  // Fields after the kind that do not fit are dropped: the kind, which the question was
+  // asked for, has been told, and a second report of a malformed reply would end the
+  // identification twice. What was read until then stays in the record.
+  if (!readTerminalType(r.data, res)) commands_.trace("09 1B: fields after the kind dropped");
   return kParseDone;
 }
 

@@ -63,6 +63,9 @@ private:
   int cardReadModeTwo(const Reply& reply, ResultRecord& res);
   int cardReadModeOne(const Reply& reply, ResultRecord& res);
 
+  // Writes the MAC answer under "mac_Value" into "mac.plist" in the documents folder
+  // (only while the session's debug switch is on).
+  void keepMacAnswer(const std::string& macHex);
   void stopRecording();
   // Runs a listener call on the main thread, waiting for it or not.
   void report(bool wait, std::function<void(CSwiperStateChangedListener&)> call);

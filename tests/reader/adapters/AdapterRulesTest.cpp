@@ -349,6 +349,15 @@ TEST(CSwiperHelpers, HexAndCardRecords) {
   EXPECT_EQ(CSwiper::handleDataAfterSwipe("0000000000001122"), "FD11");
   EXPECT_EQ(CSwiper::handleDataAfterSwipe("00000000000011"), "FD");  // 14 characters: the marker alone
   EXPECT_EQ(CSwiper::handleDataAfterSwipe("6d000e0002800"), "");     // 13 characters
+
+  std::string text = "stale";
+  dec2hex(10, text);
+  EXPECT_EQ(text, "0a");
+  const std::vector<std::uint8_t> bytes{0x00, 0x1F, 0xA0, 0x07};
+  EXPECT_EQ(BinToHex99(bytes, 1, 2), "1fa0");
+  EXPECT_EQ(BinToHex99(bytes, 2, 9), "a007");  // a range past the end stops there
+  EXPECT_EQ(BinToHex99(bytes, 4, 1), "");
+  EXPECT_EQ(BinToHex99(std::vector<std::uint8_t>(3000, 0xAB), 0, 3000).size(), 2047u * 2);
 }
 
 }  // namespace

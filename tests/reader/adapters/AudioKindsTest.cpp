@@ -112,6 +112,19 @@ TEST(AudioReader, PullingTheReaderOutIsPostedWithTheAdapter) {
   EXPECT_EQ(senders, std::vector<const void*>{phone.context.currentSwiper().get()});
 }
 
+// A read asked for on a mode-1 reader after it was pulled out is told once ("耳机没有插入"),
+// although the session reports the missing reader both as a status and as an error.
+using ModeOneKind = AudioKind;
+
+TEST_P(ModeOneKind, ReadWithoutTheReaderIsToldOnce) {
+  phone.audio->jack().unplug();
+  phone.advance(1s);
+  phone.screen->events.clear();
+  pay();
+  phone.advance(40s);
+  EXPECT_EQ(phone.screen->events, Events{"showMessage 耳机没有插入"});
+}
+
 using ChipReaderKind = AudioKind;
 
 TEST_P(ChipReaderKind, ReadsAChipCardWithItsEmvDataAndWritesTheIssuersAnswerBack) {
@@ -361,6 +374,7 @@ TEST_P(PrinterKind, PrinterRefusingALaterPacketEndsThePrintInAFailure) {
 
 INSTANTIATE_TEST_SUITE_P(, AudioKind, ::testing::ValuesIn(kKinds), kindName);
 INSTANTIATE_TEST_SUITE_P(, ChipReaderKind, ::testing::Values(kKinds[5], kKinds[6], kKinds[7]), kindName);
+INSTANTIATE_TEST_SUITE_P(, ModeOneKind, ::testing::Values(kKinds[3], kKinds[4], kKinds[6], kKinds[7]), kindName);
 INSTANTIATE_TEST_SUITE_P(, PrinterKind, ::testing::Values(kKinds[2], kKinds[7]), kindName);
 
 }  // namespace

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -107,6 +109,31 @@ TEST(Vcom, GetKsnIsAnsweredParsedAndReported) {
       EXPECT_EQ(hexLower(Bytes(r.hardSerialNo).first(size_t(r.hardSerialNoLen))), "aabbcc56322e312e3037");
     }
   }
+}
+
+// The helpers over the last reply: the extended KSN's two fields, its text, and its
+// head cleared. An interruption is recorded and changes nothing on the link.
+TEST(Vcom, ReturnedDataHelpersAndInterruptions) {
+  Phone phone(kFourK);
+  std::array<std::uint8_t, 8> ksn{};
+  std::array<std::uint8_t, 10> hardNo{};
+  EXPECT_FALSE(phone.session.GetExtKsnRetData(ksn, hardNo));  // no reply yet
+  phone.audio->beginInterruption();
+  phone.runtime.drain();
+  EXPECT_TRUE(phone.session.interruptionBegan());
+  phone.reader->answer(0x02, 0x00, {{.status = 0x00, .data = kKsnData}});
+  ASSERT_EQ(phone.exchange(getKsn), 0);
+  phone.runtime.advance(2s);
+  ASSERT_EQ(phone.listener.calls, ksnReports(kFourK));
+
+  ASSERT_TRUE(phone.session.GetExtKsnRetData(ksn, hardNo));
+  EXPECT_EQ(hexLower(ksn), "0102030405060708");
+  EXPECT_EQ(hexLower(hardNo), "aabbcc56322e312e3037");
+  EXPECT_EQ(phone.session.GetKsnRetData(), hexLower(phone.session.retdata()));
+  auto cleared = phone.session.SetNullToRetData();
+  ASSERT_GE(cleared.size(), 25u);
+  EXPECT_TRUE(std::all_of(cleared.begin(), cleared.begin() + 25, [](std::uint8_t b) { return b == 0; }));
+  EXPECT_EQ(cleared, phone.session.retdata());
 }
 
 TEST(Vcom, SilentReaderTimesOutOnTheCommandsOwnTime) {

@@ -195,6 +195,84 @@ TEST_F(BleLinkTest, AConnectionThatCompletesAfterTheOpenTimeOutOpensOnTheNextAtt
   EXPECT_EQ(client->take().back(), "dataArrive 0 0280 0");
 }
 
+// The second open names the reader by its identifier: one the central has not found
+// fails each attempt at once; one a search found opens as the first form does.
+TEST_F(BleLinkTest, OpeningByIdentifierTakesAReaderTheCentralKnows) {
+  int result = -99;
+  session().openDevice(std::string("no-such-reader"), client, 15000, [&](int r) { result = r; });
+  runtime.advance(2900ms);
+  EXPECT_EQ(result, -99);
+  runtime.advance(100ms);  // three attempts, each after its second's pause
+  EXPECT_EQ(result, -1);
+
+  auto found = search();
+  ASSERT_EQ(found.size(), 1u);
+  result = -99;
+  session().openDevice(found.front()->identifier(), client, 15000, [&](int r) { result = r; });
+  for (int step = 0; step < 100 && result == -99; ++step) runtime.advance(100ms);
+  EXPECT_EQ(result, 0);
+  session().request_GetExtKsn();
+  runtime.advance(2s);
+  EXPECT_EQ(client->take().back(), "dataArrive 0 0280 0");
+}
+
+// A module whose transparent service is configured as its own: the phone writes to the
+// configured rx characteristic and hears replies on the configured tx one.
+TEST_F(BleLinkTest, AConfiguredTransparentServiceCarriesTheCommands) {
+  session().transport().configureTransparentServiceUUID("49535343-FE7D-4AE5-8FA9-9FAFD205E455",
+                                                        "49535343-1E4D-4BD9-BA61-23C647249616",
+                                                        "49535343-8841-43F4-A8D4-ECBE34729BB3");
+  openFirst();
+  session().request_GetExtKsn();
+  runtime.advance(2s);
+  EXPECT_EQ(client->take(), std::vector<std::string>{"dataArrive 0 0280 0"});
+  EXPECT_FALSE(tap->written.empty());
+}
+
+// Watching for a reply: none delivered in the time given tells the client onTimeout;
+// once a reply has been delivered the watch ends at once.
+TEST_F(BleLinkTest, TheReplyWatchTimesOutOnlyWithoutAnyReply) {
+  auto controller = ITBluetoothController::getInstance(context);
+  EXPECT_EQ(ITBluetoothController::getInstance(context), controller);
+  EXPECT_NE(controller.get(), &session().transport());
+  controller->setCommunication(client);
+  controller->isOverTime(3000);
+  runtime.advance(2900ms);
+  EXPECT_TRUE(client->take().empty());
+  runtime.advance(200ms);
+  EXPECT_EQ(client->take(), std::vector<std::string>{"onTimeout"});
+
+  openFirst();
+  session().request_GetExtKsn();
+  runtime.advance(2s);
+  client->take();
+  session().transport().isOverTime(3000);
+  runtime.advance(10s);
+  EXPECT_TRUE(client->take().empty());
+  EXPECT_EQ(ITBluetoothController::BinToHex(std::vector<std::uint8_t>{0x01, 0xAB, 0xCD}, 1, 5), "abcd");
+}
+
+// Readers found can be connected, let go and forgotten one by one.
+TEST_F(BleLinkTest, AFoundReaderIsConnectedLetGoAndForgotten) {
+  auto found = search();
+  ASSERT_EQ(found.size(), 1u);
+  auto& transport = session().transport();
+  auto wrapper = transport.devicesList().at(0);
+  EXPECT_EQ(wrapper->connectStaus(), 0);
+  transport.connectDevice(wrapper);
+  runtime.advance(2s);
+  EXPECT_EQ(wrapper->connectStaus(), 2);
+  EXPECT_TRUE(session().isConnected());
+  client->take();
+  transport.disconnectDevice(wrapper);
+  runtime.advance(1s);
+  EXPECT_EQ(client->take(), std::vector<std::string>{"onError 0"});
+  EXPECT_FALSE(session().isConnected());
+  transport.removeMyPeripheral(found.front());
+  EXPECT_TRUE(transport.devicesList().empty());
+  EXPECT_EQ(wrapper->connectStaus(), 0);
+}
+
 TEST_F(BleLinkTest, ClosingReportsTheDisconnectionThenCloseOk) {
   session().closeDevice();
   runtime.advance(1s);

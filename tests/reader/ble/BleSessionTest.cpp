@@ -94,7 +94,8 @@ TEST_F(BleSessionTest, AnUnreadableReplyLeavesTheTimeOutToEndTheExchange) {
   reader().answer(0x09, 0x1B, {{.status = 0x00, .data = {0x12}}});
   session().getTerminalType();
   runtime.advance(7s);
-  EXPECT_TRUE(client->take().empty());
+  // The kind is told as soon as its byte is read; the fields after it never come.
+  EXPECT_EQ(client->take(), std::vector<std::string>{"onDeviceKind 12"});
   runtime.advance(2s);
   EXPECT_EQ(client->take(), std::vector<std::string>{"dataArrive -3"});
 }

@@ -2,6 +2,8 @@
 #include "reader/commands/CommandSet.h"
 
 #include "../ReaderFakes.h"
+#include "../ShippedKeys.h"
+#include "kit/core/Log.h"
 #include "kit/core/Runtime.h"
 
 #include <gtest/gtest.h>
@@ -246,6 +248,32 @@ TEST_F(CommandSetTest, CardReadTakesItsDateFromTheClockOtherwise) {
   const auto& data = sink.records.back().data;
   std::string today = info.date().substr(4);  // yyyyMMdd after "9A04"
   EXPECT_EQ(hexLower(Bytes(data).subspan(5, 4)), today);
+}
+
+// With the debug switch on, the card read says where its date and time came from, and
+// the built-in key load which page it sends; with it off, nothing is written.
+TEST_F(CommandSetTest, DebugLinesOfTheCardReadAndTheKeyLoad) {
+  std::vector<std::string> lines;
+  kit::LogSinkScope capture([&lines](std::string_view line) { lines.emplace_back(line); });
+  Transactioninfo info;
+  info.setDateTimeString("20151209123456");
+  const auto fromInfo = hexBytes("00000002");
+  ASSERT_EQ(commands.stat_EmvSwiper(1, 1, 1, 1, fromInfo, {}, {}, {}, 30, info), 0);
+  EXPECT_TRUE(lines.empty());
+  commands.setDebug(true);
+  ASSERT_EQ(commands.stat_EmvSwiper(1, 1, 1, 1, fromInfo, {}, {}, {}, 30, info), 0);
+  EXPECT_EQ(lines, (std::vector<std::string>{"transactioninfo.dateTimeString == 20151209123456, ctr4 == 2",
+                                             "yihuo == 2", "myDataString1 = 20151209123456",
+                                             "myDataString3 = 20151209123456"}));
+  lines.clear();
+  ASSERT_EQ(commands.stat_EmvSwiper(1, 1, 1, 1, hexBytes("00000000"), {}, {}, {}, 30, info), 0);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1], "yihuo == 0");
+  EXPECT_EQ(lines[2].rfind("myDataString2 = ", 0), 0u);
+  lines.clear();
+  commands.setCaPublicKeys(testing::shippedCaPublicKeys());
+  ASSERT_EQ(commands.publickeyRepair(), 0);
+  EXPECT_EQ(lines, std::vector<std::string>{"默认更新公钥第0包数据"});
 }
 
 TEST_F(CommandSetTest, CardReadRefusesAMalformedDateTime) {

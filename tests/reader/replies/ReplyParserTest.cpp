@@ -3,10 +3,15 @@
 #include "reader/replies/ReplyParser.h"
 
 #include "ReplyHarness.h"
+#include "kit/core/Directories.h"
+#include "kit/core/Files.h"
+#include "kit/core/PropertyList.h"
 #include "kit/core/Runtime.h"
 #include "reader/ReaderResult.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace reader {
 namespace {
@@ -216,10 +221,17 @@ TEST_F(ReplyParserTest, TerminalIdentification) {
          EXPECT_EQ(r.feature3, 1);
        },
        {"onDeviceKind 0"}, 0},
+      // The kind is told before the fields after it are read: fields that do not fit
+      // are dropped, and the reply counts as read.
       {"PSAM block longer than the reply", {}, reply(0x09, 0x1B, 0x00, "00004000" "09" "9000" "5051"),
-       kParseMalformed, {}, {}, 0},
-      {"capability byte missing", {}, reply(0x09, 0x1B, 0x00, "03000100" "03a1a2a3"), kParseMalformed,
-       [](const ResultRecord& r) { EXPECT_EQ(r.ksnLen, 0); }, {}, 0},
+       kParseDone, [](const ResultRecord& r) { EXPECT_EQ(r.psamnoLen, 0); }, {"onDeviceKind 0"}, 0},
+      {"capability byte missing", {}, reply(0x09, 0x1B, 0x00, "03000100" "03a1a2a3"), kParseDone,
+       [](const ResultRecord& r) {
+         EXPECT_EQ(field(r.ksn, r.ksnLen), "a1a2a3");
+         EXPECT_EQ(r.feature0 + r.feature1 + r.feature2 + r.feature3, 0);
+       },
+       {"onDeviceKind 3"}, 0},
+      {"no kind byte", {}, reply(0x09, 0x1B, 0x00, ""), kParseMalformed, {}, {}, 0},
       {"unknown to the reader, mode 2", commMode(2), reply(0x09, 0x1B, 0xF2, ""), kParseDone, {},
        {"onDeviceKind -1"}, 0},
       {"unknown to the reader, mode 0", {}, reply(0x09, 0x1B, 0xF2, ""), kParseDone, {}, {}, 0},
@@ -309,6 +321,22 @@ TEST_F(ReplyParserTest, MacAnswer) {
       {"MAC wider than its field", {}, reply(0x02, 0x06, 0x00, std::string(102, 'a')), kParseMalformed,
        [](const ResultRecord& r) { EXPECT_FALSE(r.macOk); }, {}, 0},
   });
+}
+
+// With the session's debug switch on, the last MAC answer is kept in "mac.plist" in the
+// documents folder, under mac_Value.
+TEST_F(ReplyParserTest, MacAnswerIsKeptInTheDocumentsWhileDebugging) {
+  const auto file = runtime.directories().documents() / "mac.plist";
+  ParserHarness h;
+  EXPECT_EQ(h.parse(reply(0x02, 0x06, 0x00, "11223344")), kParseDone);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  h.commands.setDebug(true);
+  EXPECT_EQ(h.parse(reply(0x02, 0x06, 0x00, "aabbccdd")), kParseDone);
+  auto text = kit::readFile(file);
+  ASSERT_TRUE(text);
+  auto values = kit::parsePropertyList(*text);
+  ASSERT_TRUE(values);
+  EXPECT_EQ(values->value("mac_Value", ""), "aabbccdd");
 }
 
 // A print job of three packets: the reader asks for each packet after the first.
