@@ -2,8 +2,9 @@
 // One scheme order in full ("/stockOrder/%ld/detail": buy order, main order, scheme,
 // sell orders), its live profit and the split of it (the member 0.8 of a gain; a loss
 // is the deposit's first, the investor's beyond it), the sale of the whole holding at
-// the latest price, and objections to the buy or the sale on the trade's own day
-// (China time), with the screen that takes one or shows it with its reply.
+// the latest price, and objections to the buy or the sale on the trade's own day (its
+// month and day on the device's clock), with the screen that takes one or shows it
+// with its reply.
 #include "kit/core/NotificationCenter.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
