@@ -203,6 +203,19 @@ protected:
       return std::nullopt;
     return selling;
   }
+  // A member signed in with a bound card and money, on the selector of a cheap stock;
+  // either is missing when a step failed.
+  struct Buyer {
+    std::unique_ptr<Member> m;
+    std::optional<Selling> selling;
+  };
+  Buyer buyerOnACheapStock(const sim::PartnerSimulator& partner, int32_t member) {
+    Buyer buyer;
+    buyer.m = signIn(partner, member);
+    if (buyer.m && bindFromCharge(*buyer.m->runtime, buyer.m->stack, buyer.m->host, *buyer.m->entry))
+      buyer.selling = openSelectorOnACheapStock(*buyer.m, member);
+    return buyer;
+  }
   // The buy confirmed on its confirmation view, as the member taps it.
   void confirmBuy(Member& m, JQWfdSelectorController& selector) {
     ASSERT_TRUE(m.ui->window()->tap(*selector.btnNext()));
@@ -809,13 +822,12 @@ TEST_F(FundsEndToEnd, ABuyHeldUpOnItsWayIsToldNotKnownAndMadeOnce) {
   partner.onLog = [&](const std::string& line) { buys += line.starts_with("POST /stock/buy 200"); };
   ASSERT_TRUE(partner.start(0)) << partner.lastError();
   const int32_t member = 8101;
-  std::unique_ptr<Member> m = signIn(partner, member);
-  ASSERT_TRUE(m);
+  Buyer buyer = buyerOnACheapStock(partner, member);
+  ASSERT_TRUE(buyer.m && buyer.selling);
+  const std::unique_ptr<Member>& m = buyer.m;
+  std::optional<Selling>& selling = buyer.selling;
   kit::Runtime& runtime = *m->runtime;
   const auto& stack = m->stack;
-  ASSERT_TRUE(bindFromCharge(runtime, stack, m->host, *m->entry));
-  std::optional<Selling> selling = openSelectorOnACheapStock(*m, member);
-  ASSERT_TRUE(selling);
   auto selector = selling->selector;
   auto toldNotKnown = [&] {
     ASSERT_TRUE(waitFor(runtime, [&] { return kit::Alert::shown() && kit::Alert::shown()->title() == kJQBuyUnknownTitle; }))
@@ -888,15 +900,12 @@ TEST_F(FundsEndToEnd, ASaleHeldUpOnItsWayIsSoldOnceFromWhicheverScreen) {
     sales += line.starts_with("PUT /mainOrder/") && line.find("/sell 200 success") != std::string::npos;
   };
   ASSERT_TRUE(partner.start(0)) << partner.lastError();
-  const int32_t member = 8102;
-  std::unique_ptr<Member> m = signIn(partner, member);
-  ASSERT_TRUE(m);
+  Buyer buyer = buyerOnACheapStock(partner, 8102);
+  ASSERT_TRUE(buyer.m && buyer.selling);
+  const std::unique_ptr<Member>& m = buyer.m;
   kit::Runtime& runtime = *m->runtime;
   const auto& stack = m->stack;
-  ASSERT_TRUE(bindFromCharge(runtime, stack, m->host, *m->entry));
-  std::optional<Selling> selling = openSelectorOnACheapStock(*m, member);
-  ASSERT_TRUE(selling);
-  confirmBuy(*m, *selling->selector);
+  confirmBuy(*m, *buyer.selling->selector);
   ASSERT_TRUE(waitFor(runtime, [&] { return stack->topScreen() == m->host; }));
   const int64_t orderId = firstOrderOnceSellable(runtime);
   ASSERT_NE(orderId, 0) << "the order became sellable";
