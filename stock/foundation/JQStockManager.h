@@ -18,6 +18,8 @@ inline constexpr const char* kJQSellUnknownTitle = "卖出结果未知";
 inline constexpr const char* kJQSellUnknownMessage =
     "暂时无法确认本次卖出是否成功，请勿重复卖出。可稍后再次卖出（先查询订单），或在订单详情中查看。";
 inline constexpr const char* kJQSellNotFoundYetText = "订单暂未显示本次卖出，结果核实中，请勿重复卖出";
+// When a lookup finds a sale in doubt taken by the partner.
+inline constexpr const char* kJQSellFoundMadeText = "已查到本次卖出已受理，请勿重复卖出";
 // The same for a buy; what is said, and the alert, when the buy's lookup got no answer
 // either; and when the holdings do not show it yet (not known, being checked).
 inline constexpr const char* kJQBuyCheckingText = "买入结果未知，正在查询持仓...";

@@ -52,9 +52,6 @@ std::string odWithoutYear(const std::optional<std::string>& time) {
   if (kit::utf16Length(*time) < 5) return *time;
   return kit::replaceUtf16Range(*time, {0, 5}, "").value_or(*time);
 }
-std::string odDate(const std::optional<std::string>& time) {
-  return time && time->size() >= 10 ? time->substr(0, 10) : std::string();
-}
 
 std::shared_ptr<kit::Label> odLabel(kit::View& into, kit::Rect frame, std::string text = {}, double size = 13,
                                     kit::Color color = kit::Color::white(0.3)) {
@@ -174,13 +171,11 @@ JQOrderDetailVO::JQOrderDetailVO(const JQOrderDetailModels& models)
   terminatedTime = main.terminatedTime.value_or("");
   priceOfBuy = odFormat("%.2f元", buy.priceOfBuy);
   buyOrderTime = odWithoutYear(buy.orderTime);
-  buyOrderDate = odDate(buy.orderTime);
   reasonOfBuyLabel = buy.reasonOfBuyLabel.value_or("");
   const std::optional<JQOrderSellOrders>& sell = models.sellOrders;
   priceOfSell = sell && sell->priceOfSell != 0 ? odFormat("%.2f元", sell->priceOfSell) : "暂无";
   reasonOfSellLabel = sell && sell->reasonOfSellLabel ? *sell->reasonOfSellLabel : "暂无";
   sellOrderTime = sell && sell->orderTime ? odWithoutYear(sell->orderTime) : "暂无";
-  sellOrderDate = sell ? odDate(sell->orderTime) : "";
   mainOrderId = odNumber(main.mainOrderId);
   buyOrderId = odNumber(buy.buyOrderId);
   sellOrderId = odNumber(sell ? sell->sellOrderId : 0);
@@ -266,6 +261,14 @@ JQSaleState jqSaleStateOf(int32_t status) {
   }
 }
 
+namespace {
+std::shared_ptr<JQKeptOutcome<JQSaleSent>> jqKeptSale(int64_t orderId) {
+  return JQKeptOutcome<JQSaleSent>::named("stock.sale." + std::to_string(orderId));
+}
+}  // namespace
+
+bool jqSaleInDoubt(int64_t orderId) { return jqKeptSale(orderId)->unknown; }
+
 std::shared_ptr<JQMoneyOutcome> jqSaleOutcome(int64_t orderId, std::function<std::optional<JQSaleTerms>()> terms,
                                               JQMoneyOutcome::Screen tell,
                                               std::function<void(const JQOrderDetailModels&)> seen) {
@@ -293,7 +296,14 @@ std::shared_ptr<JQMoneyOutcome> jqSaleOutcome(int64_t orderId, std::function<std
     });
   };
   JQMoneyOutcome::Texts texts{kJQSellCheckingText, kJQSellUnknownText, kJQSellUnknownTitle, kJQSellUnknownMessage};
-  return JQMoneyOutcome::make(std::move(road), std::move(texts), std::move(tell));
+  // A lookup that finds the sale taken follows an outcome the person was told is not
+  // known: it is said in words, whichever screen sells.
+  tell.made = [made = std::move(tell.made)](const JQApiResponse* reply) {
+    if (!reply) kit::Toast::show(kJQSellFoundMadeText, std::chrono::milliseconds(1500), kit::Toast::Position::Bottom);
+    if (made) made(reply);
+  };
+  return JQMoneyOutcome::make(std::move(road), std::move(texts), std::move(tell),
+                              jqKeptSale(orderId));
 }
 
 void JQOrderDetailPresenter::showOderDetailInfo() {
@@ -318,16 +328,16 @@ void JQOrderDetailPresenter::sellStockOrder() {
   if (!stockOrder_) return;
   if (!sale_) {
     std::weak_ptr<JQOrderDetailPresenter> weak = weak_from_this();
-    // The sale goes at the latest price, never at the list's price of the screen's
-    // opening (0 from the settlement tab); without a price there is no sale.
+    // The whole holding of the listed order goes, at the latest price, never at the
+    // list's price of the screen's opening (0 from the settlement tab, and stale from the
+    // holdings); without a price there is no sale.
     auto terms = [weak]() -> std::optional<JQSaleTerms> {
       auto self = weak.lock();
       if (!self || !self->stockOrder_) return std::nullopt;
       const JQStockOrder& order = *self->stockOrder_;
       auto record = JQStockMarketCenter::shareInstance().latestPriceOfStockWithMarket(order.stockMarket(), order.stockCode());
       if (!record || record->price <= 0) return std::nullopt;
-      const auto& vo = self->vo_;
-      return JQSaleTerms{vo && vo->mainOrder ? vo->mainOrder->quantityOfHold : order.quantityOfHold, record->price};
+      return JQSaleTerms{order.quantityOfHold, record->price};
     };
     JQMoneyOutcome::Screen tell;
     tell.made = [weak](const JQApiResponse*) {
@@ -348,6 +358,11 @@ void JQOrderDetailPresenter::sellStockOrder() {
   sale_->confirm();
 }
 
+bool JQOrderDetailPresenter::saleUnknown() const {
+  if (sale_) return sale_->outcomeUnknown();
+  return stockOrder_ && jqSaleInDoubt(stockOrder_->orderId);
+}
+
 void JQOrderDetailPresenter::stockOrderSellRequestedSuccess() {
   std::weak_ptr<JQOrderDetailWireframe> wireframe = detailWireframe_;
   updateView([wireframe](JQOrderDetailInterface& view) {
@@ -360,20 +375,29 @@ void JQOrderDetailPresenter::stockOrderSellRequestFailed(const std::string&, con
   updateView([message](JQOrderDetailInterface& view) { view.updateUIWhenStockOrderSellRequestFailed(message); });
 }
 
-bool JQOrderDetailPresenter::checObjectionAvailableWithTradeDate(const std::string& date) {
-  // The whole date, in China time: the same month and day of another year is not today.
-  return date.size() == 10 && date == kit::formatDate(kit::Runtime::current().now(), "yyyy-MM-dd", kit::TimeZone::china());
+bool JQOrderDetailPresenter::checObjectionAvailableWithTradeTime(const std::string& time) {
+  // Today's month and day on the device's clock against the trade time's first five
+  // characters ("MM-dd"); a shorter text such as "暂无" never matches.
+  const std::optional<kit::ByteRange> first = kit::utf8Range(time, {0, 5});
+  return first && time.substr(first->offset, first->length) == kit::formatDate(kit::Runtime::current().now(), "MM-dd");
 }
 
 void JQOrderDetailPresenter::showObjectionInteraceWithTradeType(const std::string& type) {
-  if (!vo_) return;
-  const bool buy = type == "B";
-  if (checObjectionAvailableWithTradeDate(buy ? vo_->buyOrderDate : vo_->sellOrderDate)) {
-    vo_->objectionStyle = buy ? "B" : "S";
-    if (auto wireframe = detailWireframe_.lock()) wireframe->presentOjectionInterfaceWithOrderDetail(vo_);
+  // Before the detail has come there is no trade time to test: the test fails, as for a
+  // trade of another day.
+  if (vo_ && type == "B" && checObjectionAvailableWithTradeTime(vo_->buyOrderTime)) {
+    vo_->objectionStyle = "B";
+  } else if (vo_ && type == "S" && checObjectionAvailableWithTradeTime(vo_->sellOrderTime)) {
+    vo_->objectionStyle = "S";
+  } else {
+    updateView([](JQOrderDetailInterface& view) { view.updateUIWhenStockOrderSellRequestFailed("交易后当天有效"); });
     return;
   }
-  if (auto view = viewInterface()) view->updateUIWhenStockOrderSellRequestFailed("交易后当天有效");
+  std::weak_ptr<JQOrderDetailWireframe> wireframe = detailWireframe_;
+  std::shared_ptr<JQOrderDetailVO> vo = vo_;
+  kit::dispatchToMain([wireframe, vo] {
+    if (auto frame = wireframe.lock()) frame->presentOjectionInterfaceWithOrderDetail(vo);
+  });
 }
 
 JQOrderDetailController::~JQOrderDetailController() {
@@ -522,14 +546,11 @@ void JQOrderDetailController::updateTradeProfit() {
   for (const auto& [name, text] : texts) labels_[name]->setText(text);
   labels_["profit"]->setTextColor(odColourOf(texts[0].second));
   labels_["partnerProfit"]->setTextColor(odColourOf(texts[1].second));
-  // Suspended while the stock has no usable price, and lifted again once it has one.
-  sellBtn_->setTitle("停牌中", kit::ControlState::Disabled);
-  const bool noSale = std::find(std::begin(kOdNoSale), std::end(kOdNoSale), vo_->status) != std::end(kOdNoSale);
+  // Suspended while the stock has no usable price; a price that comes back later leaves
+  // the button as it is (the next opening of the order offers the sale again).
   if (vo_->isSuspended) {
     sellBtn_->setEnabled(false);
-  } else {
-    sellBtn_->setTitle("不可卖出", kit::ControlState::Disabled);
-    sellBtn_->setEnabled(!noSale && vo_->sellable);
+    sellBtn_->setTitle("停牌中", kit::ControlState::Disabled);
   }
 }
 
@@ -615,8 +636,8 @@ std::optional<nlohmann::json> jqSubmitObjectionRequest(const JQOrderDetailVO& vo
   if (vo.objectionStyle != "B" && vo.objectionStyle != "S") return std::nullopt;
   const std::string orderTime = buy ? vo.buyOrderTime : vo.sellOrderTime;
   const std::string orderId = buy ? vo.buyOrderId : vo.sellOrderId;
-  if (orderTime.empty() || vo.orderNo.empty() || orderId.empty() || orderId == "0" || vo.mainOrderId.empty())
-    return std::nullopt;
+  // Only a value the record lacks stops it; an id of "0" is a value, and the service judges it.
+  if (orderTime.empty() || vo.orderNo.empty() || orderId.empty() || vo.mainOrderId.empty()) return std::nullopt;
   return nlohmann::json{{"tradeType", vo.objectionStyle}, {"orderTime", orderTime},   {"objectionContent", content},
                         {"mainOrderNo", vo.orderNo},      {"orderId", orderId},       {"mainOrderId", vo.mainOrderId}};
 }

@@ -2,8 +2,9 @@
 // One scheme order in full ("/stockOrder/%ld/detail": buy order, main order, scheme,
 // sell orders), its live profit and the split of it (the member 0.8 of a gain; a loss
 // is the deposit's first, the investor's beyond it), the sale of the whole holding at
-// the latest price, and objections to the buy or the sale on the trade's own day
-// (China time), with the screen that takes one or shows it with its reply.
+// the latest price, and objections to the buy or the sale on the trade's own day (its
+// month and day on the device's clock), with the screen that takes one or shows it
+// with its reply.
 #include "kit/core/NotificationCenter.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
@@ -77,8 +78,6 @@ public:
   std::string amount, holdingType, quantityOfHold, margin, stopLossPer, terminatedTime, priceOfBuy, buyOrderTime,
       reasonOfBuyLabel, priceOfSell, reasonOfSellLabel, sellOrderTime, mainOrderId, buyOrderId, sellOrderId,
       buyObjectionId, sellObjectionId, objectionStyle;
-  // The date of each trade ("yyyy-MM-dd"), for the same-day test of objections.
-  std::string buyOrderDate, sellOrderDate;
   bool isSuspended = false;
   std::optional<std::string> profitLossScale, partnerProfit, investorProfit;
 
@@ -112,9 +111,19 @@ struct JQSaleTerms {
 enum class JQSaleState { Held, Sold, Unclear };
 JQSaleState jqSaleStateOf(int32_t status);
 
+// What a sale keeps beyond its screen: nothing to compare with (the order's own status
+// tells), only whether its outcome is known.
+struct JQSaleSent {};
+
 // The sale of one held order as a money request: sent with the terms asked when it goes
 // out, looked up in the order's detail after a lost answer (the order's status still
-// held: not known yet, nothing is sent again; selling or beyond: it was taken). seen gets every detail the lookup read.
+// held: not known yet, nothing is sent again; selling or beyond: it was taken). seen gets
+// every detail the lookup read. Whether its outcome is known is kept with the member and
+// the order, not with the screen: the holdings and every detail screen of the order
+// share it, so none of them sells an order whose sale is in doubt without looking it up
+// first. A sale a lookup finds taken is told in words.
+// Whether the signed-in member's last sale of the order has an outcome not known.
+bool jqSaleInDoubt(int64_t orderId);
 std::shared_ptr<JQMoneyOutcome> jqSaleOutcome(int64_t orderId, std::function<std::optional<JQSaleTerms>()> terms,
                                               JQMoneyOutcome::Screen tell,
                                               std::function<void(const JQOrderDetailModels&)> seen = {});
@@ -162,14 +171,16 @@ public:
   void showObjectionInteraceWithTradeType(const std::string& type);
   // Sells the whole holding at the latest price; refused without one.
   void sellStockOrder();
-  // Whether the trade of that date ("yyyy-MM-dd") was made today, China time.
-  static bool checObjectionAvailableWithTradeDate(const std::string& date);
+  // Whether the trade of that time ("MM-dd ...", without its year) was made today: the
+  // month and day only: the record's trade times carry no year.
+  static bool checObjectionAvailableWithTradeTime(const std::string& time);
 
   void exportRequsetSuccessWithModels(JQOrderDetailModels models) override;
   void stockOrderSellRequestedSuccess() override;
   void stockOrderSellRequestFailed(const std::string& code, const std::string& message) override;
-  // The last sale's answer was lost and the order has not told yet whether it arrived.
-  bool saleUnknown() const { return sale_ && sale_->outcomeUnknown(); }
+  // The last sale of the order (from this screen or another) has an outcome not known:
+  // its answer was lost and the order has not told yet whether it arrived.
+  bool saleUnknown() const;
 
 private:
   std::weak_ptr<JQOrderDetailWireframe> detailWireframe_;
@@ -306,7 +317,10 @@ public:
 private:
   std::shared_ptr<JQOrderDetailVO> stockOrder_;
   std::shared_ptr<JQObjectionWireframe> wireframe_;
-  // One submission at a time: set while one is on its way and once one was taken.
+  // One submission at a time: set while one is on its way and once one was taken, so
+  // that a second tap before the answer (or after the success, before "确定") does not
+  // raise a second objection to the same trade. A failed one clears it: the reason can
+  // be sent again.
   bool submitting_ = false;
 };
 

@@ -160,7 +160,8 @@ JQTradingCell::JQTradingCell() : kit::TableCell(kit::CellStyle::Default, kReuseI
   prompt_->setTextColor(kTrOrange);
   prompt_->setNumberOfLines(0);
   prompt_->setTextAlignment(kit::TextAlignment::Left);
-  for (const auto& view : std::initializer_list<std::shared_ptr<kit::View>>{status_, sellBtn_, settling_, profit_})
+  for (const auto& view :
+       std::initializer_list<std::shared_ptr<kit::View>>{status_, sellBtn_, settling_, profit_, sellingIndicator_})
     view->setHidden(true);
   auto* self = this;  // the button and the recogniser live inside the row
   sellBtn_->onTap = [self](kit::Button&) {
@@ -187,13 +188,19 @@ void JQTradingCell::setStockOrder(std::shared_ptr<JQStockOrder> order) {
   terminationTime_->setText(o.terminationTime);
   prompt_->setText(o.prompt);
   prompt_->setHidden(o.prompt.empty());
-  if (!o.prompt.empty()) {
-    const double width = contentView()->bounds().width() - 30;
-    const double height = std::min(200.0, kit::measureText(o.prompt, kit::Font::system(11), width).size.height) + 8;
-    prompt_->setFrame({15, 112, width, height});
-  }
+  setNeedsLayout();
   updateProfit();
   updateStatus();
+}
+
+void JQTradingCell::layoutSubviews() {
+  kit::TableCell::layoutSubviews();
+  if (prompt_->isHidden()) return;
+  // Measured in the content view's width, the note spans that width, so that the text
+  // measured is the text shown.
+  const double width = contentView()->bounds().width();
+  const double height = std::min(200.0, kit::measureText(prompt_->text(), prompt_->font(), width).size.height) + 8;
+  prompt_->setFrame({0, 112, width, height});
 }
 
 void JQTradingCell::updateProfit() {
@@ -261,9 +268,9 @@ void JQTradeManager::loadTradingStockOrdersWithPageIndex(int32_t pageIndex, int3
   trLoadOrders(api_, "/stockOrderList/holding", pageIndex, pageSize, std::move(completion));
 }
 
-void JQTradeManager::loadSettledStockOrdersWithPageIndex(int32_t pageIndex, int32_t pageSize,
-                                                         JQApiCallback completion) {
-  trLoadOrders(settlementApi_, "/stockOrderList/settlement", pageIndex, pageSize, std::move(completion));
+void JQSettlementManager::loadSettledStockOrdersWithPageIndex(int32_t pageIndex, int32_t pageSize,
+                                                              JQApiCallback completion) {
+  trLoadOrders(api_, "/stockOrderList/settlement", pageIndex, pageSize, std::move(completion));
 }
 
 void JQTradeInteractor::loadAllTradingStockOrders() {
@@ -284,7 +291,7 @@ void JQTradeInteractor::loadAllTradingStockOrders() {
         }
         out->allTradingStockOrdersLoaded(std::move(orders));
       }));
-  manager().loadSettledStockOrdersWithPageIndex(1, 0, [](const JQApiResponse& response) {
+  settlementManager().loadSettledStockOrdersWithPageIndex(1, 0, [](const JQApiResponse& response) {
     if (!kit::Runtime::exists()) return;
     JQPage page = JQPage::parseFromResponse(jqvalue::field(response.response, "pager"));
     kit::dispatchToMain([page] { jqCountSettledOrders(page); });
@@ -341,7 +348,9 @@ std::shared_ptr<JQMoneyOutcome> JQTradePresenter::makeSale(int64_t orderId) {
   tell.made = [](const JQApiResponse*) {};
   // Refused, not made or not known: the next reload shows the order as the holdings
   // have it. A refusal's words reach the person through the module's failure toast;
-  // what the lookup of a lost answer found is said here.
+  // what the lookup of a lost answer found (not known yet, not taken) is said here in a
+  // toast of the tab's own: no answer of the service's carries it, and a sale whose
+  // outcome is in doubt is never left unsaid.
   tell.told = [weak, orderId](const std::string& code, const std::string& text) {
     auto self = weak.lock();
     if (!self) return;
@@ -595,6 +604,10 @@ void JQSettlementInteractor::loadStockOrdersWithPageIndex(int32_t pageIndex, int
 JQSettlementPresenter::JQSettlementPresenter() : orderDetailWireframe_(std::make_shared<JQOrderDetailWireframe>()) {}
 
 void JQSettlementPresenter::loadStockOrdersAtFirstPage() {
+  // Page 1 in the size the server last answered with. The page itself moves only with
+  // an answer (a failed reload keeps the rows and the page they came from, so the next
+  // load-more asks for the page after them). An answer without its pager reads size 0,
+  // which would ask for no rows at all: the default size 15 is asked then.
   if (auto input = interactor()) input->loadStockOrdersWithPageIndex(1, page_.pageSize > 0 ? page_.pageSize : 15);
 }
 
@@ -680,6 +693,12 @@ void JQSettlementViewController::updateUIWhenSomeSettledStockOrdersLoaded() {
 }
 
 void JQSettlementViewController::updateUIWhenNoSettledStockOrders() { JQViewUtils::fadeView(emptyView_, true); }
+
+void JQSettlementViewController::updateUIWhenNothingLoaded() {
+  if (auto header = tableView_->refreshHeader()) header->endRefreshing();
+  if (auto footer = tableView_->loadMoreFooter()) footer->endLoading();
+  tableView_->setLoadMoreFooter(nullptr);
+}
 
 void JQSettlementViewController::viewStockFromCell(JQSettlementCell& cell) {
   auto navigation = navigationStack();

@@ -66,6 +66,9 @@ public:
   void setDelegate(std::weak_ptr<JQTradingCellDelegate> delegate) { delegate_ = std::move(delegate); }
   void updateProfit();
   void updateStatus();
+  // The note takes the height its text needs in the content view's width (at most 200
+  // points) plus 8.
+  void layoutSubviews() override;
 
   const std::shared_ptr<kit::Label>& stockName() const { return stockName_; }
   const std::shared_ptr<JQStockPriceLabel>& profit() const { return profit_; }
@@ -95,14 +98,21 @@ class JQTradeManager {
 public:
   virtual ~JQTradeManager() = default;
   void loadTradingStockOrdersWithPageIndex(int32_t pageIndex, int32_t pageSize, JQApiCallback completion);
-  // GET "/stockOrderList/settlement" (the settlement tab's request; page size 0 counts).
-  void loadSettledStockOrdersWithPageIndex(int32_t pageIndex, int32_t pageSize, JQApiCallback completion);
-  JQStockManager& stockManager() { return stockManager_; }
 
 private:
   JQApi api_;
-  JQApi settlementApi_;
-  JQStockManager stockManager_;
+};
+
+// The settled orders' requests, with an API client of its own: the settlement tab's
+// pages, and the holdings tab's count of settled orders (page size 0).
+class JQSettlementManager {
+public:
+  virtual ~JQSettlementManager() = default;
+  // GET "/stockOrderList/settlement".
+  void loadSettledStockOrdersWithPageIndex(int32_t pageIndex, int32_t pageSize, JQApiCallback completion);
+
+private:
+  JQApi api_;
 };
 
 class JQTradeInteractorOutput {
@@ -122,6 +132,10 @@ class JQTradeInteractor final : public JQInteractor<JQTradeInteractorOutput, JQT
                                 public JQTradeInteractorInput {
 public:
   void loadAllTradingStockOrders() override;
+  JQSettlementManager& settlementManager() { return settlementManager_; }
+
+private:
+  JQSettlementManager settlementManager_;
 };
 
 class JQTradeViewInterface {
@@ -133,7 +147,8 @@ public:
   virtual void updateUIWhenAllTradingStockOrdersLoadFailed(const std::string& message) = 0;
   // The order of that id is marked selling in the list.
   virtual void updateUIWhenPrepareSellStockOrder(int64_t orderId) = 0;
-  // A sale that was not sent (no price to sell at), refused or not known, with the words.
+  // A sale that was not sent (no price to sell at), or what the lookup of a lost answer
+  // found (not known, or not taken), with the words.
   virtual void updateUIWhenStockOrderSellRefused(const std::string& message) = 0;
 };
 
@@ -265,7 +280,8 @@ public:
   virtual void loadStockOrdersWithPageIndex(int32_t pageIndex, int32_t pageSize) = 0;
 };
 
-class JQSettlementInteractor final : public JQInteractor<JQSettlementOutput, JQTradeManager>, public JQSettlementInput {
+class JQSettlementInteractor final : public JQInteractor<JQSettlementOutput, JQSettlementManager>,
+                                     public JQSettlementInput {
 public:
   void loadStockOrdersWithPageIndex(int32_t pageIndex, int32_t pageSize) override;
 };
@@ -278,6 +294,8 @@ public:
   virtual void updateUIWhenStockOrdersLoadFailed(const std::string& message) = 0;
   virtual void updateUIWhenSomeSettledStockOrdersLoaded() = 0;
   virtual void updateUIWhenNoSettledStockOrders() = 0;
+  // Nothing came: both refresh animations end and the load-more footer goes.
+  virtual void updateUIWhenNothingLoaded() = 0;
 };
 
 class JQSettlementPresenter final : public JQPresenter<JQSettlementViewInterface, JQSettlementInput>,
@@ -321,6 +339,7 @@ public:
   void updateUIWhenStockOrdersLoadFailed(const std::string& message) override;
   void updateUIWhenSomeSettledStockOrdersLoaded() override;
   void updateUIWhenNoSettledStockOrders() override;
+  void updateUIWhenNothingLoaded() override;
   void viewStockFromCell(JQSettlementCell& cell) override;
 
   int numberOfRows(kit::TableView&, int) override;

@@ -25,6 +25,7 @@
 #include "stock/views/BundleResourceLoader.h"
 #include "stock/views/JQColorButton.h"
 #include "stock/views/JQStockPriceLabel.h"
+#include "stock/views/JQViewUtils.h"
 #include "stock/views/JQWaitView.h"
 
 #include <cmath>
@@ -220,6 +221,8 @@ void JQWfdSelectorInteractor::loadUserProfile() {
     auto self = std::static_pointer_cast<JQWfdSelectorInteractor>(weak.lock());
     if (!self || !response.succeeded()) return;
     JQSession& session = JQSession::sharedInstance();
+    // An answer without a profile stores nothing: storing "none" would drop the stored
+    // profile, and with it the balance the selector shows and the buy checks.
     if (auto user = JQSession::profileOf(response.response)) session.loginWithToken(session.currentToken(), user);
     if (auto out = self->output()) out->userProfileLoaded();
   });
@@ -325,6 +328,12 @@ void JQWfdSelectorInteractor::requestToBuyStock(const JQStock& stock, int64_t qu
 
 // ---- Presenter ----------------------------------------------------------------------
 
+namespace {
+void jqBuyToast(const std::string& message) {
+  kit::Toast::show(message, std::chrono::milliseconds(1500), kit::Toast::Position::Bottom);
+}
+}  // namespace
+
 std::string JQWfdSelectorPresenter::guideKey(int32_t memberId) {
   return "xg.guide_canmai.sdk_1.0." + std::to_string(memberId);
 }
@@ -376,18 +385,15 @@ void JQWfdSelectorPresenter::addGuideInViewIfNeeded(kit::View& view) {
                                BundleResourceLoader::shareInstance().pictureNamed("canMai_guide", "png",
                                                                                    kMarketStocksResources));
   imgV_->setUserInteractionEnabled(true);
-  imgV_->setBackgroundColor(kit::Color{0, 0, 0, 0.6});
   const double w = view.frame().width(), h = view.frame().height();
+  // A clear area over the guide picture's mark: the only way to close the guide.
   auto close = kit::Button::make({0.33 * w, 0.48 * h, 0.33 * w, 0.18 * h});
-  close->setTitle("我知道了");
-  close->setTitleColor(kit::Color::white());
   std::weak_ptr<JQWfdSelectorPresenter> weak = weak_from_this();
   close->onTap = [weak](kit::Button&) {
     if (auto self = weak.lock()) self->removeImageView();
   };
   imgV_->addSubview(close);
-  imgV_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
-  view.addSubview(imgV_);
+  JQViewUtils::installView(imgV_, view);
 }
 
 void JQWfdSelectorPresenter::removeImageView() {
@@ -409,6 +415,10 @@ void JQWfdSelectorPresenter::presentConfirmBuyViewInViewController(kit::Screen& 
 }
 
 void JQWfdSelectorPresenter::confirmBuyStockFromWfdSelectorConfirmBuyView(JQWfdSelectorConfirmBuyView&) {
+  // The share count is worked out again from the latest price at the confirmation: the
+  // record's count follows price updates only, so a chosen amount changed since the
+  // last one would otherwise buy the shares of the amount chosen before. The count is
+  // never below 0; "not above 0" is the same test as "0".
   vo_.updateBuyIntentData();
   if (vo_.intentQuantity <= 0) {
     auto alert = jqAlert("无法提交", "可购买股数不足100股，无法成交，请重选实盘额度");
@@ -445,12 +455,22 @@ void JQWfdSelectorPresenter::buyStockRequested() {
   updateView([](JQWfdSelectorViewInterface& view) { view.updateUIWhenBuyRequested(); });
 }
 
-void JQWfdSelectorPresenter::buyStockRequestFailed(const std::string&, const std::string& message) {
-  updateView([message](JQWfdSelectorViewInterface& view) { view.updateUIWhenBuyRequestFailed(message); });
+void JQWfdSelectorPresenter::buyStockRequestFailed(const std::string& code, const std::string& message) {
+  updateView([code, message](JQWfdSelectorViewInterface& view) {
+    view.updateUIWhenBuyRequestFailed(message);
+    // A failed answer (the service's refusal, or a transport failure) reaches the member
+    // through the module's failure toast. A text without a code is the buy's own: what
+    // the lookup of a lost answer found, or that the holdings could not be read before
+    // the buy (nothing sent). No toast of the module's says those, so they are shown here.
+    if (code.empty() && !message.empty()) jqBuyToast(message);
+  });
 }
 
 void JQWfdSelectorPresenter::buyStockOutcomeUnknown(const std::string& message) {
-  updateView([message](JQWfdSelectorViewInterface& view) { view.updateUIWhenBuyRequestFailed(message); });
+  updateView([message](JQWfdSelectorViewInterface& view) {
+    view.updateUIWhenBuyRequestFailed(message);
+    jqBuyToast(message);
+  });
 }
 
 // ---- Confirmation view --------------------------------------------------------------
@@ -643,6 +663,7 @@ void JQWfdSelectorController::viewDidLoad() {
 
   if (eventHandler()) eventHandler()->loadWfdSchemems();
   tableView_->setContentInset({0, 0, 100, 0});
+  tableView_->setScrollIndicatorInsets({0, 0, 100, 0});
   if (eventHandler()) {
     eventHandler()->updateUserAmountInfo();
     eventHandler()->presentProtocolExplainIfNeededInViewController(*this);
@@ -749,7 +770,6 @@ void JQWfdSelectorController::updateUIWhenBuyRequestFailed(const std::string& me
   if (waitView_) waitView_->close();
   waitView_.reset();
   JQ_LOG("买入失败：" + message);
-  if (!message.empty()) kit::Toast::show(message, std::chrono::milliseconds(1500), kit::Toast::Position::Bottom);
 }
 
 void JQWfdSelectorController::updateUIWhenNotInTradingTime() { btnNext_->setEnabled(false); }
@@ -896,7 +916,6 @@ std::shared_ptr<JQWfdSelectorController> JQWfdSelectorWireframe::pushWfdSelector
   presenter->updateStockOfVO(stock);
   JQStockMarketCenter::shareInstance().addStockWithMarket(stock.stockMarket, stock.stockCode);
   jqWireModule(controller, presenter, std::make_shared<JQWfdSelectorInteractor>());
-  controller->setTitle(stock.stockName.empty() ? "选择方案" : stock.stockName);
   navigation.push(controller, true);
   return controller;
 }

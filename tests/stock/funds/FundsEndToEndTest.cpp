@@ -23,6 +23,7 @@
 #include "stock/funds/JQWithdraw.h"
 #include "stock/screen/JQNavigationController.h"
 #include "stock/trade/JQOrderDetail.h"
+#include "stock/trade/JQTrade.h"
 #include "stock/trade/JQWfdSelector.h"
 #include "stock/views/JQColorButton.h"
 #include "stock/views/JQMoneyOutcome.h"
@@ -202,6 +203,19 @@ protected:
       return std::nullopt;
     return selling;
   }
+  // A member signed in with a bound card and money, on the selector of a cheap stock;
+  // either is missing when a step failed.
+  struct Buyer {
+    std::unique_ptr<Member> m;
+    std::optional<Selling> selling;
+  };
+  Buyer buyerOnACheapStock(const sim::PartnerSimulator& partner, int32_t member) {
+    Buyer buyer;
+    buyer.m = signIn(partner, member);
+    if (buyer.m && bindFromCharge(*buyer.m->runtime, buyer.m->stack, buyer.m->host, *buyer.m->entry))
+      buyer.selling = openSelectorOnACheapStock(*buyer.m, member);
+    return buyer;
+  }
   // The buy confirmed on its confirmation view, as the member taps it.
   void confirmBuy(Member& m, JQWfdSelectorController& selector) {
     ASSERT_TRUE(m.ui->window()->tap(*selector.btnNext()));
@@ -220,14 +234,16 @@ protected:
     return held->response["items"];
   }
   // Waits until the first held order may be sold (its buy filled); its id, or 0.
-  int64_t firstOrderOnceSellable(kit::Runtime& runtime) {
+  int64_t firstOrderOnceSellable(kit::Runtime& runtime) { return firstHeldOnceSellable(runtime).orderId; }
+  // The same order as the holdings list it (order id 0 when none became sellable).
+  JQStockOrder firstHeldOnceSellable(kit::Runtime& runtime) {
     for (int step = 0; step < 30; ++step) {
       runtime.advance(options.priceTick + 1s);
       std::optional<nlohmann::json> items = heldOrders(runtime);
       if (items && !items->empty() && (*items)[0].value("sellable", false))
-        return jqvalue::longValue((*items)[0]["orderId"]);
+        return JQStockOrder::parseFromResponse((*items)[0]);
     }
-    return 0;
+    return {};
   }
 
   // A charge of 1000 whose SMS confirmation the partner holds: the screen tells it not
@@ -426,11 +442,11 @@ TEST_F(FundsEndToEnd, ALostAnswerToAMoneyRequestIsLookedUpAndMovesTheMoneyOnce) 
       // The sale of the order, once it is held: its answer is lost after the partner took
       // it; the detail is read again and shows the order selling, and selling again sends
       // nothing.
-      JQStockOrder order;
-      order.orderId = firstOrderOnceSellable(runtime);
+      // The order as the holdings list it, as the tab opens its detail.
+      JQStockOrder order = firstHeldOnceSellable(runtime);
       ASSERT_NE(order.orderId, 0) << "the order became sellable";
       EXPECT_EQ(order.orderId, jqvalue::longValue(held->response["items"][0]["orderId"]));
-      order.stock = stock;
+      EXPECT_EQ(order.stockCode(), stock.stockCode);
       auto wireframe = std::make_shared<JQOrderDetailWireframe>();
       wireframe->presentOrderDetailFormViewController(*host, order);
       std::shared_ptr<JQOrderDetailController> detail;
@@ -627,10 +643,8 @@ TEST_F(FundsEndToEnd, TheServiceGoneAtTheConfirmationEndsPaidOrPaidOnceWhenItIsB
         ASSERT_TRUE(selling);
         confirmBuy(*m, *selling->selector);
         ASSERT_TRUE(waitFor(runtime, [&] { return stack->topScreen() == m->host; }));
-        JQStockOrder order;
-        order.orderId = firstOrderOnceSellable(runtime);
+        JQStockOrder order = firstHeldOnceSellable(runtime);
         ASSERT_NE(order.orderId, 0);
-        order.stock = selling->stock;
         auto wireframe = std::make_shared<JQOrderDetailWireframe>();
         wireframe->presentOrderDetailFormViewController(*m->host, order);
         std::shared_ptr<JQOrderDetailController> detail;
@@ -818,13 +832,12 @@ TEST_F(FundsEndToEnd, ABuyHeldUpOnItsWayIsToldNotKnownAndMadeOnce) {
   partner.onLog = [&](const std::string& line) { buys += line.starts_with("POST /stock/buy 200"); };
   ASSERT_TRUE(partner.start(0)) << partner.lastError();
   const int32_t member = 8101;
-  std::unique_ptr<Member> m = signIn(partner, member);
-  ASSERT_TRUE(m);
+  Buyer buyer = buyerOnACheapStock(partner, member);
+  ASSERT_TRUE(buyer.m && buyer.selling);
+  const std::unique_ptr<Member>& m = buyer.m;
+  std::optional<Selling>& selling = buyer.selling;
   kit::Runtime& runtime = *m->runtime;
   const auto& stack = m->stack;
-  ASSERT_TRUE(bindFromCharge(runtime, stack, m->host, *m->entry));
-  std::optional<Selling> selling = openSelectorOnACheapStock(*m, member);
-  ASSERT_TRUE(selling);
   auto selector = selling->selector;
   auto toldNotKnown = [&] {
     ASSERT_TRUE(waitFor(runtime, [&] { return kit::Alert::shown() && kit::Alert::shown()->title() == kJQBuyUnknownTitle; }))
@@ -860,9 +873,20 @@ TEST_F(FundsEndToEnd, ABuyHeldUpOnItsWayIsToldNotKnownAndMadeOnce) {
   selector = selling->selector;
   partner.refuseNextBuy("STOCK_BUY_REFUSED", "本次买入未受理");
   runtime.advance(2s);
+  // The refusal's words go to the module's failure toast.
+  std::mutex failuresMutex;
+  std::vector<std::string> failures;
+  const auto global = JQApi::registerGlobalApiCallback([&](const JQApiResponse& r) {
+    std::lock_guard lock(failuresMutex);
+    failures.push_back(r.message);
+  });
+  auto told = [&] {
+    std::lock_guard lock(failuresMutex);
+    return std::find(failures.begin(), failures.end(), "本次买入未受理") != failures.end();
+  };
   confirmBuy(*m, *selector);
-  ASSERT_TRUE(waitFor(runtime, [&] { return kit::Toast::shown() && kit::Toast::shown()->text() == "本次买入未受理"; }));
-  EXPECT_FALSE(selector->waitView());
+  ASSERT_TRUE(waitFor(runtime, [&] { return told() && !selector->waitView(); }));
+  JQApi::unRegisterGlobalApiCallback(global);
   EXPECT_EQ(stack->topScreen(), selector);
   runtime.advance(2s);
   confirmBuy(*m, *selector);
@@ -871,6 +895,78 @@ TEST_F(FundsEndToEnd, ABuyHeldUpOnItsWayIsToldNotKnownAndMadeOnce) {
   held = heldOrders(runtime);
   ASSERT_TRUE(held);
   EXPECT_EQ(held->size(), 2u);
+}
+
+// A sale from the holdings is held up on its way (the app gets no answer, and the order
+// still shows held): the tab says its outcome is not known. The order's detail, opened
+// from its row, looks the order up before selling and sends nothing. The held sale
+// reaches the partner late and is taken; the detail's next sale finds it, says so in
+// words and closes. The order is sold once.
+TEST_F(FundsEndToEnd, ASaleHeldUpOnItsWayIsSoldOnceFromWhicheverScreen) {
+  options.openAllHours = true;
+  sim::PartnerSimulator partner(options);
+  std::atomic<int> sales{0};
+  partner.onLog = [&](const std::string& line) {
+    sales += line.starts_with("PUT /mainOrder/") && line.find("/sell 200 success") != std::string::npos;
+  };
+  ASSERT_TRUE(partner.start(0)) << partner.lastError();
+  Buyer buyer = buyerOnACheapStock(partner, 8102);
+  ASSERT_TRUE(buyer.m && buyer.selling);
+  const std::unique_ptr<Member>& m = buyer.m;
+  kit::Runtime& runtime = *m->runtime;
+  const auto& stack = m->stack;
+  confirmBuy(*m, *buyer.selling->selector);
+  ASSERT_TRUE(waitFor(runtime, [&] { return stack->topScreen() == m->host; }));
+  const int64_t orderId = firstOrderOnceSellable(runtime);
+  ASSERT_NE(orderId, 0) << "the order became sellable";
+
+  auto trade = std::make_shared<JQTradeViewController>();
+  JQTradeWireframe().configureDependenciesForViewController(trade);
+  stack->push(trade, false);
+  std::shared_ptr<JQTradingCell> row;
+  ASSERT_TRUE(waitFor(runtime, [&] {
+    if (trade->eventHandler()->stockOrders().empty()) return false;
+    row = std::dynamic_pointer_cast<JQTradingCell>(trade->cellForRow(*trade->tableView(), {0, 0}));
+    return row && row->stockOrder()->orderId == orderId && row->stockOrder()->sellable;
+  }));
+  auto toldNotKnown = [&] {
+    ASSERT_TRUE(waitFor(runtime, [&] { return kit::Alert::shown() && kit::Alert::shown()->title() == kJQSellUnknownTitle; }))
+        << (kit::Toast::shown() ? kit::Toast::shown()->text() : "no toast");
+    ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+    runtime.advance(1s);
+  };
+  partner.holdNextRequestOf("/mainOrder/%ld/sell");
+  trade->sellStockOrderFromCell(*row);
+  ASSERT_TRUE(kit::Alert::shown());
+  kit::Alert::shown()->press("确定");
+  toldNotKnown();
+  EXPECT_EQ(sales.load(), 0);
+
+  trade->didSelectRow(*trade->tableView(), {0, 0});
+  std::shared_ptr<JQOrderDetailController> detail;
+  ASSERT_TRUE(waitFor(runtime, [&] {
+    detail = trade->eventHandler()->orderDetailWireframe()->orderDetailController();
+    return detail && stack->topScreen() == detail && detail->vo();
+  }));
+  detail->clickSellOperate();
+  ASSERT_TRUE(kit::Alert::shown());
+  kit::Alert::shown()->press("确定");
+  toldNotKnown();
+  EXPECT_EQ(sales.load(), 0) << "looked up, nothing sent";
+
+  ASSERT_EQ(partner.releaseHeld(), 1u);
+  EXPECT_EQ(sales.load(), 1);
+  detail->clickSellOperate();
+  ASSERT_TRUE(kit::Alert::shown());
+  kit::Alert::shown()->press("确定");
+  ASSERT_TRUE(waitFor(runtime, [&] {
+    return stack->topScreen() == trade && kit::Toast::shown() && kit::Toast::shown()->text() == kJQSellFoundMadeText;
+  })) << (kit::Toast::shown() ? kit::Toast::shown()->text() : "no toast");
+  runtime.advance(options.priceTick + 1s);
+  EXPECT_EQ(sales.load(), 1) << "sold once";
+  std::optional<nlohmann::json> held = heldOrders(runtime);
+  ASSERT_TRUE(held);
+  EXPECT_TRUE(held->empty() || !(*held)[0].value("sellable", true)) << held->dump();
 }
 
 // The confirmation of a charge is held up on its way: the person is told the outcome is

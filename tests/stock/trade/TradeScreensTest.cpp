@@ -8,11 +8,13 @@
 #include "stock/trade/JQWfdSelector.h"
 #include "stock/market/JQInformation.h"
 
+#include "kit/core/Dates.h"
 #include "kit/core/Defaults.h"
 #include "kit/testing/Driver.h"
 #include "kit/ui/Alert.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/RefreshControl.h"
+#include "kit/ui/TextSize.h"
 #include "kit/ui/Toast.h"
 #include "kit/ui/Window.h"
 #include "stock/facade/JQSdkFacade.h"
@@ -26,6 +28,7 @@
 
 #include "../support/StockUiFixture.h"
 
+#include <algorithm>
 #include <numbers>
 #include <gtest/gtest.h>
 
@@ -219,6 +222,7 @@ TEST_F(TradeScreensTest, HoldingRowShowsWhatItsStatusAllows) {
       {2004, false, 10.5, false, false, true, false, "待结算"},
   };
   JQTradingCell cell;
+  EXPECT_TRUE(cell.sellingIndicator()->isHidden()) << "no spinner before an order is shown";
   for (const Case& c : cases) {
     auto order = std::make_shared<JQStockOrder>();
     order->status = c.status;
@@ -244,6 +248,21 @@ TEST_F(TradeScreensTest, HoldingRowShowsWhatItsStatusAllows) {
     const std::string shown = cell.settling()->isHidden() ? cell.profit()->text() : cell.settling()->text();
     EXPECT_EQ(shown, c.note) << c.status;
   }
+  // The server's note takes the height its text needs across the row (plus 8): a long
+  // note shows whole and is taller than a short one.
+  auto noteHeight = [&](const std::string& prompt) {
+    auto order = std::make_shared<JQStockOrder>();
+    order->status = 2000;
+    order->prompt = prompt;
+    cell.setStockOrder(order);
+    cell.layoutIfNeeded();
+    EXPECT_FALSE(cell.prompt()->isHidden());
+    const kit::Rect frame = cell.prompt()->frame();
+    EXPECT_GE(frame.height(), kit::measureText(prompt, cell.prompt()->font(), frame.width()).size.height) << prompt;
+    return frame.height();
+  };
+  const double shortNote = noteHeight("今日停牌");
+  EXPECT_GT(noteHeight("该股票今日停牌，停牌期间无法卖出，复牌后可继续交易；持有期满将于复牌后第一个交易日结算，敬请留意。"), shortNote);
 }
 
 TEST_F(TradeScreensTest, SelectorBuysTheChosenDepositAfterItsChecks) {
@@ -508,9 +527,14 @@ TEST_F(TradeScreensTest, ARepeatTheServiceRefusesIsShownInItsWords) {
   ASSERT_TRUE(screen);
   transport->answer("GET", "/stockOrderList/holding", ScriptedTransport::ok({{"items", json::array()}}));
   transport->answer("POST", "/stock/buy", ScriptedTransport::failure("REPEATED_REQUEST", refusal));
+  // What the module's failure toast is given (FacadeTest shows it).
+  std::vector<std::string> failures;
+  const auto global = JQApi::registerGlobalApiCallback([&](const JQApiResponse& r) { failures.push_back(r.message); });
   confirmBuy(*screen);
-  ASSERT_TRUE(kit::Toast::shown());
-  EXPECT_EQ(kit::Toast::shown()->text(), refusal);
+  JQApi::unRegisterGlobalApiCallback(global);
+  EXPECT_NE(std::find(failures.begin(), failures.end(), refusal), failures.end());
+  EXPECT_FALSE(kit::Toast::shown() && kit::Toast::shown()->text() == refusal) << "no second toast of the selector's";
+  EXPECT_FALSE(screen->waitView());
   EXPECT_EQ(stack->topScreen(), screen) << "not taken as bought";
   EXPECT_FALSE(screen->eventHandler()->interactor() &&
                std::dynamic_pointer_cast<JQWfdSelectorInteractor>(screen->eventHandler()->interactor())->buyOutcomeUnknown());
@@ -559,36 +583,64 @@ TEST_F(TradeScreensTest, DetailSellButtonSuspensionAndSameDayObjection) {
     EXPECT_TRUE(screen->sellObjectionBg()->isHidden());
     stack->popToRoot(false);
   }
-  // A stock without a price is suspended; the sale comes back with the price.
-  transport->answer("GET", "/stockOrder/1/detail", ScriptedTransport::ok(heldOrderDetail(2000, true, "2025-03-02 08:00:00")));
+  // Trade times as the device's clock reads today, this day of another year, and yesterday.
+  const kit::TimePoint now = runtime.now();
+  const std::string today = kit::formatDate(now, "yyyy-MM-dd 08:00:00");
+  const std::string anotherYear = "2001" + today.substr(4);
+  const std::string yesterday = kit::formatDate(now - std::chrono::hours(24), "yyyy-MM-dd 08:00:00");
+  // A stock without a price is suspended: the sale is switched off, and a price that
+  // comes back while the screen is shown leaves it off.
+  transport->answer("GET", "/stockOrder/1/detail", ScriptedTransport::ok(heldOrderDetail(2000, true, yesterday.c_str())));
   polled(0);
   wireframe->presentOrderDetailFormViewController(*stack->screens().front(), order);
-  runtime.advance(std::chrono::seconds(1));
   auto screen = wireframe->orderDetailController();
+  ASSERT_TRUE(screen);
+  // Before the detail has come, an objection fails the same-day test.
+  screen->eventHandler()->showObjectionInteraceWithTradeType("B");
+  runtime.advance(std::chrono::seconds(1));
+  ASSERT_TRUE(kit::Toast::shown());
+  EXPECT_EQ(kit::Toast::shown()->text(), "交易后当天有效");
   EXPECT_FALSE(screen->sellBtn()->isEnabled());
   EXPECT_EQ(screen->sellBtn()->title(kit::ControlState::Disabled), "停牌中");
   EXPECT_EQ(screen->label("profit").text(), "暂无");
   polled(10.5);
   screen->stockPriceUpdated();
-  EXPECT_TRUE(screen->sellBtn()->isEnabled());
+  EXPECT_FALSE(screen->sellBtn()->isEnabled());
   EXPECT_EQ(screen->label("partnerProfit").text(), "+400.00");
-  // The sale goes at the latest price.
+  // Bought yesterday: no objection.
+  screen->eventHandler()->showObjectionInteraceWithTradeType("B");
+  runtime.advance(std::chrono::milliseconds(100));
+  ASSERT_TRUE(kit::Toast::shown());
+  EXPECT_EQ(kit::Toast::shown()->text(), "交易后当天有效");
+  EXPECT_EQ(stack->topScreen(), screen);
+  // Opened again with a price: the whole holding of the listed order goes, at the
+  // latest price.
+  stack->popToRoot(false);
+  order.quantityOfHold = 700;
+  wireframe->presentOrderDetailFormViewController(*stack->screens().front(), order);
+  runtime.advance(std::chrono::seconds(1));
+  screen = wireframe->orderDetailController();
+  EXPECT_TRUE(screen->sellBtn()->isEnabled());
   transport->answer("PUT", "/mainOrder/1/sell", ScriptedTransport::ok());
   screen->clickSellOperate();
   kit::Alert::shown()->press("确定");
   runtime.advance(std::chrono::seconds(1));
   ASSERT_EQ(transport->count("PUT", "/mainOrder/1/sell"), 1u);
   EXPECT_EQ(transport->requests("PUT", "/mainOrder/1/sell")[0].data["priceOfIntent"], 10.5);
+  EXPECT_EQ(transport->requests("PUT", "/mainOrder/1/sell")[0].data["quantityOfIntent"], 700);
 
-  // Bought on 2 March a year ago: same month and day, not the same day.
+  // Bought on this day of another year: only the month and day are compared, so it passes.
+  transport->answer("GET", "/stockOrder/1/detail", ScriptedTransport::ok(heldOrderDetail(2000, true, anotherYear.c_str())));
   wireframe->presentOrderDetailFormViewController(*stack->screens().front(), order);
   runtime.advance(std::chrono::seconds(1));
   screen = wireframe->orderDetailController();
   screen->eventHandler()->showObjectionInteraceWithTradeType("B");
-  runtime.advance(std::chrono::milliseconds(100));
-  ASSERT_TRUE(kit::Toast::shown());
-  EXPECT_EQ(kit::Toast::shown()->text(), "交易后当天有效");
-  EXPECT_EQ(stack->topScreen(), screen);
+  runtime.advance(std::chrono::seconds(1));
+  auto objection = std::dynamic_pointer_cast<JQObjectionController>(stack->topScreen());
+  ASSERT_TRUE(objection);
+  EXPECT_EQ(objection->point().text(), "买入均价");
+  stack->pop(false);
+  ASSERT_EQ(stack->topScreen(), screen);
   // The relationship toggle turns its arrow over while its section is open, and back.
   kit::Button& toggle = *screen->relationshipButton();
   EXPECT_FALSE(toggle.image().empty());
@@ -598,9 +650,9 @@ TEST_F(TradeScreensTest, DetailSellButtonSuspensionAndSameDayObjection) {
     EXPECT_EQ(toggle.isSelected(), angle > 0);
     EXPECT_EQ(toggle.imageView()->transform(), kit::Transform::rotation(angle));
   }
-  EXPECT_TRUE(JQOrderDetailPresenter::checObjectionAvailableWithTradeDate("2026-03-02"));
-  EXPECT_FALSE(JQOrderDetailPresenter::checObjectionAvailableWithTradeDate("2025-03-02"));
-  EXPECT_FALSE(JQOrderDetailPresenter::checObjectionAvailableWithTradeDate("暂无"));
+  EXPECT_TRUE(JQOrderDetailPresenter::checObjectionAvailableWithTradeTime(today.substr(5)));
+  EXPECT_FALSE(JQOrderDetailPresenter::checObjectionAvailableWithTradeTime(yesterday.substr(5)));
+  EXPECT_FALSE(JQOrderDetailPresenter::checObjectionAvailableWithTradeTime("暂无"));
 }
 
 // The answer to a sale is lost: no failure is shown; the screen says the outcome is
@@ -703,6 +755,59 @@ TEST_F(TradeScreensTest, ALostDetailSaleFoundSoldLeavesNoStaleLineOrSaleOnTheHol
   ASSERT_TRUE(row);
   EXPECT_FALSE(row->sellBtn()->isEnabled() && !row->sellBtn()->isHidden()) << "no 卖出 of a sold order";
   EXPECT_EQ(transport->count("PUT", "/mainOrder/1/sell"), 1u);
+}
+
+// A sale from the holdings whose answer is lost, and whose order still shows held, is
+// not known. That mark is the order's, not the tab's: the order's detail, opened from
+// its row, looks the order up before it sells and sends nothing while it is held. Once
+// the order shows the sale taken, the detail says so in words and closes. One sale.
+TEST_F(TradeScreensTest, ASaleInDoubtOnTheHoldingsIsLookedUpBeforeTheDetailSellsIt) {
+  const json listed{{"orderId", 1}, {"stockMarket", 0}, {"stockCode", "600000"}, {"stockName", "浦发银行"},
+                    {"status", 2000}, {"statusName", "持仓中"}, {"sellable", true}, {"quantityOfHold", 1000}};
+  transport->answer("GET", "/stockOrderList/holding", ScriptedTransport::ok({{"items", {listed}}}));
+  transport->answer("GET", "/stockOrderList/settlement", ScriptedTransport::ok({{"pager", {{"totalCount", 0}}}}));
+  transport->answer("GET", "/stockOrder/1/detail", ScriptedTransport::ok(heldOrderDetail(2000, true, "2026-03-02 08:00:00")));
+  transport->answer("PUT", "/mainOrder/1/sell", ScriptedTransport::timedOut());
+  polled(10.5);
+  auto trade = std::make_shared<JQTradeViewController>();
+  JQTradeWireframe().configureDependenciesForViewController(trade);
+  stack->push(trade, false);
+  runtime.advance(std::chrono::seconds(1));
+  auto row = std::dynamic_pointer_cast<JQTradingCell>(trade->cellForRow(*trade->tableView(), {0, 0}));
+  ASSERT_TRUE(row);
+  trade->sellStockOrderFromCell(*row);
+  kit::Alert::shown()->press("确定");
+  runtime.advance(std::chrono::milliseconds(500));
+  ASSERT_TRUE(kit::Alert::shown());
+  EXPECT_EQ(kit::Alert::shown()->title(), kJQSellUnknownTitle);
+  kit::Alert::shown()->press(JQMoneyOutcome::kLookLater);
+  ASSERT_EQ(transport->count("PUT", "/mainOrder/1/sell"), 1u);
+
+  trade->didSelectRow(*trade->tableView(), {0, 0});
+  runtime.advance(std::chrono::seconds(1));
+  auto detail = trade->eventHandler()->orderDetailWireframe()->orderDetailController();
+  ASSERT_TRUE(detail);
+  ASSERT_EQ(stack->topScreen(), detail);
+  EXPECT_TRUE(detail->eventHandler()->saleUnknown()) << "the holdings' sale is in doubt here too";
+  detail->clickSellOperate();
+  kit::Alert::shown()->press("确定");
+  runtime.advance(std::chrono::milliseconds(500));
+  EXPECT_EQ(transport->count("PUT", "/mainOrder/1/sell"), 1u) << "looked up, not sold again";
+  ASSERT_TRUE(kit::Toast::shown());
+  EXPECT_EQ(kit::Toast::shown()->text(), kJQSellNotFoundYetText);
+  ASSERT_TRUE(kit::Alert::shown());
+  kit::Alert::shown()->press(JQMoneyOutcome::kLookLater);
+
+  // The held sale has reached the partner: the order shows it selling.
+  transport->answer("GET", "/stockOrder/1/detail", ScriptedTransport::ok(heldOrderDetail(2001, false, "2026-03-02 08:00:00")));
+  detail->clickSellOperate();
+  kit::Alert::shown()->press("确定");
+  runtime.advance(std::chrono::milliseconds(500));
+  EXPECT_EQ(stack->topScreen(), trade);
+  ASSERT_TRUE(kit::Toast::shown());
+  EXPECT_EQ(kit::Toast::shown()->text(), kJQSellFoundMadeText);
+  EXPECT_EQ(transport->count("PUT", "/mainOrder/1/sell"), 1u);
+  EXPECT_FALSE(trade->eventHandler()->isSelling(1));
 }
 
 // The answer to a sale is lost and the order's detail is read: its status tells
@@ -1171,6 +1276,30 @@ TEST_F(TradeScreensTest, TheOptionButtonsShowWhichIsChosen) {
     chosen += selected;
   }
   EXPECT_EQ(chosen, 3);
+}
+
+// The buy guide lies over the whole navigation view the first time a member sees the
+// selector; only the clear button over its mark closes it, and it does not come back.
+TEST_F(TradeScreensTest, TheBuyGuideShowsOncePerMemberAndOnlyItsMarkClosesIt) {
+  runtime.defaults().setBool(JQWfdSelectorPresenter::guideKey(1001), false);
+  auto screen = openSelector();
+  ASSERT_TRUE(screen);
+  auto presenter = screen->eventHandler();
+  auto guide = presenter->imgV();
+  ASSERT_TRUE(guide);
+  EXPECT_TRUE(runtime.defaults().boolean(JQWfdSelectorPresenter::guideKey(1001)));
+  EXPECT_EQ(guide->superview().get(), stack->view().get());
+  EXPECT_EQ(guide->frame(), stack->view()->bounds());
+  EXPECT_EQ(ui.window()->tap(kit::Point{20, 300}), guide) << "a touch beside the mark stays on the guide";
+  ASSERT_EQ(guide->subviews().size(), 1u);
+  auto close = std::dynamic_pointer_cast<kit::Button>(guide->subviews()[0]);
+  ASSERT_TRUE(close);
+  EXPECT_TRUE(close->title().empty()) << "a clear area over the picture's mark";
+  ASSERT_TRUE(ui.window()->tap(*close));
+  EXPECT_FALSE(guide->superview());
+  EXPECT_FALSE(presenter->imgV());
+  presenter->addGuideInViewIfNeeded(*stack->view());
+  EXPECT_FALSE(presenter->imgV()) << "shown once";
 }
 
 TEST_F(TradeScreensTest, TheSelectorHelpButtonShowsItsWholeMark) {
