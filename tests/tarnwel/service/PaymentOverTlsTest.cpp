@@ -226,6 +226,7 @@ TEST(PaymentOverTlsTest, RequestVariantsReadRepliesByPurposeAndCancelByPath) {
   ASSERT_TRUE(waitFor(app, [&] { return !screen.replies.empty(); }));
   EXPECT_FALSE(screen.replies[0].second.status);
   EXPECT_EQ(screen.replies[0].second.text, "");
+  server.release();
 
   TWLNetwork::setAppParameter("https://example.invalid/");
   EXPECT_EQ(TWLNetwork::appBaseURL(), "https://example.invalid/");
