@@ -220,7 +220,11 @@ TEST(PaymentOverTlsTest, RequestVariantsReadRepliesByPurposeAndCancelByPath) {
 
   screen.replies.clear();
   network.responseFromGetURL("/held", Fields{}, "held");
-  ASSERT_TRUE(waitFor(app, [&] { return server.held() == 1; }));
+  // The transfer runs on the client's own thread: the main loop has nothing to turn on
+  // until the server holds the request.
+  const auto limit = std::chrono::steady_clock::now() + 10s;
+  while (server.held() == 0 && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+  ASSERT_EQ(server.held(), 1);
   TWLNetwork::cancelAllHTTPResponse("/unifiedAction.do/other");
   TWLNetwork::cancelAllHTTPResponse("/unifiedAction.do/held");
   ASSERT_TRUE(waitFor(app, [&] { return !screen.replies.empty(); }));
