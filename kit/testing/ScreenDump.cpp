@@ -439,7 +439,7 @@ std::string details(const View& v) {
   if (!v.backgroundPattern().empty()) add("pattern " + inQuotes(v.backgroundPattern()));
   if (auto sw = dynamic_cast<const Switch*>(&v)) add(sw->isOn() ? "on" : "off");
   if (auto pc = dynamic_cast<const PageControl*>(&v))
-    add("page " + std::to_string(pc->currentPage() + 1) + "/" + std::to_string(pc->numberOfPages()));
+    add("page " + std::to_string(pc->displayedPage() + 1) + "/" + std::to_string(pc->numberOfPages()));
   if (auto pv = dynamic_cast<const ProgressView*>(&v)) add("progress " + num(pv->progress() * 100) + "%");
   if (auto ai = dynamic_cast<const ActivityIndicator*>(&v); ai && ai->isAnimating()) add("spinning");
   if (auto pk = dynamic_cast<const PickerView*>(&v)) add("picked " + inQuotes(pickerText(const_cast<PickerView&>(*pk))));

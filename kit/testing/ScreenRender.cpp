@@ -594,7 +594,7 @@ private:
     const double d = p.dotDiameter(), step = d + p.dotSpacing();
     double first = b.midX() - (n - 1) * step / 2.0;
     for (int i = 0; i < n; ++i) {
-      c_.setFillColor(faded(i == p.currentPage() ? p.currentPageIndicatorTintColor() : p.pageIndicatorTintColor(), alpha));
+      c_.setFillColor(faded(i == p.displayedPage() ? p.currentPageIndicatorTintColor() : p.pageIndicatorTintColor(), alpha));
       fillShape({first + i * step - d / 2, b.midY() - d / 2, d, d}, d / 2);
     }
   }

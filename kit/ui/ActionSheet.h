@@ -59,6 +59,11 @@ public:
   int destructiveButtonIndex() const;
   const std::shared_ptr<View>& sheet() const { return sheet_; }
 
+  // The platform's black look for a plain sheet: dark rows with white titles (a
+  // destructive title stays red). Off by default; a styled sheet keeps its own look.
+  void setBlackStyle(bool black);
+  bool isBlackStyle() const { return black_; }
+
   // With a style the sheet takes its look; without one (the default) the platform's.
   void setStyle(ActionSheetStyle style);
   const std::optional<ActionSheetStyle>& style() const { return style_; }
@@ -91,6 +96,7 @@ private:
   std::vector<std::shared_ptr<View>> separators_;
   std::shared_ptr<View> cancelShadow_;
   bool rising_ = false;
+  bool black_ = false;
 };
 
 }  // namespace kit

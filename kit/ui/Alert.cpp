@@ -171,6 +171,11 @@ void ActionSheet::setStyle(ActionSheetStyle style) {
   setNeedsLayout();
 }
 
+void ActionSheet::setBlackStyle(bool black) {
+  black_ = black;
+  setNeedsLayout();
+}
+
 void ActionSheet::setHeaderView(std::shared_ptr<View> header) {
   if (headerView_) headerView_->removeFromSuperview();
   headerView_ = std::move(header);
@@ -198,6 +203,9 @@ void ActionSheet::layoutSubviews() {
   else layoutPlain();
 }
 
+// The rows of a plain sheet in the black look.
+constexpr Color kBlackSheetRow = Color::white(0.12, 0.95);
+
 void ActionSheet::layoutPlain() {
   Rect b = bounds();
   double width = b.width() - 16;
@@ -208,11 +216,17 @@ void ActionSheet::layoutPlain() {
     y = t.height + 28;
   }
   titleLabel_->setHidden(title_.empty());
+  titleLabel_->setBackgroundColor(black_ ? kBlackSheetRow : Color::white(0.97));
+  titleLabel_->setTextColor(black_ ? Color::white(0.7) : Color::rgb(143, 143, 143));
   int cancel = cancelButtonIndex();
   const auto& bs = buttons();
   for (int i = 0; i < static_cast<int>(bs.size()); ++i) {
     if (bs[i]->superview() != sheet_) sheet_->addSubview(bs[i]);
-    bs[i]->setTitleColor(buttonTitleColor(drawnDestructive(i) ? DialogButtonStyle::Destructive : buttonStyle(i)));
+    const bool destructive = drawnDestructive(i);
+    bs[i]->setTitleColor(black_ && !destructive
+                             ? Color::white()
+                             : buttonTitleColor(destructive ? DialogButtonStyle::Destructive : buttonStyle(i)));
+    bs[i]->setBackgroundColor(black_ ? kBlackSheetRow : Color::white(0.97));
     if (i == cancel) continue;
     bs[i]->setFrame({0, y, width, kButtonHeight + 13});
     y += kButtonHeight + 13;

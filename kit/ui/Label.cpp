@@ -36,8 +36,8 @@ int Label::lineCount() const {
 
 ShownText Label::shown() const {
   const bool truncate = lineBreak_ != LineBreakMode::Clip;
-  if (attributed_) return shownText(*attributed_, font_, bounds().size, lines_, truncate);
-  return shownText(AttributedText().append(text_), font_, bounds().size, lines_, truncate);
+  if (attributed_) return shownText(*attributed_, font_, bounds().size, lines_, truncate, minimumFontSize_);
+  return shownText(AttributedText().append(text_), font_, bounds().size, lines_, truncate, minimumFontSize_);
 }
 
 }  // namespace kit

@@ -39,6 +39,11 @@ public:
   Size shadowOffset() const { return shadowOffset_; }
   void setShadowOffset(Size offset) { shadowOffset_ = offset; }
 
+  // A one-line text too wide for the label is shown in a smaller font, down to this
+  // size in points; 0 (the default): down to three quarters of the font's size.
+  double minimumFontSize() const { return minimumFontSize_; }
+  void setMinimumFontSize(double size) { minimumFontSize_ = size < 0 ? 0 : size; }
+
   // The size the text needs within the width (one line: any width).
   Size sizeThatFits(Size available) const override;
   // Lines the text takes at the label's width, up to numberOfLines.
@@ -58,6 +63,7 @@ private:
   LineBreakMode lineBreak_ = LineBreakMode::TruncateTail;
   Color shadowColor_ = Color::clear();
   Size shadowOffset_{0, -1};
+  double minimumFontSize_ = 0;
 };
 
 }  // namespace kit

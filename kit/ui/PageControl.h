@@ -1,7 +1,12 @@
 #pragma once
 // Page dots: how many pages and which one shows. A tap on the right half moves one
 // page on, on the left half one back, and sends onChange; setting from code does not.
+// With defersCurrentPageDisplay a tap changes currentPage but the dots keep showing the
+// page they showed until updateCurrentPageDisplay (setting the page from code shows it
+// at once).
 #include "kit/ui/Control.h"
+
+#include <algorithm>
 
 namespace kit {
 
@@ -16,6 +21,12 @@ public:
   // Kept within the pages.
   int currentPage() const { return current_; }
   void setCurrentPage(int page);
+  // The page the dots show as current.
+  int displayedPage() const { return std::clamp(displayed_, 0, std::max(0, pages_ - 1)); }
+  bool defersCurrentPageDisplay() const { return defers_; }
+  void setDefersCurrentPageDisplay(bool defers) { defers_ = defers; }
+  // The dots show currentPage.
+  void updateCurrentPageDisplay() { displayed_ = current_; }
   bool hidesForSinglePage() const { return hidesForSingle_; }
   void setHidesForSinglePage(bool hides) { hidesForSingle_ = hides; }
   // Whether the dots show: not for a single page when hidesForSinglePage.
@@ -47,6 +58,8 @@ protected:
 private:
   int pages_ = 0;
   int current_ = 0;
+  int displayed_ = 0;
+  bool defers_ = false;
   bool hidesForSingle_ = false;
   Color dotTint_ = Color::white(1, 0.3);
   Color currentTint_ = Color::white();

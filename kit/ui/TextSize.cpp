@@ -165,7 +165,8 @@ double ShownText::height() const {
   return n * lineHeight + std::max(0.0, n - 1) * lineSpacing;
 }
 
-ShownText shownText(const AttributedText& text, const Font& baseFont, Size box, int maxLines, bool truncate) {
+ShownText shownText(const AttributedText& text, const Font& baseFont, Size box, int maxLines, bool truncate,
+                    double leastSize) {
   ShownText out;
   const bool oneLine = maxLines == 1;
   std::u32string plain;
@@ -193,7 +194,8 @@ ShownText shownText(const AttributedText& text, const Font& baseFont, Size box, 
     double k = 1;
     if (width > box.width + 1e-9 && width > 0) k = std::min(k, box.width / width);
     if (out.lineHeight > box.height + 1e-9 && out.lineHeight > 0) k = std::min(k, box.height / out.lineHeight);
-    out.scale = std::max(k, kLeastScale);
+    const double least = leastSize > 0 && baseFont.size > 0 ? std::min(1.0, leastSize / baseFont.size) : kLeastScale;
+    out.scale = std::max(k, least);
     scaleLine(last, out.scale);
     out.lineHeight *= out.scale;
     out.lineSpacing *= out.scale;

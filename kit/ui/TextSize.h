@@ -57,7 +57,9 @@ TextLine truncatedLine(const TextLine& line, double maxWidth, bool more = false)
 // letters and under the last's may reach past it), but at least one; the last line shown
 // ends in "…" when text is left over or it runs wider than the box (without truncation,
 // it is cut at the box's edge). One line too big for its box is first made smaller, down
-// to three quarters of its size. Nothing of it lies outside the box but what is cut there.
+// to three quarters of its size, or down to `leastSize` points when that is given (a
+// label told to shrink its font to fit). Nothing of it lies outside the box but what is
+// cut there.
 struct ShownText {
   std::vector<TextLine> lines;  // pieces at the shown size
   double lineHeight = 0;        // of one line, at the shown size
@@ -68,6 +70,7 @@ struct ShownText {
   // The height of the lines with the spacing between them.
   double height() const;
 };
-ShownText shownText(const AttributedText& text, const Font& baseFont, Size box, int maxLines, bool truncate = true);
+ShownText shownText(const AttributedText& text, const Font& baseFont, Size box, int maxLines, bool truncate = true,
+                    double leastSize = 0);
 
 }  // namespace kit

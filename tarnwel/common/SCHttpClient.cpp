@@ -76,6 +76,8 @@ void SCHttpClient::postRequestWithPhoneNumber(const std::string& phoneNumber) {
   request.body = std::move(body);
   soapData_.clear();
   http_.send(std::move(request), [this](kit::HttpResponse response) {
+    // Whatever the server sends is read, an error status included; only a request
+    // that got no reply at all ends here, with nothing to read.
     if (!response.ok()) return;
     connectionDidReceiveResponse();
     if (!response.body.empty()) connectionDidReceiveData(response.body);

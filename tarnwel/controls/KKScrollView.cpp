@@ -1,5 +1,6 @@
 #include "tarnwel/controls/KKScrollView.h"
 
+#include "kit/core/Log.h"
 #include "kit/core/Runtime.h"
 
 #include <chrono>
@@ -52,6 +53,7 @@ void KKScrollView::setUp(std::optional<std::vector<std::string>> images, bool au
   pageControl_->setNumberOfPages(static_cast<int>(imagesArray_.size()));
   pageControl_->setPageIndicatorTintColor(kit::Color::white(2.0 / 3));
   pageControl_->setCurrentPageIndicatorTintColor(kit::Color::white(1.0 / 3));
+  pageControl_->setDefersCurrentPageDisplay(true);
   insertSubviewAbove(pageControl_, *pageScrollView_);
 
   refreshScrollView();
@@ -106,6 +108,10 @@ void KKScrollView::autoCycleScrollView() {
   pageScrollView_->setContentOffset({pageScrollView_->contentSize().width - pageScrollView_->frame().width(), offset.y},
                                     true);
 }
+
+void KKScrollView::pageControlValueDidChanged() { kit::logLine("1"); }
+
+void KKScrollView::updateCurrentPageDisplay() { kit::logLine("2"); }
 
 void KKScrollView::scrollViewDidScroll(kit::ScrollView& scrollView) {
   const int x = static_cast<int>(scrollView.contentOffset().x);

@@ -74,6 +74,10 @@ public:
   // Fetches the picture at the address into the page; the placeholder is already set.
   std::function<void(kit::ImageView& page, const std::string& address)> imageLoader;
 
+  // Connected to nothing: each only writes its mark ("1", "2") to the log.
+  void pageControlValueDidChanged();
+  void updateCurrentPageDisplay();
+
   void scrollViewDidScroll(kit::ScrollView& scrollView) override;
   void scrollViewWillBeginDragging(kit::ScrollView& scrollView) override;
   void scrollViewDidEndDragging(kit::ScrollView& scrollView, bool decelerate) override;

@@ -48,6 +48,7 @@ void Lumetta::presentKitPicker(kit::ImageSource source) {
 void Lumetta::presentPicker() {
   auto sheet = kit::ActionSheet::make();
   sheet->setTag(1);
+  sheet->setBlackStyle(true);
   sheet->setAlpha(0.9);
   sheet->addButton("Image from Camera");
   sheet->addButton("Image from Gallery");
@@ -97,12 +98,11 @@ void Lumetta::imageCropperDidFinish(const kit::Image& picture) {
   if (auto d = delegate_.lock()) d->imagePickerDidFinish(*this, picture);
 }
 
-// A retaken picture is cropped to the shape the screen asked for, as the first one was:
-// an avatar stays square, a card photo wide.
+// The cropper's retake button: a new cropper with the tall 300 x 450 frame of a
+// retaken shot, whatever size the screen set for the first one, and the camera again.
 void Lumetta::retakePhoto() {
-  const kit::Size asked = cropper_.cropSize;
   cropper_ = kit::CropRequest{};
-  cropper_.cropSize = asked;
+  cropper_.cropSize = {300, 450};
   showCameraImagePicker();
 }
 

@@ -43,7 +43,8 @@ public:
 
   void showCameraImagePicker();
   void showGalleryImagePicker();
-  // The sheet "Image from Camera" / "Image from Gallery" / "Cancel" (no screen uses it).
+  // The sheet "Image from Camera" / "Image from Gallery" / "Cancel", black, at 0.9
+  // alpha (no screen uses it).
   void presentPicker();
   // Opens the cropper over the picture.
   void presentImageCropperWithImage(kit::Image picture);

@@ -47,6 +47,7 @@ RZGoalBar::RZGoalBar(kit::Rect frame) : kit::Control(frame) {
   percentLabel_->setTextColor(kOrange);
   percentLabel_->setTextAlignment(kit::TextAlignment::Center);
   percentLabel_->setBackgroundColor(kit::Color::clear());
+  percentLabel_->setMinimumFontSize(10);
   addSubview(percentLabel_);
 
   thumbLayer_ = layerWithImage("circle_thumb");
@@ -75,7 +76,7 @@ RZGoalBar::~RZGoalBar() {
 void RZGoalBar::setPercent(int percent, bool animated) {
   if (animated) {
     finalPercent_ = std::clamp(percent, 0, 100);
-    scheduleStep(static_cast<int>(std::lround(percentLayer_->percent() * 100)), kit::seconds(0.001));
+    scheduleStep(static_cast<int>(percentLayer_->percent() * 100), kit::seconds(0.001));
     return;
   }
   const double value = std::clamp(percent / 100.0, 0.0, 1.0);
@@ -159,7 +160,7 @@ void RZGoalBar::touchBegan(const kit::Touch& touch) {
   } else if (allowTap_ && thumbLayer_->isHidden()) {
     finalPercent_ = static_cast<int>(angleBetweenCenterAndPoint(p) / (2 * kPi) * 100);
     if (!currentAnimating_)
-      scheduleStep(static_cast<int>(std::lround(percentLayer_->percent() * 100)), kit::seconds(0.0001));
+      scheduleStep(static_cast<int>(percentLayer_->percent() * 100), kit::seconds(0.0001));
   } else if (thumbLayer_->frame().contains(p)) {
     thumbTouch_ = true;
     lastAngle_ = angleBetweenCenterAndPoint(p);

@@ -139,4 +139,11 @@ void Scene_TakePhoto::caremaChange() {
       camera_, options->camera == kit::CameraDevice::Front ? kit::CameraDevice::Rear : kit::CameraDevice::Front);
 }
 
+std::optional<kit::CameraDevice> Scene_TakePhoto::cameraWithPosition(kit::CameraDevice position) {
+  if (!kit::DeviceServices::exists() ||
+      !kit::DeviceServices::current().imagePicker().isSourceAvailable(kit::ImageSource::Camera))
+    return std::nullopt;
+  return position;
+}
+
 }  // namespace tarnwel

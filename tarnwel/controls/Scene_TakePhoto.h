@@ -11,6 +11,7 @@
 #include "kit/ui/Screen.h"
 
 #include <memory>
+#include <optional>
 
 namespace tarnwel {
 
@@ -41,6 +42,8 @@ public:
   void flash();
   // The rear camera when the front one is in use, otherwise the front one.
   void caremaChange();
+  // The camera at the position, or nothing when the device has no camera there.
+  static std::optional<kit::CameraDevice> cameraWithPosition(kit::CameraDevice position);
 
 protected:
   void viewDidLoad() override;

@@ -20,7 +20,7 @@ constexpr const char* kBackImage = "default_nav_back";
 // name when the artwork cannot be read.
 kit::ImageRef pressedBackImage() {
   if (auto picture = bundleImage(kBackImage))
-    return toImageRef(imageWithColor(*picture, kit::Color::rgb(211, 211, 211)), kBackImage);
+    return toImageRef(imageWithColor(*picture, kit::Color::white(2.0 / 3)), kBackImage);
   return kBackImage;
 }
 

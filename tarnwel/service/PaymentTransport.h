@@ -5,8 +5,11 @@
 //
 // Delivery rule for every transport: each post gets exactly one completion, on the
 // main thread, never inside post() itself.
+#include "kit/core/Runtime.h"
+
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace tarnwel {
 
@@ -28,6 +31,19 @@ public:
 
   // Sends one request envelope.
   virtual void post(std::string requestXml, Completion completion) = 0;
+
+  // Fetches the URL with a GET (the request layer's variants that no screen calls).
+  // A transport without one fails it.
+  virtual void get(std::string url, Completion completion) {
+    kit::dispatchToMain([completion = std::move(completion), url = std::move(url)] {
+      if (completion) completion(TransportReply::failure("no GET on this transport: " + url));
+    });
+  }
+  // Cancels every request in flight; each completes as a failure.
+  virtual void cancelAll() {}
+  // Cancels the requests in flight to that path (the envelope's posts go to the
+  // endpoint's path); each completes as a failure.
+  virtual void cancel(std::string_view /*path*/) {}
 };
 
 }  // namespace tarnwel

@@ -1,5 +1,7 @@
 #include "tarnwel/service/ReplyDocument.h"
 
+#include "kit/core/Json.h"
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -70,6 +72,15 @@ std::optional<Dictionary> readReplyDocument(std::string_view reply) {
   }
   xmlFreeDoc(doc);
   return result;
+}
+
+std::optional<Dictionary> readJsonReply(std::string_view reply) {
+  std::optional<nlohmann::json> json = kit::parseJson(reply);
+  if (!json || !json->is_object()) return std::nullopt;
+  Dictionary dictionary;
+  for (const auto& [key, value] : json->items())
+    dictionary.insert_or_assign(key, value.is_string() ? value.get<std::string>() : kit::dumpJson(value));
+  return dictionary;
 }
 
 }  // namespace tarnwel

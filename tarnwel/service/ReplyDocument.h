@@ -12,4 +12,9 @@ namespace tarnwel {
 // type, or its root has no `application` attribute.
 std::optional<Dictionary> readReplyDocument(std::string_view reply);
 
+// A JSON reply (the GET variant of the request layer) read the same way: each member of
+// the top object, its string as it is and any other value as its JSON text. Nothing
+// when the text is no JSON object.
+std::optional<Dictionary> readJsonReply(std::string_view reply);
+
 }  // namespace tarnwel

@@ -37,6 +37,9 @@ struct DeviceFacts {
   std::optional<std::string> vendorIdentifier;
   // The device's IPv4 address text; empty: TWLConnectionTool::getIPAddress.
   std::function<std::string()> ipAddress;
+  // The hardware address of "en0" as "XX:XX:XX:XX:XX:XX", or nothing; empty: read from
+  // the system's interface list (TWLConnectionTool::macaddress).
+  std::function<std::optional<std::string>()> hardwareAddress;
 };
 
 // The signed-in flag and the user information (memory only).
@@ -92,6 +95,9 @@ public:
   void setAlertPresenter(std::shared_ptr<TWLAlertPresenter> presenter) { alertPresenter_ = std::move(presenter); }
 
   LoginState& login() { return login_; }
+  // A base-URL text kept for the application (TWLNetwork::setAppParameter); nothing
+  // reads it.
+  std::string& appBaseURL() { return appBaseURL_; }
   SessionExpiry& sessionExpiry() { return expiry_; }
 
   // Request-layer log lines go here; none are kept when unset. No line holds a
@@ -110,6 +116,7 @@ private:
   std::shared_ptr<PaymentTransport> transport_;
   std::shared_ptr<TWLAlertPresenter> alertPresenter_;
   LoginState login_;
+  std::string appBaseURL_;
   SessionExpiry expiry_;
 };
 

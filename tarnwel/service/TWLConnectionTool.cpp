@@ -17,8 +17,10 @@
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
+#include <linux/if_packet.h>
 #include <netinet/in.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace tarnwel {
@@ -219,6 +221,20 @@ std::optional<std::string> TWLConnectionTool::parseResponseString(std::string_vi
   return kit::dumpJson(json);
 }
 
+XmlAttribute TWLConnectionTool::XMLNodeWithName(std::string name, std::string value) {
+  return {std::move(name), std::move(value)};
+}
+
+void TWLConnectionTool::XMLElement(XmlElement& element, std::string name, std::string value) {
+  element.attributes.push_back(XMLNodeWithName(std::move(name), std::move(value)));
+}
+
+std::optional<std::string> TWLConnectionTool::URLGBKEncodedString(std::string_view text) {
+  std::optional<std::string> bytes = kit::utf8ToGb18030(text);
+  if (!bytes) return std::nullopt;
+  return kit::percentEncode(*bytes, kit::kUrlUnreserved, kit::PercentSpace::Escaped);
+}
+
 std::string TWLConnectionTool::getIPAddress() {
   std::string address = "error";
   ifaddrs* list = nullptr;
@@ -259,6 +275,32 @@ std::string TWLConnectionTool::uniqueDeviceIdentifier() {
   const DeviceFacts& device = ServiceContext::current().device();
   std::string identifier = device.vendorIdentifier ? *device.vendorIdentifier : randomUuid();
   return kit::md5HexUpper(identifier + device.bundleIdentifier);
+}
+
+std::optional<std::string> TWLConnectionTool::uniqueGlobalDeviceIdentifier() {
+  std::optional<std::string> address = macaddress();
+  if (!address) return std::nullopt;
+  return kit::md5HexUpper(*address);
+}
+
+std::optional<std::string> TWLConnectionTool::macaddress() {
+  const DeviceFacts device = ServiceContext::current().device();
+  if (device.hardwareAddress) return device.hardwareAddress();
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) return std::nullopt;
+  std::optional<std::string> address;
+  for (ifaddrs* entry = list; entry && !address; entry = entry->ifa_next) {
+    if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_PACKET || !entry->ifa_name) continue;
+    if (std::strcmp(entry->ifa_name, "en0") != 0) continue;
+    const auto* link = reinterpret_cast<const sockaddr_ll*>(entry->ifa_addr);
+    if (link->sll_halen < 6) continue;
+    char text[18];
+    std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", link->sll_addr[0], link->sll_addr[1],
+                  link->sll_addr[2], link->sll_addr[3], link->sll_addr[4], link->sll_addr[5]);
+    address = text;
+  }
+  ::freeifaddrs(list);
+  return address;
 }
 
 }  // namespace tarnwel

@@ -3,6 +3,7 @@
 // the password and PIN cipher blocks, reading a reply into a dictionary of strings,
 // and the trace counter and device identity sent with each request.
 #include "tarnwel/service/Fields.h"
+#include "tarnwel/service/XmlText.h"
 
 #include <optional>
 #include <string>
@@ -59,6 +60,15 @@ public:
   static std::optional<std::string> enCodeRegistPassword(std::string_view plain);
   static std::optional<std::string> enCodeCardPassword(std::string_view plain);
 
+  // One attribute node, name = value.
+  static XmlAttribute XMLNodeWithName(std::string name, std::string value);
+  // Adds one attribute to the element.
+  static void XMLElement(XmlElement& element, std::string name, std::string value);
+
+  // The text's GB 18030 bytes percent-encoded as the sign's encoding does its UTF-8
+  // bytes (letters, digits and "-._~" stay); nothing for bytes that are not UTF-8.
+  static std::optional<std::string> URLGBKEncodedString(std::string_view text);
+
   // The last IPv4 address on the interface "en0" or "en1", or "error".
   static std::string getIPAddress();
   // Stores the device identifier under MAC_ADDRESS the first time.
@@ -68,6 +78,12 @@ public:
   static std::string getTransLogNo();
   // 32 upper-case hex digits naming this installation.
   static std::string uniqueDeviceIdentifier();
+  // 32 upper-case hex digits of the MD5 of the hardware address (macaddress); nothing
+  // without one.
+  static std::optional<std::string> uniqueGlobalDeviceIdentifier();
+  // The hardware address of the interface "en0" as "%02X:%02X:%02X:%02X:%02X:%02X", or
+  // nothing when there is no such interface.
+  static std::optional<std::string> macaddress();
 };
 
 }  // namespace tarnwel

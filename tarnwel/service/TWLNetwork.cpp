@@ -3,13 +3,33 @@
 #include "kit/core/Runtime.h"
 #include "kit/net/Reachability.h"
 #include "tarnwel/service/PaymentTransport.h"
+#include "tarnwel/service/ReplyDocument.h"
 #include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/service/TWLAlertPresenter.h"
 #include "tarnwel/service/TWLConnectionTool.h"
 
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <typeinfo>
+
 namespace tarnwel {
 
 namespace {
+
+// An object as the log names it: "<TypeName: 0x...>", or "(null)" for none.
+std::string objectDescription(const void* object, const std::type_info& type) {
+  if (!object) return "(null)";
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled ? demangled : type.name();
+  std::free(demangled);
+  if (const size_t colons = name.rfind("::"); colons != std::string::npos) name.erase(0, colons + 2);
+  char address[32];
+  std::snprintf(address, sizeof address, "%p", object);
+  return "<" + name + ": " + address + ">";
+}
 
 std::string describe(const kit::HttpFields& fields) {
   std::string out = "{";
@@ -47,6 +67,13 @@ void TWLNetwork::showNetworkError() {
   }
 }
 
+std::optional<kit::HttpFields> TWLNetwork::handleRequestParameters(const Fields& request, const std::string& code,
+                                                                   std::string* failure) {
+  Fields withCode = request;
+  withCode.set("application", code);
+  return handleRequestParameters(withCode, failure);
+}
+
 std::optional<kit::HttpFields> TWLNetwork::handleRequestParameters(const Fields& request, std::string* failure) {
   Fields copy = request;
   TWLConnectionTool::Envelope envelope =
@@ -55,18 +82,32 @@ std::optional<kit::HttpFields> TWLNetwork::handleRequestParameters(const Fields&
     if (failure) *failure = envelope.failure;
     return std::nullopt;
   }
-  ServiceContext::current().log("delegate: " + std::string(delegate_ ? "set" : "none") + " POST: " +
+  TWLNetWorkDelegate* delegate = delegate_.get();
+  const std::string delegateText =
+      delegate ? objectDescription(delegate, typeid(*delegate)) : objectDescription(nullptr, typeid(void));
+  ServiceContext::current().log("delegate: " + delegateText + " POST: " +
                             ServiceContext::current().payment().endpoint() + ", " + request.value("application") +
                             " data: " + envelope.text);
   return kit::HttpFields{{"requestXml", std::move(envelope.text)}};
 }
 
 void TWLNetwork::startPostRequest(const Fields& request, const std::string& purpose) {
+  responseFromURL(request.value("application"), request, purpose);
+}
+
+void TWLNetwork::responseFromURL(const std::string& code, const Fields& fields, const std::string& purpose) {
   if (!delegate_) return;
   ServiceContext& context = ServiceContext::current();
-
+  // The envelope goes out as the caller made it; only a code given apart is put in.
+  Fields request = fields;
   std::string why;
-  std::optional<kit::HttpFields> parameters = handleRequestParameters(request, &why);
+  std::optional<kit::HttpFields> parameters;
+  if (fields.value("application") == code) {
+    parameters = handleRequestParameters(fields, &why);
+  } else {
+    request.set("application", code);
+    parameters = handleRequestParameters(fields, code, &why);
+  }
   if (!parameters) {
     // Fails here, alone; nothing else in flight is touched.
     context.log("error:" + why);
@@ -79,42 +120,84 @@ void TWLNetwork::startPostRequest(const Fields& request, const std::string& purp
   context.transport().post(std::move(parameters->front().second),
                            whileAlive([this, request, purpose](TransportReply transportReply) {
                              if (!delegate_) return;
-                             ServiceContext& context = ServiceContext::current();
-                             if (!transportReply.ok) {
-                               context.log("error:" + transportReply.error);
-                               // The network may have gone: the next request is told.
-                               context.reachability().check();
-                               deliver(failure(request), purpose);
-                               return;
-                             }
-                             context.log("response:" + transportReply.body);
-                             std::optional<Dictionary> dictionary =
-                                 TWLConnectionTool::parseResponseStringToDic(transportReply.body);
-                             if (!dictionary) {
-                               context.log("error:the reply is not a reply document");
-                               deliver(failure(request), purpose);
-                               return;
-                             }
-                             // An order "made" without its order number is no order: nothing can
-                             // be shown or paid under it, so it is a failure (an order made
-                             // and not paid costs nothing; the person may order again).
-                             if (purpose == "RequestOrder") {
-                               auto code = dictionary->find("respCode"), id = dictionary->find("orderId");
-                               if (code != dictionary->end() && code->second == "0000" &&
-                                   (id == dictionary->end() || id->second.empty())) {
-                                 context.log("error:an order reply without its order number");
-                                 deliver(failure(request, kTWLOrderReplyUnusableDesc), purpose);
-                                 return;
-                               }
-                             }
-                             XRURLResponse reply;
-                             reply.status = true;
-                             reply.response = std::move(*dictionary);
-                             reply.text = std::move(transportReply.body);
-                             reply.request = request;
-                             deliver(std::move(reply), purpose);
+                             deliver(readReply(std::move(transportReply), request, purpose, ReplyFormat::Envelope),
+                                     purpose);
                            }));
 }
+
+void TWLNetwork::responseFromGetURL(const std::string& path, const Fields& fields, const std::string& purpose) {
+  if (!delegate_) return;
+  ServiceContext& context = ServiceContext::current();
+  std::string url = context.payment().endpoint() + path;
+  if (fields.size() > 0) {
+    kit::HttpFields query;
+    for (const auto& [key, value] : fields) query.emplace_back(key, value);
+    url += (url.find('?') == std::string::npos ? "?" : "&") + kit::formEncode(query);
+  }
+  context.log("real url:" + url);
+  context.transport().get(url, whileAlive([this, fields, purpose](TransportReply transportReply) {
+                            if (!delegate_) return;
+                            deliver(readReply(std::move(transportReply), fields, purpose, ReplyFormat::Json), purpose);
+                          }));
+}
+
+void TWLNetwork::responseFromImageURL(const std::string& url, const std::string& /*purpose*/) {
+  ServiceContext::current().transport().get(url, [](TransportReply reply) {
+    if (!reply.ok && ServiceContext::exists()) ServiceContext::current().log("error:" + reply.error);
+  });
+}
+
+XRURLResponse TWLNetwork::readReply(TransportReply transportReply, const Fields& request, const std::string& purpose,
+                                    ReplyFormat format) {
+  ServiceContext& context = ServiceContext::current();
+  if (!transportReply.ok) {
+    context.log("error:" + transportReply.error);
+    // The network may have gone: the next request is told.
+    context.reachability().check();
+    return failure(request);
+  }
+  context.log("response:" + transportReply.body);
+  XRURLResponse reply;
+  reply.status = true;
+  reply.request = request;
+  if (purpose == kTWLPurposeList) {
+    reply.text = std::move(transportReply.body);
+    return reply;
+  }
+  if (purpose == kTWLPurposeContent) {
+    reply.response.emplace("text", transportReply.body);
+    reply.text = std::move(transportReply.body);
+    return reply;
+  }
+  std::optional<Dictionary> dictionary = format == ReplyFormat::Json
+                                             ? readJsonReply(transportReply.body)
+                                             : TWLConnectionTool::parseResponseStringToDic(transportReply.body);
+  if (!dictionary) {
+    context.log("error:the reply is not a reply document");
+    return failure(request);
+  }
+  // An order "made" without its order number is no order: nothing can be shown or paid
+  // under it, so it is a failure (an order made and not paid costs nothing; the person
+  // may order again).
+  if (purpose == "RequestOrder") {
+    auto code = dictionary->find("respCode"), id = dictionary->find("orderId");
+    if (code != dictionary->end() && code->second == "0000" && (id == dictionary->end() || id->second.empty())) {
+      context.log("error:an order reply without its order number");
+      return failure(request, kTWLOrderReplyUnusableDesc);
+    }
+  }
+  reply.response = std::move(*dictionary);
+  reply.text = std::move(transportReply.body);
+  return reply;
+}
+
+void TWLNetwork::cancelAllHTTPResponse() { ServiceContext::current().transport().cancelAll(); }
+
+void TWLNetwork::cancelAllHTTPResponse(std::string_view path) { ServiceContext::current().transport().cancel(path); }
+
+void TWLNetwork::setAppParameter(std::string url) { ServiceContext::current().appBaseURL() = std::move(url); }
+
+std::string TWLNetwork::appBaseURL() { return ServiceContext::current().appBaseURL(); }
 
 void TWLNetwork::deliver(XRURLResponse reply, const std::string& purpose) {
   if (TWLNetWorkDelegate* delegate = delegate_.get()) delegate->twlNetworkResponse(reply, purpose);

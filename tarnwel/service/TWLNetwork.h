@@ -6,11 +6,13 @@
 #include "kit/core/WeakRef.h"
 #include "kit/net/HttpRequest.h"
 #include "tarnwel/service/Fields.h"
+#include "tarnwel/service/PaymentTransport.h"
 #include "tarnwel/service/XRURLResponse.h"
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tarnwel {
 
@@ -26,7 +28,15 @@ class TWLNetWorkDelegate : public kit::Anchored {
 public:
   virtual ~TWLNetWorkDelegate() = default;
   virtual void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) = 0;
+  // A reply as text; nothing calls it.
+  virtual void twlNetworkStringResponse(const std::string& /*reply*/, const std::string& /*purpose*/) {}
 };
+
+// Purposes that the two request variants (responseFromURL, responseFromGetURL) treat
+// apart: "list" answers a reply with status 1 and no dictionary, "content" with the
+// dictionary { text: the raw reply }.
+inline constexpr const char* kTWLPurposeList = "list";
+inline constexpr const char* kTWLPurposeContent = "content";
 
 class TWLNetwork final : public kit::Anchored {
 public:
@@ -52,8 +62,35 @@ public:
   // the current user information; nothing (and the reason in `failure`) when it
   // cannot be written.
   std::optional<kit::HttpFields> handleRequestParameters(const Fields& request, std::string* failure = nullptr);
+  // The same with `application` set to the code first.
+  std::optional<kit::HttpFields> handleRequestParameters(const Fields& request, const std::string& code,
+                                                         std::string* failure = nullptr);
+
+  // Cancels every request of the application's transport in flight, whichever screen
+  // sent it; each fails. Nothing calls it: a money request cancelled so would lose its
+  // reply.
+  static void cancelAllHTTPResponse();
+  // Cancels the transport's requests in flight to the path; each fails.
+  static void cancelAllHTTPResponse(std::string_view path);
+
+  // The envelope of the code and fields posted like startPostRequest, the reply read
+  // by purpose (kTWLPurposeList, kTWLPurposeContent, any other as startPostRequest).
+  void responseFromURL(const std::string& code, const Fields& fields, const std::string& purpose);
+  // A GET of the endpoint followed by the path, with the fields as its query; the reply
+  // read as a JSON object (its values as text) unless the purpose is one of the two.
+  void responseFromGetURL(const std::string& path, const Fields& fields, const std::string& purpose);
+  // Fetches the picture at the URL; a failure is logged, nothing is delivered.
+  void responseFromImageURL(const std::string& url, const std::string& purpose);
+
+  // A base-URL text kept for the application; nothing uses it.
+  static void setAppParameter(std::string url);
+  static std::string appBaseURL();
 
 private:
+  enum class ReplyFormat { Envelope, Json };
+  // The result of a reply that came, read by purpose and format.
+  static XRURLResponse readReply(TransportReply reply, const Fields& request, const std::string& purpose,
+                                 ReplyFormat format);
   void deliver(XRURLResponse reply, const std::string& purpose);
 
   kit::WeakRef<TWLNetWorkDelegate> delegate_;

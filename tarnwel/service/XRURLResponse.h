@@ -21,6 +21,13 @@ struct XRURLResponse {
   // request refused for an expired session can be sent again.
   Fields request;
 
+  static XRURLResponse responseWithStatus(bool status, Dictionary response) {
+    XRURLResponse result;
+    result.status = status;
+    result.response = std::move(response);
+    return result;
+  }
+
   // The reply's value under the key, "" when absent.
   std::string value(std::string_view key) const {
     auto it = response.find(key);

@@ -109,4 +109,15 @@ XmlWriter& XmlWriter::close() {
   return *this;
 }
 
+std::string XmlElement::toString() const {
+  XmlWriter writer;
+  writer.open(name);
+  for (const XmlAttribute& attribute : attributes) writer.attribute(attribute.name, attribute.value);
+  std::string out = writer.take();
+  out += '>';
+  appendEscapedText(out, text);
+  out += "</" + name + '>';
+  return out;
+}
+
 }  // namespace tarnwel

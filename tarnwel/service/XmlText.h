@@ -15,6 +15,22 @@ void appendEscapedAttribute(std::string& out, std::string_view value);
 // letters, digits, "_", "-" or ".".
 bool isXmlName(std::string_view name);
 
+// One attribute of an element: name = value.
+struct XmlAttribute {
+  std::string name;
+  std::string value;
+  bool operator==(const XmlAttribute&) const = default;
+};
+
+// An element made up before it is written: its name, attributes in order and text.
+struct XmlElement {
+  std::string name;
+  std::vector<XmlAttribute> attributes;
+  std::string text;
+  // Written as XmlWriter writes it.
+  std::string toString() const;
+};
+
 class XmlWriter final {
 public:
   // Opens the element; attributes follow until the first child or text.

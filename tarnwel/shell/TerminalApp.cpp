@@ -49,6 +49,15 @@ public:
                    if (completion) completion(std::move(reply));
                  });
   }
+  void get(std::string url, Completion completion) override {
+    ++*pending_;
+    inner_->get(std::move(url), [pending = pending_, completion = std::move(completion)](TransportReply reply) {
+      --*pending;
+      if (completion) completion(std::move(reply));
+    });
+  }
+  void cancelAll() override { inner_->cancelAll(); }
+  void cancel(std::string_view path) override { inner_->cancel(path); }
   int pending() const { return *pending_; }
 
 private:

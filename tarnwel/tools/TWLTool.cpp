@@ -41,6 +41,13 @@ std::string TWLTool::fetchCurrentAuthenStepName() { return userValue("tagDesc");
 
 std::string TWLTool::getTransLogNo() { return TWLConnectionTool::getTransLogNo(); }
 
+TWLTool& TWLTool::sharedClient() {
+  ToolState& state = ToolContext::current().toolState();
+  std::lock_guard lock(state.sharedClientLock);
+  if (!state.sharedClient) state.sharedClient.reset(new TWLTool());
+  return *state.sharedClient;
+}
+
 bool TWLTool::productListChanged() { return ToolContext::current().toolState().productListChanged; }
 void TWLTool::saveProductListChanged(bool changed) { ToolContext::current().toolState().productListChanged = changed; }
 bool TWLTool::productEditListChanged() { return ToolContext::current().toolState().productEditListChanged; }

@@ -68,7 +68,9 @@ inline constexpr const char* kTWLEmail = "kTWLEmail";
 
 class TWLTool final {
 public:
-  TWLTool() = delete;
+  // The one instance of the tool, made on first call under a lock; everything else is
+  // used through the class's static functions.
+  static TWLTool& sharedClient();
 
   // ---- Login state and user information (memory only).
   static bool hasLogin();
@@ -164,6 +166,12 @@ public:
   // The bank's short name for its code; "" for an unknown code.
   static std::string fetchBankAbbreviationName(std::string_view code);
   static std::string fetchUserVipLevel(int level);
+  // The number in a number-format pattern such as "#,##0.00" or "0.0%": "0" a digit
+  // always shown, "#" one shown only when needed, "," the grouping (its distance from
+  // the end of the integer part), "." the decimal point; text around them stays as it
+  // is, and a "%" among it shows the number as hundredths. Rounds half to even. A
+  // negative number takes "-" before the pattern's text.
+  static std::string decimalwithFormat(std::string_view format, float value);
 
   // ---- Files in the temporary folder.
   // The mobile numbers last used to log in, most recent first; empty when none were
@@ -216,6 +224,9 @@ public:
   static void saveProductListChanged(bool changed);
   static bool productEditListChanged();
   static void saveProductEditListChanged(bool changed);
+
+private:
+  TWLTool() = default;
 };
 
 }  // namespace tarnwel

@@ -4,7 +4,8 @@
 #include "tarnwel/tools/TWLTool.h"
 
 #include <algorithm>
-
+#include <charconv>
+#include <cmath>
 #include <regex>
 
 namespace tarnwel {
@@ -234,6 +235,91 @@ std::string TWLTool::fetchUserVipLevel(int level) {
     case 8: return "商户";
     default: return "普通用户";
   }
+}
+
+namespace {
+
+bool isPatternDigit(char c) { return c == '#' || c == '0' || c == ',' || c == '.'; }
+
+// The digits of a decimal text ("12.5") rounded half to even at `places` decimals;
+// returns the integer and the fraction digits.
+std::pair<std::string, std::string> roundedHalfEven(const std::string& decimal, size_t places) {
+  const size_t dot = decimal.find('.');
+  std::string whole = decimal.substr(0, dot);
+  std::string fraction = dot == std::string::npos ? std::string() : decimal.substr(dot + 1);
+  if (fraction.size() <= places) return {whole, fraction};
+  const std::string dropped = fraction.substr(places);
+  fraction.resize(places);
+  std::string digits = whole + fraction;
+  const bool over = dropped[0] > '5' || (dropped[0] == '5' && dropped.find_first_not_of('0', 1) != std::string::npos);
+  const bool tie = dropped[0] == '5' && !over;
+  const bool odd = !digits.empty() && (digits.back() - '0') % 2 == 1;
+  if (over || (tie && odd)) {
+    size_t i = digits.size();
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0) digits.insert(digits.begin(), '1');
+    else ++digits[i - 1];
+  }
+  return {digits.substr(0, digits.size() - places), digits.substr(digits.size() - places)};
+}
+
+// A decimal text ("12.25") with its point moved `places` to the right ("1225").
+std::string shiftedDecimal(const std::string& decimal, size_t places) {
+  const size_t dot = decimal.find('.');
+  std::string whole = decimal.substr(0, dot);
+  std::string fraction = dot == std::string::npos ? std::string() : decimal.substr(dot + 1);
+  if (fraction.size() < places) fraction.append(places - fraction.size(), '0');
+  whole += fraction.substr(0, places);
+  fraction.erase(0, places);
+  return fraction.empty() ? whole : whole + "." + fraction;
+}
+
+}  // namespace
+
+std::string TWLTool::decimalwithFormat(std::string_view format, float value) {
+  // The pattern: text before and after the number, and the number's part made of "#",
+  // "0", "," and "."; a ";" starts the pattern of negative numbers, which is not used.
+  const std::string_view pattern = format.substr(0, format.find(';'));
+  const size_t first = std::find_if(pattern.begin(), pattern.end(), isPatternDigit) - pattern.begin();
+  size_t last = first;
+  while (last < pattern.size() && isPatternDigit(pattern[last])) ++last;
+  const std::string_view prefix = pattern.substr(0, first), number = pattern.substr(first, last - first),
+                         suffix = pattern.substr(last);
+  const size_t point = number.find('.');
+  const std::string_view integerPart = number.substr(0, point);
+  const std::string_view fractionPart = point == std::string_view::npos ? std::string_view() : number.substr(point + 1);
+  const size_t minInteger = std::count(integerPart.begin(), integerPart.end(), '0');
+  const size_t minFraction = std::count(fractionPart.begin(), fractionPart.end(), '0');
+  const size_t maxFraction = minFraction + std::count(fractionPart.begin(), fractionPart.end(), '#');
+  const size_t comma = integerPart.rfind(',');
+  const size_t grouping = comma == std::string_view::npos ? 0 : integerPart.size() - comma - 1;
+
+  const bool negative = std::signbit(value) && value != 0;
+  std::string body;
+  if (std::isnan(value)) {
+    body = "NaN";
+  } else if (std::isinf(value)) {
+    body = "∞";
+  } else {
+    // The number as the shortest decimal text that reads back as the same single-precision
+    // value (2.675 stays 2.675), rounded half to even as a number formatter does.
+    char buffer[64];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed);
+    std::string decimal(buffer, ec == std::errc() ? end : buffer);
+    // A per cent sign in the pattern shows the number as hundredths.
+    if (prefix.find('%') != std::string_view::npos || suffix.find('%') != std::string_view::npos)
+      decimal = shiftedDecimal(decimal, 2);
+    auto [whole, fraction] = roundedHalfEven(decimal, maxFraction);
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+    while (fraction.size() > minFraction && fraction.back() == '0') fraction.pop_back();
+    if (fraction.size() < minFraction) fraction.append(minFraction - fraction.size(), '0');
+    if (whole.size() < minInteger) whole.insert(0, minInteger - whole.size(), '0');
+    if (grouping > 0)
+      for (size_t i = whole.size(); i > grouping; i -= grouping) whole.insert(i - grouping, ",");
+    body = whole + (fraction.empty() ? "" : "." + fraction);
+    if (body.empty()) body = "0";
+  }
+  return (negative ? "-" : "") + std::string(prefix) + body + std::string(suffix);
 }
 
 }  // namespace tarnwel

@@ -6,10 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace tarnwel {
+
+class TWLTool;
 
 // The build's setting for credit-card authentication; the older home screen turns it
 // off for merchants.
@@ -38,6 +42,11 @@ struct ToolState {
 
   bool productListChanged = false;
   bool productEditListChanged = false;
+
+  // TWLTool's one instance (sharedClient), made on first use under the lock. A shared
+  // pointer, so that this header needs no complete TWLTool.
+  std::shared_ptr<TWLTool> sharedClient;
+  std::mutex sharedClientLock;
 };
 
 }  // namespace tarnwel

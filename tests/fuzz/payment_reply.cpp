@@ -1,6 +1,7 @@
 // The application's reader of the payment service's replies: the XML document read into
 // its dictionary, then every value read as the money and numbers the screens take
-// from it. The log's masking goes over the reply first, as the log writes every reply.
+// from it; and the same reply read as JSON. The log's masking goes over the reply
+// first, as the log writes every reply.
 #include "tarnwel/service/LogLine.h"
 #include "tarnwel/service/ReplyDocument.h"
 #include "tarnwel/service/TextNumbers.h"
@@ -13,6 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   // Masking replaces characters one for one: the logged line keeps its shape.
   if (tarnwel::maskedLogLine(text).size() != size) __builtin_trap();
+  // The JSON form of a reply: every member comes out as text.
+  if (auto json = tarnwel::readJsonReply(text))
+    for (const auto& [key, value] : *json) tarnwel::leadingInteger(value);
   auto reply = tarnwel::readReplyDocument(text);
   if (!reply) return 0;
   if (!reply->count("application")) __builtin_trap();

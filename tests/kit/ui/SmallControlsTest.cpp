@@ -20,6 +20,21 @@ TEST_F(SmallControlsTest, SwitchFlipsOnTapOnly) {
   EXPECT_EQ(s->frame().size, (Size{51, 31}));
 }
 
+// A one-line text wider than its label is shown smaller: down to three quarters of the
+// font by default, down to the label's minimum font size when it has one.
+TEST_F(SmallControlsTest, LabelShrinksALongLineDownToItsLeast) {
+  auto label = Label::make({0, 0, 40, 40}, "1234567890");
+  label->setFont(Font::named("ArialMT", 32));
+  const double wanted = 40 / label->sizeThatFits({}).width;
+  ASSERT_LT(wanted, 0.75);
+  EXPECT_DOUBLE_EQ(label->shown().scale, 0.75);
+  EXPECT_TRUE(label->shown().cut);
+  label->setMinimumFontSize(10);
+  EXPECT_NEAR(label->shown().scale, std::max(wanted, 10.0 / 32), 1e-9);
+  label->setMinimumFontSize(40);  // never larger than the font itself
+  EXPECT_DOUBLE_EQ(label->shown().scale, 1);
+}
+
 TEST_F(SmallControlsTest, SegmentedControlSelectsTheTappedSegment) {
   auto seg = SegmentedControl::make({"全部", "收入", "支出"}, {0, 100, 300, 30});
   content->addSubview(seg);
@@ -74,6 +89,18 @@ TEST_F(SmallControlsTest, PageControlKeepsItsPageInRange) {
   EXPECT_EQ(dots->currentPage(), 0);
   dots->setHidesForSinglePage(true);
   EXPECT_FALSE(dots->showsDots());
+
+  // Deferred: a tap moves the page, the dots keep the old one until told.
+  dots->setNumberOfPages(3);
+  dots->setCurrentPage(0);
+  dots->setDefersCurrentPageDisplay(true);
+  window->tap({90, 10});
+  EXPECT_EQ(dots->currentPage(), 1);
+  EXPECT_EQ(dots->displayedPage(), 0);
+  dots->updateCurrentPageDisplay();
+  EXPECT_EQ(dots->displayedPage(), 1);
+  dots->setCurrentPage(2);  // from code: shown at once
+  EXPECT_EQ(dots->displayedPage(), 2);
 
   auto bar = ProgressView::make({0, 0, 100, 10});
   bar->setProgress(1.5);

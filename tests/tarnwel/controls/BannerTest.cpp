@@ -33,6 +33,7 @@ TEST_F(BannerTest, BuildsThreePagesRestingOnTheMiddleOne) {
   EXPECT_EQ(b->pageControl()->frame(), (kit::Rect{0, 140, 320, 2}));
   EXPECT_EQ(b->pageControl()->numberOfPages(), 3);
   EXPECT_EQ(b->pageControl()->currentPage(), 0);
+  EXPECT_TRUE(b->pageControl()->defersCurrentPageDisplay());
   EXPECT_EQ(b->secondImageView()->frame(), (kit::Rect{320, 0, 320, 150}));
   EXPECT_EQ(b->secondImageView()->imageName(), "main_banner_defalut");
   EXPECT_EQ(b->timeInterval(), 3.0);

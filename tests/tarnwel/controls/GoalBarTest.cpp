@@ -63,6 +63,14 @@ TEST_F(GoalBarTest, AGoalEqualToTheStartStepsAwayAndBack) {
   EXPECT_DOUBLE_EQ(bar->percentLayer()->percent(), 0);
 }
 
+// A later count starts from the ring's percent cut to a whole number: 0.29 held as a
+// double is a little under 29, so the count starts from 28 and its first step shows 29.
+TEST_F(GoalBarTest, ALaterCountStartsFromTheRingsPercentCutToAWholeNumber) {
+  bar->setPercent(29, false);
+  bar->setPercent(31, true);
+  EXPECT_EQ(countDown(), (std::vector<std::string>{"71", "70", "69"}));
+}
+
 TEST_F(GoalBarTest, TheCentreShowsWhatIsOpenWithTheSignAtItsDigits) {
   struct Case {
     int sold;
@@ -102,6 +110,7 @@ TEST_F(GoalBarTest, AnglesRunClockwiseFromTwelveOClock) {
 TEST_F(GoalBarTest, LooksAsItShould) {
   EXPECT_EQ(bar->percentLabel()->textColor(), kit::Color::rgb(255, 127, 0));
   EXPECT_EQ(bar->percentLabel()->font(), kit::Font::named("ArialMT", 32));
+  EXPECT_EQ(bar->percentLabel()->minimumFontSize(), 10);  // shrinks to fit its width
   EXPECT_EQ(bar->symbolLable()->text(), "%");
   EXPECT_EQ(bar->imageLayer()->imageName(), "circle_outline");
   EXPECT_TRUE(bar->thumbLayer()->isHidden());

@@ -24,6 +24,7 @@ public:
       contentType_ = req.get_header_value("Content-Type");
       contentLength_ = req.get_header_value("Content-Length");
       body_ = req.body;
+      res.status = status_;
       res.set_content(reply_, "application/soap+xml; charset=utf-8");
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
@@ -40,6 +41,10 @@ public:
   void setReply(std::string reply) {
     std::lock_guard lock(mutex_);
     reply_ = std::move(reply);
+  }
+  void setStatus(int status) {
+    std::lock_guard lock(mutex_);
+    status_ = status;
   }
   std::string body() {
     std::lock_guard lock(mutex_);
@@ -58,6 +63,7 @@ private:
   httplib::Server server_;
   std::thread thread_;
   int port_ = 0;
+  int status_ = 200;
   std::mutex mutex_;
   std::string reply_, body_, contentType_, contentLength_;
 };
@@ -133,6 +139,24 @@ TEST_F(MobileCodeDemoTest, RepliesWithoutAWholeResultShowNothing) {
     EXPECT_TRUE(logged("得到的XML=" + body));
     EXPECT_EQ(app.log.size(), 2u);  // the message sent and the reply: nothing read from it
   }
+}
+
+// A reply is read whatever its status: an error page is logged as it came, and one that
+// holds a result still shows it.
+TEST_F(MobileCodeDemoTest, AReplyOfAnErrorStatusIsReadAsItCame) {
+  server.setStatus(500);
+  const std::string page = "<html><body>Server Error</body></html>";
+  server.setReply(page);
+  ask("13800138000");
+  EXPECT_TRUE(logged("得到的XML=" + page));
+  EXPECT_FALSE(kit::Alert::shown());
+
+  server.setReply(reply("<getMobileCodeInfoResult>上海 上海</getMobileCodeInfoResult>"));
+  screen->phoneNumber()->setText("");
+  ask("13900139000");
+  auto alert = kit::Alert::shown();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->message(), "上海 上海");
 }
 
 TEST_F(MobileCodeDemoTest, TheTypedNumberIsEscapedInTheEnvelope) {

@@ -102,7 +102,8 @@ TEST_F(PhotoPickerTest, AMovieOrACancelReturnsNothing) {
   EXPECT_TRUE(screen->pictures.empty());
 }
 
-TEST_F(PhotoPickerTest, RetakeReopensTheCameraWithTheScreensCrop) {
+// A retake always crops to the tall 300 x 450 frame, whatever the screen set first.
+TEST_F(PhotoPickerTest, RetakeReopensTheCameraWithATallCrop) {
   picker->cropper().cropSize = {300, 200};
   picker->showGalleryImagePicker();
   pickers().supply(quarters());
@@ -114,11 +115,14 @@ TEST_F(PhotoPickerTest, RetakeReopensTheCameraWithTheScreensCrop) {
   pickers().supply(quarters());
   world.runtime.drain();
   ASSERT_TRUE(cropper().top());
-  EXPECT_EQ(cropper().top()->cropSize, (kit::Size{300, 200}));
+  EXPECT_EQ(cropper().top()->cropSize, (kit::Size{300, 450}));
+  EXPECT_EQ(picker->cropper().cropSize, (kit::Size{300, 450}));
 }
 
 TEST_F(PhotoPickerTest, WithoutACameraNothingOpens) {
+  EXPECT_EQ(Scene_TakePhoto::cameraWithPosition(kit::CameraDevice::Front), kit::CameraDevice::Front);
   pickers().setSourceAvailable(kit::ImageSource::Camera, false);
+  EXPECT_EQ(Scene_TakePhoto::cameraWithPosition(kit::CameraDevice::Rear), std::nullopt);
   picker->setNeedframe(true);
   picker->showCameraImagePicker();
   world.advance(0.5);
@@ -195,6 +199,8 @@ TEST_F(PhotoPickerTest, TheSheetOffersCameraAndGallery) {
   auto sheet = kit::ActionSheet::shown();
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->tag(), 1);
+  EXPECT_TRUE(sheet->isBlackStyle());
+  EXPECT_EQ(sheet->alpha(), 0.9);
   EXPECT_EQ(sheet->buttonTitle(sheet->cancelButtonIndex()), "Cancel");
   ASSERT_TRUE(sheet->press("Image from Gallery"));
   ASSERT_EQ(pickers().pending().size(), 1u);

@@ -2,6 +2,7 @@
 
 #include "../support/TestApp.h"
 #include "kit/core/Defaults.h"
+#include "kit/core/Encoding.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +241,31 @@ TEST(EnvelopeTest, WithoutVendorIdentifierARandomOneIsMadeOnce) {
   EXPECT_NE(mac, kMac);
   TWLConnectionTool::setMACAdrress();
   EXPECT_EQ(defaults().string(kTWLMacAddressKey), mac);
+}
+
+TEST(EnvelopeTest, GlobalIdentifierIsTheDigestOfTheHardwareAddress) {
+  TestAppOptions options;
+  options.device->hardwareAddress = [] { return std::optional<std::string>("02:00:5E:10:00:01"); };
+  {
+    TestApp app(options);
+    EXPECT_EQ(TWLConnectionTool::macaddress(), "02:00:5E:10:00:01");
+    EXPECT_EQ(TWLConnectionTool::uniqueGlobalDeviceIdentifier(), kit::md5HexUpper("02:00:5E:10:00:01"));
+  }
+  options.device->hardwareAddress = [] { return std::optional<std::string>(); };
+  TestApp app(options);
+  EXPECT_EQ(TWLConnectionTool::uniqueGlobalDeviceIdentifier(), std::nullopt);
+}
+
+// The GB 18030 encoding takes the same characters through as the sign's: letters,
+// digits and "-._~"; every other byte, a space too, is escaped.
+TEST(EnvelopeTest, GbPercentEncodingAndAttributeNodes) {
+  EXPECT_EQ(TWLConnectionTool::URLGBKEncodedString("中文 a-b_c.d~e+"), "%D6%D0%CE%C4%20a-b_c.d~e%2B");
+  EXPECT_EQ(TWLConnectionTool::URLGBKEncodedString("\xff"), std::nullopt);
+
+  XmlElement element{"VxPay", {}, "a<b"};
+  TWLConnectionTool::XMLElement(element, "application", "UserLogin.Req");
+  element.attributes.push_back(TWLConnectionTool::XMLNodeWithName("note", "\"&"));
+  EXPECT_EQ(element.toString(), "<VxPay application=\"UserLogin.Req\" note=\"&quot;&amp;\">a&lt;b</VxPay>");
 }
 
 TEST(EnvelopeTest, RequestsThatCannotBeWrittenFailWithoutSideEffects) {

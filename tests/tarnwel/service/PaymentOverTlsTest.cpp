@@ -7,10 +7,12 @@
 #include "tarnwel/tools/TWLTool.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <httplib.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -56,6 +58,20 @@ public:
         res.status = 400;
       }
     });
+    server_.Get("/unifiedAction.do/info", [this](const httplib::Request& req, httplib::Response& res) {
+      {
+        std::lock_guard lock(mutex_);
+        if (req.has_param("q")) query_ = req.get_param_value("q");
+      }
+      res.set_content(R"({"a":"1","n":2})", "application/json");
+    });
+    // Answers only once released, so that a request to it can be cancelled in flight.
+    server_.Get("/unifiedAction.do/held", [this](const httplib::Request&, httplib::Response& res) {
+      std::unique_lock lock(mutex_);
+      ++held_;
+      released_.wait(lock, [this] { return release_; });
+      res.set_content("{}", "application/json");
+    });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     // stop() is lost on a server that has not started listening yet, so the
@@ -64,6 +80,7 @@ public:
     while (!server_.is_running() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
   }
   ~FixedReplyServer() {
+    release();
     server_.stop();
     thread_.join();
   }
@@ -78,6 +95,21 @@ public:
     std::lock_guard lock(mutex_);
     return code_;
   }
+  std::string query() {
+    std::lock_guard lock(mutex_);
+    return query_;
+  }
+  int held() {
+    std::lock_guard lock(mutex_);
+    return held_;
+  }
+  void release() {
+    {
+      std::lock_guard lock(mutex_);
+      release_ = true;
+    }
+    released_.notify_all();
+  }
 
 private:
   httplib::SSLServer server_;
@@ -87,6 +119,10 @@ private:
   std::mutex mutex_;
   std::string accept_;
   std::string code_;
+  std::string query_;
+  int held_ = 0;
+  bool release_ = false;
+  std::condition_variable released_;
 };
 
 TestAppOptions overHttps(int port) {
@@ -146,6 +182,59 @@ TEST(PaymentOverTlsTest, FailuresOfTheWireReachTheScreenAsFailures) {
     EXPECT_FALSE(screen.replies[0].status);
     EXPECT_EQ(server.code(), "");  // nothing was read by the server
   }
+}
+
+class NetworkRecorder final : public TWLNetWorkDelegate {
+public:
+  void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override {
+    replies.emplace_back(purpose, reply);
+  }
+  std::vector<std::pair<std::string, XRURLResponse>> replies;
+};
+
+// The request variants: a post under a code given apart, a GET read as JSON, the two
+// purposes that keep the reply unread, and cancelling what is in flight to one path.
+TEST(PaymentOverTlsTest, RequestVariantsReadRepliesByPurposeAndCancelByPath) {
+  FixedReplyServer server("server.pem", "server.key");
+  TestApp app(overHttps(server.port()));
+  NetworkRecorder screen;
+  TWLNetwork network;
+  network.setDelegate(&screen);
+
+  network.responseFromURL("UserInfoQuery", Fields{}, "query");
+  network.responseFromGetURL("/info", Fields{{"q", "是 1"}}, "info");
+  network.responseFromGetURL("/info", Fields{}, kTWLPurposeContent);
+  network.responseFromGetURL("/info", Fields{}, kTWLPurposeList);
+  ASSERT_TRUE(waitFor(app, [&] { return screen.replies.size() == 4; }));
+  std::map<std::string, XRURLResponse> by;
+  for (auto& [purpose, reply] : screen.replies) by.emplace(purpose, reply);
+  EXPECT_EQ(server.code(), "UserInfoQuery");
+  EXPECT_EQ(by.at("query").value("realName"), "张三");
+  EXPECT_EQ(by.at("query").request.value("application"), "UserInfoQuery");
+  EXPECT_TRUE(by.at("info").status);
+  EXPECT_EQ(by.at("info").response, (Dictionary{{"a", "1"}, {"n", "2"}}));
+  EXPECT_EQ(server.query(), "是 1");
+  EXPECT_EQ(by.at(kTWLPurposeContent).response, (Dictionary{{"text", R"({"a":"1","n":2})"}}));
+  EXPECT_TRUE(by.at(kTWLPurposeList).status);
+  EXPECT_TRUE(by.at(kTWLPurposeList).response.empty());
+
+  screen.replies.clear();
+  network.responseFromGetURL("/held", Fields{}, "held");
+  // The transfer runs on the client's own thread: the main loop has nothing to turn on
+  // until the server holds the request.
+  const auto limit = std::chrono::steady_clock::now() + 10s;
+  while (server.held() == 0 && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+  ASSERT_EQ(server.held(), 1);
+  TWLNetwork::cancelAllHTTPResponse("/unifiedAction.do/other");
+  TWLNetwork::cancelAllHTTPResponse("/unifiedAction.do/held");
+  ASSERT_TRUE(waitFor(app, [&] { return !screen.replies.empty(); }));
+  EXPECT_FALSE(screen.replies[0].second.status);
+  EXPECT_EQ(screen.replies[0].second.text, "");
+  server.release();
+
+  TWLNetwork::setAppParameter("https://example.invalid/");
+  EXPECT_EQ(TWLNetwork::appBaseURL(), "https://example.invalid/");
+  EXPECT_EQ(XRURLResponse::responseWithStatus(true, {{"k", "v"}}).value("k"), "v");
 }
 
 // The delivery rule of every payment transport, kept by the HTTPS one: exactly one

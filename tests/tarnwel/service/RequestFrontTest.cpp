@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace tarnwel {
 namespace {
 
@@ -40,6 +42,15 @@ TEST_F(RequestFrontTest, AReplyReachesItsScreen) {
   EXPECT_EQ(screen.respDesc(), "交易成功");
   EXPECT_TRUE(screen.respOK());
   EXPECT_EQ(screen.waitViewHidden, 1);
+
+  // The envelope is logged with who sent it, where to and under which code.
+  const std::string prefix = "delegate: <TWLInterface: 0x";
+  const auto logged = std::find_if(app.log.begin(), app.log.end(),
+                                   [&](const std::string& line) { return line.starts_with(prefix); });
+  ASSERT_NE(logged, app.log.end());
+  EXPECT_NE(logged->find("> POST: " + app.context->service().payment().endpoint() + ", KalvoAcctEnquiry data: <VxPay "),
+            std::string::npos)
+      << *logged;
 }
 
 // A transport failure reaches the screen without a code, so it is never read as the

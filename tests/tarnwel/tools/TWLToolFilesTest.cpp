@@ -168,16 +168,20 @@ TEST(TWLToolFilesTest, ComingSoonNoticeCoversTheWindowForOneSecond) {
   EXPECT_EQ(overlay->subviews().size(), before);
 }
 
-TEST(TWLToolFilesTest, ShopFlagsStartClear) {
+TEST(TWLToolFilesTest, ShopFlagsAndTheSharedInstanceStartFresh) {
+  const TWLTool* first = nullptr;
   {
     TestApp app;
     TWLTool::saveProductListChanged(true);
     TWLTool::saveProductEditListChanged(true);
     EXPECT_TRUE(TWLTool::productListChanged());
+    first = &TWLTool::sharedClient();
+    EXPECT_EQ(&TWLTool::sharedClient(), first);  // one instance
   }
   TestApp fresh;
   EXPECT_FALSE(TWLTool::productListChanged());
   EXPECT_FALSE(TWLTool::productEditListChanged());
+  EXPECT_EQ(&TWLTool::sharedClient(), &TWLTool::sharedClient());
 }
 
 }  // namespace

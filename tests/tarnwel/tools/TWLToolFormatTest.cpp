@@ -200,5 +200,25 @@ TEST(TWLToolFormatters, DatesAndBanks) {
   EXPECT_EQ(TWLTool::fetchUserVipLevel(7), "普通用户");
 }
 
+TEST(TWLToolFormatters, NumberPatterns) {
+  const std::tuple<const char*, float, const char*> cases[] = {
+      {"#,##0.00", 1234567.5f, "1,234,567.50"},
+      {"#,##0.00", 0.5f, "0.50"},
+      {"0.00", 2.675f, "2.68"},     // the number as written, not its binary neighbour
+      {"0.00", 0.125f, "0.12"},     // a tie goes to the even digit
+      {"0.00", 0.375f, "0.38"},
+      {"#.##", 0.5f, ".5"},         // no integer digit asked for
+      {"#.##", 3.0f, "3"},          // nor decimals that are zero
+      {"#.##", 0.0f, "0"},
+      {"000", 7.0f, "007"},
+      {"0.0%", 0.1225f, "12.2%"},   // hundredths, the tie to the even digit
+      {"￥#,##0.00元", 99999.99f, "￥99,999.99元"},  // single precision holds 99999.99 as 99999.9922
+      {"#,####", 123456789.0f, "1,2345,6792"},   // grouping by four; single precision holds 123456792
+      {"0.00", -1.5f, "-1.50"},
+      {"0.00;(0.00)", 9.999f, "10.00"},
+  };
+  for (const auto& [pattern, value, shown] : cases) EXPECT_EQ(TWLTool::decimalwithFormat(pattern, value), shown) << pattern << " " << value;
+}
+
 }  // namespace
 }  // namespace tarnwel
