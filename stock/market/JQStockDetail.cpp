@@ -18,7 +18,6 @@
 #include "stock/views/JQStockTitleView.h"
 #include "stock/views/JQViewUtils.h"
 
-#include <atomic>
 #include <cstdio>
 
 namespace stock {
@@ -195,16 +194,15 @@ void JQFavouriteQueue::sendNext(const JQStock& stock) {
   line.waiting.pop_front();
   line.inFlight = true;
   // The answer is taken on the main thread, where taps queue up; the request keeps the
-  // queue alive until then. A request that cannot go out (no network) is answered before
-  // the call returns: its error answer tells of nothing lost, the server never saw it.
+  // queue alive until then. A request that could not go out (no network) is answered as
+  // not sent: the server never saw it, so nothing is lost.
   auto self = shared_from_this();
-  auto wentOut = std::make_shared<std::atomic<bool>>(false);
-  auto completion = [self, stock, faved, wentOut](const JQApiResponse& response) {
+  auto completion = [self, stock, faved](const JQApiResponse& response) {
     // The shared error answers are known by their address: read it before any copy.
     Answer answer = Answer::Refused;
     if (response.succeeded()) {
       answer = Answer::Taken;
-    } else if (response.replyLost() && wentOut->load()) {
+    } else if (response.replyLost()) {
       answer = Answer::Lost;
     }
     if (!kit::Runtime::exists()) return;
@@ -215,7 +213,6 @@ void JQFavouriteQueue::sendNext(const JQStock& stock) {
   } else {
     manager_.deleteFavedStocks({stock}, std::move(completion));
   }
-  wentOut->store(true);
 }
 
 void JQFavouriteQueue::answered(const JQStock& stock, bool faved, Answer answer) {
