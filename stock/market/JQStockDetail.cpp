@@ -19,6 +19,7 @@
 #include "stock/views/JQViewUtils.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace stock {
 namespace {
@@ -39,13 +40,23 @@ std::string sdPriceText(double price) {
 
 // ---- requests ----
 
+JQStockDetailManager& JQStockDetailManager::sharedInstance() {
+  // Kept with the module's context, so that a fresh context starts without one; made
+  // once, first calls on two threads included.
+  static std::mutex making;
+  std::lock_guard lock(making);
+  std::shared_ptr<void>& slot = JQContext::current().moduleObject("JQStockDetailManager");
+  if (!slot) slot = std::make_shared<JQStockDetailManager>();
+  return *std::static_pointer_cast<JQStockDetailManager>(slot);
+}
+
 void JQStockDetailManager::loadStockDetail(const JQStock& stock, JQApiCallback completion) {
-  api_.get("/stock/detail", JQApiRequest::newBuilder().defaultEnv().data(sdStockData(stock)).build(),
+  jqApi_.get("/stock/detail", JQApiRequest::newBuilder().defaultEnv().data(sdStockData(stock)).build(),
            std::move(completion));
 }
 
 void JQStockDetailManager::loadBestStocksInMarket(int32_t market, JQApiCallback completion) {
-  api_.get("/market/best/stocks", JQApiRequest::newBuilder().defaultEnv().data({{"stockMarket", market}}).build(),
+  jqApi_.get("/market/best/stocks", JQApiRequest::newBuilder().defaultEnv().data({{"stockMarket", market}}).build(),
            std::move(completion));
 }
 
@@ -54,11 +65,11 @@ void JQStockDetailManager::loadMinutesDataOfStock(const JQStock& stock, const st
   nlohmann::json data = sdStockData(stock);
   data["startTime"] = startTime;
   data["endTime"] = endTime;
-  api_.get("/stock/minute/datas", JQApiRequest::newBuilder().defaultEnv().data(data).build(), std::move(completion));
+  jqApi_.get("/stock/minute/datas", JQApiRequest::newBuilder().defaultEnv().data(data).build(), std::move(completion));
 }
 
 void JQStockDetailManager::loadDailyDataOfStock(const JQStock& stock, JQApiCallback completion) {
-  api_.get("/stock/daily/datas", JQApiRequest::newBuilder().defaultEnv().data(sdStockData(stock)).build(),
+  jqApi_.get("/stock/daily/datas", JQApiRequest::newBuilder().defaultEnv().data(sdStockData(stock)).build(),
            std::move(completion));
 }
 
@@ -68,7 +79,7 @@ void JQStockDetailManager::addFavedStocks(const std::vector<JQStock>& stocks, JQ
                      .tokenEnv(JQSession::sharedInstance().currentToken())
                      .data({{"items", stockDictItemsWithStocks(stocks)}})
                      .build();
-  api_.post("/stock/favourite", request, std::move(completion));
+  jqApi_.post("/stock/favourite", request, std::move(completion));
 }
 
 void JQStockDetailManager::deleteFavedStocks(const std::vector<JQStock>& stocks, JQApiCallback completion) {
@@ -77,7 +88,7 @@ void JQStockDetailManager::deleteFavedStocks(const std::vector<JQStock>& stocks,
                      .tokenEnv(JQSession::sharedInstance().currentToken())
                      .data({{"items", stockDictItemsWithStocks(stocks)}})
                      .build();
-  api_.del("/stock/favourite", request, std::move(completion));
+  jqApi_.del("/stock/favourite", request, std::move(completion));
 }
 
 nlohmann::json JQStockDetailManager::stockDictItemsWithStocks(const std::vector<JQStock>& stocks) {
@@ -163,7 +174,7 @@ void JQStockDetailInteractor::changeFavourite(const JQStock& stock, bool faved) 
   }
   if (!JQSession::sharedInstance().hasUserLogined()) return;
   if (!favourites_) {
-    favourites_ = std::make_shared<JQFavouriteQueue>();
+    favourites_ = std::make_shared<JQFavouriteQueue>(sharedManager());
     std::weak_ptr<JQInteractorBase> weak = weak_from_this();
     favourites_->onRestored = [weak](const JQStock& restoredStock, bool restored) {
       auto self = std::static_pointer_cast<JQStockDetailInteractor>(weak.lock());
@@ -209,9 +220,9 @@ void JQFavouriteQueue::sendNext(const JQStock& stock) {
     kit::dispatchToMain([self, stock, faved, answer] { self->answered(stock, faved, answer); });
   };
   if (faved) {
-    manager_.addFavedStocks({stock}, std::move(completion));
+    manager_->addFavedStocks({stock}, std::move(completion));
   } else {
-    manager_.deleteFavedStocks({stock}, std::move(completion));
+    manager_->deleteFavedStocks({stock}, std::move(completion));
   }
 }
 
@@ -564,9 +575,11 @@ void JQStockDetailViewController::showDayDataView() {
 
 // ---- wireframe ----
 
-std::shared_ptr<JQStockDetailViewController> JQStockDetailWireframe::pushStockDetail(const JQStock& stock,
-                                                                                     kit::NavigationStack& navigation) {
-  auto screen = std::make_shared<JQStockDetailViewController>();
+void JQStockDetailWireframe::pushStockDetail(const JQStock& stock, kit::NavigationStack& navigation) {
+  auto screen = std::dynamic_pointer_cast<JQStockDetailViewController>(
+      BundleResourceLoader::shareInstance().loadViewControllerWithId(
+          "JQStockDetailViewController", "JQStockDetailViewController", kMarketStocksResources));
+  if (!screen) return;
   auto presenter = std::make_shared<JQStockDetailPresenter>();
   auto interactor = std::make_shared<JQStockDetailInteractor>();
   jqWireModule(screen, presenter, interactor);
@@ -574,7 +587,6 @@ std::shared_ptr<JQStockDetailViewController> JQStockDetailWireframe::pushStockDe
   presenter->setStock(stock);
   JQStockDBManager::sharedInstance().updateViewTime(stock.stockMarket, stock.stockCode);
   navigation.push(screen, true);
-  return screen;
 }
 
 }  // namespace stock
