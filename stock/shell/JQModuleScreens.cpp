@@ -75,6 +75,10 @@ JQInterfaceCatalogue::Views catalogueViews() {
        [](const nlohmann::json& a) -> std::shared_ptr<kit::View> { return JQStockSummaryView::make(a); }},
       {"JQStockSummaryCell",
        [](const nlohmann::json& a) -> std::shared_ptr<kit::View> { return JQStockSummaryCell::make(a); }},
+      {"JQBuyInformationCell",
+       [](const nlohmann::json& a) -> std::shared_ptr<kit::View> { return std::make_shared<JQBuyInformationCell>(a); }},
+      {"JQSellInformationCell",
+       [](const nlohmann::json& a) -> std::shared_ptr<kit::View> { return std::make_shared<JQSellInformationCell>(a); }},
   };
 }
 
