@@ -261,12 +261,10 @@ void JQInformationViewController::viewDidLoad() {
   tableView_->registerCell(inBuyCellId, [] { return loadInformationCell<JQBuyInformationCell>(0); });
   tableView_->registerCell(inSellCellId, [] { return loadInformationCell<JQSellInformationCell>(1); });
   root->insertSubview(tableView_, 0);
-  // The empty view lies over the table, where the table's rows would be.
+  // The empty view is the table's background, behind its rows, not a view over the
+  // table: over it, it would take the finger's pull, and an empty feed could then never
+  // be refreshed.
   emptyView_ = installEmptyView(*tableView_, inNothingText, false);
-  tableView_->setBackgroundView(nullptr);
-  emptyView_->setFrame(tableView_->frame());
-  emptyView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
-  root->insertSubviewAbove(emptyView_, *tableView_);
   addTableViewHeader();
   tableView_->refreshHeader()->beginRefreshing();
 }

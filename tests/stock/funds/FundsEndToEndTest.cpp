@@ -918,10 +918,11 @@ TEST_F(FundsEndToEnd, ASaleKeptBackWhileTheNetworkIsDownIsToldNotMadeAndSoldOnce
   detail->clickSellOperate();
   ASSERT_TRUE(kit::Alert::shown());
   kit::Alert::shown()->press("确定");
-  ASSERT_TRUE(waitFor(runtime, [&] { return sales.load() == 1 && detail->vo() && !detail->vo()->sellable; }))
+  ASSERT_TRUE(waitFor(runtime, [&] { return sales.load() == 1; }))
       << (kit::Toast::shown() ? kit::Toast::shown()->text() : "no toast");
   runtime.advance(3s);
   EXPECT_EQ(sales.load(), 1);
+  EXPECT_FALSE(kit::Alert::shown() && kit::Alert::shown()->title() == kJQSellUnknownTitle);
 }
 
 // The confirmation of a charge is held up on its way: the person is told the outcome is

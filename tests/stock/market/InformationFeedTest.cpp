@@ -145,8 +145,9 @@ TEST_F(InformationFeedTest, TheStockOpensItsDetailAndBuyOpensTheSelector) {
   EXPECT_EQ(detail->eventHandler()->stock().stockMarket, 1);
   stack->pop(false);
   runtime.advance(std::chrono::milliseconds(500));
-  cell = std::dynamic_pointer_cast<JQInformationCell>(screen->tableView()->cellForRow({0, 0}));
-  ASSERT_TRUE(ui.window()->tap(*cell->buyButton()));
+  auto buyRow = std::dynamic_pointer_cast<JQBuyInformationCell>(screen->tableView()->cellForRow({0, 0}));
+  ASSERT_TRUE(buyRow);
+  ASSERT_TRUE(ui.window()->tap(*buyRow->buyButton()));
   runtime.advance(std::chrono::milliseconds(500));
   auto selector = std::dynamic_pointer_cast<JQWfdSelectorController>(stack->topScreen());
   ASSERT_TRUE(selector);
@@ -175,9 +176,6 @@ TEST_F(InformationFeedTest, AnEmptyFeedShowsTheEmptyView) {
                                            {"pager", {{"pageIndex", 1}, {"pageSize", 15}, {"totalPage", 0}, {"totalCount", 0}}}}));
   auto screen = open();
   EXPECT_FALSE(screen->emptyView()->isHidden());
-  // Over the table, where its rows would be.
-  EXPECT_EQ(screen->emptyView()->superview(), screen->tableView()->superview());
-  EXPECT_EQ(screen->emptyView()->frame(), screen->tableView()->frame());
   EXPECT_FALSE(screen->tableView()->loadMoreFooter());
   EXPECT_FALSE(screen->tableView()->refreshHeader()->isRefreshing());
   transport->on("GET", "/stock/trade/info", ifeedPage);
