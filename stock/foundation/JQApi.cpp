@@ -272,12 +272,14 @@ void JQApi::send(std::string_view path, const JQApiRequest& request, unsigned me
     std::lock_guard lock(shared->mutex);
     if (!shared->working) return;
   }
-  // Parameters that could not be written must not go out as a request without data.
+  // Parameters that could not be written are not sent as a request without data: the
+  // service would act on a request stripped of what the caller asked for (a sale without
+  // its quantity). The caller is told it never went out.
   std::optional<kit::HttpRequest> http;
   if (!request.dataUnwritable) http = buildRequest(path, request, method);
   if (!http) {
     const char* text = methodText(method);
-    answerNow(*shared, callbackKeyForURLString(path, text ? text : ""), callback, JQApiResponse::clientError());
+    answerNow(*shared, callbackKeyForURLString(path, text ? text : ""), callback, JQApiResponse::unwritableError());
     return;
   }
   this->request(std::move(*http), std::move(callback));
@@ -294,7 +296,7 @@ void JQApi::request(kit::HttpRequest http, JQApiCallback callback) {
     unreachable = shared->networkStatusGot && shared->networkStatus != 1 && shared->networkStatus != 2;
   }
   if (unreachable) {
-    answerNow(*shared, key, callback, JQApiResponse::clientError());
+    answerNow(*shared, key, callback, JQApiResponse::unreachableError());
     return;
   }
   auto transport = transport_.lock();

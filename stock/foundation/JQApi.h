@@ -5,8 +5,10 @@
 // the background (global) queue. The client as a whole is switched on by start() and
 // off by shutdown(): while off, every request is dropped without any answer. While the
 // reachability monitor reports the API host unreachable, requests are answered at once,
-// on the caller's thread, with the shared client error; so are requests whose parameters
-// could not be written, which never go out.
+// on the caller's thread, with the client error of a request kept back
+// (JQApiResponse::unreachableError); requests whose parameters could not be written are
+// answered the same way with JQApiResponse::unwritableError. Neither goes out, and
+// neither counts as a lost reply.
 //
 // Instances are light: they share the module-wide state of the current JQContext and
 // may be made on any thread. The class operations run on the main thread.

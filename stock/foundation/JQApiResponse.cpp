@@ -27,4 +27,14 @@ const JQApiResponse& JQApiResponse::serverError() {
   return error;
 }
 
+const JQApiResponse& JQApiResponse::unreachableError() {
+  static const JQApiResponse error{0, "CLIENT_ERROR", "网络连接不稳定，请重试", 0, nullptr};
+  return error;
+}
+
+const JQApiResponse& JQApiResponse::unwritableError() {
+  static const JQApiResponse error{0, "CLIENT_ERROR", "请求内容有误，未能发出", 0, nullptr};
+  return error;
+}
+
 }  // namespace stock

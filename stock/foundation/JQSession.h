@@ -3,8 +3,10 @@
 // each enciphered with the session key (DES-CBC, lower-case hexadecimal) in the user
 // defaults under "token" and "user", with "logined" once a token was stored.
 //
-// A login that fails, or one that starts for another member than the stored profile's,
-// clears what is stored, so no request goes out with an earlier member's token.
+// A login that fails leaves what is stored. A login that starts for another member than
+// the stored profile's clears it first: another member must never ride the stored login
+// of the last one (the earlier member's token would go out, and the earlier member's
+// profile and favourites would show, should the new login fail).
 #include "kit/core/NotificationCenter.h"
 
 #include <nlohmann/json.hpp>
@@ -63,7 +65,7 @@ public:
   // posts JQNoti_User_Logout.
   void logout();
   // Before a login for a member: clears the stored login when it belongs to another
-  // member (or to one that cannot be told).
+  // member (or to one that cannot be told), so that no member rides another's login.
   void prepareLoginForMember(int32_t memberId);
 
   void saveGesturePassword(const std::string& password);

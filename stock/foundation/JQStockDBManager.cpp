@@ -14,8 +14,6 @@
 namespace stock {
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
-
 constexpr char kCreateTable[] =
     "create table stock_index(stockMarket INTEGER, stockCode TEXT, stockName TEXT, pinyin TEXT, date TEXT, "
     "searchTime INTEGER, viewTime INTEGER, fav INTERGER)";
@@ -93,7 +91,9 @@ private:
 bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
 // Runs the body between BEGIN IMMEDIATE and COMMIT; rolls back when the body says so or
-// the commit fails.
+// the commit fails. A failed COMMIT leaves SQLite's transaction open; on the one shared
+// connection every later write (a favourite marked, a search stamped) would then join
+// it and be lost when the connection closes, so it is rolled back rather than ignored.
 template <class Body>
 bool inTransaction(sqlite3* db, Body&& body) {
   if (!exec(db, "BEGIN IMMEDIATE")) {
@@ -131,12 +131,16 @@ bool JQStockDBManager::openLocked() {
     sqlite3_close(db);
     return false;
   }
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  // No busy wait: a statement refused because another process holds the file is
+  // dropped like any other failed statement.
   db_ = db;
   ensureTable();
   return true;
 }
 
+// The first opener of the file makes the table, whoever it is (a search or a mark may
+// come before the day's refill), so that no statement runs against a missing table;
+// the refill then finds it made and has no creation failure to log.
 void JQStockDBManager::ensureTable() {
   Statement exists(db_, "select count(1) from sqlite_master where type = 'table' and name = 'stock_index'");
   if (exists.ok() && exists.step() == SQLITE_ROW && sqlite3_column_int(exists.get(), 0) > 0) return;
@@ -282,18 +286,16 @@ std::optional<std::vector<JQStock>> JQStockDBManager::findViewedStockListWithPag
 void JQStockDBManager::updateFavFromRemote(const std::vector<JQStock>& stocks) {
   std::lock_guard lock(mutex_);
   if (!openLocked()) return;
+  // Statement by statement, each result ignored: every mark is cleared, then the list's
+  // stocks get 50000, 49999, ... in order (one less per stock, whether a row matched).
+  execute(kClearAllFav, {});
   Statement mark(db_, kSetFav);
   if (!mark.ok()) return;
-  // All or nothing: a half-applied list would leave favourites of both lists.
-  inTransaction(db_, [&] {
-    if (!exec(db_, kClearAllFav)) return false;
-    int64_t value = kFirstRemoteFavourite;
-    for (const auto& stock : stocks) {
-      mark.bind({value--, stock.stockMarket, stock.stockCode});
-      if (mark.step() != SQLITE_DONE) return false;
-    }
-    return true;
-  });
+  int64_t value = kFirstRemoteFavourite;
+  for (const auto& stock : stocks) {
+    mark.bind({value--, stock.stockMarket, stock.stockCode});
+    mark.step();
+  }
 }
 
 void JQStockDBManager::updateViewTime(int32_t market, std::string_view code) {

@@ -8,8 +8,10 @@
 // order; a local yyyyMMddHHmmss stamp for a stock marked here, which sorts first.
 //
 // One connection, guarded by a mutex, serves every caller (main thread, search queues,
-// completions, the refill); a refill and a favourites replacement each run in one
-// transaction, and a file busy with another process is waited for, not given up on.
+// completions, the refill): the refill writes through it too rather than through a
+// second connection of its own, so that its writes and the marks never meet as two
+// writers refusing each other (busy) on one file. The refill runs in one transaction;
+// a statement refused because another process holds the file is dropped like any other.
 #include "stock/foundation/JQStock.h"
 
 #include <nlohmann/json.hpp>
@@ -54,7 +56,7 @@ public:
   // Favourites, highest mark first, skipping `offset` rows.
   std::optional<std::vector<JQStock>> findLocalFavedStockListWithPageIndex(int64_t offset, int64_t count);
   std::optional<std::vector<JQStock>> findViewedStockListWithPageIndex(int64_t offset, int64_t count);
-  // Replaces every favourite mark with the list's, in one transaction.
+  // Replaces every favourite mark with the list's (no transaction).
   void updateFavFromRemote(const std::vector<JQStock>& stocks);
   void updateViewTime(int32_t market, std::string_view code);
 

@@ -2,11 +2,13 @@
 
 #include "kit/core/Runtime.h"
 #include "kit/ui/NavigationStack.h"
+#include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQStockDBManager.h"
 #include "stock/foundation/JQStockMarketCenter.h"
 #include "stock/market/JQStockDetail.h"
 #include "stock/market/JQStockIndexDetail.h"
 #include "stock/market/JQStockPriceCell.h"
+#include "stock/views/BundleResourceLoader.h"
 
 namespace stock {
 
@@ -16,6 +18,19 @@ void JQFavListVO::updateAllFavStockListPrices() {
     if (auto record = centre.latestPriceOfStockWithMarket(row->stockMarket(), row->stockCode()))
       row->updatePrice(record->price, record->initPrice);
   }
+}
+
+namespace {
+constexpr double kFavListBottomInset = 49;
+}
+
+void JQFavListManager::loadFavStockListWithPageIndex(int64_t pageIndex, int64_t pageSize, JQApiCallback completion) {
+  auto request = JQApiRequest::newBuilder()
+                     .defaultEnv()
+                     .data({{"pageIndex", pageIndex}, {"pageSize", pageSize}})
+                     .tokenEnv(JQSession::sharedInstance().currentToken())
+                     .build();
+  jqApi_.get("/favourite/stock/list", request, std::move(completion));
 }
 
 void JQFavListInteractor::loadFavStockListWithPageIndex(int64_t pageIndex, int64_t pageSize) {
@@ -39,6 +54,10 @@ void JQFavListPresenter::favStockListLoaded(std::vector<JQStock> stocks) {
   listVO_.refreshFavStockList(std::move(rows));
 }
 
+void JQFavListPresenter::favStockListLoadFailed(const std::string&, const std::string& message) {
+  updateView([message](JQFavListViewInterface& view) { view.updateUIWhenFavStockListLoadFailed(message); });
+}
+
 void JQFavListPresenter::presentStockDetail(const JQStock& stock, kit::NavigationStack& navigation) {
   JQStockDetailWireframe().pushStockDetail(stock, navigation);
 }
@@ -56,6 +75,8 @@ void JQFavListViewContorller::viewDidLoad() {
   tableView_ = kit::TableView::make(
       {0, kJQTopBarsHeight, view()->bounds().width(), view()->bounds().height() - kJQTopBarsHeight});
   tableView_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
+  tableView_->setContentInset({0, 0, kFavListBottomInset, 0});
+  tableView_->setScrollIndicatorInsets({0, 0, kFavListBottomInset, 0});
   tableView_->setRowHeight(48);
   tableView_->setSeparatorColor(kit::Color::clear());
   tableView_->setDataSource(weakAs<kit::TableDataSource>());
@@ -120,7 +141,10 @@ std::shared_ptr<JQFavListViewContorller> JQFavListWireframe::presentFavListViewF
     kit::Screen& from, bool animated, const std::string& title) {
   auto navigation = from.navigationStack();
   if (!navigation) return nullptr;
-  auto screen = std::make_shared<JQFavListViewContorller>();
+  auto screen = std::dynamic_pointer_cast<JQFavListViewContorller>(
+      BundleResourceLoader::shareInstance().loadViewControllerWithId("JQFavListViewContorller",
+                                                                     "JQFavListViewController", kMarketStocksResources));
+  if (!screen) return nullptr;
   auto presenter = std::make_shared<JQFavListPresenter>();
   auto interactor = std::make_shared<JQFavListInteractor>();
   jqWireModule(screen, presenter, interactor);

@@ -42,10 +42,20 @@ class JQFavListInteractorOutput {
 public:
   virtual ~JQFavListInteractorOutput() = default;
   virtual void favStockListLoaded(std::vector<JQStock> stocks) = 0;
+  virtual void favStockListLoadFailed(const std::string& code, const std::string& message) = 0;
 };
 
-// The module's manager: no request of its own is needed, the list is local.
-class JQFavListManager final {};
+// The module's manager. The list is read from the local database, so nothing calls its
+// request.
+class JQFavListManager final {
+public:
+  // GET /favourite/stock/list with pageIndex and pageSize, for the member.
+  void loadFavStockListWithPageIndex(int64_t pageIndex, int64_t pageSize, JQApiCallback completion);
+  JQApi& jqApi() { return jqApi_; }
+
+private:
+  JQApi jqApi_;
+};
 
 class JQFavListInteractor final : public JQInteractor<JQFavListInteractorOutput, JQFavListManager>,
                                   public JQFavListInteractorInput {
@@ -56,7 +66,10 @@ public:
 class JQFavListViewInterface {
 public:
   virtual ~JQFavListViewInterface() = default;
-  virtual void updateUIWhenFavStockListLoaded() = 0;
+  virtual void updateUIWhenNothingLoaded() {}
+  virtual void updateUIWhenNoMoreFavStockList() {}
+  virtual void updateUIWhenFavStockListLoaded() {}
+  virtual void updateUIWhenFavStockListLoadFailed(const std::string&) {}
 };
 
 class JQFavListPresenter final : public JQPresenter<JQFavListViewInterface, JQFavListInteractorInput>,
@@ -66,6 +79,8 @@ public:
   void presentStockDetail(const JQStock& stock, kit::NavigationStack& navigation);
   void presentStockIndexDetail(const JQStock& stock, kit::NavigationStack& navigation);
   void favStockListLoaded(std::vector<JQStock> stocks) override;
+  // Hands the message to the screen (nothing in the module fails a local read).
+  void favStockListLoadFailed(const std::string& code, const std::string& message) override;
 
   const std::vector<JQStock>& favStockListAry() const { return favStockListAry_; }
   JQFavListVO& listVO() { return listVO_; }
@@ -81,6 +96,7 @@ class JQFavListViewContorller final : public JQMyViewController,
                                       public kit::TableDataSource,
                                       public kit::TableDelegate {
 public:
+  explicit JQFavListViewContorller(const nlohmann::json& = {}) {}
   ~JQFavListViewContorller() override;
   const std::shared_ptr<kit::TableView>& tableView() const { return tableView_; }
   void favStockPriceUpdated();
@@ -103,7 +119,9 @@ private:
 
 class JQFavListWireframe final {
 public:
-  // Nothing when the screen given is in no navigation stack.
+  // Loads the screen from the storyboard "JQFavListViewController" of the module's bundle
+  // and pushes it. Nothing when the screen given is in no navigation stack or the
+  // screen cannot be loaded.
   std::shared_ptr<JQFavListViewContorller> presentFavListViewFormViewController(kit::Screen& from, bool animated,
                                                                                const std::string& title);
 };

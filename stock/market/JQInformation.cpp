@@ -127,7 +127,7 @@ void JQInformationPresenter::tradeInformationLoadFailed(const std::string&, cons
 // ---- rows ----
 
 JQInformationCell::JQInformationCell(bool buy, std::string identifier)
-    : kit::TableCell(kit::CellStyle::Default, std::move(identifier)), buy_(buy) {
+    : kit::TableCell(kit::CellStyle::Default, std::move(identifier)) {
   setSelectionStyle(kit::SelectionStyle::None);
   auto content = contentView();
   tradeTime_ = std::make_shared<JQBorderLable>(kit::Rect{});
@@ -136,11 +136,10 @@ JQInformationCell::JQInformationCell(bool buy, std::string identifier)
   nickName_ = kit::Label::make();
   nickName_->setFont(kit::Font::system(13));
   nickName_->setTextColor(kit::Color::white(0.3));
-  expertBadge_ = kit::Label::make({}, "达人");
-  expertBadge_->setFont(kit::Font::system(10));
-  expertBadge_->setTextColor(kit::Color::white(1));
-  expertBadge_->setBackgroundColor({0.96, 0.62, 0.1, 1});
-  expertBadge_->setTextAlignment(kit::TextAlignment::Center);
+  // The expert badge is a picture; the screen reader calls it "达人".
+  expertBadge_ = kit::ImageView::make(
+      {}, BundleResourceLoader::shareInstance().imageRefNamed("expert", "png", kMarketStocksResources));
+  expertBadge_->setAccessibilityLabel("达人");
   amount_ = kit::Label::make();
   amount_->setFont(kit::Font::boldSystem(15));
   amount_->setTextColor(buy ? JQStockPriceLabel::red() : JQStockPriceLabel::green());
@@ -159,19 +158,6 @@ JQInformationCell::JQInformationCell(bool buy, std::string identifier)
     label->setUserInteractionEnabled(true);
     label->addGestureRecognizer(kit::TapGesture::make([this](kit::TapGesture&) { viewStockAction(); }));
   }
-  if (buy) {
-    buyButton_ = kit::Button::withTitle("买入");
-    buyButton_->setTitleColor(kit::Color::white(1));
-    buyButton_->setBackgroundColor(JQStockPriceLabel::red());
-    buyButton_->setCornerRadius(4);
-    buyButton_->onTap = [this](kit::Button&) { buyAction(); };
-    content->addSubview(buyButton_);
-  } else {
-    profit_ = kit::Label::make();
-    profit_->setFont(kit::Font::system(13));
-    profit_->setTextColor(kit::Color::white(0.3));
-    content->addSubview(profit_);
-  }
 }
 
 void JQInformationCell::layoutSubviews() {
@@ -183,8 +169,6 @@ void JQInformationCell::layoutSubviews() {
   amount_->setFrame({15, 50, width - 150, 20});
   stockName_->setFrame({width - 95, 10, 85, 20});
   stockCode_->setFrame({width - 95, 30, 85, 18});
-  if (buyButton_) buyButton_->setFrame({width - 85, 46, 70, 24});
-  if (profit_) profit_->setFrame({15, 72, width - 30, 18});
 }
 
 void JQInformationCell::setInformation(JQInformation information) {
@@ -198,14 +182,6 @@ void JQInformationCell::updateData() {
   stockName_->setText(information_.stockName);
   stockCode_->setText((information_.stockMarket == 0 ? "SH" : "SZ") + information_.stockCode);
   expertBadge_->setHidden(!information_.expert);
-  if (buy_) {
-    amount_->setText("买入" + information_.amountLabel + "实盘");
-  } else {
-    amount_->setText("卖出" + information_.amountLabel + "实盘");
-    char text[48];
-    std::snprintf(text, sizeof text, "%.2f", information_.profit);
-    profit_->setText(text);
-  }
   setNeedsLayout();
 }
 
@@ -213,9 +189,62 @@ void JQInformationCell::viewStockAction() {
   if (auto delegate = delegate_.lock()) delegate->viewStockFromCell(*this);
 }
 
-void JQInformationCell::buyAction() {
-  if (auto delegate = delegate_.lock()) delegate->buyStockFromCell(*this);
+JQBuyInformationCell::JQBuyInformationCell(const nlohmann::json&) : JQInformationCell(true, inBuyCellId) {
+  buyButton_ = kit::Button::withTitle("买入");
+  buyButton_->setTitleColor(kit::Color::white(1));
+  buyButton_->setBackgroundColor(JQStockPriceLabel::red());
+  buyButton_->setCornerRadius(4);
+  buyButton_->onTap = [this](kit::Button&) { buyAction(); };
+  contentView()->addSubview(buyButton_);
 }
+
+void JQBuyInformationCell::updateData() {
+  JQInformationCell::updateData();
+  amount()->setText("买入" + information().amountLabel + "实盘");
+}
+
+void JQBuyInformationCell::buyAction() {
+  if (auto delegate = this->delegate().lock()) delegate->buyStockFromCell(*this);
+}
+
+void JQBuyInformationCell::layoutSubviews() {
+  JQInformationCell::layoutSubviews();
+  buyButton_->setFrame({bounds().width() - 85, 46, 70, 24});
+}
+
+JQSellInformationCell::JQSellInformationCell(const nlohmann::json&) : JQInformationCell(false, inSellCellId) {
+  profit_ = kit::Label::make();
+  profit_->setFont(kit::Font::system(13));
+  profit_->setTextColor(kit::Color::white(0.3));
+  contentView()->addSubview(profit_);
+}
+
+void JQSellInformationCell::updateData() {
+  JQInformationCell::updateData();
+  amount()->setText("卖出" + information().amountLabel + "实盘");
+  char text[48];
+  std::snprintf(text, sizeof text, "%.2f", information().profit);
+  profit_->setText(text);
+}
+
+void JQSellInformationCell::layoutSubviews() {
+  JQInformationCell::layoutSubviews();
+  profit_->setFrame({15, 72, bounds().width() - 30, 18});
+}
+
+namespace {
+
+// A row of the interface file "JQInformationCell" (0 the buy row, 1 the sell row). The
+// table must have a row to show, so a file that gives none is made up for by a row of
+// the same class made here.
+template <class Cell>
+std::shared_ptr<kit::TableCell> loadInformationCell(size_t index) {
+  auto loaded = std::dynamic_pointer_cast<Cell>(
+      BundleResourceLoader::shareInstance().loadViewWithIndex(index, "JQInformationCell", kMarketStocksResources));
+  return loaded ? loaded : std::make_shared<Cell>();
+}
+
+}  // namespace
 
 // ---- screen ----
 
@@ -229,9 +258,12 @@ void JQInformationViewController::viewDidLoad() {
   tableView_->setScrollIndicatorInsets({0, 0, inBottomInset, 0});
   tableView_->setDataSource(weakAs<kit::TableDataSource>());
   tableView_->setDelegate(weakAs<kit::TableDelegate>());
-  tableView_->registerCell(inBuyCellId, [] { return std::make_shared<JQInformationCell>(true, inBuyCellId); });
-  tableView_->registerCell(inSellCellId, [] { return std::make_shared<JQInformationCell>(false, inSellCellId); });
+  tableView_->registerCell(inBuyCellId, [] { return loadInformationCell<JQBuyInformationCell>(0); });
+  tableView_->registerCell(inSellCellId, [] { return loadInformationCell<JQSellInformationCell>(1); });
   root->insertSubview(tableView_, 0);
+  // The empty view is the table's background, behind its rows, not a view over the
+  // table: over it, it would take the finger's pull, and an empty feed could then never
+  // be refreshed.
   emptyView_ = installEmptyView(*tableView_, inNothingText, false);
   addTableViewHeader();
   tableView_->refreshHeader()->beginRefreshing();

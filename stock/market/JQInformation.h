@@ -114,36 +114,62 @@ public:
   virtual void buyStockFromCell(JQInformationCell& cell) = 0;
 };
 
+// One trade of the feed, from the interface file "JQInformationCell": the buy row at
+// index 0 (JQBuyInformationCell), the sell row at index 1 (JQSellInformationCell).
 class JQInformationCell : public kit::TableCell {
 public:
-  JQInformationCell(bool buy, std::string identifier);
   std::string_view kind() const override { return "JQInformationCell"; }
 
   const JQInformation& information() const { return information_; }
   void setInformation(JQInformation information);
   void setDelegate(std::weak_ptr<JQInformationCellDelegate> delegate) { delegate_ = std::move(delegate); }
-  void updateData();
+  virtual void updateData();
   void viewStockAction();
-  void buyAction();
 
   const std::shared_ptr<JQBorderLable>& tradeTime() const { return tradeTime_; }
   const std::shared_ptr<kit::Label>& nickName() const { return nickName_; }
   const std::shared_ptr<kit::Label>& amount() const { return amount_; }
   const std::shared_ptr<kit::Label>& stockName() const { return stockName_; }
   const std::shared_ptr<kit::Label>& stockCode() const { return stockCode_; }
-  const std::shared_ptr<kit::Label>& expertBadge() const { return expertBadge_; }
-  const std::shared_ptr<kit::Label>& profit() const { return profit_; }  // sell rows
-  const std::shared_ptr<kit::Button>& buyButton() const { return buyButton_; }  // buy rows
+  const std::shared_ptr<kit::ImageView>& expertBadge() const { return expertBadge_; }
 
   void layoutSubviews() override;
 
+protected:
+  JQInformationCell(bool buy, std::string identifier);
+  std::weak_ptr<JQInformationCellDelegate> delegate() const { return delegate_; }
+
 private:
-  bool buy_;
   JQInformation information_;
   std::weak_ptr<JQInformationCellDelegate> delegate_;
   std::shared_ptr<JQBorderLable> tradeTime_;
-  std::shared_ptr<kit::Label> nickName_, amount_, stockName_, stockCode_, expertBadge_, profit_;
+  std::shared_ptr<kit::Label> nickName_, amount_, stockName_, stockCode_;
+  std::shared_ptr<kit::ImageView> expertBadge_;
+};
+
+// A buy: "买入…实盘" and the buy button.
+class JQBuyInformationCell final : public JQInformationCell {
+public:
+  explicit JQBuyInformationCell(const nlohmann::json& = {});
+  void updateData() override;
+  void buyAction();
+  const std::shared_ptr<kit::Button>& buyButton() const { return buyButton_; }
+  void layoutSubviews() override;
+
+private:
   std::shared_ptr<kit::Button> buyButton_;
+};
+
+// A sell: "卖出…实盘" and the trade's profit.
+class JQSellInformationCell final : public JQInformationCell {
+public:
+  explicit JQSellInformationCell(const nlohmann::json& = {});
+  void updateData() override;
+  const std::shared_ptr<kit::Label>& profit() const { return profit_; }
+  void layoutSubviews() override;
+
+private:
+  std::shared_ptr<kit::Label> profit_;
 };
 
 class JQInformationViewController final : public JQMainViewController,

@@ -3,8 +3,13 @@
 // pinyin letters, lists the ten stocks last chosen from it ("最近搜索") and opens the
 // chosen stock's detail. It sends nothing to the partner.
 //
-// The text is searched 1 second after the last change, whatever its length; searches run
-// on the module's serial queue, and only the latest search's result is shown, so an
+// The text is searched once it has rested for 1 second after the last change, when it
+// is 6 characters or shorter (a longer text is not searched and the results stay). A
+// search started at the first change of a burst would read only its first characters,
+// and the changes after it, within the second, would start none, so the text typed
+// would never be searched; waiting for the text to rest searches what was typed.
+// Searches run on the module's one serial queue (one queue serves every search, rather
+// than a new queue for each), and only the latest search's result is shown, so an
 // older search never replaces a newer one. The screen is built once per module
 // context and keeps its keyword and results between openings.
 #include "kit/core/DispatchQueue.h"

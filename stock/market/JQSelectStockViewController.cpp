@@ -35,7 +35,6 @@ void JQBannerContentViewController::loadView() {
   auto imageView = kit::ImageView::make({0, 0, 320, 111});
   imageView->setContentMode(kit::ContentMode::ScaleToFill);
   imageView->setUserInteractionEnabled(true);
-  imageView->setBackgroundColor(kit::Color::white(0.9));
   // The banner is a picture: the screen reader calls it by the title of the page it opens.
   if (auto title = banner_.actionParam.find("title"); title != banner_.actionParam.end() && title->is_string())
     imageView->setAccessibilityLabel(title->get<std::string>());

@@ -18,8 +18,8 @@
 #include "stock/views/JQStockTitleView.h"
 #include "stock/views/JQViewUtils.h"
 
-#include <atomic>
 #include <cstdio>
+#include <mutex>
 
 namespace stock {
 namespace {
@@ -40,13 +40,23 @@ std::string sdPriceText(double price) {
 
 // ---- requests ----
 
+JQStockDetailManager& JQStockDetailManager::sharedInstance() {
+  // Kept with the module's context, so that a fresh context starts without one; made
+  // once, first calls on two threads included.
+  static std::mutex making;
+  std::lock_guard lock(making);
+  std::shared_ptr<void>& slot = JQContext::current().moduleObject("JQStockDetailManager");
+  if (!slot) slot = std::make_shared<JQStockDetailManager>();
+  return *std::static_pointer_cast<JQStockDetailManager>(slot);
+}
+
 void JQStockDetailManager::loadStockDetail(const JQStock& stock, JQApiCallback completion) {
-  api_.get("/stock/detail", JQApiRequest::newBuilder().defaultEnv().data(sdStockData(stock)).build(),
+  jqApi_.get("/stock/detail", JQApiRequest::newBuilder().defaultEnv().data(sdStockData(stock)).build(),
            std::move(completion));
 }
 
 void JQStockDetailManager::loadBestStocksInMarket(int32_t market, JQApiCallback completion) {
-  api_.get("/market/best/stocks", JQApiRequest::newBuilder().defaultEnv().data({{"stockMarket", market}}).build(),
+  jqApi_.get("/market/best/stocks", JQApiRequest::newBuilder().defaultEnv().data({{"stockMarket", market}}).build(),
            std::move(completion));
 }
 
@@ -55,11 +65,11 @@ void JQStockDetailManager::loadMinutesDataOfStock(const JQStock& stock, const st
   nlohmann::json data = sdStockData(stock);
   data["startTime"] = startTime;
   data["endTime"] = endTime;
-  api_.get("/stock/minute/datas", JQApiRequest::newBuilder().defaultEnv().data(data).build(), std::move(completion));
+  jqApi_.get("/stock/minute/datas", JQApiRequest::newBuilder().defaultEnv().data(data).build(), std::move(completion));
 }
 
 void JQStockDetailManager::loadDailyDataOfStock(const JQStock& stock, JQApiCallback completion) {
-  api_.get("/stock/daily/datas", JQApiRequest::newBuilder().defaultEnv().data(sdStockData(stock)).build(),
+  jqApi_.get("/stock/daily/datas", JQApiRequest::newBuilder().defaultEnv().data(sdStockData(stock)).build(),
            std::move(completion));
 }
 
@@ -69,7 +79,7 @@ void JQStockDetailManager::addFavedStocks(const std::vector<JQStock>& stocks, JQ
                      .tokenEnv(JQSession::sharedInstance().currentToken())
                      .data({{"items", stockDictItemsWithStocks(stocks)}})
                      .build();
-  api_.post("/stock/favourite", request, std::move(completion));
+  jqApi_.post("/stock/favourite", request, std::move(completion));
 }
 
 void JQStockDetailManager::deleteFavedStocks(const std::vector<JQStock>& stocks, JQApiCallback completion) {
@@ -78,7 +88,7 @@ void JQStockDetailManager::deleteFavedStocks(const std::vector<JQStock>& stocks,
                      .tokenEnv(JQSession::sharedInstance().currentToken())
                      .data({{"items", stockDictItemsWithStocks(stocks)}})
                      .build();
-  api_.del("/stock/favourite", request, std::move(completion));
+  jqApi_.del("/stock/favourite", request, std::move(completion));
 }
 
 nlohmann::json JQStockDetailManager::stockDictItemsWithStocks(const std::vector<JQStock>& stocks) {
@@ -164,7 +174,7 @@ void JQStockDetailInteractor::changeFavourite(const JQStock& stock, bool faved) 
   }
   if (!JQSession::sharedInstance().hasUserLogined()) return;
   if (!favourites_) {
-    favourites_ = std::make_shared<JQFavouriteQueue>();
+    favourites_ = std::make_shared<JQFavouriteQueue>(sharedManager());
     std::weak_ptr<JQInteractorBase> weak = weak_from_this();
     favourites_->onRestored = [weak](const JQStock& restoredStock, bool restored) {
       auto self = std::static_pointer_cast<JQStockDetailInteractor>(weak.lock());
@@ -195,27 +205,25 @@ void JQFavouriteQueue::sendNext(const JQStock& stock) {
   line.waiting.pop_front();
   line.inFlight = true;
   // The answer is taken on the main thread, where taps queue up; the request keeps the
-  // queue alive until then. A request that cannot go out (no network) is answered before
-  // the call returns: its error answer tells of nothing lost, the server never saw it.
+  // queue alive until then. A request that could not go out (no network) is answered as
+  // not sent: the server never saw it, so nothing is lost.
   auto self = shared_from_this();
-  auto wentOut = std::make_shared<std::atomic<bool>>(false);
-  auto completion = [self, stock, faved, wentOut](const JQApiResponse& response) {
+  auto completion = [self, stock, faved](const JQApiResponse& response) {
     // The shared error answers are known by their address: read it before any copy.
     Answer answer = Answer::Refused;
     if (response.succeeded()) {
       answer = Answer::Taken;
-    } else if (response.replyLost() && wentOut->load()) {
+    } else if (response.replyLost()) {
       answer = Answer::Lost;
     }
     if (!kit::Runtime::exists()) return;
     kit::dispatchToMain([self, stock, faved, answer] { self->answered(stock, faved, answer); });
   };
   if (faved) {
-    manager_.addFavedStocks({stock}, std::move(completion));
+    manager_->addFavedStocks({stock}, std::move(completion));
   } else {
-    manager_.deleteFavedStocks({stock}, std::move(completion));
+    manager_->deleteFavedStocks({stock}, std::move(completion));
   }
-  wentOut->store(true);
 }
 
 void JQFavouriteQueue::answered(const JQStock& stock, bool faved, Answer answer) {
@@ -567,9 +575,11 @@ void JQStockDetailViewController::showDayDataView() {
 
 // ---- wireframe ----
 
-std::shared_ptr<JQStockDetailViewController> JQStockDetailWireframe::pushStockDetail(const JQStock& stock,
-                                                                                     kit::NavigationStack& navigation) {
-  auto screen = std::make_shared<JQStockDetailViewController>();
+void JQStockDetailWireframe::pushStockDetail(const JQStock& stock, kit::NavigationStack& navigation) {
+  auto screen = std::dynamic_pointer_cast<JQStockDetailViewController>(
+      BundleResourceLoader::shareInstance().loadViewControllerWithId(
+          "JQStockDetailViewController", "JQStockDetailViewController", kMarketStocksResources));
+  if (!screen) return;
   auto presenter = std::make_shared<JQStockDetailPresenter>();
   auto interactor = std::make_shared<JQStockDetailInteractor>();
   jqWireModule(screen, presenter, interactor);
@@ -577,7 +587,6 @@ std::shared_ptr<JQStockDetailViewController> JQStockDetailWireframe::pushStockDe
   presenter->setStock(stock);
   JQStockDBManager::sharedInstance().updateViewTime(stock.stockMarket, stock.stockCode);
   navigation.push(screen, true);
-  return screen;
 }
 
 }  // namespace stock

@@ -44,6 +44,9 @@ class JQStockDailyDataView;
 class JQStockDetailManager {
 public:
   virtual ~JQStockDetailManager() = default;
+  // A manager for the whole module, made once; the detail interactors each make their
+  // own instead.
+  static JQStockDetailManager& sharedInstance();
   void loadStockDetail(const JQStock& stock, JQApiCallback completion);
   void loadBestStocksInMarket(int32_t market, JQApiCallback completion);
   void loadMinutesDataOfStock(const JQStock& stock, const std::string& startTime, const std::string& endTime,
@@ -54,8 +57,10 @@ public:
   // [{"stockMarket", "stockCode"}...] in the order given.
   static nlohmann::json stockDictItemsWithStocks(const std::vector<JQStock>& stocks);
 
+  JQApi& jqApi() { return jqApi_; }
+
 private:
-  JQApi api_;
+  JQApi jqApi_;
 };
 
 // Reply readers shared by both detail interactors.
@@ -90,9 +95,11 @@ public:
 };
 
 // The favourite changes not yet answered, per stock: one request at a time, in tap
-// order. Whoever sends or waits holds it, so it goes on after its screen has closed.
+// order, through the interactor's manager. Whoever sends or waits holds it (and the
+// manager), so it goes on after its screen has closed.
 class JQFavouriteQueue final : public std::enable_shared_from_this<JQFavouriteQueue> {
 public:
+  explicit JQFavouriteQueue(std::shared_ptr<JQStockDetailManager> manager) : manager_(std::move(manager)) {}
   // Main thread. Told when the server refused a change or it could not go out: the mark
   // is back at `faved`.
   std::function<void(const JQStock&, bool faved)> onRestored;
@@ -113,7 +120,7 @@ private:
   };
   void sendNext(const JQStock& stock);
   void answered(const JQStock& stock, bool faved, Answer answer);
-  JQStockDetailManager manager_;
+  std::shared_ptr<JQStockDetailManager> manager_;
   std::map<std::pair<int32_t, std::string>, Line> lines_;  // main thread only
 };
 
@@ -179,6 +186,7 @@ class JQStockDetailViewController final : public JQMyViewController,
                                           public JQEventHandling<JQStockDetailPresenter>,
                                           public JQStockDetailViewInterface {
 public:
+  explicit JQStockDetailViewController(const nlohmann::json& = {}) {}
   ~JQStockDetailViewController() override;
 
   void updateUIWhenStockDetailLoaded(std::shared_ptr<const JQStockDetail> detail) override;
@@ -230,9 +238,10 @@ private:
 
 class JQStockDetailWireframe final {
 public:
-  // Builds the module, stamps the stock as viewed and pushes the screen.
-  std::shared_ptr<JQStockDetailViewController> pushStockDetail(const JQStock& stock,
-                                                               kit::NavigationStack& navigation);
+  // Loads the screen from its storyboard in the module's bundle, builds the module,
+  // stamps the stock as viewed and pushes the screen; nothing when the screen cannot be
+  // loaded. Callers find the screen on the stack.
+  void pushStockDetail(const JQStock& stock, kit::NavigationStack& navigation);
 };
 
 }  // namespace stock

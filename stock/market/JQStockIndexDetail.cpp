@@ -315,15 +315,16 @@ void JQStockIndexDetailViewController::didSelectRow(kit::TableView& table, kit::
 
 // ---- wireframe ----
 
-std::shared_ptr<JQStockIndexDetailViewController> JQStockIndexDetailWireframe::pushStockIndexDetail(
-    const JQStock& stock, kit::NavigationStack& navigation) {
-  auto screen = std::make_shared<JQStockIndexDetailViewController>();
+void JQStockIndexDetailWireframe::pushStockIndexDetail(const JQStock& stock, kit::NavigationStack& navigation) {
+  auto screen = std::dynamic_pointer_cast<JQStockIndexDetailViewController>(
+      BundleResourceLoader::shareInstance().loadViewControllerWithId(
+          "JQStockIndexDetailViewController", "JQStockIndexDetailViewController", kMarketStocksResources));
+  if (!screen) return;
   auto presenter = std::make_shared<JQStockIndexDetailPresenter>();
   auto interactor = std::make_shared<JQStockIndexDetailInteractor>();
   jqWireModule(screen, presenter, interactor);
   presenter->setStock(stock);
   navigation.push(screen, true);
-  return screen;
 }
 
 }  // namespace stock

@@ -102,6 +102,7 @@ class JQStockIndexDetailViewController final : public JQMyViewController,
                                                public kit::TableDataSource,
                                                public kit::TableDelegate {
 public:
+  explicit JQStockIndexDetailViewController(const nlohmann::json& = {}) {}
   ~JQStockIndexDetailViewController() override;
   const std::shared_ptr<kit::TableView>& tableView() const { return tableView_; }
   const std::shared_ptr<JQStockTitleView>& stockTitleView() const { return stockTitleView_; }
@@ -136,8 +137,10 @@ private:
 
 class JQStockIndexDetailWireframe final {
 public:
-  std::shared_ptr<JQStockIndexDetailViewController> pushStockIndexDetail(const JQStock& stock,
-                                                                         kit::NavigationStack& navigation);
+  // Loads the screen from its storyboard in the module's bundle, builds the module and
+  // pushes the screen; nothing when the screen cannot be loaded. Callers find the screen
+  // on the stack.
+  void pushStockIndexDetail(const JQStock& stock, kit::NavigationStack& navigation);
 };
 
 }  // namespace stock

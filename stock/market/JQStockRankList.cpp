@@ -10,6 +10,7 @@
 #include "stock/market/JQStockDetail.h"
 #include "stock/market/JQStockPriceCell.h"
 #include "stock/screen/JQMainViewController.h"
+#include "stock/views/BundleResourceLoader.h"
 
 namespace stock {
 
@@ -23,72 +24,161 @@ void JQStockRankListManager::loadStockListWithPageIndex(int32_t pageIndex, int32
   api_.get(path_, request, std::move(completion));
 }
 
-void JQStockRankListInteractor::loadStockListWithPageIndex(int32_t pageIndex, int32_t pageSize) {
-  manager().loadStockListWithPageIndex(
-      pageIndex, pageSize,
-      whileAlive<JQStockRankListInteractor>([](JQStockRankListInteractor& self, const JQApiResponse& response) {
-        auto out = self.output();
-        if (!out) return;
-        if (!response.succeeded()) {
-          out->stockListLoadFailed(response.code, response.message);
-          return;
-        }
-        JQPage page = JQPage::parseFromResponse(jqvalue::field(response.response, "pager"));
-        std::vector<std::shared_ptr<JQShowingStock>> stocks;
-        const nlohmann::json& items = jqvalue::field(response.response, "items");
-        if (items.is_array()) {
-          JQStockMarketCenter& centre = JQStockMarketCenter::shareInstance();
-          for (const nlohmann::json& item : items) {
-            auto showing = JQShowingStock::initWithStock(JQStockOrder::parseFromResponse(item).stock);
-            auto record = centre.latestPriceOfStockWithMarket(showing->stockMarket(), showing->stockCode());
-            showing->updatePrice(record ? record->price : 0, record ? record->initPrice : 0);
-            stocks.push_back(std::move(showing));
-          }
-        }
-        out->stockListLoaded(std::move(stocks), page);
-      }));
+void jqReadStockRankList(const JQApiResponse& response,
+                         const std::function<void(JQShowingStockList, JQPage)>& loaded,
+                         const std::function<void(const std::string&, const std::string&)>& failed) {
+  if (!response.succeeded()) return failed(response.code, response.message);
+  JQPage page = JQPage::parseFromResponse(jqvalue::field(response.response, "pager"));
+  JQShowingStockList stocks;
+  const nlohmann::json& items = jqvalue::field(response.response, "items");
+  if (items.is_array()) {
+    JQStockMarketCenter& centre = JQStockMarketCenter::shareInstance();
+    for (const nlohmann::json& item : items) {
+      auto showing = JQShowingStock::initWithStock(JQStockOrder::parseFromResponse(item).stock);
+      auto record = centre.latestPriceOfStockWithMarket(showing->stockMarket(), showing->stockCode());
+      showing->updatePrice(record ? record->price : 0, record ? record->initPrice : 0);
+      stocks.push_back(std::move(showing));
+    }
+  }
+  loaded(std::move(stocks), page);
 }
 
-void JQStockRankListPresenter::loadStockListAtFirstPage() {
-  if (auto input = interactor()) input->loadStockListWithPageIndex(1, page_.pageSize);
+JQStockRankListState::Merged JQStockRankListState::merge(JQShowingStockList stocks, const JQPage& page) {
+  page_ = page;
+  if (page.isFirstPage()) {
+    stocks_ = std::move(stocks);
+  } else {
+    stocks_.insert(stocks_.end(), stocks.begin(), stocks.end());
+  }
+  if (page.totalCount == 0 && stocks_.empty()) return Merged::Nothing;
+  return page.isLastPage() ? Merged::Last : Merged::Some;
 }
 
-void JQStockRankListPresenter::loadMoreStockList() {
-  if (!page_.hasMorePages()) return;
-  // The page shown moves on only when the next one has arrived.
-  if (auto input = interactor()) input->loadStockListWithPageIndex(page_.pageIndex + 1, page_.pageSize);
-}
+namespace {
 
-void JQStockRankListPresenter::presentStockDetail(const JQStock& stock, kit::NavigationStack& navigation) {
-  JQStockDetailWireframe().pushStockDetail(stock, navigation);
-}
-
-void JQStockRankListPresenter::stockListLoaded(std::vector<std::shared_ptr<JQShowingStock>> stocks, JQPage page) {
+// A presenter's page merged on the main queue, then its view told in the lists' order:
+// loaded, then nothing loaded or no more pages.
+template <class Presenter, class View>
+void mergeOnMain(const std::shared_ptr<Presenter>& presenter, JQStockRankListState Presenter::*state,
+                 JQShowingStockList stocks, JQPage page, void (View::*loaded)(), void (View::*noMore)()) {
   if (!kit::Runtime::exists()) return;
-  std::weak_ptr<JQStockRankListPresenter> weak = weak_from_this();
-  kit::dispatchToMain([weak, stocks = std::move(stocks), page]() mutable {
+  std::weak_ptr<Presenter> weak = presenter;
+  kit::dispatchToMain([weak, state, stocks = std::move(stocks), page, loaded, noMore]() mutable {
     auto self = weak.lock();
     if (!self) return;
-    self->page_ = page;
-    if (page.isFirstPage()) {
-      self->stocks_ = std::move(stocks);
-    } else {
-      self->stocks_.insert(self->stocks_.end(), stocks.begin(), stocks.end());
-    }
+    const auto merged = ((*self).*state).merge(std::move(stocks), page);
     auto view = self->viewInterface();
     if (!view) return;
-    view->updateUIWhenStockListLoaded();
-    if (page.totalCount == 0 && self->stocks_.empty()) {
-      view->updateUIWhenNothingLoaded();
-    } else if (page.isLastPage()) {
-      view->updateUIWhenNoMoreStockList();
-    }
+    ((*view).*loaded)();
+    if (merged == JQStockRankListState::Merged::Nothing) view->updateUIWhenNothingLoaded();
+    if (merged == JQStockRankListState::Merged::Last) ((*view).*noMore)();
   });
 }
 
-void JQStockRankListPresenter::stockListLoadFailed(const std::string&, const std::string& message) {
-  updateView([message](JQStockRankListViewInterface& view) { view.updateUIWhenStockListLoadFailed(message); });
+}  // namespace
+
+// ---- The hot list ---------------------------------------------------------------------
+
+void JQHotListInteractor::loadHotStockListWithPageIndex(int32_t pageIndex, int32_t pageSize) {
+  manager().loadHotStockListWithPageIndex(
+      pageIndex, pageSize, whileAlive<JQHotListInteractor>([](JQHotListInteractor& self, const JQApiResponse& r) {
+        auto out = self.output();
+        if (!out) return;
+        jqReadStockRankList(
+            r, [&](JQShowingStockList stocks, JQPage page) { out->hotStockListLoaded(std::move(stocks), page); },
+            [&](const std::string& code, const std::string& message) { out->hotStockListLoadFailed(code, message); });
+      }));
 }
+
+void JQHotListPresenter::loadHotStockListAtFirstPage() {
+  if (auto input = interactor()) input->loadHotStockListWithPageIndex(list_.firstPageIndex(), list_.page().pageSize);
+}
+
+void JQHotListPresenter::loadMoreHotStockList() {
+  if (!list_.hasMore()) return;
+  // The page shown moves on only when the next one has arrived.
+  if (auto input = interactor()) input->loadHotStockListWithPageIndex(list_.nextPageIndex(), list_.page().pageSize);
+}
+
+void JQHotListPresenter::presentStockDetail(const JQStock& stock, kit::NavigationStack& navigation) {
+  JQStockDetailWireframe().pushStockDetail(stock, navigation);
+}
+
+void JQHotListPresenter::hotStockListLoaded(JQShowingStockList stocks, JQPage page) {
+  mergeOnMain(shared_from_this(), &JQHotListPresenter::list_, std::move(stocks), page,
+              &JQHotListViewInterface::updateUIWhenHotStockListLoaded,
+              &JQHotListViewInterface::updateUIWhenNoMoreHotStockList);
+}
+
+void JQHotListPresenter::hotStockListLoadFailed(const std::string&, const std::string& message) {
+  updateView([message](JQHotListViewInterface& view) { view.updateUIWhenHotStockListLoadFailed(message); });
+}
+
+const JQShowingStockList& JQHotListViewController::rows() const {
+  static const JQShowingStockList none;
+  return eventHandler() ? eventHandler()->hotListAry() : none;
+}
+void JQHotListViewController::loadFirstPage() {
+  if (eventHandler()) eventHandler()->loadHotStockListAtFirstPage();
+}
+void JQHotListViewController::loadNextPage() {
+  if (eventHandler()) eventHandler()->loadMoreHotStockList();
+}
+void JQHotListViewController::showStockDetail(const JQStock& stock, kit::NavigationStack& navigation) {
+  if (eventHandler()) eventHandler()->presentStockDetail(stock, navigation);
+}
+
+// ---- The heavy list -------------------------------------------------------------------
+
+void JQHeavyListInteractor::loadHeavyStockListWithPageIndex(int32_t pageIndex, int32_t pageSize) {
+  manager().loadHeavyStockListWithPageIndex(
+      pageIndex, pageSize, whileAlive<JQHeavyListInteractor>([](JQHeavyListInteractor& self, const JQApiResponse& r) {
+        auto out = self.output();
+        if (!out) return;
+        jqReadStockRankList(
+            r, [&](JQShowingStockList stocks, JQPage page) { out->heavyStockListLoaded(std::move(stocks), page); },
+            [&](const std::string& code, const std::string& message) { out->heavyStockLoadListFailed(code, message); });
+      }));
+}
+
+void JQHeavyListPresenter::loadHeavyStockListAtFirstPage() {
+  if (auto input = interactor()) input->loadHeavyStockListWithPageIndex(list_.firstPageIndex(), list_.page().pageSize);
+}
+
+void JQHeavyListPresenter::loadMoreHeavyStockList() {
+  if (!list_.hasMore()) return;
+  if (auto input = interactor()) input->loadHeavyStockListWithPageIndex(list_.nextPageIndex(), list_.page().pageSize);
+}
+
+void JQHeavyListPresenter::presentStockDetail(const JQStock& stock, kit::NavigationStack& navigation) {
+  JQStockDetailWireframe().pushStockDetail(stock, navigation);
+}
+
+void JQHeavyListPresenter::heavyStockListLoaded(JQShowingStockList stocks, JQPage page) {
+  mergeOnMain(shared_from_this(), &JQHeavyListPresenter::list_, std::move(stocks), page,
+              &JQHeavyListViewInterface::updateUIWhenHeavyStockListLoaded,
+              &JQHeavyListViewInterface::updateUIWhenNoMoreHeavyStockList);
+}
+
+void JQHeavyListPresenter::heavyStockLoadListFailed(const std::string&, const std::string& message) {
+  updateView([message](JQHeavyListViewInterface& view) { view.updateUIWhenHeavyStockListLoadFailed(message); });
+}
+
+const JQShowingStockList& JQHeavyListViewController::rows() const {
+  static const JQShowingStockList none;
+  return eventHandler() ? eventHandler()->heavyStockListAry() : none;
+}
+void JQHeavyListViewController::loadFirstPage() {
+  if (eventHandler()) eventHandler()->loadHeavyStockListAtFirstPage();
+}
+void JQHeavyListViewController::loadNextPage() {
+  if (eventHandler()) eventHandler()->loadMoreHeavyStockList();
+}
+void JQHeavyListViewController::showStockDetail(const JQStock& stock, kit::NavigationStack& navigation) {
+  if (eventHandler()) eventHandler()->presentStockDetail(stock, navigation);
+}
+
+// ---- The shared screen ----------------------------------------------------------------
 
 JQStockRankListViewController::~JQStockRankListViewController() {
   if (priceObserver_ && kit::Runtime::exists()) JQStockMarketCenter::unsubscribe(priceObserver_);
@@ -114,8 +204,7 @@ void JQStockRankListViewController::addTableViewHeader() {
   if (tableView_->refreshHeader()) return;
   std::weak_ptr<kit::Screen> weak = weak_from_this();
   tableView_->setRefreshHeader(kit::RefreshHeader::make([weak] {
-    auto self = std::dynamic_pointer_cast<JQStockRankListViewController>(weak.lock());
-    if (self && self->eventHandler()) self->eventHandler()->loadStockListAtFirstPage();
+    if (auto self = std::dynamic_pointer_cast<JQStockRankListViewController>(weak.lock())) self->loadFirstPage();
   }));
 }
 
@@ -123,8 +212,7 @@ void JQStockRankListViewController::addTableViewFooter() {
   if (tableView_->loadMoreFooter()) return;
   std::weak_ptr<kit::Screen> weak = weak_from_this();
   tableView_->setLoadMoreFooter(kit::LoadMoreFooter::make([weak] {
-    auto self = std::dynamic_pointer_cast<JQStockRankListViewController>(weak.lock());
-    if (self && self->eventHandler()) self->eventHandler()->loadMoreStockList();
+    if (auto self = std::dynamic_pointer_cast<JQStockRankListViewController>(weak.lock())) self->loadNextPage();
   }));
 }
 
@@ -132,7 +220,8 @@ void JQStockRankListViewController::viewWillAppear(bool animated) {
   JQMyViewController::viewWillAppear(animated);
   if (priceObserver_) return;
   priceObserver_ = JQStockMarketCenter::subscribeOnMain(
-      std::dynamic_pointer_cast<JQStockRankListViewController>(shared_from_this()), &JQStockRankListViewController::stockPriceUpdated);
+      std::dynamic_pointer_cast<JQStockRankListViewController>(shared_from_this()),
+      &JQStockRankListViewController::priceNotified);
 }
 
 void JQStockRankListViewController::viewWillDisappear(bool animated) {
@@ -141,10 +230,9 @@ void JQStockRankListViewController::viewWillDisappear(bool animated) {
   priceObserver_ = 0;
 }
 
-void JQStockRankListViewController::stockPriceUpdated() {
-  if (!eventHandler()) return;
+void JQStockRankListViewController::copyLatestPrices() {
   JQStockMarketCenter& centre = JQStockMarketCenter::shareInstance();
-  for (const auto& stock : eventHandler()->stockListAry()) {
+  for (const auto& stock : rows()) {
     if (auto record = centre.latestPriceOfStockWithMarket(stock->stockMarket(), stock->stockCode()))
       stock->updatePrice(record->price, record->initPrice);
   }
@@ -160,7 +248,7 @@ void JQStockRankListViewController::endRefreshing() {
   if (auto footer = tableView_->loadMoreFooter()) footer->endLoading();
 }
 
-void JQStockRankListViewController::updateUIWhenStockListLoaded() {
+void JQStockRankListViewController::listLoaded() {
   emptyView_->setHidden(true);
   tableView_->reloadData();
   addTableViewFooter();
@@ -168,30 +256,30 @@ void JQStockRankListViewController::updateUIWhenStockListLoaded() {
   tableView_->loadMoreFooter()->resetNoMoreData();
 }
 
-void JQStockRankListViewController::updateUIWhenNoMoreStockList() {
+void JQStockRankListViewController::noMoreStocks() {
   if (auto footer = tableView_->loadMoreFooter()) footer->endLoadingWithNoMoreData();
 }
 
-void JQStockRankListViewController::updateUIWhenNothingLoaded() {
+void JQStockRankListViewController::nothingLoaded() {
   emptyView_->setHidden(true);
   endRefreshing();
   tableView_->setLoadMoreFooter(nullptr);
 }
 
-void JQStockRankListViewController::updateUIWhenStockListLoadFailed(const std::string& message) {
+void JQStockRankListViewController::listLoadFailed(const std::string& message) {
   endRefreshing();
   // Rows shown stay; a list with none says why, and a pull asks again.
-  if (eventHandler() && !eventHandler()->stockListAry().empty()) return;
+  if (!rows().empty()) return;
   JQMainViewController::showLoadFailedNote(*emptyView_, message);
 }
 
 int JQStockRankListViewController::numberOfRows(kit::TableView&, int) {
-  return eventHandler() ? static_cast<int>(eventHandler()->stockListAry().size()) : 0;
+  return static_cast<int>(rows().size());
 }
 
 std::shared_ptr<kit::TableCell> JQStockRankListViewController::cellForRow(kit::TableView& table, kit::IndexPath path) {
   auto cell = table.dequeueCell<JQStockPriceCell>(JQStockPriceCell::kReuseIdentifier);
-  const auto& stocks = eventHandler()->stockListAry();
+  const auto& stocks = rows();
   if (path.row < static_cast<int>(stocks.size())) cell->setShowingStock(stocks[path.row]);
   return cell;
 }
@@ -205,35 +293,40 @@ void JQStockRankListViewController::willDisplayCell(kit::TableView&, kit::TableC
 
 void JQStockRankListViewController::didSelectRow(kit::TableView& table, kit::IndexPath path) {
   table.deselectRow(path, true);
-  if (!eventHandler()) return;
-  const auto& stocks = eventHandler()->stockListAry();
+  const auto& stocks = rows();
   auto navigation = navigationStack();
   if (!navigation || path.row >= static_cast<int>(stocks.size())) return;
-  eventHandler()->presentStockDetail(stocks[path.row]->copyStock(), *navigation);
+  showStockDetail(stocks[path.row]->copyStock(), *navigation);
 }
 
-std::shared_ptr<JQStockRankListViewController> jqPushStockRankList(
-    std::shared_ptr<JQStockRankListViewController> screen, std::shared_ptr<JQStockRankListInteractor> interactor,
-    std::shared_ptr<JQStockRankListPresenter> presenter, kit::Screen& from, bool animated, const std::string& title) {
+namespace {
+
+template <class Screen, class Presenter, class Interactor>
+std::shared_ptr<Screen> pushStockRankList(const char* identifier, kit::Screen& from, bool animated,
+                                          const std::string& title) {
   auto navigation = from.navigationStack();
   if (!navigation) return nullptr;
-  jqWireModule(screen, presenter, interactor);
+  auto screen = std::dynamic_pointer_cast<Screen>(
+      BundleResourceLoader::shareInstance().loadViewControllerWithId(identifier, identifier, kMarketStocksResources));
+  if (!screen) return nullptr;
+  jqWireModule(screen, std::make_shared<Presenter>(), std::make_shared<Interactor>());
   screen->setTitle(title);
   navigation->push(screen, animated);
   return screen;
 }
 
-std::shared_ptr<kit::Screen> JQHotListWireframe::pushHotListViewFormViewController(kit::Screen& from, bool animated,
-                                                                                 const std::string& title) {
-  return jqPushStockRankList(std::make_shared<JQHotListViewController>(), std::make_shared<JQHotListInteractor>(),
-                             std::make_shared<JQHotListPresenter>(), from, animated, title);
+}  // namespace
+
+std::shared_ptr<JQHotListViewController> JQHotListWireframe::pushHotListViewFormViewController(
+    kit::Screen& from, bool animated, const std::string& title) {
+  return pushStockRankList<JQHotListViewController, JQHotListPresenter, JQHotListInteractor>(
+      "JQHotListViewController", from, animated, title);
 }
 
-std::shared_ptr<kit::Screen> JQHeavyListWireframe::pushHeavyListViewFormViewController(kit::Screen& from,
-                                                                                     bool animated,
-                                                                                     const std::string& title) {
-  return jqPushStockRankList(std::make_shared<JQHeavyListViewController>(), std::make_shared<JQHeavyListInteractor>(),
-                             std::make_shared<JQHeavyListPresenter>(), from, animated, title);
+std::shared_ptr<JQHeavyListViewController> JQHeavyListWireframe::pushHeavyListViewFormViewController(
+    kit::Screen& from, bool animated, const std::string& title) {
+  return pushStockRankList<JQHeavyListViewController, JQHeavyListPresenter, JQHeavyListInteractor>(
+      "JQHeavyListViewController", from, animated, title);
 }
 
 }  // namespace stock

@@ -73,12 +73,15 @@ public:
 template <class InteractorOutput, class Manager>
 class JQInteractor : public JQInteractorBase {
 public:
-  JQInteractor() : manager_(std::make_unique<Manager>()) {}
+  JQInteractor() : manager_(std::make_shared<Manager>()) {}
 
   std::shared_ptr<InteractorOutput> output() const { return output_.lock(); }
   void setOutput(std::weak_ptr<InteractorOutput> output) { output_ = std::move(output); }
   Manager& manager() { return *manager_; }
-  void setManager(std::unique_ptr<Manager> manager) { manager_ = std::move(manager); }
+  // The manager for a piece of work that may outlive the interactor (its requests still
+  // go out through this interactor's manager).
+  const std::shared_ptr<Manager>& sharedManager() const { return manager_; }
+  void setManager(std::shared_ptr<Manager> manager) { manager_ = std::move(manager); }
 
 protected:
   // A completion for the manager that calls handler(self, answer) only while this
@@ -95,7 +98,7 @@ protected:
 
 private:
   std::weak_ptr<InteractorOutput> output_;
-  std::unique_ptr<Manager> manager_;
+  std::shared_ptr<Manager> manager_;
 };
 
 // Wires one module as its wireframe does: the presenter sees the screen, the

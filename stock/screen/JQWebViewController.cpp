@@ -1,7 +1,6 @@
 #include "stock/screen/JQWebViewController.h"
 
 #include "kit/core/Runtime.h"
-#include "kit/device/UrlOpener.h"
 #include "kit/ui/NavigationStack.h"
 #include "stock/foundation/JQContext.h"
 #include "stock/foundation/JQLog.h"
@@ -84,7 +83,8 @@ void JQWebViewController::loadURL(const std::string& url) {
 void JQWebViewController::loadFailed(const kit::WebError& error) {
   progressView_->setHidden(true);
   JQ_LOG(jqDescribeWebError(error));
-  // A page already shown stays; without one the screen says so rather than stay blank.
+  // A page already shown stays. Without one the screen would be left blank with nothing
+  // said, so a first page that cannot be had shows "页面无法打开" in its place.
   if (error.code == kit::WebError::kCancelled || !webview_->loads().empty()) return;
   if (!unavailable_) {
     unavailable_ = kit::Label::make(webview_->frame(), kUnavailable);
@@ -123,10 +123,8 @@ void JQWebViewController::progressed(const std::weak_ptr<kit::Screen>& weak, int
 bool JQWebViewController::webViewShouldStartLoad(kit::WebView&, const kit::UrlRequest& request,
                                                  kit::NavigationKind navigationType) {
   if (navigationType != kit::NavigationKind::LinkClicked) return true;
-  // Only web pages are fetched; a link to call, mail or another application goes on to
-  // the web view, which hands it to the system.
-  const std::string scheme = kit::urlScheme(request.url);
-  if (scheme != "http" && scheme != "https") return true;
+  // Every tapped link is fetched here, with the progress bar; an address the loader
+  // cannot fetch fails like any page and is written to the log.
   loadURL(request.url);
   return false;
 }

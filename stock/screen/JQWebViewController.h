@@ -6,8 +6,8 @@
 // button steps back inside the page history before it leaves the screen; the close
 // button, added once the user has stepped back inside the page, leaves at once.
 //
-// A page that cannot be had is written to the log; the web view keeps what it showed and
-// the user is told nothing.
+// A page that cannot be had is written to the log and the web view keeps what it showed;
+// when it had shown nothing yet, "页面无法打开" stands in place of a blank page.
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/ProgressView.h"
@@ -44,7 +44,7 @@ public:
   void backAction();
   void closeAction();
 
-  // Links to web pages are fetched by loadURL instead; every other navigation goes on.
+  // Tapped links are fetched by loadURL instead; every other navigation goes on.
   bool webViewShouldStartLoad(kit::WebView& webView, const kit::UrlRequest& request,
                               kit::NavigationKind navigationType) override;
 

@@ -3,10 +3,14 @@
 #include "stock/account/JQAccountLists.h"
 #include "stock/account/JQUserAccount.h"
 #include "stock/funds/JQWithdraw.h"
+#include "stock/market/JQFavList.h"
 #include "stock/market/JQInformation.h"
 #include "stock/market/JQSearch.h"
 #include "stock/market/JQSelectStockPresenter.h"
 #include "stock/market/JQSelectStockViewController.h"
+#include "stock/market/JQStockDetail.h"
+#include "stock/market/JQStockIndexDetail.h"
+#include "stock/market/JQStockRankList.h"
 #include "stock/market/JQStockSummaryCell.h"
 #include "stock/screen/JQScreenRoles.h"
 #include "stock/screen/JQSetNickNameView.h"
@@ -34,6 +38,11 @@ JQInterfaceCatalogue::Screens catalogueScreens() {
       {"JQSettlementViewController", madeScreen<JQSettlementViewController>()},
       {"JQInformationViewController", madeScreen<JQInformationViewController>()},
       {"JQStockSearchViewController", madeScreen<JQStockSearchViewController>()},
+      {"JQStockDetailViewController", madeScreen<JQStockDetailViewController>()},
+      {"JQStockIndexDetailViewController", madeScreen<JQStockIndexDetailViewController>()},
+      {"JQFavListViewContorller", madeScreen<JQFavListViewContorller>()},
+      {"JQHotListViewController", madeScreen<JQHotListViewController>()},
+      {"JQHeavyListViewController", madeScreen<JQHeavyListViewController>()},
       {"JQUserProfileController", madeScreen<JQUserProfileController>()},
       {"JQUserDetailController", madeScreen<JQUserDetailController>()},
       {"JQUserAssetController", madeScreen<JQUserAssetController>()},
@@ -66,6 +75,10 @@ JQInterfaceCatalogue::Views catalogueViews() {
        [](const nlohmann::json& a) -> std::shared_ptr<kit::View> { return JQStockSummaryView::make(a); }},
       {"JQStockSummaryCell",
        [](const nlohmann::json& a) -> std::shared_ptr<kit::View> { return JQStockSummaryCell::make(a); }},
+      {"JQBuyInformationCell",
+       [](const nlohmann::json& a) -> std::shared_ptr<kit::View> { return std::make_shared<JQBuyInformationCell>(a); }},
+      {"JQSellInformationCell",
+       [](const nlohmann::json& a) -> std::shared_ptr<kit::View> { return std::make_shared<JQSellInformationCell>(a); }},
   };
 }
 

@@ -76,7 +76,13 @@ TEST_F(ApiClient, KnownUnreachableNetworkAnswersAtOnceCallerFirst) {
   JQApi().get("/trading/day", request(), caller());
   // Before the call returned, on the caller's thread, with the one shared error object.
   EXPECT_EQ(calls, (std::vector<std::string>{"caller:CLIENT_ERROR", "global:CLIENT_ERROR", "path:CLIENT_ERROR"}));
-  for (auto* answer : answers) EXPECT_EQ(answer, &JQApiResponse::clientError());
+  // Kept back, not lost: a caller that moves money knows nothing was carried out.
+  for (auto* answer : answers) {
+    EXPECT_EQ(answer, &JQApiResponse::unreachableError());
+    EXPECT_EQ(answer->message, "网络连接不稳定，请重试");
+    EXPECT_TRUE(answer->notSent() && answer->isClientError());
+    EXPECT_FALSE(answer->replyLost());
+  }
   EXPECT_EQ(transport->requests().size(), 0u);
   EXPECT_FALSE(JQApi::networkReachable());
 }
@@ -160,6 +166,23 @@ TEST_F(ApiClient, ParametersThatCannotBeWrittenFailLocallyAndSendNothing) {
   runtime.drain();
   EXPECT_TRUE(transport->requests().empty());
   EXPECT_EQ(calls, (std::vector<std::string>{"caller:CLIENT_ERROR", "global:CLIENT_ERROR", "path:CLIENT_ERROR"}));
+  // Told as not sent, in words that do not blame the network, and never as a lost reply.
+  for (auto* answer : answers) {
+    EXPECT_EQ(answer, &JQApiResponse::unwritableError());
+    EXPECT_EQ(answer->message, "请求内容有误，未能发出");
+    EXPECT_TRUE(answer->notSent());
+    EXPECT_FALSE(answer->replyLost());
+  }
+  // A request that went out and got no response is the one that counts as lost.
+  answers.clear();
+  transport->answer("GET", "/stocks", ScriptedTransport::timedOut());
+  JQApi().get("/stocks", request(), caller());
+  runtime.drain();
+  ASSERT_FALSE(answers.empty());
+  for (auto* answer : answers) {
+    EXPECT_TRUE(answer->replyLost());
+    EXPECT_FALSE(answer->notSent());
+  }
 }
 
 TEST_F(ApiClient, ReachabilityChangesArePublished) {

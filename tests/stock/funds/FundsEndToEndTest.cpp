@@ -969,6 +969,63 @@ TEST_F(FundsEndToEnd, ASaleHeldUpOnItsWayIsSoldOnceFromWhicheverScreen) {
   EXPECT_TRUE(held->empty() || !(*held)[0].value("sellable", true)) << held->dump();
 }
 
+// The network is known to be down when the member sells: the sale is kept back, never
+// reaches the partner, and is told in the client's words with nothing left unknown (no
+// lookup, no "卖出结果未知"). Once the network is back, the next sale goes out once.
+TEST_F(FundsEndToEnd, ASaleKeptBackWhileTheNetworkIsDownIsToldNotMadeAndSoldOnceLater) {
+  options.openAllHours = true;
+  sim::PartnerSimulator partner(options);
+  std::atomic<int> sales{0};
+  partner.onLog = [&](const std::string& line) {
+    sales += line.starts_with("PUT /mainOrder/") && line.find("/sell") != std::string::npos;
+  };
+  ASSERT_TRUE(partner.start(0)) << partner.lastError();
+  const int port = partner.port();
+  Buyer buyer = buyerOnACheapStock(partner, 8201);
+  ASSERT_TRUE(buyer.m && buyer.selling);
+  const std::unique_ptr<Member>& m = buyer.m;
+  kit::Runtime& runtime = *m->runtime;
+  confirmBuy(*m, *buyer.selling->selector);
+  ASSERT_TRUE(waitFor(runtime, [&] { return m->stack->topScreen() == m->host; }));
+  JQStockOrder order = firstHeldOnceSellable(runtime);
+  ASSERT_NE(order.orderId, 0);
+  auto wireframe = std::make_shared<JQOrderDetailWireframe>();
+  wireframe->presentOrderDetailFormViewController(*m->host, order);
+  std::shared_ptr<JQOrderDetailController> detail;
+  ASSERT_TRUE(waitFor(runtime, [&] {
+    detail = wireframe->orderDetailController();
+    return detail && detail->vo() && detail->vo()->sellable;
+  }));
+
+  // The partner's host is gone and the monitor says so.
+  partner.stop();
+  auto monitor = JQApi::networkReachabilityManger();
+  ASSERT_TRUE(monitor);
+  monitor->check();
+  ASSERT_TRUE(waitFor(runtime, [&] { return monitor->status() == kit::ReachabilityStatus::None; }));
+  detail->clickSellOperate();
+  ASSERT_TRUE(kit::Alert::shown());
+  kit::Alert::shown()->press("确定");
+  ASSERT_TRUE(waitFor(runtime, [&] { return kit::Toast::shown() && kit::Toast::shown()->text() == "网络连接不稳定，请重试"; }));
+  runtime.advance(3s);
+  EXPECT_FALSE(kit::Alert::shown() && kit::Alert::shown()->title() == kJQSellUnknownTitle) << "nothing is unknown";
+  EXPECT_EQ(sales.load(), 0);
+  EXPECT_TRUE(detail->sellBtn()->isEnabled()) << "the order may be sold";
+
+  // Back: sold once, at the next sale.
+  ASSERT_TRUE(partner.start(port)) << partner.lastError();
+  monitor->check();
+  ASSERT_TRUE(waitFor(runtime, [&] { return monitor->isReachable(); }));
+  detail->clickSellOperate();
+  ASSERT_TRUE(kit::Alert::shown());
+  kit::Alert::shown()->press("确定");
+  ASSERT_TRUE(waitFor(runtime, [&] { return sales.load() == 1; }))
+      << (kit::Toast::shown() ? kit::Toast::shown()->text() : "no toast");
+  runtime.advance(3s);
+  EXPECT_EQ(sales.load(), 1);
+  EXPECT_FALSE(kit::Alert::shown() && kit::Alert::shown()->title() == kJQSellUnknownTitle);
+}
+
 // The confirmation of a charge is held up on its way: the person is told the outcome is
 // not known ("请勿重复充值"), leaves it, goes back to the charge screen and charges again.
 // The earlier order is looked up by its id first: still open, nothing new is charged.

@@ -80,17 +80,24 @@ TEST_F(InformationFeedTest, RowsPagesAndAFailedPageAskedAgain) {
   EXPECT_EQ(screen->heightForRow(table, {0, 0}), 75);
   EXPECT_EQ(screen->heightForRow(table, {0, 2}), 95);
 
-  auto buy = std::dynamic_pointer_cast<JQInformationCell>(screen->cellForRow(table, {0, 0}));
+  // The rows come from the interface file "JQInformationCell": the buy row, then the
+  // sell row; the expert badge is the bundle's picture.
+  auto buy = std::dynamic_pointer_cast<JQBuyInformationCell>(screen->cellForRow(table, {0, 0}));
+  ASSERT_TRUE(buy);
+  EXPECT_EQ(buy->reuseIdentifier(), "JQBuyInformationCell");
   EXPECT_EQ(buy->amount()->text(), "买入10万实盘");
   EXPECT_EQ(buy->stockCode()->text(), "SH600000");
   EXPECT_FALSE(buy->expertBadge()->isHidden());
+  EXPECT_EQ(buy->expertBadge()->imageName(), "expert");
+  EXPECT_TRUE(buy->expertBadge()->image().image) << "the module's bundle holds the badge";
   EXPECT_TRUE(buy->buyButton());
-  auto sell = std::dynamic_pointer_cast<JQInformationCell>(screen->cellForRow(table, {0, 5}));
+  auto sell = std::dynamic_pointer_cast<JQSellInformationCell>(screen->cellForRow(table, {0, 5}));
+  ASSERT_TRUE(sell);
+  EXPECT_EQ(sell->reuseIdentifier(), "JQSellInformationCell");
   EXPECT_EQ(sell->amount()->text(), "卖出10万实盘");
   EXPECT_EQ(sell->profit()->text(), "-3.46");
   EXPECT_EQ(sell->stockCode()->text(), "SZ000001");
   EXPECT_TRUE(sell->expertBadge()->isHidden());
-  EXPECT_FALSE(sell->buyButton());
 
   // Page 2 fails: the page stays, and the next load-more asks for page 2 again.
   presenter->loadMoreInformations();
@@ -138,8 +145,9 @@ TEST_F(InformationFeedTest, TheStockOpensItsDetailAndBuyOpensTheSelector) {
   EXPECT_EQ(detail->eventHandler()->stock().stockMarket, 1);
   stack->pop(false);
   runtime.advance(std::chrono::milliseconds(500));
-  cell = std::dynamic_pointer_cast<JQInformationCell>(screen->tableView()->cellForRow({0, 0}));
-  ASSERT_TRUE(ui.window()->tap(*cell->buyButton()));
+  auto buyRow = std::dynamic_pointer_cast<JQBuyInformationCell>(screen->tableView()->cellForRow({0, 0}));
+  ASSERT_TRUE(buyRow);
+  ASSERT_TRUE(ui.window()->tap(*buyRow->buyButton()));
   runtime.advance(std::chrono::milliseconds(500));
   auto selector = std::dynamic_pointer_cast<JQWfdSelectorController>(stack->topScreen());
   ASSERT_TRUE(selector);

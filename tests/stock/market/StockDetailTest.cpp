@@ -8,6 +8,7 @@
 #include "stock/market/JQSearch.h"
 #include "stock/market/JQStockDetail.h"
 #include "stock/market/JQStockIndexDetail.h"
+#include "stock/market/JQStockRankList.h"
 
 #include "kit/core/Defaults.h"
 #include "kit/core/NotificationCenter.h"
@@ -22,7 +23,9 @@
 #include "stock/foundation/JQStockDBManager.h"
 #include "stock/market/JQSelectStockViewController.h"
 #include "stock/market/JQStockPriceCell.h"
+#include "stock/shell/JQModuleScreens.h"
 #include "stock/trade/JQWfdSelector.h"
+#include "stock/views/JQInterfaceCatalogue.h"
 #include "stock/views/JQStockTitleView.h"
 
 #include "../support/StockUiFixture.h"
@@ -74,9 +77,14 @@ protected:
   std::shared_ptr<JQStockDetailViewController> openDetail(const char* code = "600000") {
     JQStock stock = JQStock::instanceWithMarket(0, code);
     stock.stockName = "浦发银行";
-    auto screen = JQStockDetailWireframe().pushStockDetail(stock, *stack);
+    JQStockDetailWireframe().pushStockDetail(stock, *stack);
     runtime.advance(std::chrono::milliseconds(500));
-    return screen;
+    return std::dynamic_pointer_cast<JQStockDetailViewController>(stack->topScreen());
+  }
+  std::shared_ptr<JQStockIndexDetailViewController> openIndexDetail() {
+    JQStockIndexDetailWireframe().pushStockIndexDetail(JQShowingStock::SHIndex()->copyStock(), *stack);
+    runtime.advance(std::chrono::milliseconds(500));
+    return std::dynamic_pointer_cast<JQStockIndexDetailViewController>(stack->topScreen());
   }
   size_t periodic(const char* path = "/stock/detail") { return transport->count("GET", path); }
   bool faved(const char* code) { return context->database().favedStock(0, code); }
@@ -298,8 +306,7 @@ TEST_F(StockDetailTest, IndexDetailListsTheBestStocksAndStopsWhenLeft) {
   transport->answer("GET", "/market/best/stocks",
                     ScriptedTransport::ok({{"items", json::array({{{"stockMarket", 0}, {"stockCode", "600036"},
                                                                    {"stockName", "招商银行"}, {"initPrice", 30.5}}})}}));
-  auto screen = JQStockIndexDetailWireframe().pushStockIndexDetail(JQShowingStock::SHIndex()->copyStock(), *stack);
-  runtime.advance(std::chrono::milliseconds(500));
+  auto screen = openIndexDetail();
   ASSERT_TRUE(screen);
   EXPECT_EQ(transport->requests("GET", "/market/best/stocks").at(0).data, (json{{"stockMarket", 0}}));
   EXPECT_EQ(transport->requests("GET", "/stock/detail").at(0).data.value("stockCode", ""), "000001");
@@ -368,7 +375,7 @@ TEST_F(StockDetailTest, BothQuoteScreensShowTheRefreshPictureAtTheRightOfTheBar)
   checkBar(openDetail());
   stack->pop(false);
   runtime.drain();
-  checkBar(JQStockIndexDetailWireframe().pushStockIndexDetail(JQShowingStock::SHIndex()->copyStock(), *stack));
+  checkBar(openIndexDetail());
 }
 
 TEST_F(StockDetailTest, FavouritesListTheIndicesThenTheMarkedStocks) {
@@ -378,6 +385,9 @@ TEST_F(StockDetailTest, FavouritesListTheIndicesThenTheMarkedStocks) {
   runtime.drain();
   ASSERT_TRUE(list);
   EXPECT_EQ(list->numberOfRows(*list->tableView(), 0), 2) << "the two indices only";
+  // Room for the module's bottom bar under the last row.
+  EXPECT_EQ(list->tableView()->contentInset().bottom, 49);
+  EXPECT_EQ(list->tableView()->scrollIndicatorInsets().bottom, 49);
   stack->pop(false);
   stack->pop(false);
 
@@ -404,6 +414,34 @@ TEST_F(StockDetailTest, FavouritesListTheIndicesThenTheMarkedStocks) {
   auto detail = std::dynamic_pointer_cast<JQStockDetailViewController>(stack->topScreen());
   ASSERT_TRUE(detail);
   EXPECT_EQ(detail->eventHandler()->stock().stockCode, "600036") << "the latest mark first";
+}
+
+// The detail, index detail, favourites, hot and heavy screens come from their
+// storyboards in the module's bundle; a screen that cannot be loaded is not pushed and
+// no module is built for it.
+TEST_F(StockDetailTest, AScreenThatCannotBeLoadedIsNotPushed) {
+  auto from = std::make_shared<kit::Screen>();
+  stack->push(from, false);
+  runtime.drain();
+  const std::pair<const char*, std::function<void()>> openings[] = {
+      {"stock detail", [&] { JQStockDetailWireframe().pushStockDetail(JQStock::instanceWithMarket(0, "600000"), *stack); }},
+      {"index detail", [&] { JQStockIndexDetailWireframe().pushStockIndexDetail(JQShowingStock::SHIndex()->copyStock(), *stack); }},
+      {"favourites", [&] { EXPECT_FALSE(JQFavListWireframe().presentFavListViewFormViewController(*from, false, "自选股票")); }},
+      {"hot list", [&] { EXPECT_FALSE(JQHotListWireframe().pushHotListViewFormViewController(*from, false, "沛众热卖")); }},
+      {"heavy list", [&] { EXPECT_FALSE(JQHeavyListWireframe().pushHeavyListViewFormViewController(*from, false, "沛众重仓")); }},
+  };
+  struct Restore {
+    ~Restore() { installModuleScreens(); }
+  } restore;
+  JQInterfaceCatalogue::install({}, {});  // no code behind any storyboard screen
+  const size_t asked = transport->requests().size();
+  for (const auto& [name, open] : openings) {
+    SCOPED_TRACE(name);
+    open();
+    runtime.advance(std::chrono::milliseconds(500));
+    EXPECT_EQ(stack->topScreen(), from);
+  }
+  EXPECT_EQ(transport->requests().size(), asked) << "no module was built to ask for anything";
 }
 
 class StockSearchTest : public StockDetailTest {

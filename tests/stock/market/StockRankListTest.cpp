@@ -45,11 +45,15 @@ protected:
   }
   void TearDown() override { JQApi::shutdown(); }
 
-  std::shared_ptr<JQStockRankListViewController> open(bool heavy) {
-    auto screen = heavy ? JQHeavyListWireframe().pushHeavyListViewFormViewController(*root, false, "沛众重仓")
-                        : JQHotListWireframe().pushHotListViewFormViewController(*root, false, "沛众热卖");
+  std::shared_ptr<JQHotListViewController> openHot() {
+    auto screen = JQHotListWireframe().pushHotListViewFormViewController(*root, false, "沛众热卖");
     runtime.advance(std::chrono::seconds(1));
-    return std::dynamic_pointer_cast<JQStockRankListViewController>(screen);
+    return screen;
+  }
+  std::shared_ptr<JQHeavyListViewController> openHeavy() {
+    auto screen = JQHeavyListWireframe().pushHeavyListViewFormViewController(*root, false, "沛众重仓");
+    runtime.advance(std::chrono::seconds(1));
+    return screen;
   }
   std::vector<int> pagesAsked(const std::string& path) {
     std::vector<int> pages;
@@ -63,32 +67,32 @@ protected:
 
 TEST_F(StockRankListTest, PagesOneToThreeAreAppendedAndTheLastEndsLoadingMore) {
   transport->on("GET", "/hot/stock/list", rankPage);
-  auto screen = open(false);
+  auto screen = openHot();
   ASSERT_TRUE(screen);
   EXPECT_EQ(screen->title(), "沛众热卖");
   auto presenter = screen->eventHandler();
-  EXPECT_EQ(presenter->stockListAry().size(), 15u);
+  EXPECT_EQ(presenter->hotListAry().size(), 15u);
   auto request = transport->requests("GET", "/hot/stock/list").at(0);
   EXPECT_EQ(request.data, (json{{"pageIndex", 1}, {"pageSize", 15}}));
   EXPECT_EQ(request.env().value("token", ""), "partner-token");
   ASSERT_TRUE(screen->tableView()->loadMoreFooter());
 
-  presenter->loadMoreStockList();
+  presenter->loadMoreHotStockList();
   runtime.drain();
-  EXPECT_EQ(presenter->stockListAry().size(), 30u);
-  EXPECT_EQ(presenter->stockListAry()[15]->stockName(), "股票15");
-  presenter->loadMoreStockList();
+  EXPECT_EQ(presenter->hotListAry().size(), 30u);
+  EXPECT_EQ(presenter->hotListAry()[15]->stockName(), "股票15");
+  presenter->loadMoreHotStockList();
   runtime.drain();
-  EXPECT_EQ(presenter->stockListAry().size(), 40u);
+  EXPECT_EQ(presenter->hotListAry().size(), 40u);
   EXPECT_EQ(screen->tableView()->loadMoreFooter()->state(), kit::LoadMoreFooter::State::NoMoreData);
-  presenter->loadMoreStockList();
+  presenter->loadMoreHotStockList();
   runtime.drain();
   EXPECT_EQ(pagesAsked("/hot/stock/list"), (std::vector<int>{1, 2, 3}));
 
   // Pull to refresh: page 1 replaces the list.
-  presenter->loadStockListAtFirstPage();
+  presenter->loadHotStockListAtFirstPage();
   runtime.drain();
-  EXPECT_EQ(presenter->stockListAry().size(), 15u);
+  EXPECT_EQ(presenter->hotListAry().size(), 15u);
   EXPECT_EQ(screen->tableView()->loadMoreFooter()->state(), kit::LoadMoreFooter::State::Idle);
 
   // A row opens the stock's detail.
@@ -106,17 +110,17 @@ TEST_F(StockRankListTest, AFailedPageIsAskedForAgain) {
     if (r.data.value("pageIndex", 0) == 2 && failures-- > 0) return ScriptedTransport::timedOut();
     return rankPage(r);
   });
-  auto screen = open(true);
+  auto screen = openHeavy();
   auto presenter = screen->eventHandler();
-  presenter->loadMoreStockList();
+  presenter->loadMoreHeavyStockList();
   runtime.drain();
-  EXPECT_EQ(presenter->stockListAry().size(), 15u);
+  EXPECT_EQ(presenter->heavyStockListAry().size(), 15u);
   EXPECT_EQ(presenter->page().pageIndex, 1) << "the failed page is not skipped";
   EXPECT_TRUE(screen->emptyView()->isHidden()) << "the rows shown stay";
   EXPECT_FALSE(screen->tableView()->loadMoreFooter()->isLoading());
-  presenter->loadMoreStockList();
+  presenter->loadMoreHeavyStockList();
   runtime.drain();
-  EXPECT_EQ(presenter->stockListAry().size(), 30u);
+  EXPECT_EQ(presenter->heavyStockListAry().size(), 30u);
   EXPECT_EQ(pagesAsked("/heavy/stock/list"), (std::vector<int>{1, 2, 2}));
   EXPECT_EQ(transport->count("GET", "/hot/stock/list"), 0u);
 }
@@ -125,7 +129,7 @@ TEST_F(StockRankListTest, AFailedPageIsAskedForAgain) {
 // try again, and a pull that brings rows hides it.
 TEST_F(StockRankListTest, AFailedFirstPageSaysSo) {
   transport->answer("GET", "/hot/stock/list", ScriptedTransport::failure("SYSTEM_BUSY", "系统繁忙"));
-  auto screen = open(false);
+  auto screen = openHot();
   ASSERT_TRUE(screen->emptyView());
   EXPECT_FALSE(screen->emptyView()->isHidden());
   auto note = std::dynamic_pointer_cast<kit::Label>(screen->emptyView()->subviews().front());
@@ -133,9 +137,9 @@ TEST_F(StockRankListTest, AFailedFirstPageSaysSo) {
   EXPECT_EQ(note->text(), jqListLoadFailedText("系统繁忙"));
   EXPECT_FALSE(screen->tableView()->refreshHeader()->isRefreshing());
   transport->on("GET", "/hot/stock/list", rankPage);
-  screen->eventHandler()->loadStockListAtFirstPage();
+  screen->eventHandler()->loadHotStockListAtFirstPage();
   runtime.drain();
-  EXPECT_EQ(screen->eventHandler()->stockListAry().size(), 15u);
+  EXPECT_EQ(screen->eventHandler()->hotListAry().size(), 15u);
   EXPECT_TRUE(screen->emptyView()->isHidden());
 }
 
@@ -143,8 +147,8 @@ TEST_F(StockRankListTest, AnEmptyListRemovesLoadingMore) {
   transport->answer("GET", "/hot/stock/list",
                     ScriptedTransport::ok({{"items", json::array()},
                                            {"pager", {{"pageIndex", 1}, {"pageSize", 15}, {"totalPage", 0}, {"totalCount", 0}}}}));
-  auto screen = open(false);
-  EXPECT_TRUE(screen->eventHandler()->stockListAry().empty());
+  auto screen = openHot();
+  EXPECT_TRUE(screen->eventHandler()->hotListAry().empty());
   EXPECT_FALSE(screen->tableView()->loadMoreFooter());
   EXPECT_FALSE(screen->tableView()->refreshHeader()->isRefreshing());
 }

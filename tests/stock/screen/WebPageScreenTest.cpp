@@ -262,10 +262,15 @@ TEST_F(WebPageScreenTest, LinksToPagesAreFetchedWithTheBarAndOtherNavigationsGoO
   EXPECT_FALSE(barShown(*screen)) << "no bar for what the web view loads itself";
   EXPECT_EQ(transport->requests().size(), sent);
 
-  // A link to call goes to the system; it is no page to fetch.
+  // Every tapped link goes to the loader, a link to call too: it is no page the loader
+  // can fetch, so it fails into the log, the page shown stays and nothing is dialled.
+  ::testing::internal::CaptureStderr();
   EXPECT_FALSE(web->navigate("tel:4008201234", kit::NavigationKind::LinkClicked));
-  EXPECT_EQ(device.urlOpener().dialled(), (std::vector<std::string>{"4008201234"}));
+  driver.drain();
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("unsupported URL"));
+  EXPECT_TRUE(device.urlOpener().dialled().empty());
   EXPECT_EQ(transport->requests().size(), sent);
+  EXPECT_FALSE(screen->unavailableNote() && !screen->unavailableNote()->isHidden());
 }
 
 TEST_F(WebPageScreenTest, BackStepsThroughThePageHistoryThenLeavesAndCloseAppearsOnce) {

@@ -22,6 +22,7 @@ protected:
     std::deque<std::optional<std::string>> notes;    // nothing: noted; a text: could not be
     std::deque<JQApiResponse> answers;               // of the sending
     std::deque<bool> lost;                           // per answer: the shared lost answer instead
+    std::deque<const JQApiResponse*> shared;         // answered first, with this shared answer
     std::deque<JQLookedUp> lookups;
   };
 
@@ -38,6 +39,11 @@ protected:
     }
     road.send = [this](JQApiCallback done) {
       ++sent;
+      if (!script.shared.empty()) {
+        const JQApiResponse* answer = script.shared.front();
+        script.shared.pop_front();
+        return done(*answer);
+      }
       if (script.answers.empty()) return;
       JQApiResponse answer = script.answers.front();
       const bool lost = !script.lost.empty() && script.lost.front();
@@ -154,6 +160,32 @@ TEST_F(MoneyOutcomeTest, AConfirmationAfterAnUnknownOutcomeLooksUpFirstThenSends
     EXPECT_EQ(told, (std::vector<std::string>{"waiting:查询中", wasMade ? "made:found" : "made:reply"}));
     EXPECT_FALSE(outcome->outcomeUnknown());
     EXPECT_FALSE(kit::Alert::shown());
+  }
+}
+
+// A request the client kept back (the network known to be down, parameters that could
+// not be written) never reached the service: told in the client's words as not made,
+// nothing is looked up, and the next confirmation sends it.
+TEST_F(MoneyOutcomeTest, ARequestThatNeverWentOutIsToldNotMadeAndNotLookedUp) {
+  for (const JQApiResponse* keptBack : {&JQApiResponse::unreachableError(), &JQApiResponse::unwritableError()}) {
+    SCOPED_TRACE(keptBack->message);
+    script = {};
+    noted = sent = lookedUp = 0;
+    told.clear();
+    script.shared = {keptBack};
+    script.answers = {ok()};
+    auto outcome = make(false);
+    outcome->confirm();
+    runtime.drain();
+    EXPECT_EQ(lookedUp, 0);
+    EXPECT_EQ(told, (std::vector<std::string>{"told:CLIENT_ERROR:" + keptBack->message}));
+    EXPECT_FALSE(outcome->outcomeUnknown());
+    EXPECT_FALSE(kit::Alert::shown());
+    outcome->confirm();
+    runtime.drain();
+    EXPECT_EQ(sent, 2);
+    EXPECT_EQ(lookedUp, 0);
+    EXPECT_EQ(told.back(), "made:reply");
   }
 }
 
