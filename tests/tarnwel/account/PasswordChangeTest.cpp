@@ -12,6 +12,20 @@ namespace {
 
 constexpr const char* kNumber = "13800138000";
 
+// The change screen opened from the menu, its four fields filled; null when a step failed.
+std::shared_ptr<TWLUserPasswordModifyViewController> filledChange(AccountApp& a) {
+  auto& d = a.driver();
+  a.open<TWLUserPasswordTypeViewController>();
+  if (!d.tapText("登录密码")) return nullptr;
+  a.flush();
+  auto screen = a.top<TWLUserPasswordModifyViewController>();
+  if (!screen || !d.type(*screen->userOldPasswordTextField(), "old_pw1") || !d.type(*screen->mobileMacTextField(), "8642") ||
+      !d.type(*screen->passwordForm()->userPasswordTextField(), "new@pw12") ||
+      !d.type(*screen->passwordForm()->userPasswordConfirmTextField(), "new@pw12"))
+    return nullptr;
+  return screen;
+}
+
 TEST(PasswordChangeTest, ChangesThePasswordThenOpensTheLoginScreen) {
   AccountApp a;
   a.signIn(kNumber);
@@ -101,15 +115,8 @@ TEST(PasswordChangeTest, ALostAnswerIsNotToldAsAFailure) {
   AccountApp a;
   a.signIn(kNumber);
   auto& d = a.driver();
-  a.open<TWLUserPasswordTypeViewController>();
-  ASSERT_TRUE(d.tapText("登录密码"));
-  a.flush();
-  auto screen = a.top<TWLUserPasswordModifyViewController>();
+  auto screen = filledChange(a);
   ASSERT_TRUE(screen);
-  ASSERT_TRUE(d.type(*screen->userOldPasswordTextField(), "old_pw1"));
-  ASSERT_TRUE(d.type(*screen->mobileMacTextField(), "8642"));
-  ASSERT_TRUE(d.type(*screen->passwordForm()->userPasswordTextField(), "new@pw12"));
-  ASSERT_TRUE(d.type(*screen->passwordForm()->userPasswordConfirmTextField(), "new@pw12"));
   a.service().answer("UserUpdatePwd", Answer::failure());
   ASSERT_TRUE(d.tapText("保存密码"));
   a.flush();
@@ -128,15 +135,8 @@ TEST(PasswordChangeTest, OfflineTheNetworkAlertAloneTellsNothingWasSent) {
   AccountApp a;
   a.signIn(kNumber);
   auto& d = a.driver();
-  a.open<TWLUserPasswordTypeViewController>();
-  ASSERT_TRUE(d.tapText("登录密码"));
-  a.flush();
-  auto screen = a.top<TWLUserPasswordModifyViewController>();
+  auto screen = filledChange(a);
   ASSERT_TRUE(screen);
-  ASSERT_TRUE(d.type(*screen->userOldPasswordTextField(), "old_pw1"));
-  ASSERT_TRUE(d.type(*screen->mobileMacTextField(), "8642"));
-  ASSERT_TRUE(d.type(*screen->passwordForm()->userPasswordTextField(), "new@pw12"));
-  ASSERT_TRUE(d.type(*screen->passwordForm()->userPasswordConfirmTextField(), "new@pw12"));
   a.goOffline();
   ASSERT_TRUE(d.tapText("保存密码"));
   a.flush();
