@@ -101,11 +101,21 @@ void TWLGoodFarmingShopViewController::rightMenuClicked() {
 bool TWLGoodFarmingShopViewController::webViewShouldStartLoad(kit::WebView&, const kit::UrlRequest& request,
                                                               kit::NavigationKind) {
   const std::string& url = request.url;
-  if (const size_t eq = url.rfind('='); eq != std::string::npos && url.find('?') < eq)
-    orderAmount_ = kit::percentDecode(url.substr(eq + 1)).value_or(url.substr(eq + 1));
+  // Every request seen: the text after the last "=" of its decoded query (none: empty).
+  std::string query;
+  if (const size_t mark = url.find('?'); mark != std::string::npos) {
+    query = url.substr(mark + 1);
+    query = query.substr(0, query.find('#'));
+    query = kit::percentDecode(query).value_or(query);
+  }
+  const size_t eq = query.rfind('=');
+  orderAmount_ = eq == std::string::npos ? std::string() : query.substr(eq + 1);
+  // The scheme comes lower-cased, as a browser hands it on.
   if (kit::urlScheme(url) != "orderpay") return true;
   std::optional<std::string> id = twlPartnerOrderIdOfUrl(url);
-  if (!id || id->empty()) {
+  // A call without any "=" names no order: it is told, not dropped in silence. An empty
+  // id is asked for as it is, and the service's refusal is shown.
+  if (!id) {
     showToast("订单信息有误");
     return false;
   }
@@ -125,6 +135,8 @@ void TWLGoodFarmingShopViewController::twlNetworkResponse(const XRURLResponse& r
   auto data = nlohmann::json::parse(it == reply.response.end() ? std::string() : it->second, nullptr, false);
   auto text = [&](const char* key) { return kit::jsonvalue::string(data, key); };
   const std::string amount = text("REAL_AMOUNT");
+  // An order screen without an amount could only pay a wrong one: the order is not
+  // opened, and the person is told.
   if (amount.empty()) {
     showToast("未查询到订单金额，请稍后重试");
     return;
@@ -153,7 +165,9 @@ void TWLGoodFarmingShopViewController::webViewDidFinishLoad(kit::WebView& web) {
   kit::Timer::singleShot<TWLGoodFarmingShopViewController>(
       kit::seconds(0.2), weakAs<TWLGoodFarmingShopViewController>(),
       [](TWLGoodFarmingShopViewController& screen) { screen.proView_->removeFromSuperview(); });
-  // The user's sign-in goes to the mall's own pages only.
+  // The user's sign-in goes to the mall's own pages only: it signs the member in to the
+  // mall, and a page of another site (the movie partner's, or one reached by a link)
+  // could keep it and sign in as the member.
   if (!gfsOnMall(web.request().url)) return;
   if (auto login = loginArguments()) web.evaluateScript("vxlogin('" + login->first + "','" + login->second + "')");
 }

@@ -2,7 +2,8 @@
 // The farm-produce mall in a web view, the screen of the bottom menu's farm tab. It
 // starts at the mall's guide, or at the detail page of a movie order confirmed and not
 // yet seen (which is then seen). After every finished load of a mall page the user is signed in to it ("vxlogin" with the
-// login text enciphered and its digest); pages of other sites get nothing. A page hands
+// login text enciphered and its digest); pages of other sites get nothing, since the
+// sign-in would let them sign in to the mall as the member. A page hands
 // an order over by "orderpay"; its figures come from "GetFarmerOrder" before the farm
 // order screen opens. After a paid order the payment-finished screen reloads the
 // product list here (refeshWebView).
@@ -27,6 +28,8 @@ public:
   const std::string& goodFarmingUrl() const { return goodFarmingUrl_; }
   const std::shared_ptr<kit::WebView>& webView() const { return webView_; }
   const std::string& orderId() const { return orderId_; }
+  // The text after the last "=" of the last request's decoded query.
+  const std::string& orderAmount() const { return orderAmount_; }
 
   // The login cipher (percent-encoded Base64) and digest for the signed-in user;
   // nothing when they cannot be made.

@@ -153,6 +153,44 @@ TEST(FarmShopTest, AnOrderOpensWithItsFiguresAndBackWalksTheHistoryFirst) {
   EXPECT_NE(app.top<TWLGoodFarmingShopViewController>(), shop);
 }
 
+// Every request is filtered: its query's last value is noted; an "orderpay" call asks
+// for its order, an empty id as it is; a call naming no order at all is told.
+TEST(FarmShopTest, TheRequestFilterNotesEveryQueryAndAsksForEachNamedOrder) {
+  FarmApp app;
+  auto shop = app.open<TWLGoodFarmingShopViewController>();
+  auto& web = *shop->webView();
+  web.finishLoad();
+  app.service().hold(true);
+  struct Case {
+    std::string url;
+    bool loads;
+    const char* amount;
+    std::optional<std::string> asked;  // oldOrderId sent; none: nothing sent
+  };
+  const std::vector<Case> cases = {
+      {twlMallSiteUrl() + "/membervx/pro_list.jsp?type=1&page=%32", true, "2", std::nullopt},
+      {twlMallSiteUrl() + "/membervx/pro_list.jsp", true, "", std::nullopt},
+      {"orderpay://buy?orderId=&amount=7", false, "7", std::string()},
+      {"orderpay://buy?orderId=F79", false, "F79", std::string("F79")},
+      {"orderpay://buy", false, "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const size_t before = app.sent("GetFarmerOrder").size();
+    EXPECT_EQ(web.navigate(c.url), c.loads) << c.url;
+    app.flush();
+    EXPECT_EQ(shop->orderAmount(), c.amount) << c.url;
+    if (c.asked) {
+      ASSERT_EQ(app.sent("GetFarmerOrder").size(), before + 1) << c.url;
+      EXPECT_EQ(app.sent("GetFarmerOrder").back().field("oldOrderId"), *c.asked);
+    } else {
+      EXPECT_EQ(app.sent("GetFarmerOrder").size(), before) << c.url;
+    }
+  }
+  EXPECT_EQ(app.driver().toastText(), "订单信息有误");
+  app.service().hold(false);
+  app.service().releaseAll();
+}
+
 TEST(FarmOrderTest, TheOrderAsksForTheWholeFenAndNoneForNoMoney) {
   struct Case {
     std::string amount;
