@@ -585,6 +585,7 @@ void JQStockDetailWireframe::pushStockDetail(const JQStock& stock, kit::Navigati
   jqWireModule(screen, presenter, interactor);
   // The stock reaches the presenter before the screen's view loads.
   presenter->setStock(stock);
+  // The stock counts as viewed when its detail opens.
   JQStockDBManager::sharedInstance().updateViewTime(stock.stockMarket, stock.stockCode);
   navigation.push(screen, true);
 }

@@ -96,7 +96,10 @@ public:
 
 // The favourite changes not yet answered, per stock: one request at a time, in tap
 // order, through the interactor's manager. Whoever sends or waits holds it (and the
-// manager), so it goes on after its screen has closed.
+// manager), so it goes on after its screen has closed. A change the server refuses puts
+// the mark back (favouriteRestored): a mark the server does not hold, shown as held,
+// would be a failure told as success; one request at a time is what lets a refusal
+// name the mark to put back, where two crossing answers could leave either.
 class JQFavouriteQueue final : public std::enable_shared_from_this<JQFavouriteQueue> {
 public:
   explicit JQFavouriteQueue(std::shared_ptr<JQStockDetailManager> manager) : manager_(std::move(manager)) {}

@@ -65,7 +65,7 @@ void TWLBoundBankCardViewController::viewDidLoad() {
   pickers_.bankClearsProvince = true;
   auto weak = weakAs<TWLBoundBankCardViewController>();
 
-  segments_ = kit::SegmentedControl::make({"绑定新卡", "选择已有卡"}, {60, 74, w - 120, 30});
+  segments_ = kit::SegmentedControl::make({"绑定新卡", "选择已有卡"}, {60, 64, w - 120, 30});
   // Each segment shows a picture of its text in white, the widths by content.
   for (int i = 0; i < segments_->segmentCount(); ++i)
     segments_->setImage(imageFromImage(kit::Image(), segments_->titleAt(i), kit::Color::white()), i);
@@ -77,7 +77,7 @@ void TWLBoundBankCardViewController::viewDidLoad() {
   };
   view()->addSubview(segments_);
 
-  const double top = 74 + 30 + 10;
+  const double top = 64 + 30 + 10;
   newCardView_ = kit::View::make({0, top, w, screen.height - top});
   auto holder = kit::View::make({0, 0, w, 100});
   holder->setBackgroundColor(kit::Color::white());
