@@ -24,6 +24,9 @@ std::vector<std::uint8_t> traceNumberBytes(std::string_view trace) {
   return bytesFromHex(trace).value_or(std::vector<std::uint8_t>{});
 }
 
+// Each character of the order number as two decimal digits of (code − 18) in one byte;
+// a character outside that range would not fit two digits and goes as 0 rather than as
+// a byte that is no digit pair.
 std::vector<std::uint8_t> orderNumberBytes(std::string_view orderNo) {
   std::vector<std::uint8_t> bytes;
   bytes.reserve(orderNo.size());

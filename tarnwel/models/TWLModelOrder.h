@@ -36,6 +36,8 @@ public:
   void setNeedHandsign(bool value) { needHandsign_ = value; }
   const std::string& payTool() const { return payTool_; }
   void setPayTool(std::string value) { payTool_ = std::move(value); }
+  // Amounts in fen are held in 64 bits: 32 would wrap past 21,474,836.47 yuan and turn
+  // an amount negative.
   int64_t realAmt() const { return realAmt_; }
   void setRealAmt(int64_t fen) { realAmt_ = fen; }
   int64_t orderAmt() const { return orderAmt_; }
@@ -68,7 +70,7 @@ public:
   void setPayDate(kit::TimePoint when) { payDate_ = when; }
 
   // True when the order has a partner.
-  bool isVendor() const { return !partner_.empty(); }
+  bool is_vendor() const { return !partner_.empty(); }
 
 private:
   bool needHandsign_ = false;

@@ -15,7 +15,7 @@ TEST(TWLModelOrderTest, DefaultsAndSetterRules) {
   EXPECT_FALSE(order.needHandsign());
   EXPECT_EQ(order.realAmt(), 0);
   EXPECT_EQ(order.partner(), "");
-  EXPECT_FALSE(order.isVendor());
+  EXPECT_FALSE(order.is_vendor());
   EXPECT_EQ(order.payDate(), runtime.now());
 
   order.setProductId(std::nullopt);
@@ -49,7 +49,7 @@ TEST(TWLModelOrderTest, ReadFromTheOrderReply) {
                                                             {"orderId", "2026010100000042"},
                                                             {"orderDesc", "充值 100 元"}});
   EXPECT_EQ(order.partner(), "P01");
-  EXPECT_TRUE(order.isVendor());
+  EXPECT_TRUE(order.is_vendor());
   EXPECT_EQ(order.payTool(), "01");
   EXPECT_EQ(order.realAmt(), 1050);
   EXPECT_EQ(order.orderAmt(), 1000);
