@@ -382,6 +382,14 @@ protected:
     settle();
     charge = top<JQChargeViewController>();
   }
+  // The charge screen opened again from the funds entry, once what is shown has gone.
+  void openCharge() {
+    stack->dismiss(false);
+    settle();
+    entry->presenterChargeInterfaceFromViewController(*host);
+    settle();
+    charge = top<JQChargeViewController>();
+  }
   std::shared_ptr<JQChargeAdvanceController> submit(const std::string& amount) {
     transport->answer("POST", "/charge", ScriptedTransport::ok({{"orderId", 900}, {"ticket", "c-1"}}));
     charge->amountTextfield()->setText(amount);
@@ -658,11 +666,7 @@ TEST_F(ChargeScreensTest, ANewCodesOrderIsTakenOnlyOnceTheOrderBeforeItIsFinal) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    stack->dismiss(false);
-    settle();
-    entry->presenterChargeInterfaceFromViewController(*host);
-    settle();
-    charge = top<JQChargeViewController>();
+    openCharge();
     ASSERT_TRUE(charge);
     const size_t orders = transport->count("POST", "/charge");
     auto sms = submit("1000");
@@ -728,11 +732,7 @@ TEST_F(ChargeScreensTest, TheChargeScreenSettlesAnEarlierChargeInDoubtBeforeANew
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     login(true, "10000.00", ++member);
-    stack->dismiss(false);
-    settle();
-    entry->presenterChargeInterfaceFromViewController(*host);
-    settle();
-    charge = top<JQChargeViewController>();
+    openCharge();
     ASSERT_TRUE(charge);
     auto sms = confirmationLostWithItsLookUp();
     ASSERT_TRUE(sms);
@@ -740,11 +740,7 @@ TEST_F(ChargeScreensTest, TheChargeScreenSettlesAnEarlierChargeInDoubtBeforeANew
     settle();
     sms.reset();
     if (c.reopened) {
-      stack->dismiss(false);
-      settle();
-      entry->presenterChargeInterfaceFromViewController(*host);
-      settle();
-      charge = top<JQChargeViewController>();
+      openCharge();
       ASSERT_TRUE(charge);
     }
     ASSERT_EQ(top<JQChargeViewController>(), charge);
