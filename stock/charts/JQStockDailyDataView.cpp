@@ -28,6 +28,16 @@ void JQStockDailyDataView::drawRect(kit::Canvas& canvas, const kit::Rect& rect) 
   const double step = (maxHigh - data_->minLowPrice) / 4;
   if (!(step > 0)) return;
 
+  // The price scale and the dates, under the candles drawn after them.
+  for (int k = 0; k <= 4; ++k)
+    canvas.drawText(jqTwoDecimals(maxHigh - k * step), {0, k * rowHeight}, textFont(), textColor());
+  if (data_->startDate && data_->endDate) {
+    kit::Size start = kit::TextMetrics::size(*data_->startDate, textFont(), 0);
+    kit::Size end = kit::TextMetrics::size(*data_->endDate, textFont(), 0);
+    canvas.drawText(*data_->startDate, {0, 5 * rowHeight - start.height}, textFont(), textColor());
+    canvas.drawText(*data_->endDate, {width - end.width, 5 * rowHeight - end.height}, textFont(), textColor());
+  }
+
   const double range = static_cast<float>(maxHigh - data_->minLowPrice);
   auto yOf = [&](double price) { return (maxHigh - price) / range * (4 * rowHeight); };
   const double scale = JQViewUtils::screenScale();
@@ -62,17 +72,6 @@ void JQStockDailyDataView::drawRect(kit::Canvas& canvas, const kit::Rect& rect) 
     canvas.setFillColor(color);
     for (const auto& r : *rects) canvas.addRect(r);
     canvas.fillPath();
-  }
-
-  // The price scale and the dates over the candles: a candle at the chart's edge never
-  // hides a price or a date.
-  for (int k = 0; k <= 4; ++k)
-    canvas.drawText(jqTwoDecimals(maxHigh - k * step), {0, k * rowHeight}, textFont(), textColor());
-  if (data_->startDate && data_->endDate) {
-    kit::Size start = kit::TextMetrics::size(*data_->startDate, textFont(), 0);
-    kit::Size end = kit::TextMetrics::size(*data_->endDate, textFont(), 0);
-    canvas.drawText(*data_->startDate, {0, 5 * rowHeight - start.height}, textFont(), textColor());
-    canvas.drawText(*data_->endDate, {width - end.width, 5 * rowHeight - end.height}, textFont(), textColor());
   }
 
   if (hasVolume) drawVolumeLabels(canvas, rowHeight, static_cast<double>(data_->maxVol));

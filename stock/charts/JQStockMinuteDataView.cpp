@@ -59,6 +59,28 @@ void JQStockMinuteDataView::drawRect(kit::Canvas& canvas, const kit::Rect& rect)
       std::max(std::abs(data_->maxTradePrice - preClose), std::abs(data_->minTradePrice - preClose));
   const double middle = 2 * rowHeight;
 
+  // The price and percentage scale, under the line and the bars drawn after it.
+  if (preClose != 0 && maxDiff > 0) {
+    struct ScaleRow {
+      double y;
+      double price;
+      std::string right;
+      kit::Color color;
+    };
+    const double halfPercent = maxDiff / 2 / preClose * 100;
+    const double fullPercent = maxDiff / preClose * 100;
+    const ScaleRow rows[] = {{0, preClose + maxDiff, percent(fullPercent), red()},
+                             {rowHeight, preClose + maxDiff / 2, percent(halfPercent), red()},
+                             {middle, preClose, "0.00%", textColor()},
+                             {3 * rowHeight, preClose - maxDiff / 2, percent(halfPercent), green()},
+                             {4 * rowHeight, preClose - maxDiff, percent(fullPercent), green()}};
+    for (const ScaleRow& row : rows) {
+      canvas.drawText(jqTwoDecimals(row.price), {0, row.y}, textFont(), row.color);
+      double rightWidth = kit::TextMetrics::width(row.right, textFont());
+      canvas.drawText(row.right, {4 * colWidth - rightWidth, row.y}, textFont(), row.color);
+    }
+  }
+
   // One pass over the trading minutes: the price line and the volume bars.
   const auto& minutes = data_->readOnlyMinutesData();
   const bool hasVolume = data_->maxQty > 0;
@@ -97,29 +119,6 @@ void JQStockMinuteDataView::drawRect(kit::Canvas& canvas, const kit::Rect& rect)
     canvas.fillPath();
     for (const auto& bar : bars) canvas.addRect(bar);
     canvas.strokePath();
-  }
-
-  // The scale over the line and the bars: a line that runs along the chart's edge never
-  // hides a price.
-  if (preClose != 0 && maxDiff > 0) {
-    struct ScaleRow {
-      double y;
-      double price;
-      std::string right;
-      kit::Color color;
-    };
-    const double halfPercent = maxDiff / 2 / preClose * 100;
-    const double fullPercent = maxDiff / preClose * 100;
-    const ScaleRow rows[] = {{0, preClose + maxDiff, percent(fullPercent), red()},
-                             {rowHeight, preClose + maxDiff / 2, percent(halfPercent), red()},
-                             {middle, preClose, "0.00%", textColor()},
-                             {3 * rowHeight, preClose - maxDiff / 2, percent(halfPercent), green()},
-                             {4 * rowHeight, preClose - maxDiff, percent(fullPercent), green()}};
-    for (const ScaleRow& row : rows) {
-      canvas.drawText(jqTwoDecimals(row.price), {0, row.y}, textFont(), row.color);
-      double rightWidth = kit::TextMetrics::width(row.right, textFont());
-      canvas.drawText(row.right, {4 * colWidth - rightWidth, row.y}, textFont(), row.color);
-    }
   }
 
   if (hasVolume) drawVolumeLabels(canvas, rowHeight, static_cast<double>(data_->maxQty));

@@ -68,6 +68,9 @@ TEST_F(DailyChartTest, CandlesWicksVolumeScaleAndDates) {
     EXPECT_DOUBLE_EQ(drawn[i].y, labels[i].y) << labels[i].text;
   }
 
+  // The scale and the dates lie under the wicks and candles, drawn before them.
+  EXPECT_LT(testing::lastTextAt(canvas, {"12.00", "10.00", "20260226", "20260302"}), testing::firstShapeAt(canvas));
+
   // Wicks through the body's middle, in the day's colour.
   struct Wick {
     double x, top, bottom;

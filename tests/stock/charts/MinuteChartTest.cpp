@@ -117,6 +117,8 @@ TEST_F(MinuteChartTest, ScaleLabelsLineAndBars) {
     EXPECT_DOUBLE_EQ(drawn[5 + i].y, scale[i].y) << scale[i].text;
     EXPECT_EQ(drawn[5 + i].color, scale[i].color) << scale[i].text;
   }
+  // The scale lies under the price line and the bars, drawn before them.
+  EXPECT_LT(testing::lastTextAt(canvas, {"10.50", "5.00%", "9.50"}), testing::firstShapeAt(canvas));
   // Volume in ten thousands at the top and the middle of the volume area.
   EXPECT_EQ(drawn[15].text, "123.46万");
   EXPECT_EQ(drawn[15].y, 150);

@@ -28,4 +28,25 @@ inline std::vector<DrawnText> texts(const kit::RecordingCanvas& canvas) {
   return out;
 }
 
+// Where in the drawing the first solid stroke or fill lies (a line, a candle, a bar):
+// what is drawn before it lies under it. The number of commands when there is none.
+inline size_t firstShapeAt(const kit::RecordingCanvas& canvas) {
+  const auto& commands = canvas.commands();
+  for (size_t i = 0; i < commands.size(); ++i) {
+    const auto& c = commands[i];
+    if (c.as<kit::draw::FillPath>() || (c.as<kit::draw::StrokePath>() && c.state.dash.empty())) return i;
+  }
+  return commands.size();
+}
+// Where the last text of the given ones is drawn.
+inline size_t lastTextAt(const kit::RecordingCanvas& canvas, const std::vector<std::string>& wanted) {
+  const auto& commands = canvas.commands();
+  size_t last = 0;
+  for (size_t i = 0; i < commands.size(); ++i)
+    if (auto* t = commands[i].as<kit::draw::DrawText>())
+      for (const auto& w : wanted)
+        if (t->text == w) last = i;
+  return last;
+}
+
 }  // namespace stock::testing
