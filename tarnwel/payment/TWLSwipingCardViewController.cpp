@@ -567,8 +567,8 @@ void TWLSwipingCardViewController::fail(const std::string& text) {
   stage_ = Stage::Failed;
   removeAllPromptViews();
   hideWaitView();
-  // A reader's code that carries no text of its own still ends the payment in words.
-  showToast(text.empty() ? "操作失败" : text);
+  // A reader's code that carries no text of its own ends the payment without a toast.
+  if (!text.empty()) showToast(text);
   backTimer_ = kit::Timer::singleShot<TWLSwipingCardViewController>(
       kit::seconds(kBackDelaySeconds), weakAs<TWLSwipingCardViewController>(),
       [](TWLSwipingCardViewController& s) { s.backToParent(); });

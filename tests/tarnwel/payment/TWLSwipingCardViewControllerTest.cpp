@@ -559,14 +559,15 @@ TEST(CardPayTest, AWriteBackThatFailsAfterThePaymentStillShowsThePaymentMade) {
 }
 
 // A card read that ends in a failure of the reader (the command failed, the chip card
-// failed, no answer once the reader is known) is told in words and the screen goes back;
-// nothing is paid, and the reader kind stays the one identified.
+// failed, no answer once the reader is known) is told in words, or with no toast where the
+// reader's code has no text, and the screen goes back; nothing is paid, and the reader kind
+// stays the one identified.
 TEST(CardPayTest, AFailedCardReadIsToldAndTheScreenGoesBack) {
   const struct {
     const char* name;
     int kind;
     std::optional<std::uint8_t> status;  // the card read's answer; none: no answer
-    const char* toast;
+    const char* toast;  // none: the screen closes without a toast
   } cases[] = {
       {"4000 bit/s chip reader, command failed", 7, 0xFC, "操作失败, 请重试!"},
       {"4000 bit/s chip reader, chip failed", 7, 0x86, "IC卡操作失败，请重新插卡！"},
@@ -578,9 +579,9 @@ TEST(CardPayTest, AFailedCardReadIsToldAndTheScreenGoesBack) {
       {"mode-1 chip reader, chip read under way, then silence", 10, 0x84, reader::VexraSwipe::kReadTimedOut},
       {"Bluetooth chip reader, chip read under way, then silence", 8, 0x84, reader::VexraSwipe::kReadTimedOut},
       {"Bluetooth chip reader without keypad, chip read under way, then silence", 12, 0x84, "超时"},
-      // Statuses whose reader gives no text of their own still end in words.
-      {"FSK reader, a status without a text", 1, 0x04, "操作失败"},
-      {"Bluetooth reader, a code without a text", 3, 0xF4, "操作失败"},
+      // Codes whose reader gives no text of their own.
+      {"FSK reader, a status without a text", 1, 0x04, nullptr},
+      {"Bluetooth reader, a code without a text", 3, 0xF4, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -590,7 +591,10 @@ TEST(CardPayTest, AFailedCardReadIsToldAndTheScreenGoesBack) {
     auto screen = phone.open(phone.order(1000, false));
     Visit visit = phone.drive(screen);
     ASSERT_EQ(screen->stage(), Stage::Failed) << joined(visit.toasts);
-    EXPECT_THAT(visit.toasts, Contains(std::string(c.toast)));
+    if (c.toast)
+      EXPECT_THAT(visit.toasts, Contains(std::string(c.toast)));
+    else
+      EXPECT_TRUE(visit.toasts.empty()) << joined(visit.toasts);
     EXPECT_EQ(reader::storedReaderKind(), c.kind);
     phone.app.advance(1.6);
     EXPECT_TRUE(phone.app.topAs<testing::PlainHome>());
