@@ -320,12 +320,8 @@ void TWLRedEnvelopePackageForm::orderMade(const XRURLResponse& reply) {
 void TWLRedEnvelopePackageForm::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   hideWaitView();
   if (purpose == "KalvoAcctEnquiry") {
-    if (!respOK()) {
-      // A refused enquiry changes nothing; one that got no reply at all says so
-      // (the request front's text), so a balance that stays 0.00 is never unexplained.
-      if (respCode().empty()) showToast(respDesc());
-      return;
-    }
+    // A failed enquiry, refused or unanswered, is silent: the line keeps its last balance.
+    if (!respOK()) return;
     if (std::optional<int64_t> fen = parseFen(reply.value("availableAmt"))) availableFen_ = *fen;
     showBalance();
   } else if (purpose == "UserInfoQuery") {

@@ -158,6 +158,24 @@ TEST(RedEnvelopeFormTest, ReceiverCheckBelongsToTheNumberInTheField) {
   EXPECT_EQ(app.service().requestsFor("RequestOrder").size(), orders);
 }
 
+// A balance enquiry that fails, unanswered or refused, says nothing and keeps the balance
+// shown; the next appearance asks again.
+TEST(RedEnvelopeFormTest, AFailedBalanceEnquiryIsSilentAndKeepsTheLastBalance) {
+  for (Answer failed : {Answer::failure(), Answer::code("9999", "系统繁忙")}) {
+    RefApp app;
+    auto form = app.openForm<TWLRedEnvelope_Scene_NormalPackage>("100000");
+    app.service().answer("KalvoAcctEnquiry", failed);
+    // The form comes into view again: another screen over it, then back.
+    app.stack->push(std::make_shared<kit::Screen>(), false);
+    app.flush();
+    app.stack->pop(false);
+    app.flush();
+    EXPECT_EQ(app.service().requestsFor("KalvoAcctEnquiry").size(), 2u);
+    EXPECT_EQ(app.driver().toastText(), "");
+    EXPECT_EQ(form->balanceLabel()->text(), "您目前账户的可用余额为：1000.00元");
+  }
+}
+
 // A receiver check that got no reply is told as such; confirming sends nothing and asks
 // for a registered receiver, and leaving the number field again checks the number again.
 TEST(RedEnvelopeFormTest, AReceiverCheckWithoutAReplyIsToldAndMadeAgainOnLeavingTheField) {
