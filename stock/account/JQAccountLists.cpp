@@ -142,12 +142,6 @@ void JQAccountListController::viewDidLoad() {
   JQMyViewController::viewDidLoad();
   auto root = view();
   tableView_ = jqScreenTable(*root, weakAs<kit::TableDataSource>(), weakAs<kit::TableDelegate>());
-  empty_ = kit::Label::make({0, kJQTopBarsHeight + 74, root->bounds().width(), 42});
-  empty_->setNumberOfLines(2);
-  empty_->setTextAlignment(kit::TextAlignment::Center);
-  empty_->setTextColor(kit::Color::white(0.6));
-  empty_->setHidden(true);
-  root->addSubview(empty_);
   std::weak_ptr<kit::Screen> weak = weak_from_this();
   tableView_->setRefreshHeader(kit::RefreshHeader::make([weak] {
     if (auto self = std::dynamic_pointer_cast<JQAccountListController>(weak.lock())) self->refresh();
@@ -193,7 +187,6 @@ void JQAccountListController::loadMore() {
 void JQAccountListController::arrived(const JQPage& page) {
   paging_.succeeded(page);
   tableView_->reloadData();
-  empty_->setHidden(true);
   if (auto header = tableView_->refreshHeader()) header->endRefreshing();
   // The load-more footer comes with the first page that arrives.
   switch (footerAfter(page)) {
@@ -209,12 +202,10 @@ void JQAccountListController::arrived(const JQPage& page) {
   if (std::exchange(refreshWaiting_, false)) reload();
 }
 
-void JQAccountListController::failed(const std::string& message) {
+void JQAccountListController::failed() {
   paging_.failed();
-  // Rows shown stay; a list with none says why (not that there is nothing), and a pull
-  // asks again.
-  if (isEmpty()) empty_->setText(jqListLoadFailedText(message));
-  empty_->setHidden(!isEmpty());
+  // Rows shown stay and a pull asks again. The screen has no words of its own for it: the
+  // module's failure toast tells why.
   if (auto header = tableView_->refreshHeader()) header->endRefreshing();
   if (auto footer = tableView_->loadMoreFooter()) footer->endLoading();
   if (rearmsFooterOnFailure()) {
@@ -352,7 +343,7 @@ void JQAccountHistoryController::request(int32_t pageIndex) {
   api_.get("/fund/trade/orders", alRequest(data),
            onMain<JQAccountHistoryController>([pageIndex, member](JQAccountHistoryController& self,
                                                                   const JQApiResponse& r) {
-             if (!r.succeeded()) return self.failed(r.message);
+             if (!r.succeeded()) return self.failed();
              JQPage page = JQPage::parseFromResponse(jqvalue::field(r.response, "pager"));
              // The page is the one asked for: an answer without its pager cannot move the
              // paging back to 0 and append a first page to the old list.
@@ -443,14 +434,14 @@ int64_t JQMessageCenterManager::unReadedMessageCount() {
 }
 
 void JQMessageCenterViewController::request(int32_t pageIndex) {
-  // Signed out, no request goes; said at once, where the header would otherwise spin on
-  // for an answer that never comes.
-  if (!JQSession::sharedInstance().hasUserLogined()) return failed("请先登录");
+  // Signed out, no request goes; the header stops at once, where it would otherwise spin
+  // on for an answer that never comes.
+  if (!JQSession::sharedInstance().hasUserLogined()) return failed();
   const int32_t size = paging_.page().pageSize > 0 ? paging_.page().pageSize : 15;
   manager_.loadMessagesWithPageIndex(
       pageIndex, size,
       onMain<JQMessageCenterViewController>([pageIndex](JQMessageCenterViewController& self, const JQApiResponse& r) {
-        if (!r.succeeded()) return self.failed(r.message);
+        if (!r.succeeded()) return self.failed();
         JQPage page = JQPage::parseFromResponse(jqvalue::field(r.response, "pager"));
         page.pageIndex = pageIndex;
         std::vector<JQMessage> messages;
@@ -623,7 +614,7 @@ void JQTradingRecordController::request(int32_t pageIndex) {
   const int32_t size = paging_.page().pageSize > 0 ? paging_.page().pageSize : 15;
   api_.get("/stock/trade/orders", alRequest({{"pageIndex", pageIndex}, {"pageSize", size}, {"orderStatus", orderStatus_}}),
            onMain<JQTradingRecordController>([pageIndex](JQTradingRecordController& self, const JQApiResponse& r) {
-             if (!r.succeeded()) return self.failed(r.message);
+             if (!r.succeeded()) return self.failed();
              JQPage page = JQPage::parseFromResponse(jqvalue::field(r.response, "pager"));
              page.pageIndex = pageIndex;
              if (pageIndex == 1) self.records_.clear();
@@ -693,7 +684,7 @@ void JQDeclareRecordsController::request(int32_t pageIndex) {
   const int32_t size = paging_.page().pageSize > 0 ? paging_.page().pageSize : 15;
   api_.get("/objections", alRequest({{"pageIndex", pageIndex}, {"pageSize", size}}),
            onMain<JQDeclareRecordsController>([pageIndex](JQDeclareRecordsController& self, const JQApiResponse& r) {
-             if (!r.succeeded()) return self.failed(r.message);
+             if (!r.succeeded()) return self.failed();
              JQPage page = JQPage::parseFromResponse(jqvalue::field(r.response, "pager"));
              page.pageIndex = pageIndex;
              if (pageIndex == 1) self.records_.clear();

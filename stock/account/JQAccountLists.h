@@ -82,16 +82,14 @@ private:
 };
 
 // A table screen of the account's lists: a pull-down header at once, a load-more footer
-// once a page has come, and one section model the subclass fills. A list that has no rows
-// because its page did not come says so under the bar, with the service's words, and a
-// pull asks again: the toast alone is gone in seconds (and not shown at all when the
-// network is off), leaving an empty list that reads as "nothing here".
+// once a page has come, and one section model the subclass fills. A page that did not come
+// leaves the rows as they were and ends the spinning, so that a pull asks again; the
+// module's failure toast says why.
 class JQAccountListController : public JQMyViewController,
                                 public kit::TableDataSource,
                                 public kit::TableDelegate {
 public:
   const std::shared_ptr<kit::TableView>& tableView() const { return tableView_; }
-  const std::shared_ptr<kit::Label>& emptyLabel() const { return empty_; }
   const JQListPaging& paging() const { return paging_; }
   // Pull-down: page 1 (replacing the list when it comes).
   void refresh();
@@ -107,8 +105,8 @@ protected:
   virtual void clear() = 0;
   virtual bool isEmpty() const = 0;
   void arrived(const JQPage& page);
-  // The page did not come: the message says why.
-  void failed(const std::string& message);
+  // The page did not come.
+  void failed();
   // What becomes of the load-more footer once a page has arrived: put on the table if it
   // has none, taken off, or left as it is.
   enum class FooterAfterPage { Keep, Remove, AsItIs };
@@ -128,7 +126,6 @@ protected:
   }
   JQApi api_;
   std::shared_ptr<kit::TableView> tableView_;
-  std::shared_ptr<kit::Label> empty_;
   JQListPaging paging_;
   // A refresh asked for while a page was under way runs once it is done.
   bool refreshWaiting_ = false;

@@ -298,7 +298,6 @@ TEST_F(AccountScreensTest, AReopenedBillsListShowsTheLastBillsToTheirMemberOnly)
   ASSERT_TRUE(second);
   ASSERT_NE(second, first);
   EXPECT_EQ(shown(*second), std::vector<std::string>{"3月"}) << "the last bills, while page 1 is under way";
-  EXPECT_TRUE(second->emptyLabel()->isHidden());
   ASSERT_TRUE(transport->replyPending("GET", "/fund/trade/orders",
                                       asPage(json::array({asBill(2, "2026", "4"), asBill(3, "2026", "4")}), 1, 1)));
   settle();
@@ -428,15 +427,12 @@ TEST_F(AccountScreensTest, AFailedObjectionListEndsItsSpinnerAndCanBeAskedAgain)
   ASSERT_TRUE(records);
   EXPECT_FALSE(records->tableView()->refreshHeader()->isRefreshing());
   EXPECT_FALSE(records->paging().isLoading());
-  EXPECT_EQ(records->emptyLabel()->text(), jqListLoadFailedText("系统繁忙"));
-  EXPECT_FALSE(records->emptyLabel()->isHidden());
   // An empty answer leaves the list empty, with nothing drawn over it and no footer.
   transport->answer("GET", "/objections", asPage(json::array(), 1, 0));
   records->reload();
   settle();
   EXPECT_EQ(transport->count("GET", "/objections"), 2u);
   EXPECT_TRUE(records->declareRecords().empty());
-  EXPECT_TRUE(records->emptyLabel()->isHidden());
   EXPECT_FALSE(records->tableView()->loadMoreFooter());
 }
 
@@ -530,7 +526,7 @@ TEST_F(AccountScreensTest, AMessageSummaryWrapsBelowItsTitleAndTime) {
   EXPECT_LE(body.maxY(), cell->bounds().height()) << "inside its row";
 }
 
-TEST_F(AccountScreensTest, ObjectionRowsAre100PointsAndAFailedBillsListSaysWhy) {
+TEST_F(AccountScreensTest, ObjectionRowsAre100PointsAndAFailedBillsListEndsItsSpinner) {
   transport->answer("GET", "/objections",
                     asPage(json::array({{{"objectionId", 7}, {"mainOrderNo", "JQ20260302001"}, {"tradeType", "B"}}}), 1, 1));
   transport->answer("GET", "/fund/trade/orders", ScriptedTransport::failure("SYSTEM_BUSY", "系统繁忙"));
@@ -546,21 +542,21 @@ TEST_F(AccountScreensTest, ObjectionRowsAre100PointsAndAFailedBillsListSaysWhy) 
   settle();
   auto bills = top<JQAccountHistoryController>();
   ASSERT_TRUE(bills);
-  runtime.advance(std::chrono::seconds(3));  // the failure's toast has gone
-  EXPECT_FALSE(bills->emptyLabel()->isHidden());
-  // The bills were not had, and the label says so.
-  EXPECT_EQ(bills->emptyLabel()->text(), jqListLoadFailedText("系统繁忙"));
+  // The bills were not had: the list stays empty, with no words of its own, and a pull
+  // may ask again.
+  EXPECT_EQ(bills->numberOfSections(*bills->tableView()), 0);
+  EXPECT_FALSE(bills->tableView()->refreshHeader()->isRefreshing());
+  EXPECT_FALSE(bills->paging().isLoading());
 }
 
-// Messages exist but the first page could not be had: the list says why, and a pull
-// brings them.
-TEST_F(AccountScreensTest, AFailedFirstPageOfMessagesSaysWhyAndAPullBringsThem) {
+// Messages exist but the first page could not be had: the spinning ends, the empty list
+// has no words of its own, and a pull brings them.
+TEST_F(AccountScreensTest, AFailedFirstPageOfMessagesEndsItsSpinnerAndAPullBringsThem) {
   transport->answer("GET", "/message/list", ScriptedTransport::timedOut());
   auto messages = openFromProfile<JQMessageCenterViewController>(&JQUserProfileWireframe::presentMessageCenter);
   ASSERT_TRUE(messages);
-  EXPECT_FALSE(messages->emptyLabel()->isHidden());
-  EXPECT_EQ(messages->emptyLabel()->text(), jqListLoadFailedText(JQApiResponse::clientError().message));
-  EXPECT_EQ(messages->emptyLabel()->numberOfLines(), 2);
+  EXPECT_FALSE(messages->tableView()->refreshHeader()->isRefreshing());
+  EXPECT_EQ(messages->messageVO().dateCount(), 0);
   transport->answer("GET", "/message/list",
                     asPage(json::array({{{"id", 1}, {"title", "充值成功"}, {"summary", "您已成功充值"},
                                          {"publishDate", "2026-03-02"}, {"publishTime", "10:00"}}}),
@@ -568,7 +564,6 @@ TEST_F(AccountScreensTest, AFailedFirstPageOfMessagesSaysWhyAndAPullBringsThem) 
   messages->tableView()->refreshHeader()->beginRefreshing();
   settle();
   EXPECT_EQ(messages->messageVO().dateCount(), 1);
-  EXPECT_TRUE(messages->emptyLabel()->isHidden());
 }
 
 }  // namespace
