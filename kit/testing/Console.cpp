@@ -312,13 +312,15 @@ ConsoleOutcome Console::runLines(const std::function<std::optional<std::string>(
     const std::string& line = *next;
     ++number;
     std::string command = trim(line);
-    if (options_.script && !command.empty() && command[0] != '#') out_ << "> " << printable(echoed(command)) << "\n";
+    // The command as it may be shown: what it types into a secure field masked.
+    const std::string shown = echoed(command);
+    if (options_.script && !command.empty() && command[0] != '#') out_ << "> " << printable(shown) << "\n";
     ActionResult r = execute(command);
     if (!r) {
       if (options_.script) {
         out_ << "stopped: " << printable(r.reason) << "\n" << std::flush;
         return {false, number,
-                printable(options_.source + ":" + std::to_string(number) + ": " + command + ": " + r.reason),
+                printable(options_.source + ":" + std::to_string(number) + ": " + shown + ": " + r.reason),
                 undrawnPictures()};
       }
       out_ << printable(r.reason) << "\n";
@@ -884,8 +886,10 @@ ActionResult Console::scroll(const std::vector<Token>& words) {
   else if (where == "top") by = lo - at;
   else by = hi - at;
   if (std::abs(by) < 0.5) {
+    // Taken to its top where it stands already: nothing moves (only `up` pulls).
+    if (where == "top") return ActionResult::done("at its top already");
     // At the top already: a pull, as a finger does to refresh.
-    if ((where == "up" || where == "top") && sv->refreshHeader() && !sv->refreshHeader()->isRefreshing()) {
+    if (where == "up" && sv->refreshHeader() && !sv->refreshHeader()->isRefreshing()) {
       ActionResult pulled = driver_.scroll(*sv, {0, -(RefreshHeader::kHeight + 16)});
       // A list that shows its empty view over itself: the finger pulls the empty view,
       // and the list under it refreshes as a pull on it would.
@@ -1077,15 +1081,17 @@ ActionResult Console::wait(const std::vector<Token>& words) {
 
 ActionResult Console::shot(const std::vector<Token>& words) {
   if (words.size() > 2) return ActionResult::failed("shot takes one file name: shot login.png");
-  // Beside the run's log, never in the working folder: a file named relative to it too.
+  // A file named goes where a command-line program puts it: a relative name in the working
+  // folder. Without a name, into the shots folder, else beside the run's log.
   const std::filesystem::path runFolder =
       !options_.runFolder.empty()
           ? options_.runFolder
           : std::filesystem::temp_directory_path() / ("tarnwel-shots-" + std::to_string(::getpid()));
   std::filesystem::path path;
   if (words.size() == 2) {
-    path = words[1].text;
-    if (path.is_relative()) path = runFolder / path;
+    std::error_code ec;
+    path = std::filesystem::absolute(words[1].text, ec);
+    if (ec) return ActionResult::failed("cannot write " + words[1].text + ": " + ec.message());
   } else {
     char name[32];
     std::snprintf(name, sizeof name, "shot-%03d.png", ++shotCount_);

@@ -70,8 +70,8 @@ struct ConsoleOptions {
   // A PNG of every screen shown is written here as 001.png, 002.png...; empty: none.
   std::filesystem::path shots{};
   // The run's own folder (where its log goes): `shot` without a file name writes there
-  // when no shots folder is given, and `shot FILE` puts a relative FILE there; empty: a
-  // folder of the run's own under the system's temporary folder. Never the working folder.
+  // when no shots folder is given; empty: a folder of the run's own under the system's
+  // temporary folder. (`shot FILE` puts a relative FILE in the working folder.)
   std::filesystem::path runFolder{};
   // Work the screen waits for that ends off the clock: replies on their way.
   std::function<bool()> awaitingReplies{};

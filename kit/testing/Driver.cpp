@@ -58,6 +58,14 @@ Editable editableOf(View& v) {
 }
 
 std::string textOf(const Editable& e) { return e.field ? e.field->text() : e.text->text(); }
+// Text as a field of e shows it: a secure field's as one "•" a character, so that no
+// message quotes a password.
+std::string shownAs(const Editable& e, std::string_view text) {
+  if (!e.field || !e.field->isSecureTextEntry()) return std::string(text);
+  std::string dots;
+  for (size_t n = TextMetrics::decodeUtf8(text).size(); n > 0; --n) dots += "•";
+  return dots;
+}
 
 std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
@@ -285,7 +293,7 @@ ActionResult Driver::type(View& v, std::string_view text) {
   }
   layout();
   if (!keys.empty() && refused == keys.size())
-    return ActionResult::failed(describe(*e.view()) + " refused every character of " + inQuotes(text));
+    return ActionResult::failed(describe(*e.view()) + " refused every character of " + inQuotes(shownAs(e, text)));
   if (refused)
     return ActionResult::done("its delegate refused " + std::to_string(refused) + " of " +
                               std::to_string(keys.size()) + " characters");
@@ -334,7 +342,7 @@ ActionResult Driver::clear(View& v) {
   }
   layout();
   if (!textOf(e).empty())
-    return ActionResult::failed(describe(*e.view()) + " kept " + inQuotes(textOf(e)) + " (its delegate refused a backspace)");
+    return ActionResult::failed(describe(*e.view()) + " kept " + inQuotes(shownAs(e, textOf(e))) + " (its delegate refused a backspace)");
   return ActionResult::done();
 }
 

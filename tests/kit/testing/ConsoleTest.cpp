@@ -217,6 +217,8 @@ TEST_F(ConsoleTest, CarriesOutWhatAPersonDoes) {
       {"scroll end", [&] { return list()->table->contentOffset().y == list()->table->maximumOffset().y; }},
       {"pick \"第39行\"", [&] { return record.selected == std::vector<int>{39}; }},
       {"scroll top", [&] { return list()->table->contentOffset().y == 0; }},
+      // At the top already, top moves nothing: no pull.
+      {"scroll top", [&] { return record.lowestOffset >= 0 && list()->table->contentOffset().y == 0; }},
       // At the top, up pulls the list down as a finger does, and it comes back.
       {"scroll 第2行 up", [&] { return record.lowestOffset < -5 && list()->table->contentOffset().y == 0; }},
       {"tap 第2行", [&] { return record.selected == std::vector<int>{39, 2}; }},
@@ -461,21 +463,27 @@ TEST_F(ConsoleTest, WritesAPictureOfEveryScreenShown) {
   EXPECT_TRUE(imageFromFile(extra.string()));
 }
 
-// Without a shots folder, a shot goes beside the run's log, a relative file name too
-// (never into the working folder); a file named in full goes where it is named.
-TEST_F(ConsoleTest, PutsAShotBesideTheRunsLog) {
+// Without a shots folder, a shot goes beside the run's log; a file named goes where a
+// command-line program puts it, a relative name in the working folder.
+TEST_F(ConsoleTest, PutsAShotBesideTheRunsLogOrWhereItsFileIsNamed) {
   const auto runFolder = runtime.directories().temporary() / "script-run";
+  const auto working = runtime.directories().temporary() / "working";
   const auto named = runtime.directories().temporary() / "elsewhere" / "whole.png";
+  std::filesystem::create_directories(working);
+  const auto before = std::filesystem::current_path();
+  std::filesystem::current_path(working);
   ConsoleOptions options;
   options.runFolder = runFolder;
   auto outcome = run("shot\nshot form.png\nshot pictures/form.png\nshot " + named.string() + "\nquit\n", options);
+  std::filesystem::current_path(before);
   ASSERT_TRUE(outcome.ok) << outcome.reason;
-  for (const char* name : {"shot-001.png", "form.png", "pictures/form.png"})
-    EXPECT_TRUE(imageFromFile((runFolder / name).string())) << name;
+  EXPECT_TRUE(imageFromFile((runFolder / "shot-001.png").string()));
+  for (const char* name : {"form.png", "pictures/form.png"}) {
+    EXPECT_TRUE(imageFromFile((working / name).string())) << name;
+    EXPECT_FALSE(std::filesystem::exists(runFolder / name)) << name;
+  }
   EXPECT_TRUE(imageFromFile(named.string()));
-  EXPECT_FALSE(std::filesystem::exists("form.png"));
-  EXPECT_FALSE(std::filesystem::exists("pictures/form.png"));
-  EXPECT_NE(out.str().find("saved " + (runFolder / "form.png").string()), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("saved " + (working / "form.png").string()), std::string::npos) << out.str();
 }
 
 TEST_F(ConsoleTest, ReadsPicturesBesideTheScriptAndTakesTheCroppersFrame) {
@@ -843,6 +851,21 @@ TEST_F(ConsoleTest, AScriptsTranscriptMasksWhatGoesIntoSecureFields) {
     EXPECT_EQ(transcript.find(secret), std::string::npos) << secret << " in\n" << transcript;
   for (const char* echo : {"> type 3 ******\n", "> type \"手机号\" ******\n", "> card # #\n", "> keys ******\n"})
     EXPECT_NE(transcript.find(echo), std::string::npos) << echo << " not in\n" << transcript;
+
+  // A typing the secure field refuses stops the script without quoting what was typed.
+  struct Refusing : TextFieldDelegate {
+    bool textFieldShouldChange(TextField&, TextRange, const std::string&) override { return false; }
+  };
+  auto refusing = std::make_shared<Refusing>();
+  form->field->setText("");
+  form->field->setDelegate(refusing);
+  out.str({});
+  outcome = run("type 3 s3cret\n", options);
+  ASSERT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.reason.find("s3cret"), std::string::npos) << outcome.reason;
+  EXPECT_EQ(out.str().find("s3cret"), std::string::npos) << out.str();
+  EXPECT_NE(outcome.reason.find("\"••••••\""), std::string::npos) << outcome.reason;
+  form->field->setDelegate({});
 
   form->field->setSecureTextEntry(false);
   out.str({});
