@@ -745,6 +745,9 @@ Answer PartnerService::stockDetail(const Call& call, std::string& problem) {
     book["offerPx" + n] = yuan(offer);
     book["offerSize" + n] = offerSize;
   }
+  // The day's turnover in yuan: the shares traded at the middle of the day's range (an
+  // index's points standing for its price). Volumes and turnover often pass 2^31 and go
+  // out whole, as 64-bit numbers.
   const int64_t valueTraded = quote.volume * (quote.highFen + quote.lowFen) / 200;
   const double amplitude =
       quote.initPriceFen > 0 ? static_cast<double>(quote.highFen - quote.lowFen) / static_cast<double>(quote.initPriceFen) : 0;
@@ -754,16 +757,16 @@ Answer PartnerService::stockDetail(const Call& call, std::string& problem) {
                             {"haveFavourite", favourite},
                             {"lastPrice", yuan(quote.priceFen)},
                             {"openPrice", yuan(quote.openFen)},
-                            {"totalVolumeTrade", std::min<int64_t>(quote.volume, INT32_MAX)},
-                            {"totalValueTrade", std::min<int64_t>(valueTraded, INT32_MAX)},
+                            {"totalVolumeTrade", quote.volume},
+                            {"totalValueTrade", valueTraded},
                             {"preClosePrice", yuan(quote.initPriceFen)},
                             {"upperLimit", yuan(upper)},
                             {"lowerLimit", yuan(lower)},
                             {"highPrice", yuan(quote.highFen)},
                             {"lowPrice", yuan(quote.lowFen)},
                             {"amplitude", std::round(amplitude * 10000.0) / 10000.0},
-                            {"volInside", std::min<int64_t>(quote.volume / 2, INT32_MAX)},
-                            {"volOutside", std::min<int64_t>(quote.volume - quote.volume / 2, INT32_MAX)},
+                            {"volInside", quote.volume / 2},
+                            {"volOutside", quote.volume - quote.volume / 2},
                             {"stockPosition", std::move(book)}});
 }
 
@@ -845,7 +848,7 @@ Answer PartnerService::dailyData(const Call& call, std::string& problem) {
   for (auto it = days.rbegin(); it != days.rend(); ++it) {
     const Quote& quote = it->second;
     items.push_back(json{{"date", dayText(it->first)},
-                         {"volToday", std::min<int64_t>(quote.volume, INT32_MAX)},
+                         {"volToday", quote.volume},
                          {"preClosePx", yuan(quote.initPriceFen)},
                          {"openPx", yuan(quote.openFen)},
                          {"highPx", yuan(quote.highFen)},

@@ -676,8 +676,13 @@ Answer PartnerService::moneyRequestOnce(int32_t memberId, std::string_view metho
     return refusal;
   }
   Answer result = carryOut();
-  // A refused request moved nothing: its repeat is judged afresh.
-  if (!result.succeeded()) return result;
+  // A refused request moved nothing: its repeat is judged afresh, unless it named a
+  // transaction of its own. That transaction is used up either way, so that a copy of
+  // it held up on the way and arriving after the client was told cannot move money.
+  const bool ownTransaction = keys.size() > 1;
+  if (!result.succeeded() && !ownTransaction) return result;
+  // Kept: every key of a request carried out; the transaction alone of one refused.
+  const size_t firstKept = result.succeeded() ? 0 : 1;
   // Requests past both windows go from the working copy and the database whenever the
   // working copy has doubled.
   if (moneyRequests_.size() >= moneyRequestsPruneAt_) {
@@ -686,9 +691,9 @@ Answer PartnerService::moneyRequestOnce(int32_t memberId, std::string_view metho
     moneyRequestsPruneAt_ = std::max<size_t>(1024, 2 * moneyRequests_.size());
     changes_.moneyRequestsBefore = cutoff;
   }
-  for (const std::string& key : keys) {
-    moneyRequests_[key] = time;
-    changes_.moneyRequests.emplace_back(key, time);
+  for (size_t i = firstKept; i < keys.size(); ++i) {
+    moneyRequests_[keys[i]] = time;
+    changes_.moneyRequests.emplace_back(keys[i], time);
   }
   changes_.any = true;
   return result;

@@ -9,10 +9,12 @@
 #include "kit/ui/Gesture.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/RefreshControl.h"
+#include "kit/ui/Toast.h"
 #include "stock/account/JQAccountLists.h"
 #include "stock/foundation/JQAlertLook.h"
 #include "stock/foundation/JQApiRequest.h"
 #include "stock/foundation/JQSession.h"
+#include "stock/foundation/JQSessionManager.h"
 #include "stock/foundation/JQValue.h"
 #include "stock/screen/JQWebViewController.h"
 #include "stock/views/BundleResourceLoader.h"
@@ -101,6 +103,8 @@ void JQAdviceInteractor::requestSubmitFeedbackWithMobile(const std::string& mobi
     if (!out) return;
     if (response.succeeded()) {
       out->receiveAdviceSuccessFeedback();
+    } else if (response.replyLost()) {
+      out->receiveAdviceUnknownFeedback();
     } else {
       out->receiveAdviceFailFeedbackWithMessage(response.message);
     }
@@ -123,6 +127,17 @@ void JQAdvicePresenter::receiveAdviceSuccessFeedback() { alertWithMessage("æ„Ÿè°
 // message says what happened, and the module's toast has shown it as well.
 void JQAdvicePresenter::receiveAdviceFailFeedbackWithMessage(const std::string& message) {
   alertWithMessage(message);
+}
+
+void JQAdvicePresenter::receiveAdviceUnknownFeedback() {
+  // On the main queue, where the alert's button reads it: the screen stays.
+  std::weak_ptr<JQAdvicePresenter> weak = weak_from_this();
+  jqOnMain([weak] {
+    if (auto self = weak.lock()) {
+      self->isBack = false;
+      self->alertWithMessage(kJQFeedbackUnknownText);
+    }
+  });
 }
 
 // Replies arrive on the API client's queue; the alert is made and shown on the main queue,
@@ -287,6 +302,26 @@ void JQUserDetailController::pictureChosen(const kit::Image& image) {
       JQUser::notifyShouldBeUpdated();
       return;
     }
+    if (response.replyLost()) {
+      // No answer came: the picture may be the avatar now. The profile, asked again and
+      // stored, says which one is; the screen shows that.
+      JQSessionManager::sharedInstance().refreshUserProfile([weak](const JQApiResponse& profile) {
+        std::optional<nlohmann::json> user = profile.succeeded() ? JQSession::profileOf(profile.response) : std::nullopt;
+        jqOnMain([weak, user] {
+          auto self = std::static_pointer_cast<JQUserDetailController>(weak.lock());
+          if (!user) {
+            kit::Toast::show(kJQAvatarUnknownText, std::chrono::milliseconds(1500), kit::Toast::Position::Bottom);
+            if (self) self->updateUIWhenUserAvatarModifyFailedWithMessage("");
+            return;
+          }
+          JQSession& session = JQSession::sharedInstance();
+          session.loginWithToken(session.currentToken(), *user);
+          JQUser::notifyUpdated();
+          if (self) self->updateUIWhenUserAvatarModifyFailedWithMessage("");
+        });
+      });
+      return;
+    }
     const std::string message = response.message;
     jqOnMain([weak, message] {
       if (auto self = std::static_pointer_cast<JQUserDetailController>(weak.lock()))
@@ -296,7 +331,7 @@ void JQUserDetailController::pictureChosen(const kit::Image& image) {
 }
 
 void JQUserDetailController::updateUIWhenUserAvatarModifyFailedWithMessage(const std::string& message) {
-  // The module's failure toast has told the message; the old picture comes back.
+  // The module's failure toast has told the message; the profile's picture comes back.
   (void)message;
   if (auto user = JQUser::currentUser()) {
     avatar_->setImage(BundleResourceLoader::shareInstance().imageRefNamed("avatar_user", "png", kUserAccountResources));

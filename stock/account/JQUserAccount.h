@@ -88,7 +88,13 @@ public:
   virtual ~JQAdvieceInteractorOutput() = default;
   virtual void receiveAdviceSuccessFeedback() = 0;
   virtual void receiveAdviceFailFeedbackWithMessage(const std::string& message) = 0;
+  // No answer came: the feedback may or may not have arrived.
+  virtual void receiveAdviceUnknownFeedback() = 0;
 };
+
+// What the feedback screen says when no answer came: the screen and the text stay, and
+// the person may send it again (feedback twice does no harm; none would lose it).
+inline constexpr const char* kJQFeedbackUnknownText = "网络连接不稳定，反馈可能未送达，可稍后再次提交";
 
 class JQAdviceInteractor final : public JQAdvieceInteractorInput {
 public:
@@ -112,6 +118,7 @@ public:
   void submitUserAdviceWithcMobile(const std::string& mobile, const std::string& content) override;
   void receiveAdviceSuccessFeedback() override;
   void receiveAdviceFailFeedbackWithMessage(const std::string& message) override;
+  void receiveAdviceUnknownFeedback() override;
   const std::shared_ptr<kit::Alert>& alertView() const { return alertView_; }
 
 private:
@@ -150,6 +157,10 @@ public:
 
 // ---- user detail and assets ----
 
+// What the user detail says when an avatar's answer was lost and the profile could not
+// be read either.
+inline constexpr const char* kJQAvatarUnknownText = "头像设置结果未知，请稍后查看";
+
 class JQUserDetailController final : public JQMyViewController {
 public:
   explicit JQUserDetailController(const nlohmann::json& = {}) { setTitle("个人资料"); }
@@ -161,7 +172,8 @@ public:
   const std::shared_ptr<kit::ActionSheet>& userSheet() const { return sheet_; }
 
   void setUserIcon();
-  // The picker's picture: shown at once, then sent as JPEG in Base64 lines.
+  // The picker's picture: shown at once, then sent as JPEG in Base64 lines. Refused, the
+  // stored avatar comes back; unanswered, the profile is asked again and its avatar shown.
   void pictureChosen(const kit::Image& image);
   void updateUIWhenUserAvatarModifyFailedWithMessage(const std::string& message);
 

@@ -14,6 +14,7 @@
 #include "stock/foundation/JQSessionManager.h"
 #include "stock/foundation/JQStockDBManager.h"
 #include "stock/foundation/JQStockMarketCenter.h"
+#include "stock/foundation/JQUser.h"
 #include "stock/shell/JQMainSlotController.h"
 
 #include <atomic>
@@ -87,6 +88,9 @@ void JQSdkFacade::observeOnce() {
   notifications.addObserver(JQNoti_SdkWillClose, nullptr, [this](const kit::Notification& n) { sdkWillClose(n); }, this);
   notifications.addObserver(JQNoti_SdkDidClose, nullptr, [this](const kit::Notification& n) { sdkDidClose(n); }, this);
   notifications.addObserver(kNetworkChanged, nullptr, [this](const kit::Notification& n) { networkChanged(n); }, this);
+  // Another member's login clears the stored one first: what the module kept of that
+  // member on the device goes with it.
+  notifications.addObserver(JQNoti_User_Logout, nullptr, [](const kit::Notification&) { forgetMemberTraces(); }, this);
 }
 
 void JQSdkFacade::configSdkWithMemberId(int32_t memberId, const std::string& token, bool tradableAnyTime,

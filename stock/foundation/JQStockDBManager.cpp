@@ -35,6 +35,7 @@ constexpr char kSelectFav[] = "select fav from stock_index where stockMarket = ?
 constexpr char kSetFav[] = "update stock_index set fav = ? where stockMarket = ? and stockCode = ?";
 constexpr char kClearFav[] = "update stock_index set fav = 0 where stockMarket = ? and stockCode = ?";
 constexpr char kClearAllFav[] = "update stock_index set fav = 0";
+constexpr char kClearMemberMarks[] = "update stock_index set fav = 0, searchTime = 0, viewTime = 0";
 constexpr char kFavourites[] =
     "select stockMarket, stockCode, stockName, pinyin, date, searchTime, viewTime, fav from stock_index  where fav >= "
     "1 order by fav desc limit ?, ?";
@@ -296,6 +297,11 @@ void JQStockDBManager::updateFavFromRemote(const std::vector<JQStock>& stocks) {
     mark.bind({value--, stock.stockMarket, stock.stockCode});
     mark.step();
   }
+}
+
+void JQStockDBManager::forgetMemberMarks() {
+  std::lock_guard lock(mutex_);
+  if (openLocked()) execute(kClearMemberMarks, {});
 }
 
 void JQStockDBManager::updateViewTime(int32_t market, std::string_view code) {

@@ -59,6 +59,9 @@ public:
   // Replaces every favourite mark with the list's (no transaction).
   void updateFavFromRemote(const std::vector<JQStock>& stocks);
   void updateViewTime(int32_t market, std::string_view code);
+  // Clears every mark a member left (favourites, searches, views): another member's
+  // login must find none of them.
+  void forgetMemberMarks();
 
   // Writes a downloaded list as the stocks of the day (yyyyMMdd): one transaction that
   // updates each listed stock's name, pinyin and date, or inserts it unmarked. False

@@ -158,7 +158,9 @@ JQLookedUp jqBindingLookedUp(const JQApiResponse& profile, std::optional<int32_t
       return JQLookedUp::made();
     }
   }
-  return JQLookedUp::notMade(kJQBindNotMadeText);
+  // Not bound (yet): a confirmation held up on its way may still bind it, and a ticket
+  // confirms once, so the next confirmation sends it again.
+  return JQLookedUp::notSeenYet(kJQBindNotMadeText);
 }
 
 // ---- selectors ----

@@ -87,7 +87,8 @@ public:
 
 // What the screen says of a confirmation whose answer was lost: while the profile is
 // looked up; its line and alert while the outcome stays unknown; and when the profile
-// shows the card not bound (the code may be confirmed again).
+// shows the card not bound (not known yet; the next confirmation looks again and sends
+// the code again, which the partner takes once).
 inline constexpr const char* kJQBindCheckingText = "绑卡结果未知，正在查询银行卡...";
 inline constexpr const char* kJQBindUnknownText = "绑卡结果未知，可稍后点击确认绑定重新查询";
 inline constexpr const char* kJQBindUnknownTitle = "绑卡结果未知";
@@ -97,8 +98,8 @@ inline constexpr const char* kJQBindNotMadeText = "银行卡未绑定，请重�
 
 // The lookup of a lost confirmation in the profile's answer: made (with the card) when it
 // holds a card that was not the one bound before (cardIdBefore, none for none) with the
-// sent card's last four digits and bank; not made when it holds none such; not known
-// when the profile could not be had.
+// sent card's last four digits and bank; not shown yet when it holds none such; not
+// known when the profile could not be had.
 JQLookedUp jqBindingLookedUp(const JQApiResponse& profile, std::optional<int32_t> cardIdBefore,
                              const JQBindCardRequest& sent,
                              std::optional<JQBankCard>& bound);

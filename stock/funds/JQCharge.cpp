@@ -437,7 +437,11 @@ JQMoneyOutcome& JQChargeAdvancePresenter::outcome() {
 
 void JQChargeAdvancePresenter::sendChargeRequsetAgain() {
   auto screen = interface.lock();
-  if (!screen || outcome().isBusy()) return;
+  if (!screen) return;
+  // While the order is being looked up ("重新查询") no new code is asked for: the person
+  // is told so, and the button stays as it was, with no countdown for a code not sent.
+  if (outcome().isBusy()) return screen->updateUIWhenChargeOutcomeUnknown(kJQChargeCheckingText);
+  screen->updateOTPButton();
   screen->updateUIWhenPrepareSendOTP();
   // An order whose confirmation is unknown is looked up before another is made: a
   // credited order is shown, never charged twice; one the service still holds unpaid
@@ -652,7 +656,6 @@ void JQChargeAdvanceController::updateUIWhenRequestFailedWithCode(const std::str
 }
 
 void JQChargeAdvanceController::getOtp() {
-  countdown_->start();
   view()->endEditing(true);
   if (eventHandler) eventHandler->sendChargeRequsetAgain();
 }

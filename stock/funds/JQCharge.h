@@ -275,6 +275,8 @@ public:
   // The confirmation's answer was lost: the text says so while the order is looked up.
   void updateUIWhenChargeOutcomeUnknown(const std::string& message);
   void updateUIWhenRequestFailedWithCode(const std::string& code, const std::string& message);
+  // Restarts the countdown at 60秒: a new code is asked for.
+  void updateOTPButton() { countdown_->start(); }
   void resumeOTPButton() { countdown_->resume(); }
   void updateUIWhenPrepareSendOTP() { wait_.show(*view()); }
   // The new order exists: a line about the one before it is no longer true; the note,

@@ -12,6 +12,7 @@
 #include "stock/screen/JQNavigationController.h"
 #include "stock/views/BundleResourceLoader.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace stock {
@@ -35,10 +36,12 @@ std::string jqWithdrawRefusal(double amount) {
   return amount > wdLimit ? "单笔提现限额为50000元，已超额" : "";
 }
 
-void JQWithdrawManager::withdrawAmount(double amount, int32_t cardId, JQApiCallback completion) {
+void JQWithdrawManager::withdrawAmount(double amount, int32_t cardId, JQApiCallback completion,
+                                       std::optional<std::string> transaction) {
   auto request = JQApiRequest::newBuilder()
                      .defaultEnv()
                      .tokenEnv(JQSession::sharedInstance().currentToken())
+                     .ownTransactionEnv(std::move(transaction))
                      .data(nlohmann::json{{"bankCardId", cardId}, {"amount", amount}})
                      .build();
   jqApi_.post("/withdraw", request, std::move(completion));
@@ -100,12 +103,22 @@ JQMoneyOutcome& JQWithdrawPresenter::outcome() {
   // withdrawal's. Without it a lost answer's lookup could not tell this withdrawal's bill
   // from an earlier one of the same amount; so when the bills cannot be read, nothing is
   // sent and the person is told why.
+  // A withdrawal sent again while the one before it is not shown keeps that one's
+  // transaction and what its lookup compares with.
   road.note = [weak, manager](std::function<void(std::optional<std::string>)> done) {
     auto self = weak.lock();
     auto bills = manager();
     if (!self || !bills) return;
-    self->sent_->note.amount = self->typedAmount_;
-    self->sent_->note.cardId = self->typedCardId_;
+    Sent& sent = self->sent_->note;
+    sent.amount = self->typedAmount_;
+    sent.cardId = self->typedCardId_;
+    if (self->outcome_ && self->outcome_->isResending()) {
+      if (std::find(sent.amountsFen.begin(), sent.amountsFen.end(), wdFen(sent.amount)) == sent.amountsFen.end())
+        sent.amountsFen.push_back(wdFen(sent.amount));
+      return done(std::nullopt);
+    }
+    sent.transaction = JQApiRequest::newTransaction();
+    sent.amountsFen = {wdFen(sent.amount)};
     bills->findWithdrawalBills([weak, done](const JQApiResponse& response) {
       auto self = weak.lock();
       if (!self) return;
@@ -121,7 +134,8 @@ JQMoneyOutcome& JQWithdrawPresenter::outcome() {
   road.send = [weak, manager](JQApiCallback done) {
     auto self = weak.lock();
     if (auto sender = manager(); self && sender)
-      sender->withdrawAmount(self->sent_->note.amount, self->sent_->note.cardId, std::move(done));
+      sender->withdrawAmount(self->sent_->note.amount, self->sent_->note.cardId, std::move(done),
+                             self->sent_->note.transaction);
   };
   road.lookUp = [weak, manager](JQMoneyOutcome::LookedUp done) {
     auto bills = manager();
@@ -133,12 +147,12 @@ JQMoneyOutcome& JQWithdrawPresenter::outcome() {
       if (!found) return done(JQLookedUp::notKnown());
       const Sent& sent = self->sent_->note;
       for (const JQWithdrawalBill& bill : *found)
-        if (bill.fundOrderId > sent.newestBillBefore && bill.amountFen == wdFen(sent.amount))
+        if (bill.fundOrderId > sent.newestBillBefore &&
+            std::find(sent.amountsFen.begin(), sent.amountsFen.end(), bill.amountFen) != sent.amountsFen.end())
           return done(JQLookedUp::made());
       // No bill yet says only that it is not known yet: a withdrawal held up on its way
-      // can still reach the service and be carried out, and the service names no
-      // withdrawal by an id of ours that would let a second one be refused. So it stays
-      // in doubt, and no other withdrawal goes out, until its bill shows it made.
+      // can still reach the service and be carried out, but the service refuses a second
+      // one of its transaction, under which the next confirmation sends it again.
       done(JQLookedUp::notSeenYet(kJQWithdrawNotFoundYetText));
     });
   };

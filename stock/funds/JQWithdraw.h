@@ -46,7 +46,9 @@ struct JQWithdrawalBill {
 class JQWithdrawManager {
 public:
   virtual ~JQWithdrawManager() = default;
-  void withdrawAmount(double amount, int32_t cardId, JQApiCallback completion);
+  // transaction: the withdrawal's own (the partner carries out one of it at most).
+  void withdrawAmount(double amount, int32_t cardId, JQApiCallback completion,
+                      std::optional<std::string> transaction = std::nullopt);
   // The first page of the withdrawal bills, newest first.
   void findWithdrawalBills(JQApiCallback completion);
 
@@ -94,20 +96,25 @@ public:
   void withdrawRequestFailedWithCode(const std::string& code, const std::string& message) override;
   const std::shared_ptr<kit::Alert>& alertView() const { return alertView_; }
   // The answer to the last withdrawal was lost and the bills have not shown it yet: a
-  // confirmation looks again and sends nothing new until they do, also on a withdrawal
-  // screen opened later (what the lookup needs is kept in the module's context).
+  // confirmation looks again first, also on a withdrawal screen opened later (what the
+  // lookup needs is kept in the module's context); found, it is said made; not shown,
+  // the withdrawal confirmed now goes out under the same transaction, so the partner
+  // carries out one of them at most.
   bool outcomeUnknown() { return outcome().outcomeUnknown(); }
   // The withdrawal as a money request (made on first use).
   JQMoneyOutcome& outcome();
 
 private:
   std::shared_ptr<kit::Alert> alertView_;
-  // The withdrawal on its way: its amount and card, and the newest withdrawal bill
-  // before it was sent (a bill after it with its amount is the withdrawal's).
+  // The withdrawal on its way: its amount and card, the newest withdrawal bill before
+  // the first withdrawal of its transaction was sent, the transaction and the amounts
+  // sent under it (a later bill of one of them is the transaction's).
   struct Sent {
     double amount = 0;
     int32_t cardId = 0;
     int64_t newestBillBefore = 0;
+    std::string transaction;
+    std::vector<int64_t> amountsFen;
   };
   std::shared_ptr<JQMoneyOutcome> outcome_;
   std::shared_ptr<JQKeptOutcome<Sent>> sent_;
@@ -119,7 +126,8 @@ private:
 // What the withdrawal screen says while a withdrawal whose answer was lost is looked
 // up, its line and alert when the lookup got no answer either, and its line when the
 // bills do not show it yet (it may still be carried out: not known, and looked up again
-// at the next confirmation, which sends nothing new meanwhile).
+// at the next confirmation, which sends it again under its transaction when they still
+// do not show it).
 inline constexpr const char* kJQWithdrawCheckingText = "提现结果未知，正在查询账单...";
 inline constexpr const char* kJQWithdrawUnknownText = "提现结果未知，可稍后点击确认提现重新查询";
 inline constexpr const char* kJQWithdrawUnknownTitle = "提现结果未知";

@@ -91,6 +91,11 @@ void JQStockDetailManager::deleteFavedStocks(const std::vector<JQStock>& stocks,
   jqApi_.del("/stock/favourite", request, std::move(completion));
 }
 
+void JQStockDetailManager::loadFavedStocks(JQApiCallback completion) {
+  auto request = JQApiRequest::newBuilder().defaultEnv().tokenEnv(JQSession::sharedInstance().currentToken()).build();
+  jqApi_.get("/favourite/stock/list", request, std::move(completion));
+}
+
 nlohmann::json JQStockDetailManager::stockDictItemsWithStocks(const std::vector<JQStock>& stocks) {
   nlohmann::json items = nlohmann::json::array();
   for (const JQStock& stock : stocks) items.push_back(sdStockData(stock));
@@ -234,8 +239,10 @@ void JQFavouriteQueue::answered(const JQStock& stock, bool faved, Answer answer)
   if (answer != Answer::Refused) {
     // Taken, or its answer lost on the way: the server most likely holds the change, so
     // the mark stays and the next tap goes out (a change is the same however often it
-    // reaches the server).
+    // reaches the server). Once no tap waits, a lost one is looked up in the list.
     line.confirmed = faved;
+    line.unsure = line.unsure || answer == Answer::Lost;
+    if (line.waiting.empty() && line.unsure) return lookUp(stock);
     sendNext(stock);
     return;
   }
@@ -250,6 +257,49 @@ void JQFavouriteQueue::answered(const JQStock& stock, bool faved, Answer answer)
     db.deFavStock(stock.stockMarket, stock.stockCode);
   }
   if (onRestored) onRestored(stock, restored);
+}
+
+void JQFavouriteQueue::lookUp(const JQStock& stock) {
+  auto found = lines_.find(std::make_pair(stock.stockMarket, stock.stockCode));
+  if (found == lines_.end()) return;
+  found->second.inFlight = true;
+  found->second.unsure = false;
+  auto self = shared_from_this();
+  manager_->loadFavedStocks([self, stock](const JQApiResponse& response) {
+    std::optional<bool> held;
+    const nlohmann::json& items = jqvalue::field(response.response, "items");
+    if (response.succeeded() && items.is_array()) {
+      held = false;
+      for (const nlohmann::json& item : items)
+        if (stock.isSameStock(jqvalue::intValue(jqvalue::field(item, "stockMarket")),
+                              jqvalue::text(jqvalue::field(item, "stockCode")).value_or("")))
+          held = true;
+    }
+    if (!kit::Runtime::exists()) return;
+    kit::dispatchToMain([self, stock, held] { self->lookedUp(stock, held); });
+  });
+}
+
+void JQFavouriteQueue::lookedUp(const JQStock& stock, std::optional<bool> held) {
+  auto found = lines_.find(std::make_pair(stock.stockMarket, stock.stockCode));
+  if (found == lines_.end()) return;
+  Line& line = found->second;
+  line.inFlight = false;
+  // Without the list the mark stays as most likely held. Taps made meanwhile go out as
+  // made; with none, the mark shows what the partner holds.
+  if (held && line.waiting.empty() && *held != line.confirmed) {
+    lines_.erase(found);
+    JQStockDBManager& db = JQStockDBManager::sharedInstance();
+    if (*held) {
+      db.favStock(stock.stockMarket, stock.stockCode);
+    } else {
+      db.deFavStock(stock.stockMarket, stock.stockCode);
+    }
+    if (onRestored) onRestored(stock, *held);
+    return;
+  }
+  if (held) line.confirmed = *held;
+  sendNext(stock);
 }
 
 // ---- presenter ----

@@ -26,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,8 @@ public:
   void loadDailyDataOfStock(const JQStock& stock, JQApiCallback completion);
   void addFavedStocks(const std::vector<JQStock>& stocks, JQApiCallback completion);
   void deleteFavedStocks(const std::vector<JQStock>& stocks, JQApiCallback completion);
+  // GET /favourite/stock/list: the member's favourites as the partner holds them.
+  void loadFavedStocks(JQApiCallback completion);
   // [{"stockMarket", "stockCode"}...] in the order given.
   static nlohmann::json stockDictItemsWithStocks(const std::vector<JQStock>& stocks);
 
@@ -99,7 +102,9 @@ public:
 // manager), so it goes on after its screen has closed. A change the server refuses puts
 // the mark back (favouriteRestored): a mark the server does not hold, shown as held,
 // would be a failure told as success; one request at a time is what lets a refusal
-// name the mark to put back, where two crossing answers could leave either.
+// name the mark to put back, where two crossing answers could leave either. A change
+// whose answer was lost is looked up in the partner's list once its line is idle: the
+// mark then shows what the partner holds (favouriteRestored when that is not the mark).
 class JQFavouriteQueue final : public std::enable_shared_from_this<JQFavouriteQueue> {
 public:
   explicit JQFavouriteQueue(std::shared_ptr<JQStockDetailManager> manager) : manager_(std::move(manager)) {}
@@ -115,6 +120,7 @@ private:
     bool confirmed = false;    // what the server last accepted (or most likely holds)
     bool inFlight = false;
     std::deque<bool> waiting;  // taps not yet sent, in order
+    bool unsure = false;       // a change's answer was lost: the list is asked
   };
   enum class Answer {
     Taken,    // the server took the change
@@ -123,6 +129,9 @@ private:
   };
   void sendNext(const JQStock& stock);
   void answered(const JQStock& stock, bool faved, Answer answer);
+  // Asks the partner's list whether it holds the stock; the line waits meanwhile.
+  void lookUp(const JQStock& stock);
+  void lookedUp(const JQStock& stock, std::optional<bool> held);
   std::shared_ptr<JQStockDetailManager> manager_;
   std::map<std::pair<int32_t, std::string>, Line> lines_;  // main thread only
 };

@@ -166,26 +166,41 @@ void JQMainViewController::viewDidAppear(bool) {
 void JQMainViewController::setNickNameView(JQSetNickNameView&, const std::string& nickName) {
   showWait();
   std::weak_ptr<kit::Screen> weak = weak_from_this();
-  JQSessionManager::sharedInstance().setNickName(nickName, [weak, nickName](const JQApiResponse& response) {
+  auto answered = [weak, nickName](bool set, const JQApiResponse& answer) {
     if (!kit::Runtime::exists()) return;
-    JQApiResponse answer = response;
-    kit::dispatchToMain([weak, nickName, answer] {
-      auto screen = std::dynamic_pointer_cast<JQMainViewController>(weak.lock());
-      if (!screen) return;
-      if (answer.succeeded()) {
-        if (screen->setNickNameView_) screen->setNickNameView_->removeFromSuperview();
-        if (auto user = JQUser::currentUser()) {
-          JQUser renamed = *user;
-          renamed.nickName = nickName;
-          JQSession::sharedInstance().setCurrentUser(std::make_shared<const JQUser>(std::move(renamed)));
-        }
-        screen->setNickNameView_.reset();
-      } else if (screen->setNickNameView_) {
-        screen->setNickNameView_->showErrorCode(answer.code, answer.message);
-      }
-      screen->hideWait();
+    kit::dispatchToMain([weak, nickName, set, answer] {
+      if (auto screen = std::dynamic_pointer_cast<JQMainViewController>(weak.lock()))
+        screen->nickNameAnswered(set, nickName, answer);
+    });
+  };
+  JQSessionManager::sharedInstance().setNickName(nickName, [answered, nickName](const JQApiResponse& response) {
+    // The shared error answers are known by their address: read it before any copy.
+    if (!response.replyLost()) return answered(response.succeeded(), response);
+    // No answer came: the name may be set. The profile says whether it is; when it says
+    // otherwise (or nothing) the prompt stays with the network's words, and setting the
+    // name again is harmless.
+    JQApiResponse lost = response;
+    JQSessionManager::sharedInstance().refreshUserProfile([answered, nickName, lost](const JQApiResponse& profile) {
+      std::optional<nlohmann::json> user = profile.succeeded() ? JQSession::profileOf(profile.response) : std::nullopt;
+      const bool set = user && user->is_object() && user->value("nickName", nlohmann::json()) == nickName;
+      answered(set, lost);
     });
   });
+}
+
+void JQMainViewController::nickNameAnswered(bool set, const std::string& nickName, const JQApiResponse& answer) {
+  if (set) {
+    if (setNickNameView_) setNickNameView_->removeFromSuperview();
+    if (auto user = JQUser::currentUser()) {
+      JQUser renamed = *user;
+      renamed.nickName = nickName;
+      JQSession::sharedInstance().setCurrentUser(std::make_shared<const JQUser>(std::move(renamed)));
+    }
+    setNickNameView_.reset();
+  } else if (setNickNameView_) {
+    setNickNameView_->showErrorCode(answer.code, answer.message);
+  }
+  hideWait();
 }
 
 void JQMainViewController::showWait() {

@@ -15,6 +15,7 @@
 #include "kit/core/NotificationCenter.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Screen.h"
+#include "stock/foundation/JQApiResponse.h"
 #include "stock/screen/JQSetNickNameView.h"
 #include "stock/views/JQTabButton.h"
 
@@ -112,6 +113,7 @@ public:
   static void showLoadFailedNote(kit::View& empty, const std::string& message);
 
   void closeStockSearchViewController(kit::Screen& search) override;
+  // A lost answer is looked up in the profile: the name there is the name set.
   void setNickNameView(JQSetNickNameView& view, const std::string& nickName) override;
 
 protected:
@@ -132,6 +134,8 @@ private:
   std::shared_ptr<JQSetNickNameView> setNickNameView_;
   std::shared_ptr<JQWaitView> wait_;
   kit::ObserverId settlementObserver_ = 0;
+  // The prompt's answer, on the main queue: set, or refused with the answer's words.
+  void nickNameAnswered(bool set, const std::string& nickName, const JQApiResponse& answer);
 };
 
 }  // namespace stock

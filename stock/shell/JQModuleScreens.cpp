@@ -1,5 +1,8 @@
 #include "stock/shell/JQModuleScreens.h"
 
+#include "kit/core/Defaults.h"
+#include "kit/core/Runtime.h"
+
 #include "stock/account/JQAccountLists.h"
 #include "stock/account/JQUserAccount.h"
 #include "stock/funds/JQWithdraw.h"
@@ -12,6 +15,9 @@
 #include "stock/market/JQStockIndexDetail.h"
 #include "stock/market/JQStockRankList.h"
 #include "stock/market/JQStockSummaryCell.h"
+#include "stock/foundation/JQContext.h"
+#include "stock/foundation/JQStockDBManager.h"
+#include "stock/screen/JQMainViewController.h"
 #include "stock/screen/JQScreenRoles.h"
 #include "stock/screen/JQSetNickNameView.h"
 #include "stock/trade/JQOrderDetail.h"
@@ -83,6 +89,17 @@ JQInterfaceCatalogue::Views catalogueViews() {
 }
 
 }  // namespace
+
+void forgetMemberTraces() {
+  if (kit::Runtime::exists()) {
+    kit::Defaults& defaults = kit::Runtime::current().defaults();
+    for (const char* key : {kJQSettlementCount, kJQSettlementUnReadedCount, kJQSettlementHasUnReaded, kJQMsgCount,
+                            kJQMsgUnReadedCount, kJQMsgHasUnReaded})
+      defaults.remove(key);
+    defaults.synchronize();
+  }
+  if (JQContext::exists()) JQContext::current().database().forgetMemberMarks();
+}
 
 void installModuleScreens() {
   JQInterfaceCatalogue::install(catalogueScreens(), catalogueViews());

@@ -667,15 +667,27 @@ void JQObjectionInteractor::submitObjectionContent(const std::string& content, c
     if (auto out = output()) out->objectionSubmitFailed("异议信息不完整，无法提交");
     return;
   }
-  manager().submitObjection(*request, whileAlive<JQObjectionInteractor>([](JQObjectionInteractor& self,
+  const bool buySide = vo.objectionStyle == "B";
+  const int64_t mainOrderId = jqvalue::longValue(nlohmann::json(vo.mainOrderId));
+  manager().submitObjection(*request, whileAlive<JQObjectionInteractor>([buySide, mainOrderId](
+                                                                          JQObjectionInteractor& self,
                                                                           const JQApiResponse& response) {
     auto out = self.output();
     if (!out) return;
-    if (response.succeeded()) {
-      out->objectionSubmitted();
-    } else {
-      out->objectionSubmitFailed(response.message);
-    }
+    if (response.succeeded()) return out->objectionSubmitted();
+    if (!response.replyLost()) return out->objectionSubmitFailed(response.message);
+    const std::string message = response.message;
+    self.manager().orderDetails().findOrderDetailWithOrderId(
+        mainOrderId, self.whileAlive<JQObjectionInteractor>([buySide, message](JQObjectionInteractor& self,
+                                                                              const JQApiResponse& detail) {
+          auto out = self.output();
+          if (!out) return;
+          const JQOrderDetailModels models = JQOrderDetailModels::parseOrderDetailWithDictionary(detail.response);
+          const int32_t objectionId = buySide ? (models.buyOrder ? models.buyOrder->objectionId : 0)
+                                              : (models.sellOrders ? models.sellOrders->objectionId : 0);
+          if (detail.succeeded() && objectionId > 0) return out->objectionSubmitted();
+          out->objectionSubmitFailed(message);
+        }));
   }));
 }
 

@@ -264,9 +264,12 @@ public:
   virtual ~JQObjectionManager() = default;
   void findOrderFormObjectionId(int64_t objectionId, JQApiCallback completion);
   void submitObjection(const nlohmann::json& request, JQApiCallback completion);
+  // The order's detail: whether the trade has its objection, after a lost answer.
+  JQOrderDetailManager& orderDetails() { return orderDetails_; }
 
 private:
   JQApi api_;
+  JQOrderDetailManager orderDetails_;
 };
 
 class JQObjectionInteractorOutput {
@@ -288,6 +291,9 @@ class JQObjectionInteractor final : public JQInteractor<JQObjectionInteractorOut
                                     public JQObjectionInteractorInput {
 public:
   void acquisitionObjectionDetailWithId(int64_t objectionId) override;
+  // A submission whose answer is lost is looked up in the order's detail: the trade's
+  // objection there is the one submitted (the partner takes one per trade); without it
+  // the failure is told, and submitting again is safe.
   void submitObjectionContent(const std::string& content, const JQOrderDetailVO& vo) override;
 };
 

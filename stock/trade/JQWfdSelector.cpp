@@ -28,6 +28,7 @@
 #include "stock/views/JQViewUtils.h"
 #include "stock/views/JQWaitView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -188,10 +189,11 @@ void JQWfdSelectorManager::loadWfdSchemes(JQApiCallback completion) {
 }
 
 void JQWfdSelectorManager::requestToBuyStock(const JQStock& stock, int64_t quantity, double price, int32_t wfdSchemeId,
-                                             JQApiCallback completion) {
+                                             JQApiCallback completion, std::optional<std::string> transaction) {
   auto request = JQApiRequest::newBuilder()
                      .defaultEnv()
                      .tokenEnv(JQSession::sharedInstance().currentToken())
+                     .ownTransactionEnv(std::move(transaction))
                      .data({{"wfdSchemeId", wfdSchemeId},
                             {"stockMarket", stock.stockMarket},
                             {"stockCode", stock.stockCode},
@@ -243,11 +245,21 @@ JQMoneyOutcome& JQWfdSelectorInteractor::outcome() {
   std::weak_ptr<JQInteractorBase> weakBase = weak_from_this();
   auto alive = [weakBase] { return std::static_pointer_cast<JQWfdSelectorInteractor>(weakBase.lock()); };
   JQMoneyOutcome::Road road;
-  // The newest held order before sending: a newer one of the stock is the buy's.
+  // The newest held order before sending: a newer one of the stock is the buy's. A buy
+  // sent again while the one before it is not shown keeps that one's transaction and
+  // what its lookup compares with: whichever of them the partner takes is the buy.
   road.note = [alive](std::function<void(std::optional<std::string>)> done) {
     auto self = alive();
     if (!self) return;
-    self->sent_->note.buying = self->asked_;
+    Sent& sent = self->sent_->note;
+    sent.buying = self->asked_;
+    if (self->outcome_ && self->outcome_->isResending()) {
+      if (std::find(sent.stockCodes.begin(), sent.stockCodes.end(), sent.buying.stock.stockCode) == sent.stockCodes.end())
+        sent.stockCodes.push_back(sent.buying.stock.stockCode);
+      return done(std::nullopt);
+    }
+    sent.transaction = JQApiRequest::newTransaction();
+    sent.stockCodes = {sent.buying.stock.stockCode};
     self->manager().loadHoldingOrders([alive, done](const JQApiResponse& response) {
       auto self = alive();
       if (!self) return;
@@ -267,8 +279,9 @@ JQMoneyOutcome& JQWfdSelectorInteractor::outcome() {
   road.send = [alive](JQApiCallback done) {
     auto self = alive();
     if (!self) return;
-    const Buy& b = self->sent_->note.buying;
-    self->manager().requestToBuyStock(b.stock, b.quantity, b.price, b.wfdSchemeId, std::move(done));
+    const Sent& sent = self->sent_->note;
+    const Buy& b = sent.buying;
+    self->manager().requestToBuyStock(b.stock, b.quantity, b.price, b.wfdSchemeId, std::move(done), sent.transaction);
   };
   road.lookUp = [alive](JQMoneyOutcome::LookedUp done) {
     auto self = alive();
@@ -281,12 +294,13 @@ JQMoneyOutcome& JQWfdSelectorInteractor::outcome() {
       const nlohmann::json items = listed.is_array() ? listed : nlohmann::json::array();
       const Sent& sent = self->sent_->note;
       for (const nlohmann::json& item : items) {
+        const std::string code = jqvalue::text(jqvalue::field(item, "stockCode")).value_or("");
         if (jqvalue::longValue(jqvalue::field(item, "orderId")) > sent.newestHeldBefore &&
-            jqvalue::text(jqvalue::field(item, "stockCode")).value_or("") == sent.buying.stock.stockCode)
+            std::find(sent.stockCodes.begin(), sent.stockCodes.end(), code) != sent.stockCodes.end())
           return done(JQLookedUp::made());
       }
-      // No newer holding: a buy held up on its way may still be carried out, and the
-      // service names no buy by an id of ours that would refuse a second one.
+      // No newer holding: a buy held up on its way may still be carried out, but the
+      // partner refuses a second buy of its transaction, under which the next one goes.
       done(JQLookedUp::notSeenYet(kJQBuyNotFoundYetText));
     });
   };

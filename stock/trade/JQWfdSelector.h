@@ -15,6 +15,7 @@
 #include "stock/views/JQMoneyOutcome.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,8 +99,9 @@ class JQWfdSelectorManager {
 public:
   virtual ~JQWfdSelectorManager() = default;
   void loadWfdSchemes(JQApiCallback completion);
+  // transaction: the buy's own (the partner buys once at most for one transaction).
   void requestToBuyStock(const JQStock& stock, int64_t quantity, double price, int32_t wfdSchemeId,
-                         JQApiCallback completion);
+                         JQApiCallback completion, std::optional<std::string> transaction = std::nullopt);
   // The first page of the member's held orders, newest first.
   void loadHoldingOrders(JQApiCallback completion);
 
@@ -133,10 +135,12 @@ class JQWfdSelectorInteractor final : public JQInteractor<JQWfdSelectorInteracto
 public:
   void loadWfdSchemems() override;
   void loadUserProfile() override;
-  // Notes the newest held order, then sends the buy. When its answer is lost, the
-  // holdings are looked up for a newer order of the stock; until they show one (or the
-  // service refuses a buy), a buy looks them up first instead of being sent, also from a selector opened later (what the
-  // lookup needs is kept in the module's context).
+  // Notes the newest held order, then sends the buy under a transaction of its own.
+  // When its answer is lost, the holdings are looked up for a newer order of the stock;
+  // while the outcome is not known a buy looks them up first, also from a selector opened
+  // later (what the lookup needs is kept in the module's context): found, it is said
+  // made; not shown, the buy confirmed now goes out under the same transaction, so the
+  // partner carries out one of the two at most.
   void requestToBuyStock(const JQStock& stock, int64_t quantity, double price, int32_t wfdSchemeId) override;
   bool buyOutcomeUnknown() { return outcome().outcomeUnknown(); }
   // The buy as a money request (made on first use).
@@ -149,10 +153,14 @@ private:
     double price = 0;
     int32_t wfdSchemeId = 0;
   };
-  // The buy on its way and the newest held order before it was sent.
+  // The buy on its way, the newest held order before the first buy of its transaction
+  // was sent, the transaction and the stocks sent under it (a newer order of any of them
+  // is the transaction's).
   struct Sent {
     Buy buying;
     int64_t newestHeldBefore = 0;
+    std::string transaction;
+    std::vector<std::string> stockCodes;
   };
   std::shared_ptr<JQMoneyOutcome> outcome_;
   std::shared_ptr<JQKeptOutcome<Sent>> sent_;

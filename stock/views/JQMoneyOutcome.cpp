@@ -4,6 +4,8 @@
 #include "stock/foundation/JQAlertLook.h"
 #include "stock/foundation/JQSession.h"
 
+#include <utility>
+
 namespace stock {
 
 std::string jqKeptOutcomeMember() {
@@ -51,11 +53,15 @@ void JQMoneyOutcome::confirm() {
         earlier);
     return;
   }
+  resending_ = false;
   noteThenSend();
 }
 
 void JQMoneyOutcome::lookUpThen(std::function<void()> next) {
-  if (busy_) return;
+  if (busy_) {
+    if (screen_.waiting) screen_.waiting(texts_.checking);
+    return;
+  }
   busy_ = true;
   if (screen_.waiting) screen_.waiting(texts_.checking);
   lookUp(std::move(next));
@@ -81,6 +87,7 @@ void JQMoneyOutcome::noteThenSend() {
       if (!failure) return me.send();
       // Nothing was sent: the person may try again.
       me.busy_ = false;
+      me.resending_ = false;
       if (me.screen_.told) me.screen_.told("", *failure);
     });
   });
@@ -100,6 +107,7 @@ void JQMoneyOutcome::send() {
 }
 
 void JQMoneyOutcome::answered(const JQApiResponse& response, bool lost) {
+  const bool resent = std::exchange(resending_, false);
   if (response.succeeded()) {
     busy_ = false;
     kept_->unknown = false;
@@ -112,6 +120,9 @@ void JQMoneyOutcome::answered(const JQApiResponse& response, bool lost) {
     lookUp(nullptr);
     return;
   }
+  // Sent again and refused: the earlier one may have reached the service first (the
+  // reason it refuses a second); the lookup says whether it did before anything is told.
+  if (resent) return lookUpRefusal(response.code, response.message);
   // A refusal in the service's words: nothing was carried out.
   kept_->unknown = false;
   busy_ = false;
@@ -124,6 +135,29 @@ void JQMoneyOutcome::lookUp(std::function<void()> whenNotMade, bool earlier) {
     if (!self) return;
     self->onMain([found = std::move(found), whenNotMade, earlier](JQMoneyOutcome& me) {
       me.lookedUp(found, whenNotMade, earlier);
+    });
+  });
+}
+
+void JQMoneyOutcome::lookUpRefusal(const std::string& code, const std::string& message) {
+  road_.lookUp([weak = weak_from_this(), code, message, earlier = resendingEarlier_](JQLookedUp found) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->onMain([found = std::move(found), code, message, earlier](JQMoneyOutcome& me) {
+      switch (found.kind) {
+        case JQLookedUp::Kind::Made:
+          return me.lookedUp(found, nullptr, earlier);
+        case JQLookedUp::Kind::NotKnown:
+          // No word on the earlier one: it stays in doubt.
+          return me.stayUnknown(found.text.empty() ? me.texts_.unknown : found.text);
+        default:
+          // Nothing was carried out, by this one or (as far as the service shows) the
+          // earlier one, which can no longer be: the refusal is told in its words.
+          me.kept_->unknown = false;
+          me.busy_ = false;
+          if (me.screen_.told) me.screen_.told(code, message);
+          return;
+      }
     });
   });
 }
@@ -158,6 +192,14 @@ void JQMoneyOutcome::lookedUp(const JQLookedUp& found, const std::function<void(
     case JQLookedUp::Kind::NotKnown:
       stayUnknown(found.text.empty() ? texts_.unknown : found.text);
       return;
+    case JQLookedUp::Kind::NotArrived:
+      if (!whenNotMade) return stayUnknown(found.text.empty() ? texts_.unknown : found.text);
+      // Not shown, and the service carries out one of it at most: the step goes on and
+      // sends it again (kept unknown until its answer comes).
+      busy_ = false;
+      resending_ = true;
+      resendingEarlier_ = earlier;
+      return whenNotMade();
   }
 }
 

@@ -11,7 +11,11 @@
 //  - the next confirmation looks up first and then says it was made, or sends once; when
 //    the person now confirms another request (another amount, another stock) and the
 //    earlier one was made, the person is told that and this one waits for a fresh
-//    confirmation: it is neither said made nor sent unseen.
+//    confirmation: it is neither said made nor sent unseen;
+//  - a request the lookup does not show (it never arrived, or has not yet) is sent again
+//    at the person's next step in a form the service carries out once at most (the same
+//    order, the same transaction); a refusal of that request is looked up before it is
+//    told, since the earlier one reaching the service first is the likely reason.
 // A refusal of the service's (a repeat it refused among them) is shown in its own words
 // and leaves nothing unknown. Nothing is ever sent again blind.
 //
@@ -35,6 +39,11 @@ struct JQLookedUp {
     NotMade,   // the service says it was not carried out: it may be sent (text: what the screen says of it)
     Ended,     // it reached the service and ended without the money moving (text says how)
     NotKnown,  // no answer, or not settled yet (text: the screen's line; empty for the usual)
+    // The service does not show it: it may be on its way still, but the service carries
+    // out one of it at most (a second sale of one order, a second request of one
+    // transaction is refused), so the person's next step may send it again (text: the
+    // screen's line while no step is asked).
+    NotArrived,
   };
   Kind kind = Kind::NotKnown;
   std::string text;
@@ -45,10 +54,11 @@ struct JQLookedUp {
   static JQLookedUp notKnown(std::string text = {}) { return {Kind::NotKnown, std::move(text)}; }
   // The lookup does not show the request (no new bill or holding yet, the order still
   // held): that is no answer of the service's that it failed. A request held up on its
-  // way can still arrive and be carried out, so it stays not known, and nothing new goes
-  // out, until a later lookup finds it or the service says it failed. Every money
-  // request judged by what its lookup finds uses this for "not found".
-  static JQLookedUp notSeenYet(std::string text) { return notKnown(std::move(text)); }
+  // way can still arrive, so the outcome stays not known; but the service refuses a
+  // second of it, so the person's next step sends it again (the same transaction, or
+  // the same order) and at most one is carried out. A road is never refused for good.
+  // Every money request judged by what its lookup finds uses this for "not found".
+  static JQLookedUp notSeenYet(std::string text) { return {Kind::NotArrived, std::move(text)}; }
 };
 
 // The signed-in member's id as text ("" without one): kept outcomes are each member's own.
@@ -126,7 +136,8 @@ public:
   // that it neither stays silent nor keeps a wait view of its own up.
   void confirm();
   // Runs the lookup, then next() when it finds the request not made (when next is empty,
-  // the screen is told the lookup's text instead).
+  // the screen is told the lookup's text instead). While a step runs nothing starts, and
+  // the screen is told the request is being checked (waiting).
   void lookUpThen(std::function<void()> next);
   // Runs next() at once when no request's outcome is in doubt; otherwise looks it up
   // first, and runs next() only when it was not made (the screen is told otherwise).
@@ -136,6 +147,9 @@ public:
   void follow();
 
   bool outcomeUnknown() const { return kept_->unknown; }
+  // The request on its way was sent again while an earlier one was not shown by the
+  // lookup (the note of a road that names its request keeps what it named it by).
+  bool isResending() const { return resending_; }
   bool isBusy() const { return busy_; }
   const std::shared_ptr<kit::Alert>& alert() const { return alert_; }
 
@@ -149,6 +163,9 @@ private:
   // earlier: the lookup is of an earlier request than the one confirmed now.
   void lookUp(std::function<void()> whenNotMade, bool earlier = false);
   void lookedUp(const JQLookedUp& found, const std::function<void()>& whenNotMade, bool earlier);
+  // A request sent again was refused: the lookup tells whether the earlier one was
+  // carried out (made) before the refusal's words are told.
+  void lookUpRefusal(const std::string& code, const std::string& message);
   void stayUnknown(const std::string& line);
   // Runs the step with this object on the main queue, later, while it lives.
   void onMain(std::function<void(JQMoneyOutcome&)> step);
@@ -158,6 +175,10 @@ private:
   Screen screen_;
   std::shared_ptr<JQMoneyOutcomeKept> kept_;
   bool busy_ = false;
+  // The request on its way was sent again after a lookup that did not show an earlier
+  // one; resendingEarlier_: the earlier one was another request than this.
+  bool resending_ = false;
+  bool resendingEarlier_ = false;
   std::shared_ptr<kit::Alert> alert_;
 };
 

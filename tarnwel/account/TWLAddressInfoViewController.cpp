@@ -6,6 +6,7 @@
 #include "tarnwel/account/TWLAddressModifyViewController.h"
 #include "tarnwel/account/TWLUserSideSupport.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 
 namespace tarnwel {
 
@@ -52,6 +53,7 @@ void TWLAddressInfoViewController::rightMenuClicked() {
 }
 
 void TWLAddressInfoViewController::next() {
+  if (leaving_) return;
   form_.nameTextField->setText(removing(form_.nameTextField->text(), " "));
   form_.phoneTextField->setText(removing(form_.phoneTextField->text(), " "));
   showWaitView("请求中,请稍等...");
@@ -70,16 +72,29 @@ void TWLAddressInfoViewController::goBack() {
   if (stack && stack->topScreen().get() == this) stack->pop(true);
 }
 
-void TWLAddressInfoViewController::twlNetworkResponse(const XRURLResponse&, const std::string& purpose) {
+void TWLAddressInfoViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   if (purpose != "UpdateReceivAddress") return;
   hideWaitView();
-  if (!respOK()) {
+  const bool lost = twlReplyLost(reply);
+  if (!respOK() && !lost) {
     toast(respDesc());
     return;
   }
-  toast("设置默认收货地址成功");
+  // A lost answer is no failure: the address may be the default now. The list the screen
+  // goes back to is asked again as it appears and shows the tick where the service has it.
+  leaving_ = true;
+  if (nextStepButton_) nextStepButton_->setEnabled(false);
+  toast(lost ? kDefaultUnknownText : "设置默认收货地址成功");
   kit::Timer::singleShot<TWLAddressInfoViewController>(kit::seconds(1.0), weakAs<TWLAddressInfoViewController>(),
                                                        [](TWLAddressInfoViewController& screen) { screen.goBack(); });
+}
+
+bool TWLAddressInfoViewController::twlRequestNotSent(const std::string& purpose, const std::string& why) {
+  if (purpose != "UpdateReceivAddress") return false;
+  hideWaitView();
+  // Without a network the request layer's alert has said so.
+  if (why != kTWLRequestNotSentOffline) toast(why);
+  return true;
 }
 
 }  // namespace tarnwel

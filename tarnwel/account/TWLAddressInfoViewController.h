@@ -1,6 +1,10 @@
 #pragma once
 // "收货地址": one delivery address, read-only, with "修改" (the editor) and, unless it is
-// already the default, a button that makes it the default address.
+// already the default, a button that makes it the default address. Once that is answered
+// the screen goes back to the list, which asks again as it appears: with the tick where
+// the service put it, also after an answer that was lost (the address may have been
+// made the default or not; the toast says the result is not known and to look at the
+// list). Nothing is sent again from here on the way back.
 #include "tarnwel/account/TWLAddressForm.h"
 #include "tarnwel/models/TWLModelAddress.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
@@ -17,6 +21,9 @@ class TWLCompletionButton;
 
 class TWLAddressInfoViewController final : public TWLBaseViewController {
 public:
+  // The toast of a change whose answer was lost.
+  static constexpr const char* kDefaultUnknownText = "设置默认收货地址结果未知，请在地址列表中查看";
+
   TWLAddressInfoViewController();
 
   // Set by the opener before the screen is pushed.
@@ -30,6 +37,8 @@ public:
   void goBack();
 
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+  // A change that was not sent changed nothing: its reason is shown and the button stays.
+  bool twlRequestNotSent(const std::string& purpose, const std::string& why) override;
 
   const std::shared_ptr<kit::ScrollView>& scrollView() const { return scrollView_; }
   const std::shared_ptr<TWLCompletionButton>& nextStepButton() const { return nextStepButton_; }
@@ -47,6 +56,8 @@ private:
   std::shared_ptr<kit::ScrollView> scrollView_;
   TWLAddressForm form_;
   std::shared_ptr<TWLCompletionButton> nextStepButton_;
+  // The change was answered (or its answer lost): the screen is on its way back.
+  bool leaving_ = false;
 };
 
 }  // namespace tarnwel

@@ -35,6 +35,7 @@ std::string replacing(std::string_view text, std::string_view from, std::string_
 TWLAddressListViewController::TWLAddressListViewController() {
   setTitleText("管理收货地址");
   setRightMenuImageName("service_nav_add");
+  deletion_.reload = [this] { return queryAddress(); };
 }
 
 void TWLAddressListViewController::setExtraCellLineHidden(kit::TableView& table) {
@@ -67,9 +68,9 @@ void TWLAddressListViewController::viewWillAppear(bool animated) {
   queryAddress();
 }
 
-void TWLAddressListViewController::queryAddress() {
+bool TWLAddressListViewController::queryAddress() {
   showWaitView("请求中，请稍等...");
-  interface().getReceivAddress({{"application", "GetReceivAddress"}});
+  return interface().getReceivAddress({{"application", "GetReceivAddress"}});
 }
 
 void TWLAddressListViewController::deleteAddress() {
@@ -84,16 +85,28 @@ void TWLAddressListViewController::rightMenuClicked() {
 void TWLAddressListViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   hideWaitView();
   logReply(respCode(), respDesc());
+  if (purpose == "DeleteReceivAddress") {
+    if (twlReplyLost(reply)) {
+      // The address may be gone or not, and deleting it again would only be refused once
+      // it is gone: the list, asked again at once, shows which.
+      deletion_.lost();
+      return;
+    }
+    // Refused (an address deleted elsewhere is no longer the service's), the list is
+    // asked again too, so that no row stays that the service does not hold.
+    if (!respOK()) toast(respDesc());
+    queryAddress();
+    return;
+  }
   if (respCode() != "0000") {
     toast(respDesc());
-    if (respCode() == "8895") {
+    // "8895": the service holds no address, which the list shows.
+    const bool none = respCode() == "8895";
+    if (none) {
       addressArray_.clear();
       if (tableView_) tableView_->reloadData();
     }
-    return;
-  }
-  if (purpose != "GetReceivAddress") {
-    queryAddress();
+    deletion_.listAnswered(none);
     return;
   }
   // The service writes "(null)" for a value it does not have.
@@ -103,6 +116,20 @@ void TWLAddressListViewController::twlNetworkResponse(const XRURLResponse& reply
     log("GetReceivAddress: the reply's data is not a JSON object");
   }
   if (tableView_) tableView_->reloadData();
+  deletion_.listAnswered(true);
+}
+
+bool TWLAddressListViewController::twlRequestNotSent(const std::string& purpose, const std::string& why) {
+  if (purpose == "GetReceivAddress") {
+    deletion_.listAnswered(false);
+    return false;
+  }
+  if (purpose != "DeleteReceivAddress") return false;
+  // Nothing was deleted: the row stays, and may be deleted again. Without a network the
+  // request layer's alert has said so.
+  hideWaitView();
+  if (why != kTWLRequestNotSentOffline) toast(why);
+  return true;
 }
 
 std::shared_ptr<kit::View> TWLAddressListViewController::viewForHeader(kit::TableView&, int) {

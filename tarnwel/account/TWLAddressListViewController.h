@@ -2,8 +2,12 @@
 // "管理收货地址": the signed-in user's delivery addresses as the service keeps them, a
 // tick at the default one. A tap opens the address, a swipe deletes it after a
 // confirmation, the add icon opens the editor for a new one. The list is asked for
-// again each time the screen comes into view and after each deletion.
+// again each time the screen comes into view and after each deletion. A deletion whose
+// answer is lost may have been carried out: the list is asked again at once and, once
+// it answers, the person is told that the result is not known and to go by the list
+// (TWLListChangeInDoubt); nothing is sent again.
 #include "kit/ui/TableView.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 #include "tarnwel/service/Fields.h"
 
@@ -30,14 +34,17 @@ public:
   // The section last chosen for deletion.
   size_t deletedIndex() const { return deletedIndex_; }
 
-  // Asks the service for the addresses.
-  void queryAddress();
+  // Asks the service for the addresses; false when the request did not go out.
+  bool queryAddress();
   // Deletes the address chosen for deletion.
   void deleteAddress();
   // The add icon: the editor for a new address.
   void rightMenuClicked() override;
 
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+  // A deletion that was not sent changed nothing (its reason is shown); a list that was
+  // not asked is the list's answer to a deletion in doubt.
+  bool twlRequestNotSent(const std::string& purpose, const std::string& why) override;
 
   int numberOfSections(kit::TableView&) override { return static_cast<int>(addressArray_.size()); }
   int numberOfRows(kit::TableView&, int) override { return 1; }
@@ -64,6 +71,8 @@ private:
   std::string deletedId_;
   // The signed-in user whose addresses are shown.
   std::string shownUser_;
+  // A deletion whose answer was lost, told once the list answers.
+  TWLListChangeInDoubt deletion_{TWLListChangeInDoubt::kAddresses};
 };
 
 }  // namespace tarnwel

@@ -7,6 +7,7 @@
 #include "kit/ui/ScrollView.h"
 #include "tarnwel/account/TWLAddressListViewController.h"
 #include "tarnwel/account/TWLUserSideSupport.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/tools/TWLTool.h"
 
 namespace tarnwel {
@@ -123,15 +124,16 @@ void TWLAddressModifyViewController::navigateToListViewController() {
   }
 }
 
-void TWLAddressModifyViewController::twlNetworkResponse(const XRURLResponse&, const std::string& purpose) {
+void TWLAddressModifyViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   const bool saved = purpose == "SaveReceivAddress";
   if (!saved && purpose != "UpdateReceivAddress") return;
   hideWaitView();
-  if (!respOK() && !respCode().empty()) {
+  if (!respOK() && !twlReplyLost(reply)) {
     toast(respDesc());
     return;
   }
-  // No answer: the address may have been saved, so it is not told as failed. Nor may the
+  // No answer (or a repeat refused as already seen): the address may have been saved, so
+  // it is not told as failed. Nor may the
   // editor stay to send it again blind, which would save a second copy: it goes back to
   // the list, as after a save, and the list, asked for again as it appears, shows whether
   // the address was taken.

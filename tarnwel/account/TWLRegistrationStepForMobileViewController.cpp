@@ -10,6 +10,7 @@
 #include "tarnwel/account/TWLRegistrationStepForVerificationCodeViewController.h"
 #include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/tools/TWLTool.h"
 
 namespace tarnwel {
@@ -192,11 +193,15 @@ void TWLRegistrationStepForMobileViewController::twlNetworkResponse(const XRURLR
   hideWaitView();
   account::logReply("GetMobileMac", reply);
   if (purpose != "GetMobileMac") return;
-  if (reply.value("respCode") == "0000") {
+  // A code whose answer was lost may have been sent: the code step takes it, or asks for
+  // another once its countdown ends. Asking here again would only be refused as too soon.
+  const bool lost = twlReplyLost(reply);
+  if (reply.value("respCode") == "0000" || lost) {
     auto next = std::make_shared<TWLRegistrationStepForVerificationCodeViewController>();
     // The number this code was sent to, not what the field holds by now.
     next->setMobileNo(reply.request.value("mobileNo"));
     if (auto stack = navigationStack()) stack->push(next, false);
+    if (lost) account::showToast(account::kCodeUnknownText);
     return;
   }
   account::showToast(account::kCodeFailedPrefix + respDesc());

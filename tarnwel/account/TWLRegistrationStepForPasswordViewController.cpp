@@ -5,6 +5,7 @@
 #include "tarnwel/account/TWLRegistrationCompletionViewController.h"
 #include "tarnwel/controls/TWLAccountSupport.h"
 #include "kit/ui/Button.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 
 namespace tarnwel {
 
@@ -73,10 +74,11 @@ void TWLRegistrationStepForPasswordViewController::twlNetworkResponse(const XRUR
     if (auto stack = navigationStack()) stack->push(std::make_shared<TWLRegistrationCompletionViewController>(), false);
     return;
   }
-  // No answer: the service may have made the account, so it is not said to have failed
-  // (registering again would only be refused as a number already registered). The login
-  // tells: it opens as after a registration, and the alert says what to do.
-  if (reply.value("respCode").empty()) {
+  // No answer, or a repeat refused as already seen: the service may have made the
+  // account, so it is not said to have failed (registering again would only be refused
+  // as a number already registered). The login tells: it opens as after a registration,
+  // and the alert says what to do.
+  if (twlReplyLost(reply)) {
     account::showAlert("提示", account::kRegistrationUnknownText);
     signOutAndOpenLogin(navigationStack(), kTWLLoginPageRegistered);
     return;

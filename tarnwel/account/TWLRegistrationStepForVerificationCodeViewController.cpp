@@ -114,10 +114,7 @@ void TWLRegistrationStepForVerificationCodeViewController::twlNetworkResponse(co
   hideWaitView();
   account::logReply("GetMobileMac", reply);
   if (purpose != "GetMobileMac") return;
-  if (reply.value("respCode") == "0000")
-    account::showToast(account::codeSentText(mobileNo_));
-  else
-    account::showToast(account::kCodeFailedPrefix + respDesc());
+  account::showToast(account::codeReplyText(reply, mobileNo_));
 }
 
 }  // namespace tarnwel

@@ -76,7 +76,6 @@ void TWLUserCenterViewController::viewDidLoad() {
   user_head_image_->setCornerRadius(25);
   user_head_image_->setClipsToBounds(true);
   showUserPicture();
-  shownUser_ = userInfoValue("mobileNo");
   user_bg_->addSubview(user_head_image_);
 
   userAuthenticationVImageView_ = kit::ImageView::make({15 - 12, 20 - 12, 40, 40}, "user_authentication_V");
@@ -194,17 +193,20 @@ void TWLUserCenterViewController::showUserPicture() {
     user_head_image_->setImage("user_pic.png");
 }
 
+void TWLUserCenterViewController::userChanged() {
+  TWLBottomMenuBaseViewController::userChanged();
+  if (!user_name_) return;
+  // Another user: the previous one's picture, figures and authority go; the appearance
+  // asks for the new user's.
+  showUserPicture();
+  powerFlag_.reset();
+  account_certification_image_->setImage("account_certification_a.png");
+  account_balance_->setText("");
+  account_cash_->setText("");
+}
+
 void TWLUserCenterViewController::initview() {
   if (!user_name_) return;
-  if (const std::string user = userInfoValue("mobileNo"); user != shownUser_) {
-    // Another user: the previous one's picture, figures and authority go.
-    shownUser_ = user;
-    showUserPicture();
-    powerFlag_.reset();
-    account_certification_image_->setImage("account_certification_a.png");
-    account_balance_->setText("");
-    account_cash_->setText("");
-  }
   user_name_->setText(userDisplayName());
   user_phone_->setText(userInfoValue("mobileNo"));
   const bool approved = userInfoValue("authenFlag") == kTWLAuthenticateStatusApproved;

@@ -60,6 +60,7 @@ public:
 protected:
   void viewDidLoad() override;
   void viewDidAppear(bool animated) override;
+  void userChanged() override;
   void navigateToPageTag(int tag) override;
 
 private:
@@ -78,9 +79,6 @@ private:
   std::shared_ptr<kit::Label> account_certification_status_;
   TWLUserPictureChooser pictureChooser_;
   std::optional<std::string> powerFlag_;
-  // The mobile number of the user the screen shows: another user signing in while it
-  // stays in the stack finds nothing of the previous one on it.
-  std::string shownUser_;
   void showUserPicture();
 };
 

@@ -8,6 +8,7 @@
 #include "tarnwel/account/TWLPasswordForm.h"
 #include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/controls/TWLVerificationCodeCountdown.h"
 #include "tarnwel/screen/TWLUserPages.h"
 #include "tarnwel/tools/TWLTool.h"
@@ -121,17 +122,14 @@ void TWLUserPasswordModifyViewController::twlNetworkResponse(const XRURLResponse
   account::logReply("GetMobileMac", reply);
   const bool ok = reply.value("respCode") == "0000";
   if (purpose == "GetMobileMac") {
-    if (ok)
-      account::showToast(account::codeSentText(reply.request.value("mobileNo")));
-    else
-      account::showToast(account::kCodeFailedPrefix + respDesc());
+    account::showToast(account::codeReplyText(reply, reply.request.value("mobileNo")));
   } else if (purpose == "UserUpdatePwd") {
-    if (!ok && !respCode().empty()) {
+    if (!ok && !twlReplyLost(reply)) {
       submitted_ = false;
       account::showToast("修改密码失败！" + respDesc());
       return;
     }
-    // No answer: the change may have been made (its code is then used up and the
+    // No answer (or a repeat refused as already seen): the change may have been made (its code is then used up and the
     // session ended), so it is not said to have failed; the login that follows tells.
     account::showToast(ok ? "密码修改成功,\r\n请重新登录！" : account::kPasswordChangeUnknownText);
     // The stack, not this screen, is held: the old password's session ends even if

@@ -132,13 +132,10 @@ void TWLUserPasswordRetrieveStepForMobileViewController::nextStep() {
   if (auto stack = navigationStack()) stack->push(next, false);
 }
 
-void TWLUserPasswordRetrieveStepForMobileViewController::twlNetworkResponse(const XRURLResponse&,
+void TWLUserPasswordRetrieveStepForMobileViewController::twlNetworkResponse(const XRURLResponse& reply,
                                                                            const std::string& purpose) {
   if (purpose != "GetMobileMac") return;
-  if (respCode() == "0000")
-    account::showToast(account::codeSentText(mobileNoTextField_->text()));
-  else
-    account::showToast(account::kCodeFailedPrefix + respDesc());
+  account::showToast(account::codeReplyText(reply, mobileNoTextField_->text()));
 }
 
 }  // namespace tarnwel

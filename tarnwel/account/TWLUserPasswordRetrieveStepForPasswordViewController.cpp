@@ -4,6 +4,7 @@
 #include "kit/ui/NavigationStack.h"
 #include "tarnwel/account/TWLPasswordForm.h"
 #include "tarnwel/controls/TWLAccountSupport.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/service/ServiceContext.h"
 #include "kit/ui/Button.h"
 #include "tarnwel/tools/TWLTool.h"
@@ -77,7 +78,8 @@ void TWLUserPasswordRetrieveStepForPasswordViewController::twlNetworkResponse(co
   hideWaitView();
   account::logReply("RetrievePassword", reply);
   if (purpose != "RetrievePassword") return;
-  const bool answered = !reply.value("respCode").empty();
+  // A repeat refused as already seen is no answer to this change either.
+  const bool answered = !twlReplyLost(reply);
   if (answered && reply.value("respCode") != "0000") {
     submitted_ = false;
     account::showAlert("提示", "密码设置失败！" + respDesc());

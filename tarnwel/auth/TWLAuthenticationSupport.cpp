@@ -1,5 +1,7 @@
 #include "tarnwel/auth/TWLAuthenticationSupport.h"
 
+#include "kit/core/Json.h"
+#include "tarnwel/models/TWLReplyRows.h"
 #include "tarnwel/tools/TWLTool.h"
 
 namespace tarnwel::auth {
@@ -17,6 +19,19 @@ void storeUserInfoValues(const Dictionary& values) {
   TWLTool::userInfo(std::move(updated));
 }
 
+std::optional<Dictionary> userInfoResultBean(const XRURLResponse& reply) {
+  if (!reply.status || reply.value("respCode") != "0000") return std::nullopt;
+  auto data = kit::parseJson(reply.value("data"));
+  if (!data || !data->is_object() || !data->contains("resultBean") || !(*data)["resultBean"].is_object())
+    return std::nullopt;
+  return textDictionary((*data)["resultBean"]);
+}
+
+std::string beanValue(const Dictionary& bean, const char* key) {
+  auto it = bean.find(key);
+  return it == bean.end() ? std::string() : it->second;
+}
+
 }  // namespace tarnwel::auth
 
 #include "tarnwel/auth/TWLCreditCardSupport.h"
@@ -32,6 +47,13 @@ std::string creditCardFenText(int64_t fen) {
   std::snprintf(text, sizeof text, "%s%llu.%02llu", negative ? "-" : "",
                 static_cast<unsigned long long>(magnitude / 100), static_cast<unsigned long long>(magnitude % 100));
   return text;
+}
+
+bool maskedCardNumberOf(std::string_view masked, std::string_view number) {
+  if (masked.empty() || masked.size() != number.size()) return false;
+  for (size_t i = 0; i < masked.size(); ++i)
+    if (masked[i] != '*' && masked[i] != number[i]) return false;
+  return true;
 }
 
 std::optional<int64_t> creditCardFenOf(std::string_view text) {

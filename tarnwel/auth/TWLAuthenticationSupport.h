@@ -6,8 +6,10 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/Screen.h"
 #include "tarnwel/service/Fields.h"
+#include "tarnwel/service/XRURLResponse.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tarnwel {
@@ -36,6 +38,12 @@ void pushAuthenticationForm(kit::Screen& from, const std::string& returnFlag, bo
 // Sets values of the signed-in user's information and stores it; nothing when nobody
 // is signed in. An empty authenFlag (an answer without the status) leaves the stored one.
 void storeUserInfoValues(const Dictionary& values);
+
+// The "resultBean" object of a "UserInfoQuery" reply, as texts; nothing without one
+// (a refusal, a lost reply, an answer without the user's record).
+std::optional<Dictionary> userInfoResultBean(const XRURLResponse& reply);
+// One value of such a record; "" when absent.
+std::string beanValue(const Dictionary& bean, const char* key);
 
 }  // namespace auth
 }  // namespace tarnwel

@@ -41,4 +41,8 @@ std::string creditCardFenText(int64_t fen);
 // A reply's amount in fen: digits only (a JSON number or text); nothing otherwise.
 std::optional<int64_t> creditCardFenOf(std::string_view text);
 
+// Whether a card number as a list shows it ("625809******7893": digits kept, the rest
+// starred) is the whole number's: of its length, each digit shown the number's own.
+bool maskedCardNumberOf(std::string_view masked, std::string_view number);
+
 }  // namespace tarnwel::auth

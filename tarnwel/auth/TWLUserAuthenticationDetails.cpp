@@ -34,17 +34,7 @@ constexpr kit::Color kRefusedBlue = kit::Color::rgb(83, 187, 255);
 
 bool seniorAuthenticationOffered() { return ToolContext::current().toolState().seniorAuthenticationFlag; }
 
-// The "resultBean" object of a "UserInfoQuery" reply, as texts; nothing without one.
-std::optional<Dictionary> detailResultBean(const XRURLResponse& reply) {
-  auto data = kit::parseJson(reply.value("data"));
-  if (!data || !data->is_object() || !data->contains("resultBean")) return std::nullopt;
-  return textDictionary((*data)["resultBean"]);
-}
-
-std::string beanValue(const Dictionary& bean, const char* key) {
-  auto it = bean.find(key);
-  return it == bean.end() ? std::string() : it->second;
-}
+using auth::beanValue;
 
 // One panel of status rows below its band.
 class DetailRows {
@@ -236,7 +226,7 @@ void TWLUserIndividualAuthenticationDetailViewController::twlNetworkResponse(con
     showToast(respDesc());
     return;
   }
-  const Dictionary bean = detailResultBean(reply).value_or(Dictionary{});
+  const Dictionary bean = auth::userInfoResultBean(reply).value_or(Dictionary{});
   const std::string flag = beanValue(bean, "authenFlag");
   // The rows stay as laid out from the status on file; the reply brings their texts and
   // the status the next visit lays out from.
@@ -332,7 +322,7 @@ void TWLUserMerchantAuthenticationDetailViewController::twlNetworkResponse(const
     showToast(respDesc());
     return;
   }
-  const Dictionary bean = detailResultBean(reply).value_or(Dictionary{});
+  const Dictionary bean = auth::userInfoResultBean(reply).value_or(Dictionary{});
   hasFetchUserInfo_ = true;
   remark_ = beanValue(bean, "remark");
   const std::string flag = beanValue(bean, "authenFlag");

@@ -34,6 +34,18 @@ TWLUserAuthenticationFormViewController::TWLUserAuthenticationFormViewController
       failurePrefix_(std::move(failurePrefix)) {
   setTitleText(title_);
   setModuleName("Authentication");
+  freshOutcome();
+}
+
+void TWLUserAuthenticationFormViewController::freshOutcome() {
+  outcome_ = std::make_unique<TWLUnknownOutcome>(TWLOutcomeTexts{kUnknownTitle, kUnknownMessage});
+  outcome_->send = [this] { return send(); };
+  outcome_->lookUp = [this] {
+    showWaitView(kCheckingText);
+    const bool sent = interface().userInfoQuery();
+    if (!sent) hideWaitView();
+    return sent;
+  };
 }
 
 std::string TWLUserAuthenticationFormViewController::text(size_t row) const {
@@ -102,34 +114,89 @@ void TWLUserAuthenticationFormViewController::changeNextStepButtonBackground() {
 void TWLUserAuthenticationFormViewController::nextStep() {
   // While the information is on its way a second "下一步" does nothing: the wait view
   // covers the button anyway, and one registration is sent per tap that reaches it.
-  if (sending_ || fields_.empty()) return;
+  // While the last one is not known to have arrived, the tap looks it up first.
+  if (fields_.empty()) return;
+  outcome_->confirm();
+}
+
+bool TWLUserAuthenticationFormViewController::send() {
   if (!TWLTool::isValidateUserName(text(0))) {
     showToast("姓名字数应为2~16个!");
-    return;
+    return false;
   }
-  if (!infomationCompleted_) return;
+  if (!infomationCompleted_) return false;
   if (!TWLTool::isValidateIdentityCard(text(1))) {
     showToast("请输入有效的身份证号码！");
-    return;
+    return false;
   }
-  if (!checkMore()) return;
+  if (!checkMore()) return false;
   showWaitView("请求中");
   Fields fields{{"application", kUpdateInfo}};
   for (const auto& [key, value] : requestFields()) fields.set(key, value);
+  sent_ = fields;
   // Without a network the request layer shows its alert and no reply comes.
-  sending_ = interface().updateUserInfo(fields);
-  if (!sending_) hideWaitView();
+  const bool sent = interface().updateUserInfo(fields);
+  if (!sent) hideWaitView();
+  return sent;
+}
+
+TWLOrderPayment TWLUserAuthenticationFormViewController::registered(const XRURLResponse& lookUp) const {
+  std::optional<Dictionary> bean = auth::userInfoResultBean(lookUp);
+  if (!bean) return TWLOrderPayment::Unknown;
+  // The record holds the sent person, number and type, waiting for the photos.
+  const bool holds = auth::beanValue(*bean, "authenFlag") == kTWLAuthenticateStatusProfileCompleted &&
+                     auth::beanValue(*bean, "customerName") == sent_.value("realName") &&
+                     auth::beanValue(*bean, "certPid") == sent_.value("certPid") &&
+                     auth::beanValue(*bean, "userType") == sent_.value("userType");
+  return holds ? TWLOrderPayment::Paid : TWLOrderPayment::NotPaid;
 }
 
 void TWLUserAuthenticationFormViewController::twlNetworkResponse(const XRURLResponse& reply,
                                                                  const std::string& purpose) {
-  if (purpose != kUpdateInfo) return;
-  sending_ = false;
-  hideWaitView();
-  if (respCode() != "0000") {
-    showToast(failurePrefix_ + respDesc());
+  if (purpose == kUpdateInfo) {
+    hideWaitView();
+    switch (outcome_->replied(reply)) {
+      case TWLOrderPayment::Paid: accepted(reply); return;
+      // The record is being looked up (its wait view says so).
+      case TWLOrderPayment::Unknown: return;
+      case TWLOrderPayment::NotPaid: showToast(failurePrefix_ + respDesc()); return;
+    }
     return;
   }
+  if (purpose != "UserInfoQuery" || !outcome_->isLookingUp()) return;
+  hideWaitView();
+  const TWLOrderPayment found = registered(reply);
+  switch (outcome_->lookedUp(found)) {
+    case TWLOrderPayment::Paid: {
+      // What the success reply would have said, from the record.
+      const Dictionary bean = auth::userInfoResultBean(reply).value_or(Dictionary{});
+      accepted(XRURLResponse::responseWithStatus(
+          true, {{"realName", auth::beanValue(bean, "customerName")},
+                 {"authenFlag", auth::beanValue(bean, "authenFlag")},
+                 {"businessLicence", auth::beanValue(bean, "businessLicence")}}));
+      return;
+    }
+    case TWLOrderPayment::NotPaid:
+      // A "下一步" that looked first goes on and sends, as it was tapped to.
+      if (!outcome_->sendAfterLookUp()) showToast(kNotRegisteredText);
+      return;
+    case TWLOrderPayment::Unknown: return;  // the alert: look again, or later
+  }
+}
+
+bool TWLUserAuthenticationFormViewController::twlRequestNotSent(const std::string& purpose, const std::string& why) {
+  if (purpose != kUpdateInfo && purpose != "UserInfoQuery") return false;
+  hideWaitView();
+  const bool lookUp = purpose != kUpdateInfo;
+  // Nothing went out: the form may be sent again, or the look-up made again.
+  outcome_->refused();
+  if (why != kTWLRequestNotSentOffline)
+    showToast(lookUp ? std::string(kUnknownTitle) + "，" + why : failurePrefix_ + why);
+  return true;
+}
+
+void TWLUserAuthenticationFormViewController::accepted(const XRURLResponse& reply) {
+  freshOutcome();
   storeAccepted(reply);
   auto stack = navigationStack();
   if (!stack) return;

@@ -6,6 +6,14 @@
 // the identity photos; a refusal shows the form's failure text with the service's
 // reason and keeps what was typed. The subclasses give the rows, the checks and the
 // fields sent.
+//
+// A sending whose reply is lost may have been registered: it is not told as failed. The
+// user's record is asked for at once ("UserInfoQuery"): holding what was sent, the form
+// goes on to the photos as after a success; holding something else, the person is told
+// the information was not registered and may send it again. While the record cannot be
+// read either, the alert offers to look again or later, and the next "下一步" looks
+// first.
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/screen/TWLAuthenticationEntry.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 
@@ -37,6 +45,16 @@ public:
   // "下一步": the checks in order, the first failure ending it, then the request.
   void nextStep();
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+  bool twlRequestNotSent(const std::string& purpose, const std::string& why) override;
+  // What is known of the last sending (not known: being looked up, or waiting to be).
+  const TWLUnknownOutcome& outcome() const { return *outcome_; }
+
+  // The wait view while the record is looked up, the alert while it cannot be read, and
+  // the toast when it shows the information was not registered.
+  static constexpr const char* kCheckingText = "登记结果未知，正在查询登记信息...";
+  static constexpr const char* kUnknownTitle = "登记结果未知";
+  static constexpr const char* kUnknownMessage = "暂时无法确认信息是否已登记，请勿重复提交，稍后重新查询。";
+  static constexpr const char* kNotRegisteredText = "信息未登记，请重新提交";
 
 protected:
   struct Row {
@@ -57,6 +75,16 @@ protected:
   std::string text(size_t row) const;
 
 private:
+  // The checks, then the request; false when nothing went out.
+  bool send();
+  // The record the look-up found: whether it holds the information last sent.
+  TWLOrderPayment registered(const XRURLResponse& lookUp) const;
+  // The information is registered: written into the user information, then the photos.
+  void accepted(const XRURLResponse& reply);
+  // An outcome for the next sending (a registration that went through leaves the form
+  // ready for another, should the person come back to it).
+  void freshOutcome();
+
   std::string title_;
   std::vector<Row> rows_;
   double panelHeight_;
@@ -64,7 +92,9 @@ private:
   std::string failurePrefix_;
   std::string authenticationFlag_;
   bool infomationCompleted_ = false;
-  bool sending_ = false;
+  // The fields of the last sending, which a look-up compares with the user's record.
+  Fields sent_;
+  std::unique_ptr<TWLUnknownOutcome> outcome_;
   std::vector<std::shared_ptr<kit::TextField>> fields_;
   std::shared_ptr<TWLCompletionButton> nextStepButton_;
 };

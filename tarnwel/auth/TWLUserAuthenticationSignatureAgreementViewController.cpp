@@ -8,6 +8,7 @@
 #include "tarnwel/auth/TWLUserIndividualRegisterViewController.h"
 #include "tarnwel/auth/TWLUserMerchantRegisterViewController.h"
 #include "tarnwel/common/TWLToast.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/controls/TWLSignatureView.h"
 #include "tarnwel/service/TWLConnectionTool.h"
 #include "tarnwel/service/ServiceContext.h"
@@ -65,12 +66,13 @@ void TWLUserAuthenticationSignatureAgreementViewController::willReceivedData(
   TWLBaseSignatureViewController::willReceivedData(respCode, respDesc, purpose);
 }
 
-void TWLUserAuthenticationSignatureAgreementViewController::twlNetworkResponse(const XRURLResponse&,
+void TWLUserAuthenticationSignatureAgreementViewController::twlNetworkResponse(const XRURLResponse& reply,
                                                                                 const std::string& purpose) {
   if (purpose != kSignatureUpload) return;
   hideWaitView();
   if (respCode() != "0000") {
-    showToast("保存签名失败！" + respDesc());
+    // A lost reply may have stored it: confirming again replaces it.
+    showToast(twlReplyLost(reply) ? std::string(kTWLSignatureUnknownText) : "保存签名失败！" + respDesc());
     return;
   }
   if (authenticationType_ == kTWLAuthenticationTypeIndividual)

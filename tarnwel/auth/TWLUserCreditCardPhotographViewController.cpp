@@ -1,6 +1,8 @@
 #include "tarnwel/auth/TWLUserCreditCardPhotographViewController.h"
 
 #include "kit/core/Encoding.h"
+#include "kit/core/Json.h"
+#include "kit/core/JsonValue.h"
 #include "kit/device/DeviceServices.h"
 #include "kit/gfx/ImageCodec.h"
 #include "kit/ui/Button.h"
@@ -22,12 +24,20 @@ namespace tarnwel {
 namespace {
 
 constexpr const char* kCcPhotoUpload = "UploadAdvancedVip";
+constexpr const char* kCcPhotoListRequest = "GetAdvancedVipList";
 
 }  // namespace
 
 TWLUserCreditCardPhotographViewController::TWLUserCreditCardPhotographViewController() {
   setTitleText("信用卡认证");
   setModuleName(auth::kVIPApplyModule);
+  outcome_.send = [this] { return send(); };
+  outcome_.lookUp = [this] {
+    showWaitView(kCheckingText);
+    const bool sent = interface().getAdvancedVipList("1", "01");
+    if (!sent) hideWaitView();
+    return sent;
+  };
 }
 
 void TWLUserCreditCardPhotographViewController::viewDidLoad() {
@@ -125,23 +135,79 @@ Fields TWLUserCreditCardPhotographViewController::uploadFields() const {
 
 void TWLUserCreditCardPhotographViewController::next() {
   if (!infomationCompleted_) return;
-  showWaitView();
-  interface().uploadAdvancedVip(uploadFields());
-}
-
-void TWLUserCreditCardPhotographViewController::twlNetworkResponse(const XRURLResponse&, const std::string& purpose) {
-  if (purpose != kCcPhotoUpload) return;
-  hideWaitView();
-  if (!respOK()) {
-    showToast(respDesc());
+  // The card is put forward: its fee is what comes next, never a second upload.
+  if (outcome_.isDone()) {
+    openFee();
     return;
   }
+  outcome_.confirm();
+}
+
+bool TWLUserCreditCardPhotographViewController::send() {
+  if (!infomationCompleted_) return false;
+  showWaitView();
+  const bool sent = interface().uploadAdvancedVip(uploadFields());
+  if (!sent) hideWaitView();
+  return sent;
+}
+
+TWLOrderPayment TWLUserCreditCardPhotographViewController::putForward(const XRURLResponse& list) const {
+  if (!list.status || list.value("respCode") != "0000") return TWLOrderPayment::Unknown;
+  auto data = kit::parseJson(list.value("data"));
+  if (!data || !data->is_object() || !data->contains("resultBean") || !(*data)["resultBean"].is_array())
+    return TWLOrderPayment::Unknown;
+  for (const auto& record : (*data)["resultBean"]) {
+    if (!record.is_object()) continue;
+    const std::string account = kit::jsonvalue::anyText(record.value("account", nlohmann::json()));
+    const std::string status = kit::jsonvalue::anyText(record.value("status", nlohmann::json()));
+    const std::string id = kit::jsonvalue::anyText(record.value("id", nlohmann::json()));
+    // Waiting for its fee; a refused card put forward again keeps its id.
+    if (status == "-1" && auth::maskedCardNumberOf(account, cardNo_) && (addflag2_ != "1" || id == cardIdInfo_))
+      return TWLOrderPayment::Paid;
+  }
+  return TWLOrderPayment::NotPaid;
+}
+
+void TWLUserCreditCardPhotographViewController::openFee() {
   auto stack = navigationStack();
   if (!stack) return;
   auto pay = std::make_shared<TWLUserCreditCardAuthenticationAccountPayViewController>();
   pay->setCreditCardNo(cardNo_);
   pay->setIsRenewal(isRenewal_);
   stack->push(pay, true);
+}
+
+void TWLUserCreditCardPhotographViewController::twlNetworkResponse(const XRURLResponse& reply,
+                                                                   const std::string& purpose) {
+  if (purpose == kCcPhotoUpload) {
+    hideWaitView();
+    switch (outcome_.replied(reply)) {
+      case TWLOrderPayment::Paid: openFee(); return;
+      // The list is being looked up (its wait view says so).
+      case TWLOrderPayment::Unknown: return;
+      case TWLOrderPayment::NotPaid: showToast(respDesc()); return;
+    }
+    return;
+  }
+  if (purpose != kCcPhotoListRequest || !outcome_.isLookingUp()) return;
+  hideWaitView();
+  switch (outcome_.lookedUp(putForward(reply))) {
+    case TWLOrderPayment::Paid: openFee(); return;
+    case TWLOrderPayment::NotPaid:
+      // A "下一步" that looked first goes on and uploads, as it was tapped to.
+      if (!outcome_.sendAfterLookUp()) showToast(kNotUploadedText);
+      return;
+    case TWLOrderPayment::Unknown: return;  // the alert: look again, or later
+  }
+}
+
+bool TWLUserCreditCardPhotographViewController::twlRequestNotSent(const std::string& purpose, const std::string& why) {
+  if (purpose != kCcPhotoUpload && purpose != kCcPhotoListRequest) return false;
+  hideWaitView();
+  // Nothing went out: the photo may be sent again, or the look-up made again.
+  outcome_.refused();
+  if (why != kTWLRequestNotSentOffline && purpose == kCcPhotoUpload) showToast(why);
+  return true;
 }
 
 }  // namespace tarnwel

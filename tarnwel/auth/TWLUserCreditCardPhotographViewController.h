@@ -4,7 +4,16 @@
 // the expiry ("UploadAdvancedVip": the PNG as upper-case hex, its MD5, "MM/YY"). An
 // accepted upload opens the membership fee; a refused one keeps the photo for another
 // try.
+//
+// An upload whose reply is lost may have put the card forward, after which the service
+// refuses it again as already put. So it is not told as failed: the credit-card list is
+// asked for at once ("GetAdvancedVipList"). Listing this card waiting for its fee, the
+// membership fee opens as after a success; not listing it, the person is told the photo
+// did not arrive and may send it again. While the list cannot be read, the alert offers
+// to look again or later, and the next "下一步" looks first. Once the card is put
+// forward, "下一步" opens the fee again.
 #include "tarnwel/controls/Lumetta.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 
 #include <memory>
@@ -49,11 +58,25 @@ public:
   void changeButtonBackground();
   void next();
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+  bool twlRequestNotSent(const std::string& purpose, const std::string& why) override;
+  const TWLUnknownOutcome& outcome() const { return outcome_; }
+
+  // The wait view while the list is looked up, the alert while it cannot be read, and
+  // the toast when it shows the card was not put forward.
+  static constexpr const char* kCheckingText = "上传结果未知，正在查询信用卡列表...";
+  static constexpr const char* kUnknownTitle = "上传结果未知";
+  static constexpr const char* kUnknownMessage = "暂时无法确认信用卡照片是否已上传，请勿重复提交，稍后重新查询。";
+  static constexpr const char* kNotUploadedText = "信用卡照片未上传，请重新提交";
 
 protected:
   void viewDidLoad() override;
 
 private:
+  bool send();
+  // Whether the list of a look-up holds this card put forward, waiting for its fee.
+  TWLOrderPayment putForward(const XRURLResponse& list) const;
+  void openFee();
+
   std::string cardNo_;
   std::string monthStr_;
   std::string yearStr_;
@@ -66,6 +89,7 @@ private:
   std::shared_ptr<kit::ImageView> cardImageView_;
   std::shared_ptr<kit::ImageView> finishImageView_;
   std::shared_ptr<kit::Button> completeButton_;
+  TWLUnknownOutcome outcome_{TWLOutcomeTexts{kUnknownTitle, kUnknownMessage}};
 };
 
 }  // namespace tarnwel

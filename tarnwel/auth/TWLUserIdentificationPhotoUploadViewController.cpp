@@ -53,6 +53,13 @@ int slotOfCode(const std::string& code) {
 TWLUserIdentificationPhotoUploadViewController::TWLUserIdentificationPhotoUploadViewController() {
   setTitleText("上传证件");
   setModuleName("Authentication");
+  outcome_.send = [this] { return startChain(); };
+  outcome_.lookUp = [this] {
+    showWaitView(kCheckingText);
+    const bool sent = interface().userInfoQuery();
+    if (!sent) hideWaitView();
+    return sent;
+  };
 }
 
 const char* TWLUserIdentificationPhotoUploadViewController::requestCode(unsigned authenticationType) {
@@ -225,10 +232,16 @@ void TWLUserIdentificationPhotoUploadViewController::nextStep() {
     pushCommit();
     return;
   }
+  // A chain whose outcome is not known is looked up first.
+  outcome_.confirm();
+}
+
+bool TWLUserIdentificationPhotoUploadViewController::startChain() {
   photoUploading_ = true;
   startTimer_ = kit::Timer::singleShot<TWLUserIdentificationPhotoUploadViewController>(
       kit::seconds(0.3), weakAs<TWLUserIdentificationPhotoUploadViewController>(),
       [](TWLUserIdentificationPhotoUploadViewController& self) { self.startSavePhoto(); });
+  return true;
 }
 
 void TWLUserIdentificationPhotoUploadViewController::startSavePhoto() { savePhoto("01"); }
@@ -237,6 +250,9 @@ void TWLUserIdentificationPhotoUploadViewController::endChain() {
   hideWaitView();
   replyCount_ = 0;
   photoUploading_ = false;
+  // A chain that ends without a lost reply or the last photo accepted sent nothing in
+  // doubt: the next "提 交" starts one.
+  outcome_.refused();
 }
 
 void TWLUserIdentificationPhotoUploadViewController::savePhoto(const std::string& code) {
@@ -261,10 +277,22 @@ void TWLUserIdentificationPhotoUploadViewController::savePhoto(const std::string
 
 void TWLUserIdentificationPhotoUploadViewController::twlNetworkResponse(const XRURLResponse& reply,
                                                                         const std::string& purpose) {
+  if (purpose == "UserInfoQuery") {
+    if (outcome_.isLookingUp()) recordLookedUp(reply);
+    return;
+  }
   const int slot = slotOfCode(purpose);
   // A photo reply that comes when no upload runs (its chain already ended on a refusal
   // or was never started) is ignored: the chain it belonged to has told its outcome.
   if (slot < 1 || !photoUploading_) return;
+  if (twlReplyLost(reply)) {
+    // The photo may be stored, and the review begun: the record tells.
+    hideWaitView();
+    replyCount_ = 0;
+    photoUploading_ = false;
+    outcome_.replied(reply);
+    return;
+  }
   if (++replyCount_ >= requiredSlots()) endChain();
   if (respCode() != "0000") {
     showToast("上传照片到服务器失败！" + respDesc());
@@ -278,7 +306,48 @@ void TWLUserIdentificationPhotoUploadViewController::twlNetworkResponse(const XR
     return;
   }
   endChain();
+  outcome_.finished();
   if (allUploaded()) pushCommit();
+}
+
+void TWLUserIdentificationPhotoUploadViewController::recordLookedUp(const XRURLResponse& reply) {
+  hideWaitView();
+  std::optional<Dictionary> bean = auth::userInfoResultBean(reply);
+  const std::string flag = bean ? auth::beanValue(*bean, "authenFlag") : std::string();
+  // Under review, approved or refused: the set of photos was complete.
+  const bool complete = flag == "2" || flag == kTWLAuthenticateStatusApproved || flag == "4";
+  const TWLOrderPayment found = !bean ? TWLOrderPayment::Unknown
+                                : complete ? TWLOrderPayment::Paid
+                                           : TWLOrderPayment::NotPaid;
+  switch (outcome_.lookedUp(found)) {
+    case TWLOrderPayment::Paid:
+      auth::storeUserInfoValues({{"authenFlag", flag}});
+      for (int i = 1; i <= requiredSlots(); ++i) slots_[i - 1].uploaded = true;
+      pushCommit();
+      return;
+    case TWLOrderPayment::NotPaid:
+      auth::storeUserInfoValues({{"authenFlag", flag}});
+      // A "提 交" that looked first goes on and uploads, as it was tapped to.
+      if (!outcome_.sendAfterLookUp()) showToast(kIncompleteText);
+      return;
+    case TWLOrderPayment::Unknown: return;  // the alert: look again, or later
+  }
+}
+
+bool TWLUserIdentificationPhotoUploadViewController::twlRequestNotSent(const std::string& purpose,
+                                                                       const std::string& why) {
+  if (purpose == "UserInfoQuery") {
+    hideWaitView();
+    outcome_.refused();
+    return true;
+  }
+  if (slotOfCode(purpose) < 1) return false;
+  // Held for a login the person left: this photo never arrived, and the chain ends.
+  if (photoUploading_) {
+    endChain();
+    if (why != kTWLRequestNotSentOffline) showToast("上传照片到服务器失败！" + why);
+  }
+  return true;
 }
 
 }  // namespace tarnwel

@@ -10,8 +10,18 @@
 // again from slot 1. Without a network before an upload the chain ends at once with
 // the network alert, so the screen never waits for a reply that cannot come. While a
 // chain runs, the slots and "提 交" ignore taps.
+//
+// An upload whose reply is lost may have been stored, and with the last photo the
+// review may have begun, after which the service takes no photo more. So it is not
+// told as failed: the user's record is asked for at once ("UserInfoQuery"). A record
+// under review (or reviewed) holds every photo: the submitted screen follows, as after
+// the last reply. One still waiting for photos holds none of this chain's doubt that a
+// new chain does not mend (each photo replaces its slot's): the person is told the
+// photos are not complete and submits again. While the record cannot be read, the alert
+// offers to look again or later, and the next "提 交" looks first.
 #include "kit/gfx/Image.h"
 #include "tarnwel/controls/Lumetta.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/screen/TWLAuthenticationEntry.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 
@@ -73,6 +83,16 @@ public:
   // Encodes and sends one slot ("01" to "04").
   void savePhoto(const std::string& code);
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+  bool twlRequestNotSent(const std::string& purpose, const std::string& why) override;
+  // What is known of the last chain (not known: its record being looked up, or waiting).
+  const TWLUnknownOutcome& outcome() const { return outcome_; }
+
+  // The wait view while the record is looked up, the alert while it cannot be read, and
+  // the toast when it shows the photos are not all in.
+  static constexpr const char* kCheckingText = "照片上传结果未知，正在查询认证状态...";
+  static constexpr const char* kUnknownTitle = "照片上传结果未知";
+  static constexpr const char* kUnknownMessage = "暂时无法确认照片是否已全部上传，请勿重复提交，稍后重新查询。";
+  static constexpr const char* kIncompleteText = "照片未全部上传，请重新提交";
 
   // The request code, JPEG quality and crop size of a slot.
   static const char* requestCode(unsigned authenticationType);
@@ -89,6 +109,10 @@ private:
     bool uploaded = false;
   };
   void endChain();
+  // Starts a chain from slot 1; false when none can start.
+  bool startChain();
+  // What the look-up of the user's record found.
+  void recordLookedUp(const XRURLResponse& reply);
   void pushCommit();
   bool allUploaded() const;
 
@@ -104,6 +128,7 @@ private:
   std::shared_ptr<kit::ScrollView> scrollView_;
   std::shared_ptr<Lumetta> imagePicker_;
   std::shared_ptr<kit::Timer> startTimer_;
+  TWLUnknownOutcome outcome_{TWLOutcomeTexts{kUnknownTitle, kUnknownMessage}};
 };
 
 }  // namespace tarnwel

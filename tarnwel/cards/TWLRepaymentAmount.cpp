@@ -47,6 +47,22 @@ TWLRepaymentAmountScene::TWLRepaymentAmountScene(const TWLRepaymentKind& kind) :
   setTitleText(kind.title);
   setModuleName("Service");
   setRightMenuImageName("setting_user_instructions");
+  identity_.send = [this] {
+    showWaitView();
+    return interface().bindCreditCard(Fields{{"application", "BindCreditCard"},
+                                             {"accountNo", raValue(*cardInfo_, "cardNo")},
+                                             {"userName", raValue(*cardInfo_, "cardHolderName")},
+                                             {"customerPid", identStr_},
+                                             {"merchantId", kTWLRepaymentBindMerchantId},
+                                             {"productId", "0000000001"},
+                                             {"tradeCode", kind_.tradeCode}});
+  };
+  // The card list is the service's word on the check: a checked card carries its digits.
+  identity_.lookUp = [this] {
+    showWaitView(kIdentityCheckingText);
+    return interface().getBindCardList(
+        Fields{{"application", "GetBindCardList"}, {"cardNum", "100"}, {"tradeCode", kind_.tradeCode}});
+  };
 }
 
 void TWLRepaymentAmountScene::viewDidLoad() {
@@ -213,6 +229,12 @@ void TWLRepaymentAmountScene::confirmClicked() {
     return;
   }
   if (payType_ == 0 && raValue(*cardInfo_, "customerPid").empty()) {
+    // A check on its way is waited for; one whose answer was lost is looked up first
+    // (found done, the repayment goes on; not done, the digits are asked again).
+    if (identity_.isSending() || identity_.isUnknown()) {
+      identity_.confirm();
+      return;
+    }
     if (!identityPanel_) {
       identityPanel_ = MyIdentityPanel::make();
       identityPanel_->setDelegate(weakAs<MyIdentityPanel_Delegate>());
@@ -232,14 +254,7 @@ void TWLRepaymentAmountScene::delegateMethods_MyIdentityPanel_confirm(const std:
   }
   identStr_ = text;
   identityPanel_->hideAnimation();
-  showWaitView();
-  interface().bindCreditCard(Fields{{"application", "BindCreditCard"},
-                                    {"accountNo", raValue(*cardInfo_, "cardNo")},
-                                    {"userName", raValue(*cardInfo_, "cardHolderName")},
-                                    {"customerPid", identStr_},
-                                    {"merchantId", kTWLRepaymentBindMerchantId},
-                                    {"productId", "0000000001"},
-                                    {"tradeCode", kind_.tradeCode}});
+  identity_.confirm();
 }
 
 void TWLRepaymentAmountScene::proceed(int64_t amount) {
@@ -289,12 +304,19 @@ void TWLRepaymentAmountScene::twlNetworkResponse(const XRURLResponse& reply, con
     return;
   }
   if (purpose == "BindCreditCard") {
-    if (!respOK()) {
-      showToast("身份验证失败!" + respDesc());
-      return;
+    switch (identity_.replied(reply)) {
+      case TWLOrderPayment::Paid:
+        (*cardInfo_)["customerPid"] = identStr_;
+        proceed(amountField_->money());
+        break;
+      case TWLOrderPayment::NotPaid: showToast("身份验证失败!" + respDesc()); break;
+      // Lost: not said to have failed; the card list is asked now.
+      case TWLOrderPayment::Unknown: break;
     }
-    (*cardInfo_)["customerPid"] = identStr_;
-    proceed(amountField_->money());
+    return;
+  }
+  if (purpose == "GetBindCardList") {
+    identityLookedUp(reply);
     return;
   }
   if (purpose == "RequestOrder") {
@@ -311,7 +333,43 @@ void TWLRepaymentAmountScene::twlNetworkResponse(const XRURLResponse& reply, con
   if (purpose == "GetSignSalesSlipInfo") earlierOrder_.lookedUp(reply);
 }
 
-bool TWLRepaymentAmountScene::twlRequestNotSent(const std::string& purpose, const std::string&) {
+void TWLRepaymentAmountScene::identityLookedUp(const XRURLResponse& reply) {
+  if (!identity_.isLookingUp()) return;
+  // Loaded, the list says whether the service holds digits for the card; otherwise it
+  // cannot tell.
+  TWLOrderPayment found = TWLOrderPayment::Unknown;
+  std::string digits;
+  if (respOK()) {
+    if (std::optional<std::vector<Dictionary>> rows = resultBeanRows(reply.value("data"))) {
+      const std::string cardNo = raValue(*cardInfo_, "cardNo");
+      for (const Dictionary& row : *rows)
+        if (cards::textOf(row, "cardNo") == cardNo) digits = cards::textOf(row, "customerPid");
+      found = digits.empty() ? TWLOrderPayment::NotPaid : TWLOrderPayment::Paid;
+    }
+  }
+  switch (identity_.lookedUp(found)) {
+    case TWLOrderPayment::Paid:
+      (*cardInfo_)["customerPid"] = digits;
+      proceed(amountField_->money());
+      break;
+    case TWLOrderPayment::NotPaid:
+      // Not checked: the digits may go again.
+      showToast(kIdentityNotCheckedText);
+      if (identityPanel_) identityPanel_->show();
+      break;
+    // The outcome's alert: look again, or later (the next "下一步" looks first).
+    case TWLOrderPayment::Unknown: break;
+  }
+}
+
+bool TWLRepaymentAmountScene::twlRequestNotSent(const std::string& purpose, const std::string& why) {
+  if (purpose == "BindCreditCard" || purpose == "GetBindCardList") {
+    // Not carried out: the check may go again, or the look-up is made by the next "下一步".
+    hideWaitView();
+    identity_.refused();
+    if (why != kTWLRequestNotSentOffline) showToast(why);
+    return true;
+  }
   return twlEarlierOrderNotSent(*this, earlierOrder_, purpose);
 }
 

@@ -104,6 +104,7 @@ TWLRepaymentCardListScene::TWLRepaymentCardListScene(const TWLRepaymentKind& kin
   setModuleName("Service");
   setRightMenuImageName("setting_user_instructions");
   deletion_.reload = [this] { return fetchCards(); };
+  binding_.reload = [this] { return fetchCards(); };
 }
 
 void TWLRepaymentCardListScene::viewDidLoad() {
@@ -167,6 +168,7 @@ void TWLRepaymentCardListScene::twlNetworkResponse(const XRURLResponse& reply, c
       showTips(true);
       showToast(respDesc());
       deletion_.listAnswered(false);
+      binding_.listAnswered(false);
       return;
     }
     std::optional<std::vector<Dictionary>> rows = resultBeanRows(reply.value("data"));
@@ -176,6 +178,7 @@ void TWLRepaymentCardListScene::twlNetworkResponse(const XRURLResponse& reply, c
     showTips(bankList_.empty());
     list_->reloadData();
     deletion_.listAnswered(true);
+    binding_.listAnswered(true);
     return;
   }
   if (purpose == "DeleteBindCard") {
@@ -273,6 +276,12 @@ void TWLRepaymentCardListScene::deleteCard(const std::string& cardNo) {
 }
 
 bool TWLRepaymentCardListScene::twlRequestNotSent(const std::string& purpose, const std::string& /*why*/) {
+  if (purpose == "GetBindCardList") {
+    // A list that was not asked (offline as it appeared) still answers a change in doubt.
+    deletion_.listAnswered(false);
+    binding_.listAnswered(false);
+    return false;
+  }
   if (purpose != "DeleteBindCard") return false;
   deletingCardNo_.reset();
   return true;
@@ -362,9 +371,16 @@ void TWLRepaymentAddCardScene::confirmClicked() {
     showToast(kTWLCardNumberLengthText);
     return;
   }
+  // A name of blanks only is no name: it would be sent empty (and refused), and the
+  // panel would have no payee to show.
+  const std::string name = rcWithoutSpaces(cardOwnerTextField_->text());
+  if (name.empty()) {
+    showToast(kind_.namePlaceholder);
+    return;
+  }
   // What the tap took is what is queried or confirmed, and then bound.
   takenCardNo_ = number;
-  takenName_ = rcWithoutSpaces(cardOwnerTextField_->text());
+  takenName_ = name;
   if (!kind_.repayment) {
     if (!confirmPanel_) {
       confirmPanel_ = MyConfirmPanel::make();
@@ -395,9 +411,13 @@ void TWLRepaymentAddCardScene::bind() {
                                     {"tradeCode", kind_.tradeCode}});
 }
 
-bool TWLRepaymentAddCardScene::twlRequestNotSent(const std::string& purpose, const std::string& /*why*/) {
+bool TWLRepaymentAddCardScene::twlRequestNotSent(const std::string& purpose, const std::string& why) {
   if (purpose != "QueryCreditInfo" && purpose != "BindCreditCard") return false;
+  // Never sent, so nothing was bound: Next may go again. Without a network the request
+  // layer's alert has said so; a request held for a login that did not come is told here.
+  hideWaitView();
   setBusy(false);
+  if (why != kTWLRequestNotSentOffline) showToast(why);
   return true;
 }
 
@@ -419,6 +439,10 @@ void TWLRepaymentAddCardScene::twlNetworkResponse(const XRURLResponse& reply, co
   }
   if (purpose != "BindCreditCard") return;
   setBusy(false);
+  if (twlReplyLost(reply)) {
+    bindingLost();
+    return;
+  }
   if (!respOK()) {
     showToast(respDesc());
     return;
@@ -435,6 +459,36 @@ void TWLRepaymentAddCardScene::twlNetworkResponse(const XRURLResponse& reply, co
   }
   amount->setCardInfo(cardInfo_);
   stack->push(amount, true);
+}
+
+void TWLRepaymentAddCardScene::bindingLost() {
+  auto stack = navigationStack();
+  if (!stack) return;
+  // The card may be bound or not, and binding it again blind is no answer: the list of
+  // the kind is the service's word. Back to the one below (a card-manager hand-over has
+  // none: a new list takes this screen's place), which asks for the cards as it appears
+  // and then tells the person that the result is not known.
+  std::vector<std::shared_ptr<kit::Screen>> kept;
+  std::shared_ptr<TWLRepaymentCardListScene> list;
+  for (const auto& screen : stack->screens()) {
+    if (screen.get() == this) break;
+    kept.push_back(screen);
+    auto candidate = std::dynamic_pointer_cast<TWLRepaymentCardListScene>(screen);
+    if (candidate && candidate->kind().repayment == kind_.repayment) {
+      list = std::move(candidate);
+      break;
+    }
+  }
+  if (!list) {
+    if (kind_.repayment) {
+      list = std::make_shared<TWLCreditCardRepayment_Scene_Home>();
+    } else {
+      list = std::make_shared<TWLTransfer_Scene_Home>();
+    }
+    kept.push_back(list);
+  }
+  list->bindingLost();
+  stack->setScreens(std::move(kept), true);
 }
 
 }  // namespace tarnwel

@@ -9,6 +9,7 @@
 #include "tarnwel/cards/TWLCardsSupport.h"
 #include "tarnwel/cards/TWLRepaymentScenes.h"
 #include "tarnwel/common/TWLToast.h"
+#include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLVerificationCodeCountdown.h"
 #include "tarnwel/models/TWLModelOrder.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
@@ -235,12 +236,18 @@ void TWLRepaymentVerifyScene::orderRequest() {
 void TWLRepaymentVerifyScene::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   hideWaitView();
   if (purpose == "GetMobileMac") {
-    // A code that did not go out is said so; the countdown runs on, and a new code can
-    // be asked for when it ends.
-    if (!respOK()) showToast("发送验证码失败！" + respDesc());
+    // A code that did not go out is said so, one whose answer was lost as not known; the
+    // countdown runs on, and a new code can be asked for when it ends.
+    if (!respOK()) showToast(account::codeReplyText(reply, roUserMobile()));
     return;
   }
   if (purpose == "CheckVerificationCode") {
+    // The check may have been taken: not said to have failed. Checking the same code
+    // again is answered as the first (the code stays valid for its order).
+    if (twlReplyLost(reply)) {
+      showToast(kCheckUnknownText);
+      return;
+    }
     if (!respOK()) {
       showToast("短信码验证失败!" + respDesc());
       return;
@@ -260,7 +267,13 @@ void TWLRepaymentVerifyScene::twlNetworkResponse(const XRURLResponse& reply, con
   if (purpose == "GetSignSalesSlipInfo") earlierOrder_.lookedUp(reply);
 }
 
-bool TWLRepaymentVerifyScene::twlRequestNotSent(const std::string& purpose, const std::string&) {
+bool TWLRepaymentVerifyScene::twlRequestNotSent(const std::string& purpose, const std::string& why) {
+  if (purpose == "CheckVerificationCode") {
+    // Never sent, so nothing was checked; without a network the request layer has said so.
+    hideWaitView();
+    if (why != kTWLRequestNotSentOffline) showToast(why);
+    return true;
+  }
   return twlEarlierOrderNotSent(*this, earlierOrder_, purpose);
 }
 

@@ -158,7 +158,6 @@ std::shared_ptr<MyConfirmPanel> MyConfirmPanel::make() {
 }
 
 void MyConfirmPanel::setContent(const std::string& cardNo, const std::string& name) {
-  if (cardNo.empty() || name.empty()) return;
   std::string grouped;
   for (size_t i = 0; i < cardNo.size(); i += 4) {
     grouped += cardNo.substr(i, 4);

@@ -63,8 +63,8 @@ public:
   MyConfirmPanel();
   static std::shared_ptr<MyConfirmPanel> make();
 
-  // The number in groups of four, each followed by a space, and the name; nothing
-  // changes when either is empty.
+  // The number in groups of four, each followed by a space, and the name, as given:
+  // what the panel shows is always what its owner confirms, never an earlier payee.
   void setContent(const std::string& cardNo, const std::string& name);
   void cancelClicked();
   void confirmClicked();

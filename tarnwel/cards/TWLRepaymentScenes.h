@@ -7,6 +7,12 @@
 // digits once per card; amounts above the tier's check limit go through the SMS check),
 // the SMS check with its resend countdown, and the order confirmation, paid by card.
 //
+// A binding whose answer is lost may have been made: the add screen goes back to the
+// card list, which asks for the cards again and then says that the result is not known
+// and to go by the list (TWLListChangeInDoubt). An identity check (a binding with the
+// holder's digits) whose answer is lost is looked up in the card list, where a checked
+// card carries its digits, before anything is asked or sent again (TWLUnknownOutcome).
+//
 // A repayment may start from the card-manager web app, which hands its own record of the
 // card over (creditCardRepaymentSource 1, creditCardInfoFromManagement): the record's
 // amount fills the amount field, and the order screen tells the service the web app's
@@ -110,6 +116,10 @@ public:
 
   // Asks the service for the cards again; false when the request did not go out.
   bool fetchCards();
+  // A card's binding whose answer was lost, on the add screen above: the list, asked
+  // again as it comes back into view, shows whether the card was bound, and once it
+  // answers the person is told that the binding's result is not known.
+  void bindingLost() { binding_.awaitList(); }
   void addClicked();
   // Opens the amount screen for the card at the index.
   void openCard(size_t index);
@@ -120,7 +130,8 @@ public:
   void cellDidSelectBind(TLSwipeForOptionsCell&) override {}
 
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
-  // A deletion that will get no reply leaves the list free for the next one.
+  // A deletion that will get no reply leaves the list free for the next one; a list
+  // that was not asked is the list's answer to a change in doubt.
   bool twlRequestNotSent(const std::string& purpose, const std::string& why) override;
 
   int numberOfSections(kit::TableView&) override { return static_cast<int>(bankList_.size()); }
@@ -151,6 +162,8 @@ private:
   std::optional<std::string> deletingCardNo_;
   // A deletion whose reply was lost, told once the list answers.
   TWLDeletionInDoubt deletion_{TWLDeletionInDoubt::kCards};
+  // A binding on the add screen whose reply was lost, told once the list answers.
+  TWLListChangeInDoubt binding_{TWLListChangeInDoubt::kCardBinding};
 };
 
 class TWLCreditCardRepayment_Scene_Home final : public TWLRepaymentCardListScene {
@@ -202,6 +215,8 @@ protected:
 private:
   void bind();
   void setBusy(bool busy);
+  // The binding's answer was lost: back to the card list, which tells.
+  void bindingLost();
 
   const TWLRepaymentKind& kind_;
   std::shared_ptr<kit::TextField> cardNoTextField_;
@@ -231,6 +246,13 @@ public:
 
 class TWLRepaymentAmountScene : public TWLBaseViewController, public MyIdentityPanel_Delegate {
 public:
+  // An identity check whose answer was lost: the wait view while the card list is asked,
+  // the alert while it cannot tell, and the toast when the list shows no check.
+  static constexpr const char* kIdentityCheckingText = "身份验证结果未知，正在查询...";
+  static constexpr const char* kIdentityUnknownTitle = "身份验证结果未知";
+  static constexpr const char* kIdentityUnknownMessage = "暂时无法确认身份信息是否已验证，请稍后重新查询。";
+  static constexpr const char* kIdentityNotCheckedText = "身份验证未完成，请重新输入身份证后六位";
+
   explicit TWLRepaymentAmountScene(const TWLRepaymentKind& kind);
 
   // The card: a list's row itself, so that what this screen writes into it (the holder's
@@ -257,6 +279,9 @@ public:
   const std::shared_ptr<MyCheckCardPanel>& checkCardPanel() const { return checkCardPanel_; }
   const std::shared_ptr<TWLHelpSidePanel>& helpPanel() const { return helpPanel_; }
   const std::optional<TWLModelOrder>& requestOrder() const { return requestOrder_; }
+  // The identity check of the card (a binding with the holder's digits) and what is known
+  // of its outcome.
+  const TWLUnknownOutcome& identityCheck() const { return identity_; }
 
   void payTypeClicked(int tag);
   void changeNextButtonBackground();
@@ -284,6 +309,8 @@ private:
   void proceed(int64_t amount);
   void orderRequest(int64_t amount);
   void pushOrderScreen(const XRURLResponse& reply);
+  // The card list's answer to the look-up of an identity check in doubt.
+  void identityLookedUp(const XRURLResponse& reply);
 
   const TWLRepaymentKind& kind_;
   std::shared_ptr<TWLRepaymentCardInfo> cardInfo_ = std::make_shared<TWLRepaymentCardInfo>();
@@ -310,6 +337,8 @@ private:
       std::make_shared<TWLHelpSidePanel>(TWLHelpSidePanel::CoverTap::Closes, TWLHelpSidePanel::Form::Animated);
   // A new order waits for the one before it for this card, when that one is in doubt.
   TWLEarlierOrderCheck earlierOrder_;
+  // The identity check: "done" once the service holds the digits for the card.
+  TWLUnknownOutcome identity_{TWLOutcomeTexts{kIdentityUnknownTitle, kIdentityUnknownMessage}};
 };
 
 class TWLCreditCardRepayment_Scene_Repayment final : public TWLRepaymentAmountScene {
@@ -327,6 +356,8 @@ public:
 class TWLRepaymentVerifyScene : public TWLBaseViewController, public kit::TextFieldDelegate {
 public:
   static constexpr size_t kCodeLength = 4;
+  // A check whose answer was lost.
+  static constexpr const char* kCheckUnknownText = "短信验证结果未知，请重新点击下一步";
 
   explicit TWLRepaymentVerifyScene(const TWLRepaymentKind& kind);
   ~TWLRepaymentVerifyScene() override;

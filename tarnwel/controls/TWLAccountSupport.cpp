@@ -8,7 +8,9 @@
 #include "kit/ui/UiContext.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLImages.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/service/ServiceContext.h"
+#include "tarnwel/service/TWLBaseInterface.h"
 #include "tarnwel/service/TWLAlertPresenter.h"
 #include "tarnwel/tools/TWLTool.h"
 
@@ -69,6 +71,18 @@ CodeRow makeCodeRow(kit::View& panel, double x, double y, double height, double 
 }
 
 std::string codeSentText(const std::string& mobileNo) { return "短信验证码已下发到至" + mobileNo + "，\r\n请注意查收"; }
+
+std::string codeReplyText(const XRURLResponse& reply, const std::string& mobileNo) {
+  if (reply.status && reply.value("respCode") == "0000") return codeSentText(mobileNo);
+  // The service writes "null" or "(null)" for a reason it does not give.
+  std::string reason = reply.value("respDesc");
+  if (reason == "null" || reason == "(null)") reason.clear();
+  // A request held for a login that did not come was never sent: its reason says so.
+  const bool notSent = reason == kTWLRequestNotSentDesc || reason == kTWLRequestNotSentOtherUser ||
+                       reason == kTWLRequestNotSentOffline;
+  if (twlReplyLost(reply) && !notSent) return kCodeUnknownText;
+  return kCodeFailedPrefix + reason;
+}
 
 std::string invalidPasswordText() {
   return "请输入" + std::to_string(kTWLMinPasswordLength) + "到" + std::to_string(kTWLMaxPasswordLength) +

@@ -33,6 +33,9 @@ inline constexpr kit::Color kButtonPurplePressed = kit::Color::rgb(131, 88, 193)
 // The texts of a code request.
 inline constexpr const char* kSendCodeText = "   发送手机验证码";
 inline constexpr const char* kCodeFailedPrefix = "发送验证码失败！";
+// A code request whose answer was lost: the code may have been sent (and counts for the
+// service's spacing of codes), so it is not said to have failed.
+inline constexpr const char* kCodeUnknownText = "验证码发送结果未知，如未收到短信，请稍后重新获取";
 // A password change or reset whose answer was lost: it may have been made.
 inline constexpr const char* kPasswordChangeUnknownText = "密码修改结果未知，请用新密码重新登录；新密码不能登录时请用原密码";
 inline constexpr const char* kPasswordResetUnknownText = "密码设置结果未知，请先用新密码登录；不能登录时请重新找回密码";
@@ -64,6 +67,9 @@ CodeRow makeCodeRow(kit::View& panel, double x, double y, double height, double 
 
 // "短信验证码已下发到至<number>，\r\n请注意查收".
 std::string codeSentText(const std::string& mobileNo);
+// What a code request's answer tells the person: sent to the number, not known (its
+// answer lost), or refused (kCodeFailedPrefix and the service's reason).
+std::string codeReplyText(const XRURLResponse& reply, const std::string& mobileNo);
 // "请输入6到16位密码，密码为数字、字母、特殊符号字符!".
 std::string invalidPasswordText();
 

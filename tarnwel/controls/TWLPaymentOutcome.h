@@ -44,6 +44,12 @@ inline constexpr const char* kTWLPaymentNotSentText = "支付请求未发出，�
 
 enum class TWLOrderPayment { Paid, NotPaid, Unknown };
 
+// An order ("RequestOrder") whose reply was lost: it may have been made, unpaid, which
+// costs nothing; the person may order again.
+inline constexpr const char* kTWLOrderUnknownText = "订单生成结果未知，未扣款，请重新提交";
+// A signature upload whose reply was lost: it may be stored; a second one replaces it.
+inline constexpr const char* kTWLSignatureUnknownText = "签名保存结果未知，请重新提交签名";
+
 // The service's answer to a trace number it has seen before. Every request carries a
 // trace number of its own, so this answers a second sending of the same request (the
 // connection broke after the first went out and it was sent again): the first one
@@ -89,6 +95,10 @@ inline constexpr const char* kTWLCardBindingUnknownTitle = "绑定结果未知";
 inline constexpr const char* kTWLCardBindingUnknownMessage = "暂时无法确认该卡是否已绑定，已重新查询卡片列表，请以列表为准。";
 inline constexpr const char* kTWLCardBindingListFailedMessage =
     "暂时无法确认该卡是否已绑定，卡片列表也未能加载，请稍后重新查询。";
+inline constexpr const char* kTWLAddressDeletionUnknownMessage =
+    "暂时无法确认该地址是否已删除，已重新查询地址列表，请以列表为准。";
+inline constexpr const char* kTWLAddressDeletionListFailedMessage =
+    "暂时无法确认该地址是否已删除，地址列表也未能加载，请稍后重新查询。";
 
 class TWLListChangeInDoubt final : public kit::Anchored {
 public:
@@ -104,6 +114,8 @@ public:
                                 kTWLGoodsDeletionListFailedMessage};
   static constexpr Texts kCardBinding{kTWLCardBindingUnknownTitle, kTWLCardBindingUnknownMessage,
                                       kTWLCardBindingListFailedMessage};
+  static constexpr Texts kAddresses{kTWLCardDeletionUnknownTitle, kTWLAddressDeletionUnknownMessage,
+                                    kTWLAddressDeletionListFailedMessage};
 
   explicit TWLListChangeInDoubt(Texts texts) : texts_(texts) {}
 

@@ -9,6 +9,7 @@
 #include "kit/ui/UiContext.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLToast.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/lottery/TWLLotteryLook.h"
 #include "tarnwel/lottery/TWL_LotteryUtils.h"
 #include "tarnwel/lottery/TWL_Scene_LotteryOrderViewController.h"
@@ -258,6 +259,15 @@ void TWL_Scene_DoubleColorBallBet::saveLotteryBetOrder() {
                       {"timesCount", times},
                       {"code", twlLotteryBetCode(betArray[i])}});
   }
+  const std::string bets = issue + "|" + std::to_string(totalFen()) + "|" + groups.dump();
+  // These very bets were saved, and their order's reply was lost: they are ordered again
+  // under the message id they were saved with.
+  if (!savedMessageId_.empty() && bets == savedBets_) {
+    createOrder(savedMessageId_);
+    return;
+  }
+  savedBets_ = bets;
+  savedMessageId_.clear();
   ordering_ = interface().saveLotteryBetOrder(Fields{{"application", "SaveLotteryBetOrder"},
                                                      {"issue", issue},
                                                      {"lotteryId", lotteryId},
@@ -292,7 +302,8 @@ void TWL_Scene_DoubleColorBallBet::twlNetworkResponse(const XRURLResponse& reply
   if (purpose == "SaveLotteryBetOrder") {
     if (!respOK()) {
       ordering_ = false;
-      showToast("福彩投注订单请求失败");
+      // A saving that may have been made is no failure; it costs nothing either way.
+      showToast(twlReplyLost(reply) ? kSaveUnknownText : "福彩投注订单请求失败");
       return;
     }
     const nlohmann::json data = nlohmann::json::parse(reply.value("data"), nullptr, false);
@@ -301,15 +312,21 @@ void TWL_Scene_DoubleColorBallBet::twlNetworkResponse(const XRURLResponse& reply
       ordering_ = false;
       return;
     }
+    savedMessageId_ = messageId;
     createOrder(messageId);
     return;
   }
   if (purpose == "RequestOrder") {
     ordering_ = false;
     if (!respOK()) {
-      showToast("彩票订单生成请求失败");
+      // A lost order may have been made, unpaid: the saved bets are ordered again next
+      // time. A refusal (the issue closed, say) ends with them.
+      const bool lost = twlReplyLost(reply);
+      if (!lost) savedMessageId_.clear();
+      showToast(lost ? kOrderUnknownText : "彩票订单生成请求失败");
       return;
     }
+    savedMessageId_.clear();
     TWLModelOrder made = TWLModelOrder::orderWithDictionary(reply.response);
     made.setNeedHandsign(order_ ? order_->needHandsign() : false);
     auto next = std::make_shared<TWL_Scene_LotteryOrderViewController>();
@@ -317,6 +334,16 @@ void TWL_Scene_DoubleColorBallBet::twlNetworkResponse(const XRURLResponse& reply
     next->lotteryName = "双色球";
     if (auto stack = navigationStack()) stack->push(next, true);
   }
+}
+
+bool TWL_Scene_DoubleColorBallBet::twlRequestNotSent(const std::string& purpose, const std::string& why) {
+  if (purpose != "SaveLotteryBetOrder" && purpose != "RequestOrder") return false;
+  // Nothing went out (without a network the request layer's alert has said so).
+  hideWaitView();
+  ordering_ = false;
+  if (why != kTWLRequestNotSentOffline)
+    showToast((purpose == "RequestOrder" ? std::string("彩票订单生成请求失败") : "福彩投注订单请求失败") + "，" + why);
+  return true;
 }
 
 std::shared_ptr<kit::TableCell> TWL_Scene_DoubleColorBallBet::cellForRow(kit::TableView&, kit::IndexPath path) {

@@ -6,6 +6,12 @@
 // ("SaveLotteryBetOrder"), asks for the lottery order ("RequestOrder", "0004000002")
 // with the message id it answered, and pushes the order confirmation. One of these
 // requests at a time.
+//
+// Neither request moves money: a bet saved without an order, or an order made and never
+// paid, is nothing the user ever sees or pays. So a lost reply of either is told as not
+// known, with nothing paid, and the confirm may go again; after a lost order reply the
+// bets saved are ordered again as they are (one saving for one set of bets), unless they
+// were changed meanwhile.
 #include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"
 #include "tarnwel/models/TWLModelOrder.h"
@@ -73,6 +79,11 @@ public:
   void textFieldDidEndEditing(kit::TextField& field) override;
 
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+  bool twlRequestNotSent(const std::string& purpose, const std::string& why) override;
+
+  // What a lost reply of the saving or of the order is told.
+  static constexpr const char* kSaveUnknownText = "投注保存结果未知，未生成订单，未扣款，请重新确认投注";
+  static constexpr const char* kOrderUnknownText = "彩票订单生成结果未知，未扣款，请重新确认投注";
 
   int numberOfRows(kit::TableView&, int) override { return static_cast<int>(betArray.size()); }
   std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
@@ -99,6 +110,10 @@ private:
   bool agreed_ = true;
   bool ordering_ = false;
   bool isfirst_ = true;
+  // The bets of the last saving (their groups, multiple and total as sent) and, while
+  // their order is not made, the message id the service answered for them.
+  std::string savedBets_;
+  std::string savedMessageId_;
 };
 
 }  // namespace tarnwel

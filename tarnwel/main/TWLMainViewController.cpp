@@ -413,6 +413,17 @@ void TWLMainViewController::initAction() {
   updateOffer_.showAgainIfForced();
 }
 
+void TWLMainViewController::userChanged() {
+  TWLBaseViewController::userChanged();
+  if (!userImageView_) return;
+  powerFlag_.clear();
+  hasPXHVAuthority_ = false;
+  pageAwaitingAuthority_ = 0;
+  setUserImageViewDefaultImage();
+  hideAmounts();
+  if (mainPage_) showMainMenu();
+}
+
 void TWLMainViewController::showSignedOut() {
   const std::string appName = TWLTool::whiteLabelText(kTWLIPAppName);
   userNameLabel_->setText("点此登录" + appName);

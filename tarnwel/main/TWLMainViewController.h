@@ -179,6 +179,9 @@ public:
 protected:
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  // Another user: the earlier one's picture, amounts, upgrade flag and stock permission
+  // go before initAction fills the panel for the new user and asks again.
+  void userChanged() override;
 
 private:
   void buildPicturePanel();

@@ -7,6 +7,7 @@
 #include "kit/ui/UiContext.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLToast.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/models/TWLCollectionMerchants.h"
 #include "tarnwel/models/TWLReplyRows.h"
@@ -131,7 +132,7 @@ void TWLCollectionAddReasonViewController::twlNetworkResponse(const XRURLRespons
     if (tableView_) tableView_->reloadData();
   } else if (purpose == "RequestOrder") {
     if (!respOK() || !order_) {
-      showToast("生成订单失败！" + respDesc());
+      showToast(twlReplyLost(reply) ? std::string(kTWLOrderUnknownText) : "生成订单失败！" + respDesc());
       return;
     }
     auto confirmation = std::make_shared<TWLCollectionOrderViewController>();

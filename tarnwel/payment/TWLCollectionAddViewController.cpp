@@ -7,6 +7,7 @@
 #include "kit/ui/UiContext.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLToast.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/controls/TWLPickerBar.h"
 #include "tarnwel/models/TWLReplyRows.h"
@@ -251,7 +252,7 @@ void TWLCollectionAddViewController::nextStep() {
 
 void TWLCollectionAddViewController::handleOrder(const XRURLResponse& reply) {
   if (!respOK() || !order_) {
-    showToast("生成订单失败！" + respDesc());
+    showToast(twlReplyLost(reply) ? std::string(kTWLOrderUnknownText) : "生成订单失败！" + respDesc());
     return;
   }
   auto confirmation = std::make_shared<TWLCollectionOrderViewController>();

@@ -6,6 +6,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationStack.h"
 #include "tarnwel/common/TWLToast.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/controls/TWLSignatureView.h"
 #include "tarnwel/service/TWLConnectionTool.h"
 #include "tarnwel/service/TWLNetwork.h"
@@ -105,11 +106,13 @@ void TWLCollectionUserSignatureViewController::willReceivedData(const std::optio
   TWLBaseSignatureViewController::willReceivedData(respCode, respDesc, purpose);
 }
 
-void TWLCollectionUserSignatureViewController::twlNetworkResponse(const XRURLResponse&, const std::string& purpose) {
+void TWLCollectionUserSignatureViewController::twlNetworkResponse(const XRURLResponse& reply,
+                                                                  const std::string& purpose) {
   hideWaitView();
   if (purpose != kUpload || finished_) return;
   if (respCode() != "0000") {
-    showToast("保存签名失败！" + respDesc());
+    // A lost reply may have stored it: confirming again replaces it.
+    showToast(twlReplyLost(reply) ? std::string(kTWLSignatureUnknownText) : "保存签名失败！" + respDesc());
     return;
   }
   finished_ = true;

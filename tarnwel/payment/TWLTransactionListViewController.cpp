@@ -13,8 +13,11 @@
 #include "tarnwel/models/TWLReplyRows.h"
 #include "tarnwel/payment/TWLTransactionDetailViewController.h"
 #include "tarnwel/payment/TWLTransactionViewCell.h"
+#include "tarnwel/screen/TWLUserPages.h"
 #include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/service/TWLNetwork.h"
+
+#include <utility>
 
 namespace tarnwel {
 
@@ -87,12 +90,18 @@ void TWLTransactionListViewController::viewWillAppear(bool animated) {
 }
 
 std::pair<std::string, std::string> TWLTransactionListViewController::cursor() const {
-  if (!cellData_.empty()) return {cellData_.back().date, cellData_.back().localTime};
+  if (!cellData_.empty() && !refreshing_) return {cellData_.back().date, cellData_.back().localTime};
   // The service answers records strictly before the cursor, stamped by its own clock:
   // the first page reaches past the phone's moment, so that the newest record is on it
   // even when the service's clock runs ahead (a withdrawal whose reply was lost is
   // looked for here too).
   return TWLRecordsWindow::newestCursor();
+}
+
+void TWLTransactionListViewController::addMore() {
+  // The refresh on its way replaces the rows; paging goes on after its page.
+  if (refreshing_) return;
+  fetchTransactionList();
 }
 
 void TWLTransactionListViewController::fetchTransactionList() {
@@ -114,18 +123,26 @@ void TWLTransactionListViewController::fetchTransactionList() {
     default: break;
   }
   // Without a network the request layer alerts and sends nothing: no reply will end the
-  // pull-down refresh.
-  if (!requestInFlight_ && reloading_) doneLoadingTableViewData();
+  // pull-down refresh, and the rows shown stay as they are.
+  if (!requestInFlight_) {
+    refreshing_ = false;
+    if (reloading_) doneLoadingTableViewData();
+  }
 }
 
 void TWLTransactionListViewController::reloadTableViewDataSource() {
   reloading_ = true;
-  cellData_.clear();
-  detailCellData_.clear();
-  isLast_ = false;
-  stalledCursor_.reset();
-  // No row stays drawn that the list no longer holds: it would open nothing.
-  if (tableView_) tableView_->reloadData();
+  // The rows shown stay until the newest page has loaded: a refresh that fails leaves
+  // them, and the paging after them, as they were. Rows of another user than the one
+  // signed in now go at once.
+  if (!cellData_.empty() && rowsUser_ != userInfoValue("mobileNo")) {
+    cellData_.clear();
+    detailCellData_.clear();
+    isLast_ = false;
+    stalledCursor_.reset();
+    if (tableView_) tableView_->reloadData();
+  }
+  refreshing_ = true;
   fetchTransactionList();
 }
 
@@ -159,15 +176,25 @@ void TWLTransactionListViewController::twlNetworkResponse(const XRURLResponse& r
   requestInFlight_ = false;
   log("respCode :" + respCode() + ",respDesc:" + respDesc());
   if (!respOK()) {
+    pageFailed();
     showToast(respDesc());
     return;
   }
   auto data = kit::parseJson(reply.value("data"));
   if (!data || !data->is_object()) {
     log(purpose + ": the reply's data is not a JSON object");
+    pageFailed();
     return;
   }
   requestedCursor_.reset();
+  rowsUser_ = userInfoValue("mobileNo");
+  // The newest page of a refresh: its rows replace those shown, none of them too.
+  const bool replacing = std::exchange(refreshing_, false);
+  if (replacing) {
+    cellData_.clear();
+    detailCellData_.clear();
+    stalledCursor_.reset();
+  }
   auto summary = data->find("summary");
   if (summary != data->end()) {
     Dictionary fields = textDictionary(*summary);
@@ -181,7 +208,10 @@ void TWLTransactionListViewController::twlNetworkResponse(const XRURLResponse& r
   if (auto bean = data->find("resultBean"); bean != data->end() && bean->is_array())
     for (const nlohmann::json& entry : *bean)
       if (entry.is_object()) rows.push_back(textDictionary(entry));
-  if (rows.empty()) return;
+  if (rows.empty()) {
+    if (replacing && tableView_) tableView_->reloadData();
+    return;
+  }
   for (Dictionary& row : rows) {
     cellData_.push_back(TWLModelTransaction::transactionWithString(row));
     detailCellData_.push_back(std::move(row));
@@ -194,13 +224,19 @@ void TWLTransactionListViewController::twlNetworkResponse(const XRURLResponse& r
   if (tableView_) tableView_->reloadData();
 }
 
+void TWLTransactionListViewController::pageFailed() {
+  // Nothing is loading any more: the rows shown stay, the next page follows them.
+  refreshing_ = false;
+  setNetworkActivity(false);
+}
+
 int TWLTransactionListViewController::numberOfRows(kit::TableView&, int) { return static_cast<int>(cellData_.size()); }
 
 std::shared_ptr<kit::TableCell> TWLTransactionListViewController::cellForRow(kit::TableView&, kit::IndexPath path) {
   auto cell = std::make_shared<TWLTransactionViewCell>();
   cell->setSelectionStyle(kit::SelectionStyle::None);
   cell->setAccessoryKind(kit::AccessoryKind::None);
-  // Rows the table still shows after a pull to refresh emptied the list.
+  // A row asked for beyond the records held.
   if (path.row < 0 || static_cast<size_t>(path.row) >= cellData_.size()) return cell;
   const TWLModelTransaction& record = cellData_[static_cast<size_t>(path.row)];
   cell->setTransactionType(transactionType_);
@@ -225,7 +261,7 @@ void TWLTransactionListViewController::willDisplayCell(kit::TableView&, kit::Tab
 }
 
 void TWLTransactionListViewController::didSelectRow(kit::TableView&, kit::IndexPath path) {
-  // A row still shown after a pull to refresh emptied the list opens nothing.
+  // A row beyond the records held opens nothing.
   if (path.row < 0 || static_cast<size_t>(path.row) >= cellData_.size()) return;
   auto detail = std::make_shared<TWLTransactionDetailViewController>();
   detail->setTransactionType(transactionType_);

@@ -4,8 +4,10 @@
 // records home. Pages come from the payment service before a date-and-time cursor:
 // the first page before the current moment, each further one before the last row
 // held, requested when the last row comes into view until the service says it sent
-// the last page. Pulling the table down starts again from the current moment. A tap
-// on a row opens the record's detail.
+// the last page. Pulling the table down starts again from the current moment: the rows
+// shown stay until that newest page has loaded and are then replaced by it; a refresh
+// or a page that does not come (refused, lost, not sent) leaves the rows as they were,
+// and the person can pull again. A tap on a row opens the record's detail.
 //
 // Each page request is answered once: a reply for another cursor than the one last
 // asked for (a page that was on its way when the list was refreshed) is dropped, and
@@ -57,9 +59,12 @@ public:
   // Shows the wait view and asks for the page before the cursor: the last row's date
   // and time, or the current moment when no row is held.
   void fetchTransactionList();
-  void addMore() { fetchTransactionList(); }
-  // A pull to refresh: empties the rows and asks for the newest page.
+  // The next page, unless a refresh is on its way (its page replaces the rows).
+  void addMore();
+  // A pull to refresh: asks for the newest page, which replaces the rows once it loaded.
   void reloadTableViewDataSource();
+  // The newest page of a pull to refresh is on its way.
+  bool isRefreshing() const { return refreshing_; }
   void doneLoadingTableViewData();
 
   void willReceivedData(const std::optional<std::string>& respCode, const std::optional<std::string>& respDesc,
@@ -80,6 +85,8 @@ private:
   // The cursor "yyyyMMdd" and "HHmmss" of the next page.
   std::pair<std::string, std::string> cursor() const;
   void setNetworkActivity(bool visible);
+  // A page (or the refresh's) that did not load.
+  void pageFailed();
 
   int transactionType_ = 0;
   std::shared_ptr<kit::TableView> tableView_;
@@ -88,6 +95,10 @@ private:
   std::vector<Dictionary> detailCellData_;
   bool isLast_ = false;
   bool reloading_ = false;
+  // The page asked for is the newest page of a pull to refresh, which replaces the rows.
+  bool refreshing_ = false;
+  // The user signed in when the rows came: whose records they are.
+  std::string rowsUser_;
   // The cursor (date and time joined) of the page last asked for, until its rows are
   // taken; and whether its reply is still awaited.
   std::optional<std::string> requestedCursor_;

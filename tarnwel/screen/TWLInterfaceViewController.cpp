@@ -27,6 +27,14 @@ void TWLInterfaceViewController::hideWaitView() {
   isShowWaitView_ = false;
 }
 
+void TWLInterfaceViewController::viewWillAppear(bool /*animated*/) {
+  if (!ServiceContext::exists()) return;
+  const uint64_t generation = ServiceContext::current().login().userGeneration;
+  const bool another = shownUserGeneration_ && *shownUserGeneration_ != generation;
+  shownUserGeneration_ = generation;
+  if (another) userChanged();
+}
+
 void TWLInterfaceViewController::viewDidDisappear(bool /*animated*/) {
   hideWaitView();
   // A login screen taken off its stack has been left. When an expiry brought it up, that

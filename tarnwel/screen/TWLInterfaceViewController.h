@@ -9,6 +9,7 @@
 #include "kit/ui/View.h"
 #include "tarnwel/service/TWLReplyHandling.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,7 +91,17 @@ public:
   const std::shared_ptr<kit::WaitView>& tkloading() const { return tkloading_; }
 
 protected:
+  // Before the screen's own appearance work: a screen that last appeared for another
+  // user is told (userChanged).
+  void viewWillAppear(bool animated) override;
   void viewDidDisappear(bool animated) override;
+
+  // The screen comes on top for another user than the one it last appeared for (one
+  // signed in after the earlier one signed out, or on the login an expired session
+  // brought up): it forgets what it showed of the earlier user and asks again for the
+  // new one, as when it was made. Runs first in viewWillAppear, so the screen's own
+  // appearance work follows for the new user.
+  virtual void userChanged() {}
 
   // Pushes a new login screen, without animation, with this screen as its delegate and,
   // when given, the page id it hands back after the login; nothing when no login screen
@@ -104,6 +115,9 @@ protected:
 
 private:
   std::shared_ptr<kit::WaitView> tkloading_;
+  // The user generation (LoginState) the screen last appeared under; none before its
+  // first appearance.
+  std::optional<uint64_t> shownUserGeneration_;
   bool isShowWaitView_ = false;
   bool waitViewPassesTouches_ = false;
 };

@@ -1,6 +1,7 @@
 #include "tarnwel/service/ServiceContext.h"
 
 #include "kit/core/Bundle.h"
+#include "kit/core/NotificationCenter.h"
 #include "kit/core/Runtime.h"
 #include "kit/device/DeviceServices.h"
 #include "kit/net/HttpClient.h"
@@ -14,6 +15,25 @@
 #include <chrono>
 
 namespace tarnwel {
+
+void LoginState::setUserInfo(std::optional<Dictionary> info) {
+  userInfo = std::move(info);
+  std::string user;
+  if (userInfo)
+    for (const char* key : {"mobileNo", "customerId"})
+      if (auto it = userInfo->find(key); it != userInfo->end() && !it->second.empty()) {
+        user = it->second;
+        break;
+      }
+  // Information that names nobody (signed out, or before any login) changes no user.
+  if (user.empty() || user == lastUser) return;
+  const bool another = !lastUser.empty();
+  lastUser = std::move(user);
+  // The first user of the run follows nobody: nothing was shown of anyone before.
+  if (!another) return;
+  ++userGeneration;
+  if (kit::Runtime::exists()) kit::Runtime::current().notifications().post(kTWLUserChangedNotification);
+}
 
 namespace {
 using ServiceSlot = CurrentInstance<ServiceContext>;

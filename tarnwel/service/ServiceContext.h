@@ -11,6 +11,7 @@
 #include "tarnwel/service/PaymentSettings.h"
 #include "tarnwel/service/SessionExpiry.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,15 +43,33 @@ struct DeviceFacts {
   std::function<std::optional<std::string>()> hardwareAddress;
 };
 
+// Posted (no sender) when a user signs in who is not the one who signed in last: after
+// a sign-out, or on the login an expired session brought up. What outlives a sign-out
+// (the tab stacks, the home screens, the screens under the login) shows nothing of the
+// earlier user from then on.
+inline constexpr const char* kTWLUserChangedNotification = "TWLUserChanged";
+
 // The signed-in flag and the user information (memory only).
 struct LoginState {
   bool hasLogin = false;
-  // None after a sign-out; an empty dictionary before the first login.
+  // None after a sign-out; an empty dictionary before the first login. Written through
+  // setUserInfo, which tells a change of user.
   std::optional<Dictionary> userInfo = Dictionary{};
   bool firstStart = false;
+  // Moves each time a user signs in who is not the one who signed in last; a screen
+  // compares it with the one it was showing (the same user signing in again moves
+  // nothing, nor does a sign-out alone: a signed-out person reaches no user's screen).
+  uint64_t userGeneration = 0;
+  // Who signed in last: the mobile number (else the customer id); empty before the first
+  // login.
+  std::string lastUser;
 
   // The user information; nullptr after a sign-out.
   Dictionary* info() { return userInfo ? &*userInfo : nullptr; }
+  // Replaces the user information (none: signed out). A user other than the last one
+  // moves userGeneration and posts kTWLUserChangedNotification, once the information is
+  // in place.
+  void setUserInfo(std::optional<Dictionary> info);
 };
 
 struct ServiceContextOptions {

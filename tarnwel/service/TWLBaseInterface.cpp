@@ -91,7 +91,7 @@ void TWLBaseInterface::twlNetworkResponse(const XRURLResponse& reply, const std:
     tellNotSent(expiry.loginSucceeded(replyValue(reply, "mobileNo").value_or("")), kTWLRequestNotSentOtherUser);
     LoginState& login = ServiceContext::current().login();
     login.hasLogin = true;
-    login.userInfo = reply.response;
+    login.setUserInfo(reply.response);
     target->willReceivedData(std::string(kTWLReloginCode), std::string(kTWLReloginDesc), "UserLogin");
     return;
   }

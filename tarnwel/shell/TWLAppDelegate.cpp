@@ -1,6 +1,7 @@
 #include "tarnwel/shell/TWLAppDelegate.h"
 
 #include "kit/core/Defaults.h"
+#include "kit/core/NotificationCenter.h"
 #include "kit/core/Runtime.h"
 #include "kit/core/Timer.h"
 #include "kit/device/DeviceServices.h"
@@ -19,6 +20,7 @@ TWLAppDelegate::TWLAppDelegate() = default;
 
 TWLAppDelegate::~TWLAppDelegate() {
   if (launchTimer_) launchTimer_->invalidate();
+  if (kit::Runtime::exists()) kit::Runtime::current().notifications().removeObservers(this);
   if (kit::DeviceServices::exists()) kit::DeviceServices::current().urlOpener().onOpenUrl = nullptr;
   // The window may outlive the application: its screens go now, while the services they
   // reach on their way out (the card reader a payment screen lets go) still exist.
@@ -61,6 +63,16 @@ bool TWLAppDelegate::didFinishLaunchingWithOptions() {
   window_->makeKeyAndVisible();
 
   resetBottomMenuNavigationControllers();
+  // Another user signed in: the tabs' kept stacks hold the earlier user's screens (the
+  // wealth totals, the shop's own shop, the farm shop's page signed in as him). Each tab
+  // starts anew on its next visit, its root asking for the new user as when first made;
+  // the stack on screen stays, and its screens ask again as they appear.
+  kit::Runtime::current().notifications().addObserver(
+      kTWLUserChangedNotification, nullptr,
+      [this, alive = anchor()](const kit::Notification&) {
+        if (!alive.expired()) resetBottomMenuNavigationControllers();
+      },
+      this);
   window_->setStatusBarStyle(kit::StatusBarStyle::LightContent);
   chatApp_.registerApp(kTWLChatAppId);
   if (kit::DeviceServices::exists()) {

@@ -5,7 +5,8 @@
 // itself. A listing is one filter asked page by page through TWLPagedList: one
 // request at a time, each page asked with the listing's own filter, and the replies
 // of an earlier listing (a search or a reload started while a page was on its way)
-// dropped.
+// dropped. A reload of the listing shown replaces its goods only with a first page
+// that came.
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TableView.h"
@@ -57,6 +58,8 @@ protected:
   void didSelectProductByProductId(const std::string& goodId);
 
   // A new listing: forgets the goods listed and the paging, then asks the first page.
+  // The listing shown asked again (the same filter and user, goods shown) keeps its
+  // goods until the first page has come, and keeps them when it does not come.
   void startListing(std::string filter, bool wait);
   // A listing whose first goods are already here: paging goes on after them.
   void startListingWith(std::string filter, std::vector<TWLShopGoods> goods);
@@ -102,6 +105,8 @@ private:
   void clearFailure() { pageFailed_ = false; }
   std::unique_ptr<TWLPagedList> pager_;
   std::string filter_;
+  // The user signed in when the listing started: whose goods it lists.
+  std::string listingUser_;
   int staleReplies_ = 0;
   bool pageFailed_ = false;
 };

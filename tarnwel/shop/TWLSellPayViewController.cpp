@@ -6,6 +6,7 @@
 #include "kit/ui/UiContext.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLToast.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/models/TWLModelOrder.h"
 #include "tarnwel/service/Fields.h"
@@ -224,7 +225,7 @@ void TWLSellPayViewController::nextStep() {
 void TWLSellPayViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   if (purpose != "RequestOrder") return;
   if (!respOK()) {
-    showToast("生成订单失败！" + respDesc());
+    showToast(twlReplyLost(reply) ? std::string(kTWLOrderUnknownText) : "生成订单失败！" + respDesc());
     return;
   }
   TWLModelOrder order = TWLModelOrder::orderWithDictionary(reply.response);

@@ -174,18 +174,31 @@ void TWLSellProductEditViewController::twlNetworkResponse(const XRURLResponse&, 
     showToast((purpose == "SaveGood" ? "新增商品失败！" : "修改商品失败！") + respDesc());
     return;
   }
-  // No answer: the goods may have been saved, so it is not told as failed. The lists
-  // load afresh when they show again, and show whether it was; the editor stays with
-  // what was entered, as after a failure.
+  // No answer: the goods may have been saved, so it is not told as failed. Nor may the
+  // editor stay to send it again blind, which would add a second copy: a second later,
+  // the words read, it goes back to the list, as after a save, and the lists, asked for
+  // again as they show, show whether it was taken. Meanwhile "保存" sends nothing.
   const bool known = respOK();
-  if (!known) showToast(purpose == "SaveGood" ? kTWLGoodsSaveUnknownText : kTWLGoodsChangeUnknownText);
   TWLTool::saveProductListChanged(true);
   TWLTool::saveProductEditListChanged(true);
   if (purpose == "UpdateGood") {
     if (auto list = productListDelegate_.lock()) list->refetchListWithUpdatedProduct();
   }
-  if (!known) return;
-  if (auto stack = navigationStack()) stack->pop(false);
+  if (known) {
+    leave();
+    return;
+  }
+  saving_ = true;
+  showToast(purpose == "SaveGood" ? kTWLGoodsSaveUnknownText : kTWLGoodsChangeUnknownText);
+  leaveTimer_ = kit::Timer::singleShot<TWLSellProductEditViewController>(
+      kit::seconds(1.0), weakAs<TWLSellProductEditViewController>(),
+      [](TWLSellProductEditViewController& self) { self.leave(); });
+}
+
+void TWLSellProductEditViewController::leave() {
+  // Only this screen: the person may have left it before the delayed return.
+  auto stack = navigationStack();
+  if (stack && stack->topScreen().get() == this) stack->pop(false);
 }
 
 bool TWLSellProductEditViewController::twlRequestNotSent(const std::string& purpose, const std::string& why) {

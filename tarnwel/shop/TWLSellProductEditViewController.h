@@ -3,7 +3,10 @@
 // change of one ("UpdateGood", editMode "0"): picture (camera or album, cropped to
 // 300 x 300 and scaled to 276), name and unit price (0.10 to 20000.00 yuan). The
 // picture goes as JPEG at quality 0.1 in Base64 with its upper-case MD5; a change that
-// keeps its picture sends the marker "goodPic" with the service's agreed digest.
+// keeps its picture sends the marker "goodPic" with the service's agreed digest. A save
+// whose reply is lost is told as not known, and a second later the editor goes back to
+// the list, which asks again and shows whether it was taken; it never stays to save the
+// goods a second time.
 #include "kit/gfx/Image.h"
 #include "kit/core/Timer.h"
 #include "kit/ui/ImageView.h"
@@ -63,6 +66,8 @@ protected:
 private:
   bool isChange() const { return editMode_ == "0" && product_.has_value(); }
   void openPicker(bool camera);
+  // Back to the list that opened the editor.
+  void leave();
 
   std::string editMode_ = "1";
   std::optional<TWLShopGoods> product_;
@@ -76,6 +81,7 @@ private:
   std::shared_ptr<Lumetta> imagePicker_;
   std::shared_ptr<TWLShopPictureLoader> pictures_ = TWLShopPictureLoader::make();
   std::shared_ptr<kit::Timer> sendTimer_;
+  std::shared_ptr<kit::Timer> leaveTimer_;
 };
 
 }  // namespace tarnwel

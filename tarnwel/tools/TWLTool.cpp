@@ -23,7 +23,7 @@ void TWLTool::hasLogin(bool signedIn) { state().hasLogin = signedIn; }
 
 Dictionary* TWLTool::fetchUserInfo() { return state().info(); }
 
-void TWLTool::userInfo(std::optional<Dictionary> info) { state().userInfo = std::move(info); }
+void TWLTool::userInfo(std::optional<Dictionary> info) { state().setUserInfo(std::move(info)); }
 
 bool TWLTool::firstStart() { return state().firstStart; }
 void TWLTool::firstStart(bool value) { state().firstStart = value; }

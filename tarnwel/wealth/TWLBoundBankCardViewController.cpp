@@ -17,6 +17,7 @@
 #include "tarnwel/tools/TWLTool.h"
 #include "tarnwel/wealth/MyUtil.h"
 #include "tarnwel/wealth/TWLInvestmentSuccessViewController.h"
+#include "tarnwel/wealth/TWLMyManageFinancialViewController.h"
 #include "tarnwel/wealth/TWLWealthReplies.h"
 #include "tarnwel/service/TWLReplyLog.h"
 
@@ -55,6 +56,14 @@ void bbcLineBlock(kit::View& block, int rows) {
 TWLBoundBankCardViewController::TWLBoundBankCardViewController() {
   setModuleName("FinancialManagement");
   setTitleText("绑定银行卡");
+  outcome_.send = [this] { return send(); };
+  outcome_.lookUp = [this] {
+    showWaitView(kCheckingText);
+    const bool sent = interface().getFinancingCardList(
+        Fields{{"application", "GetFinancingCardList"}, {"tradeCode", "400001"}, {"status", "1,2"}, {"bindType", "L"}});
+    if (!sent) hideWaitView();
+    return sent;
+  };
 }
 
 void TWLBoundBankCardViewController::viewDidLoad() {
@@ -199,17 +208,52 @@ void TWLBoundBankCardViewController::bindingButtonClick() {
     showToast("卡号为15位到20位!");
     return;
   }
-  showWaitView();
-  interface().getBindFinancingCard("100001", userInfoValue("realName"), *pickers_.bankBranchId, "L", number,
-                                   pickers_.bankId.value_or(""));
+  bind({userInfoValue("realName"), *pickers_.bankBranchId, number, pickers_.bankId.value_or("")});
 }
 
 void TWLBoundBankCardViewController::boundClick(int row) {
   if (row < 0 || static_cast<size_t>(row) >= bankList_.size()) return;
   const Dictionary& card = bankList_[static_cast<size_t>(row)];
+  bind({twlWealthValue(card, "name"), twlWealthValue(card, "branchBankId"), twlWealthValue(card, "accountNo"),
+        twlWealthValue(card, "cardIdx")});
+}
+
+void TWLBoundBankCardViewController::bind(Binding binding) {
+  // The wealth card is bound: what follows a binding, never a second one.
+  if (outcome_.isDone()) {
+    showSuccess();
+    return;
+  }
+  asked_ = std::move(binding);
+  outcome_.confirm();
+}
+
+bool TWLBoundBankCardViewController::send() {
+  sent_ = asked_;
   showWaitView();
-  interface().getBindFinancingCard("100001", twlWealthValue(card, "name"), twlWealthValue(card, "branchBankId"), "L",
-                                   twlWealthValue(card, "accountNo"), twlWealthValue(card, "cardIdx"));
+  const bool sent =
+      interface().getBindFinancingCard("100001", sent_.userName, sent_.bankId, "L", sent_.accountNo, sent_.cardIdx);
+  if (!sent) hideWaitView();
+  return sent;
+}
+
+TWLOrderPayment TWLBoundBankCardViewController::bound(const XRURLResponse& lookUp) const {
+  if (!lookUp.status || lookUp.value("respCode") != "0000") return TWLOrderPayment::Unknown;
+  std::optional<TWLWealthCard> card = twlWealthCard(lookUp.value("data"));
+  return card && card->cardNo == sent_.accountNo ? TWLOrderPayment::Paid : TWLOrderPayment::NotPaid;
+}
+
+void TWLBoundBankCardViewController::showSuccess() {
+  if (auto stack = navigationStack()) stack->push(std::make_shared<TWLInvestmentSuccessViewController>(), true);
+}
+
+bool TWLBoundBankCardViewController::twlRequestNotSent(const std::string& purpose, const std::string& why) {
+  if (purpose != "BindFinancingCard" && purpose != "GetFinancingCardList") return false;
+  hideWaitView();
+  // Nothing went out: the card may be bound again, or the look-up made again.
+  outcome_.refused();
+  if (why != kTWLRequestNotSentOffline && purpose == "BindFinancingCard") showToast(why);
+  return true;
 }
 
 void TWLBoundBankCardViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
@@ -223,11 +267,22 @@ void TWLBoundBankCardViewController::twlNetworkResponse(const XRURLResponse& rep
     if (table_) table_->reloadData();
   } else if (purpose == "BindFinancingCard") {
     twlLogReply(respCode(), respDesc());
-    if (respCode() != "0000") {
-      showToast(respDesc());
-      return;
+    switch (outcome_.replied(reply)) {
+      case TWLOrderPayment::Paid: showSuccess(); return;
+      // The wealth card is being looked up (its wait view says so).
+      case TWLOrderPayment::Unknown: return;
+      case TWLOrderPayment::NotPaid: showToast(respDesc()); return;
     }
-    if (auto stack = navigationStack()) stack->push(std::make_shared<TWLInvestmentSuccessViewController>(), true);
+  } else if (purpose == "GetFinancingCardList") {
+    if (!outcome_.isLookingUp()) return;
+    switch (outcome_.lookedUp(bound(reply))) {
+      case TWLOrderPayment::Paid: showSuccess(); return;
+      case TWLOrderPayment::NotPaid:
+        // A binding that looked first goes on and binds, as it was tapped to.
+        if (!outcome_.sendAfterLookUp()) showToast(kNotBoundText);
+        return;
+      case TWLOrderPayment::Unknown: return;  // the alert: look again, or later
+    }
   } else if (purpose == "UserInfoQuery") {
     if (!respOK()) {
       showToast(respDesc());

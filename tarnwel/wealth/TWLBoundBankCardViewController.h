@@ -2,10 +2,18 @@
 // Binding the wealth card: a new card (typed, or read on the card reader) with its bank,
 // city and branch, or one of the user's withdrawal cards; "BindFinancingCard", then the
 // investment success screen.
+//
+// A binding whose reply is lost may have bound the card, after which the service refuses
+// a second binding. So it is not told as failed: the wealth card is asked for at once
+// ("GetFinancingCardList"). Holding the card sent, the success screen follows as after a
+// success; holding none, the person is told the card was not bound and may bind again.
+// While the card cannot be read, the alert offers to look again or later, and the next
+// binding looks first. Once bound, a binding tap opens the success screen again.
 #include "kit/ui/SegmentedControl.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"
 #include "tarnwel/controls/TWLCardNumberField.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/screen/TWLBankBranchListViewController.h"
 #include "tarnwel/screen/TWLBankListViewController.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
@@ -53,6 +61,15 @@ public:
   void didSelectBankBranch(const Dictionary& branch) override;
   void onGetCardNoCompleted(const std::string& cardNo) override;
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+  bool twlRequestNotSent(const std::string& purpose, const std::string& why) override;
+  const TWLUnknownOutcome& outcome() const { return outcome_; }
+
+  // The wait view while the wealth card is looked up, the alert while it cannot be read,
+  // and the toast when it shows the card was not bound.
+  static constexpr const char* kCheckingText = "绑定结果未知，正在查询理财卡...";
+  static constexpr const char* kUnknownMessage = "暂时无法确认该卡是否已绑定，请勿重复绑定，稍后重新查询。";
+  static constexpr const char* kNotBoundText = "该卡未绑定，请重新绑定";
+
   int numberOfRows(kit::TableView&, int) override { return static_cast<int>(bankList_.size()); }
   std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
 
@@ -60,6 +77,23 @@ protected:
   void viewDidLoad() override;
 
 private:
+  // One binding's fields.
+  struct Binding {
+    std::string userName;
+    std::string bankId;
+    std::string accountNo;
+    std::string cardIdx;
+  };
+  // Binds the card when nothing is in doubt; looks the last binding up first when it is.
+  void bind(Binding binding);
+  bool send();
+  TWLOrderPayment bound(const XRURLResponse& lookUp) const;
+  void showSuccess();
+
+  // The binding asked for last, and the one sent last (which a look-up looks for).
+  Binding asked_;
+  Binding sent_;
+  TWLUnknownOutcome outcome_{TWLOutcomeTexts{kTWLCardBindingUnknownTitle, kUnknownMessage}};
   TWLWealthCardPickers pickers_;
   std::vector<Dictionary> bankList_;
   std::shared_ptr<kit::SegmentedControl> segments_;

@@ -13,6 +13,7 @@
 #include "kit/ui/UiContext.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLToast.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/screen/TWLAuthenticationEntry.h"
 #include "tarnwel/screen/TWLUserPages.h"
 #include "tarnwel/service/ServiceContext.h"
@@ -34,12 +35,22 @@
 #include "tarnwel/service/TWLReplyLog.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace tarnwel {
 
 namespace {
 constexpr int kFmlFullTag = 10001;
 constexpr double kFmlHeaderHeight = 93;
+
+// The user information says from now on that the user applied for the wealth service.
+void markWealthServiceOpen() {
+  if (Dictionary* info = TWLTool::fetchUserInfo()) {
+    Dictionary updated = *info;
+    updated["authKey"] = "Y";
+    TWLTool::userInfo(updated);
+  }
+}
 }  // namespace
 
 TWLFinancialManagementViewController::TWLFinancialManagementViewController()
@@ -119,19 +130,58 @@ void TWLFinancialManagementViewController::viewDidLoad() {
     if (auto self = weak.lock()) self->pulledAgain();
   });
 
+  askAsWhenMade();
+}
+
+void TWLFinancialManagementViewController::askAsWhenMade() {
   if (!authKeyGiven()) applyFinancing();
-  interface().getCertificationWithMerchantId("9175213499", "0000000001");
+  askCertification();
+}
+
+void TWLFinancialManagementViewController::askCertification() {
+  // One question at a time: with one on its way (the earlier user's), the next follows
+  // its reply.
+  if (certificationAsking_) {
+    certificationAgain_ = true;
+    return;
+  }
+  certificationAsking_ = interface().getCertificationWithMerchantId("9175213499", "0000000001");
+  // Not sent: asked again by the next pull.
+  certificationLost_ = !certificationAsking_;
 }
 
 void TWLFinancialManagementViewController::applyFinancing() {
-  if (applying_) return;
+  if (application_ == Application::Applying || application_ == Application::LookingUp) return;
   showWaitView("请稍后...");
-  applying_ = interface().getApplyFinancing();
-  // Not sent (no network): made again on the next visit or pull, like a lost one.
-  applicationLost_ = !applying_;
-  if (applying_) return;
+  // Not sent (no network): nothing reached the service; made again on the next visit or
+  // pull.
+  application_ = interface().getApplyFinancing() ? Application::Applying : Application::NotSent;
+  if (application_ == Application::Applying) return;
   hideWaitView();
   showApplicationState();
+}
+
+void TWLFinancialManagementViewController::lookUpApplication() {
+  if (application_ != Application::Unknown) return;
+  application_ = Application::LookingUp;
+  fetchFinancialList();
+  if (pager_.isRequesting()) return;
+  // Not sent: still not known.
+  application_ = Application::Unknown;
+  hideWaitView();
+  showApplicationState();
+}
+
+bool TWLFinancialManagementViewController::resumeApplication() {
+  if (application_ == Application::Unknown) {
+    lookUpApplication();
+    return true;
+  }
+  if (application_ == Application::NotSent) {
+    applyFinancing();
+    return true;
+  }
+  return false;
 }
 
 void TWLFinancialManagementViewController::askTotals() {
@@ -141,21 +191,20 @@ void TWLFinancialManagementViewController::askTotals() {
 }
 
 void TWLFinancialManagementViewController::askAgainWhatWasLost() {
-  if (certificationLost_) {
-    certificationLost_ = false;
-    interface().getCertificationWithMerchantId("9175213499", "0000000001");
-  }
+  if (certificationLost_) askCertification();
   if (authKeyGiven() && !totalsCurrent_) askTotals();
 }
 
 void TWLFinancialManagementViewController::pulledAgain() {
   askAgainWhatWasLost();
   if (!authKeyGiven()) {
-    // An application whose answer was lost is made again: the tab's list lives as long
-    // as the session, so without this an outage would leave it empty to the end. One the
-    // service refused stays refused while the screen lives.
-    if (applicationLost_) applyFinancing();
-    if (!applying_ && lostPull_) lostPull_->endRefreshing();
+    // An application lost or not sent is looked up, or made again: the tab's list lives
+    // as long as the session, so without this an outage would leave it empty to the
+    // end. One the service refused stays refused while the screen lives. The reply of
+    // what goes out ends the pull.
+    resumeApplication();
+    const bool waiting = application_ == Application::Applying || application_ == Application::LookingUp;
+    if (!waiting && lostPull_) lostPull_->endRefreshing();
     return;
   }
   // The first page again; its reply ends the pull.
@@ -165,10 +214,15 @@ void TWLFinancialManagementViewController::pulledAgain() {
 
 const char* TWLFinancialManagementViewController::emptyListText() const {
   if (!cellData_.empty()) return nullptr;
-  if (!authKeyGiven()) {
-    if (applicationLost_) return kTWLWealthApplicationLostText;
-    return applicationRefused_ ? kTWLWealthApplicationRefusedText : nullptr;
+  switch (application_) {
+    case Application::Unknown:
+    case Application::LookingUp: return kTWLWealthApplicationLostText;
+    case Application::NotSent: return kTWLRequestNotSentOffline;
+    case Application::Refused: return kTWLWealthApplicationRefusedText;
+    case Application::None:
+    case Application::Applying: break;
   }
+  if (!authKeyGiven()) return nullptr;
   if (firstPage_ == FirstPage::Lost) return kTWLWealthListLostText;
   return firstPage_ == FirstPage::Empty ? kTWLWealthListEmptyText : nullptr;
 }
@@ -205,14 +259,49 @@ void TWLFinancialManagementViewController::viewDidAppear(bool animated) {
   kit::Runtime::current().defaults().remove("RedPacketFlag");
   countPage_ = 1;
   if (!authKeyGiven()) {
-    // An application whose answer never came is made again on the next visit; one the
-    // service refused is not.
-    if (applicationLost_) applyFinancing();
+    // An application whose answer never came is looked up on the next visit (one not
+    // sent is made again); one the service refused is not.
+    resumeApplication();
     return;
   }
   showWaitView("请稍候...");
   askTotals();
   fetchFinancialList();
+}
+
+void TWLFinancialManagementViewController::userChanged() {
+  TWLBottomMenuBaseViewController::userChanged();
+  if (!table_) return;
+  // Replies still on their way answer the earlier user's requests: they are dropped,
+  // and what they held back follows them for the new user.
+  earlierApplication_ = application_ == Application::Applying;
+  earlierPage_ = pager_.isRequesting();
+  earlierTotals_ = totalsAsking_;
+  earlierCertification_ = certificationAsking_;
+  tappedProductId_.clear();
+  if (nextPageTimer_) nextPageTimer_->invalidate();
+  nextPageTimer_.reset();
+  reloading_ = false;
+  // Nothing of the earlier user stays: his totals, the rows he was shown, how his
+  // application and his first page went.
+  totalAssetsCount_.stop();
+  cumulativeGainCount_.stop();
+  totalAssets_->setText("0.00");
+  cumulativeGain_->setText("0.00");
+  productQuantity_->setText("");
+  totalsCurrent_ = false;
+  cellData_.clear();
+  isLastData_ = false;
+  countPage_ = 1;
+  firstPage_ = FirstPage::NotYet;
+  application_ = earlierApplication_ ? Application::Applying : Application::None;
+  certificationLost_ = false;
+  table_->setContentOffset({0, 0});
+  table_->reloadData();
+  showApplicationState();
+  // As when the screen was made; the appearance then asks for the totals and the list
+  // when the new user's wealth service is open.
+  askAsWhenMade();
 }
 
 void TWLFinancialManagementViewController::fetchFinancialList() {
@@ -225,9 +314,9 @@ void TWLFinancialManagementViewController::fetchFinancialList() {
 void TWLFinancialManagementViewController::loadNextPage() {
   askAgainWhatWasLost();
   if (!authKeyGiven()) {
-    // No list before the wealth service is applied for: a pull makes a lost
-    // application again.
-    if (applicationLost_) applyFinancing();
+    // No list before the wealth service is applied for: a pull looks a lost application
+    // up (or makes one not sent).
+    resumeApplication();
     if (table_ && refreshView_) refreshView_->refreshScrollViewDataSourceDidFinishedLoading(*table_);
     return;
   }
@@ -269,29 +358,21 @@ void TWLFinancialManagementViewController::twlNetworkResponse(const XRURLRespons
   if (purpose == "GetFinancingList") {
     handleList(reply);
   } else if (purpose == "ApplyFinancing") {
-    applying_ = false;
-    // Not sent or not answered (an outage): the service may not have it; it is asked
-    // again on the next visit or pull.
-    applicationLost_ = !reply.status;
-    // Refused: the list stays empty, with its words, while the screen lives.
-    applicationRefused_ = reply.status && respCode() != "0000";
-    if (lostPull_) lostPull_->endRefreshing();
-    if (respCode() != "0000") {
-      showApplicationState();
-      showToast(respDesc());
+    handleApplication(reply);
+  } else if (purpose == "GetPersonalMoney") {
+    if (earlierTotals_) {
+      // The earlier user's totals: the new user's are asked now.
+      earlierTotals_ = false;
+      totalsAsking_ = false;
+      if (authKeyGiven()) askTotals();
       return;
     }
-    if (Dictionary* info = TWLTool::fetchUserInfo()) {
-      Dictionary updated = *info;
-      updated["authKey"] = "Y";
-      TWLTool::userInfo(updated);
-    }
-    showApplicationState();
-    // The first page; the header's totals wait for the next time the screen is shown.
-    fetchFinancialList();
-  } else if (purpose == "GetPersonalMoney") {
     handlePersonalMoney(reply);
   } else if (purpose == "GetCertification") {
+    certificationAsking_ = false;
+    const bool earlier = std::exchange(earlierCertification_, false);
+    if (std::exchange(certificationAgain_, false)) askCertification();
+    if (earlier) return;
     // Not answered: the next pull asks again.
     certificationLost_ = !reply.status;
     if (!respOK()) {
@@ -309,14 +390,68 @@ void TWLFinancialManagementViewController::twlNetworkResponse(const XRURLRespons
   }
 }
 
+void TWLFinancialManagementViewController::handleApplication(const XRURLResponse& reply) {
+  if (lostPull_) lostPull_->endRefreshing();
+  if (std::exchange(earlierApplication_, false)) {
+    // The earlier user's application: the new user applies now, unless his information
+    // says he has.
+    application_ = Application::None;
+    if (!authKeyGiven()) applyFinancing();
+    showApplicationState();
+    return;
+  }
+  if (respCode() == "0000") {
+    application_ = Application::None;
+    markWealthServiceOpen();
+    showApplicationState();
+    // The first page; the header's totals wait for the next time the screen is shown.
+    fetchFinancialList();
+    return;
+  }
+  // No answer (an outage, a repeat the service says it has seen): the service may hold
+  // the application; the next visit or pull looks it up. Refused: the list stays empty,
+  // with its words, while the screen lives.
+  application_ = twlReplyLost(reply) ? Application::Unknown : Application::Refused;
+  showApplicationState();
+  showToast(respDesc());
+}
+
+bool TWLFinancialManagementViewController::lookUpAnswered(const XRURLResponse& reply, bool pageCame) {
+  if (application_ != Application::LookingUp) return false;
+  if (pageCame) {
+    // The service holds the application: the wealth service is open and the rows
+    // follow; as after an application answered at once, the header's totals wait for
+    // the next time the screen is shown.
+    application_ = Application::None;
+    markWealthServiceOpen();
+    return false;
+  }
+  if (twlReplyLost(reply)) {
+    // No answer again: still not known; the next visit or pull looks again.
+    application_ = Application::Unknown;
+    showToast(respDesc());
+    showApplicationState();
+    return true;
+  }
+  // The service gives the list only to a user who applied: the application did not
+  // reach it, and goes now.
+  application_ = Application::None;
+  applyFinancing();
+  showApplicationState();
+  return true;
+}
+
 void TWLFinancialManagementViewController::handleList(const XRURLResponse& reply) {
   twlLogReply(respCode(), respDesc());
   if (table_ && refreshView_) refreshView_->refreshScrollViewDataSourceDidFinishedLoading(*table_);
-  if (!pager_.replyArrived()) return;  // no page asked, or one of the list as it was
+  const bool earlier = std::exchange(earlierPage_, false);
+  // No page asked, one of the list as it was, or one of the earlier user's.
+  if (!pager_.replyArrived() || earlier) return;
   const bool firstPage = requestedPage_ == 1;
   if (lostPull_ && firstPage) lostPull_->endRefreshing();
   const std::optional<TWLWealthPage> page =
       respCode() == "0000" ? twlWealthPage(reply.value("data")) : std::optional<TWLWealthPage>();
+  if (firstPage && lookUpAnswered(reply, page.has_value())) return;
   if (!page) {
     if (respCode() != "0000") showToast(respDesc());
     // The empty list says the first page did not come, and a pull asks for it again.

@@ -7,6 +7,16 @@
 // unanswered); a user who must authenticate first is offered the authentication
 // screens, which come back here. Resting at the end of the last page says so.
 //
+// An application whose reply was lost may have been carried out: its outcome is not
+// known until the list is asked, which the service gives only to a user who applied. The
+// next visit or pull asks the list first: the products come (the service holds the
+// application), or the service refuses the list (it does not: the application goes
+// again), or no answer comes again (still not known).
+//
+// The screen lives as long as its tab: when it comes on top for another user, it forgets
+// the earlier user's header, rows and application and asks again as when it was made;
+// replies still on their way to the earlier user's requests are dropped.
+//
 // Pages: one request in flight; the page number advances only when a page arrived; a
 // reload of page 1 while another page is on its way waits for that reply and drops it.
 //
@@ -36,9 +46,10 @@ class RefreshHeader;
 namespace tarnwel {
 
 // What the empty list says, above the pull that tries again: after an application that
-// got no answer, one the service refused, a first page that did not come, one without
-// products.
-inline constexpr const char* kTWLWealthApplicationLostText = "网络异常，理财服务未能开通";
+// got no answer (it may have been carried out), one the service refused, a first page
+// that did not come, one without products. An application that could not be sent (no
+// network) says kTWLRequestNotSentOffline.
+inline constexpr const char* kTWLWealthApplicationLostText = "网络异常，理财服务开通结果未知";
 inline constexpr const char* kTWLWealthApplicationRefusedText = "理财服务未能开通";
 inline constexpr const char* kTWLWealthListLostText = "网络异常，理财产品未能加载";
 inline constexpr const char* kTWLWealthListEmptyText = "暂无理财产品";
@@ -99,6 +110,7 @@ protected:
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
+  void userChanged() override;
 
 private:
   void addRowSeparators(kit::TableCell& cell, bool first, bool last);
@@ -108,6 +120,20 @@ private:
   void createAlert();
   // Applies for the wealth service, unless an application is on its way.
   void applyFinancing();
+  // The application not known: the first page is asked, which tells whether the
+  // service holds it.
+  void lookUpApplication();
+  // What the screen asks when made (or for another user): the application unless the
+  // user information says it was made, and whether investing needs authentication.
+  void askAsWhenMade();
+  void askCertification();
+  // The next step of an application lost or not sent (the look-up, or the application
+  // again); false when there is none.
+  bool resumeApplication();
+  void handleApplication(const XRURLResponse& reply);
+  // The first page asked to look the application up: true when the reply was taken
+  // here (the service refused the list, or gave no answer).
+  bool lookUpAnswered(const XRURLResponse& reply, bool pageCame);
   // The totals, unless they are on their way.
   void askTotals();
   // A totals request not answered or refused: "--" where no figure was given yet.
@@ -151,14 +177,23 @@ private:
   std::shared_ptr<kit::Label> productQuantity_;
   kit::NumberAnimation totalAssetsCount_;
   kit::NumberAnimation cumulativeGainCount_;
-  bool applying_ = false;
+  // The application for the wealth service: none made here (or it was answered "0000"),
+  // on its way, not sent (no network: it may go again), not known (its reply was lost),
+  // being looked up (the first page asked), refused.
+  enum class Application { None, Applying, NotSent, Unknown, LookingUp, Refused };
+  Application application_ = Application::None;
   bool totalsAsking_ = false;
   // The header shows the totals of the last request for them.
   bool totalsCurrent_ = false;
+  bool certificationAsking_ = false;
   bool certificationLost_ = false;
-  // The last application got no answer of the service, or was refused.
-  bool applicationLost_ = false;
-  bool applicationRefused_ = false;
+  // Asked again once the reply on its way (the earlier user's) has come.
+  bool certificationAgain_ = false;
+  // Replies on their way when another user came: they answer the earlier user.
+  bool earlierApplication_ = false;
+  bool earlierTotals_ = false;
+  bool earlierCertification_ = false;
+  bool earlierPage_ = false;
   // How the last first page ended: not yet, with products, lost or refused, or empty.
   enum class FirstPage { NotYet, Rows, Lost, Empty };
   FirstPage firstPage_ = FirstPage::NotYet;

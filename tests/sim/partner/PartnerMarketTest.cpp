@@ -85,6 +85,38 @@ protected:
   std::filesystem::path folder = std::filesystem::temp_directory_path() / ("partner-market-" + std::to_string(getpid()));
 };
 
+// The day's volume and turnover are the market's own figures, whole: an index's and a
+// dear stock's turnover late in the day pass 2^31 yuan, and no two are the same capped
+// number. The turnover is the volume at the middle of the day's range.
+TEST_F(PartnerMarketTest, VolumeAndTurnoverGoOutWholeBeyondThirtyTwoBits) {
+  clockSeconds = kThursday10am + (4 * 60 + 50) * 60;  // 14:50
+  std::vector<json> keys{{{"stockMarket", 0}, {"stockCode", "000001"}}, {{"stockMarket", 1}, {"stockCode", "399001"}}};
+  for (int skip = 0; skip < 6; ++skip) {
+    const json stock = someStock(skip % 2, skip / 2);
+    keys.push_back({{"stockMarket", stock["stockMarket"]}, {"stockCode", stock["stockCode"]}});
+  }
+  std::set<int64_t> turnovers;
+  bool beyond = false;
+  for (const json& key : keys) {
+    SCOPED_TRACE(key.dump());
+    const json detail = ok("/stock/detail", key);
+    ASSERT_TRUE(detail["totalValueTrade"].is_number_integer());
+    const int64_t volume = detail["totalVolumeTrade"].get<int64_t>();
+    const int64_t turnover = detail["totalValueTrade"].get<int64_t>();
+    const double middle = (detail["highPrice"].get<double>() + detail["lowPrice"].get<double>()) / 2;
+    EXPECT_NEAR(static_cast<double>(turnover), static_cast<double>(volume) * middle, 1.0 + static_cast<double>(volume) * 0.005);
+    EXPECT_EQ(detail["volInside"].get<int64_t>() + detail["volOutside"].get<int64_t>(), volume);
+    EXPECT_NE(turnover, INT32_MAX);
+    beyond = beyond || turnover > INT32_MAX;
+    turnovers.insert(turnover);
+  }
+  EXPECT_TRUE(beyond) << "an index's turnover passes 2^31";
+  EXPECT_EQ(turnovers.size(), keys.size()) << "each its own figure";
+  const json days = ok("/stock/daily/datas", keys[0])["items"];
+  ASSERT_FALSE(days.empty());
+  EXPECT_NE(days.back()["volToday"].get<int64_t>(), INT32_MAX);
+}
+
 TEST_F(PartnerMarketTest, DetailIsTheQuoteOfTheWalkWithAFiveLevelBook) {
   const json stock = someStock(0);
   const json key = {{"stockMarket", 0}, {"stockCode", stock["stockCode"]}};

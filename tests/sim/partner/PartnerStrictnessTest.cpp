@@ -225,6 +225,11 @@ TEST_F(PartnerStrictnessTest, RepeatsAreKnownByTheirTransactionAndOutliveARestar
   // A refusal moved nothing: its repeat is judged again.
   EXPECT_EQ(call("POST", "/withdraw", json{{"bankCardId", cardId}, {"amount", 60000}}).code(), "WITHDRAW_OVER_LIMIT");
   EXPECT_EQ(call("POST", "/withdraw", json{{"bankCardId", cardId}, {"amount", 60000}}).code(), "WITHDRAW_OVER_LIMIT");
+  // But a request naming a transaction of its own uses it up even when refused: a copy
+  // arriving after the client was told is refused as a repeat, though it would pass.
+  EXPECT_EQ(withdraw(60000, "c-0002").code(), "WITHDRAW_OVER_LIMIT");
+  EXPECT_TRUE(refusedAsRepeat(withdraw(10, "c-0002")));
+  EXPECT_EQ(available(), opening - 5000);
 }
 
 TEST_F(PartnerStrictnessTest, AStateFileOfTheLayoutBeforeIsBroughtUpToDateWithItsRepeatsAndBills) {

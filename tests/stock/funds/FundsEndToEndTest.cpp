@@ -28,7 +28,7 @@
 #include "stock/views/JQColorButton.h"
 #include "stock/views/JQMoneyOutcome.h"
 
-#include "../support/StockFixture.h"
+#include "PartnerEndToEndFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -43,234 +43,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class FundsEndToEnd : public ::testing::Test {
-protected:
-  FundsEndToEnd() {
-    std::filesystem::create_directories(root);
-    options.smsCode = "246810";
-    options.stockCount = 100;
-    options.clock = [] {
-      return kit::Runtime::exists() ? std::chrono::system_clock::time_point(kit::Runtime::current().now())
-                                    : std::chrono::system_clock::time_point(kStart);
-    };
-  }
-  ~FundsEndToEnd() override { std::filesystem::remove_all(root); }
-
-  // Turns the run loop (HTTP answers arrive there), drains the queues and lets virtual
-  // time pass (the charge is polled every 3 seconds) until done.
-  bool waitFor(kit::Runtime& runtime, const std::function<bool()>& done) {
-    for (int i = 0; i < 400; ++i) {
-      runtime.drain();
-      if (done()) return true;
-      runtime.runLoop().runUntil(done, 10ms);
-      runtime.advance(200ms);
-    }
-    return false;
-  }
-  template <class T>
-  static std::shared_ptr<T> topOf(const std::shared_ptr<kit::NavigationStack>& stack) {
-    auto presented = std::dynamic_pointer_cast<kit::NavigationStack>(stack->presentedScreen());
-    return std::dynamic_pointer_cast<T>((presented ? presented : stack)->topScreen());
-  }
-
-  // A member signed in to the partner: the application's runtime on the partner, the
-  // module's context and the screens' stack with the account screen at its root. The
-  // API client shuts down when it goes.
-  struct Member {
-    std::unique_ptr<kit::Runtime> runtime;
-    std::unique_ptr<JQContext> context;
-    std::unique_ptr<kit::UiContext> ui;
-    std::shared_ptr<JQMyViewController> host = std::make_shared<JQMyViewController>();
-    std::shared_ptr<JQNavigationController> stack = std::make_shared<JQNavigationController>();
-    std::shared_ptr<JQChargeWithdrwaDependences> entry = std::make_shared<JQChargeWithdrwaDependences>();
-    ~Member() {
-      JQApi::shutdown();
-      runtime->drain();
-    }
-  };
-  // Nothing when the login failed.
-  std::unique_ptr<Member> signIn(const sim::PartnerSimulator& partner, int32_t memberId) {
-    std::ofstream(root / "tarnwel.conf") << "partner.host = 127.0.0.1\npartner.port = " << partner.port() << "\n";
-    kit::RuntimeOptions runtimeOptions;
-    runtimeOptions.root = root;
-    runtimeOptions.configFile = root / "tarnwel.conf";
-    runtimeOptions.start = kStart;
-    runtimeOptions.resources = TARNWEL_SOURCE_DIR "/resources";
-    auto m = std::make_unique<Member>();
-    m->runtime = std::make_unique<kit::Runtime>(runtimeOptions);
-    m->context = std::make_unique<JQContext>();
-    m->ui = std::make_unique<kit::UiContext>();
-    JQApi::start();
-    m->context->session().setKey(kJQSessionKey);
-    std::optional<JQApiResponse> login;
-    JQSessionManager::sharedInstance().loginMember(memberId, *sim::issuePartnerMemberToken(memberId, sim::kDefaultPartnerMemberKey), "sdk_vx",
-                                                   [&](const JQApiResponse& r) { login = r; });
-    EXPECT_TRUE(waitFor(*m->runtime, [&] { return login.has_value(); }));
-    if (!login || !login->succeeded()) {
-      ADD_FAILURE() << "login: " << (login ? login->message : "no answer");
-      return nullptr;
-    }
-    m->stack->setScreens({m->host}, false);
-    m->ui->window()->setRootScreen(m->stack);
-    return m;
-  }
-
-  // Charging asks for a card: region, bank, the form, a wrong code, the right one. The
-  // charge screen that opens after the binding; nullptr when a step failed.
-  std::shared_ptr<JQChargeViewController> bindFromCharge(kit::Runtime& runtime,
-                                                         const std::shared_ptr<JQNavigationController>& stack,
-                                                         const std::shared_ptr<JQMyViewController>& host,
-                                                         JQChargeWithdrwaDependences& entry) {
-    entry.presenterChargeInterfaceFromViewController(*host);
-    runtime.advance(1s);
-    auto form = topOf<JQBindBankCardController>(stack);
-    if (!form) return nullptr;
-    form->eventHandler->showBankCardRegional();
-    std::shared_ptr<JQRegionSelectorController> region;
-    if (!waitFor(runtime, [&] {
-          region = topOf<JQRegionSelectorController>(stack);
-          return region && !region->provinces().empty();
-        }))
-      return nullptr;
-    region->didSelectRow(*region->tableView(), {0, 0});  // 北京市
-    if (!waitFor(runtime, [&] { return topOf<JQBindBankCardController>(stack) == form; })) return nullptr;
-    form->eventHandler->showBankCarSource();
-    std::shared_ptr<JQBankSelectorController> banks;
-    if (!waitFor(runtime, [&] {
-          banks = topOf<JQBankSelectorController>(stack);
-          return banks && !banks->banks().empty();
-        }))
-      return nullptr;
-    banks->didSelectRow(*banks->tableView(), {0, 0});  // 中国工商银行
-    if (!waitFor(runtime, [&] { return topOf<JQBindBankCardController>(stack) == form; })) return nullptr;
-    form->cardNo()->setText("6222021234567890123");
-    form->mobile()->setText("13912345678");
-    form->nextStep();
-    std::shared_ptr<JQAdvanceBindCardController> sms;
-    if (!waitFor(runtime, [&] { return (sms = topOf<JQAdvanceBindCardController>(stack)) != nullptr; })) return nullptr;
-    sms->vCode()->setText("111111");
-    sms->clickCofirm();
-    EXPECT_TRUE(waitFor(runtime, [&] { return sms->info()->message() == "验证码错误"; }));
-    sms->vCode()->setText("246810");
-    sms->clickCofirm();
-    std::shared_ptr<JQChargeViewController> charge;
-    if (!waitFor(runtime, [&] {
-          charge = topOf<JQChargeViewController>(stack);
-          return charge && charge->errorMessage()->message().starts_with("首次充值限额");
-        }))
-      return nullptr;
-    EXPECT_EQ(charge->bankLastCode()->text(), "尾号0123");
-    return charge;
-  }
-
-  // The market centre polls a listed stock of the partner's at a modest price (so that a
-  // deposit buys shares), and the scheme selector opens on it, ready to buy (the guide
-  // and the agreement's explanation were seen before). The centre stops with the guard.
-  struct Selling {
-    JQStock stock;
-    std::shared_ptr<JQWfdSelectorController> selector;
-    struct Stopper {
-      ~Stopper() { JQStockMarketCenter::shareInstance().stop(); }
-    };
-    std::shared_ptr<Stopper> centre = std::make_shared<Stopper>();
-  };
-  std::optional<Selling> openSelectorOnACheapStock(Member& m, int32_t member) {
-    kit::Runtime& runtime = *m.runtime;
-    m.stack->popToRoot(false);
-    m.stack->dismiss(false);
-    runtime.advance(1s);
-    sim::partner::ListedStock listed;
-    const sim::partner::StockCatalogue catalogue(options.stockCount, options.seed);
-    for (const sim::partner::ListedStock& s : catalogue.all())
-      if (!s.isIndex && s.basePriceFen < 2000 && listed.code.empty()) listed = s;
-    if (listed.code.empty()) return std::nullopt;
-    Selling selling;
-    auto& centre = JQStockMarketCenter::shareInstance();
-    centre.addStockWithMarket(listed.market, listed.code);
-    centre.start();
-    if (!waitFor(runtime, [&] {
-          return centre.isInTradingTime() && centre.latestPriceOfStockWithMarket(listed.market, listed.code).has_value();
-        }))
-      return std::nullopt;
-    selling.stock = JQStock::instanceWithMarket(listed.market, listed.code);
-    selling.stock.stockName = listed.name;
-    runtime.defaults().setBool(JQWfdSelectorPresenter::guideKey(member), true);
-    runtime.defaults().setBool(kJQProtocolExplainEverPresented, true);
-    selling.selector = JQWfdSelectorWireframe().pushWfdSelectorWithStock(selling.stock, *m.stack);
-    if (!selling.selector || !waitFor(runtime, [&] {
-          return !selling.selector->eventHandler()->vo().schemes().empty() && selling.selector->btnNext()->isEnabled();
-        }))
-      return std::nullopt;
-    return selling;
-  }
-  // A member signed in with a bound card and money, on the selector of a cheap stock;
-  // either is missing when a step failed.
-  struct Buyer {
-    std::unique_ptr<Member> m;
-    std::optional<Selling> selling;
-  };
-  Buyer buyerOnACheapStock(const sim::PartnerSimulator& partner, int32_t member) {
-    Buyer buyer;
-    buyer.m = signIn(partner, member);
-    if (buyer.m && bindFromCharge(*buyer.m->runtime, buyer.m->stack, buyer.m->host, *buyer.m->entry))
-      buyer.selling = openSelectorOnACheapStock(*buyer.m, member);
-    return buyer;
-  }
-  // The buy confirmed on its confirmation view, as the member taps it.
-  void confirmBuy(Member& m, JQWfdSelectorController& selector) {
-    ASSERT_TRUE(m.ui->window()->tap(*selector.btnNext()));
-    m.runtime->advance(1s);
-    std::shared_ptr<JQWfdSelectorConfirmBuyView> confirm;
-    for (const auto& view : m.ui->window()->subviews())
-      if (auto found = std::dynamic_pointer_cast<JQWfdSelectorConfirmBuyView>(view)) confirm = found;
-    ASSERT_TRUE(confirm);
-    confirm->buyAction();
-  }
-  // The member's held orders as the partner lists them; nothing when they could not be had.
-  std::optional<nlohmann::json> heldOrders(kit::Runtime& runtime) {
-    std::optional<JQApiResponse> held;
-    JQWfdSelectorManager().loadHoldingOrders([&](const JQApiResponse& r) { held = r; });
-    if (!waitFor(runtime, [&] { return held.has_value(); }) || !held->succeeded()) return std::nullopt;
-    return held->response["items"];
-  }
-  // Waits until the first held order may be sold (its buy filled); its id, or 0.
-  int64_t firstOrderOnceSellable(kit::Runtime& runtime) { return firstHeldOnceSellable(runtime).orderId; }
-  // The same order as the holdings list it (order id 0 when none became sellable).
-  JQStockOrder firstHeldOnceSellable(kit::Runtime& runtime) {
-    for (int step = 0; step < 30; ++step) {
-      runtime.advance(options.priceTick + 1s);
-      std::optional<nlohmann::json> items = heldOrders(runtime);
-      if (items && !items->empty() && (*items)[0].value("sellable", false))
-        return JQStockOrder::parseFromResponse((*items)[0]);
-    }
-    return {};
-  }
-
-  // A charge of 1000 whose SMS confirmation the partner holds: the screen tells it not
-  // known and the person chooses to look later. The confirmation screen, or null.
-  std::shared_ptr<JQChargeAdvanceController> chargeConfirmationHeld(sim::PartnerSimulator& partner, Member& m,
-                                                                     JQChargeViewController& charge) {
-    charge.amountTextfield()->setText("1000");
-    charge.clickCharge();
-    std::shared_ptr<JQChargeAdvanceController> confirm;
-    if (!waitFor(*m.runtime, [&] { return (confirm = topOf<JQChargeAdvanceController>(m.stack)) != nullptr; }))
-      return nullptr;
-    confirm->verifyCodeTextField()->setText("246810");
-    partner.holdNextRequestOf("/charge/advance");
-    confirm->submitChargeConfirm();
-    // No answer; the order is unpaid through the polls: not known, said in words.
-    EXPECT_TRUE(waitFor(*m.runtime, [&] {
-      return kit::Alert::shown() && kit::Alert::shown()->title() == kJQChargeUnknownTitle;
-    })) << confirm->errorMessage()->message();
-    EXPECT_EQ(confirm->errorMessage()->message(), kJQChargeUnknownText);
-    if (!kit::Alert::shown() || !kit::Alert::shown()->press(JQMoneyOutcome::kLookLater)) return nullptr;
-    return confirm;
-  }
-
-  static inline const kit::TimePoint kStart = testing::chinaMidnight() + 10h;
-  std::filesystem::path root = std::filesystem::temp_directory_path() / ("stock-funds-e2e-" + std::to_string(::getpid()));
-  sim::PartnerSimulatorOptions options;
-};
+class FundsEndToEnd : public PartnerEndToEndFixture {};
 
 TEST_F(FundsEndToEnd, BindChargeWithdrawAndFindThemInBillsAndMessages) {
   sim::PartnerSimulator partner(options);
@@ -509,13 +282,10 @@ TEST_F(FundsEndToEnd, TheServiceGoneAtTheConfirmationEndsPaidOrPaidOnceWhenItIsB
     // Carried out: the money request's answer is lost on the way (its path).
     const char* lostAnswerOf;
   };
-  // A withdrawal, a buy or a sale names nothing the partner could know it again by, and
-  // the bills, holdings or order say nothing of one that never arrived: one lost before
-  // the partner had it stays not known, and nothing more goes out ("…, down before").
-  auto carriedOut = [](const Case& c) {
-    const std::string name = c.name;
-    return name == "withdraw, down before" || name == "buy, down before" || name == "sale, down before" ? 0 : 1;
-  };
+  // A withdrawal, a buy or a sale lost before the partner had it ("…, down before") is
+  // not in the bills, the holdings or the order: once the partner is back, the next
+  // confirmation looks it up and sends it again, in a form the partner carries out once
+  // at most (the same transaction, the same order). Either way it is made once.
   const Case cases[] = {
       {Screen::Charge, "charge, down before", "", ""},
       {Screen::Charge, "charge, down after", "POST /charge/advance 200", "/charge/advance"},
@@ -598,15 +368,6 @@ TEST_F(FundsEndToEnd, TheServiceGoneAtTheConfirmationEndsPaidOrPaidOnceWhenItIsB
         withdraw->confirmWithdraw();
         leaveTheUnknown(kJQWithdrawUnknownTitle);
         withdraw->confirmWithdraw();
-        if (carriedOut(c) == 0) {
-          // Looked up again: no bill, still not known, and nothing sent.
-          ASSERT_TRUE(waitFor(runtime, [&] {
-            return kit::Alert::shown() && kit::Alert::shown()->title() == kJQWithdrawUnknownTitle;
-          })) << withdraw->errorMessage()->message();
-          EXPECT_EQ(withdraw->errorMessage()->message(), kJQWithdrawNotFoundYetText);
-          EXPECT_EQ(partner.balancesOf(member).first, availableBefore);
-          break;
-        }
         ASSERT_TRUE(waitFor(runtime, [&] { return kit::Alert::shown() && kit::Alert::shown()->title() == "订单提交成功"; }))
             << withdraw->errorMessage()->message();
         EXPECT_EQ(partner.balancesOf(member).first, availableBefore - 10000);
@@ -619,18 +380,6 @@ TEST_F(FundsEndToEnd, TheServiceGoneAtTheConfirmationEndsPaidOrPaidOnceWhenItIsB
         confirmBuy(*m, *selling->selector);
         leaveTheUnknown(kJQBuyUnknownTitle);
         confirmBuy(*m, *selling->selector);
-        if (carriedOut(c) == 0) {
-          // Looked up again: no new holding, still not known, and nothing sent.
-          ASSERT_TRUE(waitFor(runtime, [&] {
-            return kit::Alert::shown() && kit::Alert::shown()->title() == kJQBuyUnknownTitle;
-          }));
-          ASSERT_TRUE(kit::Toast::shown());
-          EXPECT_EQ(kit::Toast::shown()->text(), kJQBuyNotFoundYetText);
-          std::optional<nlohmann::json> held = heldOrders(runtime);
-          ASSERT_TRUE(held);
-          EXPECT_TRUE(held->empty());
-          break;
-        }
         ASSERT_TRUE(waitFor(runtime, [&] { return stack->topScreen() == m->host; }))
             << (kit::Toast::shown() ? kit::Toast::shown()->text() : "no toast");
         std::optional<nlohmann::json> held = heldOrders(runtime);
@@ -661,15 +410,6 @@ TEST_F(FundsEndToEnd, TheServiceGoneAtTheConfirmationEndsPaidOrPaidOnceWhenItIsB
         detail->clickSellOperate();
         ASSERT_TRUE(kit::Alert::shown());
         kit::Alert::shown()->press("确定");
-        if (carriedOut(c) == 0) {
-          // Looked up again: the order still held, still not known, and nothing sent.
-          ASSERT_TRUE(waitFor(runtime, [&] {
-            return kit::Alert::shown() && kit::Alert::shown()->title() == kJQSellUnknownTitle;
-          }));
-          EXPECT_EQ(stack->topScreen(), detail);
-          EXPECT_EQ(moneyRequests - sold, 0);
-          break;
-        }
         // Sold: the detail closes; the sale was taken once.
         ASSERT_TRUE(waitFor(runtime, [&] { return stack->topScreen() == m->host; }))
             << (kit::Toast::shown() ? kit::Toast::shown()->text() : "no toast");
@@ -682,7 +422,7 @@ TEST_F(FundsEndToEnd, TheServiceGoneAtTheConfirmationEndsPaidOrPaidOnceWhenItIsB
       }
     }
     if (c.screen != Screen::Sell) {
-      EXPECT_EQ(moneyRequests - requestsBefore, carriedOut(c)) << "carried out once at most";
+      EXPECT_EQ(moneyRequests - requestsBefore, 1) << "carried out once";
     }
   }
 }
@@ -759,13 +499,18 @@ TEST_F(FundsEndToEnd, AConfirmationArrivingLateChargesOnceBesideANewCode) {
 }
 
 // A withdrawal held up on its way (the app gets no answer) is not in the bills yet: the
-// screen says its outcome is not known and sends nothing new, for another amount too. It
-// reaches the partner late and is carried out; a withdrawal screen opened afterwards looks
-// it up before anything else and finds it made. One withdrawal of 100.00 in all.
+// screen says its outcome is not known. The next confirmation, of another amount, looks
+// the bills up first, finds nothing and sends it under the held one's transaction: it is
+// carried out. The held one reaches the partner late and is refused as a repeat of its
+// transaction, moving nothing. A withdrawal screen opened afterwards finds nothing in
+// doubt. One withdrawal, of 200.00, in all.
 TEST_F(FundsEndToEnd, AWithdrawalHeldUpOnItsWayIsMadeOnce) {
   sim::PartnerSimulator partner(options);
-  std::atomic<int> withdrawals{0};
-  partner.onLog = [&](const std::string& line) { withdrawals += line.starts_with("POST /withdraw 200 success"); };
+  std::atomic<int> withdrawals{0}, repeats{0};
+  partner.onLog = [&](const std::string& line) {
+    withdrawals += line.starts_with("POST /withdraw 200 success");
+    repeats += line.starts_with("POST /withdraw 200 REPEATED_REQUEST");
+  };
   ASSERT_TRUE(partner.start(0)) << partner.lastError();
   const int32_t member = 8001;
   std::unique_ptr<Member> m = signIn(partner, member);
@@ -783,53 +528,50 @@ TEST_F(FundsEndToEnd, AWithdrawalHeldUpOnItsWayIsMadeOnce) {
     EXPECT_TRUE(waitFor(runtime, [&] { return (withdraw = topOf<JQWithdrawController>(stack)) != nullptr; }));
     return withdraw;
   };
-  auto toldNotKnown = [&](JQWithdrawController& withdraw) {
-    ASSERT_TRUE(waitFor(runtime, [&] {
-      return kit::Alert::shown() && kit::Alert::shown()->title() == kJQWithdrawUnknownTitle;
-    })) << withdraw.errorMessage()->message();
-    EXPECT_EQ(withdraw.errorMessage()->message(), kJQWithdrawNotFoundYetText);
-    EXPECT_FALSE(withdraw.isWaiting());
-    ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
-  };
   std::shared_ptr<JQWithdrawController> withdraw = open();
   ASSERT_TRUE(withdraw);
   withdraw->amountTextfiled()->setText("100");
   partner.holdNextRequestOf("/withdraw");
   withdraw->confirmWithdraw();
-  toldNotKnown(*withdraw);
-  // Another amount meanwhile is not sent either: the first may still be carried out.
-  withdraw->amountTextfiled()->setText("200");
-  withdraw->confirmWithdraw();
-  toldNotKnown(*withdraw);
+  ASSERT_TRUE(waitFor(runtime, [&] {
+    return kit::Alert::shown() && kit::Alert::shown()->title() == kJQWithdrawUnknownTitle;
+  })) << withdraw->errorMessage()->message();
+  EXPECT_EQ(withdraw->errorMessage()->message(), kJQWithdrawNotFoundYetText);
+  EXPECT_FALSE(withdraw->isWaiting());
+  ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
   EXPECT_EQ(withdrawals.load(), 0);
 
-  ASSERT_EQ(partner.releaseHeld(), 1u);
-  EXPECT_EQ(withdrawals.load(), 1);
-  stack->dismiss(false);
-  runtime.advance(1s);
-  withdraw = open();
-  ASSERT_TRUE(withdraw);
-  EXPECT_TRUE(withdraw->eventHandler->outcomeUnknown());
-  withdraw->amountTextfiled()->setText("100");
+  withdraw->amountTextfiled()->setText("200");
   withdraw->confirmWithdraw();
   ASSERT_TRUE(waitFor(runtime, [&] { return kit::Alert::shown() && kit::Alert::shown()->title() == "订单提交成功"; }))
       << withdraw->errorMessage()->message();
   kit::Alert::shown()->press("返回账户");
   runtime.advance(1s);
   EXPECT_EQ(withdrawals.load(), 1);
-  EXPECT_EQ(partner.balancesOf(member).first, availableBefore - 10000);
+
+  ASSERT_EQ(partner.releaseHeld(), 1u);
+  EXPECT_EQ(repeats.load(), 1) << "the late one is refused as a repeat of its transaction";
+  EXPECT_EQ(withdrawals.load(), 1);
+  EXPECT_EQ(partner.balancesOf(member).first, availableBefore - 20000);
+  withdraw = open();
+  ASSERT_TRUE(withdraw);
+  EXPECT_FALSE(withdraw->eventHandler->outcomeUnknown());
 }
 
 // A buy held up on its way (the app gets no answer) is not in the holdings yet: the
-// selector says its outcome is not known and being checked, and a second confirmation
-// sends nothing. It reaches the partner late and is carried out; the next confirmation
-// looks it up, finds it and returns to the root as bought. One buy in all. A buy the
+// selector says its outcome is not known and being checked. The next confirmation looks
+// the holdings up, finds nothing and sends the buy again under the held one's
+// transaction: it is made, and the selector returns to the root. The held one reaches the
+// partner late and is refused as a repeat of its transaction. One buy in all. A buy the
 // partner refuses in its own words leaves nothing in doubt: the next one goes out.
 TEST_F(FundsEndToEnd, ABuyHeldUpOnItsWayIsToldNotKnownAndMadeOnce) {
   options.openAllHours = true;
   sim::PartnerSimulator partner(options);
-  std::atomic<int> buys{0};
-  partner.onLog = [&](const std::string& line) { buys += line.starts_with("POST /stock/buy 200"); };
+  std::atomic<int> buys{0}, repeats{0};
+  partner.onLog = [&](const std::string& line) {
+    buys += line.starts_with("POST /stock/buy 200 success");
+    repeats += line.starts_with("POST /stock/buy 200 REPEATED_REQUEST");
+  };
   ASSERT_TRUE(partner.start(0)) << partner.lastError();
   const int32_t member = 8101;
   Buyer buyer = buyerOnACheapStock(partner, member);
@@ -853,19 +595,18 @@ TEST_F(FundsEndToEnd, ABuyHeldUpOnItsWayIsToldNotKnownAndMadeOnce) {
   partner.holdNextRequestOf("/stock/buy");
   confirmBuy(*m, *selector);
   toldNotKnown();
-  confirmBuy(*m, *selector);
-  toldNotKnown();
   EXPECT_EQ(buys.load(), 0);
 
-  ASSERT_EQ(partner.releaseHeld(), 1u);
-  EXPECT_EQ(buys.load(), 1);
   confirmBuy(*m, *selector);
   ASSERT_TRUE(waitFor(runtime, [&] { return stack->topScreen() == m->host; }))
       << (kit::Toast::shown() ? kit::Toast::shown()->text() : "no toast");
+  EXPECT_EQ(buys.load(), 1);
+  ASSERT_EQ(partner.releaseHeld(), 1u);
+  EXPECT_EQ(repeats.load(), 1) << "the late one is refused as a repeat of its transaction";
+  EXPECT_EQ(buys.load(), 1);
   std::optional<nlohmann::json> held = heldOrders(runtime);
   ASSERT_TRUE(held);
   EXPECT_EQ(held->size(), 1u) << "bought once";
-  EXPECT_EQ(buys.load(), 1);
 
   // Refused by the partner: told in its words, and the next confirmation buys.
   selling = openSelectorOnACheapStock(*m, member);
@@ -899,15 +640,18 @@ TEST_F(FundsEndToEnd, ABuyHeldUpOnItsWayIsToldNotKnownAndMadeOnce) {
 
 // A sale from the holdings is held up on its way (the app gets no answer, and the order
 // still shows held): the tab says its outcome is not known. The order's detail, opened
-// from its row, looks the order up before selling and sends nothing. The held sale
-// reaches the partner late and is taken; the detail's next sale finds it, says so in
-// words and closes. The order is sold once.
+// from its row, looks the order up before selling: still held and not selling, the sale
+// goes out again and is taken, and the detail closes. The held sale reaches the partner
+// late and is refused: the partner sells an order once. The order is sold once.
 TEST_F(FundsEndToEnd, ASaleHeldUpOnItsWayIsSoldOnceFromWhicheverScreen) {
   options.openAllHours = true;
   sim::PartnerSimulator partner(options);
-  std::atomic<int> sales{0};
+  std::atomic<int> sales{0}, refused{0};
   partner.onLog = [&](const std::string& line) {
     sales += line.starts_with("PUT /mainOrder/") && line.find("/sell 200 success") != std::string::npos;
+    // Refused in words: the order selling already, or a repeat of the same sale.
+    refused += line.starts_with("PUT /mainOrder/") && line.find("/sell 200 ") != std::string::npos &&
+               line.find("/sell 200 success") == std::string::npos;
   };
   ASSERT_TRUE(partner.start(0)) << partner.lastError();
   Buyer buyer = buyerOnACheapStock(partner, 8102);
@@ -951,17 +695,12 @@ TEST_F(FundsEndToEnd, ASaleHeldUpOnItsWayIsSoldOnceFromWhicheverScreen) {
   detail->clickSellOperate();
   ASSERT_TRUE(kit::Alert::shown());
   kit::Alert::shown()->press("确定");
-  toldNotKnown();
-  EXPECT_EQ(sales.load(), 0) << "looked up, nothing sent";
+  ASSERT_TRUE(waitFor(runtime, [&] { return stack->topScreen() == trade; }))
+      << (kit::Toast::shown() ? kit::Toast::shown()->text() : "no toast");
+  EXPECT_EQ(sales.load(), 1) << "looked up, then sold again";
 
   ASSERT_EQ(partner.releaseHeld(), 1u);
-  EXPECT_EQ(sales.load(), 1);
-  detail->clickSellOperate();
-  ASSERT_TRUE(kit::Alert::shown());
-  kit::Alert::shown()->press("确定");
-  ASSERT_TRUE(waitFor(runtime, [&] {
-    return stack->topScreen() == trade && kit::Toast::shown() && kit::Toast::shown()->text() == kJQSellFoundMadeText;
-  })) << (kit::Toast::shown() ? kit::Toast::shown()->text() : "no toast");
+  EXPECT_EQ(refused.load(), 1) << "the late one is refused";
   runtime.advance(options.priceTick + 1s);
   EXPECT_EQ(sales.load(), 1) << "sold once";
   std::optional<nlohmann::json> held = heldOrders(runtime);

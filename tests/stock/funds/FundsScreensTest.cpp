@@ -173,8 +173,10 @@ TEST_F(FundsScreensTest, ABindingBegunFromWithdrawalEndsOnTheChargeScreen) {
 
 // The answer to a binding's confirmation is lost: the step says the outcome is not known
 // and looks the card up in the profile; a card bound there ends the binding as an answer
-// would (the charge opens with it), none lets the code be confirmed again, and while the
-// profile cannot be had the confirmation and the new code look again and send nothing.
+// would (the charge opens with it); none leaves it not known (a confirmation held up on
+// its way may still bind it) and the next confirmation looks again and sends the code
+// again (a ticket confirms once); while the profile cannot be had the confirmation and
+// the new code look again and send nothing.
 TEST_F(FundsScreensTest, ALostBindingConfirmationIsLookedUpInTheProfile) {
   json bound = fsProfile(true);
   bound["bankCard"] = {{"cardId", 9}, {"cardNo", "622202******0123"}, {"bankName", "中国工商银行"},
@@ -216,13 +218,18 @@ TEST_F(FundsScreensTest, ALostBindingConfirmationIsLookedUpInTheProfile) {
       case Ends::NotMade:
         EXPECT_EQ(sms->info()->message(), kJQBindNotMadeText);
         EXPECT_FALSE(sms->isWaiting());
-        EXPECT_FALSE(sms->eventHandler->outcomeUnknown());
+        EXPECT_TRUE(sms->eventHandler->outcomeUnknown());
         EXPECT_FALSE(JQUser::currentUser()->bankCardBinded);
-        // The code may be confirmed again: it goes out once more.
+        ASSERT_TRUE(kit::Alert::shown());
+        EXPECT_EQ(kit::Alert::shown()->title(), kJQBindUnknownTitle);
+        ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+        // The code may be confirmed again: looked up, still not bound, it goes out once
+        // more; refused, the profile is read again before the refusal is told.
         transport->answer("POST", "/bankcard/advance", ScriptedTransport::failure("VCODE_ERROR", "验证码错误"));
         tap(sms->confirmButton());
         EXPECT_EQ(transport->count("POST", "/bankcard/advance"), sentBefore + 2);
         EXPECT_EQ(sms->info()->message(), "验证码错误");
+        EXPECT_FALSE(sms->eventHandler->outcomeUnknown());
         break;
       case Ends::Unknown: {
         EXPECT_EQ(sms->info()->message(), kJQBindUnknownText);
@@ -528,6 +535,41 @@ TEST_F(ChargeScreensTest, ALostConfirmationFollowsTheOrderAndIsNeverSentAgain) {
   auto result = top<JQChargeSuccessController>();
   ASSERT_TRUE(result);
   EXPECT_EQ(result->result()->text(), "成功充值1000.00元");
+}
+
+// "点击获取" tapped while "重新查询" looks the order up again asks for no code: no
+// countdown starts for a code not asked for, the button stays free, and the person is
+// told the order is being checked. Once the lookup has ended, the tap asks for the code
+// and its countdown starts.
+TEST_F(ChargeScreensTest, ANewCodeAskedForWhileTheOrderIsLookedUpStartsNoCountdown) {
+  auto sms = submit("1000");
+  ASSERT_TRUE(sms);
+  runtime.advance(std::chrono::seconds(60));
+  ASSERT_EQ(sms->resetOtp()->title(), "点击获取");
+  transport->answer("POST", "/charge/advance", ScriptedTransport::timedOut());
+  transport->answer("GET", "/charge/900", ScriptedTransport::timedOut());
+  sms->verifyCodeTextField()->setText("246810");
+  tap(sms->confirmBtn());
+  ASSERT_TRUE(kit::Alert::shown());
+  // The lookup again waits for its answer.
+  transport->on("GET", "/charge/900", [](const testing::RecordedRequest&) { return std::nullopt; });
+  ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookAgain));
+  settle();
+  tap(sms->resetOtp());
+  runtime.advance(std::chrono::seconds(2));
+  EXPECT_EQ(sms->resetOtp()->title(), "点击获取") << "no countdown without a code asked for";
+  EXPECT_TRUE(sms->resetOtp()->isEnabled());
+  EXPECT_EQ(sms->errorMessage()->message(), kJQChargeCheckingText);
+  EXPECT_EQ(transport->count("POST", "/charge"), 1u);
+  // The order failed: the lookup ends, and the next tap asks for a new code.
+  ASSERT_TRUE(transport->replyPending("GET", "/charge/900", ScriptedTransport::ok({{"orderStatus", 2}})));
+  settle();
+  EXPECT_EQ(sms->errorMessage()->message(), "充值失败，款项未从银行卡扣除，请稍后重试");
+  transport->answer("POST", "/charge", ScriptedTransport::ok({{"orderId", 901}, {"ticket", "c-2"}}));
+  tap(sms->resetOtp());
+  EXPECT_EQ(transport->count("POST", "/charge"), 2u);
+  EXPECT_EQ(sms->resetOtp()->title(), "59秒");  // restarted a second ago
+  EXPECT_FALSE(sms->resetOtp()->isEnabled());
 }
 
 // The confirmation's answer is lost and the service stays away through its lookup: the
@@ -963,7 +1005,9 @@ TEST_F(FundsScreensTest, WithdrawalChecksTheAmountAndTellsTheDays) {
 // The answer to a withdrawal is lost: the screen says the outcome is not known and
 // looks for a withdrawal bill newer than the newest before the sending. Without one (the
 // bills show none newer, or cannot be had) it stays not known, since a withdrawal held up
-// on its way may still be carried out: a confirmation looks again and sends nothing.
+// on its way may still be carried out. A confirmation looks again: with no answer it
+// sends nothing; still none newer, it sends the withdrawal again under its transaction,
+// of which the partner carries out one at most.
 TEST_F(FundsScreensTest, ALostWithdrawalIsLookedUpInTheBillsAndNeverSentAgainBlind) {
   const json before = json::array({{{"fundOrderId", 40}, {"amount", 100.0}, {"billType", 2}}});
   const json made = json::array(
@@ -1022,14 +1066,27 @@ TEST_F(FundsScreensTest, ALostWithdrawalIsLookedUpInTheBillsAndNeverSentAgainBli
         ASSERT_TRUE(kit::Alert::shown());
         EXPECT_EQ(kit::Alert::shown()->title(), kJQWithdrawUnknownTitle);
         ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
-        // Confirming again looks the bills up again: nothing is sent.
+        transport->answer("POST", "/withdraw", ScriptedTransport::ok({{"orderId", 42}}));
         withdraw->confirmWithdraw();
         settle();
-        EXPECT_EQ(transport->count("POST", "/withdraw"), sentBefore + 1);
-        EXPECT_EQ(next, 3u);
-        EXPECT_EQ(withdraw->errorMessage()->message(), line);
-        EXPECT_TRUE(withdraw->eventHandler->outcomeUnknown());
-        if (kit::Alert::shown()) ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+        EXPECT_EQ(next, 3u) << "looked up again first";
+        if (c.ends == Ends::Unknown) {
+          EXPECT_EQ(transport->count("POST", "/withdraw"), sentBefore + 1) << "no answer: nothing sent";
+          EXPECT_EQ(withdraw->errorMessage()->message(), line);
+          EXPECT_TRUE(withdraw->eventHandler->outcomeUnknown());
+          if (kit::Alert::shown()) ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+          break;
+        }
+        const auto sent = transport->requests("POST", "/withdraw");
+        ASSERT_EQ(sent.size(), sentBefore + 2) << "sent again";
+        const std::string transaction = sent[sentBefore].envelope["env"].value("transaction", "");
+        EXPECT_FALSE(transaction.empty());
+        EXPECT_EQ(sent.back().envelope["env"].value("transaction", ""), transaction) << "under its transaction";
+        EXPECT_FALSE(withdraw->eventHandler->outcomeUnknown());
+        ASSERT_TRUE(kit::Alert::shown());
+        EXPECT_EQ(kit::Alert::shown()->title(), "订单提交成功");
+        ASSERT_TRUE(kit::Alert::shown()->press("返回账户"));
+        settle();
         break;
       }
     }

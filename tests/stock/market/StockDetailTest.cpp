@@ -238,7 +238,8 @@ TEST_F(StockDetailTest, FavouriteChangesReachTheServerInTapOrder) {
 
   // A change whose answer is lost (no answer, or one that cannot be read) keeps its mark,
   // as the server most likely carried it out: the button, the local mark and so the
-  // favourites list agree with it, and the taps queued behind it go on in order.
+  // favourites list agree with it, and the taps queued behind it go on in order. Once no
+  // tap waits, the partner's list is asked: it holds what was sent last here.
   for (kit::HttpResponse lost : {ScriptedTransport::timedOut(), ScriptedTransport::reply(502, "<html>")}) {
     const bool before = faved("600000");
     const size_t sent = favRequests().size();
@@ -256,12 +257,32 @@ TEST_F(StockDetailTest, FavouriteChangesReachTheServerInTapOrder) {
     runtime.drain();
     ASSERT_TRUE(transport->replyPending(first, "/stock/favourite", ScriptedTransport::ok()));
     runtime.drain();
+    const json held = before ? json::array() : json::array({{{"stockMarket", 0}, {"stockCode", "600000"}}});
+    ASSERT_TRUE(transport->replyPending("GET", "/favourite/stock/list", ScriptedTransport::ok({{"items", held}})));
+    runtime.drain();
     EXPECT_EQ(favRequests().size(), sent + 3);
     EXPECT_EQ(faved("600000"), !before);
     EXPECT_EQ(screen->btnFav()->isSelected(), !before);
     EXPECT_EQ(transport->pendingCount(), 0u);
   }
   EXPECT_EQ(announced, 11) << "only the taps announced a change";
+
+  // A change whose answer is lost and which the partner's list does not show (it never
+  // arrived): the mark and the button show what the partner holds.
+  {
+    const bool before = faved("600000");
+    ASSERT_TRUE(ui.window()->tap(*screen->btnFav()));
+    runtime.drain();
+    ASSERT_TRUE(transport->replyPending(before ? "DELETE" : "POST", "/stock/favourite", ScriptedTransport::timedOut()));
+    runtime.drain();
+    EXPECT_EQ(screen->btnFav()->isSelected(), !before) << "most likely taken, until the list says";
+    const json held = before ? json::array({{{"stockMarket", 0}, {"stockCode", "600000"}}}) : json::array();
+    ASSERT_TRUE(transport->replyPending("GET", "/favourite/stock/list", ScriptedTransport::ok({{"items", held}})));
+    runtime.drain();
+    EXPECT_EQ(faved("600000"), before);
+    EXPECT_EQ(screen->btnFav()->isSelected(), before);
+    EXPECT_EQ(announced, 13);
+  }
 
   // A change that cannot go out (no network) never reached the server: the mark goes back.
   reachability->setStatus(kit::ReachabilityStatus::None);
@@ -271,7 +292,7 @@ TEST_F(StockDetailTest, FavouriteChangesReachTheServerInTapOrder) {
   runtime.drain();
   EXPECT_EQ(faved("600000"), held);
   EXPECT_EQ(screen->btnFav()->isSelected(), held);
-  EXPECT_EQ(announced, 13);
+  EXPECT_EQ(announced, 15);
 }
 
 TEST_F(StockDetailTest, TapsStillWaitingWhenTheScreenClosesReachTheServer) {

@@ -434,11 +434,12 @@ TEST_F(TradeScreensTest, AnUnknownBuyIsLookedUpFromTheNextSelectorToo) {
     std::vector<json> then;  // the next selector's lookups and notes before sending
     size_t sentAtFirst;      // buys sent in all after its first confirmation
     bool confirmAgain;       // confirmed a second time, then one more buy is sent
-    bool bought;             // back at the root in the end
   };
-  const Case cases[] = {{"the holdings show the order", "600000", {bought}, 1, false, true},
-                        {"the holdings show none newer", "600000", {before}, 1, false, false},
-                        {"another stock, the earlier buy made", "600036", {bought, bought}, 1, true, true}};
+  // Not shown, the buy goes out again under the earlier one's transaction, which the
+  // partner carries out once at most; a buy after one found made has a new transaction.
+  const Case cases[] = {{"the holdings show the order", "600000", {bought}, 1, false},
+                        {"the holdings show none newer: sent again", "600000", {before}, 2, false},
+                        {"another stock, the earlier buy made", "600036", {bought, bought}, 1, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     backToRootWithAPrice();
@@ -479,21 +480,14 @@ TEST_F(TradeScreensTest, AnUnknownBuyIsLookedUpFromTheNextSelectorToo) {
       EXPECT_EQ(transport->count("GET", "/stockOrderList/holding"), looked + c.then.size())
           << "looked up before anything was sent";
     }
-    if (c.bought) {
-      EXPECT_EQ(stack->topScreen(), stack->screens().front()) << "bought: back at the root";
-    } else {
-      EXPECT_EQ(stack->topScreen(), again);
-      ASSERT_TRUE(kit::Toast::shown());
-      EXPECT_EQ(kit::Toast::shown()->text(), kJQBuyNotFoundYetText);
-      ASSERT_TRUE(kit::Alert::shown());
-      ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
-      EXPECT_TRUE(std::dynamic_pointer_cast<JQWfdSelectorInteractor>(again->eventHandler()->interactor())->buyOutcomeUnknown());
-      // Found later: the next confirmation tells it bought, sending nothing.
-      transport->answer("GET", "/stockOrderList/holding", ScriptedTransport::ok({{"items", bought}}));
-      confirmBuy(*again);
-      EXPECT_EQ(stack->topScreen(), stack->screens().front()) << "bought: back at the root";
-      EXPECT_EQ(transport->count("POST", "/stock/buy"), sent + c.sentAtFirst);
-    }
+    EXPECT_EQ(stack->topScreen(), stack->screens().front()) << "bought: back at the root";
+    const auto buys = transport->requests("POST", "/stock/buy");
+    ASSERT_GT(buys.size(), sent);
+    auto transactionOf = [](const testing::RecordedRequest& r) { return r.envelope["env"].value("transaction", ""); };
+    const std::string first = transactionOf(buys[sent]);
+    EXPECT_FALSE(first.empty());
+    if (c.sentAtFirst == 2) EXPECT_EQ(transactionOf(buys[sent + 1]), first);
+    if (c.confirmAgain) EXPECT_NE(transactionOf(buys.back()), first);
   }
 }
 
@@ -694,25 +688,23 @@ TEST_F(TradeScreensTest, ALostSaleReloadsTheOrderInsteadOfFailing) {
   ASSERT_TRUE(kit::Toast::shown());
   EXPECT_EQ(kit::Toast::shown()->text(), kJQSellUnknownText);
   kit::Alert::shown()->press(JQMoneyOutcome::kLookLater);
-  // Back: the detail shows the order still held; the sale may still be on its way, so
-  // selling again looks it up and sends nothing while the order is held.
-  transport->answer("GET", "/stockOrder/1/detail", ScriptedTransport::ok(held));
-  transport->answer("PUT", "/mainOrder/1/sell", ScriptedTransport::ok());
+  // Back: the detail shows the order still held and not selling, so the sale is sent
+  // again (the partner sells an order once). The earlier one reached the partner first
+  // and the second is refused: looked up, the order shows the sale taken, which is said,
+  // and the detail closes. Nothing says the sale failed.
+  transport->answerInTurn("GET", "/stockOrder/1/detail",
+                          {ScriptedTransport::ok(held),
+                           ScriptedTransport::ok(heldOrderDetail(2001, false, "2026-03-02 08:00:00"))});
+  transport->answer("PUT", "/mainOrder/1/sell", ScriptedTransport::failure("ORDER_NOT_SELLABLE", "该订单当前不可卖出"));
   screen->clickSellOperate();
   kit::Alert::shown()->press("确定");
   runtime.advance(std::chrono::milliseconds(500));
-  EXPECT_EQ(transport->count("GET", "/stockOrder/1/detail"), asked + 3);
-  EXPECT_EQ(transport->count("PUT", "/mainOrder/1/sell"), 1u);
-  ASSERT_TRUE(kit::Toast::shown());
-  EXPECT_EQ(kit::Toast::shown()->text(), kJQSellNotFoundYetText);
-  ASSERT_TRUE(kit::Alert::shown());
-  // The sale arrives late and is taken: looking again finds it, and the detail closes.
-  transport->answer("GET", "/stockOrder/1/detail", ScriptedTransport::ok(heldOrderDetail(2001, false, "2026-03-02 08:00:00")));
-  ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookAgain));
-  runtime.advance(std::chrono::milliseconds(500));
+  EXPECT_EQ(transport->count("GET", "/stockOrder/1/detail"), asked + 4);
+  EXPECT_EQ(transport->count("PUT", "/mainOrder/1/sell"), 2u);
   EXPECT_FALSE(screen->eventHandler()->saleUnknown());
   EXPECT_NE(stack->topScreen(), screen) << "taken: the detail closes";
-  EXPECT_EQ(transport->count("PUT", "/mainOrder/1/sell"), 1u);
+  ASSERT_TRUE(kit::Toast::shown());
+  EXPECT_EQ(kit::Toast::shown()->text(), kJQSellFoundMadeText);
 }
 
 // A sale from the detail whose answer was lost and whose lookup found it sold: back on
@@ -759,8 +751,9 @@ TEST_F(TradeScreensTest, ALostDetailSaleFoundSoldLeavesNoStaleLineOrSaleOnTheHol
 
 // A sale from the holdings whose answer is lost, and whose order still shows held, is
 // not known. That mark is the order's, not the tab's: the order's detail, opened from
-// its row, looks the order up before it sells and sends nothing while it is held. Once
-// the order shows the sale taken, the detail says so in words and closes. One sale.
+// its row, looks the order up before it sells. Once the order shows the sale taken, the
+// detail says so in words and closes; while it shows it held and not selling, the sale
+// goes out again (the partner sells an order once).
 TEST_F(TradeScreensTest, ASaleInDoubtOnTheHoldingsIsLookedUpBeforeTheDetailSellsIt) {
   const json listed{{"orderId", 1}, {"stockMarket", 0}, {"stockCode", "600000"}, {"stockName", "浦发银行"},
                     {"status", 2000}, {"statusName", "持仓中"}, {"sellable", true}, {"quantityOfHold", 1000}};
@@ -789,20 +782,15 @@ TEST_F(TradeScreensTest, ASaleInDoubtOnTheHoldingsIsLookedUpBeforeTheDetailSells
   ASSERT_TRUE(detail);
   ASSERT_EQ(stack->topScreen(), detail);
   EXPECT_TRUE(detail->eventHandler()->saleUnknown()) << "the holdings' sale is in doubt here too";
-  detail->clickSellOperate();
-  kit::Alert::shown()->press("确定");
-  runtime.advance(std::chrono::milliseconds(500));
-  EXPECT_EQ(transport->count("PUT", "/mainOrder/1/sell"), 1u) << "looked up, not sold again";
-  ASSERT_TRUE(kit::Toast::shown());
-  EXPECT_EQ(kit::Toast::shown()->text(), kJQSellNotFoundYetText);
-  ASSERT_TRUE(kit::Alert::shown());
-  kit::Alert::shown()->press(JQMoneyOutcome::kLookLater);
+  const size_t lookups = transport->count("GET", "/stockOrder/1/detail");
 
-  // The held sale has reached the partner: the order shows it selling.
+  // The held sale has reached the partner: the order shows it selling. Looked up first,
+  // found, said in words; nothing is sent.
   transport->answer("GET", "/stockOrder/1/detail", ScriptedTransport::ok(heldOrderDetail(2001, false, "2026-03-02 08:00:00")));
   detail->clickSellOperate();
   kit::Alert::shown()->press("确定");
   runtime.advance(std::chrono::milliseconds(500));
+  EXPECT_EQ(transport->count("GET", "/stockOrder/1/detail"), lookups + 1);
   EXPECT_EQ(stack->topScreen(), trade);
   ASSERT_TRUE(kit::Toast::shown());
   EXPECT_EQ(kit::Toast::shown()->text(), kJQSellFoundMadeText);
@@ -813,7 +801,8 @@ TEST_F(TradeScreensTest, ASaleInDoubtOnTheHoldingsIsLookedUpBeforeTheDetailSells
 // The answer to a sale is lost and the order's detail is read: its status tells
 // whether the sale was taken, not whether the order may be sold now (a held order
 // cannot be sold outside trading hours or in a suspension either). An order still
-// held leaves the sale not known (it may still arrive): selling again sends nothing.
+// held leaves the sale not known (it may still arrive); selling again looks it up and,
+// still held and not selling, sends it again: the partner sells an order once.
 TEST_F(TradeScreensTest, ALostSaleIsJudgedByTheOrdersStatus) {
   struct Case {
     const char* name;
@@ -853,11 +842,14 @@ TEST_F(TradeScreensTest, ALostSaleIsJudgedByTheOrdersStatus) {
       ASSERT_TRUE(kit::Alert::shown());
       ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
       const size_t sales = transport->count("PUT", "/mainOrder/1/sell");
+      const size_t lookups = transport->count("GET", "/stockOrder/1/detail");
+      transport->answer("PUT", "/mainOrder/1/sell", ScriptedTransport::ok());
       screen->eventHandler()->sellStockOrder();
       runtime.advance(std::chrono::milliseconds(500));
-      EXPECT_EQ(transport->count("PUT", "/mainOrder/1/sell"), sales) << "looked up, not sold again";
-      EXPECT_TRUE(screen->eventHandler()->saleUnknown());
-      if (kit::Alert::shown()) kit::Alert::shown()->press(JQMoneyOutcome::kLookLater);
+      EXPECT_EQ(transport->count("GET", "/stockOrder/1/detail"), lookups + 1) << "looked up first";
+      EXPECT_EQ(transport->count("PUT", "/mainOrder/1/sell"), sales + 1) << "then sold again";
+      EXPECT_FALSE(screen->eventHandler()->saleUnknown());
+      EXPECT_NE(stack->topScreen(), screen) << "taken: the detail closes";
     }
   }
 }

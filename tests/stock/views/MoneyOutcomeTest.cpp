@@ -31,6 +31,7 @@ protected:
     if (withNote) {
       road.note = [this](std::function<void(std::optional<std::string>)> done) {
         ++noted;
+        if (auto outcome = current.lock()) resendingAtNote.push_back(outcome->isResending());
         if (script.notes.empty()) return;
         auto note = script.notes.front();
         script.notes.pop_front();
@@ -62,7 +63,10 @@ protected:
     tell.made = [this](const JQApiResponse* reply) { told.push_back(reply ? "made:reply" : "made:found"); };
     tell.told = [this](const std::string& code, const std::string& text) { told.push_back("told:" + code + ":" + text); };
     tell.waiting = [this](const std::string& text) { told.push_back("waiting:" + text); };
-    return JQMoneyOutcome::make(std::move(road), {"查询中", "结果未知", "结果未知标题", "结果未知说明"}, std::move(tell));
+    auto outcome =
+        JQMoneyOutcome::make(std::move(road), {"查询中", "结果未知", "结果未知标题", "结果未知说明"}, std::move(tell));
+    current = outcome;
+    return outcome;
   }
   static JQApiResponse ok() { return JQApiResponse::fromApiResponse({{"code", "success"}, {"success", 1}}); }
   static JQApiResponse refusal(std::string code, std::string message) {
@@ -72,6 +76,9 @@ protected:
   Script script;
   int noted = 0, sent = 0, lookedUp = 0;
   std::vector<std::string> told;
+  // Per note: whether the request was being sent again (after a lookup that did not show it).
+  std::vector<bool> resendingAtNote;
+  std::weak_ptr<JQMoneyOutcome> current;
 };
 
 // One confirmation and what follows it, by the answers the steps give.
@@ -163,6 +170,59 @@ TEST_F(MoneyOutcomeTest, AConfirmationAfterAnUnknownOutcomeLooksUpFirstThenSends
   }
 }
 
+// A request the lookup does not show (it never arrived, or has not yet) stays not known,
+// and the next confirmation, after looking again, sends it again: the service carries
+// out one of it at most. The resend's answer ends it; a refusal of the resend is looked
+// up first, since the earlier one reaching the service first is the likely reason.
+TEST_F(MoneyOutcomeTest, ARequestNotShownGoesAgainAtTheNextStepAndItsRefusalIsLookedUpFirst) {
+  struct Case {
+    const char* name;
+    JQApiResponse resent;                  // the answer to the request sent again
+    std::vector<JQLookedUp> afterRefusal;  // the lookup after its refusal
+    std::string toldLast;
+    bool unknownAfter;
+    int lookedUp;
+  };
+  const Case cases[] = {
+      {"taken", ok(), {}, "made:reply", false, 2},
+      {"refused, the earlier one found made", refusal("ORDER_NOT_SELLABLE", "不可卖出"), {JQLookedUp::made()},
+       "made:found", false, 3},
+      {"refused, nothing shown either", refusal("REPEATED_REQUEST", "重复的请求"), {JQLookedUp::notSeenYet("未见")},
+       "told:REPEATED_REQUEST:重复的请求", false, 3},
+      {"refused, no word on the earlier one", refusal("SYSTEM_BUSY", "系统繁忙"), {JQLookedUp::notKnown()},
+       "told::结果未知", true, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    script = {};
+    noted = sent = lookedUp = 0;
+    told.clear();
+    script.notes = {std::nullopt, std::nullopt};
+    script.answers = {ok(), c.resent};
+    script.lost = {true, false};
+    script.lookups = {JQLookedUp::notSeenYet("未见"), JQLookedUp::notSeenYet("未见")};
+    script.lookups.insert(script.lookups.end(), c.afterRefusal.begin(), c.afterRefusal.end());
+    resendingAtNote.clear();
+    auto outcome = make(true);
+    outcome->confirm();
+    runtime.drain();
+    EXPECT_EQ(told, (std::vector<std::string>{"waiting:查询中", "told::未见"}));
+    EXPECT_TRUE(outcome->outcomeUnknown());
+    ASSERT_TRUE(kit::Alert::shown());
+    kit::Alert::shown()->press(JQMoneyOutcome::kLookLater);
+    // The next confirmation: looked up, not shown, sent again (noted as a resend).
+    outcome->confirm();
+    runtime.drain();
+    EXPECT_EQ(sent, 2);
+    EXPECT_EQ(lookedUp, c.lookedUp);
+    EXPECT_EQ(resendingAtNote, (std::vector<bool>{false, true}));
+    EXPECT_EQ(told.back(), c.toldLast);
+    EXPECT_EQ(outcome->outcomeUnknown(), c.unknownAfter);
+    EXPECT_FALSE(outcome->isBusy());
+    if (kit::Alert::shown()) kit::Alert::shown()->press(JQMoneyOutcome::kLookLater);
+  }
+}
+
 // A request the client kept back (the network known to be down, parameters that could
 // not be written) never reached the service: told in the client's words as not made,
 // nothing is looked up, and the next confirmation sends it.
@@ -195,13 +255,16 @@ TEST_F(MoneyOutcomeTest, LookingAgainFromTheAlertAndTapsWhileAStepRuns) {
   auto outcome = make(false);
   outcome->confirm();
   runtime.drain();
-  // The lookup hangs: taps meanwhile send nothing and look nothing up.
+  // The lookup hangs: taps meanwhile send nothing and look nothing up, and each says
+  // the request is being checked.
   EXPECT_TRUE(outcome->isBusy());
+  told.clear();
   outcome->confirm();
-  outcome->confirm();
+  outcome->lookUpThen([this] { ++sent; });
   runtime.drain();
   EXPECT_EQ(sent, 1);
   EXPECT_EQ(lookedUp, 1);
+  EXPECT_EQ(told, (std::vector<std::string>{"waiting:查询中", "waiting:查询中"}));
 
   // A lookup that answers nothing known leaves the alert; "重新查询" looks again and
   // sends nothing even when it finds the request not made.

@@ -101,6 +101,16 @@ TEST_F(StockSummaryTest, QuoteBlockColoursTellTheDirection) {
          {*summary->amp(), "5.23%", kRed}},
         "with a quote");
 
+  // A market's turnover, far beyond 32 bits as the partner sends it: read whole, and
+  // shown in whole hundreds of millions.
+  for (const auto& [sent, shown] : {std::pair<int64_t, const char*>{136812345678, "1368.00"},
+                                    {6325000000, "63.00"}}) {
+    d->totalValueTrade =
+        JQStockDetail::parseFromApiResponse(nlohmann::json{{"totalValueTrade", sent}}).totalValueTrade;
+    summary->setStockDetail(d);
+    check({{*summary->tradeAmount(), shown, kRed}}, "a turnover beyond 32 bits");
+  }
+
   // Turnover under a hundred million and no amplitude; no upper limit.
   d->totalValueTrade = 99999999;
   d->amplitude = 0;

@@ -294,6 +294,54 @@ TEST_F(AddressScreensTest, ALostSaveIsToldNotKnownAndTheListShowsWhetherItWasTak
   EXPECT_EQ(rows(), (std::vector<std::string>{"张三 / 13800138000 / 广东省 深圳市 南山区 高新南一道九号"}));
 }
 
+// A deletion the service refuses (the address deleted elsewhere) is told in its words and
+// the list is asked again, so that no row stays that the service does not hold; one that
+// was never sent (held for a login the person left) is told why, and the row stays to be
+// deleted again.
+TEST_F(AddressScreensTest, ARefusedDeletionAsksTheListAgainAndOneNotSentKeepsTheRow) {
+  struct Case {
+    const char* name;
+    Answer deletion;
+    bool leavesLogin;  // the deletion is held for a login the person leaves
+    Answer listAgain;  // the list as the service holds it afterwards
+    const char* toast;
+    size_t rowsAfter;
+  };
+  const Case cases[] = {
+      {"refused, gone", Answer::code("1013", "收货地址不存在"), false, Answer::code("8895", "您还没有收货地址"),
+       "您还没有收货地址", 0},
+      {"held for a login that did not come", Answer::code("0001", "会话超时，请重新登录"), true,
+       listReply({row("31", "张三", "1")}), "未重新登录，操作未提交，请登录后重试", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TWLTool::userInfo(Dictionary{{"mobileNo", "13800138000"}, {"token", "OLD"}});
+    TWLTool::hasLogin(true);
+    stack = kit::NavigationStack::make(std::make_shared<TWLBaseViewController>());
+    const size_t listedBefore = sentCount("GetReceivAddress");
+    openList(listReply({row("31", "张三", "1")}));
+    list->commitEditing(*list->tableView(), kit::EditingStyle::Delete, {0, 0});
+    app.app.service->answer("DeleteReceivAddress", c.deletion);
+    app.app.service->answer("GetReceivAddress", c.listAgain);
+    ASSERT_TRUE(app.driver.pressAlertButton("确认"));
+    app.settle();
+    if (c.leavesLogin) {
+      auto login = app.driver.topScreenAs<TWLUserLoginViewController>();
+      ASSERT_TRUE(login);
+      ASSERT_TRUE(app.driver.tap(*login->backButton()));
+      app.settle();
+    }
+    EXPECT_EQ(app.driver.topScreen(), list);
+    EXPECT_EQ(app.driver.toastText(), c.toast);
+    EXPECT_FALSE(app.driver.alert()) << "a known outcome";
+    EXPECT_FALSE(list->isShowWaitView());
+    // Asked again: after the refusal, or as the list came back from the login.
+    EXPECT_EQ(sentCount("GetReceivAddress") - listedBefore, 2u);
+    EXPECT_EQ(rows().size(), c.rowsAfter);
+    EXPECT_EQ(sentCount("DeleteReceivAddress"), &c == cases ? 1u : 2u);
+  }
+}
+
 // A save refused for an expired session waits for the login that this brings up. When
 // the person leaves that login, or another user signs in on it, the address was never
 // sent: the editor says so, and why, keeps the input and saves it when asked again.

@@ -182,7 +182,8 @@ TEST(PasswordRetrievalTest, RefusedCodeRequestKeepsTheCountdown) {
   a.service().answer("GetMobileMac", Answer::failure());
   ASSERT_TRUE(d.tap(*step1->refetchVerificationCodeLabel()));
   a.flush();
-  EXPECT_EQ(d.toastText(), "发送验证码失败！网络异常，请稍后重试！");
+  // Its answer lost, the code may have been sent: not said to have failed.
+  EXPECT_EQ(d.toastText(), account::kCodeUnknownText);
   EXPECT_EQ(step1->secondsCountDown(), 59u);
   // Leaving the screen lets the countdown go with it, and the background time too.
   a.stack->pop(false);

@@ -310,6 +310,132 @@ TEST_F(RepaymentScreensTest, ATransferCardIsConfirmedOnThePanelAndBoundForTransf
   EXPECT_EQ(amount->cardInfo().size(), 2u);
 }
 
+// The payee typed anew after "不对，重新填": the panel shows what the last tap took, never
+// the payee before it. A name of blanks only is no name: said at once, with no panel and
+// nothing sent (and on the repayment twin no bank query).
+TEST_F(RepaymentScreensTest, ThePanelShowsWhatTheLastTapTookAndABlankNameIsRefused) {
+  auto add = a.open<TWLTransfer_Scene_AddCard>();
+  auto next = [&](const char* number, const char* name) {
+    a.driver().clear(*add->cardNoTextField());
+    a.driver().type(*add->cardNoTextField(), number);
+    a.driver().clear(*add->cardOwnerTextField());
+    a.driver().type(*add->cardOwnerTextField(), name);
+    ASSERT_TRUE(a.driver().tap(*add->nextButton()));
+    a.advance(1);
+  };
+  next("6225880123456789", "张三");
+  ASSERT_TRUE(add->confirmPanel() && add->confirmPanel()->isShown());
+  EXPECT_EQ(add->confirmPanel()->cardNoLabel()->text(), "6225 8801 2345 6789 ");
+  EXPECT_EQ(add->confirmPanel()->realNameLabel()->text(), "张三");
+  ASSERT_TRUE(a.driver().tap(*add->confirmPanel()->cancelButton()));
+  a.advance(1);
+  EXPECT_FALSE(add->confirmPanel()->isShown());
+
+  struct Case {
+    const char* name;
+    const char* toast;       // for a name refused
+    const char* shownName;   // on the panel otherwise
+  };
+  const Case cases[] = {
+      {"   ", "请输入收款人姓名", nullptr},
+      {"收款 演示", nullptr, "收款演示"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    next("6217 0009 8765 4321 098", c.name);
+    if (c.toast) {
+      EXPECT_EQ(a.driver().toastText(), c.toast);
+      EXPECT_FALSE(add->confirmPanel()->isShown());
+      continue;
+    }
+    ASSERT_TRUE(add->confirmPanel()->isShown());
+    EXPECT_EQ(add->confirmPanel()->cardNoLabel()->text(), "6217 0009 8765 4321 098");
+    EXPECT_EQ(add->confirmPanel()->realNameLabel()->text(), c.shownName);
+  }
+  a.service().answer("BindCreditCard", Answer::ok());
+  ASSERT_TRUE(a.driver().tap(*add->confirmPanel()->confirmButton()));
+  a.advance(1);
+  const auto bound = a.service().requestsFor("BindCreditCard");
+  ASSERT_EQ(bound.size(), 1u);
+  EXPECT_EQ(bound[0].field("accountNo"), "6217000987654321098");
+  EXPECT_EQ(bound[0].field("userName"), "收款演示");
+
+  auto repayment = a.open<TWLCreditCardRepayment_Scene_AddCard>();
+  a.driver().type(*repayment->cardNoTextField(), kRstCard);
+  a.driver().type(*repayment->cardOwnerTextField(), "  ");
+  ASSERT_TRUE(a.driver().tap(*repayment->nextButton()));
+  a.advance(1);
+  EXPECT_EQ(a.driver().toastText(), "请输入持卡人姓名");
+  EXPECT_TRUE(a.service().requestsFor("QueryCreditInfo").empty());
+  EXPECT_TRUE(repayment->nextButton()->isEnabled()) << "the name may be typed and Next tapped again";
+}
+
+// The holder's identity digits go out and their answer is lost: not said to have failed.
+// The card list is the service's word: digits on record for the card, the repayment goes
+// on to its order; none, the digits are asked again; no list either, the alert, and the
+// next "下一步" looks first. The digits are never sent again blind.
+TEST(RepaymentIdentityTest, ALostIdentityCheckIsLookedUpInTheCardList) {
+  const nlohmann::json checked = {{"cardNo", kRstCard}, {"cardHolderName", "演示用户"}, {"customerPid", "070011"}};
+  const nlohmann::json unchecked = {{"cardNo", kRstCard}, {"cardHolderName", "演示用户"}};
+  enum class Ends { Order, DigitsAgain, Unknown };
+  struct Case {
+    const char* name;
+    Answer list;
+    Ends ends;
+  };
+  const Case cases[] = {
+      {"the list holds the card's digits", rowsReply(nlohmann::json::array({checked})), Ends::Order},
+      {"the list holds the card without digits", rowsReply(nlohmann::json::array({unchecked})), Ends::DigitsAgain},
+      {"the list cannot be had", Answer::failure(), Ends::Unknown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RstApp app;
+    auto screen = app.amountScreen<TWLCreditCardRepayment_Scene_Repayment>(
+        {{"cardNo", kRstCard}, {"cardHolderName", "演示用户"}}, rstTiers(kTWLRepaymentKind));
+    app.driver().type(*screen->amountField(), "100");
+    screen->confirmClicked();
+    app.advance(1);
+    auto panel = screen->identityPanel();
+    ASSERT_TRUE(panel && panel->isShown());
+    for (char digit : std::string("070011")) app.driver().type(*panel->hiddenField(), std::string(1, digit));
+    app.service().answer("BindCreditCard", Answer::failure());
+    app.service().answer("GetBindCardList", c.list);
+    app.service().answer("RequestOrder", rstOrder("10000", "10200"));
+    panel->confirmClicked();
+    app.advance(1);
+    EXPECT_EQ(app.service().requestsFor("GetBindCardList").size(), 1u);
+    EXPECT_EQ(app.service().requestsFor("GetBindCardList")[0].field("tradeCode"), "01");
+    EXPECT_EQ(app.driver().toastText().find("失败"), std::string::npos);
+    switch (c.ends) {
+      case Ends::Order:
+        EXPECT_TRUE(app.top<TWLServiceCreditCardOrderViewController>());
+        EXPECT_EQ(screen->cardInfo().at("customerPid"), "070011");
+        break;
+      case Ends::DigitsAgain:
+        EXPECT_EQ(app.driver().toastText(), TWLRepaymentAmountScene::kIdentityNotCheckedText);
+        EXPECT_TRUE(panel->isShown()) << "the digits may go again";
+        EXPECT_TRUE(screen->identityCheck().state() == TWLUnknownOutcome::State::Ready);
+        break;
+      case Ends::Unknown: {
+        auto alert = app.driver().alert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), TWLRepaymentAmountScene::kIdentityUnknownTitle);
+        ASSERT_TRUE(app.driver().pressAlertButton(kTWLPaymentCheckLater));
+        // "下一步" looks first, and goes on once the list shows the digits.
+        app.service().answer("GetBindCardList", rowsReply(nlohmann::json::array({checked})));
+        screen->confirmClicked();
+        app.advance(1);
+        EXPECT_FALSE(panel->isShown());
+        EXPECT_EQ(app.service().requestsFor("GetBindCardList").size(), 2u);
+        EXPECT_TRUE(app.top<TWLServiceCreditCardOrderViewController>());
+        break;
+      }
+    }
+    EXPECT_EQ(app.service().requestsFor("BindCreditCard").size(), 1u) << "never sent again blind";
+  }
+}
+
 TEST(RepaymentAmountTest, AmountsGoToTheOrderTheSmsCheckOrAToastByTierAndLimit) {
   struct Case {
     bool transfer;

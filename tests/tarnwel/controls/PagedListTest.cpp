@@ -64,3 +64,56 @@ TEST(PagedListTest, ARequestNotSentLeavesNothingRunning) {
 
 }  // namespace
 }  // namespace tarnwel
+
+namespace tarnwel {
+namespace {
+
+// A refresh asks for the first page while the rows shown stay: the list's end stands and
+// no further page is asked until that page's reply, which alone answers the refresh; one
+// asked while a page is on its way follows that page's reply (dropped); one not sent
+// leaves the list as it was.
+TEST(PagedListTest, ARefreshKeepsTheListAsItWasUntilItsFirstPageAnswers) {
+  testing::ControlsWorld world;
+  PlsSender sender;
+  sender.network = true;
+  TWLPagedList list(sender.send());
+  ASSERT_TRUE(list.requestNext(0));
+  ASSERT_TRUE(list.replyArrived());
+  EXPECT_FALSE(list.answersRefresh());
+  list.setLast();
+
+  list.refresh();
+  EXPECT_TRUE(list.isRefreshing());
+  EXPECT_TRUE(list.isLast()) << "the end stands until the first page has loaded";
+  EXPECT_FALSE(list.requestNext(10)) << "no page while the refresh runs";
+  EXPECT_EQ(sender.sent, (std::vector<int>{1, 1}));
+  ASSERT_TRUE(list.replyArrived());
+  EXPECT_TRUE(list.answersRefresh());
+  EXPECT_FALSE(list.isRefreshing());
+  list.setLast(false);  // the first page says more follow
+  EXPECT_TRUE(list.requestNext(10));
+  ASSERT_TRUE(list.replyArrived());
+  EXPECT_FALSE(list.answersRefresh()) << "a next page answers no refresh";
+
+  // Asked while a page is on its way: that page's reply is dropped, the first page follows.
+  ASSERT_TRUE(list.requestNext(20));
+  list.refresh();
+  EXPECT_FALSE(list.replyArrived());
+  EXPECT_EQ(sender.sent.back(), 1);
+  ASSERT_TRUE(list.replyArrived());
+  EXPECT_TRUE(list.answersRefresh());
+
+  // Not sent: nothing runs, the rows and their paging stay as they were.
+  sender.network = false;
+  list.refresh();
+  EXPECT_FALSE(list.isRequesting());
+  EXPECT_FALSE(list.isRefreshing());
+  sender.network = true;
+  EXPECT_TRUE(list.requestNext(30));
+  EXPECT_EQ(sender.sent.back(), 31);
+  ASSERT_TRUE(list.replyArrived());
+  EXPECT_FALSE(list.answersRefresh());
+}
+
+}  // namespace
+}  // namespace tarnwel

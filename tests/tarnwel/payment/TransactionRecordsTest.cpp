@@ -240,36 +240,40 @@ TEST_F(TransactionRecordsTest, ARefreshJustAfterReachingTheEndAsksForTheFirstPag
   service.hold(true);
   ASSERT_TRUE(records.app.driver.scrollToTop(*list(1)->tableView()));
   ASSERT_TRUE(records.app.driver.scroll(*list(1)->tableView(), {0, -120}));
-  EXPECT_TRUE(list(1)->cellData().empty());
+  EXPECT_TRUE(list(1)->isRefreshing());
+  EXPECT_EQ(orderIds(1), firstPage) << "the rows stay until the new first page has come";
   records.app.settle();
-  EXPECT_EQ(service.heldCount(), 1u) << "the due page is the first page now, asked for already";
+  EXPECT_EQ(service.heldCount(), 1u) << "the due page waits for the first page, asked for already";
   service.hold(false);
   service.releaseAll();
   records.app.settle();
   EXPECT_EQ(orderIds(1), firstPage);
 }
 
-TEST_F(TransactionRecordsTest, ARefreshThatEmptiedTheListLeavesNoRowDrawn) {
+TEST_F(TransactionRecordsTest, ARefreshNotSentKeepsTheRowsDrawn) {
   for (int i = 0; i < 3; ++i) ASSERT_EQ(records.payFromBalance("0002000001", 300 + i).respCode, "0000");
   openHome();
   ASSERT_TRUE(records.app.driver.tapText("支出"));
   records.app.settle();
   ASSERT_EQ(list(1)->cellData().size(), 3u);
 
-  // Offline, a pull to refresh empties the list and sends nothing: no old row stays drawn
-  // that would open nothing.
+  // Offline, a pull to refresh sends nothing: the request layer alerts, the pull ends and
+  // the rows stay drawn, each opening its record.
   records.app.app.network->setStatus(kit::ReachabilityStatus::None);
   ASSERT_TRUE(records.app.driver.scroll(*list(1)->tableView(), {0, -120}));
   records.app.settle();
   EXPECT_EQ(records.app.app.alerts->shown.size(), 1u);
-  EXPECT_TRUE(list(1)->cellData().empty());
-  EXPECT_TRUE(records.app.driver.visibleCells(*list(1)->tableView()).empty());
+  EXPECT_EQ(list(1)->cellData().size(), 3u);
+  EXPECT_EQ(records.app.driver.visibleCells(*list(1)->tableView()).size(), 3u);
+  EXPECT_FALSE(list(1)->isRefreshing());
+  EXPECT_FALSE(list(1)->refreshHeaderView()->isRefreshing());
 
-  // Back online, the next pull brings the rows back.
+  // Back online, the next pull brings the newest rows in their place.
   records.app.app.network->setStatus(kit::ReachabilityStatus::Wifi);
+  ASSERT_EQ(records.payFromBalance("0002000001", 999).respCode, "0000");
   ASSERT_TRUE(records.app.driver.scroll(*list(1)->tableView(), {0, -120}));
   records.app.settle();
-  EXPECT_EQ(list(1)->cellData().size(), 3u);
+  EXPECT_EQ(list(1)->cellData().size(), 4u);
 }
 
 TEST_F(TransactionRecordsTest, ARefusedPageChangesNothingAndIsAskedAgainLater) {

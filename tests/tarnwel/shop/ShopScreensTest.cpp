@@ -841,12 +841,13 @@ TEST(ShopScreensTest, ARequestNotSentLeavesTheListingAndTheEditorUsable) {
 }
 
 // A change whose answer is lost may have been saved: it is not told as failed but as not
-// known; the lists load afresh when they show again, and the editor stays with what was
-// entered, as after a failure.
-TEST(ShopScreensTest, ALostSaveIsToldNotKnownAndTheEditorStays) {
+// known; the editor does not stay to send it again, but goes back to the list, which
+// loads afresh as it shows again.
+TEST(ShopScreensTest, ALostSaveIsToldNotKnownAndGoesBackToTheList) {
   ShsApp app;
   app.signIn("13800138000");
-  app.push(std::make_shared<collectiontest::RootScreen>());
+  auto root = std::make_shared<collectiontest::RootScreen>();
+  app.push(root);
   auto editor = app.changeAPostcardIntoACup();
   TWLTool::saveProductListChanged(false);
   app.service().answer("UpdateGood", Answer::failure());
@@ -855,8 +856,13 @@ TEST(ShopScreensTest, ALostSaveIsToldNotKnownAndTheEditorStays) {
   app.flush();
   EXPECT_EQ(app.service().requestsFor("UpdateGood").size(), 1u);
   EXPECT_EQ(app.driver().toastText(), "修改商品结果未知，请在商品列表中查看");
-  EXPECT_EQ(app.stack->topScreen(), editor);
   EXPECT_TRUE(TWLTool::productListChanged());
+  // A second later, the words read; "保存" meanwhile sends nothing more.
+  editor->save();
+  app.advance(1.1);
+  app.flush();
+  EXPECT_EQ(app.service().requestsFor("UpdateGood").size(), 1u);
+  EXPECT_EQ(app.stack->topScreen(), root);
 }
 
 }  // namespace

@@ -80,6 +80,15 @@ struct WstApp : collectiontest::PaymentApp {
     flush();
     return list;
   }
+  // The list of a user who has not applied for the wealth service yet, whose
+  // application loses its reply.
+  std::shared_ptr<TWLFinancialManagementViewController> openListApplicationLost() {
+    Dictionary info = *TWLTool::fetchUserInfo();
+    info.erase("authKey");
+    TWLTool::userInfo(info);
+    service().answer("ApplyFinancing", Answer::failure());
+    return openList();
+  }
   std::string text(const std::shared_ptr<kit::Label>& label) { return label ? label->text() : "<none>"; }
 };
 
@@ -249,43 +258,70 @@ TEST(WealthListTest, APullUpAsksForTheNextPageThreeSecondsLaterOnceSeenNearTheTo
   EXPECT_EQ(footer[0]->state(), RefreshFooterView::Normal);
 }
 
-// An application for the wealth service whose reply is lost (an outage) is made again
-// on the next visit and on a pull, and the list then loads; one the service refused is
-// not made again, neither on a visit nor on a pull, and its list keeps saying so. While
-// lost, the empty list says what happened and offers the pull, not a next page.
-TEST(WealthListTest, AnApplicationLostToAnOutageIsMadeAgainOnAVisitOrAPull) {
+// An application for the wealth service whose reply is lost (an outage) may have been
+// carried out: the empty list says its outcome is not known, and the next visit or pull
+// looks it up by asking the first page, which the service gives only to a user who
+// applied. The products come: nothing is sent again. The service refuses the list: the
+// application did not reach it and goes again, once. One the service refused is not made
+// again, neither on a visit nor on a pull, and its list keeps saying so. While not known,
+// the empty list offers the pull, not a next page.
+TEST(WealthListTest, AnApplicationLostToAnOutageIsLookedUpOnAVisitOrAPull) {
   enum class Way { Visit, PullUp, PullDown };
-  for (Way way : {Way::Visit, Way::PullUp, Way::PullDown}) {
-    SCOPED_TRACE(static_cast<int>(way));
-    WstApp app;
-    Dictionary info = *TWLTool::fetchUserInfo();
-    info.erase("authKey");
-    TWLTool::userInfo(info);
-    app.service().answer("ApplyFinancing", Answer::failure());
-    auto list = app.openList();
-    ASSERT_EQ(app.service().requestsFor("ApplyFinancing").size(), 1u);
-    EXPECT_TRUE(app.service().requestsFor("GetFinancingList").empty());
-    EXPECT_FALSE(list->isShowWaitView());
-    EXPECT_FALSE(app.driver().findText("上拉加载更多内容..."));
-    EXPECT_TRUE(app.driver().findText(kTWLWealthApplicationLostText));
-    EXPECT_TRUE(app.driver().findText(kTWLWealthPullAgainText));
-    app.service().answer("ApplyFinancing", Answer::ok());
-    app.service().answer("GetFinancingList", wstPage({wstProduct("P1", "稳盈3个月")}, true));
-    switch (way) {
-      case Way::Visit:
-        app.stack->push(std::make_shared<collectiontest::RootScreen>(), false);
-        app.flush();
-        app.stack->pop(false);
-        break;
-      case Way::PullUp: list->loadNextPage(); break;
-      case Way::PullDown: ASSERT_TRUE(app.driver().scroll(*list->financialManagementTableView(), {0, -120})); break;
+  for (bool carriedOut : {true, false}) {
+    for (Way way : {Way::Visit, Way::PullUp, Way::PullDown}) {
+      SCOPED_TRACE(std::string(carriedOut ? "carried out, " : "not carried out, ") +
+                   std::to_string(static_cast<int>(way)));
+      WstApp app;
+      auto list = app.openListApplicationLost();
+      ASSERT_EQ(app.service().requestsFor("ApplyFinancing").size(), 1u);
+      EXPECT_TRUE(app.service().requestsFor("GetFinancingList").empty());
+      EXPECT_FALSE(list->isShowWaitView());
+      EXPECT_FALSE(app.driver().findText("上拉加载更多内容..."));
+      EXPECT_TRUE(app.driver().findText(kTWLWealthApplicationLostText));
+      EXPECT_FALSE(app.driver().findText("理财服务未能开通")) << "not known, never failed";
+      EXPECT_TRUE(app.driver().findText(kTWLWealthPullAgainText));
+      if (!carriedOut) {
+        app.service().answer("GetFinancingList", Answer::code("4001", "请先开通理财服务"));
+        app.service().answer("ApplyFinancing", Answer::ok());
+      }
+      app.service().answer("GetFinancingList", wstPage({wstProduct("P1", "稳盈3个月")}, true));
+      switch (way) {
+        case Way::Visit:
+          app.stack->push(std::make_shared<collectiontest::RootScreen>(), false);
+          app.flush();
+          app.stack->pop(false);
+          break;
+        case Way::PullUp: list->loadNextPage(); break;
+        case Way::PullDown: ASSERT_TRUE(app.driver().scroll(*list->financialManagementTableView(), {0, -120})); break;
+      }
+      app.flush();
+      const auto asked = app.service().requestsFor("GetFinancingList");
+      ASSERT_FALSE(asked.empty());
+      EXPECT_EQ(asked[0].field("curePage"), "1") << "the look-up is the first page";
+      EXPECT_EQ(app.service().requestsFor("ApplyFinancing").size(), carriedOut ? 1u : 2u);
+      EXPECT_EQ(userInfoValue("authKey"), "Y");
+      ASSERT_EQ(list->cellData().size(), 1u);
+      EXPECT_EQ(list->cellData()[0].productIdStr, "P1");
+      EXPECT_FALSE(app.driver().findText(kTWLWealthApplicationLostText));
+      EXPECT_NE(app.driver().toastText(), "请先开通理财服务") << "the look-up's refusal is the answer, not a failure";
+      EXPECT_FALSE(list->financialManagementTableView()->refreshHeader()) << "a pull-down only while it failed";
     }
+  }
+  // The look-up gets no answer either: still not known, and the next pull looks again.
+  {
+    WstApp app;
+    auto list = app.openListApplicationLost();
+    app.service().answer("GetFinancingList", Answer::failure());
+    ASSERT_TRUE(app.driver().scroll(*list->financialManagementTableView(), {0, -120}));
     app.flush();
-    EXPECT_EQ(app.service().requestsFor("ApplyFinancing").size(), 2u);
-    ASSERT_EQ(list->cellData().size(), 1u);
-    EXPECT_EQ(list->cellData()[0].productIdStr, "P1");
-    EXPECT_FALSE(app.driver().findText(kTWLWealthApplicationLostText));
-    EXPECT_FALSE(list->financialManagementTableView()->refreshHeader()) << "a pull-down only while it failed";
+    EXPECT_TRUE(app.driver().findText(kTWLWealthApplicationLostText));
+    EXPECT_FALSE(list->financialManagementTableView()->refreshHeader()->isRefreshing());
+    app.service().answer("GetFinancingList", wstPage({wstProduct("P1", "稳盈3个月")}, true));
+    ASSERT_TRUE(app.driver().scroll(*list->financialManagementTableView(), {0, -120}));
+    app.flush();
+    EXPECT_EQ(app.service().requestsFor("ApplyFinancing").size(), 1u);
+    EXPECT_EQ(app.service().requestsFor("GetFinancingList").size(), 2u);
+    EXPECT_EQ(list->cellData().size(), 1u);
   }
   WstApp refused;
   Dictionary info = *TWLTool::fetchUserInfo();
@@ -561,6 +597,51 @@ TEST(WealthListTest, ARestartWaitsForThePageOnItsWayAndDropsIt) {
   pager.restart();  // the last page is forgotten
   EXPECT_EQ(sent, (std::vector<int>{11, 1, 1}));
   EXPECT_FALSE(pager.isLast());
+}
+
+// The list stays while another user signs in (the login an expired session brought up
+// stood over it): shown again, it forgets the earlier user's totals and rows and asks as
+// when it was made, for the new user. Replies still on their way to the earlier user's
+// requests change nothing: his totals do not count up, his page is not shown.
+TEST(WealthListTest, AnotherUserFindsNothingOfTheEarlierOneAndItsRepliesOnTheWayAreDropped) {
+  WstApp app;
+  app.service().answer("GetFinancingList", wstPage({wstProduct("P1", "稳盈3个月")}, true));
+  auto list = app.openList();
+  app.advance(2.1);
+  ASSERT_EQ(app.text(list->totalAssetsLableMoney()), "1234.56");
+  ASSERT_EQ(app.text(list->productQuantityLable()), "(含1只产品)");
+  // Shown again: the earlier user's totals and first page are on their way when the
+  // other user signs in.
+  app.service().answer("GetFinancingList", wstPage({wstProduct("P8", "季享盈")}, true));
+  app.service().answer("ApplyFinancing", Answer::ok());
+  app.service().answer("GetFinancingList", wstPage({wstProduct("P2", "月月盈")}, true));
+  app.service().hold(true);
+  app.stack->push(std::make_shared<collectiontest::RootScreen>(), false);
+  app.flush();
+  app.stack->pop(false);
+  app.flush();
+  ASSERT_EQ(app.service().heldCount(), 2u);
+  TWLTool::userInfo(Dictionary{{"mobileNo", "13900139000"}, {"customerId", "C2"}, {"token", "T9"}});
+  app.stack->push(std::make_shared<collectiontest::RootScreen>(), false);
+  app.flush();
+  app.stack->pop(false);
+  app.flush();
+  EXPECT_EQ(app.text(list->totalAssetsLableMoney()), "0.00");
+  EXPECT_EQ(app.text(list->productQuantityLable()), "");
+  EXPECT_TRUE(list->cellData().empty());
+  const auto applied = app.service().requestsFor("ApplyFinancing");
+  ASSERT_EQ(applied.size(), 1u) << "the new user has not applied";
+  EXPECT_EQ(applied[0].field("mobileNo"), "13900139000");
+  EXPECT_EQ(app.service().requestsFor("GetCertification").back().field("mobileNo"), "13900139000");
+  app.service().hold(false);
+  app.service().releaseAll();
+  app.flush();
+  app.advance(2.1);
+  EXPECT_EQ(app.text(list->totalAssetsLableMoney()), "0.00") << "the earlier user's totals";
+  ASSERT_EQ(list->cellData().size(), 1u);
+  EXPECT_EQ(list->cellData()[0].productIdStr, "P2") << "the new user's first page, not the earlier one's";
+  EXPECT_EQ(userInfoValue("authKey"), "Y");
+  EXPECT_EQ(app.service().requestsFor("GetFinancingList").back().field("mobileNo"), "13900139000");
 }
 
 TEST(WealthListTest, AUserWhoMustAuthenticateIsOfferedItAndComesBackToTheList) {

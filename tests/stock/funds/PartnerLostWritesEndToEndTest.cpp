@@ -1,0 +1,552 @@
+// Every request of the module that changes something at the partner, end to end against
+// the partner simulator over real HTTP, three ways: its reply lost (carried out, the
+// answer never comes), held up on its way and arriving late (after the person was told),
+// and held up and never arriving. One row per request: what the person is told, and what
+// the screen shows once asked again. None is told "失败" for what may be done, none is
+// left without a way on, and what must happen once happens once at most.
+#include "kit/gfx/Image.h"
+#include "sim/ServerFaults.h"
+#include "stock/account/JQUserAccount.h"
+#include "stock/foundation/JQUser.h"
+#include "stock/foundation/JQValue.h"
+#include "stock/market/JQStockDetail.h"
+#include "stock/trade/JQTrade.h"
+
+#include "PartnerEndToEndFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <mutex>
+#include <vector>
+
+namespace stock {
+namespace {
+
+class PartnerLostWritesEndToEnd : public PartnerEndToEndFixture {};
+
+TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain) {
+  enum Way { Lost, Late, Never };
+  static constexpr const char* kWays[] = {"reply lost", "held, arriving late", "held, never arriving"};
+  // One row in one way: the member, the screen worked on and what the row keeps.
+  struct Run {
+    const sim::PartnerSimulator* partner = nullptr;
+    std::unique_ptr<Member> m;
+    int32_t member = 0;
+    std::optional<Selling> selling;
+    std::shared_ptr<kit::Screen> screen;
+    std::shared_ptr<JQOrderDetailWireframe> details;
+    std::shared_ptr<void> keep;
+  };
+  struct Row {
+    const char* request;
+    const char* path;                       // lost or held
+    std::function<bool(Run&)> ready;        // on the screen, about to send
+    std::function<void(Run&)> send;         // the person's tap
+    std::function<std::string(Run&)> told;  // what the person is told (a question left is closed)
+    std::function<std::string(Run&)> again; // asked again: what the screen shows
+    std::array<const char*, 3> tells;
+    std::array<const char*, 3> shows;
+    std::array<int, 3> carriedOut;          // how often the partner carried it out in the end
+  };
+
+  options.openAllHours = true;  // buys and sales at any hour
+  const std::filesystem::path outage = root / "partner-down";
+  options.outageFile = outage.string();
+  std::mutex logMutex;
+  std::vector<std::string> log;
+  auto countLogged = [&](const std::string& start, const std::string& contains) {
+    std::lock_guard lock(logMutex);
+    return static_cast<int>(std::count_if(log.begin(), log.end(), [&](const std::string& line) {
+      return line.starts_with(start) && line.find(contains) != std::string::npos;
+    }));
+  };
+  // A line starting with `then` follows the last line starting with `first` in the log.
+  auto loggedAfter = [&](const std::string& first, const std::string& then) {
+    std::lock_guard lock(logMutex);
+    auto last = std::find_if(log.rbegin(), log.rend(), [&](const std::string& line) { return line.starts_with(first); });
+    return last != log.rend() && std::any_of(log.rbegin(), last, [&](const std::string& line) { return line.starts_with(then); });
+  };
+  auto runtimeOf = [](Run& r) -> kit::Runtime& { return *r.m->runtime; };
+  // Lets answers on their way arrive and be taken (the run loop turns) for a while.
+  auto pass = [](Run& r) {
+    for (int i = 0; i < 10; ++i) {
+      r.m->runtime->drain();
+      r.m->runtime->runLoop().runUntil([] { return false; }, 10ms);
+      r.m->runtime->advance(200ms);
+    }
+  };
+  auto alertTitle = [] { return kit::Alert::shown() ? kit::Alert::shown()->title() : std::string(); };
+  auto toastText = [] { return kit::Toast::shown() ? kit::Toast::shown()->text() : std::string(); };
+  // The alert of an outcome not known: its title and the line given, and the person looks later.
+  auto leftNotKnown = [&](const std::string& line) {
+    const std::string said = alertTitle() + "：" + line;
+    if (kit::Alert::shown()) kit::Alert::shown()->press(JQMoneyOutcome::kLookLater);
+    return said;
+  };
+  // A signed-in member with a bound card (the charge screen the binding opened is closed).
+  auto withACard = [&](Run& r) {
+    if (!bindFromCharge(runtimeOf(r), r.m->stack, r.m->host, *r.m->entry)) return false;
+    r.m->stack->popToRoot(false);
+    r.m->stack->dismiss(false);
+    runtimeOf(r).advance(1s);
+    return true;
+  };
+  // A member who bought on a cheap stock, the order filled; the order's detail is open.
+  auto onAFilledOrder = [&](Run& r) {
+    Buyer buyer = buyerOnACheapStock(*r.partner, r.member);
+    r.m = std::move(buyer.m);
+    r.selling = std::move(buyer.selling);
+    if (!r.m || !r.selling) return false;
+    confirmBuy(*r.m, *r.selling->selector);
+    if (!waitFor(runtimeOf(r), [&] { return r.m->stack->topScreen() == r.m->host; })) return false;
+    JQStockOrder order = firstHeldOnceSellable(runtimeOf(r));
+    if (order.orderId == 0) return false;
+    r.details = std::make_shared<JQOrderDetailWireframe>();
+    r.details->presentOrderDetailFormViewController(*r.m->host, order);
+    r.keep = std::make_shared<JQStockOrder>(order);
+    return waitFor(runtimeOf(r), [&] {
+      r.screen = r.details->orderDetailController();
+      return r.screen && r.details->orderDetailController()->vo();
+    });
+  };
+  auto reopenDetail = [&](Run& r) {
+    r.m->stack->popToRoot(false);
+    runtimeOf(r).advance(1s);
+    r.details = std::make_shared<JQOrderDetailWireframe>();
+    r.details->presentOrderDetailFormViewController(*r.m->host, *std::static_pointer_cast<JQStockOrder>(r.keep));
+    return waitFor(runtimeOf(r), [&] {
+      auto detail = r.details->orderDetailController();
+      return detail && detail->vo() && r.m->stack->topScreen() == detail;
+    });
+  };
+  auto objectionScreen = [&](Run& r) -> std::shared_ptr<JQObjectionController> {
+    auto detail = r.details->orderDetailController();
+    if (!detail || !r.m->ui->window()->tap(*detail->buyObjectionButton())) return nullptr;
+    std::shared_ptr<JQObjectionController> objection;
+    waitFor(runtimeOf(r), [&] { return (objection = topOf<JQObjectionController>(r.m->stack)) != nullptr; });
+    return objection;
+  };
+  auto nicknamePrompt = [&](Run& r) -> std::shared_ptr<JQTradeViewController> {
+    auto tab = std::make_shared<JQTradeViewController>();
+    JQTradeWireframe().configureDependenciesForViewController(tab);
+    r.m->stack->push(tab, false);
+    return waitFor(runtimeOf(r), [&] { return tab->setNickNameView() != nullptr; }) ? tab : nullptr;
+  };
+  auto setNickname = [&](Run& r, JQTradeViewController& tab) {
+    tab.setNickNameView()->nickName()->setText("股海行舟");
+    tab.setNickNameView()->okAction();
+    waitFor(runtimeOf(r), [&] { return !tab.wait(); });
+  };
+
+  const std::vector<Row> rows = {
+      {"nickname", "/member/nickName/modification",
+       [&](Run& r) { return (r.screen = nicknamePrompt(r)) != nullptr; },
+       [&](Run& r) { setNickname(r, *std::static_pointer_cast<JQTradeViewController>(r.screen)); },
+       [&](Run& r) -> std::string {
+         auto tab = std::static_pointer_cast<JQTradeViewController>(r.screen);
+         return tab->setNickNameView() ? tab->setNickNameView()->errorMessage()->text() : "昵称已设置，提示关闭";
+       },
+       [&](Run& r) -> std::string {
+         // A tab opened again asks for the name while the profile here has none.
+         auto tab = std::make_shared<JQTradeViewController>();
+         JQTradeWireframe().configureDependenciesForViewController(tab);
+         r.m->stack->push(tab, false);
+         runtimeOf(r).advance(1s);
+         if (!tab->setNickNameView()) return "不再提示设置昵称";
+         setNickname(r, *tab);
+         return tab->setNickNameView() ? "再次设置昵称：" + tab->setNickNameView()->errorMessage()->text()
+                                       : "再次设置昵称后提示关闭";
+       },
+       {"昵称已设置，提示关闭", "网络连接不稳定，请重试", "网络连接不稳定，请重试"},
+       {"不再提示设置昵称", "再次设置昵称后提示关闭", "再次设置昵称后提示关闭"},
+       {1, 2, 1}},
+
+      {"favourite", "/stock/favourite",
+       [&](Run& r) {
+         const sim::partner::StockCatalogue catalogue(options.stockCount, options.seed);
+         const sim::partner::ListedStock* listed = catalogue.listedStocks().front();
+         JQStock stock = JQStock::instanceWithMarket(listed->market, listed->code);
+         stock.stockName = listed->name;
+         r.keep = std::make_shared<JQStock>(stock);
+         JQStockDetailWireframe().pushStockDetail(stock, *r.m->stack);
+         return waitFor(runtimeOf(r), [&] {
+           auto detail = topOf<JQStockDetailViewController>(r.m->stack);
+           r.screen = detail;
+           return detail && detail->btnFav() && !detail->btnFav()->isSelected();
+         });
+       },
+       [&](Run& r) {
+         r.m->ui->window()->tap(*std::static_pointer_cast<JQStockDetailViewController>(r.screen)->btnFav());
+       },
+       [&](Run& r) -> std::string {
+         // The change's answer is lost: the partner's list is asked before the mark settles.
+         waitFor(runtimeOf(r), [&] { return loggedAfter("POST /stock/favourite", "GET /favourite/stock/list 200"); });
+         pass(r);
+         return std::static_pointer_cast<JQStockDetailViewController>(r.screen)->btnFav()->isSelected() ? "删自选"
+                                                                                                        : "加自选";
+       },
+       [&](Run& r) -> std::string {
+         // The member's favourites asked again, as the module's next opening asks them.
+         std::optional<JQApiResponse> list;
+         JQStockDetailManager manager;
+         manager.loadFavedStocks([&](const JQApiResponse& reply) { list = reply; });
+         waitFor(runtimeOf(r), [&] { return list.has_value(); });
+         if (!list || !list->succeeded()) return "自选股未取到";
+         const JQStock& stock = *std::static_pointer_cast<JQStock>(r.keep);
+         for (const nlohmann::json& item : list->response.value("items", nlohmann::json::array()))
+           if (item.value("stockCode", "") == stock.stockCode) return "自选股中有它";
+         return "自选股中没有它";
+       },
+       {"删自选", "加自选", "加自选"},
+       {"自选股中有它", "自选股中有它", "自选股中没有它"},
+       {1, 1, 0}},
+
+      {"card binding", "/bankcard/advance",
+       [&](Run& r) {
+         auto sms = bindingSmsStep(runtimeOf(r), r.m->stack, r.m->host, *r.m->entry);
+         r.screen = sms;
+         return sms != nullptr;
+       },
+       [&](Run& r) {
+         auto sms = std::static_pointer_cast<JQAdvanceBindCardController>(r.screen);
+         sms->vCode()->setText("246810");
+         sms->clickCofirm();
+       },
+       [&](Run& r) -> std::string {
+         auto sms = std::static_pointer_cast<JQAdvanceBindCardController>(r.screen);
+         waitFor(runtimeOf(r), [&] {
+           return topOf<JQChargeViewController>(r.m->stack) || alertTitle() == kJQBindUnknownTitle;
+         });
+         if (topOf<JQChargeViewController>(r.m->stack)) return "已绑定，充值页打开";
+         return leftNotKnown(sms->info()->message());
+       },
+       [&](Run& r) -> std::string {
+         // Confirmed again where the step is still up; else the charge asked for again.
+         if (auto sms = topOf<JQAdvanceBindCardController>(r.m->stack)) {
+           sms->clickCofirm();
+         } else {
+           r.m->stack->dismiss(false);
+           runtimeOf(r).advance(1s);
+           r.m->entry->presenterChargeInterfaceFromViewController(*r.m->host);
+         }
+         std::shared_ptr<JQChargeViewController> charge;
+         waitFor(runtimeOf(r), [&] {
+           charge = topOf<JQChargeViewController>(r.m->stack);
+           return charge && charge->errorMessage()->message().starts_with("首次充值限额");
+         });
+         return charge ? "充值页，" + charge->bankLastCode()->text() : alertTitle();
+       },
+       {"已绑定，充值页打开", "绑卡结果未知：银行卡未绑定，请重新确认绑定", "绑卡结果未知：银行卡未绑定，请重新确认绑定"},
+       {"充值页，尾号0123", "充值页，尾号0123", "充值页，尾号0123"},
+       {1, 1, 1}},
+
+      {"charge", "/charge/advance",
+       [&](Run& r) {
+         auto charge = bindFromCharge(runtimeOf(r), r.m->stack, r.m->host, *r.m->entry);
+         if (!charge) return false;
+         charge->amountTextfield()->setText("1000");
+         charge->clickCharge();
+         return waitFor(runtimeOf(r), [&] { return (r.screen = topOf<JQChargeAdvanceController>(r.m->stack)) != nullptr; });
+       },
+       [&](Run& r) {
+         auto confirm = std::static_pointer_cast<JQChargeAdvanceController>(r.screen);
+         confirm->verifyCodeTextField()->setText("246810");
+         confirm->submitChargeConfirm();
+       },
+       [&](Run& r) -> std::string {
+         waitFor(runtimeOf(r), [&] {
+           return topOf<JQChargeSuccessController>(r.m->stack) || alertTitle() == kJQChargeUnknownTitle;
+         });
+         if (auto result = topOf<JQChargeSuccessController>(r.m->stack)) return result->result()->text();
+         return leftNotKnown(std::static_pointer_cast<JQChargeAdvanceController>(r.screen)->errorMessage()->message());
+       },
+       [&](Run& r) -> std::string {
+         if (!topOf<JQChargeSuccessController>(r.m->stack)) {
+           runtimeOf(r).advance(10s);  // a late confirmation is credited meanwhile
+           r.m->ui->window()->tap(*std::static_pointer_cast<JQChargeAdvanceController>(r.screen)->confirmBtn());
+         }
+         std::shared_ptr<JQChargeSuccessController> result;
+         waitFor(runtimeOf(r), [&] { return (result = topOf<JQChargeSuccessController>(r.m->stack)) != nullptr; });
+         return result ? result->result()->text() : alertTitle();
+       },
+       {"成功充值1000.00元", "充值结果未知：充值结果未知，可稍后点击确认充值重新查询",
+        "充值结果未知：充值结果未知，可稍后点击确认充值重新查询"},
+       {"成功充值1000.00元", "成功充值1000.00元", "成功充值1000.00元"},
+       {1, 1, 1}},
+
+      {"withdrawal", "/withdraw",
+       [&](Run& r) {
+         if (!withACard(r)) return false;
+         r.m->entry->presnterWithdrawInterfaceFormViewController(*r.m->host);
+         if (!waitFor(runtimeOf(r), [&] { return (r.screen = topOf<JQWithdrawController>(r.m->stack)) != nullptr; }))
+           return false;
+         std::static_pointer_cast<JQWithdrawController>(r.screen)->amountTextfiled()->setText("100");
+         return true;
+       },
+       [&](Run& r) { std::static_pointer_cast<JQWithdrawController>(r.screen)->confirmWithdraw(); },
+       [&](Run& r) -> std::string {
+         waitFor(runtimeOf(r), [&] {
+           return alertTitle() == "订单提交成功" || alertTitle() == kJQWithdrawUnknownTitle;
+         });
+         if (alertTitle() == "订单提交成功") {
+           kit::Alert::shown()->press("返回账户");
+           return "订单提交成功";
+         }
+         return leftNotKnown(std::static_pointer_cast<JQWithdrawController>(r.screen)->errorMessage()->message());
+       },
+       [&](Run& r) -> std::string {
+         if (topOf<JQWithdrawController>(r.m->stack) == r.screen) {
+           std::static_pointer_cast<JQWithdrawController>(r.screen)->confirmWithdraw();
+           waitFor(runtimeOf(r), [&] { return alertTitle() == "订单提交成功"; });
+           if (alertTitle() == "订单提交成功") kit::Alert::shown()->press("返回账户");
+         }
+         // The bills asked again.
+         std::optional<JQApiResponse> bills;
+         JQWithdrawManager manager;
+         manager.findWithdrawalBills([&](const JQApiResponse& reply) { bills = reply; });
+         waitFor(runtimeOf(r), [&] { return bills.has_value(); });
+         std::optional<std::vector<JQWithdrawalBill>> found = bills ? jqWithdrawalBillsOf(*bills) : std::nullopt;
+         if (!found) return "账单未取到";
+         return "账单中提现100.00元" + std::to_string(std::count_if(found->begin(), found->end(), [](const JQWithdrawalBill& b) {
+                  return b.amountFen == 10000;
+                })) + "笔";
+       },
+       {"订单提交成功", "提现结果未知：账单中暂未查到本次提现，结果核实中",
+        "提现结果未知：账单中暂未查到本次提现，结果核实中"},
+       {"账单中提现100.00元1笔", "账单中提现100.00元1笔", "账单中提现100.00元1笔"},
+       {1, 1, 1}},
+
+      {"buy", "/stock/buy",
+       [&](Run& r) {
+         Buyer buyer = buyerOnACheapStock(*r.partner, r.member);
+         r.m = std::move(buyer.m);
+         r.selling = std::move(buyer.selling);
+         return r.m && r.selling;
+       },
+       [&](Run& r) { confirmBuy(*r.m, *r.selling->selector); },
+       [&](Run& r) -> std::string {
+         waitFor(runtimeOf(r), [&] { return r.m->stack->topScreen() == r.m->host || alertTitle() == kJQBuyUnknownTitle; });
+         if (r.m->stack->topScreen() == r.m->host) return "买入已受理，回到账户";
+         return leftNotKnown(toastText());
+       },
+       [&](Run& r) -> std::string {
+         if (r.m->stack->topScreen() == r.selling->selector) {
+           runtimeOf(r).advance(2s);
+           confirmBuy(*r.m, *r.selling->selector);
+           waitFor(runtimeOf(r), [&] { return r.m->stack->topScreen() == r.m->host; });
+         }
+         std::optional<nlohmann::json> held = heldOrders(runtimeOf(r));
+         return held ? "持仓" + std::to_string(held->size()) + "笔" : "持仓未取到";
+       },
+       {"买入已受理，回到账户", "买入结果未知：持仓中暂未查到本次买入，结果核实中，请勿重复买入",
+        "买入结果未知：持仓中暂未查到本次买入，结果核实中，请勿重复买入"},
+       {"持仓1笔", "持仓1笔", "持仓1笔"},
+       {1, 1, 1}},
+
+      {"sale", "/mainOrder/%ld/sell",
+       [&](Run& r) { return onAFilledOrder(r); },
+       [&](Run& r) {
+         std::static_pointer_cast<JQOrderDetailController>(r.screen)->clickSellOperate();
+         if (kit::Alert::shown()) kit::Alert::shown()->press("确定");
+       },
+       [&](Run& r) -> std::string {
+         waitFor(runtimeOf(r), [&] { return r.m->stack->topScreen() == r.m->host || alertTitle() == kJQSellUnknownTitle; });
+         if (r.m->stack->topScreen() == r.m->host) return "卖出已受理，详情关闭";
+         return leftNotKnown(toastText());
+       },
+       [&](Run& r) -> std::string {
+         if (r.m->stack->topScreen() == r.screen) {
+           std::static_pointer_cast<JQOrderDetailController>(r.screen)->clickSellOperate();
+           if (kit::Alert::shown()) kit::Alert::shown()->press("确定");
+           waitFor(runtimeOf(r), [&] { return r.m->stack->topScreen() == r.m->host; });
+         }
+         runtimeOf(r).advance(options.priceTick + 1s);
+         std::optional<nlohmann::json> held = heldOrders(runtimeOf(r));
+         if (!held) return "持仓未取到";
+         return held->empty() || !(*held)[0].value("sellable", true) ? "订单已卖出" : "订单仍可卖出";
+       },
+       {"卖出已受理，详情关闭", "卖出结果未知：订单暂未显示本次卖出，结果核实中，请勿重复卖出",
+        "卖出结果未知：订单暂未显示本次卖出，结果核实中，请勿重复卖出"},
+       {"订单已卖出", "订单已卖出", "订单已卖出"},
+       {1, 1, 1}},
+
+      {"objection", "/objection",
+       [&](Run& r) {
+         if (!onAFilledOrder(r)) return false;
+         auto objection = objectionScreen(r);
+         if (!objection || !objection->objectionView() || objection->objectionView()->isFinished()) return false;
+         objection->objectionView()->contentView()->setText("成交价与当时行情不符");
+         r.screen = objection;
+         return true;
+       },
+       [&](Run& r) {
+         r.m->ui->window()->tap(*std::static_pointer_cast<JQObjectionController>(r.screen)->objectionView()->submitBtn());
+       },
+       [&](Run& r) -> std::string {
+         waitFor(runtimeOf(r), [&] { return alertTitle() == "提示" || !toastText().empty(); });
+         if (alertTitle() == "提示") {
+           const std::string said = kit::Alert::shown()->message();
+           kit::Alert::shown()->press("确定");
+           return said;
+         }
+         return toastText();
+       },
+       [&](Run& r) -> std::string {
+         // The order's detail opened again, and its buy's objection.
+         if (!reopenDetail(r)) return "详情未打开";
+         auto objection = objectionScreen(r);
+         if (!objection || !objection->objectionView()) return "异议页未打开";
+         if (objection->objectionView()->isFinished()) return "异议已提交，显示异议";
+         objection->objectionView()->contentView()->setText("成交价与当时行情不符");
+         r.m->ui->window()->tap(*objection->objectionView()->submitBtn());
+         waitFor(runtimeOf(r), [&] { return alertTitle() == "提示"; });
+         return "再次提交：" + (kit::Alert::shown() ? kit::Alert::shown()->message() : toastText());
+       },
+       {"异议提交成功", "网络连接不稳定，请重试", "网络连接不稳定，请重试"},
+       {"异议已提交，显示异议", "异议已提交，显示异议", "再次提交：异议提交成功"},
+       {1, 1, 1}},
+
+      {"feedback", "/feedback",
+       [&](Run& r) {
+         auto wireframe = std::make_shared<JQAdviceWireframe>();
+         wireframe->presentAdviceInterfaceFormViewController(*r.m->host);
+         r.keep = wireframe;
+         if (!waitFor(runtimeOf(r), [&] { return (r.screen = topOf<JQAdviceController>(r.m->stack)) != nullptr; }))
+           return false;
+         std::static_pointer_cast<JQAdviceController>(r.screen)->content()->setText("希望增加港股行情");
+         return true;
+       },
+       [&](Run& r) { std::static_pointer_cast<JQAdviceController>(r.screen)->submitUserAdvice(); },
+       [&](Run& r) -> std::string {
+         waitFor(runtimeOf(r), [&] { return kit::Alert::shown() != nullptr; });
+         if (!kit::Alert::shown()) return "";
+         const std::string said = kit::Alert::shown()->message();
+         kit::Alert::shown()->press("确定");
+         runtimeOf(r).advance(1s);
+         return said;
+       },
+       [&](Run& r) -> std::string {
+         if (r.m->stack->topScreen() != r.screen) return "反馈页已关闭";
+         auto advice = std::static_pointer_cast<JQAdviceController>(r.screen);
+         if (advice->content()->text().empty()) return "反馈内容已丢失";
+         advice->submitUserAdvice();
+         waitFor(runtimeOf(r), [&] { return kit::Alert::shown() != nullptr; });
+         return "再次提交：" + (kit::Alert::shown() ? kit::Alert::shown()->message() : std::string());
+       },
+       {kJQFeedbackUnknownText, kJQFeedbackUnknownText, kJQFeedbackUnknownText},
+       {"再次提交：感谢您的意见反馈", "再次提交：感谢您的意见反馈", "再次提交：感谢您的意见反馈"},
+       {2, 2, 1}},
+
+      {"avatar", "/avatar",
+       [&](Run& r) {
+         auto detail = std::make_shared<JQUserDetailController>();
+         r.m->stack->push(detail, false);
+         r.screen = detail;
+         runtimeOf(r).advance(1s);
+         return true;
+       },
+       [&](Run& r) {
+         std::static_pointer_cast<JQUserDetailController>(r.screen)->pictureChosen(
+             kit::Image::solid({64, 64}, kit::Color::rgb(200, 40, 40)));
+       },
+       [&](Run& r) -> std::string {
+         // The profile is asked again after a lost answer; the screen shows its avatar.
+         waitFor(runtimeOf(r), [&] { return loggedAfter("POST /avatar", "GET /user/profile 200"); });
+         pass(r);
+         auto user = JQUser::currentUser();
+         return user && !user->avatar.empty() ? "头像：新图片" : "头像：原来的";
+       },
+       [&](Run& r) -> std::string {
+         std::optional<JQApiResponse> profile;
+         JQSessionManager::sharedInstance().refreshUserProfile([&](const JQApiResponse& reply) { profile = reply; });
+         waitFor(runtimeOf(r), [&] { return profile.has_value(); });
+         std::optional<nlohmann::json> user = profile ? JQSession::profileOf(profile->response) : std::nullopt;
+         if (!user) return "资料未取到";
+         return user->value("avatar", nlohmann::json()).is_string() &&
+                        !user->value("avatar", nlohmann::json()).get<std::string>().empty()
+                    ? "资料中是新头像"
+                    : "资料中没有头像";
+       },
+       {"头像：新图片", "头像：原来的", "头像：原来的"},
+       {"资料中是新头像", "资料中是新头像", "资料中没有头像"},
+       {1, 1, 0}},
+  };
+
+  int32_t member = 9000;
+  for (const Row& row : rows) {
+    for (Way way : {Lost, Late, Never}) {
+      SCOPED_TRACE(std::string(row.request) + ", " + kWays[way]);
+      std::filesystem::remove(outage);
+      std::filesystem::remove(sim::lostReplyFile(outage.string()));
+      {
+        std::lock_guard lock(logMutex);
+        log.clear();
+      }
+      sim::PartnerSimulator partner(options);
+      partner.onLog = [&](const std::string& line) {
+        std::lock_guard lock(logMutex);
+        log.push_back(line);
+      };
+      ASSERT_TRUE(partner.start(0)) << partner.lastError();
+      Run r;
+      r.member = ++member;
+      // The rows that buy sign in on their own; the partner is theirs to ask.
+      const bool buys = std::string(row.request) == "buy" || std::string(row.request) == "sale" ||
+                        std::string(row.request) == "objection";
+      r.partner = &partner;
+      if (!buys) {
+        r.m = signIn(partner, r.member);
+        ASSERT_TRUE(r.m);
+      }
+      ASSERT_TRUE(row.ready(r)) << "the screen is ready";
+      kit::Runtime& runtime = *r.m->runtime;
+
+      // The request and what the partner makes of it.
+      std::string method = std::string(row.path) == "/member/nickName/modification" ? "PUT "
+                           : std::string(row.path) == "/mainOrder/%ld/sell"          ? "PUT "
+                                                                                     : "POST ";
+      const std::string start = method + (std::string(row.path) == "/mainOrder/%ld/sell" ? "/mainOrder/" : row.path);
+      const std::string taken = std::string(row.path) == "/mainOrder/%ld/sell" ? "/sell 200 success" : " 200 success";
+      auto carriedOut = [&] {
+        std::lock_guard lock(logMutex);
+        return static_cast<int>(std::count_if(log.begin(), log.end(), [&](const std::string& line) {
+          // The path exactly ("/charge/advance" is not "/charge"), then its status.
+          return line.starts_with(start) && line.find(taken) != std::string::npos &&
+                 (start.ends_with("/") || line.compare(start.size(), taken.size(), taken) == 0);
+        }));
+      };
+      if (way == Lost) {
+        std::ofstream(sim::lostReplyFile(outage.string())) << row.path << "\n";
+      } else {
+        partner.holdNextRequestOf(row.path);
+      }
+      row.send(r);
+      const std::string told = row.told(r);
+      EXPECT_EQ(told, row.tells[way]) << "told";
+      EXPECT_EQ(told.find("失败"), std::string::npos) << "never 失败 for what may be done";
+      std::filesystem::remove(sim::lostReplyFile(outage.string()));
+      if (way == Late) {
+        EXPECT_EQ(partner.releaseHeld(), 1u);
+        runtime.advance(1s);
+      }
+      EXPECT_LE(carriedOut(), 1) << "once at most before it is asked again";
+      const std::string shown = row.again(r);
+      EXPECT_EQ(shown, row.shows[way]) << "shown once asked again";
+      runtime.advance(2s);
+      EXPECT_EQ(carriedOut(), row.carriedOut[way]) << "carried out";
+      if (kit::Alert::shown()) kit::Alert::shown()->dismiss(kit::Alert::shown()->cancelButtonIndex());
+      if (HasFailure()) {
+        std::lock_guard lock(logMutex);
+        std::string lines;
+        for (const std::string& line : log) lines += line + "\n";
+        ADD_FAILURE() << "the partner's log:\n" << lines;
+        return;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace stock
