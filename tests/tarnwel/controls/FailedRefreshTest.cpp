@@ -167,8 +167,8 @@ std::vector<FrCase> frCases() {
       c.code = TWLTransactionListViewController::requestCode(kind);
       c.refresh = refresh;
       c.record = [](int i, bool fresh) {
-        char time[8];
-        std::snprintf(time, sizeof time, "%06d", 235900 - i - (fresh ? 0 : 0));
+        char time[16];
+        std::snprintf(time, sizeof time, "%06d", 235900 - i);
         return json{{"transName", std::string("交易类型|") + (fresh ? "新单" : "旧单") + std::to_string(i)},
                     {"amount", "交易金额|" + std::to_string(100 + i)},
                     {"payTag", "|说明"},
@@ -182,7 +182,9 @@ std::vector<FrCase> frCases() {
       c.open = [kind, name = std::string(kinds[kind])](FrApp& app, Answer first) {
         app.service().answer(TWLTransactionListViewController::requestCode(kind), std::move(first));
         auto home = frPushed(app, std::make_shared<TWLTransactionViewController>());
-        if (kind != 0) EXPECT_TRUE(app.driver().tapText(name));
+        if (kind != 0) {
+          EXPECT_TRUE(app.driver().tapText(name));
+        }
         app.flush();
         auto list = home->listOfKind(kind);
         EXPECT_TRUE(list);
@@ -418,7 +420,9 @@ TEST(FailedRefresh, TheRowsStayAndTheNextPullLoads) {
       app.flush();
       EXPECT_EQ(app.words(*list.table), before) << "the rows shown stay";
       EXPECT_FALSE(list.screen->isShowWaitView()) << "nothing goes on waiting";
-      if (auto header = list.table->refreshHeader()) EXPECT_FALSE(header->isRefreshing());
+      if (auto header = list.table->refreshHeader()) {
+        EXPECT_FALSE(header->isRefreshing());
+      }
       // The person is told: a toast of the list's, or the request layer's alert.
       if (fault == FrFault::NotSent)
         EXPECT_FALSE(app.app.app.alerts->shown.empty());

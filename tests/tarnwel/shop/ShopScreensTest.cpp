@@ -518,8 +518,12 @@ TEST(ShopScreensTest, AFailedReloadOfTheManagementListLeavesTheFooterIdleAndAsks
     const auto label = manage->loadingMoreLabel();
     EXPECT_TRUE(label->isHidden()) << label->text();
     EXPECT_FALSE(manage->isShowWaitView());
-    if (fault == Fault::Refused) EXPECT_EQ(app.driver().toastText(), "获取商品列表失败！系统繁忙");
-    if (fault == Fault::Lost) EXPECT_TRUE(app.driver().toastText().starts_with("获取商品列表失败！"));
+    if (fault == Fault::Refused) {
+      EXPECT_EQ(app.driver().toastText(), "获取商品列表失败！系统繁忙");
+    }
+    if (fault == Fault::Lost) {
+      EXPECT_TRUE(app.driver().toastText().starts_with("获取商品列表失败！"));
+    }
     EXPECT_FALSE(app.driver().tap(*label)) << "the footer offers nothing";
     app.advance(1);  // the add tile alone, built again: nothing asks by itself
     const size_t asked = app.service().requestsFor("GetGoodsList").size();
