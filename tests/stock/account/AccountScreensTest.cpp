@@ -20,7 +20,7 @@
 
 #include "stock/views/JQViewUtils.h"
 
-#include "../support/StockUiFixture.h"
+#include "../support/AccountUiFixture.h"
 
 namespace stock {
 namespace {
@@ -40,53 +40,13 @@ kit::HttpResponse asPage(json items, int index, int totalPage) {
        {"pager", {{"pageIndex", index}, {"pageSize", 10}, {"totalPage", totalPage}, {"totalCount", totalPage * 10}}}});
 }
 
-class AccountScreensTest : public testing::StockUiTest {
+class AccountScreensTest : public testing::AccountUiTest {
 protected:
-  void SetUp() override {
-    JQApi::start();
-    context->session().setKey(kJQSessionKey);
-    context->session().loginWithToken("partner-token", profile);
-    transport->answer("GET", "/user/profile", ScriptedTransport::ok({{"user", profile}}));
-    ui.window()->setRootScreen(stack);
-    runtime.drain();
-  }
-  void TearDown() override { JQApi::shutdown(); }
-  void settle() { runtime.advance(std::chrono::seconds(1)); }
-  template <class T>
-  std::shared_ptr<T> top() {
-    auto presented = std::dynamic_pointer_cast<kit::NavigationStack>(stack->presentedScreen());
-    return std::dynamic_pointer_cast<T>((presented ? presented : stack)->topScreen());
-  }
-  std::shared_ptr<JQUserProfileController> openProfile() {
-    account.installUserAccountControlerFormView(*host);
-    settle();
-    return top<JQUserProfileController>();
-  }
-  // The profile, then the screen its wireframe opens from it.
-  template <class T>
-  std::shared_ptr<T> openFromProfile(void (JQUserProfileWireframe::*open)()) {
-    auto screen = openProfile();
-    if (!screen) return nullptr;
-    ((*screen->wireframe).*open)();
-    settle();
-    return top<T>();
-  }
   std::vector<json> asked(const std::string& path) {
     std::vector<json> out;
     for (const auto& r : transport->requests("GET", path)) out.push_back(r.data);
     return out;
   }
-
-  json profile{{"memberId", 1001},         {"nickName", "老王"},        {"mobile", "13800138000"},
-               {"idNo", "110101199003070011"}, {"realName", "王五"},     {"availableBalance", "10000.00"},
-               {"totalAssets", "10000.00"}, {"bankCardBinded", false}};
-  std::shared_ptr<kit::Screen> host = std::make_shared<JQMyViewController>();
-  std::shared_ptr<JQNavigationController> stack = [this] {
-    auto s = std::make_shared<JQNavigationController>();
-    s->setScreens({host}, false);
-    return s;
-  }();
-  JQUserAccountDependencies account;
 };
 
 TEST_F(AccountScreensTest, TheProfileShowsTheUserAndLeadsToEveryScreen) {

@@ -18,7 +18,7 @@
 #include "stock/screen/JQNavigationController.h"
 #include "stock/trade/JQTrade.h"
 
-#include "../support/StockUiFixture.h"
+#include "../support/AccountUiFixture.h"
 
 #include <algorithm>
 #include <functional>
@@ -45,36 +45,9 @@ enum class SfrStage { First, Fault, Fresh };
 
 struct SfrCase;
 
-class StockFailedRefresh : public testing::StockUiTest,
+class StockFailedRefresh : public testing::AccountUiTest,
                            public ::testing::WithParamInterface<std::pair<size_t, SfrFault>> {
 public:
-  void SetUp() override {
-    JQApi::start();
-    context->session().setKey(kJQSessionKey);
-    context->session().loginWithToken("partner-token", profile);
-    transport->answer("GET", "/user/profile", ScriptedTransport::ok({{"user", profile}}));
-    ui.window()->setRootScreen(stack);
-    runtime.drain();
-  }
-  void TearDown() override { JQApi::shutdown(); }
-  void settle() { runtime.advance(std::chrono::seconds(1)); }
-
-  template <class T>
-  std::shared_ptr<T> top() {
-    auto presented = std::dynamic_pointer_cast<kit::NavigationStack>(stack->presentedScreen());
-    return std::dynamic_pointer_cast<T>((presented ? presented : stack)->topScreen());
-  }
-  // An account list, opened from the profile.
-  template <class T>
-  std::shared_ptr<T> fromProfile(void (JQUserProfileWireframe::*open)()) {
-    account.installUserAccountControlerFormView(*host);
-    settle();
-    auto screen = top<JQUserProfileController>();
-    if (!screen) return nullptr;
-    ((*screen->wireframe).*open)();
-    settle();
-    return top<T>();
-  }
   template <class Screen, class Wireframe>
   std::shared_ptr<Screen> tab() {
     auto screen = std::make_shared<Screen>();
@@ -116,16 +89,6 @@ public:
     return std::any_of(words.begin(), words.end(), [&](const std::string& w) { return w.find(marker) != std::string::npos; });
   }
 
-  json profile{{"memberId", 1001},         {"nickName", "老王"},        {"mobile", "13800138000"},
-               {"idNo", "110101199003070011"}, {"realName", "王五"},     {"availableBalance", "10000.00"},
-               {"totalAssets", "10000.00"}, {"bankCardBinded", false}};
-  std::shared_ptr<kit::Screen> host = std::make_shared<JQMyViewController>();
-  std::shared_ptr<JQNavigationController> stack = [this] {
-    auto s = std::make_shared<JQNavigationController>();
-    s->setScreens({host}, false);
-    return s;
-  }();
-  JQUserAccountDependencies account;
   kit::Driver driver;
 };
 
@@ -168,7 +131,7 @@ const std::vector<SfrCase>& sfrCases() {
                      },
                      [](bool fresh) { return fresh ? "新充值" : "旧充值"; },
                      [](StockFailedRefresh& t) -> Opened {
-                       auto s = t.fromProfile<JQAccountHistoryController>(
+                       auto s = t.openFromProfile<JQAccountHistoryController>(
                            &JQUserProfileWireframe::presentUserAccountRecordsInterface);
                        return {s, s ? s->tableView() : nullptr};
                      }});
@@ -179,12 +142,12 @@ const std::vector<SfrCase>& sfrCases() {
                      },
                      [](bool fresh) { return fresh ? "新消息0" : "旧消息0"; },
                      [](StockFailedRefresh& t) -> Opened {
-                       auto s = t.fromProfile<JQMessageCenterViewController>(&JQUserProfileWireframe::presentMessageCenter);
+                       auto s = t.openFromProfile<JQMessageCenterViewController>(&JQUserProfileWireframe::presentMessageCenter);
                        return {s, s ? s->tableView() : nullptr};
                      }});
     cases.push_back({"trading_records" + idHow, "trading records" + how, "/stock/trade/orders", refresh, sfrOrder, sfrOrderMarker,
                      [](StockFailedRefresh& t) -> Opened {
-                       auto s = t.fromProfile<JQTradingRecordController>(
+                       auto s = t.openFromProfile<JQTradingRecordController>(
                            &JQUserProfileWireframe::presentStrockTraderRecordsInterface);
                        return {s, s ? s->tableView() : nullptr};
                      }});
@@ -195,7 +158,7 @@ const std::vector<SfrCase>& sfrCases() {
                      },
                      [](bool fresh) { return fresh ? "NEW0" : "OLD0"; },
                      [](StockFailedRefresh& t) -> Opened {
-                       auto s = t.fromProfile<JQDeclareRecordsController>(
+                       auto s = t.openFromProfile<JQDeclareRecordsController>(
                            &JQUserProfileWireframe::presentDeclareRecordsInterface);
                        return {s, s ? s->tableView() : nullptr};
                      }});
