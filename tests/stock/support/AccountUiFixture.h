@@ -6,6 +6,7 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/Window.h"
 #include "stock/account/JQUserAccount.h"
+#include "stock/facade/JQSdkFacade.h"
 #include "stock/foundation/JQApi.h"
 #include "stock/foundation/JQSession.h"
 #include "stock/screen/JQNavigationController.h"
