@@ -32,7 +32,7 @@ Toast::~Toast() {
 
 std::shared_ptr<Toast> Toast::show(std::string text, Duration duration, Position position) {
   auto toast = std::make_shared<Toast>(std::move(text), duration, position);
-  if (!UiContext::exists()) return toast;
+  if (toast->text_.empty() || !UiContext::exists()) return toast;
   auto w = UiContext::current().keyWindow();
   if (!w) return toast;
   for (auto& old : shownOnKeyWindow<Toast>()) old->hide();

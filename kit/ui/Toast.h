@@ -1,7 +1,7 @@
 #pragma once
 // A toast: a short text in a dark rounded box over the key window, gone after its
 // duration on the clock. One shows at a time: a new toast replaces the old one.
-// Touches pass through it.
+// Touches pass through it. A toast with no text shows nothing and leaves the one shown.
 #include "kit/core/Time.h"
 #include "kit/ui/View.h"
 

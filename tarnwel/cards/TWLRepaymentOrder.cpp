@@ -10,6 +10,7 @@
 #include "tarnwel/cards/TWLRepaymentScenes.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/controls/TWLAccountSupport.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/controls/TWLVerificationCodeCountdown.h"
 #include "tarnwel/models/TWLModelOrder.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
@@ -313,9 +314,9 @@ void TWLServiceCreditCardOrderViewController::sendCreditManagerOrderId() {
                                               {"paymentMoney", std::to_string(order ? order->orderAmt() : 0)}});
 }
 
-void TWLServiceCreditCardOrderViewController::twlNetworkResponse(const XRURLResponse&, const std::string&) {
+void TWLServiceCreditCardOrderViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string&) {
   if (!respOK()) {
-    showToast(respDesc());
+    showToast(twlReplyLost(reply) ? std::string(kNoticeUnknownText) : respDesc());
     return;
   }
   navigateToSwipePage();

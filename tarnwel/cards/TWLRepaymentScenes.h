@@ -439,6 +439,10 @@ bool twlEarlierOrderNotSent(TWLBaseViewController& screen, TWLEarlierOrderCheck&
 
 class TWLServiceCreditCardOrderViewController final : public TWLBaseOrderViewController {
 public:
+  // The notice of the order to the card manager got no reply: it may have arrived. The
+  // service takes the same notice again as the first, so "确认支付" may send it again.
+  static constexpr const char* kNoticeUnknownText = "订单通知结果未知，请再次点击确认支付";
+
   TWLServiceCreditCardOrderViewController();
 
   int creditCardRepaymentSource = 0;

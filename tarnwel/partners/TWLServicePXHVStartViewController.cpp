@@ -6,6 +6,7 @@
 #include "kit/ui/NavigationStack.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/partners/TWLPublicPaymentLayout.h"
 #include "tarnwel/tools/TWLTool.h"
 
@@ -101,7 +102,7 @@ void TWLServicePXHVStartViewController::showPXHVPageWithToken(const std::string&
 void TWLServicePXHVStartViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   if (purpose != "AuthorizeOpenAccount") return;
   if (!respOK()) {
-    showToast(respDesc());
+    showToast(twlReplyLost(reply) ? std::string(kOpeningUnknownText) : respDesc());
     return;
   }
   auto field = [&](const char* key) {

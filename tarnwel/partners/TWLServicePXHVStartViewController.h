@@ -19,6 +19,10 @@ namespace tarnwel {
 
 class TWLServicePXHVStartViewController final : public TWLBaseViewController {
 public:
+  // The opening got no reply: the service may have been opened. Opened again, it answers
+  // with the same member, so "确认" may ask again.
+  static constexpr const char* kOpeningUnknownText = "开通结果未知，请再次点击确认";
+
   TWLServicePXHVStartViewController();
 
   const std::shared_ptr<kit::Button>& nextButton() const { return nextButton_; }

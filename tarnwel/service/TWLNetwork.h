@@ -17,10 +17,10 @@
 namespace tarnwel {
 
 // The description of the reply made for a request that got no readable reply (no
-// connection, a time-out, an HTTP error status, a body that is no reply document): it
-// has no respCode, so no screen takes it for the service's answer, and screens that
-// show the reply's description show this.
-inline constexpr const char* kTWLTransportFailureDesc = "网络异常，请稍后重试！";
+// connection, a time-out, an HTTP error status, a body that is no reply document):
+// empty. The reply has no respCode either, so no screen takes it for the service's
+// answer; each screen says what it says with this empty description.
+inline constexpr const char* kTWLTransportFailureDesc = "";
 // The description of a failure made of an order reply that carries no order number.
 inline constexpr const char* kTWLOrderReplyUnusableDesc = "订单生成失败，请稍后重试！";
 

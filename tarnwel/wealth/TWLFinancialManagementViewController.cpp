@@ -218,30 +218,24 @@ const char* TWLFinancialManagementViewController::emptyListText() const {
     case Application::Unknown:
     case Application::LookingUp: return kTWLWealthApplicationLostText;
     case Application::NotSent: return kTWLRequestNotSentOffline;
-    case Application::Refused: return kTWLWealthApplicationRefusedText;
+    case Application::Refused:
     case Application::None:
     case Application::Applying: break;
   }
-  if (!authKeyGiven()) return nullptr;
-  if (firstPage_ == FirstPage::Lost) return kTWLWealthListLostText;
-  return firstPage_ == FirstPage::Empty ? kTWLWealthListEmptyText : nullptr;
+  return nullptr;
 }
 
 void TWLFinancialManagementViewController::showApplicationState() {
   if (!table_ || !lostView_) return;
   const char* text = emptyListText();
   if (refreshView_) refreshView_->setHidden(text != nullptr);
-  // After a refusal the list stays empty with its words; a pull would change nothing.
-  const bool pullHelps = text && text != kTWLWealthApplicationRefusedText;
-  if (pullAgainText_) pullAgainText_->setHidden(!pullHelps);
   if (text) {
     lostText_->setText(text);
     if (!lostView_->superview()) table_->addSubview(lostView_);
-    if (pullHelps && table_->refreshHeader() != lostPull_) table_->setRefreshHeader(lostPull_);
-    if (pullHelps) return;
-  } else {
-    lostView_->removeFromSuperview();
+    if (table_->refreshHeader() != lostPull_) table_->setRefreshHeader(lostPull_);
+    return;
   }
+  lostView_->removeFromSuperview();
   if (table_->refreshHeader()) {
     lostPull_->endRefreshing();
     table_->setRefreshHeader(nullptr);
@@ -293,7 +287,6 @@ void TWLFinancialManagementViewController::userChanged() {
   cellData_.clear();
   isLastData_ = false;
   countPage_ = 1;
-  firstPage_ = FirstPage::NotYet;
   application_ = earlierApplication_ ? Application::Applying : Application::None;
   certificationLost_ = false;
   table_->setContentOffset({0, 0});
@@ -409,8 +402,8 @@ void TWLFinancialManagementViewController::handleApplication(const XRURLResponse
     return;
   }
   // No answer (an outage, a repeat the service says it has seen): the service may hold
-  // the application; the next visit or pull looks it up. Refused: the list stays empty,
-  // with its words, while the screen lives.
+  // the application; the next visit or pull looks it up. Refused: the list stays empty
+  // while the screen lives.
   application_ = twlReplyLost(reply) ? Application::Unknown : Application::Refused;
   showApplicationState();
   showToast(respDesc());
@@ -453,9 +446,8 @@ void TWLFinancialManagementViewController::handleList(const XRURLResponse& reply
       respCode() == "0000" ? twlWealthPage(reply.value("data")) : std::optional<TWLWealthPage>();
   if (firstPage && lookUpAnswered(reply, page.has_value())) return;
   if (!page) {
+    // The list stays as it was; the next time the screen is shown asks for page 1 again.
     if (respCode() != "0000") showToast(respDesc());
-    // The empty list says the first page did not come, and a pull asks for it again.
-    if (firstPage) firstPage_ = FirstPage::Lost;
     // A later page that did not come is asked again by the next pull: the count goes back
     // to the page before it, so its products are not skipped.
     if (!firstPage && countPage_ == requestedPage_) countPage_ = requestedPage_ - 1;
@@ -466,7 +458,7 @@ void TWLFinancialManagementViewController::handleList(const XRURLResponse& reply
   // The indicator the last row turned on stops with the last page alone: this list's
   // further pages come by pulling it up.
   if (isLastData_) kit::setNetworkActivityVisible(false);
-  if (firstPage) firstPage_ = page->rows.empty() ? FirstPage::Empty : FirstPage::Rows;
+  // An empty page leaves the rows as they were, page 1 too.
   if (page->rows.empty()) {
     showApplicationState();
     return;

@@ -45,14 +45,12 @@ class RefreshHeader;
 
 namespace tarnwel {
 
-// What the empty list says, above the pull that tries again: after an application that
-// got no answer (it may have been carried out), one the service refused, a first page
-// that did not come, one without products. An application that could not be sent (no
-// network) says kTWLRequestNotSentOffline.
+// What the empty list says, above the pull that tries again, after an application that
+// got no answer (it may have been carried out): the tab's screen lives as long as the
+// session and applies only when made, so without the look-up its list would stay empty
+// to the end. An application that could not be sent (no network) says
+// kTWLRequestNotSentOffline and goes again the same way.
 inline constexpr const char* kTWLWealthApplicationLostText = "网络异常，理财服务开通结果未知";
-inline constexpr const char* kTWLWealthApplicationRefusedText = "理财服务未能开通";
-inline constexpr const char* kTWLWealthListLostText = "网络异常，理财产品未能加载";
-inline constexpr const char* kTWLWealthListEmptyText = "暂无理财产品";
 inline constexpr const char* kTWLWealthPullAgainText = "下拉重新加载";
 
 class TWLInvestmentDetailsViewController;
@@ -139,9 +137,8 @@ private:
   // A totals request not answered or refused: "--" where no figure was given yet.
   // What the first load (or a later one) lost: the totals, the authentication question.
   void askAgainWhatWasLost();
-  // The empty list after a lost or refused application, or a first page lost or
-  // without products, says so and offers a pull down that tries again; otherwise the
-  // pull-up footer shows.
+  // The empty list after an application lost or not sent says so and offers a pull down
+  // that tries again; otherwise the pull-up footer shows.
   void showApplicationState();
   // The pull down over that note.
   void pulledAgain();
@@ -194,9 +191,6 @@ private:
   bool earlierTotals_ = false;
   bool earlierCertification_ = false;
   bool earlierPage_ = false;
-  // How the last first page ended: not yet, with products, lost or refused, or empty.
-  enum class FirstPage { NotYet, Rows, Lost, Empty };
-  FirstPage firstPage_ = FirstPage::NotYet;
 };
 
 }  // namespace tarnwel

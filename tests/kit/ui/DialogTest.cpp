@@ -221,6 +221,9 @@ TEST_F(DialogTest, ToastShowsForItsDurationAndIsReplacedByTheNext) {
   auto second = Toast::show("密码不能为空！", 3s, Toast::Position::Bottom);
   EXPECT_FALSE(first->isShowing());
   EXPECT_EQ(Toast::shown(), second);
+  // One with no text shows nothing and leaves the shown one be.
+  EXPECT_FALSE(Toast::show("")->isShowing());
+  EXPECT_EQ(Toast::shown(), second);
   runtime.advance(2999ms);
   EXPECT_TRUE(second->isShowing());
   runtime.advance(1ms);

@@ -365,7 +365,7 @@ std::vector<LwRow> lwTable() {
        },
        [](LwPhone& p) { p.tap("确认支付"); },
        // A notice of no money of its own: the service takes a repeat as the first one.
-       "网络异常，请稍后重试！", [](LwPhone& p) { return lwTitle(p); }, "确认订单",
+       TWLServiceCreditCardOrderViewController::kNoticeUnknownText, [](LwPhone& p) { return lwTitle(p); }, "确认订单",
        [](LwPhone& p) {
          p.tap("确认支付");
          EXPECT_EQ(p.t().count("SendCreditManagerOrderId"), 2);

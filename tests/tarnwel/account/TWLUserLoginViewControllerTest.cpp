@@ -238,7 +238,7 @@ TEST_F(LoginTest, FailedLoginLeavesTheUserSignedOutAndTheHistoryAsItWas) {
   };
   const Failure failures[] = {
       {"refused", Answer::code("0003", "密码错误"), "登录失败！密码错误"},
-      {"no reply", Answer::failure(), "登录失败！网络异常，请稍后重试！"},
+      {"no reply", Answer::failure(), "登录失败！"},
   };
   for (const Failure& f : failures) {
     SCOPED_TRACE(f.what);

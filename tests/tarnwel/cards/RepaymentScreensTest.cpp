@@ -124,7 +124,7 @@ TEST_F(RepaymentScreensTest, AFailedFetchShowsTheWelcomeAndKeepsTheCards) {
     const char* name;
     Answer answer;
     const char* toast;
-  } cases[] = {{"lost", Answer::failure(), "网络异常，请稍后重试！"},
+  } cases[] = {{"lost", Answer::failure(), ""},
                {"refused", Answer::code("3001", "账户状态异常"), "账户状态异常"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

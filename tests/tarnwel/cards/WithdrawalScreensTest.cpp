@@ -169,7 +169,7 @@ TEST_F(WithdrawalListTest, ALostDeleteWhoseListFailsTooSaysTheListDidNotLoad) {
   a.service().hold(false);
   a.service().releaseAll();
   a.flush();
-  EXPECT_EQ(a.driver().toastText(), "网络异常，请稍后重试！") << "the list's own failure shows too";
+  EXPECT_EQ(a.driver().toastText(), "") << "the list's own failure has an empty description";
   ASSERT_TRUE(a.driver().alert());
   EXPECT_EQ(a.driver().alert()->title(), kTWLCardDeletionUnknownTitle);
   EXPECT_EQ(a.driver().alert()->message(), kTWLCardDeletionListFailedMessage);

@@ -176,15 +176,16 @@ TEST(RedEnvelopeFormTest, AFailedBalanceEnquiryIsSilentAndKeepsTheLastBalance) {
   }
 }
 
-// A receiver check that got no reply is told as such; confirming sends nothing and asks
-// for a registered receiver, and leaving the number field again checks the number again.
-TEST(RedEnvelopeFormTest, AReceiverCheckWithoutAReplyIsToldAndMadeAgainOnLeavingTheField) {
+// A receiver check that got no reply shows its empty description, which is nothing;
+// confirming sends nothing and asks for a registered receiver, and leaving the number
+// field again checks the number again.
+TEST(RedEnvelopeFormTest, AReceiverCheckWithoutAReplyIsMadeAgainOnLeavingTheField) {
   RefApp app;
   auto form = app.openForm<TWLRedEnvelope_Scene_NormalPackage>("100000");
   app.enter(*form->amountField(), "10");
   app.service().answer("UserInfoQuery", Answer::failure());
   app.enter(*form->firstField(), kRefPayee);
-  EXPECT_EQ(app.driver().toastText(), "网络异常，请稍后重试！");
+  EXPECT_EQ(app.driver().toastText(), "") << "an empty description shows nothing";
   EXPECT_FALSE(form->isValidUser());
   app.answerUser("0000");
   app.confirm(*form);

@@ -533,8 +533,9 @@ TEST(PaymentLostWritesEndToEnd, EachWriteWhoseReplyIsLostEndsToldAndShowingTheSe
       {"SaveLotteryBetOrder", saveBets.c_str(), "彩票订单（保存投注2次，下单1次）", [] { return lweConfirmBets("SaveLotteryBetOrder"); }},
       {"RequestOrder (lottery)", lotteryOrder.c_str(), "彩票订单（保存投注1次，下单2次）", [] { return lweConfirmBets("RequestOrder"); }},
       {"BindFinancingCard", binding.c_str(), "投资成功（绑定1次）", lweBindWealthCard},
-      {"AuthorizeOpenAccount", kTWLTransportFailureDesc, "沛立炒股（会员1001）", lweOpenStockAccount},
-      {"UpdatePsamid", kTWLTransportFailureDesc, "支付成功，金额10.05元（再付时未再载入密钥）",
+      {"AuthorizeOpenAccount", TWLServicePXHVStartViewController::kOpeningUnknownText, "沛立炒股（会员1001）", lweOpenStockAccount},
+      // The reader's keys are noted in the background, unseen: nothing is said.
+      {"UpdatePsamid", "", "支付成功，金额10.05元（再付时未再载入密钥）",
        lweReaderKeysNoted},
       {"KalvoCardPay", payment.c_str(), "支付成功，金额10.56元（扣款1次）", lweCardPayment},
       {"KalvoAcctPay", payment.c_str(), "支付成功，金额10.50元（扣款1次）", lweBalancePayment},

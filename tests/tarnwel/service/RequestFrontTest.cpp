@@ -54,9 +54,8 @@ TEST_F(RequestFrontTest, AReplyReachesItsScreen) {
 }
 
 // A transport failure reaches the screen without a code, so it is never read as the
-// service's answer, and with a description a person can read, so a screen that shows
-// the reply's description never shows nothing.
-TEST_F(RequestFrontTest, TransportFailuresReachTheScreenWithoutACodeAndWithAReadableDescription) {
+// service's answer, and with an empty description: each screen says what it says.
+TEST_F(RequestFrontTest, TransportFailuresReachTheScreenWithoutACodeAndWithAnEmptyDescription) {
   const Answer failures[] = {
       Answer::failure(),
       Answer::raw("broken", 500),
@@ -72,10 +71,10 @@ TEST_F(RequestFrontTest, TransportFailuresReachTheScreenWithoutACodeAndWithARead
     ASSERT_EQ(screen.replies.size(), 1u) << failure.body;
     EXPECT_FALSE(screen.replies[0].status);
     EXPECT_EQ(screen.replies[0].text, "");
-    EXPECT_EQ(screen.replies[0].response, (Dictionary{{"respDesc", "网络异常，请稍后重试！"}}));
+    EXPECT_EQ(screen.replies[0].response, (Dictionary{{"respDesc", ""}}));
     EXPECT_EQ(screen.events.front(), "will UserInfoQuery -");
     EXPECT_EQ(screen.respCode(), "");
-    EXPECT_EQ(screen.respDesc(), "网络异常，请稍后重试！");
+    EXPECT_EQ(screen.respDesc(), "");
     EXPECT_FALSE(screen.respOK());
     EXPECT_EQ(screen.waitViewHidden, 1);
   }

@@ -262,9 +262,10 @@ TEST(WealthListTest, APullUpAsksForTheNextPageThreeSecondsLaterOnceSeenNearTheTo
 // carried out: the empty list says its outcome is not known, and the next visit or pull
 // looks it up by asking the first page, which the service gives only to a user who
 // applied. The products come: nothing is sent again. The service refuses the list: the
-// application did not reach it and goes again, once. One the service refused is not made
-// again, neither on a visit nor on a pull, and its list keeps saying so. While not known,
-// the empty list offers the pull, not a next page.
+// application did not reach it and goes again, once. One the service refused is told in
+// its words and not made again, neither on a visit nor on a pull; its list stays empty
+// with no words of its own. While not known, the empty list offers the pull, not a next
+// page.
 TEST(WealthListTest, AnApplicationLostToAnOutageIsLookedUpOnAVisitOrAPull) {
   enum class Way { Visit, PullUp, PullDown };
   for (bool carriedOut : {true, false}) {
@@ -331,54 +332,59 @@ TEST(WealthListTest, AnApplicationLostToAnOutageIsLookedUpOnAVisitOrAPull) {
   auto list = refused.openList();
   EXPECT_EQ(refused.driver().toastText(), "暂不受理");
   EXPECT_FALSE(refused.driver().findText(kTWLWealthApplicationLostText)) << "refused, not lost";
-  EXPECT_TRUE(refused.driver().findText(kTWLWealthApplicationRefusedText));
+  EXPECT_FALSE(refused.driver().findText(kTWLWealthPullAgainText)) << "no pull is offered after a refusal";
   list->loadNextPage();
   refused.stack->push(std::make_shared<collectiontest::RootScreen>(), false);
   refused.flush();
   refused.stack->pop(false);
   refused.flush();
-  EXPECT_FALSE(refused.driver().findText(kTWLWealthPullAgainText)) << "no pull is offered after a refusal";
+  EXPECT_FALSE(list->financialManagementTableView()->refreshHeader());
   refused.service().answer("ApplyFinancing", Answer::ok());
   refused.service().answer("GetFinancingList", wstPage({wstProduct("P1", "稳盈3个月")}, true));
   refused.driver().scroll(*list->financialManagementTableView(), {0, -120});
   refused.flush();
   EXPECT_EQ(refused.service().requestsFor("ApplyFinancing").size(), 1u);
+  EXPECT_TRUE(refused.service().requestsFor("GetFinancingList").empty());
   EXPECT_TRUE(list->cellData().empty());
-  EXPECT_TRUE(refused.driver().findText(kTWLWealthApplicationRefusedText));
 }
 
 // With the wealth service open, a first page that did not come (an outage, a refusal)
-// or came without products says so on the empty list, and a pull down asks for it again.
-TEST(WealthListTest, AFirstPageLostOrEmptySaysSoAndAPullLoadsItAgain) {
+// or came without products leaves the list as it was: a refusal is told in the
+// service's words (a clock apart is never told as the network), an outage with its
+// empty description. The next time the list is shown asks for page 1 again.
+TEST(WealthListTest, AFirstPageLostOrEmptyLeavesTheListAndTheNextVisitLoadsIt) {
   struct Case {
+    const char* name;
     Answer firstPage;
-    const char* says;
+    const char* toast;
   };
-  for (const Case& c : {Case{Answer::failure(), kTWLWealthListLostText},
-                        Case{Answer::code("9990", "系统繁忙"), kTWLWealthListLostText},
-                        Case{wstPage({}, true), kTWLWealthListEmptyText}}) {
-    SCOPED_TRACE(c.says);
+  const char* clock = "交易时间与系统时间不符，请校准手机时间后重试";
+  for (const Case& c : {Case{"lost", Answer::failure(), ""}, Case{"refused", Answer::code("9993", clock), clock},
+                        Case{"empty", wstPage({}, true), ""}}) {
+    SCOPED_TRACE(c.name);
     WstApp app;
     app.service().answer("GetFinancingList", c.firstPage);
     auto list = app.openList();
     EXPECT_TRUE(list->cellData().empty());
-    EXPECT_TRUE(app.driver().findText(c.says));
-    EXPECT_TRUE(app.driver().findText(kTWLWealthPullAgainText));
-    EXPECT_FALSE(app.driver().findText("上拉加载更多内容..."));
+    EXPECT_EQ(app.driver().toastText(), c.toast);
+    EXPECT_FALSE(app.driver().findText("网络异常", kit::TextMatch::Containing));
+    EXPECT_FALSE(app.driver().findText(kTWLWealthPullAgainText));
+    EXPECT_FALSE(list->isShowWaitView());
     app.service().answer("GetFinancingList", wstPage({wstProduct("P1", "稳盈3个月")}, true));
-    ASSERT_TRUE(app.driver().scroll(*list->financialManagementTableView(), {0, -120}));
+    app.stack->push(std::make_shared<collectiontest::RootScreen>(), false);
+    app.flush();
+    app.stack->pop(false);
     app.flush();
     EXPECT_EQ(app.service().requestsFor("GetFinancingList").back().field("curePage"), "1");
     ASSERT_EQ(list->cellData().size(), 1u);
-    EXPECT_FALSE(app.driver().findText(c.says));
-    EXPECT_FALSE(list->financialManagementTableView()->refreshHeader());
   }
 }
 
 // An outage while the list opens loses the totals and the authentication question with
-// the first page: the header shows no figure the service did not give, and the pull that
-// brings the products back asks for what was lost again, once.
-TEST(WealthListTest, ThePullThatRecoversTheListAsksAgainForWhatTheFirstLoadLost) {
+// the first page: the header shows no figure the service did not give. The next visit
+// brings the products and the totals back, and a pull up asks the lost question again,
+// once.
+TEST(WealthListTest, TheVisitAndPullAfterAnOutageAskAgainForWhatTheFirstLoadLost) {
   struct Case {
     const char* name;
     Answer totals;
@@ -398,14 +404,17 @@ TEST(WealthListTest, ThePullThatRecoversTheListAsksAgainForWhatTheFirstLoadLost)
     EXPECT_EQ(app.text(list->totalAssetsLableMoney()), "0.00");
     EXPECT_EQ(app.text(list->cumulativeGainMoney()), "0.00");
     EXPECT_EQ(app.text(list->productQuantityLable()), "");
-    EXPECT_TRUE(app.driver().findText(kTWLWealthListLostText));
 
     app.service().answer("GetFinancingList", wstPage({wstProduct("P1", "稳盈3个月")}, true));
-    ASSERT_TRUE(app.driver().scroll(*list->financialManagementTableView(), {0, -120}));
+    app.stack->push(std::make_shared<collectiontest::RootScreen>(), false);
+    app.flush();
+    app.stack->pop(false);
     app.flush();
     app.advance(2.1);
     ASSERT_EQ(list->cellData().size(), 1u);
     EXPECT_EQ(app.service().requestsFor("GetPersonalMoney").size(), 2u);
+    list->loadNextPage();
+    app.flush();
     EXPECT_EQ(app.service().requestsFor("GetCertification").size(), 2u);
     EXPECT_EQ(app.text(list->totalAssetsLableMoney()), "1234.56");
     EXPECT_EQ(app.text(list->cumulativeGainMoney()), "20.72");
