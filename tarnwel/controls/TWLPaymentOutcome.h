@@ -9,6 +9,7 @@
 // payment service: each screen gives it how to send its request and how to look its
 // outcome up, and tells it what the replies said.
 #include "kit/core/WeakRef.h"
+#include "tarnwel/service/TWLNetwork.h"
 #include "tarnwel/service/XRURLResponse.h"
 #include "tarnwel/tools/TWLOrderOutcomes.h"
 
@@ -46,7 +47,7 @@ enum class TWLOrderPayment { Paid, NotPaid, Unknown };
 
 // An order ("RequestOrder") whose reply was lost: it may have been made, unpaid, which
 // costs nothing; the person may order again.
-inline constexpr const char* kTWLOrderUnknownText = "订单生成结果未知，未扣款，请重新提交";
+inline constexpr const char* kTWLOrderUnknownText = kTWLOrderReplyLostDesc;
 // A signature upload whose reply was lost: it may be stored; a second one replaces it.
 inline constexpr const char* kTWLSignatureUnknownText = "签名保存结果未知，请重新提交签名";
 

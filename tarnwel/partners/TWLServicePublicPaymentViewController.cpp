@@ -188,6 +188,7 @@ const std::vector<Dictionary>* TWLServicePublicPaymentViewController::classesOfU
 }
 
 void TWLServicePublicPaymentViewController::showCompanyPickerView() {
+  // The number's keyboard would cover the picker, which rises from the same bottom edge.
   numberTextField_->resignFirstResponder();
   companyPickerView_->setHidden(false);
   pickerViewMenuLabel_->setHidden(false);

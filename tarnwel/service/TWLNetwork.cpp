@@ -37,11 +37,18 @@ std::string describe(const kit::HttpFields& fields) {
   return out + " }";
 }
 
-XRURLResponse failure(const Fields& request, const char* description = kTWLTransportFailureDesc) {
+XRURLResponse failure(const Fields& request, const char* description) {
   XRURLResponse reply;
   reply.response.emplace("respDesc", description);
   reply.request = request;
   return reply;
+}
+
+// A request sent whose reply did not come, or could not be read: the service may have
+// carried it out.
+XRURLResponse replyLost(const Fields& request) {
+  return failure(request,
+                 request.value("application") == "RequestOrder" ? kTWLOrderReplyLostDesc : kTWLTransportFailureDesc);
 }
 
 }  // namespace
@@ -111,7 +118,8 @@ void TWLNetwork::responseFromURL(const std::string& code, const Fields& fields, 
   if (!parameters) {
     // Fails here, alone; nothing else in flight is touched.
     context.log("error:" + why);
-    kit::dispatchToMain(whileAlive([this, request, purpose] { deliver(failure(request), purpose); }));
+    kit::dispatchToMain(
+        whileAlive([this, request, purpose] { deliver(failure(request, kTWLTransportFailureDesc), purpose); }));
     return;
   }
   context.log("post requestXMLDic:" + describe(*parameters));
@@ -154,7 +162,7 @@ XRURLResponse TWLNetwork::readReply(TransportReply transportReply, const Fields&
     context.log("error:" + transportReply.error);
     // The network may have gone: the next request is told.
     context.reachability().check();
-    return failure(request);
+    return replyLost(request);
   }
   context.log("response:" + transportReply.body);
   XRURLResponse reply;
@@ -174,7 +182,7 @@ XRURLResponse TWLNetwork::readReply(TransportReply transportReply, const Fields&
                                              : TWLConnectionTool::parseResponseStringToDic(transportReply.body);
   if (!dictionary) {
     context.log("error:the reply is not a reply document");
-    return failure(request);
+    return replyLost(request);
   }
   // An order "made" without its order number is no order: nothing can be shown or paid
   // under it, so it is a failure (an order made and not paid costs nothing; the person

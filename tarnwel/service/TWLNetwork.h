@@ -19,10 +19,15 @@ namespace tarnwel {
 // The description of the reply made for a request that got no readable reply (no
 // connection, a time-out, an HTTP error status, a body that is no reply document):
 // empty. The reply has no respCode either, so no screen takes it for the service's
-// answer; each screen says what it says with this empty description.
+// answer; each screen says what it says with this empty description. An order request
+// sent and not answered is the one exception: kTWLOrderReplyLostDesc.
 inline constexpr const char* kTWLTransportFailureDesc = "";
 // The description of a failure made of an order reply that carries no order number.
 inline constexpr const char* kTWLOrderReplyUnusableDesc = "订单生成失败，请稍后重试！";
+// The description of an order request ("RequestOrder") sent and not answered: the order
+// may have been made. Making an order takes no money, so it is unpaid either way, and
+// the person may order again; saying nothing would leave him wondering.
+inline constexpr const char* kTWLOrderReplyLostDesc = "订单生成结果未知，未扣款，请重新提交";
 
 class TWLNetWorkDelegate : public kit::Anchored {
 public:

@@ -12,8 +12,8 @@ struct XRURLResponse {
   // HTTP error status, a reply that is not a reply document, a request that could not
   // be written).
   bool status = false;
-  // The reply dictionary; on failure only an empty respDesc (kTWLTransportFailureDesc),
-  // never a respCode.
+  // The reply dictionary; on failure only a respDesc (kTWLTransportFailureDesc, empty;
+  // for an order, kTWLOrderReplyLostDesc), never a respCode.
   Dictionary response;
   // The raw reply; "" on failure.
   std::string text;

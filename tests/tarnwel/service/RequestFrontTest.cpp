@@ -81,10 +81,12 @@ TEST_F(RequestFrontTest, TransportFailuresReachTheScreenWithoutACodeAndWithAnEmp
 }
 
 // An order "made" without its order number cannot be shown or paid: it reaches the
-// screen as a failure that says the order was not made; one with its number as it came.
-TEST_F(RequestFrontTest, AnOrderReplyWithoutItsNumberIsAFailure) {
+// screen as a failure that says the order was not made; one whose reply did not come
+// says the order may have been made, unpaid; one with its number as it came.
+TEST_F(RequestFrontTest, AnOrderReplyWithoutItsNumberIsAFailureAndALostOneNotKnown) {
   FakeScreen& screen = stack.push("order");
   service.answer("RequestOrder", Answer::ok({{"orderAmt", "100"}}));
+  service.answer("RequestOrder", Answer::failure());
   service.answer("RequestOrder", Answer::ok({{"orderId", "O1"}, {"orderAmt", "100"}}));
   const Fields order{{"merchantId", "0001000003"}, {"productId", "0000000000"}, {"orderAmt", "100"}};
   screen.interface().requestOrder(order);
@@ -95,8 +97,14 @@ TEST_F(RequestFrontTest, AnOrderReplyWithoutItsNumberIsAFailure) {
   screen.interface().requestOrder(order);
   app.drain();
   ASSERT_EQ(screen.replies.size(), 2u);
-  EXPECT_TRUE(screen.replies[1].status);
-  EXPECT_EQ(screen.replies[1].value("orderId"), "O1");
+  EXPECT_FALSE(screen.replies[1].status);
+  EXPECT_EQ(screen.respCode(), "");
+  EXPECT_EQ(screen.respDesc(), kTWLOrderReplyLostDesc);
+  screen.interface().requestOrder(order);
+  app.drain();
+  ASSERT_EQ(screen.replies.size(), 3u);
+  EXPECT_TRUE(screen.replies[2].status);
+  EXPECT_EQ(screen.replies[2].value("orderId"), "O1");
 }
 
 TEST_F(RequestFrontTest, DescriptionsThatSayNothingAreStoredEmpty) {
