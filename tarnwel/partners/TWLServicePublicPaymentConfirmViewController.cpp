@@ -20,6 +20,11 @@ namespace {
 
 constexpr double kBillRowHeight = 44.5;
 
+// A bill's field as the screen writes it: "(null)" when the bill has none.
+std::string billField(const Dictionary& bill, const char* key) {
+  return bill.find(key) == bill.end() ? std::string("(null)") : valueOf(bill, key);
+}
+
 }  // namespace
 
 TWLServicePublicPaymentConfirmViewController::TWLServicePublicPaymentConfirmViewController() {
@@ -50,10 +55,9 @@ std::optional<std::string> TWLServicePublicPaymentConfirmViewController::billOrd
                                            "provinceId", "cityId",  "projectType", "chargeCompanyCode"};
   std::string desc;
   for (size_t i = 0; i < keys.size(); ++i) {
-    // A bill without a contract number sends "(null)" in that field, which the
-    // service takes as naming such a bill.
-    const bool noContract = std::string_view(keys[i]) == "contractNo" && bill.find("contractNo") == bill.end();
-    const std::string value = noContract ? "(null)" : valueOf(bill, keys[i]);
+    // A missing field goes as "(null)"; for a bill without a contract number, the
+    // service takes that as naming such a bill.
+    const std::string value = billField(bill, keys[i]);
     // A "|" inside a value would shift every field after it.
     if (value.find('|') != std::string::npos) return std::nullopt;
     desc += (i == 0 ? "" : "|") + value;
@@ -69,10 +73,10 @@ void TWLServicePublicPaymentConfirmViewController::viewDidLoad() {
   const double top = topBarView() ? topBarView()->frame().maxY() : 64;
   auto panel = addPanel(root, top + 30, 178);
   const std::array<std::pair<const char*, std::string>, 4> rows = {{
-      {"户名", valueOf(orderInfo_, "accountName")},
-      {"户号", valueOf(orderInfo_, "account")},
-      {"缴费单位", valueOf(orderInfo_, "chargeCompanyName")},
-      {"应缴金额", valueOf(orderInfo_, "balance") + "元"},
+      {"户名", billField(orderInfo_, "accountName")},
+      {"户号", billField(orderInfo_, "account")},
+      {"缴费单位", billField(orderInfo_, "chargeCompanyName")},
+      {"应缴金额", billField(orderInfo_, "balance") + "元"},
   }};
   for (size_t i = 0; i < rows.size(); ++i) {
     const double y = kBillRowHeight * static_cast<double>(i);

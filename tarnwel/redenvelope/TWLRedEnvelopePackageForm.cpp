@@ -125,7 +125,7 @@ void TWLRedEnvelopePackageForm::viewDidLoad() {
   const double greetingY = amountY + 33 + 2 + 20 + 5;
   const double greetingHeight = small ? 98 : 115;
   panel->addSubview(repBox({30, greetingY, 220, greetingHeight}));
-  greetingView_ = kit::TextView::make({35, greetingY + 5, 210, greetingHeight - 10});
+  greetingView_ = kit::TextView::make({35, greetingY, 210, greetingHeight - 10});
   greetingView_->setText(kDefaultGreeting);
   greetingView_->setFont(kit::Font::system(14));
   greetingView_->setTextColor(kRepDarkGrey);

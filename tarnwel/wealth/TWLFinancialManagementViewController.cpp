@@ -146,8 +146,6 @@ void TWLFinancialManagementViewController::askCertification() {
     return;
   }
   certificationAsking_ = interface().getCertificationWithMerchantId("9175213499", "0000000001");
-  // Not sent: asked again by the next pull.
-  certificationLost_ = !certificationAsking_;
 }
 
 void TWLFinancialManagementViewController::applyFinancing() {
@@ -186,17 +184,10 @@ bool TWLFinancialManagementViewController::resumeApplication() {
 
 void TWLFinancialManagementViewController::askTotals() {
   if (totalsAsking_) return;
-  totalsCurrent_ = false;
   totalsAsking_ = interface().getPersonalMoney();
 }
 
-void TWLFinancialManagementViewController::askAgainWhatWasLost() {
-  if (certificationLost_) askCertification();
-  if (authKeyGiven() && !totalsCurrent_) askTotals();
-}
-
 void TWLFinancialManagementViewController::pulledAgain() {
-  askAgainWhatWasLost();
   if (!authKeyGiven()) {
     // An application lost or not sent is looked up, or made again: the tab's list lives
     // as long as the session, so without this an outage would leave it empty to the
@@ -283,12 +274,10 @@ void TWLFinancialManagementViewController::userChanged() {
   totalAssets_->setText("0.00");
   cumulativeGain_->setText("0.00");
   productQuantity_->setText("");
-  totalsCurrent_ = false;
   cellData_.clear();
   isLastData_ = false;
   countPage_ = 1;
   application_ = earlierApplication_ ? Application::Applying : Application::None;
-  certificationLost_ = false;
   table_->setContentOffset({0, 0});
   table_->reloadData();
   showApplicationState();
@@ -305,7 +294,6 @@ void TWLFinancialManagementViewController::fetchFinancialList() {
 }
 
 void TWLFinancialManagementViewController::loadNextPage() {
-  askAgainWhatWasLost();
   if (!authKeyGiven()) {
     // No list before the wealth service is applied for: a pull looks a lost application
     // up (or makes one not sent).
@@ -366,8 +354,6 @@ void TWLFinancialManagementViewController::twlNetworkResponse(const XRURLRespons
     const bool earlier = std::exchange(earlierCertification_, false);
     if (std::exchange(certificationAgain_, false)) askCertification();
     if (earlier) return;
-    // Not answered: the next pull asks again.
-    certificationLost_ = !reply.status;
     if (!respOK()) {
       showToast(respCode().empty() ? respDesc() : respCode());
       return;
@@ -477,9 +463,8 @@ void TWLFinancialManagementViewController::handlePersonalMoney(const XRURLRespon
     return;
   }
   const TWLWealthTotals totals = twlWealthTotals(reply.value("data"));
-  // Figures the reply does not carry are not shown as 0.00; the next pull asks again.
+  // Figures the reply does not carry are not shown as 0.00; the next appearance asks again.
   if (!totals.given) return;
-  totalsCurrent_ = true;
   if (productQuantity_) productQuantity_->setText("(含" + std::to_string(totals.productNum) + "只产品)");
   twlWealthCountUp(totalAssetsCount_, totalAssets_, totals.totalInvestment, twlWealthTotalCurve());
   twlWealthCountUp(cumulativeGainCount_, cumulativeGain_, totals.totalProfit, twlWealthSumCurve());

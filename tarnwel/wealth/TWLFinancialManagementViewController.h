@@ -23,9 +23,8 @@
 // While an application that went unanswered leaves the list empty, the list says so in
 // place of the pull-up footer, and a pull down applies again.
 //
-// The header starts at "0.00" and keeps its figures when the totals do not come. Totals
-// or the authentication question that got no answer are asked again by the next pull,
-// down or up, with the list.
+// The header starts at "0.00" and keeps its figures when the totals do not come (or come
+// without figures: they are not shown as 0.00); each appearance asks for them again.
 #include "kit/ui/NumberAnimation.h"
 #include "kit/ui/TableView.h"
 #include "tarnwel/controls/RefreshHeaderAndFooterView.h"
@@ -134,9 +133,6 @@ private:
   bool lookUpAnswered(const XRURLResponse& reply, bool pageCame);
   // The totals, unless they are on their way.
   void askTotals();
-  // A totals request not answered or refused: "--" where no figure was given yet.
-  // What the first load (or a later one) lost: the totals, the authentication question.
-  void askAgainWhatWasLost();
   // The empty list after an application lost or not sent says so and offers a pull down
   // that tries again; otherwise the pull-up footer shows.
   void showApplicationState();
@@ -180,10 +176,7 @@ private:
   enum class Application { None, Applying, NotSent, Unknown, LookingUp, Refused };
   Application application_ = Application::None;
   bool totalsAsking_ = false;
-  // The header shows the totals of the last request for them.
-  bool totalsCurrent_ = false;
   bool certificationAsking_ = false;
-  bool certificationLost_ = false;
   // Asked again once the reply on its way (the earlier user's) has come.
   bool certificationAgain_ = false;
   // Replies on their way when another user came: they answer the earlier user.

@@ -271,9 +271,10 @@ TEST(BillScreensTest, BillFieldsThatWouldBreakTheOrderAreRefused) {
   Dictionary bill = {{"account", "0755|001"}, {"balance", "1.00"}, {"productId", "P"}};
   EXPECT_FALSE(TWLServicePublicPaymentConfirmViewController::billOrderDesc(bill));
   bill["account"] = "0755001";
-  // No contract number: the fourth field reads "(null)"; an empty one is sent empty.
-  EXPECT_EQ(TWLServicePublicPaymentConfirmViewController::billOrderDesc(bill), "P|1.00|0755001|(null)||||");
-  bill["contractNo"] = "";
+  // A missing field reads "(null)"; an empty one is sent empty.
+  EXPECT_EQ(TWLServicePublicPaymentConfirmViewController::billOrderDesc(bill),
+            "P|1.00|0755001|(null)|(null)|(null)|(null)|(null)");
+  bill.insert({{"contractNo", ""}, {"provinceId", ""}, {"cityId", ""}, {"projectType", ""}, {"chargeCompanyCode", ""}});
   EXPECT_EQ(TWLServicePublicPaymentConfirmViewController::billOrderDesc(bill), "P|1.00|0755001|||||");
 }
 

@@ -382,9 +382,9 @@ TEST(WealthListTest, AFirstPageLostOrEmptyLeavesTheListAndTheNextVisitLoadsIt) {
 
 // An outage while the list opens loses the totals and the authentication question with
 // the first page: the header shows no figure the service did not give. The next visit
-// brings the products and the totals back, and a pull up asks the lost question again,
-// once.
-TEST(WealthListTest, TheVisitAndPullAfterAnOutageAskAgainForWhatTheFirstLoadLost) {
+// brings the products and the totals back; the question is asked when the screen is
+// made, only.
+TEST(WealthListTest, TheVisitAfterAnOutageBringsTheListAndTheTotalsBack) {
   struct Case {
     const char* name;
     Answer totals;
@@ -413,18 +413,15 @@ TEST(WealthListTest, TheVisitAndPullAfterAnOutageAskAgainForWhatTheFirstLoadLost
     app.advance(2.1);
     ASSERT_EQ(list->cellData().size(), 1u);
     EXPECT_EQ(app.service().requestsFor("GetPersonalMoney").size(), 2u);
-    list->loadNextPage();
-    app.flush();
-    EXPECT_EQ(app.service().requestsFor("GetCertification").size(), 2u);
     EXPECT_EQ(app.text(list->totalAssetsLableMoney()), "1234.56");
     EXPECT_EQ(app.text(list->cumulativeGainMoney()), "20.72");
     EXPECT_EQ(app.text(list->productQuantityLable()), "(含1只产品)");
 
-    // Nothing is lost any more: a pull up at the end asks for neither again.
+    // A pull up at the end asks for neither again.
     list->loadNextPage();
     app.flush();
     EXPECT_EQ(app.service().requestsFor("GetPersonalMoney").size(), 2u);
-    EXPECT_EQ(app.service().requestsFor("GetCertification").size(), 2u);
+    EXPECT_EQ(app.service().requestsFor("GetCertification").size(), 1u);
   }
 }
 
