@@ -270,16 +270,38 @@ bool CairoCanvas::faceHas(char32_t c) const {
   return has;
 }
 
+void CairoCanvas::selectFace(bool latin, const Font& font) {
+  cairo_select_font_face(cr_, latin ? kLatinFontFamily : kFontFamily,
+                         font.isItalic() ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                         font.isBold() ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr_, font.size);
+  // The Latin face's advances as the face gives them, not rounded to whole pixels, so that
+  // each of its glyphs is exactly as wide as the cell the metrics give it.
+  cairo_font_options_t* options = cairo_font_options_create();
+  if (latin) cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_set_font_options(cr_, options);
+  cairo_font_options_destroy(options);
+}
+
 void CairoCanvas::drawLine(std::string_view line, double x, double top, const Font& font) {
   const double baseline = top + TextMetrics::baseline(font);
   std::string glyph;
+  // The face in use: the CJK face, as drawText selected it, until a character the Latin face draws.
+  bool latin = false;
   for (char32_t c : TextMetrics::decodeUtf8(line)) {
     const double cell = TextMetrics::advance(c, font);
+    if (const bool wantLatin = TextMetrics::usesLatinFace(c, font); wantLatin != latin) {
+      selectFace(wantLatin, font);
+      latin = wantLatin;
+    }
     if (isEmojiModifier(c)) {
       // nothing of its own
     } else if (isBullet(c)) {
       cairo_new_path(cr_);
-      cairo_arc(cr_, x + cell / 2, baseline - font.size * 0.35, std::min(cell, font.size) * 0.22, 0, 2 * std::numbers::pi);
+      // The dot's radius is 0.11 of the size whatever the cell (a Latin face's bullet is
+      // narrow), but no more than the cell holds.
+      cairo_arc(cr_, x + cell / 2, baseline - font.size * 0.35, std::min(cell / 2, font.size * 0.11), 0,
+                2 * std::numbers::pi);
       cairo_fill(cr_);
     } else if (isPictureCharacter(c) || (isSymbolCharacter(c) && !faceHas(c))) {
       const double r = std::min(cell, font.size) * 0.42;
@@ -314,6 +336,7 @@ void CairoCanvas::drawLine(std::string_view line, double x, double top, const Fo
     }
     x += cell;
   }
+  if (latin) selectFace(false, font);
 }
 
 void CairoCanvas::drawText(std::string_view text, Point origin, const Font& font, const Color& color,
@@ -321,9 +344,7 @@ void CairoCanvas::drawText(std::string_view text, Point origin, const Font& font
   if (!finite(origin) || !std::isfinite(font.size) || font.size <= 0) return;
   const auto lines = TextMetrics::lines(text, font, 0);
   withOwnPath([&] {
-    cairo_select_font_face(cr_, kFontFamily, font.isItalic() ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                           font.isBold() ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr_, font.size);
+    selectFace(false, font);
     setSource(color);
     for (size_t i = 0; i < lines.size(); ++i) {
       const double w = TextMetrics::width(lines[i], font);
@@ -340,9 +361,7 @@ void CairoCanvas::drawText(std::string_view text, const Rect& rect, const Font& 
   const int limit = static_cast<int>(std::clamp(fitting, 1.0, 1e6));
   const auto lines = TextMetrics::lines(text, font, std::abs(rect.width()), limit);
   withOwnPath([&] {
-    cairo_select_font_face(cr_, kFontFamily, font.isItalic() ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                           font.isBold() ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr_, font.size);
+    selectFace(false, font);
     setSource(color);
     for (size_t i = 0; i < lines.size(); ++i) {
       const double w = TextMetrics::width(lines[i], font);

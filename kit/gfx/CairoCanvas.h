@@ -2,7 +2,9 @@
 // A canvas that draws pixels with cairo into an image of a given pixel size, in points of
 // `scale` pixels each. Text is drawn with the CJK face "WenQuanYi Zen Hei" (bold by weight),
 // one character at a time at the positions TextMetrics gives it, so text takes exactly the
-// room layout measured for it whatever the font file's own metrics.
+// room layout measured for it whatever the font file's own metrics. In a font with Arial's
+// metrics the Latin characters are drawn with "Liberation Sans" (made to Arial's metrics,
+// so each glyph fills the advance TextMetrics gives it) and the rest with the CJK face.
 #include "kit/gfx/Canvas.h"
 
 #include <vector>
@@ -15,6 +17,7 @@ namespace kit {
 class CairoCanvas final : public Canvas {
 public:
   static constexpr const char* kFontFamily = "WenQuanYi Zen Hei";
+  static constexpr const char* kLatinFontFamily = "Liberation Sans";
 
   // A transparent image of pixelWidth x pixelHeight; no pixels when the size is not
   // positive or larger than Image::kMaxPixels.
@@ -68,6 +71,8 @@ private:
   // Runs draw on a path of its own, then puts back the path being built.
   template <class F>
   void withOwnPath(F draw);
+  // The Latin face or the CJK face, in the font's weight, slant and size.
+  void selectFace(bool latin, const Font& font);
   void drawLine(std::string_view line, double x, double top, const Font& font);
   bool faceHas(char32_t c) const;
   // The box in pixels on the target around a rectangle in user space, as drawn now.

@@ -1,6 +1,7 @@
 #include "kit/gfx/TextMetrics.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace kit {
 namespace {
@@ -31,6 +32,73 @@ bool inRanges(char32_t c, const Range (&ranges)[N]) {
 }
 
 bool isSpace(char32_t c) { return c == U' ' || c == U'\t'; }
+
+// Arial's advances in units of 1/2048 em, regular and bold (italic faces advance as their
+// upright ones). Read once off Liberation Sans 2 (Debian's fonts-liberation2, made to
+// Arial's metrics) with cairo's text extents at 2048 points, hinting off, and kept here
+// so that measuring never reads a font file.
+constexpr double kArialUnitsPerEm = 2048;
+
+// U+0020 to U+007E.
+constexpr uint16_t kArialAscii[2][95] = {
+    {
+         569,  569,  727, 1139, 1139, 1821, 1366,  391,  682,  682,  797, 1196,  569,  682,  569,  569,
+        1139, 1139, 1139, 1139, 1139, 1139, 1139, 1139, 1139, 1139,  569,  569, 1196, 1196, 1196, 1139,
+        2079, 1366, 1366, 1479, 1479, 1366, 1251, 1593, 1479,  569, 1024, 1366, 1139, 1706, 1479, 1593,
+        1366, 1593, 1479, 1366, 1251, 1479, 1366, 1933, 1366, 1366, 1251,  569,  569,  569,  961, 1139,
+         682, 1139, 1139, 1024, 1139, 1139,  569, 1139, 1139,  455,  455, 1024,  455, 1706, 1139, 1139,
+        1139, 1139,  682, 1024,  569, 1139, 1024, 1479, 1024, 1024, 1024,  684,  532,  684, 1196,
+    },
+    {
+         569,  682,  971, 1139, 1139, 1821, 1479,  487,  682,  682,  797, 1196,  569,  682,  569,  569,
+        1139, 1139, 1139, 1139, 1139, 1139, 1139, 1139, 1139, 1139,  682,  682, 1196, 1196, 1196, 1251,
+        1997, 1479, 1479, 1479, 1479, 1366, 1251, 1593, 1479,  569, 1139, 1479, 1251, 1706, 1479, 1593,
+        1366, 1593, 1479, 1366, 1251, 1479, 1366, 1933, 1366, 1366, 1251,  682,  569,  682, 1196, 1139,
+         682, 1139, 1251, 1139, 1251, 1139,  682, 1251, 1251,  569,  569, 1139,  569, 1821, 1251, 1251,
+        1251, 1251,  797, 1139,  682, 1251, 1139, 1593, 1139, 1139, 1024,  797,  573,  797, 1196,
+    },
+};
+
+// U+00A0 to U+00FF.
+constexpr uint16_t kArialLatin1[2][96] = {
+    {
+         569,  682, 1139, 1139, 1139, 1139,  532, 1139,  682, 1509,  758, 1139, 1196,  682, 1509, 1131,
+         819, 1124,  682,  682,  682, 1180, 1100,  682,  682,  682,  748, 1139, 1708, 1708, 1708, 1251,
+        1366, 1366, 1366, 1366, 1366, 1366, 2048, 1479, 1366, 1366, 1366, 1366,  569,  569,  569,  569,
+        1479, 1479, 1593, 1593, 1593, 1593, 1593, 1196, 1593, 1479, 1479, 1479, 1479, 1366, 1366, 1251,
+        1139, 1139, 1139, 1139, 1139, 1139, 1821, 1024, 1139, 1139, 1139, 1139,  569,  569,  569,  569,
+        1139, 1139, 1139, 1139, 1139, 1139, 1139, 1124, 1251, 1139, 1139, 1139, 1139, 1024, 1139, 1024,
+    },
+    {
+         569,  682, 1139, 1139, 1139, 1139,  573, 1139,  682, 1509,  758, 1139, 1196,  682, 1509, 1131,
+         819, 1124,  682,  682,  682, 1180, 1139,  682,  682,  682,  748, 1139, 1708, 1708, 1708, 1251,
+        1479, 1479, 1479, 1479, 1479, 1479, 2048, 1479, 1366, 1366, 1366, 1366,  569,  569,  569,  569,
+        1479, 1479, 1593, 1593, 1593, 1593, 1593, 1196, 1593, 1479, 1479, 1479, 1479, 1366, 1366, 1251,
+        1139, 1139, 1139, 1139, 1139, 1139, 1821, 1139, 1139, 1139, 1139, 1139,  569,  569,  569,  569,
+        1251, 1251, 1251, 1251, 1251, 1251, 1251, 1124, 1251, 1251, 1251, 1251, 1251, 1139, 1251, 1139,
+    },
+};
+
+// Dashes, curly quotes, bullet, ellipsis, per mille, euro and trade mark.
+struct ArialExtra {
+  char32_t c;
+  uint16_t regular, bold;
+};
+constexpr ArialExtra kArialExtras[] = {
+    {0x2013, 1139, 1139}, {0x2014, 2048, 2048}, {0x2018, 455, 569},   {0x2019, 455, 569},
+    {0x201C, 682, 1024},  {0x201D, 682, 1024},  {0x2022, 717, 717},   {0x2026, 2048, 2048},
+    {0x2030, 2048, 2048}, {0x20AC, 1139, 1139}, {0x2122, 2048, 2048},
+};
+
+// Arial's advance of c in units per em, or 0 when the table has none.
+unsigned arialUnits(char32_t c, bool bold) {
+  const int face = bold ? 1 : 0;
+  if (c >= 0x20 && c <= 0x7E) return kArialAscii[face][c - 0x20];
+  if (c >= 0xA0 && c <= 0xFF) return kArialLatin1[face][c - 0xA0];
+  for (const auto& e : kArialExtras)
+    if (e.c == c) return bold ? e.bold : e.regular;
+  return 0;
+}
 
 // Marks that never start a line (closing brackets and quotes, Chinese punctuation) and
 // marks that never end one (opening brackets and quotes).
@@ -174,7 +242,14 @@ private:
 
 bool TextMetrics::isWide(char32_t c) { return c >= 0x1100 && inRanges(c, kWide); }
 
+bool TextMetrics::usesLatinFace(char32_t c, const Font& font) {
+  return font.hasArialMetrics() && arialUnits(c, font.isBold()) != 0;
+}
+
 double TextMetrics::advance(char32_t c, const Font& font) {
+  if (font.hasArialMetrics()) {
+    if (const unsigned units = arialUnits(c, font.isBold())) return units / kArialUnitsPerEm * font.size;
+  }
   double em;
   if (c == U' ') {
     em = 0.25;

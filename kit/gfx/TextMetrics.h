@@ -1,7 +1,7 @@
 #pragma once
-// Deterministic text measurement. Every character has a fixed advance for its class and
-// the font size, so a layout that depends on measured text comes out the same on every
-// machine and never depends on a font file:
+// Deterministic text measurement: a layout that depends on measured text comes out the
+// same on every machine and never depends on a font file. Every character has a fixed
+// advance for its class and the font size:
 //   CJK ideographs, kana, hangul, CJK punctuation, full-width forms, emoji  1.0 x size
 //   ASCII digits                                                             0.55 x size
 //   space                                                                    0.25 x size
@@ -9,6 +9,11 @@
 //   everything else that prints (ASCII letters, punctuation, other scripts)  0.5 x size
 //   control characters, combining marks, zero-width characters              0
 // A bold font (Font::isBold) is 5 % wider. One line is Font::lineHeight() high.
+// A font with Arial's metrics (Font::hasArialMetrics) gives the Latin characters (ASCII,
+// Latin-1 and the common dashes, quotes, bullet, ellipsis, euro, per mille and trade mark)
+// Arial's own advance of each, regular or bold, from a table in the source; its other
+// characters measure by class as above. Those characters are the ones usesLatinFace
+// names: a canvas draws them with the Latin face of the same metrics.
 //
 // Wrapping breaks at spaces (which are dropped at the break), before and after any wide
 // CJK character, at a newline (always), and inside a word that is wider than the line on
@@ -46,6 +51,9 @@ public:
   static void appendUtf8(std::string& out, char32_t codePoint);
   // True for the characters that take a full advance and allow a break on either side.
   static bool isWide(char32_t codePoint);
+  // True when the font has Arial's metrics and the character has Arial's advance: it is
+  // drawn with the Latin face, every other character with the CJK face.
+  static bool usesLatinFace(char32_t codePoint, const Font& font);
 };
 
 }  // namespace kit

@@ -135,8 +135,12 @@ void TWLUserCenterViewController::buildRows(double w) {
   account_balance_->setTextColor(kit::Color::black());
   account_balance_->setBackgroundColor(kit::Color::clear());
   account_balance_->setNumberOfLines(1);
+  // The amounts come with a paragraph style (balanceText), which breaks lines at words:
+  // the one line shows the amount and ends there, with no "…" for the caption under it.
+  account_balance_->setLineBreakMode(kit::LineBreakMode::Clip);
   panel->addSubview(account_balance_);
-  panel->addSubview(line({0, 62, w, 0.5}));
+  // The line between the balance row (10 to 35) and the withdrawal row (47 to 74).
+  panel->addSubview(line({0, 41, w, 0.5}));
   icon(panel, "account_withdraw.png", {15, 47});
   label(panel, "余额提现", {50, 49, 100, 25});
   account_cash_ = kit::Label::make({w - 225, 49, 200, 25});
@@ -144,6 +148,7 @@ void TWLUserCenterViewController::buildRows(double w) {
   account_cash_->setTextAlignment(kit::TextAlignment::Right);
   account_cash_->setTextColor(kLightGrey);
   account_cash_->setNumberOfLines(1);
+  account_cash_->setLineBreakMode(kit::LineBreakMode::Clip);
   account_cash_->setTag(70);
   account_cash_->setUserInteractionEnabled(true);
   account_cash_->addGestureRecognizer(getTapGestures());

@@ -1,6 +1,7 @@
 #include "tarnwel/controls/TWLCardNumberField.h"
 
 #include "kit/ui/TipBubble.h"
+#include "kit/ui/Window.h"
 
 namespace tarnwel {
 
@@ -54,10 +55,13 @@ void TWLCardNumberFieldDelegate::showTip(kit::TextField& field) {
   if (field.text().empty()) return;
   tip_ = kit::TipBubble::make(field.text(), kit::Font::named("Arial-BoldMT", 28));
   // The enlarged number only shows what is typed: it takes no touch, so what lies under
-  // it (the owner picker above the number) stays within reach. It goes when the field
-  // ends editing.
+  // it stays within reach. It goes when the field ends editing.
   tip_->setUserInteractionEnabled(false);
-  tip_->showFrom(field, kit::TipBubble::Arrow::Down);
+  // It sits on the side of the field with more room on the window: the number fields lie
+  // just under the screen's top bar, and a bubble above one would lie over the bar's title.
+  const kit::Rect at = field.convertTo(field.bounds(), nullptr);
+  const double below = field.window() ? field.window()->bounds().maxY() - at.maxY() : 0;
+  tip_->showFrom(field, below > at.minY() ? kit::TipBubble::Arrow::Up : kit::TipBubble::Arrow::Down);
 }
 
 void TWLCardNumberFieldDelegate::dismissTip() {

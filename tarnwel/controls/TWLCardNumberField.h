@@ -4,8 +4,8 @@
 // holding anything but digits and spaces is refused, and a change that would pass 29
 // characters is dropped. The number used is the text without spaces; it must have 15
 // to 20 digits (no check digit or bank prefix is tested). While the field holds a
-// number, a tip bubble above it shows the number large, unless its owner turns the tip
-// off.
+// number, a tip bubble pointing at it shows the number large, unless its owner turns the
+// tip off; it sits on the side of the field with more room, so never over the top bar.
 #include "kit/ui/TextField.h"
 
 #include <functional>

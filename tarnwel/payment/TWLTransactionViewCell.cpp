@@ -15,6 +15,9 @@ constexpr const char* kCollectionMerchantId = "0002000041";
 
 constexpr kit::Color kGrey = kit::Color::white(0.5);
 
+// Room left between the note and the date's icon.
+constexpr double kNoteGap = 4;
+
 }  // namespace
 
 TWLTransactionViewCell::AmountStyle TWLTransactionViewCell::amountStyle(int transactionType,
@@ -56,7 +59,11 @@ void TWLTransactionViewCell::build() {
   const double dateX = width - 10 - dateWidth;
   const double iconX = dateX - 16;
 
-  descriptionLabel_ = kit::Label::make({10, 25, 220, 25}, description_);
+  // The note is as wide as the title (220) where that ends before the date's icon; on a
+  // narrower row it ends there, so a long note is cut short ("…") rather than written
+  // over the date.
+  const double descriptionWidth = std::max(0.0, std::min(220.0, iconX - kNoteGap - 10));
+  descriptionLabel_ = kit::Label::make({10, 25, descriptionWidth, 25}, description_);
   descriptionLabel_->setFont(font);
   descriptionLabel_->setTextColor(kGrey);
   content->addSubview(descriptionLabel_);

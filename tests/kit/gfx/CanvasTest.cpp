@@ -2,9 +2,11 @@
 #include "kit/gfx/RecordingCanvas.h"
 #include "kit/gfx/TextMetrics.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -157,6 +159,64 @@ TEST_F(Cairo, EmojiTheFaceLacksAreDrawnAsAFace) {
   EXPECT_GT(yellowIn("\u2764"), 20) << "a dingbat the face lacks";
   EXPECT_EQ(yellowIn("支"), 0);
   EXPECT_EQ(yellowIn("\u2192"), 0) << "an arrow the face has";
+}
+
+// Latin text in Arial is drawn with the Latin face, each glyph in the cell the metrics
+// give it: "Tarnwel" comes out as the face itself sets it, "iiii" inks a quarter of the
+// width "WWWW" does, and CJK after Latin is drawn (with the CJK face) in its own cells.
+TEST_F(Cairo, LatinTextInArialIsDrawnWithTheLatinFaceInItsMeasuredCells) {
+  const Font arial = Font::named("ArialMT", 10);
+  canvas.drawText("Tarnwel", Point{2, 1}, arial, Color::black());
+  const Image drawn = canvas.image();
+
+  // The same word shown by cairo with the Latin face in one go, on the same baseline.
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 80, 60);
+  cairo_surface_set_device_scale(surface, 2, 2);
+  cairo_t* cr = cairo_create(surface);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_set_font_options(cr, options);
+  cairo_font_options_destroy(options);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_select_font_face(cr, CairoCanvas::kLatinFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, 10);
+  cairo_move_to(cr, 2, 1 + TextMetrics::baseline(arial));
+  cairo_show_text(cr, "Tarnwel");
+  cairo_surface_flush(surface);
+  int inkedPixels = 0, differing = 0;
+  for (int y = 0; y < 60; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface) +
+                                                        y * cairo_image_surface_get_stride(surface));
+    for (int x = 0; x < 80; ++x) {
+      const int reference = static_cast<int>(row[x] & 0xff), ours = drawn.pixel(x, y).blue;
+      inkedPixels += reference < 128;
+      differing += std::abs(reference - ours) > 64;
+    }
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  EXPECT_GT(inkedPixels, 100);
+  EXPECT_LT(differing, inkedPixels / 20);
+  Rect ink = inked(drawn);
+  EXPECT_GE(ink.minX(), 2);
+  EXPECT_LE(ink.maxX(), 2 + TextMetrics::width("Tarnwel", arial) + 0.5);
+
+  auto inkOf = [&](const char* text) {
+    CairoCanvas c{80, 60, 2};
+    c.setFillColor(Color::white());
+    c.fillRect({0, 0, 40, 30});
+    c.drawText(text, Point{2, 1}, arial, Color::black());
+    return inked(c.image());
+  };
+  EXPECT_LT(inkOf("iiii").width() * 3, inkOf("WWWW").width());
+  // Inks from the first letter into the CJK cells that follow the Latin ones, to their end.
+  const double latin = TextMetrics::width("Tw", arial);
+  const Rect mixed = inkOf("Tw支付");
+  EXPECT_LT(mixed.minX(), 3);
+  EXPECT_GT(mixed.maxX(), 2 + latin + 15);
+  EXPECT_LE(mixed.maxX(), 2 + latin + 20 + 0.5);
 }
 
 TEST_F(Cairo, TextInARectWrapsAndAligns) {

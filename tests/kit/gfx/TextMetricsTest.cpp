@@ -31,6 +31,46 @@ TEST(TextMetrics, WidthIsAFixedAdvancePerCharacterClass) {
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(TextMetrics::width(c.text, c.font), c.width) << c.text;
 }
 
+// Fonts named Arial or Helvetica give Latin characters Arial's own advances (at 2048
+// points an advance in points is Arial's in units per em); every other character, and
+// every character of any other font, keeps its class's advance.
+TEST(TextMetrics, ArialAndHelveticaGiveLatinCharactersArialsAdvances) {
+  struct Case {
+    std::string text;
+    std::string font;
+    double units;
+  } cases[] = {
+      {"Tarnwel", "ArialMT", 1251 + 1139 + 682 + 1139 + 1479 + 1139 + 455},
+      {"Tarnwel", "Arial-BoldMT", 1251 + 1139 + 797 + 1251 + 1593 + 1139 + 569},
+      {"Tarnwel", "Arial-BoldItalicMT", 1251 + 1139 + 797 + 1251 + 1593 + 1139 + 569},  // italic advances as upright
+      {"Tarnwel", "Helvetica", 1251 + 1139 + 682 + 1139 + 1479 + 1139 + 455},
+      {"1000.00", "ArialMT", 6 * 1139 + 569},
+      {"卡号 6222", "ArialMT", 2 * 2048 + 569 + 4 * 1139},  // mixed text: the sum of both kinds
+      {"¥1,000…", "ArialMT", 1139 + 1139 + 569 + 3 * 1139 + 2048},
+      {"é“x”", "ArialMT", 1139 + 682 + 1024 + 682},
+      {"支付", "Arial-BoldMT", 2 * 2048 * 1.05},  // CJK measures by class, bold 5 % wider
+      {"e\u0301", "ArialMT", 1139},             // a combining mark still takes no room
+      {"Tarnwel", "Avenir", 7 * 1024},          // another name: by class
+      {"Tarnwel", "System", 7 * 1024},
+  };
+  for (const auto& c : cases)
+    EXPECT_NEAR(TextMetrics::width(c.text, Font::named(c.font, 2048)), c.units, 1e-6) << c.text << " in " << c.font;
+
+  const Font arial = Font::named("ArialMT", 15), system = Font::system(15);
+  EXPECT_LT(TextMetrics::width("iiii", arial) * 4, TextMetrics::width("WWWW", arial));
+  EXPECT_EQ(TextMetrics::width("iiii", system), TextMetrics::width("WWWW", system));
+  EXPECT_LT(TextMetrics::width("1000.00", arial), TextMetrics::width("1000.00", system));
+}
+
+// The characters with Arial's advances are the ones the Latin face draws.
+TEST(TextMetrics, LatinFaceDrawsTheCharactersWithArialsAdvances) {
+  const Font arial = Font::named("Arial-BoldMT", 10);
+  for (char32_t c : {U'a', U'0', U' ', U'é', U'…', U'€'}) EXPECT_TRUE(TextMetrics::usesLatinFace(c, arial)) << static_cast<uint32_t>(c);
+  for (char32_t c : {U'支', U'，', U'\u0301', U'\U0001F600', U'\t'}) EXPECT_FALSE(TextMetrics::usesLatinFace(c, arial)) << static_cast<uint32_t>(c);
+  EXPECT_FALSE(TextMetrics::usesLatinFace(U'a', Font::system(10)));
+  EXPECT_FALSE(TextMetrics::usesLatinFace(U'a', Font::named("Futura-CondensedMedium", 10)));
+}
+
 TEST(TextMetrics, WrapsAtSpacesBetweenCjkCharactersAndInsideOverlongWords) {
   struct Case {
     std::string text;

@@ -84,7 +84,12 @@ TEST_F(AccountAddTest, IndividualBindsInItsOwnNameAndReturnsToTheReloadedList) {
   EXPECT_EQ(backgroundOf(*one->nextStepButton()), kGreyPixel);
   ASSERT_TRUE(a.driver().type(*one->accountNoTextField(), "62170009876543"));
   EXPECT_EQ(one->accountNoTextField()->text(), "6217 0009 8765 43");
-  EXPECT_TRUE(one->accountNoDelegate()->tip());
+  ASSERT_TRUE(one->accountNoDelegate()->tip());
+  // The enlarged number lies under the field it points at, clear of the top bar's title.
+  const kit::Rect tip = one->accountNoDelegate()->tip()->frame();
+  const kit::Rect field = one->accountNoTextField()->convertTo(one->accountNoTextField()->bounds(), nullptr);
+  EXPECT_GE(tip.minY(), field.maxY());
+  EXPECT_GE(tip.minY(), one->topBarView()->frame().maxY());
   EXPECT_EQ(backgroundOf(*one->nextStepButton()), kPurplePixel);
   ASSERT_TRUE(a.driver().tapText("下一步"));
   EXPECT_EQ(a.driver().toastText(), kTWLCardNumberLengthText);

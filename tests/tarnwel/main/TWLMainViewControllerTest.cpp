@@ -186,8 +186,8 @@ TEST(TWLMainViewControllerTest, GridShowsTheSelectedServicesWithTheMoreTileDashe
   EXPECT_EQ(app.tile(1009)->backgroundColor(), kit::Color::rgb(0x6e, 0xc0, 0xf6));
 }
 
-// Every tile's title, on the grid and on the user panel, is ArialMT 16 on its tile,
-// a title wider than the tile ("Varkelo挣财") as well.
+// Every tile's title, on the grid and on the user panel, is ArialMT 16 on its tile and
+// shows whole at that size, the widest ("Varkelo挣财", 86.25 points in 87) as well.
 TEST(TWLMainViewControllerTest, TileTitlesAreSetInOneSize) {
   OldHomeApp app;
   app.startSignedIn();
@@ -207,6 +207,8 @@ TEST(TWLMainViewControllerTest, TileTitlesAreSetInOneSize) {
         ++titles;
         EXPECT_EQ(title->font(), kit::Font::named("ArialMT", 16)) << title->text();
         EXPECT_LE(title->frame().maxX(), tile->bounds().width()) << title->text();
+        EXPECT_FALSE(title->shown().cut) << title->text();
+        EXPECT_EQ(title->shown().scale, 1) << title->text();
       }
     }
   }

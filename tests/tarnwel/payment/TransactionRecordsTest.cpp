@@ -126,22 +126,39 @@ TEST_F(TransactionRecordsTest, PaidOrdersShowInTheirKindsListWithItsSignAndColou
             "提现 / -500.00 / 提现到银行卡 / 2026-01-10 08:30:05");
 }
 
-// The note is 220 wide under the title; the date and its icon sit at the right edge.
-TEST_F(TransactionRecordsTest, ARowsNoteIsAsWideAsItsTitle) {
-  for (const char* note : {"商品收款-服装鞋帽", "13800138000", ""}) {
-    SCOPED_TRACE(note);
+// The note is 220 wide under the title where the row leaves room for it before the date's
+// icon; on a narrower row it ends 4 points before the icon, and a note too long for it
+// is cut short ("…") rather than written over the date. The date and its icon sit at
+// the right edge.
+TEST_F(TransactionRecordsTest, ARowsNoteIsAsWideAsItsTitleUpToTheDatesIcon) {
+  struct Case {
+    double rowWidth;
+    const char* note;
+    const char* shown;
+  } cases[] = {
+      {320, "商品收款-服装鞋帽", "商品收款-服装鞋帽"},  // in a smaller type
+      {320, "演示商贸有限公司服装鞋帽", "演示商贸有限公司…"},
+      {320, "13800138000", "13800138000"},
+      {320, "", ""},
+      {480, "商品收款-服装鞋帽", "商品收款-服装鞋帽"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.note) + " in " + std::to_string(c.rowWidth));
     auto cell = std::make_shared<TWLTransactionViewCell>();
-    cell->setFrame({0, 0, 320, 50.5});
+    cell->setFrame({0, 0, c.rowWidth, 50.5});
     cell->setTransactionTitle("商品收款");
     cell->setPrice("25.13");
-    cell->setDescription(note);
+    cell->setDescription(c.note);
     cell->setDate("2026-12-15 04:40:48");
     cell->layoutSubviews();
     ASSERT_TRUE(cell->descriptionLabel() && cell->dateIcon() && cell->dateLabel());
-    EXPECT_EQ(cell->descriptionLabel()->text(), note);
-    EXPECT_EQ(cell->descriptionLabel()->frame(), (kit::Rect{10, 25, 220, 25}));
-    EXPECT_EQ(cell->dateIcon()->frame(), (kit::Rect{cell->dateLabel()->frame().x() - 16, 31, 13, 13}));
-    EXPECT_EQ(cell->dateLabel()->frame().maxX(), 310);
+    EXPECT_EQ(cell->descriptionLabel()->text(), c.note);
+    EXPECT_EQ(cell->descriptionLabel()->shown().text, c.shown);
+    const double iconX = cell->dateLabel()->frame().x() - 16;
+    EXPECT_EQ(cell->descriptionLabel()->frame(), (kit::Rect{10, 25, std::min(220.0, iconX - 4 - 10), 25}));
+    EXPECT_LT(cell->descriptionLabel()->frame().maxX(), iconX);
+    EXPECT_EQ(cell->dateIcon()->frame(), (kit::Rect{iconX, 31, 13, 13}));
+    EXPECT_EQ(cell->dateLabel()->frame().maxX(), c.rowWidth - 10);
   }
 }
 
