@@ -76,6 +76,9 @@ constexpr const char* kHelp =
     "  help                  this list\n"
     "  quit                  leave\n";
 
+// Said after a screen shown while a request is out (interactively).
+constexpr const char* kReplyOnItsWay = "a reply is still on its way; the screen is shown again when it changes";
+
 // How far past the end a sideways stroke goes.
 constexpr double kSidewaysOvershoot = 10;
 // How far a finger strokes across a row to swipe it.
@@ -294,7 +297,7 @@ ConsoleOutcome Console::run(ConsoleInput& input) {
 }
 
 ConsoleOutcome Console::runLines(const std::function<std::optional<std::string>()>& nextLine) {
-  auto settled = settle();
+  auto settled = settle(!options_.script);
   auto shown = show();
   if (!settled || !shown) {
     std::string why = !settled ? settled.reason : shown.reason;
@@ -378,6 +381,8 @@ ActionResult Console::execute(std::string_view line) {
   ConsoleLine split = splitConsoleLine(line);
   if (!split.ok()) return ActionResult::failed(split.error);
   if (split.words.empty()) return ActionResult::done();
+  // Replies that came in since last looked at are not counted as out any more.
+  repliesWaitedOut();
   return dispatch(split.words);
 }
 
@@ -442,12 +447,16 @@ ActionResult Console::dispatch(const std::vector<Token>& words) {
 // the phone did outside the application meanwhile (a call placed, a page opened).
 ActionResult Console::changed(ActionResult result) {
   if (!result) return result;
-  auto settled = settle();
+  auto settled = settle(!options_.script);
   auto shown = show();
   if (!settled) return ActionResult::failed("done, but " + settled.reason);
   if (!shown) return shown;
   for (const std::string& done : newOpenings())
     result.reason += (result.reason.empty() ? "" : "; ") + done;
+  // Interactively the screen may be shown while a request is out (its wait view): the
+  // person may act on it meanwhile, and sees it again when the reply changes it.
+  if (!options_.script && awaitingReplies())
+    result.reason += std::string(result.reason.empty() ? "" : "; ") + kReplyOnItsWay;
   return result;
 }
 
@@ -474,8 +483,9 @@ std::vector<std::string> Console::newOpenings() {
 
 bool Console::awaitingReplies() const { return options_.awaitingReplies && options_.awaitingReplies(); }
 
-bool Console::clockBusy() const {
-  if (View::animationsInFlight() > 0) return true;
+bool Console::clockBusy() const { return View::animationsInFlight() > 0 || screenMoving(); }
+
+bool Console::screenMoving() const {
   if (options_.holding && options_.holding()) return true;
   auto window = driver_.window();
   if (!window) return false;
@@ -485,7 +495,19 @@ bool Console::clockBusy() const {
   return false;
 }
 
-ActionResult Console::settle() {
+bool Console::repliesWaitedOut() {
+  if (!awaitingReplies()) {
+    repliesOutSince_.reset();
+    return false;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  if (!repliesOutSince_) repliesOutSince_ = now;
+  return !options_.script && now - *repliesOutSince_ >= options_.replyPatience;
+}
+
+ActionResult Console::settle() { return settle(false); }
+
+ActionResult Console::settle(bool patient) {
   Runtime& runtime = Runtime::current();
   RunLoop& loop = runtime.runLoop();
   auto limit = std::chrono::steady_clock::now() + options_.settleLimit;
@@ -494,9 +516,15 @@ ActionResult Console::settle() {
     runtime.drain();
     driver_.layout();
     bool replies = awaitingReplies();
-    if (!replies && !clockBusy()) {
+    // Replies waited for long enough are left to come in later: a screen coming or going
+    // still ends, then the screen is shown with its wait view (whose turning, an
+    // animation, lasts as long as the request).
+    const bool waitedOut = replies && patient && repliesWaitedOut();
+    if (waitedOut) replies = false;
+    if (!replies && !(waitedOut ? screenMoving() : clockBusy())) {
       if (options_.servePages && options_.servePages()) continue;
-      if (endPageLoads(driver_)) continue;
+      // A page still being fetched is one of the replies out, not a load to end.
+      if (!waitedOut && endPageLoads(driver_)) continue;
       return ActionResult::done();
     }
     auto now = std::chrono::steady_clock::now();
@@ -512,7 +540,7 @@ ActionResult Console::settle() {
       if (!next) return ActionResult::failed("the screen is still changing, but nothing is due on the clock");
       runtime.advance(std::max(Duration::zero(), *next - runtime.now()));
     } else {
-      loop.runUntil([this] { return !awaitingReplies() && !clockBusy(); },
+      loop.runUntil([this, waitedOut] { return waitedOut ? !screenMoving() : !awaitingReplies() && !clockBusy(); },
                     std::min<Duration>(left, std::chrono::milliseconds(20)));
     }
   }
@@ -544,9 +572,9 @@ std::optional<std::string> Console::awaitLine(ConsoleInput& input) {
     if (!runtime.isVirtual()) {
       // Work on its way is looked at again soon.
       sleep(changing ? kLookAgainWhileChanging : std::chrono::hours(1));
-    } else if (auto next = loop.nextTimer(); next && !awaitingReplies()) {
+    } else if (auto next = loop.nextTimer(); next && (!awaitingReplies() || repliesWaitedOut())) {
       // The virtual clock runs on to what falls due next, as the phone's time passes while
-      // a person reads.
+      // a person reads; a reply still to come holds it only until it has been waited out.
       runtime.advance(std::max(Duration::zero(), *next - runtime.now()));
     } else {
       sleep(changing ? kLookAgainWhileChanging : options_.settleLimit);
@@ -561,9 +589,13 @@ bool Console::lookAgain(const ConsoleInput* input) {
   if (runtime.isVirtual()) runtime.drain();
   else runtime.runLoop().runPending();
   driver_.layout();
-  if (awaitingReplies() || clockBusy()) return true;
+  // Replies out for the patience no longer hold the screen back: what changes meanwhile
+  // (another screen's own replies, a timer) is shown while they are on their way. An
+  // animation in flight still does: a wait view's turning would print it at every step.
+  const bool replies = awaitingReplies();
+  if (clockBusy() || (replies && !repliesWaitedOut())) return true;
   if (options_.servePages && options_.servePages()) return true;
-  if (endPageLoads(driver_)) return true;
+  if (!replies && endPageLoads(driver_)) return true;
   if (readingOf(screenText()) == readingOf(shownText_)) return false;
   show();
   // The prompt again, with what the person had typed of the line, so nothing runs unseen.
@@ -588,7 +620,7 @@ std::string Console::readingOf(std::string text) {
 bool Console::catchUp() {
   Runtime::current().runLoop().runPending();
   driver_.layout();
-  if (awaitingReplies() || clockBusy()) settle();
+  if (awaitingReplies() || clockBusy()) settle(!options_.script);
   return sameControls(controls_, driver_.actionables());
 }
 
@@ -665,8 +697,11 @@ Console::Resolved Console::resolve(const Token& target) const {
     for (auto& a : controls_) {
       auto v = a.view.lock();
       if (!v || a.kind == Actionable::Kind::Segment) continue;
+      // A field goes by its whole placeholder too, where it draws it cut.
       auto shows = [&](const View& x) {
-        return showsText(x, text, false) || trimWhitespace(oneLine(shownText(x))) == text;
+        auto field = dynamic_cast<const TextField*>(&x);
+        return showsText(x, text, false) || trimWhitespace(oneLine(shownText(x))) == text ||
+               (field && trimWhitespace(oneLine(field->placeholder())) == text);
       };
       if (!visibleViews(*v, shows).empty()) found.push_back(&a);
     }

@@ -14,8 +14,12 @@
 // which keeps scripts working when the numbering changes. After each change the run
 // loop runs until the screen has settled (no animation, no screen change in progress,
 // no reply on its way, nothing the host says a person waits out), then the new screen
-// is shown. Interactively, a command that cannot be carried out is explained and the
-// console goes on; a script stops there, with the reason.
+// is shown. Interactively, replies are waited for only a short while (replyPatience): a
+// request still out then leaves the screen shown as it stands, its wait view on it, and
+// the next command is taken while the reply is on its way; the screen is shown again
+// when the reply changes it. A script waits for every reply. Interactively, a command
+// that cannot be carried out is explained and the console goes on; a script stops
+// there, with the reason.
 //
 // Lines from a stream (a script, a test's text) are read as the console needs them and
 // the application stands still between them; when the line comes, what fell due
@@ -84,6 +88,9 @@ struct ConsoleOptions {
   std::vector<ConsoleCommand> commands{};
   // How long settling may take (real time; on a virtual clock, also clock time).
   Duration settleLimit = std::chrono::seconds(30);
+  // Interactively (not a script), how long replies on their way are waited for (real
+  // time) before the screen is shown as it stands and the next command is taken.
+  Duration replyPatience = std::chrono::seconds(2);
 };
 
 struct ConsoleOutcome {
@@ -160,7 +167,19 @@ private:
   // (error set) when the screen moved under the command or nothing answers to the name.
   Resolved lookUp(const Token& target);
   bool clockBusy() const;
+  // A screen coming or going, a list gliding, a launch picture: what the clock must end
+  // before a screen is shown even while a reply is out (unlike an animation in flight,
+  // which may be a wait view turning for as long as the request is out).
+  bool screenMoving() const;
   bool awaitingReplies() const;
+  // Settles as settle() does, but when patient (an interactive run) replies out for the
+  // patience are waited for no longer: the screen is left as it stands once no screen is
+  // moving (a push still ends; a wait view's turning holds nothing), and the replies
+  // come in later.
+  ActionResult settle(bool patient);
+  // Whether the replies on their way have been out, as far as seen, for the patience
+  // (never in a script); notes when they went out, and forgets it once none is out.
+  bool repliesWaitedOut();
 
   ActionResult tap(const std::vector<Token>& words);
   ActionResult hold(const std::vector<Token>& words);
@@ -213,6 +232,8 @@ private:
   int shotCount_ = 0;
   // How many of the device's address openings have been said.
   size_t openingsSaid_ = 0;
+  // Since when replies have been on their way, as far as seen.
+  std::optional<std::chrono::steady_clock::time_point> repliesOutSince_{};
   bool quit_ = false;
 };
 

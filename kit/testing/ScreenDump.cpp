@@ -6,6 +6,7 @@
 #include "kit/core/Runtime.h"
 #include "kit/core/Text.h"
 #include "kit/gfx/Artwork.h"
+#include "kit/gfx/TextMetrics.h"
 #include "kit/testing/ViewQuery.h"
 #include "kit/ui/ActionSheet.h"
 #include "kit/ui/ActivityIndicator.h"
@@ -24,6 +25,7 @@
 #include "kit/ui/Switch.h"
 #include "kit/ui/TableCell.h"
 #include "kit/ui/TextField.h"
+#include "kit/ui/TextSize.h"
 #include "kit/ui/TextView.h"
 #include "kit/ui/WebView.h"
 #include "kit/ui/Window.h"
@@ -224,6 +226,19 @@ std::string leftViewLabel(const TextField& field) {
   for (auto& l : visibleViews(*left, [](const View& x) { return dynamic_cast<const Label*>(&x) && !seenText(x).empty(); }))
     return seenText(*l);
   return {};
+}
+
+// A field's placeholder as the field draws it in its text box while empty (no clear button
+// then), one line cut with "…" where it does not fit: the name a person reads
+// ("请输入账户登录密码，非银行卡…"), the same once the field holds text.
+std::string drawnPlaceholder(const TextField& field) {
+  const std::string text = oneLine(field.placeholder());
+  const double width = TextMetrics::width(text, field.font());
+  const double box = field.textRect().width() + field.clearButtonRect().width();
+  std::string out;
+  for (const TextPiece& p : truncatedLine({{{text, field.font(), std::nullopt, 0, width}}, width}, box).pieces)
+    out += p.text;
+  return out.empty() ? text : out;
 }
 
 // The words that start just right of a small control on its row (a tick box's "同意…"),
@@ -517,6 +532,22 @@ bool reachesItself(const Window& window, const View& target, Point p) {
 
 Point centre(const Rect& r) { return {r.midX(), r.midY()}; }
 
+// Whether a row is filled by a control or tap area of its own that has words (a card's
+// surface that slides aside to show "删除"): a finger on the row lands on it, so the two are
+// one thing to a person, listed once as that control by its words, never as a row named by
+// a picture on it.
+bool filledByOwnTile(const Window& window, const View& row, const Rect& shown, const ScreenCovers& covers) {
+  auto hit = const_cast<Window&>(window).hitTest(centre(shown));
+  if (!hit || !hit->isDescendantOf(row)) return false;
+  for (auto v = hit; v && v.get() != &row; v = v->superview()) {
+    if (!dynamic_cast<const Control*>(v.get()) && !hasTapGesture(*v)) continue;
+    const Rect place = visibleRect(*v).intersection(shown);
+    return place.width() * place.height() >= 0.9 * shown.width() * shown.height() &&
+           (!seenText(*v).empty() || !innerText(*v, covers, 2, true).empty());
+  }
+  return false;
+}
+
 // Whether a tappable view is a dim over the screen: it spreads over most of the window
 // and lets what is behind it show through, darkened or faded (the shade around a panel,
 // a prompt or an enlarged picture), not a clear tap area nor an opaque page.
@@ -593,6 +624,7 @@ const char* toString(Actionable::Kind kind) {
     case Actionable::Kind::Pad: return "pad";
     case Actionable::Kind::TickBox: return "tick box";
     case Actionable::Kind::IndexTitle: return "index";
+    case Actionable::Kind::Link: return "link";
   }
   return "?";
 }
@@ -638,24 +670,31 @@ void mergeTwins(const Window& window, std::vector<Actionable>& out) {
     }
 }
 
-// The words of a row a control stands in, but its own and other controls': what tells
-// one "减少" from the next.
+// The words of the tile or row a control stands in, but its own and other controls': what
+// tells one "减少" from the next. The nearest holder inside the row that has words of its
+// own is the control's tile (a goods tile of a grid row of two: its name and price), else
+// the row itself.
 std::string rowWordsOf(const View& control, const ScreenCovers& covers) {
   auto cell = ancestorOf<TableCell>(control);
   if (!cell) return {};
-  std::string out;
-  size_t n = 0;
-  for (auto& l : visibleViews(*cell, [&](const View& x) {
-         if (!dynamic_cast<const Label*>(&x) || seenText(x).empty() || covers.hides(x) || x.isDescendantOf(control))
-           return false;
-         for (auto a = x.superview(); a && a.get() != cell.get(); a = a->superview())
-           if (dynamic_cast<const Control*>(a.get()) || hasTapGesture(*a)) return false;
-         return true;
-       })) {
-    if (n++ == 2) break;
-    out += (out.empty() ? "" : " ") + trimWhitespace(oneLine(seenText(*l)));
+  for (auto holder = control.superview(); holder; holder = holder->superview()) {
+    std::string out;
+    size_t n = 0;
+    for (auto& l : visibleViews(*holder, [&](const View& x) {
+           // A bare count (the pieces on a strip) tells no tile from another.
+           if (!dynamic_cast<const Label*>(&x) || seenText(x).empty() || isCount(trimWhitespace(seenText(x))) ||
+               covers.hides(x) || x.isDescendantOf(control))
+             return false;
+           for (auto a = x.superview(); a && a.get() != holder.get(); a = a->superview())
+             if (dynamic_cast<const Control*>(a.get()) || hasTapGesture(*a)) return false;
+           return true;
+         })) {
+      if (n++ == 2) break;
+      out += (out.empty() ? "" : " ") + trimWhitespace(oneLine(seenText(*l)));
+    }
+    if (!out.empty() || holder == cell) return out;
   }
-  return out;
+  return {};
 }
 
 // The words that stand nearest before a control on its line (a section's title before its
@@ -705,6 +744,25 @@ std::string headingOf(const Actionable& a, const std::vector<std::shared_ptr<Vie
     if (f.minY() - lf.maxY() < bestGap) best = l.get(), bestGap = f.minY() - lf.maxY();
   }
   return best ? trimWhitespace(oneLine(seenText(*best))) : std::string{};
+}
+
+// A tick box goes by the words right of it; where those are the title of a button (a link
+// to an agreement: "同意《快捷支付服务协议》"), that button is the link, and goes by what it
+// opens: the title in book-title marks ("《快捷支付服务协议》"), else its words.
+void nameLinksBesideTickBoxes(std::vector<Actionable>& out) {
+  for (const Actionable& box : out) {
+    if (box.kind != Actionable::Kind::TickBox || box.label.empty()) continue;
+    for (Actionable& b : out) {
+      const double gap = b.frame.minX() - box.frame.maxX();
+      if (b.kind != Actionable::Kind::Button || b.label != box.label || gap < -1 || gap > 12 ||
+          b.frame.midY() <= box.frame.minY() || b.frame.midY() >= box.frame.maxY())
+        continue;
+      b.kind = Actionable::Kind::Link;
+      const size_t open = b.label.find("《"), close = b.label.rfind("》");
+      if (open != std::string::npos && close != std::string::npos && close > open)
+        b.label = b.label.substr(open, close + std::string_view("》").size() - open);
+    }
+  }
 }
 
 // Controls of one name that are not one control get what tells them apart, as a person
@@ -991,7 +1049,7 @@ std::vector<Actionable> listActionables(const Window& window) {
       // stands for), names it by its own content: the words beside it say what it is ("倍"
       // after the lottery's multiple).
       const bool ownContent = (!f->text().empty() && f->placeholder() == f->text()) || isCount(f->placeholder());
-      a.label = !f->placeholder().empty() && !ownContent ? f->placeholder() : leftViewLabel(*f);
+      a.label = !f->placeholder().empty() && !ownContent ? drawnPlaceholder(*f) : leftViewLabel(*f);
       if (a.label.empty()) a.label = rowLabel(*f);
       if (a.label.empty()) a.label = besideLabel(*f, labels, controlPlaces());
       if (a.label.empty()) a.label = captionOf(*f, labels);
@@ -1050,6 +1108,7 @@ std::vector<Actionable> listActionables(const Window& window) {
       // row of figures, a row that holds balls to tap): its words are read as words and
       // its controls are listed each. Only one that a stroke offers to delete stays.
       if (!table->selectsRow(*path) && !table->offersDeletion(*path)) continue;
+      if (filledByOwnTile(window, *cell, r, covers)) continue;
       a.kind = Actionable::Kind::Row;
       a.action = Actionable::Action::Select;
       a.row = *path;
@@ -1175,6 +1234,7 @@ std::vector<Actionable> listActionables(const Window& window) {
     }
   }
   mergeTwins(window, out);
+  nameLinksBesideTickBoxes(out);
   tellApart(out, covers, labels, artwork);
   inReadingOrder(out);
   for (size_t i = 0; i < out.size(); ++i) out[i].number = static_cast<int>(i) + 1;

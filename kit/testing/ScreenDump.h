@@ -24,7 +24,9 @@ class Window;
 struct Actionable {
   // A tick box is a small button without words of its own, named by the words beside it.
   // An index title is one of the letters down a list's right edge that jump to a section.
-  enum class Kind { Button, Field, Row, Switch, Segment, Tile, Picker, AlertButton, SheetButton, Pad, TickBox, IndexTitle };
+  // A link is the words right of a tick box that name the box and open what they name
+  // (the agreement a "同意《…》" tick box agrees to).
+  enum class Kind { Button, Field, Row, Switch, Segment, Tile, Picker, AlertButton, SheetButton, Pad, TickBox, IndexTitle, Link };
   // What the entry supports: a tap, typing into it, selecting a row, picking a picker
   // row, pressing a dialog button, drawing on a pad, or only a long press (a picture
   // saved by pressing on it).

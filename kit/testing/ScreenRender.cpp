@@ -392,26 +392,7 @@ private:
     Size s = img->size();
     if (s.width <= 0 || s.height <= 0) return;
     if (sliced) return ninePart(alpha < 1 ? fadedImage(*img, alpha) : *img, *ref.capInsets, box);
-    Rect r = box;
-    double fit = std::min(box.width() / s.width, box.height() / s.height);
-    double fill = std::max(box.width() / s.width, box.height() / s.height);
-    auto centred = [&](double k) {
-      return Rect{box.midX() - s.width * k / 2, box.midY() - s.height * k / 2, s.width * k, s.height * k};
-    };
-    switch (mode) {
-      case ContentMode::ScaleToFill: break;
-      case ContentMode::AspectFit: r = centred(fit); break;
-      case ContentMode::AspectFill: r = centred(fill); break;
-      case ContentMode::Center: r = centred(1); break;
-      case ContentMode::Top: r = {box.midX() - s.width / 2, box.minY(), s.width, s.height}; break;
-      case ContentMode::Bottom: r = {box.midX() - s.width / 2, box.maxY() - s.height, s.width, s.height}; break;
-      case ContentMode::Left: r = {box.minX(), box.midY() - s.height / 2, s.width, s.height}; break;
-      case ContentMode::Right: r = {box.maxX() - s.width, box.midY() - s.height / 2, s.width, s.height}; break;
-      case ContentMode::TopLeft: r = {box.minX(), box.minY(), s.width, s.height}; break;
-      case ContentMode::TopRight: r = {box.maxX() - s.width, box.minY(), s.width, s.height}; break;
-      case ContentMode::BottomLeft: r = {box.minX(), box.maxY() - s.height, s.width, s.height}; break;
-      case ContentMode::BottomRight: r = {box.maxX() - s.width, box.maxY() - s.height, s.width, s.height}; break;
-    }
+    const Rect r = picturePlace(s, box, mode);
     if (alpha < 1) {
       // Translucency on the pixels themselves: the canvas has no layer opacity.
       c_.drawImage(fadedImage(*img, alpha), r);

@@ -197,6 +197,12 @@ std::set<const View*> chosenViews(const Window& window, const Artwork& artwork) 
   return chosen;
 }
 
+bool showsChosen(const View& control, const std::set<const View*>& chosen, const Artwork& artwork) {
+  if (chosen.contains(&control)) return true;
+  auto b = dynamic_cast<const Button*>(&control);
+  return b && (b->isSelected() || (!b->currentTitle().empty() && tickMark(*b, artwork) == true));
+}
+
 std::optional<bool> tickMark(const View& control, const Artwork& artwork) {
   for (const ImageRef& ref : picturesOf(control)) {
     if (ref.image || ref.name.empty()) continue;

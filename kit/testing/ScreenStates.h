@@ -23,6 +23,12 @@ Artwork screenArtwork();
 // where all the others are grey (the lit tab of a tab bar, the lit strength level).
 std::set<const View*> chosenViews(const Window& window, const Artwork& artwork);
 
+// Whether a control with words shows itself as the chosen one, as the action list marks
+// it "selected": one of the chosen views, a button drawn selected, or one whose picture
+// draws a tick beside its words. What it shows, whether or not a touch reaches it (a
+// chosen amount under the dim around a sheet).
+bool showsChosen(const View& control, const std::set<const View*>& chosen, const Artwork& artwork);
+
 // The mark a control's picture draws: true for a tick, false for an empty ring, nothing
 // for any other picture. A photo in its place draws no mark.
 std::optional<bool> tickMark(const View& control, const Artwork& artwork);

@@ -72,7 +72,7 @@ std::vector<ScreenWord> labelParagraphs(const Label& l) {
     const double height = static_cast<double>(lines.size()) * step;
     if (!paragraph.empty())
       out.push_back({paragraph, Rect{alignedLineX(l.textAlignment(), b.minX(), b.width(), widest), y, widest, height},
-                     0, font, l.textColor()});
+                     0, font, l.textColor(), l.textAlignment()});
     y += height;
   }
   return out;
@@ -113,7 +113,7 @@ std::vector<ScreenWord> drawnWords(const View& v) {
     for (size_t i = 0; i < lines.size(); ++i) {
       const double w = TextMetrics::width(lines[i], t->font);
       const Rect line{alignedLineX(t->alignment, left, width, w), top + static_cast<double>(i) * lh, w, lh};
-      out.push_back({lines[i], transformed(line, command.state.transform), 0, t->font, t->color});
+      out.push_back({lines[i], transformed(line, command.state.transform), 0, t->font, t->color, t->alignment});
     }
   }
   return out;
@@ -142,21 +142,37 @@ bool opaqueThroughout(const View& v) {
   return true;
 }
 
-// Whether the view shows a picture the artwork draws as a box filled with an opaque colour
-// over all of it (a panel's face, a bar's pattern), at full strength through every view it
-// is in.
-bool filledPicture(const View& v, const Artwork& artwork) {
+// The colour of the picture the view shows when the artwork draws it as a box filled with
+// an opaque colour over all of it (a panel's face, a bar's pattern), at full strength
+// through every view it is in.
+std::optional<Color> pictureFill(const View& v, const Artwork& artwork) {
   ImageRef ref;
   if (auto i = dynamic_cast<const ImageView*>(&v)) ref = i->currentImage();
   else if (auto b = dynamic_cast<const Button*>(&v)) ref = b->currentBackgroundImage();
   // A background laid as a pattern the artwork draws as a fill (a tab bar's face).
   if ((ref.image || ref.name.empty()) && !v.backgroundPattern().empty()) ref = ImageRef(v.backgroundPattern());
-  if (ref.image || ref.name.empty()) return false;
+  if (ref.image || ref.name.empty()) return std::nullopt;
   const Artwork::Entry* e = artwork.entry(ref.name);
-  if (!e || e->shape != "fill" || !e->fill || e->fill->alpha < 0.99) return false;
+  if (!e || e->shape != "fill" || !e->fill || e->fill->alpha < 0.99) return std::nullopt;
   for (const View* a = &v; a; a = a->superview().get())
-    if (a->alpha() < 0.99) return false;
-  return true;
+    if (a->alpha() < 0.99) return std::nullopt;
+  return e->fill;
+}
+
+bool filledPicture(const View& v, const Artwork& artwork) { return pictureFill(v, artwork).has_value(); }
+
+// The picture of pixels an image view shows (a photo, a guide's picture with its see-through
+// shade), at full strength through every view it is in, with where it is drawn in the view.
+std::optional<std::pair<const Image*, Rect>> pixelPicture(const View& v) {
+  auto i = dynamic_cast<const ImageView*>(&v);
+  if (!i) return std::nullopt;
+  const ImageRef& ref = i->currentImage();
+  // A picture stretched about its insets is drawn in slices: not where one mapping says.
+  if (!ref.image || ref.image->isEmpty() || (ref.capInsets && i->contentMode() == ContentMode::ScaleToFill))
+    return std::nullopt;
+  for (const View* a = &v; a; a = a->superview().get())
+    if (a->alpha() < 0.99) return std::nullopt;
+  return std::pair{&*ref.image, picturePlace(ref.image->size(), v.bounds(), i->contentMode())};
 }
 
 // Whether the view covers what is behind it: opaque itself, or a panel without a
@@ -176,6 +192,31 @@ bool coversBehind(const View& v, const Artwork& artwork) {
 
 }  // namespace
 
+Rect picturePlace(Size picture, const Rect& box, ContentMode mode) {
+  const Size& s = picture;
+  if (!(s.width > 0) || !(s.height > 0)) return box;
+  const double fit = std::min(box.width() / s.width, box.height() / s.height);
+  const double fill = std::max(box.width() / s.width, box.height() / s.height);
+  auto centred = [&](double k) {
+    return Rect{box.midX() - s.width * k / 2, box.midY() - s.height * k / 2, s.width * k, s.height * k};
+  };
+  switch (mode) {
+    case ContentMode::ScaleToFill: return box;
+    case ContentMode::AspectFit: return centred(fit);
+    case ContentMode::AspectFill: return centred(fill);
+    case ContentMode::Center: return centred(1);
+    case ContentMode::Top: return {box.midX() - s.width / 2, box.minY(), s.width, s.height};
+    case ContentMode::Bottom: return {box.midX() - s.width / 2, box.maxY() - s.height, s.width, s.height};
+    case ContentMode::Left: return {box.minX(), box.midY() - s.height / 2, s.width, s.height};
+    case ContentMode::Right: return {box.maxX() - s.width, box.midY() - s.height / 2, s.width, s.height};
+    case ContentMode::TopLeft: return {box.minX(), box.minY(), s.width, s.height};
+    case ContentMode::TopRight: return {box.maxX() - s.width, box.minY(), s.width, s.height};
+    case ContentMode::BottomLeft: return {box.minX(), box.maxY() - s.height, s.width, s.height};
+    case ContentMode::BottomRight: return {box.maxX() - s.width, box.maxY() - s.height, s.width, s.height};
+  }
+  return box;
+}
+
 double alignedLineX(TextAlignment alignment, double left, double width, double lineWidth) {
   switch (alignment) {
     case TextAlignment::Center: return left + (width - lineWidth) / 2;
@@ -184,24 +225,42 @@ double alignedLineX(TextAlignment alignment, double left, double width, double l
   }
 }
 
-ScreenCovers::ScreenCovers(const Window& window, const Artwork& artwork) {
+ScreenCovers::ScreenCovers(const Window& window, const Artwork& artwork) : screen_(window.bounds()) {
   std::function<void(const View&)> visit = [&](const View& v) {
     if (v.isHidden() || v.alpha() <= 0.01) return;
     const size_t at = order_.size();
     order_.emplace(&v, at);
-    if (coversBehind(v, artwork))
-      if (const Rect place = visibleRect(v); !place.isEmpty()) covers_.push_back({at, &v, place});
+    if (const Rect place = visibleRect(v); !place.isEmpty()) {
+      if (coversBehind(v, artwork)) covers_.push_back({at, &v, place});
+      else if (const auto picture = pixelPicture(v))
+        covers_.push_back({at, &v, place, picture->first, v.convertTo(picture->second, nullptr)});
+    }
     for (auto& s : v.subviews()) visit(*s);
   };
   visit(window);
 }
 
+bool ScreenCovers::opaqueAt(const Cover& cover, Point point) {
+  if (!cover.picture) return true;
+  const Rect& at = cover.pictureAt;
+  if (!at.contains(point) || at.isEmpty()) return false;
+  const Image& picture = *cover.picture;
+  const int x = std::clamp(static_cast<int>((point.x - at.minX()) / at.width() * picture.width()), 0, picture.width() - 1);
+  const int y = std::clamp(static_cast<int>((point.y - at.minY()) / at.height() * picture.height()), 0, picture.height() - 1);
+  // Opaque enough that nothing behind it reads through.
+  return picture.pixel(x, y).alpha >= 250;
+}
+
 bool ScreenCovers::hides(const View& view, const Rect& place) const {
+  return hidesAt(view, Point{place.midX(), place.midY()});
+}
+
+bool ScreenCovers::hidesAt(const View& view, Point point) const {
   auto it = order_.find(&view);
   if (it == order_.end()) return false;
-  const Point middle{place.midX(), place.midY()};
   for (const Cover& c : covers_)
-    if (c.order > it->second && !c.view->isDescendantOf(view) && c.place.contains(middle)) return true;
+    if (c.order > it->second && !c.view->isDescendantOf(view) && c.place.contains(point) && opaqueAt(c, point))
+      return true;
   return false;
 }
 
@@ -210,6 +269,8 @@ bool ScreenCovers::hides(const View& view) const { return hides(view, visibleRec
 bool ScreenCovers::cutUnderBar(const View& view, const Rect& place) const {
   const Point middle{place.midX(), place.midY()};
   if (visibleRect(view).contains(middle)) return false;
+  // Beyond the screen's edge nothing is seen, whatever holds it.
+  if (!screen_.contains(middle)) return true;
   // The nearest holder that cuts it away there.
   const View* holder = nullptr;
   for (const View* a = view.superview().get(); a && !holder; a = a->superview().get())
@@ -218,8 +279,8 @@ bool ScreenCovers::cutUnderBar(const View& view, const Rect& place) const {
   const Rect held = visibleRect(*holder);
   const Point heldMiddle{held.midX(), held.midY()};
   for (const Cover& c : covers_)
-    if (c.place.contains(middle) && !c.place.contains(heldMiddle) && !holder->isDescendantOf(*c.view) &&
-        !c.view->isDescendantOf(*holder))
+    if (c.place.contains(middle) && opaqueAt(c, middle) && !c.place.contains(heldMiddle) &&
+        !holder->isDescendantOf(*c.view) && !c.view->isDescendantOf(*holder))
       return true;
   return false;
 }
@@ -237,14 +298,254 @@ std::optional<std::string> toastMessage(const Window& window) {
   return std::nullopt;
 }
 
+namespace {
+
+// Whether a text is a bare figure without a sign ("73.16", "1.22%"): what a colour alone
+// may say the direction of.
+bool unsignedFigure(std::string_view text) {
+  return !text.empty() && std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+         std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.' || c == ',' || c == '%'; });
+}
+
+// One ink, within rounding.
+bool sameInk(const Color& a, const Color& b) {
+  auto near = [](double x, double y) { return std::abs(x - y) < 0.02; };
+  return near(a.red, b.red) && near(a.green, b.green) && near(a.blue, b.blue) && near(a.alpha, b.alpha);
+}
+
+// What the screen reader says of a figure drawn in one colour, beside its words: words
+// said before it ("-" for a fall) and after it (" ↓"), a percentage apart from a price.
+struct ColourSaying {
+  Color color;
+  bool percent = false;
+  std::string before, after;
+};
+
+// How the screen's labels say what their colour tells of a bare figure ("74.06" in the
+// falling colour said "74.06 ↓", "1.97%" in the rising one "+1.97%"): a colour and kind
+// of figure said one way only. A chart that draws its scale in those colours tells the
+// same by them, and is read so.
+std::vector<ColourSaying> colourSayings(const std::vector<std::shared_ptr<View>>& drawn) {
+  std::vector<ColourSaying> found, mixed;
+  auto same = [](const ColourSaying& a, const ColourSaying& b) { return sameInk(a.color, b.color) && a.percent == b.percent; };
+  for (auto& v : drawn) {
+    auto l = dynamic_cast<const Label*>(v.get());
+    if (!l) continue;
+    const std::string text = trimWhitespace(l->text()), said = l->accessibilityLabel();
+    if (!unsignedFigure(text) || said.size() <= text.size() || said.size() > text.size() + 8) continue;
+    ColourSaying s{l->textColor(), text.back() == '%', {}, {}};
+    if (said.starts_with(text)) s.after = said.substr(text.size());
+    else if (said.ends_with(text)) s.before = said.substr(0, said.size() - text.size());
+    else continue;
+    auto known = std::find_if(found.begin(), found.end(), [&](const ColourSaying& f) { return same(f, s); });
+    if (known == found.end()) found.push_back(s);
+    else if (known->before != s.before || known->after != s.after) mixed.push_back(s);
+  }
+  std::erase_if(found, [&](const ColourSaying& f) {
+    return std::any_of(mixed.begin(), mixed.end(), [&](const ColourSaying& m) { return same(f, m); });
+  });
+  return found;
+}
+
+// A bare figure a view draws itself, as the screen says figures of its colour and kind,
+// else as it says the other kind in that colour (a falling percentage where only prices
+// say the fall: "1.22% ↓").
+void sayAsColoured(ScreenWord& word, const std::vector<ColourSaying>& sayings) {
+  const std::string text = trimWhitespace(word.text);
+  if (!unsignedFigure(text)) return;
+  for (const bool sameKind : {true, false})
+    for (const ColourSaying& s : sayings)
+      if (sameInk(s.color, word.color) && (!sameKind || s.percent == (text.back() == '%'))) {
+        word.text = s.before + text + s.after;
+        return;
+      }
+}
+
+}  // namespace
+
+namespace {
+
+// The words a picture carries, each where the picture prints it in a box (a receipt's
+// captions, each on its row beside the value a label shows there), else its words over
+// the whole box.
+std::vector<ScreenWord> pictureLettering(const std::string& name, const Rect& box, const Artwork& artwork) {
+  std::vector<ScreenWord> out;
+  for (const Artwork::Lettering& line : artwork.lettering(name, box.size)) {
+    const double width = TextMetrics::width(line.text, line.font);
+    out.push_back({line.text,
+                   Rect{box.minX() + alignedLineX(line.alignment, line.origin.x, 0, width), box.minY() + line.origin.y,
+                        width, line.font.lineHeight()},
+                   0, line.font, line.color, line.alignment});
+  }
+  if (out.empty()) out.push_back({artwork.words(name), box});
+  return out;
+}
+
+// The words a button's pictures carry (its picture's, its background's), in the button's
+// coordinates.
+std::vector<ScreenWord> buttonPictureWords(const Button& button, const Artwork& artwork) {
+  std::vector<ScreenWord> out;
+  auto add = [&](std::vector<ScreenWord> words, const View* in) {
+    for (ScreenWord& w : words) {
+      if (trimWhitespace(w.text).empty()) continue;
+      if (in) w.place = in->convertTo(w.place, &button);
+      out.push_back(std::move(w));
+    }
+  };
+  if (auto image = const_cast<Button&>(button).imageView(); image && isVisible(*image))
+    add(pictureLettering(image->currentImage().name, image->bounds(), artwork), image.get());
+  add(pictureLettering(button.currentBackgroundImage().name, button.bounds(), artwork), nullptr);
+  return out;
+}
+
+// One character of a word where it is drawn, in window coordinates.
+struct Glyph {
+  std::string text;
+  Rect box;
+};
+
+// The lines of a word's characters where each is drawn, when its text is laid out as its
+// place says (one line, or a paragraph wrapped to its place, of the word's type, scaled
+// alike both ways); nothing for words drawn otherwise (turned, said otherwise than drawn,
+// a text view's text over its whole box).
+std::optional<std::vector<std::vector<Glyph>>> glyphLines(const ScreenWord& w, const Rect& laidOut) {
+  const double lh = w.font.lineHeight();
+  if (w.turn != 0 || !(w.font.size > 0) || !(lh > 0) || laidOut.isEmpty()) return std::nullopt;
+  auto near = [](double a, double b) { return std::abs(a - b) <= std::max(1.0, 0.02 * std::max(a, b)); };
+  std::vector<std::string> lines;
+  double scale = laidOut.height() / lh;
+  if (const double width = TextMetrics::width(w.text, w.font); width > 0 && near(laidOut.width(), width * scale)) {
+    lines = {w.text};
+  } else {
+    scale = 1;
+    lines = TextMetrics::lines(w.text, w.font, laidOut.width() + 0.5);
+    double widest = 0;
+    for (const std::string& line : lines) widest = std::max(widest, TextMetrics::width(line, w.font));
+    if (lines.size() < 2 || !near(static_cast<double>(lines.size()) * lh, laidOut.height()) || !near(widest, laidOut.width()))
+      return std::nullopt;
+  }
+  std::vector<std::vector<Glyph>> out;
+  double y = laidOut.minY();
+  for (const std::string& line : lines) {
+    const double lineWidth = TextMetrics::width(line, w.font) * scale;
+    double x = alignedLineX(w.alignment, laidOut.minX(), laidOut.width(), lineWidth);
+    out.emplace_back();
+    for (std::string_view c : characters(line)) {
+      const double advance = TextMetrics::width(c, w.font) * scale;
+      out.back().push_back({std::string(c), Rect{x, y, advance, lh * scale}});
+      x += advance;
+    }
+    y += lh * scale;
+  }
+  return out;
+}
+
+// What of a word a person sees, placed in window coordinates. Of a word whose characters
+// stand where its place says (a label's lines, a picture's words, a chart's scale), the
+// characters whose middles show: inside what holds the view and on the screen, and under
+// nothing opaque in front, so a label partly covered reads as much as shows of it. A word
+// said otherwise than it is drawn (what the screen reader says of a figure) shows whole
+// where the middle of its line shows. A text without a known layout (a text view's) shows
+// where the middle of what shows of it is not covered, unless a list cuts the middle of
+// its place away where a bar stands. Nothing when none of it shows.
+std::optional<ScreenWord> seenPart(ScreenWord w, const View& v, const Rect& shown, const ScreenCovers& covers) {
+  const Rect laidOut = v.convertTo(w.place, nullptr);
+  auto seenAt = [&](Point p) { return shown.contains(p) && !covers.hidesAt(v, p); };
+  auto middle = [](const Rect& r) { return Point{r.midX(), r.midY()}; };
+  if (const auto lines = glyphLines(w, laidOut)) {
+    std::string text;
+    std::optional<Rect> place;
+    bool whole = true, gap = false, lineBreak = false, wideBefore = false;
+    for (const auto& line : *lines) {
+      for (const Glyph& g : line) {
+        if (!seenAt(middle(g.box))) {
+          whole = false;
+          gap = true;
+          continue;
+        }
+        const bool wide = g.text.size() > 1 && TextMetrics::isWide(TextMetrics::decodeUtf8(g.text).front());
+        // Characters apart (a cover between them, or a line's end between Latin words)
+        // stand a space apart.
+        if (place && (gap || (lineBreak && !(wideBefore && wide)))) text += ' ';
+        text += g.text;
+        place = place ? place->unionWith(g.box) : g.box;
+        gap = lineBreak = false;
+        wideBefore = wide;
+      }
+      lineBreak = true;
+    }
+    if (!place) return std::nullopt;
+    if (whole) {
+      w.place = laidOut.intersection(shown);
+    } else {
+      w.text = std::move(text);
+      w.place = *place;
+    }
+    return w;
+  }
+  if (w.font.size > 0 && laidOut.height() < 1.5 * w.font.lineHeight()) {
+    if (!seenAt(middle(laidOut))) return std::nullopt;
+    w.place = laidOut.intersection(shown);
+    return w;
+  }
+  w.place = laidOut.intersection(shown);
+  if (w.place.isEmpty() || covers.hides(v, w.place) || covers.cutUnderBar(v, laidOut)) return std::nullopt;
+  return w;
+}
+
+// The colour behind a point of the view drawn at `at` (drawn in drawing order), as the
+// views drawn there up to it paint it: the nearest opaque fill under the point. Nothing
+// when a picture, a pattern or a see-through tint lies there first (its colour is not
+// one), nor where the screen paints nothing of its own over the window.
+std::optional<Color> backdropAt(const std::vector<std::shared_ptr<View>>& drawn, size_t at, Point p,
+                                const Artwork& artwork) {
+  for (size_t i = at + 1; i-- > 0;) {
+    const View& u = *drawn[i];
+    if (!u.superview()) return std::nullopt;
+    if (!visibleRect(u).contains(p)) continue;
+    if (auto b = dynamic_cast<const Button*>(&u)) {
+      if (auto image = const_cast<Button*>(b)->imageView();
+          image && isVisible(*image) && !image->currentImage().empty() && visibleRect(*image).contains(p))
+        return pictureFill(*image, artwork);
+      if (!b->currentBackgroundImage().empty()) return pictureFill(u, artwork);
+    }
+    if (auto image = dynamic_cast<const ImageView*>(&u); image && !image->currentImage().empty())
+      return pictureFill(u, artwork);
+    if (!u.backgroundPattern().empty()) return pictureFill(u, artwork);
+    if (u.backgroundColor().alpha <= 0.01) continue;
+    return opaqueThroughout(u) ? std::optional<Color>(u.backgroundColor()) : std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// How little an ink may differ from what lies behind it, in each of red, green and blue,
+// for a person not to make the words out.
+constexpr double kLostInk = 0.08;
+
+// Whether a word's ink, as drawn through the view's fading, hardly differs from the colour
+// behind it (dark grey words on a dark bar): a person does not make it out.
+bool blendsIn(const ScreenWord& w, const std::vector<std::shared_ptr<View>>& drawn, size_t at, const Artwork& artwork) {
+  const std::optional<Color> back = backdropAt(drawn, at, Point{w.place.midX(), w.place.midY()}, artwork);
+  if (!back) return false;
+  double strength = w.color.alpha;
+  for (const View* a = drawn[at].get(); a; a = a->superview().get()) strength *= a->alpha();
+  auto seen = [&](double ink, double behind) { return ink * strength + behind * (1 - strength); };
+  return std::abs(seen(w.color.red, back->red) - back->red) <= kLostInk &&
+         std::abs(seen(w.color.green, back->green) - back->green) <= kLostInk &&
+         std::abs(seen(w.color.blue, back->blue) - back->blue) <= kLostInk;
+}
+
+}  // namespace
+
 std::vector<ScreenWord> screenWords(const Window& window) {
   const Artwork artwork = screenArtwork();
   // The lit one of a row of like labels (a strength level) is read as chosen.
   const std::set<const View*> chosen = chosenViews(window, artwork);
-  // Every visible view in drawing order: a view drawn later that covers a word's middle
-  // hides it (a list in front of another, a box or a sheet over the screen), whatever
-  // else of the word still peeks out beside it.
+  // Every visible view in drawing order: a view drawn later hides the characters whose
+  // middles it covers (a list in front of another, a box or a sheet over the screen, a
+  // guide's opaque mark); what peeks out beside it is read as it shows.
   const auto drawn = visibleViews(window, [](const View&) { return true; });
+  const std::vector<ColourSaying> sayings = colourSayings(drawn);
   const ScreenCovers covers(window, artwork);
   std::vector<ScreenWord> words;
   for (size_t at = 0; at < drawn.size(); ++at) {
@@ -260,18 +561,7 @@ std::vector<ScreenWord> screenWords(const Window& window) {
       if (!l->accessibilityLabel().empty() && own.size() == 1) own.front().text = l->accessibilityLabel();
       if (chosen.contains(&v) && own.size() == 1) own.front().text += " (selected)";
     } else if (auto i = dynamic_cast<const ImageView*>(&v)) {
-      // A drawing's words each where the drawing prints them (a receipt's captions, each
-      // on its row beside the value a label shows there).
-      const std::string& name = i->currentImage().name;
-      const Rect b = v.bounds();
-      for (const Artwork::Lettering& line : artwork.lettering(name, b.size)) {
-        const double width = TextMetrics::width(line.text, line.font);
-        own.push_back({line.text,
-                       Rect{b.minX() + alignedLineX(line.alignment, line.origin.x, 0, width), b.minY() + line.origin.y,
-                            width, line.font.lineHeight()},
-                       0, line.font, line.color});
-      }
-      if (own.empty()) own.push_back({artwork.words(name), b});
+      own = pictureLettering(i->currentImage().name, v.bounds(), artwork);
     } else if (auto t = dynamic_cast<const TextView*>(&v)) {
       own.push_back({shownText(v), v.bounds(), 0, t->font(), t->textColor()});
     }
@@ -285,6 +575,10 @@ std::vector<ScreenWord> screenWords(const Window& window) {
             w.place = title->convertTo(w.place, &v);
             own.push_back(std::move(w));
           }
+        // The words its pictures carry ("身份证正面" on a photo slot's card), where it draws them.
+        for (ScreenWord& w : buttonPictureWords(*b, artwork)) own.push_back(std::move(w));
+        // Chosen as its look shows, as the action list would mark it.
+        if (!own.empty() && showsChosen(v, chosen, artwork)) own.front().text += " (selected)";
       } else if (auto f = dynamic_cast<const TextField*>(&v)) {
         // What it holds, else its placeholder, as it draws them.
         own.push_back({oneLine(f->displayText().empty() ? f->placeholder() : f->displayText()), v.bounds(), 0,
@@ -294,7 +588,10 @@ std::vector<ScreenWord> screenWords(const Window& window) {
         own.front().text = v.accessibilityLabel();
       }
     }
-    for (ScreenWord& w : drawnWords(v)) own.push_back(std::move(w));
+    for (ScreenWord& w : drawnWords(v)) {
+      sayAsColoured(w, sayings);
+      own.push_back(std::move(w));
+    }
     if (own.empty()) continue;
     const Rect shown = visibleRect(v);
     const int turn = quarterTurnsOf(v);
@@ -302,12 +599,9 @@ std::vector<ScreenWord> screenWords(const Window& window) {
       w.turn = turn;
       w.text = oneLine(w.text);
       if (trimWhitespace(w.text).empty()) continue;
-      const Rect laidOut = v.convertTo(w.place, nullptr);
-      w.place = laidOut.intersection(shown);
-      // Nor words whose middle a list cuts away where a bar stands (a row's sliver above
-      // the tab bar).
-      if (w.place.isEmpty() || covers.hides(v, w.place) || covers.cutUnderBar(v, laidOut)) continue;
-      words.push_back(std::move(w));
+      // What of it shows, and not in an ink lost on what lies behind it.
+      if (auto seen = seenPart(std::move(w), v, shown, covers); seen && !blendsIn(*seen, drawn, at, artwork))
+        words.push_back(std::move(*seen));
     }
   }
   return words;
@@ -356,10 +650,7 @@ std::string joinedLine(const std::vector<ScreenWord>& line) {
 
 // Two words drawn alike: one type size and weight, one colour.
 bool drawnAlike(const ScreenWord& a, const ScreenWord& b) {
-  auto near = [](double x, double y) { return std::abs(x - y) < 0.02; };
-  return std::abs(a.font.size - b.font.size) < 0.5 && a.font.isBold() == b.font.isBold() &&
-         near(a.color.red, b.color.red) && near(a.color.green, b.color.green) && near(a.color.blue, b.color.blue) &&
-         near(a.color.alpha, b.color.alpha);
+  return std::abs(a.font.size - b.font.size) < 0.5 && a.font.isBold() == b.font.isBold() && sameInk(a.color, b.color);
 }
 
 bool lineAlike(const std::vector<ScreenWord>& line) {
@@ -385,22 +676,42 @@ bool inColumns(const std::vector<ScreenWord>& upper, const std::vector<ScreenWor
   return true;
 }
 
+// Whether a word holds a figure (a digit): a value, or a caption with its value in it.
+bool holdsFigure(const ScreenWord& w) {
+  return std::any_of(w.text.begin(), w.text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether no word of a line holds a figure: a line that may be captions.
+bool figureless(const std::vector<ScreenWord>& line) { return std::none_of(line.begin(), line.end(), holdsFigure); }
+
 // Whether two lines are captions over their values (or values over their captions), column
-// by column: in columns, one of the lines drawn alike throughout, and no word drawn like
-// the one over or under it (a form's rows, each a caption and its value, stay rows).
+// by column. In columns, and one of the lines without a figure: the captions. Two lines
+// that both hold figures are each read as a row (a list row's title and amount over its
+// subtitle and date; "本金：…" beside "收益：…", each a caption with its value already, over
+// "总计：…" beside "未还"). The captions pair with their values where every value holds a
+// figure ("期限" over "3个月" beside "万元收益" over "207.26元", drawn alike), or where one of
+// the lines is drawn alike throughout and no word is drawn like the one over or under it
+// (a form's rows, each a caption and its value, stay rows).
 bool captionsOverValues(const std::vector<ScreenWord>& upper, const std::vector<ScreenWord>& lower) {
-  if (!inColumns(upper, lower) || !(lineAlike(upper) || lineAlike(lower))) return false;
+  if (!inColumns(upper, lower)) return false;
+  const bool upperCaptions = figureless(upper), lowerCaptions = figureless(lower);
+  if (!upperCaptions && !lowerCaptions) return false;
+  if ((upperCaptions && std::all_of(lower.begin(), lower.end(), holdsFigure)) ||
+      (lowerCaptions && std::all_of(upper.begin(), upper.end(), holdsFigure)))
+    return true;
+  if (!(lineAlike(upper) || lineAlike(lower))) return false;
   for (size_t k = 0; k < upper.size(); ++k)
     if (drawnAlike(upper[k], lower[k])) return false;
   return true;
 }
 
 // Whether the lower line carries on the upper's rows of a table: in its columns and drawn
-// as it is, word by word.
+// as it is, word by word, a figure under a figure and words under words (a caption drawn
+// like the value over it starts a block of its own).
 bool sameRows(const std::vector<ScreenWord>& upper, const std::vector<ScreenWord>& lower) {
   if (!inColumns(upper, lower)) return false;
   for (size_t k = 0; k < upper.size(); ++k)
-    if (!drawnAlike(upper[k], lower[k])) return false;
+    if (!drawnAlike(upper[k], lower[k]) || holdsFigure(upper[k]) != holdsFigure(lower[k])) return false;
   return true;
 }
 
@@ -420,6 +731,44 @@ Rect placeOf(const std::vector<ScreenWord>& figure) {
   return r;
 }
 
+// A figure in a larger type that stands beside more than one line of smaller words (a
+// quote's price beside the rows of its figures) is read on a line of its own, before the
+// first of the lines it stands beside, not in the middle of the one its middle falls on. A
+// line that is that figure alone ("25" and its small "%") stays as it is.
+void tallFiguresApart(std::vector<std::vector<ScreenWord>>& lines) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const auto figures = figuresOf(lines[i]);
+    if (figures.size() < 2) continue;
+    for (size_t f = 0; f < figures.size(); ++f) {
+      // The figure's own type: its largest part.
+      const ScreenWord* main = &figures[f].front();
+      for (const ScreenWord& w : figures[f])
+        if (w.font.size > main->font.size) main = &w;
+      bool larger = true;
+      for (size_t g = 0; g < figures.size() && larger; ++g)
+        for (const ScreenWord& w : figures[g])
+          if (g != f && !(w.font.size > 0 && main->font.size >= 1.5 * w.font.size && main->place.height() >= 1.5 * w.place.height()))
+            larger = false;
+      if (!larger) continue;
+      auto standsBeside = [&](const std::vector<ScreenWord>& line) {
+        return std::any_of(line.begin(), line.end(), [&](const ScreenWord& w) {
+          return w.place.midY() > main->place.minY() && w.place.midY() < main->place.maxY();
+        });
+      };
+      size_t first = i;
+      while (first > 0 && standsBeside(lines[first - 1])) --first;
+      if (first == i && !(i + 1 < lines.size() && standsBeside(lines[i + 1]))) continue;
+      std::vector<ScreenWord> rest;
+      for (size_t g = 0; g < figures.size(); ++g)
+        if (g != f) rest.insert(rest.end(), figures[g].begin(), figures[g].end());
+      lines[i] = std::move(rest);
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(first), figures[f]);
+      ++i;
+      break;
+    }
+  }
+}
+
 // A caption set over the value of each column of a line of figures, the captions on one
 // line or two (a block's caption standing a little higher than its neighbour's, "期限"
 // beside "预期年化收益率" over "3个月" beside "8.50%"): each caption stands within its value's
@@ -432,10 +781,6 @@ std::optional<std::vector<ScreenWord>> captionsOver(const std::vector<std::vecto
   if (figures.size() < 2 || captions.size() != figures.size()) return std::nullopt;
   std::stable_sort(captions.begin(), captions.end(),
                    [](const ScreenWord& a, const ScreenWord& b) { return a.place.minX() < b.place.minX(); });
-  auto sameColour = [](const Color& a, const Color& b) {
-    auto near = [](double x, double y) { return std::abs(x - y) < 0.02; };
-    return near(a.red, b.red) && near(a.green, b.green) && near(a.blue, b.blue) && near(a.alpha, b.alpha);
-  };
   for (size_t k = 0; k < figures.size(); ++k) {
     const ScreenWord& c = captions[k];
     const Rect value = placeOf(figures[k]);
@@ -443,7 +788,7 @@ std::optional<std::vector<ScreenWord>> captionsOver(const std::vector<std::vecto
     const double right = k + 1 < figures.size() ? placeOf(figures[k + 1]).minX() : 1e300;
     if (c.place.minX() < left || c.place.maxX() > right || c.place.minX() >= value.maxX()) return std::nullopt;
     if (c.place.midY() >= value.minY() || value.minY() - c.place.maxY() > c.place.height()) return std::nullopt;
-    if (!sameColour(c.color, captions.front().color)) return std::nullopt;
+    if (!sameInk(c.color, captions.front().color)) return std::nullopt;
     // The value's own type: its largest part.
     const ScreenWord* main = &figures[k].front();
     for (const ScreenWord& w : figures[k])
@@ -462,6 +807,7 @@ std::vector<std::string> readingLines(std::vector<ScreenWord> words) {
                                [](const ScreenWord& w) { return static_cast<double>(w.text.size()); });
   for (ScreenWord& w : words) w.place = turnedUpright(w.place, turn);
   auto lines = readingOrderLines(std::move(words), [](const ScreenWord& w) -> const Rect& { return w.place; });
+  tallFiguresApart(lines);
   std::vector<std::string> out;
   for (size_t i = 0; i < lines.size(); ++i) {
     // A header of captions over values, not the head of a table whose rows go on under it.

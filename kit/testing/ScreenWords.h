@@ -6,6 +6,8 @@
 #include "kit/gfx/Color.h"
 #include "kit/gfx/Font.h"
 #include "kit/gfx/Geometry.h"
+#include "kit/gfx/Image.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/TextStyle.h"
 
 #include <algorithm>
@@ -33,6 +35,9 @@ struct ScreenWord {
   // The type and colour they are drawn in: what tells a caption from its value.
   Font font{};
   Color color = Color::black();
+  // How each of its lines stands in its place (a wrapped paragraph's shorter lines):
+  // where each character is drawn, which decides what of it shows.
+  TextAlignment alignment = TextAlignment::Left;
 };
 
 // How the view is turned on the screen, in the nearest quarter turns clockwise (0 to 3).
@@ -58,28 +63,43 @@ int readingTurn(const std::vector<T>& items, Turn turn, Weight weight) {
 class ScreenCovers final {
 public:
   // A picture the artwork draws as a filled box (a dialog's panel) covers as an opaque
-  // background does.
+  // background does; a picture of pixels covers where its pixels are opaque (a guide's
+  // mark on its see-through shade).
   ScreenCovers(const Window& window, const Artwork& artwork);
   // Whether a view drawn in front of the view, and not inside it, covers the middle of
   // place (in window coordinates): a person does not see it there.
   bool hides(const View& view, const Rect& place) const;
+  // The same at one point.
+  bool hidesAt(const View& view, Point point) const;
   // The same for the view's whole visible part.
   bool hides(const View& view) const;
   // Whether the middle of place (where the view is laid out, in window coordinates) is
   // cut away from what holds the view and a bar stands there instead: an opaque view
   // outside that holder, whatever the order they are drawn in (a list that ends where the
-  // tab bar starts, a caption laid out under the bar). A person does not see it there.
+  // tab bar starts, a caption laid out under the bar), or the screen ends there (a
+  // grid's captions laid out below its edge). A person does not see it there.
   bool cutUnderBar(const View& view, const Rect& place) const;
 
 private:
-  std::map<const View*, size_t> order_;
   struct Cover {
     size_t order;
     const View* view;
     Rect place;
+    // A picture of pixels: opaque only where they are, drawn over pictureAt.
+    const Image* picture = nullptr;
+    Rect pictureAt{};
   };
+  // Whether the cover is opaque at the point (within its place).
+  static bool opaqueAt(const Cover& cover, Point point);
+
+  std::map<const View*, size_t> order_;
   std::vector<Cover> covers_;
+  Rect screen_{};
 };
+
+// Where a picture of that size is drawn in a box by the content mode (the whole box
+// for a picture stretched over it).
+Rect picturePlace(Size picture, const Rect& box, ContentMode mode);
 
 // Whether the view is a toast or inside one.
 bool insideToast(const View& view);
@@ -87,8 +107,9 @@ bool insideToast(const View& view);
 // apart from the screen's, which it passes over.
 std::optional<std::string> toastMessage(const Window& window);
 
-// The words drawn on the window that nothing in front covers (a toast's apart), in
-// drawing order.
+// The words drawn on the window as they show (a toast's apart), in drawing order: of
+// each, the characters whose middles show on the screen, within what holds them and
+// under nothing opaque in front, in an ink that stands out from what lies behind it.
 std::vector<ScreenWord> screenWords(const Window& window);
 // Things on the screen in the lines a person reads them: top to bottom by their middles,
 // one whose middle lies within half the height of a line's first one (the smaller of the

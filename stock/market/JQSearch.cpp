@@ -189,6 +189,13 @@ std::shared_ptr<kit::View> JQStockSearchViewController::viewForHeader(kit::Table
   return header;
 }
 
+bool JQStockSearchViewController::canSelectRow(kit::TableView&, kit::IndexPath path) {
+  if (!eventHandler()) return false;
+  const JQStockSearchResult& result = eventHandler()->searchResult();
+  const auto& list = path.section == 0 ? result.matchedStocks() : result.everSearchedStocks();
+  return path.row < static_cast<int>(list.size());
+}
+
 void JQStockSearchViewController::didSelectRow(kit::TableView& table, kit::IndexPath path) {
   table.deselectRow(path, true);
   auto presenter = eventHandler();

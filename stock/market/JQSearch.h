@@ -130,6 +130,8 @@ public:
   std::string titleForHeader(kit::TableView&, int section) override;
   double heightForHeader(kit::TableView&, int) override { return 44; }
   std::shared_ptr<kit::View> viewForHeader(kit::TableView&, int section) override;
+  // The placeholder row ("暂无搜索结果") opens nothing: only a found stock is chosen.
+  bool canSelectRow(kit::TableView&, kit::IndexPath path) override;
   void didSelectRow(kit::TableView&, kit::IndexPath path) override;
 
 protected:

@@ -122,6 +122,8 @@ public:
   double heightForRow(kit::TableView&, kit::IndexPath path) override { return path.section == 0 ? 308 : 48; }
   double heightForHeader(kit::TableView&, int section) override { return section == 0 ? 0 : 30; }
   std::shared_ptr<kit::View> viewForHeader(kit::TableView&, int section) override;
+  // The index's quote block shows figures only; a leading stock's row opens its detail.
+  bool canSelectRow(kit::TableView&, kit::IndexPath path) override { return path.section == 1; }
   void didSelectRow(kit::TableView&, kit::IndexPath path) override;
 
 protected:

@@ -347,6 +347,8 @@ public:
   int numberOfRows(kit::TableView&, int section) override { return section == 0 ? 2 : 4; }
   std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
   double heightForRow(kit::TableView&, kit::IndexPath path) override;
+  // The sharing texts and the two hint rows are text; only the two agreements open.
+  bool canSelectRow(kit::TableView&, kit::IndexPath path) override { return path.section == 1 && path.row >= 2; }
   void didSelectRow(kit::TableView&, kit::IndexPath path) override;
   void scrollViewDidScroll(kit::ScrollView& scrollView) override;
 

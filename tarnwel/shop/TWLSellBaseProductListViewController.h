@@ -44,6 +44,8 @@ public:
   // Logs "count:" and the number of tiles.
   int numberOfRows(kit::TableView&, int) override;
   double heightForRow(kit::TableView&, kit::IndexPath) override { return kRowHeight; }
+  // A grid row only holds its two tiles, which take the taps: the row itself opens nothing.
+  bool canSelectRow(kit::TableView&, kit::IndexPath) override { return false; }
   void willDisplayCell(kit::TableView&, kit::TableCell& cell, kit::IndexPath) override;
 
 protected:

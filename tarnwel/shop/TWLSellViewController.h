@@ -42,6 +42,8 @@ public:
   int numberOfRows(kit::TableView&, int) override { return cellCount(); }
   std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
   double heightForRow(kit::TableView&, kit::IndexPath) override { return 180; }
+  // A grid row only holds its two tiles: the row itself opens nothing.
+  bool canSelectRow(kit::TableView&, kit::IndexPath) override { return false; }
   // Rows lie on the screen's grey.
   void willDisplayCell(kit::TableView&, kit::TableCell& cell, kit::IndexPath) override;
 

@@ -223,7 +223,7 @@ TEST_F(ConsoleReachWords, NamesPicturesByTheirWordsAndCutCaptionsAsShown) {
 // count on it. Neither is named by a file name or by the bare count.
 class TickAndBadgeScreen final : public Screen {
 public:
-  int ticks = 0, messageTaps = 0;
+  int ticks = 0, messageTaps = 0, agreementOpened = 0;
 
 protected:
   void viewDidLoad() override {
@@ -234,6 +234,7 @@ protected:
     auto link = Button::make({45, 100, 260, 30});
     link->setTitle("同意《快捷支付服务协议》");
     link->setContentHorizontalAlignment(HorizontalAlignment::Left);
+    link->onTap = [this](Button&) { ++agreementOpened; };
     view()->addSubview(link);
     auto message = ImageView::make({270, 30, 30, 30}, "account_message_a");
     message->setUserInteractionEnabled(true);
@@ -243,13 +244,19 @@ protected:
   }
 };
 
+// The tick box goes by the words beside it, with its mark; the link those words are is the
+// link to what it opens, so that the two are never twins of one name.
 TEST_F(ConsoleReachWords, NamesATickBoxByItsWordsAndABadgedPictureByWhatItIs) {
   auto screen = std::make_shared<TickAndBadgeScreen>();
-  EXPECT_EQ(show(screen), (std::vector<std::string>{"消息 3", "同意《快捷支付服务协议》", "同意《快捷支付服务协议》"}))
+  EXPECT_EQ(show(screen), (std::vector<std::string>{"消息 3", "同意《快捷支付服务协议》", "《快捷支付服务协议》"}))
       << out.str();
-  ASSERT_TRUE(console.execute("tap 2")) << out.str();
+  EXPECT_NE(out.str().find("[2] tick box \"同意《快捷支付服务协议》\" not ticked (tap)"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("[3] link \"《快捷支付服务协议》\" (tap)"), std::string::npos) << out.str();
+  ASSERT_TRUE(console.execute("tap \"同意《快捷支付服务协议》\"")) << out.str();
+  ASSERT_TRUE(console.execute("tap \"《快捷支付服务协议》\"")) << out.str();
   ASSERT_TRUE(console.execute("tap \"消息 3\"")) << out.str();
   EXPECT_EQ(screen->ticks, 1);
+  EXPECT_EQ(screen->agreementOpened, 1);
   EXPECT_EQ(screen->messageTaps, 1);
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace kit::testing {
@@ -57,6 +58,26 @@ protected:
     return lines;
   }
   std::string lastScreen() const { return out.str().substr(out.str().rfind("=== Screen")); }
+
+  // A small screen; the entries its action list prints, lines of words it prints, and
+  // words it never prints.
+  struct SeenCase {
+    const char* what;
+    std::function<void(Screen&, View&)> build;
+    std::vector<std::string> listed;
+    std::vector<std::string> read{};
+    std::vector<std::string> unread{};
+  };
+  void expectSeen(const std::vector<SeenCase>& cases) {
+    for (const SeenCase& c : cases) {
+      SCOPED_TRACE(c.what);
+      show(c.build);
+      EXPECT_EQ(actions(), c.listed) << lastScreen();
+      const std::string screen = lastScreen();
+      for (const std::string& line : c.read) EXPECT_NE(screen.find("  " + line + "\n"), std::string::npos) << line << "\n" << screen;
+      for (const std::string& words : c.unread) EXPECT_EQ(screen.find(words), std::string::npos) << words << "\n" << screen;
+    }
+  }
 
   Runtime runtime{withArtwork()};
   UiContext ui;
@@ -193,6 +214,105 @@ TEST_F(ConsoleStatesTest, MakesOneOfARowAndItsTileAndTellsRepeatedControlsApart)
   EXPECT_EQ(tileTaps, 1);
   EXPECT_EQ(redTaps, 1);
   EXPECT_EQ(moreTaps, 2);
+}
+
+// One area is one entry, named by its words: a card's row that a tile with the card's words
+// fills (an arrow picture at its end) is that tile alone, never a row "更多" beside it.
+TEST_F(ConsoleStatesTest, ListsARowFilledByAWordedTileOnceByItsWords) {
+  int tileTaps = 0;
+  struct Cards final : TableDataSource {
+    std::function<void()> onTile;
+    int numberOfRows(TableView&, int) override { return 1; }
+    std::shared_ptr<TableCell> cellForRow(TableView&, IndexPath) override {
+      auto cell = TableCell::make();
+      auto tile = tappable(*cell->contentView(), {0, 0, 320, 60}, "", onTile);
+      tile->addSubview(Label::make({63, 0, 200, 28}, "工商银行"));
+      tile->addSubview(Label::make({63, 28, 200, 28}, "622202*********0018"));
+      tile->addSubview(ImageView::make({280, 0, 40, 60}, "common_arrow_more"));
+      return cell;
+    }
+  };
+  auto cards = std::make_shared<Cards>();
+  cards->onTile = [&] { ++tileTaps; };
+  EXPECT_EQ(show([&](Screen&, View& root) {
+              auto list = TableView::make({0, 70, 320, 60});
+              list->setRowHeight(60);
+              list->setDataSource(cards);
+              root.addSubview(list);
+            }),
+            (std::vector<std::string>{"[1] tile \"工商银行 622202*********0018\" (tap)"}))
+      << out.str();
+  ASSERT_TRUE(console.execute("tap \"工商银行 622202*********0018\"")) << out.str();
+  EXPECT_EQ(tileTaps, 1);
+}
+
+// Marks of one name on a grid of goods, two tiles a row: each goes by the words of its own
+// tile (its goods' name and price), never by its row's first tile nor by the tile above.
+TEST_F(ConsoleStatesTest, TellsMarksOfOneNameApartByTheirOwnTile) {
+  std::vector<std::string> taps;
+  struct Grid final : TableDataSource, TableDelegate {
+    std::function<void(const std::string&)> onTap;
+    int numberOfRows(TableView&, int) override { return 2; }
+    std::shared_ptr<TableCell> cellForRow(TableView&, IndexPath p) override {
+      static const char* const kGoods[2][2][2] = {{{"明前龙井", "¥ 88.00"}, {"明信片套装", "¥ 0.29"}},
+                                                   {{"青花瓷茶杯", "¥ 35.00"}, {"竹编果篮", "¥ 45.50"}}};
+      auto cell = TableCell::make();
+      for (int i = 0; i < 2; ++i) {
+        const std::string name = kGoods[p.row][i][0];
+        auto tile = View::make({14.0 + 153 * i, 0, 138, 100});
+        cell->contentView()->addSubview(tile);
+        auto picture = tappable(*tile, {0, 0, 138, 60}, "", [this, name] { onTap(name); });
+        tile->addSubview(Label::make({0, 60, 138, 20}, name));
+        tile->addSubview(Label::make({0, 80, 138, 20}, kGoods[p.row][i][1]));
+        // The quantity strip on the first goods and on the last.
+        if ((p.row == 0) != (i == 0)) continue;
+        auto strip = View::make({0, 30, 138, 30});
+        picture->addSubview(strip);
+        strip->addSubview(Label::make({55, 6, 28, 18}, "1"));
+        tappable(*strip, {0, 0, 36, 30}, "sell_minus", [this, name] { onTap("-" + name); });
+        tappable(*strip, {102, 0, 36, 30}, "sell_plus", [this, name] { onTap("+" + name); });
+      }
+      return cell;
+    }
+    // The row only holds its tiles.
+    bool canSelectRow(TableView&, IndexPath) override { return false; }
+  };
+  auto grid = std::make_shared<Grid>();
+  grid->onTap = [&](const std::string& what) { taps.push_back(what); };
+  const auto listed = show([&](Screen&, View& root) {
+    auto list = TableView::make({0, 70, 320, 200});
+    list->setRowHeight(100);
+    list->setDataSource(grid);
+    list->setDelegate(grid);
+    root.addSubview(list);
+  });
+  for (const char* line : {"tile \"减少 (明前龙井 ¥ 88.00)\" (tap)", "tile \"增加 (明前龙井 ¥ 88.00)\" (tap)",
+                           "tile \"减少 (竹编果篮 ¥ 45.50)\" (tap)", "tile \"增加 (竹编果篮 ¥ 45.50)\" (tap)"})
+    EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [&](const std::string& l) { return l.ends_with(line); }))
+        << line << "\n" << out.str();
+  for (const char* command : {"tap \"减少 (竹编果篮 ¥ 45.50)\"", "tap \"增加 (明前龙井 ¥ 88.00)\""})
+    ASSERT_TRUE(console.execute(command)) << command << "\n" << out.str();
+  EXPECT_EQ(taps, (std::vector<std::string>{"-竹编果篮", "+明前龙井"}));
+}
+
+// A field goes by its placeholder as it draws it, cut with "…" where the field is too narrow
+// for it; typing finds it by that name and by its whole placeholder alike.
+TEST_F(ConsoleStatesTest, NamesAFieldByItsPlaceholderAsDrawn) {
+  std::shared_ptr<TextField> password;
+  show([&](Screen&, View& root) {
+    password = TextField::make({15, 80, 150, 45});
+    password->setPlaceholder("请输入账户登录密码，非银行卡密码");
+    password->setClearButtonMode(ViewMode::Always);
+    root.addSubview(password);
+  });
+  ASSERT_EQ(console.controls().size(), 1u) << out.str();
+  const std::string name = console.controls().front().label;
+  EXPECT_EQ(name, "请输入账户登录密…") << out.str();
+  ASSERT_TRUE(console.execute("type \"请输入账户登录密码，非银行卡密码\" 123")) << out.str();
+  ASSERT_TRUE(console.execute("type \"" + name + "\" 456")) << out.str();
+  EXPECT_EQ(password->text(), "456");
+  // Holding text (its clear button shown), it keeps the name it was read by.
+  EXPECT_EQ(console.controls().front().label, name) << out.str();
 }
 
 // A control without words of its own goes by the words a person sees with it (its row's,
@@ -423,14 +543,7 @@ TEST_F(ConsoleStatesTest, ListsOnlyWhatAPersonSeesByWhatShowsOfIt) {
     bar->setBackgroundPattern("bottomMenuBG");
     root.addSubview(bar);
   };
-  struct Case {
-    const char* what;
-    std::function<void(Screen&, View&)> build;
-    std::vector<std::string> listed;
-    std::vector<std::string> read{};     // lines of words printed
-    std::vector<std::string> unread{};   // words not printed
-  };
-  const std::vector<Case> cases = {
+  const std::vector<SeenCase> cases = {
       {"a row wholly under the tab bar, and an icon whose caption the bar hides",
        [&](Screen&, View& root) {
          auto devices = View::make({0, 440, 320, 44});
@@ -504,14 +617,7 @@ TEST_F(ConsoleStatesTest, ListsOnlyWhatAPersonSeesByWhatShowsOfIt) {
        {"56.78元"},
        {"(selected)"}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    show(c.build);
-    EXPECT_EQ(actions(), c.listed) << lastScreen();
-    const std::string screen = lastScreen();
-    for (const std::string& line : c.read) EXPECT_NE(screen.find("  " + line + "\n"), std::string::npos) << line << "\n" << screen;
-    for (const std::string& words : c.unread) EXPECT_EQ(screen.find(words), std::string::npos) << words << "\n" << screen;
-  }
+  expectSeen(cases);
 }
 
 // A cover laid over a screen goes by what a tap on it does, never by the words beside it,
@@ -679,6 +785,134 @@ TEST_F(ConsoleStatesTest, TellsTwinsApartByTheHeadingTheyStandUnder) {
     ASSERT_TRUE(console.execute(command)) << command << "\n" << out.str();
   EXPECT_EQ(ruleTaps, (std::vector<int>{0, 1}));
   EXPECT_EQ(rowTaps, (std::vector<int>{0, 1}));
+}
+
+// What shows of the words, read as the picture shows them: a label partly covered as much
+// of it as shows, a picture's mark hiding only where its pixels are opaque, nothing laid
+// out below the screen's edge (nor a tile or row named by it), words in an ink lost on
+// what lies behind them left out, and what a see-through dim keeps from the touch read
+// with its pictures' words and its chosen mark.
+TEST_F(ConsoleStatesTest, ReadsWhatShowsOfEachWordAndOnlyThat) {
+  // A goods grid's last row: its photos show above the cart bar, its captions lie below
+  // the screen's edge.
+  struct Grid final : TableDataSource {
+    int numberOfRows(TableView&, int) override { return 1; }
+    std::shared_ptr<TableCell> cellForRow(TableView&, IndexPath) override {
+      auto cell = TableCell::make();
+      for (int i = 0; i < 2; ++i) {
+        auto photo = ImageView::make({14.0 + 153 * i, 5, 138, 138}, Image::solid({138, 138}, Color::rgb(230, 90, 110)));
+        photo->setUserInteractionEnabled(true);
+        photo->addGestureRecognizer(TapGesture::make([](TapGesture&) {}));
+        cell->contentView()->addSubview(photo);
+        cell->contentView()->addSubview(Label::make({14.0 + 153 * i, 143, 138, 20}, i == 0 ? "体验贴纸" : "紫砂茶壶"));
+        cell->contentView()->addSubview(Label::make({14.0 + 153 * i, 163, 138, 20}, i == 0 ? "¥ 0.01" : "¥ 20000.00"));
+      }
+      return cell;
+    }
+  };
+  auto grid = std::make_shared<Grid>();
+  auto label = [](View& in, Rect frame, const char* text, double size = 17) {
+    auto l = Label::make(frame, text);
+    l->setFont(Font::system(size));
+    in.addSubview(l);
+    return l;
+  };
+  // A sheet with one button over a see-through dim that a tap closes.
+  auto dimmedSheet = [](View& root, Rect frame, const char* button, Rect buttonFrame) {
+    auto shade = View::make({0, 0, 320, 568});
+    shade->setBackgroundColor(Color::black().withAlpha(0.4));
+    shade->addGestureRecognizer(TapGesture::make([](TapGesture&) {}));
+    root.addSubview(shade);
+    auto sheet = View::make(frame);
+    sheet->setBackgroundColor(Color::white());
+    sheet->addSubview(Button::withTitle(button, buttonFrame));
+    root.addSubview(sheet);
+  };
+  // A guide's picture: a see-through shade with an opaque mark over 106..212 x 273..375.
+  Image guide(320, 568);
+  for (int y = 0; y < 568; ++y)
+    for (int x = 0; x < 320; ++x)
+      guide.setPixel(x, y, x >= 106 && x < 212 && y >= 273 && y < 375 ? Pixel{240, 56, 76, 255} : Pixel{0, 0, 0, 150});
+  const std::vector<SeenCase> cases = {
+      {"a name partly under a box reads as much as shows, beside its row's figures shown as much",
+       [&](Screen&, View& root) {
+         label(root, {15, 311, 140, 20}, "深证成指");
+         label(root, {135, 319, 90, 20}, "10104.30")->setTextAlignment(TextAlignment::Right);
+         auto box = View::make({30, 159, 260, 170});
+         box->setBackgroundColor(Color::white());
+         root.addSubview(box);
+       },
+       {},
+       {"深 10104.30"},
+       {"证成指"}},
+      {"a guide's opaque mark hides what lies under it, its see-through shade nothing",
+       [&](Screen&, View& root) {
+         label(root, {15, 348, 60, 20}, "到期时间", 14);
+         label(root, {75, 348, 140, 20}, "第2个交易日14:50", 14);
+         label(root, {220, 348, 45, 20}, "可延期", 14);
+         root.addSubview(ImageView::make({0, 0, 320, 568}, ImageRef(guide, "guide")));
+       },
+       {},
+       {"到期时间 第2个 可延期"},
+       {"交易日", "14:50"}},
+      {"a list that runs to the screen's edge: what lies below it is not read",
+       [&](Screen&, View& root) {
+         auto list = ScrollView::make({0, 64, 320, 504});
+         list->setClipsToBounds(true);
+         list->setContentSize({320, 600});
+         root.addSubview(list);
+         label(*list, {15, 488, 140, 20}, "利鑫建设");
+         label(*list, {135, 496, 90, 20}, "35.46");
+         label(*list, {235, 493, 70, 26}, "1.25%");
+       },
+       {},
+       {"利鑫建设"},
+       {"35.46", "1.25%"}},
+      {"a grid's last row whose captions lie below the screen's edge under the cart bar: its photos name "
+       "nothing",
+       [&](Screen&, View& root) {
+         auto list = TableView::make({0, 430, 320, 89});
+         list->setRowHeight(180);
+         list->setDataSource(grid);
+         root.addSubview(list);
+         auto bar = View::make({0, 519, 320, 50});
+         bar->setBackgroundColor(Color::white());
+         bar->addSubview(Label::make({60, 0, 200, 49}, "合计：¥0.00"));
+         root.addSubview(bar);
+       },
+       {},
+       {"合计：¥0.00"},
+       {"体验贴纸", "紫砂茶壶", "¥ 0.01"}},
+      {"under the dim around a sheet: a slot's picture words show through, a title in its bar's own "
+       "colour does not",
+       [&](Screen&, View& root) {
+         auto bar = View::make({0, 0, 320, 64});
+         bar->setBackgroundPattern("topBarViewBG");
+         root.addSubview(bar);
+         auto guideButton = Button::withTitle("拍照指南", {235, 20, 80, 44});
+         guideButton->setTitleColor(Color::rgb(43, 50, 58));
+         bar->addSubview(guideButton);
+         auto slot = Button::make({14, 100, 137, 94});
+         slot->setImage("user_idcard");
+         root.addSubview(slot);
+         dimmedSheet(root, {8, 400, 304, 100}, "拍照", {0, 0, 304, 50});
+       },
+       {"[1] tile \"close\" (tap)", "[2] button \"拍照\" (tap)"},
+       {"身份证正面"},
+       {"拍照指南"}},
+      {"the chosen amount under the dim around a sheet still reads chosen",
+       [&](Screen&, View& root) {
+         for (int i = 0; i < 3; ++i) {
+           auto amount = Button::withTitle(std::to_string(i == 2 ? 5 : i + 1) + "万", {15.0 + 74 * i, 203, 69, 30});
+           amount->setSelected(i == 1);
+           root.addSubview(amount);
+         }
+         dimmedSheet(root, {0, 268, 320, 300}, "确认买入", {15, 220, 290, 44});
+       },
+       {"[1] tile \"close\" (tap)", "[2] button \"确认买入\" (tap)"},
+       {"1万 2万 (selected) 5万"}},
+  };
+  expectSeen(cases);
 }
 
 }  // namespace

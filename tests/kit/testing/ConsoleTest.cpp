@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -427,6 +428,165 @@ TEST_F(ConsoleTest, RunsTheApplicationWhileAPersonReads) {
   EXPECT_NE(text.find("\n> expect 已", third), std::string::npos) << text;
   EXPECT_EQ(numberOf("已到账"), 3);
   EXPECT_EQ(text.find("is not on the screen"), std::string::npos) << "the line came after the news";
+}
+
+// A sale that goes out as a request answered only when let go (a reply held up):
+// meanwhile a wait view covers the screen, not its bar, so the person may go back, and
+// turns while it is on the screen, an animation always in flight.
+class SellScreen final : public Screen {
+public:
+  SellScreen() { setTitle("持仓"); }
+  int out = 0;
+  // What each reply does when it comes, in the order the requests went out.
+  std::vector<std::function<void()>> replies;
+
+protected:
+  void viewDidLoad() override {
+    auto sell = Button::withTitle("卖出", {20, 70, 280, 40});
+    auto holding = Label::make({20, 120, 280, 30}, "持有 100股");
+    sell->onTap = [this, holding](Button&) {
+      ++out;
+      auto wait = WaitView::make("正在卖出...");
+      wait->showIn(*view());
+      turn(wait, 0);
+      replies.push_back([this, holding, wait] {
+        wait->hide();
+        holding->setText("已卖出 100股");
+        --out;
+      });
+    };
+    view()->addSubview(sell);
+    view()->addSubview(holding);
+  }
+
+private:
+  static void turn(const std::weak_ptr<WaitView>& wait, double angle) {
+    View::animate(
+        100ms, [wait, angle] { if (auto w = wait.lock()) w->indicator()->setTransform(Transform::rotation(angle)); },
+        [wait, angle](bool) {
+          if (auto w = wait.lock(); w && w->isShowing() && w->window()) turn(wait, angle + 0.25);
+        });
+  }
+};
+
+// A person at the terminal: at each prompt, reads what the console printed since the
+// step before and takes the next step: types a line into the console's input, or lets
+// something in as a reply does (on the main queue). Anything not seen ends the run.
+class Person final : public std::streambuf {
+public:
+  struct Step {
+    std::vector<std::string> sees;
+    std::string types{};
+    std::function<void()> letsIn{};
+  };
+  Person(int typing, std::vector<Step> steps) : typing_(typing), steps_(std::move(steps)) {}
+  std::string printed;
+  std::vector<std::string> unseen;
+
+protected:
+  int overflow(int c) override {
+    if (c != traits_type::eof()) printed += static_cast<char>(c);
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    printed.append(s, static_cast<size_t>(n));
+    return n;
+  }
+  int sync() override {
+    if (!printed.ends_with("> ") || printed.size() == readTo_) return 0;
+    const std::string news = printed.substr(readTo_);
+    readTo_ = printed.size();
+    const size_t number = ++stepsTaken_;
+    if (number > steps_.size()) {
+      unseen.push_back("a prompt after the last step: " + news);
+      return type("quit");
+    }
+    const Step& step = steps_[number - 1];
+    bool seen = true;
+    for (const std::string& text : step.sees)
+      if (news.find(text) == std::string::npos) {
+        unseen.push_back("step " + std::to_string(number) + " did not see " + text + " in:\n" + news);
+        seen = false;
+      }
+    if (!seen) return type("quit");
+    if (step.letsIn) Runtime::current().runLoop().post(step.letsIn);
+    return step.types.empty() ? 0 : type(step.types);
+  }
+
+private:
+  int type(const std::string& line) {
+    const std::string typed = line + "\n";
+    return ::write(typing_, typed.data(), typed.size()) == static_cast<ssize_t>(typed.size()) ? 0 : -1;
+  }
+  int typing_;
+  std::vector<Step> steps_;
+  size_t stepsTaken_ = 0;
+  size_t readTo_ = 0;
+};
+
+// Interactively a request still out leaves the screen as it stands, its wait view
+// printed, and the next command is taken (a second sale, back); the reply coming later
+// is printed unasked, and so is what changes elsewhere while a reply is still out.
+TEST_F(ConsoleTest, ShowsTheWaitViewWhileARequestIsOutAndTakesTheNextCommand) {
+  auto sell = std::make_shared<SellScreen>();
+  stack->push(sell, false);
+  auto balance = Label::make({170, 250, 130, 40});
+  form->view()->addSubview(balance);
+  runtime.drain();
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  const std::string onItsWay = "(a reply is still on its way; the screen is shown again when it changes)";
+  Person person(pipeEnds[1], {
+      {{"Top screen: SellScreen", "持有 100股"}, "tap 卖出"},
+      {{"正在卖出...", onItsWay}, "", [&] { sell->replies.at(0)(); }},
+      {{"已卖出 100股"}, "tap 卖出"},
+      {{"正在卖出...", onItsWay}, "back"},
+      {{"Top screen: FormScreen", onItsWay}, "", [&] { balance->setText("余额 12.00"); }},
+      {{"余额 12.00"}, "quit"},
+  });
+  // Should the console stop printing, the person leaves after a while, so the run ends.
+  std::promise<void> ended;
+  std::thread leaves([&, over = ended.get_future()] {
+    if (over.wait_for(60s) == std::future_status::timeout)
+      [[maybe_unused]] auto written = ::write(pipeEnds[1], "quit\n", 5);
+  });
+  std::ostream terminal(&person);
+  ConsoleOptions options;
+  options.awaitingReplies = [&] { return sell->out > 0; };
+  options.replyPatience = Duration::zero();  // no real time spent waiting
+  auto input = ConsoleInput::fromDescriptor(pipeEnds[0]);
+  Console console(terminal, options);
+  auto outcome = console.run(*input);
+  ended.set_value();
+  leaves.join();
+  input.reset();
+  ::close(pipeEnds[0]);
+  ::close(pipeEnds[1]);
+
+  EXPECT_TRUE(outcome.ok) << outcome.reason;
+  EXPECT_TRUE(person.unseen.empty()) << ::testing::PrintToString(person.unseen);
+  EXPECT_EQ(console.screensShown(), 6) << person.printed;
+  EXPECT_EQ(stack->topScreen(), form) << "back was carried out while the second sale was out";
+  EXPECT_EQ(sell->out, 1);
+}
+
+// A script waits for every reply, whatever the patience: the same sale, its reply
+// coming once the console first looks for it, shows the sale done and no wait view.
+TEST_F(ConsoleTest, AScriptWaitsForTheReplyOfARequestOut) {
+  auto sell = std::make_shared<SellScreen>();
+  stack->push(sell, false);
+  runtime.drain();
+  ConsoleOptions options;
+  options.script = true;
+  options.replyPatience = Duration::zero();
+  bool answered = false;
+  options.awaitingReplies = [&] {
+    if (sell->out > 0 && !std::exchange(answered, true)) runtime.runLoop().post(sell->replies.at(0));
+    return sell->out > 0;
+  };
+  auto outcome = run("tap 卖出\nexpect 已卖出 100股\n", options);
+  EXPECT_TRUE(outcome.ok) << outcome.reason << "\n" << out.str();
+  EXPECT_EQ(out.str().find("正在卖出..."), std::string::npos) << out.str();
 }
 
 TEST_F(ConsoleTest, WaitsForATextOnlyUntilItShows) {

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <numbers>
+#include <tuple>
 
 namespace kit::testing {
 namespace {
@@ -36,6 +37,23 @@ public:
     canvas.drawText("外面", Point{0, 200}, f, Color::black());
     canvas.drawText("看不见", Point{40, 0}, f, Color::clear());
   }
+};
+
+// A chart's scale as it draws it: each figure where and in the ink it is drawn.
+class ScaleView final : public View {
+public:
+  struct Figure {
+    const char* text;
+    Point at;
+    Color ink;
+  };
+  ScaleView(Rect frame, std::vector<Figure> figures) : View(frame), figures_(std::move(figures)) {}
+  void drawContent(Canvas& canvas) override {
+    for (const Figure& f : figures_) canvas.drawText(f.text, f.at, Font::system(10), f.ink);
+  }
+
+private:
+  std::vector<Figure> figures_;
 };
 
 std::shared_ptr<Label> styled(std::shared_ptr<Label> l, double size, Color colour) {
@@ -181,6 +199,77 @@ TEST_F(ScreenReadingTest, ReadsByPlaceOnLinesWithoutWhatIsCovered) {
          }
        },
        {"名称 最新价", "泰山信息 10.20", "华北钢铁 5.31"}},
+      {"a list row's title and amount over its subtitle and date reads row by row, not as columns",
+       [](View& v) {
+         styled(labelAt(v, {10, 100, 150, 20}, "商品收款"), 16, Color::black());
+         styled(labelAt(v, {200, 100, 110, 20}, "+20.10", TextAlignment::Right), 16, kRedInk);
+         styled(labelAt(v, {10, 122, 150, 16}, "餐饮服务-快餐小吃"), 13, kGreyInk);
+         styled(labelAt(v, {160, 122, 150, 16}, "2026-12-15 10:00:00", TextAlignment::Right), 13, kGreyInk);
+       },
+       {"商品收款 +20.10", "餐饮服务-快餐小吃 2026-12-15 10:00:00"}},
+      {"rows each a caption with its value already stay rows, whatever the columns",
+       [](View& v) {
+         styled(labelAt(v, {10, 100, 150, 20}, "本金：1000.00元"), 15, kGreyInk);
+         styled(labelAt(v, {160, 100, 150, 20}, "收益：20.72元", TextAlignment::Right), 15, kGreyInk);
+         styled(labelAt(v, {10, 122, 150, 20}, "总计：1020.72元"), 15, Color::black());
+         styled(labelAt(v, {160, 122, 150, 20}, "未还", TextAlignment::Right), 15, kRedInk);
+       },
+       {"本金：1000.00元 收益：20.72元", "总计：1020.72元 未还"}},
+      {"captions drawn like their values pair with them where every value is a figure",
+       [](View& v) {
+         for (auto [x, caption, value] : {std::tuple{15.0, "期限", "3个月"}, std::tuple{100.0, "万元收益", "207.26元"}}) {
+           styled(labelAt(v, {x, 110, 80, 20}, caption), 13, Color::white());
+           styled(labelAt(v, {x, 130, 80, 20}, value), 13, Color::white());
+         }
+       },
+       {"期限 3个月  万元收益 207.26元"}},
+      {"a grid of captions over values, drawn alike, reads block by block, a row of blocks a line",
+       [](View& v) {
+         const char* captions[] = {"理财本金（元）", "累计收益（元）", "待收本金（元）", "待收收益（元）"};
+         const char* values[] = {"69.39", "0.00", "69.39", "1.44"};
+         for (int i = 0; i < 4; ++i) {
+           const double x = i % 2 ? 170 : 15, y = i < 2 ? 100 : 145;
+           styled(labelAt(v, {x, y, 140, 18}, captions[i]), 13, Color::white());
+           styled(labelAt(v, {x, y + 18, 140, 20}, values[i]), 13, Color::white());
+         }
+       },
+       {"理财本金（元） 69.39  累计收益（元） 0.00", "待收本金（元） 69.39  待收收益（元） 1.44"}},
+      {"values over their captions, each pair one label of two lines, pair in their columns",
+       [](View& v) {
+         for (auto [x, value, caption] : {std::tuple{0.0, "1000.00", "我的资产"}, std::tuple{161.0, "800.00", "可提现余额"}}) {
+           auto l = styled(labelAt(v, {x, 200, 159, 53}, std::string(value) + "\n" + caption, TextAlignment::Center), 13,
+                           Color::white());
+           l->setNumberOfLines(2);
+         }
+       },
+       {"1000.00 我的资产  800.00 可提现余额"}},
+      {"a large price beside the rows of its figures is read before them, on a line of its own",
+       [](View& v) {
+         styled(labelAt(v, {10, 70, 140, 45}, "75.52"), 36, kRedInk);
+         styled(labelAt(v, {10, 115, 60, 18}, "1.46"), 14, kRedInk);
+         for (auto [y, caption, value] : {std::tuple{70.0, "今开", "75.40"}, std::tuple{90.0, "涨停", "81.47"},
+                                          std::tuple{110.0, "最高", "76.10"}}) {
+           styled(labelAt(v, {160, y, 50, 20}, caption), 14, kGreyInk);
+           styled(labelAt(v, {215, y, 60, 20}, value), 14, kRedInk);
+         }
+       },
+       {"75.52", "今开 75.40", "涨停 81.47", "1.46 最高 76.10"}},
+      {"a chart's figures drawn in a direction's colour are said as the screen's labels say that colour (a "
+       "percentage in a colour no percentage label shows, as its prices are)",
+       [](View& v) {
+         constexpr Color kGreenInk = Color::rgb(36, 164, 65);
+         labelAt(v, {10, 100, 60, 20}, "今开");
+         styled(labelAt(v, {70, 100, 60, 20}, "75.40"), 17, kRedInk)->setAccessibilityLabel("75.40 ↑");
+         labelAt(v, {160, 100, 60, 20}, "昨收");
+         styled(labelAt(v, {220, 100, 60, 20}, "74.06"), 17, kGreenInk)->setAccessibilityLabel("74.06 ↓");
+         styled(labelAt(v, {10, 125, 60, 20}, "1.97%"), 17, kRedInk)->setAccessibilityLabel("+1.97%");
+         v.addSubview(std::make_shared<ScaleView>(
+             Rect{10, 180, 300, 100},
+             std::vector<ScaleView::Figure>{{"75.86", {0, 0}, kRedInk},   {"2.43%", {260, 0}, kRedInk},
+                                            {"74.06", {0, 40}, kGreyInk}, {"0.00%", {260, 40}, kGreyInk},
+                                            {"73.16", {0, 80}, kGreenInk}, {"1.22%", {260, 80}, kGreenInk}}));
+       },
+       {"今开 75.40 ↑ 昨收 74.06 ↓", "+1.97%", "75.86 ↑ +2.43%", "74.06 0.00%", "73.16 ↓ 1.22% ↓"}},
       {"a grid of like words far apart stays in rows",
        [](View& v) {
          labelAt(v, {10, 100, 80, 20}, "充值");

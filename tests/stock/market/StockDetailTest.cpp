@@ -333,6 +333,9 @@ TEST_F(StockDetailTest, IndexDetailListsTheBestStocksAndStopsWhenLeft) {
   EXPECT_EQ(transport->requests("GET", "/stock/detail").at(0).data.value("stockCode", ""), "000001");
   EXPECT_FALSE(screen->tableView()->refreshHeader()->isRefreshing());
   ASSERT_EQ(screen->numberOfRows(*screen->tableView(), 1), 1);
+  // The quote block is figures to read; a best stock's row opens it.
+  EXPECT_FALSE(screen->tableView()->selectsRow({0, 0}));
+  EXPECT_TRUE(screen->tableView()->selectsRow({1, 0}));
   EXPECT_TRUE(screen->eventHandler()->minuteDataVO());
   EXPECT_TRUE(screen->eventHandler()->dailyDataVO());
   EXPECT_EQ(periodic(), 1u);
@@ -491,6 +494,8 @@ TEST_F(StockSearchTest, ATypedBurstSearchesItsFinalTextOnceAfterAQuietSecond) {
   auto search = openSearch();
   ASSERT_TRUE(search);
   EXPECT_EQ(rows(*search, 0), (std::vector<std::string>{"暂无搜索结果|"}));
+  // The placeholder is text: no tap selects it.
+  EXPECT_FALSE(search->tableView()->selectsRow({0, 0}));
   EXPECT_EQ(search->titleForHeader(*search->tableView(), 1), "最近搜索");
 
   // Letters typed quickly, longer than six: one search, of the final text.
@@ -502,6 +507,7 @@ TEST_F(StockSearchTest, ATypedBurstSearchesItsFinalTextOnceAfterAQuietSecond) {
   runtime.advance(std::chrono::seconds(1));
   EXPECT_EQ(search->eventHandler()->searchesStarted(), 1u);
   EXPECT_EQ(rows(*search, 0), (std::vector<std::string>{"招商银行|SH600036"}));
+  EXPECT_TRUE(search->tableView()->selectsRow({0, 0}));
 
   // Seven characters and more start no search: the results stay.
   for (const char* text : {"6000001", "6000001A", "招商银行股份有限"}) {

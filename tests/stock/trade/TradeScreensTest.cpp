@@ -1325,6 +1325,9 @@ TEST_F(TradeScreensTest, TheAgreementKeepsTheRulesRowClearOfItsConfirmButton) {
   // The rules row takes its tap; the button its own.
   EXPECT_TRUE(ui.window()->hitTest({row.midX(), row.midY()})->isDescendantOf(*rules));
   EXPECT_TRUE(ui.window()->hitTest({button.midX(), button.midY()})->isDescendantOf(*agreement->confirmButton()));
+  // Only the two agreements open: the sharing texts and the hint rows are read as text.
+  for (int row = 0; row < 4; ++row) EXPECT_EQ(agreement->tableView()->selectsRow({1, row}), row >= 2) << row;
+  EXPECT_FALSE(agreement->tableView()->selectsRow({0, 0}));
   EXPECT_EQ(agreement->button()->frame().width(), 55);
   EXPECT_EQ(agreement->button()->frame().height(), 44);
   // The first 20 characters of each explanation in bold, the rest in the label's font.

@@ -93,6 +93,8 @@ TEST(ShopScreensTest, AnotherShopsTwentyThreeGoodsArePagedOnceEach) {
   app.signInToSimulator();
   auto shop = app.openShop("13900139000");
   ASSERT_EQ(shop->bag().goods().size(), 10u);
+  // A grid row only holds its tiles: no tap selects the row itself.
+  EXPECT_FALSE(shop->tableView()->selectsRow({0, 0}));
   // The last row built again before the reply asks nothing twice.
   app.service().hold(true);
   app.toEnd(*shop->tableView());
@@ -640,7 +642,8 @@ TEST(ShopScreensTest, TheDemonstrationGridKeepsNoBag) {
   EXPECT_EQ(demo->payButton()->titleLabel()->font(), kit::Font::named("ArialMT", 17));
   EXPECT_EQ(demo->payButton()->backgroundImage(kit::ControlState::Highlighted),
             kit::ImageRef(TWLCommon::imageWithColor(kit::Color::rgb(131, 88, 193)), ""));
-  // Its rows lie on the screen's grey.
+  // Its rows lie on the screen's grey, and only their tiles take a tap.
+  EXPECT_FALSE(demo->tableView()->selectsRow({0, 0}));
   for (auto& cell : app.driver().visibleCells(*demo->tableView()))
     EXPECT_EQ(cell->contentView()->backgroundColor(), kit::Color::rgb(240, 240, 240));
   for (int i = 0; i < 10; ++i) app.toEnd(*demo->tableView());
