@@ -197,6 +197,8 @@ public:
 
   int numberOfRows(kit::TableView&, int section) override;
   std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
+  // A piece of news acts through its own buttons: the row itself opens nothing.
+  bool canSelectRow(kit::TableView&, kit::IndexPath) override { return false; }
   double heightForRow(kit::TableView&, kit::IndexPath path) override;
   double heightForHeader(kit::TableView&, int) override { return 40; }
   std::shared_ptr<kit::View> viewForHeader(kit::TableView&, int section) override;

@@ -37,6 +37,8 @@ public:
   int numberOfSections(kit::TableView&) override { return static_cast<int>(swiperArray_.size()); }
   int numberOfRows(kit::TableView&, int) override { return 1; }
   std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
+  // The rows only show the reader's facts: selecting one opens nothing.
+  bool canSelectRow(kit::TableView&, kit::IndexPath) override { return false; }
   double heightForRow(kit::TableView&, kit::IndexPath) override { return kRowHeight; }
   double heightForHeader(kit::TableView&, int) override { return kHeaderHeight; }
   std::shared_ptr<kit::View> viewForHeader(kit::TableView&, int section) override;

@@ -29,6 +29,8 @@ public:
 
   int numberOfRows(kit::TableView&, int) override { return static_cast<int>(doubleChromosphereLotteryArray_.size()); }
   std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
+  // The rows only show the draws: selecting one opens nothing.
+  bool canSelectRow(kit::TableView&, kit::IndexPath) override { return false; }
   double heightForRow(kit::TableView&, kit::IndexPath) override { return 75; }
 
 protected:

@@ -68,6 +68,8 @@ public:
 
   int numberOfRows(kit::TableView&, int) override { return 3; }
   std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
+  // The rows hold the balls, each a control of its own: the row itself selects nothing.
+  bool canSelectRow(kit::TableView&, kit::IndexPath) override { return false; }
   double heightForRow(kit::TableView&, kit::IndexPath path) override;
 
 protected:

@@ -76,6 +76,8 @@ public:
 
   int numberOfRows(kit::TableView&, int) override { return static_cast<int>(checkout_.rows().size()); }
   std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
+  // The rows only list the goods checked out: selecting one opens nothing.
+  bool canSelectRow(kit::TableView&, kit::IndexPath) override { return false; }
   double heightForRow(kit::TableView&, kit::IndexPath) override { return TWLSellPayCell::kHeight; }
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
 

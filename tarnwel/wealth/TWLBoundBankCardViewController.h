@@ -72,6 +72,8 @@ public:
 
   int numberOfRows(kit::TableView&, int) override { return static_cast<int>(bankList_.size()); }
   std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
+  // The rows only show the card: selecting one opens nothing.
+  bool canSelectRow(kit::TableView&, kit::IndexPath) override { return false; }
 
 protected:
   void viewDidLoad() override;

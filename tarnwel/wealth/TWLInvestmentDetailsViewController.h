@@ -52,6 +52,8 @@ public:
 
   int numberOfRows(kit::TableView&, int section) override;
   std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
+  // The rows only show the product's facts: selecting one opens nothing.
+  bool canSelectRow(kit::TableView&, kit::IndexPath) override { return false; }
   // The buyers list resting at its very end after its last page: "已显示全部！".
   void scrollViewDidScroll(kit::ScrollView& scrollView) override;
   const std::shared_ptr<kit::Label>& financingLabel() const { return financingLabel_; }

@@ -58,6 +58,8 @@ public:
   int numberOfRows(kit::TableView&, int section) override;
   std::string titleForHeader(kit::TableView&, int section) override;
   std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
+  // A record row only shows the record: selecting one opens nothing.
+  bool canSelectRow(kit::TableView&, kit::IndexPath) override { return false; }
   void scrollViewDidScroll(kit::ScrollView& scrollView) override;
 
 protected:
