@@ -670,6 +670,27 @@ void mergeTwins(const Window& window, std::vector<Actionable>& out) {
     }
 }
 
+// A tappable picture with no words of its own (an arrow at a row's end) that carries the
+// tag of a worded tap area on its line is that area's end: a tap on either does the one
+// thing the tag stands for. It is one entry, the worded one, never a second named after
+// the arrow.
+void foldWordlessEnds(std::vector<Actionable>& out, const ScreenCovers& covers) {
+  auto sameLine = [](const Rect& a, const Rect& b) {
+    return centre(a).y >= b.minY() && centre(a).y <= b.maxY();
+  };
+  std::erase_if(out, [&](const Actionable& end) {
+    auto v = end.view.lock();
+    if (end.kind != Actionable::Kind::Tile || !v || v->tag() == 0 || !dynamic_cast<const ImageView*>(v.get()) ||
+        !seenText(*v).empty() || !innerText(*v, covers, 2, true).empty())
+      return false;
+    return std::any_of(out.begin(), out.end(), [&](const Actionable& other) {
+      auto o = other.view.lock();
+      return o && o != v && other.kind == Actionable::Kind::Tile && o->tag() == v->tag() &&
+             (!seenText(*o).empty() || !innerText(*o, covers, 2, true).empty()) && sameLine(end.frame, other.frame);
+    });
+  });
+}
+
 // The words of the tile or row a control stands in, but its own and other controls': what
 // tells one "减少" from the next. The nearest holder inside the row that has words of its
 // own is the control's tile (a goods tile of a grid row of two: its name and price), else
@@ -1234,6 +1255,7 @@ std::vector<Actionable> listActionables(const Window& window) {
     }
   }
   mergeTwins(window, out);
+  foldWordlessEnds(out, covers);
   nameLinksBesideTickBoxes(out);
   tellApart(out, covers, labels, artwork);
   inReadingOrder(out);

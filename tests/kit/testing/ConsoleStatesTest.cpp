@@ -246,6 +246,25 @@ TEST_F(ConsoleStatesTest, ListsARowFilledByAWordedTileOnceByItsWords) {
   EXPECT_EQ(tileTaps, 1);
 }
 
+// An arrow at a line's end that carries the tag of the words on its line does what they
+// do: the two are one entry, by the words. An arrow of another tag is a control of its own.
+TEST_F(ConsoleStatesTest, FoldsAWordlessArrowIntoTheWordsOfItsTag) {
+  int taps = 0;
+  EXPECT_EQ(show([&](Screen&, View& root) {
+              auto words = Label::make({95, 100, 200, 25}, "可提现余额 800.00");
+              words->setTag(70);
+              words->setUserInteractionEnabled(true);
+              words->addGestureRecognizer(TapGesture::make([&](TapGesture&) { ++taps; }));
+              root.addSubview(words);
+              tappable(root, {298, 106, 12, 12}, "list_arrow", [&] { ++taps; })->setTag(70);
+              tappable(root, {298, 150, 12, 12}, "list_arrow")->setTag(71);
+            }),
+            (std::vector<std::string>{"[1] tile \"可提现余额 800.00\" (tap)", "[2] tile \"更多\" (tap)"}))
+      << out.str();
+  ASSERT_TRUE(console.execute("tap \"可提现余额 800.00\"")) << out.str();
+  EXPECT_EQ(taps, 1);
+}
+
 // Marks of one name on a grid of goods, two tiles a row: each goes by the words of its own
 // tile (its goods' name and price), never by its row's first tile nor by the tile above.
 TEST_F(ConsoleStatesTest, TellsMarksOfOneNameApartByTheirOwnTile) {
