@@ -123,9 +123,9 @@ void TWLFinancialManagementViewController::viewDidLoad() {
   lostText_ = MyUtil::createLabel({0, 0, screen.width, 22}, kTWLWealthApplicationLostText, 15, kit::Color::white(0.4),
                                   kit::TextAlignment::Center);
   lostView_->addSubview(lostText_);
-  pullAgainText_ = MyUtil::createLabel({0, 22, screen.width, 22}, kTWLWealthPullAgainText, 13,
-                                       kit::Color::white(0.6), kit::TextAlignment::Center);
-  lostView_->addSubview(pullAgainText_);
+  auto pullAgainText = MyUtil::createLabel({0, 22, screen.width, 22}, kTWLWealthPullAgainText, 13,
+                                      kit::Color::white(0.6), kit::TextAlignment::Center);
+  lostView_->addSubview(pullAgainText);
   lostPull_ = kit::RefreshHeader::make([weak] {
     if (auto self = weak.lock()) self->pulledAgain();
   });

@@ -161,7 +161,6 @@ private:
   std::shared_ptr<RefreshHeaderAndFooterView> refreshView_;
   std::shared_ptr<kit::View> lostView_;
   std::shared_ptr<kit::Label> lostText_;
-  std::shared_ptr<kit::Label> pullAgainText_;
   std::shared_ptr<kit::RefreshHeader> lostPull_;
   std::shared_ptr<kit::View> header_;
   std::shared_ptr<kit::Label> bill_;

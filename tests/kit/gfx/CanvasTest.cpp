@@ -274,7 +274,9 @@ TEST_F(Cairo, BlurSoftensWhatIsDrawnInsideItsBoxAlone) {
   for (int y = 0; y < 60; ++y)
     for (int x = 0; x < 80; ++x) {
       const bool inBox = x >= 20 && x < 60 && y >= 10 && y < 50;
-      if (!inBox) ASSERT_EQ(soft.pixel(x, y), sharp.pixel(x, y)) << x << "," << y;
+      if (!inBox) {
+        ASSERT_EQ(soft.pixel(x, y), sharp.pixel(x, y)) << x << "," << y;
+      }
     }
   // No radius, no blur.
   canvas.blur({0, 0, 40, 30}, 0);

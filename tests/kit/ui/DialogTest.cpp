@@ -198,7 +198,9 @@ TEST_F(DialogTest, CancelButtonSetDestructiveIsDrawnRedAndStaysTheCancelButton) 
     EXPECT_EQ(sheet->cancelButtonIndex(), 1);
     EXPECT_EQ(sheet->button(0)->currentTitleColor(), c.confirm);
     EXPECT_EQ(sheet->button(1)->currentTitleColor(), c.cancel);
-    if (c.style) EXPECT_EQ(sheet->button(1)->titleLabel()->font(), Font::named("Avenir", 18));
+    if (c.style) {
+      EXPECT_EQ(sheet->button(1)->titleLabel()->font(), Font::named("Avenir", 18));
+    }
     EXPECT_GT(sheet->button(1)->frame().minY(), sheet->button(0)->frame().maxY()) << "apart at the end";
     EXPECT_TRUE(window->tap(*sheet->button(1)));
     EXPECT_EQ(chose, 1);

@@ -434,7 +434,9 @@ TEST_F(PartnerFundsTest, TradesLeaveBillsMessagesAndRecords) {
   const bool result = bills[0]["fundCommandName"] != "解冻保证金";
   EXPECT_EQ(bills[result ? 1 : 0]["fundCommandName"], "解冻保证金");
   EXPECT_EQ(bills[result ? 1 : 0]["fundCommand"], 6);
-  if (result) EXPECT_TRUE(bills[0]["fundCommand"] == 8 || bills[0]["fundCommand"] == 5) << bills[0].dump();
+  if (result) {
+    EXPECT_TRUE(bills[0]["fundCommand"] == 8 || bills[0]["fundCommand"] == 5) << bills[0].dump();
+  }
   json messages = ok("GET", "/message/list", json{{"pageIndex", 1}, {"pageSize", 15}})["items"];
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0]["title"], "结算完成");

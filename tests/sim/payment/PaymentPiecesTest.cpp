@@ -27,7 +27,9 @@ TEST(SimulatorClockOffset, TakesWholeSecondsWithinAWeek) {
   for (const Case& c : cases) {
     const auto offset = sim::parseClockOffset(c.text);
     ASSERT_EQ(offset.has_value(), c.seconds.has_value()) << c.text;
-    if (offset) EXPECT_EQ(offset->count(), *c.seconds) << c.text;
+    if (offset) {
+      EXPECT_EQ(offset->count(), *c.seconds) << c.text;
+    }
   }
   // No offset keeps the services' own default, the host's clock.
   EXPECT_FALSE(sim::shiftedClock(std::chrono::seconds(0)));

@@ -202,7 +202,9 @@ TEST_F(RepaymentCodesTest, BanksComeByIssuerPrefix) {
     r.field("accountNo", c.cardNo).field("realName", c.realName);
     Reply reply = send(r);
     EXPECT_EQ(reply["respCode"], c.respCode) << c.cardNo << " " << c.realName;
-    if (reply["respCode"] == "0000") EXPECT_EQ(reply["bankName"], c.bankName);
+    if (reply["respCode"] == "0000") {
+      EXPECT_EQ(reply["bankName"], c.bankName);
+    }
   }
 }
 
@@ -265,7 +267,9 @@ TEST_F(RepaymentCodesTest, TierOrdersKeepTheirLimitAndTheFastOnesCarryAFee) {
     if (c.fen > 50000) checkPaymentCode();
     Reply made = order(c.merchantId, c.productId, c.fen, c.holder, c.cardNo);
     EXPECT_EQ(made["respCode"], c.respCode) << c.fen << " " << made["respDesc"];
-    if (made["respCode"] == "0000") EXPECT_EQ(made["realAmt"], std::to_string(c.realAmt));
+    if (made["respCode"] == "0000") {
+      EXPECT_EQ(made["realAmt"], std::to_string(c.realAmt));
+    }
   }
 }
 

@@ -464,7 +464,9 @@ TEST_F(FundsEndToEnd, AConfirmationArrivingLateChargesOnceBesideANewCode) {
     const int64_t availableBefore = partner.balancesOf(member).first;
     std::shared_ptr<JQChargeAdvanceController> confirm = chargeConfirmationHeld(partner, *m, *charge);
     ASSERT_TRUE(confirm);
-    if (!c.lateAfterTheNewCode) ASSERT_EQ(partner.releaseHeld(), 1u);
+    if (!c.lateAfterTheNewCode) {
+      ASSERT_EQ(partner.releaseHeld(), 1u);
+    }
     ASSERT_TRUE(waitFor(runtime, [&] { return confirm->resetOtp()->isEnabled(); }));
     ASSERT_TRUE(m->ui->window()->tap(*confirm->resetOtp()));
     std::shared_ptr<JQChargeSuccessController> result;

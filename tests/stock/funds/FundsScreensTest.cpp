@@ -733,7 +733,9 @@ TEST_F(ChargeScreensTest, ANewCodesOrderIsTakenOnlyOnceTheOrderBeforeItIsFinal) 
     }
     EXPECT_FALSE(sms->isWaiting());
     EXPECT_EQ(sms->errorMessage()->message(), c.line);
-    if (kit::Alert::shown()) ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+    if (kit::Alert::shown()) {
+      ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+    }
     transport->answer("POST", "/charge/advance", ScriptedTransport::ok());
     transport->answer("GET", "/charge/900", ScriptedTransport::ok(credited));
     transport->answer("GET", "/charge/901", ScriptedTransport::ok(credited));
@@ -813,7 +815,9 @@ TEST_F(ChargeScreensTest, TheChargeScreenSettlesAnEarlierChargeInDoubtBeforeANew
       // Asked again later, it is the same: no new order until the earlier one is final.
       tap(charge->confirmBtn());
       EXPECT_EQ(transport->count("POST", "/charge"), orders);
-      if (kit::Alert::shown()) ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+      if (kit::Alert::shown()) {
+        ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+      }
       continue;
     }
     // Settled: the next charge goes on at once, without looking up again.
@@ -1074,7 +1078,9 @@ TEST_F(FundsScreensTest, ALostWithdrawalIsLookedUpInTheBillsAndNeverSentAgainBli
           EXPECT_EQ(transport->count("POST", "/withdraw"), sentBefore + 1) << "no answer: nothing sent";
           EXPECT_EQ(withdraw->errorMessage()->message(), line);
           EXPECT_TRUE(withdraw->eventHandler->outcomeUnknown());
-          if (kit::Alert::shown()) ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+          if (kit::Alert::shown()) {
+            ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+          }
           break;
         }
         const auto sent = transport->requests("POST", "/withdraw");

@@ -182,7 +182,7 @@ const std::vector<SfrCase>& sfrCases() {
                        return {s, s ? s->tableView() : nullptr};
                      }});
     const auto rankItem = [](int i, bool fresh) {
-      char code[8];
+      char code[16];
       std::snprintf(code, sizeof code, "6%05d", (fresh ? 900 : 100) + i);
       return json{{"stockMarket", 0}, {"stockCode", code}, {"stockName", std::string(fresh ? "新股" : "旧股") + std::to_string(i)}};
     };
@@ -245,12 +245,18 @@ TEST_P(StockFailedRefresh, TheRowsStayAndTheNextPullLoads) {
       stage = SfrStage::Fault;
       if (fault == SfrFault::NotSent) reachability->setStatus(kit::ReachabilityStatus::None);
       again();
-      if (fault != SfrFault::NotSent) EXPECT_GT(transport->count("GET", c.path), asked);
+      if (fault != SfrFault::NotSent) {
+        EXPECT_GT(transport->count("GET", c.path), asked);
+      }
       (void)driver.scrollToTop(*table);
       settle();
       EXPECT_EQ(words(*table), before) << "the rows shown stay";
-      if (auto header = table->refreshHeader()) EXPECT_FALSE(header->isRefreshing());
-      if (auto footer = table->loadMoreFooter()) EXPECT_FALSE(footer->isLoading());
+      if (auto header = table->refreshHeader()) {
+        EXPECT_FALSE(header->isRefreshing());
+      }
+      if (auto footer = table->loadMoreFooter()) {
+        EXPECT_FALSE(footer->isLoading());
+      }
 
       // The person asks again, and what comes is shown.
       reachability->setStatus(kit::ReachabilityStatus::Wifi);

@@ -486,8 +486,12 @@ TEST_F(TradeScreensTest, AnUnknownBuyIsLookedUpFromTheNextSelectorToo) {
     auto transactionOf = [](const testing::RecordedRequest& r) { return r.envelope["env"].value("transaction", ""); };
     const std::string first = transactionOf(buys[sent]);
     EXPECT_FALSE(first.empty());
-    if (c.sentAtFirst == 2) EXPECT_EQ(transactionOf(buys[sent + 1]), first);
-    if (c.confirmAgain) EXPECT_NE(transactionOf(buys.back()), first);
+    if (c.sentAtFirst == 2) {
+      EXPECT_EQ(transactionOf(buys[sent + 1]), first);
+    }
+    if (c.confirmAgain) {
+      EXPECT_NE(transactionOf(buys.back()), first);
+    }
   }
 }
 

@@ -539,7 +539,9 @@ TEST(LostWritesEndToEnd, EveryWriteWhoseAnswerIsLostEndsOnTheServicesWord) {
     EXPECT_EQ(told, row.told);
     EXPECT_EQ(told.find("失败"), std::string::npos);
     // An alert of an outcome not known is left for later; the list stays as it answered.
-    if (auto alert = p.d().alert()) EXPECT_TRUE(p.d().pressAlertButton(kTWLPaymentCheckLater));
+    if (auto alert = p.d().alert()) {
+      EXPECT_TRUE(p.d().pressAlertButton(kTWLPaymentCheckLater));
+    }
     p.app().advance(2);
     EXPECT_EQ(row.shows(p), row.expected);
     EXPECT_EQ(p.t().count(row.request), sent + 1) << "not sent again blind";

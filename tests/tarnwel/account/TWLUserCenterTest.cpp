@@ -73,8 +73,9 @@ TEST(TWLUserCenterTest, HeaderAndAmountsComeFromTheUserAndTheBalanceReply) {
   EXPECT_EQ(s.accountCash()->shown().text, "可提现余额 0.05");
   for (const auto& row : {s.accountBalance()->frame(), s.accountCash()->frame()})
     for (const auto& v : s.accountCash()->superview()->subviews())
-      if (v->frame().height() == 0.5)
+      if (v->frame().height() == 0.5) {
         EXPECT_FALSE(v->frame().minY() > row.minY() && v->frame().minY() < row.maxY()) << v->frame().minY();
+      }
   const auto enquiry = app.app.service->requestsFor("KalvoAcctEnquiry");
   ASSERT_EQ(enquiry.size(), 1u);
   EXPECT_EQ(enquiry[0].field("acctType"), "00");
@@ -133,7 +134,9 @@ TEST(TWLUserCenterTest, TheAuthenticationAlertsSecondButtonOpensTheEntry) {
     app.settle();
     auto detail = std::dynamic_pointer_cast<TWLUserIndividualAuthenticationDetailViewController>(stack->topScreen());
     EXPECT_EQ(static_cast<bool>(detail), c.opens);
-    if (detail) EXPECT_EQ(detail->powerFlag(), "");
+    if (detail) {
+      EXPECT_EQ(detail->powerFlag(), "");
+    }
   }
 }
 

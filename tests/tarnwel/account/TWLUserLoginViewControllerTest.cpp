@@ -139,8 +139,9 @@ TEST_F(LoginTest, ChecksRunInOrderAndOnlyTheFirstFailureIsTold) {
     EXPECT_EQ(app.driver.toastText(), c.toast);
     if (c.reachesService) ++sent;
     EXPECT_EQ(app.app.service->requestsFor("UserLogin").size(), sent);
-    if (c.reachesService)
+    if (c.reachesService) {
       EXPECT_EQ(app.app.service->requestsFor("UserLogin").back().field("password").empty(), c.emptyBlock);
+    }
     EXPECT_EQ(app.top(), login);
     if (!c.online) {
       ASSERT_EQ(app.app.alerts->shown.size(), 1u);

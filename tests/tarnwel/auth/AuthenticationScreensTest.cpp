@@ -359,9 +359,10 @@ TEST(AuthenticationDetailTest, RowsByStatusAndOfferAndTheDotByPowerFlag) {
     auto individual = a.open<TWLUserIndividualAuthenticationDetailViewController>(
         [&](auto& s) { s.setPowerFlag(c.powerFlag); });
     EXPECT_EQ(individual->rowTitles().size(), c.individualRows);
-    if (individual->imageRedView())
+    if (individual->imageRedView()) {
       EXPECT_EQ(individual->imageRedView()->image().name == "user_menu_authentication_dot",
                 std::string(c.powerFlag) == "0");
+    }
     EXPECT_EQ(a.driver().findText("重新认证") != nullptr, std::string(c.flag) == "4");
     a.setUser(c.flag, "01");
     auto merchant = a.open<TWLUserMerchantAuthenticationDetailViewController>(
@@ -405,7 +406,9 @@ TEST(AuthenticationDetailTest, RowsStayAsLaidOutFromTheStatusOnFile) {
       EXPECT_EQ(screen->userProgressDescLabel()->text(), "已审核");
       // Laid out for another status, the level row is not on the screen: the level read
       // shows nowhere.
-      if (screen->userLevelLabel()) EXPECT_FALSE(screen->userLevelLabel()->superview());
+      if (screen->userLevelLabel()) {
+        EXPECT_FALSE(screen->userLevelLabel()->superview());
+      }
       EXPECT_FALSE(a.driver().findText("普通用户"));
     } else {
       auto screen = a.open<TWLUserMerchantAuthenticationDetailViewController>();

@@ -227,8 +227,12 @@ TEST(CreditCardListTest, AnAddTapBeforeTheFlagGoesOnAsTheAnswerDecides) {
     a.flush();
     EXPECT_EQ(static_cast<bool>(a.top<TWLUserCreditCardAuthenticationAddViewController>()), c.addScreen);
     EXPECT_EQ(static_cast<bool>(list->messageView()), !c.overlay.empty());
-    if (!c.overlay.empty()) EXPECT_EQ(list->powerMessageLabel()->attributedText()->plainText(), c.overlay);
-    if (!c.toast.empty()) EXPECT_EQ(a.driver().toastText(), c.toast);
+    if (!c.overlay.empty()) {
+      EXPECT_EQ(list->powerMessageLabel()->attributedText()->plainText(), c.overlay);
+    }
+    if (!c.toast.empty()) {
+      EXPECT_EQ(a.driver().toastText(), c.toast);
+    }
     if (c.addScreen) continue;
     // A later answer (the one asked as the screen next appears) carries no old tap on.
     list->removePowerMessage();

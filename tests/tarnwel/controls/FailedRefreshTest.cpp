@@ -426,10 +426,11 @@ TEST(FailedRefresh, TheRowsStayAndTheNextPullLoads) {
       // A refusal is told in the service's words, a request not sent in the request
       // layer's alert; a reply that did not come has an empty description, which the
       // list shows as it shows any other.
-      if (fault == FrFault::NotSent)
+      if (fault == FrFault::NotSent) {
         EXPECT_FALSE(app.app.app.alerts->shown.empty());
-      else if (fault == FrFault::Refused)
+      } else if (fault == FrFault::Refused) {
         EXPECT_FALSE(app.driver().toastText().empty());
+      }
 
       // The person asks again, and what comes is shown.
       app.app.app.network->setStatus(kit::ReachabilityStatus::Wifi);

@@ -282,7 +282,9 @@ TEST(LotteryScreensTest, TheOrderIsPaidFromTheBalanceOrByCard) {
     EXPECT_TRUE(app.driver().findText("48.00"));
     // The chosen radio is disabled: tapping it changes nothing.
     EXPECT_FALSE(app.driver().tap(*confirm->accountButton()));
-    if (payType == 1) ASSERT_TRUE(app.driver().tap(*confirm->cardButton()));
+    if (payType == 1) {
+      ASSERT_TRUE(app.driver().tap(*confirm->cardButton()));
+    }
     ASSERT_TRUE(app.driver().tap(*confirm->nextStepButton()));
     app.advance(1);
     EXPECT_FALSE(app.stack->lastOperation().animated);
@@ -424,7 +426,9 @@ TEST(LotteryScreensTest, TheCountPricesAtTheFieldsValue) {
     auto bet = app.betList({kLtsSeven}, {"1"}, {"7"}, "1");
     kit::TextField& field = *bet->multipleField();
     ASSERT_TRUE(app.driver().clear(field));
-    if (!held.empty()) ASSERT_TRUE(app.driver().type(field, held));
+    if (!held.empty()) {
+      ASSERT_TRUE(app.driver().type(field, held));
+    }
     bet->autochoiceClicked();  // the field is still being edited
     EXPECT_EQ(bet->countLabel()->text(), "8注 0元");
     EXPECT_EQ(field.text(), held);

@@ -89,7 +89,9 @@ TEST(CardManagerTest, AFailedTokenToastsAndLeaves) {
     if (c.offline) app.app.app.network->setStatus(kit::ReachabilityStatus::None);
     auto screen = app.open<TWLServiceCreditCardManagementViewController>();
     app.flush();
-    if (!c.toast.empty()) EXPECT_EQ(app.driver().toastText(), c.toast);
+    if (!c.toast.empty()) {
+      EXPECT_EQ(app.driver().toastText(), c.toast);
+    }
     EXPECT_TRUE(screen->webView()->loads().empty());
     EXPECT_EQ(app.sent("GetCreditManagerToken").size(), c.offline ? 0u : 1u);
     if (c.offline) {

@@ -83,8 +83,9 @@ TEST(ServiceMenuTest, SeventeenTilesOnPagesOfTheScreensSize) {
       const kit::Rect tile = tiles[i]->superview()->frame();
       const int page = static_cast<int>(i) / c.perPage;
       EXPECT_EQ(tile.x(), 320 * page + 14 + 102 * (i % 3)) << i;
-      if (page == 1)
+      if (page == 1) {
         EXPECT_EQ(tile.y(), c.rowPitch * c.rowsOfSecondPage[i - static_cast<size_t>(c.perPage)]) << i;
+      }
     }
     EXPECT_EQ(tiles[0]->tag(), 1035);
     EXPECT_EQ(tiles[16]->tag(), 1051);
@@ -126,7 +127,9 @@ TEST(ServiceMenuTest, TilesComeByTheAnswerOnTheStockEntryAndNotWithoutOne) {
     EXPECT_EQ(menu->tileButtons().size(), c.tiles);
     if (c.tiles == 0) {
       EXPECT_FALSE(menu->serviceMenuScrollView());
-      if (std::string(c.name) == "question failed") EXPECT_EQ(app.driver.toastText(), "系统繁忙");
+      if (std::string(c.name) == "question failed") {
+        EXPECT_EQ(app.driver.toastText(), "系统繁忙");
+      }
     }
   }
 }
@@ -191,7 +194,9 @@ TEST(ServiceMenuTest, EachTileOpensItsScreen) {
     EXPECT_TRUE(opened(app.top()));
     // Pushed without animation (the balance enquiry's own screen lies under its card reading).
     EXPECT_FALSE(app.stack().lastOperation().animated);
-    if (tag == 1005) EXPECT_TRUE(std::dynamic_pointer_cast<TWLServiceAccountBalanceViewController>(app.stack().screens()[2]));
+    if (tag == 1005) {
+      EXPECT_TRUE(std::dynamic_pointer_cast<TWLServiceAccountBalanceViewController>(app.stack().screens()[2]));
+    }
     app.stack().popTo(*menu, false);
     app.settle();
   }

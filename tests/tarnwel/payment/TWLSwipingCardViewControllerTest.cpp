@@ -223,8 +223,9 @@ TEST(CardPayTest, EveryCardPaidRoadWhoseReplyIsLostIsShownPaidAndChargedOnce) {
     EXPECT_EQ(store->cardBalance(pan).value_or(-1), cardBefore - made.realAmt());
     EXPECT_EQ(store->order(made.orderId()).value_or(sim::payment::OrderRecord{}).status, "1");
     EXPECT_EQ(phone.paidAmount(made.orderId()), std::to_string(made.realAmt()));
-    if (!c.credited.empty())
+    if (!c.credited.empty()) {
       EXPECT_EQ(store->cardBalance(c.credited).value_or(-1), creditedBefore + made.orderAmt());
+    }
   }
 }
 

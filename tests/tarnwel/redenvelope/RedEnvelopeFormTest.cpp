@@ -41,7 +41,9 @@ struct RefApp : collectiontest::PaymentApp {
   }
   void enter(kit::TextField& field, const std::string& text) {
     driver().clear(field);
-    if (!text.empty()) ASSERT_TRUE(driver().type(field, text));
+    if (!text.empty()) {
+      ASSERT_TRUE(driver().type(field, text));
+    }
     field.resignFirstResponder();
     flush();
   }

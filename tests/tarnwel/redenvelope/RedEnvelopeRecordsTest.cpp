@@ -84,7 +84,9 @@ TEST(RedEnvelopeRecordsTest, ReceivedRowsAsBuilt) {
     EXPECT_EQ(texts.date, c.date);
     EXPECT_EQ(texts.status, "已领取");
     EXPECT_EQ(row.contains("type"), c.type != nullptr);
-    if (c.type) EXPECT_EQ(row["type"], c.type);
+    if (c.type) {
+      EXPECT_EQ(row["type"], c.type);
+    }
   }
   EXPECT_EQ(twlRedEnvelopeReceivedRow(rrcNormal(), "C1")["minename"], "*五");
   EXPECT_EQ(twlRedEnvelopeReceivedRow({{"mobileno", "13900139000"}}, "C1")["minename"], "139****9000");

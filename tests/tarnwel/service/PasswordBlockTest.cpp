@@ -148,7 +148,9 @@ TEST(PasswordBlockTest, ABlockThatCannotBeMadeIsSentEmpty) {
     EXPECT_TRUE(sent->has(c.emptyField));
     EXPECT_EQ(sent->field(c.emptyField), "");
     EXPECT_FALSE(sent->has("encodetype"));
-    if (c.otherField) EXPECT_TRUE(isCipherText(sent->field(c.otherField))) << sent->field(c.otherField);
+    if (c.otherField) {
+      EXPECT_TRUE(isCipherText(sent->field(c.otherField))) << sent->field(c.otherField);
+    }
   }
 }
 

@@ -202,8 +202,9 @@ TEST_P(ExampleScriptTest, RunsToItsEndLeavingNoSecretInClear) {
     EXPECT_FALSE(std::regex_search(log, found, std::regex(clear))) << found.str(0) << " in the log";
   }
   // The stock module's lines go there too.
-  if (script.find("沛立炒股") != std::string::npos)
+  if (script.find("沛立炒股") != std::string::npos) {
     EXPECT_NE(log.find("当前处于<测试环境>"), std::string::npos);
+  }
 
   auto left = filesUnder(folder);
   left.emplace_back("the transcript", run.output);

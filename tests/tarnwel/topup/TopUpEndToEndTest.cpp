@@ -139,7 +139,9 @@ TEST(TopUpEndToEndTest, EachTypedMemberOrdersAndIsPaidByCardOrFromTheBalance) {
     TopUpPhone phone;
     auto form = c.open(phone);
     ASSERT_FALSE(form->rechargeTypeList().empty());
-    if (c.account) ASSERT_TRUE(phone.driver().type(*form->mobileNoTextField(), c.account));
+    if (c.account) {
+      ASSERT_TRUE(phone.driver().type(*form->mobileNoTextField(), c.account));
+    }
     if (c.typeName) phone.choose(*form->rechargeTypeLabel(), *form->rechargePricePicker(), c.typeName);
     phone.choose(*form->rechargePriceLabel(), *form->rechargePricePicker(), c.price);
     ASSERT_TRUE(phone.driver().tap(c.balance ? *form->accountPayButton() : *form->cardPayButton()));
@@ -230,7 +232,9 @@ TEST(TopUpEndToEndTest, FuelCardNeedsNineteenCharactersAndTakesTheFirstType) {
     SCOPED_TRACE(std::string(c.name) + " " + c.card);
     driver.clear(*form->realNameTextField());
     driver.clear(*form->cardNoTextField());
-    if (*c.name) ASSERT_TRUE(driver.type(*form->realNameTextField(), c.name));
+    if (*c.name) {
+      ASSERT_TRUE(driver.type(*form->realNameTextField(), c.name));
+    }
     ASSERT_TRUE(driver.type(*form->cardNoTextField(), c.card));
     const int sent = phone.transport->count("RequestOrder");
     ASSERT_TRUE(driver.tap(*form->nextStepButton()));
@@ -252,7 +256,9 @@ TEST(TopUpEndToEndTest, FuelCardNeedsNineteenCharactersAndTakesTheFirstType) {
       continue;
     }
     EXPECT_EQ(phone.transport->count("RequestOrder"), sent);
-    if (c.toast) EXPECT_EQ(driver.toastText(), c.toast);
+    if (c.toast) {
+      EXPECT_EQ(driver.toastText(), c.toast);
+    }
     EXPECT_FALSE(form->nextButtonLooksEnabled() && !c.toast);
   }
   // The lengths are counted in characters, whatever their bytes: nineteen characters

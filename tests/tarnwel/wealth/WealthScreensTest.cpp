@@ -1280,7 +1280,9 @@ TEST(WealthConfirmationTest, TheGateRoutesEveryUserTypeToTheIndividualForm) {
     ASSERT_TRUE(app.driver().tap(*screen->confirmationInvestmentButton()));
     app.flush();
     EXPECT_TRUE(app.service().requestsFor("RequestOrder").empty());
-    if (c.toast) EXPECT_EQ(app.driver().toastText(), c.toast);
+    if (c.toast) {
+      EXPECT_EQ(app.driver().toastText(), c.toast);
+    }
     if (c.alertButton) {
       ASSERT_TRUE(app.driver().pressAlertButton(c.alertButton));
       app.flush();
