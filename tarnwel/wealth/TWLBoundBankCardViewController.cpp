@@ -56,6 +56,11 @@ void bbcLineBlock(kit::View& block, int rows) {
 TWLBoundBankCardViewController::TWLBoundBankCardViewController() {
   setModuleName("FinancialManagement");
   setTitleText("绑定银行卡");
+  armOutcome();
+}
+
+void TWLBoundBankCardViewController::armOutcome() {
+  outcome_ = TWLUnknownOutcome{TWLOutcomeTexts{kTWLCardBindingUnknownTitle, kUnknownMessage}};
   outcome_.send = [this] { return send(); };
   outcome_.lookUp = [this] {
     showWaitView(kCheckingText);
@@ -219,11 +224,9 @@ void TWLBoundBankCardViewController::boundClick(int row) {
 }
 
 void TWLBoundBankCardViewController::bind(Binding binding) {
-  // The wealth card is bound: what follows a binding, never a second one.
-  if (outcome_.isDone()) {
-    showSuccess();
-    return;
-  }
+  // The last binding is settled: this one is a binding of its own, sent as any other
+  // (the service refuses a second wealth card in its own words).
+  if (outcome_.isDone()) armOutcome();
   asked_ = std::move(binding);
   outcome_.confirm();
 }

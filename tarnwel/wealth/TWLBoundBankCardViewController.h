@@ -8,7 +8,8 @@
 // ("GetFinancingCardList"). Holding the card sent, the success screen follows as after a
 // success; holding none, the person is told the card was not bound and may bind again.
 // While the card cannot be read, the alert offers to look again or later, and the next
-// binding looks first. Once bound, a binding tap opens the success screen again.
+// binding looks first. Once a binding is settled, the next tap sends a binding of its own:
+// the service refuses a second wealth card, and its refusal is shown.
 #include "kit/ui/SegmentedControl.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"
@@ -88,6 +89,8 @@ private:
   };
   // Binds the card when nothing is in doubt; looks the last binding up first when it is.
   void bind(Binding binding);
+  // A fresh outcome: nothing sent, nothing in doubt.
+  void armOutcome();
   bool send();
   TWLOrderPayment bound(const XRURLResponse& lookUp) const;
   void showSuccess();

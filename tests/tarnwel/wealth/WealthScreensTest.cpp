@@ -569,7 +569,12 @@ TEST(WealthListTest, AWhetherBuyReplyFindsItsProductByIdAfterTheListChanged) {
   ASSERT_TRUE(app.driver().selectRow(*list->financialManagementTableView(), {0, 1}));
   app.flush();
   EXPECT_TRUE(app.top<TWLInvestmentDetailsFullViewController>());
-  EXPECT_TRUE(app.driver().findText("项目详情仅对本项目投资人公开"));
+  auto notice = app.driver().find<kit::Label>("项目详情仅对本项目投资人公开");
+  ASSERT_TRUE(notice);
+  // The label's own font, centred, whole on the screen.
+  EXPECT_EQ(notice->font(), kit::Font::system(17));
+  EXPECT_EQ(notice->textAlignment(), kit::TextAlignment::Center);
+  EXPECT_FALSE(notice->shown().cut);
   app.stack->pop(false);
   app.flush();
   app.service().answer("QueryWhetherBuy", Answer::ok({{"data", R"({"allcount":"2"})"}}));
@@ -2111,6 +2116,65 @@ TEST(WealthCardTest, BindingChecksBranchThenLengthAndBindsAnExistingCard) {
   EXPECT_EQ(sent[0].field("cardIdx"), "102");
   EXPECT_EQ(sent[0].field("accountNo"), "621700098765432");
   EXPECT_TRUE(app.top<TWLInvestmentSuccessViewController>());
+}
+
+// A binding after one that succeeded (answered, or found bound after its reply was lost)
+// is a binding of its own: sent, whichever way it is tapped, and the service's refusal of
+// a second wealth card is shown, never a success screen for what was not sent.
+TEST(WealthCardTest, ABindingAfterASuccessfulOneIsSentAndItsRefusalShown) {
+  struct Case {
+    const char* name;
+    bool firstReplyLost;  // the first binding's reply is lost and the look-up finds the card
+    bool existingCard;    // the second binding is a row's "选择绑定", else "确认绑定"
+  } cases[] = {{"answered, then a new card", false, false},
+               {"answered, then an existing card", false, true},
+               {"found bound, then a new card", true, false},
+               {"found bound, then an existing card", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WstApp app;
+    app.service().answer("UserInfoQuery", Answer::ok({{"data", "{}"}}));
+    auto bind = app.open<TWLBoundBankCardViewController>();
+    app.flush();
+    bind->didSelectBank({{"bankName", "中国工商银行"}, {"bankId", "102"}});
+    bind->didSelectCity({{"provinceName", "北京市"}, {"cityName", "北京市"}, {"provinceCode", "110000"}, {"cityCode", "110100"}});
+    bind->didSelectBankBranch({{"bankName", "工行北京分行"}, {"bankId", "102110100001"}});
+    bind->onGetCardNoCompleted("6222020200000005432");
+    if (c.firstReplyLost) {
+      app.service().answer("BindFinancingCard", Answer::failure());
+      app.service().answer("GetFinancingCardList",
+                           Answer::ok({{"data", R"({"resultBean":[[[{"status":"1","bankId":"102","cardLastNumber":"5432","cardNo":"6222020200000005432"}]]]})"}}));
+    } else {
+      app.service().answer("BindFinancingCard", Answer::ok());
+    }
+    bind->bindingButtonClick();
+    app.flush();
+    ASSERT_TRUE(app.top<TWLInvestmentSuccessViewController>());
+    app.stack->pop(false);
+    app.flush();
+    ASSERT_EQ(app.top<TWLBoundBankCardViewController>(), bind);
+
+    app.service().answer("BindFinancingCard", Answer::code("4009", "您已绑定理财卡"));
+    if (c.existingCard) {
+      app.service().answer("GetBankCardList2",
+                           Answer::ok({{"data", R"({"resultBean":[{"bankId":"105","bankName":"中国建设银行","accountNo":"6217000987654321098","name":"演示用户","branchBankId":"105110100001","cardIdx":"7"}]})"}}));
+      bind->selectBankCardSegmentedControlChanged(1);
+      app.flush();
+      ASSERT_EQ(bind->bankList().size(), 1u);
+      ASSERT_TRUE(app.driver().tapText("选择绑定"));
+    } else {
+      bind->onGetCardNoCompleted("6217000987654321098");
+      ASSERT_TRUE(app.driver().tapText("确认绑定"));
+    }
+    app.flush();
+    const auto sent = app.service().requestsFor("BindFinancingCard");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].field("accountNo"), "6217000987654321098");
+    EXPECT_EQ(sent[1].field("bankId"), c.existingCard ? "105110100001" : "102110100001");
+    EXPECT_EQ(app.driver().toastText(), "您已绑定理财卡");
+    EXPECT_EQ(app.top<TWLBoundBankCardViewController>(), bind) << "a success screen for a refused binding";
+    EXPECT_FALSE(bind->outcome().isUnknown());
+  }
 }
 
 }  // namespace
