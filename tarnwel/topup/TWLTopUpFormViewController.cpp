@@ -682,9 +682,26 @@ void TWLTopUpFormViewController::handlePrices(const XRURLResponse& reply) {
   }
   std::vector<Dictionary> rows = resultBeanRows(reply.value("data")).value_or(std::vector<Dictionary>{});
   if (rows.empty()) return;
-  // A new list: the earlier choice named a row of the old one.
+  // A new list (the number was edited or taken, or the order screen was pushed, which
+  // ends the number's editing): the choice stays while the new list still holds the very
+  // row chosen, in everything shown and ordered, at whatever place; otherwise the choice
+  // named a row of the old list only, and is cleared.
+  std::optional<size_t> kept;
+  if (rechargePriceSelectedIndex_ && *rechargePriceSelectedIndex_ < rechargePriceList_.size()) {
+    const Dictionary& chosen = rechargePriceList_[*rechargePriceSelectedIndex_];
+    const auto same = [&](const Dictionary& row) {
+      for (const char* key : {"onlinename", "parvalue", "flowvalue", "nettype"})
+        if (topUpRowValue(row, key) != topUpRowValue(chosen, key)) return false;
+      return true;
+    };
+    for (size_t i = 0; i < rows.size() && !kept; ++i)
+      if (same(rows[i])) kept = i;
+  }
   rechargePriceList_ = std::move(rows);
-  clearPrice();
+  if (kept)
+    rechargePriceSelectedIndex_ = kept;
+  else
+    clearPrice();
   rechargePricePicker_->reloadAllComponents();
   changeNextButtonBackground();
 }

@@ -275,21 +275,48 @@ TEST(TopUpEndToEndTest, FuelCardNeedsNineteenCharactersAndTakesTheFirstType) {
   EXPECT_EQ(phone.transport->count("RequestOrder"), sent + 1);
 }
 
-TEST(TopUpEndToEndTest, DataPricesReplacedClearTheChoice) {
+TEST(TopUpEndToEndTest, DataPricesAskedAgainKeepTheChoiceAndTheFormIsAsLeft) {
   TopUpPhone phone;
   auto form = phone.open<TWLServiceFlowCardViewController>();
   ASSERT_EQ(form->rechargePriceList().size(), 3u);
   phone.choose(*form->rechargePriceLabel(), *form->rechargePricePicker(), "1G");
   EXPECT_EQ(form->rechargePriceLabel()->text(), "1G");
-  // Another number is priced anew: the earlier choice named a row of the old list.
+  const std::optional<size_t> chosen = form->rechargePriceSelectedIndex();
+  ASSERT_TRUE(chosen);
+  // Another number is priced anew; the service's list for it still holds the package.
   phone.driver().clear(*form->mobileNoTextField());
   ASSERT_TRUE(phone.driver().type(*form->mobileNoTextField(), "13900139000"));
   form->mobileNoTextField()->resignFirstResponder();
   phone.app.settle();
-  EXPECT_GE(phone.transport->count("GetPrepaidPhoneInfo"), 2);
-  EXPECT_EQ(form->rechargePriceSelectedIndex(), std::nullopt);
-  EXPECT_TRUE(form->rechargePriceLabel()->text().empty());
-  EXPECT_EQ(form->rechargeQuantityLabel()->text(), "请选择充值流量");
+  EXPECT_EQ(phone.transport->count("GetPrepaidPhoneInfo"), 2);
+  EXPECT_EQ(form->rechargePriceSelectedIndex(), chosen);
+  EXPECT_EQ(form->rechargePriceLabel()->text(), "1G");
+  EXPECT_EQ(form->rechargeQuantityLabel()->text(), "充值流量");
+  // Typed again, 下一步 while the number is still being edited: pushing the order screen
+  // ends the editing and the prices are asked again; back on the form, it is as it was
+  // left and orders the same again.
+  phone.driver().clear(*form->mobileNoTextField());
+  ASSERT_TRUE(phone.driver().type(*form->mobileNoTextField(), "13800138000"));
+  ASSERT_TRUE(phone.driver().tap(*form->cardPayButton()));
+  ASSERT_TRUE(phone.driver().tap(*form->nextStepButton()));
+  phone.app.settle();
+  ASSERT_TRUE(phone.app.topAs<TWLServiceShoppingCardRechargeOrderViewController>());
+  EXPECT_EQ(phone.transport->count("GetPrepaidPhoneInfo"), 3);
+  phone.app.stack().pop(false);
+  phone.app.settle();
+  ASSERT_EQ(phone.app.topAs<TWLServiceFlowCardViewController>(), form);
+  EXPECT_EQ(form->mobileNoTextField()->text(), "13800138000");
+  EXPECT_EQ(form->rechargeQuantityLabel()->text(), "充值流量");
+  EXPECT_EQ(form->rechargePriceLabel()->text(), "1G");
+  EXPECT_TRUE(form->nextButtonLooksEnabled());
+  ASSERT_TRUE(phone.driver().tap(*form->nextStepButton()));
+  phone.app.settle();
+  auto order = phone.app.topAs<TWLServiceShoppingCardRechargeOrderViewController>();
+  ASSERT_TRUE(order);
+  EXPECT_EQ(splitBars(order->requestOrder()->orderDesc()).front(), "1024M");
+  EXPECT_EQ(phone.transport->count("RequestOrder"), 2);
+  phone.app.stack().pop(false);
+  phone.app.settle();
   // A malformed number is refused by the service and the list stays.
   phone.driver().clear(*form->mobileNoTextField());
   ASSERT_TRUE(phone.driver().type(*form->mobileNoTextField(), "1390"));

@@ -119,6 +119,69 @@ TEST(TopUpFormTest, ASameNamedTypeOrdersThePriceItShows) {
   }
 }
 
+// The data top-up's prices asked again (a number typed or taken, or the order screen
+// pushed, which ends the number's editing): the price chosen stays while the new list
+// holds that very row, at whatever place, and the order is for it; a list without it
+// clears the choice; an empty or refused list leaves list and choice as they were.
+TEST(TopUpFormTest, DataPricesAskedAgainKeepTheChoiceWhileTheListHoldsIt) {
+  const std::string p500 = R"({"onlinename":"500M","parvalue":"19.9","flowvalue":"500M","nettype":"1"})";
+  const std::string p1g = R"({"onlinename":"1G","parvalue":"29.9","flowvalue":"1024M","nettype":"1"})";
+  const std::string p1gDearer = R"({"onlinename":"1G","parvalue":"39.9","flowvalue":"1024M","nettype":"1"})";
+  const std::string p1gOther = R"({"onlinename":"1G","parvalue":"29.9","flowvalue":"1024M","nettype":"2"})";
+  auto page = [](const std::string& rows) { return Answer::ok({{"data", R"({"resultBean":[)" + rows + "]}"}}); };
+  struct Case {
+    const char* name;
+    Answer again;
+    std::optional<size_t> index;  // the choice after the list came again
+    const char* orderAmt;         // nullptr: nothing chosen, nothing ordered
+    const char* netType;
+  } cases[] = {
+      {"the same list", page(p500 + "," + p1g), 1, "2990", "1"},
+      {"the row at another place", page(p1g + "," + p500), 0, "2990", "1"},
+      {"the name at another price", page(p500 + "," + p1gDearer), std::nullopt, nullptr, nullptr},
+      {"the name on another network", page(p500 + "," + p1gOther), std::nullopt, nullptr, nullptr},
+      {"a list without the row", page(p500), std::nullopt, nullptr, nullptr},
+      {"an empty list", page(""), 1, "2990", "1"},
+      {"a refusal", Answer::code("1018", "手机号码格式错误"), 1, "2990", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FormApp app;
+    app.answerTypes(R"([{"merchantId":"0002000057","productId":"0000000001","gameName":"全国流量包","gameId":"LL001","rate":"免手续费"}])");
+    app.service().answer("GetPrepaidPhoneInfo", page(p500 + "," + p1g));
+    auto form = app.open<TWLServiceFlowCardViewController>();
+    app.flush();
+    kit::Driver& d = app.driver();
+    ASSERT_EQ(form->rechargePriceList().size(), 2u);
+    ASSERT_TRUE(d.tap(*form->rechargePriceLabel()));
+    ASSERT_TRUE(d.pick(*form->rechargePricePicker(), 1, 1));
+    ASSERT_TRUE(d.tapText("确认"));
+    ASSERT_EQ(form->rechargePriceLabel()->text(), "1G");
+    ASSERT_TRUE(d.tap(*form->accountPayButton()));
+    app.service().answer("GetPrepaidPhoneInfo", c.again);
+    d.clear(*form->mobileNoTextField());
+    ASSERT_TRUE(d.type(*form->mobileNoTextField(), "13900139000"));
+    form->mobileNoTextField()->resignFirstResponder();
+    app.flush();
+    ASSERT_EQ(app.sent("GetPrepaidPhoneInfo").size(), 2u);
+    EXPECT_EQ(form->rechargePriceSelectedIndex(), c.index);
+    EXPECT_EQ(form->rechargePriceLabel()->text(), c.index ? "1G" : "");
+    EXPECT_EQ(form->rechargeQuantityLabel()->text(), c.index ? "充值流量" : "请选择充值流量");
+    EXPECT_EQ(form->nextButtonLooksEnabled(), c.index.has_value());
+    app.service().answer("RequestOrder", Answer::failure());
+    ASSERT_TRUE(d.tap(*form->nextStepButton()));
+    app.flush();
+    const auto sent = app.sent("RequestOrder");
+    if (!c.orderAmt) {
+      EXPECT_TRUE(sent.empty());
+      continue;
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].field("orderAmt"), c.orderAmt);
+    EXPECT_EQ(sent[0].field("orderDesc"), std::string("1024M|") + c.orderAmt + "|13900139000|" + c.netType);
+  }
+}
+
 TEST(TopUpFormTest, AnEmptyTypeListChoosesAndOrdersNothing) {
   FormApp app;
   app.answerTypes("[]");
