@@ -125,7 +125,8 @@ bool TWLWithdrawalPasswordViewController::sendWithdrawal() {
   fields.set("transLogNo", sent_.orderId);
   outcome_.bindOrder(sent_.orderId);
   if (ToolContext::exists())
-    ToolContext::current().orderOutcomes().noteUsed(withdrawalSubject(mobileNo), sent_);
+    ToolContext::current().orderOutcomes().noteUsed(TWLOrderOutcomes::currentUser(), withdrawalSubject(mobileNo),
+                                                    sent_);
   showWaitView();
   // Not sent (no network): nothing left, so the form may be sent again.
   return interface().withDrawal(fields);

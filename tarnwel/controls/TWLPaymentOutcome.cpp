@@ -67,22 +67,55 @@ TWLOrderOutcomes* orderOutcomes(const std::string& orderId) {
 }  // namespace
 
 void TWLUnknownOutcome::bindOrder(std::string orderId) {
+  // Bound as its request goes out (a withdrawal names itself by a new trace number each
+  // time): the order noted for the request before is put back as it was.
+  if (state_ == State::Sending && orderId != orderId_) restoreBefore(orderId_);
   orderId_ = std::move(orderId);
+  owner_ = TWLOrderOutcomes::currentUser();
+  if (state_ == State::Sending) {
+    noteSending();
+    return;
+  }
   if (state_ != State::Ready) return;
-  if (TWLOrderOutcomes* orders = orderOutcomes(orderId_); orders && orders->isUnknown(orderId_))
+  if (TWLOrderOutcomes* orders = orderOutcomes(orderId_); orders && orders->isUnknown(owner_, orderId_))
     state_ = State::Unknown;
 }
 
+void TWLUnknownOutcome::noteSending() {
+  TWLOrderOutcomes* orders = orderOutcomes(orderId_);
+  if (!orders) return;
+  before_.reset();
+  if (orders->inDoubt(owner_, orderId_)) before_ = orders->isUnknown(owner_, orderId_);
+  orders->markUnknown(owner_, orderId_);
+}
+
+void TWLUnknownOutcome::restoreBefore(const std::string& orderId) {
+  TWLOrderOutcomes* orders = orderOutcomes(orderId);
+  if (!orders) return;
+  if (!before_) {
+    orders->forget(owner_, orderId);
+  } else if (!*before_) {
+    orders->markKnown(owner_, orderId);
+  }
+}
+
 void TWLUnknownOutcome::setState(State state) {
-  state_ = state;
+  const State was = std::exchange(state_, state);
   TWLOrderOutcomes* orders = orderOutcomes(orderId_);
   if (!orders) return;
   switch (state) {
     case State::LookingUp:
-    case State::Unknown: orders->markUnknown(orderId_); break;
-    case State::Done: orders->settle(orderId_); break;
-    case State::Ready: orders->markKnown(orderId_); break;
-    case State::Sending: break;
+    case State::Unknown: orders->markUnknown(owner_, orderId_); break;
+    case State::Done: orders->settle(owner_, orderId_); break;
+    case State::Ready:
+      // Refused in words, or not sent: as it was before the request.
+      if (was == State::Sending) {
+        restoreBefore(orderId_);
+      } else {
+        orders->markKnown(owner_, orderId_);
+      }
+      break;
+    case State::Sending: noteSending(); break;
   }
 }
 
@@ -120,10 +153,10 @@ TWLOrderPayment TWLUnknownOutcome::replied(const XRURLResponse& reply) {
     setState(State::Done);
     return TWLOrderPayment::Paid;
   }
-  // "Already paid" for an order in doubt: perhaps by the payment whose reply was lost.
+  // "Already paid" for an order in doubt before this request: perhaps by the payment
+  // whose reply was lost.
   const bool paidBefore = reply.status && reply.value("respCode") == kTWLOrderPaidCode;
-  TWLOrderOutcomes* orders = orderOutcomes(orderId_);
-  if (twlReplyLost(reply) || (paidBefore && orders && orders->inDoubt(orderId_))) {
+  if (twlReplyLost(reply) || (paidBefore && orderOutcomes(orderId_) && before_.has_value())) {
     setState(State::Unknown);
     lookUpNow();
     return TWLOrderPayment::Unknown;
@@ -161,9 +194,9 @@ void TWLUnknownOutcome::refused() {
 
 void TWLEarlierOrderCheck::newOrder(const std::string& subject, const std::string& orderId, int64_t realAmt,
                                     std::function<void(const std::string& note)> use) {
-  Pending order{subject, orderId, realAmt, std::move(use)};
+  Pending order{TWLOrderOutcomes::currentUser(), subject, orderId, realAmt, std::move(use)};
   std::optional<TWLOrderOutcomes::UsedOrder> earlier;
-  if (ToolContext::exists()) earlier = ToolContext::current().orderOutcomes().unknownUsedFor(subject);
+  if (ToolContext::exists()) earlier = ToolContext::current().orderOutcomes().unknownUsedFor(order.user, subject);
   if (!earlier || (!orderId.empty() && earlier->orderId == orderId)) return adopt(order, "");
   pending_ = std::move(order);
   earlier_ = *earlier;
@@ -213,7 +246,8 @@ void TWLEarlierOrderCheck::notSent() {
 
 void TWLEarlierOrderCheck::adopt(const Pending& order, const std::string& note) {
   if (ToolContext::exists() && !order.orderId.empty())
-    ToolContext::current().orderOutcomes().noteUsed(order.subject, {order.orderId, order.realAmt, std::nullopt});
+    ToolContext::current().orderOutcomes().noteUsed(order.user, order.subject,
+                                                    {order.orderId, order.realAmt, std::nullopt});
   if (order.use) order.use(note);
 }
 

@@ -160,10 +160,13 @@ struct TWLOutcomeTexts {
 // Nothing is ever sent twice blind, and no confirmation is ever without effect but
 // while a request is on its way or once the money went through.
 //
-// Bound to an order (bindOrder), the outcome is kept per order beyond the screen
-// (TWLOrderOutcomes): a new screen paying an order whose outcome was left not known
-// starts not known, so its first confirmation looks the order up; and while the order
-// is in doubt, a refusal as already paid is looked up, never shown as a failure.
+// Bound to an order (bindOrder), the outcome is kept per order beyond the screen and
+// beyond the run (TWLOrderOutcomes, for the user signed in when it was bound): the
+// order is stored not known before its request goes out, so a new screen paying it,
+// in this run or after the application was closed or killed, starts not known and its
+// first confirmation looks the order up; and while the order is in doubt, a refusal as
+// already paid is looked up, never shown as a failure. Only a reply or a look-up's
+// answer (paid, not paid, refused) clears it.
 
 class TWLUnknownOutcome final : public kit::Anchored {
 public:
@@ -227,9 +230,20 @@ private:
   // Every change of state goes here, so the order's record follows it.
   void setState(State state);
 
+  // The order's request goes out: it is stored not known first, and what was stored of
+  // it before is remembered.
+  void noteSending();
+  // The request was refused, or did not go out: the order is stored as it was before.
+  void restoreBefore(const std::string& orderId);
+
   TWLOutcomeTexts texts_;
   State state_ = State::Ready;
   std::string orderId_;
+  // Whose outcomes the order's are: the user signed in when it was bound.
+  std::string owner_;
+  // What was stored of the order before its request went out: nothing, or whether its
+  // outcome was not known. An order in doubt before stays in doubt after a refusal.
+  std::optional<bool> before_;
   // The last look-up was asked for by a confirmation.
   bool confirmedLookUp_ = false;
 };
@@ -275,7 +289,8 @@ public:
   // The earlier order is paid: the screen shows its result (from the service's records).
   std::function<void(const TWLOrderOutcomes::UsedOrder& earlier)> paid;
 
-  // A new order for the subject came: `use` is called with "" at once when no order
+  // A new order for the subject came (the signed-in user's: another user's orders are
+  // neither looked up nor cleared): `use` is called with "" at once when no order
   // before it is in doubt, with the not-paid line once the earlier one is found not
   // paid, and never when it is found paid or stays unknown. An empty order id: the
   // order is made as it is sent, and its sender notes it (TWLOrderOutcomes::noteUsed).
@@ -291,6 +306,7 @@ public:
 
 private:
   struct Pending {
+    std::string user;
     std::string subject;
     std::string orderId;
     int64_t realAmt = 0;

@@ -1,10 +1,11 @@
 #pragma once
 // What the floors above the request layer keep once per application besides the
 // screens: TWLTool's menu tables and flags, the card-reader stack the payment screens
-// drive, and what is known of orders whose payment outcome was lost. The application
-// context owns one (a test that makes a fresh AppContext gets a fresh one with it);
-// exactly one exists at a time and ToolContext::current() reaches it, so neither the
-// tools nor the screens include the shell.
+// drive, and what is known of orders whose payment outcome was lost (stored with the
+// application's data). The application context owns one (a test that makes a fresh
+// AppContext gets a fresh one with it, over the user defaults of its Runtime); exactly
+// one exists at a time and ToolContext::current() reaches it, so neither the tools nor
+// the screens include the shell.
 #include "tarnwel/tools/TWLOrderOutcomes.h"
 
 #include <memory>
@@ -36,7 +37,8 @@ public:
   // TWLTool's menu tables and flags.
   ToolState& toolState() { return *tool_; }
 
-  // The orders whose payment outcome is, or was, not known.
+  // The orders whose payment outcome is, or was, not known (kept in the user defaults,
+  // per user, so they outlive this context and the process).
   TWLOrderOutcomes& orderOutcomes() { return orderOutcomes_; }
 
   // The card-reader stack's one context (audio reader session, adapter registry with

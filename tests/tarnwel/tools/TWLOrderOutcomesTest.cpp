@@ -1,0 +1,318 @@
+// A payment whose outcome is not known outlives the application: it is on the disk
+// before its request goes out, so an application killed right after sending and opened
+// again on the same home folder looks it up first; only a reply or a look-up's answer
+// clears it; each user's are that user's; a stored file that is not ours is bad input.
+#include "tarnwel/tools/TWLOrderOutcomes.h"
+
+#include "kit/core/Defaults.h"
+#include "kit/core/Files.h"
+#include "kit/core/Runtime.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
+#include "tarnwel/tools/TWLTool.h"
+#include "tarnwel/tools/ToolContext.h"
+
+#include "../support/TestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tarnwel {
+namespace {
+
+using testing::TestApp;
+using testing::TestAppOptions;
+using State = TWLUnknownOutcome::State;
+
+constexpr const char* kUserA = "13800138000";
+constexpr const char* kUserB = "13900139000";
+
+void signIn(const std::string& mobileNo) {
+  TWLTool::userInfo(Dictionary{{"mobileNo", mobileNo}, {"customerId", "C" + mobileNo}});
+  TWLTool::hasLogin(true);
+}
+
+TWLOrderOutcomes& outcomes() { return ToolContext::current().orderOutcomes(); }
+
+XRURLResponse replyOf(const char* code) {
+  XRURLResponse reply;
+  reply.status = true;
+  reply.response = {{"respCode", code}, {"respDesc", "说明"}};
+  return reply;
+}
+
+// Home folders for the openings of one test, removed at its end.
+class OrderOutcomesTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    base_ = std::filesystem::temp_directory_path() /
+            ("tarnwel-outcomes-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(base_);
+    std::filesystem::create_directories(base_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(base_, ec);
+  }
+  std::filesystem::path folder(const std::string& name) { return base_ / name; }
+  // An opening of the application on the home folder.
+  static std::unique_ptr<TestApp> open(const std::filesystem::path& home) {
+    return std::make_unique<TestApp>(TestAppOptions{.root = home});
+  }
+  static std::filesystem::path defaultsFile(const std::filesystem::path& home) {
+    return home / "Library" / "Preferences" / "defaults.json";
+  }
+  // What a process killed now leaves on the disk: the home folder as it stands.
+  static void copyAsKilled(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::filesystem::copy(from, to, std::filesystem::copy_options::recursive);
+  }
+
+private:
+  std::filesystem::path base_;
+};
+
+// Each kind of payment the payment service moves, as its screen keeps it: an order
+// paid by card or from the balance (by its order id), a repayment or transfer (the
+// order also noted as the card's latest), a withdrawal (its own trace number, noted as
+// the member's latest as it is sent, with the phone's time).
+struct Kind {
+  const char* name;
+  std::string orderId;
+  // What is paid, where a new order for the same thing is held against this one; "" none.
+  std::string subject;
+  bool boundAsSent = false;  // the request names itself as it goes (a withdrawal)
+  std::optional<kit::TimePoint> sentAt{};
+  // What the look-up after the restart finds.
+  TWLOrderPayment found = TWLOrderPayment::Paid;
+};
+
+TEST_F(OrderOutcomesTest, AnOutcomeNotKnownOutlivesAKilledApplicationUntilALookUpAnswersForItsOwnUser) {
+  const kit::TimePoint sentAt = kit::RunLoop::defaultStart() + kit::seconds(42);
+  const Kind kinds[] = {
+      {"card payment", "O200", "", false, std::nullopt, TWLOrderPayment::Paid},
+      {"balance payment", "O201", "", false, std::nullopt, TWLOrderPayment::NotPaid},
+      {"repayment", "O202", "信用卡还款 6258091234567893", false, std::nullopt, TWLOrderPayment::Paid},
+      {"transfer", "O203", "转账汇款 6222020200112233445", false, std::nullopt, TWLOrderPayment::NotPaid},
+      {"withdrawal", "201406120001", "提款 13800138000", true, sentAt, TWLOrderPayment::Paid},
+  };
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    const std::filesystem::path home = folder(std::string("home-") + kind.orderId);
+    const std::filesystem::path killed = folder(std::string("killed-") + kind.orderId);
+
+    // The first opening sends the request; the process is killed before its reply.
+    {
+      auto app = open(home);
+      signIn(kUserA);
+      TWLUnknownOutcome outcome;
+      outcome.send = [&] {
+        if (kind.boundAsSent) outcome.bindOrder(kind.orderId);
+        if (!kind.subject.empty())
+          outcomes().noteUsed(kUserA, kind.subject, {kind.orderId, 60200, kind.sentAt});
+        return true;
+      };
+      if (!kind.boundAsSent) outcome.bindOrder(kind.orderId);
+      ASSERT_TRUE(outcome.confirm());
+      EXPECT_EQ(outcome.state(), State::Sending);
+      copyAsKilled(home, killed);
+    }
+
+    // Opened again on what the kill left, by the same user: not known, and the first
+    // confirmation looks it up instead of paying.
+    {
+      auto app = open(killed);
+      signIn(kUserA);
+      EXPECT_TRUE(outcomes().isUnknown(kUserA, kind.orderId));
+      if (!kind.subject.empty()) {
+        std::optional<TWLOrderOutcomes::UsedOrder> used = outcomes().unknownUsedFor(kUserA, kind.subject);
+        ASSERT_TRUE(used);
+        EXPECT_EQ(used->orderId, kind.orderId);
+        EXPECT_EQ(used->realAmt, 60200);
+        EXPECT_EQ(used->sentAt, kind.sentAt);
+      }
+
+      // Another user signed in on the same phone neither sees it nor clears it: the same
+      // order is no doubt of B's, and B's refused payment of it leaves A's as it was.
+      signIn(kUserB);
+      EXPECT_FALSE(outcomes().isUnknown(kUserB, kind.orderId));
+      if (!kind.subject.empty()) EXPECT_FALSE(outcomes().unknownUsedFor(kUserB, kind.subject));
+      {
+        int sends = 0;
+        TWLUnknownOutcome other;
+        other.send = [&] { return ++sends > 0; };
+        other.bindOrder(kind.orderId);
+        EXPECT_EQ(other.state(), State::Ready);
+        other.confirm();
+        other.replied(replyOf("5001"));
+        EXPECT_EQ(sends, 1);
+      }
+      EXPECT_TRUE(outcomes().isUnknown(kUserA, kind.orderId));
+
+      signIn(kUserA);
+      int sends = 0;
+      int lookUps = 0;
+      TWLUnknownOutcome outcome;
+      outcome.send = [&] { return ++sends > 0; };
+      outcome.lookUp = [&] { return ++lookUps > 0; };
+      outcome.bindOrder(kind.orderId);
+      EXPECT_EQ(outcome.state(), State::Unknown);
+      outcome.confirm();
+      EXPECT_EQ(sends, 0) << "never sent again blind";
+      EXPECT_EQ(lookUps, 1);
+      // Looking up is no answer: still not known on the disk.
+      EXPECT_TRUE(outcomes().isUnknown(kUserA, kind.orderId));
+      outcome.lookedUp(kind.found);
+      EXPECT_FALSE(outcomes().isUnknown(kUserA, kind.orderId));
+      if (!kind.subject.empty()) EXPECT_FALSE(outcomes().unknownUsedFor(kUserA, kind.subject));
+      EXPECT_EQ(outcomes().inDoubt(kUserA, kind.orderId), kind.found == TWLOrderPayment::NotPaid);
+    }
+
+    // The answer was kept too: the next opening has nothing to look up.
+    {
+      auto app = open(killed);
+      signIn(kUserA);
+      EXPECT_FALSE(outcomes().isUnknown(kUserA, kind.orderId));
+      TWLUnknownOutcome outcome;
+      outcome.bindOrder(kind.orderId);
+      EXPECT_EQ(outcome.state(), State::Ready);
+    }
+  }
+}
+
+// A request refused in words, or never sent, leaves nothing on the disk; one whose
+// reply is lost stays not known across openings until its look-up answers.
+TEST_F(OrderOutcomesTest, OnlyWhatMayHaveBeenTakenIsKept) {
+  const std::filesystem::path home = folder("home");
+  {
+    auto app = open(home);
+    signIn(kUserA);
+    bool online = true;
+    TWLUnknownOutcome outcome;
+    outcome.send = [&] { return online; };
+    outcome.lookUp = [&] { return online; };
+    outcome.bindOrder("O300");
+    outcome.confirm();
+    outcome.replied(replyOf("5001"));
+    EXPECT_FALSE(outcomes().inDoubt(kUserA, "O300")) << "refused in words";
+    online = false;
+    EXPECT_FALSE(outcome.confirm());
+    EXPECT_FALSE(outcomes().inDoubt(kUserA, "O300")) << "not sent";
+    EXPECT_FALSE(kit::Runtime::current().defaults().has(TWLOrderOutcomes::storeKey(kUserA)));
+    online = true;
+    outcome.confirm();
+    outcome.replied(XRURLResponse{});
+    EXPECT_EQ(outcome.state(), State::LookingUp);
+    outcome.refused();  // the look-up did not go out
+  }
+  {
+    auto app = open(home);
+    signIn(kUserA);
+    EXPECT_TRUE(outcomes().isUnknown(kUserA, "O300"));
+  }
+}
+
+// A stored file that is not what the application writes: the application opens,
+// keeps what it can read of its own, leaves the rest out, and writes anew.
+TEST_F(OrderOutcomesTest, AStoredFileThatIsNotOursIsBadInput) {
+  const std::string key = TWLOrderOutcomes::storeKey(kUserA);
+  struct Stored {
+    const char* name;
+    std::string contents;
+    bool o2Unknown;  // the one good order survives
+    bool s3Used;     // the one good subject survives
+  };
+  const std::string handEdited = R"({")" + key + R"(":{"orders":{"O1":"yes","O2":true,"":true,"O4":null},)"
+                                 R"("used":{"s1":{"orderId":"O2","realAmt":"100"},)"
+                                 R"("s2":{"orderId":"O2","realAmt":100,"sentAt":"x"},)"
+                                 R"("s3":{"orderId":"O2","realAmt":100},"s4":[1],)"
+                                 R"("s5":{"orderId":"O2","realAmt":-5}}}})";
+  const Stored cases[] = {
+      {"not JSON", "\x01\xff{{{ not json", false, false},
+      {"cut short", R"({")" + key + R"(":{"orders":{"O2":tr)", false, false},
+      {"the wrong shape", R"({")" + key + R"(":"O2"})", false, false},
+      {"lists for dictionaries", R"({")" + key + R"(":{"orders":["O2"],"used":"s3"}})", false, false},
+      {"entries edited by hand", handEdited, true, true},
+  };
+  for (const Stored& stored : cases) {
+    SCOPED_TRACE(stored.name);
+    const std::filesystem::path home = folder(std::string("home-") + std::to_string(&stored - cases));
+    ASSERT_TRUE(kit::writeFileAtomically(defaultsFile(home), stored.contents));
+    {
+      auto app = open(home);
+      signIn(kUserA);
+      EXPECT_EQ(outcomes().isUnknown(kUserA, "O2"), stored.o2Unknown);
+      EXPECT_FALSE(outcomes().isUnknown(kUserA, "O1"));
+      EXPECT_FALSE(outcomes().isUnknown(kUserA, "O4"));
+      for (const char* subject : {"s1", "s2", "s4", "s5"}) EXPECT_FALSE(outcomes().unknownUsedFor(kUserA, subject));
+      EXPECT_EQ(outcomes().unknownUsedFor(kUserA, "s3").has_value(), stored.s3Used);
+      // A payment of this opening is kept all the same.
+      TWLUnknownOutcome outcome;
+      outcome.send = [] { return true; };
+      outcome.bindOrder("O9");
+      outcome.confirm();
+    }
+    auto app = open(home);
+    signIn(kUserA);
+    EXPECT_TRUE(outcomes().isUnknown(kUserA, "O9"));
+    EXPECT_EQ(outcomes().isUnknown(kUserA, "O2"), stored.o2Unknown);
+  }
+}
+
+// A new order for a thing whose last order was left not known before the application
+// was closed: the earlier order is looked up first, by its order id, for its own user.
+TEST_F(OrderOutcomesTest, ANewOrderAfterARestartLooksTheEarlierOneUpFirst) {
+  const std::filesystem::path home = folder("home");
+  const std::string subject = "信用卡还款 6258091234567893";
+  {
+    auto app = open(home);
+    signIn(kUserA);
+    TWLEarlierOrderCheck check;
+    bool used = false;
+    check.newOrder(subject, "O400", 60200, [&](const std::string&) { used = true; });
+    ASSERT_TRUE(used);
+    TWLUnknownOutcome payment;
+    payment.send = [] { return true; };
+    payment.bindOrder("O400");
+    payment.confirm();
+  }
+  auto app = open(home);
+  // Another user's new order for the same card goes at once.
+  signIn(kUserB);
+  {
+    TWLEarlierOrderCheck check;
+    std::string lookedUp;
+    check.lookUp = [&](const TWLOrderOutcomes::UsedOrder& earlier) {
+      lookedUp = earlier.orderId;
+      return true;
+    };
+    bool used = false;
+    check.newOrder(subject, "O500", 60200, [&](const std::string&) { used = true; });
+    EXPECT_TRUE(used);
+    EXPECT_EQ(lookedUp, "");
+  }
+  signIn(kUserA);
+  TWLEarlierOrderCheck check;
+  std::string lookedUp;
+  check.lookUp = [&](const TWLOrderOutcomes::UsedOrder& earlier) {
+    lookedUp = earlier.orderId;
+    return true;
+  };
+  std::optional<int64_t> paidAmount;
+  check.paid = [&](const TWLOrderOutcomes::UsedOrder& earlier) { paidAmount = earlier.realAmt; };
+  bool used = false;
+  check.newOrder(subject, "O401", 60200, [&](const std::string&) { used = true; });
+  EXPECT_EQ(lookedUp, "O400");
+  EXPECT_FALSE(used);
+  check.lookedUp(replyOf("0000"));
+  EXPECT_EQ(paidAmount, 60200);
+  EXPECT_FALSE(used) << "the new order is never paid";
+  EXPECT_FALSE(outcomes().isUnknown(kUserA, "O400"));
+}
+
+}  // namespace
+}  // namespace tarnwel
