@@ -94,17 +94,23 @@ std::string lower(std::string s) {
   return s;
 }
 
+// What a person calls a way back: "返回" or "back".
+bool isBackName(const std::string& name) { return name == "返回" || lower(name) == "back"; }
+
+// A button that shows a back arrow (a picture named "...back...") or says "返回".
+bool isBackButton(const Button& b) {
+  std::string pictures = lower(b.currentImage().name + " " + b.currentBackgroundImage().name);
+  return pictures.find("back") != std::string::npos || isBackName(b.currentTitle());
+}
+
 // The back button a screen draws in its own top bar (screens without a navigation bar):
-// the front-most button at the bar's left end that shows a back arrow (a picture named
-// "...back...") or says "返回".
+// the front-most back button at the bar's left end.
 std::shared_ptr<Button> ownBackButton(const Driver& driver) {
   std::shared_ptr<Button> found;
   for (auto& b : driver.findAll<Button>()) {
     Rect r = visibleRect(*b);
     if (r.isEmpty() || r.minY() > 64 || r.minX() > 64) continue;
-    std::string pictures = lower(b->currentImage().name + " " + b->currentBackgroundImage().name);
-    std::string title = lower(b->currentTitle());
-    if (pictures.find("back") != std::string::npos || title == "返回" || title == "back") found = b;
+    if (isBackButton(*b)) found = b;
   }
   return found;
 }
@@ -353,11 +359,15 @@ std::string Console::echoed(std::string_view line) const {
     return quoted + "\"";
   };
   const std::string command = lower(words[0].text);
-  if (command == "type" && words.size() >= 3 && isSecureTarget(words[1]))
+  // What is typed is shown only where it goes into a plain field: typed at something that
+  // is no field (a clear button, a number not listed), the console cannot know it was not
+  // meant for a secure one, so neither the echo nor the refusal repeats it.
+  if (command == "type" && words.size() >= 3 && !isPlainField(words[1]))
     return words[0].text + " " + shown(words[1]) + " " + kMask;
   if (command == "keys" && words.size() >= 2) {
-    auto field = std::dynamic_pointer_cast<TextField>(keyboardField(driver_));
-    if (field && field->isSecureTextEntry()) return words[0].text + " " + kMask;
+    auto field = keyboardField(driver_);
+    auto text = std::dynamic_pointer_cast<TextField>(field);
+    if (!field || (text && text->isSecureTextEntry())) return words[0].text + " " + kMask;
   }
   for (const auto& extra : options_.commands) {
     if (lower(extra.name) != command || !extra.masked) continue;
@@ -370,11 +380,13 @@ std::string Console::echoed(std::string_view line) const {
   return trim(line);
 }
 
-bool Console::isSecureTarget(const Token& target) const {
+bool Console::isPlainField(const Token& target) const {
   const Resolved resolved = resolve(target);
-  if (!resolved.entry) return false;
-  auto field = std::dynamic_pointer_cast<TextField>(resolved.entry->view.lock());
-  return field && field->isSecureTextEntry();
+  if (!resolved.entry || resolved.entry->action != Actionable::Action::Type) return false;
+  auto view = resolved.entry->view.lock();
+  if (!view) return false;
+  auto field = std::dynamic_pointer_cast<TextField>(view);
+  return !field || !field->isSecureTextEntry();
 }
 
 ActionResult Console::execute(std::string_view line) {
@@ -628,22 +640,31 @@ bool Console::catchUp() {
 
 std::string Console::screenText() const {
   std::string text = driver_.dumpWords();
-  // A field can have the keyboard without being listed (one kept out of sight behind
-  // a drawn PIN box): say where typing goes.
+  // A field can have the keyboard without being listed: say where typing goes.
   if (auto field = keyboardField(driver_)) {
     // Named as the list names it, never by its class or frame.
-    std::string where = "a field kept out of sight";
-    bool listed = false;
+    std::string where;
     for (const Actionable& a : driver_.actionables())
       if (a.view.lock() == field) {
         where = named(a);
-        listed = true;
         break;
       }
-    // What such a field holds the screen draws its own way (a dot a digit in a PIN box):
-    // as many dots as it holds.
-    if (auto f = std::dynamic_pointer_cast<TextField>(field); f && !listed && !f->text().empty())
-      where += ", which shows " + inQuotes(f->displayText());
+    // One in plain sight that no touch reaches now (a wait view in front while a request
+    // is out) goes by the name it is listed by, with what it holds.
+    if (where.empty())
+      if (auto window = driver_.window())
+        if (auto seen = keyboardEntry(*window)) {
+          where = std::string(toString(seen->kind)) + " " + inQuotes(seen->label);
+          if (!seen->value.empty()) where += ", which holds " + inQuotes(seen->value);
+          where += " (no touch reaches it now)";
+        }
+    // One kept out of sight (behind a drawn PIN box): what it holds the screen draws its
+    // own way (a dot a digit), so as many dots as it holds.
+    if (where.empty()) {
+      where = "a field kept out of sight";
+      if (auto f = std::dynamic_pointer_cast<TextField>(field); f && !f->text().empty())
+        where += ", which shows " + inQuotes(f->displayText());
+    }
     text += "Keyboard up: keys TEXT types into " + where + "\n";
   }
   if (DeviceServices::exists()) {
@@ -1051,15 +1072,17 @@ ActionResult Console::back() {
   if (!bars.empty()) {
     auto& bar = bars.back();
     if (auto& b = bar->backButton(); b && isVisible(*b)) return changed(driver_.tap(*b));
-    // Screens that draw their own back button put it first among the left items.
+    // Screens that draw their own back button put it first among the left items; a left
+    // item that is something else (a tab's "搜索") is no way back and is left alone.
     for (auto& v : bar->leftItemViews())
       if (auto b = std::dynamic_pointer_cast<Button>(v); b && isVisible(*b)) {
         // Said by the name the list gives it, as a person sees it.
-        std::string name;
+        std::string label;
         for (const Actionable& a : driver_.actionables())
-          if (a.view.lock() == b) name = inQuotes(a.label);
+          if (a.view.lock() == b) label = a.label;
+        if (!isBackButton(*b) && !isBackName(label)) continue;
         auto r = driver_.tap(*b);
-        if (r) r.reason = name.empty() ? "tapped the bar's left button" : "tapped the bar's left button, " + name;
+        if (r) r.reason = label.empty() ? "tapped the bar's left button" : "tapped the bar's left button, " + inQuotes(label);
         return changed(r);
       }
   }
@@ -1067,7 +1090,7 @@ ActionResult Console::back() {
   if (auto b = ownBackButton(driver_)) return changed(driver_.tap(*b));
   // Elsewhere, the button the list calls "返回" is the one a person takes for it.
   for (const Actionable& a : driver_.actionables()) {
-    if (a.kind != Actionable::Kind::Button || (a.label != "返回" && lower(a.label) != "back")) continue;
+    if (a.kind != Actionable::Kind::Button || !isBackName(a.label)) continue;
     auto r = driver_.perform(a);
     if (r) r.reason = "tapped " + inQuotes(a.label);
     return changed(r);

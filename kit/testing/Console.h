@@ -160,7 +160,8 @@ private:
   // "opens https://…".
   std::vector<std::string> newOpenings();
   Resolved resolve(const Token& target) const;
-  bool isSecureTarget(const Token& target) const;
+  // Whether the target is a field that shows what it holds (not secure).
+  bool isPlainField(const Token& target) const;
   bool catchUp();
   std::optional<ActionResult> screenMoved(const Token& target);
   // The control a command names, on the screen as it is when the command runs: refused

@@ -872,7 +872,11 @@ void inReadingOrder(std::vector<Actionable>& out) {
 
 }  // namespace
 
-std::vector<Actionable> listActionables(const Window& window) {
+namespace {
+
+// The entries of listActionables; the field or text view `typingInto` is listed as well
+// where a person sees it though no touch reaches it (a wait view in front of it).
+std::vector<Actionable> collectActionables(const Window& window, const View* typingInto) {
   std::vector<Actionable> out;
   // What a person sees: words something opaque in front covers name nothing.
   const Artwork artwork = screenArtwork();
@@ -1076,7 +1080,9 @@ std::vector<Actionable> listActionables(const Window& window) {
       if (a.label.empty()) a.label = captionOf(*f, labels);
       if (a.label.empty()) a.label = "field";
       if (!f->text().empty()) a.value = f->displayText();
-      if (reaches(window, *f, centre(r))) {
+      if (f.get() == typingInto && !reaches(window, *f, centre(r))) {
+        push(a, v);
+      } else if (reaches(window, *f, centre(r))) {
         push(a, v);
         // Its clear button (ⓧ at its right end, while it shows) is a control of its own.
         if (f->isClearButtonShown()) {
@@ -1097,7 +1103,7 @@ std::vector<Actionable> listActionables(const Window& window) {
       if (a.label.empty()) a.label = captionOf(*t, labels);
       if (a.label.empty()) a.label = "text";
       a.value = t->text();
-      if (reaches(window, *t, centre(r))) push(a, v);
+      if (reaches(window, *t, centre(r)) || t.get() == typingInto) push(a, v);
     } else if (auto sw = std::dynamic_pointer_cast<Switch>(v)) {
       a.kind = Actionable::Kind::Switch;
       a.enabled = sw->isEnabled();
@@ -1261,6 +1267,22 @@ std::vector<Actionable> listActionables(const Window& window) {
   inReadingOrder(out);
   for (size_t i = 0; i < out.size(); ++i) out[i].number = static_cast<int>(i) + 1;
   return out;
+}
+
+}  // namespace
+
+std::vector<Actionable> listActionables(const Window& window) { return collectActionables(window, nullptr); }
+
+std::optional<Actionable> keyboardEntry(const Window& window) {
+  auto field = window.firstResponder();
+  if (!field || (!dynamic_cast<const TextField*>(field.get()) && !dynamic_cast<const TextView*>(field.get())))
+    return std::nullopt;
+  for (Actionable& a : collectActionables(window, field.get()))
+    if (a.view.lock() == field && a.action == Actionable::Action::Type) {
+      a.number = 0;
+      return std::move(a);
+    }
+  return std::nullopt;
 }
 
 std::string dumpViewText(const View& view) {

@@ -12,6 +12,7 @@
 #include "kit/ui/TableView.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,13 @@ const char* toString(Actionable::Action action);
 // field's content or the words of another control inside it; a row or a tap area that
 // nothing a person sees names (and that draws no picture) is left out.
 std::vector<Actionable> listActionables(const Window& window);
+
+// The field or text view the keyboard types into, named as the action list names it,
+// while a person sees it on the screen, also when no touch reaches it now (a wait view
+// in front while a request is out); number 0. Nothing while the keyboard is down, or
+// when the field is not drawn where a person sees it (one kept out of sight behind a
+// drawn PIN box, or wholly under something opaque).
+std::optional<Actionable> keyboardEntry(const Window& window);
 
 // The window as text, its top screen first and the action list last.
 std::string dumpText(const Window& window);

@@ -121,6 +121,40 @@ TEST_F(ConsoleReachTest, BackTapsTheScreensOwnBackButton) {
   EXPECT_EQ(run("back").reason, "there is no back button on this screen");
 }
 
+// A bar's left button is a way back only when it is one: a back arrow or "返回". A tab's
+// "搜索" there opens the search, so back leaves it alone and says there is none.
+TEST(ConsoleBarBack, TakesTheBarsLeftButtonOnlyWhenItGoesBack) {
+  struct Case {
+    const char* title;
+    const char* picture;
+    bool goesBack;
+  };
+  for (const Case& c : {Case{"搜索", "", false}, Case{"", "default_nav_back", true}, Case{"返回", "", true}}) {
+    SCOPED_TRACE(std::string(c.title) + c.picture);
+    Runtime runtime;
+    UiContext ui;
+    DeviceServices device;
+    auto stack = NavigationStack::make(std::make_shared<Screen>());
+    ui.window()->setRootScreen(stack);
+    auto screen = std::make_shared<Screen>();
+    int taps = 0;
+    auto left = Button::make({0, 0, 44, 44});
+    if (*c.title) left->setTitle(c.title);
+    if (*c.picture) left->setImage(c.picture);
+    left->onTap = [&taps](Button&) { ++taps; };
+    screen->navigationItem().leftItems = {BarItem::custom(left)};
+    stack->push(screen, false);
+    runtime.drain();
+    std::ostringstream out;
+    Console console(out);
+    console.show();
+    const ActionResult r = console.execute("back");
+    EXPECT_EQ(static_cast<bool>(r), c.goesBack) << r.reason;
+    EXPECT_EQ(taps, c.goesBack ? 1 : 0);
+    if (!c.goesBack) EXPECT_EQ(r.reason, "there is no back button on this screen");
+  }
+}
+
 TEST_F(ConsoleReachTest, CancelClosesSheetsAndTheComposer) {
   EXPECT_FALSE(run("cancel")) << "nothing waits yet";
   ASSERT_TRUE(run("tap 通知"));

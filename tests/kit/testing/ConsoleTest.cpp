@@ -766,6 +766,45 @@ TEST_F(ConsoleTest, TypesOnTheKeyboardIntoAFieldKeptOutOfSight) {
   EXPECT_EQ(pin->text(), "1234");
 }
 
+// Where typing goes, as the screen shows it: a listed field by its entry; a field in plain
+// sight that no touch reaches now (a wait view in front while a request is out) by its
+// name and what it holds, never as one kept out of sight; a field kept out of sight by
+// what it holds alone.
+TEST_F(ConsoleTest, SaysWhereTheKeyboardTypesAsTheScreenShowsIt) {
+  auto pin = TextField::make({20, 90, 0, 0});
+  pin->setAlpha(0);
+  form->view()->addSubview(pin);
+  // Clear, over the whole screen, taking every touch.
+  auto waitView = View::make(form->view()->bounds());
+  struct Case {
+    std::shared_ptr<TextField> field;
+    bool waitViewUp;
+    std::string said;
+  };
+  const std::vector<Case> cases = {
+      {form->field, false, "Keyboard up: keys TEXT types into [3] field \"手机号\"\n"},
+      {form->field, true,
+       "Keyboard up: keys TEXT types into field \"手机号\", which holds \"12.50\" (no touch reaches it now)\n"},
+      {pin, false, "Keyboard up: keys TEXT types into a field kept out of sight, which shows \"12.50\"\n"},
+  };
+  console();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    c.field->setText("12.50");
+    ASSERT_TRUE(c.field->becomeFirstResponder());
+    if (c.waitViewUp) form->view()->addSubview(waitView);
+    out.str("");
+    console_->show();
+    const std::string shown = out.str();
+    EXPECT_NE(shown.find(c.said), std::string::npos) << shown;
+    // keys still types where the cursor stands.
+    ASSERT_TRUE(console_->execute("keys 5"));
+    EXPECT_EQ(c.field->text(), "12.505");
+    waitView->removeFromSuperview();
+    c.field->setText("");
+  }
+}
+
 // Digits only, as a mobile number's field checks each key.
 class DigitsOnly final : public TextFieldDelegate {
 public:
@@ -1026,6 +1065,19 @@ TEST_F(ConsoleTest, AScriptsTranscriptMasksWhatGoesIntoSecureFields) {
   EXPECT_EQ(out.str().find("s3cret"), std::string::npos) << out.str();
   EXPECT_NE(outcome.reason.find("\"••••••\""), std::string::npos) << outcome.reason;
   form->field->setDelegate({});
+
+  // Typed at what is no field, or at nothing listed, or on the keyboard while none is up,
+  // the text may have been meant for a secure field: neither the echo nor the refusal
+  // repeats it.
+  ui.window()->endEditing(true);
+  for (const char* line : {"type \"下一步\" s3cret\n", "type 99 s3cret\n", "keys s3cret\n"}) {
+    out.str({});
+    outcome = run(line, options);
+    ASSERT_FALSE(outcome.ok) << line;
+    EXPECT_EQ(outcome.reason.find("s3cret"), std::string::npos) << outcome.reason;
+    EXPECT_EQ(out.str().find("s3cret"), std::string::npos) << out.str();
+    EXPECT_NE(outcome.reason.find("******"), std::string::npos) << outcome.reason;
+  }
 
   form->field->setSecureTextEntry(false);
   out.str({});
