@@ -121,7 +121,13 @@ void TWLBalancePaymentViewController::refetchVerificationCode() {
 }
 
 void TWLBalancePaymentViewController::confirmPay() {
-  if (!requestOrder_ || paid_) return;
+  if (!requestOrder_) return;
+  // Paid here (the person came back from what followed the payment): nothing more is
+  // sent for the order, and the tap says why, whatever the fields hold.
+  if (paid_ || outcome_.isDone()) {
+    showToast(kOrderPaidText);
+    return;
+  }
   // One payment at a time, and none once the order is paid. While it is not known
   // whether a payment whose reply was lost went through, the order is looked up first
   // (the fields play no part in that): a second tap must not pay the order again, nor

@@ -3,7 +3,8 @@
 // account's login password and an SMS code ("GetMobileMac" for "KalvoCash", then the
 // 59-second resend countdown); confirm sends "KalvoAcctPay" and, once it succeeded,
 // opens the success screen the screen deriving from this one names. One payment is
-// sent at a time, and none after the order has been paid. A payment whose reply is
+// sent at a time, and none after the order has been paid (a confirmation then says the
+// order is paid). A payment whose reply is
 // lost is looked up in the service's records before anything else is offered, and
 // while its outcome is not known a confirmation looks it up first, then pays once or
 // says paid, in the same tap (TWLUnknownOutcome).
@@ -61,8 +62,11 @@ public:
   void changeSaveButtonBackground();
   // The code label's tap: ignored while counting; else counts and asks for a code.
   void refetchVerificationCode();
-  // The confirm button: sends the payment when both fields hold text.
+  // The confirm button: sends the payment when both fields hold text; once the order is
+  // paid it sends nothing and says so (kOrderPaidText).
   void confirmPay();
+  // The confirmation of an order already paid: the service's own words for a second payment.
+  static constexpr const char* kOrderPaidText = "订单已支付，请勿重复支付";
 
   // A payment that will get no reply was not made (the button pays again); a look-up
   // that will get no reply leaves the outcome not known (the button looks again).

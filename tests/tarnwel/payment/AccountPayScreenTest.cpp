@@ -400,6 +400,51 @@ TEST(AccountPayAgainTest, ANewScreenForAnOrderLeftNotKnownLooksItUpFirst) {
   }
 }
 
+// Back on the screen of an order it paid (answered, or found paid after a lost reply),
+// "确认支付" sends nothing and says the order is paid, whatever the fields hold.
+TEST(AccountPayPaidTest, AConfirmationOfAPaidOrderSaysItIsPaid) {
+  struct Case {
+    const char* name;
+    bool replyLost;    // paid, the reply lost, the records show it paid
+    bool fieldsEmpty;  // the fields emptied before confirming again
+  } cases[] = {{"answered, fields kept", false, false},
+               {"answered, fields emptied", false, true},
+               {"found paid, fields kept", true, false},
+               {"found paid, fields emptied", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PaymentApp app;
+    app.signIn(kNumber);
+    auto screen = app.open<TWLAccountPayViewController>([](auto& s) { s.setRequestOrder(order()); });
+    ASSERT_TRUE(app.driver().type(*screen->userPasswordTextField(), "123456"));
+    ASSERT_TRUE(app.driver().type(*screen->mobileMacTextField(), "2468"));
+    if (c.replyLost) {
+      app.service().answer("KalvoAcctPay", Answer::failure());
+      app.service().answer("GetSignSalesSlipInfo",
+                           Answer::ok({{"data", R"({"resultBean":[{"orderId":"20260101000000000007"}]})"}}));
+    } else {
+      app.service().answer("KalvoAcctPay", Answer::ok({{"tradeDesc", "支付成功"}}));
+    }
+    ASSERT_TRUE(app.driver().tapText("确认支付"));
+    app.flush();
+    app.advance(1);
+    ASSERT_TRUE(app.top<TWLServicePaymentCompletionViewController>());
+    app.stack->pop(false);
+    app.flush();
+    ASSERT_EQ(app.top<TWLAccountPayViewController>(), screen);
+    if (c.fieldsEmpty) {
+      app.driver().clear(*screen->userPasswordTextField());
+      app.driver().clear(*screen->mobileMacTextField());
+    }
+    const size_t before = app.service().requests().size();
+    ASSERT_TRUE(app.driver().tapText("确认支付"));
+    app.flush();
+    EXPECT_EQ(app.driver().toastText(), TWLAccountPayViewController::kOrderPaidText);
+    EXPECT_EQ(app.service().requests().size(), before) << "sent for a paid order";
+    EXPECT_EQ(app.top<TWLAccountPayViewController>(), screen);
+  }
+}
+
 // A payment that does not go out (no network) took nothing: the screen says so and
 // the button pays again once the network is back.
 TEST_F(AccountPayScreenTest, APaymentNotSentSaysNothingWasTakenAndTheButtonPaysAgain) {
