@@ -53,9 +53,22 @@ std::string repInner(const nlohmann::json& object, const char* outer, const char
 
 }  // namespace
 
+namespace {
+
+// A character the greeting never takes: the "|" that separates the lucky envelope's
+// order remark, and every control character and line break (the escapes and bells of a
+// paste, carriage returns, tabs, the line and paragraph separators), which the greeting's
+// readers would take as commands or lines of their own.
+bool repRefusedInGreeting(char32_t c) {
+  return c == U'|' || c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+}
+
+}  // namespace
+
 bool twlRedEnvelopeGreetingAccepts(const std::string& greeting, kit::TextRange range, const std::string& replacement) {
   if (replacement.empty()) return true;
-  if (replacement.find('|') != std::string::npos || replacement.find('\n') != std::string::npos) return false;
+  const std::u32string typed = kit::toCodepoints(replacement);
+  if (std::any_of(typed.begin(), typed.end(), repRefusedInGreeting)) return false;
   if (kit::containsEmoji(replacement)) return false;
   std::optional<std::string> after = kit::replaceUtf16(greeting, range, replacement);
   return after && kit::toCodepoints(*after).size() <= TWLRedEnvelopePackageForm::kGreetingLimit;

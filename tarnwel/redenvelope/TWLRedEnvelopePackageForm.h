@@ -33,8 +33,8 @@ namespace tarnwel {
 class TWLMoneyTextField;
 
 // Whether the greeting may take the replacement: deletions always; never a "|", a line
-// break, an emoji (the emoji keyboard's input), or a change that leaves more than 50
-// characters.
+// break or another control character (ESC, BEL, a tab...), an emoji (the emoji keyboard's
+// input), or a change that leaves more than 50 characters.
 bool twlRedEnvelopeGreetingAccepts(const std::string& greeting, kit::TextRange range, const std::string& replacement);
 
 // "您目前账户的可用余额为：%.2f元" with the amount in blue, the rest black.

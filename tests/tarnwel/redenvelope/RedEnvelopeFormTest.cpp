@@ -53,7 +53,7 @@ struct RefApp : collectiontest::PaymentApp {
   }
 };
 
-TEST(RedEnvelopeFormTest, GreetingTakesNoBarNoEmojiAndNeverMoreThanFiftyCharacters) {
+TEST(RedEnvelopeFormTest, GreetingTakesNoBarNoControlNoEmojiAndNeverMoreThanFiftyCharacters) {
   std::string chinese49;
   for (int i = 0; i < 49; ++i) chinese49 += "福";
   struct Case {
@@ -71,6 +71,15 @@ TEST(RedEnvelopeFormTest, GreetingTakesNoBarNoEmojiAndNeverMoreThanFiftyCharacte
       {"abc", {3, 0}, "|", false},
       {"abc", {3, 0}, "x|y", false},               // a paste holding "|"
       {"abc", {3, 0}, "\n", false},
+      {"abc", {3, 0}, "x\r\ny", false},            // a paste holding a line break
+      {"abc", {3, 0}, "\x1b[31mRED\x1b[0m", false},  // ESC: a terminal's colour codes
+      {"abc", {3, 0}, "\a", false},                 // BEL
+      {"abc", {3, 0}, "a\tb", false},
+      {"abc", {3, 0}, std::string("a\0b", 3), false},
+      {"abc", {3, 0}, "\x7f", false},               // DEL
+      {"abc", {3, 0}, "\u0085", false},             // a C1 control (next line)
+      {"abc", {3, 0}, "a\u2028b", false},           // the line separator
+      {"abc", {3, 0}, "福 气", true},                // a blank is text
       {"abc", {3, 0}, "😀", false},               // the emoji keyboard
       {"abc", {3, 0}, "好❤", false},               // a paste holding an emoji
       {"abc", {3, 0}, "！，。", true},
