@@ -89,6 +89,16 @@ bool PaymentStore::createBankCardTables(const std::string& createdAt) {
     card.bind(1, cardDigest(kDemoCardNo)).bind(2, sealCardNo(kDemoCardNo)).bind(3, std::string(kDemoCardBranchId));
     ok = card.bind(4, createdAt).bind(5, std::string(kDemoMobileNo)).step() == SQLITE_DONE;
   }
+  if (ok) {
+    // A file made before the merchant's names were the right way round holds them crossed:
+    // put them back, as long as they are still the ones the simulator wrote.
+    Statement names(db_,
+                    "UPDATE users SET real_name = ?, customer_name = ? "
+                    "WHERE mobile_no = ? AND real_name = ? AND customer_name = ?");
+    names.bind(1, std::string(kMerchantRealName)).bind(2, std::string(kMerchantCustomerName));
+    names.bind(3, std::string(kMerchantMobileNo)).bind(4, std::string(kMerchantCustomerName));
+    ok = names.bind(5, std::string(kMerchantRealName)).step() == SQLITE_DONE;
+  }
   if (ok && !userByMobile(kMerchantMobileNo)) {
     UserRecord merchant;
     merchant.mobileNo = kMerchantMobileNo;

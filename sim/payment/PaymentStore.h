@@ -28,11 +28,11 @@ inline constexpr const char* kDemoPassword = "123456";
 inline constexpr const char* kPayeeMobileNo = "13900139000";
 inline constexpr const char* kPayeeRealName = "收款演示";
 // A merchant user (user type "01") made with a fresh file, with the demo user's password.
-// As the merchant's information form stores them: the real name is the merchant's, the
-// customer name its legal person's.
+// As the user query defines them for a merchant: the real name is its legal person's,
+// the customer name the enterprise's (the name of its enterprise account).
 inline constexpr const char* kMerchantMobileNo = "13700137000";
-inline constexpr const char* kMerchantRealName = "演示商贸有限公司";
-inline constexpr const char* kMerchantCustomerName = "商户法人";
+inline constexpr const char* kMerchantRealName = "商户法人";
+inline constexpr const char* kMerchantCustomerName = "演示商贸有限公司";
 
 struct UserRecord {
   std::string customerId;

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -176,16 +178,55 @@ TEST_F(BankCardCodesTest, BindRefusesUnknownBranchBadNumberAndDuplicate) {
   EXPECT_EQ(list[1]["branchBankId"], "105110100003");
 }
 
+// The merchant's names as the user query defines them: the real name its legal person's,
+// the customer name the enterprise's; an enterprise account ("01") is bound in the
+// enterprise's name, a personal one in the legal person's.
 TEST_F(BankCardCodesTest, MerchantBindsInTheEnterpriseOrLegalPersonsName) {
   Reply merchant = send(loginRequest(kMerchant, "123456"));
   ASSERT_EQ(merchant["respCode"], "0000");
+  Reply info = send(asUser(merchant, "UserInfoQuery"));
+  ASSERT_EQ(info["respCode"], "0000");
+  const nlohmann::json bean = dataOf(info)["resultBean"];
+  EXPECT_EQ(bean["realName"], "商户法人");
+  EXPECT_EQ(bean["customerName"], "演示商贸有限公司");
   ASSERT_EQ(bind(merchant, "102110100001", "6225880123456789012", "01")["respCode"], "0000");
   ASSERT_EQ(bind(merchant, "102110100001", "6217000987654321098", "00")["respCode"], "0000");
   nlohmann::json list = cards(merchant);
   ASSERT_EQ(list.size(), 2u);
-  // An enterprise account ("01") in the customer name, a personal one in the real name.
-  EXPECT_EQ(list[0]["name"], sim::payment::kMerchantCustomerName);
-  EXPECT_EQ(list[1]["name"], sim::payment::kMerchantRealName);
+  EXPECT_EQ(list[0]["name"], "演示商贸有限公司");
+  EXPECT_EQ(list[1]["name"], "商户法人");
+}
+
+class MerchantNamesFileTest : public testenv::SimulatorFixture {
+protected:
+  void SetUp() override { std::filesystem::create_directories(folder); }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+  std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("paysim-merchant-" + std::to_string(::getpid()));
+  std::filesystem::path file = folder / "paysim.sqlite";
+};
+
+// A file made while the simulator wrote the merchant's names crossed gets them back the
+// right way round when it is opened.
+TEST_F(MerchantNamesFileTest, CrossedNamesOfAnEarlierFileArePutRight) {
+  const std::string names = "SELECT real_name || '/' || customer_name FROM users WHERE mobile_no = '13700137000'";
+  ASSERT_TRUE(startSimulator(file.string())) << simulator->lastError();
+  simulator->stop();
+  ASSERT_EQ(testenv::sqlText(file, names), "商户法人/演示商贸有限公司");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  const char* crossed =
+      "UPDATE users SET real_name = '演示商贸有限公司', customer_name = '商户法人' WHERE mobile_no = '13700137000'";
+  ASSERT_EQ(sqlite3_exec(db, crossed, nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  ASSERT_TRUE(startSimulator(file.string())) << simulator->lastError();
+  Reply merchant = send(loginRequest(kMerchant, "123456"));
+  ASSERT_EQ(merchant["respCode"], "0000");
+  const nlohmann::json bean = dataOf(send(asUser(merchant, "UserInfoQuery")))["resultBean"];
+  EXPECT_EQ(bean["realName"], "商户法人");
+  EXPECT_EQ(bean["customerName"], "演示商贸有限公司");
+  simulator->stop();
+  EXPECT_EQ(testenv::sqlText(file, names), "商户法人/演示商贸有限公司");
 }
 
 TEST_F(BankCardCodesTest, WithdrawalDebitsOnceAndKeepsARecord) {
