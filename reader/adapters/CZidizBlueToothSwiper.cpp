@@ -187,6 +187,9 @@ void CZidizBlueToothSwiper::closeDevice() { setDelegate({}); }
 void CZidizBlueToothSwiper::getTerminalType() {
   setTarnWelSwipeMethod(kReadModeTerminalType);
   requestSent(true);
+  // Identification starts here, on whatever reader the link now reaches: the kind tag
+  // of the reader before (kind 12's 6, which makes replies read as that reader's) goes.
+  cmManager_->startIdentification();
   cmManager_->getTerminalType();
 }
 
@@ -532,8 +535,10 @@ void CZidizBlueToothSwiper::onDecodeCompleted(const std::string&, const std::str
     emv = cutAfterTransactionCounter(emv);
     setIsICType(true);
   } else {
+    // No chip data, and nothing of an earlier chip card's read left to write back to.
     emv.clear();
     serial.clear();
+    setIsICType(false);
   }
   std::string tracks = hexNumber(std::size_t(track1Length)) + hexNumber(std::size_t(track2Length)) +
                        hexNumber(std::size_t(track3Length)) + hexNumber(randomNumber.size() / 2) +

@@ -148,8 +148,11 @@ void CZidizSwiper::onDecodeCompleted(const std::string&, const std::string& ksn,
     emv = cutAfterTransactionCounter(emv);
     setIsICType(true);
   } else {
+    // A stripe card: no chip data, and nothing of an earlier chip card's read is left
+    // to make its payment write an issuer's answer back.
     emv.clear();
     serial.clear();
+    setIsICType(false);
   }
 
   std::string trackText = hexValue(track1Length) + hexValue(track2Length) + hexValue(track3Length) +

@@ -143,6 +143,12 @@ void ZidizCommunicationManagerBase::setDebug(int on) {
 
 void ZidizCommunicationManagerBase::setCustomer(int code) { customer_ = code; }
 
+void ZidizCommunicationManagerBase::startIdentification() {
+  deviceTag_ = -1;
+  commands_.state().startOver();
+  myHandData_.startOver();
+}
+
 void ZidizCommunicationManagerBase::setCommunication(std::weak_ptr<CommunicationCallBack> client) {
   transport_->setCommunication(client);
   std::lock_guard lock(mutex_);
@@ -373,7 +379,9 @@ int ZidizCommunicationManagerBase::stat_EmvSwiper(int mode, int pinKeyIndex, int
   CommandState& state = commands_.state();
   state.emvMode = mode & 0xFF;
   std::copy(ctrlMode.begin(), ctrlMode.end(), state.emvCtrlMode.begin());
-  if (!random.empty()) state.emvRandomLength = int(random.size());
+  // The answer is laid out by this read's own random number (none: length 0), never by
+  // an earlier read's.
+  state.emvRandomLength = int(random.size());
   return send(*record);
 }
 
@@ -391,7 +399,7 @@ int ZidizCommunicationManagerBase::stat_EmvSwiper(int mode, int pinKeyIndex, int
   if (!record) return -1;
   CommandState& state = commands_.state();
   state.emvMode = mode & 0xFF;
-  if (!random.empty()) state.emvRandomLength = int(random.size());
+  state.emvRandomLength = int(random.size());
   return send(*record);
 }
 

@@ -58,6 +58,10 @@ public:
   void setCustomer(int code);
   void setDeviceKind(int kind) { deviceTag_ = kind; }
   int getDeviceKind() const { return deviceTag_; }
+  // A reader is being identified on the link: what an earlier reader left (its kind
+  // tag, by which replies and time-outs are read; the command state of its reads; the
+  // MAC expected of its last MAC command) goes, and the reader starts from its own.
+  void startIdentification();
   // The client; held weakly.
   void setCommunication(std::weak_ptr<CommunicationCallBack> client);
   std::string GetSDKVerson() const { return "doveve sdk ver 5.10 2015-02-09"; }

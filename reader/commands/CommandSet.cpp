@@ -29,19 +29,28 @@ void CommandSet::trace(const std::string& line) const {
   if (debug_) kit::logLine(line);
 }
 
-int CommandSet::send(const layout::Record& record) {
+int CommandSet::send(const layout::Record& record, bool ksnRequest) {
   if (!record) return -1;
+  // A KSN request's time-out is told as the reader's silence; once another command is
+  // in flight, its own time-out is told as its own.
+  state_.pendingKsn = ksnRequest;
   return sink_.send(*record);
 }
 
 int CommandSet::request_GetKsn() {
-  state_.pendingKsn = true;
-  state_.returnedDataLength = 0;
-  return send(layout::plain(0x02, 0x00, 3));
+  state_.startOver();
+  return send(layout::plain(0x02, 0x00, 3), true);
 }
 
-int CommandSet::f2f_getksn() { return send(layout::plain(0x02, 0x00, 0)); }
-int CommandSet::request_GetExtKsn() { return send(layout::plain(0x02, 0x80, 4)); }
+int CommandSet::f2f_getksn() {
+  state_.startOver();
+  return send(layout::plain(0x02, 0x00, 0));
+}
+
+int CommandSet::request_GetExtKsn() {
+  state_.startOver();
+  return send(layout::plain(0x02, 0x80, 4));
+}
 int CommandSet::request_GetRandom(int count) { return send(layout::byteList(0x02, 0x02, 4, {count})); }
 int CommandSet::request_VT() { return send(layout::plain(0x02, 0x12, 4)); }
 int CommandSet::request_InitApp() { return send(layout::plain(0x02, 0x21, 8)); }
@@ -89,10 +98,10 @@ int CommandSet::request_GetMac2(bool raw, int mode, int keyIndex, Bytes random, 
 int CommandSet::request_CheckMac(int mode, int keyIndex, Bytes random, Bytes data) {
   layout::ExpectedMac expected;
   auto record = layout::checkMac(mode, keyIndex, random, data, expected);
-  if (expected) {
-    state_.expectedMac = {};
-    std::copy(expected->begin(), expected->end(), state_.expectedMac.begin());
-  }
+  // The answer is checked against this command's MAC, or against none when its data
+  // carries none: never against an earlier command's.
+  state_.expectedMac = {};
+  if (expected) std::copy(expected->begin(), expected->end(), state_.expectedMac.begin());
   return send(record);
 }
 
@@ -102,6 +111,7 @@ int CommandSet::request_CheckMac2(int mode, int keyIndex, Bytes random, Bytes da
 }
 
 int CommandSet::request_CheckMacEx(int mode, int keyIndex, Bytes random, Bytes data, Bytes mac) {
+  state_.expectedMac = {};
   return send(layout::checkMacEx(mode, keyIndex, random, data, mac));
 }
 
@@ -126,11 +136,18 @@ int CommandSet::request_ExtConOper(int mode, Bytes random, Bytes cash, Bytes app
 }
 
 int CommandSet::startDetector(int mode, Bytes random, Bytes data, int time) {
-  return send(layout::swipe(mode, random, data, time));
+  return swipe(layout::swipe(mode, random, data, time));
 }
 
 int CommandSet::f2f_getMiWenCiKa(int mode, int timeout, Bytes rand, Bytes fjData) {
-  return send(layout::swipe(mode, rand, fjData, timeout));
+  return swipe(layout::swipe(mode, rand, fjData, timeout));
+}
+
+int CommandSet::swipe(const layout::Record& record) {
+  // The swipe command carries no control bytes: its answer is laid out without them,
+  // whatever a chip-card read sent before it (to this reader or another) carried.
+  if (record) state_.emvCtrlMode = {};
+  return send(record);
 }
 
 int CommandSet::stat_EmvSwiper(int mode, int pinKeyIndex, int desKeyIndex, int macKeyIndex, Bytes ctrlMode,

@@ -19,15 +19,22 @@ namespace reader {
 
 class CSwiperStateChangedListener;
 
-// What the builders leave for the reply parser, and the print job in progress.
+// What the builders leave for the reply parser, and the print job in progress. Each
+// value belongs to the command that set it: a reply is laid out by the command that
+// asked for it, never by one sent for an earlier read or an earlier reader. A reader
+// being identified starts from nothing (startOver).
 struct CommandState {
-  bool pendingKsn = false;      // a KSN request awaits its reply or its time-out
+  bool pendingKsn = false;      // the command in flight is a KSN request
   int returnedDataLength = 0;   // length of the last returned reply; cleared by a KSN request
   int extCtrlMode = 0;          // mode byte of the last control operation (02 93)
   int emvMode = 0;              // mode byte of the last card read (02 A0)
-  std::array<std::uint8_t, 4> emvCtrlMode{};  // its four control bytes
-  int emvRandomLength = 0;      // its random number's length
-  std::array<std::uint8_t, 8> expectedMac{};  // 4 MAC bytes, 4 zero bytes; all zero: none
+  // The control bytes of the last card read: a chip-card read's four (02 A0); none (all
+  // zero) after a swipe read (02 03), whose command carries none and whose answer is
+  // laid out without them.
+  std::array<std::uint8_t, 4> emvCtrlMode{};
+  int emvRandomLength = 0;      // the last card read's random number's length
+  // The last MAC command's (02 06) expectation: 4 MAC bytes, 4 zero bytes; all zero: none.
+  std::array<std::uint8_t, 8> expectedMac{};
   std::vector<std::vector<std::uint8_t>> printPackets;  // the blocks of the slip being printed
   int printCopies = 0;
   int caKeyPage = 0;            // next page of the built-in CA key load
@@ -38,6 +45,10 @@ struct CommandState {
     caKeyPage = 0;
     icUpdate = false;
   }
+  // A reader is being identified: nothing a command sent to an earlier reader (or for
+  // an earlier read) lays out what this reader answers, and no print job or key load
+  // of an earlier reader goes on.
+  void startOver() { *this = CommandState{}; }
 };
 
 class CommandSet final {
@@ -67,7 +78,9 @@ public:
   // The CA public keys that publickeyRepair loads: page 0 first, then page 1.
   void setCaPublicKeys(std::vector<CaPublicKey> keys) { caKeys_ = std::move(keys); }
 
-  // Commands without variable data.
+  // Commands without variable data. The KSN requests (request_GetKsn, f2f_getksn,
+  // request_GetExtKsn) are the questions with which a reader is identified: each starts
+  // the command state over.
   int request_GetKsn();
   int f2f_getksn();
   int request_GetExtKsn();
@@ -144,7 +157,10 @@ public:
   int publickeyRepair();
 
 private:
-  int send(const layout::Record& record);
+  // Sends the record; the command in flight is a KSN request only when `ksnRequest`.
+  int send(const layout::Record& record, bool ksnRequest = false);
+  // Sends a swipe command (02 03).
+  int swipe(const layout::Record& record);
 
   CommandSink& sink_;
   std::shared_ptr<CSwiperStateChangedListener*> listener_ = std::make_shared<CSwiperStateChangedListener*>(nullptr);

@@ -39,10 +39,10 @@ std::string HandleData::request_GetMac1(int mode, int keyIndex, Bytes random, By
 std::string HandleData::request_CheckMac(int mode, int keyIndex, Bytes random, Bytes data) {
   layout::ExpectedMac expected;
   auto record = layout::checkMac(mode, keyIndex, random, data, expected);
-  if (expected) {
-    expectedMac_ = {};
-    std::copy(expected->begin(), expected->end(), expectedMac_.begin());
-  }
+  // The answer is checked against this command's MAC, or against none when its data
+  // carries none: never against an earlier command's.
+  expectedMac_ = {};
+  if (expected) std::copy(expected->begin(), expected->end(), expectedMac_.begin());
   return text(record);
 }
 
@@ -52,6 +52,7 @@ std::string HandleData::request_CheckMac2(int mode, int keyIndex, Bytes random, 
 }
 
 std::string HandleData::request_CheckMacEx(int mode, int keyIndex, Bytes random, Bytes data, Bytes mac) {
+  expectedMac_ = {};
   return text(layout::checkMacEx(mode, keyIndex, random, data, mac));
 }
 

@@ -35,8 +35,11 @@ public:
   // The reply's data into pin; see reader/replies/ReplyHelpers.h.
   int getEnPinData(Bytes reply, std::vector<std::uint8_t>& pin) const;
 
-  // 4 MAC bytes and 4 zero bytes; all zero when no MAC is expected.
+  // The last MAC command's expectation: 4 MAC bytes and 4 zero bytes; all zero when no
+  // MAC is expected.
   const std::array<std::uint8_t, 8>& expectedMac() const { return expectedMac_; }
+  // A reader is being identified: no MAC of an earlier reader's command is expected.
+  void startOver() { expectedMac_ = {}; }
 
 private:
   std::array<std::uint8_t, 8> expectedMac_{};

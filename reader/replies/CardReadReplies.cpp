@@ -23,6 +23,8 @@ int ReplyParser::swipeCardRead(const Reply& r, ResultRecord& res) {
     case kReplyUnknownSubCode: stopRecording(); return kParseUnknownSubCode;
     default: return kParseDone;
   }
+  // The first control byte of the read asked for: none when a swipe command asked
+  // (it carries none), a chip-card read's when that read's answer comes as a swipe's.
   const std::uint8_t control = commands_.state().emvCtrlMode[0];
   FieldReader in(r.data);
   ByteCursor& c = in.cursor;

@@ -153,6 +153,41 @@ TEST_F(BleSessionTest, ACardReadTakesTheRecordsDateAndTimeOnlyForControlModesTwo
   }
 }
 
+// A card read is laid out by its own random number: a read without one (the chip
+// reader's card-number read) is not read with the random length of the payment read
+// before it, on either form of the command. A reader being identified starts from
+// nothing: no kind tag, read layout or expected MAC of the reader before.
+TEST_F(BleSessionTest, EachReadHasItsOwnRandomLengthAndIdentificationStartsOver) {
+  const std::uint8_t ctrl[] = {0x83, 0x01, 0x00, 0x00};
+  const std::uint8_t random[] = {0x01, 0x00, 0x17};
+  for (bool titled : {false, true}) {
+    SCOPED_TRACE(titled ? "with prompt titles" : "plain");
+    session().stat_EmvSwiper(1, 1, 1, 1, ctrl, random, {}, {}, 30, Transactioninfo());
+    ASSERT_EQ(session().commandState().emvRandomLength, 3);
+    if (titled)
+      session().stat_EmvSwiper(0, 1, 1, 1, ctrl, {}, {}, {}, {}, {}, 30, Transactioninfo());
+    else
+      session().stat_EmvSwiper(0, 1, 1, 1, ctrl, {}, {}, {}, 30, Transactioninfo());
+    EXPECT_EQ(session().commandState().emvRandomLength, 0);
+    EXPECT_EQ(session().commandState().emvMode, 0);
+  }
+
+  session().setDeviceKind(6);
+  session().stat_EmvSwiper(1, 1, 1, 1, ctrl, random, {}, {}, 30, Transactioninfo());
+  session().request_ExtCtrlConOper(2, 1, 1, 1, 0x1F, random, {}, {}, 30);
+  session().request_CheckMac(1, 2, {}, *bytesFromHex("0102030405060708090A0B0C" "AABBCCDD11223344"));
+  ASSERT_EQ(session().handleData().expectedMac()[0], 0xAA);
+  session().startIdentification();
+  EXPECT_EQ(session().getDeviceKind(), -1);
+  const CommandState& state = session().commandState();
+  EXPECT_EQ(state.emvMode, 0);
+  EXPECT_EQ(state.emvCtrlMode, (std::array<std::uint8_t, 4>{}));
+  EXPECT_EQ(state.emvRandomLength, 0);
+  EXPECT_EQ(state.extCtrlMode, 0);
+  EXPECT_EQ(session().handleData().expectedMac(), (std::array<std::uint8_t, 8>{}));
+  runtime.advance(40s);
+}
+
 TEST_F(BleSessionTest, PrintingTwoCopiesFollowsTheReadersAcknowledgements) {
   std::vector<std::string> lines;
   for (int i = 0; i < 40; ++i) lines.push_back("01abcdefgh");

@@ -181,12 +181,26 @@ TEST_F(CommandSetTest, MacBuildersKeepTheExpectedMacForTheParser) {
   EXPECT_EQ(sink.lastHex(), "00020604000c" "010002" "00" "080808080506" "0708");
   EXPECT_EQ(commands.state().expectedMac, (std::array<std::uint8_t, 8>{0xAA, 0xBB, 0xCC, 0xDD, 0, 0, 0, 0}));
 
-  // Eleven bytes carry no MAC: the whole data is folded and the expected MAC stays.
+  // Eleven bytes carry no MAC: the whole data is folded, and its answer is checked
+  // against no MAC, not against the earlier command's.
   ASSERT_EQ(commands.request_CheckMac(1, 2, none, Bytes(data).first(11)), 0);
-  EXPECT_EQ(commands.state().expectedMac[0], 0xAA);
-
-  commands.request_GetMac(1, 2, none, none);
   EXPECT_EQ(commands.state().expectedMac, (std::array<std::uint8_t, 8>{}));
+
+  // Every other MAC command expects none either.
+  const std::vector<std::function<int(CommandSet&)>> others{
+      [&](CommandSet& c) { return c.request_GetMac(1, 2, none, none); },
+      [&](CommandSet& c) { return c.request_GetMac1(1, 2, none, none, none); },
+      [&](CommandSet& c) { return c.request_GetMac2(false, 1, 2, none, none, none); },
+      [&](CommandSet& c) { return c.request_CheckMac2(1, 2, none, none, none); },
+      [&](CommandSet& c) { return c.request_CheckMacEx(1, 2, none, none, hexBytes("0102030405060708")); },
+  };
+  for (std::size_t i = 0; i < others.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(commands.request_CheckMac(1, 2, none, data), 0);
+    ASSERT_EQ(commands.state().expectedMac[0], 0xAA);
+    ASSERT_EQ(others[i](commands), 0);
+    EXPECT_EQ(commands.state().expectedMac, (std::array<std::uint8_t, 8>{}));
+  }
 }
 
 TEST_F(CommandSetTest, XorFoldKnownAnswer) {
@@ -238,6 +252,69 @@ TEST_F(CommandSetTest, CardReadTakesItsDateFromTheTransactionWhenAsked) {
   EXPECT_EQ(commands.state().emvMode, 2);
   EXPECT_EQ(commands.state().emvCtrlMode, (std::array<std::uint8_t, 4>{0x08, 0, 0, 0x02}));
   EXPECT_EQ(commands.state().emvRandomLength, 4);
+}
+
+// What a command leaves for the parser belongs to that command: a swipe read is laid out
+// without the control bytes an earlier chip-card read carried, only a KSN request's
+// time-out is told as a KSN request's, and a KSN request (a reader being identified)
+// starts the whole state over: no layout, MAC, print job or key load of the reader
+// before is left.
+TEST_F(CommandSetTest, EachCommandLeavesOnlyItsOwnStateAndAReaderBeingIdentifiedStartsOver) {
+  const auto chipCtrl = hexBytes("83010000");
+  const auto random = hexBytes("A1A2A3A4");
+  auto chipRead = [&] {
+    ASSERT_EQ(commands.stat_EmvSwiper(1, 1, 1, 1, chipCtrl, random, {}, {}, 30, Transactioninfo()), 0);
+    ASSERT_EQ(commands.state().emvCtrlMode[0], 0x83);
+  };
+  const struct {
+    const char* name;
+    std::function<int(CommandSet&)> swipe;
+  } swipes[] = {
+      {"startDetector", [&](CommandSet& c) { return c.startDetector(7, random, {}, 28); }},
+      {"f2f_getMiWenCiKa", [&](CommandSet& c) { return c.f2f_getMiWenCiKa(8, 30, random, {}); }},
+  };
+  for (const auto& c : swipes) {
+    SCOPED_TRACE(c.name);
+    chipRead();
+    ASSERT_EQ(c.swipe(commands), 0);
+    EXPECT_EQ(commands.state().emvCtrlMode, (std::array<std::uint8_t, 4>{}));
+  }
+
+  ASSERT_EQ(commands.request_GetKsn(), 0);
+  EXPECT_TRUE(commands.state().pendingKsn);
+  ASSERT_EQ(commands.request_GetCardNo(10), 0);
+  EXPECT_FALSE(commands.state().pendingKsn) << "the card-number read's time-out is its own";
+
+  const struct {
+    const char* name;
+    std::function<int(CommandSet&)> identify;
+    bool pendingKsn;
+  } identifications[] = {
+      {"request_GetKsn", [](CommandSet& c) { return c.request_GetKsn(); }, true},
+      {"request_GetExtKsn", [](CommandSet& c) { return c.request_GetExtKsn(); }, false},
+      {"f2f_getksn", [](CommandSet& c) { return c.f2f_getksn(); }, false},
+  };
+  for (const auto& c : identifications) {
+    SCOPED_TRACE(c.name);
+    chipRead();
+    ASSERT_EQ(commands.request_ExtCtrlConOper(2, 1, 1, 1, 0x1F, random, {}, {}, 30), 0);
+    ASSERT_EQ(commands.request_CheckMac(1, 2, {}, hexBytes("0102030405060708090A0B0C" "AABBCCDD11223344")), 0);
+    commands.setCaPublicKeys(testing::shippedCaPublicKeys());
+    ASSERT_EQ(commands.publickeyRepair(), 0);
+    ASSERT_EQ(commands.rmPrint2({"11商户名称"}, 2), 0);
+    ASSERT_EQ(c.identify(commands), 0);
+    const CommandState& state = commands.state();
+    EXPECT_EQ(state.pendingKsn, c.pendingKsn);
+    EXPECT_EQ(state.emvMode, 0);
+    EXPECT_EQ(state.emvCtrlMode, (std::array<std::uint8_t, 4>{}));
+    EXPECT_EQ(state.emvRandomLength, 0);
+    EXPECT_EQ(state.extCtrlMode, 0);
+    EXPECT_EQ(state.expectedMac, (std::array<std::uint8_t, 8>{}));
+    EXPECT_TRUE(state.printPackets.empty());
+    EXPECT_EQ(state.printCopies, 0);
+    EXPECT_FALSE(state.icUpdate);
+    EXPECT_EQ(state.caKeyPage, 0);
+  }
 }
 
 TEST_F(CommandSetTest, CardReadTakesItsDateFromTheClockOtherwise) {

@@ -30,6 +30,19 @@ TEST(HandleDataTest, KeepsItsOwnExpectedMac) {
   EXPECT_EQ(builder.expectedMac(), (std::array<std::uint8_t, 8>{0xAA, 0xBB, 0xCC, 0xDD, 0, 0, 0, 0}));
   builder.request_CheckMac2(1, 2, {}, {}, {});
   EXPECT_EQ(builder.expectedMac(), (std::array<std::uint8_t, 8>{}));
+  // A MAC command whose data carries no MAC, or one that checks a MAC of its own, leaves
+  // no earlier command's MAC to check its answer against.
+  const auto mac = hexBytes("0102030405060708");
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    builder.request_CheckMac(1, 2, {}, data);
+    ASSERT_EQ(builder.expectedMac()[0], 0xAA);
+    if (i == 0)
+      builder.request_CheckMac(1, 2, {}, Bytes(data).first(11));
+    else
+      builder.request_CheckMacEx(1, 2, {}, {}, mac);
+    EXPECT_EQ(builder.expectedMac(), (std::array<std::uint8_t, 8>{}));
+  }
 }
 
 TEST(HandleDataTest, EnPinData) {
