@@ -1,25 +1,23 @@
 #pragma once
-// What is known of an order's payment beyond the screen that sent it. A payment
-// on its way, or whose reply was lost and whose look-up could not tell, leaves
-// the order "not known" here; the next screen that pays the same order looks it
-// up before paying, and a refusal as already paid of an order once in doubt is
-// looked up rather than shown as a failure. It also knows the latest order used
-// for each thing paid (a card's repayment, say), so that a new order for the
-// same thing is used only once the one before it is known not to have been paid
-// (a member's withdrawal is kept the same way, by its trace number).
+// What is known of an order's payment beyond the screen that sent it. A payment on its
+// way, or whose reply was lost and whose look-up could not tell, leaves the order "not
+// known" here; the next screen that pays the same order looks it up before paying, and
+// a refusal as already paid of an order once in doubt is looked up rather than shown as
+// a failure. It also knows the latest order used for each thing paid (a card's
+// repayment, say), so that a new order for the same thing is used only once the one
+// before it is known not to have been paid (a member's withdrawal is kept the same
+// way, by its trace number).
 //
-// An outcome not known belongs to the money, not to the run: it is kept with
-// the application's own data (the user defaults, one entry per user, written to
-// the disk at every change and before the request goes out), so that a restart
-// of the application, killed or closed while a reply was out, still looks it up
-// first. Each user's outcomes are that user's: another user signed in on the
-// same phone neither sees them nor clears them. A stored entry that is not what
-// this class writes (a file edited by hand, a value of the wrong type) is left
-// out with a logged line.
-#include "kit/core/Time.h"
+// An outcome not known belongs to the money, not to the run: it is kept with the
+// application's own data (the user defaults, one entry per user, written to the disk
+// at every change and so before the request goes out), so that the application opened
+// again after it was closed or killed while a reply was out still looks it up first.
+// Each user's outcomes are that user's: another user signed in on the same phone
+// neither sees them nor clears them. What is found stored is read as outside input
+// (TWLStoredOutcomes): an entry that is not what this class writes is left out, with a
+// logged line.
+#include "tarnwel/tools/TWLStoredOutcomes.h"
 
-#include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -27,63 +25,41 @@ namespace tarnwel {
 
 class TWLOrderOutcomes final {
 public:
-  // The user whose outcomes a screen keeps: the signed-in user's mobile number,
-  // "" when nobody is signed in.
+  // The user whose outcomes a screen keeps: the signed-in user's mobile number, "" when
+  // nobody is signed in.
   static std::string currentUser();
   // The user defaults' key of the user's outcomes.
-  static std::string storeKey(const std::string &user);
+  static std::string storeKey(const std::string& user);
 
-  // A payment of the order may have gone through (it is on its way, or its
-  // reply was lost): the next confirmation looks it up.
-  void markUnknown(const std::string &user, const std::string &orderId);
-  // The order's state is known again (no payment found, or a payment was
-  // refused); the doubt stays until it is paid.
-  void markKnown(const std::string &user, const std::string &orderId);
+  // A payment of the order may have gone through (it is on its way, or its reply was
+  // lost): the next confirmation looks it up.
+  void markUnknown(const std::string& user, const std::string& orderId);
+  // The order's state is known again (no payment found, or a payment was refused);
+  // the doubt stays until it is paid.
+  void markKnown(const std::string& user, const std::string& orderId);
   // The order is paid: nothing more to look up.
-  void settle(const std::string &user, const std::string &orderId);
-  // A request refused in words, or never sent, for an order never in doubt
-  // before it: nothing is left to keep of it.
-  void forget(const std::string &user, const std::string &orderId);
+  void settle(const std::string& user, const std::string& orderId);
+  // A request refused in words, or never sent, for an order never in doubt before it:
+  // nothing is left to keep of it.
+  void forget(const std::string& user, const std::string& orderId);
 
-  bool isUnknown(const std::string &user, const std::string &orderId) const;
-  // A payment of the order was once of unknown outcome and it has not been seen
-  // paid.
-  bool inDoubt(const std::string &user, const std::string &orderId) const;
+  bool isUnknown(const std::string& user, const std::string& orderId) const;
+  // A payment of the order was once of unknown outcome and it has not been seen paid.
+  bool inDoubt(const std::string& user, const std::string& orderId) const;
 
   // The same for the signed-in user.
-  void markUnknown(const std::string &orderId) {
-    markUnknown(currentUser(), orderId);
-  }
-  bool isUnknown(const std::string &orderId) const {
-    return isUnknown(currentUser(), orderId);
-  }
+  void markUnknown(const std::string& orderId) { markUnknown(currentUser(), orderId); }
+  bool isUnknown(const std::string& orderId) const { return isUnknown(currentUser(), orderId); }
 
-  // The latest order used to pay for a thing (what it pays, in the payer's
-  // words).
-  struct UsedOrder {
-    std::string orderId;
-    int64_t realAmt = 0; // fen
-    // When it was sent, by the phone's clock, where its look-up goes through
-    // records by their time (a withdrawal's); none where it goes by the order.
-    std::optional<kit::TimePoint> sentAt;
-  };
-  void noteUsed(const std::string &user, const std::string &subject,
-                UsedOrder order);
-  // The latest order used for the subject while its outcome is not known; none
-  // otherwise.
-  std::optional<UsedOrder> unknownUsedFor(const std::string &user,
-                                          const std::string &subject) const;
+  // The latest order used to pay for a thing (what it pays, in the payer's words).
+  using UsedOrder = TWLUsedOrder;
+  void noteUsed(const std::string& user, const std::string& subject, UsedOrder order);
+  // The latest order used for the subject while its outcome is not known; none otherwise.
+  std::optional<UsedOrder> unknownUsedFor(const std::string& user, const std::string& subject) const;
 
 private:
-  // One user's outcomes as stored.
-  struct Book {
-    // order id -> its outcome is not known now
-    std::map<std::string, bool> orders;
-    // subject -> the latest order used for it
-    std::map<std::string, UsedOrder> used;
-  };
-  static Book load(const std::string &user);
-  static void store(const std::string &user, const Book &book);
+  static TWLStoredOutcomes load(const std::string& user);
+  static void store(const std::string& user, const TWLStoredOutcomes& outcomes);
 };
 
-} // namespace tarnwel
+}  // namespace tarnwel

@@ -1,0 +1,88 @@
+#include "tarnwel/tools/TWLStoredOutcomes.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+namespace tarnwel {
+
+namespace {
+
+// The longest order id, trace number or subject kept; the service's are far shorter.
+constexpr std::size_t kLongestKeptOutcomeText = 128;
+
+std::optional<TWLUsedOrder> usedOrderFrom(const nlohmann::json& entry) {
+  if (!entry.is_object()) return std::nullopt;
+  const auto orderId = entry.find("orderId");
+  const auto realAmt = entry.find("realAmt");
+  const auto sentAt = entry.find("sentAt");
+  if (orderId == entry.end() || !orderId->is_string() || !twlIsKeptOutcomeText(orderId->get<std::string>()))
+    return std::nullopt;
+  // Whole fen, not below nothing (an unsigned value beyond the signed range is refused).
+  if (realAmt == entry.end() || !realAmt->is_number_integer() ||
+      (realAmt->is_number_unsigned() && realAmt->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) ||
+      realAmt->get<int64_t>() < 0)
+    return std::nullopt;
+  if (sentAt != entry.end() &&
+      (!sentAt->is_number_integer() ||
+       (sentAt->is_number_unsigned() && sentAt->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))))
+    return std::nullopt;
+  TWLUsedOrder order{orderId->get<std::string>(), realAmt->get<int64_t>(), std::nullopt};
+  if (sentAt != entry.end()) order.sentAt = kit::TimePoint(kit::Duration(sentAt->get<int64_t>()));
+  return order;
+}
+
+}  // namespace
+
+bool twlIsKeptOutcomeText(const std::string& text) {
+  if (text.empty() || text.size() > kLongestKeptOutcomeText) return false;
+  return std::none_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f;
+  });
+}
+
+TWLStoredOutcomes twlReadStoredOutcomes(const nlohmann::json& stored, bool* skipped) {
+  TWLStoredOutcomes outcomes;
+  bool left = false;
+  if (!stored.is_null() && !stored.is_object()) left = true;
+  if (stored.is_object()) {
+    if (auto orders = stored.find("orders"); orders != stored.end()) {
+      if (!orders->is_object()) left = true;
+      for (auto it = orders->begin(); orders->is_object() && it != orders->end(); ++it) {
+        if (twlIsKeptOutcomeText(it.key()) && it.value().is_boolean()) {
+          outcomes.orders[it.key()] = it.value().get<bool>();
+        } else {
+          left = true;
+        }
+      }
+    }
+    if (auto used = stored.find("used"); used != stored.end()) {
+      if (!used->is_object()) left = true;
+      for (auto it = used->begin(); used->is_object() && it != used->end(); ++it) {
+        std::optional<TWLUsedOrder> order = usedOrderFrom(it.value());
+        if (twlIsKeptOutcomeText(it.key()) && order) {
+          outcomes.used[it.key()] = std::move(*order);
+        } else {
+          left = true;
+        }
+      }
+    }
+  }
+  if (skipped) *skipped = left;
+  return outcomes;
+}
+
+nlohmann::json twlStoredOutcomesValue(const TWLStoredOutcomes& outcomes) {
+  nlohmann::json orders = nlohmann::json::object();
+  for (const auto& [orderId, unknown] : outcomes.orders) orders[orderId] = unknown;
+  nlohmann::json used = nlohmann::json::object();
+  for (const auto& [subject, order] : outcomes.used) {
+    nlohmann::json entry = {{"orderId", order.orderId}, {"realAmt", order.realAmt}};
+    if (order.sentAt) entry["sentAt"] = static_cast<int64_t>(order.sentAt->time_since_epoch().count());
+    used[subject] = std::move(entry);
+  }
+  return {{"orders", std::move(orders)}, {"used", std::move(used)}};
+}
+
+}  // namespace tarnwel

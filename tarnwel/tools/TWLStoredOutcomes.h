@@ -1,0 +1,49 @@
+#pragma once
+// One user's payment outcomes as the user defaults keep them (TWLOrderOutcomes), read
+// and written apart from the store so that what is found on the disk is checked in one
+// place: an entry that is not what the application writes (a file edited by hand, a
+// value of the wrong type, an id too long or holding control characters) is left out,
+// and the rest is read.
+#include "kit/core/Time.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace tarnwel {
+
+// The latest order used to pay for a thing (what it pays, in the payer's words).
+struct TWLUsedOrder {
+  std::string orderId;
+  int64_t realAmt = 0;  // fen
+  // When it was sent, by the phone's clock, where its look-up goes through records by
+  // their time (a withdrawal's); none where it goes by the order.
+  std::optional<kit::TimePoint> sentAt;
+
+  bool operator==(const TWLUsedOrder&) const = default;
+};
+
+struct TWLStoredOutcomes {
+  // order id -> its outcome is not known now (false: known, once in doubt)
+  std::map<std::string, bool> orders;
+  // subject -> the latest order used for it
+  std::map<std::string, TWLUsedOrder> used;
+
+  bool empty() const { return orders.empty() && used.empty(); }
+  bool operator==(const TWLStoredOutcomes&) const = default;
+};
+
+// An order id, trace number or subject as the application keeps it: text, not empty,
+// at most 128 bytes, no control characters.
+bool twlIsKeptOutcomeText(const std::string& text);
+
+// What is read of the stored value (null: nothing stored). `skipped` (when given) is
+// set when anything was left out.
+TWLStoredOutcomes twlReadStoredOutcomes(const nlohmann::json& stored, bool* skipped = nullptr);
+// The value to store: a dictionary of "orders" and "used".
+nlohmann::json twlStoredOutcomesValue(const TWLStoredOutcomes& outcomes);
+
+}  // namespace tarnwel
