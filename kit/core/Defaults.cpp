@@ -99,6 +99,12 @@ Defaults::Defaults(fs::path file) : file_(std::move(file)) { load(); }
 
 Defaults::~Defaults() { synchronize(); }
 
+void Defaults::abandonPending() {
+  std::lock_guard lock(mutex_);
+  dirty_ = false;
+  abandoned_ = true;
+}
+
 void Defaults::load() {
   removeStrayTemporaries(file_);
   std::error_code ec;
@@ -246,7 +252,7 @@ void Defaults::remove(std::string_view key) {
 
 bool Defaults::synchronize() {
   std::lock_guard lock(mutex_);
-  if (!dirty_) return true;
+  if (!dirty_ || abandoned_) return true;
   if (keepCorruptFile_) {
     fs::path aside = file_;
     aside += ".corrupt";

@@ -57,6 +57,10 @@ public:
   // Writes pending changes to the file. False (and a logged error) when it could not;
   // the changes stay pending and the previous file stays intact.
   bool synchronize();
+  // Forgets the changes not yet written, as a process ended without warning (killed)
+  // does: the file keeps what the last synchronize() wrote, and nothing is written from
+  // now on (the process is as good as gone).
+  void abandonPending();
 
 private:
   void load();
@@ -71,6 +75,7 @@ private:
   nlohmann::json values_ = nlohmann::json::object();
   bool dirty_ = false;
   bool keepCorruptFile_ = false;
+  bool abandoned_ = false;
 };
 
 }  // namespace kit

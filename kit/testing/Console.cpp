@@ -268,6 +268,9 @@ std::string secondsText(Duration d) {
 
 Console::Console(std::ostream& out, ConsoleOptions options, Driver driver)
     : out_(out), options_(std::move(options)), driver_(std::move(driver)) {
+  screens_ = options_.carried.screens;
+  shotCount_ = options_.carried.shots;
+  lines_ = options_.carried.lines;
   // What the phone opened before the console came is no news of a command.
   if (DeviceServices::exists()) openingsSaid_ = DeviceServices::current().urlOpener().openings().size();
 }
@@ -307,10 +310,11 @@ ConsoleOutcome Console::runLines(const std::function<std::optional<std::string>(
   auto shown = show();
   if (!settled || !shown) {
     std::string why = !settled ? settled.reason : shown.reason;
-    if (options_.script) return {false, 0, options_.source + ": at the start: " + why, undrawnPictures()};
+    if (options_.script) return {false, lines_, options_.source + ": at the start: " + why, undrawnPictures()};
     out_ << printable(why) << "\n";
   }
-  int number = 0;
+  // The lines are numbered on from the console before this one, if any.
+  int& number = lines_;
   while (!quit_) {
     if (!options_.script) out_ << "> " << std::flush;
     std::optional<std::string> next = nextLine();
@@ -442,6 +446,11 @@ ActionResult Console::dispatch(const std::vector<Token>& words) {
     if (lower(extra.name) != command || !extra.run) continue;
     std::vector<std::string> arguments;
     for (size_t i = 1; i < words.size(); ++i) arguments.push_back(words[i].text);
+    if (extra.endsRun) {
+      ActionResult result = extra.run(arguments);
+      if (result) quit_ = endedByCommand_ = true;
+      return result;
+    }
     return changed(extra.run(arguments));
   }
   if (command == "help" || command == "?") {

@@ -59,6 +59,17 @@ struct ConsoleCommand {
   // The arguments as a script's transcript may show them (a PIN or a card number
   // masked); empty: as typed.
   std::function<std::vector<std::string>(std::vector<std::string> arguments)> masked{};
+  // The command ends the console's run once it has been carried out (the host goes on
+  // from there: the application closed and opened again), showing no screen of its own.
+  bool endsRun = false;
+};
+
+// Where a console that ended on a command ending its run left its counts, so that the
+// console after it goes on numbering: the script's lines, the screens and the shots.
+struct ConsoleCounts {
+  int lines = 0;
+  int screens = 0;
+  int shots = 0;
 };
 
 struct ConsoleOptions {
@@ -91,6 +102,8 @@ struct ConsoleOptions {
   // Interactively (not a script), how long replies on their way are waited for (real
   // time) before the screen is shown as it stands and the next command is taken.
   Duration replyPatience = std::chrono::seconds(2);
+  // Counts carried over from the console before this one in the same run.
+  ConsoleCounts carried{};
 };
 
 struct ConsoleOutcome {
@@ -126,6 +139,10 @@ public:
   // The controls as numbered on the screen shown last.
   const std::vector<Actionable>& controls() const { return controls_; }
   int screensShown() const { return screens_; }
+  // The counts a console after this one goes on from.
+  ConsoleCounts counts() const { return {lines_, screens_, shotCount_}; }
+  // The run ended on a command that ends it (ConsoleCommand::endsRun).
+  bool endedByCommand() const { return endedByCommand_; }
   // The pictures the screens shown so far could not draw, as ConsoleOutcome lists them.
   std::vector<std::string> undrawnPictures() const;
 
@@ -236,6 +253,9 @@ private:
   // Since when replies have been on their way, as far as seen.
   std::optional<std::chrono::steady_clock::time_point> repliesOutSince_{};
   bool quit_ = false;
+  bool endedByCommand_ = false;
+  // The lines read so far, those of the consoles before this one included.
+  int lines_ = 0;
 };
 
 }  // namespace kit

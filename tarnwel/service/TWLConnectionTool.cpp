@@ -268,6 +268,10 @@ std::string TWLConnectionTool::getTransLogNo() {
   const int64_t stored = leadingInteger(defaults.string(kTWLTransLogNoKey));
   const int64_t next = stored >= 0 && stored < INT64_MAX ? stored + 1 : 1;
   defaults.setString(kTWLTransLogNoKey, std::to_string(next));
+  // Written before the request goes out: the service refuses a trace number it has seen
+  // ("重复的交易请求"), so an application ended without warning and opened again must not
+  // count from an older number and have its requests refused as repeats.
+  defaults.synchronize();
   return kit::zeroPadded(next, 6);
 }
 

@@ -1,6 +1,7 @@
 #include "tarnwel/shell/TerminalApp.h"
 
 #include "kit/ble/VirtualRadio.h"
+#include "kit/core/Defaults.h"
 #include "kit/core/Log.h"
 #include "kit/core/Runtime.h"
 #include "kit/media/AudioSession.h"
@@ -26,7 +27,11 @@
 #include "tarnwel/service/TWLPageReader.h"
 #include "tarnwel/tools/ToolState.h"
 
+#include <stdlib.h>
+
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -175,8 +180,21 @@ kit::TimePoint tradingDayOpening(kit::TimePoint hostNow) {
 
 namespace {
 
+// What one opening of the application leaves for the next, when the person closed it
+// with `restart`: where the phone's clock stood and the console's counts.
+struct Reopening {
+  bool asked = false;
+  kit::TimePoint clock{};
+  kit::ConsoleCounts counts{};
+  // The person's answers to the phone's permission questions: the phone keeps them.
+  kit::RecordPermission microphone = kit::RecordPermission::Undetermined;
+  kit::LocationAuthorisation location = kit::LocationAuthorisation::NotDetermined;
+  std::vector<std::string> undrawnPictures{};
+};
+
 kit::ConsoleOutcome runApp(const TerminalAppOptions& options, std::ostream& out,
-                           const std::function<kit::ConsoleOutcome(kit::Console&)>& runConsole) {
+                           const std::function<kit::ConsoleOutcome(kit::Console&)>& runConsole, Reopening& reopening,
+                           int openings) {
   // Every line the process logs (the request layer's, the stock module's, the readers')
   // goes to the run's log, which people read: no card number or credential stands in it
   // in clear.
@@ -190,6 +208,9 @@ kit::ConsoleOutcome runApp(const TerminalAppOptions& options, std::ostream& out,
   }
   runtimeOptions.root = options.home;
   runtimeOptions.resources = options.resources;
+  // An application opened again draws other random numbers than the first time (its
+  // requests' nonces among them), as a process started anew does.
+  if (openings > 0) runtimeOptions.seed = static_cast<uint64_t>(openings);
   runtimeOptions.configFile = options.configFile;
   kit::Runtime runtime(runtimeOptions);
   kit::UiContext ui;
@@ -197,6 +218,11 @@ kit::ConsoleOutcome runApp(const TerminalAppOptions& options, std::ostream& out,
   // The phone stands in Beijing, by the demo user's card branch: maps and the position
   // sent with requests show it once location is allowed.
   device.location().standAt(kit::LocationFix{39.908722, 116.397499, 10});
+  // Opened again, the application finds the permissions the person gave it before.
+  if (openings > 0) {
+    device.microphone().setPermission(reopening.microphone);
+    device.location().setAuthorisation(reopening.location);
+  }
   // The card readers' ways in: the headphone jack and the radio.
   auto radio = kit::VirtualRadio::create();
   auto audio = kit::AudioSession::create();
@@ -243,6 +269,26 @@ kit::ConsoleOutcome runApp(const TerminalAppOptions& options, std::ostream& out,
     auto commands = options.hostCommands();
     consoleOptions.commands.insert(consoleOptions.commands.end(), commands.begin(), commands.end());
   }
+  // `restart`: the person closes the application and opens it again, as a phone ends
+  // an application (without warning) and starts it anew: everything of this opening
+  // goes (screens, the stock module, what is kept in memory, user defaults not yet
+  // written), the home folder and the services stay, and the phone's clock goes on.
+  consoleOptions.commands.push_back(kit::ConsoleCommand{
+      .name = "restart",
+      .usage = "restart",
+      .description = "close the application and open it again (its files and the services stay)",
+      .run = [&reopening](const std::vector<std::string>& arguments) {
+        if (!arguments.empty()) return kit::ActionResult::failed("restart takes no arguments");
+        reopening.asked = true;
+        reopening.clock = kit::Runtime::current().now();
+        reopening.microphone = kit::DeviceServices::current().microphone().permission();
+        reopening.location = kit::DeviceServices::current().location().authorisation();
+        // Closed as a phone closes an application, without warning: what it did not
+        // write to its files by now is lost, as the next opening shows.
+        kit::Runtime::current().defaults().abandonPending();
+        return kit::ActionResult::done();
+      },
+      .endsRun = true});
   kit::Console console(out, std::move(consoleOptions));
   if (options.page) {
     // The launch picture goes and the home screen's first requests are answered; then
@@ -261,17 +307,59 @@ kit::ConsoleOutcome runApp(const TerminalAppOptions& options, std::ostream& out,
     if (!stack) return kit::ConsoleOutcome{.ok = false, .line = 0, .reason = "--shop-demo: no screen to open it over"};
     stack->push(std::make_shared<TWLSellViewController>(), false);
   }
-  return runConsole(console);
+  kit::ConsoleOutcome outcome = runConsole(console);
+  reopening.counts = console.counts();
+  return outcome;
+}
+
+// Runs the application until the console ends, opening it again each time the person
+// closes it with `restart`: on the same home folder (a fresh one kept for the whole run
+// when none is given), with the clock going on and the console numbering on.
+kit::ConsoleOutcome runOpenings(TerminalAppOptions options, std::ostream& out,
+                                const std::function<kit::ConsoleOutcome(kit::Console&)>& runConsole) {
+  struct TemporaryHome {
+    std::filesystem::path folder;
+    ~TemporaryHome() {
+      std::error_code ec;
+      if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+    }
+  } temporaryHome;
+  if (options.home.empty()) {
+    // A fresh folder for the whole run, each opening's the same, removed at its end.
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string pattern = (base / "tarnwel-home-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return {false, 0, "cannot make a home folder under " + base.string()};
+    options.home = temporaryHome.folder = pattern;
+  }
+  Reopening reopening;
+  std::vector<std::string> undrawn;
+  for (int openings = 0;; ++openings) {
+    reopening.asked = false;
+    kit::ConsoleOutcome outcome = runApp(options, out, runConsole, reopening, openings);
+    for (std::string& name : outcome.undrawnPictures)
+      if (std::find(undrawn.begin(), undrawn.end(), name) == undrawn.end()) undrawn.push_back(std::move(name));
+    if (!outcome.ok || !reopening.asked) {
+      outcome.undrawnPictures = undrawn;
+      return outcome;
+    }
+    options.clockStart = reopening.clock;
+    options.console.carried = reopening.counts;
+    // A page or the shop's demonstration opened once, at the first start.
+    options.page.reset();
+    options.shopDemo = false;
+  }
 }
 
 }  // namespace
 
 kit::ConsoleOutcome runTerminalApp(const TerminalAppOptions& options, std::istream& in, std::ostream& out) {
-  return runApp(options, out, [&in](kit::Console& console) { return console.run(in); });
+  return runOpenings(options, out, [&in](kit::Console& console) { return console.run(in); });
 }
 
 kit::ConsoleOutcome runTerminalApp(const TerminalAppOptions& options, kit::ConsoleInput& input, std::ostream& out) {
-  return runApp(options, out, [&input](kit::Console& console) { return console.run(input); });
+  return runOpenings(options, out, [&input](kit::Console& console) { return console.run(input); });
 }
 
 }  // namespace tarnwel

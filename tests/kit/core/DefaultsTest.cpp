@@ -52,6 +52,23 @@ TEST_F(DefaultsFile, EveryKindOfValueSurvivesAReload) {
   EXPECT_EQ(reloaded.dictionary("help"), help);
 }
 
+// A process ended without warning keeps only what it synchronized.
+TEST_F(DefaultsFile, AbandonedChangesAreLostAndNothingIsWrittenAfter) {
+  {
+    Defaults defaults(file);
+    defaults.setString("kept", "written");
+    ASSERT_TRUE(defaults.synchronize());
+    defaults.setString("pending", "lost");
+    defaults.abandonPending();
+    defaults.setString("late", "lost too");
+    EXPECT_TRUE(defaults.synchronize());
+  }
+  Defaults reloaded(file);
+  EXPECT_EQ(reloaded.string("kept"), "written");
+  EXPECT_FALSE(reloaded.has("pending"));
+  EXPECT_FALSE(reloaded.has("late"));
+}
+
 TEST_F(DefaultsFile, AbsentValuesReadEmptyAndHasTellsThemApart) {
   Defaults defaults(file);
   defaults.setString("empty", "");

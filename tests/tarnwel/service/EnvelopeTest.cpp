@@ -179,6 +179,10 @@ TEST(EnvelopeTest, TraceCounter) {
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->field("transLogNo"), c.number) << c.stored.value_or("(absent)");
     EXPECT_EQ(defaults().string(kTWLTransLogNoKey), c.storedAfter);
+    // Already in the file when the request goes: an application ended now counts on
+    // from it when opened again, and no number of its comes twice.
+    kit::Defaults onDisk(defaults().file());
+    EXPECT_EQ(onDisk.string(kTWLTransLogNoKey), c.storedAfter);
   }
 
   // A request that brings its own number keeps it and leaves the counter alone; the
