@@ -93,7 +93,8 @@ JQNumber JQNumber::resolveIntoIntegerWithString(const std::string& text) {
 
 void JQAdviceManger::requestSubmitFeedbackResultWithMobile(const std::string& mobile, const std::string& content,
                                                            JQApiCallback completion) {
-  api_.post("/feedback", uaRequest(nlohmann::json{{"mobile", mobile}, {"content", content}}), std::move(completion));
+  api_.post("/feedback", uaRequest(nlohmann::json{{"mobile", mobile}, {"content", content}}), std::move(completion),
+            JQLostReply::CallerTells);
 }
 
 void JQAdviceInteractor::requestSubmitFeedbackWithMobile(const std::string& mobile, const std::string& content) {
@@ -295,7 +296,11 @@ void JQUserDetailController::pictureChosen(const kit::Image& image) {
   std::string lines;
   for (size_t at = 0; at < text.size(); at += 64) lines += (at ? "\r\n" : "") + text.substr(at, 64);
   std::weak_ptr<kit::Screen> weak = weak_from_this();
-  api_.post("/avatar", uaRequest(nlohmann::json{{"avatarData", lines}}), [weak](const JQApiResponse& response) {
+  // The avatar before: every picture taken gets an address of its own, so a profile still
+  // naming this one after a lost answer says the picture was not taken.
+  const auto userBefore = JQUser::currentUser();
+  const std::string before = userBefore ? userBefore->avatar : std::string();
+  auto answered = [weak, before](const JQApiResponse& response) {
     if (response.succeeded()) {
       const std::string url = jqvalue::text(jqvalue::field(response.response, "avatar")).value_or("");
       jqUpdateCurrentUser([&url](JQUser& user) { user.avatar = url; });
@@ -304,10 +309,12 @@ void JQUserDetailController::pictureChosen(const kit::Image& image) {
     }
     if (response.replyLost()) {
       // No answer came: the picture may be the avatar now. The profile, asked again and
-      // stored, says which one is; the screen shows that.
-      JQSessionManager::sharedInstance().refreshUserProfile([weak](const JQApiResponse& profile) {
+      // stored, says which one is; the screen shows that, and tells the lost answer's
+      // words when the picture was not taken (the module's toast leaves it to the screen).
+      const std::string lost = response.message;
+      JQSessionManager::sharedInstance().refreshUserProfile([weak, before, lost](const JQApiResponse& profile) {
         std::optional<nlohmann::json> user = profile.succeeded() ? JQSession::profileOf(profile.response) : std::nullopt;
-        jqOnMain([weak, user] {
+        jqOnMain([weak, user, before, lost] {
           auto self = std::static_pointer_cast<JQUserDetailController>(weak.lock());
           if (!user) {
             kit::Toast::show(kJQAvatarUnknownText, std::chrono::milliseconds(1500), kit::Toast::Position::Bottom);
@@ -317,6 +324,9 @@ void JQUserDetailController::pictureChosen(const kit::Image& image) {
           JQSession& session = JQSession::sharedInstance();
           session.loginWithToken(session.currentToken(), *user);
           JQUser::notifyUpdated();
+          const auto now = JQUser::currentUser();
+          if (!now || now->avatar == before)
+            kit::Toast::show(lost, std::chrono::milliseconds(1500), kit::Toast::Position::Bottom);
           if (self) self->updateUIWhenUserAvatarModifyFailedWithMessage("");
         });
       });
@@ -327,7 +337,8 @@ void JQUserDetailController::pictureChosen(const kit::Image& image) {
       if (auto self = std::static_pointer_cast<JQUserDetailController>(weak.lock()))
         self->updateUIWhenUserAvatarModifyFailedWithMessage(message);
     });
-  });
+  };
+  api_.post("/avatar", uaRequest(nlohmann::json{{"avatarData", lines}}), std::move(answered), JQLostReply::CallerTells);
 }
 
 void JQUserDetailController::updateUIWhenUserAvatarModifyFailedWithMessage(const std::string& message) {

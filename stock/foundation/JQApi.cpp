@@ -81,9 +81,10 @@ void answerNow(JQApiShared& shared, const std::string& key, const JQApiCallback&
 }
 
 // What came back for a request that was sent, delivered on the background queue: the
-// module-wide callbacks, those of the path, then the caller.
+// module-wide callbacks, those of the path, then the caller. A lost reply whose caller
+// tells it skips the module-wide callbacks.
 void complete(const std::weak_ptr<JQApiShared>& weak, const std::string& key, const JQApiCallback& callback,
-              const kit::HttpResponse& http) {
+              JQLostReply lost, const kit::HttpResponse& http) {
   auto shared = weak.lock();
   if (!shared) return;
   bool noResponse = !http.ok();
@@ -109,7 +110,7 @@ void complete(const std::weak_ptr<JQApiShared>& weak, const std::string& key, co
   }
   const JQApiResponse& error =
       !noResponse && http.status != 0 ? JQApiResponse::serverError() : JQApiResponse::clientError();
-  callAll(globals, error);
+  if (lost == JQLostReply::ModuleWide) callAll(globals, error);
   callAll(paths, error);
   if (callback) callback(error);
 }
@@ -241,17 +242,17 @@ std::string JQApi::callbackKeyForURLString(std::string_view path, std::string_vi
   return key;
 }
 
-void JQApi::get(std::string_view path, const JQApiRequest& request, JQApiCallback callback) {
-  send(path, request, JQHttpGet, std::move(callback));
+void JQApi::get(std::string_view path, const JQApiRequest& request, JQApiCallback callback, JQLostReply lost) {
+  send(path, request, JQHttpGet, std::move(callback), lost);
 }
-void JQApi::post(std::string_view path, const JQApiRequest& request, JQApiCallback callback) {
-  send(path, request, JQHttpPost, std::move(callback));
+void JQApi::post(std::string_view path, const JQApiRequest& request, JQApiCallback callback, JQLostReply lost) {
+  send(path, request, JQHttpPost, std::move(callback), lost);
 }
-void JQApi::put(std::string_view path, const JQApiRequest& request, JQApiCallback callback) {
-  send(path, request, JQHttpPut, std::move(callback));
+void JQApi::put(std::string_view path, const JQApiRequest& request, JQApiCallback callback, JQLostReply lost) {
+  send(path, request, JQHttpPut, std::move(callback), lost);
 }
-void JQApi::del(std::string_view path, const JQApiRequest& request, JQApiCallback callback) {
-  send(path, request, JQHttpDelete, std::move(callback));
+void JQApi::del(std::string_view path, const JQApiRequest& request, JQApiCallback callback, JQLostReply lost) {
+  send(path, request, JQHttpDelete, std::move(callback), lost);
 }
 
 std::optional<kit::HttpRequest> JQApi::buildRequest(std::string_view path, const JQApiRequest& request,
@@ -265,7 +266,8 @@ std::optional<kit::HttpRequest> JQApi::buildRequest(std::string_view path, const
   return http;
 }
 
-void JQApi::send(std::string_view path, const JQApiRequest& request, unsigned method, JQApiCallback callback) {
+void JQApi::send(std::string_view path, const JQApiRequest& request, unsigned method, JQApiCallback callback,
+                 JQLostReply lost) {
   auto shared = shared_.lock();
   if (!shared) return;
   {
@@ -282,10 +284,10 @@ void JQApi::send(std::string_view path, const JQApiRequest& request, unsigned me
     answerNow(*shared, callbackKeyForURLString(path, text ? text : ""), callback, JQApiResponse::unwritableError());
     return;
   }
-  this->request(std::move(*http), std::move(callback));
+  this->request(std::move(*http), std::move(callback), lost);
 }
 
-void JQApi::request(kit::HttpRequest http, JQApiCallback callback) {
+void JQApi::request(kit::HttpRequest http, JQApiCallback callback, JQLostReply lost) {
   auto shared = shared_.lock();
   if (!shared) return;
   std::string key = callbackKeyForURLString(urlPath(http.url), kit::toString(http.method));
@@ -303,12 +305,13 @@ void JQApi::request(kit::HttpRequest http, JQApiCallback callback) {
   if (!transport) return;
   std::weak_ptr<JQApiShared> weak = shared;
   // The answer comes on the main thread; the client delivers on the background queue.
-  transport->send(std::move(http), [weak, key, callback = std::move(callback)](kit::HttpResponse response) mutable {
+  auto deliver = [weak, key, callback = std::move(callback), lost](kit::HttpResponse response) mutable {
     kit::Runtime::current().globalQueue().async(
-        [weak, key = std::move(key), callback = std::move(callback), response = std::move(response)] {
-          complete(weak, key, callback, response);
+        [weak, key = std::move(key), callback = std::move(callback), lost, response = std::move(response)] {
+          complete(weak, key, callback, lost, response);
         });
-  });
+  };
+  transport->send(std::move(http), std::move(deliver));
 }
 
 }  // namespace stock

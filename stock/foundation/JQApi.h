@@ -2,7 +2,8 @@
 // The partner API client. Each request goes out through one of the four verbs with a
 // path and an envelope; its answer, a JQApiResponse, reaches the module-wide callbacks,
 // the callbacks registered for the method and path, and the caller's own callback, on
-// the background (global) queue. The client as a whole is switched on by start() and
+// the background (global) queue (a lost reply whose caller tells it skips the
+// module-wide callbacks: JQLostReply). The client as a whole is switched on by start() and
 // off by shutdown(): while off, every request is dropped without any answer. While the
 // reachability monitor reports the API host unreachable, requests are answered at once,
 // on the caller's thread, with the client error of a request kept back
@@ -37,6 +38,14 @@ using JQApiCallback = std::function<void(const JQApiResponse&)>;
 
 // Method codes of buildRequest().
 enum JQHttpMethodCode : unsigned { JQHttpGet = 0, JQHttpPost = 1, JQHttpPut = 2, JQHttpDelete = 3 };
+
+// Who tells the person of a lost reply (the request went out and no answer of the
+// service's came: JQApiResponse::replyLost). The module-wide callbacks (the module's
+// toast) tell it by default. A write whose screen looks its outcome up and tells that
+// itself (done, not done, or not known yet) says CallerTells: the lost reply then goes
+// to the path's callbacks and the caller only, so that a write the screen finds done is
+// not also told as a failure. Every other answer reaches the module-wide callbacks.
+enum class JQLostReply { ModuleWide, CallerTells };
 
 // The client's module-wide state, kept by the JQContext. Every field is guarded by the
 // mutex; deliveries walk copies of the callback lists taken under it.
@@ -83,10 +92,14 @@ public:
   const std::string& salt() const { return salt_; }
   kit::Duration timeout() const { return timeout_; }
 
-  void get(std::string_view path, const JQApiRequest& request, JQApiCallback callback = {});
-  void post(std::string_view path, const JQApiRequest& request, JQApiCallback callback = {});
-  void put(std::string_view path, const JQApiRequest& request, JQApiCallback callback = {});
-  void del(std::string_view path, const JQApiRequest& request, JQApiCallback callback = {});
+  void get(std::string_view path, const JQApiRequest& request, JQApiCallback callback = {},
+           JQLostReply lost = JQLostReply::ModuleWide);
+  void post(std::string_view path, const JQApiRequest& request, JQApiCallback callback = {},
+            JQLostReply lost = JQLostReply::ModuleWide);
+  void put(std::string_view path, const JQApiRequest& request, JQApiCallback callback = {},
+           JQLostReply lost = JQLostReply::ModuleWide);
+  void del(std::string_view path, const JQApiRequest& request, JQApiCallback callback = {},
+           JQLostReply lost = JQLostReply::ModuleWide);
 
   // The HTTP request for the path and method code (0 GET, 1 POST, 2 PUT, 3 DELETE),
   // with the client's time-out; nothing for another code or an envelope that cannot
@@ -94,10 +107,11 @@ public:
   std::optional<kit::HttpRequest> buildRequest(std::string_view path, const JQApiRequest& request,
                                                unsigned method) const;
   // Sends a built request (see the class comment for when it is not sent).
-  void request(kit::HttpRequest request, JQApiCallback callback);
+  void request(kit::HttpRequest request, JQApiCallback callback, JQLostReply lost = JQLostReply::ModuleWide);
 
 private:
-  void send(std::string_view path, const JQApiRequest& request, unsigned method, JQApiCallback callback);
+  void send(std::string_view path, const JQApiRequest& request, unsigned method, JQApiCallback callback,
+            JQLostReply lost);
 
   std::weak_ptr<JQApiShared> shared_;
   std::weak_ptr<JQTransport> transport_;

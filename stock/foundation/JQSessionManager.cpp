@@ -29,7 +29,7 @@ void JQSessionManager::setNickName(const std::string& nickName, JQApiCallback co
                      .data({{"newNickName", nickName}})
                      .tokenEnv(JQSession::sharedInstance().currentToken())
                      .build();
-  jqApi_.put("/member/nickName/modification", request, std::move(completion));
+  jqApi_.put("/member/nickName/modification", request, std::move(completion), JQLostReply::CallerTells);
 }
 
 void JQSessionManager::loginWithLoginName(const std::string& loginName, const std::string& password,

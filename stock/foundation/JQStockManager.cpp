@@ -11,7 +11,7 @@ void JQStockManager::selloutStockForMainOrder(int64_t orderId, int64_t quantity,
                      .tokenEnv(JQSession::sharedInstance().currentToken())
                      .data({{"quantityOfIntent", quantity}, {"priceOfIntent", price}})
                      .build();
-  api_.put("/mainOrder/" + std::to_string(orderId) + "/sell", request, std::move(completion));
+  api_.put("/mainOrder/" + std::to_string(orderId) + "/sell", request, std::move(completion), JQLostReply::CallerTells);
 }
 
 void JQStockManager::buyStockInMarket(int32_t market, const std::string& code, const std::string& name,
@@ -27,7 +27,7 @@ void JQStockManager::buyStockInMarket(int32_t market, const std::string& code, c
                             {"priceOfIntent", price},
                             {"quantityOfIntent", quantity}})
                      .build();
-  api_.post("/stock/buy", request, std::move(completion));
+  api_.post("/stock/buy", request, std::move(completion), JQLostReply::CallerTells);
 }
 
 }  // namespace stock

@@ -17,6 +17,10 @@ inline constexpr const char* kJQSellUnknownText = "卖出结果未知，请勿�
 inline constexpr const char* kJQSellUnknownTitle = "卖出结果未知";
 inline constexpr const char* kJQSellUnknownMessage =
     "暂时无法确认本次卖出是否成功，请勿重复卖出。可稍后再次卖出（先查询订单），或在订单详情中查看。";
+// The same alert on the order's detail, where the person already is: the detail shows
+// the order as its lookups find it, and the holdings list shows it too.
+inline constexpr const char* kJQSellUnknownMessageOnDetail =
+    "暂时无法确认本次卖出是否成功，请勿重复卖出。可稍后再次卖出（先查询订单），或在“当前交易”中查看。";
 inline constexpr const char* kJQSellNotFoundYetText = "订单暂未显示本次卖出，结果核实中，请勿重复卖出";
 // When a lookup finds a sale in doubt taken by the partner.
 inline constexpr const char* kJQSellFoundMadeText = "已查到本次卖出已受理，请勿重复卖出";

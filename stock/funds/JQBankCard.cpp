@@ -65,7 +65,7 @@ void JQBankCardManager::bindBankCardWithResqust(const JQBindCardRequest& r, JQAp
 void JQBankCardManager::advanceBindingBankCardWithTicket(const std::string& ticket, const std::string& vCode,
                                                          JQApiCallback completion) {
   jqApi_.post("/bankcard/advance", bcRequest(true, nlohmann::json{{"ticket", ticket}, {"vCode", vCode}}),
-              std::move(completion));
+              std::move(completion), JQLostReply::CallerTells);
 }
 
 std::vector<JQProvince> JQBankCardInteractor::parseAreas(const nlohmann::json& response) {

@@ -92,7 +92,7 @@ void JQChargeManager::chargeAmountWithAmount(double amount, int32_t cardId, JQAp
 void JQChargeManager::advanceChargeOrderWithOrder(int32_t orderId, const std::string& otp, const std::string& ticket,
                                                   JQApiCallback completion) {
   api_.post("/charge/advance", chRequest(nlohmann::json{{"orderId", orderId}, {"vCode", otp}, {"ticket", ticket}}),
-            std::move(completion));
+            std::move(completion), JQLostReply::CallerTells);
 }
 
 void JQChargeManager::queryStatusOfChargeWithOrder(int32_t orderId, JQApiCallback completion) {

@@ -44,7 +44,7 @@ void JQWithdrawManager::withdrawAmount(double amount, int32_t cardId, JQApiCallb
                      .ownTransactionEnv(std::move(transaction))
                      .data(nlohmann::json{{"bankCardId", cardId}, {"amount", amount}})
                      .build();
-  jqApi_.post("/withdraw", request, std::move(completion));
+  jqApi_.post("/withdraw", request, std::move(completion), JQLostReply::CallerTells);
 }
 
 void JQWithdrawManager::findWithdrawalBills(JQApiCallback completion) {

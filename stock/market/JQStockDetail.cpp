@@ -4,6 +4,7 @@
 #include "kit/core/Runtime.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
+#include "kit/ui/Toast.h"
 #include "stock/charts/JQStockDailyDataView.h"
 #include "stock/charts/JQStockMinuteDataView.h"
 #include "stock/foundation/JQApiRequest.h"
@@ -20,6 +21,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 namespace stock {
 namespace {
@@ -79,7 +81,7 @@ void JQStockDetailManager::addFavedStocks(const std::vector<JQStock>& stocks, JQ
                      .tokenEnv(JQSession::sharedInstance().currentToken())
                      .data({{"items", stockDictItemsWithStocks(stocks)}})
                      .build();
-  jqApi_.post("/stock/favourite", request, std::move(completion));
+  jqApi_.post("/stock/favourite", request, std::move(completion), JQLostReply::CallerTells);
 }
 
 void JQStockDetailManager::deleteFavedStocks(const std::vector<JQStock>& stocks, JQApiCallback completion) {
@@ -88,7 +90,7 @@ void JQStockDetailManager::deleteFavedStocks(const std::vector<JQStock>& stocks,
                      .tokenEnv(JQSession::sharedInstance().currentToken())
                      .data({{"items", stockDictItemsWithStocks(stocks)}})
                      .build();
-  jqApi_.del("/stock/favourite", request, std::move(completion));
+  jqApi_.del("/stock/favourite", request, std::move(completion), JQLostReply::CallerTells);
 }
 
 void JQStockDetailManager::loadFavedStocks(JQApiCallback completion) {
@@ -181,10 +183,10 @@ void JQStockDetailInteractor::changeFavourite(const JQStock& stock, bool faved) 
   if (!favourites_) {
     favourites_ = std::make_shared<JQFavouriteQueue>(sharedManager());
     std::weak_ptr<JQInteractorBase> weak = weak_from_this();
-    favourites_->onRestored = [weak](const JQStock& restoredStock, bool restored) {
+    favourites_->onRestored = [weak](const JQStock& restoredStock, bool restored, const std::string& said) {
       auto self = std::static_pointer_cast<JQStockDetailInteractor>(weak.lock());
       if (!self) return;
-      if (auto out = self->output()) out->favouriteRestored(restoredStock, restored);
+      if (auto out = self->output()) out->favouriteRestored(restoredStock, restored, said);
     };
   }
   favourites_->change(stock, before, faved);
@@ -216,13 +218,15 @@ void JQFavouriteQueue::sendNext(const JQStock& stock) {
   auto completion = [self, stock, faved](const JQApiResponse& response) {
     // The shared error answers are known by their address: read it before any copy.
     Answer answer = Answer::Refused;
+    std::string lostWords;
     if (response.succeeded()) {
       answer = Answer::Taken;
     } else if (response.replyLost()) {
       answer = Answer::Lost;
+      lostWords = response.message;
     }
     if (!kit::Runtime::exists()) return;
-    kit::dispatchToMain([self, stock, faved, answer] { self->answered(stock, faved, answer); });
+    kit::dispatchToMain([self, stock, faved, answer, lostWords] { self->answered(stock, faved, answer, lostWords); });
   };
   if (faved) {
     manager_->addFavedStocks({stock}, std::move(completion));
@@ -231,7 +235,7 @@ void JQFavouriteQueue::sendNext(const JQStock& stock) {
   }
 }
 
-void JQFavouriteQueue::answered(const JQStock& stock, bool faved, Answer answer) {
+void JQFavouriteQueue::answered(const JQStock& stock, bool faved, Answer answer, const std::string& lostWords) {
   auto found = lines_.find(std::make_pair(stock.stockMarket, stock.stockCode));
   if (found == lines_.end()) return;
   Line& line = found->second;
@@ -242,6 +246,7 @@ void JQFavouriteQueue::answered(const JQStock& stock, bool faved, Answer answer)
     // reaches the server). Once no tap waits, a lost one is looked up in the list.
     line.confirmed = faved;
     line.unsure = line.unsure || answer == Answer::Lost;
+    if (answer == Answer::Lost) line.lostWords = lostWords;
     if (line.waiting.empty() && line.unsure) return lookUp(stock);
     sendNext(stock);
     return;
@@ -256,7 +261,7 @@ void JQFavouriteQueue::answered(const JQStock& stock, bool faved, Answer answer)
   } else {
     db.deFavStock(stock.stockMarket, stock.stockCode);
   }
-  if (onRestored) onRestored(stock, restored);
+  if (onRestored) onRestored(stock, restored, {});
 }
 
 void JQFavouriteQueue::lookUp(const JQStock& stock) {
@@ -285,6 +290,7 @@ void JQFavouriteQueue::lookedUp(const JQStock& stock, std::optional<bool> held) 
   if (found == lines_.end()) return;
   Line& line = found->second;
   line.inFlight = false;
+  const std::string lostWords = std::exchange(line.lostWords, {});
   // Without the list the mark stays as most likely held. Taps made meanwhile go out as
   // made; with none, the mark shows what the partner holds.
   if (held && line.waiting.empty() && *held != line.confirmed) {
@@ -295,7 +301,9 @@ void JQFavouriteQueue::lookedUp(const JQStock& stock, std::optional<bool> held) 
     } else {
       db.deFavStock(stock.stockMarket, stock.stockCode);
     }
-    if (onRestored) onRestored(stock, *held);
+    // The lost change was not taken: the screen tells the lost answer's words, which the
+    // module's toast left to it.
+    if (onRestored) onRestored(stock, *held, lostWords);
     return;
   }
   if (held) line.confirmed = *held;
@@ -384,9 +392,9 @@ void JQStockDetailPresenter::dailyDataLoaded(std::vector<JQStockDailyData> days)
   updateView([days = std::move(days)](JQStockDetailViewInterface& view) { view.updateUIWhenDailyDataLoaded(days); });
 }
 
-void JQStockDetailPresenter::favouriteRestored(const JQStock& stock, bool faved) {
+void JQStockDetailPresenter::favouriteRestored(const JQStock& stock, bool faved, const std::string& said) {
   if (!stock.isSameStock(stock_.stockMarket, stock_.stockCode)) return;
-  if (auto view = viewInterface()) view->updateUIWhenFavouriteRestored(faved);
+  if (auto view = viewInterface()) view->updateUIWhenFavouriteRestored(faved, said);
 }
 
 // ---- screen ----
@@ -571,8 +579,9 @@ void JQStockDetailViewController::updateUIWhenDailyDataLoaded(const std::vector<
   if (dailyChartView_) dailyChartView_->setStockDailyDataVO(stockDailyVO_);
 }
 
-void JQStockDetailViewController::updateUIWhenFavouriteRestored(bool faved) {
+void JQStockDetailViewController::updateUIWhenFavouriteRestored(bool faved, const std::string& said) {
   if (btnFav_) btnFav_->setSelected(faved);
+  if (!said.empty()) kit::Toast::show(said, std::chrono::milliseconds(1500), kit::Toast::Position::Bottom);
   kit::Runtime::current().notifications().post(JQNoti_FavedStockUpdated);
 }
 

@@ -94,7 +94,9 @@ public:
   virtual void dailyDataLoaded(std::vector<JQStockDailyData>) {}
   virtual void dailyDataLoadFailed(const std::string&, const std::string&) {}
   // The server did not take a favourite change: the mark is back at `faved` (main thread).
-  virtual void favouriteRestored(const JQStock&, bool) {}
+  // `said` is what the screen tells of it (the words of a lost answer found not taken);
+  // empty when the module's toast has told it (a refusal).
+  virtual void favouriteRestored(const JQStock&, bool, const std::string&) {}
 };
 
 // The favourite changes not yet answered, per stock: one request at a time, in tap
@@ -108,9 +110,10 @@ public:
 class JQFavouriteQueue final : public std::enable_shared_from_this<JQFavouriteQueue> {
 public:
   explicit JQFavouriteQueue(std::shared_ptr<JQStockDetailManager> manager) : manager_(std::move(manager)) {}
-  // Main thread. Told when the server refused a change or it could not go out: the mark
-  // is back at `faved`.
-  std::function<void(const JQStock&, bool faved)> onRestored;
+  // Main thread. Told when the server refused a change, it could not go out, or its lost
+  // answer was looked up and the change was not taken: the mark is back at `faved`;
+  // `said` carries the lost answer's words in the last case (the screen tells them).
+  std::function<void(const JQStock&, bool faved, const std::string& said)> onRestored;
   // A tap: the local mark was `before` and is now `faved` (main thread).
   void change(const JQStock& stock, bool before, bool faved);
   bool isIdle() const { return lines_.empty(); }
@@ -121,6 +124,7 @@ private:
     bool inFlight = false;
     std::deque<bool> waiting;  // taps not yet sent, in order
     bool unsure = false;       // a change's answer was lost: the list is asked
+    std::string lostWords;     // the lost answer's words, told when the list shows it not taken
   };
   enum class Answer {
     Taken,    // the server took the change
@@ -128,7 +132,7 @@ private:
     Refused,  // the server refused it, or it never went out
   };
   void sendNext(const JQStock& stock);
-  void answered(const JQStock& stock, bool faved, Answer answer);
+  void answered(const JQStock& stock, bool faved, Answer answer, const std::string& lostWords);
   // Asks the partner's list whether it holds the stock; the line waits meanwhile.
   void lookUp(const JQStock& stock);
   void lookedUp(const JQStock& stock, std::optional<bool> held);
@@ -157,7 +161,8 @@ public:
   virtual void updateUIWhenStockDetailLoaded(std::shared_ptr<const JQStockDetail> detail) = 0;
   virtual void updateUIWhenMinuteDataLoaded(const std::vector<JQStockMinuteData>& points) = 0;
   virtual void updateUIWhenDailyDataLoaded(const std::vector<JQStockDailyData>& days) = 0;
-  virtual void updateUIWhenFavouriteRestored(bool faved) = 0;
+  // `said`, when not empty, is told in a toast.
+  virtual void updateUIWhenFavouriteRestored(bool faved, const std::string& said) = 0;
 };
 
 class JQStockDetailPresenter final : public JQPresenter<JQStockDetailViewInterface, JQStockDetailInteractorInput>,
@@ -185,7 +190,7 @@ public:
   void stockDetailLoaded(std::shared_ptr<const JQStockDetail> detail) override;
   void minuteDataLoaded(std::vector<JQStockMinuteData> points) override;
   void dailyDataLoaded(std::vector<JQStockDailyData> days) override;
-  void favouriteRestored(const JQStock& stock, bool faved) override;
+  void favouriteRestored(const JQStock& stock, bool faved, const std::string& said) override;
 
 private:
   JQStock stock_;
@@ -204,7 +209,7 @@ public:
   void updateUIWhenStockDetailLoaded(std::shared_ptr<const JQStockDetail> detail) override;
   void updateUIWhenMinuteDataLoaded(const std::vector<JQStockMinuteData>& points) override;
   void updateUIWhenDailyDataLoaded(const std::vector<JQStockDailyData>& days) override;
-  void updateUIWhenFavouriteRestored(bool faved) override;
+  void updateUIWhenFavouriteRestored(bool faved, const std::string& said) override;
 
   void favAction();
   void buyIn();

@@ -271,7 +271,8 @@ bool jqSaleInDoubt(int64_t orderId) { return jqKeptSale(orderId)->unknown; }
 
 std::shared_ptr<JQMoneyOutcome> jqSaleOutcome(int64_t orderId, std::function<std::optional<JQSaleTerms>()> terms,
                                               JQMoneyOutcome::Screen tell,
-                                              std::function<void(const JQOrderDetailModels&)> seen) {
+                                              std::function<void(const JQOrderDetailModels&)> seen,
+                                              std::string unknownMessage) {
   auto requests = std::make_shared<JQOrderDetailManager>();
   JQMoneyOutcome::Road road;
   road.send = [requests, orderId, terms](JQApiCallback done) {
@@ -295,7 +296,7 @@ std::shared_ptr<JQMoneyOutcome> jqSaleOutcome(int64_t orderId, std::function<std
       }
     });
   };
-  JQMoneyOutcome::Texts texts{kJQSellCheckingText, kJQSellUnknownText, kJQSellUnknownTitle, kJQSellUnknownMessage};
+  JQMoneyOutcome::Texts texts{kJQSellCheckingText, kJQSellUnknownText, kJQSellUnknownTitle, std::move(unknownMessage)};
   // A lookup that finds the sale taken follows an outcome the person was told is not
   // known: it is said in words, whichever screen sells.
   tell.made = [made = std::move(tell.made)](const JQApiResponse* reply) {
@@ -353,7 +354,9 @@ void JQOrderDetailPresenter::sellStockOrder() {
     auto seen = [weak](const JQOrderDetailModels& models) {
       if (auto self = weak.lock()) self->exportRequsetSuccessWithModels(models);
     };
-    sale_ = jqSaleOutcome(stockOrder_->orderId, std::move(terms), std::move(tell), std::move(seen));
+    // Its alert does not send the person to the detail: the person is on it.
+    sale_ = jqSaleOutcome(stockOrder_->orderId, std::move(terms), std::move(tell), std::move(seen),
+                          kJQSellUnknownMessageOnDetail);
   }
   sale_->confirm();
 }
@@ -365,6 +368,7 @@ bool JQOrderDetailPresenter::saleUnknown() const {
 
 void JQOrderDetailPresenter::stockOrderSellRequestedSuccess() {
   std::weak_ptr<JQOrderDetailWireframe> wireframe = detailWireframe_;
+  if (auto frame = wireframe.lock(); frame && frame->onOrderSold && stockOrder_) frame->onOrderSold(stockOrder_->orderId);
   updateView([wireframe](JQOrderDetailInterface& view) {
     view.updateUIWhenSellStockOrderRequested();
     if (auto frame = wireframe.lock()) frame->popOrderDetailInterface();
@@ -650,7 +654,7 @@ void JQObjectionManager::findOrderFormObjectionId(int64_t objectionId, JQApiCall
 void JQObjectionManager::submitObjection(const nlohmann::json& data, JQApiCallback completion) {
   auto request =
       JQApiRequest::newBuilder().defaultEnv().tokenEnv(JQSession::sharedInstance().currentToken()).data(data).build();
-  api_.post("/objection", request, std::move(completion));
+  api_.post("/objection", request, std::move(completion), JQLostReply::CallerTells);
 }
 
 void JQObjectionInteractor::acquisitionObjectionDetailWithId(int64_t objectionId) {

@@ -121,12 +121,14 @@ struct JQSaleSent {};
 // every detail the lookup read. Whether its outcome is known is kept with the member and
 // the order, not with the screen: the holdings and every detail screen of the order
 // share it, so none of them sells an order whose sale is in doubt without looking it up
-// first. A sale a lookup finds taken is told in words.
+// first. A sale a lookup finds taken is told in words. unknownMessage is the message of
+// the alert of an outcome that stays unknown (where else to look, from where the person is).
 // Whether the signed-in member's last sale of the order has an outcome not known.
 bool jqSaleInDoubt(int64_t orderId);
 std::shared_ptr<JQMoneyOutcome> jqSaleOutcome(int64_t orderId, std::function<std::optional<JQSaleTerms>()> terms,
                                               JQMoneyOutcome::Screen tell,
-                                              std::function<void(const JQOrderDetailModels&)> seen = {});
+                                              std::function<void(const JQOrderDetailModels&)> seen = {},
+                                              std::string unknownMessage = kJQSellUnknownMessage);
 
 class JQOrderDetailInteractorOutput {
 public:
@@ -243,6 +245,9 @@ public:
   void presentOjectionInterfaceWithOrderDetail(const std::shared_ptr<JQOrderDetailVO>& vo);
   void popOrderDetailInterface();
   const std::shared_ptr<JQOrderDetailController>& orderDetailController() const { return controller_; }
+  // Main queue: told the order's id when a sale of it made on a detail screen is taken
+  // (answered, or found taken by a lookup), so that the list that opened it shows it.
+  std::function<void(int64_t orderId)> onOrderSold;
 
 private:
   std::shared_ptr<JQOrderDetailController> controller_;

@@ -318,13 +318,29 @@ std::optional<JQSaleTerms> JQTradePresenter::saleTermsOf(int64_t orderId) const 
   return JQSaleTerms{order->quantityOfHold, order->currentPrice()};
 }
 
+std::optional<std::string> JQTradePresenter::saleRefusalOf(int64_t orderId) const {
+  if (selling_.contains(orderId)) return kJQSellingAlreadyText;
+  std::shared_ptr<JQStockOrder> listed;
+  for (const auto& held : stockOrders())
+    if (held->orderId == orderId) listed = held;
+  if (!listed) return kJQOrderGoneText;
+  if (!listed->sellable) return kJQOrderNotSellableText;
+  return std::nullopt;
+}
+
 void JQTradePresenter::sellStockOrder(std::shared_ptr<JQStockOrder> order) {
   if (!order) return;
   const int64_t id = order->orderId;
-  // An order being sold is not sold twice, whichever object a confirmation names.
-  if (selling_.contains(id)) return;
   auto& sale = sales_[id];
   if (!sale) sale = makeSale(id);
+  // An order being sold is not sold twice, whichever object a confirmation names, and
+  // one the holdings no longer offer for sale is not sold: the confirmation is refused in
+  // words. A sale in doubt is looked up first all the same (its order may be gone because
+  // it was taken).
+  if (auto refused = saleRefusalOf(id); refused && (selling_.contains(id) || !sale->outcomeUnknown())) {
+    if (auto view = viewInterface()) view->updateUIWhenStockOrderSellRefused(*refused);
+    return;
+  }
   // With the last sale's outcome unknown the order is looked up first.
   if (!sale->outcomeUnknown() && !saleTermsOf(id)) {
     if (auto view = viewInterface()) view->updateUIWhenStockOrderSellRefused(kJQNoPriceToSell);
@@ -384,6 +400,18 @@ void JQTradePresenter::markSales() {
 
 void JQTradePresenter::presentStockDetail(const JQStock& stock, kit::NavigationStack& navigation) {
   JQStockDetailWireframe().pushStockDetail(stock, navigation);
+}
+
+void JQTradePresenter::presentOrderDetail(kit::Screen& from, const JQStockOrder& order) {
+  std::weak_ptr<JQTradePresenter> weak = weak_from_this();
+  orderDetailWireframe_->onOrderSold = [weak](int64_t orderId) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->selling_.insert(orderId);
+    self->markSales();
+    if (auto view = self->viewInterface()) view->updateUIWhenPrepareSellStockOrder(orderId);
+  };
+  orderDetailWireframe_->presentOrderDetailFormViewController(from, order);
 }
 
 JQStockOrders JQTradePresenter::stockOrders() const {
@@ -469,6 +497,7 @@ void JQTradeViewController::stockPriceUpdated() {
 
 void JQTradeViewController::updateUIWhenAllTradingStockOrdersLoaded() {
   tableView_->reloadData();
+  closeOutlivedSellAlert();
   if (auto header = tableView_->refreshHeader()) header->endRefreshing();
   startTimer();
 }
@@ -483,7 +512,20 @@ void JQTradeViewController::updateUIWhenAllTradingStockOrdersLoadFailed(const st
   if (auto header = tableView_->refreshHeader()) header->endRefreshing();
 }
 
-void JQTradeViewController::updateUIWhenPrepareSellStockOrder(int64_t) { tableView_->reloadData(); }
+void JQTradeViewController::updateUIWhenPrepareSellStockOrder(int64_t) {
+  tableView_->reloadData();
+  closeOutlivedSellAlert();
+}
+
+void JQTradeViewController::closeOutlivedSellAlert() {
+  auto alert = sellAlert_.lock();
+  if (!alert || !alert->isShowing() || !eventHandler()) return;
+  std::optional<std::string> refused = eventHandler()->saleRefusalOf(sellAlertOrderId_);
+  if (!refused) return;
+  sellAlert_.reset();
+  alert->dismiss(alert->cancelButtonIndex());
+  updateUIWhenStockOrderSellRefused(*refused);
+}
 
 void JQTradeViewController::updateUIWhenStockOrderSellRefused(const std::string& message) {
   kit::Toast::show(message, std::chrono::milliseconds(1500), kit::Toast::Position::Bottom);
@@ -501,6 +543,10 @@ void JQTradeViewController::sellStockOrderFromCell(JQTradingCell& cell) {
     auto self = std::dynamic_pointer_cast<JQTradeViewController>(weak.lock());
     if (self && self->eventHandler()) self->eventHandler()->sellStockOrder(order);
   });
+  // Kept to be closed when the order it names may no longer be sold (sold from its
+  // detail, gone from the holdings): an alert never outlives its order.
+  sellAlert_ = alert;
+  sellAlertOrderId_ = order->orderId;
   alert->show();
 }
 
@@ -540,7 +586,7 @@ void JQTradeViewController::didSelectRow(kit::TableView& table, kit::IndexPath p
   table.deselectRow(path, true);
   const JQStockOrders orders = eventHandler() ? eventHandler()->stockOrders() : JQStockOrders{};
   if (path.row >= static_cast<int>(orders.size())) return;
-  eventHandler()->orderDetailWireframe()->presentOrderDetailFormViewController(*this, *orders[path.row]);
+  eventHandler()->presentOrderDetail(*this, *orders[path.row]);
 }
 
 void JQTradeWireframe::configureDependenciesForViewController(const std::shared_ptr<JQMainViewController>& screen) {

@@ -5,6 +5,7 @@
 // orders page by page. A row opens the order's detail; a stock name its stock detail.
 #include "kit/core/NotificationCenter.h"
 #include "kit/core/Timer.h"
+#include "kit/ui/Alert.h"
 #include "kit/ui/ActivityIndicator.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TableView.h"
@@ -147,10 +148,16 @@ public:
   virtual void updateUIWhenAllTradingStockOrdersLoadFailed(const std::string& message) = 0;
   // The order of that id is marked selling in the list.
   virtual void updateUIWhenPrepareSellStockOrder(int64_t orderId) = 0;
-  // A sale that was not sent (no price to sell at), or what the lookup of a lost answer
-  // found (not known, or not taken), with the words.
+  // A sale that was not sent (no price to sell at, the order gone or being sold), or
+  // what the lookup of a lost answer found (not known, or not taken), with the words.
   virtual void updateUIWhenStockOrderSellRefused(const std::string& message) = 0;
 };
+
+// Why a sale confirmed on the list is not sent: its order is being sold (here or from
+// its detail), or the holdings no longer list it as one to sell.
+inline constexpr const char* kJQSellingAlreadyText = "该订单正在卖出，请勿重复卖出";
+inline constexpr const char* kJQOrderGoneText = "该订单已不在持仓中，无法卖出";
+inline constexpr const char* kJQOrderNotSellableText = "该订单当前不可卖出";
 
 class JQTradePresenter final : public JQPresenter<JQTradeViewInterface, JQTradeInteractorInput>,
                                public JQTradeInteractorOutput,
@@ -164,7 +171,13 @@ public:
   // sale is refused; while it does, it is not sold again.
   void sellStockOrder(std::shared_ptr<JQStockOrder> order);
   bool isSelling(int64_t orderId) const { return selling_.contains(orderId); }
+  // Why the order of that id may not be sold now (being sold, gone from the holdings or
+  // not sellable), in words; nothing when it may.
+  std::optional<std::string> saleRefusalOf(int64_t orderId) const;
   void presentStockDetail(const JQStock& stock, kit::NavigationStack& navigation);
+  // Opens the order's detail; a sale made there marks the order selling here at once, so
+  // the list offers no second sale of it while it waits for the next reload.
+  void presentOrderDetail(kit::Screen& from, const JQStockOrder& order);
   // The list as it stands; replaced whole by each load.
   JQStockOrders stockOrders() const;
   const std::shared_ptr<JQOrderDetailWireframe>& orderDetailWireframe() const { return orderDetailWireframe_; }
@@ -226,10 +239,15 @@ protected:
 
 private:
   void startTimer();
+  // The sell alert still open whose order may no longer be sold closes, saying why.
+  void closeOutlivedSellAlert();
   std::shared_ptr<kit::TableView> tableView_;
   std::shared_ptr<kit::View> emptyResultView_;
   std::shared_ptr<kit::Timer> timer_;
   kit::ObserverId priceObserver_ = 0;
+  // The sell alert shown and the order it names.
+  std::weak_ptr<kit::Alert> sellAlert_;
+  int64_t sellAlertOrderId_ = 0;
 };
 
 class JQTradeWireframe final : public JQMainWireframe {

@@ -201,7 +201,7 @@ void JQWfdSelectorManager::requestToBuyStock(const JQStock& stock, int64_t quant
                             {"priceOfIntent", price},
                             {"quantityOfIntent", quantity}})
                      .build();
-  jqApi_.post("/stock/buy", request, std::move(completion));
+  jqApi_.post("/stock/buy", request, std::move(completion), JQLostReply::CallerTells);
 }
 
 void JQWfdSelectorInteractor::loadWfdSchemems() {

@@ -116,6 +116,24 @@ TEST_F(FacadeTest, FailuresShowTheirMessageAndShutTheClientDown) {
   }
 }
 
+// The module's toast tells a lost reply only where the screen says nothing of its own:
+// a write whose screen looks it up (here an objection) raises no "服务暂时不可用" beside
+// what the screen finds; the same lost reply of another request still does.
+TEST_F(FacadeTest, ALostReplyTheScreenTellsRaisesNoToast) {
+  loginAnswers(welcome());
+  ASSERT_TRUE(configure());
+  const int shownBefore = facade.toastsShown();
+  transport->answer("POST", "/objection", ScriptedTransport::reply(502, "bad gateway", "text/plain"));
+  JQApi().post("/objection", JQApiRequest::newBuilder().defaultEnv().build(), {}, JQLostReply::CallerTells);
+  runtime.drain();
+  EXPECT_EQ(facade.toastsShown(), shownBefore);
+  EXPECT_FALSE(kit::Toast::shown());
+  JQApi().post("/objection", JQApiRequest::newBuilder().defaultEnv().build(), {});
+  runtime.drain();
+  EXPECT_EQ(facade.toastsShown(), shownBefore + 1);
+  EXPECT_EQ(facade.toastText(), "服务暂时不可用");
+}
+
 TEST_F(FacadeTest, ToastIsOnlyTouchedOnTheMainQueueAndNotShownTwice) {
   loginAnswers(welcome());
   ASSERT_TRUE(configure());

@@ -145,6 +145,50 @@ TEST_F(ApiClient, RepliesThatCannotBeAcceptedBecomeTheSharedErrors) {
   }
 }
 
+// A write whose screen looks its outcome up tells a lost reply itself: the module-wide
+// callbacks (the module's toast) do not hear it, so a write the screen then finds done is
+// not also told as a failure. Every other answer still reaches them, and a lost reply
+// of any other request too.
+TEST_F(ApiClient, ALostReplyTheCallerTellsSkipsOnlyTheModuleWideCallbacks) {
+  struct Case {
+    const char* name;
+    kit::HttpResponse reply;
+    JQLostReply lost;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"time-out, caller tells", ScriptedTransport::timedOut(), JQLostReply::CallerTells,
+       {"path:CLIENT_ERROR", "caller:CLIENT_ERROR"}},
+      {"broken reply, caller tells", ScriptedTransport::reply(200, "{\"code\":"), JQLostReply::CallerTells,
+       {"path:SERVER_ERROR", "caller:SERVER_ERROR"}},
+      {"status 502, caller tells", ScriptedTransport::reply(502, "bad gateway", "text/plain"), JQLostReply::CallerTells,
+       {"path:SERVER_ERROR", "caller:SERVER_ERROR"}},
+      {"refusal, caller tells", ScriptedTransport::failure("NOT_ALLOWED", "不可提交"), JQLostReply::CallerTells,
+       {"global:NOT_ALLOWED", "path:NOT_ALLOWED", "caller:NOT_ALLOWED"}},
+      {"success, caller tells", ScriptedTransport::ok(), JQLostReply::CallerTells,
+       {"global:success", "path:success", "caller:success"}},
+      {"time-out, module-wide", ScriptedTransport::timedOut(), JQLostReply::ModuleWide,
+       {"global:CLIENT_ERROR", "path:CLIENT_ERROR", "caller:CLIENT_ERROR"}},
+      {"broken reply, module-wide", ScriptedTransport::reply(200, "{\"code\":"), JQLostReply::ModuleWide,
+       {"global:SERVER_ERROR", "path:SERVER_ERROR", "caller:SERVER_ERROR"}},
+  };
+  registerLoggers("POST", "/objection");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    calls.clear();
+    transport->answer("POST", "/objection", c.reply);
+    JQApi().post("/objection", request(), caller(), c.lost);
+    runtime.drain();
+    EXPECT_EQ(calls, c.calls);
+  }
+  // Kept back (the network known down): nothing went out, nothing is lost; the
+  // module-wide callbacks tell it as before.
+  reachability->setStatus(kit::ReachabilityStatus::None);
+  calls.clear();
+  JQApi().post("/objection", request(), caller(), JQLostReply::CallerTells);
+  EXPECT_EQ(calls, (std::vector<std::string>{"caller:CLIENT_ERROR", "global:CLIENT_ERROR", "path:CLIENT_ERROR"}));
+}
+
 TEST_F(ApiClient, ATimeOutMakesTheNetworkUnreachableUntilTheNextResponse) {
   transport->answer("GET", "/stocks", ScriptedTransport::timedOut());
   EXPECT_TRUE(JQApi::networkReachable());

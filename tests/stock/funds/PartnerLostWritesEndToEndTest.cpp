@@ -490,6 +490,10 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
         log.push_back(line);
       };
       ASSERT_TRUE(partner.start(0)) << partner.lastError();
+      // Lost replies the module-wide callbacks (the module's toast) hear: none, since each
+      // of these screens tells the outcome itself ("异议提交成功" is never joined by
+      // "服务暂时不可用"). Declared before the run, whose end shuts the client down.
+      std::vector<std::string> heardLost;
       Run r;
       r.member = ++member;
       // The rows that buy sign in on their own; the partner is theirs to ask.
@@ -502,6 +506,11 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
       }
       ASSERT_TRUE(row.ready(r)) << "the screen is ready";
       kit::Runtime& runtime = *r.m->runtime;
+      JQApi::registerGlobalApiCallback([&](const JQApiResponse& response) {
+        if (!response.replyLost()) return;
+        std::lock_guard lock(logMutex);
+        heardLost.push_back(response.message);
+      });
 
       // The request and what the partner makes of it.
       std::string method = std::string(row.path) == "/member/nickName/modification" ? "PUT "
@@ -536,6 +545,10 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
       EXPECT_EQ(shown, row.shows[way]) << "shown once asked again";
       runtime.advance(2s);
       EXPECT_EQ(carriedOut(), row.carriedOut[way]) << "carried out";
+      {
+        std::lock_guard lock(logMutex);
+        EXPECT_TRUE(heardLost.empty()) << "a lost reply told module-wide: " << heardLost.front();
+      }
       if (kit::Alert::shown()) kit::Alert::shown()->dismiss(kit::Alert::shown()->cancelButtonIndex());
       if (HasFailure()) {
         std::lock_guard lock(logMutex);

@@ -799,6 +799,18 @@ TEST_F(TradeScreensTest, ASaleInDoubtOnTheHoldingsIsLookedUpBeforeTheDetailSells
   ASSERT_TRUE(kit::Toast::shown());
   EXPECT_EQ(kit::Toast::shown()->text(), kJQSellFoundMadeText);
   EXPECT_EQ(transport->count("PUT", "/mainOrder/1/sell"), 1u);
+  // Back on the holdings the order shows selling at once, with no "卖出", until the
+  // holdings read again show it sold; then the mark has done its work.
+  EXPECT_TRUE(trade->eventHandler()->isSelling(1));
+  row = std::dynamic_pointer_cast<JQTradingCell>(trade->cellForRow(*trade->tableView(), {0, 0}));
+  ASSERT_TRUE(row);
+  EXPECT_TRUE(row->sellBtn()->isHidden());
+  json sold = listed;
+  sold["status"] = 2001;
+  sold["statusName"] = "卖出中";
+  sold["sellable"] = false;
+  transport->answer("GET", "/stockOrderList/holding", ScriptedTransport::ok({{"items", {sold}}}));
+  runtime.advance(std::chrono::seconds(3));
   EXPECT_FALSE(trade->eventHandler()->isSelling(1));
 }
 
@@ -1044,6 +1056,101 @@ TEST_F(TradeScreensTest, TheSaleMarksTheOrderByItsIdUntilTheHoldingsShowItSold) 
   EXPECT_FALSE(trade->eventHandler()->isSelling(1));
   EXPECT_EQ(rowOf(1)->stockOrder()->status, 2001);
   EXPECT_EQ(rowOf(1)->status()->text(), "卖出中");
+}
+
+// A sale alert open on the holdings never outlives its order: when the holdings read
+// again no longer offer the order for sale, the alert closes and says why; while they
+// still do, it stays. Nothing is sent either way until "确定".
+TEST_F(TradeScreensTest, AnOpenSaleAlertClosesInWordsWhenItsOrderIsGone) {
+  auto order = [](int64_t id, bool sellable) {
+    return json{{"orderId", id}, {"stockMarket", 0}, {"stockCode", "600000"}, {"stockName", "泰山信息"},
+                {"status", sellable ? 2000 : 2001}, {"statusName", sellable ? "持仓中" : "卖出中"},
+                {"sellable", sellable}, {"quantityOfHold", 100}};
+  };
+  struct Case {
+    const char* name;
+    json holdingsAfter;
+    const char* said;  // nullptr: the alert stays
+  };
+  const Case cases[] = {
+      {"sold elsewhere, gone from the holdings", json::array({order(2, true)}), kJQOrderGoneText},
+      {"still listed, no longer sellable", json::array({order(1, false), order(2, true)}), kJQOrderNotSellableText},
+      {"still offered for sale", json::array({order(2, true), order(1, true)}), nullptr},
+  };
+  transport->answer("GET", "/stockOrderList/settlement", ScriptedTransport::ok({{"pager", {{"totalCount", 0}}}}));
+  transport->answer("PUT", "/mainOrder/1/sell", ScriptedTransport::ok());
+  polled(10.5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stack->popToRoot(false);
+    if (kit::Toast::shown()) kit::Toast::shown()->hide();
+    transport->answer("GET", "/stockOrderList/holding", ScriptedTransport::ok({{"items", {order(1, true), order(2, true)}}}));
+    auto trade = std::make_shared<JQTradeViewController>();
+    JQTradeWireframe().configureDependenciesForViewController(trade);
+    stack->push(trade, false);
+    runtime.advance(std::chrono::seconds(1));
+    auto row = std::dynamic_pointer_cast<JQTradingCell>(trade->cellForRow(*trade->tableView(), {0, 0}));
+    ASSERT_TRUE(row);
+    trade->sellStockOrderFromCell(*row);
+    auto alert = kit::Alert::shown();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), "是否卖出泰山信息");
+    transport->answer("GET", "/stockOrderList/holding", ScriptedTransport::ok({{"items", c.holdingsAfter}}));
+    runtime.advance(std::chrono::seconds(3));  // the holdings' next reload
+    if (!c.said) {
+      EXPECT_TRUE(alert->isShowing());
+      alert->press("取消");
+    } else {
+      EXPECT_FALSE(alert->isShowing()) << "the alert went with its order";
+      ASSERT_TRUE(kit::Toast::shown());
+      EXPECT_EQ(kit::Toast::shown()->text(), c.said);
+    }
+    EXPECT_EQ(transport->count("PUT", "/mainOrder/1/sell"), 0u);
+    stack->popToRoot(false);
+    runtime.advance(std::chrono::seconds(1));
+  }
+}
+
+// A sale made from the order's detail, opened from the holdings: back on the list the
+// order shows selling at once, with no "卖出", and a sale of it asked there anyway (an
+// alert opened before) is refused in words; nothing is sold twice.
+TEST_F(TradeScreensTest, ASaleFromTheDetailLeavesNoSaleOfItOnTheHoldings) {
+  const json listed{{"orderId", 1}, {"stockMarket", 0}, {"stockCode", "600000"}, {"stockName", "泰山信息"},
+                    {"status", 2000}, {"statusName", "持仓中"}, {"sellable", true}, {"quantityOfHold", 1000}};
+  transport->answer("GET", "/stockOrderList/holding", ScriptedTransport::ok({{"items", {listed}}}));
+  transport->answer("GET", "/stockOrderList/settlement", ScriptedTransport::ok({{"pager", {{"totalCount", 0}}}}));
+  transport->answer("GET", "/stockOrder/1/detail", ScriptedTransport::ok(heldOrderDetail(2000, true, "2026-03-02 08:00:00")));
+  transport->answer("PUT", "/mainOrder/1/sell", ScriptedTransport::ok());
+  polled(10.5);
+  auto trade = std::make_shared<JQTradeViewController>();
+  JQTradeWireframe().configureDependenciesForViewController(trade);
+  stack->push(trade, false);
+  runtime.advance(std::chrono::seconds(1));
+  auto row = std::dynamic_pointer_cast<JQTradingCell>(trade->cellForRow(*trade->tableView(), {0, 0}));
+  ASSERT_TRUE(row);
+  const std::shared_ptr<JQStockOrder> shown = row->stockOrder();
+
+  trade->didSelectRow(*trade->tableView(), {0, 0});
+  runtime.advance(std::chrono::seconds(1));
+  auto detail = trade->eventHandler()->orderDetailWireframe()->orderDetailController();
+  ASSERT_TRUE(detail);
+  detail->clickSellOperate();
+  kit::Alert::shown()->press("确定");
+  runtime.advance(std::chrono::milliseconds(500));
+  ASSERT_EQ(stack->topScreen(), trade) << "sold: the detail closes";
+  ASSERT_EQ(transport->count("PUT", "/mainOrder/1/sell"), 1u);
+
+  // The holdings have not been read again yet: the row shows the sale all the same.
+  row = std::dynamic_pointer_cast<JQTradingCell>(trade->cellForRow(*trade->tableView(), {0, 0}));
+  ASSERT_TRUE(row);
+  EXPECT_TRUE(row->sellBtn()->isHidden()) << "no 卖出 of a sold order";
+  EXPECT_FALSE(row->sellingIndicator()->isHidden());
+  // A confirmation of the order the list showed before is refused in words.
+  trade->eventHandler()->sellStockOrder(shown);
+  runtime.advance(std::chrono::milliseconds(100));
+  ASSERT_TRUE(kit::Toast::shown());
+  EXPECT_EQ(kit::Toast::shown()->text(), kJQSellingAlreadyText);
+  EXPECT_EQ(transport->count("PUT", "/mainOrder/1/sell"), 1u);
 }
 
 // The service refuses a sale in its own words (a repeat it will not take among them):
