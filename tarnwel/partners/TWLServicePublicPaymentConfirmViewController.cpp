@@ -20,7 +20,7 @@ namespace {
 
 constexpr double kBillRowHeight = 44.5;
 
-// A bill's field as the screen writes it: "(null)" when the bill has none.
+// A bill's field as it is written into a text: "(null)" when the bill has none.
 std::string billField(const Dictionary& bill, const char* key) {
   return bill.find(key) == bill.end() ? std::string("(null)") : valueOf(bill, key);
 }
@@ -73,9 +73,11 @@ void TWLServicePublicPaymentConfirmViewController::viewDidLoad() {
   const double top = topBarView() ? topBarView()->frame().maxY() : 64;
   auto panel = addPanel(root, top + 30, 178);
   const std::array<std::pair<const char*, std::string>, 4> rows = {{
-      {"户名", billField(orderInfo_, "accountName")},
-      {"户号", billField(orderInfo_, "account")},
-      {"缴费单位", billField(orderInfo_, "chargeCompanyName")},
+      // A missing name, account or unit shows nothing; the amount is written into its
+      // text, so a missing one reads "(null)元".
+      {"户名", valueOf(orderInfo_, "accountName")},
+      {"户号", valueOf(orderInfo_, "account")},
+      {"缴费单位", valueOf(orderInfo_, "chargeCompanyName")},
       {"应缴金额", billField(orderInfo_, "balance") + "元"},
   }};
   for (size_t i = 0; i < rows.size(); ++i) {

@@ -119,14 +119,17 @@ void TWLServicePublicPaymentViewController::buildForm() {
 
 void TWLServicePublicPaymentViewController::buildPicker() {
   const kit::Size screen = screenSize();
-  // The picker's bottom on the screen's bottom, its bar laid over its top: the rows under
-  // the chosen one stay on the screen.
-  companyPickerView_ = kit::PickerView::make({0, screen.height - kUnitPickerHeight, screen.width, kUnitPickerHeight});
+  // The picker's top 181 points above the screen's bottom, its lowest 35 points below it;
+  // its bar is laid over its top edge. The wheel's selection line stays on the screen, so
+  // every row can be turned to it.
+  companyPickerView_ = kit::PickerView::make(
+      {0, screen.height - kUnitPickerHeight + kTWLPickerBarHeight, screen.width, kUnitPickerHeight});
   companyPickerView_->setBackgroundColor(kit::Color::white());
   companyPickerView_->setDataSource(weakAs<kit::PickerDataSource>());
   companyPickerView_->setDelegate(weakAs<kit::PickerDelegate>());
   companyPickerView_->setHidden(true);
   view()->addSubview(companyPickerView_);
+  // Added after the picker, so it lies over the picker's top edge.
   auto weak = weakAs<TWLServicePublicPaymentViewController>();
   pickerViewMenuLabel_ = makePickerBar(
       companyPickerView_->frame().y(), screen.width,

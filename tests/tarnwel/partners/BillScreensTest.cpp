@@ -27,7 +27,9 @@ const Dictionary kBillShenzhen = {{"provinceid", "44"}, {"provincename", "广东
 const Dictionary kBillGuangzhou = {{"provinceid", "44"}, {"provincename", "广东省"}, {"cityid", "4401"}, {"cityname", "广州市"}};
 
 struct BillApp : PaymentApp {
-  BillApp() { signIn("13800138000"); }
+  explicit BillApp(kit::ScreenProfile profile = kit::ScreenProfile::phone568()) : PaymentApp(std::move(profile)) {
+    signIn("13800138000");
+  }
   void answer(const std::string& code, const std::string& data) {
     service().answer(code, Answer::ok({{"data", data}}));
   }
@@ -200,6 +202,36 @@ TEST(BillScreensTest, UnitsAreAskedForTheirClassesOneAfterAnother) {
   EXPECT_EQ(app.top<TWLServicePublicPaymentViewController>(), entry);
 }
 
+// The unit picker's top lies 181 points above the screen's bottom, its bar over its top
+// edge; its selection line is on the screen between the bar and the bottom, so every row
+// can be turned to it. Showing it takes the account's keyboard away.
+TEST(BillScreensTest, TheUnitPickerStandsWithItsSelectionLineOnTheScreen) {
+  for (const kit::ScreenProfile& profile : {kit::ScreenProfile::phone480(), kit::ScreenProfile::phone568()}) {
+    SCOPED_TRACE(profile.size.height);
+    BillApp app(profile);
+    app.answer("QueryPayUnit", billRows(R"({"payunitid":"U1","payunitname":"一"})"));
+    app.answer("QueryClassId", billRows(R"({"productid":"P1","productname":"居民"})"));
+    auto entry = app.openEntry();
+    ASSERT_TRUE(app.driver().tap(*entry->numberTextField()));
+    ASSERT_TRUE(entry->numberTextField()->isFirstResponder());
+    ASSERT_TRUE(app.driver().tap(*entry->companyNameLabel()));
+    EXPECT_FALSE(entry->numberTextField()->isFirstResponder());
+    ASSERT_FALSE(entry->companyPickerView()->isHidden());
+
+    const double height = entry->view()->window()->bounds().height();
+    const kit::Rect picker = entry->companyPickerView()->convertTo(entry->companyPickerView()->bounds(), nullptr);
+    EXPECT_EQ(picker.y(), height - 181);
+    EXPECT_EQ(picker.height(), 216);
+    auto bar = app.driver().find<kit::Label>("确认");
+    ASSERT_TRUE(bar && bar->superview());
+    const kit::Rect barFrame = bar->superview()->convertTo(bar->superview()->bounds(), nullptr);
+    EXPECT_EQ(barFrame.y(), picker.y());
+    EXPECT_EQ(barFrame.height(), 35);
+    EXPECT_GT(picker.midY(), barFrame.maxY());
+    EXPECT_LT(picker.midY(), height);
+  }
+}
+
 TEST(BillScreensTest, ConfirmingAnEmptyUnitPickerDoesNothing) {
   BillApp app;
   app.answer("QueryPayUnit", billRows(""));
@@ -276,6 +308,48 @@ TEST(BillScreensTest, BillFieldsThatWouldBreakTheOrderAreRefused) {
             "P|1.00|0755001|(null)|(null)|(null)|(null)|(null)");
   bill.insert({{"contractNo", ""}, {"provinceId", ""}, {"cityId", ""}, {"projectType", ""}, {"chargeCompanyCode", ""}});
   EXPECT_EQ(TWLServicePublicPaymentConfirmViewController::billOrderDesc(bill), "P|1.00|0755001|||||");
+}
+
+// A bill without a name, account or unit shows those rows empty; the amount row writes
+// its value into "%@元", so a missing amount reads "(null)元" (and the bill cannot be
+// ordered).
+TEST(BillScreensTest, ConfirmationRowsShowMissingFieldsEmpty) {
+  struct Case {
+    const char* missing;
+    std::vector<std::string> values;  // 户名, 户号, 缴费单位, 应缴金额
+  };
+  const Case cases[] = {
+      {"", {"张三", "0755001", "深圳市水务集团", "56.78元"}},
+      {"accountName", {"", "0755001", "深圳市水务集团", "56.78元"}},
+      {"account", {"张三", "", "深圳市水务集团", "56.78元"}},
+      {"chargeCompanyName", {"张三", "0755001", "", "56.78元"}},
+      {"balance", {"张三", "0755001", "深圳市水务集团", "(null)元"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    BillApp app;
+    Dictionary bill = {{"accountName", "张三"}, {"account", "0755001"}, {"balance", "56.78"},
+                       {"chargeCompanyName", "深圳市水务集团"}};
+    bill.erase(c.missing);
+    auto confirm = app.open<TWLServicePublicPaymentConfirmViewController>([&](auto& s) {
+      s.setOrderInfo(bill);
+      s.setPaymentDesc("水费");
+    });
+    const std::vector<const char*> captions = {"户名", "户号", "缴费单位", "应缴金额"};
+    for (size_t i = 0; i < captions.size(); ++i) {
+      SCOPED_TRACE(captions[i]);
+      auto caption = app.driver().find<kit::Label>(captions[i], kit::TextMatch::Exact, confirm->view().get());
+      ASSERT_TRUE(caption && caption->superview());
+      // The value is the right-aligned label on the caption's row.
+      std::optional<std::string> value;
+      for (const auto& sub : caption->superview()->subviews()) {
+        auto label = std::dynamic_pointer_cast<kit::Label>(sub);
+        if (label && label != caption && label->frame().y() == caption->frame().y()) value = label->text();
+      }
+      ASSERT_TRUE(value);
+      EXPECT_EQ(*value, c.values[i]);
+    }
+  }
 }
 
 TEST(BillScreensTest, OrderScreenShowsTheBillAmountAndItsFee) {
