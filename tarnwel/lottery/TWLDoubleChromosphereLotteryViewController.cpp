@@ -78,7 +78,7 @@ std::shared_ptr<kit::TableCell> TWLDoubleChromosphereLotteryViewController::cell
   if (path.row < 0 || row >= doubleChromosphereLotteryArray_.size()) return cell;
   const auto& content = cell->contentView();
   content->addSubview(twlLotteryLabel({15, 5, 290, 30}, "第" + mineLotteryDateArray_[row] + "期", 16,
-                                      kTWLLotteryLightGrey));
+                                      kTWLLotteryGrey));
   auto numbers = kit::Label::make({15, 35, 290, 30});
   numbers->setFont(kit::Font::system(16));
   numbers->setAttributedText(TWL_LotteryUtils::getFormatBetStringUltra(doubleChromosphereLotteryArray_[row]));

@@ -20,6 +20,9 @@ inline constexpr kit::Color kTWLLotteryGrey240 = kit::Color::rgb(240, 240, 240);
 inline constexpr kit::Color kTWLLotteryLine = kit::Color::rgb(187, 187, 187);
 inline constexpr kit::Color kTWLLotteryDarkGrey = kit::Color::rgb(85, 85, 85);
 inline constexpr kit::Color kTWLLotteryLightGrey = kit::Color::rgb(153, 153, 153);
+// The application's grey: the issue lines and notes of the lottery home, the results hall
+// and the draw history.
+inline constexpr kit::Color kTWLLotteryGrey = kit::Color::white(0.5);
 inline constexpr kit::Color kTWLLotteryRowBorder = kit::Color::rgb(219, 219, 219);
 
 std::shared_ptr<kit::Label> twlLotteryLabel(kit::Rect frame, const std::string& text, double size, kit::Color color,

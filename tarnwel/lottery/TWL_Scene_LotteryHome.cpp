@@ -46,7 +46,7 @@ void TWL_Scene_LotteryHome::viewDidLoad() {
   table_ = lhBannerAndTable(*view(), "lottery_index_banner");
   table_->setDataSource(weakAs<kit::TableDataSource>());
   table_->setDelegate(weakAs<kit::TableDelegate>());
-  double_time_ = twlLotteryLabel({145, 15, 100, 20}, "最新期次", 13, kTWLLotteryLightGrey);
+  double_time_ = twlLotteryLabel({145, 15, 100, 20}, "最新期次", 13, kTWLLotteryGrey);
   auto weak = weakAs<TWL_Scene_LotteryHome>();
   auto big = [&](double x, const std::string& title, const char* picture, void (TWL_Scene_LotteryHome::*action)()) {
     auto button = kit::Button::withTitle(title, {x, 15, 140, 100});
@@ -122,9 +122,9 @@ std::shared_ptr<kit::TableCell> TWL_Scene_LotteryHome::cellForRow(kit::TableView
   content->addSubview(twlLotteryLabel({80, 15, 60, 20}, ball ? "双色球" : "福彩3D", 16, kit::Color::black()));
   if (ball) {
     content->addSubview(double_time_);
-    content->addSubview(twlLotteryLabel({145, 35, 170, 20}, "2元开启精彩生活，彩民最爱", 13, kTWLLotteryLightGrey));
+    content->addSubview(twlLotteryLabel({145, 35, 170, 20}, "2元开启精彩生活，彩民最爱", 13, kTWLLotteryGrey));
   } else {
-    content->addSubview(twlLotteryLabel({240, 0, 170, 70}, "敬请期待", 14, kTWLLotteryLightGrey));
+    content->addSubview(twlLotteryLabel({240, 0, 170, 70}, "敬请期待", 14, kTWLLotteryGrey));
   }
   return cell;
 }
@@ -202,7 +202,7 @@ std::shared_ptr<kit::TableCell> TWL_Scene_Lobby::cellForRow(kit::TableView&, kit
   const auto& content = cell->contentView();
   content->addSubview(kit::ImageView::make({15, 10, 50, 50}, iconName_array_.front()));
   content->addSubview(twlLotteryLabel({80, 15, 100, 20}, lotteryName_array_.front(), 16, kit::Color::black()));
-  content->addSubview(twlLotteryLabel({145, 15, 100, 20}, times_array_.front(), 13, kTWLLotteryLightGrey));
+  content->addSubview(twlLotteryLabel({145, 15, 100, 20}, times_array_.front(), 13, kTWLLotteryGrey));
   auto numbers = kit::Label::make({80, 40, 220, 20});
   numbers->setFont(kit::Font::system(16));
   numbers->setAttributedText(TWL_LotteryUtils::getFormatBetStringUltra(info_array_.front()));

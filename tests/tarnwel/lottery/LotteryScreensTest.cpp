@@ -562,6 +562,48 @@ TEST(LotteryScreensTest, TheHomeTakesTheOpenIssue) {
   }
 }
 
+json ltsDraws(int from, int count, bool last);
+
+// The issue lines and notes of the home, the results hall and the history are drawn in
+// the application's grey, at their own sizes.
+TEST(LotteryScreensTest, TheGreyLinesAreTheApplicationsGrey) {
+  struct Case {
+    const char* screen;
+    std::string text;
+    double size;
+  };
+  const Case cases[] = {
+      {"home", "最新期次", 13},           {"home", "2元开启精彩生活，彩民最爱", 13}, {"home", "敬请期待", 14},
+      {"answered home", "第2026015期", 13}, {"hall", "第2026001期", 13},             {"history", "第2026001期", 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.screen) + " " + c.text);
+    LtsApp app;
+    std::shared_ptr<TWLBaseViewController> screen;
+    const std::string screenName = c.screen;
+    if (screenName == "answered home") {
+      const json open = {{"lottery_Id", "F001"}, {"issue", "2026015"}, {"status", "4"}, {"end_Time", "20260115193000"}};
+      app.service().answer("GetLotteryCurrentPeriod",
+                           Answer::ok({{"data", json{{"resultBean", json::array({open})}}.dump()}}));
+    } else if (screenName == "home") {
+      app.service().answer("GetLotteryCurrentPeriod", Answer::code("9999", "系统繁忙"));
+    } else {
+      app.service().answer("GetLotteryAwardNumber", Answer::ok({{"data", ltsDraws(1, 1, true).dump()}}));
+    }
+    if (screenName == "hall")
+      screen = app.open<TWL_Scene_Lobby>();
+    else if (screenName == "history")
+      screen = app.open<TWLDoubleChromosphereLotteryViewController>();
+    else
+      screen = app.open<TWL_Scene_LotteryHome>();
+    app.advance(4);
+    auto label = app.driver().find<kit::Label>(c.text, kit::TextMatch::Exact, screen->view().get());
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->textColor(), kit::Color::white(0.5));
+    EXPECT_EQ(label->font(), kit::Font::system(c.size));
+  }
+}
+
 json ltsDraws(int from, int count, bool last) {
   json rows = json::array();
   for (int i = 0; i < count; ++i) rows.push_back({{"issue", std::to_string(2026000 + from + i)}, {"award_Number", "01 02 03 04 05 06|07"}});
