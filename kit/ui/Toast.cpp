@@ -30,24 +30,56 @@ Toast::~Toast() {
   if (timer_) timer_->invalidate();
 }
 
+namespace {
+
+void collectToasts(View& view, std::vector<std::shared_ptr<Toast>>& out) {
+  for (const auto& sub : view.subviews()) {
+    if (auto toast = std::dynamic_pointer_cast<Toast>(sub)) out.push_back(toast);
+    else collectToasts(*sub, out);
+  }
+}
+
+// Every toast on the key window: on its overlay first, then within its views.
+std::vector<std::shared_ptr<Toast>> keyWindowToasts() {
+  std::vector<std::shared_ptr<Toast>> out = shownOnKeyWindow<Toast>();
+  if (!UiContext::exists()) return out;
+  auto w = UiContext::current().keyWindow();
+  if (!w) return out;
+  for (const auto& sub : w->subviews())
+    if (sub != w->overlay()) collectToasts(*sub, out);
+  return out;
+}
+
+}  // namespace
+
 std::shared_ptr<Toast> Toast::show(std::string text, Duration duration, Position position) {
-  auto toast = std::make_shared<Toast>(std::move(text), duration, position);
+  std::shared_ptr<Toast> toast = std::make_shared<Toast>(std::move(text), duration, position);
   if (toast->text_.empty() || !UiContext::exists()) return toast;
   auto w = UiContext::current().keyWindow();
   if (!w) return toast;
-  for (auto& old : shownOnKeyWindow<Toast>()) old->hide();
-  w->overlay()->addSubview(toast);
+  return showOn(*w->overlay(), std::move(toast));
+}
+
+std::shared_ptr<Toast> Toast::showIn(View& parent, std::string text, Duration duration, Position position) {
+  std::shared_ptr<Toast> toast = std::make_shared<Toast>(std::move(text), duration, position);
+  if (toast->text_.empty()) return toast;
+  return showOn(parent, std::move(toast));
+}
+
+std::shared_ptr<Toast> Toast::showOn(View& parent, std::shared_ptr<Toast> toast) {
+  for (auto& old : keyWindowToasts()) old->hide();
+  parent.addSubview(toast);
   toast->layoutSubviews();
   std::weak_ptr<Toast> weak = toast;
-  toast->timer_ = Timer::singleShot(duration, [weak] {
+  toast->timer_ = Timer::singleShot(toast->duration_, [weak] {
     if (auto t = weak.lock()) t->hide();
   });
   return toast;
 }
 
 std::shared_ptr<Toast> Toast::shown() {
-  auto all = shownOnKeyWindow<Toast>();
-  return all.empty() ? nullptr : all.back();
+  auto all = keyWindowToasts();
+  return all.empty() ? nullptr : all.front();
 }
 
 void Toast::hide() {

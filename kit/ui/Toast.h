@@ -1,6 +1,6 @@
 #pragma once
-// A toast: a short text in a dark rounded box over the key window, gone after its
-// duration on the clock. One shows at a time: a new toast replaces the old one.
+// A toast: a short text in a dark rounded box over the key window (or within one view),
+// gone after its duration on the clock. One shows at a time: a new toast replaces the old one.
 // Touches pass through it. A toast with no text shows nothing and leaves the one shown.
 #include "kit/core/Time.h"
 #include "kit/ui/View.h"
@@ -18,7 +18,11 @@ public:
   ~Toast() override;
   static std::shared_ptr<Toast> show(std::string text, Duration duration = seconds(2),
                                      Position position = Position::Center);
-  // The toast on the key window, if any.
+  // A toast on a screen's own view: placed within that view, and gone with it when the
+  // view leaves the window. It replaces the toast shown, as any new toast does.
+  static std::shared_ptr<Toast> showIn(View& parent, std::string text, Duration duration = seconds(2),
+                                       Position position = Position::Center);
+  // The toast shown on the key window (on its overlay or within one of its views), if any.
   static std::shared_ptr<Toast> shown();
   std::string_view kind() const override { return "Toast"; }
 
@@ -31,6 +35,8 @@ public:
   void layoutSubviews() override;
 
 private:
+  static std::shared_ptr<Toast> showOn(View& parent, std::shared_ptr<Toast> toast);
+
   std::string text_;
   Duration duration_;
   Position position_;

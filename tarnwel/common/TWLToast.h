@@ -12,5 +12,8 @@ namespace tarnwel {
 
 std::shared_ptr<kit::Toast> showToast(std::string text, double seconds = 3,
                                       kit::Toast::Position position = kit::Toast::Position::Center);
+// The same toast within a screen's view: it goes when the screen goes.
+std::shared_ptr<kit::Toast> showToast(kit::View& view, std::string text, double seconds = 3,
+                                      kit::Toast::Position position = kit::Toast::Position::Center);
 
 }  // namespace tarnwel

@@ -287,10 +287,12 @@ bool TWLSwipingCardViewController::twlRequestNotSent(const std::string& purpose,
     // from the order screen.
     outcome_.refused();
     fail(kTWLPaymentNotSentText);
-  } else if (purpose == "BankCardBalance" && stage_ == Stage::Sending) {
-    fail(kQueryNotSent);
-  } else if ((purpose == "GetPublicKey" || purpose == "UpdatePsamid") && stage_ == Stage::LoadingKeys) {
-    fail(kKeysNotSent);
+  } else if ((purpose == "BankCardBalance" && stage_ == Stage::Sending) ||
+             ((purpose == "GetPublicKey" || purpose == "UpdatePsamid") && stage_ == Stage::LoadingKeys)) {
+    // A balance enquiry or the key download that never went out changes nothing: the
+    // request layer has told why (no network, or the login left), and the screen goes back
+    // without words of its own.
+    fail(std::string());
   } else if (purpose == "GetSignSalesSlipInfo" && stage_ == Stage::FetchingSlip) {
     // The money has been taken: without a slip the visit still ends in success.
     hideWaitView();
@@ -567,8 +569,9 @@ void TWLSwipingCardViewController::fail(const std::string& text) {
   stage_ = Stage::Failed;
   removeAllPromptViews();
   hideWaitView();
-  // A reader's code that carries no text of its own ends the payment without a toast.
-  if (!text.empty()) showToast(text);
+  // A reader's code that carries no text of its own ends the payment without a toast. The
+  // toast lies on this screen's view, so it goes with the screen.
+  if (!text.empty()) showToast(*view(), text);
   backTimer_ = kit::Timer::singleShot<TWLSwipingCardViewController>(
       kit::seconds(kBackDelaySeconds), weakAs<TWLSwipingCardViewController>(),
       [](TWLSwipingCardViewController& s) { s.backToParent(); });

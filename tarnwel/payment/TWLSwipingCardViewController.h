@@ -90,9 +90,6 @@ public:
   // After the money was taken: the slip could not be printed, or not be fetched.
   static constexpr const char* kSlipNotPrinted = "签购单打印失败";
   static constexpr const char* kSlipUnavailable = "签购单获取失败";
-  // A balance enquiry or the chip-key download never went out.
-  static constexpr const char* kQueryNotSent = "查询请求未发出，请稍后重试";
-  static constexpr const char* kKeysNotSent = "密钥下载请求未发出，请稍后重试";
   // The order number the reader gets when there is no order (or it has no number).
   static constexpr const char* kNoOrderNumber = "0000000000000000";
   static constexpr double kBackDelaySeconds = 1.5;

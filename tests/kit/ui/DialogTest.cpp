@@ -241,6 +241,30 @@ TEST_F(DialogTest, ToastShowsForItsDurationAndIsReplacedByTheNext) {
   EXPECT_EQ(taps, 1);
 }
 
+// A toast within one view is placed in that view, replaces and is replaced like any
+// other, and leaves the window with its view.
+TEST_F(DialogTest, ToastWithinAViewGoesWithThatView) {
+  auto keyed = Toast::show("请稍后");
+  auto screen = View::make({0, 64, 320, 504});
+  content->addSubview(screen);
+  auto inView = Toast::showIn(*screen, "用户取消刷卡");
+  EXPECT_FALSE(keyed->isShowing());
+  ASSERT_EQ(Toast::shown(), inView);
+  EXPECT_EQ(inView->superview().get(), screen.get());
+  EXPECT_EQ(inView->frame().midY(), screen->bounds().midY());
+  EXPECT_FALSE(Toast::showIn(*screen, "")->isShowing());
+  EXPECT_EQ(Toast::shown(), inView);
+  runtime.advance(1s);
+  screen->removeFromSuperview();
+  EXPECT_EQ(Toast::shown(), nullptr);
+
+  content->addSubview(screen);
+  auto again = Toast::showIn(*screen, "读卡超时，请重试");
+  auto next = Toast::show("网络不可用");
+  EXPECT_FALSE(again->isShowing());
+  EXPECT_EQ(Toast::shown(), next);
+}
+
 TEST_F(DialogTest, WaitViewCoversUntilHidden) {
   int taps = 0;
   auto button = Button::withTitle("x", {0, 0, 320, 568});

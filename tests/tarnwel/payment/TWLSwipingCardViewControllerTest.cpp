@@ -411,13 +411,49 @@ TEST(CardPayTest, AWrongPinShowsTheServicesTextAndGoesBackAfterOneAndAHalfSecond
   Visit visit = phone.drive(screen, "111111");
   ASSERT_EQ(screen->stage(), Stage::Failed);
   EXPECT_EQ(phone.app.driver.toastText(), "银行卡密码错误");
+  // The words lie on the payment screen itself, and leave with it.
+  ASSERT_TRUE(phone.app.driver.toast());
+  EXPECT_EQ(phone.app.driver.toast()->superview(), screen->view());
   EXPECT_EQ(phone.app.top(), screen);
   // The refusal came within the last tenth of a second the cardholder waited.
   phone.app.advance(1.35);
   EXPECT_EQ(phone.app.top(), screen);
   phone.app.advance(0.25);
   EXPECT_TRUE(phone.app.topAs<testing::PlainHome>());
+  EXPECT_EQ(phone.app.driver.toastText(), "");
   EXPECT_EQ(phone.paidAmount(order.orderId()), "");
+}
+
+// A balance enquiry or a key download that never goes out (no network) moves nothing:
+// the request layer's alert says why, and the screen goes back 1.5 seconds later without
+// words of its own.
+TEST(CardPayTest, AnEnquiryOrAKeyDownloadNotSentGoesBackWithoutAWord) {
+  struct Case {
+    int kind;
+    bool order;
+    const char* request;
+  };
+  const Case cases[] = {{0, false, "BankCardBalance"}, {8, true, "GetPublicKey"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request);
+    CardPayPhone phone;
+    phone.plugReader(c.kind);
+    phone.model->present(sim::magneticTestCard());
+    std::optional<TWLModelOrder> order;
+    if (c.order) order = phone.order(1000, false);
+    phone.app.app.network->setStatus(kit::ReachabilityStatus::None);
+    auto screen = phone.open(order);
+    Visit visit = phone.drive(screen, "123456", 30);
+    ASSERT_EQ(screen->stage(), Stage::Failed);
+    EXPECT_TRUE(visit.toasts.empty()) << joined(visit.toasts);
+    ASSERT_FALSE(phone.app.app.alerts->shown.empty());
+    EXPECT_EQ(phone.app.app.alerts->shown.back().message, "请检查您的网络是否可用，然后重试！");
+    phone.app.advance(1.6);
+    EXPECT_TRUE(phone.app.topAs<testing::PlainHome>());
+    EXPECT_EQ(phone.app.driver.toastText(), "");
+    EXPECT_EQ(phone.transport->count(c.request), 0);
+    EXPECT_EQ(phone.transport->count("KalvoCardPay"), 0);
+  }
 }
 
 TEST(CardPayTest, APrintFailureAfterThePaymentStillEndsOnTheSuccessScreen) {
