@@ -13,8 +13,11 @@ void TWLInvestmentDetailsFullViewController::viewDidLoad() {
   container->setBackgroundColor(kit::Color::clear());
   auto picture = MyUtil::createImageView({(width - 60 - 320) / 2, (370 - 300) / 2.0, 320, 300}, "investmentDetails_full");
   picture->setBackgroundColor(kit::Color::clear());
-  picture->addSubview(MyUtil::createLabel({0, 300, width, 30}, "项目详情仅对本项目投资人公开", 14,
-                                          kit::Color::black(), kit::TextAlignment::Center));
+  // The label's own font: the notice names none.
+  auto notice = MyUtil::createLabelFrame({0, 300, width, 30}, "项目详情仅对本项目投资人公开");
+  notice->setBackgroundColor(kit::Color::clear());
+  notice->setTextAlignment(kit::TextAlignment::Center);
+  picture->addSubview(notice);
   container->addSubview(picture);
   view()->addSubview(container);
 }
