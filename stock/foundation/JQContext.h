@@ -86,7 +86,7 @@ public:
   const std::shared_ptr<JQStockMarketCenter>& marketCenterPointer() const { return marketCenter_; }
   const std::shared_ptr<JQStockDBManager>& databasePointer() const { return database_; }
   // The stock search screen: built at its first opening and kept, with its keyword and
-  // results, for as long as the context lives.
+  // results, for the member it was made for (another member's login drops it).
   std::shared_ptr<kit::Screen>& searchScreen() { return searchScreen_; }
 
   // The module-wide single objects of the market screens (the shared index rows, the

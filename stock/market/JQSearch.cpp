@@ -5,6 +5,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationStack.h"
 #include "stock/foundation/JQContext.h"
+#include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQStockDBManager.h"
 #include "stock/market/JQStockDetail.h"
 #include "stock/screen/JQNavigationController.h"
@@ -218,8 +219,16 @@ void JQStockSearchViewController::cancel() {
 
 std::shared_ptr<JQStockSearchViewController> JQSearchWireframe::presentInViewController(
     kit::Screen& from, std::weak_ptr<JQStockSearchViewControllerDelegate> delegate) {
-  std::shared_ptr<kit::Screen>& kept = JQContext::current().searchScreen();
+  JQContext& context = JQContext::current();
+  std::shared_ptr<kit::Screen>& kept = context.searchScreen();
   auto search = std::dynamic_pointer_cast<JQStockSearchViewController>(kept);
+  // A screen kept for another member (or for none) holds his keyword and results: the
+  // member signed in now gets a new one.
+  const std::optional<int32_t> member = context.session().storedMemberId();
+  if (search && search->member() != member) {
+    kept.reset();
+    search.reset();
+  }
   if (!search) {
     search = std::dynamic_pointer_cast<JQStockSearchViewController>(
         BundleResourceLoader::shareInstance().loadViewControllerWithId(
@@ -228,6 +237,7 @@ std::shared_ptr<JQStockSearchViewController> JQSearchWireframe::presentInViewCon
     auto presenter = std::make_shared<JQSearchPresenter>();
     auto interactor = std::make_shared<JQSearchInteractor>();
     jqWireModule(search, presenter, interactor);
+    search->setMember(member);
     search->setDelegate(std::move(delegate));
     std::weak_ptr<JQStockSearchViewController> weak = search;
     search->setCloseBlock([weak] {

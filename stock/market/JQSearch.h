@@ -11,7 +11,8 @@
 // Searches run on the module's one serial queue (one queue serves every search, rather
 // than a new queue for each), and only the latest search's result is shown, so an
 // older search never replaces a newer one. The screen is built once per module
-// context and keeps its keyword and results between openings.
+// context and member and keeps its keyword and results between that member's openings;
+// another member's opening builds a new, empty one.
 #include "kit/core/DispatchQueue.h"
 #include "kit/core/Timer.h"
 #include "kit/ui/TableView.h"
@@ -24,6 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kit {
@@ -116,6 +118,10 @@ public:
   void setPresentedFrom(std::weak_ptr<kit::Screen> from) { presentedFrom_ = std::move(from); }
   // The user leaves the search.
   void cancel();
+  // The member the screen was made for (none without a stored login): its keyword,
+  // results and recent searches are that member's.
+  std::optional<int32_t> member() const { return member_; }
+  void setMember(std::optional<int32_t> member) { member_ = member; }
 
   const std::shared_ptr<kit::TextField>& keyword() const { return keyword_; }
   const std::shared_ptr<kit::TableView>& tableView() const { return tableView_; }
@@ -141,6 +147,7 @@ protected:
 private:
   std::weak_ptr<JQStockSearchViewControllerDelegate> delegate_;
   std::weak_ptr<kit::Screen> presentedFrom_;
+  std::optional<int32_t> member_;
   std::shared_ptr<kit::TextField> keyword_;
   std::shared_ptr<kit::TableView> tableView_;
   std::shared_ptr<kit::Timer> searchTimer_;

@@ -98,7 +98,11 @@ void forgetMemberTraces() {
       defaults.remove(key);
     defaults.synchronize();
   }
-  if (JQContext::exists()) JQContext::current().database().forgetMemberMarks();
+  if (JQContext::exists()) {
+    JQContext::current().database().forgetMemberMarks();
+    // The search screen kept between visits holds the member's keyword and results.
+    JQContext::current().searchScreen().reset();
+  }
 }
 
 void installModuleScreens() {

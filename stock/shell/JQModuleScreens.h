@@ -10,8 +10,9 @@ void installModuleScreens();
 
 // What the module keeps on the device of a member whose login went (another member logs
 // in): the settlement and message counters and the member's marks in the stock index
-// (favourites, searches, views), so that the next member's badges count his own records
-// and his lists show (and his favourites upload) only his own. The module's front calls
+// (favourites, searches, views), and the search screen kept with his keyword and
+// results, so that the next member's badges count his own records and his lists show
+// (and his favourites upload) only his own. The module's front calls
 // it when the session posts JQNoti_User_Logout.
 void forgetMemberTraces();
 

@@ -188,6 +188,14 @@ void TWLWithdrawalPaymentViewController::twlNetworkResponse(const XRURLResponse&
   }
 }
 
+bool TWLWithdrawalPaymentViewController::twlRequestNotSent(const std::string& purpose, const std::string& why) {
+  if (purpose != "KalvoAcctEnquiry") return false;
+  hideWaitView();
+  // Without a network the request front's alert has said why.
+  if (why != kTWLRequestNotSentOffline) showToast(why);
+  return true;
+}
+
 int TWLWithdrawalPaymentViewController::pickerNumberOfRows(kit::PickerView&, int component) {
   return component == 0 ? 1 : static_cast<int>(kPaymentTypeList.size());
 }

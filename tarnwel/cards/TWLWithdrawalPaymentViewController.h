@@ -72,6 +72,9 @@ public:
   void rightMenuClicked() override;
 
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+  // A balance enquiry that was not sent (no network, or held for a login that was left
+  // or that another user made) is told, and nothing is asked after it.
+  bool twlRequestNotSent(const std::string& purpose, const std::string& why) override;
 
   int pickerNumberOfComponents(kit::PickerView&) override { return 2; }
   int pickerNumberOfRows(kit::PickerView&, int component) override;

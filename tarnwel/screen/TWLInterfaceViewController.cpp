@@ -5,6 +5,7 @@
 #include "kit/ui/View.h"
 #include "kit/ui/WaitView.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
+#include "tarnwel/screen/TWLTabStacks.h"
 #include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/tools/TWLTool.h"
 
@@ -104,6 +105,32 @@ void TWLInterfaceViewController::popTopScreen() {
   // on the main queue's next turn, not in the middle of its own call.
   auto popped = stack->pop(false);
   if (popped) kit::dispatchToMain([popped] {});
+}
+
+void TWLInterfaceViewController::closeEarlierUserScreens() {
+  std::shared_ptr<kit::NavigationStack> stack;
+  if (TWLTabStacks* tabs = TWLScreenRegistry::current().tabStacks()) stack = tabs->mainNavigationController();
+  if (!stack) {
+    // Without the shell's stack: the one this screen stands in, or the one presenting it.
+    stack = navigationStack();
+    while (stack)
+      if (auto presenting = std::dynamic_pointer_cast<kit::NavigationStack>(stack->presentingScreen()))
+        stack = presenting;
+      else
+        break;
+  }
+  if (!stack) return;
+  std::vector<std::shared_ptr<kit::Screen>> gone;
+  if (auto presented = stack->presentedScreen()) {
+    gone.push_back(presented);
+    stack->dismiss(false);
+  }
+  for (auto& screen : stack->popToRoot(false)) gone.push_back(std::move(screen));
+  // Off the stack they are no longer seen. They live on until a later turn of the main
+  // queue, so that the earlier user's held requests are first told to them as not sent
+  // (that telling was queued before this: a held payment clears as not made); then they
+  // end, this login screen, whose reply handler is running, among them.
+  if (!gone.empty()) kit::dispatchToMain([gone = std::move(gone)] {});
 }
 
 TWLBaseInterface* TWLInterfaceViewController::delegateInterface() {

@@ -111,6 +111,12 @@ protected:
   TWLBaseInterface* topLoginInterface() override;
   TWLBaseInterface* pushLoginScreen() override;
   void popTopScreen() override;
+  // The application's one stack (the bottom menu's, else the one this screen stands in,
+  // or the one that presents it) drops whatever is presented over it and goes back to its
+  // root, the home screen, which asks anew for the new user; each tab's kept stack was
+  // reset to that root when the user changed. The screens that go end on a later turn of
+  // the main queue, once each has heard that its held requests were not sent.
+  void closeEarlierUserScreens() override;
   TWLBaseInterface* delegateInterface() override;
 
 private:

@@ -88,11 +88,20 @@ void TWLBaseInterface::twlNetworkResponse(const XRURLResponse& reply, const std:
   }
   if (code == "0000" && purpose == "UserLogin") expiry.signedIn();
   if (code == "0000" && purpose == "UserLogin" && expiry.isExpiryLogin(*this)) {
-    tellNotSent(expiry.loginSucceeded(replyValue(reply, "mobileNo").value_or("")), kTWLRequestNotSentOtherUser);
+    std::vector<SessionExpiry::Pending> dropped = expiry.loginSucceeded(replyValue(reply, "mobileNo").value_or(""));
     LoginState& login = ServiceContext::current().login();
+    const uint64_t earlier = login.userGeneration;
     login.hasLogin = true;
     login.setUserInfo(reply.response);
-    target->willReceivedData(std::string(kTWLReloginCode), std::string(kTWLReloginDesc), "UserLogin");
+    // Another user, whether told by the number whose session expired or by who signed in
+    // last: nothing kept for the earlier one goes out, and the screens under the login,
+    // which are his, close (the login screen hears it through the description).
+    const bool another = !dropped.empty() || login.userGeneration != earlier;
+    if (another)
+      for (SessionExpiry::Pending& pending : expiry.takePending()) dropped.push_back(std::move(pending));
+    tellNotSent(std::move(dropped), kTWLRequestNotSentOtherUser);
+    target->willReceivedData(std::string(kTWLReloginCode),
+                             std::string(another ? kTWLReloginOtherUserDesc : kTWLReloginDesc), "UserLogin");
     return;
   }
   std::weak_ptr<const int> self = anchor();

@@ -50,9 +50,12 @@ inline constexpr const char* kTWLRequestNotSentOffline = "网络不可用，操�
 inline constexpr const char* kTWLRequestNotSentDesc = "未重新登录，操作未提交，请登录后重试";
 inline constexpr const char* kTWLRequestNotSentOtherUser = "已登录其他用户，此前的操作未提交";
 
-// The code and description of a successful login that renewed an expired session.
+// The code and description of a successful login that renewed an expired session, and
+// the description when another user than the one whose session expired signed in there
+// (the screens under that login are the earlier user's and close).
 inline constexpr const char* kTWLReloginCode = "9999";
 inline constexpr const char* kTWLReloginDesc = "login success after session timeout";
+inline constexpr const char* kTWLReloginOtherUserDesc = "login of another user after session timeout";
 
 class TWLBaseInterface : public TWLNetWorkDelegate {
 public:

@@ -21,6 +21,11 @@ void TWLReplyHandling::willReceivedData(const std::optional<std::string>& respCo
     } else if (TWLBaseInterface* pushed = pushLoginScreen()) {
       expiry.adoptLogin(*pushed);
     }
+  } else if (respCode == kTWLReloginCode && purpose == "UserLogin" && respDesc == kTWLReloginOtherUserDesc) {
+    // This is the login screen, and another user signed in on it: the screens under it
+    // are the earlier user's and close; his held requests were dropped (told as not
+    // sent). The closing may end this screen, so nothing of it is touched afterwards.
+    closeEarlierUserScreens();
   } else if (respCode == kTWLReloginCode && purpose == "UserLogin") {
     // This is the login screen: close it, then send the refused requests again. The
     // pop may end this screen, so nothing of it is touched afterwards.

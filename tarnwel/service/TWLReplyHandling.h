@@ -2,7 +2,8 @@
 // What every screen does with the replies of its own interface, apart from the
 // screen itself: keeps the last reply's respCode, respDesc and respOK, hides the wait
 // view, brings up the login screen when the session has expired, and closes the
-// login screen and sends the refused requests again once the re-login succeeded.
+// login screen and sends the refused requests again once the re-login succeeded (or,
+// when another user signed in there, closes the earlier user's screens under it).
 // The screen base implements the hooks on its navigation stack; tests fake them.
 #include "tarnwel/service/TWLBaseInterface.h"
 #include "tarnwel/service/TWLInterface.h"
@@ -40,6 +41,10 @@ protected:
   virtual TWLBaseInterface* pushLoginScreen() = 0;
   // Pops the top screen of this screen's navigation stack without animation.
   virtual void popTopScreen() = 0;
+  // For the login screen an expiry brought up, once another user signed in on it: every
+  // screen under it (and whatever they present) goes, back to the root of the
+  // application's stack, without animation.
+  virtual void closeEarlierUserScreens() = 0;
   // For a login screen: the interface of the screen that pushed it, nullptr when gone.
   virtual TWLBaseInterface* delegateInterface() = 0;
 

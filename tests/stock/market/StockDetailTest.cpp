@@ -587,5 +587,52 @@ TEST_F(StockSearchTest, APickOpensItsDetailAndComesFirstInTheHistory) {
   EXPECT_EQ(again->navigationStack()->topScreen(), again);
 }
 
+// The search screen is kept between visits for its member only: the same member finds
+// his keyword and results again; another member, or any member once the earlier one's
+// traces were forgotten (another member's login does that through the module's front),
+// finds a new, empty screen.
+TEST_F(StockSearchTest, AKeptSearchIsItsMembersOnly) {
+  struct Case {
+    const char* what;
+    int32_t next;
+    bool forget;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"the same member again", 1001, false, true},
+      {"another member", 1002, false, false},
+      {"the earlier member's traces forgotten", 1002, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto search = openSearch();
+    ASSERT_TRUE(search);
+    type(*search, "yh");
+    runtime.advance(std::chrono::seconds(2));
+    ASSERT_EQ(rows(*search, 0).size(), 2u);
+    search->cancel();
+    runtime.advance(std::chrono::seconds(1));
+    if (c.forget) {
+      forgetMemberTraces();
+      EXPECT_FALSE(context->searchScreen()) << "nothing of the earlier member is kept";
+    }
+    context->session().prepareLoginForMember(c.next);
+    context->session().loginWithToken("partner-token", json{{"memberId", c.next}, {"nickName", "小李"}});
+    auto again = openSearch();
+    ASSERT_TRUE(again);
+    if (c.kept) {
+      EXPECT_EQ(again, search);
+      EXPECT_EQ(again->keyword()->text(), "yh");
+      EXPECT_EQ(rows(*again, 0).size(), 2u);
+    } else {
+      EXPECT_NE(again, search);
+      EXPECT_EQ(again->keyword()->text(), "");
+      EXPECT_EQ(rows(*again, 0), (std::vector<std::string>{"暂无搜索结果|"}));
+    }
+    again->cancel();
+    runtime.advance(std::chrono::seconds(1));
+  }
+}
+
 }  // namespace
 }  // namespace stock

@@ -344,7 +344,9 @@ TEST_F(AddressScreensTest, ARefusedDeletionAsksTheListAgainAndOneNotSentKeepsThe
 
 // A save refused for an expired session waits for the login that this brings up. When
 // the person leaves that login, or another user signs in on it, the address was never
-// sent: the editor says so, and why, keeps the input and saves it when asked again.
+// sent, and the person is told why. Left, the editor keeps the input and saves it when
+// asked again; signed in by another user, the editor goes with the first user's other
+// screens and nothing of his input is sent.
 TEST_F(AddressScreensTest, ASaveHeldForALoginThatDoesNotComeIsToldNotSent) {
   struct Case {
     const char* signsIn;  // nullptr: the person goes back from the login
@@ -377,10 +379,17 @@ TEST_F(AddressScreensTest, ASaveHeldForALoginThatDoesNotComeIsToldNotSent) {
       ASSERT_TRUE(app.driver.tap(*login->backButton()));
     }
     app.settle();
-    EXPECT_EQ(app.driver.topScreen(), editor);
     EXPECT_EQ(app.driver.toastText(), c.toast);
     EXPECT_FALSE(editor->isShowWaitView());
     EXPECT_EQ(sentCount("SaveReceivAddress"), saves + 1);
+    if (c.signsIn) {
+      EXPECT_EQ(app.driver.topScreen(), stack->rootScreen());
+      EXPECT_FALSE(editor->navigationStack()) << "the first user's editor went";
+      app.advance(3);
+      EXPECT_EQ(sentCount("SaveReceivAddress"), saves + 1);
+      continue;
+    }
+    EXPECT_EQ(app.driver.topScreen(), editor);
     // Nothing was saved: the same input goes out when saved again.
     app.advance(3);
     app.app.service->answer("SaveReceivAddress", Answer::ok());
@@ -392,8 +401,9 @@ TEST_F(AddressScreensTest, ASaveHeldForALoginThatDoesNotComeIsToldNotSent) {
 }
 
 // The list asks again as it comes back into view; the session has ended, and another
-// user signs in on the login this brings up. The list then shows that user's
-// addresses, never the first user's, also when his own list is refused.
+// user signs in on the login this brings up. The first user's list goes with the login
+// (nothing more is asked for it); the list the second user opens shows his addresses,
+// never the first user's, also when his own list is refused.
 TEST_F(AddressScreensTest, AnotherUserSigningInOnTheExpiryLoginSeesOnlyHisAddresses) {
   struct Case {
     const char* name;
@@ -423,10 +433,18 @@ TEST_F(AddressScreensTest, AnotherUserSigningInOnTheExpiryLoginSeesOnlyHisAddres
     app.app.service->answer("GetReceivAddress", c.secondUsersList);
     type(*login->userNameTextField(), "13900139000");
     type(*login->userPasswordTextField(), "123456");
+    const size_t listed = sentCount("GetReceivAddress");
     ASSERT_TRUE(app.driver.tap(*login->loginButton()));
     app.settle();
     app.advance(3);
-    EXPECT_EQ(app.driver.topScreen(), list);
+    EXPECT_EQ(app.driver.topScreen(), stack->rootScreen());
+    EXPECT_FALSE(list->navigationStack()) << "the first user's list went";
+    EXPECT_EQ(sentCount("GetReceivAddress"), listed);
+    // The second user's own list.
+    list = std::make_shared<TWLAddressListViewController>();
+    stack->push(list, true);
+    app.settle();
+    EXPECT_EQ(sentCount("GetReceivAddress"), listed + 1);
     EXPECT_EQ(rows(), c.shown);
   }
 }

@@ -50,6 +50,7 @@ protected:
   TWLBaseInterface* topLoginInterface() override;
   TWLBaseInterface* pushLoginScreen() override;
   void popTopScreen() override;
+  void closeEarlierUserScreens() override;
   TWLBaseInterface* delegateInterface() override {
     FakeScreen* p = pusher_.get();
     return p ? &p->interface() : nullptr;
@@ -84,6 +85,8 @@ public:
   bool keepPopped = false;
   std::vector<std::unique_ptr<FakeScreen>> popped;
   int loginScreensPushed = 0;
+  // How often a login closed the screens under it for another user.
+  int closedForAnotherUser = 0;
 };
 
 inline TWLBaseInterface* FakeScreen::topLoginInterface() {
@@ -104,6 +107,16 @@ inline void FakeScreen::popTopScreen() {
   stack_.screens.pop_back();
   if (stack_.keepPopped) stack_.popped.push_back(std::move(top));
   // Otherwise the screen ends here, while its own reply handler is still running.
+}
+
+// Back to the root: every screen above it goes, the login whose handler is running too.
+inline void FakeScreen::closeEarlierUserScreens() {
+  ++stack_.closedForAnotherUser;
+  while (stack_.screens.size() > 1) {
+    std::unique_ptr<FakeScreen> top = std::move(stack_.screens.back());
+    stack_.screens.pop_back();
+    if (stack_.keepPopped) stack_.popped.push_back(std::move(top));
+  }
 }
 
 }  // namespace tarnwel::testing

@@ -234,6 +234,7 @@ TEST_F(RequestFrontTest, SessionExpiryLogsInAgainAndReplaysToTheSendingScreen) {
   // Stored as the reply came: the login screen's own changes are not made on this path.
   EXPECT_FALSE(TWLTool::fetchUserInfo()->contains("customerName"));
   EXPECT_FALSE(app.context->service().sessionExpiry().timeoutLogin());
+  EXPECT_EQ(stack.closedForAnotherUser, 0) << "the same user keeps his screens";
 }
 
 TEST_F(RequestFrontTest, TheReloginIsReportedAs9999OnlyToTheLoginScreen) {
@@ -431,6 +432,9 @@ TEST_F(RequestFrontTest, AnotherUsersLoginDoesNotReplayTheExpiredUsersRequests) 
   EXPECT_EQ(screen.notSentWhy, kTWLRequestNotSentOtherUser);
   EXPECT_FALSE(app.context->service().sessionExpiry().timeoutLogin());
   EXPECT_EQ(app.context->service().sessionExpiry().pendingCount(), 0u);
+  // The login closed every screen over the root: the earlier user's screens go.
+  EXPECT_EQ(stack.closedForAnotherUser, 1);
+  EXPECT_EQ(stack.screens.size(), 1u);
 }
 
 // A login the person left is the end of that road: a screen that asks again (as one that

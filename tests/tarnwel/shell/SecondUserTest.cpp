@@ -12,6 +12,7 @@
 #include "stock/foundation/JQContext.h"
 #include "stock/foundation/JQPage.h"
 #include "stock/foundation/JQStockDBManager.h"
+#include "stock/market/JQSearch.h"
 #include "stock/shell/JQMainSlotController.h"
 #include "stock/trade/JQTrade.h"
 #include "tarnwel/account/TWLUserCenterViewController.h"
@@ -317,7 +318,8 @@ const Row kRows[] = {
      }},
     {.screen = "wealth list under an expired session's login",
      .open = [](SecondUserApp& app) {
-       // The second time, the list is on top already: the login came up over it.
+       // The second time, the home screen is on top: the list the login came up over
+       // went with the first person.
        if (!app.topAs<TWLFinancialManagementViewController>()) openTab(app, kTWLBottomMenuFinancial);
      },
      .firstWords = {"1000.00", "(含1只产品)"},
@@ -331,11 +333,12 @@ const Row kRows[] = {
        app.tapTab(kTWLBottomMenuFinancial);
        app.logIn(kSecond);
        app.advance(2.1);
+       EXPECT_EQ(app.stack().screens().size(), 1u) << "back at the home screen\n" << app.words();
      },
      .check = [](SecondUserApp& app) {
        auto list = app.topAs<TWLFinancialManagementViewController>();
        ASSERT_TRUE(list);
-       EXPECT_EQ(list, app.firstTop) << "the list the login stood over";
+       EXPECT_NE(list, app.firstTop) << "the list the login stood over went; the tab starts anew";
        EXPECT_EQ(list->totalAssetsLableMoney()->text(), "0.00");
        EXPECT_EQ(list->cellData().size(), 1u);
      }},
@@ -416,9 +419,19 @@ const Row kRows[] = {
        home->dismiss(false);
        app.settle();
      },
-     .afterFirst = [](SecondUserApp&) {
-       // What the first member leaves on the device: a settlement not seen yet, a search,
-       // and his favourites.
+     .afterFirst = [](SecondUserApp& app) {
+       // What the first member leaves on the device: a settlement not seen yet, a search
+       // kept on the search screen, and his favourites.
+       auto search = stock::JQSearchWireframe().presentInViewController(*app.home(), {});
+       ASSERT_TRUE(search);
+       app.settle();
+       ASSERT_TRUE(app.driver.type(*search->keyword(), "pfyh"));
+       search->keywordChanged();
+       app.advance(2);
+       ASSERT_EQ(search->eventHandler()->searchResult().matchedStocks().size(), 1u);
+       search->cancel();
+       app.settle();
+       ASSERT_EQ(stock::JQContext::current().searchScreen(), search) << "kept between visits";
        stock::jqCountSettledOrders(stock::JQPage::parseFromResponse({{"totalCount", 3}}));
        stock::JQStockDBManager& db = stock::JQContext::current().database();
        db.updateSearchTimeForStock(1, "600000");
@@ -434,6 +447,7 @@ const Row kRows[] = {
            << "the first member's favourites";
        EXPECT_TRUE(db.querySearchHistoryStock(10).value_or(std::vector<stock::JQStock>{1}).empty())
            << "the first member's searches";
+       EXPECT_FALSE(stock::JQContext::current().searchScreen()) << "the search screen with his keyword and result";
        kit::Defaults& defaults = app.app.runtime.defaults();
        EXPECT_FALSE(defaults.boolean("jq.settlementHasUnReaded"));
        EXPECT_EQ(defaults.integer("jq.settlementCount"), 0);
