@@ -34,10 +34,8 @@ inline constexpr AnswerCode kOrderNotFound{"ORDER_NOT_FOUND", "订单不存在"}
 inline constexpr AnswerCode kOrderNotSellable{"ORDER_NOT_SELLABLE", "该订单当前不可卖出"};
 inline constexpr AnswerCode kSystemBusy{"SYSTEM_BUSY", "系统繁忙，请稍后再试"};
 // A money request that repeats one carried out moments ago (its message then says when
-// the same request is carried out again), or one of the client's own transactions
-// carried out before. Only the repeat is refused; the first one stands.
+// the same request is carried out again). Only the repeat is refused; the first one stands.
 inline constexpr AnswerCode kRepeatedRequest{"REPEATED_REQUEST", "重复的请求，本次未执行"};
-inline constexpr AnswerCode kRepeatedTransaction{"REPEATED_REQUEST", "重复的请求，本次未执行；该交易号已用过"};
 
 // The media type of every answer, also of refusals.
 inline constexpr const char* kAnswerContentType = "application/vnd.korvanel.api; envelope=no";

@@ -55,11 +55,9 @@ struct PartnerSimulatorOptions {
   // that repeats one carried out is refused ("REPEATED_REQUEST") and not carried out:
   // the same member, path and data within repeatWindow (long enough to catch a double
   // tap or a copy sent alongside, short enough that a person's second request of the
-  // same amount a little later is carried out), or the same env "transaction" (when it
-  // is not the channel the env names in "distribute") within transactionWindow. A
-  // transaction is used up by its first request that arrives, carried out or refused.
+  // same amount a little later is carried out). The env's "transaction" is the client's
+  // channel and names no request.
   std::chrono::seconds repeatWindow{5};
-  std::chrono::seconds transactionWindow{24 * 60 * 60};
   // The code every SMS of the card binding and the charges carries; when empty, each
   // SMS gets six random digits, written to the log.
   std::string smsCode;

@@ -301,10 +301,9 @@ private:
   Answer moneyRequestOnce(int32_t memberId, std::string_view method, std::string_view path,
                           const ReceivedEnvelope& envelope, std::string& problem,
                           const std::function<Answer()>& carryOut);
-  // The keys a money request is known by: its member, method, path and data, and the
-  // client's own transaction when the env names one.
-  std::vector<std::string> repeatKeys(int32_t memberId, std::string_view method, std::string_view path,
-                                      const ReceivedEnvelope& envelope) const;
+  // The key a money request is known by: its member, method, path and data.
+  std::string repeatKey(int32_t memberId, std::string_view method, std::string_view path,
+                        const ReceivedEnvelope& envelope) const;
   std::chrono::system_clock::time_point now() const;
   bool isTradingDay(const ChinaTime& time) const;
   Member* memberOfToken(const std::string& token);

@@ -657,60 +657,41 @@ void PartnerService::readBackAfterFailedWrite() {
 Answer PartnerService::moneyRequestOnce(int32_t memberId, std::string_view method, std::string_view path,
                                         const ReceivedEnvelope& envelope, std::string& problem,
                                         const std::function<Answer()>& carryOut) {
-  const std::vector<std::string> keys = repeatKeys(memberId, method, path, envelope);
+  const std::string key = repeatKey(memberId, method, path, envelope);
   const auto time = now();
-  for (size_t i = 0; i < keys.size(); ++i) {
-    auto it = moneyRequests_.find(keys[i]);
-    const bool byTransaction = i > 0;
-    const auto window = byTransaction ? options_.transactionWindow : options_.repeatWindow;
-    if (it == moneyRequests_.end() || time - it->second >= window) continue;
+  auto it = moneyRequests_.find(key);
+  if (it != moneyRequests_.end() && time - it->second < options_.repeatWindow) {
     // Only this copy is refused: what the first one did stands, and the member's
     // records and orders tell it.
-    Answer refusal = failureAnswer(byTransaction ? kRepeatedTransaction : kRepeatedRequest);
-    if (!byTransaction) {
-      const auto seconds = std::chrono::ceil<std::chrono::seconds>(window).count();
-      refusal.body["message"] = std::string(kRepeatedRequest.message) + "；如需再做一次，请" + std::to_string(seconds) + "秒后再试";
-    }
-    problem = byTransaction ? "a repeat of a transaction carried out before, not carried out"
-                            : "a repeat of a request carried out moments ago, not carried out";
+    Answer refusal = failureAnswer(kRepeatedRequest);
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(options_.repeatWindow).count();
+    refusal.body["message"] = std::string(kRepeatedRequest.message) + "；如需再做一次，请" + std::to_string(seconds) + "秒后再试";
+    problem = "a repeat of a request carried out moments ago, not carried out";
     return refusal;
   }
   Answer result = carryOut();
-  // A refused request moved nothing: its repeat is judged afresh, unless it named a
-  // transaction of its own. That transaction is used up either way, so that a copy of
-  // it held up on the way and arriving after the client was told cannot move money.
-  const bool ownTransaction = keys.size() > 1;
-  if (!result.succeeded() && !ownTransaction) return result;
-  // Kept: every key of a request carried out; the transaction alone of one refused.
-  const size_t firstKept = result.succeeded() ? 0 : 1;
-  // Requests past both windows go from the working copy and the database whenever the
+  // A refused request moved nothing: its repeat is judged afresh.
+  if (!result.succeeded()) return result;
+  // Requests past the window go from the working copy and the database whenever the
   // working copy has doubled.
   if (moneyRequests_.size() >= moneyRequestsPruneAt_) {
-    const auto cutoff = time - std::max(options_.repeatWindow, options_.transactionWindow);
+    const auto cutoff = time - options_.repeatWindow;
     std::erase_if(moneyRequests_, [&](const auto& entry) { return entry.second < cutoff; });
     moneyRequestsPruneAt_ = std::max<size_t>(1024, 2 * moneyRequests_.size());
     changes_.moneyRequestsBefore = cutoff;
   }
-  for (size_t i = firstKept; i < keys.size(); ++i) {
-    moneyRequests_[keys[i]] = time;
-    changes_.moneyRequests.emplace_back(keys[i], time);
-  }
+  moneyRequests_[key] = time;
+  changes_.moneyRequests.emplace_back(key, time);
   changes_.any = true;
   return result;
 }
 
-std::vector<std::string> PartnerService::repeatKeys(int32_t memberId, std::string_view method, std::string_view path,
-                                                    const ReceivedEnvelope& envelope) const {
+std::string PartnerService::repeatKey(int32_t memberId, std::string_view method, std::string_view path,
+                                      const ReceivedEnvelope& envelope) const {
+  // The env's "transaction" and "distribute" are the client's channels, the same on
+  // every request: they name no one request and are no part of the key.
   const std::string request = std::to_string(memberId) + " " + std::string(method) + " " + std::string(path);
-  std::vector<std::string> keys{sha256Hex("request " + request + " " + envelope.dataText.value_or(""))};
-  // A transaction of the client's own: the module sends its channel name in both
-  // "transaction" and "distribute", which names no one request.
-  auto transaction = envelope.env.find("transaction");
-  auto distribute = envelope.env.find("distribute");
-  if (transaction != envelope.env.end() && !transaction->second.empty() &&
-      (distribute == envelope.env.end() || distribute->second != transaction->second))
-    keys.push_back(sha256Hex("transaction " + request + " " + transaction->second));
-  return keys;
+  return sha256Hex("request " + request + " " + envelope.dataText.value_or(""));
 }
 
 }  // namespace sim::partner

@@ -1,12 +1,10 @@
 #include "stock/foundation/JQApiRequest.h"
 
 #include "kit/core/Bundle.h"
-#include "kit/core/Random.h"
 #include "kit/core/Runtime.h"
 #include "stock/foundation/JQContext.h"
 #include "stock/foundation/JQDeviceExtension.h"
 #include "stock/foundation/JQLog.h"
-#include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQStringUtils.h"
 
 namespace stock {
@@ -33,10 +31,8 @@ nlohmann::ordered_json JQEnv::asMap() const {
   put("hardware", hardware);
   if (JQContext::exists()) {
     JQContext& context = JQContext::current();
-    put("transaction", ownTransaction ? ownTransaction : context.transactionChannel());
+    put("transaction", context.transactionChannel());
     put("distribute", context.distributeChannel());
-  } else {
-    put("transaction", ownTransaction);
   }
   return env;
 }
@@ -51,23 +47,6 @@ std::optional<std::string> JQEnv::asJson() const {
 }
 
 JQApiRequestBuilder JQApiRequest::newBuilder() { return JQApiRequestBuilder(); }
-
-std::string JQApiRequest::newTransaction() {
-  std::string id = "jq";
-  if (JQContext::exists()) {
-    if (auto member = JQContext::current().session().storedMemberId()) id += std::to_string(*member);
-  }
-  if (!kit::Runtime::exists()) return id;
-  kit::Runtime& runtime = kit::Runtime::current();
-  id += "-" + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(runtime.now().time_since_epoch()).count());
-  static constexpr char kHex[] = "0123456789abcdef";
-  id += "-";
-  for (uint8_t byte : runtime.random().bytes(8)) {
-    id += kHex[byte >> 4];
-    id += kHex[byte & 15];
-  }
-  return id;
-}
 
 nlohmann::ordered_json JQApiRequest::asMap(const Encoder& encoder, std::string_view salt) const {
   nlohmann::ordered_json envelope = nlohmann::ordered_json::object();
@@ -148,11 +127,6 @@ JQApiRequestBuilder& JQApiRequestBuilder::distributeEnv(std::optional<std::strin
   request_.env.distribute = std::move(value);
   return *this;
 }
-JQApiRequestBuilder& JQApiRequestBuilder::ownTransactionEnv(std::optional<std::string> value) {
-  request_.env.ownTransaction = std::move(value);
-  return *this;
-}
-
 JQApiRequestBuilder& JQApiRequestBuilder::defaultEnv() {
   osEnv(nonEmpty(JQDeviceExtension::systemName()));
   osVersionEnv(nonEmpty(JQDeviceExtension::systemVersion()));

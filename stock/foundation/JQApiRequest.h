@@ -25,15 +25,11 @@ struct JQEnv {
   std::optional<std::string> hardware;
   std::optional<std::string> transaction;
   std::optional<std::string> distribute;
-  // A transaction of the request's own: a money request that may be sent again once a
-  // lookup shows it never arrived names itself by it, and the partner carries out one
-  // request of a transaction at most (a copy arriving late is refused as a repeat).
-  std::optional<std::string> ownTransaction;
 
   // The env object: os, osVersion, ip, token, clientVersion, serverVersion, hardware
   // when present, then "transaction" and "distribute" from the module-wide channels
-  // as they are set at this moment (the fields of the same names are not read); a
-  // request's own transaction stands in "transaction" in place of the channel.
+  // as they are set at this moment (the fields of the same names are not read): every
+  // request carries the channels, money requests too.
   nlohmann::ordered_json asMap() const;
   std::optional<std::string> asJson() const;
 };
@@ -49,8 +45,6 @@ struct JQApiRequest {
   bool dataUnwritable = false;
 
   static JQApiRequestBuilder newBuilder();
-  // A new transaction of a request's own: the member, the moment and random digits.
-  static std::string newTransaction();
 
   // The envelope object: "data" (encoded when an encoder is given), "env", and "sign"
   // (the explicit one, else the MD5 of the plain data text and the salt; none without
@@ -77,8 +71,6 @@ public:
   JQApiRequestBuilder& hardwareEnv(std::optional<std::string> value);
   JQApiRequestBuilder& transactionEnv(std::optional<std::string> value);
   JQApiRequestBuilder& distributeEnv(std::optional<std::string> value);
-  // The request's own transaction (nothing: the channel, as for every other request).
-  JQApiRequestBuilder& ownTransactionEnv(std::optional<std::string> value);
   // The device's system and model, the application's version and the channels.
   JQApiRequestBuilder& defaultEnv();
   JQApiRequestBuilder& sign(std::string value);

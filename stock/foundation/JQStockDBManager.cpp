@@ -44,6 +44,13 @@ constexpr char kViewed[] =
     "viewTime > 0 order by viewTime desc limit ?, ?";
 constexpr char kUpdateViewTime[] = "update stock_index set viewTime = ? where stockMarket = ? and stockCode = ?";
 
+constexpr char kCreateKept[] =
+    "create table if not exists kept_outcome(name TEXT NOT NULL, member TEXT NOT NULL, record TEXT NOT NULL, "
+    "primary key(name, member))";
+constexpr char kKeepOutcome[] = "insert or replace into kept_outcome (name, member, record) values(?,?,?)";
+constexpr char kKeptOutcome[] = "select record from kept_outcome where name = ? and member = ?";
+constexpr char kForgetOutcome[] = "delete from kept_outcome where name = ? and member = ?";
+
 // The first server favourite's mark; each next one is one less.
 constexpr int64_t kFirstRemoteFavourite = 50000;
 
@@ -302,6 +309,43 @@ void JQStockDBManager::updateFavFromRemote(const std::vector<JQStock>& stocks) {
 void JQStockDBManager::forgetMemberMarks() {
   std::lock_guard lock(mutex_);
   if (openLocked()) execute(kClearMemberMarks, {});
+}
+
+bool JQStockDBManager::ensureKeptTable() {
+  if (keptTable_) return true;
+  keptTable_ = exec(db_, kCreateKept);
+  if (!keptTable_) JQ_LOG(std::string("kept_outcome:") + sqlite3_errmsg(db_));
+  return keptTable_;
+}
+
+bool JQStockDBManager::keepOutcome(const std::string& name, const std::string& member, const std::string& record) {
+  std::lock_guard lock(mutex_);
+  if (!openLocked() || !ensureKeptTable()) return false;
+  // One statement outside any transaction is committed (and synced, the connection's
+  // default) before step returns: a kill right after the request goes out keeps it.
+  Statement statement(db_, kKeepOutcome);
+  if (!statement.ok()) return false;
+  statement.bind({name, member, record});
+  return statement.step() == SQLITE_DONE;
+}
+
+std::optional<std::string> JQStockDBManager::keptOutcome(const std::string& name, const std::string& member) {
+  std::lock_guard lock(mutex_);
+  if (!openLocked() || !ensureKeptTable()) return std::nullopt;
+  Statement statement(db_, kKeptOutcome);
+  if (!statement.ok()) return std::nullopt;
+  statement.bind({name, member});
+  if (statement.step() != SQLITE_ROW) return std::nullopt;
+  return statement.text(0);
+}
+
+bool JQStockDBManager::forgetOutcome(const std::string& name, const std::string& member) {
+  std::lock_guard lock(mutex_);
+  if (!openLocked() || !ensureKeptTable()) return false;
+  Statement statement(db_, kForgetOutcome);
+  if (!statement.ok()) return false;
+  statement.bind({name, member});
+  return statement.step() == SQLITE_DONE;
 }
 
 void JQStockDBManager::updateViewTime(int32_t market, std::string_view code) {

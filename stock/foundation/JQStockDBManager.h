@@ -68,10 +68,22 @@ public:
   // when the transaction could not be run.
   bool refillWithItems(const nlohmann::json& items, const std::string& today);
 
+  // Money requests whose outcome is not known, kept in the table kept_outcome by the
+  // request's name and the member's id, so that they outlive the application: written
+  // when a request goes out (each write its own transaction, committed to the disk
+  // before it returns), dropped when a lookup settles it. Another member's login leaves
+  // them (they belong to the money, not to the screens). keepOutcome and forgetOutcome
+  // say whether the write was made; keptOutcome gives the record, nothing when none is
+  // kept or the file cannot be read.
+  bool keepOutcome(const std::string& name, const std::string& member, const std::string& record);
+  std::optional<std::string> keptOutcome(const std::string& name, const std::string& member);
+  bool forgetOutcome(const std::string& name, const std::string& member);
+
 private:
   // Opens the file once, creating the table and its index when they are missing.
   bool openLocked();
   void ensureTable();
+  bool ensureKeptTable();
   std::optional<std::vector<JQStock>> selectStocks(const char* sql, const std::vector<nlohmann::json>& arguments);
   void execute(const char* sql, const std::vector<nlohmann::json>& arguments);
   int64_t stampNow() const;
@@ -79,6 +91,7 @@ private:
   const std::filesystem::path file_;
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
+  bool keptTable_ = false;
 };
 
 }  // namespace stock

@@ -32,6 +32,10 @@ inline constexpr const char* kJQBuyUnknownTitle = "买入结果未知";
 inline constexpr const char* kJQBuyUnknownMessage =
     "暂时无法确认本次买入是否成功，请勿重复买入。可稍后再次确认买入（先查询持仓），或在“当前交易”中查看。";
 inline constexpr const char* kJQBuyNotFoundYetText = "持仓中暂未查到本次买入，结果核实中，请勿重复买入";
+// While the buy not shown may still arrive (the partner would buy again): "%s" is the
+// time after which a new buy may go. After it, still not shown.
+inline constexpr const char* kJQBuyStillArrivingText = "持仓中暂未查到该笔买入，结果核实中，请勿重复买入；%s后仍未查到可再次买入";
+inline constexpr const char* kJQBuyNotArrivedText = "持仓中仍未查到该笔买入，可再次确认买入";
 // When the buy in doubt turns out made as another is confirmed: that one is not sent.
 inline constexpr const char* kJQBuyEarlierMadeText = "上一笔买入已成功，本次买入未提交，请在交易中核对持仓后再确认买入";
 

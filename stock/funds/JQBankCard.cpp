@@ -383,6 +383,9 @@ void JQAdvanceBindCardPresenter::sendAgain() {
 
 JQMoneyOutcome& JQAdvanceBindCardPresenter::outcome() {
   if (outcome_) return *outcome_;
+  // Kept beyond the step and the application: the step opened again, also after a
+  // restart, looks the card up before it confirms anything.
+  sent_ = JQKeptOutcome<JQBindingSent>::named(kJQBindingKeptName);
   std::weak_ptr<JQAdvanceBindCardPresenter> weak = weak_from_this();
   JQMoneyOutcome::Road road;
   // The card bound before: a lookup finds the new one by a card id other than this.
@@ -390,8 +393,11 @@ JQMoneyOutcome& JQAdvanceBindCardPresenter::outcome() {
     auto self = weak.lock();
     if (!self) return;
     auto user = JQUser::currentUser();
-    self->cardIdBefore_.reset();
-    if (user && user->bankCard) self->cardIdBefore_ = user->bankCard->cardId;
+    JQBindingSent& sent = self->sent_->note;
+    sent.cardIdBefore.reset();
+    if (user && user->bankCard) sent.cardIdBefore = user->bankCard->cardId;
+    sent.cardLastFour = jqLastFour(self->requset.cardNo);
+    sent.bankCode = self->requset.bankCode;
     done(std::nullopt);
   };
   road.send = [weak](JQApiCallback done) {
@@ -402,7 +408,11 @@ JQMoneyOutcome& JQAdvanceBindCardPresenter::outcome() {
     JQSessionManager::sharedInstance().refreshUserProfile([weak, done](const JQApiResponse& profile) {
       auto self = weak.lock();
       if (!self) return;
-      done(jqBindingLookedUp(profile, self->cardIdBefore_, self->requset, self->lookedUpCard_));
+      const JQBindingSent& sent = self->sent_->note;
+      JQBindCardRequest asked;
+      asked.cardNo = sent.cardLastFour;
+      asked.bankCode = sent.bankCode;
+      done(jqBindingLookedUp(profile, sent.cardIdBefore, asked, self->lookedUpCard_));
     });
   };
   JQMoneyOutcome::Texts texts{kJQBindCheckingText, kJQBindUnknownText, kJQBindUnknownTitle, kJQBindUnknownMessage};
@@ -423,7 +433,7 @@ JQMoneyOutcome& JQAdvanceBindCardPresenter::outcome() {
   tell.waiting = [screen](const std::string& text) {
     if (auto shown = screen()) shown->updateUIWhenBindingLookingUp(text);
   };
-  outcome_ = JQMoneyOutcome::make(std::move(road), std::move(texts), std::move(tell));
+  outcome_ = JQMoneyOutcome::make(std::move(road), std::move(texts), std::move(tell), sent_);
   return *outcome_;
 }
 

@@ -104,6 +104,26 @@ JQLookedUp jqBindingLookedUp(const JQApiResponse& profile, std::optional<int32_t
                              const JQBindCardRequest& sent,
                              std::optional<JQBankCard>& bound);
 
+// What a binding's confirmation keeps until its outcome is known, also across a restart:
+// the card bound before it (none for none) and the last four digits and bank of the card
+// sent (the number itself is not kept).
+struct JQBindingSent {
+  std::optional<int32_t> cardIdBefore;
+  std::string cardLastFour, bankCode;
+  friend void to_json(nlohmann::json& out, const JQBindingSent& sent) {
+    out = {{"cardLastFour", sent.cardLastFour}, {"bankCode", sent.bankCode}};
+    if (sent.cardIdBefore) out["cardIdBefore"] = *sent.cardIdBefore;
+  }
+  friend void from_json(const nlohmann::json& in, JQBindingSent& sent) {
+    const nlohmann::json& before = jqvalue::field(in, "cardIdBefore");
+    sent.cardIdBefore.reset();
+    if (before.is_number_integer()) sent.cardIdBefore = jqvalue::intValue(before);
+    sent.cardLastFour = jqvalue::string(in, "cardLastFour");
+    sent.bankCode = jqvalue::string(in, "bankCode");
+  }
+};
+inline constexpr const char* kJQBindingKeptName = "stock.binding";
+
 // ---- region and bank selectors ----
 
 class JQRegionSelectorController;
@@ -241,7 +261,7 @@ private:
   void bound(const JQBankCard& card);
   std::shared_ptr<JQMoneyOutcome> outcome_;
   std::string vCode_;
-  std::optional<int32_t> cardIdBefore_;
+  std::shared_ptr<JQKeptOutcome<JQBindingSent>> sent_;
   std::optional<JQBankCard> lookedUpCard_;
 };
 

@@ -386,11 +386,17 @@ JQMoneyOutcome& JQChargeAdvancePresenter::outcome() {
   // its order before it makes another.
   auto kept = JQKeptOutcome<JQChargeSent>::named(kJQChargeKeptName);
   JQMoneyOutcome::Road road;
-  road.send = [weak, kept](JQApiCallback done) {
+  // The order the confirmation is for is kept with its mark, before it goes out.
+  road.note = [weak, kept](std::function<void(std::optional<std::string>)> done) {
+    auto self = weak.lock();
+    if (!self) return;
+    kept->note.orderId = self->chargeVo.chargeOrderID;
+    done(std::nullopt);
+  };
+  road.send = [weak](JQApiCallback done) {
     auto self = weak.lock();
     if (!self) return;
     const JQChargeVOs& vo = self->chargeVo;
-    kept->note.orderId = vo.chargeOrderID;
     self->confirmationOpen_ = true;
     self->chargeInteractor->manager().advanceChargeOrderWithOrder(vo.chargeOrderID, vo.otp, vo.chargeAdvanceTicket,
                                                                   std::move(done));

@@ -95,6 +95,10 @@ public:
 // and settles it before a new order can move money.
 struct JQChargeSent {
   int32_t orderId = 0;
+  friend void to_json(nlohmann::json& out, const JQChargeSent& sent) { out["orderId"] = sent.orderId; }
+  friend void from_json(const nlohmann::json& in, JQChargeSent& sent) {
+    sent.orderId = jqvalue::intValue(jqvalue::field(in, "orderId"));
+  }
 };
 inline constexpr const char* kJQChargeKeptName = "stock.charge";
 

@@ -36,12 +36,10 @@ std::string jqWithdrawRefusal(double amount) {
   return amount > wdLimit ? "单笔提现限额为50000元，已超额" : "";
 }
 
-void JQWithdrawManager::withdrawAmount(double amount, int32_t cardId, JQApiCallback completion,
-                                       std::optional<std::string> transaction) {
+void JQWithdrawManager::withdrawAmount(double amount, int32_t cardId, JQApiCallback completion) {
   auto request = JQApiRequest::newBuilder()
                      .defaultEnv()
                      .tokenEnv(JQSession::sharedInstance().currentToken())
-                     .ownTransactionEnv(std::move(transaction))
                      .data(nlohmann::json{{"bankCardId", cardId}, {"amount", amount}})
                      .build();
   jqApi_.post("/withdraw", request, std::move(completion), JQLostReply::CallerTells);
@@ -103,8 +101,6 @@ JQMoneyOutcome& JQWithdrawPresenter::outcome() {
   // withdrawal's. Without it a lost answer's lookup could not tell this withdrawal's bill
   // from an earlier one of the same amount; so when the bills cannot be read, nothing is
   // sent and the person is told why.
-  // A withdrawal sent again while the one before it is not shown keeps that one's
-  // transaction and what its lookup compares with.
   road.note = [weak, manager](std::function<void(std::optional<std::string>)> done) {
     auto self = weak.lock();
     auto bills = manager();
@@ -112,13 +108,6 @@ JQMoneyOutcome& JQWithdrawPresenter::outcome() {
     Sent& sent = self->sent_->note;
     sent.amount = self->typedAmount_;
     sent.cardId = self->typedCardId_;
-    if (self->outcome_ && self->outcome_->isResending()) {
-      if (std::find(sent.amountsFen.begin(), sent.amountsFen.end(), wdFen(sent.amount)) == sent.amountsFen.end())
-        sent.amountsFen.push_back(wdFen(sent.amount));
-      return done(std::nullopt);
-    }
-    sent.transaction = JQApiRequest::newTransaction();
-    sent.amountsFen = {wdFen(sent.amount)};
     bills->findWithdrawalBills([weak, done](const JQApiResponse& response) {
       auto self = weak.lock();
       if (!self) return;
@@ -134,8 +123,7 @@ JQMoneyOutcome& JQWithdrawPresenter::outcome() {
   road.send = [weak, manager](JQApiCallback done) {
     auto self = weak.lock();
     if (auto sender = manager(); self && sender)
-      sender->withdrawAmount(self->sent_->note.amount, self->sent_->note.cardId, std::move(done),
-                             self->sent_->note.transaction);
+      sender->withdrawAmount(self->sent_->note.amount, self->sent_->note.cardId, std::move(done));
   };
   road.lookUp = [weak, manager](JQMoneyOutcome::LookedUp done) {
     auto bills = manager();
@@ -147,12 +135,10 @@ JQMoneyOutcome& JQWithdrawPresenter::outcome() {
       if (!found) return done(JQLookedUp::notKnown());
       const Sent& sent = self->sent_->note;
       for (const JQWithdrawalBill& bill : *found)
-        if (bill.fundOrderId > sent.newestBillBefore &&
-            std::find(sent.amountsFen.begin(), sent.amountsFen.end(), bill.amountFen) != sent.amountsFen.end())
+        if (bill.fundOrderId > sent.newestBillBefore && bill.amountFen == wdFen(sent.amount))
           return done(JQLookedUp::made());
       // No bill yet says only that it is not known yet: a withdrawal held up on its way
-      // can still reach the service and be carried out, but the service refuses a second
-      // one of its transaction, under which the next confirmation sends it again.
+      // can still reach the service and be carried out.
       done(JQLookedUp::notSeenYet(kJQWithdrawNotFoundYetText));
     });
   };
@@ -162,6 +148,11 @@ JQMoneyOutcome& JQWithdrawPresenter::outcome() {
     return self && wdFen(self->sent_->note.amount) == wdFen(self->typedAmount_) &&
            self->sent_->note.cardId == self->typedCardId_;
   };
+  // The partner carries out each withdrawal that arrives: while the one in doubt may
+  // still arrive, no other goes out.
+  road.mayStillArrive = kJQMayStillArrive;
+  road.stillArriving = [](kit::TimePoint until) { return jqOutcomeTextAt(kJQWithdrawStillArrivingText, until); };
+  road.notArrived = kJQWithdrawNotArrivedText;
   JQMoneyOutcome::Texts texts{kJQWithdrawCheckingText, kJQWithdrawUnknownText, kJQWithdrawUnknownTitle,
                               kJQWithdrawUnknownMessage, kJQWithdrawEarlierMadeText};
   JQMoneyOutcome::Screen tell;

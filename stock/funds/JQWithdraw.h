@@ -46,9 +46,7 @@ struct JQWithdrawalBill {
 class JQWithdrawManager {
 public:
   virtual ~JQWithdrawManager() = default;
-  // transaction: the withdrawal's own (the partner carries out one of it at most).
-  void withdrawAmount(double amount, int32_t cardId, JQApiCallback completion,
-                      std::optional<std::string> transaction = std::nullopt);
+  void withdrawAmount(double amount, int32_t cardId, JQApiCallback completion);
   // The first page of the withdrawal bills, newest first.
   void findWithdrawalBills(JQApiCallback completion);
 
@@ -96,25 +94,31 @@ public:
   void withdrawRequestFailedWithCode(const std::string& code, const std::string& message) override;
   const std::shared_ptr<kit::Alert>& alertView() const { return alertView_; }
   // The answer to the last withdrawal was lost and the bills have not shown it yet: a
-  // confirmation looks again first, also on a withdrawal screen opened later (what the
-  // lookup needs is kept in the module's context); found, it is said made; not shown,
-  // the withdrawal confirmed now goes out under the same transaction, so the partner
-  // carries out one of them at most.
+  // confirmation looks again first, also on a withdrawal screen opened later or after
+  // the application was opened again (what the lookup needs is kept in the module's
+  // database); found, it is said made; not shown, nothing goes out while it may still
+  // arrive (the partner would carry out both), and the person is told from when a new
+  // one may go; after that, a lookup that still does not show it lets it go.
   bool outcomeUnknown() { return outcome().outcomeUnknown(); }
   // The withdrawal as a money request (made on first use).
   JQMoneyOutcome& outcome();
 
 private:
   std::shared_ptr<kit::Alert> alertView_;
-  // The withdrawal on its way: its amount and card, the newest withdrawal bill before
-  // the first withdrawal of its transaction was sent, the transaction and the amounts
-  // sent under it (a later bill of one of them is the transaction's).
+  // The withdrawal on its way: its amount and card, and the newest withdrawal bill
+  // before it was sent (a later bill of its amount is the withdrawal's).
   struct Sent {
     double amount = 0;
     int32_t cardId = 0;
     int64_t newestBillBefore = 0;
-    std::string transaction;
-    std::vector<int64_t> amountsFen;
+    friend void to_json(nlohmann::json& out, const Sent& sent) {
+      out = {{"amount", sent.amount}, {"cardId", sent.cardId}, {"newestBillBefore", sent.newestBillBefore}};
+    }
+    friend void from_json(const nlohmann::json& in, Sent& sent) {
+      sent.amount = jqvalue::doubleValue(jqvalue::field(in, "amount"));
+      sent.cardId = jqvalue::intValue(jqvalue::field(in, "cardId"));
+      sent.newestBillBefore = jqvalue::longValue(jqvalue::field(in, "newestBillBefore"));
+    }
   };
   std::shared_ptr<JQMoneyOutcome> outcome_;
   std::shared_ptr<JQKeptOutcome<Sent>> sent_;
@@ -126,14 +130,16 @@ private:
 // What the withdrawal screen says while a withdrawal whose answer was lost is looked
 // up, its line and alert when the lookup got no answer either, and its line when the
 // bills do not show it yet (it may still be carried out: not known, and looked up again
-// at the next confirmation, which sends it again under its transaction when they still
-// do not show it).
+// at the next confirmation); while it may still arrive ("%s": the time after which a new
+// withdrawal may go), and when after that the bills still do not show it.
 inline constexpr const char* kJQWithdrawCheckingText = "提现结果未知，正在查询账单...";
 inline constexpr const char* kJQWithdrawUnknownText = "提现结果未知，可稍后点击确认提现重新查询";
 inline constexpr const char* kJQWithdrawUnknownTitle = "提现结果未知";
 inline constexpr const char* kJQWithdrawUnknownMessage =
     "暂时无法确认本次提现是否成功，请勿重复提现。可稍后点击“确认提现”重新查询，或在账单中查看。";
 inline constexpr const char* kJQWithdrawNotFoundYetText = "账单中暂未查到本次提现，结果核实中";
+inline constexpr const char* kJQWithdrawStillArrivingText = "账单中暂未查到该笔提现，结果核实中，请勿重复提现；%s后仍未查到可再次提现";
+inline constexpr const char* kJQWithdrawNotArrivedText = "账单中仍未查到该笔提现，可再次确认提现";
 // When the withdrawal in doubt turns out made as another is confirmed: that one is not sent.
 inline constexpr const char* kJQWithdrawEarlierMadeText = "上一笔提现已提交成功，本次提现未提交，请核对余额后再确认提现";
 

@@ -267,7 +267,7 @@ std::shared_ptr<JQKeptOutcome<JQSaleSent>> jqKeptSale(int64_t orderId) {
 }
 }  // namespace
 
-bool jqSaleInDoubt(int64_t orderId) { return jqKeptSale(orderId)->unknown; }
+bool jqSaleInDoubt(int64_t orderId) { return jqKeptSale(orderId)->unknown(); }
 
 std::shared_ptr<JQMoneyOutcome> jqSaleOutcome(int64_t orderId, std::function<std::optional<JQSaleTerms>()> terms,
                                               JQMoneyOutcome::Screen tell,

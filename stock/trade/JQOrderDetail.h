@@ -113,7 +113,10 @@ JQSaleState jqSaleStateOf(int32_t status);
 
 // What a sale keeps beyond its screen: nothing to compare with (the order's own status
 // tells), only whether its outcome is known.
-struct JQSaleSent {};
+struct JQSaleSent {
+  friend void to_json(nlohmann::json&, const JQSaleSent&) {}
+  friend void from_json(const nlohmann::json&, JQSaleSent&) {}
+};
 
 // The sale of one held order as a money request: sent with the terms asked when it goes
 // out, looked up in the order's detail after a lost answer (the order's status still

@@ -189,11 +189,10 @@ void JQWfdSelectorManager::loadWfdSchemes(JQApiCallback completion) {
 }
 
 void JQWfdSelectorManager::requestToBuyStock(const JQStock& stock, int64_t quantity, double price, int32_t wfdSchemeId,
-                                             JQApiCallback completion, std::optional<std::string> transaction) {
+                                             JQApiCallback completion) {
   auto request = JQApiRequest::newBuilder()
                      .defaultEnv()
                      .tokenEnv(JQSession::sharedInstance().currentToken())
-                     .ownTransactionEnv(std::move(transaction))
                      .data({{"wfdSchemeId", wfdSchemeId},
                             {"stockMarket", stock.stockMarket},
                             {"stockCode", stock.stockCode},
@@ -245,21 +244,11 @@ JQMoneyOutcome& JQWfdSelectorInteractor::outcome() {
   std::weak_ptr<JQInteractorBase> weakBase = weak_from_this();
   auto alive = [weakBase] { return std::static_pointer_cast<JQWfdSelectorInteractor>(weakBase.lock()); };
   JQMoneyOutcome::Road road;
-  // The newest held order before sending: a newer one of the stock is the buy's. A buy
-  // sent again while the one before it is not shown keeps that one's transaction and
-  // what its lookup compares with: whichever of them the partner takes is the buy.
+  // The newest held order before sending: a newer one of the stock is the buy's.
   road.note = [alive](std::function<void(std::optional<std::string>)> done) {
     auto self = alive();
     if (!self) return;
-    Sent& sent = self->sent_->note;
-    sent.buying = self->asked_;
-    if (self->outcome_ && self->outcome_->isResending()) {
-      if (std::find(sent.stockCodes.begin(), sent.stockCodes.end(), sent.buying.stock.stockCode) == sent.stockCodes.end())
-        sent.stockCodes.push_back(sent.buying.stock.stockCode);
-      return done(std::nullopt);
-    }
-    sent.transaction = JQApiRequest::newTransaction();
-    sent.stockCodes = {sent.buying.stock.stockCode};
+    self->sent_->note.buying = self->asked_;
     self->manager().loadHoldingOrders([alive, done](const JQApiResponse& response) {
       auto self = alive();
       if (!self) return;
@@ -281,7 +270,7 @@ JQMoneyOutcome& JQWfdSelectorInteractor::outcome() {
     if (!self) return;
     const Sent& sent = self->sent_->note;
     const Buy& b = sent.buying;
-    self->manager().requestToBuyStock(b.stock, b.quantity, b.price, b.wfdSchemeId, std::move(done), sent.transaction);
+    self->manager().requestToBuyStock(b.stock, b.quantity, b.price, b.wfdSchemeId, std::move(done));
   };
   road.lookUp = [alive](JQMoneyOutcome::LookedUp done) {
     auto self = alive();
@@ -296,11 +285,10 @@ JQMoneyOutcome& JQWfdSelectorInteractor::outcome() {
       for (const nlohmann::json& item : items) {
         const std::string code = jqvalue::text(jqvalue::field(item, "stockCode")).value_or("");
         if (jqvalue::longValue(jqvalue::field(item, "orderId")) > sent.newestHeldBefore &&
-            std::find(sent.stockCodes.begin(), sent.stockCodes.end(), code) != sent.stockCodes.end())
+            code == sent.buying.stock.stockCode)
           return done(JQLookedUp::made());
       }
-      // No newer holding: a buy held up on its way may still be carried out, but the
-      // partner refuses a second buy of its transaction, under which the next one goes.
+      // No newer holding: a buy held up on its way may still be carried out.
       done(JQLookedUp::notSeenYet(kJQBuyNotFoundYetText));
     });
   };
@@ -313,6 +301,11 @@ JQMoneyOutcome& JQWfdSelectorInteractor::outcome() {
     return was.stock.stockMarket == now.stock.stockMarket && was.stock.stockCode == now.stock.stockCode &&
            was.wfdSchemeId == now.wfdSchemeId;
   };
+  // The partner buys each buy that arrives: while the one in doubt may still arrive, no
+  // other goes out.
+  road.mayStillArrive = kJQMayStillArrive;
+  road.stillArriving = [](kit::TimePoint until) { return jqOutcomeTextAt(kJQBuyStillArrivingText, until); };
+  road.notArrived = kJQBuyNotArrivedText;
   JQMoneyOutcome::Texts texts{kJQBuyCheckingText, kJQBuyUnknownText, kJQBuyUnknownTitle, kJQBuyUnknownMessage,
                               kJQBuyEarlierMadeText};
   JQMoneyOutcome::Screen tell;

@@ -99,9 +99,8 @@ class JQWfdSelectorManager {
 public:
   virtual ~JQWfdSelectorManager() = default;
   void loadWfdSchemes(JQApiCallback completion);
-  // transaction: the buy's own (the partner buys once at most for one transaction).
   void requestToBuyStock(const JQStock& stock, int64_t quantity, double price, int32_t wfdSchemeId,
-                         JQApiCallback completion, std::optional<std::string> transaction = std::nullopt);
+                         JQApiCallback completion);
   // The first page of the member's held orders, newest first.
   void loadHoldingOrders(JQApiCallback completion);
 
@@ -135,12 +134,13 @@ class JQWfdSelectorInteractor final : public JQInteractor<JQWfdSelectorInteracto
 public:
   void loadWfdSchemems() override;
   void loadUserProfile() override;
-  // Notes the newest held order, then sends the buy under a transaction of its own.
-  // When its answer is lost, the holdings are looked up for a newer order of the stock;
-  // while the outcome is not known a buy looks them up first, also from a selector opened
-  // later (what the lookup needs is kept in the module's context): found, it is said
-  // made; not shown, the buy confirmed now goes out under the same transaction, so the
-  // partner carries out one of the two at most.
+  // Notes the newest held order, then sends the buy. When its answer is lost, the
+  // holdings are looked up for a newer order of the stock; while the outcome is not
+  // known a buy looks them up first, also from a selector opened later or after the
+  // application was opened again (what the lookup needs is kept in the module's
+  // database): found, it is said made; not shown, nothing goes out while the earlier buy
+  // may still arrive (the partner would carry out both), and the person is told from
+  // when a new buy may go; after that, a lookup that still does not show it lets it go.
   void requestToBuyStock(const JQStock& stock, int64_t quantity, double price, int32_t wfdSchemeId) override;
   bool buyOutcomeUnknown() { return outcome().outcomeUnknown(); }
   // The buy as a money request (made on first use).
@@ -153,14 +153,28 @@ private:
     double price = 0;
     int32_t wfdSchemeId = 0;
   };
-  // The buy on its way, the newest held order before the first buy of its transaction
-  // was sent, the transaction and the stocks sent under it (a newer order of any of them
-  // is the transaction's).
+  // The buy on its way and the newest held order before it was sent (a newer order of
+  // its stock is the buy's).
   struct Sent {
     Buy buying;
     int64_t newestHeldBefore = 0;
-    std::string transaction;
-    std::vector<std::string> stockCodes;
+    friend void to_json(nlohmann::json& out, const Sent& sent) {
+      const auto& b = sent.buying;
+      out = {{"stockMarket", b.stock.stockMarket}, {"stockCode", b.stock.stockCode},
+             {"stockName", b.stock.stockName},     {"quantity", b.quantity},
+             {"price", b.price},                   {"wfdSchemeId", b.wfdSchemeId},
+             {"newestHeldBefore", sent.newestHeldBefore}};
+    }
+    friend void from_json(const nlohmann::json& in, Sent& sent) {
+      auto& b = sent.buying;
+      b.stock = JQStock::instanceWithMarket(jqvalue::intValue(jqvalue::field(in, "stockMarket")),
+                                            jqvalue::string(in, "stockCode"));
+      b.stock.stockName = jqvalue::string(in, "stockName");
+      b.quantity = jqvalue::longValue(jqvalue::field(in, "quantity"));
+      b.price = jqvalue::doubleValue(jqvalue::field(in, "price"));
+      b.wfdSchemeId = jqvalue::intValue(jqvalue::field(in, "wfdSchemeId"));
+      sent.newestHeldBefore = jqvalue::longValue(jqvalue::field(in, "newestHeldBefore"));
+    }
   };
   std::shared_ptr<JQMoneyOutcome> outcome_;
   std::shared_ptr<JQKeptOutcome<Sent>> sent_;

@@ -13,18 +13,29 @@
 //    earlier one was made, the person is told that and this one waits for a fresh
 //    confirmation: it is neither said made nor sent unseen;
 //  - a request the lookup does not show (it never arrived, or has not yet) is sent again
-//    at the person's next step in a form the service carries out once at most (the same
-//    order, the same transaction); a refusal of that request is looked up before it is
-//    told, since the earlier one reaching the service first is the likely reason.
+//    at the person's next step when the service carries out one of it at most (the
+//    same order, the same ticket); a refusal of that request is looked up before it is
+//    told, since the earlier one reaching the service first is the likely reason;
+//  - one the service would carry out a second time (nothing in it makes a copy
+//    harmless) is not followed by another while it may still arrive: the person is told
+//    it is still being checked and from when a new one may go;
+//  - the mark and what the lookup compares with are written to the module's database
+//    before the request goes out and dropped when an answer or a lookup settles it, so
+//    that the application closed and opened again still looks it up first.
 // A refusal of the service's (a repeat it refused among them) is shown in its own words
 // and leaves nothing unknown. Nothing is ever sent again blind.
 //
 // Everything here runs on the main queue: answers are brought there before they are
 // read, and the screen is told there.
+#include "kit/core/Runtime.h"
 #include "kit/ui/Alert.h"
 #include "stock/foundation/JQApi.h"
 #include "stock/foundation/JQContext.h"
+#include "stock/foundation/JQValue.h"
 
+#include <nlohmann/json.hpp>
+
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,29 +75,83 @@ struct JQLookedUp {
 // The signed-in member's id as text ("" without one): kept outcomes are each member's own.
 std::string jqKeptOutcomeMember();
 
+// How long a request the service carries out each time it comes (nothing in it makes a
+// second copy harmless: the buy, the withdrawal) may still arrive after it went out and
+// its lookup does not show it. The partner keeps nothing of a money step open longer
+// than five minutes (a binding's or a charge's ticket runs out then), drops a connection
+// whose request has not come whole within 30 seconds, and the module waits 10 seconds
+// for an answer: a copy held up longer than five minutes is taken as never arriving.
+inline constexpr std::chrono::seconds kJQMayStillArrive{5 * 60};
+
+// The pattern with its "%s" replaced by the moment's time of day ("HH:mm", the phone's
+// zone): the line that says from when a new request may go.
+std::string jqOutcomeTextAt(std::string_view pattern, kit::TimePoint at);
+
+// Told when the mark of a request about to go out could not be written: it is not sent.
+inline constexpr const char* kJQOutcomeNotKeptText = "本地数据无法保存，本次请求未发送，请稍后重试";
+
 // What a money request keeps beyond the screen that sends it: whether its outcome is
-// not known (from the moment it goes out until an answer or a lookup tells).
+// not known (from the moment it goes out until an answer or a lookup tells) and when
+// the last one went out, by the phone's clock.
 struct JQMoneyOutcomeKept {
   virtual ~JQMoneyOutcomeKept() = default;
-  bool unknown = false;
+
+  bool unknown() const { return unknown_; }
+  std::optional<kit::TimePoint> sentAt() const { return sentAt_; }
+  // The request goes out now: the mark, what the lookup compares with and the moment
+  // are kept first. False when they could not be kept (nothing may be sent then).
+  bool sending(kit::TimePoint at);
+  // Unknown, or settled; kept, or dropped, as it changes.
+  void setUnknown(bool unknown);
+
+protected:
+  // A kept outcome of a name: read back from the module's database on first use, and
+  // written to it whenever it changes, so that it outlives the application.
+  void place(std::string name, std::string member);
+  virtual nlohmann::json noteJson() const { return nlohmann::json::object(); }
+  virtual void readNote(const nlohmann::json&) {}
+
+private:
+  bool store();
+  void drop();
+
+  bool unknown_ = false;
+  std::optional<kit::TimePoint> sentAt_;
+  // Where it is kept: empty for one that lives and ends with its screen.
+  std::string name_, member_;
 };
 
-// The same with what the request's lookup compares with, kept in the module's context
-// under the request's name and the member's: a screen opened after the one that sent it
-// finds the outcome still unknown and looks it up before it sends anything, and another
-// member signing in meanwhile neither sees it nor clears it.
+// The same with what the request's lookup compares with, kept under the request's name
+// and the member's in the module's database (and, while the context lives, in it): a
+// screen opened after the one that sent it, also after the application was closed and
+// opened again, finds the outcome still unknown and looks it up before it sends
+// anything, and another member signing in meanwhile neither sees it nor clears it.
+// The note is written and read through to_json and from_json of its type; from_json
+// reads tolerantly (a field missing or of another type is its default).
 template <class Note>
 struct JQKeptOutcome final : JQMoneyOutcomeKept {
   Note note;
 
-  // The one of this name for the signed-in member in the current context, made on first
-  // use. Main thread only.
+  // The one of this name for the signed-in member in the current context, read back
+  // on first use. Main thread only.
   static std::shared_ptr<JQKeptOutcome> named(const std::string& name) {
-    std::shared_ptr<void>& slot =
-        JQContext::current().moduleObject("JQKeptOutcome." + name + "." + jqKeptOutcomeMember());
-    if (!slot) slot = std::make_shared<JQKeptOutcome>();
+    const std::string member = jqKeptOutcomeMember();
+    std::shared_ptr<void>& slot = JQContext::current().moduleObject("JQKeptOutcome." + name + "." + member);
+    if (!slot) {
+      auto kept = std::make_shared<JQKeptOutcome>();
+      kept->place(name, member);
+      slot = kept;
+    }
     return std::static_pointer_cast<JQKeptOutcome>(slot);
   }
+
+protected:
+  nlohmann::json noteJson() const override {
+    nlohmann::json out = nlohmann::json::object();
+    to_json(out, note);
+    return out;
+  }
+  void readNote(const nlohmann::json& in) override { from_json(in, note); }
 };
 
 class JQMoneyOutcome final : public std::enable_shared_from_this<JQMoneyOutcome> {
@@ -102,6 +167,15 @@ public:
     // Optional: whether what the person confirms now is the request whose outcome is
     // unknown (without it, always: a screen that sends one request only).
     std::function<bool()> sameAsUnknown;
+    // For a request the service carries out each time it comes: how long after it went
+    // out one the lookup does not show may still arrive (zero: the service carries out
+    // one of it at most, and it may go again at once). Until then nothing more goes out
+    // and the screen is told the line stillArriving gives for the moment after which a
+    // new one may; after it, a lookup that still does not show it lets a new one go
+    // (told notArrived when no step waits on it).
+    std::chrono::seconds mayStillArrive{0};
+    std::function<std::string(kit::TimePoint until)> stillArriving;
+    std::string notArrived;
   };
   struct Texts {
     std::string checking;      // the screen's line while a lost answer is looked up
@@ -146,7 +220,7 @@ public:
   // and stays unknown until that settles it.
   void follow();
 
-  bool outcomeUnknown() const { return kept_->unknown; }
+  bool outcomeUnknown() const { return kept_->unknown(); }
   // The request on its way was sent again while an earlier one was not shown by the
   // lookup (the note of a road that names its request keeps what it named it by).
   bool isResending() const { return resending_; }
@@ -166,7 +240,10 @@ private:
   // A request sent again was refused: the lookup tells whether the earlier one was
   // carried out (made) before the refusal's words are told.
   void lookUpRefusal(const std::string& code, const std::string& message);
-  void stayUnknown(const std::string& line);
+  // alertMessage: the alert's words in place of the usual ones.
+  void stayUnknown(const std::string& line, const std::string& alertMessage = {});
+  // A lookup did not show a request the service would carry out a second time.
+  void notShown(const JQLookedUp& found, const std::function<void()>& whenNotMade);
   // Runs the step with this object on the main queue, later, while it lives.
   void onMain(std::function<void(JQMoneyOutcome&)> step);
 

@@ -182,12 +182,14 @@ TEST_F(PartnerStrictnessTest, TwoDeliberateMoneyRequestsOfTheSameAmountSecondsAp
   EXPECT_NE(firstOrder, secondOrder);
 }
 
-TEST_F(PartnerStrictnessTest, RepeatsAreKnownByTheirTransactionAndOutliveARestartButNotTheirWindow) {
+// The env's "transaction" is the client's channel, the same on every request: it names
+// no request, so two withdrawals that carry the same one, or one of their own, are two
+// withdrawals. A repeat is known by its member, path and data within its window, also
+// across a restart, and a refusal moved nothing.
+TEST_F(PartnerStrictnessTest, RepeatsAreKnownByTheirDataAndOutliveARestartButNotTheirWindow) {
   start(statePath());
   const int cardId = bind();
   const int64_t opening = available();
-  // A client that numbers its requests: the same transaction is the same withdrawal,
-  // whatever else it says, and is not carried out again.
   auto withdraw = [&](double amount, const std::string& transaction) {
     json envelope = partnertest::envelopeOf(json{{"bankCardId", cardId}, {"amount", amount}}, token, client->salt());
     envelope["env"]["transaction"] = transaction;
@@ -196,40 +198,32 @@ TEST_F(PartnerStrictnessTest, RepeatsAreKnownByTheirTransactionAndOutliveARestar
   auto refusedAsRepeat = [](const Reply& reply) {
     return reply.code() == "REPEATED_REQUEST" && reply.body.value("success", 1) == 0;
   };
-  Reply first = withdraw(10, "c-0001");
-  ASSERT_TRUE(first.succeeded());
-  Reply again = withdraw(11, "c-0001");
-  EXPECT_TRUE(refusedAsRepeat(again)) << again.body.dump();
-  EXPECT_EQ(again.body["message"], "重复的请求，本次未执行；该交易号已用过");
-  EXPECT_EQ(available(), opening - 1000);
+  ASSERT_TRUE(withdraw(10, "sdk_vx").succeeded());
+  ASSERT_TRUE(withdraw(11, "sdk_vx").succeeded()) << "the channel names no request";
+  clockSeconds += 10;
+  ASSERT_TRUE(withdraw(10, "c-0001").succeeded());
+  clockSeconds += 10;
+  ASSERT_TRUE(withdraw(10, "c-0001").succeeded()) << "nor does a client's own id";
+  EXPECT_EQ(available(), opening - 4100);
 
-  // Killed and started again on the same file: still a repeat.
-  start(statePath());
-  EXPECT_TRUE(refusedAsRepeat(withdraw(10, "c-0001")));
-  clockSeconds += 3600;
-  EXPECT_TRUE(refusedAsRepeat(withdraw(12, "c-0001")));
-  EXPECT_EQ(available(), opening - 1000);
   Reply plain = call("POST", "/withdraw", json{{"bankCardId", cardId}, {"amount", 20}});
   ASSERT_TRUE(plain.succeeded());
+  // Killed and started again on the same file: still a repeat within its window.
   start(statePath());
   EXPECT_EQ(call("POST", "/withdraw", json{{"bankCardId", cardId}, {"amount", 20}}).body["message"], kRepeatMessage);
-  EXPECT_EQ(available(), opening - 3000);
+  EXPECT_EQ(available(), opening - 6100);
 
-  // The same data seconds later is a new withdrawal; the module's own channel names no
-  // single request.
+  // The same data seconds later is a new withdrawal.
   clockSeconds += 5;
   Reply later = call("POST", "/withdraw", json{{"bankCardId", cardId}, {"amount", 20}});
   ASSERT_TRUE(later.succeeded());
   EXPECT_NE(later.body, plain.body);
-  EXPECT_EQ(available(), opening - 5000);
+  EXPECT_EQ(available(), opening - 8100);
   // A refusal moved nothing: its repeat is judged again.
   EXPECT_EQ(call("POST", "/withdraw", json{{"bankCardId", cardId}, {"amount", 60000}}).code(), "WITHDRAW_OVER_LIMIT");
   EXPECT_EQ(call("POST", "/withdraw", json{{"bankCardId", cardId}, {"amount", 60000}}).code(), "WITHDRAW_OVER_LIMIT");
-  // But a request naming a transaction of its own uses it up even when refused: a copy
-  // arriving after the client was told is refused as a repeat, though it would pass.
-  EXPECT_EQ(withdraw(60000, "c-0002").code(), "WITHDRAW_OVER_LIMIT");
-  EXPECT_TRUE(refusedAsRepeat(withdraw(10, "c-0002")));
-  EXPECT_EQ(available(), opening - 5000);
+  EXPECT_FALSE(refusedAsRepeat(withdraw(60000, "c-0002")));
+  EXPECT_EQ(available(), opening - 8100);
 }
 
 TEST_F(PartnerStrictnessTest, AStateFileOfTheLayoutBeforeIsBroughtUpToDateWithItsRepeatsAndBills) {

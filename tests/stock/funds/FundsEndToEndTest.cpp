@@ -284,8 +284,10 @@ TEST_F(FundsEndToEnd, TheServiceGoneAtTheConfirmationEndsPaidOrPaidOnceWhenItIsB
   };
   // A withdrawal, a buy or a sale lost before the partner had it ("…, down before") is
   // not in the bills, the holdings or the order: once the partner is back, the next
-  // confirmation looks it up and sends it again, in a form the partner carries out once
-  // at most (the same transaction, the same order). Either way it is made once.
+  // confirmation looks it up. A sale goes again at once (the partner sells an order
+  // once); a withdrawal or a buy, which the partner would carry out twice, goes again
+  // only once the time it may still arrive in has passed, and the person is told so
+  // meanwhile. Either way it is made once.
   const Case cases[] = {
       {Screen::Charge, "charge, down before", "", ""},
       {Screen::Charge, "charge, down after", "POST /charge/advance 200", "/charge/advance"},
@@ -365,8 +367,18 @@ TEST_F(FundsEndToEnd, TheServiceGoneAtTheConfirmationEndsPaidOrPaidOnceWhenItIsB
         ASSERT_TRUE(waitFor(runtime, [&] { return (withdraw = topOf<JQWithdrawController>(stack)) != nullptr; }));
         withdraw->amountTextfiled()->setText("100");
         goDown();
+        const kit::TimePoint sentAt = runtime.now();
         withdraw->confirmWithdraw();
         leaveTheUnknown(kJQWithdrawUnknownTitle);
+        if (!*c.lostAnswerOf) {
+          // Not in the bills, and it may still arrive: nothing goes out, the time is said.
+          withdraw->confirmWithdraw();
+          leaveTheUnknown(kJQWithdrawUnknownTitle);
+          EXPECT_EQ(withdraw->errorMessage()->message(),
+                    jqOutcomeTextAt(kJQWithdrawStillArrivingText, sentAt + kJQMayStillArrive));
+          EXPECT_EQ(moneyRequests, requestsBefore);
+          runtime.advance(sentAt + kJQMayStillArrive - runtime.now());
+        }
         withdraw->confirmWithdraw();
         ASSERT_TRUE(waitFor(runtime, [&] { return kit::Alert::shown() && kit::Alert::shown()->title() == "订单提交成功"; }))
             << withdraw->errorMessage()->message();
@@ -377,8 +389,16 @@ TEST_F(FundsEndToEnd, TheServiceGoneAtTheConfirmationEndsPaidOrPaidOnceWhenItIsB
         selling = openSelectorOnACheapStock(*m, member);
         ASSERT_TRUE(selling);
         goDown();
+        const kit::TimePoint sentAt = runtime.now();
         confirmBuy(*m, *selling->selector);
         leaveTheUnknown(kJQBuyUnknownTitle);
+        if (!*c.lostAnswerOf) {
+          // Not in the holdings, and it may still arrive: nothing goes out, the time is said.
+          confirmBuy(*m, *selling->selector);
+          leaveTheUnknown(kJQBuyUnknownTitle);
+          EXPECT_EQ(moneyRequests, requestsBefore);
+          runtime.advance(sentAt + kJQMayStillArrive - runtime.now());
+        }
         confirmBuy(*m, *selling->selector);
         ASSERT_TRUE(waitFor(runtime, [&] { return stack->topScreen() == m->host; }))
             << (kit::Toast::shown() ? kit::Toast::shown()->text() : "no toast");
@@ -501,11 +521,12 @@ TEST_F(FundsEndToEnd, AConfirmationArrivingLateChargesOnceBesideANewCode) {
 }
 
 // A withdrawal held up on its way (the app gets no answer) is not in the bills yet: the
-// screen says its outcome is not known. The next confirmation, of another amount, looks
-// the bills up first, finds nothing and sends it under the held one's transaction: it is
-// carried out. The held one reaches the partner late and is refused as a repeat of its
-// transaction, moving nothing. A withdrawal screen opened afterwards finds nothing in
-// doubt. One withdrawal, of 200.00, in all.
+// screen says its outcome is not known and from when a new one may go. The next
+// confirmation, of another amount, looks the bills up first, finds nothing and sends
+// nothing while the held one may still arrive. The held one then reaches the partner
+// and is carried out; the next confirmation finds it and says so, and the other amount
+// goes only when confirmed once more. A withdrawal screen opened afterwards finds
+// nothing in doubt. Every withdrawal carries the module's channel in env "transaction".
 TEST_F(FundsEndToEnd, AWithdrawalHeldUpOnItsWayIsMadeOnce) {
   sim::PartnerSimulator partner(options);
   std::atomic<int> withdrawals{0}, repeats{0};
@@ -534,38 +555,48 @@ TEST_F(FundsEndToEnd, AWithdrawalHeldUpOnItsWayIsMadeOnce) {
   ASSERT_TRUE(withdraw);
   withdraw->amountTextfiled()->setText("100");
   partner.holdNextRequestOf("/withdraw");
+  const kit::TimePoint sentAt = runtime.now();
   withdraw->confirmWithdraw();
   ASSERT_TRUE(waitFor(runtime, [&] {
     return kit::Alert::shown() && kit::Alert::shown()->title() == kJQWithdrawUnknownTitle;
   })) << withdraw->errorMessage()->message();
-  EXPECT_EQ(withdraw->errorMessage()->message(), kJQWithdrawNotFoundYetText);
+  const std::string line = jqOutcomeTextAt(kJQWithdrawStillArrivingText, sentAt + kJQMayStillArrive);
+  EXPECT_EQ(withdraw->errorMessage()->message(), line);
   EXPECT_FALSE(withdraw->isWaiting());
   ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
   EXPECT_EQ(withdrawals.load(), 0);
 
   withdraw->amountTextfiled()->setText("200");
   withdraw->confirmWithdraw();
-  ASSERT_TRUE(waitFor(runtime, [&] { return kit::Alert::shown() && kit::Alert::shown()->title() == "订单提交成功"; }))
-      << withdraw->errorMessage()->message();
-  kit::Alert::shown()->press("返回账户");
-  runtime.advance(1s);
-  EXPECT_EQ(withdrawals.load(), 1);
+  ASSERT_TRUE(waitFor(runtime, [&] {
+    return kit::Alert::shown() && kit::Alert::shown()->title() == kJQWithdrawUnknownTitle;
+  })) << withdraw->errorMessage()->message();
+  EXPECT_EQ(withdraw->errorMessage()->message(), line) << "nothing sent while the first may arrive";
+  ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+  EXPECT_EQ(withdrawals.load(), 0);
 
   ASSERT_EQ(partner.releaseHeld(), 1u);
-  EXPECT_EQ(repeats.load(), 1) << "the late one is refused as a repeat of its transaction";
-  EXPECT_EQ(withdrawals.load(), 1);
-  EXPECT_EQ(partner.balancesOf(member).first, availableBefore - 20000);
+  EXPECT_EQ(withdrawals.load(), 1) << "the held one is carried out";
+  withdraw->confirmWithdraw();
+  ASSERT_TRUE(waitFor(runtime, [&] { return withdraw->errorMessage()->message() == kJQWithdrawEarlierMadeText; }))
+      << withdraw->errorMessage()->message();
+  EXPECT_EQ(withdrawals.load(), 1) << "the other amount waits for its own confirmation";
+  EXPECT_FALSE(withdraw->eventHandler->outcomeUnknown());
+  EXPECT_EQ(repeats.load(), 0);
+  EXPECT_EQ(partner.balancesOf(member).first, availableBefore - 10000);
+  stack->dismiss(false);
+  runtime.advance(1s);
   withdraw = open();
   ASSERT_TRUE(withdraw);
   EXPECT_FALSE(withdraw->eventHandler->outcomeUnknown());
 }
 
 // A buy held up on its way (the app gets no answer) is not in the holdings yet: the
-// selector says its outcome is not known and being checked. The next confirmation looks
-// the holdings up, finds nothing and sends the buy again under the held one's
-// transaction: it is made, and the selector returns to the root. The held one reaches the
-// partner late and is refused as a repeat of its transaction. One buy in all. A buy the
-// partner refuses in its own words leaves nothing in doubt: the next one goes out.
+// selector says its outcome is not known and from when a new buy may go. The next
+// confirmation looks the holdings up, finds nothing and sends nothing while the held
+// one may still arrive. The held one then reaches the partner and is carried out; the
+// next confirmation finds it, and the selector returns to the root. One buy in all. A
+// buy the partner refuses in its own words leaves nothing in doubt: the next one goes out.
 TEST_F(FundsEndToEnd, ABuyHeldUpOnItsWayIsToldNotKnownAndMadeOnce) {
   options.openAllHours = true;
   sim::PartnerSimulator partner(options);
@@ -583,11 +614,12 @@ TEST_F(FundsEndToEnd, ABuyHeldUpOnItsWayIsToldNotKnownAndMadeOnce) {
   kit::Runtime& runtime = *m->runtime;
   const auto& stack = m->stack;
   auto selector = selling->selector;
+  kit::TimePoint sentAt{};
   auto toldNotKnown = [&] {
     ASSERT_TRUE(waitFor(runtime, [&] { return kit::Alert::shown() && kit::Alert::shown()->title() == kJQBuyUnknownTitle; }))
         << (kit::Toast::shown() ? kit::Toast::shown()->text() : "no toast");
     ASSERT_TRUE(kit::Toast::shown());
-    EXPECT_EQ(kit::Toast::shown()->text(), kJQBuyNotFoundYetText);
+    EXPECT_EQ(kit::Toast::shown()->text(), jqOutcomeTextAt(kJQBuyStillArrivingText, sentAt + kJQMayStillArrive));
     EXPECT_FALSE(selector->waitView()) << "no wait view left up";
     EXPECT_EQ(stack->topScreen(), selector);
     ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
@@ -595,16 +627,22 @@ TEST_F(FundsEndToEnd, ABuyHeldUpOnItsWayIsToldNotKnownAndMadeOnce) {
   };
 
   partner.holdNextRequestOf("/stock/buy");
+  sentAt = runtime.now();
   confirmBuy(*m, *selector);
   toldNotKnown();
   EXPECT_EQ(buys.load(), 0);
 
+  // Confirmed again: looked up, not there, and it may still arrive: nothing goes out.
+  confirmBuy(*m, *selector);
+  toldNotKnown();
+  EXPECT_EQ(buys.load(), 0);
+
+  ASSERT_EQ(partner.releaseHeld(), 1u);
+  EXPECT_EQ(buys.load(), 1) << "the held one is carried out";
   confirmBuy(*m, *selector);
   ASSERT_TRUE(waitFor(runtime, [&] { return stack->topScreen() == m->host; }))
       << (kit::Toast::shown() ? kit::Toast::shown()->text() : "no toast");
-  EXPECT_EQ(buys.load(), 1);
-  ASSERT_EQ(partner.releaseHeld(), 1u);
-  EXPECT_EQ(repeats.load(), 1) << "the late one is refused as a repeat of its transaction";
+  EXPECT_EQ(repeats.load(), 0);
   EXPECT_EQ(buys.load(), 1);
   std::optional<nlohmann::json> held = heldOrders(runtime);
   ASSERT_TRUE(held);

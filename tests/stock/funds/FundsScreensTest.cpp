@@ -1010,9 +1010,13 @@ TEST_F(FundsScreensTest, WithdrawalChecksTheAmountAndTellsTheDays) {
 // looks for a withdrawal bill newer than the newest before the sending. Without one (the
 // bills show none newer, or cannot be had) it stays not known, since a withdrawal held up
 // on its way may still be carried out. A confirmation looks again: with no answer it
-// sends nothing; still none newer, it sends the withdrawal again under its transaction,
-// of which the partner carries out one at most.
+// sends nothing; still none newer, it sends nothing while the first may still arrive
+// (the partner would carry out both) and says from when a new one may go; past that
+// time, still none newer, a new withdrawal goes. Every withdrawal carries the module's
+// channels in env, and nothing of its own.
 TEST_F(FundsScreensTest, ALostWithdrawalIsLookedUpInTheBillsAndNeverSentAgainBlind) {
+  JQApiRequestBuilder::setTransactionChannel("sdk_vx");
+  JQApiRequestBuilder::setDistributeChannel("sdk_vx");
   const json before = json::array({{{"fundOrderId", 40}, {"amount", 100.0}, {"billType", 2}}});
   const json made = json::array(
       {{{"fundOrderId", 41}, {"amount", 100.0}, {"billType", 2}}, {{"fundOrderId", 40}, {"amount", 100.0}, {"billType", 2}}});
@@ -1028,7 +1032,7 @@ TEST_F(FundsScreensTest, ALostWithdrawalIsLookedUpInTheBillsAndNeverSentAgainBli
   const Case cases[] = {
       {"the bills show the withdrawal", {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::ok({{"items", made}})}, Ends::Made},
       {"the bills show it with a minus sign", {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::ok({{"items", madeSigned}})}, Ends::Made},
-      {"the bills show none newer", {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::ok({{"items", before}}), ScriptedTransport::ok({{"items", before}})}, Ends::NotFoundYet},
+      {"the bills show none newer", std::vector<kit::HttpResponse>(5, ScriptedTransport::ok({{"items", before}})), Ends::NotFoundYet},
       {"the bills cannot be had", {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::timedOut()}, Ends::Unknown},
   };
   int member = 1100;
@@ -1047,6 +1051,7 @@ TEST_F(FundsScreensTest, ALostWithdrawalIsLookedUpInTheBillsAndNeverSentAgainBli
     });
     transport->answer("POST", "/withdraw", ScriptedTransport::timedOut());
     const size_t sentBefore = transport->count("POST", "/withdraw");
+    const kit::TimePoint sentAt = runtime.now();
     withdraw->amountTextfiled()->setText("100");
     withdraw->confirmWithdraw();
     settle();
@@ -1063,7 +1068,9 @@ TEST_F(FundsScreensTest, ALostWithdrawalIsLookedUpInTheBillsAndNeverSentAgainBli
       }
       case Ends::NotFoundYet:
       case Ends::Unknown: {
-        const char* line = c.ends == Ends::NotFoundYet ? kJQWithdrawNotFoundYetText : kJQWithdrawUnknownText;
+        const std::string line = c.ends == Ends::NotFoundYet
+                                     ? jqOutcomeTextAt(kJQWithdrawStillArrivingText, sentAt + kJQMayStillArrive)
+                                     : std::string(kJQWithdrawUnknownText);
         EXPECT_EQ(withdraw->errorMessage()->message(), line);
         EXPECT_FALSE(withdraw->isWaiting());
         EXPECT_TRUE(withdraw->eventHandler->outcomeUnknown());
@@ -1083,11 +1090,24 @@ TEST_F(FundsScreensTest, ALostWithdrawalIsLookedUpInTheBillsAndNeverSentAgainBli
           }
           break;
         }
+        // None newer while it may still arrive: nothing sent, and from when is said.
+        EXPECT_EQ(transport->count("POST", "/withdraw"), sentBefore + 1);
+        EXPECT_EQ(withdraw->errorMessage()->message(), line);
+        EXPECT_TRUE(withdraw->eventHandler->outcomeUnknown());
+        ASSERT_TRUE(kit::Alert::shown());
+        EXPECT_EQ(kit::Alert::shown()->message(), line);
+        ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+        // Past that time, still none newer: a new withdrawal goes, once.
+        runtime.advance(sentAt + kJQMayStillArrive - runtime.now());
+        withdraw->confirmWithdraw();
+        settle();
+        EXPECT_EQ(next, 5u) << "looked up, then the newest bill noted";
         const auto sent = transport->requests("POST", "/withdraw");
-        ASSERT_EQ(sent.size(), sentBefore + 2) << "sent again";
-        const std::string transaction = sent[sentBefore].envelope["env"].value("transaction", "");
-        EXPECT_FALSE(transaction.empty());
-        EXPECT_EQ(sent.back().envelope["env"].value("transaction", ""), transaction) << "under its transaction";
+        ASSERT_EQ(sent.size(), sentBefore + 2) << "a new one";
+        for (size_t i = sentBefore; i < sent.size(); ++i) {
+          EXPECT_EQ(sent[i].envelope["env"].value("transaction", ""), "sdk_vx");
+          EXPECT_EQ(sent[i].envelope["env"].value("distribute", ""), "sdk_vx");
+        }
         EXPECT_FALSE(withdraw->eventHandler->outcomeUnknown());
         ASSERT_TRUE(kit::Alert::shown());
         EXPECT_EQ(kit::Alert::shown()->title(), "订单提交成功");

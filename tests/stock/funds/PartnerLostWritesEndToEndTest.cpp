@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <mutex>
+#include <regex>
 #include <vector>
 
 namespace stock {
@@ -80,6 +81,10 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
   auto alertTitle = [] { return kit::Alert::shown() ? kit::Alert::shown()->title() : std::string(); };
   auto toastText = [] { return kit::Toast::shown() ? kit::Toast::shown()->text() : std::string(); };
   // The alert of an outcome not known: its title and the line given, and the person looks later.
+  // A line that says from when a new request may go, with that time as "HH:mm".
+  auto withoutClock = [](std::string line) {
+    return std::regex_replace(line, std::regex("[0-9]{2}:[0-9]{2}"), "HH:mm");
+  };
   auto leftNotKnown = [&](const std::string& line) {
     const std::string said = alertTitle() + "：" + line;
     if (kit::Alert::shown()) kit::Alert::shown()->press(JQMoneyOutcome::kLookLater);
@@ -294,12 +299,20 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
            kit::Alert::shown()->press("返回账户");
            return "订单提交成功";
          }
-         return leftNotKnown(std::static_pointer_cast<JQWithdrawController>(r.screen)->errorMessage()->message());
+         return leftNotKnown(withoutClock(std::static_pointer_cast<JQWithdrawController>(r.screen)->errorMessage()->message()));
        },
        [&](Run& r) -> std::string {
          if (topOf<JQWithdrawController>(r.m->stack) == r.screen) {
-           std::static_pointer_cast<JQWithdrawController>(r.screen)->confirmWithdraw();
-           waitFor(runtimeOf(r), [&] { return alertTitle() == "订单提交成功"; });
+           auto withdraw = std::static_pointer_cast<JQWithdrawController>(r.screen);
+           withdraw->confirmWithdraw();
+           waitFor(runtimeOf(r), [&] { return alertTitle() == "订单提交成功" || alertTitle() == kJQWithdrawUnknownTitle; });
+           // Not in the bills and it may still arrive: the person waits the time said.
+           if (alertTitle() == kJQWithdrawUnknownTitle) {
+             kit::Alert::shown()->press(JQMoneyOutcome::kLookLater);
+             runtimeOf(r).advance(kJQMayStillArrive);
+             withdraw->confirmWithdraw();
+             waitFor(runtimeOf(r), [&] { return alertTitle() == "订单提交成功"; });
+           }
            if (alertTitle() == "订单提交成功") kit::Alert::shown()->press("返回账户");
          }
          // The bills asked again.
@@ -313,8 +326,8 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
                   return b.amountFen == 10000;
                 })) + "笔";
        },
-       {"订单提交成功", "提现结果未知：账单中暂未查到本次提现，结果核实中",
-        "提现结果未知：账单中暂未查到本次提现，结果核实中"},
+       {"订单提交成功", "提现结果未知：账单中暂未查到该笔提现，结果核实中，请勿重复提现；HH:mm后仍未查到可再次提现",
+        "提现结果未知：账单中暂未查到该笔提现，结果核实中，请勿重复提现；HH:mm后仍未查到可再次提现"},
        {"账单中提现100.00元1笔", "账单中提现100.00元1笔", "账单中提现100.00元1笔"},
        {1, 1, 1}},
 
@@ -329,19 +342,26 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
        [&](Run& r) -> std::string {
          waitFor(runtimeOf(r), [&] { return r.m->stack->topScreen() == r.m->host || alertTitle() == kJQBuyUnknownTitle; });
          if (r.m->stack->topScreen() == r.m->host) return "买入已受理，回到账户";
-         return leftNotKnown(toastText());
+         return leftNotKnown(withoutClock(toastText()));
        },
        [&](Run& r) -> std::string {
          if (r.m->stack->topScreen() == r.selling->selector) {
            runtimeOf(r).advance(2s);
            confirmBuy(*r.m, *r.selling->selector);
-           waitFor(runtimeOf(r), [&] { return r.m->stack->topScreen() == r.m->host; });
+           waitFor(runtimeOf(r), [&] { return r.m->stack->topScreen() == r.m->host || alertTitle() == kJQBuyUnknownTitle; });
+           // Not in the holdings and it may still arrive: the person waits the time said.
+           if (alertTitle() == kJQBuyUnknownTitle) {
+             kit::Alert::shown()->press(JQMoneyOutcome::kLookLater);
+             runtimeOf(r).advance(kJQMayStillArrive);
+             confirmBuy(*r.m, *r.selling->selector);
+             waitFor(runtimeOf(r), [&] { return r.m->stack->topScreen() == r.m->host; });
+           }
          }
          std::optional<nlohmann::json> held = heldOrders(runtimeOf(r));
          return held ? "持仓" + std::to_string(held->size()) + "笔" : "持仓未取到";
        },
-       {"买入已受理，回到账户", "买入结果未知：持仓中暂未查到本次买入，结果核实中，请勿重复买入",
-        "买入结果未知：持仓中暂未查到本次买入，结果核实中，请勿重复买入"},
+       {"买入已受理，回到账户", "买入结果未知：持仓中暂未查到该笔买入，结果核实中，请勿重复买入；HH:mm后仍未查到可再次买入",
+        "买入结果未知：持仓中暂未查到该笔买入，结果核实中，请勿重复买入；HH:mm后仍未查到可再次买入"},
        {"持仓1笔", "持仓1笔", "持仓1笔"},
        {1, 1, 1}},
 

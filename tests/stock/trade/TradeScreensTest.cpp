@@ -357,6 +357,7 @@ TEST_F(TradeScreensTest, ALostBuyIsLookedUpInTheHoldingsAndNeverSentAgainBlind) 
     });
     transport->answer("POST", "/stock/buy", ScriptedTransport::timedOut());
     const size_t sent = transport->count("POST", "/stock/buy");
+    const kit::TimePoint sentAt = runtime.now();
     confirmBuy(*screen);
     EXPECT_EQ(transport->count("POST", "/stock/buy"), sent + 1);
     EXPECT_EQ(next, 2u);
@@ -367,7 +368,12 @@ TEST_F(TradeScreensTest, ALostBuyIsLookedUpInTheHoldingsAndNeverSentAgainBlind) 
       case Ends::NotSeenYet:
       case Ends::Unknown:
         ASSERT_TRUE(kit::Toast::shown());
-        EXPECT_EQ(kit::Toast::shown()->text(), c.ends == Ends::Unknown ? kJQBuyUnknownText : kJQBuyNotFoundYetText);
+        if (c.ends == Ends::Unknown) {
+          EXPECT_EQ(kit::Toast::shown()->text(), kJQBuyUnknownText);
+        } else {
+          // Not shown yet: it may still arrive, and the person learns from when a new buy may go.
+          EXPECT_EQ(kit::Toast::shown()->text(), jqOutcomeTextAt(kJQBuyStillArrivingText, sentAt + kJQMayStillArrive));
+        }
         // The person leaves the alert to look later, then buys again: looked up first.
         ASSERT_TRUE(kit::Alert::shown());
         EXPECT_EQ(kit::Alert::shown()->title(), kJQBuyUnknownTitle);
@@ -422,24 +428,32 @@ TEST_F(TradeScreensTest, AConfirmationDuringTheLookupSaysTheEarlierBuyIsBeingChe
 
 // A buy whose outcome is still unknown when the person leaves the selector ("稍后查看",
 // then back): the selector opened next looks the holdings up before it sends, and
-// sends nothing while they show no newer order of the stock. A buy of another stock
-// confirmed meanwhile is not told as bought when the earlier one is found: the person
-// learns of the earlier one, and the new buy goes out at the next confirmation.
+// sends nothing while they show no newer order of the stock and the earlier buy may
+// still arrive (the partner would carry out both): the person is told from when a new
+// buy may go. After that time a lookup that still shows nothing lets a new buy go. A
+// buy of another stock confirmed meanwhile is not told as bought when the earlier one
+// is found: the person learns of the earlier one, and the new buy goes out at the next
+// confirmation. Every buy carries the module's channels in env, and nothing of its own.
 TEST_F(TradeScreensTest, AnUnknownBuyIsLookedUpFromTheNextSelectorToo) {
+  JQApiRequestBuilder::setTransactionChannel("sdk_vx");
+  JQApiRequestBuilder::setDistributeChannel("sdk_vx");
   const json before = json::array({{{"orderId", 7}, {"stockCode", "600000"}}});
   const json bought = json::array({{{"orderId", 8}, {"stockCode", "600000"}}, {{"orderId", 7}, {"stockCode", "600000"}}});
   struct Case {
     const char* name;
-    const char* nextStock;   // the stock the next selector buys
-    std::vector<json> then;  // the next selector's lookups and notes before sending
-    size_t sentAtFirst;      // buys sent in all after its first confirmation
-    bool confirmAgain;       // confirmed a second time, then one more buy is sent
+    const char* nextStock;     // the stock the next selector buys
+    std::chrono::seconds later;  // from the first buy to the next selector
+    std::vector<json> then;    // the next selector's lookups and notes before sending
+    size_t sentAtFirst;        // buys sent in all after its first confirmation
+    bool confirmAgain;         // confirmed a second time, then one more buy is sent
   };
-  // Not shown, the buy goes out again under the earlier one's transaction, which the
-  // partner carries out once at most; a buy after one found made has a new transaction.
-  const Case cases[] = {{"the holdings show the order", "600000", {bought}, 1, false},
-                        {"the holdings show none newer: sent again", "600000", {before}, 2, false},
-                        {"another stock, the earlier buy made", "600036", {bought, bought}, 1, true}};
+  // The last case leaves the buy in doubt.
+  const Case cases[] = {
+      {"the holdings show the order", "600000", std::chrono::seconds(1), {bought}, 1, false},
+      {"another stock, the earlier buy made", "600036", std::chrono::seconds(1), {bought, bought}, 1, true},
+      {"none newer past the time it may arrive in: a new buy", "600000", kJQMayStillArrive, {before, before}, 2, false},
+      {"none newer while it may still arrive: nothing sent", "600000", std::chrono::seconds(60), {before}, 1, false},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     backToRootWithAPrice();
@@ -447,6 +461,7 @@ TEST_F(TradeScreensTest, AnUnknownBuyIsLookedUpFromTheNextSelectorToo) {
                             {ScriptedTransport::ok({{"items", before}}), ScriptedTransport::timedOut()});
     transport->answer("POST", "/stock/buy", ScriptedTransport::timedOut());
     const size_t sent = transport->count("POST", "/stock/buy");
+    const kit::TimePoint sentAt = runtime.now();
     {
       auto screen = openSelector();
       ASSERT_TRUE(screen);
@@ -455,7 +470,7 @@ TEST_F(TradeScreensTest, AnUnknownBuyIsLookedUpFromTheNextSelectorToo) {
       ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
     }
     stack->popToRoot(false);
-    runtime.advance(std::chrono::seconds(1));
+    runtime.advance(sentAt + c.later - runtime.now());
 
     std::vector<kit::HttpResponse> then;
     for (const json& items : c.then) then.push_back(ScriptedTransport::ok({{"items", items}}));
@@ -468,29 +483,30 @@ TEST_F(TradeScreensTest, AnUnknownBuyIsLookedUpFromTheNextSelectorToo) {
     EXPECT_TRUE(std::dynamic_pointer_cast<JQWfdSelectorInteractor>(again->eventHandler()->interactor())->buyOutcomeUnknown());
     confirmBuy(*again);
     EXPECT_EQ(transport->count("POST", "/stock/buy"), sent + c.sentAtFirst);
+    EXPECT_EQ(transport->count("GET", "/stockOrderList/holding"), looked + (c.confirmAgain ? 1 : c.then.size()))
+        << "looked up before anything was sent";
     if (c.confirmAgain) {
-      EXPECT_EQ(transport->count("GET", "/stockOrderList/holding"), looked + 1) << "looked up before anything was sent";
       ASSERT_TRUE(kit::Toast::shown());
       EXPECT_EQ(kit::Toast::shown()->text(), kJQBuyEarlierMadeText);
       EXPECT_EQ(stack->topScreen(), again) << "not told as bought";
       confirmBuy(*again);
       ASSERT_EQ(transport->count("POST", "/stock/buy"), sent + c.sentAtFirst + 1);
       EXPECT_EQ(transport->requests("POST", "/stock/buy").back().data.value("stockCode", ""), "600036");
+    }
+    if (c.later < kJQMayStillArrive && c.then.front() == before) {
+      EXPECT_EQ(stack->topScreen(), again) << "nothing bought";
+      ASSERT_TRUE(kit::Toast::shown());
+      const std::string line = jqOutcomeTextAt(kJQBuyStillArrivingText, sentAt + kJQMayStillArrive);
+      EXPECT_EQ(kit::Toast::shown()->text(), line);
+      ASSERT_TRUE(kit::Alert::shown());
+      EXPECT_EQ(kit::Alert::shown()->message(), line) << "the alert says from when, too";
+      EXPECT_TRUE(std::dynamic_pointer_cast<JQWfdSelectorInteractor>(again->eventHandler()->interactor())->buyOutcomeUnknown());
     } else {
-      EXPECT_EQ(transport->count("GET", "/stockOrderList/holding"), looked + c.then.size())
-          << "looked up before anything was sent";
+      EXPECT_EQ(stack->topScreen(), stack->screens().front()) << "bought: back at the root";
     }
-    EXPECT_EQ(stack->topScreen(), stack->screens().front()) << "bought: back at the root";
-    const auto buys = transport->requests("POST", "/stock/buy");
-    ASSERT_GT(buys.size(), sent);
-    auto transactionOf = [](const testing::RecordedRequest& r) { return r.envelope["env"].value("transaction", ""); };
-    const std::string first = transactionOf(buys[sent]);
-    EXPECT_FALSE(first.empty());
-    if (c.sentAtFirst == 2) {
-      EXPECT_EQ(transactionOf(buys[sent + 1]), first);
-    }
-    if (c.confirmAgain) {
-      EXPECT_NE(transactionOf(buys.back()), first);
+    for (const auto& buy : transport->requests("POST", "/stock/buy")) {
+      EXPECT_EQ(buy.envelope["env"].value("transaction", ""), "sdk_vx");
+      EXPECT_EQ(buy.envelope["env"].value("distribute", ""), "sdk_vx");
     }
   }
 }

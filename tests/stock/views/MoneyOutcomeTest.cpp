@@ -26,8 +26,14 @@ protected:
     std::deque<JQLookedUp> lookups;
   };
 
-  std::shared_ptr<JQMoneyOutcome> make(bool withNote) {
+  // kept: where the mark lives (none: with the outcome); mayStillArrive: the road's time
+  // a request not shown may still arrive in, its line "至%s" and "可再次" after it.
+  std::shared_ptr<JQMoneyOutcome> make(bool withNote, std::shared_ptr<JQMoneyOutcomeKept> kept = nullptr,
+                                       std::chrono::seconds mayStillArrive = std::chrono::seconds(0)) {
     JQMoneyOutcome::Road road;
+    road.mayStillArrive = mayStillArrive;
+    road.stillArriving = [](kit::TimePoint until) { return jqOutcomeTextAt("至%s", until); };
+    road.notArrived = "可再次";
     if (withNote) {
       road.note = [this](std::function<void(std::optional<std::string>)> done) {
         ++noted;
@@ -63,8 +69,8 @@ protected:
     tell.made = [this](const JQApiResponse* reply) { told.push_back(reply ? "made:reply" : "made:found"); };
     tell.told = [this](const std::string& code, const std::string& text) { told.push_back("told:" + code + ":" + text); };
     tell.waiting = [this](const std::string& text) { told.push_back("waiting:" + text); };
-    auto outcome =
-        JQMoneyOutcome::make(std::move(road), {"查询中", "结果未知", "结果未知标题", "结果未知说明"}, std::move(tell));
+    auto outcome = JQMoneyOutcome::make(std::move(road), {"查询中", "结果未知", "结果未知标题", "结果未知说明"},
+                                        std::move(tell), std::move(kept));
     current = outcome;
     return outcome;
   }
@@ -79,6 +85,26 @@ protected:
   // Per note: whether the request was being sent again (after a lookup that did not show it).
   std::vector<bool> resendingAtNote;
   std::weak_ptr<JQMoneyOutcome> current;
+
+  // The application closed and opened again on the same home folder: a new context.
+  void reopen() {
+    if (kit::Alert::shown()) kit::Alert::shown()->dismiss(kit::Alert::shown()->cancelButtonIndex());
+    context.reset();
+    context = makeContext();
+  }
+};
+
+// What a test road's lookup compares with, kept with its mark.
+struct TestNote {
+  int64_t newestBefore = 0;
+  std::string code;
+  friend void to_json(nlohmann::json& out, const TestNote& note) {
+    out = {{"newestBefore", note.newestBefore}, {"code", note.code}};
+  }
+  friend void from_json(const nlohmann::json& in, TestNote& note) {
+    note.newestBefore = jqvalue::longValue(jqvalue::field(in, "newestBefore"));
+    note.code = jqvalue::string(in, "code");
+  }
 };
 
 // One confirmation and what follows it, by the answers the steps give.
@@ -310,6 +336,145 @@ TEST_F(MoneyOutcomeTest, AFollowedRequestStaysUnknownUntilTheLookupSettlesIt) {
   runtime.drain();
   EXPECT_EQ(sent, 0);
   EXPECT_EQ(told.back(), "made:found");
+}
+
+// A request whose answer was lost is kept in doubt, with what its lookup compares with
+// and when it went out, in the module's database: the application closed and opened
+// again (a new context over the same folder) finds it for the same member, looks it up
+// before anything is sent, and drops it once the lookup settles it.
+TEST_F(MoneyOutcomeTest, AnOutcomeInDoubtOutlivesTheApplicationAndIsLookedUpFirstAfterIt) {
+  struct Case {
+    const char* name;  // the name the screen keeps it under
+    std::chrono::seconds mayStillArrive;
+  };
+  const Case cases[] = {{"stock.buy", kJQMayStillArrive},
+                        {"stock.sale.1", std::chrono::seconds(0)},
+                        {"stock.withdrawal", kJQMayStillArrive},
+                        {"stock.charge", std::chrono::seconds(0)},
+                        {"stock.binding", std::chrono::seconds(0)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sent = lookedUp = 0;
+    told.clear();
+    const kit::TimePoint sentAt = runtime.now();
+    {
+      auto kept = JQKeptOutcome<TestNote>::named(c.name);
+      kept->note = {41, "600000"};
+      script.answers = {ok()};
+      script.lost = {true};
+      script.lookups = {JQLookedUp::notKnown()};
+      auto outcome = make(false, kept, c.mayStillArrive);
+      outcome->confirm();
+      runtime.drain();
+      ASSERT_EQ(sent, 1);
+      ASSERT_TRUE(kept->unknown());
+    }
+    reopen();
+    auto kept = JQKeptOutcome<TestNote>::named(c.name);
+    EXPECT_TRUE(kept->unknown()) << "kept across the restart";
+    EXPECT_EQ(kept->note.newestBefore, 41);
+    EXPECT_EQ(kept->note.code, "600000");
+    ASSERT_TRUE(kept->sentAt());
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(*kept->sentAt() - sentAt).count(), 0);
+    // The next confirmation of it looks it up first and tells; nothing is sent.
+    script.lookups = {JQLookedUp::made()};
+    auto outcome = make(false, kept, c.mayStillArrive);
+    outcome->confirm();
+    runtime.drain();
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(lookedUp, 2);
+    EXPECT_EQ(told.back(), "made:found");
+    EXPECT_FALSE(kept->unknown());
+    reopen();
+    EXPECT_FALSE(JQKeptOutcome<TestNote>::named(c.name)->unknown()) << "settled: gone from the store too";
+  }
+}
+
+// The mark goes only when an answer or a lookup says done or not done: a lookup with no
+// answer, or one that does not show a request that may still arrive, leaves it, also in
+// the store.
+TEST_F(MoneyOutcomeTest, AKeptOutcomeIsClearedOnlyWhenALookupSettlesIt) {
+  struct Case {
+    const char* name;
+    JQLookedUp found;
+    std::chrono::seconds mayStillArrive;
+    std::chrono::seconds later;  // from the sending to the lookup
+    bool stays;
+  };
+  const auto none = std::chrono::seconds(0);
+  const Case cases[] = {
+      {"made", JQLookedUp::made(), none, none, false},
+      {"not made", JQLookedUp::notMade("未执行"), none, none, false},
+      {"ended", JQLookedUp::ended("已失败"), none, none, false},
+      {"no answer", JQLookedUp::notKnown(), none, none, true},
+      {"not shown, carried out once at most", JQLookedUp::notSeenYet("未查到"), none, none, true},
+      {"not shown, may still arrive", JQLookedUp::notSeenYet("未查到"), kJQMayStillArrive, std::chrono::seconds(299), true},
+      {"not shown, past the time", JQLookedUp::notSeenYet("未查到"), kJQMayStillArrive, kJQMayStillArrive, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "stock.test." + std::to_string(++n);
+    auto kept = JQKeptOutcome<TestNote>::named(name);
+    script.answers = {ok()};
+    script.lost = {true};
+    script.lookups = {JQLookedUp::notKnown()};
+    const kit::TimePoint sentAt = runtime.now();
+    auto outcome = make(false, kept, c.mayStillArrive);
+    outcome->confirm();
+    runtime.drain();
+    ASSERT_TRUE(kept->unknown());
+    if (kit::Alert::shown()) kit::Alert::shown()->press(JQMoneyOutcome::kLookLater);
+    runtime.advance(sentAt + c.later - runtime.now());
+    script.lookups = {c.found};
+    outcome->lookUpThen(nullptr);
+    runtime.drain();
+    EXPECT_EQ(kept->unknown(), c.stays);
+    outcome.reset();
+    kept.reset();
+    reopen();
+    EXPECT_EQ(JQKeptOutcome<TestNote>::named(name)->unknown(), c.stays) << "the store says the same";
+  }
+}
+
+// A request the service carries out each time it comes (nothing makes a copy harmless):
+// while a lookup does not show it and it may still arrive, nothing more goes out and the
+// person is told from when a new one may; past that time, a lookup that still does not
+// show it lets a new one go.
+TEST_F(MoneyOutcomeTest, ARequestNotShownWaitsTheTimeItMayStillArriveInBeforeANewOneGoes) {
+  auto kept = JQKeptOutcome<TestNote>::named("stock.test.window");
+  script.notes = {std::nullopt, std::nullopt};
+  script.answers = {ok(), ok()};
+  script.lost = {true, false};
+  script.lookups = {JQLookedUp::notSeenYet("未查到"), JQLookedUp::notSeenYet("未查到"),
+                    JQLookedUp::notSeenYet("未查到")};
+  const kit::TimePoint sentAt = runtime.now();
+  auto outcome = make(true, kept, kJQMayStillArrive);
+  outcome->confirm();
+  runtime.drain();
+  const std::string line = jqOutcomeTextAt("至%s", sentAt + kJQMayStillArrive);
+  EXPECT_EQ(told.back(), "told::" + line);
+  ASSERT_TRUE(kit::Alert::shown());
+  EXPECT_EQ(kit::Alert::shown()->message(), line) << "the alert says from when";
+  ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+
+  runtime.advance(std::chrono::minutes(4));
+  outcome->confirm();
+  runtime.drain();
+  EXPECT_EQ(sent, 1) << "it may still arrive: nothing more goes out";
+  EXPECT_EQ(told.back(), "told::" + line);
+  EXPECT_TRUE(kept->unknown());
+  ASSERT_TRUE(kit::Alert::shown());
+  ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+
+  runtime.advance(sentAt + kJQMayStillArrive - runtime.now());
+  outcome->confirm();
+  runtime.drain();
+  EXPECT_EQ(lookedUp, 3);
+  EXPECT_EQ(sent, 2) << "past the time, still not shown: a new one, noted afresh";
+  EXPECT_EQ(noted, 2);
+  EXPECT_EQ(told.back(), "made:reply");
+  EXPECT_FALSE(kept->unknown());
 }
 
 }  // namespace
