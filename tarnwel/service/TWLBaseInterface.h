@@ -5,7 +5,10 @@
 // interface that sent it and only reported to the screen (which brings up the login
 // screen); the login sent from that login screen, when it succeeds, signs the user in
 // and is reported as "9999"; the login screen then calls restartPostRequest, which
-// sends every kept request again through its own interface. When that login screen goes
+// sends every kept request again through its own interface. When another user than the
+// one whose session expired signs in there, no kept request goes out: each sender hears
+// that its request was not sent, and the login screen, told by the description, closes
+// the earlier user's screens under it. When that login screen goes
 // without a login, the kept requests are dropped and each sender hears that its
 // request was not sent; an expired reply to those senders then brings the login screen
 // up no more (it reaches them as the refusal it is) until someone signs in, so a screen
