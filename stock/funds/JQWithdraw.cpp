@@ -160,6 +160,8 @@ JQMoneyOutcome& JQWithdrawPresenter::outcome() {
     if (auto self = weak.lock()) self->withdrawRequestedWithResul(reply ? jqWithdrawModelsOf(*reply) : JQWithdrawModels{});
   };
   tell.told = [weak](const std::string& code, const std::string& text) {
+    // The earlier withdrawal was found made: the balances are asked for again.
+    if (text == kJQWithdrawEarlierMadeText) JQUser::notifyShouldBeUpdated();
     if (auto self = weak.lock()) self->withdrawRequestFailedWithCode(code, text);
   };
   tell.waiting = [weak](const std::string& text) {

@@ -314,6 +314,8 @@ JQMoneyOutcome& JQWfdSelectorInteractor::outcome() {
     if (auto out = self ? self->output() : nullptr) out->buyStockRequested();
   };
   tell.told = [alive](const std::string& code, const std::string& text) {
+    // The earlier buy was found made: the balances are asked for again.
+    if (text == kJQBuyEarlierMadeText) JQUser::notifyShouldBeUpdated();
     auto self = alive();
     if (auto out = self ? self->output() : nullptr) out->buyStockRequestFailed(code, text);
   };
