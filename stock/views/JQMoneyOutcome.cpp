@@ -33,7 +33,10 @@ std::shared_ptr<JQStockDBManager> keptStore() {
 
 std::string jqOutcomeTextAt(std::string_view pattern, kit::TimePoint at) {
   std::string text(pattern);
-  if (auto mark = text.find("%s"); mark != std::string::npos) text.replace(mark, 2, kit::formatDate(at, "HH:mm"));
+  // China time, as the partner's own times and the market's hours are read: the person
+  // is told the time on his clock, whatever zone the host running the module is set to.
+  if (auto mark = text.find("%s"); mark != std::string::npos)
+    text.replace(mark, 2, kit::formatDate(at, "HH:mm", kit::TimeZone::china()));
   return text;
 }
 

@@ -456,6 +456,8 @@ TEST_F(MoneyOutcomeTest, ARequestNotShownWaitsTheTimeItMayStillArriveInBeforeANe
   EXPECT_EQ(told.back(), "told::" + line);
   ASSERT_TRUE(kit::Alert::shown());
   EXPECT_EQ(kit::Alert::shown()->message(), line) << "the alert says from when";
+  // The time is the person's, China time, whatever the host's zone: 01:35 UTC is 09:35.
+  EXPECT_EQ(jqOutcomeTextAt("至%s", kit::RunLoop::defaultStart() + std::chrono::minutes(95)), "至09:35");
   ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
 
   runtime.advance(std::chrono::minutes(4));
