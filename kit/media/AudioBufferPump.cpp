@@ -48,6 +48,7 @@ AudioStatus AudioBufferPump::enqueueLocked(AudioBuffer& buffer, const AudioBuffe
 void AudioBufferPump::releaseLocked() {
   queued_.clear();
   buffers_.clear();
+  lent_ = 0;
 }
 
 Duration AudioBufferPump::periodLocked() const {

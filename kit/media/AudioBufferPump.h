@@ -54,6 +54,13 @@ public:
   std::deque<std::shared_ptr<AudioBuffer>>& queuedLocked() { return queued_; }
   // Lets go of every buffer, queued or not.
   void releaseLocked();
+  // A buffer taken off the queue to be handed back: it is the application's until its
+  // callback has returned (on a busy machine the callback may come late). Only buffers
+  // handed back through handBack are counted, one lend each.
+  void lendLocked() { ++lent_; }
+  // Buffers handed back whose callbacks have not returned yet: the application may still
+  // queue them again.
+  size_t lentLocked() const { return lent_; }
   // The timer's period: the longest buffer's duration (1024 frames' before there is
   // a buffer), rounded up, so every tick finds at least one buffer's time passed.
   Duration periodLocked() const;
@@ -87,14 +94,18 @@ public:
       if (auto self = owner.lock()) stopTimer();
     });
   }
-  // Hands a buffer back on the callback queue: the call runs there with the owner,
-  // unless the owner has gone or been disposed by then.
+  // Hands a lent buffer back on the callback queue: the call runs there with the owner,
+  // unless the owner has gone or been disposed by then; the buffer is no longer lent
+  // once the call has returned.
   template <class Owner>
   void handBack(std::weak_ptr<Owner> owner, std::function<void(Owner&)> call) {
-    callbacks_->async([owner = std::move(owner), call = std::move(call)] {
+    callbacks_->async([this, owner = std::move(owner), call = std::move(call)] {
+      // The pump is the owner's: alive while the owner is.
       auto self = owner.lock();
       if (!self || self->isDisposed()) return;
       call(*self);
+      std::lock_guard lock(mutex_);
+      if (lent_ > 0) --lent_;
     });
   }
 
@@ -120,6 +131,7 @@ private:
   mutable std::mutex mutex_;
   std::vector<std::shared_ptr<AudioBuffer>> buffers_;
   std::deque<std::shared_ptr<AudioBuffer>> queued_;
+  size_t lent_ = 0;
   std::shared_ptr<Timer> timer_;  // virtual clock; main thread only
   std::mutex clockMutex_;         // guards clock_ (never held while waiting for its thread)
   Clock clock_;                   // real clock

@@ -74,19 +74,23 @@ uint64_t AudioInputQueue::framesDueLocked(TimePoint now) const {
 }
 
 void AudioInputQueue::tick(uint64_t generation) {
+  // The device hears what was played up to now before it is asked what it says.
+  const TimePoint now = catchUpPlaying(pump_.loop().now());
   std::vector<Fill> fills;
   {
     std::lock_guard lock(pump_.mutex());
     if (generation != generation_ || phase_ != Phase::Running) return;
     auto& queued = pump_.queuedLocked();
-    uint64_t due = framesDueLocked(pump_.loop().now());
+    uint64_t due = framesDueLocked(now);
     while (!queued.empty() && due >= recorded_ + queued.front()->capacity()) {
       size_t frames = queued.front()->capacity();
       fills.push_back({std::move(queued.front()), timeOfLocked(recorded_), recorded_, frames});
       queued.pop_front();
+      pump_.lendLocked();
       recorded_ += frames;
     }
-    if (queued.empty() && due > recorded_) {
+    // A buffer still with its callback may yet come back: the recording waits for it.
+    if (queued.empty() && due > recorded_ && pump_.lentLocked() == 0) {
       // Nothing to record into: this stretch is lost, but it still passes.
       fills.push_back({nullptr, timeOfLocked(recorded_), recorded_, size_t(due - recorded_)});
       recorded_ = due;
@@ -122,7 +126,13 @@ void AudioInputQueue::record(std::vector<Fill> fills) {
   }
 }
 
+TimePoint AudioInputQueue::catchUpPlaying(TimePoint now) {
+  auto session = pump_.session();
+  return session ? session->jack().catchUpPlaying(now) : now;
+}
+
 AudioStatus AudioInputQueue::stop(AudioStop mode) {
+  const TimePoint now = mode == AudioStop::Deferred ? catchUpPlaying(pump_.loop().now()) : pump_.loop().now();
   std::vector<Fill> fills;
   {
     std::lock_guard lock(pump_.mutex());
@@ -131,7 +141,7 @@ AudioStatus AudioInputQueue::stop(AudioStop mode) {
       auto& queued = pump_.queuedLocked();
       TimePoint at = timeOfLocked(recorded_);
       if (mode == AudioStop::Deferred && !queued.empty()) {
-        uint64_t due = framesDueLocked(pump_.loop().now());
+        uint64_t due = framesDueLocked(now);
         size_t frames = size_t(std::min<uint64_t>(due - std::min(due, recorded_), queued.front()->capacity()));
         fills.push_back({std::move(queued.front()), at, recorded_, frames});
         queued.pop_front();
@@ -140,6 +150,7 @@ AudioStatus AudioInputQueue::stop(AudioStop mode) {
       }
       for (auto& buffer : queued) fills.push_back({std::move(buffer), at, recorded_, 0});
       queued.clear();
+      for (size_t i = 0; i < fills.size(); ++i) pump_.lendLocked();
     }
     phase_ = Phase::Idle;
     ++generation_;

@@ -5,8 +5,11 @@
 //
 // Time: while running, a repeating tick at the buffer period (see AudioBufferPump)
 // fills every queued buffer whose stretch of time has passed, in order, with what the
-// device speaks, asked on the main thread. Time that passes while no buffer is queued
-// is lost, as on a phone.
+// device speaks, asked on the main thread, no further than the device has heard what
+// the phone plays (see VirtualAudioJack). Time that passes while no buffer is queued
+// and none is with the application's callbacks is lost, as on a phone; while one is
+// still with its callback (late on a busy machine) the recording waits for it and goes
+// on from where it was.
 // `onBufferRecorded` runs on the queue's own serial dispatch queue, so on the virtual
 // clock Runtime::advance runs it right after the tick.
 #include "kit/media/AudioBufferPump.h"
@@ -60,6 +63,10 @@ private:
   AudioInputQueue(const AudioFormat& format, std::weak_ptr<AudioSession> session);
   void begin(uint64_t generation);
   void tick(uint64_t generation);
+  // Has the output queues playing through the jack hand the device what they have
+  // started by now, before it is asked for what it sends (no lock held); the time up to
+  // which the queue may record.
+  TimePoint catchUpPlaying(TimePoint now);
   TimePoint timeOfLocked(uint64_t frame) const;
   uint64_t framesDueLocked(TimePoint now) const;
   // Fills and hands back, outside the lock.

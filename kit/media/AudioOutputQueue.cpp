@@ -62,18 +62,25 @@ void AudioOutputQueue::begin(uint64_t generation) {
   std::vector<Started> started;
   Duration period;
   {
-    std::lock_guard lock(pump_.mutex());
-    if (generation != generation_ || phase_ != Phase::Running) return;
-    if (!playing_ && !pump_.queuedLocked().empty()) {
-      segmentStart_ = pump_.loop().now();
-      segmentFrames_ = 0;
-      startNextLocked(segmentStart_, started);
+    std::lock_guard delivering(delivering_);
+    {
+      std::lock_guard lock(pump_.mutex());
+      if (generation != generation_ || phase_ != Phase::Running) return;
+      if (!playing_ && !pump_.queuedLocked().empty()) {
+        segmentStart_ = std::max(pump_.loop().now(), tickedTo_);
+        tickedTo_ = segmentStart_;
+        segmentFrames_ = 0;
+        awaitingRefill_ = false;
+        startNextLocked(segmentStart_, started);
+      }
+      period = pump_.periodLocked();
     }
-    period = pump_.periodLocked();
+    deliver(started);
   }
+  // What the jack records from now on waits for this queue to catch up first.
+  if (auto session = pump_.session()) session->jack().playing(weak_from_this());
   pump_.startTimer<AudioOutputQueue>(period, weak_from_this(),
                                      [generation](AudioOutputQueue& q) { q.tick(generation); });
-  deliver(started);
 }
 
 TimePoint AudioOutputQueue::playEndLocked() const {
@@ -92,19 +99,43 @@ bool AudioOutputQueue::startNextLocked(TimePoint at, std::vector<Started>& start
 }
 
 void AudioOutputQueue::tick(uint64_t generation) {
+  if (advanceTo(generation, pump_.loop().now())) pump_.stopTimer();
+}
+
+std::optional<TimePoint> AudioOutputQueue::catchUp(TimePoint now) {
+  uint64_t generation;
+  {
+    std::lock_guard lock(pump_.mutex());
+    if (phase_ != Phase::Running && phase_ != Phase::Stopping) return std::nullopt;
+    generation = generation_;
+  }
+  // Not on the tick's own thread: its timer is stopped from the main thread.
+  if (advanceTo(generation, now)) pump_.stopTimerOnMain(weak_from_this());
+  std::lock_guard delivering(delivering_);
+  std::lock_guard lock(pump_.mutex());
+  if (phase_ != Phase::Running && phase_ != Phase::Stopping) return std::nullopt;
+  if (!playing_ && !awaitingRefill_) return std::nullopt;
+  return playEndLocked();
+}
+
+bool AudioOutputQueue::advanceTo(uint64_t generation, TimePoint now) {
   std::vector<Started> started;
   std::vector<std::shared_ptr<AudioBuffer>> finished;
   bool stopped = false;
+  std::lock_guard delivering(delivering_);
   {
     std::lock_guard lock(pump_.mutex());
-    if (generation != generation_ || (phase_ != Phase::Running && phase_ != Phase::Stopping)) return;
-    TimePoint now = pump_.loop().now();
-    bool continuing = playing_ != nullptr;
+    if (generation != generation_ || (phase_ != Phase::Running && phase_ != Phase::Stopping)) return false;
+    // A catch-up may have been brought further already: time never goes back.
+    now = std::max(now, tickedTo_);
+    tickedTo_ = now;
+    bool continuing = playing_ != nullptr || awaitingRefill_;
     for (;;) {
       if (playing_) {
         if (playEndLocked() > now) break;
         finished.push_back(std::move(playing_));
         playing_.reset();
+        pump_.lendLocked();
       }
       if (phase_ == Phase::Stopping && playBeforeStop_ == 0) {
         phase_ = Phase::Idle;
@@ -121,10 +152,11 @@ void AudioOutputQueue::tick(uint64_t generation) {
       }
       startNextLocked(playEndLocked(), started);
     }
+    awaitingRefill_ = !stopped && !playing_ && pump_.lentLocked() > 0;
   }
-  if (stopped) pump_.stopTimer();
   deliver(started);
   handBack(std::move(finished));
+  return stopped;
 }
 
 void AudioOutputQueue::deliver(const std::vector<Started>& started) {
@@ -172,6 +204,7 @@ AudioStatus AudioOutputQueue::stop(AudioStop mode) {
     ++generation_;
     pump_.queuedLocked().clear();
     playing_.reset();
+    awaitingRefill_ = false;
     playBeforeStop_ = 0;
   }
   pump_.stopTimerOnMain(weak_from_this());
@@ -185,6 +218,7 @@ AudioStatus AudioOutputQueue::pause() {
     if (phase_ != Phase::Running && phase_ != Phase::Stopping) return AudioStatus::Ok;
     phase_ = Phase::Paused;
     pausedAt_ = pump_.loop().now();
+    awaitingRefill_ = false;
     ++generation_;
   }
   pump_.stopTimerOnMain(weak_from_this());
@@ -198,6 +232,7 @@ void AudioOutputQueue::dispose() {
     phase_ = Phase::Disposed;
     ++generation_;
     playing_.reset();
+    awaitingRefill_ = false;
     pump_.releaseLocked();
   }
   // From the destructor the weak pointer is gone; the timer then stops itself at its

@@ -6,12 +6,15 @@
 // Time: while running, a repeating tick at the buffer period (see AudioBufferPump)
 // finishes the buffers whose time has passed and starts the next. A buffer lasts its
 // frame count at the queue's rate and reaches the device, on the main thread, when it
-// starts. `onBufferPlayed` runs on the queue's own serial dispatch queue, so on the
+// starts. Before the device is asked for what the phone records, the jack has every
+// queue playing through it catch up to that time, so the device has always heard what
+// was played before it speaks, however late a tick comes on a busy machine. `onBufferPlayed` runs on the queue's own serial dispatch queue, so on the
 // virtual clock Runtime::advance runs it right after the tick.
 #include "kit/media/AudioBufferPump.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kit {
@@ -54,6 +57,7 @@ public:
   std::function<void(AudioOutputQueue&, AudioBuffer&)> onBufferPlayed;
 
 private:
+  friend class VirtualAudioJack;
   enum class Phase { Idle, Running, Paused, Stopping, Disposed };
   struct Started {
     std::shared_ptr<AudioBuffer> buffer;
@@ -64,6 +68,13 @@ private:
   AudioOutputQueue(const AudioFormat& format, std::weak_ptr<AudioSession> session);
   void begin(uint64_t generation);
   void tick(uint64_t generation);
+  // Finishes and starts the buffers due by `now`, handing the started ones to the device
+  // before it returns; true when a deferred stop has ended the queue.
+  bool advanceTo(uint64_t generation, TimePoint now);
+  // From the jack, on whatever thread asks for recorded sound: runs the tick up to now.
+  // While the queue is playing, or waits for a refill that is on its way, the time up to
+  // which the device has been handed what it played; nothing otherwise.
+  std::optional<TimePoint> catchUp(TimePoint now);
   // Under the lock: takes the next queued buffer as the one playing, from `at` on.
   bool startNextLocked(TimePoint at, std::vector<Started>& started);
   void deliver(const std::vector<Started>& started);
@@ -71,6 +82,10 @@ private:
   TimePoint playEndLocked() const;
 
   AudioBufferPump pump_;
+  // Held from working out which buffers start until they have been handed to the device
+  // (posted to the main thread on a real clock), so that a catch-up on another thread
+  // never finds a buffer started whose delivery is still to be posted.
+  std::mutex delivering_;
   // Under the pump's mutex.
   Phase phase_ = Phase::Idle;
   uint64_t generation_ = 0;
@@ -81,6 +96,13 @@ private:
   uint64_t segmentFrames_ = 0;  // frames of the segment up to the end of `playing_`
   size_t playBeforeStop_ = 0;   // buffers still to start before a deferred stop ends
   TimePoint pausedAt_;
+  TimePoint tickedTo_;  // the latest time the buffers were brought up to
+  // Run dry while buffers it played are still with the application's callbacks (a
+  // refill on its way, late on a busy machine): the sound goes on from the end of the
+  // segment when the refill comes, and the jack records no further than that end
+  // meanwhile. A queue the application leaves dry (every buffer back to it, none
+  // queued) starts a new segment when it is next given a buffer.
+  bool awaitingRefill_ = false;
   float volume_ = 1.0f;
 };
 

@@ -1,6 +1,7 @@
 #include "kit/media/VirtualAudioJack.h"
 
 #include "kit/core/Runtime.h"
+#include "kit/media/AudioOutputQueue.h"
 #include "kit/media/AudioSession.h"
 
 #include <algorithm>
@@ -134,6 +135,33 @@ void VirtualAudioJack::playIntoInput(const PcmClip& clip) {
   std::lock_guard lock(mutex_);
   inputClip_ = clip.sampleRate > 0 ? clip : PcmClip{};
   inputClipPos_ = 0;
+}
+
+void VirtualAudioJack::playing(std::weak_ptr<AudioOutputQueue> queue) {
+  std::lock_guard lock(mutex_);
+  auto same = [&](const std::weak_ptr<AudioOutputQueue>& q) { return !q.owner_before(queue) && !queue.owner_before(q); };
+  if (std::none_of(players_.begin(), players_.end(), same)) players_.push_back(std::move(queue));
+}
+
+TimePoint VirtualAudioJack::catchUpPlaying(TimePoint now) {
+  std::vector<std::shared_ptr<AudioOutputQueue>> queues;
+  {
+    std::lock_guard lock(mutex_);
+    std::erase_if(players_, [](const std::weak_ptr<AudioOutputQueue>& q) { return q.expired(); });
+    for (auto& q : players_)
+      if (auto queue = q.lock()) queues.push_back(std::move(queue));
+  }
+  // Without the jack's lock: a queue hands its buffers to the device through the jack.
+  TimePoint heard = now;
+  for (auto& queue : queues)
+    if (auto until = queue->catchUp(now)) heard = std::min(heard, *until);
+  // A queue that has stopped for good is no player any more until it begins again.
+  std::lock_guard lock(mutex_);
+  std::erase_if(players_, [](const std::weak_ptr<AudioOutputQueue>& q) {
+    auto queue = q.lock();
+    return !queue || !queue->isRunning();
+  });
+  return heard;
 }
 
 void VirtualAudioJack::fillRecorded(TimePoint at, std::span<int16_t> out, int sampleRate, uint64_t recordedFrames) {

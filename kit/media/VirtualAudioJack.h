@@ -6,6 +6,15 @@
 // offset, seeded noise and a delay heard as leading silence. Either direction can be
 // captured to a WAV file, and a clip (read from a WAV file, say) can be played into
 // either direction, so the link can be checked with any independent modem.
+//
+// The device hears before it speaks: before it is asked for what the phone records up
+// to a time, every output queue playing through the jack hands it what has started
+// playing by then. On a real clock the queues tick on threads of their own, and on a
+// busy machine the output's tick may come after the input's; without the catch-up the
+// device would take the silence of a late stretch for the end of what it hears (a
+// command cut in two). Likewise an output queue whose refill comes late goes on from
+// where it ran dry, and the phone records no further meanwhile. Both directions keep
+// the phone's clock, so what the device says is timed as the phone's own timers are.
 #include "kit/core/Time.h"
 #include "kit/media/AudioPeer.h"
 #include "kit/media/WavFile.h"
@@ -17,9 +26,11 @@
 #include <random>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace kit {
 
+class AudioOutputQueue;
 class AudioSession;
 
 enum class JackAccessory {
@@ -68,6 +79,15 @@ public:
   // Mixes the clip into what the phone records, from the next recorded sample on.
   void playIntoInput(const PcmClip& clip);
 
+  // An output queue that has begun playing through the jack (kept weakly).
+  void playing(std::weak_ptr<AudioOutputQueue> queue);
+  // Any thread, with no queue's lock held: brings every output queue playing through the
+  // jack up to `now`, so that what they started by then has been handed to the device
+  // (posted to the main thread ahead of anything posted after this returns). Returns
+  // the time up to which the phone may record: `now`, or the end of what an output
+  // queue has handed the device while it waits for a refill that is on its way.
+  TimePoint catchUpPlaying(TimePoint now);
+
 private:
   friend class AudioOutputQueue;
   friend class AudioInputQueue;
@@ -94,6 +114,7 @@ private:
   Capture outputCapture_;
   Capture inputCapture_;
   PcmClip inputClip_;
+  std::vector<std::weak_ptr<AudioOutputQueue>> players_;
   double inputClipPos_ = 0;  // position in the clip, in clip samples
 };
 

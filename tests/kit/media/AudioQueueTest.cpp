@@ -286,6 +286,87 @@ TEST_F(AudioQueueTest, StopHandsBackQueuedBuffersWithWhatTheyHold) {
   for (auto& p : rec.packets) EXPECT_TRUE(p.samples.empty());
 }
 
+// A device that says back what it hears at the moment it hears it (its microphone at
+// the jack's speaker): what the phone records is what it played, sample for sample, if
+// and only if the device heard each stretch before it was asked to speak for it.
+struct EchoDevice final : AudioPeer {
+  TimePoint start;
+  std::vector<int16_t> tape;  // by sample since start, at 8000 Hz
+  static size_t index(TimePoint start, TimePoint at) { return size_t((at - start).count() * 8000 / 1'000'000); }
+  void consume(TimePoint at, std::span<const int16_t> samples, int) override {
+    const size_t i = index(start, at);
+    if (tape.size() < i + samples.size()) tape.resize(i + samples.size());
+    std::copy(samples.begin(), samples.end(), tape.begin() + long(i));
+  }
+  void produce(TimePoint at, std::span<int16_t> out, int) override {
+    const size_t i = index(start, at);
+    for (size_t k = 0; k < out.size(); ++k) out[k] = i + k < tape.size() ? tape[i + k] : int16_t(0);
+  }
+};
+
+// The phone plays and records through the echoing device at once, on a machine where
+// a queue's tick or an application's refill comes late: the device still hears each
+// stretch before it speaks for it, and a late refill goes on from where the sound ran
+// dry, so the phone records what it played whole, without a gap or a stretch of
+// silence inside. (A late tick: buffers of 10 ms in buffers that could hold 20 ms, so
+// the output ticks every 20 ms and a buffer starts between two of its ticks. A late
+// refill: the callbacks held back for 30 ms of two 10 ms buffers.)
+TEST(AudioQueueBusyMachine, TheDeviceHearsEachStretchBeforeItSpeaksForIt) {
+  struct Case {
+    const char* name;
+    size_t capacity;  // frames a buffer could hold; the output ticks at its length
+    size_t fill;      // frames each buffer plays
+    int buffers;
+    Duration callbacksHeldFor;
+  };
+  for (const Case& c : {Case{"a late tick", 160, 80, 3, Duration::zero()}, Case{"a late refill", 80, 80, 2, 30ms}}) {
+    SCOPED_TRACE(c.name);
+    Runtime runtime;
+    auto audio = AudioSession::create();
+    audio->setCategory(AudioCategory::PlayAndRecord);
+    auto device = std::make_shared<EchoDevice>();
+    device->start = runtime.now();
+    audio->jack().plug(JackAccessory::HeadsetWithMicrophone, device);
+
+    std::vector<int16_t> played(960);
+    std::iota(played.begin(), played.end(), int16_t(1));
+    auto output = AudioOutputQueue::create(AudioFormat::pcm16Mono(8000));
+    size_t position = 0;
+    auto refill = [&](AudioBuffer& b) {
+      if (position >= played.size()) {
+        output->stop(AudioStop::Deferred);
+        return;
+      }
+      std::copy_n(played.begin() + long(position), c.fill, b.samples().begin());
+      position += c.fill;
+      b.setFrameCount(c.fill);
+      output->enqueue(b);
+    };
+    output->onBufferPlayed = [&](AudioOutputQueue&, AudioBuffer& b) { refill(b); };
+    for (int i = 0; i < c.buffers; ++i) refill(*output->allocateBuffer(c.capacity));
+
+    auto input = AudioInputQueue::create(AudioFormat::pcm16Mono(8000));
+    std::vector<int16_t> recorded;
+    input->onBufferRecorded = [&](AudioInputQueue& q, AudioBuffer& b, TimePoint, size_t n) {
+      recorded.insert(recorded.end(), b.frames().begin(), b.frames().begin() + long(n));
+      q.enqueue(b);
+    };
+    for (int i = 0; i < 8; ++i) input->enqueue(*input->allocateBuffer(40));
+
+    ASSERT_EQ(input->start(), AudioStatus::Ok);
+    ASSERT_EQ(output->start(), AudioStatus::Ok);
+    // The ticks go on while the callbacks wait (the run loop alone, no queue drained).
+    runtime.runLoop().advanceTo(runtime.now() + c.callbacksHeldFor);
+    runtime.advance(300ms);
+
+    ASSERT_GE(recorded.size(), played.size());
+    recorded.resize(played.size());
+    EXPECT_EQ(recorded, played);
+    input->dispose();
+    output->dispose();
+  }
+}
+
 TEST(AudioQueueRealClock, RefillCallbackComesOnTheQueuesOwnThread) {
   Runtime runtime({.mode = RunLoop::Mode::Real});
   auto audio = AudioSession::create();
