@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,32 @@ bool parseEndpoint(const std::string& text, std::string& host, int& port) {
   port = static_cast<int>(value);
   return true;
 }
+
+// A stream's characters with its first line, already read from it, put back before
+// them; the rest is taken from the stream as the reader asks for it, so that a script
+// coming through a pipe is carried out line by line while its writer goes on.
+class FirstLineBack final : public std::streambuf {
+public:
+  // No first line: the stream was empty.
+  FirstLineBack(const std::optional<std::string>& firstLine, std::streambuf& rest)
+      : first_(firstLine ? *firstLine + "\n" : std::string()), rest_(rest) {
+    setg(first_.data(), first_.data(), first_.data() + first_.size());
+  }
+
+protected:
+  int_type underflow() override {
+    const int_type next = rest_.sbumpc();
+    if (traits_type::eq_int_type(next, traits_type::eof())) return next;
+    current_ = traits_type::to_char_type(next);
+    setg(&current_, &current_, &current_ + 1);
+    return next;
+  }
+
+private:
+  std::string first_;
+  std::streambuf& rest_;
+  char current_ = 0;
+};
 
 }  // namespace
 
@@ -218,12 +246,16 @@ int main(int argc, char** argv) {
     std::cerr << "tarnwel: " << script << ": " << error << "\n";
     return 2;
   }
+  // The script is not read again from its start (a pipe cannot be): its first line, read
+  // already, is put back before the rest, which is read as it comes.
+  const bool empty = firstLine.empty() && file.eof();
   file.clear();
-  file.seekg(0);
+  FirstLineBack lines(empty ? std::nullopt : std::optional<std::string>(firstLine), *file.rdbuf());
+  std::istream scriptLines(&lines);
   options.console.script = true;
   options.console.baseFolder = std::filesystem::path(script).parent_path();
   options.console.source = script;
-  auto outcome = tarnwel::runTerminalApp(options, file, std::cout);
+  auto outcome = tarnwel::runTerminalApp(options, scriptLines, std::cout);
   for (const std::string& name : outcome.undrawnPictures) std::cerr << "tarnwel: picture not drawn: " << name << "\n";
   if (!outcome.ok) {
     std::cerr << "tarnwel: " << outcome.reason << "\n";
