@@ -34,6 +34,7 @@ constexpr double kPanelY = 99;
 constexpr double kRowHeight = 45;
 constexpr double kStripHeight = 15;
 constexpr double kPickerHeight = 190;
+constexpr double kPickerTopAboveBottom = 155;
 constexpr int kContactsTag = 0;
 constexpr int kOwnNumberTag = 1;
 constexpr int kReasonTag = 2;
@@ -149,9 +150,9 @@ void TWLServicePaymentFormViewController::buildPanel() {
 void TWLServicePaymentFormViewController::buildPicker() {
   const kit::Size screen = screenSize();
   const double w = screen.width;
-  // The picker's bottom on the screen's bottom, its bar laid over its top: the rows under
-  // the chosen one stay on the screen.
-  paymentReasonPicker_ = kit::PickerView::make({0, screen.height - kPickerHeight, w, kPickerHeight});
+  // The picker's top 155 points above the screen's bottom (its lowest 35 points below
+  // it), its bar laid over its top edge: a wheel, its selection line stays on the screen.
+  paymentReasonPicker_ = kit::PickerView::make({0, screen.height - kPickerTopAboveBottom, w, kPickerHeight});
   paymentReasonPicker_->setBackgroundColor(kit::Color::white());
   paymentReasonPicker_->setDataSource(weakAs<kit::PickerDataSource>());
   paymentReasonPicker_->setDelegate(weakAs<kit::PickerDelegate>());

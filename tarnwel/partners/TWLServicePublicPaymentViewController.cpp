@@ -139,6 +139,9 @@ void TWLServicePublicPaymentViewController::buildPicker() {
       [weak] {
         if (auto self = weak.lock()) self->confirmCompanySelect();
       });
+  // The bill screen is set in ArialMT 15 throughout, its picker bar's words too.
+  for (const auto& word : pickerViewMenuLabel_->subviews())
+    if (auto label = std::dynamic_pointer_cast<kit::Label>(word)) label->setFont(kit::Font::named("ArialMT", 15));
   view()->addSubview(pickerViewMenuLabel_);
 }
 

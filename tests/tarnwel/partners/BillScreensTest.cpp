@@ -227,6 +227,8 @@ TEST(BillScreensTest, TheUnitPickerStandsWithItsSelectionLineOnTheScreen) {
     const kit::Rect barFrame = bar->superview()->convertTo(bar->superview()->bounds(), nullptr);
     EXPECT_EQ(barFrame.y(), picker.y());
     EXPECT_EQ(barFrame.height(), 35);
+    // ArialMT 15, as the whole screen.
+    EXPECT_EQ(bar->font(), kit::Font::named("ArialMT", 15));
     EXPECT_GT(picker.midY(), barFrame.maxY());
     EXPECT_LT(picker.midY(), height);
   }

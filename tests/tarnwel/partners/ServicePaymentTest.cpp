@@ -176,6 +176,15 @@ TEST(ServicePaymentTest, FeePaymentChecksThePayeeBeforeItOrders) {
   EXPECT_EQ(screen->payeeNameLabel()->text(), generic);
   ASSERT_TRUE(app.driver().tap(*screen->paymentReasonLabel()));
   EXPECT_FALSE(screen->paymentReasonPicker()->isHidden());
+  // The wheel's top 155 points above the screen's bottom, 190 high: its lowest 35 points
+  // fall below the screen, its selection line on it.
+  {
+    const kit::Rect frame = screen->paymentReasonPicker()->frame();
+    const double height = kit::UiContext::current().profile().size.height;
+    EXPECT_DOUBLE_EQ(frame.y(), height - 155);
+    EXPECT_DOUBLE_EQ(frame.height(), 190);
+    EXPECT_LT(frame.y() + frame.height() / 2, height);
+  }
   ASSERT_TRUE(app.driver().pick(*screen->paymentReasonPicker(), "房租", 1));
   ASSERT_TRUE(app.driver().tapText("确认"));
   EXPECT_EQ(screen->paymentReasonLabel()->text(), "房租");
