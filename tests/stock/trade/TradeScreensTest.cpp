@@ -63,6 +63,9 @@ json tsPrice(double price, double open = 10.0, const char* code = "600000") {
              {"openPx", open}}}}};
 }
 
+// An order's detail as the partner gives it (defined with the detail's tests below).
+json heldOrderDetail(int status, bool sellable, const char* buyTime);
+
 class TradeScreensTest : public testing::StockUiTest {
 protected:
   void SetUp() override {
@@ -91,6 +94,27 @@ protected:
     centre.addStockWithMarket(0, code);
     centre.updateStocksPrice();
     runtime.drain();
+  }
+  // The holdings' row of order 1, of 600000, held and sellable, under the name.
+  static json oneHeldOrder(const char* name) {
+    return {{"orderId", 1},      {"stockMarket", 0},       {"stockCode", "600000"}, {"stockName", name},
+            {"status", 2000},    {"statusName", "持仓中"}, {"sellable", true},      {"quantityOfHold", 1000}};
+  }
+  // The trade tab holding one order (1, of 600000, held and sellable) under the name,
+  // whose sale is answered so; with its row.
+  std::pair<std::shared_ptr<JQTradeViewController>, std::shared_ptr<JQTradingCell>> openHoldingsOfOneOrder(
+      const char* name, kit::HttpResponse sellAnswer) {
+    transport->answer("GET", "/stockOrderList/holding", ScriptedTransport::ok({{"items", {oneHeldOrder(name)}}}));
+    transport->answer("GET", "/stockOrderList/settlement", ScriptedTransport::ok({{"pager", {{"totalCount", 0}}}}));
+    transport->answer("GET", "/stockOrder/1/detail",
+                      ScriptedTransport::ok(heldOrderDetail(2000, true, "2026-03-02 08:00:00")));
+    transport->answer("PUT", "/mainOrder/1/sell", std::move(sellAnswer));
+    polled(10.5);
+    auto trade = std::make_shared<JQTradeViewController>();
+    JQTradeWireframe().configureDependenciesForViewController(trade);
+    stack->push(trade, false);
+    runtime.advance(std::chrono::seconds(1));
+    return {trade, std::dynamic_pointer_cast<JQTradingCell>(trade->cellForRow(*trade->tableView(), {0, 0}))};
   }
   std::shared_ptr<JQWfdSelectorController> openSelector(const char* code = "600000") {
     JQStock stock = JQStock::instanceWithMarket(0, code);
@@ -775,18 +799,8 @@ TEST_F(TradeScreensTest, ALostDetailSaleFoundSoldLeavesNoStaleLineOrSaleOnTheHol
 // detail says so in words and closes; while it shows it held and not selling, the sale
 // goes out again (the partner sells an order once).
 TEST_F(TradeScreensTest, ASaleInDoubtOnTheHoldingsIsLookedUpBeforeTheDetailSellsIt) {
-  const json listed{{"orderId", 1}, {"stockMarket", 0}, {"stockCode", "600000"}, {"stockName", "浦发银行"},
-                    {"status", 2000}, {"statusName", "持仓中"}, {"sellable", true}, {"quantityOfHold", 1000}};
-  transport->answer("GET", "/stockOrderList/holding", ScriptedTransport::ok({{"items", {listed}}}));
-  transport->answer("GET", "/stockOrderList/settlement", ScriptedTransport::ok({{"pager", {{"totalCount", 0}}}}));
-  transport->answer("GET", "/stockOrder/1/detail", ScriptedTransport::ok(heldOrderDetail(2000, true, "2026-03-02 08:00:00")));
-  transport->answer("PUT", "/mainOrder/1/sell", ScriptedTransport::timedOut());
-  polled(10.5);
-  auto trade = std::make_shared<JQTradeViewController>();
-  JQTradeWireframe().configureDependenciesForViewController(trade);
-  stack->push(trade, false);
-  runtime.advance(std::chrono::seconds(1));
-  auto row = std::dynamic_pointer_cast<JQTradingCell>(trade->cellForRow(*trade->tableView(), {0, 0}));
+  const json listed = oneHeldOrder("浦发银行");
+  auto [trade, row] = openHoldingsOfOneOrder("浦发银行", ScriptedTransport::timedOut());
   ASSERT_TRUE(row);
   trade->sellStockOrderFromCell(*row);
   kit::Alert::shown()->press("确定");
@@ -1131,18 +1145,7 @@ TEST_F(TradeScreensTest, AnOpenSaleAlertClosesInWordsWhenItsOrderIsGone) {
 // order shows selling at once, with no "卖出", and a sale of it asked there anyway (an
 // alert opened before) is refused in words; nothing is sold twice.
 TEST_F(TradeScreensTest, ASaleFromTheDetailLeavesNoSaleOfItOnTheHoldings) {
-  const json listed{{"orderId", 1}, {"stockMarket", 0}, {"stockCode", "600000"}, {"stockName", "泰山信息"},
-                    {"status", 2000}, {"statusName", "持仓中"}, {"sellable", true}, {"quantityOfHold", 1000}};
-  transport->answer("GET", "/stockOrderList/holding", ScriptedTransport::ok({{"items", {listed}}}));
-  transport->answer("GET", "/stockOrderList/settlement", ScriptedTransport::ok({{"pager", {{"totalCount", 0}}}}));
-  transport->answer("GET", "/stockOrder/1/detail", ScriptedTransport::ok(heldOrderDetail(2000, true, "2026-03-02 08:00:00")));
-  transport->answer("PUT", "/mainOrder/1/sell", ScriptedTransport::ok());
-  polled(10.5);
-  auto trade = std::make_shared<JQTradeViewController>();
-  JQTradeWireframe().configureDependenciesForViewController(trade);
-  stack->push(trade, false);
-  runtime.advance(std::chrono::seconds(1));
-  auto row = std::dynamic_pointer_cast<JQTradingCell>(trade->cellForRow(*trade->tableView(), {0, 0}));
+  auto [trade, row] = openHoldingsOfOneOrder("泰山信息", ScriptedTransport::ok());
   ASSERT_TRUE(row);
   const std::shared_ptr<JQStockOrder> shown = row->stockOrder();
 
