@@ -5,6 +5,7 @@
 // address, a held withdrawal) is asked for or sent under the second user's session.
 // The same user signing in again keeps his screen, and his held request goes again.
 #include "../payment/CardPayPhone.h"
+#include "../support/CaseNames.h"
 
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/TableView.h"
@@ -333,17 +334,7 @@ TEST_P(ExpiredSessionOtherUser, TheSameUserKeepsHisScreenAndHisHeldRequestGoesAg
 
 INSTANTIATE_TEST_SUITE_P(Roads, ExpiredSessionOtherUser, ::testing::ValuesIn(kRoads),
                          [](const ::testing::TestParamInfo<Road>& info) {
-                           std::string name;
-                           bool upper = true;
-                           for (char c : std::string(info.param.screen)) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) {
-                               upper = true;
-                               continue;
-                             }
-                             name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
-                             upper = false;
-                           }
-                           return name;
+                           return tarnwel::testing::caseName(info.param.screen);
                          });
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "tarnwel/wealth/TWLFinancialManagementViewController.h"
 
 #include "../../stock/support/ScriptedTransport.h"
+#include "../support/CaseNames.h"
 #include "../support/ScreenApp.h"
 
 #include <gtest/gtest.h>
@@ -491,17 +492,7 @@ TEST_P(SecondUser, FindsNothingOfTheFirstAndIsAskedForHimself) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, SecondUser, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& info) {
-                           std::string name;
-                           bool upper = true;
-                           for (char c : std::string(info.param.screen)) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) {
-                               upper = true;
-                               continue;
-                             }
-                             name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
-                             upper = false;
-                           }
-                           return name;
+                           return tarnwel::testing::caseName(info.param.screen);
                          });
 
 }  // namespace
