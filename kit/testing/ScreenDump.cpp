@@ -767,6 +767,20 @@ std::string headingOf(const Actionable& a, const std::vector<std::shared_ptr<Vie
   return best ? trimWhitespace(oneLine(seenText(*best))) : std::string{};
 }
 
+// A tap area of words just right of a tick box that the box goes by ("我已阅读并同意") is
+// the box's words: a tap on them ticks it. It is one entry, the tick box, as a row and the
+// tile that fills it are.
+void foldTickBoxWords(std::vector<Actionable>& out) {
+  std::erase_if(out, [&](const Actionable& words) {
+    if (words.kind != Actionable::Kind::Tile || words.label.empty()) return false;
+    return std::any_of(out.begin(), out.end(), [&](const Actionable& box) {
+      const double gap = words.frame.minX() - box.frame.maxX();
+      return box.kind == Actionable::Kind::TickBox && box.label == words.label && gap >= -1 && gap <= 12 &&
+             words.frame.midY() > box.frame.minY() && words.frame.midY() < box.frame.maxY();
+    });
+  });
+}
+
 // A tick box goes by the words right of it; where those are the title of a button (a link
 // to an agreement: "同意《快捷支付服务协议》"), that button is the link, and goes by what it
 // opens: the title in book-title marks ("《快捷支付服务协议》"), else its words.
@@ -1014,6 +1028,9 @@ std::vector<Actionable> collectActionables(const Window& window, const View* typ
           std::string inner = innerText(*b, covers, 2, true);
           (isCount(inner) ? badge : a.label) = std::move(inner);
         }
+        // Whether it has no words drawn of its own, only a name no one sees (the screen
+        // reader's, its picture's).
+        const bool unseenName = a.label.empty();
         if (a.label.empty()) a.label = b->accessibilityLabel();
         if (a.label.empty()) a.label = wordsOf(*b);
         // A button's picture with a name of its own (the back arrow's "返回") goes by it
@@ -1038,13 +1055,20 @@ std::vector<Actionable> collectActionables(const Window& window, const View* typ
             a.state = "selected";
           }
         }
-        // A tick box says nothing itself: its words start just right of it on its row.
-        if (a.label.empty()) {
+        // A tick box says nothing itself: its words start just right of it on its row,
+        // and they name it rather than what the screen reader calls it ("同意协议", "已选"),
+        // which no one sees.
+        auto wordsRight = [&] {
           auto worded = visibleViews(window, [](const View& x) {
             auto t = dynamic_cast<const Button*>(&x);
             return (t && !t->currentTitle().empty()) || (dynamic_cast<const Label*>(&x) && !seenText(x).empty());
           });
-          a.label = wordsJustRightOf(*b, worded);
+          return wordsJustRightOf(*b, worded);
+        };
+        if (a.kind == Actionable::Kind::TickBox && unseenName && !a.label.empty())
+          if (std::string right = wordsRight(); !right.empty()) a.label = std::move(right);
+        if (a.label.empty()) {
+          a.label = wordsRight();
           // Its words belong to it and to the link beside it alike: the kind and the mark
           // tell them apart.
           if (!a.label.empty() && a.state.empty()) {
@@ -1219,6 +1243,9 @@ std::vector<Actionable> collectActionables(const Window& window, const View* typ
         std::string inner = innerText(*v, covers, 2, true);
         (isCount(inner) ? badge : a.label) = std::move(inner);
       }
+      // Whether it has no words drawn of its own, only a name no one sees (the screen
+      // reader's, its picture's).
+      const bool unseenName = a.label.empty();
       if (a.label.empty()) a.label = v->accessibilityLabel();
       if (a.label.empty()) a.label = wordsOf(*v, false, true);
       // A tappable picture that is the tile itself (a help mark in a bar) goes by what a
@@ -1245,6 +1272,15 @@ std::vector<Actionable> collectActionables(const Window& window, const View* typ
       if (const std::optional<bool> mark = tickMark(*v, artwork); mark && r.width() <= kTickBoxSide) {
         a.kind = Actionable::Kind::TickBox;
         a.state = *mark ? "ticked" : "not ticked";
+        // Its words are those drawn just right of it ("我已阅读并同意"), not what its
+        // picture is called ("同意协议"), which no one sees.
+        if (unseenName) {
+          auto worded = visibleViews(window, [](const View& x) {
+            auto t = dynamic_cast<const Button*>(&x);
+            return (t && !t->currentTitle().empty()) || (dynamic_cast<const Label*>(&x) && !seenText(x).empty());
+          });
+          if (std::string right = wordsJustRightOf(*v, worded); !right.empty()) a.label = std::move(right);
+        }
       }
       // A tap area that nothing a person sees names and that draws no picture of its own
       // (a screen's background that closes the keyboard, an empty label) is no control a
@@ -1262,6 +1298,7 @@ std::vector<Actionable> collectActionables(const Window& window, const View* typ
   }
   mergeTwins(window, out);
   foldWordlessEnds(out, covers);
+  foldTickBoxWords(out);
   nameLinksBesideTickBoxes(out);
   tellApart(out, covers, labels, artwork);
   inReadingOrder(out);

@@ -162,17 +162,25 @@ std::optional<Color> pictureFill(const View& v, const Artwork& artwork) {
 bool filledPicture(const View& v, const Artwork& artwork) { return pictureFill(v, artwork).has_value(); }
 
 // The picture of pixels an image view shows (a photo, a guide's picture with its see-through
-// shade), at full strength through every view it is in, with where it is drawn in the view.
-std::optional<std::pair<const Image*, Rect>> pixelPicture(const View& v) {
-  auto i = dynamic_cast<const ImageView*>(&v);
-  if (!i) return std::nullopt;
-  const ImageRef& ref = i->currentImage();
+// shade) or a button lays under its title (a face in one colour), at full strength through every view it is in, with where it is drawn in the view.
+std::optional<std::pair<Image, Rect>> pixelPicture(const View& v) {
+  ImageRef ref;
+  ContentMode mode = ContentMode::ScaleToFill;
+  if (auto i = dynamic_cast<const ImageView*>(&v)) {
+    ref = i->currentImage();
+    mode = i->contentMode();
+  } else if (auto b = dynamic_cast<const Button*>(&v)) {
+    // A button's background picture (a face painted in one colour) is stretched over it.
+    ref = b->currentBackgroundImage();
+  } else {
+    return std::nullopt;
+  }
   // A picture stretched about its insets is drawn in slices: not where one mapping says.
-  if (!ref.image || ref.image->isEmpty() || (ref.capInsets && i->contentMode() == ContentMode::ScaleToFill))
+  if (!ref.image || ref.image->isEmpty() || (ref.capInsets && mode == ContentMode::ScaleToFill))
     return std::nullopt;
   for (const View* a = &v; a; a = a->superview().get())
     if (a->alpha() < 0.99) return std::nullopt;
-  return std::pair{&*ref.image, picturePlace(ref.image->size(), v.bounds(), i->contentMode())};
+  return std::pair{*ref.image, picturePlace(ref.image->size(), v.bounds(), mode)};
 }
 
 // Whether the view covers what is behind it: opaque itself, or a panel without a
@@ -189,6 +197,10 @@ bool coversBehind(const View& v, const Artwork& artwork) {
     if (opaqueThroughout(*s)) { const Rect part = visibleRect(*s).intersection(whole); filled += part.width() * part.height(); }
   return filled >= 0.8 * whole.width() * whole.height();
 }
+
+// The least blur (in points) under which no word can be read any more: a stroke of a
+// character is about a point wide, and a gaussian twice that spreads it into its neighbours.
+constexpr double kUnreadableBlur = 2;
 
 }  // namespace
 
@@ -231,7 +243,9 @@ ScreenCovers::ScreenCovers(const Window& window, const Artwork& artwork) : scree
     const size_t at = order_.size();
     order_.emplace(&v, at);
     if (const Rect place = visibleRect(v); !place.isEmpty()) {
-      if (coversBehind(v, artwork)) covers_.push_back({at, &v, place});
+      // A frosted backdrop smears what lies under it past reading (a sheet over a blurred
+      // screen): it covers as an opaque view does, whatever tint it lays on top.
+      if (coversBehind(v, artwork) || v.backdropBlurRadius() >= kUnreadableBlur) covers_.push_back({at, &v, place});
       else if (const auto picture = pixelPicture(v))
         covers_.push_back({at, &v, place, picture->first, v.convertTo(picture->second, nullptr)});
     }

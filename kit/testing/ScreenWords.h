@@ -2,7 +2,8 @@
 // The words a person reads on a window, as the screen dump's words list prints them: the
 // labels' and text views' texts and the words the pictures carry, in reading order by
 // where they are drawn (top to bottom, left to right), the words that stand side by side
-// on one line, and without what an opaque view in front of them covers.
+// on one line, and without what an opaque view in front of them covers or a frosted
+// backdrop in front of them blurs.
 #include "kit/gfx/Color.h"
 #include "kit/gfx/Font.h"
 #include "kit/gfx/Geometry.h"
@@ -58,8 +59,9 @@ int readingTurn(const std::vector<T>& items, Turn turn, Weight weight) {
   return best;
 }
 
-// What covers what on a window: every opaque view (or sheet of opaque parts) in drawing
-// order, the parts of buttons and cells among them.
+// What covers what on a window: every opaque view (or sheet of opaque parts), and every
+// view that blurs what lies under it, in drawing order, the parts of buttons and cells
+// among them.
 class ScreenCovers final {
 public:
   // A picture the artwork draws as a filled box (a dialog's panel) covers as an opaque
@@ -86,7 +88,7 @@ private:
     const View* view;
     Rect place;
     // A picture of pixels: opaque only where they are, drawn over pictureAt.
-    const Image* picture = nullptr;
+    std::optional<Image> picture{};
     Rect pictureAt{};
   };
   // Whether the cover is opaque at the point (within its place).

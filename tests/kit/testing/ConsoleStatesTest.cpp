@@ -428,10 +428,10 @@ TEST_F(ConsoleStatesTest, NamesAControlWithoutWordsByWhatAPersonSeesWithIt) {
       {"a search field holding a number in a tap area", searchScreen("13900139000"),
        {"[1] field \"寻找微店（输入微店ID）\" holds \"13900139000\" (type)", "[2] tile \"首页\" (tap)"}},
       {"a number field holding its placeholder's number", multipleScreen("1"),
-       {"[1] tick box \"同意\" ticked (tap)", "[2] button \"《委托投注规则》\" (tap)",
+       {"[1] tick box \"我已阅读并同意\" ticked (tap)", "[2] button \"《委托投注规则》\" (tap)",
         "[3] field \"倍\" holds \"1\" (type)"}},
       {"a number field emptied", multipleScreen(""),
-       {"[1] tick box \"同意\" ticked (tap)", "[2] button \"《委托投注规则》\" (tap)", "[3] field \"倍\" (type)"}},
+       {"[1] tick box \"我已阅读并同意\" ticked (tap)", "[2] button \"《委托投注规则》\" (tap)", "[3] field \"倍\" (type)"}},
       {"a tap area whose only words a sheet in front covers",
        [&](Screen&, View& root) {
          auto area = View::make({0, 64, 320, 400});
@@ -635,6 +635,22 @@ TEST_F(ConsoleStatesTest, ListsOnlyWhatAPersonSeesByWhatShowsOfIt) {
        {},
        {"56.78元"},
        {"(selected)"}},
+      {"a tick box the screen reader calls by its picture goes by the words beside it, a tap on "
+       "which ticks it too: one entry; the link after them apart",
+       [&](Screen&, View& root) {
+         tappable(root, {20, 70, 25, 25}, "registration_disagreement");
+         auto words = Label::make({54, 70, 120, 25}, "我已阅读并同意");
+         words->setUserInteractionEnabled(true);
+         words->addGestureRecognizer(TapGesture::make([](TapGesture&) {}));
+         root.addSubview(words);
+         auto link = Label::make({174, 70, 120, 25}, "Tarnwel服务协议");
+         link->setUserInteractionEnabled(true);
+         link->addGestureRecognizer(TapGesture::make([](TapGesture&) {}));
+         root.addSubview(link);
+       },
+       {"[1] tick box \"我已阅读并同意\" not ticked (tap)", "[2] tile \"Tarnwel服务协议\" (tap)"},
+       {},
+       {"同意协议"}},
   };
   expectSeen(cases);
 }

@@ -133,6 +133,30 @@ TEST_F(ScreenReadingTest, ReadsByPlaceOnLinesWithoutWhatIsCovered) {
          v.addSubview(dim);
        },
        {"首页"}},
+      {"words under a frosted backdrop are not read, however see-through its tint; its own are",
+       [](View& v) {
+         labelAt(v, {10, 100, 100, 20}, "首页");
+         v.addSubview(Button::withTitle("交易", {10, 500, 80, 49}));
+         auto sheet = View::make({0, 0, 320, 568});
+         sheet->setBackgroundColor(Color::black().withAlpha(0.4));
+         sheet->setBackdropBlurRadius(8);
+         labelAt(*sheet, {10, 300, 200, 20}, "您当前的系统消息");
+         v.addSubview(sheet);
+       },
+       {"您当前的系统消息"}},
+      {"a button under another's face painted in one colour is not read; the one in front is",
+       [](View& v) {
+         labelAt(v, {10, 100, 100, 20}, "付款账户");
+         // The one behind keeps no touch (a tap lands on the one in front), so no action
+         // lists it; nor is it read, since nothing of it shows.
+         for (const char* title : {"查看电子收据", "查看卡密"}) {
+           auto b = Button::withTitle(title, {10, 200, 300, 44});
+           b->setBackgroundImage(ImageRef(Image::fromPixels(1, 1, {Pixel::from(Color::rgb(144, 100, 207))})),
+                                 ControlState::Normal);
+           v.addSubview(b);
+         }
+       },
+       {"付款账户"}},
       {"a control a see-through dim keeps from the touch is read with the words, as it shows",
        [](View& v) {
          labelAt(v, {10, 100, 100, 20}, "首页");
