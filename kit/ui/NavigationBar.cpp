@@ -3,6 +3,8 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 
+#include <algorithm>
+
 namespace kit {
 
 namespace {
@@ -92,8 +94,12 @@ void NavigationBar::layoutSubviews() {
   Rect titleArea{side, top, std::max(0.0, w - 2 * side), kBarHeight};
   titleLabel_->setFrame(titleArea);
   if (titleView_) {
+    // Centred in the title area, and no taller than the bar's row: a title view made
+    // before there was a bar to measure (a screen's 64-point guess) would otherwise reach
+    // below the bar, over the screen's first row.
     Rect f = titleView_->frame();
-    titleView_->setFrame({titleArea.midX() - f.width() / 2, titleArea.midY() - f.height() / 2, f.width(), f.height()});
+    const double height = std::min(f.height(), kBarHeight);
+    titleView_->setFrame({titleArea.midX() - f.width() / 2, titleArea.midY() - height / 2, f.width(), height});
   }
 }
 

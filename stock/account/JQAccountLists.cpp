@@ -88,6 +88,8 @@ JQDropDownMenu::JQDropDownMenu(kit::Rect frame, std::string title) : kit::View(f
       {frame.width() - 14, (frame.height() - 12) / 2, 12, 12},
       BundleResourceLoader::shareInstance().imageRefNamed("menu_arrow", "png", kUserAccountResources));
   arrow->setUserInteractionEnabled(false);
+  // Stays centred when the bar fits the menu to its own height.
+  arrow->setAutoresizingMask(kit::FlexibleTopMargin | kit::FlexibleBottomMargin);
   addSubview(arrow);
 }
 

@@ -146,6 +146,23 @@ TEST_F(NavigationTest, BarShowsTitlesAndTheBackButtonPops) {
   EXPECT_TRUE(bar->isHidden());
 }
 
+// A title view stands centred in the bar's row, and one made taller than the row (a
+// guess made before the bar could be measured) is fitted to it, never reaching below.
+TEST_F(NavigationTest, ATitleViewStaysWithinTheBarsRow) {
+  auto b = screen("B");
+  auto menu = View::make({0, 0, 80, 64});
+  b->navigationItem().titleView = menu;
+  nav->push(b, false);
+  runtime.drain();
+  auto bar = nav->navigationBar();
+  ASSERT_EQ(menu->superview(), bar);
+  const Rect inBar = menu->frame();
+  EXPECT_EQ(inBar.width(), 80);
+  EXPECT_EQ(inBar.height(), 44);
+  EXPECT_EQ(inBar.maxY(), bar->bounds().height());
+  EXPECT_NEAR(inBar.midX(), bar->bounds().midX(), 0.5);
+}
+
 TEST_F(NavigationTest, SwipeBackAsksTheDelegate) {
   struct Guard : NavigationDelegate {
     bool allow = false;

@@ -203,9 +203,11 @@ TEST_F(AccountScreensTest, BillsPageOnlyOnSuccessAndKeepTheirType) {
   EXPECT_EQ(bills->tableView()->loadMoreFooter()->state(), kit::LoadMoreFooter::State::NoMoreData);
 
   // The title menu is 80 points wide and, made before the screen has a bar to measure,
-  // 64 high; every type's name fits beside its arrow.
+  // 64 high; the bar fits it to its own 44-point row, so it reaches nothing below the bar.
+  // Every type's name fits beside its arrow.
   EXPECT_EQ(bills->menu()->frame().width(), 80);
-  EXPECT_EQ(bills->menu()->frame().height(), 64);
+  EXPECT_EQ(bills->menu()->frame().height(), 44);
+  if (auto bar = bills->menu()->superview()) EXPECT_LE(bills->menu()->frame().maxY(), bar->bounds().height());
   kit::Button& title = *bills->menu()->titleButton();
   for (const std::string& type : JQAccountHistoryController::titleArr())
     EXPECT_LE(kit::textWidth(type, title.titleLabel()->font()), 80 - title.contentInsets().right) << type;
