@@ -377,7 +377,9 @@ TEST_F(FundsEndToEnd, TheServiceGoneAtTheConfirmationEndsPaidOrPaidOnceWhenItIsB
           EXPECT_EQ(withdraw->errorMessage()->message(),
                     jqOutcomeTextAt(kJQWithdrawStillArrivingText, sentAt + kJQMayStillArrive));
           EXPECT_EQ(moneyRequests, requestsBefore);
-          runtime.advance(sentAt + kJQMayStillArrive - runtime.now());
+          // The request went out a little after sentAt (the clock turns while the
+          // simulator's threads answer the steps before it): a minute past the window.
+          runtime.advance(sentAt + kJQMayStillArrive + std::chrono::minutes(1) - runtime.now());
         }
         withdraw->confirmWithdraw();
         ASSERT_TRUE(waitFor(runtime, [&] { return kit::Alert::shown() && kit::Alert::shown()->title() == "订单提交成功"; }))
@@ -397,7 +399,9 @@ TEST_F(FundsEndToEnd, TheServiceGoneAtTheConfirmationEndsPaidOrPaidOnceWhenItIsB
           confirmBuy(*m, *selling->selector);
           leaveTheUnknown(kJQBuyUnknownTitle);
           EXPECT_EQ(moneyRequests, requestsBefore);
-          runtime.advance(sentAt + kJQMayStillArrive - runtime.now());
+          // The request went out a little after sentAt (the clock turns while the
+          // simulator's threads answer the steps before it): a minute past the window.
+          runtime.advance(sentAt + kJQMayStillArrive + std::chrono::minutes(1) - runtime.now());
         }
         confirmBuy(*m, *selling->selector);
         ASSERT_TRUE(waitFor(runtime, [&] { return stack->topScreen() == m->host; }))
