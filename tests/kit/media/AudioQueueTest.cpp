@@ -289,7 +289,7 @@ TEST_F(AudioQueueTest, StopHandsBackQueuedBuffersWithWhatTheyHold) {
 // A device that says back what it hears at the moment it hears it (its microphone at
 // the jack's speaker): what the phone records is what it played, sample for sample, if
 // and only if the device heard each stretch before it was asked to speak for it.
-struct EchoDevice final : AudioPeer {
+struct JackEchoDevice final : AudioPeer {
   TimePoint start;
   std::vector<int16_t> tape;  // by sample since start, at 8000 Hz
   static size_t index(TimePoint start, TimePoint at) { return size_t((at - start).count() * 8000 / 1'000'000); }
@@ -324,7 +324,7 @@ TEST(AudioQueueBusyMachine, TheDeviceHearsEachStretchBeforeItSpeaksForIt) {
     Runtime runtime;
     auto audio = AudioSession::create();
     audio->setCategory(AudioCategory::PlayAndRecord);
-    auto device = std::make_shared<EchoDevice>();
+    auto device = std::make_shared<JackEchoDevice>();
     device->start = runtime.now();
     audio->jack().plug(JackAccessory::HeadsetWithMicrophone, device);
 
