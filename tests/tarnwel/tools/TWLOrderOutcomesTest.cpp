@@ -38,7 +38,7 @@ void signIn(const std::string& mobileNo) {
 
 TWLOrderOutcomes& outcomes() { return ToolContext::current().orderOutcomes(); }
 
-XRURLResponse replyOf(const char* code) {
+XRURLResponse answerOf(const char* code) {
   XRURLResponse reply;
   reply.status = true;
   reply.response = {{"respCode", code}, {"respDesc", "说明"}};
@@ -148,7 +148,7 @@ TEST_F(OrderOutcomesTest, AnOutcomeNotKnownOutlivesAKilledApplicationUntilALookU
         other.bindOrder(kind.orderId);
         EXPECT_EQ(other.state(), State::Ready);
         other.confirm();
-        other.replied(replyOf("5001"));
+        other.replied(answerOf("5001"));
         EXPECT_EQ(sends, 1);
       }
       EXPECT_TRUE(outcomes().isUnknown(kUserA, kind.orderId));
@@ -197,7 +197,7 @@ TEST_F(OrderOutcomesTest, OnlyWhatMayHaveBeenTakenIsKept) {
     outcome.lookUp = [&] { return online; };
     outcome.bindOrder("O300");
     outcome.confirm();
-    outcome.replied(replyOf("5001"));
+    outcome.replied(answerOf("5001"));
     EXPECT_FALSE(outcomes().inDoubt(kUserA, "O300")) << "refused in words";
     online = false;
     EXPECT_FALSE(outcome.confirm());
@@ -308,7 +308,7 @@ TEST_F(OrderOutcomesTest, ANewOrderAfterARestartLooksTheEarlierOneUpFirst) {
   check.newOrder(subject, "O401", 60200, [&](const std::string&) { used = true; });
   EXPECT_EQ(lookedUp, "O400");
   EXPECT_FALSE(used);
-  check.lookedUp(replyOf("0000"));
+  check.lookedUp(answerOf("0000"));
   EXPECT_EQ(paidAmount, 60200);
   EXPECT_FALSE(used) << "the new order is never paid";
   EXPECT_FALSE(outcomes().isUnknown(kUserA, "O400"));
