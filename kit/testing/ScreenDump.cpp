@@ -170,6 +170,15 @@ std::string rowLabel(const View& v) {
   return best;
 }
 
+// Where a label draws its words on one line within its visible place: as wide as they are
+// (no wider than the place), aligned as the label aligns them. Other views: the place.
+Rect drawnWords(const View& v, const Rect& place) {
+  auto l = dynamic_cast<const Label*>(&v);
+  if (!l || l->numberOfLines() != 1) return place;
+  const double width = std::min(place.width(), TextMetrics::width(oneLine(seenText(*l)), l->font()));
+  return Rect{alignedLineX(l->textAlignment(), place.minX(), place.width(), width), place.minY(), width, place.height()};
+}
+
 // How wide a tick box may be: a finger's width.
 constexpr double kTickBoxSide = 44;
 
@@ -205,7 +214,12 @@ std::string besideLabel(const View& v, const std::vector<std::shared_ptr<View>>&
     const Rect lf = visibleRect(*l);
     const bool sameRow = lf.midY() > f.minY() && lf.midY() < f.maxY();
     double distance = 1e300;
-    if (sameRow && standsBefore(lf, f)) distance = std::abs(f.minX() - lf.maxX());
+    // Where the words are drawn, not the label's frame: a caption whose frame runs under
+    // an empty value beside it ("余额提现" before the balance that did not load) still
+    // stands before it on its row, nearer than a line above.
+    const Rect words = drawnWords(*l, lf);
+    if (sameRow && standsBefore(words, f)) distance = std::abs(f.minX() - words.maxX());
+    else if (sameRow && standsBefore(lf, f)) distance = std::abs(f.minX() - lf.maxX());
     else if (lf.maxY() <= f.minY() + 2 && f.minY() - lf.maxY() <= 24 && lf.minX() < f.maxX() && f.minX() < lf.maxX() &&
              !hintOfAnother(lf) && !tickBoxWords(lf))
       distance = 1000 + f.minY() - lf.maxY();
@@ -362,6 +376,24 @@ std::vector<std::string> dumpPictureNames(const View& v, bool ownOnly = false) {
   return out;
 }
 
+// Whether a view holds no words and no picture at all, shown or cut away.
+bool isBlank(const View& v) {
+  std::vector<std::shared_ptr<View>> labels;
+  for (auto& s : v.subviews()) dumpShownLabels(s, labels);
+  return labels.empty() && dumpPictureNames(v).empty() &&
+         visibleViews(v, [&](const View& x) { return &x != &v && (holdsTyping(x) || dynamic_cast<const Control*>(&x)); })
+             .empty();
+}
+
+// Whether a view's own colour shows as a band against what holds it: both opaque, of
+// colours apart.
+bool standsOut(const View& v, const View& holder) {
+  const Color a = v.backgroundColor(), b = holder.backgroundColor();
+  if (a.alpha < 0.5) return false;
+  const double apart = std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue);
+  return b.alpha >= 0.5 && apart > 0.05;
+}
+
 // Whether the view draws a picture of its own where it stands (an image view showing one).
 bool drawsPicture(const View& v) {
   auto i = dynamic_cast<const ImageView*>(&v);
@@ -384,6 +416,13 @@ std::string pictureWords(const Artwork& art, const View& v, bool called, bool ow
     }
   }
   return calledAs;
+}
+
+// Whether a control's own picture is an arrow pointing on (">" at a row's end).
+bool drawsArrow(const Artwork& art, const View& v) {
+  for (auto& name : dumpPictureNames(v, true))
+    if (auto e = art.entry(name); e && e->glyph == "forward") return true;
+  return false;
 }
 
 std::string pickerText(PickerView& p) {
@@ -691,6 +730,55 @@ void foldWordlessEnds(std::vector<Actionable>& out, const ScreenCovers& covers) 
   });
 }
 
+// The words that stand nearest before a control on its line (a section's title before its
+// "更多" arrow), not a control's own.
+std::string lineWordsBefore(const Actionable& a, const std::vector<std::shared_ptr<View>>& labels);
+
+// An arrow named only by what the screen reader calls its picture (">" at a line's end,
+// "更多") ends the line of what stands just before it: the tap area there is one
+// entry with it, by that one's name (a value to choose and its arrow: "选择单位", the
+// balance's row "余额提现" when the balance did not load); a field there that takes no
+// typing shows what the arrow chooses, and the two are one entry, the arrow's, by the
+// field's name and holding what it holds; else the arrow goes by the words drawn nearest
+// before it on its line. Never by the name no one sees.
+void foldArrowsIntoTheirLine(std::vector<Actionable>& out, const std::set<const View*>& calledOnly,
+                             const std::vector<std::shared_ptr<View>>& labels) {
+  constexpr double kArrowGap = 20;
+  auto sameLine = [](const Rect& a, const Rect& b) {
+    return (centre(a).y >= b.minY() && centre(a).y <= b.maxY()) || (centre(b).y >= a.minY() && centre(b).y <= a.maxY());
+  };
+  for (size_t i = 0; i < out.size(); ++i) {
+    auto v = out[i].view.lock();
+    if (out[i].kind != Actionable::Kind::Tile || !v || !calledOnly.contains(v.get())) continue;
+    const Rect end = out[i].frame;
+    std::optional<size_t> before;
+    double bestGap = kArrowGap;
+    for (size_t j = 0; j < out.size(); ++j) {
+      auto o = out[j].view.lock();
+      const double gap = end.minX() - out[j].frame.maxX();
+      if (j == i || !o || o == v || gap < -2 || gap > bestGap || !sameLine(end, out[j].frame)) continue;
+      before = j, bestGap = gap;
+    }
+    if (before) {
+      Actionable& o = out[*before];
+      auto ov = o.view.lock();
+      if (o.kind == Actionable::Kind::Tile && !calledOnly.contains(ov.get()) && !o.label.empty()) {
+        out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
+        i = static_cast<size_t>(-1);
+        continue;
+      }
+      if (o.kind == Actionable::Kind::Field && !o.enabled) {
+        out[i].label = o.label;
+        out[i].value = o.value;
+        out.erase(out.begin() + static_cast<std::ptrdiff_t>(*before));
+        i = static_cast<size_t>(-1);
+        continue;
+      }
+    }
+    if (std::string words = lineWordsBefore(out[i], labels); !words.empty()) out[i].label = std::move(words);
+  }
+}
+
 // The words of the tile or row a control stands in, but its own and other controls': what
 // tells one "减少" from the next. The nearest holder inside the row that has words of its
 // own is the control's tile (a goods tile of a grid row of two: its name and price), else
@@ -969,6 +1057,9 @@ std::vector<Actionable> collectActionables(const Window& window, const View* typ
   };
   // The one of a set of like controls drawn as chosen (a tier, a tab).
   const std::set<const View*> chosen = chosenViews(window, artwork);
+  // The arrows named only by what the screen reader calls their picture ("更多" at a
+  // line's end), a name no one sees.
+  std::set<const View*> calledOnly;
   auto push = [&](Actionable a, const std::shared_ptr<View>& v) {
     // Wholly under a bar in front (a row scrolled under the tab bar): no finger reaches it
     // until it is scrolled into view. A thin line over its middle hides nothing.
@@ -1065,8 +1156,10 @@ std::vector<Actionable> collectActionables(const Window& window, const View* typ
           });
           return wordsJustRightOf(*b, worded);
         };
-        if (a.kind == Actionable::Kind::TickBox && unseenName && !a.label.empty())
+        if (a.kind == Actionable::Kind::TickBox && unseenName && !a.label.empty()) {
           if (std::string right = wordsRight(); !right.empty()) a.label = std::move(right);
+          else if (std::string row = rowWordsOf(*b, covers); !row.empty()) a.label = std::move(row);
+        }
         if (a.label.empty()) {
           a.label = wordsRight();
           // Its words belong to it and to the link beside it alike: the kind and the mark
@@ -1179,6 +1272,10 @@ std::vector<Actionable> collectActionables(const Window& window, const View* typ
       // A row that is a picture with a name (the add tile of a goods grid) goes by it, and
       // is one with that tile.
       if (a.label.empty()) a.label = wordsOf(*cell, true);
+      // A row drawn blank, a band with no words or picture anywhere in it against its list
+      // (the white row of a grey list before its content has come), is still seen and there
+      // to tap: it goes by what it is. A blank row in the list's own colour is not seen.
+      if (a.label.empty() && isBlank(*cell) && standsOut(*cell, *table)) a.label = "row";
       // Nothing a person sees names it (a sliver whose words lie under a bar): it is left
       // out until it is scrolled into view.
       if (a.label.empty()) continue;
@@ -1250,7 +1347,9 @@ std::vector<Actionable> collectActionables(const Window& window, const View* typ
       if (a.label.empty()) a.label = wordsOf(*v, false, true);
       // A tappable picture that is the tile itself (a help mark in a bar) goes by what a
       // person calls it rather than by a label that merely sits under it.
-      if (a.label.empty() && dynamic_cast<const ImageView*>(v.get())) a.label = wordsOf(*v, true);
+      if (a.label.empty() && dynamic_cast<const ImageView*>(v.get()) && !(a.label = wordsOf(*v, true)).empty() &&
+          drawsArrow(artwork, *v))
+        calledOnly.insert(v.get());
       if (a.label.empty()) a.label = captionOf(*v, labels);
       if (a.label.empty()) {
         // Its own label, cut away where the tile is partly scrolled out of view.
@@ -1261,7 +1360,8 @@ std::vector<Actionable> collectActionables(const Window& window, const View* typ
         if (!own.empty()) a.label = seenText(*own.front());
       }
       if (a.label.empty()) a.label = laidOutCaption(*v);
-      if (a.label.empty()) a.label = wordsOf(*v, true, true);
+      if (a.label.empty() && !(a.label = wordsOf(*v, true, true)).empty() && drawsArrow(artwork, *v))
+        calledOnly.insert(v.get());
       // A tap area laid exactly over a picture (a guide's "touch anywhere") goes by the
       // picture's words.
       if (a.label.empty()) a.label = laidOverWords();
@@ -1280,6 +1380,9 @@ std::vector<Actionable> collectActionables(const Window& window, const View* typ
             return (t && !t->currentTitle().empty()) || (dynamic_cast<const Label*>(&x) && !seenText(x).empty());
           });
           if (std::string right = wordsJustRightOf(*v, worded); !right.empty()) a.label = std::move(right);
+          // A box beside a picture in a list's row (a goods row at the checkout: the box,
+          // the goods' photo, then its name) goes by the words of its row.
+          else if (std::string row = rowWordsOf(*v, covers); !row.empty()) a.label = std::move(row);
         }
       }
       // A tap area that nothing a person sees names and that draws no picture of its own
@@ -1298,6 +1401,7 @@ std::vector<Actionable> collectActionables(const Window& window, const View* typ
   }
   mergeTwins(window, out);
   foldWordlessEnds(out, covers);
+  foldArrowsIntoTheirLine(out, calledOnly, labels);
   foldTickBoxWords(out);
   nameLinksBesideTickBoxes(out);
   tellApart(out, covers, labels, artwork);

@@ -206,6 +206,8 @@ public:
   // "3月"; a month of another year than this one carries its year ("2025年12月"), since
   // its bills are a section of their own rather than joined to this year's month.
   std::string titleForHeader(kit::TableView&, int section) override;
+  // A bill opens nothing: a tap on its row has no effect.
+  bool canSelectRow(kit::TableView&, kit::IndexPath) override { return false; }
 
 protected:
   void viewDidLoad() override;

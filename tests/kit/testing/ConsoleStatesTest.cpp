@@ -194,7 +194,7 @@ TEST_F(ConsoleStatesTest, MakesOneOfARowAndItsTileAndTellsRepeatedControlsApart)
       if (i == 0) ball->onTap = [&](Button&) { ++redTaps; };
       root.addSubview(ball);
     }
-    // Two sections, each with its "更多" arrow after its title.
+    // Two sections, each with its arrow after its title: the arrow goes by the title.
     for (int i = 0; i < 2; ++i) {
       root.addSubview(Label::make({15, 200.0 + 40 * i, 200, 30}, i == 0 ? "热门" : "自选"));
       tappable(root, {280, 200.0 + 40 * i, 30, 30}, "list_arrow", [&, i] { moreTaps += i + 1; });
@@ -204,12 +204,12 @@ TEST_F(ConsoleStatesTest, MakesOneOfARowAndItsTileAndTellsRepeatedControlsApart)
                            "[1] tile \"工商银行 尾号0018\" (tap)",
                            "[2] button \"1 (红色)\" (tap)",
                            "[3] button \"1 (蓝色)\" (tap)",
-                           "[4] tile \"更多 (热门)\" (tap)",
-                           "[5] tile \"更多 (自选)\" (tap)",
+                           "[4] tile \"热门\" (tap)",
+                           "[5] tile \"自选\" (tap)",
                        }))
       << out.str();
   EXPECT_EQ(console.execute("tap \"1\"").reason, "\"1\" names [2], [3]; use the number");
-  for (const char* command : {"tap \"工商银行 尾号0018\"", "tap \"1 (红色)\"", "tap \"更多 (自选)\""})
+  for (const char* command : {"tap \"工商银行 尾号0018\"", "tap \"1 (红色)\"", "tap \"自选\""})
     ASSERT_TRUE(console.execute(command)) << command << "\n" << out.str();
   EXPECT_EQ(tileTaps, 1);
   EXPECT_EQ(redTaps, 1);
@@ -262,6 +262,60 @@ TEST_F(ConsoleStatesTest, FoldsAWordlessArrowIntoTheWordsOfItsTag) {
             (std::vector<std::string>{"[1] tile \"可提现余额 800.00\" (tap)", "[2] tile \"更多\" (tap)"}))
       << out.str();
   ASSERT_TRUE(console.execute("tap \"可提现余额 800.00\"")) << out.str();
+  EXPECT_EQ(taps, 1);
+}
+
+// An arrow at a line's end goes by what stands before it on its line, never by what the
+// screen reader calls it ("更多"): the tap area just before it, one entry with it even
+// while that area is empty and named by the caption beside it; a field that takes no
+// typing, whose content the arrow chooses; else the words before it.
+TEST_F(ConsoleStatesTest, NamesAnArrowByWhatEndsItsLine) {
+  int taps = 0;
+  expectSeen({
+      {"an empty value under the frame of its row's caption, a line above",
+       [&](Screen&, View& root) {
+         root.addSubview(Label::make({50, 100, 100, 25}, "账户余额"));
+         root.addSubview(Label::make({50, 139, 100, 25}, "余额提现"));
+         auto value = Label::make({95, 139, 200, 25});
+         value->setUserInteractionEnabled(true);
+         value->addGestureRecognizer(TapGesture::make([&](TapGesture&) { ++taps; }));
+         root.addSubview(value);
+         tappable(root, {298, 145, 12, 12}, "list_arrow", [&] { ++taps; });
+       },
+       {"[1] tile \"余额提现\" (tap)"}},
+      {"a value to choose and its arrow, side by side",
+       [&](Screen&, View& root) {
+         root.addSubview(Label::make({15, 100, 100, 44}, "选择单位"));
+         auto value = Label::make({85, 100, 200, 44}, "深圳市水务集团");
+         value->setTextAlignment(TextAlignment::Right);
+         value->setUserInteractionEnabled(true);
+         value->addGestureRecognizer(TapGesture::make([&](TapGesture&) { ++taps; }));
+         root.addSubview(value);
+         tappable(root, {285, 100, 35, 44}, "common_arrow_more", [&] { ++taps; });
+       },
+       {"[1] tile \"深圳市水务集团\" (tap)"}},
+      {"a field that takes no typing and the arrow that fills it",
+       [&](Screen&, View& root) {
+         auto owner = TextField::make({15, 100, 230, 45});
+         owner->setPlaceholder("请选择开户名");
+         owner->setText("演示商贸有限公司");
+         owner->setEnabled(false);
+         root.addSubview(owner);
+         auto strip = View::make({260, 100, 60, 45});
+         strip->addSubview(ImageView::make({20, 0, 40, 45}, "common_arrow_more"));
+         strip->setUserInteractionEnabled(true);
+         strip->addGestureRecognizer(TapGesture::make([&](TapGesture&) { ++taps; }));
+         root.addSubview(strip);
+       },
+       {"[1] tile \"请选择开户名\" holds \"演示商贸有限公司\" (tap)"}},
+      {"an arrow after a title",
+       [&](Screen&, View& root) {
+         root.addSubview(Label::make({15, 100, 200, 30}, "热门"));
+         tappable(root, {280, 100, 30, 30}, "list_arrow", [&] { ++taps; });
+       },
+       {"[1] tile \"热门\" (tap)"}},
+  });
+  ASSERT_TRUE(console.execute("tap \"热门\"")) << out.str();
   EXPECT_EQ(taps, 1);
 }
 
@@ -556,6 +610,30 @@ TEST_F(ConsoleStatesTest, ListsOnlyWhatAPersonSeesByWhatShowsOfIt) {
     bool canSelectRow(TableView&, IndexPath p) override { return p.row > 0; }
   };
   auto figures = std::make_shared<Figures>();
+  // A checkout's goods rows: the tick box, the goods' photo, then its name and number.
+  struct Checkout final : TableDataSource, TableDelegate {
+    int numberOfRows(TableView&, int) override { return 2; }
+    std::shared_ptr<TableCell> cellForRow(TableView&, IndexPath p) override {
+      auto cell = TableCell::make();
+      tappable(*cell->contentView(), {3, 20, 30, 30}, p.row == 0 ? "sell_product_selected" : "sell_product_unselected");
+      cell->contentView()->addSubview(ImageView::make({35, 5, 70, 70}, "shop_pic"));
+      cell->contentView()->addSubview(Label::make({110, 10, 190, 20}, p.row == 0 ? "演示茶杯" : "明信片"));
+      cell->contentView()->addSubview(Label::make({110, 35, 190, 20}, p.row == 0 ? "货号 004295157352" : "货号 004295165271"));
+      return cell;
+    }
+    bool canSelectRow(TableView&, IndexPath) override { return false; }
+  };
+  auto checkout = std::make_shared<Checkout>();
+  // A list's one row before its content has come: blank, and a tap still opens it.
+  struct Blank final : TableDataSource {
+    int numberOfRows(TableView&, int) override { return 1; }
+    std::shared_ptr<TableCell> cellForRow(TableView&, IndexPath) override {
+      auto cell = TableCell::make();
+      cell->setBackgroundColor(Color::white());
+      return cell;
+    }
+  };
+  auto blank = std::make_shared<Blank>();
   // The tab bar at the foot, its face a pattern the artwork fills.
   auto tabBar = [](View& root) {
     auto bar = View::make({0, 430, 320, 50});
@@ -651,6 +729,27 @@ TEST_F(ConsoleStatesTest, ListsOnlyWhatAPersonSeesByWhatShowsOfIt) {
        {"[1] tick box \"我已阅读并同意\" not ticked (tap)", "[2] tile \"Tarnwel服务协议\" (tap)"},
        {},
        {"同意协议"}},
+      {"a tick box with a photo right of it in a list's row goes by the words of its row",
+       [&](Screen&, View& root) {
+         auto list = TableView::make({0, 70, 320, 160});
+         list->setRowHeight(80);
+         list->setDataSource(checkout);
+         list->setDelegate(checkout);
+         root.addSubview(list);
+       },
+       {"[1] tick box \"演示茶杯 货号 004295157352\" ticked (tap)",
+        "[2] tick box \"明信片 货号 004295165271\" not ticked (tap)"},
+       {},
+       {"已选", "未选"}},
+      {"a blank row drawn white on a grey list that takes selection goes by what it is",
+       [&](Screen&, View& root) {
+         auto list = TableView::make({0, 70, 320, 70});
+         list->setBackgroundColor(Color::rgb(240, 240, 240));
+         list->setRowHeight(70);
+         list->setDataSource(blank);
+         root.addSubview(list);
+       },
+       {"[1] row \"row\" at 0.0 (select)"}},
   };
   expectSeen(cases);
 }

@@ -201,6 +201,8 @@ TEST_F(AccountScreensTest, BillsPageOnlyOnSuccessAndKeepTheirType) {
   EXPECT_EQ(bills->titleForHeader(*bills->tableView(), 0), "3月");
   EXPECT_EQ(bills->titleForHeader(*bills->tableView(), 1), "2025年3月");
   EXPECT_EQ(bills->tableView()->loadMoreFooter()->state(), kit::LoadMoreFooter::State::NoMoreData);
+  // A bill opens nothing: its row takes no selection.
+  EXPECT_FALSE(bills->tableView()->selectsRow({0, 0}));
 
   // The title menu is 80 points wide and, made before the screen has a bar to measure,
   // 64 high; the bar fits it to its own 44-point row, so it reaches nothing below the bar.
