@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <numbers>
 #include <set>
 
@@ -321,58 +322,77 @@ bool unsignedFigure(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.' || c == ',' || c == '%'; });
 }
 
+// Whether a text is a figure with the sign drawn before it ("-7.38", "+12.00").
+bool signedFigure(std::string_view text) {
+  return text.size() > 1 && (text.front() == '+' || text.front() == '-') && unsignedFigure(text.substr(1));
+}
+
 // One ink, within rounding.
 bool sameInk(const Color& a, const Color& b) {
   auto near = [](double x, double y) { return std::abs(x - y) < 0.02; };
   return near(a.red, b.red) && near(a.green, b.green) && near(a.blue, b.blue) && near(a.alpha, b.alpha);
 }
 
-// What the screen reader says of a figure drawn in one colour, beside its words: words
-// said before it ("-" for a fall) and after it (" ↓"), a percentage apart from a price.
+enum class Direction { Rise, Fall };
+
+// The direction the screen reader tells of a figure drawn as `text` where it says `said`:
+// the figure with a sign before it ("+1.97%", "-0.25%") or an arrow after it ("75.52 ↑",
+// "-7.38 ↓"), and never a sign against the one drawn.
+std::optional<Direction> directionSaid(const std::string& text, const std::string& said) {
+  if (!unsignedFigure(text) && !signedFigure(text)) return std::nullopt;
+  std::optional<Direction> told;
+  if (said == text + " ↑") told = Direction::Rise;
+  else if (said == text + " ↓") told = Direction::Fall;
+  else if (unsignedFigure(text) && said == "+" + text) told = Direction::Rise;
+  else if (unsignedFigure(text) && said == "-" + text) told = Direction::Fall;
+  if (!told || !signedFigure(text)) return told;
+  return (text.front() == '+') == (*told == Direction::Rise) ? told : std::nullopt;
+}
+
+// A figure as drawn, a sign only where one is drawn, with the arrow of the direction its
+// colour tells where no drawn sign tells it ("1.97% ↑", "75.52 ↑", "-7.38").
+std::string readWithDirection(const std::string& text, Direction direction) {
+  if (signedFigure(text)) return text;
+  return text + (direction == Direction::Rise ? " ↑" : " ↓");
+}
+
+// What the screen's labels tell by one ink: the direction of every figure drawn in it.
 struct ColourSaying {
   Color color;
-  bool percent = false;
-  std::string before, after;
+  Direction direction;
 };
 
-// How the screen's labels say what their colour tells of a bare figure ("74.06" in the
-// falling colour said "74.06 ↓", "1.97%" in the rising one "+1.97%"): a colour and kind
-// of figure said one way only. A chart that draws its scale in those colours tells the
-// same by them, and is read so.
+// The directions the screen's labels tell by their ink ("74.06" in the falling colour said
+// "74.06 ↓", "1.97%" in the rising one "+1.97%"): an ink that tells one direction only. A
+// chart that draws its figures in those inks tells the same by them, and is read so.
 std::vector<ColourSaying> colourSayings(const std::vector<std::shared_ptr<View>>& drawn) {
-  std::vector<ColourSaying> found, mixed;
-  auto same = [](const ColourSaying& a, const ColourSaying& b) { return sameInk(a.color, b.color) && a.percent == b.percent; };
+  std::vector<ColourSaying> found;
+  std::vector<Color> mixed;
   for (auto& v : drawn) {
     auto l = dynamic_cast<const Label*>(v.get());
     if (!l) continue;
-    const std::string text = trimWhitespace(l->text()), said = l->accessibilityLabel();
-    if (!unsignedFigure(text) || said.size() <= text.size() || said.size() > text.size() + 8) continue;
-    ColourSaying s{l->textColor(), text.back() == '%', {}, {}};
-    if (said.starts_with(text)) s.after = said.substr(text.size());
-    else if (said.ends_with(text)) s.before = said.substr(0, said.size() - text.size());
-    else continue;
-    auto known = std::find_if(found.begin(), found.end(), [&](const ColourSaying& f) { return same(f, s); });
-    if (known == found.end()) found.push_back(s);
-    else if (known->before != s.before || known->after != s.after) mixed.push_back(s);
+    const std::optional<Direction> told = directionSaid(trimWhitespace(l->text()), l->accessibilityLabel());
+    if (!told) continue;
+    auto known = std::find_if(found.begin(), found.end(), [&](const ColourSaying& f) { return sameInk(f.color, l->textColor()); });
+    if (known == found.end()) found.push_back({l->textColor(), *told});
+    else if (known->direction != *told) mixed.push_back(l->textColor());
   }
   std::erase_if(found, [&](const ColourSaying& f) {
-    return std::any_of(mixed.begin(), mixed.end(), [&](const ColourSaying& m) { return same(f, m); });
+    return std::any_of(mixed.begin(), mixed.end(), [&](const Color& m) { return sameInk(f.color, m); });
   });
   return found;
 }
 
-// A bare figure a view draws itself, as the screen says figures of its colour and kind,
-// else as it says the other kind in that colour (a falling percentage where only prices
-// say the fall: "1.22% ↓").
+// A bare figure a view draws itself, with the arrow the screen's labels give its ink
+// ("73.16 ↓ 1.22% ↓"); a figure drawn with its sign is read as drawn.
 void sayAsColoured(ScreenWord& word, const std::vector<ColourSaying>& sayings) {
   const std::string text = trimWhitespace(word.text);
   if (!unsignedFigure(text)) return;
-  for (const bool sameKind : {true, false})
-    for (const ColourSaying& s : sayings)
-      if (sameInk(s.color, word.color) && (!sameKind || s.percent == (text.back() == '%'))) {
-        word.text = s.before + text + s.after;
-        return;
-      }
+  for (const ColourSaying& s : sayings)
+    if (sameInk(s.color, word.color)) {
+      word.text = readWithDirection(text, s.direction);
+      return;
+    }
 }
 
 }  // namespace
@@ -390,6 +410,16 @@ std::vector<ScreenWord> pictureLettering(const std::string& name, const Rect& bo
                    Rect{box.minX() + alignedLineX(line.alignment, line.origin.x, 0, width), box.minY() + line.origin.y,
                         width, line.font.lineHeight()},
                    0, line.font, line.color, line.alignment});
+  }
+  // Words side by side in one size (a progress's steps): the lit one among grey ones, or
+  // the last of those lit up to the grey ones, is the one reached, read as a chosen label is.
+  std::map<std::pair<long, long>, std::vector<ScreenWord*>> rows;
+  for (ScreenWord& w : out) rows[{std::lround(w.place.minY()), std::lround(w.font.size * 10)}].push_back(&w);
+  for (auto& [at, row] : rows) {
+    std::sort(row.begin(), row.end(), [](const ScreenWord* a, const ScreenWord* b) { return a->place.minX() < b->place.minX(); });
+    std::vector<Color> inks;
+    for (const ScreenWord* w : row) inks.push_back(w->color);
+    if (const std::optional<size_t> reached = litAmongGrey(inks)) row[*reached]->text += " (selected)";
   }
   if (out.empty()) out.push_back({artwork.words(name), box});
   return out;
@@ -570,9 +600,14 @@ std::vector<ScreenWord> screenWords(const Window& window) {
     std::vector<ScreenWord> own;
     if (auto l = dynamic_cast<const Label*>(&v)) {
       own = labelParagraphs(*l);
-      // What the screen reader says of a one-line label stands for what its colour tells
-      // ("+1.03%" for a rise drawn in red).
-      if (!l->accessibilityLabel().empty() && own.size() == 1) own.front().text = l->accessibilityLabel();
+      // What the screen reader says of a one-line label stands for what it shows; of a
+      // figure, the direction its colour tells is read as an arrow after it, its sign only
+      // as drawn ("1.97%" drawn red, said "+1.97%", reads "1.97% ↑"; "-7.38" reads so).
+      if (!l->accessibilityLabel().empty() && own.size() == 1) {
+        const std::string text = trimWhitespace(l->text());
+        const std::optional<Direction> told = directionSaid(text, l->accessibilityLabel());
+        own.front().text = told ? readWithDirection(text, *told) : l->accessibilityLabel();
+      }
       if (chosen.contains(&v) && own.size() == 1) own.front().text += " (selected)";
     } else if (auto i = dynamic_cast<const ImageView*>(&v)) {
       own = pictureLettering(i->currentImage().name, v.bounds(), artwork);
@@ -594,9 +629,13 @@ std::vector<ScreenWord> screenWords(const Window& window) {
         // Chosen as its look shows, as the action list would mark it.
         if (!own.empty() && showsChosen(v, chosen, artwork)) own.front().text += " (selected)";
       } else if (auto f = dynamic_cast<const TextField*>(&v)) {
-        // What it holds, else its placeholder, as it draws them.
-        own.push_back({oneLine(f->displayText().empty() ? f->placeholder() : f->displayText()), v.bounds(), 0,
-                       f->font(), f->textColor()});
+        // What it holds, else its placeholder, where it draws them: in its text's room, right
+        // of a caption drawn in the field ("账号:" before "13800138000").
+        const std::string text = oneLine(f->displayText().empty() ? f->placeholder() : f->displayText());
+        const Rect box = f->textRect();
+        const double width = std::min(TextMetrics::width(text, f->font()), box.width()), lh = f->font().lineHeight();
+        own.push_back({text, Rect{alignedLineX(f->textAlignment(), box.minX(), box.width(), width), box.midY() - lh / 2, width, lh},
+                       0, f->font(), f->textColor(), f->textAlignment()});
       } else if (dynamic_cast<const ImageView*>(&v) && own.size() == 1 && own.front().text.empty() &&
                  !v.accessibilityLabel().empty()) {
         own.front().text = v.accessibilityLabel();
@@ -783,6 +822,100 @@ void tallFiguresApart(std::vector<std::vector<ScreenWord>>& lines) {
   }
 }
 
+// The box of a line's words.
+Rect lineBox(const std::vector<ScreenWord>& line) {
+  Rect r = line.front().place;
+  for (const ScreenWord& w : line) r = r.unionWith(w.place);
+  return r;
+}
+
+// Two blocks of lines side by side, whose lines do not stand level with each other (a
+// bank's name over its card number beside the holder's name set between the two; a
+// quote's price over its change beside the rows of its figures; a product's title, caption
+// and rate beside the block of its terms), are read block by block: the left one's lines,
+// then the right one's. A line whose words stand level across both (a row of a table or
+// a grid) is no part of such blocks. Each line is marked with its block (0: none).
+std::vector<int> blocksApart(std::vector<std::vector<ScreenWord>>& lines) {
+  std::vector<int> block(lines.size(), 0);
+  int next = 1;
+  // Blocks on the left of a line first: a large price and its change beside the rows
+  // right of them are found from those rows.
+  for (const bool otherLeft : {true, false}) {
+    for (size_t k = 0; k < lines.size(); ++k) {
+      if (block[k]) continue;
+      const Rect kb = lineBox(lines[k]);
+      // The gutter runs along the side of k's words the other block stands on: each word
+      // of the run stands wholly on one side of it (-1 the other block's, 1 k's, 0 across).
+      const double edge = otherLeft ? kb.minX() : kb.maxX();
+      auto sideOf = [&](const ScreenWord& w) {
+        if (otherLeft) return w.place.maxX() <= edge - 2 ? -1 : w.place.minX() >= edge - 0.5 ? 1 : 0;
+        return w.place.minX() >= edge + 2 ? -1 : w.place.maxX() <= edge + 0.5 ? 1 : 0;
+      };
+      auto parts = [&](size_t j) {
+        std::pair<std::vector<ScreenWord>, std::vector<ScreenWord>> out;  // the other side's, k's side's
+        for (const ScreenWord& w : lines[j]) (sideOf(w) < 0 ? out.first : out.second).push_back(w);
+        return out;
+      };
+      auto fits = [&](size_t j) {
+        if (block[j] || std::any_of(lines[j].begin(), lines[j].end(), [&](const ScreenWord& w) { return sideOf(w) == 0; }))
+          return false;
+        const auto [other, own] = parts(j);
+        return other.empty() || own.empty() || std::abs(lineBox(other).midY() - lineBox(own).midY()) > 1;
+      };
+      // Lines close one under the other (no more than a line between them).
+      auto near = [&](size_t upper, size_t lower) {
+        const Rect u = lineBox(lines[upper]), l = lineBox(lines[lower]);
+        return l.minY() - u.maxY() <= std::min(u.height(), l.height());
+      };
+      size_t first = k, last = k;
+      while (first > 0 && near(first - 1, first) && fits(first - 1)) --first;
+      while (last + 1 < lines.size() && near(last, last + 1) && fits(last + 1)) ++last;
+      if (first == last) continue;
+      // The other block stands beside k's line: above and below its middle.
+      std::optional<Rect> other;
+      for (size_t j = first; j <= last; ++j)
+        if (const auto o = parts(j).first; !o.empty()) other = other ? other->unionWith(lineBox(o)) : lineBox(o);
+      if (!other || !(other->minY() < kb.midY() && kb.midY() < other->maxY())) continue;
+      std::vector<std::vector<ScreenWord>> left, right;
+      for (size_t j = first; j <= last; ++j) {
+        auto [o, own] = parts(j);
+        auto& l = otherLeft ? o : own;
+        auto& r = otherLeft ? own : o;
+        if (!l.empty()) left.push_back(std::move(l));
+        if (!r.empty()) right.push_back(std::move(r));
+      }
+      const auto from = lines.begin() + static_cast<std::ptrdiff_t>(first);
+      lines.erase(from, lines.begin() + static_cast<std::ptrdiff_t>(last + 1));
+      block.erase(block.begin() + static_cast<std::ptrdiff_t>(first), block.begin() + static_cast<std::ptrdiff_t>(last + 1));
+      std::vector<int> marks(left.size(), next);
+      marks.insert(marks.end(), right.size(), next + 1);
+      next += 2;
+      left.insert(left.end(), std::make_move_iterator(right.begin()), std::make_move_iterator(right.end()));
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(first), std::make_move_iterator(left.begin()),
+                   std::make_move_iterator(left.end()));
+      block.insert(block.begin() + static_cast<std::ptrdiff_t>(first), marks.begin(), marks.end());
+      k = first + marks.size() - 1;
+    }
+  }
+  return block;
+}
+
+// Within a block, a caption over a single figure (a gauge's "还剩" over its "25%", a
+// product's "期限" over "3个月"): the caption without figures, in the figure's block and
+// starting before it ends, close above it, smaller than it or drawn like it.
+bool captionOverFigure(const std::vector<ScreenWord>& upper, const std::vector<ScreenWord>& lower) {
+  if (!figureless(upper) || !lineAlike(upper)) return false;
+  const auto figures = figuresOf(lower);
+  if (figures.size() != 1 || !std::any_of(lower.begin(), lower.end(), holdsFigure)) return false;
+  const Rect c = lineBox(upper), value = placeOf(figures.front());
+  if (!(c.minX() < value.maxX())) return false;
+  if (!(c.midY() < value.midY()) || value.minY() - c.maxY() > c.height()) return false;
+  const ScreenWord* main = &figures.front().front();
+  for (const ScreenWord& w : figures.front())
+    if (w.font.size > main->font.size) main = &w;
+  return upper.front().font.size < main->font.size || drawnAlike(upper.front(), *main);
+}
+
 // A caption set over the value of each column of a line of figures, the captions on one
 // line or two (a block's caption standing a little higher than its neighbour's, "期限"
 // beside "预期年化收益率" over "3个月" beside "8.50%"): each caption stands within its value's
@@ -822,6 +955,7 @@ std::vector<std::string> readingLines(std::vector<ScreenWord> words) {
   for (ScreenWord& w : words) w.place = turnedUpright(w.place, turn);
   auto lines = readingOrderLines(std::move(words), [](const ScreenWord& w) -> const Rect& { return w.place; });
   tallFiguresApart(lines);
+  const std::vector<int> block = blocksApart(lines);
   std::vector<std::string> out;
   for (size_t i = 0; i < lines.size(); ++i) {
     // A header of captions over values, not the head of a table whose rows go on under it.
@@ -851,6 +985,12 @@ std::vector<std::string> readingLines(std::vector<ScreenWord> words) {
       paired = true;
     }
     if (paired) continue;
+    // A caption over its figure within a block.
+    if (i + 1 < lines.size() && block[i] && block[i] == block[i + 1] && captionOverFigure(lines[i], lines[i + 1])) {
+      out.push_back(joinedLine(lines[i]) + " " + joinedLine(lines[i + 1]));
+      ++i;
+      continue;
+    }
     out.push_back(joinedLine(lines[i]));
   }
   return out;

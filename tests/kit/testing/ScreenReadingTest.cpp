@@ -117,14 +117,14 @@ TEST_F(ScreenReadingTest, ReadsByPlaceOnLinesWithoutWhatIsCovered) {
          v.addSubview(sheet);
        },
        {"意见反馈", "联系客服"}},
-      {"a rise told only by colour is read as the screen reader says it",
+      {"a rise told only by colour is read by the arrow of the direction the screen reader says, no sign added",
        [](View& v) {
          labelAt(v, {10, 100, 80, 20}, "泰山信息");
          auto change = labelAt(v, {200, 100, 80, 20}, "1.03%", TextAlignment::Right);
          change->setTextColor(Color::rgb(230, 0, 0));
          change->setAccessibilityLabel("+1.03%");
        },
-       {"泰山信息 +1.03%"}},
+       {"泰山信息 1.03% ↑"}},
       {"words under a see-through dim still show",
        [](View& v) {
          labelAt(v, {10, 100, 100, 20}, "首页");
@@ -193,8 +193,8 @@ TEST_F(ScreenReadingTest, ReadsByPlaceOnLinesWithoutWhatIsCovered) {
          styled(labelAt(v, {120, 122, 90, 15}, "期限"), 12, kGreyInk);
        },
        {"8.50% 年化收益率  3个月 期限"}},
-      {"a list row's blocks, each a caption over its figure, the captions a little apart in height and "
-       "the figure drawn in parts, read each caption with its figure",
+      {"a list row's blocks side by side, each a caption over its figure, the captions a little apart in "
+       "height and the figure drawn in parts, read block by block, each caption with its figure",
        [](View& v) {
          constexpr Color kBlueInk = Color::rgb(53, 162, 255);
          styled(labelAt(v, {15, 110, 140, 30}, "稳盈3个月"), 16, Color::black());
@@ -204,7 +204,7 @@ TEST_F(ScreenReadingTest, ReadsByPlaceOnLinesWithoutWhatIsCovered) {
          styled(labelAt(v, {145, 145, 55, 35}, "3", TextAlignment::Right), 20, kBlueInk);
          styled(labelAt(v, {201, 148, 45, 30}, "个月"), 11, kGreyInk);
        },
-       {"稳盈3个月", "预期年化收益率 8.50%  期限 3个月"}},
+       {"稳盈3个月", "预期年化收益率 8.50%", "期限 3个月"}},
       {"a form's rows, each a grey caption before its value, stay rows",
        [](View& v) {
          styled(labelAt(v, {10, 100, 80, 20}, "姓名"), 15, kGreyInk);
@@ -267,7 +267,8 @@ TEST_F(ScreenReadingTest, ReadsByPlaceOnLinesWithoutWhatIsCovered) {
          }
        },
        {"1000.00 我的资产  800.00 可提现余额"}},
-      {"a large price beside the rows of its figures is read before them, on a line of its own",
+      {"a large price beside the rows of its figures is read before them, on a line of its own, the change under "
+       "it with it",
        [](View& v) {
          styled(labelAt(v, {10, 70, 140, 45}, "75.52"), 36, kRedInk);
          styled(labelAt(v, {10, 115, 60, 18}, "1.46"), 14, kRedInk);
@@ -277,9 +278,42 @@ TEST_F(ScreenReadingTest, ReadsByPlaceOnLinesWithoutWhatIsCovered) {
            styled(labelAt(v, {215, y, 60, 20}, value), 14, kRedInk);
          }
        },
-       {"75.52", "今开 75.40", "涨停 81.47", "1.46 最高 76.10"}},
-      {"a chart's figures drawn in a direction's colour are said as the screen's labels say that colour (a "
-       "percentage in a colour no percentage label shows, as its prices are)",
+       {"75.52", "1.46", "今开 75.40", "涨停 81.47", "最高 76.10"}},
+      {"words set beside two lines, between them, are read after the block they stand beside",
+       [](View& v) {
+         styled(labelAt(v, {60, 100, 150, 22}, "工商银行"), 17, Color::black());
+         styled(labelAt(v, {60, 124, 150, 22}, "622202*********0018"), 15, kGreyInk);
+         styled(labelAt(v, {220, 100, 70, 46}, "*示用户"), 16, Color::black());
+       },
+       {"工商银行", "622202*********0018", "*示用户"}},
+      {"a title beside the block of its terms, whose first line stands a little higher, reads before it",
+       [](View& v) {
+         styled(labelAt(v, {15, 110, 120, 30}, "稳盈3个月"), 16, Color::black());
+         styled(labelAt(v, {15, 138, 120, 20}, "预期年化收益率"), 13, kGreyInk);
+         styled(labelAt(v, {15, 158, 120, 30}, "8.50%"), 23, kRedInk);
+         styled(labelAt(v, {145, 110, 90, 15}, "1000元起投"), 11, kGreyInk);
+         styled(labelAt(v, {145, 128, 30, 20}, "期限"), 12, kGreyInk);
+         styled(labelAt(v, {145, 145, 11, 35}, "3"), 20, kRedInk);
+         styled(labelAt(v, {156, 148, 45, 30}, "个月"), 11, kGreyInk);
+         styled(labelAt(v, {145, 180, 74, 17}, "一次性还本付息"), 11, Color::white());
+       },
+       {"稳盈3个月", "预期年化收益率 8.50%", "1000元起投", "期限 3个月", "一次性还本付息"}},
+      {"a gauge's caption over its large figure, beside the rows of figures left of it, reads with its figure",
+       [](View& v) {
+         for (auto [y, text] : {std::tuple{109.0, "预期年化收益率"}, std::tuple{129.0, "8.50%"}}) {
+           styled(labelAt(v, {15, y, 120, y < 120 ? 20.0 : 35.0}, text), 13, Color::white());
+         }
+         for (auto [x, caption, value] : {std::tuple{15.0, "期限", "3个月"}, std::tuple{100.0, "万元收益", "207.26元"}}) {
+           styled(labelAt(v, {x, 174, 80, 20}, caption), 13, Color::white());
+           styled(labelAt(v, {x, 194, 80, 20}, value), 13, Color::white());
+         }
+         styled(labelAt(v, {231, 136, 55, 25}, "还剩"), 13, kRedInk);
+         styled(labelAt(v, {184, 113, 125, 125}, "25", TextAlignment::Center), 32, kRedInk);
+         styled(labelAt(v, {266, 159, 30, 25}, "%"), 14, kRedInk);
+       },
+       {"预期年化收益率 8.50%", "期限 3个月  万元收益 207.26元", "还剩 25%"}},
+      {"a chart's figures drawn in a direction's colour take the arrow the screen's labels give that colour (a "
+       "percentage in a colour no percentage label shows, as its prices do)",
        [](View& v) {
          constexpr Color kGreenInk = Color::rgb(36, 164, 65);
          labelAt(v, {10, 100, 60, 20}, "今开");
@@ -293,7 +327,23 @@ TEST_F(ScreenReadingTest, ReadsByPlaceOnLinesWithoutWhatIsCovered) {
                                             {"74.06", {0, 40}, kGreyInk}, {"0.00%", {260, 40}, kGreyInk},
                                             {"73.16", {0, 80}, kGreenInk}, {"1.22%", {260, 80}, kGreenInk}}));
        },
-       {"今开 75.40 ↑ 昨收 74.06 ↓", "+1.97%", "75.86 ↑ +2.43%", "74.06 0.00%", "73.16 ↓ 1.22% ↓"}},
+       {"今开 75.40 ↑ 昨收 74.06 ↓", "1.97% ↑", "75.86 ↑ 2.43% ↑", "74.06 0.00%", "73.16 ↓ 1.22% ↓"}},
+      {"a field a wait view's dim keeps from the touch reads what it holds where it draws it, after the caption "
+       "drawn in it",
+       [](View& v) {
+         auto field = TextField::make({20, 100, 200, 35});
+         field->setFont(Font::system(17));
+         auto left = View::make({0, 0, 60, 30});
+         labelAt(*left, {12, 8, 60, 17}, "账号:", TextAlignment::Left, 19);
+         field->setLeftView(left);
+         field->setLeftViewMode(ViewMode::Always);
+         field->setText("13800138000");
+         v.addSubview(field);
+         auto dim = View::make({0, 0, 320, 568});
+         dim->setBackgroundColor(Color::black().withAlpha(0.4));
+         v.addSubview(dim);
+       },
+       {"账号: 13800138000"}},
       {"a grid of like words far apart stays in rows",
        [](View& v) {
          labelAt(v, {10, 100, 80, 20}, "充值");
@@ -302,6 +352,63 @@ TEST_F(ScreenReadingTest, ReadsByPlaceOnLinesWithoutWhatIsCovered) {
          labelAt(v, {150, 160, 80, 20}, "还款");
        },
        {"充值 提现", "转账 还款"}},
+  };
+  for (const ReadingCase& c : cases) {
+    buildAnew(c.build);
+    EXPECT_EQ(windowWords(*window), c.lines) << c.what;
+  }
+}
+
+// A figure reads its sign only where one is drawn, and the direction its colour tells (as
+// the screen reader says it of a label, or as the screen's labels say that ink of a figure
+// a chart draws) as an arrow after it where no drawn sign tells it: the same kind of figure
+// reads one way on every screen, whether its label's screen reader adds a sign or an arrow.
+TEST_F(ScreenReadingTest, AFigureReadsItsSignAsDrawnAndItsColourAsAnArrow) {
+  constexpr Color kGreenInk = Color::rgb(36, 164, 65);
+  auto said = [](std::shared_ptr<Label> l, const char* words) { l->setAccessibilityLabel(words); };
+  auto badge = [&](View& v, Rect frame, const char* text, Color fill, const char* words) {
+    auto l = styled(labelAt(v, frame, text, TextAlignment::Center), 15, Color::white());
+    l->setBackgroundColor(fill);
+    said(l, words);
+  };
+  const std::vector<ReadingCase> cases = {
+      {"a fall told by a sign the screen reader adds reads as one told by an arrow, on labels and on the chart",
+       [&](View& v) {
+         said(styled(labelAt(v, {10, 60, 140, 40}, "2918.52"), 30, kGreenInk), "2918.52 ↓");
+         said(styled(labelAt(v, {10, 110, 70, 20}, "-7.38"), 15, kGreenInk), "-7.38 ↓");
+         said(styled(labelAt(v, {100, 110, 70, 20}, "0.25%"), 15, kGreenInk), "-0.25%");
+         v.addSubview(std::make_shared<ScaleView>(
+             Rect{10, 180, 300, 100},
+             std::vector<ScaleView::Figure>{{"2948.91", {0, 0}, kRedInk},   {"0.79%", {260, 0}, kRedInk},
+                                            {"2902.89", {0, 40}, kGreenInk}, {"0.79%", {260, 40}, kGreenInk}}));
+       },
+       {"2918.52 ↓", "-7.38 0.25% ↓", "2948.91 0.79%", "2902.89 ↓ 0.79% ↓"}},
+      {"badges drawn in white on a direction's fill read as drawn, with the arrow their screen reader tells",
+       [&](View& v) {
+         labelAt(v, {10, 100, 100, 20}, "泰山信息");
+         said(styled(labelAt(v, {130, 100, 80, 20}, "75.52"), 17, kRedInk), "75.52 ↑");
+         badge(v, {230, 98, 70, 24}, "1.97%", kRedInk, "+1.97%");
+         labelAt(v, {10, 150, 100, 20}, "隆西信息");
+         said(styled(labelAt(v, {130, 150, 80, 20}, "75.00"), 17, kGreenInk), "75.00 ↓");
+         badge(v, {230, 148, 70, 24}, "1.30%", kGreenInk, "-1.30%");
+       },
+       {"泰山信息 75.52 ↑ 1.97% ↑", "隆西信息 75.00 ↓ 1.30% ↓"}},
+      {"an amount drawn with its sign reads as drawn, whether or not its screen reader adds an arrow",
+       [&](View& v) {
+         labelAt(v, {10, 100, 100, 20}, "泰山信息");
+         said(styled(labelAt(v, {200, 100, 100, 20}, "-22.00", TextAlignment::Right), 17, kGreenInk), "-22.00 ↓");
+         labelAt(v, {10, 150, 100, 20}, "隆西信息");
+         styled(labelAt(v, {200, 150, 100, 20}, "-52.00", TextAlignment::Right), 17, kGreenInk);
+         labelAt(v, {10, 200, 100, 20}, "创和精工");
+         styled(labelAt(v, {200, 200, 100, 20}, "+12.00", TextAlignment::Right), 17, kRedInk);
+       },
+       {"泰山信息 -22.00", "隆西信息 -52.00", "创和精工 +12.00"}},
+      {"words the screen reader says of a label that are no direction of its figure stand for it as before",
+       [&](View& v) {
+         said(labelAt(v, {10, 100, 100, 20}, "3"), "3 张优惠券");
+         said(labelAt(v, {10, 150, 100, 20}, "5.00"), "+7.00");
+       },
+       {"3 张优惠券", "+7.00"}},
   };
   for (const ReadingCase& c : cases) {
     buildAnew(c.build);
