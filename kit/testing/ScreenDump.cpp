@@ -38,6 +38,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 namespace kit {
 
@@ -888,6 +889,34 @@ void nameLinksBesideTickBoxes(std::vector<Actionable>& out) {
   }
 }
 
+// Tick boxes alike (one kind and size) side by side in one view, in a row or a column, of
+// which one at most shows the tick, are the choices of one set (a pair of pay tools, each
+// a ring or a tick beside its words), as a pay tool drawn with its words on it is: each a
+// button by its words, the one that shows the tick selected.
+void choicesAmongTickBoxes(std::vector<Actionable>& out) {
+  // The holder, kind, width and height, then 'y' and the row's top or 'x' and the column's left.
+  using Like = std::tuple<const View*, std::string, long, long, char, long>;
+  std::map<Like, std::vector<Actionable*>> sets;
+  for (Actionable& a : out) {
+    auto v = a.view.lock();
+    if (a.kind != Actionable::Kind::TickBox || !v || !v->superview()) continue;
+    const Rect f = v->frame();
+    const auto holder = v->superview().get();
+    const long w = std::lround(f.width()), h = std::lround(f.height());
+    sets[Like{holder, std::string(v->kind()), w, h, 'y', std::lround(f.minY())}].push_back(&a);
+    sets[Like{holder, std::string(v->kind()), w, h, 'x', std::lround(f.minX())}].push_back(&a);
+  }
+  std::set<Actionable*> choices;
+  for (auto& [like, set] : sets)
+    if (set.size() >= 2 &&
+        std::count_if(set.begin(), set.end(), [](const Actionable* a) { return a->state == "ticked"; }) <= 1)
+      choices.insert(set.begin(), set.end());
+  for (Actionable* a : choices) {
+    a->kind = Actionable::Kind::Button;
+    a->state = a->state == "ticked" ? "selected" : "";
+  }
+}
+
 // Controls of one name that are not one control get what tells them apart, as a person
 // reads it: a row by more of its words, a control by the words of its row, else the words
 // before it on its line, else its colour ("1 (红色)", "1 (蓝色)"). Where nothing tells them
@@ -1404,6 +1433,7 @@ std::vector<Actionable> collectActionables(const Window& window, const View* typ
   foldArrowsIntoTheirLine(out, calledOnly, labels);
   foldTickBoxWords(out);
   nameLinksBesideTickBoxes(out);
+  choicesAmongTickBoxes(out);
   tellApart(out, covers, labels, artwork);
   inReadingOrder(out);
   for (size_t i = 0; i < out.size(); ++i) out[i].number = static_cast<int>(i) + 1;

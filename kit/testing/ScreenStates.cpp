@@ -197,6 +197,27 @@ std::set<const View*> chosenViews(const Window& window, const Artwork& artwork) 
   return chosen;
 }
 
+std::optional<size_t> litAmongGrey(const std::vector<Color>& inks) {
+  // As for a row of like labels: three at least, the grey ones alike, the lit ones alike.
+  if (inks.size() < 3) return std::nullopt;
+  std::optional<Color> grey, lit;
+  std::optional<size_t> lastLit;
+  size_t litCount = 0;
+  bool greyBeforeLit = false;
+  for (size_t i = 0; i < inks.size(); ++i) {
+    std::optional<Color>& kind = isGrey(inks[i]) ? grey : lit;
+    if (kind && !(*kind == inks[i])) return std::nullopt;
+    kind = inks[i];
+    if (isGrey(inks[i])) continue;
+    if (grey) greyBeforeLit = true;
+    lastLit = i, ++litCount;
+  }
+  if (!grey || !lit) return std::nullopt;
+  // One lit anywhere among grey ones; several only as steps lit up to the one reached.
+  if (litCount > 1 && greyBeforeLit) return std::nullopt;
+  return lastLit;
+}
+
 bool showsChosen(const View& control, const std::set<const View*>& chosen, const Artwork& artwork) {
   if (chosen.contains(&control)) return true;
   auto b = dynamic_cast<const Button*>(&control);

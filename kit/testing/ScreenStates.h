@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace kit {
 
@@ -22,6 +23,11 @@ Artwork screenArtwork();
 // a short bar lies under (an underlined tab), and the one drawn in a colour of its own
 // where all the others are grey (the lit tab of a tab bar, the lit strength level).
 std::set<const View*> chosenViews(const Window& window, const Artwork& artwork);
+
+// Of a row of like words, side by side in one size (the steps a progress picture draws, in
+// reading order), the one a person takes for the chosen or reached one, by their inks: a
+// lit one among grey ones, or the last of those lit up to where only grey ones follow.
+std::optional<size_t> litAmongGrey(const std::vector<Color>& inks);
 
 // Whether a control with words shows itself as the chosen one, as the action list marks
 // it "selected": one of the chosen views, a button drawn selected, or one whose picture

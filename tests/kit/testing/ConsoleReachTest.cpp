@@ -294,26 +294,63 @@ TEST_F(ConsoleReachWords, NamesATickBoxByItsWordsAndABadgedPictureByWhatItIs) {
   EXPECT_EQ(screen->messageTaps, 1);
 }
 
-// Two radio boxes, the chosen one drawn by its disabled picture (it takes no second tap):
-// the mark a person sees is said in words.
-class RadioScreen final : public Screen {
+// A pair of marks, a ring or a tick, each with its words: beside it or on it, drawn from the
+// artwork or by its own pictures (the chosen one by its disabled picture, as it takes no
+// second tap). One of a set at most shows the tick: the chosen one of a set, said as a pay
+// tool with its words on it is; marks of which several are ticked are tick boxes.
+class MarksScreen final : public Screen {
+public:
+  enum class Look { OwnPictures, ArtworkBeside, ArtworkOn, BothTicked };
+  explicit MarksScreen(Look look) : look_(look) {}
+
 protected:
   void viewDidLoad() override {
     for (int i = 0; i < 2; ++i) {
-      auto radio = Button::make({40.0 + 140 * i, 300, 18, 18});
-      radio->setImage(ImageRef(Image(12, 12), "radio"));
-      radio->setImage(ImageRef(Image(12, 12), "radio_chosen"), ControlState::Disabled);
-      radio->setEnabled(i == 0);
-      view()->addSubview(radio);
-      view()->addSubview(Label::make({70.0 + 140 * i, 300, 100, 18}, i == 0 ? "账户支付" : "刷卡支付"));
+      const char* words = i == 0 ? "账户支付" : "刷卡支付";
+      if (look_ == Look::ArtworkOn) {
+        auto tool = Button::withTitle(words, {20.0 + 150 * i, 300, 140, 40});
+        tool->setImage(i == 1 ? "collection_type_selected" : "collection_type");
+        view()->addSubview(tool);
+        continue;
+      }
+      auto mark = Button::make({40.0 + 140 * i, 300, 18, 18});
+      if (look_ == Look::OwnPictures) {
+        mark->setImage(ImageRef(Image(12, 12), "radio"));
+        mark->setImage(ImageRef(Image(12, 12), "radio_chosen"), ControlState::Disabled);
+        mark->setEnabled(i == 0);
+      } else {
+        mark->setImage(look_ == Look::BothTicked || i == 1 ? "collection_type_selected" : "collection_type");
+      }
+      view()->addSubview(mark);
+      view()->addSubview(Label::make({70.0 + 140 * i, 300, 100, 18}, words));
     }
   }
+
+private:
+  Look look_;
 };
 
-TEST_F(ConsoleReachWords, SaysWhichRadioBoxIsChosen) {
-  show(std::make_shared<RadioScreen>());
-  EXPECT_NE(out.str().find("tick box \"账户支付\" not ticked"), std::string::npos) << out.str();
-  EXPECT_NE(out.str().find("tick box \"刷卡支付\" ticked"), std::string::npos) << out.str();
+TEST_F(ConsoleReachWords, SaysWhichOfASetOfMarksIsChosen) {
+  using Look = MarksScreen::Look;
+  const struct {
+    Look look;
+    const char* what;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {Look::OwnPictures, "the chosen one drawn by its disabled picture",
+       {"[1] button \"账户支付\" (tap)", "[2] button \"刷卡支付\" selected (tap) disabled"}},
+      {Look::ArtworkBeside, "a ring and a tick beside their words",
+       {"[1] button \"账户支付\" (tap)", "[2] button \"刷卡支付\" selected (tap)"}},
+      {Look::ArtworkOn, "a ring and a tick with their words on them",
+       {"[1] button \"账户支付\" (tap)", "[2] button \"刷卡支付\" selected (tap)"}},
+      {Look::BothTicked, "two ticks: tick boxes, not one choice",
+       {"[1] tick box \"账户支付\" ticked (tap)", "[2] tick box \"刷卡支付\" ticked (tap)"}},
+  };
+  for (const auto& c : cases) {
+    out.str("");
+    show(std::make_shared<MarksScreen>(c.look));
+    for (const std::string& line : c.lines) EXPECT_NE(out.str().find(line), std::string::npos) << c.what << ":\n" << out.str();
+  }
 }
 
 // A progress picture whose steps are words drawn on it, and a tab named only by its picture:
@@ -337,6 +374,36 @@ TEST_F(ConsoleReachWords, FindsEveryTextItPrintsAsTheScreen) {
     EXPECT_TRUE(console.execute(std::string("wait 1 ") + text)) << text;
   }
   EXPECT_EQ(console.execute("expect 到账成功").reason, "\"到账成功\" is not on the screen");
+}
+
+// A progress picture draws its steps in a row, those reached dark and the rest grey: the
+// step reached reads "(selected)" after its words, as a lit label among grey ones does;
+// with every step dark, none is picked out.
+class StepsScreen final : public Screen {
+public:
+  explicit StepsScreen(std::string picture) : picture_(std::move(picture)) {}
+
+protected:
+  void viewDidLoad() override { view()->addSubview(ImageView::make({0, 80, 320, 228}, picture_)); }
+
+private:
+  std::string picture_;
+};
+
+TEST_F(ConsoleReachWords, ReadsTheStepAProgressPictureHasReached) {
+  const struct {
+    const char* picture;
+    const char* line;
+  } cases[] = {
+      {"withdraw_status1", "  提交申请 (selected) 银行处理 到账\n"},
+      {"withdraw_status2", "  提交申请 银行处理 (selected) 到账\n"},
+      {"withdraw_status3", "  提交申请 银行处理 到账\n"},
+  };
+  for (const auto& c : cases) {
+    out.str("");
+    show(std::make_shared<StepsScreen>(c.picture));
+    EXPECT_NE(out.str().find(c.line), std::string::npos) << c.picture << ":\n" << out.str();
+  }
 }
 
 }  // namespace
