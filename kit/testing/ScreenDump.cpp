@@ -735,6 +735,21 @@ void foldWordlessEnds(std::vector<Actionable>& out, const ScreenCovers& covers) 
 // "更多" arrow), not a control's own.
 std::string lineWordsBefore(const Actionable& a, const std::vector<std::shared_ptr<View>>& labels);
 
+// The words drawn nearest before a control's end on its line, as much of them as shows:
+// what is left on the screen of a row whose words a screen moved aside has cut ("户" of
+// "*示用户", the rest beyond the screen's edge), where no label before it stands whole.
+std::string drawnWordsBefore(const Actionable& a, const Window& window) {
+  const Rect& f = a.frame;
+  std::string best;
+  double bestGap = 1e300;
+  for (const ScreenWord& w : screenWords(window)) {
+    // Before its end: within a row named by its arrow, or before an arrow of its own.
+    if (w.turn != 0 || w.place.midY() <= f.minY() || w.place.midY() >= f.maxY() || w.place.maxX() > f.maxX()) continue;
+    if (f.maxX() - w.place.maxX() < bestGap) best = trimWhitespace(oneLine(w.text)), bestGap = f.maxX() - w.place.maxX();
+  }
+  return best;
+}
+
 // An arrow named only by what the screen reader calls its picture (">" at a line's end,
 // "更多") ends the line of what stands just before it: the tap area there is one
 // entry with it, by that one's name (a value to choose and its arrow: "选择单位", the
@@ -742,7 +757,7 @@ std::string lineWordsBefore(const Actionable& a, const std::vector<std::shared_p
 // typing shows what the arrow chooses, and the two are one entry, the arrow's, by the
 // field's name and holding what it holds; else the arrow goes by the words drawn nearest
 // before it on its line. Never by the name no one sees.
-void foldArrowsIntoTheirLine(std::vector<Actionable>& out, const std::set<const View*>& calledOnly,
+void foldArrowsIntoTheirLine(const Window& window, std::vector<Actionable>& out, const std::set<const View*>& calledOnly,
                              const std::vector<std::shared_ptr<View>>& labels) {
   constexpr double kArrowGap = 20;
   auto sameLine = [](const Rect& a, const Rect& b) {
@@ -777,6 +792,7 @@ void foldArrowsIntoTheirLine(std::vector<Actionable>& out, const std::set<const 
       }
     }
     if (std::string words = lineWordsBefore(out[i], labels); !words.empty()) out[i].label = std::move(words);
+    else if (std::string drawn = drawnWordsBefore(out[i], window); !drawn.empty()) out[i].label = std::move(drawn);
   }
 }
 
@@ -1430,7 +1446,7 @@ std::vector<Actionable> collectActionables(const Window& window, const View* typ
   }
   mergeTwins(window, out);
   foldWordlessEnds(out, covers);
-  foldArrowsIntoTheirLine(out, calledOnly, labels);
+  foldArrowsIntoTheirLine(window, out, calledOnly, labels);
   foldTickBoxWords(out);
   nameLinksBesideTickBoxes(out);
   choicesAmongTickBoxes(out);

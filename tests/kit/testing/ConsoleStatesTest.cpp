@@ -308,6 +308,19 @@ TEST_F(ConsoleStatesTest, NamesAnArrowByWhatEndsItsLine) {
          root.addSubview(strip);
        },
        {"[1] tile \"请选择开户名\" holds \"演示商贸有限公司\" (tap)"}},
+      {"a row moved past the screen's edge, the last of its words and its arrow still on it",
+       [&](Screen&, View& root) {
+         auto row = View::make({-274, 100, 320, 48});
+         row->addSubview(Label::make({0, 0, 140, 24}, "工商银行"));
+         auto holder = Label::make({160, 0, 128, 48}, "*示用户");
+         holder->setTextAlignment(TextAlignment::Right);
+         row->addSubview(holder);
+         row->addSubview(ImageView::make({288, 0, 32, 48}, "common_arrow_more"));
+         row->setUserInteractionEnabled(true);
+         row->addGestureRecognizer(TapGesture::make([&](TapGesture&) { ++taps; }));
+         root.addSubview(row);
+       },
+       {"[1] tile \"户\" (tap)"}},
       {"an arrow after a title",
        [&](Screen&, View& root) {
          root.addSubview(Label::make({15, 100, 200, 30}, "热门"));
