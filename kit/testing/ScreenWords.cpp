@@ -12,6 +12,7 @@
 #include "kit/ui/Gesture.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/ScrollView.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
 #include "kit/ui/Toast.h"
@@ -579,6 +580,99 @@ bool blendsIn(const ScreenWord& w, const std::vector<std::shared_ptr<View>>& dra
          std::abs(seen(w.color.blue, back->blue) - back->blue) <= kLostInk;
 }
 
+// Every view of the window in drawing order.
+std::map<const View*, size_t> drawingOrder(const Window& window) {
+  std::map<const View*, size_t> order;
+  std::function<void(const View&)> visit = [&](const View& v) {
+    order.emplace(&v, order.size());
+    for (auto& s : orderedSubviews(v)) visit(*s);
+  };
+  visit(window);
+  return order;
+}
+
+// Whether a touch at the point, on the view's words, is taken by a cover drawn in front of
+// the view: laid out over at least half the window each way (a dim around an alert or a
+// panel, a clear cover over a screen moved aside for a help panel), neither holding the
+// view nor inside it, and no list laid over it. The words are seen through that cover.
+bool seenThroughCover(const Window& window, const View& v, Point p, const std::map<const View*, size_t>& order) {
+  const auto hit = const_cast<Window&>(window).hitTest(p);
+  if (!hit || hit.get() == &v || hit->isDescendantOf(v) || v.isDescendantOf(*hit) ||
+      dynamic_cast<const ScrollView*>(hit.get()))
+    return false;
+  const auto at = order.find(&v), cover = order.find(hit.get());
+  if (at == order.end() || cover == order.end() || cover->second < at->second) return false;
+  const Rect laidOut = hit->convertTo(hit->bounds(), nullptr), whole = window.bounds();
+  return laidOut.width() >= whole.width() * 0.5 && laidOut.height() >= whole.height() * 0.5;
+}
+
+// Whether the view is a tile of a grid: no control, and beside it in what holds it stands
+// another view of its size on its row, apart from it (a goods tile of a row of two).
+bool gridTile(const View& v) {
+  if (dynamic_cast<const Control*>(&v) || !v.superview() || v.isHidden()) return false;
+  const Rect f = v.frame();
+  if (f.isEmpty()) return false;
+  auto near = [](double a, double b) { return std::abs(a - b) <= 1; };
+  for (auto& s : v.superview()->subviews()) {
+    if (s.get() == &v || s->isHidden() || dynamic_cast<const Control*>(s.get())) continue;
+    const Rect g = s->frame();
+    if (near(g.width(), f.width()) && near(g.height(), f.height()) && near(g.minY(), f.minY()) &&
+        (g.minX() >= f.maxX() - 0.5 || g.maxX() <= f.minX() + 0.5))
+      return true;
+  }
+  return false;
+}
+
+// The blocks the words are read within. Where some words are seen through a cover, the
+// others that stand in a panel apart from them (the largest view but a control holding
+// their view that none of those words lie in: an alert's panel, a help panel beside a
+// screen moved aside) are
+// read as that panel's block. Other words held in a tile of a grid are read as the tile's
+// block, where they stand on more than one line besides a bare count (a badge).
+void markBlocks(const Window& window, std::vector<ScreenWord>& words, const std::vector<const View*>& views) {
+  const auto order = drawingOrder(window);
+  auto middle = [](const Rect& r) { return Point{r.midX(), r.midY()}; };
+  std::vector<Point> behind;
+  std::vector<bool> isBehind(words.size(), false);
+  for (size_t i = 0; i < words.size(); ++i)
+    if (seenThroughCover(window, *views[i], middle(words[i].place), order)) {
+      isBehind[i] = true;
+      behind.push_back(middle(words[i].place));
+    }
+  if (!behind.empty())
+    for (size_t i = 0; i < words.size(); ++i) {
+      if (isBehind[i]) continue;
+      std::optional<Rect> panel;
+      for (const View* a = views[i]->superview().get(); a && a != &window && a->superview(); a = a->superview().get()) {
+        const Rect r = visibleRect(*a);
+        if (std::any_of(behind.begin(), behind.end(), [&](Point p) { return r.contains(p); })) break;
+        // A control (a button a guide's hole leaves within reach) is no panel, nor the view
+        // that draws the words.
+        if (!dynamic_cast<const Control*>(a)) panel = r;
+      }
+      if (panel) words[i].blockPlace = *panel;
+    }
+  std::map<const View*, std::vector<size_t>> tiles;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (!words[i].blockPlace.isEmpty()) continue;
+    for (auto a = views[i]->superview(); a && a.get() != &window; a = a->superview())
+      if (gridTile(*a)) {
+        tiles[a.get()].push_back(i);
+        break;
+      }
+  }
+  for (auto& [tile, held] : tiles) {
+    // A bare count (a badge on a picture) makes no line of its own.
+    std::vector<Rect> places;
+    for (size_t i : held)
+      if (const std::string t = trimWhitespace(words[i].text);
+          t.empty() || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        places.push_back(words[i].place);
+    if (readingOrderLines(places, [](const Rect& r) -> const Rect& { return r; }).size() < 2) continue;
+    for (size_t i : held) words[i].blockPlace = visibleRect(*tile);
+  }
+}
+
 }  // namespace
 
 std::vector<ScreenWord> screenWords(const Window& window) {
@@ -592,6 +686,7 @@ std::vector<ScreenWord> screenWords(const Window& window) {
   const std::vector<ColourSaying> sayings = colourSayings(drawn);
   const ScreenCovers covers(window, artwork);
   std::vector<ScreenWord> words;
+  std::vector<const View*> views;  // each word's
   for (size_t at = 0; at < drawn.size(); ++at) {
     const View& v = *drawn[at];
     // A toast's message passes over the screen: it is read apart (toastMessage), not
@@ -653,10 +748,13 @@ std::vector<ScreenWord> screenWords(const Window& window) {
       w.text = oneLine(w.text);
       if (trimWhitespace(w.text).empty()) continue;
       // What of it shows, and not in an ink lost on what lies behind it.
-      if (auto seen = seenPart(std::move(w), v, shown, covers); seen && !blendsIn(*seen, drawn, at, artwork))
+      if (auto seen = seenPart(std::move(w), v, shown, covers); seen && !blendsIn(*seen, drawn, at, artwork)) {
         words.push_back(std::move(*seen));
+        views.push_back(&v);
+      }
     }
   }
+  markBlocks(window, words, views);
   return words;
 }
 
@@ -901,12 +999,16 @@ std::vector<int> blocksApart(std::vector<std::vector<ScreenWord>>& lines) {
 }
 
 // Within a block, a caption over a single figure (a gauge's "还剩" over its "25%", a
-// product's "期限" over "3个月"): the caption without figures, in the figure's block and
-// starting before it ends, close above it, smaller than it or drawn like it.
+// product's "期限" over "3个月", a goods tile's name over "¥ 12.50"): the caption without
+// figures, in the figure's block and starting before it ends, close above it, smaller
+// than it or drawn like it. A sentence with figures in it (a panel's text under its
+// title) is no figure.
 bool captionOverFigure(const std::vector<ScreenWord>& upper, const std::vector<ScreenWord>& lower) {
   if (!figureless(upper) || !lineAlike(upper)) return false;
   const auto figures = figuresOf(lower);
-  if (figures.size() != 1 || !std::any_of(lower.begin(), lower.end(), holdsFigure)) return false;
+  if (figures.size() != 1 || !std::any_of(lower.begin(), lower.end(), holdsFigure) ||
+      characters(joinedLine(lower)).size() > 12)
+    return false;
   const Rect c = lineBox(upper), value = placeOf(figures.front());
   if (!(c.minX() < value.maxX())) return false;
   if (!(c.midY() < value.midY()) || value.minY() - c.maxY() > c.height()) return false;
@@ -947,15 +1049,16 @@ std::optional<std::vector<ScreenWord>> captionsOver(const std::vector<std::vecto
 
 }  // namespace
 
-std::vector<std::string> readingLines(std::vector<ScreenWord> words) {
-  // A screen drawn turned (a landscape surface on the portrait screen) is read as a person
-  // holds the phone to read it.
-  const int turn = readingTurn(words, [](const ScreenWord& w) { return w.turn; },
-                               [](const ScreenWord& w) { return static_cast<double>(w.text.size()); });
-  for (ScreenWord& w : words) w.place = turnedUpright(w.place, turn);
+namespace {
+
+// Words (upright) read in lines; those of one block (a panel, a tile) as a block, where a
+// caption over its figure reads with it.
+std::vector<std::string> linesRead(std::vector<ScreenWord> words, bool oneBlock) {
+  if (words.empty()) return {};
   auto lines = readingOrderLines(std::move(words), [](const ScreenWord& w) -> const Rect& { return w.place; });
   tallFiguresApart(lines);
-  const std::vector<int> block = blocksApart(lines);
+  std::vector<int> block = blocksApart(lines);
+  if (oneBlock) std::replace(block.begin(), block.end(), 0, -1);
   std::vector<std::string> out;
   for (size_t i = 0; i < lines.size(); ++i) {
     // A header of captions over values, not the head of a table whose rows go on under it.
@@ -993,6 +1096,64 @@ std::vector<std::string> readingLines(std::vector<ScreenWord> words) {
     }
     out.push_back(joinedLine(lines[i]));
   }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> readingLines(std::vector<ScreenWord> words) {
+  // A screen drawn turned (a landscape surface on the portrait screen) is read as a person
+  // holds the phone to read it.
+  const int turn = readingTurn(words, [](const ScreenWord& w) { return w.turn; },
+                               [](const ScreenWord& w) { return static_cast<double>(w.text.size()); });
+  std::vector<Rect> blocks;
+  for (ScreenWord& w : words) {
+    w.place = turnedUpright(w.place, turn);
+    if (w.blockPlace.isEmpty()) continue;
+    w.blockPlace = turnedUpright(w.blockPlace, turn);
+    if (std::find(blocks.begin(), blocks.end(), w.blockPlace) == blocks.end()) blocks.push_back(w.blockPlace);
+  }
+  if (blocks.empty()) return linesRead(std::move(words), false);
+  // The blocks in reading order, those side by side (a grid's row of tiles) a row.
+  const auto rows = readingOrderLines(blocks, [](const Rect& r) -> const Rect& { return r; });
+  // The other words before each row of blocks (above it, or beside it left of its middle),
+  // the last ones after them all; each block's words.
+  std::vector<std::vector<ScreenWord>> apart(rows.size() + 1);
+  std::map<std::pair<size_t, size_t>, std::vector<ScreenWord>> held;
+  for (ScreenWord& w : words) {
+    for (size_t r = 0; r < rows.size(); ++r) {
+      if (!w.blockPlace.isEmpty()) {
+        const auto b = std::find(rows[r].begin(), rows[r].end(), w.blockPlace);
+        if (b == rows[r].end()) continue;
+        held[{r, static_cast<size_t>(b - rows[r].begin())}].push_back(std::move(w));
+        break;
+      }
+      Rect box = rows[r].front();
+      for (const Rect& b : rows[r]) box = box.unionWith(b);
+      const Point m{w.place.midX(), w.place.midY()};
+      if (m.y < box.minY() || (m.y <= box.maxY() && m.x < box.midX())) {
+        apart[r].push_back(std::move(w));
+        break;
+      }
+      if (r + 1 == rows.size()) apart.back().push_back(std::move(w));
+    }
+  }
+  std::vector<std::string> out;
+  auto add = [&](std::vector<std::string> lines) { out.insert(out.end(), lines.begin(), lines.end()); };
+  for (size_t r = 0; r < rows.size(); ++r) {
+    add(linesRead(std::move(apart[r]), false));
+    std::vector<std::vector<std::string>> read;
+    for (size_t b = 0; b < rows[r].size(); ++b) read.push_back(linesRead(std::move(held[{r, b}]), true));
+    // Tiles side by side that each read as one line are columns of one line.
+    if (read.size() > 1 && std::all_of(read.begin(), read.end(), [](const auto& l) { return l.size() == 1; })) {
+      std::string line;
+      for (const auto& l : read) line += (line.empty() ? "" : "  ") + l.front();
+      out.push_back(std::move(line));
+      continue;
+    }
+    for (auto& l : read) add(std::move(l));
+  }
+  add(linesRead(std::move(apart.back()), false));
   return out;
 }
 

@@ -39,6 +39,10 @@ struct ScreenWord {
   // How each of its lines stands in its place (a wrapped paragraph's shorter lines):
   // where each character is drawn, which decides what of it shows.
   TextAlignment alignment = TextAlignment::Left;
+  // Where the block the words are read within stands (empty for none): a panel in front
+  // of what shows through a dim or a cover beside it (an alert, a help panel), or a tile
+  // of a grid (a goods tile's name and price): its words are read as a block of their own.
+  Rect blockPlace{};
 };
 
 // How the view is turned on the screen, in the nearest quarter turns clockwise (0 to 3).
@@ -111,7 +115,8 @@ std::optional<std::string> toastMessage(const Window& window);
 
 // The words drawn on the window as they show (a toast's apart), in drawing order: of
 // each, the characters whose middles show on the screen, within what holds them and
-// under nothing opaque in front, in an ink that stands out from what lies behind it.
+// under nothing opaque in front, in an ink that stands out from what lies behind it; each
+// with the block it is read within, if any (see ScreenWord::blockPlace).
 std::vector<ScreenWord> screenWords(const Window& window);
 // Things on the screen in the lines a person reads them: top to bottom by their middles,
 // one whose middle lies within half the height of a line's first one (the smaller of the
@@ -144,7 +149,10 @@ std::vector<std::vector<T>> readingOrderLines(std::vector<T> items, Place place)
 // header's "总资产(元)" over "1,000.00" beside "可用余额(元)" over "800.00": two lines, the
 // words of each column close one over the other, the two lines drawn unlike) are read
 // as the picture pairs them, each caption with its value on one line, the columns two
-// spaces apart: "总资产(元) 1,000.00  可用余额(元) 800.00".
+// spaces apart: "总资产(元) 1,000.00  可用余额(元) 800.00". Words of one block (their
+// blockPlace) are read together: the words outside blocks that stand above a block, or
+// beside it left of its middle, before it, the rest after; blocks side by side (tiles of a
+// grid's row) left to right, on one line two spaces apart where each reads as one line.
 std::vector<std::string> readingLines(std::vector<ScreenWord> words);
 // The window's words in reading order, one entry a line.
 std::vector<std::string> windowWords(const Window& window);

@@ -344,6 +344,73 @@ TEST_F(ScreenReadingTest, ReadsByPlaceOnLinesWithoutWhatIsCovered) {
          v.addSubview(dim);
        },
        {"账号: 13800138000"}},
+      {"an alert's panel in front of a dim reads as its own block: what shows through the dim above it and "
+       "beside it on its left before it, the rest after",
+       [](View& v) {
+         for (auto [y, caption, value] :
+              {std::tuple{100.0, "保证金", "3000元"}, std::tuple{120.0, "止损线", "-12.00%"},
+               std::tuple{140.0, "到期时间", "2026-12-18"}, std::tuple{160.0, "买入均价", "75.61元"},
+               std::tuple{180.0, "卖出均价", "暂无"}, std::tuple{200.0, "卖出时间", "暂无"},
+               std::tuple{220.0, "订单状态", "持仓中"}}) {
+           labelAt(v, {15, y, 90, 20}, caption);
+           labelAt(v, {110, y, 195, 20}, value);
+         }
+         auto dim = View::make({0, 0, 320, 568});
+         dim->setBackgroundColor(Color::black().withAlpha(0.4));
+         auto panel = View::make({25, 131, 270, 90});
+         panel->setBackgroundColor(Color::white());
+         labelAt(*panel, {15, 20, 240, 24}, "确认", TextAlignment::Center, 20);
+         labelAt(*panel, {15, 52, 240, 20}, "是否卖出泰山信息", TextAlignment::Center);
+         dim->addSubview(panel);
+         v.addSubview(dim);
+       },
+       {"保证金 3000元", "止损线 -12.00%", "到", "买", "卖", "卖", "确认", "是否卖出泰山信息", "订单状态 持仓中"}},
+      {"a help panel beside a screen moved aside under a clear cover reads as its own block, after what shows "
+       "of the screen left of it",
+       [](View& v) {
+         labelAt(v, {0, 60, 36, 35}, "规则");
+         for (auto [y, ball] : {std::tuple{130.0, "7"}, std::tuple{173.0, "14"}, std::tuple{216.0, "21"}})
+           labelAt(v, {4, y, 30, 20}, ball, TextAlignment::Center);
+         auto panel = View::make({46, 45, 274, 454});
+         labelAt(*panel, {10, 10, 254, 16}, "双色球玩法", TextAlignment::Left, 14);
+         labelAt(*panel, {10, 33, 254, 40}, "每注从1到33号红球中选6个，从1到16号蓝球中选1个。", TextAlignment::Left, 14)
+             ->setNumberOfLines(0);
+         v.addSubview(panel);
+         auto cover = View::make({-210, 45, 256, 454});
+         cover->addGestureRecognizer(TapGesture::make([](TapGesture&) {}));
+         v.addSubview(cover);
+       },
+       {"规则", "7", "14", "21", "双色球玩法", "每注从1到33号红球中选6个，从1到16号蓝球中选1个。"}},
+      {"a grid's tiles side by side read tile by tile, a tile's name over its price with it, its count on its "
+       "picture before them",
+       [](View& v) {
+         labelAt(v, {50, 20, 220, 44}, "商品销售", TextAlignment::Center);
+         auto row = View::make({0, 64, 320, 180});
+         for (auto [x, count, name, price] :
+              {std::tuple{14.0, "2", "青花瓷茶杯", "¥ 35.00"}, std::tuple{167.0, "1", "竹编果篮", "¥ 45.50"}}) {
+           auto tile = View::make({x, 0, 138, 180});
+           auto strip = View::make({0, 113, 138, 30});
+           labelAt(*strip, {55, 6, 28, 18}, count, TextAlignment::Center, 14);
+           tile->addSubview(strip);
+           labelAt(*tile, {0, 143, 138, 20}, name, TextAlignment::Center, 16);
+           labelAt(*tile, {0, 163, 138, 20}, price, TextAlignment::Center, 16);
+           row->addSubview(tile);
+         }
+         v.addSubview(row);
+         labelAt(v, {0, 250, 320, 35}, "商品已全部显示", TextAlignment::Center);
+       },
+       {"商品销售", "2", "青花瓷茶杯 ¥ 35.00", "1", "竹编果篮 ¥ 45.50", "商品已全部显示"}},
+      {"tiles side by side that each read as one line, a caption over its value, stay columns of one line",
+       [](View& v) {
+         for (auto [x, caption, value] :
+              {std::tuple{0.0, "总资产(元)", "1,000.00"}, std::tuple{160.0, "可用余额(元)", "800.00"}}) {
+           auto tile = View::make({x, 100, 160, 60});
+           styled(labelAt(*tile, {10, 8, 140, 18}, caption), 13, kGreyInk);
+           styled(labelAt(*tile, {10, 28, 140, 24}, value), 20, Color::black());
+           v.addSubview(tile);
+         }
+       },
+       {"总资产(元) 1,000.00  可用余额(元) 800.00"}},
       {"a grid of like words far apart stays in rows",
        [](View& v) {
          labelAt(v, {10, 100, 80, 20}, "充值");
