@@ -1120,6 +1120,7 @@ std::vector<std::string> readingLines(std::vector<ScreenWord> words) {
   // the last ones after them all; each block's words.
   std::vector<std::vector<ScreenWord>> apart(rows.size() + 1);
   std::map<std::pair<size_t, size_t>, std::vector<ScreenWord>> held;
+  std::vector<std::pair<size_t, ScreenWord>> others;
   for (ScreenWord& w : words) {
     for (size_t r = 0; r < rows.size(); ++r) {
       if (!w.blockPlace.isEmpty()) {
@@ -1132,12 +1133,25 @@ std::vector<std::string> readingLines(std::vector<ScreenWord> words) {
       for (const Rect& b : rows[r]) box = box.unionWith(b);
       const Point m{w.place.midX(), w.place.midY()};
       if (m.y < box.minY() || (m.y <= box.maxY() && m.x < box.midX())) {
-        apart[r].push_back(std::move(w));
+        others.emplace_back(r, std::move(w));
         break;
       }
-      if (r + 1 == rows.size()) apart.back().push_back(std::move(w));
+      if (r + 1 == rows.size()) others.emplace_back(rows.size(), std::move(w));
     }
   }
+  // A line of the other words is read whole where it starts: a value that stands level
+  // with its caption, the caption before a wait view's box and the value under its
+  // see-through middle, is read with the caption ("账号: 13800138000"), not after the box.
+  auto level = [](const Rect& a, const Rect& b) {
+    return (a.midY() >= b.minY() && a.midY() <= b.maxY()) || (b.midY() >= a.minY() && b.midY() <= a.maxY());
+  };
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (auto& [r, w] : others)
+      for (const auto& [q, v] : others)
+        if (q < r && level(w.place, v.place)) r = q, moved = true;
+  }
+  for (auto& [r, w] : others) apart[r].push_back(std::move(w));
   std::vector<std::string> out;
   auto add = [&](std::vector<std::string> lines) { out.insert(out.end(), lines.begin(), lines.end()); };
   for (size_t r = 0; r < rows.size(); ++r) {

@@ -344,6 +344,20 @@ TEST_F(ScreenReadingTest, ReadsByPlaceOnLinesWithoutWhatIsCovered) {
          v.addSubview(dim);
        },
        {"账号: 13800138000"}},
+      {"a wait view's see-through box over a field's value: the value level with its caption reads with it, "
+       "before the box's words",
+       [](View& v) {
+         labelAt(v, {60, 100, 50, 35}, "账号:");
+         labelAt(v, {120, 100, 130, 35}, "13800138000");
+         labelAt(v, {60, 165, 50, 35}, "密码:");
+         auto dim = View::make({0, 0, 320, 568});
+         auto box = View::make({100, 87, 120, 94});
+         box->setBackgroundColor(Color::black().withAlpha(0.8));
+         labelAt(*box, {0, 60, 120, 24}, "登录中...", TextAlignment::Center);
+         dim->addSubview(box);
+         v.addSubview(dim);
+       },
+       {"账号: 13800138000", "登录中...", "密码:"}},
       {"an alert's panel in front of a dim reads as its own block: what shows through the dim above it and "
        "beside it on its left before it, the rest after",
        [](View& v) {
