@@ -626,9 +626,9 @@ bool gridTile(const View& v) {
 // The blocks the words are read within. Where some words are seen through a cover, the
 // others that stand in a panel apart from them (the largest view but a control holding
 // their view that none of those words lie in: an alert's panel, a help panel beside a
-// screen moved aside) are
-// read as that panel's block. Other words held in a tile of a grid are read as the tile's
-// block, where they stand on more than one line besides a bare count (a badge).
+// screen moved aside) are read as that panel's block. Other words held in a tile of a
+// grid are read as the tile's block, where they stand on more than one line besides a
+// bare count (a badge).
 void markBlocks(const Window& window, std::vector<ScreenWord>& words, const std::vector<const View*>& views) {
   const auto order = drawingOrder(window);
   auto middle = [](const Rect& r) { return Point{r.midX(), r.midY()}; };
