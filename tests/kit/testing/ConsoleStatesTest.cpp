@@ -271,26 +271,26 @@ TEST_F(ConsoleStatesTest, FoldsAWordlessArrowIntoTheWordsOfItsTag) {
 // typing, whose content the arrow chooses; else the words before it.
 TEST_F(ConsoleStatesTest, NamesAnArrowByWhatEndsItsLine) {
   int taps = 0;
+  // A view a tap on which counts, added to root.
+  auto tapArea = [&](View& root, auto view) {
+    view->setUserInteractionEnabled(true);
+    view->addGestureRecognizer(TapGesture::make([&](TapGesture&) { ++taps; }));
+    root.addSubview(view);
+    return view;
+  };
   expectSeen({
       {"an empty value under the frame of its row's caption, a line above",
        [&](Screen&, View& root) {
          root.addSubview(Label::make({50, 100, 100, 25}, "账户余额"));
          root.addSubview(Label::make({50, 139, 100, 25}, "余额提现"));
-         auto value = Label::make({95, 139, 200, 25});
-         value->setUserInteractionEnabled(true);
-         value->addGestureRecognizer(TapGesture::make([&](TapGesture&) { ++taps; }));
-         root.addSubview(value);
+         tapArea(root, Label::make({95, 139, 200, 25}));
          tappable(root, {298, 145, 12, 12}, "list_arrow", [&] { ++taps; });
        },
        {"[1] tile \"余额提现\" (tap)"}},
       {"a value to choose and its arrow, side by side",
        [&](Screen&, View& root) {
          root.addSubview(Label::make({15, 100, 100, 44}, "选择单位"));
-         auto value = Label::make({85, 100, 200, 44}, "深圳市水务集团");
-         value->setTextAlignment(TextAlignment::Right);
-         value->setUserInteractionEnabled(true);
-         value->addGestureRecognizer(TapGesture::make([&](TapGesture&) { ++taps; }));
-         root.addSubview(value);
+         tapArea(root, Label::make({85, 100, 200, 44}, "深圳市水务集团"))->setTextAlignment(TextAlignment::Right);
          tappable(root, {285, 100, 35, 44}, "common_arrow_more", [&] { ++taps; });
        },
        {"[1] tile \"深圳市水务集团\" (tap)"}},
@@ -301,24 +301,18 @@ TEST_F(ConsoleStatesTest, NamesAnArrowByWhatEndsItsLine) {
          owner->setText("演示商贸有限公司");
          owner->setEnabled(false);
          root.addSubview(owner);
-         auto strip = View::make({260, 100, 60, 45});
-         strip->addSubview(ImageView::make({20, 0, 40, 45}, "common_arrow_more"));
-         strip->setUserInteractionEnabled(true);
-         strip->addGestureRecognizer(TapGesture::make([&](TapGesture&) { ++taps; }));
-         root.addSubview(strip);
+         tapArea(root, View::make({260, 100, 60, 45}))
+             ->addSubview(ImageView::make({20, 0, 40, 45}, "common_arrow_more"));
        },
        {"[1] tile \"请选择开户名\" holds \"演示商贸有限公司\" (tap)"}},
       {"a row moved past the screen's edge, the last of its words and its arrow still on it",
        [&](Screen&, View& root) {
-         auto row = View::make({-274, 100, 320, 48});
+         auto row = tapArea(root, View::make({-274, 100, 320, 48}));
          row->addSubview(Label::make({0, 0, 140, 24}, "工商银行"));
          auto holder = Label::make({160, 0, 128, 48}, "*示用户");
          holder->setTextAlignment(TextAlignment::Right);
          row->addSubview(holder);
          row->addSubview(ImageView::make({288, 0, 32, 48}, "common_arrow_more"));
-         row->setUserInteractionEnabled(true);
-         row->addGestureRecognizer(TapGesture::make([&](TapGesture&) { ++taps; }));
-         root.addSubview(row);
        },
        {"[1] tile \"户\" (tap)"}},
       {"an arrow after a title",
