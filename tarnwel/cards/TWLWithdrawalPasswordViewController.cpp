@@ -1,5 +1,7 @@
 #include "tarnwel/cards/TWLWithdrawalPasswordViewController.h"
 
+#include "kit/core/Dates.h"
+#include "kit/core/Runtime.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -8,6 +10,7 @@
 #include "tarnwel/cards/TWLCardsSupport.h"
 #include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/controls/TWLPaymentGate.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/controls/TWLRecordsWindow.h"
 #include "tarnwel/models/TWLModelTransaction.h"
@@ -36,13 +39,19 @@ TWLWithdrawalPasswordViewController::TWLWithdrawalPasswordViewController() {
   // The earlier withdrawal was made: that is the withdrawal the person asked for, and
   // nothing more is sent; the completion says so, with the amount that left.
   earlier_.paid = [this](const TWLOrderOutcomes::UsedOrder& earlier) {
-    withdrawalDone();
+    withdrawalDone(earlier.realAmt);
     showToast(earlierMadeText(earlier.realAmt));
   };
 }
 
 std::string TWLWithdrawalPasswordViewController::earlierMadeText(int64_t amountFen) {
   return "上一笔提款已成功，金额" + formatFenAsYuan(amountFen) + "元，本次未发起新的提款";
+}
+
+std::string TWLWithdrawalPasswordViewController::stillArrivingText(kit::TimePoint until) {
+  std::string text = kStillArrivingText;
+  text.replace(text.find("%s"), 2, kit::formatDate(until, "HH:mm", kit::TimeZone::china()));
+  return text;
 }
 
 std::string TWLWithdrawalPasswordViewController::withdrawalSubject(const std::string& mobileNo) {
@@ -173,31 +182,27 @@ bool TWLWithdrawalPasswordViewController::lookUpRecords(const std::string& date,
 }
 
 void TWLWithdrawalPasswordViewController::recordsLookedUp(const XRURLResponse& reply) {
-  std::optional<std::vector<Dictionary>> rows = reply.status && respOK() ? resultBeanRows(reply.value("data"))
-                                                                          : std::nullopt;
-  if (!rows) return found(TWLOrderPayment::Unknown);
-  const std::string amount = std::to_string(sought_.realAmt);
-  std::string oldest;
-  for (const Dictionary& row : *rows) {
-    auto value = [&](const char* key) { return TWLModelTransaction::splitString(textOf(row, key)); };
-    if (value("localLogNo") == sought_.orderId && value("amount") == amount) return found(TWLOrderPayment::Paid);
-    oldest = value("localDate") + value("localTime");
-  }
-  const bool last = rows->empty() || resultIsLastPage(reply.value("data"));
-  // The service holds no withdrawal of that trace number: none at all is left, or the
-  // records have gone back past the earliest the service's clock can have stamped it.
-  if (last || TWLRecordsWindow(sought_.sentAt).olderThanSent(oldest)) return found(TWLOrderPayment::NotPaid);
-  if (oldest.size() != 14) return found(TWLOrderPayment::Unknown);
+  TWLWithdrawalSearch search = twlSearchWithdrawals(reply, sought_.orderId, sought_.realAmt, sought_.sentAt);
+  if (!search.more) return found(search.payment);
   // Newer withdrawals filled the page: the next one, before its oldest record.
   showWaitView(kCheckingText);
-  if (!lookUpRecords(oldest.substr(0, 8), oldest.substr(8))) found(TWLOrderPayment::Unknown);
+  if (!lookUpRecords(search.date, search.time)) found(TWLOrderPayment::Unknown);
 }
 
 void TWLWithdrawalPasswordViewController::found(TWLOrderPayment payment) {
+  // Not in the records yet proves nothing while the withdrawal may still reach the
+  // service and be carried out: it stays not known, and the person hears until when.
+  const bool arriving = payment == TWLOrderPayment::NotPaid && sought_.sentAt &&
+                        kit::Runtime::current().now() < *sought_.sentAt + TWLPaymentGate::kMayStillArrive;
   // The member's earlier withdrawal, looked up before a new one: the check goes on.
   if (earlier_.isLookingUp()) {
     hideWaitView();
-    earlier_.lookedUp(payment);
+    earlier_.lookedUp(arriving ? TWLOrderPayment::Unknown : payment);
+    return;
+  }
+  if (arriving && outcome_.isLookingUp()) {
+    hideWaitView();
+    outcome_.lookedUpArriving(stillArrivingText(*sought_.sentAt + TWLPaymentGate::kMayStillArrive));
     return;
   }
   if (!outcome_.isLookingUp()) return;
@@ -224,15 +229,17 @@ void TWLWithdrawalPasswordViewController::found(TWLOrderPayment payment) {
   }
 }
 
-void TWLWithdrawalPasswordViewController::withdrawalDone() {
-  outcome_.finished();
+void TWLWithdrawalPasswordViewController::withdrawalDone(std::optional<int64_t> earlierAmount) {
+  if (!earlierAmount) outcome_.finished();
   hideWaitView();
   if (done_) return;
   done_ = true;
-  if (auto stack = navigationStack()) stack->push(std::make_shared<TWLWithdrawalPaymentCompletionViewController>(), true);
+  if (auto stack = navigationStack())
+    stack->push(std::make_shared<TWLWithdrawalPaymentCompletionViewController>(earlierAmount.has_value()), true);
 }
 
-TWLWithdrawalPaymentCompletionViewController::TWLWithdrawalPaymentCompletionViewController() {
+TWLWithdrawalPaymentCompletionViewController::TWLWithdrawalPaymentCompletionViewController(bool earlier)
+    : earlier_(earlier) {
   setTitleText("提款完成");
   setModuleName("Withdrawal");
 }
@@ -244,7 +251,11 @@ void TWLWithdrawalPaymentCompletionViewController::viewDidLoad() {
   if (backButton()) backButton()->setHidden(true);
   const double y = cards::barBottom() + 30;
   view()->addSubview(kit::ImageView::make({40, y, 60, 60}, kit::ImageRef("registration_completion")));
-  for (auto [line, text] : {std::pair{0, "您已提款成功,"}, std::pair{1, "请留意银行卡余额！"}}) {
+  // What was made was the earlier withdrawal, found in the records: this one was not
+  // sent, and the screen says so rather than that this one went through.
+  const std::pair<int, const char*> lines[] = {{0, earlier_ ? kEarlierDoneText : "您已提款成功,"},
+                                               {1, earlier_ ? kNothingNewText : "请留意银行卡余额！"}};
+  for (auto [line, text] : lines) {
     auto label = kit::Label::make({110, y + 5 + line * 25, w - 130, 25}, text);
     label->setFont(kit::Font::boldSystem(18));
     label->setTextColor(kDarkText);

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kit {
@@ -45,6 +46,11 @@ public:
   // Said over the completion screen when the earlier withdrawal is found made:
   // "上一笔提款已成功，金额100.00元，本次未发起新的提款".
   static std::string earlierMadeText(int64_t amountFen);
+  // A withdrawal not in the records yet, which may still reach the service: "%s" is the
+  // time (HH:mm, China time) after which a new one may go.
+  static constexpr const char* kStillArrivingText =
+      "提现记录中暂未查到该笔提款，结果核实中，它仍可能到账，请勿重复提款；%s后仍未查到可再次提款";
+  static std::string stillArrivingText(kit::TimePoint until);
   // What a member's withdrawals are kept under (the latest one, while not known).
   static std::string withdrawalSubject(const std::string& mobileNo);
 
@@ -94,7 +100,8 @@ private:
   void recordsLookedUp(const XRURLResponse& reply);
   // What the records said of the withdrawal looked for, to whoever asked.
   void found(TWLOrderPayment payment);
-  void withdrawalDone();
+  // The completion; with an amount, it was the earlier withdrawal that was made.
+  void withdrawalDone(std::optional<int64_t> earlierAmount = std::nullopt);
 
   TWLModelBankCard bankCard_;
   int64_t cashAmt_ = 0;
@@ -115,7 +122,12 @@ private:
 // "提款完成": the withdrawal went through; "返回首页" pops to the first screen.
 class TWLWithdrawalPaymentCompletionViewController final : public TWLBaseViewController {
 public:
-  TWLWithdrawalPaymentCompletionViewController();
+  // Said when the withdrawal made is an earlier one, found in the records, and this one
+  // was not sent.
+  static constexpr const char* kEarlierDoneText = "上一笔提款已成功,";
+  static constexpr const char* kNothingNewText = "本次未发起新的提款！";
+
+  explicit TWLWithdrawalPaymentCompletionViewController(bool earlier = false);
   const std::shared_ptr<kit::Button>& doneButton() const { return doneButton_; }
   void backToFirstScreen();
 
@@ -123,6 +135,7 @@ protected:
   void viewDidLoad() override;
 
 private:
+  bool earlier_ = false;
   std::shared_ptr<kit::Button> doneButton_;
 };
 

@@ -181,6 +181,13 @@ TWLOrderPayment TWLUnknownOutcome::lookedUp(TWLOrderPayment found) {
   return found;
 }
 
+void TWLUnknownOutcome::lookedUpArriving(const std::string& message) {
+  if (state_ == State::Done) return;
+  confirmedLookUp_ = false;
+  setState(State::Unknown);
+  twlShowOutcomeUnknown(texts_.title, message, whileAlive([this] { lookUpNow(); }));
+}
+
 bool TWLUnknownOutcome::sendAfterLookUp() {
   if (!std::exchange(confirmedLookUp_, false) || state_ != State::Ready) return false;
   return confirm();

@@ -200,6 +200,9 @@ public:
   // What the look-up found: Paid (done), NotPaid (ready again; the screen says nothing
   // was taken) or Unknown (the alert: look again, or later).
   TWLOrderPayment lookedUp(TWLOrderPayment found);
+  // The look-up found nothing, but the request may still reach the service and be
+  // carried out: still not known, and the alert says so in the words given.
+  void lookedUpArriving(const std::string& message);
   // The request or its look-up was not carried out and no reply will come (not sent,
   // or held for a login the person left): the request may be sent again, the look-up
   // is made again by the next confirmation.

@@ -53,8 +53,11 @@ void HttpPaymentTransport::send(kit::HttpRequest request, Completion completion)
   *id = client_->send(std::move(request), [completion = std::move(completion), inFlight = inFlight_,
                                            id](kit::HttpResponse response) {
     inFlight->erase(*id);
-    if (!response.ok()) {
-      completion(TransportReply::failure(std::string(kit::toString(response.error)) + ": " + response.message));
+    const std::string what = std::string(kit::toString(response.error)) + ": " + response.message;
+    if (response.error == kit::HttpError::CouldNotConnect || response.error == kit::HttpError::TlsFailure) {
+      completion(TransportReply::neverSent(what));
+    } else if (!response.ok()) {
+      completion(TransportReply::failure(what));
     } else if (response.status < 200 || response.status > 299) {
       completion(TransportReply::failure("HTTP status " + std::to_string(response.status), response.status));
     } else {

@@ -19,9 +19,15 @@ struct TransportReply {
   int status = 0;  // the HTTP status, 0 when no reply arrived
   std::string body;
   std::string error;  // what went wrong, empty when ok
+  // True when nothing reached the server: no connection was made (refused, unreachable,
+  // no such host, the secure handshake failed), so the service cannot have carried the
+  // request out. A time-out or a broken reply leaves it false: the request may have
+  // arrived.
+  bool notSent = false;
 
   static TransportReply success(std::string body, int status = 200) { return {true, status, std::move(body), {}}; }
   static TransportReply failure(std::string error, int status = 0) { return {false, status, {}, std::move(error)}; }
+  static TransportReply neverSent(std::string error) { return {false, 0, {}, std::move(error), true}; }
 };
 
 class PaymentTransport {

@@ -9,6 +9,9 @@
 #include "tarnwel/service/CurrentInstance.h"
 #include "tarnwel/service/HttpPaymentTransport.h"
 #include "tarnwel/service/PaymentKeys.h"
+#include "kit/core/Directories.h"
+#include "tarnwel/service/TWLMoneyGate.h"
+#include "tarnwel/service/TWLOutcomeStore.h"
 #include "tarnwel/service/TWLPageReader.h"
 #include "tarnwel/service/TWLAlertPresenter.h"
 
@@ -67,11 +70,17 @@ ServiceContext::ServiceContext(ServiceContextOptions options)
 }
 
 ServiceContext::~ServiceContext() {
+  moneyGate_.reset();
   // The page reads' and the transport's clients deliver nothing once they are gone.
   twlForgetPageReads();
   transport_.reset();
   reachability_.reset();
   ServiceSlot::release();
+}
+
+TWLOutcomeStore& ServiceContext::outcomeStore() {
+  if (!outcomeStore_) outcomeStore_ = std::make_unique<TWLOutcomeStore>(kit::Runtime::current().directories().library());
+  return *outcomeStore_;
 }
 
 ServiceContext& ServiceContext::current() { return ServiceSlot::get(kServiceFamily); }

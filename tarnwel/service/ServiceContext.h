@@ -27,6 +27,8 @@ namespace tarnwel {
 class PaymentKeys;
 class PaymentTransport;
 class TWLAlertPresenter;
+class TWLMoneyGate;
+class TWLOutcomeStore;
 
 // What the device tells about itself in every request.
 struct DeviceFacts {
@@ -119,6 +121,14 @@ public:
   std::string& appBaseURL() { return appBaseURL_; }
   SessionExpiry& sessionExpiry() { return expiry_; }
 
+  // What is kept of requests whose outcome is not known, in the application's library
+  // folder; opened on first use.
+  TWLOutcomeStore& outcomeStore();
+  // The gate every payment passes (TWLMoneyGate); none until the application sets it,
+  // and then money requests go out as they are.
+  TWLMoneyGate* moneyGate() const { return moneyGate_.get(); }
+  void setMoneyGate(std::shared_ptr<TWLMoneyGate> gate) { moneyGate_ = std::move(gate); }
+
   // Request-layer log lines go here; none are kept when unset. No line holds a
   // password, a PIN or a key.
   std::function<void(std::string_view line)> onLog;
@@ -137,6 +147,8 @@ private:
   LoginState login_;
   std::string appBaseURL_;
   SessionExpiry expiry_;
+  std::unique_ptr<TWLOutcomeStore> outcomeStore_;
+  std::shared_ptr<TWLMoneyGate> moneyGate_;
 };
 
 }  // namespace tarnwel

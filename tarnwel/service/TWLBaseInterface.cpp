@@ -2,6 +2,7 @@
 
 #include "kit/core/Runtime.h"
 #include "tarnwel/service/ServiceContext.h"
+#include "tarnwel/service/TWLMoneyGate.h"
 #include "tarnwel/service/TWLReplyHandling.h"
 
 namespace tarnwel {
@@ -33,6 +34,35 @@ void tellNotSent(std::vector<SessionExpiry::Pending> dropped, std::string why) {
   });
 }
 
+// Tells the sender of one request that it will not go out, and why: through
+// twlRequestNotSent, or as a failed reply whose description says it.
+void tellOneNotSent(TWLBaseInterface& origin, const Fields& request, const std::string& purpose,
+                    const std::string& why) {
+  TWLInterfaceDelegate* target = origin.delegate();
+  if (!target || target->twlRequestNotSent(purpose, why)) return;
+  XRURLResponse failed;
+  failed.response["respDesc"] = why;
+  failed.request = request;
+  failed.notSent = true;
+  origin.twlNetworkResponse(failed, purpose);
+}
+
+// Hands a money request to the gate, which sends it through `origin` once it may go.
+void throughGate(TWLMoneyGate& gate, TWLBaseInterface& origin, const Fields& request, const std::string& purpose) {
+  kit::WeakRef<TWLBaseInterface> weak(&origin);
+  gate.admit(
+      request,
+      [weak, purpose](const Fields& admitted) {
+        TWLBaseInterface* sender = weak.get();
+        if (!sender) return false;
+        sender->httpClient().startPostRequest(admitted, purpose);
+        return true;
+      },
+      [weak, request, purpose](const std::string& why) {
+        if (TWLBaseInterface* sender = weak.get()) tellOneNotSent(*sender, request, purpose, why);
+      });
+}
+
 }  // namespace
 
 TWLBaseInterface::TWLBaseInterface() { network_.setDelegate(this); }
@@ -58,17 +88,33 @@ bool TWLBaseInterface::startPostRequest(Fields request, const std::string& purpo
     if (TWLInterfaceDelegate* target = delegate()) target->twlRequestNotSent(purpose, kTWLRequestNotSentOffline);
     return false;
   }
+  // Money goes through the gate: it may hold the request while an earlier payment of
+  // the user is looked up, and then send it or say why not.
+  if (TWLMoneyGate* gate = ServiceContext::current().moneyGate(); gate && TWLMoneyGate::movesMoney(request)) {
+    throughGate(*gate, *this, request, purpose);
+    return true;
+  }
   network_.startPostRequest(request, purpose);
   return true;
 }
 
 void TWLBaseInterface::replayExpiredRequests() {
-  for (SessionExpiry::Pending& pending : ServiceContext::current().sessionExpiry().takePending())
-    if (TWLBaseInterface* origin = pending.origin.get())
+  TWLMoneyGate* gate = ServiceContext::current().moneyGate();
+  for (SessionExpiry::Pending& pending : ServiceContext::current().sessionExpiry().takePending()) {
+    TWLBaseInterface* origin = pending.origin.get();
+    if (!origin) continue;
+    if (gate && TWLMoneyGate::movesMoney(pending.request)) {
+      throughGate(*gate, *origin, pending.request, pending.purpose);
+    } else {
       origin->httpClient().startPostRequest(pending.request, pending.purpose);
+    }
+  }
 }
 
 void TWLBaseInterface::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
+  // The gate hears every reply, whether or not its screen is still there to read it.
+  TWLMoneyGate* gate = ServiceContext::current().moneyGate();
+  if (gate) gate->replied(reply);
   TWLInterfaceDelegate* target = delegate();
   if (!target) return;
   SessionExpiry& expiry = ServiceContext::current().sessionExpiry();
@@ -86,7 +132,15 @@ void TWLBaseInterface::twlNetworkResponse(const XRURLResponse& reply, const std:
     target->willReceivedData(code, desc, purpose);
     return;
   }
-  if (code == "0000" && purpose == "UserLogin") expiry.signedIn();
+  if (code == "0000" && purpose == "UserLogin") {
+    expiry.signedIn();
+    // Once the login screen has taken the user in, what is kept of that user's payments
+    // is looked up.
+    if (gate) kit::dispatchToMain([] {
+        if (!ServiceContext::exists()) return;
+        if (TWLMoneyGate* still = ServiceContext::current().moneyGate()) still->signedIn();
+      });
+  }
   if (code == "0000" && purpose == "UserLogin" && expiry.isExpiryLogin(*this)) {
     std::vector<SessionExpiry::Pending> dropped = expiry.loginSucceeded(replyValue(reply, "mobileNo").value_or(""));
     LoginState& login = ServiceContext::current().login();

@@ -119,7 +119,11 @@ void TWLNetwork::responseFromURL(const std::string& code, const Fields& fields, 
     // Fails here, alone; nothing else in flight is touched.
     context.log("error:" + why);
     kit::dispatchToMain(
-        whileAlive([this, request, purpose] { deliver(failure(request, kTWLTransportFailureDesc), purpose); }));
+        whileAlive([this, request, purpose] {
+          XRURLResponse unwritten = failure(request, kTWLTransportFailureDesc);
+          unwritten.notSent = true;
+          deliver(std::move(unwritten), purpose);
+        }));
     return;
   }
   context.log("post requestXMLDic:" + describe(*parameters));
@@ -162,7 +166,9 @@ XRURLResponse TWLNetwork::readReply(TransportReply transportReply, const Fields&
     context.log("error:" + transportReply.error);
     // The network may have gone: the next request is told.
     context.reachability().check();
-    return replyLost(request);
+    XRURLResponse lost = replyLost(request);
+    lost.notSent = transportReply.notSent;
+    return lost;
   }
   context.log("response:" + transportReply.body);
   XRURLResponse reply;

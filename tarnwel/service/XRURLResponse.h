@@ -17,6 +17,9 @@ struct XRURLResponse {
   Dictionary response;
   // The raw reply; "" on failure.
   std::string text;
+  // The request never left the phone (no connection was made): the service cannot have
+  // carried it out.
+  bool notSent = false;
   // The request as its sender made it (before the envelope added to it), so that a
   // request refused for an expired session can be sent again.
   Fields request;

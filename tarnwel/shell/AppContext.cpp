@@ -1,6 +1,7 @@
 #include "tarnwel/shell/AppContext.h"
 
 #include "kit/net/Reachability.h"
+#include "tarnwel/controls/TWLPaymentGate.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/service/CurrentInstance.h"
 #include "tarnwel/shell/TWLAppDelegate.h"
@@ -29,6 +30,8 @@ AppContext::AppContext(AppContextOptions options)
       appDelegate_(std::make_unique<TWLAppDelegate>()) {
   AppSlot::claim(this, kAppFamily);
   screens_->setTabStacks(appDelegate_.get());
+  // Every payment of the application passes one gate.
+  service_->setMoneyGate(std::make_shared<TWLPaymentGate>());
 }
 
 AppContext::~AppContext() {
@@ -36,6 +39,7 @@ AppContext::~AppContext() {
   screens_->setTabStacks(nullptr);
   appDelegate_.reset();
   screens_.reset();
+  service_->setMoneyGate(nullptr);
   tools_.reset();
   service_.reset();
   AppSlot::release();

@@ -143,8 +143,11 @@ TEST(RepaymentLostEndToEndTest, GoingOnAgainAfterALostRepaymentRepaysTheCardOnce
 
     // The card payment's reply is lost: the service took it, or (unpaid) it never got
     // there. Its look-up gets no answer either, and the person looks later and leaves.
-    if (c.earlier == RleEarlier::NotPaid) transport.refusals["KalvoCardPay"] = "未送达";
-    transport.replyEdits["KalvoCardPay"] = [](std::string& reply) { reply.clear(); };
+    if (c.earlier == RleEarlier::NotPaid) {
+      transport.unreached.insert("KalvoCardPay");
+    } else {
+      transport.replyEdits["KalvoCardPay"] = [](std::string& reply) { reply.clear(); };
+    }
     transport.replyEdits["GetSignSalesSlipInfo"] = [](std::string& reply) { reply.clear(); };
     auto swiping = run.pay(20);
     ASSERT_TRUE(swiping);
@@ -154,7 +157,7 @@ TEST(RepaymentLostEndToEndTest, GoingOnAgainAfterALostRepaymentRepaysTheCardOnce
     ASSERT_TRUE(run.driver().pressAlertButton(kTWLPaymentCheckLater));
     swiping->backToParent();
     phone.app.settle();
-    transport.refusals.clear();
+    transport.unreached.clear();
     transport.replyEdits.erase("KalvoCardPay");
     if (c.earlier != RleEarlier::StillUnknown) transport.replyEdits.clear();
 

@@ -22,6 +22,7 @@
 #include "kit/ui/SearchBar.h"
 #include "kit/ui/TextField.h"
 #include "tarnwel/controls/TWLMoneyTextField.h"
+#include "tarnwel/controls/TWLPaymentGate.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/service/TWLInterface.h"
 
@@ -84,6 +85,17 @@ protected:
   }
   // The service's clock runs so far ahead of the phone's (the console's "service clock
   // payment"), from its next request on.
+  // Moves both clocks past the time a withdrawal sent now could still be carried out.
+  void passArrivalWindow() {
+    a->advance(std::chrono::duration<double>(TWLPaymentGate::kMayStillArrive).count() + 1);
+  }
+  // The alert of a withdrawal not in the records that may still arrive.
+  bool arrivingTold() {
+    auto alert = a->driver().alert();
+    return alert && alert->title() == TWLWithdrawalPasswordViewController::kUnknownTitle &&
+           alert->message().starts_with("提现记录中暂未查到该笔提款");
+  }
+
   void serviceClockAhead(std::chrono::seconds ahead) {
     std::ofstream(sim::clockShiftFile(outageFile.string())) << ahead.count() << "\n";
   }
@@ -348,8 +360,19 @@ TEST_F(LostWithdrawalReplyTest, AServiceStoppedAtTheConfirmationEndsInOneWithdra
     a->flush();
 
     std::filesystem::remove(outageFile);
-    // One confirmation looks the records up first; a withdrawal that never reached the
-    // service is sent in the same tap, once, and one that did is found done.
+    if (!carriedOut) {
+      // The service read it and closed the connection: from the phone it is a lost
+      // reply. Not in the records proves nothing while it may still arrive: nothing goes,
+      // and the person hears until when.
+      ASSERT_TRUE(a->driver().tapText("确认提款"));
+      ASSERT_TRUE(waitFor([&] { return arrivingTold(); })) << a->driver().toastText();
+      EXPECT_EQ(logLines("KalvoCash 0000"), 0);
+      ASSERT_TRUE(a->driver().pressAlertButton("稍后查看"));
+      a->flush();
+      passArrivalWindow();
+    }
+    // One confirmation looks the records up first; a withdrawal that can no longer
+    // arrive is sent again in the same tap, once, and one that arrived is found done.
     ASSERT_TRUE(a->driver().tapText("确认提款"));
     auto done = [&] {
       a->flush();
@@ -402,6 +425,13 @@ TEST_F(LostWithdrawalReplyTest, AServiceClockAheadStillFindsTheWithdrawal) {
       return alert && alert->title() == TWLWithdrawalPasswordViewController::kUnknownTitle;
     })) << a->driver().toastText();
     std::filesystem::remove(outageFile);
+    ASSERT_TRUE(a->driver().pressAlertButton(kTWLPaymentCheckAgain));
+    ASSERT_TRUE(waitFor([&] { return !password->isChecking(); }));
+    a->flush();
+    // Not found, but it may still arrive; once it can no longer, not made.
+    ASSERT_TRUE(arrivingTold()) << a->driver().toastText();
+    EXPECT_TRUE(password->outcomeUnknown());
+    passArrivalWindow();
     ASSERT_TRUE(a->driver().pressAlertButton(kTWLPaymentCheckAgain));
     ASSERT_TRUE(waitFor([&] { return !password->isChecking(); }));
     a->flush();
@@ -460,6 +490,8 @@ TEST_F(WithdrawalEndToEndTest, ANewPasswordScreenLooksTheEarlierWithdrawalUpFirs
       std::filesystem::remove(outageFile);
       std::filesystem::remove(lost);
     }
+    // One that never arrived is found not made once it can no longer arrive.
+    if (c.earlier == Earlier::NotMade) passArrivalWindow();
 
     // Back to the amount screen, "下一步" again: a new password screen, ready.
     ASSERT_TRUE(a->driver().tap(*first->backButton()));

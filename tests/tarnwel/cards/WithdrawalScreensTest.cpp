@@ -15,7 +15,11 @@
 #include "kit/ui/TextField.h"
 #include "kit/ui/WaitView.h"
 #include "tarnwel/controls/TWLMoneyTextField.h"
+#include "tarnwel/controls/TWLPaymentGate.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
+#include "tarnwel/service/ServiceContext.h"
+#include "tarnwel/service/TWLOutcomeStore.h"
+#include "tarnwel/tools/TWLOrderOutcomes.h"
 
 namespace tarnwel::cardstest {
 namespace {
@@ -432,10 +436,21 @@ nlohmann::json wdRecord(const std::string& logNo, const std::string& fen, const 
           {"transName", "交易名称|余额提现|"}};
 }
 
+// What the payment gate keeps of the cases before: each case starts with none.
+void forgetKeptPayments() {
+  auto* gate = dynamic_cast<TWLPaymentGate*>(ServiceContext::current().moneyGate());
+  ASSERT_TRUE(gate);
+  for (const TWLPaymentGate::Kept& kept : gate->kept())
+    ServiceContext::current().outcomeStore().erase(TWLOrderOutcomes::currentUser(), TWLPaymentGate::kKeptKind,
+                                                   kept.key);
+}
+
 // The reply is lost: the screen says it is checking and looks through the newest
 // withdrawal records for the one with the trace number it sent.
 TEST_F(WithdrawalPasswordTest, ALostReplyIsLookedUpInTheWithdrawalRecords) {
-  enum class Ends { NotMade, Unknown };
+  // Arriving: not in the records, but the withdrawal may still reach the service and be
+  // carried out, so it is not known yet and the person hears until when.
+  enum class Ends { NotMade, Unknown, Arriving };
   struct Case {
     const char* name;
     std::vector<Answer> lookups;  // the records' replies, page after page
@@ -445,24 +460,33 @@ TEST_F(WithdrawalPasswordTest, ALostReplyIsLookedUpInTheWithdrawalRecords) {
     Answer withdrawal = Answer::failure();
     // Unknown: the person closes the alert with "稍后查看" instead of looking again.
     bool leaves = false;
+    // The reply is lost this long after the withdrawal went out.
+    double secondsToReply = 0;
   };
   // Records of 2020 are older than any sending here.
   const auto page = [](nlohmann::json rows, const std::string& isLast) { return rowsReply(rows, isLast); };
   std::vector<Case> cases;
   cases.push_back({"no reply to the lookup either", {Answer::failure()}, Ends::Unknown});
   cases.push_back({"a refused lookup", {Answer::code("9990", "系统繁忙")}, Ends::Unknown});
-  cases.push_back({"an empty last page", {page(nlohmann::json::array(), "1")}, Ends::NotMade});
-  cases.push_back({"only older withdrawals", {page(nlohmann::json::array({wdRecord("000001", "2000", "20200101", "120000")}), "0")}, Ends::NotMade});
+  const double window = std::chrono::duration<double>(TWLPaymentGate::kMayStillArrive).count();
+  cases.push_back({"an empty last page", {page(nlohmann::json::array(), "1")}, Ends::Arriving});
+  cases.push_back({"only older withdrawals", {page(nlohmann::json::array({wdRecord("000001", "2000", "20200101", "120000")}), "0")}, Ends::Arriving});
+  cases.push_back({"an empty last page once it can no longer arrive", {page(nlohmann::json::array(), "1")},
+                   Ends::NotMade, Answer::failure(), false, window + 1});
+  cases.push_back({"only older withdrawals once it can no longer arrive",
+                   {page(nlohmann::json::array({wdRecord("000001", "2000", "20200101", "120000")}), "0")}, Ends::NotMade,
+                   Answer::failure(), false, window + 1});
   cases.push_back({"a repeat refused, no lookup either", {Answer::failure()}, Ends::Unknown,
                    Answer::code("9994", "重复的交易请求")});
   cases.push_back({"a repeat refused, the records show none",
-                   {page(nlohmann::json::array(), "1")}, Ends::NotMade, Answer::code("9994", "重复的交易请求")});
+                   {page(nlohmann::json::array(), "1")}, Ends::Arriving, Answer::code("9994", "重复的交易请求")});
   cases.push_back({"the person leaves while the records cannot be reached", {Answer::failure()}, Ends::Unknown,
                    Answer::failure(), true});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     a.stack->popToRoot(false);
     a.flush();
+    forgetKeptPayments();
     screen = a.open<TWLWithdrawalPasswordViewController>([](TWLWithdrawalPasswordViewController& s) {
       s.setBankCard(demoCard());
       s.setCashType("0");
@@ -476,6 +500,7 @@ TEST_F(WithdrawalPasswordTest, ALostReplyIsLookedUpInTheWithdrawalRecords) {
     a.flush();
     const auto sent = a.service().requestsFor("KalvoCash").back();
     EXPECT_EQ(sent.field("transLogNo"), screen->traceNumber());
+    if (c.secondsToReply > 0) a.advance(c.secondsToReply);
     a.service().releaseNext();
     a.flush();
     EXPECT_TRUE(screen->isChecking());
@@ -526,6 +551,33 @@ TEST_F(WithdrawalPasswordTest, ALostReplyIsLookedUpInTheWithdrawalRecords) {
         EXPECT_TRUE(a.top<TWLWithdrawalPaymentCompletionViewController>());
         EXPECT_EQ(a.service().requestsFor("KalvoCash").size(), withdrawals);
         break;
+      case Ends::Arriving: {
+        // Told until when; a confirmation looks again and sends nothing.
+        ASSERT_TRUE(a.driver().alert());
+        EXPECT_EQ(a.driver().alert()->title(), TWLWithdrawalPasswordViewController::kUnknownTitle);
+        EXPECT_TRUE(a.driver().alert()->message().starts_with("提现记录中暂未查到该笔提款，结果核实中"))
+            << a.driver().alert()->message();
+        EXPECT_TRUE(screen->outcomeUnknown());
+        a.driver().pressAlertButton(1);
+        a.flush();
+        a.service().answer("GetTradeRecordDeaw2", page(nlohmann::json::array(), "1"));
+        ASSERT_TRUE(a.driver().tapText("确认提款"));
+        a.flush();
+        EXPECT_EQ(a.service().requestsFor("KalvoCash").size(), withdrawals);
+        EXPECT_TRUE(screen->outcomeUnknown());
+        if (a.driver().alert()) a.driver().pressAlertButton(1);
+        a.flush();
+        // Then it arrives and is carried out: the next confirmation finds it made, and
+        // nothing more is sent.
+        a.service().answer("GetTradeRecordDeaw2",
+                           page(nlohmann::json::array({wdRecord(screen->traceNumber(), "10000", "20991231", "235959")}), "0"));
+        ASSERT_TRUE(a.driver().tapText("确认提款"));
+        a.flush();
+        a.advance(1);
+        EXPECT_TRUE(a.top<TWLWithdrawalPaymentCompletionViewController>());
+        EXPECT_EQ(a.service().requestsFor("KalvoCash").size(), withdrawals);
+        break;
+      }
       case Ends::NotMade:
         EXPECT_EQ(a.driver().toastText(), TWLWithdrawalPasswordViewController::kNotMadeText);
         EXPECT_FALSE(screen->outcomeUnknown());

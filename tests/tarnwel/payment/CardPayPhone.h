@@ -39,6 +39,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +56,12 @@ public:
   void post(std::string requestXml, Completion completion) override {
     const std::string code = codeOf(requestXml);
     codes_.push_back(code);
+    if (unreached.count(code)) {
+      kit::dispatchToMain([completion = std::move(completion)] {
+        completion(TransportReply::neverSent("no connection was made"));
+      });
+      return;
+    }
     auto refusal = refusals.find(code);
     std::string reply = refusal == refusals.end()
                             ? service_->handleEnvelope(requestXml)
@@ -82,6 +89,8 @@ public:
   sim::payment::PaymentService& service() { return *service_; }
   // Request codes the service refuses (respCode "9999") with the description given.
   std::map<std::string, std::string> refusals;
+  // Request codes that never reach the service: no connection is made.
+  std::set<std::string> unreached;
   // Changes made to the service's reply to a request code before it is delivered.
   std::map<std::string, std::function<void(std::string&)>> replyEdits;
   // The request codes sent, in order.

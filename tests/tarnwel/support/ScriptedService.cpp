@@ -98,7 +98,10 @@ void ScriptedService::post(std::string requestXml, Completion completion) {
                     : TransportReply::failure("HTTP status " + std::to_string(answer.status), answer.status);
         break;
       case Answer::Kind::Failure:
-        reply = TransportReply::failure("could not connect");
+        reply = TransportReply::failure("the connection broke");
+        break;
+      case Answer::Kind::NeverSent:
+        reply = TransportReply::neverSent("could not connect");
         break;
     }
   }

@@ -34,7 +34,7 @@ struct ReceivedRequest {
 
 // How the service answers one request.
 struct Answer {
-  enum class Kind { Reply, Text, Failure };
+  enum class Kind { Reply, Text, Failure, NeverSent };
   Kind kind = Kind::Reply;
   Dictionary reply;   // Reply: the reply dictionary (application is added)
   std::string body;   // Text: the raw body, sent with `status`
@@ -54,8 +54,10 @@ struct Answer {
   }
   // A body sent as it is, with an HTTP status.
   static Answer raw(std::string body, int status = 200) { return {Kind::Text, {}, std::move(body), status}; }
-  // No connection.
+  // The connection broke: the request went out and no reply came.
   static Answer failure() { return {Kind::Failure, {}, {}, 0}; }
+  // No connection was made: the request never left the phone.
+  static Answer neverSent() { return {Kind::NeverSent, {}, {}, 0}; }
 };
 
 class ScriptedService final : public PaymentTransport {

@@ -1,0 +1,380 @@
+#include "tarnwel/controls/TWLPaymentGate.h"
+
+#include "kit/core/Dates.h"
+#include "kit/core/Runtime.h"
+#include "kit/ui/Alert.h"
+#include "tarnwel/controls/TWLRecordsWindow.h"
+#include "tarnwel/models/TWLModelTransaction.h"
+#include "tarnwel/models/TWLReplyRows.h"
+#include "tarnwel/service/RequestCatalogue.h"
+#include "tarnwel/service/ServiceContext.h"
+#include "tarnwel/service/TWLInterface.h"
+#include "tarnwel/service/TWLOutcomeStore.h"
+#include "tarnwel/service/TextNumbers.h"
+#include "tarnwel/tools/TWLOrderOutcomes.h"
+#include "tarnwel/tools/TWLTool.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace tarnwel {
+
+namespace {
+
+constexpr const char* kSlipPurpose = "GetSignSalesSlipInfo";
+constexpr const char* kCashRecordsPurpose = "GetTradeRecordDeaw2";
+
+void gateLog(const std::string& line) {
+  if (ServiceContext::exists()) ServiceContext::current().log("payment gate: " + line);
+}
+
+int64_t epochMs(kit::TimePoint at) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
+}
+
+// A stored row as outside input: a value that is not what the gate writes is left out.
+std::optional<TWLPaymentGate::Kept> keptFrom(const std::string& key, const nlohmann::json& value) {
+  if (!value.is_object() || !twlIsKeptOutcomeText(key)) return std::nullopt;
+  auto text = [&](const char* name) -> std::optional<std::string> {
+    auto it = value.find(name);
+    if (it == value.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+  };
+  auto whole = [&](const char* name) -> std::optional<int64_t> {
+    auto it = value.find(name);
+    if (it == value.end() || !it->is_number_integer()) return std::nullopt;
+    if (it->is_number_unsigned() && it->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
+    return it->get<int64_t>();
+  };
+  TWLPaymentGate::Kept kept;
+  std::optional<std::string> code = text("code"), orderId = text("orderId"), traceNo = text("traceNo");
+  std::optional<int64_t> amount = whole("amount"), sentAt = whole("sentAt");
+  if (!code || !orderId || !traceNo || !amount || !sentAt || *amount < 0) return std::nullopt;
+  kept.key = key;
+  kept.code = *code;
+  kept.orderId = *orderId;
+  kept.traceNo = *traceNo;
+  kept.amount = *amount;
+  kept.sentAt = kit::TimePoint(std::chrono::duration_cast<kit::Duration>(std::chrono::milliseconds(*sentAt)));
+  Fields request;
+  request.set("application", kept.code);
+  request.set("orderId", kept.orderId);
+  request.set("transLogNo", kept.traceNo);
+  // Only what the gate itself keeps: a payment of an order, or a withdrawal by its trace
+  // number, under the key that names it.
+  if (!TWLMoneyGate::movesMoney(request) || TWLPaymentGate::keyOf(request) != key) return std::nullopt;
+  return kept;
+}
+
+std::string filled(const char* pattern, const std::string& amount, const std::string& until = {}) {
+  std::string text(pattern);
+  for (auto [mark, value] : {std::pair{"%1$s", &amount}, std::pair{"%2$s", &until}}) {
+    if (auto at = text.find(mark); at != std::string::npos) text.replace(at, 4, *value);
+  }
+  return text;
+}
+
+}  // namespace
+
+TWLPaymentGate::TWLPaymentGate() { network_.setDelegate(this); }
+
+TWLPaymentGate::~TWLPaymentGate() = default;
+
+std::string TWLPaymentGate::keyOf(const Fields& request) {
+  if (request.value("application") == "KalvoCash") return "cash:" + request.value("transLogNo");
+  return "order:" + request.value("orderId");
+}
+
+std::vector<TWLPaymentGate::Kept> TWLPaymentGate::keptOf(const std::string& user) const {
+  std::vector<Kept> kept;
+  if (user.empty() || !ServiceContext::exists()) return kept;
+  for (const TWLOutcomeStore::Row& row : ServiceContext::current().outcomeStore().rows(user, kKeptKind)) {
+    if (std::optional<Kept> one = keptFrom(row.key, row.value)) {
+      kept.push_back(std::move(*one));
+    } else {
+      gateLog("a kept row that is not one of ours was left out: " + row.key);
+    }
+  }
+  std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.sentAt < b.sentAt; });
+  return kept;
+}
+
+std::vector<TWLPaymentGate::Kept> TWLPaymentGate::kept() const { return keptOf(TWLOrderOutcomes::currentUser()); }
+
+bool TWLPaymentGate::keep(const std::string& user, const Fields& request, const std::string& key) {
+  const std::string code = request.value("application");
+  std::optional<int64_t> amount = parseFen(request.value(code == "KalvoCash" ? "cashAmt" : "orderAmt"));
+  nlohmann::json value = {{"code", code},
+                          {"orderId", request.value("orderId")},
+                          {"traceNo", request.value("transLogNo")},
+                          {"amount", amount.value_or(0)},
+                          {"sentAt", epochMs(kit::Runtime::current().now())}};
+  return ServiceContext::current().outcomeStore().put(user, kKeptKind, key, value);
+}
+
+void TWLPaymentGate::drop(const std::string& user, const std::string& key) {
+  if (ServiceContext::exists()) ServiceContext::current().outcomeStore().erase(user, kKeptKind, key);
+}
+
+void TWLPaymentGate::admit(const Fields& request, std::function<bool(const Fields&)> send,
+                           std::function<void(const std::string&)> notSent) {
+  Admission admission{request, std::move(send), std::move(notSent)};
+  // A withdrawal is found again by its trace number: one is given here when its screen
+  // gave none.
+  if (admission.request.value("application") == "KalvoCash" && admission.request.value("transLogNo").empty())
+    admission.request.set("transLogNo", TWLTool::getTransLogNo());
+  if (check_) {
+    waiting_.push_back(std::move(admission));
+    return;
+  }
+  const std::string user = TWLOrderOutcomes::currentUser();
+  // Nobody signed in: the service refuses it, and nothing of nobody's is kept.
+  if (user.empty()) {
+    admission.send(admission.request);
+    return;
+  }
+  const std::string key = keyOf(admission.request);
+  std::vector<Kept> earlier = keptOf(user);
+  // The same order again: the service takes one payment of an order, so this one cannot
+  // pay it twice, and the screen has looked it up before sending it again.
+  std::erase_if(earlier, [&](const Kept& kept) { return kept.key == key; });
+  if (earlier.empty()) {
+    sendNow(user, std::move(admission));
+    return;
+  }
+  gateLog(std::to_string(earlier.size()) + " earlier payment(s) not known: looked up before " +
+          admission.request.value("application"));
+  Check check;
+  check.user = user;
+  check.queue = std::move(earlier);
+  check.admission = std::move(admission);
+  startCheck(std::move(check));
+}
+
+void TWLPaymentGate::sendNow(const std::string& user, Admission admission) {
+  const std::string key = keyOf(admission.request);
+  // On the disk before the request leaves: a run ended while its reply is out still
+  // finds it not known.
+  if (!user.empty()) keep(user, admission.request, key);
+  if (!admission.send(admission.request) && !user.empty()) drop(user, key);
+}
+
+void TWLPaymentGate::replied(const XRURLResponse& reply) {
+  const std::string code = reply.request.value("application");
+  const std::string user = TWLOrderOutcomes::currentUser();
+  if (user.empty()) return;
+  if (movesMoney(reply.request)) {
+    // A reply read (paid, or refused: not carried out) or a request that never left the
+    // phone is final. A lost reply, or the service saying it saw the request before,
+    // leaves it not known.
+    if (reply.notSent || (reply.status && reply.value("respCode") != kTWLRepeatedRequestCode))
+      drop(user, keyOf(reply.request));
+    return;
+  }
+  // A screen's own look-up found the order paid.
+  if (code == kSlipPurpose && reply.status && reply.value("respCode") == "0000") {
+    Fields order;
+    order.set("orderId", reply.request.value("orderId"));
+    drop(user, keyOf(order));
+  }
+  // A screen's look-through of the withdrawal records: what it shows of a kept
+  // withdrawal is as good as the gate's own look-up.
+  if (code == kCashRecordsPurpose && reply.status) {
+    for (const Kept& kept : keptOf(user)) {
+      if (!kept.withdrawal()) continue;
+      TWLWithdrawalSearch search = twlSearchWithdrawals(reply, kept.traceNo, kept.amount, kept.sentAt);
+      if (search.more) continue;
+      if (search.payment == TWLOrderPayment::Paid ||
+          (search.payment == TWLOrderPayment::NotPaid && kit::Runtime::current().now() >= kept.mayArriveUntil()))
+        drop(user, kept.key);
+    }
+  }
+}
+
+void TWLPaymentGate::signedIn() {
+  if (check_) return;
+  const std::string user = TWLOrderOutcomes::currentUser();
+  std::vector<Kept> kept = keptOf(user);
+  if (kept.empty()) return;
+  gateLog(std::to_string(kept.size()) + " payment(s) kept as not known: looked up at sign-in");
+  Check check;
+  check.user = user;
+  check.queue = std::move(kept);
+  startCheck(std::move(check));
+}
+
+void TWLPaymentGate::startCheck(Check check) {
+  check_ = std::move(check);
+  lookUpNext();
+}
+
+void TWLPaymentGate::lookUpNext() {
+  if (!check_) return;
+  if (check_->queue.empty()) {
+    finishCheck();
+    return;
+  }
+  check_->current = check_->queue.front();
+  check_->queue.erase(check_->queue.begin());
+  if (!lookUp(*check_->current)) {
+    // Not sent (no network): nothing could be learnt; on a later turn, as a reply would.
+    kit::dispatchToMain(whileAlive([this] { foundCurrent(Found::Unknown); }));
+  }
+}
+
+bool TWLPaymentGate::lookUp(const Kept& kept) {
+  if (!TWLNetwork::isNetworkConnected()) return false;
+  if (!kept.withdrawal()) {
+    network_.startPostRequest(TWLInterface::build(catalogue::find("fetchSignatureInfoWith:flag:"), {kept.orderId, "0"}),
+                              kSlipPurpose);
+    return true;
+  }
+  auto [date, time] = TWLRecordsWindow::newestCursor();
+  return lookUpRecords(date, time);
+}
+
+bool TWLPaymentGate::lookUpRecords(const std::string& date, const std::string& time) {
+  if (!TWLNetwork::isNetworkConnected()) return false;
+  network_.startPostRequest(
+      TWLInterface::build(catalogue::find("fetchTransactionDrawalWithFlag:recodeDate:recodeTime:"), {"DEAW", date, time}),
+      kCashRecordsPurpose);
+  return true;
+}
+
+void TWLPaymentGate::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
+  if (!check_ || !check_->current) return;
+  const Kept& kept = *check_->current;
+  TWLOrderPayment payment = TWLOrderPayment::Unknown;
+  if (purpose == kSlipPurpose && !kept.withdrawal()) {
+    payment = twlOrderPaymentFrom(reply);
+  } else if (purpose == kCashRecordsPurpose && kept.withdrawal()) {
+    TWLWithdrawalSearch search = twlSearchWithdrawals(reply, kept.traceNo, kept.amount, kept.sentAt);
+    if (search.more) {
+      if (!lookUpRecords(search.date, search.time)) foundCurrent(Found::Unknown);
+      return;
+    }
+    payment = search.payment;
+  } else {
+    return;
+  }
+  switch (payment) {
+    case TWLOrderPayment::Paid: foundCurrent(Found::Paid); break;
+    case TWLOrderPayment::Unknown: foundCurrent(Found::Unknown); break;
+    case TWLOrderPayment::NotPaid:
+      // Not there yet proves nothing while it may still arrive.
+      foundCurrent(kit::Runtime::current().now() < kept.mayArriveUntil() ? Found::Arriving : Found::NotPaid);
+      break;
+  }
+}
+
+void TWLPaymentGate::foundCurrent(Found found) {
+  if (!check_ || !check_->current) return;
+  Kept kept = std::move(*check_->current);
+  check_->current.reset();
+  if (found == Found::Paid || found == Found::NotPaid) drop(check_->user, kept.key);
+  static constexpr const char* kNames[] = {"paid", "not paid", "not found, may still arrive", "not known"};
+  gateLog(kept.code + " " + kept.key + ": " + kNames[static_cast<int>(found)]);
+  check_->found.emplace_back(std::move(kept), found);
+  lookUpNext();
+}
+
+void TWLPaymentGate::finishCheck() {
+  Check check = std::move(*check_);
+  check_.reset();
+  std::vector<std::string> lines;
+  bool blocked = false, open = false;
+  for (const auto& [kept, found] : check.found) {
+    const std::string amount = formatFenAsYuan(kept.amount);
+    const bool cash = kept.withdrawal();
+    switch (found) {
+      case Found::Paid:
+        blocked = true;
+        lines.push_back(filled(cash ? kTWLGateCashPaidText : kTWLGatePaidText, amount));
+        break;
+      case Found::NotPaid: lines.push_back(filled(cash ? kTWLGateCashNotPaidText : kTWLGateNotPaidText, amount)); break;
+      case Found::Arriving:
+        blocked = open = true;
+        lines.push_back(filled(cash ? kTWLGateCashArrivingText : kTWLGateArrivingText, amount,
+                               kit::formatDate(kept.mayArriveUntil(), "HH:mm", kit::TimeZone::china())));
+        break;
+      case Found::Unknown:
+        blocked = open = true;
+        lines.push_back(filled(cash ? kTWLGateCashUnknownText : kTWLGateUnknownText, amount));
+        break;
+    }
+  }
+  if (!check.admission) {
+    tell(kTWLGateSignInTitle, lines, open);
+  } else if (!blocked) {
+    // Every earlier one was found not paid and can no longer arrive: the person hears
+    // so, and the new payment goes in the same tap.
+    tell(kTWLGateTitle, lines, false);
+    sendNow(check.user, std::move(*check.admission));
+  } else {
+    lines.push_back(open ? kTWLGateHeldText : kTWLGateHeldAfterPaidText);
+    tell(kTWLGateTitle, lines, open);
+    auto notSent = std::move(check.admission->notSent);
+    kit::dispatchToMain([notSent = std::move(notSent)] {
+      if (notSent) notSent(kTWLGateNotSentText);
+    });
+  }
+  nextAdmission();
+}
+
+void TWLPaymentGate::nextAdmission() {
+  while (!check_ && !waiting_.empty()) {
+    Admission next = std::move(waiting_.front());
+    waiting_.pop_front();
+    admit(next.request, std::move(next.send), std::move(next.notSent));
+  }
+}
+
+void TWLPaymentGate::tell(const std::string& title, const std::vector<std::string>& lines, bool offerLookAgain) {
+  if (lines.empty() || !kit::Runtime::exists()) return;
+  std::string message;
+  for (const std::string& line : lines) message += (message.empty() ? "" : "\n") + line;
+  if (!offerLookAgain) {
+    auto alert = kit::Alert::make(title, message);
+    alert->addButton(kTWLGateOk, kit::DialogButtonStyle::Cancel, [] {});
+    alert->show();
+    return;
+  }
+  // Still open: the person may look again now (nothing is paid by it), or later.
+  twlShowOutcomeUnknown(title, message, whileAlive([this] { signedIn(); }));
+}
+
+TWLWithdrawalSearch twlSearchWithdrawals(const XRURLResponse& reply, const std::string& traceNo, int64_t amount,
+                                         std::optional<kit::TimePoint> sentAt) {
+  TWLWithdrawalSearch search;
+  const std::string data = reply.value("data");
+  std::optional<std::vector<Dictionary>> rows =
+      reply.status && reply.value("respCode") == "0000" ? resultBeanRows(data) : std::nullopt;
+  if (!rows) return search;
+  const std::string amountText = std::to_string(amount);
+  std::string oldest;
+  for (const Dictionary& row : *rows) {
+    auto value = [&](const char* key) {
+      auto it = row.find(key);
+      return TWLModelTransaction::splitString(it == row.end() ? std::string_view() : std::string_view(it->second));
+    };
+    if (value("localLogNo") == traceNo && value("amount") == amountText) {
+      search.payment = TWLOrderPayment::Paid;
+      return search;
+    }
+    oldest = value("localDate") + value("localTime");
+  }
+  // The service holds no withdrawal of that trace number: none at all is left, or the
+  // records have gone back past the earliest the service's clock can have stamped it.
+  if (rows->empty() || resultIsLastPage(data) || TWLRecordsWindow(sentAt).olderThanSent(oldest)) {
+    search.payment = TWLOrderPayment::NotPaid;
+    return search;
+  }
+  if (oldest.size() != 14) return search;
+  // Newer withdrawals filled the page: the next one, before its oldest record.
+  search.more = true;
+  search.date = oldest.substr(0, 8);
+  search.time = oldest.substr(8);
+  return search;
+}
+
+}  // namespace tarnwel

@@ -1,0 +1,149 @@
+#pragma once
+// The payment service's money gate (TWLMoneyGate): every order paid by card or from the
+// balance, and every withdrawal, of whichever screen, passes it on its way out.
+//
+//  - Before a payment goes, it is kept as not known (TWLOutcomeStore, on the disk before
+//    the request leaves); its reply makes it final (paid, or refused in words, or never
+//    sent: no connection was made) and it is dropped. A lost reply leaves it kept.
+//  - While one of a user's payments is kept, no new payment of that user goes: the gate
+//    looks each kept one up first (an order by its sales slip, a withdrawal in the
+//    withdrawal records by its trace number) and tells the person in words what became
+//    of it. Found paid: nothing new goes in that tap (the person confirms again if he
+//    means to pay again). Found not paid, once it can no longer arrive: dropped, and the
+//    new payment goes in the same tap. Not found while it may still arrive, or no
+//    answer: nothing new goes, and the person is told until when.
+//  - A payment of the same order as a kept one goes once the kept one is not found paid:
+//    the service takes one payment of an order, so a second copy of it is harmless.
+//  - When a user signs in (after a restart too), what is kept of his is looked up and he
+//    is told.
+//
+// "Not found" proves nothing while the request may still arrive: the service carries out
+// a request dated up to ten minutes from its own clock, and its clock may stand up to
+// ten minutes behind the phone's while it still answers the phone; so by the phone's
+// clock a payment sent may still be carried out twenty minutes later.
+#include "kit/core/Time.h"
+#include "kit/core/WeakRef.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
+#include "tarnwel/service/TWLMoneyGate.h"
+#include "tarnwel/service/TWLNetwork.h"
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarnwel {
+
+// What the person is told of an earlier payment the gate looked up, a line each. %1$s is
+// the amount (an order's amount as ordered, before any fee), %2$s the time from which a new one may go (HH:mm, China time).
+inline constexpr const char* kTWLGateTitle = "上一笔支付";
+inline constexpr const char* kTWLGatePaidText = "上一笔支付已成功，订单金额%1$s元。";
+inline constexpr const char* kTWLGateCashPaidText = "上一笔提款已成功，金额%1$s元。";
+inline constexpr const char* kTWLGateNotPaidText = "上一笔支付未成功，订单金额%1$s元未扣款。";
+inline constexpr const char* kTWLGateCashNotPaidText = "上一笔提款未成功，金额%1$s元，余额未扣除。";
+inline constexpr const char* kTWLGateArrivingText =
+    "上一笔支付（订单金额%1$s元）暂未查到，结果核实中，它仍可能到账，请勿重复支付；%2$s后仍未查到可再次支付。";
+inline constexpr const char* kTWLGateCashArrivingText =
+    "上一笔提款（金额%1$s元）暂未查到，结果核实中，它仍可能到账，请勿重复提款；%2$s后仍未查到可再次提款。";
+inline constexpr const char* kTWLGateUnknownText = "上一笔支付（订单金额%1$s元）的结果仍未确认，正在核实，请勿重复支付。";
+inline constexpr const char* kTWLGateCashUnknownText = "上一笔提款（金额%1$s元）的结果仍未确认，正在核实，请勿重复提款。";
+// The last line when the payment confirmed was not sent for it: while the earlier one
+// is open, and when it was found made (the person confirms again to pay anew).
+inline constexpr const char* kTWLGateHeldText = "本次未发起新的支付。";
+inline constexpr const char* kTWLGateHeldAfterPaidText = "本次未发起新的支付；如需再次支付，请重新确认。";
+// The heading of what a sign-in found of payments left not known before.
+inline constexpr const char* kTWLGateSignInTitle = "此前结果未知的支付";
+// Told to the screen whose request the gate did not send.
+inline constexpr const char* kTWLGateNotSentText = "上一笔支付结果待确认，本次未发起新的支付";
+inline constexpr const char* kTWLGateOk = "确定";
+
+class TWLPaymentGate final : public TWLMoneyGate, public TWLNetWorkDelegate {
+public:
+  // How long after it was sent, by the phone's clock, a payment may still be carried out.
+  static constexpr std::chrono::minutes kServiceWindow{10};
+  static constexpr std::chrono::minutes kClocksApart{10};
+  static constexpr std::chrono::minutes kMayStillArrive = kServiceWindow + kClocksApart;
+
+  TWLPaymentGate();
+  ~TWLPaymentGate() override;
+
+  void admit(const Fields& request, std::function<bool(const Fields&)> send,
+             std::function<void(const std::string& why)> notSent) override;
+  void replied(const XRURLResponse& reply) override;
+  void signedIn() override;
+
+  // The gate's own look-ups.
+  void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+
+  // The outcome store's kind for the payments kept as not known.
+  static constexpr const char* kKeptKind = "payment";
+
+  // A payment kept as not known.
+  struct Kept {
+    std::string key;
+    std::string code;
+    std::string orderId;
+    std::string traceNo;
+    int64_t amount = 0;  // fen
+    kit::TimePoint sentAt;
+    bool withdrawal() const { return code == "KalvoCash"; }
+    // Until when it may still arrive, by the phone's clock.
+    kit::TimePoint mayArriveUntil() const { return sentAt + kMayStillArrive; }
+  };
+  // The signed-in user's kept payments (for tests and the terminal).
+  std::vector<Kept> kept() const;
+  // The row key of a money request: its order, or its trace number for a withdrawal.
+  static std::string keyOf(const Fields& request);
+
+private:
+  enum class Found { Paid, NotPaid, Arriving, Unknown };
+  struct Admission {
+    Fields request;
+    std::function<bool(const Fields&)> send;
+    std::function<void(const std::string&)> notSent;
+  };
+  struct Check {
+    std::string user;
+    std::vector<Kept> queue;  // still to look up
+    std::optional<Kept> current;
+    std::vector<std::pair<Kept, Found>> found;
+    std::optional<Admission> admission;  // none: a sign-in's check
+    // Records page cursor while a withdrawal is being searched.
+    std::string cursorDate, cursorTime;
+  };
+
+  std::vector<Kept> keptOf(const std::string& user) const;
+  bool keep(const std::string& user, const Fields& request, const std::string& key);
+  void drop(const std::string& user, const std::string& key);
+  void sendNow(const std::string& user, Admission admission);
+  void startCheck(Check check);
+  void lookUpNext();
+  bool lookUp(const Kept& kept);
+  bool lookUpRecords(const std::string& date, const std::string& time);
+  void foundCurrent(Found found);
+  void finishCheck();
+  void tell(const std::string& title, const std::vector<std::string>& lines, bool offerLookAgain);
+  void nextAdmission();
+
+  TWLNetwork network_;
+  std::optional<Check> check_;
+  // Admissions that came while a check was running, in order.
+  std::deque<Admission> waiting_;
+};
+
+// What the withdrawal records say of a withdrawal sought by its trace number and amount:
+// paid (its record is there), not paid (the records went back past the earliest it could
+// have been stamped, or ended), unknown (the page could not be read), or look on from the
+// cursor given (newer withdrawals filled the page).
+struct TWLWithdrawalSearch {
+  TWLOrderPayment payment = TWLOrderPayment::Unknown;
+  bool more = false;
+  std::string date, time;  // the next page's cursor when more
+};
+TWLWithdrawalSearch twlSearchWithdrawals(const XRURLResponse& reply, const std::string& traceNo, int64_t amount,
+                                         std::optional<kit::TimePoint> sentAt);
+
+}  // namespace tarnwel

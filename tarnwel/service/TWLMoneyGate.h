@@ -1,0 +1,50 @@
+#pragma once
+// The one gate through which money leaves the phone for the payment service. Every
+// request that moves a user's money (an order paid by card or from the balance, a
+// withdrawal) passes it, whichever screen sent it: the request front hands each one to
+// the gate instead of sending it, and tells it every reply.
+//
+// The gate keeps each such request whose outcome is not known with the application's
+// own data, and while one of a user's is not known, no new one of that user goes until
+// the earlier one has been looked up and the person told what became of it. It does not
+// judge what is "the same thing": any payment not known comes first. What it keeps is
+// looked up again when its user next signs in, after a restart too, and dropped once
+// final.
+//
+// The request layer knows only this interface; the application provides the gate.
+#include "tarnwel/service/Fields.h"
+#include "tarnwel/service/XRURLResponse.h"
+
+#include <functional>
+#include <string>
+
+namespace tarnwel {
+
+class TWLMoneyGate {
+public:
+  virtual ~TWLMoneyGate() = default;
+
+  // Whether the request moves money out of a user's hands.
+  static bool movesMoney(const Fields& request) {
+    const std::string code = request.value("application");
+    return code == "KalvoCardPay" || code == "KalvoAcctPay" || code == "KalvoCash";
+  }
+
+  // A money request is to go out. The gate calls `send` with the request (the same, or
+  // with what it needs to find it again filled in) once it may go: at once, within this
+  // call, when nothing of the user's is not known. Otherwise the earlier payments are
+  // looked up first, and either the request is sent then, or `notSent` is called (on a
+  // later turn) with the words that say why it was not, the person having been told
+  // what became of the earlier one.
+  // `send` answers whether the request went out.
+  virtual void admit(const Fields& request, std::function<bool(const Fields&)> send,
+                     std::function<void(const std::string& why)> notSent) = 0;
+  // Every reply of the payment service, lost ones included, as it reaches the request
+  // front: a money request's reply settles it or leaves it not known; a look-up's may
+  // tell what became of one.
+  virtual void replied(const XRURLResponse& reply) = 0;
+  // A user signed in: what is kept of that user's is looked up.
+  virtual void signedIn() = 0;
+};
+
+}  // namespace tarnwel

@@ -1,0 +1,207 @@
+// Every payment passes one gate: while an earlier payment of the user is not known, no
+// new one goes until the earlier one has been looked up and the person told; what is
+// kept outlives the run and is looked up at the next sign-in; "not found" proves
+// nothing while the payment may still arrive.
+#include "PaymentTestSupport.h"
+
+#include "kit/ui/Alert.h"
+#include "tarnwel/controls/TWLPaymentGate.h"
+#include "tarnwel/service/ServiceContext.h"
+#include "tarnwel/service/TWLInterface.h"
+#include "tarnwel/service/TWLOutcomeStore.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace tarnwel::paymenttest {
+namespace {
+
+constexpr const char* kUser = "13800138000";
+
+// A screen's request front: what came back, and what was said not sent.
+class Sender final : public TWLInterfaceDelegate {
+public:
+  void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override {
+    replies.push_back(purpose + " " + (reply.status ? reply.value("respCode") : std::string("lost")));
+  }
+  bool twlRequestNotSent(const std::string& /*purpose*/, const std::string& why) override {
+    notSent.push_back(why);
+    return true;
+  }
+  std::vector<std::string> replies, notSent;
+};
+
+Fields balancePayment(const std::string& orderId, int64_t fen) {
+  return {{"application", "KalvoAcctPay"}, {"acctType", "00"},  {"password", "2468"},
+          {"mobileMac", "246810"},         {"merchantId", "M"}, {"productId", "P"},
+          {"orderAmt", std::to_string(fen)}, {"orderId", orderId}};
+}
+
+Fields withdrawal(int64_t fen) {
+  return {{"application", "KalvoCash"}, {"mobileNo", kUser},     {"password", "2468"}, {"cashAmt", std::to_string(fen)},
+          {"cashType", "0"},            {"cardIdx", "1"},        {"cardTag", "T"},     {"mobileMac", "0000"}};
+}
+
+double windowSeconds() { return std::chrono::duration<double>(TWLPaymentGate::kMayStillArrive).count(); }
+
+class PaymentGateTest : public ::testing::Test {
+protected:
+  PaymentGateTest() {
+    a.signIn(kUser);
+    gate = dynamic_cast<TWLPaymentGate*>(ServiceContext::current().moneyGate());
+  }
+
+  // Pays an order and lets the reply arrive.
+  void pay(const std::string& orderId, int64_t fen) {
+    ASSERT_TRUE(front.accountPay(balancePayment(orderId, fen)));
+    a.flush();
+  }
+  std::string alertText() {
+    auto alert = a.driver().alert();
+    return alert ? alert->title() + "|" + alert->message() : std::string();
+  }
+  size_t sent(const char* code) { return a.service().requestsFor(code).size(); }
+
+  PaymentApp a;
+  Sender sender;
+  TWLInterface front{&sender};
+  TWLPaymentGate* gate = nullptr;
+};
+
+// Q-coins paid from the balance, the answer lost, then another order paid: the earlier
+// one is looked up by its order first, whatever the new one is for.
+TEST_F(PaymentGateTest, ANewPaymentWaitsForTheEarlierOneNotKnown) {
+  enum class Then { Held, Sent };
+  struct Case {
+    const char* name;
+    Answer lookUp;
+    double minutesLater;
+    Then then;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"found paid: nothing new in that tap", Answer::ok(), 0, Then::Held, "上一笔支付已成功，订单金额50.00元。"},
+      {"not found while it may still arrive", Answer::code("2011", "订单未支付"), 1, Then::Held,
+       "后仍未查到可再次支付"},
+      {"no answer to the look-up either", Answer::failure(), 0, Then::Held, "的结果仍未确认"},
+      {"not found once it can no longer arrive: the new one goes", Answer::code("2011", "订单未支付"),
+       windowSeconds() / 60 + 1, Then::Sent, "上一笔支付未成功，订单金额50.00元未扣款。"},
+  };
+  int order = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string first = "Q" + std::to_string(++order), second = "Q" + std::to_string(++order);
+    a.service().answer("KalvoAcctPay", Answer::failure());
+    pay(first, 5000);
+    ASSERT_EQ(gate->kept().size(), 1u);
+    EXPECT_EQ(gate->kept().front().orderId, first);
+    a.advance(c.minutesLater * 60);
+
+    const size_t paysBefore = sent("KalvoAcctPay"), lookUpsBefore = sent("GetSignSalesSlipInfo");
+    a.service().answer("GetSignSalesSlipInfo", c.lookUp);
+    if (c.then == Then::Sent) a.service().answer("KalvoAcctPay", Answer::ok());
+    pay(second, 3000);
+    EXPECT_EQ(sent("GetSignSalesSlipInfo"), lookUpsBefore + 1);
+    EXPECT_EQ(a.service().requestsFor("GetSignSalesSlipInfo").back().field("orderId"), first);
+    EXPECT_NE(alertText().find(c.told), std::string::npos) << alertText();
+    if (c.then == Then::Held) {
+      EXPECT_EQ(sent("KalvoAcctPay"), paysBefore) << "nothing new while the earlier one is open";
+      ASSERT_FALSE(sender.notSent.empty());
+      EXPECT_EQ(sender.notSent.back(), kTWLGateNotSentText);
+    } else {
+      EXPECT_EQ(sent("KalvoAcctPay"), paysBefore + 1);
+      EXPECT_EQ(a.service().requestsFor("KalvoAcctPay").back().field("orderId"), second);
+      EXPECT_EQ(sender.replies.back(), "KalvoAcctPay 0000");
+    }
+    a.driver().pressAlertButton(a.driver().alert()->buttonCount() - 1);
+    a.flush();
+    // Each case starts with nothing kept.
+    for (const TWLPaymentGate::Kept& kept : gate->kept())
+      ServiceContext::current().outcomeStore().erase(kUser, TWLPaymentGate::kKeptKind, kept.key);
+  }
+}
+
+// What a reply says settles the payment; only a lost one leaves it kept, and the same
+// order paid again needs no look-up (the service takes one payment of an order).
+TEST_F(PaymentGateTest, OnlyALostReplyLeavesAPaymentKept) {
+  struct Case {
+    const char* name;
+    Answer reply;
+    size_t kept;
+  };
+  const Case cases[] = {
+      {"paid", Answer::ok(), 0},
+      {"refused in words", Answer::code("1001", "余额不足"), 0},
+      {"never left the phone", Answer::neverSent(), 0},
+      {"the connection broke", Answer::failure(), 1},
+      {"a repeat the service saw before", Answer::code("9994", "重复的交易请求"), 1},
+  };
+  int order = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    a.service().answer("KalvoAcctPay", c.reply);
+    pay("O" + std::to_string(++order), 1000);
+    EXPECT_EQ(gate->kept().size(), c.kept);
+    if (c.kept) {
+      // Paid again, the same order goes at once and its answer settles it.
+      const size_t lookUps = sent("GetSignSalesSlipInfo");
+      a.service().answer("KalvoAcctPay", Answer::code("2002", "订单已支付"));
+      pay("O" + std::to_string(order), 1000);
+      EXPECT_EQ(sent("GetSignSalesSlipInfo"), lookUps);
+      EXPECT_TRUE(gate->kept().empty());
+    }
+  }
+}
+
+// A payment kept when the application was closed is looked up when its user signs in
+// again: the person is told, and a final one is dropped.
+TEST_F(PaymentGateTest, WhatIsKeptIsLookedUpAtTheNextSignIn) {
+  a.service().answer("KalvoCash", Answer::failure());
+  ASSERT_TRUE(front.withDrawal(withdrawal(10000)));
+  a.flush();
+  ASSERT_EQ(gate->kept().size(), 1u);
+  const std::string trace = gate->kept().front().traceNo;
+  EXPECT_FALSE(trace.empty()) << "a withdrawal is kept by its trace number";
+  EXPECT_EQ(a.service().requestsFor("KalvoCash").back().field("transLogNo"), trace);
+
+  // Another user signs in: nothing of the first user's is looked up or told.
+  a.signIn("13900139000");
+  gate->signedIn();
+  a.flush();
+  EXPECT_FALSE(a.driver().alert());
+  EXPECT_TRUE(a.service().requestsFor("GetTradeRecordDeaw2").empty());
+
+  // The first user again: his withdrawal is in the records.
+  a.signIn(kUser);
+  nlohmann::json rows = nlohmann::json::array(
+      {{{"localLogNo", "流水号|" + trace + "|"}, {"amount", "交易金额|10000|"}, {"localDate", "交易日期|20991231|"},
+        {"localTime", "交易时间|235959|"}}});
+  a.service().answer("GetTradeRecordDeaw2",
+                     Answer::ok({{"data", nlohmann::json{{"resultBean", rows}, {"summary", {{"isLast", "1"}}}}.dump()}}));
+  gate->signedIn();
+  a.flush();
+  EXPECT_NE(alertText().find(kTWLGateSignInTitle), std::string::npos);
+  EXPECT_NE(alertText().find("上一笔提款已成功，金额100.00元。"), std::string::npos) << alertText();
+  EXPECT_TRUE(gate->kept().empty());
+}
+
+// What is found stored is outside input: a row that is not the gate's own is left out.
+TEST_F(PaymentGateTest, AStoredRowThatIsNotOursIsLeftOut) {
+  TWLOutcomeStore& store = ServiceContext::current().outcomeStore();
+  const nlohmann::json good = {{"code", "KalvoAcctPay"}, {"orderId", "A1"}, {"traceNo", ""}, {"amount", 100}, {"sentAt", 0}};
+  store.put(kUser, TWLPaymentGate::kKeptKind, "order:A1", good);
+  store.put(kUser, TWLPaymentGate::kKeptKind, "order:A2", {{"code", "KalvoAcctPay"}, {"orderId", 7}});
+  store.put(kUser, TWLPaymentGate::kKeptKind, "order:A3", "text");
+  store.put(kUser, TWLPaymentGate::kKeptKind, "order:B9", good);  // under another order's key
+  nlohmann::json refund = good;
+  refund["code"] = "KalvoRefund";
+  store.put(kUser, TWLPaymentGate::kKeptKind, "order:A4", refund);
+  ASSERT_EQ(gate->kept().size(), 1u);
+  EXPECT_EQ(gate->kept().front().orderId, "A1");
+}
+
+}  // namespace
+}  // namespace tarnwel::paymenttest
