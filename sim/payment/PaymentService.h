@@ -247,8 +247,9 @@ private:
   std::string signatureAddress(const std::string& orderId, const std::string& token) const;
   // How orders are paid and whom they pay (PayRoutes.cpp): the refusal of a payment by a
   // means the order's product does not settle; the check of an order that pays a mobile
-  // number (a registered payee); the credit a goods sale or a payment to a mobile number
-  // gives its payee (the owner of the shop, the holder of the number).
+  // number or of a collection (a registered payee); the credit a collection, a goods sale
+  // or a payment to a mobile number gives its payee (the collector, the owner of the
+  // shop, the holder of the number).
   std::optional<std::string> payMeansRefusal(const ReceivedRequest& request, const OrderRecord& order,
                                              Effects& effects);
   std::optional<std::string> mobilePaymentRefusal(const ReceivedRequest& request, const OrderRecord& order,
