@@ -50,6 +50,9 @@ public:
   std::string handleForm(std::string_view body);
   // Answers one request document.
   std::string handleEnvelope(std::string_view xml);
+  // The request code a form body names ("KalvoCash"), read without answering it; "" when
+  // the body holds no readable request.
+  static std::string requestCodeOf(std::string_view body);
 
   // The fault switch dropReplyAfter: true when this reply of handleForm or handleEnvelope
   // is one that must be lost on the way (the server closes the connection instead); so
