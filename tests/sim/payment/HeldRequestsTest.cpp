@@ -50,10 +50,14 @@ protected:
     EXPECT_EQ(reply["respCode"], "0000") << reply["respDesc"];
     return std::stoll(reply["availableAmt"]);
   }
-  size_t withdrawals() {
+  // The amounts of the withdrawal records, newest first.
+  std::vector<std::string> withdrawals() {
     Request r = asUser(login, "GetTradeRecordDeaw2");
     r.field("tradeRecordDate", "20991231").field("tradeRecordTime", "235959");
-    return nlohmann::json::parse(send(r)["data"])["resultBean"].size();
+    const nlohmann::json page = nlohmann::json::parse(send(r)["data"]);
+    std::vector<std::string> amounts;
+    for (const auto& row : page["resultBean"]) amounts.push_back(row.value("amount", std::string()));
+    return amounts;
   }
   bool logged(const std::string& text) {
     std::lock_guard lock(logMutex);
@@ -84,16 +88,18 @@ TEST_F(HeldRequestsTest, AHeldRequestIsCarriedOutOnlyAtItsReleaseAndOnlyWithinTh
       log.clear();
     }
     const int64_t before = available();
-    const size_t recorded = withdrawals();
+    const std::vector<std::string> recorded = withdrawals();
     if (c.byConsole) {
       std::ofstream(sim::heldRequestFile(outageFile)) << "UserInfoQuery\nKalvoCash\n";
     } else {
       simulator->holdRequestsOf("KalvoCash");
     }
-    // Sent, and held: the connection ends unanswered.
-    Reply held = send(withdrawal(10000));
-    EXPECT_EQ(held.count("respCode"), 0u);
-    EXPECT_EQ(held.count("error"), 1u);
+    // Two sent, and held: their connections end unanswered.
+    for (int64_t fen : {10000, 2500}) {
+      Reply held = send(withdrawal(fen));
+      EXPECT_EQ(held.count("respCode"), 0u);
+      EXPECT_EQ(held.count("error"), 1u);
+    }
     // Requests of other codes are answered meanwhile; the withdrawal is not carried out.
     EXPECT_EQ(available(), before);
     EXPECT_EQ(withdrawals(), recorded);
@@ -102,20 +108,24 @@ TEST_F(HeldRequestsTest, AHeldRequestIsCarriedOutOnlyAtItsReleaseAndOnlyWithinTh
       std::filesystem::remove(sim::heldRequestFile(outageFile));
       std::ofstream(sim::releaseFile(outageFile)) << "release\n";
     } else {
-      EXPECT_EQ(simulator->releaseHeld(), 1u);
+      EXPECT_EQ(simulator->releaseHeld(), 2u);
     }
     // A new session (the one before may have ended); the console's release reaches the
     // service before this request.
     login = loginDemo();
     EXPECT_FALSE(std::filesystem::exists(sim::releaseFile(outageFile)));
     EXPECT_TRUE(logged("KalvoCash held up on its way reaches the service now"));
-    EXPECT_EQ(available(), before - (c.carriedOut ? 10000 : 0));
-    EXPECT_EQ(withdrawals(), recorded + (c.carriedOut ? 1 : 0));
+    // Carried out in the order they came: the later one is the newer record.
+    std::vector<std::string> expected = recorded;
+    if (c.carriedOut) expected.insert(expected.begin(), {"交易金额|2500|", "交易金额|10000|"});
+    EXPECT_EQ(withdrawals(), expected);
+    const int64_t taken = c.carriedOut ? 12500 : 0;
+    EXPECT_EQ(available(), before - taken);
     EXPECT_EQ(logged("KalvoCash 9993 交易时间与系统时间不符"), !c.carriedOut);
     // Nothing is held any more: the next withdrawal is answered and made once.
     Reply next = send(withdrawal(100));
     EXPECT_EQ(next["respCode"], "0000") << next["respDesc"];
-    EXPECT_EQ(available(), before - (c.carriedOut ? 10000 : 0) - 100);
+    EXPECT_EQ(available(), before - taken - 100);
     advance(std::chrono::seconds(1));
   }
 }
