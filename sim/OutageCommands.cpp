@@ -17,8 +17,8 @@ namespace {
 
 constexpr const char* kServiceUsage =
     "usage: service down|up payment|partner, service lose partner PATH, service lose payment CODE, "
-    "service hold partner PATH, service release partner, service expire payment, "
-    "service clock payment OFFSET (+3s, -2m, +1h, 0)";
+    "service hold partner PATH, service hold payment CODE, service release partner|payment, "
+    "service expire payment, service clock payment OFFSET (+3s, -2m, +1h, 0)";
 
 // A request code of the payment service: letters and digits.
 bool isRequestCode(const std::string& text) {
@@ -55,6 +55,19 @@ kit::ActionResult written(const std::string& file, const std::string& line) {
   return kit::ActionResult::done("");
 }
 
+// Adds the code to those the file names, one a line, and writes them back; the codes
+// named, "A and B", in what.
+kit::ActionResult codeAdded(const std::string& file, std::vector<std::string> codes, const std::string& code,
+                            std::string& what) {
+  if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+  std::string lines;
+  for (const std::string& named : codes) {
+    lines += (lines.empty() ? "" : "\n") + named;
+    what += (what.empty() ? "" : " and ") + named;
+  }
+  return written(file, lines);
+}
+
 }  // namespace
 
 std::vector<kit::ConsoleCommand> outageConsoleCommands(std::string paymentOutageFile, std::string partnerOutageFile) {
@@ -62,15 +75,20 @@ std::vector<kit::ConsoleCommand> outageConsoleCommands(std::string paymentOutage
   service.name = "service";
   service.usage =
       "service down|up payment|partner, service lose partner PATH, service lose payment CODE, service hold partner "
-      "PATH, service release partner, service expire payment, service clock payment OFFSET";
+      "PATH, service hold payment CODE, service release partner|payment, service expire payment, service clock "
+      "payment OFFSET";
   service.description =
       "stop or restart a service: while it is down every request to it goes unanswered; lose: the service "
       "carries out the requests of PATH (the partner's) or CODE (the payment service's; each code named is "
       "added to those lost) but their answers are lost, until it is up again; hold: the partner's next request "
       "of PATH is held up on its way (the application gets no answer) until release, when it reaches the partner "
-      "late, before the partner's next request; expire: the payment service ends every session, and the next request of a signed-in user is "
-      "refused as timed out; clock: the payment service's clock runs OFFSET (+3s, -2m, +1h; 0 puts it back) "
-      "from the phone's";
+      "late, before the partner's next request; hold payment: every request of CODE to the payment service (each "
+      "code named is added to those held) is held up on its way, the application gets no answer and other requests "
+      "are answered, until release, when the held ones reach the service late, before its next request, in the "
+      "order they came and with their own dates (the service carries out those dated up to ten minutes from its "
+      "clock and refuses older ones), and their answers are dropped; expire: the payment service ends every "
+      "session, and the next request of a signed-in user is refused as timed out; clock: the payment service's "
+      "clock runs OFFSET (+3s, -2m, +1h; 0 puts it back) from the phone's";
   service.run = [payment = std::move(paymentOutageFile),
                  partner = std::move(partnerOutageFile)](const std::vector<std::string>& arguments) {
     const size_t n = arguments.size();
@@ -79,8 +97,10 @@ std::vector<kit::ConsoleCommand> outageConsoleCommands(std::string paymentOutage
     const bool lose = n == 3 && verb == "lose" &&
                       ((which == "partner" && arguments[2].starts_with("/")) ||
                        (which == "payment" && isRequestCode(arguments[2])));
-    const bool hold = n == 3 && verb == "hold" && which == "partner" && arguments[2].starts_with("/");
-    const bool release = n == 2 && verb == "release" && which == "partner";
+    const bool hold = n == 3 && verb == "hold" &&
+                      ((which == "partner" && arguments[2].starts_with("/")) ||
+                       (which == "payment" && isRequestCode(arguments[2])));
+    const bool release = n == 2 && verb == "release" && (which == "partner" || which == "payment");
     const bool expire = n == 2 && verb == "expire" && which == "payment";
     const bool clock = n == 3 && verb == "clock" && which == "payment";
     const bool switched = n == 2 && (verb == "down" || verb == "up") && (which == "payment" || which == "partner");
@@ -92,6 +112,22 @@ std::vector<kit::ConsoleCommand> outageConsoleCommands(std::string paymentOutage
       const std::string expiry = sim::sessionExpiryFile(file);
       if (auto result = written(expiry, "expire"); !result.ok) return result;
       return kit::ActionResult::done("the payment service ends every session before its next answer");
+    }
+    if (hold && which == "payment") {
+      std::string named;
+      if (auto result = codeAdded(sim::heldRequestFile(file), sim::heldRequestCodes(file), arguments[2], named);
+          !result.ok)
+        return result;
+      return kit::ActionResult::done("the payment service's requests of " + named +
+                                     " are held up on their way, until service release payment");
+    }
+    if (release && which == "payment") {
+      // Nothing more is held; those held reach the service before its next request.
+      if (!std::filesystem::remove(sim::heldRequestFile(file), error) && error)
+        return kit::ActionResult::failed("cannot remove " + sim::heldRequestFile(file) + ": " + error.message());
+      if (auto result = written(sim::releaseFile(file), "release"); !result.ok) return result;
+      return kit::ActionResult::done("the held requests reach the payment service before its next request, each "
+                                     "with its own date; their answers are dropped");
     }
     if (hold || release) {
       const std::string target = hold ? sim::heldRequestFile(file) : sim::releaseFile(file);
@@ -110,15 +146,10 @@ std::vector<kit::ConsoleCommand> outageConsoleCommands(std::string paymentOutage
     if (lose && which == "payment") {
       // Each code named is added to those already lost: a payment's answer and its
       // look-up's may be lost together.
-      std::vector<std::string> codes = sim::lostReplyCodes(file);
-      if (std::find(codes.begin(), codes.end(), arguments[2]) == codes.end()) codes.push_back(arguments[2]);
-      std::string lines;
       std::string named;
-      for (const std::string& code : codes) {
-        lines += (lines.empty() ? "" : "\n") + code;
-        named += (named.empty() ? "" : " and ") + code;
-      }
-      if (auto result = written(sim::lostReplyFile(file), lines); !result.ok) return result;
+      if (auto result = codeAdded(sim::lostReplyFile(file), sim::lostReplyCodes(file), arguments[2], named);
+          !result.ok)
+        return result;
       return kit::ActionResult::done("the payment service carries out the requests of " + named +
                                      " but loses their answers, until service up payment");
     }

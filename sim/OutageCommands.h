@@ -6,7 +6,8 @@
 //   service down|up payment|partner
 //   service lose partner PATH, service lose payment CODE
 //   service hold partner PATH   (the next request of PATH arrives only at the release)
-//   service release partner
+//   service hold payment CODE   (every request of CODE arrives only at the release)
+//   service release partner|payment
 //   service expire payment   (every session ends before the next answer)
 //   service clock payment OFFSET   (the service's clock runs OFFSET from the phone's)
 #include "kit/testing/Console.h"

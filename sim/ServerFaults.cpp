@@ -29,6 +29,17 @@ int portOf(const sockaddr_storage& address) {
 // simulator and its tests hold open.
 constexpr int kHighestDescriptor = 4096;
 
+// The file's non-empty lines; none when it is not there.
+std::vector<std::string> linesOf(const std::string& file) {
+  std::vector<std::string> lines;
+  struct stat info {};
+  if (file.empty() || stat(file.c_str(), &info) != 0) return lines;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
 }  // namespace
 
 bool faultPathMatches(std::string_view pattern, std::string_view path) {
@@ -81,16 +92,7 @@ std::string lostReplyPath(const std::string& outageFile) {
   return path;
 }
 
-std::vector<std::string> lostReplyCodes(const std::string& outageFile) {
-  std::vector<std::string> codes;
-  const std::string file = lostReplyFile(outageFile);
-  struct stat info {};
-  if (file.empty() || stat(file.c_str(), &info) != 0) return codes;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) codes.push_back(line);
-  return codes;
-}
+std::vector<std::string> lostReplyCodes(const std::string& outageFile) { return linesOf(lostReplyFile(outageFile)); }
 
 std::string heldRequestFile(const std::string& outageFile) {
   return outageFile.empty() ? std::string() : outageFile + ".hold";
@@ -107,6 +109,10 @@ bool takeHeldRequest(const std::string& outageFile, std::string_view path) {
   }
   // Of several server threads only the one whose removal succeeds holds its request.
   return faultPathMatches(pattern, path) && ::unlink(file.c_str()) == 0;
+}
+
+std::vector<std::string> heldRequestCodes(const std::string& outageFile) {
+  return linesOf(heldRequestFile(outageFile));
 }
 
 std::string releaseFile(const std::string& outageFile) {

@@ -38,16 +38,21 @@ std::string lostReplyPath(const std::string& outageFile);
 // of several codes at once, such as a payment's and its look-up's); none without it.
 std::vector<std::string> lostReplyCodes(const std::string& outageFile);
 
-// The file beside the outage file that names a request path whose next request the
-// partner holds (the console's "service hold partner PATH"): the request is taken, the
-// client's connection ends unanswered, and the request reaches the service only when it
-// is released, as one held up on the way arrives late.
+// The file beside the outage file that names the requests held up on their way: the
+// request is taken, the client's connection ends unanswered, and the request reaches the
+// service only when it is released, as one held up on the way arrives late. The
+// partner's names a request path whose next request is held (the console's "service
+// hold partner PATH"); the payment service's names request codes, one a line, every
+// request of which is held until the release ("service hold payment CODE").
 std::string heldRequestFile(const std::string& outageFile);
 // True once for each appearance of that file, when the path matches the pattern it names:
 // the file is removed here, so that one request is held.
 bool takeHeldRequest(const std::string& outageFile, std::string_view path);
+// Every request code the payment service's file names; none without it.
+std::vector<std::string> heldRequestCodes(const std::string& outageFile);
 // The file beside the outage file whose appearance lets the held requests reach the
-// service (the console's "service release partner"), before the next request is served.
+// service (the console's "service release partner|payment"), before the next request is
+// served.
 std::string releaseFile(const std::string& outageFile);
 // True once for each appearance of that file (removed here).
 bool takeRelease(const std::string& outageFile);

@@ -32,7 +32,9 @@ struct CollectionMerchant {
 std::span<const CollectionType> collectionTypes();
 // The merchants of a type; none for an unknown type.
 std::vector<CollectionMerchant> collectionMerchants(std::string_view merchantTypeId);
-// Orders of this merchant are collections: the user receives the order amount.
+// Orders of this merchant are collections: the user whose mobile number the order's
+// description names receives the order amount (the collector itself, or another user
+// paid by mobile number).
 bool isCollectionMerchant(std::string_view merchantId);
 
 // Orders of this merchant pay a mobile number: the payee is the registered user whose

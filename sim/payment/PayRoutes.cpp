@@ -4,13 +4,15 @@
 // a card payment to a mobile number credit what they pay for only when paid by card; a
 // red envelope issues its shares, a payment to a mobile number from the balance and a
 // membership fee are taken only from the balance. A payment to a mobile number credits
-// the payee's balance in the transaction that debits the payer.
+// the payee's balance in the transaction that debits the payer; so does every order of
+// the collection merchant, whose description names the user it pays by mobile number:
+// the collector's own number (a face-to-face collection, a top-up of the own balance),
+// another user's (a payment to that user, a goods sale of that user's shop).
 #include "sim/payment/MoneyRules.h"
 #include "sim/payment/PaymentService.h"
 #include "sim/payment/RedPackStore.h"
 #include "sim/payment/RepaymentTiers.h"
 #include "sim/payment/RequestFields.h"
-#include "sim/payment/ShopGoods.h"
 #include "sim/payment/WealthStore.h"
 
 #include <array>
@@ -66,6 +68,14 @@ std::optional<std::string> PaymentService::payMeansRefusal(const ReceivedRequest
 std::optional<std::string> PaymentService::mobilePaymentRefusal(const ReceivedRequest& request,
                                                                 const OrderRecord& order, const UserRecord& user,
                                                                 Effects& effects) {
+  if (isCollectionMerchant(order.merchantId)) {
+    // The receiving account is a registered user's mobile number, the own included.
+    if (!validMobile(order.orderDesc)) return refuse(request, kBadMobile, "orderDesc names no mobile number", effects);
+    if (!store_->userByMobile(order.orderDesc)) {
+      return refuse(request, kMobileUnknown, "orderDesc " + order.orderDesc + " is no user", effects);
+    }
+    return std::nullopt;
+  }
   if (!paysMobileNumber(order.merchantId)) return std::nullopt;
   // The payee is a registered user named by the order's description; from the balance
   // never the payer (by card, the payer's own number is a top-up of the own balance).
@@ -78,19 +88,19 @@ std::optional<std::string> PaymentService::mobilePaymentRefusal(const ReceivedRe
 }
 
 void PaymentService::payeeSettlement(const OrderRecord& order, const UserRecord& payer, Settlement& settlement) {
-  const bool goodsSale = order.merchantId == kShopMerchantId && order.productId == kShopProductId;
-  if (!goodsSale && !paysMobileNumber(order.merchantId)) return;
+  const bool collection = isCollectionMerchant(order.merchantId);
+  if (!collection && !paysMobileNumber(order.merchantId)) return;
   if (order.orderDesc.empty()) return;
   if (order.orderDesc == payer.mobileNo) {
-    // A card payment to the own number tops up the own balance by the order amount; the
-    // fee stays with the service.
-    if (cardToMobile(order.merchantId)) settlement.creditFen = order.orderAmtFen;
+    // A card payment to the own number tops up the own balance by the order amount (a
+    // collection is the collector's income); the fee stays with the service.
+    if (collection || cardToMobile(order.merchantId)) settlement.creditFen = order.orderAmtFen;
     return;
   }
   std::optional<UserRecord> payee = store_->userByMobile(order.orderDesc);
   if (!payee) return;
   // Paid to another: a service payment for the payer, an income for the payee.
-  settlement.payment.kind = goodsSale || cardToMobile(order.merchantId) ? kRecordService : kRecordExpense;
+  settlement.payment.kind = collection || cardToMobile(order.merchantId) ? kRecordService : kRecordExpense;
   settlement.creditFen = 0;
   settlement.payeeCustomerId = payee->customerId;
 }

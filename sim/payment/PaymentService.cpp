@@ -110,6 +110,13 @@ std::string PaymentService::handleForm(std::string_view body) {
   return handleEnvelope(*xml);
 }
 
+std::string PaymentService::requestCodeOf(std::string_view body) {
+  std::optional<std::string> xml = formValue(body, "requestXml");
+  if (!xml || xml->empty()) return {};
+  ReadResult read = readRequest(*xml);
+  return read.ok ? read.request.code : std::string();
+}
+
 std::string PaymentService::handleEnvelope(std::string_view xml) {
   Effects effects;
   std::string reply;

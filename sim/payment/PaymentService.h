@@ -50,6 +50,9 @@ public:
   std::string handleForm(std::string_view body);
   // Answers one request document.
   std::string handleEnvelope(std::string_view xml);
+  // The request code a form body names ("KalvoCash"), read without answering it; "" when
+  // the body holds no readable request.
+  static std::string requestCodeOf(std::string_view body);
 
   // The fault switch dropReplyAfter: true when this reply of handleForm or handleEnvelope
   // is one that must be lost on the way (the server closes the connection instead); so
@@ -247,8 +250,9 @@ private:
   std::string signatureAddress(const std::string& orderId, const std::string& token) const;
   // How orders are paid and whom they pay (PayRoutes.cpp): the refusal of a payment by a
   // means the order's product does not settle; the check of an order that pays a mobile
-  // number (a registered payee); the credit a goods sale or a payment to a mobile number
-  // gives its payee (the owner of the shop, the holder of the number).
+  // number or of a collection (a registered payee); the credit a collection, a goods sale
+  // or a payment to a mobile number gives its payee (the collector, the owner of the
+  // shop, the holder of the number).
   std::optional<std::string> payMeansRefusal(const ReceivedRequest& request, const OrderRecord& order,
                                              Effects& effects);
   std::optional<std::string> mobilePaymentRefusal(const ReceivedRequest& request, const OrderRecord& order,

@@ -69,15 +69,16 @@ bool PaymentSimulator::start(int port) {
     return false;
   }
   payment::PaymentService* service = service_.get();
-  server->Post(kPath, [service, shift, outageFile = options_.outageFile](const httplib::Request& request,
-                                                                        httplib::Response& response,
-                                                                        const httplib::ContentReader& content) {
+  server->Post(kPath, [this, service, shift, outageFile = options_.outageFile](const httplib::Request& request,
+                                                                              httplib::Response& response,
+                                                                              const httplib::ContentReader& content) {
     if (serviceDown(outageFile)) {
       closeConnectionOf(request);
       return;
     }
     shift->store(clockShift(outageFile).count());
     if (takeSessionExpiry(outageFile)) service->expireAllSessions();
+    if (takeRelease(outageFile)) releaseHeld();
     // The body is read here, not parsed by the server: the server turns form bodies
     // over 8 KB away, and picture uploads are larger (the body limit below applies).
     std::string body;
@@ -96,6 +97,10 @@ bool PaymentSimulator::start(int port) {
     }
     // The request is in whole: answering it takes no time from the client's allowance.
     ConnectionPool::requestRead();
+    if (holdsUp(body)) {
+      closeConnectionOf(request);
+      return;
+    }
     // Every envelope, also a refused one, is answered with status 200 and a reply
     // document, so that the client shows the reply's description.
     std::string reply = service->handleForm(body);
@@ -189,6 +194,40 @@ void PaymentSimulator::stop() {
 
 void PaymentSimulator::expireAllSessions() {
   if (service_) service_->expireAllSessions();
+}
+
+void PaymentSimulator::holdRequestsOf(std::string code) {
+  std::lock_guard lock(heldMutex_);
+  holdCodes_.push_back(std::move(code));
+}
+
+bool PaymentSimulator::holdsUp(const std::string& body) {
+  std::vector<std::string> codes = heldRequestCodes(options_.outageFile);
+  std::lock_guard lock(heldMutex_);
+  codes.insert(codes.end(), holdCodes_.begin(), holdCodes_.end());
+  if (codes.empty()) return false;
+  const std::string code = payment::PaymentService::requestCodeOf(body);
+  if (code.empty() || std::find(codes.begin(), codes.end(), code) == codes.end()) return false;
+  held_.push_back(body);
+  if (onLog) onLog(code + " held up on its way: the client gets no answer");
+  return true;
+}
+
+size_t PaymentSimulator::releaseHeld() {
+  std::vector<std::string> late;
+  {
+    std::lock_guard lock(heldMutex_);
+    holdCodes_.clear();
+    // Stopped: they wait for a service to reach.
+    if (!service_) return 0;
+    late.swap(held_);
+  }
+  for (const std::string& body : late) {
+    if (onLog) onLog(payment::PaymentService::requestCodeOf(body) + " held up on its way reaches the service now");
+    // Its answer goes nowhere: the service's own log line says what became of it.
+    service_->handleForm(body);
+  }
+  return late.size();
 }
 
 std::optional<std::string> PaymentSimulator::smsCode(const std::string& mobileNo, const std::string& appType) const {

@@ -8,9 +8,11 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace httplib {
 class SSLServer;
@@ -40,6 +42,19 @@ public:
 
   // Ends every session: the next request with any token gets "0001".
   void expireAllSessions();
+  // Every request of the code ("KalvoCash") is held up on its way from now on: it is
+  // received, its connection ends at once unanswered (the client's wait runs out), and
+  // it is carried out only when releaseHeld() lets it through, late. Requests of other
+  // codes are answered meanwhile. The outage file's ".hold" file (request codes, one a
+  // line) holds them too, and its ".release" file releases them before the next request.
+  // Held requests live in memory only: never acknowledged, they may be lost, as on a
+  // network, when the simulator dies.
+  void holdRequestsOf(std::string code);
+  // Nothing more is held, and the held requests reach the service now, in the order they
+  // came, each with its own date (one dated further from the service's clock than it
+  // takes is refused); their answers are dropped, the client having given up on them.
+  // Returns how many there were.
+  size_t releaseHeld();
   // The service while running (the partner web sites keep their orders in its store);
   // null when stopped.
   payment::PaymentService* service() { return service_.get(); }
@@ -54,6 +69,13 @@ public:
   std::function<void(const std::string& line)> onLog;
 
 private:
+  // Whether the request of this body is held up (and so kept for the release).
+  bool holdsUp(const std::string& body);
+
+  std::mutex heldMutex_;
+  std::vector<std::string> holdCodes_;
+  std::vector<std::string> held_;  // the bodies held, in the order they came
+
   PaymentSimulatorOptions options_;
   std::unique_ptr<payment::PaymentService> service_;
   std::unique_ptr<httplib::SSLServer> server_;

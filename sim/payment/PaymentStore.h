@@ -114,8 +114,8 @@ struct Settlement {
   int64_t creditFen = 0;  // credited to the customer's balance
   // A red envelope paid with the order (RedPackStore.cpp): its shares, empty otherwise.
   std::vector<RedPackShare> redPackShares;
-  // A goods sale paid by another user than the shop's owner, or a payment to another
-  // user's mobile number (ShopStore.cpp): the payee is credited the order amount with an
+  // A collection, a goods sale or a payment to a mobile number that names another user
+  // than the payer (ShopStore.cpp): the payee is credited the order amount with an
   // income record of its own; empty otherwise.
   std::string payeeCustomerId;
   // A repayment or transfer credits the order amount to this card's bank account when

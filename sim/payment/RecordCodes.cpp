@@ -64,6 +64,10 @@ nlohmann::json recordRow(const PaymentRecord& paid, const std::string& signature
   const OrderRecord& order = paid.order;
   const bool byCard = paid.payType == "01";
   const bool collection = paid.kind == kRecordIncome;
+  // An order that pays another user names the receiving account in its description; the
+  // payer's number is the order's mobile number, on both sides' records.
+  const bool toAnother = (isCollectionMerchant(order.merchantId) || paysMobileNumber(order.merchantId)) &&
+                         order.orderDesc != order.mobileNo;
   std::string note = order.orderRemark.empty() ? order.orderDesc : order.orderRemark;
   if (note.empty()) note = byCard ? "刷卡支付" : "账户支付";
   return {
@@ -79,7 +83,8 @@ nlohmann::json recordRow(const PaymentRecord& paid, const std::string& signature
                                   std::to_string(collection ? order.orderAmtFen : paid.amountFen))},
       {"payType", captioned("支付方式", paid.payType)},
       {"account", captioned("付款账户", byCard ? maskedCardNo(paid.account) : maskedMobileNo(paid.account))},
-      {"account2", captioned(collection ? "收款账户" : "充值账号", order.mobileNo)},
+      {"account2", toAnother ? captioned("收款账户", order.orderDesc)
+                             : captioned(collection ? "收款账户" : "充值账号", order.mobileNo)},
       {"mobileno", captioned("手机号码", order.mobileNo)},
       {"status", captioned("交易状态", "交易成功")},
       {"payTag", captioned("交易说明", note)},

@@ -166,8 +166,8 @@ std::string PaymentService::deleteGoods(const ReceivedRequest& request, const Us
 std::optional<std::string> PaymentService::shopOrderRefusal(const ReceivedRequest& request, const OrderRecord& order,
                                                             Effects& effects) {
   if (order.merchantId != kShopMerchantId || order.productId != kShopProductId) return std::nullopt;
-  // A goods collection that names a shop (a mobile number) is paid to it; one that names
-  // none (a note) is the collector's own.
+  // A goods collection is paid to the shop it names by its owner's mobile number; one
+  // that names no mobile number is refused with every collection (mobilePaymentRefusal).
   if (!validMobile(order.orderDesc)) return std::nullopt;
   if (!store_->userByMobile(order.orderDesc)) {
     return refuse(request, kShopUnknown, "orderDesc " + order.orderDesc, effects);

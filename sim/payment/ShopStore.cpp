@@ -155,8 +155,9 @@ bool PaymentStore::deleteGoods(const std::string& goodId, const std::string& sho
   return sqlite3_changes(db_) == 1;
 }
 
-// Inside settle's transaction: the shop's owner gets an order of its own for the sale,
-// paid at once, the order amount on its balance and an income record.
+// Inside settle's transaction: the payee (the shop's owner, the user paid by mobile
+// number) gets an order of its own for the payment, paid at once, the order amount on
+// its balance and an income record.
 SettleResult PaymentStore::settlePayee(const Settlement& settlement) {
   const PaymentRecord& payment = settlement.payment;
   const OrderRecord& sold = payment.order;

@@ -53,8 +53,7 @@ TEST(OutageCommands, EachFormSaysWhatItDid) {
   ASSERT_TRUE(service.run({"release", "partner"}).ok);
   EXPECT_TRUE(takeRelease(partner));
   EXPECT_FALSE(takeRelease(partner)) << "released once";
-  EXPECT_FALSE(service.run({"hold", "payment", "/x"}).ok) << "only the partner holds requests";
-  EXPECT_FALSE(service.run({"release", "payment"}).ok);
+  EXPECT_FALSE(service.run({"hold", "payment", "/x"}).ok) << "the payment service's requests go by code";
   EXPECT_FALSE(service.run({"lose", "payment", "/x"}).ok) << "the payment service's requests go by code";
   EXPECT_FALSE(service.run({"lose", "partner", "trade"}).ok) << "a path starts with /";
   fs::remove_all(dir);
@@ -82,6 +81,28 @@ TEST(OutageCommands, ThePaymentServiceLosesByCodeAndRunsItsClockApart) {
   ASSERT_TRUE(service.run({"up", "payment"}).ok);
   EXPECT_EQ(lostReplyPath(payment), "");
   EXPECT_TRUE(lostReplyCodes(payment).empty());
+
+  // Hold: every request of each code named, until release, which the service takes
+  // once; up again holds nothing more either.
+  result = service.run({"hold", "payment", "KalvoCash"});
+  ASSERT_TRUE(result.ok) << result.reason;
+  EXPECT_EQ(result.reason, "the payment service's requests of KalvoCash are held up on their way, until service "
+                           "release payment");
+  result = service.run({"hold", "payment", "KalvoAcctPay"});
+  ASSERT_TRUE(result.ok) << result.reason;
+  EXPECT_EQ(result.reason, "the payment service's requests of KalvoCash and KalvoAcctPay are held up on their way, "
+                           "until service release payment");
+  EXPECT_EQ(heldRequestCodes(payment), (std::vector<std::string>{"KalvoCash", "KalvoAcctPay"}));
+  result = service.run({"release", "payment"});
+  ASSERT_TRUE(result.ok) << result.reason;
+  EXPECT_EQ(result.reason, "the held requests reach the payment service before its next request, each with its own "
+                           "date; their answers are dropped");
+  EXPECT_TRUE(heldRequestCodes(payment).empty());
+  EXPECT_TRUE(takeRelease(payment));
+  EXPECT_FALSE(takeRelease(payment)) << "released once";
+  ASSERT_TRUE(service.run({"hold", "payment", "KalvoCash"}).ok);
+  ASSERT_TRUE(service.run({"up", "payment"}).ok);
+  EXPECT_TRUE(heldRequestCodes(payment).empty());
 
   struct Step {
     const char* offset;

@@ -188,7 +188,7 @@ TEST_F(GuessingLimitsTest, ASignatureIsServedOnlyToTheOwnerOfItsOrder) {
   ASSERT_EQ(stranger["respCode"], "0000");
   Request order = asUser(owner, "RequestOrder");
   order.field("merchantId", "0003000001").field("productId", "0000000000").field("orderAmt", "100");
-  order.field("orderDesc", "测试订单").field("orderRemark", "").field("payTool", "01");
+  order.field("orderDesc", testenv::kDemo).field("orderRemark", "测试订单").field("payTool", "01");
   Reply made = send(order);
   ASSERT_EQ(made["respCode"], "0000");
   const std::string png = std::string("\x89PNG\r\n\x1A\n", 8) + "signature";

@@ -151,7 +151,9 @@ TEST_F(PaymentMoneyTest, OrdersArePaidByCardOrFromTheBalanceAndTheMoneyMovesOnce
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Reply made = order(c.merchantId, c.productId, c.amount, c.card ? "01" : "02");
+    // A collection names its collector, the user itself.
+    const std::string desc = sim::payment::isCollectionMerchant(c.merchantId) ? kDemo : "测试订单";
+    Reply made = order(c.merchantId, c.productId, c.amount, c.card ? "01" : "02", "", desc);
     ASSERT_EQ(made["realAmt"], std::to_string(c.realAmt));
     const std::vector<std::string> before = money();
     Reply paid;
@@ -428,7 +430,7 @@ TEST_F(PaymentMoneyTest, MoneyAndRecordsSurviveARestartWithAFile) {
 }
 
 TEST_F(PaymentMoneyTest, SignatureIsCheckedStoredAndServedWithTheSlip) {
-  Reply made = order("0003000001", "0000000002", "1250", "01", "餐饮服务-中式餐饮");
+  Reply made = order("0003000001", "0000000002", "1250", "01", "餐饮服务-中式餐饮", kDemo);
   const std::string png = std::string("\x89PNG\r\n\x1A\n", 8) + std::string("signature strokes\0\x01\x02", 20);
   auto upload = [&](const std::string& picture, const std::string& digest) {
     Request r = asUser(login, "UserSignatureUpload");

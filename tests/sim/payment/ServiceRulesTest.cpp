@@ -398,6 +398,107 @@ TEST_F(DurableGuardsTest, InvestmentsAndRepaymentOrdersPaidAcrossARestartKeepThe
     EXPECT_EQ(bytes.find(number), std::string::npos) << number;
 }
 
+// An order of the collection merchant pays the user its description names by mobile
+// number: "我要付款" to another user debits the payer's card once and credits the payee
+// once, each with a record of its own; the own number is a collection, the collector's
+// income. A number no user holds, or no number, is refused when the order is asked for.
+// A restart keeps every balance and record.
+TEST_F(DurableGuardsTest, ACollectionPaysTheUserItsOrderNamesOnceAcrossARestart) {
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(startSimulator(file.string())) << simulator->lastError();
+  const sim::TestCard& card = sim::testCards()[0];
+  Reply payer = loginDemo();
+  Reply payee = send(loginRequest(kPayee, "123456"));
+  ASSERT_EQ(payee["respCode"], "0000");
+  auto order = [&](const std::string& desc) {
+    Request r = asUser(payer, "RequestOrder");
+    r.field("merchantId", "0003000001").field("productId", "0000000002").field("orderAmt", "2000");
+    r.field("orderDesc", desc).field("orderRemark", "餐饮服务-中式餐饮").field("payTool", "01");
+    return send(r);
+  };
+  auto payByCard = [&](const Reply& made) {
+    return send(testenv::cardPayRequest(asUser(payer, "KalvoCardPay"), made, testenv::readCard(card, card.pin, false)));
+  };
+  auto balanceOf = [&](const Reply& who) {
+    Request r = asUser(who, "KalvoAcctEnquiry");
+    r.field("acctType", "00");
+    return std::stoll(send(r)["availableAmt"]);
+  };
+  auto cardBalance = [&] {
+    return std::stoll(send(testenv::cardBalanceRequest(asUser(payer, "BankCardBalance"), card))["balance"]);
+  };
+  // Every record of the user, of each kind, as "kind name amount receiving-account note".
+  auto records = [&](const Reply& who) {
+    std::vector<std::string> rows;
+    for (const char* code : {"GetTradeRecordIn2", "GetTradeRecordOut2", "GetTradeRecordDetail2"}) {
+      Request r = asUser(who, code);
+      r.field("tradeRecordDate", "20991231").field("tradeRecordTime", "235959");
+      const nlohmann::json page = nlohmann::json::parse(send(r)["data"]);
+      for (const auto& row : page["resultBean"]) {
+        auto value = [&row](const char* key) {
+          const std::string text = row.value(key, std::string());
+          const size_t bar = text.find('|');
+          return bar == std::string::npos ? text : text.substr(bar + 1, text.find('|', bar + 1) - bar - 1);
+        };
+        rows.push_back(std::string(code).substr(14) + " " + value("transName") + " " + value("amount") + " " +
+                       row.value("account2", std::string()) + " " + value("payTag"));
+      }
+    }
+    return rows;
+  };
+
+  for (const auto& [desc, code] : {std::pair<std::string, std::string>{"13611112222", "1006"},
+                                   {"餐饮服务", "1004"}, {"", "1004"}}) {
+    SCOPED_TRACE(desc);
+    Reply refused = order(desc);
+    EXPECT_EQ(refused["respCode"], code);
+    EXPECT_FALSE(refused["respDesc"].empty());
+  }
+
+  struct Case {
+    const char* what;
+    std::string desc;
+    int64_t payerDelta, payeeDelta;
+    std::vector<std::string> payerRecords, payeeRecords;  // newest first, each kind in turn
+  };
+  const Case cases[] = {
+      {"to another user", kPayee, 0, 2000, {"Detail2 商品收款 2010 收款账户|13900139000| 餐饮服务-中式餐饮"},
+       {"In2 商品收款 2000 收款账户|13900139000| 餐饮服务-中式餐饮"}},
+      {"to the own number, a collection", kDemo, 2000, 0,
+       {"In2 商品收款 2010 收款账户|13800138000| 餐饮服务-中式餐饮",
+        "Detail2 商品收款 2010 收款账户|13900139000| 餐饮服务-中式餐饮"},
+       {"In2 商品收款 2000 收款账户|13900139000| 餐饮服务-中式餐饮"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reply made = order(c.desc);
+    ASSERT_EQ(made["respCode"], "0000") << made["respDesc"];
+    EXPECT_EQ(made["realAmt"], "2010");
+    const int64_t payerBefore = balanceOf(payer), payeeBefore = balanceOf(payee), cardBefore = cardBalance();
+    Reply paid = payByCard(made);
+    ASSERT_EQ(paid["respCode"], "0000") << paid["respDesc"];
+    // Paid once: the same order again is refused and moves nothing.
+    EXPECT_EQ(payByCard(made)["respCode"], "2002");
+    EXPECT_EQ(cardBalance() - cardBefore, -2010);
+    EXPECT_EQ(balanceOf(payer) - payerBefore, c.payerDelta);
+    EXPECT_EQ(balanceOf(payee) - payeeBefore, c.payeeDelta);
+    EXPECT_EQ(records(payer), c.payerRecords);
+    EXPECT_EQ(records(payee), c.payeeRecords);
+    advance(std::chrono::seconds(1));
+  }
+
+  const int64_t payerBalance = balanceOf(payer), payeeBalance = balanceOf(payee), cardLeft = cardBalance();
+  const std::vector<std::string> payerRows = records(payer), payeeRows = records(payee);
+  restart();
+  payer = loginDemo();
+  payee = send(loginRequest(kPayee, "123456"));
+  EXPECT_EQ(balanceOf(payer), payerBalance);
+  EXPECT_EQ(balanceOf(payee), payeeBalance);
+  EXPECT_EQ(cardBalance(), cardLeft);
+  EXPECT_EQ(records(payer), payerRows);
+  EXPECT_EQ(records(payee), payeeRows);
+}
+
 TEST_F(DurableGuardsTest, PartnerMembersAreKeptAcrossRestartsAndNeverIssuedTwice) {
   std::filesystem::create_directories(folder);
   ASSERT_TRUE(startSimulator(file.string())) << simulator->lastError();

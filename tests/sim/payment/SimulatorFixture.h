@@ -58,6 +58,10 @@ protected:
     options.mostConnections = mostConnections;
     options.outageFile = outageFile;
     simulator = std::make_unique<sim::PaymentSimulator>(options);
+    simulator->onLog = [this](const std::string& line) {
+      std::lock_guard lock(logMutex);
+      log.push_back(line);
+    };
     simulator->onSmsSent = [this](const std::string& mobileNo, const std::string& appType, const std::string& code) {
       std::lock_guard lock(smsMutex);
       sms.push_back(mobileNo + "/" + appType + "/" + code);
@@ -142,6 +146,9 @@ protected:
   std::unique_ptr<testenv::Client> client;
   std::mutex smsMutex;
   std::vector<std::string> sms;
+  // The simulator's log lines, in the order written.
+  std::mutex logMutex;
+  std::vector<std::string> log;
 };
 
 }  // namespace testenv

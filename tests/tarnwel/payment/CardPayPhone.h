@@ -243,13 +243,14 @@ public:
     TWLTool::userInfo(reply.response);
   }
 
-  // An order of the collection merchant (a fee on top: realAmt above orderAmt).
+  // An order of the collection merchant (a fee on top: realAmt above orderAmt), collected
+  // by the signed-in user.
   TWLModelOrder order(int64_t orderAmtFen, bool needHandsign) {
     XRURLResponse reply = ask([&](TWLInterface& i) {
       i.requestOrder({{"merchantId", kCollectionMerchant},
                       {"productId", kCollectionProduct},
                       {"orderAmt", std::to_string(orderAmtFen)},
-                      {"orderDesc", "商品收款"},
+                      {"orderDesc", sim::payment::kDemoMobileNo},
                       {"orderRemark", ""},
                       {"payTool", "01"}});
     });

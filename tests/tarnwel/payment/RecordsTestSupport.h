@@ -175,6 +175,11 @@ private:
     const bool phoneTopUp = merchantId == "0001000001";
     std::string desc = sim::payment::paysMobileNumber(merchantId) ? sim::payment::kPayeeMobileNo : "测试订单";
     if (phoneTopUp) desc = "13912345678";
+    // A collection names the collector, here the user itself, and says what it is for.
+    if (sim::payment::isCollectionMerchant(merchantId)) {
+      desc = kDemoMobile;
+      if (orderRemark.empty()) orderRemark = "测试订单";
+    }
     XRURLResponse made = ask([&](TWLInterface& i) {
       i.requestOrder({{"merchantId", merchantId},
                       {"productId", phoneTopUp ? "0000000011" : "0000000000"},

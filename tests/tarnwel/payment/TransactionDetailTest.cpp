@@ -78,7 +78,7 @@ TEST(TransactionDetailRowsTest, EachServiceShowsItsFieldsInItsOrderAndForm) {
   const std::string receipt = "查看电子收据";
   const Case cases[] = {
       {"0002000002", Pay::Balance, 3000, 1,
-       {"订单号={id}", "交易名称={name}", "充值账号=139****5678", "交易时间={time}", "订单金额=30.00", "手续费=0.00",
+       {"订单号={id}", "交易名称={name}", "收款账户=139****9000", "交易时间={time}", "订单金额=30.00", "手续费=0.00",
         "手机号码=139****5678", "支付方式=账户支付", "付款账户=138****8000"},
        {}},
       {"0002000003", Pay::Balance, 3000, 1,
@@ -113,7 +113,7 @@ TEST(TransactionDetailRowsTest, EachServiceShowsItsFieldsInItsOrderAndForm) {
         "支付方式=账户支付"},
        {receipt}},
       {"0003000001", Pay::Card, 1250, 0,
-       {"订单号={id}", "交易名称=商品收款", "收款账户=139****5678", "交易时间={time}", "订单金额=12.50",
+       {"订单号={id}", "交易名称=商品收款", "收款账户=138****8000", "交易时间={time}", "订单金额=12.50",
         "手续费=0.07", "手机号码=139****5678", "支付方式=刷卡支付", "付款账户=622588*********9012"},
        {receipt}},
       {"0002000099", Pay::Balance, 3000, 1, {}, {receipt}},
