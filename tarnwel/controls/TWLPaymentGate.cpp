@@ -312,9 +312,10 @@ void TWLPaymentGate::finishCheck() {
     sendNow(check.user, std::move(*check.admission));
   } else {
     lines.push_back(open ? kTWLGateHeldText : kTWLGateHeldAfterPaidText);
-    tell(kTWLGateTitle, lines, open);
+    // The screen hears that its request was not sent once the person has read why and
+    // closed the alert, so that what it says then does not cover the alert's words.
     auto notSent = std::move(check.admission->notSent);
-    kit::dispatchToMain([notSent = std::move(notSent)] {
+    tell(kTWLGateTitle, lines, open, [notSent = std::move(notSent)] {
       if (notSent) notSent(kTWLGateNotSentText);
     });
   }
@@ -329,18 +330,25 @@ void TWLPaymentGate::nextAdmission() {
   }
 }
 
-void TWLPaymentGate::tell(const std::string& title, const std::vector<std::string>& lines, bool offerLookAgain) {
-  if (lines.empty() || !kit::Runtime::exists()) return;
-  std::string message;
-  for (const std::string& line : lines) message += (message.empty() ? "" : "\n") + line;
-  if (!offerLookAgain) {
-    auto alert = kit::Alert::make(title, message);
-    alert->addButton(kTWLGateOk, kit::DialogButtonStyle::Cancel, [] {});
-    alert->show();
+void TWLPaymentGate::tell(const std::string& title, const std::vector<std::string>& lines, bool offerLookAgain,
+                          std::function<void()> closed) {
+  if (lines.empty() || !kit::Runtime::exists()) {
+    if (closed) kit::dispatchToMain(std::move(closed));
     return;
   }
-  // Still open: the person may look again now (nothing is paid by it), or later.
-  twlShowOutcomeUnknown(title, message, whileAlive([this] { signedIn(); }));
+  std::string message;
+  for (const std::string& line : lines) message += (message.empty() ? "" : "\n") + line;
+  auto alert = kit::Alert::make(title, message);
+  if (offerLookAgain) {
+    // Still open: the person may look again now (nothing is paid by it), or later.
+    alert->addButton(kTWLPaymentCheckAgain, kit::DialogButtonStyle::Default, whileAlive([this] { signedIn(); }));
+    alert->addButton(kTWLPaymentCheckLater, kit::DialogButtonStyle::Cancel, [] {});
+  } else {
+    alert->addButton(kTWLGateOk, kit::DialogButtonStyle::Cancel, [] {});
+  }
+  // However it closes, once.
+  if (closed) alert->onDismiss = [closed = std::move(closed)](int) { closed(); };
+  alert->show();
 }
 
 TWLWithdrawalSearch twlSearchWithdrawals(const XRURLResponse& reply, const std::string& traceNo, int64_t amount,

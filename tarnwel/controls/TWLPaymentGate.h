@@ -125,7 +125,9 @@ private:
   bool lookUpRecords(const std::string& date, const std::string& time);
   void foundCurrent(Found found);
   void finishCheck();
-  void tell(const std::string& title, const std::vector<std::string>& lines, bool offerLookAgain);
+  // An alert of the lines; `closed` runs when it closes (at once when none shows).
+  void tell(const std::string& title, const std::vector<std::string>& lines, bool offerLookAgain,
+            std::function<void()> closed = {});
   void nextAdmission();
 
   TWLNetwork network_;

@@ -30,11 +30,12 @@ inline constexpr const char* kTWLPaymentUnknownMessage = "暂时无法确认订�
 inline constexpr const char* kTWLPaymentCheckAgain = "重新查询";
 // Closes that alert: the outcome stays unknown and nothing is sent again.
 inline constexpr const char* kTWLPaymentCheckLater = "稍后查看";
-// The records say the order has no payment: nothing was taken.
-inline constexpr const char* kTWLPaymentNotMadeText = "支付未成功，订单未扣款";
-// The wait view's text while a confirmation that looked the order up first pays it:
-// the earlier attempt took nothing.
-inline constexpr const char* kTWLPaymentPayingAgainText = "上次支付未扣款，正在重新支付...";
+// The records hold no payment of the order yet. That proves nothing while the payment
+// whose reply was lost may still reach the service; but the service takes one payment
+// of an order, so paying it again cannot pay twice: the person may confirm again.
+inline constexpr const char* kTWLPaymentNotMadeText = "暂未查到该订单的付款，可再次确认支付，同一订单只会扣款一次";
+// The wait view's text while a confirmation that looked the order up first pays it.
+inline constexpr const char* kTWLPaymentPayingAgainText = "暂未查到上次付款，正在重新支付，同一订单只会扣款一次...";
 // The service's reply code for an order without a payment.
 inline constexpr const char* kTWLOrderUnpaidCode = "2011";
 // The service's refusal of a payment for an order that is already paid.

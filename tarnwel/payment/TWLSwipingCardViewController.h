@@ -84,7 +84,7 @@ public:
   static constexpr const char* kCheckingPayment = "正在确认支付结果，请勿重复支付";
   // The records show the order unpaid (looked up before the reader): the alert titled
   // kTWLPaymentNotMadeText offers to pay it by card now, or to leave.
-  static constexpr const char* kPayNowOffer = "上次支付没有扣款，可以重新刷卡支付本订单。";
+  static constexpr const char* kPayNowOffer = "暂未查到上次付款，可以重新刷卡支付本订单，同一订单只会扣款一次。";
   static constexpr const char* kPayNow = "继续支付";
   static constexpr const char* kPayLater = "取消";
   // After the money was taken: the slip could not be printed, or not be fetched.

@@ -39,7 +39,10 @@ void tellNotSent(std::vector<SessionExpiry::Pending> dropped, std::string why) {
 void tellOneNotSent(TWLBaseInterface& origin, const Fields& request, const std::string& purpose,
                     const std::string& why) {
   TWLInterfaceDelegate* target = origin.delegate();
-  if (!target || target->twlRequestNotSent(purpose, why)) return;
+  if (!target) return;
+  // No reply will come: the wait view shown for it goes, as without a network.
+  if (auto* screen = dynamic_cast<TWLReplyHandling*>(target)) screen->hideWaitView();
+  if (target->twlRequestNotSent(purpose, why)) return;
   XRURLResponse failed;
   failed.response["respDesc"] = why;
   failed.request = request;

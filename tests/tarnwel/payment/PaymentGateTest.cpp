@@ -107,17 +107,23 @@ TEST_F(PaymentGateTest, ANewPaymentWaitsForTheEarlierOneNotKnown) {
     EXPECT_EQ(sent("GetSignSalesSlipInfo"), lookUpsBefore + 1);
     EXPECT_EQ(a.service().requestsFor("GetSignSalesSlipInfo").back().field("orderId"), first);
     EXPECT_NE(alertText().find(c.told), std::string::npos) << alertText();
+    const size_t toldBefore = sender.notSent.size();
     if (c.then == Then::Held) {
       EXPECT_EQ(sent("KalvoAcctPay"), paysBefore) << "nothing new while the earlier one is open";
-      ASSERT_FALSE(sender.notSent.empty());
+      // The screen hears it was not sent once the person has closed the alert.
+      EXPECT_EQ(sender.notSent.size(), toldBefore);
+      a.driver().pressAlertButton(a.driver().alert()->buttonCount() - 1);
+      a.flush();
+      ASSERT_EQ(sender.notSent.size(), toldBefore + 1);
       EXPECT_EQ(sender.notSent.back(), kTWLGateNotSentText);
     } else {
       EXPECT_EQ(sent("KalvoAcctPay"), paysBefore + 1);
       EXPECT_EQ(a.service().requestsFor("KalvoAcctPay").back().field("orderId"), second);
       EXPECT_EQ(sender.replies.back(), "KalvoAcctPay 0000");
+      a.driver().pressAlertButton(a.driver().alert()->buttonCount() - 1);
+      a.flush();
+      EXPECT_EQ(sender.notSent.size(), toldBefore);
     }
-    a.driver().pressAlertButton(a.driver().alert()->buttonCount() - 1);
-    a.flush();
     // Each case starts with nothing kept.
     for (const TWLPaymentGate::Kept& kept : gate->kept())
       ServiceContext::current().outcomeStore().erase(kUser, TWLPaymentGate::kKeptKind, kept.key);
