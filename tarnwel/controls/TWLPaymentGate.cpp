@@ -8,6 +8,7 @@
 #include "tarnwel/models/TWLReplyRows.h"
 #include "tarnwel/service/RequestCatalogue.h"
 #include "tarnwel/service/ServiceContext.h"
+#include "tarnwel/service/TWLBaseInterface.h"
 #include "tarnwel/service/TWLInterface.h"
 #include "tarnwel/service/TWLOutcomeStore.h"
 #include "tarnwel/service/TextNumbers.h"
@@ -303,7 +304,12 @@ void TWLPaymentGate::finishCheck() {
         break;
     }
   }
-  if (!check.admission) {
+  // Another user signed in meanwhile: what was found is the earlier user's, and is told
+  // to him only (what is still open stays kept for his next sign-in).
+  if (check.user != TWLOrderOutcomes::currentUser()) {
+    if (check.admission && check.admission->notSent)
+      kit::dispatchToMain([notSent = std::move(check.admission->notSent)] { notSent(kTWLRequestNotSentOtherUser); });
+  } else if (!check.admission) {
     tell(kTWLGateSignInTitle, lines, open);
   } else if (!blocked) {
     // Every earlier one was found not paid and can no longer arrive: the person hears

@@ -194,6 +194,25 @@ TEST_F(PaymentGateTest, WhatIsKeptIsLookedUpAtTheNextSignIn) {
   EXPECT_TRUE(gate->kept().empty());
 }
 
+// Another user signs in while the earlier user's payment is being looked up: nothing of
+// it is told to him, and what is still open stays kept for the earlier user.
+TEST_F(PaymentGateTest, WhatIsFoundForOneUserIsNotToldToTheNext) {
+  a.service().answer("KalvoAcctPay", Answer::failure());
+  pay("A1", 5000);
+  a.service().hold(true);
+  a.service().answer("GetSignSalesSlipInfo", Answer::code("2011", "订单未支付"));
+  ASSERT_TRUE(front.accountPay(balancePayment("A2", 3000)));
+  a.flush();
+  a.signIn("13900139000");
+  a.service().hold(false);
+  a.service().releaseAll();
+  a.flush();
+  EXPECT_FALSE(a.driver().alert()) << alertText();
+  EXPECT_TRUE(a.service().requestsFor("KalvoAcctPay").size() == 1) << "nothing sent for either user";
+  a.signIn(kUser);
+  EXPECT_EQ(gate->kept().size(), 1u);
+}
+
 // What is found stored is outside input: a row that is not the gate's own is left out.
 TEST_F(PaymentGateTest, AStoredRowThatIsNotOursIsLeftOut) {
   TWLOutcomeStore& store = ServiceContext::current().outcomeStore();
