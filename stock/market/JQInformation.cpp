@@ -316,10 +316,10 @@ void JQInformationViewController::updateUIWhenNothingLoaded() {
 void JQInformationViewController::updateUIWhenSomethingLoaded() { JQViewUtils::fadeView(emptyView_, false); }
 
 void JQInformationViewController::updateUIWhenInformationsLoadFailed(const std::string& message) {
+  // The list and the empty view stay as they were: the module's toast says why, and a
+  // pull asks again.
+  (void)message;
   endRefreshing();
-  // Rows shown stay; a list with none says why, and a pull asks again.
-  if (eventHandler() && !eventHandler()->informations().empty()) return;
-  showLoadFailedNote(*emptyView_, message);
 }
 
 int JQInformationViewController::numberOfRows(kit::TableView&, int) {

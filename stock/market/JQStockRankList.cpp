@@ -267,10 +267,9 @@ void JQStockRankListViewController::nothingLoaded() {
 }
 
 void JQStockRankListViewController::listLoadFailed(const std::string& message) {
+  // The list stays as it was: the module's toast says why, and a pull asks again.
+  (void)message;
   endRefreshing();
-  // Rows shown stay; a list with none says why, and a pull asks again.
-  if (!rows().empty()) return;
-  JQMainViewController::showLoadFailedNote(*emptyView_, message);
 }
 
 int JQStockRankListViewController::numberOfRows(kit::TableView&, int) {

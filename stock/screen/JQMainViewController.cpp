@@ -282,12 +282,6 @@ void JQMainViewController::setEmptyNoteText(kit::View& empty, const std::string&
   if (auto label = std::dynamic_pointer_cast<kit::Label>(empty.viewWithTag(kEmptyNoteTag))) label->setText(text);
 }
 
-void JQMainViewController::showLoadFailedNote(kit::View& empty, const std::string& message) {
-  setEmptyNoteText(empty, jqListLoadFailedText(message));
-  empty.setHidden(false);
-  empty.setAlpha(1);
-}
-
 void JQMainViewController::viewAccountAction() { JQScreenRoles::installUserAccount(*this); }
 
 }  // namespace stock

@@ -108,9 +108,6 @@ public:
   static std::shared_ptr<kit::View> installEmptyNote(kit::TableView& table, const std::string& text);
   // Changes the words of such a note (a failed first load says so in it).
   static void setEmptyNoteText(kit::View& empty, const std::string& text);
-  // Shows the note of a list without rows whose first page failed: the failure's words
-  // and how to try again, never a silent blank list.
-  static void showLoadFailedNote(kit::View& empty, const std::string& message);
 
   void closeStockSearchViewController(kit::Screen& search) override;
   // A lost answer is looked up in the profile: the name there is the name set.

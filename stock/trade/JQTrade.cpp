@@ -729,9 +729,9 @@ void JQSettlementViewController::updateUIWhenNoMoreStockOrders() {
 void JQSettlementViewController::updateUIWhenStockOrdersLoadFailed(const std::string& message) {
   if (auto header = tableView_->refreshHeader()) header->endRefreshing();
   if (auto footer = tableView_->loadMoreFooter()) footer->endLoading();
-  // Rows shown stay; a list with none says why, and a pull asks again.
-  if (eventHandler() && !eventHandler()->stockOrders().empty()) return;
-  showLoadFailedNote(*emptyView_, message);
+  // The rows shown and the empty view stay as they were: the module's toast says why, and
+  // a pull asks again.
+  (void)message;
 }
 
 void JQSettlementViewController::updateUIWhenSomeSettledStockOrdersLoaded() {

@@ -97,8 +97,4 @@ std::string jqTwoDecimals(double value) {
   return text;
 }
 
-std::string jqListLoadFailedText(const std::string& message) {
-  return (message.empty() ? std::string("加载失败") : message) + "\n下拉重新加载";
-}
-
 }  // namespace stock

@@ -47,8 +47,5 @@ public:
 // "%.2f" of the value.
 std::string jqTwoDecimals(double value);
 
-// What a list shows in place of its rows when its first page could not be had: the
-// failure's words, then how to try again (two lines).
-std::string jqListLoadFailedText(const std::string& message);
 
 }  // namespace stock

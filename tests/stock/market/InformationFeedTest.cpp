@@ -154,15 +154,12 @@ TEST_F(InformationFeedTest, TheStockOpensItsDetailAndBuyOpensTheSelector) {
   EXPECT_EQ(selector->eventHandler()->vo().stock.stockName, "股0");
 }
 
-// A first page that fails leaves no silent blank list: the note says why and how to
-// try again; a page that comes then hides it.
-TEST_F(InformationFeedTest, AFailedFirstPageSaysSoInTheEmptyView) {
+// A first page that fails ends the refreshing and changes nothing else (the module's
+// toast says why); a page that comes then shows.
+TEST_F(InformationFeedTest, AFailedFirstPageChangesNothingAndAPullLoadsAgain) {
   transport->answer("GET", "/stock/trade/info", ScriptedTransport::failure("SYSTEM_BUSY", "系统繁忙"));
   auto screen = open();
-  EXPECT_FALSE(screen->emptyView()->isHidden());
-  auto note = std::dynamic_pointer_cast<kit::Label>(screen->emptyView()->subviews().front());
-  ASSERT_TRUE(note);
-  EXPECT_EQ(note->text(), jqListLoadFailedText("系统繁忙"));
+  EXPECT_TRUE(screen->emptyView()->isHidden());
   EXPECT_FALSE(screen->tableView()->refreshHeader()->isRefreshing());
   transport->on("GET", "/stock/trade/info", ifeedPage);
   screen->eventHandler()->loadInformationsAtFirstPage();

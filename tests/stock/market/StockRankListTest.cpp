@@ -125,16 +125,13 @@ TEST_F(StockRankListTest, AFailedPageIsAskedForAgain) {
   EXPECT_EQ(transport->count("GET", "/hot/stock/list"), 0u);
 }
 
-// A first page that fails leaves no silent blank list: the note says why and how to
-// try again, and a pull that brings rows hides it.
-TEST_F(StockRankListTest, AFailedFirstPageSaysSo) {
+// A first page that fails ends the refreshing and changes nothing else (the module's
+// toast says why); a pull that brings rows shows them.
+TEST_F(StockRankListTest, AFailedFirstPageChangesNothingAndAPullLoadsAgain) {
   transport->answer("GET", "/hot/stock/list", ScriptedTransport::failure("SYSTEM_BUSY", "系统繁忙"));
   auto screen = openHot();
   ASSERT_TRUE(screen->emptyView());
-  EXPECT_FALSE(screen->emptyView()->isHidden());
-  auto note = std::dynamic_pointer_cast<kit::Label>(screen->emptyView()->subviews().front());
-  ASSERT_TRUE(note);
-  EXPECT_EQ(note->text(), jqListLoadFailedText("系统繁忙"));
+  EXPECT_TRUE(screen->emptyView()->isHidden());
   EXPECT_FALSE(screen->tableView()->refreshHeader()->isRefreshing());
   transport->on("GET", "/hot/stock/list", rankPage);
   screen->eventHandler()->loadHotStockListAtFirstPage();
