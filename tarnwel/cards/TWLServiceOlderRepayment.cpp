@@ -282,11 +282,12 @@ void TWLServiceCreditCardRepaymentViewController::createOrder() {
   if (creditCardList_.empty()) return;
   // The mode is the one the row names: the standard mode orders with the card's own
   // product, every other with the first mode's ids. The order screen's description is
-  // the name of the mode ordered, so what the person reads there is what was ordered.
+  // the name of the mode whose ids are charged (the first mode's for any further mode),
+  // so what the person reads there is what is ordered.
   if (standardModeShown()) {
     orderInMode(kStandardMerchantId, productId(), choiceLabel()->text(), true);
   } else {
-    orderInMode(merchantIdT0_, productIdT0_, choiceLabel()->text(), false);
+    orderInMode(merchantIdT0_, productIdT0_, cards::textOf(creditCardList_.front(), "name"), false);
   }
 }
 

@@ -75,7 +75,8 @@ TEST_F(OlderRepaymentTest, TheModeConfirmedIsTheModeOrderedAndNamed) {
     const char* name;
   };
   const Case cases[] = {
-      {2, true, "0002000001", "0000000002", "预约还款"},  // a further mode: the first mode's ids
+      // A further mode orders with the first mode's ids, and the order names that mode.
+      {2, true, "0002000001", "0000000002", "即时还款"},
       {1, false, "0002000001", "0000000002", "即时还款"},  // cancelled: the first mode stays
       {1, true, "0002000001", "0000000001", "随心还款"},   // the standard mode: the card's product
   };
