@@ -200,6 +200,7 @@ void TWLRegistrationStepForMobileViewController::twlNetworkResponse(const XRURLR
     auto next = std::make_shared<TWLRegistrationStepForVerificationCodeViewController>();
     // The number this code was sent to, not what the field holds by now.
     next->setMobileNo(reply.request.value("mobileNo"));
+    next->setCodeSendingUnknown(lost);
     if (auto stack = navigationStack()) stack->push(next, false);
     if (lost) account::showToast(account::kCodeUnknownText);
     return;

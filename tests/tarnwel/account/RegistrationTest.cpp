@@ -212,6 +212,25 @@ TEST(RegistrationTest, CodeStepGetsTheNumberTheCodeWasSentTo) {
   a.flush();
   EXPECT_EQ(a.service().requestsFor("GetMobileMac").back().field("mobileNo"), kNumber);
   EXPECT_EQ(d.toastText(), std::string("短信验证码已下发到至") + kNumber + "，\r\n请注意查收");
+  EXPECT_TRUE(d.findText(TWLRegistrationStepForVerificationCodeViewController::kSentHint));
+}
+
+// A code whose answer was lost may have been sent: the code step says that it is not
+// known, never that a message was sent.
+TEST(RegistrationTest, ALostCodeIsNotSaidSent) {
+  AccountApp a;
+  auto& d = a.driver();
+  auto step1 = a.open<TWLRegistrationStepForMobileViewController>();
+  ASSERT_TRUE(d.type(*step1->mobileNoTextField(), kNumber));
+  ASSERT_TRUE(d.tap(*step1->agreementImageView()));
+  a.service().answer("GetMobileMac", Answer::failure());
+  ASSERT_TRUE(d.tapText("下一步"));
+  ASSERT_TRUE(d.pressAlertButton("好"));
+  a.flush();
+  ASSERT_TRUE(a.top<TWLRegistrationStepForVerificationCodeViewController>());
+  EXPECT_EQ(d.toastText(), account::kCodeUnknownText);
+  EXPECT_TRUE(d.findText(TWLRegistrationStepForVerificationCodeViewController::kSendingUnknownHint));
+  EXPECT_FALSE(d.findText(TWLRegistrationStepForVerificationCodeViewController::kSentHint));
 }
 
 TEST(RegistrationTest, AgreementTickAndPage) {
