@@ -289,6 +289,7 @@ void JQUserDetailController::pick(bool camera) {
 }
 
 void JQUserDetailController::pictureChosen(const kit::Image& image) {
+  avatarInDoubt_ = false;
   avatar_->setImage(kit::ImageRef(image, "avatar"));
   kit::Bytes jpeg = kit::encodeJpeg(image, 0.5);
   if (jpeg.empty()) return;
@@ -318,6 +319,7 @@ void JQUserDetailController::pictureChosen(const kit::Image& image) {
           auto self = std::static_pointer_cast<JQUserDetailController>(weak.lock());
           if (!user) {
             kit::Toast::show(kJQAvatarUnknownText, std::chrono::milliseconds(1500), kit::Toast::Position::Bottom);
+            if (self) self->avatarInDoubt_ = true;
             if (self) self->updateUIWhenUserAvatarModifyFailedWithMessage("");
             return;
           }
@@ -325,8 +327,11 @@ void JQUserDetailController::pictureChosen(const kit::Image& image) {
           session.loginWithToken(session.currentToken(), *user);
           JQUser::notifyUpdated();
           const auto now = JQUser::currentUser();
-          if (!now || now->avatar == before)
-            kit::Toast::show(lost, std::chrono::milliseconds(1500), kit::Toast::Position::Bottom);
+          // Not the new picture yet: the upload may still arrive. The screen shows the
+          // partner's picture, says it is not known, and asks again when it next appears.
+          const bool notYet = !now || now->avatar == before;
+          if (notYet) kit::Toast::show(kJQAvatarNotYetText, std::chrono::milliseconds(1500), kit::Toast::Position::Bottom);
+          if (self) self->avatarInDoubt_ = notYet;
           if (self) self->updateUIWhenUserAvatarModifyFailedWithMessage("");
         });
       });
@@ -339,6 +344,28 @@ void JQUserDetailController::pictureChosen(const kit::Image& image) {
     });
   };
   api_.post("/avatar", uaRequest(nlohmann::json{{"avatarData", lines}}), std::move(answered), JQLostReply::CallerTells);
+}
+
+void JQUserDetailController::viewWillAppear(bool animated) {
+  JQMyViewController::viewWillAppear(animated);
+  if (avatarInDoubt_) showAvatarAsHeld();
+}
+
+void JQUserDetailController::showAvatarAsHeld() {
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  JQSessionManager::sharedInstance().refreshUserProfile([weak](const JQApiResponse& profile) {
+    std::optional<nlohmann::json> user = profile.succeeded() ? JQSession::profileOf(profile.response) : std::nullopt;
+    if (!user) return;  // a refresh that fails keeps what is shown
+    jqOnMain([weak, user] {
+      JQSession& session = JQSession::sharedInstance();
+      session.loginWithToken(session.currentToken(), *user);
+      JQUser::notifyUpdated();
+      auto self = std::static_pointer_cast<JQUserDetailController>(weak.lock());
+      // A picture chosen meanwhile stays shown while it is sent.
+      if (!self || !self->avatarInDoubt_) return;
+      self->updateUIWhenUserAvatarModifyFailedWithMessage("");
+    });
+  });
 }
 
 void JQUserDetailController::updateUIWhenUserAvatarModifyFailedWithMessage(const std::string& message) {

@@ -313,7 +313,10 @@ void JQMoneyOutcome::notShown(const JQLookedUp& found, const std::function<void(
   // Past the time it could arrive in, and still not shown: it never arrived.
   kept_->setUnknown(false);
   busy_ = false;
-  if (whenNotMade) return whenNotMade();
+  if (whenNotMade) {
+    if (!road_.notArrived.empty() && screen_.goingOn) screen_.goingOn(road_.notArrived);
+    return whenNotMade();
+  }
   if (screen_.told) screen_.told("", road_.notArrived.empty() ? found.text : road_.notArrived);
 }
 
