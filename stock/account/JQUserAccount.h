@@ -177,8 +177,9 @@ public:
   void setUserIcon();
   // The picker's picture: shown at once, then sent as JPEG in Base64 lines. Refused, the
   // stored avatar comes back; unanswered, the profile is asked again and its avatar shown,
-  // told not known while it is not the new one; the screen asks the profile again each
-  // time it appears after that, so a late upload shows once it has landed.
+  // told not known while it is not the new one; while the upload may still arrive, the
+  // user detail (this one or a later one) asks the profile again each time it appears,
+  // so a late upload shows once it has landed.
   void pictureChosen(const kit::Image& image);
   void updateUIWhenUserAvatarModifyFailedWithMessage(const std::string& message);
 
@@ -190,7 +191,6 @@ private:
   void pick(bool camera);
   // Asks the profile again and shows the avatar the partner holds.
   void showAvatarAsHeld();
-  bool avatarInDoubt_ = false;
   std::shared_ptr<kit::Label> nickName_, mobile_, realName_, idCard_;
   std::shared_ptr<kit::ImageView> avatar_;
   std::shared_ptr<kit::ActionSheet> sheet_;
