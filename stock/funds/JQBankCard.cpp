@@ -163,6 +163,19 @@ JQLookedUp jqBindingLookedUp(const JQApiResponse& profile, std::optional<int32_t
   return JQLookedUp::notSeenYet(kJQBindNotMadeText);
 }
 
+void jqLookUpKeptBinding(std::shared_ptr<JQKeptOutcome<JQBindingSent>> kept,
+                         std::function<void(JQLookedUp, std::optional<JQBankCard>)> done) {
+  JQSessionManager::sharedInstance().refreshUserProfile([kept, done](const JQApiResponse& profile) {
+    const JQBindingSent& sent = kept->note;
+    JQBindCardRequest asked;
+    asked.cardNo = sent.cardLastFour;
+    asked.bankCode = sent.bankCode;
+    std::optional<JQBankCard> card;
+    JQLookedUp found = jqBindingLookedUp(profile, sent.cardIdBefore, asked, card);
+    done(std::move(found), std::move(card));
+  });
+}
+
 // ---- selectors ----
 
 void JQRegionSelectorPresenter::fetchAreas(std::vector<JQProvince> provinces) {
@@ -404,15 +417,12 @@ JQMoneyOutcome& JQAdvanceBindCardPresenter::outcome() {
     if (auto self = weak.lock())
       self->interactor->manager().advanceBindingBankCardWithTicket(self->ticket, self->vCode_, std::move(done));
   };
-  road.lookUp = [weak](JQMoneyOutcome::LookedUp done) {
-    JQSessionManager::sharedInstance().refreshUserProfile([weak, done](const JQApiResponse& profile) {
+  road.lookUp = [weak, kept = sent_](JQMoneyOutcome::LookedUp done) {
+    jqLookUpKeptBinding(kept, [weak, done](JQLookedUp found, std::optional<JQBankCard> card) {
       auto self = weak.lock();
       if (!self) return;
-      const JQBindingSent& sent = self->sent_->note;
-      JQBindCardRequest asked;
-      asked.cardNo = sent.cardLastFour;
-      asked.bankCode = sent.bankCode;
-      done(jqBindingLookedUp(profile, sent.cardIdBefore, asked, self->lookedUpCard_));
+      self->lookedUpCard_ = std::move(card);
+      done(std::move(found));
     });
   };
   JQMoneyOutcome::Texts texts{kJQBindCheckingText, kJQBindUnknownText, kJQBindUnknownTitle, kJQBindUnknownMessage};
@@ -575,16 +585,8 @@ JQMoneyOutcome& JQBindBandCardPresenter::earlierBinding() {
   JQMoneyOutcome::Road road;
   // The form sends no confirmation: only the earlier one is ever looked up here.
   road.send = [](JQApiCallback) {};
-  road.lookUp = [weak](JQMoneyOutcome::LookedUp done) {
-    JQSessionManager::sharedInstance().refreshUserProfile([weak, done](const JQApiResponse& profile) {
-      auto self = weak.lock();
-      if (!self) return;
-      const JQBindingSent& sent = self->earlierKept_->note;
-      JQBindCardRequest asked;
-      asked.cardNo = sent.cardLastFour;
-      asked.bankCode = sent.bankCode;
-      std::optional<JQBankCard> card;
-      JQLookedUp found = jqBindingLookedUp(profile, sent.cardIdBefore, asked, card);
+  road.lookUp = [weak, kept = earlierKept_](JQMoneyOutcome::LookedUp done) {
+    jqLookUpKeptBinding(kept, [weak, done](JQLookedUp found, std::optional<JQBankCard> card) {
       jqOnMain([weak, card] {
         if (auto self = weak.lock()) self->earlierCard_ = card;
       });

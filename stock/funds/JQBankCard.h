@@ -142,6 +142,11 @@ struct JQBindingSent {
 };
 inline constexpr const char* kJQBindingKeptName = "stock.binding";
 
+// The binding kept in doubt, looked up in the profile asked again: what was found, and
+// the card when it was bound (the answer comes on the API client's queue).
+void jqLookUpKeptBinding(std::shared_ptr<JQKeptOutcome<JQBindingSent>> kept,
+                         std::function<void(JQLookedUp, std::optional<JQBankCard>)> done);
+
 // A binding found made (by its answer or a lookup): the current user holds the card and
 // the profile is fetched again.
 void jqBindingBound(const JQBankCard& card);

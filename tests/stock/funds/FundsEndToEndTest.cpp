@@ -862,8 +862,8 @@ TEST_F(FundsEndToEnd, ASaleKeptBackWhileTheNetworkIsDownIsToldNotMadeAndSoldOnce
 // The earlier order is looked up by its id first: still open, nothing new is charged.
 // Then either the held confirmation arrives and the order is credited (told, with its
 // amount; nothing new charged), or its code runs out and the partner voids it (the new
-// charge goes on, and its confirmation says the earlier one was voided). The account
-// moves once.
+// charge goes on, and its confirmation says the earlier one was voided; the held one,
+// later still, is dropped by the partner's front). The account moves once.
 TEST_F(FundsEndToEnd, AChargeInDoubtIsSettledBeforeTheChargeScreenChargesAgain) {
   struct Case {
     const char* name;
@@ -928,8 +928,9 @@ TEST_F(FundsEndToEnd, AChargeInDoubtIsSettledBeforeTheChargeScreenChargesAgain) 
       ASSERT_TRUE(waitFor(runtime, [&] { return (result = topOf<JQChargeSuccessController>(stack)) != nullptr; }))
           << confirm->errorMessage()->message();
       EXPECT_EQ(result->result()->text(), "成功充值500.00元");
-      // The held confirmation of the first order reaches the partner now: it moves nothing.
-      ASSERT_EQ(partner.releaseHeld(), 1u);
+      // The held confirmation of the first order, held longer than the partner's front
+      // lets a request through, is dropped there: it moves nothing.
+      ASSERT_EQ(partner.releaseHeld(), 0u);
       runtime.advance(10s);
       EXPECT_EQ(partner.balancesOf(member).first, availableBefore + 50000);
     }
