@@ -68,7 +68,7 @@ std::vector<kit::ConsoleCommand> outageConsoleCommands(std::string paymentOutage
       "carries out the requests of PATH (the partner's) or CODE (the payment service's; each code named is "
       "added to those lost) but their answers are lost, until it is up again; hold: the partner's next request "
       "of PATH is held up on its way (the application gets no answer) until release, when it reaches the partner "
-      "late, before the partner's next request; expire: the payment service ends every session, and the next request of a signed-in user is "
+      "late, before the partner's next request (one held longer than five minutes is dropped, never carried out); expire: the payment service ends every session, and the next request of a signed-in user is "
       "refused as timed out; clock: the payment service's clock runs OFFSET (+3s, -2m, +1h; 0 puts it back) "
       "from the phone's";
   service.run = [payment = std::move(paymentOutageFile),
