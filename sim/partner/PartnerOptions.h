@@ -58,6 +58,14 @@ struct PartnerSimulatorOptions {
   // same amount a little later is carried out). The env's "transaction" is the client's
   // channel and names no request.
   std::chrono::seconds repeatWindow{5};
+  // A request held up in the partner's front (the gateway every request passes, where
+  // a request can wait while its client's wait runs out) reaches the service only within
+  // this time of reaching the front; one held longer is dropped there, never carried
+  // out. Nothing in a request says when it was sent (the envelope carries no time), so
+  // this is what bounds how late a copy can land: a client that got no answer knows that
+  // after this time, its own wait for an answer and a margin for the clocks, a request
+  // still not shown never will be.
+  std::chrono::seconds lateRequestLimit{5 * 60};
   // The code every SMS of the card binding and the charges carries; when empty, each
   // SMS gets six random digits, written to the log.
   std::string smsCode;

@@ -177,7 +177,7 @@ bool PartnerSimulator::holdsUp(const httplib::Request& request) {
   else hold = takeHeldRequest(options_.outageFile, request.path);
   if (!hold) return false;
   held_.push_back(HeldRequest{request.method, request.path, request.body, request.get_header_value("Content-Type"),
-                              request.params});
+                              request.params, clockNow()});
   if (onLog) onLog(request.method + " " + request.path + " held up on its way: the client gets no answer");
   return true;
 }
@@ -188,11 +188,24 @@ size_t PartnerSimulator::releaseHeld() {
     std::lock_guard lock(heldMutex_);
     late.swap(held_);
   }
+  const auto now = clockNow();
+  size_t reached = 0;
   for (const HeldRequest& request : late) {
+    if (now - request.heldAt > options_.lateRequestLimit) {
+      if (onLog)
+        onLog(request.method + " " + request.path + " held up on its way longer than " +
+              std::to_string(options_.lateRequestLimit.count()) + " seconds: dropped, not carried out");
+      continue;
+    }
     if (onLog) onLog(request.method + " " + request.path + " held up on its way reaches the service now");
     service_->handle(request.method, request.path, request.params, request.body, request.contentType);
+    ++reached;
   }
-  return late.size();
+  return reached;
+}
+
+std::chrono::system_clock::time_point PartnerSimulator::clockNow() const {
+  return options_.clock ? options_.clock() : std::chrono::system_clock::now();
 }
 
 void PartnerSimulator::expireAllTokens() { service_->expireAllTokens(); }

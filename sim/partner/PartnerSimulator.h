@@ -59,7 +59,9 @@ public:
   // The outage file's ".hold" and ".release" files do the same from the console.
   void holdNextRequestOf(std::string pathPattern);
   // The held requests reach the service now, in the order they came; their answers go
-  // to the log only. Returns how many there were.
+  // to the log only. One held longer than the options' lateRequestLimit (by the
+  // service's clock) is dropped unanswered instead, and the log says so. Returns how
+  // many reached the service.
   size_t releaseHeld();
   // Ends every session token issued so far.
   void expireAllTokens();
@@ -96,7 +98,9 @@ private:
   struct HeldRequest {
     std::string method, path, body, contentType;
     std::multimap<std::string, std::string> params;
+    std::chrono::system_clock::time_point heldAt;  // the service's clock
   };
+  std::chrono::system_clock::time_point clockNow() const;
   std::mutex heldMutex_;
   std::string holdPattern_;
   std::vector<HeldRequest> held_;

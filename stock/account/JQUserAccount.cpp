@@ -13,12 +13,14 @@
 #include "stock/account/JQAccountLists.h"
 #include "stock/foundation/JQAlertLook.h"
 #include "stock/foundation/JQApiRequest.h"
+#include "stock/foundation/JQContext.h"
 #include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQSessionManager.h"
 #include "stock/foundation/JQValue.h"
 #include "stock/screen/JQWebViewController.h"
 #include "stock/views/BundleResourceLoader.h"
 #include "stock/views/JQImageLoader.h"
+#include "stock/views/JQMoneyOutcome.h"
 
 #include <cstdio>
 
@@ -288,7 +290,32 @@ void JQUserDetailController::pick(bool camera) {
   });
 }
 
+namespace {
+
+// An avatar upload whose answer was lost and which the profile did not show yet: it may
+// still arrive within the partner's time. Kept with the module (for the member), so that
+// the user detail asks the profile again whenever it appears meanwhile, also a new one.
+struct JQAvatarInDoubt {
+  std::string before;  // the avatar the profile named before the upload
+  kit::TimePoint sentAt;
+};
+
+std::shared_ptr<void>& uaAvatarInDoubtSlot() {
+  return JQContext::current().moduleObject("JQUserDetail.avatarInDoubt." + jqKeptOutcomeMember());
+}
+
+std::shared_ptr<JQAvatarInDoubt> uaAvatarInDoubt() {
+  auto& slot = uaAvatarInDoubtSlot();
+  auto doubt = std::static_pointer_cast<JQAvatarInDoubt>(slot);
+  // Past the time it could arrive in, the profile is the last word.
+  if (doubt && kit::Runtime::current().now() >= doubt->sentAt + kJQMayStillArrive) slot.reset();
+  return std::static_pointer_cast<JQAvatarInDoubt>(slot);
+}
+
+}  // namespace
+
 void JQUserDetailController::pictureChosen(const kit::Image& image) {
+  uaAvatarInDoubtSlot().reset();
   avatar_->setImage(kit::ImageRef(image, "avatar"));
   kit::Bytes jpeg = kit::encodeJpeg(image, 0.5);
   if (jpeg.empty()) return;
@@ -300,7 +327,8 @@ void JQUserDetailController::pictureChosen(const kit::Image& image) {
   // naming this one after a lost answer says the picture was not taken.
   const auto userBefore = JQUser::currentUser();
   const std::string before = userBefore ? userBefore->avatar : std::string();
-  auto answered = [weak, before](const JQApiResponse& response) {
+  const kit::TimePoint sentAt = kit::Runtime::current().now();
+  auto answered = [weak, before, sentAt](const JQApiResponse& response) {
     if (response.succeeded()) {
       const std::string url = jqvalue::text(jqvalue::field(response.response, "avatar")).value_or("");
       jqUpdateCurrentUser([&url](JQUser& user) { user.avatar = url; });
@@ -312,12 +340,14 @@ void JQUserDetailController::pictureChosen(const kit::Image& image) {
       // stored, says which one is; the screen shows that, and tells the lost answer's
       // words when the picture was not taken (the module's toast leaves it to the screen).
       const std::string lost = response.message;
-      JQSessionManager::sharedInstance().refreshUserProfile([weak, before, lost](const JQApiResponse& profile) {
+      JQSessionManager::sharedInstance().refreshUserProfile([weak, before, sentAt](const JQApiResponse& profile) {
         std::optional<nlohmann::json> user = profile.succeeded() ? JQSession::profileOf(profile.response) : std::nullopt;
-        jqOnMain([weak, user, before, lost] {
+        jqOnMain([weak, user, before, sentAt] {
           auto self = std::static_pointer_cast<JQUserDetailController>(weak.lock());
+          auto doubt = std::make_shared<JQAvatarInDoubt>(JQAvatarInDoubt{before, sentAt});
           if (!user) {
             kit::Toast::show(kJQAvatarUnknownText, std::chrono::milliseconds(1500), kit::Toast::Position::Bottom);
+            uaAvatarInDoubtSlot() = doubt;
             if (self) self->updateUIWhenUserAvatarModifyFailedWithMessage("");
             return;
           }
@@ -325,8 +355,13 @@ void JQUserDetailController::pictureChosen(const kit::Image& image) {
           session.loginWithToken(session.currentToken(), *user);
           JQUser::notifyUpdated();
           const auto now = JQUser::currentUser();
-          if (!now || now->avatar == before)
-            kit::Toast::show(lost, std::chrono::milliseconds(1500), kit::Toast::Position::Bottom);
+          // Not the new picture yet: the upload may still arrive. The screen shows the
+          // partner's picture, says it is not known, and asks again when it next appears.
+          const bool notYet = !now || now->avatar == before;
+          if (notYet) {
+            kit::Toast::show(kJQAvatarNotYetText, std::chrono::milliseconds(1500), kit::Toast::Position::Bottom);
+            uaAvatarInDoubtSlot() = doubt;
+          }
           if (self) self->updateUIWhenUserAvatarModifyFailedWithMessage("");
         });
       });
@@ -339,6 +374,32 @@ void JQUserDetailController::pictureChosen(const kit::Image& image) {
     });
   };
   api_.post("/avatar", uaRequest(nlohmann::json{{"avatarData", lines}}), std::move(answered), JQLostReply::CallerTells);
+}
+
+void JQUserDetailController::viewWillAppear(bool animated) {
+  JQMyViewController::viewWillAppear(animated);
+  if (uaAvatarInDoubt()) showAvatarAsHeld();
+}
+
+void JQUserDetailController::showAvatarAsHeld() {
+  std::weak_ptr<kit::Screen> weak = weak_from_this();
+  std::weak_ptr<JQAvatarInDoubt> asked = uaAvatarInDoubt();
+  JQSessionManager::sharedInstance().refreshUserProfile([weak, asked](const JQApiResponse& profile) {
+    std::optional<nlohmann::json> user = profile.succeeded() ? JQSession::profileOf(profile.response) : std::nullopt;
+    if (!user) return;  // a refresh that fails keeps what is shown
+    jqOnMain([weak, user, asked] {
+      JQSession& session = JQSession::sharedInstance();
+      session.loginWithToken(session.currentToken(), *user);
+      JQUser::notifyUpdated();
+      // A picture chosen meanwhile stays shown while it is sent.
+      auto doubt = asked.lock();
+      if (!doubt || doubt != uaAvatarInDoubt()) return;
+      const auto now = JQUser::currentUser();
+      if (now && now->avatar != doubt->before) uaAvatarInDoubtSlot().reset();  // it has landed
+      if (auto self = std::static_pointer_cast<JQUserDetailController>(weak.lock()))
+        self->updateUIWhenUserAvatarModifyFailedWithMessage("");
+    });
+  });
 }
 
 void JQUserDetailController::updateUIWhenUserAvatarModifyFailedWithMessage(const std::string& message) {

@@ -160,6 +160,9 @@ public:
 // What the user detail says when an avatar's answer was lost and the profile could not
 // be read either.
 inline constexpr const char* kJQAvatarUnknownText = "头像设置结果未知，请稍后查看";
+// ... and when the profile still names the picture before: the upload may still arrive
+// and set it, so it is not known, never told as failed.
+inline constexpr const char* kJQAvatarNotYetText = "头像设置结果未知，暂未生效，请稍后查看";
 
 class JQUserDetailController final : public JQMyViewController {
 public:
@@ -173,15 +176,21 @@ public:
 
   void setUserIcon();
   // The picker's picture: shown at once, then sent as JPEG in Base64 lines. Refused, the
-  // stored avatar comes back; unanswered, the profile is asked again and its avatar shown.
+  // stored avatar comes back; unanswered, the profile is asked again and its avatar shown,
+  // told not known while it is not the new one; while the upload may still arrive, the
+  // user detail (this one or a later one) asks the profile again each time it appears,
+  // so a late upload shows once it has landed.
   void pictureChosen(const kit::Image& image);
   void updateUIWhenUserAvatarModifyFailedWithMessage(const std::string& message);
 
 protected:
   void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
 
 private:
   void pick(bool camera);
+  // Asks the profile again and shows the avatar the partner holds.
+  void showAvatarAsHeld();
   std::shared_ptr<kit::Label> nickName_, mobile_, realName_, idCard_;
   std::shared_ptr<kit::ImageView> avatar_;
   std::shared_ptr<kit::ActionSheet> sheet_;

@@ -83,8 +83,8 @@ void answerNow(JQApiShared& shared, const std::string& key, const JQApiCallback&
 // What came back for a request that was sent, delivered on the background queue: the
 // module-wide callbacks, those of the path, then the caller. A lost reply whose caller
 // tells it skips the module-wide callbacks.
-void complete(const std::weak_ptr<JQApiShared>& weak, const std::string& key, const JQApiCallback& callback,
-              JQLostReply lost, const kit::HttpResponse& http) {
+void complete(const std::weak_ptr<JQApiShared>& weak, const std::string& key, bool memberWrite,
+              const JQApiCallback& callback, JQLostReply lost, const kit::HttpResponse& http) {
   auto shared = weak.lock();
   if (!shared) return;
   bool noResponse = !http.ok();
@@ -108,8 +108,9 @@ void complete(const std::weak_ptr<JQApiShared>& weak, const std::string& key, co
     if (callback) callback(fresh());
     return;
   }
-  const JQApiResponse& error =
-      !noResponse && http.status != 0 ? JQApiResponse::serverError() : JQApiResponse::clientError();
+  // No answer of the service's: for a write, whatever came (a gateway's 5xx, nothing)
+  // leaves it not known, and its words say so.
+  const JQApiResponse& error = JQApiResponse::lost(memberWrite, !noResponse && http.status != 0);
   if (lost == JQLostReply::ModuleWide) callAll(globals, error);
   callAll(paths, error);
   if (callback) callback(error);
@@ -284,10 +285,17 @@ void JQApi::send(std::string_view path, const JQApiRequest& request, unsigned me
     answerNow(*shared, callbackKeyForURLString(path, text ? text : ""), callback, JQApiResponse::unwritableError());
     return;
   }
-  this->request(std::move(*http), std::move(callback), lost);
+  // A change for the member: a write that carries the member's token.
+  const bool memberWrite = method != JQHttpGet && request.env.token.has_value();
+  sendBuilt(std::move(*http), std::move(callback), lost, memberWrite);
 }
 
 void JQApi::request(kit::HttpRequest http, JQApiCallback callback, JQLostReply lost) {
+  const bool memberWrite = http.method != kit::HttpMethod::Get;
+  sendBuilt(std::move(http), std::move(callback), lost, memberWrite);
+}
+
+void JQApi::sendBuilt(kit::HttpRequest http, JQApiCallback callback, JQLostReply lost, bool memberWrite) {
   auto shared = shared_.lock();
   if (!shared) return;
   std::string key = callbackKeyForURLString(urlPath(http.url), kit::toString(http.method));
@@ -305,10 +313,10 @@ void JQApi::request(kit::HttpRequest http, JQApiCallback callback, JQLostReply l
   if (!transport) return;
   std::weak_ptr<JQApiShared> weak = shared;
   // The answer comes on the main thread; the client delivers on the background queue.
-  auto deliver = [weak, key, callback = std::move(callback), lost](kit::HttpResponse response) mutable {
+  auto deliver = [weak, key, memberWrite, callback = std::move(callback), lost](kit::HttpResponse response) mutable {
     kit::Runtime::current().globalQueue().async(
-        [weak, key = std::move(key), callback = std::move(callback), lost, response = std::move(response)] {
-          complete(weak, key, callback, lost, response);
+        [weak, key = std::move(key), memberWrite, callback = std::move(callback), lost, response = std::move(response)] {
+          complete(weak, key, memberWrite, callback, lost, response);
         });
   };
   transport->send(std::move(http), std::move(deliver));

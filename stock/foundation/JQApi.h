@@ -36,6 +36,9 @@ class JQTransport;
 
 using JQApiCallback = std::function<void(const JQApiResponse&)>;
 
+// How long the client waits for an answer.
+inline constexpr std::chrono::seconds kJQApiTimeout{10};
+
 // Method codes of buildRequest().
 enum JQHttpMethodCode : unsigned { JQHttpGet = 0, JQHttpPost = 1, JQHttpPut = 2, JQHttpDelete = 3 };
 
@@ -106,18 +109,22 @@ public:
   // be written.
   std::optional<kit::HttpRequest> buildRequest(std::string_view path, const JQApiRequest& request,
                                                unsigned method) const;
-  // Sends a built request (see the class comment for when it is not sent).
+  // Sends a built request (see the class comment for when it is not sent); one of
+  // another method than GET counts as a change for the member.
   void request(kit::HttpRequest request, JQApiCallback callback, JQLostReply lost = JQLostReply::ModuleWide);
 
 private:
   void send(std::string_view path, const JQApiRequest& request, unsigned method, JQApiCallback callback,
             JQLostReply lost);
+  // memberWrite: a change for the member (a write carrying the member's token), whose
+  // lost answer says the outcome is not known (JQApiResponse::lost).
+  void sendBuilt(kit::HttpRequest request, JQApiCallback callback, JQLostReply lost, bool memberWrite);
 
   std::weak_ptr<JQApiShared> shared_;
   std::weak_ptr<JQTransport> transport_;
   std::string baseUrl_;
   std::string salt_;
-  kit::Duration timeout_ = std::chrono::seconds(10);
+  kit::Duration timeout_ = kJQApiTimeout;
 };
 
 }  // namespace stock

@@ -27,6 +27,21 @@ const JQApiResponse& JQApiResponse::serverError() {
   return error;
 }
 
+const JQApiResponse& JQApiResponse::writeClientError() {
+  static const JQApiResponse error{0, "CLIENT_ERROR", "网络连接不稳定，操作结果未知", 0, nullptr};
+  return error;
+}
+
+const JQApiResponse& JQApiResponse::writeServerError() {
+  static const JQApiResponse error{0, "SERVER_ERROR", "服务暂时无应答，操作结果未知", 0, nullptr};
+  return error;
+}
+
+const JQApiResponse& JQApiResponse::lost(bool memberWrite, bool httpResponse) {
+  if (!memberWrite) return httpResponse ? serverError() : clientError();
+  return httpResponse ? writeServerError() : writeClientError();
+}
+
 const JQApiResponse& JQApiResponse::unreachableError() {
   static const JQApiResponse error{0, "CLIENT_ERROR", "网络连接不稳定，请重试", 0, nullptr};
   return error;

@@ -163,6 +163,19 @@ JQLookedUp jqBindingLookedUp(const JQApiResponse& profile, std::optional<int32_t
   return JQLookedUp::notSeenYet(kJQBindNotMadeText);
 }
 
+void jqLookUpKeptBinding(std::shared_ptr<JQKeptOutcome<JQBindingSent>> kept,
+                         std::function<void(JQLookedUp, std::optional<JQBankCard>)> done) {
+  JQSessionManager::sharedInstance().refreshUserProfile([kept, done](const JQApiResponse& profile) {
+    const JQBindingSent& sent = kept->note;
+    JQBindCardRequest asked;
+    asked.cardNo = sent.cardLastFour;
+    asked.bankCode = sent.bankCode;
+    std::optional<JQBankCard> card;
+    JQLookedUp found = jqBindingLookedUp(profile, sent.cardIdBefore, asked, card);
+    done(std::move(found), std::move(card));
+  });
+}
+
 // ---- selectors ----
 
 void JQRegionSelectorPresenter::fetchAreas(std::vector<JQProvince> provinces) {
@@ -404,15 +417,12 @@ JQMoneyOutcome& JQAdvanceBindCardPresenter::outcome() {
     if (auto self = weak.lock())
       self->interactor->manager().advanceBindingBankCardWithTicket(self->ticket, self->vCode_, std::move(done));
   };
-  road.lookUp = [weak](JQMoneyOutcome::LookedUp done) {
-    JQSessionManager::sharedInstance().refreshUserProfile([weak, done](const JQApiResponse& profile) {
+  road.lookUp = [weak, kept = sent_](JQMoneyOutcome::LookedUp done) {
+    jqLookUpKeptBinding(kept, [weak, done](JQLookedUp found, std::optional<JQBankCard> card) {
       auto self = weak.lock();
       if (!self) return;
-      const JQBindingSent& sent = self->sent_->note;
-      JQBindCardRequest asked;
-      asked.cardNo = sent.cardLastFour;
-      asked.bankCode = sent.bankCode;
-      done(jqBindingLookedUp(profile, sent.cardIdBefore, asked, self->lookedUpCard_));
+      self->lookedUpCard_ = std::move(card);
+      done(std::move(found));
     });
   };
   JQMoneyOutcome::Texts texts{kJQBindCheckingText, kJQBindUnknownText, kJQBindUnknownTitle, kJQBindUnknownMessage};
@@ -444,12 +454,22 @@ void JQAdvanceBindCardPresenter::advanceBindingCardWithVcode(const std::string& 
   outcome().confirm();
 }
 
-void JQAdvanceBindCardPresenter::bound(const JQBankCard& card) {
+void jqBindingBound(const JQBankCard& card) {
   jqUpdateCurrentUser([&card](JQUser& user) {
     user.bankCard = card;
     user.bankCardBinded = true;
   });
   JQUser::notifyShouldBeUpdated();
+}
+
+std::string jqBindEarlierMadeText(const std::string& earlierLastFour, const std::string& typedLastFour) {
+  std::string text = "此前提交的尾号" + earlierLastFour + "银行卡已绑定成功";
+  if (typedLastFour != earlierLastFour) text += "，尾号" + typedLastFour + "未绑定";
+  return text + "（本次绑卡请求未发送）";
+}
+
+void JQAdvanceBindCardPresenter::bound(const JQBankCard& card) {
+  jqBindingBound(card);
   if (auto screen = interface.lock()) screen->updateUIWhenRequestBindCardSucceeded();
   // The SMS step leaves first; then the opener hears of the card and takes the form away.
   if (auto wireframe = bindCardWireframe.lock()) wireframe->popAdvanceInterface();
@@ -550,6 +570,80 @@ void JQBindBandCardPresenter::requsetBindCard() {
   if (std::string refusal = checkRequest(request, provinceCode, cityCode); !refusal.empty()) {
     return screen->updateUIWhenRequestBindCardFailedWithMessage(refusal);
   }
+  if (earlierBinding().isBusy()) return;
+  typed_ = request;
+  std::weak_ptr<JQBindBandCardPresenter> weak = weak_from_this();
+  earlierBinding().whenNothingInDoubt([weak, request] {
+    if (auto self = weak.lock()) self->sendBinding(request);
+  });
+}
+
+JQMoneyOutcome& JQBindBandCardPresenter::earlierBinding() {
+  if (earlier_) return *earlier_;
+  earlierKept_ = JQKeptOutcome<JQBindingSent>::named(kJQBindingKeptName);
+  std::weak_ptr<JQBindBandCardPresenter> weak = weak_from_this();
+  JQMoneyOutcome::Road road;
+  // The form sends no confirmation: only the earlier one is ever looked up here.
+  road.send = [](JQApiCallback) {};
+  road.lookUp = [weak, kept = earlierKept_](JQMoneyOutcome::LookedUp done) {
+    jqLookUpKeptBinding(kept, [weak, done](JQLookedUp found, std::optional<JQBankCard> card) {
+      jqOnMain([weak, card] {
+        if (auto self = weak.lock()) self->earlierCard_ = card;
+      });
+      done(std::move(found));
+    });
+  };
+  // A confirmation held up on its way binds its card whenever it arrives within the
+  // partner's time: another card bound meanwhile would be replaced by it.
+  road.mayStillArrive = kJQMayStillArrive;
+  road.stillArriving = [weak](kit::TimePoint until) {
+    auto self = weak.lock();
+    std::string text = jqOutcomeTextAt(kJQBindEarlierStillArrivingText, until);
+    text.replace(text.find("%1"), 2, self ? self->earlierKept_->note.cardLastFour : std::string());
+    return text;
+  };
+  road.notArrived = kJQBindEarlierNotMadeText;
+  JQMoneyOutcome::Texts texts{kJQBindEarlierCheckingText, kJQBindEarlierUnknownText, kJQBindUnknownTitle,
+                              kJQBindEarlierUnknownMessage};
+  auto screen = [weak] {
+    auto self = weak.lock();
+    return self ? self->bindCardInterface.lock() : nullptr;
+  };
+  JQMoneyOutcome::Screen tell;
+  tell.made = [weak](const JQApiResponse*) {
+    if (auto self = weak.lock()) self->earlierFoundBound(self->typed_);
+  };
+  tell.told = [screen](const std::string&, const std::string& text) {
+    if (auto shown = screen()) shown->updateUIWhenRequestBindCardFailedWithMessage(text);
+  };
+  tell.waiting = [screen](const std::string& text) {
+    if (auto shown = screen()) shown->updateUIWhenEarlierBindingLookingUp(text);
+  };
+  tell.goingOn = [screen](const std::string& text) {
+    if (auto shown = screen()) shown->updateUIWhenEarlierBindingLookingUp(text);
+  };
+  earlier_ = JQMoneyOutcome::make(std::move(road), std::move(texts), std::move(tell), earlierKept_);
+  return *earlier_;
+}
+
+void JQBindBandCardPresenter::earlierFoundBound(const JQBindCardRequest& typed) {
+  if (!earlierCard_) return;
+  const JQBankCard card = *earlierCard_;
+  jqBindingBound(card);
+  const std::string text = jqBindEarlierMadeText(jqLastFour(card.cardNo), jqLastFour(typed.cardNo));
+  if (auto screen = bindCardInterface.lock()) screen->updateUIWhenRequestBindCardFailedWithMessage(text);
+  // The person reads what became of each card before the binding ends with the one bound.
+  std::weak_ptr<JQBindBandCardPresenter> weak = weak_from_this();
+  alertView_ = jqAlert(kJQBindEarlierMadeTitle, text);
+  alertView_->addButton("知道了", kit::DialogButtonStyle::Cancel, [weak, card] {
+    auto self = weak.lock();
+    auto wireframe = self ? self->bindCardWireframe.lock() : nullptr;
+    if (wireframe && wireframe->success) wireframe->success(card);
+  });
+  alertView_->show();
+}
+
+void JQBindBandCardPresenter::sendBinding(const JQBindCardRequest& request) {
   std::weak_ptr<JQBindBandCardPresenter> weak = weak_from_this();
   bindCardInteractor->sendBindeCardRequest(
       request,
@@ -691,6 +785,11 @@ void JQBindBankCardController::viewDidLoad() {
 
 JQBindCardInterfaceVO JQBindBankCardController::gatherCardNoAndMobile() const {
   return {cardNo_->text(), mobile_->text(), protocolAccepted_};
+}
+
+void JQBindBankCardController::updateUIWhenEarlierBindingLookingUp(const std::string& message) {
+  errorMessage_->setMessage(message);
+  if (!wait_.isShowing()) wait_.show(*view());
 }
 
 void JQBindBankCardController::showSelectedCity(const std::string& name) {

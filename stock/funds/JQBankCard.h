@@ -94,7 +94,25 @@ inline constexpr const char* kJQBindUnknownText = "绑卡结果未知，可稍�
 inline constexpr const char* kJQBindUnknownTitle = "绑卡结果未知";
 inline constexpr const char* kJQBindUnknownMessage =
     "暂时无法确认银行卡是否绑定成功，请勿更换银行卡。可稍后点击“确认绑定”重新查询。";
-inline constexpr const char* kJQBindNotMadeText = "银行卡未绑定，请重新确认绑定";
+inline constexpr const char* kJQBindNotMadeText = "绑卡结果未知，暂未查到该卡绑定成功";
+
+// What the binding form says of a new binding asked for while an earlier binding's
+// confirmation is not known: while the earlier one is looked up; when it cannot be; and
+// while it may still arrive (the partner would bind it after the new one). Nothing new
+// is sent meanwhile.
+inline constexpr const char* kJQBindEarlierCheckingText = "正在查询此前提交的绑卡结果...";
+inline constexpr const char* kJQBindEarlierUnknownText = "此前绑卡结果未知，本次未提交，请稍后重试";
+inline constexpr const char* kJQBindEarlierUnknownMessage =
+    "暂时无法确认此前提交的银行卡是否绑定成功，本次绑卡请求未发送，请稍后重试。";
+// The earlier card's last four digits and the time from which another card may be bound.
+inline constexpr const char* kJQBindEarlierStillArrivingText = "此前提交的尾号%1绑卡结果未知，%s后仍未绑定可绑定其他银行卡";
+// Said when a lookup finds the earlier card not bound once it can no longer be: the new
+// binding goes on.
+inline constexpr const char* kJQBindEarlierNotMadeText = "此前提交的银行卡未绑定";
+// The alert of an earlier binding found made: its card is the account's, the one typed
+// now was not sent.
+inline constexpr const char* kJQBindEarlierMadeTitle = "绑卡结果";
+std::string jqBindEarlierMadeText(const std::string& earlierLastFour, const std::string& typedLastFour);
 
 // The lookup of a lost confirmation in the profile's answer: made (with the card) when it
 // holds a card that was not the one bound before (cardIdBefore, none for none) with the
@@ -123,6 +141,15 @@ struct JQBindingSent {
   }
 };
 inline constexpr const char* kJQBindingKeptName = "stock.binding";
+
+// The binding kept in doubt, looked up in the profile asked again: what was found, and
+// the card when it was bound (the answer comes on the API client's queue).
+void jqLookUpKeptBinding(std::shared_ptr<JQKeptOutcome<JQBindingSent>> kept,
+                         std::function<void(JQLookedUp, std::optional<JQBankCard>)> done);
+
+// A binding found made (by its answer or a lookup): the current user holds the card and
+// the profile is fetched again.
+void jqBindingBound(const JQBankCard& card);
 
 // ---- region and bank selectors ----
 
@@ -323,6 +350,7 @@ public:
   std::weak_ptr<JQBindBankCardController> bindCardInterface;
   std::function<void()> failed;
   std::string provinceCode, provinceName, cityCode, cityName, bankCode, bankName, ticket;
+  const std::shared_ptr<kit::Alert>& alertView() const { return alertView_; }
 
   void dismiss() {
     if (failed) failed();
@@ -335,6 +363,19 @@ public:
   // The first failing check's text, or "".
   static std::string checkRequest(const JQBindCardRequest& request, const std::string& provinceCode,
                                   const std::string& cityCode);
+
+private:
+  // An earlier binding whose confirmation is not known (kept, also across a restart) is
+  // looked up before a new one goes: found bound, the person is told so and the binding
+  // ends with that card; while it may still arrive, nothing new is sent.
+  JQMoneyOutcome& earlierBinding();
+  void sendBinding(const JQBindCardRequest& request);
+  void earlierFoundBound(const JQBindCardRequest& typed);
+  std::shared_ptr<JQMoneyOutcome> earlier_;
+  std::shared_ptr<JQKeptOutcome<JQBindingSent>> earlierKept_;
+  std::optional<JQBankCard> earlierCard_;
+  JQBindCardRequest typed_;
+  std::shared_ptr<kit::Alert> alertView_;
 };
 
 class JQBindBankCardController final : public JQMyViewController {
@@ -358,6 +399,8 @@ public:
   void showSelectedBank(const std::string& name);
   void updateUIWhenRequestBindCardFailedWithMessage(const std::string& message);
   void updateUIWhenRequestBindCardSucceeded() { wait_.close(); }
+  // An earlier binding is being looked up: the line says so under the wait overlay.
+  void updateUIWhenEarlierBindingLookingUp(const std::string& message);
   void nextStep();
   void clickReadProtocolAction();
 

@@ -86,7 +86,8 @@ void JQChargeManager::findChargeLimitWithBankCardID(int32_t cardId, JQApiCallbac
 }
 
 void JQChargeManager::chargeAmountWithAmount(double amount, int32_t cardId, JQApiCallback completion) {
-  api_.post("/charge", chRequest(nlohmann::json{{"bankCardId", cardId}, {"amount", amount}}), std::move(completion));
+  api_.post("/charge", chRequest(nlohmann::json{{"bankCardId", cardId}, {"amount", amount}}), std::move(completion),
+            JQLostReply::CallerTells);
 }
 
 void JQChargeManager::advanceChargeOrderWithOrder(int32_t orderId, const std::string& otp, const std::string& ticket,
@@ -103,7 +104,9 @@ void JQChargeInteractor::chargeAmount(double amount, int32_t cardId,
                                       std::function<void(int32_t, const std::string&)> success, JQFailure closed) {
   manager().chargeAmountWithAmount(amount, cardId, [success, closed](const JQApiResponse& response) {
     if (!response.succeeded()) {
-      if (closed) closed(response.code, response.message);
+      // No answer of the service's: the order may have been made, which moves nothing
+      // until its code; the screen says so and the next order voids it.
+      if (closed) closed(response.code, response.replyLost() ? kJQChargeOrderUnknownText : response.message);
       return;
     }
     const int32_t orderId = jqvalue::intValue(jqvalue::field(response.response, "orderId"));

@@ -192,6 +192,9 @@ inline constexpr const char* kJQChargeEarlierVoidedText = "上一笔订单已作
 // The charge screen settling an earlier charge in doubt before a new one: while it is
 // asked, and when it is still open (under way, or no answer); nothing new is charged.
 // Found credited, the line names its amount (jqChargeEarlierCreditedText).
+// A new order whose answer was lost: it may have been made (and its code sent), but an
+// order moves no money until its code is confirmed, and the next order voids it.
+inline constexpr const char* kJQChargeOrderUnknownText = "充值订单提交结果未知，未扣款，可重新确认充值";
 inline constexpr const char* kJQChargeEarlierCheckingText = "正在查询上一笔充值的结果...";
 inline constexpr const char* kJQChargeEarlierOpenText = "上一笔充值结果核实中，本次未充值";
 // Found failed or voided: the new charge goes on, and its confirmation opens with this.

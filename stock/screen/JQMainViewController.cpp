@@ -176,14 +176,17 @@ void JQMainViewController::setNickNameView(JQSetNickNameView&, const std::string
   JQSessionManager::sharedInstance().setNickName(nickName, [answered, nickName](const JQApiResponse& response) {
     // The shared error answers are known by their address: read it before any copy.
     if (!response.replyLost()) return answered(response.succeeded(), response);
-    // No answer came: the name may be set. The profile says whether it is; when it says
-    // otherwise (or nothing) the prompt stays with the network's words, and setting the
-    // name again is harmless.
+    // No answer came: the name may be set. The profile says whether it is; when it does
+    // not hold it yet, the change may still arrive and the prompt says it is not known;
+    // without the profile, the lost answer's words say the same. Setting the name again
+    // is harmless.
     JQApiResponse lost = response;
     JQSessionManager::sharedInstance().refreshUserProfile([answered, nickName, lost](const JQApiResponse& profile) {
       std::optional<nlohmann::json> user = profile.succeeded() ? JQSession::profileOf(profile.response) : std::nullopt;
       const bool set = user && user->is_object() && user->value("nickName", nlohmann::json()) == nickName;
-      answered(set, lost);
+      JQApiResponse told = lost;
+      if (user) told.message = kJQNickNameNotYetText;
+      answered(set, told);
     });
   });
 }

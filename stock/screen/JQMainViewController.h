@@ -33,6 +33,10 @@ class JQMainViewController;
 class JQStrongerBorderView;
 class JQWaitView;
 
+// What the nickname prompt says when a name's answer was lost and the profile, asked
+// again, does not hold the name yet: the change may still arrive, and sending the same
+// name again is harmless.
+inline constexpr char kJQNickNameNotYetText[] = "昵称设置结果未知，暂未生效，可再次点击确定";
 inline constexpr char kJQSettlementCount[] = "jq.settlementCount";
 inline constexpr char kJQSettlementUnReadedCount[] = "jq.settlementUnReadedCount";
 inline constexpr char kJQSettlementHasUnReaded[] = "jq.settlementHasUnReaded";

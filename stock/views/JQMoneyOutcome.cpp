@@ -35,8 +35,11 @@ std::string jqOutcomeTextAt(std::string_view pattern, kit::TimePoint at) {
   std::string text(pattern);
   // China time, as the partner's own times and the market's hours are read: the person
   // is told the time on his clock, whatever zone the host running the module is set to.
+  // The minute shown is the first whole one at or after the moment: a person who comes
+  // back at the time read is never told to wait again.
+  const kit::TimePoint minute = std::chrono::ceil<std::chrono::minutes>(at);
   if (auto mark = text.find("%s"); mark != std::string::npos)
-    text.replace(mark, 2, kit::formatDate(at, "HH:mm", kit::TimeZone::china()));
+    text.replace(mark, 2, kit::formatDate(minute, "HH:mm", kit::TimeZone::china()));
   return text;
 }
 
@@ -313,7 +316,10 @@ void JQMoneyOutcome::notShown(const JQLookedUp& found, const std::function<void(
   // Past the time it could arrive in, and still not shown: it never arrived.
   kept_->setUnknown(false);
   busy_ = false;
-  if (whenNotMade) return whenNotMade();
+  if (whenNotMade) {
+    if (!road_.notArrived.empty() && screen_.goingOn) screen_.goingOn(road_.notArrived);
+    return whenNotMade();
+  }
   if (screen_.told) screen_.told("", road_.notArrived.empty() ? found.text : road_.notArrived);
 }
 

@@ -77,11 +77,17 @@ std::string jqKeptOutcomeMember();
 
 // How long a request the service carries out each time it comes (nothing in it makes a
 // second copy harmless: the buy, the withdrawal) may still arrive after it went out and
-// its lookup does not show it. The partner keeps nothing of a money step open longer
-// than five minutes (a binding's or a charge's ticket runs out then), drops a connection
-// whose request has not come whole within 30 seconds, and the module waits 10 seconds
-// for an answer: a copy held up longer than five minutes is taken as never arriving.
-inline constexpr std::chrono::seconds kJQMayStillArrive{5 * 60};
+// its lookup does not show it. No request says when it was sent (the envelope carries no
+// time), so the partner cannot refuse an old one by its date: what bounds a late copy is
+// the partner's front, which lets a request it holds up reach the service only within
+// five minutes (a binding's or a charge's ticket runs out then too). A copy reaches the
+// front while the module still waits for its answer (10 seconds); the module counts on
+// its own clock from the moment it sent, the partner on its own from the copy's arrival,
+// and a minute more covers the two clocks (a phone's clock set by the network meanwhile).
+inline constexpr std::chrono::seconds kJQPartnerTakesHeldWithin{5 * 60};
+inline constexpr std::chrono::seconds kJQAnswerWait = kJQApiTimeout;
+inline constexpr std::chrono::seconds kJQClockMargin{60};
+inline constexpr std::chrono::seconds kJQMayStillArrive = kJQPartnerTakesHeldWithin + kJQAnswerWait + kJQClockMargin;
 
 // The pattern with its "%s" replaced by the moment's time of day ("HH:mm", the phone's
 // zone): the line that says from when a new request may go.
@@ -195,7 +201,9 @@ public:
     // The wait goes on with this text.
     std::function<void(const std::string& text)> waiting;
     // Optional: a lookup before the person's next step found the earlier request ended
-    // without moving money, and the step goes on; the text says what became of it.
+    // without moving money (or, for one that may still arrive, not shown once it no
+    // longer can: the road's notArrived), and the step goes on; the text says what
+    // became of it.
     std::function<void(const std::string& text)> goingOn;
   };
 

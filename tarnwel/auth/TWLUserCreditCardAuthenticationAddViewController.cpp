@@ -15,6 +15,7 @@
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
 
 #include <algorithm>
@@ -192,8 +193,18 @@ void TWLUserCreditCardAuthenticationAddViewController::twlNetworkResponse(const 
     cardNumberLable_->setText(swipeCardNumber_);
     return;
   }
-  // Refused, or not answered (the request layer's words for a lost reply): the failure
-  // screen gives the reason, and its "取消" leads back to read the card again.
+  // Not answered: the card may have passed, and it has not been refused either. The check
+  // changes nothing a second one would harm, so the person may check again at once (the
+  // card number read is kept) or read the card later; no failure screen.
+  if (twlReplyLost(reply)) {
+    auto weak = weakAs<TWLUserCreditCardAuthenticationAddViewController>();
+    twlShowOutcomeUnknown(kCardCheckUnknownTitle, kCardCheckUnknownMessage, [weak] {
+      if (auto self = weak.lock()) self->checkCreditInfo();
+    });
+    return;
+  }
+  // Refused: the failure screen gives the reason, and its "取消" leads back to read the
+  // card again.
   std::string reason = respDesc();
   if (respCode() == "0000") {
     reason = reply.value("oldText");

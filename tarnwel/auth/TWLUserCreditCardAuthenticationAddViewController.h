@@ -2,8 +2,9 @@
 // Adding a credit card, step 1 of 3 ("刷卡验证"): the user reads the card on the card
 // reader in card-number mode, the service checks it ("CheckAdvancedVip"); an accepted
 // card shows its number and asks for the expiry month and year, then "下一步" opens
-// the photograph step. A refused card, or a check whose reply was lost, opens the
-// failure screen with the reply's description.
+// the photograph step. A refused card opens the failure screen with the reply's
+// description; a check whose reply was lost is told not known ("重新查询" checks the
+// card read again), never as a refusal.
 //
 // Month keys: 1 to 9 as a first digit (or any second digit) move the focus to the year
 // 0.3 s later, a lone digit becoming 01 to 09; 00, months above 12, a third digit and
@@ -30,6 +31,10 @@ class TWLUserCreditCardAuthenticationAddViewController final : public TWLBaseVie
                                                                public TWLCardNumberDelegate,
                                                                public kit::TextFieldDelegate {
 public:
+  // The card check's reply never came: whether the card passed is not known.
+  static constexpr const char* kCardCheckUnknownTitle = "校验结果未知";
+  static constexpr const char* kCardCheckUnknownMessage = "暂时无法确认该卡是否通过校验，可重新查询，或稍后重新刷卡。";
+
   TWLUserCreditCardAuthenticationAddViewController();
 
   const std::string& addflag1() const { return addflag1_; }

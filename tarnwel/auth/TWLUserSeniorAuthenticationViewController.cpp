@@ -119,8 +119,9 @@ void TWLUserSeniorAuthenticationViewController::twlNetworkResponse(const XRURLRe
   if (purpose != kAdvancedVipList) return;
   hideWaitView();
   if (respCode() != "0000") {
-    flagLable_->setText("未认证");
-    showToast(respDesc());
+    // The count is not known: the row keeps what it showed (nothing, the first time),
+    // never "未认证" for a user who may hold approved cards, and the person is told.
+    showToast(respDesc().empty() ? std::string(kCountNotAnsweredText) : respDesc());
     return;
   }
   std::string count = "0";

@@ -1,8 +1,9 @@
 #pragma once
 // The senior authentication entry ("我要升级"): one row, "信用卡认证", with the number of
 // authenticated credit cards ("已认证N张卡", or "未认证"), asked again with
-// "GetAdvancedVipList" each time the screen appears; the row opens the credit-card
-// list. Below the row the link "了解《信用卡认证及升级规则》" opens the rules page.
+// "GetAdvancedVipList" each time the screen appears (a count that does not come leaves
+// the row as it was and is told); the row opens the credit-card list. Below the row the
+// link "了解《信用卡认证及升级规则》" opens the rules page.
 #include "kit/ui/TableView.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 
@@ -22,6 +23,8 @@ class TWLUserSeniorAuthenticationViewController final : public TWLBaseViewContro
                                                         public kit::TableDelegate {
 public:
   static constexpr int kRulesLinkTag = 99;
+  // Told when the count's reply never came (the request layer has no words for it).
+  static constexpr const char* kCountNotAnsweredText = "认证信息查询失败，请稍后重试";
 
   TWLUserSeniorAuthenticationViewController();
 

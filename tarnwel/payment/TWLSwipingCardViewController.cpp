@@ -328,6 +328,10 @@ void TWLSwipingCardViewController::twlNetworkResponse(const XRURLResponse& reply
       case TWLOrderPayment::NotPaid: break;
     }
   }
+  if (purpose == "BankCardBalance" && twlReplyLost(reply)) {
+    balanceNotAnswered();
+    return;
+  }
   if (respCode() != "0000") {
     hideWaitView();
     fail(respDesc());
@@ -575,6 +579,20 @@ void TWLSwipingCardViewController::fail(const std::string& text) {
   backTimer_ = kit::Timer::singleShot<TWLSwipingCardViewController>(
       kit::seconds(kBackDelaySeconds), weakAs<TWLSwipingCardViewController>(),
       [](TWLSwipingCardViewController& s) { s.backToParent(); });
+}
+
+void TWLSwipingCardViewController::balanceNotAnswered() {
+  // The request layer has no words for a reply that never came: the person is told in an
+  // alert that stays until read, and leaves as after any failed enquiry.
+  stage_ = Stage::Failed;
+  removeAllPromptViews();
+  hideWaitView();
+  auto weak = weakAs<TWLSwipingCardViewController>();
+  auto alert = kit::Alert::make(kBalanceNotAnsweredTitle, kBalanceNotAnsweredMessage);
+  alert->addButton("确定", kit::DialogButtonStyle::Cancel, [weak] {
+    if (auto self = weak.lock()) self->backToParent();
+  });
+  alert->show();
 }
 
 void TWLSwipingCardViewController::showMessage(const std::string& text) {

@@ -78,6 +78,9 @@ public:
   static constexpr const char* kUserCancelled = "用户取消刷卡";
   static constexpr const char* kICPaid = "交易成功，请移出卡片！";
   static constexpr const char* kICQueried = "查询成功，请移出卡片！";
+  // A balance enquiry whose reply never came: no balance is known, and nothing changed.
+  static constexpr const char* kBalanceNotAnsweredTitle = "余额查询失败";
+  static constexpr const char* kBalanceNotAnsweredMessage = "未收到银行应答，未能查到卡内余额，请稍后再次查询。";
   // The payment went through, but the issuer's answer never reached the chip card.
   static constexpr const char* kICNotUpdated = "交易成功，IC卡数据未能写回，请移出卡片！";
   // The payment's outcome is being looked up in the service's records.
@@ -206,6 +209,7 @@ private:
   bool isCardNoMode() const { return linkSource_ == kTWLGetCardNo; }
   // Leaves through the failure path: toast, back 1.5 seconds later.
   void fail(const std::string& text);
+  void balanceNotAnswered();
   bool isOver() const { return stage_ == Stage::Finished || stage_ == Stage::Failed || stage_ == Stage::GoneBack; }
   // The reader is idle while the request is out or the slip is fetched: its failures
   // (a dropped link, the reader pulled out) cannot undo the payment then, and the

@@ -10,6 +10,7 @@
 #include "kit/ui/UiContext.h"
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/screen/TWLUserPages.h"
 #include "tarnwel/service/TWLInterface.h"
@@ -244,6 +245,11 @@ void TWLInvestmentConfirmationViewController::twlNetworkResponse(const XRURLResp
   hideWaitView();
   if (purpose == "UserInfoQuery" && respOK()) {
     gate(reply);
+    return;
+  }
+  // The request layer has no words for a reply that never came: the screen's own.
+  if (purpose == "UserInfoQuery" && twlReplyLost(reply)) {
+    showToast(kUserInfoNotAnsweredText);
     return;
   }
   if (purpose == "RequestOrder" && respOK()) {

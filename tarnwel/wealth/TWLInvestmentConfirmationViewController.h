@@ -39,6 +39,9 @@ class TWLInvestmentConfirmationViewController final : public TWLBaseViewControll
                                                       public kit::TextFieldDelegate,
                                                       public TWLAuthenticationOrderStep {
 public:
+  // The user's record, asked before an order, did not come: nothing was ordered.
+  static constexpr const char* kUserInfoNotAnsweredText = "未能查询实名认证状态，本次未下单，请稍后重试";
+
   TWLInvestmentConfirmationViewController();
   kit::StatusBarStyle preferredStatusBarStyle() const override { return kit::StatusBarStyle::Default; }
 

@@ -145,6 +145,49 @@ TEST_F(ApiClient, RepliesThatCannotBeAcceptedBecomeTheSharedErrors) {
   }
 }
 
+// A change made for the member (a write with the member's token) whose answer is lost
+// (a gateway's 5xx, a reply that cannot be read, none at all) may have been carried out:
+// it is a lost reply, never a refusal, and its words say the outcome is not known. A
+// login's lost answer (no token) keeps the words of the failed request.
+TEST_F(ApiClient, AWritesLostAnswerSaysItsOutcomeIsNotKnown) {
+  const FailureCase cases[] = {
+      {"status 502", ScriptedTransport::reply(502, "bad gateway", "text/plain"), "SERVER_ERROR",
+       "服务暂时无应答，操作结果未知"},
+      {"status 504 with a body", ScriptedTransport::reply(504, R"({"code":"GATEWAY","success":0})"), "SERVER_ERROR",
+       "服务暂时无应答，操作结果未知"},
+      {"broken JSON", ScriptedTransport::reply(200, "{\"code\":"), "SERVER_ERROR", "服务暂时无应答，操作结果未知"},
+      {"time-out", ScriptedTransport::timedOut(), "CLIENT_ERROR", "网络连接不稳定，操作结果未知"},
+  };
+  for (const char* method : {"POST", "PUT", "DELETE"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(method) + " " + c.name);
+      transport->answer(method, "/stock/favourite", c.reply);
+      std::optional<bool> lost;
+      JQApiResponse seen;
+      auto callback = [&](const JQApiResponse& r) {
+        lost = r.replyLost();
+        seen = r;
+      };
+      const std::string verb = method;
+      const JQApiRequest write = JQApiRequest::newBuilder().defaultEnv().tokenEnv("member-token").build();
+      if (verb == "POST") JQApi().post("/stock/favourite", write, callback);
+      if (verb == "PUT") JQApi().put("/stock/favourite", write, callback);
+      if (verb == "DELETE") JQApi().del("/stock/favourite", write, callback);
+      runtime.drain();
+      ASSERT_TRUE(lost.has_value());
+      EXPECT_TRUE(*lost);
+      EXPECT_EQ(seen.code, c.code);
+      EXPECT_EQ(seen.message, c.message);
+      EXPECT_EQ(seen.message.find("不可用"), std::string::npos);
+    }
+  }
+  transport->answer("POST", "/refresh/session", ScriptedTransport::reply(502, "bad gateway", "text/plain"));
+  std::string login;
+  JQApi().post("/refresh/session", request(), [&](const JQApiResponse& r) { login = r.message; });
+  runtime.drain();
+  EXPECT_EQ(login, "服务暂时不可用");
+}
+
 // A write whose screen looks its outcome up tells a lost reply itself: the module-wide
 // callbacks (the module's toast) do not hear it, so a write the screen then finds done is
 // not also told as a failure. Every other answer still reaches them, and a lost reply

@@ -682,6 +682,54 @@ TEST_F(FundsEndToEnd, ABuyHeldUpOnItsWayIsToldNotKnownAndMadeOnce) {
   EXPECT_EQ(held->size(), 2u);
 }
 
+// A buy held up on its way for six minutes, the person confirming again at five and a
+// half as the first alert allows: the module's wait covers how long the partner's front
+// lets a held request through (five minutes, plus the answer's wait and a margin for the
+// clocks), so nothing goes out then; the held copy, arriving late, is dropped by the
+// partner's front; past the module's wait the next confirmation looks up, finds nothing
+// and buys. One buy in all.
+TEST_F(FundsEndToEnd, ABuyHeldLongerThanThePartnerTakesIsBoughtOnce) {
+  options.openAllHours = true;
+  sim::PartnerSimulator partner(options);
+  std::atomic<int> buys{0}, dropped{0};
+  partner.onLog = [&](const std::string& line) {
+    buys += line.starts_with("POST /stock/buy 200 success");
+    dropped += line.starts_with("POST /stock/buy held up on its way longer than");
+  };
+  ASSERT_TRUE(partner.start(0)) << partner.lastError();
+  Buyer buyer = buyerOnACheapStock(partner, 8102);
+  ASSERT_TRUE(buyer.m && buyer.selling);
+  kit::Runtime& runtime = *buyer.m->runtime;
+  auto selector = buyer.selling->selector;
+  auto toldToWait = [&](kit::TimePoint sentAt) {
+    ASSERT_TRUE(waitFor(runtime, [&] { return kit::Alert::shown() && kit::Alert::shown()->title() == kJQBuyUnknownTitle; }));
+    ASSERT_TRUE(kit::Toast::shown());
+    EXPECT_EQ(kit::Toast::shown()->text(), jqOutcomeTextAt(kJQBuyStillArrivingText, sentAt + kJQMayStillArrive));
+    ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+  };
+
+  partner.holdNextRequestOf("/stock/buy");
+  const kit::TimePoint sentAt = runtime.now();
+  confirmBuy(*buyer.m, *selector);
+  toldToWait(sentAt);
+  runtime.advance(sentAt + 330s - runtime.now());
+  confirmBuy(*buyer.m, *selector);
+  toldToWait(sentAt);
+  EXPECT_EQ(buys.load(), 0) << "nothing new while the held one may still land";
+
+  runtime.advance(sentAt + 360s - runtime.now());
+  EXPECT_EQ(partner.releaseHeld(), 0u);
+  EXPECT_EQ(dropped.load(), 1) << "held longer than the partner's front lets through";
+  runtime.advance(sentAt + kJQMayStillArrive + 1s - runtime.now());
+  confirmBuy(*buyer.m, *selector);
+  ASSERT_TRUE(waitFor(runtime, [&] { return buyer.m->stack->topScreen() == buyer.m->host; }))
+      << (kit::Toast::shown() ? kit::Toast::shown()->text() : "no toast");
+  EXPECT_EQ(buys.load(), 1);
+  std::optional<nlohmann::json> held = heldOrders(runtime);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->size(), 1u) << "bought once";
+}
+
 // A sale from the holdings is held up on its way (the app gets no answer, and the order
 // still shows held): the tab says its outcome is not known. The order's detail, opened
 // from its row, looks the order up before selling: still held and not selling, the sale
@@ -814,8 +862,8 @@ TEST_F(FundsEndToEnd, ASaleKeptBackWhileTheNetworkIsDownIsToldNotMadeAndSoldOnce
 // The earlier order is looked up by its id first: still open, nothing new is charged.
 // Then either the held confirmation arrives and the order is credited (told, with its
 // amount; nothing new charged), or its code runs out and the partner voids it (the new
-// charge goes on, and its confirmation says the earlier one was voided). The account
-// moves once.
+// charge goes on, and its confirmation says the earlier one was voided; the held one,
+// later still, is dropped by the partner's front). The account moves once.
 TEST_F(FundsEndToEnd, AChargeInDoubtIsSettledBeforeTheChargeScreenChargesAgain) {
   struct Case {
     const char* name;
@@ -880,8 +928,9 @@ TEST_F(FundsEndToEnd, AChargeInDoubtIsSettledBeforeTheChargeScreenChargesAgain) 
       ASSERT_TRUE(waitFor(runtime, [&] { return (result = topOf<JQChargeSuccessController>(stack)) != nullptr; }))
           << confirm->errorMessage()->message();
       EXPECT_EQ(result->result()->text(), "成功充值500.00元");
-      // The held confirmation of the first order reaches the partner now: it moves nothing.
-      ASSERT_EQ(partner.releaseHeld(), 1u);
+      // The held confirmation of the first order, held longer than the partner's front
+      // lets a request through, is dropped there: it moves nothing.
+      ASSERT_EQ(partner.releaseHeld(), 0u);
       runtime.advance(10s);
       EXPECT_EQ(partner.balancesOf(member).first, availableBefore + 50000);
     }

@@ -247,27 +247,99 @@ TEST_F(FundsScreensTest, ALostBindingConfirmationIsLookedUpInTheProfile) {
         EXPECT_EQ(transport->count("POST", "/bankcard"), codesBefore);
         EXPECT_EQ(sms->info()->message(), kJQBindUnknownText);
         if (auto again = kit::Alert::shown()) again->press(JQMoneyOutcome::kLookLater);
-        // The person leaves and sends the form again: the service refuses, the card being
-        // bound, and the profile fetched on the refusal brings the card to the entry.
+        // The person leaves and sends the form again: the confirmation in doubt is looked
+        // up first and found bound, so nothing new is sent, the person is told, and the
+        // binding ends with the card the profile brought.
         sms->clickGoBack();
         settle();
         auto form = top<JQBindBankCardController>();
         ASSERT_TRUE(form);
-        transport->answer("POST", "/bankcard",
-                          ScriptedTransport::failure("BANK_CARD_CHANGE_REFUSED",
-                                                     "账户内尚有资金，请先提现至当前银行卡后再更换银行卡"));
         transport->answer("GET", "/user/profile", ScriptedTransport::ok({{"user", bound}}));
         tap(form->nextButton());
-        EXPECT_EQ(form->errorMessage()->message(), "账户内尚有资金，请先提现至当前银行卡后再更换银行卡");
+        EXPECT_EQ(transport->count("POST", "/bankcard"), codesBefore);
+        EXPECT_EQ(form->errorMessage()->message(), jqBindEarlierMadeText("0123", "0123"));
         ASSERT_TRUE(JQUser::currentUser()->bankCard);
         EXPECT_EQ(JQUser::currentUser()->bankCard->cardId, 9);
-        form->clickGoBack();
-        settle();
-        entry->presenterChargeInterfaceFromViewController(*host);
+        ASSERT_TRUE(kit::Alert::shown() && kit::Alert::shown()->press("知道了"));
         settle();
         EXPECT_TRUE(top<JQChargeViewController>());
         break;
       }
+    }
+    stack->dismiss(false);
+    stack->setScreens({host}, false);
+    settle();
+  }
+}
+
+// A binding's confirmation is left not known (no answer, the profile shows no card yet),
+// and the person goes back and binds another card. The SMS step says the outcome is not
+// known, never that the card is not bound; the new card's binding waits while the earlier
+// confirmation may still arrive (nothing is sent, and the form says from when another
+// card may go). When the earlier one has landed, the form says that card was bound and
+// the new one was not sent, and the binding ends with the card bound; when it never
+// arrives, past its time the new binding goes out.
+TEST_F(FundsScreensTest, ANewBindingWaitsForAnEarlierOneInDoubtAndTellsWhatBecameOfEach) {
+  json landed = fsProfile(true);
+  landed["bankCard"] = {{"cardId", 9}, {"cardNo", "622202******0123"}, {"bankName", "中国工商银行"},
+                        {"bankCode", "ICBC"}, {"mobile", "13912345678"}};
+  const struct Case {
+    const char* name;
+    bool lands;  // the earlier confirmation reaches the partner and binds its card
+  } cases[] = {{"the earlier confirmation lands", true}, {"the earlier confirmation never arrives", false}};
+  int member = 1300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    login(false, "10000.00", ++member);
+    auto sms = openSmsStep();
+    ASSERT_TRUE(sms);
+    transport->answer("POST", "/bankcard/advance", ScriptedTransport::timedOut());
+    sms->vCode()->setText("246810");
+    tap(sms->confirmButton());
+    EXPECT_NE(sms->info()->message().find("结果未知"), std::string::npos) << sms->info()->message();
+    EXPECT_EQ(sms->info()->message().find("未绑定"), std::string::npos) << "not known is not told as not bound";
+    ASSERT_TRUE(kit::Alert::shown());
+    EXPECT_EQ(kit::Alert::shown()->title(), kJQBindUnknownTitle);
+    ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+
+    sms->clickGoBack();
+    settle();
+    auto form = top<JQBindBankCardController>();
+    ASSERT_TRUE(form);
+    form->cardNo()->setText("6222029876547665");
+    const size_t bindings = transport->count("POST", "/bankcard");
+    transport->answer("POST", "/bankcard", ScriptedTransport::ok({{"ticket", "t-2"}}));
+    tap(form->nextButton());
+    EXPECT_EQ(transport->count("POST", "/bankcard"), bindings) << "nothing new while the earlier one may arrive";
+    EXPECT_NE(form->errorMessage()->message().find("尾号0123绑卡结果未知，08:0"), std::string::npos)
+        << form->errorMessage()->message();
+    EXPECT_NE(form->errorMessage()->message().find("后仍未绑定可绑定其他银行卡"), std::string::npos);
+    EXPECT_FALSE(form->isWaiting());
+    ASSERT_TRUE(kit::Alert::shown());
+    ASSERT_TRUE(kit::Alert::shown()->press(JQMoneyOutcome::kLookLater));
+
+    if (c.lands) {
+      transport->answer("GET", "/user/profile", ScriptedTransport::ok({{"user", landed}}));
+      tap(form->nextButton());
+      EXPECT_EQ(transport->count("POST", "/bankcard"), bindings);
+      const std::string told = jqBindEarlierMadeText("0123", "7665");
+      EXPECT_NE(told.find("尾号7665未绑定"), std::string::npos);
+      EXPECT_EQ(form->errorMessage()->message(), told);
+      auto alert = kit::Alert::shown();
+      ASSERT_TRUE(alert);
+      EXPECT_EQ(alert->title(), kJQBindEarlierMadeTitle);
+      EXPECT_EQ(alert->message(), told);
+      ASSERT_TRUE(alert->press("知道了"));
+      settle();
+      ASSERT_TRUE(JQUser::currentUser()->bankCard);
+      EXPECT_EQ(JQUser::currentUser()->bankCard->cardId, 9);
+      EXPECT_TRUE(top<JQChargeViewController>());
+    } else {
+      runtime.advance(kJQMayStillArrive);
+      tap(form->nextButton());
+      ASSERT_EQ(transport->count("POST", "/bankcard"), bindings + 1);
+      EXPECT_EQ(transport->requests("POST", "/bankcard").back().data["cardNo"], "6222029876547665");
+      EXPECT_TRUE(top<JQAdvanceBindCardController>());
     }
     stack->dismiss(false);
     stack->setScreens({host}, false);

@@ -47,7 +47,7 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
     std::function<void(Run&)> send;         // the person's tap
     std::function<std::string(Run&)> told;  // what the person is told (a question left is closed)
     std::function<std::string(Run&)> again; // asked again: what the screen shows
-    std::array<const char*, 3> tells;
+    std::array<std::string, 3> tells;
     std::array<const char*, 3> shows;
     std::array<int, 3> carriedOut;          // how often the partner carried it out in the end
   };
@@ -164,7 +164,7 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
          return tab->setNickNameView() ? "再次设置昵称：" + tab->setNickNameView()->errorMessage()->text()
                                        : "再次设置昵称后提示关闭";
        },
-       {"昵称已设置，提示关闭", "网络连接不稳定，请重试", "网络连接不稳定，请重试"},
+       {"昵称已设置，提示关闭", kJQNickNameNotYetText, kJQNickNameNotYetText},
        {"不再提示设置昵称", "再次设置昵称后提示关闭", "再次设置昵称后提示关闭"},
        {1, 2, 1}},
 
@@ -243,7 +243,7 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
          });
          return charge ? "充值页，" + charge->bankLastCode()->text() : alertTitle();
        },
-       {"已绑定，充值页打开", "绑卡结果未知：银行卡未绑定，请重新确认绑定", "绑卡结果未知：银行卡未绑定，请重新确认绑定"},
+       {"已绑定，充值页打开", "绑卡结果未知：绑卡结果未知，暂未查到该卡绑定成功", "绑卡结果未知：绑卡结果未知，暂未查到该卡绑定成功"},
        {"充值页，尾号0123", "充值页，尾号0123", "充值页，尾号0123"},
        {1, 1, 1}},
 
@@ -280,6 +280,34 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
         "充值结果未知：充值结果未知，可稍后点击确认充值重新查询"},
        {"成功充值1000.00元", "成功充值1000.00元", "成功充值1000.00元"},
        {1, 1, 1}},
+
+      {"charge order", "/charge",
+       [&](Run& r) {
+         auto charge = bindFromCharge(runtimeOf(r), r.m->stack, r.m->host, *r.m->entry);
+         r.screen = charge;
+         if (charge) charge->amountTextfield()->setText("1000");
+         return charge != nullptr;
+       },
+       [&](Run& r) { std::static_pointer_cast<JQChargeViewController>(r.screen)->clickCharge(); },
+       [&](Run& r) -> std::string {
+         auto charge = std::static_pointer_cast<JQChargeViewController>(r.screen);
+         waitFor(runtimeOf(r), [&] { return topOf<JQChargeAdvanceController>(r.m->stack) || !charge->isWaiting(); });
+         if (topOf<JQChargeAdvanceController>(r.m->stack)) return "验证码页打开";
+         return charge->errorMessage()->message();
+       },
+       [&](Run& r) -> std::string {
+         // Confirmed again a little later, as a person reads: a new order (the partner voids
+         // one made unconfirmed before it).
+         runtimeOf(r).advance(6s);
+         if (!topOf<JQChargeAdvanceController>(r.m->stack))
+           r.m->ui->window()->tap(*std::static_pointer_cast<JQChargeViewController>(r.screen)->confirmBtn());
+         return waitFor(runtimeOf(r), [&] { return topOf<JQChargeAdvanceController>(r.m->stack) != nullptr; })
+                    ? "验证码页打开"
+                    : std::static_pointer_cast<JQChargeViewController>(r.screen)->errorMessage()->message();
+       },
+       {kJQChargeOrderUnknownText, kJQChargeOrderUnknownText, kJQChargeOrderUnknownText},
+       {"验证码页打开", "验证码页打开", "验证码页打开"},
+       {2, 2, 1}},
 
       {"withdrawal", "/withdraw",
        [&](Run& r) {
@@ -424,7 +452,7 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
          waitFor(runtimeOf(r), [&] { return alertTitle() == "提示"; });
          return "再次提交：" + (kit::Alert::shown() ? kit::Alert::shown()->message() : toastText());
        },
-       {"异议提交成功", "网络连接不稳定，请重试", "网络连接不稳定，请重试"},
+       {"异议提交成功", "网络连接不稳定，操作结果未知", "网络连接不稳定，操作结果未知"},
        {"异议已提交，显示异议", "异议已提交，显示异议", "再次提交：异议提交成功"},
        {1, 1, 1}},
 
@@ -474,9 +502,15 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
        [&](Run& r) -> std::string {
          // The profile is asked again after a lost answer; the screen shows its avatar.
          waitFor(runtimeOf(r), [&] { return loggedAfter("POST /avatar", "GET /user/profile 200"); });
+         std::string toast;
+         waitFor(runtimeOf(r), [&] {
+           toast = toastText();
+           auto user = JQUser::currentUser();
+           return !toast.empty() || (user && !user->avatar.empty());
+         });
          pass(r);
          auto user = JQUser::currentUser();
-         return user && !user->avatar.empty() ? "头像：新图片" : "头像：原来的";
+         return user && !user->avatar.empty() ? "头像：新图片" : "头像：原来的，" + toast;
        },
        [&](Run& r) -> std::string {
          std::optional<JQApiResponse> profile;
@@ -489,7 +523,7 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
                     ? "资料中是新头像"
                     : "资料中没有头像";
        },
-       {"头像：新图片", "头像：原来的", "头像：原来的"},
+       {"头像：新图片", std::string("头像：原来的，") + kJQAvatarNotYetText, std::string("头像：原来的，") + kJQAvatarNotYetText},
        {"资料中是新头像", "资料中是新头像", "资料中没有头像"},
        {1, 1, 0}},
   };

@@ -1,7 +1,7 @@
 // The credit-card authentication screens against the scripted service: the list's
 // cells, taps and deletions per card state (a deletion removes the card sent even
 // when a list reply reordered the rows meanwhile), the card check and the expiry keys
-// of the add-card screen (a lost reply ends on the failure screen), the photo upload's fields, the
+// of the add-card screen (a lost reply is told not known), the photo upload's fields, the
 // membership fee kept in fen, and the ways back of the outcome screens by the screens
 // actually on the stack.
 #include "kit/core/Encoding.h"
@@ -413,14 +413,15 @@ TEST(CreditCardAddTest, CardCheckReplies) {
     std::string toast;
     std::string failureText;  // "" no failure screen
     bool networkAlert;
+    bool toldNotKnown = false;  // the not-known alert, whose "重新查询" checks the card again
   };
   const Case table[] = {
       {Answer::ok({{"payStatus", "0"}}), true, "", "", false},
       {Answer::ok({{"payStatus", "1"}, {"oldText", "该卡不是信用卡"}}), false, "该卡不是信用卡",
        "抱歉，该卡不是信用卡，重新进行认证。", false},
       {Answer::code("9999", "系统繁忙"), false, "", "抱歉，系统繁忙，重新进行认证。", false},
-      // Not answered: the failure screen with the request layer's words, no toast.
-      {Answer::failure(), false, "", "抱歉，，重新进行认证。", false},
+      // Not answered: the card may have passed; no refusal is told, the card read stays.
+      {Answer::failure(), false, "", "", false, true},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.failureText);
@@ -441,6 +442,54 @@ TEST(CreditCardAddTest, CardCheckReplies) {
     EXPECT_EQ(failure != nullptr, !c.failureText.empty());
     if (failure) { EXPECT_EQ(failure->messageLabel()->attributedText()->plainText(), c.failureText); }
     EXPECT_EQ(a.networkAlert(), c.networkAlert ? "请检查您的网络是否可用，然后重试！" : "");
+    auto alert = kit::Alert::shown();
+    EXPECT_EQ(alert && alert->title() == TWLUserCreditCardAuthenticationAddViewController::kCardCheckUnknownTitle,
+              c.toldNotKnown);
+    if (c.toldNotKnown && alert) {
+      // Checked again, the same card number goes, and its answer is the one shown.
+      a.service().answer("CheckAdvancedVip", Answer::ok({{"payStatus", "0"}}));
+      ASSERT_TRUE(alert->press(kTWLPaymentCheckAgain));
+      a.flush();
+      const auto again = a.service().requestsFor("CheckAdvancedVip");
+      ASSERT_EQ(again.size(), 2u);
+      EXPECT_EQ(again[1].field("accountNo"), "6225880212345678");
+      EXPECT_FALSE(add->scrollView()->isHidden());
+      EXPECT_EQ(add->cardNumberLable()->text(), "6225880212345678");
+    }
+  }
+}
+
+// The count of authenticated cards is not answered (or refused): the row keeps what it
+// showed, never "未认证" for a user who may hold approved cards, and the person is told.
+TEST(CreditCardListTest, TheSeniorEntrysCountThatDoesNotComeLeavesTheRowAsItWas) {
+  const Answer one = Answer::ok({{"data", nlohmann::json{{"allcount", "1"}, {"resultBean", nlohmann::json::array()}}.dump()}});
+  struct Case {
+    const char* name;
+    std::vector<Answer> answers;  // one a showing of the screen
+    std::string flag;             // the row's words after the last
+    std::string toast;
+  };
+  const Case cases[] = {
+      {"lost the first time", {Answer::failure()}, "", TWLUserSeniorAuthenticationViewController::kCountNotAnsweredText},
+      {"lost after a count", {one, Answer::failure()}, "已认证1张卡",
+       TWLUserSeniorAuthenticationViewController::kCountNotAnsweredText},
+      {"refused after a count", {one, Answer::code("9999", "系统繁忙")}, "已认证1张卡", "系统繁忙"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CcApp a;
+    for (const Answer& answer : c.answers) a.service().answer("GetAdvancedVipList", answer);
+    auto senior = a.open<TWLUserSeniorAuthenticationViewController>();
+    a.flush();
+    for (size_t shown = 1; shown < c.answers.size(); ++shown) {
+      // The list over it and back: the screen appears again and asks again.
+      a.push(std::make_shared<CcHome>());
+      a.stack->pop(false);
+      a.flush();
+    }
+    EXPECT_EQ(a.service().requestsFor("GetAdvancedVipList").size(), c.answers.size());
+    EXPECT_EQ(senior->flagLable()->text(), c.flag);
+    EXPECT_EQ(a.driver().toastText(), c.toast);
   }
 }
 

@@ -815,6 +815,28 @@ TEST(CardPayTest, ABalanceEnquiryHandsTheBalanceToTheCaller) {
   }
 }
 
+// The enquiry's reply never comes: no balance is handed back, and the person is told in
+// an alert that stays until read before the screen leaves (never back in silence).
+TEST(CardPayTest, ABalanceEnquiryWhoseReplyIsLostSaysSo) {
+  CardPayPhone phone;
+  phone.plugReader(0);
+  phone.model->present(sim::magneticTestCard());
+  phone.transport->replyEdits["BankCardBalance"] = [](std::string& reply) { reply.clear(); };
+  auto caller = std::make_shared<RecordingCaller>();
+  auto screen = phone.open(std::nullopt, [&](TWLSwipingCardViewController& s) { s.setDelegate(caller); });
+  phone.drive(screen);
+  EXPECT_EQ(phone.transport->count("BankCardBalance"), 1);
+  EXPECT_TRUE(caller->events.empty());
+  phone.app.advance(5);
+  ASSERT_TRUE(phone.app.driver.alert());
+  EXPECT_EQ(phone.app.driver.alert()->title(), TWLSwipingCardViewController::kBalanceNotAnsweredTitle);
+  EXPECT_EQ(phone.app.driver.alert()->message(), TWLSwipingCardViewController::kBalanceNotAnsweredMessage);
+  EXPECT_EQ(phone.app.topAs<TWLSwipingCardViewController>(), screen) << "the screen waits for the person";
+  ASSERT_TRUE(phone.app.driver.pressAlertButton("确定"));
+  phone.app.settle();
+  EXPECT_TRUE(phone.app.topAs<testing::PlainHome>());
+}
+
 TEST(CardPayTest, ACardNumberReadHandsTheNumberToTheCallerAndSendsNothing) {
   CardPayPhone phone;
   phone.plugReader(1);

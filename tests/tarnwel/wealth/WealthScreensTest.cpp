@@ -1296,6 +1296,20 @@ TEST(WealthConfirmationTest, TheGateRoutesEveryUserTypeToTheIndividualForm) {
   }
 }
 
+// The user's record asked before the order does not come: no order goes, and the person
+// is told so rather than nothing.
+TEST(WealthConfirmationTest, AUserRecordThatDoesNotComeIsToldAndOrdersNothing) {
+  WstConfirm app;
+  auto screen = app.openConfirmation();
+  app.enter(*screen, "1000");
+  app.service().answer("UserInfoQuery", Answer::failure());
+  ASSERT_TRUE(app.driver().tap(*screen->confirmationInvestmentButton()));
+  app.flush();
+  EXPECT_EQ(app.service().requestsFor("UserInfoQuery").size(), 1u);
+  EXPECT_TRUE(app.service().requestsFor("RequestOrder").empty());
+  EXPECT_EQ(app.driver().toastText(), TWLInvestmentConfirmationViewController::kUserInfoNotAnsweredText);
+}
+
 struct WstSuccess : WstApp {
   void store(const std::string& flag) {
     kit::Runtime::current().defaults().setArray("RedPacketFlag", json::array({"P1", flag, "100000"}));
