@@ -14,6 +14,7 @@
 #include "stock/foundation/JQValue.h"
 #include "stock/market/JQSelectStockViewController.h"
 #include "stock/screen/JQScreenRoles.h"
+#include "stock/views/JQMoneyOutcome.h"
 #include "stock/views/BundleResourceLoader.h"
 #include "stock/views/JQStockSummaryView.h"
 #include "stock/views/JQStockTitleView.h"
@@ -246,7 +247,10 @@ void JQFavouriteQueue::answered(const JQStock& stock, bool faved, Answer answer,
     // reaches the server). Once no tap waits, a lost one is looked up in the list.
     line.confirmed = faved;
     line.unsure = line.unsure || answer == Answer::Lost;
-    if (answer == Answer::Lost) line.lostWords = lostWords;
+    if (answer == Answer::Lost) {
+      line.lostWords = lostWords;
+      line.lostAt = kit::Runtime::current().now();
+    }
     if (line.waiting.empty() && line.unsure) return lookUp(stock);
     sendNext(stock);
     return;
@@ -290,7 +294,21 @@ void JQFavouriteQueue::lookedUp(const JQStock& stock, std::optional<bool> held) 
   if (found == lines_.end()) return;
   Line& line = found->second;
   line.inFlight = false;
+  // Not in the list while the lost change may still reach the partner proves nothing: the
+  // mark stays as most likely held, and the list is asked again once it can no longer
+  // arrive (taps made meanwhile wait for that answer).
+  if (held && line.waiting.empty() && *held != line.confirmed && line.lostAt &&
+      kit::Runtime::current().now() < *line.lostAt + kJQMayStillArrive) {
+    line.inFlight = true;
+    std::weak_ptr<JQFavouriteQueue> weak = weak_from_this();
+    line.lookAgain = kit::Timer::singleShot(*line.lostAt + kJQMayStillArrive - kit::Runtime::current().now(),
+                                            [weak, stock] {
+                                              if (auto self = weak.lock()) self->lookUp(stock);
+                                            });
+    return;
+  }
   const std::string lostWords = std::exchange(line.lostWords, {});
+  line.lostAt.reset();
   // Without the list the mark stays as most likely held. Taps made meanwhile go out as
   // made; with none, the mark shows what the partner holds.
   if (held && line.waiting.empty() && *held != line.confirmed) {

@@ -125,6 +125,10 @@ private:
     std::deque<bool> waiting;  // taps not yet sent, in order
     bool unsure = false;       // a change's answer was lost: the list is asked
     std::string lostWords;     // the lost answer's words, told when the list shows it not taken
+    // When the last lost change's answer was given up on: until it can no longer reach
+    // the partner, a list without it proves nothing, and the list is asked again then.
+    std::optional<kit::TimePoint> lostAt;
+    std::shared_ptr<kit::Timer> lookAgain;
   };
   enum class Answer {
     Taken,    // the server took the change

@@ -267,8 +267,10 @@ TEST_F(StockDetailTest, FavouriteChangesReachTheServerInTapOrder) {
   }
   EXPECT_EQ(announced, 11) << "only the taps announced a change";
 
-  // A change whose answer is lost and which the partner's list does not show (it never
-  // arrived): the mark and the button show what the partner holds.
+  // A change whose answer is lost and which the partner's list does not show: while it
+  // may still reach the partner that proves nothing, and the mark stays; once it can no
+  // longer arrive, the list is asked again, and the mark and the button show what the
+  // partner holds.
   {
     const bool before = faved("600000");
     ASSERT_TRUE(ui.window()->tap(*screen->btnFav()));
@@ -277,6 +279,12 @@ TEST_F(StockDetailTest, FavouriteChangesReachTheServerInTapOrder) {
     runtime.drain();
     EXPECT_EQ(screen->btnFav()->isSelected(), !before) << "most likely taken, until the list says";
     const json held = before ? json::array({{{"stockMarket", 0}, {"stockCode", "600000"}}}) : json::array();
+    ASSERT_TRUE(transport->replyPending("GET", "/favourite/stock/list", ScriptedTransport::ok({{"items", held}})));
+    runtime.drain();
+    EXPECT_EQ(faved("600000"), !before) << "it may still arrive";
+    EXPECT_EQ(screen->btnFav()->isSelected(), !before);
+    runtime.advance(kJQMayStillArrive);
+    runtime.drain();
     ASSERT_TRUE(transport->replyPending("GET", "/favourite/stock/list", ScriptedTransport::ok({{"items", held}})));
     runtime.drain();
     EXPECT_EQ(faved("600000"), before);
