@@ -1179,6 +1179,16 @@ std::vector<Actionable> collectActionables(const Window& window, const View* typ
     a.view = v;
     out.push_back(std::move(a));
   };
+  // A tap area where a finger reaches it: at its middle, else (a cover whose middle a
+  // panel lies on) beside the panel.
+  auto pushWhereReached = [&](Actionable a, const std::shared_ptr<View>& v, const Rect& r) {
+    if (reachesItself(window, *v, centre(r))) {
+      push(std::move(a), v);
+    } else if (auto around = reachedAround(window, *v, r)) {
+      a.frame = *around;
+      push(std::move(a), v);
+    }
+  };
   for (auto& v : visibleViews(window, [](const View&) { return true; })) {
     Rect r = visibleRect(*v);
     Actionable a;
@@ -1432,19 +1442,14 @@ std::vector<Actionable> collectActionables(const Window& window, const View* typ
         a.label = !v->accessibilityLabel().empty() ? v->accessibilityLabel()
                   : holdsField(*v)                 ? kKeyboardDimName
                                                    : kDimName;
-        if (reachesItself(window, *v, centre(r))) {
-          push(a, v);
-        } else if (auto around = reachedAround(window, *v, r)) {
-          a.frame = *around;
-          push(a, v);
-        }
+        pushWhereReached(std::move(a), v, r);
         continue;
       }
       // A screen's own background: the words on it are the screen's, read as words, and
       // name no tap area. While a box stands in front on it (a card's password over the
       // rows), a tap beside the box takes the box away: it goes by that, `tile "close"`;
       // otherwise nothing a person sees tells what a tap there does, and it is left out.
-      if (v->owningScreen() && !drawsPicture(*v)) {
+      if (v->owningScreen() && !drawsPicture(*v) && v->accessibilityLabel().empty()) {
         if (!boxInFront) {
           boxInFront = false;
           for (const ScreenWord& w : screenWords(window))
@@ -1452,12 +1457,7 @@ std::vector<Actionable> collectActionables(const Window& window, const View* typ
         }
         if (!*boxInFront) continue;
         a.label = kDimName;
-        if (reachesItself(window, *v, centre(r))) {
-          push(a, v);
-        } else if (auto around = reachedAround(window, *v, r)) {
-          a.frame = *around;
-          push(a, v);
-        }
+        pushWhereReached(std::move(a), v, r);
         continue;
       }
       a.label = seenText(*v);
@@ -1520,13 +1520,7 @@ std::vector<Actionable> collectActionables(const Window& window, const View* typ
       // person knows of: it is left out.
       if (a.label.empty() && a.kind != Actionable::Kind::TickBox && (!drawsPicture(*v) || namedUnderBar(*v))) continue;
       if (a.label.empty()) a.label = "tile";
-      if (reachesItself(window, *v, centre(r))) {
-        push(a, v);
-      } else if (auto around = reachedAround(window, *v, r)) {
-        // A cover whose middle a panel lies on: a finger touches it beside the panel.
-        a.frame = *around;
-        push(a, v);
-      }
+      pushWhereReached(std::move(a), v, r);
     }
   }
   mergeTwins(window, out);

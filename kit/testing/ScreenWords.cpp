@@ -606,13 +606,18 @@ bool seenThroughCover(const Window& window, const View& v, Point p, const std::m
   return laidOut.width() >= whole.width() * 0.5 && laidOut.height() >= whole.height() * 0.5;
 }
 
-// Whether the view lies in a screen shrunk and moved aside (for a help panel beside it):
-// the screen's own view drawn smaller, unturned. Its words are read apart from the panel's,
-// as they are while a clear cover lies over it, since the picture is the same.
-bool insideShrunkScreen(const View& v) {
-  for (const View* a = &v; a; a = a->superview().get()) {
+// Whether the view lies on the page of a screen shrunk and moved aside for a help panel
+// beside it: the screen's own view drawn smaller, unturned, and the view not in a part of it
+// laid beyond the page's own place (the help panel the screen adds right of its page). Its
+// words are read apart from the panel's, as they are while a clear cover lies over the
+// page, since the picture is the same.
+bool insideShrunkScreen(const View& v, const Rect& page) {
+  const View* part = nullptr;
+  for (const View* a = &v; a; part = a, a = a->superview().get()) {
     const Transform& t = a->transform();
-    if (a->owningScreen() && t.b == 0 && t.c == 0 && t.a < 0.99 && t.d < 0.99 && t.a > 0 && t.d > 0) return true;
+    if (!a->owningScreen() || t.b != 0 || t.c != 0 || !(t.a < 0.99 && t.d < 0.99 && t.a > 0 && t.d > 0)) continue;
+    const Rect onPage = part ? part->frame().intersection(Rect{0, 0, page.width(), page.height()}) : Rect{};
+    return !part || (onPage.width() >= 1 && onPage.height() >= 1);
   }
   return false;
 }
@@ -646,7 +651,7 @@ void markBlocks(const Window& window, std::vector<ScreenWord>& words, const std:
   std::vector<Point> behind;
   std::vector<bool> isBehind(words.size(), false);
   for (size_t i = 0; i < words.size(); ++i)
-    if (seenThroughCover(window, *views[i], middle(words[i].place), order) || insideShrunkScreen(*views[i])) {
+    if (seenThroughCover(window, *views[i], middle(words[i].place), order) || insideShrunkScreen(*views[i], window.bounds())) {
       isBehind[i] = true;
       behind.push_back(middle(words[i].place));
     }

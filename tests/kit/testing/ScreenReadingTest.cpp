@@ -424,19 +424,22 @@ TEST_F(ScreenReadingTest, ReadsByPlaceOnLinesWithoutWhatIsCovered) {
       {"a help panel beside a screen shrunk aside reads as its own block after what shows of the screen, with its "
        "cover or without it",
        [](View& v) {
+         // The screen's own view shrunk, its page moved left and down, the panel it adds right
+         // of its page coming into sight.
          static std::shared_ptr<Screen> shrunk;
          shrunk = std::make_shared<Screen>();
          auto page = shrunk->view();
          page->setFrame({0, 0, 320, 568});
          labelAt(*page, {0, 150, 300, 20}, "演示用户", TextAlignment::Right);
-         page->setTransform(Transform::scale(0.8, 0.8).then(Transform::translation(-262, 57)));
-         v.addSubview(page);
-         auto panel = View::make({46, 45, 274, 454});
+         auto panel = View::make({320, 0, 342, 568});
          labelAt(*panel, {10, 10, 254, 16}, "提款说明", TextAlignment::Left, 14);
          labelAt(*panel, {10, 33, 254, 20}, "普通结算单笔最高50万元，下一个工作日到账。", TextAlignment::Left, 14);
-         v.addSubview(panel);
+         page->addSubview(panel);
+         page->setTransform(Transform::scale(0.8, 0.8));
+         page->setBounds({262.4, -56.8, 400, 710});
+         v.addSubview(page);
        },
-       {"户", "提款说明", "普通结算单笔最高50万元，下一个工作日到账。"}},
+       {"用户", "提款说明", "普通结算单笔最高50万元，下一个工作日到账。"}},
       {"a grid's tiles side by side read tile by tile, a tile's name over its price with it, its count on its "
        "picture before them",
        [](View& v) {
