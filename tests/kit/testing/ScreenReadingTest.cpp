@@ -421,6 +421,27 @@ TEST_F(ScreenReadingTest, ReadsByPlaceOnLinesWithoutWhatIsCovered) {
          v.addSubview(box);
        },
        {"交易时间 09:30:08", "订单金额 100.00", "手续费 1.00", "查看卡密", "密码：53441020", "手机号码 138****8000"}},
+      {"a prompt's box on its dim, a guide's shade over both, reads as its own block after the row beside it on its "
+       "left, never on one line with it",
+       [](View& v) {
+         labelAt(v, {15, 100, 200, 20}, "新手指南");
+         labelAt(v, {5, 285, 20, 20}, "上");
+         labelAt(v, {15, 420, 200, 20}, "SZ399001");
+         auto dim = View::make({0, 0, 320, 568});
+         dim->setBackgroundColor(Color::black().withAlpha(0.4));
+         dim->addGestureRecognizer(TapGesture::make([](TapGesture&) {}));
+         auto box = View::make({30, 159, 260, 170});
+         box->setBackgroundColor(Color::white());
+         labelAt(*box, {15, 15, 230, 22}, "设置昵称", TextAlignment::Center);
+         labelAt(*box, {15, 115, 230, 40}, "请输入昵称");
+         dim->addSubview(box);
+         v.addSubview(dim);
+         auto guide = View::make({0, 0, 320, 568});
+         guide->setBackgroundColor(Color::rgb(60, 60, 60).withAlpha(0.6));
+         guide->addGestureRecognizer(TapGesture::make([](TapGesture&) {}));
+         v.addSubview(guide);
+       },
+       {"新手指南", "上", "设置昵称", "请输入昵称", "SZ399001"}},
       {"a help panel beside a screen shrunk aside reads as its own block after what shows of the screen, with its "
        "cover or without it",
        [](View& v) {
