@@ -175,8 +175,9 @@ std::vector<kit::ConsoleCommand> outageConsoleCommands(std::string paymentOutage
 }
 
 std::vector<kit::ConsoleCommand> demoConsoleCommands(const std::string& paymentOutageFile,
-                                                     const std::string& partnerOutageFile) {
-  std::vector<kit::ConsoleCommand> commands = readerConsoleCommands();
+                                                     const std::string& partnerOutageFile,
+                                                     std::shared_ptr<ReaderAtHand> hand) {
+  std::vector<kit::ConsoleCommand> commands = readerConsoleCommands(std::move(hand));
   for (auto& command : outageConsoleCommands(paymentOutageFile, partnerOutageFile)) commands.push_back(std::move(command));
   return commands;
 }

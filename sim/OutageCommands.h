@@ -11,6 +11,9 @@
 //   service expire payment   (every session ends before the next answer)
 //   service clock payment OFFSET   (the service's clock runs OFFSET from the phone's)
 #include "kit/testing/Console.h"
+#include "sim/reader/ReaderCommands.h"
+
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -23,7 +26,9 @@ std::vector<kit::ConsoleCommand> outageConsoleCommands(std::string paymentOutage
 
 // The demo run's commands: the card reader's (readerConsoleCommands) and the service
 // switch over the two outage files.
+// The reader the hand holds (when given) is plugged in again at each opening.
 std::vector<kit::ConsoleCommand> demoConsoleCommands(const std::string& paymentOutageFile,
-                                                     const std::string& partnerOutageFile);
+                                                     const std::string& partnerOutageFile,
+                                                     std::shared_ptr<ReaderAtHand> hand = nullptr);
 
 }  // namespace sim

@@ -195,7 +195,10 @@ int main(int argc, char** argv) {
 
   // The person's hands at the card reader (a simulated reader and the test cards) and the
   // switch that stops and restarts the simulated services.
-  options.hostCommands = [paymentOutage, partnerOutage] { return sim::demoConsoleCommands(paymentOutage, partnerOutage); };
+  // The reader in the hand stays plugged in when the application is opened again.
+  options.hostCommands = [paymentOutage, partnerOutage, hand = std::make_shared<sim::ReaderAtHand>()] {
+    return sim::demoConsoleCommands(paymentOutage, partnerOutage, hand);
+  };
 
   if (!payment.empty()) {
     tarnwel::PaymentSettings settings = tarnwel::PaymentSettings::fromConfig(

@@ -2,6 +2,7 @@
 
 #include "kit/testing/ConsoleInput.h"
 #include "kit/testing/ConsoleLine.h"
+#include "kit/testing/ScreenStates.h"
 #include "kit/testing/ScreenWords.h"
 
 #include "kit/core/Random.h"
@@ -9,6 +10,7 @@
 #include "kit/core/Text.h"
 #include "kit/device/DeviceServices.h"
 #include "kit/ui/ActionSheet.h"
+#include "kit/ui/Alert.h"
 #include "kit/gfx/ImageCodec.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Dialog.h"
@@ -25,6 +27,7 @@
 #include "kit/ui/TextView.h"
 #include "kit/ui/Toast.h"
 #include "kit/ui/View.h"
+#include "kit/ui/WaitView.h"
 #include "kit/ui/WebView.h"
 #include "kit/ui/Window.h"
 
@@ -118,6 +121,44 @@ std::shared_ptr<Button> ownBackButton(const Driver& driver) {
 // "[3] button "登录"", as a person finds it in the list.
 std::string named(const Actionable& a) {
   return "[" + std::to_string(a.number) + "] " + toString(a.kind) + " " + inQuotes(a.label);
+}
+
+// A view named for a person told why a command did nothing, as the screen print names
+// things: a control by its entry in the list (`button "返回"`), what stands in front by what
+// it is and says (`the wait view "登录中..."`, `the alert "提示"`), else by its words; never
+// by a class, a tag, a frame or a picture file's name, which no person sees.
+std::string personName(const View& v, bool cover) {
+  auto inList = [&]() -> std::optional<std::string> {
+    if (auto w = v.window())
+      for (const Actionable& a : listActionables(*w))
+        if (a.view.lock().get() == &v) return std::string(toString(a.kind)) + " " + inQuotes(a.label);
+    return std::nullopt;
+  };
+  if (!cover)
+    if (auto entry = inList()) return *entry;
+  // A button out of reach is in no list: by its words, else what the screen reader or its
+  // picture's drawing calls it ("返回" for a back arrow).
+  if (auto b = dynamic_cast<const Button*>(&v); b && !cover) {
+    std::string name = trimWhitespace(oneLine(b->currentTitle()));
+    if (name.empty()) name = b->accessibilityLabel();
+    if (name.empty())
+      if (const Artwork::Entry* e = screenArtwork().entry(b->currentImage().name)) name = e->label;
+    if (!name.empty()) return "button " + inQuotes(name);
+  }
+  for (const View* x = &v; x; x = x->superview().get()) {
+    if (auto wait = dynamic_cast<const WaitView*>(x))
+      return wait->text().empty() ? "the wait view" : "the wait view " + inQuotes(oneLine(wait->text()));
+    if (auto alert = dynamic_cast<const Alert*>(x))
+      return "the alert " + inQuotes(oneLine(alert->title().empty() ? alert->message() : alert->title()));
+    if (auto sheet = dynamic_cast<const ActionSheet*>(x))
+      return sheet->title().empty() ? "the sheet" : "the sheet " + inQuotes(oneLine(sheet->title()));
+    if (auto toast = dynamic_cast<const Toast*>(x)) return "the toast " + inQuotes(oneLine(toast->text()));
+  }
+  // A dim or a cover in the list (`tile "close"`).
+  if (cover)
+    if (auto entry = inList()) return *entry;
+  if (std::string words = oneLine(shownText(v)); !trimWhitespace(words).empty()) return inQuotes(words);
+  return cover ? "something drawn over it" : "that control";
 }
 
 // A whole number, written plainly or as in the list ("[3]").
@@ -268,6 +309,8 @@ std::string secondsText(Duration d) {
 
 Console::Console(std::ostream& out, ConsoleOptions options, Driver driver)
     : out_(out), options_(std::move(options)), driver_(std::move(driver)) {
+  // A refusal names what it speaks of as the screen print does.
+  driver_.naming = personName;
   screens_ = options_.carried.screens;
   shotCount_ = options_.carried.shots;
   lines_ = options_.carried.lines;
@@ -312,6 +355,10 @@ ConsoleOutcome Console::runLines(const std::function<std::optional<std::string>(
     std::string why = !settled ? settled.reason : shown.reason;
     if (options_.script) return {false, lines_, options_.source + ": at the start: " + why, undrawnPictures()};
     out_ << printable(why) << "\n";
+  } else if (!options_.script && awaitingReplies()) {
+    // The first screen of an opening (the application opened again by `restart` among
+    // them) may stand with its wait view while a request is out, as after a command.
+    out_ << "(" << kReplyOnItsWay << ")\n";
   }
   // The lines are numbered on from the console before this one, if any.
   int& number = lines_;
@@ -1097,9 +1144,10 @@ ActionResult Console::back() {
   }
   // Screens that draw their own top bar keep their back button at its left end.
   if (auto b = ownBackButton(driver_)) return changed(driver_.tap(*b));
-  // Elsewhere, the button the list calls "返回" is the one a person takes for it.
+  // Elsewhere, the button or tap area the list calls "返回" (a back arrow drawn as a
+  // picture that takes a tap, the older home's user panel's) is the one a person takes for it.
   for (const Actionable& a : driver_.actionables()) {
-    if (a.kind != Actionable::Kind::Button || !isBackName(a.label)) continue;
+    if ((a.kind != Actionable::Kind::Button && a.kind != Actionable::Kind::Tile) || !isBackName(a.label)) continue;
     auto r = driver_.perform(a);
     if (r) r.reason = "tapped " + inQuotes(a.label);
     return changed(r);

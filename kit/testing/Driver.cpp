@@ -128,16 +128,16 @@ ActionResult Driver::touchAt(const View& target, Point p, Duration held) {
   auto w = window();
   auto hit = w->hitTest(p);
   if (!hit) {
-    if (!target.isUserInteractionEnabled()) return ActionResult::failed(describe(target) + " takes no touches");
+    if (!target.isUserInteractionEnabled()) return ActionResult::failed(named(target) + " takes no touches");
     return ActionResult::failed("nothing takes a touch at " + pointText(p));
   }
   bool onTarget = hit->isDescendantOf(target);
   if (!onTarget && !target.isDescendantOf(*hit))
-    return ActionResult::failed(describe(target) + " is covered by " + describeCover(*hit));
+    return ActionResult::failed(named(target) + " is covered by " + namedCover(*hit));
   if (!onTarget && actsOnTouches(target))
-    return ActionResult::failed(describe(target) + " takes no touches (the touch goes to " + describe(*hit) + ")");
+    return ActionResult::failed(named(target) + " takes no touches (the touch goes to " + named(*hit) + ")");
   if (auto c = dynamic_cast<const Control*>(hit.get()); c && !c->isEnabled())
-    return ActionResult::failed(describe(*c) + " is disabled");
+    return ActionResult::failed(named(*c) + " is disabled");
   auto keep = target.shared_from_this();
   w->touchDown(p);
   if (held > Duration::zero()) {
@@ -156,7 +156,7 @@ ActionResult Driver::hold(const View& view, Duration held) {
   std::shared_ptr<Window> w;
   if (auto shown = onScreen(view, w); !shown) return shown;
   if (auto c = dynamic_cast<const Control*>(&view); c && !c->isEnabled())
-    return ActionResult::failed(describe(view) + " is disabled");
+    return ActionResult::failed(named(view) + " is disabled");
   return touchAt(view, centre(visibleRect(view)), held);
 }
 
@@ -164,7 +164,7 @@ ActionResult Driver::tap(const View& view) {
   std::shared_ptr<Window> w;
   if (auto shown = onScreen(view, w); !shown) return shown;
   if (auto c = dynamic_cast<const Control*>(&view); c && !c->isEnabled())
-    return ActionResult::failed(describe(view) + " is disabled");
+    return ActionResult::failed(named(view) + " is disabled");
   return touchAt(view, centre(visibleRect(view)));
 }
 
@@ -172,8 +172,8 @@ ActionResult Driver::onScreen(const View& view, std::shared_ptr<Window>& w) cons
   w = window();
   if (!w) return ActionResult::failed(kNoWindow);
   layout();
-  if (view.window() != w) return ActionResult::failed(describe(view) + " is not on the screen");
-  if (auto why = whyInvisible(view); !why.empty()) return ActionResult::failed(describe(view) + " " + why);
+  if (view.window() != w) return ActionResult::failed(named(view) + " is not on the screen");
+  if (auto why = whyInvisible(view); !why.empty()) return ActionResult::failed(named(view) + " " + why);
   return ActionResult::done();
 }
 
@@ -187,7 +187,7 @@ ActionResult Driver::drawSignature(const View& view) {
   auto at = [&](Point share) { return Point{r.x() + r.width() * share.x, r.y() + r.height() * share.y}; };
   Point from = at(kCorners[0]);
   if (w->touchDown(from).get() != &view)
-    return (w->touchCancel(), ActionResult::failed("another view is in front of " + describe(view)));
+    return (w->touchCancel(), ActionResult::failed("another view is in front of " + named(view)));
   for (size_t leg = 1; leg < std::size(kCorners); ++leg) {
     Point to = at(kCorners[leg]);
     for (int i = 1; i <= kMovesPerLeg; ++i)
@@ -206,7 +206,7 @@ ActionResult Driver::swipe(const View& view, double dx) {
   const Point from{dx < 0 ? r.maxX() - 10 : r.minX() + 10, r.midY()};
   auto hit = w->touchDown(from);
   if (!hit || !hit->isDescendantOf(view))
-    return (w->touchCancel(), ActionResult::failed("another view is in front of " + describe(view)));
+    return (w->touchCancel(), ActionResult::failed("another view is in front of " + named(view)));
   for (int i = 1; i <= kMoves; ++i) w->touchMove({from.x + dx * i / kMoves, from.y});
   w->touchUp({from.x + dx, from.y});
   return ActionResult::done();
@@ -217,9 +217,9 @@ ActionResult Driver::tap(const View& view, Point point) {
   if (auto shown = onScreen(view, w); !shown) return shown;
   Point p = view.convertTo(point, nullptr);
   if (!visibleRect(view).contains(p))
-    return ActionResult::failed(pointText(point) + " is outside the visible part of " + describe(view));
+    return ActionResult::failed(pointText(point) + " is outside the visible part of " + named(view));
   if (auto c = dynamic_cast<const Control*>(&view); c && !c->isEnabled())
-    return ActionResult::failed(describe(view) + " is disabled");
+    return ActionResult::failed(named(view) + " is disabled");
   return touchAt(view, p);
 }
 
@@ -230,8 +230,8 @@ ActionResult Driver::tapAt(Point p) {
   auto hit = w->hitTest(p);
   if (!hit) return ActionResult::failed("nothing takes a touch at " + pointText(p));
   if (auto c = dynamic_cast<const Control*>(hit.get()); c && !c->isEnabled())
-    return ActionResult::failed(describe(*c) + " is disabled");
-  std::string what = describe(*hit);
+    return ActionResult::failed(named(*c) + " is disabled");
+  std::string what = named(*hit);
   w->touchDown(p);
   w->touchUp(p);
   layout();
@@ -257,12 +257,12 @@ ActionResult Driver::tapText(std::string_view text, TextMatch match) {
 
 ActionResult Driver::focus(View& v) {
   Editable e = editableOf(v);
-  if (!e.view()) return ActionResult::failed(describe(v) + " takes no typing");
+  if (!e.view()) return ActionResult::failed(named(v) + " takes no typing");
   if (e.view()->isFirstResponder()) return ActionResult::done();
-  if (e.text && !e.text->isEditable()) return ActionResult::failed(describe(*e.text) + " is not editable");
+  if (e.text && !e.text->isEditable()) return ActionResult::failed(named(*e.text) + " is not editable");
   if (auto r = tap(*e.view()); !r) return ActionResult::failed("cannot start typing: " + r.reason);
   if (!e.view()->isFirstResponder())
-    return ActionResult::failed(describe(*e.view()) + " did not begin editing (its delegate refused)");
+    return ActionResult::failed(named(*e.view()) + " did not begin editing (its delegate refused)");
   return ActionResult::done();
 }
 
@@ -278,7 +278,7 @@ ActionResult Driver::type(View& v, std::string_view text) {
     // The keyboard goes when the field stops editing; the rest is never typed.
     if (!e.view()->isFirstResponder()) {
       layout();
-      return ActionResult::failed(describe(*e.view()) + " stopped editing after " + std::to_string(typed) + " of " +
+      return ActionResult::failed(named(*e.view()) + " stopped editing after " + std::to_string(typed) + " of " +
                                   std::to_string(keys.size()) + " characters");
     }
     std::string one;
@@ -293,7 +293,7 @@ ActionResult Driver::type(View& v, std::string_view text) {
   }
   layout();
   if (!keys.empty() && refused == keys.size())
-    return ActionResult::failed(describe(*e.view()) + " refused every character of " + inQuotes(shownAs(e, text)));
+    return ActionResult::failed(named(*e.view()) + " refused every character of " + inQuotes(shownAs(e, text)));
   if (refused)
     return ActionResult::done("its delegate refused " + std::to_string(refused) + " of " +
                               std::to_string(keys.size()) + " characters");
@@ -305,7 +305,7 @@ ActionResult Driver::paste(View& v, std::string_view text) {
   Editable e = editableOf(v);
   bool took = e.field ? e.field->paste(text) : e.text->paste(text);
   layout();
-  if (!took) return ActionResult::failed(describe(*e.view()) + " refused the pasted text");
+  if (!took) return ActionResult::failed(named(*e.view()) + " refused the pasted text");
   return ActionResult::done();
 }
 
@@ -317,7 +317,7 @@ ActionResult Driver::deleteBackward(View& v, int count) {
     bool took = e.field ? e.field->deleteBackward() : e.text->deleteBackward();
     if (!took) {
       layout();
-      return ActionResult::failed(describe(*e.view()) + " refused a backspace");
+      return ActionResult::failed(named(*e.view()) + " refused a backspace");
     }
   }
   layout();
@@ -326,11 +326,11 @@ ActionResult Driver::deleteBackward(View& v, int count) {
 
 ActionResult Driver::clear(View& v) {
   Editable e = editableOf(v);
-  if (!e.view()) return ActionResult::failed(describe(v) + " takes no typing");
+  if (!e.view()) return ActionResult::failed(named(v) + " takes no typing");
   if (e.field && e.field->isClearButtonShown() && isVisible(*e.field)) {
     bool took = e.field->pressClear();
     layout();
-    return took ? ActionResult::done() : ActionResult::failed(describe(*e.field) + " refused to be cleared");
+    return took ? ActionResult::done() : ActionResult::failed(named(*e.field) + " refused to be cleared");
   }
   if (auto r = focus(v); !r) return r;
   // Backspaces, each through the delegate, bounded by the text's length.
@@ -342,18 +342,18 @@ ActionResult Driver::clear(View& v) {
   }
   layout();
   if (!textOf(e).empty())
-    return ActionResult::failed(describe(*e.view()) + " kept " + inQuotes(shownAs(e, textOf(e))) + " (its delegate refused a backspace)");
+    return ActionResult::failed(named(*e.view()) + " kept " + inQuotes(shownAs(e, textOf(e))) + " (its delegate refused a backspace)");
   return ActionResult::done();
 }
 
 ActionResult Driver::pressReturn(View& v) {
   Editable e = editableOf(v);
-  if (!e.view()) return ActionResult::failed(describe(v) + " takes no typing");
+  if (!e.view()) return ActionResult::failed(named(v) + " takes no typing");
   if (!e.view()->isFirstResponder())
-    return ActionResult::failed(describe(*e.view()) + " is not being edited; there is no keyboard");
+    return ActionResult::failed(named(*e.view()) + " is not being edited; there is no keyboard");
   bool took = e.field ? e.field->pressReturn() : e.text->type("\n");
   layout();
-  return took ? ActionResult::done() : ActionResult::failed(describe(*e.view()) + " refused the return key");
+  return took ? ActionResult::done() : ActionResult::failed(named(*e.view()) + " refused the return key");
 }
 
 // ---- Lists, scrolling and pickers
@@ -362,15 +362,15 @@ ActionResult Driver::drag(ScrollView& sv, Point by) {
   auto w = window();
   if (!w) return ActionResult::failed(kNoWindow);
   layout();
-  if (auto why = whyInvisible(sv); !why.empty()) return ActionResult::failed(describe(sv) + " " + why);
-  if (!sv.isScrollEnabled()) return ActionResult::failed(describe(sv) + " does not scroll");
+  if (auto why = whyInvisible(sv); !why.empty()) return ActionResult::failed(named(sv) + " " + why);
+  if (!sv.isScrollEnabled()) return ActionResult::failed(named(sv) + " does not scroll");
   auto keep = sv.shared_from_this();
   Point remaining = by;
   // Strokes a finger can make inside the visible part, at most a few hundred of them.
   for (int stroke = 0; (remaining.x != 0 || remaining.y != 0) && stroke < 500; ++stroke) {
     Rect vis = visibleRect(sv);
     if (vis.width() < 48 || vis.height() < 48)
-      return ActionResult::failed(describe(sv) + " shows too little of itself to drag");
+      return ActionResult::failed(named(sv) + " shows too little of itself to drag");
     double maxX = vis.width() - 24, maxY = vis.height() - 24;
     Point s{std::clamp(remaining.x, -maxX, maxX), std::clamp(remaining.y, -maxY, maxY)};
     Point start{s.x > 0 ? vis.maxX() - 12 : s.x < 0 ? vis.minX() + 12 : vis.midX(),
@@ -393,8 +393,8 @@ ActionResult Driver::drag(ScrollView& sv, Point by) {
     if (s.x > 0) s.x = std::min(s.x, start.x - vis.minX() - 12);
     Point end{start.x - s.x, start.y - s.y};
     auto hit = w->hitTest(start);
-    if (!hit) return ActionResult::failed(describe(sv) + " takes no touches");
-    if (!hit->isDescendantOf(sv)) return ActionResult::failed(describe(sv) + " is covered by " + describeCover(*hit));
+    if (!hit) return ActionResult::failed(named(sv) + " takes no touches");
+    if (!hit->isDescendantOf(sv)) return ActionResult::failed(named(sv) + " is covered by " + namedCover(*hit));
     Point before = sv.contentOffset();
     w->touchDown(start);
     double length = std::hypot(s.x, s.y);
@@ -411,7 +411,7 @@ ActionResult Driver::drag(ScrollView& sv, Point by) {
     w->touchUp(end);
     if (std::abs(moved.x) < 0.5 && std::abs(moved.y) < 0.5) {
       layout();
-      return ActionResult::failed(describe(sv) + " did not move under the finger");
+      return ActionResult::failed(named(sv) + " did not move under the finger");
     }
     remaining = {remaining.x - s.x, remaining.y - s.y};
   }
@@ -451,14 +451,14 @@ std::vector<std::shared_ptr<TableCell>> Driver::visibleCells(TableView& table) c
 ActionResult Driver::selectRow(TableView& table, IndexPath path) {
   if (!window()) return ActionResult::failed(kNoWindow);
   layout();
-  if (auto why = whyInvisible(table); !why.empty()) return ActionResult::failed(describe(table) + " " + why);
+  if (auto why = whyInvisible(table); !why.empty()) return ActionResult::failed(named(table) + " " + why);
   int sections = table.numberOfSections();
   if (path.section < 0 || path.section >= sections)
-    return ActionResult::failed(describe(table) + " has no section " + std::to_string(path.section) + " (it has " +
+    return ActionResult::failed(named(table) + " has no section " + std::to_string(path.section) + " (it has " +
                                 std::to_string(sections) + ")");
   int rows = table.numberOfRows(path.section);
   if (path.row < 0 || path.row >= rows)
-    return ActionResult::failed("section " + std::to_string(path.section) + " of " + describe(table) + " has no row " +
+    return ActionResult::failed("section " + std::to_string(path.section) + " of " + named(table) + " has no row " +
                                 std::to_string(path.row) + " (it has " + std::to_string(rows) + ")");
 
   // The part of the content a person sees: inside the insets and the visible part.
@@ -479,21 +479,21 @@ ActionResult Driver::selectRow(TableView& table, IndexPath path) {
   auto cell = table.cellForRow(path);
   if (!cell)
     return ActionResult::failed("row " + std::to_string(path.section) + "." + std::to_string(path.row) + " of " +
-                                describe(table) + " has no cell in view");
+                                named(table) + " has no cell in view");
   return tap(*cell);
 }
 
 ActionResult Driver::pick(PickerView& picker, int row, int component) {
   if (!window()) return ActionResult::failed(kNoWindow);
   layout();
-  if (auto why = whyInvisible(picker); !why.empty()) return ActionResult::failed(describe(picker) + " " + why);
+  if (auto why = whyInvisible(picker); !why.empty()) return ActionResult::failed(named(picker) + " " + why);
   int components = picker.numberOfComponents();
   if (component < 0 || component >= components)
-    return ActionResult::failed(describe(picker) + " has no column " + std::to_string(component) + " (it has " +
+    return ActionResult::failed(named(picker) + " has no column " + std::to_string(component) + " (it has " +
                                 std::to_string(components) + ")");
   int rows = picker.numberOfRows(component);
   if (!picker.pick(row, component))
-    return ActionResult::failed("column " + std::to_string(component) + " of " + describe(picker) + " has no row " +
+    return ActionResult::failed("column " + std::to_string(component) + " of " + named(picker) + " has no row " +
                                 std::to_string(row) + " (it has " + std::to_string(rows) + ")");
   layout();
   return ActionResult::done();
@@ -508,7 +508,7 @@ ActionResult Driver::pick(PickerView& picker, std::string_view title, int compon
     if (t == title) return pick(picker, r, component);
     if (r < 8) some += (r ? ", " : "") + inQuotes(t);
   }
-  return ActionResult::failed(describe(picker) + " has no row " + inQuotes(title) +
+  return ActionResult::failed(named(picker) + " has no row " + inQuotes(title) +
                               (rows ? " (its rows: " + some + (rows > 8 ? ", ..." : "") + ")" : " (it has no rows)"));
 }
 
@@ -620,7 +620,7 @@ ActionResult Driver::perform(const Actionable& entry, std::string_view text) {
     }
     case Actionable::Action::Pick: {
       auto picker = std::dynamic_pointer_cast<PickerView>(v);
-      if (!picker) return ActionResult::failed(describe(*v) + " is no picker");
+      if (!picker) return ActionResult::failed(named(*v) + " is no picker");
       // "row", "title", or "column:row" / "column:title".
       int component = 0;
       std::string_view what = text;

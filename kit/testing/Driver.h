@@ -15,6 +15,7 @@
 #include "kit/testing/ViewQuery.h"
 #include "kit/ui/TableView.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -172,7 +173,14 @@ public:
   // The picture names on the window that nothing could draw (see undrawnPictures).
   std::vector<std::string> undrawnPictures() const;
 
+  // How a refusal names a view, and the view a touch landed on instead (cover: true):
+  // by default the kit's description ("Button \"确定\""); the console names them as the
+  // screen print does.
+  std::function<std::string(const View& view, bool cover)> naming{};
+
 private:
+  std::string named(const View& view) const { return naming ? naming(view, false) : describe(view); }
+  std::string namedCover(const View& hit) const { return naming ? naming(hit, true) : describeCover(hit); }
   // Done when the view is on the driver's window (w) and can be seen, after the display pass.
   ActionResult onScreen(const View& view, std::shared_ptr<Window>& w) const;
   ActionResult touchAt(const View& target, Point point, Duration held = Duration::zero());

@@ -6,6 +6,7 @@
 #include "kit/core/Runtime.h"
 #include "kit/core/Text.h"
 #include "kit/gfx/Artwork.h"
+#include "kit/gfx/CairoCanvas.h"
 #include "kit/gfx/TextMetrics.h"
 #include "kit/testing/ViewQuery.h"
 #include "kit/ui/ActionSheet.h"
@@ -63,6 +64,18 @@ bool hasTapGesture(const View& v) {
   for (auto& g : v.gestureRecognizers())
     if (g->isEnabled() && dynamic_cast<const TapGesture*>(g.get())) return true;
   return false;
+}
+
+// Whether the view takes taps only at times and not now (a resend label while its
+// countdown runs): it has tap recognisers, all turned off.
+bool tapsTurnedOff(const View& v) {
+  bool any = false;
+  for (auto& g : v.gestureRecognizers())
+    if (dynamic_cast<const TapGesture*>(g.get())) {
+      if (g->isEnabled()) return false;
+      any = true;
+    }
+  return any;
 }
 
 bool hasLongPressGesture(const View& v) {
@@ -875,6 +888,45 @@ std::string headingOf(const Actionable& a, const std::vector<std::shared_ptr<Vie
 // A tap area of words just right of a tick box that the box goes by ("我已阅读并同意") is
 // the box's words: a tap on them ticks it. It is one entry, the tick box, as a row and the
 // tile that fills it are.
+// Whether the view is drawn as a small red disc without words (an unread mark on a tab
+// or a message's row), however it is made: a round red background, a circle it draws
+// itself, a picture of one. Read from its pixels, drawn alone.
+bool redDot(const View& v) {
+  constexpr double kMostSide = 14, kLeastSide = 3;
+  const Rect b = v.bounds();
+  if (b.width() < kLeastSide || b.width() > kMostSide || std::abs(b.width() - b.height()) > 2) return false;
+  if (dynamic_cast<const Label*>(&v) || dynamic_cast<const Control*>(&v) || !v.subviews().empty()) return false;
+  constexpr int kScale = 2;
+  const int w = static_cast<int>(std::lround(b.width() * kScale)), h = static_cast<int>(std::lround(b.height() * kScale));
+  CairoCanvas canvas(w, h, kScale);
+  drawView(v, canvas);
+  const Image picture = canvas.image();
+  auto red = [&](int x, int y) {
+    const Pixel p = picture.pixel(x, y);
+    return p.alpha >= 200 && p.red >= 170 && p.green <= 110 && p.blue <= 110;
+  };
+  int reds = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) reds += red(x, y) ? 1 : 0;
+  // Mostly red, and round: its corners are not.
+  return reds * 2 >= w * h && !red(0, 0) && !red(w - 1, 0) && !red(0, h - 1) && !red(w - 1, h - 1);
+}
+
+// A control or row with a red dot on it (the settlement tab while it has news, an unread
+// message) reads "red dot" in its state: the smallest entry that holds the dot.
+void markRedDots(const Window& window, std::vector<Actionable>& out, const ScreenCovers& covers) {
+  for (auto& v : visibleViews(window, [](const View& x) { return !dynamic_cast<const Window*>(&x); })) {
+    if (!redDot(*v) || covers.hides(*v)) continue;
+    const Point dot = centre(visibleRect(*v));
+    Actionable* holder = nullptr;
+    for (Actionable& a : out)
+      if (a.frame.contains(dot) && (!holder || a.frame.width() * a.frame.height() < holder->frame.width() * holder->frame.height()))
+        holder = &a;
+    if (holder && holder->state.find("red dot") == std::string::npos)
+      holder->state += holder->state.empty() ? "red dot" : ", red dot";
+  }
+}
+
 void foldTickBoxWords(std::vector<Actionable>& out) {
   std::erase_if(out, [&](const Actionable& words) {
     if (words.kind != Actionable::Kind::Tile || words.label.empty()) return false;
@@ -1053,6 +1105,9 @@ std::vector<Actionable> collectActionables(const Window& window, const View* typ
   auto laidOutCaption = [&](const View& v) {
     return captionOf(v, laidOutLabels(), true);
   };
+  // Whether a box stands in front of the screen's words (a block of the screen print),
+  // read when a screen's background takes a tap.
+  std::optional<bool> boxInFront;
   // Where the controls a hint line may belong to stand, read when a name needs them.
   std::optional<std::vector<Rect>> controls;
   auto controlPlaces = [&]() -> const std::vector<Rect>& {
@@ -1096,8 +1151,10 @@ std::vector<Actionable> collectActionables(const Window& window, const View* typ
   // The controls on the window, read when a cover needs them (what it keeps from the touch).
   std::optional<std::vector<std::shared_ptr<View>>> everyControl;
   auto coverOn = [&](const View& v) {
+    // Controls and tap areas (a list's row on a screen moved aside) a cover keeps from the touch.
     if (!everyControl)
-      everyControl = visibleViews(window, [](const View& x) { return dynamic_cast<const Control*>(&x) != nullptr; });
+      everyControl =
+          visibleViews(window, [](const View& x) { return dynamic_cast<const Control*>(&x) != nullptr || hasTapGesture(x); });
     return isCover(window, v, covers, *everyControl);
   };
   // The one of a set of like controls drawn as chosen (a tier, a tab).
@@ -1121,6 +1178,16 @@ std::vector<Actionable> collectActionables(const Window& window, const View* typ
     if (a.state.empty() && showsPhoto(*v)) a.state = "holds a photo";
     a.view = v;
     out.push_back(std::move(a));
+  };
+  // A tap area where a finger reaches it: at its middle, else (a cover whose middle a
+  // panel lies on) beside the panel.
+  auto pushWhereReached = [&](Actionable a, const std::shared_ptr<View>& v, const Rect& r) {
+    if (reachesItself(window, *v, centre(r))) {
+      push(std::move(a), v);
+    } else if (auto around = reachedAround(window, *v, r)) {
+      a.frame = *around;
+      push(std::move(a), v);
+    }
   };
   for (auto& v : visibleViews(window, [](const View&) { return true; })) {
     Rect r = visibleRect(*v);
@@ -1303,7 +1370,13 @@ std::vector<Actionable> collectActionables(const Window& window, const View* typ
       a.row = *path;
       a.list = table;
       a.enabled = table->allowsSelection();
-      if (cell->accessoryKind() == AccessoryKind::Checkmark) a.state = "checked";
+      // A tick drawn in the row as a picture of its own (the default address's) is its
+      // checkmark as much as the list's own accessory.
+      const bool tickDrawn = !visibleViews(*cell, [&](const View& x) {
+                                return dynamic_cast<const ImageView*>(&x) && !dynamic_cast<const Control*>(x.superview().get()) &&
+                                       tickMark(x, artwork) == true && !covers.hides(x);
+                              }).empty();
+      if (cell->accessoryKind() == AccessoryKind::Checkmark || tickDrawn) a.state = "checked";
       else if (showsSelection(*cell)) a.state = "selected";
       // Its own words: those of a control inside it (a ball, a button) name that control.
       a.label = innerText(*cell, covers, 2, true);
@@ -1340,11 +1413,13 @@ std::vector<Actionable> collectActionables(const Window& window, const View* typ
       if (a.label.empty()) a.label = besideLabel(*v, labels, controlPlaces());
       if (a.label.empty()) a.label = "pad";
       if (reaches(window, *v, centre(r))) push(a, v);
-    } else if (!dynamic_cast<Control*>(v.get()) && (hasTapGesture(*v) || hasLongPressGesture(*v))) {
+    } else if (!dynamic_cast<Control*>(v.get()) && (hasTapGesture(*v) || hasLongPressGesture(*v) || tapsTurnedOff(*v))) {
       a.kind = Actionable::Kind::Tile;
       // A view that takes only a long press (a picture saved by pressing on it) is listed
       // too, so that hold reaches it; a tap on it does nothing.
-      if (!hasTapGesture(*v)) a.action = Actionable::Action::Hold;
+      if (!hasTapGesture(*v) && hasLongPressGesture(*v)) a.action = Actionable::Action::Hold;
+      // One whose taps are off for now is listed disabled, as a disabled button is.
+      a.enabled = hasTapGesture(*v) || hasLongPressGesture(*v);
       // The words of a picture laid exactly over the tap area (a guide's "touch anywhere").
       auto laidOverWords = [&] {
         std::string words;
@@ -1367,12 +1442,22 @@ std::vector<Actionable> collectActionables(const Window& window, const View* typ
         a.label = !v->accessibilityLabel().empty() ? v->accessibilityLabel()
                   : holdsField(*v)                 ? kKeyboardDimName
                                                    : kDimName;
-        if (reachesItself(window, *v, centre(r))) {
-          push(a, v);
-        } else if (auto around = reachedAround(window, *v, r)) {
-          a.frame = *around;
-          push(a, v);
+        pushWhereReached(std::move(a), v, r);
+        continue;
+      }
+      // A screen's own background: the words on it are the screen's, read as words, and
+      // name no tap area. While a box stands in front on it (a card's password over the
+      // rows), a tap beside the box takes the box away: it goes by that, `tile "close"`;
+      // otherwise nothing a person sees tells what a tap there does, and it is left out.
+      if (v->owningScreen() && !drawsPicture(*v) && v->accessibilityLabel().empty()) {
+        if (!boxInFront) {
+          boxInFront = false;
+          for (const ScreenWord& w : screenWords(window))
+            if (w.inFront && r.contains(centre(w.blockPlace))) boxInFront = true;
         }
+        if (!*boxInFront) continue;
+        a.label = kDimName;
+        pushWhereReached(std::move(a), v, r);
         continue;
       }
       a.label = seenText(*v);
@@ -1435,13 +1520,7 @@ std::vector<Actionable> collectActionables(const Window& window, const View* typ
       // person knows of: it is left out.
       if (a.label.empty() && a.kind != Actionable::Kind::TickBox && (!drawsPicture(*v) || namedUnderBar(*v))) continue;
       if (a.label.empty()) a.label = "tile";
-      if (reachesItself(window, *v, centre(r))) {
-        push(a, v);
-      } else if (auto around = reachedAround(window, *v, r)) {
-        // A cover whose middle a panel lies on: a finger touches it beside the panel.
-        a.frame = *around;
-        push(a, v);
-      }
+      pushWhereReached(std::move(a), v, r);
     }
   }
   mergeTwins(window, out);
@@ -1451,6 +1530,7 @@ std::vector<Actionable> collectActionables(const Window& window, const View* typ
   nameLinksBesideTickBoxes(out);
   choicesAmongTickBoxes(out);
   tellApart(out, covers, labels, artwork);
+  markRedDots(window, out, covers);
   inReadingOrder(out);
   for (size_t i = 0; i < out.size(); ++i) out[i].number = static_cast<int>(i) + 1;
   return out;

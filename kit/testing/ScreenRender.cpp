@@ -676,6 +676,10 @@ private:
     const double gaps = kPickerWheelGap * std::max(0, n - 1);
     const double narrowed = total + gaps > b.width() && total > 0 ? std::max(0.0, b.width() - gaps) / total : 1;
     double x = b.midX() - (total * narrowed + gaps) / 2;
+    // The wheels turn behind the picker's face: a row beyond its edge is cut there, never
+    // drawn over what lies below the picker.
+    c_.save();
+    c_.clipToRect(b);
     for (int c = 0; c < n; ++c) {
       double w = p.widthForComponent(c) * narrowed, h = p.rowHeight(c);
       // The row's type fits its height, and a long title is made smaller, down to
@@ -707,6 +711,7 @@ private:
       }
       x += w + kPickerWheelGap;
     }
+    c_.restore();
     double h = n > 0 ? p.rowHeight(0) : 32;
     line({b.minX(), b.midY() - h / 2}, {b.maxX(), b.midY() - h / 2}, faded(kHairline, alpha), 0.5);
     line({b.minX(), b.midY() + h / 2}, {b.maxX(), b.midY() + h / 2}, faded(kHairline, alpha), 0.5);

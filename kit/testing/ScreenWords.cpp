@@ -606,6 +606,22 @@ bool seenThroughCover(const Window& window, const View& v, Point p, const std::m
   return laidOut.width() >= whole.width() * 0.5 && laidOut.height() >= whole.height() * 0.5;
 }
 
+// Whether the view lies on the page of a screen shrunk and moved aside for a help panel
+// beside it: the screen's own view drawn smaller, unturned, and the view not in a part of it
+// laid beyond the page's own place (the help panel the screen adds right of its page). Its
+// words are read apart from the panel's, as they are while a clear cover lies over the
+// page, since the picture is the same.
+bool insideShrunkScreen(const View& v, const Rect& page) {
+  const View* part = nullptr;
+  for (const View* a = &v; a; part = a, a = a->superview().get()) {
+    const Transform& t = a->transform();
+    if (!a->owningScreen() || t.b != 0 || t.c != 0 || !(t.a < 0.99 && t.d < 0.99 && t.a > 0 && t.d > 0)) continue;
+    const Rect onPage = part ? part->frame().intersection(Rect{0, 0, page.width(), page.height()}) : Rect{};
+    return !part || (onPage.width() >= 1 && onPage.height() >= 1);
+  }
+  return false;
+}
+
 // Whether the view is a tile of a grid: no control, and beside it in what holds it stands
 // another view of its size on its row, apart from it (a goods tile of a row of two).
 bool gridTile(const View& v) {
@@ -635,7 +651,7 @@ void markBlocks(const Window& window, std::vector<ScreenWord>& words, const std:
   std::vector<Point> behind;
   std::vector<bool> isBehind(words.size(), false);
   for (size_t i = 0; i < words.size(); ++i)
-    if (seenThroughCover(window, *views[i], middle(words[i].place), order)) {
+    if (seenThroughCover(window, *views[i], middle(words[i].place), order) || insideShrunkScreen(*views[i], window.bounds())) {
       isBehind[i] = true;
       behind.push_back(middle(words[i].place));
     }
@@ -650,8 +666,79 @@ void markBlocks(const Window& window, std::vector<ScreenWord>& words, const std:
         // that draws the words.
         if (!dynamic_cast<const Control*>(a)) panel = r;
       }
-      if (panel) words[i].blockPlace = *panel;
+      if (panel) {
+        words[i].blockPlace = *panel;
+        words[i].inFront = true;
+      }
     }
+  // A panel on a dim of its own, the two under another cover (a nickname prompt's box under
+  // the stock guide's shade, its button under the guide's close area): its words are read
+  // as its block as they are without that cover.
+  const Rect whole = window.bounds();
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (!words[i].blockPlace.isEmpty()) continue;
+    for (const View* d = views[i]->superview().get(); d && d != &window && d->superview(); d = d->superview().get()) {
+      const Rect laidOut = d->convertTo(d->bounds(), nullptr), dimPlace = visibleRect(*d);
+      const auto dimAt = order.find(d);
+      if (laidOut.width() < whole.width() * 0.5 || laidOut.height() < whole.height() * 0.5 || dimAt == order.end())
+        continue;
+      // The words under that dim: drawn before it, outside it, where it lies.
+      std::vector<Rect> under;
+      for (size_t j = 0; j < words.size(); ++j) {
+        const auto at = order.find(views[j]);
+        if (at != order.end() && at->second < dimAt->second && !views[j]->isDescendantOf(*d) &&
+            dimPlace.contains(middle(words[j].place)))
+          under.push_back(words[j].place);
+      }
+      if (under.empty()) continue;
+      // The largest view holding the word that none of them shows through (a word the
+      // panel cuts in two, "自 … 多 >" on either side of it, is not inside it).
+      std::optional<Rect> panel;
+      for (const View* a = views[i]->superview().get(); a && a != d; a = a->superview().get()) {
+        const Rect r = visibleRect(*a).insetBy(-0.5, -0.5);
+        if (std::any_of(under.begin(), under.end(), [&](const Rect& p) {
+              return p.minX() >= r.minX() && p.maxX() <= r.maxX() && p.minY() >= r.minY() && p.maxY() <= r.maxY();
+            }))
+          break;
+        if (!dynamic_cast<const Control*>(a)) panel = r;
+      }
+      if (panel) {
+        words[i].blockPlace = *panel;
+        words[i].inFront = true;
+      }
+      break;
+    }
+  }
+  // A see-through box in front of other words, drawn over them with a tinted face of its
+  // own (the dark box of a card's number and password over the rows behind it): its words
+  // are read as its block, not among the lines of the words that show through it.
+  // A box within the screen: not a dim laid over it, nor a bar across it.
+  auto seeThroughFace = [&](const View& a) {
+    double strength = a.backgroundColor().alpha;
+    for (const View* u = &a; u; u = u->superview().get()) strength *= u->alpha();
+    const Rect laidOut = a.convertTo(a.bounds(), nullptr);
+    return strength > 0.01 && strength < 0.99 && laidOut.width() < whole.width() * 0.9;
+  };
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (!words[i].blockPlace.isEmpty()) continue;
+    for (const View* a = views[i]->superview().get(); a && a != &window && a->superview(); a = a->superview().get()) {
+      if (dynamic_cast<const Control*>(a) || !seeThroughFace(*a) || !order.contains(a)) continue;
+      const Rect box = visibleRect(*a);
+      const size_t drawnAt = order.at(a);
+      const bool overOthers = std::any_of(words.begin(), words.end(), [&](const ScreenWord& w) {
+        const View* other = views[static_cast<size_t>(&w - words.data())];
+        const auto at = order.find(other);
+        const Rect under = w.place.intersection(box);
+        return at != order.end() && at->second < drawnAt && !other->isDescendantOf(*a) && under.width() >= 1 &&
+               under.height() >= 1;
+      });
+      if (overOthers) {
+        words[i].blockPlace = box;
+        words[i].inFront = true;
+        break;
+      }
+    }
+  }
   std::map<const View*, std::vector<size_t>> tiles;
   for (size_t i = 0; i < words.size(); ++i) {
     if (!words[i].blockPlace.isEmpty()) continue;
@@ -731,8 +818,12 @@ std::vector<ScreenWord> screenWords(const Window& window) {
         const double width = std::min(TextMetrics::width(text, f->font()), box.width()), lh = f->font().lineHeight();
         own.push_back({text, Rect{alignedLineX(f->textAlignment(), box.minX(), box.width(), width), box.midY() - lh / 2, width, lh},
                        0, f->font(), f->textColor(), f->textAlignment()});
-      } else if (dynamic_cast<const ImageView*>(&v) && own.size() == 1 && own.front().text.empty() &&
-                 !v.accessibilityLabel().empty()) {
+      } else if (auto picture = dynamic_cast<const ImageView*>(&v); picture && own.size() == 1 &&
+                 own.front().text.empty() && !v.accessibilityLabel().empty() && picture->currentImage().image &&
+                 !picture->currentImage().image->isEmpty()) {
+        // A picture of pixels (a banner) draws its words in them: the screen reader's name
+        // for it says them. An empty picture box draws no words, and its name ("商品图片"),
+        // drawn nowhere, is not read.
         own.front().text = v.accessibilityLabel();
       }
     }

@@ -43,6 +43,8 @@ struct ScreenWord {
   // of what shows through a dim or a cover beside it (an alert, a help panel), or a tile
   // of a grid (a goods tile's name and price): its words are read as a block of their own.
   Rect blockPlace{};
+  // The block is a panel or a box in front of what shows around it (not a tile of a grid).
+  bool inFront = false;
 };
 
 // How the view is turned on the screen, in the nearest quarter turns clockwise (0 to 3).

@@ -40,16 +40,25 @@ kit::ActionResult failNextRead(ReaderPlug& plug, const std::string& how) {
 
 }  // namespace
 
-std::vector<kit::ConsoleCommand> readerConsoleCommands() {
+std::vector<kit::ConsoleCommand> readerConsoleCommands(std::shared_ptr<ReaderAtHand> hand) {
+  if (!hand) hand = std::make_shared<ReaderAtHand>();
   auto plug = std::make_shared<ReaderPlug>();
+  // The phone's own devices outlast the application: the reader in the jack or within
+  // reach before it closed is there for the new opening, with the card it was to read.
+  if (hand->kind) {
+    std::string error;
+    if (!plug->plug(*hand->kind, error)) *hand = {};
+    else if (!hand->card.empty() && !plug->present(hand->card, hand->pin, error)) hand->card.clear(), hand->pin.clear();
+  }
   kit::ConsoleCommand reader{
       "reader", "reader KIND|off|fail STATUS|fail silent",
       "plug a simulated card reader of kind 0 to 12 in, take it away, or make its next card read fail",
-      [plug](const std::vector<std::string>& arguments) {
+      [plug, hand](const std::vector<std::string>& arguments) {
         if (arguments.size() == 2 && arguments[0] == "fail") return failNextRead(*plug, arguments[1]);
         if (arguments.size() != 1) return kit::ActionResult::failed("reader needs a kind from 0 to 12, or off");
         if (arguments[0] == "off") {
           plug->unplug();
+          *hand = {};
           return kit::ActionResult::done("the reader is taken away");
         }
         const std::string& text = arguments[0];
@@ -57,16 +66,19 @@ std::vector<kit::ConsoleCommand> readerConsoleCommands() {
           return kit::ActionResult::failed("\"" + text + "\" is not a reader kind (0 to 12, or off)");
         std::string error;
         if (!plug->plug(std::atoi(text.c_str()), error)) return kit::ActionResult::failed(error);
+        *hand = {std::atoi(text.c_str()), {}, {}};
         return kit::ActionResult::done("reader " + text + " is plugged in");
       }};
   kit::ConsoleCommand card{
       "card", "card CARD [PIN]", "the test card the reader reads next: stripe, chip, credit or its number",
-      [plug](const std::vector<std::string>& arguments) {
+      [plug, hand](const std::vector<std::string>& arguments) {
         if (arguments.empty() || arguments.size() > 2)
           return kit::ActionResult::failed("card needs stripe, chip, credit or a test card's number, and may take a PIN");
         std::string error;
         if (!plug->present(arguments[0], arguments.size() == 2 ? arguments[1] : std::string(), error))
           return kit::ActionResult::failed(error);
+        hand->card = arguments[0];
+        hand->pin = arguments.size() == 2 ? arguments[1] : std::string();
         const std::vector<std::string> shown = maskedCard(arguments);
         return kit::ActionResult::done("the reader reads card " + shown[0] + " next" +
                                        (shown.size() == 2 ? ", its PIN typed on its keypad" : ""));

@@ -12,12 +12,27 @@
 //                          keypad, the PIN typed there (default: the card's own)
 #include "kit/testing/Console.h"
 
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace sim {
 
+// What the person's hand keeps at the phone whatever becomes of the application: the
+// reader plugged in (its kind) and the card it reads next, with the PIN typed on its
+// keypad (empty: the card's own). The application closed and opened again finds that
+// reader still plugged in and that card presented.
+struct ReaderAtHand {
+  std::optional<int> kind{};
+  std::string card{};
+  std::string pin{};
+};
+
 // Commands sharing one plugged reader, which goes with the last of them. Made after
-// the phone's audio session and radio exist and let go before them.
-std::vector<kit::ConsoleCommand> readerConsoleCommands();
+// the phone's audio session and radio exist and let go before them; the reader the hand
+// holds (when given) is plugged in again at once, and each command keeps the hand up to
+// date for the next opening of the application.
+std::vector<kit::ConsoleCommand> readerConsoleCommands(std::shared_ptr<ReaderAtHand> hand = nullptr);
 
 }  // namespace sim

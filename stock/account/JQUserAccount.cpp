@@ -260,6 +260,8 @@ void JQUserDetailController::viewDidLoad() {
 void JQUserDetailController::setUserIcon() {
   if (!sheet_) {
     sheet_ = kit::ActionSheet::make("设置头像");
+    // The translucent black look: dark rows with white titles.
+    sheet_->setBlackStyle(true);
     std::weak_ptr<kit::Screen> weak = weak_from_this();
     sheet_->addButton("拍照", kit::DialogButtonStyle::Default, [weak] {
       if (auto self = std::static_pointer_cast<JQUserDetailController>(weak.lock())) self->pick(true);

@@ -88,7 +88,8 @@ void TWLUserIdentificationPhotoUploadViewController::viewDidLoad() {
   auto guide = kit::Button::make({w - 85, barItemY(), 80, 44});
   guide->setTitle("拍照指南", kit::ControlState::Normal);
   guide->titleLabel()->setFont(kit::Font::system(16));
-  guide->setTitleColor(auth::kTextDarkGrey, kit::ControlState::Normal);
+  // The platform's dark grey (a third of white), not the headings' (43, 50, 58).
+  guide->setTitleColor(kit::Color::white(1.0 / 3), kit::ControlState::Normal);
   guide->setBackgroundColor(kit::Color::clear());
   guide->onTap = [weak](kit::Button&) {
     if (auto self = weak.lock()) self->showPhotoInstruction();

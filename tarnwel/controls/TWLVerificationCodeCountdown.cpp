@@ -2,6 +2,7 @@
 
 #include "kit/core/Timer.h"
 #include "kit/device/DeviceServices.h"
+#include "kit/ui/Gesture.h"
 #include "kit/ui/Label.h"
 #include "tarnwel/controls/TWLAccountSupport.h"
 
@@ -20,6 +21,7 @@ void TWLVerificationCodeCountdown::startVerificationCodeTimer() {
   stop();
   secondsCountDown_ = secondsCountInitialized_;
   if (label_) label_->setTextColor(account::kGrey);
+  takesTaps(false);
 
   // Background running time, so that the count goes on in the background. Should
   // the system's limit come first, the time is handed back rather than overrun.
@@ -44,6 +46,7 @@ void TWLVerificationCodeCountdown::timeFireMethod() {
     label_->setText(resendText_);
     label_->setTextColor(account::kBlue);
   }
+  takesTaps(true);
 }
 
 void TWLVerificationCodeCountdown::cancel() {
@@ -54,12 +57,18 @@ void TWLVerificationCodeCountdown::cancel() {
     label_->setText(resendText_);
     label_->setTextColor(account::kBlue);
   }
+  takesTaps(true);
 }
 
 void TWLVerificationCodeCountdown::stop() {
   if (countDownTimer_) countDownTimer_->invalidate();
   countDownTimer_.reset();
   endBackgroundTask();
+}
+
+void TWLVerificationCodeCountdown::takesTaps(bool taps) {
+  if (!label_) return;
+  for (auto& gesture : label_->gestureRecognizers()) gesture->setEnabled(taps);
 }
 
 void TWLVerificationCodeCountdown::endBackgroundTask() {

@@ -6,7 +6,8 @@
 // countdown is over. The account and payment forms write "     重新发送" (five blanks
 // before it); the repayment and transfer SMS check writes "重新发送". While it counts it holds background running time from the system, so the
 // count goes on while the application is in the background; the time is handed back
-// when the count ends or the countdown goes away, never left to run out.
+// when the count ends or the countdown goes away, never left to run out. While it counts
+// the label takes no tap (a tap then would do nothing), as its grey shows.
 #include "kit/device/BackgroundTasks.h"
 
 #include <cstdint>
@@ -56,6 +57,8 @@ public:
 private:
   void stop();
   void endBackgroundTask();
+  // Turns the label's taps on or off.
+  void takesTaps(bool taps);
 
   std::shared_ptr<kit::Label> label_;
   std::string resendText_;

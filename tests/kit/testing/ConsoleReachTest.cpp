@@ -155,6 +155,69 @@ TEST(ConsoleBarBack, TakesTheBarsLeftButtonOnlyWhenItGoesBack) {
   }
 }
 
+// A back arrow drawn as a picture that takes a tap (the older home's user panel) is a way
+// back; and a refusal names what it speaks of as the screen print does, never by a class
+// or a picture file.
+TEST(ConsoleBack, TakesABackArrowTapAreaAndSaysWhatCoversTheBackButton) {
+  RuntimeOptions options;
+  options.resources = std::string(TARNWEL_SOURCE_DIR) + "/resources";
+  Runtime runtime(options);
+  UiContext ui;
+  DeviceServices device;
+  auto stack = NavigationStack::make(std::make_shared<Screen>());
+  ui.window()->setRootScreen(stack);
+  auto screen = std::make_shared<Screen>();
+  int barTaps = 0, arrowTaps = 0;
+  auto left = Button::make({0, 0, 44, 44});
+  left->setImage("default_nav_back");
+  left->onTap = [&barTaps](Button&) { ++barTaps; };
+  screen->navigationItem().leftItems = {BarItem::custom(left)};
+  stack->push(screen, false);
+  runtime.drain();
+  std::ostringstream out;
+  Console console(out);
+  auto wait = WaitView::make("登录中...");
+  wait->showIn(*ui.window());
+  runtime.drain();
+  console.show();
+  EXPECT_EQ(console.execute("back").reason, "button \"返回\" is covered by the wait view \"登录中...\"");
+  wait->hide();
+  // A panel whose own top bar is gone: its arrow is a picture that takes a tap, low on the screen.
+  screen->navigationItem().leftItems = {};
+  stack->setNavigationBarHidden(true, false);
+  auto arrow = ImageView::make({10, 100, 40, 40}, "registration_nav_back");
+  arrow->setUserInteractionEnabled(true);
+  arrow->addGestureRecognizer(TapGesture::make([&arrowTaps](TapGesture&) { ++arrowTaps; }));
+  screen->view()->addSubview(arrow);
+  runtime.drain();
+  console.show();
+  const ActionResult r = console.execute("back");
+  EXPECT_TRUE(r) << r.reason << "\n" << out.str();
+  EXPECT_EQ(arrowTaps, 1);
+  EXPECT_EQ(barTaps, 0);
+}
+
+// The first screen of an opening (the application opened again by a restart among them),
+// shown while a request is out, says so under it as a screen shown after a command does.
+TEST(ConsoleOpening, SaysUnderTheFirstScreenThatAReplyIsOnItsWay) {
+  for (const bool out : {true, false}) {
+    Runtime runtime;
+    UiContext ui;
+    DeviceServices device;
+    ui.window()->setRootScreen(std::make_shared<Screen>());
+    std::ostringstream printed;
+    ConsoleOptions options;
+    options.awaitingReplies = [out] { return out; };
+    options.replyPatience = Duration::zero();
+    Console console(printed, options);
+    std::istringstream typed("quit\n");
+    console.run(typed);
+    const bool said = printed.str().find("(a reply is still on its way; the screen is shown again when it changes)") !=
+                      std::string::npos;
+    EXPECT_EQ(said, out) << printed.str();
+  }
+}
+
 TEST_F(ConsoleReachTest, CancelClosesSheetsAndTheComposer) {
   EXPECT_FALSE(run("cancel")) << "nothing waits yet";
   ASSERT_TRUE(run("tap 通知"));

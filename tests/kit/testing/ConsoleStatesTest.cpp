@@ -842,6 +842,40 @@ TEST_F(ConsoleStatesTest, NamesACoverByWhatATapOnItDoes) {
        },
        {"[1] button \"close\" (tap)"},
        {"设置昵称", "确定"}},
+      {"a clear cover over a list moved aside whose rows are tap areas, not controls",
+       [&](Screen&, View& root) {
+         auto list = View::make({-250, 40, 320, 400});
+         list->setBackgroundColor(Color::white());
+         auto row = tappable(View::make({0, 20, 320, 60}));
+         row->addSubview(Label::make({200, 20, 115, 20}, "演示用户"));
+         list->addSubview(row);
+         root.addSubview(list);
+         helpPanel(root, {70, 0, 250, 480});
+         root.addSubview(tappable(View::make({-250, 40, 320, 400})));
+       },
+       {"[1] tile \"close\" (tap)"},
+       {"购物卡充值说明"}},
+      {"a screen's background that takes a tap, a see-through box in front on it: a tap beside the box closes it",
+       [&](Screen&, View& root) {
+         tappable(root.shared_from_this());
+         root.addSubview(Label::make({13, 100, 120, 20}, "手续费"));
+         auto box = View::make({60, 90, 200, 60});
+         box->setBackgroundColor(Color::black().withAlpha(0.7));
+         auto password = Label::make({20, 20, 160, 20}, "密码：53441020");
+         password->setTextColor(Color::white());
+         box->addSubview(password);
+         root.addSubview(box);
+       },
+       {"[1] tile \"close\" (tap)"},
+       {"手续费", "密码：53441020"}},
+      {"the same background without a box in front: nothing a person sees tells what a tap there does",
+       [&](Screen&, View& root) {
+         tappable(root.shared_from_this());
+         root.addSubview(Label::make({13, 100, 120, 20}, "手续费"));
+         root.addSubview(Button::withTitle("查看卡密", {30, 400, 260, 44}));
+       },
+       {"[1] button \"查看卡密\" (tap)"},
+       {"手续费"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -850,6 +884,73 @@ TEST_F(ConsoleStatesTest, NamesACoverByWhatATapOnItDoes) {
     const std::string screen = lastScreen();
     for (const std::string& line : c.read) EXPECT_NE(screen.find("  " + line + "\n"), std::string::npos) << line << "\n" << screen;
   }
+}
+
+// What a tap area, a tab or a row shows by a mark: a red dot on it (news, an unread
+// message), its taps turned off for now (a resend label counting down), a tick drawn in a
+// row (the default address).
+TEST_F(ConsoleStatesTest, ReadsARedDotTapsTurnedOffAndATickDrawnInARow) {
+  auto redDisc = [](View& on, Rect frame) {
+    auto dot = View::make(frame);
+    dot->setBackgroundColor(Color::rgb(222, 45, 44));
+    dot->setCornerRadius(frame.width() / 2);
+    on.addSubview(dot);
+  };
+  struct Addresses final : TableDataSource {
+    int numberOfRows(TableView&, int) override { return 2; }
+    std::shared_ptr<TableCell> cellForRow(TableView&, IndexPath path) override {
+      auto cell = TableCell::make();
+      cell->contentView()->addSubview(Label::make({10, 10, 200, 24}, path.row == 0 ? "演示用户" : "收款演示"));
+      if (path.row == 0) cell->contentView()->addSubview(ImageView::make({290, 12, 20, 20}, "user_address_tick.png"));
+      return cell;
+    }
+  };
+  auto addresses = std::make_shared<Addresses>();
+  expectSeen({
+      {"a tab with a red dot over its picture, beside one without",
+       [&](Screen&, View& root) {
+         for (int i = 0; i < 2; ++i) {
+           auto tab = Button::withTitle(i == 0 ? "交易" : "结算", {80.0 * i, 431, 80, 49});
+           if (i == 1) redDisc(*tab, {50, 4, 9, 9});
+           root.addSubview(tab);
+         }
+       },
+       {"[1] button \"交易\" (tap)", "[2] button \"结算\" red dot (tap)"}},
+      {"a message's row with a red dot before its title",
+       [&](Screen&, View& root) {
+         auto row = tappable(root, {0, 80, 320, 60}, "");
+         row->addSubview(Label::make({25, 10, 200, 20}, "系统升级公告"));
+         redDisc(*row, {15, 17, 5, 5});
+       },
+       {"[1] tile \"系统升级公告\" red dot (tap)"}},
+      {"a grey round mark is no red dot",
+       [&](Screen&, View& root) {
+         auto tab = Button::withTitle("结算", {0, 431, 80, 49});
+         auto dot = View::make({50, 4, 9, 9});
+         dot->setBackgroundColor(Color::rgb(160, 160, 160));
+         dot->setCornerRadius(4.5);
+         tab->addSubview(dot);
+         root.addSubview(tab);
+       },
+       {"[1] button \"结算\" (tap)"}},
+      {"a resend label whose tap is off while it counts down",
+       [&](Screen&, View& root) {
+         auto resend = Label::make({160, 100, 150, 45}, "重新发送(59)");
+         resend->setUserInteractionEnabled(true);
+         auto tap = TapGesture::make([](TapGesture&) {});
+         tap->setEnabled(false);
+         resend->addGestureRecognizer(tap);
+         root.addSubview(resend);
+       },
+       {"[1] tile \"重新发送(59)\" (tap) disabled"}},
+      {"the default address's row, its tick drawn as a picture in it",
+       [&](Screen&, View& root) {
+         auto list = TableView::make({0, 80, 320, 88});
+         list->setDataSource(addresses);
+         root.addSubview(list);
+       },
+       {"[1] row \"演示用户\" checked at 0.0 (select)", "[2] row \"收款演示\" at 0.1 (select)"}},
+  });
 }
 
 // A field that shows its clear button while a person types in it: the button is listed

@@ -256,6 +256,32 @@ TEST_F(ScreenDrawingTest, DrawsSectionIndexesAndFitsPickerRows) {
   EXPECT_LT(row->font.size, 18) << "a long title is made smaller before it is cut";
 }
 
+// A picker's wheel turns behind its face: the rows beyond its edge are cut there, never
+// drawn over what lies below it (a title menu's picker over a list).
+class NineRows final : public PickerDataSource, public PickerDelegate {
+public:
+  int pickerNumberOfComponents(PickerView&) override { return 1; }
+  int pickerNumberOfRows(PickerView&, int) override { return 9; }
+  std::string pickerTitleForRow(PickerView&, int row, int) override { return "冻结/解冻" + std::to_string(row); }
+};
+
+TEST_F(ScreenDrawingTest, APickersRowsStayWithinItsFace) {
+  content->setBackgroundColor(Color::white());
+  auto rows = std::make_shared<NineRows>();
+  auto picker = PickerView::make({0, 64, 320, 180});
+  picker->setBackgroundColor(Color::white());
+  picker->setDataSource(rows);
+  picker->setDelegate(rows);
+  content->addSubview(picker);
+  window->layoutIfNeeded();
+  const Image picture = renderWindow(*window, 1);
+  int inked = 0;
+  for (int y = 245; y < 300; ++y)
+    for (int x = 0; x < 320; ++x)
+      if (const Pixel p = picture.pixel(x, y); p.red < 200 || p.green < 200 || p.blue < 200) ++inked;
+  EXPECT_EQ(inked, 0) << "rows drawn below the picker";
+}
+
 // Rows that bring a view of their own: a left-aligned label in a font and colour the
 // screen chose.
 class OwnRowViews final : public PickerDataSource, public PickerDelegate {

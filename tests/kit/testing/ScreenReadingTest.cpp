@@ -161,10 +161,20 @@ TEST_F(ScreenReadingTest, ReadsByPlaceOnLinesWithoutWhatIsCovered) {
        [](View& v) {
          labelAt(v, {10, 100, 100, 20}, "首页");
          v.addSubview(Button::withTitle("交易", {10, 500, 80, 49}));
+         // A banner's picture draws its words in its pixels, which the screen reader says.
+         Image pixels(8, 8);
+         pixels.setPixel(3, 3, {200, 40, 40, 255});
          auto banner = ImageView::make({0, 200, 320, 111});
+         banner->setImage(ImageRef(pixels));
          banner->setAccessibilityLabel("新手指南");
          banner->addGestureRecognizer(TapGesture::make([](TapGesture&) {}));
          v.addSubview(banner);
+         // An empty picture box draws no words: the name the screen reader gives it is not read.
+         auto goods = ImageView::make({90, 330, 138, 138});
+         goods->setAccessibilityLabel("商品图片");
+         goods->setUserInteractionEnabled(true);
+         goods->addGestureRecognizer(TapGesture::make([](TapGesture&) {}));
+         v.addSubview(goods);
          auto dim = View::make({0, 64, 320, 504});
          dim->setBackgroundColor(Color::black().withAlpha(0.4));
          v.addSubview(dim);
@@ -395,6 +405,62 @@ TEST_F(ScreenReadingTest, ReadsByPlaceOnLinesWithoutWhatIsCovered) {
          v.addSubview(cover);
        },
        {"规则", "7", "14", "21", "双色球玩法", "每注从1到33号红球中选6个，从1到16号蓝球中选1个。"}},
+      {"a see-through box over rows reads as its own block, after the rows it stands beside on their left, never "
+       "inside one of them",
+       [](View& v) {
+         for (auto [y, caption, value] : {std::tuple{100.0, "交易时间", "09:30:08"}, std::tuple{145.0, "订单金额", "100.00"},
+                                          std::tuple{190.0, "手续费", "1.00"}, std::tuple{235.0, "手机号码", "138****8000"}})
+         {
+           labelAt(v, {13, y, 80, 20}, caption);
+           labelAt(v, {200, y, 107, 20}, value, TextAlignment::Right);
+         }
+         auto box = View::make({60, 135, 200, 100});
+         box->setBackgroundColor(Color::black().withAlpha(0.7));
+         styled(labelAt(*box, {0, 11, 200, 18}, "查看卡密", TextAlignment::Center), 16, Color::white());
+         styled(labelAt(*box, {20, 70, 160, 15}, "密码：53441020"), 14, Color::white());
+         v.addSubview(box);
+       },
+       {"交易时间 09:30:08", "订单金额 100.00", "手续费 1.00", "查看卡密", "密码：53441020", "手机号码 138****8000"}},
+      {"a prompt's box on its dim, a guide's shade over both, reads as its own block after the row beside it on its "
+       "left, never on one line with it",
+       [](View& v) {
+         labelAt(v, {15, 100, 200, 20}, "新手指南");
+         labelAt(v, {5, 285, 20, 20}, "上");
+         labelAt(v, {15, 420, 200, 20}, "SZ399001");
+         auto dim = View::make({0, 0, 320, 568});
+         dim->setBackgroundColor(Color::black().withAlpha(0.4));
+         dim->addGestureRecognizer(TapGesture::make([](TapGesture&) {}));
+         auto box = View::make({30, 159, 260, 170});
+         box->setBackgroundColor(Color::white());
+         labelAt(*box, {15, 15, 230, 22}, "设置昵称", TextAlignment::Center);
+         labelAt(*box, {15, 115, 230, 40}, "请输入昵称");
+         dim->addSubview(box);
+         v.addSubview(dim);
+         auto guide = View::make({0, 0, 320, 568});
+         guide->setBackgroundColor(Color::rgb(60, 60, 60).withAlpha(0.6));
+         guide->addGestureRecognizer(TapGesture::make([](TapGesture&) {}));
+         v.addSubview(guide);
+       },
+       {"新手指南", "上", "设置昵称", "请输入昵称", "SZ399001"}},
+      {"a help panel beside a screen shrunk aside reads as its own block after what shows of the screen, with its "
+       "cover or without it",
+       [](View& v) {
+         // The screen's own view shrunk, its page moved left and down, the panel it adds right
+         // of its page coming into sight.
+         static std::shared_ptr<Screen> shrunk;
+         shrunk = std::make_shared<Screen>();
+         auto page = shrunk->view();
+         page->setFrame({0, 0, 320, 568});
+         labelAt(*page, {0, 150, 300, 20}, "演示用户", TextAlignment::Right);
+         auto panel = View::make({320, 0, 342, 568});
+         labelAt(*panel, {10, 10, 254, 16}, "提款说明", TextAlignment::Left, 14);
+         labelAt(*panel, {10, 33, 254, 20}, "普通结算单笔最高50万元，下一个工作日到账。", TextAlignment::Left, 14);
+         page->addSubview(panel);
+         page->setTransform(Transform::scale(0.8, 0.8));
+         page->setBounds({262.4, -56.8, 400, 710});
+         v.addSubview(page);
+       },
+       {"用户", "提款说明", "普通结算单笔最高50万元，下一个工作日到账。"}},
       {"a grid's tiles side by side read tile by tile, a tile's name over its price with it, its count on its "
        "picture before them",
        [](View& v) {

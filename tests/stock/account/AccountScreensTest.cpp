@@ -81,6 +81,8 @@ TEST_F(AccountScreensTest, UserDetailMasksTheNumbers) {
   detail->setUserIcon();
   ASSERT_TRUE(detail->userSheet());
   EXPECT_EQ(detail->userSheet()->buttonTitle(0), "拍照");
+  // The avatar sheet's translucent black look.
+  EXPECT_TRUE(detail->userSheet()->isBlackStyle());
   ASSERT_TRUE(detail->userSheet()->press("取消"));
   // The card is bound and changed through charge and withdrawal, not from here.
   EXPECT_TRUE(top<JQUserDetailController>());

@@ -127,8 +127,9 @@ inline kit::ConsoleOutcome runTerminalScript(std::istream& script, const std::st
   options.console.source = source;
   if (!places.scriptFolder.empty()) options.console.baseFolder = places.scriptFolder;
   options.log = places.log;
-  options.hostCommands = [paymentFile = simOptions.outageFile, partnerFile = partnerOptions.outageFile] {
-    return sim::demoConsoleCommands(paymentFile, partnerFile);
+  options.hostCommands = [paymentFile = simOptions.outageFile, partnerFile = partnerOptions.outageFile,
+                          hand = std::make_shared<sim::ReaderAtHand>()] {
+    return sim::demoConsoleCommands(paymentFile, partnerFile, hand);
   };
   std::string firstLine, error;
   std::getline(script, firstLine);
