@@ -12,6 +12,7 @@
 #include "kit/core/Directories.h"
 #include "tarnwel/service/TWLMoneyGate.h"
 #include "tarnwel/service/TWLOutcomeStore.h"
+#include "tarnwel/service/TWLConnectionTool.h"
 #include "tarnwel/service/TWLPageReader.h"
 #include "tarnwel/service/TWLAlertPresenter.h"
 
@@ -54,7 +55,8 @@ ServiceContext::ServiceContext(ServiceContextOptions options)
       keys_(std::make_unique<PaymentKeys>(payment_.loginKey, payment_.cardKey)),
       reachability_(std::move(options.reachability)),
       transport_(std::move(options.transport)),
-      alertPresenter_(std::move(options.alertPresenter)) {
+      alertPresenter_(std::move(options.alertPresenter)),
+      traceNumbers_(kTWLTransLogNoKey) {
   ServiceSlot::claim(this, kServiceFamily);
   if (device_ && device_->bundleIdentifier.empty())
     device_->bundleIdentifier = kit::Runtime::current().bundle().identifier();
@@ -75,6 +77,8 @@ ServiceContext::~ServiceContext() {
   twlForgetPageReads();
   transport_.reset();
   reachability_.reset();
+  // A clean close: the next opening counts on from the last number taken.
+  traceNumbers_.giveBack(kit::Runtime::current().defaults());
   ServiceSlot::release();
 }
 

@@ -10,6 +10,7 @@
 #include "tarnwel/service/Fields.h"
 #include "tarnwel/service/PaymentSettings.h"
 #include "tarnwel/service/SessionExpiry.h"
+#include "tarnwel/service/TraceNumbers.h"
 
 #include <cstdint>
 #include <functional>
@@ -120,6 +121,9 @@ public:
   // reads it.
   std::string& appBaseURL() { return appBaseURL_; }
   SessionExpiry& sessionExpiry() { return expiry_; }
+  // The trace counter of requests and card payments (kept under "transLogNo"); the
+  // context gives the unused rest of its block back when it goes.
+  TraceNumbers& traceNumbers() { return traceNumbers_; }
 
   // What is kept of requests whose outcome is not known, in the application's library
   // folder; opened on first use.
@@ -149,6 +153,7 @@ private:
   SessionExpiry expiry_;
   std::unique_ptr<TWLOutcomeStore> outcomeStore_;
   std::shared_ptr<TWLMoneyGate> moneyGate_;
+  TraceNumbers traceNumbers_;
 };
 
 }  // namespace tarnwel

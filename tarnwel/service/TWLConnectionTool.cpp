@@ -12,7 +12,6 @@
 #include "tarnwel/service/PaymentKeys.h"
 #include "tarnwel/service/ReplyDocument.h"
 #include "tarnwel/service/ServiceContext.h"
-#include "tarnwel/service/TextNumbers.h"
 #include "tarnwel/service/XmlText.h"
 
 #include <arpa/inet.h>
@@ -261,18 +260,11 @@ void TWLConnectionTool::setMACAdrress() {
 }
 
 std::string TWLConnectionTool::getTransLogNo() {
-  kit::Defaults& defaults = kit::Runtime::current().defaults();
   // Six digits or more: after 999999 comes 1000000, so no number is ever used twice.
-  // A stored value that is no count (negative, or at the end of the integer range) is
-  // read as 0.
-  const int64_t stored = leadingInteger(defaults.string(kTWLTransLogNoKey));
-  const int64_t next = stored >= 0 && stored < INT64_MAX ? stored + 1 : 1;
-  defaults.setString(kTWLTransLogNoKey, std::to_string(next));
-  // Written before the request goes out: the service refuses a trace number it has seen
-  // ("重复的交易请求"), so an application ended without warning and opened again must not
-  // count from an older number and have its requests refused as repeats.
-  defaults.synchronize();
-  return kit::zeroPadded(next, 6);
+  // The counter reserves numbers in blocks, so that a request does not write the
+  // defaults file and an application ended without warning never counts from an older
+  // number (the service refuses a trace number it has seen, "重复的交易请求").
+  return kit::zeroPadded(ServiceContext::current().traceNumbers().take(kit::Runtime::current().defaults()), 6);
 }
 
 std::string TWLConnectionTool::uniqueDeviceIdentifier() {

@@ -73,8 +73,10 @@ public:
   static std::string getIPAddress();
   // Stores the device identifier under MAC_ADDRESS the first time.
   static void setMACAdrress();
-  // The next trace number, six digits or more: the stored counter plus one, 1000000
-  // after 999999 (it never starts again, so no number comes twice).
+  // The next trace number, six digits or more: one after the last taken, 1000000 after
+  // 999999 (it never starts again, so no number comes twice). The stored counter holds
+  // the end of a block of numbers reserved ahead (TraceNumbers): a request writes the
+  // user-defaults file only when it starts a new block.
   static std::string getTransLogNo();
   // 32 upper-case hex digits naming this installation.
   static std::string uniqueDeviceIdentifier();

@@ -3,6 +3,7 @@
 #include "kit/core/Defaults.h"
 #include "kit/core/Runtime.h"
 #include "tarnwel/service/ServiceContext.h"
+#include "tarnwel/service/TWLOutcomeStore.h"
 #include "tarnwel/tools/TWLTool.h"
 
 #include <utility>
@@ -13,6 +14,21 @@ namespace {
 
 void outcomesLog(const std::string& line) {
   if (ServiceContext::exists()) ServiceContext::current().log(line);
+}
+
+void leftOut(const char* kind, const std::string& key) {
+  outcomesLog(std::string("stored payment outcomes: a ") + kind + " row that is not one of ours was left out: " + key);
+}
+
+TWLOutcomeStore* store() { return ServiceContext::exists() ? &ServiceContext::current().outcomeStore() : nullptr; }
+
+std::optional<TWLUsedOrder> usedRow(const std::string& user, const std::string& subject) {
+  TWLOutcomeStore* rows = store();
+  std::optional<nlohmann::json> value = rows ? rows->get(user, TWLOrderOutcomes::kUsedKind, subject) : std::nullopt;
+  if (!value) return std::nullopt;
+  std::optional<TWLUsedOrder> order = twlReadUsedRow(*value);
+  if (!order) leftOut(TWLOrderOutcomes::kUsedKind, subject);
+  return order;
 }
 
 }  // namespace
@@ -27,80 +43,90 @@ std::string TWLOrderOutcomes::currentUser() {
 
 std::string TWLOrderOutcomes::storeKey(const std::string& user) { return "TWLOrderOutcomes." + user; }
 
-TWLStoredOutcomes TWLOrderOutcomes::load(const std::string& user) {
-  if (!kit::Runtime::exists()) return {};
+void TWLOrderOutcomes::moveOver(const std::string& user) const {
+  if (movedOver_.contains(user) || !kit::Runtime::exists() || !store()) return;
+  movedOver_.insert(user);
+  kit::Defaults& defaults = kit::Runtime::current().defaults();
+  const std::string key = storeKey(user);
+  if (!defaults.has(key)) return;
   bool skipped = false;
-  TWLStoredOutcomes outcomes =
-      twlReadStoredOutcomes(kit::Runtime::current().defaults().object(storeKey(user)), &skipped);
+  const TWLStoredOutcomes outcomes = twlReadStoredOutcomes(defaults.object(key), &skipped);
   if (skipped) outcomesLog("stored payment outcomes: an entry that is not one of ours was left out");
-  return outcomes;
+  // Every row on the disk before the entry goes: an application killed in between moves
+  // the same entry over again, never loses it. While a row cannot be written, the entry
+  // stays for the next opening.
+  bool written = true;
+  for (const auto& [orderId, unknown] : outcomes.orders)
+    written = store()->put(user, kOrderKind, orderId, unknown) && written;
+  for (const auto& [subject, order] : outcomes.used)
+    written = store()->put(user, kUsedKind, subject, twlUsedRowValue(order)) && written;
+  if (!written) return;
+  defaults.remove(key);
+  if (!defaults.synchronize()) outcomesLog("stored payment outcomes: the older entry was moved but not removed");
 }
 
-void TWLOrderOutcomes::store(const std::string& user, const TWLStoredOutcomes& outcomes) {
-  if (!kit::Runtime::exists()) return;
-  kit::Defaults& defaults = kit::Runtime::current().defaults();
-  if (outcomes.empty()) {
-    defaults.remove(storeKey(user));
-  } else {
-    defaults.setDictionary(storeKey(user), twlStoredOutcomesValue(outcomes));
-  }
+std::optional<bool> TWLOrderOutcomes::orderRow(const std::string& user, const std::string& orderId) const {
+  moveOver(user);
+  TWLOutcomeStore* rows = store();
+  std::optional<nlohmann::json> value = rows ? rows->get(user, kOrderKind, orderId) : std::nullopt;
+  if (!value) return std::nullopt;
+  std::optional<bool> unknown = twlReadOrderRow(*value);
+  if (!unknown) leftOut(kOrderKind, orderId);
+  return unknown;
+}
+
+void TWLOrderOutcomes::putRow(const std::string& user, const char* kind, const std::string& key,
+                              const nlohmann::json& value) {
   // On the disk before the request goes out: a process killed while its reply is out
   // still finds the outcome not known when it starts again.
-  if (!defaults.synchronize()) outcomesLog("stored payment outcomes: not written; kept for this run");
+  if (TWLOutcomeStore* rows = store(); rows && !rows->put(user, kind, key, value))
+    outcomesLog("stored payment outcomes: not written; kept for this run");
 }
 
 void TWLOrderOutcomes::markUnknown(const std::string& user, const std::string& orderId) {
-  if (!twlIsKeptOutcomeText(orderId)) return;
-  TWLStoredOutcomes outcomes = load(user);
-  if (auto it = outcomes.orders.find(orderId); it != outcomes.orders.end() && it->second) return;
-  outcomes.orders[orderId] = true;
-  store(user, outcomes);
+  if (!twlIsKeptOutcomeText(orderId) || orderRow(user, orderId) == true) return;
+  putRow(user, kOrderKind, orderId, true);
 }
 
 void TWLOrderOutcomes::markKnown(const std::string& user, const std::string& orderId) {
-  TWLStoredOutcomes outcomes = load(user);
-  auto it = outcomes.orders.find(orderId);
-  if (it == outcomes.orders.end() || !it->second) return;
-  it->second = false;
-  store(user, outcomes);
+  if (orderRow(user, orderId) != true) return;
+  putRow(user, kOrderKind, orderId, false);
 }
 
 void TWLOrderOutcomes::settle(const std::string& user, const std::string& orderId) { forget(user, orderId); }
 
 void TWLOrderOutcomes::forget(const std::string& user, const std::string& orderId) {
-  TWLStoredOutcomes outcomes = load(user);
-  const bool kept = outcomes.orders.erase(orderId) > 0;
+  moveOver(user);
+  TWLOutcomeStore* rows = store();
+  if (!rows) return;
+  rows->erase(user, kOrderKind, orderId);
   // A subject whose latest order this was has nothing left to hold a new order against.
-  const std::size_t erased =
-      std::erase_if(outcomes.used, [&](const auto& entry) { return entry.second.orderId == orderId; });
-  if (kept || erased > 0) store(user, outcomes);
+  for (const TWLOutcomeStore::Row& row : rows->rows(user, kUsedKind)) {
+    std::optional<TWLUsedOrder> order = twlReadUsedRow(row.value);
+    if (order && order->orderId == orderId) rows->erase(user, kUsedKind, row.key);
+  }
 }
 
 bool TWLOrderOutcomes::isUnknown(const std::string& user, const std::string& orderId) const {
-  const TWLStoredOutcomes outcomes = load(user);
-  auto it = outcomes.orders.find(orderId);
-  return it != outcomes.orders.end() && it->second;
+  return orderRow(user, orderId) == true;
 }
 
 bool TWLOrderOutcomes::inDoubt(const std::string& user, const std::string& orderId) const {
-  return load(user).orders.contains(orderId);
+  return orderRow(user, orderId).has_value();
 }
 
 void TWLOrderOutcomes::noteUsed(const std::string& user, const std::string& subject, UsedOrder order) {
   if (!twlIsKeptOutcomeText(subject) || !twlIsKeptOutcomeText(order.orderId)) return;
-  TWLStoredOutcomes outcomes = load(user);
-  outcomes.used[subject] = std::move(order);
-  store(user, outcomes);
+  moveOver(user);
+  putRow(user, kUsedKind, subject, twlUsedRowValue(order));
 }
 
 std::optional<TWLOrderOutcomes::UsedOrder> TWLOrderOutcomes::unknownUsedFor(const std::string& user,
                                                                            const std::string& subject) const {
-  const TWLStoredOutcomes outcomes = load(user);
-  auto it = outcomes.used.find(subject);
-  if (it == outcomes.used.end()) return std::nullopt;
-  auto order = outcomes.orders.find(it->second.orderId);
-  if (order == outcomes.orders.end() || !order->second) return std::nullopt;
-  return it->second;
+  moveOver(user);
+  std::optional<UsedOrder> order = usedRow(user, subject);
+  if (!order || orderRow(user, order->orderId) != true) return std::nullopt;
+  return order;
 }
 
 }  // namespace tarnwel

@@ -9,16 +9,21 @@
 // way, by its trace number).
 //
 // An outcome not known belongs to the money, not to the run: it is kept with the
-// application's own data (the user defaults, one entry per user, written to the disk
-// at every change and so before the request goes out), so that the application opened
-// again after it was closed or killed while a reply was out still looks it up first.
-// Each user's outcomes are that user's: another user signed in on the same phone
-// neither sees them nor clears them. What is found stored is read as outside input
-// (TWLStoredOutcomes): an entry that is not what this class writes is left out, with a
-// logged line.
+// application's own data, in the outcome store (TWLOutcomeStore: one row per order and
+// one per subject, each on the disk before the call returns and so before the request
+// goes out, a write costing its own row only), so that the application opened again
+// after it was closed or killed while a reply was out still looks it up first. Rows
+// that become final (an order paid, or refused and never in doubt) are removed, so the
+// store holds what is open and no more. Each user's outcomes are that user's: another
+// user signed in on the same phone neither sees them nor clears them. What is found
+// stored is read as outside input (TWLStoredOutcomes): a row that is not what this class
+// writes is left out, with a logged line. Older builds kept a user's outcomes in one
+// user-defaults entry rewritten whole at every change; what it holds is moved to rows
+// the first time the user's outcomes are used, and the entry removed.
 #include "tarnwel/tools/TWLStoredOutcomes.h"
 
 #include <optional>
+#include <set>
 #include <string>
 
 namespace tarnwel {
@@ -28,8 +33,12 @@ public:
   // The user whose outcomes a screen keeps: the signed-in user's mobile number, "" when
   // nobody is signed in.
   static std::string currentUser();
-  // The user defaults' key of the user's outcomes.
+  // The user-defaults key under which older builds kept the user's outcomes.
   static std::string storeKey(const std::string& user);
+  // The outcome store's kinds of row: an order (key: its id) and a subject (key: the
+  // subject).
+  static constexpr const char* kOrderKind = "order";
+  static constexpr const char* kUsedKind = "used";
 
   // A payment of the order may have gone through (it is on its way, or its reply was
   // lost): the next confirmation looks it up.
@@ -58,8 +67,12 @@ public:
   std::optional<UsedOrder> unknownUsedFor(const std::string& user, const std::string& subject) const;
 
 private:
-  static TWLStoredOutcomes load(const std::string& user);
-  static void store(const std::string& user, const TWLStoredOutcomes& outcomes);
+  // Moves the user's entry of an older build to rows, once a run.
+  void moveOver(const std::string& user) const;
+  std::optional<bool> orderRow(const std::string& user, const std::string& orderId) const;
+  void putRow(const std::string& user, const char* kind, const std::string& key, const nlohmann::json& value);
+
+  mutable std::set<std::string> movedOver_;
 };
 
 }  // namespace tarnwel

@@ -11,7 +11,9 @@ namespace {
 // The longest order id, trace number or subject kept; the service's are far shorter.
 constexpr std::size_t kLongestKeptOutcomeText = 128;
 
-std::optional<TWLUsedOrder> usedOrderFrom(const nlohmann::json& entry) {
+}  // namespace
+
+std::optional<TWLUsedOrder> twlReadUsedRow(const nlohmann::json& entry) {
   if (!entry.is_object()) return std::nullopt;
   const auto orderId = entry.find("orderId");
   const auto realAmt = entry.find("realAmt");
@@ -32,7 +34,16 @@ std::optional<TWLUsedOrder> usedOrderFrom(const nlohmann::json& entry) {
   return order;
 }
 
-}  // namespace
+nlohmann::json twlUsedRowValue(const TWLUsedOrder& order) {
+  nlohmann::json entry = {{"orderId", order.orderId}, {"realAmt", order.realAmt}};
+  if (order.sentAt) entry["sentAt"] = static_cast<int64_t>(order.sentAt->time_since_epoch().count());
+  return entry;
+}
+
+std::optional<bool> twlReadOrderRow(const nlohmann::json& value) {
+  if (!value.is_boolean()) return std::nullopt;
+  return value.get<bool>();
+}
 
 bool twlIsKeptOutcomeText(const std::string& text) {
   if (text.empty() || text.size() > kLongestKeptOutcomeText) return false;
@@ -50,8 +61,9 @@ TWLStoredOutcomes twlReadStoredOutcomes(const nlohmann::json& stored, bool* skip
     if (auto orders = stored.find("orders"); orders != stored.end()) {
       if (!orders->is_object()) left = true;
       for (auto it = orders->begin(); orders->is_object() && it != orders->end(); ++it) {
-        if (twlIsKeptOutcomeText(it.key()) && it.value().is_boolean()) {
-          outcomes.orders[it.key()] = it.value().get<bool>();
+        std::optional<bool> unknown = twlReadOrderRow(it.value());
+        if (twlIsKeptOutcomeText(it.key()) && unknown) {
+          outcomes.orders[it.key()] = *unknown;
         } else {
           left = true;
         }
@@ -60,7 +72,7 @@ TWLStoredOutcomes twlReadStoredOutcomes(const nlohmann::json& stored, bool* skip
     if (auto used = stored.find("used"); used != stored.end()) {
       if (!used->is_object()) left = true;
       for (auto it = used->begin(); used->is_object() && it != used->end(); ++it) {
-        std::optional<TWLUsedOrder> order = usedOrderFrom(it.value());
+        std::optional<TWLUsedOrder> order = twlReadUsedRow(it.value());
         if (twlIsKeptOutcomeText(it.key()) && order) {
           outcomes.used[it.key()] = std::move(*order);
         } else {
@@ -71,18 +83,6 @@ TWLStoredOutcomes twlReadStoredOutcomes(const nlohmann::json& stored, bool* skip
   }
   if (skipped) *skipped = left;
   return outcomes;
-}
-
-nlohmann::json twlStoredOutcomesValue(const TWLStoredOutcomes& outcomes) {
-  nlohmann::json orders = nlohmann::json::object();
-  for (const auto& [orderId, unknown] : outcomes.orders) orders[orderId] = unknown;
-  nlohmann::json used = nlohmann::json::object();
-  for (const auto& [subject, order] : outcomes.used) {
-    nlohmann::json entry = {{"orderId", order.orderId}, {"realAmt", order.realAmt}};
-    if (order.sentAt) entry["sentAt"] = static_cast<int64_t>(order.sentAt->time_since_epoch().count());
-    used[subject] = std::move(entry);
-  }
-  return {{"orders", std::move(orders)}, {"used", std::move(used)}};
 }
 
 }  // namespace tarnwel

@@ -1,9 +1,11 @@
 #pragma once
-// One user's payment outcomes as the user defaults keep them (TWLOrderOutcomes), read
-// and written apart from the store so that what is found on the disk is checked in one
-// place: an entry that is not what the application writes (a file edited by hand, a
-// value of the wrong type, an id too long or holding control characters) is left out,
-// and the rest is read.
+// A user's payment outcomes as they are found stored (TWLOrderOutcomes), read apart from
+// the store so that what is found on the disk is checked in one place: a row or an
+// entry that is not what the application writes (a file edited by hand, a value of the
+// wrong type, an id too long or holding control characters) is left out, and the rest
+// is read. Two shapes are read: the outcome store's rows, one per order and one per
+// subject, and the single user-defaults entry per user that older builds kept, which
+// is moved over to rows once.
 #include "kit/core/Time.h"
 
 #include <nlohmann/json.hpp>
@@ -40,10 +42,16 @@ struct TWLStoredOutcomes {
 // at most 128 bytes, no control characters.
 bool twlIsKeptOutcomeText(const std::string& text);
 
-// What is read of the stored value (null: nothing stored). `skipped` (when given) is
-// set when anything was left out.
+// An order's row: whether its outcome is not known now (a boolean); nothing for a value
+// that is not one.
+std::optional<bool> twlReadOrderRow(const nlohmann::json& value);
+// A subject's row: the latest order used for it; nothing for a value that is not one.
+std::optional<TWLUsedOrder> twlReadUsedRow(const nlohmann::json& value);
+nlohmann::json twlUsedRowValue(const TWLUsedOrder& order);
+
+// What is read of the user-defaults entry older builds kept, a dictionary of "orders"
+// and "used" (null: nothing stored). `skipped` (when given) is set when anything was
+// left out.
 TWLStoredOutcomes twlReadStoredOutcomes(const nlohmann::json& stored, bool* skipped = nullptr);
-// The value to store: a dictionary of "orders" and "used".
-nlohmann::json twlStoredOutcomesValue(const TWLStoredOutcomes& outcomes);
 
 }  // namespace tarnwel

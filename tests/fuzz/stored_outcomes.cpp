@@ -1,6 +1,7 @@
-// The payment outcomes kept per user in the user defaults, as they may be found on
-// start (a file edited by hand, a value of any type): read, written back, and read
-// again to the same outcomes.
+// The payment outcomes as they may be found stored (a file edited by hand, a value of
+// any type): the outcome store's row values, and the user-defaults entry of older
+// builds moved over to rows. What is read is written back as rows and read again to the
+// same outcomes.
 #include "kit/core/Json.h"
 #include "tarnwel/tools/TWLStoredOutcomes.h"
 
@@ -13,11 +14,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::optional<nlohmann::json> stored = kit::parseJson(text);
   if (!stored) return 0;
+  // A row's value, either kind; what is read writes back to the same.
+  if (std::optional<tarnwel::TWLUsedOrder> used = tarnwel::twlReadUsedRow(*stored)) {
+    if (tarnwel::twlReadUsedRow(tarnwel::twlUsedRowValue(*used)) != used) std::abort();
+  }
+  (void)tarnwel::twlReadOrderRow(*stored);
+  // The older entry: every entry kept is what this code writes as a row.
   const tarnwel::TWLStoredOutcomes outcomes = tarnwel::twlReadStoredOutcomes(*stored);
-  // What is kept is what this code writes: it reads back whole, with nothing left out.
-  bool skipped = true;
-  const tarnwel::TWLStoredOutcomes again =
-      tarnwel::twlReadStoredOutcomes(tarnwel::twlStoredOutcomesValue(outcomes), &skipped);
-  if (skipped || !(again == outcomes)) std::abort();
+  for (const auto& [orderId, unknown] : outcomes.orders) {
+    if (!tarnwel::twlIsKeptOutcomeText(orderId) || tarnwel::twlReadOrderRow(unknown) != unknown) std::abort();
+  }
+  for (const auto& [subject, order] : outcomes.used) {
+    if (!tarnwel::twlIsKeptOutcomeText(subject) || tarnwel::twlReadUsedRow(tarnwel::twlUsedRowValue(order)) != order)
+      std::abort();
+  }
   return 0;
 }

@@ -19,6 +19,7 @@
 #include "stock/foundation/JQApi.h"
 #include "stock/foundation/JQContext.h"
 #include "stock/foundation/JQStockMarketCenter.h"
+#include "stock/foundation/JQTransport.h"
 #include "stock/foundation/JQUser.h"
 #include "stock/shell/JQMainSlotController.h"
 #include "stock/market/JQSelectStockViewController.h"
@@ -60,6 +61,26 @@ std::optional<PartnerAccount> authorizeOpenAccount(int paymentPort) {
   return PartnerAccount{static_cast<int32_t>(std::stol(reply["memberId"])), reply["token"]};
 }
 
+// The module's requests over HTTP, counted as they go and as their answers reach the
+// main thread, so that the test waits for the requests themselves, never for a time.
+class CountingTransport final : public JQTransport {
+public:
+  void send(kit::HttpRequest request, Completion completion) override {
+    ++sent;
+    client_.send(std::move(request), [this, completion = std::move(completion)](kit::HttpResponse response) {
+      ++answered;
+      if (completion) completion(std::move(response));
+    });
+  }
+  int inFlight() const { return sent - answered; }
+
+  std::atomic<int> sent{0};
+  std::atomic<int> answered{0};
+
+private:
+  JQHttpTransport client_;
+};
+
 class ModuleEndToEnd : public ::testing::Test {
 protected:
   ModuleEndToEnd() {
@@ -77,8 +98,11 @@ protected:
   ~ModuleEndToEnd() override { std::filesystem::remove_all(root); }
 
   // Turns the run loop (HTTP answers arrive there) and drains the queues until done.
+  // The bound only ends a run that hangs: every request has its own time-out, well
+  // within it.
   bool waitFor(kit::Runtime& runtime, const std::function<bool()>& done) {
-    for (int i = 0; i < 250; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline) {
       runtime.drain();
       if (done()) return true;
       runtime.runLoop().runUntil(done, 20ms);
@@ -120,7 +144,8 @@ TEST_F(ModuleEndToEnd, HostConfiguresPresentsAndClosesTheModule) {
   options.resources = TARNWEL_SOURCE_DIR "/resources";
   kit::Runtime runtime(options);
   kit::UiContext ui;
-  JQContext context;
+  auto transport = std::make_shared<CountingTransport>();
+  JQContext context(JQContextOptions{.transport = transport});
   JQSdkFacade facade;
   // The stock selection tab's one-time guide was seen already.
   runtime.defaults().setBool(JQSelectStockPresenter::guideKey(account->memberId), true);
@@ -218,13 +243,23 @@ TEST_F(ModuleEndToEnd, HostConfiguresPresentsAndClosesTheModule) {
     EXPECT_FALSE(context.apiShared()->working) << "the API client has been shut down";
   }
   EXPECT_FALSE(JQStockMarketCenter::shareInstance().loadingEnabled()) << "the market centre has stopped";
-  // A request already on the wire at the close lands first; nothing may follow it.
-  runtime.runLoop().runUntil([] { return false; }, 200ms);
+  // A request already on the wire at the close lands first; nothing may follow it once
+  // the module's screens are gone (the test's own hold on them is let go too).
+  std::weak_ptr<kit::Screen> closedSlot = slot;
+  prompt.reset();
+  selection.reset();
+  trade.reset();
+  information.reset();
+  settlement.reset();
+  slot.reset();
   runtime.drain();
+  EXPECT_TRUE(closedSlot.expired()) << "the closed module's screens are freed";
+  ASSERT_TRUE(waitFor(runtime, [&] { return transport->inFlight() == 0; })) << "a request never came back";
+  const int sentAtClose = transport->sent;
   const int requestsAtClose = partnerRequests;
   runtime.advance(10s);
-  runtime.runLoop().runUntil([] { return false; }, 100ms);
   runtime.drain();
+  EXPECT_EQ(transport->sent, sentAtClose) << "no request after closing";
   EXPECT_EQ(partnerRequests, requestsAtClose) << "no request after closing: " << partnerLog.back();
 
   partner.stop();

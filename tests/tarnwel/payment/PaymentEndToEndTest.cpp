@@ -15,7 +15,9 @@
 #include "tarnwel/partners/TWLServicePaymentCompletionViewController.h"
 #include "tarnwel/payment/TWLCollectionUserSignatureViewController.h"
 #include "tarnwel/redenvelope/TWLRedEnvelopeScreens.h"
+#include "tarnwel/service/TWLConnectionTool.h"
 #include "tarnwel/service/TWLInterface.h"
+#include "tarnwel/service/TraceNumbers.h"
 
 #include "sim/payment/PaymentSimulator.h"
 #include "sim/payment/PaymentStore.h"
@@ -291,13 +293,15 @@ TEST_F(PaymentEndToEndTest, APasswordNoBlockCanCarryIsRefusedByTheServiceInWords
 
 TEST_F(PaymentEndToEndTest, TraceNumbersGoOnPastSixDigitsAndNeverComeAgain) {
   kit::Defaults& defaults = a->app.app.runtime.defaults();
-  ASSERT_EQ(defaults.string("transLogNo"), "1") << "the login took 000001";
+  // The login took 000001 and reserved the numbers up to the end of its block.
+  ASSERT_EQ(defaults.string("transLogNo"), std::to_string(TraceNumbers::kBlock));
   defaults.setString("transLogNo", "999999");
   for (const char* number : {"1000000", "1000001"}) {
     XRURLResponse reply = ask([](TWLInterface& i) { i.fetchKalvoAcct("00"); });
     EXPECT_EQ(reply.value("respCode"), "0000") << number << ": " << reply.value("respDesc");
-    EXPECT_EQ(defaults.string("transLogNo"), number);
+    EXPECT_EQ(defaults.string("transLogNo"), std::to_string(999999 + TraceNumbers::kBlock));
   }
+  EXPECT_EQ(TWLConnectionTool::getTransLogNo(), "1000002");
 }
 
 class LostReplyEndToEndTest : public PaymentEndToEndTest {

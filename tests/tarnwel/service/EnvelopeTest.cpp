@@ -1,13 +1,19 @@
 #include "tarnwel/service/TWLConnectionTool.h"
 
+#include "../../kit/core/TempFolder.h"
 #include "../support/TestApp.h"
 #include "kit/core/Defaults.h"
 #include "kit/core/Encoding.h"
+#include "kit/core/Text.h"
+#include "tarnwel/service/TraceNumbers.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <optional>
+#include <set>
 
 namespace tarnwel {
 namespace {
@@ -157,32 +163,44 @@ TEST(EnvelopeTest, ClientTypeFromModelAndBuild) {
 
 TEST(EnvelopeTest, TraceCounter) {
   struct Case {
-    std::optional<std::string> stored;
-    const char* number;
-    const char* storedAfter;
+    nlohmann::json stored;  // null: absent
+    std::string number;
   };
   // No wrap: after 999999 the number has seven digits, so no trace number comes twice.
-  const Case cases[] = {{std::nullopt, "000001", "1"},
-                        {"", "000001", "1"},
-                        {"41", "000042", "42"},
-                        {"999998", "999999", "999999"},
-                        {"999999", "1000000", "1000000"},
-                        {"1000000", "1000001", "1000001"},
-                        {"-5", "000001", "1"},
-                        {"abc", "000001", "1"},
-                        {"99999999999999999999", "000001", "1"}};
+  // A stored value that is no count reads as 0, as does one so high that no block of
+  // numbers fits above it.
+  const std::string top = std::to_string(INT64_MAX - TraceNumbers::kBlock);
+  const Case cases[] = {{nullptr, "000001"},
+                        {"", "000001"},
+                        {"41", "000042"},
+                        {" 41abc", "000042"},
+                        {41, "000042"},
+                        {"999998", "999999"},
+                        {"999999", "1000000"},
+                        {"1000000", "1000001"},
+                        {"-5", "000001"},
+                        {"abc", "000001"},
+                        {nlohmann::json::array({41}), "000001"},
+                        {nlohmann::json::object({{"n", 41}}), "000001"},
+                        {"99999999999999999999", "000001"},
+                        {top, std::to_string(INT64_MAX - TraceNumbers::kBlock + 1)},
+                        {std::to_string(INT64_MAX - TraceNumbers::kBlock + 1), "000001"}};
   for (const Case& c : cases) {
     TestApp app;
-    if (c.stored) defaults().setString(kTWLTransLogNoKey, *c.stored);
+    if (c.stored.is_string()) defaults().setString(kTWLTransLogNoKey, c.stored.get<std::string>());
+    if (c.stored.is_number()) defaults().setInteger(kTWLTransLogNoKey, c.stored.get<int64_t>());
+    if (c.stored.is_array()) defaults().setArray(kTWLTransLogNoKey, c.stored);
+    if (c.stored.is_object()) defaults().setDictionary(kTWLTransLogNoKey, c.stored);
     Fields request{{"application", "A"}};
     auto sent = ReceivedRequest::read(TWLConnectionTool::parseRequestString(request, nullptr).text);
     ASSERT_TRUE(sent);
-    EXPECT_EQ(sent->field("transLogNo"), c.number) << c.stored.value_or("(absent)");
-    EXPECT_EQ(defaults().string(kTWLTransLogNoKey), c.storedAfter);
-    // Already in the file when the request goes: an application ended now counts on
-    // from it when opened again, and no number of its comes twice.
+    EXPECT_EQ(sent->field("transLogNo"), c.number) << c.stored.dump();
+    // A block of numbers is reserved in the file before the request goes: an
+    // application ended now counts on past it when opened again.
+    const std::string reserved = std::to_string(std::stoll(c.number) - 1 + TraceNumbers::kBlock);
+    EXPECT_EQ(defaults().string(kTWLTransLogNoKey), reserved) << c.stored.dump();
     kit::Defaults onDisk(defaults().file());
-    EXPECT_EQ(onDisk.string(kTWLTransLogNoKey), c.storedAfter);
+    EXPECT_EQ(onDisk.string(kTWLTransLogNoKey), reserved) << c.stored.dump();
   }
 
   // A request that brings its own number keeps it and leaves the counter alone; the
@@ -195,6 +213,45 @@ TEST(EnvelopeTest, TraceCounter) {
   EXPECT_EQ(sent->field("transLogNo"), "000123");
   EXPECT_EQ(defaults().string(kTWLTransLogNoKey), "7");
   EXPECT_EQ(TWLConnectionTool::getTransLogNo(), "000008");
+}
+
+// The counter across openings of the application, each run taking some numbers and
+// then killed (what its defaults did not write yet is lost) or closed: no number comes
+// twice, a killed run's successor starts past its block, a closed one's right after
+// its last number, and a number inside a block does not write the file.
+TEST(EnvelopeTest, TraceNumbersNeverComeTwiceAcrossKills) {
+  kit::testing::TempFolder folder;
+  TestAppOptions options;
+  options.root = folder.path();
+  constexpr int64_t kBlock = TraceNumbers::kBlock;
+  struct Run {
+    int64_t count;
+    bool killed;
+    int64_t first;
+  };
+  const Run runs[] = {{3, true, 1},
+                      {kBlock + 1, true, kBlock + 1},  // its last number reserves a second block
+                      {2, false, 3 * kBlock + 1},
+                      {1, true, 3 * kBlock + 3},
+                      {1, false, 4 * kBlock + 3}};
+  // The file as written last: every write replaces it with a new one.
+  auto written = [] {
+    struct stat info {};
+    return ::stat(defaults().file().c_str(), &info) == 0 ? info.st_ino : ino_t{0};
+  };
+  std::set<std::string> seen;
+  for (const Run& run : runs) {
+    TestApp app(options);
+    ino_t file = 0;
+    for (int64_t i = 0; i < run.count; ++i) {
+      const std::string number = TWLConnectionTool::getTransLogNo();
+      if (i == 0) EXPECT_EQ(number, kit::zeroPadded(run.first, 6));
+      EXPECT_TRUE(seen.insert(number).second) << number << " came twice";
+      if (i == 0) file = written();
+      if (i == 1) EXPECT_EQ(written(), file) << "a number inside a block wrote the file";
+    }
+    if (run.killed) defaults().abandonPending();
+  }
 }
 
 TEST(EnvelopeTest, DateAndTimeComeFromOneClockReading) {

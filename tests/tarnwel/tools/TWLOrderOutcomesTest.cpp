@@ -1,13 +1,17 @@
 // A payment whose outcome is not known outlives the application: it is on the disk
 // before its request goes out, so an application killed right after sending and opened
 // again on the same home folder looks it up first; only a reply or a look-up's answer
-// clears it; each user's are that user's; a stored file that is not ours is bad input.
+// clears it, and a paid one leaves no row behind; each user's are that user's; what an
+// older build kept in the user defaults is moved over once; a stored file that is not
+// ours is bad input.
 #include "tarnwel/tools/TWLOrderOutcomes.h"
 
 #include "kit/core/Defaults.h"
 #include "kit/core/Files.h"
 #include "kit/core/Runtime.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
+#include "tarnwel/service/ServiceContext.h"
+#include "tarnwel/service/TWLOutcomeStore.h"
 #include "tarnwel/tools/TWLTool.h"
 #include "tarnwel/tools/ToolContext.h"
 
@@ -37,6 +41,11 @@ void signIn(const std::string& mobileNo) {
 }
 
 TWLOrderOutcomes& outcomes() { return ToolContext::current().orderOutcomes(); }
+
+// The rows of a kind the outcome store holds for the user.
+size_t rowsOf(const std::string& user, const char* kind) {
+  return ServiceContext::current().outcomeStore().rows(user, kind).size();
+}
 
 XRURLResponse answerOf(const char* code) {
   XRURLResponse reply;
@@ -170,6 +179,10 @@ TEST_F(OrderOutcomesTest, AnOutcomeNotKnownOutlivesAKilledApplicationUntilALookU
       EXPECT_FALSE(outcomes().isUnknown(kUserA, kind.orderId));
       if (!kind.subject.empty()) EXPECT_FALSE(outcomes().unknownUsedFor(kUserA, kind.subject));
       EXPECT_EQ(outcomes().inDoubt(kUserA, kind.orderId), kind.found == TWLOrderPayment::NotPaid);
+      // Paid is final: nothing of it is kept. Not paid stays in doubt until it is paid.
+      const bool kept = kind.found == TWLOrderPayment::NotPaid;
+      EXPECT_EQ(rowsOf(kUserA, TWLOrderOutcomes::kOrderKind), kept ? 1u : 0u);
+      EXPECT_EQ(rowsOf(kUserA, TWLOrderOutcomes::kUsedKind), kept && !kind.subject.empty() ? 1u : 0u);
     }
 
     // The answer was kept too: the next opening has nothing to look up.
@@ -202,7 +215,7 @@ TEST_F(OrderOutcomesTest, OnlyWhatMayHaveBeenTakenIsKept) {
     online = false;
     EXPECT_FALSE(outcome.confirm());
     EXPECT_FALSE(outcomes().inDoubt(kUserA, "O300")) << "not sent";
-    EXPECT_FALSE(kit::Runtime::current().defaults().has(TWLOrderOutcomes::storeKey(kUserA)));
+    EXPECT_EQ(rowsOf(kUserA, TWLOrderOutcomes::kOrderKind), 0u);
     online = true;
     outcome.confirm();
     outcome.replied(XRURLResponse{});
@@ -216,9 +229,11 @@ TEST_F(OrderOutcomesTest, OnlyWhatMayHaveBeenTakenIsKept) {
   }
 }
 
-// A stored file that is not what the application writes: the application opens,
-// keeps what it can read of its own, leaves the rest out, and writes anew.
-TEST_F(OrderOutcomesTest, AStoredFileThatIsNotOursIsBadInput) {
+// What an older build kept in the user defaults, one entry per user, is moved over to
+// rows the first time the user's outcomes are used, and the entry goes from the file.
+// An entry that is not what the application writes is bad input: the application
+// opens, moves what it can read of its own, leaves the rest out, and keeps new payments.
+TEST_F(OrderOutcomesTest, WhatAnOlderBuildKeptIsMovedOverOnceAndWhatIsNotOursIsBadInput) {
   const std::string key = TWLOrderOutcomes::storeKey(kUserA);
   struct Stored {
     const char* name;
@@ -230,13 +245,16 @@ TEST_F(OrderOutcomesTest, AStoredFileThatIsNotOursIsBadInput) {
                                  R"("used":{"s1":{"orderId":"O2","realAmt":"100"},)"
                                  R"("s2":{"orderId":"O2","realAmt":100,"sentAt":"x"},)"
                                  R"("s3":{"orderId":"O2","realAmt":100},"s4":[1],)"
-                                 R"("s5":{"orderId":"O2","realAmt":-5}}}})";
+                                 R"("s5":{"orderId":"O2","realAmt":-5}}},"other":1})";
   const Stored cases[] = {
       {"not JSON", "\x01\xff{{{ not json", false, false},
       {"cut short", R"({")" + key + R"(":{"orders":{"O2":tr)", false, false},
       {"the wrong shape", R"({")" + key + R"(":"O2"})", false, false},
       {"lists for dictionaries", R"({")" + key + R"(":{"orders":["O2"],"used":"s3"}})", false, false},
       {"entries edited by hand", handEdited, true, true},
+      {"as an older build wrote it",
+       R"({")" + key + R"(":{"orders":{"O2":true,"O3":false},"used":{"s3":{"orderId":"O2","realAmt":100}}}})", true,
+       true},
   };
   for (const Stored& stored : cases) {
     SCOPED_TRACE(stored.name);
@@ -255,12 +273,36 @@ TEST_F(OrderOutcomesTest, AStoredFileThatIsNotOursIsBadInput) {
       outcome.send = [] { return true; };
       outcome.bindOrder("O9");
       outcome.confirm();
+      // Moved over: the entry is gone from the file, whatever else it holds stays.
+      kit::Defaults onDisk(kit::Runtime::current().defaults().file());
+      EXPECT_FALSE(onDisk.has(key));
+      if (stored.contents == handEdited) EXPECT_EQ(onDisk.integer("other"), 1);
     }
+    // Opened again, as after a kill: the rows stand on their own.
     auto app = open(home);
     signIn(kUserA);
     EXPECT_TRUE(outcomes().isUnknown(kUserA, "O9"));
     EXPECT_EQ(outcomes().isUnknown(kUserA, "O2"), stored.o2Unknown);
+    EXPECT_EQ(outcomes().unknownUsedFor(kUserA, "s3").has_value(), stored.s3Used);
+    EXPECT_EQ(outcomes().inDoubt(kUserA, "O3"), stored.name == std::string("as an older build wrote it"));
   }
+}
+
+// A row that is not what the application writes (a store edited by hand) is read as
+// absent, and a write of the same key replaces it.
+TEST_F(OrderOutcomesTest, ARowThatIsNotOursIsBadInput) {
+  auto app = open(folder("home"));
+  signIn(kUserA);
+  TWLOutcomeStore& store = ServiceContext::current().outcomeStore();
+  store.put(kUserA, TWLOrderOutcomes::kOrderKind, "O1", "yes");
+  store.put(kUserA, TWLOrderOutcomes::kOrderKind, "O2", true);
+  store.put(kUserA, TWLOrderOutcomes::kUsedKind, "s1", {{"orderId", "O2"}, {"realAmt", "100"}});
+  store.put(kUserA, TWLOrderOutcomes::kUsedKind, "s2", {{"orderId", "O2"}, {"realAmt", 100}});
+  EXPECT_FALSE(outcomes().inDoubt(kUserA, "O1"));
+  EXPECT_FALSE(outcomes().unknownUsedFor(kUserA, "s1"));
+  EXPECT_EQ(outcomes().unknownUsedFor(kUserA, "s2")->orderId, "O2");
+  outcomes().markUnknown(kUserA, "O1");
+  EXPECT_TRUE(outcomes().isUnknown(kUserA, "O1"));
 }
 
 // A new order for a thing whose last order was left not known before the application

@@ -1,0 +1,46 @@
+#include "tarnwel/service/TraceNumbers.h"
+
+#include "kit/core/Defaults.h"
+#include "tarnwel/service/TextNumbers.h"
+
+#include <limits>
+
+namespace tarnwel {
+
+namespace {
+
+// A count from which a whole block still fits in the integer range, else 0.
+int64_t withRoomForABlock(int64_t last) {
+  return last >= 0 && last <= std::numeric_limits<int64_t>::max() - TraceNumbers::kBlock ? last : 0;
+}
+
+}  // namespace
+
+int64_t TraceNumbers::lastUsed(std::string_view stored) { return withRoomForABlock(leadingInteger(stored)); }
+
+int64_t TraceNumbers::take(kit::Defaults& defaults) {
+  const std::string stored = defaults.string(key_);
+  const bool ours = owned_ && stored == reservedText_;
+  if (!ours || next_ > reserved_) {
+    // The first number of this run, a block used up, or a stored value someone else
+    // wrote: reserve the block after the last number that may have been used.
+    const int64_t last = ours ? withRoomForABlock(reserved_) : lastUsed(stored);
+    next_ = last + 1;
+    reserved_ = last + kBlock;
+    reservedText_ = std::to_string(reserved_);
+    defaults.setString(key_, reservedText_);
+    owned_ = true;
+    flushed_ = defaults.synchronize();
+  } else if (!flushed_) {
+    flushed_ = defaults.synchronize();
+  }
+  return next_++;
+}
+
+void TraceNumbers::giveBack(kit::Defaults& defaults) {
+  if (!owned_ || defaults.string(key_) != reservedText_) return;
+  defaults.setString(key_, std::to_string(next_ - 1));
+  owned_ = false;
+}
+
+}  // namespace tarnwel

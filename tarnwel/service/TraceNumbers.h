@@ -1,0 +1,56 @@
+#pragma once
+// The trace counter behind every request's number and every card payment's, kept under
+// one user-defaults key. The service refuses a number it has seen, so no number may come
+// twice, also after the application ended without warning; and writing the defaults
+// file for every number made each request cost a write of the whole file. So numbers
+// are reserved ahead in blocks, as database sequences reserve theirs: the stored value
+// is the highest number reserved, written and flushed once a block, and the numbers up
+// to it are handed out from memory. An application ended without warning counts on
+// past its block (a gap, never a repeat); one closed cleanly gives the unused rest of
+// its block back, so the next opening counts on without a gap.
+//
+// The stored value is read as it always was, the last number that may have been used
+// (decimal text; absent, empty or no count reads as 0), so a value written by an older
+// build counts on from where it stood. A stored value changed by anyone else is taken
+// up at the next number.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kit {
+class Defaults;
+}
+
+namespace tarnwel {
+
+class TraceNumbers final {
+public:
+  // Numbers reserved by one write.
+  static constexpr int64_t kBlock = 10000;
+
+  // The user-defaults key the counter is kept under.
+  explicit TraceNumbers(std::string key) : key_(std::move(key)) {}
+
+  // The next number: 1, 2, ... with no wrap. Writes the defaults file only when it
+  // reserves a new block. A block whose write failed is written again at the next
+  // number, until it is safe.
+  int64_t take(kit::Defaults& defaults);
+  // Stores the last number taken in place of the reserved block, when the block is
+  // still the stored value; not written until the defaults are (so an application that
+  // is killed keeps its block). The next take() reserves a new block.
+  void giveBack(kit::Defaults& defaults);
+
+  // The number a stored value says may have been used last; 0 for what is no count
+  // (absent, empty, negative, or so high that no block fits above it).
+  static int64_t lastUsed(std::string_view stored);
+
+private:
+  const std::string key_;
+  bool owned_ = false;      // the stored value is the block reserved here
+  bool flushed_ = false;    // and it reached the file
+  int64_t next_ = 1;
+  int64_t reserved_ = 0;
+  std::string reservedText_;
+};
+
+}  // namespace tarnwel
