@@ -204,7 +204,8 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
            if (item.value("stockCode", "") == stock.stockCode) return "自选股中有它";
          return "自选股中没有它";
        },
-       {"删自选", "加自选", "加自选"},
+       // Not in the list yet while the change may still reach the partner: the mark stays.
+       {"删自选", "删自选", "删自选"},
        {"自选股中有它", "自选股中有它", "自选股中没有它"},
        {1, 1, 0}},
 
