@@ -31,6 +31,8 @@ namespace {
 
 constexpr const char* kCcListRequest = "GetAdvancedVipList";
 constexpr const char* kCcPowerRequest = "GetPowerMessage";
+// The add button's tap waited for whether the user may add a card, and no answer came.
+constexpr const char* kPowerUnknownText = "未能查询是否可添加信用卡，请稍后重试";
 constexpr const char* kCcDeleteRequest = "DeleteCreditCard";
 constexpr const char* kCcDefaultPowerMessage = "亲爱的用户，您暂未达到升级标准，\r\n请再接再厉哦！";
 constexpr kit::Color kCcBlue = kit::Color::rgb(17, 127, 250);
@@ -365,7 +367,9 @@ void TWLUserCreditCardAuthenticationViewController::twlNetworkResponse(const XRU
   } else if (purpose == kCcPowerRequest) {
     const bool carryOn = std::exchange(addAwaitingFlag_, false);
     if (!respOK()) {
-      showToast(respDesc());
+      // A tap waiting for the answer hears that it did not come, in words, rather than
+      // nothing (a lost answer has no words of the service's).
+      showToast(carryOn && twlReplyLost(reply) ? kPowerUnknownText : respDesc());
       return;
     }
     // A successful answer without the flag is no permission to add: it reads as a

@@ -194,6 +194,18 @@ TEST(CreditCardListTest, ALostPowerAnswerIsAskedAgainNotTakenForARefusal) {
   EXPECT_EQ(list->flag(), "0");
   // The tap is not lost: the answer carries it on to the add screen.
   EXPECT_TRUE(a.top<TWLUserCreditCardAuthenticationAddViewController>());
+
+  // A tap whose answer is lost again hears so, in words, and the next tap asks again.
+  a.stack->pop(false);
+  a.flush();
+  auto again = a.open<TWLUserCreditCardAuthenticationViewController>();
+  a.service().answer("GetPowerMessage", Answer::failure());
+  a.flush();
+  a.service().answer("GetPowerMessage", Answer::failure());
+  ASSERT_TRUE(a.driver().tap(*again->addCardButton()));
+  a.flush();
+  EXPECT_EQ(a.driver().toastText(), "未能查询是否可添加信用卡，请稍后重试");
+  EXPECT_EQ(a.top<TWLUserCreditCardAuthenticationViewController>(), again);
 }
 
 // A tap on add before the flag is known goes, once the flag answers, where the flag
