@@ -16,7 +16,8 @@ void SessionExpiry::requestExpired(Fields request, std::string purpose, TWLBaseI
   }
   if (user_.empty()) user_ = std::move(user);
   active_ = true;
-  pending_.push_back({std::move(request), std::move(purpose), kit::WeakRef<TWLBaseInterface>(&origin)});
+  const uint64_t sent = origin.sentCount(purpose);
+  pending_.push_back({std::move(request), std::move(purpose), kit::WeakRef<TWLBaseInterface>(&origin), sent});
 }
 
 void SessionExpiry::adoptLogin(TWLBaseInterface& login) {

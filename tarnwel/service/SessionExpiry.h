@@ -16,6 +16,7 @@
 #include "kit/core/WeakRef.h"
 #include "tarnwel/service/Fields.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ public:
     Fields request;
     std::string purpose;
     kit::WeakRef<TWLBaseInterface> origin;
+    // How many requests of the purpose the origin had sent when this one was held: one
+    // sent since (the screen asked again as it appeared) answers for it.
+    uint64_t sentBefore = 0;
   };
 
   // Set from the first expired reply until the adopted login succeeds.
