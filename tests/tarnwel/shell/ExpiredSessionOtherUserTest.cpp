@@ -1,9 +1,12 @@
 // The demo user's session ends on one of his screens, the login comes up over it, and
 // another user signs in there. Against the payment simulator in this process: every
 // screen of the first user under that login goes (the stack is back at its root, the
-// home screen), none of his words shows, and nothing of his (a record, a card, an
-// address, a held withdrawal) is asked for or sent under the second user's session.
-// The same user signing in again keeps his screen, and his held request goes again.
+// home screen), none of his words shows (no toast or alert of his requests either),
+// and nothing of his (a record, a card, an address, a held withdrawal) is asked for or
+// sent under the second user's session.
+// The same user signing in again keeps his screen, and his held request goes again. An
+// attempt that fails there signs the first user out: leaving the login then closes his
+// screens too, and nobody's figures show.
 #include "../payment/CardPayPhone.h"
 #include "../support/CaseNames.h"
 
@@ -13,6 +16,7 @@
 #include "sim/payment/MoneyRules.h"
 #include "tarnwel/account/TWLAddressInfoViewController.h"
 #include "tarnwel/account/TWLAddressListViewController.h"
+#include "tarnwel/account/TWLUserCenterViewController.h"
 #include "tarnwel/account/TWLUserLoginViewController.h"
 #include "tarnwel/cards/TWLWithdrawalPasswordViewController.h"
 #include "tarnwel/cards/TWLWithdrawalPaymentViewController.h"
@@ -22,6 +26,8 @@
 #include "tarnwel/payment/TWLTransactionListViewController.h"
 #include "tarnwel/payment/TWLTransactionViewController.h"
 #include "tarnwel/redenvelope/TWLRedEnvelope_Scene_HomePage.h"
+#include "tarnwel/shop/TWLSellProductEditListViewController.h"
+#include "tarnwel/wealth/TWLFinancialManagementViewController.h"
 
 #include <gtest/gtest.h>
 
@@ -263,6 +269,14 @@ const Road kRoads[] = {
        p.app().settle();
      },
      "UserInfoQuery", 2},
+    {"user centre", {}, [](EsPhone& p) { p.push<TWLUserCenterViewController>(); }, {"900.00"},
+     // The addresses ask for their list as they come (and again as the login goes).
+     [](EsPhone& p) { p.tap("我的收货地址"); }, "GetReceivAddress", 2},
+    // Screens that ask as they appear: the session has ended as the person opens them.
+    {"shop goods list", {}, [](EsPhone&) {}, {},
+     [](EsPhone& p) { p.push<TWLSellProductEditListViewController>(); }, nullptr},
+    {"wealth products", {}, [](EsPhone&) {}, {},
+     [](EsPhone& p) { p.push<TWLFinancialManagementViewController>(); }, nullptr},
 };
 
 class ExpiredSessionOtherUser : public ::testing::TestWithParam<Road> {
@@ -294,7 +308,13 @@ TEST_P(ExpiredSessionOtherUser, AnotherUserFindsNothingOfTheFirstAndNothingOfHis
   const size_t since = p.t().codes().size();
   const int heldBefore = road.held ? p.t().count(road.held) : 0;
   p.logIn(sim::payment::kPayeeMobileNo);
-  p.app().advance(3);
+  // Nothing the first user's screens would have said of his requests reaches him: no
+  // toast, no alert, now or once their replies would have come.
+  for (int look = 0; look < 2; ++look) {
+    EXPECT_EQ(p.d().toastText(), "") << look;
+    EXPECT_FALSE(p.d().alert()) << look << "\n" << p.words();
+    p.app().advance(1.5);
+  }
 
   // Back at the home screen, nothing presented over it: the first user's screens went.
   EXPECT_EQ(p.app().stack().screens().size(), 1u) << p.words();
@@ -330,6 +350,42 @@ TEST_P(ExpiredSessionOtherUser, TheSameUserKeepsHisScreenAndHisHeldRequestGoesAg
   for (size_t i = 0; i < std::min(now.size(), firstScreens.size()); ++i) EXPECT_EQ(now[i], firstScreens[i]) << i;
   EXPECT_FALSE(p.top<TWLUserLoginViewController>());
   if (road.held) EXPECT_EQ(p.t().count(road.held), heldBefore + road.sentAgain) << road.held;
+}
+
+// An attempt that fails on that login signs the first user out, and the person leaves
+// the login: nobody is signed in, so his screens under it close (nothing of his figures
+// stays) and what they would have said of his requests goes with them; nothing of his
+// is sent.
+TEST_P(ExpiredSessionOtherUser, AFailedAttemptThenLeavingLeavesNobodysFigures) {
+  const Road& road = GetParam();
+  EsPhone p;
+  reachLogin(p, road);
+  if (HasFatalFailure()) return;
+  const int heldBefore = road.held ? p.t().count(road.held) : 0;
+  auto login = p.top<TWLUserLoginViewController>();
+  ASSERT_TRUE(p.d().clear(*login->userNameTextField()));
+  p.type(*login->userNameTextField(), sim::payment::kDemoMobileNo);
+  p.type(*login->userPasswordTextField(), "654321");
+  p.tap("登录");
+  ASSERT_TRUE(p.top<TWLUserLoginViewController>()) << p.words();
+  ASSERT_FALSE(TWLTool::hasLogin()) << "the attempt failed";
+  const size_t since = p.t().codes().size();
+  ASSERT_TRUE(p.d().tap(*login->backButton()));
+  p.app().settle();
+  for (int look = 0; look < 2; ++look) {
+    EXPECT_EQ(p.d().toastText(), "") << look;
+    EXPECT_FALSE(p.d().alert()) << look << "\n" << p.words();
+    p.app().advance(1.5);
+  }
+  EXPECT_EQ(p.app().stack().screens().size(), 1u) << p.words();
+  EXPECT_TRUE(p.top<PlainHome>()) << p.words();
+  EXPECT_FALSE(p.app().stack().presentedScreen());
+  const std::string seen = p.words();
+  for (const std::string& word : kFirstUsersWords)
+    EXPECT_EQ(seen.find(word), std::string::npos) << "nobody signed in, yet " << word << "\n" << seen;
+  EXPECT_EQ(p.t().codes().size(), since) << "nothing asked for his closed screens";
+  if (road.held) EXPECT_EQ(p.t().count(road.held), heldBefore);
+  EXPECT_FALSE(TWLTool::hasLogin());
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, ExpiredSessionOtherUser, ::testing::ValuesIn(kRoads),
