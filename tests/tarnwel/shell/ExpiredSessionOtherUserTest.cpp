@@ -18,10 +18,12 @@
 #include "tarnwel/account/TWLAddressListViewController.h"
 #include "tarnwel/account/TWLUserCenterViewController.h"
 #include "tarnwel/account/TWLUserLoginViewController.h"
+#include "tarnwel/auth/TWLUserCreditCardAuthenticationViewController.h"
 #include "tarnwel/cards/TWLWithdrawalPasswordViewController.h"
 #include "tarnwel/cards/TWLWithdrawalPaymentViewController.h"
 #include "tarnwel/cards/TWLWithdrawalViewController.h"
 #include "tarnwel/controls/TWLMoneyTextField.h"
+#include "tarnwel/lottery/TWLDoubleChromosphereLotteryViewController.h"
 #include "tarnwel/payment/TWLTransactionDetailViewController.h"
 #include "tarnwel/payment/TWLTransactionListViewController.h"
 #include "tarnwel/payment/TWLTransactionViewController.h"
@@ -277,6 +279,10 @@ const Road kRoads[] = {
      [](EsPhone& p) { p.push<TWLSellProductEditListViewController>(); }, nullptr},
     {"wealth products", {}, [](EsPhone&) {}, {},
      [](EsPhone& p) { p.push<TWLFinancialManagementViewController>(); }, nullptr},
+    {"lottery draws", {}, [](EsPhone&) {}, {},
+     [](EsPhone& p) { p.push<TWLDoubleChromosphereLotteryViewController>(); }, nullptr},
+    {"credit card authentication", {}, [](EsPhone&) {}, {},
+     [](EsPhone& p) { p.push<TWLUserCreditCardAuthenticationViewController>(); }, nullptr},
 };
 
 class ExpiredSessionOtherUser : public ::testing::TestWithParam<Road> {
