@@ -49,6 +49,15 @@ struct CentreApp : ScreenApp {
     ui.window()->setRootScreen(kit::NavigationStack::make(screen));
     settle();
   }
+  // A screen pushed over the centre and popped: the centre shows again.
+  void showAgain() {
+    auto stack = screen->navigationStack();
+    ASSERT_TRUE(stack);
+    stack->push(std::make_shared<kit::Screen>(), false);
+    settle();
+    stack->pop(false);
+    settle();
+  }
   std::shared_ptr<TWLUserCenterViewController> screen = std::make_shared<TWLUserCenterViewController>();
 };
 
@@ -109,12 +118,7 @@ TEST(TWLUserCenterTest, APowerReplyWithoutAFlagLeavesItUnknown) {
   ASSERT_EQ(s.accountCertificationImage()->image().name, "account_certification_a.png");
   app.app.service->answer("KalvoAcctEnquiry", Answer::ok({{"availableAmt", "100"}, {"cashAvailableAmt", "100"}}));
   app.app.service->answer("GetPowerMessage", Answer::ok({{"data", R"({"resultBean":[]})"}}));
-  auto stack = s.navigationStack();
-  ASSERT_TRUE(stack);
-  stack->push(std::make_shared<kit::Screen>(), false);
-  app.settle();
-  stack->pop(false);
-  app.settle();
+  app.showAgain();
   EXPECT_EQ(s.powerFlag(), "");
   EXPECT_EQ(s.accountCertificationImage()->image().name, "account_certification.png");
 }
@@ -168,12 +172,7 @@ TEST(TWLUserCenterTest, AnotherUserOrNobodyFindsNothingOfThePreviousOne) {
     TWLTool::userInfo(c.next);
     TWLTool::hasLogin(c.next.has_value());
     app.app.service->answer("KalvoAcctEnquiry", Answer::code("9001", "余额查询失败"));
-    auto stack = s.navigationStack();
-    ASSERT_TRUE(stack);
-    stack->push(std::make_shared<kit::Screen>(), false);
-    app.settle();
-    stack->pop(false);
-    app.settle();
+    app.showAgain();
     EXPECT_EQ(s.userName()->text(), c.name);
     EXPECT_EQ(s.userPhone()->text(), c.phone);
     EXPECT_EQ(s.accountBalance()->text(), "");

@@ -302,6 +302,28 @@ protected:
     firstScreens = p.screens();
     firstScreens.pop_back();
   }
+  // No toast and no alert reaches the person, now or once replies would have come.
+  static void expectNothingSaid(EsPhone& p) {
+    for (int look = 0; look < 2; ++look) {
+      EXPECT_EQ(p.d().toastText(), "") << look;
+      EXPECT_FALSE(p.d().alert()) << look << "\n" << p.words();
+      p.app().advance(1.5);
+    }
+  }
+  // Back at the home screen, nothing presented over it: the first user's screens went,
+  // and none of his words shows.
+  void expectHomeWithNothingOfHis(EsPhone& p) {
+    EXPECT_EQ(p.app().stack().screens().size(), 1u) << p.words();
+    EXPECT_TRUE(p.top<PlainHome>()) << p.words();
+    EXPECT_FALSE(p.app().stack().presentedScreen());
+    for (const auto& screen : firstScreens) {
+      if (screen == p.app().stack().rootScreen()) continue;
+      EXPECT_FALSE(screen->navigationStack()) << "a screen of the first user stays";
+    }
+    const std::string seen = p.words() + " " + p.d().toastText();
+    for (const std::string& word : kFirstUsersWords)
+      EXPECT_EQ(seen.find(word), std::string::npos) << "the next person sees " << word << "\n" << seen;
+  }
   // The first user's screens under the login.
   std::vector<std::shared_ptr<kit::Screen>> firstScreens;
 };
@@ -314,25 +336,9 @@ TEST_P(ExpiredSessionOtherUser, AnotherUserFindsNothingOfTheFirstAndNothingOfHis
   const size_t since = p.t().codes().size();
   const int heldBefore = road.held ? p.t().count(road.held) : 0;
   p.logIn(sim::payment::kPayeeMobileNo);
-  // Nothing the first user's screens would have said of his requests reaches him: no
-  // toast, no alert, now or once their replies would have come.
-  for (int look = 0; look < 2; ++look) {
-    EXPECT_EQ(p.d().toastText(), "") << look;
-    EXPECT_FALSE(p.d().alert()) << look << "\n" << p.words();
-    p.app().advance(1.5);
-  }
-
-  // Back at the home screen, nothing presented over it: the first user's screens went.
-  EXPECT_EQ(p.app().stack().screens().size(), 1u) << p.words();
-  EXPECT_TRUE(p.top<PlainHome>()) << p.words();
-  EXPECT_FALSE(p.app().stack().presentedScreen());
-  for (const auto& screen : firstScreens) {
-    if (screen == p.app().stack().rootScreen()) continue;
-    EXPECT_FALSE(screen->navigationStack()) << "a screen of the first user stays";
-  }
-  const std::string seen = p.words() + " " + p.d().toastText();
-  for (const std::string& word : kFirstUsersWords)
-    EXPECT_EQ(seen.find(word), std::string::npos) << "the second user sees " << word << "\n" << seen;
+  // Nothing the first user's screens would have said of his requests reaches him.
+  expectNothingSaid(p);
+  expectHomeWithNothingOfHis(p);
   // Only the login went out: nothing asked for the first user's screens, nothing of his
   // sent under the second user's session, the held request included.
   const std::vector<std::string> after(p.t().codes().begin() + static_cast<std::ptrdiff_t>(since), p.t().codes().end());
@@ -378,17 +384,8 @@ TEST_P(ExpiredSessionOtherUser, AFailedAttemptThenLeavingLeavesNobodysFigures) {
   const size_t since = p.t().codes().size();
   ASSERT_TRUE(p.d().tap(*login->backButton()));
   p.app().settle();
-  for (int look = 0; look < 2; ++look) {
-    EXPECT_EQ(p.d().toastText(), "") << look;
-    EXPECT_FALSE(p.d().alert()) << look << "\n" << p.words();
-    p.app().advance(1.5);
-  }
-  EXPECT_EQ(p.app().stack().screens().size(), 1u) << p.words();
-  EXPECT_TRUE(p.top<PlainHome>()) << p.words();
-  EXPECT_FALSE(p.app().stack().presentedScreen());
-  const std::string seen = p.words();
-  for (const std::string& word : kFirstUsersWords)
-    EXPECT_EQ(seen.find(word), std::string::npos) << "nobody signed in, yet " << word << "\n" << seen;
+  expectNothingSaid(p);
+  expectHomeWithNothingOfHis(p);
   EXPECT_EQ(p.t().codes().size(), since) << "nothing asked for his closed screens";
   if (road.held) EXPECT_EQ(p.t().count(road.held), heldBefore);
   EXPECT_FALSE(TWLTool::hasLogin());
