@@ -19,6 +19,7 @@
 #include "tarnwel/account/TWLUserCenterViewController.h"
 #include "tarnwel/account/TWLUserLoginViewController.h"
 #include "tarnwel/auth/TWLUserCreditCardAuthenticationViewController.h"
+#include "tarnwel/cards/TWLWithdrawalAccountAddStepTwoViewController.h"
 #include "tarnwel/cards/TWLWithdrawalPasswordViewController.h"
 #include "tarnwel/cards/TWLWithdrawalPaymentViewController.h"
 #include "tarnwel/cards/TWLWithdrawalViewController.h"
@@ -187,6 +188,21 @@ public:
     app().stack().popToRoot(false);
     app().settle();
   }
+  // Step two of a new withdrawal account over the withdrawal list: the card, its bank,
+  // city and branch picked.
+  void accountStepTwo() {
+    withdrawalList();
+    auto two = std::make_shared<TWLWithdrawalAccountAddStepTwoViewController>();
+    two->setAccountType(kTWLAccountTypeWithdrawal);
+    two->setAccountNo("6217000987654321098");
+    two->setCardOwner("演示用户");
+    app().stack().push(two, false);
+    app().settle();
+    two->didSelectBank({{"bankId", "105"}, {"bankName", "中国建设银行"}});
+    two->didSelectCity(
+        {{"provinceName", "北京市"}, {"provinceCode", "110000"}, {"cityName", "北京市"}, {"cityCode", "110100"}});
+    two->didSelectBankBranch({{"bankId", "105110100009"}, {"bankName", "中国建设银行北京中关村支行"}});
+  }
   // The records, on the withdrawal list.
   void records() {
     push<TWLTransactionViewController>();
@@ -256,6 +272,9 @@ const Road kRoads[] = {
     {"withdrawal password", {}, [](EsPhone& p) { p.withdrawalPassword(); }, {},
      // The withdrawal itself is held for the login.
      [](EsPhone& p) { p.tap("确认提款"); }, "KalvoCash"},
+    {"withdrawal account step two", {}, [](EsPhone& p) { p.accountStepTwo(); }, {"中国建设银行北京中关村支行"},
+     // The binding itself is held for the login.
+     [](EsPhone& p) { p.tap("下一步"); }, "BankCardBind"},
     {"address detail", [](EsPhone& p) { p.saveSecondAddress(); }, [](EsPhone& p) { p.addressDetail(); },
      {"李四", "西单北大街120号"},
      // Made the default: held for the login.
