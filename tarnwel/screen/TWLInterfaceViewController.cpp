@@ -51,28 +51,33 @@ void TWLInterfaceViewController::tellUnheard(const std::function<void()>& tell) 
 }
 
 void TWLInterfaceViewController::viewWillDisappear(bool /*animated*/) {
-  // A login screen taken off its stack (no longer among its screens, while the screen
-  // it uncovers is about to appear and ask anew) has been left.
+  // A login screen an expiry brought up, taken off its stack (no longer among its
+  // screens), has been left. That is known now, before the screen it uncovers appears
+  // and asks anew (its request may be answered before the way back has ended): no screen
+  // the person goes back through brings the login up again. What became of the kept
+  // requests is told once the way back has ended (viewDidDisappear).
   auto stack = navigationStack();
   if (!stack || !dynamic_cast<TWLLoginScreenRole*>(this)) return;
   const auto& screens = stack->screens();
-  if (std::find(screens.begin(), screens.end(), shared_from_this()) == screens.end()) loginLeft();
+  if (std::find(screens.begin(), screens.end(), shared_from_this()) != screens.end()) return;
+  SessionExpiry& expiry = ServiceContext::current().sessionExpiry();
+  if (!expiry.isExpiryLogin(interface())) return;
+  expiry.loginLeaving();
+  screensLeftOver();
 }
 
 void TWLInterfaceViewController::viewDidDisappear(bool /*animated*/) {
   hideWaitView();
-  // A login screen gone from its stack some other way has been left too.
-  if (!navigationStack()) loginLeft();
+  // A login screen gone from its stack has been left: when an expiry brought it up, the
+  // kept requests are told they were not sent (on a later turn, once the screen it
+  // uncovered has appeared: one that asked for the same again then hears only that).
+  auto* login = dynamic_cast<TWLLoginScreenRole*>(this);
+  if (login && !navigationStack() && interface().loginScreenGone()) screensLeftOver();
 }
 
-void TWLInterfaceViewController::loginLeft() {
-  // When an expiry brought the login up, that is known now, before the screen it
-  // uncovers appears and asks anew (its request may be answered before the way back has
-  // ended): the kept requests are told they were not sent, and no screen the person goes
-  // back through brings the login up again.
+void TWLInterfaceViewController::screensLeftOver() {
   auto* login = dynamic_cast<TWLLoginScreenRole*>(this);
-  if (!login || !interface().loginScreenGone()) return;
-  auto opener = login->delegate();
+  auto opener = login ? login->delegate() : nullptr;
   auto stack = opener ? opener->navigationStack() : nullptr;
   if (!stack) return;
   SessionExpiry& expiry = ServiceContext::current().sessionExpiry();

@@ -126,8 +126,9 @@ protected:
   TWLBaseInterface* delegateInterface() override;
 
 private:
-  // For a login screen taken off its stack: the person left it (SessionExpiry).
-  void loginLeft();
+  // For the login screen an expiry brought up, left: the screens of its opener's stack
+  // bring it up no more (SessionExpiry::loginLeftOver).
+  void screensLeftOver();
 
   std::shared_ptr<kit::WaitView> tkloading_;
   // Whom the screen last appeared for: the user generation (LoginState) and whether

@@ -45,12 +45,16 @@ std::vector<SessionExpiry::Pending> SessionExpiry::loginGone(const TWLBaseInterf
   active_ = false;
   loginAdopted_ = false;
   login_ = {};
+  loginLeaving();
+  return takePending();
+}
+
+void SessionExpiry::loginLeaving() {
   std::erase_if(leftBy_, [](const kit::WeakRef<TWLInterfaceDelegate>& screen) { return !screen; });
   for (const Pending& pending : pending_) {
     TWLBaseInterface* origin = pending.origin.get();
     if (TWLInterfaceDelegate* screen = origin ? origin->delegate() : nullptr) loginLeftOver(*screen);
   }
-  return takePending();
 }
 
 void SessionExpiry::loginLeftOver(TWLInterfaceDelegate& screen) {

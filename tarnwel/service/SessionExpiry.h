@@ -55,6 +55,9 @@ public:
   // success: the state ends and the kept requests, which will never be sent, are
   // handed over to be told so.
   std::vector<Pending> loginGone(const TWLBaseInterface& interface);
+  // The adopted login is being left: the screens whose requests it keeps take their
+  // expired replies as refusals from now on (loginGone ends the state once it has gone).
+  void loginLeaving();
   // Hands over the kept requests, leaving none.
   std::vector<Pending> takePending();
   size_t pendingCount() const { return pending_.size(); }
