@@ -54,8 +54,8 @@ const std::shared_ptr<Button>& Dialog::button(int index) const {
 }
 
 void Dialog::show() {
-  if (isShowing() || !UiContext::exists()) return;
-  auto w = UiContext::current().keyWindow();
+  if (isShowing() || noticesHeld()) return;
+  auto w = UiContext::exists() ? UiContext::current().keyWindow() : nullptr;
   if (!w) return;
   // A dialog takes the keyboard away from whatever was being typed into.
   w->endEditing(true);

@@ -43,7 +43,7 @@ std::shared_ptr<TipBubble> TipBubble::shown() {
 }
 
 void TipBubble::showFrom(const View& anchor, Arrow arrow, Duration duration) {
-  if (!UiContext::exists()) return;
+  if (!UiContext::exists() || noticesHeld()) return;
   auto w = UiContext::current().keyWindow();
   if (!w) return;
   arrow_ = arrow;

@@ -67,6 +67,7 @@ std::shared_ptr<Toast> Toast::showIn(View& parent, std::string text, Duration du
 }
 
 std::shared_ptr<Toast> Toast::showOn(View& parent, std::shared_ptr<Toast> toast) {
+  if (noticesHeld()) return toast;
   for (auto& old : keyWindowToasts()) old->hide();
   parent.addSubview(toast);
   toast->layoutSubviews();

@@ -1,7 +1,8 @@
 #pragma once
 // A toast: a short text in a dark rounded box over the key window (or within one view),
 // gone after its duration on the clock. One shows at a time: a new toast replaces the old one.
-// Touches pass through it. A toast with no text shows nothing and leaves the one shown.
+// Touches pass through it. A toast with no text shows nothing and leaves the one shown;
+// nor does one while the UiContext holds notices.
 #include "kit/core/Time.h"
 #include "kit/ui/View.h"
 

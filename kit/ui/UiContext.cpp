@@ -106,4 +106,12 @@ void UiContext::shake() {
   if (auto w = keyWindow()) w->shake();
 }
 
+void UiContext::withNoticesHeld(const std::function<void()>& run) {
+  ++noticesHeld_;
+  run();
+  --noticesHeld_;
+}
+
+bool noticesHeld() { return UiContext::exists() && UiContext::current().noticesHeld(); }
+
 }  // namespace kit

@@ -7,6 +7,7 @@
 #include "kit/core/WeakRef.h"
 #include "kit/ui/ScreenProfile.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,12 @@ public:
   // The device was shaken: the key window's first responder, or else its top screen, hears of it.
   void shake();
 
+  // Runs `run` with nothing told to the person: a toast, dialog, tip bubble or wait view
+  // it puts on a window is not shown. For what screens that have closed still do, which
+  // nobody is there to hear.
+  void withNoticesHeld(const std::function<void()>& run);
+  bool noticesHeld() const { return noticesHeld_ > 0; }
+
   // Answers the JavaScript dialogs of every web view that has no handler of its own
   // (the application sets one at start).
   void setWebPageDialogs(std::shared_ptr<WebPageDialogs> dialogs) { webDialogs_ = std::move(dialogs); }
@@ -65,6 +72,10 @@ private:
   bool layoutScheduled_ = false;
   std::shared_ptr<WebPageDialogs> webDialogs_;
   int urlCacheClears_ = 0;
+  int noticesHeld_ = 0;
 };
+
+// Whether a UiContext exists and holds what is told to the person (withNoticesHeld).
+bool noticesHeld();
 
 }  // namespace kit

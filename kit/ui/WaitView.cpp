@@ -44,7 +44,7 @@ void WaitView::setText(std::string text) {
 }
 
 void WaitView::show() {
-  if (!UiContext::exists()) return;
+  if (!UiContext::exists() || noticesHeld()) return;
   if (auto w = UiContext::current().keyWindow()) showIn(*w->overlay());
 }
 

@@ -703,6 +703,14 @@ void JQSettlementViewController::viewDidLoad() {
   tableView_->refreshHeader()->beginRefreshing();
 }
 
+void JQSettlementViewController::viewWillAppear(bool animated) {
+  JQMainViewController::viewWillAppear(animated);
+  if (!tableView_ || !kit::Runtime::exists() || !kit::Runtime::current().defaults().boolean(kJQSettlementHasUnReaded))
+    return;
+  // A page on its way (the first showing's) answers it already.
+  if (auto header = tableView_->refreshHeader(); header && !header->isRefreshing()) header->beginRefreshing();
+}
+
 void JQSettlementViewController::loadFirstPage() {
   if (eventHandler()) eventHandler()->loadStockOrdersAtFirstPage();
 }

@@ -367,6 +367,9 @@ public:
 
 protected:
   void viewDidLoad() override;
+  // The settlement dot lit says settled orders came that the list has not shown: it
+  // asks for its first page as it comes, as a pull would.
+  void viewWillAppear(bool animated) override;
 
 private:
   std::shared_ptr<kit::TableView> tableView_;

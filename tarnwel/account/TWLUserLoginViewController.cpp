@@ -297,6 +297,15 @@ void TWLUserLoginViewController::popSelf() {
 }
 
 void TWLUserLoginViewController::backToParent() {
+  // The login an expired session brought up, left after an attempt that failed (which
+  // signed the earlier user out): the screens under it are his and close, and what they
+  // would say of his held requests goes with them. Nobody signed in sees nobody's
+  // figures.
+  if (!TWLTool::hasLogin() && ServiceContext::current().sessionExpiry().isExpiryLogin(interface())) {
+    interface().loginScreenGone();
+    closeEarlierUserScreens();
+    return;
+  }
   if (loginPageId_ == kTWLLoginPageLogout || isRootReturn(loginPageId_)) {
     if (auto stack = navigationStack()) stack->popToRoot(true);
     return;

@@ -2,12 +2,15 @@
 
 #include "kit/core/Runtime.h"
 #include "kit/ui/NavigationStack.h"
+#include "kit/ui/UiContext.h"
 #include "kit/ui/View.h"
 #include "kit/ui/WaitView.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/screen/TWLTabStacks.h"
 #include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/tools/TWLTool.h"
+
+#include <algorithm>
 
 namespace tarnwel {
 
@@ -30,21 +33,51 @@ void TWLInterfaceViewController::hideWaitView() {
 
 void TWLInterfaceViewController::viewWillAppear(bool /*animated*/) {
   if (!ServiceContext::exists()) return;
-  const uint64_t generation = ServiceContext::current().login().userGeneration;
-  const bool another = shownUserGeneration_ && *shownUserGeneration_ != generation;
-  shownUserGeneration_ = generation;
+  const LoginState& login = ServiceContext::current().login();
+  // Nobody signed in means nobody's figures: a user's sign-in ending (a sign-out, or a
+  // login attempt that failed) is a change of user as much as another one signing in.
+  const ShownUser now{login.userGeneration, login.hasLogin && login.userInfo.has_value()};
+  const bool another =
+      shownUser_ && (shownUser_->generation != now.generation || (shownUser_->signedIn && !now.signedIn));
+  shownUser_ = now;
   if (another) userChanged();
+}
+
+void TWLInterfaceViewController::tellUnheard(const std::function<void()>& tell) {
+  if (kit::UiContext::exists())
+    kit::UiContext::current().withNoticesHeld(tell);
+  else
+    tell();
+}
+
+void TWLInterfaceViewController::viewWillDisappear(bool /*animated*/) {
+  // A login screen an expiry brought up, taken off its stack (no longer among its
+  // screens), has been left. That is known now, before the screen it uncovers appears
+  // and asks anew (its request may be answered before the way back has ended): no screen
+  // the person goes back through brings the login up again. What became of the kept
+  // requests is told once the way back has ended (viewDidDisappear).
+  auto stack = navigationStack();
+  if (!stack || !dynamic_cast<TWLLoginScreenRole*>(this)) return;
+  const auto& screens = stack->screens();
+  if (std::find(screens.begin(), screens.end(), shared_from_this()) != screens.end()) return;
+  SessionExpiry& expiry = ServiceContext::current().sessionExpiry();
+  if (!expiry.isExpiryLogin(interface())) return;
+  expiry.loginLeaving();
+  screensLeftOver();
 }
 
 void TWLInterfaceViewController::viewDidDisappear(bool /*animated*/) {
   hideWaitView();
-  // A login screen taken off its stack has been left. When an expiry brought it up, that
-  // is known now, before the screen it uncovers appears and asks anew: the kept requests
-  // are told they were not sent, and no screen the person goes back through brings the
-  // login up again.
+  // A login screen gone from its stack has been left: when an expiry brought it up, the
+  // kept requests are told they were not sent (on a later turn, once the screen it
+  // uncovered has appeared: one that asked for the same again then hears only that).
   auto* login = dynamic_cast<TWLLoginScreenRole*>(this);
-  if (!login || navigationStack() || !interface().loginScreenGone()) return;
-  auto opener = login->delegate();
+  if (login && !navigationStack() && interface().loginScreenGone()) screensLeftOver();
+}
+
+void TWLInterfaceViewController::screensLeftOver() {
+  auto* login = dynamic_cast<TWLLoginScreenRole*>(this);
+  auto opener = login ? login->delegate() : nullptr;
   auto stack = opener ? opener->navigationStack() : nullptr;
   if (!stack) return;
   SessionExpiry& expiry = ServiceContext::current().sessionExpiry();
@@ -126,6 +159,8 @@ void TWLInterfaceViewController::closeEarlierUserScreens() {
     stack->dismiss(false);
   }
   for (auto& screen : stack->popToRoot(false)) gone.push_back(std::move(screen));
+  // The tabs' kept stacks hold the earlier user's screens too.
+  if (TWLTabStacks* tabs = TWLScreenRegistry::current().tabStacks()) tabs->resetBottomMenuNavigationControllers();
   // Off the stack they are no longer seen. They live on until a later turn of the main
   // queue, so that the earlier user's held requests are first told to them as not sent
   // (that telling was queued before this: a held payment clears as not made); then they

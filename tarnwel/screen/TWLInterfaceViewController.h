@@ -94,14 +94,20 @@ protected:
   // Before the screen's own appearance work: a screen that last appeared for another
   // user is told (userChanged).
   void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
   void viewDidDisappear(bool animated) override;
 
   // The screen comes on top for another user than the one it last appeared for (one
   // signed in after the earlier one signed out, or on the login an expired session
-  // brought up): it forgets what it showed of the earlier user and asks again for the
-  // new one, as when it was made. Runs first in viewWillAppear, so the screen's own
-  // appearance work follows for the new user.
+  // brought up), or for nobody signed in after a user (a sign-out, a failed login): it
+  // forgets what it showed of the earlier user and asks again for the new one, as when
+  // it was made. Runs first in viewWillAppear, so the screen's own appearance work
+  // follows for the new user.
   virtual void userChanged() {}
+
+  // Runs what the request front still tells this screen once it has closed, holding
+  // the window's notices: nobody hears what it says.
+  void tellUnheard(const std::function<void()>& tell) override;
 
   // Pushes a new login screen, without animation, with this screen as its delegate and,
   // when given, the page id it hands back after the login; nothing when no login screen
@@ -113,17 +119,25 @@ protected:
   void popTopScreen() override;
   // The application's one stack (the bottom menu's, else the one this screen stands in,
   // or the one that presents it) drops whatever is presented over it and goes back to its
-  // root, the home screen, which asks anew for the new user; each tab's kept stack was
-  // reset to that root when the user changed. The screens that go end on a later turn of
-  // the main queue, once each has heard that its held requests were not sent.
+  // root, the home screen, which asks anew for the new user; each tab's kept stack is
+  // reset to that root. The screens that go end on a later turn of the main queue, once
+  // each has heard (unheard) that its held requests were not sent.
   void closeEarlierUserScreens() override;
   TWLBaseInterface* delegateInterface() override;
 
 private:
+  // For the login screen an expiry brought up, left: the screens of its opener's stack
+  // bring it up no more (SessionExpiry::loginLeftOver).
+  void screensLeftOver();
+
   std::shared_ptr<kit::WaitView> tkloading_;
-  // The user generation (LoginState) the screen last appeared under; none before its
-  // first appearance.
-  std::optional<uint64_t> shownUserGeneration_;
+  // Whom the screen last appeared for: the user generation (LoginState) and whether
+  // anybody was signed in; none before its first appearance.
+  struct ShownUser {
+    uint64_t generation = 0;
+    bool signedIn = false;
+  };
+  std::optional<ShownUser> shownUser_;
   bool isShowWaitView_ = false;
   bool waitViewPassesTouches_ = false;
 };

@@ -16,7 +16,8 @@ void SessionExpiry::requestExpired(Fields request, std::string purpose, TWLBaseI
   }
   if (user_.empty()) user_ = std::move(user);
   active_ = true;
-  pending_.push_back({std::move(request), std::move(purpose), kit::WeakRef<TWLBaseInterface>(&origin)});
+  const uint64_t sent = origin.sentCount(purpose);
+  pending_.push_back({std::move(request), std::move(purpose), kit::WeakRef<TWLBaseInterface>(&origin), sent});
 }
 
 void SessionExpiry::adoptLogin(TWLBaseInterface& login) {
@@ -44,12 +45,16 @@ std::vector<SessionExpiry::Pending> SessionExpiry::loginGone(const TWLBaseInterf
   active_ = false;
   loginAdopted_ = false;
   login_ = {};
+  loginLeaving();
+  return takePending();
+}
+
+void SessionExpiry::loginLeaving() {
   std::erase_if(leftBy_, [](const kit::WeakRef<TWLInterfaceDelegate>& screen) { return !screen; });
   for (const Pending& pending : pending_) {
     TWLBaseInterface* origin = pending.origin.get();
     if (TWLInterfaceDelegate* screen = origin ? origin->delegate() : nullptr) loginLeftOver(*screen);
   }
-  return takePending();
 }
 
 void SessionExpiry::loginLeftOver(TWLInterfaceDelegate& screen) {

@@ -16,6 +16,7 @@
 #include "kit/core/WeakRef.h"
 #include "tarnwel/service/Fields.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ public:
     Fields request;
     std::string purpose;
     kit::WeakRef<TWLBaseInterface> origin;
+    // How many requests of the purpose the origin had sent when this one was held: one
+    // sent since (the screen asked again as it appeared) answers for it.
+    uint64_t sentBefore = 0;
   };
 
   // Set from the first expired reply until the adopted login succeeds.
@@ -51,6 +55,9 @@ public:
   // success: the state ends and the kept requests, which will never be sent, are
   // handed over to be told so.
   std::vector<Pending> loginGone(const TWLBaseInterface& interface);
+  // The adopted login is being left: the screens whose requests it keeps take their
+  // expired replies as refusals from now on (loginGone ends the state once it has gone).
+  void loginLeaving();
   // Hands over the kept requests, leaving none.
   std::vector<Pending> takePending();
   size_t pendingCount() const { return pending_.size(); }

@@ -18,18 +18,33 @@ std::optional<std::string> replyValue(const XRURLResponse& reply, const char* ke
 }
 
 // Tells the senders of kept requests that will never go out, and why, once the login
-// screen that dropped them has gone (on a later turn of the main queue).
-void tellNotSent(std::vector<SessionExpiry::Pending> dropped, std::string why) {
+// screen that dropped them has gone (on a later turn of the main queue). When their
+// screens have closed (another user, or nobody, is signed in), what the telling makes
+// them say reaches nobody: the next person hears nothing of the earlier user's requests.
+void tellNotSent(std::vector<SessionExpiry::Pending> dropped, std::string why, bool unheard) {
   if (dropped.empty() || !kit::Runtime::exists()) return;
-  kit::dispatchToMain([dropped = std::move(dropped), why = std::move(why)] {
+  kit::dispatchToMain([dropped = std::move(dropped), why = std::move(why), unheard] {
     for (const SessionExpiry::Pending& pending : dropped) {
       TWLBaseInterface* origin = pending.origin.get();
       TWLInterfaceDelegate* target = origin ? origin->delegate() : nullptr;
-      if (!target || target->twlRequestNotSent(pending.purpose, why)) continue;
-      XRURLResponse failed;
-      failed.response["respDesc"] = why;
-      failed.request = pending.request;
-      origin->twlNetworkResponse(failed, pending.purpose);
+      // The screen asked for the same again since (as it appeared anew): that request's
+      // answer speaks for this one, and the person hears one word, not two.
+      if (!target || origin->sentCount(pending.purpose) != pending.sentBefore) continue;
+      auto tell = [&] {
+        if (target->twlRequestNotSent(pending.purpose, why)) return;
+        // The service refused it (the session had ended) and it never went again: a
+        // refusal, which nothing reads as a lost reply.
+        XRURLResponse refused;
+        refused.status = true;
+        refused.response["respCode"] = kTWLRequestNotSentCode;
+        refused.response["respDesc"] = why;
+        refused.request = pending.request;
+        origin->twlNetworkResponse(refused, pending.purpose);
+      };
+      if (unheard)
+        target->tellUnheard(tell);
+      else
+        tell();
     }
   });
 }
@@ -66,6 +81,11 @@ void throughGate(TWLMoneyGate& gate, TWLBaseInterface& origin, const Fields& req
       });
 }
 
+bool nobodySignedIn() {
+  const LoginState& login = ServiceContext::current().login();
+  return !login.hasLogin || !login.userInfo;
+}
+
 }  // namespace
 
 TWLBaseInterface::TWLBaseInterface() { network_.setDelegate(this); }
@@ -78,7 +98,9 @@ bool TWLBaseInterface::loginScreenGone() {
   if (!ServiceContext::exists()) return false;
   std::vector<SessionExpiry::Pending> dropped = ServiceContext::current().sessionExpiry().loginGone(*this);
   if (dropped.empty()) return false;
-  tellNotSent(std::move(dropped), kTWLRequestNotSentDesc);
+  // Left after an attempt that failed (which signs the earlier user out): his screens
+  // under it close, and hear it unheard.
+  tellNotSent(std::move(dropped), kTWLRequestNotSentDesc, nobodySignedIn());
   return true;
 }
 
@@ -91,6 +113,7 @@ bool TWLBaseInterface::startPostRequest(Fields request, const std::string& purpo
     if (TWLInterfaceDelegate* target = delegate()) target->twlRequestNotSent(purpose, kTWLRequestNotSentOffline);
     return false;
   }
+  ++sent_[purpose];
   // Money goes through the gate: it may hold the request while an earlier payment of
   // the user is looked up, and then send it or say why not.
   if (TWLMoneyGate* gate = ServiceContext::current().moneyGate(); gate && TWLMoneyGate::movesMoney(request)) {
@@ -99,6 +122,11 @@ bool TWLBaseInterface::startPostRequest(Fields request, const std::string& purpo
   }
   network_.startPostRequest(request, purpose);
   return true;
+}
+
+uint64_t TWLBaseInterface::sentCount(const std::string& purpose) const {
+  auto it = sent_.find(purpose);
+  return it == sent_.end() ? 0 : it->second;
 }
 
 void TWLBaseInterface::replayExpiredRequests() {
@@ -156,7 +184,7 @@ void TWLBaseInterface::twlNetworkResponse(const XRURLResponse& reply, const std:
     const bool another = !dropped.empty() || login.userGeneration != earlier;
     if (another)
       for (SessionExpiry::Pending& pending : expiry.takePending()) dropped.push_back(std::move(pending));
-    tellNotSent(std::move(dropped), kTWLRequestNotSentOtherUser);
+    tellNotSent(std::move(dropped), kTWLRequestNotSentOtherUser, true);
     target->willReceivedData(std::string(kTWLReloginCode),
                              std::string(another ? kTWLReloginOtherUserDesc : kTWLReloginDesc), "UserLogin");
     return;

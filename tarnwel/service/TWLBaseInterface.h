@@ -6,19 +6,24 @@
 // screen); the login sent from that login screen, when it succeeds, signs the user in
 // and is reported as "9999"; the login screen then calls restartPostRequest, which
 // sends every kept request again through its own interface. When another user than the
-// one whose session expired signs in there, no kept request goes out: each sender hears
-// that its request was not sent, and the login screen, told by the description, closes
-// the earlier user's screens under it. When that login screen goes
-// without a login, the kept requests are dropped and each sender hears that its
-// request was not sent; an expired reply to those senders then brings the login screen
-// up no more (it reaches them as the refusal it is) until someone signs in, so a screen
-// that asks for something each time it appears does not bring back the login that the
+// one whose session expired signs in there, no kept request goes out: the login screen,
+// told by the description, closes the earlier user's screens under it, and each sender
+// hears that its request was not sent where nobody hears what it says (the next user is
+// told nothing of the earlier one's requests). When that login screen goes without a
+// login, the kept requests are dropped and each sender hears that its request was not
+// sent (unheard, when an attempt that failed there signed the earlier user out and his
+// screens close); an expired reply to those senders then brings the login screen up no
+// more (it reaches them as the refusal it is) until someone signs in, so a screen that
+// asks for something each time it appears does not bring back the login that the
 // person has just left.
 #include "kit/core/WeakRef.h"
 #include "tarnwel/service/Fields.h"
 #include "tarnwel/service/TWLNetwork.h"
 #include "tarnwel/service/XRURLResponse.h"
 
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -40,10 +45,16 @@ public:
   // the main queue). `why` says which, in words a person reads (one of the
   // kTWLRequestNotSent texts below). Whatever waits for its reply stops waiting here.
   // Answers whether the screen took it: a held request that the screen does not take
-  // reaches it as a failed reply whose description is `why`, through willReceivedData
-  // and twlNetworkResponse, so that what it marked as running clears as a failure
-  // clears it. (Without a network the sending call's false says it.)
+  // reaches it as a refusal (status true, code kTWLRequestNotSentCode, description
+  // `why`), through willReceivedData and twlNetworkResponse, so that what it marked as
+  // running clears as a refusal clears it, and nothing reads it as a lost reply whose
+  // outcome is not known. (Without a network the sending call's false says it.)
   virtual bool twlRequestNotSent(const std::string& /*purpose*/, const std::string& /*why*/) { return false; }
+  // The screen has closed: another user signed in on the login an expired session
+  // brought up over it, or the person left that login with nobody signed in. What it is
+  // still told (its held requests, not sent) runs through here, and whatever that makes
+  // it say reaches nobody; the screen base holds the window's notices while `tell` runs.
+  virtual void tellUnheard(const std::function<void()>& tell) { tell(); }
 };
 
 // Why a request was not sent, as told to its screen: no network; held for a login that
@@ -52,6 +63,9 @@ public:
 inline constexpr const char* kTWLRequestNotSentOffline = "网络不可用，操作未提交，请检查网络后重试";
 inline constexpr const char* kTWLRequestNotSentDesc = "未重新登录，操作未提交，请登录后重试";
 inline constexpr const char* kTWLRequestNotSentOtherUser = "已登录其他用户，此前的操作未提交";
+// The code of the refusal a held request that was not sent reaches its screen with: no
+// code of the service's, so that no screen takes it for one.
+inline constexpr const char* kTWLRequestNotSentCode = "NOTSENT";
 
 // The code and description of a successful login that renewed an expired session, and
 // the description when another user than the one whose session expired signed in there
@@ -95,7 +109,11 @@ public:
   // The reply sorter.
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
 
+  // How many requests of the purpose this interface has sent (startPostRequest).
+  uint64_t sentCount(const std::string& purpose) const;
+
 private:
+  std::map<std::string, uint64_t> sent_;
   kit::WeakRef<TWLInterfaceDelegate> delegate_;
   TWLNetwork network_;
   bool alertNetworkError_ = true;

@@ -13,7 +13,9 @@ struct XRURLResponse {
   // be written).
   bool status = false;
   // The reply dictionary; on failure only a respDesc (kTWLTransportFailureDesc, empty;
-  // for an order, kTWLOrderReplyLostDesc), never a respCode.
+  // for an order, kTWLOrderReplyLostDesc), never a respCode. (A request held for a login
+  // and never sent again reaches its screen as a refusal of the request front's own:
+  // status true, code kTWLRequestNotSentCode.)
   Dictionary response;
   // The raw reply; "" on failure.
   std::string text;

@@ -318,3 +318,38 @@ TEST_F(DialogTest, TipBubblePointsAtItsViewAndGoesOnTapOrTime) {
 
 }  // namespace
 }  // namespace kit::testing
+
+#include "kit/ui/UiContext.h"
+
+namespace kit::testing {
+namespace {
+
+// While notices are held nothing new is told to the person, and what was shown stays;
+// once the hold ends, notices show again.
+TEST_F(DialogTest, HeldNoticesShowNothingAndLeaveWhatIsShown) {
+  auto shownBefore = Toast::show("交易成功");
+  auto anchor = View::make({100, 200, 40, 40});
+  content->addSubview(anchor);
+  auto alert = Alert::make("提示", "提款失败！");
+  alert->addButton("确定");
+  auto wait = WaitView::make("请稍候...");
+  auto tip = TipBubble::make("点击这里添加银行卡");
+  UiContext::current().withNoticesHeld([&] {
+    EXPECT_TRUE(noticesHeld());
+    EXPECT_FALSE(Toast::show("绑定结果未知")->isShowing());
+    EXPECT_FALSE(Toast::showIn(*content, "上传照片到服务器失败！")->isShowing());
+    alert->show();
+    wait->show();
+    tip->showFrom(*anchor, TipBubble::Arrow::Up);
+  });
+  EXPECT_FALSE(noticesHeld());
+  EXPECT_EQ(Toast::shown(), shownBefore);
+  EXPECT_FALSE(alert->isShowing());
+  EXPECT_EQ(WaitView::shown(), nullptr);
+  EXPECT_EQ(TipBubble::shown(), nullptr);
+  alert->show();
+  EXPECT_EQ(Alert::shown(), alert);
+}
+
+}  // namespace
+}  // namespace kit::testing

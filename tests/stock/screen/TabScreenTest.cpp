@@ -76,6 +76,50 @@ TEST_F(TabScreenTest, SettlementDotFollowsTheCountsAndATapFoldsTheUnreadInOnce) 
   EXPECT_FALSE(dotShown(*top()));
 }
 
+// The dot lit says settled orders came that the settlement list, kept since it was last
+// shown, has not shown: the list asks for its first page as it is shown again, as a
+// pull would. Without the dot it asks nothing.
+TEST_F(TabScreenTest, TheSettlementListAsksAgainWhenItsDotIsLit) {
+  auto pages = [this] {
+    size_t n = 0;
+    for (const auto& request : transport->requests("GET", "/stockOrderList/settlement"))
+      if (request.data.value("pageSize", 0) > 0) ++n;
+    return n;
+  };
+  auto settled = [](int count) {
+    nlohmann::json items = nlohmann::json::array();
+    for (int i = 0; i < count; ++i) items.push_back({{"orderId", 500 + i}, {"stockCode", "600000"}});
+    return ScriptedTransport::ok({{"items", items}, {"pager", {{"pageIndex", 1}, {"pageSize", 15}, {"totalPage", 1},
+                                                               {"totalCount", count}}}});
+  };
+  transport->answer("GET", "/stockOrderList/settlement", settled(0));
+  tap(*top()->settlementBtn());
+  runtime.drain();
+  auto settlement = std::dynamic_pointer_cast<JQSettlementViewController>(top());
+  ASSERT_TRUE(settlement);
+  ASSERT_EQ(pages(), 1u);
+  EXPECT_TRUE(settlement->eventHandler()->stockOrders().empty());
+
+  tap(*settlement->tradeBtn());
+  tap(*top()->settlementBtn());
+  runtime.drain();
+  EXPECT_EQ(pages(), 1u) << "nothing new, nothing asked";
+
+  // A sale settled: the count lights the dot, and the list shows it once the tab is tapped.
+  tap(*settlement->tradeBtn());
+  defaults().setInteger(kJQSettlementCount, 0);
+  jqCountSettledOrders(JQPage{1, 15, 1, 1});
+  runtime.drain();
+  ASSERT_TRUE(dotShown(*top()));
+  transport->answer("GET", "/stockOrderList/settlement", settled(1));
+  tap(*top()->settlementBtn());
+  runtime.drain();
+  ASSERT_EQ(top(), settlement);
+  EXPECT_EQ(pages(), 2u);
+  EXPECT_EQ(settlement->eventHandler()->stockOrders().size(), 1u);
+  EXPECT_FALSE(dotShown(*settlement));
+}
+
 class NicknamePromptTest : public TabScreenTest {
 protected:
   std::string nickName() const override { return ""; }

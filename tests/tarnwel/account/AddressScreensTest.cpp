@@ -344,9 +344,9 @@ TEST_F(AddressScreensTest, ARefusedDeletionAsksTheListAgainAndOneNotSentKeepsThe
 
 // A save refused for an expired session waits for the login that this brings up. When
 // the person leaves that login, or another user signs in on it, the address was never
-// sent, and the person is told why. Left, the editor keeps the input and saves it when
+// sent. Left, the person is told why, and the editor keeps the input and saves it when
 // asked again; signed in by another user, the editor goes with the first user's other
-// screens and nothing of his input is sent.
+// screens, nothing of his input is sent, and the second user is told nothing of it.
 TEST_F(AddressScreensTest, ASaveHeldForALoginThatDoesNotComeIsToldNotSent) {
   struct Case {
     const char* signsIn;  // nullptr: the person goes back from the login
@@ -354,7 +354,7 @@ TEST_F(AddressScreensTest, ASaveHeldForALoginThatDoesNotComeIsToldNotSent) {
   };
   const Case cases[] = {
       {nullptr, "新增收货地址失败！未重新登录，操作未提交，请登录后重试"},
-      {"13900139000", "新增收货地址失败！已登录其他用户，此前的操作未提交"},
+      {"13900139000", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.signsIn ? c.signsIn : "left");

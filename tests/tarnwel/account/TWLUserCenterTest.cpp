@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace tarnwel {
 namespace {
 
@@ -45,6 +47,15 @@ struct CentreApp : ScreenApp {
     app.service->answer("KalvoAcctEnquiry", std::move(balance));
     app.service->answer("GetPowerMessage", std::move(power));
     ui.window()->setRootScreen(kit::NavigationStack::make(screen));
+    settle();
+  }
+  // A screen pushed over the centre and popped: the centre shows again.
+  void showAgain() {
+    auto stack = screen->navigationStack();
+    ASSERT_TRUE(stack);
+    stack->push(std::make_shared<kit::Screen>(), false);
+    settle();
+    stack->pop(false);
     settle();
   }
   std::shared_ptr<TWLUserCenterViewController> screen = std::make_shared<TWLUserCenterViewController>();
@@ -107,12 +118,7 @@ TEST(TWLUserCenterTest, APowerReplyWithoutAFlagLeavesItUnknown) {
   ASSERT_EQ(s.accountCertificationImage()->image().name, "account_certification_a.png");
   app.app.service->answer("KalvoAcctEnquiry", Answer::ok({{"availableAmt", "100"}, {"cashAvailableAmt", "100"}}));
   app.app.service->answer("GetPowerMessage", Answer::ok({{"data", R"({"resultBean":[]})"}}));
-  auto stack = s.navigationStack();
-  ASSERT_TRUE(stack);
-  stack->push(std::make_shared<kit::Screen>(), false);
-  app.settle();
-  stack->pop(false);
-  app.settle();
+  app.showAgain();
   EXPECT_EQ(s.powerFlag(), "");
   EXPECT_EQ(s.accountCertificationImage()->image().name, "account_certification.png");
 }
@@ -140,30 +146,40 @@ TEST(TWLUserCenterTest, TheAuthenticationAlertsSecondButtonOpensTheEntry) {
   }
 }
 
-// Another user signs in while the centre stays in the stack: when it shows again, nothing
-// of the previous user is left on it, even where the new user's replies fail.
-TEST(TWLUserCenterTest, AnotherUserFindsNothingOfThePreviousOne) {
-  CentreApp app(user("张三", "3"));
-  app.open(Answer::ok({{"availableAmt", "12345"}, {"cashAvailableAmt", "5"}}));
-  auto& s = *app.screen;
-  ASSERT_EQ(s.accountCertificationImage()->image().name, "account_certification.png");
+// Another user signs in while the centre stays in the stack, or the user's sign-in ends
+// (a login attempt that failed signs him out): when it shows again, nothing of the
+// previous user is left on it, even where the next replies fail.
+TEST(TWLUserCenterTest, AnotherUserOrNobodyFindsNothingOfThePreviousOne) {
+  struct Case {
+    const char* road;
+    std::optional<Dictionary> next;  // none: nobody signed in
+    const char* name;
+    const char* phone;
+  };
   Dictionary other = user("李四", "0");
   other["mobileNo"] = "13900139000";
   other["customerId"] = "C0002";
-  TWLTool::userInfo(other);
-  app.app.service->answer("KalvoAcctEnquiry", Answer::code("9001", "余额查询失败"));
-  auto stack = s.navigationStack();
-  ASSERT_TRUE(stack);
-  stack->push(std::make_shared<kit::Screen>(), false);
-  app.settle();
-  stack->pop(false);
-  app.settle();
-  EXPECT_EQ(s.userName()->text(), "李四");
-  EXPECT_EQ(s.userPhone()->text(), "13900139000");
-  EXPECT_EQ(s.accountBalance()->text(), "");
-  EXPECT_EQ(s.accountCash()->text(), "");
-  EXPECT_EQ(s.accountCertificationImage()->image().name, "account_certification_a.png");
-  EXPECT_FALSE(s.powerFlag());
+  const Case cases[] = {
+      {"another user", other, "李四", "13900139000"},
+      {"nobody", std::nullopt, "Tarnwel用户", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.road);
+    CentreApp app(user("张三", "3"));
+    app.open(Answer::ok({{"availableAmt", "12345"}, {"cashAvailableAmt", "5"}}));
+    auto& s = *app.screen;
+    ASSERT_EQ(s.accountCertificationImage()->image().name, "account_certification.png");
+    TWLTool::userInfo(c.next);
+    TWLTool::hasLogin(c.next.has_value());
+    app.app.service->answer("KalvoAcctEnquiry", Answer::code("9001", "余额查询失败"));
+    app.showAgain();
+    EXPECT_EQ(s.userName()->text(), c.name);
+    EXPECT_EQ(s.userPhone()->text(), c.phone);
+    EXPECT_EQ(s.accountBalance()->text(), "");
+    EXPECT_EQ(s.accountCash()->text(), "");
+    EXPECT_EQ(s.accountCertificationImage()->image().name, "account_certification_a.png");
+    EXPECT_FALSE(s.powerFlag());
+  }
 }
 
 TEST(TWLUserCenterTest, LogoutSignsOutOnlyOnConfirmAndOpensTheLogin) {

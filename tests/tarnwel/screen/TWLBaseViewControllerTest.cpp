@@ -245,8 +245,9 @@ TEST(TWLBaseViewControllerTest, ARequestThatWillGetNoReplyIsToldToItsScreen) {
 
 // The person goes back from the login that an expired session brought up over a screen
 // that asks for something each time it appears: the screen appears again and asks
-// again, and the login does not come back; the person can go back from the screen too,
-// and no screen on the way back brings the login up.
+// again, and the login does not come back; the new request's refusal is the one word
+// the screen hears (not its held request's "not sent" too). The person can go back from
+// the screen too, and no screen on the way back brings the login up.
 TEST(TWLBaseViewControllerTest, ALoginThePersonLeavesDoesNotComeBackWhenTheScreenAppearsAgain) {
   LoginReadyApp ready;
   ScreenApp& app = ready.app;
@@ -259,7 +260,7 @@ TEST(TWLBaseViewControllerTest, ALoginThePersonLeavesDoesNotComeBackWhenTheScree
   ASSERT_TRUE(app.driver.tap(*std::dynamic_pointer_cast<FakeLogin>(ready.stack->topScreen())->backButton()));
   app.settle();
   EXPECT_EQ(ready.stack->topScreen(), balance);
-  EXPECT_EQ(balance->notSent, (std::vector<std::string>{std::string("KalvoAcctEnquiry ") + kTWLRequestNotSentDesc}));
+  EXPECT_TRUE(balance->notSent.empty());
   // Asked again on appearing, refused again: told as a refusal, no login.
   EXPECT_EQ(app.app.service->requestsFor("KalvoAcctEnquiry").size(), 2u);
   EXPECT_EQ(balance->replies, (std::vector<std::string>{"KalvoAcctEnquiry 0001"}));

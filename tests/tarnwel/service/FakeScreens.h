@@ -4,6 +4,7 @@
 // session-expiry steps (push the login screen, pop it, replay) run for real.
 #include "tarnwel/service/TWLReplyHandling.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,8 +39,14 @@ public:
   }
   // Why the last request told as not sent was not sent.
   std::string notSentWhy;
-  // Whether it takes a request that will not be sent; else it gets a failed reply.
+  // Whether it takes a request that will not be sent; else it gets a refusal.
   bool takesNotSent = true;
+  // What the request front told it once it had closed, where nobody hears it.
+  void tellUnheard(const std::function<void()>& tell) override {
+    ++toldUnheard;
+    tell();
+  }
+  int toldUnheard = 0;
   void hideWaitView() override { ++waitViewHidden; }
 
   std::vector<std::string> events;

@@ -21,6 +21,7 @@
 #include "stock/foundation/JQApi.h"
 #include "stock/foundation/JQContext.h"
 #include "stock/shell/JQMainSlotController.h"
+#include "tarnwel/account/TWLUserLoginViewController.h"
 #include "tarnwel/auth/TWLAuthenticationSupport.h"
 #include "tarnwel/auth/TWLUserAuthenticationCommitViewController.h"
 #include "tarnwel/auth/TWLUserAuthenticationSignatureAgreementViewController.h"
@@ -547,6 +548,26 @@ TEST(PaymentLostWritesEndToEnd, EachWriteWhoseReplyIsLostEndsToldAndShowingTheSe
     EXPECT_EQ(seen.after, c.after);
     EXPECT_EQ(seen.told.find("失败"), std::string::npos) << "told as failed";
   }
+}
+
+// A write refused for an ended session waits for the login this brings up; the person
+// leaves that login. The write was never carried out, and the screen says so as the
+// refusal it is, never "not known"; nothing more is sent, and the next confirmation
+// goes once someone has signed in.
+TEST(PaymentLostWritesEndToEnd, AWriteHeldForALoginThePersonLeftIsToldNotSentNeverNotKnown) {
+  AuthPhone phone("13600136001");
+  phone.app.screens().add<TWLUserLoginViewController>(kTWLScreenLogin);
+  phone.transport->service().expireAllSessions();
+  auto signature = lweSign(phone);
+  auto login = phone.app.topAs<TWLUserLoginViewController>();
+  ASSERT_TRUE(login) << phone.app.driver.dumpWords();
+  ASSERT_TRUE(phone.app.driver.tap(*login->backButton()));
+  phone.app.settle();
+  EXPECT_EQ(phone.app.topAs<TWLUserAuthenticationSignatureAgreementViewController>(), signature);
+  EXPECT_EQ(phone.app.driver.toastText(), std::string("保存签名失败！") + kTWLRequestNotSentDesc);
+  EXPECT_FALSE(kit::Alert::shown());
+  phone.app.advance(3);
+  EXPECT_EQ(phone.transport->count("UserSignatureUpload"), 1u);
 }
 
 }  // namespace

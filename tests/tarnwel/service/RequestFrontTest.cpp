@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace tarnwel {
 namespace {
@@ -389,8 +390,9 @@ TEST_F(RequestFrontTest, AnAbandonedLoginScreenDoesNotReplayOldRequestsLater) {
 }
 
 // The person leaves the login screen an expiry brought up: each held request's screen
-// is told it will not be sent; a screen that does not take that is handed a failed
-// reply that says so, as a failure it already handles.
+// is told it will not be sent; a screen that does not take that is handed a refusal
+// that says so (never a reply without a status, which reads as lost), as a refusal it
+// already handles.
 TEST_F(RequestFrontTest, ALeftLoginTellsEveryHeldRequestsScreen) {
   FakeScreen& taking = stack.push("cards");
   FakeScreen& plain = stack.push("records");
@@ -405,7 +407,9 @@ TEST_F(RequestFrontTest, ALeftLoginTellsEveryHeldRequestsScreen) {
   app.drain();
   EXPECT_EQ(taking.events.back(), "not sent GetBindCardList");
   const std::vector<std::string> plainEnd(plain.events.end() - 3, plain.events.end());
-  EXPECT_EQ(plainEnd, (std::vector<std::string>{"not sent GetUserNote", "will GetUserNote -", "reply GetUserNote failed"}));
+  EXPECT_EQ(plainEnd, (std::vector<std::string>{"not sent GetUserNote", "will GetUserNote NOTSENT",
+                                                 "reply GetUserNote ok NOTSENT"}));
+  EXPECT_FALSE(plain.respOK());
   EXPECT_EQ(taking.notSentWhy, kTWLRequestNotSentDesc);
   EXPECT_EQ(plain.replies.back().value("respDesc"), kTWLRequestNotSentDesc);
   EXPECT_EQ(plain.respDesc(), kTWLRequestNotSentDesc);
@@ -481,6 +485,63 @@ TEST_F(RequestFrontTest, ALeftLoginDoesNotComeBackForTheScreensThatAskedForIt) {
   EXPECT_EQ(stack.loginScreensPushed, 3);
   EXPECT_TRUE(stack.top()->isLogin());
   EXPECT_EQ(form.events.back(), "will KalvoAcctEnquiry 0001");
+}
+
+// What a held request's screen says of it reaches the person only while its screens
+// stay his: another user signing in there, or the person leaving the login after an
+// attempt that signed the earlier user out, closes them, and the telling is unheard.
+TEST_F(RequestFrontTest, AHeldRequestIsToldUnheardOnceItsScreensAreNobodysToSee) {
+  struct Case {
+    const char* road;
+    // Signs someone in on the login, or leaves it.
+    std::function<void(FakeStack&)> off;
+    bool unheard;
+  };
+  const Case cases[] = {
+      {"left, the user still signed in", [](FakeStack& s) { s.remove(*s.top()); }, false},
+      {"left after an attempt that signed him out",
+       [](FakeStack& s) {
+         TWLTool::userInfo(std::nullopt);
+         TWLTool::hasLogin(false);
+         s.remove(*s.top());
+       },
+       true},
+      {"another user signed in",
+       [](FakeStack& s) { s.top()->interface().userLogin("13800138000", "abc123", "13800138000"); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.road);
+    TWLTool::userInfo(Dictionary{{"mobileNo", "13900139000"}, {"token", "OLDTOKEN"}});
+    TWLTool::hasLogin(true);
+    FakeScreen& screen = stack.push("withdrawal");
+    screen.takesNotSent = false;
+    service.answer("KalvoAcctEnquiry", Answer::code("0001", "会话超时"));
+    service.answer("UserLogin", Answer::withFields(loginReply()));  // 13800138000
+    screen.interface().fetchKalvoAcct("00");
+    app.drain();
+    ASSERT_TRUE(stack.top()->isLogin());
+    c.off(stack);
+    app.drain();
+    EXPECT_EQ(screen.events.back(), "reply KalvoAcctEnquiry ok NOTSENT");
+    EXPECT_EQ(screen.toldUnheard, c.unheard ? 1 : 0);
+    stack.screens.clear();
+  }
+}
+
+// A screen that asks again as it appears, once the login is left, is not told of the
+// held request too: the new request's answer speaks for both, in one word.
+TEST_F(RequestFrontTest, AHeldRequestAskedAgainSinceIsNotToldToo) {
+  FakeScreen& list = stack.push("addresses");
+  service.answerAlways("GetReceivAddress", Answer::code("0001", "会话超时，请重新登录"));
+  list.interface().getReceivAddress({{"application", "GetReceivAddress"}});
+  app.drain();
+  ASSERT_TRUE(stack.top()->isLogin());
+  stack.remove(*stack.top());
+  list.events.clear();
+  list.interface().getReceivAddress({{"application", "GetReceivAddress"}});
+  app.drain();
+  EXPECT_EQ(list.events, (std::vector<std::string>{"will GetReceivAddress 0001", "reply GetReceivAddress ok 0001"}));
+  EXPECT_EQ(stack.loginScreensPushed, 1);
 }
 
 }  // namespace

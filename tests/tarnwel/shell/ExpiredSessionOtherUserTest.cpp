@@ -1,9 +1,12 @@
 // The demo user's session ends on one of his screens, the login comes up over it, and
 // another user signs in there. Against the payment simulator in this process: every
 // screen of the first user under that login goes (the stack is back at its root, the
-// home screen), none of his words shows, and nothing of his (a record, a card, an
-// address, a held withdrawal) is asked for or sent under the second user's session.
-// The same user signing in again keeps his screen, and his held request goes again.
+// home screen), none of his words shows (no toast or alert of his requests either),
+// and nothing of his (a record, a card, an address, a held withdrawal) is asked for or
+// sent under the second user's session.
+// The same user signing in again keeps his screen, and his held request goes again. An
+// attempt that fails there signs the first user out: leaving the login then closes his
+// screens too, and nobody's figures show.
 #include "../payment/CardPayPhone.h"
 #include "../support/CaseNames.h"
 
@@ -13,15 +16,21 @@
 #include "sim/payment/MoneyRules.h"
 #include "tarnwel/account/TWLAddressInfoViewController.h"
 #include "tarnwel/account/TWLAddressListViewController.h"
+#include "tarnwel/account/TWLUserCenterViewController.h"
 #include "tarnwel/account/TWLUserLoginViewController.h"
+#include "tarnwel/auth/TWLUserCreditCardAuthenticationViewController.h"
+#include "tarnwel/cards/TWLWithdrawalAccountAddStepTwoViewController.h"
 #include "tarnwel/cards/TWLWithdrawalPasswordViewController.h"
 #include "tarnwel/cards/TWLWithdrawalPaymentViewController.h"
 #include "tarnwel/cards/TWLWithdrawalViewController.h"
 #include "tarnwel/controls/TWLMoneyTextField.h"
+#include "tarnwel/lottery/TWLDoubleChromosphereLotteryViewController.h"
 #include "tarnwel/payment/TWLTransactionDetailViewController.h"
 #include "tarnwel/payment/TWLTransactionListViewController.h"
 #include "tarnwel/payment/TWLTransactionViewController.h"
 #include "tarnwel/redenvelope/TWLRedEnvelope_Scene_HomePage.h"
+#include "tarnwel/shop/TWLSellProductEditListViewController.h"
+#include "tarnwel/wealth/TWLFinancialManagementViewController.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +188,21 @@ public:
     app().stack().popToRoot(false);
     app().settle();
   }
+  // Step two of a new withdrawal account over the withdrawal list: the card, its bank,
+  // city and branch picked.
+  void accountStepTwo() {
+    withdrawalList();
+    auto two = std::make_shared<TWLWithdrawalAccountAddStepTwoViewController>();
+    two->setAccountType(kTWLAccountTypeWithdrawal);
+    two->setAccountNo("6217000987654321098");
+    two->setCardOwner("演示用户");
+    app().stack().push(two, false);
+    app().settle();
+    two->didSelectBank({{"bankId", "105"}, {"bankName", "中国建设银行"}});
+    two->didSelectCity(
+        {{"provinceName", "北京市"}, {"provinceCode", "110000"}, {"cityName", "北京市"}, {"cityCode", "110100"}});
+    two->didSelectBankBranch({{"bankId", "105110100009"}, {"bankName", "中国建设银行北京中关村支行"}});
+  }
   // The records, on the withdrawal list.
   void records() {
     push<TWLTransactionViewController>();
@@ -248,6 +272,9 @@ const Road kRoads[] = {
     {"withdrawal password", {}, [](EsPhone& p) { p.withdrawalPassword(); }, {},
      // The withdrawal itself is held for the login.
      [](EsPhone& p) { p.tap("确认提款"); }, "KalvoCash"},
+    {"withdrawal account step two", {}, [](EsPhone& p) { p.accountStepTwo(); }, {"中国建设银行北京中关村支行"},
+     // The binding itself is held for the login.
+     [](EsPhone& p) { p.tap("下一步"); }, "BankCardBind"},
     {"address detail", [](EsPhone& p) { p.saveSecondAddress(); }, [](EsPhone& p) { p.addressDetail(); },
      {"李四", "西单北大街120号"},
      // Made the default: held for the login.
@@ -263,6 +290,18 @@ const Road kRoads[] = {
        p.app().settle();
      },
      "UserInfoQuery", 2},
+    {"user centre", {}, [](EsPhone& p) { p.push<TWLUserCenterViewController>(); }, {"900.00"},
+     // The addresses ask for their list as they come (and again as the login goes).
+     [](EsPhone& p) { p.tap("我的收货地址"); }, "GetReceivAddress", 2},
+    // Screens that ask as they appear: the session has ended as the person opens them.
+    {"shop goods list", {}, [](EsPhone&) {}, {},
+     [](EsPhone& p) { p.push<TWLSellProductEditListViewController>(); }, nullptr},
+    {"wealth products", {}, [](EsPhone&) {}, {},
+     [](EsPhone& p) { p.push<TWLFinancialManagementViewController>(); }, nullptr},
+    {"lottery draws", {}, [](EsPhone&) {}, {},
+     [](EsPhone& p) { p.push<TWLDoubleChromosphereLotteryViewController>(); }, nullptr},
+    {"credit card authentication", {}, [](EsPhone&) {}, {},
+     [](EsPhone& p) { p.push<TWLUserCreditCardAuthenticationViewController>(); }, nullptr},
 };
 
 class ExpiredSessionOtherUser : public ::testing::TestWithParam<Road> {
@@ -282,6 +321,28 @@ protected:
     firstScreens = p.screens();
     firstScreens.pop_back();
   }
+  // No toast and no alert reaches the person, now or once replies would have come.
+  static void expectNothingSaid(EsPhone& p) {
+    for (int look = 0; look < 2; ++look) {
+      EXPECT_EQ(p.d().toastText(), "") << look;
+      EXPECT_FALSE(p.d().alert()) << look << "\n" << p.words();
+      p.app().advance(1.5);
+    }
+  }
+  // Back at the home screen, nothing presented over it: the first user's screens went,
+  // and none of his words shows.
+  void expectHomeWithNothingOfHis(EsPhone& p) {
+    EXPECT_EQ(p.app().stack().screens().size(), 1u) << p.words();
+    EXPECT_TRUE(p.top<PlainHome>()) << p.words();
+    EXPECT_FALSE(p.app().stack().presentedScreen());
+    for (const auto& screen : firstScreens) {
+      if (screen == p.app().stack().rootScreen()) continue;
+      EXPECT_FALSE(screen->navigationStack()) << "a screen of the first user stays";
+    }
+    const std::string seen = p.words() + " " + p.d().toastText();
+    for (const std::string& word : kFirstUsersWords)
+      EXPECT_EQ(seen.find(word), std::string::npos) << "the next person sees " << word << "\n" << seen;
+  }
   // The first user's screens under the login.
   std::vector<std::shared_ptr<kit::Screen>> firstScreens;
 };
@@ -294,19 +355,9 @@ TEST_P(ExpiredSessionOtherUser, AnotherUserFindsNothingOfTheFirstAndNothingOfHis
   const size_t since = p.t().codes().size();
   const int heldBefore = road.held ? p.t().count(road.held) : 0;
   p.logIn(sim::payment::kPayeeMobileNo);
-  p.app().advance(3);
-
-  // Back at the home screen, nothing presented over it: the first user's screens went.
-  EXPECT_EQ(p.app().stack().screens().size(), 1u) << p.words();
-  EXPECT_TRUE(p.top<PlainHome>()) << p.words();
-  EXPECT_FALSE(p.app().stack().presentedScreen());
-  for (const auto& screen : firstScreens) {
-    if (screen == p.app().stack().rootScreen()) continue;
-    EXPECT_FALSE(screen->navigationStack()) << "a screen of the first user stays";
-  }
-  const std::string seen = p.words() + " " + p.d().toastText();
-  for (const std::string& word : kFirstUsersWords)
-    EXPECT_EQ(seen.find(word), std::string::npos) << "the second user sees " << word << "\n" << seen;
+  // Nothing the first user's screens would have said of his requests reaches him.
+  expectNothingSaid(p);
+  expectHomeWithNothingOfHis(p);
   // Only the login went out: nothing asked for the first user's screens, nothing of his
   // sent under the second user's session, the held request included.
   const std::vector<std::string> after(p.t().codes().begin() + static_cast<std::ptrdiff_t>(since), p.t().codes().end());
@@ -330,6 +381,33 @@ TEST_P(ExpiredSessionOtherUser, TheSameUserKeepsHisScreenAndHisHeldRequestGoesAg
   for (size_t i = 0; i < std::min(now.size(), firstScreens.size()); ++i) EXPECT_EQ(now[i], firstScreens[i]) << i;
   EXPECT_FALSE(p.top<TWLUserLoginViewController>());
   if (road.held) EXPECT_EQ(p.t().count(road.held), heldBefore + road.sentAgain) << road.held;
+}
+
+// An attempt that fails on that login signs the first user out, and the person leaves
+// the login: nobody is signed in, so his screens under it close (nothing of his figures
+// stays) and what they would have said of his requests goes with them; nothing of his
+// is sent.
+TEST_P(ExpiredSessionOtherUser, AFailedAttemptThenLeavingLeavesNobodysFigures) {
+  const Road& road = GetParam();
+  EsPhone p;
+  reachLogin(p, road);
+  if (HasFatalFailure()) return;
+  const int heldBefore = road.held ? p.t().count(road.held) : 0;
+  auto login = p.top<TWLUserLoginViewController>();
+  ASSERT_TRUE(p.d().clear(*login->userNameTextField()));
+  p.type(*login->userNameTextField(), sim::payment::kDemoMobileNo);
+  p.type(*login->userPasswordTextField(), "654321");
+  p.tap("登录");
+  ASSERT_TRUE(p.top<TWLUserLoginViewController>()) << p.words();
+  ASSERT_FALSE(TWLTool::hasLogin()) << "the attempt failed";
+  const size_t since = p.t().codes().size();
+  ASSERT_TRUE(p.d().tap(*login->backButton()));
+  p.app().settle();
+  expectNothingSaid(p);
+  expectHomeWithNothingOfHis(p);
+  EXPECT_EQ(p.t().codes().size(), since) << "nothing asked for his closed screens";
+  if (road.held) EXPECT_EQ(p.t().count(road.held), heldBefore);
+  EXPECT_FALSE(TWLTool::hasLogin());
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, ExpiredSessionOtherUser, ::testing::ValuesIn(kRoads),
