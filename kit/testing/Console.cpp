@@ -141,8 +141,11 @@ std::string personName(const View& v, bool cover) {
   if (auto b = dynamic_cast<const Button*>(&v); b && !cover) {
     std::string name = trimWhitespace(oneLine(b->currentTitle()));
     if (name.empty()) name = b->accessibilityLabel();
-    if (name.empty())
-      if (const Artwork::Entry* e = screenArtwork().entry(b->currentImage().name)) name = e->label;
+    if (name.empty()) {
+      // The artwork outlives the entry read from it.
+      const Artwork artwork = screenArtwork();
+      if (const Artwork::Entry* e = artwork.entry(b->currentImage().name)) name = e->label;
+    }
     if (!name.empty()) return "button " + inQuotes(name);
   }
   for (const View* x = &v; x; x = x->superview().get()) {
