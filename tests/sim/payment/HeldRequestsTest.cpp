@@ -16,7 +16,6 @@
 
 namespace {
 
-using testenv::kDemo;
 using testenv::Reply;
 using testenv::Request;
 
