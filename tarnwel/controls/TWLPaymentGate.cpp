@@ -29,44 +29,6 @@ void gateLog(const std::string& line) {
   if (ServiceContext::exists()) ServiceContext::current().log("payment gate: " + line);
 }
 
-int64_t epochMs(kit::TimePoint at) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
-}
-
-// A stored row as outside input: a value that is not what the gate writes is left out.
-std::optional<TWLPaymentGate::Kept> keptFrom(const std::string& key, const nlohmann::json& value) {
-  if (!value.is_object() || !twlIsKeptOutcomeText(key)) return std::nullopt;
-  auto text = [&](const char* name) -> std::optional<std::string> {
-    auto it = value.find(name);
-    if (it == value.end() || !it->is_string()) return std::nullopt;
-    return it->get<std::string>();
-  };
-  auto whole = [&](const char* name) -> std::optional<int64_t> {
-    auto it = value.find(name);
-    if (it == value.end() || !it->is_number_integer()) return std::nullopt;
-    if (it->is_number_unsigned() && it->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
-    return it->get<int64_t>();
-  };
-  TWLPaymentGate::Kept kept;
-  std::optional<std::string> code = text("code"), orderId = text("orderId"), traceNo = text("traceNo");
-  std::optional<int64_t> amount = whole("amount"), sentAt = whole("sentAt");
-  if (!code || !orderId || !traceNo || !amount || !sentAt || *amount < 0) return std::nullopt;
-  kept.key = key;
-  kept.code = *code;
-  kept.orderId = *orderId;
-  kept.traceNo = *traceNo;
-  kept.amount = *amount;
-  kept.sentAt = kit::TimePoint(std::chrono::duration_cast<kit::Duration>(std::chrono::milliseconds(*sentAt)));
-  Fields request;
-  request.set("application", kept.code);
-  request.set("orderId", kept.orderId);
-  request.set("transLogNo", kept.traceNo);
-  // Only what the gate itself keeps: a payment of an order, or a withdrawal by its trace
-  // number, under the key that names it.
-  if (!TWLMoneyGate::movesMoney(request) || TWLPaymentGate::keyOf(request) != key) return std::nullopt;
-  return kept;
-}
-
 std::string filled(const char* pattern, const std::string& amount, const std::string& until = {}) {
   std::string text(pattern);
   for (auto [mark, value] : {std::pair{"%1$s", &amount}, std::pair{"%2$s", &until}}) {
@@ -82,15 +44,14 @@ TWLPaymentGate::TWLPaymentGate() { network_.setDelegate(this); }
 TWLPaymentGate::~TWLPaymentGate() = default;
 
 std::string TWLPaymentGate::keyOf(const Fields& request) {
-  if (request.value("application") == "KalvoCash") return "cash:" + request.value("transLogNo");
-  return "order:" + request.value("orderId");
+  return twlKeptPaymentKey(request.value("application"), request.value("orderId"), request.value("transLogNo"));
 }
 
 std::vector<TWLPaymentGate::Kept> TWLPaymentGate::keptOf(const std::string& user) const {
   std::vector<Kept> kept;
   if (user.empty() || !ServiceContext::exists()) return kept;
   for (const TWLOutcomeStore::Row& row : ServiceContext::current().outcomeStore().rows(user, kKeptKind)) {
-    if (std::optional<Kept> one = keptFrom(row.key, row.value)) {
+    if (std::optional<Kept> one = twlReadKeptPayment(row.key, row.value)) {
       kept.push_back(std::move(*one));
     } else {
       gateLog("a kept row that is not one of ours was left out: " + row.key);
@@ -103,14 +64,14 @@ std::vector<TWLPaymentGate::Kept> TWLPaymentGate::keptOf(const std::string& user
 std::vector<TWLPaymentGate::Kept> TWLPaymentGate::kept() const { return keptOf(TWLOrderOutcomes::currentUser()); }
 
 bool TWLPaymentGate::keep(const std::string& user, const Fields& request, const std::string& key) {
-  const std::string code = request.value("application");
-  std::optional<int64_t> amount = parseFen(request.value(code == "KalvoCash" ? "cashAmt" : "orderAmt"));
-  nlohmann::json value = {{"code", code},
-                          {"orderId", request.value("orderId")},
-                          {"traceNo", request.value("transLogNo")},
-                          {"amount", amount.value_or(0)},
-                          {"sentAt", epochMs(kit::Runtime::current().now())}};
-  return ServiceContext::current().outcomeStore().put(user, kKeptKind, key, value);
+  Kept kept;
+  kept.key = key;
+  kept.code = request.value("application");
+  kept.orderId = request.value("orderId");
+  kept.traceNo = request.value("transLogNo");
+  kept.amount = parseFen(request.value(kept.withdrawal() ? "cashAmt" : "orderAmt")).value_or(0);
+  kept.sentAt = kit::Runtime::current().now();
+  return ServiceContext::current().outcomeStore().put(user, kKeptKind, key, twlKeptPaymentValue(kept));
 }
 
 void TWLPaymentGate::drop(const std::string& user, const std::string& key) {
@@ -186,7 +147,7 @@ void TWLPaymentGate::replied(const XRURLResponse& reply) {
       TWLWithdrawalSearch search = twlSearchWithdrawals(reply, kept.traceNo, kept.amount, kept.sentAt);
       if (search.more) continue;
       if (search.payment == TWLOrderPayment::Paid ||
-          (search.payment == TWLOrderPayment::NotPaid && kit::Runtime::current().now() >= kept.mayArriveUntil()))
+          (search.payment == TWLOrderPayment::NotPaid && kit::Runtime::current().now() >= mayArriveUntil(kept)))
         drop(user, kept.key);
     }
   }
@@ -263,7 +224,7 @@ void TWLPaymentGate::twlNetworkResponse(const XRURLResponse& reply, const std::s
     case TWLOrderPayment::Unknown: foundCurrent(Found::Unknown); break;
     case TWLOrderPayment::NotPaid:
       // Not there yet proves nothing while it may still arrive.
-      foundCurrent(kit::Runtime::current().now() < kept.mayArriveUntil() ? Found::Arriving : Found::NotPaid);
+      foundCurrent(kit::Runtime::current().now() < mayArriveUntil(kept) ? Found::Arriving : Found::NotPaid);
       break;
   }
 }
@@ -296,7 +257,7 @@ void TWLPaymentGate::finishCheck() {
       case Found::Arriving:
         blocked = open = true;
         lines.push_back(filled(cash ? kTWLGateCashArrivingText : kTWLGateArrivingText, amount,
-                               kit::formatDate(kept.mayArriveUntil(), "HH:mm", kit::TimeZone::china())));
+                               kit::formatDate(mayArriveUntil(kept), "HH:mm", kit::TimeZone::china())));
         break;
       case Found::Unknown:
         blocked = open = true;

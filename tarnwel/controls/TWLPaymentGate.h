@@ -26,6 +26,7 @@
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/service/TWLMoneyGate.h"
 #include "tarnwel/service/TWLNetwork.h"
+#include "tarnwel/tools/TWLStoredOutcomes.h"
 
 #include <chrono>
 #include <deque>
@@ -81,18 +82,10 @@ public:
   // The outcome store's kind for the payments kept as not known.
   static constexpr const char* kKeptKind = "payment";
 
-  // A payment kept as not known.
-  struct Kept {
-    std::string key;
-    std::string code;
-    std::string orderId;
-    std::string traceNo;
-    int64_t amount = 0;  // fen
-    kit::TimePoint sentAt;
-    bool withdrawal() const { return code == "KalvoCash"; }
-    // Until when it may still arrive, by the phone's clock.
-    kit::TimePoint mayArriveUntil() const { return sentAt + kMayStillArrive; }
-  };
+  // A payment kept as not known (its row: TWLStoredOutcomes).
+  using Kept = TWLKeptPayment;
+  // Until when it may still arrive, by the phone's clock.
+  static kit::TimePoint mayArriveUntil(const Kept& kept) { return kept.sentAt + kMayStillArrive; }
   // The signed-in user's kept payments (for tests and the terminal).
   std::vector<Kept> kept() const;
   // The row key of a money request: its order, or its trace number for a withdrawal.

@@ -85,4 +85,48 @@ TWLStoredOutcomes twlReadStoredOutcomes(const nlohmann::json& stored, bool* skip
   return outcomes;
 }
 
+std::string twlKeptPaymentKey(const std::string& code, const std::string& orderId, const std::string& traceNo) {
+  return code == "KalvoCash" ? "cash:" + traceNo : "order:" + orderId;
+}
+
+std::optional<TWLKeptPayment> twlReadKeptPayment(const std::string& key, const nlohmann::json& value) {
+  if (!value.is_object() || !twlIsKeptOutcomeText(key)) return std::nullopt;
+  auto text = [&](const char* name) -> std::optional<std::string> {
+    auto it = value.find(name);
+    if (it == value.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+  };
+  auto whole = [&](const char* name) -> std::optional<int64_t> {
+    auto it = value.find(name);
+    if (it == value.end() || !it->is_number_integer()) return std::nullopt;
+    if (it->is_number_unsigned() && it->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
+    return it->get<int64_t>();
+  };
+  std::optional<std::string> code = text("code"), orderId = text("orderId"), traceNo = text("traceNo");
+  std::optional<int64_t> amount = whole("amount"), sentAt = whole("sentAt");
+  if (!code || !orderId || !traceNo || !amount || !sentAt || *amount < 0) return std::nullopt;
+  if (*code != "KalvoCardPay" && *code != "KalvoAcctPay" && *code != "KalvoCash") return std::nullopt;
+  // Only under the key that names it.
+  if (twlKeptPaymentKey(*code, *orderId, *traceNo) != key) return std::nullopt;
+  // Milliseconds since the epoch, within what the clock's type holds.
+  constexpr int64_t kLimit = INT64_MAX / 1000000;
+  if (*sentAt > kLimit || *sentAt < -kLimit) return std::nullopt;
+  TWLKeptPayment kept;
+  kept.key = key;
+  kept.code = *code;
+  kept.orderId = *orderId;
+  kept.traceNo = *traceNo;
+  kept.amount = *amount;
+  kept.sentAt = kit::TimePoint(std::chrono::duration_cast<kit::Duration>(std::chrono::milliseconds(*sentAt)));
+  return kept;
+}
+
+nlohmann::json twlKeptPaymentValue(const TWLKeptPayment& payment) {
+  return {{"code", payment.code},
+          {"orderId", payment.orderId},
+          {"traceNo", payment.traceNo},
+          {"amount", payment.amount},
+          {"sentAt", std::chrono::duration_cast<std::chrono::milliseconds>(payment.sentAt.time_since_epoch()).count()}};
+}
+
 }  // namespace tarnwel

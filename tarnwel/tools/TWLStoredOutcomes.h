@@ -49,6 +49,25 @@ std::optional<bool> twlReadOrderRow(const nlohmann::json& value);
 std::optional<TWLUsedOrder> twlReadUsedRow(const nlohmann::json& value);
 nlohmann::json twlUsedRowValue(const TWLUsedOrder& order);
 
+// A payment the payment gate keeps as not known: an order paid by card or from the
+// balance, by its order id, or a withdrawal, by its trace number.
+struct TWLKeptPayment {
+  std::string key;
+  std::string code;  // "KalvoCardPay", "KalvoAcctPay" or "KalvoCash"
+  std::string orderId;
+  std::string traceNo;
+  int64_t amount = 0;  // fen
+  kit::TimePoint sentAt;
+  bool withdrawal() const { return code == "KalvoCash"; }
+};
+// The row key of a payment: "order:" and its order id, "cash:" and a withdrawal's trace
+// number.
+std::string twlKeptPaymentKey(const std::string& code, const std::string& orderId, const std::string& traceNo);
+// A stored row read as outside input: nothing when it is not what the gate writes under
+// that key.
+std::optional<TWLKeptPayment> twlReadKeptPayment(const std::string& key, const nlohmann::json& value);
+nlohmann::json twlKeptPaymentValue(const TWLKeptPayment& payment);
+
 // What is read of the user-defaults entry older builds kept, a dictionary of "orders"
 // and "used" (null: nothing stored). `skipped` (when given) is set when anything was
 // left out.

@@ -1,6 +1,6 @@
 // The payment outcomes as they may be found stored (a file edited by hand, a value of
-// any type): the outcome store's row values, and the user-defaults entry of older
-// builds moved over to rows. What is read is written back as rows and read again to the
+// any type): the outcome store's row values (the orders', the subjects', the payment
+// gate's), and the user-defaults entry of older builds moved over to rows. What is read is written back as rows and read again to the
 // same outcomes.
 #include "kit/core/Json.h"
 #include "tarnwel/tools/TWLStoredOutcomes.h"
@@ -19,6 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (tarnwel::twlReadUsedRow(tarnwel::twlUsedRowValue(*used)) != used) std::abort();
   }
   (void)tarnwel::twlReadOrderRow(*stored);
+  // A payment the gate keeps: one read is under its own key and writes back the same.
+  for (const char* key : {"order:A1", "cash:000001", "order:"}) {
+    if (auto kept = tarnwel::twlReadKeptPayment(key, *stored)) {
+      if (kept->key != key) std::abort();
+      auto again = tarnwel::twlReadKeptPayment(key, tarnwel::twlKeptPaymentValue(*kept));
+      if (!again || again->orderId != kept->orderId || again->sentAt != kept->sentAt || again->amount != kept->amount)
+        std::abort();
+    }
+  }
   // The older entry: every entry kept is what this code writes as a row.
   const tarnwel::TWLStoredOutcomes outcomes = tarnwel::twlReadStoredOutcomes(*stored);
   for (const auto& [orderId, unknown] : outcomes.orders) {

@@ -224,6 +224,10 @@ TEST_F(PaymentGateTest, AStoredRowThatIsNotOursIsLeftOut) {
   nlohmann::json refund = good;
   refund["code"] = "KalvoRefund";
   store.put(kUser, TWLPaymentGate::kKeptKind, "order:A4", refund);
+  nlohmann::json farOff = good;
+  farOff["orderId"] = "A5";
+  farOff["sentAt"] = INT64_MAX;  // beyond what the clock holds
+  store.put(kUser, TWLPaymentGate::kKeptKind, "order:A5", farOff);
   ASSERT_EQ(gate->kept().size(), 1u);
   EXPECT_EQ(gate->kept().front().orderId, "A1");
 }
