@@ -235,6 +235,11 @@ private:
   }
 
   CardPayPhone phone_;
+
+public:
+  // The first user's screens under the login. Held after the phone, so that they end
+  // before it (and its run loop) does.
+  std::vector<std::shared_ptr<kit::Screen>> firstScreens;
 };
 
 using Step = std::function<void(EsPhone&)>;
@@ -318,8 +323,8 @@ protected:
     road.expireOn(p);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(p.top<TWLUserLoginViewController>()) << "the login came up\n" << p.words();
-    firstScreens = p.screens();
-    firstScreens.pop_back();
+    p.firstScreens = p.screens();
+    p.firstScreens.pop_back();
   }
   // No toast and no alert reaches the person, now or once replies would have come.
   static void expectNothingSaid(EsPhone& p) {
@@ -331,11 +336,11 @@ protected:
   }
   // Back at the home screen, nothing presented over it: the first user's screens went,
   // and none of his words shows.
-  void expectHomeWithNothingOfHis(EsPhone& p) {
+  static void expectHomeWithNothingOfHis(EsPhone& p) {
     EXPECT_EQ(p.app().stack().screens().size(), 1u) << p.words();
     EXPECT_TRUE(p.top<PlainHome>()) << p.words();
     EXPECT_FALSE(p.app().stack().presentedScreen());
-    for (const auto& screen : firstScreens) {
+    for (const auto& screen : p.firstScreens) {
       if (screen == p.app().stack().rootScreen()) continue;
       EXPECT_FALSE(screen->navigationStack()) << "a screen of the first user stays";
     }
@@ -343,8 +348,6 @@ protected:
     for (const std::string& word : kFirstUsersWords)
       EXPECT_EQ(seen.find(word), std::string::npos) << "the next person sees " << word << "\n" << seen;
   }
-  // The first user's screens under the login.
-  std::vector<std::shared_ptr<kit::Screen>> firstScreens;
 };
 
 TEST_P(ExpiredSessionOtherUser, AnotherUserFindsNothingOfTheFirstAndNothingOfHisIsSent) {
@@ -378,7 +381,8 @@ TEST_P(ExpiredSessionOtherUser, TheSameUserKeepsHisScreenAndHisHeldRequestGoesAg
   // default address made closes its detail; a withdrawal made goes on to its result).
   const auto now = p.screens();
   ASSERT_GE(now.size(), 2u) << p.words();
-  for (size_t i = 0; i < std::min(now.size(), firstScreens.size()); ++i) EXPECT_EQ(now[i], firstScreens[i]) << i;
+  for (size_t i = 0; i < std::min(now.size(), p.firstScreens.size()); ++i)
+    EXPECT_EQ(now[i], p.firstScreens[i]) << i;
   EXPECT_FALSE(p.top<TWLUserLoginViewController>());
   if (road.held) EXPECT_EQ(p.t().count(road.held), heldBefore + road.sentAgain) << road.held;
 }
