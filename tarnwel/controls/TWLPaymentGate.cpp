@@ -153,7 +153,9 @@ void TWLPaymentGate::replied(const XRURLResponse& reply) {
   }
 }
 
-void TWLPaymentGate::signedIn() {
+void TWLPaymentGate::signedIn() { lookUpKept(); }
+
+void TWLPaymentGate::lookUpKept() {
   if (check_) return;
   const std::string user = TWLOrderOutcomes::currentUser();
   std::vector<Kept> kept = keptOf(user);
@@ -308,7 +310,7 @@ void TWLPaymentGate::tell(const std::string& title, const std::vector<std::strin
   auto alert = kit::Alert::make(title, message);
   if (offerLookAgain) {
     // Still open: the person may look again now (nothing is paid by it), or later.
-    alert->addButton(kTWLPaymentCheckAgain, kit::DialogButtonStyle::Default, whileAlive([this] { signedIn(); }));
+    alert->addButton(kTWLPaymentCheckAgain, kit::DialogButtonStyle::Default, whileAlive([this] { lookUpKept(); }));
     alert->addButton(kTWLPaymentCheckLater, kit::DialogButtonStyle::Cancel, [] {});
   } else {
     alert->addButton(kTWLGateOk, kit::DialogButtonStyle::Cancel, [] {});

@@ -119,6 +119,8 @@ private:
   void foundCurrent(Found found);
   void finishCheck();
   // An alert of the lines; `closed` runs when it closes (at once when none shows).
+  // Looks up what is kept of the signed-in user's and tells him (no new payment waits).
+  void lookUpKept();
   void tell(const std::string& title, const std::vector<std::string>& lines, bool offerLookAgain,
             std::function<void()> closed = {});
   void nextAdmission();

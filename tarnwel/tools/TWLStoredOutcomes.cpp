@@ -11,26 +11,30 @@ namespace {
 // The longest order id, trace number or subject kept; the service's are far shorter.
 constexpr std::size_t kLongestKeptOutcomeText = 128;
 
+// A row's whole number under the name, in the signed range (an unsigned value beyond it
+// is refused); nothing when absent or of another type.
+std::optional<int64_t> signedWhole(const nlohmann::json& row, const char* name) {
+  auto it = row.find(name);
+  if (it == row.end() || !it->is_number_integer()) return std::nullopt;
+  if (it->is_number_unsigned() && it->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
+  return it->get<int64_t>();
+}
+
 }  // namespace
 
 std::optional<TWLUsedOrder> twlReadUsedRow(const nlohmann::json& entry) {
   if (!entry.is_object()) return std::nullopt;
   const auto orderId = entry.find("orderId");
-  const auto realAmt = entry.find("realAmt");
-  const auto sentAt = entry.find("sentAt");
   if (orderId == entry.end() || !orderId->is_string() || !twlIsKeptOutcomeText(orderId->get<std::string>()))
     return std::nullopt;
-  // Whole fen, not below nothing (an unsigned value beyond the signed range is refused).
-  if (realAmt == entry.end() || !realAmt->is_number_integer() ||
-      (realAmt->is_number_unsigned() && realAmt->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) ||
-      realAmt->get<int64_t>() < 0)
-    return std::nullopt;
-  if (sentAt != entry.end() &&
-      (!sentAt->is_number_integer() ||
-       (sentAt->is_number_unsigned() && sentAt->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX))))
-    return std::nullopt;
-  TWLUsedOrder order{orderId->get<std::string>(), realAmt->get<int64_t>(), std::nullopt};
-  if (sentAt != entry.end()) order.sentAt = kit::TimePoint(kit::Duration(sentAt->get<int64_t>()));
+  // Whole fen, not below nothing.
+  const std::optional<int64_t> realAmt = signedWhole(entry, "realAmt");
+  if (!realAmt || *realAmt < 0) return std::nullopt;
+  // The sending time is optional, but a whole number when there.
+  const std::optional<int64_t> sentAt = signedWhole(entry, "sentAt");
+  if (!sentAt && entry.contains("sentAt")) return std::nullopt;
+  TWLUsedOrder order{orderId->get<std::string>(), *realAmt, std::nullopt};
+  if (sentAt) order.sentAt = kit::TimePoint(kit::Duration(*sentAt));
   return order;
 }
 
@@ -96,14 +100,8 @@ std::optional<TWLKeptPayment> twlReadKeptPayment(const std::string& key, const n
     if (it == value.end() || !it->is_string()) return std::nullopt;
     return it->get<std::string>();
   };
-  auto whole = [&](const char* name) -> std::optional<int64_t> {
-    auto it = value.find(name);
-    if (it == value.end() || !it->is_number_integer()) return std::nullopt;
-    if (it->is_number_unsigned() && it->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
-    return it->get<int64_t>();
-  };
   std::optional<std::string> code = text("code"), orderId = text("orderId"), traceNo = text("traceNo");
-  std::optional<int64_t> amount = whole("amount"), sentAt = whole("sentAt");
+  std::optional<int64_t> amount = signedWhole(value, "amount"), sentAt = signedWhole(value, "sentAt");
   if (!code || !orderId || !traceNo || !amount || !sentAt || *amount < 0) return std::nullopt;
   if (*code != "KalvoCardPay" && *code != "KalvoAcctPay" && *code != "KalvoCash") return std::nullopt;
   // Only under the key that names it.
