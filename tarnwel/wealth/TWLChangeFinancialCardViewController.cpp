@@ -34,6 +34,14 @@ const char* const kCfcSlotNames[] = {"卡片承诺函照", "第一张正脸照",
 TWLChangeFinancialCardViewController::TWLChangeFinancialCardViewController() {
   setModuleName("FinancialManagement");
   setTitleText("更换理财卡");
+  outcome_.send = [this] { return send(); };
+  outcome_.lookUp = [this] {
+    showWaitView(kCheckingText);
+    const bool sent = interface().getFinancingCardList(
+        Fields{{"application", "GetFinancingCardList"}, {"tradeCode", "400001"}, {"status", "1,2"}, {"bindType", "L"}});
+    if (!sent) hideWaitView();
+    return sent;
+  };
 }
 
 void TWLChangeFinancialCardViewController::viewDidLoad() {
@@ -195,33 +203,81 @@ void TWLChangeFinancialCardViewController::changeButtonBackground() {
 
 void TWLChangeFinancialCardViewController::confirmBtnClick() {
   if (!isComplete()) return;
-  showWaitView();
-  auto hex = [](const kit::Image& image) { return kit::hexUpper(kit::encodePng(image)); };
-  interface().uplodFinancingPic(Fields{{"application", "UplodFinancingPic"},
-                                       {"tradeCode", "200001"},
-                                       {"userName", userInfoValue("realName")},
-                                       {"bankId", pickers_.bankBranchId.value_or("")},
-                                       {"cardIdx", pickers_.bankId.value_or("")},
-                                       {"bindType", "L"},
-                                       {"cardNo", oldCardNo_},
-                                       {"accountNo", cardNumberDigits(accountNo_->text())},
-                                       {"pidImg", hex(*photos_[1])},
-                                       {"pidAntiImg", hex(*photos_[2])},
-                                       {"pic", hex(*photos_[0])},
-                                       {"cityid", pickers_.bankCityId.value_or("")},
-                                       {"certPid", userInfoValue("certPid")}});
-}
-
-void TWLChangeFinancialCardViewController::twlNetworkResponse(const XRURLResponse&, const std::string& purpose) {
-  hideWaitView();
-  if (purpose != "UplodFinancingPic") return;
-  twlLogReply(respCode(), respDesc());
-  if (respCode() == "0000") {
-    if (auto stack = navigationStack())
-      stack->push(std::make_shared<TWLFinancialCardChangedSuccessedViewController>(), true);
+  // Taken already: the success screen is what comes next, never a second application.
+  if (outcome_.isDone()) {
+    showSuccess();
     return;
   }
-  showToast(respDesc());
+  outcome_.confirm();
+}
+
+bool TWLChangeFinancialCardViewController::send() {
+  if (!isComplete()) return false;
+  showWaitView();
+  auto hex = [](const kit::Image& image) { return kit::hexUpper(kit::encodePng(image)); };
+  sentAccountNo_ = cardNumberDigits(accountNo_->text());
+  const bool sent = interface().uplodFinancingPic(Fields{{"application", "UplodFinancingPic"},
+                                                         {"tradeCode", "200001"},
+                                                         {"userName", userInfoValue("realName")},
+                                                         {"bankId", pickers_.bankBranchId.value_or("")},
+                                                         {"cardIdx", pickers_.bankId.value_or("")},
+                                                         {"bindType", "L"},
+                                                         {"cardNo", oldCardNo_},
+                                                         {"accountNo", sentAccountNo_},
+                                                         {"pidImg", hex(*photos_[1])},
+                                                         {"pidAntiImg", hex(*photos_[2])},
+                                                         {"pic", hex(*photos_[0])},
+                                                         {"cityid", pickers_.bankCityId.value_or("")},
+                                                         {"certPid", userInfoValue("certPid")}});
+  if (!sent) hideWaitView();
+  return sent;
+}
+
+TWLOrderPayment TWLChangeFinancialCardViewController::taken(const XRURLResponse& list) const {
+  if (!list.status || list.value("respCode") != "0000") return TWLOrderPayment::Unknown;
+  std::optional<TWLWealthCard> card = twlWealthCard(list.value("data"));
+  if (!card) return TWLOrderPayment::NotPaid;
+  // Status "2": a change of this card is under review; after the review the new card
+  // is the wealth card.
+  const bool underReview = card->cardNo == oldCardNo_ && card->status == "2";
+  return underReview || card->cardNo == sentAccountNo_ ? TWLOrderPayment::Paid : TWLOrderPayment::NotPaid;
+}
+
+void TWLChangeFinancialCardViewController::showSuccess() {
+  if (auto stack = navigationStack())
+    stack->push(std::make_shared<TWLFinancialCardChangedSuccessedViewController>(), true);
+}
+
+void TWLChangeFinancialCardViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
+  hideWaitView();
+  if (purpose == "UplodFinancingPic") {
+    twlLogReply(respCode(), respDesc());
+    switch (outcome_.replied(reply)) {
+      case TWLOrderPayment::Paid: showSuccess(); return;
+      // The wealth card is being looked up (its wait view says so).
+      case TWLOrderPayment::Unknown: return;
+      case TWLOrderPayment::NotPaid: showToast(respDesc()); return;
+    }
+    return;
+  }
+  if (purpose != "GetFinancingCardList" || !outcome_.isLookingUp()) return;
+  switch (outcome_.lookedUp(taken(reply))) {
+    case TWLOrderPayment::Paid: showSuccess(); return;
+    case TWLOrderPayment::NotPaid:
+      // A confirmation that looked first goes on and sends, as it was tapped to.
+      if (!outcome_.sendAfterLookUp()) showToast(kNotTakenText);
+      return;
+    case TWLOrderPayment::Unknown: return;  // the alert: look again, or later
+  }
+}
+
+bool TWLChangeFinancialCardViewController::twlRequestNotSent(const std::string& purpose, const std::string& why) {
+  if (purpose != "UplodFinancingPic" && purpose != "GetFinancingCardList") return false;
+  hideWaitView();
+  // Nothing went out: the application may be sent again, or the look-up made again.
+  outcome_.refused();
+  if (why != kTWLRequestNotSentOffline && purpose == "UplodFinancingPic") showToast(why);
+  return true;
 }
 
 void TWLFinancialCardChangedSuccessedViewController::viewDidLoad() {

@@ -3,6 +3,9 @@
 // number, its bank, city and branch, a photo of the card commitment letter and two of
 // the user's face, sent together ("UplodFinancingPic") with the old card's number.
 // Accepted, it is reported by the success screen, which leads back to my wealth.
+// A reply that is lost leaves the application not known: the wealth card is looked up
+// (an application taken shows the card under review, or the new card once reviewed),
+// and nothing is sent again before that look-up says it was not taken.
 #include "kit/gfx/Image.h"
 #include "kit/ui/TextField.h"
 #include "tarnwel/controls/Lumetta.h"
@@ -11,6 +14,7 @@
 #include "tarnwel/screen/TWLBankListViewController.h"
 #include "tarnwel/screen/TWLBaseViewController.h"
 #include "tarnwel/screen/TWLCitySelectViewController.h"
+#include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/wealth/TWLWealthCardPickers.h"
 
 #include <array>
@@ -55,12 +59,26 @@ public:
   void didSelectBankBranch(const Dictionary& branch) override;
   void imagePickerDidFinish(Lumetta& picker, const kit::Image& image) override;
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
+  bool twlRequestNotSent(const std::string& purpose, const std::string& why) override;
+  const TWLUnknownOutcome& outcome() const { return outcome_; }
+
+  // The wait view while the wealth card is looked up, the alert while it cannot be
+  // read, and the toast when it shows the application was not taken.
+  static constexpr const char* kCheckingText = "换卡结果未知，正在查询理财卡...";
+  static constexpr const char* kUnknownTitle = "换卡结果未知";
+  static constexpr const char* kUnknownMessage = "暂时无法确认换卡申请是否已提交，请勿重复提交，稍后重新查询。";
+  static constexpr const char* kNotTakenText = "换卡申请未提交，请重新提交";
 
 protected:
   void viewDidLoad() override;
 
 private:
   void takePhoto(bool camera);
+  bool send();
+  // What the wealth card says of the application sent: taken (the old card under
+  // review, or the new card), not taken, or not known (no list).
+  TWLOrderPayment taken(const XRURLResponse& list) const;
+  void showSuccess();
 
   std::string oldCardNo_;
   TWLWealthCardPickers pickers_;
@@ -72,6 +90,9 @@ private:
   std::shared_ptr<Lumetta> imagePicker_;
   std::shared_ptr<kit::Button> confirmBtn_;
   std::shared_ptr<TWLCardNumberFieldDelegate> numberDelegateHolder_;
+  // The new card's number as sent, which the look-up looks for.
+  std::string sentAccountNo_;
+  TWLUnknownOutcome outcome_{TWLOutcomeTexts{kUnknownTitle, kUnknownMessage}};
 };
 
 // The change was accepted; "关闭" returns to my wealth.

@@ -47,6 +47,8 @@
 #include "tarnwel/shop/TWLSellProductEditListViewController.h"
 #include "tarnwel/shop/TWLSellProductEditViewController.h"
 #include "tarnwel/wealth/TWLBoundBankCardViewController.h"
+#include "tarnwel/wealth/TWLChangeFinancialCardViewController.h"
+#include "tarnwel/wealth/TWLMyManageFinancialViewController.h"
 #include "tarnwel/wealth/TWLInvestmentSuccessViewController.h"
 
 #include <gtest/gtest.h>
@@ -409,6 +411,38 @@ LweSeen lweBindWealthCard() {
   return {told, screen + "（绑定" + std::to_string(phone.transport->count("BindFinancingCard")) + "次）"};
 }
 
+// The demo user applies to change his wealth card; the application's reply and the
+// look-up that follows are lost, and "重新查询" finds the card under review.
+LweSeen lweChangeWealthCard() {
+  AuthPhone phone(kLweDemo, kLwePassword);
+  XRURLResponse list = phone.ask([](TWLInterface& i) {
+    i.getFinancingCardList({{"application", "GetFinancingCardList"}, {"tradeCode", "400001"}, {"status", "1,2"}, {"bindType", "L"}});
+  });
+  const std::optional<TWLWealthCard> card = twlWealthCard(list.value("data"));
+  EXPECT_TRUE(card);
+  auto change = std::make_shared<TWLChangeFinancialCardViewController>();
+  change->setOldCardNo(card ? card->cardNo : "");
+  phone.app.stack().push(change, false);
+  phone.app.settle();
+  change->didSelectBank({{"bankName", "中国工商银行"}, {"bankId", "102"}});
+  change->didSelectCity({{"provinceName", "北京市"}, {"cityName", "北京市"}, {"provinceCode", "110000"}, {"cityCode", "110100"}});
+  change->didSelectBankBranch({{"bankName", "工行北京分行"}, {"bankId", "102110100001"}});
+  EXPECT_TRUE(phone.app.driver.type(*change->accountNoTextField(), "6222020200000005432"));
+  for (int slot = 1; slot <= 3; ++slot) {
+    change->uploadPhoto(slot);
+    phone.app.driver.pressSheetButton("取消");
+    change->handleUploadImage(kit::Image::solid({8, 8}, kit::Color::white(0.5)));
+  }
+  lweLose(*phone.transport, "UplodFinancingPic");
+  lweLose(*phone.transport, "GetFinancingCardList");
+  change->confirmBtnClick();
+  phone.app.settle();
+  const std::string told = lweAlert();
+  lweLookAgain(phone.app);
+  const std::string screen = phone.app.topAs<TWLFinancialCardChangedSuccessedViewController>() ? "申请成功" : "another screen";
+  return {told, screen + "（申请" + std::to_string(phone.transport->count("UplodFinancingPic")) + "次）"};
+}
+
 LweSeen lweOpenStockAccount() {
   using stock::testing::ScriptedTransport;
   AuthPhone phone(kLweDemo, kLwePassword);
@@ -517,6 +551,8 @@ TEST(PaymentLostWritesEndToEnd, EachWriteWhoseReplyIsLostEndsToldAndShowingTheSe
                                            TWLUserCreditCardPhotographViewController::kUnknownMessage);
   const std::string goods = lweUnknown(kTWLCardDeletionUnknownTitle, kTWLGoodsDeletionUnknownMessage);
   const std::string binding = lweUnknown(kTWLCardBindingUnknownTitle, TWLBoundBankCardViewController::kUnknownMessage);
+  const std::string cardChange = lweUnknown(TWLChangeFinancialCardViewController::kUnknownTitle,
+                                            TWLChangeFinancialCardViewController::kUnknownMessage);
   const std::string payment = lweUnknown(kTWLPaymentUnknownTitle, kTWLPaymentUnknownMessage);
   const std::string saveBets = TWL_Scene_DoubleColorBallBet::kSaveUnknownText;
   const std::string lotteryOrder = TWL_Scene_DoubleColorBallBet::kOrderUnknownText;
@@ -534,6 +570,7 @@ TEST(PaymentLostWritesEndToEnd, EachWriteWhoseReplyIsLostEndsToldAndShowingTheSe
       {"SaveLotteryBetOrder", saveBets.c_str(), "彩票订单（保存投注2次，下单1次）", [] { return lweConfirmBets("SaveLotteryBetOrder"); }},
       {"RequestOrder (lottery)", lotteryOrder.c_str(), "彩票订单（保存投注1次，下单2次）", [] { return lweConfirmBets("RequestOrder"); }},
       {"BindFinancingCard", binding.c_str(), "投资成功（绑定1次）", lweBindWealthCard},
+      {"UplodFinancingPic", cardChange.c_str(), "申请成功（申请1次）", lweChangeWealthCard},
       {"AuthorizeOpenAccount", TWLServicePXHVStartViewController::kOpeningUnknownText, "沛立炒股（会员1001）", lweOpenStockAccount},
       // The reader's keys are noted in the background, unseen: nothing is said.
       {"UpdatePsamid", "", "支付成功，金额10.05元（再付时未再载入密钥）",
