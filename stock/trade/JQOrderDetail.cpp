@@ -679,6 +679,7 @@ void JQObjectionInteractor::submitObjectionContent(const std::string& content, c
     auto out = self.output();
     if (!out) return;
     if (response.succeeded()) return out->objectionSubmitted();
+    if (self.earlierLost_ && response.code == "OBJECTION_EXISTS") return out->objectionSubmitted();
     if (!response.replyLost()) return out->objectionSubmitFailed(response.message);
     const std::string message = response.message;
     self.manager().orderDetails().findOrderDetailWithOrderId(
@@ -690,6 +691,7 @@ void JQObjectionInteractor::submitObjectionContent(const std::string& content, c
           const int32_t objectionId = buySide ? (models.buyOrder ? models.buyOrder->objectionId : 0)
                                               : (models.sellOrders ? models.sellOrders->objectionId : 0);
           if (detail.succeeded() && objectionId > 0) return out->objectionSubmitted();
+          self.earlierLost_ = true;
           out->objectionSubmitFailed(message);
         }));
   }));

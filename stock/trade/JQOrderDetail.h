@@ -301,8 +301,14 @@ public:
   void acquisitionObjectionDetailWithId(int64_t objectionId) override;
   // A submission whose answer is lost is looked up in the order's detail: the trade's
   // objection there is the one submitted (the partner takes one per trade); without it
-  // the failure is told, and submitting again is safe.
+  // the failure is told, and submitting again is safe. The lost one may still reach the
+  // partner: a later submission refused as already made ("OBJECTION_EXISTS") is then
+  // that one, and is told as submitted.
   void submitObjectionContent(const std::string& content, const JQOrderDetailVO& vo) override;
+
+private:
+  // A submission of this screen's lost its answer and was not found in the detail.
+  bool earlierLost_ = false;
 };
 
 class JQObjectionInterface {

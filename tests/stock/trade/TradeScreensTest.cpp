@@ -960,6 +960,49 @@ TEST_F(TradeScreensTest, AnObjectionIsSubmittedOnceAtATime) {
   EXPECT_EQ(vo->buyObjectionId, buyObjectionIdBefore);
 }
 
+// A submission whose answer is lost, and which the order's detail does not show yet, may
+// still reach the partner: submitting again is then refused as already made, which is
+// the first one taken, told as submitted. Without a lost one before, the refusal is told.
+TEST_F(TradeScreensTest, AnObjectionRefusedAsMadeAfterALostOneIsTheLostOneTaken) {
+  for (const bool lostFirst : {true, false}) {
+    SCOPED_TRACE(lostFirst ? "lost before" : "refused at once");
+    auto vo = std::make_shared<JQOrderDetailVO>(
+        JQOrderDetailModels::parseOrderDetailWithDictionary(heldOrderDetail(2000, true, "2026-03-02 08:00:00")));
+    vo->objectionStyle = "B";
+    auto wireframe = std::make_shared<JQObjectionWireframe>();
+    wireframe->presentOjectionViewFormViewController(*stack->screens().front(), vo);
+    runtime.advance(std::chrono::seconds(1));
+    auto screen = std::dynamic_pointer_cast<JQObjectionController>(stack->topScreen());
+    ASSERT_TRUE(screen && screen->objectionView());
+    auto submit = screen->objectionView()->submitBtn();
+    screen->objectionView()->contentView()->setText("成交价不对");
+    if (lostFirst) {
+      transport->answer("POST", "/objection", ScriptedTransport::reply(502, "bad gateway", "text/plain"));
+      transport->answer("GET", "/stockOrder/1/detail",
+                        ScriptedTransport::ok(heldOrderDetail(2000, true, "2026-03-02 08:00:00")));
+      ASSERT_TRUE(ui.window()->tap(*submit));
+      runtime.advance(std::chrono::milliseconds(100));
+      ASSERT_TRUE(kit::Toast::shown());
+      EXPECT_EQ(kit::Toast::shown()->text(), "服务暂时无应答，操作结果未知");
+      EXPECT_FALSE(kit::Alert::shown());
+    }
+    transport->answer("POST", "/objection", ScriptedTransport::failure("OBJECTION_EXISTS", "该笔交易已提交过异议"));
+    ASSERT_TRUE(ui.window()->tap(*submit));
+    runtime.advance(std::chrono::milliseconds(100));
+    if (lostFirst) {
+      ASSERT_TRUE(kit::Alert::shown());
+      EXPECT_EQ(kit::Alert::shown()->message(), "异议提交成功");
+      kit::Alert::shown()->press("确定");
+    } else {
+      EXPECT_FALSE(kit::Alert::shown());
+      ASSERT_TRUE(kit::Toast::shown());
+      EXPECT_EQ(kit::Toast::shown()->text(), "该笔交易已提交过异议");
+    }
+    stack->popToRoot(false);
+    runtime.advance(std::chrono::seconds(3));
+  }
+}
+
 TEST_F(TradeScreensTest, ObjectionReasonStopsAt150Utf16Units) {
   JQObjectionView view({0, 0, 320, 230}, false);
   EXPECT_EQ(view.contentView()->placeholder(), "请输⼊入您的异议理由(限150个字)....");
