@@ -177,6 +177,12 @@ void ITBluetoothController::stateChanged(kit::CentralState state) {
   endOpenAttempt();
   if (state == kit::CentralState::PoweredOff) {
     if (auto cb = callback()) cb->onError(14, kPoweredOffText);
+  } else if (wasOpen) {
+    // A radio that resets or is no longer allowed ends the link as well, and no
+    // disconnection follows: a command under way would wait for a reply that cannot
+    // come. It is told as the link lost.
+    const kit::BleError lost = kit::BleError::of(kit::BleErrorCode::PeripheralDisconnected);
+    if (auto cb = callback()) cb->onError(lost.number(), lost.description);
   }
 }
 

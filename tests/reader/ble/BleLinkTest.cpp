@@ -143,13 +143,27 @@ TEST_F(BleLinkTest, EveryInjectionEndsInItsReport) {
   }
 }
 
-TEST_F(BleLinkTest, TheRadioSwitchedOffIsReportedAndEndsTheLink) {
-  openFirst();
-  session().request_GetExtKsn();
-  radio->setPoweredOn(false);
-  runtime.advance(30s);
-  EXPECT_EQ(client->take(), std::vector<std::string>{"onError 14 从控制中心关掉了蓝牙"});
-  EXPECT_FALSE(session().isConnected());
+// The radio switched off is told in its own words; a radio that resets or is no longer
+// allowed ends the command under way as a lost link, never leaving it waiting.
+TEST_F(BleLinkTest, TheRadioGoneIsReportedAndEndsTheLink) {
+  const std::string lost = "onError 7 " + kit::BleError::of(kit::BleErrorCode::PeripheralDisconnected).description;
+  const std::pair<kit::CentralState, std::string> cases[] = {
+      {kit::CentralState::PoweredOff, "onError 14 从控制中心关掉了蓝牙"},
+      {kit::CentralState::Resetting, lost},
+      {kit::CentralState::Unauthorised, lost},
+  };
+  for (const auto& [state, heard] : cases) {
+    SCOPED_TRACE(kit::toText(state));
+    radio->setPoweredOn(true);
+    runtime.advance(1s);
+    openFirst();
+    client->take();
+    session().request_GetExtKsn();
+    radio->setState(state);
+    runtime.advance(30s);
+    EXPECT_EQ(client->take(), std::vector<std::string>{heard});
+    EXPECT_FALSE(session().isConnected());
+  }
 }
 
 TEST_F(BleLinkTest, ACommandSentDuringAReplyDiscardsTheHalfReply) {
