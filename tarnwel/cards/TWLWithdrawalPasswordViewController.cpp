@@ -155,7 +155,7 @@ void TWLWithdrawalPasswordViewController::twlNetworkResponse(const XRURLResponse
   }
 }
 
-bool TWLWithdrawalPasswordViewController::twlRequestNotSent(const std::string& purpose, const std::string& /*why*/) {
+bool TWLWithdrawalPasswordViewController::twlRequestNotSent(const std::string& purpose, const std::string& why) {
   if (purpose != "KalvoCash" && purpose != kWithdrawalRecordsPurpose) return false;
   if (purpose == kWithdrawalRecordsPurpose && earlier_.isLookingUp()) {
     hideWaitView();
@@ -165,7 +165,9 @@ bool TWLWithdrawalPasswordViewController::twlRequestNotSent(const std::string& p
   const bool withdrawal = outcome_.isSending();
   outcome_.refused();
   hideWaitView();
-  if (withdrawal) showToast(kFailedPrefix + std::string(kNotSentText));
+  // Held back by the payment gate, whose alert has said why and that no new withdrawal
+  // went: nothing failed, and nothing more is said.
+  if (withdrawal && why != kTWLGateNotSentText) showToast(kFailedPrefix + std::string(kNotSentText));
   return true;
 }
 

@@ -445,6 +445,30 @@ void forgetKeptPayments() {
                                                    kept.key);
 }
 
+// A withdrawal held back by the payment gate, while an earlier payment is not known: the
+// gate's alert says no new withdrawal went, and the screen adds no failure of its own.
+TEST_F(WithdrawalPasswordTest, AWithdrawalTheGateHoldsBackIsNotToldAsFailed) {
+  TWLInterface front(nullptr);
+  a.service().answer("KalvoAcctPay", Answer::failure());
+  ASSERT_TRUE(front.accountPay({{"application", "KalvoAcctPay"}, {"acctType", "00"}, {"password", "2468"},
+                                {"mobileMac", "246810"}, {"merchantId", "M"}, {"productId", "P"},
+                                {"orderAmt", "5000"}, {"orderId", "Q1"}}));
+  a.flush();
+  a.service().answer("GetSignSalesSlipInfo", Answer::failure());
+  ASSERT_TRUE(a.driver().type(*screen->passwordTextField(), "123456"));
+  ASSERT_TRUE(a.driver().tapText("确认提款"));
+  a.flush();
+  EXPECT_TRUE(a.service().requestsFor("KalvoCash").empty());
+  auto alert = a.driver().alert();
+  ASSERT_TRUE(alert);
+  EXPECT_NE(alert->message().find("本次未发起新的支付"), std::string::npos) << alert->message();
+  a.driver().pressAlertButton(alert->buttonCount() - 1);
+  a.flush();
+  EXPECT_EQ(a.driver().toastText(), "");
+  EXPECT_FALSE(a.driver().alert());
+  forgetKeptPayments();
+}
+
 // The reply is lost: the screen says it is checking and looks through the newest
 // withdrawal records for the one with the trace number it sent.
 TEST_F(WithdrawalPasswordTest, ALostReplyIsLookedUpInTheWithdrawalRecords) {
