@@ -222,8 +222,10 @@ void TWLUserLoginViewController::login() {
     return;
   }
   // The previous user's information goes before the login is sent, and the signed-in
-  // flag with it: a login that fails leaves the user signed out rather than "signed
-  // in" without any information. A successful login sets both again.
+  // flag with it. Kept set, the flag would say someone is signed in while no screen can
+  // read who (every request reads the number, the session and the user's records from
+  // the information): a login that fails leaves nobody signed in, on an expired
+  // session's login too. A successful login sets both again.
   TWLTool::userInfo(std::nullopt);
   TWLTool::hasLogin(false);
   loginMobile_ = mobile;

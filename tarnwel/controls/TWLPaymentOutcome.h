@@ -60,7 +60,9 @@ inline constexpr const char* kTWLRepeatedRequestCode = "9994";
 
 // No reply document came back for a request (the connection broke, the reply could
 // not be read), or the service says an earlier sending of it arrived: whether the
-// service carried it out is not known.
+// service carried it out is not known. Every reply without a document counts, one
+// whose request never left the phone too: "not known" then says less than is known,
+// but never that something was not done when it may have been.
 inline bool twlReplyLost(const XRURLResponse& reply) {
   return !reply.status || reply.value("respCode") == kTWLRepeatedRequestCode;
 }

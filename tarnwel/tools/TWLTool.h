@@ -78,7 +78,7 @@ public:
   // The stored user information itself (changes made through it are seen by every
   // later reader), or nullptr after a sign-out. Empty before the first login.
   static Dictionary* fetchUserInfo();
-  // Replaces the user information; nothing clears it.
+  // Replaces the user information; none clears it (a sign-out, a login being sent).
   static void userInfo(std::optional<Dictionary> info);
   static bool firstStart();
   static void firstStart(bool value);
