@@ -213,11 +213,6 @@ void JQSelectorController::viewDidLoad() {
   tableView_->setRowHeight(45);
   tableView_->registerCell(bcRegionCellId, [] { return std::make_shared<kit::TableCell>(kit::CellStyle::Default, bcRegionCellId); });
   tableView_->registerCell(bcBankCellId, [] { return std::make_shared<kit::TableCell>(kit::CellStyle::Default, bcBankCellId); });
-  message_ = kit::Label::make({0, kJQTopBarsHeight + 60, root->bounds().width(), 24});
-  message_->setTextAlignment(kit::TextAlignment::Center);
-  message_->setTextColor(kit::Color::white(0.5));
-  message_->setHidden(true);
-  root->addSubview(message_);
   std::weak_ptr<kit::Screen> weak = weak_from_this();
   tableView_->setRefreshHeader(kit::RefreshHeader::make([weak] {
     auto self = std::dynamic_pointer_cast<JQSelectorController>(weak.lock());
@@ -228,19 +223,13 @@ void JQSelectorController::viewDidLoad() {
 
 void JQSelectorController::listArrived() {
   if (auto header = tableView_->refreshHeader()) header->endRefreshing();
-  message_->setHidden(true);
   tableView_->reloadData();
 }
 
-void JQSelectorController::updateUIWhenListFailed(const std::string& message) {
+void JQSelectorController::updateUIWhenListFailed(const std::string& /*message*/) {
+  // The list keeps what it showed and nothing is drawn over it: the module's failure
+  // toast says why. Only the pull's indicator ends.
   if (auto header = tableView_->refreshHeader()) header->endRefreshing();
-  // Nothing is drawn over rows already shown: they stay as they were.
-  if (!listEmpty()) {
-    message_->setHidden(true);
-    return;
-  }
-  message_->setText(message.empty() ? std::string(bcServiceUnavailable) : message + "，下拉重试");
-  message_->setHidden(false);
 }
 
 void JQRegionSelectorController::updateProviceVOs(std::vector<JQProvince> provinces) {

@@ -192,17 +192,14 @@ class JQSelectorController : public JQMyViewController,
 public:
   std::shared_ptr<JQSelectorPresenter> eventHandler;
   const std::shared_ptr<kit::TableView>& tableView() const { return tableView_; }
-  const std::shared_ptr<kit::Label>& messageLabel() const { return message_; }
   // The list failed to come: the header stops and the list stays as it was. The
-  // module's failure toast tells why; an empty list also says it under the bar.
+  // module's failure toast tells why.
   void updateUIWhenListFailed(const std::string& message);
 
 protected:
   void viewDidLoad() override;
   void listArrived();
-  virtual bool listEmpty() const = 0;
   std::shared_ptr<kit::TableView> tableView_;
-  std::shared_ptr<kit::Label> message_;
 };
 
 class JQRegionSelectorController final : public JQSelectorController {
@@ -210,7 +207,6 @@ public:
   explicit JQRegionSelectorController(const nlohmann::json& = {}) { setTitle("选择发卡地区"); }
   void updateProviceVOs(std::vector<JQProvince> provinces);
   const std::vector<JQProvince>& provinces() const { return provinces_; }
-  bool listEmpty() const override { return provinces_.empty(); }
   // First character of each province's name, one a section.
   std::vector<std::string> provinceNameFirstLetters() const;
 
@@ -234,7 +230,6 @@ public:
   explicit JQBankSelectorController(const nlohmann::json& = {}) { setTitle("选择发卡银行"); }
   void updateBankVOs(std::vector<JQBank> banks);
   const std::vector<JQBank>& banks() const { return banks_; }
-  bool listEmpty() const override { return banks_.empty(); }
 
   int numberOfRows(kit::TableView&, int) override { return static_cast<int>(banks_.size()); }
   std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;

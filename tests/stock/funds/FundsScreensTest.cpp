@@ -427,15 +427,22 @@ TEST_F(FundsScreensTest, FailedListsEndTheSelectorsSpinner) {
   auto region = top<JQRegionSelectorController>();
   ASSERT_TRUE(region);
   EXPECT_FALSE(region->tableView()->refreshHeader()->isRefreshing());
-  EXPECT_FALSE(region->messageLabel()->isHidden());
-  // A pull asks again and the list replaces the note.
+  // Nothing of the screen's own is drawn: the module's toast says why.
+  std::function<bool(const kit::View&)> saysSomething = [&](const kit::View& v) {
+    auto label = dynamic_cast<const kit::Label*>(&v);
+    if (label && !label->isHidden() && label->text().find("重试") != std::string::npos) return true;
+    for (const auto& sub : v.subviews())
+      if (saysSomething(*sub)) return true;
+    return false;
+  };
+  EXPECT_FALSE(saysSomething(*region->view()));
+  // A pull asks again and the list arrives.
   transport->answer("GET", "/areas",
                     ScriptedTransport::ok({{"items",
                                             {{{"provinceCode", "1"}, {"provinceName", "北京市"}, {"cities", json::array()}},
                                              {{"provinceCode", "2"}, {"provinceName", "北海"}}}}}));
   region->tableView()->refreshHeader()->beginRefreshing();
   settle();
-  EXPECT_TRUE(region->messageLabel()->isHidden());
   EXPECT_EQ(region->provinceNameFirstLetters(), (std::vector<std::string>{"北", "北"}));
   EXPECT_EQ(region->numberOfRows(*region->tableView(), 0), 0);
   // A pull that fails over the list shown keeps the list as it was and draws nothing over
@@ -444,7 +451,6 @@ TEST_F(FundsScreensTest, FailedListsEndTheSelectorsSpinner) {
   region->tableView()->refreshHeader()->beginRefreshing();
   settle();
   EXPECT_FALSE(region->tableView()->refreshHeader()->isRefreshing());
-  EXPECT_TRUE(region->messageLabel()->isHidden());
   EXPECT_EQ(region->provinces().size(), 2u);
   EXPECT_EQ(region->provinceNameFirstLetters(), (std::vector<std::string>{"北", "北"}));
 }
