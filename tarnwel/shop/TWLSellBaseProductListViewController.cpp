@@ -94,21 +94,10 @@ void TWLSellBaseProductListViewController::showCoverView() {
 }
 
 void TWLSellBaseProductListViewController::startListing(std::string filter, bool wait) {
-  // The listing shown asked again (a reload after a change): its goods stay until the
-  // first page has come, and a reload that fails leaves them, and the paging after them,
-  // as they were. Goods listed for another user than the one signed in now never stay.
-  if (filter == filter_ && !bag_.goods().empty() && listingUser_ == userInfoValue("mobileNo")) {
-    clearFailure();
-    if (wait) showWaitView();
-    pager_->refresh();
-    if (!pager_->isRequesting()) listPageFailed();
-    return;
-  }
   // A page still on its way belongs to the listing being left: its reply is dropped.
   if (pager_->isRequesting()) ++staleReplies_;
   pager_ = makePager();
   filter_ = std::move(filter);
-  listingUser_ = userInfoValue("mobileNo");
   bag_.setGoods({});
   recordsListed_ = 0;
   allProductsShown_ = false;
@@ -122,7 +111,6 @@ void TWLSellBaseProductListViewController::startListingWith(std::string filter, 
   if (pager_->isRequesting()) ++staleReplies_;
   pager_ = makePager();
   filter_ = std::move(filter);
-  listingUser_ = userInfoValue("mobileNo");
   recordsListed_ = goods.size();
   bag_.setGoods(std::move(goods));
   allProductsShown_ = false;
@@ -140,16 +128,8 @@ bool TWLSellBaseProductListViewController::acceptListReply() {
 TWLShopGoodsPage TWLSellBaseProductListViewController::appendPage(const XRURLResponse& reply) {
   clearFailure();
   TWLShopGoodsPage page = twlShopGoodsPage(reply.value("data"));
-  if (pager_->answersRefresh()) {
-    // The first page of the listing asked again: its goods replace those shown.
-    bag_.setGoods(page.goods);
-    recordsListed_ = page.records;
-    allProductsShown_ = false;
-    pager_->setLast(false);
-  } else {
-    bag_.appendGoods(page.goods);
-    recordsListed_ += page.records;
-  }
+  bag_.appendGoods(page.goods);
+  recordsListed_ += page.records;
   // Before the grid is reloaded: it builds its last row at once, which must find the
   // list ended.
   if (page.isLast) markAllShown();
@@ -162,11 +142,6 @@ void TWLSellBaseProductListViewController::listPageFailed() {
   // next page is no longer on its way. It goes back to how it was built, hidden; a page
   // that comes later shows it again.
   if (loadingMoreLabel_ && loadingMoreLabel_->text() == "加载中......") loadingMoreLabel_->setHidden(true);
-  // A reload of goods that were all shown, which did not come: they still are.
-  if (loadingMoreLabel_ && allProductsShown_ && !bag_.goods().empty()) {
-    loadingMoreLabel_->setText("商品已全部显示");
-    loadingMoreLabel_->setHidden(false);
-  }
 }
 
 void TWLSellBaseProductListViewController::markAllShown() {

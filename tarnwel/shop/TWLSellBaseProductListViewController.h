@@ -5,8 +5,9 @@
 // itself. A listing is one filter asked page by page through TWLPagedList: one
 // request at a time, each page asked with the listing's own filter, and the replies
 // of an earlier listing (a search or a reload started while a page was on its way)
-// dropped. A reload of the listing shown replaces its goods only with a first page
-// that came.
+// dropped. A reload starts the listing afresh: the goods shown go at once, and a
+// first page that does not come leaves the list empty (never a price the seller has
+// since changed).
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TableView.h"
@@ -59,9 +60,8 @@ protected:
   // A goods reported to the base itself: only logged (the lists handle their tiles).
   void didSelectProductByProductId(const std::string& goodId);
 
-  // A new listing: forgets the goods listed and the paging, then asks the first page.
-  // The listing shown asked again (the same filter and user, goods shown) keeps its
-  // goods until the first page has come, and keeps them when it does not come.
+  // A new listing, or the one shown asked again: forgets the goods listed and the
+  // paging, then asks the first page.
   void startListing(std::string filter, bool wait);
   // A listing whose first goods are already here: paging goes on after them.
   void startListingWith(std::string filter, std::vector<TWLShopGoods> goods);
@@ -108,7 +108,6 @@ private:
   std::unique_ptr<TWLPagedList> pager_;
   std::string filter_;
   // The user signed in when the listing started: whose goods it lists.
-  std::string listingUser_;
   int staleReplies_ = 0;
   bool pageFailed_ = false;
 };

@@ -498,8 +498,9 @@ TEST(ShopScreensTest, DeletionsOnTheirWayEachTakeTheirOwnGoods) {
 
 // The management list reloads after a change made elsewhere; when that load fails (the
 // service down, a refusal, no network) the failure is told once, the footer does not
-// go on reading "加载中......" for a page nobody loads, and nothing new is offered: the
-// next appearance asks again, since the change is still not shown.
+// go on reading "加载中......" for a page nobody loads, the goods shown before are gone
+// (they may show a price since changed), and nothing new is offered: the next
+// appearance asks again, since the change is still not shown.
 TEST(ShopScreensTest, AFailedReloadOfTheManagementListLeavesTheFooterIdleAndAsksAgainLater) {
   enum class Fault { Lost, Refused, NotSent };
   for (Fault fault : {Fault::Lost, Fault::Refused, Fault::NotSent}) {
@@ -507,8 +508,12 @@ TEST(ShopScreensTest, AFailedReloadOfTheManagementListLeavesTheFooterIdleAndAsks
     ShsApp app;
     app.signIn("13800138000");
     auto manage = std::make_shared<TWLSellProductEditListViewController>();
+    manage->setProductList({TWLShopGoods{"000000000001", "杯", 1250, ""}, TWLShopGoods{"000000000002", "碗", 900, ""}});
+    manage->setAllProductsShown(true);
     app.push(manage);
     app.flush();
+    ASSERT_EQ(manage->bag().goods().size(), 2u);
+    const size_t loaded = app.service().requestsFor("GetGoodsList").size();
     TWLTool::saveProductEditListChanged(true);  // a goods was added meanwhile
     if (fault == Fault::Lost) app.service().answer("GetGoodsList", Answer::failure());
     if (fault == Fault::Refused) app.service().answer("GetGoodsList", Answer::code("9999", "系统繁忙"));
@@ -519,6 +524,7 @@ TEST(ShopScreensTest, AFailedReloadOfTheManagementListLeavesTheFooterIdleAndAsks
     app.flush();
     const auto label = manage->loadingMoreLabel();
     EXPECT_TRUE(label->isHidden()) << label->text();
+    EXPECT_TRUE(manage->bag().goods().empty());
     EXPECT_FALSE(manage->isShowWaitView());
     if (fault == Fault::Refused) {
       EXPECT_EQ(app.driver().toastText(), "获取商品列表失败！系统繁忙");
@@ -529,7 +535,7 @@ TEST(ShopScreensTest, AFailedReloadOfTheManagementListLeavesTheFooterIdleAndAsks
     EXPECT_FALSE(app.driver().tap(*label)) << "the footer offers nothing";
     app.advance(1);  // the add tile alone, built again: nothing asks by itself
     const size_t asked = app.service().requestsFor("GetGoodsList").size();
-    EXPECT_EQ(asked, fault == Fault::NotSent ? 0u : 1u);
+    EXPECT_EQ(asked, loaded + (fault == Fault::NotSent ? 0u : 1u));
 
     app.app.app.network->setStatus(kit::ReachabilityStatus::Wifi);
     app.service().answer("GetGoodsList", Answer::ok({{"data", shsPage(shsGoods(1, 3), true)}}));
