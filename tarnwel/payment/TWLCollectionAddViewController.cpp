@@ -26,6 +26,9 @@ constexpr int kModeRowTag = 2;
 // "确认" while a column has nothing to choose: the mode needs a kind and a merchant.
 constexpr const char* kNoTypesMessage = "暂无可选的交易方式";
 constexpr const char* kNoMerchantsMessage = "该交易方式暂无可选商户";
+// The same while the kinds or their merchants did not come (refused, or no reply): an
+// empty column then says nothing of what the service offers.
+constexpr const char* kNotLoadedMessage = "交易方式未能加载，请返回后重试";
 
 std::shared_ptr<kit::Label> pickerLabel(double width, std::string text) {
   auto label = kit::Label::make({0, 0, width, 30}, std::move(text));
@@ -157,12 +160,12 @@ const TWLCollectionMerchantType* TWLCollectionAddViewController::selectedType() 
 void TWLCollectionAddViewController::confirmPicker() {
   const TWLCollectionMerchantType* type = selectedType();
   if (!type) {
-    showToast(kNoTypesMessage);
+    showToast(listNotLoaded_ ? kNotLoadedMessage : kNoTypesMessage);
     return;
   }
   const Dictionary* merchant = collectionMerchantAt(*type, rechargePricePicker_->selectedRow(1));
   if (!merchant) {
-    showToast(kNoMerchantsMessage);
+    showToast(listNotLoaded_ ? kNotLoadedMessage : kNoMerchantsMessage);
     return;
   }
   merchantInfo_ = *type;
@@ -198,11 +201,15 @@ void TWLCollectionAddViewController::twlNetworkResponse(const XRURLResponse& rep
 }
 
 void TWLCollectionAddViewController::handleMerchantTypes(const XRURLResponse& reply) {
-  // A refusal leaves the picker as it was, without a message; no reply at all is said.
+  // A refusal, or no reply, leaves the picker as it was, without a message of its own
+  // (the request layer's description, empty after a transport failure, is shown);
+  // "确认" on the empty column then says the list did not load.
   if (!respOK()) {
+    listNotLoaded_ = true;
     if (respCode().empty()) showToast(respDesc());
     return;
   }
+  listNotLoaded_ = false;
   auto types = collectionMerchantTypes(reply.value("data"));
   if (!types) {
     log("GetMerchantType: the reply's data is not a JSON object");
@@ -218,6 +225,7 @@ void TWLCollectionAddViewController::handleMerchantTypes(const XRURLResponse& re
 
 void TWLCollectionAddViewController::handleMerchants(const XRURLResponse& reply) {
   if (!respOK()) {
+    listNotLoaded_ = true;
     if (respCode().empty()) showToast(respDesc());
     return;
   }

@@ -85,6 +85,8 @@ private:
   std::string orderAmount_;
   int paySuccessfulType_ = 0;
   std::vector<TWLCollectionMerchantType> merchantTypeList_;
+  // The kinds or some kind's merchants were asked for and did not come.
+  bool listNotLoaded_ = false;
   std::optional<TWLCollectionMerchantType> merchantInfo_;
   std::optional<TWLModelOrder> order_;
   std::shared_ptr<kit::PickerView> rechargePricePicker_;

@@ -101,12 +101,13 @@ TEST(CollectionFlowTest, FromTheAmountToTheCardPaymentAgainstTheSimulator) {
 }
 
 TEST(CollectionDetailsTest, ConfirmNeedsAKindAndAMerchantAndNextNeedsAModeAndAnAmount) {
-  {
-    // The kinds were refused: the picker opens empty and confirming it is refused.
+  // The kinds were refused, or got no reply: the picker opens empty and confirming it
+  // says the list did not load (never that the service offers none).
+  for (const Answer& answer : {Answer::code("0096", "系统繁忙"), Answer::failure()}) {
     PaymentApp app;
     app.signIn("13800138000");
     app.app.app.service->hold(true);
-    for (int i = 0; i < 2; ++i) app.app.app.service->answer("GetMerchantType", Answer::code("0096", "系统繁忙"));
+    for (int i = 0; i < 2; ++i) app.app.app.service->answer("GetMerchantType", answer);
     auto details = app.open<TWLCollectionAddViewController>();
     ASSERT_TRUE(app.driver().waitView());
     EXPECT_EQ(app.driver().waitView()->text(), "请求中,请稍等...");
@@ -116,7 +117,7 @@ TEST(CollectionDetailsTest, ConfirmNeedsAKindAndAMerchantAndNextNeedsAModeAndAnA
     EXPECT_EQ(app.driver().toastText(), "");
     ASSERT_TRUE(app.driver().tap(*details->valueLabel()));
     ASSERT_TRUE(app.driver().tapText("确认"));
-    EXPECT_EQ(app.driver().toastText(), "暂无可选的交易方式");
+    EXPECT_EQ(app.driver().toastText(), "交易方式未能加载，请返回后重试");
     EXPECT_EQ(details->valueLabel()->text(), "请选择交易方式");
     EXPECT_FALSE(details->rechargePricePicker()->isHidden());
     ASSERT_TRUE(app.driver().tapText("取消"));
