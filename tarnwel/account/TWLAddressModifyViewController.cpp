@@ -156,7 +156,9 @@ void TWLAddressModifyViewController::twlNetworkResponse(const XRURLResponse& rep
 bool TWLAddressModifyViewController::twlRequestNotSent(const std::string& purpose, const std::string& why) {
   if (purpose != "SaveReceivAddress" && purpose != "UpdateReceivAddress") return false;
   hideWaitView();
-  toast((purpose == "SaveReceivAddress" ? "新增收货地址失败！" : "修改收货地址失败！") + why);
+  // Without a network the request layer's alert has said it, as on the other screens.
+  if (why != kTWLRequestNotSentOffline)
+    toast((purpose == "SaveReceivAddress" ? "新增收货地址失败！" : "修改收货地址失败！") + why);
   return true;
 }
 

@@ -342,6 +342,22 @@ TEST_F(AddressScreensTest, ARefusedDeletionAsksTheListAgainAndOneNotSentKeepsThe
   }
 }
 
+// Without a network the save is not sent: the request layer's alert says so, and the
+// editor adds no failure of its own under it.
+TEST_F(AddressScreensTest, ASaveWithoutANetworkIsToldByTheNetworkAlertAlone) {
+  openList(Answer::code("8895", "您还没有收货地址"));
+  fillNewAddress();
+  const size_t saves = sentCount("SaveReceivAddress");
+  app.app.network->setStatus(kit::ReachabilityStatus::None);
+  ASSERT_TRUE(app.driver.tapText("保存"));
+  app.settle();
+  EXPECT_EQ(sentCount("SaveReceivAddress"), saves);
+  ASSERT_EQ(app.app.alerts->shown.size(), 1u);
+  EXPECT_EQ(app.app.alerts->shown[0].message, "请检查您的网络是否可用，然后重试！");
+  EXPECT_EQ(app.driver.toastText(), "");
+  app.app.network->setStatus(kit::ReachabilityStatus::Wifi);
+}
+
 // A save refused for an expired session waits for the login that this brings up. When
 // the person leaves that login, or another user signs in on it, the address was never
 // sent. Left, the person is told why, and the editor keeps the input and saves it when
