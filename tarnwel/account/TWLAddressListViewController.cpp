@@ -150,8 +150,7 @@ std::shared_ptr<kit::TableCell> TWLAddressListViewController::cellForRow(kit::Ta
   nameLabel->setFont(kit::Font::named("Arial-BoldMT", 16));
   content->addSubview(nameLabel);
 
-  // Wide enough for a whole mobile number: a number cut short is no number.
-  auto phoneLabel = kit::Label::make({width - 140, 10, 130, 30}, address.contactPhone);
+  auto phoneLabel = kit::Label::make({width - 140, 10, 100, 30}, address.contactPhone);
   phoneLabel->setFont(kit::Font::named("Arial-BoldMT", 16));
   content->addSubview(phoneLabel);
 

@@ -75,9 +75,7 @@ void TWLBuyMovieTicketsOrderViewController::confirmPay() {
   order.setPayTool(payType_);
   showWaitView("加载中...");
   interface().requestOrder(collectionOrderFields(order));
-  kit::Defaults& defaults = kit::Runtime::current().defaults();
-  defaults.setString(kTWLBuyMovieTicketsOrderIdKey, orderId_);
-  defaults.synchronize();
+  twlKeepPendingMovieOrder(orderId_);
 }
 
 void TWLBuyMovieTicketsOrderViewController::twlNetworkResponse(const XRURLResponse& reply,

@@ -17,6 +17,7 @@
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/partners/TWLBuyMovieTicketsOrderViewController.h"
 #include "tarnwel/screen/TWLUserPages.h"
+#include "tarnwel/tools/TWLOrderOutcomes.h"
 
 #include <nlohmann/json.hpp>
 
@@ -56,15 +57,26 @@ std::string twlMovieDetailUrl(const std::string& orderId) {
   return twlMovieSiteUrl() + "/mo_Details.html?id=" + kit::percentEncode(orderId);
 }
 
+void twlKeepPendingMovieOrder(const std::string& orderId) {
+  kit::Defaults& defaults = kit::Runtime::current().defaults();
+  defaults.setString(kTWLBuyMovieTicketsOrderIdKey, orderId);
+  defaults.setString(kTWLBuyMovieTicketsOrderUserKey, TWLOrderOutcomes::currentUser());
+  defaults.synchronize();
+}
+
 std::string twlTakePendingMovieOrderPage(const std::string& fallback) {
   kit::Defaults& defaults = kit::Runtime::current().defaults();
   const std::string pending = defaults.has(kTWLBuyMovieTicketsOrderIdKey)
                                   ? defaults.string(kTWLBuyMovieTicketsOrderIdKey)
                                   : std::string();
   if (pending.empty() || pending == "(null)") return fallback;
+  const std::string owner =
+      defaults.has(kTWLBuyMovieTicketsOrderUserKey) ? defaults.string(kTWLBuyMovieTicketsOrderUserKey) : std::string();
+  const bool mine = owner == TWLOrderOutcomes::currentUser();
   defaults.remove(kTWLBuyMovieTicketsOrderIdKey);
+  defaults.remove(kTWLBuyMovieTicketsOrderUserKey);
   defaults.synchronize();
-  return twlMovieDetailUrl(pending);
+  return mine ? twlMovieDetailUrl(pending) : fallback;
 }
 
 // ---- The screen

@@ -21,6 +21,8 @@ class ProgressView;
 namespace tarnwel {
 
 inline constexpr const char* kTWLBuyMovieTicketsOrderIdKey = "BuyMovieTicketsOrderId";
+// Whose the pending order is: the number of the user signed in when it was stored.
+inline constexpr const char* kTWLBuyMovieTicketsOrderUserKey = "BuyMovieTicketsOrderUser";
 inline constexpr const char* kTWLBMTFirstViewKey = "BMTFirstViewKey";
 
 // The partner sites' addresses ("http://host:port"), from the configuration.
@@ -33,8 +35,12 @@ std::string twlMallSiteUrl();
 std::optional<std::string> twlPartnerOrderIdOfUrl(const std::string& url);
 // The movie order-detail page of a partner order id, the id encoded.
 std::string twlMovieDetailUrl(const std::string& orderId);
-// The first page of a partner shop: the detail page of a pending movie order (the key
-// is then removed), else `fallback`. "(null)" counts as no order and stays.
+// Stores the order as pending, for the user signed in now.
+void twlKeepPendingMovieOrder(const std::string& orderId);
+// The first page of a partner shop: the detail page of a pending movie order of the
+// user signed in (the key is then removed), else `fallback`. "(null)" counts as no
+// order and stays. Another user's pending order is removed unseen: one user's order
+// page is never opened for the next.
 std::string twlTakePendingMovieOrderPage(const std::string& fallback);
 
 class TWLServiceBuyMovieTicketsFirstView;

@@ -37,7 +37,7 @@ TEST(FarmShopTest, APendingMovieOrderComesFirstAndIsTaken) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored.value_or("none"));
     FarmApp app;
-    if (c.stored) app.defaults().setString(kTWLBuyMovieTicketsOrderIdKey, *c.stored);
+    if (c.stored) twlKeepPendingMovieOrder(*c.stored);
     auto shop = app.open<TWLGoodFarmingShopViewController>();
     auto& web = *shop->webView();
     ASSERT_EQ(web.loads().size(), 1u);

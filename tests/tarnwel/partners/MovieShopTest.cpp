@@ -26,21 +26,29 @@ struct MovieApp : PaymentApp {
   void mess(const std::string& data) { service().answer("GetOrderMess", Answer::ok({{"data", data}})); }
 };
 
+// A pending order's page opens once, for the user who ordered; another user signed in
+// since gets the home page, and the order is forgotten unseen.
 TEST(MovieShopTest, TheFirstPageShowsAPendingOrderOnceAndKeepsANullOne) {
   struct Case {
     std::optional<std::string> stored;
+    const char* owner;                 // who stored it
     std::string page;                  // after the site's address
     std::optional<std::string> after;  // what the key holds afterwards
   };
   const Case cases[] = {
-      {std::nullopt, "/movie_home.html?utm_source=tarnwel", std::nullopt},
-      {"(null)", "/movie_home.html?utm_source=tarnwel", "(null)"},
-      {"M123", "/mo_Details.html?id=M123", std::nullopt},
-      {"M1&x=2", "/mo_Details.html?id=M1%26x%3D2", std::nullopt},
+      {std::nullopt, "13800138000", "/movie_home.html?utm_source=tarnwel", std::nullopt},
+      {"(null)", "13800138000", "/movie_home.html?utm_source=tarnwel", "(null)"},
+      {"M123", "13800138000", "/mo_Details.html?id=M123", std::nullopt},
+      {"M1&x=2", "13800138000", "/mo_Details.html?id=M1%26x%3D2", std::nullopt},
+      {"M123", "13900139000", "/movie_home.html?utm_source=tarnwel", std::nullopt},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored.value_or("none") + " of " + c.owner);
     MovieApp app;
-    if (c.stored) app.defaults().setString(kTWLBuyMovieTicketsOrderIdKey, *c.stored);
+    if (c.stored) {
+      app.defaults().setString(kTWLBuyMovieTicketsOrderIdKey, *c.stored);
+      app.defaults().setString(kTWLBuyMovieTicketsOrderUserKey, c.owner);
+    }
     auto shop = app.openShop();
     ASSERT_FALSE(shop->webView()->loads().empty());
     EXPECT_EQ(shop->webView()->loads()[0].request.url, twlMovieSiteUrl() + c.page);
