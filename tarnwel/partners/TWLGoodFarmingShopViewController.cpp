@@ -22,6 +22,8 @@ namespace tarnwel {
 namespace {
 
 constexpr const char* kGfsGuidePath = "/membervx/guide.jsp";
+constexpr const char* kGfsMallKey = "pulonpulanpulonpulan5678";  // 24 letters and digits
+constexpr const char* kGfsMallVector = "90817263";                  // 8 digits
 constexpr const char* kGfsProductListPath = "/membervx/pro_list.jsp";
 
 // True for an address on the mall's own scheme, host and port.
@@ -47,9 +49,12 @@ std::optional<std::pair<std::string, std::string>> TWLGoodFarmingShopViewControl
                            {"O_USERID", userInfoValue("customerId")},
                            {"P_BRDID", "00000001"}};
   const std::string json = ThreeDes::jsonStringWithDictionary(fields);
-  std::optional<std::string> cipher = DES3Util::encrypt(json);
+  // The key, vector and salt agreed with the mall are configuration.
+  const kit::Config& config = kit::Runtime::current().config();
+  std::optional<std::string> cipher = DES3Util::encrypt(json, config.string("partnerweb.mallKey", kGfsMallKey),
+                                                        config.string("partnerweb.mallVector", kGfsMallVector));
   if (!cipher) return std::nullopt;
-  const std::string salt = kit::Runtime::current().config().string("partnerweb.mallSalt", "qelmorasal");
+  const std::string salt = config.string("partnerweb.mallSalt", "qelmorasal");
   return std::pair{kit::percentEncode(*cipher), ThreeDes::md5(json + salt)};
 }
 

@@ -86,12 +86,20 @@ std::string dump(const nlohmann::ordered_json& value) {
 
 }  // namespace
 
-std::optional<std::string> DES3Util::encrypt(std::string_view plain) {
-  return encipherToBase64(EVP_des_ede3_cbc(), kFixedKey, kFixedVector, plain);
-}
+std::optional<std::string> DES3Util::encrypt(std::string_view plain) { return encrypt(plain, kFixedKey, kFixedVector); }
 
 std::optional<std::string> DES3Util::decrypt(std::string_view base64) {
-  return decipherFromBase64(EVP_des_ede3_cbc(), kFixedKey, kFixedVector, base64);
+  return decrypt(base64, kFixedKey, kFixedVector);
+}
+
+std::optional<std::string> DES3Util::encrypt(std::string_view plain, std::string_view key, std::string_view vector) {
+  if (vector.size() != 8) return std::nullopt;
+  return encipherToBase64(EVP_des_ede3_cbc(), key, vector, plain);
+}
+
+std::optional<std::string> DES3Util::decrypt(std::string_view base64, std::string_view key, std::string_view vector) {
+  if (vector.size() != 8) return std::nullopt;
+  return decipherFromBase64(EVP_des_ede3_cbc(), key, vector, base64);
 }
 
 std::optional<std::string> ThreeDes::encrypt(std::string_view plain, std::string_view key) {

@@ -21,6 +21,10 @@ public:
   static std::optional<std::string> encrypt(std::string_view plain);
   // The text a Base64 cipher text of encrypt() holds.
   static std::optional<std::string> decrypt(std::string_view base64);
+  // The same under a key (24 bytes) and vector (8 bytes) of the caller's: nothing for
+  // other sizes.
+  static std::optional<std::string> encrypt(std::string_view plain, std::string_view key, std::string_view vector);
+  static std::optional<std::string> decrypt(std::string_view base64, std::string_view key, std::string_view vector);
 };
 
 class ThreeDes final {

@@ -30,6 +30,16 @@ TEST(ThreeDesTest, FixedKeyCipherKnownAnswers) {
     EXPECT_EQ(DES3Util::encrypt(plain), cipher) << plain;
     EXPECT_EQ(DES3Util::decrypt(cipher), plain) << plain;
   }
+  // The fixed key and vector given by the caller give the same texts; another key gives
+  // another text, which only that key reads back; other sizes are refused.
+  EXPECT_EQ(DES3Util::encrypt("12345678", "pulonpulanpulonpulan5678", "90817263"), "BFf9MLo4ZCOX2n8Fb6uE3w==");
+  const std::optional<std::string> other = DES3Util::encrypt("12345678", "abcdefghijklmnopqrstuvwx", "12345678");
+  ASSERT_TRUE(other);
+  EXPECT_NE(*other, "BFf9MLo4ZCOX2n8Fb6uE3w==");
+  EXPECT_EQ(DES3Util::decrypt(*other, "abcdefghijklmnopqrstuvwx", "12345678"), "12345678");
+  EXPECT_NE(DES3Util::decrypt(*other), std::optional<std::string>("12345678"));
+  EXPECT_FALSE(DES3Util::encrypt("x", "short", "12345678"));
+  EXPECT_FALSE(DES3Util::encrypt("x", "abcdefghijklmnopqrstuvwx", "1234567"));
 }
 
 TEST(ThreeDesTest, DerivedKeyCipherKnownAnswerAndRoundTrip) {
