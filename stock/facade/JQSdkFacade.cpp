@@ -39,6 +39,10 @@ struct JQSdkFacade::Toast {
   std::string text;
   std::weak_ptr<kit::Toast> shown;
   int count = 0;
+  // A transport failure was shown and no answer has come since: the failures that
+  // follow (a poll every few seconds while the service is unreachable) say nothing new.
+  // Read and written on the delivering threads.
+  std::atomic<bool> outageTold{false};
 
   bool isShowing() const {
     auto toast = shown.lock();
@@ -105,12 +109,17 @@ void JQSdkFacade::configSdkWithMemberId(int32_t memberId, const std::string& tok
   // refusal is shown only while the network counts as reachable. A transport failure (a
   // time-out, or an answer not sent while the network is known to be down) makes it count
   // as unreachable, yet its text "网络连接不稳定，请重试" is shown all the same, on purpose:
-  // a failed request is never silent.
+  // a failed request is never silent. It is shown once an outage, not at every failed
+  // poll: again only after an answer has come.
   if (globalCallback_) JQApi::unRegisterGlobalApiCallback(globalCallback_);
   std::weak_ptr<Toast> weakToast = globalToast_;
   globalCallback_ = JQApi::registerGlobalApiCallback([weakToast](const JQApiResponse& response) {
+    auto held = weakToast.lock();
+    if (!held) return;
+    if (response.statusCode != 0) held->outageTold = false;
     if (response.succeeded() || !kit::Runtime::exists()) return;
-    const bool worthShowing = response.isClientError() || JQApi::networkReachable();
+    const bool worthShowing =
+        response.isClientError() ? !held->outageTold.exchange(true) : JQApi::networkReachable();
     kit::dispatchToMain([weakToast, message = response.message, worthShowing] {
       auto toast = weakToast.lock();
       if (!toast) return;

@@ -8,6 +8,7 @@
 // of the last one (the earlier member's token would go out, and the earlier member's
 // profile and favourites would show, should the new login fail).
 #include "kit/core/NotificationCenter.h"
+#include "stock/foundation/JQUser.h"
 
 #include <nlohmann/json.hpp>
 
@@ -64,6 +65,15 @@ public:
   // Forgets the login: cached user, "token", "logined", "user" and "gesture_password";
   // posts JQNoti_User_Logout.
   void logout();
+  // Observers of the login and logout notifications, any sender.
+  static void addLoginListener(const void* observer, JQListener method) {
+    jqListen(JQNoti_User_Login, observer, std::move(method));
+  }
+  static void removeLoginListener(const void* observer) { jqStopListening(JQNoti_User_Login, observer); }
+  static void addLogoutListener(const void* observer, JQListener method) {
+    jqListen(JQNoti_User_Logout, observer, std::move(method));
+  }
+  static void removeLogoutListener(const void* observer) { jqStopListening(JQNoti_User_Logout, observer); }
   // Before a login for a member: clears the stored login when it belongs to another
   // member (or to one that cannot be told), so that no member rides another's login.
   void prepareLoginForMember(int32_t memberId);

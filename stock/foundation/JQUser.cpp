@@ -8,12 +8,42 @@
 #include "stock/foundation/JQStockDBManager.h"
 #include "stock/foundation/JQValue.h"
 
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
+
 namespace stock {
 namespace {
 
 void post(const char* name) { kit::Runtime::current().notifications().post(name); }
 
+// The observers added through jqListen, by observer and name, so that one name's can be
+// removed without the observer's others.
+std::mutex listenersMutex;
+std::map<std::pair<const void*, std::string>, std::vector<kit::ObserverId>> listeners;
+
 }  // namespace
+
+void jqListen(const char* name, const void* observer, JQListener method) {
+  if (!method) return;
+  const kit::ObserverId id = kit::Runtime::current().notifications().addObserver(
+      name, nullptr, [method = std::move(method)](const kit::Notification&) { method(); }, observer);
+  std::lock_guard lock(listenersMutex);
+  listeners[{observer, name}].push_back(id);
+}
+
+void jqStopListening(const char* name, const void* observer) {
+  std::vector<kit::ObserverId> ids;
+  {
+    std::lock_guard lock(listenersMutex);
+    auto it = listeners.find({observer, name});
+    if (it == listeners.end()) return;
+    ids = std::move(it->second);
+    listeners.erase(it);
+  }
+  for (kit::ObserverId id : ids) kit::Runtime::current().notifications().removeObserver(id);
+}
 
 JQUser JQUser::fromProfile(const nlohmann::json& p) {
   using namespace jqvalue;

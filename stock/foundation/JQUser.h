@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,22 @@ inline constexpr char JQNoti_User_Logout[] = "JQSimpleSession.User_Logout";
 inline constexpr char JQNoti_User_Updated[] = "JQUser.USER_UPDATED";
 inline constexpr char JQNoti_User_Should_ReLogin[] = "JQUser.USER_SHOULD_RELOGIN";
 inline constexpr char JQNoti_User_Should_Be_Updated[] = "JQUser.SHOULD_BE_UPDATED";
+
+// An observer of one of the member notifications above: added with its method (any
+// sender), removed by the observer and the notification's name.
+using JQListener = std::function<void()>;
+void jqListen(const char* name, const void* observer, JQListener method);
+void jqStopListening(const char* name, const void* observer);
+
+// The fields of a new member's registration.
+struct JQUserCreationRequest {
+  std::string loginName;
+  std::string nickName;
+  std::string password;
+  std::string vCodeId;
+  std::string vCode;
+  std::string registerChannel;
+};
 
 struct JQBankCard {
   std::string cardNo;
@@ -63,6 +80,22 @@ struct JQUser {
   static void notifyShouldBeUpdated();
   static void notifyUpdated();
   static void notifyShouldReLogin();
+  static void listenShouldBeUpdated(const void* observer, JQListener method) {
+    jqListen(JQNoti_User_Should_Be_Updated, observer, std::move(method));
+  }
+  static void listenUserUpdated(const void* observer, JQListener method) {
+    jqListen(JQNoti_User_Updated, observer, std::move(method));
+  }
+  static void listenUserShouldReLogin(const void* observer, JQListener method) {
+    jqListen(JQNoti_User_Should_ReLogin, observer, std::move(method));
+  }
+  static void removeUserShouldBeUpdatedListener(const void* observer) {
+    jqStopListening(JQNoti_User_Should_Be_Updated, observer);
+  }
+  static void removeUserUpdatedListener(const void* observer) { jqStopListening(JQNoti_User_Updated, observer); }
+  static void removeUserShouldReLoginListener(const void* observer) {
+    jqStopListening(JQNoti_User_Should_ReLogin, observer);
+  }
 
   // GET /favourite/stock/list for the member; on success the server's list replaces
   // the local favourite marks. A failed answer changes nothing.

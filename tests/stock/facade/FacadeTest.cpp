@@ -116,6 +116,29 @@ TEST_F(FacadeTest, FailuresShowTheirMessageAndShutTheClientDown) {
   }
 }
 
+// A transport failure is shown once an outage: the polls that fail after it say nothing
+// new until an answer has come again.
+TEST_F(FacadeTest, AnOutageIsToldOnceUntilAnAnswerComes) {
+  loginAnswers(welcome());
+  ASSERT_TRUE(configure());
+  runtime.advance(kit::seconds(2));
+  const int before = facade.toastsShown();
+  auto ask = [&](kit::HttpResponse reply) {
+    transport->answer("GET", "/trading/day", reply);
+    JQApi().get("/trading/day", JQApiRequest::newBuilder().defaultEnv().build(), {});
+    runtime.drain();
+    runtime.advance(kit::seconds(2));  // any toast shown has gone
+  };
+  ask(ScriptedTransport::timedOut());
+  ask(ScriptedTransport::timedOut());
+  ask(ScriptedTransport::timedOut());
+  EXPECT_EQ(facade.toastsShown(), before + 1);
+  ask(ScriptedTransport::ok({{"isTradingDay", true}}));
+  ask(ScriptedTransport::timedOut());
+  EXPECT_EQ(facade.toastsShown(), before + 2);
+  EXPECT_EQ(facade.toastText(), "网络连接不稳定，请重试");
+}
+
 // The module's toast tells a lost reply only where the screen says nothing of its own:
 // a write whose screen looks it up (here an objection) raises no "服务暂时不可用" beside
 // what the screen finds; the same lost reply of another request still does.

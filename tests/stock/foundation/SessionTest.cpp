@@ -70,6 +70,38 @@ TEST_F(Session, ALoginIsStoredEncipheredAndAnnouncedOnce) {
   EXPECT_EQ(user->level, 0);
 }
 
+// Listeners hear their own notification, any sender; removing one name's listener
+// leaves the same observer's others.
+TEST_F(Session, ListenersHearTheirNotificationUntilRemoved) {
+  std::vector<std::string> heard;
+  int observer = 0;
+  JQSession::addLoginListener(&observer, [&] { heard.push_back("login"); });
+  JQSession::addLogoutListener(&observer, [&] { heard.push_back("logout"); });
+  JQUser::listenUserUpdated(&observer, [&] { heard.push_back("updated"); });
+  JQUser::listenUserShouldReLogin(&observer, [&] { heard.push_back("relogin"); });
+  JQUser::listenShouldBeUpdated(&observer, [&] { heard.push_back("should update"); });
+  session().loginWithToken("partner-token", kProfile);
+  JQUser::notifyUpdated();
+  JQUser::notifyShouldReLogin();
+  JQUser::notifyShouldBeUpdated();
+  session().logout();
+  EXPECT_EQ(heard, (std::vector<std::string>{"login", "updated", "relogin", "should update", "logout"}));
+
+  heard.clear();
+  JQSession::removeLoginListener(&observer);
+  JQUser::removeUserUpdatedListener(&observer);
+  JQUser::removeUserShouldReLoginListener(&observer);
+  JQUser::removeUserShouldBeUpdatedListener(&observer);
+  session().loginWithToken("partner-token", kProfile);
+  JQUser::notifyUpdated();
+  session().logout();
+  EXPECT_EQ(heard, (std::vector<std::string>{"logout"}));
+  JQSession::removeLogoutListener(&observer);
+  session().loginWithToken("partner-token", kProfile);
+  session().logout();
+  EXPECT_EQ(heard, (std::vector<std::string>{"logout"}));
+}
+
 TEST_F(Session, AProfileAloneReplacesTheCachedUserWithoutAnnouncement) {
   session().loginWithToken("partner-token", kProfile);
   auto before = JQUser::currentUser();
