@@ -9,6 +9,7 @@
 #include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQSessionManager.h"
 #include "stock/foundation/JQUser.h"
+#include "stock/foundation/JQValue.h"
 #include "stock/screen/JQScreenRoles.h"
 #include "stock/views/BundleResourceLoader.h"
 #include "stock/views/JQBorderView.h"
@@ -144,7 +145,8 @@ void JQMainViewController::tabBarButtonAction(kit::Button& sender) {
 void JQMainViewController::settlementChanged(const kit::Notification& notification) {
   const auto& count = notification.userInfo.contains("unReadCount") ? notification.userInfo["unReadCount"]
                                                                      : nlohmann::json();
-  const bool unread = count.is_number() && count.get<double>() >= 1;
+  // The count as a whole number, given as a number or as text.
+  const bool unread = jqvalue::longValue(count) > 0;
   std::weak_ptr<kit::Screen> weak = weak_from_this();
   kit::dispatchToMain([weak, unread] {
     auto screen = std::dynamic_pointer_cast<JQMainViewController>(weak.lock());

@@ -74,6 +74,16 @@ TEST_F(TabScreenTest, SettlementDotFollowsTheCountsAndATapFoldsTheUnreadInOnce) 
   runtime.drain();
   EXPECT_EQ(defaults().integer(kJQSettlementCount), 15);
   EXPECT_FALSE(dotShown(*top()));
+
+  // A count told as text lights the dot as the same number does; 0 and no count do not.
+  const std::pair<nlohmann::json, bool> told[] = {
+      {"3", true}, {2, true}, {"0", false}, {0, false}, {nullptr, false}};
+  for (const auto& [count, lit] : told) {
+    SCOPED_TRACE(count.dump());
+    runtime.notifications().post(JQNoti_SettlementChanged, nullptr, {{"unReadCount", count}});
+    runtime.drain();
+    EXPECT_EQ(dotShown(*top()), lit);
+  }
 }
 
 // The dot lit says settled orders came that the settlement list, kept since it was last
