@@ -147,8 +147,9 @@ bool JQStockDBManager::openLocked() {
 }
 
 // The first opener of the file makes the table, whoever it is (a search or a mark may
-// come before the day's refill), so that no statement runs against a missing table;
-// the refill then finds it made and has no creation failure to log.
+// come before the day's refill), so that no statement runs against a missing table: a
+// favourite marked before the first refill would otherwise be lost. The refill then
+// finds it made and has no creation failure to log.
 void JQStockDBManager::ensureTable() {
   Statement exists(db_, "select count(1) from sqlite_master where type = 'table' and name = 'stock_index'");
   if (exists.ok() && exists.step() == SQLITE_ROW && sqlite3_column_int(exists.get(), 0) > 0) return;

@@ -1,7 +1,9 @@
 #pragma once
 // One financed scheme order as the partner lists it. Its stock is its own copy, so
 // the market centre's prices written into one order never reach another. Everything
-// else is the server's and never recomputed here. Quantities are 64-bit.
+// else is the server's and never recomputed here. Ids, quantities, margins and amounts
+// are 64-bit: the partner's ids and sums need not fit 32 bits, and one cut short would
+// name another order or another sum.
 #include "stock/foundation/JQStock.h"
 
 #include <nlohmann/json.hpp>

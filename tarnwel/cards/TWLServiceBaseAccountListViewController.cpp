@@ -160,7 +160,9 @@ std::shared_ptr<kit::View> TWLServiceBaseAccountListViewController::putUpCover()
   auto window = kit::UiContext::current().keyWindow();
   if (!window) return nullptr;
   auto cover = kit::View::make(window->bounds());
-  cover->setBackgroundColor(kit::Color::black().withAlpha(0.6));
+  // A black view at alpha 0.6: the guide's pictures on it show through with it.
+  cover->setBackgroundColor(kit::Color::black());
+  cover->setAlpha(0.6);
   std::weak_ptr<TWLServiceBaseAccountListViewController> weak = weakAs<TWLServiceBaseAccountListViewController>();
   cover->addGestureRecognizer(kit::TapGesture::make([weak](kit::TapGesture& tap) {
     auto screen = weak.lock();

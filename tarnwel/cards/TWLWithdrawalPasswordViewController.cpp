@@ -167,7 +167,9 @@ bool TWLWithdrawalPasswordViewController::twlRequestNotSent(const std::string& p
   hideWaitView();
   // Held back by the payment gate, whose alert has said why and that no new withdrawal
   // went: nothing failed, and nothing more is said.
-  if (withdrawal && why != kTWLGateNotSentText) showToast(kFailedPrefix + std::string(kNotSentText));
+  // Without a network the request layer's alert has said it.
+  if (withdrawal && why != kTWLGateNotSentText && why != kTWLRequestNotSentOffline)
+    showToast(kFailedPrefix + std::string(kNotSentText));
   return true;
 }
 

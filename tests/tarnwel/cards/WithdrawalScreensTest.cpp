@@ -445,6 +445,22 @@ void forgetKeptPayments() {
                                                    kept.key);
 }
 
+// Without a network the withdrawal is not sent: the request layer's alert says so, and
+// the screen adds no failure of its own; once online the same password goes out.
+TEST_F(WithdrawalPasswordTest, AWithdrawalWithoutANetworkIsToldByTheNetworkAlertAlone) {
+  ASSERT_TRUE(a.driver().type(*screen->passwordTextField(), "123456"));
+  a.app.app.network->setStatus(kit::ReachabilityStatus::None);
+  ASSERT_TRUE(a.driver().tapText("确认提款"));
+  a.flush();
+  EXPECT_TRUE(a.service().requestsFor("KalvoCash").empty());
+  EXPECT_EQ(a.driver().toastText(), "");
+  a.app.app.network->setStatus(kit::ReachabilityStatus::Wifi);
+  a.service().answer("KalvoCash", Answer::ok());
+  ASSERT_TRUE(a.driver().tapText("确认提款"));
+  a.flush();
+  EXPECT_EQ(a.service().requestsFor("KalvoCash").size(), 1u);
+}
+
 // A withdrawal held back by the payment gate, while an earlier payment is not known: the
 // gate's alert says no new withdrawal went, and the screen adds no failure of its own.
 TEST_F(WithdrawalPasswordTest, AWithdrawalTheGateHoldsBackIsNotToldAsFailed) {
