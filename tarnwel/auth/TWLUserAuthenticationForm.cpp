@@ -143,11 +143,11 @@ bool TWLUserAuthenticationFormViewController::send() {
 TWLOrderPayment TWLUserAuthenticationFormViewController::registered(const XRURLResponse& lookUp) const {
   std::optional<Dictionary> bean = auth::userInfoResultBean(lookUp);
   if (!bean) return TWLOrderPayment::Unknown;
-  // The record holds the sent person, number and type, waiting for the photos.
+  // The record holds the sent identity card number, waiting for the photos. Only what
+  // the reply is known to carry is compared: its name fields differ between individuals
+  // and merchants, and the user type is no field of it.
   const bool holds = auth::beanValue(*bean, "authenFlag") == kTWLAuthenticateStatusProfileCompleted &&
-                     auth::beanValue(*bean, "customerName") == sent_.value("realName") &&
-                     auth::beanValue(*bean, "certPid") == sent_.value("certPid") &&
-                     auth::beanValue(*bean, "userType") == sent_.value("userType");
+                     auth::beanValue(*bean, "certPid") == sent_.value("certPid");
   return holds ? TWLOrderPayment::Paid : TWLOrderPayment::NotPaid;
 }
 

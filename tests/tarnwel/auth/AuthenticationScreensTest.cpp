@@ -205,6 +205,36 @@ TEST(AuthenticationFormTest, MerchantLicenceAndAddressWithoutTheirSpaces) {
   }
 }
 
+// A merchant form whose reply is lost is looked up: the record is the form's when it
+// holds the sent identity card number with the photos still to come, whatever names it
+// carries (a merchant's customerName is the enterprise's) and without a user type.
+TEST(AuthenticationFormTest, ALostMerchantFormIsFoundByItsIdentityCardNumber) {
+  struct Case {
+    const char* certPid;
+    bool found;
+  };
+  for (const Case& c : {Case{"110101199003071234", true}, Case{"110101199003075678", false}}) {
+    SCOPED_TRACE(c.certPid);
+    AuthApp a;
+    a.service().answer("UserUpdateInfo", Answer::failure());
+    a.service().answer("UserInfoQuery",
+                       Answer::ok({{"data", std::string(R"({"resultBean":{"authenFlag":"1","customerName":"王五小吃",)") +
+                                                R"("realName":"王五","certPid":")" + c.certPid + R"("}})"}}));
+    auto form = a.open<TWLUserMerchantRegisterViewController>();
+    ASSERT_TRUE(a.driver().type(*form->realNameTextField(), "王五"));
+    ASSERT_TRUE(a.driver().type(*form->certPidTextField(), "110101199003071234"));
+    ASSERT_TRUE(a.driver().type(*form->merchantNameTextField(), "王五小吃"));
+    ASSERT_TRUE(a.driver().type(*form->businessLiceneNoTextField(), "110105000123456"));
+    ASSERT_TRUE(a.driver().type(*form->businessAddrTextField(), "北京市朝阳区建国路8号"));
+    ASSERT_TRUE(a.driver().tap(*form->nextStepButton()));
+    a.flush();
+    ASSERT_EQ(a.service().requestsFor("UserInfoQuery").size(), 1u);
+    EXPECT_EQ(a.top<TWLUserMerchantRegisterViewController>() != form, c.found);
+    EXPECT_EQ(a.driver().toastText(), c.found ? "" : TWLUserAuthenticationFormViewController::kNotRegisteredText);
+    EXPECT_EQ(a.service().requestsFor("UserUpdateInfo").size(), 1u);
+  }
+}
+
 TEST(AuthenticationFormTest, PanelsOfTwoAndFiveRows) {
   // "下一步" stands 81 points below the panel, which starts under the 64-point top bar.
   AuthApp a;
