@@ -12,6 +12,8 @@
 #include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/tools/TWLTool.h"
 
+#include <optional>
+
 namespace tarnwel {
 
 namespace {
@@ -118,16 +120,18 @@ void TWLUserSeniorAuthenticationViewController::twlNetworkResponse(const XRURLRe
                                                                    const std::string& purpose) {
   if (purpose != kAdvancedVipList) return;
   hideWaitView();
-  if (respCode() != "0000") {
-    // The count is not known: the row keeps what it showed (nothing, the first time),
-    // never "未认证" for a user who may hold approved cards, and the person is told.
-    showToast(respDesc().empty() ? std::string(kCountNotAnsweredText) : respDesc());
+  // The count is not known (a refusal, no reply, or a reply without a count): the row
+  // keeps what it showed (nothing, the first time), never "未认证" for a user who may
+  // hold approved cards, and the person is told.
+  std::optional<std::string> count;
+  if (respCode() == "0000")
+    if (auto data = kit::parseJson(reply.value("data")); data && data->contains("allcount"))
+      count = kit::jsonvalue::anyText(kit::jsonvalue::field(*data, "allcount"));
+  if (!count || count->empty()) {
+    showToast(respCode() != "0000" && !respDesc().empty() ? respDesc() : std::string(kCountNotAnsweredText));
     return;
   }
-  std::string count = "0";
-  if (auto data = kit::parseJson(reply.value("data")); data && data->contains("allcount"))
-    count = kit::jsonvalue::anyText(kit::jsonvalue::field(*data, "allcount"));
-  flagLable_->setText(count == "0" ? std::string("未认证") : "已认证" + count + "张卡");
+  flagLable_->setText(*count == "0" ? std::string("未认证") : "已认证" + *count + "张卡");
 }
 
 TWLUserSeniorAuthenticationCardUpgradingRulesViewController::TWLUserSeniorAuthenticationCardUpgradingRulesViewController() {

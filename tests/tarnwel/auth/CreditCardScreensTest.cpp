@@ -471,7 +471,8 @@ TEST(CreditCardAddTest, CardCheckReplies) {
   }
 }
 
-// The count of authenticated cards is not answered (or refused): the row keeps what it
+// The count of authenticated cards is not answered (refused, or answered without one):
+// the row keeps what it
 // showed, never "未认证" for a user who may hold approved cards, and the person is told.
 TEST(CreditCardListTest, TheSeniorEntrysCountThatDoesNotComeLeavesTheRowAsItWas) {
   const Answer one = Answer::ok({{"data", nlohmann::json{{"allcount", "1"}, {"resultBean", nlohmann::json::array()}}.dump()}});
@@ -486,6 +487,8 @@ TEST(CreditCardListTest, TheSeniorEntrysCountThatDoesNotComeLeavesTheRowAsItWas)
       {"lost after a count", {one, Answer::failure()}, "已认证1张卡",
        TWLUserSeniorAuthenticationViewController::kCountNotAnsweredText},
       {"refused after a count", {one, Answer::code("9999", "系统繁忙")}, "已认证1张卡", "系统繁忙"},
+      {"answered without a count", {one, Answer::ok({{"data", R"({"resultBean":[]})"}})}, "已认证1张卡",
+       TWLUserSeniorAuthenticationViewController::kCountNotAnsweredText},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
