@@ -1,4 +1,5 @@
 // The repayment and transfer amount screens.
+#include "kit/core/Text.h"
 #include "kit/ui/Alert.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
@@ -246,7 +247,8 @@ void TWLRepaymentAmountScene::confirmClicked() {
 }
 
 void TWLRepaymentAmountScene::delegateMethods_MyIdentityPanel_confirm(const std::string& text) {
-  if (text.size() < 6) {
+  // Six characters, counted as the platform counts text, not as bytes.
+  if (kit::utf16Length(text) < 6) {
     auto alert = kit::Alert::make("", "请认真填写身份证信息");
     alert->addButton("确认");
     alert->show();

@@ -88,8 +88,9 @@ public:
   virtual void delegateMethods_MyIdentityPanel_confirm(const std::string& text) = 0;
 };
 
-// "请输入持卡人身份证后六位": a hidden number field behind six digit places. Only single
-// digits are taken, six at most; a deletion clears the last place held.
+// "请输入持卡人身份证后六位": a hidden number field behind six places. One character is
+// taken at a time (the number pad gives digits; whatever else arrives is checked by the
+// delegate), six at most; a deletion clears the last place held.
 class MyIdentityPanel final : public TWLPopUpPanel, public kit::TextFieldDelegate {
 public:
   MyIdentityPanel();

@@ -8,9 +8,8 @@
 // reply that belongs to another listing (another keyword, or rows since added) is
 // dropped, and one page request is on its way at a time.
 //
-// While a further page is asked for (from the last row's showing to the page's reply)
-// the status bar's network activity indicator turns; it stops with the reply, a new
-// search, or the screen going away.
+// The status bar's network activity indicator turns from the first further page asked
+// for until the last page has come, as the picker was made to show it.
 #include "kit/ui/SearchBar.h"
 #include "kit/ui/TableView.h"
 #include "tarnwel/screen/TWLBaseViewController.h"

@@ -707,6 +707,21 @@ TEST_F(RepaymentScreensTest, TheIdentityDigitsAreCheckedOncePerCard) {
   ASSERT_TRUE(a.driver().alert());
   EXPECT_EQ(a.driver().alert()->message(), "请认真填写身份证信息");
   a.driver().pressAlertButton("确认");
+  // Fewer than six characters is short whatever bytes they take: "07001号" is six
+  // characters (and eight bytes); "0700号" is five and is refused.
+  a.driver().deleteBackward(field);
+  a.driver().type(field, "号");
+  a.driver().type(field, "号");
+  ASSERT_EQ(field.text(), "0700号号");
+  a.driver().deleteBackward(field);
+  ASSERT_EQ(field.text(), "0700号");
+  panel->confirmClicked();
+  ASSERT_TRUE(a.driver().alert());
+  EXPECT_EQ(a.driver().alert()->message(), "请认真填写身份证信息");
+  a.driver().pressAlertButton("确认");
+  EXPECT_TRUE(a.service().requestsFor("BindCreditCard").empty());
+  a.driver().deleteBackward(field);
+  a.driver().type(field, "1");
   a.driver().type(field, "2");
   a.service().answer("BindCreditCard", Answer::code("1009", "姓名或身份证号码与账户信息不符"));
   panel->confirmClicked();
