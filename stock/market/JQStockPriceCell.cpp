@@ -1,5 +1,7 @@
 #include "stock/market/JQStockPriceCell.h"
 
+#include "stock/views/BundleResourceLoader.h"
+
 namespace stock {
 
 JQStockPriceCell::JQStockPriceCell() : kit::TableCell(kit::CellStyle::Default, kReuseIdentifier) {
@@ -25,6 +27,12 @@ JQStockPriceCell::JQStockPriceCell() : kit::TableCell(kit::CellStyle::Default, k
   for (const auto& label : {stockNameLabel_, stockCodeLabel_}) contentView()->addSubview(label);
   contentView()->addSubview(priceLabel_);
   contentView()->addSubview(increaseLabel_);
+}
+
+std::shared_ptr<JQStockPriceCell> JQStockPriceCell::make() {
+  auto cell = std::dynamic_pointer_cast<JQStockPriceCell>(
+      BundleResourceLoader::shareInstance().loadViewWithIndex(0, "JQStockPriceCell", kMarketStocksResources));
+  return cell ? cell : std::make_shared<JQStockPriceCell>();
 }
 
 void JQStockPriceCell::setShowingStock(std::shared_ptr<JQShowingStock> stock) {

@@ -17,7 +17,9 @@ public:
   static constexpr double kHeight = 48;
 
   JQStockPriceCell();
-  static std::shared_ptr<JQStockPriceCell> make() { return std::make_shared<JQStockPriceCell>(); }
+  // A row from its interface file "JQStockPriceCell" of the module's resources; a plain
+  // one when the file cannot be read.
+  static std::shared_ptr<JQStockPriceCell> make();
 
   const std::shared_ptr<JQShowingStock>& showingStock() const { return showingStock_; }
   void setShowingStock(std::shared_ptr<JQShowingStock> stock);

@@ -14,6 +14,7 @@
 #include "stock/market/JQStockDetail.h"
 #include "stock/market/JQStockIndexDetail.h"
 #include "stock/market/JQStockRankList.h"
+#include "stock/market/JQStockPriceCell.h"
 #include "stock/market/JQStockSummaryCell.h"
 #include "stock/foundation/JQContext.h"
 #include "stock/foundation/JQStockDBManager.h"
@@ -81,6 +82,8 @@ JQInterfaceCatalogue::Views catalogueViews() {
        [](const nlohmann::json& a) -> std::shared_ptr<kit::View> { return JQStockSummaryView::make(a); }},
       {"JQStockSummaryCell",
        [](const nlohmann::json& a) -> std::shared_ptr<kit::View> { return JQStockSummaryCell::make(a); }},
+      {"JQStockPriceCell",
+       [](const nlohmann::json&) -> std::shared_ptr<kit::View> { return std::make_shared<JQStockPriceCell>(); }},
       {"JQBuyInformationCell",
        [](const nlohmann::json& a) -> std::shared_ptr<kit::View> { return std::make_shared<JQBuyInformationCell>(a); }},
       {"JQSellInformationCell",

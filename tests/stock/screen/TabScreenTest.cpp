@@ -9,8 +9,10 @@
 #include "stock/foundation/JQSession.h"
 #include "stock/foundation/JQUser.h"
 #include "stock/market/JQSearch.h"
+#include "stock/market/JQStockPriceCell.h"
 #include "stock/market/JQSelectStockViewController.h"
 #include "stock/trade/JQTrade.h"
+#include "stock/views/BundleResourceLoader.h"
 #include "stock/views/JQTabButton.h"
 #include "stock/views/JQWaitView.h"
 
@@ -230,6 +232,13 @@ TEST_F(TabScreenTest, CloseWithoutADelegatePopsInShowModeZero) {
   screen->closeAction();
   runtime.advance(std::chrono::seconds(1));
   EXPECT_NE(stack->topScreen(), screen);
+}
+
+// The market lists' stock row comes from its interface file in the module's resources.
+TEST_F(TabScreenTest, TheStockRowComesFromItsInterfaceFile) {
+  EXPECT_TRUE(std::dynamic_pointer_cast<JQStockPriceCell>(
+      BundleResourceLoader::shareInstance().loadViewWithIndex(0, "JQStockPriceCell", kMarketStocksResources)));
+  EXPECT_TRUE(JQStockPriceCell::make());
 }
 
 }  // namespace
