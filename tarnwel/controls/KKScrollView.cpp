@@ -85,6 +85,7 @@ void KKScrollView::loadPageWithId(unsigned index, int page) {
   if (imageLoader) imageLoader(view, address);
 }
 
+// Of an empty list both give 0: the wrap-around arithmetic would run below zero.
 unsigned KKScrollView::getNextIndexOfArray(const std::vector<std::string>& list, unsigned index) {
   return list.size() > 1 && index < list.size() - 1 ? index + 1 : 0;
 }

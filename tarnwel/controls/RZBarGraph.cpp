@@ -61,6 +61,8 @@ void RZBarGraph::setValues(std::vector<double> values) {
   labels_.clear();
   const kit::Size column = imageSize(look.picture);
   double x = 10;
+  // A bar for each value given, at most one a column: a column without a value has
+  // nothing to read.
   const size_t count = std::min(values.size(), static_cast<size_t>(look.columns));
   for (size_t i = 0; i < count; ++i) {
     const double h = std::max(0.0, values[i] / largest * column.height - 1);

@@ -154,8 +154,10 @@ void WQArea2PickerView::pickerDidSelectRow(kit::PickerView& picker, int row, int
       if (hasDistricts()) {
         picker.selectRow(0, 2, true);
         picker.reloadComponent(2);
+        // A city without districts leaves none chosen, not the district of the city
+        // chosen before (which would name a place in another city).
+        locate_.areaName = firstName(areas_);
       }
-      locate_.areaName = firstName(areas_);
       break;
     }
     case 2: locate_.areaName = nameOf(recordAt(areas_, row)); break;

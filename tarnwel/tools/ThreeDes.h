@@ -48,7 +48,8 @@ public:
   // Two lower-case hex digits a byte.
   static std::string hexStringForData(std::string_view bytes);
 
-  // JSON text, written by the JSON library (every escape it needs is made). Texts,
+  // JSON text, written by the JSON library (every escape it needs is made; the keys of
+  // a dictionary come out in sorted order, which the receiver does not rely on). Texts,
   // lists and dictionaries are written; numbers, booleans and nulls are left out of
   // lists and dictionaries, and on their own give nothing.
   static std::string jsonStringWithString(std::string_view text);

@@ -111,6 +111,10 @@ TEST_F(AreaPickerTest, TwoColumnStyleHasNoDistrictWheel) {
   EXPECT_EQ(wheels.numberOfComponents(), 2);
   EXPECT_EQ(wheels.numberOfRows(2), 0);
   EXPECT_EQ(*p->locate().cityName, "宁波市");
+  // Without a district wheel a city sets no district: whatever was there stays.
+  p->locate().areaName = "给定";
+  turn(*p, 1, "杭州市");
+  EXPECT_EQ(p->locate().areaName, "给定");
 }
 
 TEST_F(AreaPickerTest, MalformedRecordsReadAsEmpty) {
