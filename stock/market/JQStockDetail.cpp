@@ -219,15 +219,13 @@ void JQFavouriteQueue::sendNext(const JQStock& stock) {
   auto completion = [self, stock, faved](const JQApiResponse& response) {
     // The shared error answers are known by their address: read it before any copy.
     Answer answer = Answer::Refused;
-    std::string lostWords;
     if (response.succeeded()) {
       answer = Answer::Taken;
     } else if (response.replyLost()) {
       answer = Answer::Lost;
-      lostWords = response.message;
     }
     if (!kit::Runtime::exists()) return;
-    kit::dispatchToMain([self, stock, faved, answer, lostWords] { self->answered(stock, faved, answer, lostWords); });
+    kit::dispatchToMain([self, stock, faved, answer] { self->answered(stock, faved, answer); });
   };
   if (faved) {
     manager_->addFavedStocks({stock}, std::move(completion));
@@ -236,7 +234,7 @@ void JQFavouriteQueue::sendNext(const JQStock& stock) {
   }
 }
 
-void JQFavouriteQueue::answered(const JQStock& stock, bool faved, Answer answer, const std::string& lostWords) {
+void JQFavouriteQueue::answered(const JQStock& stock, bool faved, Answer answer) {
   auto found = lines_.find(std::make_pair(stock.stockMarket, stock.stockCode));
   if (found == lines_.end()) return;
   Line& line = found->second;
@@ -247,10 +245,7 @@ void JQFavouriteQueue::answered(const JQStock& stock, bool faved, Answer answer,
     // reaches the server). Once no tap waits, a lost one is looked up in the list.
     line.confirmed = faved;
     line.unsure = line.unsure || answer == Answer::Lost;
-    if (answer == Answer::Lost) {
-      line.lostWords = lostWords;
-      line.lostAt = kit::Runtime::current().now();
-    }
+    if (answer == Answer::Lost) line.lostAt = kit::Runtime::current().now();
     if (line.waiting.empty() && line.unsure) return lookUp(stock);
     sendNext(stock);
     return;
@@ -296,18 +291,16 @@ void JQFavouriteQueue::lookedUp(const JQStock& stock, std::optional<bool> held) 
   line.inFlight = false;
   // Not in the list while the lost change may still reach the partner proves nothing: the
   // mark stays as most likely held, and the list is asked again once it can no longer
-  // arrive (taps made meanwhile wait for that answer).
+  // arrive (taps made meanwhile wait for that answer). The timer keeps the queue alive
+  // until then, as a request on its way does: the screen may close, and the taps
+  // waiting behind the look-up still go out.
   if (held && line.waiting.empty() && *held != line.confirmed && line.lostAt &&
       kit::Runtime::current().now() < *line.lostAt + kJQMayStillArrive) {
     line.inFlight = true;
-    std::weak_ptr<JQFavouriteQueue> weak = weak_from_this();
-    line.lookAgain = kit::Timer::singleShot(*line.lostAt + kJQMayStillArrive - kit::Runtime::current().now(),
-                                            [weak, stock] {
-                                              if (auto self = weak.lock()) self->lookUp(stock);
-                                            });
+    kit::Timer::singleShot(*line.lostAt + kJQMayStillArrive - kit::Runtime::current().now(),
+                           [self = shared_from_this(), stock] { self->lookUp(stock); });
     return;
   }
-  const std::string lostWords = std::exchange(line.lostWords, {});
   line.lostAt.reset();
   // Without the list the mark stays as most likely held. Taps made meanwhile go out as
   // made; with none, the mark shows what the partner holds.
@@ -319,9 +312,8 @@ void JQFavouriteQueue::lookedUp(const JQStock& stock, std::optional<bool> held) 
     } else {
       db.deFavStock(stock.stockMarket, stock.stockCode);
     }
-    // The lost change was not taken: the screen tells the lost answer's words, which the
-    // module's toast left to it.
-    if (onRestored) onRestored(stock, *held, lostWords);
+    // The lost change was not taken: the mark shows what the partner holds.
+    if (onRestored) onRestored(stock, *held, {});
     return;
   }
   if (held) line.confirmed = *held;

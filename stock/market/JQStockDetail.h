@@ -111,8 +111,9 @@ class JQFavouriteQueue final : public std::enable_shared_from_this<JQFavouriteQu
 public:
   explicit JQFavouriteQueue(std::shared_ptr<JQStockDetailManager> manager) : manager_(std::move(manager)) {}
   // Main thread. Told when the server refused a change, it could not go out, or its lost
-  // answer was looked up and the change was not taken: the mark is back at `faved`;
-  // `said` carries the lost answer's words in the last case (the screen tells them).
+  // answer was looked up and the change was not taken: the mark is back at `faved`.
+  // `said` is empty: a favourite that did not change is told by its mark alone, and by
+  // the time a lost one is known not taken its answer's words ("not known") are wrong.
   std::function<void(const JQStock&, bool faved, const std::string& said)> onRestored;
   // A tap: the local mark was `before` and is now `faved` (main thread).
   void change(const JQStock& stock, bool before, bool faved);
@@ -124,11 +125,9 @@ private:
     bool inFlight = false;
     std::deque<bool> waiting;  // taps not yet sent, in order
     bool unsure = false;       // a change's answer was lost: the list is asked
-    std::string lostWords;     // the lost answer's words, told when the list shows it not taken
     // When the last lost change's answer was given up on: until it can no longer reach
     // the partner, a list without it proves nothing, and the list is asked again then.
     std::optional<kit::TimePoint> lostAt;
-    std::shared_ptr<kit::Timer> lookAgain;
   };
   enum class Answer {
     Taken,    // the server took the change
@@ -136,7 +135,7 @@ private:
     Refused,  // the server refused it, or it never went out
   };
   void sendNext(const JQStock& stock);
-  void answered(const JQStock& stock, bool faved, Answer answer, const std::string& lostWords);
+  void answered(const JQStock& stock, bool faved, Answer answer);
   // Asks the partner's list whether it holds the stock; the line waits meanwhile.
   void lookUp(const JQStock& stock);
   void lookedUp(const JQStock& stock, std::optional<bool> held);
