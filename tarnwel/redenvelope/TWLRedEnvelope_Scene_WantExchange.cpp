@@ -1,5 +1,6 @@
 #include "tarnwel/redenvelope/TWLRedEnvelope_Scene_WantExchange.h"
 
+#include "kit/core/Dates.h"
 #include "kit/core/Random.h"
 #include "kit/core/Runtime.h"
 #include "kit/core/Timer.h"
@@ -13,6 +14,7 @@
 #include "kit/ui/UiContext.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLToast.h"
+#include "tarnwel/controls/TWLPaymentGate.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/models/TWLReplyRows.h"
 #include "tarnwel/redenvelope/TWLRedEnvelopeLook.h"
@@ -223,8 +225,15 @@ bool TWLRedEnvelope_Scene_WantExchange::readBaseline() {
   return readRecords(Records::Baseline, 0);
 }
 
+std::string TWLRedEnvelope_Scene_WantExchange::stillArrivingText(kit::TimePoint until) {
+  std::string text = kStillArrivingText;
+  text.replace(text.find("%s"), 2, kit::formatDate(until, "HH:mm", kit::TimeZone::china()));
+  return text;
+}
+
 bool TWLRedEnvelope_Scene_WantExchange::sendOpening() {
   showWaitView();
+  sentAt_ = kit::Runtime::current().now();
   return interface().cashRedPack(Fields{{"application", "CashRedPack"},
                                         {"merchantId", "0002000018"},
                                         {"productId", "0000000000"},
@@ -313,6 +322,12 @@ void TWLRedEnvelope_Scene_WantExchange::endLookUp() {
       showOpened(parseFen(rweText(row, "amount")).value_or(0));
       return;
     }
+  }
+  // Not in the list proves nothing while the opening may still arrive and be credited.
+  const kit::TimePoint now = kit::Runtime::current().now();
+  if (sentAt_ && now < *sentAt_ + TWLPaymentGate::kMayStillArrive) {
+    outcome_.lookedUpArriving(stillArrivingText(*sentAt_ + TWLPaymentGate::kMayStillArrive));
+    return;
   }
   outcome_.lookedUp(TWLOrderPayment::NotPaid);
   showNotOpened(kNotOpenedText);

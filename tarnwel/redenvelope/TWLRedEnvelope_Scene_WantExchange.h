@@ -9,6 +9,7 @@
 // the one opened (shown as won), none means nothing was opened; until they tell, a
 // confirmation looks again, the password is never sent twice (TWLUnknownOutcome).
 #include "kit/ui/TextField.h"
+#include "kit/core/Time.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/screen/TWLBottomMenuBaseViewController.h"
 
@@ -58,6 +59,12 @@ public:
   static constexpr const char* kUnknownTitle = "红包领取结果未知";
   static constexpr const char* kUnknownMessage = "暂时无法确认红包是否已领取，请勿重复领取，稍后重新查询。";
   static constexpr const char* kNotOpenedText = "红包未领取，余额未入账";
+  // Not in the list yet while the opening may still reach the service and be carried
+  // out (the payment service's window, as for payments): not known, until the time
+  // given ("HH:mm", China time).
+  static constexpr const char* kStillArrivingText =
+      "暂未查到该红包入账，结果核实中，它仍可能到账，请勿重复领取；%s后仍未查到可再次领取";
+  static std::string stillArrivingText(kit::TimePoint until);
 
 protected:
   void viewDidLoad() override;
@@ -85,6 +92,8 @@ private:
   std::vector<Dictionary> rowsAfter_;
   // The received rows read so far by the reading on its way.
   int64_t recordsRead_ = 0;
+  // When the opening whose outcome is looked up was sent.
+  std::optional<kit::TimePoint> sentAt_;
 
   std::shared_ptr<kit::TextField> pwdField_;
   std::shared_ptr<kit::TextField> verifyField_;
