@@ -2,7 +2,7 @@
 // How much to invest in one wealth product: the amount is typed and checked, the
 // expected income shown for it, the six agreements linked; confirming records the
 // pending investment for the success screen (`RedPacketFlag`: product id, envelope
-// flag, the order's amount in fen), asks whether the user's real-name authentication
+// flag, the amount in whole yuan times 100), asks whether the user's real-name authentication
 // allows investing and, when it does, orders the investment ("RequestOrder") and opens
 // the investment order screen. The authentication screens return here and order again.
 #include "kit/ui/TextField.h"

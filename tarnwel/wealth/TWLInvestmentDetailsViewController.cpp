@@ -82,6 +82,7 @@ void TWLInvestmentDetailsViewController::viewDidLoad() {
   goalBar_ = RZGoalBar::make({width - 132, 40, 117, 117});
   // The ring stands on its round backdrop picture.
   goalBar_->setBackgroundPattern("investmentDetails_show");
+  // The share read exactly: "0.29" is 29 per cent (a binary double times 100 gives 28).
   const DecimalReading share = readDecimal(entry_.proportionStr, 2, ExtraDigits::Truncate);
   goalBar_->setPercent(static_cast<int>(share.consumed ? share.value : 0), true);
   // The gauge shows the product's sold share: a tap must not move the figure.

@@ -1,7 +1,7 @@
 #pragma once
 // The end of a paid investment. When the product carries a wealth red envelope the
-// screen asks for it, orders it and pays it from the service's promotion funds (with
-// the envelope code of the configuration), fetches its five opening passwords and
+// screen asks for it, orders it and pays it from the account balance (with the
+// envelope code of the configuration), fetches its five opening passwords and
 // offers to send them on through the red-envelope sent screen. The pending investment
 // comes from `RedPacketFlag` (product id, envelope flag, amount in fen).
 //

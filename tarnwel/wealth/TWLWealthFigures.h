@@ -33,7 +33,9 @@ std::optional<std::string> twlWealthTermText(const std::string& termType, const 
 
 // Income of an amount over a day count at a rate (hundredths of a percent a year):
 // the days less one on a 365-day year, cut down to whole fen; 0 for anything that
-// would give less (no rate, a day count under two).
+// would give less (no rate, a day count under two). Worked in exact integers, as every
+// amount of money here is: in binary floating point some amounts come out a fen low
+// (1460 yuan at 8.50% over 31 days is 10.20, which doubles make 10.19).
 int64_t twlWealthIncomeFen(int64_t amountFen, int64_t rate, int64_t days);
 // The income of 10,000 yuan as "%.2f元", or "-" for a term that is a range.
 std::string twlWealthMillionIncome(const TWLModelFinancialList& product);
