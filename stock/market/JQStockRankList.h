@@ -12,7 +12,7 @@
 //
 // A load-more asks for the page after the one shown and the page moves on only with a
 // successful reply, so a failed page is asked for again by the next load-more rather
-// than skipped. A list whose first page failed says so in place of its rows.
+// than skipped. A page that fails changes nothing shown: the module's toast says why.
 #include "kit/core/NotificationCenter.h"
 #include "kit/ui/RefreshControl.h"
 #include "kit/ui/TableView.h"
@@ -85,7 +85,8 @@ class JQStockRankListViewController : public JQMyViewController,
 public:
   ~JQStockRankListViewController() override;
   const std::shared_ptr<kit::TableView>& tableView() const { return tableView_; }
-  // What the list shows in place of rows when its first page failed (hidden otherwise).
+  // The table's empty note, installed as every tab's is; this list never shows it (a
+  // page that fails leaves the list as it was).
   const std::shared_ptr<kit::View>& emptyView() const { return emptyView_; }
 
   // The module's presenter: its list, its first page, the next page, a stock's detail.
