@@ -18,8 +18,9 @@ namespace tarnwel {
 
 inline constexpr kit::Color kTWLLotteryGrey240 = kit::Color::rgb(240, 240, 240);
 inline constexpr kit::Color kTWLLotteryLine = kit::Color::rgb(187, 187, 187);
-inline constexpr kit::Color kTWLLotteryDarkGrey = kit::Color::rgb(85, 85, 85);
-inline constexpr kit::Color kTWLLotteryLightGrey = kit::Color::rgb(153, 153, 153);
+// The platform's dark grey and light grey: a third and two thirds of white.
+inline constexpr kit::Color kTWLLotteryDarkGrey = kit::Color::white(1.0 / 3);
+inline constexpr kit::Color kTWLLotteryLightGrey = kit::Color::white(2.0 / 3);
 // The application's grey: the issue lines and notes of the lottery home, the results hall
 // and the draw history.
 inline constexpr kit::Color kTWLLotteryGrey = kit::Color::white(0.5);

@@ -1,5 +1,7 @@
+#include "tarnwel/common/TWLImages.h"
 #include "tarnwel/lottery/TWL_Scene_DoubleColorBall.h"
 
+#include "kit/ui/ScreenProfile.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -18,8 +20,8 @@ namespace {
 
 constexpr double kDcbBandHeight = 20;
 constexpr double kDcbBottomHeight = 85;
-constexpr kit::Color kDcbRed = kit::Color::rgb(231, 60, 60);
-constexpr kit::Color kDcbBlue = kit::Color::rgb(40, 120, 230);
+constexpr kit::Color kDcbRed = kit::Color::rgb(255, 0, 0);
+constexpr kit::Color kDcbBlue = kit::Color::rgb(0, 0, 255);
 // The shake animation swings the tip from -0.1 to +0.1 radian and back, 0.1 s a swing,
 // three times over: six swings, after which the pick is made.
 constexpr double kDcbWiggleAngle = 0.1;
@@ -223,10 +225,16 @@ void TWL_Scene_DoubleColorBall::releaseResultArray() {
 
 void TWL_Scene_DoubleColorBall::shakeRandomClicked() {
   if (!shakeView_) {
+    // Over the application frame: the screen below the status bar.
     const kit::Size screen = kit::UiContext::current().profile().size;
-    shakeView_ = kit::View::make({0, 0, screen.width, screen.height});
+    const double top = kit::ScreenProfile::statusBarHeight;
+    shakeView_ = kit::View::make({0, top, screen.width, screen.height - top});
     shakeView_->setBackgroundColor(kit::Color::black().withAlpha(0.6));
-    auto tip = kit::ImageView::make({screen.width / 2 - 60, screen.height / 2 - 60, 120, 120}, "lottery_select_tip");
+    // The tip at its own size, centred.
+    const kit::Size tipSize = imageSize(kit::ImageRef("lottery_select_tip"));
+    auto tip = kit::ImageView::make({(screen.width - tipSize.width) / 2, (screen.height - top - tipSize.height) / 2,
+                                     tipSize.width, tipSize.height},
+                                    "lottery_select_tip");
     tip->setTag(1000);
     shakeView_->addSubview(tip);
   }

@@ -1,3 +1,4 @@
+#include "tarnwel/common/TWLImages.h"
 #include "tarnwel/lottery/TWL_Scene_MineLottery.h"
 
 #include "kit/core/JsonValue.h"
@@ -18,7 +19,7 @@ namespace tarnwel {
 
 namespace {
 
-constexpr kit::Color kMlRed = kit::Color::rgb(231, 60, 60);
+constexpr kit::Color kMlRed = kit::Color::rgb(255, 0, 0);
 
 // The integer value of a decimal text; 0 for anything else.
 int64_t mlNumber(const std::string& text) {
@@ -100,6 +101,10 @@ void TWL_Scene_MineLotteryViewController::viewDidLoad() {
   const kit::Size screen = kit::UiContext::current().profile().size;
   view()->setBackgroundColor(kTWLLotteryGrey240);
   tabs_ = kit::SegmentedControl::make({"全部", "中奖"}, {10, 77, screen.width - 20, 35});
+  // Each segment shows a picture of its text in white, the widths by content.
+  for (int i = 0; i < tabs_->segmentCount(); ++i)
+    tabs_->setImage(imageFromImage(kit::Image(), tabs_->titleAt(i), kit::Color::white()), i);
+  tabs_->setApportionsSegmentWidthsByContent(true);
   tabs_->setTintColor(kit::Color::rgb(83, 96, 115));
   tabs_->setSelectedIndex(0);
   auto weak = weakAs<TWL_Scene_MineLotteryViewController>();
@@ -108,7 +113,7 @@ void TWL_Scene_MineLotteryViewController::viewDidLoad() {
   };
   view()->addSubview(tabs_);
   const double top = 77 + 35 + 14;
-  view()->addSubview(twlLotteryLine({0, top, screen.width, 0.5}, kit::Color::rgb(220, 220, 220)));
+  view()->addSubview(twlLotteryLine({0, top, screen.width, 0.5}, kTWLLotteryLightGrey));
   table_ = kit::TableView::make({0, top, screen.width, screen.height - 126});
   table_->setBackgroundColor(kit::Color::white());
   table_->setDataSource(weakAs<kit::TableDataSource>());
@@ -291,7 +296,7 @@ std::shared_ptr<kit::TableCell> TWL_Scene_MineLotteryOrderViewController::cellFo
   cell->setSelectionStyle(kit::SelectionStyle::None);
   cell->setBackgroundColor(kit::Color::white());
   const auto& content = cell->contentView();
-  content->addSubview(twlLotteryLine({0, 0, 320, 0.5}, kit::Color::rgb(220, 220, 220)));
+  content->addSubview(twlLotteryLine({0, 0, 320, 0.5}, kTWLLotteryLightGrey));
   auto row = [&](const std::string& caption, const std::string& value, kit::Color color) {
     content->addSubview(mlDetailLabel(caption, kTWLLotteryLightGrey, false));
     content->addSubview(mlDetailLabel(value, color, true));
