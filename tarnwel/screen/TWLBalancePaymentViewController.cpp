@@ -67,6 +67,11 @@ void TWLBalancePaymentViewController::showViews() {
   panel.addSubview(account::makeLine({0, 0, w, 1}));
   userPasswordTextField_ = account::makeInputField({10, 1, w - 10, 45}, "请输入账户登录密码，非银行卡密码", 5);
   userPasswordTextField_->setSecureTextEntry(true);
+  // An empty 55-point band at the right edge, always there: the clear button sits left of it.
+  auto rightSpacer = kit::View::make({0, 0, 55, 45});
+  rightSpacer->setBackgroundColor(kit::Color::clear());
+  userPasswordTextField_->setRightView(std::move(rightSpacer));
+  userPasswordTextField_->setRightViewMode(kit::ViewMode::Always);
   userPasswordTextField_->onEditingChanged = changed;
   panel.addSubview(userPasswordTextField_);
   panel.addSubview(account::makeLine({0, 46, w, 1}));

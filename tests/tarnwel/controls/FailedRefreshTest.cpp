@@ -105,6 +105,9 @@ struct FrCase {
   std::function<FrList(FrApp&, Answer first)> open;
   // How long after the person reaches the end the next page is asked for.
   double pageDelay = 0.2;
+  // A reload starts the list afresh (the shop's goods: a price may have changed), so one
+  // that fails leaves it empty rather than showing what it held.
+  bool reloadStartsAfresh = false;
 };
 
 // "summary" with "isLast" and "resultBean" as a list: records, red envelopes, wealth.
@@ -325,6 +328,7 @@ std::vector<FrCase> frCases() {
     own.record = frGoods;
     own.data = frShopPage;
     own.marker = frGoodsMarker;
+    own.reloadStartsAfresh = refresh;
     // A list with a bag: reloaded when it shows again after a change.
     const auto bagList = [refresh](std::string code, std::function<std::shared_ptr<TWLSellBagListViewController>()> make) {
       return [refresh, code, make](FrApp& app, Answer first) {
@@ -390,6 +394,8 @@ bool frContains(const std::vector<std::string>& words, const std::string& word) 
   return std::find(words.begin(), words.end(), word) != words.end();
 }
 
+// A refresh or next page that does not come leaves the rows shown (a shop list's reload
+// excepted, which starts afresh); the next one that comes shows its rows.
 TEST(FailedRefresh, TheRowsStayAndTheNextPullLoads) {
   for (const FrCase& c : frCases()) {
     for (FrFault fault : {FrFault::Lost, FrFault::Refused, FrFault::NotSent}) {
@@ -418,7 +424,11 @@ TEST(FailedRefresh, TheRowsStayAndTheNextPullLoads) {
       EXPECT_EQ(app.service().requestsFor(c.code).size(), asked + (fault == FrFault::NotSent ? 0 : 1));
       if (!c.refresh) (void)app.driver().scrollToTop(*list.table);
       app.flush();
-      EXPECT_EQ(app.words(*list.table), before) << "the rows shown stay";
+      if (c.reloadStartsAfresh) {
+        EXPECT_FALSE(frContains(app.words(*list.table), c.marker(false))) << "the list starts afresh";
+      } else {
+        EXPECT_EQ(app.words(*list.table), before) << "the rows shown stay";
+      }
       EXPECT_FALSE(list.screen->isShowWaitView()) << "nothing goes on waiting";
       if (auto header = list.table->refreshHeader()) {
         EXPECT_FALSE(header->isRefreshing());

@@ -8,6 +8,7 @@
 #include "PaymentTestSupport.h"
 #include "kit/core/Defaults.h"
 #include "kit/core/Runtime.h"
+#include "tarnwel/controls/TWLPaymentGate.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/controls/TWLSignatureView.h"
 #include "tarnwel/partners/TWLGoodFarmingShopViewController.h"
@@ -521,6 +522,10 @@ TEST_F(PaymentEndToEndTest, AServiceStoppedAtTheConfirmationEndsInOneMovementOfM
       a->flush();
 
       serviceUp();
+      // An opening not in the received list proves nothing while it may still arrive:
+      // the phone waits out that time before it counts it as not opened.
+      if (!carriedOut && request == "CashRedPack")
+        a->advance(std::chrono::duration<double>(TWLPaymentGate::kMayStillArrive).count() + 60);
       const int lookups = logLines(std::string(c.lookup) + " ");
       road.confirm();
       ASSERT_TRUE(waitFor([&] { return road.moved() || road.notMade(); })) << a->driver().toastText();
