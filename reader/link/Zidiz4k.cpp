@@ -53,7 +53,8 @@ int zidiz_4k::decode(std::size_t n) {
     case START:
       if (n < startPoint_ + 10) return 0;
       if (x_.mean(n, 10) < T) {
-        resetDetector();
+        // Back to listening: the counters clear, the threshold stays as it is.
+        fallBack();
       } else {
         STATUS_ = DELAY1;
         startPoint_ = n;
@@ -70,7 +71,7 @@ int zidiz_4k::decode(std::size_t n) {
         ThredShould_ = std::max(0.02 * (highest - lowest), ThredShouldint);
       } else if (n >= startPoint_ + 11) {
         if (x_.mean(n, 10) < T) {
-          resetDetector();
+          fallBack();
         } else {
           STATUS_ = SINGLE;
           flag_ = SINGLESTART;
@@ -95,10 +96,14 @@ int zidiz_4k::decode(std::size_t n) {
   }
 }
 
-void zidiz_4k::resetDetector() {
+void zidiz_4k::fallBack() {
   STATUS_ = IDLE;
   delaycount_ = 0;
   pzc_ = 0;
+}
+
+void zidiz_4k::resetDetector() {
+  fallBack();
   ThredShould_ = ThredShouldint;
 }
 

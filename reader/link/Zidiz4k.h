@@ -80,6 +80,8 @@ private:
   int decode(std::size_t n);
   void decodebyte(std::size_t k);
   void endBurst();
+  // IDLE with the start counters cleared; resetDetector also resets the threshold.
+  void fallBack();
   void resetDetector();
   void queueRecord(int state, std::span<const std::uint8_t> bytes);
 
