@@ -166,12 +166,9 @@ bool TWLBalancePaymentViewController::twlRequestNotSent(const std::string& purpo
 
 void TWLBalancePaymentViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   if (purpose == kCode) {
-    if (respOK()) {
-      showToast(account::codeSentText(userInfoValue("mobileNo")));
-    } else {
-      // The countdown runs on: a new code may be asked for once it has run out.
-      showToast("发送验证码失败！" + respDesc());
-    }
+    // Sent, not known (its answer lost: the code may have been sent), or refused. The
+    // countdown runs on: a new code may be asked for once it has run out.
+    showToast(account::codeReplyText(reply, userInfoValue("mobileNo")));
   } else if (purpose == kPay) {
     switch (outcome_.replied(reply)) {
       case TWLOrderPayment::Paid: paymentSucceeded(reply.value("tradeDesc")); break;

@@ -6,6 +6,7 @@
 
 #include "PaymentTestSupport.h"
 #include "kit/gfx/TextMetrics.h"
+#include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLVerificationCodeCountdown.h"
 #include "tarnwel/partners/TWLPayFinishViewController.h"
 #include "tarnwel/partners/TWLServicePaymentCompletionViewController.h"
@@ -157,6 +158,13 @@ TEST_F(AccountPayScreenTest, CodeCountdownRunsOutWhateverTheCodeReplySays) {
   a.flush();
   EXPECT_EQ(a.service().requestsFor("GetMobileMac").size(), 3u);
   EXPECT_EQ(screen->secondsCountDown(), TWLVerificationCodeCountdown::kSecondsCountInitialized);
+
+  // A request whose answer is lost may have sent the code: not told as failed.
+  a.advance(60);
+  a.service().answer("GetMobileMac", Answer::failure());
+  ASSERT_TRUE(a.driver().tap(*label));
+  a.flush();
+  EXPECT_EQ(a.driver().toastText(), account::kCodeUnknownText);
 }
 
 TEST_F(AccountPayScreenTest, WithoutANetworkTheCountdownRunsOnAndNothingIsPaid) {
