@@ -5,9 +5,11 @@
 namespace tarnwel {
 namespace {
 
-// A field as it goes on the slip: a "," inside it would split its line, and the piece
-// after it, having no line code, makes the reader refuse the whole slip. It is printed
-// as the full-width comma instead.
+// A field as it goes on the slip: a "," inside it would split its line. The piece after
+// it has no line code of its own: the print packer would take its first two bytes for
+// one (so "商品,收款" prints "款" under a made-up code and "收" is lost), or refuse the
+// whole slip when the piece is shorter than two bytes. It is printed as the full-width
+// comma instead.
 std::string slipField(const std::string& field) {
   std::string out;
   out.reserve(field.size());

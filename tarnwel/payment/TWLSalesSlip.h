@@ -3,7 +3,8 @@
 // payment: a merchant copy and a cardholder copy of the same rows. Each line begins
 // with its two-digit line code (11 merchant-copy heading, 12 cardholder-copy heading,
 // 00 caption and value rows, 21 signature lines, 22 closing line), then its text.
-// The reader prints the lines as they come; it refuses a line without its code.
+// The print packer makes each line's code from its first two bytes and refuses a line
+// shorter than that; the reader prints the lines as they come.
 #include "tarnwel/models/TWLModelTransaction.h"
 
 #include <string>
