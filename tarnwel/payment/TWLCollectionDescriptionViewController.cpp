@@ -1,5 +1,7 @@
 #include "tarnwel/payment/TWLCollectionDescriptionViewController.h"
 
+#include "tarnwel/controls/TWLPaymentOutcome.h"
+
 #include "kit/device/DeviceServices.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
@@ -78,10 +80,19 @@ void TWLCollectionDescriptionViewController::saveDescription() {
   saving_ = interface().saveCustomerCollectionReason(fields, code);
 }
 
-void TWLCollectionDescriptionViewController::twlNetworkResponse(const XRURLResponse&, const std::string& purpose) {
+void TWLCollectionDescriptionViewController::twlNetworkResponse(const XRURLResponse& reply,
+                                                                 const std::string& purpose) {
   if (purpose != kAddCode && purpose != kUpdateCode) return;
   saving_ = false;
   hideWaitView();
+  // The answer was lost: the reason may be saved, and saving it again could add it
+  // twice. The list is asked afresh and shows what the service holds.
+  if (twlReplyLost(reply)) {
+    showToast(kSaveUnknownText);
+    if (auto delegate = delegate_.lock()) delegate->queryCollectionDescription();
+    if (auto stack = navigationStack()) stack->pop(false);
+    return;
+  }
   if (respCode() != "0000") {
     showToast(respDesc());
     return;

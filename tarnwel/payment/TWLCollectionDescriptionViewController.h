@@ -28,6 +28,8 @@ class TWLCollectionDescriptionViewController final : public TWLBaseViewControlle
 public:
   static constexpr const char* kAddCode = "VxCollecReasonAdd";
   static constexpr const char* kUpdateCode = "VxCollecReasonUpd";
+  // A save whose answer was lost: back to the list, asked afresh.
+  static constexpr const char* kSaveUnknownText = "收款说明保存结果未知，请在列表中查看";
 
   TWLCollectionDescriptionViewController();
 

@@ -371,5 +371,26 @@ TEST(CollectionReasonEditorTest, AddsAndUpdatesWithoutSpaces) {
   EXPECT_EQ(listener->reloads, 2);
 }
 
+// A save whose answer is lost may have been made: the editor goes back to the list,
+// which is asked afresh, and nothing is sent again.
+TEST(CollectionReasonEditorTest, ASaveWhoseAnswerIsLostIsNotSentAgain) {
+  PaymentApp app;
+  app.signIn("13800138000");
+  auto listener = std::make_shared<ReasonListener>();
+  auto editor = app.open<TWLCollectionDescriptionViewController>([&](TWLCollectionDescriptionViewController& s) {
+    s.setCustomDescription("");
+    s.setResonId("");
+    s.setDelegate(listener);
+  });
+  ASSERT_TRUE(app.driver().type(*editor->tvContent(), "午餐"));
+  app.service().answer("VxCollecReasonAdd", Answer::failure());
+  ASSERT_TRUE(app.driver().tap(*editor->doneButton()));
+  app.flush();
+  EXPECT_EQ(app.driver().toastText(), TWLCollectionDescriptionViewController::kSaveUnknownText);
+  EXPECT_EQ(listener->reloads, 1);
+  EXPECT_EQ(app.stack->topScreen(), app.home);
+  EXPECT_EQ(app.sent("VxCollecReasonAdd").size(), 1u);
+}
+
 }  // namespace
 }  // namespace tarnwel
