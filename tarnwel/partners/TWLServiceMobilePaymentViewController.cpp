@@ -40,8 +40,9 @@ void TWLServiceMobilePaymentViewController::handleReply(const XRURLResponse& rep
   ServiceContext::current().log("KalvoAcctEnquiry dic:" + reply.text);
   std::optional<int64_t> fen = respOK() ? parseFen(reply.value("availableAmt")) : std::nullopt;
   if (!fen) {
-    // The balance stays as this screen last read it.
-    showToast("获取我的资产信息失败！" + respDesc());
+    // The balance stays as this screen last read it. An accepted reply without a
+    // readable balance failed all the same: its own words ("交易成功") are not the reason.
+    showToast("获取我的资产信息失败！" + (respOK() ? std::string() : respDesc()));
     return;
   }
   availableAmtFen_ = *fen;

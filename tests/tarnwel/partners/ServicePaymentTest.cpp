@@ -568,6 +568,11 @@ TEST(ServicePaymentTest, BalancePaymentRefusesTheOwnNumberAndMoreThanTheBalance)
   app.next(*later);
   EXPECT_EQ(app.driver().toastText(), "账户余额不足!");
   EXPECT_EQ(app.sent("RequestOrder").size(), 1u);
+
+  // An accepted reply without a readable balance fails too, without its own words.
+  app.app.app.service->answer("KalvoAcctEnquiry", Answer::ok({{"respDesc", "交易成功"}, {"availableAmt", "abc"}}));
+  app.open<TWLServiceMobilePaymentViewController>();
+  EXPECT_EQ(app.driver().toastText(), "获取我的资产信息失败！");
 }
 
 }  // namespace
