@@ -37,8 +37,7 @@ TWLChangeFinancialCardViewController::TWLChangeFinancialCardViewController() {
   outcome_.send = [this] { return send(); };
   outcome_.lookUp = [this] {
     showWaitView(kCheckingText);
-    const bool sent = interface().getFinancingCardList(
-        Fields{{"application", "GetFinancingCardList"}, {"tradeCode", "400001"}, {"status", "1,2"}, {"bindType", "L"}});
+    const bool sent = twlAskWealthCard(interface());
     if (!sent) hideWaitView();
     return sent;
   };

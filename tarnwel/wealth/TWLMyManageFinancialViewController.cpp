@@ -31,6 +31,11 @@ constexpr kit::Color kMmfGrey = kit::Color::rgb(129, 129, 135);
 
 }  // namespace
 
+bool twlAskWealthCard(TWLInterface& interface) {
+  return interface.getFinancingCardList(
+      Fields{{"application", "GetFinancingCardList"}, {"tradeCode", "400001"}, {"status", "1,2"}, {"bindType", "L"}});
+}
+
 std::optional<TWLWealthCard> twlWealthCard(const std::string& data) {
   const nlohmann::json parsed = nlohmann::json::parse(data, nullptr, false);
   if (!parsed.is_object() || !parsed.contains("resultBean")) return std::nullopt;
@@ -58,8 +63,7 @@ void TWLMyManageFinancialViewController::viewDidLoad() {
   const double width = screen.width;
   view()->setBackgroundColor(kit::Color::white(240.0 / 255));
   showWaitView("请求中,请稍等...");
-  interface().getFinancingCardList(
-      Fields{{"application", "GetFinancingCardList"}, {"tradeCode", "400001"}, {"status", "1,2"}, {"bindType", "L"}});
+  twlAskWealthCard(interface());
 
   auto top = MyUtil::createImageView({0, 64, width, 172}, "my_manage_financial_bg");
   top->addSubview(MyUtil::createLabel({30, 15, 200, 20}, "总资产（元）", 15, kit::Color::white()));

@@ -31,6 +31,9 @@ struct TWLWealthCard {
   std::string cardNo;
 };
 std::optional<TWLWealthCard> twlWealthCard(const std::string& data);
+// Asks for the user's wealth card ("GetFinancingCardList", bind type "L", trade code
+// "400001", statuses "1,2"); false when the request did not go out.
+bool twlAskWealthCard(TWLInterface& interface);
 
 class TWLMyManageFinancialViewController final : public TWLBaseViewController,
                                                  public kit::TableDataSource,
