@@ -27,7 +27,8 @@ namespace {
 
 const kit::Color kGreyBackground = kit::Color::rgb(240, 240, 240);
 const kit::Color kRowText = kit::Color::rgb(85, 85, 85);
-const kit::Color kLine = kit::Color::rgb(204, 204, 204);
+// The platform's grey.
+const kit::Color kLine = kit::Color::white(0.5);
 
 kit::Size screenSize() { return kit::UiContext::current().profile().size; }
 
