@@ -20,15 +20,6 @@ constexpr kit::Color kFtcGrey = kit::Color::rgb(129, 129, 135);
 constexpr kit::Color kFtcRed = kit::Color::rgb(231, 64, 44);
 constexpr kit::Color kFtcBlue = kit::Color::rgb(53, 162, 255);
 
-// Fen as whole yuan, rounded as printf's "%.f" rounds: to the nearest, an exact half to
-// the even neighbour (250 fen: 2, 350 fen: 4).
-int64_t wholeYuanHalfEven(int64_t fen) {
-  if (fen < 0) return -wholeYuanHalfEven(-fen);
-  const int64_t yuan = fen / 100, rest = fen % 100;
-  if (rest > 50 || (rest == 50 && yuan % 2 == 1)) return yuan + 1;
-  return yuan;
-}
-
 }  // namespace
 
 std::string twlWealthRepaymentType(const std::string& code) {
@@ -83,7 +74,7 @@ void TWLFinancialTableViewCell::build() {
   auto box = kit::View::make({width - 175, 10, 90, 90});
   box->setBackgroundColor(kit::Color::white());
   char start[32];
-  std::snprintf(start, sizeof start, "%lld元起投", static_cast<long long>(wholeYuanHalfEven(leadingInteger(startPrice))));
+  std::snprintf(start, sizeof start, "%lld元起投", static_cast<long long>(twlWholeYuanHalfEven(leadingInteger(startPrice))));
   box->addSubview(MyUtil::createLabel({0, 0, 90, 15}, start, 11, kFtcGrey));
   box->addSubview(MyUtil::createLabel({0, 18, 30, 20}, "期限", 12, kFtcGrey));
   // The term figure as wide as it measures, its unit right after it.

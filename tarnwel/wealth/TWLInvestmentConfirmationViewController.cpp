@@ -113,7 +113,7 @@ void TWLInvestmentConfirmationViewController::viewDidLoad() {
   textField_->setClearButtonMode(kit::ViewMode::WhileEditing);
   textField_->setKeyboardKind(kit::KeyboardKind::DecimalPad);
   textField_->setTextColor(kIcvBlue);
-  textField_->setPlaceholder("请输入投资金额," + std::to_string((leadingInteger(entry_.startMoney) + 50) / 100) +
+  textField_->setPlaceholder("请输入投资金额," + std::to_string(twlWholeYuanHalfEven(leadingInteger(entry_.startMoney))) +
                              "元起投");
   textField_->setDelegate(weakAs<kit::TextFieldDelegate>());
   box->addSubview(textField_);

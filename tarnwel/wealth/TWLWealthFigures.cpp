@@ -65,6 +65,13 @@ std::optional<std::string> twlWealthTermText(const std::string& termType, const 
   return std::nullopt;
 }
 
+int64_t twlWholeYuanHalfEven(int64_t fen) {
+  if (fen < 0) return -twlWholeYuanHalfEven(-fen);
+  const int64_t yuan = fen / 100, rest = fen % 100;
+  if (rest > 50 || (rest == 50 && yuan % 2 == 1)) return yuan + 1;
+  return yuan;
+}
+
 int64_t twlWealthIncomeFen(int64_t amountFen, int64_t rate, int64_t days) {
   // The yuan earned over days - 1 days on a 365-day year, cut down to whole fen: a
   // term under one day reads as the loss the rule gives.

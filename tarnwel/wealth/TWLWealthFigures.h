@@ -37,6 +37,9 @@ std::optional<std::string> twlWealthTermText(const std::string& termType, const 
 // amount of money here is: in binary floating point some amounts come out a fen low
 // (1460 yuan at 8.50% over 31 days is 10.20, which doubles make 10.19).
 int64_t twlWealthIncomeFen(int64_t amountFen, int64_t rate, int64_t days);
+// Fen as whole yuan, rounded as printf's "%.f" rounds: to the nearest, an exact half to
+// the even neighbour (250 fen: 2, 350 fen: 4).
+int64_t twlWholeYuanHalfEven(int64_t fen);
 // The income of 10,000 yuan as "%.2f元", or "-" for a term that is a range.
 std::string twlWealthMillionIncome(const TWLModelFinancialList& product);
 

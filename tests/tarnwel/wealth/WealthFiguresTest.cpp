@@ -230,5 +230,13 @@ TEST(WealthFiguresTest, WealthCardOnlyFromARecordThreeListsDeep) {
     EXPECT_FALSE(twlWealthCard(data)) << data;
 }
 
+// The minimum in whole yuan, as "%.f" of the yuan: the placeholder of the confirmation
+// and the row's "元起投" read alike.
+TEST(WealthFiguresTest, WholeYuanRoundAsPrintfDoes) {
+  const std::pair<int64_t, int64_t> cases[] = {{250, 2}, {350, 4}, {251, 3}, {100049, 1000}, {100050, 1000},
+                                               {100150, 1002}, {0, 0}};
+  for (const auto& [fen, yuan] : cases) EXPECT_EQ(twlWholeYuanHalfEven(fen), yuan) << fen;
+}
+
 }  // namespace
 }  // namespace tarnwel
