@@ -10,12 +10,12 @@
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/RefreshControl.h"
 #include "kit/ui/Toast.h"
+#include "kit/ui/Window.h"
 #include "stock/account/JQAccountLists.h"
 #include "stock/foundation/JQAlertLook.h"
 #include "stock/foundation/JQApiRequest.h"
 #include "stock/foundation/JQContext.h"
 #include "stock/foundation/JQSession.h"
-#include "stock/foundation/JQSessionManager.h"
 #include "stock/foundation/JQValue.h"
 #include "stock/screen/JQWebViewController.h"
 #include "stock/views/BundleResourceLoader.h"
@@ -47,24 +47,6 @@ std::shared_ptr<kit::Label> uaLabel(kit::View& parent, kit::Rect frame, double s
   label->setTextColor(color);
   parent.addSubview(label);
   return label;
-}
-
-// GET /user/profile; a success is stored, then done runs on the main queue either way.
-// withToken: the answer's "token" is stored with the profile (a token and a profile
-// together post the login notice); without it the profile alone is stored, so the
-// profile screen's own refresh posts nothing that would refresh it again.
-void uaRefreshProfile(JQApi& api, bool withToken, std::function<void(bool)> done) {
-  api.get("/user/profile", uaRequest(), [done, withToken](const JQApiResponse& response) {
-    const bool ok = response.succeeded();
-    if (ok) {
-      if (auto user = JQSession::profileOf(response.response)) {
-        std::optional<std::string> token;
-        if (withToken) token = jqvalue::text(jqvalue::field(response.response, "token"));
-        JQSession::sharedInstance().loginWithToken(token, user);
-      }
-    }
-    jqOnMain([done, ok] { done(ok); });
-  });
 }
 
 }  // namespace
@@ -213,6 +195,144 @@ void JQAdviceWireframe::popAdviceController() {
 
 // ---- user detail ----
 
+namespace {
+
+// An avatar upload whose answer was lost and which the profile did not show yet: it may
+// still arrive within the partner's time. Kept with the module (for the member), so that
+// the user detail asks the profile again whenever it appears meanwhile, also a new one.
+struct JQAvatarInDoubt {
+  std::string before;  // the avatar the profile named before the upload
+  kit::TimePoint sentAt;
+};
+
+std::shared_ptr<void>& uaAvatarInDoubtSlot() {
+  return JQContext::current().moduleObject("JQUserDetail.avatarInDoubt." + jqKeptOutcomeMember());
+}
+
+std::shared_ptr<JQAvatarInDoubt> uaAvatarInDoubt() {
+  auto& slot = uaAvatarInDoubtSlot();
+  auto doubt = std::static_pointer_cast<JQAvatarInDoubt>(slot);
+  // Past the time it could arrive in, the profile is the last word.
+  if (doubt && kit::Runtime::current().now() >= doubt->sentAt + kJQMayStillArrive) slot.reset();
+  return std::static_pointer_cast<JQAvatarInDoubt>(slot);
+}
+
+// The profile of an answer, or nothing when it did not come or holds none.
+std::optional<nlohmann::json> uaProfileOf(const JQApiResponse& response) {
+  return response.succeeded() ? JQSession::profileOf(response.response) : std::nullopt;
+}
+
+// Stores a profile asked again, with the session's token, and says the user has changed.
+void uaStoreProfile(const nlohmann::json& user) {
+  JQSession& session = JQSession::sharedInstance();
+  session.loginWithToken(session.currentToken(), user);
+  JQUser::notifyUpdated();
+}
+
+}  // namespace
+
+void JQUserDetailManager::uploadAvatarWithBase64Data(const std::string& base64, JQApiCallback completion) {
+  api_.post("/avatar", uaRequest(nlohmann::json{{"avatarData", base64}}), std::move(completion),
+            JQLostReply::CallerTells);
+}
+
+void JQUserDetailManager::findLatestUserProfileWithCompletion(JQApiCallback completion) {
+  api_.get("/user/profile", uaRequest(), std::move(completion));
+}
+
+void JQUserDetailInteractor::updloadAvatarWithBase64String(const std::string& base64) {
+  uaAvatarInDoubtSlot().reset();
+  // The avatar before: every picture taken gets an address of its own, so a profile still
+  // naming this one after a lost answer says the picture was not taken.
+  const auto userBefore = JQUser::currentUser();
+  const std::string before = userBefore ? userBefore->avatar : std::string();
+  const kit::TimePoint sentAt = kit::Runtime::current().now();
+  auto self = std::static_pointer_cast<JQUserDetailInteractor>(shared_from_this());
+  auto out = output();
+  manager().uploadAvatarWithBase64Data(base64, [self, out, before, sentAt](const JQApiResponse& response) {
+    if (!out) return;
+    if (response.succeeded()) {
+      out->avatarUploadedWithUrl(jqvalue::text(jqvalue::field(response.response, "avatar")).value_or(""));
+      return;
+    }
+    if (!response.replyLost()) {
+      out->avatarUploadFailedWithCode(response.code, response.message);
+      return;
+    }
+    // No answer came: the picture may be the avatar now. The profile, asked again and
+    // stored, says which one is; the screen shows that, told that it is not known while
+    // the picture was not taken (the module's toast leaves the lost answer to the screen).
+    self->manager().findLatestUserProfileWithCompletion([self, out, before, sentAt](const JQApiResponse& profile) {
+      std::optional<nlohmann::json> user = uaProfileOf(profile);
+      jqOnMain([out, user, before, sentAt] {
+        auto doubt = std::make_shared<JQAvatarInDoubt>(JQAvatarInDoubt{before, sentAt});
+        if (!user) {
+          uaAvatarInDoubtSlot() = doubt;
+          out->avatarHeldFoundWithNotice(kJQAvatarUnknownText);
+          return;
+        }
+        uaStoreProfile(*user);
+        const auto now = JQUser::currentUser();
+        // Not the new picture yet: the upload may still arrive. The screen shows the
+        // partner's picture, says it is not known, and asks again when it next appears.
+        if (!now || now->avatar == before) {
+          uaAvatarInDoubtSlot() = doubt;
+          out->avatarHeldFoundWithNotice(kJQAvatarNotYetText);
+          return;
+        }
+        out->avatarHeldFoundWithNotice("");
+      });
+    });
+  });
+}
+
+void JQUserDetailInteractor::findAvatarAsHeld() {
+  if (!uaAvatarInDoubt()) return;
+  std::weak_ptr<JQAvatarInDoubt> asked = uaAvatarInDoubt();
+  auto self = std::static_pointer_cast<JQUserDetailInteractor>(shared_from_this());
+  manager().findLatestUserProfileWithCompletion([self, asked](const JQApiResponse& profile) {
+    std::optional<nlohmann::json> user = uaProfileOf(profile);
+    if (!user) return;  // a refresh that fails keeps what is shown
+    jqOnMain([self, user, asked] {
+      uaStoreProfile(*user);
+      // A picture chosen meanwhile stays shown while it is sent.
+      auto doubt = asked.lock();
+      if (!doubt || doubt != uaAvatarInDoubt()) return;
+      const auto now = JQUser::currentUser();
+      if (now && now->avatar != doubt->before) uaAvatarInDoubtSlot().reset();  // it has landed
+      if (auto out = self->output()) out->avatarHeldFoundWithNotice("");
+    });
+  });
+}
+
+void JQUserDetailPresenter::modifyUserAvatarWithBase64String(const std::string& base64) {
+  if (auto input = interactor()) input->updloadAvatarWithBase64String(base64);
+}
+
+void JQUserDetailPresenter::showAvatarAsHeld() {
+  if (auto input = interactor()) input->findAvatarAsHeld();
+}
+
+// On the API client's queue: later readers of the current user see the new address, and
+// the session asks the profile again (the profile screen reloads once it has).
+void JQUserDetailPresenter::avatarUploadedWithUrl(const std::string& url) {
+  jqUpdateCurrentUser([&url](JQUser& user) { user.avatar = url; });
+  JQUser::notifyShouldBeUpdated();
+}
+
+void JQUserDetailPresenter::avatarUploadFailedWithCode(const std::string& code, const std::string& message) {
+  (void)code;
+  updateView([message](JQUserDetailInterface& view) { view.updateUIWhenUserAvatarModifyFailedWithMessage(message); });
+}
+
+// The notice is told also when the screen has gone: it is about the person's picture.
+void JQUserDetailPresenter::avatarHeldFoundWithNotice(const std::string& notice) {
+  if (!notice.empty()) {
+    jqOnMain([notice] { kit::Toast::show(notice, std::chrono::milliseconds(1500), kit::Toast::Position::Bottom); });
+  }
+  updateView([](JQUserDetailInterface& view) { view.updateUIWhenUserAvatarModifyFailedWithMessage(""); });
+}
+
 void JQUserDetailController::viewDidLoad() {
   JQMyViewController::viewDidLoad();
   auto root = view();
@@ -292,116 +412,19 @@ void JQUserDetailController::pick(bool camera) {
   });
 }
 
-namespace {
-
-// An avatar upload whose answer was lost and which the profile did not show yet: it may
-// still arrive within the partner's time. Kept with the module (for the member), so that
-// the user detail asks the profile again whenever it appears meanwhile, also a new one.
-struct JQAvatarInDoubt {
-  std::string before;  // the avatar the profile named before the upload
-  kit::TimePoint sentAt;
-};
-
-std::shared_ptr<void>& uaAvatarInDoubtSlot() {
-  return JQContext::current().moduleObject("JQUserDetail.avatarInDoubt." + jqKeptOutcomeMember());
-}
-
-std::shared_ptr<JQAvatarInDoubt> uaAvatarInDoubt() {
-  auto& slot = uaAvatarInDoubtSlot();
-  auto doubt = std::static_pointer_cast<JQAvatarInDoubt>(slot);
-  // Past the time it could arrive in, the profile is the last word.
-  if (doubt && kit::Runtime::current().now() >= doubt->sentAt + kJQMayStillArrive) slot.reset();
-  return std::static_pointer_cast<JQAvatarInDoubt>(slot);
-}
-
-}  // namespace
-
 void JQUserDetailController::pictureChosen(const kit::Image& image) {
-  uaAvatarInDoubtSlot().reset();
   avatar_->setImage(kit::ImageRef(image, "avatar"));
   kit::Bytes jpeg = kit::encodeJpeg(image, 0.5);
   if (jpeg.empty()) return;
   const std::string text = kit::base64Encode(std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()));
   std::string lines;
   for (size_t at = 0; at < text.size(); at += 64) lines += (at ? "\r\n" : "") + text.substr(at, 64);
-  std::weak_ptr<kit::Screen> weak = weak_from_this();
-  // The avatar before: every picture taken gets an address of its own, so a profile still
-  // naming this one after a lost answer says the picture was not taken.
-  const auto userBefore = JQUser::currentUser();
-  const std::string before = userBefore ? userBefore->avatar : std::string();
-  const kit::TimePoint sentAt = kit::Runtime::current().now();
-  auto answered = [weak, before, sentAt](const JQApiResponse& response) {
-    if (response.succeeded()) {
-      const std::string url = jqvalue::text(jqvalue::field(response.response, "avatar")).value_or("");
-      jqUpdateCurrentUser([&url](JQUser& user) { user.avatar = url; });
-      JQUser::notifyShouldBeUpdated();
-      return;
-    }
-    if (response.replyLost()) {
-      // No answer came: the picture may be the avatar now. The profile, asked again and
-      // stored, says which one is; the screen shows that, and tells the lost answer's
-      // words when the picture was not taken (the module's toast leaves it to the screen).
-      const std::string lost = response.message;
-      JQSessionManager::sharedInstance().refreshUserProfile([weak, before, sentAt](const JQApiResponse& profile) {
-        std::optional<nlohmann::json> user = profile.succeeded() ? JQSession::profileOf(profile.response) : std::nullopt;
-        jqOnMain([weak, user, before, sentAt] {
-          auto self = std::static_pointer_cast<JQUserDetailController>(weak.lock());
-          auto doubt = std::make_shared<JQAvatarInDoubt>(JQAvatarInDoubt{before, sentAt});
-          if (!user) {
-            kit::Toast::show(kJQAvatarUnknownText, std::chrono::milliseconds(1500), kit::Toast::Position::Bottom);
-            uaAvatarInDoubtSlot() = doubt;
-            if (self) self->updateUIWhenUserAvatarModifyFailedWithMessage("");
-            return;
-          }
-          JQSession& session = JQSession::sharedInstance();
-          session.loginWithToken(session.currentToken(), *user);
-          JQUser::notifyUpdated();
-          const auto now = JQUser::currentUser();
-          // Not the new picture yet: the upload may still arrive. The screen shows the
-          // partner's picture, says it is not known, and asks again when it next appears.
-          const bool notYet = !now || now->avatar == before;
-          if (notYet) {
-            kit::Toast::show(kJQAvatarNotYetText, std::chrono::milliseconds(1500), kit::Toast::Position::Bottom);
-            uaAvatarInDoubtSlot() = doubt;
-          }
-          if (self) self->updateUIWhenUserAvatarModifyFailedWithMessage("");
-        });
-      });
-      return;
-    }
-    const std::string message = response.message;
-    jqOnMain([weak, message] {
-      if (auto self = std::static_pointer_cast<JQUserDetailController>(weak.lock()))
-        self->updateUIWhenUserAvatarModifyFailedWithMessage(message);
-    });
-  };
-  api_.post("/avatar", uaRequest(nlohmann::json{{"avatarData", lines}}), std::move(answered), JQLostReply::CallerTells);
+  if (auto handler = eventHandler()) handler->modifyUserAvatarWithBase64String(lines);
 }
 
 void JQUserDetailController::viewWillAppear(bool animated) {
   JQMyViewController::viewWillAppear(animated);
-  if (uaAvatarInDoubt()) showAvatarAsHeld();
-}
-
-void JQUserDetailController::showAvatarAsHeld() {
-  std::weak_ptr<kit::Screen> weak = weak_from_this();
-  std::weak_ptr<JQAvatarInDoubt> asked = uaAvatarInDoubt();
-  JQSessionManager::sharedInstance().refreshUserProfile([weak, asked](const JQApiResponse& profile) {
-    std::optional<nlohmann::json> user = profile.succeeded() ? JQSession::profileOf(profile.response) : std::nullopt;
-    if (!user) return;  // a refresh that fails keeps what is shown
-    jqOnMain([weak, user, asked] {
-      JQSession& session = JQSession::sharedInstance();
-      session.loginWithToken(session.currentToken(), *user);
-      JQUser::notifyUpdated();
-      // A picture chosen meanwhile stays shown while it is sent.
-      auto doubt = asked.lock();
-      if (!doubt || doubt != uaAvatarInDoubt()) return;
-      const auto now = JQUser::currentUser();
-      if (now && now->avatar != doubt->before) uaAvatarInDoubtSlot().reset();  // it has landed
-      if (auto self = std::static_pointer_cast<JQUserDetailController>(weak.lock()))
-        self->updateUIWhenUserAvatarModifyFailedWithMessage("");
-    });
-  });
+  if (auto handler = eventHandler()) handler->showAvatarAsHeld();
 }
 
 void JQUserDetailController::updateUIWhenUserAvatarModifyFailedWithMessage(const std::string& message) {
@@ -413,7 +436,74 @@ void JQUserDetailController::updateUIWhenUserAvatarModifyFailedWithMessage(const
   }
 }
 
+void JQUserDetailWireframe::presentUserDetailViewFromViewController(kit::Screen& from) {
+  auto screen = uaLoad<JQUserDetailController>("JQUserDetailController");
+  if (!screen) return;
+  jqWireModule(screen, std::make_shared<JQUserDetailPresenter>(), std::make_shared<JQUserDetailInteractor>());
+  if (auto stack = from.navigationStack()) stack->push(screen, true);
+}
+
 // ---- assets ----
+
+void JQUserAssetInteractor::findUserProfile() {
+  if (!JQSession::sharedInstance().hasUserLogined()) return;
+  if (auto out = output()) out->userProfileFoundWithMark(true);
+  auto self = std::static_pointer_cast<JQUserAssetInteractor>(shared_from_this());
+  manager().findLatestUserProfileWithCompletion([self](const JQApiResponse& response) {
+    if (!response.succeeded()) {
+      if (auto out = self->output()) out->userProfileFindFailedWithErrorCode(response.code, response.message);
+      return;
+    }
+    // The token the answer carries is stored with the profile (the two together post the
+    // login notice).
+    if (auto user = JQSession::profileOf(response.response)) {
+      JQSession::sharedInstance().loginWithToken(jqvalue::text(jqvalue::field(response.response, "token")), user);
+    }
+    if (!JQUser::currentUser()) return;
+    if (auto out = self->output()) out->userProfileFoundWithMark(false);
+  });
+}
+
+void JQUserAssetPresenter::updateUserBalanceDetail() {
+  if (auto input = interactor()) input->findUserProfile();
+}
+
+void JQUserAssetPresenter::showChargeView() {
+  if (auto wireframe = assetWireframe.lock()) wireframe->presentCharge();
+}
+
+void JQUserAssetPresenter::showWithdrawView() {
+  if (auto wireframe = assetWireframe.lock()) wireframe->presentWithdraw();
+}
+
+// The immediate report ends the spinning, before the request is answered; the answer
+// later updates the figures in place.
+void JQUserAssetPresenter::userProfileFoundWithMark(bool mark) {
+  updateView([mark](JQUserAssetInterface& view) {
+    if (mark) view.updateUIWhenUserBalanceDetailUpdate();
+    auto user = JQUser::currentUser();
+    if (!user) return;
+    using Show = void (JQUserAssetInterface::*)(const std::string&, const std::string&);
+    const std::pair<const std::string*, Show> figures[] = {
+        {&user->totalAssets, &JQUserAssetInterface::showTotalAssetsWithAmountInt},
+        {&user->availableBalance, &JQUserAssetInterface::showAvailableBlanceWithAmountInt},
+        {&user->freezeBalance, &JQUserAssetInterface::showFrozenBlanceWithAmountInt},
+        {&user->yesterdayIncome, &JQUserAssetInterface::showJQBYestodayProfitWithAmountInt},
+        {&user->sevenDayIncome, &JQUserAssetInterface::showJQBWeekProfitWithAmountInt},
+        {&user->totalIncome, &JQUserAssetInterface::showJQAccountLatedProfieWithAmountInt},
+        {&user->stockIncome, &JQUserAssetInterface::showStockProfitOnBoardWithAmountInt},
+    };
+    for (const auto& [value, show] : figures) {
+      const JQNumber number = JQNumber::resolveIntoIntegerWithString(*value);
+      (view.*show)(number.numInt, number.numDes);
+    }
+  });
+}
+
+void JQUserAssetPresenter::userProfileFindFailedWithErrorCode(const std::string& code, const std::string& message) {
+  (void)code;
+  updateView([message](JQUserAssetInterface& view) { view.updateUIWhenUserBalanceDetailUpdateFailedWithMessage(message); });
+}
 
 void JQUserAssetController::viewDidLoad() {
   JQMyViewController::viewDidLoad();
@@ -442,13 +532,13 @@ void JQUserAssetController::viewDidLoad() {
   charge->setFrame({15, y + 10, (width - 40) / 2, 44});
   charge->onTap = [weak](kit::Button&) {
     auto self = std::static_pointer_cast<JQUserAssetController>(weak.lock());
-    if (self && self->onCharge) self->onCharge();
+    if (self) self->clickCharge();
   };
   auto withdraw = jqFormButton(*scroller_, y + 10, "提现");
   withdraw->setFrame({25 + (width - 40) / 2, y + 10, (width - 40) / 2, 44});
   withdraw->onTap = [weak](kit::Button&) {
     auto self = std::static_pointer_cast<JQUserAssetController>(weak.lock());
-    if (self && self->onWithdraw) self->onWithdraw();
+    if (self) self->clickWithdraw();
   };
   scroller_->setContentSize({width, y + 70});
   scroller_->setRefreshHeader(kit::RefreshHeader::make([weak] {
@@ -458,31 +548,128 @@ void JQUserAssetController::viewDidLoad() {
 }
 
 void JQUserAssetController::updateUserBalanceDetail() {
-  if (!JQSession::sharedInstance().hasUserLogined()) return;
-  // What is known shows at once and the spinner stops; the answer updates the figures.
-  if (auto header = scroller_->refreshHeader()) header->endRefreshing();
-  showFigures();
-  std::weak_ptr<kit::Screen> weak = weak_from_this();
-  uaRefreshProfile(api_, true, [weak](bool ok) {
-    auto self = std::static_pointer_cast<JQUserAssetController>(weak.lock());
-    if (self && ok) self->showFigures();
-  });
+  if (auto handler = eventHandler()) handler->updateUserBalanceDetail();
 }
 
-void JQUserAssetController::showFigures() {
-  auto user = JQUser::currentUser();
-  if (!user) return;
-  const std::string* values[] = {&user->totalAssets,     &user->availableBalance, &user->freezeBalance,
-                                 &user->yesterdayIncome, &user->sevenDayIncome,   &user->totalIncome,
-                                 &user->stockIncome};
-  for (size_t i = 0; i < figures_.size(); ++i) {
-    JQNumber number = JQNumber::resolveIntoIntegerWithString(*values[i]);
-    figures_[i].first->setText(number.numInt);
-    figures_[i].second->setText(number.numDes);
-  }
+void JQUserAssetController::clickCharge() {
+  if (auto handler = eventHandler()) handler->showChargeView();
+}
+
+void JQUserAssetController::clickWithdraw() {
+  if (auto handler = eventHandler()) handler->showWithdrawView();
+}
+
+void JQUserAssetController::updateUIWhenUserBalanceDetailUpdate() {
+  if (auto header = scroller_->refreshHeader()) header->endRefreshing();
+}
+
+void JQUserAssetController::show(size_t figure, const std::string& numInt, const std::string& des) {
+  figures_.at(figure).first->setText(numInt);
+  figures_.at(figure).second->setText(des);
+}
+
+void JQUserAssetWirefame::presentUsrAssetViewFromViewController(kit::Screen& from) {
+  auto screen = uaLoad<JQUserAssetController>("JQUserAssetController");
+  if (!screen) return;
+  auto presenter = std::make_shared<JQUserAssetPresenter>();
+  presenter->assetWireframe = weak_from_this();
+  jqWireModule(screen, presenter, std::make_shared<JQUserAssetInteractor>());
+  if (auto stack = from.navigationStack()) stack->push(screen, true);
+  assetVC = screen;
+}
+
+JQChargeWithdrwaDependences& JQUserAssetWirefame::dependences() {
+  if (!dependences_) dependences_ = std::make_shared<JQChargeWithdrwaDependences>();
+  return *dependences_;
+}
+
+void JQUserAssetWirefame::presentCharge() {
+  if (assetVC) dependences().presenterChargeInterfaceFromViewController(*assetVC);
+}
+
+void JQUserAssetWirefame::presentWithdraw() {
+  if (assetVC) dependences().presnterWithdrawInterfaceFormViewController(*assetVC);
 }
 
 // ---- profile ----
+
+void JQUserProfileManager::findLatestUserProfileWithCompletion(JQApiCallback completion) {
+  api_.get("/user/profile", uaRequest(), std::move(completion));
+}
+
+void JQUserProfileInteractor::findeLatestUserProfile() {
+  if (!JQSession::sharedInstance().hasUserLogined()) return;
+  if (auto user = JQUser::currentUser()) {
+    if (auto out = output()) out->foundLatesUserProfileWithUser(*user);
+  }
+  auto self = std::static_pointer_cast<JQUserProfileInteractor>(shared_from_this());
+  manager().findLatestUserProfileWithCompletion([self](const JQApiResponse& response) {
+    if (response.succeeded()) {
+      if (auto user = JQSession::profileOf(response.response)) JQSession::sharedInstance().loginWithToken(std::nullopt, user);
+    }
+    auto user = JQUser::currentUser();
+    auto out = self->output();
+    if (user && out) out->foundLatesUserProfileWithUser(*user);
+  });
+}
+
+JQUserVO JQUserProfilePresenter::userVOFromSession() {
+  auto user = JQUser::currentUser();
+  return user ? JQUserVO::fromUser(*user) : JQUserVO{};
+}
+
+// Reports come from the main thread and from the API client's queue; the user is read and
+// shown on the main queue.
+void JQUserProfilePresenter::foundLatesUserProfileWithUser(const JQUser& user) {
+  (void)user;
+  updateView([](JQUserProfileInterface& view) {
+    if (JQUser::currentUser()) view.updateUIForUserVo(userVOFromSession());
+  });
+}
+
+void JQUserProfilePresenter::updateUserProfile() {
+  if (auto input = interactor()) input->findeLatestUserProfile();
+}
+
+void JQUserProfilePresenter::showUserDetail() {
+  if (userProfileWireframe) userProfileWireframe->presentUserDetailInterface();
+}
+
+void JQUserProfilePresenter::showUserAccountDetail() {
+  if (userProfileWireframe) userProfileWireframe->presentUserAccontDetail();
+}
+
+void JQUserProfilePresenter::showUserAmountRecords() {
+  if (userProfileWireframe) userProfileWireframe->presentUserAccountRecordsInterface();
+}
+
+void JQUserProfilePresenter::showUserStockTradRecords() {
+  if (userProfileWireframe) userProfileWireframe->presentStrockTraderRecordsInterface();
+}
+
+void JQUserProfilePresenter::showUserObjectionDeclareRecordsr() {
+  if (userProfileWireframe) userProfileWireframe->presentDeclareRecordsInterface();
+}
+
+void JQUserProfilePresenter::showSupplyUserAdvice() {
+  if (userProfileWireframe) userProfileWireframe->presentAdviceInterface();
+}
+
+void JQUserProfilePresenter::showHTML5ViewWithUrlString(const std::string& url, const std::string& title) {
+  if (userProfileWireframe) userProfileWireframe->presentHTML5ViewWithUrl(url, title);
+}
+
+void JQUserProfilePresenter::showChargeView() {
+  if (userProfileWireframe) userProfileWireframe->presentCharge();
+}
+
+void JQUserProfilePresenter::showWithdrawView() {
+  if (userProfileWireframe) userProfileWireframe->presentWithdraw();
+}
+
+void JQUserProfilePresenter::showMessageCenterInNavigationController(kit::NavigationStack& navigation) {
+  JQMessageCenterWireframe().presentMessageCenterInNavigationController(navigation);
+}
 
 JQUserProfileController::~JQUserProfileController() {
   if (observer_ && kit::Runtime::exists()) kit::Runtime::current().notifications().removeObserver(observer_);
@@ -494,10 +681,14 @@ void JQUserProfileController::viewDidLoad() {
   root->setBackgroundColor(kit::Color::white(0.96));
   const double width = root->bounds().width();
   std::weak_ptr<kit::Screen> weak = weak_from_this();
-  auto self = [weak] { return std::static_pointer_cast<JQUserProfileController>(weak.lock()); };
-  auto wf = [self] {
-    auto s = self();
-    return s ? s->wireframe : nullptr;
+  // Runs one of the screen's actions while the screen is there.
+  auto act = [weak](void (JQUserProfileController::*action)()) {
+    return [weak, action] {
+      if (auto self = std::static_pointer_cast<JQUserProfileController>(weak.lock())) ((*self).*action)();
+    };
+  };
+  auto onTap = [&act](void (JQUserProfileController::*action)()) {
+    return [run = act(action)](kit::Button&) { run(); };
   };
   scroller_ = kit::ScrollView::make({0, kJQTopBarsHeight, width, root->bounds().height() - kJQTopBarsHeight});
   scroller_->setAutoresizingMask(kit::FlexibleWidth | kit::FlexibleHeight);
@@ -514,9 +705,8 @@ void JQUserProfileController::viewDidLoad() {
   userName_ = uaLabel(*header, {90, 25, width - 120, 24}, 17, kit::Color::white(1));
   userMobile_ = uaLabel(*header, {90, 52, width - 120, 20}, 13, kit::Color::white(0.95));
   header->setUserInteractionEnabled(true);
-  header->addGestureRecognizer(kit::TapGesture::make([wf](kit::TapGesture&) {
-    if (auto w = wf()) w->presentUserDetailInterface();
-  }));
+  header->addGestureRecognizer(
+      kit::TapGesture::make([run = act(&JQUserProfileController::showUserDetail)](kit::TapGesture&) { run(); }));
 
   auto amounts = jqFormPanel(*scroller_, 100, 70);
   uaLabel(*amounts, {15, 8, width / 2 - 15, 20}, 12, kit::Color::white(0.5), "总资产(元)");
@@ -524,40 +714,35 @@ void JQUserProfileController::viewDidLoad() {
   totalAmount_ = uaLabel(*amounts, {15, 32, width / 2 - 15, 28}, 20, kit::Color::rgb(234, 0, 20));
   availableAmount_ = uaLabel(*amounts, {width / 2 + 15, 32, width / 2 - 30, 28}, 20, kit::Color::rgb(234, 0, 20));
   amounts->setUserInteractionEnabled(true);
-  amounts->addGestureRecognizer(kit::TapGesture::make([wf](kit::TapGesture&) {
-    if (auto w = wf()) w->presentUserAccontDetail();
-  }));
+  amounts->addGestureRecognizer(
+      kit::TapGesture::make([run = act(&JQUserProfileController::showUserAccountDetail)](kit::TapGesture&) { run(); }));
 
+  // The money actions lead crosswise, so the button that says "充值" (charge) calls
+  // withdrawMoney, which opens the charge, and "提现" calls chargeMoney.
   double y = 180;
   auto charge = jqFormButton(*scroller_, y, "充值");
   charge->setFrame({15, y, (width - 40) / 2, 40});
-  charge->onTap = [wf](kit::Button&) {
-    if (auto w = wf()) w->presentCharge();
-  };
+  charge->onTap = onTap(&JQUserProfileController::withdrawMoney);
   auto withdraw = jqFormButton(*scroller_, y, "提现");
   withdraw->setFrame({25 + (width - 40) / 2, y, (width - 40) / 2, 40});
   withdraw->setBackgroundColor(kit::Color::white(1));
   withdraw->setTitleColor(kit::Color::rgb(234, 0, 20));
-  withdraw->onTap = [wf](kit::Button&) {
-    if (auto w = wf()) w->presentWithdraw();
-  };
+  withdraw->onTap = onTap(&JQUserProfileController::chargeMoney);
   y += 55;
-  const std::pair<const char*, std::function<void(JQUserProfileWireframe&)>> rows[] = {
-      {"账单", [](JQUserProfileWireframe& w) { w.presentUserAccountRecordsInterface(); }},
-      {"交易记录", [](JQUserProfileWireframe& w) { w.presentStrockTraderRecordsInterface(); }},
-      {"申报记录", [](JQUserProfileWireframe& w) { w.presentDeclareRecordsInterface(); }},
-      {"意见反馈", [](JQUserProfileWireframe& w) { w.presentAdviceInterface(); }},
-      {"帮助中心", [](JQUserProfileWireframe& w) { w.presentHTML5ViewWithUrl(jqPartnerPage("/help/help_sdk.html"), "帮助中心"); }},
-      {"关注微信", [](JQUserProfileWireframe& w) { w.presentHTML5ViewWithUrl(jqPartnerPage("/spread/weixin.html"), "关注微信"); }},
+  const std::pair<const char*, void (JQUserProfileController::*)()> rows[] = {
+      {"账单", &JQUserProfileController::checkAccountRecords},
+      {"交易记录", &JQUserProfileController::stockTradeRecords},
+      {"申报记录", &JQUserProfileController::objectionDeclareRecords},
+      {"意见反馈", &JQUserProfileController::feedbackOfAdvice},
+      {"帮助中心", &JQUserProfileController::helpCenter},
+      {"关注微信", &JQUserProfileController::attentionToWeixin},
   };
   for (const auto& [title, action] : rows) {
     auto panel = jqFormPanel(*scroller_, y, 44);
     auto button = kit::Button::withTitle(title, {15, 0, width - 30, 44});
     button->setContentHorizontalAlignment(kit::HorizontalAlignment::Left);
     button->setTitleColor(kit::Color::white(0.2));
-    button->onTap = [wf, action = action](kit::Button&) {
-      if (auto w = wf()) action(*w);
-    };
+    button->onTap = onTap(action);
     panel->addSubview(button);
     y += 45;
   }
@@ -566,32 +751,65 @@ void JQUserProfileController::viewDidLoad() {
   message_ = kit::Button::make({0, 0, 100, 44});
   message_->setContentHorizontalAlignment(kit::HorizontalAlignment::Right);
   message_->setImage(BundleResourceLoader::shareInstance().imageRefNamed("icon_msg", "png", kUserAccountResources));
-  message_->onTap = [wf](kit::Button&) {
-    if (auto w = wf()) w->presentMessageCenter();
-  };
+  message_->onTap = onTap(&JQUserProfileController::viewMessageAction);
   navigationItem().rightItems = {kit::BarItem::custom(message_)};
 
-  scroller_->setRefreshHeader(kit::RefreshHeader::make([self] {
-    if (auto s = self()) s->updateUserProfile();
-  }));
-  observer_ = kit::Runtime::current().notifications().addObserver(JQNoti_User_Updated, nullptr,
-                                                                  [self](const kit::Notification&) {
-                                                                    jqOnMain([self] {
-                                                                      if (auto s = self()) s->updateUserProfile();
-                                                                    });
-                                                                  });
+  scroller_->setRefreshHeader(kit::RefreshHeader::make(act(&JQUserProfileController::updateUserProfile)));
+  // Every profile the session stores and announces is shown after asking again.
+  observer_ = kit::Runtime::current().notifications().addObserver(
+      JQNoti_User_Updated, nullptr,
+      [run = act(&JQUserProfileController::updateUserProfile)](const kit::Notification&) { jqOnMain(run); });
   scroller_->refreshHeader()->beginRefreshing();
 }
 
 void JQUserProfileController::updateUserProfile() {
-  if (!JQSession::sharedInstance().hasUserLogined()) return;
-  if (auto user = JQUser::currentUser()) updateUIForUserVo(JQUserVO::fromUser(*user));
-  std::weak_ptr<kit::Screen> weak = weak_from_this();
-  uaRefreshProfile(api_, false, [weak](bool) {
-    auto self = std::static_pointer_cast<JQUserProfileController>(weak.lock());
-    auto user = JQUser::currentUser();
-    if (self && user) self->updateUIForUserVo(JQUserVO::fromUser(*user));
-  });
+  if (auto handler = eventHandler()) handler->updateUserProfile();
+}
+
+void JQUserProfileController::showUserDetail() {
+  if (auto handler = eventHandler()) handler->showUserDetail();
+}
+
+void JQUserProfileController::showUserAccountDetail() {
+  if (auto handler = eventHandler()) handler->showUserAccountDetail();
+}
+
+void JQUserProfileController::chargeMoney() {
+  if (auto handler = eventHandler()) handler->showWithdrawView();
+}
+
+void JQUserProfileController::withdrawMoney() {
+  if (auto handler = eventHandler()) handler->showChargeView();
+}
+
+void JQUserProfileController::checkAccountRecords() {
+  if (auto handler = eventHandler()) handler->showUserAmountRecords();
+}
+
+void JQUserProfileController::stockTradeRecords() {
+  if (auto handler = eventHandler()) handler->showUserStockTradRecords();
+}
+
+void JQUserProfileController::objectionDeclareRecords() {
+  if (auto handler = eventHandler()) handler->showUserObjectionDeclareRecordsr();
+}
+
+void JQUserProfileController::feedbackOfAdvice() {
+  if (auto handler = eventHandler()) handler->showSupplyUserAdvice();
+}
+
+void JQUserProfileController::helpCenter() {
+  if (auto handler = eventHandler()) handler->showHTML5ViewWithUrlString(jqPartnerPage("/help/help_sdk.html"), "帮助中心");
+}
+
+void JQUserProfileController::attentionToWeixin() {
+  if (auto handler = eventHandler()) handler->showHTML5ViewWithUrlString(jqPartnerPage("/spread/weixin.html"), "关注微信");
+}
+
+void JQUserProfileController::viewMessageAction() {
+  auto handler = eventHandler();
+  auto stack = navigationStack();
+  if (handler && stack) handler->showMessageCenterInNavigationController(*stack);
 }
 
 void JQUserProfileController::updateUIForUserVo(const JQUserVO& vo) {
@@ -606,14 +824,12 @@ void JQUserProfileController::updateUIForUserVo(const JQUserVO& vo) {
   }
 }
 
-JQUserProfileWireframe::JQUserProfileWireframe()
-    : adviceWireframe(std::make_shared<JQAdviceWireframe>()),
-      accountHistoryWireframe(std::make_shared<JQAccountHistoryWireframe>()),
-      tradingRecordWireframe(std::make_shared<JQTradingRecordWireframe>()),
-      declareRecordsWireframe(std::make_shared<JQDeclareRecordsWireframe>()) {
-  adviceWireframe->presenter = makeJQAdvicePresenter();
+void JQUserRootWireframe::showRootViewController(std::shared_ptr<kit::Screen> screen, kit::Window& window) {
+  if (auto stack = std::dynamic_pointer_cast<kit::NavigationStack>(window.rootScreen()))
+    stack->setScreens({std::move(screen)}, false);
 }
 
+JQUserProfileWireframe::JQUserProfileWireframe() = default;
 JQUserProfileWireframe::~JQUserProfileWireframe() = default;
 
 JQChargeWithdrwaDependences& JQUserProfileWireframe::dependences() {
@@ -624,38 +840,21 @@ JQChargeWithdrwaDependences& JQUserProfileWireframe::dependences() {
 void JQUserProfileWireframe::pushUserProfileViewFromViewController(kit::Screen& from) {
   auto screen = uaLoad<JQUserProfileController>("JQUserProfileController");
   if (!screen) return;
-  screen->wireframe = shared_from_this();
+  auto presenter = std::make_shared<JQUserProfilePresenter>();
+  presenter->userProfileWireframe = shared_from_this();
+  jqWireModule(screen, presenter, std::make_shared<JQUserProfileInteractor>());
   userProfileVc = screen;
   if (auto stack = from.navigationStack()) stack->push(screen, true);
 }
 
 void JQUserProfileWireframe::presentUserDetailInterface() {
   auto profile = userProfileVc.lock();
-  auto screen = uaLoad<JQUserDetailController>("JQUserDetailController");
-  auto stack = profile ? profile->navigationStack() : nullptr;
-  if (!screen || !stack) return;
-  stack->push(screen, true);
+  if (profile && userDetailWireframe) userDetailWireframe->presentUserDetailViewFromViewController(*profile);
 }
 
 void JQUserProfileWireframe::presentUserAccontDetail() {
   auto profile = userProfileVc.lock();
-  auto screen = uaLoad<JQUserAssetController>("JQUserAssetController");
-  auto stack = profile ? profile->navigationStack() : nullptr;
-  if (!screen || !stack) return;
-  if (!assetDependences_) assetDependences_ = std::make_shared<JQChargeWithdrwaDependences>();
-  std::weak_ptr<JQChargeWithdrwaDependences> entry = assetDependences_;
-  std::weak_ptr<kit::Screen> weakScreen = screen;
-  screen->onCharge = [entry, weakScreen] {
-    auto e = entry.lock();
-    auto s = weakScreen.lock();
-    if (e && s) e->presenterChargeInterfaceFromViewController(*s);
-  };
-  screen->onWithdraw = [entry, weakScreen] {
-    auto e = entry.lock();
-    auto s = weakScreen.lock();
-    if (e && s) e->presnterWithdrawInterfaceFormViewController(*s);
-  };
-  stack->push(screen, true);
+  if (profile && assetWireframe) assetWireframe->presentUsrAssetViewFromViewController(*profile);
 }
 
 void JQUserProfileWireframe::presentCharge() {
@@ -667,20 +866,24 @@ void JQUserProfileWireframe::presentWithdraw() {
 }
 
 void JQUserProfileWireframe::presentUserAccountRecordsInterface() {
-  if (auto profile = userProfileVc.lock()) accountHistoryWireframe->presentAccountHistoryInterfaceFormViewController(*profile);
+  auto profile = userProfileVc.lock();
+  if (profile && accountHistoryWireframe) accountHistoryWireframe->presentAccountHistoryInterfaceFormViewController(*profile);
 }
 
 void JQUserProfileWireframe::presentStrockTraderRecordsInterface() {
-  if (auto profile = userProfileVc.lock())
+  auto profile = userProfileVc.lock();
+  if (profile && tradingRecordWireframe)
     tradingRecordWireframe->presenterStrockTraderRecordsInterfaceFormViewController(*profile);
 }
 
 void JQUserProfileWireframe::presentDeclareRecordsInterface() {
-  if (auto profile = userProfileVc.lock()) declareRecordsWireframe->presentDeclareRecordsInterfaceFormViewController(*profile);
+  auto profile = userProfileVc.lock();
+  if (profile && declareRecordsWireframe) declareRecordsWireframe->presentDeclareRecordsInterfaceFormViewController(*profile);
 }
 
 void JQUserProfileWireframe::presentAdviceInterface() {
-  if (auto profile = userProfileVc.lock()) adviceWireframe->presentAdviceInterfaceFormViewController(*profile);
+  auto profile = userProfileVc.lock();
+  if (profile && adviceWireframe) adviceWireframe->presentAdviceInterfaceFormViewController(*profile);
 }
 
 void JQUserProfileWireframe::presentHTML5ViewWithUrl(const std::string& url, const std::string& title) {
@@ -689,13 +892,29 @@ void JQUserProfileWireframe::presentHTML5ViewWithUrl(const std::string& url, con
   if (stack) stack->push(JQWebViewController::webViewControllerWithURL(url, title), true);
 }
 
-void JQUserProfileWireframe::presentMessageCenter() {
-  auto profile = userProfileVc.lock();
-  auto stack = profile ? profile->navigationStack() : nullptr;
-  if (stack) JQMessageCenterWireframe().presentMessageCenterInNavigationController(*stack);
-}
+// The account's modules, each wired as far as it is built here: feedback keeps one
+// presenter for every opening; the detail, assets and objection records build their
+// modules themselves when shown.
+JQUserAccountDependencies::JQUserAccountDependencies() {
+  auto rootWireframe = std::make_shared<JQUserRootWireframe>();
+  userProfileWf = std::make_shared<JQUserProfileWireframe>();
+  auto adviceWireframe = std::make_shared<JQAdviceWireframe>();
+  auto advicePresenter = makeJQAdvicePresenter();
+  auto userDetailWireframe = std::make_shared<JQUserDetailWireframe>();
+  auto userDetailPresenter = std::make_shared<JQUserDetailPresenter>();
 
-JQUserAccountDependencies::JQUserAccountDependencies() : userProfileWf(std::make_shared<JQUserProfileWireframe>()) {}
+  userProfileWf->accountHistoryWireframe = std::make_shared<JQAccountHistoryWireframe>();
+  userProfileWf->tradingRecordWireframe = std::make_shared<JQTradingRecordWireframe>();
+  userProfileWf->declareRecordsWireframe = std::make_shared<JQDeclareRecordsWireframe>();
+  userProfileWf->adviceWireframe = adviceWireframe;
+  userProfileWf->rootWireframe = rootWireframe;
+  userProfileWf->userDetailWireframe = userDetailWireframe;
+  userProfileWf->assetWireframe = std::make_shared<JQUserAssetWirefame>();
+
+  adviceWireframe->presenter = advicePresenter;
+  advicePresenter->adviceWireframe = adviceWireframe;
+  userDetailWireframe->presenter = userDetailPresenter;
+}
 
 void JQUserAccountDependencies::installUserAccountControlerFormView(kit::Screen& from) {
   userProfileWf->pushUserProfileViewFromViewController(from);

@@ -15,6 +15,7 @@
 #include "stock/facade/JQSdkFacade.h"
 #include "stock/foundation/JQApi.h"
 #include "stock/foundation/JQSession.h"
+#include "stock/funds/JQCharge.h"
 #include "stock/screen/JQNavigationController.h"
 #include "stock/trade/JQOrderDetail.h"
 
@@ -61,20 +62,20 @@ TEST_F(AccountScreensTest, TheProfileShowsTheUserAndLeadsToEveryScreen) {
   settle();
   EXPECT_EQ(transport->count("GET", "/user/profile"), 2u);
 
-  auto wireframe = screen->wireframe;
-  wireframe->presentMessageCenter();
+  screen->viewMessageAction();
   settle();
   EXPECT_TRUE(top<JQMessageCenterViewController>());
   stack->popToRoot(false);
   stack->push(screen, false);
-  // "充值" binds a card first (none is bound), and so does "提现".
-  wireframe->presentCharge();
+  // "充值" (its action is withdrawMoney, which opens the charge) binds a card first
+  // (none is bound), and so does "提现".
+  screen->withdrawMoney();
   settle();
   EXPECT_TRUE(top<JQBindBankCardController>());
 }
 
 TEST_F(AccountScreensTest, UserDetailMasksTheNumbers) {
-  auto detail = openFromProfile<JQUserDetailController>(&JQUserProfileWireframe::presentUserDetailInterface);
+  auto detail = openFromProfile<JQUserDetailController>(&JQUserProfileController::showUserDetail);
   ASSERT_TRUE(detail);
   EXPECT_EQ(detail->moblie()->text(), "138****8000");
   EXPECT_EQ(detail->idCard()->text(), "1****************1");
@@ -95,7 +96,7 @@ TEST_F(AccountScreensTest, AnAlbumPictureGoesUpAsJpegInBase64Lines) {
   kit::DeviceServices device;
   auto screen = openProfile();
   ASSERT_TRUE(screen);
-  screen->wireframe->presentUserDetailInterface();
+  screen->showUserDetail();
   settle();
   auto detail = top<JQUserDetailController>();
   ASSERT_TRUE(detail);
@@ -127,13 +128,72 @@ TEST_F(AccountScreensTest, AnAlbumPictureGoesUpAsJpegInBase64Lines) {
   EXPECT_GE(transport->count("GET", "/user/profile"), 2u);
 }
 
+// The upload's answer is stored and announced also when the detail has gone before it came.
+TEST_F(AccountScreensTest, AnAvatarAnsweredAfterTheDetailHasGoneStillReachesTheUser) {
+  auto detail = openFromProfile<JQUserDetailController>(&JQUserProfileController::showUserDetail);
+  ASSERT_TRUE(detail);
+  transport->on("POST", "/avatar", [&](const testing::RecordedRequest&) -> std::optional<kit::HttpResponse> {
+    json updated = profile;
+    updated["avatar"] = "http://127.0.0.1/avatars/2.jpg";
+    transport->answer("GET", "/user/profile", ScriptedTransport::ok({{"user", updated}}));
+    return ScriptedTransport::ok({{"avatar", "http://127.0.0.1/avatars/2.jpg"}});
+  });
+  const size_t asked = transport->count("GET", "/user/profile");
+  int shouldUpdate = 0;
+  auto observer = kit::Runtime::current().notifications().addObserver(
+      JQNoti_User_Should_Be_Updated, nullptr, [&](const kit::Notification&) { ++shouldUpdate; });
+  detail->pictureChosen(kit::Image::solid({64, 64}, kit::Color::rgb(20, 60, 140)));
+  stack->pop(false);
+  detail.reset();
+  settle();
+  kit::Runtime::current().notifications().removeObserver(observer);
+  EXPECT_EQ(transport->count("POST", "/avatar"), 1u);
+  EXPECT_EQ(JQUser::currentUser()->avatar, "http://127.0.0.1/avatars/2.jpg");
+  EXPECT_EQ(shouldUpdate, 1);
+  EXPECT_GT(transport->count("GET", "/user/profile"), asked);
+}
+
+// Each money button opens what it says: the profile's two actions lead crosswise, so
+// "充值" is wired to the one that opens the charge; the assets screen has them straight.
+TEST_F(AccountScreensTest, TheMoneyButtonsOpenWhatTheySay) {
+  profile["bankCardBinded"] = true;
+  profile["bankCard"] = {{"cardId", 7},         {"cardNo", "6222021234560123"}, {"bankName", "中国工商银行"},
+                         {"bankCode", "ICBC"}, {"mobile", "13912345678"}};
+  context->session().loginWithToken("partner-token", profile);
+  transport->answer("GET", "/user/profile", ScriptedTransport::ok({{"user", profile}}));
+  struct Case {
+    bool fromAssets;
+    const char* button;
+    bool opensCharge;
+  };
+  for (const Case& c : {Case{false, "充值", true}, Case{false, "提现", false}, Case{true, "充值", true},
+                        Case{true, "提现", false}}) {
+    SCOPED_TRACE(std::string(c.fromAssets ? "assets " : "profile ") + c.button);
+    if (stack->presentedScreen()) stack->dismiss(false);
+    stack->popToRoot(false);
+    auto screen = openProfile();
+    ASSERT_TRUE(screen);
+    if (c.fromAssets) {
+      screen->showUserAccountDetail();
+      settle();
+      ASSERT_TRUE(top<JQUserAssetController>());
+    }
+    kit::Driver driver;
+    driver.layout();
+    ASSERT_TRUE(driver.tapText(c.button));
+    settle();
+    EXPECT_EQ(top<JQChargeViewController>() != nullptr, c.opensCharge);
+    EXPECT_EQ(top<JQWithdrawController>() != nullptr, !c.opensCharge);
+  }
+}
+
 // An empty submission stays on the screen; a sent one, refused or thanked, leaves once
 // its alert is confirmed.
 TEST_F(AccountScreensTest, FeedbackLeavesOnceASentOnesAlertIsConfirmed) {
   auto screen = openProfile();
   ASSERT_TRUE(screen);
   auto openAdvice = [&] {
-    screen->wireframe->presentAdviceInterface();
+    screen->feedbackOfAdvice();
     settle();
     return top<JQAdviceController>();
   };
@@ -185,7 +245,7 @@ TEST_F(AccountScreensTest, BillsPageOnlyOnSuccessAndKeepTheirType) {
     const int index = r.data.value("pageIndex", 0);
     return asPage(json::array({asBill(index * 10, index == 2 ? "2025" : "2026", "3")}), index, 2);
   });
-  screen->wireframe->presentUserAccountRecordsInterface();
+  screen->checkAccountRecords();
   settle();
   auto bills = top<JQAccountHistoryController>();
   ASSERT_TRUE(bills);
@@ -244,7 +304,7 @@ TEST_F(AccountScreensTest, AReopenedBillsListShowsTheLastBillsToTheirMemberOnly)
   auto reopen = [&] {
     stack->popTo(*screen, false);
     settle();
-    screen->wireframe->presentUserAccountRecordsInterface();
+    screen->checkAccountRecords();
     settle();
     return top<JQAccountHistoryController>();
   };
@@ -310,7 +370,7 @@ TEST_F(AccountScreensTest, TheAssetsRefreshStoresTheAnswersToken) {
     auto screen = openProfile();
     ASSERT_TRUE(screen);
     if (std::string(c.screen) == "assets") {
-      screen->wireframe->presentUserAccontDetail();
+      screen->showUserAccountDetail();
       settle();
       auto assets = top<JQUserAssetController>();
       ASSERT_TRUE(assets);
@@ -325,7 +385,7 @@ TEST_F(AccountScreensTest, TheAssetsRefreshStoresTheAnswersToken) {
 TEST_F(AccountScreensTest, AChoiceDuringALoadRunsWhenItEnds) {
   auto screen = openProfile();
   ASSERT_TRUE(screen);
-  screen->wireframe->presentUserAccountRecordsInterface();  // page 1 stays pending
+  screen->checkAccountRecords();  // page 1 stays pending
   settle();
   auto bills = top<JQAccountHistoryController>();
   ASSERT_TRUE(bills);
@@ -350,7 +410,7 @@ TEST_F(AccountScreensTest, MessagesGroupByDateAcrossPages) {
     if (index == 1) return asPage(json::array({message(1, "2026-03-02"), message(2, "2026-03-01")}), 1, 2);
     return asPage(json::array({message(3, "2026-03-01"), message(4, "2026-02-28")}), 2, 2);
   });
-  auto messages = openFromProfile<JQMessageCenterViewController>(&JQUserProfileWireframe::presentMessageCenter);
+  auto messages = openFromProfile<JQMessageCenterViewController>(&JQUserProfileController::viewMessageAction);
   ASSERT_TRUE(messages);
   messages->loadMore();
   settle();
@@ -366,7 +426,7 @@ TEST_F(AccountScreensTest, TradingRecordsNeverAskTheLastPageAgain) {
               {"amountOfDividens", 1.5}, {"statusName", "已结算"}};
     return asPage(json::array({item}), r.data.value("pageIndex", 0), 1);
   });
-  auto records = openFromProfile<JQTradingRecordController>(&JQUserProfileWireframe::presentStrockTraderRecordsInterface);
+  auto records = openFromProfile<JQTradingRecordController>(&JQUserProfileController::stockTradeRecords);
   ASSERT_TRUE(records);
   records->loadMore();
   settle();
@@ -389,7 +449,7 @@ TEST_F(AccountScreensTest, TradingRecordsNeverAskTheLastPageAgain) {
 
 TEST_F(AccountScreensTest, AFailedObjectionListEndsItsSpinnerAndCanBeAskedAgain) {
   transport->answer("GET", "/objections", ScriptedTransport::failure("SYSTEM_BUSY", "系统繁忙"));
-  auto records = openFromProfile<JQDeclareRecordsController>(&JQUserProfileWireframe::presentDeclareRecordsInterface);
+  auto records = openFromProfile<JQDeclareRecordsController>(&JQUserProfileController::objectionDeclareRecords);
   ASSERT_TRUE(records);
   EXPECT_FALSE(records->tableView()->refreshHeader()->isRefreshing());
   EXPECT_FALSE(records->paging().isLoading());
@@ -409,7 +469,7 @@ TEST_F(AccountScreensTest, ObjectionRecordsShowTheirSideAndOpenTheirObjection) {
                                         {{"objectionId", 8}, {"mainOrderNo", "JQ20260302002"}, {"tradeType", "S"},
                                          {"objectionSubmitTime", "2026-03-02 11:00:00"}, {"replyContent", "已核实"}}}),
                            1, 1));
-  auto records = openFromProfile<JQDeclareRecordsController>(&JQUserProfileWireframe::presentDeclareRecordsInterface);
+  auto records = openFromProfile<JQDeclareRecordsController>(&JQUserProfileController::objectionDeclareRecords);
   ASSERT_TRUE(records);
   EXPECT_EQ(asked("/objections"), (std::vector<json>{{{"pageIndex", 1}, {"pageSize", 15}}}));
   ASSERT_EQ(records->declareRecords().size(), 2u);
@@ -477,7 +537,7 @@ TEST_F(AccountScreensTest, AMessageSummaryWrapsBelowItsTitleAndTime) {
                     asPage(json::array({{{"id", 1}, {"title", "充值成功"}, {"summary", longSummary},
                                          {"publishDate", "2026-03-02"}, {"publishTime", "10:00"}}}),
                            1, 1));
-  auto messages = openFromProfile<JQMessageCenterViewController>(&JQUserProfileWireframe::presentMessageCenter);
+  auto messages = openFromProfile<JQMessageCenterViewController>(&JQUserProfileController::viewMessageAction);
   ASSERT_TRUE(messages);
   ui.window()->layoutIfNeeded();
   auto cell = std::dynamic_pointer_cast<JQMessageCell>(messages->tableView()->cellForRow({0, 0}));
@@ -496,7 +556,7 @@ TEST_F(AccountScreensTest, ObjectionRowsAre100PointsAndAFailedBillsListEndsItsSp
   transport->answer("GET", "/objections",
                     asPage(json::array({{{"objectionId", 7}, {"mainOrderNo", "JQ20260302001"}, {"tradeType", "B"}}}), 1, 1));
   transport->answer("GET", "/fund/trade/orders", ScriptedTransport::failure("SYSTEM_BUSY", "系统繁忙"));
-  auto records = openFromProfile<JQDeclareRecordsController>(&JQUserProfileWireframe::presentDeclareRecordsInterface);
+  auto records = openFromProfile<JQDeclareRecordsController>(&JQUserProfileController::objectionDeclareRecords);
   ASSERT_TRUE(records);
   ASSERT_TRUE(records->tableView()->cellForRow({0, 0}));
   EXPECT_EQ(records->tableView()->rectForRow({0, 0}).height(), 100);
@@ -504,7 +564,7 @@ TEST_F(AccountScreensTest, ObjectionRowsAre100PointsAndAFailedBillsListEndsItsSp
   settle();
   auto screen = top<JQUserProfileController>();
   ASSERT_TRUE(screen);
-  screen->wireframe->presentUserAccountRecordsInterface();
+  screen->checkAccountRecords();
   settle();
   auto bills = top<JQAccountHistoryController>();
   ASSERT_TRUE(bills);
@@ -519,7 +579,7 @@ TEST_F(AccountScreensTest, ObjectionRowsAre100PointsAndAFailedBillsListEndsItsSp
 // has no words of its own, and a pull brings them.
 TEST_F(AccountScreensTest, AFailedFirstPageOfMessagesEndsItsSpinnerAndAPullBringsThem) {
   transport->answer("GET", "/message/list", ScriptedTransport::timedOut());
-  auto messages = openFromProfile<JQMessageCenterViewController>(&JQUserProfileWireframe::presentMessageCenter);
+  auto messages = openFromProfile<JQMessageCenterViewController>(&JQUserProfileController::viewMessageAction);
   ASSERT_TRUE(messages);
   EXPECT_FALSE(messages->tableView()->refreshHeader()->isRefreshing());
   EXPECT_EQ(messages->messageVO().dateCount(), 0);

@@ -490,11 +490,11 @@ TEST_F(PartnerLostWritesEndToEnd, EveryWriteIsToldAndShowsTheTruthWhenAskedAgain
 
       {"avatar", "/avatar",
        [&](Run& r) {
-         auto detail = std::make_shared<JQUserDetailController>();
-         r.m->stack->push(detail, false);
-         r.screen = detail;
-         runtimeOf(r).advance(1s);
-         return true;
+         auto wireframe = std::make_shared<JQUserDetailWireframe>();
+         wireframe->presentUserDetailViewFromViewController(*r.m->host);
+         r.keep = wireframe;
+         return waitFor(runtimeOf(r),
+                        [&] { return (r.screen = topOf<JQUserDetailController>(r.m->stack)) != nullptr; });
        },
        [&](Run& r) {
          std::static_pointer_cast<JQUserDetailController>(r.screen)->pictureChosen(

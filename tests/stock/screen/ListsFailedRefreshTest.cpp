@@ -132,7 +132,7 @@ const std::vector<SfrCase>& sfrCases() {
                      [](bool fresh) { return fresh ? "新充值" : "旧充值"; },
                      [](StockFailedRefresh& t) -> Opened {
                        auto s = t.openFromProfile<JQAccountHistoryController>(
-                           &JQUserProfileWireframe::presentUserAccountRecordsInterface);
+                           &JQUserProfileController::checkAccountRecords);
                        return {s, s ? s->tableView() : nullptr};
                      }});
     cases.push_back({"messages" + idHow, "messages" + how, "/message/list", refresh,
@@ -142,13 +142,13 @@ const std::vector<SfrCase>& sfrCases() {
                      },
                      [](bool fresh) { return fresh ? "新消息0" : "旧消息0"; },
                      [](StockFailedRefresh& t) -> Opened {
-                       auto s = t.openFromProfile<JQMessageCenterViewController>(&JQUserProfileWireframe::presentMessageCenter);
+                       auto s = t.openFromProfile<JQMessageCenterViewController>(&JQUserProfileController::viewMessageAction);
                        return {s, s ? s->tableView() : nullptr};
                      }});
     cases.push_back({"trading_records" + idHow, "trading records" + how, "/stock/trade/orders", refresh, sfrOrder, sfrOrderMarker,
                      [](StockFailedRefresh& t) -> Opened {
                        auto s = t.openFromProfile<JQTradingRecordController>(
-                           &JQUserProfileWireframe::presentStrockTraderRecordsInterface);
+                           &JQUserProfileController::stockTradeRecords);
                        return {s, s ? s->tableView() : nullptr};
                      }});
     cases.push_back({"objections" + idHow, "objections" + how, "/objections", refresh,
@@ -159,7 +159,7 @@ const std::vector<SfrCase>& sfrCases() {
                      [](bool fresh) { return fresh ? "NEW0" : "OLD0"; },
                      [](StockFailedRefresh& t) -> Opened {
                        auto s = t.openFromProfile<JQDeclareRecordsController>(
-                           &JQUserProfileWireframe::presentDeclareRecordsInterface);
+                           &JQUserProfileController::objectionDeclareRecords);
                        return {s, s ? s->tableView() : nullptr};
                      }});
     cases.push_back({"settlement" + idHow, "settlement tab" + how, "/stockOrderList/settlement", refresh, sfrOrder, sfrOrderMarker,

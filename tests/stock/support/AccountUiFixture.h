@@ -39,12 +39,12 @@ public:
     settle();
     return top<JQUserProfileController>();
   }
-  // The profile, then the screen its wireframe opens from it.
+  // The profile, then the screen one of its actions opens.
   template <class T>
-  std::shared_ptr<T> openFromProfile(void (JQUserProfileWireframe::*open)()) {
+  std::shared_ptr<T> openFromProfile(void (JQUserProfileController::*open)()) {
     auto screen = openProfile();
     if (!screen) return nullptr;
-    ((*screen->wireframe).*open)();
+    ((*screen).*open)();
     settle();
     return top<T>();
   }
