@@ -435,15 +435,17 @@ int64_t JQMessageCenterManager::unReadedMessageCount() {
   return kit::Runtime::current().defaults().integer(kJQMsgUnReadedCount);
 }
 
-void JQMessageCenterViewController::request(int32_t pageIndex) {
-  // Signed out, no request goes; the header stops at once, where it would otherwise spin
-  // on for an answer that never comes.
-  if (!JQSession::sharedInstance().hasUserLogined()) return failed();
-  const int32_t size = paging_.page().pageSize > 0 ? paging_.page().pageSize : 15;
-  manager_.loadMessagesWithPageIndex(
-      pageIndex, size,
-      onMain<JQMessageCenterViewController>([pageIndex](JQMessageCenterViewController& self, const JQApiResponse& r) {
-        if (!r.succeeded()) return self.failed();
+void JQMessageCenterInteractor::loadMessageAtPageIndex(int32_t pageIndex, int32_t pageSize) {
+  if (!JQSession::sharedInstance().hasUserLogined()) {
+    if (auto out = output()) out->messagesLoadFailed("", "");
+    return;
+  }
+  manager().loadMessagesWithPageIndex(
+      pageIndex, pageSize,
+      whileAlive<JQMessageCenterInteractor>([pageIndex](JQMessageCenterInteractor& self, const JQApiResponse& r) {
+        auto out = self.output();
+        if (!out) return;
+        if (!r.succeeded()) return out->messagesLoadFailed(r.code, r.message);
         JQPage page = JQPage::parseFromResponse(jqvalue::field(r.response, "pager"));
         page.pageIndex = pageIndex;
         std::vector<JQMessage> messages;
@@ -451,22 +453,78 @@ void JQMessageCenterViewController::request(int32_t pageIndex) {
         if (items.is_array())
           for (const nlohmann::json& item : items)
             if (item.is_object()) messages.push_back(JQMessage::parse(item));
-        if (pageIndex == 1) {
-          self.messageVO_.refreshWithMessages(std::move(messages));
-        } else {
-          self.messageVO_.appendWithMessages(std::move(messages));
-        }
-        self.arrived(page);
+        out->messagesLoaded(std::move(messages), page);
       }));
 }
 
+void JQMessageCenterPresenter::ask(int32_t pageIndex) {
+  if (auto input = interactor()) input->loadMessageAtPageIndex(pageIndex, page_.pageSize > 0 ? page_.pageSize : 15);
+}
+
+void JQMessageCenterPresenter::refreshMessages() { ask(1); }
+
+void JQMessageCenterPresenter::loadMoreMessages() {
+  // The page moves only when the next one has come, so a failed page is asked again.
+  if (!JQListPaging::isLast(page_)) ask(page_.pageIndex + 1);
+}
+
+void JQMessageCenterPresenter::messagesLoaded(std::vector<JQMessage> messages, const JQPage& page) {
+  if (!kit::Runtime::exists()) return;
+  std::weak_ptr<JQMessageCenterPresenter> weak = weak_from_this();
+  kit::dispatchToMain([weak, messages = std::move(messages), page]() mutable {
+    auto self = weak.lock();
+    if (!self) return;
+    self->page_ = page;
+    if (page.pageIndex == 1) {
+      self->messageVO_.refreshWithMessages(std::move(messages));
+    } else {
+      self->messageVO_.appendWithMessages(std::move(messages));
+    }
+    auto view = self->viewInterface();
+    if (!view) return;
+    if (page.pageIndex == 1) {
+      view->updateUIWhenMessagesRefreshed(page);
+    } else {
+      view->updateUIWhenNessagesLoadedMore(page);
+    }
+    if (JQListPaging::isLast(page)) view->updateUIWhenNoMoreMessages();
+  });
+}
+
+void JQMessageCenterPresenter::messagesLoadFailed(const std::string&, const std::string&) {
+  // The module's failure toast has told why.
+  updateView([](JQMessageCenterViewInterface& view) { view.updateUIWhenMessagesLoadFailed(); });
+}
+
+void JQMessageCenterViewController::request(int32_t pageIndex) {
+  // Signed out (or not wired), no request goes; the header stops at once, where it would
+  // otherwise spin on for an answer that never comes.
+  auto handler = eventHandler();
+  if (!handler || !JQSession::sharedInstance().hasUserLogined()) return failed();
+  if (pageIndex == 1) {
+    handler->refreshMessages();
+  } else {
+    handler->loadMoreMessages();
+  }
+}
+
+void JQMessageCenterViewController::updateUIWhenNoMoreMessages() {
+  if (auto footer = tableView_->loadMoreFooter()) footer->endLoadingWithNoMoreData();
+}
+
+const JQMessageCenterVO& JQMessageCenterViewController::messageVO() const {
+  static const JQMessageCenterVO none;
+  const auto& handler = eventHandler();
+  return handler ? handler->messageVO() : none;
+}
+
 const JQMessage& JQMessageCenterViewController::messageAt(kit::IndexPath path) const {
-  return messageVO_.messagesOfDate(messageVO_.messageDates().at(path.section)).at(path.row);
+  return messageVO().messagesOfDate(messageVO().messageDates().at(path.section)).at(path.row);
 }
 
 int JQMessageCenterViewController::numberOfRows(kit::TableView&, int section) {
-  if (section >= messageVO_.dateCount()) return 0;
-  return static_cast<int>(messageVO_.messagesOfDate(messageVO_.messageDates()[section]).size());
+  if (section >= messageVO().dateCount()) return 0;
+  return static_cast<int>(messageVO().messagesOfDate(messageVO().messageDates()[section]).size());
 }
 
 // The title and the time on the first lines, the whole summary under them: the row's
@@ -514,7 +572,7 @@ double JQMessageCenterViewController::heightForRow(kit::TableView& table, kit::I
 std::shared_ptr<kit::View> JQMessageCenterViewController::viewForHeader(kit::TableView& table, int section) {
   auto header = kit::View::make({0, 0, table.bounds().width(), 40});
   header->setBackgroundColor(kit::Color::white(0.976));
-  const std::string text = " " + messageVO_.messageDates().at(section) + "  ";
+  const std::string text = " " + messageVO().messageDates().at(section) + "  ";
   auto label = kit::Label::make({0, 10, 0, 20}, text);
   label->setFont(kit::Font::system(14));
   label->setTextColor(kit::Color::white(0.4));
@@ -530,7 +588,9 @@ std::shared_ptr<kit::View> JQMessageCenterViewController::viewForHeader(kit::Tab
 
 void JQMessageCenterWireframe::presentMessageCenterInNavigationController(kit::NavigationStack& navigation) {
   auto screen = alLoad<JQMessageCenterViewController>("JQMessageCenterViewController");
-  if (screen) navigation.push(screen, true);
+  if (!screen) return;
+  jqWireModule(screen, std::make_shared<JQMessageCenterPresenter>(), std::make_shared<JQMessageCenterInteractor>());
+  navigation.push(screen, true);
 }
 
 // ---- trading records ----
@@ -613,29 +673,110 @@ void JQTradingRecordController::chooseStatus(int entry) {
 }
 
 void JQTradingRecordController::request(int32_t pageIndex) {
-  const int32_t size = paging_.page().pageSize > 0 ? paging_.page().pageSize : 15;
-  api_.get("/stock/trade/orders", alRequest({{"pageIndex", pageIndex}, {"pageSize", size}, {"orderStatus", orderStatus_}}),
-           onMain<JQTradingRecordController>([pageIndex](JQTradingRecordController& self, const JQApiResponse& r) {
-             if (!r.succeeded()) return self.failed();
-             JQPage page = JQPage::parseFromResponse(jqvalue::field(r.response, "pager"));
-             page.pageIndex = pageIndex;
-             if (pageIndex == 1) self.records_.clear();
-             const nlohmann::json& items = jqvalue::field(r.response, "items");
-             if (items.is_array()) {
-               for (const nlohmann::json& item : items) {
-                 if (!item.is_object()) continue;
-                 self.records_.push_back(JQTradingRecordModlesItem::parse(item));
-                 JQStockMarketCenter::shareInstance().addStockWithMarket(self.records_.back().stockMarket,
-                                                                         self.records_.back().stockCode);
-               }
-             }
-             self.arrived(page);
-           }));
+  // Not wired, nothing can be asked: the header stops rather than spin on.
+  auto handler = eventHandler();
+  if (!handler) return failed();
+  if (pageIndex != 1) return handler->loadMoreTradingRecordList();
+  if (handler->currentOrderStatus() == orderStatus_) return handler->refreshTradingRecordList();
+  handler->refreshTradingRecordListWithOrderStatus(orderStatus_);
+}
+
+void JQTradingRecordController::updateUIWhtenNoMoreData() {
+  if (auto footer = tableView_->loadMoreFooter()) footer->endLoadingWithNoMoreData();
+}
+
+const std::vector<JQTradingRecordModlesItem>& JQTradingRecordController::records() const {
+  static const std::vector<JQTradingRecordModlesItem> none;
+  const auto& handler = eventHandler();
+  return handler ? handler->fatchDataSource() : none;
+}
+
+int JQTradingRecordController::numberOfRows(kit::TableView&, int) {
+  const auto& handler = eventHandler();
+  return handler ? handler->numberOfRowsInSection() : 0;
+}
+
+void JQTradingRecordModles::parserStockTradingRecordListWithResponse(const nlohmann::json& response) {
+  if (!response.is_object()) return;
+  if (!page) page = JQPage::parseFromResponse(jqvalue::field(response, "pager"));
+  const nlohmann::json& list = jqvalue::field(response, "items");
+  if (!list.is_array()) return;
+  for (const nlohmann::json& item : list) {
+    if (!item.is_object()) continue;
+    items.push_back(JQTradingRecordModlesItem::parse(item));
+    JQStockMarketCenter::shareInstance().addStockWithMarket(items.back().stockMarket, items.back().stockCode);
+  }
+}
+
+void JQTradingRecordManager::requestTradingRecordListResouceWithPageIndex(int32_t pageIndex, int32_t pageSize,
+                                                                          int32_t status, JQApiCallback completiom) {
+  api_.get("/stock/trade/orders",
+           alRequest({{"pageIndex", pageIndex}, {"pageSize", pageSize}, {"orderStatus", status}}),
+           std::move(completiom));
+}
+
+void JQTradingRecordInteractor::findTradingRecordListAtPageIndex(int32_t pageIndex, int32_t pageSize,
+                                                                 int32_t orderStatus) {
+  manager().requestTradingRecordListResouceWithPageIndex(
+      pageIndex, pageSize, orderStatus,
+      whileAlive<JQTradingRecordInteractor>([pageIndex](JQTradingRecordInteractor& self, const JQApiResponse& r) {
+        if (!kit::Runtime::exists()) return;
+        std::weak_ptr<JQTradingRecordInteractorOutput> weak = self.output();
+        // The page is read on the main queue: the market centre it feeds is the main
+        // queue's, and the presenter's records change where the table reads them.
+        kit::dispatchToMain([weak, pageIndex, r] {
+          auto out = weak.lock();
+          if (!out) return;
+          if (!r.succeeded()) return out->tradingRecordListFailed();
+          JQTradingRecordModles models;
+          models.parserStockTradingRecordListWithResponse(r.response);
+          if (!models.page) models.page = JQPage::parseFromResponse(nullptr);
+          models.page->pageIndex = pageIndex;
+          out->tradingRecordList(std::move(models));
+        });
+      }));
+}
+
+void JQTradingRecordPresenter::ask(int32_t pageIndex) {
+  if (auto input = interactor())
+    input->findTradingRecordListAtPageIndex(pageIndex, page_.pageSize > 0 ? page_.pageSize : 15, currentOrderStatus_);
+}
+
+void JQTradingRecordPresenter::refreshTradingRecordListWithOrderStatus(int32_t orderStatus) {
+  currentOrderStatus_ = orderStatus;
+  ask(1);
+}
+
+void JQTradingRecordPresenter::refreshTradingRecordList() { ask(1); }
+
+void JQTradingRecordPresenter::loadMoreTradingRecordList() {
+  // The page moves only when the next one has come, so a failed page is asked again.
+  if (!JQListPaging::isLast(page_)) ask(page_.pageIndex + 1);
+}
+
+void JQTradingRecordPresenter::tradingRecordList(JQTradingRecordModles models) {
+  if (models.page) page_ = *models.page;
+  if (page_.pageIndex == 1) dataArray_.clear();
+  for (JQTradingRecordModlesItem& item : models.items) dataArray_.push_back(std::move(item));
+  auto view = viewInterface();
+  if (!view) return;
+  view->updateUIWhenFoundTradingRecordList(page_);
+  if (JQListPaging::isLast(page_)) view->updateUIWhtenNoMoreData();
+}
+
+void JQTradingRecordPresenter::tradingRecordListFailed() {
+  // The module's failure toast has told why.
+  if (auto view = viewInterface()) view->updateUIWhenTradingRecordListFailed();
+}
+
+void JQTradingRecordPresenter::showOrderDetailFormViewController(kit::Screen& screen, int index) {
+  if (index < 0 || index >= static_cast<int>(dataArray_.size())) return;
+  if (auto wireframe = tradingRecordWireframe.lock()) wireframe->presentOrderDetail(screen, dataArray_[index]);
 }
 
 std::shared_ptr<kit::TableCell> JQTradingRecordController::cellForRow(kit::TableView& table, kit::IndexPath path) {
   auto cell = alSubtitleCell(table, alTradeCellId);
-  const JQTradingRecordModlesItem& r = records_.at(path.row);
+  const JQTradingRecordModlesItem& r = records().at(path.row);
   cell->textLabel()->setText(r.stockName + " " + r.stockCode + "  " + r.statusName);
   std::string profit = jqTwoDecimals(r.profit);
   if (r.status != 0 && r.quantityOfHold > 0) {
@@ -650,21 +791,23 @@ std::shared_ptr<kit::TableCell> JQTradingRecordController::cellForRow(kit::Table
 
 void JQTradingRecordController::didSelectRow(kit::TableView& table, kit::IndexPath path) {
   table.deselectRow(path, true);
-  if (path.row < static_cast<int>(records_.size()) && onOpenOrder) onOpenOrder(*this, records_[path.row]);
+  if (auto handler = eventHandler()) handler->showOrderDetailFormViewController(*this, path.row);
 }
 
 void JQTradingRecordWireframe::presenterStrockTraderRecordsInterfaceFormViewController(kit::Screen& from) {
   auto screen = alLoad<JQTradingRecordController>("JQTradingRecordController");
   auto stack = from.navigationStack();
   if (!screen || !stack) return;
-  if (!orderDetailWf_) orderDetailWf_ = std::make_shared<JQOrderDetailWireframe>();
-  std::weak_ptr<JQOrderDetailWireframe> detail = orderDetailWf_;
-  // A tapped record opens its order's detail.
-  screen->onOpenOrder = [detail](kit::Screen& records, const JQTradingRecordModlesItem& item) {
-    if (auto wireframe = detail.lock())
-      wireframe->presentOrderDetailFormViewController(records, JQStockOrder::parseFromResponse(item.raw));
-  };
+  auto presenter = std::make_shared<JQTradingRecordPresenter>();
+  presenter->tradingRecordWireframe = weak_from_this();
+  jqWireModule(screen, presenter, std::make_shared<JQTradingRecordInteractor>());
+  tradingRecordPresenter = presenter;
   stack->push(screen, true);
+}
+
+void JQTradingRecordWireframe::presentOrderDetail(kit::Screen& from, const JQTradingRecordModlesItem& item) {
+  if (!orderDetailWf_) orderDetailWf_ = std::make_shared<JQOrderDetailWireframe>();
+  orderDetailWf_->presentOrderDetailFormViewController(from, JQStockOrder::parseFromResponse(item.raw));
 }
 
 // ---- objection records ----
@@ -682,20 +825,95 @@ JQDeclareRecordsModelsItem JQDeclareRecordsModelsItem::parse(const nlohmann::jso
   return r;
 }
 
+void JQDeclareRecordsManager::requestDeclareRecordsListWithPageIndex(int32_t pageIndex, int32_t pageSize,
+                                                                     JQApiCallback completion) {
+  api_.get("/objections", alRequest({{"pageIndex", pageIndex}, {"pageSize", pageSize}}), std::move(completion));
+}
+
+void JQDeclareRecordsInteractor::requestDeclareRecordListWithPageIndex(int32_t pageIndex, int32_t pageSize) {
+  manager().requestDeclareRecordsListWithPageIndex(
+      pageIndex, pageSize,
+      whileAlive<JQDeclareRecordsInteractor>([pageIndex](JQDeclareRecordsInteractor& self, const JQApiResponse& r) {
+        auto out = self.output();
+        if (!out) return;
+        if (!r.succeeded()) return out->loadDeclareRecordsListFailed();
+        JQPage page = JQPage::parseFromResponse(jqvalue::field(r.response, "pager"));
+        page.pageIndex = pageIndex;
+        JQDeclareRecordsModels models;
+        const nlohmann::json& items = jqvalue::field(r.response, "items");
+        if (items.is_array())
+          for (const nlohmann::json& item : items)
+            if (item.is_object()) models.items.push_back(JQDeclareRecordsModelsItem::parse(item));
+        out->loadDeclareRecordsListWithModels(std::move(models), page);
+      }));
+}
+
+void JQDeclareRecordsPresenter::ask(int32_t pageIndex) {
+  if (auto input = interactor())
+    input->requestDeclareRecordListWithPageIndex(pageIndex, page_.pageSize > 0 ? page_.pageSize : 15);
+}
+
+void JQDeclareRecordsPresenter::loadDeclareRecordeListAtFristPage() { ask(1); }
+
+void JQDeclareRecordsPresenter::loadMoreDeclareRecordeList() {
+  // The page moves only when the next one has come, so a failed page is asked again.
+  if (!JQListPaging::isLast(page_)) ask(page_.pageIndex + 1);
+}
+
+void JQDeclareRecordsPresenter::loadDeclareRecordsListWithModels(JQDeclareRecordsModels models, const JQPage& page) {
+  if (!kit::Runtime::exists()) return;
+  std::weak_ptr<JQDeclareRecordsPresenter> weak = weak_from_this();
+  kit::dispatchToMain([weak, models = std::move(models), page]() mutable {
+    auto self = weak.lock();
+    if (!self) return;
+    self->page_ = page;
+    if (page.pageIndex == 1) self->declareRecords_.clear();
+    for (JQDeclareRecordsModelsItem& item : models.items) self->declareRecords_.push_back(std::move(item));
+    auto view = self->viewInterface();
+    if (!view) return;
+    view->updateUIWhenDeclareRecordsLoaded(page);
+    if (page.totalCount == 0 && self->declareRecords_.empty()) return view->updateUIWhenNothingLoaded();
+    view->updateUIWhenSomethingLoaded();
+    if (JQListPaging::isLast(page)) view->updateUIWhenNoMoreDeclareRecords();
+  });
+}
+
+void JQDeclareRecordsPresenter::loadDeclareRecordsListFailed() {
+  // The module's failure toast has told why.
+  updateView([](JQDeclareRecordsInterface& view) { view.updateUIWhenDeclareRecordsLoadFailed(); });
+}
+
+void JQDeclareRecordsPresenter::showUserDeclareDetailAtIndex(int index) {
+  if (index < 0 || index >= static_cast<int>(declareRecords_.size())) return;
+  auto wireframe = declareWireframe.lock();
+  if (!wireframe) return;
+  const JQDeclareRecordsModelsItem& item = declareRecords_[index];
+  auto vo = std::make_shared<JQOrderDetailVO>();
+  vo->objectionStyle = item.tradeType;
+  (item.tradeType == "B" ? vo->buyObjectionId : vo->sellObjectionId) = std::to_string(item.objectionId);
+  vo->orderNo = item.mainOrderNo;
+  wireframe->presentDeclareRecordsDetailWithStockOrder(vo);
+}
+
 void JQDeclareRecordsController::request(int32_t pageIndex) {
-  const int32_t size = paging_.page().pageSize > 0 ? paging_.page().pageSize : 15;
-  api_.get("/objections", alRequest({{"pageIndex", pageIndex}, {"pageSize", size}}),
-           onMain<JQDeclareRecordsController>([pageIndex](JQDeclareRecordsController& self, const JQApiResponse& r) {
-             if (!r.succeeded()) return self.failed();
-             JQPage page = JQPage::parseFromResponse(jqvalue::field(r.response, "pager"));
-             page.pageIndex = pageIndex;
-             if (pageIndex == 1) self.records_.clear();
-             const nlohmann::json& items = jqvalue::field(r.response, "items");
-             if (items.is_array())
-               for (const nlohmann::json& item : items)
-                 if (item.is_object()) self.records_.push_back(JQDeclareRecordsModelsItem::parse(item));
-             self.arrived(page);
-           }));
+  // Not wired, nothing can be asked: the header stops rather than spin on.
+  auto handler = eventHandler();
+  if (!handler) return failed();
+  if (pageIndex == 1) {
+    handler->loadDeclareRecordeListAtFristPage();
+  } else {
+    handler->loadMoreDeclareRecordeList();
+  }
+}
+
+void JQDeclareRecordsController::updateUIWhenNoMoreDeclareRecords() {
+  if (auto footer = tableView_->loadMoreFooter()) footer->endLoadingWithNoMoreData();
+}
+
+const std::vector<JQDeclareRecordsModelsItem>& JQDeclareRecordsController::declareRecords() const {
+  static const std::vector<JQDeclareRecordsModelsItem> none;
+  const auto& handler = eventHandler();
+  return handler ? handler->fetchDataSource() : none;
 }
 
 JQDeclareRecordsCell::JQDeclareRecordsCell() : kit::TableCell(kit::CellStyle::Default, kReuseIdentifier) {
@@ -734,32 +952,31 @@ void JQDeclareRecordsController::viewDidLoad() {
 
 std::shared_ptr<kit::TableCell> JQDeclareRecordsController::cellForRow(kit::TableView& table, kit::IndexPath path) {
   auto cell = table.dequeueCell<JQDeclareRecordsCell>(JQDeclareRecordsCell::kReuseIdentifier);
-  cell->setItem(records_.at(path.row));
+  cell->setItem(declareRecords().at(path.row));
   return cell;
 }
 
 void JQDeclareRecordsController::didSelectRow(kit::TableView& table, kit::IndexPath path) {
   table.deselectRow(path, true);
-  if (path.row < static_cast<int>(records_.size()) && onOpenObjection) onOpenObjection(*this, records_[path.row]);
+  if (auto handler = eventHandler()) handler->showUserDeclareDetailAtIndex(path.row);
 }
 
 void JQDeclareRecordsWireframe::presentDeclareRecordsInterfaceFormViewController(kit::Screen& from) {
   auto screen = alLoad<JQDeclareRecordsController>("JQDeclareRecordsController");
   auto stack = from.navigationStack();
   if (!screen || !stack) return;
-  if (!objectionWireframe_) objectionWireframe_ = std::make_shared<JQObjectionWireframe>();
-  std::weak_ptr<JQObjectionWireframe> objections = objectionWireframe_;
-  // A tapped record opens its objection, the buy's or the sale's by its side.
-  screen->onOpenObjection = [objections](kit::Screen& records, const JQDeclareRecordsModelsItem& item) {
-    auto wireframe = objections.lock();
-    if (!wireframe) return;
-    auto vo = std::make_shared<JQOrderDetailVO>();
-    vo->objectionStyle = item.tradeType;
-    (item.tradeType == "B" ? vo->buyObjectionId : vo->sellObjectionId) = std::to_string(item.objectionId);
-    vo->orderNo = item.mainOrderNo;
-    wireframe->presentOjectionViewFormViewController(records, vo);
-  };
+  auto presenter = std::make_shared<JQDeclareRecordsPresenter>();
+  presenter->declareWireframe = weak_from_this();
+  jqWireModule(screen, presenter, std::make_shared<JQDeclareRecordsInteractor>());
   stack->push(screen, true);
+  declareRecordsVC_ = screen;
+}
+
+void JQDeclareRecordsWireframe::presentDeclareRecordsDetailWithStockOrder(std::shared_ptr<JQOrderDetailVO> vo) {
+  auto screen = declareRecordsVC_.lock();
+  if (!screen) return;
+  if (!objectionWireframe_) objectionWireframe_ = std::make_shared<JQObjectionWireframe>();
+  objectionWireframe_->presentOjectionViewFormViewController(*screen, std::move(vo));
 }
 
 }  // namespace stock

@@ -19,11 +19,13 @@
 #include "kit/ui/TableView.h"
 #include "stock/foundation/JQApi.h"
 #include "stock/foundation/JQPage.h"
+#include "stock/screen/JQModule.h"
 #include "stock/screen/JQMyViewController.h"
 
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,7 +75,9 @@ public:
   // The answer came: the page moves on to it. failed: it stays where it was.
   void succeeded(const JQPage& page);
   void failed() { loading_ = false; }
-  bool isComplete() const { return page_.totalPage == 0 || page_.pageIndex >= page_.totalPage; }
+  bool isComplete() const { return isLast(page_); }
+  // No page follows this one.
+  static bool isLast(const JQPage& page) { return page.totalPage == 0 || page.pageIndex >= page.totalPage; }
 
 private:
   JQPage page_ = JQPage::defaultPage();
@@ -292,31 +296,106 @@ private:
   std::map<std::string, std::vector<JQMessage>> map_;
 };
 
-class JQMessageCenterViewController final : public JQAccountListController {
+// What the presenter asks of the interactor, and what the interactor tells back (on the
+// API client's queue).
+class JQMessageCenterInteractorInput {
+public:
+  virtual ~JQMessageCenterInteractorInput() = default;
+  virtual void loadMessageAtPageIndex(int32_t pageIndex, int32_t pageSize) = 0;
+};
+class JQMessageCenterInteractorOutput {
+public:
+  virtual ~JQMessageCenterInteractorOutput() = default;
+  // page: the answer's pager, at the index that was asked.
+  virtual void messagesLoaded(std::vector<JQMessage> messages, const JQPage& page) = 0;
+  virtual void messagesLoadFailed(const std::string& code, const std::string& message) = 0;
+};
+
+// What the presenter asks of the screen, on the main queue.
+class JQMessageCenterViewInterface {
+public:
+  virtual ~JQMessageCenterViewInterface() = default;
+  virtual void updateUIWhenMessagesRefreshed(const JQPage& page) = 0;
+  virtual void updateUIWhenNessagesLoadedMore(const JQPage& page) = 0;
+  virtual void updateUIWhenNoMoreMessages() = 0;
+  // The page did not come (or was not asked, nobody being signed in): the list stays.
+  virtual void updateUIWhenMessagesLoadFailed() = 0;
+};
+
+// What the screen asks of its presenter.
+class JQMessageCenterModuleInterface {
+public:
+  virtual ~JQMessageCenterModuleInterface() = default;
+  virtual void refreshMessages() = 0;
+  virtual void loadMoreMessages() = 0;
+  virtual const JQMessageCenterVO& messageVO() const = 0;
+  virtual void clearMessages() = 0;
+};
+
+class JQMessageCenterInteractor final : public JQInteractor<JQMessageCenterInteractorOutput, JQMessageCenterManager>,
+                                        public JQMessageCenterInteractorInput {
+public:
+  // Signed out, nothing is sent and the output is told it failed, so no spinner waits.
+  void loadMessageAtPageIndex(int32_t pageIndex, int32_t pageSize) override;
+};
+
+class JQMessageCenterPresenter final : public JQPresenter<JQMessageCenterViewInterface, JQMessageCenterInteractorInput>,
+                                       public JQMessageCenterModuleInterface,
+                                       public JQMessageCenterInteractorOutput,
+                                       public std::enable_shared_from_this<JQMessageCenterPresenter> {
+public:
+  const JQPage& page() const { return page_; }
+  // Page 1 again.
+  void refreshMessages() override;
+  // The page after the last that came; nothing once the last has come.
+  void loadMoreMessages() override;
+  const JQMessageCenterVO& messageVO() const override { return messageVO_; }
+  void clearMessages() override { messageVO_.clearMessages(); }
+  // Both apply the answer on the main queue, so the table never reads the messages while
+  // they change.
+  void messagesLoaded(std::vector<JQMessage> messages, const JQPage& page) override;
+  void messagesLoadFailed(const std::string& code, const std::string& message) override;
+
+private:
+  void ask(int32_t pageIndex);
+  JQMessageCenterVO messageVO_;
+  JQPage page_ = JQPage::defaultPage();
+};
+
+class JQMessageCenterViewController final : public JQAccountListController,
+                                            public JQEventHandling<JQMessageCenterModuleInterface>,
+                                            public JQMessageCenterViewInterface {
 public:
   explicit JQMessageCenterViewController(const nlohmann::json& = {}) {
     setTitle("消息中心");
   }
-  const JQMessageCenterVO& messageVO() const { return messageVO_; }
+  // The presenter's messages (none before the module is wired).
+  const JQMessageCenterVO& messageVO() const;
 
-  int numberOfSections(kit::TableView&) override { return messageVO_.dateCount(); }
+  int numberOfSections(kit::TableView&) override { return messageVO().dateCount(); }
   int numberOfRows(kit::TableView&, int section) override;
   std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
   double heightForRow(kit::TableView& table, kit::IndexPath path) override;
   double heightForHeader(kit::TableView&, int) override { return 40; }
   std::shared_ptr<kit::View> viewForHeader(kit::TableView& table, int section) override;
 
+  void updateUIWhenMessagesRefreshed(const JQPage& page) override { arrived(page); }
+  void updateUIWhenNessagesLoadedMore(const JQPage& page) override { arrived(page); }
+  void updateUIWhenNoMoreMessages() override;
+  void updateUIWhenMessagesLoadFailed() override { failed(); }
+
 protected:
   // A failed page leaves the list as it was and puts the footer back from "no more".
   bool rearmsFooterOnFailure() const override { return true; }
+  // Page 1 is the presenter's refresh, any other its next page.
   void request(int32_t pageIndex) override;
-  void clear() override { messageVO_.clearMessages(); }
-  bool isEmpty() const override { return messageVO_.dateCount() == 0; }
+  void clear() override {
+    if (auto handler = eventHandler()) handler->clearMessages();
+  }
+  bool isEmpty() const override { return messageVO().dateCount() == 0; }
 
 private:
   const JQMessage& messageAt(kit::IndexPath path) const;
-  JQMessageCenterVO messageVO_;
-  JQMessageCenterManager manager_;
 };
 
 class JQMessageCenterWireframe final {
@@ -338,46 +417,151 @@ struct JQTradingRecordModlesItem {
   static JQTradingRecordModlesItem parse(const nlohmann::json& item);
 };
 
-class JQTradingRecordController final : public JQAccountListController {
+// One page of trade orders as it came.
+struct JQTradingRecordModles {
+  std::vector<JQTradingRecordModlesItem> items;
+  std::optional<JQPage> page;
+  // Reads "pager" (when no page is held yet) and the objects of "items", handing each
+  // record's stock to the market centre so that its price is polled.
+  void parserStockTradingRecordListWithResponse(const nlohmann::json& response);
+};
+
+class JQTradingRecordManager final {
+public:
+  // GET "/stock/trade/orders" with {"pageIndex", "pageSize", "orderStatus"}; the answer unchanged.
+  void requestTradingRecordListResouceWithPageIndex(int32_t pageIndex, int32_t pageSize, int32_t status,
+                                                    JQApiCallback completiom);
+
+private:
+  JQApi api_;
+};
+
+// What the presenter asks of the interactor, and what the interactor tells back (on the
+// main queue, where the market centre is fed).
+class JQTradingRecordInteractorInput {
+public:
+  virtual ~JQTradingRecordInteractorInput() = default;
+  virtual void findTradingRecordListAtPageIndex(int32_t pageIndex, int32_t pageSize, int32_t orderStatus) = 0;
+};
+class JQTradingRecordInteractorOutput {
+public:
+  virtual ~JQTradingRecordInteractorOutput() = default;
+  // models.page is the answer's pager, at the index that was asked.
+  virtual void tradingRecordList(JQTradingRecordModles models) = 0;
+  virtual void tradingRecordListFailed() = 0;
+};
+
+// What the presenter asks of the screen, on the main queue.
+class JQTradingRecordInterface {
+public:
+  virtual ~JQTradingRecordInterface() = default;
+  virtual void updateUIWhenFoundTradingRecordList(const JQPage& page) = 0;
+  virtual void updateUIWhtenNoMoreData() = 0;
+  // The page did not come: the records stay and a pull asks again.
+  virtual void updateUIWhenTradingRecordListFailed() = 0;
+};
+
+// What the screen asks of its presenter.
+class JQTradingRecordModuleInterface {
+public:
+  virtual ~JQTradingRecordModuleInterface() = default;
+  virtual void refreshTradingRecordListWithOrderStatus(int32_t orderStatus) = 0;
+  virtual void refreshTradingRecordList() = 0;
+  virtual void loadMoreTradingRecordList() = 0;
+  virtual int numberOfRowsInSection() const = 0;
+  virtual const std::vector<JQTradingRecordModlesItem>& fatchDataSource() const = 0;
+  virtual int32_t currentOrderStatus() const = 0;
+  // Opens the order of row index over the screen.
+  virtual void showOrderDetailFormViewController(kit::Screen& screen, int index) = 0;
+};
+
+class JQTradingRecordInteractor final : public JQInteractor<JQTradingRecordInteractorOutput, JQTradingRecordManager>,
+                                        public JQTradingRecordInteractorInput {
+public:
+  void findTradingRecordListAtPageIndex(int32_t pageIndex, int32_t pageSize, int32_t orderStatus) override;
+};
+
+class JQTradingRecordWireframe;
+
+class JQTradingRecordPresenter final : public JQPresenter<JQTradingRecordInterface, JQTradingRecordInteractorInput>,
+                                       public JQTradingRecordModuleInterface,
+                                       public JQTradingRecordInteractorOutput {
+public:
+  const JQPage& page() const { return page_; }
+  void refreshTradingRecordListWithOrderStatus(int32_t orderStatus) override;
+  // Page 1 of the status asked last.
+  void refreshTradingRecordList() override;
+  // The page after the last that came; nothing once the last has come.
+  void loadMoreTradingRecordList() override;
+  int numberOfRowsInSection() const override { return static_cast<int>(dataArray_.size()); }
+  const std::vector<JQTradingRecordModlesItem>& fatchDataSource() const override { return dataArray_; }
+  int32_t currentOrderStatus() const override { return currentOrderStatus_; }
+  void showOrderDetailFormViewController(kit::Screen& screen, int index) override;
+  // Page 1 replaces the records, a later page is appended.
+  void tradingRecordList(JQTradingRecordModles models) override;
+  void tradingRecordListFailed() override;
+  std::weak_ptr<JQTradingRecordWireframe> tradingRecordWireframe;
+
+private:
+  void ask(int32_t pageIndex);
+  int32_t currentOrderStatus_ = 3;
+  JQPage page_ = JQPage::defaultPage();
+  std::vector<JQTradingRecordModlesItem> dataArray_;
+};
+
+class JQTradingRecordController final : public JQAccountListController,
+                                        public JQEventHandling<JQTradingRecordModuleInterface>,
+                                        public JQTradingRecordInterface {
 public:
   static const std::vector<std::string>& statusNames();
   explicit JQTradingRecordController(const nlohmann::json& = {}) {
     setTitle("交易记录");
   }
   const std::shared_ptr<JQDropDownMenu>& menu() const { return menu_; }
-  const std::vector<JQTradingRecordModlesItem>& records() const { return records_; }
+  // The presenter's records (none before the module is wired).
+  const std::vector<JQTradingRecordModlesItem>& records() const;
+  // The status the menu names.
   int orderStatus() const { return orderStatus_; }
   void chooseStatus(int entry);
   // The market centre polled new prices: the rows follow them.
   void stockPriceUpdated() { tableView_->reloadData(); }
-  // A tapped row opens the order's detail; set by the wireframe.
-  std::function<void(kit::Screen&, const JQTradingRecordModlesItem&)> onOpenOrder;
 
-  int numberOfRows(kit::TableView&, int) override { return static_cast<int>(records_.size()); }
+  int numberOfRows(kit::TableView&, int) override;
   std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
   void didSelectRow(kit::TableView&, kit::IndexPath path) override;
+
+  void updateUIWhenFoundTradingRecordList(const JQPage& page) override { arrived(page); }
+  void updateUIWhtenNoMoreData() override;
+  void updateUIWhenTradingRecordListFailed() override { failed(); }
 
 protected:
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
+  // Page 1 is the presenter's refresh with the status the menu names, any other its next page.
   void request(int32_t pageIndex) override;
-  void clear() override { records_.clear(); }
-  bool isEmpty() const override { return records_.empty(); }
+  void clear() override {}
+  bool isEmpty() const override { return records().empty(); }
 
 private:
   std::shared_ptr<JQDropDownMenu> menu_;
-  std::vector<JQTradingRecordModlesItem> records_;
   int orderStatus_ = 3;
   uint64_t priceObserver_ = 0;
 };
 
 class JQOrderDetailWireframe;
 class JQObjectionWireframe;
+class JQOrderDetailVO;
+class JQDeclareRecordsWireframe;
 
-class JQTradingRecordWireframe final {
+class JQTradingRecordWireframe final : public std::enable_shared_from_this<JQTradingRecordWireframe> {
 public:
+  // Builds a new module each time, starting from all orders.
   void presenterStrockTraderRecordsInterfaceFormViewController(kit::Screen& from);
+  // Opens the order's detail over the records screen.
+  void presentOrderDetail(kit::Screen& from, const JQTradingRecordModlesItem& item);
+  // The module shown last.
+  std::shared_ptr<JQTradingRecordPresenter> tradingRecordPresenter;
 
 private:
   std::shared_ptr<JQOrderDetailWireframe> orderDetailWf_;
@@ -411,39 +595,130 @@ private:
   std::shared_ptr<kit::Label> orderNo_, point_, time_, answer_;
 };
 
-class JQDeclareRecordsController final : public JQAccountListController {
+// One page of objections as it came.
+struct JQDeclareRecordsModels {
+  std::vector<JQDeclareRecordsModelsItem> items;
+};
+
+class JQDeclareRecordsManager final {
+public:
+  // GET "/objections" with {"pageIndex", "pageSize"}; the answer unchanged.
+  void requestDeclareRecordsListWithPageIndex(int32_t pageIndex, int32_t pageSize, JQApiCallback completion);
+
+private:
+  JQApi api_;
+};
+
+// What the presenter asks of the interactor, and what the interactor tells back (on the
+// API client's queue).
+class JQDeclareRecordsInteractorInput {
+public:
+  virtual ~JQDeclareRecordsInteractorInput() = default;
+  virtual void requestDeclareRecordListWithPageIndex(int32_t pageIndex, int32_t pageSize) = 0;
+};
+class JQDeclareRecordsInteractorOutput {
+public:
+  virtual ~JQDeclareRecordsInteractorOutput() = default;
+  // page: the answer's pager, at the index that was asked.
+  virtual void loadDeclareRecordsListWithModels(JQDeclareRecordsModels models, const JQPage& page) = 0;
+  virtual void loadDeclareRecordsListFailed() = 0;
+};
+
+// What the presenter asks of the screen, on the main queue.
+class JQDeclareRecordsInterface {
+public:
+  virtual ~JQDeclareRecordsInterface() = default;
+  virtual void updateUIWhenDeclareRecordsLoaded(const JQPage& page) = 0;
+  virtual void updateUIWhenNothingLoaded() = 0;
+  virtual void updateUIWhenSomethingLoaded() = 0;
+  virtual void updateUIWhenNoMoreDeclareRecords() = 0;
+  // The page did not come: the records stay and a pull asks again.
+  virtual void updateUIWhenDeclareRecordsLoadFailed() = 0;
+};
+
+// What the screen asks of its presenter.
+class JQDeclareRecordsModuleInterface {
+public:
+  virtual ~JQDeclareRecordsModuleInterface() = default;
+  virtual void loadDeclareRecordeListAtFristPage() = 0;
+  virtual void loadMoreDeclareRecordeList() = 0;
+  virtual const std::vector<JQDeclareRecordsModelsItem>& fetchDataSource() const = 0;
+  virtual void showUserDeclareDetailAtIndex(int index) = 0;
+};
+
+class JQDeclareRecordsInteractor final : public JQInteractor<JQDeclareRecordsInteractorOutput, JQDeclareRecordsManager>,
+                                         public JQDeclareRecordsInteractorInput {
+public:
+  void requestDeclareRecordListWithPageIndex(int32_t pageIndex, int32_t pageSize) override;
+};
+
+class JQDeclareRecordsPresenter final : public JQPresenter<JQDeclareRecordsInterface, JQDeclareRecordsInteractorInput>,
+                                        public JQDeclareRecordsModuleInterface,
+                                        public JQDeclareRecordsInteractorOutput,
+                                        public std::enable_shared_from_this<JQDeclareRecordsPresenter> {
+public:
+  const JQPage& page() const { return page_; }
+  void loadDeclareRecordeListAtFristPage() override;
+  // The page after the last that came; nothing once the last has come.
+  void loadMoreDeclareRecordeList() override;
+  const std::vector<JQDeclareRecordsModelsItem>& fetchDataSource() const override { return declareRecords_; }
+  // Opens the objection of row index, the buy's or the sale's by its side.
+  void showUserDeclareDetailAtIndex(int index) override;
+  // Applied on the main queue, where the table reads the records.
+  void loadDeclareRecordsListWithModels(JQDeclareRecordsModels models, const JQPage& page) override;
+  void loadDeclareRecordsListFailed() override;
+  std::weak_ptr<JQDeclareRecordsWireframe> declareWireframe;
+
+private:
+  void ask(int32_t pageIndex);
+  JQPage page_ = JQPage::defaultPage();
+  std::vector<JQDeclareRecordsModelsItem> declareRecords_;
+};
+
+class JQDeclareRecordsController final : public JQAccountListController,
+                                         public JQEventHandling<JQDeclareRecordsModuleInterface>,
+                                         public JQDeclareRecordsInterface {
 public:
   explicit JQDeclareRecordsController(const nlohmann::json& = {}) {
     setTitle("申报记录");
   }
-  const std::vector<JQDeclareRecordsModelsItem>& declareRecords() const { return records_; }
-  std::function<void(kit::Screen&, const JQDeclareRecordsModelsItem&)> onOpenObjection;
+  // The presenter's records (none before the module is wired).
+  const std::vector<JQDeclareRecordsModelsItem>& declareRecords() const;
 
-  int numberOfRows(kit::TableView&, int) override { return static_cast<int>(records_.size()); }
+  int numberOfRows(kit::TableView&, int) override { return static_cast<int>(declareRecords().size()); }
   std::shared_ptr<kit::TableCell> cellForRow(kit::TableView&, kit::IndexPath path) override;
   double heightForRow(kit::TableView&, kit::IndexPath) override { return 100; }
   void didSelectRow(kit::TableView&, kit::IndexPath path) override;
 
+  void updateUIWhenDeclareRecordsLoaded(const JQPage& page) override { arrived(page); }
+  // The footer goes with a list that has no records at all.
+  void updateUIWhenNothingLoaded() override { tableView_->setLoadMoreFooter(nullptr); }
+  void updateUIWhenSomethingLoaded() override {}
+  void updateUIWhenNoMoreDeclareRecords() override;
+  void updateUIWhenDeclareRecordsLoadFailed() override { failed(); }
+
 protected:
   void viewDidLoad() override;
+  // Page 1 is the presenter's first page, any other its next page.
   void request(int32_t pageIndex) override;
-  void clear() override { records_.clear(); }
-  bool isEmpty() const override { return records_.empty(); }
+  void clear() override {}
+  bool isEmpty() const override { return declareRecords().empty(); }
   // The footer comes with the first records; a list that has none at all loses it.
   FooterAfterPage footerAfter(const JQPage& page) const override {
-    if (!records_.empty()) return FooterAfterPage::Keep;
+    if (!declareRecords().empty()) return FooterAfterPage::Keep;
     return page.totalCount == 0 ? FooterAfterPage::Remove : FooterAfterPage::AsItIs;
   }
-
-private:
-  std::vector<JQDeclareRecordsModelsItem> records_;
 };
 
-class JQDeclareRecordsWireframe final {
+class JQDeclareRecordsWireframe final : public std::enable_shared_from_this<JQDeclareRecordsWireframe> {
 public:
+  // Builds a new module each time: the list starts empty.
   void presentDeclareRecordsInterfaceFormViewController(kit::Screen& from);
+  // Opens the objection on the records screen.
+  void presentDeclareRecordsDetailWithStockOrder(std::shared_ptr<JQOrderDetailVO> vo);
 
 private:
+  std::weak_ptr<JQDeclareRecordsController> declareRecordsVC_;
   std::shared_ptr<JQObjectionWireframe> objectionWireframe_;
 };
 
