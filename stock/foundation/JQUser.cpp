@@ -8,41 +8,37 @@
 #include "stock/foundation/JQStockDBManager.h"
 #include "stock/foundation/JQValue.h"
 
-#include <map>
 #include <mutex>
+#include <set>
 #include <utility>
-#include <vector>
 
 namespace stock {
 namespace {
 
 void post(const char* name) { kit::Runtime::current().notifications().post(name); }
 
-// The observers added through jqListen, by observer and name, so that one name's can be
-// removed without the observer's others.
+// Each observer and name stands once in this set; the element's address is the owner
+// its observers are added under, so that removing one name's takes none of the
+// observer's others, and only from the notification centre of the runtime running now.
 std::mutex listenersMutex;
-std::map<std::pair<const void*, std::string>, std::vector<kit::ObserverId>> listeners;
+std::set<std::pair<const void*, std::string>> listenerKeys;
+
+const void* listenerOwner(const char* name, const void* observer) {
+  std::lock_guard lock(listenersMutex);
+  return &*listenerKeys.emplace(observer, name).first;
+}
 
 }  // namespace
 
 void jqListen(const char* name, const void* observer, JQListener method) {
   if (!method) return;
-  const kit::ObserverId id = kit::Runtime::current().notifications().addObserver(
-      name, nullptr, [method = std::move(method)](const kit::Notification&) { method(); }, observer);
-  std::lock_guard lock(listenersMutex);
-  listeners[{observer, name}].push_back(id);
+  kit::Runtime::current().notifications().addObserver(
+      name, nullptr, [method = std::move(method)](const kit::Notification&) { method(); },
+      listenerOwner(name, observer));
 }
 
 void jqStopListening(const char* name, const void* observer) {
-  std::vector<kit::ObserverId> ids;
-  {
-    std::lock_guard lock(listenersMutex);
-    auto it = listeners.find({observer, name});
-    if (it == listeners.end()) return;
-    ids = std::move(it->second);
-    listeners.erase(it);
-  }
-  for (kit::ObserverId id : ids) kit::Runtime::current().notifications().removeObserver(id);
+  kit::Runtime::current().notifications().removeObservers(listenerOwner(name, observer));
 }
 
 JQUser JQUser::fromProfile(const nlohmann::json& p) {

@@ -48,12 +48,6 @@ std::string TWLWithdrawalPasswordViewController::earlierMadeText(int64_t amountF
   return "上一笔提款已成功，金额" + formatFenAsYuan(amountFen) + "元，本次未发起新的提款";
 }
 
-std::string TWLWithdrawalPasswordViewController::stillArrivingText(kit::TimePoint until) {
-  std::string text = kStillArrivingText;
-  text.replace(text.find("%s"), 2, kit::formatDate(until, "HH:mm", kit::TimeZone::china()));
-  return text;
-}
-
 std::string TWLWithdrawalPasswordViewController::withdrawalSubject(const std::string& mobileNo) {
   return "提款 " + mobileNo;
 }
@@ -206,7 +200,7 @@ void TWLWithdrawalPasswordViewController::found(TWLOrderPayment payment) {
   }
   if (arriving && outcome_.isLookingUp()) {
     hideWaitView();
-    outcome_.lookedUpArriving(stillArrivingText(*sought_.sentAt + TWLPaymentGate::kMayStillArrive));
+    outcome_.lookedUpArriving(TWLPaymentGate::untilText(kStillArrivingText, *sought_.sentAt));
     return;
   }
   if (!outcome_.isLookingUp()) return;

@@ -50,7 +50,6 @@ public:
   // time (HH:mm, China time) after which a new one may go.
   static constexpr const char* kStillArrivingText =
       "提现记录中暂未查到该笔提款，结果核实中，它仍可能到账，请勿重复提款；%s后仍未查到可再次提款";
-  static std::string stillArrivingText(kit::TimePoint until);
   // What a member's withdrawals are kept under (the latest one, while not known).
   static std::string withdrawalSubject(const std::string& mobileNo);
 

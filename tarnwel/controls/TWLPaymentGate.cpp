@@ -259,7 +259,7 @@ void TWLPaymentGate::finishCheck() {
       case Found::Arriving:
         blocked = open = true;
         lines.push_back(filled(cash ? kTWLGateCashArrivingText : kTWLGateArrivingText, amount,
-                               kit::formatDate(mayArriveUntil(kept), "HH:mm", kit::TimeZone::china())));
+                               untilText("%s", kept.sentAt)));
         break;
       case Found::Unknown:
         blocked = open = true;
@@ -352,6 +352,12 @@ TWLWithdrawalSearch twlSearchWithdrawals(const XRURLResponse& reply, const std::
   search.date = oldest.substr(0, 8);
   search.time = oldest.substr(8);
   return search;
+}
+
+std::string TWLPaymentGate::untilText(std::string text, kit::TimePoint sentAt) {
+  if (const size_t at = text.find("%s"); at != std::string::npos)
+    text.replace(at, 2, kit::formatDate(sentAt + kMayStillArrive, "HH:mm", kit::TimeZone::china()));
+  return text;
 }
 
 }  // namespace tarnwel

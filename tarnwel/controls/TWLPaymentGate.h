@@ -86,6 +86,9 @@ public:
   using Kept = TWLKeptPayment;
   // Until when it may still arrive, by the phone's clock.
   static kit::TimePoint mayArriveUntil(const Kept& kept) { return kept.sentAt + kMayStillArrive; }
+  // The time (HH:mm, China time) until which a request sent at `sentAt` may still arrive,
+  // put in place of the "%s" of `text`.
+  static std::string untilText(std::string text, kit::TimePoint sentAt);
   // The signed-in user's kept payments (for tests and the terminal).
   std::vector<Kept> kept() const;
   // The row key of a money request: its order, or its trace number for a withdrawal.

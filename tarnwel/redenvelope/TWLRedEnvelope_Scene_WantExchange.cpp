@@ -1,6 +1,5 @@
 #include "tarnwel/redenvelope/TWLRedEnvelope_Scene_WantExchange.h"
 
-#include "kit/core/Dates.h"
 #include "kit/core/Random.h"
 #include "kit/core/Runtime.h"
 #include "kit/core/Timer.h"
@@ -225,12 +224,6 @@ bool TWLRedEnvelope_Scene_WantExchange::readBaseline() {
   return readRecords(Records::Baseline, 0);
 }
 
-std::string TWLRedEnvelope_Scene_WantExchange::stillArrivingText(kit::TimePoint until) {
-  std::string text = kStillArrivingText;
-  text.replace(text.find("%s"), 2, kit::formatDate(until, "HH:mm", kit::TimeZone::china()));
-  return text;
-}
-
 bool TWLRedEnvelope_Scene_WantExchange::sendOpening() {
   showWaitView();
   sentAt_ = kit::Runtime::current().now();
@@ -326,7 +319,7 @@ void TWLRedEnvelope_Scene_WantExchange::endLookUp() {
   // Not in the list proves nothing while the opening may still arrive and be credited.
   const kit::TimePoint now = kit::Runtime::current().now();
   if (sentAt_ && now < *sentAt_ + TWLPaymentGate::kMayStillArrive) {
-    outcome_.lookedUpArriving(stillArrivingText(*sentAt_ + TWLPaymentGate::kMayStillArrive));
+    outcome_.lookedUpArriving(TWLPaymentGate::untilText(kStillArrivingText, *sentAt_));
     return;
   }
   outcome_.lookedUp(TWLOrderPayment::NotPaid);

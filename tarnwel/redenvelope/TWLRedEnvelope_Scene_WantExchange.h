@@ -64,7 +64,6 @@ public:
   // given ("HH:mm", China time).
   static constexpr const char* kStillArrivingText =
       "暂未查到该红包入账，结果核实中，它仍可能到账，请勿重复领取；%s后仍未查到可再次领取";
-  static std::string stillArrivingText(kit::TimePoint until);
 
 protected:
   void viewDidLoad() override;

@@ -322,6 +322,35 @@ TEST_F(StockDetailTest, TapsStillWaitingWhenTheScreenClosesReachTheServer) {
   EXPECT_TRUE(faved("600000"));
 }
 
+// A tap made while a lost change waits to be looked up again is not lost with the
+// screen: the look-up keeps the queue, and the tap goes out after it.
+TEST_F(StockDetailTest, ATapWaitingOnALostChangesLookUpGoesOutAfterTheScreenCloses) {
+  const bool before = faved("600000");
+  const std::string add = std::string(before ? "DELETE" : "POST"), undo = std::string(before ? "POST" : "DELETE");
+  {
+    auto screen = openDetail();
+    ASSERT_TRUE(ui.window()->tap(*screen->btnFav()));
+    runtime.drain();
+    ASSERT_TRUE(transport->replyPending(add, "/stock/favourite", ScriptedTransport::timedOut()));
+    runtime.drain();
+    // The partner's list does not show it yet: it may still arrive, and the look-up waits.
+    const json held = before ? json::array({{{"stockMarket", 0}, {"stockCode", "600000"}}}) : json::array();
+    ASSERT_TRUE(transport->replyPending("GET", "/favourite/stock/list", ScriptedTransport::ok({{"items", held}})));
+    runtime.drain();
+    ASSERT_TRUE(ui.window()->tap(*screen->btnFav()));
+    runtime.drain();
+    EXPECT_EQ(favRequests(), (std::vector<std::string>{add + " 600000"}));
+    stack->pop(false);
+    runtime.advance(std::chrono::seconds(1));
+  }
+  runtime.advance(kJQMayStillArrive);
+  runtime.drain();
+  const json held = before ? json::array({{{"stockMarket", 0}, {"stockCode", "600000"}}}) : json::array();
+  ASSERT_TRUE(transport->replyPending("GET", "/favourite/stock/list", ScriptedTransport::ok({{"items", held}})));
+  runtime.drain();
+  EXPECT_EQ(favRequests(), (std::vector<std::string>{add + " 600000", undo + " 600000"}));
+}
+
 TEST_F(StockDetailTest, WithoutAMemberOnlyTheLocalMarkChanges) {
   context->session().logout();
   auto screen = openDetail();
