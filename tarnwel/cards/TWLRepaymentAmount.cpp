@@ -328,11 +328,8 @@ void TWLRepaymentAmountScene::twlNetworkResponse(const XRURLResponse& reply, con
     }
     TWLRepaymentCardInfo card = *cardInfo_;
     card["payType"] = std::to_string(payType_);
-    twlUseRepaymentOrder(*this, earlierOrder_, kind_, reply, card, creditCardRepaymentSource,
-                         creditCardInfoFromManagement);
-    return;
+    twlOpenRepaymentOrder(*this, kind_, reply, card, creditCardRepaymentSource, creditCardInfoFromManagement);
   }
-  if (purpose == "GetSignSalesSlipInfo") earlierOrder_.lookedUp(reply);
 }
 
 void TWLRepaymentAmountScene::identityLookedUp(const XRURLResponse& reply) {
@@ -372,7 +369,7 @@ bool TWLRepaymentAmountScene::twlRequestNotSent(const std::string& purpose, cons
     if (why != kTWLRequestNotSentOffline) showToast(why);
     return true;
   }
-  return twlEarlierOrderNotSent(*this, earlierOrder_, purpose);
+  return false;
 }
 
 void TWLRepaymentAmountScene::backToParent() {

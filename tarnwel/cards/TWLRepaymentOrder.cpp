@@ -101,42 +101,11 @@ std::shared_ptr<TWLBaseOrderViewController> twlRepaymentOrderScreen(const TWLRep
   return screen;
 }
 
-void twlUseRepaymentOrder(TWLBaseViewController& screen, TWLEarlierOrderCheck& check, const TWLRepaymentKind& kind,
-                          const XRURLResponse& reply, const TWLRepaymentCardInfo& cardInfo, int source,
-                          const std::string& record) {
-  std::weak_ptr<TWLBaseViewController> weak = screen.weakAs<TWLBaseViewController>();
-  check.lookUp = [weak](const TWLOrderOutcomes::UsedOrder& earlier) {
-    auto self = weak.lock();
-    if (!self) return false;
-    self->showWaitView(kTWLPaymentCheckingText);
-    return self->interface().fetchSignatureInfoWith(earlier.orderId, "0");
-  };
-  check.paid = [weak](const TWLOrderOutcomes::UsedOrder& earlier) {
-    const std::string paidText = twlPaidFromRecordsText(earlier.realAmt);
-    auto self = weak.lock();
-    auto stack = self ? self->navigationStack() : nullptr;
-    if (!stack || !TWLScreenRegistry::exists()) return;
-    TWLScreenRegistry::current().open(*stack, true, kTWLScreenPaymentCompletion, paidText, std::string(), 0);
-  };
-  auto orderScreen = twlRepaymentOrderScreen(kind, reply, cardInfo, source, record);
-  const std::optional<TWLModelOrder>& order = orderScreen->requestOrder();
-  // What is paid: this kind of payment to this card.
-  const std::string subject = std::string(kind.title) + " " + roValue(cardInfo, "cardNo");
-  check.newOrder(subject, order ? order->orderId() : "", order ? order->realAmt() : 0,
-                 [weak, orderScreen](const std::string& note) {
-                   auto self = weak.lock();
-                   auto stack = self ? self->navigationStack() : nullptr;
-                   if (!stack) return;
-                   stack->push(orderScreen, true);
-                   if (!note.empty()) showToast(note);
-                 });
-}
-
-bool twlEarlierOrderNotSent(TWLBaseViewController& screen, TWLEarlierOrderCheck& check, const std::string& purpose) {
-  if (purpose != "GetSignSalesSlipInfo") return false;
-  screen.hideWaitView();
-  check.notSent();
-  return true;
+void twlOpenRepaymentOrder(TWLBaseViewController& screen, const TWLRepaymentKind& kind, const XRURLResponse& reply,
+                           const TWLRepaymentCardInfo& cardInfo, int source, const std::string& record) {
+  auto stack = screen.navigationStack();
+  if (!stack) return;
+  stack->push(twlRepaymentOrderScreen(kind, reply, cardInfo, source, record), true);
 }
 
 // ---- SMS check
@@ -262,10 +231,8 @@ void TWLRepaymentVerifyScene::twlNetworkResponse(const XRURLResponse& reply, con
       return;
     }
     // No card-manager source on this road: the order screen goes straight to the card payment.
-    twlUseRepaymentOrder(*this, earlierOrder_, kind_, reply, cardInfo(), 0, "");
-    return;
+    twlOpenRepaymentOrder(*this, kind_, reply, cardInfo(), 0, "");
   }
-  if (purpose == "GetSignSalesSlipInfo") earlierOrder_.lookedUp(reply);
 }
 
 bool TWLRepaymentVerifyScene::twlRequestNotSent(const std::string& purpose, const std::string& why) {
@@ -275,7 +242,7 @@ bool TWLRepaymentVerifyScene::twlRequestNotSent(const std::string& purpose, cons
     if (why != kTWLRequestNotSentOffline) showToast(why);
     return true;
   }
-  return twlEarlierOrderNotSent(*this, earlierOrder_, purpose);
+  return false;
 }
 
 // ---- Order confirmation

@@ -20,8 +20,8 @@
 // shows (masked) ends with the web app's number for the card. An amount that goes
 // through the SMS check leaves the hand-over behind: that order is paid without telling.
 //
-// A new order for a card whose last order's payment was left not known is used only once
-// that order is found not paid (TWLEarlierOrderCheck), so a repayment is never paid twice.
+// A payment left not known before, of any kind, is the payment gate's to look up and tell
+// when the order's "确认支付" is tapped, before the card and PIN are asked for.
 #include "kit/ui/TableView.h"
 #include "tarnwel/cards/TWLRepaymentPanels.h"
 #include "tarnwel/controls/TLSwipeForOptionsCell.h"
@@ -335,8 +335,6 @@ private:
   std::shared_ptr<MyCheckCardPanel> checkCardPanel_;
   std::shared_ptr<TWLHelpSidePanel> helpPanel_ =
       std::make_shared<TWLHelpSidePanel>(TWLHelpSidePanel::CoverTap::Closes, TWLHelpSidePanel::Form::Animated);
-  // A new order waits for the one before it for this card, when that one is in doubt.
-  TWLEarlierOrderCheck earlierOrder_;
   // The identity check: "done" once the service holds the digits for the card.
   TWLUnknownOutcome identity_{TWLOutcomeTexts{kIdentityUnknownTitle, kIdentityUnknownMessage}};
 };
@@ -394,8 +392,6 @@ private:
   std::shared_ptr<kit::Button> confirmBt_;
   std::shared_ptr<TWLVerificationCodeCountdown> countdown_;
   std::optional<TWLModelOrder> requestOrder_;
-  // A new order waits for the one before it for this card, when that one is in doubt.
-  TWLEarlierOrderCheck earlierOrder_;
 };
 
 class TWLCreditCardRepayment_Scene_Verify final : public TWLRepaymentVerifyScene {
@@ -426,16 +422,9 @@ std::shared_ptr<TWLBaseOrderViewController> twlRepaymentOrderScreen(const TWLRep
                                                                     const TWLRepaymentCardInfo& cardInfo,
                                                                     int source, const std::string& record);
 
-// A "RequestOrder" reply of a repayment or transfer: its order screen is opened once the
-// order used before it for the same card, if its payment was left not known, is found
-// not paid (TWLEarlierOrderCheck); found paid, that payment's result shows instead. The
-// screen hands the check its "GetSignSalesSlipInfo" replies.
-void twlUseRepaymentOrder(TWLBaseViewController& screen, TWLEarlierOrderCheck& check, const TWLRepaymentKind& kind,
-                          const XRURLResponse& reply, const TWLRepaymentCardInfo& cardInfo, int source,
-                          const std::string& record);
-// The look-up of the earlier order was not sent and gets no reply: the check says the
-// earlier order is still not known. False for any other request.
-bool twlEarlierOrderNotSent(TWLBaseViewController& screen, TWLEarlierOrderCheck& check, const std::string& purpose);
+// A "RequestOrder" reply of a repayment or transfer: its order screen is opened.
+void twlOpenRepaymentOrder(TWLBaseViewController& screen, const TWLRepaymentKind& kind, const XRURLResponse& reply,
+                           const TWLRepaymentCardInfo& cardInfo, int source, const std::string& record);
 
 class TWLServiceCreditCardOrderViewController final : public TWLBaseOrderViewController {
 public:

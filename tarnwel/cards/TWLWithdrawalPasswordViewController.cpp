@@ -35,21 +35,6 @@ TWLWithdrawalPasswordViewController::TWLWithdrawalPasswordViewController() {
   setModuleName("Withdrawal");
   outcome_.send = [this] { return sendWithdrawal(); };
   outcome_.lookUp = [this] { return lookUp(sent_); };
-  earlier_.lookUp = [this](const TWLOrderOutcomes::UsedOrder& earlier) { return lookUp(earlier); };
-  // The earlier withdrawal was made: that is the withdrawal the person asked for, and
-  // nothing more is sent; the completion says so, with the amount that left.
-  earlier_.paid = [this](const TWLOrderOutcomes::UsedOrder& earlier) {
-    withdrawalDone(earlier.realAmt);
-    showToast(earlierMadeText(earlier.realAmt));
-  };
-}
-
-std::string TWLWithdrawalPasswordViewController::earlierMadeText(int64_t amountFen) {
-  return "上一笔提款已成功，金额" + formatFenAsYuan(amountFen) + "元，本次未发起新的提款";
-}
-
-std::string TWLWithdrawalPasswordViewController::withdrawalSubject(const std::string& mobileNo) {
-  return "提款 " + mobileNo;
 }
 
 void TWLWithdrawalPasswordViewController::viewDidLoad() {
@@ -87,7 +72,7 @@ void TWLWithdrawalPasswordViewController::passwordChanged() {
 }
 
 void TWLWithdrawalPasswordViewController::confirmWithdrawal() {
-  if (done_ || earlier_.isLookingUp()) return;
+  if (done_) return;
   // While the last withdrawal's outcome is not known it is looked up, never sent again
   // blind; while one is on its way, or its look-up, the tap does nothing.
   if (outcome_.state() != TWLUnknownOutcome::State::Ready) {
@@ -95,15 +80,7 @@ void TWLWithdrawalPasswordViewController::confirmWithdrawal() {
     return;
   }
   if (!infomationCompleted_) return;
-  // A new withdrawal: the member's earlier one, left not known on another screen, is
-  // looked up first; this one goes once that is found not made.
-  Dictionary* user = TWLTool::fetchUserInfo();
-  earlier_.newOrder(withdrawalSubject(user ? textOf(*user, "mobileNo") : ""), "", cashAmt_,
-                    [this](const std::string& note) {
-                      if (done_ || outcome_.state() != TWLUnknownOutcome::State::Ready) return;
-                      if (!note.empty()) showToast(note);
-                      if (infomationCompleted_) outcome_.confirm();
-                    });
+  outcome_.confirm();
 }
 
 bool TWLWithdrawalPasswordViewController::sendWithdrawal() {
@@ -120,16 +97,12 @@ bool TWLWithdrawalPasswordViewController::sendWithdrawal() {
   fields.set("mobileMac", "0000");
   fields.set("encodetype", "userpassword");
   // The withdrawal's own trace number, which its record shows: a lost reply is looked up
-  // by it. What becomes of it is kept as the member's latest withdrawal, so that a new
-  // password screen looks it up before sending another while it is not known.
+  // by it.
   TWLRecordsWindow window;
   window.sending();
   sent_ = {TWLTool::getTransLogNo(), cashAmt_, window.sentAt()};
   fields.set("transLogNo", sent_.orderId);
   outcome_.bindOrder(sent_.orderId);
-  if (ToolContext::exists())
-    ToolContext::current().orderOutcomes().noteUsed(TWLOrderOutcomes::currentUser(), withdrawalSubject(mobileNo),
-                                                    sent_);
   showWaitView();
   // Not sent (no network): nothing left, so the form may be sent again.
   return interface().withDrawal(fields);
@@ -137,7 +110,7 @@ bool TWLWithdrawalPasswordViewController::sendWithdrawal() {
 
 void TWLWithdrawalPasswordViewController::twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) {
   if (purpose == kWithdrawalRecordsPurpose) {
-    if (outcome_.isLookingUp() || earlier_.isLookingUp()) recordsLookedUp(reply);
+    if (outcome_.isLookingUp()) recordsLookedUp(reply);
     return;
   }
   if (purpose != "KalvoCash") return;
@@ -151,11 +124,6 @@ void TWLWithdrawalPasswordViewController::twlNetworkResponse(const XRURLResponse
 
 bool TWLWithdrawalPasswordViewController::twlRequestNotSent(const std::string& purpose, const std::string& why) {
   if (purpose != "KalvoCash" && purpose != kWithdrawalRecordsPurpose) return false;
-  if (purpose == kWithdrawalRecordsPurpose && earlier_.isLookingUp()) {
-    hideWaitView();
-    earlier_.notSent();
-    return true;
-  }
   const bool withdrawal = outcome_.isSending();
   outcome_.refused();
   hideWaitView();
@@ -192,12 +160,6 @@ void TWLWithdrawalPasswordViewController::found(TWLOrderPayment payment) {
   // service and be carried out: it stays not known, and the person hears until when.
   const bool arriving = payment == TWLOrderPayment::NotPaid && sought_.sentAt &&
                         kit::Runtime::current().now() < *sought_.sentAt + TWLPaymentGate::kMayStillArrive;
-  // The member's earlier withdrawal, looked up before a new one: the check goes on.
-  if (earlier_.isLookingUp()) {
-    hideWaitView();
-    earlier_.lookedUp(arriving ? TWLOrderPayment::Unknown : payment);
-    return;
-  }
   if (arriving && outcome_.isLookingUp()) {
     hideWaitView();
     outcome_.lookedUpArriving(TWLPaymentGate::untilText(kStillArrivingText, *sought_.sentAt));
@@ -227,17 +189,16 @@ void TWLWithdrawalPasswordViewController::found(TWLOrderPayment payment) {
   }
 }
 
-void TWLWithdrawalPasswordViewController::withdrawalDone(std::optional<int64_t> earlierAmount) {
-  if (!earlierAmount) outcome_.finished();
+void TWLWithdrawalPasswordViewController::withdrawalDone() {
+  outcome_.finished();
   hideWaitView();
   if (done_) return;
   done_ = true;
   if (auto stack = navigationStack())
-    stack->push(std::make_shared<TWLWithdrawalPaymentCompletionViewController>(earlierAmount.has_value()), true);
+    stack->push(std::make_shared<TWLWithdrawalPaymentCompletionViewController>(), true);
 }
 
-TWLWithdrawalPaymentCompletionViewController::TWLWithdrawalPaymentCompletionViewController(bool earlier)
-    : earlier_(earlier) {
+TWLWithdrawalPaymentCompletionViewController::TWLWithdrawalPaymentCompletionViewController() {
   setTitleText("提款完成");
   setModuleName("Withdrawal");
 }
@@ -249,10 +210,7 @@ void TWLWithdrawalPaymentCompletionViewController::viewDidLoad() {
   if (backButton()) backButton()->setHidden(true);
   const double y = cards::barBottom() + 30;
   view()->addSubview(kit::ImageView::make({40, y, 60, 60}, kit::ImageRef("registration_completion")));
-  // What was made was the earlier withdrawal, found in the records: this one was not
-  // sent, and the screen says so rather than that this one went through.
-  const std::pair<int, const char*> lines[] = {{0, earlier_ ? kEarlierDoneText : "您已提款成功,"},
-                                               {1, earlier_ ? kNothingNewText : "请留意银行卡余额！"}};
+  const std::pair<int, const char*> lines[] = {{0, "您已提款成功,"}, {1, "请留意银行卡余额！"}};
   for (auto [line, text] : lines) {
     auto label = kit::Label::make({110, y + 5 + line * 25, w - 130, 25}, text);
     label->setFont(kit::Font::boldSystem(18));

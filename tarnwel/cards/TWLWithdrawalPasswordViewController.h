@@ -6,10 +6,8 @@
 // not known, looks it up in the withdrawal records and sends nothing more; while the
 // records cannot be reached the person may look again or leave; a confirmation looks
 // again too, and sends the withdrawal once, in the same tap, when nothing was taken.
-// A withdrawal left not known is kept for the member beyond this screen: before a new
-// password screen sends one, it looks the earlier one up the same way (made: its result
-// shows and nothing is sent; not made: the new one goes, with a line saying so; still
-// not known: the person is told and nothing is sent).
+// A payment of the member's left not known on another screen is the payment gate's to
+// look up and tell, before this screen asks for the password.
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/controls/TWLRecordsWindow.h"
 #include "tarnwel/models/TWLModelBankCard.h"
@@ -39,19 +37,10 @@ public:
   static constexpr const char* kSendingAgainText = "上次提款未成功，余额未扣除，正在重新提款...";
   // The withdrawal never went out (no network, or held for a login that was left).
   static constexpr const char* kNotSentText = "提款请求未发出，余额未扣除";
-  // An earlier withdrawal left not known, looked up before a new one is sent.
-  static constexpr const char* kEarlierNotMadeText = "上一笔提款未成功，余额未扣除";
-  static constexpr const char* kEarlierUnknownMessage =
-      "上一笔提款的结果仍未确认，正在核实，本次未发起新的提款，请勿重复提款，稍后重新查询。";
-  // Said over the completion screen when the earlier withdrawal is found made:
-  // "上一笔提款已成功，金额100.00元，本次未发起新的提款".
-  static std::string earlierMadeText(int64_t amountFen);
   // A withdrawal not in the records yet, which may still reach the service: "%s" is the
   // time (HH:mm, China time) after which a new one may go.
   static constexpr const char* kStillArrivingText =
       "提现记录中暂未查到该笔提款，结果核实中，它仍可能到账，请勿重复提款；%s后仍未查到可再次提款";
-  // What a member's withdrawals are kept under (the latest one, while not known).
-  static std::string withdrawalSubject(const std::string& mobileNo);
 
   TWLWithdrawalPasswordViewController();
 
@@ -71,8 +60,6 @@ public:
   bool outcomeUnknown() const { return outcome_.isUnknown(); }
   // The withdrawal records are being looked through for the last withdrawal.
   bool isChecking() const { return outcome_.isLookingUp(); }
-  // An earlier withdrawal (from another screen) is being looked up before this one goes.
-  bool isCheckingEarlier() const { return earlier_.isLookingUp(); }
   // The trace number the last withdrawal was sent with.
   const std::string& traceNumber() const { return sent_.orderId; }
 
@@ -99,8 +86,7 @@ private:
   void recordsLookedUp(const XRURLResponse& reply);
   // What the records said of the withdrawal looked for, to whoever asked.
   void found(TWLOrderPayment payment);
-  // The completion; with an amount, it was the earlier withdrawal that was made.
-  void withdrawalDone(std::optional<int64_t> earlierAmount = std::nullopt);
+  void withdrawalDone();
 
   TWLModelBankCard bankCard_;
   int64_t cashAmt_ = 0;
@@ -109,8 +95,6 @@ private:
   std::shared_ptr<kit::Button> doneButton_;
   bool infomationCompleted_ = false;
   TWLUnknownOutcome outcome_{{kUnknownTitle, kOutcomeUnknownText}};
-  // The member's earlier withdrawal, while not known, before this screen sends one.
-  TWLEarlierOrderCheck earlier_{{kUnknownTitle, kEarlierUnknownMessage, kEarlierNotMadeText}};
   bool done_ = false;
   // The last withdrawal sent from here: trace number, amount, when.
   TWLOrderOutcomes::UsedOrder sent_;
@@ -121,12 +105,7 @@ private:
 // "提款完成": the withdrawal went through; "返回首页" pops to the first screen.
 class TWLWithdrawalPaymentCompletionViewController final : public TWLBaseViewController {
 public:
-  // Said when the withdrawal made is an earlier one, found in the records, and this one
-  // was not sent.
-  static constexpr const char* kEarlierDoneText = "上一笔提款已成功,";
-  static constexpr const char* kNothingNewText = "本次未发起新的提款！";
-
-  explicit TWLWithdrawalPaymentCompletionViewController(bool earlier = false);
+  TWLWithdrawalPaymentCompletionViewController();
   const std::shared_ptr<kit::Button>& doneButton() const { return doneButton_; }
   void backToFirstScreen();
 
@@ -134,7 +113,6 @@ protected:
   void viewDidLoad() override;
 
 private:
-  bool earlier_ = false;
   std::shared_ptr<kit::Button> doneButton_;
 };
 

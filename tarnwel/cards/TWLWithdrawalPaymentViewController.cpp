@@ -9,6 +9,7 @@
 #include "tarnwel/cards/TWLWithdrawalPasswordViewController.h"
 #include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/controls/TWLPaymentGate.h"
 #include "tarnwel/controls/TWLMoneyTextField.h"
 #include "tarnwel/controls/TWLFormRows.h"
 #include "tarnwel/controls/TWLPickerBar.h"
@@ -243,13 +244,26 @@ void TWLWithdrawalPaymentViewController::createOrder() {
     showToast(kOverLimitText);
     return;
   }
-  auto stack = navigationStack();
-  if (!stack) return;
-  auto password = std::make_shared<TWLWithdrawalPasswordViewController>();
-  password->setBankCard(bankCard_);
-  password->setCashType(std::to_string(paymentType_));
-  password->setCashAmt(paymentTextField_->money());
-  stack->push(password, false);
+  // A payment of the member's left not known is looked up and told before the password
+  // is asked for; the password screen opens only once it is final or can no longer
+  // arrive. A tap while that look-up runs does nothing.
+  if (clearing_) return;
+  clearing_ = true;
+  auto weak = weakAs<TWLWithdrawalPaymentViewController>();
+  const int64_t amount = paymentTextField_->money();
+  auto done = [weak, amount](bool proceed) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->clearing_ = false;
+    auto stack = self->navigationStack();
+    if (!proceed || !stack) return;
+    auto password = std::make_shared<TWLWithdrawalPasswordViewController>();
+    password->setBankCard(self->bankCard_);
+    password->setCashType(std::to_string(self->paymentType_));
+    password->setCashAmt(amount);
+    stack->push(password, false);
+  };
+  twlClearPayment("", amount, [done] { done(true); }, [done] { done(false); });
 }
 
 void TWLWithdrawalPaymentViewController::rightMenuClicked() { helpPanel_->toggle(); }

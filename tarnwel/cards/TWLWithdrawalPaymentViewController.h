@@ -95,6 +95,8 @@ private:
   TWLModelBankCard bankCard_;
   int withdrawalType_ = kTWLWithdrawalTypeNormal;
   unsigned paymentType_ = 0;
+  // The payment gate is looking an earlier payment up for "下一步".
+  bool clearing_ = false;
   std::shared_ptr<TWLMoneyTextField> paymentTextField_;
   std::shared_ptr<kit::Label> availableLabel_;
   std::shared_ptr<kit::Label> availableUnit_;

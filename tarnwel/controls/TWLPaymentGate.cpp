@@ -70,6 +70,8 @@ bool TWLPaymentGate::keep(const std::string& user, const Fields& request, const 
   kept.orderId = request.value("orderId");
   kept.traceNo = request.value("transLogNo");
   kept.amount = parseFen(request.value(kept.withdrawal() ? "cashAmt" : "orderAmt")).value_or(0);
+  // What the person confirmed for the order (fee included), where the confirmation said.
+  if (auto it = confirmed_.find(key); it != confirmed_.end()) kept.confirmed = it->second;
   kept.sentAt = kit::Runtime::current().now();
   return ServiceContext::current().outcomeStore().put(user, kKeptKind, key, twlKeptPaymentValue(kept));
 }
@@ -107,9 +109,47 @@ void TWLPaymentGate::admit(const Fields& request, std::function<bool(const Field
   gateLog(std::to_string(earlier.size()) + " earlier payment(s) not known: looked up before " +
           admission.request.value("application"));
   Check check;
+  check.asker = Asker::Admission;
   check.user = user;
   check.queue = std::move(earlier);
   check.admission = std::move(admission);
+  startCheck(std::move(check));
+}
+
+void TWLPaymentGate::clear(const std::string& orderId, int64_t confirmedFen, std::function<void()> proceed,
+                           std::function<void()> held) {
+  if (!orderId.empty()) {
+    Fields order;
+    order.set("orderId", orderId);
+    confirmed_[keyOf(order)] = confirmedFen;
+  }
+  clearNow({orderId, std::move(proceed), std::move(held)});
+}
+
+void TWLPaymentGate::clearNow(Clearance clearance) {
+  if (check_) {
+    waitingClearances_.push_back(std::move(clearance));
+    return;
+  }
+  const std::string user = TWLOrderOutcomes::currentUser();
+  std::vector<Kept> earlier = keptOf(user);
+  // The same order's is the screen's own to look up (the service takes one payment of
+  // an order).
+  if (!clearance.orderId.empty()) {
+    Fields order;
+    order.set("orderId", clearance.orderId);
+    std::erase_if(earlier, [key = keyOf(order)](const Kept& kept) { return kept.key == key; });
+  }
+  if (user.empty() || earlier.empty()) {
+    if (clearance.proceed) clearance.proceed();
+    return;
+  }
+  gateLog(std::to_string(earlier.size()) + " earlier payment(s) not known: looked up before the payment is confirmed");
+  Check check;
+  check.asker = Asker::Clearance;
+  check.user = user;
+  check.queue = std::move(earlier);
+  check.clearance = std::move(clearance);
   startCheck(std::move(check));
 }
 
@@ -118,11 +158,17 @@ void TWLPaymentGate::sendNow(const std::string& user, Admission admission) {
   // On the disk before the request leaves: a run ended while its reply is out still
   // finds it not known.
   if (!user.empty()) keep(user, admission.request, key);
-  if (!admission.send(admission.request) && !user.empty()) drop(user, key);
+  if (!admission.send(admission.request)) {
+    if (!user.empty()) drop(user, key);
+    return;
+  }
+  onTheirWay_.insert(key);
 }
 
 void TWLPaymentGate::replied(const XRURLResponse& reply) {
   const std::string code = reply.request.value("application");
+  // Whatever it says (a lost reply too), the request is no longer on its way.
+  if (movesMoney(reply.request)) onTheirWay_.erase(keyOf(reply.request));
   const std::string user = TWLOrderOutcomes::currentUser();
   if (user.empty()) return;
   if (movesMoney(reply.request)) {
@@ -153,15 +199,21 @@ void TWLPaymentGate::replied(const XRURLResponse& reply) {
   }
 }
 
-void TWLPaymentGate::signedIn() { lookUpKept(); }
+void TWLPaymentGate::signedIn() { lookUpKept(Asker::SignIn); }
 
-void TWLPaymentGate::lookUpKept() {
+void TWLPaymentGate::lookUpKept(Asker asker) {
   if (check_) return;
   const std::string user = TWLOrderOutcomes::currentUser();
   std::vector<Kept> kept = keptOf(user);
+  // A request on its way (replayed after the sign-in that asks) is told by its own reply
+  // and its screen: looked up now, it would be "not found" while it is being carried out.
+  if (asker == Asker::SignIn)
+    std::erase_if(kept, [this](const Kept& one) { return onTheirWay_.contains(one.key); });
   if (kept.empty()) return;
-  gateLog(std::to_string(kept.size()) + " payment(s) kept as not known: looked up at sign-in");
+  gateLog(std::to_string(kept.size()) + " payment(s) kept as not known: looked up" +
+          (asker == Asker::SignIn ? " at sign-in" : " again"));
   Check check;
+  check.asker = asker;
   check.user = user;
   check.queue = std::move(kept);
   startCheck(std::move(check));
@@ -248,7 +300,7 @@ void TWLPaymentGate::finishCheck() {
   std::vector<std::string> lines;
   bool blocked = false, open = false;
   for (const auto& [kept, found] : check.found) {
-    const std::string amount = formatFenAsYuan(kept.amount);
+    const std::string amount = formatFenAsYuan(kept.shownAmount());
     const bool cash = kept.withdrawal();
     switch (found) {
       case Found::Paid:
@@ -267,39 +319,76 @@ void TWLPaymentGate::finishCheck() {
         break;
     }
   }
+  // "重新查询" while one is still open: looked up again and told under the same heading;
+  // a confirmation waiting on it goes on then if what was kept has become final.
+  std::function<void()> lookAgain;
+  if (open) {
+    if (check.clearance) {
+      lookAgain = whileAlive([this, clearance = *check.clearance] { clearNow(clearance); });
+    } else {
+      const Asker asker = check.asker == Asker::SignIn ? Asker::SignIn : Asker::LookAgain;
+      lookAgain = whileAlive([this, asker] { lookUpKept(asker); });
+    }
+  }
   // Another user signed in meanwhile: what was found is the earlier user's, and is told
   // to him only (what is still open stays kept for his next sign-in).
   if (check.user != TWLOrderOutcomes::currentUser()) {
     if (check.admission && check.admission->notSent)
       kit::dispatchToMain([notSent = std::move(check.admission->notSent)] { notSent(kTWLRequestNotSentOtherUser); });
+    // The confirmation was the earlier user's: nothing of it goes on.
+  } else if (check.clearance) {
+    Clearance clearance = std::move(*check.clearance);
+    if (!blocked) {
+      // Every earlier one was found not paid and can no longer arrive: the person reads
+      // so, and the payment confirmed goes on once the alert is closed.
+      tell(check.asker, lines, {}, std::move(clearance.proceed));
+    } else {
+      lines.push_back(open ? kTWLGateHeldText : kTWLGateHeldAfterPaidText);
+      tell(check.asker, lines, std::move(lookAgain), std::move(clearance.held));
+    }
   } else if (!check.admission) {
-    tell(kTWLGateSignInTitle, lines, open);
+    tell(check.asker, lines, std::move(lookAgain));
   } else if (!blocked) {
     // Every earlier one was found not paid and can no longer arrive: the person hears
     // so, and the new payment goes in the same tap.
-    tell(kTWLGateTitle, lines, false);
+    tell(check.asker, lines, {});
     sendNow(check.user, std::move(*check.admission));
   } else {
     lines.push_back(open ? kTWLGateHeldText : kTWLGateHeldAfterPaidText);
     // The screen hears that its request was not sent once the person has read why and
-    // closed the alert, so that what it says then does not cover the alert's words.
+    // closed the alert, so that what it says then does not cover the alert's words (it
+    // says nothing of its own for kTWLGateNotSentText). "重新查询" answers under this
+    // heading.
     auto notSent = std::move(check.admission->notSent);
-    tell(kTWLGateTitle, lines, open, [notSent = std::move(notSent)] {
+    auto told = [notSent = std::move(notSent)] {
       if (notSent) notSent(kTWLGateNotSentText);
-    });
+    };
+    std::function<void()> again;
+    if (lookAgain)
+      again = [told, lookAgain = std::move(lookAgain)] {
+        told();
+        lookAgain();
+      };
+    tell(check.asker, lines, std::move(again), told);
   }
   nextAdmission();
 }
 
 void TWLPaymentGate::nextAdmission() {
-  while (!check_ && !waiting_.empty()) {
-    Admission next = std::move(waiting_.front());
-    waiting_.pop_front();
-    admit(next.request, std::move(next.send), std::move(next.notSent));
+  while (!check_ && (!waiting_.empty() || !waitingClearances_.empty())) {
+    if (!waiting_.empty()) {
+      Admission next = std::move(waiting_.front());
+      waiting_.pop_front();
+      admit(next.request, std::move(next.send), std::move(next.notSent));
+    } else {
+      Clearance next = std::move(waitingClearances_.front());
+      waitingClearances_.pop_front();
+      clearNow(std::move(next));
+    }
   }
 }
 
-void TWLPaymentGate::tell(const std::string& title, const std::vector<std::string>& lines, bool offerLookAgain,
+void TWLPaymentGate::tell(Asker asker, const std::vector<std::string>& lines, std::function<void()> lookAgain,
                           std::function<void()> closed) {
   if (lines.empty() || !kit::Runtime::exists()) {
     if (closed) kit::dispatchToMain(std::move(closed));
@@ -307,17 +396,34 @@ void TWLPaymentGate::tell(const std::string& title, const std::vector<std::strin
   }
   std::string message;
   for (const std::string& line : lines) message += (message.empty() ? "" : "\n") + line;
-  auto alert = kit::Alert::make(title, message);
-  if (offerLookAgain) {
+  auto alert = kit::Alert::make(asker == Asker::SignIn ? kTWLGateSignInTitle : kTWLGateTitle, message);
+  const bool offered = static_cast<bool>(lookAgain);
+  if (offered) {
     // Still open: the person may look again now (nothing is paid by it), or later.
-    alert->addButton(kTWLPaymentCheckAgain, kit::DialogButtonStyle::Default, whileAlive([this] { lookUpKept(); }));
+    alert->addButton(kTWLPaymentCheckAgain, kit::DialogButtonStyle::Default, [] {});
     alert->addButton(kTWLPaymentCheckLater, kit::DialogButtonStyle::Cancel, [] {});
   } else {
     alert->addButton(kTWLGateOk, kit::DialogButtonStyle::Cancel, [] {});
   }
-  // However it closes, once.
-  if (closed) alert->onDismiss = [closed = std::move(closed)](int) { closed(); };
+  // However it closes, once: "重新查询" (the first button) looks again in its place.
+  alert->onDismiss = [offered, lookAgain = std::move(lookAgain), closed = std::move(closed)](int index) {
+    if (offered && index == 0) {
+      lookAgain();
+    } else if (closed) {
+      closed();
+    }
+  };
   alert->show();
+}
+
+void twlClearPayment(const std::string& orderId, int64_t confirmedFen, std::function<void()> proceed,
+                     std::function<void()> held) {
+  TWLMoneyGate* gate = ServiceContext::exists() ? ServiceContext::current().moneyGate() : nullptr;
+  if (!gate) {
+    if (proceed) proceed();
+    return;
+  }
+  gate->clear(orderId, confirmedFen, std::move(proceed), std::move(held));
 }
 
 TWLWithdrawalSearch twlSearchWithdrawals(const XRURLResponse& reply, const std::string& traceNo, int64_t amount,
@@ -355,8 +461,13 @@ TWLWithdrawalSearch twlSearchWithdrawals(const XRURLResponse& reply, const std::
 }
 
 std::string TWLPaymentGate::untilText(std::string text, kit::TimePoint sentAt) {
+  // Up to the next whole minute: told "HH:mm", the person who comes back then finds it
+  // can no longer arrive.
+  const kit::TimePoint until = sentAt + kMayStillArrive;
+  kit::TimePoint shown = std::chrono::floor<std::chrono::minutes>(until);
+  if (shown < until) shown += std::chrono::minutes(1);
   if (const size_t at = text.find("%s"); at != std::string::npos)
-    text.replace(at, 2, kit::formatDate(sentAt + kMayStillArrive, "HH:mm", kit::TimeZone::china()));
+    text.replace(at, 2, kit::formatDate(shown, "HH:mm", kit::TimeZone::china()));
   return text;
 }
 

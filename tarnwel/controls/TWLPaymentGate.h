@@ -14,8 +14,12 @@
 //    answer: nothing new goes, and the person is told until when.
 //  - A payment of the same order as a kept one goes once the kept one is not found paid:
 //    the service takes one payment of an order, so a second copy of it is harmless.
+//  - The person hears it first, at the step that starts paying (clear: the confirmation
+//    that leads to a card, a PIN, a password or a code), before any of those is asked;
+//    the check when the request leaves (admit) stays as the last guard.
 //  - When a user signs in (after a restart too), what is kept of his is looked up and he
-//    is told.
+//    is told; a request on its way at that moment (replayed after the sign-in) is left
+//    to its own reply.
 //
 // "Not found" proves nothing while the request may still arrive: the service carries out
 // a request dated up to ten minutes from its own clock, and its clock may stand up to
@@ -31,25 +35,28 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace tarnwel {
 
 // What the person is told of an earlier payment the gate looked up, a line each. %1$s is
-// the amount (an order's amount as ordered, before any fee), %2$s the time from which a new one may go (HH:mm, China time).
+// the amount the person confirmed, fee included (an older row without it: the order's
+// amount), %2$s the time from which a new one may go (HH:mm, China time).
 inline constexpr const char* kTWLGateTitle = "上一笔支付";
-inline constexpr const char* kTWLGatePaidText = "上一笔支付已成功，订单金额%1$s元。";
+inline constexpr const char* kTWLGatePaidText = "上一笔支付已成功，金额%1$s元。";
 inline constexpr const char* kTWLGateCashPaidText = "上一笔提款已成功，金额%1$s元。";
-inline constexpr const char* kTWLGateNotPaidText = "上一笔支付未成功，订单金额%1$s元未扣款。";
+inline constexpr const char* kTWLGateNotPaidText = "上一笔支付未成功，金额%1$s元未扣款。";
 inline constexpr const char* kTWLGateCashNotPaidText = "上一笔提款未成功，金额%1$s元，余额未扣除。";
 inline constexpr const char* kTWLGateArrivingText =
-    "上一笔支付（订单金额%1$s元）暂未查到，结果核实中，它仍可能到账，请勿重复支付；%2$s后仍未查到可再次支付。";
+    "上一笔支付（金额%1$s元）暂未查到，结果核实中，它仍可能到账，请勿重复支付；%2$s后仍未查到可再次支付。";
 inline constexpr const char* kTWLGateCashArrivingText =
     "上一笔提款（金额%1$s元）暂未查到，结果核实中，它仍可能到账，请勿重复提款；%2$s后仍未查到可再次提款。";
-inline constexpr const char* kTWLGateUnknownText = "上一笔支付（订单金额%1$s元）的结果仍未确认，正在核实，请勿重复支付。";
+inline constexpr const char* kTWLGateUnknownText = "上一笔支付（金额%1$s元）的结果仍未确认，正在核实，请勿重复支付。";
 inline constexpr const char* kTWLGateCashUnknownText = "上一笔提款（金额%1$s元）的结果仍未确认，正在核实，请勿重复提款。";
 // The last line when the payment confirmed was not sent for it: while the earlier one
 // is open, and when it was found made (the person confirms again to pay anew).
@@ -75,6 +82,8 @@ public:
              std::function<void(const std::string& why)> notSent) override;
   void replied(const XRURLResponse& reply) override;
   void signedIn() override;
+  void clear(const std::string& orderId, int64_t confirmedFen, std::function<void()> proceed,
+             std::function<void()> held) override;
 
   // The gate's own look-ups.
   void twlNetworkResponse(const XRURLResponse& reply, const std::string& purpose) override;
@@ -87,7 +96,9 @@ public:
   // Until when it may still arrive, by the phone's clock.
   static kit::TimePoint mayArriveUntil(const Kept& kept) { return kept.sentAt + kMayStillArrive; }
   // The time (HH:mm, China time) until which a request sent at `sentAt` may still arrive,
-  // put in place of the "%s" of `text`.
+  // put in place of the "%s" of `text`. The minute is rounded up: told "00:59" for a
+  // request that may arrive until 00:58:57, a person who comes back at the time told is
+  // let through.
   static std::string untilText(std::string text, kit::TimePoint sentAt);
   // The signed-in user's kept payments (for tests and the terminal).
   std::vector<Kept> kept() const;
@@ -101,12 +112,23 @@ private:
     std::function<bool(const Fields&)> send;
     std::function<void(const std::string&)> notSent;
   };
+  // A confirmation waiting for the earlier payments (clear).
+  struct Clearance {
+    std::string orderId;
+    std::function<void()> proceed;
+    std::function<void()> held;
+  };
+  // Who asked for a check: a sign-in, a request on its way out (admit), a confirmation
+  // (clear), or the person's "重新查询" on the gate's alert.
+  enum class Asker { SignIn, Admission, Clearance, LookAgain };
   struct Check {
+    Asker asker = Asker::SignIn;
     std::string user;
     std::vector<Kept> queue;  // still to look up
     std::optional<Kept> current;
     std::vector<std::pair<Kept, Found>> found;
-    std::optional<Admission> admission;  // none: a sign-in's check
+    std::optional<Admission> admission;
+    std::optional<Clearance> clearance;
     // Records page cursor while a withdrawal is being searched.
     std::string cursorDate, cursorTime;
   };
@@ -121,18 +143,32 @@ private:
   bool lookUpRecords(const std::string& date, const std::string& time);
   void foundCurrent(Found found);
   void finishCheck();
-  // An alert of the lines; `closed` runs when it closes (at once when none shows).
-  // Looks up what is kept of the signed-in user's and tells him (no new payment waits).
-  void lookUpKept();
-  void tell(const std::string& title, const std::vector<std::string>& lines, bool offerLookAgain,
+  // Looks up what is kept of the signed-in user's and tells him under the asker's
+  // heading (no new payment waits). A sign-in leaves out what is on its way now (a
+  // request replayed after the sign-in): its own reply tells it.
+  void lookUpKept(Asker asker);
+  void clearNow(Clearance clearance);
+  // An alert of the lines under the asker's heading; `closed` runs when it closes (at
+  // once when none shows), `lookAgain` (when offered) in its place for "重新查询".
+  void tell(Asker asker, const std::vector<std::string>& lines, std::function<void()> lookAgain,
             std::function<void()> closed = {});
   void nextAdmission();
 
   TWLNetwork network_;
   std::optional<Check> check_;
-  // Admissions that came while a check was running, in order.
+  // Admissions and confirmations that came while a check was running, in order.
   std::deque<Admission> waiting_;
+  std::deque<Clearance> waitingClearances_;
+  // The amount each order was confirmed with (clear), for its row when it is sent.
+  std::map<std::string, int64_t> confirmed_;
+  // The rows of the requests sent in this run whose reply has not come yet.
+  std::set<std::string> onTheirWay_;
 };
+
+// The person confirmed a payment at the step that starts paying (TWLMoneyGate::clear):
+// the service's gate hears it; without one (a test's service) it goes on at once.
+void twlClearPayment(const std::string& orderId, int64_t confirmedFen, std::function<void()> proceed,
+                     std::function<void()> held = {});
 
 // What the withdrawal records say of a withdrawal sought by its trace number and amount:
 // paid (its record is there), not paid (the records went back past the earliest it could

@@ -7,6 +7,7 @@
 #include "tarnwel/common/TWLImages.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
 #include "tarnwel/controls/TWLFormRows.h"
+#include "tarnwel/controls/TWLPaymentGate.h"
 #include "tarnwel/models/TWLModelOrder.h"
 #include "tarnwel/partners/TWLPublicPaymentLayout.h"
 #include "tarnwel/screen/TWLScreenRegistry.h"
@@ -100,8 +101,10 @@ void twlColourPartnerShopNextButton(kit::Button& next, bool chosen) {
   next.setSelected(chosen);
 }
 
-void twlOpenPartnerShopPayment(kit::NavigationStack& stack, const std::string& payTool, TWLModelOrder order,
-                               const std::string& strFlag) {
+namespace {
+
+void openPartnerShopPayment(kit::NavigationStack& stack, const std::string& payTool, TWLModelOrder order,
+                            const std::string& strFlag) {
   TWLScreenRegistry& screens = TWLScreenRegistry::current();
   // Both shops mark their payments with the movie shop's page name.
   constexpr const char* kMark = "BuyMovieTickets";
@@ -113,6 +116,21 @@ void twlOpenPartnerShopPayment(kit::NavigationStack& stack, const std::string& p
   order.setNeedHandsign(true);
   screens.open(stack, true, kTWLScreenAccountPayWith, std::optional<TWLModelOrder>(order),
                TWLAccountPayOptions{.strFlag = strFlag, .toNextPageMarkStr = kMark});
+}
+
+}  // namespace
+
+void twlOpenPartnerShopPayment(kit::NavigationStack& stack, const std::string& payTool, TWLModelOrder order,
+                               const std::string& strFlag) {
+  // A payment of the user's left not known is looked up and told before the card or the
+  // password is asked for; the new order (made, unpaid) is paid only once it is final.
+  std::weak_ptr<kit::NavigationStack> weak = stack.weakAs<kit::NavigationStack>();
+  const std::string orderId = order.orderId();
+  const int64_t confirmed = order.realAmt();
+  twlClearPayment(orderId, confirmed, [weak, payTool, order = std::move(order), strFlag] {
+    if (auto still = weak.lock(); still && TWLScreenRegistry::exists())
+      openPartnerShopPayment(*still, payTool, order, strFlag);
+  });
 }
 
 }  // namespace tarnwel

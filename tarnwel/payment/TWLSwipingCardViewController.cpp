@@ -11,6 +11,7 @@
 #include "reader/adapters/CSwiper.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/common/TWLToast.h"
+#include "tarnwel/controls/TWLPaymentGate.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/models/TWLReplyRows.h"
 #include "tarnwel/payment/TWLCardPromptViews.h"
@@ -85,7 +86,22 @@ void TWLSwipingCardViewController::viewDidAppear(bool animated) {
     outcome_.lookUpNow();
     return;
   }
-  startReader();
+  if (!requestOrder_) {
+    startReader();
+    return;
+  }
+  // A payment of the user's left not known (another order's) is looked up and told
+  // before the reader asks for a card; while it is not final the reader is not asked,
+  // and once the person has read why, the screen goes back to the order.
+  auto weak = weakAs<TWLSwipingCardViewController>();
+  twlClearPayment(
+      requestOrder_->orderId(), requestOrder_->realAmt(),
+      [weak] {
+        if (auto self = weak.lock(); self && !self->isOver()) self->startReader();
+      },
+      [weak] {
+        if (auto self = weak.lock(); self && !self->isOver()) self->backToParent();
+      });
 }
 
 void TWLSwipingCardViewController::startReader() {
@@ -279,14 +295,15 @@ bool TWLSwipingCardViewController::sendCardPay() {
                                   {"encodetype", "bankpassword"}});
 }
 
-bool TWLSwipingCardViewController::twlRequestNotSent(const std::string& purpose, const std::string& /*why*/) {
+bool TWLSwipingCardViewController::twlRequestNotSent(const std::string& purpose, const std::string& why) {
   // A screen that has ended waits for nothing.
   if (isOver()) return true;
   if (purpose == "KalvoCardPay" && stage_ == Stage::Sending) {
     // Nothing went to the service, so nothing was taken: the order may be paid again
     // from the order screen.
     outcome_.refused();
-    fail(kTWLPaymentNotSentText);
+    // Held by the payment gate, whose alert has said why: nothing more is said.
+    fail(why == kTWLGateNotSentText ? std::string() : std::string(kTWLPaymentNotSentText));
   } else if ((purpose == "BankCardBalance" && stage_ == Stage::Sending) ||
              ((purpose == "GetPublicKey" || purpose == "UpdatePsamid") && stage_ == Stage::LoadingKeys)) {
     // A balance enquiry or the key download that never went out changes nothing: the

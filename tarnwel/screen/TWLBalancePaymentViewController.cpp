@@ -7,6 +7,7 @@
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/controls/TWLAccountSupport.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/controls/TWLPaymentGate.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/controls/TWLVerificationCodeCountdown.h"
 #include "tarnwel/screen/TWLUserPages.h"
@@ -153,13 +154,14 @@ bool TWLBalancePaymentViewController::sendPayment() {
                                  {"cityname", ""}});
 }
 
-bool TWLBalancePaymentViewController::twlRequestNotSent(const std::string& purpose, const std::string& /*why*/) {
+bool TWLBalancePaymentViewController::twlRequestNotSent(const std::string& purpose, const std::string& why) {
   if (purpose != kPay && purpose != kLookup) return false;
   // A payment refused for an expired session stays on its way until the login sends
   // it again; only one that will never go out is given up here.
   const bool payment = outcome_.isSending();
   outcome_.refused();
-  if (payment) showToast(kTWLPaymentNotSentText);
+  // Held by the payment gate, whose alert has said why: nothing more is said.
+  if (payment && why != kTWLGateNotSentText) showToast(kTWLPaymentNotSentText);
   if (modifyPasswordButton_) changeSaveButtonBackground();
   return true;
 }

@@ -5,6 +5,7 @@
 #include "kit/ui/UiContext.h"
 #include "tarnwel/common/TWLCommon.h"
 #include "tarnwel/controls/TWLCompletionButton.h"
+#include "tarnwel/controls/TWLPaymentGate.h"
 #include "tarnwel/service/TextNumbers.h"
 
 namespace tarnwel {
@@ -110,9 +111,26 @@ void TWLBaseOrderViewController::viewDidLoad() {
   nextStepButton_->setFrame(buttonFrame);
   auto weak = weakAs<TWLBaseOrderViewController>();
   nextStepButton_->onTap = [weak](kit::Button&) {
-    if (auto screen = weak.lock()) screen->confirmPay();
+    if (auto screen = weak.lock()) screen->confirmTapped();
   };
   root->addSubview(nextStepButton_);
+}
+
+void TWLBaseOrderViewController::confirmTapped() {
+  // A payment of the user's left not known is looked up and told before anything of
+  // this one (a card, a PIN, a password, a code) is asked; this one goes on only once
+  // it is final or can no longer arrive. A tap while that look-up runs does nothing.
+  if (clearing_) return;
+  clearing_ = true;
+  auto weak = weakAs<TWLBaseOrderViewController>();
+  auto done = [weak](bool proceed) {
+    auto screen = weak.lock();
+    if (!screen) return;
+    screen->clearing_ = false;
+    if (proceed) screen->confirmPay();
+  };
+  twlClearPayment(requestOrder_ ? requestOrder_->orderId() : "", requestOrder_ ? requestOrder_->realAmt() : 0,
+                  [done] { done(true); }, [done] { done(false); });
 }
 
 }  // namespace tarnwel

@@ -73,11 +73,16 @@ public:
 
   // The confirm button's action; nothing here.
   virtual void confirmPay() {}
+  // The confirm button: the payment gate is heard first (twlClearPayment), then
+  // confirmPay.
+  void confirmTapped();
 
 protected:
   void viewDidLoad() override;
 
 private:
+  // The gate is looking an earlier payment up for the confirm button.
+  bool clearing_ = false;
   // The caption and value of the row at the index for the screen's row count.
   std::pair<std::string, std::string> row(unsigned index) const;
 

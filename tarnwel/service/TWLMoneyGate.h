@@ -15,6 +15,7 @@
 #include "tarnwel/service/Fields.h"
 #include "tarnwel/service/XRURLResponse.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -45,6 +46,16 @@ public:
   virtual void replied(const XRURLResponse& reply) = 0;
   // A user signed in: what is kept of that user's is looked up.
   virtual void signedIn() = 0;
+  // The person confirmed a payment at the step that starts paying, before a card, a PIN,
+  // a password or a code is asked for: `orderId` is the order paid ("" for a
+  // withdrawal) and `confirmedFen` the amount the person confirmed, fee included. While
+  // an earlier payment of the user is kept as not known (another order's: the same
+  // order's is the screen's own to look up), it is looked up and the person told what
+  // became of it; `proceed` is called only when nothing is kept or what was kept is
+  // final or can no longer arrive, and otherwise `held` once the person has read why.
+  // Either is called once, and never both.
+  virtual void clear(const std::string& orderId, int64_t confirmedFen, std::function<void()> proceed,
+                     std::function<void()> held) = 0;
 };
 
 }  // namespace tarnwel

@@ -22,15 +22,6 @@ void leftOut(const char* kind, const std::string& key) {
 
 TWLOutcomeStore* store() { return ServiceContext::exists() ? &ServiceContext::current().outcomeStore() : nullptr; }
 
-std::optional<TWLUsedOrder> usedRow(const std::string& user, const std::string& subject) {
-  TWLOutcomeStore* rows = store();
-  std::optional<nlohmann::json> value = rows ? rows->get(user, TWLOrderOutcomes::kUsedKind, subject) : std::nullopt;
-  if (!value) return std::nullopt;
-  std::optional<TWLUsedOrder> order = twlReadUsedRow(*value);
-  if (!order) leftOut(TWLOrderOutcomes::kUsedKind, subject);
-  return order;
-}
-
 }  // namespace
 
 std::string TWLOrderOutcomes::currentUser() {
@@ -58,8 +49,7 @@ void TWLOrderOutcomes::moveOver(const std::string& user) const {
   bool written = true;
   for (const auto& [orderId, unknown] : outcomes.orders)
     written = store()->put(user, kOrderKind, orderId, unknown) && written;
-  for (const auto& [subject, order] : outcomes.used)
-    written = store()->put(user, kUsedKind, subject, twlUsedRowValue(order)) && written;
+  // What older builds kept per thing paid is read by nothing now: not moved over.
   if (!written) return;
   defaults.remove(key);
   if (!defaults.synchronize()) outcomesLog("stored payment outcomes: the older entry was moved but not removed");
@@ -100,7 +90,7 @@ void TWLOrderOutcomes::forget(const std::string& user, const std::string& orderI
   TWLOutcomeStore* rows = store();
   if (!rows) return;
   rows->erase(user, kOrderKind, orderId);
-  // A subject whose latest order this was has nothing left to hold a new order against.
+  // A row of an older build naming this order as a thing's latest goes with it.
   for (const TWLOutcomeStore::Row& row : rows->rows(user, kUsedKind)) {
     std::optional<TWLUsedOrder> order = twlReadUsedRow(row.value);
     if (order && order->orderId == orderId) rows->erase(user, kUsedKind, row.key);
@@ -113,20 +103,6 @@ bool TWLOrderOutcomes::isUnknown(const std::string& user, const std::string& ord
 
 bool TWLOrderOutcomes::inDoubt(const std::string& user, const std::string& orderId) const {
   return orderRow(user, orderId).has_value();
-}
-
-void TWLOrderOutcomes::noteUsed(const std::string& user, const std::string& subject, UsedOrder order) {
-  if (!twlIsKeptOutcomeText(subject) || !twlIsKeptOutcomeText(order.orderId)) return;
-  moveOver(user);
-  putRow(user, kUsedKind, subject, twlUsedRowValue(order));
-}
-
-std::optional<TWLOrderOutcomes::UsedOrder> TWLOrderOutcomes::unknownUsedFor(const std::string& user,
-                                                                           const std::string& subject) const {
-  moveOver(user);
-  std::optional<UsedOrder> order = usedRow(user, subject);
-  if (!order || orderRow(user, order->orderId) != true) return std::nullopt;
-  return order;
 }
 
 }  // namespace tarnwel

@@ -3,14 +3,12 @@
 // way, or whose reply was lost and whose look-up could not tell, leaves the order "not
 // known" here; the next screen that pays the same order looks it up before paying, and
 // a refusal as already paid of an order once in doubt is looked up rather than shown as
-// a failure. It also knows the latest order used for each thing paid (a card's
-// repayment, say), so that a new order for the same thing is used only once the one
-// before it is known not to have been paid (a member's withdrawal is kept the same
-// way, by its trace number).
+// a failure. Payments of other orders are the payment gate's (TWLPaymentGate): nothing
+// here holds a new order against an earlier one.
 //
 // An outcome not known belongs to the money, not to the run: it is kept with the
-// application's own data, in the outcome store (TWLOutcomeStore: one row per order and
-// one per subject, each on the disk before the call returns and so before the request
+// application's own data, in the outcome store (TWLOutcomeStore: one row per order, each
+// on the disk before the call returns and so before the request
 // goes out, a write costing its own row only), so that the application opened again
 // after it was closed or killed while a reply was out still looks it up first. Rows
 // that become final (an order paid, or refused and never in doubt) are removed, so the
@@ -35,8 +33,9 @@ public:
   static std::string currentUser();
   // The user-defaults key under which older builds kept the user's outcomes.
   static std::string storeKey(const std::string& user);
-  // The outcome store's kinds of row: an order (key: its id) and a subject (key: the
-  // subject).
+  // The outcome store's kind of row: an order (key: its id). Rows of the kind "used"
+  // (an order per thing paid) that older builds wrote are read by nothing, and removed
+  // as their order becomes final.
   static constexpr const char* kOrderKind = "order";
   static constexpr const char* kUsedKind = "used";
 
@@ -60,11 +59,8 @@ public:
   void markUnknown(const std::string& orderId) { markUnknown(currentUser(), orderId); }
   bool isUnknown(const std::string& orderId) const { return isUnknown(currentUser(), orderId); }
 
-  // The latest order used to pay for a thing (what it pays, in the payer's words).
+  // An order (or a withdrawal's trace number) with its amount and when it was sent.
   using UsedOrder = TWLUsedOrder;
-  void noteUsed(const std::string& user, const std::string& subject, UsedOrder order);
-  // The latest order used for the subject while its outcome is not known; none otherwise.
-  std::optional<UsedOrder> unknownUsedFor(const std::string& user, const std::string& subject) const;
 
 private:
   // Moves the user's entry of an older build to rows, once a run.

@@ -103,6 +103,9 @@ std::optional<TWLKeptPayment> twlReadKeptPayment(const std::string& key, const n
   std::optional<std::string> code = text("code"), orderId = text("orderId"), traceNo = text("traceNo");
   std::optional<int64_t> amount = signedWhole(value, "amount"), sentAt = signedWhole(value, "sentAt");
   if (!code || !orderId || !traceNo || !amount || !sentAt || *amount < 0) return std::nullopt;
+  // The confirmed amount is optional (older rows lack it), but whole fen when there.
+  std::optional<int64_t> confirmed = signedWhole(value, "confirmed");
+  if ((!confirmed && value.contains("confirmed")) || (confirmed && *confirmed < 0)) return std::nullopt;
   if (*code != "KalvoCardPay" && *code != "KalvoAcctPay" && *code != "KalvoCash") return std::nullopt;
   // Only under the key that names it.
   if (twlKeptPaymentKey(*code, *orderId, *traceNo) != key) return std::nullopt;
@@ -115,16 +118,20 @@ std::optional<TWLKeptPayment> twlReadKeptPayment(const std::string& key, const n
   kept.orderId = *orderId;
   kept.traceNo = *traceNo;
   kept.amount = *amount;
+  kept.confirmed = confirmed;
   kept.sentAt = kit::TimePoint(std::chrono::duration_cast<kit::Duration>(std::chrono::milliseconds(*sentAt)));
   return kept;
 }
 
 nlohmann::json twlKeptPaymentValue(const TWLKeptPayment& payment) {
-  return {{"code", payment.code},
-          {"orderId", payment.orderId},
-          {"traceNo", payment.traceNo},
-          {"amount", payment.amount},
-          {"sentAt", std::chrono::duration_cast<std::chrono::milliseconds>(payment.sentAt.time_since_epoch()).count()}};
+  nlohmann::json value = {
+      {"code", payment.code},
+      {"orderId", payment.orderId},
+      {"traceNo", payment.traceNo},
+      {"amount", payment.amount},
+      {"sentAt", std::chrono::duration_cast<std::chrono::milliseconds>(payment.sentAt.time_since_epoch()).count()}};
+  if (payment.confirmed) value["confirmed"] = *payment.confirmed;
+  return value;
 }
 
 }  // namespace tarnwel

@@ -56,9 +56,13 @@ struct TWLKeptPayment {
   std::string code;  // "KalvoCardPay", "KalvoAcctPay" or "KalvoCash"
   std::string orderId;
   std::string traceNo;
-  int64_t amount = 0;  // fen
+  int64_t amount = 0;  // fen, as sent
+  // The amount the person confirmed, fee included; none in rows of older builds.
+  std::optional<int64_t> confirmed;
   kit::TimePoint sentAt;
   bool withdrawal() const { return code == "KalvoCash"; }
+  // What the person is told the payment was of.
+  int64_t shownAmount() const { return confirmed.value_or(amount); }
 };
 // The row key of a payment: "order:" and its order id, "cash:" and a withdrawal's trace
 // number.

@@ -1,8 +1,10 @@
 // A repayment whose card payment loses its reply, and whose look-up gets no answer
 // either, is left with "稍后查看"; the person goes back and goes on again, which makes a
 // new order for the same repayment. Against the payment simulator and a simulated
-// reader: before the new order reaches the card and PIN, the earlier one is looked up by
-// its order id, and the card is repaid once whatever the look-up finds.
+// reader: the new order's screen opens with nothing of the earlier one; its "确认支付"
+// has the payment gate look the earlier one up and tell it (with the amount confirmed,
+// fee included) before the card and PIN, and the card is repaid once whatever the
+// look-up finds.
 #include "../payment/CardPayPhone.h"
 
 #include "../../kit/core/TempFolder.h"
@@ -10,8 +12,10 @@
 #include "kit/ui/TextField.h"
 #include "tarnwel/cards/TWLRepaymentScenes.h"
 #include "tarnwel/controls/TWLMoneyTextField.h"
+#include "tarnwel/controls/TWLPaymentGate.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/partners/TWLServicePaymentCompletionViewController.h"
+#include "tarnwel/service/TextNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -85,13 +89,16 @@ public:
     phone_.app.settle();
   }
 
-  // Confirms the order on its screen and pays it with the stripe card.
-  std::shared_ptr<TWLSwipingCardViewController> pay(double seconds = 120) {
-    auto order = phone_.app.topAs<TWLServiceCreditCardOrderViewController>();
-    EXPECT_TRUE(order);
-    if (!order) return nullptr;
+  // "确认支付" on the order screen.
+  void confirm() {
+    EXPECT_TRUE(phone_.app.topAs<TWLServiceCreditCardOrderViewController>());
     EXPECT_TRUE(driver().tapText("确认支付"));
     phone_.app.settle();
+  }
+  // Pays the order on the card payment screen with the stripe card (confirming it on
+  // its screen first when that is on top).
+  std::shared_ptr<TWLSwipingCardViewController> pay(double seconds = 120) {
+    if (phone_.app.topAs<TWLServiceCreditCardOrderViewController>()) confirm();
     auto swiping = phone_.app.topAs<TWLSwipingCardViewController>();
     EXPECT_TRUE(swiping);
     if (!swiping) return nullptr;
@@ -170,25 +177,58 @@ TEST(RepaymentLostEndToEndTest, GoingOnAgainAfterALostRepaymentRepaysTheCardOnce
     const int lookUpsBefore = transport.count("GetSignSalesSlipInfo");
     run.goOn();
     EXPECT_EQ(transport.count("RequestOrder"), 2);
+    // The new order's screen, with nothing of the earlier one's.
+    auto second = phone.app.topAs<TWLServiceCreditCardOrderViewController>();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second->requestOrder()->orderId(), first.orderId());
+    EXPECT_EQ(transport.count("GetSignSalesSlipInfo"), lookUpsBefore);
+    EXPECT_FALSE(run.driver().alert());
+
+    // "确认支付": the gate looks the earlier one up before the card and PIN.
+    run.confirm();
     EXPECT_EQ(transport.count("GetSignSalesSlipInfo"), lookUpsBefore + 1) << "the earlier order is looked up";
-    EXPECT_EQ(transport.count("KalvoCardPay"), kalvoBefore) << "no card or PIN before the look-up's answer";
+    EXPECT_EQ(transport.count("KalvoCardPay"), kalvoBefore);
+    EXPECT_EQ(phone.app.top(), second) << "no card or PIN before the gate let it through";
+    const std::string confirmed = formatFenAsYuan(first.realAmt());
+    auto alert = run.driver().alert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), kTWLGateTitle);
 
     switch (c.earlier) {
-      case RleEarlier::Paid: {
-        // That is the repayment: it shows paid, and the new order is not used.
-        EXPECT_FALSE(phone.app.topAs<TWLServiceCreditCardOrderViewController>());
-        auto done = phone.app.topAs<TWLServicePaymentCompletionViewController>();
-        ASSERT_TRUE(done);
-        EXPECT_EQ(done->successfulMessage(), twlPaidFromRecordsText(first.realAmt()));
+      case RleEarlier::Paid:
+        // That was the repayment: said so, with the amount the person confirmed; the new
+        // order is not paid and its screen shows nothing of the earlier one.
+        EXPECT_NE(alert->message().find("上一笔支付已成功，金额" + confirmed + "元。"), std::string::npos)
+            << alert->message();
+        EXPECT_NE(alert->message().find(kTWLGateHeldAfterPaidText), std::string::npos);
+        ASSERT_TRUE(run.driver().pressAlertButton(kTWLGateOk));
+        phone.app.settle();
+        EXPECT_EQ(phone.app.top(), second);
         EXPECT_EQ(run.status(first.orderId()), "1");
+        EXPECT_NE(run.status(second->requestOrder()->orderId()), "1");
+        {
+          // Confirmed again, the new order pays itself: nothing is kept any more.
+          auto paying = run.pay();
+          ASSERT_TRUE(paying);
+          EXPECT_EQ(paying->stage(), Stage::Finished);
+          EXPECT_EQ(run.status(second->requestOrder()->orderId()), "1");
+        }
         break;
-      }
       case RleEarlier::NotPaid: {
-        // The new order goes on to the card, told in one line that the earlier took nothing.
-        auto second = phone.app.topAs<TWLServiceCreditCardOrderViewController>();
-        ASSERT_TRUE(second);
-        EXPECT_NE(second->requestOrder()->orderId(), first.orderId());
-        EXPECT_EQ(run.driver().toastText(), kTWLEarlierOrderNotPaidText);
+        // Not there, but it may still arrive: held, with the time from which a new one may
+        // go. Past it, looked again: it took nothing, and the new order goes to the card.
+        EXPECT_NE(alert->message().find("上一笔支付（金额" + confirmed + "元）暂未查到"), std::string::npos)
+            << alert->message();
+        phone.app.advance(std::chrono::duration<double>(TWLPaymentGate::kMayStillArrive).count() + 60);
+        ASSERT_TRUE(run.driver().pressAlertButton(kTWLPaymentCheckAgain));
+        phone.app.settle();
+        alert = run.driver().alert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), kTWLGateTitle) << "answered under the heading it was asked under";
+        EXPECT_NE(alert->message().find("上一笔支付未成功，金额" + confirmed + "元未扣款。"), std::string::npos)
+            << alert->message();
+        ASSERT_TRUE(run.driver().pressAlertButton(kTWLGateOk));
+        phone.app.settle();
         auto paying = run.pay();
         ASSERT_TRUE(paying);
         EXPECT_EQ(paying->stage(), Stage::Finished);
@@ -196,26 +236,26 @@ TEST(RepaymentLostEndToEndTest, GoingOnAgainAfterALostRepaymentRepaysTheCardOnce
         EXPECT_EQ(run.status(second->requestOrder()->orderId()), "1");
         break;
       }
-      case RleEarlier::StillUnknown: {
-        // Still not known: said so, no order screen, nothing paid; looking again once the
-        // records answer finds the earlier repayment paid.
-        auto alert = run.driver().alert();
-        ASSERT_TRUE(alert);
-        EXPECT_EQ(alert->title(), kTWLPaymentUnknownTitle);
-        EXPECT_EQ(alert->message(), kTWLEarlierOrderUnknownMessage);
-        EXPECT_EQ(phone.app.top(), run.maker());
+      case RleEarlier::StillUnknown:
+        // Still not known: said so, nothing paid; looking again once the records answer
+        // finds the earlier repayment paid, told under the same heading.
+        EXPECT_NE(alert->message().find("上一笔支付（金额" + confirmed + "元）的结果仍未确认"), std::string::npos)
+            << alert->message();
         transport.replyEdits.clear();
         ASSERT_TRUE(run.driver().pressAlertButton(kTWLPaymentCheckAgain));
         phone.app.settle();
-        auto done = phone.app.topAs<TWLServicePaymentCompletionViewController>();
-        ASSERT_TRUE(done);
-        EXPECT_EQ(done->successfulMessage(), twlPaidFromRecordsText(first.realAmt()));
+        alert = run.driver().alert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), kTWLGateTitle);
+        EXPECT_NE(alert->message().find("上一笔支付已成功，金额" + confirmed + "元。"), std::string::npos);
+        EXPECT_EQ(phone.app.top(), second);
         break;
-      }
     }
-    // One repayment: the card credited and the paying card charged once.
-    EXPECT_EQ(run.credited(), amount);
-    EXPECT_EQ(run.paid(), c.fromAmountScreen ? amount : amount + 200);
+    // One repayment per confirmation the person made knowing what became of the earlier:
+    // the card credited and the paying card charged once each.
+    const int64_t repayments = c.earlier == RleEarlier::Paid ? 2 : 1;
+    EXPECT_EQ(run.credited(), repayments * amount);
+    EXPECT_EQ(run.paid(), repayments * (c.fromAmountScreen ? amount : amount + 200));
   }
 }
 

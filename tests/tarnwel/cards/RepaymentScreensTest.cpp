@@ -593,11 +593,10 @@ TEST_F(RepaymentScreensTest, ATierWithoutCheckLimitKeepsTheLimitThereWas) {
   EXPECT_EQ(a.service().requestsFor("RequestOrder").size(), 2u);
 }
 
-// Going on again after the card's last order was left not known: the new order waits
-// for that order's look-up. Not sent (no network), it is still not known and the order
-// screen does not open; looked again and found unpaid, the new order's screen opens,
-// saying in one line that the earlier order took nothing.
-TEST_F(RepaymentScreensTest, ANewOrderWaitsUntilTheEarlierOneIsFoundUnpaid) {
+// Going on again after the card's last order was left not known: the amount screen keeps
+// no check of its own and shows nothing of that order; the new order's screen opens
+// (the payment gate looks the earlier payment up when "确认支付" is tapped).
+TEST_F(RepaymentScreensTest, ANewOrderOpensItsOwnScreenWhateverBecameOfTheLastOne) {
   auto screen = a.amountScreen<TWLCreditCardRepayment_Scene_Repayment>(
       {{"cardNo", kRstCard}, {"cardHolderName", "演示用户"}}, rstTiers(kTWLRepaymentKind));
   screen->payTypeClicked(1);
@@ -613,28 +612,12 @@ TEST_F(RepaymentScreensTest, ANewOrderWaitsUntilTheEarlierOneIsFoundUnpaid) {
 
   a.service().answer("RequestOrder", Answer::ok({{"orderId", "O101"}, {"orderAmt", "10000"}, {"realAmt", "10000"}}));
   screen->confirmClicked();
-  a.app.app.network->setStatus(kit::ReachabilityStatus::None);
-  a.flush();
-  EXPECT_TRUE(a.service().requestsFor("GetSignSalesSlipInfo").empty());
-  EXPECT_EQ(a.top<TWLCreditCardRepayment_Scene_Repayment>(), screen) << "no order screen while the earlier one is unknown";
-  auto alert = a.driver().alert();
-  ASSERT_TRUE(alert);
-  EXPECT_EQ(alert->title(), kTWLPaymentUnknownTitle);
-  EXPECT_EQ(alert->message(), kTWLEarlierOrderUnknownMessage);
-  EXPECT_FALSE(screen->isShowWaitView());
-
-  a.app.app.network->setStatus(kit::ReachabilityStatus::Wifi);
-  a.service().answer("GetSignSalesSlipInfo", Answer::code(kTWLOrderUnpaidCode, "订单尚未支付"));
-  ASSERT_TRUE(a.driver().pressAlertButton(kTWLPaymentCheckAgain));
   a.advance(1);
-  const auto lookUps = a.service().requestsFor("GetSignSalesSlipInfo");
-  ASSERT_EQ(lookUps.size(), 1u);
-  EXPECT_EQ(lookUps[0].field("orderId"), "O100");
+  EXPECT_TRUE(a.service().requestsFor("GetSignSalesSlipInfo").empty());
   auto order = a.top<TWLServiceCreditCardOrderViewController>();
   ASSERT_TRUE(order);
   EXPECT_EQ(order->requestOrder()->orderId(), "O101");
-  EXPECT_EQ(a.driver().toastText(), kTWLEarlierOrderNotPaidText);
-  EXPECT_FALSE(a.driver().alert()) << "the not-sent look-up was told once";
+  EXPECT_FALSE(a.driver().alert());
 }
 
 // The amount screen works on the list's own card: the identity checked there stays with

@@ -443,14 +443,15 @@ TEST_F(LostWithdrawalReplyTest, AServiceClockAheadStillFindsTheWithdrawal) {
 }
 
 // The first withdrawal's reply and its look-up are both lost ("稍后查看" leaves it not
-// known); the person goes back to the amount screen and "下一步" opens a new password
-// screen. Its "确认提款" looks the earlier withdrawal up before it sends anything:
-//  - made: the completion shows, saying so, and no second withdrawal goes out;
-//  - not made (it never reached the service): the new one goes, with a line saying so;
-//  - its look-up lost too: the person is told it is still being checked, nothing goes
-//    out; the next "确认提款", once the records answer, finds it made.
+// known); the person goes back to the amount screen and taps "下一步" again. Before the
+// password is asked for, the payment gate looks the earlier withdrawal up and tells it:
+//  - made: said so, with its amount; no password screen, and nothing more goes out;
+//  - not made (it never reached the service), once it can no longer arrive: said so, and
+//    the password screen opens for a new one;
+//  - its look-up lost too: still being checked, nothing goes out; "重新查询", once the
+//    records answer, finds it made, told under the same heading.
 // Whichever it is, the balance leaves once.
-TEST_F(WithdrawalEndToEndTest, ANewPasswordScreenLooksTheEarlierWithdrawalUpFirst) {
+TEST_F(WithdrawalEndToEndTest, TheGateTellsTheEarlierWithdrawalBeforeThePasswordIsAsked) {
   enum class Earlier { Made, NotMade, LookUpLostThenMade };
   struct Case {
     const char* name;
@@ -485,7 +486,6 @@ TEST_F(WithdrawalEndToEndTest, ANewPasswordScreenLooksTheEarlierWithdrawalUpFirs
     })) << a->driver().toastText();
     ASSERT_TRUE(a->driver().pressAlertButton(kTWLPaymentCheckLater));
     a->flush();
-    const std::string firstTrace = first->traceNumber();
     if (c.earlier != Earlier::LookUpLostThenMade) {
       std::filesystem::remove(outageFile);
       std::filesystem::remove(lost);
@@ -493,48 +493,52 @@ TEST_F(WithdrawalEndToEndTest, ANewPasswordScreenLooksTheEarlierWithdrawalUpFirs
     // One that never arrived is found not made once it can no longer arrive.
     if (c.earlier == Earlier::NotMade) passArrivalWindow();
 
-    // Back to the amount screen, "下一步" again: a new password screen, ready.
+    // Back to the amount screen, "下一步" again: the gate speaks first.
     ASSERT_TRUE(a->driver().tap(*first->backButton()));
     a->advance(1);
     ASSERT_TRUE(a->top<TWLWithdrawalPaymentViewController>());
-    ASSERT_TRUE(a->driver().tapText("下一步"));
-    a->flush();
-    auto second = a->top<TWLWithdrawalPasswordViewController>();
-    ASSERT_TRUE(second);
-    ASSERT_NE(second, first);
     first.reset();
-    ASSERT_TRUE(a->driver().type(*second->passwordTextField(), sim::payment::kDemoPassword));
-    auto completed = [&] {
-      a->flush();
-      return a->top<TWLWithdrawalPaymentCompletionViewController>() != nullptr;
-    };
-    ASSERT_TRUE(a->driver().tapText("确认提款"));
-
-    if (c.earlier == Earlier::LookUpLostThenMade) {
-      ASSERT_TRUE(waitFor([&] { return !second->isCheckingEarlier(); }));
+    ASSERT_TRUE(a->driver().tapText("下一步"));
+    auto gateAlert = [&] {
       a->flush();
       auto alert = a->driver().alert();
-      ASSERT_TRUE(alert) << a->driver().toastText();
-      EXPECT_EQ(alert->message(), TWLWithdrawalPasswordViewController::kEarlierUnknownMessage);
-      ASSERT_TRUE(a->driver().pressAlertButton(kTWLPaymentCheckLater));
-      a->flush();
-      EXPECT_FALSE(a->top<TWLWithdrawalPaymentCompletionViewController>());
-      EXPECT_EQ(logLines("KalvoCash"), 1) << "nothing more was sent";
-      // The records answer again; the next "确认提款" looks up again.
+      return alert && alert->title() == kTWLGateTitle ? alert : nullptr;
+    };
+    ASSERT_TRUE(waitFor([&] { return gateAlert() != nullptr; })) << a->driver().toastText();
+    auto alert = gateAlert();
+    if (c.earlier == Earlier::LookUpLostThenMade) {
+      EXPECT_NE(alert->message().find("上一笔提款（金额100.00元）的结果仍未确认"), std::string::npos) << alert->message();
+      EXPECT_TRUE(a->top<TWLWithdrawalPaymentViewController>()) << "no password asked";
+      // The records answer again: looked again, under the same heading.
       std::filesystem::remove(lost);
-      ASSERT_TRUE(a->driver().tapText("确认提款"));
+      ASSERT_TRUE(a->driver().pressAlertButton(kTWLPaymentCheckAgain));
+      ASSERT_TRUE(waitFor([&] { return gateAlert() != nullptr; }));
+      alert = gateAlert();
     }
-    ASSERT_TRUE(waitFor(completed)) << a->driver().toastText();
-    EXPECT_EQ(cashAvailable(), before - 10000);
-    EXPECT_EQ(logLines("KalvoCash 0000"), 1);
     if (c.earlier == Earlier::NotMade) {
-      EXPECT_EQ(a->driver().toastText(), TWLWithdrawalPasswordViewController::kEarlierNotMadeText);
-      EXPECT_NE(second->traceNumber(), firstTrace);
+      EXPECT_NE(alert->message().find("上一笔提款未成功，金额100.00元"),
+                std::string::npos)
+          << alert->message();
+      ASSERT_TRUE(a->driver().pressAlertButton(kTWLGateOk));
+      a->flush();
+      auto second = a->top<TWLWithdrawalPasswordViewController>();
+      ASSERT_TRUE(second) << "the password is asked once the earlier one is final";
+      ASSERT_TRUE(a->driver().type(*second->passwordTextField(), sim::payment::kDemoPassword));
+      ASSERT_TRUE(a->driver().tapText("确认提款"));
+      ASSERT_TRUE(waitFor([&] {
+        a->flush();
+        return a->top<TWLWithdrawalPaymentCompletionViewController>() != nullptr;
+      })) << a->driver().toastText();
+      EXPECT_EQ(logLines("KalvoCash 0000"), 1);
     } else {
-      EXPECT_EQ(a->driver().toastText(), TWLWithdrawalPasswordViewController::earlierMadeText(10000));
+      EXPECT_NE(alert->message().find("上一笔提款已成功，金额100.00元。"), std::string::npos) << alert->message();
+      EXPECT_NE(alert->message().find(kTWLGateHeldAfterPaidText), std::string::npos);
+      ASSERT_TRUE(a->driver().pressAlertButton(kTWLGateOk));
+      a->flush();
+      EXPECT_TRUE(a->top<TWLWithdrawalPaymentViewController>()) << "no password asked, nothing new sent";
       EXPECT_EQ(logLines("KalvoCash"), 1);
-      EXPECT_TRUE(second->traceNumber().empty()) << "the new screen sent nothing";
     }
+    EXPECT_EQ(cashAvailable(), before - 10000);
   }
 }
 

@@ -83,12 +83,12 @@ TEST_F(PaymentGateTest, ANewPaymentWaitsForTheEarlierOneNotKnown) {
     const char* told;
   };
   const Case cases[] = {
-      {"found paid: nothing new in that tap", Answer::ok(), 0, Then::Held, "上一笔支付已成功，订单金额50.00元。"},
+      {"found paid: nothing new in that tap", Answer::ok(), 0, Then::Held, "上一笔支付已成功，金额50.00元。"},
       {"not found while it may still arrive", Answer::code("2011", "订单未支付"), 1, Then::Held,
        "后仍未查到可再次支付"},
       {"no answer to the look-up either", Answer::failure(), 0, Then::Held, "的结果仍未确认"},
       {"not found once it can no longer arrive: the new one goes", Answer::code("2011", "订单未支付"),
-       windowSeconds() / 60 + 1, Then::Sent, "上一笔支付未成功，订单金额50.00元未扣款。"},
+       windowSeconds() / 60 + 1, Then::Sent, "上一笔支付未成功，金额50.00元未扣款。"},
   };
   int order = 0;
   for (const Case& c : cases) {
@@ -213,6 +213,118 @@ TEST_F(PaymentGateTest, WhatIsFoundForOneUserIsNotToldToTheNext) {
   EXPECT_EQ(gate->kept().size(), 1u);
 }
 
+// The person confirms a payment (the step before a card, a PIN, a password or a code):
+// the gate speaks first. Nothing kept, or only the same order (the screen's own to look
+// up): on at once, nothing looked up. Another order kept: looked up and told with the
+// amount the person confirmed for it (fee included), and the payment goes on only once
+// that one is final or can no longer arrive; "重新查询" answers under the same heading.
+TEST_F(PaymentGateTest, AConfirmationIsHeldBeforeAnythingIsAskedWhileAnEarlierPaymentIsOpen) {
+  enum class Then { OnAtOnce, Held, OnAfterTold };
+  struct Case {
+    const char* name;
+    const char* kept;  // the order left not known, none: nothing kept
+    const char* confirmed;
+    Answer lookUp;
+    double minutesLater;
+    Then then;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"nothing kept", nullptr, "C1", Answer::ok(), 0, Then::OnAtOnce, ""},
+      {"the same order kept", "C2", "C2", Answer::ok(), 0, Then::OnAtOnce, ""},
+      {"another order, told paid: this one is not paid with it", "C3", "C4", Answer::ok(), 0, Then::Held,
+       "上一笔支付已成功，金额602.00元。"},
+      {"another order, not found while it may still arrive", "C5", "C6", Answer::code("2011", "订单未支付"), 1,
+       Then::Held, "上一笔支付（金额602.00元）暂未查到"},
+      {"another order, no answer", "C7", "C8", Answer::failure(), 0, Then::Held, "上一笔支付（金额602.00元）的结果仍未确认"},
+      {"another order, not paid and past arriving", "C9", "C10", Answer::code("2011", "订单未支付"),
+       windowSeconds() / 60 + 1, Then::OnAfterTold, "上一笔支付未成功，金额602.00元未扣款。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each case starts with nothing kept.
+    for (const TWLPaymentGate::Kept& kept : gate->kept())
+      ServiceContext::current().outcomeStore().erase(kUser, TWLPaymentGate::kKeptKind, kept.key);
+    if (c.kept) {
+      // Confirmed at 602.00 (600.00 and its fee of 2.00), sent, and its reply lost.
+      bool went = false;
+      gate->clear(c.kept, 60200, [&] { went = true; }, [] {});
+      ASSERT_TRUE(went);
+      a.service().answer("KalvoAcctPay", Answer::failure());
+      pay(c.kept, 60000);
+      ASSERT_EQ(gate->kept().size(), 1u);
+      EXPECT_EQ(gate->kept().front().shownAmount(), 60200);
+      a.advance(c.minutesLater * 60);
+    }
+    const size_t lookUps = sent("GetSignSalesSlipInfo");
+    a.service().answer("GetSignSalesSlipInfo", c.lookUp);
+    int went = 0, held = 0;
+    gate->clear(c.confirmed, 10000, [&] { ++went; }, [&] { ++held; });
+    a.flush();
+    if (c.then == Then::OnAtOnce) {
+      EXPECT_EQ(went, 1);
+      EXPECT_EQ(sent("GetSignSalesSlipInfo"), lookUps) << "nothing looked up";
+      EXPECT_FALSE(a.driver().alert());
+      continue;
+    }
+    EXPECT_EQ(sent("GetSignSalesSlipInfo"), lookUps + 1);
+    EXPECT_EQ(a.service().requestsFor("GetSignSalesSlipInfo").back().field("orderId"), c.kept);
+    EXPECT_NE(alertText().find(std::string(kTWLGateTitle) + "|"), std::string::npos) << alertText();
+    EXPECT_NE(alertText().find(c.told), std::string::npos) << alertText();
+    EXPECT_EQ(went + held, 0) << "nothing before the person has read it";
+    if (c.then == Then::Held && a.driver().alert()->buttonTitle(0) == kTWLPaymentCheckAgain) {
+      // Looked again: under the same heading, and still held.
+      a.driver().pressAlertButton(kTWLPaymentCheckAgain);
+      a.flush();
+      EXPECT_EQ(sent("GetSignSalesSlipInfo"), lookUps + 2);
+      EXPECT_EQ(alertText().rfind(std::string(kTWLGateTitle) + "|", 0), 0u) << alertText();
+      EXPECT_EQ(went + held, 0);
+    }
+    a.driver().pressAlertButton(a.driver().alert()->buttonCount() - 1);
+    a.flush();
+    EXPECT_EQ(went, c.then == Then::OnAfterTold ? 1 : 0);
+    EXPECT_EQ(held, c.then == Then::Held ? 1 : 0);
+    EXPECT_FALSE(a.driver().alert());
+  }
+}
+
+// A payment on its way when its user signs in (replayed after the sign-in an expired
+// session brought) is left to its own reply: the sign-in looks up nothing and says
+// nothing, and the reply settles it. One payment, one word.
+TEST_F(PaymentGateTest, ASignInDoesNotLookUpAPaymentOnItsWay) {
+  a.service().hold(true);
+  a.service().answer("KalvoCash", Answer::ok());
+  ASSERT_TRUE(front.withDrawal(withdrawal(10000)));
+  a.flush();
+  ASSERT_EQ(gate->kept().size(), 1u);
+  gate->signedIn();
+  a.flush();
+  EXPECT_TRUE(a.service().requestsFor("GetTradeRecordDeaw2").empty());
+  EXPECT_FALSE(a.driver().alert()) << alertText();
+  a.service().hold(false);
+  a.service().releaseAll();
+  a.flush();
+  EXPECT_EQ(sender.replies.back(), "KalvoCash 0000");
+  EXPECT_TRUE(gate->kept().empty());
+  EXPECT_FALSE(a.driver().alert()) << alertText();
+}
+
+// "HH:mm后" is rounded up to the next minute: sent at 00:38:57 (China time) it may arrive
+// until 00:58:57, and the person is told 00:59.
+TEST_F(PaymentGateTest, TheTimeToldIsRoundedUpToTheNextMinute) {
+  using namespace std::chrono;
+  const sys_days day = year{2026} / December / 15;
+  const struct {
+    kit::TimePoint sentAt;  // UTC; China time is eight hours ahead
+    const char* told;
+  } cases[] = {
+      {day + hours(16) + minutes(38) + seconds(57), "00:59"},
+      {day + hours(16) + minutes(38), "00:58"},
+      {day + hours(16) + minutes(38) + milliseconds(1), "00:59"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TWLPaymentGate::untilText("%s", c.sentAt), c.told);
+}
+
 // What is found stored is outside input: a row that is not the gate's own is left out.
 TEST_F(PaymentGateTest, AStoredRowThatIsNotOursIsLeftOut) {
   TWLOutcomeStore& store = ServiceContext::current().outcomeStore();
@@ -228,8 +340,14 @@ TEST_F(PaymentGateTest, AStoredRowThatIsNotOursIsLeftOut) {
   farOff["orderId"] = "A5";
   farOff["sentAt"] = INT64_MAX;  // beyond what the clock holds
   store.put(kUser, TWLPaymentGate::kKeptKind, "order:A5", farOff);
+  // The confirmed amount is optional, but whole fen when there.
+  nlohmann::json confirmed = good;
+  confirmed["orderId"] = "A6";
+  confirmed["confirmed"] = "1.00";
+  store.put(kUser, TWLPaymentGate::kKeptKind, "order:A6", confirmed);
   ASSERT_EQ(gate->kept().size(), 1u);
   EXPECT_EQ(gate->kept().front().orderId, "A1");
+  EXPECT_EQ(gate->kept().front().shownAmount(), 100) << "an older row shows the order's amount";
 }
 
 }  // namespace

@@ -121,8 +121,6 @@ TEST_F(OrderOutcomesTest, AnOutcomeNotKnownOutlivesAKilledApplicationUntilALookU
       TWLUnknownOutcome outcome;
       outcome.send = [&] {
         if (kind.boundAsSent) outcome.bindOrder(kind.orderId);
-        if (!kind.subject.empty())
-          outcomes().noteUsed(kUserA, kind.subject, {kind.orderId, 60200, kind.sentAt});
         return true;
       };
       if (!kind.boundAsSent) outcome.bindOrder(kind.orderId);
@@ -137,19 +135,11 @@ TEST_F(OrderOutcomesTest, AnOutcomeNotKnownOutlivesAKilledApplicationUntilALookU
       auto app = open(killed);
       signIn(kUserA);
       EXPECT_TRUE(outcomes().isUnknown(kUserA, kind.orderId));
-      if (!kind.subject.empty()) {
-        std::optional<TWLOrderOutcomes::UsedOrder> used = outcomes().unknownUsedFor(kUserA, kind.subject);
-        ASSERT_TRUE(used);
-        EXPECT_EQ(used->orderId, kind.orderId);
-        EXPECT_EQ(used->realAmt, 60200);
-        EXPECT_EQ(used->sentAt, kind.sentAt);
-      }
 
       // Another user signed in on the same phone neither sees it nor clears it: the same
       // order is no doubt of B's, and B's refused payment of it leaves A's as it was.
       signIn(kUserB);
       EXPECT_FALSE(outcomes().isUnknown(kUserB, kind.orderId));
-      if (!kind.subject.empty()) EXPECT_FALSE(outcomes().unknownUsedFor(kUserB, kind.subject));
       {
         int sends = 0;
         TWLUnknownOutcome other;
@@ -177,12 +167,12 @@ TEST_F(OrderOutcomesTest, AnOutcomeNotKnownOutlivesAKilledApplicationUntilALookU
       EXPECT_TRUE(outcomes().isUnknown(kUserA, kind.orderId));
       outcome.lookedUp(kind.found);
       EXPECT_FALSE(outcomes().isUnknown(kUserA, kind.orderId));
-      if (!kind.subject.empty()) EXPECT_FALSE(outcomes().unknownUsedFor(kUserA, kind.subject));
       EXPECT_EQ(outcomes().inDoubt(kUserA, kind.orderId), kind.found == TWLOrderPayment::NotPaid);
       // Paid is final: nothing of it is kept. Not paid stays in doubt until it is paid.
       const bool kept = kind.found == TWLOrderPayment::NotPaid;
       EXPECT_EQ(rowsOf(kUserA, TWLOrderOutcomes::kOrderKind), kept ? 1u : 0u);
-      EXPECT_EQ(rowsOf(kUserA, TWLOrderOutcomes::kUsedKind), kept && !kind.subject.empty() ? 1u : 0u);
+      // Nothing is kept per thing paid: an earlier payment of another order is the gate's.
+      EXPECT_EQ(rowsOf(kUserA, TWLOrderOutcomes::kUsedKind), 0u);
     }
 
     // The answer was kept too: the next opening has nothing to look up.
@@ -239,7 +229,7 @@ TEST_F(OrderOutcomesTest, WhatAnOlderBuildKeptIsMovedOverOnceAndWhatIsNotOursIsB
     const char* name;
     std::string contents;
     bool o2Unknown;  // the one good order survives
-    bool s3Used;     // the one good subject survives
+    bool s3Used;     // a subject older builds kept (read by nothing now)
   };
   const std::string handEdited = R"({")" + key + R"(":{"orders":{"O1":"yes","O2":true,"":true,"O4":null},)"
                                  R"("used":{"s1":{"orderId":"O2","realAmt":"100"},)"
@@ -266,8 +256,8 @@ TEST_F(OrderOutcomesTest, WhatAnOlderBuildKeptIsMovedOverOnceAndWhatIsNotOursIsB
       EXPECT_EQ(outcomes().isUnknown(kUserA, "O2"), stored.o2Unknown);
       EXPECT_FALSE(outcomes().isUnknown(kUserA, "O1"));
       EXPECT_FALSE(outcomes().isUnknown(kUserA, "O4"));
-      for (const char* subject : {"s1", "s2", "s4", "s5"}) EXPECT_FALSE(outcomes().unknownUsedFor(kUserA, subject));
-      EXPECT_EQ(outcomes().unknownUsedFor(kUserA, "s3").has_value(), stored.s3Used);
+      // What it kept per thing paid is read by nothing now, and not moved over.
+      EXPECT_EQ(rowsOf(kUserA, TWLOrderOutcomes::kUsedKind), 0u);
       // A payment of this opening is kept all the same.
       TWLUnknownOutcome outcome;
       outcome.send = [] { return true; };
@@ -283,7 +273,6 @@ TEST_F(OrderOutcomesTest, WhatAnOlderBuildKeptIsMovedOverOnceAndWhatIsNotOursIsB
     signIn(kUserA);
     EXPECT_TRUE(outcomes().isUnknown(kUserA, "O9"));
     EXPECT_EQ(outcomes().isUnknown(kUserA, "O2"), stored.o2Unknown);
-    EXPECT_EQ(outcomes().unknownUsedFor(kUserA, "s3").has_value(), stored.s3Used);
     EXPECT_EQ(outcomes().inDoubt(kUserA, "O3"), stored.name == std::string("as an older build wrote it"));
   }
 }
@@ -296,64 +285,9 @@ TEST_F(OrderOutcomesTest, ARowThatIsNotOursIsBadInput) {
   TWLOutcomeStore& store = ServiceContext::current().outcomeStore();
   store.put(kUserA, TWLOrderOutcomes::kOrderKind, "O1", "yes");
   store.put(kUserA, TWLOrderOutcomes::kOrderKind, "O2", true);
-  store.put(kUserA, TWLOrderOutcomes::kUsedKind, "s1", {{"orderId", "O2"}, {"realAmt", "100"}});
-  store.put(kUserA, TWLOrderOutcomes::kUsedKind, "s2", {{"orderId", "O2"}, {"realAmt", 100}});
   EXPECT_FALSE(outcomes().inDoubt(kUserA, "O1"));
-  EXPECT_FALSE(outcomes().unknownUsedFor(kUserA, "s1"));
-  EXPECT_EQ(outcomes().unknownUsedFor(kUserA, "s2")->orderId, "O2");
   outcomes().markUnknown(kUserA, "O1");
   EXPECT_TRUE(outcomes().isUnknown(kUserA, "O1"));
-}
-
-// A new order for a thing whose last order was left not known before the application
-// was closed: the earlier order is looked up first, by its order id, for its own user.
-TEST_F(OrderOutcomesTest, ANewOrderAfterARestartLooksTheEarlierOneUpFirst) {
-  const std::filesystem::path home = folder("home");
-  const std::string subject = "信用卡还款 6258091234567893";
-  {
-    auto app = open(home);
-    signIn(kUserA);
-    TWLEarlierOrderCheck check;
-    bool used = false;
-    check.newOrder(subject, "O400", 60200, [&](const std::string&) { used = true; });
-    ASSERT_TRUE(used);
-    TWLUnknownOutcome payment;
-    payment.send = [] { return true; };
-    payment.bindOrder("O400");
-    payment.confirm();
-  }
-  auto app = open(home);
-  // Another user's new order for the same card goes at once.
-  signIn(kUserB);
-  {
-    TWLEarlierOrderCheck check;
-    std::string lookedUp;
-    check.lookUp = [&](const TWLOrderOutcomes::UsedOrder& earlier) {
-      lookedUp = earlier.orderId;
-      return true;
-    };
-    bool used = false;
-    check.newOrder(subject, "O500", 60200, [&](const std::string&) { used = true; });
-    EXPECT_TRUE(used);
-    EXPECT_EQ(lookedUp, "");
-  }
-  signIn(kUserA);
-  TWLEarlierOrderCheck check;
-  std::string lookedUp;
-  check.lookUp = [&](const TWLOrderOutcomes::UsedOrder& earlier) {
-    lookedUp = earlier.orderId;
-    return true;
-  };
-  std::optional<int64_t> paidAmount;
-  check.paid = [&](const TWLOrderOutcomes::UsedOrder& earlier) { paidAmount = earlier.realAmt; };
-  bool used = false;
-  check.newOrder(subject, "O401", 60200, [&](const std::string&) { used = true; });
-  EXPECT_EQ(lookedUp, "O400");
-  EXPECT_FALSE(used);
-  check.lookedUp(answerOf("0000"));
-  EXPECT_EQ(paidAmount, 60200);
-  EXPECT_FALSE(used) << "the new order is never paid";
-  EXPECT_FALSE(outcomes().isUnknown(kUserA, "O400"));
 }
 
 }  // namespace
