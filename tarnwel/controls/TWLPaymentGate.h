@@ -33,6 +33,7 @@
 #include "tarnwel/tools/TWLStoredOutcomes.h"
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>

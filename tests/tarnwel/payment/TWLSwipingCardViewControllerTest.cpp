@@ -7,6 +7,7 @@
 
 #include "kit/core/Defaults.h"
 #include "reader/HexText.h"
+#include "tarnwel/controls/TWLPaymentGate.h"
 #include "tarnwel/controls/TWLPaymentOutcome.h"
 #include "tarnwel/models/TWLTopUpProducts.h"
 #include "../../kit/core/TempFolder.h"
@@ -317,6 +318,34 @@ TEST(CardPayTest, ANewVisitForAnOrderLeftNotKnownLooksItUpBeforeAskingForACard) 
   EXPECT_EQ(done->successfulMessage(), "支付成功，金额20.10元");
   EXPECT_EQ(phone.transport->count("KalvoCardPay"), 1);
   EXPECT_EQ(phone.paidAmount(made.orderId()), "2010");
+}
+
+// A collection left not known, then a second one: before the reader is asked for a card
+// the payment gate looks the first up and tells it, naming the amount confirmed (the fee
+// included); nothing goes to the reader, and once the person has read it the screen goes
+// back to the order.
+TEST(CardPayTest, ASecondCollectionWhileTheFirstIsNotKnownIsHeldBeforeTheCardIsRead) {
+  CardPayPhone phone(cardPayReplyLost());
+  TWLModelOrder first = phone.order(2000, false);
+  ASSERT_NO_FATAL_FAILURE(payAndLeaveNotKnown(phone, first));
+  const size_t commands = phone.audioReader->commands().size();
+  const size_t lookUps = phone.transport->count("GetSignSalesSlipInfo");
+
+  TWLModelOrder second = phone.order(500, false);
+  auto screen = phone.open(second);
+  phone.app.settle();
+  auto alert = phone.app.driver.alert();
+  ASSERT_TRUE(alert);
+  EXPECT_EQ(alert->title(), kTWLGateTitle);
+  EXPECT_NE(alert->message().find("上一笔支付（金额20.10元）"), std::string::npos) << alert->message();
+  EXPECT_NE(alert->message().find(kTWLGateHeldText), std::string::npos);
+  EXPECT_EQ(phone.transport->count("GetSignSalesSlipInfo"), lookUps + 1);
+  EXPECT_EQ(phone.audioReader->commands().size(), commands) << "no reader command";
+  ASSERT_TRUE(phone.app.driver.pressAlertButton(kTWLPaymentCheckLater));
+  phone.app.settle();
+  EXPECT_NE(phone.app.top(), screen);
+  EXPECT_EQ(phone.audioReader->commands().size(), commands);
+  EXPECT_EQ(phone.transport->count("KalvoCardPay"), 1);
 }
 
 // The payment never reached the service and its reply was lost; its lookup cannot tell
