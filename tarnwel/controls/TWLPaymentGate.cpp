@@ -335,7 +335,9 @@ void TWLPaymentGate::finishCheck() {
   if (check.user != TWLOrderOutcomes::currentUser()) {
     if (check.admission && check.admission->notSent)
       kit::dispatchToMain([notSent = std::move(check.admission->notSent)] { notSent(kTWLRequestNotSentOtherUser); });
-    // The confirmation was the earlier user's: nothing of it goes on.
+    // The confirmation was the earlier user's: nothing of it goes on, and its screen is
+    // let go without a word.
+    if (check.clearance && check.clearance->held) kit::dispatchToMain(std::move(check.clearance->held));
   } else if (check.clearance) {
     Clearance clearance = std::move(*check.clearance);
     if (!blocked) {
