@@ -184,20 +184,33 @@ TEST(RepaymentLostEndToEndTest, GoingOnAgainAfterALostRepaymentRepaysTheCardOnce
     EXPECT_EQ(transport.count("GetSignSalesSlipInfo"), lookUpsBefore);
     EXPECT_FALSE(run.driver().alert());
 
-    // "确认支付": the gate looks the earlier one up before the card and PIN.
+    // "确认支付": the gate looks the earlier one up before the card and PIN. One that never
+    // left the phone (no connection was made) is no earlier payment: nothing to tell.
     run.confirm();
+    const std::string confirmed = formatFenAsYuan(first.realAmt());
+    if (c.earlier == RleEarlier::NotPaid) {
+      EXPECT_EQ(transport.count("GetSignSalesSlipInfo"), lookUpsBefore);
+      EXPECT_FALSE(run.driver().alert());
+      auto paying = run.pay();
+      ASSERT_TRUE(paying);
+      EXPECT_EQ(paying->stage(), Stage::Finished);
+      EXPECT_EQ(run.status(first.orderId()), "0");
+      EXPECT_EQ(run.status(second->requestOrder()->orderId()), "1");
+      EXPECT_EQ(run.credited(), amount);
+      continue;
+    }
     EXPECT_EQ(transport.count("GetSignSalesSlipInfo"), lookUpsBefore + 1) << "the earlier order is looked up";
     EXPECT_EQ(transport.count("KalvoCardPay"), kalvoBefore);
     EXPECT_EQ(phone.app.top(), second) << "no card or PIN before the gate let it through";
-    const std::string confirmed = formatFenAsYuan(first.realAmt());
     auto alert = run.driver().alert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), kTWLGateTitle);
 
     switch (c.earlier) {
+      case RleEarlier::NotPaid: break;
       case RleEarlier::Paid:
         // That was the repayment: said so, with the amount the person confirmed; the new
-        // order is not paid and its screen shows nothing of the earlier one.
+        // order is not paid with it and its screen shows nothing of the earlier one.
         EXPECT_NE(alert->message().find("上一笔支付已成功，金额" + confirmed + "元。"), std::string::npos)
             << alert->message();
         EXPECT_NE(alert->message().find(kTWLGateHeldAfterPaidText), std::string::npos);
@@ -214,28 +227,6 @@ TEST(RepaymentLostEndToEndTest, GoingOnAgainAfterALostRepaymentRepaysTheCardOnce
           EXPECT_EQ(run.status(second->requestOrder()->orderId()), "1");
         }
         break;
-      case RleEarlier::NotPaid: {
-        // Not there, but it may still arrive: held, with the time from which a new one may
-        // go. Past it, looked again: it took nothing, and the new order goes to the card.
-        EXPECT_NE(alert->message().find("上一笔支付（金额" + confirmed + "元）暂未查到"), std::string::npos)
-            << alert->message();
-        phone.app.advance(std::chrono::duration<double>(TWLPaymentGate::kMayStillArrive).count() + 60);
-        ASSERT_TRUE(run.driver().pressAlertButton(kTWLPaymentCheckAgain));
-        phone.app.settle();
-        alert = run.driver().alert();
-        ASSERT_TRUE(alert);
-        EXPECT_EQ(alert->title(), kTWLGateTitle) << "answered under the heading it was asked under";
-        EXPECT_NE(alert->message().find("上一笔支付未成功，金额" + confirmed + "元未扣款。"), std::string::npos)
-            << alert->message();
-        ASSERT_TRUE(run.driver().pressAlertButton(kTWLGateOk));
-        phone.app.settle();
-        auto paying = run.pay();
-        ASSERT_TRUE(paying);
-        EXPECT_EQ(paying->stage(), Stage::Finished);
-        EXPECT_EQ(run.status(first.orderId()), "0");
-        EXPECT_EQ(run.status(second->requestOrder()->orderId()), "1");
-        break;
-      }
       case RleEarlier::StillUnknown:
         // Still not known: said so, nothing paid; looking again once the records answer
         // finds the earlier repayment paid, told under the same heading.
