@@ -257,7 +257,7 @@ TEST_F(PaymentGateTest, AConfirmationIsHeldBeforeAnythingIsAskedWhileAnEarlierPa
       a.advance(c.minutesLater * 60);
     }
     const size_t lookUps = sent("GetSignSalesSlipInfo");
-    a.service().answer("GetSignSalesSlipInfo", c.lookUp);
+    if (c.then != Then::OnAtOnce) a.service().answer("GetSignSalesSlipInfo", c.lookUp);
     int went = 0, held = 0;
     gate->clear(c.confirmed, 10000, [&] { ++went; }, [&] { ++held; });
     a.flush();
@@ -274,6 +274,7 @@ TEST_F(PaymentGateTest, AConfirmationIsHeldBeforeAnythingIsAskedWhileAnEarlierPa
     EXPECT_EQ(went + held, 0) << "nothing before the person has read it";
     if (c.then == Then::Held && a.driver().alert()->buttonTitle(0) == kTWLPaymentCheckAgain) {
       // Looked again: under the same heading, and still held.
+      a.service().answer("GetSignSalesSlipInfo", c.lookUp);
       a.driver().pressAlertButton(kTWLPaymentCheckAgain);
       a.flush();
       EXPECT_EQ(sent("GetSignSalesSlipInfo"), lookUps + 2);
