@@ -11,6 +11,7 @@
 #include "kit/net/HttpClient.h"
 #include "tarnwel/common/SoapNAL.h"
 
+#include <memory>
 #include <string>
 
 namespace kit {
@@ -32,7 +33,10 @@ struct SCMobileCodeService {
 
 class SCHttpClient final {
 public:
-  explicit SCHttpClient(SCMobileCodeService service = SCMobileCodeService::configured());
+  // Replies are handed to `reader`, shared by every client of one asking screen; a
+  // client made alone gets a reader of its own.
+  explicit SCHttpClient(SCMobileCodeService service = SCMobileCodeService::configured(),
+                        std::shared_ptr<SoapNAL> reader = nullptr);
   SCHttpClient(const SCHttpClient&) = delete;
   SCHttpClient& operator=(const SCHttpClient&) = delete;
 
@@ -44,7 +48,7 @@ public:
 
   // The reply bytes received so far.
   const std::string& soapData() const { return soapData_; }
-  SoapNAL& reader() { return reader_; }
+  SoapNAL& reader() { return *reader_; }
 
 private:
   void connectionDidReceiveResponse() { soapData_.clear(); }
@@ -52,7 +56,7 @@ private:
 
   SCMobileCodeService service_;
   std::string soapData_;
-  SoapNAL reader_;
+  std::shared_ptr<SoapNAL> reader_;
   // Last: destroyed first, so no reply arrives at a half-destroyed client.
   kit::HttpClient http_;
 };

@@ -2,7 +2,8 @@
 // Reads a number-location reply: the text of its "getMobileCodeInfoResult" element
 // goes to the callback and is shown in the alert "手机号码信息" with the one button
 // "确定"; reading stops there. A reply without the element, or one that breaks off
-// inside it, shows nothing and calls nothing. One reader per client: construct, feed.
+// inside it, shows nothing and calls nothing. One reader serves the clients of the
+// asking screen: construct, feed (each feed reads from the start, at once).
 #include <functional>
 #include <optional>
 #include <string>
