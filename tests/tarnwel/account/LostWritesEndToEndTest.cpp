@@ -487,7 +487,7 @@ std::vector<LwRow> lwTable() {
          p.type(*screen->passwordForm()->userPasswordConfirmTextField(), kLwNewPassword);
        },
        [](LwPhone& p) { p.tap(*p.top<TWLUserPasswordModifyViewController>()->modifyPasswordButton()); },
-       account::kPasswordChangeUnknownText, [](LwPhone& p) { return lwTitle(p); }, "登录",
+       account::kPasswordChangeUnknownText, [](LwPhone& p) { return lwTitle(p); }, "设置密码",
        [](LwPhone& p) { EXPECT_TRUE(p.logsIn(sim::payment::kDemoMobileNo, kLwNewPassword)) << "it was changed"; }});
   rows.push_back(
       {"RetrievePassword", "找回密码 (设置密码)",
@@ -508,7 +508,7 @@ std::vector<LwRow> lwTable() {
        [](LwPhone& p) {
          p.tap(*p.top<TWLUserPasswordRetrieveStepForPasswordViewController>()->retrievePasswordButton());
        },
-       account::kPasswordResetUnknownText, [](LwPhone& p) { return lwTitle(p); }, "首页",
+       account::kPasswordResetUnknownText, [](LwPhone& p) { return lwTitle(p); }, "设置密码",
        [](LwPhone& p) { EXPECT_TRUE(p.logsIn(sim::payment::kDemoMobileNo, kLwNewPassword)) << "it was set"; }});
   return rows;
 }
