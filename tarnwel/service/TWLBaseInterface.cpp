@@ -1,7 +1,7 @@
 #include "tarnwel/service/TWLBaseInterface.h"
 
-#include "kit/core/UserAction.h"
 #include "kit/core/Runtime.h"
+#include "kit/core/UserAction.h"
 #include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/service/TWLMoneyGate.h"
 #include "tarnwel/service/TWLReplyHandling.h"
