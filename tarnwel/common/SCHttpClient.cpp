@@ -45,8 +45,8 @@ std::string SCMobileCodeService::url() const {
   return "http://" + host + ":" + std::to_string(port) + "/WebServices/MobileCodeWS.asmx";
 }
 
-SCHttpClient::SCHttpClient(SCMobileCodeService service, std::shared_ptr<SoapNAL> reader)
-    : service_(std::move(service)), reader_(reader ? std::move(reader) : std::make_shared<SoapNAL>()) {}
+SCHttpClient::SCHttpClient(SCMobileCodeService service)
+    : service_(std::move(service)), reader_(SoapNAL::shareInstance()) {}
 
 std::string SCHttpClient::soapMessage(const std::string& phoneNumber, const std::string& namespaceUri) {
   return "<?xml version=\"1.0\" encoding=\"utf-8\"?>"

@@ -33,10 +33,8 @@ struct SCMobileCodeService {
 
 class SCHttpClient final {
 public:
-  // Replies are handed to `reader`, shared by every client of one asking screen; a
-  // client made alone gets a reader of its own.
-  explicit SCHttpClient(SCMobileCodeService service = SCMobileCodeService::configured(),
-                        std::shared_ptr<SoapNAL> reader = nullptr);
+  // Replies are handed to the shared reader (SoapNAL::shareInstance).
+  explicit SCHttpClient(SCMobileCodeService service = SCMobileCodeService::configured());
   SCHttpClient(const SCHttpClient&) = delete;
   SCHttpClient& operator=(const SCHttpClient&) = delete;
 

@@ -23,7 +23,7 @@ void SCViewController::viewDidLoad() {
 }
 
 void SCViewController::pushButtonPressed() {
-  clients_.push_back(std::make_unique<SCHttpClient>(service_, reader_));
+  clients_.push_back(std::make_unique<SCHttpClient>(service_));
   auto field = phoneNumber_.lock();
   clients_.back()->postRequestWithPhoneNumber(field ? field->text() : std::string{});
 }

@@ -22,7 +22,6 @@ public:
   const std::shared_ptr<kit::Button>& queryButton() const { return queryButton_; }
   // The client of the last request (each press makes a new one).
   SCHttpClient* client() const { return clients_.empty() ? nullptr : clients_.back().get(); }
-  const std::shared_ptr<SoapNAL>& reader() const { return reader_; }
 
   void pushButtonPressed();
 
@@ -34,9 +33,8 @@ private:
   std::weak_ptr<kit::TextField> phoneNumber_;
   std::shared_ptr<kit::Button> queryButton_;
   // Every client made stays with the screen, so a second press leaves the first
-  // request's reply to arrive and be shown; all of them hand replies to the one reader.
+  // request's reply to arrive and be shown.
   std::vector<std::unique_ptr<SCHttpClient>> clients_;
-  std::shared_ptr<SoapNAL> reader_ = std::make_shared<SoapNAL>();
 };
 
 }  // namespace tarnwel

@@ -160,7 +160,7 @@ TEST_F(MobileCodeDemoTest, AReplyOfAnErrorStatusIsReadAsItCame) {
 }
 
 // A second press leaves the first request to be answered; both replies go to the one
-// reader of the screen.
+// shared reader.
 TEST_F(MobileCodeDemoTest, ASecondPressLeavesTheFirstRequestToBeAnswered) {
   server.setReply(reply("<getMobileCodeInfoResult>北京 北京</getMobileCodeInfoResult>"));
   ASSERT_TRUE(screen->phoneNumber()->type("13800138000"));
@@ -171,8 +171,8 @@ TEST_F(MobileCodeDemoTest, ASecondPressLeavesTheFirstRequestToBeAnswered) {
   ASSERT_NE(first, second);
   ASSERT_TRUE(app.runtime.runLoop().runUntil(
       [&] { return !first->soapData().empty() && !second->soapData().empty(); }, std::chrono::seconds(10)));
-  EXPECT_EQ(&first->reader(), screen->reader().get());
-  EXPECT_EQ(&second->reader(), screen->reader().get());
+  EXPECT_EQ(&first->reader(), SoapNAL::shareInstance().get());
+  EXPECT_EQ(&second->reader(), SoapNAL::shareInstance().get());
   EXPECT_EQ(std::count(app.log.begin(), app.log.end(), "parserXML==北京 北京"), 2);
 }
 
