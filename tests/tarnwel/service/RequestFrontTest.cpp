@@ -166,8 +166,8 @@ TEST_F(RequestFrontTest, ARequestThatCannotBeWrittenFailsAloneAndIsNotSent) {
   service.hold(true);
   service.answer("GetUserNote", Answer::ok());
   screen.interface().getUserNote();  // in flight
-  // The screen forgot `application`: the request fails here, nothing goes out.
-  screen.interface().saveReceivAddress({{"contactName", "张三"}, {"address", "路 1 号"}});
+  // A field name that is no element name: the request fails here, nothing goes out.
+  screen.interface().saveReceivAddress({{"contactName", "张三"}, {"contact name", "路 1 号"}});
   app.drain();
   EXPECT_EQ(service.requests().size(), 1u);
   EXPECT_EQ(screen.events, (std::vector<std::string>{"will SaveReceivAddress -", "reply SaveReceivAddress failed"}));
