@@ -130,14 +130,7 @@ void ScrollView::endUserDrag(Point velocity) {
   if (d) d->scrollViewWillEndDragging(*this, velocity, target);
   bool decelerate = target != contentOffset();
   dragging_ = false;
-  const EdgeInsets insetBefore = inset_;
   if (d) d->scrollViewDidEndDragging(*this, decelerate);
-  // A footer that widened the inset as the drag ended (a space kept under the list while
-  // its next page loads) moves where the list comes to rest, as the header does above.
-  if (inset_ != insetBefore) {
-    target = restingOffset(contentOffset(), velocity);
-    decelerate = target != contentOffset();
-  }
   if (!decelerate) return;
   decelerating_ = true;
   deceleration_.start(true, kDeceleration, [this, target] {

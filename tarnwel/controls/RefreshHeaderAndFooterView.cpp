@@ -122,10 +122,7 @@ void RefreshHeaderAndFooterView::refreshScrollViewDidEndDragging(kit::ScrollView
   auto keep = shared_from_this();
   refreshFooterView_->setState(RefreshFooterView::Loading);
   if (auto d = delegate_.lock()) d->refreshHeaderAndFooterDidTriggerRefresh(*this);
-  // The space takes effect at once, while the list is still past its end, so that the
-  // list comes to rest above it; drawn over 0.2 s, it would arrive after the list had
-  // settled at its old end and never be seen.
-  scrollView.setContentInset({0, 0, kTriggerDistance, 0});
+  animateInsets(scrollView, 0.2, {0, 0, kTriggerDistance, 0});
 }
 
 void RefreshHeaderAndFooterView::refreshScrollViewDataSourceDidFinishedLoading(kit::ScrollView& scrollView) {

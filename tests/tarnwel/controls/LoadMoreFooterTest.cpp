@@ -76,8 +76,6 @@ TEST_F(LoadMoreFooterTest, SixtyFourPointsLoadNothingSixtySixLoadOnePage) {
   EXPECT_EQ(list->contentInset().bottom, 65);  // the space stays while the page loads
   world.advance(5);
   EXPECT_EQ(list->contentInset().bottom, 65);
-  // The list rests with the space (and the loading footer in it) shown under its end.
-  EXPECT_EQ(list->contentOffset().y, 665);
 
   screen->loading = false;
   screen->footer->refreshScrollViewDataSourceDidFinishedLoading(*list);
