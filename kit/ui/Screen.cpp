@@ -1,5 +1,6 @@
 #include "kit/ui/Screen.h"
 
+#include "kit/core/UserAction.h"
 #include "kit/ui/NavigationStack.h"
 #include "kit/ui/UiContext.h"
 #include "kit/ui/View.h"
@@ -25,6 +26,7 @@ Rect Screen::defaultFrame() {
 std::shared_ptr<View> Screen::view() {
   if (!view_) {
     auto keep = shared_from_this();
+    UserAction::Aside aside;
     loadView();
     if (!view_) setView(View::make(defaultFrame()));
     viewDidLoad();
@@ -81,6 +83,7 @@ std::shared_ptr<Screen> Screen::presentingScreen() const { return presentationHo
 
 void Screen::beginAppearance(Screen& s, bool appearing, bool animated) {
   auto keep = s.shared_from_this();
+  UserAction::Aside aside;
   if (appearing) {
     if (s.appearance_ == Appearance::Appearing || s.appearance_ == Appearance::Shown) return;
     s.appearance_ = Appearance::Appearing;
@@ -99,6 +102,7 @@ void Screen::beginAppearance(Screen& s, bool appearing, bool animated) {
 
 void Screen::endAppearance(Screen& s) {
   auto keep = s.shared_from_this();
+  UserAction::Aside aside;
   if (s.appearance_ == Appearance::Appearing) {
     s.appearance_ = Appearance::Shown;
     s.viewDidAppear(s.appearanceAnimated_);

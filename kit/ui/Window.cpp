@@ -1,6 +1,7 @@
 #include "kit/ui/Window.h"
 
 #include "kit/core/Runtime.h"
+#include "kit/core/UserAction.h"
 #include "kit/ui/Control.h"
 #include "kit/ui/Gesture.h"
 #include "kit/ui/ScrollView.h"
@@ -191,6 +192,7 @@ void Window::cancelTarget() {
 
 void Window::deliver(Touch::Phase phase, Point p) {
   if (!touch_.active) return;
+  UserAction action;
   auto keep = shared_from_this();
   touch_.touch.phase = phase;
   touch_.touch.location = p;

@@ -157,8 +157,8 @@ bool TWLAddressModifyViewController::twlRequestNotSent(const std::string& purpos
   if (purpose != "SaveReceivAddress" && purpose != "UpdateReceivAddress") return false;
   hideWaitView();
   // Without a network the request layer's alert has said it, as on the other screens.
-  if (why != kTWLRequestNotSentOffline)
-    toast((purpose == "SaveReceivAddress" ? "新增收货地址失败！" : "修改收货地址失败！") + why);
+  // A request held for a login that was left: its description alone, as a refusal's.
+  if (why != kTWLRequestNotSentOffline) toast(why);
   return true;
 }
 

@@ -193,16 +193,17 @@ void TWLRegistrationStepForMobileViewController::twlNetworkResponse(const XRURLR
   hideWaitView();
   account::logReply("GetMobileMac", reply);
   if (purpose != "GetMobileMac") return;
-  // A code whose answer was lost may have been sent: the code step takes it, or asks for
-  // another once its countdown ends. Asking here again would only be refused as too soon.
-  const bool lost = twlReplyLost(reply);
-  if (reply.value("respCode") == "0000" || lost) {
+  // A code whose answer was lost may have been sent, so it is told as not known (not as
+  // failed); the screen stays and "下一步" asks again.
+  if (twlReplyLost(reply)) {
+    account::showToast(account::kCodeUnknownText);
+    return;
+  }
+  if (reply.value("respCode") == "0000") {
     auto next = std::make_shared<TWLRegistrationStepForVerificationCodeViewController>();
     // The number this code was sent to, not what the field holds by now.
     next->setMobileNo(reply.request.value("mobileNo"));
-    next->setCodeSendingUnknown(lost);
     if (auto stack = navigationStack()) stack->push(next, false);
-    if (lost) account::showToast(account::kCodeUnknownText);
     return;
   }
   account::showToast(account::kCodeFailedPrefix + respDesc());

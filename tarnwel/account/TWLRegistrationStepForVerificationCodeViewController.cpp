@@ -51,7 +51,7 @@ void TWLRegistrationStepForVerificationCodeViewController::viewDidLoad() {
   root->addSubview(refetchVerificationCodeLabel_);
   root->addSubview(account::makeLine({0, 148, w, 1}));
 
-  auto hint = kit::Label::make({(w - 291) / 2, 149 + d, 280, 25}, codeSendingUnknown_ ? kSendingUnknownHint : kSentHint);
+  auto hint = kit::Label::make({(w - 291) / 2, 149 + d, 280, 25}, kSentHint);
   hint->setTextColor(account::kGrey);
   hint->setBackgroundColor(kit::Color::clear());
   hint->setTextAlignment(kit::TextAlignment::Left);

@@ -27,11 +27,7 @@ public:
   // The number the code was sent to; set before the screen is pushed.
   const std::string& mobileNo() const { return mobileNo_; }
   void setMobileNo(std::string mobileNo) { mobileNo_ = std::move(mobileNo); }
-  // The code's request got no answer: whether a message was sent is not known, and the
-  // line under the field says so rather than that one was sent. Set before it is pushed.
   static constexpr const char* kSentHint = "我们已给您的手机发送了一条验证短信";
-  static constexpr const char* kSendingUnknownHint = "短信发送结果未知，未收到可重新获取";
-  void setCodeSendingUnknown(bool unknown) { codeSendingUnknown_ = unknown; }
 
   const std::shared_ptr<kit::Label>& refetchVerificationCodeLabel() const { return refetchVerificationCodeLabel_; }
   const std::shared_ptr<kit::TextField>& mobileMacTextField() const { return mobileMacTextField_; }
@@ -53,7 +49,6 @@ protected:
 
 private:
   std::string mobileNo_;
-  bool codeSendingUnknown_ = false;
   std::shared_ptr<kit::Label> refetchVerificationCodeLabel_;
   std::shared_ptr<kit::TextField> mobileMacTextField_;
   std::shared_ptr<kit::Button> registrationButton_;

@@ -139,8 +139,7 @@ void TWLUserCenterViewController::buildRows(double w) {
   // the one line shows the amount and ends there, with no "…" for the caption under it.
   account_balance_->setLineBreakMode(kit::LineBreakMode::Clip);
   panel->addSubview(account_balance_);
-  // The line between the balance row (10 to 35) and the withdrawal row (47 to 74).
-  panel->addSubview(line({0, 41, w, 0.5}));
+  panel->addSubview(line({0, 62, w, 0.5}));
   icon(panel, "account_withdraw.png", {15, 47});
   label(panel, "余额提现", {50, 49, 100, 25});
   account_cash_ = kit::Label::make({w - 225, 49, 200, 25});

@@ -129,9 +129,17 @@ void TWLUserPasswordModifyViewController::twlNetworkResponse(const XRURLResponse
       account::showToast("修改密码失败！" + respDesc());
       return;
     }
-    // No answer (or a repeat refused as already seen): the change may have been made (its code is then used up and the
-    // session ended), so it is not said to have failed; the login that follows tells.
-    account::showToast(ok ? "密码修改成功,\r\n请重新登录！" : account::kPasswordChangeUnknownText);
+    if (!ok) {
+      // No answer (or a repeat refused as already seen): the change may have been made,
+      // so it is told as not known, not as failed. The screen stays with its inputs and
+      // the user stays signed in; if the change was made, the next request meets the
+      // ended session and its login. It is not sent again from here: a repeat of a change
+      // that was made would be refused (the old password no longer holds) and told as
+      // failed.
+      account::showToast(account::kPasswordChangeUnknownText);
+      return;
+    }
+    account::showToast("密码修改成功,\r\n请重新登录！");
     // The stack, not this screen, is held: the old password's session ends even if
     // the user leaves this screen within the second.
     std::weak_ptr<kit::NavigationStack> stack = navigationStack();

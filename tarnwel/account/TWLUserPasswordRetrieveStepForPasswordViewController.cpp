@@ -85,12 +85,15 @@ void TWLUserPasswordRetrieveStepForPasswordViewController::twlNetworkResponse(co
     account::showAlert("提示", "密码设置失败！" + respDesc());
     return;
   }
-  // No answer: the password may have been set (its code is then used up), so it is not
-  // said to have failed; the next login tells.
-  if (answered)
-    account::showToast("密码设置成功！");
-  else
+  if (!answered) {
+    // No answer: the password may have been set, so it is told as not known, not as
+    // failed. The screen stays with its fields and nobody is signed out, as for a
+    // refusal. It is not sent again from here: a repeat of a reset that was made would
+    // be refused (its code is used up) and told as failed.
     account::showAlert("提示", account::kPasswordResetUnknownText);
+    return;
+  }
+  account::showToast("密码设置成功！");
   TWLTool::userInfo(std::nullopt);
   TWLTool::hasLogin(false);
   // The stack, not this screen, is held: the return happens even if the user has

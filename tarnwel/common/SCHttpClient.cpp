@@ -45,7 +45,8 @@ std::string SCMobileCodeService::url() const {
   return "http://" + host + ":" + std::to_string(port) + "/WebServices/MobileCodeWS.asmx";
 }
 
-SCHttpClient::SCHttpClient(SCMobileCodeService service) : service_(std::move(service)) {}
+SCHttpClient::SCHttpClient(SCMobileCodeService service)
+    : service_(std::move(service)), reader_(SoapNAL::shareInstance()) {}
 
 std::string SCHttpClient::soapMessage(const std::string& phoneNumber, const std::string& namespaceUri) {
   return "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
@@ -87,7 +88,7 @@ void SCHttpClient::postRequestWithPhoneNumber(const std::string& phoneNumber) {
 void SCHttpClient::connectionDidReceiveData(const std::string& bytes) {
   soapData_ += bytes;
   log("得到的XML=" + (kit::isValidUtf8(bytes) ? bytes : std::string("(null)")));
-  reader_.parserSoapXML(soapData_, [](const std::string& result) { log("parserXML==" + result); });
+  reader_->parserSoapXML(soapData_, [](const std::string& result) { log("parserXML==" + result); });
 }
 
 }  // namespace tarnwel

@@ -11,6 +11,7 @@
 #include "kit/net/HttpClient.h"
 #include "tarnwel/common/SoapNAL.h"
 
+#include <memory>
 #include <string>
 
 namespace kit {
@@ -32,6 +33,7 @@ struct SCMobileCodeService {
 
 class SCHttpClient final {
 public:
+  // Replies are handed to the shared reader (SoapNAL::shareInstance).
   explicit SCHttpClient(SCMobileCodeService service = SCMobileCodeService::configured());
   SCHttpClient(const SCHttpClient&) = delete;
   SCHttpClient& operator=(const SCHttpClient&) = delete;
@@ -44,7 +46,7 @@ public:
 
   // The reply bytes received so far.
   const std::string& soapData() const { return soapData_; }
-  SoapNAL& reader() { return reader_; }
+  SoapNAL& reader() { return *reader_; }
 
 private:
   void connectionDidReceiveResponse() { soapData_.clear(); }
@@ -52,7 +54,7 @@ private:
 
   SCMobileCodeService service_;
   std::string soapData_;
-  SoapNAL reader_;
+  std::shared_ptr<SoapNAL> reader_;
   // Last: destroyed first, so no reply arrives at a half-destroyed client.
   kit::HttpClient http_;
 };

@@ -23,9 +23,9 @@ void SCViewController::viewDidLoad() {
 }
 
 void SCViewController::pushButtonPressed() {
-  client_ = std::make_unique<SCHttpClient>(service_);
+  clients_.push_back(std::make_unique<SCHttpClient>(service_));
   auto field = phoneNumber_.lock();
-  client_->postRequestWithPhoneNumber(field ? field->text() : std::string{});
+  clients_.back()->postRequestWithPhoneNumber(field ? field->text() : std::string{});
 }
 
 }  // namespace tarnwel

@@ -8,6 +8,7 @@
 #include "tarnwel/common/SCHttpClient.h"
 
 #include <memory>
+#include <vector>
 
 namespace tarnwel {
 
@@ -20,7 +21,7 @@ public:
   void setPhoneNumber(std::weak_ptr<kit::TextField> field) { phoneNumber_ = std::move(field); }
   const std::shared_ptr<kit::Button>& queryButton() const { return queryButton_; }
   // The client of the last request (each press makes a new one).
-  SCHttpClient* client() const { return client_.get(); }
+  SCHttpClient* client() const { return clients_.empty() ? nullptr : clients_.back().get(); }
 
   void pushButtonPressed();
 
@@ -31,7 +32,9 @@ private:
   SCMobileCodeService service_;
   std::weak_ptr<kit::TextField> phoneNumber_;
   std::shared_ptr<kit::Button> queryButton_;
-  std::unique_ptr<SCHttpClient> client_;
+  // Every client made stays with the screen, so a second press leaves the first
+  // request's reply to arrive and be shown.
+  std::vector<std::unique_ptr<SCHttpClient>> clients_;
 };
 
 }  // namespace tarnwel

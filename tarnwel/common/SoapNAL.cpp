@@ -33,6 +33,17 @@ struct SoapNALEvents {
   static void quiet(void*, const char*, ...) {}
 };
 
+std::shared_ptr<SoapNAL> SoapNAL::shareInstance() {
+  // Main thread only, as every reply is read there.
+  static std::weak_ptr<SoapNAL> shared;
+  std::shared_ptr<SoapNAL> reader = shared.lock();
+  if (!reader) {
+    reader = std::make_shared<SoapNAL>();
+    shared = reader;
+  }
+  return reader;
+}
+
 void SoapNAL::parserSoapXML(std::string_view data, Block block) {
   soapBlock_ = std::move(block);
   if (data.size() > static_cast<size_t>(INT_MAX)) return;

@@ -2,8 +2,11 @@
 // Reads a number-location reply: the text of its "getMobileCodeInfoResult" element
 // goes to the callback and is shown in the alert "手机号码信息" with the one button
 // "确定"; reading stops there. A reply without the element, or one that breaks off
-// inside it, shows nothing and calls nothing. One reader per client: construct, feed.
+// inside it, shows nothing and calls nothing. One shared reader serves every client:
+// shareInstance() makes it on first use and it lives while a client holds it; each feed
+// reads from the start, at once.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +18,10 @@ namespace tarnwel {
 class SoapNAL final {
 public:
   using Block = std::function<void(const std::string& result)>;
+
+  // The one reader, made on first use; it goes when the last holder lets it go, so
+  // nothing of it outlives the clients that read with it.
+  static std::shared_ptr<SoapNAL> shareInstance();
 
   // Keeps the callback and reads the reply at once.
   void parserSoapXML(std::string_view data, Block block);

@@ -67,7 +67,7 @@ RZGoalBar::RZGoalBar(kit::Rect frame) : kit::Control(frame) {
 }
 
 RZGoalBar::~RZGoalBar() {
-  if (stepTimer_) stepTimer_->invalidate();
+  for (auto& timer : stepTimers_) timer->invalidate();
   if (thumbTimer_) thumbTimer_->invalidate();
 }
 
@@ -88,8 +88,11 @@ void RZGoalBar::setPercent(int percent, bool animated) {
 void RZGoalBar::scheduleStep(int from, kit::Duration delay) {
   auto self = std::dynamic_pointer_cast<RZGoalBar>(weak_from_this().lock());
   if (!self) return;
-  if (stepTimer_) stepTimer_->invalidate();
-  stepTimer_ = kit::Timer::singleShot<RZGoalBar>(delay, self, [from](RZGoalBar& bar) { bar.delayedDraw(from); });
+  // A new count runs beside one already running; both step toward the one goal and
+  // end there.
+  std::erase_if(stepTimers_, [](const auto& timer) { return !timer->isValid(); });
+  stepTimers_.push_back(
+      kit::Timer::singleShot<RZGoalBar>(delay, self, [from](RZGoalBar& bar) { bar.delayedDraw(from); }));
 }
 
 void RZGoalBar::delayedDraw(int value) {

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tarnwel {
 
@@ -90,7 +91,7 @@ private:
   std::shared_ptr<kit::ImageView> imageLayer_;
   std::shared_ptr<kit::ImageView> thumbLayer_;
   std::shared_ptr<kit::ImageView> ridgeLayer_;
-  std::shared_ptr<kit::Timer> stepTimer_;
+  std::vector<std::shared_ptr<kit::Timer>> stepTimers_;  // one per running count
   std::shared_ptr<kit::Timer> thumbTimer_;
   std::weak_ptr<RZGoalBarDelegate> delegate_;
   std::string customText_;

@@ -13,6 +13,7 @@
 #include "tarnwel/common/TWLToast.h"
 #include "tarnwel/models/TWLReplyRows.h"
 #include "tarnwel/screen/TWLInterfaceViewController.h"
+#include "tarnwel/screen/TWLScreenRegistry.h"
 #include "tarnwel/service/RequestCatalogue.h"
 #include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/service/TWLConnectionTool.h"
@@ -255,6 +256,21 @@ std::optional<kit::Image> decodePicture(const std::string& bytes) {
 namespace {
 
 void presentActivePicture(const std::shared_ptr<kit::View>& view, std::optional<kit::Image> picture,
+                          std::function<void()> gone);
+
+// The picture is shown for its three seconds once the launch picture has gone: under
+// it, nobody would see it.
+void presentActivePictureWhenSeen(const std::shared_ptr<kit::View>& view, std::optional<kit::Image> picture,
+                                  std::function<void()> gone) {
+  if (!TWLScreenRegistry::exists()) return presentActivePicture(view, std::move(picture), std::move(gone));
+  std::weak_ptr<kit::View> weakView = view;
+  TWLScreenRegistry::current().whenLaunchShown(
+      [weakView, picture = std::move(picture), gone = std::move(gone)]() mutable {
+        if (auto still = weakView.lock()) presentActivePicture(still, std::move(picture), std::move(gone));
+      });
+}
+
+void presentActivePicture(const std::shared_ptr<kit::View>& view, std::optional<kit::Image> picture,
                           std::function<void()> gone) {
   const kit::Size screen = kit::UiContext::current().profile().size;
   auto layer = kit::ImageView::make(view->frame());
@@ -300,7 +316,7 @@ bool showActivePicture(TWLPictureClient& client, const std::shared_ptr<kit::View
       return false;
     }
     if (std::optional<kit::Image> kept = decodePicture(*bytes)) {
-      presentActivePicture(view, std::move(kept), std::move(gone));
+      presentActivePictureWhenSeen(view, std::move(kept), std::move(gone));
       return true;
     }
     // A file that is no picture (kept by an older version) is fetched again.
@@ -328,7 +344,7 @@ bool showActivePicture(TWLPictureClient& client, const std::shared_ptr<kit::View
       else if (!kit::writeFileAtomically(file, *bytes, &failure))
         ServiceContext::current().log("activity picture not kept: " + failure);
     }
-    presentActivePicture(view, std::move(decoded), gone);
+    presentActivePictureWhenSeen(view, std::move(decoded), gone);
   });
   return true;
 }

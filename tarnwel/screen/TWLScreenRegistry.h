@@ -22,6 +22,7 @@
 #include <memory>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace kit {
 class NavigationStack;
@@ -109,7 +110,22 @@ public:
   TWLTabStacks* tabStacks() const { return tabStacks_; }
   void setTabStacks(TWLTabStacks* stacks) { tabStacks_ = stacks; }
 
+  // The launch picture covers everything for its hold: what must be seen to mean
+  // anything (a picture shown for a moment) waits for it. Runs `shown` at once when no
+  // hold is on, else once it ends.
+  void whenLaunchShown(std::function<void()> shown) {
+    if (launchHeld_) launchWaiting_.push_back(std::move(shown));
+    else shown();
+  }
+  void setLaunchHeld(bool held) {
+    launchHeld_ = held;
+    if (held) return;
+    for (auto& shown : std::exchange(launchWaiting_, {})) shown();
+  }
+
 private:
+  bool launchHeld_ = false;
+  std::vector<std::function<void()>> launchWaiting_;
   template <class... Args>
   using Factory = std::function<std::shared_ptr<kit::Screen>(Args...)>;
   struct Entry {

@@ -61,6 +61,12 @@ void SessionExpiry::loginLeftOver(TWLInterfaceDelegate& screen) {
   if (!leftLogin(screen)) leftBy_.emplace_back(&screen);
 }
 
+void SessionExpiry::askedAgain(const TWLInterfaceDelegate& screen) {
+  std::erase_if(leftBy_, [&screen](const kit::WeakRef<TWLInterfaceDelegate>& left) {
+    return !left || left.refersTo(&screen);
+  });
+}
+
 bool SessionExpiry::leftLogin(const TWLInterfaceDelegate& screen) const {
   return std::any_of(leftBy_.begin(), leftBy_.end(),
                      [&screen](const kit::WeakRef<TWLInterfaceDelegate>& left) { return left.refersTo(&screen); });

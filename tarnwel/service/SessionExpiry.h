@@ -10,9 +10,11 @@
 // signs in on it, the state ends and the kept requests are handed back to be reported
 // as not sent: one user's requests never go out under another's session.
 // A login the person left is the end of that road: the screens whose requests it held,
-// and those the person goes back through, are remembered, and an expired reply to them
-// brings no login screen up again (it reaches them as the refusal it is) until someone
-// signs in.
+// and those the person goes back through, are remembered, and an expired reply to what
+// they send by themselves (as they appear, on a timer) brings no login screen up again
+// (it reaches them as the refusal it is), so that no screen asks for the login over
+// and over while the person tries to leave. A request the person sends by a touch on
+// such a screen (a confirmation tapped again) brings the login up as any other does.
 #include "kit/core/WeakRef.h"
 #include "tarnwel/service/Fields.h"
 
@@ -68,6 +70,9 @@ public:
   bool leftLogin(const TWLInterfaceDelegate& screen) const;
   // The screen stood under a login that the person left (loginGone ended an expiry).
   void loginLeftOver(TWLInterfaceDelegate& screen);
+  // The person asked again, by a touch, on a screen whose login was left: its expired
+  // replies bring the login screen up again.
+  void askedAgain(const TWLInterfaceDelegate& screen);
   // Someone signed in: every screen may bring the login screen up again.
   void signedIn() { leftBy_.clear(); }
 

@@ -1,6 +1,7 @@
 #include "tarnwel/service/TWLBaseInterface.h"
 
 #include "kit/core/Runtime.h"
+#include "kit/core/UserAction.h"
 #include "tarnwel/service/ServiceContext.h"
 #include "tarnwel/service/TWLMoneyGate.h"
 #include "tarnwel/service/TWLReplyHandling.h"
@@ -114,6 +115,9 @@ bool TWLBaseInterface::startPostRequest(Fields request, const std::string& purpo
     return false;
   }
   ++sent_[purpose];
+  // Whether the person's own touch sent it: after a login the person left, only such a
+  // request brings the login up again.
+  sentByTouch_[purpose] = kit::UserAction::active();
   // Money goes through the gate: it may hold the request while an earlier payment of
   // the user is looked up, and then send it or say why not.
   if (TWLMoneyGate* gate = ServiceContext::current().moneyGate(); gate && TWLMoneyGate::movesMoney(request)) {
@@ -122,6 +126,11 @@ bool TWLBaseInterface::startPostRequest(Fields request, const std::string& purpo
   }
   network_.startPostRequest(request, purpose);
   return true;
+}
+
+bool TWLBaseInterface::sentByTouch(const std::string& purpose) const {
+  auto it = sentByTouch_.find(purpose);
+  return it != sentByTouch_.end() && it->second;
 }
 
 uint64_t TWLBaseInterface::sentCount(const std::string& purpose) const {
@@ -153,7 +162,10 @@ void TWLBaseInterface::twlNetworkResponse(const XRURLResponse& reply, const std:
   std::optional<std::string> desc = replyValue(reply, "respDesc");
 
   // A screen whose held requests were dropped with a login the person left takes its
-  // expired replies as refusals, below: the login does not come back for it.
+  // expired replies as refusals, below: the login does not come back for it, unless
+  // the person sent the request by a touch (a confirmation tapped again).
+  if (isSessionTimeout(code) && purpose != "UserLogin" && expiry.leftLogin(*target) && sentByTouch(purpose))
+    expiry.askedAgain(*target);
   if (isSessionTimeout(code) && purpose != "UserLogin" && !expiry.leftLogin(*target)) {
     // Whose session it was: the kept requests go out again only under the same user's.
     std::string user;

@@ -112,8 +112,12 @@ public:
   // How many requests of the purpose this interface has sent (startPostRequest).
   uint64_t sentCount(const std::string& purpose) const;
 
+  // Whether the last request of the purpose was sent by the person's own touch.
+  bool sentByTouch(const std::string& purpose) const;
+
 private:
   std::map<std::string, uint64_t> sent_;
+  std::map<std::string, bool> sentByTouch_;
   kit::WeakRef<TWLInterfaceDelegate> delegate_;
   TWLNetwork network_;
   bool alertNetworkError_ = true;

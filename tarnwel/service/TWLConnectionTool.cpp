@@ -85,11 +85,11 @@ TWLConnectionTool::Envelope TWLConnectionTool::parseRequestString(Fields& reques
   kit::Runtime& runtime = kit::Runtime::current();
   kit::Defaults& defaults = runtime.defaults();
 
-  const std::string* code = request.find("application");
-  if (!code || code->empty()) return failed("the request has no application code");
   for (const auto& [key, value] : request)
     if (!isXmlName(key)) return failed("the request field \"" + key + "\" is not an element name");
-  const std::string application = *code;
+  // A dictionary the catalogue ended before its code (an absent argument) carries none;
+  // it still goes, and the service answers it.
+  const std::string application = request.value("application");
 
   // Address and identity of the device.
   const DeviceFacts& device = context.device();

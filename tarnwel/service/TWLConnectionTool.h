@@ -38,8 +38,10 @@ public:
   // Writes and signs the envelope of the request with the user information (none
   // when signed out). The request is changed in place: the caller identity moves to
   // the root attributes, mobileNo, transDate, transTime and transLogNo are added and
-  // password fields are replaced by their cipher blocks. Fails, sending nothing, when
-  // the request has no application code or a key is not an element name.
+  // password fields are replaced by their cipher blocks. A request without an
+  // application code is written with the bare ".Req" and the service refuses it in its
+  // own words. Fails, sending nothing, when a key is not an element name (it would
+  // make a broken document).
   static Envelope parseRequestString(Fields& request, const Dictionary* userInfo);
 
   // The reply read into a dictionary: the root's attributes (".Rsp" removed from

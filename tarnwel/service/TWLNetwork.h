@@ -60,8 +60,8 @@ public:
 
   // Posts one request. The delegate gets exactly one twlNetworkResponse for it, on
   // the main thread and never inside this call, unless the delegate or this object
-  // has gone by then. A request that cannot be written (no application code, a key that
-  // is no element name) is not sent and fails like a transport failure.
+  // has gone by then. A request that cannot be written (a key that is no element
+  // name) is not sent and fails like a transport failure.
   void startPostRequest(const Fields& request, const std::string& purpose);
   // The form fields of the request, { requestXml: envelope }, written from a copy with
   // the current user information; nothing (and the reason in `failure`) when it

@@ -88,6 +88,7 @@ bool TWLAppDelegate::didFinishLaunchingWithOptions() {
   launchCover_ = kit::ImageView::make(ui.profile().bounds(), "launch_picture");
   launchCover_->setUserInteractionEnabled(true);
   window_->overlay()->addSubview(launchCover_);
+  if (TWLScreenRegistry::exists()) TWLScreenRegistry::current().setLaunchHeld(true);
   launchTimer_ = kit::Timer::singleShot(kit::seconds(kTWLLaunchHoldSeconds), whileAlive([this] { endLaunchHold(); }));
   return true;
 }
@@ -96,6 +97,7 @@ void TWLAppDelegate::endLaunchHold() {
   if (launchCover_) launchCover_->removeFromSuperview();
   launchCover_.reset();
   launchTimer_.reset();
+  if (TWLScreenRegistry::exists()) TWLScreenRegistry::current().setLaunchHeld(false);
 }
 
 void TWLAppDelegate::resetBottomMenuNavigationControllers() {

@@ -112,6 +112,10 @@ public:
   static const std::vector<TWLCardReaderType>& fetchCardReaderTypeList();
   static const std::vector<TWLHomeMenuItem>& fetchMenuList();
   static void menuList(std::vector<TWLHomeMenuItem> items);
+  // Plain setters of the two derived lists; the next refreshMenuList rebuilds both from
+  // the home menu.
+  static void menuListSelected(std::vector<TWLHomeMenuItem> items);
+  static void menuListUnSelected(std::vector<TWLHomeMenuItem> items);
   static size_t fetchCountListSelected();
 
   // ---- Validators.

@@ -124,10 +124,12 @@ kit::Image TWLTool::resizeImage(const kit::Image& image, double width) {
   double fh = h > width ? width / h : 1;
   // Only the shorter side is brought down to the width.
   double factor = std::max(fw, fh);
-  if (factor >= 1) return image;
-  int newWidth = std::max(1, static_cast<int>(std::lround(w * factor * image.scale())));
-  int newHeight = std::max(1, static_cast<int>(std::lround(h * factor * image.scale())));
-  return image.resized(newWidth, newHeight);
+  // Drawn into a new bitmap of one pixel per point: the result has scale 1, whatever the
+  // scale of the picture given.
+  int newWidth = std::max(1, static_cast<int>(std::lround(w * factor)));
+  int newHeight = std::max(1, static_cast<int>(std::lround(h * factor)));
+  if (newWidth == image.width() && newHeight == image.height() && image.scale() == 1) return image;
+  return image.resized(newWidth, newHeight).withScale(1);
 }
 
 std::string TWLTool::fetchContentFromFile(std::string_view fileName) {

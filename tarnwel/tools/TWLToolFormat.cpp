@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <array>
 #include <regex>
 
 namespace tarnwel {
@@ -103,16 +104,25 @@ bool TWLTool::validateString(std::string_view text, const std::string& pattern, 
 
 int TWLTool::checkPasswordStrength(std::string_view text) {
   if (text.empty()) return 0;
-  static constexpr std::string_view kCountedSigns = "!@#$%&_";
-  bool letters = false, digits = false, signs = false;
+  // Each pattern's answer depends only on which characters occur (a class member, a
+  // line break), never on their order or count, so the patterns are tried on the text's
+  // distinct bytes: the same answers, and the pattern engine, which recurses once per
+  // character, cannot overflow its stack on a long paste.
+  std::string distinct;
+  std::array<bool, 256> seen{};
   for (char c : text) {
-    letters = letters || isAsciiLetter(c);
-    digits = digits || isAsciiDigit(c);
-    signs = signs || kCountedSigns.find(c) != std::string_view::npos;
+    auto byte = static_cast<unsigned char>(c);
+    if (!seen[byte]) {
+      seen[byte] = true;
+      distinct.push_back(c);
+    }
   }
-  int classes = int(letters) + int(digits) + int(signs);
-  // One class is weak and two medium; three, and a text of uncounted signs only (no
-  // class at all), are strong.
+  const bool letters = validateString(distinct, "^(?=.*[A-Z]).*$", false);
+  const bool digits = validateString(distinct, "^(?=.*[0-9]).*$", true);
+  const bool signs = validateString(distinct, "^(?=.*[!@#$%&_]).*$", true);
+  const int classes = int(letters) + int(digits) + int(signs);
+  // One class is weak and two medium; three, and no class at all (a text of other
+  // signs only, or one holding a line break, which the patterns never pass), strong.
   if (classes == 0 || classes == 3) return 2;
   return classes == 1 ? 0 : 1;
 }

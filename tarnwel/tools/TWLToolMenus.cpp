@@ -70,6 +70,10 @@ const std::vector<TWLHomeMenuItem>& TWLTool::fetchMenuListSelected() { return me
 const std::vector<TWLHomeMenuItem>& TWLTool::fetchMenuListUnSelected() { return menus().menuListUnSelected; }
 const std::vector<TWLHomeMenuItem>& TWLTool::fetchMenuList() { return menus().menuList; }
 void TWLTool::menuList(std::vector<TWLHomeMenuItem> items) { menus().menuList = std::move(items); }
+void TWLTool::menuListSelected(std::vector<TWLHomeMenuItem> items) { menus().menuListSelected = std::move(items); }
+void TWLTool::menuListUnSelected(std::vector<TWLHomeMenuItem> items) {
+  menus().menuListUnSelected = std::move(items);
+}
 size_t TWLTool::fetchCountListSelected() { return menus().countListSelected; }
 const std::vector<TWLMenuEntry>& TWLTool::fetchUserMenuList() { return menus().userMenuList; }
 const std::vector<TWLBottomMenuEntry>& TWLTool::fetchBottomMenuList() { return menus().bottomMenuList; }

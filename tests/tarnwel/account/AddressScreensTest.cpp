@@ -369,7 +369,7 @@ TEST_F(AddressScreensTest, ASaveHeldForALoginThatDoesNotComeIsToldNotSent) {
     const char* toast;
   };
   const Case cases[] = {
-      {nullptr, "新增收货地址失败！未重新登录，操作未提交，请登录后重试"},
+      {nullptr, "未重新登录，操作未提交，请登录后重试"},
       {"13900139000", ""},
   };
   for (const Case& c : cases) {

@@ -446,13 +446,13 @@ std::vector<LwRow> lwTable() {
          p.tap("下一步");
        },
        [](LwPhone& p) { p.press("好"); }, account::kCodeUnknownText,
-       [](LwPhone& p) { return lwTitle(p); }, "输入验证码",
+       [](LwPhone& p) { return lwTitle(p); }, "注册新账号",
        [](LwPhone& p) {
-         // The code that came by SMS goes on.
-         auto step = p.top<TWLRegistrationStepForVerificationCodeViewController>();
-         p.type(*step->mobileMacTextField(), p.sms("13900003333", "UserRegister"));
-         p.tap(*step->registrationButton());
-         EXPECT_TRUE(p.top<TWLRegistrationStepForPasswordViewController>());
+         // The screen stays; "下一步" asks again, and the service answers in its words.
+         const int sent = p.t().count("GetMobileMac");
+         p.tap("下一步");
+         p.press("好");
+         EXPECT_EQ(p.t().count("GetMobileMac"), sent + 1);
        }});
   rows.push_back(
       {"UserRegister", "注册 (设置密码)",
@@ -487,7 +487,7 @@ std::vector<LwRow> lwTable() {
          p.type(*screen->passwordForm()->userPasswordConfirmTextField(), kLwNewPassword);
        },
        [](LwPhone& p) { p.tap(*p.top<TWLUserPasswordModifyViewController>()->modifyPasswordButton()); },
-       account::kPasswordChangeUnknownText, [](LwPhone& p) { return lwTitle(p); }, "登录",
+       account::kPasswordChangeUnknownText, [](LwPhone& p) { return lwTitle(p); }, "设置密码",
        [](LwPhone& p) { EXPECT_TRUE(p.logsIn(sim::payment::kDemoMobileNo, kLwNewPassword)) << "it was changed"; }});
   rows.push_back(
       {"RetrievePassword", "找回密码 (设置密码)",
@@ -508,7 +508,7 @@ std::vector<LwRow> lwTable() {
        [](LwPhone& p) {
          p.tap(*p.top<TWLUserPasswordRetrieveStepForPasswordViewController>()->retrievePasswordButton());
        },
-       account::kPasswordResetUnknownText, [](LwPhone& p) { return lwTitle(p); }, "首页",
+       account::kPasswordResetUnknownText, [](LwPhone& p) { return lwTitle(p); }, "设置密码",
        [](LwPhone& p) { EXPECT_TRUE(p.logsIn(sim::payment::kDemoMobileNo, kLwNewPassword)) << "it was set"; }});
   return rows;
 }

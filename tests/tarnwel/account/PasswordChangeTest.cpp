@@ -110,7 +110,7 @@ TEST(PasswordChangeTest, ChangesThePasswordThenOpensTheLoginScreen) {
 }
 
 // A change whose answer is lost may have been made: it is not told as failed; the person
-// is told it is not known and signed out, so the next login (new password or old) tells.
+// is told it is not known and stays on the screen, signed in; it is not sent again.
 TEST(PasswordChangeTest, ALostAnswerIsNotToldAsAFailure) {
   AccountApp a;
   a.signIn(kNumber);
@@ -125,8 +125,8 @@ TEST(PasswordChangeTest, ALostAnswerIsNotToldAsAFailure) {
   a.flush();
   EXPECT_EQ(a.service().requestsFor("UserUpdatePwd").size(), 1u) << "not sent again blind";
   a.advance(1);
-  EXPECT_TRUE(a.top<FakeLogin>());
-  EXPECT_FALSE(TWLTool::hasLogin());
+  EXPECT_EQ(a.top<TWLUserPasswordModifyViewController>(), screen);
+  EXPECT_TRUE(TWLTool::hasLogin());
 }
 
 // Offline, 保存密码 sends nothing: the network alert says so, and nothing more; the

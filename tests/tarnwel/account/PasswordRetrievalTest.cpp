@@ -168,10 +168,10 @@ TEST(PasswordRetrievalTest, ALostAnswerIsNotToldAsAFailure) {
   step2->updatePassword();
   a.flush();
   EXPECT_EQ(a.service().requestsFor("RetrievePassword").size(), 1u) << "not sent again blind";
-  EXPECT_FALSE(TWLTool::hasLogin());
-  a.advance(1);
-  a.advance(1);
-  EXPECT_EQ(a.stack->topScreen(), a.home);
+  // The screen stays and nobody is signed out, as for a refusal.
+  a.advance(2);
+  EXPECT_TRUE(TWLTool::hasLogin());
+  EXPECT_EQ(a.stack->topScreen(), step2);
 }
 
 TEST(PasswordRetrievalTest, RefusedCodeRequestKeepsTheCountdown) {

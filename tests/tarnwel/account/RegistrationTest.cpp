@@ -215,9 +215,9 @@ TEST(RegistrationTest, CodeStepGetsTheNumberTheCodeWasSentTo) {
   EXPECT_TRUE(d.findText(TWLRegistrationStepForVerificationCodeViewController::kSentHint));
 }
 
-// A code whose answer was lost may have been sent: the code step says that it is not
-// known, never that a message was sent.
-TEST(RegistrationTest, ALostCodeIsNotSaidSent) {
+// A code whose answer was lost may have been sent: it is told as not known, never as
+// sent or failed; the screen stays and "下一步" asks again.
+TEST(RegistrationTest, ALostCodeIsNotSaidSentAndTheScreenStays) {
   AccountApp a;
   auto& d = a.driver();
   auto step1 = a.open<TWLRegistrationStepForMobileViewController>();
@@ -227,10 +227,14 @@ TEST(RegistrationTest, ALostCodeIsNotSaidSent) {
   ASSERT_TRUE(d.tapText("下一步"));
   ASSERT_TRUE(d.pressAlertButton("好"));
   a.flush();
-  ASSERT_TRUE(a.top<TWLRegistrationStepForVerificationCodeViewController>());
+  EXPECT_EQ(a.top<TWLRegistrationStepForMobileViewController>(), step1);
   EXPECT_EQ(d.toastText(), account::kCodeUnknownText);
-  EXPECT_TRUE(d.findText(TWLRegistrationStepForVerificationCodeViewController::kSendingUnknownHint));
-  EXPECT_FALSE(d.findText(TWLRegistrationStepForVerificationCodeViewController::kSentHint));
+  a.service().answer("GetMobileMac", Answer::ok());
+  ASSERT_TRUE(d.tapText("下一步"));
+  ASSERT_TRUE(d.pressAlertButton("好"));
+  a.flush();
+  EXPECT_EQ(a.service().requestsFor("GetMobileMac").size(), 2u);
+  EXPECT_TRUE(a.top<TWLRegistrationStepForVerificationCodeViewController>());
 }
 
 TEST(RegistrationTest, AgreementTickAndPage) {

@@ -78,15 +78,17 @@ TEST(TWLUserCenterTest, HeaderAndAmountsComeFromTheUserAndTheBalanceReply) {
   // The withdrawable amount has its caption before it and under it.
   EXPECT_EQ(s.accountCash()->attributedText().value_or(kit::AttributedText{}).plainText(),
             "可提现余额 0.05\r\n可提现余额");
-  // Each one-line label shows its first line whole, with no "…" for the caption under it,
-  // and no line of the panel runs through either row.
+  // Each one-line label shows its first line whole, with no "…" for the caption under it;
+  // the panel's one line lies at y 62.
   EXPECT_EQ(s.accountBalance()->shown().text, "123.45");
   EXPECT_EQ(s.accountCash()->shown().text, "可提现余额 0.05");
-  for (const auto& row : {s.accountBalance()->frame(), s.accountCash()->frame()})
-    for (const auto& v : s.accountCash()->superview()->subviews())
-      if (v->frame().height() == 0.5) {
-        EXPECT_FALSE(v->frame().minY() > row.minY() && v->frame().minY() < row.maxY()) << v->frame().minY();
-      }
+  int lines = 0;
+  for (const auto& v : s.accountCash()->superview()->subviews())
+    if (v->frame().height() == 0.5) {
+      ++lines;
+      EXPECT_EQ(v->frame().minY(), 62);
+    }
+  EXPECT_EQ(lines, 1);
   const auto enquiry = app.app.service->requestsFor("KalvoAcctEnquiry");
   ASSERT_EQ(enquiry.size(), 1u);
   EXPECT_EQ(enquiry[0].field("acctType"), "00");

@@ -71,6 +71,19 @@ TEST_F(GoalBarTest, ALaterCountStartsFromTheRingsPercentCutToAWholeNumber) {
   EXPECT_EQ(countDown(), (std::vector<std::string>{"71", "70", "69"}));
 }
 
+// A second count runs beside the first; both step toward the one goal and end there.
+TEST_F(GoalBarTest, ASecondCountRunsBesideTheFirst) {
+  bar->setPercent(50, true);
+  world.advance(0.0295);  // the first count has drawn 29 (read back as 28, see above)
+  bar->setPercent(50, true);
+  world.advance(0.0018);
+  // The first count stepped on to 31 at 31 ms; the second drew 29 at 30.5 ms.
+  EXPECT_EQ(bar->percentLabel()->text(), "69");
+  world.advance(0.1);
+  EXPECT_EQ(bar->percentLabel()->text(), "50");
+  EXPECT_FALSE(bar->isAnimating());
+}
+
 TEST_F(GoalBarTest, TheCentreShowsWhatIsOpenWithTheSignAtItsDigits) {
   struct Case {
     int sold;

@@ -159,6 +159,23 @@ TEST_F(MobileCodeDemoTest, AReplyOfAnErrorStatusIsReadAsItCame) {
   EXPECT_EQ(alert->message(), "上海 上海");
 }
 
+// A second press leaves the first request to be answered; both replies go to the one
+// shared reader.
+TEST_F(MobileCodeDemoTest, ASecondPressLeavesTheFirstRequestToBeAnswered) {
+  server.setReply(reply("<getMobileCodeInfoResult>北京 北京</getMobileCodeInfoResult>"));
+  ASSERT_TRUE(screen->phoneNumber()->type("13800138000"));
+  ASSERT_TRUE(ui.window()->tap(*screen->queryButton()));
+  SCHttpClient* first = screen->client();
+  ASSERT_TRUE(ui.window()->tap(*screen->queryButton()));
+  SCHttpClient* second = screen->client();
+  ASSERT_NE(first, second);
+  ASSERT_TRUE(app.runtime.runLoop().runUntil(
+      [&] { return !first->soapData().empty() && !second->soapData().empty(); }, std::chrono::seconds(10)));
+  EXPECT_EQ(&first->reader(), SoapNAL::shareInstance().get());
+  EXPECT_EQ(&second->reader(), SoapNAL::shareInstance().get());
+  EXPECT_EQ(std::count(app.log.begin(), app.log.end(), "parserXML==北京 北京"), 2);
+}
+
 TEST_F(MobileCodeDemoTest, TheTypedNumberIsEscapedInTheEnvelope) {
   server.setReply(reply("<getMobileCodeInfoResult>无</getMobileCodeInfoResult>"));
   ask("138</mobileCode><x>&");

@@ -568,7 +568,10 @@ TEST(TWLMainViewControllerTest, ActivityPictureShowsThreeSecondsBeforeTheUpdateC
   EXPECT_FALSE(home->view()->isUserInteractionEnabled());
   EXPECT_EQ(app.sent("ClientUpdate2"), 0u) << "the update check waits for the picture";
 
+  // Its three seconds began when the launch picture went, not under it.
   app.advance(1.5);
+  EXPECT_TRUE(layers[0]->superview());
+  app.advance(2.0);
   EXPECT_FALSE(layers[0]->superview());
   EXPECT_TRUE(home->view()->isUserInteractionEnabled());
   EXPECT_EQ(app.sentCodes(), (std::vector<std::string>{"GetActivePictures", "ClientUpdate2", "GetUserNote"}));

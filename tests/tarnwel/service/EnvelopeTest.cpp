@@ -77,6 +77,15 @@ TEST(EnvelopeTest, KnownEnvelopes) {
        "<address>A&lt;B&gt;&amp;C \"q\" 1+1</address><mobileNo>0000</mobileNo>"
        "<transDate>20260101</transDate><transTime>080000</transTime><transLogNo>000001</transLogNo>"
        "<sign>B3E6839A7AEE3BBFDFB8C0A7EF4F4279</sign></VxPay>"},
+      {"no request code (a code-last request ended early): the bare .Req, no body code",
+       {{"tradeRecordDate", "20260101"}},
+       Dictionary{},
+       "<VxPay application=\".Req\" version=\"2.9.9\" osType=\"iOS7.1\" clientType=\"01\" "
+       "appUser=\"dorvatelkimu\" userIP=\"192.168.1.20\" mobileSerialNum=\"11BD50BAA49355EAA4D3E4ACD06734C800000000\" "
+       "phone=\"0000\" token=\"0000\" customerId=\"0000\" longitude=\"0\" latitude=\"0\">"
+       "<tradeRecordDate>20260101</tradeRecordDate><mobileNo>0000</mobileNo>"
+       "<transDate>20260101</transDate><transTime>080000</transTime><transLogNo>000001</transLogNo>"
+       "<sign>DA8B7F705376A6F6AC2D7FA438AAC9CB</sign></VxPay>"},
   };
   for (const KnownEnvelope& c : cases) {
     TestApp app;
@@ -332,8 +341,6 @@ TEST(EnvelopeTest, GbPercentEncodingAndAttributeNodes) {
 TEST(EnvelopeTest, RequestsThatCannotBeWrittenFailWithoutSideEffects) {
   TestApp app;
   const Fields cases[] = {
-      {{"mobileNo", "13800138000"}},
-      {{"application", ""}},
       {{"application", "A"}, {"bad key", "x"}},
       {{"application", "A"}, {"<x>", "x"}},
   };

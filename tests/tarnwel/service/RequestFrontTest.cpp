@@ -2,6 +2,7 @@
 
 #include "../support/TestApp.h"
 #include "FakeScreens.h"
+#include "kit/core/UserAction.h"
 #include "tarnwel/tools/TWLTool.h"
 
 #include <gtest/gtest.h>
@@ -165,8 +166,8 @@ TEST_F(RequestFrontTest, ARequestThatCannotBeWrittenFailsAloneAndIsNotSent) {
   service.hold(true);
   service.answer("GetUserNote", Answer::ok());
   screen.interface().getUserNote();  // in flight
-  // The screen forgot `application`: the request fails here, nothing goes out.
-  screen.interface().saveReceivAddress({{"contactName", "张三"}, {"address", "路 1 号"}});
+  // A field name that is no element name: the request fails here, nothing goes out.
+  screen.interface().saveReceivAddress({{"contactName", "张三"}, {"contact name", "路 1 号"}});
   app.drain();
   EXPECT_EQ(service.requests().size(), 1u);
   EXPECT_EQ(screen.events, (std::vector<std::string>{"will SaveReceivAddress -", "reply SaveReceivAddress failed"}));
@@ -485,6 +486,34 @@ TEST_F(RequestFrontTest, ALeftLoginDoesNotComeBackForTheScreensThatAskedForIt) {
   EXPECT_EQ(stack.loginScreensPushed, 3);
   EXPECT_TRUE(stack.top()->isLogin());
   EXPECT_EQ(form.events.back(), "will KalvoAcctEnquiry 0001");
+}
+
+// A request the person sends by a touch on such a screen (a confirmation tapped again)
+// brings the login up as any expiry does; what the screen sends by itself after that
+// login is left too still does not.
+TEST_F(RequestFrontTest, ATouchOnAScreenWhoseLoginWasLeftBringsTheLoginAgain) {
+  FakeScreen& form = stack.push("form");
+  service.answerAlways("KalvoAcctEnquiry", Answer::code("0001", "会话超时，请重新登录"));
+  form.interface().fetchKalvoAcct("00");
+  app.drain();
+  ASSERT_TRUE(stack.top()->isLogin());
+  stack.remove(*stack.top());
+  app.drain();
+  {
+    kit::UserAction touch;
+    form.interface().fetchKalvoAcct("00");
+  }
+  app.drain();
+  EXPECT_EQ(stack.loginScreensPushed, 2);
+  ASSERT_TRUE(stack.top()->isLogin());
+  stack.remove(*stack.top());
+  app.drain();
+  EXPECT_EQ(form.events.back(), "not sent KalvoAcctEnquiry");
+  form.interface().fetchKalvoAcct("00");
+  app.drain();
+  EXPECT_EQ(stack.loginScreensPushed, 2);
+  EXPECT_EQ(stack.top(), &form);
+  EXPECT_EQ(form.respDesc(), "会话超时，请重新登录");
 }
 
 // What a held request's screen says of it reaches the person only while its screens

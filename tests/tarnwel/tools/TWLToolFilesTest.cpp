@@ -64,6 +64,14 @@ TEST(TWLToolFilesTest, ResizeBringsTheShorterSideDownToTheWidth) {
     EXPECT_EQ(out.height(), outH) << w << "x" << h;
   }
   EXPECT_TRUE(TWLTool::resizeImage(kit::Image(), 300).isEmpty());
+  // A picture of two pixels per point comes back at one pixel per point, sized in points.
+  const std::tuple<int, int, int, int> scaled[] = {{1600, 1200, 400, 300}, {400, 200, 200, 100}};
+  for (const auto& [w, h, outW, outH] : scaled) {
+    kit::Image out = TWLTool::resizeImage(kit::Image(w, h, 2), 300);
+    EXPECT_EQ(out.scale(), 1) << w << "x" << h;
+    EXPECT_EQ(out.width(), outW) << w << "x" << h;
+    EXPECT_EQ(out.height(), outH) << w << "x" << h;
+  }
 }
 
 TEST(TWLToolFilesTest, TextFilesLiveInTheAppFolder) {

@@ -46,8 +46,12 @@ TEST(TWLToolValidators, PasswordStrength) {
       // Signs that are not counted make no class: a text of them only rates strong, and
       // beside one class they add nothing.
       {"``````", 2},  {"[]<>,^", 2},  {"abc[]<", 0},
+      // The class patterns never pass a text that holds a line break.
+      {"abc\n123", 2}, {"abc1\r", 2},
   };
   for (const auto& [text, strength] : cases) EXPECT_EQ(TWLTool::checkPasswordStrength(text), strength) << text;
+  // A long paste is rated, not a crash of the pattern engine.
+  EXPECT_EQ(TWLTool::checkPasswordStrength(std::string(300000, 'a') + "1"), 1);
 }
 
 TEST(TWLToolValidators, ChineseNames) {
