@@ -19,11 +19,11 @@ constexpr const char* kCommandFailed = "命令失败";
 
 void CZidizBluetoothFSKSwiper::getKSN() {
   identified_ = false;
-  exchange([](CommandSet& c) { return c.request_GetExtKsn(); });
+  exchange([](CommandSet& c) { return c.Request_GetExtKsn(); });
 }
 
 void CZidizBluetoothFSKSwiper::getCardNo() {
-  exchange([](CommandSet& c) { return c.request_GetCardNo(10); });
+  exchange([](CommandSet& c) { return c.Request_GetCardNo(10); });
 }
 
 void CZidizBluetoothFSKSwiper::waitForSwipe(const std::string& orderNo, const std::string& transLogNo,
@@ -39,7 +39,7 @@ void CZidizBluetoothFSKSwiper::waitForSwipe(const std::string& orderNo, const st
   auto random = traceNumberBytes(readerTraceNumber(transLogNo));
   std::vector<std::uint8_t> cashBytes(amount.begin(), amount.end());
   auto order = orderNumberBytes(orderNo, 16);
-  exchange([&](CommandSet& c) { return c.request_ExtCtrlConOper(1, 1, 1, 1, 0x1F, random, cashBytes, order, 30); });
+  exchange([&](CommandSet& c) { return c.Request_ExtCtrlConOper(1, 1, 1, 1, 0x1F, random, cashBytes, order, 30); });
 }
 
 void CZidizBluetoothFSKSwiper::waitForICSwipe(const std::string& orderNo, const std::string& transLogNo,

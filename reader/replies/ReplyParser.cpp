@@ -197,7 +197,7 @@ int ReplyParser::printAcknowledgement(const Reply& r) {
     return kParseCommandFailed;
   }
   const auto& block = state.printPackets[static_cast<std::size_t>(packet - 1)];
-  commands_.request_PrtData(packet, total, state.printCopies, block);
+  commands_.Request_PrtData(packet, total, state.printCopies, block);
   if (packet < total) return kParsePrintMore;
   // The last packet is out and the reader asks for nothing after it: the job ends here,
   // and no answer is waited for.

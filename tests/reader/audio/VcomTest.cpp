@@ -70,8 +70,8 @@ struct Phone {
   vcom& session = context.getInstance();
 };
 
-int getKsn(CommandSet& c) { return c.request_GetKsn(); }
-int getVt(CommandSet& c) { return c.request_VT(); }
+int getKsn(CommandSet& c) { return c.Request_GetKsn(); }
+int getVt(CommandSet& c) { return c.Request_VT(); }
 
 // Eight bytes of KSN and ten of hardware serial number, or (read by a reader in
 // mode 1 or 2) an eleven-byte KSN and the seven-byte version "V2.1.07".
@@ -228,7 +228,7 @@ TEST(Vcom, DamagedRepliesAndStatusSequences) {
     p.reader->answer(0x02, 0x93, {{.status = 0x80}, {.status = 0x00, .data = testing::hexBytes("08 03112233 024455"), .delay = 3s}});
   };
   auto controlOperation = [](CommandSet& c) {
-    return c.request_ExtCtrlConOper(3, 1, 1, 1, 0, {}, {}, {}, 2);
+    return c.Request_ExtCtrlConOper(3, 1, 1, 1, 0, {}, {}, {}, 2);
   };
   auto cardRead = [](const Phone& p) {
     const ResultRecord& r = p.listener.records.at(0);
