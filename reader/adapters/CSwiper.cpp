@@ -2,6 +2,7 @@
 
 #include "kit/core/Defaults.h"
 #include "kit/core/Log.h"
+#include "reader/ReaderLog.h"
 #include "kit/core/NotificationCenter.h"
 #include "kit/core/Runtime.h"
 #include "reader/HexText.h"
@@ -71,7 +72,7 @@ void CSwiper::deviceUnPlugged() {
 }
 
 void CSwiper::trace(const std::string& line) const {
-  if (debug_) kit::logError("reader.swiper", line);
+  if (debug_) kit::logError("reader.swiper", maskedReaderLine(line));
 }
 
 }  // namespace reader

@@ -104,7 +104,12 @@ void CZidizBluetoothFSKSwiper::dataArrive(const ResultRecord* record, int status
   }
   if (record->cmd[0] == 0x0B) {
     if (receiver) receiver->onPrintFinished();
+  } else if (record->paramDataLen > 0) {
+    onLoadParam("");
   } else if (record->cmd[0] == 0x09 && record->cmd[1] == 0x22) {
+    // A page the reader refused comes here with no parameter-load data (an answered page
+    // the session reports itself). Taken for a card read, nothing would move the load on
+    // or end it and the screen would wait for good: it moves on as an answered page does.
     onLoadParam("");
   } else if (record->psamnoLen > 0 && mode == kReadModeKsn) {
     extendedKsnAnswered(*record);

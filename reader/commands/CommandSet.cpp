@@ -1,5 +1,7 @@
 #include "reader/commands/CommandSet.h"
 
+#include "reader/ReaderLog.h"
+
 #include "kit/core/Log.h"
 #include "kit/core/Runtime.h"
 #include "reader/ReaderResult.h"
@@ -25,9 +27,8 @@ CommandSet::CommandSet(CommandSink& sink) : sink_(sink) {
   if (kit::Runtime::exists()) caKeys_ = builtInCaPublicKeys(kit::Runtime::current().bundle());
 }
 
-void CommandSet::trace(const std::string& line) const {
-  if (debug_) kit::logLine(line);
-}
+// Masked: the builders' lines carry whole records, with card data, PIN blocks and keys.
+void CommandSet::trace(const std::string& line) const { readerLog(debug_, line); }
 
 int CommandSet::send(const layout::Record& record, bool ksnRequest) {
   if (!record) return -1;

@@ -103,6 +103,9 @@ TEST(Vcom, GetKsnIsAnsweredParsedAndReported) {
     auto kept = phone.session.retdata();
     ASSERT_GE(kept.size(), frame.size());
     EXPECT_TRUE(std::equal(frame.begin(), frame.end(), kept.begin()));
+    // Its text is as long as the 1000 bit/s receiver's last frame: none after a KSN
+    // request answered at 4000 bit/s.
+    EXPECT_EQ(phone.session.GetKsnRetData(), link.link == sim::ReaderLink::Fsk ? hexLower(frame) : "");
     if (link.mode == 0) {
       const ResultRecord& r = phone.listener.records.at(0);
       EXPECT_EQ(hexLower(Bytes(r.ksn).first(size_t(r.ksnLen))), "0102030405060708");
@@ -129,7 +132,7 @@ TEST(Vcom, ReturnedDataHelpersAndInterruptions) {
   ASSERT_TRUE(phone.session.GetExtKsnRetData(ksn, hardNo));
   EXPECT_EQ(hexLower(ksn), "0102030405060708");
   EXPECT_EQ(hexLower(hardNo), "aabbcc56322e312e3037");
-  EXPECT_EQ(phone.session.GetKsnRetData(), hexLower(phone.session.retdata()));
+  EXPECT_EQ(phone.session.GetKsnRetData(), "");  // no 1000 bit/s frame since the KSN request
   auto cleared = phone.session.SetNullToRetData();
   ASSERT_GE(cleared.size(), 25u);
   EXPECT_TRUE(std::all_of(cleared.begin(), cleared.begin() + 25, [](std::uint8_t b) { return b == 0; }));
