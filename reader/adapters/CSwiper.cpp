@@ -62,12 +62,12 @@ void CSwiper::showMessageOnMain(const std::string& text) {
 }
 
 void CSwiper::devicePlugged() {
-  trace("onDevicePlugged");
+  kit::logLine("onDevicePlugged");
   if (auto receiver = delegate()) receiver->onDevicePlugged();
 }
 
 void CSwiper::deviceUnPlugged() {
-  trace("onDeviceUnPlugged");
+  kit::logLine("onDeviceUnPlugged");
   kit::Runtime::current().notifications().post(kDeviceUnPluggedNotification, this);
 }
 

@@ -267,7 +267,7 @@ void CZidizBlueToothSwiper::secondIssuance(const std::string& issuerData, const 
     finish([](CSwiperDelegate& d) { d.onError(kErrorIcRefused, kOperationFailed); });
 }
 
-bool CZidizBlueToothSwiper::print(const std::vector<std::string>& lines) {
+void CZidizBlueToothSwiper::print(const std::vector<std::string>& lines) {
   printing_ = true;
   requestSent();
   if (cmManager_->rmPrint3(lines, kCopies, kPrintPacketBytes) != 0) {
@@ -275,7 +275,6 @@ bool CZidizBlueToothSwiper::print(const std::vector<std::string>& lines) {
     printing_ = false;
     finish([](CSwiperDelegate& d) { d.onError(kErrorSlipRefused, kOperationFailed); });
   }
-  return true;
 }
 
 // --- Key and application-identifier load ---------------------------------------------
