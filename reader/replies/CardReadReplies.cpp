@@ -127,7 +127,7 @@ int ReplyParser::cardReadModeTwo(const Reply& r, ResultRecord& res) {
     res.track3Length = c.u8();
   }
   // Each field is logged as it is read.
-  auto take = [&](std::string_view label, auto& field, int& length, Bytes value) {
+  auto take = [&](std::string_view label, auto& field, auto& length, Bytes value) {
     in.put(field, length, value);
     logField(label, value);
   };
@@ -200,7 +200,7 @@ int ReplyParser::cardReadModeOne(const Reply& r, ResultRecord& res) {
   res.cardType[0] = cardType;
   res.cardTypeLen = 1;
   // Each field is logged as it is read.
-  auto take = [&](std::string_view label, auto& field, int& length, Bytes value) {
+  auto take = [&](std::string_view label, auto& field, auto& length, Bytes value) {
     in.put(field, length, value);
     logField(label, value);
   };

@@ -279,7 +279,7 @@ int ReplyParser::controlOperation(const Reply& r, ResultRecord& res) {
   ByteCursor& c = in.cursor;
   std::uint8_t flags = c.u8();
   // Each field read is logged as it is taken.
-  auto take = [&](std::string_view label, auto& field, int& length) {
+  auto take = [&](std::string_view label, auto& field, auto& length) {
     Bytes value = c.lv();
     in.put(field, length, value);
     logField(label, value);
