@@ -35,6 +35,13 @@ int CommandSet::send(const layout::Record& record, bool ksnRequest) {
   // A KSN request's time-out is told as the reader's silence; once another command is
   // in flight, its own time-out is told as its own.
   state_.pendingKsn = ksnRequest;
+  if (debug_) {
+    // The record's text with its head (codes, time-out and data length) and its data
+    // masked: the data of a PIN, MAC, key or card command is a card secret.
+    std::string text = record->hexText();
+    for (std::size_t i = 12; i < text.size(); ++i) text[i] = '*';
+    trace(text);
+  }
   return sink_.send(*record);
 }
 
