@@ -299,6 +299,7 @@ TEST(LotteryScreensTest, TheOrderIsPaidFromTheBalanceOrByCard) {
     }
     auto pay = app.top<TWLAccountPayViewController>();
     ASSERT_TRUE(pay);
+    EXPECT_EQ(pay->refetchVerificationCodeLabel()->frame().height(), 48);  // as the red envelope's
     app.driver().type(*pay->userPasswordTextField(), "123456");
     app.driver().type(*pay->mobileMacTextField(), "246810");
     app.service().answer("KalvoAcctPay", Answer::ok({{"orderId", "O9"}, {"tradeDesc", "支付成功，金额48.00元"}}));
