@@ -327,6 +327,20 @@ int ReplyParser::terminalIdentification(const Reply& r, ResultRecord& res) {
   // asked for, has been told, and a second report of a malformed reply would end the
   // identification twice. What was read until then stays in the record.
   if (!readTerminalType(r.data, res)) commands_.trace("09 1B: fields after the kind dropped");
+  if (commands_.debug()) {
+    logField("deviceKind=", valid(res.deviceKind, res.deviceKindLen));
+    auto named = [this](const char* label, Bytes value, bool asText) {
+      if (!value.empty()) log(std::string(label) + (asText ? std::string(value.begin(), value.end()) : logValue(label, value)));
+    };
+    named("hardSerialNo == ", valid(res.hardSerialNo, res.hardSerialNoLen), false);
+    named("ksn == ", valid(res.ksn, res.ksnLen), false);
+    named("ver == ", valid(res.ver, res.verLen), true);
+    named("bleName == ", valid(res.bleName, res.bleNameLen), true);
+    named("bleVer == ", valid(res.bleVer, res.bleVerLen), true);
+    named("bleMac == ", valid(res.bleMac, res.bleMacLen), false);
+    named("verDate == ", valid(res.verDate, res.verDateLen), true);
+    named("psamno == ", valid(res.psamno, res.psamnoLen), false);
+  }
   return kParseDone;
 }
 
