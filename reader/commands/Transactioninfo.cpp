@@ -38,6 +38,10 @@ void Transactioninfo::setTransactionNum(const std::string& digits) {
 
 void Transactioninfo::setDateTimeString(const std::string& text) { dateTimeString_ = text; }
 
+// The prefix is the joined objects' byte count, by the rule: with the defaults the date
+// object is 6 bytes (its four-digit year), the time 6, the type 3 and the currency 5, so
+// twenty bytes and the prefix "14". The rule is followed over a count of seventeen bytes
+// ("11"), which holds only for a date object of a two-digit year.
 std::string Transactioninfo::getString() const {
   std::string joined = date_ + time_ + type_ + currencyCode_;
   return hexNumber(joined.size() / 2) + joined;
