@@ -281,7 +281,12 @@ void vcom::setF2F4k(bool on) {
 // --- Commands ----------------------------------------------------------------------
 
 int vcom::playCmd(std::string_view recordHex) {
-  trace("Excute cmd start.\n" + std::string(recordHex));
+  {
+    // The record printed with its head only: its data may be a PIN block, a key or card data.
+    std::string shown(recordHex);
+    for (std::size_t i = 12; i < shown.size(); ++i) shown[i] = '*';
+    trace("Excute cmd start.\n" + shown);
+  }
   if (!micIn()) {
     if (auto* listener = eventListener()) {
       if (modes_.communicationMode != 2) listener->dataArrive(nullptr, kArriveNoReader);
