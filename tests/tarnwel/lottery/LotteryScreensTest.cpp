@@ -140,6 +140,10 @@ TEST(LotteryScreensTest, AShakeSwingsTheTipThreeTimesBackAndForthThenPicks) {
   ASSERT_TRUE(p->shakeView());
   auto tip = p->shakeView()->viewWithTag(1000);
   ASSERT_TRUE(tip);
+  // The tip at the size the artwork catalogue gives the picture (it has no file), centred.
+  EXPECT_EQ(tip->bounds().size, (kit::Size{120, 120}));
+  EXPECT_DOUBLE_EQ(tip->frame().midX(), p->shakeView()->bounds().midX());
+  EXPECT_DOUBLE_EQ(tip->frame().midY(), p->shakeView()->bounds().midY());
   auto angle = [&] { return std::atan2(tip->transform().b, tip->transform().a); };
   EXPECT_NEAR(angle(), -0.1, 1e-9);
   // Sampled every 10 ms up to just before the end: the direction the tip last moved in
