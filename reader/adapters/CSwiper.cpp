@@ -47,6 +47,8 @@ std::string CSwiper::hexValue(int value) { return hexNumber(static_cast<std::uin
 std::string CSwiper::hexValue(Bytes bytes) { return hexLower(bytes); }
 
 std::string CSwiper::handleDataAfterSwipe(const std::string& replyHex) {
+  // A shorter text has no record in it: cutting 14 characters from it would run past its
+  // start, so it gives no record rather than a broken one.
   if (replyHex.size() < 14) return {};
   const int kind = storedReaderKind();
   std::string record = kind == 2 || kind == 4 ? "FD" : kind == 0 ? "FF" : "FE";
