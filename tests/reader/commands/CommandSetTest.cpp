@@ -328,7 +328,8 @@ TEST_F(CommandSetTest, CardReadTakesItsDateFromTheClockOtherwise) {
 }
 
 // With the debug switch on, the card read says where its date and time came from, and
-// the built-in key load which page it sends; with it off, nothing is written.
+// the built-in key load which page it sends; every record goes out logged with its head
+// only (its data masked); with it off, nothing is written.
 TEST_F(CommandSetTest, DebugLinesOfTheCardReadAndTheKeyLoad) {
   std::vector<std::string> lines;
   kit::LogSinkScope capture([&lines](std::string_view line) { lines.emplace_back(line); });
@@ -339,18 +340,22 @@ TEST_F(CommandSetTest, DebugLinesOfTheCardReadAndTheKeyLoad) {
   EXPECT_TRUE(lines.empty());
   commands.setDebug(true);
   ASSERT_EQ(commands.stat_EmvSwiper(1, 1, 1, 1, fromInfo, {}, {}, {}, 30, info), 0);
+  ASSERT_EQ(lines.size(), 5u);
+  const std::string record = sink.records.back().hexText();
   EXPECT_EQ(lines, (std::vector<std::string>{"transactioninfo.dateTimeString == 20151209123456, ctr4 == 2",
                                              "yihuo == 2", "myDataString1 = 20151209123456",
-                                             "myDataString3 = 20151209123456"}));
+                                             "myDataString3 = 20151209123456",
+                                             record.substr(0, 12) + std::string(record.size() - 12, '*')}));
   lines.clear();
   ASSERT_EQ(commands.stat_EmvSwiper(1, 1, 1, 1, hexBytes("00000000"), {}, {}, {}, 30, info), 0);
-  ASSERT_EQ(lines.size(), 4u);
+  ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[1], "yihuo == 0");
   EXPECT_EQ(lines[2].rfind("myDataString2 = ", 0), 0u);
   lines.clear();
   commands.setCaPublicKeys(testing::shippedCaPublicKeys());
   ASSERT_EQ(commands.publickeyRepair(), 0);
-  EXPECT_EQ(lines, std::vector<std::string>{"默认更新公钥第0包数据"});
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "默认更新公钥第0包数据");
 }
 
 TEST_F(CommandSetTest, CardReadRefusesAMalformedDateTime) {
