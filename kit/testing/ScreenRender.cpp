@@ -494,8 +494,21 @@ private:
       const double h = f.font().lineHeight();
       line({x, box.midY() - h / 2}, {x, box.midY() + h / 2}, faded(kBlue, alpha), 2);
     } else {
-      // Not being edited, a field shows its start, cut where it does not fit.
-      std::string shown = fitted(text, f.font(), box.width());
+      // Not being edited, a field shows its start, cut where it does not fit: character
+      // by character, a number as any text (a label's cut before a number would leave a
+      // field of digits showing nothing but "…").
+      std::string shown = text;
+      if (!empty && TextMetrics::width(text, f.font()) > box.width()) {
+        const std::vector<std::string_view> chars = characters(text);
+        std::string head;
+        for (std::string_view ch : chars) {
+          if (TextMetrics::width(head + std::string(ch) + "…", f.font()) > box.width()) break;
+          head += ch;
+        }
+        shown = head + "…";
+      } else if (empty) {
+        shown = fitted(text, f.font(), box.width());
+      }
       if (!shown.empty()) textLines({shown}, f.font(), color, f.textAlignment(), box, false);
       if (editing) {
         double w = empty ? 0 : TextMetrics::width(shown, f.font());
